@@ -183,7 +183,7 @@ protected:
 TEST_F(KeysOnX11, ShortcutsMenuKeysAndF1Work)
 {
     ASSERT_NO_FATAL_FAILURE(startProgram());
-    auto openDialog = [](const Shown& w) { return w.title == "Open Images"; };
+    auto openDialog = [](const Shown& w) { return w.title == "Open File"; };
     xdo("key ctrl+o");
     Shown dialog = waitFor(openDialog);
     ASSERT_FALSE(dialog.id.empty()) << "Ctrl+O did not open the Open dialog\n" << readFile(m_folder + "/program.log");

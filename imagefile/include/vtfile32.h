@@ -19,7 +19,7 @@
 
 #define STDFILE_NOT_SUPPORTED (-1000)
 
-/* Size of the block behind a file list. */
+/* Smallest size of the block behind a file list. */
 #define STDFILE_LIST_BYTES 32767
 
 /* Non-zero once the library knows the main window; 0 for a null window. */
@@ -41,11 +41,12 @@ VT_EXPORT LONG StdFilePut(HWND mainWindow, LONG docId, LONG image, const LONG* r
 VT_EXPORT LONG StdFileExport(HWND mainWindow, LONG docId, LONG image, const LONG* rect, ProgressCallback progress);
 VT_EXPORT LONG StdFileImport(HWND mainWindow, ProgressCallback progress);
 
-/* File lists: one NUL-terminated text in a movable global block of
-   STDFILE_LIST_BYTES bytes that the caller frees with GlobalFree.  One file
-   is its full path; several are their folder, ending in a separator,
-   followed by each name in double quotes ("/dir/\"a.tif\"\"b.tif\"").
-   Both '/' and '\\' separate folders. */
+/* File lists: one NUL-terminated text in a movable global block of at
+   least STDFILE_LIST_BYTES bytes (longer for a longer selection) that the
+   caller frees with GlobalFree.  One file is its full path; several are
+   their folder, ending in a separator, followed by each name in double
+   quotes ("/dir/\"a.tif\"\"b.tif\""; a quote inside a name is written as
+   the three characters \"/\").  Both '/' and '\\' separate folders. */
 VT_EXPORT HGLOBAL StdFileMultiSelect(HWND mainWindow);
 VT_EXPORT HGLOBAL StdFileMultiSelectEx(HWND mainWindow);
 VT_EXPORT LONG StdFileCountFilesInList(HGLOBAL list);
@@ -65,6 +66,48 @@ VT_EXPORT LONG StdFileGetPathFromList(HGLOBAL list, LPSTR buffer, LONG size);
 #define FILEDLG_APPEND 0x2
 #define FILEDLG_MULTI 0x10
 VT_EXPORT LONG FileDlg(HWND owner, LPSTR folder, LPSTR fileName, LPCSTR title, LPCSTR filter, LONG flags);
+
+/* The same dialog for callers with a hook procedure of their own (or
+   none): FileDlg fills this record with FileDlgHookProc and maxFile 0.
+   initialDir and fileName hold at least MAX_PATH characters; maxFile is
+   the size of the dialog's answer in characters (0: MAX_PATH).  On OK
+   fileOffset is the offset of the name in the full path the dialog gave;
+   with FILEDLG_MULTI fileName receives the dialog's raw answer (the folder,
+   then each name, each ended by a NUL, and a final NUL) and initialDir its
+   first text. */
+typedef UINT_PTR(CALLBACK* FILEDLGHOOKPROC)(HWND, UINT, WPARAM, LPARAM);
+typedef struct FileDlgParams {
+    LPSTR initialDir;
+    LPSTR fileName;
+    LPCSTR title;
+    LPCSTR filter;
+    DWORD flags; /* FILEDLG_ */
+    FILEDLGHOOKPROC hook;
+    DWORD maxFile;
+    WORD fileOffset;
+} FileDlgParams;
+/* Non-zero when the user pressed OK. */
+VT_EXPORT LONG FileDlgHook(HWND owner, FileDlgParams* params);
+/* Centres the dialog; answers 0. */
+VT_EXPORT UINT_PTR CALLBACK FileDlgHookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+/* The type list of the image-file dialogs as the common dialog takes it,
+   into buffer (2,048 bytes; whole entries only).  mode 1 (open): every
+   readable format by its pattern, then the All-formats entry with the
+   pattern of every format; answers the registry count plus one.  mode 2
+   (save; request a SaveRequest*): the formats that can write its
+   ImageClass; answers the 0-based position of its FormatIndex (-1: the
+   format saved last), or the number of entries when it is not listed. */
+VT_EXPORT LONG GetFileFilterString(LPSTR buffer, const void* request, LONG mode);
+
+/* Hook procedures of the library's open dialogs: the multiple-file dialog
+   (StdFileMultiSelect), the one with Info, Preview and Options
+   (StdFileMultiSelectEx) and the single-file one (StdFileSelect,
+   StdFileImport).  They build the file list and keep the library's state
+   in step with the dialog; 1 when a message was handled. */
+VT_EXPORT UINT_PTR CALLBACK MultiFileOpenHookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+VT_EXPORT UINT_PTR CALLBACK MultiFileOpenExHookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+VT_EXPORT UINT_PTR CALLBACK FileOpenHookProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 /* Sequence loading and saving belong to the same library; after the
    declarations above, which they use. */

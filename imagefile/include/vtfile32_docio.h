@@ -102,6 +102,23 @@ VT_EXPORT LONG GetWorkspaceFileInfo(HWND window, LPCSTR path, ImageInfoRecord* i
    still gives 0), -1 when the file, a stream or memory is missing. */
 VT_EXPORT LONG LoadWorkspacePreview(HWND dialog, LPCSTR path, HDC dc, LONG x, LONG y, LONG width, LONG height);
 
+/* ---- The image information dialog (152) ----
+ * ImageInfoFromImgMgr shows the information of an image in memory and lets
+ * the user change its title, artist, description, date, resolution and,
+ * for floating-point images, its intensity range: 1 after OK (a change is
+ * set on the image and recorded, with the gallery's command prefix when
+ * `gallery` is non-zero), 0 after Cancel or for an invalid image.
+ * SFDlgImageInfoProc is the dialog's procedure. */
+VT_EXPORT LONG ImageInfoFromImgMgr(HWND window, LONG image, LONG gallery);
+VT_EXPORT INT_PTR CALLBACK SFDlgImageInfoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+/* ---- The sequence selection dialog (151) ----
+ * Its procedure; the initialisation parameter is the file's path (char*),
+ * the number of frames is the selection's TotalImages.  It ends with IDOK
+ * after storing first frame, range length and step in the selection
+ * (StdFileLoadSelection), with 0 after Cancel. */
+VT_EXPORT INT_PTR CALLBACK SequenceSelectDlg(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
 /* ---- A file chosen in the open dialog, not loaded ----
  * The registry index of its format, or -1 when the dialog was cancelled
  * (or the format is unknown, after a message); -3 out of memory.  pathOut

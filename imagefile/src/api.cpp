@@ -1,7 +1,8 @@
 // Exports around loading: the tag functions tools use on an open TIFF file
-// while they hear of it, the file selection without loading, and the preset
-// of the next multi-resolution load.
+// while they hear of it, the file selection without loading (the open
+// dialog of opendlg.h), and the preset of the next multi-resolution load.
 #include "docio_internal.h"
+#include "opendlg.h"
 
 #include "vtimg/exportguard.h"
 
@@ -88,31 +89,24 @@ VT_EXPORT void StdFileSetCheckRes(SHORT res)
 VT_EXPORT LONG StdFileSelect(HWND mainWindow, LPSTR pathOut, LPSTR moduleOut, LONG* cropOut)
 try {
     const HWND window = libraryWindow(mainWindow);
-    std::string path;
-    if (!selectOpenFile(window, path))
+    LoadRequest request;
+    initLoadRequest(window, request);
+    if (selectOpenFileDialog(window, request) < 0)
         return STDFILE_FAILED;
-    int error = 0;
-    const int index = formatIndexFromFile(path.c_str(), &error);
-    if (index < 0) {
-        showError(window, "Unknown file format extension: " + path);
-        return STDFILE_FAILED;
-    }
     if (pathOut) {
-        const size_t n = std::min<size_t>(path.size(), MAX_PATH - 1);
-        std::memcpy(pathOut, path.data(), n);
+        const size_t n = strnlen(request.Path, MAX_PATH - 1);
+        std::memcpy(pathOut, request.Path, n);
         pathOut[n] = '\0';
     }
     if (moduleOut) {
-        const FileFormatEntry* entry = formatEntry(index);
-        const size_t n = strnlen(entry->Module, sizeof entry->Module);
-        std::memcpy(moduleOut, entry->Module, n);
+        const FileFormatEntry* entry = formatEntry(request.FormatIndex);
+        const size_t n = entry ? strnlen(entry->Module, sizeof entry->Module) : 0;
+        if (n)
+            std::memcpy(moduleOut, entry->Module, n);
         moduleOut[n] = '\0';
     }
-    if (cropOut) {
-        // Files chosen here are loaded whole: no crop.
-        const LONG none[4] = {-1, 0, 0, 0};
-        std::memcpy(cropOut, none, sizeof none);
-    }
-    return index;
+    if (cropOut)
+        std::memcpy(cropOut, request.CropRect, sizeof request.CropRect);
+    return request.FormatIndex;
 }
 VT_EXPORT_GUARD(STDFILE_NO_MEMORY)

@@ -68,7 +68,9 @@ int flatDescriptorDialog(HWND owner, int row, bool forImage);
 // ---- The Save As dialog (savedlg.cpp)
 // Mode 2 of the file dialog for a save request: the chosen registry row
 // with Path, FormatIndex, ImageClass, FileBits, Option and the resolution
-// set in the request, or -1 after a cancel.
+// set in the request, or -1 after a cancel; kSaveNameRefused when the
+// name chosen cannot be saved (said in a message).
+constexpr int kSaveNameRefused = -2;
 int selectSaveFileDialog(HWND window, SaveRequest& request);
 
 // ---- Saves (save.cpp)

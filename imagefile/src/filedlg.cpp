@@ -1,72 +1,39 @@
-// The library's file dialogs over the common Open and Save As dialogs, the
-// filters built from the format registry, and the file lists handed to
-// callers.
-#include "stdfile_internal.h"
+// The library's file dialogs over the common Open and Save As dialogs: the
+// general dialog other modules use for their own files, the image-file open
+// dialogs and the file lists handed to their callers, the resolution choice
+// and the frames warning.
+#include "filedialogs.h"
+#include "filelist.h"
+#include "opendlg.h"
 
+#include "vtimg/exportguard.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
 #include "vtsys/commdlg.h"
 #include "vtsys/winctrl.h"
+#include "vtutil/basicstr.h"
 #include "vtutil/placement.h"
 
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 
-// Filter texts as the common dialog takes them: pairs of NUL-terminated
-// texts ended by an empty one.
-struct Filter {
-    std::string block;
-    std::vector<int> rows; // registry row of each pair
-    void add(const std::string& shown, const std::string& pattern, int row)
-    {
-        block += shown;
-        block.push_back('\0');
-        block += pattern;
-        block.push_back('\0');
-        rows.push_back(row);
-    }
-    const char* text()
-    {
-        block.push_back('\0');
-        return block.data();
-    }
-};
+// Texts of the open dialogs.
+constexpr const char* kTitleAddFiles = "Add Files";
+constexpr const char* kTitleOpenFile = "Open File";
+constexpr const char* kUnknownFormat = "Unknown file format extension";
+constexpr const char* kAllFormatsKey = "*ALL*";
 
-std::string patternsOf(const FileFormatEntry& row)
-{
-    std::string p(row.Pattern, strnlen(row.Pattern, sizeof row.Pattern));
-    std::string extra(row.ExtraPatterns, strnlen(row.ExtraPatterns, sizeof row.ExtraPatterns));
-    return p + extra;
-}
-
-Filter openFilter()
-{
-    Filter f;
-    std::string all;
-    for (int i = 0; i < stdfile::formatCount(); ++i) {
-        const FileFormatEntry& row = *stdfile::formatEntry(i);
-        if (!row.Module[0] || (row.Options[6] & 0x2))
-            continue;
-        f.add(row.DisplayName, patternsOf(row), i);
-        all += (all.empty() ? "" : ";") + patternsOf(row);
-    }
-    f.add("All image files", all, stdfile::formatCount() + 1);
-    return f;
-}
-
-Filter saveFilter()
-{
-    Filter f;
-    for (int i = 0; i < stdfile::formatCount(); ++i) {
-        const FileFormatEntry& row = *stdfile::formatEntry(i);
-        if (!row.Module[0] || (row.Options[6] & 0x1) || !(row.Options[1] || row.Options[3]))
-            continue;
-        f.add(row.DisplayName, patternsOf(row), i);
-    }
-    return f;
-}
+// Sizes of the dialogs' own answer buffers, in characters.  The lists
+// handed to callers are built by the hooks from the whole selection and may
+// be longer: an answer too long for these counts as success.
+constexpr DWORD kMultiAnswerSize = 5200;
+constexpr DWORD kPreviewAnswerSize = 32767;
 
 std::string folderOf(const std::string& path)
 {
@@ -74,51 +41,75 @@ std::string folderOf(const std::string& path)
     return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// The list text: the quoted form of the explorer answer.
-std::string listText(const char* answer, WORD fileOffset)
+// ---- Remembered between the open dialogs
+// The folder of the last file opened (starts as the default folder) and
+// the registry row of the last format opened.
+std::string g_lastFolder;
+int g_lastOpenFormat = -1;
+
+bool readableFolder(const std::string& folder)
 {
-    const std::string first = answer;
-    if (fileOffset <= first.size())
-        return first; // one file: its full path
-    std::string folder = first;
-    if (folder.empty() || (folder.back() != '/' && folder.back() != '\\'))
-        folder.push_back('/');
-    std::string text = folder;
-    for (const char* p = answer + first.size() + 1; *p; p += std::strlen(p) + 1)
-        text += "\"" + std::string(p) + "\"";
-    return text;
+    struct stat st { };
+    return !folder.empty() && ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode)
+        && ::access(folder.c_str(), R_OK | X_OK) == 0;
 }
 
-HGLOBAL multiSelect(HWND window)
+struct OpenStart {
+    std::string folder;
+    std::string filter; // the filter text
+};
+
+// The folder and type an open dialog starts with.  The multiple-file
+// dialogs fall back on the default folder, also when the remembered one
+// cannot be read; the single-file dialog on the last folder.
+OpenStart startOpenDialog(HWND window, bool multiple, bool withStretch)
 {
-    Filter filter = openFilter();
-    std::vector<char> buffer(STDFILE_LIST_BYTES, '\0');
-    OPENFILENAMEA ofn {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = window;
-    ofn.lpstrFilter = filter.text();
-    ofn.nFilterIndex = static_cast<DWORD>(filter.rows.size()); // all image files
-    ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrTitle = "Open Images";
-    ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
-    if (!GetOpenFileNameA(&ofn))
-        return nullptr;
-    const std::string text = listText(buffer.data(), ofn.nFileOffset);
-    if (text.size() + 1 > STDFILE_LIST_BYTES)
-        return nullptr;
-    HGLOBAL list = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, STDFILE_LIST_BYTES);
-    if (!list)
-        return nullptr;
-    if (char* p = static_cast<char*>(GlobalLock(list))) {
-        std::memcpy(p, text.c_str(), text.size() + 1);
-        GlobalUnlock(list);
+    using namespace stdfile;
+    OpenStart start;
+    const std::string fallback = multiple || g_lastFolder.empty() ? defaultImageFolder(window) : g_lastFolder;
+    start.folder = filePreference(window, "LastOpenPath", "");
+    if (start.folder.empty() || (multiple && !readableFolder(start.folder)))
+        start.folder = fallback;
+    start.filter = buildFilterString(kOpenMode, 0, -1, -1);
+    FilterMap& map = filterMap();
+    const std::string format = filePreference(window, "LastOpenFormat", "");
+    const int row = format.empty() || format == kAllFormatsKey ? kNoFormat : formatIndexFromExt(format.c_str());
+    map.openPosition = row < 0 ? static_cast<int>(map.rows.size()) - 1 : filterPositionOf(row);
+    if (withStretch)
+        loadSelection().Stretch = filePreferenceInt(window, "StretchLut", 0) ? 1 : 0;
+    return start;
+}
+
+// The registry row of the type chosen (the dialog's filter index after OK,
+// else the position the hook followed); the registry count plus one for all
+// formats.
+int chosenRow(const OPENFILENAMEA& ofn)
+{
+    stdfile::FilterMap& map = stdfile::filterMap();
+    if (ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= map.rows.size())
+        map.openPosition = static_cast<int>(ofn.nFilterIndex) - 1;
+    if (map.openPosition < 0 || map.openPosition >= static_cast<int>(map.rows.size()))
+        return stdfile::formatCount() + 1;
+    return map.rows[static_cast<size_t>(map.openPosition)];
+}
+
+void rememberOpen(HWND window, const std::string& folder, int row, bool withStretch)
+{
+    using namespace stdfile;
+    std::string kept = folder;
+    while (kept.size() > 1 && (kept.back() == '/' || kept.back() == '\\'))
+        kept.pop_back();
+    if (!kept.empty()) {
+        setFilePreference(window, "LastOpenPath", kept);
+        g_lastFolder = kept;
     }
-    return list;
+    const FileFormatEntry* entry = formatEntry(row);
+    setFilePreference(window, "LastOpenFormat", entry ? extensionOf(*entry) : std::string(kAllFormatsKey));
+    if (withStretch)
+        setFilePreferenceInt(window, "StretchLut", loadSelection().Stretch ? 1 : 0);
 }
 
-// The list's text, or empty for a null or unreadable list.
-std::string readList(HGLOBAL list)
+std::string listTextOf(HGLOBAL list)
 {
     if (!list)
         return {};
@@ -130,18 +121,62 @@ std::string readList(HGLOBAL list)
     return text;
 }
 
-std::vector<std::string> quotedNames(const std::string& text)
+struct OpenDialog {
+    const char* title;
+    DWORD answerSize;
+    bool withTemplate;
+    LPOFNHOOKPROC hook;
+    DWORD flags;
+};
+
+// Runs a multiple-file dialog: the list the hook built, or null.
+HGLOBAL runMultipleDialog(HWND window, const OpenDialog& d, const OpenStart& start, OPENFILENAMEA& ofn)
 {
-    std::vector<std::string> names;
-    size_t pos = text.find('"');
-    while (pos != std::string::npos) {
-        const size_t close = text.find('"', pos + 1);
-        if (close == std::string::npos)
-            break;
-        names.push_back(text.substr(pos + 1, close - pos - 1));
-        pos = text.find('"', close + 1);
+    std::vector<char> answer(d.answerSize, '\0');
+    ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = window;
+    ofn.hInstance = stdfile::openTemplateModule();
+    ofn.lpstrFilter = start.filter.c_str();
+    ofn.nFilterIndex = static_cast<DWORD>(stdfile::filterMap().openPosition + 1);
+    ofn.lpstrFile = answer.data();
+    ofn.nMaxFile = d.answerSize;
+    ofn.lpstrInitialDir = start.folder.c_str();
+    ofn.lpstrTitle = d.title;
+    ofn.Flags = d.flags;
+    ofn.lpfnHook = d.hook;
+    if (d.withTemplate)
+        ofn.lpTemplateName = MAKEINTRESOURCE(stdfile::kOpenTemplate);
+    stdfile::dropBuiltFileList();
+    BOOL ok = GetOpenFileNameA(&ofn);
+    // The hook built the list from the whole selection at OK, so an answer
+    // too long for the dialog's own buffer is no failure.
+    if (!ok && CommDlgExtendedError() == FNERR_BUFFERTOOSMALL)
+        ok = TRUE;
+    if (!ok) {
+        stdfile::dropBuiltFileList();
+        return nullptr;
     }
-    return names;
+    ofn.lpstrFile = nullptr; // the answer buffer ends here
+    return stdfile::takeBuiltFileList();
+}
+
+void recordPreviewLoad(HWND window, const LoadRequest& request, LONG image)
+{
+    const char* ext = StdFileFormatFromImage(image);
+    const LONG* c = request.CropRect;
+    stdfile::recordStatement(window,
+        "VtWsLoadPreview(" + KsBasicQuote(request.Path) + "," + KsBasicQuote(ext ? ext : "") + ","
+            + std::to_string(c[0]) + "," + std::to_string(c[1]) + "," + std::to_string(c[2]) + ","
+            + std::to_string(c[3]) + ")");
+}
+
+bool copyPath(LoadRequest& request, const std::string& path)
+{
+    if (path.size() >= sizeof request.Path)
+        return false;
+    std::memcpy(request.Path, path.c_str(), path.size() + 1);
+    return true;
 }
 
 // ---- The resolution choice (dialog 624): one line "W X H" per image of
@@ -269,6 +304,115 @@ INT_PTR CALLBACK framesWarningProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM)
 
 namespace stdfile {
 
+bool takePreviewCrop(LONG* crop)
+{
+    if (!loadSelection().PreviewCrop) {
+        crop[0] = -1;
+        return false;
+    }
+    std::memcpy(crop, previewCropRect(), 4 * sizeof(LONG));
+    return true;
+}
+
+HGLOBAL selectFilesDialog(HWND window, LoadRequest& request)
+{
+    const OpenStart start = startOpenDialog(window, true, false);
+    const OpenDialog d {kTitleAddFiles, kMultiAnswerSize, false, &MultiFileOpenHookProc,
+        OFN_DONTADDTORECENT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_ENABLEHOOK
+            | OFN_HIDEREADONLY};
+    OPENFILENAMEA ofn {};
+    HGLOBAL list = runMultipleDialog(window, d, start, ofn);
+    if (!list)
+        return nullptr;
+    const int row = chosenRow(ofn);
+    rememberOpen(window, readFileList(listTextOf(list)).folder, row, false);
+    request.FormatIndex = row;
+    g_lastOpenFormat = row;
+    takePreviewCrop(request.CropRect);
+    return list;
+}
+
+HGLOBAL selectFilesPreviewDialog(HWND window, LoadRequest& request)
+{
+    const OpenStart start = startOpenDialog(window, true, true);
+    const OpenDialog d {kTitleOpenFile, kPreviewAnswerSize, true, &MultiFileOpenExHookProc,
+        OFN_DONTADDTORECENT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_ALLOWMULTISELECT | OFN_ENABLETEMPLATE
+            | OFN_ENABLEHOOK | OFN_NOCHANGEDIR | OFN_HIDEREADONLY};
+    loadSelection().PreviewCrop = 0;
+    OPENFILENAMEA ofn {};
+    HGLOBAL list = runMultipleDialog(window, d, start, ofn);
+    if (!list)
+        return nullptr;
+    const int row = chosenRow(ofn);
+    const FileListParts parts = readFileList(listTextOf(list));
+    rememberOpen(window, parts.folder, row, true);
+    if (parts.several || parts.names.empty())
+        return list;
+
+    const std::string path = parts.folder + parts.names.front();
+    int error = 0;
+    const int index = formatEntry(row) ? row : formatIndexFromFile(path.c_str(), &error);
+    if (index < 0) {
+        showError(window, std::string(kUnknownFormat) + ": " + path);
+        GlobalFree(list);
+        return nullptr;
+    }
+    request.FormatIndex = index;
+    if (!takePreviewCrop(request.CropRect))
+        return list;
+    // The crop accepted in the preview is loaded here: the caller, which
+    // loads whole files by name, gets nothing more to load.
+    GlobalFree(list);
+    if (!copyPath(request, path))
+        return nullptr;
+    auto progress
+        = reinterpret_cast<ProgressCallback>(SendMessage(window, MSG_APP_REQUEST, REQ_GET_PROGRESS_CALLBACK, 0));
+    const int image = loadImageFile(window, request, -1, progress);
+    if (image < 0)
+        return nullptr;
+    OpenWindowRequest open {image, nullptr, 0};
+    SendMessage(window, MSG_APP_REQUEST, REQ_OPEN_WINDOW_EX, reinterpret_cast<LPARAM>(&open));
+    recordPreviewLoad(window, request, image);
+    return nullptr;
+}
+
+int selectOpenFileDialog(HWND window, LoadRequest& request)
+{
+    const OpenStart start = startOpenDialog(window, false, true);
+    char answer[MAX_PATH] = {};
+    OPENFILENAMEA ofn {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = window;
+    ofn.hInstance = openTemplateModule();
+    ofn.lpstrFilter = start.filter.c_str();
+    ofn.nFilterIndex = static_cast<DWORD>(filterMap().openPosition + 1);
+    ofn.lpstrFile = answer;
+    ofn.nMaxFile = sizeof answer;
+    ofn.lpstrInitialDir = start.folder.c_str();
+    ofn.lpstrTitle = kTitleOpenFile;
+    ofn.Flags = OFN_DONTADDTORECENT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_ENABLETEMPLATE | OFN_ENABLEHOOK
+        | OFN_NOCHANGEDIR | OFN_HIDEREADONLY;
+    ofn.lpfnHook = &FileOpenHookProc;
+    ofn.lpTemplateName = MAKEINTRESOURCE(kOpenTemplate);
+    if (!GetOpenFileNameA(&ofn))
+        return -1;
+    const std::string path = answer;
+    const int row = chosenRow(ofn);
+    rememberOpen(window, folderOf(path), row, true);
+    int error = 0;
+    const int index = formatEntry(row) ? row : formatIndexFromFile(path.c_str(), &error);
+    if (index < 0) {
+        showError(window, std::string(kUnknownFormat) + ": " + path);
+        return -1;
+    }
+    request.FormatIndex = index;
+    takePreviewCrop(request.CropRect);
+    g_lastOpenFormat = index;
+    if (!copyPath(request, path))
+        return -1;
+    return row;
+}
+
 int chooseResolution(HWND owner, const std::vector<ImageSize>& sizes)
 {
     if (sizes.empty())
@@ -287,192 +431,183 @@ bool confirmCurrentFrameOnly(HWND window)
     return DialogBoxIndirectParam(nullptr, &kFramesWarningTemplate, window, &framesWarningProc, 0) == IDOK;
 }
 
-bool selectSaveFile(HWND window, SaveRequest& request, bool* refused)
-{
-    if (refused)
-        *refused = false;
-    Filter filter = saveFilter();
-    char file[MAX_PATH] = {};
-    const size_t proposed = std::min(strnlen(request.Path, sizeof request.Path), sizeof file - 1);
-    std::memcpy(file, request.Path, proposed);
-    const std::string folder = folderOf(file);
-    DWORD filterIndex = 1;
-    for (size_t i = 0; i < filter.rows.size(); ++i)
-        if (filter.rows[i] == request.FormatIndex)
-            filterIndex = static_cast<DWORD>(i + 1);
-    const FileFormatEntry* chosenRow = formatEntry(request.FormatIndex);
-    const std::string defExt = chosenRow ? extensionOf(*chosenRow) : std::string("tif");
-
-    OPENFILENAMEA ofn {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = window;
-    ofn.lpstrFilter = filter.text();
-    ofn.nFilterIndex = filterIndex;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    ofn.lpstrTitle = "Save As";
-    ofn.lpstrDefExt = defExt.c_str();
-    ofn.Flags = OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
-    if (!GetSaveFileNameA(&ofn))
-        return false;
-
-    // The format follows the name's extension; a name without one takes the
-    // chosen type's.
-    const std::string path = file;
-    const std::string ext = pathExtension(path);
-    int index = ext.empty() ? -1 : formatIndexFromExt(ext.c_str());
-    if (index < 0 && ext.empty() && ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= filter.rows.size())
-        index = filter.rows[ofn.nFilterIndex - 1];
-    const FileFormatEntry* row = formatEntry(index);
-    if (!row || !row->Module[0] || (row->Options[6] & 0x1)) {
-        showError(window,
-            "Cannot save " + path + ": files of the type ." + (ext.empty() ? std::string("?") : ext)
-                + " cannot be written here. Save as TIFF (.tif).");
-        if (refused)
-            *refused = true;
-        return false;
-    }
-    if (index != request.FormatIndex)
-        request.Option = 0;
-    request.FormatIndex = index;
-    std::strncpy(request.Path, path.c_str(), sizeof request.Path - 1);
-    request.Path[sizeof request.Path - 1] = '\0';
-    return true;
-}
-
-bool selectOpenFile(HWND window, std::string& path)
-{
-    Filter filter = openFilter();
-    char file[MAX_PATH] = {};
-    OPENFILENAMEA ofn {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = window;
-    ofn.lpstrFilter = filter.text();
-    ofn.nFilterIndex = static_cast<DWORD>(filter.rows.size());
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrTitle = "Open";
-    ofn.Flags = OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_EXPLORER;
-    if (!GetOpenFileNameA(&ofn))
-        return false;
-    path = file;
-    return true;
-}
-
 } // namespace stdfile
 
+using namespace stdfile;
+
 VT_EXPORT HGLOBAL StdFileMultiSelect(HWND mainWindow)
-{
-    return multiSelect(stdfile::libraryWindow(mainWindow));
+try {
+    const HWND window = libraryWindow(mainWindow);
+    LoadRequest request;
+    initLoadRequest(window, request);
+    return selectFilesDialog(window, request);
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT HGLOBAL StdFileMultiSelectEx(HWND mainWindow)
-{
-    return multiSelect(stdfile::libraryWindow(mainWindow));
+try {
+    const HWND window = libraryWindow(mainWindow);
+    LoadRequest request;
+    initLoadRequest(window, request);
+    return selectFilesPreviewDialog(window, request);
 }
+VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT LONG StdFileCountFilesInList(HGLOBAL list)
-{
-    const std::string text = readList(list);
-    if (text.empty())
-        return 0;
-    if (text.find('"') == std::string::npos)
-        return 1;
-    return static_cast<LONG>(quotedNames(text).size());
+try {
+    const std::string text = listTextOf(list);
+    return text.empty() ? 0 : static_cast<LONG>(readFileList(text).names.size());
 }
+VT_EXPORT_GUARD(0)
 
 VT_EXPORT LONG StdFileGetPathFromList(HGLOBAL list, LPSTR buffer, LONG size)
-{
+try {
     if (!list || !buffer || size <= 0)
         return 0;
     std::memset(buffer, 0, static_cast<size_t>(size));
-    const std::string text = readList(list);
+    const std::string text = listTextOf(list);
     if (text.empty())
         return 0;
-    const size_t quote = text.find('"');
-    std::string folder;
-    if (quote == std::string::npos) {
-        const size_t slash = text.find_last_of("/\\");
-        folder = slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
-    } else {
-        folder = text.substr(0, quote);
-    }
+    const std::string folder = readFileList(text).folder;
     if (folder.size() + 1 > static_cast<size_t>(size))
         return 0;
     std::memcpy(buffer, folder.c_str(), folder.size() + 1);
     return 1;
 }
+VT_EXPORT_GUARD(0)
 
 VT_EXPORT LONG StdFileGetFileNameFromList(HGLOBAL list, LONG index, LPSTR buffer)
-{
+try {
     if (!list || !buffer || index < 0)
         return 0;
-    const std::string text = readList(list);
-    if (text.empty())
-        return 0;
-    std::string path;
-    const size_t quote = text.find('"');
-    if (quote == std::string::npos) {
-        if (index != 0)
-            return 0;
-        path = text;
-    } else {
-        const std::vector<std::string> names = quotedNames(text);
-        if (static_cast<size_t>(index) >= names.size())
-            return 0;
-        std::string folder = text.substr(0, quote);
-        if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
-            folder.push_back('/');
-        path = folder + names[static_cast<size_t>(index)];
-    }
-    if (path.size() >= MAX_PATH)
+    const std::string path = fileListPath(listTextOf(list), static_cast<size_t>(index));
+    if (path.empty() || path.size() >= MAX_PATH)
         return 0;
     std::memcpy(buffer, path.c_str(), path.size() + 1);
     return 1;
 }
+VT_EXPORT_GUARD(0)
 
-VT_EXPORT LONG FileDlg(HWND owner, LPSTR folder, LPSTR fileName, LPCSTR title, LPCSTR filter, LONG flags)
+VT_EXPORT UINT_PTR CALLBACK FileDlgHookProc(HWND dialog, UINT message, WPARAM, LPARAM lParam)
 {
-    if (!fileName)
+    // The old style centres the hook's dialog over its parent, the new one
+    // the file dialog over its owner once it is laid out.
+    if (message == WM_INITDIALOG && GetGuiStyle() != VT_GUISTYLE_WIN95)
+        CenterDlgBox(dialog, GetParent(dialog));
+    if (message == WM_NOTIFY && lParam && GetGuiStyle() == VT_GUISTYLE_WIN95) {
+        const auto* n = reinterpret_cast<const NMHDR*>(lParam);
+        const HWND box = GetParent(dialog);
+        if (n->code == CDN_INITDONE && box)
+            CenterDlgBox(box, GetParent(box));
+    }
+    return 0;
+}
+
+VT_EXPORT LONG FileDlgHook(HWND owner, FileDlgParams* params)
+try {
+    if (!params || !params->fileName)
         return 0;
-    const bool open = (flags & FILEDLG_OPEN) != 0;
-    const bool multi = (flags & FILEDLG_MULTI) != 0;
-    std::vector<char> buffer(multi ? STDFILE_LIST_BYTES : MAX_PATH, '\0');
-    std::strncpy(buffer.data(), fileName, MAX_PATH - 1);
+    const bool open = (params->flags & FILEDLG_OPEN) != 0;
+    const bool multi = (params->flags & FILEDLG_MULTI) != 0;
+    const DWORD size = std::max<DWORD>(params->maxFile ? params->maxFile : MAX_PATH, MAX_PATH);
+    std::vector<char> buffer(size, '\0');
+    std::strncpy(buffer.data(), params->fileName, MAX_PATH - 1);
+
+    // The default extension of the new style: the first pattern's, after
+    // its first '.'.
+    std::string defExt;
+    if (params->filter && *params->filter && GetGuiStyle() == VT_GUISTYLE_WIN95) {
+        const char* pattern = params->filter + std::strlen(params->filter) + 1;
+        const char* dot = std::strchr(pattern, '.');
+        if (dot) {
+            defExt = dot + 1;
+            defExt = defExt.substr(0, defExt.find(';'));
+            if (defExt.find('*') != std::string::npos)
+                defExt.clear();
+        }
+    }
+
     OPENFILENAMEA ofn {};
     ofn.lStructSize = sizeof ofn;
     ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter && *filter ? filter : nullptr;
+    ofn.hInstance = openTemplateModule();
+    ofn.lpstrFilter = params->filter && *params->filter ? params->filter : nullptr;
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = buffer.data();
-    ofn.nMaxFile = static_cast<DWORD>(buffer.size());
-    ofn.lpstrInitialDir = folder && *folder ? folder : nullptr;
-    ofn.lpstrTitle = title;
-    ofn.Flags = OFN_HIDEREADONLY | OFN_EXPLORER;
+    ofn.nMaxFile = size;
+    ofn.lpstrInitialDir = params->initialDir && *params->initialDir ? params->initialDir : nullptr;
+    ofn.lpstrTitle = params->title;
+    ofn.lpstrDefExt = defExt.empty() ? nullptr : defExt.c_str();
     if (open)
-        ofn.Flags |= OFN_FILEMUSTEXIST;
-    else if (!(flags & FILEDLG_APPEND))
-        ofn.Flags |= OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
+        ofn.Flags = OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    else if (params->flags & FILEDLG_APPEND)
+        ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    else
+        ofn.Flags = OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
     if (multi)
         ofn.Flags |= OFN_ALLOWMULTISELECT;
+    ofn.Flags |= OFN_DONTADDTORECENT | OFN_EXPLORER | OFN_NOCHANGEDIR;
+    if (params->hook) {
+        ofn.Flags |= OFN_ENABLEHOOK;
+        ofn.lpfnHook = params->hook;
+    }
     const BOOL ok = open ? GetOpenFileNameA(&ofn) : GetSaveFileNameA(&ofn);
     if (!ok)
         return 0;
-    const std::string first = buffer.data();
-    std::string chosenFolder, chosenName;
-    if (multi && ofn.nFileOffset > first.size()) {
-        chosenFolder = first;
-        chosenName = listText(buffer.data(), ofn.nFileOffset).substr(first.size() + 1);
-    } else {
-        chosenFolder = first.substr(0, ofn.nFileOffset > 0 ? ofn.nFileOffset - 1 : 0);
-        chosenName = first.substr(ofn.nFileOffset);
+
+    std::string first = buffer.data();
+    const bool several = multi && ofn.nFileOffset > first.size();
+    if (!open && !several && (ofn.nFileExtension == 0 || ofn.nFileExtension >= first.size()) && ofn.lpstrFilter) {
+        // A saved name without extension takes the chosen type's (".tif"),
+        // at most four characters of its pattern after the '*'.
+        const char* f = ofn.lpstrFilter;
+        for (DWORD i = 1; *f && i < ofn.nFilterIndex; ++i) {
+            f += std::strlen(f) + 1;
+            f += std::strlen(f) + 1;
+        }
+        if (*f) {
+            const std::string pattern = f + std::strlen(f) + 1;
+            const size_t star = pattern.find('*');
+            if (star != std::string::npos) {
+                std::string ext = pattern.substr(star + 1, 4);
+                ext = ext.substr(0, ext.find(';'));
+                if (!ext.empty() && ext != "." && ext.find('*') == std::string::npos)
+                    first += ext;
+            }
+        }
     }
-    if (folder) {
-        std::strncpy(folder, chosenFolder.c_str(), MAX_PATH - 1);
-        folder[MAX_PATH - 1] = '\0';
+    params->fileOffset = ofn.nFileOffset;
+    if (multi) {
+        // The dialog's raw answer: one full path, or the folder and each
+        // name, each ended by a NUL, and a final NUL.
+        size_t end = 0;
+        while (end + 1 < buffer.size() && (buffer[end] || buffer[end + 1]))
+            ++end;
+        const size_t n = std::min<size_t>(end + 1, MAX_PATH - 2);
+        std::memcpy(params->fileName, buffer.data(), n);
+        params->fileName[n] = '\0';
+        params->fileName[n + 1] = '\0';
+        if (params->initialDir) {
+            std::strncpy(params->initialDir, first.c_str(), MAX_PATH - 1);
+            params->initialDir[MAX_PATH - 1] = '\0';
+        }
+        return 1;
     }
-    std::strncpy(fileName, chosenName.c_str(), MAX_PATH - 1);
-    fileName[MAX_PATH - 1] = '\0';
+    const size_t offset = std::min<size_t>(ofn.nFileOffset, first.size());
+    const std::string name = first.substr(offset);
+    const std::string folder = first.substr(0, offset > 1 ? offset - 1 : offset);
+    std::strncpy(params->fileName, name.c_str(), MAX_PATH - 1);
+    params->fileName[MAX_PATH - 1] = '\0';
+    if (params->initialDir) {
+        std::strncpy(params->initialDir, folder.c_str(), MAX_PATH - 1);
+        params->initialDir[MAX_PATH - 1] = '\0';
+    }
     return 1;
+}
+VT_EXPORT_GUARD(0)
+
+VT_EXPORT LONG FileDlg(HWND owner, LPSTR folder, LPSTR fileName, LPCSTR title, LPCSTR filter, LONG flags)
+{
+    FileDlgParams params {folder, fileName, title, filter, static_cast<DWORD>(flags), &FileDlgHookProc, 0, 0};
+    return FileDlgHook(owner, &params);
 }

@@ -8,6 +8,7 @@
 #include "docio_internal.h" // workspace files, private tags
 #include "vtfile32_sequence.h"
 #include "compix.h"
+#include "opendlg.h"
 #include "picheader.h"
 
 #include "corimg_guards.h"
@@ -1357,13 +1358,22 @@ try {
 VT_EXPORT_GUARD(STDFILE_NO_MEMORY)
 
 VT_EXPORT LONG StdFileImport(HWND mainWindow, ProgressCallback progress)
-{
+try {
     const HWND window = libraryWindow(mainWindow);
-    std::string path;
-    if (!selectOpenFile(window, path))
+    // Cleared first: the dialog sets it from the remembered choice.
+    loadSelection().Stretch = 0;
+    LoadRequest request;
+    initLoadRequest(window, request);
+    if (selectOpenFileDialog(window, request) < 0)
         return STDFILE_FAILED;
-    return StdFileLoad(window, path.c_str(), nullptr, progress);
+    const FileFormatEntry* entry = formatEntry(request.FormatIndex);
+    if (entry && (entry->HandlerFlags & FF_IMAGE_SET)) {
+        showError(window, std::string("Image sets cannot be opened here: ") + request.Path);
+        return STDFILE_FAILED;
+    }
+    return loadImageFile(window, request, -1, progress);
 }
+VT_EXPORT_GUARD(STDFILE_NO_MEMORY)
 
 VT_EXPORT LONG SequenceFileLoadEx(HWND mainWindow, LONG target, LPCSTR path, LPCSTR format, LONG first, LONG count,
     LONG step, LONG reportErrors, ProgressCallback progress)

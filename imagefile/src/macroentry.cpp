@@ -2,6 +2,7 @@
 // commands of a macro to MacroExecFunction with its argument block.  Each
 // works on the main program's active image, or loads or saves a file.
 #include "docio_internal.h"
+#include "filedialogs.h"
 #include "savelists.h"
 
 #include "corimg_guards.h"
@@ -112,6 +113,11 @@ int changeDescription(const Call& call)
         return STDFILE_MACRO_BAD_ARGUMENT;
     }
     CorImgControl(image, code, 0, 0, const_cast<char*>(text));
+    // A date in the form files keep becomes the date a save writes, as the
+    // information dialog sets it.
+    FILETIME when {};
+    if (code == COR_CTL_SET_DATE && stdfile::fileTimeFromText(text, when))
+        CorImgControl(image, COR_CTL_SET_DATE, 3, 0, &when);
     return 0;
 }
 
@@ -340,10 +346,7 @@ try {
     case 23010:
         return changeInfo(call);
     case 23020:
-        // Batch conversion runs in its dialog, which this library does not
-        // show yet: it answers as a cancelled conversion, and says so.
-        stdfile::showError(call.main, "VtWsConvertFile: batch conversion is not available; nothing was converted.");
-        return STDFILE_MACRO_CANCELLED;
+        return stdfile::runConvertFileCommand(call.main, call.args, call.progress);
     case 23190:
         return loadPreview(call);
     case 23290:

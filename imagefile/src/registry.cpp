@@ -11,6 +11,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <new>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -110,10 +112,13 @@ constexpr std::array<FileFormatEntry, kBuiltInCount> kBuiltInRows = buildRows();
 
 // The registry in force: the built-in rows until InitializeStdFile reads
 // the site's add-ons and reserved extensions.  Rebuilt only by
-// InitializeStdFile; pointers into it stay valid until then.
-std::vector<FileFormatEntry>& rows()
+// InitializeStdFile; pointers into it stay valid until then, also when a
+// flat format defined in the descriptor dialog is appended (a deque moves
+// no row when it grows at the end).
+using RowTable = std::deque<FileFormatEntry>;
+RowTable& rows()
 {
-    static auto* table = new std::vector<FileFormatEntry>(kBuiltInRows.begin(), kBuiltInRows.end());
+    static auto* table = new RowTable(kBuiltInRows.begin(), kBuiltInRows.end());
     return *table;
 }
 int g_tiffIndex = 0;
@@ -269,16 +274,36 @@ void buildRegistry(HWND mainWindow)
             addOns.push_back(row);
     }
 
-    std::vector<FileFormatEntry>& table = rows();
+    RowTable& table = rows();
     table.clear();
     if (addOnsFirst) {
-        table = addOns;
+        table.assign(addOns.begin(), addOns.end());
         table.insert(table.end(), kept.begin(), kept.end());
     } else {
-        table = kept;
+        table.assign(kept.begin(), kept.end());
         table.insert(table.end(), addOns.begin(), addOns.end());
     }
     g_tiffIndex = std::max(0, formatIndexFromExt("TIF"));
+}
+
+bool appendFormatEntry(const FileFormatEntry& row)
+{
+    try {
+        rows().push_back(row);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+bool setFormatDescriptor(int index, const std::string& descriptor, const LONG (&options)[8])
+{
+    if (index < 0 || index >= formatCount())
+        return false;
+    FileFormatEntry& row = rows()[static_cast<size_t>(index)];
+    setField(row.Descriptor, descriptor);
+    std::memcpy(row.Options, options, sizeof row.Options);
+    return true;
 }
 
 int formatCount()
@@ -316,7 +341,7 @@ int formatIndexFromExt(const char* ext)
     if (!ext || !*ext)
         return kNoFormat;
     const std::string e(ext);
-    const std::vector<FileFormatEntry>& table = rows();
+    const RowTable& table = rows();
     for (size_t i = 0; i < table.size(); ++i)
         for (const std::string& pattern : rowPatterns(table[i]))
             if (patternMatches(pattern, e))
@@ -346,7 +371,7 @@ int formatIndexFromFile(const char* path, int* error)
         if (workspace >= 0)
             return workspace;
     }
-    const std::vector<FileFormatEntry>& table = rows();
+    const RowTable& table = rows();
     const int byExt = formatIndexFromExt(pathExtension(p).c_str());
     if (byExt >= 0) {
         const FileFormatEntry& row = table[static_cast<size_t>(byExt)];

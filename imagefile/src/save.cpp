@@ -6,6 +6,7 @@
 // abandons it, so the file that was there before stays intact.
 #include "stdfile_internal.h"
 #include "docio_internal.h" // workspace files, private tags
+#include "filedialogs.h"    // the Save As dialog
 #include "picheader.h"
 #include "savelists.h"
 #include "vtfile32_sequence.h"
@@ -684,6 +685,18 @@ void fitClassToRow(SaveRequest& request)
     request.FileBits = static_cast<unsigned>(form.bits);
 }
 
+// The rectangle of the last StdFilePut or StdFileExport call: the flat
+// descriptor dialog takes the size of the image about to be saved from it.
+LONG g_lastSaveRect[4] = {0, 0, 0, 0};
+
+void keepSaveRect(const RECT& rect)
+{
+    g_lastSaveRect[0] = rect.left;
+    g_lastSaveRect[1] = rect.top;
+    g_lastSaveRect[2] = rect.right;
+    g_lastSaveRect[3] = rect.bottom;
+}
+
 // A save request for a document's image (or the part `rect` names).
 bool startSave(HWND window, LONG docId, CORIMG image, const LONG* rect, bool cutExtension, SaveRequest& request)
 {
@@ -694,19 +707,26 @@ bool startSave(HWND window, LONG docId, CORIMG image, const LONG* rect, bool cut
 
 } // namespace
 
+namespace stdfile {
+
+const LONG* lastSaveRect()
+{
+    return g_lastSaveRect;
+}
+
+} // namespace stdfile
+
 VT_EXPORT LONG StdFilePut(HWND mainWindow, LONG docId, LONG image, const LONG* rect, ProgressCallback progress)
 try {
     const HWND window = libraryWindow(mainWindow);
+    const RECT area = rectOf(image, rect);
+    keepSaveRect(area);
     SaveRequest request;
     if (!startSave(window, docId, image, rect, false, request))
         return STDFILE_CANNOT_OPEN;
-    const RECT area = rectOf(image, rect);
     int result = 0;
     if (!request.HasName || request.FormatIndex < 0) {
-        if (request.FormatIndex < 0)
-            request.FormatIndex = tiffIndex();
-        bool refused = false;
-        if (!selectSaveFile(window, request, &refused))
+        if (selectSaveFileDialog(window, request) < 0)
             return STDFILE_CANNOT_OPEN;
         fitClassToRow(request);
         result = saveImageFile(window, request, image, area, progress);
@@ -732,6 +752,7 @@ try {
     // its frames; with the frame range off only the frame shown is
     // written, which the user is asked about first.
     const RECT area = rectOf(image, rect);
+    keepSaveRect(area);
     RECT whole {};
     CorImgControl(image, COR_CTL_RECT, 0, 0, &whole);
     LONG frames = 1;
@@ -747,11 +768,8 @@ try {
     if (!startSave(window, docId, image, rect, true, request))
         return STDFILE_CANNOT_OPEN;
     const bool hadName = request.HasName != 0;
-    if (request.FormatIndex < 0)
-        request.FormatIndex = tiffIndex();
-    bool refused = false;
-    if (!selectSaveFile(window, request, &refused))
-        return refused ? STDFILE_CANNOT_OPEN : STDFILE_EXPORT_CANCELLED;
+    if (const int chosen = selectSaveFileDialog(window, request); chosen < 0)
+        return chosen == kSaveNameRefused ? STDFILE_CANNOT_OPEN : STDFILE_EXPORT_CANCELLED;
     fitClassToRow(request);
     const int result = saveImageFile(window, request, image, area, progress);
     if (result == 0) {

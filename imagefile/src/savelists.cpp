@@ -6,6 +6,7 @@
 // 0x800 floating point; any bit of its low byte takes all of them).
 #include "savelists.h"
 
+#include <cstring>
 #include <strings.h>
 
 namespace stdfile {
@@ -169,6 +170,91 @@ std::string withTypeExtension(const std::string& name, const std::string& extens
     if (file.find('.') != std::string::npos || extension.empty())
         return name;
     return name + "." + extension;
+}
+
+namespace {
+
+// The dot and the letters after the last '.' of the file name, at most
+// `limit` of them; empty without a dot.
+std::string fileExtension(const std::string& name)
+{
+    const size_t slash = name.find_last_of("/\\");
+    const size_t dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        return {};
+    return name.substr(dot);
+}
+
+// The extension of a pattern text ("*.tif" or ";*.tiff;*.fts": the first
+// one), without its dot.
+std::string patternExtension(const char* text, size_t size)
+{
+    const std::string pattern(text, strnlen(text, size));
+    const size_t star = pattern.find('*');
+    if (star == std::string::npos || star + 1 >= pattern.size() || pattern[star + 1] != '.')
+        return {};
+    const size_t end = pattern.find(';', star);
+    return pattern.substr(star + 2, end == std::string::npos ? std::string::npos : end - star - 2);
+}
+
+} // namespace
+
+std::string saveNameForType(const std::string& name, const FileFormatEntry& row)
+{
+    const std::string own = patternExtension(row.Pattern, sizeof row.Pattern);
+    if (own.empty())
+        return name;
+    const std::string extra = patternExtension(row.ExtraPatterns, sizeof row.ExtraPatterns);
+    const std::string ext = fileExtension(name);
+    if (ext.size() > 1
+        && (strcasecmp(ext.c_str() + 1, own.c_str()) == 0
+            || (!extra.empty() && strcasecmp(ext.c_str() + 1, extra.c_str()) == 0)))
+        return name;
+    // A name ending in its dot takes the letters alone.
+    const std::string added = ("." + own).substr(0, 4);
+    return ext == "." ? name + added.substr(1) : name + added;
+}
+
+bool rowStoresClass(const FileFormatEntry& row, int imageClass)
+{
+    const LONG* w = row.Options;
+    switch (imageClass) {
+    case 0:
+    case 1:
+    case 2:
+    case 3:
+        return hasCompression(w[imageClass]);
+    case 4:
+        return (w[7] & 0x200) != 0;
+    case 5:
+        return (w[7] & 0x800) != 0;
+    case 6:
+        return (w[7] & 0x400) != 0;
+    case 8:
+        return (w[3] & 0x1000) != 0;
+    case 9:
+        return (w[3] & 0x2000) != 0;
+    default:
+        return false;
+    }
+}
+
+bool saveRowOffered(const FileFormatEntry& row, int imageClass, bool severalFrames)
+{
+    if (severalFrames && !(row.HandlerFlags & FF_MULTI_FRAME))
+        return false;
+    return !(row.Options[6] & 0x1) && rowStoresClass(row, imageClass);
+}
+
+std::string templateSaveName(const std::string& name)
+{
+    std::string cut = name;
+    while (!cut.empty() && (cut.back() == ' ' || cut.back() == '\t'))
+        cut.pop_back();
+    const std::string ext = fileExtension(cut);
+    if (!ext.empty() && ext.size() <= 5 && ext.size() <= cut.size())
+        return cut.substr(0, cut.size() - ext.size());
+    return cut;
 }
 
 } // namespace stdfile

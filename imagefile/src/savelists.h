@@ -52,4 +52,24 @@ std::string replaceTypeExtension(const std::string& name, const std::string& pre
 // A chosen name without any '.' receives the type's extension.
 std::string withTypeExtension(const std::string& name, const std::string& extension);
 
+// The name written after the Save As dialog's OK: a file name without an
+// extension, or with one that is neither the type's nor its first extra
+// extension (ignoring case), receives the type's extension as its pattern
+// gives it (at most 4 characters with the dot: ".tif").  "scan" and
+// "scan.jpg" with TIFF give "scan.tif" and "scan.jpg.tif"; "scan.tiff"
+// stays.
+std::string saveNameForType(const std::string& name, const FileFormatEntry& row);
+
+// Whether the row holds images of the class (0-9), by its option words.
+bool rowStoresClass(const FileFormatEntry& row, int imageClass);
+// Whether the Save As dialog offers the row for an image of the class: it
+// holds the class, can be written, and keeps several frames in one file
+// when the image's frame range covers several.
+bool saveRowOffered(const FileFormatEntry& row, int imageClass, bool severalFrames);
+
+// The name the Save As dialog proposes while a template macro runs: the
+// template's file name without trailing blanks and without an extension of
+// at most 5 characters with its dot ("cells.jpeg " gives "cells").
+std::string templateSaveName(const std::string& name);
+
 } // namespace stdfile

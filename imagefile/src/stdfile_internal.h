@@ -23,6 +23,12 @@ const FileFormatEntry* formatEntry(int index);
 // kNoFormat for none.
 constexpr int kNoFormat = -1;
 int formatIndexFromExt(const char* ext);
+// A format defined while the program runs (a new flat format) appended as
+// the last row; false when the registry cannot grow.  Pointers to the
+// other rows stay valid.
+bool appendFormatEntry(const FileFormatEntry& row);
+// Row `index` given another descriptor file and option words.
+bool setFormatDescriptor(int index, const std::string& descriptor, const LONG (&options)[8]);
 // kNoFormat, kNoSuchFile, kIsFolder; *error gets the module's open
 // error.
 constexpr int kNoSuchFile = -2;
@@ -101,16 +107,10 @@ bool fillSaveRequest(SaveRequest& request, CORIMG image, const LONG* rect, bool 
 int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& rect, ProgressCallback progress);
 
 // ---- dialogs (filedlg.cpp)
-// The Save As dialog for an image: path and format chosen; false when
-// cancelled.  A format that cannot be written here is reported and counts
-// as a cancel with *refused set.
-bool selectSaveFile(HWND window, SaveRequest& request, bool* refused);
 // The frames warning (dialog 621) before only the frame shown of a sequence
 // is exported: true to go on.  Its check box stops the warning for the
 // rest of the session; once stopped it answers true without asking.
 bool confirmCurrentFrameOnly(HWND window);
-// The Open dialog: the chosen path; false when cancelled.
-bool selectOpenFile(HWND window, std::string& path);
 // The resolution dialog for the images of a file of several resolutions:
 // the index of the chosen image, kNoResolution when cancelled.
 constexpr int kNoResolution = -1;

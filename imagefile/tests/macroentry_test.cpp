@@ -92,11 +92,11 @@ TEST_F(MacroEntry, ChangeInfoSetsOneAxisOfTheResolution)
     CorImgFree(image);
 }
 
-TEST_F(MacroEntry, UnknownCommandsAnswerZeroAndConversionAnswersCancelled)
+TEST_F(MacroEntry, UnknownCommandsAnswerZeroAndConversionWithoutArgumentsIsRefused)
 {
     EXPECT_EQ(run(12345, makeArgs()), 0);
     EXPECT_EQ(run(23001, makeArgs()), 0);
-    EXPECT_EQ(run(23020, makeArgs()), -1);
+    EXPECT_EQ(run(23020, makeArgs()), -7);
     EXPECT_EQ(run(23370, makeArgs(1)), 0);
     EXPECT_EQ(run(23380, makeArgs(1)), 0);
     // The next load asks again and does not stretch (the state is the

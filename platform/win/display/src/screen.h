@@ -142,7 +142,7 @@ public:
     int trackDropList(HWND combo, const std::vector<std::string>& items, int current, const RECT& below, int width,
         int rows, bool& shown) override;
     void cancelModal() override;
-    int runFileDialog(OPENFILENAMEA& ofn, bool save, vtsys::backend::FileDialogHook* hook) override;
+    int runFileDialog(OPENFILENAMEA& ofn, bool save, vtsys::backend::FileDialogHook& host) override;
     int runColorDialog(HWND owner, COLORREF initial, DWORD flags, COLORREF& colour, COLORREF (&custom)[16]) override;
     bool clipboardCarries(UINT format) const override;
     void clipboardPublish(const std::vector<ClipboardItem>& items) override;

@@ -12,15 +12,20 @@
 #include <QColorDialog>
 #include <QCursor>
 #include <QDialog>
+#include <QDialogButtonBox>
+#include <QDir>
 #include <QEventLoop>
 #include <QFileDialog>
 #include <QBoxLayout>
+#include <QAbstractItemView>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
 #include <QMouseEvent>
@@ -557,7 +562,12 @@ int ScreenBackend::messageBox(HWND owner, const std::string& text, const std::st
         box.setEscapeButton(box.buttons().front());
     box.setWindowModality(parent ? Qt::WindowModal : Qt::ApplicationModal);
     bool finished = false;
-    QObject::connect(&box, &QMessageBox::finished, &box, [&finished] { finished = true; });
+    // The modal loop waiting in WaitMessage wakes to see the end (a
+    // message of the thread's own): Qt's events alone do not wake it.
+    QObject::connect(&box, &QMessageBox::finished, &box, [&finished] {
+        finished = true;
+        PostMessage(nullptr, WM_NULL, 0, 0);
+    });
     box.open();
     m_openBoxes.push_back(caption + ": " + text);
     runModal([&] { return finished || !box.isVisible(); });
@@ -688,23 +698,120 @@ void showColumnsWhole(QFileDialog& dlg, QWidget* parent)
     });
 }
 
-// A file dialog whose OK first asks a hook procedure (CDN_FILEOK), which
-// may keep it open.
-class HookedFileDialog final : public QFileDialog {
+// The Qt file dialog of one Open or Save As call: it tells the call's host
+// what the user does (folder, selection, type), answers the host's CDM_
+// questions from what it shows, and asks the host at OK (CDN_FILEOK), which
+// lays the choice into the record and may keep the dialog open.
+class HookedFileDialog final : public QFileDialog, public vtsys::backend::FileDialogView {
 public:
-    HookedFileDialog(QWidget* parent, vtsys::backend::FileDialogHook* hook)
+    HookedFileDialog(QWidget* parent, vtsys::backend::FileDialogHook& host)
         : QFileDialog(parent)
-        , m_hook(hook)
+        , m_host(host)
     {
+    }
+
+    // The filter texts as shown, in the record's order.
+    void setFilters(const QStringList& filters) { m_filters = filters; }
+
+    // From now on the user's changes reach the host.
+    void startWatching()
+    {
+        m_folder = currentFolder();
+        m_names = selectedNames();
+        QObject::connect(this, &QFileDialog::directoryEntered, this, [this] { checkFolder(); });
+        QObject::connect(this, &QFileDialog::currentChanged, this, [this] { checkSelection(); });
+        QObject::connect(this, &QFileDialog::filterSelected, this, [this](const QString& f) {
+            if (const qsizetype i = m_filters.indexOf(f); i >= 0)
+                m_host.typeChosen(static_cast<DWORD>(i + 1));
+        });
+        // Ranges of several files change the selection without a new
+        // current item; the list and detail views share one selection.
+        if (auto* list = findChild<QAbstractItemView*>("listView"); list && list->selectionModel())
+            QObject::connect(
+                list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] { checkSelection(); });
+    }
+
+    std::string currentFolder() const override
+    {
+        std::string folder = directory().absolutePath().toStdString();
+        while (folder.size() > 1 && folder.back() == '/')
+            folder.pop_back();
+        return folder;
+    }
+
+    std::vector<std::string> selectedNames() const override
+    {
+        std::vector<std::string> names;
+        const QDir folder = directory();
+        for (const QString& f : selectedFiles()) {
+            // With nothing chosen the dialog answers its folder.
+            const QString name = folder.relativeFilePath(f);
+            if (!name.isEmpty() && name != ".")
+                names.push_back(name.toStdString());
+        }
+        return names;
+    }
+
+    bool setControlText(int id, const std::string& text) override
+    {
+        const QString t = QString::fromUtf8(text.c_str());
+        switch (id) {
+        case IDOK:
+            setLabelText(QFileDialog::Accept, t);
+            return true;
+        case IDCANCEL:
+            setLabelText(QFileDialog::Reject, t);
+            return true;
+        case vtsys::backend::kFileDlgNameLabel:
+            setLabelText(QFileDialog::FileName, t);
+            return true;
+        case vtsys::backend::kFileDlgTypeLabel:
+            setLabelText(QFileDialog::FileType, t);
+            return true;
+        case vtsys::backend::kFileDlgNameField:
+            if (auto* edit = findChild<QLineEdit*>("fileNameEdit")) {
+                edit->setText(t);
+                return true;
+            }
+            return false;
+        default:
+            return false;
+        }
+    }
+
+    bool hideControl(int id) override
+    {
+        QWidget* w = nullptr;
+        if (id == IDOK || id == IDCANCEL) {
+            if (auto* box = findChild<QDialogButtonBox*>("buttonBox"))
+                for (QAbstractButton* b : box->buttons())
+                    if (box->buttonRole(b)
+                        == (id == IDOK ? QDialogButtonBox::AcceptRole : QDialogButtonBox::RejectRole))
+                        w = b;
+        } else {
+            const char* name = id == FILEDLG_TYPE_LIST    ? "fileTypeCombo"
+                : id == vtsys::backend::kFileDlgTypeLabel ? "fileTypeLabel"
+                : id == vtsys::backend::kFileDlgNameLabel ? "fileNameLabel"
+                : id == vtsys::backend::kFileDlgNameField ? "fileNameEdit"
+                                                          : nullptr;
+            w = name ? findChild<QWidget*>(name) : nullptr;
+        }
+        if (!w)
+            return false;
+        w->hide();
+        return true;
     }
 
     void done(int result) override
     {
-        if (result == QDialog::Accepted && m_hook) {
+        if (result == QDialog::Accepted) {
+            // The type shown is the record's before the hook hears of OK.
+            if (const qsizetype i = m_filters.indexOf(selectedNameFilter()); i >= 0)
+                m_host.typeChosen(static_cast<DWORD>(i + 1));
             std::vector<std::string> paths;
             for (const QString& f : selectedFiles())
                 paths.push_back(f.toStdString());
-            const int ok = m_hook->fileOk(paths);
+            const int ok = paths.empty() ? -1 : m_host.fileOk(paths);
             if (ok == 0)
                 return;
             if (ok < 0)
@@ -714,7 +821,30 @@ public:
     }
 
 private:
-    vtsys::backend::FileDialogHook* m_hook;
+    // The host hears of another folder before the selection in it.
+    void checkFolder()
+    {
+        const std::string folder = currentFolder();
+        if (folder == m_folder)
+            return;
+        m_folder = folder;
+        m_host.folderChanged();
+        m_names = selectedNames();
+    }
+    void checkSelection()
+    {
+        checkFolder();
+        std::vector<std::string> names = selectedNames();
+        if (names == m_names)
+            return;
+        m_names = std::move(names);
+        m_host.selectionChanged();
+    }
+
+    vtsys::backend::FileDialogHook& m_host;
+    QStringList m_filters;
+    std::string m_folder;
+    std::vector<std::string> m_names;
 };
 
 // Tab and Shift+Tab leave the hook's panel for the file dialog's next
@@ -729,9 +859,18 @@ protected:
         if (e->type() != QEvent::KeyPress)
             return false;
         const int key = static_cast<QKeyEvent*>(e)->key();
+        auto* from = static_cast<QWidget*>(watched);
+        // Escape in the panel cancels the file dialog, as it does anywhere
+        // else in it.
+        if (key == Qt::Key_Escape) {
+            if (auto* dialog = qobject_cast<QDialog*>(from->window())) {
+                dialog->reject();
+                return true;
+            }
+            return false;
+        }
         if (key != Qt::Key_Tab && key != Qt::Key_Backtab)
             return false;
-        auto* from = static_cast<QWidget*>(watched);
         QWidget* to = from;
         do
             to = key == Qt::Key_Tab ? to->nextInFocusChain() : to->previousInFocusChain();
@@ -744,12 +883,18 @@ protected:
 
 } // namespace
 
-int ScreenBackend::runFileDialog(OPENFILENAMEA& ofn, bool save, vtsys::backend::FileDialogHook* hook)
+int ScreenBackend::runFileDialog(OPENFILENAMEA& ofn, bool save, vtsys::backend::FileDialogHook& host)
 {
     if (!onGuiThread())
         return -1;
     QWidget* parent = ofn.hwndOwner ? widget(rootOf(ofn.hwndOwner)) : nullptr;
-    HookedFileDialog dlg(parent, hook);
+    HookedFileDialog dlg(parent, host);
+    // The host asks the dialog only while it lives.
+    struct ViewEnd {
+        vtsys::backend::FileDialogHook& host;
+        ~ViewEnd() { host.view = nullptr; }
+    } viewEnd {host};
+    host.view = &dlg;
     dlg.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     const bool multi = !save && (ofn.Flags & OFN_ALLOWMULTISELECT);
     dlg.setFileMode(save                      ? QFileDialog::AnyFile
@@ -772,6 +917,7 @@ int ScreenBackend::runFileDialog(OPENFILENAMEA& ofn, bool save, vtsys::backend::
             p += std::strlen(p) + 1;
             filters << QString("%1 (%2)").arg(shown, pattern);
         }
+    dlg.setFilters(filters);
     if (!filters.isEmpty()) {
         dlg.setNameFilters(filters);
         const int idx = ofn.nFilterIndex >= 1 && ofn.nFilterIndex <= static_cast<DWORD>(filters.size())
@@ -787,8 +933,10 @@ int ScreenBackend::runFileDialog(OPENFILENAMEA& ofn, bool save, vtsys::backend::
         dlg.setDefaultSuffix(QString::fromUtf8(ofn.lpstrDefExt));
     dlg.setWindowModality(Qt::ApplicationModal);
     showColumnsWhole(dlg, parent);
-    // The hook's dialog shows in a panel below the buttons; its widget
-    // goes before the dialog does.
+    // The hook's dialog shows in a panel: one made from the caller's
+    // template beside the file list, an empty one (whose controls the hook
+    // adds from the bottom of the width it is given) below the buttons.
+    // Its widget goes before the dialog does.
     QPointer<TopWidget> panelWindow;
     struct PanelEnd {
         ScreenBackend& backend;
@@ -803,77 +951,63 @@ int ScreenBackend::runFileDialog(OPENFILENAMEA& ofn, bool save, vtsys::backend::
             delete w.data();
         }
     };
-    if (hook && !hook->start(std::max(200, dlg.width() - 24)))
+    const bool templated = (ofn.Flags & (OFN_ENABLETEMPLATE | OFN_ENABLETEMPLATEHANDLE)) == OFN_ENABLETEMPLATE;
+    if (host.hasPanel() && !host.start(templated ? 0 : std::max(200, dlg.width() - 24)))
         return 0;
-    PanelEnd panelEnd {*this, panelWindow, hook ? hook->dialog : nullptr};
-    if (hook) {
+    PanelEnd panelEnd {*this, panelWindow, host.hasPanel() ? host.dialog : nullptr};
+    if (host.hasPanel()) {
         auto* panel = new QWidget(&dlg);
-        auto* row = new QHBoxLayout(panel);
-        row->setContentsMargins(0, 0, 0, 0);
-        panelWindow = new TopWidget(hook->dialog);
+        panelWindow = new TopWidget(host.dialog);
         panelWindow->setParent(panel, Qt::Widget);
         panelWindow->installEventFilter(new PanelTabFilter(panelWindow));
-        m_widgets[vtHandleId(hook->dialog)] = panelWindow;
-        const QRect area = windowScreenRect(hook->dialog);
+        m_widgets[vtHandleId(host.dialog)] = panelWindow;
+        const QRect area = windowScreenRect(host.dialog);
         panelWindow->setFixedSize(area.size());
-        row->addWidget(panelWindow);
-        row->addStretch(1);
-        if (auto* grid = qobject_cast<QGridLayout*>(dlg.layout()))
-            grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
-        else if (dlg.layout())
-            dlg.layout()->addWidget(panel);
-        ShowWindow(hook->dialog, SW_SHOWNA);
+        auto* grid = qobject_cast<QGridLayout*>(dlg.layout());
+        // Beside the list unless the template is a wide strip.
+        const bool beside = templated && grid && area.width() <= 2 * area.height();
+        if (beside) {
+            auto* column = new QVBoxLayout(panel);
+            column->setContentsMargins(6, 0, 0, 0);
+            column->addWidget(panelWindow);
+            column->addStretch(1);
+            int row = 1, col = 0, rows = 1, cols = 1;
+            if (auto* list = dlg.findChild<QWidget*>("splitter"); list && grid->indexOf(list) >= 0)
+                grid->getItemPosition(grid->indexOf(list), &row, &col, &rows, &cols);
+            grid->addWidget(panel, row, grid->columnCount(), rows, 1);
+            // The list keeps its room unless the screen is too narrow.
+            const QScreen* screen = dlg.screen() ? dlg.screen() : QGuiApplication::primaryScreen();
+            const QRect room = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+            dlg.resize(std::min(dlg.width() + area.width() + 12, room.width() - 20),
+                std::min(std::max(dlg.height(), area.height() + 120), room.height() - 40));
+        } else {
+            auto* line = new QHBoxLayout(panel);
+            line->setContentsMargins(0, 0, 0, 0);
+            line->addWidget(panelWindow);
+            line->addStretch(1);
+            if (grid)
+                grid->addWidget(panel, grid->rowCount(), 0, 1, grid->columnCount());
+            else if (dlg.layout())
+                dlg.layout()->addWidget(panel);
+        }
+        ShowWindow(host.dialog, SW_SHOWNA);
     }
+    dlg.startWatching();
     bool finished = false;
-    QObject::connect(&dlg, &QFileDialog::finished, &dlg, [&finished] { finished = true; });
+    // The modal loop waiting in WaitMessage wakes to see the end (a
+    // message of the thread's own): Qt's events alone do not wake it.
+    QObject::connect(&dlg, &QFileDialog::finished, &dlg, [&finished] {
+        finished = true;
+        PostMessage(nullptr, WM_NULL, 0, 0);
+    });
     dlg.open();
+    // The name field has the keyboard, not a control of the panel that
+    // took the focus while the hook's dialog was made.
+    if (auto* name = dlg.findChild<QLineEdit*>("fileNameEdit"))
+        name->setFocus(Qt::OtherFocusReason);
     runModal([&] { return finished || !dlg.isVisible(); });
-    if (dlg.result() != QDialog::Accepted)
-        return 0;
-    const QStringList files = dlg.selectedFiles();
-    if (files.isEmpty() || !ofn.lpstrFile || ofn.nMaxFile == 0)
-        return 0;
-    ofn.nFilterIndex = static_cast<DWORD>(std::max<qsizetype>(0, filters.indexOf(dlg.selectedNameFilter())) + 1);
-    // The documented forms: one full path, or the folder and the names.
-    std::string out;
-    WORD nameOffset = 0, extOffset = 0;
-    if (files.size() == 1) {
-        out = files.front().toStdString();
-        const auto slash = out.rfind('/');
-        nameOffset = static_cast<WORD>(slash == std::string::npos ? 0 : slash + 1);
-        const auto dot = out.rfind('.');
-        extOffset = static_cast<WORD>(dot != std::string::npos && dot >= nameOffset ? dot + 1 : 0);
-        out.push_back('\0');
-    } else {
-        const std::string first = files.front().toStdString();
-        const std::string dir = first.substr(0, first.rfind('/'));
-        out = dir;
-        out.push_back('\0');
-        nameOffset = static_cast<WORD>(out.size());
-        for (const QString& f : files) {
-            const std::string s = f.toStdString();
-            out += s.substr(s.rfind('/') + 1);
-            out.push_back('\0');
-        }
-    }
-    out.push_back('\0');
-    if (out.size() > ofn.nMaxFile) {
-        if (ofn.nMaxFile >= 2) {
-            const auto need = static_cast<uint16_t>(std::min<size_t>(out.size(), 0xFFFF));
-            std::memcpy(ofn.lpstrFile, &need, 2);
-        }
-        return 0;
-    }
-    std::memcpy(ofn.lpstrFile, out.data(), out.size());
-    ofn.nFileOffset = nameOffset;
-    ofn.nFileExtension = extOffset;
-    if (ofn.lpstrFileTitle && ofn.nMaxFileTitle > 0 && files.size() == 1) {
-        const std::string name = out.substr(nameOffset, std::strlen(out.c_str() + nameOffset));
-        const size_t n = std::min<size_t>(name.size(), ofn.nMaxFileTitle - 1);
-        std::memcpy(ofn.lpstrFileTitle, name.data(), n);
-        ofn.lpstrFileTitle[n] = '\0';
-    }
-    return 1;
+    // At OK the host has laid the choice into the record (see done).
+    return dlg.result() == QDialog::Accepted ? 1 : 0;
 }
 
 int ScreenBackend::runColorDialog(HWND owner, COLORREF initial, DWORD, COLORREF& colour, COLORREF (&custom)[16])
@@ -890,7 +1024,12 @@ int ScreenBackend::runColorDialog(HWND owner, COLORREF initial, DWORD, COLORREF&
     dlg.setOption(QColorDialog::DontUseNativeDialog);
     dlg.setWindowModality(Qt::ApplicationModal);
     bool finished = false;
-    QObject::connect(&dlg, &QColorDialog::finished, &dlg, [&finished] { finished = true; });
+    // The modal loop waiting in WaitMessage wakes to see the end (a
+    // message of the thread's own): Qt's events alone do not wake it.
+    QObject::connect(&dlg, &QColorDialog::finished, &dlg, [&finished] {
+        finished = true;
+        PostMessage(nullptr, WM_NULL, 0, 0);
+    });
     dlg.open();
     runModal([&] { return finished || !dlg.isVisible(); });
     if (dlg.result() != QDialog::Accepted)

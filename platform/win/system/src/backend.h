@@ -17,24 +17,63 @@
 
 namespace vtsys::backend {
 
-// The window-layer side of a file dialog with a hook procedure
-// (OFN_ENABLEHOOK): `dialog` stands for the file dialog (a captionless
-// popup that holds what the hook puts on the parent), `hookDialog` is its
-// child whose dialog procedure calls the hook.  Made by the common dialog
-// code; the backend only shows `dialog` and reports the user's OK.
+// What a file dialog shows at this moment, as the backend that shows it
+// knows it: the common dialog code answers the CDM_ messages from it.
+class FileDialogView {
+public:
+    // The folder shown, without a final separator (empty: none).
+    virtual std::string currentFolder() const = 0;
+    // The names chosen in that folder (or typed in the name field), in
+    // order; empty when there is none.
+    virtual std::vector<std::string> selectedNames() const = 0;
+    // CDM_SETCONTROLTEXT and CDM_HIDECONTROL for one of the file dialog's
+    // own controls (IDOK, IDCANCEL, the kFileDlg ids below,
+    // FILEDLG_TYPE_LIST): false when the id is none the backend maps.
+    virtual bool setControlText(int id, const std::string& text) = 0;
+    virtual bool hideControl(int id) = 0;
+
+protected:
+    ~FileDialogView() = default;
+};
+
+// Ids of file dialog controls a hook may name in CDM_ messages.
+constexpr int kFileDlgTypeLabel = 1089;
+constexpr int kFileDlgNameLabel = 1090;
+constexpr int kFileDlgNameField = 1152;
+
+// The window-layer side of one Open or Save As dialog, made by the common
+// dialog code for every call.  With a hook procedure (OFN_ENABLEHOOK) or a
+// template (OFN_ENABLETEMPLATE) it has a panel: `dialog` stands for the
+// file dialog (a captionless popup that holds what the hook puts on the
+// parent and the type list FILEDLG_TYPE_LIST), `hookDialog` is its child
+// made from the template (or empty) whose dialog procedure calls the hook.
+// The backend tells it what the user does; it lays the answer into the
+// record and notifies the hook.
 class FileDialogHook {
 public:
+    // Whether there is a panel to show (then start must be called first).
+    virtual bool hasPanel() const = 0;
     // Makes both dialogs `width` pixels wide and sends WM_INITDIALOG and
-    // CDN_INITDONE; then `dialog` is as high as the hook's controls need.
-    // False when the dialogs cannot be made.
+    // CDN_INITDONE; then `dialog` is as large as the controls on it and on
+    // `hookDialog` need.  False when the dialogs cannot be made.
     virtual bool start(int width) = 0;
-    // Lays `paths` into the record and sends CDN_FILEOK: 1 to close with
-    // the choice, 0 when the hook keeps the dialog open, -1 when the paths
-    // do not fit the record (the dialog fails, CommDlgExtendedError says
-    // why).
+    // The user entered another folder, changed the selection, or chose the
+    // file type at a 1-based filter position: the hook hears
+    // CDN_FOLDERCHANGE, CDN_SELCHANGE, CDN_TYPECHANGE (the last only when
+    // the type differs from the current one; nFilterIndex and the type
+    // list follow first).
+    virtual void folderChanged() = 0;
+    virtual void selectionChanged() = 0;
+    virtual void typeChosen(DWORD filterIndex) = 0;
+    // Lays `paths` into the record and sends CDN_FILEOK (also when they do
+    // not fit the record: its buffer then holds the needed size): 1 to
+    // close with the choice, 0 when the hook keeps the dialog open, -1 when
+    // the call fails (CommDlgExtendedError says why).
     virtual int fileOk(const std::vector<std::string>& paths) = 0;
     HWND dialog = nullptr;
     HWND hookDialog = nullptr;
+    // Set by the backend before start; null: the harness's state.
+    FileDialogView* view = nullptr;
 
 protected:
     ~FileDialogHook() = default;
@@ -80,11 +119,13 @@ public:
     // backend does not show file dialogs (the harness answers then), 0 when
     // the user cancelled, 1 when ofn holds the choice in the documented form
     // (see vtsys/commdlg.h).
-    // With a hook procedure `hook` is its host (else null): the backend
-    // calls hook->start with the width it gives the hook's panel, shows
-    // hook->dialog in that panel, and calls hook->fileOk as the user
-    // confirms (the dialog stays open when it answers 0).
-    virtual int runFileDialog(OPENFILENAMEA& /*ofn*/, bool /*save*/, FileDialogHook* /*hook*/) { return -1; }
+    // `host` is the call's window-layer side: the backend sets host.view,
+    // and when host.hasPanel() calls host.start with the width it gives the
+    // panel and shows host.dialog in it; it reports the user's folder,
+    // selection and type changes, and calls host.fileOk as the user
+    // confirms (the dialog stays open when it answers 0, fails when it
+    // answers -1).
+    virtual int runFileDialog(OPENFILENAMEA& /*ofn*/, bool /*save*/, FileDialogHook& /*host*/) { return -1; }
     // The colour dialog, starting at `initial` with the 16 custom colours
     // of `custom`.  Returns -1 when the backend does not show it (the
     // harness answers then), 0 when the user cancelled, 1 with the choice

@@ -17,13 +17,15 @@
 
 #include <algorithm>
 #include <array>
-#include <iterator>
 #include <atomic>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 #include <vector>
 
 namespace vtsys::comdlg {
@@ -133,8 +135,8 @@ bool storeAnswer(OPENFILENAMEA& ofn, std::vector<std::string> paths, bool save)
     }
 
     std::string block;
-    WORD fileOffset = 0;
-    WORD extOffset = 0;
+    size_t fileOffset = 0;
+    size_t extOffset = 0;
     if (!multi) {
         const std::string& p = paths.front();
         if (p.empty() || lastSeparator(p) >= p.size()) {
@@ -143,9 +145,9 @@ bool storeAnswer(OPENFILENAMEA& ofn, std::vector<std::string> paths, bool save)
         }
         block = p;
         block.push_back('\0');
-        fileOffset = static_cast<WORD>(lastSeparator(p));
+        fileOffset = lastSeparator(p);
         const size_t dot = p.find_last_of('.');
-        extOffset = dot != std::string::npos && dot >= fileOffset ? static_cast<WORD>(dot + 1) : 0;
+        extOffset = dot != std::string::npos && dot >= fileOffset ? dot + 1 : 0;
     } else {
         const std::string folder = paths.front().substr(0, lastSeparator(paths.front()));
         if (folder.empty()) {
@@ -155,7 +157,7 @@ bool storeAnswer(OPENFILENAMEA& ofn, std::vector<std::string> paths, bool save)
         // The folder without its final separator, as the explorer form has it.
         block = folder.size() > 1 ? folder.substr(0, folder.size() - 1) : folder;
         block.push_back('\0');
-        fileOffset = static_cast<WORD>(block.size());
+        fileOffset = block.size();
         for (const std::string& p : paths) {
             if (p.compare(0, folder.size(), folder) != 0 || p.size() <= folder.size()
                 || p.find_first_of("/\\", folder.size()) != std::string::npos) {
@@ -168,7 +170,12 @@ bool storeAnswer(OPENFILENAMEA& ofn, std::vector<std::string> paths, bool save)
     }
     block.push_back('\0'); // the list ends with an empty text
 
-    if (block.size() > ofn.nMaxFile || block.size() > 0xFFFF) {
+    // The block has no limit but the buffer; the offsets are 16-bit.
+    if (extOffset > 0xFFFF || fileOffset > 0xFFFF) {
+        vtsys::comdlg::g_commDlgError = FNERR_INVALIDFILENAME;
+        return false;
+    }
+    if (block.size() > ofn.nMaxFile) {
         // The needed size goes into the buffer's first two bytes.
         const WORD need = static_cast<WORD>(block.size() > 0xFFFF ? 0xFFFF : block.size());
         if (ofn.nMaxFile >= 2)
@@ -177,8 +184,8 @@ bool storeAnswer(OPENFILENAMEA& ofn, std::vector<std::string> paths, bool save)
         return false;
     }
     std::memcpy(ofn.lpstrFile, block.data(), block.size());
-    ofn.nFileOffset = fileOffset;
-    ofn.nFileExtension = extOffset;
+    ofn.nFileOffset = static_cast<WORD>(fileOffset);
+    ofn.nFileExtension = static_cast<WORD>(extOffset);
     if (ofn.lpstrFileTitle && ofn.nMaxFileTitle > 0 && !multi) {
         const std::string title = paths.front().substr(fileOffset);
         const size_t n = std::min<size_t>(title.size(), ofn.nMaxFileTitle - 1);
@@ -188,16 +195,107 @@ bool storeAnswer(OPENFILENAMEA& ofn, std::vector<std::string> paths, bool save)
     return true;
 }
 
-// ---- The hook's dialogs ---------------------------------------------------
+// ---- The dialog's state and the hook's dialogs ----------------------------
 
 constexpr int kHeadlessHookWidth = 480;
 
+bool isSeparator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// A folder without its final separator, except a root ("/", "C:\").
+std::string trimFolder(std::string folder)
+{
+    while (folder.size() > 1 && isSeparator(folder.back()) && !(folder.size() == 3 && folder[1] == ':'))
+        folder.pop_back();
+    return folder;
+}
+
+bool sameFolder(const std::string& a, const std::string& b)
+{
+    const std::string x = trimFolder(a), y = trimFolder(b);
+    if (x.size() != y.size())
+        return false;
+    for (size_t i = 0; i < x.size(); ++i)
+        if (x[i] != y[i] && !(isSeparator(x[i]) && isSeparator(y[i])))
+            return false;
+    return true;
+}
+
+std::string joinFolder(const std::string& folder, const std::string& name)
+{
+    if (folder.empty())
+        return name;
+    return isSeparator(folder.back()) ? folder + name : folder + "/" + name;
+}
+
+std::string currentDirectory()
+{
+    std::error_code ec;
+    const std::filesystem::path p = std::filesystem::current_path(ec);
+    return ec ? std::string() : p.string();
+}
+
+// Answers a CDM_ text query: the size the text needs with its NUL; what
+// fits goes into the buffer, NUL-terminated.
+LRESULT answerText(const std::string& text, WPARAM size, LPARAM buffer)
+{
+    auto* out = reinterpret_cast<char*>(buffer);
+    if (out && size > 0) {
+        const size_t n = std::min<size_t>(text.size(), size - 1);
+        std::memcpy(out, text.data(), n);
+        out[n] = '\0';
+    }
+    return static_cast<LRESULT>(text.size() + 1);
+}
+
+// The dialog as the harness drives it: the folder and the names select()
+// and the answer left.  Its own controls show nowhere, so hiding or
+// renaming one only says that the id is one of them.
+class HeadlessView final : public vtsys::backend::FileDialogView {
+public:
+    std::string folder;
+    std::vector<std::string> names;
+
+    std::string currentFolder() const override { return folder; }
+    std::vector<std::string> selectedNames() const override { return names; }
+    bool setControlText(int id, const std::string&) override { return mapped(id); }
+    bool hideControl(int id) override { return mapped(id); }
+
+private:
+    static bool mapped(int id)
+    {
+        return id == IDOK || id == IDCANCEL || id == FILEDLG_TYPE_LIST || id == vtsys::backend::kFileDlgTypeLabel
+            || id == vtsys::backend::kFileDlgNameLabel || id == vtsys::backend::kFileDlgNameField;
+    }
+};
+
 class HookHost final : public vtsys::backend::FileDialogHook {
 public:
-    HookHost(OPENFILENAMEA& ofn, bool save)
+    // `childTemplate`: the caller's template for the hook's dialog (else
+    // null); `hookEnabled`: whether the hook procedure is called.
+    HookHost(OPENFILENAMEA& ofn, bool save, const VtDlgTemplate* childTemplate, bool hookEnabled)
         : m_ofn(ofn)
         , m_save(save)
+        , m_hookEnabled(hookEnabled && ofn.lpfnHook)
+        , m_templated(childTemplate != nullptr)
     {
+        if (childTemplate) {
+            // Always a borderless child at the panel's corner, whatever
+            // style the template was written with.
+            m_childTemplate = *childTemplate;
+            m_childTemplate.style = (childTemplate->style
+                                        & ~static_cast<DWORD>(WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME
+                                            | DS_MODALFRAME | DS_CENTER | DS_CENTERMOUSE))
+                | WS_CHILD | WS_VISIBLE | DS_CONTROL;
+            m_childTemplate.x = m_childTemplate.y = 0;
+        } else {
+            m_childTemplate = VtDlgTemplate {
+                nullptr, 0, "", WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_SETFONT, 0, 0, 0, 0, nullptr, 0, nullptr, 0};
+        }
+        view = &m_headless;
+        initialState();
     }
     HookHost(const HookHost&) = delete;
     HookHost& operator=(const HookHost&) = delete;
@@ -207,31 +305,31 @@ public:
             DestroyWindow(dialog);
     }
 
+    bool hasPanel() const override { return m_hookEnabled || m_templated; }
+
     bool start(int width) override
     {
         m_failed = true;
-        if (dialog)
+        if (dialog || !hasPanel())
             return false;
-        // Both made 0 high: a hook places its controls from the bottom of
-        // the file dialog it is given and grows it by what it adds.
+        // Made 0 high: a hook places its controls from the bottom of the
+        // file dialog it is given and grows it by what it adds.
         static const VtDlgTemplate kFileDialog {
             nullptr, 0, "", WS_POPUP | DS_SETFONT | DS_ABSALIGN, 0, 0, 0, 0, nullptr, 0, nullptr, 0};
-        static const VtDlgTemplate kHookDialog {
-            nullptr, 0, "", WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_SETFONT, 0, 0, 0, 0, nullptr, 0, nullptr, 0};
         dialog = CreateDialogIndirectParam(
             m_ofn.hInstance, &kFileDialog, nullptr, &fileDialogProc, reinterpret_cast<LPARAM>(this));
         if (!dialog)
             return false;
         SetWindowPos(dialog, nullptr, 0, 0, std::max(width, 0), 0, SWP_NOZORDER | SWP_NOACTIVATE);
+        makeTypeList();
         // The hook dialog's WM_INITDIALOG reaches the hook with the record.
         if (!CreateDialogIndirectParam(
-                m_ofn.hInstance, &kHookDialog, dialog, &hookDialogProc, reinterpret_cast<LPARAM>(this))
+                m_ofn.hInstance, &m_childTemplate, dialog, &hookDialogProc, reinterpret_cast<LPARAM>(this))
             || !hookDialog || !IsWindow(dialog)) {
             hookDialog = nullptr;
             return false;
         }
-        if (m_ofn.Flags & OFN_EXPLORER)
-            notify(CDN_INITDONE);
+        notify(CDN_INITDONE);
         if (!IsWindow(dialog) || !IsWindow(hookDialog))
             return false;
         fitToControls();
@@ -241,14 +339,54 @@ public:
     // The dialogs could not be made.
     bool failed() const { return m_failed; }
 
+    void folderChanged() override { notify(CDN_FOLDERCHANGE); }
+    void selectionChanged() override { notify(CDN_SELCHANGE); }
+    void typeChosen(DWORD filterIndex) override
+    {
+        const size_t types = filterTexts(m_ofn.lpstrFilter).size() / 2;
+        if (filterIndex < 1 || filterIndex > types || filterIndex == m_ofn.nFilterIndex)
+            return;
+        m_ofn.nFilterIndex = filterIndex;
+        if (m_typeList && IsWindow(m_typeList))
+            SendMessage(m_typeList, CB_SETCURSEL, filterIndex - 1, 0);
+        notify(CDN_TYPECHANGE);
+    }
+
     int fileOk(const std::vector<std::string>& paths) override;
+
+    // What the harness's `select` does: enters the paths' folder when it is
+    // another one, then chooses the names (a path ending in a separator
+    // only enters its folder).
+    void select(const std::vector<std::string>& paths)
+    {
+        std::vector<std::string> names;
+        std::string folder = m_headless.folder;
+        for (const std::string& p : paths) {
+            const size_t cut = lastSeparator(p);
+            if (&p == &paths.front() && cut > 0)
+                folder = trimFolder(p.substr(0, cut));
+            if (cut < p.size())
+                names.push_back(p.substr(cut));
+        }
+        if (!multiSelect() && names.size() > 1)
+            names.resize(1);
+        if (!sameFolder(folder, m_headless.folder)) {
+            m_headless.folder = folder;
+            m_headless.names.clear();
+            folderChanged();
+            if (names.empty())
+                return;
+        }
+        m_headless.names = std::move(names);
+        selectionChanged();
+    }
 
     std::vector<vtsys::harness::ShownFileDialog::HookControl> controls() const
     {
         std::vector<vtsys::harness::ShownFileDialog::HookControl> out;
         for (HWND parent : {dialog, hookDialog}) {
             for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-                if (c == hookDialog)
+                if (c == hookDialog || c == m_typeList)
                     continue;
                 vtsys::harness::ShownFileDialog::HookControl k;
                 k.id = GetDlgCtrlID(c);
@@ -267,10 +405,111 @@ public:
     }
 
 private:
+    bool multiSelect() const { return (m_ofn.Flags & OFN_ALLOWMULTISELECT) != 0; }
+
+    // Where the dialog opens: the folder of a full initial name, else
+    // lpstrInitialDir, else the current folder; the initial name is what
+    // the name field shows.
+    void initialState()
+    {
+        std::string name;
+        if (m_ofn.lpstrFile && m_ofn.nMaxFile > 0)
+            name.assign(m_ofn.lpstrFile, strnlen(m_ofn.lpstrFile, m_ofn.nMaxFile));
+        const size_t cut = lastSeparator(name);
+        if (cut > 0) {
+            m_headless.folder = trimFolder(name.substr(0, cut));
+            name.erase(0, cut);
+        } else if (m_ofn.lpstrInitialDir && *m_ofn.lpstrInitialDir) {
+            m_headless.folder = trimFolder(m_ofn.lpstrInitialDir);
+        } else {
+            m_headless.folder = currentDirectory();
+        }
+        if (!name.empty())
+            m_headless.names.push_back(name);
+    }
+
+    // The answer of a CDM_ message to the file dialog.
+    LRESULT answer(UINT msg, WPARAM wParam, LPARAM lParam)
+    {
+        // Without the screen's dialog (gone already) the state kept here answers.
+        vtsys::backend::FileDialogView& shown = view ? *view : m_headless;
+        const std::string folder = shown.currentFolder();
+        const std::vector<std::string> names = shown.selectedNames();
+        auto quoted = [&names] {
+            std::string out;
+            for (const std::string& n : names) {
+                if (!out.empty())
+                    out.push_back(' ');
+                out += '"' + n + '"';
+            }
+            return out;
+        };
+        switch (msg) {
+        case CDM_GETSPEC:
+            if (names.empty())
+                return -1;
+            return answerText(names.size() == 1 ? names.front() : quoted(), wParam, lParam);
+        case CDM_GETFILEPATH:
+            if (names.empty())
+                return -1;
+            if (names.size() == 1)
+                return answerText(joinFolder(folder, names.front()), wParam, lParam);
+            return answerText(joinFolder(folder, quoted()), wParam, lParam);
+        case CDM_GETFOLDERPATH:
+            return folder.empty() ? -1 : answerText(folder, wParam, lParam);
+        case CDM_SETCONTROLTEXT: {
+            const int id = static_cast<int>(wParam);
+            const std::string text = lParam ? reinterpret_cast<const char*>(lParam) : "";
+            bool done = shown.setControlText(id, text);
+            if (HWND c = ownControl(id); c && c != m_typeList)
+                done = SetWindowText(c, text.c_str()) || done;
+            return done ? TRUE : FALSE;
+        }
+        case CDM_HIDECONTROL: {
+            const int id = static_cast<int>(wParam);
+            bool done = shown.hideControl(id);
+            if (HWND c = ownControl(id)) {
+                ShowWindow(c, SW_HIDE);
+                done = true;
+            }
+            return done ? TRUE : FALSE;
+        }
+        default:
+            return 0;
+        }
+    }
+
+    // A control on the file dialog itself (not inside the hook's dialog).
+    HWND ownControl(int id) const
+    {
+        for (HWND c = GetWindow(dialog, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+            if (c != hookDialog && GetDlgCtrlID(c) == id)
+                return c;
+        return nullptr;
+    }
+
+    // The file dialog's type list: the filter's display texts with the
+    // current type selected.  Never shown (the screen's dialog has its
+    // own); a hook reads and fits it.
+    void makeTypeList()
+    {
+        m_typeList = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VSCROLL | WS_TABSTOP | CBS_DROPDOWNLIST, 0, 0, 0,
+            0, dialog, reinterpret_cast<HMENU>(static_cast<INT_PTR>(FILEDLG_TYPE_LIST)), m_ofn.hInstance, nullptr);
+        if (!m_typeList)
+            return;
+        const std::vector<std::string> texts = filterTexts(m_ofn.lpstrFilter);
+        for (size_t i = 0; i + 1 < texts.size(); i += 2)
+            SendMessage(m_typeList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i].c_str()));
+        const size_t types = texts.size() / 2;
+        const DWORD current = m_ofn.nFilterIndex >= 1 && m_ofn.nFilterIndex <= types ? m_ofn.nFilterIndex : 1;
+        if (types > 0)
+            SendMessage(m_typeList, CB_SETCURSEL, current - 1, 0);
+    }
+
     // What the hook answers; an exception of the hook counts as 0.
     UINT_PTR callHook(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     {
-        if (!m_ofn.lpfnHook)
+        if (!m_hookEnabled)
             return 0;
         try {
             return m_ofn.lpfnHook(h, msg, wParam, lParam);
@@ -280,9 +519,11 @@ private:
     }
 
     // The hook's answer to a notification (its DWLP_MSGRESULT when it
-    // says it handled it).
+    // says it handled it); only an Explorer-style hook hears them.
     LRESULT notify(UINT code)
     {
+        if (!(m_ofn.Flags & OFN_EXPLORER) || !hookDialog || !IsWindow(hookDialog))
+            return 0;
         OFNOTIFYA n {};
         n.hdr.hwndFrom = dialog;
         n.hdr.idFrom = 0;
@@ -296,8 +537,10 @@ private:
     // panel that of everything the hook put on either.
     void fitToControls()
     {
-        auto extent = [](HWND parent, int& right, int& bottom) {
+        auto extent = [this](HWND parent, int& right, int& bottom) {
             for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                if (c == m_typeList)
+                    continue;
                 RECT r {};
                 GetWindowRect(c, &r);
                 POINT corner {r.right, r.bottom};
@@ -321,8 +564,8 @@ private:
 
     static HookHost* hostOf(HWND h) { return reinterpret_cast<HookHost*>(GetWindowLongPtr(h, DWLP_USER)); }
 
-    // The stand-in for the file dialog: commands of the controls the hook
-    // put on it go on to the hook.
+    // The stand-in for the file dialog: it answers the CDM_ messages, and
+    // commands of the controls the hook put on it go on to the hook.
     static INT_PTR CALLBACK fileDialogProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam)
     {
         if (msg == WM_INITDIALOG) {
@@ -338,8 +581,13 @@ private:
             return TRUE;
         }
         HookHost* host = hostOf(h);
-        if (msg == WM_COMMAND && host && host->hookDialog && lParam
-            && reinterpret_cast<HWND>(lParam) != host->hookDialog) {
+        if (!host)
+            return FALSE;
+        if (msg >= CDM_GETSPEC && msg <= CDM_HIDECONTROL) {
+            SetWindowLongPtr(h, DWLP_MSGRESULT, host->answer(msg, wParam, lParam));
+            return TRUE;
+        }
+        if (msg == WM_COMMAND && host->hookDialog && lParam && reinterpret_cast<HWND>(lParam) != host->hookDialog) {
             SendMessage(host->hookDialog, WM_COMMAND, wParam, lParam);
             return TRUE;
         }
@@ -362,21 +610,52 @@ private:
             host->hookDialog = nullptr;
             return FALSE;
         }
-        return static_cast<INT_PTR>(host->callHook(h, msg, wParam, lParam));
+        const auto answer = static_cast<INT_PTR>(host->callHook(h, msg, wParam, lParam));
+        if (msg == WM_ERASEBKGND && !answer) {
+            // A template's dialog has the file dialog's face around it too.
+            RECT r {};
+            GetClientRect(h, &r);
+            FillRect(reinterpret_cast<HDC>(wParam), &r, GetSysColorBrush(COLOR_BTNFACE));
+            SetWindowLongPtr(h, DWLP_MSGRESULT, 1);
+            return TRUE;
+        }
+        return answer;
     }
 
     OPENFILENAMEA& m_ofn;
     bool m_save;
+    bool m_hookEnabled;
+    bool m_templated;
     bool m_failed = false;
+    VtDlgTemplate m_childTemplate {};
+    HWND m_typeList = nullptr;
+    HeadlessView m_headless;
 };
 
 int HookHost::fileOk(const std::vector<std::string>& paths)
 {
-    if (!storeAnswer(m_ofn, paths, m_save))
+    if (view == &m_headless && !paths.empty()) {
+        // The answer is what the name field holds at OK.
+        const size_t cut = lastSeparator(paths.front());
+        if (cut > 0)
+            m_headless.folder = trimFolder(paths.front().substr(0, cut));
+        m_headless.names.clear();
+        for (const std::string& p : paths) {
+            m_headless.names.push_back(p.substr(lastSeparator(p)));
+            if (!multiSelect())
+                break;
+        }
+    }
+    const bool stored = storeAnswer(m_ofn, paths, m_save);
+    // A choice too long for the record still reaches the hook, which can
+    // read it whole through CDM_GETSPEC / CDM_GETFILEPATH.
+    if (!stored && vtsys::comdlg::g_commDlgError != FNERR_BUFFERTOOSMALL)
         return -1;
-    if (!(m_ofn.Flags & OFN_EXPLORER) || !hookDialog || !IsWindow(hookDialog))
-        return 1;
-    return notify(CDN_FILEOK) == 0 ? 1 : 0;
+    if (notify(CDN_FILEOK) != 0) {
+        vtsys::comdlg::g_commDlgError = 0; // the dialog stays: nothing failed yet
+        return 0;
+    }
+    return stored ? 1 : -1;
 }
 
 BOOL runDialog(LPOPENFILENAMEA ofn, bool save)
@@ -392,13 +671,22 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save)
     }
 
     const bool hooked = (ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook;
+    const VtDlgTemplate* childTemplate = nullptr;
+    if ((ofn->Flags & OFN_ENABLETEMPLATE) && !(ofn->Flags & OFN_ENABLETEMPLATEHANDLE)) {
+        childTemplate = ofn->lpTemplateName ? vtsysFindDialogTemplate(ofn->hInstance, ofn->lpTemplateName) : nullptr;
+        if (!childTemplate) {
+            vtsys::comdlg::g_commDlgError = CDERR_FINDRESFAILURE;
+            return FALSE;
+        }
+    }
+
     auto& backend = vtsys::backend::current();
     if (!backend.isHeadless()) {
         int shown = -1;
         try {
-            HookHost host(*ofn, save);
-            shown = backend.runFileDialog(*ofn, save, hooked ? &host : nullptr);
-            if (host.failed()) {
+            HookHost host(*ofn, save, childTemplate, hooked);
+            shown = backend.runFileDialog(*ofn, save, host);
+            if (host.hasPanel() && shown >= 0 && host.failed()) {
                 vtsys::comdlg::g_commDlgError = CDERR_DIALOGFAILURE;
                 return FALSE;
             }
@@ -408,6 +696,7 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save)
         }
         if (shown >= 0)
             return shown > 0 ? TRUE : FALSE;
+        vtsys::comdlg::g_commDlgError = 0;
     }
 
     using namespace vtsys::harness;
@@ -423,9 +712,10 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save)
     shown.flags = ofn->Flags;
     shown.defaultExtension = ofn->lpstrDefExt ? ofn->lpstrDefExt : "";
 
-    std::unique_ptr<HookHost> host;
-    if (hooked) {
-        host = std::make_unique<HookHost>(*ofn, save);
+    // The responder's copies of `select` and `chooseType` outlive the call:
+    // they do nothing once the dialog is gone.
+    auto host = std::make_shared<HookHost>(*ofn, save, childTemplate, hooked);
+    if (host->hasPanel()) {
         if (!host->start(kHeadlessHookWidth)) {
             vtsys::comdlg::g_commDlgError = CDERR_DIALOGFAILURE;
             return FALSE;
@@ -434,6 +724,15 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save)
         shown.hookDialog = host->hookDialog;
         shown.hookControls = host->controls();
     }
+    std::weak_ptr<HookHost> live = host;
+    shown.select = [live](const std::vector<std::string>& paths) {
+        if (auto h = live.lock())
+            h->select(paths);
+    };
+    shown.chooseType = [live](DWORD filterIndex) {
+        if (auto h = live.lock())
+            h->typeChosen(filterIndex);
+    };
 
     FileDialogResponder responder;
     {
@@ -452,9 +751,7 @@ BOOL runDialog(LPOPENFILENAMEA ofn, bool save)
     }
     if (answer.empty() || answer.front().empty())
         return FALSE;
-    if (host)
-        return host->fileOk(answer) > 0 ? TRUE : FALSE;
-    return storeAnswer(*ofn, std::move(answer), save) ? TRUE : FALSE;
+    return host->fileOk(answer) > 0 ? TRUE : FALSE;
 }
 
 } // namespace

@@ -230,7 +230,8 @@ TEST_F(FileDialogHook, ResponderSeesTheHooksControlsAndItsClickReachesTheHook)
 
 // A hook that keeps the dialog open at CDN_FILEOK: nobody can choose again,
 // so the call is a cancel (no error).  A choice too long for the record
-// fails before the hook hears of it.
+// still reaches the hook at CDN_FILEOK (the record's buffer then holds the
+// needed size), and the call fails.
 TEST_F(FileDialogHook, RefusedOrUnfittingChoiceNeverReachesTheCaller)
 {
     g_log.refuse = true;
@@ -244,7 +245,10 @@ TEST_F(FileDialogHook, RefusedOrUnfittingChoiceNeverReachesTheCaller)
     answer("/tmp/data/much-too-long-a-name.txt");
     EXPECT_FALSE(GetSaveFileName(&ofn));
     EXPECT_EQ(CommDlgExtendedError(), static_cast<DWORD>(FNERR_BUFFERTOOSMALL));
-    EXPECT_EQ(codesOf(g_log.heard), (std::vector<std::string> {"WM_INITDIALOG", "CDN_INITDONE"}));
+    EXPECT_EQ(codesOf(g_log.heard), (std::vector<std::string> {"WM_INITDIALOG", "CDN_INITDONE", "CDN_FILEOK"}));
+    WORD need = 0;
+    std::memcpy(&need, file, sizeof need);
+    EXPECT_EQ(need, std::strlen("/tmp/data/much-too-long-a-name.txt") + 2); // the path, its NUL, the list's NUL
 }
 
 // The hook is called only with OFN_ENABLEHOOK; an exception thrown by it

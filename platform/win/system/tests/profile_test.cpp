@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -169,6 +170,39 @@ TEST_F(Profile, WriteFailureLeavesNoPartialFile)
     const std::string missing = std::string(getenv("VT_TEST_ROOT")) + "/no/such/folder/x.ini";
     EXPECT_FALSE(WritePrivateProfileString("S", "k", "v", missing.c_str()));
     EXPECT_FALSE(std::filesystem::exists(missing));
+}
+
+// A write never rewrites the file in place: the new text goes to a
+// temporary file that is renamed over the old one, so a second name of the
+// old file keeps the old text whole, and no temporary file stays behind.
+TEST_F(Profile, WriteReplacesTheFileThroughARename)
+{
+    write("[S]\r\nk=v\r\n");
+    const std::string before = m_path + ".before";
+    std::filesystem::remove(before);
+    std::filesystem::create_hard_link(m_path, before);
+    const auto entries = [](const std::filesystem::path& folder) {
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> folderBefore = entries(std::filesystem::path(m_path).parent_path());
+
+    ASSERT_TRUE(WritePrivateProfileString("S", "k", "w", m_path.c_str()));
+    ASSERT_TRUE(WritePrivateProfileSection("New", "a=1\0b=2\0", m_path.c_str()));
+    EXPECT_EQ(contents(), "[S]\r\nk=w\r\n\r\n[New]\r\na=1\r\nb=2\r\n");
+    std::ifstream old(before, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(old), {}), "[S]\r\nk=v\r\n");
+    EXPECT_EQ(std::filesystem::hard_link_count(m_path), 1u);
+    // The writers' lock file may be new; nothing else is.
+    std::vector<std::string> folderAfter = entries(std::filesystem::path(m_path).parent_path());
+    folderAfter.erase(std::remove(folderAfter.begin(), folderAfter.end(), ".site.ini.lock"), folderAfter.end());
+    std::vector<std::string> expected = folderBefore;
+    expected.erase(std::remove(expected.begin(), expected.end(), ".site.ini.lock"), expected.end());
+    EXPECT_EQ(folderAfter, expected);
+    std::filesystem::remove(before);
 }
 
 TEST_F(Profile, TwoProcessesWritingTheSameFileLoseNothing)

@@ -19,7 +19,11 @@
  * gets WM_INITDIALOG with the OPENFILENAMEA's address in lParam; with
  * OFN_EXPLORER then WM_NOTIFY CDN_INITDONE, and when the user confirms,
  * WM_NOTIFY CDN_FILEOK with the choice already in lpstrFile, before the
- * dialog closes.  A hook that answers CDN_FILEOK with a nonzero
+ * dialog closes; a choice too large for lpstrFile still comes with
+ * CDN_FILEOK (the buffer then holds the needed size as for the failure,
+ * which follows unless the hook keeps the dialog open), and the CDM_
+ * answers always give the whole selection, so a hook can build a list of
+ * any length from them.  A hook that answers CDN_FILEOK with a nonzero
  * DWLP_MSGRESULT (and returns TRUE) keeps the dialog open; where nobody
  * can choose again (the harness) that counts as a cancel.  Controls the
  * hook creates on its dialog or on the file dialog show below the file

@@ -133,12 +133,12 @@ struct ShownFileDialog {
     std::vector<HookControl> hookControls;
     // What the user does before OK, callable while the responder runs (with
     // or without a hook): `select` chooses files (full paths in one folder;
-    // a folder that differs from the one shown is entered first), as a
-    // click in the list would, and the hook hears CDN_FOLDERCHANGE and
-    // CDN_SELCHANGE; `chooseType` picks the file type at a 1-based filter
-    // position and the hook hears CDN_TYPECHANGE.  The responder's answer is
-    // then still the paths confirmed with OK; the type chosen last becomes
-    // nFilterIndex.
+    // a folder that differs from the one shown is entered first; a path
+    // ending in a separator only enters its folder), as a click in the
+    // list would, and the hook hears CDN_FOLDERCHANGE and CDN_SELCHANGE;
+    // `chooseType` picks the file type at a 1-based filter position and the
+    // hook hears CDN_TYPECHANGE.  The responder's answer is then still the
+    // paths confirmed with OK; the type chosen last becomes nFilterIndex.
     std::function<void(const std::vector<std::string>& paths)> select;
     std::function<void(DWORD filterIndex)> chooseType;
 };

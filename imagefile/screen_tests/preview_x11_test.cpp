@@ -1,0 +1,134 @@
+// The preview and crop dialog on a real X server (the display named by
+// VT_SCREEN_DISPLAY, else an Xvfb of the test's own) with a window manager:
+// a 1200 x 900 TIFF of rings over a ramp, scaled into the preview box with
+// a typed crop and its handles.  The screen is read back with xwd and kept
+// as preview-crop.png under file-screens/ of the build's bin folder (or
+// VT_SCREENSHOT_DIR) for a person to look at; the box must show the
+// picture, the crop's corners their black handles, and OK must leave the
+// crop for the load.  Skipped when Xvfb, xwd, xwininfo or openbox is not
+// installed.
+#include "tool_screen.h"
+
+#include "vtfile32.h"
+#include "vtfile32_load.h"
+#include "stdformat.h"
+
+#include <tiffio.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+VT_EXPORT LONG InspectSelectedFile(HWND dialog, LPCSTR path, WORD formatIndex);
+
+// Named, so that the unity build keeps these apart from the other screen tests' helpers.
+namespace previewscreen {
+
+constexpr int kW = 1200, kH = 900;
+
+std::string binFolder()
+{
+    char path[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    const std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
+    return s.substr(0, s.find_last_of('/'));
+}
+
+bool writeRings(const std::string& path)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kW);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kH);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
+    std::vector<uint8_t> row(kW);
+    bool ok = true;
+    for (int y = 0; y < kH && ok; ++y) {
+        for (int x = 0; x < kW; ++x) {
+            const double r = std::hypot(x - kW / 2.0, y - kH / 2.0);
+            row[size_t(x)] = static_cast<uint8_t>(std::clamp(60 + x * 120 / kW + 70 * std::sin(r / 18.0), 0.0, 255.0));
+        }
+        ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+CORIMG plain()
+{
+    return toolscreen::greyImage(64, 64, [](int, int) { return 200; });
+}
+
+void setField(HWND dialog, int id, const char* text)
+{
+    HWND edit = GetDlgItem(dialog, id);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, EN_SETFOCUS), reinterpret_cast<LPARAM>(edit));
+    SetDlgItemText(dialog, id, text);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), reinterpret_cast<LPARAM>(edit));
+}
+
+int showPreview(const std::string& display)
+{
+    toolscreen::ToolScreenBase run(display, binFolder() + "/file-screens");
+    if (const int code = run.openWith(&plain, "VTFILE32"))
+        return code;
+    InitializeStdFile(run.frame);
+    char folder[] = "/tmp/vtpreview-XXXXXX";
+    if (!mkdtemp(folder))
+        return 7;
+    const std::string path = std::string(folder) + "/rings.tif";
+    if (!writeRings(path))
+        return 8;
+    const std::string caption = "Preview - " + path;
+    bool shown = false;
+    toolscreen::pending = {caption.c_str(), [&](HWND dialog) {
+                               shown = true;
+                               toolscreen::moveTo(dialog, 40, 40);
+                               // Left 300, right 899, top 150, bottom 749.
+                               setField(dialog, 311, "300");
+                               setField(dialog, 312, "899");
+                               setField(dialog, 313, "150");
+                               setField(dialog, 314, "749");
+                               InvalidateRect(dialog, nullptr, TRUE);
+                               vttest::settle(10);
+                               vttest::XwdPicture pic;
+                               if (run.shoot("preview-crop", pic)) {
+                                   RECT box = toolscreen::screenRect(GetDlgItem(dialog, 350));
+                                   InflateRect(&box, -1, -1);
+                                   if (toolscreen::distinctColours(pic, box) < 40)
+                                       run.fail("the preview box does not show the picture");
+                                   // 355 x 266 for 1200 x 900: the crop starts at
+                                   // 300 x 355 / 1200 = 89 and 150 x 266 / 900 = 44.
+                                   const int x = box.left + 89, y = box.top + 44;
+                                   if ((toolscreen::pixelAt(pic, x, y) & 0xFFFFFF) != 0)
+                                       run.fail("no black handle at the crop's top-left corner");
+                                   if (toolscreen::darkPixels(pic, toolscreen::screenRect(dialog)) < 300)
+                                       run.fail("the dialog shows no texts");
+                               }
+                               SendMessage(dialog, WM_COMMAND, IDOK, 0);
+                           }};
+    SetTimer(nullptr, 0, 100, toolscreen::onDialogUp);
+    const LONG result
+        = InspectSelectedFile(run.frame, path.c_str(), static_cast<WORD>(StdFileFormatIndexFromExt("tif")));
+    if (!shown)
+        run.fail("the preview dialog did not come up");
+    if (result != 0 || StdFileLoadSelection()->PreviewCrop != 1)
+        run.fail("OK did not leave the crop");
+    unlink(path.c_str());
+    rmdir(folder);
+    return run.result();
+}
+
+class PreviewOnX11 : public vttest::ManagedScreenTest { };
+
+TEST_F(PreviewOnX11, ScaledImageWithCropHandles)
+{
+    toolscreen::expectCleanRun(&showPreview, m_display);
+}
+
+} // namespace previewscreen

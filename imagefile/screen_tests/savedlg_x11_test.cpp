@@ -1,0 +1,219 @@
+// File Save As on a real X server (the display VT_SCREEN_DISPLAY names,
+// else an Xvfb of the test's own) with a window manager: the program's
+// frame with a grey image, the Save As dialog with the compression and bits
+// lists beside the file list, read back with xwd and kept as
+// file-screens/save-as.png beside the test binary (or in
+// VT_SCREENSHOT_DIR) for a person to look at.  The lists must show their
+// items, and the choice made in them must reach the file written.  Skipped
+// when Xvfb, xwd, xwininfo, openbox or xdotool (which types on the type
+// list as the user would) is not installed.
+#include "tool_screen.h"
+
+#include "ui/fileopen.h"
+#include "vtfile32.h"
+
+#include "vtdisplay/display.h"
+#include "vtsys/commdlg.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+#include <tiffio.h>
+
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+// Named, so that the unity build keeps these apart from the other screen tests' helpers.
+namespace saveasscreen {
+
+constexpr int kCompression = 212;
+constexpr int kBits = 222;
+constexpr int kOptions = 555;
+
+std::string binFolder()
+{
+    char exe[4096] = "";
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("/tmp/x");
+    return folder.substr(0, folder.rfind('/'));
+}
+
+CORIMG ramp()
+{
+    return toolscreen::greyImage(96, 64, [](int x, int y) { return (x * 2 + y) & 0xFF; });
+}
+
+// The hook's child dialog: the window holding both lists.
+HWND findHookDialog()
+{
+    struct Search {
+        HWND found = nullptr;
+        static HWND inside(HWND parent)
+        {
+            for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+                if (GetDlgItem(c, kCompression) && GetDlgItem(c, kBits))
+                    return c;
+                if (HWND deeper = inside(c))
+                    return deeper;
+            }
+            return nullptr;
+        }
+        static BOOL CALLBACK each(HWND top, LPARAM self)
+        {
+            auto* s = reinterpret_cast<Search*>(self);
+            s->found = inside(top);
+            return s->found ? FALSE : TRUE;
+        }
+    } search;
+    EnumWindows(&Search::each, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::string selectedText(HWND dialog, int id)
+{
+    char text[128] = {};
+    HWND list = GetDlgItem(dialog, id);
+    const LRESULT at = SendMessage(list, CB_GETCURSEL, 0, 0);
+    if (at >= 0)
+        SendMessage(list, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+int showSaveAs(const std::string& display)
+{
+    toolscreen::ToolScreenBase run(display, binFolder() + "/file-screens");
+    if (const int code = run.openWith(&ramp, "VTFILE32"))
+        return code;
+    const std::string dir = binFolder() + "/savedlg-screen";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    int attempts = 0;
+    bool driven = false;
+    std::function<void()> drive = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        HWND hook = findHookDialog();
+        if ((!dialog || !hook || !IsWindowVisible(hook)) && ++attempts < 200) {
+            QTimer::singleShot(50, drive);
+            return;
+        }
+        driven = true;
+        if (!dialog || !hook) {
+            run.fail("the Save As dialog with its lists did not come up");
+            if (dialog)
+                QMetaObject::invokeMethod(dialog, "reject", Qt::DirectConnection);
+            return;
+        }
+        dialog->move(20, 20);
+        vttest::settle(20);
+        if (selectedText(hook, kCompression) != "None")
+            run.fail("the compression list does not show None first");
+        if (selectedText(hook, kBits) != "8")
+            run.fail("the bits list does not show 8");
+        vttest::XwdPicture pic;
+        if (run.shoot("save-as", pic)) {
+            // Where the child dialog is on the screen: its place in the
+            // file dialog's panel, which Qt puts into the dialog.
+            const HWND panel = GetParent(hook);
+            QWidget* widget = vtdisplay::widgetOf(panel);
+            RECT client {};
+            GetClientRect(hook, &client);
+            const QPoint at = widget ? widget->mapToGlobal(vtdisplay::clientOffsetIn(panel, hook)) : QPoint();
+            const QRect placed(at, QSize(client.right, client.bottom));
+            const RECT lists {placed.left(), placed.top(), placed.right() + 1, placed.bottom() + 1};
+            if (!widget || toolscreen::darkPixels(pic, lists) < 100)
+                run.fail("the lists beside the file list show no text");
+            if (!dialog->frameGeometry().contains(placed))
+                run.fail("the lists lie outside the dialog");
+        }
+        // A typed name ending in the type's extension follows the type.
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+        // Chosen as the user does: the X server's keys on the focused
+        // type list.
+        const auto chooseType = [&](const char* pattern) {
+            int target = -1;
+            for (int i = 0; types && i < types->count(); ++i)
+                if (types->itemText(i).contains(pattern))
+                    target = i;
+            if (target < 0)
+                return;
+            types->setFocus();
+            vttest::settle(4);
+            const int steps = target - types->currentIndex();
+            std::string keys;
+            for (int i = 0; i < (steps < 0 ? -steps : steps); ++i)
+                keys += steps < 0 ? " Up" : " Down";
+            vttest::runCommand("DISPLAY=" + display + " xdotool key --delay 30" + keys + " 2>&1");
+            vttest::settle(12);
+        };
+        if (!name || !types) {
+            run.fail("the name field or the type list is missing");
+        } else {
+            name->setText("shot.tif");
+            chooseType("*.jpg");
+            if (name->text() != "shot.jpg")
+                run.fail(("the type change left the name " + name->text().toStdString()).c_str());
+            if (selectedText(hook, kCompression) != "JPEG")
+                run.fail(("the lists do not follow the type: " + selectedText(hook, kCompression)).c_str());
+            if (!IsWindowVisible(GetDlgItem(hook, kOptions)))
+                run.fail("JPEG shows no Options button");
+            vttest::XwdPicture jpeg;
+            run.shoot("save-as-jpeg", jpeg);
+            chooseType("*.tif");
+            if (name->text() != "shot.tif")
+                run.fail("the change back did not rename the file");
+        }
+        // LZW, as a click in the list would choose it.
+        HWND list = GetDlgItem(hook, kCompression);
+        const LRESULT n = SendMessage(list, CB_GETCOUNT, 0, 0);
+        for (LRESULT i = 0; i < n; ++i)
+            if (SendMessage(list, CB_GETITEMDATA, static_cast<WPARAM>(i), 0) == 6) {
+                SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                SendMessage(hook, WM_COMMAND, MAKEWPARAM(kCompression, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+            }
+        dialog->selectFile(QString::fromStdString(dir + "/shot"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    };
+    QTimer::singleShot(100, drive);
+    const int result = SaveImageAs();
+    if (!driven)
+        run.fail("the dialog was never driven");
+    if (result != 0)
+        run.fail("Save As did not save");
+    TIFF* tif = TIFFOpen((dir + "/shot.tif").c_str(), "r");
+    if (!tif) {
+        run.fail("no shot.tif written");
+    } else {
+        uint16_t compression = 0;
+        TIFFGetField(tif, TIFFTAG_COMPRESSION, &compression);
+        if (compression != COMPRESSION_LZW)
+            run.fail("the compression chosen in the list was not written");
+        TIFFClose(tif);
+    }
+    std::filesystem::remove_all(dir);
+    return run.result();
+}
+
+class SaveAsOnX11 : public vttest::ManagedScreenTest {
+protected:
+    void SetUp() override
+    {
+        if (!vttest::onPath("xdotool"))
+            GTEST_SKIP() << "xdotool is not installed";
+        vttest::ManagedScreenTest::SetUp();
+    }
+};
+
+TEST_F(SaveAsOnX11, ListsShowBesideTheFileListAndTheirChoiceIsWritten)
+{
+    toolscreen::expectCleanRun(&showSaveAs, m_display);
+}
+
+} // namespace saveasscreen
