@@ -173,16 +173,6 @@ std::string itemText(HWND dialog, int id, size_t limit = MAX_PATH)
     return text.data();
 }
 
-std::string trimmed(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return s.substr(a, b - a);
-}
-
 std::string upper(std::string s)
 {
     for (char& c : s)
@@ -330,7 +320,7 @@ std::string selectedFormula(HWND dialog)
 // added to a name without "."; empty when blank.
 std::string descriptorNameFromCombo(HWND dialog)
 {
-    std::string name = trimmed(itemText(dialog, kDescriptorCombo));
+    std::string name = flattext::trim(itemText(dialog, kDescriptorCombo));
     if (!name.empty() && namePart(name).find('.') == std::string::npos)
         name += ".des";
     return name;
@@ -493,8 +483,8 @@ int applyFlatDefinition(HWND dialog, const DialogRun& run)
     const bool extensionEdited = modified(dialog, kExtensionEdit, run.initialExtension);
     if (!nameEdited && !extensionEdited && !run.descriptorChanged)
         return 0;
-    const std::string name = trimmed(itemText(dialog, kNameEdit, kNameLimit).substr(0, kNameUsed));
-    const std::string extension = upper(trimmed(itemText(dialog, kExtensionEdit, kExtensionLimit)));
+    const std::string name = flattext::trim(itemText(dialog, kNameEdit, kNameLimit).substr(0, kNameUsed));
+    const std::string extension = upper(flattext::trim(itemText(dialog, kExtensionEdit, kExtensionLimit)));
     const std::string descriptor = descriptorPath(dialog);
     if (name.empty() || extension.empty() || descriptor.empty()) {
         warn(dialog, kNothingChosenText);

@@ -36,16 +36,6 @@ constexpr ClassRow kClasses[kClassCount] = {
 
 constexpr int kGreyDepths[] = {8, 12, 16, 32};
 
-std::string trim(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return s.substr(a, b - a);
-}
-
 std::string item(const Field& f, bool intel)
 {
     if (f.fixed)
@@ -185,6 +175,16 @@ bool anyBlockHas(const std::vector<std::string>& blocks, const char* digits)
 }
 
 } // namespace
+
+std::string trim(const std::string& s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
+        ++a;
+    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
+        --b;
+    return s.substr(a, b - a);
+}
 
 const char* classKeyword(int classIndex)
 {

@@ -72,6 +72,9 @@ struct Layout {
 
 // "byte", "ishort"/"sshort", "ilong"/"slong"; a width other than 1, 2 or 4
 // counts as 2.
+// The text without blanks, tabs and line ends at either end.
+std::string trim(const std::string& s);
+
 std::string typeKeyword(int width, bool intel);
 
 // The row-length formulas offered for a class and depth, the first is the

@@ -25,6 +25,7 @@
 #include <QImage>
 #include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMenu>
@@ -269,11 +270,14 @@ void ScreenBackend::windowShown(HWND h, bool visible)
             // An owned window (a tool's modeless dialog) stays above its
             // owner, as the window manager keeps a transient window.
             const HWND owner = GetWindow(h, GW_OWNER);
+            // The owner may itself be shown inside another window (a file
+            // dialog's panel): the window that holds it is the parent.
             if (TopWidget* ownerWidget = owner ? widget(rootOf(owner)) : nullptr) {
+                QWidget* holder = ownerWidget->window();
                 w->winId();
-                ownerWidget->winId();
-                if (w->windowHandle() && ownerWidget->windowHandle())
-                    w->windowHandle()->setTransientParent(ownerWidget->windowHandle());
+                holder->winId();
+                if (w->windowHandle() && holder->windowHandle())
+                    w->windowHandle()->setTransientParent(holder->windowHandle());
             }
         }
         if (!w)
@@ -744,8 +748,11 @@ public:
         std::vector<std::string> names;
         const QDir folder = directory();
         for (const QString& f : selectedFiles()) {
-            // With nothing chosen the dialog answers its folder.
-            const QString name = folder.relativeFilePath(f);
+            // With nothing chosen the dialog answers its folder.  A file of
+            // another folder (a whole path typed) keeps its whole path.
+            QString name = folder.relativeFilePath(f);
+            if (name.startsWith(QLatin1String("../")) || name.contains(QLatin1Char('/')))
+                name = QFileInfo(f).absoluteFilePath();
             if (!name.isEmpty() && name != ".")
                 names.push_back(name.toStdString());
         }
@@ -1001,10 +1008,6 @@ int ScreenBackend::runFileDialog(OPENFILENAMEA& ofn, bool save, vtsys::backend::
         PostMessage(nullptr, WM_NULL, 0, 0);
     });
     dlg.open();
-    // The name field has the keyboard, not a control of the panel that
-    // took the focus while the hook's dialog was made.
-    if (auto* name = dlg.findChild<QLineEdit*>("fileNameEdit"))
-        name->setFocus(Qt::OtherFocusReason);
     runModal([&] { return finished || !dlg.isVisible(); });
     // At OK the host has laid the choice into the record (see done).
     return dlg.result() == QDialog::Accepted ? 1 : 0;

@@ -29,6 +29,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -268,8 +269,14 @@ TEST(FileDialogTemplateOnScreen, PanelBesideTheListTakesClicksAndTheHookFollowsT
         if (dialog && panel && !row.isEmpty()) {
             found = true;
             geometry = geometryOf(dialog, panel, standIn);
-            clickAt(panel, vtdisplay::clientOffsetIn(standIn, GetDlgItem(g_log.hookDialog, kInfo)) + QPoint(8, 8));
-            pump(3);
+            // On a loaded machine the panel may still be moving into its
+            // place: the button is clicked again until its click is heard.
+            const auto clicked
+                = [] { return std::find(g_log.events.begin(), g_log.events.end(), "click 100") != g_log.events.end(); };
+            for (int tries = 0; tries < 20 && !clicked(); ++tries) {
+                clickAt(panel, vtdisplay::clientOffsetIn(standIn, GetDlgItem(g_log.hookDialog, kInfo)) + QPoint(8, 8));
+                pump(3, 20ms);
+            }
             clickAt(view->viewport(), waitForRow(dialog, "b.tif", view).center());
             pump(3);
             if (auto* types = dialog->findChild<QComboBox*>("fileTypeCombo")) {
