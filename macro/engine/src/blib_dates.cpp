@@ -25,8 +25,22 @@ double serialOf(int y, int m, int d)
 
 namespace lib {
 
+namespace {
+
+// A date lies between 1 January 100 and 31 December 9999 (serials -657434
+// to 2958465, a day more for rounding the time); anything else, or a value
+// that is no number, cannot be read as a date.
+void checkDateSerial(double serial)
+{
+    if (!(serial >= -657435.0 && serial < 2958467.0))
+        raiseError(ERR_OVERFLOW);
+}
+
+} // namespace
+
 void civilOf(double serial, int& y, int& m, int& d)
 {
+    checkDateSerial(serial);
     long long z = (long long)std::floor(serial) - 25569 + 719468;
     long long era = (z >= 0 ? z : z - 146096) / 146097;
     unsigned doe = unsigned(z - era * 146097);
@@ -41,6 +55,7 @@ void civilOf(double serial, int& y, int& m, int& d)
 
 int weekdayOf(double serial, int firstDay)
 {
+    checkDateSerial(serial);
     // 1899-12-30 was a Saturday (7 when weeks begin on Sunday, 1)
     long long days = (long long)std::floor(serial);
     return int(((days + 6 - (firstDay - 1)) % 7 + 7) % 7) + 1;

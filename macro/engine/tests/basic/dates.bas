@@ -8,4 +8,11 @@ Sub Main()
     Print Hour(d); Minute(d); Second(d)
     Print CStr(d)
     Print Year(Now) >= 2024
+    ' A number far outside the years 100 to 9999 is no date: overflow.
+    On Error Resume Next
+    Print Year(1E+300)
+    Print Err.Number
+    Err.Clear
+    Print Format(-1E+300, "yyyy mm dd")
+    Print Err.Number
 End Sub
