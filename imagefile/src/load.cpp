@@ -1222,12 +1222,13 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
 int loadImageFile(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress)
 {
     // Whatever the outcome, the next load decides its range or resolution
-    // afresh.
+    // afresh, and a crop accepted in the preview served this load only.
     struct Reset {
         ~Reset()
         {
             loadSelection().Ask = 1;
             loadSelection().Smallest = 0;
+            loadSelection().PreviewCrop = 0;
         }
     } reset;
     return loadThroughModule(owner, request, targetImage, progress);
