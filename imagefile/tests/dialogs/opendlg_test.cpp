@@ -144,6 +144,9 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openTool());
         forgetPreferences();
         InitializeStdFile(frame);
+        // The library's selection as a fresh program has it: an earlier
+        // test's preview may have left a crop accepted, or a resolution.
+        *StdFileLoadSelection() = LoadSelection {1, 1, 0, 0, 1, 1, 1, 0, 1, 0, 0, 0};
         char pattern[] = "/tmp/vtopen-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         dir = pattern;
