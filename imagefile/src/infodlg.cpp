@@ -5,6 +5,7 @@
 #include "docio_internal.h"
 #include "filedialogs.h"
 #include "infocalc.h"
+#include "formats.h"
 
 #include "ksedit.h"
 #include "vtfile32_docio.h"
@@ -388,6 +389,12 @@ int getSelectedFileInfo(HWND owner, const char* path, int formatIndex)
     if ((row.HandlerFlags & FF_READER_MASK) == FF_WORKSPACE) {
         if (!GetWorkspaceFileInfo(owner, path, &record)) {
             MessageBeep(MB_ICONEXCLAMATION);
+            return 0;
+        }
+    } else if (const vtfmt::FormatReaderSet* reader = vtfmt::readerFor(row.HandlerFlags)) {
+        record.fileName = path;
+        if (!reader->info(owner, path, &record)) {
+            refuse(owner, "Cannot show the information of " + std::string(path) + ": the file cannot be read.");
             return 0;
         }
     } else if (!row.Module[0] || !moduleFileInfo(owner, path, row, record)) {

@@ -5,6 +5,7 @@
 // rows of a whole-frame area follow one another without gaps); only file
 // layouts that differ from the image class's go through a row buffer.
 #include "stdfile_internal.h"
+#include "formats.h"
 #include "docio_internal.h" // workspace files, private tags
 #include "vtfile32_sequence.h"
 #include "compix.h"
@@ -1202,6 +1203,32 @@ void ModuleLoad::storeOrigin()
     }
 }
 
+// A format the library reads itself.  Its reader shows its own messages;
+// for some formats the dispatcher names the file and the status of a
+// failure the reader did not explain.  Every failure is STDFILE_CANNOT_OPEN
+// to the caller, and the target is never freed.
+int loadOwnFormat(
+    HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress, const vtfmt::FormatReaderSet& reader)
+{
+    const LONG image = reader.load(owner, &request, targetImage, progress);
+    if (image < 0) {
+        if (image != STDFILE_FAILED && reader.dispatcherReports)
+            showError(owner, "Cannot open " + std::string(request.Path) + " <" + std::to_string(image) + ">.");
+        return STDFILE_CANNOT_OPEN;
+    }
+    if (reader.flag != FF_AVI)
+        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, request.Path);
+    // The format a later save under the same name writes, when the reader
+    // did not name one.
+    char format[COR_MAX_PATH] = {};
+    if (CorImgControl(image, COR_CTL_FORMAT, 0, sizeof format, format) != 0 || !format[0])
+        if (const FileFormatEntry* entry = formatEntry(request.FormatIndex)) {
+            const std::string text = extensionOf(*entry) + ",0";
+            CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(text.c_str()));
+        }
+    return image;
+}
+
 int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, ProgressCallback progress)
 {
     const FileFormatEntry* entry = formatEntry(request.FormatIndex);
@@ -1209,6 +1236,8 @@ int loadThroughModule(HWND owner, LoadRequest& request, int targetImage, Progres
         return STDFILE_CANNOT_OPEN;
     if (entry->HandlerFlags & FF_WORKSPACE) // workspace files: workspace.cpp
         return loadWorkspaceFile(owner, request, targetImage, progress);
+    if (const vtfmt::FormatReaderSet* reader = vtfmt::readerFor(entry->HandlerFlags))
+        return loadOwnFormat(owner, request, targetImage, progress, *reader);
     if (!entry->Module[0] || (entry->Options[6] & 0x2)) {
         showError(owner, std::string("Cannot open ") + request.Path + ": files of this format cannot be opened here.");
         return STDFILE_CANNOT_OPEN;

@@ -7,6 +7,7 @@
 #include "docio_internal.h"
 #include "filedialogs.h"
 #include "previewgeom.h"
+#include "formats.h"
 
 #include "corimg_guards.h"
 #include "vtimg/exportguard.h"
@@ -89,7 +90,8 @@ const VtDlgTemplate kPreviewTemplate
 struct PreviewState {
     std::string path, lastPath;
     int index = 0;
-    bool workspace = false; // the library's own reader
+    bool workspace = false;                         // the library's own reader
+    const vtfmt::FormatReaderSet* reader = nullptr; // an own format's reader
     LONG width = 0, height = 0;
     LONG lastWidth = 0, lastHeight = 0;
     LONG dpi = 75, perUnit = 75;
@@ -630,6 +632,10 @@ int loadPreviewImage(HWND dialog, HDC dc, LONG x, LONG y)
         stdfile::workspacePreviewFrame() = s.frame;
         return LoadWorkspacePreview(dialog, s.path.c_str(), dc, x, y, s.imageBox.width(), s.imageBox.height());
     }
+    if (s.reader) {
+        stdfile::workspacePreviewFrame() = s.frame;
+        return s.reader->preview(dialog, s.path.c_str(), dc, x, y, s.imageBox.width(), s.imageBox.height());
+    }
     return drawModuleFile(dialog, dc, x, y);
 }
 
@@ -994,9 +1000,26 @@ bool examineFile(HWND window)
     s.pages = 1;
     s.resolutionImage = 0;
     s.workspace = false;
+    s.reader = nullptr;
     const DWORD own = entry->HandlerFlags & FF_READER_MASK;
     if (own == 0)
         return examineModuleFile(window);
+    if (const vtfmt::FormatReaderSet* reader = vtfmt::readerFor(entry->HandlerFlags)) {
+        ImageInfoRecord info {};
+        info.fileName = s.path.c_str();
+        if (!reader->info(window, s.path.c_str(), &info)) {
+            refuse(window, "Cannot preview " + s.path + ": the file cannot be read.");
+            return false;
+        }
+        s.reader = reader;
+        s.width = info.width;
+        s.height = info.height;
+        s.dpi = info.dpiX >= 1 ? info.dpiX : 96;
+        s.frames = std::max<LONG>(1, info.frameCount);
+        s.severalFrames = s.frames > 1;
+        stdfile::workspacePreviewFrame() = 0;
+        return true;
+    }
     if (!(own & FF_WORKSPACE)) {
         refuse(window, "Cannot preview " + s.path + ": files of this format have no preview.");
         return false;

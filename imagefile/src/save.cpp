@@ -5,6 +5,7 @@
 // target only when the whole file was written; a failed or cancelled save
 // abandons it, so the file that was there before stays intact.
 #include "stdfile_internal.h"
+#include "formats.h"
 #include "docio_internal.h" // workspace files, private tags
 #include "filedialogs.h"    // the Save As dialog
 #include "picheader.h"
@@ -286,6 +287,12 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
         return STDFILE_CANNOT_OPEN;
     if (entry->HandlerFlags & FF_WORKSPACE) // workspace files: workspace.cpp
         return saveWorkspaceFile(window, request, image, progress);
+    if (const vtfmt::FormatReaderSet* own = vtfmt::readerFor(entry->HandlerFlags); own && own->save) {
+        // The writers name their own failures; the caller hears a write
+        // failure (the file that was there before is kept).
+        const LONG rc = own->save(window, &request, image, &rect, progress);
+        return rc == 0 ? 0 : STDFILE_FAILED;
+    }
     if (!entry->Module[0] || (entry->Options[6] & 0x1)) {
         showError(window,
             "Cannot save " + path + ": files of the type ." + extensionOf(*entry)

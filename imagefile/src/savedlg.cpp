@@ -9,6 +9,8 @@
 #include "filedialogs.h"
 #include "savelists.h"
 
+#include "avi/avicodecs.h"
+
 #include "vtproto/appmsg.h"
 #include "ksedit.h"
 #include "vtsys/commdlg.h"
@@ -47,7 +49,6 @@ constexpr const char kTypesHelpText[]
     = "Which file types are listed depends on the image: only the types that can hold its kind of image are "
       "offered, and for a sequence whose frame range is on only the types that keep several frames in one file.";
 constexpr const char kNextTimeText[] = "The change takes effect the next time the file type is chosen.";
-constexpr const char kAviFullFrames[] = "Full frames (uncompressed)";
 constexpr const char kStoreProperty[] = "STDF_HANDLE";
 
 constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
@@ -135,9 +136,15 @@ int bitsOfClass(int cls)
 std::vector<SaveListItem> compressionItems(const SaveDialog& d, const FileFormatEntry& row, int* chosen)
 {
     if (row.HandlerFlags & FF_AVI) {
-        // The writer's own frames: one item, its position the option.
+        // The compressors that take the image, "no compression" first and
+        // chosen; an item's position is the option, and the table stays for
+        // the save.
+        std::vector<SaveListItem> items;
+        const std::vector<std::string> names = vtfmt::avi::buildTable(d.request->Image);
+        for (size_t i = 0; i < names.size(); ++i)
+            items.push_back({names[i], static_cast<int>(i)});
         *chosen = 0;
-        return {{kAviFullFrames, 0}};
+        return items;
     }
     return saveCompressionItems(row, d.listedClass, d.request->Option, chosen);
 }

@@ -19,6 +19,8 @@
 #include "vtutil/imageprops.h"
 #include "vtutil/settings.h"
 #include "vtutil32.h"
+#include "vtfile32.h"
+#include "model/port.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -438,6 +440,32 @@ LRESULT load(const RequestContext& ctx, WPARAM, LPARAM lParam)
     return DocumentIdOf(uiPort().openImageFile(nullptr, file, nullptr, 0, a.text(1)));
 }
 
+// VtSeqOpen (file, format, first, count) and VtSeqOpenEx (file, format,
+// first, count, step): frames of a sequence file as a new image in a window
+// of its own, the statements a partial load records; the document id.
+LRESULT openSequencePart(const RequestContext& ctx, WPARAM code, LPARAM lParam)
+{
+    const CommandArgs a(lParam);
+    const char* file = a.text(0);
+    if (InTemplateMode())
+        return loadInTemplateMode(ctx.mainWindow, file, a.text(1));
+    const LONG first = static_cast<LONG>(a.at(2)), count = static_cast<LONG>(a.at(3));
+    const LONG step = code == 10090 ? static_cast<LONG>(a.at(4)) : 1;
+    if (!file || !*file || first < 0 || count < 0 || step <= 0)
+        return kBadArgument;
+    const char* format = a.text(1);
+    const LONG image = SequenceFileLoadEx(
+        ctx.mainWindow, -1, file, format ? format : "", first, count, step, 0, ToolProgressCallback());
+    if (image < 0)
+        return kBadArgument;
+    HWND view = uiPort().openImageWindow(nullptr, static_cast<int>(image), nullptr, 0);
+    if (!view) {
+        CorImgFree(image);
+        return -8;
+    }
+    return DocumentIdOf(view);
+}
+
 // VtWsRulerShow.
 LRESULT rulerShow(const RequestContext& ctx, WPARAM, LPARAM lParam)
 {
@@ -514,6 +542,7 @@ LRESULT undo(const RequestContext& ctx, WPARAM code, LPARAM lParam)
 }
 
 constexpr RequestEntry kWorkspaceCommands[] = {
+    {10090, &openSequencePart}, // VtSeqOpenEx
     {23000, &changeInfo},       // VtWsChangeDescription
     {23010, &changeInfo},       // VtWsChangeInfo
     {23020, &passToTool},       // VtWsConvertFile
@@ -560,6 +589,7 @@ constexpr RequestEntry kWorkspaceCommands[] = {
     {23392, &deleteFrames},     // VtWsDeleteFrames
     {23394, &selectFrames},     // VtWsSelectFrames
     {23395, &subSampleFrames},  // VtWsSubSampleFrames
+    {32102, &openSequencePart}, // VtSeqOpen
 };
 
 } // namespace

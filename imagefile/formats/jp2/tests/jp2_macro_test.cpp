@@ -1,0 +1,160 @@
+// JPEG 2000 from BASIC macros run by the program headless: VtWsSaveAs,
+// VtWsSaveEx and VtWsLoad with good, too-small and wrong arguments.  The
+// files the macros write are read by opj_decompress, and the pixels a
+// macro loads are compared with opj_decompress's reading of the same file.
+#include "jp2_support.h"
+
+#include <cmath>
+#include <sstream>
+
+namespace jp2_test {
+
+// An 8 x 6 picture put into a new image of `type` (IMC_RGB: three samples
+// a pixel) from the samples of Sub Fill.
+const char* const kHelpers = "Sub Fill(ByVal doc As Long, ByVal channels As Integer)\r\n"
+                             " Dim rect(0 To 3) As Long\r\n"
+                             " Dim a(0 To 143) As Integer\r\n"
+                             " Dim i As Integer, rc As Long\r\n"
+                             " rect(0) = 0: rect(1) = 0: rect(2) = 7: rect(3) = 5\r\n"
+                             " For i = 0 To 48 * channels - 1\r\n"
+                             "  a(i) = (i * 37 + (i \\ 8) * 11) Mod 256\r\n"
+                             " Next i\r\n"
+                             " rc = VtDocPutArea(doc, rect(0), a(0), 2)\r\n"
+                             "End Sub\r\n"
+                             "Sub Dump(ByVal doc As Long, ByVal channels As Integer)\r\n"
+                             " Dim rect(0 To 3) As Long\r\n"
+                             " Dim a(0 To 143) As Integer\r\n"
+                             " Dim i As Integer, rc As Long, s As String\r\n"
+                             " rect(0) = 0: rect(1) = 0: rect(2) = 7: rect(3) = 5\r\n"
+                             " rc = VtDocGetArea(doc, rect(0), a(0), 2)\r\n"
+                             " s = \"px\"\r\n"
+                             " For i = 0 To 48 * channels - 1\r\n"
+                             "  s = s & \" \" & CStr(a(i))\r\n"
+                             " Next i\r\n"
+                             " Print s\r\n"
+                             "End Sub\r\n";
+
+std::vector<int> filledSamples(int channels)
+{
+    std::vector<int> v;
+    for (int i = 0; i < 48 * channels; ++i)
+        v.push_back((i * 37 + (i / 8) * 11) % 256);
+    return v;
+}
+
+double psnrOf(const std::vector<int>& a, const std::vector<int>& b)
+{
+    if (a.size() != b.size() || a.empty())
+        return 0.0;
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        sum += (a[i] - b[i]) * double(a[i] - b[i]);
+    return sum == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 * static_cast<double>(a.size()) / sum);
+}
+
+// The line after "[name]" of the output.
+std::string resultLine(const std::string& out, const std::string& name, int skip = 0)
+{
+    const std::string head = "[" + name + "]\n";
+    const size_t from = out.find(head);
+    if (from == std::string::npos)
+        return "(missing)";
+    std::istringstream lines(out.substr(from + head.size()));
+    std::string line;
+    for (int i = 0; i <= skip; ++i)
+        std::getline(lines, line);
+    // Print puts a blank before and after a number.
+    const size_t first = line.find_first_not_of(' ');
+    const size_t last = line.find_last_not_of(' ');
+    return first == std::string::npos ? std::string() : line.substr(first, last - first + 1);
+}
+
+std::vector<int> dumped(const std::string& line)
+{
+    std::istringstream in(line.substr(line.rfind("px", 0) == 0 ? 2 : 0));
+    std::vector<int> v;
+    for (int x; in >> x;)
+        v.push_back(x);
+    return v;
+}
+
+TEST(Jp2Macro, saveAsSaveExAndLoadWithGoodTooSmallAndWrongArguments)
+{
+    const std::string dir = format_test::freshDir("jp2_macro");
+    // A file that is damaged in its header.
+    format_test::writeFile(dir + "/bad.jp2", std::string("\0\0\0\x0CjP  \x0D\x0A\x87\x0A", 12) + "nonsense");
+    const struct {
+        const char* name;
+        std::string body;
+        const char* result; // the line the case prints first
+        const char* file;   // written, read by opj_decompress ("" none)
+        int channels;
+    } cases[] = {
+        {"rgb",
+            " doc = VtWsCreate(8, 6, 72, IMC_RGB)\r\n Fill doc, 3\r\n Print VtWsSaveAs(\"" + dir
+                + "/rgb.jp2\", \"jp2\")\r\n",
+            "0", "rgb.jp2", 3},
+        {"grey by extension",
+            " doc = VtWsCreate(8, 6, 72, IMC_GRAY)\r\n Fill doc, 1\r\n Print VtWsSaveAs(\"" + dir
+                + "/grey.jp2\", \"\")\r\n",
+            "0", "grey.jp2", 1},
+        {"saveex",
+            " doc = VtWsCreate(8, 6, 72, IMC_GRAY)\r\n Fill doc, 1\r\n Print VtWsSaveEx(\"" + dir
+                + "/ex.jp2\", \"jp2\", 0, 0)\r\n",
+            "0", "ex.jp2", 1},
+        {"no image",
+            " rc = VtDocClose()\r\n rc = VtDocClose()\r\n rc = VtDocClose()\r\n Print VtWsSaveAs(\"" + dir
+                + "/none.jp2\", \"jp2\")\r\n",
+            "-6", "", 0},
+        {"empty path", " doc = VtWsCreate(8, 6, 72, IMC_GRAY)\r\n Print VtWsSaveAs(\"\", \"jp2\")\r\n", "-7", "", 0},
+        {"unknown format",
+            " doc = VtWsCreate(8, 6, 72, IMC_GRAY)\r\n Print VtWsSaveAs(\"" + dir + "/u.jp2\", \"xyz\")\r\n", "-1000",
+            "", 0},
+        // A palette image is stored as its grey.
+        {"palette",
+            " doc = VtWsCreate(8, 6, 72, IMC_PALETTE)\r\n Print VtWsSaveEx(\"" + dir + "/pal.jp2\", \"jp2\", 0, 0)\r\n",
+            "0", "", 0},
+        {"float",
+            " doc = VtWsCreate(8, 6, 72, IMC_FLOAT)\r\n Print VtWsSaveEx(\"" + dir + "/float.jp2\", \"jp2\", 0, 0)\r\n",
+            "-1000", "", 0},
+        {"load",
+            " doc = VtWsLoad(\"" + dir + "/rgb.jp2\", \"jp2\")\r\n If doc >= 0 Then Print \"loaded\" Else Print doc\r\n"
+                + " Dump doc, 3\r\n",
+            "loaded", "", 0},
+        {"load missing", " Print VtWsLoad(\"" + dir + "/missing.jp2\", \"jp2\")\r\n", "", "", 0},
+        {"load damaged", " Print VtWsLoad(\"" + dir + "/bad.jp2\", \"jp2\")\r\n", "", "", 0},
+    };
+    std::string script = kHelpers;
+    std::string main = "Sub Main()\r\n";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const std::string sub = "Case" + std::to_string(i);
+        script += "Sub " + sub + "()\r\n Dim doc As Long, rc As Long\r\n Print \"[" + cases[i].name + "]\"\r\n"
+            + cases[i].body + "End Sub\r\n";
+        main += " " + sub + "\r\n";
+    }
+    const batch_run::Outcome o = format_test::runMacro(dir, script + main + "End Sub\r\n");
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string line = resultLine(o.out, c.name);
+        if (*c.result)
+            EXPECT_EQ(line, c.result) << o.out << o.err;
+        else
+            EXPECT_LT(std::atol(line.c_str()), 0) << line;
+        if (*c.file) {
+            const Pnm theirs = opjDecoded(dir + "/" + c.file, dir, c.channels);
+            EXPECT_GE(psnrOf(theirs.samples, filledSamples(c.channels)), 30.0) << c.file;
+        }
+    }
+    // What was refused was said.
+    EXPECT_NE(o.err.find("cannot hold floating-point images"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("missing.jp2"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("bad.jp2"), std::string::npos) << o.err;
+    EXPECT_TRUE(format_test::fileExists(dir + "/pal.jp2"));
+    EXPECT_FALSE(format_test::fileExists(dir + "/float.jp2"));
+    // The loaded pixels are opj_decompress's reading of the same file.
+    const Pnm theirs = opjDecoded(dir + "/rgb.jp2", dir, 3);
+    EXPECT_EQ(dumped(resultLine(o.out, "load", 1)), theirs.samples) << o.out;
+}
+
+} // namespace jp2_test

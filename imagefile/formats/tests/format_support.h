@@ -1,0 +1,168 @@
+// What the tests of the own formats share: scratch folders, a main window
+// that plays the main program (it keeps the tool events and calibrations
+// the readers send, and says a macro runs so that messages go to the error
+// output), loads and saves through the library's dispatchers, and macros
+// run by the program headless.
+#pragma once
+
+#include "batch_run.h"
+#include "formats.h"
+#include "stdformat.h"
+#include "vtfile32.h"
+
+#include "corimg.h"
+#include "opxcal.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtproto/toolproto.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace format_test {
+
+inline std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+inline void writeFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+inline bool fileExists(const std::string& path)
+{
+    return std::ifstream(path).good();
+}
+
+// An empty folder `name` of the test's own under the runtime folder.
+inline std::string freshDir(const std::string& name)
+{
+    const char* base = std::getenv("VISTREL_RUNTIME_DIR");
+    const std::string dir = std::string(base ? base : "/tmp") + "/" + name;
+    (void)std::system(("rm -rf '" + dir + "' && mkdir -p '" + dir + "'").c_str());
+    return dir;
+}
+
+// What the main window heard.
+struct Heard {
+    std::vector<std::string> loadedPaths; // tool event 2018 kind 3
+    std::vector<LONG> loadedImages;
+    int calibrationsOffered = 0;
+    LONG counter = 100;
+};
+
+inline Heard& heard()
+{
+    static Heard h;
+    return h;
+}
+
+inline LRESULT CALLBACK formatMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == MSG_APP_REQUEST) {
+        switch (wParam) {
+        case REQ_MACRO_RUNNING:
+            return 1;
+        case REQ_NEXT_COUNTER:
+            return ++heard().counter;
+        case REQ_SPATIAL_CAL:
+            ++heard().calibrationsOffered;
+            return 0;
+        case REQ_BROADCAST: {
+            const auto* b = reinterpret_cast<const BroadcastRequest*>(lParam);
+            if (b && b->event == TE_DOC_FILE_IO && b->wParam == 3) {
+                const auto* r = reinterpret_cast<const DOCFILEIO*>(b->lParam);
+                heard().loadedPaths.emplace_back(static_cast<const char*>(r->handle));
+                heard().loadedImages.push_back(r->image);
+            }
+            return 0;
+        }
+        default:
+            return 0;
+        }
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The library started with that main window (once per test binary).
+inline HWND mainWindow()
+{
+    static HWND window = [] {
+        WNDCLASS wc {};
+        wc.lpfnWndProc = formatMainProc;
+        wc.lpszClassName = "VtFormatTestMain";
+        RegisterClass(&wc);
+        HWND w = CreateWindow(
+            "VtFormatTestMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+        InitializeStdFile(w);
+        return w;
+    }();
+    return window;
+}
+
+// Loads the file through the dispatcher by its extension's row: frames
+// `first` and `count` as a macro gives them (0, -2: all frames), into
+// `target` when it is 0 or more.
+inline LONG load(
+    const std::string& path, LONG first = 0, LONG count = -2, LONG target = -1, ProgressCallback progress = nullptr)
+{
+    LoadRequest request {};
+    InitLoadRequest(mainWindow(), &request);
+    std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
+    const size_t dot = path.find_last_of('.');
+    request.FormatIndex = StdFileFormatIndexFromExt(dot == std::string::npos ? "" : path.c_str() + dot + 1);
+    request.FirstFrame = first;
+    request.FrameCount = count;
+    return LoadImageFile(mainWindow(), &request, target, progress);
+}
+
+// Saves the whole image through the dispatcher in the format of the
+// path's extension (option: the compression option of the request).
+inline LONG save(const std::string& path, LONG image, LONG option = 0)
+{
+    SaveRequest request {};
+    InitSaveRequest(mainWindow(), &request);
+    std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
+    const size_t dot = path.find_last_of('.');
+    request.FormatIndex = StdFileFormatIndexFromExt(dot == std::string::npos ? "" : path.c_str() + dot + 1);
+    LONG type = 0;
+    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
+    request.ImageClass = static_cast<DWORD>(type);
+    request.Option = option;
+    request.Image = image;
+    return SaveImageFile(mainWindow(), &request, image, nullptr, nullptr);
+}
+
+// Sub Main of the macro text run by the program headless in `dir`.
+inline batch_run::Outcome runMacro(const std::string& dir, const std::string& text)
+{
+    const std::string script = dir + "/m.vtm";
+    writeFile(script, text);
+    return batch_run::runProgram({"--headless", "-S", script, "-M", "Main"}, -1, 120000);
+}
+
+// A command's output ("" when it could not run).
+inline std::string commandOutput(const std::string& command)
+{
+    std::string out;
+    if (FILE* p = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            out.append(buffer, n);
+        pclose(p);
+    }
+    return out;
+}
+
+} // namespace format_test

@@ -1,0 +1,103 @@
+// Probes of the readers' tests: images a load left alive, a load whose
+// words on the error output are kept, a progress that cancels, the numbers
+// a macro printed and the 8-bit pages of a TIFF file it saved.
+#pragma once
+
+#include "format_support.h"
+
+#include <tiffio.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace format_test {
+
+// The handle of an image made and freed now: images a load leaves alive
+// have handles above it (the core counts handles up).
+inline LONG handleMark()
+{
+    const LONG probe = CorImgCreate(1, 1, IMC_GRAY, 0);
+    CorImgFree(probe);
+    return probe;
+}
+
+inline int imagesAliveAfter(LONG mark, LONG except = -1)
+{
+    int alive = 0;
+    for (LONG h = mark + 1; h < mark + 256; ++h) {
+        LONG type = 0;
+        if (h != except && CorImgControl(h, COR_CTL_TYPE, 0, 0, &type) == 0)
+            ++alive;
+    }
+    return alive;
+}
+
+// A load whose words on the error output are kept.
+struct Refusal {
+    LONG result = 0;
+    std::string words;
+};
+
+inline Refusal loadCapturing(
+    const std::string& path, LONG first = 0, LONG count = -2, LONG target = -1, ProgressCallback progress = nullptr)
+{
+    mainWindow();
+    testing::internal::CaptureStderr();
+    Refusal r;
+    r.result = load(path, first, count, target, progress);
+    r.words = testing::internal::GetCapturedStderr();
+    return r;
+}
+
+// Cancels at the second step.
+inline int WINAPI cancelAtSecond(int code, LPARAM a, LPARAM, LPARAM)
+{
+    return code == PROGRESS_STEP && a >= 2 ? 1 : 0;
+}
+
+// The words a macro printed, in order.
+inline std::vector<std::string> printedWords(const std::string& out)
+{
+    std::vector<std::string> words;
+    std::string word;
+    for (char c : out + "\n") {
+        if (c == ' ' || c == '\n' || c == '\r' || c == '\t') {
+            if (!word.empty())
+                words.push_back(word);
+            word.clear();
+        } else {
+            word += c;
+        }
+    }
+    return words;
+}
+
+// The 8-bit pages of a TIFF file read with libtiff, each width x height
+// bytes; none when the file is missing.
+inline std::vector<std::vector<uint8_t>> tiffPages(const std::string& path, uint32_t& width, uint32_t& height)
+{
+    std::vector<std::vector<uint8_t>> pages;
+    if (!fileExists(path))
+        return pages;
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return pages;
+    do {
+        uint16_t bits = 0;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        if (bits != 8)
+            break;
+        std::vector<uint8_t> page(static_cast<size_t>(width) * height);
+        for (uint32_t y = 0; y < height; ++y)
+            TIFFReadScanline(tif, page.data() + static_cast<size_t>(y) * width, y, 0);
+        pages.push_back(std::move(page));
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    return pages;
+}
+
+} // namespace format_test

@@ -1,0 +1,254 @@
+// A session with the library's own formats, recorded through the dialogs
+// and replayed headless: an AVI sequence opened in part through the
+// sequence question and a FITS file opened through the open dialog record
+// their statements, and the program run headless on those statements
+// makes the same images.
+#include "tool_in_program.h"
+
+#include "ui/fileopen.h"
+#include "vtfile32.h"
+#include "vtfile32_load.h"
+#include "vtfile32_save.h"
+#include "vtsys/commdlg.h"
+#include "stdformat.h"
+
+#include "corimg.h"
+#include "ksedit.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+// Named, not anonymous: the dialog tests are built as one unit.
+namespace ownsession {
+
+using vtsys::harness::ShownFileDialog;
+
+constexpr int kFirstFrame = 720, kFrameCount = 721, kSelectedRange = 723;
+
+std::string binaryFolder()
+{
+    char path[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
+    return s.substr(0, s.find_last_of('/') + 1);
+}
+
+std::string readText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+int run(const std::string& command)
+{
+    const int rc = std::system(command.c_str());
+    return WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+}
+
+// The statements of the recorded text that open files.
+std::vector<std::string> openStatements(const std::string& recorded)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(recorded);
+    std::string line;
+    while (std::getline(in, line)) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos)
+            continue;
+        line = line.substr(start);
+        // The recorder writes a call as "ret = Command(...)".
+        if (line.rfind("ret = ", 0) == 0)
+            line = line.substr(6);
+        if (line.rfind("VtSeqOpen(", 0) == 0 || line.rfind("VtWsLoad(", 0) == 0)
+            lines.push_back(line);
+    }
+    return lines;
+}
+
+class OwnFormatSession : public ToolInProgram {
+protected:
+    OwnFormatSession()
+        : ToolInProgram("VTFILE32")
+    {
+    }
+
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openTool());
+        InitializeStdFile(frame);
+        *StdFileLoadSelection() = LoadSelection {1, 1, 0, 0, 1, 1, 1, 0, 1, 0, 0, 0};
+        char pattern[] = "/tmp/vtownsession-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        vtsys::harness::clearShownDialogs();
+        vtsys::harness::clearShownFileDialogs();
+    }
+
+    void TearDown() override
+    {
+        vtsys::harness::setFileDialogResponder(nullptr);
+        vtsys::harness::setDialogResponder(nullptr);
+        closeTool();
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+    }
+
+    std::vector<LONG> images()
+    {
+        ImageListRequest listed {};
+        SendMessage(frame, MSG_APP_REQUEST, REQ_LIST_IMAGES, reinterpret_cast<LPARAM>(&listed));
+        return std::vector<LONG>(listed.image, listed.image + listed.count);
+    }
+
+    // The image saved as a workspace, which keeps every frame and type.
+    void saveWorkspace(LONG image, const std::string& path)
+    {
+        SaveRequest request {};
+        InitSaveRequest(frame, &request);
+        std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
+        request.FormatIndex = StdFileFormatIndexFromExt("vtw");
+        LONG type = 0;
+        CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
+        request.ImageClass = static_cast<DWORD>(type);
+        request.Image = image;
+        ASSERT_EQ(SaveImageFile(frame, &request, image, nullptr, nullptr), 0);
+    }
+
+    LONG loadWorkspace(const std::string& path)
+    {
+        LoadRequest request {};
+        InitLoadRequest(frame, &request);
+        std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
+        request.FormatIndex = StdFileFormatIndexFromExt("vtw");
+        request.FirstFrame = 0;
+        request.FrameCount = -2;
+        return LoadImageFile(frame, &request, -1, nullptr);
+    }
+
+    // The recorded opening statements run headless, each image saved as
+    // a workspace; the workspaces must equal the images of the session.
+    void replayAndCompare(const std::vector<std::string>& statements, const std::vector<LONG>& session)
+    {
+        ASSERT_EQ(statements.size(), session.size());
+        // The statements as the recorder writes them: "ret = Command(...)".
+        std::string macro = "Sub Main\r\n Dim ret As Long\r\n";
+        for (size_t i = 0; i < statements.size(); ++i) {
+            macro += " ret = " + statements[i] + "\r\n";
+            macro += " Print VtWsSaveAs(\"" + dir + "/replay" + std::to_string(i) + ".vtw\", \"vtw\")\r\n";
+        }
+        macro += "End Sub\r\n";
+        const std::string script = dir + "/replay.vtm";
+        std::ofstream(script, std::ios::binary) << macro;
+        ASSERT_EQ(run("'" + binaryFolder() + "VTWIN32' --headless -S '" + script + "' -M Main > '" + dir
+                      + "/out.txt' 2> '" + dir + "/err.txt'"),
+            0)
+            << macro << readText(dir + "/err.txt");
+        for (size_t i = 0; i < session.size(); ++i) {
+            const std::string mine = dir + "/session" + std::to_string(i) + ".vtw";
+            ASSERT_NO_FATAL_FAILURE(saveWorkspace(session[i], mine));
+            const LONG a = loadWorkspace(mine);
+            const LONG b = loadWorkspace(dir + "/replay" + std::to_string(i) + ".vtw");
+            ASSERT_GE(a, 0);
+            ASSERT_GE(b, 0) << macro;
+            expectSamePixels(a, b);
+            CorImgFree(a);
+            CorImgFree(b);
+        }
+    }
+
+    static void expectSamePixels(LONG a, LONG b)
+    {
+        LONG typeA = -1, typeB = -2, framesA = 0, framesB = -1;
+        WORD sizeA[2] = {}, sizeB[2] = {};
+        CorImgControl(a, COR_CTL_TYPE, 0, 0, &typeA);
+        CorImgControl(b, COR_CTL_TYPE, 0, 0, &typeB);
+        CorImgControl(a, COR_CTL_FRAME_COUNT, 0, 0, &framesA);
+        CorImgControl(b, COR_CTL_FRAME_COUNT, 0, 0, &framesB);
+        CorImgControl(a, COR_CTL_SIZE, 0, 0, sizeA);
+        CorImgControl(b, COR_CTL_SIZE, 0, 0, sizeB);
+        ASSERT_EQ(typeA, typeB);
+        ASSERT_EQ(framesA, framesB);
+        ASSERT_EQ(sizeA[0], sizeB[0]);
+        ASSERT_EQ(sizeA[1], sizeB[1]);
+        const LONG row = CorImgLineBytes(sizeA[0], static_cast<int>(typeA));
+        for (LONG f = 0; f < framesA; ++f) {
+            CORAREA pa = CorImgOpenFrameArea(a, COR_ACCESS_READ, nullptr, static_cast<int>(f));
+            CORAREA pb = CorImgOpenFrameArea(b, COR_ACCESS_READ, nullptr, static_cast<int>(f));
+            ASSERT_TRUE(pa && pb);
+            for (int y = 0; y < sizeA[1]; ++y)
+                ASSERT_EQ(std::memcmp(CorImgGetRowPtr(pa, y), CorImgGetRowPtr(pb, y), static_cast<size_t>(row)), 0)
+                    << "frame " << f << " row " << y;
+            CorImgCloseArea(pa);
+            CorImgCloseArea(pb);
+        }
+    }
+
+    std::string dir;
+};
+
+TEST_F(OwnFormatSession, SequenceRangeAndFitsFileOpenedThroughTheDialogsReplayHeadless)
+{
+    const std::string avi = dir + "/clip one.avi";
+    ASSERT_EQ(
+        run("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 30 -c:v ffv1 '" + avi + "'"),
+        0);
+    const std::string fits = dir + "/plate.fits";
+    ASSERT_EQ(run("/usr/bin/python3 -c \"import numpy as n; from astropy.io import fits; "
+                  "fits.PrimaryHDU((n.arange(40*30, dtype=n.uint32)*53 % 65536).astype(n.uint16).reshape(30,40))"
+                  ".writeto('"
+                  + fits + "')\""),
+        0);
+
+    // The sequence question: frames 10 to 19.
+    bool asked = false;
+    vtsys::harness::setDialogResponder([&](HWND dialog) {
+        if (!GetDlgItem(dialog, kSelectedRange))
+            return;
+        asked = true;
+        CheckRadioButton(dialog, 722, kSelectedRange, kSelectedRange);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kSelectedRange, BN_CLICKED), 0);
+        double first = 10, count = 10;
+        SendDlgItemMessage(dialog, kFirstFrame, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&first));
+        SendDlgItemMessage(dialog, kFrameCount, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&count));
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    vtsys::harness::setFileDialogResponder([&](const ShownFileDialog&) { return std::vector<std::string> {avi}; });
+    ResetStatementBuffer();
+    OpenImageFiles();
+    EXPECT_TRUE(asked) << "a many-frame file asks which frames";
+    vtsys::harness::setDialogResponder(nullptr);
+    vtsys::harness::setFileDialogResponder([&](const ShownFileDialog&) { return std::vector<std::string> {fits}; });
+    OpenImageFiles();
+
+    std::vector<LONG> session = images();
+    ASSERT_EQ(session.size(), 2u);
+    // In the order they were opened: the sequence is the one of 10 frames.
+    LONG frames[2] = {};
+    CorImgControl(session[0], COR_CTL_FRAME_COUNT, 0, 0, &frames[0]);
+    CorImgControl(session[1], COR_CTL_FRAME_COUNT, 0, 0, &frames[1]);
+    if (frames[1] > frames[0])
+        std::swap(session[0], session[1]);
+    EXPECT_EQ(std::max(frames[0], frames[1]), 10);
+    const std::string recorded = RecordedText();
+    const std::vector<std::string> statements = openStatements(recorded);
+    ASSERT_EQ(statements.size(), 2u) << recorded;
+    EXPECT_NE(statements[0].find("VtSeqOpen("), std::string::npos) << recorded;
+    EXPECT_NE(statements[0].find(",10,10)"), std::string::npos) << recorded;
+    EXPECT_NE(statements[1].find("plate.fits"), std::string::npos) << recorded;
+    replayAndCompare(statements, session);
+}
+
+} // namespace ownsession
