@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -124,7 +125,56 @@ int showPreview(const std::string& display)
     return run.result();
 }
 
+// A 16-bit FITS file of the library's own reader in the same box: its
+// information gives the size, its preview draws the rings.
+int showFitsPreview(const std::string& display)
+{
+    toolscreen::ToolScreenBase run(display, binFolder() + "/file-screens");
+    if (const int code = run.openWith(&plain, "VTFILE32"))
+        return code;
+    InitializeStdFile(run.frame);
+    char folder[] = "/tmp/vtpreview-XXXXXX";
+    if (!mkdtemp(folder))
+        return 7;
+    const std::string path = std::string(folder) + "/rings.fits";
+    const std::string make = "/usr/bin/python3 -c \"import numpy as n; from astropy.io import fits; "
+                             "y, x = n.mgrid[0:900, 0:1200]; r = n.hypot(x - 600, y - 450); "
+                             "fits.PrimaryHDU((15000 + x * 30 + 12000 * n.sin(r / 18)).astype(n.uint16))"
+                             ".writeto('"
+        + path + "')\"";
+    if (std::system(make.c_str()) != 0)
+        return 8;
+    const std::string caption = "Preview - " + path;
+    bool shown = false;
+    toolscreen::pending = {caption.c_str(), [&](HWND dialog) {
+                               shown = true;
+                               toolscreen::moveTo(dialog, 40, 40);
+                               InvalidateRect(dialog, nullptr, TRUE);
+                               vttest::settle(10);
+                               vttest::XwdPicture pic;
+                               if (run.shoot("preview-fits", pic)) {
+                                   RECT box = toolscreen::screenRect(GetDlgItem(dialog, 350));
+                                   InflateRect(&box, -1, -1);
+                                   if (toolscreen::distinctColours(pic, box) < 40)
+                                       run.fail("the preview box does not show the FITS picture");
+                               }
+                               SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+                           }};
+    SetTimer(nullptr, 0, 100, toolscreen::onDialogUp);
+    InspectSelectedFile(run.frame, path.c_str(), static_cast<WORD>(StdFileFormatIndexFromExt("fits")));
+    if (!shown)
+        run.fail("the preview dialog did not come up");
+    unlink(path.c_str());
+    rmdir(folder);
+    return run.result();
+}
+
 class PreviewOnX11 : public vttest::ManagedScreenTest { };
+
+TEST_F(PreviewOnX11, OwnFormatFileDrawnByItsReader)
+{
+    toolscreen::expectCleanRun(&showFitsPreview, m_display);
+}
 
 TEST_F(PreviewOnX11, ScaledImageWithCropHandles)
 {

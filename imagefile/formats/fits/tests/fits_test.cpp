@@ -752,7 +752,7 @@ TEST_F(FitsWrite, missingFolderFailsInWords)
 
 TEST_F(FitsWrite, failureAfterSomeFramesSaysWhichFilesStay)
 {
-    const CORIMG image = makeImage(5, 4, IMC_GRAY, 3, frameValue);
+    const CORIMG image = makeImage(5, 4, IMC_GRAY16, 3, frameValue);
     COR_FRAME_RANGE range {0, 3, 1};
     CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range);
     const std::string path = dir + "/x.fits";
