@@ -176,7 +176,10 @@ bool drain(Muxer& m)
             return false;
         av_packet_rescale_ts(m.packet, m.encoder->time_base, m.stream->time_base);
         m.packet->stream_index = m.stream->index;
-        if (av_write_frame(m.format, m.packet) < 0)
+        // The muxer copies what it keeps; the packet's buffers stay ours.
+        const bool written = av_write_frame(m.format, m.packet) >= 0;
+        av_packet_unref(m.packet);
+        if (!written)
             return false;
     }
 }
@@ -184,6 +187,8 @@ bool drain(Muxer& m)
 bool writeRaw(Muxer& m, const FrameBitmap& dib, int64_t position)
 {
     const size_t bytes = dib.stride * static_cast<size_t>(dib.height);
+    // A new packet does not let go of the last one's buffers.
+    av_packet_unref(m.packet);
     if (av_new_packet(m.packet, static_cast<int>(bytes)) < 0)
         return false;
     std::memcpy(m.packet->data, dib.pixels(), bytes);
@@ -204,7 +209,9 @@ bool writeRaw(Muxer& m, const FrameBitmap& dib, int64_t position)
     m.packet->duration = av_rescale_q(1, m.timeBase, m.stream->time_base);
     m.packet->flags |= AV_PKT_FLAG_KEY;
     m.packet->stream_index = m.stream->index;
-    return av_write_frame(m.format, m.packet) >= 0;
+    const bool written = av_write_frame(m.format, m.packet) >= 0;
+    av_packet_unref(m.packet);
+    return written;
 }
 
 bool writeEncoded(Muxer& m, const FrameBitmap& dib, int64_t position)
