@@ -85,7 +85,7 @@ int main(int argc, char** argv)
     const std::string root = tmpl;
     const std::string path = root + "/f.avi";
     const int threads = readerThreads();
-    const std::string make = "ffmpeg -loglevel error -y -f lavfi -i testsrc=size=640x480:rate=25 -frames:v "
+    const std::string make = "ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=640x480:rate=25 -frames:v "
         + std::to_string(kFrames) + " -c:v mjpeg -q:v 3 '" + path + "'";
     if (std::system(make.c_str()) != 0) {
         std::fprintf(stderr, "ffmpeg cannot make the clip\n");
@@ -101,7 +101,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the file library did not start\n");
         return 1;
     }
-    const std::string decode = "ffmpeg -loglevel error -threads " + std::to_string(threads) + " -i '" + path
+    const std::string decode = "ffmpeg -nostdin -loglevel error -threads " + std::to_string(threads) + " -i '" + path
         + "' -f null - > /dev/null 2>&1";
     bool ok = true;
     auto ours = [&] { ok = loadAll(main, path) && ok; };

@@ -202,8 +202,8 @@ protected:
 TEST_F(OwnFormatSession, SequenceRangeAndFitsFileOpenedThroughTheDialogsReplayHeadless)
 {
     const std::string avi = dir + "/clip one.avi";
-    ASSERT_EQ(
-        run("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 30 -c:v ffv1 '" + avi + "'"),
+    ASSERT_EQ(run("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 30 -c:v ffv1 '"
+                  + avi + "'"),
         0);
     const std::string fits = dir + "/plate.fits";
     ASSERT_EQ(run("/usr/bin/python3 -c \"import numpy as n; from astropy.io import fits; "

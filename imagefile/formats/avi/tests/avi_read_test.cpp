@@ -97,7 +97,8 @@ TEST_F(AviClips, SubsampledOddSizedFramesDecodeLikeFfmpeg)
         SCOPED_TRACE(c.options);
         const std::string path = *dir + "/odd.avi";
         // Smooth colour ramps that move from frame to frame.
-        ASSERT_EQ(run("ffmpeg -loglevel error -y -f lavfi -i \"nullsrc=size=37x23:rate=25,format=rgb24,geq=r='X*5+N*9':"
+        ASSERT_EQ(run("ffmpeg -nostdin -loglevel error -y -f lavfi -i "
+                      "\"nullsrc=size=37x23:rate=25,format=rgb24,geq=r='X*5+N*9':"
                       "g='Y*8+40':b='(X+Y)*4+20'\" -frames:v 4 -c:v "
                       + std::string(c.codec) + " " + c.options + " " + quoted(path)),
             0);
@@ -351,8 +352,8 @@ TEST_F(AviClips, DamagedFilesGiveWordsAndNoImage)
 {
     const std::string good = format_test::readFile(clip("ffv1"));
     ASSERT_GT(good.size(), 4000u);
-    ASSERT_EQ(
-        run("ffmpeg -loglevel error -y -f lavfi -i sine=duration=0.2 -c:a pcm_s16le " + quoted(*dir + "/sound.avi")),
+    ASSERT_EQ(run("ffmpeg -nostdin -loglevel error -y -f lavfi -i sine=duration=0.2 -c:a pcm_s16le "
+                  + quoted(*dir + "/sound.avi")),
         0);
     // The length field of the video stream header (strh + 8 + 32) beyond
     // any file.

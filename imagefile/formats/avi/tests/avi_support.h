@@ -32,7 +32,7 @@ inline std::string quoted(const std::string& path)
 inline bool ffmpegClip(const std::string& path, const std::string& codec, int frames, const std::string& rate = "25",
     const std::string& size = "64x48", const std::string& extra = "")
 {
-    return run("ffmpeg -loglevel error -y -f lavfi -i testsrc=size=" + size + ":rate=" + rate + " -frames:v "
+    return run("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=" + size + ":rate=" + rate + " -frames:v "
                + std::to_string(frames) + " -c:v " + codec + " " + extra + " " + quoted(path))
         == 0;
 }
@@ -41,8 +41,8 @@ inline bool ffmpegClip(const std::string& path, const std::string& codec, int fr
 // "rgb24" or "gray"), all frames one after another.
 inline std::string ffmpegFrames(const std::string& path, const std::string& pixelFormat)
 {
-    return format_test::commandOutput(
-        "ffmpeg -loglevel error -i " + quoted(path) + " -f rawvideo -pix_fmt " + pixelFormat + " - 2>/dev/null");
+    return format_test::commandOutput("ffmpeg -nostdin -loglevel error -i " + quoted(path) + " -f rawvideo -pix_fmt "
+        + pixelFormat + " - 2>/dev/null");
 }
 
 // An entry of the first video stream as ffprobe gives it ("r_frame_rate",
