@@ -209,6 +209,8 @@ VT_EXPORT LONG SelectSequenceFrames(LoadRequest* request, LONG targetImage, LONG
             return 0;
         s.FirstFrame = first;
         s.RangeLength = length;
+        // A range given with its sample interval (a stepped range replayed).
+        s.Step = request->FrameStep >= 1 ? request->FrameStep : 1;
     }
     if (s.Step < 1 || s.Step > s.RangeLength)
         s.Step = 1;

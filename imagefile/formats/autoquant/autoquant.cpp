@@ -121,7 +121,7 @@ namespace {
 
 void tellEndsEarly(HWND window, const std::string& path)
 {
-    showText(window, path + ": the file ends early.");
+    showReadError(window, kStatusEndsEarly, path.c_str());
 }
 
 // The header and the data file of a volume, checked against each other:

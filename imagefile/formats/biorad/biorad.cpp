@@ -191,7 +191,7 @@ namespace {
 
 void tellEndsEarly(HWND window, const char* path)
 {
-    showText(window, std::string(path) + ": the file ends early.");
+    showReadError(window, kStatusEndsEarly, path);
 }
 
 // An open file and its header with the limits a load needs: 0, or the

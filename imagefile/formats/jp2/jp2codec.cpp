@@ -117,7 +117,7 @@ void readJp2Header(vtfmt::BinaryFile& file, const Box& header, HeaderBoxes& boxe
             return;
         uint8_t v[7];
         const uint64_t size = box.end - box.content;
-        // The first colour specification is the one a reader must use.
+        // The first colour box ("colr") is the one a reader must use.
         if (box.type == kBoxColour && !haveColour && size >= 3 && file.readAt(box.content, v, 3)) {
             haveColour = true;
             boxes.colourMethod = v[0];

@@ -8,7 +8,7 @@
 // The decoder reads a JP2 box file or a bare codestream (told apart by
 // their first bytes) through the reader kit's bounded file, in strict mode
 // so that a file cut short fails rather than giving a blurred image.  The
-// boxes OpenJPEG does not hand out (the colour specification, the palette's
+// boxes OpenJPEG does not hand out (the colour box "colr", the palette's
 // shape and the resolution) are read from the JP2 header here.  The
 // encoder writes a JP2 file into memory and adds the resolution box that
 // OpenJPEG cannot write; the caller stores the bytes.

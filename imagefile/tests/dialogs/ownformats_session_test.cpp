@@ -3,6 +3,7 @@
 // sequence question and a FITS file opened through the open dialog record
 // their statements, and the program run headless on those statements
 // makes the same images.
+#include "test_paths.h"
 #include "tool_in_program.h"
 
 #include "ui/fileopen.h"
@@ -35,14 +36,6 @@ namespace ownsession {
 using vtsys::harness::ShownFileDialog;
 
 constexpr int kFirstFrame = 720, kFrameCount = 721, kSelectedRange = 723;
-
-std::string binaryFolder()
-{
-    char path[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return s.substr(0, s.find_last_of('/') + 1);
-}
 
 std::string readText(const std::string& path)
 {
@@ -152,7 +145,7 @@ protected:
         macro += "End Sub\r\n";
         const std::string script = dir + "/replay.vtm";
         std::ofstream(script, std::ios::binary) << macro;
-        ASSERT_EQ(run("'" + binaryFolder() + "VTWIN32' --headless -S '" + script + "' -M Main > '" + dir
+        ASSERT_EQ(run("'" + testBinaryFolder() + "VTWIN32' --headless -S '" + script + "' -M Main > '" + dir
                       + "/out.txt' 2> '" + dir + "/err.txt'"),
             0)
             << macro << readText(dir + "/err.txt");

@@ -173,6 +173,9 @@ TEST_F(DeltaVisionMacro, VtSeqOpenWithGoodTooSmallAndWrongArguments)
         {"all frames", "VtSeqOpen(\"" + dir + "/cells.dv\", \"dv\", 0, 12)", "", {0, 2, 4, 6, 8, 10, 1, 3, 5, 7, 9, 11},
             nullptr},
         {"a negative count", "VtSeqOpen(\"" + dir + "/cells.dv\", \"dv\", 0, -2)", "-7", {}, nullptr},
+        // Every second position of the first six, as a stepped range is recorded.
+        {"positions 0 to 5 by 2", "VtSeqOpenEx(\"" + dir + "/cells.dv\", \"dv\", 0, 6, 2)", "", {0, 4, 8}, nullptr},
+        {"an interval of 0", "VtSeqOpenEx(\"" + dir + "/cells.dv\", \"dv\", 0, 6, 0)", "-7", {}, nullptr},
         {"last frame", "VtSeqOpen(\"" + dir + "/cells.dv\", \"dv\", 11, 1)", "", {11}, nullptr},
         {"beyond the last", "VtSeqOpen(\"" + dir + "/cells.dv\", \"dv\", 10, 5)", "-7", {}, nullptr},
         {"a section short", "VtSeqOpen(\"" + dir + "/short.dv\", \"dv\", 0, 2)", "-7", {}, "the file ends early"},
