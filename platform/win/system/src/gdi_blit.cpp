@@ -646,7 +646,7 @@ VT_EXPORT int StretchDIBits(HDC hdc, int xDest, int yDest, int destWidth, int de
         || !fitsInt(static_cast<long long>(src.height) - ySrc - srcHeight))
         return 0;
     // The source rectangle of a bottom-up DIB is given from its lowest row.
-    const int topRow = src.topDown ? ySrc : src.height - ySrc - srcHeight;
+    const int topRow = src.topDown ? ySrc : static_cast<int>(static_cast<long long>(src.height) - ySrc - srcHeight);
     const QPoint a = dc->toDevice(xDest, yDest);
     const QPoint b = dc->toDevice(xDest + destWidth, yDest + destHeight);
     const Surface& fmt = t.surface ? *t.surface : rgbFormat();
@@ -677,7 +677,12 @@ VT_EXPORT int SetDIBitsToDevice(HDC hdc, int xDest, int yDest, DWORD width, DWOR
     const int stored = static_cast<int>(std::min<UINT>(lines, static_cast<UINT>(src.height)));
     // The band's top row on the screen, in logical units.
     const int first = static_cast<int>(startScan);
-    const int bandTop = src.topDown ? yDest + first - ySrc : yDest + (ySrc + h - first - stored);
+    const long long top64 = src.topDown ? static_cast<long long>(yDest) + first - ySrc
+                                        : static_cast<long long>(yDest) + ySrc + h - first - stored;
+    if (top64 < INT_MIN || top64 > INT_MAX || static_cast<long long>(xDest) + w > INT_MAX
+        || static_cast<long long>(yDest) + h > INT_MAX)
+        return 0;
+    const int bandTop = static_cast<int>(top64);
     if (dc->recording()) {
         // Recorded as the stretch of the rows given, one to one.
         const size_t header = dibHeaderSize(info, usage);
