@@ -34,6 +34,7 @@ VT_FORMAT_OPS(AutoQuantHdr)
 VT_FORMAT_OPS(BioRadPic)
 VT_FORMAT_OPS(DeltaVision)
 VT_FORMAT_OPS(FujiInf)
+VT_FORMAT_OPS(Dm3)
 #undef VT_FORMAT_OPS
 
 // Writers (main window, request, image, inclusive rectangle of the area to

@@ -18,6 +18,8 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -169,7 +171,57 @@ int showFitsPreview(const std::string& display)
     return run.result();
 }
 
+// A DigitalMicrograph file (made by the DM3 tests' generator) in the same
+// box: the information call describes it, its reader draws it.
+int showDm3Preview(const std::string& display)
+{
+    toolscreen::ToolScreenBase run(display, binFolder() + "/file-screens");
+    if (const int code = run.openWith(&plain, "VTFILE32"))
+        return code;
+    InitializeStdFile(run.frame);
+    char folder[] = "/tmp/vtpreview-XXXXXX";
+    if (!mkdtemp(folder))
+        return 7;
+    const std::string path = std::string(folder) + "/lattice.dm3";
+    const std::string recipe = std::string(folder) + "/lattice.json";
+    std::ofstream(recipe) << R"({"images": [{"dims": [600, 450], "type": 2, "data": "random:7"}]})";
+    const std::string generator
+        = (std::filesystem::path(__FILE__).parent_path().parent_path() / "formats" / "dm3" / "tests" / "dm3gen.py")
+              .string();
+    if (std::system(("/usr/bin/python3 '" + generator + "' '" + recipe + "' '" + path + "'").c_str()) != 0)
+        return 8;
+    const std::string caption = "Preview - " + path;
+    bool shown = false;
+    toolscreen::pending = {caption.c_str(), [&](HWND dialog) {
+                               shown = true;
+                               toolscreen::moveTo(dialog, 40, 40);
+                               InvalidateRect(dialog, nullptr, TRUE);
+                               vttest::settle(10);
+                               vttest::XwdPicture pic;
+                               if (run.shoot("preview-dm3", pic)) {
+                                   RECT box = toolscreen::screenRect(GetDlgItem(dialog, 350));
+                                   InflateRect(&box, -1, -1);
+                                   if (toolscreen::distinctColours(pic, box) < 40)
+                                       run.fail("the preview box does not show the DM3 picture");
+                               }
+                               SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+                           }};
+    SetTimer(nullptr, 0, 100, toolscreen::onDialogUp);
+    InspectSelectedFile(run.frame, path.c_str(), static_cast<WORD>(StdFileFormatIndexFromExt("dm3")));
+    if (!shown)
+        run.fail("the preview dialog did not come up");
+    unlink(path.c_str());
+    unlink(recipe.c_str());
+    rmdir(folder);
+    return run.result();
+}
+
 class PreviewOnX11 : public vttest::ManagedScreenTest { };
+
+TEST_F(PreviewOnX11, Dm3FileDrawnByItsReader)
+{
+    toolscreen::expectCleanRun(&showDm3Preview, m_display);
+}
 
 TEST_F(PreviewOnX11, OwnFormatFileDrawnByItsReader)
 {

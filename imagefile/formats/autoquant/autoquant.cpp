@@ -268,6 +268,7 @@ VT_EXPORT LONG LoadAutoQuantFile(HWND mainWindow, LoadRequest* request, LONG tar
     offerPixelSize(mainWindow, image, path.c_str(), h.pixelWidth, h.pixelHeight, "um");
     applyStretch(image);
     report.end();
+    recordLoadedRange(image, request->Path, choice, h.depth);
     announceLoaded(mainWindow, path.c_str(), image);
     made.release();
     return image;

@@ -207,6 +207,7 @@ VT_EXPORT LONG LoadAutoQuantHdrFile(HWND mainWindow, LoadRequest* request, LONG 
     offerPixelSize(mainWindow, image, fileNameOf(path.c_str()).c_str(), h.pixelWidth, h.pixelHeight, "um");
     applyStretch(image);
     report.end();
+    recordLoadedRange(image, request->Path, choice, h.planes);
     announceLoaded(mainWindow, path.c_str(), image);
     made.release();
     return image;

@@ -296,15 +296,7 @@ try {
         result.reset();
     }
     const CORIMG image = target >= 0 ? target : result.get();
-    if (choice.range < fileFrames) {
-        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(""));
-        const LONG range[3] = {choice.first, choice.range, 1};
-        CorImgSetData(image, range, sizeof range, kTagLoadedRange);
-        CorImgSetData(image, path, static_cast<LONG>(std::strlen(path) + 1), kTagSourcePath);
-    } else {
-        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path));
-        CorImgDeleteData(image, kTagLoadedRange);
-    }
+    recordLoadedRange(image, path, choice, fileFrames);
     CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("avi,0"));
     CorImgControl(image, COR_CTL_SET_RESOLUTION, 1, resolutionOf(video.header().pelsPerMetreX), nullptr);
     CorImgControl(image, COR_CTL_SET_RESOLUTION, 2, resolutionOf(video.header().pelsPerMetreY), nullptr);

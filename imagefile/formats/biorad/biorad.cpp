@@ -385,6 +385,7 @@ VT_EXPORT LONG LoadBioRadPicFile(HWND mainWindow, LoadRequest* request, LONG tar
     applyStretch(image);
     numberImage(mainWindow, image);
     report.end();
+    recordLoadedRange(image, request->Path, choice, h.images);
     announceLoaded(mainWindow, path, image);
     made.release();
     return image;

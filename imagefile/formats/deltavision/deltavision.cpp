@@ -338,6 +338,7 @@ VT_EXPORT LONG LoadDeltaVisionFile(HWND mainWindow, LoadRequest* request, LONG t
     offerPixelSize(mainWindow, image, baseNameOf(path).c_str(), h.pixelWidth, h.pixelHeight, "um");
     numberImage(mainWindow, image);
     report.end();
+    recordLoadedRange(image, request->Path, choice, layout.sections);
     announceLoaded(mainWindow, path, image);
     made.release();
     return image;

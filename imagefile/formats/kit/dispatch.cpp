@@ -20,6 +20,7 @@ constexpr FormatReaderSet kReaders[] = {
     {FF_FITS, LoadFitsFile, GetFitsFileInfo, LoadFitsPreview, IsFitsMultiFrame, SaveFitsFile, false},
     {FF_DELTAVISION, LoadDeltaVisionFile, GetDeltaVisionFileInfo, LoadDeltaVisionPreview, IsDeltaVisionMultiFrame,
         nullptr, false},
+    {FF_DM3, LoadDm3File, GetDm3FileInfo, LoadDm3Preview, IsDm3MultiFrame, nullptr, false},
 };
 
 } // namespace

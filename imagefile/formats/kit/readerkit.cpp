@@ -319,6 +319,19 @@ void offerCalibration(HWND window, CORIMG image, OPXCAL calibration)
         stdfile::offerCalibration(stdfile::libraryWindow(window), image, calibration);
 }
 
+void recordLoadedRange(CORIMG image, const char* path, const FrameChoice& choice, LONG fileFrames)
+{
+    if (choice.first > 0 || choice.toLoad < fileFrames) {
+        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(""));
+        const LONG range[3] = {choice.first, choice.range, choice.step};
+        CorImgSetData(image, range, sizeof range, kTagLoadedRange);
+        CorImgSetData(image, path, static_cast<LONG>(std::strlen(path) + 1), kTagSourcePath);
+    } else {
+        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path));
+        CorImgDeleteData(image, kTagLoadedRange);
+    }
+}
+
 void announceLoaded(HWND window, const char* path, CORIMG image)
 {
     HWND main = stdfile::libraryWindow(window);

@@ -84,6 +84,12 @@ struct FrameChoice {
 // The range the request, the target or the user chooses of a file of
 // `fileFrames` frames; false when refused (nothing shown).
 bool chooseFrames(LoadRequest& request, LONG target, LONG fileFrames, FrameChoice& choice);
+// What a load of part of a file leaves on the image, so that the recorder
+// writes the range (VtSeqOpen, VtSeqOpenEx) rather than the whole file:
+// the range (first, frames of the range, step) and the source path as tags,
+// and no file name (a save must not overwrite the file with a part of it).
+// A load of every frame names the file and drops the range.
+void recordLoadedRange(CORIMG image, const char* path, const FrameChoice& choice, LONG fileFrames);
 // The multi-frame test's count kept for the load that follows.
 void storeFileFrames(LONG frames);
 // The frame the open dialog's preview shows (from 0).

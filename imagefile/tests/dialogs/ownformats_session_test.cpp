@@ -244,4 +244,74 @@ TEST_F(OwnFormatSession, SequenceRangeAndFitsFileOpenedThroughTheDialogsReplayHe
     replayAndCompare(statements, session);
 }
 
+// DigitalMicrograph files made by the test generator of the DM3 reader's
+// tests (its own writer of the tag layout).
+std::string dm3Generator()
+{
+    return (std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "formats" / "dm3" / "tests"
+        / "dm3gen.py")
+        .string();
+}
+
+TEST_F(OwnFormatSession, Dm3ImagesOpenedThroughTheDialogsReplayHeadless)
+{
+    // Three 48 x 40 "Real 4" images of one file, and one 16-bit image in nm.
+    const std::string stack = dir + "/three views.dm3";
+    const std::string single = dir + "/grid.dm3";
+    std::ofstream(dir + "/stack.json") << R"({"images": [)"
+                                       << R"({"dims": [48, 40], "type": 2, "data": "ramp"},)"
+                                       << R"({"dims": [48, 40], "type": 2, "data": "random:3"},)"
+                                       << R"({"dims": [48, 40], "type": 2, "data": "random:4"}]})";
+    std::ofstream(dir + "/single.json")
+        << R"({"images": [{"dims": [64, 50], "type": 10, "data": "ramp", "units": ["nm", "nm"],)"
+        << R"( "scale": [0.25, 0.25], "origin": [0, 0], "brightness": {"units": "", "scale": 1, "origin": 0}}],)"
+        << R"( "documents": [{"image": 0, "low": 10, "high": 900}]})";
+    ASSERT_EQ(run("/usr/bin/python3 '" + dm3Generator() + "' '" + dir + "/stack.json' '" + stack + "'"), 0);
+    ASSERT_EQ(run("/usr/bin/python3 '" + dm3Generator() + "' '" + dir + "/single.json' '" + single + "'"), 0);
+
+    // The sequence question: the second and third images.
+    bool asked = false;
+    vtsys::harness::setDialogResponder([&](HWND dialog) {
+        if (!GetDlgItem(dialog, kSelectedRange))
+            return;
+        asked = true;
+        CheckRadioButton(dialog, 722, kSelectedRange, kSelectedRange);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kSelectedRange, BN_CLICKED), 0);
+        double first = 1, count = 2;
+        SendDlgItemMessage(dialog, kFirstFrame, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&first));
+        SendDlgItemMessage(dialog, kFrameCount, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&count));
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    vtsys::harness::setFileDialogResponder([&](const ShownFileDialog&) { return std::vector<std::string> {stack}; });
+    ResetStatementBuffer();
+    OpenImageFiles();
+    EXPECT_TRUE(asked) << "a file of several images asks which frames";
+    vtsys::harness::setDialogResponder(nullptr);
+    vtsys::harness::setFileDialogResponder([&](const ShownFileDialog&) { return std::vector<std::string> {single}; });
+    OpenImageFiles();
+
+    std::vector<LONG> session = images();
+    ASSERT_EQ(session.size(), 2u);
+    LONG frames[2] = {}, types[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        CorImgControl(session[i], COR_CTL_FRAME_COUNT, 0, 0, &frames[i]);
+        CorImgControl(session[i], COR_CTL_TYPE, 0, 0, &types[i]);
+    }
+    if (types[0] != IMC_FLOAT) {
+        std::swap(session[0], session[1]);
+        std::swap(frames[0], frames[1]);
+        std::swap(types[0], types[1]);
+    }
+    EXPECT_EQ(types[0], IMC_FLOAT);
+    EXPECT_EQ(frames[0], 2);
+    EXPECT_EQ(types[1], IMC_GRAY16);
+    const std::string recorded = RecordedText();
+    const std::vector<std::string> statements = openStatements(recorded);
+    ASSERT_EQ(statements.size(), 2u) << recorded;
+    EXPECT_NE(statements[0].find("VtSeqOpen("), std::string::npos) << recorded;
+    EXPECT_NE(statements[0].find("three views.dm3\",\"dm3\",1,2)"), std::string::npos) << recorded;
+    EXPECT_NE(statements[1].find("grid.dm3"), std::string::npos) << recorded;
+    replayAndCompare(statements, session);
+}
+
 } // namespace ownsession
