@@ -16,6 +16,9 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -128,6 +131,18 @@ inline void readWriteFloor(const uint8_t* in, size_t inBytes, uint8_t* out, size
     if (outBytes > both)
         std::memset(out + both, int(rest & 1), outBytes - both);
     g_sink = g_sink + rest;
+}
+
+// A cold first use: the file's pages written out and dropped from the page
+// cache, so the next read comes from the disk.
+inline void dropFromCache(const std::string& path)
+{
+    const int fd = open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return;
+    fdatasync(fd);
+    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+    close(fd);
 }
 
 } // namespace benchstats

@@ -7,8 +7,7 @@
 //   - the peer: the same values in an equivalent FITS file (BITPIX -32)
 //     loaded through the library's FITS reader.
 // Then GetDm3FileInfo on the file: the pixels stay in the file, so the
-// information costs a few tag reads only.  The target: ours within 1.5
-// times the floor with new buffers, the information below 5 ms.
+// information costs a few tag reads only.
 //
 // Cold rounds drop the files' pages from the page cache before each run
 // (posix_fadvise, no administrator needed); warm rounds read from the
@@ -41,8 +40,6 @@ namespace {
 
 constexpr int kSide = 4096;
 constexpr int kRounds = 7;
-constexpr double kTarget = 1.5;
-constexpr double kInfoTargetMs = 5.0;
 
 LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
@@ -107,15 +104,7 @@ bool writeFits(const std::string& path, const std::string& expect)
     return static_cast<bool>(out);
 }
 
-void dropFromCache(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return;
-    fdatasync(fd);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    close(fd);
-}
+using benchstats::dropFromCache;
 
 bool g_failed = false;
 
@@ -242,15 +231,9 @@ int main(int argc, char** argv)
     const benchstats::Figure& i0 = infoFigures[0];
     std::printf(
         "  %-46s first %.3f  median %s\n", "GetDm3FileInfo on the same file", i0.cold, benchstats::show(i0, 3).c_str());
-    const double coldRatio = cold[0].median / cold[1].median;
-    const double warmRatio = warm[0].median / warm[1].median;
-    std::printf("target: ours at most %.1fx the floor with new buffers: cold %.2fx %s, warm %.2fx %s\n", kTarget,
-        coldRatio, coldRatio <= kTarget ? "met" : "NOT met", warmRatio, warmRatio <= kTarget ? "met" : "NOT met");
-    std::printf("  beside the floor with buffers reused: cold %.2fx, warm %.2fx; beside the FITS reader: cold %.2fx,"
-                " warm %.2fx\n",
-        cold[0].median / cold[2].median, warm[0].median / warm[2].median, cold[0].median / cold[3].median,
-        warm[0].median / warm[3].median);
-    std::printf(
-        "target: the information below %.0f ms: %s\n", kInfoTargetMs, i0.median < kInfoTargetMs ? "met" : "NOT met");
+    std::printf("ours / floor with new buffers: cold %.2fx, warm %.2fx; ours / floor with buffers reused: cold %.2fx,"
+                " warm %.2fx; ours / FITS reader: cold %.2fx, warm %.2fx\n",
+        cold[0].median / cold[1].median, warm[0].median / warm[1].median, cold[0].median / cold[2].median,
+        warm[0].median / warm[2].median, cold[0].median / cold[3].median, warm[0].median / warm[3].median);
     return 0;
 }

@@ -65,15 +65,7 @@ bool writeFile(const std::string& path)
     return status == 0;
 }
 
-void dropFromCache(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return;
-    fdatasync(fd);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    close(fd);
-}
+using benchstats::dropFromCache;
 
 bool g_oursFailed = false;
 

@@ -421,7 +421,7 @@ int main(int argc, char** argv)
         double sum = 0;
         for (uint16_t v : shade)
             sum += v;
-        const double mean = sum / double(kPixels);
+        [[maybe_unused]] const double mean = sum / double(kPixels);
         int results[3] = {0, 0, 0};
         auto correct = [&](int which, double black) {
             return [&, which, black] {

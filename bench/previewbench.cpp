@@ -61,15 +61,7 @@ bool writeTiff(const std::string& path, int bits)
     return ok;
 }
 
-void dropFromCache(const std::string& path)
-{
-    const int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return;
-    fdatasync(fd);
-    posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
-    close(fd);
-}
+using benchstats::dropFromCache;
 
 // The image row the preview shows at output row o (the centre of its band).
 int rowOf(int o)

@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -127,9 +128,11 @@ int showPreview(const std::string& display)
     return run.result();
 }
 
-// A 16-bit FITS file of the library's own reader in the same box: its
-// information gives the size, its preview draws the rings.
-int showFitsPreview(const std::string& display)
+// A file of one of the library's own readers in the same box: `make`
+// writes it at the path it is given; its information gives the size and
+// its reader draws it (a picture of many shades).
+int showOwnFormatPreview(const std::string& display, const std::string& name, const char* extension,
+    const std::function<std::string(const std::string& folder, const std::string& path)>& make)
 {
     toolscreen::ToolScreenBase run(display, binFolder() + "/file-screens");
     if (const int code = run.openWith(&plain, "VTFILE32"))
@@ -138,82 +141,59 @@ int showFitsPreview(const std::string& display)
     char folder[] = "/tmp/vtpreview-XXXXXX";
     if (!mkdtemp(folder))
         return 7;
-    const std::string path = std::string(folder) + "/rings.fits";
-    const std::string make = "/usr/bin/python3 -c \"import numpy as n; from astropy.io import fits; "
-                             "y, x = n.mgrid[0:900, 0:1200]; r = n.hypot(x - 600, y - 450); "
-                             "fits.PrimaryHDU((15000 + x * 30 + 12000 * n.sin(r / 18)).astype(n.uint16))"
-                             ".writeto('"
-        + path + "')\"";
-    if (std::system(make.c_str()) != 0)
+    const std::string path = std::string(folder) + "/" + name + "." + extension;
+    if (std::system(make(folder, path).c_str()) != 0)
         return 8;
     const std::string caption = "Preview - " + path;
+    const std::string shot = std::string("preview-") + extension;
     bool shown = false;
-    toolscreen::pending = {caption.c_str(), [&](HWND dialog) {
-                               shown = true;
-                               toolscreen::moveTo(dialog, 40, 40);
-                               InvalidateRect(dialog, nullptr, TRUE);
-                               vttest::settle(10);
-                               vttest::XwdPicture pic;
-                               if (run.shoot("preview-fits", pic)) {
-                                   RECT box = toolscreen::screenRect(GetDlgItem(dialog, 350));
-                                   InflateRect(&box, -1, -1);
-                                   if (toolscreen::distinctColours(pic, box) < 40)
-                                       run.fail("the preview box does not show the FITS picture");
-                               }
-                               SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-                           }};
+    toolscreen::pending
+        = {caption.c_str(), [&](HWND dialog) {
+               shown = true;
+               toolscreen::moveTo(dialog, 40, 40);
+               InvalidateRect(dialog, nullptr, TRUE);
+               vttest::settle(10);
+               vttest::XwdPicture pic;
+               if (run.shoot(shot.c_str(), pic)) {
+                   RECT box = toolscreen::screenRect(GetDlgItem(dialog, 350));
+                   InflateRect(&box, -1, -1);
+                   if (toolscreen::distinctColours(pic, box) < 40)
+                       run.fail((std::string("the preview box does not show the ") + extension + " picture").c_str());
+               }
+               SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+           }};
     SetTimer(nullptr, 0, 100, toolscreen::onDialogUp);
-    InspectSelectedFile(run.frame, path.c_str(), static_cast<WORD>(StdFileFormatIndexFromExt("fits")));
+    InspectSelectedFile(run.frame, path.c_str(), static_cast<WORD>(StdFileFormatIndexFromExt(extension)));
     if (!shown)
         run.fail("the preview dialog did not come up");
-    unlink(path.c_str());
-    rmdir(folder);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     return run.result();
 }
 
-// A DigitalMicrograph file (made by the DM3 tests' generator) in the same
-// box: the information call describes it, its reader draws it.
+// A 16-bit FITS file of rings, written by astropy.
+int showFitsPreview(const std::string& display)
+{
+    return showOwnFormatPreview(display, "rings", "fits", [](const std::string&, const std::string& path) {
+        return "/usr/bin/python3 -c \"import numpy as n; from astropy.io import fits; "
+               "y, x = n.mgrid[0:900, 0:1200]; r = n.hypot(x - 600, y - 450); "
+               "fits.PrimaryHDU((15000 + x * 30 + 12000 * n.sin(r / 18)).astype(n.uint16))"
+               ".writeto('"
+            + path + "')\"";
+    });
+}
+
+// A DigitalMicrograph file of noise, made by the DM3 tests' generator.
 int showDm3Preview(const std::string& display)
 {
-    toolscreen::ToolScreenBase run(display, binFolder() + "/file-screens");
-    if (const int code = run.openWith(&plain, "VTFILE32"))
-        return code;
-    InitializeStdFile(run.frame);
-    char folder[] = "/tmp/vtpreview-XXXXXX";
-    if (!mkdtemp(folder))
-        return 7;
-    const std::string path = std::string(folder) + "/lattice.dm3";
-    const std::string recipe = std::string(folder) + "/lattice.json";
-    std::ofstream(recipe) << R"({"images": [{"dims": [600, 450], "type": 2, "data": "random:7"}]})";
-    const std::string generator
-        = (std::filesystem::path(__FILE__).parent_path().parent_path() / "formats" / "dm3" / "tests" / "dm3gen.py")
-              .string();
-    if (std::system(("/usr/bin/python3 '" + generator + "' '" + recipe + "' '" + path + "'").c_str()) != 0)
-        return 8;
-    const std::string caption = "Preview - " + path;
-    bool shown = false;
-    toolscreen::pending = {caption.c_str(), [&](HWND dialog) {
-                               shown = true;
-                               toolscreen::moveTo(dialog, 40, 40);
-                               InvalidateRect(dialog, nullptr, TRUE);
-                               vttest::settle(10);
-                               vttest::XwdPicture pic;
-                               if (run.shoot("preview-dm3", pic)) {
-                                   RECT box = toolscreen::screenRect(GetDlgItem(dialog, 350));
-                                   InflateRect(&box, -1, -1);
-                                   if (toolscreen::distinctColours(pic, box) < 40)
-                                       run.fail("the preview box does not show the DM3 picture");
-                               }
-                               SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-                           }};
-    SetTimer(nullptr, 0, 100, toolscreen::onDialogUp);
-    InspectSelectedFile(run.frame, path.c_str(), static_cast<WORD>(StdFileFormatIndexFromExt("dm3")));
-    if (!shown)
-        run.fail("the preview dialog did not come up");
-    unlink(path.c_str());
-    unlink(recipe.c_str());
-    rmdir(folder);
-    return run.result();
+    return showOwnFormatPreview(display, "lattice", "dm3", [](const std::string& folder, const std::string& path) {
+        const std::string recipe = folder + "/lattice.json";
+        std::ofstream(recipe) << R"({"images": [{"dims": [600, 450], "type": 2, "data": "random:7"}]})";
+        const std::string generator
+            = (std::filesystem::path(__FILE__).parent_path().parent_path() / "formats" / "dm3" / "tests" / "dm3gen.py")
+                  .string();
+        return "/usr/bin/python3 '" + generator + "' '" + recipe + "' '" + path + "'";
+    });
 }
 
 class PreviewOnX11 : public vttest::ManagedScreenTest { };

@@ -788,8 +788,16 @@ try {
     info->artist[0] = '\0';
     info->date[0] = '\0';
     info->comment[0] = '\0';
-    info->rangeMin = layout.low;
-    info->rangeMax = layout.high;
+    // The information reads no pixels: without limits in the file it gives
+    // the range of the type, as the other readers do, never the empty
+    // range the loader starts from.
+    if (r.limitsPresent) {
+        info->rangeMin = layout.low;
+        info->rangeMax = layout.high;
+    } else {
+        info->rangeMin = 0.0;
+        info->rangeMax = layout.kind.type == IMC_GRAY16 ? 65535.0 : 255.0;
+    }
     info->dpiX = dm3::kPreviewDpi;
     info->dpiY = dm3::kPreviewDpi;
     info->currentFrame = 0;

@@ -189,6 +189,23 @@ protected:
         }
     }
 
+    // The sequence question answered with a range of `count` frames from
+    // `first`; `asked` is set when it came.
+    static void answerRange(double first, double count, bool& asked)
+    {
+        vtsys::harness::setDialogResponder([first, count, &asked](HWND dialog) {
+            if (!GetDlgItem(dialog, kSelectedRange))
+                return;
+            asked = true;
+            CheckRadioButton(dialog, 722, kSelectedRange, kSelectedRange);
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kSelectedRange, BN_CLICKED), 0);
+            double from = first, frames = count;
+            SendDlgItemMessage(dialog, kFirstFrame, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&from));
+            SendDlgItemMessage(dialog, kFrameCount, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&frames));
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        });
+    }
+
     std::string dir;
 };
 
@@ -207,17 +224,7 @@ TEST_F(OwnFormatSession, SequenceRangeAndFitsFileOpenedThroughTheDialogsReplayHe
 
     // The sequence question: frames 10 to 19.
     bool asked = false;
-    vtsys::harness::setDialogResponder([&](HWND dialog) {
-        if (!GetDlgItem(dialog, kSelectedRange))
-            return;
-        asked = true;
-        CheckRadioButton(dialog, 722, kSelectedRange, kSelectedRange);
-        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kSelectedRange, BN_CLICKED), 0);
-        double first = 10, count = 10;
-        SendDlgItemMessage(dialog, kFirstFrame, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&first));
-        SendDlgItemMessage(dialog, kFrameCount, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&count));
-        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    });
+    answerRange(10, 10, asked);
     vtsys::harness::setFileDialogResponder([&](const ShownFileDialog&) { return std::vector<std::string> {avi}; });
     ResetStatementBuffer();
     OpenImageFiles();
@@ -271,17 +278,7 @@ TEST_F(OwnFormatSession, Dm3ImagesOpenedThroughTheDialogsReplayHeadless)
 
     // The sequence question: the second and third images.
     bool asked = false;
-    vtsys::harness::setDialogResponder([&](HWND dialog) {
-        if (!GetDlgItem(dialog, kSelectedRange))
-            return;
-        asked = true;
-        CheckRadioButton(dialog, 722, kSelectedRange, kSelectedRange);
-        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kSelectedRange, BN_CLICKED), 0);
-        double first = 1, count = 2;
-        SendDlgItemMessage(dialog, kFirstFrame, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&first));
-        SendDlgItemMessage(dialog, kFrameCount, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&count));
-        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-    });
+    answerRange(1, 2, asked);
     vtsys::harness::setFileDialogResponder([&](const ShownFileDialog&) { return std::vector<std::string> {stack}; });
     ResetStatementBuffer();
     OpenImageFiles();

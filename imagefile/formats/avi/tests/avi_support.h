@@ -16,6 +16,9 @@
 
 namespace avi_test {
 
+using format_test::frameCount;
+using format_test::imageType;
+
 inline int run(const std::string& command)
 {
     return std::system(command.c_str());
@@ -157,20 +160,6 @@ inline double psnr(const std::string& a, const std::string& b)
     if (sum == 0.0)
         return INFINITY;
     return 10.0 * std::log10(255.0 * 255.0 / (sum / static_cast<double>(a.size())));
-}
-
-inline LONG frameCount(CORIMG image)
-{
-    LONG frames = 0;
-    CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
-    return frames;
-}
-
-inline LONG imageType(CORIMG image)
-{
-    LONG type = -1;
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    return type;
 }
 
 inline std::string fileNameOf(CORIMG image)

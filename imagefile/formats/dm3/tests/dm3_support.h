@@ -88,50 +88,10 @@ inline format_test::Refusal loadDm3(
     return r;
 }
 
-inline LONG typeOf(CORIMG image)
-{
-    LONG type = -1;
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    return type;
-}
-
-inline std::pair<int, int> sizeOf(CORIMG image)
-{
-    WORD size[2] = {};
-    CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
-    return {size[0], size[1]};
-}
-
-inline LONG framesOf(CORIMG image)
-{
-    LONG frames = 0;
-    CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
-    return frames;
-}
-
-// The frame's samples as numbers, row by row.
-inline std::vector<double> samplesOf(CORIMG image, int frame = 0)
-{
-    const LONG type = typeOf(image);
-    const auto [width, height] = sizeOf(image);
-    std::vector<double> out;
-    CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, frame);
-    if (!area)
-        return out;
-    for (int y = 0; y < height; ++y) {
-        const void* row = CorImgGetRowPtr(area, y);
-        for (int x = 0; x < width; ++x) {
-            if (type == IMC_GRAY)
-                out.push_back(static_cast<const uint8_t*>(row)[x]);
-            else if (type == IMC_GRAY16)
-                out.push_back(static_cast<const uint16_t*>(row)[x]);
-            else if (type == IMC_FLOAT)
-                out.push_back(static_cast<const float*>(row)[x]);
-        }
-    }
-    CorImgCloseArea(area);
-    return out;
-}
+using format_test::frameCount;
+using format_test::imageSize;
+using format_test::imageType;
+using format_test::pixelsOf;
 
 // `count` values from `from` of the generator's values, as an image of
 // `type` holds them (single precision for real images).

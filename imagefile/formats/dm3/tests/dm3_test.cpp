@@ -15,13 +15,13 @@ namespace dm3_reader_test {
 
 using dm3_test::calibrationOf;
 using dm3_test::expected;
-using dm3_test::framesOf;
+using dm3_test::frameCount;
 using dm3_test::generate;
 using dm3_test::Generated;
+using dm3_test::imageSize;
+using dm3_test::imageType;
 using dm3_test::loadDm3;
-using dm3_test::samplesOf;
-using dm3_test::sizeOf;
-using dm3_test::typeOf;
+using dm3_test::pixelsOf;
 
 constexpr double kFloatMax = 3.4028234663852886e38;
 
@@ -57,10 +57,10 @@ TEST_F(Dm3Reader, unsigned16ImageLoadsAsOneGray16FrameWithTheDocumentsDisplayRan
         R"( "documents": [{"image": 0, "high": 40000.75, "low": 120.5}]})");
     const auto r = loadDm3(g.path);
     ASSERT_GE(r.result, 0) << r.words;
-    EXPECT_EQ(typeOf(r.result), IMC_GRAY16);
-    EXPECT_EQ(framesOf(r.result), 1);
-    EXPECT_EQ(sizeOf(r.result), std::make_pair(1024, 1024));
-    EXPECT_EQ(samplesOf(r.result), g.values);
+    EXPECT_EQ(imageType(r.result), IMC_GRAY16);
+    EXPECT_EQ(frameCount(r.result), 1);
+    EXPECT_EQ(imageSize(r.result), std::make_pair(1024, 1024));
+    EXPECT_EQ(pixelsOf(r.result), g.values);
     const COR_DISPLAY_RANGE range = dm3_test::displayRange(r.result);
     EXPECT_EQ(range.low, 120); // truncated
     EXPECT_EQ(range.high, 40000);
@@ -85,10 +85,10 @@ TEST_F(Dm3Reader, imagesOfOneSizeBecomeFramesAndTheSequenceEndsAtTheFirstThatDif
                 + R"(, "type": 2}]})");
         const auto r = loadDm3(g.path);
         ASSERT_GE(r.result, 0) << r.words;
-        EXPECT_EQ(typeOf(r.result), IMC_FLOAT);
-        ASSERT_EQ(framesOf(r.result), c.frames);
+        EXPECT_EQ(imageType(r.result), IMC_FLOAT);
+        ASSERT_EQ(frameCount(r.result), c.frames);
         for (int f = 0; f < c.frames; ++f)
-            EXPECT_EQ(samplesOf(r.result, f), expected(g.values, f * 512u * 512u, 512u * 512u, IMC_FLOAT))
+            EXPECT_EQ(pixelsOf(r.result, f), expected(g.values, f * 512u * 512u, 512u * 512u, IMC_FLOAT))
                 << "frame " << f;
         CorImgFree(r.result);
     }
@@ -101,8 +101,8 @@ TEST_F(Dm3Reader, spectrumOfOneDimensionIsOneRowWithAPixelHeightOfOne)
         R"( "brightness": {"units": "counts", "scale": 1, "origin": 0}}]})");
     const auto r = loadDm3(g.path);
     ASSERT_GE(r.result, 0) << r.words;
-    EXPECT_EQ(sizeOf(r.result), std::make_pair(2048, 1));
-    EXPECT_EQ(samplesOf(r.result), expected(g.values, 0, 2048, IMC_FLOAT));
+    EXPECT_EQ(imageSize(r.result), std::make_pair(2048, 1));
+    EXPECT_EQ(pixelsOf(r.result), expected(g.values, 0, 2048, IMC_FLOAT));
     const dm3_test::Calibration cal = calibrationOf(r.result);
     EXPECT_TRUE(cal.present);
     EXPECT_EQ(cal.unit, "eV");
@@ -129,11 +129,11 @@ TEST_F(Dm3Reader, slicesOfThreeAndFourDimensionsBecomeFramesHoldingTheFilesSlice
         EXPECT_EQ(IsDm3MultiFrame(g.path.c_str()), 1);
         const auto r = loadDm3(g.path);
         ASSERT_GE(r.result, 0) << r.words;
-        EXPECT_EQ(sizeOf(r.result), std::make_pair(c.width, c.height));
-        ASSERT_EQ(framesOf(r.result), c.frames);
+        EXPECT_EQ(imageSize(r.result), std::make_pair(c.width, c.height));
+        ASSERT_EQ(frameCount(r.result), c.frames);
         const size_t slice = static_cast<size_t>(c.width) * c.height;
         for (int f = 0; f < c.frames; ++f)
-            EXPECT_EQ(samplesOf(r.result, f), expected(g.values, f * slice, slice, IMC_GRAY16)) << "frame " << f;
+            EXPECT_EQ(pixelsOf(r.result, f), expected(g.values, f * slice, slice, IMC_GRAY16)) << "frame " << f;
         CorImgFree(r.result);
     }
 }
@@ -145,9 +145,9 @@ TEST_F(Dm3Reader, theChosenFrameRangeIsWhatIsRead)
         R"( {"dims": [6, 5], "type": 6}]})");
     const auto r = loadDm3(g.path, 1, 2);
     ASSERT_GE(r.result, 0) << r.words;
-    ASSERT_EQ(framesOf(r.result), 2);
-    EXPECT_EQ(samplesOf(r.result, 0), expected(g.values, 30, 30, IMC_GRAY));
-    EXPECT_EQ(samplesOf(r.result, 1), expected(g.values, 60, 30, IMC_GRAY));
+    ASSERT_EQ(frameCount(r.result), 2);
+    EXPECT_EQ(pixelsOf(r.result, 0), expected(g.values, 30, 30, IMC_GRAY));
+    EXPECT_EQ(pixelsOf(r.result, 1), expected(g.values, 60, 30, IMC_GRAY));
     CorImgFree(r.result);
 }
 
@@ -195,8 +195,8 @@ TEST_P(Dm3ReaderTypes, valuesOverTheTypesRangeLoadAsTheGeneratorWroteThem)
     ASSERT_EQ(g.values.size(), 37u * 11u);
     const auto r = loadDm3(g.path);
     ASSERT_GE(r.result, 0) << r.words;
-    EXPECT_EQ(typeOf(r.result), c.type);
-    EXPECT_EQ(samplesOf(r.result), expected(g.values, 0, g.values.size(), c.type));
+    EXPECT_EQ(imageType(r.result), c.type);
+    EXPECT_EQ(pixelsOf(r.result), expected(g.values, 0, g.values.size(), c.type));
     CorImgFree(r.result);
 
     ImageInfoRecord info {};
@@ -306,8 +306,8 @@ TEST_F(Dm3Reader, real8ValuesAndLimitsBeyondSinglePrecisionAreHeldAtItsLargestVa
         R"( "data": "const:-1e308"}], "documents": [{"image": 0, "high": 1e308, "low": -1e308}]})");
     const auto r = loadDm3(g.path);
     ASSERT_GE(r.result, 0) << r.words;
-    EXPECT_EQ(samplesOf(r.result, 0), std::vector<double>(6, kFloatMax));
-    EXPECT_EQ(samplesOf(r.result, 1), std::vector<double>(6, -kFloatMax));
+    EXPECT_EQ(pixelsOf(r.result, 0), std::vector<double>(6, kFloatMax));
+    EXPECT_EQ(pixelsOf(r.result, 1), std::vector<double>(6, -kFloatMax));
     EXPECT_EQ(dm3_test::intensityRange(r.result), std::make_pair(-kFloatMax, kFloatMax));
     CorImgFree(r.result);
     ImageInfoRecord info {};
@@ -350,10 +350,10 @@ TEST_F(Dm3Reader, notANumberStaysSoAndTakesNoPartInTheRange)
                 + R"(, "data": "const:nan"}, {"dims": [5, 3],)" + R"( "type": )" + code + R"(, "data": "random:8"}]})");
         const auto r = loadDm3(g.path);
         ASSERT_GE(r.result, 0) << r.words;
-        for (double v : samplesOf(r.result, 0))
+        for (double v : pixelsOf(r.result, 0))
             EXPECT_TRUE(std::isnan(v));
         const std::vector<double> second = expected(g.values, 15, 15, IMC_FLOAT);
-        EXPECT_EQ(samplesOf(r.result, 1), second);
+        EXPECT_EQ(pixelsOf(r.result, 1), second);
         const auto [low, high] = dm3_test::intensityRange(r.result);
         EXPECT_EQ(low, *std::min_element(second.begin(), second.end()));
         EXPECT_EQ(high, *std::max_element(second.begin(), second.end()));
@@ -415,6 +415,14 @@ TEST_F(Dm3Reader, informationMultiFrameAndPreviewOfAFileWithAThumbnail)
     EXPECT_EQ(IsDm3MultiFrame(three.path.c_str()), 1);
     ASSERT_EQ(GetDm3FileInfo(nullptr, three.path.c_str(), &info), 1);
     EXPECT_EQ(info.frameCount, 3);
+    // Without limits in the file the information gives the type's range,
+    // never an empty one.
+    EXPECT_EQ(info.rangeMin, 0.0);
+    EXPECT_EQ(info.rangeMax, 255.0);
+    const Generated deep = make("deep.dm3", R"({"images": [{"dims": [4, 2], "type": 10}]})");
+    ASSERT_EQ(GetDm3FileInfo(nullptr, deep.path.c_str(), &info), 1);
+    EXPECT_EQ(info.rangeMin, 0.0);
+    EXPECT_EQ(info.rangeMax, 65535.0);
 }
 
 // ---- failures
@@ -436,25 +444,25 @@ TEST_F(Dm3Reader, aTargetOfAnotherSizeIsRefusedAndKeptAsItWas)
     const Generated g = make("two.dm3", R"({"images": [{"dims": [8, 6], "type": 6}, {"dims": [8, 6], "type": 6}]})");
     const CORIMG other = CorImgCreateEx(7, 6, 2, IMC_GRAY, 0);
     ASSERT_GE(other, 0);
-    const std::vector<double> before = samplesOf(other);
+    const std::vector<double> before = pixelsOf(other);
     const auto r = loadDm3(g.path, 0, -2, other);
     EXPECT_EQ(r.result, STDFILE_CANNOT_OPEN);
     EXPECT_NE(r.words.find("two.dm3: the file's image size does not match the sequence's."), std::string::npos)
         << r.words;
-    EXPECT_EQ(typeOf(other), IMC_GRAY);
-    EXPECT_EQ(samplesOf(other), before);
+    EXPECT_EQ(imageType(other), IMC_GRAY);
+    EXPECT_EQ(pixelsOf(other), before);
     EXPECT_EQ(alive(other), 0);
 
     const CORIMG wrongType = CorImgCreateEx(8, 6, 2, IMC_FLOAT, 0);
     const auto t = loadDm3(g.path, 0, -2, wrongType);
     EXPECT_EQ(t.result, STDFILE_CANNOT_OPEN);
     EXPECT_NE(t.words.find("the image data format does not match"), std::string::npos) << t.words;
-    EXPECT_EQ(typeOf(wrongType), IMC_FLOAT);
+    EXPECT_EQ(imageType(wrongType), IMC_FLOAT);
 
     const CORIMG same = CorImgCreateEx(8, 6, 2, IMC_GRAY, 0);
     const auto s = loadDm3(g.path, 0, -2, same);
     EXPECT_EQ(s.result, same) << s.words;
-    EXPECT_EQ(samplesOf(same, 1), expected(g.values, 48, 48, IMC_GRAY));
+    EXPECT_EQ(pixelsOf(same, 1), expected(g.values, 48, 48, IMC_GRAY));
     CorImgFree(other);
     CorImgFree(wrongType);
     CorImgFree(same);
@@ -523,7 +531,7 @@ TEST_F(Dm3Reader, anIndependentReaderGetsTheSameValues)
         theirs.push_back(std::strtod(w.c_str(), nullptr));
     const auto r = loadDm3(g.path);
     ASSERT_GE(r.result, 0) << r.words;
-    EXPECT_EQ(samplesOf(r.result), expected(theirs, 0, theirs.size(), IMC_FLOAT)) << out;
+    EXPECT_EQ(pixelsOf(r.result), expected(theirs, 0, theirs.size(), IMC_FLOAT)) << out;
     CorImgFree(r.result);
 }
 

@@ -101,58 +101,10 @@ inline bool fitsverifyClean(const std::string& path, std::string* report = nullp
     return out.find("0 warning(s) and 0 error(s)") != std::string::npos;
 }
 
-inline LONG imageType(CORIMG image)
-{
-    LONG type = -1;
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    return type;
-}
-
-inline std::pair<int, int> imageSize(CORIMG image)
-{
-    WORD size[2] = {};
-    CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
-    return {size[0], size[1]};
-}
-
-inline LONG frameCount(CORIMG image)
-{
-    LONG frames = 0;
-    CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
-    return frames;
-}
-
-// The frame's samples as numbers, row by row.
-inline std::vector<double> pixelsOf(CORIMG image, int frame = 0)
-{
-    const LONG type = imageType(image);
-    const auto [width, height] = imageSize(image);
-    std::vector<double> out;
-    CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, frame);
-    if (!area)
-        return out;
-    for (int y = 0; y < height; ++y) {
-        const void* row = CorImgGetRowPtr(area, y);
-        for (int x = 0; x < width; ++x) {
-            switch (type) {
-            case IMC_GRAY:
-                out.push_back(static_cast<const uint8_t*>(row)[x]);
-                break;
-            case IMC_GRAY12:
-            case IMC_GRAY16:
-                out.push_back(static_cast<const uint16_t*>(row)[x]);
-                break;
-            case IMC_FLOAT:
-                out.push_back(static_cast<const float*>(row)[x]);
-                break;
-            default:
-                break;
-            }
-        }
-    }
-    CorImgCloseArea(area);
-    return out;
-}
+using format_test::frameCount;
+using format_test::imageSize;
+using format_test::imageType;
+using format_test::pixelsOf;
 
 // An image of `frames` frames whose sample at (x, y) of frame f is
 // value(x, y, f), stored in the type's own form.
