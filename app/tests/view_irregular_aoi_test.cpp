@@ -377,6 +377,29 @@ TEST_F(IrregularToolReplay, AnOutlineSetByAMacroIsTheOneTheToolMoves)
     EXPECT_EQ(RecordedText(), "\tret = VtAoiMove(-5, 5)\n");
 }
 
+// A move of an ellipse by its inside that is cancelled never ends; the
+// wand's outline made afterwards is recorded as an outline, not as a move.
+TEST_F(IrregularToolReplay, regression_cancelledEllipseMoveIsNoMoveOfALaterOutline)
+{
+    SendMessage(frame, WM_COMMAND, TOOL_CMD_ELLIPSE, 0);
+    ASSERT_EQ(GetWindowAoiType(view), 2);
+    run({{kIrrDown, 10, 10}, {kIrrDrag, 20, 15}, {kIrrDrag, 40, 30}, {kIrrUp, 40, 30}});
+    run({{kIrrDown, 25, 20}, {kIrrDrag, 25, 20}, {kIrrDrag, 30, 24}});
+    SendMessage(view, WM_CANCELMODE, 0, 0);
+    run({{kIrrUp, 30, 24}});
+    AoiEllipse(frame, nullptr, AOI_CMD_STOP, nullptr);
+    ResetStatementBuffer();
+    ASSERT_NO_FATAL_FAILURE(chooseTool(true));
+    run({{kIrrClick, kIrrDiscX, kIrrDiscY}, {kIrrFinish, kIrrDiscX, kIrrDiscY}});
+    const std::vector<POINT> confirmed = outline();
+    ASSERT_GT(confirmed.size(), 8u) << "the wand found the disc";
+    const std::string recorded = RecordedText();
+    EXPECT_EQ(recorded.find("VtAoiMove"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("ret = VtAoiCreateIrregular(Pts(0), " + std::to_string(confirmed.size()) + ")"),
+        std::string::npos)
+        << recorded;
+}
+
 TEST_F(IrregularToolReplay, AWandOutlineReplaysToTheSamePointsAndPixels)
 {
     ASSERT_NO_FATAL_FAILURE(chooseTool(true));

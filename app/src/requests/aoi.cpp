@@ -45,7 +45,9 @@ void recordLine(HWND mainWindow, WPARAM kind, const std::string& text)
 void beginDrag(const RequestContext& ctx)
 {
     aoiState().aoiMoveState = 1;
-    switch (GetWindowAoiType(ctx.active)) {
+    aoiState().dragView = ctx.active;
+    aoiState().dragAoiType = GetWindowAoiType(ctx.active);
+    switch (aoiState().dragAoiType) {
     case 2: {
         aoiState().aoiMoveState = AoiEllipse(ctx.mainWindow, nullptr, AOI_CMD_DRAGSTATE, nullptr);
         const RECT r = GetWindowEllipse(ctx.active);
@@ -127,6 +129,8 @@ void setAoi(const RequestContext& ctx, WPARAM code, LPARAM lParam)
     if (code == REQ_SET_AOI_QUIET && type == 4)
         return;
     const RECT r = *reinterpret_cast<const RECT*>(lParam);
+    if (ctx.active != aoiState().dragView || type != aoiState().dragAoiType)
+        aoiState().aoiMoveState = 1;
     switch (type) {
     case 2:
         SetWindowEllipse(ctx.active, r);

@@ -50,6 +50,11 @@ struct RequestState {
     char sharedBlock[kSharedCommandBlockSize] = {};
     // 1 between drags; 2 while a drag moves the AOI without resizing it.
     int aoiMoveState = 1;
+    // Where that drag began: an AOI set on another window or of another
+    // kind ends no drag (a drag that never ended must not turn a later
+    // outline into a move).
+    HWND dragView = nullptr;
+    int dragAoiType = 0;
     // The AOI at the start of a drag.  Rectangle or ellipse: its rectangle;
     // irregular: first and last point.
     LONG dragStart[4] = {0, 0, 0, 0};
