@@ -35,6 +35,9 @@ VT_FORMAT_OPS(BioRadPic)
 VT_FORMAT_OPS(DeltaVision)
 VT_FORMAT_OPS(FujiInf)
 VT_FORMAT_OPS(Dm3)
+VT_FORMAT_OPS(Ics)
+VT_FORMAT_OPS(LeicaLei)
+VT_FORMAT_OPS(Tim)
 #undef VT_FORMAT_OPS
 
 // Writers (main window, request, image, inclusive rectangle of the area to

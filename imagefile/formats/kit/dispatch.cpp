@@ -21,6 +21,9 @@ constexpr FormatReaderSet kReaders[] = {
     {FF_DELTAVISION, LoadDeltaVisionFile, GetDeltaVisionFileInfo, LoadDeltaVisionPreview, IsDeltaVisionMultiFrame,
         nullptr, false},
     {FF_DM3, LoadDm3File, GetDm3FileInfo, LoadDm3Preview, IsDm3MultiFrame, nullptr, false},
+    {FF_ICS, LoadIcsFile, GetIcsFileInfo, LoadIcsPreview, IsIcsMultiFrame, nullptr, false},
+    {FF_LEICA_LEI, LoadLeicaLeiFile, GetLeicaLeiFileInfo, LoadLeicaLeiPreview, IsLeicaLeiMultiFrame, nullptr, false},
+    {FF_TIM, LoadTimFile, GetTimFileInfo, LoadTimPreview, IsTimMultiFrame, nullptr, false},
 };
 
 } // namespace
