@@ -91,7 +91,7 @@ constexpr FormatDescriptor kFormats[] = {
     {"", "Gatan DigitalMicrograph (DM3)", "*.dm3", "", kNoOptions, "", 0x480},
     {"pxfflt32.dll", "NIH (RAW)", "*.raw", "", {0, 0, 0, 0, 0, 0, 1, 2048}, "NIH.DES", 0x82},
     {"", "Fuji (INF)", "*.inf", "", kNoOptions, "", 0x1080},
-    {"", "Nikon C1 (ICS)", "*.ics", "", kNoOptions, "", 0x2080},
+    {"", "Nikon C1 (ICS)", "*.ics", ";*.ids", kNoOptions, "", 0x2080},
     {"", "Olympus FV1000 (.oif, .oib)", "*.oib", ";*.oif", kNoOptions, "", 0x20080},
     {"", "FITS (.fit, .fits, .fts)", "*.fit", ";*.fits;*.fts", {0, 1, 0, 0, 0, 0, 0, 3584}, "", 0x100080},
     {"", "DeltaVision (.dv)", "*.dv", "", kNoOptions, "", 0x400080},

@@ -885,8 +885,27 @@ std::string damagedText(const char* path, const std::string& field)
 // failure in `why`.
 enum class Open { Ok, NoHeader, NoMemory, Damaged, NoData, Short };
 
-Open openSet(const char* path, Header& h, Layout& l, BinaryFile& data, std::string& why)
+// The header of a set opened by its data file: "x.ids" -> "x.ics" (either
+// file of a set opens the whole set).
+std::string headerPathOf(const char* given)
 {
+    if (!given)
+        return {};
+    std::string p = given;
+    const size_t slash = p.find_last_of("/\\");
+    const size_t dot = p.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash) && p.size() - dot == 4
+        && std::tolower(static_cast<unsigned char>(p[dot + 1])) == 'i'
+        && std::tolower(static_cast<unsigned char>(p[dot + 2])) == 'd'
+        && std::tolower(static_cast<unsigned char>(p[dot + 3])) == 's')
+        p.replace(dot, 4, ".ics");
+    return p;
+}
+
+Open openSet(const char* given, Header& h, Layout& l, BinaryFile& data, std::string& why)
+{
+    const std::string header = headerPathOf(given);
+    const char* path = header.c_str();
     const Parse parse = parseFile(path, h);
     if (parse.status == kStatusCancelled) {
         why = readErrorText(kTextNoHeaderFile, path);
@@ -1001,7 +1020,7 @@ VT_EXPORT LONG LoadIcsFile(HWND mainWindow, LoadRequest* request, LONG target, P
 VT_EXPORT LONG GetIcsFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
 {
     ics::Header h;
-    const ics::Parse parse = ics::parseFile(path, h);
+    const ics::Parse parse = ics::parseFile(ics::headerPathOf(path).c_str(), h);
     if (parse.status == kStatusCancelled && path)
         showReadError(window, kTextNoHeaderFile, path);
     ics::Layout l;
@@ -1048,7 +1067,7 @@ VT_EXPORT LONG IsIcsMultiFrame(LPCSTR path)
 {
     ics::Header h;
     ics::Layout l;
-    if (ics::parseFile(path, h).status != 0 || !ics::planOf(h, l).empty())
+    if (ics::parseFile(ics::headerPathOf(path).c_str(), h).status != 0 || !ics::planOf(h, l).empty())
         return 0;
     storeFileFrames(l.planes);
     return l.planes > 1 ? 1 : 0;

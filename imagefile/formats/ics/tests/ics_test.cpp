@@ -201,6 +201,25 @@ TEST_F(IcsReader, ThreeChannelsOfTenPlanesGiveThirtyFramesChannelByChannel)
     CorImgFree(image);
 }
 
+// Either file of a set opens the whole set: the data file finds its header.
+TEST_F(IcsReader, OpensTheSetFromItsDataFile)
+{
+    IcsSet s;
+    s.order = {"bits", "ch", "x", "y", "z"};
+    s.sizes = {8, 3, 1, 1, 10};
+    s.value = [](const std::vector<int>& c) { return 100 * c[0] + c[3]; };
+    writeSet(dir, "bydata", s);
+    const std::string data = dir + "/bydata.ids";
+    EXPECT_EQ(IsIcsMultiFrame(data.c_str()), 1);
+    ImageInfoRecord info {};
+    ASSERT_EQ(GetIcsFileInfo(nullptr, data.c_str(), &info), 1);
+    const CORIMG image = format_test::load(data);
+    ASSERT_GE(image, 0);
+    ASSERT_EQ(format_test::frameCount(image), 30);
+    EXPECT_EQ(format_test::pixelsOf(image, 12), std::vector<double> {102.0});
+    CorImgFree(image);
+}
+
 // A part of the set: frames 5 to 7 of channel 0.
 TEST_F(IcsReader, LoadsAChosenRange)
 {
