@@ -311,4 +311,40 @@ TEST_F(OwnFormatSession, Dm3ImagesOpenedThroughTheDialogsReplayHeadless)
     replayAndCompare(statements, session);
 }
 
+// An ICS set of six planes opened in part through the sequence question
+// replays headless to the same frames.
+TEST_F(OwnFormatSession, IcsPlanesOpenedThroughTheDialogsReplayHeadless)
+{
+    const std::string header = dir + "/cells.ics";
+    std::ofstream(header, std::ios::binary) << "\t\nics_version\t1.0\nfilename\tcells\nlayout\tparameters\t4\n"
+                                               "layout\torder\tbits\tx\ty\tz\nlayout\tsizes\t8\t32\t24\t6\n"
+                                               "representation\tformat\tinteger\nrepresentation\tsign\tunsigned\n";
+    std::string data;
+    for (int z = 0; z < 6; ++z)
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x)
+                data += static_cast<char>((x + 3 * y + 40 * z) & 0xFF);
+    std::ofstream(dir + "/cells.ids", std::ios::binary) << data;
+
+    bool asked = false;
+    answerRange(2, 3, asked);
+    vtsys::harness::setFileDialogResponder([&](const ShownFileDialog&) { return std::vector<std::string> {header}; });
+    ResetStatementBuffer();
+    OpenImageFiles();
+    EXPECT_TRUE(asked) << "a set of several planes asks which frames";
+    vtsys::harness::setDialogResponder(nullptr);
+
+    const std::vector<LONG> session = images();
+    ASSERT_EQ(session.size(), 1u);
+    LONG frames = 0;
+    CorImgControl(session[0], COR_CTL_FRAME_COUNT, 0, 0, &frames);
+    EXPECT_EQ(frames, 3);
+    const std::string recorded = RecordedText();
+    const std::vector<std::string> statements = openStatements(recorded);
+    ASSERT_EQ(statements.size(), 1u) << recorded;
+    EXPECT_NE(statements[0].find("VtSeqOpen("), std::string::npos) << recorded;
+    EXPECT_NE(statements[0].find("cells.ics\",\"ics\",2,3)"), std::string::npos) << recorded;
+    replayAndCompare(statements, session);
+}
+
 } // namespace ownsession
