@@ -38,6 +38,8 @@ VT_FORMAT_OPS(Dm3)
 VT_FORMAT_OPS(Ics)
 VT_FORMAT_OPS(LeicaLei)
 VT_FORMAT_OPS(Tim)
+VT_FORMAT_OPS(Qed)
+VT_FORMAT_OPS(OlympusOif)
 #undef VT_FORMAT_OPS
 
 // Writers (main window, request, image, inclusive rectangle of the area to

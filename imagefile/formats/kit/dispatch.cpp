@@ -24,6 +24,9 @@ constexpr FormatReaderSet kReaders[] = {
     {FF_ICS, LoadIcsFile, GetIcsFileInfo, LoadIcsPreview, IsIcsMultiFrame, nullptr, false},
     {FF_LEICA_LEI, LoadLeicaLeiFile, GetLeicaLeiFileInfo, LoadLeicaLeiPreview, IsLeicaLeiMultiFrame, nullptr, false},
     {FF_TIM, LoadTimFile, GetTimFileInfo, LoadTimPreview, IsTimMultiFrame, nullptr, false},
+    {FF_QED, LoadQedFile, GetQedFileInfo, LoadQedPreview, IsQedMultiFrame, nullptr, false},
+    {FF_OLYMPUS_OIB, LoadOlympusOifFile, GetOlympusOifFileInfo, LoadOlympusOifPreview, IsOlympusOifMultiFrame, nullptr,
+        false},
 };
 
 } // namespace

@@ -1,0 +1,872 @@
+// QED Imaging experiment sets: an experiment (".exp") lists results, a
+// result (".qrs") names an image manager and a z-stack description beside
+// it, and every plane is a TIFF file whose name is built from the result's
+// base path, the channel, the z index and the time point.  The binary
+// descriptions come in either byte order; each names its order by its
+// first four bytes.
+#include "formats.h"
+#include "readerkit.h"
+#include "vtutil/datafile.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+using namespace vtfmt;
+
+namespace qed {
+
+namespace {
+
+constexpr int kSlots = 16;
+constexpr size_t kResultBytes = 2896;
+constexpr size_t kManagerBytesLittle = 5536; // the last field ends at 5535
+constexpr size_t kManagerBytesBig = 5520;    // every field from 88 on sits 16 bytes earlier
+constexpr size_t kZStackLittle = 1464;
+constexpr size_t kZStackBig = 1456;
+constexpr size_t kNameEntries = 2049;
+constexpr size_t kNameBytes = 64;
+constexpr size_t kNamesAt = 1176;
+constexpr LONG kTagExcitation = -864;
+constexpr LONG kTagWell = -875;
+constexpr LONG kTagMagnification = -862;
+
+struct Channel {
+    std::string name;
+    int excitation = 0;
+    int emission = 0;
+    uint32_t colour = 0; // red | green << 8 | blue << 16
+};
+
+struct Experiment {
+    bool bigEndian = false;
+    bool dataFolder = false;
+    bool dashed = false;
+    bool timeAlways = false;
+    bool namesInFiles = false;
+    std::string base;
+    LONG width = 0, height = 0, bits = 0;
+    LONG total = 0, channels = 1, z = 1, times = 1, results = 1;
+    double zOrigin = 0, zStep = 0;
+    bool raw = false;
+    bool colourSet = false; // one file per channel, named by the set
+    bool composite = false; // the set's three channels form one colour image
+    std::string author, comment;
+    float magnification = 0, aperture = 0, refractiveIndex = 0;
+    std::vector<Channel> channel;
+    std::vector<std::string> resultName;
+    std::vector<uint64_t> ticks; // per time point, 100 ns from 1601-01-01
+};
+
+// Reads in the file's byte order.
+struct Bytes {
+    const std::string& data;
+    bool big;
+    uint32_t u32(size_t at) const
+    {
+        const auto* p = reinterpret_cast<const uint8_t*>(data.data() + at);
+        return big ? be32(p) : le32(p);
+    }
+    int32_t i32(size_t at) const
+    {
+        const uint32_t v = u32(at);
+        int32_t out;
+        std::memcpy(&out, &v, 4);
+        return out;
+    }
+    int16_t i16(size_t at) const
+    {
+        const auto* p = reinterpret_cast<const uint8_t*>(data.data() + at);
+        const uint16_t v = big ? be16(p) : le16(p);
+        int16_t out;
+        std::memcpy(&out, &v, 2);
+        return out;
+    }
+    uint8_t high(size_t at) const { return static_cast<uint8_t>(data[big ? at : at + 1]); }
+    float f32(size_t at) const
+    {
+        const uint32_t v = u32(at);
+        float f;
+        std::memcpy(&f, &v, 4);
+        return f;
+    }
+    double f64(size_t at) const
+    {
+        const auto* p = reinterpret_cast<const uint8_t*>(data.data() + at);
+        uint64_t v = 0;
+        for (int i = 0; i < 8; ++i)
+            v |= static_cast<uint64_t>(p[big ? 7 - i : i]) << (8 * i);
+        double d;
+        std::memcpy(&d, &v, 8);
+        return d;
+    }
+    // A zero-terminated text of at most `width` bytes.
+    std::string text(size_t at, size_t width) const
+    {
+        const char* p = data.data() + at;
+        return std::string(p, strnlen(p, width));
+    }
+};
+
+// T x C x Z x R, refused when it does not fit the frame counts.
+bool setTotal(Experiment& e)
+{
+    const int64_t total = static_cast<int64_t>(e.times) * e.channels * e.z * e.results;
+    if (total < 1 || total > 0x7FFFFFFF)
+        return false;
+    e.total = static_cast<LONG>(total);
+    return true;
+}
+
+bool readWhole(const std::string& path, std::string& out, uint64_t limit)
+{
+    BinaryFile file;
+    return file.open(path.c_str()) && file.readAll(out, limit);
+}
+
+bool fileOpens(const std::string& path)
+{
+    BinaryFile file;
+    return file.open(path.c_str());
+}
+
+void tell(HWND window, bool show, LONG status, const std::string& path)
+{
+    if (show)
+        showReadError(window, status, path.c_str());
+}
+
+// A damaged field: the file, the library's words and the field's.
+LONG damaged(HWND window, bool show, const std::string& path, const std::string& field)
+{
+    if (show)
+        showText(window, readErrorText(kStatusDamaged, path.c_str()) + " " + field);
+    return kStatusCancelled;
+}
+
+void tellWords(HWND window, bool show, const std::string& path, const char* words)
+{
+    if (show)
+        showText(window, path + ": " + words);
+}
+
+std::string withoutExtension(const std::string& path)
+{
+    const size_t name = path.size() - fileNameOf(path.c_str()).size();
+    const size_t dot = path.find_last_of('.');
+    return dot == std::string::npos || dot < name ? path : path.substr(0, dot);
+}
+
+std::string folderOf(const std::string& path)
+{
+    return path.substr(0, path.size() - fileNameOf(path.c_str()).size());
+}
+
+// The image manager of a base path: "_ImgMgr.mgr", else "_ImgMgr".
+bool readManager(const std::string& base, std::string& bytes, std::string& used)
+{
+    used = base + "_ImgMgr.mgr";
+    if (readWhole(used, bytes, 1 << 20))
+        return true;
+    used = base + "_ImgMgr";
+    return readWhole(used, bytes, 1 << 20);
+}
+
+// A field offset of the little-endian image manager in a file of the given
+// order.
+size_t managerAt(size_t offset, bool big)
+{
+    return big && offset >= 88 ? offset - 16 : offset;
+}
+
+// Text after the last '_', or npos when there is none.
+size_t underscoreEnd(const std::string& s)
+{
+    const size_t u = s.find_last_of('_');
+    return u == std::string::npos ? std::string::npos : u + 1;
+}
+
+std::string numbered(const char* format, LONG value, bool dashed)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, format, static_cast<int>(value));
+    std::string s = text;
+    if (!dashed)
+        for (size_t i = 0; i + 1 < s.size() && s[i] == '0'; ++i)
+            s[i] = '-';
+    return s;
+}
+
+std::string zPart(const Experiment& e, LONG z)
+{
+    return e.dashed ? numbered("-%03d", z + 1, true) : numbered("%04d", z + 1, false);
+}
+
+std::string timePart(const Experiment& e, LONG t)
+{
+    return e.dashed ? numbered("-%05d", t, true) : numbered("%05d", t, false);
+}
+
+std::string resultBase(const Experiment& e, LONG r)
+{
+    if (r == 0)
+        return e.base;
+    // Result 0's base without its last component, whose last component
+    // gives way to result r's folder.
+    std::string up = folderOf(e.base);
+    while (!up.empty() && (up.back() == '/' || up.back() == '\\'))
+        up.pop_back();
+    up = folderOf(up);
+    const std::string& name = e.resultName[static_cast<size_t>(r)];
+    return up + name + " Data/" + name;
+}
+
+std::string framePath(const Experiment& e, LONG frame, LONG timeOffset)
+{
+    if (e.colourSet)
+        return e.base
+            + e.channel[static_cast<size_t>(std::min<LONG>(frame, static_cast<LONG>(e.channel.size()) - 1))].name;
+    const LONG z = frame % e.z;
+    const LONG r = (frame / e.z) % e.results;
+    const LONG t = (frame / (e.z * e.results)) % e.times;
+    const LONG c = frame / (e.z * e.results * e.times);
+    std::string name = resultBase(e, r);
+    if (e.namesInFiles && c < static_cast<LONG>(e.channel.size()))
+        name += "_" + e.channel[static_cast<size_t>(c)].name;
+    if (e.z > 1)
+        name += zPart(e, z);
+    if (e.times > 1 || e.timeAlways)
+        name += timePart(e, t + timeOffset);
+    return name + (e.raw ? ".bin" : ".tif");
+}
+
+// Channels of the image manager; `slotsAt` and `width` give the name slots
+// of the manager's version.
+void takeChannels(const Bytes& m, Experiment& e, size_t slotsAt, size_t width, bool version4, LONG wanted)
+{
+    int first = -1;
+    for (int s = 0; s < kSlots && first < 0; ++s)
+        if (m.text(managerAt(slotsAt + width * static_cast<size_t>(s), m.big), width).find('_') != std::string::npos)
+            first = s;
+    auto slotChannel = [&](int s, const std::string& name) {
+        Channel c;
+        c.name = name;
+        c.emission = m.i16(managerAt(5332 + 2 * static_cast<size_t>(s), m.big));
+        c.excitation = m.i16(managerAt(5364 + 2 * static_cast<size_t>(s), m.big));
+        const size_t colour = managerAt(4768 + 6 * static_cast<size_t>(s), m.big);
+        c.colour = static_cast<uint32_t>(m.high(colour)) | static_cast<uint32_t>(m.high(colour + 2)) << 8
+            | static_cast<uint32_t>(m.high(colour + 4)) << 16;
+        return c;
+    };
+    if (first < 0) {
+        e.dashed = !version4;
+        e.timeAlways = version4 || e.times > 1;
+        for (int s = 0; s < kSlots && static_cast<LONG>(e.channel.size()) < wanted; ++s)
+            e.channel.push_back(slotChannel(s, channelName(s + 1)));
+        return;
+    }
+    const std::string firstName = m.text(managerAt(slotsAt + width * static_cast<size_t>(first), m.big), width);
+    if (version4) {
+        const size_t at = managerAt(145 + 256 * static_cast<size_t>(first), m.big) + firstName.size();
+        e.dashed = at < m.data.size() && m.data[at] == '0';
+        e.timeAlways = true;
+    } else {
+        e.dashed = true;
+        e.timeAlways = e.times > 1;
+    }
+    const size_t cut = underscoreEnd(firstName);
+    for (int s = first; s < kSlots && static_cast<LONG>(e.channel.size()) < wanted; ++s) {
+        const std::string name = m.text(managerAt(slotsAt + width * static_cast<size_t>(s), m.big), width);
+        if (name.size() > cut)
+            e.channel.push_back(slotChannel(s, name.substr(cut)));
+    }
+}
+
+// The z-stack description beside a result: 0, or -1 after a message.
+LONG readZStack(HWND window, bool show, const std::string& path, Experiment& e)
+{
+    std::string bytes;
+    if (!readWhole(path, bytes, 1 << 20)) {
+        if ((e.channels > 1 && e.times < 2) || e.z > 1) {
+            tell(window, show, kTextNoHeaderFile, path);
+            return kStatusCancelled;
+        }
+        if (!setTotal(e)) {
+            return damaged(window, show, path, "The frame counts multiply to more than 2147483647 frames.");
+        }
+        return 0;
+    }
+    if (bytes.size() != (e.bigEndian ? kZStackBig : kZStackLittle))
+        return damaged(window, show, path,
+            "The z-stack file is " + std::to_string(bytes.size()) + " bytes long, not "
+                + std::to_string(e.bigEndian ? kZStackBig : kZStackLittle) + ".");
+    // 4 step mode, 28 step multiplier, 32 z count, 40/48 step factors A/B,
+    // 56/64 origins A/B, 96 z range, 108 use factor B, 112 use origin B,
+    // 886 channels are separate frames, 888 the z count applies.
+    const Bytes z {bytes, e.bigEndian};
+    if (bytes[886] == 0)
+        e.channels = 1;
+    if (bytes[888] != 0)
+        e.z = std::max<int32_t>(z.i32(32), 1);
+    else
+        e.z = 1;
+    e.channel.resize(static_cast<size_t>(std::min<LONG>(e.channels, static_cast<LONG>(e.channel.size()))));
+    if (static_cast<LONG>(e.channel.size()) < e.channels)
+        e.channels = std::max<LONG>(1, static_cast<LONG>(e.channel.size()));
+    const double m = z.i32(28);
+    const double a = z.f64(40), b = z.f64(48);
+    if (z.i32(4) == 3) {
+        const double k = m * b;
+        e.zStep = e.z > 1 && k == z.f64(96) / (e.z - 1) ? k : m * a;
+    } else {
+        e.zStep = z.i32(108) != 0 ? m * b : m * a;
+    }
+    e.zOrigin = bytes[112] != 0 ? z.f64(64) : z.f64(56);
+    if (!setTotal(e))
+        return damaged(window, show, path, "The frame counts multiply to more than 2147483647 frames.");
+    return 0;
+}
+
+// The times of the time-point text: after the line naming "Index\tTime"
+// (or "Point\tTime" in the statistics file) and one more line, line i
+// holds time point i in milliseconds as its second token.  Times of a day
+// or more do not make a date of 1601-01-01 and stay 0.
+void readTimes(const std::string& base, Experiment& e)
+{
+    // As many times as the text holds lines: a point without one stays 0.
+    e.ticks.assign(1, 0);
+    std::string text;
+    const char* header = "Index\tTime";
+    if (!readWhole(base + "_time.txt", text, 1 << 24)) {
+        header = "Point\tTime";
+        if (!readWhole(base + " Stats 1.txt", text, 1 << 24))
+            return;
+    }
+    const size_t found = text.find(header);
+    if (found == std::string::npos)
+        return;
+    size_t at = text.find('\n', found);
+    if (at != std::string::npos)
+        at = text.find('\n', at + 1); // time point 0 is 0
+    for (LONG point = 1; at != std::string::npos && point < e.times; ++point) {
+        e.ticks.push_back(0);
+        const size_t begin = at + 1;
+        at = text.find('\n', begin);
+        const std::string line = text.substr(begin, at == std::string::npos ? std::string::npos : at - begin);
+        const char* separators = "\t ,;\r";
+        const size_t first = line.find_first_not_of(separators);
+        const size_t gap = first == std::string::npos ? first : line.find_first_of(separators, first);
+        const size_t second = gap == std::string::npos ? gap : line.find_first_not_of(separators, gap);
+        if (second == std::string::npos)
+            continue;
+        char* end = nullptr;
+        const double ms = std::strtod(line.c_str() + second, &end);
+        if (std::isfinite(ms) && ms >= 0 && ms < 24.0 * 3600 * 1000)
+            e.ticks.back() = static_cast<uint64_t>(ms) * 10000;
+    }
+}
+
+// 0, or -1 after a message, or a status for the caller to show.
+LONG parseResult(HWND window, bool show, const std::string& path, LONG results, Experiment& e)
+{
+    std::string bytes;
+    if (!readWhole(path, bytes, kResultBytes + 1)) {
+        tell(window, show, kTextNoHeaderFile, path);
+        return kStatusCancelled;
+    }
+    // 0 "tlsr" / "rslt", 4 version, 44/300 author, 556 comment, 858 several
+    // channels, 1173 raw frames, 1174 frames in a " Data" folder.
+    if (bytes.size() != kResultBytes)
+        return damaged(
+            window, show, path, "The result file is " + std::to_string(bytes.size()) + " bytes long, not 2896.");
+    if (bytes.compare(0, 4, "tlsr") != 0 && bytes.compare(0, 4, "rslt") != 0)
+        return damaged(window, show, path, "The result file does not begin with \"tlsr\" or \"rslt\".");
+    e.bigEndian = bytes.compare(0, 4, "rslt") == 0;
+    const Bytes q {bytes, e.bigEndian};
+    if (const uint32_t version = q.u32(4); version != 3 && version != 4)
+        return damaged(window, show, path, "The result version is " + std::to_string(version) + "; 3 or 4 is read.");
+    e.base = withoutExtension(path);
+    e.dataFolder = bytes[1174] != 0;
+    if (e.dataFolder)
+        e.base += " Data/" + baseNameOf(path.c_str(), 255);
+    e.raw = bytes[1173] != 0;
+    const bool several = bytes[858] != 0;
+
+    std::string manager, managerPath;
+    if (!readManager(e.base, manager, managerPath)) {
+        tell(window, show, kTextNoHeaderFile, managerPath);
+        return kStatusCancelled;
+    }
+    // 4 version, 20 time points, 88 channels, 116/120 width/height, 128
+    // bits, 145 + 256 s name templates, 3728 + 64 s / 4240 + 33 s channel
+    // names, 4768 + 6 s colours, 5328 z count, 5332/5364 + 2 s emission and
+    // excitation, 5512 magnification, 5520 aperture, 5524 refractive index.
+    if (manager.size() < (e.bigEndian ? kManagerBytesBig : kManagerBytesLittle))
+        return damaged(window, show, managerPath,
+            "The image manager is " + std::to_string(manager.size()) + " bytes long, fewer than its fields need ("
+                + std::to_string(e.bigEndian ? kManagerBytesBig : kManagerBytesLittle) + ").");
+    const Bytes m {manager, e.bigEndian};
+    const int32_t times = m.i32(20);
+    if (times < 1) {
+        tellWords(window, show, managerPath, "the image set contains no images (time-point count below 1).");
+        return kStatusCancelled;
+    }
+    const bool version4 = m.u32(4) == 4;
+    const int32_t width = m.i32(managerAt(116, e.bigEndian)), height = m.i32(managerAt(120, e.bigEndian));
+    const int32_t bits = m.i32(managerAt(128, e.bigEndian));
+    const int32_t channels = m.i32(managerAt(88, e.bigEndian));
+    if (width < 0 || height < 0 || width > 65535 || height > 65535)
+        return damaged(window, show, managerPath,
+            "The image size " + std::to_string(width) + " x " + std::to_string(height) + " is out of range.");
+    if (bits < 0 || bits > 64)
+        return damaged(window, show, managerPath, "The bits per pixel " + std::to_string(bits) + " are out of range.");
+    if (several && channels < 1)
+        return damaged(window, show, managerPath, "The channel count " + std::to_string(channels) + " is below 1.");
+    e.times = times;
+    e.width = width;
+    e.height = height;
+    e.bits = bits;
+    e.results = results;
+    e.z = std::max<int32_t>(m.i32(managerAt(5328, e.bigEndian)), 1);
+    e.magnification = m.f32(managerAt(5512, e.bigEndian));
+    e.aperture = m.f32(managerAt(5520, e.bigEndian));
+    e.refractiveIndex = m.f32(managerAt(5524, e.bigEndian));
+    if (several) {
+        LONG wanted = channels;
+        if (wanted > kSlots) {
+            std::fprintf(stderr, "%s: the image manager names %d channels; the first %d are read\n",
+                managerPath.c_str(), static_cast<int>(wanted), kSlots);
+            wanted = kSlots;
+        }
+        e.namesInFiles = true;
+        if (version4)
+            takeChannels(m, e, 4240, 33, true, wanted);
+        else
+            takeChannels(m, e, 3728, 64, false, wanted);
+        e.channels = std::max<LONG>(1, static_cast<LONG>(e.channel.size()));
+        if (e.channel.empty())
+            e.channel.push_back(Channel {});
+    } else {
+        e.channels = 1;
+        e.channel.assign(1, Channel {});
+        e.timeAlways = version4;
+        e.dashed = !version4;
+    }
+    const Bytes r {bytes, e.bigEndian};
+    const std::string first = r.text(44, 256);
+    if (!first.empty() && first.find("Not rec") == std::string::npos)
+        e.author = first + " " + r.text(300, 256);
+    if (const std::string c = r.text(556, 256); !c.empty() && c.find("No comment") == std::string::npos)
+        e.comment = c;
+    e.resultName.assign(static_cast<size_t>(results), baseNameOf(path.c_str(), 63));
+    readTimes(e.base, e);
+
+    if (e.raw) {
+        e.bits *= 3;
+        return setTotal(e) ? 0
+                           : damaged(window, show, path, "The frame counts multiply to more than 2147483647 frames.");
+    }
+    return readZStack(window, show, e.base + "_3D.Q3D", e);
+}
+
+LONG parseExperiment(HWND window, bool show, const std::string& path, Experiment& e)
+{
+    std::string bytes;
+    if (!readWhole(path, bytes, 1 << 22)) {
+        tell(window, show, kTextNoHeaderFile, path);
+        return kStatusCancelled;
+    }
+    // 0 "wpxe" / "expw", 4 version 2, 1176 2049 result names of 64 bytes.
+    if (bytes.size() < 8 || (bytes.compare(0, 4, "wpxe") != 0 && bytes.compare(0, 4, "expw") != 0))
+        return damaged(window, show, path, "The experiment file does not begin with \"wpxe\" or \"expw\".");
+    const Bytes x {bytes, bytes.compare(0, 4, "expw") == 0};
+    if (x.u32(4) != 2)
+        return damaged(window, show, path, "The experiment version is " + std::to_string(x.u32(4)) + "; 2 is read.");
+    if (bytes.size() < kNamesAt + kNameEntries * kNameBytes)
+        return damaged(window, show, path, "The experiment file ends before its result names.");
+    auto entry = [&](size_t i) { return x.text(kNamesAt + i * kNameBytes, kNameBytes); };
+    size_t from = 0;
+    if (entry(0).empty() && !entry(1).empty())
+        from = 1;
+    std::vector<std::string> names;
+    for (size_t i = from; i < kNameEntries && names.size() < kNameEntries - 1 && !entry(i).empty(); ++i)
+        names.push_back(entry(i));
+    if (names.empty())
+        return damaged(window, show, path, "The experiment lists no results.");
+    const std::string folder = folderOf(path);
+    if (const LONG status
+        = parseResult(window, show, folder + withoutExtension(names[0]) + ".qrs", static_cast<LONG>(names.size()), e);
+        status != 0)
+        return status;
+    for (size_t r = 1; r < names.size(); ++r) {
+        const std::string stem = withoutExtension(names[r]);
+        std::string manager, used;
+        if (readManager(folder + stem + " Data/" + stem, manager, used)
+            && manager.size() >= (e.bigEndian ? kManagerBytesBig : kManagerBytesLittle)) {
+            const int32_t times = Bytes {manager, e.bigEndian}.i32(20);
+            if (times >= 1 && times < e.times) {
+                e.times = times;
+                setTotal(e);
+            }
+        }
+    }
+    for (size_t r = 0; r < names.size(); ++r) {
+        std::string name = withoutExtension(names[r]);
+        if (names[r].find('.') == std::string::npos) {
+            char number[16];
+            std::snprintf(number, sizeof number, "%04d", static_cast<int>(r + 1));
+            name = name.substr(0, name.size() >= 4 ? name.size() - 4 : 0) + number;
+        }
+        e.resultName[r] = name;
+    }
+    const std::string first = x.text(44, 256);
+    if (!first.empty() && first.find("Not rec") == std::string::npos)
+        e.author = first + " " + x.text(300, 256);
+    if (const std::string c = x.text(556, 256); !c.empty() && c.find("No comment") == std::string::npos)
+        e.comment = c;
+    return 0;
+}
+
+// A colour set: the first channel's image gives the size and depth.
+LONG parseColourSet(HWND window, bool show, const std::string& path, Experiment& e)
+{
+    std::string bytes;
+    if (!readWhole(path, bytes, 8192)) {
+        tell(window, show, kTextNoHeaderFile, path);
+        return kStatusCancelled;
+    }
+    // 0 "locQ" / "Qcol", 16 + 6 s colours, 52 + s slot used, 2204 the
+    // composite flag, 3744 + 256 s file names; a big-endian set holds every
+    // field from 2204 on 4 bytes earlier.
+    if (bytes.size() != 6840 && bytes.size() != 6828)
+        return damaged(
+            window, show, path, "The colour set is " + std::to_string(bytes.size()) + " bytes long, not 6840 or 6828.");
+    if (bytes.compare(0, 4, "locQ") != 0 && bytes.compare(0, 4, "Qcol") != 0)
+        return damaged(window, show, path, "The colour set does not begin with \"locQ\" or \"Qcol\".");
+    const Bytes c {bytes, bytes.compare(0, 4, "Qcol") == 0};
+    auto at = [&](size_t offset) { return c.big && offset >= 2204 ? offset - 4 : offset; };
+    bool primaries = true;
+    for (size_t s = 0; s < 6; ++s) {
+        if (bytes[52 + s] == 0)
+            continue;
+        Channel ch;
+        ch.name = c.text(at(3744 + 256 * s), 256);
+        for (size_t k = 0; k < 3; ++k) {
+            const uint8_t v = c.high(16 + 6 * s + 2 * k);
+            primaries = primaries && (v == 0 || v == 255);
+            ch.colour |= static_cast<uint32_t>(v) << (8 * k);
+        }
+        e.channel.push_back(ch);
+    }
+    if (e.channel.empty())
+        return damaged(window, show, path, "The colour set uses none of its slots.");
+    e.colourSet = true;
+    e.channels = static_cast<LONG>(e.channel.size());
+    e.composite = bytes[at(2204)] != 0 && e.channels == 3 && primaries;
+    e.base = folderOf(path);
+    e.resultName.assign(1, std::string());
+    e.total = e.channels;
+    const std::string first = e.base + e.channel[0].name;
+    MadeImage image(loadTiffFrame(window, first.c_str()));
+    if (!image)
+        return kStatusCancelled;
+    WORD size[2] = {};
+    LONG type = -1;
+    CorImgControl(image.get(), COR_CTL_SIZE, 0, 0, size);
+    CorImgControl(image.get(), COR_CTL_TYPE, 0, 0, &type);
+    e.width = size[0];
+    e.height = size[1];
+    e.bits = type == IMC_GRAY ? 8 : type == IMC_GRAY12 ? 12 : type == IMC_GRAY16 ? 16 : 0;
+    if (e.bits == 0)
+        return damaged(window, show, first, "The channel image is not a grey image of 8, 12 or 16 bits.");
+    return 0;
+}
+
+bool hasExtension(const std::string& path, const char* ext)
+{
+    const size_t n = std::strlen(ext);
+    if (path.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(path[path.size() - n + i])) != ext[i])
+            return false;
+    return true;
+}
+
+// 0, or -1 after a message, or a status for the caller to show.
+LONG parseSet(HWND window, bool show, const std::string& path, Experiment& e)
+{
+    if (hasExtension(path, ".qrs"))
+        return parseResult(window, show, path, 1, e);
+    if (hasExtension(path, ".qcl"))
+        return parseColourSet(window, show, path, e);
+    return parseExperiment(window, show, path, e);
+}
+
+int typeForBits(LONG bits)
+{
+    if (bits >= 1 && bits <= 8)
+        return IMC_GRAY;
+    if (bits >= 1 && bits <= 12)
+        return IMC_GRAY12;
+    if (bits >= 1 && bits <= 16)
+        return IMC_GRAY16;
+    if (bits == 24)
+        return IMC_RGB;
+    if (bits == 48)
+        return IMC_RGB48;
+    return -1;
+}
+
+void colourTable(uint32_t colour, uint8_t table[768])
+{
+    for (int c = 0; c < 3; ++c) {
+        const double top = static_cast<double>(colour >> (8 * c) & 0xFF);
+        for (int i = 0; i < 256; ++i)
+            table[c * 256 + i] = static_cast<uint8_t>(static_cast<double>(i) * top / 255.0);
+    }
+}
+
+CORIMG loadPlane(HWND window, const std::string& file, const Experiment& e, int type)
+{
+    MadeImage image(loadTiffFrame(window, file.c_str()));
+    if (!image)
+        return -1;
+    WORD size[2] = {};
+    LONG actual = -1;
+    CorImgControl(image.get(), COR_CTL_SIZE, 0, 0, size);
+    CorImgControl(image.get(), COR_CTL_TYPE, 0, 0, &actual);
+    if (size[0] != e.width || size[1] != e.height) {
+        showReadError(window, kTextSizeMismatch, file.c_str());
+        return -1;
+    }
+    if (actual != type) {
+        showReadError(window, kTextIncompatibleType, file.c_str());
+        return -1;
+    }
+    return image.release();
+}
+
+bool copyPixels(CORIMG source, CORIMG target, LONG frames, LONG height, LONG row)
+{
+    for (LONG f = 0; f < frames; ++f) {
+        Area from(CorImgOpenFrameArea(source, COR_ACCESS_READ, nullptr, static_cast<int>(f)));
+        Area to(CorImgOpenFrameArea(target, COR_ACCESS_READWRITE, nullptr, static_cast<int>(f)));
+        if (!from || !to)
+            return false;
+        for (LONG y = 0; y < height; ++y) {
+            const void* s = CorImgGetRowPtr(from.get(), static_cast<int>(y));
+            void* d = CorImgGetRowPtr(to.get(), static_cast<int>(y));
+            if (!s || !d)
+                return false;
+            std::memcpy(d, s, static_cast<size_t>(row));
+        }
+    }
+    return true;
+}
+
+void tagFrame(CORIMG image, int frame, const Experiment& e, LONG fileFrame)
+{
+    const LONG z = fileFrame % e.z;
+    const LONG r = (fileFrame / e.z) % e.results;
+    const LONG c = fileFrame / (e.z * e.results * e.times);
+    if (c < static_cast<LONG>(e.channel.size())) {
+        const Channel& ch = e.channel[static_cast<size_t>(c)];
+        if (!ch.name.empty())
+            setFrameText(image, frame, kTagChannelName, ch.name);
+        if (ch.emission != 0)
+            setFrameDouble(image, frame, kTagWavelength, ch.emission);
+        if (ch.excitation != 0)
+            setFrameDouble(image, frame, kTagExcitation, ch.excitation);
+        if (ch.colour != 0) {
+            uint8_t table[768];
+            colourTable(ch.colour, table);
+            attachFrameTable(image, frame, table);
+        }
+    }
+    if (e.z > 1)
+        setFrameDouble(image, frame, kTagZ, static_cast<double>(z) * e.zStep + e.zOrigin);
+    if (e.results > 1)
+        setFrameText(image, frame, kTagWell, e.resultName[static_cast<size_t>(r)]);
+    const LONG t = (fileFrame / (e.z * e.results)) % e.times;
+    if (e.times > 1 && static_cast<size_t>(t) < e.ticks.size()) {
+        const uint64_t ticks = e.ticks[static_cast<size_t>(t)];
+        FILETIME when {static_cast<DWORD>(ticks & 0xFFFFFFFFu), static_cast<DWORD>(ticks >> 32)};
+        CorImgSetFrameData(image, &when, sizeof when, kTagTime, frame);
+    }
+    if (e.magnification > 0)
+        setFrameDouble(image, frame, kTagMagnification, e.magnification);
+    if (e.aperture > 0)
+        setFrameDouble(image, frame, kTagAperture, e.aperture);
+    if (e.refractiveIndex > 0)
+        setFrameDouble(image, frame, kTagRefractiveIndex, e.refractiveIndex);
+}
+
+// The set described, or false after a message (when `show`).
+bool describe(HWND window, bool show, const std::string& path, Experiment& e)
+{
+    const LONG status = parseSet(window, show, path, e);
+    if (status != 0) {
+        if (status != kStatusCancelled)
+            tell(window, show, status, path);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+} // namespace qed
+
+using namespace qed;
+
+VT_EXPORT LONG LoadQedFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+{
+    if (!request)
+        return kStatusCancelled;
+    const std::string path = request->Path;
+    Experiment e;
+    if (!describe(mainWindow, true, path, e))
+        return kStatusCancelled;
+    if (e.width < 1 || e.height < 1) {
+        damaged(mainWindow, true, path,
+            "The image size " + std::to_string(e.width) + " x " + std::to_string(e.height) + " is empty.");
+        return kStatusCancelled;
+    }
+    if (e.raw) {
+        tellWords(mainWindow, true, path, "raw frame files are not supported.");
+        return kStatusCancelled;
+    }
+    if (e.composite) {
+        // The three channels are loaded as three frames, each with its colour.
+        std::fprintf(stderr, "%s: the colour set's three channels are loaded as separate frames.\n", path.c_str());
+    }
+    const int type = typeForBits(e.bits);
+    if (type < 0) {
+        damaged(mainWindow, true, path, "The bits per pixel " + std::to_string(e.bits) + " are not read.");
+        return kStatusCancelled;
+    }
+    FrameChoice choice;
+    choice.range = choice.toLoad = e.total;
+    if (e.total > 1 && !e.colourSet && !chooseFrames(*request, target, e.total, choice))
+        return kStatusCancelled;
+    if (!dimensionsAllowed(static_cast<uint64_t>(e.width), static_cast<uint64_t>(e.height),
+            static_cast<uint64_t>(choice.toLoad), type)) {
+        showReadError(mainWindow, kStatusNoMemory, path.c_str());
+        return kStatusCancelled;
+    }
+    if (target >= 0
+        && !targetMatches(mainWindow, target, e.width, e.height, type, Frames::AtLeast, choice.toLoad, path.c_str()))
+        return kStatusCancelled;
+    Progress report(progress, path.c_str());
+    report.range(choice.toLoad);
+
+    // A single-point series may number its one time point from 1.
+    LONG timeOffset = e.times > 1 ? 1 : 0;
+    if (timeOffset == 0 && !e.colourSet && !fileOpens(framePath(e, choice.fileFrame(0), 0)))
+        timeOffset = 1;
+
+    MadeImage made(CorImgCreateEx(e.width, e.height, 0, type, 0));
+    if (!made) {
+        showReadError(mainWindow, kStatusNoMemory, path.c_str());
+        return kStatusCancelled;
+    }
+    for (LONG i = 0; i < choice.toLoad; ++i) {
+        MadeImage plane(loadPlane(mainWindow, framePath(e, choice.fileFrame(i), timeOffset), e, type));
+        if (!plane)
+            return kStatusCancelled;
+        if (CorImgCopyFrames(made.get(), plane.get(), 0, 1, -1) != 0) {
+            showReadError(mainWindow, kStatusNoMemory, path.c_str());
+            return kStatusCancelled;
+        }
+        if (report.report(i + 1))
+            return kStatusCancelled;
+    }
+    CORIMG image = made.get();
+    if (target >= 0) {
+        if (!copyPixels(made.get(), target, choice.toLoad, e.height, rowBytes(e.width, type))) {
+            showReadError(mainWindow, kStatusNoMemory, path.c_str());
+            return kStatusCancelled;
+        }
+        made.reset();
+        image = target;
+    }
+    for (LONG i = 0; i < choice.toLoad; ++i)
+        tagFrame(image, static_cast<int>(i), e, choice.fileFrame(i));
+    report.end();
+    recordLoadedRange(image, request->Path, choice, e.total);
+    announceLoaded(mainWindow, path.c_str(), image);
+    made.release();
+    return image;
+}
+
+VT_EXPORT LONG GetQedFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
+{
+    if (!path || !info)
+        return 0;
+    Experiment e;
+    if (!describe(nullptr, false, path, e) || e.raw)
+        return 0;
+    info->width = static_cast<WORD>(e.width);
+    info->height = static_cast<WORD>(e.height);
+    info->imageClass = e.bits > 8 ? IMC_GRAY16 : IMC_GRAY;
+    info->bits = e.bits;
+    info->fileName = path;
+    info->resX = info->resY = info->resYOrig = DpmFromDpi(96);
+    info->resXOrig = 0;
+    info->resYKnown = 0;
+    info->dpiX = info->dpiY = 96;
+    info->title[0] = info->artist[0] = info->date[0] = info->comment[0] = '\0';
+    info->rangeMin = 0.0;
+    info->rangeMax = e.bits > 12 ? 65535.0 : e.bits > 8 ? 4095.0 : 255.0;
+    info->currentFrame = 0;
+    info->frameCount = e.total;
+    return 1;
+}
+
+VT_EXPORT LONG LoadQedPreview(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+{
+    if (!path)
+        return -1;
+    Experiment e;
+    if (!describe(window, true, path, e) || e.raw || e.width < 1 || e.height < 1)
+        return -1;
+    const int type = typeForBits(e.bits);
+    if (type < 0)
+        return -1;
+    const LONG f = previewFrameIndex();
+    if (f < 0 || f >= e.z * e.times * e.channels)
+        return -1;
+    const LONG c = f / (e.z * e.times), t = (f % (e.z * e.times)) / e.z, z = f % e.z;
+    if (e.colourSet) {
+        if (f >= e.channels)
+            return -1;
+        MadeImage image(loadPlane(window, framePath(e, f, 0), e, type));
+        return image ? drawPreview(dc, left, top, width, height, image.get(), stretchOn()) : -1;
+    }
+    std::string name = e.base;
+    if (e.channels > 1 && c < static_cast<LONG>(e.channel.size()))
+        name += "_" + e.channel[static_cast<size_t>(c)].name;
+    name += zPart(e, z);
+    if (e.times > 1 || e.timeAlways)
+        name += timePart(e, t + 1);
+    MadeImage image(loadPlane(window, name + ".tif", e, type));
+    if (!image)
+        return -1;
+    return drawPreview(dc, left, top, width, height, image.get(), stretchOn());
+}
+
+VT_EXPORT LONG IsQedMultiFrame(LPCSTR path)
+{
+    if (!path)
+        return 0;
+    Experiment e;
+    if (!describe(nullptr, false, path, e) || e.raw)
+        return 0;
+    storeFileFrames(e.total);
+    return e.total > 1 ? 1 : 0;
+}
