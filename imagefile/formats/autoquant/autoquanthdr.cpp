@@ -122,26 +122,6 @@ CORIMG loadPlane(HWND window, const std::string& path, const HdrHeader& h, LONG 
     return image.release();
 }
 
-// The frames of `source` written into the first frames of `target` (same
-// size and type): the target changes only once every plane was read.
-bool copyPixels(CORIMG source, CORIMG target, LONG frames, LONG height, LONG row)
-{
-    for (LONG f = 0; f < frames; ++f) {
-        Area from(CorImgOpenFrameArea(source, COR_ACCESS_READ, nullptr, static_cast<int>(f)));
-        Area to(CorImgOpenFrameArea(target, COR_ACCESS_READWRITE, nullptr, static_cast<int>(f)));
-        if (!from || !to)
-            return false;
-        for (LONG y = 0; y < height; ++y) {
-            const void* s = CorImgGetRowPtr(from.get(), static_cast<int>(y));
-            void* d = CorImgGetRowPtr(to.get(), static_cast<int>(y));
-            if (!s || !d)
-                return false;
-            std::memcpy(d, s, static_cast<size_t>(row));
-        }
-    }
-    return true;
-}
-
 } // namespace
 
 } // namespace autoquant

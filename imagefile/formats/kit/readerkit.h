@@ -149,6 +149,11 @@ private:
     CORAREA m_area = nullptr;
 };
 
+// The frames of `source` written into the first frames of `target` (same
+// size and type, rows of `row` bytes): a reader that fills a target from an
+// image of its own changes the target only once every frame was read.
+bool copyPixels(CORIMG source, CORIMG target, LONG frames, LONG height, LONG row);
+
 // Bytes of one row of the image core for a type (attribute 46).
 LONG rowBytes(LONG width, int type);
 

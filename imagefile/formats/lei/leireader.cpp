@@ -119,24 +119,6 @@ CORIMG loadFrameFile(HWND window, const LeiSeries& s, LONG index)
     return image.release();
 }
 
-bool copyPixels(CORIMG source, CORIMG target, LONG frames, LONG height, LONG row)
-{
-    for (LONG f = 0; f < frames; ++f) {
-        Area from(CorImgOpenFrameArea(source, COR_ACCESS_READ, nullptr, static_cast<int>(f)));
-        Area to(CorImgOpenFrameArea(target, COR_ACCESS_READWRITE, nullptr, static_cast<int>(f)));
-        if (!from || !to)
-            return false;
-        for (LONG y = 0; y < height; ++y) {
-            const void* src = CorImgGetRowPtr(from.get(), static_cast<int>(y));
-            void* dst = CorImgGetRowPtr(to.get(), static_cast<int>(y));
-            if (!src || !dst)
-                return false;
-            std::memcpy(dst, src, static_cast<size_t>(row));
-        }
-    }
-    return true;
-}
-
 void tagFrame(const LeiSeries& s, CORIMG image, int frame, LONG fileIndex, FILETIME& when, LONG& lastTime)
 {
     const FramePlace at = placeOf(s, fileIndex);
