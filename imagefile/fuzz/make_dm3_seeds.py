@@ -29,7 +29,7 @@ SEEDS["three_images"] = {"images": [{"dims": [8, 8], "type": 2}, {"dims": [8, 8]
                                     {"dims": [8, 8], "type": 2}]}
 SEEDS["thumbnail"] = {"images": [{"dims": [16, 8], "type": 10}, {"dims": [4, 2], "type": 6}],
                       "thumbnails": [1], "documents": [{"image": 0, "high": 900, "low": 3}]}
-SEEDS["spectrum"] = {"images": [{"dims": [256], "type": 2, "units": ["eV"], "scale": [0.1], "origin": [0]}]}
+SEEDS["line_profile"] = {"images": [{"dims": [256], "type": 2, "units": ["eV"], "scale": [0.1], "origin": [0]}]}
 SEEDS["cube"] = {"images": [{"dims": [8, 8, 5], "type": 10}]}
 SEEDS["hypercube"] = {"images": [{"dims": [4, 4, 3, 2], "type": 6}]}
 SEEDS["big_endian"] = {"byteorder": "be", "images": [{"dims": [10, 6], "type": 7, "data": "random:4"}],

@@ -94,9 +94,9 @@ TEST_F(Dm3Reader, imagesOfOneSizeBecomeFramesAndTheSequenceEndsAtTheFirstThatDif
     }
 }
 
-TEST_F(Dm3Reader, spectrumOfOneDimensionIsOneRowWithAPixelHeightOfOne)
+TEST_F(Dm3Reader, oneDimensionalProfileIsOneRowWithAPixelHeightOfOne)
 {
-    const Generated g = make("spectrum.dm3",
+    const Generated g = make("line_profile.dm3",
         R"({"images": [{"dims": [2048], "type": 2, "units": ["eV"], "scale": [0.25], "origin": [-5],)"
         R"( "brightness": {"units": "counts", "scale": 1, "origin": 0}}]})");
     const auto r = loadDm3(g.path);
