@@ -103,23 +103,7 @@ namespace {
 // message (the nested load shows its own).
 CORIMG loadPlane(HWND window, const std::string& path, const HdrHeader& h, LONG plane)
 {
-    const std::string file = hdrPlanePath(path, plane);
-    MadeImage image(loadTiffFrame(window, file.c_str()));
-    if (!image)
-        return -1;
-    WORD size[2] = {};
-    LONG type = -1;
-    CorImgControl(image.get(), COR_CTL_SIZE, 0, 0, size);
-    CorImgControl(image.get(), COR_CTL_TYPE, 0, 0, &type);
-    if (size[0] != h.width || size[1] != h.height) {
-        showReadError(window, kTextSizeMismatch, file.c_str());
-        return -1;
-    }
-    if (type != h.type) {
-        showReadError(window, kTextIncompatibleType, file.c_str());
-        return -1;
-    }
-    return image.release();
+    return loadTiffPlane(window, hdrPlanePath(path, plane).c_str(), h.width, h.height, h.type);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "docio_internal.h"
 #include "stdfile_internal.h"
 
+#include "corffl.h"
 #include "corxfm.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/display.h"
@@ -440,7 +441,56 @@ LONG drawPreview(HDC dc, LONG left, LONG top, LONG width, LONG height, CORIMG im
 
 // ---- nested loads
 
-CORIMG loadTiffFrame(HWND window, const char* path)
+namespace {
+
+// A TIFF held in memory, read through the load dispatcher's TIFF row as a
+// stream source: the loader takes the whole stream while it opens it.
+struct MemoryTiff {
+    const std::string* bytes = nullptr;
+    int64_t position = 0;
+};
+MemoryTiff g_memoryTiff; // one nested load at a time
+
+LONG memoryOpen(CorFflStreamSource* source, LONG, LONG)
+{
+    g_memoryTiff = MemoryTiff {static_cast<const std::string*>(source->stream), 0};
+    return 0;
+}
+LONG memoryClose(LONG)
+{
+    return 0;
+}
+LONG memoryRead(LONG, void* buffer, LONG count)
+{
+    MemoryTiff& m = g_memoryTiff;
+    if (!m.bytes || count < 0)
+        return -1;
+    const int64_t left = static_cast<int64_t>(m.bytes->size()) - m.position;
+    const int64_t n = left < count ? left : count;
+    if (n > 0)
+        std::memcpy(buffer, m.bytes->data() + m.position, static_cast<size_t>(n));
+    m.position += n > 0 ? n : 0;
+    return static_cast<LONG>(n > 0 ? n : 0);
+}
+LONG memoryWrite(LONG, const void*, LONG)
+{
+    return -1;
+}
+LONG memorySeek(LONG, LONG offset, LONG origin)
+{
+    MemoryTiff& m = g_memoryTiff;
+    if (!m.bytes)
+        return -1;
+    const int64_t base = origin == 0 ? 0 : origin == 1 ? m.position : static_cast<int64_t>(m.bytes->size());
+    const int64_t to = base + offset;
+    if (to < 0 || to > static_cast<int64_t>(m.bytes->size()))
+        return -1;
+    m.position = to;
+    return static_cast<LONG>(to);
+}
+
+// The first frame of the TIFF `path`, from `source` when it is given.
+CORIMG nestedTiffLoad(HWND window, const char* path, CorFflStreamSource* source)
 {
     const LoadSelection kept = stdfile::loadSelection();
     const LONG keptPreview = stdfile::workspacePreviewFrame();
@@ -451,11 +501,48 @@ CORIMG loadTiffFrame(HWND window, const char* path)
     request.FirstFrame = 0;
     request.FrameCount = 1;
     request.FrameStep = 1;
-    request.FromMemory = 0;
+    request.FromMemory = source ? 1 : 0;
+    request.MemorySource = source;
     const CORIMG image = stdfile::loadImageFile(request.Window, request, -1, nullptr);
     stdfile::loadSelection() = kept;
     stdfile::workspacePreviewFrame() = keptPreview;
     return image;
+}
+
+} // namespace
+
+CORIMG loadTiffFrame(HWND window, const char* path)
+{
+    return nestedTiffLoad(window, path, nullptr);
+}
+
+CORIMG loadTiffBytes(HWND window, const std::string& bytes, const char* name)
+{
+    CorFflStreamSource source {
+        memoryOpen, memoryClose, memoryRead, memoryWrite, memorySeek, const_cast<std::string*>(&bytes)};
+    const CORIMG image = nestedTiffLoad(window, name, &source);
+    g_memoryTiff = MemoryTiff {};
+    return image;
+}
+
+CORIMG loadTiffPlane(HWND window, const char* path, LONG width, LONG height, LONG type, const std::string* bytes)
+{
+    MadeImage image(bytes ? loadTiffBytes(window, *bytes, path) : loadTiffFrame(window, path));
+    if (!image)
+        return -1;
+    WORD size[2] = {};
+    LONG actual = -1;
+    CorImgControl(image.get(), COR_CTL_SIZE, 0, 0, size);
+    CorImgControl(image.get(), COR_CTL_TYPE, 0, 0, &actual);
+    if (size[0] != width || size[1] != height) {
+        showReadError(window, kTextSizeMismatch, path);
+        return -1;
+    }
+    if (actual != type) {
+        showReadError(window, kTextIncompatibleType, path);
+        return -1;
+    }
+    return image.release();
 }
 
 // ---- sizes

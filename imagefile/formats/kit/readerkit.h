@@ -274,6 +274,16 @@ LONG drawPreview(HDC dc, LONG left, LONG top, LONG width, LONG height, CORIMG im
 // opened is kept.  An image, or a negative status after its message.
 CORIMG loadTiffFrame(HWND window, const char* path);
 
+// The same from a whole TIFF file held in memory (`name` names it in
+// messages); nothing is written to disk.
+CORIMG loadTiffBytes(HWND window, const std::string& bytes, const char* name);
+
+// A plane of a set: the first frame of the TIFF file `path` (or of `bytes`
+// when given), which must have the set's size and type; otherwise
+// kTextSizeMismatch or kTextIncompatibleType naming the file, and -1.
+CORIMG loadTiffPlane(
+    HWND window, const char* path, LONG width, LONG height, LONG type, const std::string* bytes = nullptr);
+
 // ---- sizes
 // Whether an image of these dimensions may be made: each above 0, the
 // width and height within the core's 16-bit sizes, and the pixels within

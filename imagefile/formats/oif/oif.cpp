@@ -8,7 +8,6 @@
 // one sub-storage; its frames are decoded from memory.
 #include "formats.h"
 #include "kit/readerkit.h"
-#include "corffl.h"
 #include "vtstorage/storage.h"
 #include "vtutil/datafile.h"
 #include "vtutil/timeprint.h"
@@ -613,103 +612,18 @@ void applyProperties(const Acquisition& a, const std::string& path, CORIMG image
         setFrameDouble(image, frame, kTagWavelength, static_cast<double>(v - 1) * a.wavelengthStep + a.wavelengthStart);
 }
 
-// A TIFF held in memory, read through the load dispatcher's TIFF row as a
-// stream source: the loader takes the whole stream while it opens it.
-struct MemoryTiff {
-    const std::string* bytes = nullptr;
-    int64_t position = 0;
-};
-MemoryTiff g_memoryTiff; // one nested load at a time
-
-LONG memoryOpen(CorFflStreamSource* source, LONG, LONG)
-{
-    g_memoryTiff = MemoryTiff {static_cast<const std::string*>(source->stream), 0};
-    return 0;
-}
-LONG memoryClose(LONG)
-{
-    return 0;
-}
-LONG memoryRead(LONG, void* buffer, LONG count)
-{
-    const MemoryTiff& m = g_memoryTiff;
-    if (!m.bytes || count < 0)
-        return -1;
-    const int64_t left = static_cast<int64_t>(m.bytes->size()) - m.position;
-    const int64_t n = left < count ? left : count;
-    if (n > 0)
-        std::memcpy(buffer, m.bytes->data() + m.position, static_cast<size_t>(n));
-    g_memoryTiff.position += n;
-    return static_cast<LONG>(n);
-}
-LONG memoryWrite(LONG, const void*, LONG)
-{
-    return -1;
-}
-LONG memorySeek(LONG, LONG offset, LONG origin)
-{
-    MemoryTiff& m = g_memoryTiff;
-    if (!m.bytes)
-        return -1;
-    const int64_t base = origin == 0 ? 0 : origin == 1 ? m.position : static_cast<int64_t>(m.bytes->size());
-    const int64_t to = base + offset;
-    if (to < 0 || to > static_cast<int64_t>(m.bytes->size()))
-        return -1;
-    m.position = to;
-    return static_cast<LONG>(to);
-}
-
-CORIMG loadTiffBytes(HWND window, const std::string& bytes, const std::string& name)
-{
-    CorFflStreamSource source {
-        memoryOpen, memoryClose, memoryRead, memoryWrite, memorySeek, const_cast<std::string*>(&bytes)};
-    const LoadSelection kept = *StdFileLoadSelection();
-    LoadRequest request {};
-    InitLoadRequest(window, &request);
-    std::snprintf(request.Path, sizeof request.Path, "%s", name.c_str());
-    request.FormatIndex = StdFileFormatIndexFromExt("tif");
-    request.FirstFrame = 0;
-    request.FrameCount = 1;
-    request.FrameStep = 1;
-    request.FromMemory = 1;
-    request.MemorySource = &source;
-    const CORIMG image = LoadImageFile(window, &request, -1, nullptr);
-    *StdFileLoadSelection() = kept;
-    g_memoryTiff = MemoryTiff {};
-    return image;
-}
-
 // One frame file of the acquisition's size and type, or -1 after a message.
 CORIMG loadFrame(HWND window, const Acquisition& a, const std::string& tiff)
 {
-    MadeImage image;
-    if (a.compound) {
-        std::string bytes;
-        if (!readStream(*a.sub, tiff, bytes, std::min<uint64_t>(a.fileSize, 0x7FFFFFFF))) {
-            showText(window,
-                fileNameOf(a.path.c_str()) + ": a header field is damaged: the TIFF stream " + tiff
-                    + " cannot be read.");
-            return -1;
-        }
-        image.reset(loadTiffBytes(window, bytes, tiff));
-    } else {
-        image.reset(loadTiffFrame(window, tiff.c_str()));
-    }
-    if (!image)
-        return -1;
-    WORD size[2] = {};
-    LONG type = -1;
-    CorImgControl(image.get(), COR_CTL_SIZE, 0, 0, size);
-    CorImgControl(image.get(), COR_CTL_TYPE, 0, 0, &type);
-    if (size[0] != a.width || size[1] != a.height) {
-        showReadError(window, kTextSizeMismatch, tiff.c_str());
+    if (!a.compound)
+        return loadTiffPlane(window, tiff.c_str(), a.width, a.height, a.type);
+    std::string bytes;
+    if (!readStream(*a.sub, tiff, bytes, std::min<uint64_t>(a.fileSize, 0x7FFFFFFF))) {
+        showText(window,
+            fileNameOf(a.path.c_str()) + ": a header field is damaged: the TIFF stream " + tiff + " cannot be read.");
         return -1;
     }
-    if (type != a.type) {
-        showReadError(window, kTextIncompatibleType, tiff.c_str());
-        return -1;
-    }
-    return image.release();
+    return loadTiffPlane(window, tiff.c_str(), a.width, a.height, a.type, &bytes);
 }
 
 void setDisplay(const Acquisition& a, CORIMG image)

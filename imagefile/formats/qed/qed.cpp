@@ -633,22 +633,7 @@ void colourTable(uint32_t colour, uint8_t table[768])
 
 CORIMG loadPlane(HWND window, const std::string& file, const Experiment& e, int type)
 {
-    MadeImage image(loadTiffFrame(window, file.c_str()));
-    if (!image)
-        return -1;
-    WORD size[2] = {};
-    LONG actual = -1;
-    CorImgControl(image.get(), COR_CTL_SIZE, 0, 0, size);
-    CorImgControl(image.get(), COR_CTL_TYPE, 0, 0, &actual);
-    if (size[0] != e.width || size[1] != e.height) {
-        showReadError(window, kTextSizeMismatch, file.c_str());
-        return -1;
-    }
-    if (actual != type) {
-        showReadError(window, kTextIncompatibleType, file.c_str());
-        return -1;
-    }
-    return image.release();
+    return loadTiffPlane(window, file.c_str(), e.width, e.height, type);
 }
 
 void tagFrame(CORIMG image, int frame, const Experiment& e, LONG fileFrame)
