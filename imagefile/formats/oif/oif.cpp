@@ -242,6 +242,13 @@ void readAxis(Acquisition& a, int n, std::string& fault)
         }
         axis->count = size <= 0 ? 1 : static_cast<LONG>(size);
         axis->number = n;
+        // A compound file's frame count is known from its streams: a time
+        // axis whose MaxSize does not divide it while MaxSize + 1 does
+        // counts MaxSize + 1 time points.
+        const uint64_t known = a.compound ? a.tiffStreams.size() : 0;
+        const uint64_t count = static_cast<uint64_t>(axis->count);
+        if (c == 'T' && known > 0 && known % count != 0 && known % (count + 1) == 0)
+            axis->count = static_cast<LONG>(count + 1);
     }
     double start = 0, end = 0;
     const std::string* s = iniValue(a.ini, section, "StartPosition");
@@ -468,6 +475,9 @@ bool readCompound(const std::string& path, Acquisition& a, std::string& fault)
         fault = damaged + "OIBInfo.txt lists " + std::to_string(a.tiffStreams.size()) + " TIFF streams.";
         return false;
     }
+    // One channel a colour-table stream, unless the main text's channel
+    // axis says otherwise.
+    a.channel.count = std::max<LONG>(1, static_cast<LONG>(std::min<size_t>(a.lutStreams.size(), kAxisLimit)));
     std::string text;
     if (!readStream(*a.root, main, text, kTextLimit)) {
         fault = damaged + "the MainFileName stream " + main + " is missing or too large.";

@@ -1,12 +1,15 @@
 // QED Imaging experiment sets: an experiment (".exp") lists results, a
 // result (".qrs") names an image manager and a z-stack description beside
 // it, and every plane is a TIFF file whose name is built from the result's
-// base path, the channel, the z index and the time point.  The binary
-// descriptions come in either byte order; each names its order by its
-// first four bytes.
+// base path, the channel, the z index and the time point.  A colour set
+// (".qcl") names one TIFF file per channel; three channels of pure red,
+// green and blue marked as a composite load as one colour image.  The
+// binary descriptions come in either byte order; each names its order by
+// its first four bytes.
 #include "formats.h"
 #include "readerkit.h"
 #include "vtutil/datafile.h"
+#include "vtutil/dyes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +43,7 @@ struct Channel {
     int excitation = 0;
     int emission = 0;
     uint32_t colour = 0; // red | green << 8 | blue << 16
+    bool dye = false;    // the name was found in the dye table
 };
 
 struct Experiment {
@@ -55,6 +59,7 @@ struct Experiment {
     bool raw = false;
     bool colourSet = false; // one file per channel, named by the set
     bool composite = false; // the set's three channels form one colour image
+    LONG channelType = -1;  // of a colour set's channel images
     std::string author, comment;
     float magnification = 0, aperture = 0, refractiveIndex = 0;
     std::vector<Channel> channel;
@@ -540,15 +545,16 @@ LONG parseColourSet(HWND window, bool show, const std::string& path, Experiment&
         return kStatusCancelled;
     }
     // 0 "locQ" / "Qcol", 16 + 6 s colours, 52 + s slot used, 2204 the
-    // composite flag, 3744 + 256 s file names; a big-endian set holds every
-    // field from 2204 on 4 bytes earlier.
+    // composite flag, 3744 + 256 s file names; a big-endian set holds the
+    // fields after the composite flag 4 bytes earlier (the flag's own byte
+    // stays where it is).
     if (bytes.size() != 6840 && bytes.size() != 6828)
         return damaged(
             window, show, path, "The colour set is " + std::to_string(bytes.size()) + " bytes long, not 6840 or 6828.");
     if (bytes.compare(0, 4, "locQ") != 0 && bytes.compare(0, 4, "Qcol") != 0)
         return damaged(window, show, path, "The colour set does not begin with \"locQ\" or \"Qcol\".");
     const Bytes c {bytes, bytes.compare(0, 4, "Qcol") == 0};
-    auto at = [&](size_t offset) { return c.big && offset >= 2204 ? offset - 4 : offset; };
+    auto at = [&](size_t offset) { return c.big && offset >= 2208 ? offset - 4 : offset; };
     bool primaries = true;
     for (size_t s = 0; s < 6; ++s) {
         if (bytes[52 + s] == 0)
@@ -566,23 +572,40 @@ LONG parseColourSet(HWND window, bool show, const std::string& path, Experiment&
         return damaged(window, show, path, "The colour set uses none of its slots.");
     e.colourSet = true;
     e.channels = static_cast<LONG>(e.channel.size());
-    e.composite = bytes[at(2204)] != 0 && e.channels == 3 && primaries;
+    e.composite = bytes[2204] != 0 && e.channels == 3 && primaries;
     e.base = folderOf(path);
     e.resultName.assign(1, std::string());
-    e.total = e.channels;
-    const std::string first = e.base + e.channel[0].name;
+    e.total = e.composite ? 1 : e.channels;
+    // A set whose files were renamed with it: each file is the set's name
+    // followed by the slot name's text from its last '_'.
+    std::string first = e.base + e.channel[0].name;
+    if (!fileOpens(first)) {
+        const std::string stem = baseNameOf(path.c_str(), 255);
+        std::vector<Channel> renamed = e.channel;
+        for (Channel& ch : renamed) {
+            const size_t u = ch.name.find_last_of('_');
+            ch.name = stem + (u == std::string::npos ? ch.name : ch.name.substr(u));
+        }
+        if (!fileOpens(e.base + renamed[0].name)) {
+            tell(window, show, kTextNoHeaderFile, first);
+            return kStatusCancelled;
+        }
+        e.channel = renamed;
+        first = e.base + e.channel[0].name;
+    }
     MadeImage image(loadTiffFrame(window, first.c_str()));
     if (!image)
         return kStatusCancelled;
     WORD size[2] = {};
-    LONG type = -1;
     CorImgControl(image.get(), COR_CTL_SIZE, 0, 0, size);
-    CorImgControl(image.get(), COR_CTL_TYPE, 0, 0, &type);
+    CorImgControl(image.get(), COR_CTL_TYPE, 0, 0, &e.channelType);
     e.width = size[0];
     e.height = size[1];
-    e.bits = type == IMC_GRAY ? 8 : type == IMC_GRAY12 ? 12 : type == IMC_GRAY16 ? 16 : 0;
-    if (e.bits == 0)
+    if (e.channelType != IMC_GRAY && e.channelType != IMC_GRAY12 && e.channelType != IMC_GRAY16)
         return damaged(window, show, first, "The channel image is not a grey image of 8, 12 or 16 bits.");
+    e.bits = e.channelType == IMC_GRAY ? 8 : e.channelType == IMC_GRAY12 ? 12 : 16;
+    if (e.composite)
+        e.bits *= 3;
     return 0;
 }
 
@@ -622,12 +645,39 @@ int typeForBits(LONG bits)
     return -1;
 }
 
+// Three ramps from 0 to the colour's components: entry i of a component c
+// is i x c / 255, truncated.  (Summing c / 255 entry by entry would drift
+// below the component at the top: 127 for 128.)
 void colourTable(uint32_t colour, uint8_t table[768])
 {
     for (int c = 0; c < 3; ++c) {
-        const double top = static_cast<double>(colour >> (8 * c) & 0xFF);
+        const int top = static_cast<int>(colour >> (8 * c) & 0xFF);
         for (int i = 0; i < 256; ++i)
-            table[c * 256 + i] = static_cast<uint8_t>(static_cast<double>(i) * top / 255.0);
+            table[c * 256 + i] = static_cast<uint8_t>(i * top / 255);
+    }
+}
+
+// Channels that lack a wavelength are looked up by name in the dye table:
+// a dye found gives the missing wavelengths and, when the channel has no
+// colour, its colour.  Names that hold a folder are not dye names.
+void lookUpDyes(HWND window, Experiment& e)
+{
+    for (Channel& ch : e.channel) {
+        if (ch.name.empty() || (ch.emission != 0 && ch.excitation != 0)
+            || ch.name.find_first_of("/\\") != std::string::npos)
+            continue;
+        int emission = -1, excitation = -1;
+        BYTE rgb[3] = {};
+        if (ReadDye(window, ch.name.c_str(), &emission, rgb, &excitation, nullptr) != 1)
+            continue;
+        ch.dye = true;
+        if (ch.emission == 0 && emission > 0)
+            ch.emission = emission;
+        if (ch.excitation == 0 && excitation > 0)
+            ch.excitation = excitation;
+        if (ch.colour == 0)
+            ch.colour = static_cast<uint32_t>(rgb[0]) | static_cast<uint32_t>(rgb[1]) << 8
+                | static_cast<uint32_t>(rgb[2]) << 16;
     }
 }
 
@@ -649,7 +699,7 @@ void tagFrame(CORIMG image, int frame, const Experiment& e, LONG fileFrame)
             setFrameDouble(image, frame, kTagWavelength, ch.emission);
         if (ch.excitation != 0)
             setFrameDouble(image, frame, kTagExcitation, ch.excitation);
-        if (ch.colour != 0) {
+        if (ch.colour != 0 || ch.dye) {
             uint8_t table[768];
             colourTable(ch.colour, table);
             attachFrameTable(image, frame, table);
@@ -685,6 +735,102 @@ bool describe(HWND window, bool show, const std::string& path, Experiment& e)
     return true;
 }
 
+// The image type of the loaded set: a colour type for the three channels
+// of a composite colour set, else the grey or colour type of the depth.
+int imageTypeOf(const Experiment& e)
+{
+    if (e.composite)
+        return e.channelType == IMC_GRAY ? IMC_RGB : e.channelType == IMC_GRAY12 ? IMC_RGB36 : IMC_RGB48;
+    return typeForBits(e.bits);
+}
+
+// The colour component each of the three channels of a composite fills:
+// the one its slot colour names when the three colours are pure red, green
+// and blue in any order, else the channel's place.
+std::vector<int> componentsOf(const Experiment& e)
+{
+    std::vector<int> component = {0, 1, 2};
+    std::vector<int> named;
+    for (const Channel& ch : e.channel)
+        for (int k = 0; k < 3; ++k)
+            if (ch.colour == 0xFFu << (8 * k))
+                named.push_back(k);
+    if (named.size() == 3 && named[0] != named[1] && named[0] != named[2] && named[1] != named[2])
+        component = named;
+    return component;
+}
+
+// Channel image `plane` written into component `k` of the colour image.
+bool setComponent(CORIMG colour, CORIMG plane, int k, LONG width, LONG height)
+{
+    Area to(CorImgOpenFrameArea(colour, COR_ACCESS_READWRITE, nullptr, 0));
+    Area from(CorImgOpenFrameArea(plane, COR_ACCESS_READ, nullptr, 0));
+    if (!to || !from)
+        return false;
+    LONG type = -1;
+    CorImgControl(colour, COR_CTL_TYPE, 0, 0, &type);
+    for (LONG y = 0; y < height; ++y) {
+        void* out = CorImgGetRowPtr(to.get(), static_cast<int>(y));
+        const void* in = CorImgGetRowPtr(from.get(), static_cast<int>(y));
+        if (!out || !in)
+            return false;
+        if (type == IMC_RGB) {
+            auto* o = static_cast<uint8_t*>(out);
+            const auto* g = static_cast<const uint8_t*>(in);
+            for (LONG x = 0; x < width; ++x)
+                o[3 * x + k] = g[x];
+        } else {
+            auto* o = static_cast<uint16_t*>(out);
+            const auto* g = static_cast<const uint16_t*>(in);
+            for (LONG x = 0; x < width; ++x)
+                o[3 * x + k] = g[x];
+        }
+    }
+    return true;
+}
+
+// The three channels of a composite colour set as one colour image with
+// the first channel's spatial calibration; -1 after a message.
+CORIMG loadComposite(HWND window, const std::string& path, const Experiment& e, int type, Progress& report)
+{
+    MadeImage made(CorImgCreateEx(e.width, e.height, 1, type, 0));
+    if (!made) {
+        showReadError(window, kStatusNoMemory, path.c_str());
+        return kStatusCancelled;
+    }
+    const std::vector<int> component = componentsOf(e);
+    for (size_t c = 0; c < 3; ++c) {
+        const std::string file = e.base + e.channel[c].name;
+        MadeImage plane(loadPlane(window, file, e, static_cast<int>(e.channelType)));
+        if (!plane)
+            return kStatusCancelled;
+        OPXCAL calibration = c == 0 ? OpxCalGetSpatial(plane.get()) : nullptr;
+        if (calibration)
+            OpxCalSetSpatial(made.get(), calibration);
+        if (!setComponent(made.get(), plane.get(), component[c], e.width, e.height)) {
+            showReadError(window, kStatusNoMemory, file.c_str());
+            return kStatusCancelled;
+        }
+        if (report.report(static_cast<LONG>(c) + 1))
+            return kStatusCancelled;
+    }
+    return made.release();
+}
+
+// What the set says of the whole image: the display range of 12-bit
+// samples, the operator as author and the comment.
+void describeImage(CORIMG image, const Experiment& e)
+{
+    if (e.bits == 12 || e.bits == 36) {
+        COR_DISPLAY_RANGE range {0, 4096, 0, 0, 0, 255};
+        CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &range);
+    }
+    if (!e.author.empty())
+        CorImgControl(image, COR_CTL_SET_AUTHOR, 0, 0, const_cast<char*>(e.author.c_str()));
+    if (!e.comment.empty())
+        CorImgControl(image, COR_CTL_SET_COMMENT, 0, 0, const_cast<char*>(e.comment.c_str()));
+}
+
 } // namespace
 
 } // namespace qed
@@ -708,11 +854,7 @@ VT_EXPORT LONG LoadQedFile(HWND mainWindow, LoadRequest* request, LONG target, P
         tellWords(mainWindow, true, path, "raw frame files are not supported.");
         return kStatusCancelled;
     }
-    if (e.composite) {
-        // The three channels are loaded as three frames, each with its colour.
-        std::fprintf(stderr, "%s: the colour set's three channels are loaded as separate frames.\n", path.c_str());
-    }
-    const int type = typeForBits(e.bits);
+    const int type = imageTypeOf(e);
     if (type < 0) {
         damaged(mainWindow, true, path, "The bits per pixel " + std::to_string(e.bits) + " are not read.");
         return kStatusCancelled;
@@ -730,7 +872,30 @@ VT_EXPORT LONG LoadQedFile(HWND mainWindow, LoadRequest* request, LONG target, P
         && !targetMatches(mainWindow, target, e.width, e.height, type, Frames::AtLeast, choice.toLoad, path.c_str()))
         return kStatusCancelled;
     Progress report(progress, path.c_str());
+    if (e.composite) {
+        report.range(3);
+        MadeImage made(loadComposite(mainWindow, path, e, type, report));
+        if (!made)
+            return kStatusCancelled;
+        CORIMG image = made.get();
+        if (target >= 0) {
+            if (!copyPixels(made.get(), target, 1, e.height, rowBytes(e.width, type))) {
+                showReadError(mainWindow, kStatusNoMemory, path.c_str());
+                return kStatusCancelled;
+            }
+            made.reset();
+            image = target;
+        }
+        describeImage(image, e);
+        report.end();
+        recordLoadedRange(image, request->Path, choice, e.total);
+        announceLoaded(mainWindow, path.c_str(), image);
+        made.release();
+        return image;
+    }
     report.range(choice.toLoad);
+    if (!e.colourSet)
+        lookUpDyes(mainWindow, e);
 
     // A single-point series may number its one time point from 1.
     LONG timeOffset = e.times > 1 ? 1 : 0;
@@ -764,6 +929,7 @@ VT_EXPORT LONG LoadQedFile(HWND mainWindow, LoadRequest* request, LONG target, P
     }
     for (LONG i = 0; i < choice.toLoad; ++i)
         tagFrame(image, static_cast<int>(i), e, choice.fileFrame(i));
+    describeImage(image, e);
     report.end();
     recordLoadedRange(image, request->Path, choice, e.total);
     announceLoaded(mainWindow, path.c_str(), image);
@@ -780,7 +946,9 @@ VT_EXPORT LONG GetQedFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
         return 0;
     info->width = static_cast<WORD>(e.width);
     info->height = static_cast<WORD>(e.height);
-    info->imageClass = e.bits > 8 ? IMC_GRAY16 : IMC_GRAY;
+    // A composite colour set is the colour image it loads as.
+    const LONG sampleBits = e.composite ? e.bits / 3 : e.bits;
+    info->imageClass = e.composite ? imageTypeOf(e) : e.bits > 8 ? IMC_GRAY16 : IMC_GRAY;
     info->bits = e.bits;
     info->fileName = path;
     info->resX = info->resY = info->resYOrig = DpmFromDpi(96);
@@ -789,7 +957,7 @@ VT_EXPORT LONG GetQedFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
     info->dpiX = info->dpiY = 96;
     info->title[0] = info->artist[0] = info->date[0] = info->comment[0] = '\0';
     info->rangeMin = 0.0;
-    info->rangeMax = e.bits > 12 ? 65535.0 : e.bits > 8 ? 4095.0 : 255.0;
+    info->rangeMax = sampleBits > 12 ? 65535.0 : sampleBits > 8 ? 4095.0 : 255.0;
     info->currentFrame = 0;
     info->frameCount = e.total;
     return 1;
@@ -802,7 +970,13 @@ VT_EXPORT LONG LoadQedPreview(HWND window, LPCSTR path, HDC dc, LONG left, LONG 
     Experiment e;
     if (!describe(window, true, path, e) || e.raw || e.width < 1 || e.height < 1)
         return -1;
-    const int type = typeForBits(e.bits);
+    if (e.composite) {
+        Progress none(nullptr, path);
+        MadeImage image(loadComposite(window, path, e, imageTypeOf(e), none));
+        return image ? drawPreview(dc, left, top, width, height, image.get(), stretchOn()) : -1;
+    }
+    // A separate colour set shows one channel image.
+    const int type = e.colourSet ? static_cast<int>(e.channelType) : typeForBits(e.bits);
     if (type < 0)
         return -1;
     const LONG f = previewFrameIndex();

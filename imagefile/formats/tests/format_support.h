@@ -60,6 +60,7 @@ struct Heard {
     std::vector<LONG> loadedImages;
     int calibrationsOffered = 0;
     LONG counter = 100;
+    std::string dataFolder; // the user data folder (request 180) when not empty, with its separator
 };
 
 inline Heard& heard()
@@ -78,6 +79,10 @@ inline LRESULT CALLBACK formatMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARA
             return ++heard().counter;
         case REQ_SPATIAL_CAL:
             ++heard().calibrationsOffered;
+            return 0;
+        case REQ_GET_DATA_PATH:
+            if (lParam && !heard().dataFolder.empty())
+                std::snprintf(reinterpret_cast<char*>(lParam), MAX_PATH, "%s", heard().dataFolder.c_str());
             return 0;
         case REQ_BROADCAST: {
             const auto* b = reinterpret_cast<const BroadcastRequest*>(lParam);

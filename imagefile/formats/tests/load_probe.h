@@ -1,6 +1,6 @@
 // Probes of the readers' tests: images a load left alive, a load whose
 // words on the error output are kept, a progress that cancels, the numbers
-// a macro printed and the 8-bit pages of a TIFF file it saved.
+// a macro printed and the 8-bit or 16-bit pages of a TIFF file it saved.
 #pragma once
 
 #include "format_support.h"
@@ -8,6 +8,7 @@
 #include <tiffio.h>
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -97,6 +98,69 @@ inline std::vector<std::vector<uint8_t>> tiffPages(const std::string& path, uint
         pages.push_back(std::move(page));
     } while (TIFFReadDirectory(tif));
     TIFFClose(tif);
+    return pages;
+}
+
+// The gray pages of a TIFF file of 8 or 16 bits a sample read with libtiff,
+// each width x height samples as numbers, and the bits of the pages in
+// `bits`. None when the file is missing or cannot be read, or when a page
+// is of another depth, of more than one sample a pixel or of other sizes
+// than the first.
+inline std::vector<std::vector<int>> tiffSamplePages(const std::string& path, int& bits)
+{
+    bits = 0;
+    std::vector<std::vector<int>> pages;
+    if (!fileExists(path))
+        return pages;
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return pages;
+    uint32_t firstWidth = 0, firstHeight = 0;
+    bool ok = true;
+    do {
+        uint32_t width = 0, height = 0;
+        uint16_t pageBits = 0, samples = 1;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &pageBits);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        if (pages.empty()) {
+            firstWidth = width;
+            firstHeight = height;
+            bits = pageBits;
+        }
+        if ((pageBits != 8 && pageBits != 16) || pageBits != bits || samples != 1 || width != firstWidth
+            || height != firstHeight || TIFFIsTiled(tif)) {
+            ok = false;
+            break;
+        }
+        std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(tif)) + 2);
+        std::vector<int> page;
+        page.reserve(static_cast<size_t>(width) * height);
+        for (uint32_t y = 0; y < height && ok; ++y) {
+            if (TIFFReadScanline(tif, row.data(), y, 0) < 0) {
+                ok = false;
+                break;
+            }
+            for (uint32_t x = 0; x < width; ++x) {
+                if (bits == 8) {
+                    page.push_back(row[x]);
+                } else {
+                    uint16_t v = 0;
+                    std::memcpy(&v, row.data() + 2 * static_cast<size_t>(x), 2);
+                    page.push_back(v);
+                }
+            }
+        }
+        if (ok)
+            pages.push_back(std::move(page));
+    } while (ok && TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    if (!ok) {
+        pages.clear();
+        bits = 0;
+    }
     return pages;
 }
 

@@ -2,9 +2,12 @@
 // and replayed headless: an AVI sequence opened in part through the
 // sequence question and a FITS file opened through the open dialog record
 // their statements, and the program run headless on those statements
-// makes the same images.
+// makes the same images. Sets of frame files (ICS, LEI, TIM, OIF) opened in
+// part give the frames their generators wrote, and replay to them.
 #include "test_paths.h"
 #include "tool_in_program.h"
+
+#include "../../formats/tests/frame_sets.h"
 
 #include "ui/fileopen.h"
 #include "vtfile32.h"
@@ -206,6 +209,58 @@ protected:
         });
     }
 
+    // The set opened through the file dialog, the sequence question answered
+    // with `count` frames from `first`: one image, whose frames hold the
+    // samples `frames` (row by row), and one recorded opening statement
+    // ending in `tail`; the statement replays headless to the same image.
+    void openRangeAndReplay(const std::string& path, double first, double count, const std::string& tail,
+        const std::vector<std::vector<int>>& frames)
+    {
+        bool asked = false;
+        answerRange(first, count, asked);
+        vtsys::harness::setFileDialogResponder([&](const ShownFileDialog&) { return std::vector<std::string> {path}; });
+        ResetStatementBuffer();
+        OpenImageFiles();
+        EXPECT_TRUE(asked) << "a set of several frames asks which frames";
+        vtsys::harness::setDialogResponder(nullptr);
+
+        const std::vector<LONG> session = images();
+        ASSERT_EQ(session.size(), 1u);
+        ASSERT_NO_FATAL_FAILURE(expectFrames(session[0], frames));
+        const std::string recorded = RecordedText();
+        const std::vector<std::string> statements = openStatements(recorded);
+        ASSERT_EQ(statements.size(), 1u) << recorded;
+        EXPECT_EQ(statements[0].rfind("VtSeqOpen(", 0), 0u) << recorded;
+        EXPECT_NE(statements[0].find(tail), std::string::npos) << recorded;
+        replayAndCompare(statements, session);
+    }
+
+    // The image's frames hold these samples, row by row.
+    static void expectFrames(LONG image, const std::vector<std::vector<int>>& frames)
+    {
+        LONG type = -1, count = 0;
+        WORD size[2] = {};
+        CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
+        CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &count);
+        CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
+        ASSERT_EQ(count, static_cast<LONG>(frames.size()));
+        ASSERT_TRUE(type == IMC_GRAY || type == IMC_GRAY12 || type == IMC_GRAY16) << type;
+        for (size_t f = 0; f < frames.size(); ++f) {
+            ASSERT_EQ(frames[f].size(), static_cast<size_t>(size[0]) * size[1]);
+            CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, static_cast<int>(f));
+            ASSERT_TRUE(area);
+            std::vector<int> samples;
+            for (int y = 0; y < size[1]; ++y) {
+                const void* row = CorImgGetRowPtr(area, y);
+                for (int x = 0; x < size[0]; ++x)
+                    samples.push_back(
+                        type == IMC_GRAY ? static_cast<const uint8_t*>(row)[x] : static_cast<const uint16_t*>(row)[x]);
+            }
+            CorImgCloseArea(area);
+            EXPECT_EQ(samples, frames[f]) << "frame " << f;
+        }
+    }
+
     std::string dir;
 };
 
@@ -345,6 +400,55 @@ TEST_F(OwnFormatSession, IcsPlanesOpenedThroughTheDialogsReplayHeadless)
     EXPECT_NE(statements[0].find("VtSeqOpen("), std::string::npos) << recorded;
     EXPECT_NE(statements[0].find("cells.ics\",\"ics\",2,3)"), std::string::npos) << recorded;
     replayAndCompare(statements, session);
+}
+
+// A Leica series of 3 channels x 4 planes (file frame f holds 100 f + 10 y
+// + x, listed plane by plane): frames 4 to 7 are the second channel.
+TEST_F(OwnFormatSession, LeiChannelOpenedThroughTheDialogsReplaysHeadless)
+{
+    const lei_test::Series series = lei_test::channelsThenZ();
+    const std::string path = series.write(dir, "cells.lei");
+    std::vector<std::vector<int>> frames;
+    for (int f : {1, 4, 7, 10}) {
+        std::vector<int> samples;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x)
+                samples.push_back(100 * f + 10 * y + x);
+        frames.push_back(samples);
+    }
+    openRangeAndReplay(path, 4, 4, "cells.lei\",\"lei\",4,4)", frames);
+}
+
+// A PerkinElmer set of four groups, each in its own frame file (sample i of
+// group g is 10 g + i): the middle two.
+TEST_F(OwnFormatSession, TimGroupsOpenedThroughTheDialogsReplayHeadless)
+{
+    const std::string path = frame_sets::tim::writeSet(dir, "plate", 4, 8, 6);
+    std::vector<std::vector<int>> frames;
+    for (int g : {1, 2}) {
+        const std::vector<uint8_t> samples = frame_sets::tim::groupSamples(g, 8, 6);
+        frames.emplace_back(samples.begin(), samples.end());
+    }
+    openRangeAndReplay(path, 1, 2, "plate.tim\",\"tim\",1,2)", frames);
+}
+
+// An Olympus folder of 2 channels x 3 planes (file frame k is channel
+// k % 2 of plane k / 2 and holds 1000 k + 10 y + x): frames 3 to 5 are the
+// second channel. Both Olympus forms share one format row, whose extension
+// "oib" is the format recorded.
+TEST_F(OwnFormatSession, OifChannelOpenedThroughTheDialogsReplaysHeadless)
+{
+    const std::string path = frame_sets::oif::writeSet(dir, 6, 5, 2, 3);
+    ASSERT_FALSE(path.empty());
+    std::vector<std::vector<int>> frames;
+    for (int k : {1, 3, 5}) {
+        std::vector<int> samples;
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 6; ++x)
+                samples.push_back(frame_sets::oif::pixel(k, x, y));
+        frames.push_back(samples);
+    }
+    openRangeAndReplay(path, 3, 3, "cells.oif\",\"oib\",3,3)", frames);
 }
 
 } // namespace ownsession

@@ -1,9 +1,8 @@
 // ICS/IDS sets opened from BASIC macros run by the program headless:
 // VtWsLoad and VtSeqOpen with good, too-small and wrong arguments, the code
 // each answers and the words on the error output; the images loaded are
-// saved as TIFF by the macro and read back with libtiff.
-#include "format_support.h"
-#include "load_probe.h"
+// saved as TIFF of 8 bits by the macro and read back with libtiff.
+#include "macro_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -47,13 +46,16 @@ std::vector<uint8_t> frameSamples(int f)
     return v;
 }
 
-struct MacroCase {
-    const char* name;
-    std::string call;        // the statement whose result is printed
-    std::string result;      // "" any code of 0 or more
-    std::vector<int> frames; // for a loaded image: the output frame of the whole set of each page
-    const char* words;       // on the error output, or nullptr
-};
+using format_test::MacroCase;
+
+// The pages of the output frames of the whole set.
+std::vector<std::vector<int>> framesOf(const std::vector<int>& frames)
+{
+    std::vector<std::vector<int>> pages;
+    for (int f : frames)
+        pages.push_back(format_test::samplesOf(frameSamples(f)));
+    return pages;
+}
 
 class IcsMacro : public ::testing::Test {
 protected:
@@ -69,60 +71,17 @@ protected:
         format_test::writeFile(dir + "/packed.ids", data());
     }
 
-    void runCases(const std::vector<MacroCase>& cases)
-    {
-        std::string macro = "Sub Main\r\n Dim r As Long\r\n";
-        for (size_t i = 0; i < cases.size(); ++i) {
-            const MacroCase& c = cases[i];
-            macro += " Print \"[" + std::string(c.name) + "]\"\r\n";
-            macro += " r = " + c.call + "\r\n";
-            macro += " Print \"r \" & CStr(r)\r\n";
-            if (!c.frames.empty()) {
-                macro += " If r >= 0 Then\r\n";
-                macro += "  Print \"saved \" & CStr(VtWsSaveAs(\"" + dir + "/out" + std::to_string(i)
-                    + ".tif\", \"tif\"))\r\n";
-                macro += "  r = VtDocClose()\r\n";
-                macro += " End If\r\n";
-            }
-        }
-        macro += "End Sub\r\n";
-        const batch_run::Outcome o = format_test::runMacro(dir, macro);
-        ASSERT_EQ(o.status, 0) << o.out << o.err;
-        for (size_t i = 0; i < cases.size(); ++i) {
-            const MacroCase& c = cases[i];
-            SCOPED_TRACE(c.name);
-            const std::string head = "[" + std::string(c.name) + "]\nr ";
-            const size_t at = o.out.find(head);
-            ASSERT_NE(at, std::string::npos) << o.out;
-            const std::string result
-                = o.out.substr(at + head.size(), o.out.find('\n', at + head.size()) - at - head.size());
-            if (c.result.empty()) {
-                EXPECT_GE(std::stol(result), 0);
-            } else {
-                EXPECT_EQ(result, c.result);
-            }
-            if (c.words) {
-                EXPECT_NE(o.err.find(c.words), std::string::npos) << o.err;
-            }
-            if (c.frames.empty())
-                continue;
-            uint32_t width = 0, height = 0;
-            const auto pages = format_test::tiffPages(dir + "/out" + std::to_string(i) + ".tif", width, height);
-            ASSERT_EQ(pages.size(), c.frames.size());
-            for (size_t p = 0; p < pages.size(); ++p)
-                EXPECT_EQ(pages[p], frameSamples(c.frames[p])) << "page " << p;
-        }
-    }
+    void runCases(const std::vector<MacroCase>& cases) { format_test::runMacroCases(dir, cases); }
 
     std::string dir;
 };
 
 TEST_F(IcsMacro, VtWsLoadWithGoodTooSmallAndWrongArguments)
 {
-    const std::vector<int> all = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11};
+    const auto all = framesOf({0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11});
     runCases({
-        {"by format", "VtWsLoad(\"" + dir + "/cells.ics\", \"ics\")", "", all, nullptr},
-        {"by extension", "VtWsLoad(\"" + dir + "/cells.ics\", \"\")", "", all, nullptr},
+        {"by format", "VtWsLoad(\"" + dir + "/cells.ics\", \"ics\")", "", all, nullptr, 8},
+        {"by extension", "VtWsLoad(\"" + dir + "/cells.ics\", \"\")", "", all, nullptr, 8},
         {"empty path", "VtWsLoad(\"\", \"ics\")", "-7", {}, "argument"},
         {"missing header", "VtWsLoad(\"" + dir + "/none.ics\", \"ics\")", "-1", {}, "none.ics"},
         {"missing data file", "VtWsLoad(\"" + dir + "/lonely.ics\", \"ics\")", "-1", {},
@@ -137,8 +96,9 @@ TEST_F(IcsMacro, VtWsLoadWithGoodTooSmallAndWrongArguments)
 TEST_F(IcsMacro, VtSeqOpenLoadsAPartOfTheSet)
 {
     runCases({
-        {"frames 3 to 6", "VtSeqOpen(\"" + dir + "/cells.ics\", \"ics\", 3, 4)", "", {3, 4, 5, 6}, nullptr},
-        {"last frame", "VtSeqOpen(\"" + dir + "/cells.ics\", \"ics\", 11, 1)", "", {11}, nullptr},
+        {"frames 3 to 6", "VtSeqOpen(\"" + dir + "/cells.ics\", \"ics\", 3, 4)", "", framesOf({3, 4, 5, 6}), nullptr,
+            8},
+        {"last frame", "VtSeqOpen(\"" + dir + "/cells.ics\", \"ics\", 11, 1)", "", framesOf({11}), nullptr, 8},
         {"beyond the last", "VtSeqOpen(\"" + dir + "/cells.ics\", \"ics\", 10, 5)", "-7", {}, nullptr},
     });
 }

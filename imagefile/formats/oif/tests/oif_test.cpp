@@ -1,17 +1,18 @@
-// The Olympus folder form: sets generated here (the ".oif" text, the frame
-// TIFF files written with libtiff, the property texts and colour tables),
-// with pixels known by construction: file frame k holds 1000 k + 10 y + x.
+// The Olympus folder form and compound form: sets generated here (see
+// oif_sets.h), read through the load dispatcher and the open dialog's
+// operations.
 #include "format_support.h"
 #include "load_probe.h"
+#include "oif_sets.h"
 
 #include "formats.h"
 
+#include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
-#include <algorithm>
-#include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -28,112 +29,14 @@ using format_test::loadCapturing;
 using format_test::mainWindow;
 using format_test::pixelsOf;
 using format_test::writeFile;
+using oif_sets::OifSet;
+using oif_sets::PackedTree;
+using oif_sets::packTree;
+using oif_sets::pixel;
+using oif_sets::treeOfSet;
+using oif_sets::writeTiff;
 
 constexpr LONG kZ = -880, kTable = -926, kChannelName = -878, kAperture = -877, kTime = -863;
-
-uint16_t pixel(int k, int x, int y)
-{
-    return static_cast<uint16_t>(1000 * k + 10 * y + x);
-}
-
-bool writeTiff(const std::string& path, int width, int height, bool deep, int k)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, deep ? 16 : 8);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-    bool ok = true;
-    for (int y = 0; y < height && ok; ++y) {
-        std::vector<uint8_t> row(static_cast<size_t>(width) * (deep ? 2 : 1));
-        for (int x = 0; x < width; ++x) {
-            const uint16_t v = pixel(k, x, y);
-            if (deep)
-                std::memcpy(&row[static_cast<size_t>(x) * 2], &v, 2);
-            else
-                row[static_cast<size_t>(x)] = static_cast<uint8_t>(v);
-        }
-        ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;
-    }
-    TIFFClose(tif);
-    return ok;
-}
-
-// Entry i: red i, green 255 - i, blue 40 (channel + 1), at i x 1024 bytes
-// after the marker line.
-std::string lutBytes(int channel)
-{
-    std::string bytes = "[ColorLUTData]\r\n";
-    std::string data(256 * 1024, '\0');
-    for (int i = 0; i < 256; ++i) {
-        const uint32_t v = static_cast<uint32_t>(i) << 16 | static_cast<uint32_t>(255 - i) << 8
-            | static_cast<uint32_t>(40 * (channel + 1));
-        std::memcpy(&data[static_cast<size_t>(i) * 1024], &v, 4);
-    }
-    return bytes + data;
-}
-
-struct OifSet {
-    int width = 5, height = 4, channels = 2, planes = 3;
-    int depth = 2;
-    std::string validBits = "12";
-    std::vector<bool> luts {true, true};
-    std::string dyes[2] = {"Alexa488", "none"};
-    // Changes to the written texts and files before they are written.
-    std::function<void(std::string& text)> editText;
-    std::function<void(const std::string& folder)> afterWrite;
-
-    std::string framePty(int k) const
-    {
-        return "cells.oif.files/s_C00" + std::to_string(k % channels + 1) + "Z00" + std::to_string(k / channels + 1)
-            + ".pty";
-    }
-
-    std::string write(const std::string& dir) const
-    {
-        const std::string files = dir + "/cells.oif.files";
-        std::filesystem::create_directories(files);
-        std::string t;
-        t += "[Axis 0 Parameters Common]\r\nAxisCode=\"X\"\r\nMaxSize=" + std::to_string(width) + "\r\n";
-        t += "[Axis 2 Parameters Common]\r\nAxisCode=\"C\"\r\nMaxSize=" + std::to_string(channels) + "\r\n";
-        t += "[Axis 3 Parameters Common]\r\nAxisCode=\"Z\"\r\nMaxSize=" + std::to_string(planes)
-            + "\r\nStartPosition=1000.0\r\nEndPosition=3000.0\r\nPixUnit=\"nm\"\r\n";
-        t += "[Reference Image Parameter]\r\nImageWidth=" + std::to_string(width)
-            + "\r\nImageHeight=" + std::to_string(height) + "\r\nImageDepth=" + std::to_string(depth)
-            + "\r\nWidthConvertValue=0.2\r\nHeightConvertValue=0.25\r\nWidthUnit=\"um\"\r\nValidBitCounts=" + validBits
-            + "\r\n";
-        for (int c = 0; c < channels && c < 2; ++c)
-            t += "[Channel " + std::to_string(c + 1) + " parameters]\r\nDyeName=\"" + dyes[c] + "\"\r\n";
-        t += "[ProfileSaveInfo]\r\n";
-        for (int c = 0; c < channels && c < 2; ++c)
-            t += "LutFileName" + std::to_string(c) + "=cells.oif.files\\s_LUT" + std::to_string(c + 1) + ".lut\r\n";
-        for (int k = 0; k < channels * planes; ++k)
-            t += "IniFileName" + std::to_string(k) + "=" + framePty(k) + "\r\n";
-        if (editText)
-            editText(t);
-        writeFile(dir + "/cells.oif", t);
-        for (int c = 0; c < channels && c < 2; ++c)
-            if (luts[static_cast<size_t>(c)])
-                writeFile(files + "/s_LUT" + std::to_string(c + 1) + ".lut", lutBytes(c));
-        for (int k = 0; k < channels * planes; ++k) {
-            const std::string pty = dir + "/" + framePty(k);
-            writeFile(pty,
-                "[Acquisition Parameters Comm]\r\nMagnification=60000\r\nObjectiveLens NAValue=1400\r\n"
-                "[Axis 2 Parameters]\r\nNumber="
-                    + std::to_string(k % channels + 1)
-                    + "\r\n[Axis 3 Parameters]\r\nNumber=" + std::to_string(k / channels + 1));
-            EXPECT_TRUE(writeTiff(pty.substr(0, pty.size() - 4) + ".tif", width, height, depth >= 2, k));
-        }
-        if (afterWrite)
-            afterWrite(files);
-        return dir + "/cells.oif";
-    }
-};
 
 double frameDouble(CORIMG image, int frame, LONG tag)
 {
@@ -393,258 +296,12 @@ TEST_F(OifTest, UnterminatedLastLineAndUpperCaseExtension)
     CorImgFree(image);
 }
 
-// ---- from a macro, headless
-
-std::vector<uint8_t> filePage(int k)
-{
-    std::vector<uint8_t> out;
-    for (int y = 0; y < 4; ++y)
-        for (int x = 0; x < 5; ++x)
-            out.push_back(static_cast<uint8_t>(pixel(k, x, y)));
-    return out;
-}
-
-struct MacroCase {
-    const char* name;
-    std::string call;       // the statement whose result is kept
-    std::string result;     // "" any code of 0 or more
-    std::vector<int> files; // for a loaded image: the file frame of each frame
-    const char* words;      // on the error output, or nullptr
-};
-
-void runMacroCases(const std::string& dir, const std::vector<MacroCase>& cases)
-{
-    std::string macro = "Sub Main\r\n Dim r As Long\r\n";
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const MacroCase& c = cases[i];
-        macro += " Print \"[" + std::string(c.name) + "]\"\r\n";
-        macro += " r = " + c.call + "\r\n";
-        macro += " Print \"r \" & CStr(r)\r\n";
-        if (!c.files.empty()) {
-            macro += " If r >= 0 Then\r\n";
-            macro += "  Print \"saved \" & CStr(VtWsSaveAs(\"" + dir + "/out" + std::to_string(i)
-                + ".tif\", \"tif\"))\r\n";
-            macro += "  r = VtDocClose()\r\n";
-            macro += " End If\r\n";
-        }
-    }
-    macro += "End Sub\r\n";
-    const batch_run::Outcome o = format_test::runMacro(dir, macro);
-    ASSERT_EQ(o.status, 0) << o.out << o.err;
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const MacroCase& c = cases[i];
-        SCOPED_TRACE(c.name);
-        const std::string head = "[" + std::string(c.name) + "]\nr ";
-        const size_t at = o.out.find(head);
-        ASSERT_NE(at, std::string::npos) << o.out;
-        const std::string result
-            = o.out.substr(at + head.size(), o.out.find('\n', at + head.size()) - at - head.size());
-        if (c.result.empty())
-            EXPECT_GE(std::stol(result), 0) << o.err;
-        else
-            EXPECT_EQ(result, c.result);
-        if (c.words) {
-            EXPECT_NE(o.err.find(c.words), std::string::npos) << o.err;
-        }
-        if (c.files.empty())
-            continue;
-        uint32_t width = 0, height = 0;
-        const auto pages = format_test::tiffPages(dir + "/out" + std::to_string(i) + ".tif", width, height);
-        ASSERT_EQ(pages.size(), c.files.size());
-        for (size_t p = 0; p < pages.size(); ++p)
-            EXPECT_EQ(pages[p], filePage(c.files[p])) << "frame " << p;
-    }
-}
-
-class OifMacro : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        dir = freshDir("oif_macro");
-        OifSet good;
-        good.depth = 1;
-        good.validBits = "8";
-        good.write(dir + "/good");
-        OifSet broken = good;
-        broken.afterWrite = [](const std::string& f) { std::filesystem::remove(f + "/s_C002Z002.tif"); };
-        broken.write(dir + "/broken");
-    }
-    std::string dir;
-};
-
-TEST_F(OifMacro, VtWsLoadWithGoodTooSmallAndWrongArguments)
-{
-    const std::vector<int> all = {0, 2, 4, 1, 3, 5};
-    runMacroCases(dir,
-        {
-            {"by format", "VtWsLoad(\"" + dir + "/good/cells.oif\", \"oif\")", "", all, nullptr},
-            {"by extension", "VtWsLoad(\"" + dir + "/good/cells.oif\", \"\")", "", all, nullptr},
-            {"empty path", "VtWsLoad(\"\", \"oif\")", "-7", {}, "argument"},
-            {"missing file", "VtWsLoad(\"" + dir + "/none.oif\", \"oif\")", "-1", {},
-                "none.oif: the file cannot be opened"},
-            {"missing frame", "VtWsLoad(\"" + dir + "/broken/cells.oif\", \"oif\")", "-1", {},
-                "s_C002Z002.tif of IniFileName3 is missing"},
-        });
-}
-
-TEST_F(OifMacro, VtSeqOpenOfAPartOfTheSet)
-{
-    runMacroCases(dir,
-        {
-            {"channel 2", "VtSeqOpen(\"" + dir + "/good/cells.oif\", \"oif\", 3, 3)", "", {1, 3, 5}, nullptr},
-        });
-}
-
 // ---- the compound form
 
-// A compound file assembled by hand (version 3, 512-byte sectors): every
-// stream padded to 4096 bytes or more so that all live in the regular
-// sectors and no mini stream is needed; streams first, then the directory,
-// then the allocation table.  Siblings are chained to the right in name
-// order (shorter names first, then by upper-case characters).
-struct CompoundEntry {
-    std::string name;
-    int type = 2; // 1 storage, 2 stream, 5 root
-    std::string bytes;
-    std::vector<int> children;
-};
-
-void put32(std::string& b, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b[at + static_cast<size_t>(i)] = static_cast<char>(v >> (8 * i) & 0xFF);
-}
-
-void put16(std::string& b, size_t at, uint16_t v)
-{
-    b[at] = static_cast<char>(v & 0xFF);
-    b[at + 1] = static_cast<char>(v >> 8);
-}
-
-std::string compoundBytes(std::vector<CompoundEntry> entries)
-{
-    constexpr uint32_t kEnd = 0xFFFFFFFE, kFree = 0xFFFFFFFF, kFatSector = 0xFFFFFFFD, kNone = 0xFFFFFFFF;
-    for (CompoundEntry& e : entries)
-        if (e.type == 2 && e.bytes.size() < 4096)
-            e.bytes.resize(4096, e.bytes.find('=') != std::string::npos ? '\n' : '\0');
-    std::vector<uint32_t> fat;
-    std::string body;
-    std::vector<uint32_t> first(entries.size(), kEnd);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        if (entries[i].type != 2)
-            continue;
-        const size_t sectors = (entries[i].bytes.size() + 511) / 512;
-        first[i] = static_cast<uint32_t>(fat.size());
-        for (size_t k = 0; k < sectors; ++k)
-            fat.push_back(k + 1 < sectors ? static_cast<uint32_t>(fat.size() + 1) : kEnd);
-        std::string data = entries[i].bytes;
-        data.resize(sectors * 512, '\0');
-        body += data;
-    }
-    std::string dir(((entries.size() + 3) / 4) * 512, '\0');
-    auto order = [&](int a, int b) {
-        const std::string &x = entries[static_cast<size_t>(a)].name, &y = entries[static_cast<size_t>(b)].name;
-        if (x.size() != y.size())
-            return x.size() < y.size();
-        for (size_t i = 0; i < x.size(); ++i) {
-            const int cx = std::toupper(static_cast<unsigned char>(x[i])),
-                      cy = std::toupper(static_cast<unsigned char>(y[i]));
-            if (cx != cy)
-                return cx < cy;
-        }
-        return false;
-    };
-    std::vector<uint32_t> right(entries.size(), kNone), child(entries.size(), kNone);
-    for (size_t i = 0; i < entries.size(); ++i) {
-        std::vector<int> kids = entries[i].children;
-        std::sort(kids.begin(), kids.end(), order);
-        for (size_t k = 0; k < kids.size(); ++k) {
-            if (k == 0)
-                child[i] = static_cast<uint32_t>(kids[0]);
-            if (k + 1 < kids.size())
-                right[static_cast<size_t>(kids[k])] = static_cast<uint32_t>(kids[k + 1]);
-        }
-    }
-    for (size_t i = 0; i < entries.size(); ++i) {
-        const size_t at = i * 128;
-        const std::string& name = entries[i].name;
-        for (size_t c = 0; c < name.size(); ++c)
-            put16(dir, at + 2 * c, static_cast<uint8_t>(name[c]));
-        put16(dir, at + 64, static_cast<uint16_t>(2 * (name.size() + 1)));
-        dir[at + 66] = static_cast<char>(entries[i].type);
-        dir[at + 67] = 1;
-        put32(dir, at + 68, kNone);
-        put32(dir, at + 72, right[i]);
-        put32(dir, at + 76, child[i]);
-        put32(dir, at + 116, first[i]);
-        put32(dir, at + 120, entries[i].type == 2 ? static_cast<uint32_t>(entries[i].bytes.size()) : 0);
-    }
-    for (size_t i = entries.size(); i < dir.size() / 128; ++i) {
-        put32(dir, i * 128 + 68, kNone);
-        put32(dir, i * 128 + 72, kNone);
-        put32(dir, i * 128 + 76, kNone);
-    }
-    const uint32_t dirFirst = static_cast<uint32_t>(fat.size());
-    const size_t dirSectors = dir.size() / 512;
-    for (size_t k = 0; k < dirSectors; ++k)
-        fat.push_back(k + 1 < dirSectors ? static_cast<uint32_t>(fat.size() + 1) : kEnd);
-    size_t fatSectors = 1;
-    while (fatSectors * 128 < fat.size() + fatSectors)
-        ++fatSectors;
-    const uint32_t fatFirst = static_cast<uint32_t>(fat.size());
-    for (size_t k = 0; k < fatSectors; ++k)
-        fat.push_back(kFatSector);
-    fat.resize(fatSectors * 128, kFree);
-    std::string table(fatSectors * 512, '\0');
-    for (size_t k = 0; k < fat.size(); ++k)
-        put32(table, 4 * k, fat[k]);
-    std::string header(512, '\0');
-    const uint8_t signature[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    std::memcpy(header.data(), signature, 8);
-    put16(header, 24, 0x3E);
-    put16(header, 26, 3);
-    put16(header, 28, 0xFFFE);
-    put16(header, 30, 9);
-    put16(header, 32, 6);
-    put32(header, 44, static_cast<uint32_t>(fatSectors));
-    put32(header, 48, dirFirst);
-    put32(header, 56, 4096);
-    put32(header, 60, kEnd);
-    put32(header, 68, kEnd);
-    for (size_t k = 0; k < 109; ++k)
-        put32(header, 76 + 4 * k, k < fatSectors ? fatFirst + static_cast<uint32_t>(k) : kFree);
-    return header + body + dir + table;
-}
-
-// The folder form's set packed into a compound file: "OIBInfo.txt" naming
-// the main text's stream, the sub-storage and its streams (frames in file
-// order, then colour tables, then property texts).
+// The folder form's set (in `dir`) packed by the storage layer's writer.
 bool packCompound(const std::string& dir, const OifSet& set, const std::string& path)
 {
-    std::string info = "[OibSaveInfo]\r\nMainFileName=cells.oif\r\nStorage00001=cells.oif.files\r\n";
-    std::vector<std::string> names;
-    const int frames = set.channels * set.planes;
-    for (int k = 0; k < frames; ++k)
-        names.push_back(set.framePty(k).substr(16, 10) + ".tif");
-    for (int c = 0; c < set.channels; ++c)
-        if (set.luts[static_cast<size_t>(c)])
-            names.push_back("s_LUT" + std::to_string(c + 1) + ".lut");
-    for (int k = 0; k < frames; ++k)
-        names.push_back(set.framePty(k).substr(16));
-    int n = 2;
-    for (const std::string& name : names)
-        info += "Stream" + std::to_string(10000 + n++) + "=" + name + "\r\n";
-    std::vector<CompoundEntry> entries;
-    entries.push_back({"Root Entry", 5, "", {1, 2, 3}});
-    entries.push_back({"OIBInfo.txt", 2, info, {}});
-    entries.push_back({"cells.oif", 2, format_test::readFile(dir + "/cells.oif"), {}});
-    entries.push_back({"Storage00001", 1, "", {}});
-    for (const std::string& name : names) {
-        entries[3].children.push_back(static_cast<int>(entries.size()));
-        entries.push_back({name, 2, format_test::readFile(dir + "/cells.oif.files/" + name), {}});
-    }
-    writeFile(path, compoundBytes(entries));
-    return true;
+    return packTree(path, treeOfSet(dir, set));
 }
 
 // The same set as a compound file gives the same image.
@@ -699,38 +356,190 @@ TEST_F(OifTest, DamagedCompoundFilesRefused)
     const std::string frame = format_test::readFile(dir + "/cells.oif.files/s_C001Z001.tif");
     struct Case {
         const char* name;
-        std::vector<CompoundEntry> entries;
+        PackedTree tree;
         const char* words;
     };
     const std::string listed = "MainFileName=cells.oif\r\nStorage00001=x\r\nStream00002=s_C001Z001.tif\r\n";
     const Case cases[] = {
-        {"no contents", {{"Root Entry", 5, "", {1}}, {"cells.oif", 2, main, {}}}, "OIBInfo.txt is missing"},
-        {"no TIFF stream",
-            {{"Root Entry", 5, "", {1, 2}}, {"OIBInfo.txt", 2, "MainFileName=cells.oif\r\nStorage00001=x", {}},
-                {"cells.oif", 2, main, {}}},
+        {"no contents", {{{"cells.oif", main}}, {}}, "OIBInfo.txt is missing"},
+        {"no TIFF stream", {{{"OIBInfo.txt", "MainFileName=cells.oif\r\nStorage00001=x"}, {"cells.oif", main}}, {}},
             "lists no TIFF stream"},
-        {"no main text", {{"Root Entry", 5, "", {1}}, {"OIBInfo.txt", 2, listed, {}}},
-            "MainFileName stream cells.oif is missing"},
-        {"no storage", {{"Root Entry", 5, "", {1, 2}}, {"OIBInfo.txt", 2, listed, {}}, {"cells.oif", 2, main, {}}},
-            "the storage Storage00001 is missing"},
+        {"no main text", {{{"OIBInfo.txt", listed}}, {}}, "MainFileName stream cells.oif is missing"},
+        {"no storage", {{{"OIBInfo.txt", listed}, {"cells.oif", main}}, {}}, "the storage Storage00001 is missing"},
         {"fewer frames than channels",
-            {{"Root Entry", 5, "", {1, 2, 3}}, {"OIBInfo.txt", 2, listed, {}}, {"cells.oif", 2, main, {}},
-                {"Storage00001", 1, "", {4}}, {"s_C001Z001.tif", 2, frame, {}}},
+            {{{"OIBInfo.txt", listed}, {"cells.oif", main}}, {{"Storage00001", {{"s_C001Z001.tif", frame}}}}},
             "not a multiple of the 2 channels"},
+        {"frame stream listed but absent",
+            {{{"OIBInfo.txt", listed + "Stream00003=s_C002Z001.tif\r\n"}, {"cells.oif", main}},
+                {{"Storage00001", {{"s_C001Z001.tif", frame}}}}},
+            "the TIFF stream s_C002Z001.tif cannot be read"},
     };
     int n = 0;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string file = "bad" + std::to_string(n++) + ".oib";
         const std::string path = dir + "/" + file;
-        writeFile(path, compoundBytes(c.entries));
+        ASSERT_TRUE(packTree(path, c.tree));
         const LONG mark = handleMark();
         const format_test::Refusal r = loadCapturing(path);
         EXPECT_LT(r.result, 0);
-        EXPECT_NE(r.words.find(file + ": a header field is damaged"), std::string::npos) << r.words;
+        EXPECT_NE(r.words.find(file), std::string::npos) << r.words;
         EXPECT_NE(r.words.find(c.words), std::string::npos) << r.words;
         EXPECT_EQ(imagesAliveAfter(mark), 0);
     }
+}
+
+// A packed file cut short at any point is refused with words naming it,
+// or, when what is left still holds every stream, read whole; never a
+// crash nor an image left behind.
+TEST_F(OifTest, TruncatedCompoundFilesRefused)
+{
+    OifSet set;
+    set.write(dir);
+    const std::string whole = dir + "/whole.oib";
+    ASSERT_TRUE(packCompound(dir, set, whole));
+    const std::string bytes = format_test::readFile(whole);
+    ASSERT_GT(bytes.size(), 4096u);
+    for (size_t cut : {size_t(0), size_t(8), size_t(511), size_t(512), size_t(1536), bytes.size() / 3, bytes.size() / 2,
+             bytes.size() - 4096, bytes.size() - 512, bytes.size() - 1}) {
+        SCOPED_TRACE(cut);
+        const std::string file = "cut" + std::to_string(cut) + ".oib";
+        writeFile(dir + "/" + file, bytes.substr(0, cut));
+        const LONG mark = handleMark();
+        const format_test::Refusal r = loadCapturing(dir + "/" + file);
+        if (r.result >= 0) {
+            EXPECT_EQ(format_test::frameCount(r.result), 6);
+            CorImgFree(r.result);
+        } else {
+            EXPECT_NE(r.words.find(file), std::string::npos) << r.words;
+        }
+        EXPECT_EQ(imagesAliveAfter(mark), 0);
+    }
+}
+
+// The files the tests pack are read back by Python's olefile: the same
+// storages and streams with the same bytes, in the regular sectors (the
+// colour tables) and in the small-stream area (the short texts and frames).
+TEST_F(OifTest, PackedCompoundFilesReadBackByOlefile)
+{
+    if (!oif_sets::olefileAvailable())
+        GTEST_SKIP() << "Python's olefile is not installed (/usr/bin/python3 -c \"import olefile\" fails)";
+    OifSet set;
+    set.write(dir);
+    PackedTree tree = treeOfSet(dir, set);
+    std::string wide = "\xFF\xFE";
+    for (char c : std::string("[ColorLUTData]\r\n"))
+        wide += std::string {c, '\0'};
+    tree.storages.push_back({"Second storage", {{"empty", ""}, {"wide.lut", wide}, {"sized", std::string(4096, 'x')}}});
+    const std::string path = dir + "/checked.oib";
+    ASSERT_TRUE(oif_sets::writeTree(path, tree));
+    oif_sets::expectOlefileReads(path, tree, dir + "/olefile");
+    // A stream changed after packing is noticed.
+    tree.storages[0].streams[0].second[10] ^= 1;
+    EXPECT_NONFATAL_FAILURE(oif_sets::expectOlefileReads(path, tree, dir + "/olefile"), "the bytes differ");
+}
+
+// The time axis: (Number - 1) x step after 1 January 1601 as tag -863, the
+// step from the axis' ends over MaxSize - 1 time points in seconds or
+// milliseconds.  A compound file whose frame streams are a multiple of
+// MaxSize + 1 but not of MaxSize has MaxSize + 1 time points.
+uint64_t frameTicks(CORIMG image, int frame)
+{
+    FILETIME when {};
+    LONG size = 0;
+    if (CorImgGetFrameDataSize(image, kTime, frame, &size) != 0 || size != static_cast<LONG>(sizeof when))
+        return UINT64_MAX;
+    CorImgGetFrameData(image, kTime, frame, &when);
+    return static_cast<uint64_t>(when.dwHighDateTime) << 32 | when.dwLowDateTime;
+}
+
+TEST_F(OifTest, TimeAxisTable)
+{
+    struct Case {
+        const char* name;
+        int planes;
+        std::string maxSize, end, unit;
+        bool compound;
+        std::vector<double> seconds; // of each frame; < 0: no time tag
+    };
+    const std::vector<double> elevenSeconds = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    const Case cases[] = {
+        {"0 to 10 s over 11", 11, "11", "10", "s", false, elevenSeconds},
+        {"0 to 10000 ms over 11", 11, "11", "10000", "ms", false, elevenSeconds},
+        {"same as compound file", 11, "11", "10", "s", true, elevenSeconds},
+        {"MaxSize one short, folder form", 3, "2", "10", "s", false, {0, 10}},
+        {"MaxSize one short, compound file", 3, "2", "10", "s", true, {0, 5, 10}},
+        {"MaxSize dividing the streams", 4, "2", "10", "s", true, {0, 10, -1, -1}},
+        {"one time point", 1, "1", "10", "s", false, {-1}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string sub = dir + "/" + std::to_string(n++);
+        OifSet s;
+        s.channels = 1;
+        s.luts = {true};
+        s.planes = c.planes;
+        s.editText = [&c](std::string& t) {
+            const std::string from = "AxisCode=\"Z\"\r\nMaxSize=" + std::to_string(c.planes)
+                + "\r\nStartPosition=1000.0\r\nEndPosition=3000.0\r\nPixUnit=\"nm\"";
+            const size_t at = t.find(from);
+            ASSERT_NE(at, std::string::npos);
+            t.replace(at, from.size(),
+                "AxisCode=\"T\"\r\nMaxSize=" + c.maxSize + "\r\nStartPosition=0.0\r\nEndPosition=" + c.end
+                    + "\r\nPixUnit=\"" + c.unit + "\"");
+        };
+        std::string path = s.write(sub);
+        if (c.compound) {
+            path = sub + "/cells.oib";
+            ASSERT_TRUE(packCompound(sub, s, path));
+        }
+        const CORIMG image = format_test::load(path);
+        ASSERT_GE(image, 0);
+        ASSERT_EQ(format_test::frameCount(image), static_cast<LONG>(c.seconds.size()));
+        for (size_t i = 0; i < c.seconds.size(); ++i) {
+            const uint64_t ticks = frameTicks(image, static_cast<int>(i));
+            if (c.seconds[i] < 0) {
+                EXPECT_EQ(ticks, UINT64_MAX) << i;
+                continue;
+            }
+            // 100 ns ticks from 1 January 1601, within a millisecond.
+            const double want = c.seconds[i] * 1e7;
+            EXPECT_NEAR(static_cast<double>(ticks), want, 1e4) << i;
+            EXPECT_TRUE(std::isnan(frameDouble(image, static_cast<int>(i), kZ))) << i;
+        }
+        CorImgFree(image);
+    }
+}
+
+// A compound file whose main text has no channel axis has one channel a
+// colour-table stream: its frames go channel by channel, each with its
+// channel's table, and no channel name tag (no axis gives the number).
+TEST_F(OifTest, CompoundFileWithoutChannelAxisCountsItsColourTables)
+{
+    OifSet s;
+    s.editText = [](std::string& t) {
+        const size_t at = t.find("AxisCode=\"C\"");
+        ASSERT_NE(at, std::string::npos);
+        t.replace(at, 12, "AxisCode=\"Y\"");
+    };
+    s.write(dir);
+    const std::string path = dir + "/cells.oib";
+    ASSERT_TRUE(packCompound(dir, s, path));
+    const CORIMG image = format_test::load(path);
+    ASSERT_GE(image, 0);
+    ASSERT_EQ(format_test::frameCount(image), 6);
+    const int order[] = {0, 2, 4, 1, 3, 5};
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pixelsOf(image, i)[0], pixel(order[i], 0, 0));
+        const std::vector<uint8_t> table = frameTable(image, i);
+        ASSERT_EQ(table.size(), 768u);
+        EXPECT_EQ(table[512 + 7], 40 * (i / 3 + 1));
+        EXPECT_EQ(frameText(image, i, kChannelName), "<none>");
+        EXPECT_NEAR(frameDouble(image, i, kZ), order[i] / 2 + 1.0, 1e-9);
+    }
+    CorImgFree(image);
 }
 
 } // namespace oif_reader_test

@@ -1,15 +1,18 @@
 // QED Imaging sets read through the load dispatcher: result and experiment
 // files with their image managers and z-stack files written by a small
-// generator in either byte order, and 8-bit TIFF planes written with
-// libtiff whose pixels say which channel, z and time point they hold.
+// generator in either byte order, colour sets, and 8- or 12-bit TIFF
+// planes written with libtiff whose pixels say where they belong.
 #include "format_support.h"
 #include "load_probe.h"
+#include "qed_sets.h"
 
 #include "vtsys/harness.h"
+#include "vtutil/dyes.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -25,6 +28,7 @@ using format_test::imagesAliveAfter;
 using format_test::loadCapturing;
 using format_test::mainWindow;
 using format_test::writeFile;
+using namespace qed_sets;
 
 LONG framesOf(LONG image)
 {
@@ -52,204 +56,6 @@ uint8_t pixelAt(LONG image, int frame, int x, int y)
     }
     return value;
 }
-
-// The value a plane's pixel (x, 0) holds.
-uint8_t planeValue(int channel, int z, int t, int result, int x)
-{
-    return static_cast<uint8_t>(channel * 100 + result * 50 + t * 20 + z * 4 + x);
-}
-
-bool writePlane(const std::string& path, int width, int height, int channel, int z, int t, int result)
-{
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-    bool ok = true;
-    std::vector<uint8_t> row(static_cast<size_t>(width));
-    for (int y = 0; y < height && ok; ++y) {
-        for (int x = 0; x < width; ++x)
-            row[static_cast<size_t>(x)] = planeValue(channel, z, t, result, x);
-        ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;
-    }
-    TIFFClose(tif);
-    return ok;
-}
-
-// Little- or big-endian fields into a byte string.
-struct Writer {
-    std::string bytes;
-    bool big = false;
-    void put(size_t at, uint64_t v, int width)
-    {
-        for (int i = 0; i < width; ++i)
-            bytes[at + static_cast<size_t>(big ? width - 1 - i : i)] = static_cast<char>(v >> (8 * i) & 0xFF);
-    }
-    void u32(size_t at, uint32_t v) { put(at, v, 4); }
-    void u16(size_t at, uint16_t v) { put(at, v, 2); }
-    void f32(size_t at, float f)
-    {
-        uint32_t v;
-        std::memcpy(&v, &f, 4);
-        put(at, v, 4);
-    }
-    void f64(size_t at, double d)
-    {
-        uint64_t v;
-        std::memcpy(&v, &d, 8);
-        put(at, v, 8);
-    }
-    void text(size_t at, const std::string& s) { bytes.replace(at, s.size(), s); }
-};
-
-struct ChannelSlot {
-    std::string name; // the whole 33-byte slot name, "cells_DAPI"
-    int emission = 0, excitation = 0;
-    int red = 0, green = 0, blue = 0;
-};
-
-// One result: "<stem>.qrs", "<stem>_ImgMgr.mgr", "<stem>_3D.Q3D" and the
-// planes, in `dir` (or in "<stem> Data" when dataFolder).
-struct ResultSet {
-    bool big = false;
-    int width = 5, height = 2, bits = 8;
-    int times = 2, z = 3;
-    int managerChannels = 2;
-    bool several = true;
-    bool dataFolder = false;
-    uint32_t version = 4, managerVersion = 4;
-    bool dashed = false;
-    std::vector<ChannelSlot> slots = {{"cells_DAPI", 461, 358, 0, 0, 255}, {"cells_FITC", 519, 495, 0, 255, 0}};
-    bool writeZStack = true;
-    int missingPlane = -1; // index into the written planes
-    size_t resultBytes = 2896;
-    size_t zStackBytes = 0; // 0: the right size
-    size_t managerBytes = 0;
-
-    std::string base(const std::string& dir, const std::string& stem) const
-    {
-        return dataFolder ? dir + "/" + stem + " Data/" + stem : dir + "/" + stem;
-    }
-
-    std::string qrs() const
-    {
-        Writer w {std::string(resultBytes, '\0'), big};
-        w.text(0, big ? "rslt" : "tlsr");
-        w.u32(4, version);
-        w.text(44, "Ada");
-        w.text(300, "Lovelace");
-        w.text(556, "No comment");
-        if (resultBytes > 1174) {
-            w.bytes[858] = several ? 1 : 0;
-            w.bytes[1174] = dataFolder ? 1 : 0;
-        }
-        return w.bytes;
-    }
-
-    // The little-endian offset `at` in the file's order.
-    size_t m(size_t at) const { return big && at >= 88 ? at - 16 : at; }
-
-    std::string manager() const
-    {
-        Writer w {std::string(big ? 5520 : 5536, '\0'), big};
-        w.u32(4, managerVersion);
-        w.u32(20, static_cast<uint32_t>(times));
-        w.u32(m(88), static_cast<uint32_t>(managerChannels));
-        w.u32(m(116), static_cast<uint32_t>(width));
-        w.u32(m(120), static_cast<uint32_t>(height));
-        w.u32(m(128), static_cast<uint32_t>(bits));
-        w.u32(m(5328), static_cast<uint32_t>(z));
-        w.f32(m(5512), 40.0f);
-        w.f32(m(5520), 1.3f);
-        w.f32(m(5524), 1.515f);
-        for (size_t s = 0; s < slots.size() && s < 16; ++s) {
-            const ChannelSlot& c = slots[s];
-            const size_t nameAt = managerVersion == 4 ? 4240 + 33 * s : 3728 + 64 * s;
-            w.text(m(nameAt), c.name);
-            // The name template: the name then the z numbering.
-            w.text(m(145 + 256 * s), c.name + (dashed ? "0" : "-"));
-            w.u16(m(4768 + 6 * s), static_cast<uint16_t>(c.red << 8));
-            w.u16(m(4768 + 6 * s + 2), static_cast<uint16_t>(c.green << 8));
-            w.u16(m(4768 + 6 * s + 4), static_cast<uint16_t>(c.blue << 8));
-            w.u16(m(5332 + 2 * s), static_cast<uint16_t>(c.emission));
-            w.u16(m(5364 + 2 * s), static_cast<uint16_t>(c.excitation));
-        }
-        if (managerBytes)
-            w.bytes.resize(managerBytes);
-        return w.bytes;
-    }
-
-    std::string zStack() const
-    {
-        Writer w {std::string(zStackBytes ? zStackBytes : (big ? 1456 : 1464), '\0'), big};
-        w.u32(4, 0);  // step mode
-        w.u32(28, 2); // multiplier
-        w.u32(32, static_cast<uint32_t>(z));
-        w.f64(40, 0.25); // step factor A
-        w.f64(48, 9.0);  // step factor B (unused)
-        w.f64(56, 10.0); // origin A
-        w.f64(64, 99.0); // origin B (unused)
-        if (w.bytes.size() > 888) {
-            w.bytes[886] = 1;
-            w.bytes[888] = 1;
-        }
-        return w.bytes;
-    }
-
-    std::string zName(int zi) const
-    {
-        char t[16];
-        std::snprintf(t, sizeof t, dashed ? "-%03d" : "%04d", zi + 1);
-        std::string s = t;
-        if (!dashed)
-            for (size_t i = 0; i + 1 < s.size() && s[i] == '0'; ++i)
-                s[i] = '-';
-        return s;
-    }
-    std::string tName(int ti) const
-    {
-        char t[16];
-        std::snprintf(t, sizeof t, dashed ? "-%05d" : "%05d", ti + 1);
-        std::string s = t;
-        if (!dashed)
-            for (size_t i = 0; i + 1 < s.size() && s[i] == '0'; ++i)
-                s[i] = '-';
-        return s;
-    }
-
-    // Writes the result; the path of its ".qrs".
-    std::string write(const std::string& dir, const std::string& stem = "cells", int result = 0) const
-    {
-        const std::string b = base(dir, stem);
-        std::filesystem::create_directories(std::filesystem::path(b).parent_path());
-        writeFile(dir + "/" + stem + ".qrs", qrs());
-        writeFile(b + "_ImgMgr.mgr", manager());
-        if (writeZStack)
-            writeFile(b + "_3D.Q3D", zStack());
-        int k = 0;
-        const int channels = several ? managerChannels : 1;
-        for (int c = 0; c < channels; ++c)
-            for (int ti = 0; ti < times; ++ti)
-                for (int zi = 0; zi < z; ++zi, ++k) {
-                    if (k == missingPlane)
-                        continue;
-                    std::string name = b;
-                    if (several)
-                        name += "_" + slots[static_cast<size_t>(c)].name.substr(6);
-                    if (z > 1)
-                        name += zName(zi);
-                    name += tName(ti);
-                    EXPECT_TRUE(writePlane(name + ".tif", width, height, c, zi, ti, result)) << name;
-                }
-        return dir + "/" + stem + ".qrs";
-    }
-};
 
 class QedTest : public testing::Test {
 protected:
@@ -528,6 +334,318 @@ TEST_F(QedTest, DamagedSetsFailCleanly)
         EXPECT_NE(r.words.find(c.file), std::string::npos) << r.words;
         EXPECT_NE(r.words.find(c.words), std::string::npos) << r.words;
         EXPECT_EQ(imagesAliveAfter(mark), 0);
+    }
+}
+
+// Sample k of pixel (x, y) of a colour image (8 or 16 bits a sample).
+int colourSample(LONG image, int x, int y, int k)
+{
+    const LONG type = format_test::imageType(image);
+    CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, 0);
+    int value = -1;
+    if (area) {
+        if (const void* row = CorImgGetRowPtr(area, y))
+            value = type == IMC_RGB ? static_cast<const uint8_t*>(row)[3 * x + k]
+                                    : static_cast<const uint16_t*>(row)[3 * x + k];
+        CorImgCloseArea(area);
+    }
+    return value;
+}
+
+int greySample(LONG image, int frame, int x, int y)
+{
+    const std::vector<double> pixels = format_test::pixelsOf(image, frame);
+    const auto [width, height] = format_test::imageSize(image);
+    const size_t at = static_cast<size_t>(y * width + x);
+    return at < pixels.size() && y < height ? static_cast<int>(pixels[at]) : -1;
+}
+
+COR_DISPLAY_RANGE displayRangeOf(LONG image)
+{
+    COR_DISPLAY_RANGE range {};
+    CorImgControl(image, COR_CTL_DISPLAY_RANGE, 0, 0, &range);
+    return range;
+}
+
+// Three used slots of pure red, green and blue (in any order) with the
+// composite flag form one colour image, each file the component its colour
+// names; any other set loads one frame per used slot.  The file of the
+// u-th used slot holds planeValue(u, 0, 0, 0, x) (16 times that plus 7 in
+// 12 bits).
+TEST_F(QedTest, ThreePrimarySlotsFormOneColourImage)
+{
+    const ColourSlot r {"cells_r.tif", 255, 0, 0}, g {"cells_g.tif", 0, 255, 0}, b {"cells_b.tif", 0, 0, 255};
+    struct Case {
+        const char* what;
+        bool big;
+        std::vector<ColourSlot> slots;
+        bool composite;
+        int bits;
+        bool renamed;               // the files are named after the set: "colours_r.tif"
+        LONG type;                  // of the image loaded
+        std::vector<int> component; // of each used file in the colour image; empty: one frame each
+    };
+    const Case cases[] = {
+        {"red, green, blue", false, {r, g, b}, true, 8, false, IMC_RGB, {0, 1, 2}},
+        {"blue, red, green in big-endian order", true, {b, {}, r, g}, true, 8, false, IMC_RGB, {2, 0, 1}},
+        {"12-bit channels", false, {r, g, b}, true, 12, false, IMC_RGB36, {0, 1, 2}},
+        {"files renamed with the set", false, {g, r, b}, true, 8, true, IMC_RGB, {1, 0, 2}},
+        {"a dark red", false, {{"cells_r.tif", 128, 0, 0}, g, b}, true, 8, false, IMC_GRAY, {}},
+        {"no composite flag", false, {r, g, b}, false, 8, false, IMC_GRAY, {}},
+        {"two slots", false, {r, g}, true, 8, false, IMC_GRAY, {}},
+        {"12-bit, separate", true, {r, g, b}, false, 12, false, IMC_GRAY12, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string sub = dir + "/" + std::to_string(&c - cases);
+        std::filesystem::create_directories(sub);
+        int used = 0;
+        for (const ColourSlot& slot : c.slots) {
+            if (slot.file.empty())
+                continue;
+            const std::string file = c.renamed ? "colours" + slot.file.substr(slot.file.find('_')) : slot.file;
+            ASSERT_TRUE(writePlane(sub + "/" + file, 5, 2, used++, 0, 0, 0, c.bits));
+        }
+        writeFile(sub + "/colours.qcl", colourSetBytes(c.slots, c.composite, c.big));
+        const std::string path = sub + "/colours.qcl";
+        const format_test::Refusal loaded = loadCapturing(path);
+        const LONG image = keep(loaded.result);
+        ASSERT_GE(image, 0) << loaded.words;
+        EXPECT_EQ(format_test::imageType(image), c.type);
+        auto expected = [&](int u, int x) {
+            const uint8_t v = planeValue(u, 0, 0, 0, x);
+            return c.bits == 12 ? sample12(v) : v;
+        };
+        if (!c.component.empty()) {
+            ASSERT_EQ(framesOf(image), 1);
+            for (int u = 0; u < 3; ++u)
+                for (int x = 0; x < 5; ++x)
+                    EXPECT_EQ(colourSample(image, x, 1, c.component[static_cast<size_t>(u)]), expected(u, x))
+                        << u << " " << x;
+        } else {
+            ASSERT_EQ(framesOf(image), used);
+            for (int u = 0; u < used; ++u)
+                EXPECT_EQ(greySample(image, u, 4, 1), expected(u, 4)) << u;
+        }
+        // 12-bit samples are shown from 0 to 4096.
+        if (c.bits == 12) {
+            const COR_DISPLAY_RANGE range = displayRangeOf(image);
+            EXPECT_EQ(range.low, 0);
+            EXPECT_EQ(range.high, 4096);
+            EXPECT_EQ(range.noRange, 0);
+            EXPECT_EQ(range.outHigh, 255);
+        }
+        // The information names the type and frames the load gives.
+        ImageInfoRecord info {};
+        ASSERT_EQ(GetQedFileInfo(nullptr, path.c_str(), &info), 1);
+        EXPECT_EQ(info.frameCount, c.component.empty() ? used : 1);
+        EXPECT_EQ(info.imageClass, c.component.empty() ? (c.bits > 8 ? IMC_GRAY16 : IMC_GRAY) : c.type);
+        EXPECT_EQ(info.bits, c.component.empty() ? c.bits : 3 * c.bits);
+        EXPECT_DOUBLE_EQ(info.rangeMax, c.bits == 12 ? 4095.0 : 255.0);
+        EXPECT_EQ(IsQedMultiFrame(path.c_str()), c.component.empty() ? 1 : 0);
+    }
+}
+
+// A composite colour set fills a colour target of its size; a grey target
+// is refused and left as it was.
+TEST_F(QedTest, ACompositeColourSetFillsAColourTarget)
+{
+    const std::vector<ColourSlot> slots
+        = {{"cells_r.tif", 255, 0, 0}, {"cells_g.tif", 0, 255, 0}, {"cells_b.tif", 0, 0, 255}};
+    for (int u = 0; u < 3; ++u)
+        ASSERT_TRUE(writePlane(dir + "/" + slots[static_cast<size_t>(u)].file, 5, 2, u, 0, 0, 0));
+    writeFile(dir + "/colours.qcl", colourSetBytes(slots, true, false));
+    const LONG colour = keep(CorImgCreateEx(5, 2, 1, IMC_RGB, 0));
+    ASSERT_EQ(format_test::load(dir + "/colours.qcl", 0, -2, colour), colour);
+    for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(colourSample(colour, 3, 1, k), planeValue(k, 0, 0, 0, 3)) << k;
+
+    const LONG grey = keep(CorImgCreateEx(5, 2, 1, IMC_GRAY, 0));
+    const format_test::Refusal r = loadCapturing(dir + "/colours.qcl", 0, -2, grey);
+    EXPECT_LT(r.result, 0);
+    EXPECT_NE(r.words.find("colours.qcl: the image data format does not match"), std::string::npos) << r.words;
+    EXPECT_EQ(pixelAt(grey, 0, 3, 1), 0);
+}
+
+// The open dialog's preview of frame 0: a result's first plane, a
+// composite colour set's colour image; a set that cannot be read draws
+// nothing.  No image is left behind.
+TEST_F(QedTest, PreviewsDrawTheFirstFrameAndLeaveNoImage)
+{
+    std::filesystem::create_directories(dir + "/res");
+    const std::string result = ResultSet {}.write(dir + "/res");
+    const std::vector<ColourSlot> slots
+        = {{"cells_r.tif", 255, 0, 0}, {"cells_g.tif", 0, 255, 0}, {"cells_b.tif", 0, 0, 255}};
+    for (int u = 0; u < 3; ++u)
+        ASSERT_TRUE(writePlane(dir + "/" + slots[static_cast<size_t>(u)].file, 5, 2, u, 0, 0, 0));
+    writeFile(dir + "/colours.qcl", colourSetBytes(slots, true, false));
+    std::string raw = ResultSet {}.qrs();
+    raw[1173] = 1;
+    std::filesystem::create_directories(dir + "/raw");
+    ResultSet {}.write(dir + "/raw");
+    writeFile(dir + "/raw/cells.qrs", raw);
+    const LONG mark = handleMark();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(LoadQedPreview(nullptr, result.c_str(), nullptr, 0, 0, 5, 2), 0);
+    EXPECT_EQ(LoadQedPreview(nullptr, result.c_str(), nullptr, 0, 0, 50, 20), 0);
+    EXPECT_EQ(LoadQedPreview(nullptr, (dir + "/colours.qcl").c_str(), nullptr, 0, 0, 5, 2), 0);
+    EXPECT_EQ(LoadQedPreview(nullptr, (dir + "/raw/cells.qrs").c_str(), nullptr, 0, 0, 5, 2), -1);
+    EXPECT_EQ(LoadQedPreview(nullptr, (dir + "/none.qrs").c_str(), nullptr, 0, 0, 5, 2), -1);
+    testing::internal::GetCapturedStderr();
+    EXPECT_EQ(imagesAliveAfter(mark), 0);
+}
+
+// A colour set whose first file is missing under both of its names fails
+// naming the file, leaving no image.
+TEST_F(QedTest, AColourSetWithoutItsFilesFails)
+{
+    writeFile(dir + "/colours.qcl", colourSetBytes({{"cells_r.tif", 255, 0, 0}}, false, false));
+    const LONG mark = handleMark();
+    const format_test::Refusal r = loadCapturing(dir + "/colours.qcl");
+    EXPECT_LT(r.result, 0);
+    EXPECT_NE(r.words.find("cells_r.tif: the header file cannot be opened"), std::string::npos) << r.words;
+    EXPECT_EQ(imagesAliveAfter(mark), 0);
+}
+
+// A channel that lacks a wavelength is looked up by name in the dye table:
+// the dye gives what the channel lacks, its own values and colour win.
+TEST_F(QedTest, ChannelsWithoutWavelengthsTakeThemFromTheirDye)
+{
+    const std::string dyes = dir + "/dyes";
+    std::filesystem::create_directories(dyes);
+    writeFile(dyes + "/DAPI.vtd",
+        "[Definition]\r\nWavelength=461\r\nExcitationWavelength=358\r\nRed=0\r\nGreen=0\r\nBlue=255\r\n");
+    writeFile(dyes + "/FITC.vtd",
+        "[Definition]\r\nWavelength=520\r\nExcitationWavelength=495\r\nRed=255\r\nGreen=0\r\nBlue=0\r\n");
+    ResultSet set;
+    set.z = 1;
+    set.times = 1;
+    set.managerChannels = 3;
+    set.slots = {{"cells_DAPI", 0, 0, 0, 0, 0}, {"cells_FITC", 519, 0, 0, 255, 0}, {"cells_Cy9", 0, 0, 0, 0, 0}};
+    const std::string path = set.write(dir);
+    // The dye table lies in the user data folder.
+    format_test::heard().dataFolder = dyes + "/";
+    const LONG image = keep(format_test::load(path));
+    format_test::heard().dataFolder.clear();
+    ASSERT_GE(image, 0);
+    ASSERT_EQ(framesOf(image), 3);
+    struct Expected {
+        double emission, excitation; // NAN: not set
+        int red, green, blue;        // top of the table's ramps; -1: no table
+    };
+    const Expected expected[] = {{461, 358, 0, 0, 255}, // all from the dye
+        {519, 495, 0, 255, 0},                          // its own emission and colour, the dye's excitation
+        {NAN, NAN, -1, -1, -1}};                        // no dye of that name
+    for (int f = 0; f < 3; ++f) {
+        SCOPED_TRACE(f);
+        const Expected& x = expected[f];
+        EXPECT_EQ(pixelAt(image, f, 2, 0), planeValue(f, 0, 0, 0, 2));
+        if (std::isnan(x.emission)) {
+            EXPECT_TRUE(std::isnan(frameTag(image, f, -879)));
+            EXPECT_TRUE(std::isnan(frameTag(image, f, -864)));
+        } else {
+            EXPECT_DOUBLE_EQ(frameTag(image, f, -879), x.emission);
+            EXPECT_DOUBLE_EQ(frameTag(image, f, -864), x.excitation);
+        }
+        uint8_t* table = nullptr;
+        const bool hasTable = CorImgGetFrameData(image, -926, f, &table) == 0 && table;
+        ASSERT_EQ(hasTable, x.red >= 0);
+        if (!hasTable)
+            continue;
+        const int top[3] = {x.red, x.green, x.blue};
+        for (int k = 0; k < 3; ++k)
+            for (int i : {0, 100, 255})
+                EXPECT_EQ(table[256 * k + i], i * top[k] / 255) << k << " " << i;
+    }
+}
+
+// 12-bit planes load as 12-bit grey shown from 0 to 4096, in either byte
+// order; 8-bit ones keep the display range of a new image.
+TEST_F(QedTest, TwelveBitPlanesAreShownFromZeroTo4096)
+{
+    const COR_DISPLAY_RANGE fresh = [] {
+        const LONG probe = CorImgCreate(1, 1, IMC_GRAY, 0);
+        const COR_DISPLAY_RANGE range = displayRangeOf(probe);
+        CorImgFree(probe);
+        return range;
+    }();
+    for (int bits : {8, 12})
+        for (bool big : {false, true}) {
+            SCOPED_TRACE(std::to_string(bits) + (big ? " big-endian" : " little-endian"));
+            const std::string sub = dir + "/" + std::to_string(bits) + (big ? "be" : "le");
+            std::filesystem::create_directories(sub);
+            ResultSet set;
+            set.bits = bits;
+            set.big = big;
+            const LONG image = keep(format_test::load(set.write(sub)));
+            ASSERT_GE(image, 0);
+            ASSERT_EQ(framesOf(image), 12);
+            EXPECT_EQ(format_test::imageType(image), bits == 12 ? IMC_GRAY12 : IMC_GRAY);
+            const int v = planeValue(1, 2, 1, 0, 3);
+            EXPECT_EQ(greySample(image, 11, 3, 1), bits == 12 ? sample12(static_cast<uint8_t>(v)) : v);
+            const COR_DISPLAY_RANGE range = displayRangeOf(image);
+            const COR_DISPLAY_RANGE want = bits == 12 ? COR_DISPLAY_RANGE {0, 4096, 0, 0, 0, 255} : fresh;
+            EXPECT_EQ(range.low, want.low);
+            EXPECT_EQ(range.high, want.high);
+            EXPECT_EQ(range.inverted, want.inverted);
+            EXPECT_EQ(range.noRange, want.noRange);
+            EXPECT_EQ(range.outLow, want.outLow);
+            EXPECT_EQ(range.outHigh, want.outHigh);
+        }
+}
+
+std::string imageText(LONG image, LONG code)
+{
+    char text[600] = {};
+    CorImgControl(image, code, 0, sizeof text, text);
+    return text;
+}
+
+// The operator's name (its two parts joined by a space) becomes the
+// image's author and the comment its comment, unless they say they were
+// not recorded; an experiment's own texts win over its first result's.
+TEST_F(QedTest, TheOperatorAndCommentBecomeAuthorAndComment)
+{
+    struct Texts {
+        const char* first;
+        const char* second;
+        const char* comment;
+    };
+    struct Case {
+        const char* what;
+        Texts result;
+        const Texts* experiment; // null: the result is loaded
+        const char* author;
+        const char* comment;
+    };
+    const Texts recorded {"Ada", "Lovelace", "Fixed in PFA"}, none {"Not recorded", "", "No comment"},
+        plate {"Grace", "Hopper", "Plate 3"};
+    const Case cases[] = {
+        {"a result", recorded, nullptr, "Ada Lovelace", "Fixed in PFA"},
+        {"a result that recorded neither", none, nullptr, "", ""},
+        {"an experiment of its own texts", recorded, &plate, "Grace Hopper", "Plate 3"},
+        {"an experiment without texts", recorded, &none, "Ada Lovelace", "Fixed in PFA"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string sub = dir + "/" + std::to_string(&c - cases);
+        std::filesystem::create_directories(sub);
+        ResultSet set;
+        set.z = 1;
+        set.times = 1;
+        set.operator1 = c.result.first;
+        set.operator2 = c.result.second;
+        set.comment = c.result.comment;
+        std::string path = set.write(sub, "well0001");
+        if (c.experiment) {
+            path = sub + "/plate.exp";
+            writeFile(path,
+                experimentBytes({"well0001.qrs"}, c.experiment->first, c.experiment->second, c.experiment->comment));
+        }
+        const LONG image = keep(format_test::load(path));
+        ASSERT_GE(image, 0);
+        EXPECT_EQ(imageText(image, COR_CTL_AUTHOR), c.author);
+        EXPECT_EQ(imageText(image, COR_CTL_COMMENT), c.comment);
     }
 }
 
