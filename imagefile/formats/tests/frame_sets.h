@@ -25,6 +25,37 @@ inline void writeBytes(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A one-page grey TIFF of 8 or 16 bits written with libtiff, the sample at
+// (x, y) given by `sample` (cut to 8 bits for 8-bit pages); false when it
+// could not be written.
+template<typename Sample> bool writeGreyTiff(const std::string& path, int width, int height, int bits, Sample sample)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    bool ok = true;
+    std::vector<uint8_t> row(static_cast<size_t>(width) * (bits > 8 ? 2 : 1));
+    for (int y = 0; y < height && ok; ++y) {
+        for (int x = 0; x < width; ++x) {
+            const uint16_t v = static_cast<uint16_t>(sample(x, y));
+            if (bits > 8)
+                std::memcpy(&row[static_cast<size_t>(x) * 2], &v, 2);
+            else
+                row[static_cast<size_t>(x)] = static_cast<uint8_t>(v);
+        }
+        ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
 } // namespace frame_sets
 
 namespace lei_test {
@@ -249,25 +280,7 @@ inline uint16_t pixel(int k, int x, int y)
 
 inline bool writeFrameTiff(const std::string& path, int width, int height, int k)
 {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 16);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-    bool ok = true;
-    std::vector<uint16_t> row(static_cast<size_t>(width));
-    for (int y = 0; y < height && ok; ++y) {
-        for (int x = 0; x < width; ++x)
-            row[static_cast<size_t>(x)] = pixel(k, x, y);
-        ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;
-    }
-    TIFFClose(tif);
-    return ok;
+    return writeGreyTiff(path, width, height, 16, [k](int x, int y) { return pixel(k, x, y); });
 }
 
 // dir/cells.oif and its folder cells.oif.files of `channels` x `planes`

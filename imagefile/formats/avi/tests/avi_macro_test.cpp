@@ -16,37 +16,13 @@ namespace avi_macro_test {
 
 using namespace avi_test;
 
-// The 8-bit pages of a TIFF file, one after another; empty when the file
-// cannot be read as such.
+// The 8-bit pages of a TIFF file one after the other; empty when it is
+// missing or cannot be read as such.
 std::string tiffBytes(const std::string& path)
 {
-    TIFFSetWarningHandler(nullptr);
-    TIFFSetErrorHandler(nullptr);
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    if (!tif)
-        return {};
     std::string out;
-    do {
-        uint32_t width = 0, height = 0;
-        uint16_t bits = 0, samples = 1;
-        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-        TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-        if (bits != 8) {
-            TIFFClose(tif);
-            return {};
-        }
-        std::string row(static_cast<size_t>(TIFFScanlineSize(tif)), '\0');
-        for (uint32_t y = 0; y < height; ++y) {
-            if (TIFFReadScanline(tif, row.data(), y, 0) < 0) {
-                TIFFClose(tif);
-                return {};
-            }
-            out.append(row, 0, static_cast<size_t>(width) * samples);
-        }
-    } while (TIFFReadDirectory(tif));
-    TIFFClose(tif);
+    for (const std::string& page : avi_test::tiffPages(path))
+        out += page;
     return out;
 }
 

@@ -22,40 +22,6 @@ using namespace avi_test;
 constexpr size_t kFrameBytes = 64 * 48 * 3;
 constexpr int kFrames = 30;
 
-// The 8-bit pages of a TIFF file read with libtiff, each its rows without
-// padding; none when the file is missing or holds other depths.
-std::vector<std::string> tiffPages(const std::string& path)
-{
-    std::vector<std::string> pages;
-    if (!format_test::fileExists(path))
-        return pages;
-    TIFFSetWarningHandler(nullptr);
-    TIFFSetErrorHandler(nullptr);
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
-    if (!tif)
-        return pages;
-    do {
-        uint32_t width = 0, height = 0;
-        uint16_t bits = 0, samples = 1;
-        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
-        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
-        TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
-        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
-        if (bits != 8)
-            break;
-        std::string row(static_cast<size_t>(TIFFScanlineSize(tif)), '\0');
-        std::string page;
-        for (uint32_t y = 0; y < height; ++y) {
-            if (TIFFReadScanline(tif, row.data(), y, 0) < 0)
-                break;
-            page.append(row, 0, static_cast<size_t>(width) * samples);
-        }
-        pages.push_back(page);
-    } while (TIFFReadDirectory(tif));
-    TIFFClose(tif);
-    return pages;
-}
-
 class AviRanges : public ::testing::Test {
 protected:
     void SetUp() override
@@ -197,7 +163,7 @@ TEST_F(AviRanges, VtSeqOpenExWithGoodTooSmallAndWrongArguments)
             continue;
         }
         EXPECT_GE(std::stol(result), 0) << o.err;
-        const std::vector<std::string> pages = tiffPages(saved);
+        const std::vector<std::string> pages = avi_test::tiffPages(saved);
         ASSERT_EQ(pages.size(), c.loaded.size());
         for (size_t p = 0; p < pages.size(); ++p) {
             const std::string expected = frames.substr(static_cast<size_t>(c.loaded[p]) * kFrameBytes, kFrameBytes);

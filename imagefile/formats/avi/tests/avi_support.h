@@ -7,6 +7,8 @@
 
 #include "corimg.h"
 
+#include <tiffio.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -188,6 +190,40 @@ inline std::string tagText(CORIMG image, LONG tag)
     std::string text(static_cast<size_t>(size), '\0');
     CorImgGetData(image, tag, text.data());
     return text.substr(0, text.find('\0'));
+}
+
+// The 8-bit pages of a TIFF file read with libtiff, each its rows without
+// padding; none when the file is missing or holds other depths.
+inline std::vector<std::string> tiffPages(const std::string& path)
+{
+    std::vector<std::string> pages;
+    if (!format_test::fileExists(path))
+        return pages;
+    TIFFSetWarningHandler(nullptr);
+    TIFFSetErrorHandler(nullptr);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return pages;
+    do {
+        uint32_t width = 0, height = 0;
+        uint16_t bits = 0, samples = 1;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+        TIFFGetField(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &samples);
+        if (bits != 8)
+            break;
+        std::string row(static_cast<size_t>(TIFFScanlineSize(tif)), '\0');
+        std::string page;
+        for (uint32_t y = 0; y < height; ++y) {
+            if (TIFFReadScanline(tif, row.data(), y, 0) < 0)
+                break;
+            page.append(row, 0, static_cast<size_t>(width) * samples);
+        }
+        pages.push_back(page);
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    return pages;
 }
 
 } // namespace avi_test

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "format_support.h"
+#include "frame_sets.h"
 
 #include "vtstorage/storage.h"
 
@@ -35,30 +36,7 @@ inline uint16_t pixel(int k, int x, int y)
 
 inline bool writeTiff(const std::string& path, int width, int height, bool deep, int k)
 {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, deep ? 16 : 8);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-    bool ok = true;
-    for (int y = 0; y < height && ok; ++y) {
-        std::vector<uint8_t> row(static_cast<size_t>(width) * (deep ? 2 : 1));
-        for (int x = 0; x < width; ++x) {
-            const uint16_t v = pixel(k, x, y);
-            if (deep)
-                std::memcpy(&row[static_cast<size_t>(x) * 2], &v, 2);
-            else
-                row[static_cast<size_t>(x)] = static_cast<uint8_t>(v);
-        }
-        ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;
-    }
-    TIFFClose(tif);
-    return ok;
+    return frame_sets::writeGreyTiff(path, width, height, deep ? 16 : 8, [k](int x, int y) { return pixel(k, x, y); });
 }
 
 // Entry i: red i, green 255 - i, blue 40 (channel + 1), at i x 1024 bytes
