@@ -21,6 +21,7 @@
 #include "model/settings.h"
 #include "ui/signon.h"
 #include "ui/statusbar.h"
+#include "ui/toolbar.h"
 #include "model/strings_app.h"
 #include "model/toolevent.h"
 #include "model/toolmod.h"
@@ -665,6 +666,10 @@ bool CVtwinApp::onIdle(LONG count)
             CloseRootKey(root);
         }
     }
+    // The tools toolbar's buttons follow the active image (one closed,
+    // another type chosen) at idle time.
+    if (count == 0)
+        UpdateAoiToolbar();
     FlushAuditLog();
     return false;
 }

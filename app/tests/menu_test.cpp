@@ -3,6 +3,7 @@
 #include "ui/mainframe.h"
 #include "model/menu.h"
 #include "model/menu_help.h"
+#include "model/programinfo.h"
 #include "ui/menu_select.h"
 #include "model/settings.h"
 
@@ -616,6 +617,80 @@ TEST_F(MenuFileTest, MenuFilePathPrefersResources)
     EXPECT_EQ(menuFilePath("B.mnu"), (m_dir / "B.mnu").string());
     EXPECT_EQ(menuFileBaseName("C:\\x\\Site.mnu"), "Site.mnu");
     EXPECT_EQ(menuFileBaseName("/a/b/Site.mnu"), "Site.mnu");
+}
+
+// The user's own menu files (Resources/ of the user's data folder) come
+// before the installed ones: listed with them, a name in both once, and
+// read in their place; the command line and the start still find them.
+TEST_F(MenuFileTest, TheUsersMenuFilesComeFirst)
+{
+    const fs::path own = fs::path(GetDefaultDataFolder()) / "Resources";
+    fs::create_directories(own);
+    auto writeOwn = [&](const std::string& name, const std::vector<std::string>& lines) {
+        std::ofstream out(own / name, std::ios::binary);
+        for (const std::string& l : lines)
+            out << l << "\r\n";
+    };
+    write("Complete.mnu", {"columnbegin &Installed", "endcolumn"});
+    write("Zeta.mnu", {"columnbegin &Zeta", "endcolumn"});
+    writeOwn("Complete.mnu", {"columnbegin &Mine", "endcolumn"});
+    writeOwn("Own.MNU", {"columnbegin &Own", "endcolumn"});
+    const std::vector<std::string> union_ = {"Complete", "Own", "Zeta"};
+    EXPECT_EQ(listMenuFiles(m_dir.string()), union_);
+    EXPECT_EQ(listMenuFiles(m_dir.string(), own.string()), union_);
+    EXPECT_EQ(
+        listMenuFiles(m_dir.string(), (m_dir / "nowhere").string()), (std::vector<std::string> {"Complete", "Zeta"}));
+
+    struct Where {
+        std::string name;
+        fs::path path;
+    };
+    const Where where[] = {
+        {"Complete.mnu", own / "Complete.mnu"},
+        {"Own.MNU", own / "Own.MNU"},
+        {"Own.mnu", own / "Own.MNU"}, // as the choice names it
+        {"Zeta.mnu", m_dir / "Resources" / "Zeta.mnu"},
+        {"Gone.mnu", m_dir / "Resources" / "Gone.mnu"},
+        {(m_dir / "Resources" / "Zeta.mnu").string(), m_dir / "Resources" / "Zeta.mnu"},
+    };
+    for (const Where& w : where)
+        EXPECT_EQ(menuFilePath(w.name), w.path.string()) << w.name;
+
+    // The choice offers the user's file and names it as menuFilePath finds it.
+    const MenuChoice c = ChooseMenuFile(nullptr, "Own.mnu", false, true);
+    EXPECT_TRUE(c.ok);
+    EXPECT_EQ(c.fileName, "Own.mnu");
+
+    // A start: the command line's menu for one run, else the last one, each
+    // read from the user's copy.
+    ProgramSettings& settings = programSettings();
+    const ProgramSettings saved = settings;
+    struct Start {
+        std::vector<std::string> commandLine;
+        std::string read;
+        std::string firstMenu;
+    };
+    const Start starts[] = {
+        {{"-I", "Own.mnu"}, "Own.mnu", "&Own"},
+        {{}, "Complete.mnu", "&Mine"},
+    };
+    for (const Start& st : starts) {
+        SCOPED_TRACE(st.read);
+        SetMenuFileName("Complete.mnu");
+        ReadMenuFileOption(st.commandLine);
+        settings.lastMenu = "Complete.mnu";
+        settings.promptForMenuOnStartup = 0;
+        ChooseMenuFileAtStart(nullptr);
+        EXPECT_EQ(GetMenuFileName(), st.read);
+        EXPECT_EQ(settings.lastMenu, "Complete.mnu");
+        HMENU bar = MenuFileReader(menuFilePath(GetMenuFileName()).c_str());
+        m_bars.push_back(bar);
+        EXPECT_EQ(itemText(bar, 0), st.firstMenu);
+    }
+    ReadMenuFileOption({});
+    SetMenuFileName("Complete.mnu");
+    settings = saved;
+    fs::remove_all(own);
 }
 
 // The shipped menu file: every line is understood and the program's own

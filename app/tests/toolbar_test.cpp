@@ -134,6 +134,11 @@ TEST(ToolbarButtonDef, FunctionFromLoadedScriptTakesSubThroughEndSub)
     CKsToolbarBtnDef b;
     EXPECT_TRUE(b.SetFunctionFromScript("b"));
     EXPECT_EQ(b.functionName, "b");
+    // The text as the script has it, under its own name: the button editor
+    // shows it and hands it back, and only then is the template made.
+    auto code = b.TakeFunctionCode();
+    EXPECT_EQ(std::string(code.begin(), code.end()), "sub B(p)\r\n  y\r\n  End Sub\r\n");
+    b.SetFunctionFromText(reinterpret_cast<const char*>(code.data()), code.size(), "b");
     EXPECT_EQ(b.GetFunctionText("Z"), "sub Z\r\n  y\r\n  End Sub\r\n");
     EXPECT_FALSE(b.SetFunctionFromScript("D"));
     EXPECT_EQ(b.functionName, "");
@@ -582,7 +587,8 @@ TEST_F(ToolsToolbarTest, ButtonsComeFromTheMenuTableAndFollowTheActiveImage)
     ASSERT_NE(bar, nullptr);
     ASSERT_EQ(bar->count(), 6);
     EXPECT_EQ(bar->slotId(0), 102u);
-    EXPECT_EQ(bar->slotId(1), 0u) << "no picture: separator";
+    EXPECT_EQ(bar->slotId(1), 103u) << "no picture: the button shows its label";
+    EXPECT_EQ(bar->slotText(1), "NOSUCHPICTURE");
     EXPECT_EQ(bar->slotId(5), 303u);
     EXPECT_EQ(bar->tooltipText(TOOL_CMD_RECT), "Rectangle area");
 
@@ -609,14 +615,14 @@ TEST_F(ToolsToolbarTest, ButtonsComeFromTheMenuTableAndFollowTheActiveImage)
     EXPECT_FALSE(bar->isEnabled(301));
 }
 
-TEST_F(ToolsToolbarTest, LabelsWithoutPicturesGiveSeparatorsOnly)
+TEST_F(ToolsToolbarTest, SeparatorLabelsGiveSeparatorsOnly)
 {
     auto& entries = menuItemTable().entries;
     for (UINT id = 600; id < 670; ++id)
         entries.push_back(buttonEntry("SEPARATOR", id, 0));
     RebuildToolsToolbar();
     ToolsToolbar* bar = GetToolsToolbarObject();
-    ASSERT_EQ(bar->count(), ToolsToolbar::kMaxButtons);
+    ASSERT_EQ(bar->count(), 70) << "every entry keeps its place";
     for (int s = 0; s < bar->count(); ++s)
         EXPECT_EQ(bar->slotId(s), 0u);
 }

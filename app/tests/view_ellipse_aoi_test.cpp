@@ -5,6 +5,7 @@
 // ellipse.
 #include "batch_run.h"
 #include "frame_fixture.h"
+#include "model/aoistate.h"
 #include "model/imagewin.h"
 #include "model/record.h"
 #include "model/toolevent.h"

@@ -122,9 +122,11 @@ void AddMacroButtonEntry(
 // A number field of a menu file: "0x1F" -> 31, "0b101" -> 5, "" -> -1.
 int32_t parseMenuNumber(const std::string& field);
 
-// Program folder + "Resources/" + name.  When that file is missing but the
-// program folder itself holds the name, that path (the build places the
-// shipped menu file beside the program).
+// The file of a menu file name: the user's copy (Resources/ of the user's
+// data folder, model/menu_folders.h) when there is one, else program folder
+// + "Resources/" + name.  When both are missing but the program folder
+// itself holds the name, that path (the build places the shipped menu file
+// beside the program).  A name starting with '/' is the path itself.
 std::string menuFilePath(const std::string& name);
 // `LastMenu` form of a name: the last path component.
 std::string menuFileBaseName(const std::string& path);

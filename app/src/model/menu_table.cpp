@@ -1,6 +1,7 @@
 // The program's menu item table, its environment and the lookups that the
 // command executor, the requests and the toolbar make on it.
 #include "model/menu.h"
+#include "model/menu_folders.h"
 #include "vtbase/text.h"
 #include "model/state.h"
 #include "model/menu_text.h"
@@ -100,9 +101,17 @@ std::string menuFileBaseName(const std::string& path)
 
 std::string menuFilePath(const std::string& name)
 {
+    // A name that carries its folder (given on the command line) is the file.
+    if (!name.empty() && name[0] == '/')
+        return name;
     const std::string& folder = menuEnvironment().programFolder;
     const std::string inResources = folder + "Resources/" + name;
-    if (!fileExists(inResources) && fileExists(folder + name))
+    // The user's copy first: a menu file changed for the user (by the update
+    // merge) is kept there, never in the program folder.
+    const std::string found = findMenuFile(userMenuFolder(), folder + "Resources/", name);
+    if (!found.empty())
+        return found;
+    if (fileExists(folder + name))
         return folder + name;
     return inResources;
 }

@@ -3,6 +3,7 @@
 
 #include "model/record_buffer.h"
 #include "vtbas32.h"
+#include "vtutil/basicstr.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -216,4 +217,9 @@ char* ToolbarMacroText(const char* macroName, LONG* length)
 LONG EditButtonFunction(const char* scriptPath, HWND notifyWindow, LONG savedId, LONG cancelledId)
 {
     return VtBasicEditButtonFunction(scriptPath, notifyWindow, savedId, cancelledId);
+}
+
+std::string ToolbarSelectStatement(std::string_view path)
+{
+    return "VtToolbarSelect(" + KsBasicQuote(path) + ")";
 }

@@ -8,6 +8,8 @@
 #include "vtsys/windows.h"
 
 #include <cstdint>
+#include <string>
+#include <string_view>
 
 // Line kinds the toolbar script adds to those of a macro file.
 enum ToolbarLineKind : int16_t {
@@ -42,5 +44,15 @@ char* ToolbarMacroText(const char* macroName, LONG* length);
 // Hands a button's macro (a temporary script file) to the macro editor;
 // the editor's answer (1 shown, 0 not).
 LONG EditButtonFunction(const char* scriptPath, HWND notifyWindow, LONG savedId, LONG cancelledId);
+
+// The statement recorded when a workflow toolbar file is opened or saved:
+// VtToolbarSelect("path").  The path is written as a macro-language literal
+// by the program's one quoting helper, KsBasicQuote (vtutil/basicstr.h): a
+// double quote in it is doubled, a control character becomes Chr(n) and
+// UTF-8 letters are kept, so the statement replays the same file.  Any
+// other text of the toolbars that goes into a statement or a generated
+// script as a literal (a button's function name, a title) goes through
+// KsBasicQuote too, never through "\"%s\"".
+std::string ToolbarSelectStatement(std::string_view path);
 
 #endif

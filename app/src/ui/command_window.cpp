@@ -14,6 +14,7 @@
 #include "model/settings.h"
 #include "model/strings_app.h"
 #include "ui/toolbar.h"
+#include "ui/toolbar_editors.h"
 #include "model/toolmod.h"
 #include "vtmcall32.h"
 #include "vtutil/placement.h"
@@ -407,6 +408,16 @@ int WindowCommand(HWND mainWindow, UINT id, WPARAM /*wParam*/, LPARAM lParam, LR
     case 662:
         if (HWND window = reinterpret_cast<HWND>(lParam); window && IsWindow(window))
             activateChild(mainWindow, GetParent(window));
+        return 1;
+    case 664:
+        // Without a current workflow toolbar: the offer to make one.
+        if (programSettings().currentToolbar.empty()) {
+            AskForNewToolbar(mainWindow);
+            return 1;
+        }
+        return 0;
+    case 665:
+        OpenToolbarEditor(mainWindow, false);
         return 1;
     case 667:
         chooseMenuFile(mainWindow);

@@ -12,6 +12,7 @@
 #include "model/menu.h"
 #include "model/menu_help.h"
 #include "ui/macromenu.h"
+#include "ui/menu_merge_dlg.h"
 #include "ui/menu_select.h"
 #include "model/record.h"
 #include "model/script.h"
@@ -352,6 +353,9 @@ HWND CreateMainFrame(HINSTANCE instance)
     env.resolveDataFolders
         = [](const ProgramSettings& s) { ResolveDataFolders(s.prfSettingsFolderType, s.settingsFolder); };
     LoadMenuPromptSettings(frame);
+    // The main menu file's changes reach the site's menu files before one
+    // of them is read.
+    CheckMenuUpdateAtStart(frame);
     ChooseMenuFileAtStart(frame);
 
     MenuEnvironment menuEnv = menuEnvironment();

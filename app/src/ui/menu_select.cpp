@@ -3,11 +3,10 @@
 #include "vtbase/text.h"
 
 #include "model/menu.h"
+#include "model/menu_folders.h"
 #include "model/menu_text.h"
 
 #include <vtsys/winctrl.h>
-
-#include <dirent.h>
 
 #include <algorithm>
 #include <cstring>
@@ -21,12 +20,6 @@ std::string stripFolderAndExtension(const std::string& path)
     if (dot != std::string::npos && dot > 0)
         name.resize(dot);
     return name;
-}
-
-bool hasMnuExtension(const char* name)
-{
-    const size_t n = std::strlen(name);
-    return n > 4 && vtbase::compareNoCase(name + n - 4, ".mnu") == 0;
 }
 
 struct SelectState {
@@ -114,16 +107,15 @@ INT_PTR CALLBACK selectProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 
 std::vector<std::string> listMenuFiles(const std::string& programFolder)
 {
-    const std::string folder = menuFolderWithSlash(programFolder) + "Resources/";
+    return listMenuFiles(programFolder, userMenuFolder());
+}
+
+std::vector<std::string> listMenuFiles(const std::string& programFolder, const std::string& userFolder)
+{
+    // The union of the user's copies and the installed files, each name once.
     std::vector<std::string> names;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* e = readdir(dir))
-            if (hasMnuExtension(e->d_name))
-                names.push_back(stripFolderAndExtension(e->d_name));
-        closedir(dir);
-    }
-    std::sort(names.begin(), names.end(),
-        [](const std::string& a, const std::string& b) { return vtbase::compareNoCase(a.c_str(), b.c_str()) < 0; });
+    for (const MenuFileFound& f : findMenuFiles(userFolder, menuFolderWithSlash(programFolder) + "Resources/"))
+        names.push_back(stripFolderAndExtension(f.fileName));
     return names;
 }
 

@@ -6,9 +6,12 @@
 #include <string>
 #include <vector>
 
-// Names (without folder and ".mnu") of the menu files in
-// programFolder + "Resources/", sorted case-insensitively.
+// Names (without folder and ".mnu") of the menu files in the user's menu
+// folder and in programFolder + "Resources/", sorted case-insensitively; a
+// name in both folders once (model/menu_folders.h).  The first form takes
+// the user's menu folder of this run.
 std::vector<std::string> listMenuFiles(const std::string& programFolder);
+std::vector<std::string> listMenuFiles(const std::string& programFolder, const std::string& userFolder);
 // Index of `current` (folder and extension ignored, case ignored) in
 // names; else the first name starting with "Complete"; else -1.
 int preselectMenuFile(const std::vector<std::string>& names, const std::string& current);

@@ -59,11 +59,17 @@ bool SetAoiToolQuiet(bool quiet);
 int WINAPI RectFrameClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
 
 // The bar window class behind GetAoiToolbar.  Button images sit side by side
-// in one strip bitmap, 20 pixels per button.
+// in one strip bitmap, 20 pixels per button.  Every button entry of the menu
+// file gets a place: the bar wraps into as many rows (or, docked at a side,
+// columns) as it needs.  A label without a picture shows the label's text;
+// the label "SEPARATOR" is a gap.
 class ToolsToolbar : public appfw::ToolBar {
 public:
-    static constexpr int kMaxButtons = 60;
+    // Buttons whose images the strip holds without growing.
+    static constexpr int kStripButtons = 60;
     static constexpr int kImageSize = 20;
+    // A bar floated without a length of its own: rows of this many buttons.
+    static constexpr int kFloatRowButtons = 10;
 
     ToolsToolbar();
     ~ToolsToolbar() override;
@@ -75,8 +81,11 @@ public:
     bool isPressed(UINT id) const;
     bool isEnabled(UINT id) const;
 
-    int count() const { return m_count; }
-    UINT slotId(int slot) const { return m_ids[slot]; }
+    int count() const { return static_cast<int>(m_ids.size()); }
+    UINT slotId(int slot) const { return m_ids[static_cast<size_t>(slot)]; }
+    // The text a button shows in place of a picture (empty for a picture
+    // button and a gap).
+    std::string slotText(int slot) const { return m_texts[static_cast<size_t>(slot)]; }
     HBITMAP strip() const { return m_strip; }
     // The tooltip text of a button (empty when it has none).
     std::string tooltipText(UINT id) const;
@@ -86,6 +95,15 @@ public:
     std::vector<RECT> buttonRects() const;
     // The width at which the docked bar wraps (see layout rules).
     int wrapLength() const;
+
+    // Floating: the bar leaves the frame's layout for a small captioned
+    // window of its own at `where` (screen), its rows `rowLength` pixels
+    // long.  Docking puts it back at the top of the frame.  A double click
+    // on a free place of the bar switches between the two; closing the
+    // floating window hides the bar.
+    bool floatAt(POINT where, int rowLength);
+    void dock();
+    HWND floatingWindow() const { return m_floatWindow; }
 
     int calcFixedThickness(bool horizontal, int length) const override;
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
@@ -101,13 +119,26 @@ private:
     };
     void paint(HDC dc);
     void placeTips();
+    int extentOf(int index, bool horizontal) const;
+    void fitFloatingWindow();
+    int hitButton(POINT at) const;
+    // Fly-by help: the description of the button under the mouse in the
+    // status bar's first pane, what the pane said before once it leaves.
+    void flyBy(int index);
 
     HBITMAP m_strip = nullptr;
-    UINT m_ids[kMaxButtons] {};
-    int m_entryIndex[kMaxButtons] {};
-    int m_count = 0;
+    int m_stripImages = kStripButtons;
+    std::vector<UINT> m_ids;
+    std::vector<int> m_entryIndex;
+    std::vector<std::string> m_texts;
+    std::vector<int> m_textWidths;
     std::vector<Tip> m_tips;
     int m_lastRowLength = 0;
+    int m_columnLength = 0;
+    int m_floatRowLength = 0;
+    HWND m_floatWindow = nullptr;
+    int m_flyBy = -1;
+    std::string m_statusBeforeFlyBy;
 };
 ToolsToolbar* GetToolsToolbarObject();
 
@@ -130,6 +161,18 @@ HBITMAP CreateGlyphBitmap(const char* name);
 void FillButtonFace(HDC dc, const RECT& area);
 
 // ---- Button definitions and toolbar files ------------------------------------
+//
+// A workflow toolbar (WorkflowToolbarDef) owns an ordered list of buttons
+// (CKsToolbarBtnDef), each with its macro function kept as a template whose
+// header reads "sub <SubName>", so that the toolbar can run it under a name
+// of its own.  Toolbar files (*.vtt) hold them; toolbar_file.cpp gives the
+// byte layout.  Loading is all or nothing: a damaged file changes nothing
+// and says in words what is wrong and where; saving replaces the file only
+// once the new one is whole.
+//
+//     WorkflowToolbarDef bar;
+//     if (!bar.LoadWorkflowToolbar(owner, path))
+//         show(bar.lastError);          // "x.vtt: button 2 of 3: ..."
 
 constexpr uint32_t ToolbarFileMagic = 0x0CABF00D;
 constexpr uint32_t ButtonRecordMagic = 0x0BADBEEF;
@@ -137,15 +180,24 @@ constexpr uint32_t kToolbarFileVersion = 0x05010000;
 constexpr uint32_t kToolbarOldVersion = 0x05000000;
 constexpr uint32_t kButtonRecordVersion = 0x05000000;
 
+// What a toolbar file may hold.  Larger values are no toolbar a person made
+// (a button wider than any screen, a file the size of a film) but a damaged
+// or foreign file; they are refused before anything is allocated for them.
+constexpr size_t kToolbarFileMaxBytes = size_t(64) << 20;
+constexpr uint32_t kToolbarMaxButtons = 1000;
+constexpr int kToolbarButtonMaxExtent = 8192;
+
 // A toolbar file that does not follow the format (bad magic, version or
-// record magic, a short file).
+// record magic, a short file, an absurd count or size).  The text names the
+// field.
 class ToolbarFormatError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
 // The serialisation stream of toolbar files: little-endian integers and
-// length-prefixed strings.
+// length-prefixed strings.  Every read names the field it reads, so that a
+// file that ends early or holds an impossible length says where.
 class ToolbarArchive {
 public:
     // Reading from bytes.
@@ -158,12 +210,14 @@ public:
     void writeU32(uint32_t v);
     void writeString(const std::string& s);
     void writeBytes(const std::vector<uint8_t>& b);
-    uint32_t readU32();
-    std::string readString();
-    std::vector<uint8_t> readBytes(size_t n);
+    uint32_t readU32(const char* field = "a number");
+    std::string readString(const char* field = "a text");
+    std::vector<uint8_t> readBytes(size_t n, const char* field = "a block");
     size_t remaining() const { return m_bytes.size() - m_pos; }
 
 private:
+    [[noreturn]] void endsEarly(const char* field, size_t wanted) const;
+
     std::vector<uint8_t> m_bytes;
     size_t m_pos = 0;
     bool m_storing;
@@ -187,19 +241,28 @@ public:
 
     // One button record; reading throws ToolbarFormatError.
     virtual void Serialize(ToolbarArchive& ar);
+    // Takes the function `name` of the loaded macro script, from its Sub
+    // line through its End Sub, as it stands (header with its own name) as
+    // functionCode; SetFunctionFromText makes the template of it.  False,
+    // with no code and no name, when the script has no such function.
     bool SetFunctionFromScript(const std::string& name);
     void SetFunctionFromText(const char* text, size_t length, const std::string& name);
     std::vector<uint8_t> TakeFunctionCode();
     std::string GetFunctionText(const std::string& name) const;
+    // 1 when the whole file is in bitmap; 0 (bitmap unchanged) when it
+    // cannot be read or is larger than a toolbar file may be.
     int LoadBitmapFile(const char* path);
     void ClearBitmap() { bitmap.clear(); }
     void SetWidth(int w);
 };
 
 // The macro script loaded in the main program (SetFunctionFromScript).
+// Without one, the function is taken from the toolbar script that the
+// button editor last read (ParseToolbarScript, ToolbarMacroText).
 void SetToolbarScriptProvider(std::function<std::string()> provider);
 // The file dialog of SaveWorkflowToolbar/LoadWorkflowToolbar without a path:
-// false when cancelled (the default while no dialog is installed).
+// false when cancelled.  While none is installed the platform's open or
+// save dialog asks (filter "Vistrel Toolbars (*.vtt)", extension .vtt).
 using ToolbarFileDialog = std::function<bool(HWND owner, bool save, std::string& path)>;
 void SetToolbarFileDialog(ToolbarFileDialog dialog);
 
@@ -215,10 +278,15 @@ public:
     bool oldVersion = false;
     int maxWidth = 60;
     int totalHeight = 30;
-    // Text of the last load or save failure (empty after success).
+    // Text of the last load or save failure, naming the file and the field
+    // (empty after success).
     std::string lastError;
 
+    // 1 saved (modified cleared, path set); 0 cancelled or failed, with
+    // lastError, the toolbar still modified and the old file whole.
     int SaveWorkflowToolbar(HWND owner, const char* path);
+    // 1 loaded; 0 cancelled or failed, with lastError and the toolbar as it
+    // was.
     int LoadWorkflowToolbar(HWND owner, const char* path);
     void AddButton(std::unique_ptr<CKsToolbarBtnDef> definition);
     void RemoveButton(int index);
@@ -227,11 +295,16 @@ public:
     void Reset();
     void Recompute(bool resetWidths);
 
-    // The file contents (header, buttons, closing 0) and their reading;
-    // reading stops at a format error, keeping the buttons read so far, and
-    // returns the error text (empty when the file was whole).
+    // The file contents (header, buttons, closing 0).
     std::vector<uint8_t> toBytes() const;
+    // Reads file contents: "" when the file was whole and the toolbar now
+    // holds it (modified false, sizes recomputed; path untouched), else the
+    // error text, naming the field, with the toolbar as it was.
     std::string fromBytes(std::vector<uint8_t> bytes);
+    // What keeps this toolbar from being written as a file that reads back
+    // ("" when nothing does): too many buttons, an impossible size, too many
+    // bytes.
+    std::string unwritableReason() const;
 };
 
 // ---- Workflow toolbar button window -------------------------------------------

@@ -1,13 +1,16 @@
 // Button definitions of workflow toolbars and the toolbar definition that
 // keeps them in order.
 #include "model/strings_app.h"
+#include "model/toolbar_script.h"
 #include "ui/state.h"
 #include "ui/toolbar.h"
 #include "vtbase/text.h"
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -66,9 +69,27 @@ void SetToolbarScriptProvider(std::function<std::string()> provider)
 
 // ---- CKsToolbarBtnDef ---------------------------------------------------------
 
-// Button record: version, magic, initialWidth, width, height, mode (4 bytes
-// each), label, description, functionName (strings), code length and code,
-// imageTypeMask, bitmap length and bitmap.
+// Button record, in the order written (little-endian):
+//   u32     record version 0x05000000 (read: any from 0x05000000 up)
+//   u32     record magic 0x0BADBEEF
+//   u32 x4  initialWidth, width, height, mode
+//   string  label, description, functionName (empty without code)
+//   u32     length L of functionCode, then L bytes (no terminating zero)
+//   u32     imageTypeMask
+//   u32     length M of bitmap, then M bytes (a whole bitmap file)
+namespace {
+
+int readExtent(ToolbarArchive& ar, const char* field)
+{
+    const auto value = static_cast<int32_t>(ar.readU32(field));
+    if (value < 0 || value > kToolbarButtonMaxExtent)
+        throw ToolbarFormatError(std::string(field) + " " + std::to_string(value) + " is outside 0 to "
+            + std::to_string(kToolbarButtonMaxExtent) + " pixels");
+    return value;
+}
+
+} // namespace
+
 void CKsToolbarBtnDef::Serialize(ToolbarArchive& ar)
 {
     if (ar.isStoring()) {
@@ -88,21 +109,28 @@ void CKsToolbarBtnDef::Serialize(ToolbarArchive& ar)
         ar.writeBytes(bitmap);
         return;
     }
-    const uint32_t version = ar.readU32();
-    if (version < kButtonRecordVersion)
-        throw ToolbarFormatError("unsupported button record version");
-    if (ar.readU32() != ButtonRecordMagic)
-        throw ToolbarFormatError("damaged button record");
-    initialWidth = static_cast<int32_t>(ar.readU32());
-    width = static_cast<int32_t>(ar.readU32());
-    height = static_cast<int32_t>(ar.readU32());
-    mode = static_cast<int32_t>(ar.readU32());
-    label = ar.readString();
-    description = ar.readString();
-    functionName = ar.readString();
-    functionCode = ar.readBytes(ar.readU32());
-    imageTypeMask = static_cast<int32_t>(ar.readU32());
-    bitmap = ar.readBytes(ar.readU32());
+    const uint32_t version = ar.readU32("the record version");
+    if (version < kButtonRecordVersion) {
+        char text[96];
+        std::snprintf(text, sizeof text, "record version 0x%08X is older than 0x%08X", version, kButtonRecordVersion);
+        throw ToolbarFormatError(text);
+    }
+    if (const uint32_t magic = ar.readU32("the record magic"); magic != ButtonRecordMagic) {
+        char text[96];
+        std::snprintf(
+            text, sizeof text, "record magic 0x%08X is not 0x%08X (a damaged record)", magic, ButtonRecordMagic);
+        throw ToolbarFormatError(text);
+    }
+    initialWidth = readExtent(ar, "the initial width");
+    width = readExtent(ar, "the width");
+    height = readExtent(ar, "the height");
+    mode = static_cast<int32_t>(ar.readU32("the mode"));
+    label = ar.readString("the label");
+    description = ar.readString("the description");
+    functionName = ar.readString("the function name");
+    functionCode = ar.readBytes(ar.readU32("the function code length"), "the function code");
+    imageTypeMask = static_cast<int32_t>(ar.readU32("the image types"));
+    bitmap = ar.readBytes(ar.readU32("the bitmap length"), "the bitmap");
 }
 
 void CKsToolbarBtnDef::SetFunctionFromText(const char* text, size_t length, const std::string& name)
@@ -127,11 +155,12 @@ void CKsToolbarBtnDef::SetFunctionFromText(const char* text, size_t length, cons
     }
 }
 
-bool CKsToolbarBtnDef::SetFunctionFromScript(const std::string& name)
+namespace {
+
+// The lines of function `name` of a script, from its "sub" line through
+// its "end sub", each ended by CR LF; empty when there is no such function.
+std::string functionOfScript(const std::string& script, const std::string& name)
 {
-    functionCode.clear();
-    functionName.clear();
-    const std::string script = scriptProvider() ? scriptProvider()() : std::string();
     std::string function;
     bool inside = false;
     for (const Line& line : splitLines(script)) {
@@ -147,10 +176,33 @@ bool CKsToolbarBtnDef::SetFunctionFromScript(const std::string& name)
         if (lead != std::string_view::npos && vtbase::startsWithNoCase(content.substr(lead), "end sub"))
             break;
     }
-    if (!inside)
+    return function;
+}
+
+} // namespace
+
+// The text stays as the script has it, under its own name: the button
+// editor shows it for editing and hands it back through SetFunctionFromText,
+// which finds the function by that name to make the template.
+bool CKsToolbarBtnDef::SetFunctionFromScript(const std::string& name)
+{
+    functionCode.clear();
+    functionName.clear();
+    std::string function;
+    if (scriptProvider()) {
+        function = functionOfScript(scriptProvider()(), name);
+    } else {
+        LONG length = 0;
+        if (char* text = ToolbarMacroText(name.c_str(), &length)) {
+            function.assign(text, static_cast<size_t>(length));
+            std::free(text);
+        }
+    }
+    if (function.empty())
         return false;
-    SetFunctionFromText(function.data(), function.size(), name);
-    return !functionCode.empty();
+    functionCode.assign(function.begin(), function.end());
+    functionName = name;
+    return true;
 }
 
 std::vector<uint8_t> CKsToolbarBtnDef::TakeFunctionCode()
@@ -186,9 +238,12 @@ int CKsToolbarBtnDef::LoadBitmapFile(const char* path)
     size_t n;
     bool ok = true;
     try {
-        while ((n = std::fread(chunk, 1, sizeof chunk, f)) > 0)
+        // A bitmap larger than a whole toolbar file could never be saved.
+        while (ok && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
             data.insert(data.end(), chunk, chunk + n);
-        ok = !std::ferror(f);
+            ok = data.size() <= kToolbarFileMaxBytes;
+        }
+        ok = ok && !std::ferror(f);
     } catch (const std::bad_alloc&) {
         ok = false;
     }
@@ -239,7 +294,7 @@ void WorkflowToolbarDef::Recompute(bool resetWidths)
 {
     if (resetWidths)
         maxWidth = kMinWidth;
-    int height = 0;
+    long long height = 0; // a thousand buttons of the largest size still add up
     bool widening = false;
     for (const auto& b : buttons) {
         height += b->height;
@@ -248,7 +303,7 @@ void WorkflowToolbarDef::Recompute(bool resetWidths)
             widening = true;
         }
     }
-    totalHeight = std::max(height, kMinHeight);
+    totalHeight = static_cast<int>(std::clamp<long long>(height, kMinHeight, INT_MAX));
     if (!widening)
         return;
     // Text buttons line up at the widest button; bitmap buttons keep the

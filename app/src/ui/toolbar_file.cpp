@@ -1,30 +1,54 @@
 // Toolbar files (*.vtt): the serialisation stream and saving and loading a
-// workflow toolbar.
-//
-// File layout (little-endian):
-//   u32 magic 0x0CABF00D, u32 version 0x05010000 (0x05000000 read as old),
-//   string title, u32 showAtStart, u32 button count B, B button records,
-//   u32 0.
-// Strings: a length byte below 255; or 0xFF + u16 length below 0xFFFE; or
-// 0xFF 0xFFFF + u32 length.  0xFF 0xFFFE announces two-byte characters: a
-// length in the same form follows, counting characters.
+// workflow toolbar.  The layout is drawn above the reader below.
 #include "ui/toolbar.h"
 #include "vtbase/text.h"
 #include "vtbase/safefile.h"
 #include "ui/state.h"
+#include "vtsys/commdlg.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
+#include <string>
+#include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace {
 
 ToolbarFileDialog& fileDialog()
 {
     return Ui().toolsToolbar.fileDialog;
+}
+
+// The platform's open or save dialog of toolbar files: one filter, the
+// extension added to a name typed without one, an existing file asked
+// about before it is replaced.
+bool platformFileDialog(HWND owner, bool save, std::string& path)
+{
+    char file[MAX_PATH] = {};
+    std::snprintf(file, sizeof file, "%s", path.c_str());
+    OPENFILENAME ofn {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = "Vistrel Toolbars (*.vtt)\0*.vtt\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = MAX_PATH;
+    ofn.lpstrDefExt = "vtt";
+    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    if (!(save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn)))
+        return false;
+    path = file;
+    return true;
+}
+
+// The path chosen in the installed dialog, or else in the platform's.
+bool askForPath(HWND owner, bool save, std::string& path)
+{
+    const bool chosen = fileDialog() ? fileDialog()(owner, save, path) : platformFileDialog(owner, save, path);
+    return chosen && !path.empty();
 }
 
 } // namespace
@@ -75,10 +99,16 @@ void ToolbarArchive::writeBytes(const std::vector<uint8_t>& b)
     m_bytes.insert(m_bytes.end(), b.begin(), b.end());
 }
 
-uint32_t ToolbarArchive::readU32()
+void ToolbarArchive::endsEarly(const char* field, size_t wanted) const
+{
+    throw ToolbarFormatError("the file ends inside " + std::string(field) + " (" + std::to_string(wanted)
+        + " bytes wanted at byte " + std::to_string(m_pos) + ", " + std::to_string(remaining()) + " left)");
+}
+
+uint32_t ToolbarArchive::readU32(const char* field)
 {
     if (remaining() < 4)
-        throw ToolbarFormatError("the file ends early");
+        endsEarly(field, 4);
     uint32_t v = 0;
     for (int i = 0; i < 4; ++i)
         v |= static_cast<uint32_t>(m_bytes[m_pos + static_cast<size_t>(i)]) << (8 * i);
@@ -86,21 +116,26 @@ uint32_t ToolbarArchive::readU32()
     return v;
 }
 
-std::vector<uint8_t> ToolbarArchive::readBytes(size_t n)
+std::vector<uint8_t> ToolbarArchive::readBytes(size_t n, const char* field)
 {
+    // Checked before anything is allocated: a damaged length may be 4 GiB.
     if (remaining() < n)
-        throw ToolbarFormatError("the file ends early");
+        endsEarly(field, n);
     std::vector<uint8_t> out(
         m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos), m_bytes.begin() + static_cast<std::ptrdiff_t>(m_pos + n));
     m_pos += n;
     return out;
 }
 
-std::string ToolbarArchive::readString()
+// The length prefix: one byte below 0xFF; else 0xFF and a 16-bit length
+// below 0xFFFE; else 0xFF 0xFFFF and a 32-bit length.  0xFF 0xFFFE in front
+// of the length announces two-byte characters (UTF-16), which the length
+// then counts.
+std::string ToolbarArchive::readString(const char* field)
 {
-    auto u8 = [this] { return readBytes(1)[0]; };
-    auto u16 = [this] {
-        auto b = readBytes(2);
+    auto u8 = [&] { return readBytes(1, field)[0]; };
+    auto u16 = [&] {
+        auto b = readBytes(2, field);
         return static_cast<uint32_t>(b[0] | (b[1] << 8));
     };
     bool wide = false;
@@ -114,15 +149,15 @@ std::string ToolbarArchive::readString()
                 length = u16();
         }
         if (length == 0xFFFF)
-            length = readU32();
+            length = readU32(field);
     }
     if (!wide) {
-        auto b = readBytes(length);
+        auto b = readBytes(length, field);
         return std::string(b.begin(), b.end());
     }
     if (remaining() / 2 < length)
-        throw ToolbarFormatError("the file ends early");
-    auto b = readBytes(size_t(length) * 2);
+        endsEarly(field, size_t(length) * 2);
+    auto b = readBytes(size_t(length) * 2, field);
     std::string out;
     for (size_t i = 0; i < b.size(); i += 2) {
         uint32_t cp = b[i] | (b[i + 1] << 8);
@@ -141,6 +176,30 @@ std::string ToolbarArchive::readString()
 }
 
 // ---- WorkflowToolbarDef files ---------------------------------------------------
+//
+// File layout (little-endian):
+//   offset 0   u32     magic 0x0CABF00D
+//          4   u32     version 0x05010000 (read: 0x05000000 old, 0x0501xxxx)
+//          8   string  title
+//        8+n   u32     showAtStart (non-zero: true)
+//       12+n   u32     number of buttons B
+//       16+n   B button records (toolbar_defs.cpp)
+//        end   u32     0
+
+namespace {
+
+// The smallest button record: six 32-bit fields, three one-byte string
+// lengths, code length, image types, bitmap length.
+constexpr size_t kSmallestRecord = 6 * 4 + 3 + 3 * 4;
+
+std::string hex32(uint32_t v)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08X", v);
+    return text;
+}
+
+} // namespace
 
 std::vector<uint8_t> WorkflowToolbarDef::toBytes() const
 {
@@ -156,58 +215,120 @@ std::vector<uint8_t> WorkflowToolbarDef::toBytes() const
     return ar.bytes();
 }
 
+std::string WorkflowToolbarDef::unwritableReason() const
+{
+    if (buttons.size() > kToolbarMaxButtons)
+        return std::to_string(buttons.size()) + " buttons, more than the " + std::to_string(kToolbarMaxButtons)
+            + " a toolbar file holds";
+    size_t bytes = 64 + title.size();
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        const CKsToolbarBtnDef& b = *buttons[i];
+        const std::string which = "button " + std::to_string(i + 1) + ": ";
+        for (const auto& [name, value] :
+            {std::pair<const char*, int> {"initial width", b.initialWidth}, {"width", b.width}, {"height", b.height}})
+            if (value < 0 || value > kToolbarButtonMaxExtent)
+                return which + name + " " + std::to_string(value) + " is outside 0 to "
+                    + std::to_string(kToolbarButtonMaxExtent);
+        bytes += kSmallestRecord + 15 + b.label.size() + b.description.size() + b.functionName.size()
+            + b.functionCode.size() + b.bitmap.size();
+    }
+    if (bytes > kToolbarFileMaxBytes)
+        return "the toolbar needs " + std::to_string(bytes) + " bytes, more than the "
+            + std::to_string(kToolbarFileMaxBytes >> 20) + " MiB a toolbar file holds";
+    return {};
+}
+
 std::string WorkflowToolbarDef::fromBytes(std::vector<uint8_t> bytes)
 {
+    if (bytes.size() > kToolbarFileMaxBytes)
+        return "the file holds " + std::to_string(bytes.size()) + " bytes, more than the "
+            + std::to_string(kToolbarFileMaxBytes >> 20) + " MiB of a toolbar file";
     ToolbarArchive ar(std::move(bytes));
-    buttons.clear();
-    std::string error;
+    // Read into a toolbar of its own: a damaged file must not leave half a
+    // toolbar here that a later save would write over a good file.
+    std::vector<std::unique_ptr<CKsToolbarBtnDef>> read;
+    std::string readTitle;
+    bool readShow = false;
+    bool readOld = false;
+    uint32_t count = 0;
     try {
-        if (ar.readU32() != ToolbarFileMagic)
-            throw ToolbarFormatError("not a toolbar file");
-        const uint32_t version = ar.readU32();
+        const uint32_t magic = ar.readU32("the magic number");
+        if (magic != ToolbarFileMagic)
+            throw ToolbarFormatError(
+                "not a toolbar file (magic number " + hex32(magic) + ", not " + hex32(ToolbarFileMagic) + ")");
+        const uint32_t version = ar.readU32("the version");
         if ((version >> 24) != 5 || ((version >> 16) & 0xFF) > 1)
-            throw ToolbarFormatError("unsupported toolbar file version");
-        oldVersion = version == kToolbarOldVersion;
-        title = ar.readString();
-        showAtStart = ar.readU32() != 0;
-        const uint32_t count = ar.readU32();
+            throw ToolbarFormatError("version " + hex32(version) + " is not one this program reads ("
+                + hex32(kToolbarOldVersion) + " or " + hex32(kToolbarFileVersion) + ")");
+        readOld = version == kToolbarOldVersion;
+        readTitle = ar.readString("the title");
+        readShow = ar.readU32("the start flag") != 0;
+        count = ar.readU32("the button count");
+        if (count > kToolbarMaxButtons)
+            throw ToolbarFormatError("the button count " + std::to_string(count) + " is more than the "
+                + std::to_string(kToolbarMaxButtons) + " a toolbar file holds");
+        if (count > ar.remaining() / kSmallestRecord)
+            throw ToolbarFormatError("the button count " + std::to_string(count) + " needs more than the "
+                + std::to_string(ar.remaining()) + " bytes left in the file");
+        read.reserve(count);
         for (uint32_t i = 0; i < count; ++i) {
             auto button = std::make_unique<CKsToolbarBtnDef>();
-            button->Serialize(ar);
-            buttons.push_back(std::move(button));
+            try {
+                button->Serialize(ar);
+            } catch (const ToolbarFormatError& e) {
+                throw ToolbarFormatError(
+                    "button " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + e.what());
+            }
+            read.push_back(std::move(button));
         }
-        ar.readU32();
+        ar.readU32("the closing value");
     } catch (const ToolbarFormatError& e) {
-        error = e.what();
+        return e.what();
     } catch (const std::bad_alloc&) {
-        error = "not enough memory";
+        return "not enough memory to read the toolbar";
     }
+    buttons = std::move(read);
+    title = std::move(readTitle);
+    showAtStart = readShow;
+    oldVersion = readOld;
     modified = false;
+    // The widths come from the file alone, not from a toolbar held before.
+    maxWidth = 60;
     Recompute(false);
-    return error;
+    return {};
 }
 
 int WorkflowToolbarDef::SaveWorkflowToolbar(HWND owner, const char* filePath)
 {
     std::string target = filePath ? filePath : "";
     if (target.empty()) {
-        if (!(fileDialog() && fileDialog()(owner, true, target) && !target.empty()))
+        if (!askForPath(owner, true, target))
             return 0;
         if (std::filesystem::path(target).extension().empty())
             target += ".vtt";
     }
     lastError.clear();
+    if (const std::string reason = unwritableReason(); !reason.empty()) {
+        lastError = "cannot save " + target + ": " + reason;
+        return 0;
+    }
     // A save that fails half-way must not leave a damaged file in place of
     // a good one: write beside it and swap the finished file in.
-    const std::vector<uint8_t> data = toBytes();
+    std::vector<uint8_t> data;
+    try {
+        data = toBytes();
+    } catch (const std::bad_alloc&) {
+        lastError = "cannot save " + target + ": not enough memory";
+        return 0;
+    }
     vtbase::SafeFile out;
     if (const int err = out.open(target)) {
-        lastError = std::string("cannot create ") + target + ": " + std::strerror(err);
+        lastError = "cannot create " + target + ": " + std::strerror(err);
         return 0;
     }
     out.write(data.data(), data.size());
     if (const int err = out.commit()) {
-        lastError = std::string("cannot write ") + target + ": " + std::strerror(err);
+        lastError = "cannot write " + target + ": " + std::strerror(err);
         return 0;
     }
     modified = false;
@@ -215,43 +336,56 @@ int WorkflowToolbarDef::SaveWorkflowToolbar(HWND owner, const char* filePath)
     return 1;
 }
 
+namespace {
+
+// The whole file, or the reason it cannot be had.  Sizes are checked before
+// reading so that a huge file is refused without taking its memory.
+std::string readToolbarFile(const std::string& source, std::vector<uint8_t>& bytes)
+{
+    FILE* f = std::fopen(source.c_str(), "rb");
+    if (!f)
+        return "cannot open " + source + ": " + std::strerror(errno);
+    struct stat st { };
+    std::string error;
+    if (::fstat(::fileno(f), &st) != 0)
+        error = "cannot read " + source + ": " + std::strerror(errno);
+    else if (S_ISDIR(st.st_mode))
+        error = source + " is a folder, not a toolbar file";
+    else if (static_cast<uint64_t>(st.st_size) > kToolbarFileMaxBytes)
+        error = source + ": the file holds " + std::to_string(st.st_size) + " bytes, more than the "
+            + std::to_string(kToolbarFileMaxBytes >> 20) + " MiB of a toolbar file";
+    if (error.empty()) {
+        try {
+            bytes.resize(static_cast<size_t>(st.st_size));
+            const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
+            if (std::ferror(f))
+                error = "cannot read " + source + ": " + std::strerror(errno);
+            bytes.resize(got);
+        } catch (const std::bad_alloc&) {
+            error = "cannot read " + source + ": not enough memory";
+        }
+    }
+    std::fclose(f);
+    return error;
+}
+
+} // namespace
+
 int WorkflowToolbarDef::LoadWorkflowToolbar(HWND owner, const char* filePath)
 {
     std::string source = filePath ? filePath : "";
-    if (source.empty() && !(fileDialog() && fileDialog()(owner, false, source) && !source.empty()))
+    if (source.empty() && !askForPath(owner, false, source))
         return 0;
     lastError.clear();
-    std::ifstream in(source, std::ios::binary);
-    if (!in) {
-        lastError = std::string("cannot open ") + source;
-        return 0;
-    }
     std::vector<uint8_t> bytes;
-    try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    } catch (const std::exception&) {
-        lastError = std::string("cannot read ") + source;
+    if (std::string error = readToolbarFile(source, bytes); !error.empty()) {
+        lastError = std::move(error);
         return 0;
     }
-    if (in.bad()) {
-        lastError = std::string("cannot read ") + source;
-        return 0;
-    }
-    // A damaged file would leave a half toolbar that a later save writes
-    // over the file: read into a copy and keep the toolbar as it was.
-    WorkflowToolbarDef loaded;
-    const std::string error = loaded.fromBytes(std::move(bytes));
-    if (!error.empty()) {
+    if (const std::string error = fromBytes(std::move(bytes)); !error.empty()) {
         lastError = source + ": " + error;
         return 0;
     }
-    buttons = std::move(loaded.buttons);
-    title = loaded.title;
-    showAtStart = loaded.showAtStart;
-    oldVersion = loaded.oldVersion;
-    maxWidth = loaded.maxWidth;
-    totalHeight = loaded.totalHeight;
-    modified = false;
     path = source;
     return 1;
 }

@@ -3,6 +3,7 @@
 // window tools (rectangle, ellipse and irregular AOI, zoom, hand).
 #include "ui/toolbar.h"
 #include "ui/state.h"
+#include "ui/statusbar.h"
 
 #include "model/aoistate.h"
 #include "model/programinfo.h"
@@ -22,6 +23,7 @@
 #include "vtfrmwk.h"
 
 #include <algorithm>
+#include <cctype>
 #include <set>
 #include <string>
 
@@ -276,8 +278,8 @@ bool entryEnabled(const MenuItemEntry& entry, int image)
         const int type = imageType(image);
         if (type < 0 || type > 9 || type == 7 || !(flags & menuTypeFlagOfImageType(type)))
             return false;
-        return true;
     }
+    // An image of the right type may still be one that allows no processing.
     if (flags & MIF_NO_TAG_920) {
         LONG size = 0;
         if (image >= 0 && CorImgGetDataSize(image, kTagNoProcessing, &size) == 0 && size > 0)
@@ -639,9 +641,122 @@ void RebuildToolsToolbar()
 
 void UpdateAoiToolbar()
 {
-    if (tools().toolbar)
-        tools().toolbar->updateEnabling();
+    ToolsToolbar* bar = tools().toolbar;
+    if (!bar)
+        return;
+    // A bar the saved bar state names floating gets its floating window.
+    if (bar->isFloating() && !bar->floatingWindow() && bar->hwnd())
+        bar->floatAt(bar->floatingPoint(), ToolsToolbar::kFloatRowButtons * kButtonSize.cx + 2 * kMargin);
+    bar->updateEnabling();
 }
+
+namespace {
+
+constexpr char kFloatClass[] = "VtToolsToolbarFloat";
+constexpr UINT kMsgTakeBarState = WM_USER + 0x120;
+constexpr UINT_PTR kFlyByTimer = 0x7B01;
+constexpr UINT kFlyByCheckMs = 200;
+constexpr char kSeparatorLabel[] = "SEPARATOR";
+constexpr int kTextPadding = 6;
+constexpr int kTextButtonMaxWidth = 160;
+
+HFONT barFont()
+{
+    return static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+int textExtent(const std::string& text)
+{
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, barFont());
+    SIZE size {0, 0};
+    GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    return size.cx;
+}
+
+// The text a button without a picture shows: the label, cut with "..."
+// where it would make the button wider than kTextButtonMaxWidth.
+std::string shownLabel(const std::string& label, int& width)
+{
+    width = textExtent(label);
+    if (width + 2 * kTextPadding <= kTextButtonMaxWidth)
+        return label;
+    // The longest head of the label that fits with the dots.
+    size_t fits = 0, tooLong = label.size();
+    while (tooLong - fits > 1) {
+        const size_t mid = fits + (tooLong - fits) / 2;
+        if (textExtent(label.substr(0, mid) + "...") + 2 * kTextPadding <= kTextButtonMaxWidth)
+            fits = mid;
+        else
+            tooLong = mid;
+    }
+    const std::string shown = label.substr(0, fits) + "...";
+    width = textExtent(shown);
+    return shown;
+}
+
+bool isSeparatorLabel(const std::string& label)
+{
+    if (label.size() != sizeof kSeparatorLabel - 1)
+        return false;
+    for (size_t i = 0; i < label.size(); ++i)
+        if (std::toupper(static_cast<unsigned char>(label[i])) != kSeparatorLabel[i])
+            return false;
+    return true;
+}
+
+// The captioned window of a floating bar: its client area is the bar.
+LRESULT CALLBACK floatWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    ToolsToolbar* bar = tools().toolbar;
+    const bool ours = bar && bar->floatingWindow() == hwnd && bar->hwnd();
+    switch (msg) {
+    case WM_SIZE:
+        if (ours)
+            MoveWindow(bar->hwnd(), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        return 0;
+    case WM_MOVE:
+        // The bar state keeps where the floating bar stands.
+        if (ours) {
+            RECT r {};
+            GetWindowRect(hwnd, &r);
+            bar->setFloating(true, POINT {r.left, r.top});
+        }
+        return 0;
+    case WM_CLOSE:
+        // Closing hides the bar, as the bar command of the main frame does.
+        if (ours)
+            ShowWindow(bar->hwnd(), SW_HIDE);
+        ShowWindow(hwnd, SW_HIDE);
+        return 0;
+    case WM_ERASEBKGND: {
+        RECT client {};
+        GetClientRect(hwnd, &client);
+        FillButtonFace(reinterpret_cast<HDC>(wParam), client);
+        return 1;
+    }
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+bool registerFloatClass()
+{
+    WNDCLASS existing {};
+    if (GetClassInfo(AppInstance(), kFloatClass, &existing))
+        return true;
+    WNDCLASS wc {};
+    wc.lpfnWndProc = floatWindowProc;
+    wc.hInstance = AppInstance();
+    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(COLOR_BTNFACE + 1));
+    wc.lpszClassName = kFloatClass;
+    return RegisterClass(&wc) != 0;
+}
+
+} // namespace
 
 ToolsToolbar::ToolsToolbar()
 {
@@ -649,8 +764,6 @@ ToolsToolbar::ToolsToolbar()
     HDC screen = GetDC(nullptr);
     m_strip = CreateCompatibleBitmap(screen, kStripWidth, kImageExtent);
     ReleaseDC(nullptr, screen);
-    for (int& e : m_entryIndex)
-        e = -1;
 }
 
 ToolsToolbar::~ToolsToolbar()
@@ -670,29 +783,53 @@ void ToolsToolbar::postNcDestroy()
         tools().rectSlot = tools().zoomSlot = tools().handSlot = -1;
         tools().pressed.clear();
     }
+    // A floating window left without its bar goes too.
+    HWND floating = m_floatWindow;
+    m_floatWindow = nullptr;
+    if (floating && IsWindow(floating))
+        DestroyWindow(floating);
     ToolBar::postNcDestroy();
 }
 
 void ToolsToolbar::rebuild(HWND mainWindow)
 {
+    if (m_hwnd)
+        flyBy(-1);
     m_tips.clear();
-    m_count = 0;
+    m_ids.clear();
+    m_entryIndex.clear();
+    m_texts.clear();
+    m_textWidths.clear();
+    const auto& entries = menuItemTable().entries;
+    auto shown = [](const MenuItemEntry& entry) {
+        return !entry.label.empty() && !((entry.flags & MIF_HIDE_IF_MISSING) && (entry.flags & MIF_UNAVAILABLE));
+    };
+    // One strip place for every button that may come.
+    int wanted = 0;
+    for (const MenuItemEntry& entry : entries)
+        wanted += shown(entry) ? 1 : 0;
     HDC screen = GetDC(nullptr);
+    if (wanted > m_stripImages || !m_strip) {
+        HBITMAP larger = CreateCompatibleBitmap(screen, std::max(wanted, m_stripImages) * kImageExtent, kImageExtent);
+        if (larger) {
+            if (m_strip)
+                DeleteObject(m_strip);
+            m_strip = larger;
+            m_stripImages = std::max(wanted, m_stripImages);
+        }
+    }
     HDC stripDc = CreateCompatibleDC(screen);
     HDC sourceDc = CreateCompatibleDC(screen);
     ReleaseDC(nullptr, screen);
     HGDIOBJ oldStrip = SelectObject(stripDc, m_strip);
-    FillButtonFace(stripDc, RECT {0, 0, kStripWidth, kImageExtent});
+    FillButtonFace(stripDc, RECT {0, 0, m_stripImages * kImageExtent, kImageExtent});
 
     const std::string folder = GetProgramFolder();
     HMODULE bitmapModule = LoadLibrary((folder + "vtbmp32.dll").c_str());
-    const auto& entries = menuItemTable().entries;
-    int images = 0;
-    for (size_t i = 0; i < entries.size() && m_count < kMaxButtons; ++i) {
+    int images = 0; // strip places in use: every button that is no gap
+    for (size_t i = 0; i < entries.size() && images < m_stripImages; ++i) {
         const MenuItemEntry& entry = entries[i];
-        if (entry.label.empty())
-            continue;
-        if ((entry.flags & MIF_HIDE_IF_MISSING) && (entry.flags & MIF_UNAVAILABLE))
+        if (!shown(entry))
             continue;
         const std::string name = entry.label + "up";
         HBITMAP bitmap = VtCntlLoadBitmap(nullptr, name.c_str());
@@ -704,14 +841,25 @@ void ToolsToolbar::rebuild(HWND mainWindow)
                 FreeLibrary(module);
             }
         }
-        const int slot = m_count++;
-        if (!bitmap) {
-            m_ids[slot] = 0;
-            m_entryIndex[slot] = -1;
+        if (!bitmap && (isSeparatorLabel(entry.label) || entry.commandId == 0)) {
+            m_ids.push_back(0);
+            m_entryIndex.push_back(-1);
+            m_texts.emplace_back();
+            m_textWidths.push_back(0);
             continue;
         }
-        m_ids[slot] = entry.commandId;
-        m_entryIndex[slot] = static_cast<int>(i);
+        m_ids.push_back(entry.commandId);
+        m_entryIndex.push_back(static_cast<int>(i));
+        if (!bitmap) {
+            // No picture anywhere: the button says what it is.
+            int width = 0;
+            m_texts.push_back(shownLabel(entry.label, width));
+            m_textWidths.push_back(width);
+            ++images;
+            continue;
+        }
+        m_texts.emplace_back();
+        m_textWidths.push_back(0);
         BITMAP info {};
         GetObject(bitmap, sizeof info, &info);
         HGDIOBJ oldSource = SelectObject(sourceDc, bitmap);
@@ -734,22 +882,30 @@ void ToolsToolbar::rebuild(HWND mainWindow)
             return;
         enableDocking(CBRS_ALIGN_ANY);
         setSizes(kButtonSize, SIZE {kImageExtent, kImageExtent});
+        // Once the frame has read its bar state: a bar it names floating
+        // gets its floating window.
+        PostMessage(m_hwnd, kMsgTakeBarState, 0, 0);
     }
-    UINT ids[kMaxButtons];
-    for (int s = 0; s < m_count; ++s)
+    std::vector<UINT> ids(m_ids.size());
+    for (size_t s = 0; s < m_ids.size(); ++s)
         ids[s] = m_ids[s] ? m_ids[s] : ID_SEPARATOR;
-    setButtons(ids, m_count);
+    setButtons(ids.data(), count());
     const std::vector<RECT> rects = buttonRects();
-    for (int s = 0; s < m_count; ++s) {
-        if (!m_ids[s])
+    for (int s = 0; s < count(); ++s) {
+        const UINT id = m_ids[static_cast<size_t>(s)];
+        if (!id)
             continue;
-        if (tools().pressed.count(m_ids[s]))
+        if (tools().pressed.count(id))
             setButtonStyle(s, button(s).style | TBBS_CHECKED);
         const RECT rect = static_cast<size_t>(s) < rects.size() ? rects[static_cast<size_t>(s)] : RECT {0, 0, 0, 0};
-        m_tips.push_back(Tip {m_ids[s], rect, entries[static_cast<size_t>(m_entryIndex[s])].text});
+        m_tips.push_back(Tip {id, rect, entries[static_cast<size_t>(m_entryIndex[static_cast<size_t>(s)])].text});
     }
-    ShowWindow(m_hwnd, SW_HIDE);
-    ShowWindow(m_hwnd, SW_SHOW);
+    if (m_floatWindow) {
+        fitFloatingWindow();
+    } else {
+        ShowWindow(m_hwnd, SW_HIDE);
+        ShowWindow(m_hwnd, SW_SHOW);
+    }
     if (m_frame)
         m_frame->recalcLayout();
     updateEnabling();
@@ -759,10 +915,10 @@ void ToolsToolbar::updateEnabling()
 {
     const int image = activeImage();
     const auto& entries = menuItemTable().entries;
-    for (int s = 0; s < m_count && s < buttonCount(); ++s) {
-        if (!m_ids[s])
+    for (int s = 0; s < count() && s < buttonCount(); ++s) {
+        if (!m_ids[static_cast<size_t>(s)])
             continue;
-        const int e = m_entryIndex[s];
+        const int e = m_entryIndex[static_cast<size_t>(s)];
         const bool enabled
             = e >= 0 && e < static_cast<int>(entries.size()) && entryEnabled(entries[static_cast<size_t>(e)], image);
         const UINT style = button(s).style;
@@ -805,6 +961,8 @@ int ToolsToolbar::wrapLength() const
 {
     if (!isHorizontal())
         return 0;
+    if (m_floatWindow)
+        return m_floatRowLength;
     HWND main = GetMainWindow();
     if (!main)
         return m_lastRowLength;
@@ -815,26 +973,50 @@ int ToolsToolbar::wrapLength() const
     return client.right - client.left;
 }
 
+int ToolsToolbar::extentOf(int index, bool horizontal) const
+{
+    if (button(index).style & TBBS_SEPARATOR)
+        return kSeparatorWidth;
+    if (!horizontal)
+        return m_buttonSize.cy;
+    const size_t s = static_cast<size_t>(index);
+    const int text = s < m_textWidths.size() ? m_textWidths[s] : 0;
+    return text > 0 ? std::max<int>(m_buttonSize.cx, text + 2 * kTextPadding) : m_buttonSize.cx;
+}
+
 std::vector<RECT> ToolsToolbar::buttonRects() const
 {
     std::vector<RECT> rects;
     rects.reserve(static_cast<size_t>(buttonCount()));
     const bool horizontal = isHorizontal();
-    const int length = horizontal ? wrapLength() : 0;
     int x = kMargin, y = kMargin;
-    for (int i = 0; i < buttonCount(); ++i) {
-        const bool sep = (button(i).style & TBBS_SEPARATOR) != 0;
-        if (!horizontal) {
-            // Docked at a side: one button per row.
-            const int extent = sep ? kSeparatorWidth : m_buttonSize.cy;
-            rects.push_back(RECT {kMargin, y, kMargin + m_buttonSize.cx, y + extent});
+    if (!horizontal) {
+        // Docked at a side: one button per row, and a further column when
+        // the frame's height is used up.
+        int column = m_buttonSize.cx;
+        for (int i = 0; i < buttonCount(); ++i)
+            if (!(button(i).style & TBBS_SEPARATOR))
+                column = std::max(column, extentOf(i, true));
+        for (int i = 0; i < buttonCount(); ++i) {
+            const int extent = extentOf(i, false);
+            if (y > kMargin && m_columnLength > 0 && y + extent > m_columnLength - kMargin) {
+                y = kMargin;
+                x += column;
+            }
+            rects.push_back(RECT {x, y, x + column, y + extent});
             y += extent;
-            continue;
         }
-        const int extent = sep ? kSeparatorWidth : m_buttonSize.cx;
+        return rects;
+    }
+    const int length = wrapLength();
+    for (int i = 0; i < buttonCount(); ++i) {
+        int extent = extentOf(i, true);
         if (x > kMargin && x + extent > length - kMargin) {
             x = kMargin;
             y += m_buttonSize.cy;
+            // A gap that would open a row is not shown.
+            if (button(i).style & TBBS_SEPARATOR)
+                extent = 0;
         }
         rects.push_back(RECT {x, y, x + extent, y + m_buttonSize.cy});
         x += extent;
@@ -851,12 +1033,130 @@ RECT ToolsToolbar::buttonRect(int index) const
 
 int ToolsToolbar::calcFixedThickness(bool horizontal, int length) const
 {
-    if (!horizontal || buttonCount() == 0)
+    if (buttonCount() == 0)
         return ToolBar::calcFixedThickness(horizontal, length);
     auto* self = const_cast<ToolsToolbar*>(this);
-    self->m_lastRowLength = wrapLength();
-    const RECT last = buttonRect(buttonCount() - 1);
-    return last.bottom + kMargin;
+    if (horizontal)
+        self->m_lastRowLength = wrapLength();
+    else
+        self->m_columnLength = length;
+    int extent = 0;
+    for (const RECT& r : buttonRects())
+        extent = std::max<int>(extent, horizontal ? r.bottom : r.right);
+    return extent + kMargin;
+}
+
+void ToolsToolbar::fitFloatingWindow()
+{
+    if (!m_floatWindow || !m_hwnd)
+        return;
+    int height = 0, width = 0;
+    for (const RECT& r : buttonRects()) {
+        height = std::max<int>(height, r.bottom);
+        width = std::max<int>(width, r.right);
+    }
+    RECT frame {0, 0, std::max(width, m_floatRowLength - kMargin) + kMargin, height + kMargin};
+    const DWORD style = static_cast<DWORD>(GetWindowLong(m_floatWindow, GWL_STYLE));
+    const DWORD exStyle = static_cast<DWORD>(GetWindowLong(m_floatWindow, GWL_EXSTYLE));
+    const RECT client = frame;
+    AdjustWindowRectEx(&frame, style, FALSE, exStyle);
+    SetWindowPos(m_floatWindow, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    MoveWindow(m_hwnd, 0, 0, client.right, client.bottom, TRUE);
+    // A floating bar that grew, or stood on a larger screen, is moved back
+    // onto the work area.
+    RECT placed {}, work {};
+    GetWindowRect(m_floatWindow, &placed);
+    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
+    const LONG x = std::max(work.left, std::min(placed.left, work.right - (placed.right - placed.left)));
+    const LONG y = std::max(work.top, std::min(placed.top, work.bottom - (placed.bottom - placed.top)));
+    if (x != placed.left || y != placed.top)
+        SetWindowPos(m_floatWindow, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    placeTips();
+    InvalidateRect(m_hwnd, nullptr, TRUE);
+}
+
+bool ToolsToolbar::floatAt(POINT where, int rowLength)
+{
+    if (!m_hwnd)
+        return false;
+    m_floatRowLength = std::max<int>(rowLength, m_buttonSize.cx + 2 * kMargin);
+    if (m_floatWindow) {
+        SetWindowPos(m_floatWindow, nullptr, where.x, where.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        fitFloatingWindow();
+        return true;
+    }
+    if (!registerFloatClass())
+        return false;
+    HWND owner = m_frame ? m_frame->hwnd() : GetParent(m_hwnd);
+    HWND window = CreateWindowEx(WS_EX_TOOLWINDOW, kFloatClass, "Tools", WS_POPUP | WS_CAPTION | WS_SYSMENU, where.x,
+        where.y, 100, 40, owner, nullptr, AppInstance(), nullptr);
+    if (!window)
+        return false;
+    m_floatWindow = window;
+    setDockSide(CBRS_ALIGN_TOP);
+    setFloating(true, where);
+    SetParent(m_hwnd, window);
+    fitFloatingWindow();
+    ShowWindow(m_hwnd, SW_SHOWNA);
+    ShowWindow(window, SW_SHOWNA);
+    if (m_frame)
+        m_frame->recalcLayout();
+    return true;
+}
+
+void ToolsToolbar::dock()
+{
+    if (!m_floatWindow)
+        return;
+    HWND floating = m_floatWindow;
+    m_floatWindow = nullptr;
+    if (m_frame && m_frame->hwnd())
+        SetParent(m_hwnd, m_frame->hwnd());
+    setFloating(false);
+    DestroyWindow(floating);
+    ShowWindow(m_hwnd, SW_SHOW);
+    if (m_frame)
+        m_frame->recalcLayout();
+    placeTips();
+    InvalidateRect(m_hwnd, nullptr, TRUE);
+}
+
+int ToolsToolbar::hitButton(POINT at) const
+{
+    const std::vector<RECT> rects = buttonRects();
+    for (int i = 0; i < buttonCount(); ++i) {
+        const RECT& r = rects[static_cast<size_t>(i)];
+        if (!(button(i).style & TBBS_SEPARATOR) && PtInRect(&r, at))
+            return i;
+    }
+    return -1;
+}
+
+void ToolsToolbar::flyBy(int index)
+{
+    if (index == m_flyBy)
+        return;
+    // The button's own entry: several buttons may send one command.
+    const auto& entries = menuItemTable().entries;
+    const int e = index >= 0 && index < count() ? m_entryIndex[static_cast<size_t>(index)] : -1;
+    const std::string text
+        = e >= 0 && e < static_cast<int>(entries.size()) ? entries[static_cast<size_t>(e)].text : std::string();
+    if (text.empty()) {
+        if (m_flyBy >= 0) {
+            SetStatusText(0, m_statusBeforeFlyBy.c_str());
+            KillTimer(m_hwnd, kFlyByTimer);
+        }
+        m_flyBy = -1;
+        return;
+    }
+    if (m_flyBy < 0) {
+        m_statusBeforeFlyBy = GetStatusText(0);
+        // The bar hears no mouse once it has left: a timer looks for it.
+        SetTimer(m_hwnd, kFlyByTimer, kFlyByCheckMs, nullptr);
+    }
+    m_flyBy = index;
+    SetStatusText(0, text.c_str());
 }
 
 void ToolsToolbar::placeTips()
@@ -878,29 +1178,40 @@ void ToolsToolbar::paint(HDC dc)
     HGDIOBJ old = SelectObject(stripDc, m_strip);
     HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
     HPEN light = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_3DLIGHT));
+    HGDIOBJ oldFont = SelectObject(dc, barFont());
+    SetBkMode(dc, TRANSPARENT);
     const std::vector<RECT> rects = buttonRects();
     for (int i = 0; i < buttonCount(); ++i) {
         const Button& b = button(i);
         if ((b.style & TBBS_SEPARATOR) || b.image < 0)
             continue;
         const RECT& r = rects[static_cast<size_t>(i)];
-        const int x = r.left + (r.right - r.left - kImageExtent) / 2;
-        const int y = r.top + (r.bottom - r.top - kImageExtent) / 2;
         const bool checked = (b.style & TBBS_CHECKED) != 0;
-        if (checked) {
-            // A pressed tool shows sunken.
-            HGDIOBJ oldPen = SelectObject(dc, shadow);
-            MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-            LineTo(dc, r.left, r.top);
-            LineTo(dc, r.right - 1, r.top);
-            SelectObject(dc, light);
-            LineTo(dc, r.right - 1, r.bottom - 1);
-            LineTo(dc, r.left, r.bottom - 1);
+        const bool disabled = (b.style & TBBS_DISABLED) != 0;
+        const std::string& text = m_texts[static_cast<size_t>(i)];
+        if (checked || !text.empty()) {
+            // A pressed tool shows sunken; a text button raised, so that its
+            // text reads as a button.
+            HGDIOBJ oldPen = SelectObject(dc, checked ? shadow : light);
+            MoveToEx(dc, r.left + 1, r.bottom - 2, nullptr);
+            LineTo(dc, r.left + 1, r.top + 1);
+            LineTo(dc, r.right - 2, r.top + 1);
+            SelectObject(dc, checked ? light : shadow);
+            LineTo(dc, r.right - 2, r.bottom - 2);
+            LineTo(dc, r.left + 1, r.bottom - 2);
             SelectObject(dc, oldPen);
         }
         const int shift = checked ? 1 : 0;
+        if (!text.empty()) {
+            RECT area {r.left + shift, r.top + shift, r.right + shift, r.bottom + shift};
+            SetTextColor(dc, GetSysColor(disabled ? COLOR_GRAYTEXT : COLOR_BTNTEXT));
+            DrawText(dc, text.c_str(), static_cast<int>(text.size()), &area, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+            continue;
+        }
+        const int x = r.left + (r.right - r.left - kImageExtent) / 2;
+        const int y = r.top + (r.bottom - r.top - kImageExtent) / 2;
         BitBlt(dc, x + shift, y + shift, kImageExtent, kImageExtent, stripDc, b.image * kImageExtent, 0, SRCCOPY);
-        if (b.style & TBBS_DISABLED) {
+        if (disabled) {
             // Greyed: every other pixel takes the face colour.
             const COLORREF faceColour = GetSysColor(COLOR_BTNFACE);
             for (int yy = 0; yy < kImageExtent; ++yy)
@@ -908,6 +1219,7 @@ void ToolsToolbar::paint(HDC dc)
                     SetPixel(dc, x + xx, y + yy, faceColour);
         }
     }
+    SelectObject(dc, oldFont);
     DeleteObject(shadow);
     DeleteObject(light);
     SelectObject(stripDc, old);
@@ -926,22 +1238,56 @@ LRESULT ToolsToolbar::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case WM_SIZE: {
         const LRESULT r = ToolBar::windowProc(msg, wParam, lParam);
+        if (m_floatWindow && LOWORD(lParam) > 0 && LOWORD(lParam) != m_floatRowLength) {
+            // The floating window was made wider or narrower: the rows follow.
+            m_floatRowLength = LOWORD(lParam);
+            InvalidateRect(m_hwnd, nullptr, TRUE);
+        }
         placeTips();
         return r;
     }
+    case kMsgTakeBarState:
+        if (isFloating() && !m_floatWindow)
+            floatAt(floatingPoint(), kFloatRowButtons * m_buttonSize.cx + 2 * kMargin);
+        return 0;
+    case WM_SHOWWINDOW:
+        // The bar command shows and hides a floating bar with its window.
+        if (m_floatWindow)
+            ShowWindow(m_floatWindow, wParam ? SW_SHOWNA : SW_HIDE);
+        return ToolBar::windowProc(msg, wParam, lParam);
+    case WM_MOUSEMOVE:
+        flyBy(hitButton(POINT {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}));
+        return ToolBar::windowProc(msg, wParam, lParam);
+    case WM_TIMER:
+        if (wParam == kFlyByTimer) {
+            // Only the leaving is looked for: the moves over the bar say
+            // which button the mouse is on.
+            POINT at {};
+            GetCursorPos(&at);
+            RECT shown {};
+            GetWindowRect(m_hwnd, &shown);
+            if (!PtInRect(&shown, at) || !IsWindowVisible(m_hwnd))
+                flyBy(-1);
+            return 0;
+        }
+        return ToolBar::windowProc(msg, wParam, lParam);
     case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
     case WM_LBUTTONUP: {
         const POINT at {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        int hit = -1;
-        const std::vector<RECT> rects = buttonRects();
-        for (int i = 0; i < buttonCount(); ++i) {
-            const RECT& r = rects[static_cast<size_t>(i)];
-            if (!(button(i).style & TBBS_SEPARATOR) && PtInRect(&r, at)) {
-                hit = i;
-                break;
+        const int hit = hitButton(at);
+        if (msg == WM_LBUTTONDBLCLK && hit < 0) {
+            // A double click beside the buttons floats the bar or docks it.
+            if (m_floatWindow) {
+                dock();
+            } else {
+                POINT where {0, 0};
+                ClientToScreen(m_hwnd, &where);
+                floatAt(POINT {where.x + 40, where.y + 40}, kFloatRowButtons * m_buttonSize.cx + 2 * kMargin);
             }
+            return 0;
         }
-        if (msg == WM_LBUTTONDOWN) {
+        if (msg != WM_LBUTTONUP) {
             m_pressed = (hit >= 0 && !(button(hit).style & TBBS_DISABLED)) ? hit : -1;
             if (m_pressed >= 0)
                 SetCapture(m_hwnd);
