@@ -562,6 +562,8 @@ bool CVtwinApp::startInstance()
     setProfileName("vtwin32.ini");
     SeedUserProfile();
     ReadMenuFileOption(args());
+    // The frame's start (the menu update offer) already knows a batch run.
+    SetBatchRun(m_options.batch);
     HWND frame = CreateMainFrame(AppInstance());
     if (!frame)
         return false;

@@ -1,5 +1,6 @@
 // The menu update of a start, driven through its two dialogs as a user (or
 // nobody, headless) answers them.
+#include "model/script.h"
 #include "frame_fixture.h"
 #include "ui/menu_merge_dlg.h"
 
@@ -307,6 +308,45 @@ TEST(MenuUpdateAtStart, TheMergedMenuIsTheOneRead)
     // The merged menu is the user's copy; the installed one is as it was.
     EXPECT_EQ(readFile(GetDefaultDataFolder() + "Resources/Complete.mnu"),
         crlf({"columnbegin &File", kOpen, kCount, "endcolumn"}));
+    EXPECT_EQ(readFile(prog / "Resources/Complete.mnu"), crlf({"columnbegin &File", kOpen, "endcolumn"}));
+    destroyMainFrame(frame);
+    menuItemTable().reset();
+    resetMenuEnvironment();
+    ResolveProgramPaths(testBinaryFolder());
+    fs::remove_all(prog);
+    fs::remove_all(GetDefaultDataFolder() + "Resources");
+}
+
+// A batch run is nobody's session: it offers no update, merges nothing and
+// reads the installed menu; the user's next own start still gets the offer.
+TEST(MenuUpdateAtStart, ABatchRunOffersNothingAndWritesNothing)
+{
+    const fs::path prog = fs::temp_directory_path() / ("vtmenubatch_" + std::to_string(getpid()));
+    fs::remove_all(prog);
+    writeFile(prog / "Resources/Reference/VTWIN32.MNU", crlf({"columnbegin &File", kOpen, "endcolumn"}));
+    writeFile(prog / "VTWIN32.MNU", crlf({"columnbegin &File", kOpen, kCount, "endcolumn"}));
+    writeFile(prog / "Resources/Complete.mnu", crlf({"columnbegin &File", kOpen, "endcolumn"}));
+    appfw::Application application;
+    application.setRegistryKey("Kestrane Systems Test\\MenuBatch-" + std::to_string(getpid()));
+    application.setProfileName("vtwin32.ini");
+    ResolveProgramPaths(prog.string());
+    MenuEnvironment env = menuEnvironment();
+    env.programFolder = prog.string();
+    setMenuEnvironment(env);
+    harness::clearShownDialogs();
+    harness::setDialogResponder([](HWND dlg) { SendMessage(dlg, WM_COMMAND, IDOK, 0); });
+    menuItemTable().reset();
+    SetBatchRun(true);
+    HWND frame = CreateMainFrame(AppInstance());
+    SetBatchRun(false);
+    harness::setDialogResponder(nullptr);
+    ASSERT_NE(frame, nullptr);
+    for (const std::string& shown : harness::shownDialogs())
+        EXPECT_NE(shown, "Menu Update");
+    const std::vector<MenuItemEntry>& entries = menuItemTable().entries;
+    EXPECT_FALSE(
+        std::any_of(entries.begin(), entries.end(), [](const MenuItemEntry& e) { return e.text == "Counts cells"; }));
+    EXPECT_FALSE(fs::exists(GetDefaultDataFolder() + "Resources"));
     EXPECT_EQ(readFile(prog / "Resources/Complete.mnu"), crlf({"columnbegin &File", kOpen, "endcolumn"}));
     destroyMainFrame(frame);
     menuItemTable().reset();

@@ -354,8 +354,10 @@ HWND CreateMainFrame(HINSTANCE instance)
         = [](const ProgramSettings& s) { ResolveDataFolders(s.prfSettingsFolderType, s.settingsFolder); };
     LoadMenuPromptSettings(frame);
     // The main menu file's changes reach the site's menu files before one
-    // of them is read.
-    CheckMenuUpdateAtStart(frame);
+    // of them is read; a batch run, nobody's session, leaves that offer to
+    // the user's own start.
+    if (!IsBatchRun())
+        CheckMenuUpdateAtStart(frame);
     ChooseMenuFileAtStart(frame);
 
     MenuEnvironment menuEnv = menuEnvironment();
