@@ -271,7 +271,10 @@ protected:
     }
     void TearDown() override
     {
+        // The library goes back to the built-in rows: a test's own site
+        // rows (a profile it answered with) must not reach later tests.
         world() = World {};
+        InitializeStdFile(main);
         DestroyWindow(main);
     }
 
