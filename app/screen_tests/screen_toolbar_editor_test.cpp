@@ -83,6 +83,27 @@ void keepScreen(HWND window, const std::string& name)
     vtdisplay::grabWindow(window).save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
 }
 
+// Selects the macro tree's item of that text, as the user's choice does.
+void selectTreeItem(HWND dialog, const std::string& text)
+{
+    HWND tree = GetDlgItem(dialog, IDC_BTNED_TREE);
+    for (HTREEITEM root = TreeView_GetRoot(tree); root; root = TreeView_GetNextSibling(tree, root))
+        for (HTREEITEM item = root; item;
+             item = item == root ? TreeView_GetChild(tree, root) : TreeView_GetNextSibling(tree, item)) {
+            char buffer[128] = {};
+            TVITEM tv {};
+            tv.mask = TVIF_TEXT;
+            tv.hItem = item;
+            tv.pszText = buffer;
+            tv.cchTextMax = sizeof buffer;
+            if (TreeView_GetItem(tree, &tv) && text == buffer) {
+                TreeView_SelectItem(tree, item);
+                return;
+            }
+        }
+    ADD_FAILURE() << "no tree item " << text;
+}
+
 void setShortForm(HWND frame, bool on)
 {
     HKEY root = OpenRootKey(frame, 1, KEY_ALL_ACCESS);
@@ -161,8 +182,7 @@ TEST(ToolbarEditorOnScreen, TheEditorShowsItsPreviewBesideItAndTheButtonEditorIn
     HWND full = editor.buttonEditor.window();
     ASSERT_NE(full, nullptr);
     EXPECT_EQ(editor.buttonEditor.form, CDlgEditButton::Form::Full);
-    SendDlgItemMessage(full, IDC_BTNED_TREE, LB_SETCURSEL, 1, 0);
-    SendMessage(full, WM_COMMAND, MAKEWPARAM(IDC_BTNED_TREE, LBN_SELCHANGE), 0);
+    selectTreeItem(full, "VTTB_Count_Cells");
     EXPECT_EQ(editor.buttonEditor.functionName, "VTTB_Count_Cells");
     EXPECT_TRUE(editor.buttonEditor.chooseIcon(icon.string()));
     pumpScreen();
@@ -173,8 +193,8 @@ TEST(ToolbarEditorOnScreen, TheEditorShowsItsPreviewBesideItAndTheButtonEditorIn
     HWND brief = editor.buttonEditor.window();
     ASSERT_NE(brief, nullptr);
     EXPECT_EQ(editor.buttonEditor.form, CDlgEditButton::Form::Short);
-    SendDlgItemMessage(brief, IDC_BTNED_TREE, LB_SETCURSEL, 2, 0);
-    SendMessage(brief, WM_COMMAND, MAKEWPARAM(IDC_BTNED_TREE, LBN_SELCHANGE), 0);
+    selectTreeItem(brief, "VTTB_Measure_Objects");
+    EXPECT_EQ(editor.buttonEditor.functionName, "VTTB_Measure_Objects");
     pumpScreen();
     keepScreen(brief, "button-editor-short");
     SendMessage(brief, WM_COMMAND, IDOK, 0);

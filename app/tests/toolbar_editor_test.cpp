@@ -104,29 +104,56 @@ void command(HWND window, int id, int code = BN_CLICKED)
     SendMessage(window, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
 }
 
-std::vector<std::string> listItems(HWND dialog)
+// One item of the macro tree: its text, its parent's text (empty for a
+// root), its data and whether it is expanded.
+struct TreeRow {
+    std::string text;
+    std::string parent;
+    LPARAM data = 0;
+    bool expanded = false;
+    HTREEITEM item = nullptr;
+};
+
+TreeRow treeRow(HWND tree, HTREEITEM item, const std::string& parent)
 {
-    std::vector<std::string> items;
-    HWND list = GetDlgItem(dialog, IDC_BTNED_TREE);
-    const auto n = SendMessage(list, LB_GETCOUNT, 0, 0);
-    for (LRESULT i = 0; i < n; ++i) {
-        char text[256] = {};
-        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-        items.emplace_back(text);
-    }
-    return items;
+    char text[256] = {};
+    TVITEM tv {};
+    tv.mask = TVIF_TEXT | TVIF_PARAM | TVIF_STATE;
+    tv.stateMask = TVIS_EXPANDED;
+    tv.hItem = item;
+    tv.pszText = text;
+    tv.cchTextMax = sizeof text;
+    EXPECT_TRUE(TreeView_GetItem(tree, &tv));
+    return {text, parent, tv.lParam, (tv.state & TVIS_EXPANDED) != 0, item};
 }
 
-// Selects the list row whose text (without its indent) is `name`, as a
-// click would.
-bool pick(HWND dialog, const std::string& name, int notification = LBN_SELCHANGE)
+// The roots, each followed by its children, in order.
+std::vector<TreeRow> treeItems(HWND dialog)
 {
-    const std::vector<std::string> items = listItems(dialog);
-    for (size_t i = 0; i < items.size(); ++i) {
-        if (items[i].substr(items[i].find_first_not_of(' ')) != name)
+    std::vector<TreeRow> rows;
+    HWND tree = GetDlgItem(dialog, IDC_BTNED_TREE);
+    for (HTREEITEM root = TreeView_GetRoot(tree); root; root = TreeView_GetNextSibling(tree, root)) {
+        rows.push_back(treeRow(tree, root, ""));
+        const std::string parent = rows.back().text;
+        for (HTREEITEM c = TreeView_GetChild(tree, root); c; c = TreeView_GetNextSibling(tree, c))
+            rows.push_back(treeRow(tree, c, parent));
+    }
+    return rows;
+}
+
+// Selects the tree item whose text is `name` as the user's choice would;
+// a double click (`doubleClick`) reports NM_DBLCLK on it afterwards.
+bool pick(HWND dialog, const std::string& name, bool doubleClick = false)
+{
+    HWND tree = GetDlgItem(dialog, IDC_BTNED_TREE);
+    for (const TreeRow& row : treeItems(dialog)) {
+        if (row.text != name)
             continue;
-        SendDlgItemMessage(dialog, IDC_BTNED_TREE, LB_SETCURSEL, i, 0);
-        command(dialog, IDC_BTNED_TREE, notification);
+        TreeView_SelectItem(tree, row.item);
+        if (doubleClick) {
+            NMHDR nm {tree, static_cast<UINT_PTR>(IDC_BTNED_TREE), NM_DBLCLK};
+            SendMessage(dialog, WM_NOTIFY, IDC_BTNED_TREE, reinterpret_cast<LPARAM>(&nm));
+        }
         return true;
     }
     return false;
@@ -253,14 +280,21 @@ TEST_F(ToolbarEditorTest, TheListShowsTheScriptsFunctionsUnderTheirTitles)
     HWND b = e.buttonEditor.window();
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(e.buttonEditor.form, CDlgEditButton::Form::Short);
-    const std::vector<std::string> items = listItems(b);
+    const std::vector<TreeRow> items = treeItems(b);
     ASSERT_EQ(items.size(), 5u);
-    EXPECT_EQ(items[0], "Functions of buttons.vtm");
-    EXPECT_EQ(items[1].substr(items[1].find_first_not_of(' ')), "Loose_One");
-    EXPECT_NE(items[1][0], 'L') << "a function stands indented below its root";
-    EXPECT_EQ(items[2], "Counting");
-    EXPECT_EQ(items[3].substr(items[3].find_first_not_of(' ')), "VTTB_Count_Cells");
-    EXPECT_EQ(SendDlgItemMessage(b, IDC_BTNED_TREE, LB_GETITEMDATA, 0, 0), -1);
+    EXPECT_EQ(items[0].text, "Functions of buttons.vtm");
+    EXPECT_EQ(items[0].parent, "");
+    EXPECT_EQ(items[1].text, "Loose_One");
+    EXPECT_EQ(items[1].parent, "Functions of buttons.vtm") << "a function is a child of its root";
+    EXPECT_EQ(items[2].text, "Counting");
+    EXPECT_EQ(items[2].parent, "");
+    EXPECT_EQ(items[3].text, "VTTB_Count_Cells");
+    EXPECT_EQ(items[3].parent, "Counting");
+    EXPECT_EQ(items[0].data, -1);
+    EXPECT_EQ(items[1].data, 0) << "an item's data is its list index";
+    EXPECT_EQ(items[2].data, 1);
+    EXPECT_TRUE(items[0].expanded) << "the first root is expanded";
+    EXPECT_FALSE(items[2].expanded);
     EXPECT_FALSE(enabled(b, IDOK)) << "nothing chosen yet";
 
     ASSERT_TRUE(pick(b, "Counting"));
@@ -277,6 +311,37 @@ TEST_F(ToolbarEditorTest, TheListShowsTheScriptsFunctionsUnderTheirTitles)
     hx::pumpPending();
     EXPECT_TRUE(IsWindowEnabled(e.window()));
     EXPECT_TRUE(e.toolbar.buttons.empty());
+}
+
+// A double click on a title disables OK; on a function of the short form
+// it takes the function as OK does.  A click by the mouse chooses as well.
+TEST_F(ToolbarEditorTest, ADoubleClickInTheShortFormActsAsOk)
+{
+    CDlgEditToolbar& e = openEditor();
+    command(e.window(), IDC_TBED_ADD);
+    HWND b = e.buttonEditor.window();
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(pick(b, "Loose_One"));
+    EXPECT_TRUE(enabled(b, IDOK));
+    ASSERT_TRUE(pick(b, "Counting", true));
+    EXPECT_FALSE(enabled(b, IDOK));
+    EXPECT_EQ(e.buttonEditor.window(), b) << "a title is no button";
+
+    // The user's click on a label chooses it.
+    HWND tree = GetDlgItem(b, IDC_BTNED_TREE);
+    TreeView_Expand(tree, treeItems(b)[2].item, TVE_EXPAND);
+    RECT r {};
+    ASSERT_TRUE(TreeView_GetItemRect(tree, treeItems(b)[3].item, &r, TRUE));
+    hx::click(tree, r.left + 2, (r.top + r.bottom) / 2);
+    hx::pumpPending();
+    EXPECT_EQ(e.buttonEditor.functionName, "VTTB_Count_Cells");
+    EXPECT_TRUE(enabled(b, IDOK));
+
+    ASSERT_TRUE(pick(b, "VTTB_Count_Cells", true));
+    hx::pumpPending();
+    EXPECT_EQ(e.buttonEditor.window(), nullptr) << "the editor closed as with OK";
+    ASSERT_EQ(e.toolbar.buttons.size(), 1u);
+    EXPECT_EQ(e.toolbar.buttons[0]->label, "Count Cells");
 }
 
 // The full form: OK needs a text with the text box checked or a chosen icon
@@ -676,6 +741,13 @@ TEST_F(ToolbarEditorTest, APreviewClickSelectsAButtonForEditingAndDeleting)
     ASSERT_NE(b, nullptr);
     EXPECT_EQ(e.buttonEditor.editedButton, e.toolbar.buttons[0].get());
     EXPECT_EQ(e.buttonEditor.label, "Measure");
+    {
+        // The button's function stands selected in the tree.
+        HWND tree = GetDlgItem(b, IDC_BTNED_TREE);
+        HTREEITEM sel = TreeView_GetSelection(tree);
+        ASSERT_NE(sel, nullptr);
+        EXPECT_EQ(treeRow(tree, sel, "").text, e.buttonEditor.functionName);
+    }
     EXPECT_TRUE(enabled(b, IDOK));
     command(b, IDOK);
     EXPECT_TRUE(hx::shownMessageBoxes().empty()) << "its own function is no second use";

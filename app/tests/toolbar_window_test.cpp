@@ -441,6 +441,97 @@ TEST_F(ToolbarWindows, TheButtonUnderTheMouseIsDescribedInTheStatusBar)
     EXPECT_EQ(GetStatusText(0), "Ready");
 }
 
+TEST_F(ToolbarWindows, HoveringAButtonShowsItsDescriptionAsTheTip)
+{
+    BindStatusBar(frame);
+    ASSERT_NE(CreateStatusBar(frame), nullptr);
+    auto& entries = menuItemTable().entries;
+    entries.push_back(buttonEntry("OPEN", 102, 0, "Opens image files"));
+    entries.push_back(buttonEntry("SEPARATOR", 0, 0));
+    entries.push_back(buttonEntry("NOPICTURE", 103, 0, "Counts the cells"));
+    RebuildToolsToolbar();
+    SetWindowPos(frame, nullptr, 0, 0, 600, 400, SWP_NOZORDER | SWP_NOMOVE);
+    HWND tip = bar->tooltip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(SendMessage(tip, TTM_GETTOOLCOUNT, 0, 0), 2) << "one tool per button, none for the gap";
+    auto shownTip = [tip] {
+        char text[128] = {};
+        return vtsysTooltipShownText(tip, text, sizeof text) < 0 ? std::string("<none>") : std::string(text);
+    };
+    auto moveTo = [this](int index) {
+        const RECT r = bar->buttonRect(index);
+        vtsys::harness::mouseMove(bar->hwnd(), (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        vtsys::harness::pumpPending();
+    };
+    vtsys::harness::useManualClock(true);
+    moveTo(0);
+    EXPECT_EQ(shownTip(), "<none>") << "not before the mouse has rested";
+    EXPECT_EQ(GetStatusText(0), "Opens image files") << "the status bar says it at once";
+    vtsys::harness::advanceClock(600);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(shownTip(), "Opens image files");
+    moveTo(2);
+    vtsys::harness::advanceClock(600);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(shownTip(), "Counts the cells");
+    // A click on the button takes the tip down.
+    clickButton(2);
+    EXPECT_EQ(shownTip(), "<none>");
+
+    // The tips follow the buttons when the bar is rebuilt with other ones.
+    entries.clear();
+    entries.push_back(buttonEntry("NOPICTURE", 104, 0, "Draws a line"));
+    RebuildToolsToolbar();
+    EXPECT_EQ(SendMessage(tip, TTM_GETTOOLCOUNT, 0, 0), 1);
+    moveTo(0);
+    vtsys::harness::advanceClock(600);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(shownTip(), "Draws a line");
+    vtsys::harness::useManualClock(false);
+}
+
+TEST_F(ToolbarWindows, AWorkflowButtonPassesItsMouseToTheToolbarsTooltip)
+{
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame, nullptr, nullptr, nullptr);
+    ASSERT_NE(tip, nullptr);
+    CKsToolbarBtnDef def;
+    def.label = "Run";
+    def.description = "Runs the counting macro";
+    def.width = 60;
+    def.height = 24;
+    WorkflowButtonWindow button;
+    button.Prepare(def);
+    button.tooltip = tip;
+    ASSERT_TRUE(button.Create(frame, 10, 10, 3001));
+    // The toolbar window's tool for the button (not watched by the tooltip
+    // itself: only the relayed messages can show it).
+    TOOLINFO ti {};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND;
+    ti.hwnd = frame;
+    ti.uId = reinterpret_cast<UINT_PTR>(button.hwnd());
+    ti.lpszText = button.description.data();
+    ASSERT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+    auto shownTip = [tip] {
+        char text[128] = {};
+        return vtsysTooltipShownText(tip, text, sizeof text) < 0 ? std::string("<none>") : std::string(text);
+    };
+    vtsys::harness::useManualClock(true);
+    vtsys::harness::mouseMove(button.hwnd(), 5, 5);
+    vtsys::harness::pumpPending();
+    vtsys::harness::advanceClock(600);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(shownTip(), "Runs the counting macro");
+    // A double click is not passed on; a press is, and takes the tip down.
+    SendMessage(button.hwnd(), WM_LBUTTONDBLCLK, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(shownTip(), "Runs the counting macro");
+    SendMessage(button.hwnd(), WM_RBUTTONDOWN, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(shownTip(), "<none>");
+    vtsys::harness::useManualClock(false);
+    DestroyWindow(tip);
+}
+
 // ---- The AOI tools ---------------------------------------------------------------
 
 void addAoiButtons()

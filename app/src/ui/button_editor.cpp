@@ -51,9 +51,12 @@ constexpr const char* kChooseScriptTitle = "Choose a Script File";
 
 // ---- Templates ----
 
+constexpr DWORD kTreeStyle
+    = WS_VISIBLE | WS_BORDER | WS_TABSTOP | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS;
+
 const VtDlgItem kFullItems[] = {
     {IDC_STATIC, "STATIC", "Macro functions:", WS_VISIBLE, 0, 7, 7, 130, 8},
-    {IDC_BTNED_TREE, "LISTBOX", "", WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 0, 7, 18, 130, 118},
+    {IDC_BTNED_TREE, WC_TREEVIEW, "", kTreeStyle, 0, 7, 18, 130, 118},
     {IDC_BTNED_SCRIPT_NAME, "STATIC", "", WS_VISIBLE | SS_LEFT, 0, 7, 140, 130, 8},
     {IDC_BTNED_SELECT_SCRIPT, "BUTTON", "Select Script...", WS_VISIBLE | WS_TABSTOP, 0, 7, 152, 63, 14},
     {IDC_BTNED_EDIT_MACRO, "BUTTON", "Edit Macro...", WS_VISIBLE | WS_TABSTOP, 0, 74, 152, 63, 14},
@@ -77,7 +80,7 @@ const VtDlgTemplate kFullTemplate
 
 const VtDlgItem kShortItems[] = {
     {IDC_STATIC, "STATIC", "Macro function of the button:", WS_VISIBLE, 0, 7, 7, 150, 8},
-    {IDC_BTNED_TREE, "LISTBOX", "", WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | LBS_NOTIFY, 0, 7, 18, 150, 118},
+    {IDC_BTNED_TREE, WC_TREEVIEW, "", kTreeStyle, 0, 7, 18, 150, 118},
     {IDC_BTNED_RECORD, "BUTTON", "Record New...", WS_VISIBLE | WS_TABSTOP, 0, 7, 142, 72, 14},
     {IDC_BTNED_TO_FULL, "BUTTON", "Advanced >>", WS_VISIBLE | WS_TABSTOP, 0, 85, 142, 72, 14},
     {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 165, 18, 52, 14},
@@ -93,6 +96,28 @@ INT_PTR CALLBACK buttonEditorProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         SetWindowLongPtr(dialog, DWLP_USER, lParam);
     auto* editor = reinterpret_cast<CDlgEditButton*>(GetWindowLongPtr(dialog, DWLP_USER));
     return editor ? editor->dialogProc(dialog, message, wParam, lParam) : FALSE;
+}
+
+// The list index a tree item carries (-1 for none).
+int treeItemData(HWND tree, HTREEITEM item)
+{
+    TVITEM tv {};
+    tv.mask = TVIF_PARAM;
+    tv.hItem = item;
+    return item && TreeView_GetItem(tree, &tv) ? static_cast<int>(tv.lParam) : -1;
+}
+
+// The first item, roots and children in order, whose list index satisfies `wanted`.
+template<typename Wanted> HTREEITEM findTreeItem(HWND tree, Wanted wanted)
+{
+    for (HTREEITEM root = TreeView_GetRoot(tree); root; root = TreeView_GetNextSibling(tree, root)) {
+        if (wanted(treeItemData(tree, root)))
+            return root;
+        for (HTREEITEM child = TreeView_GetChild(tree, root); child; child = TreeView_GetNextSibling(tree, child))
+            if (wanted(treeItemData(tree, child)))
+                return child;
+    }
+    return nullptr;
 }
 
 std::string controlText(HWND dialog, int id)
@@ -328,14 +353,19 @@ void CDlgEditButton::fillTree()
     lastInserted = -1;
     HWND tree = m_window ? GetDlgItem(m_window, IDC_BTNED_TREE) : nullptr;
     if (tree)
-        SendMessage(tree, LB_RESETCONTENT, 0, 0);
+        TreeView_DeleteAllItems(tree);
+    HTREEITEM heading = nullptr;
     bool haveHeading = false;
-    auto insert = [&](const std::string& text, LPARAM data) {
+    auto insert = [&](HTREEITEM under, const std::string& text, LPARAM data) -> HTREEITEM {
         if (!tree)
-            return;
-        const LRESULT at = SendMessage(tree, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-        if (at >= 0)
-            SendMessage(tree, LB_SETITEMDATA, static_cast<WPARAM>(at), data);
+            return nullptr;
+        TVINSERTSTRUCT is {};
+        is.hParent = under;
+        is.hInsertAfter = TVI_LAST;
+        is.item.mask = TVIF_TEXT | TVIF_PARAM;
+        is.item.pszText = const_cast<char*>(text.c_str());
+        is.item.lParam = data;
+        return TreeView_InsertItem(tree, &is);
     };
     for (int i = 0; i < count; ++i) {
         MacroItem item;
@@ -346,22 +376,25 @@ void CDlgEditButton::fillTree()
         macros.push_back(item);
         if (item.heading) {
             haveHeading = true;
-            insert(item.name, i);
+            heading = insert(TVI_ROOT, item.name, i);
         } else {
             if (!haveHeading) {
-                insert(format(kFunctionsOf, fileNameOf(scriptPath).c_str()), -1);
+                heading = insert(TVI_ROOT, format(kFunctionsOf, fileNameOf(scriptPath).c_str()), -1);
                 haveHeading = true;
             }
-            // Children stand indented below their heading.
-            insert("      " + item.name, i);
+            // Functions are the children of their heading.
+            insert(heading ? heading : TVI_ROOT, item.name, i);
         }
         lastInserted = i;
     }
     std::free(entries);
     if (m_window && form == Form::Full)
         SetDlgItemText(m_window, IDC_BTNED_SCRIPT_NAME, fileNameOf(scriptPath).c_str());
-    if (tree)
+    if (tree) {
+        if (HTREEITEM first = TreeView_GetRoot(tree))
+            TreeView_Expand(tree, first, TVE_EXPAND);
         InvalidateRect(tree, nullptr, TRUE);
+    }
 }
 
 void CDlgEditButton::chooseItem(int listIndex)
@@ -639,10 +672,10 @@ void CDlgEditButton::recordingFinished()
     if (macros.size() > before && lastInserted >= 0) {
         HWND tree = m_window ? GetDlgItem(m_window, IDC_BTNED_TREE) : nullptr;
         if (tree) {
-            const int n = static_cast<int>(SendMessage(tree, LB_GETCOUNT, 0, 0));
-            for (int i = 0; i < n; ++i)
-                if (SendMessage(tree, LB_GETITEMDATA, static_cast<WPARAM>(i), 0) == lastInserted)
-                    SendMessage(tree, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            const int wanted = lastInserted;
+            m_filling = true; // chosen below, once
+            TreeView_SelectItem(tree, findTreeItem(tree, [wanted](int data) { return data == wanted; }));
+            m_filling = false;
         }
         chooseItem(lastInserted);
     }
@@ -735,12 +768,16 @@ void CDlgEditButton::initDialog(HWND dialog)
     fillTree();
     // The function being edited stands selected.
     HWND tree = GetDlgItem(dialog, IDC_BTNED_TREE);
-    const int n = static_cast<int>(SendMessage(tree, LB_GETCOUNT, 0, 0));
-    for (int i = 0; i < n && !functionName.empty(); ++i) {
-        const auto data = static_cast<int>(SendMessage(tree, LB_GETITEMDATA, static_cast<WPARAM>(i), 0));
-        if (data >= 0 && data < static_cast<int>(macros.size()) && !macros[static_cast<size_t>(data)].heading
-            && iequal(macros[static_cast<size_t>(data)].name, functionName))
-            SendMessage(tree, LB_SETCURSEL, static_cast<WPARAM>(i), 0);
+    if (tree && !functionName.empty()) {
+        HTREEITEM chosen = findTreeItem(tree, [this](int data) {
+            return data >= 0 && data < static_cast<int>(macros.size()) && !macros[static_cast<size_t>(data)].heading
+                && iequal(macros[static_cast<size_t>(data)].name, functionName);
+        });
+        // Shown as chosen without choosing it again (which would reset the label).
+        m_filling = true;
+        if (chosen)
+            TreeView_SelectItem(tree, chosen);
+        m_filling = false;
     }
     updateStates();
     // The place is the user's; the size is the form's.
@@ -753,11 +790,23 @@ void CDlgEditButton::initDialog(HWND dialog)
 
 INT_PTR CDlgEditButton::dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    (void)lParam;
     switch (message) {
     case WM_INITDIALOG:
         initDialog(dialog);
         return TRUE;
+    case WM_NOTIFY: {
+        const auto* nm = reinterpret_cast<const NMHDR*>(lParam);
+        if (!nm || nm->idFrom != IDC_BTNED_TREE)
+            return FALSE;
+        if (nm->code == TVN_SELCHANGED && !m_filling) {
+            const auto* tv = reinterpret_cast<const NMTREEVIEW*>(lParam);
+            chooseItem(tv->itemNew.hItem ? static_cast<int>(tv->itemNew.lParam) : -1);
+        } else if (nm->code == NM_DBLCLK) {
+            HWND tree = nm->hwndFrom;
+            doubleClickItem(treeItemData(tree, TreeView_GetSelection(tree)));
+        }
+        return FALSE; // the tree's defaults stand: no change refused
+    }
     case WM_COMMAND: {
         const int id = LOWORD(wParam);
         const int notification = HIWORD(wParam);
@@ -768,17 +817,6 @@ INT_PTR CDlgEditButton::dialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         case IDCANCEL:
             cancel();
             return TRUE;
-        case IDC_BTNED_TREE: {
-            HWND tree = GetDlgItem(m_window, IDC_BTNED_TREE);
-            const LRESULT at = SendMessage(tree, LB_GETCURSEL, 0, 0);
-            const int data
-                = at < 0 ? -1 : static_cast<int>(SendMessage(tree, LB_GETITEMDATA, static_cast<WPARAM>(at), 0));
-            if (notification == LBN_SELCHANGE)
-                chooseItem(data);
-            else if (notification == LBN_DBLCLK)
-                doubleClickItem(data);
-            return TRUE;
-        }
         case IDC_BTNED_LABEL:
             if (notification == EN_CHANGE && !m_filling && form == Form::Full) {
                 label = controlText(m_window, IDC_BTNED_LABEL);

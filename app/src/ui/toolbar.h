@@ -89,6 +89,9 @@ public:
     HBITMAP strip() const { return m_strip; }
     // The tooltip text of a button (empty when it has none).
     std::string tooltipText(UINT id) const;
+    // The tooltip control that shows the buttons' descriptions (null
+    // before the bar's window exists).
+    HWND tooltip() const { return m_tooltip; }
     // Button rectangle in wrapped layout, client coordinates.
     RECT buttonRect(int index) const;
     // All of them in one pass (painting and hit tests).
@@ -119,6 +122,9 @@ private:
     };
     void paint(HDC dc);
     void placeTips();
+    // The tooltip control's tools: one per button with an id.
+    void addTipTools();
+    void removeTipTools();
     int extentOf(int index, bool horizontal) const;
     void fitFloatingWindow();
     int hitButton(POINT at) const;
@@ -133,6 +139,7 @@ private:
     std::vector<std::string> m_texts;
     std::vector<int> m_textWidths;
     std::vector<Tip> m_tips;
+    HWND m_tooltip = nullptr;
     int m_lastRowLength = 0;
     int m_columnLength = 0;
     int m_floatRowLength = 0;
@@ -324,7 +331,12 @@ public:
     int height = 0;
     HBITMAP normalBitmap = nullptr;
     HBITMAP disabledBitmap = nullptr;
+    // The tooltip control of the toolbar window: the button's mouse
+    // messages are relayed to it (null: none).
+    HWND tooltip = nullptr;
     bool isBitmapButton() const { return normalBitmap != nullptr; }
+
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
 
 // Disabled and normal images of a button bitmap: BGR rows of 24-bit pixels,

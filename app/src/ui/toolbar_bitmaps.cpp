@@ -487,6 +487,24 @@ bool WorkflowButtonWindow::Create(HWND parent, int x, int y, int controlId)
     return subclassWindow(window);
 }
 
+LRESULT WorkflowButtonWindow::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    // The mouse as the toolbar's tooltip control needs to hear it: moves,
+    // presses and releases (not the double clicks).
+    if (tooltip && msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONUP && msg != WM_LBUTTONDBLCLK && msg != WM_RBUTTONDBLCLK
+        && IsWindow(tooltip)) {
+        MSG m {};
+        m.hwnd = m_hwnd;
+        m.message = msg;
+        m.wParam = wParam;
+        m.lParam = lParam;
+        m.time = static_cast<DWORD>(GetMessageTime());
+        GetCursorPos(&m.pt);
+        SendMessage(tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+    }
+    return appfw::Window::windowProc(msg, wParam, lParam);
+}
+
 void WorkflowButtonWindow::UpdateEnable()
 {
     if (imageTypeMask == 0 || !m_hwnd)

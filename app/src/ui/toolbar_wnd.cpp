@@ -795,6 +795,7 @@ void ToolsToolbar::rebuild(HWND mainWindow)
 {
     if (m_hwnd)
         flyBy(-1);
+    removeTipTools();
     m_tips.clear();
     m_ids.clear();
     m_entryIndex.clear();
@@ -882,6 +883,11 @@ void ToolsToolbar::rebuild(HWND mainWindow)
             return;
         enableDocking(CBRS_ALIGN_ANY);
         setSizes(kButtonSize, SIZE {kImageExtent, kImageExtent});
+        // The buttons' descriptions as tips, owned by the main window.
+        m_tooltip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+            CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, frame->hwnd(), nullptr, AppInstance(), nullptr);
+        if (m_tooltip)
+            SendMessage(m_tooltip, TTM_ACTIVATE, TRUE, 0);
         // Once the frame has read its bar state: a bar it names floating
         // gets its floating window.
         PostMessage(m_hwnd, kMsgTakeBarState, 0, 0);
@@ -900,6 +906,7 @@ void ToolsToolbar::rebuild(HWND mainWindow)
         const RECT rect = static_cast<size_t>(s) < rects.size() ? rects[static_cast<size_t>(s)] : RECT {0, 0, 0, 0};
         m_tips.push_back(Tip {id, rect, entries[static_cast<size_t>(m_entryIndex[static_cast<size_t>(s)])].text});
     }
+    addTipTools();
     if (m_floatWindow) {
         fitFloatingWindow();
     } else {
@@ -1166,6 +1173,46 @@ void ToolsToolbar::placeTips()
         const int index = commandToIndex(t.id);
         if (index >= 0)
             t.rect = rects[static_cast<size_t>(index)];
+        if (m_tooltip) {
+            TOOLINFO ti {};
+            ti.cbSize = sizeof ti;
+            ti.hwnd = m_hwnd;
+            ti.uId = t.id;
+            ti.rect = t.rect;
+            SendMessage(m_tooltip, TTM_NEWTOOLRECT, 0, reinterpret_cast<LPARAM>(&ti));
+        }
+    }
+    if (m_tooltip)
+        SetWindowPos(m_tooltip, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+void ToolsToolbar::addTipTools()
+{
+    if (!m_tooltip || !m_hwnd)
+        return;
+    for (const Tip& t : m_tips) {
+        TOOLINFO ti {};
+        ti.cbSize = sizeof ti;
+        ti.hwnd = m_hwnd;
+        ti.uId = t.id;
+        ti.rect = t.rect;
+        ti.lpszText = const_cast<LPSTR>(t.text.c_str());
+        SendMessage(m_tooltip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+    }
+    SendMessage(m_tooltip, TTM_ACTIVATE, TRUE, 0);
+    SendMessage(m_tooltip, TTM_SETDELAYTIME, TTDT_AUTOMATIC, MAKELPARAM(-1, 0));
+}
+
+void ToolsToolbar::removeTipTools()
+{
+    if (!m_tooltip)
+        return;
+    for (const Tip& t : m_tips) {
+        TOOLINFO ti {};
+        ti.cbSize = sizeof ti;
+        ti.hwnd = m_hwnd;
+        ti.uId = t.id;
+        SendMessage(m_tooltip, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&ti));
     }
 }
 
@@ -1228,7 +1275,26 @@ void ToolsToolbar::paint(HDC dc)
 
 LRESULT ToolsToolbar::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    if (m_tooltip && msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONUP && msg != WM_LBUTTONDBLCLK && msg != WM_RBUTTONDBLCLK) {
+        // The tooltip control hears the bar's mouse first.
+        SendMessage(m_tooltip, TTM_ACTIVATE, TRUE, 0);
+        MSG m {};
+        m.hwnd = m_hwnd;
+        m.message = msg;
+        m.wParam = wParam;
+        m.lParam = lParam;
+        m.time = static_cast<DWORD>(GetMessageTime());
+        GetCursorPos(&m.pt);
+        SendMessage(m_tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+    }
     switch (msg) {
+    case WM_DESTROY: {
+        HWND tip = m_tooltip;
+        m_tooltip = nullptr;
+        if (tip && IsWindow(tip))
+            DestroyWindow(tip);
+        return ToolBar::windowProc(msg, wParam, lParam);
+    }
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(m_hwnd, &ps);

@@ -619,6 +619,88 @@ bool paintTabControl(QPainter& p, HWND h, const QRect& r)
     return true;
 }
 
+// The tree-view control: one row per item shown, from the first one shown
+// down; each label where the control measured it (so that a click falls on
+// the label drawn there), indented by its depth; the +/- buttons of items
+// with children, the dotted lines joining siblings and parents with
+// TVS_HASLINES; the selected label in the highlight colours while the
+// control has the focus, or always with TVS_SHOWSELALWAYS.
+bool paintTreeView(QPainter& p, HWND h, const QRect& r)
+{
+    const QPalette pal = QApplication::palette();
+    p.fillRect(r, pal.base());
+    const QFont font = controlFont(h, DEFAULT_GUI_FONT);
+    p.setFont(font);
+    const DWORD style = styleOf(h);
+    const bool focus = GetFocus() == h;
+    const bool showSel = focus || (style & TVS_SHOWSELALWAYS);
+    const int indent = std::max(1, static_cast<int>(SendMessage(h, TVM_GETINDENT, 0, 0)));
+    const int rootShift = (style & TVS_LINESATROOT) ? 1 : 0;
+    QPen dotted(pal.color(QPalette::Mid));
+    dotted.setStyle(Qt::DotLine);
+    // The column (x of its centre) of the button and lines of an item at `depth`.
+    auto columnX = [&](int depth) { return r.left() + (depth + rootShift - 1) * indent + indent / 2; };
+    for (HTREEITEM item = TreeView_GetFirstVisible(h); item; item = TreeView_GetNextVisible(h, item)) {
+        RECT lr {};
+        if (!TreeView_GetItemRect(h, item, &lr, TRUE))
+            break;
+        if (lr.top >= r.height())
+            break;
+        const QRect label(r.left() + lr.left, r.top() + lr.top, lr.right - lr.left, lr.bottom - lr.top);
+        std::vector<char> buffer(512, '\0');
+        TVITEM tv {};
+        tv.mask = TVIF_TEXT | TVIF_STATE | TVIF_CHILDREN;
+        tv.hItem = item;
+        tv.stateMask = TVIS_SELECTED | TVIS_EXPANDED;
+        tv.pszText = buffer.data();
+        tv.cchTextMax = static_cast<int>(buffer.size());
+        TreeView_GetItem(h, &tv);
+        HTREEITEM parent = TreeView_GetParent(h, item);
+        int depth = 0;
+        for (HTREEITEM a = parent; a; a = TreeView_GetParent(h, a))
+            ++depth;
+        const int midY = label.top() + (label.height() - 1) / 2; // where the control centres the box
+        const bool hasColumn = depth + rootShift > 0;
+        if ((style & TVS_HASLINES) && hasColumn) {
+            p.setPen(dotted);
+            const int x = columnX(depth);
+            const bool above = parent || TreeView_GetPrevSibling(h, item);
+            p.drawLine(x, above ? label.top() : midY, x, TreeView_GetNextSibling(h, item) ? label.bottom() : midY);
+            p.drawLine(x, midY, label.left() - 1, midY);
+            // The lines of parents that have siblings below pass through the row.
+            int d = depth - 1;
+            for (HTREEITEM a = parent; a && d + rootShift > 0; a = TreeView_GetParent(h, a), --d)
+                if (TreeView_GetNextSibling(h, a))
+                    p.drawLine(columnX(d), label.top(), columnX(d), label.bottom());
+        }
+        if ((style & TVS_HASBUTTONS) && hasColumn && tv.cChildren) {
+            const int x = columnX(depth);
+            const QRect box(x - 4, midY - 4, 9, 9);
+            p.fillRect(box, pal.base());
+            p.setPen(pal.color(QPalette::Dark));
+            p.drawRect(box.adjusted(0, 0, -1, -1));
+            p.setPen(pal.color(QPalette::Text));
+            p.drawLine(x - 2, midY, x + 2, midY);
+            if (!(tv.state & TVIS_EXPANDED))
+                p.drawLine(x, midY - 2, x, midY + 2);
+        }
+        const bool selected = (tv.state & TVIS_SELECTED) && showSel;
+        if (selected)
+            p.fillRect(label, pal.highlight());
+        p.setPen(pal.color(selected ? QPalette::HighlightedText : QPalette::Text));
+        p.drawText(label.adjusted(2, 0, -2, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine,
+            QString::fromUtf8(buffer.data()));
+        if (selected && focus) {
+            QStyleOptionFocusRect fr;
+            fr.rect = label;
+            fr.palette = pal;
+            fr.state = QStyle::State_KeyboardFocusChange | QStyle::State_HasFocus;
+            QApplication::style()->drawPrimitive(QStyle::PE_FrameFocusRect, &fr, &p);
+        }
+    }
+    return true;
+}
+
 class OwnerDrawListDelegate final : public QStyledItemDelegate {
 public:
     OwnerDrawListDelegate(HWND combo, QObject* parent)
@@ -667,6 +749,26 @@ QAbstractItemDelegate* ownerDrawListDelegate(HWND combo, QObject* parent)
     return new OwnerDrawListDelegate(combo, parent);
 }
 
+// The tooltip control: the tip's text (its window text) on the tooltip
+// colours inside a one-pixel border, wrapped when the control has a
+// maximum width.
+static bool paintTooltip(QPainter& p, HWND h, const QRect& r)
+{
+    const QPalette pal = QApplication::palette();
+    p.fillRect(r, pal.color(QPalette::ToolTipBase));
+    p.setPen(pal.color(QPalette::ToolTipText));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    char text[1024] = {};
+    GetWindowText(h, text, sizeof text);
+    p.setFont(controlFont(h, DEFAULT_GUI_FONT));
+    const bool wraps = SendMessage(h, TTM_GETMAXTIPWIDTH, 0, 0) > 0;
+    constexpr int kPadX = 4, kPadY = 3; // the border and the room inside it
+    p.drawText(r.adjusted(kPadX, kPadY, -kPadX, -kPadY),
+        Qt::AlignLeft | Qt::AlignVCenter | (wraps ? Qt::TextWordWrap : Qt::TextSingleLine),
+        QString::fromLocal8Bit(text));
+    return true;
+}
+
 bool paintControl(QPainter& p, HWND h, const QRect& client)
 {
     const std::string cls = classOf(h);
@@ -687,6 +789,10 @@ bool paintControl(QPainter& p, HWND h, const QRect& client)
         return paintUpDown(p, h, client);
     if (cls == "SYSTABCONTROL32") // WC_TABCONTROL, as classOf gives it
         return paintTabControl(p, h, client);
+    if (cls == "TOOLTIPS_CLASS32") // TOOLTIPS_CLASS, as classOf gives it
+        return paintTooltip(p, h, client);
+    if (cls == "SYSTREEVIEW32") // WC_TREEVIEW, as classOf gives it
+        return paintTreeView(p, h, client);
     if (cls == "SCROLLBAR") {
         p.fillRect(client, QApplication::palette().window());
         paintScrollBar(p, h, SB_CTL, client, (styleOf(h) & SBS_VERT) != 0);

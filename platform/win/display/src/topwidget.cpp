@@ -187,7 +187,13 @@ TopWidget::TopWidget(HWND h)
     setFocusPolicy(Qt::StrongFocus);
     setAcceptDrops(true);
     const DWORD style = styleOf(h);
-    if (style & WS_POPUP && !(style & WS_CAPTION))
+    if (classOf(h) == "TOOLTIPS_CLASS32") {
+        // A tip: over everything, never active, the mouse going through.
+        setWindowFlags(
+            Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus | Qt::WindowTransparentForInput);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        setFocusPolicy(Qt::NoFocus);
+    } else if (style & WS_POPUP && !(style & WS_CAPTION))
         setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     else if (GetWindow(h, GW_OWNER))
         setWindowFlags(Qt::Dialog);

@@ -11,6 +11,10 @@ namespace vtsys::controls {
 LRESULT upDownProc(HWND, UINT, WPARAM, LPARAM);
 // The tab control (control_tab.cpp).
 LRESULT tabControlProc(HWND, UINT, WPARAM, LPARAM);
+// The tooltip control (control_tooltip.cpp).
+LRESULT tooltipProc(HWND, UINT, WPARAM, LPARAM);
+// The tree-view control (control_treeview.cpp).
+LRESULT treeViewProc(HWND, UINT, WPARAM, LPARAM);
 
 void registerStandardClasses()
 {
@@ -32,6 +36,8 @@ void registerStandardClasses()
             {"SCROLLBAR", scrollBarProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
             {UPDOWN_CLASS, upDownProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
             {WC_TABCONTROL, tabControlProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
+            {WC_TREEVIEW, treeViewProc, CS_DBLCLKS | CS_PARENTDC, kControlExtraBytes},
+            {TOOLTIPS_CLASS, tooltipProc, CS_DBLCLKS | CS_SAVEBITS, kControlExtraBytes},
             {WC_DIALOG, dialogClassProc, CS_DBLCLKS | CS_SAVEBITS, DLGWINDOWEXTRA},
         };
         for (const ClassDef& c : classes) {

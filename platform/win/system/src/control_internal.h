@@ -49,7 +49,9 @@ inline void validatePaint(HWND hwnd)
 // WM_NCCREATE (from the CREATESTRUCT when State is built from one), freed
 // at WM_NCDESTROY.  Messages that come while there is no state go to
 // DefWindowProc; WM_PAINT only validates; every other message goes to
-// `handle(hwnd, state, msg, wParam, lParam)`.
+// `handle(hwnd, state, msg, wParam, lParam)`.  The class's own messages
+// (WM_USER up) take addresses in their parameters, so from another process
+// they are answered 0 unread.
 template<typename State, typename Handler>
 LRESULT controlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Handler handle)
 {
@@ -63,6 +65,8 @@ LRESULT controlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Handler h
     State* state = stateOf<State>(hwnd);
     if (!state)
         return DefWindowProc(hwnd, msg, wParam, lParam);
+    if (msg >= WM_USER && vtsysMessageSenderProcess() != 0)
+        return 0;
     switch (msg) {
     case WM_NCDESTROY:
         freeState<State>(hwnd);

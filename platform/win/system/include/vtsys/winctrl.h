@@ -940,6 +940,327 @@ static inline void TabCtrl_SetCurFocus(HWND h, int i)
     SendMessage(h, TCM_SETCURFOCUS, (WPARAM)i, 0);
 }
 
+/* ---- Tree-view controls ---- */
+
+/* An outline of items: roots and, under each, its children, which show
+ * while their parent is expanded.  Usable in dialog templates and with
+ * CreateWindowEx.  Items are named by HTREEITEM handles, 32-bit ids as the
+ * other handles; a handle is not given to another item while its item
+ * exists.
+ *
+ * Layout (client coordinates): the shown items (roots, and the children of
+ * expanded items whose parents all show) are rows from the top, each the
+ * height of the control's font (WM_SETFONT; DEFAULT_GUI_FONT until set)
+ * and 3 pixels, at least 16.  An item of depth d (roots 0) begins at
+ * d * indent (19 pixels unless TVM_SETINDENT), one indent more for all
+ * items with TVS_LINESATROOT; its +/- button (TVS_HASBUTTONS, items with
+ * children) is 9 pixels square centred in the indent column before the
+ * text.  The text starts 3 pixels past its indent and is its measured
+ * width and 4 pixels wide.  Rows that do not fit below scroll: the
+ * window's vertical scroll bar (WS_VSCROLL) shows while the rows exceed the
+ * height, unless TVS_NOSCROLL.
+ *
+ * The user's selection (a click on a label, Up / Down / Left / Right /
+ * Home / End / Page Up / Page Down with the focus) sends WM_NOTIFY
+ * TVN_SELCHANGING (a non-zero answer keeps the selection), then
+ * TVN_SELCHANGED, both with an NMTREEVIEW of the old and new item;
+ * TVM_SELECTITEM sends them as well (action TVC_UNKNOWN).  The user's
+ * expansion (a click on the button, a double click on the label, Left /
+ * Right, '+' / '-') sends TVN_ITEMEXPANDING (non-zero refuses) and
+ * TVN_ITEMEXPANDED; TVM_EXPAND sends neither.  A collapse that hides the
+ * selection selects the collapsed item.  Deleting the selected item leaves
+ * none selected.  Clicks send NM_CLICK, double clicks NM_DBLCLK (a non-zero
+ * answer to NM_DBLCLK keeps the item as it was). */
+#define WC_TREEVIEW "SysTreeView32"
+#define WC_TREEVIEWA WC_TREEVIEW
+
+VT_DECLARE_HANDLE(HTREEITEM);
+
+#define TVS_HASBUTTONS 0x0001
+#define TVS_HASLINES 0x0002
+#define TVS_LINESATROOT 0x0004
+#define TVS_EDITLABELS 0x0008
+#define TVS_DISABLEDRAGDROP 0x0010
+#define TVS_SHOWSELALWAYS 0x0020
+#define TVS_RTLREADING 0x0040
+#define TVS_NOTOOLTIPS 0x0080
+#define TVS_CHECKBOXES 0x0100
+#define TVS_TRACKSELECT 0x0200
+#define TVS_SINGLEEXPAND 0x0400
+#define TVS_INFOTIP 0x0800
+#define TVS_FULLROWSELECT 0x1000
+#define TVS_NOSCROLL 0x2000
+#define TVS_NONEVENHEIGHT 0x4000
+#define TVS_NOHSCROLL 0x8000
+
+/* The places of TVM_INSERTITEM, as handles no item has. */
+#define TVI_ROOT ((HTREEITEM)(uintptr_t)0xFFFF0000u)
+#define TVI_FIRST ((HTREEITEM)(uintptr_t)0xFFFF0001u)
+#define TVI_LAST ((HTREEITEM)(uintptr_t)0xFFFF0002u)
+#define TVI_SORT ((HTREEITEM)(uintptr_t)0xFFFF0003u)
+
+#define TVIF_TEXT 0x0001
+#define TVIF_IMAGE 0x0002
+#define TVIF_PARAM 0x0004
+#define TVIF_STATE 0x0008
+#define TVIF_HANDLE 0x0010
+#define TVIF_SELECTEDIMAGE 0x0020
+#define TVIF_CHILDREN 0x0040
+
+#define TVIS_SELECTED 0x0002
+#define TVIS_CUT 0x0004
+#define TVIS_DROPHILITED 0x0008
+#define TVIS_BOLD 0x0010
+#define TVIS_EXPANDED 0x0020
+#define TVIS_EXPANDEDONCE 0x0040
+#define TVIS_EXPANDPARTIAL 0x0080
+#define TVIS_OVERLAYMASK 0x0F00
+#define TVIS_STATEIMAGEMASK 0xF000
+#define TVIS_USERMASK 0xF000
+
+#define I_CHILDRENCALLBACK (-1)
+
+/* TVM_GETITEM / TVM_SETITEM: hItem names the item; TVM_GETITEM copies at
+ * most cchTextMax - 1 characters and a terminating zero to pszText and
+ * gives the state bits in stateMask.  cChildren: 1 when the item shows a
+ * button although it has no children yet (TVIF_CHILDREN). */
+typedef struct tagTVITEMA {
+    UINT mask;
+    HTREEITEM hItem;
+    UINT state;
+    UINT stateMask;
+    LPSTR pszText;
+    int cchTextMax;
+    int iImage;
+    int iSelectedImage;
+    int cChildren;
+    LPARAM lParam;
+} TVITEMA, *LPTVITEMA, TVITEM, *LPTVITEM;
+
+/* TVM_INSERTITEM: hParent an item or TVI_ROOT (or null) for a root;
+ * hInsertAfter TVI_FIRST, TVI_LAST, TVI_SORT (among the siblings by text,
+ * case-insensitively, after equal ones) or a sibling to follow.  Answers
+ * the new item, null when the parent or the sibling is not there. */
+typedef struct tagTVINSERTSTRUCTA {
+    HTREEITEM hParent;
+    HTREEITEM hInsertAfter;
+    TVITEMA item;
+} TVINSERTSTRUCTA, *LPTVINSERTSTRUCTA, TVINSERTSTRUCT, *LPTVINSERTSTRUCT;
+
+#define TV_FIRST 0x1100
+#define TVM_INSERTITEM (TV_FIRST + 0)
+#define TVM_DELETEITEM (TV_FIRST + 1)
+#define TVM_EXPAND (TV_FIRST + 2)
+#define TVM_GETITEMRECT (TV_FIRST + 4)
+#define TVM_GETCOUNT (TV_FIRST + 5)
+#define TVM_GETINDENT (TV_FIRST + 6)
+#define TVM_SETINDENT (TV_FIRST + 7)
+#define TVM_GETIMAGELIST (TV_FIRST + 8)
+#define TVM_SETIMAGELIST (TV_FIRST + 9)
+#define TVM_GETNEXTITEM (TV_FIRST + 10)
+#define TVM_SELECTITEM (TV_FIRST + 11)
+#define TVM_GETITEM (TV_FIRST + 12)
+#define TVM_SETITEM (TV_FIRST + 13)
+#define TVM_GETVISIBLECOUNT (TV_FIRST + 16)
+#define TVM_HITTEST (TV_FIRST + 17)
+#define TVM_ENSUREVISIBLE (TV_FIRST + 20)
+#define TVM_GETITEMHEIGHT (TV_FIRST + 28)
+#define TVM_GETITEMSTATE (TV_FIRST + 39)
+#define TVM_INSERTITEMA TVM_INSERTITEM
+#define TVM_GETITEMA TVM_GETITEM
+#define TVM_SETITEMA TVM_SETITEM
+
+/* TVM_EXPAND: wParam the action, lParam the item; TRUE when the item has
+ * (or claims) children. */
+#define TVE_COLLAPSE 0x0001
+#define TVE_EXPAND 0x0002
+#define TVE_TOGGLE 0x0003
+#define TVE_COLLAPSERESET 0x8000
+
+/* TVM_GETNEXTITEM: wParam what, lParam the item it is relative to. */
+#define TVGN_ROOT 0x0000
+#define TVGN_NEXT 0x0001
+#define TVGN_PREVIOUS 0x0002
+#define TVGN_PARENT 0x0003
+#define TVGN_CHILD 0x0004
+#define TVGN_FIRSTVISIBLE 0x0005
+#define TVGN_NEXTVISIBLE 0x0006
+#define TVGN_PREVIOUSVISIBLE 0x0007
+#define TVGN_DROPHILITE 0x0008
+#define TVGN_CARET 0x0009
+#define TVGN_LASTVISIBLE 0x000A
+
+/* TVM_HITTEST: lParam a TVHITTESTINFO with pt in client coordinates;
+ * answers the item of the row there (also in flags and hItem). */
+#define TVHT_NOWHERE 0x0001
+#define TVHT_ONITEMICON 0x0002
+#define TVHT_ONITEMLABEL 0x0004
+#define TVHT_ONITEM (TVHT_ONITEMICON | TVHT_ONITEMLABEL | TVHT_ONITEMSTATEICON)
+#define TVHT_ONITEMINDENT 0x0008
+#define TVHT_ONITEMBUTTON 0x0010
+#define TVHT_ONITEMRIGHT 0x0020
+#define TVHT_ONITEMSTATEICON 0x0040
+#define TVHT_ABOVE 0x0100
+#define TVHT_BELOW 0x0200
+#define TVHT_TORIGHT 0x0400
+#define TVHT_TOLEFT 0x0800
+
+typedef struct tagTVHITTESTINFO {
+    POINT pt;
+    UINT flags;
+    HTREEITEM hItem;
+} TVHITTESTINFO, *LPTVHITTESTINFO;
+
+/* Why the selection changed (NMTREEVIEW action). */
+#define TVC_UNKNOWN 0x0000
+#define TVC_BYMOUSE 0x0001
+#define TVC_BYKEYBOARD 0x0002
+
+#ifndef NM_FIRST
+#define NM_FIRST (0U - 0U)
+#endif
+#ifndef NM_CLICK
+#define NM_CLICK (NM_FIRST - 2)
+#endif
+#ifndef NM_DBLCLK
+#define NM_DBLCLK (NM_FIRST - 3)
+#endif
+#ifndef NM_RETURN
+#define NM_RETURN (NM_FIRST - 4)
+#endif
+#ifndef NM_SETFOCUS
+#define NM_SETFOCUS (NM_FIRST - 7)
+#endif
+#ifndef NM_KILLFOCUS
+#define NM_KILLFOCUS (NM_FIRST - 8)
+#endif
+
+#define TVN_FIRST (0U - 400U)
+#define TVN_LAST (0U - 499U)
+#define TVN_SELCHANGING (TVN_FIRST - 1)
+#define TVN_SELCHANGED (TVN_FIRST - 2)
+#define TVN_GETDISPINFO (TVN_FIRST - 3)
+#define TVN_ITEMEXPANDING (TVN_FIRST - 5)
+#define TVN_ITEMEXPANDED (TVN_FIRST - 6)
+#define TVN_DELETEITEM (TVN_FIRST - 9)
+#define TVN_KEYDOWN (TVN_FIRST - 12)
+#define TVN_SELCHANGINGA TVN_SELCHANGING
+#define TVN_SELCHANGEDA TVN_SELCHANGED
+#define TVN_ITEMEXPANDINGA TVN_ITEMEXPANDING
+#define TVN_ITEMEXPANDEDA TVN_ITEMEXPANDED
+
+/* TVN_SELCHANGING / TVN_SELCHANGED: action a TVC_ value, itemOld and
+ * itemNew the items (hItem, state, lParam; null hItem for none).
+ * TVN_ITEMEXPANDING / TVN_ITEMEXPANDED: action TVE_EXPAND or TVE_COLLAPSE,
+ * itemNew the item. */
+typedef struct tagNMTREEVIEWA {
+    NMHDR hdr;
+    UINT action;
+    TVITEMA itemOld;
+    TVITEMA itemNew;
+    POINT ptDrag;
+} NMTREEVIEWA, *LPNMTREEVIEWA, NMTREEVIEW, *LPNMTREEVIEW;
+
+typedef struct tagTVKEYDOWN {
+    NMHDR hdr;
+    WORD wVKey;
+    UINT flags;
+} NMTVKEYDOWN, *LPNMTVKEYDOWN;
+
+static inline HTREEITEM TreeView_InsertItem(HWND h, const TVINSERTSTRUCT* is)
+{
+    return (HTREEITEM)(uintptr_t)SendMessage(h, TVM_INSERTITEM, 0, (LPARAM)is);
+}
+static inline BOOL TreeView_DeleteItem(HWND h, HTREEITEM item)
+{
+    return (BOOL)SendMessage(h, TVM_DELETEITEM, 0, (LPARAM)item);
+}
+static inline BOOL TreeView_DeleteAllItems(HWND h)
+{
+    return (BOOL)SendMessage(h, TVM_DELETEITEM, 0, (LPARAM)TVI_ROOT);
+}
+static inline BOOL TreeView_Expand(HWND h, HTREEITEM item, UINT action)
+{
+    return (BOOL)SendMessage(h, TVM_EXPAND, (WPARAM)action, (LPARAM)item);
+}
+static inline HTREEITEM TreeView_GetNextItem(HWND h, HTREEITEM item, UINT what)
+{
+    return (HTREEITEM)(uintptr_t)SendMessage(h, TVM_GETNEXTITEM, (WPARAM)what, (LPARAM)item);
+}
+static inline HTREEITEM TreeView_GetRoot(HWND h)
+{
+    return TreeView_GetNextItem(h, NULL, TVGN_ROOT);
+}
+static inline HTREEITEM TreeView_GetChild(HWND h, HTREEITEM item)
+{
+    return TreeView_GetNextItem(h, item, TVGN_CHILD);
+}
+static inline HTREEITEM TreeView_GetNextSibling(HWND h, HTREEITEM item)
+{
+    return TreeView_GetNextItem(h, item, TVGN_NEXT);
+}
+static inline HTREEITEM TreeView_GetPrevSibling(HWND h, HTREEITEM item)
+{
+    return TreeView_GetNextItem(h, item, TVGN_PREVIOUS);
+}
+static inline HTREEITEM TreeView_GetParent(HWND h, HTREEITEM item)
+{
+    return TreeView_GetNextItem(h, item, TVGN_PARENT);
+}
+static inline HTREEITEM TreeView_GetSelection(HWND h)
+{
+    return TreeView_GetNextItem(h, NULL, TVGN_CARET);
+}
+static inline HTREEITEM TreeView_GetFirstVisible(HWND h)
+{
+    return TreeView_GetNextItem(h, NULL, TVGN_FIRSTVISIBLE);
+}
+static inline HTREEITEM TreeView_GetNextVisible(HWND h, HTREEITEM item)
+{
+    return TreeView_GetNextItem(h, item, TVGN_NEXTVISIBLE);
+}
+static inline BOOL TreeView_Select(HWND h, HTREEITEM item, UINT what)
+{
+    return (BOOL)SendMessage(h, TVM_SELECTITEM, (WPARAM)what, (LPARAM)item);
+}
+static inline BOOL TreeView_SelectItem(HWND h, HTREEITEM item)
+{
+    return TreeView_Select(h, item, TVGN_CARET);
+}
+static inline BOOL TreeView_GetItem(HWND h, TVITEM* item)
+{
+    return (BOOL)SendMessage(h, TVM_GETITEM, 0, (LPARAM)item);
+}
+static inline BOOL TreeView_SetItem(HWND h, const TVITEM* item)
+{
+    return (BOOL)SendMessage(h, TVM_SETITEM, 0, (LPARAM)item);
+}
+static inline UINT TreeView_GetCount(HWND h)
+{
+    return (UINT)SendMessage(h, TVM_GETCOUNT, 0, 0);
+}
+static inline BOOL TreeView_EnsureVisible(HWND h, HTREEITEM item)
+{
+    return (BOOL)SendMessage(h, TVM_ENSUREVISIBLE, 0, (LPARAM)item);
+}
+static inline HTREEITEM TreeView_HitTest(HWND h, TVHITTESTINFO* info)
+{
+    return (HTREEITEM)(uintptr_t)SendMessage(h, TVM_HITTEST, 0, (LPARAM)info);
+}
+/* The item's row (text only: its label) in client coordinates; FALSE when
+ * the item does not show because a parent is collapsed. */
+static inline BOOL TreeView_GetItemRect(HWND h, HTREEITEM item, RECT* rc, BOOL textOnly)
+{
+    if (!rc)
+        return FALSE;
+    *(HTREEITEM*)rc = item;
+    return (BOOL)SendMessage(h, TVM_GETITEMRECT, (WPARAM)textOnly, (LPARAM)rc);
+}
+static inline UINT TreeView_GetItemState(HWND h, HTREEITEM item, UINT mask)
+{
+    return (UINT)SendMessage(h, TVM_GETITEMSTATE, (WPARAM)item, (LPARAM)mask);
+}
+
 /* ---- Menus ---- */
 #define MF_INSERT 0x00000000L
 #define MF_CHANGE 0x00000080L
@@ -1075,5 +1396,129 @@ VT_EXPORT UINT GetMenuDefaultItem(HMENU menu, UINT byPosition, UINT flags);
  * was chosen and the result is nonzero unless the menu is invalid. */
 VT_EXPORT BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND owner, const RECT* rect);
 VT_EXPORT BOOL TrackPopupMenuEx(HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params);
+
+/* ---- Tooltip controls ---- */
+
+/* A small popup that names the tool under the mouse.  Made with
+ * CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, NULL, WS_POPUP |
+ * TTS_ALWAYSTIP | TTS_NOPREFIX, ..., owner, ...), owned by the window
+ * whose tools it shows.  A tool is a rectangle of a window (hwnd, uId,
+ * rect) or, with TTF_IDISHWND, the whole window whose handle is uId.
+ *
+ * The control hears the mouse through TTM_RELAYEVENT (the owner passes on
+ * its mouse messages, WM_MOUSEMOVE to WM_MBUTTONDBLCLK) or, for a tool
+ * added with TTF_SUBCLASS, by watching the tool window's messages itself.
+ * Once the mouse has rested on a tool for the initial delay (timer), the
+ * tip shows near the cursor (with TTF_CENTERTIP centred below the tool)
+ * with the tool's text, sized to it: one line, or lines wrapped at the
+ * TTM_SETMAXTIPWIDTH width.  It goes when the mouse moves off the tool, on
+ * a click, at TTM_POP, after the automatic-pop delay, or while the control
+ * is not active (TTM_ACTIVATE FALSE).  After a click the tool shows no tip
+ * until the mouse has left it.  The shown text is also the window text.
+ *
+ * A tool whose lpszText is LPSTR_TEXTCALLBACK asks for its text each time
+ * it shows: WM_NOTIFY TTN_GETDISPINFO to the tool's hwnd, idFrom the uId,
+ * with an NMTTDISPINFO whose lpszText (a text, or a string resource id
+ * with hinst), or else szText, gives it.  TTN_SHOW (a non-zero answer:
+ * the tool placed the tip itself) and TTN_POP go to the tool's hwnd too.
+ *
+ * TOOLINFO: cbSize at least TTTOOLINFOA_V1_SIZE (up to lpszText), else the
+ * message is refused; lParam is read and written only when cbSize takes it
+ * in.  A tool's lpszText may be a text (copied), LPSTR_TEXTCALLBACK, or a
+ * string resource id (MAKEINTRESOURCE) of hinst. */
+#define TOOLTIPS_CLASS "tooltips_class32"
+#define TOOLTIPS_CLASSA TOOLTIPS_CLASS
+
+#define TTS_ALWAYSTIP 0x01
+#define TTS_NOPREFIX 0x02
+#define TTS_NOANIMATE 0x10
+#define TTS_NOFADE 0x20
+#define TTS_BALLOON 0x40
+
+#define TTF_IDISHWND 0x0001
+#define TTF_CENTERTIP 0x0002
+#define TTF_RTLREADING 0x0004
+#define TTF_SUBCLASS 0x0010
+#define TTF_TRACK 0x0020
+#define TTF_ABSOLUTE 0x0080
+#define TTF_TRANSPARENT 0x0100
+
+#define TTDT_AUTOMATIC 0
+#define TTDT_RESHOW 1
+#define TTDT_AUTOPOP 2
+#define TTDT_INITIAL 3
+
+#define LPSTR_TEXTCALLBACKA ((LPSTR)(intptr_t)-1)
+#define LPSTR_TEXTCALLBACK LPSTR_TEXTCALLBACKA
+
+typedef struct tagTOOLINFOA {
+    UINT cbSize;
+    UINT uFlags;
+    HWND hwnd;
+    UINT_PTR uId;
+    RECT rect;
+    HINSTANCE hinst;
+    LPSTR lpszText;
+    LPARAM lParam;
+} TOOLINFOA, *LPTOOLINFOA, TOOLINFO, *LPTOOLINFO, TTTOOLINFOA, TTTOOLINFO;
+#define TTTOOLINFOA_V1_SIZE (sizeof(TOOLINFOA) - sizeof(LPARAM))
+#define TTTOOLINFOA_V2_SIZE (sizeof(TOOLINFOA))
+
+/* TTM_HITTEST: hwnd and pt (client coordinates of hwnd) in; the tool
+ * there, if any, out in ti (ti.cbSize as for TOOLINFO).  TRUE / FALSE. */
+typedef struct _TT_HITTESTINFOA {
+    HWND hwnd;
+    POINT pt;
+    TOOLINFOA ti;
+} TTHITTESTINFOA, *LPTTHITTESTINFOA, TTHITTESTINFO, *LPTTHITTESTINFO;
+
+#define TTM_ACTIVATE (WM_USER + 1)
+#define TTM_SETDELAYTIME (WM_USER + 3)
+#define TTM_ADDTOOL (WM_USER + 4)
+#define TTM_DELTOOL (WM_USER + 5)
+#define TTM_NEWTOOLRECT (WM_USER + 6)
+#define TTM_RELAYEVENT (WM_USER + 7)
+#define TTM_GETTOOLINFO (WM_USER + 8)
+#define TTM_SETTOOLINFO (WM_USER + 9)
+#define TTM_HITTEST (WM_USER + 10)
+#define TTM_GETTEXT (WM_USER + 11)
+#define TTM_UPDATETIPTEXT (WM_USER + 12)
+#define TTM_GETTOOLCOUNT (WM_USER + 13)
+#define TTM_GETCURRENTTOOL (WM_USER + 15)
+#define TTM_GETDELAYTIME (WM_USER + 21)
+#define TTM_SETMAXTIPWIDTH (WM_USER + 24)
+#define TTM_GETMAXTIPWIDTH (WM_USER + 25)
+#define TTM_POP (WM_USER + 28)
+#define TTM_ADDTOOLA TTM_ADDTOOL
+#define TTM_DELTOOLA TTM_DELTOOL
+#define TTM_NEWTOOLRECTA TTM_NEWTOOLRECT
+#define TTM_GETTOOLINFOA TTM_GETTOOLINFO
+#define TTM_SETTOOLINFOA TTM_SETTOOLINFO
+#define TTM_HITTESTA TTM_HITTEST
+#define TTM_GETTEXTA TTM_GETTEXT
+#define TTM_UPDATETIPTEXTA TTM_UPDATETIPTEXT
+#define TTM_GETCURRENTTOOLA TTM_GETCURRENTTOOL
+
+#define TTN_FIRST (0U - 520U)
+#define TTN_LAST (0U - 549U)
+#define TTN_GETDISPINFOA (TTN_FIRST - 0)
+#define TTN_GETDISPINFO TTN_GETDISPINFOA
+#define TTN_SHOW (TTN_FIRST - 1)
+#define TTN_POP (TTN_FIRST - 2)
+#define TTN_NEEDTEXTA TTN_GETDISPINFOA
+#define TTN_NEEDTEXT TTN_GETDISPINFO
+
+typedef struct tagNMTTDISPINFOA {
+    NMHDR hdr;
+    LPSTR lpszText;
+    char szText[80];
+    HINSTANCE hinst;
+    UINT uFlags;
+    LPARAM lParam;
+} NMTTDISPINFOA, *LPNMTTDISPINFOA, NMTTDISPINFO, *LPNMTTDISPINFO, TOOLTIPTEXTA, TOOLTIPTEXT;
+
+/* For tests and the screen: the text of the tip showing now (at most
+ * size - 1 characters and a zero), its length; -1 when no tip shows. */
+VT_EXPORT int vtsysTooltipShownText(HWND tooltip, LPSTR buffer, int size);
 
 #endif /* VTSYS_WINCTRL_H */

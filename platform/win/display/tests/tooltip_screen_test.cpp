@@ -1,0 +1,151 @@
+// The tooltip control on the screen (Qt's offscreen platform): the mouse
+// rests on a tool of a window, as the user moves it there, and the tip
+// comes up as a frameless top-level window of its own, painted in the
+// tooltip colours with a border and its text.  The picture is kept as
+// display-screens/tooltip-screen.png beside the test binary for a person
+// to look at.
+#include "vtdisplay/display.h"
+#include "vtsys/harness.h"
+#include "vtsys/windows.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QMouseEvent>
+#include <QPalette>
+#include <QWidget>
+
+#include <chrono>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace tooltip_screen_test {
+
+std::string shotFolder()
+{
+    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"))
+        return dir;
+    char self[PATH_MAX];
+    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+    const std::string path = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string("./x");
+    const std::string folder = path.substr(0, path.rfind('/')) + "/display-screens";
+    mkdir(folder.c_str(), 0755);
+    return folder;
+}
+
+void pumpFor(int ms)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    do {
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+        QCoreApplication::processEvents();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } while (std::chrono::steady_clock::now() < end);
+}
+
+LRESULT CALLBACK ownerProc(HWND h, UINT m, WPARAM w, LPARAM l)
+{
+    return DefWindowProc(h, m, w, l);
+}
+
+TEST(TooltipOnScreen, RestingOnAToolShowsItsTipInTheTooltipColours)
+{
+    ASSERT_TRUE(vtdisplay::installScreenBackend());
+    WNDCLASS wc {};
+    wc.lpfnWndProc = ownerProc;
+    wc.lpszClassName = "VtTipScreenOwner";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND owner = CreateWindowEx(0, "VtTipScreenOwner", "Tools", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 320, 200,
+        nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(owner);
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tip);
+    char text[] = "Measure the distance between two points";
+    TOOLINFO ti {};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_SUBCLASS;
+    ti.hwnd = owner;
+    ti.uId = 1;
+    ti.rect = RECT {20, 20, 60, 60};
+    ti.lpszText = text;
+    ASSERT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+    SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(20, 0));
+    pumpFor(50);
+
+    const HWND activeBefore = GetActiveWindow();
+    // The user moves the mouse onto the tool and rests there.
+    QWidget* top = vtdisplay::widgetOf(owner);
+    ASSERT_TRUE(top);
+    const QPoint where = vtdisplay::clientOffsetIn(owner, owner) + QPoint(40, 40);
+    QMouseEvent move(QEvent::MouseMove, where, top->mapToGlobal(where), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(top, &move);
+    pumpFor(300);
+
+    char showing[128] = {};
+    ASSERT_GE(vtsysTooltipShownText(tip, showing, sizeof showing), 0) << "no tip shows";
+    EXPECT_STREQ(showing, text);
+    QWidget* popup = vtdisplay::widgetOf(tip);
+    ASSERT_TRUE(popup);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_TRUE(popup->isWindow());
+    EXPECT_TRUE(popup->windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(GetActiveWindow(), activeBefore) << "the tip does not take the activation";
+
+    RECT placed {};
+    GetWindowRect(tip, &placed);
+    QImage shot = vtdisplay::grabWindow(tip).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shot.isNull());
+    EXPECT_EQ(shot.width(), placed.right - placed.left);
+    EXPECT_EQ(shot.height(), placed.bottom - placed.top);
+
+    const QPalette pal = QApplication::palette();
+    const QRgb base = pal.color(QPalette::ToolTipBase).rgb() & 0xFFFFFF;
+    const QRgb ink = pal.color(QPalette::ToolTipText).rgb() & 0xFFFFFF;
+    int baseCount = 0, inked = 0;
+    for (int y = 1; y < shot.height() - 1; ++y)
+        for (int x = 1; x < shot.width() - 1; ++x) {
+            const QRgb px = shot.pixel(x, y) & 0xFFFFFF;
+            baseCount += px == base;
+            inked += qAbs(qGray(px) - qGray(base)) > 60;
+        }
+    const int inside = (shot.width() - 2) * (shot.height() - 2);
+    EXPECT_GT(baseCount, inside / 2) << "the tip's face is the tooltip base colour";
+    EXPECT_GT(inked, 30) << "the text is drawn";
+    // The border, all round, in the text colour.
+    EXPECT_EQ(shot.pixel(0, shot.height() / 2) & 0xFFFFFF, ink);
+    EXPECT_EQ(shot.pixel(shot.width() - 1, shot.height() / 2) & 0xFFFFFF, ink);
+    EXPECT_EQ(shot.pixel(shot.width() / 2, 0) & 0xFFFFFF, ink);
+    EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() - 1) & 0xFFFFFF, ink);
+
+    const std::string kept = shotFolder() + "/tooltip-screen.png";
+    EXPECT_TRUE(shot.save(QString::fromStdString(kept)));
+    std::printf("screenshot: %s\n", kept.c_str());
+
+    // A click on the tool takes the tip down.
+    QMouseEvent press(
+        QEvent::MouseButtonPress, where, top->mapToGlobal(where), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(
+        QEvent::MouseButtonRelease, where, top->mapToGlobal(where), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(top, &press);
+    QCoreApplication::sendEvent(top, &release);
+    pumpFor(50);
+    EXPECT_EQ(vtsysTooltipShownText(tip, nullptr, 0), -1);
+    EXPECT_FALSE(popup->isVisible());
+
+    DestroyWindow(tip);
+    DestroyWindow(owner);
+    UnregisterClass("VtTipScreenOwner", nullptr);
+}
+
+} // namespace tooltip_screen_test
