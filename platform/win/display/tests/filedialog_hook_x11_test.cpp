@@ -6,6 +6,7 @@
 // back with xwd and the dialog kept as display-screens/filedialog-hook.png
 // beside the test binary (or in VT_SCREENSHOT_DIR) for a person to look
 // at.  Skipped when Xvfb, xwd, xwininfo, openbox or xdotool is missing.
+#include "screen_shots.h"
 #include "vtdisplay/display.h"
 #include "vtsys/commdlg.h"
 #include "vtsys/windows.h"
@@ -92,17 +93,6 @@ void x11Settle(int rounds)
     }
 }
 
-std::string screenshotFolder()
-{
-    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"))
-        return dir;
-    char exe[PATH_MAX] = "";
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("/tmp/x");
-    folder.resize(folder.rfind('/'));
-    return folder + "/display-screens";
-}
-
 // Dark pixels (text) of the screen inside `r`.
 int darkPixels(const vttest::XwdPicture& pic, const QRect& r)
 {
@@ -172,7 +162,7 @@ int showHookedDialog(const std::string& display)
                 darkPixels(screen, legendAt));
             check(darkPixels(screen, headerAt) > 30, "the header box shows its text and check mark");
             check(darkPixels(screen, legendAt) > 30, "the legend box shows its text");
-            const std::string shots = screenshotFolder();
+            const std::string shots = screen_shots::folder();
             mkdir(shots.c_str(), 0755);
             const QRect area = dialog->frameGeometry() & QRect(0, 0, screen.width, screen.height);
             QImage png(area.size(), QImage::Format_RGB32);

@@ -9,6 +9,7 @@
 // dialog captured with xwd -id and kept as
 // display-screens/filedialog-template.png beside the test binary, or in
 // VT_SCREENSHOT_DIR).
+#include "screen_shots.h"
 #include "vtdisplay/display.h"
 #include "vtsys/commdlg.h"
 #include "vtsys/windows.h"
@@ -366,17 +367,6 @@ TEST(FileDialogTemplateOnScreen, SeveralFilesAndAnotherFolderReachTheHookInOrder
 
 // ---- On a real X server ------------------------------------------------
 
-std::string screenshotFolder()
-{
-    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"))
-        return dir;
-    char exe[PATH_MAX] = "";
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("/tmp/x");
-    folder.resize(folder.rfind('/'));
-    return folder + "/display-screens";
-}
-
 void realClick(const QPoint& at)
 {
     vttest::runCommand(
@@ -431,7 +421,7 @@ int showTemplateDialog(const std::string& display)
                     vttest::runCommand("xwd -display " + display + " -silent -id " + id + " 2>/dev/null"), picture);
             check(picture.width > 0, "the dialog can be read back");
             if (picture.width > 0) {
-                const std::string shots = screenshotFolder();
+                const std::string shots = screen_shots::folder();
                 mkdir(shots.c_str(), 0755);
                 QImage png(picture.width, picture.height, QImage::Format_RGB32);
                 for (int y = 0; y < picture.height; ++y)

@@ -5,6 +5,7 @@
 // makes it selects that tab and tells the dialog.  The picture is kept as
 // display-screens/tabs-screen.png beside the test binary for a person to
 // look at.
+#include "screen_shots.h"
 #include "vtdisplay/display.h"
 #include "vtsys/harness.h"
 #include "vtsys/windows.h"
@@ -37,30 +38,6 @@ INT_PTR CALLBACK sheetProc(HWND, UINT msg, WPARAM, LPARAM lParam)
         return FALSE;
     }
     return msg == WM_INITDIALOG ? TRUE : FALSE;
-}
-
-std::string shotFolder()
-{
-    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"))
-        return dir;
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::string path = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string("./x");
-    const std::string folder = path.substr(0, path.rfind('/')) + "/display-screens";
-    mkdir(folder.c_str(), 0755);
-    return folder;
-}
-
-void pumpAll()
-{
-    for (int i = 0; i < 50; ++i) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        QCoreApplication::processEvents();
-    }
 }
 
 // A tab's place in the picture, and what it looks like there.
@@ -121,7 +98,7 @@ TEST(TabsOnScreen, ASheetShowsItsPagesAsTabsAndAClickSelectsOne)
     for (int id : {403, 402, 401})
         SetWindowPos(GetDlgItem(dialog, id), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     UpdateWindow(dialog);
-    pumpAll();
+    screen_shots::pump();
 
     QImage shot = vtdisplay::grabWindow(dialog).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(shot.isNull());
@@ -149,7 +126,7 @@ TEST(TabsOnScreen, ASheetShowsItsPagesAsTabsAndAClickSelectsOne)
         framed = framed || shot.pixel(at + QPoint(x, (display.top + display.bottom) / 2)) != background;
     EXPECT_TRUE(framed);
 
-    const std::string kept = shotFolder() + "/tabs-screen.png";
+    const std::string kept = screen_shots::folder() + "/tabs-screen.png";
     EXPECT_TRUE(shot.save(QString::fromStdString(kept)));
     std::printf("screenshot: %s\n", kept.c_str());
 
@@ -164,9 +141,9 @@ TEST(TabsOnScreen, ASheetShowsItsPagesAsTabsAndAClickSelectsOne)
             QEvent::MouseButtonRelease, where, top->mapToGlobal(where), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         g_notes.clear();
         QCoreApplication::sendEvent(top, &press);
-        pumpAll();
+        screen_shots::pump();
         QCoreApplication::sendEvent(top, &release);
-        pumpAll();
+        screen_shots::pump();
     }
     EXPECT_EQ(TabCtrl_GetCurSel(tabs), 2);
     EXPECT_EQ(g_notes, (std::vector<UINT> {TCN_SELCHANGING, TCN_SELCHANGE}));

@@ -4,6 +4,7 @@
 // tooltip colours with a border and its text.  The picture is kept as
 // display-screens/tooltip-screen.png beside the test binary for a person
 // to look at.
+#include "screen_shots.h"
 #include "vtdisplay/display.h"
 #include "vtsys/harness.h"
 #include "vtsys/windows.h"
@@ -25,18 +26,6 @@
 #include <unistd.h>
 
 namespace tooltip_screen_test {
-
-std::string shotFolder()
-{
-    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"))
-        return dir;
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::string path = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string("./x");
-    const std::string folder = path.substr(0, path.rfind('/')) + "/display-screens";
-    mkdir(folder.c_str(), 0755);
-    return folder;
-}
 
 void pumpFor(int ms)
 {
@@ -128,7 +117,7 @@ TEST(TooltipOnScreen, RestingOnAToolShowsItsTipInTheTooltipColours)
     EXPECT_EQ(shot.pixel(shot.width() / 2, 0) & 0xFFFFFF, ink);
     EXPECT_EQ(shot.pixel(shot.width() / 2, shot.height() - 1) & 0xFFFFFF, ink);
 
-    const std::string kept = shotFolder() + "/tooltip-screen.png";
+    const std::string kept = screen_shots::folder() + "/tooltip-screen.png";
     EXPECT_TRUE(shot.save(QString::fromStdString(kept)));
     std::printf("screenshot: %s\n", kept.c_str());
 

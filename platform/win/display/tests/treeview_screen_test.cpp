@@ -6,6 +6,7 @@
 // siblings; a click on a "+" as the user makes it expands the item and
 // tells the dialog.  The picture is kept as display-screens/tree-screen.png
 // beside the test binary for a person to look at.
+#include "screen_shots.h"
 #include "vtdisplay/display.h"
 #include "vtsys/harness.h"
 #include "vtsys/windows.h"
@@ -38,30 +39,6 @@ INT_PTR CALLBACK dialogProc(HWND, UINT msg, WPARAM, LPARAM lParam)
         return FALSE;
     }
     return msg == WM_INITDIALOG ? TRUE : FALSE;
-}
-
-std::string shotFolder()
-{
-    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"))
-        return dir;
-    char self[PATH_MAX];
-    const ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-    const std::string path = n > 0 ? std::string(self, static_cast<size_t>(n)) : std::string("./x");
-    const std::string folder = path.substr(0, path.rfind('/')) + "/display-screens";
-    mkdir(folder.c_str(), 0755);
-    return folder;
-}
-
-void pumpAll()
-{
-    for (int i = 0; i < 50; ++i) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        QCoreApplication::processEvents();
-    }
 }
 
 HTREEITEM add(HWND tree, HTREEITEM parent, const char* text)
@@ -128,7 +105,7 @@ TEST(TreeViewOnScreen, RowsButtonsLinesAndTheSelectionAreDrawnWhereTheControlLay
     TreeView_SelectItem(tree, objects);
     SetFocus(GetDlgItem(dialog, IDOK)); // selection shown without the focus (TVS_SHOWSELALWAYS)
     UpdateWindow(dialog);
-    pumpAll();
+    screen_shots::pump();
 
     QImage shot = vtdisplay::grabWindow(dialog).convertToFormat(QImage::Format_RGB32);
     ASSERT_FALSE(shot.isNull());
@@ -190,7 +167,7 @@ TEST(TreeViewOnScreen, RowsButtonsLinesAndTheSelectionAreDrawnWhereTheControlLay
         EXPECT_EQ(stray, 0) << "the collapsed child is not drawn";
     }
 
-    const std::string kept = shotFolder() + "/tree-screen.png";
+    const std::string kept = screen_shots::folder() + "/tree-screen.png";
     EXPECT_TRUE(shot.save(QString::fromStdString(kept)));
     std::printf("screenshot: %s\n", kept.c_str());
 
@@ -205,9 +182,9 @@ TEST(TreeViewOnScreen, RowsButtonsLinesAndTheSelectionAreDrawnWhereTheControlLay
             QEvent::MouseButtonRelease, where, top->mapToGlobal(where), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
         g_notes.clear();
         QCoreApplication::sendEvent(top, &press);
-        pumpAll();
+        screen_shots::pump();
         QCoreApplication::sendEvent(top, &release);
-        pumpAll();
+        screen_shots::pump();
     }
     EXPECT_EQ(g_notes, (std::vector<UINT> {TVN_ITEMEXPANDING, TVN_ITEMEXPANDED, NM_CLICK}));
     EXPECT_EQ(TreeView_GetItemState(tree, images, TVIS_EXPANDED), static_cast<UINT>(TVIS_EXPANDED));
