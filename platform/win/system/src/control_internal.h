@@ -92,6 +92,27 @@ inline void notifyParent(HWND control, int code)
         SendMessage(parent, WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(control), code), reinterpret_cast<LPARAM>(control));
 }
 
+// WM_NOTIFY with a bare NMHDR of `code` to the control's parent: the
+// parent's answer, 0 without a parent.
+inline LRESULT notifyParentBare(HWND control, UINT code)
+{
+    HWND parent = GetParent(control);
+    if (!parent)
+        return 0;
+    NMHDR nm {};
+    nm.hwndFrom = control;
+    nm.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(control));
+    nm.code = code;
+    return SendMessage(parent, WM_NOTIFY, nm.idFrom, reinterpret_cast<LPARAM>(&nm));
+}
+
+// Whether the control lives on with the same state: a parent told of a
+// change may have destroyed it.
+template<typename State> bool stillThere(HWND hwnd, const State* s)
+{
+    return IsWindow(hwnd) && stateOf<State>(hwnd) == s;
+}
+
 // Copies text into a caller's buffer of `size` bytes (WM_GETTEXT rules):
 // returns the number of characters copied, without the terminating zero.
 int copyOut(const std::string& text, char* buffer, size_t size);

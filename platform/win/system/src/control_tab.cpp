@@ -257,29 +257,12 @@ void ensureVisible(HWND hwnd, TabState* s, int index)
         shown -= tabWidth(style, s, s->items[static_cast<size_t>(s->first++)]);
 }
 
-LRESULT notify(HWND hwnd, UINT code)
-{
-    HWND parent = GetParent(hwnd);
-    if (!parent)
-        return 0;
-    NMHDR nm {};
-    nm.hwndFrom = hwnd;
-    nm.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
-    nm.code = code;
-    return SendMessage(parent, WM_NOTIFY, nm.idFrom, reinterpret_cast<LPARAM>(&nm));
-}
-
-bool stillThere(HWND hwnd, const TabState* s)
-{
-    return IsWindow(hwnd) && stateOf<TabState>(hwnd) == s;
-}
-
 // The user's choice of a tab: the parent may refuse it.
 void userSelect(HWND hwnd, TabState* s, int index)
 {
     if (index < 0 || index >= static_cast<int>(s->items.size()) || index == s->sel)
         return;
-    if (notify(hwnd, TCN_SELCHANGING) != 0 || !stillThere(hwnd, s))
+    if (notifyParentBare(hwnd, TCN_SELCHANGING) != 0 || !stillThere(hwnd, s))
         return;
     if (index >= static_cast<int>(s->items.size()))
         return; // the parent took the item away meanwhile
@@ -287,7 +270,7 @@ void userSelect(HWND hwnd, TabState* s, int index)
     s->focus = index;
     ensureVisible(hwnd, s, index);
     InvalidateRect(hwnd, nullptr, FALSE);
-    notify(hwnd, TCN_SELCHANGE);
+    notifyParentBare(hwnd, TCN_SELCHANGE);
 }
 
 void fillItem(TabItem& item, const TCITEM* in)

@@ -346,23 +346,6 @@ LRESULT notifyTree(HWND hwnd, UINT code, UINT action, TreeState* s, uint32_t old
     return SendMessage(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
 }
 
-LRESULT notifyPlain(HWND hwnd, UINT code)
-{
-    HWND parent = GetParent(hwnd);
-    if (!parent)
-        return 0;
-    NMHDR nm {};
-    nm.hwndFrom = hwnd;
-    nm.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
-    nm.code = code;
-    return SendMessage(parent, WM_NOTIFY, nm.idFrom, reinterpret_cast<LPARAM>(&nm));
-}
-
-bool stillThere(HWND hwnd, const TreeState* s)
-{
-    return IsWindow(hwnd) && stateOf<TreeState>(hwnd) == s;
-}
-
 // Selects the item (0 for none), telling the parent, which may refuse.
 bool select(HWND hwnd, TreeState* s, uint32_t id, UINT action)
 {
@@ -611,7 +594,7 @@ void press(HWND hwnd, TreeState* s, LPARAM lParam, bool doubleClick)
     UINT flags = 0;
     const uint32_t id = hitTest(hwnd, s, pt, flags);
     if (doubleClick) {
-        if (notifyPlain(hwnd, NM_DBLCLK) != 0 || !stillThere(hwnd, s))
+        if (notifyParentBare(hwnd, NM_DBLCLK) != 0 || !stillThere(hwnd, s))
             return;
         if (id && find(s, id) && (flags & (TVHT_ONITEMLABEL | TVHT_ONITEMBUTTON)))
             expand(hwnd, s, id, TVE_TOGGLE, true);
@@ -622,7 +605,7 @@ void press(HWND hwnd, TreeState* s, LPARAM lParam, bool doubleClick)
     else if (id && (flags & TVHT_ONITEMLABEL))
         select(hwnd, s, id, TVC_BYMOUSE);
     if (stillThere(hwnd, s))
-        notifyPlain(hwnd, NM_CLICK);
+        notifyParentBare(hwnd, NM_CLICK);
 }
 
 void key(HWND hwnd, TreeState* s, WPARAM vk, LPARAM lParam)
