@@ -964,24 +964,24 @@ VT_EXPORT LONG LoadIcsFile(HWND mainWindow, LoadRequest* request, LONG target, P
     if (!chooseFrames(*request, target, l.planes, choice))
         return kStatusCancelled;
 
-    MadeImage made;
-    CORIMG image = target;
-    if (target < 0) {
-        if (!dimensionsAllowed(static_cast<uint64_t>(l.width), static_cast<uint64_t>(l.height),
-                static_cast<uint64_t>(choice.toLoad), h.type)) {
-            showReadError(mainWindow, kStatusNoMemory, path);
-            return kStatusCancelled;
-        }
-        made.reset(CorImgCreateEx(
-            static_cast<int>(l.width), static_cast<int>(l.height), static_cast<int>(choice.toLoad), h.type, 0));
-        if (!made) {
-            showReadError(mainWindow, kStatusNoMemory, path);
-            return kStatusCancelled;
-        }
-        image = made.get();
-    } else if (!targetMatches(mainWindow, target, l.width, l.height, h.type, Frames::AtLeast, choice.toLoad, path)) {
+    if (target >= 0
+        && !targetMatches(mainWindow, target, l.width, l.height, h.type, Frames::AtLeast, choice.toLoad, path))
+        return kStatusCancelled;
+    // The planes are read into an image of the reader's own; a target takes
+    // them only once all of them were read, so a cancel or a read error
+    // leaves it as it was.
+    if (!dimensionsAllowed(static_cast<uint64_t>(l.width), static_cast<uint64_t>(l.height),
+            static_cast<uint64_t>(choice.toLoad), h.type)) {
+        showReadError(mainWindow, kStatusNoMemory, path);
         return kStatusCancelled;
     }
+    MadeImage made(CorImgCreateEx(
+        static_cast<int>(l.width), static_cast<int>(l.height), static_cast<int>(choice.toLoad), h.type, 0));
+    if (!made) {
+        showReadError(mainWindow, kStatusNoMemory, path);
+        return kStatusCancelled;
+    }
+    CORIMG image = made.get();
 
     std::vector<ics::Source> sources;
     sources.reserve(static_cast<size_t>(choice.toLoad));
@@ -1000,6 +1000,15 @@ VT_EXPORT LONG LoadIcsFile(HWND mainWindow, LoadRequest* request, LONG target, P
         return kStatusCancelled;
     }
     data.close();
+    if (target >= 0) {
+        if (!copyPixels(made.get(), target, choice.toLoad, static_cast<LONG>(l.height),
+                rowBytes(static_cast<LONG>(l.width), h.type))) {
+            showReadError(mainWindow, kStatusNoMemory, path);
+            return kStatusCancelled;
+        }
+        made.reset();
+        image = target;
+    }
 
     const bool wavelengths = ics::labelsAreWavelengths(h);
     for (LONG i = 0; i < choice.toLoad; ++i)

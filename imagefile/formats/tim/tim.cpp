@@ -506,24 +506,24 @@ VT_EXPORT LONG LoadTimFile(HWND mainWindow, LoadRequest* request, LONG target, P
         return kStatusCancelled;
     }
 
-    MadeImage made;
-    CORIMG image = target;
-    if (target < 0) {
-        if (!dimensionsAllowed(static_cast<uint64_t>(set.width), static_cast<uint64_t>(set.height),
-                static_cast<uint64_t>(choice.toLoad), type)) {
-            showReadError(mainWindow, kStatusNoMemory, path);
-            return kStatusCancelled;
-        }
-        made.reset(CorImgCreateEx(
-            static_cast<int>(set.width), static_cast<int>(set.height), static_cast<int>(choice.toLoad), type, 0));
-        if (!made) {
-            showReadError(mainWindow, kStatusNoMemory, path);
-            return kStatusCancelled;
-        }
-        image = made.get();
-    } else if (!targetMatches(mainWindow, target, set.width, set.height, type, Frames::Exactly, choice.toLoad, path)) {
+    if (target >= 0
+        && !targetMatches(mainWindow, target, set.width, set.height, type, Frames::Exactly, choice.toLoad, path))
+        return kStatusCancelled;
+    // The frames are read into an image of the reader's own; a target takes
+    // them only once all of them were read, so a cancel or a bad frame file
+    // leaves it as it was.
+    if (!dimensionsAllowed(static_cast<uint64_t>(set.width), static_cast<uint64_t>(set.height),
+            static_cast<uint64_t>(choice.toLoad), type)) {
+        showReadError(mainWindow, kStatusNoMemory, path);
         return kStatusCancelled;
     }
+    MadeImage made(CorImgCreateEx(
+        static_cast<int>(set.width), static_cast<int>(set.height), static_cast<int>(choice.toLoad), type, 0));
+    if (!made) {
+        showReadError(mainWindow, kStatusNoMemory, path);
+        return kStatusCancelled;
+    }
+    CORIMG image = made.get();
 
     Progress report(progress, path);
     report.range(choice.toLoad);
@@ -535,6 +535,14 @@ VT_EXPORT LONG LoadTimFile(HWND mainWindow, LoadRequest* request, LONG target, P
         }
         if (report.report(k + 1))
             return kStatusCancelled;
+    }
+    if (target >= 0) {
+        if (!copyPixels(made.get(), target, choice.toLoad, set.height, rowBytes(set.width, type))) {
+            showReadError(mainWindow, kStatusNoMemory, path);
+            return kStatusCancelled;
+        }
+        made.reset();
+        image = target;
     }
 
     tim::tagFrames(path, set, choice, image);

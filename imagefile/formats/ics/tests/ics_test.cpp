@@ -498,6 +498,29 @@ TEST_F(IcsReader, CancelsFromTheProgress)
     EXPECT_EQ(format_test::heard().loadedPaths.size(), events);
 }
 
+// A cancel after the first plane leaves a target as it was: the planes
+// reach it only once all of them were read.
+TEST_F(IcsReader, ACancelLeavesATargetAsItWas)
+{
+    IcsSet s;
+    s.order = {"bits", "x", "y", "z"};
+    s.sizes = {8, 2, 2, 4};
+    const std::string path = writeSet(dir, "cancel target", s);
+    const CORIMG target = CorImgCreateEx(2, 2, 4, IMC_GRAY, 0);
+    ASSERT_GE(target, 0);
+    const std::vector<double> before = format_test::pixelsOf(target, 0);
+    std::vector<double> first;
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            first.push_back(s.value({x, y, 0}));
+    ASSERT_NE(first, before) << "the first plane must differ from the target's pixels";
+    const LONG mark = format_test::handleMark();
+    EXPECT_LT(format_test::load(path, 0, -2, target, format_test::cancelAtSecond), 0);
+    EXPECT_EQ(format_test::pixelsOf(target, 0), before);
+    EXPECT_EQ(format_test::imagesAliveAfter(mark, target), 0);
+    CorImgFree(target);
+}
+
 TEST_F(IcsReader, ReadsIntoAMatchingTarget)
 {
     IcsSet s;

@@ -326,6 +326,23 @@ TEST_F(TimReader, OnlyTheCalibratedFormOffersAPixelSize)
     EXPECT_EQ(format_test::heard().calibrationsOffered, before + 1);
 }
 
+// A cancel after the first frame leaves a target as it was: the frames
+// reach it only once all of them were read.
+TEST_F(TimReader, ACancelLeavesATargetAsItWas)
+{
+    TimSetWriter w;
+    const std::string path = w.write(dir, "cancel target");
+    const CORIMG target = CorImgCreateEx(3, 2, 2, IMC_GRAY, 0);
+    ASSERT_GE(target, 0);
+    const std::vector<double> before = format_test::pixelsOf(target, 0);
+    ASSERT_NE(expectedPixels(w, 0, 0), before) << "the first frame must differ from the target's pixels";
+    const LONG mark = format_test::handleMark();
+    EXPECT_LT(format_test::load(path, 0, -2, target, format_test::cancelAtSecond), 0);
+    EXPECT_EQ(format_test::pixelsOf(target, 0), before);
+    EXPECT_EQ(format_test::imagesAliveAfter(mark, target), 0);
+    CorImgFree(target);
+}
+
 // A target of the set's size, frames and type is filled; another is left
 // as it was.
 TEST_F(TimReader, TargetsAreFilledOrLeftAlone)
