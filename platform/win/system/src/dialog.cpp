@@ -8,6 +8,7 @@
 #include "backend.h"
 #include "control_internal.h"
 #include "harness_internal.h"
+#include "vtsys/wingdi.h"
 
 #include <algorithm>
 #include <climits>
@@ -250,6 +251,19 @@ LRESULT defaultDialogHandling(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_NCDESTROY:
         dialogStates().erase(vtHandleId(dlg));
         return DefWindowProc(dlg, msg, wParam, lParam);
+    case WM_ERASEBKGND: {
+        // The dialog's own brush (WM_CTLCOLORDLG), else the face colour its
+        // controls stand on.
+        if (!wParam)
+            return 1;
+        auto brush = reinterpret_cast<HBRUSH>(SendMessage(dlg, WM_CTLCOLORDLG, wParam, reinterpret_cast<LPARAM>(dlg)));
+        if (!brush)
+            brush = GetSysColorBrush(COLOR_3DFACE);
+        RECT rc {};
+        GetClientRect(dlg, &rc);
+        FillRect(reinterpret_cast<HDC>(wParam), &rc, brush);
+        return 1;
+    }
     default:
         return DefWindowProc(dlg, msg, wParam, lParam);
     }
