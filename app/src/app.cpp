@@ -5,6 +5,7 @@
 #include "ui/imagewin.h"
 
 #include "vtproto/appmsg.h"
+#include "model/clipboard_image.h"
 #include "model/exchange.h"
 #include "ksedit.h"
 #include "ksgrid32.h"
@@ -548,8 +549,7 @@ int CVtwinApp::startApplication()
     setAppName(GetAppName());
     if (!Application::initApplication() || !RegisterMainFrameClass(AppInstance()))
         return -1;
-    RegisterClipboardFormat("Vri");
-    RegisterClipboardFormat("SeqVri");
+    RegisterClipboardImageFormats();
     return 1;
 }
 
@@ -705,6 +705,8 @@ int CVtwinApp::exitInstance()
 
 void CVtwinApp::releaseInstance()
 {
+    if (HasClipboardImage())
+        ReleaseClipboardImage();
     info().exiting = true;
     if (m_instanceStarted) {
         ExitScripts();

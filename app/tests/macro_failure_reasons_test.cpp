@@ -29,9 +29,9 @@ struct FailureCase {
 // Before any image is open, then with one open (the second half).
 const FailureCase kWithoutImage[] = {
     {"reload", "VtWsReload()", -6, "VtWsReload", "no image to reload"},
-    {"paste", "VtWsPaste(0, 0)", -4, "VtWsPaste", "not available in this program"},
-    {"overlay", "VtWsOverlay(\"a.tif\", 0, 0)", -4, "VtWsOverlay", "not available in this program"},
-    {"copy", "VtWsCopy()", -4, "VtWsCopy", "not available in this program"},
+    {"paste", "VtWsPaste(0, 0)", -6, "VtWsPaste", "no image for it"},
+    {"overlay", "VtWsOverlay(\"a.tif\", 0, 0)", -6, "VtWsOverlay", "no image for it"},
+    {"copy", "VtWsCopy()", -6, "VtWsCopy", "no image for it"},
     {"lutkind", "VtLutData(9, 0)", -5, "VtLutData", "the kind is not 0 to 5"},
     // VtDocGet fails inside VtLutData: the line names the command called.
     {"lutnoimage", "VtLutData(1, big)", -6, "VtLutData", "no image for it"},

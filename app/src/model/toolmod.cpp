@@ -15,7 +15,7 @@
 #include "model/strings_app.h"
 #include "model/toolevent.h"
 #include "model/imagewin.h"
-#include "model/render.h"
+#include "model/clipboard_image.h"
 #include "model/port.h"
 
 #include "corimg.h"
@@ -220,23 +220,11 @@ int runResident(HWND mainWindow, UINT commandId, const MenuItemEntry& entry)
     return 0;
 }
 
-// Puts a result image on the clipboard as a device-independent bitmap.
-void copyResultToClipboard(HWND mainWindow, int image)
+// Puts a copy of a result image on the clipboard as every copy does: the
+// clipboard image, rendered on demand in the standard formats.
+void copyResultToClipboard(HWND /*mainWindow*/, int image)
 {
-    CORAREA whole = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
-    HGLOBAL dib = whole ? CreateDibFromImage(whole) : nullptr;
-    if (whole)
-        CorImgCloseArea(whole);
-    if (!dib)
-        return;
-    if (!OpenClipboard(mainWindow)) {
-        GlobalFree(dib);
-        return;
-    }
-    EmptyClipboard();
-    if (!SetClipboardData(CF_DIB, dib))
-        GlobalFree(dib);
-    CloseClipboard();
+    CopyImageAreaToClipboard(image);
 }
 
 // The part of the view that shows the area's pixels is painted again.

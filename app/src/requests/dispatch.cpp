@@ -57,7 +57,7 @@ RequestHandler findHandler(const std::vector<RequestEntry>& index, WPARAM code)
 std::vector<std::span<const RequestEntry>> RequestFamilies()
 {
     return {ProgramRequests(), MacroRequests(), SettingRequests(), FileRequests(), TitleMenuRequests(), AoiRequests(),
-        ImageWindowRequests()};
+        ImageWindowRequests(), PasteRequests()};
 }
 
 RequestHandler FindRequestHandler(WPARAM code)
@@ -69,8 +69,8 @@ RequestHandler FindRequestHandler(WPARAM code)
 
 std::vector<std::span<const RequestEntry>> MacroCommandFamilies()
 {
-    return {
-        WorkspaceCommands(), AoiCommands(), PaintCommands(), ToolbarCommands(), WindowCommands(), ProgramCommands()};
+    return {WorkspaceCommands(), AoiCommands(), PaintCommands(), ToolbarCommands(), WindowCommands(), ProgramCommands(),
+        PasteCommands()};
 }
 
 RequestHandler FindMacroCommandHandler(WPARAM command)

@@ -31,6 +31,7 @@ std::span<const RequestEntry> FileRequests();        // files.cpp
 std::span<const RequestEntry> TitleMenuRequests();   // title.cpp
 std::span<const RequestEntry> AoiRequests();         // aoi.cpp
 std::span<const RequestEntry> ImageWindowRequests(); // imagewin.cpp
+std::span<const RequestEntry> PasteRequests();       // paste.cpp
 
 // All tables in the order the dispatcher searches them.
 std::vector<std::span<const RequestEntry>> RequestFamilies();
@@ -47,6 +48,7 @@ std::span<const RequestEntry> PaintCommands();     // macro_paint.cpp (VtPal...)
 std::span<const RequestEntry> ToolbarCommands();   // macro_toolbar.cpp (VtToolbar...)
 std::span<const RequestEntry> WindowCommands();    // macro_windows.cpp (tool and output windows)
 std::span<const RequestEntry> ProgramCommands();   // macro_program.cpp (VtApp..., VtTemplateMode, VtDde)
+std::span<const RequestEntry> PasteCommands();     // paste.cpp (VtWsPaste..., VtWsOverlay...)
 
 std::vector<std::span<const RequestEntry>> MacroCommandFamilies();
 

@@ -5,6 +5,7 @@
 #include "requests/imagewin.h"
 
 #include "model/aoistate.h"
+#include "model/clipboard_image.h"
 #include "model/imagewin.h"
 #include "model/programinfo.h"
 #include "vtproto/appmsg.h"
@@ -513,13 +514,6 @@ LRESULT handleUndoSlotValid(const RequestContext& ctx, WPARAM /*code*/, LPARAM l
     return IsUndoSlotValid(ctx.active, static_cast<int>(lParam));
 }
 
-LRESULT handleCopyPaste(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
-{
-    // Clipboard and paste placement are not part of the image windows
-    // yet: nothing is copied or placed.
-    return 0;
-}
-
 LRESULT handleZoomMenu(const RequestContext& ctx, WPARAM /*code*/, LPARAM lParam)
 {
     ImageWindowRecord* activeRecord = findImageWindow(ctx.active);
@@ -539,11 +533,16 @@ LRESULT handleZoomCommand(const RequestContext& ctx, WPARAM code, LPARAM lParam)
     return 0;
 }
 
-LRESULT handleImageFromBitmap(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
+// Request 42: lParam is the core image copied whole.
+LRESULT handleCopyImage(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
-    // No image can be made from a bitmap without the image windows'
-    // clipboard support.
-    return -1;
+    return CopyImageAreaToClipboard(static_cast<int>(lParam));
+}
+
+// Request 1006: lParam is the bitmap.
+LRESULT handleImageFromBitmap(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
+{
+    return CreateImageFromBitmap(reinterpret_cast<HBITMAP>(lParam));
 }
 
 LRESULT handleSetClassLong(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
@@ -607,9 +606,7 @@ const RequestEntry kImageWindowRequests[] = {
     {REQ_SAVE_UNDO_KIND, &handleSaveUndoKind},
     {REQ_SAVE_UNDO_DATA, &handleSaveUndoData},
     {REQ_UNDO_SLOT_VALID, &handleUndoSlotValid},
-    {REQ_COPY_IMAGE, &handleCopyPaste},
-    {REQ_BEGIN_PASTE, &handleCopyPaste},
-    {REQ_CANCEL_PASTE, &handleCopyPaste},
+    {REQ_COPY_IMAGE, &handleCopyImage},
     {REQ_ZOOM_MENU, &handleZoomMenu},
     {REQ_ZOOM_COMMAND, &handleZoomCommand},
     {REQ_IMAGE_FROM_BITMAP, &handleImageFromBitmap},

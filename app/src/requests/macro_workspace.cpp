@@ -7,8 +7,9 @@
 #include "requests/state.h"
 #include "requests/uiport.h"
 
-#include "corcnv.h"
 #include "corimg.h"
+#include "model/clipboard_image.h"
+#include "model/frame_edit.h"
 #include "model/imagewin.h"
 #include "model/undo.h"
 #include "opxhst.h"
@@ -16,7 +17,6 @@
 #include "model/toolevent.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/display.h"
-#include "vtutil/imageprops.h"
 #include "vtutil/settings.h"
 #include "vtutil32.h"
 #include "vtfile32.h"
@@ -41,12 +41,6 @@ HWND documentWindow(HWND active, int doc)
         return active;
     HWND view = nullptr;
     return uiPort().findWindowByDocId(&view, static_cast<int16_t>(doc)) ? view : nullptr;
-}
-
-int frameCountOf(int image)
-{
-    LONG frames = 0;
-    return CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames) < 0 ? 0 : static_cast<int>(frames);
 }
 
 // The intensity range of the active image becomes the lowest and highest
@@ -108,6 +102,28 @@ LRESULT createImage(const RequestContext& ctx, WPARAM, LPARAM lParam)
             FillInst(area, 0xFFFFFF);
             CorImgCloseArea(area);
         }
+    const std::string name = uiPort().nextUntitledName(nullptr, nullptr);
+    return DocumentIdOf(uiPort().openImageWindow(nullptr, image, name.c_str(), 0));
+}
+
+// VtWsCopy: the active window's image rectangle (its AOI's bounds, or the
+// whole image) becomes the clipboard image.
+LRESULT copyToClipboard(const RequestContext& ctx, WPARAM, LPARAM)
+{
+    ImageWindowRecord* record = ctx.active ? GetImageWindowRecord(ctx.active) : nullptr;
+    if (!record)
+        return kNoImage;
+    CopyImageToClipboard(record, false, true);
+    return 0;
+}
+
+// VtWsCreateFromClipboard: a new window of the clipboard's image; its
+// document id, or -1 when the clipboard holds none that can be read whole.
+LRESULT pasteAsNew(const RequestContext&, WPARAM, LPARAM)
+{
+    const int image = PasteImageFromClipboard();
+    if (image < 0)
+        return -1;
     const std::string name = uiPort().nextUntitledName(nullptr, nullptr);
     return DocumentIdOf(uiPort().openImageWindow(nullptr, image, name.c_str(), 0));
 }
@@ -189,106 +205,69 @@ LRESULT selectFrames(const RequestContext& ctx, WPARAM, LPARAM lParam)
     return 0;
 }
 
+// VtWsCopyFrames, VtWsCutFrames (first, count): the frames (first -1 from
+// the first, count -1 to the last) become the clipboard's frames; a cut
+// also takes them out of the sequence, and cutting every frame closes the
+// window.  -8 when the clipboard cannot be opened or the frames lie outside
+// the sequence.
+LRESULT copyFrames(const RequestContext& ctx, WPARAM code, LPARAM lParam)
+{
+    if (!ctx.active || !GetImageWindowRecord(ctx.active))
+        return kNoImage;
+    const CommandArgs a(lParam);
+    if (!OpenClipboard(ctx.mainWindow))
+        return kRefused;
+    const int frames
+        = CopyFrames(ctx.active, static_cast<int32_t>(a.at(0)), static_cast<int32_t>(a.at(1)), code == 23391, false);
+    if (frames < 0) {
+        CloseClipboard();
+        return kRefused;
+    }
+    PutFramesOnClipboard(frames);
+    return 0;
+}
+
+// VtWsPasteFrames (position): the clipboard's frames go in before frame
+// position, -1 after the last.  -6 when nothing was inserted.
+LRESULT pasteFrames(const RequestContext& ctx, WPARAM, LPARAM lParam)
+{
+    if (!ctx.active || !GetImageWindowRecord(ctx.active))
+        return kNoImage;
+    const int position = static_cast<int32_t>(CommandArgs(lParam).at(0));
+    return PasteFramesFromClipboard(ctx.active, position) > 0 ? 0 : kNoImage;
+}
+
 // VtWsDeleteFrames (first, count): count -1 reaches to the last frame.
 // Deleting every frame closes the window; otherwise the frames move into an
 // image of their own that the frame undo keeps.  -8 for frames outside
 // the sequence.
 LRESULT deleteFrames(const RequestContext& ctx, WPARAM, LPARAM lParam)
 {
-    HWND active = ctx.active;
-    ImageWindowRecord* record = active ? GetImageWindowRecord(active) : nullptr;
-    if (!record)
+    if (!ctx.active || !GetImageWindowRecord(ctx.active))
         return kNoImage;
     const CommandArgs a(lParam);
-    const int image = record->image;
-    const int frames = frameCountOf(image);
-    int first = static_cast<int32_t>(a.at(0));
-    int count = static_cast<int32_t>(a.at(1));
-    if (count == -1)
-        count = frames - first;
-    if (first < 0 || first >= frames || count <= 0 || count > frames - first)
-        return kRefused;
-    if (count == frames) {
-        HWND frame = uiPort().findFrameOfView(active);
-        PostMessage(frame ? frame : active, WM_CLOSE, 0, 0);
-        return 0;
-    }
-    LONG type = 0;
-    WORD size[2] = {};
-    if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) < 0 || CorImgControl(image, COR_CTL_SIZE, 0, 0, size) < 0)
-        return kRefused;
-    const int extracted = CorImgCreateEx(size[0], size[1], 0, static_cast<int>(type), 0);
-    if (extracted < 0)
-        return kRefused;
-    if (CorImgCopyFrames(extracted, image, first, count, -1) < 0) {
-        CorImgFree(extracted);
-        return kRefused;
-    }
-    const LONG remaining = frameCountOf(image);
-    COR_FRAME_RANGE all {0, remaining, 1};
-    CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &all);
-    CorImgControl(image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
-    InvalidateRect(active, nullptr, FALSE);
-    uiPort().refreshSequenceWindow(active);
-    // The undo takes the extracted image (and frees it when frame undo is off).
-    SaveFrameUndo(record, 3, extracted, first, count, nullptr, LoadText(IDS_DELETE_FRAMES));
-    return 0;
+    const int deleted = DeleteFramesOrClose(ctx.active, static_cast<int32_t>(a.at(0)), static_cast<int32_t>(a.at(1)));
+    return deleted < 0 ? kRefused : 0;
 }
 
 // VtWsSubSampleFrames (start, interval): a new window with every
 // interval-th frame of the working range (of all frames while the range is
 // off), from the range's frame start on.  -8 for a start outside the range,
-// an interval below 2 or a range of fewer than 2 frames.
+// an interval below 2 or a range of fewer than 2 frames.  In template mode
+// the command's dialog asks instead.
 LRESULT subSampleFrames(const RequestContext& ctx, WPARAM, LPARAM lParam)
 {
     const ImageWindowRecord* record = ctx.active ? GetImageWindowRecord(ctx.active) : nullptr;
     if (!record)
         return kNoImage;
+    if (InTemplateMode()) {
+        SendMessage(ctx.mainWindow, WM_COMMAND, 3105, 0);
+        return 0;
+    }
     const CommandArgs a(lParam);
-    const int image = record->image;
-    COR_FRAME_RANGE range {};
-    CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range);
-    int runFirst = 0, runCount = frameCountOf(image);
-    if (range.on) {
-        runFirst = range.first;
-        runCount = range.count;
-    }
-    const int start = static_cast<int32_t>(a.at(0));
-    const int interval = static_cast<int32_t>(a.at(1));
-    if (runCount < 2 || start < 0 || start >= runCount || interval < 2)
+    const int result = SubSampleFrames(ctx.active, static_cast<int32_t>(a.at(0)), static_cast<int32_t>(a.at(1)));
+    if (result < 0)
         return kRefused;
-    LONG type = 0;
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    CORAREA source = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
-    if (!source)
-        return kRefused;
-    int result = -1;
-    int taken = 0;
-    for (int f = runFirst + start; f < runFirst + runCount; f += interval, ++taken) {
-        const int one = CorCnvToTypeEx(source, static_cast<int>(type), f, 1, nullptr);
-        if (one < 0) {
-            taken = -1;
-            break;
-        }
-        if (result < 0) {
-            result = one;
-            KsCopyImageProperties(result, image, TRUE);
-        } else if (CorImgCopyFrames(result, one, 0, 1, -1) < 0) {
-            CorImgFree(one);
-            taken = -1;
-            break;
-        } else {
-            CorImgFree(one);
-        }
-        KsCopyFrameProperties(result, taken, image, f);
-    }
-    CorImgCloseArea(source);
-    if (taken < 0) {
-        if (result >= 0)
-            CorImgFree(result);
-        return kRefused;
-    }
-    CorImgControl(result, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
     char title[IMAGEWIN_TITLE_MAX + 64];
     std::snprintf(title, sizeof title, LoadText(IDS_SUBSAMPLED_TITLE), record->title);
     return uiPort().openImageWindow(nullptr, result, title, 0) ? 0 : kRefused;
@@ -561,7 +540,9 @@ constexpr RequestEntry kWorkspaceCommands[] = {
     {23096, &passToTool},       // VtWsGray16To8
     {23097, &passToTool},       // VtWsConvertToRGB36
     {23098, &passToTool},       // VtWsConvertToRGB48
+    {23100, &copyToClipboard},  // VtWsCopy
     {23110, &createImage},      // VtWsCreateEx
+    {23120, &pasteAsNew},       // VtWsCreateFromClipboard
     {23130, &passToTool},       // VtWsDuplicate
     {23140, &passToTool},       // VtWsFill
     {23145, &passToTool},       // VtWsFillPattern
@@ -586,7 +567,10 @@ constexpr RequestEntry kWorkspaceCommands[] = {
     {23360, &zoom},             // VtWsZoom
     {23370, &passToTool},       // VtWsLoadSetRes
     {23380, &passToTool},       // VtWsStretchLut
+    {23390, &copyFrames},       // VtWsCopyFrames
+    {23391, &copyFrames},       // VtWsCutFrames
     {23392, &deleteFrames},     // VtWsDeleteFrames
+    {23393, &pasteFrames},      // VtWsPasteFrames
     {23394, &selectFrames},     // VtWsSelectFrames
     {23395, &subSampleFrames},  // VtWsSubSampleFrames
     {32102, &openSequencePart}, // VtSeqOpen

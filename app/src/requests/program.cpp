@@ -272,8 +272,9 @@ LRESULT handleImageExchange(const RequestContext& ctx, WPARAM code, LPARAM lPara
 
 LRESULT handleViewOpBroadcast(const RequestContext& ctx, WPARAM /*code*/, LPARAM lParam)
 {
-    // The image windows keep no pending paste (placement is not part of
-    // them), so only the frame tool of the active window is reset.
+    // A pending paste ends without merging before the frame tool of the
+    // active window is reset.
+    uiPort().cancelPaste();
     if (ctx.active)
         uiPort().selectAoiFrameTool(ctx.active, -1);
     BroadcastToolEvent(ctx.mainWindow, 1, TE_IMAGE_CHANGED, static_cast<WPARAM>(lParam), 0);

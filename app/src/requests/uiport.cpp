@@ -25,6 +25,11 @@ UiPort DefaultUiPort()
     port.invalidateRulers = [](HWND, int) {};
     port.syncScrollAllWindows = [](HWND, int, int, int) {};
     port.outputCommand = [](HWND, UINT, const LONG_PTR*, int) -> LRESULT { return 0; };
+    port.preparePaste = [](HWND, int, const char*) { return -1; };
+    port.pasteAt = [](HWND, int, int, const char*) { return -1; };
+    port.beginPaste = [](HWND, PastePlacementCallback, HBITMAP) { return -1; };
+    port.cancelPaste = [] {};
+    port.setOverlayMode = [](int, uint16_t) {};
     port.openImageWindow = [](void*, int, const char*, int) -> HWND { return nullptr; };
     port.openImageFile = [](void*, const char*, const char*, int, const char*) -> HWND { return nullptr; };
     port.addRecentFile = [](const char*, int) {};

@@ -16,6 +16,7 @@
 #ifndef VTWIN32_REQUESTS_UIPORT_H
 #define VTWIN32_REQUESTS_UIPORT_H
 
+#include "vtproto/apprequest.h"
 #include "vtsys/windows.h"
 
 #include <cstdint>
@@ -66,6 +67,12 @@ struct UiPort {
     // ---- The tools toolbar's AOI tools, the views' mapping ----
     int (*selectAoiTool)(int shape, int state);
     void (*imageToWindowRect)(const ImageWindowRecord* record, int left, int top, int right, int bottom, RECT* out);
+    // ---- Paste placement (ui/paste_place.h) ----
+    int (*preparePaste)(HWND view, int keepFrame, const char* undoText); // the client slot or -1
+    int (*pasteAt)(HWND view, int x, int y, const char* undoText);       // 0 merged, -1 not
+    int (*beginPaste)(HWND view, PastePlacementCallback callback, HBITMAP bitmap);
+    void (*cancelPaste)();
+    void (*setOverlayMode)(int on, uint16_t sourceDocId);
     // ---- Output window (the VtOutput commands 26200-26299) ----
     LRESULT (*outputCommand)(HWND mainWindow, UINT command, const LONG_PTR* values, int count);
 };

@@ -5,6 +5,7 @@
 #include "model/programinfo.h"
 #include "ui/fileopen.h"
 #include "ui/newimage.h"
+#include "ui/paste_dialogs.h"
 #include "model/record.h"
 #include "model/render.h"
 #include "model/strings_app.h"
@@ -61,6 +62,16 @@ int ProgramCommand(HWND mainWindow, UINT id, WPARAM /*wParam*/, LPARAM /*lParam*
     case 122:
         PrintScreen();
         return 1;
+    case 3006: {
+        HelpContextScope help(186);
+        ShowPasteOptionsDialog(mainWindow);
+        return 1;
+    }
+    case 3008: {
+        HelpContextScope help(121);
+        ShowOverlayOptionsDialog(mainWindow);
+        return 1;
+    }
     case 3009:
         ShowReportGenerator();
         return 1;

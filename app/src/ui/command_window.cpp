@@ -15,6 +15,7 @@
 #include "model/strings_app.h"
 #include "ui/toolbar.h"
 #include "ui/toolbar_editors.h"
+#include "ui/window_list.h"
 #include "model/toolmod.h"
 #include "vtmcall32.h"
 #include "vtutil/placement.h"
@@ -384,6 +385,9 @@ int WindowCommand(HWND mainWindow, UINT id, WPARAM /*wParam*/, LPARAM lParam, LR
         }
         if (HWND client = mdiClient(mainWindow))
             ShowWindow(client, SW_SHOW);
+        return 1;
+    case kWindowListMoreItem:
+        ShowWindowListDialog(mainWindow);
         return 1;
     case 657:
     case 659:

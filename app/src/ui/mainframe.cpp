@@ -6,6 +6,7 @@
 #include "appfw/app.h"
 #include "model/programinfo.h"
 #include "vtproto/appmsg.h"
+#include "model/clipboard_image.h"
 #include "ui/command.h"
 #include "ui/fileopen.h"
 #include "ui/macromsg.h"
@@ -255,10 +256,13 @@ bool isSequence(int image)
 
 bool isImageOnClipboard()
 {
-    static const UINT vri = RegisterClipboardFormat("Vri");
-    return IsClipboardFormatAvailable(CF_BITMAP) || IsClipboardFormatAvailable(CF_DIB)
-        || IsClipboardFormatAvailable(vri) || IsClipboardFormatAvailable(CF_OWNERDISPLAY);
+    return IsImageOnClipboard();
 }
+
+// The commands of embedded objects: embedding needs the object linking of
+// another system, so they stay in the menus, greyed, their menu help saying
+// why.
+constexpr UINT kObjectCommands[] = {57856, 32768, 32769};
 
 bool fileExists(const std::string& path)
 {
@@ -453,6 +457,8 @@ void UpdateMenuPopup(HMENU popup, int index)
             const bool clipboardImage = isImageOnClipboard();
             enableItem(menu, kItemNewFromClipboard, clipboardImage);
             enableItem(menu, kItemPaste, clipboardImage && image >= 0);
+            for (UINT id : kObjectCommands)
+                enableItem(menu, id, false);
             if (image >= 0 && frameRangeInUse(image, false)) {
                 const int command = FindMenuCommand("vtconv32.dll", 2);
                 if (command >= 0)
@@ -461,8 +467,7 @@ void UpdateMenuPopup(HMENU popup, int index)
             break;
         }
         case 2: {
-            static const UINT vri = RegisterClipboardFormat("Vri");
-            const bool framesToPaste = image >= 0 && IsClipboardFormatAvailable(vri);
+            const bool framesToPaste = image >= 0 && IsVriOnClipboard();
             enableItem(menu, kItemInsertFrames, framesToPaste);
             enableItem(menu, kItemAppendFrames, framesToPaste);
             break;
@@ -686,7 +691,19 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case MSG_TOOL_NOTIFY:
         BroadcastToolEvent(window, 1, message, wParam, lParam);
         return 0;
+    case WM_RENDERFORMAT:
+        RenderClipboardFormat(static_cast<UINT>(wParam));
+        return 0;
+    case WM_RENDERALLFORMATS:
+        RenderAllClipboardFormats();
+        return 0;
+    case WM_DESTROYCLIPBOARD:
+        ReleaseClipboardImage();
+        return 0;
     case WM_DESTROY:
+        // Other programs keep the standard formats of a copy made here.
+        if (GetClipboardOwner() == window && HasClipboardImage())
+            RenderAllClipboardFormats();
         // The next frame's tools are told of its end in their turn.
         frameState().toolsEnded = false;
         saveFrameState(window);

@@ -3,6 +3,7 @@
 #include "requests/uiport.h"
 #include "ui/mainframe.h"
 #include "ui/output.h"
+#include "ui/paste_place.h"
 #include "ui/statusbar.h"
 #include "ui/toolbar.h"
 #include "ui/zoom.h"
@@ -51,5 +52,16 @@ void InstallRequestPort()
     port.arrangeImageWindows = &ArrangeImageWindows;
     port.selectAoiTool = &SelectAoiTool;
     port.imageToWindowRect = &ImageToWindowRect;
+    port.preparePaste = [](HWND view, int keepFrame, const char* undoText) {
+        ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
+        return record ? PreparePasteImage(record, keepFrame != 0, undoText) : -1;
+    };
+    port.pasteAt = &PasteFramesAt;
+    port.beginPaste = [](HWND view, PastePlacementCallback callback, HBITMAP bitmap) {
+        ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
+        return record ? BeginPaste(record, callback, 0, bitmap) : -1;
+    };
+    port.cancelPaste = &CancelPaste;
+    port.setOverlayMode = [](int on, uint16_t sourceDocId) { SetOverlayMode(on != 0, sourceDocId); };
     InstallUiPort(port);
 }

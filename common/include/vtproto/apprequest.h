@@ -121,6 +121,18 @@ struct BroadcastRequest {
     LPARAM lParam;
 };
 
+// REQ_BEGIN_PASTE: the bitmap the user places on the active image window
+// (null: the clipboard's image) and the procedure told where it went: the
+// frame rectangle in image coordinates and 1 when accepted (Enter or a
+// right click), an empty rectangle and 0 when abandoned.  The three fields
+// between are not read.
+typedef void(WINAPI* PastePlacementCallback)(RECT rect, int accepted);
+struct BeginPasteRequest {
+    HBITMAP bitmap;
+    LONG_PTR unused[3];
+    PastePlacementCallback callback;
+};
+
 // REQ_CALL_PROGRESS.
 struct ProgressCallRequest {
     int32_t code;

@@ -1,0 +1,197 @@
+// The window list and the two paste option dialogs on a real X server
+// with a window manager (openbox), opened from the menus with the keys a
+// user presses (xdotool): each shows its controls with their texts, the
+// list names the open images, and Escape closes it.  With
+// VT_SCREENSHOT_DIR set the dialogs are kept there as PNG files for a
+// person to look at (needs ImageMagick's convert).  Skipped when Xvfb,
+// openbox, xdotool or xwd is not installed.
+#include "x11_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// Where the titles of the Edit and Window menus lie on the menu bar, from
+// the frame's left edge.
+constexpr int kEditMenuX = 56;
+constexpr int kWindowMenuX = 432;
+
+struct Shown {
+    std::string id;
+    std::string title;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+class DialogsOnScreen : public X11ScreenWithManager {
+protected:
+    void SetUp() override
+    {
+        X11ScreenWithManager::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!onPath("xdotool"))
+            GTEST_SKIP() << "xdotool is not installed";
+    }
+
+    // The program with three images open, the last one active.
+    void startWithImages()
+    {
+        ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
+        const std::string macro = m_folder + "/images.vtm";
+        std::ofstream(macro) << "Sub Main\r\n"
+                                "    VtWsCreateEx(64, 48, 72, IMC_GRAY, 1)\r\n"
+                                "    VtWsCreateEx(80, 40, 72, IMC_RGB, 1)\r\n"
+                                "    VtWsCreateEx(48, 48, 72, IMC_GRAY16, 1)\r\n"
+                                "End Sub\r\n";
+        startProgram(m_display, {"-S", macro, "-M", "Main"});
+        ASSERT_FALSE(frameTitled("New002").empty()) << readFile(m_folder + "/program.log");
+        // The window manager gives the frame the focus.
+        std::this_thread::sleep_for(700ms);
+    }
+
+    std::vector<Shown> windows()
+    {
+        std::vector<Shown> out;
+        const std::regex line(
+            R"re(^\s*(0x[0-9a-f]+) "([^"]*)": \(.*\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))re");
+        std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+        std::smatch m;
+        for (std::string l; std::getline(tree, l);) {
+            if (!std::regex_search(l, m, line))
+                continue;
+            Shown w {m[1], m[2], std::stoi(m[5]), std::stoi(m[6]), std::stoi(m[3]), std::stoi(m[4])};
+            if (run("xwininfo -display " + m_display + " -id " + w.id + " 2>/dev/null").find("IsViewable")
+                != std::string::npos)
+                out.push_back(w);
+        }
+        return out;
+    }
+
+    Shown waitForTitle(const std::string& title, std::chrono::milliseconds limit = 8s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            for (const Shown& w : windows())
+                if (w.title == title)
+                    return w;
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return {};
+    }
+
+    bool waitGone(const std::string& title, std::chrono::milliseconds limit = 5s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            bool found = false;
+            for (const Shown& w : windows())
+                found = found || w.title == title;
+            if (!found)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+
+    void xdo(const std::string& args)
+    {
+        ASSERT_EQ(std::system(("DISPLAY=" + m_display + " xdotool " + args).c_str()), 0) << args;
+    }
+
+    // The window once it shows at least `dark` dark pixels (it is mapped
+    // before it is painted), or its last picture after the time.
+    Picture grabPainted(const Shown& w, int dark)
+    {
+        Picture pic;
+        const auto end = std::chrono::steady_clock::now() + 8s;
+        do {
+            pic = grab(w.id);
+        } while (pic.darkCount() < dark && std::chrono::steady_clock::now() < end);
+        return pic;
+    }
+
+    void keepScreenshot(const Shown& w, const std::string& name)
+    {
+        const char* dir = std::getenv("VT_SCREENSHOT_DIR");
+        if (!dir || !*dir || !onPath("convert"))
+            return;
+        run("xwd -display " + m_display + " -silent -id " + w.id + " | convert xwd:- '" + dir + "/" + name + ".png'");
+    }
+
+    // Opens a dialog from the menu bar, checks that it is painted, keeps its
+    // picture and closes it with Escape; the dialog's picture.  `menuX` is
+    // where the menu's title lies on the bar (Edit and Enhance share their
+    // letter, so the Edit menu is opened with a click), `key` the item's
+    // letter.
+    Picture openAndClose(int menuX, const std::string& key, const std::string& title, const std::string& name, int dark)
+    {
+        Picture pic;
+        Shown frame;
+        for (const Shown& w : windows())
+            if (w.title.rfind("Vistrel Prime - ", 0) == 0 && w.width > 400)
+                frame = w;
+        EXPECT_FALSE(frame.id.empty()) << "no main frame";
+        xdo("mousemove " + std::to_string(frame.x + menuX) + " " + std::to_string(frame.y + 8) + " click 1");
+        // The menu is a small window of its own; its item's letter is
+        // pressed once it is up.
+        bool menuUp = false;
+        for (const auto end = std::chrono::steady_clock::now() + 5s; !menuUp && std::chrono::steady_clock::now() < end;)
+            for (const Shown& w : windows())
+                menuUp = menuUp || (w.title == "Vistrel Prime" && w.width > 40 && w.width < 400 && w.height > 60);
+        EXPECT_TRUE(menuUp) << "the menu did not open";
+        std::this_thread::sleep_for(200ms);
+        xdo("key " + key);
+        std::this_thread::sleep_for(300ms);
+        const Shown dialog = waitForTitle(title);
+        EXPECT_FALSE(dialog.id.empty()) << key << " did not open " << title << "\n"
+                                        << readFile(m_folder + "/program.log");
+        if (dialog.id.empty())
+            return pic;
+        pic = grabPainted(dialog, dark);
+        EXPECT_GE(pic.darkCount(), dark) << title << " shows too little";
+        keepScreenshot(dialog, name);
+        xdo("key Escape");
+        EXPECT_TRUE(waitGone(title)) << "Escape did not close " << title;
+        return pic;
+    }
+};
+
+} // namespace
+
+TEST_F(DialogsOnScreen, WindowListAndPasteOptionDialogsShowTheirControls)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithImages());
+    const Picture list = openAndClose(kWindowMenuX, "w", "Open Images", "window-list", 400);
+    ASSERT_GT(list.width, 300);
+    // Three captions in the list (its left part, below the label): three
+    // separate runs of rows that are not all white (the active image's row
+    // is the selection's bar, the others dark text).
+    int rowsWithText = 0;
+    bool inText = false;
+    for (int y = list.height / 8; y < list.height * 2 / 3; ++y) {
+        bool marked = false;
+        for (int x = 14; x < list.width * 3 / 5 && !marked; ++x) {
+            const uint32_t p = list.pixels[static_cast<size_t>(y) * list.width + x];
+            marked = ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < 600;
+        }
+        rowsWithText += marked && !inText ? 1 : 0;
+        inText = marked;
+    }
+    EXPECT_GE(rowsWithText, 3) << "the list does not name the three images";
+
+    const Picture paste = openAndClose(kEditMenuX, "o", "Paste Options", "paste-options", 600);
+    const Picture overlay = openAndClose(kEditMenuX, "v", "Image Overlay", "image-overlay", 700);
+    // The overlay dialog is the paste dialog with a source row and one
+    // more button: taller.
+    if (!paste.pixels.empty() && !overlay.pixels.empty()) {
+        EXPECT_GT(overlay.height, paste.height);
+    }
+}
