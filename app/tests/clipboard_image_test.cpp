@@ -466,10 +466,15 @@ TEST_F(ClipboardExchange, damagedClipboardDataIsRefusedAndLeavesTheClipboard)
 
     // Bitmaps the same: a palette of 300 entries on the clipboard refuses
     // the 256-colour bitmap read with it.
-    BITMAPINFO info {};
-    info.bmiHeader = BITMAPINFOHEADER {sizeof(BITMAPINFOHEADER), 4, 4, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
+    // An 8-bit section's header comes with its 256 colours.
+    struct {
+        BITMAPINFOHEADER header;
+        RGBQUAD colours[256];
+    } info {};
+    info.header = BITMAPINFOHEADER {sizeof(BITMAPINFOHEADER), 4, 4, 1, 8, BI_RGB, 0, 0, 0, 0, 0};
     void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HBITMAP bitmap
+        = CreateDIBSection(nullptr, reinterpret_cast<const BITMAPINFO*>(&info), DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_NE(bitmap, nullptr);
     std::vector<BYTE> block(sizeof(LOGPALETTE) + 299 * sizeof(PALETTEENTRY));
     auto* logical = reinterpret_cast<LOGPALETTE*>(block.data());

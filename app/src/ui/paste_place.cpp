@@ -114,16 +114,21 @@ void deleteBackground()
 }
 
 // The screen pixels of the inclusive window rectangle become the saved
-// background.
+// background.  A bitmap of the same size is used again: while the preview
+// is dragged only its place changes, and a new bitmap each step would be
+// allocated and first touched each step.
 void capturePreviewBackground(HDC dc, const RECT& rect)
 {
     PlacementState& p = g_placement;
-    deleteBackground();
-    p.backgroundRect = rect;
+    const RECT& kept = p.backgroundRect;
     const int w = rect.right - rect.left + 1, h = rect.bottom - rect.top + 1;
+    if (!dc || w != kept.right - kept.left + 1 || h != kept.bottom - kept.top + 1)
+        deleteBackground();
+    p.backgroundRect = rect;
     if (!dc || w <= 0 || h <= 0)
         return;
-    p.background = CreateCompatibleBitmap(dc, w, h);
+    if (!p.background)
+        p.background = CreateCompatibleBitmap(dc, w, h);
     if (!p.background)
         return;
     HDC memory = CreateCompatibleDC(dc);
@@ -338,6 +343,7 @@ void preparePasteRendering(ImageWindowRecord* record)
     PlacementState& p = g_placement;
     releaseWindowDc();
     p.windowDc = GetDC(p.window);
+    deleteBackground(); // the bitmap is made compatible with the new context
     capturePreviewBackground(p.windowDc, PasteWindowRect(record, frameRect(p.window)));
     ForcedOptions forced;
     PreparePasteRendering(g_rendering, record, p.windowDc, p.source, ActivePasteOptions());

@@ -27,3 +27,25 @@ inline void paletteEntry(int i, uint8_t& r, uint8_t& g, uint8_t& b)
 }
 
 } // namespace clipboard_peer
+
+namespace clipboard_peer {
+
+// A picture of a few flat colours, as a drawing program copies one:
+// blocks of 4 by 4 pixels in six colours whose channels all differ, so
+// that a swap of red and blue or a lost channel shows.
+constexpr int kSwatchColours = 6;
+constexpr uint8_t kSwatch[kSwatchColours][3]
+    = {{200, 60, 10}, {10, 180, 90}, {30, 40, 220}, {250, 220, 30}, {128, 0, 160}, {5, 6, 7}};
+inline int swatchIndexAt(int x, int y)
+{
+    return (x / 4 + 3 * (y / 4)) % kSwatchColours;
+}
+inline void swatchAt(int x, int y, uint8_t& r, uint8_t& g, uint8_t& b)
+{
+    const uint8_t* c = kSwatch[swatchIndexAt(x, y)];
+    r = c[0];
+    g = c[1];
+    b = c[2];
+}
+
+} // namespace clipboard_peer
