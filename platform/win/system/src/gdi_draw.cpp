@@ -594,10 +594,38 @@ BOOL fillDeviceRegion(DeviceContext& dc, const QRegion& region, BrushObject* bru
 // each pixel once, as the mask would have them.  The brush covers the box
 // less its right column and bottom row, so with a frame it shows on the
 // inside only.
+// A thin dashed frame without a brush (the outlines drawn over images)
+// walks its outline as the mask path strokes it, corner to corner with the
+// dash pattern carried on, each pixel once: a box at least two pixels wide
+// and high has no pixel on two sides.
+bool dashedFrameDirect(DeviceContext& dc, Surface& s, SpanKernel kernel, const QRect& box, PenDraw pen)
+{
+    if (box.width() < 2 || box.height() < 2)
+        return false;
+    const uint32_t penRaw = dc.rawColor(penOf(dc).pen.lopnColor), gapRaw = dc.rawColor(dc.bkColor);
+    const QRegion clip = dc.effectiveClip();
+    const bool inside = clip.rectCount() == 1 && clip.boundingRect().contains(box);
+    if (!inside && !clip.intersects(box))
+        return true;
+    auto plot = [&](int x, int y, uint32_t raw) {
+        if (inside || clip.contains(QPoint(x, y)))
+            kernel(s.row(y), x, x + 1, raw);
+    };
+    const QPoint corners[] = {box.topLeft(), box.topRight(), box.bottomRight(), box.bottomLeft()};
+    for (int i = 0; i < 4; ++i)
+        stepPoints(corners[i], corners[(i + 1) % 4], [&](int x, int y) {
+            if (pen.dashOn())
+                plot(x, y, penRaw);
+            else if (pen.opaqueGaps)
+                plot(x, y, gapRaw);
+        });
+    return true;
+}
+
 bool rectangleDirect(DeviceContext& dc, const QRect& box, const PenDraw& pen)
 {
     Surface* s = shapeFastPaths() ? dc.surface() : nullptr;
-    if (!s || !(pen.none || (pen.thin && !pen.dashes.count)))
+    if (!s || !(pen.none || pen.thin))
         return false;
     const SpanKernel kernel = spanKernel(s->bpp, dc.rop2);
     if (!kernel)
@@ -605,6 +633,8 @@ bool rectangleDirect(DeviceContext& dc, const QRect& box, const PenDraw& pen)
     const BrushFill brush(dc, brushOf(dc), s);
     if (!brush.none && brush.style != BS_SOLID)
         return false;
+    if (!pen.none && pen.dashes.count)
+        return brush.none && dashedFrameDirect(dc, *s, kernel, box, pen);
     const bool framed = !pen.none, filled = !brush.none;
     const uint32_t penRaw = dc.rawColor(penOf(dc).pen.lopnColor);
     const QRegion covered = dc.effectiveClip() & QRegion(box);
