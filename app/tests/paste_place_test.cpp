@@ -307,6 +307,9 @@ TEST_F(PastePlacement, thePreviewFollowsTheImageWhenTheWindowScrolls)
     const int under = inPaste ? sourceSample(image.x - 6, image.y - 5) : targetSample(image.x, image.y);
     EXPECT_EQ(harness::readPixel(target, before.x + 1, before.y + 1), RGB(under, under, under));
     EXPECT_TRUE(IsPlacementActive());
+    // The scroll bars end their gestures, as released scroll bars do.
+    SendMessage(target, WM_HSCROLL, SB_ENDSCROLL, 0);
+    SendMessage(target, WM_VSCROLL, SB_ENDSCROLL, 0);
 }
 
 // A tool's bitmap placed through request 147: Enter and a right click both
