@@ -9,6 +9,7 @@
 // figure includes its start, which is what a user of it waits for too.
 // Target: ours at most 1.3 times ffmpeg's.
 #include "bench_stats.h"
+#include "file_library_window.h"
 
 #include "corimg.h"
 #include "stdformat.h"
@@ -30,13 +31,6 @@ namespace {
 
 constexpr int kFrames = 1000;
 constexpr double kTarget = 1.3;
-
-LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == MSG_APP_REQUEST)
-        return 0;
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
 
 using benchstats::dropFromCache;
 
@@ -83,13 +77,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ffmpeg cannot make the clip\n");
         return 1;
     }
-    WNDCLASS wc {};
-    wc.lpfnWndProc = mainProc;
-    wc.lpszClassName = "AviBench";
-    RegisterClass(&wc);
-    HWND main
-        = CreateWindow("AviBench", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    if (!main || !InitializeStdFile(main)) {
+    HWND main = benchfile::startFileLibrary();
+    if (!main) {
         std::fprintf(stderr, "the file library did not start\n");
         return 1;
     }

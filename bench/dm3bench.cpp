@@ -13,6 +13,7 @@
 // (posix_fadvise, no administrator needed); warm rounds read from the
 // cache.  Everything runs on one thread.
 #include "bench_stats.h"
+#include "file_library_window.h"
 
 #include "formats.h"
 
@@ -40,13 +41,6 @@ namespace {
 
 constexpr int kSide = 4096;
 constexpr int kRounds = 7;
-
-LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == MSG_APP_REQUEST)
-        return 0;
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
 
 std::string shellQuoted(const std::string& text)
 {
@@ -176,13 +170,8 @@ int main(int argc, char** argv)
     const std::string stem = folder + "/dm3bench-" + std::to_string(getpid());
     const std::string dm3 = stem + ".dm3", fits = stem + ".fits", expect = stem + ".expect";
 
-    WNDCLASS wc {};
-    wc.lpfnWndProc = mainProc;
-    wc.lpszClassName = "Dm3Bench";
-    RegisterClass(&wc);
-    HWND main
-        = CreateWindow("Dm3Bench", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    if (!main || !InitializeStdFile(main)) {
+    HWND main = benchfile::startFileLibrary();
+    if (!main) {
         std::fprintf(stderr, "dm3bench: the file library did not start\n");
         return 1;
     }

@@ -9,6 +9,7 @@
 // (posix_fadvise, no administrator needed); warm rounds read from the
 // cache.  Both run on one thread.
 #include "bench_stats.h"
+#include "file_library_window.h"
 
 #include "corimg.h"
 #include "stdformat.h"
@@ -37,13 +38,6 @@ namespace {
 constexpr long kSide = 4096;
 constexpr int kRounds = 7;
 constexpr double kTarget = 1.2;
-
-LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == MSG_APP_REQUEST)
-        return 0;
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
 
 // The file written by CFITSIO itself: unsigned 16-bit values.
 bool writeFile(const std::string& path)
@@ -116,13 +110,8 @@ int main(int argc, char** argv)
     const std::string folder = argc > 1 ? argv[1] : std::filesystem::temp_directory_path().string();
     const std::string path = folder + "/fitsbench-" + std::to_string(getpid()) + ".fits";
 
-    WNDCLASS wc {};
-    wc.lpfnWndProc = mainProc;
-    wc.lpszClassName = "FitsBench";
-    RegisterClass(&wc);
-    HWND main
-        = CreateWindow("FitsBench", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    if (!main || !InitializeStdFile(main)) {
+    HWND main = benchfile::startFileLibrary();
+    if (!main) {
         std::fprintf(stderr, "fitsbench: the file library did not start\n");
         return 1;
     }

@@ -19,6 +19,7 @@
 #include "vtfile32_load.h"
 
 #include "bench_stats.h"
+#include "file_library_window.h"
 
 #include <openjpeg.h>
 
@@ -37,11 +38,6 @@ namespace {
 
 constexpr int kW = 4096;
 constexpr int kH = 4096;
-
-LRESULT CALLBACK benchMain(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
 
 // A smooth field with noise, 8 bits, as a PGM file.
 bool writePicture(const std::string& path)
@@ -81,13 +77,11 @@ int main(int argc, char** argv)
         return 1;
     }
 
-    WNDCLASS wc {};
-    wc.lpfnWndProc = benchMain;
-    wc.lpszClassName = "Jp2BenchMain";
-    RegisterClass(&wc);
-    HWND main = CreateWindow(
-        "Jp2BenchMain", "jp2bench", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    InitializeStdFile(main);
+    HWND main = benchfile::startFileLibrary();
+    if (!main) {
+        std::fprintf(stderr, "jp2bench: the file library did not start\n");
+        return 1;
+    }
     LoadRequest request {};
     InitLoadRequest(main, &request);
     std::snprintf(request.Path, sizeof request.Path, "%s", file.c_str());

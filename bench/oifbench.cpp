@@ -15,6 +15,7 @@
 // (posix_fadvise, no administrator needed); warm rounds read from the
 // cache.  The bench calls everything from one thread.
 #include "bench_stats.h"
+#include "file_library_window.h"
 
 #include "corimg.h"
 #include "stdformat.h"
@@ -45,13 +46,6 @@ constexpr int kPlanes = 50;
 constexpr int kFrames = kChannels * kPlanes;
 constexpr int kRounds = 5;
 constexpr double kTarget = 1.3;
-
-LRESULT CALLBACK mainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == MSG_APP_REQUEST)
-        return 0;
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
 
 bool writeText(const std::string& path, const std::string& text)
 {
@@ -245,13 +239,8 @@ int main(int argc, char** argv)
         base = std::filesystem::temp_directory_path().string();
     const std::string folder = base + "/oifbench-" + std::to_string(getpid());
 
-    WNDCLASS wc {};
-    wc.lpfnWndProc = mainProc;
-    wc.lpszClassName = "OifBench";
-    RegisterClass(&wc);
-    HWND main
-        = CreateWindow("OifBench", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    if (!main || !InitializeStdFile(main)) {
+    HWND main = benchfile::startFileLibrary();
+    if (!main) {
         std::fprintf(stderr, "oifbench: the file library did not start\n");
         return 1;
     }
