@@ -3,8 +3,9 @@
 // same rounds:
 //   OpxOpImageEx  the image libraries' blend of the same two areas
 //                 (OPA_AVG, (a + b) / 2, on the same threads)
-//   floor         one pass over the bytes on one thread: the source read
-//                 and copied, the target read
+//   floor         one pass over the bytes in one slice per pool thread:
+//                 the source read and copied, the target read (and the
+//                 same pass on one thread)
 //   at 30 %       the merge at a percent that takes the general blend
 // and one step of the blended preview of a 2048 x 2048 24-bit colour paste
 // onto a 24-bit colour window at zoom 100 (every row blended, over the
@@ -23,9 +24,11 @@
 #include "vtimg/threadpool.h"
 #include "vtutil/display.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -105,13 +108,31 @@ int mergeBench(int rounds)
         benchstats::readWriteFloor(pixelsOf(source), bytes, copy.data(), bytes);
         benchstats::readWriteFloor(pixelsOf(target), bytes, copy.data(), 0);
     };
-    const auto f = benchstats::timeInTurn(rounds, {ours, library, floor, ours30});
-    std::printf("merge: %d x %d 16-bit grey onto 16-bit grey at 50 %%, %d threads, %d rounds\n", kSide, kSide,
-        vtimg::poolThreads(), rounds);
+    // The same pass in one slice per pool thread: the floor on the
+    // threads the merge and the libraries' blend run on.
+    const int threads = std::max(1, vtimg::poolThreads());
+    auto floorThreaded = [&] {
+        const size_t slice = (bytes / static_cast<size_t>(threads) + 63) & ~size_t(63);
+        std::vector<std::thread> workers;
+        for (int t = 0; t < threads; ++t) {
+            const size_t at = std::min(bytes, slice * static_cast<size_t>(t));
+            const size_t n = std::min(slice, bytes - at);
+            workers.emplace_back([&, at, n] {
+                benchstats::readWriteFloor(pixelsOf(source) + at, n, copy.data() + at, n);
+                benchstats::readWriteFloor(pixelsOf(target) + at, n, copy.data() + at, 0);
+            });
+        }
+        for (std::thread& w : workers)
+            w.join();
+    };
+    const auto f = benchstats::timeInTurn(rounds, {ours, library, floorThreaded, ours30, floor});
+    std::printf("merge: %d x %d 16-bit grey onto 16-bit grey at 50 %%, %d threads (floor too), %d rounds\n", kSide,
+        kSide, threads, rounds);
     line("paste merge", f[0], &f[2]);
     line("OpxOpImageEx (OPA_AVG)", f[1], &f[2]);
     line("floor (one pass)", f[2], nullptr);
     line("paste merge at 30 %", f[3], &f[2]);
+    line("floor on one thread", f[4], nullptr);
     std::printf("  paste merge / OpxOpImageEx: %s at 50 %%, %s at 30 %%\n", benchstats::ratio(f[0], f[1]).c_str(),
         benchstats::ratio(f[3], f[1]).c_str());
     CorImgFree(source);
