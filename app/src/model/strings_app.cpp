@@ -138,6 +138,26 @@ const VtStringEntry kStrings[] = {
     {30160, "%s, %s, %d x %d pixels"},
     {30161, "%s, %s, zoom %d%%"},
     {30178, "Reloading the image discards its changes. Continue?"},
+    // The property editors.
+    {20030, "The frames have time points. Choose the frames to set the times of."},
+    {20051, "To apply to the frames selected in the sequence toolbar, press the multi-frame button first. Continue?"},
+    {20052, "%lu frames remaining"},
+    {20053, "The Z spacing matters for exact deconvolution and 3D rendering."},
+    {20054,
+        "The Z spacing matters for exact deconvolution and 3D rendering. The number of images per stack defines "
+        "multi-dimensional images."},
+    {20057,
+        "The image is not part of an image set. The channel information can go to all frames or to the selected "
+        "frames."},
+    {20058,
+        "The image is not part of an image set. The channel information can go to all frames or to the frames "
+        "selected in the sequence toolbar."},
+    {20059, "The frame is part of an image set. Choose the frames for the channel properties."},
+    {20065, "Water"},
+    {20066, "Air"},
+    {20067, "Oil"},
+    {20068, "Glycerine"},
+    {20069, "User setting"},
 };
 
 char g_textBuffer[160];

@@ -4,6 +4,7 @@
 
 #include "model/programinfo.h"
 #include "ui/fileopen.h"
+#include "ui/info_sheet.h"
 #include "ui/newimage.h"
 #include "ui/paste_dialogs.h"
 #include "model/record.h"
@@ -61,6 +62,10 @@ int ProgramCommand(HWND mainWindow, UINT id, WPARAM /*wParam*/, LPARAM /*lParam*
     }
     case 122:
         PrintScreen();
+        return 1;
+    case 3005:
+    case 3106:
+        *result = ShowImageInfoSheet(mainWindow, id == 3106);
         return 1;
     case 3006: {
         HelpContextScope help(186);
