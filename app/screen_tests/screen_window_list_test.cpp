@@ -195,3 +195,95 @@ TEST_F(DialogsOnScreen, WindowListAndPasteOptionDialogsShowTheirControls)
         EXPECT_GT(overlay.height, paste.height);
     }
 }
+
+// The image information sheet is a window of its own: mapped with its tab
+// row and the general page's fields; a click on a tab shows that page; Escape
+// closes it.
+TEST_F(DialogsOnScreen, ImageInformationShowsItsPages)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithImages());
+    const Picture general = openAndClose(kEditMenuX, "i", "Image Information", "image-information", 800);
+    EXPECT_GT(general.width, 250);
+    EXPECT_GT(general.height, 200);
+
+    // Open again and walk the tabs (their middles on the tab row).
+    Shown frame;
+    for (const Shown& w : windows())
+        if (w.title.rfind("Vistrel Prime - ", 0) == 0 && w.width > 400)
+            frame = w;
+    ASSERT_FALSE(frame.id.empty());
+    xdo("mousemove " + std::to_string(frame.x + kEditMenuX) + " " + std::to_string(frame.y + 8) + " click 1");
+    std::this_thread::sleep_for(500ms);
+    xdo("key i");
+    const Shown sheet = waitForTitle("Image Information");
+    ASSERT_FALSE(sheet.id.empty());
+    // A click on the sheet, then its picture once it has changed from the
+    // one before (a busy machine may take a while to repaint).
+    auto clickAndGrab = [&](int x, int y) {
+        const Picture before = grab(sheet.id);
+        Picture after = before;
+        for (int attempt = 0; attempt < 2 && after.pixels == before.pixels; ++attempt) {
+            xdo("mousemove " + std::to_string(sheet.x + x) + " " + std::to_string(sheet.y + y) + " click 1");
+            for (const auto end = std::chrono::steady_clock::now() + 3s;
+                 after.pixels == before.pixels && std::chrono::steady_clock::now() < end;) {
+                std::this_thread::sleep_for(100ms);
+                after = grab(sheet.id);
+            }
+        }
+        std::this_thread::sleep_for(200ms);
+        return grab(sheet.id);
+    };
+    const struct {
+        int x;
+        const char* name;
+    } tabs[] = {{90, "image-information-file"}, {130, "image-information-image"},
+        {200, "image-information-calibration"}, {400, "image-information-report"}, {305, "image-information-set"}};
+    for (const auto& tab : tabs) {
+        const Picture page = clickAndGrab(tab.x, 20);
+        EXPECT_GE(page.darkCount(), 300) << tab.name;
+        // The page differs from the general page the sheet opened with.
+        EXPECT_NE(page.pixels, general.pixels) << tab.name;
+        keepScreenshot(sheet, tab.name);
+    }
+    // The property editors behind the set page's buttons (the button of
+    // each row at the page's right edge); the set page is the last one
+    // shown above.
+    const struct {
+        int y;
+        const char* title;
+        const char* name;
+    } editors[] = {{56, "Channel Properties", "edit-channel"}, {119, "Lens Properties", "edit-lens"},
+        {225, "Edit Z Spacing", "edit-z-spacing"}, {288, "Edit Time Point", "edit-time-point"},
+        {309, "Capture Settings", "edit-capture"}};
+    auto activeTitle = [&] {
+        std::string t = run("DISPLAY=" + m_display + " xdotool getactivewindow getwindowname 2>/dev/null");
+        while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
+            t.pop_back();
+        return t;
+    };
+    auto waitActive = [&](const std::string& title) {
+        for (const auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
+            if (activeTitle() == title)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        }
+        return false;
+    };
+    for (const auto& e : editors) {
+        xdo("mousemove " + std::to_string(sheet.x + 450) + " " + std::to_string(sheet.y + e.y) + " click 1");
+        const Shown editor = waitForTitle(e.title);
+        EXPECT_FALSE(editor.id.empty()) << e.title << " did not open";
+        if (editor.id.empty())
+            continue;
+        const Picture pic = grabPainted(editor, 300);
+        EXPECT_GE(pic.darkCount(), 300) << e.title;
+        keepScreenshot(editor, e.name);
+        EXPECT_TRUE(waitActive(e.title)) << e.title << " is not the active window: " << activeTitle();
+        xdo("key Escape");
+        EXPECT_TRUE(waitGone(e.title)) << e.title;
+        // The sheet that opened the editor is active again, not the frame.
+        EXPECT_TRUE(waitActive("Image Information")) << "after " << e.title << ": " << activeTitle();
+    }
+    xdo("key Escape");
+    EXPECT_TRUE(waitGone("Image Information"));
+}

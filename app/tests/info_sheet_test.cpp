@@ -250,22 +250,31 @@ TEST_F(InfoSheetTest, RecordedEditsReplayHeadlessToTheSameImage)
     ASSERT_NE(page, nullptr);
     ResetStatementBuffer();
     typeAndLeave(page, IDC_INFO_TITLE, "The \"best\" cells");
+    typeAndLeave(page, IDC_INFO_AUTHOR, "A. Lab");
+    typeAndLeave(page, IDC_INFO_COPYRIGHT_TEXT, "(c) 2026 \"Lab\"");
     page = showPage(INFO_PAGE_GENERAL);
     ASSERT_NE(page, nullptr);
     typeAndLeave(page, IDC_INFO_DPIX, "300.9");
     const std::string recorded = RecordedText();
     ASSERT_EQ(recorded,
         "\tret = VtWsChangeDescription(INF_TITLE, \"The \"\"best\"\" cells\")\n"
+        "\tret = VtWsChangeDescription(INF_ARTIST, \"A. Lab\")\n"
+        "\tret = VtWsChangeDescription(IDC_INFO_COPYRIGHT, \"(c) 2026 \"\"Lab\"\"\")\n"
         "\tret = VtWsChangeInfo(INF_DPIX, 300)\n");
 
     const std::string saved = (m_folder / "replayed.tif").string();
-    std::string body = "Sub Replay()\r\n Dim ret As Long, doc As Long\r\n doc = VtWsCreate(16, 8, 72, IMC_GRAY)\r\n";
+    std::string body = "Sub Replay()\r\n Dim ret As Long, doc As Long, s As String * 256\r\n"
+                       " doc = VtWsCreate(16, 8, 72, IMC_GRAY)\r\n";
     for (size_t start = 0, end; (end = recorded.find('\n', start)) != std::string::npos; start = end + 1)
         body += recorded.substr(start, end - start) + "\r\n Show \"ret\", ret\r\n";
+    // The author and the copyright notice as the image now holds them.
+    for (const char* attribute : {"21", "36"})
+        body += std::string(" ret = VtDocGet(") + attribute
+            + ", -3, s)\r\n Print \"[\" & Left(s, InStr(s, Chr(0)) - 1) & \"]\"\r\n";
     body += " Show \"save\", VtWsSaveAs(\"" + saved + "\", \"tif\")\r\nEnd Sub\r\n";
     const batch_run::Outcome o = batch_run::runMacro("Replay", body);
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "ret 0\nret 0\nsave 0\n") << o.err;
+    EXPECT_EQ(o.out, "ret 0\nret 0\nret 0\nret 0\n[A. Lab]\n[(c) 2026 \"Lab\"]\nsave 0\n") << o.err;
     if (system("command -v tiffinfo > /dev/null 2>&1") != 0)
         GTEST_SKIP() << "tiffinfo is not installed";
     const std::string listing = (m_folder / "listing.txt").string();

@@ -714,10 +714,26 @@ TEST_F(PropertyEditors, ZSpacingRunsDownThroughAllFramesAndRecordsEachFrame)
     for (int f = 0; f < 4; ++f)
         EXPECT_EQ(tagDouble(image, -880, f), expected[f]) << f;
     EXPECT_EQ(recordedLines(),
-        (std::vector<std::string> {"VtDocSetPropDbl(DOC_ENTIREIMAGE, DOCPROP_ZPOSITION, 10.000000)",
-            "VtDocSetPropDbl(DOC_ENTIREIMAGE, DOCPROP_ZPOSITION, 9.500000)",
-            "VtDocSetPropDbl(DOC_ENTIREIMAGE, DOCPROP_ZPOSITION, 9.000000)",
-            "VtDocSetPropDbl(DOC_ENTIREIMAGE, DOCPROP_ZPOSITION, 8.500000)"}));
+        (std::vector<std::string> {"VtDocSetPropDbl(DOCSEL_ACTIVE, DOCPROP_ZPOSITION, 0, 10.000000)",
+            "VtDocSetPropDbl(DOCSEL_ACTIVE, DOCPROP_ZPOSITION, 1, 9.500000)",
+            "VtDocSetPropDbl(DOCSEL_ACTIVE, DOCPROP_ZPOSITION, 2, 9.000000)",
+            "VtDocSetPropDbl(DOCSEL_ACTIVE, DOCPROP_ZPOSITION, 3, 8.500000)"}));
+    // Replayed headless on a new image of four frames, each frame gets its
+    // own Z again.
+    std::string macro = "Sub Replay()\r\n"
+                        " Dim doc As Long, f As Long, ret As Long, v As Double\r\n"
+                        " doc = VtWsCreateEx(16, 12, 72, IMC_GRAY, 4)\r\n";
+    for (const std::string& line : recordedLines())
+        macro += " ret = " + line + "\r\n";
+    macro += " For f = 0 To 3\r\n"
+             "  v = -1\r\n"
+             "  ret = VtDocGetPropDbl(DOCSEL_ACTIVE, DOCPROP_ZPOSITION, f, v)\r\n"
+             "  Print CStr(v)\r\n"
+             " Next f\r\n"
+             "End Sub\r\n";
+    const batch_run::Outcome o = batch_run::runMacro("Replay", macro);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "10\n9.5\n9\n8.5\n") << macro << o.err;
 }
 
 TEST_F(PropertyEditors, ZeroOrNegativeSpacingIsRefusedAndNothingWritten)
@@ -768,7 +784,7 @@ TEST_F(PropertyEditors, ZStackSizesAndTheRemainderOfARange)
     EXPECT_EQ(tagDouble(image, -880, 6), -3.0);
     EXPECT_FALSE(tagDouble(image, -880, 7));
     EXPECT_EQ(recordedLines().size(), 5u);
-    EXPECT_EQ(recordedLines().front(), "VtDocSetPropDbl(DOC_ACTIVEPORTION, DOCPROP_ZPOSITION, 1.000000)");
+    EXPECT_EQ(recordedLines().front(), "VtDocSetPropDbl(DOCSEL_ACTIVE, DOCPROP_ZPOSITION, 2, 1.000000)");
 }
 
 TEST_F(PropertyEditors, ARangeThatIsOffButPartialAsksFirstAndNoEndsWithoutChanges)

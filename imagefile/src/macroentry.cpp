@@ -27,7 +27,7 @@ struct CommandArgs {
 
 // Field codes of VtWsChangeDescription.
 constexpr int kFieldTitle = 20, kFieldArtist = 21, kFieldDate = 22, kFieldDescription = 23, kFieldRange = 26,
-              kFieldFileName = 29;
+              kFieldFileName = 29, kFieldCopyright = 1040;
 
 struct Call {
     HWND main;
@@ -100,6 +100,9 @@ int changeDescription(const Call& call)
         break;
     case kFieldFileName:
         code = COR_CTL_SET_FILE_NAME;
+        break;
+    case kFieldCopyright:
+        code = COR_CTL_SET_TEXT2;
         break;
     case kFieldRange: {
         double range[2] = {};

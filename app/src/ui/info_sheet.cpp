@@ -225,20 +225,21 @@ std::vector<VtDlgItem> reportItems()
     constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
     constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
     return {
-        {IDC_STATIC, "BUTTON", "Contents", WS_VISIBLE | BS_GROUPBOX, 0, 7, 6, 140, 96},
         {IDC_RPT_GENERAL, "BUTTON", "&General information", kCheck, 0, 14, 18, 120, 10},
         {IDC_RPT_FILE_SECTION, "BUTTON", "&File information", kCheck, 0, 14, 31, 120, 10},
         {IDC_RPT_IMAGE, "BUTTON", "&Image information", kCheck, 0, 14, 44, 120, 10},
         {IDC_RPT_CALIBRATION, "BUTTON", "&Calibration information", kCheck, 0, 14, 57, 120, 10},
         {IDC_RPT_SET, "BUTTON", "Image &set information", kCheck, 0, 14, 70, 120, 10},
         {IDC_RPT_ALL, "BUTTON", "&All", kButton, 0, 14, 84, 40, 12},
-        {IDC_STATIC, "BUTTON", "Destination", WS_VISIBLE | BS_GROUPBOX, 0, 153, 6, 140, 60},
         {IDC_RPT_FILE, "BUTTON", "F&ile", kRadio | WS_GROUP, 0, 160, 18, 120, 10},
         {IDC_RPT_PRINTER, "BUTTON", "&Printer", kRadio, 0, 160, 31, 120, 10},
         {IDC_RPT_CLIPBOARD, "BUTTON", "Clip&board", kRadio, 0, 160, 44, 120, 10},
         {IDC_RPT_PATH, "STATIC", "", WS_VISIBLE | SS_LEFT, 0, 7, 110, 230, 8},
         {IDC_RPT_BROWSE, "BUTTON", "&Browse...", kButton, 0, 243, 107, 50, 14},
         {IDC_RPT_OUTPUT, "BUTTON", "&Output", kButton, 0, 243, 130, 50, 14},
+        // The frames come last: below the controls they surround.
+        {IDC_STATIC, "BUTTON", "Contents", WS_VISIBLE | BS_GROUPBOX, 0, 7, 6, 140, 96},
+        {IDC_STATIC, "BUTTON", "Destination", WS_VISIBLE | BS_GROUPBOX, 0, 153, 6, 140, 60},
     };
 }
 
@@ -768,7 +769,10 @@ struct ReportSettings {
     std::string fileName = "info.txt";
     std::string folder = ".";
     int destination = IDC_RPT_FILE;
-    std::string path() const { return folder + "\\" + fileName; }
+    std::string path() const
+    {
+        return folder.empty() || folder.back() == '/' ? folder + fileName : folder + "/" + fileName;
+    }
 };
 
 ReportSettings loadReportSettings()

@@ -315,7 +315,7 @@ constexpr DWORD kDropList = WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABS
 
 // The scope list and its message on top of every editor.
 #define SCOPE_ITEMS(width)                                                                                             \
-    {IDC_PROP_SCOPE_MESSAGE, "STATIC", "", kLabel, 0, 7, 5, (width)-14, 18},                                           \
+    {IDC_PROP_SCOPE_MESSAGE, "STATIC", "", kLabel, 0, 7, 5, (width)-72, 18},                                           \
     {                                                                                                                  \
         IDC_PROP_SCOPE, "COMBOBOX", "", kDropList, 0, 7, 25, (width)-72, 80                                            \
     }
@@ -490,34 +490,34 @@ constexpr std::array<CaptureValue, 4> kCaptureValues {{
 }};
 constexpr std::array<int, 4> kRectFields {IDC_CAPT_LEFT, IDC_CAPT_TOP, IDC_CAPT_RIGHT, IDC_CAPT_BOTTOM};
 
-constexpr int kCW = 300;
+constexpr int kCW = 325;
 constexpr auto kCaptureItems = std::to_array<VtDlgItem>({
     SCOPE_ITEMS(kCW),
-    {IDC_STATIC, "STATIC", "&Driver:", kLabel, 0, 7, 46, 60, 8},
-    {IDC_CAPT_DRIVER, "EDIT", "", kEdit, 0, 70, 44, 150, 12},
+    {IDC_STATIC, "STATIC", "&Driver:", kLabel, 0, 7, 46, 85, 8},
+    {IDC_CAPT_DRIVER, "EDIT", "", kEdit, 0, 95, 44, 150, 12},
     {IDC_CAPT_TAG843, "STATIC", "", kLabel, 0, 7, 60, 213, 8},
-    {IDC_STATIC, "STATIC", "Camera:", kLabel, 0, 7, 72, 60, 8},
-    {IDC_CAPT_MODEL, "STATIC", "", kLabel, 0, 70, 72, 150, 8},
-    {IDC_STATIC, "STATIC", "Serial number:", kLabel, 0, 7, 84, 60, 8},
-    {IDC_CAPT_SERIAL, "STATIC", "", kLabel, 0, 70, 84, 150, 8},
-    {IDC_STATIC, "STATIC", "Function:", kLabel, 0, 7, 96, 60, 8},
-    {IDC_CAPT_FUNCTION, "STATIC", "", kLabel, 0, 70, 96, 150, 8},
-    {IDC_CAPT_EXPOSURE_ON, "BUTTON", "&Exposure:", kCheck, 0, 7, 112, 60, 10},
-    {IDC_CAPT_EXPOSURE, KSEDIT_CLASS, "", kField, 0, 70, 111, 80, 12},
-    {IDC_CAPT_GAIN_ON, "BUTTON", "&Gain:", kCheck, 0, 7, 128, 60, 10},
-    {IDC_CAPT_GAIN, KSEDIT_CLASS, "", kField, 0, 70, 127, 80, 12},
-    {IDC_CAPT_OFFSET_ON, "BUTTON", "&Offset:", kCheck, 0, 7, 144, 60, 10},
-    {IDC_CAPT_OFFSET, KSEDIT_CLASS, "", kField, 0, 70, 143, 80, 12},
-    {IDC_CAPT_GAMMA_ON, "BUTTON", "G&amma:", kCheck, 0, 7, 160, 60, 10},
-    {IDC_CAPT_GAMMA, KSEDIT_CLASS, "", kField, 0, 70, 159, 80, 12},
-    {IDC_CAPT_BINNING_ON, "BUTTON", "&Binning X, Y:", kCheck, 0, 7, 176, 60, 10},
-    {IDC_CAPT_BIN_X, KSEDIT_CLASS, "", kIntField, 0, 70, 175, 50, 12},
-    {IDC_CAPT_BIN_Y, KSEDIT_CLASS, "", kIntField, 0, 125, 175, 50, 12},
-    {IDC_CAPT_RECT_ON, "BUTTON", "&Rectangle:", kCheck, 0, 7, 192, 60, 10},
-    {IDC_CAPT_LEFT, KSEDIT_CLASS, "", kIntField, 0, 70, 191, 50, 12},
-    {IDC_CAPT_TOP, KSEDIT_CLASS, "", kIntField, 0, 125, 191, 50, 12},
-    {IDC_CAPT_RIGHT, KSEDIT_CLASS, "", kIntField, 0, 180, 191, 50, 12},
-    {IDC_CAPT_BOTTOM, KSEDIT_CLASS, "", kIntField, 0, 235, 191, 50, 12},
+    {IDC_STATIC, "STATIC", "Camera:", kLabel, 0, 7, 72, 85, 8},
+    {IDC_CAPT_MODEL, "STATIC", "", kLabel, 0, 95, 72, 150, 8},
+    {IDC_STATIC, "STATIC", "Serial number:", kLabel, 0, 7, 84, 85, 8},
+    {IDC_CAPT_SERIAL, "STATIC", "", kLabel, 0, 95, 84, 150, 8},
+    {IDC_STATIC, "STATIC", "Function:", kLabel, 0, 7, 96, 85, 8},
+    {IDC_CAPT_FUNCTION, "STATIC", "", kLabel, 0, 95, 96, 150, 8},
+    {IDC_CAPT_EXPOSURE_ON, "BUTTON", "&Exposure:", kCheck, 0, 7, 112, 85, 10},
+    {IDC_CAPT_EXPOSURE, KSEDIT_CLASS, "", kField, 0, 95, 111, 80, 12},
+    {IDC_CAPT_GAIN_ON, "BUTTON", "&Gain:", kCheck, 0, 7, 128, 85, 10},
+    {IDC_CAPT_GAIN, KSEDIT_CLASS, "", kField, 0, 95, 127, 80, 12},
+    {IDC_CAPT_OFFSET_ON, "BUTTON", "&Offset:", kCheck, 0, 7, 144, 85, 10},
+    {IDC_CAPT_OFFSET, KSEDIT_CLASS, "", kField, 0, 95, 143, 80, 12},
+    {IDC_CAPT_GAMMA_ON, "BUTTON", "G&amma:", kCheck, 0, 7, 160, 85, 10},
+    {IDC_CAPT_GAMMA, KSEDIT_CLASS, "", kField, 0, 95, 159, 80, 12},
+    {IDC_CAPT_BINNING_ON, "BUTTON", "&Binning X, Y:", kCheck, 0, 7, 176, 85, 10},
+    {IDC_CAPT_BIN_X, KSEDIT_CLASS, "", kIntField, 0, 95, 175, 50, 12},
+    {IDC_CAPT_BIN_Y, KSEDIT_CLASS, "", kIntField, 0, 150, 175, 50, 12},
+    {IDC_CAPT_RECT_ON, "BUTTON", "&Rectangle:", kCheck, 0, 7, 192, 85, 10},
+    {IDC_CAPT_LEFT, KSEDIT_CLASS, "", kIntField, 0, 95, 191, 50, 12},
+    {IDC_CAPT_TOP, KSEDIT_CLASS, "", kIntField, 0, 150, 191, 50, 12},
+    {IDC_CAPT_RIGHT, KSEDIT_CLASS, "", kIntField, 0, 205, 191, 50, 12},
+    {IDC_CAPT_BOTTOM, KSEDIT_CLASS, "", kIntField, 0, 260, 191, 50, 12},
     OK_CANCEL(kCW),
 });
 
@@ -652,25 +652,25 @@ bool CaptureEditor::ok()
 constexpr FieldRange kWavelengthRange {300, 800, 10};
 constexpr double kDefaultWavelength = 450;
 
-constexpr int kHW = 300;
+constexpr int kHW = 325;
 constexpr auto kChannelItems = std::to_array<VtDlgItem>({
     SCOPE_ITEMS(kHW),
-    {IDC_STATIC, "STATIC", "Channel &name:", kLabel, 0, 7, 46, 70, 8},
-    {IDC_CHAN_NAME, "EDIT", "", kEdit, 0, 80, 44, 150, 12},
-    {IDC_CHAN_EMISSION_ON, "BUTTON", "&Emission (nm):", kCheck, 0, 7, 62, 70, 10},
-    {IDC_CHAN_EMISSION, KSEDIT_CLASS, "", kField, 0, 80, 61, 70, 12},
-    {IDC_CHAN_EMISSION_AGREE, "STATIC", "", kLabel, 0, 155, 62, 20, 8},
-    {IDC_CHAN_EXCITATION_ON, "BUTTON", "E&xcitation (nm):", kCheck, 0, 7, 78, 70, 10},
-    {IDC_CHAN_EXCITATION, KSEDIT_CLASS, "", kField, 0, 80, 77, 70, 12},
-    {IDC_CHAN_EXCITATION_AGREE, "STATIC", "", kLabel, 0, 155, 78, 20, 8},
-    {IDC_STATIC, "STATIC", "&Channels:", kLabel, 0, 7, 96, 70, 8},
-    {IDC_CHAN_COUNT_LIST, "COMBOBOX", "", kDropList, 0, 80, 94, 40, 80},
-    {IDC_CHAN_RANGE_COUNT, "STATIC", "", kLabel, 0, 80, 96, 40, 8},
-    {IDC_STATIC, "STATIC", "Frames per channel:", kLabel, 0, 130, 96, 70, 8},
-    {IDC_CHAN_PER_CHANNEL, "STATIC", "", kLabel, 0, 205, 96, 30, 8},
-    {IDC_CHAN_REMAINDER, "STATIC", "", kLabel, 0, 130, 108, 150, 8},
-    {IDC_CHAN_FROM_LIST, "BUTTON", "Set from &dye:", kCheck, 0, 7, 124, 70, 10},
-    {IDC_CHAN_DYE_LIST, "COMBOBOX", "", kDropList, 0, 80, 122, 120, 80},
+    {IDC_STATIC, "STATIC", "Channel &name:", kLabel, 0, 7, 46, 95, 8},
+    {IDC_CHAN_NAME, "EDIT", "", kEdit, 0, 105, 44, 150, 12},
+    {IDC_CHAN_EMISSION_ON, "BUTTON", "&Emission (nm):", kCheck, 0, 7, 62, 95, 10},
+    {IDC_CHAN_EMISSION, KSEDIT_CLASS, "", kField, 0, 105, 61, 70, 12},
+    {IDC_CHAN_EMISSION_AGREE, "STATIC", "", kLabel, 0, 180, 62, 20, 8},
+    {IDC_CHAN_EXCITATION_ON, "BUTTON", "E&xcitation (nm):", kCheck, 0, 7, 78, 95, 10},
+    {IDC_CHAN_EXCITATION, KSEDIT_CLASS, "", kField, 0, 105, 77, 70, 12},
+    {IDC_CHAN_EXCITATION_AGREE, "STATIC", "", kLabel, 0, 180, 78, 20, 8},
+    {IDC_STATIC, "STATIC", "&Channels:", kLabel, 0, 7, 96, 95, 8},
+    {IDC_CHAN_COUNT_LIST, "COMBOBOX", "", kDropList, 0, 105, 94, 40, 80},
+    {IDC_CHAN_RANGE_COUNT, "STATIC", "", kLabel, 0, 105, 96, 40, 8},
+    {IDC_STATIC, "STATIC", "Frames per channel:", kLabel, 0, 155, 96, 90, 8},
+    {IDC_CHAN_PER_CHANNEL, "STATIC", "", kLabel, 0, 250, 96, 30, 8},
+    {IDC_CHAN_REMAINDER, "STATIC", "", kLabel, 0, 155, 108, 150, 8},
+    {IDC_CHAN_FROM_LIST, "BUTTON", "Set from &dye:", kCheck, 0, 7, 124, 95, 10},
+    {IDC_CHAN_DYE_LIST, "COMBOBOX", "", kDropList, 0, 105, 122, 120, 80},
     {IDC_CHAN_DYE_COLOUR, "BUTTON", "Use the dye's &colour", kCheck, 0, 7, 140, 120, 10},
     OK_CANCEL(kHW),
 });
@@ -920,18 +920,18 @@ constexpr FieldRange kIndexRange {1, 3, 0.1};
 constexpr FieldRange kApertureRange {0.01, 2, 0.1};
 constexpr std::array<double, 4> kMediumIndex {1.0, 1.333, 1.47, 1.515};
 
-constexpr int kLW = 280;
+constexpr int kLW = 305;
 constexpr auto kLensItems = std::to_array<VtDlgItem>({
     SCOPE_ITEMS(kLW),
-    {IDC_LENS_FROM_LIST, "BUTTON", "From &lens:", kCheck, 0, 7, 46, 70, 10},
-    {IDC_LENS_LIST, "COMBOBOX", "", kDropList, 0, 80, 44, 120, 80},
-    {IDC_LENS_MAGNIFICATION_ON, "BUTTON", "&Magnification:", kCheck, 0, 7, 64, 70, 10},
-    {IDC_LENS_MAGNIFICATION, KSEDIT_CLASS, "", kField, 0, 80, 63, 70, 12},
-    {IDC_LENS_INDEX_ON, "BUTTON", "&Refractive index:", kCheck, 0, 7, 80, 70, 10},
-    {IDC_LENS_INDEX, KSEDIT_CLASS, "", kField, 0, 80, 79, 70, 12},
-    {IDC_LENS_MEDIUM, "COMBOBOX", "", kDropList, 0, 155, 79, 70, 80},
-    {IDC_LENS_APERTURE_ON, "BUTTON", "Numerical &aperture:", kCheck, 0, 7, 96, 70, 10},
-    {IDC_LENS_APERTURE, KSEDIT_CLASS, "", kField, 0, 80, 95, 70, 12},
+    {IDC_LENS_FROM_LIST, "BUTTON", "From &lens:", kCheck, 0, 7, 46, 95, 10},
+    {IDC_LENS_LIST, "COMBOBOX", "", kDropList, 0, 105, 44, 120, 80},
+    {IDC_LENS_MAGNIFICATION_ON, "BUTTON", "&Magnification:", kCheck, 0, 7, 64, 95, 10},
+    {IDC_LENS_MAGNIFICATION, KSEDIT_CLASS, "", kField, 0, 105, 63, 70, 12},
+    {IDC_LENS_INDEX_ON, "BUTTON", "&Refractive index:", kCheck, 0, 7, 80, 95, 10},
+    {IDC_LENS_INDEX, KSEDIT_CLASS, "", kField, 0, 105, 79, 70, 12},
+    {IDC_LENS_MEDIUM, "COMBOBOX", "", kDropList, 0, 180, 79, 70, 80},
+    {IDC_LENS_APERTURE_ON, "BUTTON", "Numerical &aperture:", kCheck, 0, 7, 96, 95, 10},
+    {IDC_LENS_APERTURE, KSEDIT_CLASS, "", kField, 0, 105, 95, 70, 12},
     OK_CANCEL(kLW),
 });
 
@@ -1402,20 +1402,20 @@ struct TimePropertyEditor : EditorBase {
 constexpr FieldRange kZStartRange {-1e9, 1e9, 1};
 constexpr FieldRange kZSpacingRange {1e-6, 1e9, 0.05};
 
-constexpr int kZW = 300;
+constexpr int kZW = 325;
 constexpr auto kZItems = std::to_array<VtDlgItem>({
     SCOPE_ITEMS(kZW),
-    {IDC_STATIC, "STATIC", "&Start Z (\xc2\xb5m):", kLabel, 0, 7, 46, 70, 8},
-    {IDC_Z_START, KSEDIT_CLASS, "", kField, 0, 80, 44, 70, 12},
-    {IDC_STATIC, "STATIC", "Z s&pacing (\xc2\xb5m):", kLabel, 0, 7, 62, 70, 8},
-    {IDC_Z_SPACING, KSEDIT_CLASS, "", kField, 0, 80, 60, 70, 12},
-    {IDC_STATIC, "STATIC", "Images per stac&k:", kLabel, 0, 7, 80, 70, 8},
-    {IDC_Z_STACK_LIST, "COMBOBOX", "", kDropList, 0, 80, 78, 40, 80},
-    {IDC_Z_RANGE_COUNT, "STATIC", "", kLabel, 0, 80, 80, 40, 8},
-    {IDC_Z_STACKS_LABEL, "STATIC", "Stacks:", kLabel, 0, 130, 80, 40, 8},
-    {IDC_Z_STACKS, "STATIC", "", kLabel, 0, 175, 80, 30, 8},
-    {IDC_Z_REMAINDER_LABEL, "STATIC", "Remainder:", kLabel, 0, 130, 92, 40, 8},
-    {IDC_Z_REMAINDER, "STATIC", "", kLabel, 0, 175, 92, 110, 8},
+    {IDC_STATIC, "STATIC", "&Start Z (\xc2\xb5m):", kLabel, 0, 7, 46, 95, 8},
+    {IDC_Z_START, KSEDIT_CLASS, "", kField, 0, 105, 44, 70, 12},
+    {IDC_STATIC, "STATIC", "Z s&pacing (\xc2\xb5m):", kLabel, 0, 7, 62, 95, 8},
+    {IDC_Z_SPACING, KSEDIT_CLASS, "", kField, 0, 105, 60, 70, 12},
+    {IDC_STATIC, "STATIC", "Images per stac&k:", kLabel, 0, 7, 80, 95, 8},
+    {IDC_Z_STACK_LIST, "COMBOBOX", "", kDropList, 0, 105, 78, 40, 80},
+    {IDC_Z_RANGE_COUNT, "STATIC", "", kLabel, 0, 105, 80, 40, 8},
+    {IDC_Z_STACKS_LABEL, "STATIC", "Stacks:", kLabel, 0, 155, 80, 40, 8},
+    {IDC_Z_STACKS, "STATIC", "", kLabel, 0, 200, 80, 30, 8},
+    {IDC_Z_REMAINDER_LABEL, "STATIC", "Remainder:", kLabel, 0, 155, 92, 50, 8},
+    {IDC_Z_REMAINDER, "STATIC", "", kLabel, 0, 210, 92, 110, 8},
     {IDC_Z_SET_STACKS, "BUTTON", "Apply to %lu stacks in the set", kCheck, 0, 7, 108, 200, 10},
     OK_CANCEL(kZW),
 });
@@ -1510,15 +1510,16 @@ bool ZSpacingEditor::ok()
         || !checkedField(dialog, IDC_Z_SPACING, "The Z spacing", kZSpacingRange, spacing))
         return false;
     const TargetFrameList targets = targetsOf(scope, setId);
-    const char* selector = ScopeFrameSelector(scope);
-    // Each frame has its own Z, so each gets its own statement; the Z runs
-    // down through all targets without restarting per stack.
+    const bool ownImage = ScopeFrameSelector(scope) != nullptr;
+    // Each frame has its own Z, so each statement names its frame (a frame
+    // selector would give every frame of the scope the last Z on replay);
+    // the Z runs down through all targets without restarting per stack.
     for (const TargetFrame& target : targets) {
-        setFrameDouble(image, kTagZ, target.frame, z);
-        if (selector)
-            RecordStatement("VtDocSetPropDbl(%s, DOCPROP_ZPOSITION, %f)", selector, z);
+        setFrameDouble(target.image, kTagZ, target.frame, z);
+        if (ownImage)
+            RecordStatement("VtDocSetPropDbl(DOCSEL_ACTIVE, DOCPROP_ZPOSITION, %d, %f)", target.frame, z);
         else
-            RecordStatement("VtDocSetPropDbl(%d, DOCPROP_ZPOSITION, %f)", target.docId, z);
+            RecordStatement("VtDocSetPropDbl(%d, DOCPROP_ZPOSITION, %d, %f)", target.docId, target.frame, z);
         z -= spacing;
     }
     RecordFrameProperty(kTagStageZ, scope, &z, targets, false);

@@ -60,6 +60,8 @@ struct DialogState {
     INT_PTR result = 0;
     int defId = 0;
     HWND lastFocus = nullptr;
+    // The owner a modal dialog disabled, enabled again when it ends.
+    HWND disabledOwner = nullptr;
 };
 
 std::unordered_map<uint32_t, DialogState>& dialogStates()
@@ -349,6 +351,8 @@ INT_PTR runModal(HINSTANCE instance, const VtDlgTemplate* t, HWND owner, DLGPROC
             EnableWindow(owner, TRUE);
         return -1;
     }
+    if (DialogState* st = stateOf(dlg); st && disabledOwner)
+        st->disabledOwner = owner;
     const uint32_t id = vtHandleId(dlg);
     auto ended = [id]() {
         auto& m = dialogStates();
@@ -391,9 +395,13 @@ INT_PTR runModal(HINSTANCE instance, const VtDlgTemplate* t, HWND owner, DLGPROC
     if (DialogState* st = stateOf(dlg))
         result = st->ended ? st->result : IDCANCEL;
     // The owner is enabled before the dialog goes, so that activation
-    // returns to it.
-    if (disabledOwner)
+    // returns to it (EndDialog has done so already).
+    if (DialogState* st = stateOf(dlg); st && st->disabledOwner) {
+        st->disabledOwner = nullptr;
         EnableWindow(owner, TRUE);
+    } else if (disabledOwner && !IsWindowEnabled(owner)) {
+        EnableWindow(owner, TRUE);
+    }
     if (IsWindow(dlg))
         DestroyWindow(dlg);
     return result;
@@ -522,6 +530,12 @@ VT_EXPORT BOOL EndDialog(HWND dialog, INT_PTR result)
         return FALSE;
     st->ended = true;
     st->result = result;
+    // The owner is enabled before the dialog is hidden: activation goes
+    // back to it, not to another window of the program.
+    if (HWND owner = st->disabledOwner) {
+        st->disabledOwner = nullptr;
+        EnableWindow(owner, TRUE);
+    }
     if (st->modal) {
         // Wake the modal loop; it destroys the dialog.
         PostMessage(dialog, WM_NULL, 0, 0);
