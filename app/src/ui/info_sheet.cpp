@@ -1387,7 +1387,9 @@ bool ExportInfoReport(HWND mainWindow, int destination, const InfoSections& sect
         done = true;
     } else if (destination == 2) {
         // Printing reads a file: a private temporary one, removed after.
-        char temporary[] = "/tmp/vtinfoXXXXXX";
+        const char* folder = getenv("TMPDIR");
+        std::string name = std::string(folder && *folder ? folder : "/tmp") + "/vtinfoXXXXXX";
+        char* temporary = name.data();
         const int fd = mkstemp(temporary);
         if (fd >= 0) {
             done = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
