@@ -661,6 +661,10 @@ bool CVtwinApp::onIdle(LONG count)
     if (count == 0 && info().firstIdle) {
         info().firstIdle = false;
         HWND main = GetMainWindow();
+        // The workflow toolbar chosen to come up with the program (not in a
+        // batch run, which shows no windows of its own).
+        if (!m_options.batch && programSettings().loadToolbarOnStartup && !programSettings().currentToolbar.empty())
+            PostMessage(main, WM_COMMAND, 664, 0);
         BroadcastToolEvent(main, 1, TE_STARTUP_DONE, 0, 0);
         HKEY root = m_options.batch ? nullptr : OpenRootKey(main, 1, KEY_ALL_ACCESS);
         if (root) {

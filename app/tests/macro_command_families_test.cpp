@@ -39,7 +39,8 @@ TEST_P(MacroCommandFamilies, aCommandOfTheFamilyReachesItsHandler)
 
 // Palette colour: nothing to do without a palette image (0), an index
 // outside 0-255 refused.  Toolbar: the selected name reads back; a text
-// other than 1 and showing the toolbar are refused.  Output: the text goes
+// other than 1 is refused; showing a toolbar whose file is missing says so
+// and answers 0.  Output: the text goes
 // to standard output headless.  DDE: no conversation can be opened (-2).
 // AOI: VtAoiShow needs an image.
 INSTANTIATE_TEST_SUITE_P(Families, MacroCommandFamilies,
@@ -57,9 +58,8 @@ INSTANTIATE_TEST_SUITE_P(Families, MacroCommandFamilies,
             " Print \"[\" & Left$(s, InStr(s, Chr$(0)) - 1) & \"]\"\r\n"
             " Show \"other\", VtToolbarGetStr(2, s)\r\n"
             " Show \"show\", VtToolbarShow(1)\r\n",
-            "select 0\nget 0\n[lab tools.vtm]\nother -7\nshow -1000\n",
-            {"VtToolbarGetStr: an argument is out of range (-7)",
-                "VtToolbarShow: not supported by this program (-1000)"}},
+            "select 0\nget 0\n[lab tools.vtm]\nother -7\nshow 0\n",
+            {"VtToolbarGetStr: an argument is out of range (-7)"}},
         FamilyCase {"Windows", " Show \"clear\", VtOutputClear()\r\n Show \"text\", VtOutput(\"seen\" & Chr$(10))\r\n",
             "clear 0\nseen\ntext 0\n", {}},
         FamilyCase {"Program", " Show \"dde\", VtDde(1, \"topic\", s)\r\n", "dde -2\n", {}},

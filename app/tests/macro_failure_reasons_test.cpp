@@ -40,7 +40,7 @@ const FailureCase kWithoutImage[] = {
     {"inikind", "VtIniFile(4, \"key\", v)", -7, "VtIniFile", "an unknown kind"},
     {"appset", "VtAppSet(58, 0)", -5, "VtAppSet", "an argument names nothing known"},
     {"appsetrange", "VtAppSet(52, 3)", -7, "VtAppSet", "an argument is out of range"},
-    {"menued", "VtMenuEdShow(1)", -3, "VtMenuEdShow", "the menu editor is not installed"},
+    {"menued", "VtMenuEdGet(5, 0, v)", -7, "VtMenuEdGet", "attribute 5 can only be set"},
     {"autoname", "VtStAutoName(\"image###.tif\", 5, small)", -7, "VtStAutoName",
         "the name does not fit in the string the macro passed"},
 };
@@ -97,7 +97,7 @@ void eachFailureSaysWhyOnce()
     EXPECT_EQ(lines("VtDocCloseEx"), 1u) << o.err;
     EXPECT_EQ(lines("VtIniFile"), 1u) << o.err;
     EXPECT_EQ(lines("VtAppSet"), 2u) << o.err;
-    EXPECT_EQ(lines("VtMenuEdShow"), 1u) << o.err;
+    EXPECT_EQ(lines("VtMenuEdGet"), 1u) << o.err;
     EXPECT_EQ(lines("VtWsGetName"), 1u) << o.err;
     EXPECT_EQ(lines("VtStAutoName"), 1u) << o.err;
     // Commands that succeeded say nothing.

@@ -5,6 +5,7 @@
 #include "vtproto/appmsg.h"
 #include "ui/macromsg.h"
 #include "ui/mainframe.h"
+#include "batch_run.h"
 #include "peer_process.h"
 
 #include <vtsys/harness.h>
@@ -226,3 +227,19 @@ TEST_F(MacroMessages, CallsNamingAddressesAreRefusedFromAnotherProcess)
 }
 
 } // namespace
+
+// A headless batch run has nobody at the screen: a stop waiting for the
+// user's OK, and a wait for a click, end at once with their texts on the
+// error output, and the program exits when the macro ends.
+TEST(HeadlessMacroMessages, WaitsForTheUserEndInABatchRun)
+{
+    const batch_run::Outcome o = batch_run::runMacro("StopHeadless",
+        "Sub StopHeadless()\r\n"
+        " Dim ret As Long\r\n"
+        " ret = VtMacroStop(\"Check the stain\", 0)\r\n"
+        " Print \"after stop \" & CStr(ret)\r\n"
+        "End Sub\r\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("after stop"), std::string::npos) << o.out << o.err;
+    EXPECT_NE(o.err.find("Check the stain"), std::string::npos) << o.err;
+}

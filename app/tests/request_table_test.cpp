@@ -239,7 +239,8 @@ TEST_F(Requests, MacroRequestsWithoutMacroFiles)
     } script {"missing.vtm", "Main", -1};
     EXPECT_EQ(send(REQ_OPEN_SCRIPT, &script), 0); // error box answered by default
     MacroPromptRequest prompt {PROMPT_SHOW_DIALOG, "Continue?", 5};
-    EXPECT_EQ(send(REQ_MACRO_PROMPT, &prompt), 0);
+    // The pause dialog's Continue (its default, taken headless) answers 1.
+    EXPECT_EQ(send(REQ_MACRO_PROMPT, &prompt), 1);
 }
 
 // ---- Settings ------------------------------------------------------------------

@@ -14,9 +14,11 @@
 //
 // Lines end with CR LF (a lone LF is accepted as well) and hold at most
 // 127 characters; the rest of a longer line is ignored.  Unknown keywords
-// are ignored; `end` stops reading.
+// are ignored; `end` stops reading.  Lines, keywords, fields and numbers
+// come from the lexer the menu editor reads with (vtutil/menulex.h).
 #include "model/menu.h"
 #include "vtbase/file.h"
+#include "vtutil/menulex.h"
 
 #include <vtsys/winctrl.h>
 
@@ -26,19 +28,14 @@
 #include <fstream>
 #include <iterator>
 #include <sstream>
+#include <string_view>
 
 namespace {
 
-constexpr size_t kMaxLine = 127;
 constexpr size_t kMaxEntryText = 99;
 constexpr size_t kMaxAccelerator = 59;
 constexpr size_t kMaxGroupTitle = 29;
 constexpr size_t kMaxColumnTitle = 99;
-
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
 
 std::string toLower(std::string s)
 {
@@ -67,22 +64,12 @@ std::string comModuleName(const std::string& field)
 // Reads the fields of one line after its keyword.
 class FieldReader {
 public:
-    explicit FieldReader(const std::string& rest)
-        : m_s(rest)
+    explicit FieldReader(std::string_view rest)
+        : m_fields(rest)
     {
     }
 
-    bool atEnd() const { return m_pos >= m_s.size(); }
-
-    std::string text()
-    {
-        while (m_pos < m_s.size() && isBlank(m_s[m_pos]))
-            ++m_pos;
-        std::string out = raw();
-        while (!out.empty() && isBlank(out.back()))
-            out.pop_back();
-        return out;
-    }
+    std::string text() { return std::string(vtmenu::cutMenuBlanks(vtmenu::skipMenuBlanks(m_fields.next()))); }
 
     // Text of the first field of an entry line, with its accelerator text
     // joined by a real tab.
@@ -97,26 +84,10 @@ public:
         return out.substr(0, kMaxEntryText);
     }
 
-    int32_t number() { return parseMenuNumber(raw()); }
+    int32_t number() { return vtmenu::parseMenuNumberLenient(m_fields.next()); }
 
 private:
-    // Up to the next comma (consumed) or the end.
-    std::string raw()
-    {
-        const size_t comma = m_s.find(',', m_pos);
-        std::string out;
-        if (comma == std::string::npos) {
-            out = m_s.substr(std::min(m_pos, m_s.size()));
-            m_pos = m_s.size();
-        } else {
-            out = m_s.substr(m_pos, comma - m_pos);
-            m_pos = comma + 1;
-        }
-        return out;
-    }
-
-    const std::string& m_s;
-    size_t m_pos = 0;
+    vtmenu::MenuFields m_fields;
 };
 
 struct OpenGroup {
@@ -147,11 +118,11 @@ public:
     HMENU bar() const { return m_bar; }
 
     // Returns false at `end`.
-    bool line(const std::string& text);
+    bool line(std::string_view text);
 
 private:
-    void keywordLine(const std::string& keyword, bool hidden, FieldReader& f);
-    void hintsLine(const std::string& keyword, FieldReader& f);
+    void keywordLine(vtmenu::MenuKind kind, bool hidden, FieldReader& f);
+    void hintsLine(const vtmenu::MenuStatement& statement, vtmenu::MenuKind kind);
 
     // The menu that `item`-like lines append to.
     HMENU placeTarget() const
@@ -275,24 +246,24 @@ void MenuBuilder::separator(int32_t menuPos, int32_t itemPos)
     }
 }
 
-void MenuBuilder::hintsLine(const std::string& keyword, FieldReader& f)
+void MenuBuilder::hintsLine(const vtmenu::MenuStatement& statement, vtmenu::MenuKind kind)
 {
-    if (keyword == "hintsbegin") {
+    if (kind == vtmenu::MK_HINTSBEGIN) {
         m_table.hintsValue = 0;
         return;
     }
-    if (keyword == "endhints") {
+    if (kind == vtmenu::MK_ENDHINTS) {
         m_inHints = false;
         return;
     }
-    if (keyword != "type" && keyword != "level" && keyword != "basic")
+    if (kind != vtmenu::MK_TYPE && kind != vtmenu::MK_LEVEL)
         return;
     // "type = 3": the value follows the equals sign.
-    std::string rest = f.text();
-    if (rest.empty() || rest[0] != '=')
+    std::string_view text;
+    if (!vtmenu::menuHintValue(statement, text))
         return;
-    const int32_t value = parseMenuNumber(rest.substr(1));
-    if (keyword == "type") {
+    const int32_t value = vtmenu::parseMenuNumberLenient(vtmenu::skipMenuBlanks(vtmenu::MenuFields(text).next()));
+    if (kind == vtmenu::MK_TYPE) {
         if (value >= 0 && value <= 7)
             m_table.hintsValue |= static_cast<DWORD>(value);
     } else if (value > 0) {
@@ -300,38 +271,26 @@ void MenuBuilder::hintsLine(const std::string& keyword, FieldReader& f)
     }
 }
 
-bool MenuBuilder::line(const std::string& text)
+bool MenuBuilder::line(std::string_view text)
 {
     if (!text.empty() && text[0] == '#')
         return true;
-    size_t pos = 0;
-    while (pos < text.size() && isBlank(text[pos]))
-        ++pos;
-    bool hidden = false;
-    if (pos < text.size() && text[pos] == '%') {
-        hidden = true;
-        ++pos;
-    }
-    size_t end = pos;
-    while (end < text.size() && !isBlank(text[end]) && text[end] != ',' && !(m_inHints && text[end] == '='))
-        ++end;
-    const std::string keyword = text.substr(pos, end - pos);
-    if (end < text.size() && text[end] == ',')
-        ++end;
-    const std::string rest = text.substr(end);
-    FieldReader f(rest);
-    if (keyword == "end")
+    const vtmenu::MenuStatement statement = vtmenu::splitMenuStatement(text, m_inHints);
+    const vtmenu::MenuKind kind = vtmenu::menuKeywordKind(statement.keyword, m_inHints);
+    if (kind == vtmenu::MK_END)
         return false;
     if (m_inHints) {
-        hintsLine(keyword, f);
+        hintsLine(statement, kind);
         return true;
     }
-    keywordLine(keyword, hidden, f);
+    FieldReader f(statement.fields);
+    keywordLine(kind, statement.hidden, f);
     return true;
 }
 
-void MenuBuilder::keywordLine(const std::string& kw, bool hidden, FieldReader& f)
+void MenuBuilder::keywordLine(vtmenu::MenuKind kind, bool hidden, FieldReader& f)
 {
+    using namespace vtmenu;
     auto entryBase = [&](uint16_t kind) {
         MenuItemEntry e;
         e.kind = kind;
@@ -339,18 +298,18 @@ void MenuBuilder::keywordLine(const std::string& kw, bool hidden, FieldReader& f
         return e;
     };
 
-    if (kw == "columnbegin") {
+    if (kind == MK_COLUMNBEGIN) {
         beginColumn(f.text());
-    } else if (kw == "endcolumn") {
+    } else if (kind == MK_ENDCOLUMN) {
         endColumn();
-    } else if (kw == "group") {
+    } else if (kind == MK_GROUP) {
         const std::string title = f.text();
         const int32_t menuPos = f.number();
         const int32_t itemPos = f.number();
         beginGroup(title, menuPos, itemPos);
-    } else if (kw == "endgroup") {
+    } else if (kind == MK_ENDGROUP) {
         endGroup();
-    } else if (kw == "item" || kw == "singleitem" || kw == "helpitem" || kw == "htmlhelpitem") {
+    } else if (kind == MK_ITEM || kind == MK_SINGLEITEM || kind == MK_HELPITEM || kind == MK_HTMLHELPITEM) {
         const std::string t = f.entryText();
         MenuItemEntry e = entryBase(MEK_TOOL);
         e.text = f.text();
@@ -358,21 +317,21 @@ void MenuBuilder::keywordLine(const std::string& kw, bool hidden, FieldReader& f
         e.flags = static_cast<DWORD>(f.number());
         e.number = f.number();
         bool show = !hidden;
-        if (kw == "helpitem") {
+        if (kind == MK_HELPITEM) {
             e.kind = MEK_WINHELP;
             e.module = "winhelp.exe";
             e.target = m;
-        } else if (kw == "htmlhelpitem") {
+        } else if (kind == MK_HTMLHELPITEM) {
             e.kind = MEK_HTMLHELP;
             e.target = m;
         } else {
             e.module = toolModuleName(m);
             if (static_cast<int>(m_table.entries.size()) < MenuItemTable::kMaxEntries)
                 checkToolAvailability(e);
-            if (kw == "item" && (e.flags & MIF_HIDE_IF_MISSING) && show)
+            if (kind == MK_ITEM && (e.flags & MIF_HIDE_IF_MISSING) && show)
                 show = !IsModuleFileMissing(e.module.c_str());
         }
-        if (kw == "singleitem") {
+        if (kind == MK_SINGLEITEM) {
             const int32_t menuPos = f.number();
             const int32_t itemPos = f.number();
             const UINT id = addEntry(std::move(e), true);
@@ -384,7 +343,7 @@ void MenuBuilder::keywordLine(const std::string& kw, bool hidden, FieldReader& f
         const UINT id = addEntry(std::move(e), true);
         if (show)
             place(t, id);
-    } else if (kw == "separator") {
+    } else if (kind == MK_SEPARATOR) {
         if (m_table.buttonSection) {
             MenuItemEntry e = entryBase(MEK_TOOL);
             e.number = -1;
@@ -396,7 +355,7 @@ void MenuBuilder::keywordLine(const std::string& kw, bool hidden, FieldReader& f
         const int32_t menuPos = f.number();
         const int32_t itemPos = f.number();
         separator(menuPos, itemPos);
-    } else if (kw == "progitem") {
+    } else if (kind == MK_PROGITEM) {
         const std::string t = f.entryText();
         MenuItemEntry e = entryBase(MEK_TOOL);
         e.text = f.text();
@@ -413,9 +372,9 @@ void MenuBuilder::keywordLine(const std::string& kw, bool hidden, FieldReader& f
         addEntry(std::move(e), false);
         if (!hidden)
             place(t, static_cast<uint16_t>(id));
-    } else if (kw == "macroitem" || kw == "comitem") {
+    } else if (kind == MK_MACROITEM || kind == MK_COMITEM) {
         const std::string t = f.entryText();
-        MenuItemEntry e = entryBase(kw == "macroitem" ? MEK_MACRO : MEK_COM);
+        MenuItemEntry e = entryBase(kind == MK_MACROITEM ? MEK_MACRO : MEK_COM);
         e.text = f.text();
         const std::string m = f.text();
         e.flags = static_cast<DWORD>(f.number());
@@ -436,12 +395,12 @@ void MenuBuilder::keywordLine(const std::string& kw, bool hidden, FieldReader& f
         const UINT id = addEntry(std::move(e), true);
         if (show)
             place(t, id);
-    } else if (kw == "button" || kw == "progbutton" || kw == "macrobutton" || kw == "combutton") {
+    } else if (kind == MK_BUTTON || kind == MK_PROGBUTTON || kind == MK_MACROBUTTON || kind == MK_COMBUTTON) {
         m_table.buttonSection = true;
         MenuItemEntry e = entryBase(MEK_TOOL);
         e.label = f.entryText();
         e.text = f.text();
-        if (kw == "button") {
+        if (kind == MK_BUTTON) {
             if (hidden)
                 return;
             e.module = toolModuleName(f.text());
@@ -450,7 +409,7 @@ void MenuBuilder::keywordLine(const std::string& kw, bool hidden, FieldReader& f
             if (static_cast<int>(m_table.entries.size()) < MenuItemTable::kMaxEntries)
                 checkToolAvailability(e);
             addEntry(std::move(e), true);
-        } else if (kw == "progbutton") {
+        } else if (kind == MK_PROGBUTTON) {
             e.flags = static_cast<DWORD>(f.number());
             e.number = -1;
             e.commandId = static_cast<uint16_t>(f.number());
@@ -461,7 +420,7 @@ void MenuBuilder::keywordLine(const std::string& kw, bool hidden, FieldReader& f
             e.number = 0;
             e.columnIndex = 0;
             e.target = f.text();
-            if (kw == "macrobutton") {
+            if (kind == MK_MACROBUTTON) {
                 e.kind = MEK_MACRO;
                 e.module = m;
             } else {
@@ -472,7 +431,7 @@ void MenuBuilder::keywordLine(const std::string& kw, bool hidden, FieldReader& f
             }
             addEntry(std::move(e), true);
         }
-    } else if (kw == "hintsbegin") {
+    } else if (kind == MK_HINTSBEGIN) {
         m_inHints = true;
         m_table.hintsValue = 0;
     }
@@ -487,42 +446,7 @@ bool readWholeFile(const std::string& path, std::string& out)
 
 int32_t parseMenuNumber(const std::string& field)
 {
-    std::string s;
-    for (char c : field)
-        if (c != ' ')
-            s += c;
-    if (s.empty())
-        return -1;
-    if (s.size() >= 2 && s[0] == '0' && (s[1] == 'x' || s[1] == 'X' || s[1] == 'b' || s[1] == 'B')) {
-        const bool hex = s[1] == 'x' || s[1] == 'X';
-        const uint32_t base = hex ? 16 : 2;
-        uint32_t v = 0;
-        for (size_t i = 2; i < s.size(); ++i) {
-            const char c = s[i];
-            uint32_t d = 0;
-            if (c >= '0' && c <= '9')
-                d = static_cast<uint32_t>(c - '0');
-            else if (hex && c >= 'a' && c <= 'f')
-                d = static_cast<uint32_t>(c - 'a' + 10);
-            else if (hex && c >= 'A' && c <= 'F')
-                d = static_cast<uint32_t>(c - 'A' + 10);
-            if (d >= base)
-                d = 0;
-            v = v * base + d;
-        }
-        return static_cast<int32_t>(v);
-    }
-    // A leading decimal integer, wrapped to 32 bits.
-    const char* p = s.c_str();
-    while (*p == '\t' || *p == '\n' || *p == '\v' || *p == '\f' || *p == '\r')
-        ++p;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-        negative = *p++ == '-';
-    uint32_t v = 0;
-    while (*p >= '0' && *p <= '9')
-        v = v * 10u + static_cast<uint32_t>(*p++ - '0');
-    return static_cast<int32_t>(negative ? 0u - v : v);
+    return vtmenu::parseMenuNumberLenient(field);
 }
 
 void MenuItemTable::reset()
@@ -545,23 +469,11 @@ HMENU readMenuFile(MenuItemTable& table, const std::string& path)
         MessageBeep(0);
         return builder.bar();
     }
-    size_t pos = 0;
-    while (pos < content.size()) {
-        size_t eol = content.find_first_of("\r\n", pos);
-        if (eol == std::string::npos)
-            eol = content.size();
-        std::string text = content.substr(pos, std::min(eol - pos, kMaxLine));
-        pos = eol;
-        if (pos < content.size()) {
-            // CR LF, or a lone LF of a file saved on this system.
-            if (content[pos] == '\r' && pos + 1 < content.size() && content[pos + 1] == '\n')
-                pos += 2;
-            else
-                pos += 1;
-        }
+    vtmenu::MenuLines lines(content, vtmenu::kProgramMaxLine);
+    std::string_view text;
+    while (lines.next(text))
         if (!builder.line(text))
             break;
-    }
     if (table.windowMenu)
         table.windowMenuItemCount = GetMenuItemCount(table.windowMenu);
     return builder.bar();

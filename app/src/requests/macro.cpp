@@ -1,7 +1,6 @@
 // Requests about macros: the recording flags, the running macro, the
 // current script and its macros, running a macro of a file, and the pause
-// prompt.  The pause dialog is not part of this program yet, so a prompt
-// that asks for it is answered as not confirmed.
+// prompt (the pause dialog, shown through the user interface's port).
 #include "vtproto/appmsg.h"
 #include "model/macroflags.h"
 #include "model/programinfo.h"
@@ -12,6 +11,7 @@
 #include "vtproto/apprequest.h"
 #include "requests/handlers.h"
 #include "requests/state.h"
+#include "requests/uiport.h"
 #include "model/settings.h"
 #include "model/strings_app.h"
 
@@ -142,9 +142,14 @@ LRESULT handleMacroPrompt(const RequestContext& ctx, WPARAM /*code*/, LPARAM lPa
         return 0;
     const auto& request = *reinterpret_cast<const MacroPromptRequest*>(lParam);
     if (request.flags & PROMPT_SHOW_DIALOG) {
-        // The pause dialog is not part of this program yet: nobody
-        // answered with OK, Yes or Cancel.
-        return 0;
+        // Bits 0x6000 ask for no time-out: always (0x2000), or while a tool
+        // has set the tool flag (0x4000).
+        const int32_t noTimeout = request.flags & PROMPT_TIMEOUT_MASK;
+        const bool untimed
+            = noTimeout == PROMPT_NO_TIMEOUT || (noTimeout == PROMPT_NO_TIMEOUT_IF_TOOL && GetToolFlag());
+        const int result = uiPort().macroPause(
+            ctx.mainWindow, request.text, static_cast<uint32_t>(request.flags), untimed ? -1 : request.timeout);
+        return result == IDOK || result == IDYES ? 1 : result == IDCANCEL ? 2 : 0;
     }
     const WPARAM flags = static_cast<WPARAM>(static_cast<uint32_t>(request.flags) & ~uint32_t {PROMPT_TIMEOUT_MASK});
     return SendMessage(ctx.mainWindow, MSG_MACRO_MESSAGE, flags, reinterpret_cast<LPARAM>(request.text));

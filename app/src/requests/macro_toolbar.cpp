@@ -1,7 +1,8 @@
-// The macro toolbar commands (VtToolbar...): the name of the macro file the
-// floating toolbar shows.
+// The macro toolbar commands (VtToolbar...): the floating toolbar and the
+// name of the toolbar file it shows.
 #include "requests/handlers.h"
 #include "requests/macrocommand.h"
+#include "requests/uiport.h"
 
 #include "model/settings.h"
 
@@ -13,13 +14,15 @@ using namespace macrocmd;
 
 namespace {
 
-// VtToolbarShow.
-LRESULT show(const RequestContext& ctx, WPARAM, LPARAM)
+// VtToolbarShow (show): opens the floating toolbar of the current toolbar
+// file anew, or closes it.
+LRESULT show(const RequestContext& ctx, WPARAM, LPARAM lParam)
 {
     if (programSettings().currentToolbar.empty() || !ctx.mainWindow)
         return kNoImage;
-    // The floating macro toolbar is not part of this program yet.
-    return kNotSupported;
+    const CommandArgs a(lParam);
+    uiPort().showFloatingToolbar(ctx.mainWindow, a.at(0) != 0 ? 1 : 0);
+    return 0;
 }
 
 // VtToolbarSelect (name).

@@ -50,6 +50,8 @@ UiPort DefaultUiPort()
     port.arrangeImageWindows = [] {};
     port.selectAoiTool = [](int, int) { return 0; };
     port.imageToWindowRect = [](const ImageWindowRecord*, int, int, int, int, RECT*) {};
+    port.showFloatingToolbar = [](HWND, int) {};
+    port.macroPause = [](HWND, const char*, uint32_t, int) { return 0; };
     return port;
 }
 

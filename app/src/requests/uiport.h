@@ -75,6 +75,9 @@ struct UiPort {
     void (*setOverlayMode)(int on, uint16_t sourceDocId);
     // ---- Output window (the VtOutput commands 26200-26299) ----
     LRESULT (*outputCommand)(HWND mainWindow, UINT command, const LONG_PTR* values, int count);
+    // ---- The floating workflow toolbar and the macro pause dialog ----
+    void (*showFloatingToolbar)(HWND mainWindow, int show);
+    int (*macroPause)(HWND owner, const char* text, uint32_t flags, int timeout); // 6, 7, 1 or 2
 };
 
 // A port whose functions do nothing and answer 0, null or an empty text.

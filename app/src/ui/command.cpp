@@ -3,6 +3,7 @@
 #include "ui/macromenu.h"
 #include "ui/state.h"
 #include "ui/command_internal.h"
+#include "ui/info_pages.h"
 
 #include "model/programinfo.h"
 #include "vtproto/appmsg.h"
@@ -11,6 +12,7 @@
 #include "model/record_session.h"
 #include "ui/record_dialogs.h"
 #include "ui/signon.h"
+#include "ui/system_info.h"
 #include "model/toolevent.h"
 #include "model/toolmod.h"
 #include "vtproto/toolproto.h"
@@ -72,7 +74,11 @@ int MainCommandDispatcher(HWND mainWindow, WPARAM wParam, LPARAM lParam, LRESULT
         showMainHelp(HH_CMD_CONTENTS, nullptr, 0);
         return 1;
     case 704:
+        InstallAboutBoxServices();
         ShowSignOn(0, 1);
+        return 1;
+    case 706:
+        RunInfoPagesDialog(mainWindow);
         return 1;
     case 750:
         StartRecording(mainWindow);

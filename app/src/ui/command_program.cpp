@@ -7,6 +7,7 @@
 #include "ui/info_sheet.h"
 #include "ui/newimage.h"
 #include "ui/paste_dialogs.h"
+#include "ui/preferences.h"
 #include "model/record.h"
 #include "model/render.h"
 #include "model/strings_app.h"
@@ -62,6 +63,9 @@ int ProgramCommand(HWND mainWindow, UINT id, WPARAM /*wParam*/, LPARAM /*lParam*
     }
     case 122:
         PrintScreen();
+        return 1;
+    case 3004:
+        *result = ShowPreferencesSheet(mainWindow);
         return 1;
     case 3005:
     case 3106:

@@ -9,6 +9,7 @@
 #include "appfw/frame.h"
 #include "ui/imagewin.h"
 #include "model/menu.h"
+#include "model/menu_folders.h"
 #include "ui/menu_select.h"
 #include "model/record.h"
 #include "model/settings.h"
@@ -16,13 +17,20 @@
 #include "ui/toolbar.h"
 #include "ui/toolbar_editors.h"
 #include "ui/window_list.h"
+#include "ui/workflow_bar.h"
 #include "model/toolmod.h"
+#include "vtins32.h"
 #include "vtmcall32.h"
 #include "vtutil/placement.h"
 #include "ui/zoom.h"
 
+#include <vtbase/safefile.h>
+
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -82,10 +90,31 @@ void chooseMenuFile(HWND mainWindow)
         programSettings().lastMenu = menuFileBaseName(choice.fileName);
 }
 
+// The menu file the editor changes: the user's copy, made from the file the
+// program reads when there is none yet (the program's folder is never
+// written).  "" when the copy cannot be made.
+std::string userMenuCopy(const std::string& name)
+{
+    const std::string inUse = menuFilePath(name);
+    const std::string copy = userMenuFolder() + menuFileBaseName(name);
+    if (inUse == copy)
+        return copy;
+    std::error_code ec;
+    std::filesystem::create_directories(userMenuFolder(), ec);
+    std::ifstream in(inUse, std::ios::binary);
+    if (!in)
+        return std::filesystem::exists(copy, ec) ? copy : std::string();
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!std::filesystem::exists(copy, ec) && vtbase::writeFileSafely(copy, bytes) != 0)
+        return {};
+    return copy;
+}
+
 void runMenuEditor(HWND mainWindow)
 {
     char name[MAX_PATH] = {};
-    std::snprintf(name, sizeof name, "%s", GetMenuFileName().c_str());
+    const std::string copy = userMenuCopy(GetMenuFileName());
+    std::snprintf(name, sizeof name, "%s", copy.empty() ? GetMenuFileName().c_str() : copy.c_str());
     VtMenuEdSet(4, 0, name);
     VtMenuEdShow(1);
     // Attribute 7 tells whether the editor produced a menu file to load.
@@ -343,6 +372,7 @@ bool SwitchMenuFile(HWND mainWindow, const char* name)
         SetMenu(mainWindow, bar);
     DrawMenuBar(mainWindow);
     PostBuildMenuFixups(bar);
+    BuildMacroInsertMenu(mainWindow, 756);
     if (oldBar && oldBar != bar)
         DestroyMenu(oldBar);
     RebuildToolsToolbar();
@@ -419,7 +449,8 @@ int WindowCommand(HWND mainWindow, UINT id, WPARAM /*wParam*/, LPARAM lParam, LR
             AskForNewToolbar(mainWindow);
             return 1;
         }
-        return 0;
+        ShowFloatingToolbar(mainWindow, FloatingToolbarExists() ? 0 : 1);
+        return 1;
     case 665:
         OpenToolbarEditor(mainWindow, false);
         return 1;

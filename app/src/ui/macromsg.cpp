@@ -198,6 +198,16 @@ LRESULT macroMessage(HWND mainWindow, WPARAM wParam, LPARAM lParam)
     while (PeekMessage(&stale, mainWindow, MSG_MACRO_MESSAGE, MSG_MACRO_MESSAGE, PM_REMOVE)) { }
     if (macroMessages().messageWindow)
         return 0;
+    // A headless batch run has nobody to read the window or click: a wait
+    // for the user's OK (mode 0 with a text) or for a click (mode 3) would
+    // never end.  The text goes to the error output and the wait ends as
+    // the window's button ends it.  (A wait without a text is ended by
+    // another party and still waits.)
+    if (IsBatchRun() && IsHeadless() && ((mode == 0 && *text) || mode == 3)) {
+        if (*text)
+            std::fprintf(stderr, "%s: %s\n", GetAppName().c_str(), text);
+        return mode == 3 ? -12 : 0;
+    }
     if (mode != 2 && *text)
         macroMessages().messageWindow = createWaitWindow(mainWindow, text);
     int loopMode = 0;

@@ -380,8 +380,11 @@ HWND CreateMainFrame(HINSTANCE instance)
     SubclassMdiClient(mainFrame->mdiClient());
     LoadPreferences(frame);
     SetWindowText(frame, GetAppName().c_str());
-    if (bar)
+    if (bar) {
         PostBuildMenuFixups(bar);
+        // The menu file's item 756 becomes the macro Insert submenu.
+        BuildMacroInsertMenu(frame, 756);
+    }
     if (programSettings().prfMacroLogging)
         OpenAuditLog(1);
     // The skinned window style needs an outside control that this platform

@@ -222,6 +222,9 @@ void onResolution(HWND dialog)
     long value = std::atol(text.c_str());
     if (newImage().working.unit == 0)
         value = DpiFromDpm(static_cast<LONG>(value * 100));
+    // The sizes are rescaled from the resolution before this change, also
+    // when a zero is replaced by 1 dot per inch.
+    const uint32_t old = newImage().working.resolution ? newImage().working.resolution : 1;
     if (value <= 0) {
         MessageBeep(0);
         value = 1;
@@ -229,7 +232,6 @@ void onResolution(HWND dialog)
         writeResolution(dialog);
     }
     value = std::min<long>(value, 0xFFFF);
-    const uint32_t old = newImage().working.resolution ? newImage().working.resolution : 1;
     if (newImage().working.unit != 2) {
         newImage().working.width = static_cast<uint16_t>(static_cast<uint32_t>(value) * newImage().working.width / old);
         newImage().working.height
@@ -250,8 +252,17 @@ void onLength(HWND dialog, int id)
         writeLength(dialog, id, pixels);
         return;
     }
-    pixels = static_cast<uint32_t>(
-        UnitToPixelEx(AtoFixed(text.c_str(), 10000), newImage().working.resolution, newImage().working.unit));
+    // A length whose fixed-point value does not fit 32 bits would wrap to a
+    // small size; it lies beyond 65535 pixels at any resolution, so it
+    // stands as an overflow.
+    const size_t digits = std::min(text.find('.'), text.size());
+    const size_t first = std::min(text.find_first_not_of('0'), digits);
+    const bool tooLong = digits - first > 6 || (digits - first == 6 && text.compare(first, 6, "214748") >= 0);
+    if (tooLong)
+        pixels = UINT32_MAX;
+    else
+        pixels = static_cast<uint32_t>(
+            UnitToPixelEx(AtoFixed(text.c_str(), 10000), newImage().working.resolution, newImage().working.unit));
     ShowNewImageMemory(dialog);
 }
 
@@ -384,10 +395,9 @@ void ShowNewImageMemory(HWND dialog)
 int RunNewImageDialog(int* width, int* height, int* type, int* resolution, int* frames)
 {
     loadSettings(newImage().committed);
-    const int previous = GetHelpContextId();
     SetHelpContextId(kHelpContext);
     const INT_PTR answer = DialogBoxIndirectParam(AppInstance(), &kTemplate, GetMainWindow(), &newImageProc, 0);
-    SetHelpContextId(previous == kHelpContext ? 0 : previous);
+    SetHelpContextId(0);
     if (answer != 1)
         return 0;
     saveSettings(newImage().committed);

@@ -3,9 +3,11 @@
 #include "requests/uiport.h"
 #include "ui/mainframe.h"
 #include "ui/output.h"
+#include "ui/macro_pause.h"
 #include "ui/paste_place.h"
 #include "ui/statusbar.h"
 #include "ui/toolbar.h"
+#include "ui/workflow_bar.h"
 #include "ui/zoom.h"
 
 #include "model/imagewin.h"
@@ -63,5 +65,7 @@ void InstallRequestPort()
     };
     port.cancelPaste = &CancelPaste;
     port.setOverlayMode = [](int on, uint16_t sourceDocId) { SetOverlayMode(on != 0, sourceDocId); };
+    port.showFloatingToolbar = &ShowFloatingToolbar;
+    port.macroPause = &RunMacroPause;
     InstallUiPort(port);
 }

@@ -4,6 +4,7 @@
 #include "ui/toolbar.h"
 #include "ui/state.h"
 #include "ui/statusbar.h"
+#include "ui/workflow_bar.h"
 
 #include "model/aoistate.h"
 #include "model/programinfo.h"
@@ -641,6 +642,8 @@ void RebuildToolsToolbar()
 
 void UpdateAoiToolbar()
 {
+    if (FloatingToolbarExists())
+        MainFloatingToolbar().RefreshToolbarButtons();
     ToolsToolbar* bar = tools().toolbar;
     if (!bar)
         return;

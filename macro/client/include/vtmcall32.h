@@ -155,8 +155,10 @@ VT_EXPORT LONG CloseIpc(void);
  * (MCR_NO_PROCEDURE otherwise). */
 VT_EXPORT LONG CallMacroFunc(HWND mainWindow, DWORD packetId, MacroRequest* request, ProgressCallback* callbackAddress);
 
-/* Menu editor commands (its tool is not part of this installation: the
- * requests answer MCR_NO_MODULE).  Attributes outside 1-7 give -7. */
+/* Menu editor commands: requests to the menu editor tool (VTMENUED,
+ * MacroExecFunction1, commands 10010-10030; MCR_NO_MODULE without it).
+ * Attributes outside 1-7, and reading attribute 5, give -7 without a
+ * request. */
 VT_EXPORT LONG VtMenuEdSet(LONG attribute, LONG value, void* data);
 VT_EXPORT LONG VtMenuEdShow(LONG show);
 VT_EXPORT LONG VtMenuEdGet(LONG attribute, LONG value, void* out);

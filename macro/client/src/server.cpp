@@ -131,7 +131,7 @@ StartedPrograms& startedPrograms()
 }
 
 // A command line split at blanks; double quotes group, as programs of the
-// system expect.
+// system expect, and two of them inside quotes stand for one.
 std::vector<std::string> splitCommandLine(const char* commandLine)
 {
     std::vector<std::string> words;
@@ -139,7 +139,12 @@ std::vector<std::string> splitCommandLine(const char* commandLine)
     bool inWord = false, quoted = false;
     for (const char* p = commandLine; *p; ++p) {
         if (*p == '"') {
-            quoted = !quoted;
+            if (quoted && p[1] == '"') {
+                word += '"';
+                ++p;
+            } else {
+                quoted = !quoted;
+            }
             inWord = true;
         } else if ((*p == ' ' || *p == '\t') && !quoted) {
             if (inWord)

@@ -1,0 +1,168 @@
+// Stop/message (dialog 102) and pause/message (dialog 127): the message,
+// whether the macro waits for the user, the buttons and, for a pause, how
+// long it lasts; recorded as VtMacroStop or VtMacroPause.
+#include "insert_internal.h"
+#include "statements.h"
+
+#include "ksedit.h"
+#include "vtproto/appmsg.h"
+#include "vtutil/errors.h"
+
+namespace vtins {
+
+namespace {
+
+enum : int {
+    kStopDialogId = 102,
+    kPauseDialogId = 127,
+    kMessage = 102,
+    kModal = 112,
+    kButtons = 6008,
+    kDelayKind = 6009,
+    kMinutes = 117,
+    kSeconds = 116,
+};
+
+constexpr int kMessageLength = 255;
+
+constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+constexpr DWORD kList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+constexpr DWORD kNumber = WS_VISIBLE | WS_TABSTOP | KSES_REAL | KSES_CAPTION(5);
+constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+
+const VtDlgItem kStopItems[] = {
+    {-1, "STATIC", "&Message:", kLabel, 0, 8, 8, 220, 10},
+    {kMessage, "EDIT", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 8, 20, 240, 13},
+    {kModal, "BUTTON", "Mo&dal: the macro waits for an answer", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 8, 40,
+        240, 10},
+    {-1, "STATIC", "B&uttons:", kLabel, 0, 8, 58, 60, 10},
+    {kButtons, "COMBOBOX", "", kList, 0, 72, 56, 110, 70},
+    {IDOK, "BUTTON", "&Insert", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 142, 80, 50, 14},
+    {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 198, 80, 50, 14},
+};
+
+const VtDlgItem kPauseItems[] = {
+    {-1, "STATIC", "&Message:", kLabel, 0, 8, 8, 220, 10},
+    {kMessage, "EDIT", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 8, 20, 240, 13},
+    {kModal, "BUTTON", "Mo&dal: the macro waits for an answer", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 8, 40,
+        240, 10},
+    {-1, "STATIC", "B&uttons:", kLabel, 0, 8, 58, 60, 10},
+    {kButtons, "COMBOBOX", "", kList, 0, 72, 56, 110, 70},
+    {kMinutes, KSEDIT_CLASS, "Minutes (0 to 100):", kNumber, 0, 8, 76, 176, 14},
+    {kSeconds, KSEDIT_CLASS, "Seconds:", kNumber, 0, 8, 94, 176, 14},
+    {-1, "STATIC", "&Pause:", kLabel, 0, 8, 116, 60, 10},
+    {kDelayKind, "COMBOBOX", "", kList, 0, 72, 114, 176, 60},
+    {IDOK, "BUTTON", "&Insert", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 142, 138, 50, 14},
+    {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 198, 138, 50, 14},
+};
+
+const VtDlgTemplate kStopTemplate = {nullptr, kStopDialogId, "Stop/Message", kDialogStyle, 0, 0, 256, 102, kStopItems,
+    static_cast<int>(sizeof kStopItems / sizeof kStopItems[0]), "MS Sans Serif", 8};
+const VtDlgTemplate kPauseTemplate = {nullptr, kPauseDialogId, "Stop/Message", kDialogStyle, 0, 0, 256, 160,
+    kPauseItems, static_cast<int>(sizeof kPauseItems / sizeof kPauseItems[0]), "MS Sans Serif", 8};
+
+void setNumber(HWND dialog, int id, double low, double high, double value)
+{
+    SendDlgItemMessage(dialog, id, KSM_SETMIN, 0, reinterpret_cast<LPARAM>(&low));
+    SendDlgItemMessage(dialog, id, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&high));
+    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+}
+
+double number(HWND dialog, int id)
+{
+    double value = 0.0;
+    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+    return value;
+}
+
+void fillList(HWND dialog, int id, int firstText, int count, int selected)
+{
+    HWND list = GetDlgItem(dialog, id);
+    for (int i = 0; i < count; ++i)
+        SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(insertText(firstText + i)));
+    SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    AdjustComboBoxSize(list);
+}
+
+int selection(HWND dialog, int id, int count)
+{
+    const auto at = static_cast<int>(SendDlgItemMessage(dialog, id, CB_GETCURSEL, 0, 0));
+    return at >= 0 && at < count ? at : 0;
+}
+
+void initialise(HWND dialog, bool pause)
+{
+    MessageChoices& message = keptChoices().message;
+    if (!message.modal)
+        message.buttons = 0;
+    SendDlgItemMessage(dialog, kMessage, EM_LIMITTEXT, kMessageLength, 0);
+    fillList(dialog, kButtons, 11, 4, message.buttons);
+    EnableWindow(GetDlgItem(dialog, kButtons), message.modal);
+    CheckDlgButton(dialog, kModal, message.modal ? BST_CHECKED : BST_UNCHECKED);
+    if (!pause)
+        return;
+    fillList(dialog, kDelayKind, 15, 3, message.pauseKind);
+    setNumber(dialog, kMinutes, 0.0, 10000.0, message.pauseMinutes);
+    setNumber(dialog, kSeconds, 0.0, 59.999, message.pauseSeconds);
+    SetWindowText(dialog, insertText(18));
+}
+
+void insert(HWND dialog, bool pause)
+{
+    MessageChoices& message = keptChoices().message;
+    message.modal = IsDlgButtonChecked(dialog, kModal) == BST_CHECKED;
+    const std::string text = controlText(dialog, kMessage, kMessageLength);
+    message.buttons = selection(dialog, kButtons, 4);
+    if (pause) {
+        message.pauseKind = selection(dialog, kDelayKind, 3);
+        message.pauseMinutes = number(dialog, kMinutes);
+        message.pauseSeconds = number(dialog, kSeconds);
+    }
+    sendStatement(
+        GetParent(dialog), MACRO_KIND_RESULT, pause ? pauseStatement(text, message) : stopStatement(text, message));
+}
+
+INT_PTR CALLBACK messageProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    // The pause flag travels as the dialog's parameter and then as its
+    // window data: both dialogs share the procedure.
+    const bool pause = msg == WM_INITDIALOG ? lParam != 0 : GetWindowLongPtr(dialog, DWLP_USER) != 0;
+    switch (msg) {
+    case WM_INITDIALOG:
+        SetWindowLongPtr(dialog, DWLP_USER, lParam);
+        initialise(dialog, pause);
+        return TRUE;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case kModal:
+            if (HIWORD(wParam) == BN_CLICKED)
+                EnableWindow(GetDlgItem(dialog, kButtons), IsDlgButtonChecked(dialog, kModal) == BST_CHECKED);
+            return TRUE;
+        case IDOK:
+            insert(dialog, pause);
+            EndDialog(dialog, 1);
+            return TRUE;
+        case IDCANCEL:
+            EndDialog(dialog, 0);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    case WM_CLOSE:
+        EndDialog(dialog, 0);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+LONG runMessageDialog(HWND window, bool pause)
+{
+    const INT_PTR result = DialogBoxIndirectParam(
+        ownModule(), pause ? &kPauseTemplate : &kStopTemplate, window, &messageProc, pause ? 1 : 0);
+    return result == 1 ? 1 : 0;
+}
+
+} // namespace vtins
