@@ -41,6 +41,7 @@ const FailureCase kWithoutImage[] = {
     {"appset", "VtAppSet(58, 0)", -5, "VtAppSet", "an argument names nothing known"},
     {"appsetrange", "VtAppSet(52, 3)", -7, "VtAppSet", "an argument is out of range"},
     {"menued", "VtMenuEdGet(5, 0, v)", -7, "VtMenuEdGet", "attribute 5 can only be set"},
+    {"toolbar", "VtToolbarShow(1)", -6, "VtToolbarShow", "no workflow toolbar is chosen"},
     {"autoname", "VtStAutoName(\"image###.tif\", 5, small)", -7, "VtStAutoName",
         "the name does not fit in the string the macro passed"},
 };
@@ -103,7 +104,8 @@ void eachFailureSaysWhyOnce()
     // Commands that succeeded say nothing.
     EXPECT_EQ(lines("VtWsCreate"), 0u) << o.err;
     EXPECT_EQ(lines("VtWsRulerShow"), 0u) << o.err;
-    EXPECT_EQ(occurrences(o.err, "Vistrel Prime: "), 15u) << o.err;
+    EXPECT_EQ(lines("VtToolbarShow"), 1u) << o.err;
+    EXPECT_EQ(occurrences(o.err, "Vistrel Prime: "), 16u) << o.err;
 }
 
 TEST(MacroFailureReasons, eachFailureOfTheLibrarySaysWhyOnceUnderItsName)

@@ -74,8 +74,11 @@ std::string commandName(UINT command)
 
 // Why the program refused a command, in words; null for the answers that
 // are not failures of the command (-4 passes it on to a tool).
-const char* refusalReason(LRESULT result)
+const char* refusalReason(UINT command, LRESULT result)
 {
+    // The workflow toolbar's -6 is about the toolbar, not an image.
+    if (command == 32200 && result == kNoImage)
+        return "no workflow toolbar is chosen (VtToolbarSelect names one)";
     switch (result) {
     case kNoImage:
         return "no image for it (no image window is open, the document id names none, or the image could not be "
@@ -144,7 +147,7 @@ LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
     const bool fromTool = Requests().toolAnswered;
     Requests().toolAnswered = false;
     if (!fromTool && IsHeadless())
-        if (const char* reason = refusalReason(result))
+        if (const char* reason = refusalReason(command, result))
             std::fprintf(stderr, "%s: %s: %s (%ld)\n", GetAppName().c_str(), commandName(command).c_str(), reason,
                 static_cast<long>(result));
     return result;
