@@ -301,6 +301,23 @@ TEST_F(Recording, TheBuiltInFolderMovesToTheUsersDataWhenTheProgramFolderCannotB
     ResolveProgramPaths(testBinaryFolder());
 }
 
+// The built-in folder is the user's, and so is a stored setting that names
+// the program folder's "Logs" (the built-in value of older settings); the
+// preference shows the user's folder, not the program folder.
+TEST_F(Recording, AStoredProgramFolderLogsFolderMeansTheUsersFolder)
+{
+    CloseAuditLog(1);
+    const std::string expected
+        = std::string(std::getenv("XDG_DATA_HOME")) + "/" + GetNameAndVersion() + "/Logs/" + todaysLogName();
+    EXPECT_EQ(GetLogsFolder().rfind(GetProgramFolder(), 0), std::string::npos) << GetLogsFolder();
+    programSettings().prfMacroLogDirectory = GetProgramFolder() + "Logs";
+    SetAuditLogging(true);
+    ASSERT_EQ(OpenAuditLog(1), 1);
+    EXPECT_EQ(AuditLogFileName(), expected);
+    CloseAuditLog(1);
+    programSettings().prfMacroLogDirectory = GetLogsFolder();
+}
+
 // The whole path of a headless run: the INI file turns the log on, the frame
 // opens it at start, and a tool's statements end up in today's log in order.
 TEST(RecordingRun, StatementsOfAToolReachTodaysLogInOrder)

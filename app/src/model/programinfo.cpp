@@ -130,7 +130,9 @@ void SetUserDataFolder(const std::string& folder)
 }
 const std::string& GetLogsFolder()
 {
-    GetProgramFolder();
+    // The user's own data folder: an installation keeps the program folder
+    // read-only.
+    app().logsFolder = withSlash(DataHomeFolder()) + GetNameAndVersion() + "/Logs";
     return app().logsFolder;
 }
 const std::string& GetMenuFileName()
@@ -191,7 +193,6 @@ void ResolveProgramPaths(const std::string& programFolder)
     app().defaultDataFolder = withSlash(DataHomeFolder()) + "VistrelPrime/";
     if (app().userDataFolder.empty())
         app().userDataFolder = app().defaultDataFolder;
-    app().logsFolder = f + "Logs";
     app().helpFile = f + "Help/VistrelPrimeSuite6.chm";
     app().supportHelpFile = f + "Help/Support6.chm";
 }

@@ -67,7 +67,7 @@ void ResolveDataFolders(int folderType, const std::string& siteFolder);
 // Gives the user a profile of their own on first use: a copy of the site's,
 // so that tools find the site's values there.
 void SeedUserProfile();
-const std::string& GetLogsFolder();   // program folder + "Logs"
+const std::string& GetLogsFolder();   // the user's data folder + name and version + "/Logs"
 const std::string& GetMenuFileName(); // "Complete.mnu" unless -I names another
 void SetMenuFileName(const std::string& name);
 // True when the command line named the menu file (-I): that menu file is

@@ -71,7 +71,11 @@ std::string logFolder()
 {
     const std::string configured = withoutSlash(programSettings().prfMacroLogDirectory);
     const std::string standard = withoutSlash(GetLogsFolder());
-    if (!configured.empty() && configured != standard)
+    // The program folder's "Logs", the built-in value of older settings,
+    // means the built-in folder too: nothing is written into the program
+    // folder.
+    const std::string older = withoutSlash(GetProgramFolder()) + "/Logs";
+    if (!configured.empty() && configured != standard && configured != older)
         return configured;
     return userLogsFolder();
 }
