@@ -894,6 +894,9 @@ public:
         addPage(&m_statusBar);
         setHelpContext(kPreferencesHelpContext);
     }
+    // The pages are members: they are gone before the sheet's own
+    // destructor, which must not reach them.
+    ~PreferencesSheet() override { m_pages.clear(); }
 
     bool onInitDialog() override
     {
