@@ -40,8 +40,16 @@ struct VersionNote {
     char description[128];
 };
 
+// AddressSanitizer would pad and align the record as any global, which
+// breaks the note's layout: it stays as it is.
+#if defined(__clang__)
+#define VT_NOTE_UNSANITIZED __attribute__((no_sanitize("address")))
+#else
+#define VT_NOTE_UNSANITIZED
+#endif
+
 [[gnu::used, gnu::section(".note.vistrel.version"), gnu::aligned(4)]] const VersionNote versionRecord
-    = {8, 128, 1, "Vistrel", "@desc@"};
+    VT_NOTE_UNSANITIZED = {8, 128, 1, "Vistrel", "@desc@"};
 
 } // namespace
 ]=])
