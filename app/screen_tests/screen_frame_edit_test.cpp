@@ -10,6 +10,7 @@
 // installed).
 #include "app.h"
 #include "screen_fixture.h"
+#include "screen_helpers.h"
 #include "model/clipboard_image.h"
 #include "model/frame_edit.h"
 #include "model/imagewin.h"
@@ -23,20 +24,13 @@
 #include "ksedit.h"
 #include "vtdisplay/display.h"
 #include "vtsys/windows.h"
-#include "vttest/x11.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QImage>
-#include <QWidget>
 
 #include <cstdint>
-#include <cstdlib>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace frame_dialogs_on_screen {
@@ -50,82 +44,18 @@ int markOf(int frame)
     return 20 * frame;
 }
 
-void pumpScreen()
-{
-    for (int i = 0; i < 40; ++i) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        QCoreApplication::processEvents();
-        usleep(5000);
-    }
-}
-
-// The first word after `name` in xwininfo's output, "" when none.
-std::string fieldOf(const std::string& text, const std::string& name)
-{
-    const auto at = text.find(name);
-    if (at == std::string::npos)
-        return {};
-    std::stringstream words(text.substr(at + name.size()));
-    std::string value;
-    words >> value;
-    return value;
-}
-
-// The X window the window manager framed `client` in (the root window's
-// child above it), or the client itself when it is not framed.
-std::string managerFrameOf(const std::string& client)
-{
-    std::string id = client;
-    for (int depth = 0; depth < 8; ++depth) {
-        const std::string tree = vttest::runCommand("xwininfo -tree -id " + id + " 2>/dev/null");
-        const std::string root = fieldOf(tree, "Root window id:");
-        const std::string parent = fieldOf(tree, "Parent window id:");
-        if (parent.empty() || parent == root)
-            return id;
-        id = parent;
-    }
-    return client;
-}
+using screen_test::ClientPicture;
+using screen_test::keepWithManagerFrame;
+using screen_test::paintedPicture;
+using screen_test::pumpScreen;
+using screen_test::showMainFrame;
+using screen_test::textOf;
 
 // Keeps the window's picture as name.png when asked to; on an X server
 // also the server's picture of it in the manager's frame, as name-x11.png.
-// The server gives the frame's picture without its client (Qt's window
-// contents are read from the client window alone), so the two are put
-// together.
 void keepScreen(HWND window, const QImage& picture, const std::string& name)
 {
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    if (!dir || !*dir)
-        return;
-    const std::string path = std::string(dir) + "/" + name;
-    picture.save(QString::fromStdString(path + ".png"));
-    QWidget* widget = vtdisplay::widgetOf(window);
-    if (!widget || QGuiApplication::platformName() != "xcb" || !vttest::onPath("xwd") || !vttest::onPath("convert")
-        || !vttest::onPath("xwininfo"))
-        return;
-    // The manager frames the window a moment after it is mapped.
-    const std::string client = std::to_string(widget->winId());
-    std::string frame = managerFrameOf(client);
-    for (int i = 0; i < 30 && frame == client; ++i) {
-        pumpScreen();
-        frame = managerFrameOf(client);
-    }
-    pumpScreen();
-    const auto corner = [](const std::string& id) {
-        const std::string info = vttest::runCommand("xwininfo -id " + id + " 2>/dev/null");
-        const std::string x = fieldOf(info, "Absolute upper-left X:"), y = fieldOf(info, "Absolute upper-left Y:");
-        return QPoint(x.empty() ? 0 : std::stoi(x), y.empty() ? 0 : std::stoi(y));
-    };
-    const QPoint at = corner(client) - corner(frame);
-    const std::string command = "xwd -silent -id " + frame + " > '" + path + "-frame.xwd' && xwd -silent -id " + client
-        + " > '" + path + "-client.xwd' && convert 'xwd:" + path + "-frame.xwd' 'xwd:" + path
-        + "-client.xwd' -geometry +" + std::to_string(at.x()) + "+" + std::to_string(at.y()) + " -composite '" + path
-        + "-x11.png'; rm -f '" + path + "-frame.xwd' '" + path + "-client.xwd'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    keepWithManagerFrame(window, picture, name, ClientPicture::FromServer);
 }
 
 // Pixels darker than mid grey inside the client area of `control` in the
@@ -142,21 +72,6 @@ int darkIn(const QImage& picture, HWND dialog, HWND control, int width = -1)
             if (picture.valid(x, y) && qGray(picture.pixel(x, y)) < 128)
                 ++dark;
     return dark;
-}
-
-std::string textOf(HWND window)
-{
-    char text[400] = {};
-    GetWindowText(window, text, sizeof text);
-    return text;
-}
-
-// The painted picture of the dialog, after its queued painting.
-QImage paintedPicture(HWND dialog)
-{
-    pumpScreen();
-    QImage picture = vtdisplay::grabWindow(dialog);
-    return picture.convertToFormat(QImage::Format_RGB32);
 }
 
 // ---- What the timer finds inside the dialog's modal loop -------------------
@@ -371,12 +286,7 @@ std::vector<int> marksOf(int image)
 // titled "seq", active.
 void openSequence(HWND& frame, HWND& view)
 {
-    ASSERT_TRUE(vtdisplay::installScreenBackend());
-    RegisterAppStrings();
-    ASSERT_NO_FATAL_FAILURE(rememberCompleteMenu());
-    frame = CreateMainFrame(AppInstance());
-    ASSERT_NE(frame, nullptr);
-    ShowWindow(frame, SW_SHOW);
+    ASSERT_NO_FATAL_FAILURE(showMainFrame(frame));
     UpdateWindow(frame);
     const int image = CorImgCreateEx(64, 48, kFrames, IMC_GRAY, 0);
     ASSERT_GE(image, 0);

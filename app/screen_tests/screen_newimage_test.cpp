@@ -10,6 +10,7 @@
 // ImageMagick's convert are installed).
 #include "app.h"
 #include "screen_fixture.h"
+#include "screen_helpers.h"
 #include "model/programinfo.h"
 #include "model/record.h"
 #include "model/strings_app.h"
@@ -21,109 +22,30 @@
 #include "vtdisplay/display.h"
 #include "vtsys/shellopen.h"
 #include "vtsys/windows.h"
-#include "vttest/x11.h"
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
-#include <QGuiApplication>
 #include <QImage>
-#include <QWidget>
 
-#include <cstdlib>
 #include <functional>
-#include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 namespace newimage_on_screen {
 
-void pumpScreen()
-{
-    for (int i = 0; i < 40; ++i) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        QCoreApplication::processEvents();
-        usleep(5000);
-    }
-}
-
-std::string textOf(HWND window)
-{
-    char text[400] = {};
-    GetWindowText(window, text, sizeof text);
-    return text;
-}
-
-QImage paintedPicture(HWND dialog)
-{
-    pumpScreen();
-    return vtdisplay::grabWindow(dialog).convertToFormat(QImage::Format_RGB32);
-}
-
-// The first word after `name` in xwininfo's output, "" when none.
-std::string fieldOf(const std::string& text, const std::string& name)
-{
-    const auto at = text.find(name);
-    if (at == std::string::npos)
-        return {};
-    std::stringstream words(text.substr(at + name.size()));
-    std::string value;
-    words >> value;
-    return value;
-}
-
-// The X window the window manager framed `client` in, or the client.
-std::string managerFrameOf(const std::string& client)
-{
-    std::string id = client;
-    for (int depth = 0; depth < 8; ++depth) {
-        const std::string tree = vttest::runCommand("xwininfo -tree -id " + id + " 2>/dev/null");
-        const std::string root = fieldOf(tree, "Root window id:");
-        const std::string parent = fieldOf(tree, "Parent window id:");
-        if (parent.empty() || parent == root)
-            return id;
-        id = parent;
-    }
-    return client;
-}
+using screen_test::ClientPicture;
+using screen_test::keepWithManagerFrame;
+using screen_test::paintedPicture;
+using screen_test::pumpScreen;
+using screen_test::showMainFrame;
+using screen_test::textOf;
 
 // Keeps the picture as name.png when asked to; on an X server also the
-// server's picture of the window in the manager's frame, as name-x11.png.
-// The server gives the frame without its client (the client's contents
-// are Qt's), so the two are put together.
+// server's picture of the window in the manager's frame, as name-x11.png,
+// with the client's contents from Qt's picture.
 void keep(HWND window, const QImage& picture, const std::string& name)
 {
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    if (!dir || !*dir)
-        return;
-    const std::string path = std::string(dir) + "/" + name;
-    picture.save(QString::fromStdString(path + ".png"));
-    QWidget* widget = vtdisplay::widgetOf(window);
-    if (!widget || QGuiApplication::platformName() != "xcb" || !vttest::onPath("xwd") || !vttest::onPath("convert")
-        || !vttest::onPath("xwininfo"))
-        return;
-    const std::string client = std::to_string(widget->winId());
-    std::string frame = managerFrameOf(client);
-    for (int i = 0; i < 30 && frame == client; ++i) {
-        pumpScreen();
-        frame = managerFrameOf(client);
-    }
-    pumpScreen();
-    const auto corner = [](const std::string& id) {
-        const std::string info = vttest::runCommand("xwininfo -id " + id + " 2>/dev/null");
-        const std::string x = fieldOf(info, "Absolute upper-left X:"), y = fieldOf(info, "Absolute upper-left Y:");
-        return QPoint(x.empty() ? 0 : std::stoi(x), y.empty() ? 0 : std::stoi(y));
-    };
-    const QPoint at = corner(client) - corner(frame);
-    const std::string command = "xwd -silent -id " + frame + " > '" + path + "-frame.xwd' && convert 'xwd:" + path
-        + "-frame.xwd' '" + path + ".png' -geometry +" + std::to_string(at.x()) + "+" + std::to_string(at.y())
-        + " -composite '" + path + "-x11.png'; rm -f '" + path + "-frame.xwd'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    keepWithManagerFrame(window, picture, name, ClientPicture::FromQt);
 }
 
 // Pixels darker than mid grey in the client area of `control` (or a part of
@@ -231,12 +153,7 @@ class NewImageInfoOnScreen : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(vtdisplay::installScreenBackend());
-        RegisterAppStrings();
-        ASSERT_NO_FATAL_FAILURE(rememberCompleteMenu());
-        frame = CreateMainFrame(AppInstance());
-        ASSERT_NE(frame, nullptr);
-        ShowWindow(frame, SW_SHOW);
+        ASSERT_NO_FATAL_FAILURE(showMainFrame(frame));
         UpdateWindow(frame);
         pumpScreen();
     }

@@ -8,6 +8,7 @@
 // to look at.
 #include "app.h"
 #include "screen_fixture.h"
+#include "screen_helpers.h"
 #include "x11_fixture.h"
 #include "model/settings.h"
 #include "model/strings_app.h"
@@ -20,54 +21,34 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoreApplication>
 #include <QImage>
 
 #include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <thread>
-#include <cstdlib>
 #include <functional>
 #include <string>
-#include <unistd.h>
 
 namespace screen_preferences_test {
 
 namespace {
 
-void pumpScreen()
-{
-    for (int i = 0; i < 30; ++i) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        QCoreApplication::processEvents();
-        usleep(5000);
-    }
-}
-
-void keepScreen(HWND window, const std::string& name)
-{
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    if (!dir || !*dir)
-        return;
-    vtdisplay::grabWindow(window).save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
-}
+using screen_test::keepPicture;
+using screen_test::pumpScreen;
+using screen_test::showMainFrame;
 
 HWND showPage(HWND sheet, int index)
 {
     SendMessage(sheet, appfw::PSM_SETCURSEL, static_cast<WPARAM>(index), 0);
-    pumpScreen();
+    pumpScreen(30);
     return reinterpret_cast<HWND>(SendMessage(sheet, appfw::PSM_GETCURRENTPAGEHWND, 0, 0));
 }
 
 void click(HWND dialog, int id)
 {
     SendMessage(GetDlgItem(dialog, id), BM_CLICK, 0, 0);
-    pumpScreen();
+    pumpScreen(30);
 }
 
 // What runs inside the sheet's own loop: a timer started before the
@@ -84,7 +65,7 @@ void CALLBACK driveSheet(HWND window, UINT, UINT_PTR id, DWORD)
     if (!sheet)
         return;
     KillTimer(window, id);
-    pumpScreen();
+    pumpScreen(30);
     auto drive = std::move(driver());
     driver() = nullptr;
     drive(sheet);
@@ -134,13 +115,9 @@ struct PageCase {
 
 TEST(PreferencesOnScreen, EachPageAppliesAChangeAndCancelRollsItBack)
 {
-    ASSERT_TRUE(vtdisplay::installScreenBackend());
-    RegisterAppStrings();
-    ASSERT_NO_FATAL_FAILURE(rememberCompleteMenu());
-    HWND frame = CreateMainFrame(AppInstance());
-    ASSERT_NE(frame, nullptr);
-    ShowWindow(frame, SW_SHOW);
-    pumpScreen();
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showMainFrame(frame));
+    pumpScreen(30);
 
     const PageCase cases[] = {
         {PREF_PAGE_GENERAL, "general", IDC_PREF_PROMPT_CLOSE, &ProgramSettings::prfPromptClose},
@@ -160,7 +137,7 @@ TEST(PreferencesOnScreen, EachPageAppliesAChangeAndCancelRollsItBack)
             HWND page = showPage(sheet, c.page);
             visible = IsWindowVisible(sheet) && IsWindowVisible(page);
             click(page, c.box);
-            keepScreen(sheet, "preferences-" + std::string(c.name));
+            keepPicture(sheet, "preferences-" + std::string(c.name));
             face = faceShare(sheet, page);
             click(sheet, appfw::IDC_SHEET_APPLY);
             applied = s.*c.value;
@@ -183,41 +160,8 @@ namespace {
 // Where the Edit menu's title lies on the menu bar, from the frame's left edge.
 constexpr int kEditMenuX = 56;
 
-class PreferencesOnX11 : public X11ScreenWithManager {
+class PreferencesOnX11 : public X11DrivenScreen {
 protected:
-    void SetUp() override
-    {
-        X11ScreenWithManager::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (!onPath("xdotool"))
-            GTEST_SKIP() << "xdotool is not installed";
-    }
-
-    void xdo(const std::string& args)
-    {
-        ASSERT_EQ(std::system(("DISPLAY=" + m_display + " xdotool " + args).c_str()), 0) << args;
-    }
-
-    // The window's picture once it shows at least `dark` dark pixels.
-    Picture grabPainted(const std::string& id, int dark)
-    {
-        Picture pic;
-        const auto end = std::chrono::steady_clock::now() + 8s;
-        do {
-            pic = grab(id);
-        } while (pic.darkCount() < dark && std::chrono::steady_clock::now() < end);
-        return pic;
-    }
-
-    void keepScreenshot(const std::string& id, const std::string& name)
-    {
-        const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-        if (!dir || !*dir || !onPath("convert"))
-            return;
-        run("xwd -display " + m_display + " -silent -id " + id + " | convert xwd:- '" + dir + "/" + name + ".png'");
-    }
-
     static double whiteShare(const Picture& pic)
     {
         if (pic.pixels.empty())

@@ -9,6 +9,7 @@
 #include "own_process.h"
 #include "x11_fixture.h"
 #include "screen_fixture.h"
+#include "screen_helpers.h"
 #include "model/strings_app.h"
 #include "ui/mainframe.h"
 #include "ui/signon.h"
@@ -22,7 +23,6 @@
 #include <QCoreApplication>
 #include <QImage>
 
-#include <cstdlib>
 #include <string>
 
 namespace sysinfo_screen {
@@ -42,12 +42,8 @@ struct Seen {
     bool ended = false;
 } g_seen;
 
-void keepScreen(const QImage& image, const char* name)
-{
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    if (dir && *dir)
-        image.save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
-}
+using screen_test::keepPicture;
+using screen_test::showMainFrame;
 
 HWND findTitled(const char* title)
 {
@@ -101,7 +97,7 @@ void CALLBACK answerSystemInfo(HWND, UINT, UINT_PTR timer, DWORD)
     HWND view = GetDlgItem(dialog, IDC_SYSINFO_REPORT);
     g_seen.firstLine = scrollPosition(view);
     const QImage top = grab(dialog);
-    keepScreen(top, "system-information");
+    keepPicture(top, "system-information");
     // The view's place in the picture: its client rectangle from the
     // dialog's client origin, which the picture's frame lies around.
     RECT client {}, inView {};
@@ -121,7 +117,7 @@ void CALLBACK answerSystemInfo(HWND, UINT, UINT_PTR timer, DWORD)
     SendMessage(view, WM_VSCROLL, SB_PAGEDOWN, 0);
     g_seen.pagedLine = scrollPosition(view);
     UpdateWindow(view);
-    keepScreen(grab(dialog), "system-information-scrolled");
+    keepPicture(grab(dialog), "system-information-scrolled");
     SendMessage(GetDlgItem(dialog, IDOK), BM_CLICK, 0, 0);
     g_seen.ended = true;
 }
@@ -135,7 +131,7 @@ void CALLBACK answerAbout(HWND, UINT, UINT_PTR timer, DWORD)
         return;
     KillTimer(nullptr, timer);
     g_seen.aboutShown = true;
-    keepScreen(grab(about), "about");
+    keepPicture(grab(about), "about");
     SetTimer(nullptr, 0, 50, answerSystemInfo);
     SendMessage(GetDlgItem(about, IDC_SIGNON_SYSINFO), BM_CLICK, 0, 0);
     SendMessage(GetDlgItem(about, IDOK), BM_CLICK, 0, 0);
@@ -144,12 +140,8 @@ void CALLBACK answerAbout(HWND, UINT, UINT_PTR timer, DWORD)
 TEST(SystemInfoOnScreen, TheAboutBoxOpensTheReportInColumnsOnTheDialogFace)
 {
     inOwnProcess([&] {
-        ASSERT_TRUE(vtdisplay::installScreenBackend());
-        RegisterAppStrings();
-        ASSERT_NO_FATAL_FAILURE(rememberCompleteMenu());
-        HWND frame = CreateMainFrame(AppInstance());
-        ASSERT_NE(frame, nullptr);
-        ShowWindow(frame, SW_SHOW);
+        HWND frame = nullptr;
+        ASSERT_NO_FATAL_FAILURE(showMainFrame(frame));
         UpdateWindow(frame);
 
         SetTimer(nullptr, 0, 50, answerAbout);
@@ -178,22 +170,8 @@ constexpr int kHelpMenuX = 485;
 
 // The program on an X server with openbox, driven as a user does
 // (xdotool): Help, About, then System Info.
-class SystemInfoOnX11 : public X11ScreenWithManager {
+class SystemInfoOnX11 : public X11DrivenScreen {
 protected:
-    void SetUp() override
-    {
-        X11ScreenWithManager::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (!onPath("xdotool"))
-            GTEST_SKIP() << "xdotool is not installed";
-    }
-
-    void xdo(const std::string& args)
-    {
-        ASSERT_EQ(std::system(("DISPLAY=" + m_display + " xdotool " + args).c_str()), 0) << args;
-    }
-
     // The id and geometry of the mapped top-level window titled `title`
     // ("" when none within the time).
     std::string viewable(const std::string& title, Geometry* where, std::chrono::milliseconds limit = 8s)
@@ -219,26 +197,6 @@ protected:
             std::this_thread::sleep_for(100ms);
         } while (std::chrono::steady_clock::now() < end);
         return {};
-    }
-
-    // The window once it shows at least `dark` dark pixels (it is mapped
-    // before it is painted), or its last picture after the time.
-    Picture grabPainted(const std::string& id, int dark)
-    {
-        Picture pic;
-        const auto end = std::chrono::steady_clock::now() + 8s;
-        do {
-            pic = grab(id);
-        } while (pic.darkCount() < dark && std::chrono::steady_clock::now() < end);
-        return pic;
-    }
-
-    void keepScreenshot(const std::string& id, const std::string& name)
-    {
-        const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-        if (!dir || !*dir || !onPath("convert"))
-            return;
-        run("xwd -display " + m_display + " -silent -id " + id + " | convert xwd:- '" + dir + "/" + name + ".png'");
     }
 };
 

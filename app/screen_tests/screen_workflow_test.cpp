@@ -9,6 +9,7 @@
 #include "app.h"
 #include "model/strings_app.h"
 #include "screen_fixture.h"
+#include "screen_helpers.h"
 #include "ui/macro_pause.h"
 #include "ui/mainframe.h"
 #include "ui/workflow_bar.h"
@@ -35,25 +36,9 @@ namespace screen_workflow {
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
-void pumpScreen()
-{
-    for (int i = 0; i < 40; ++i) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        QCoreApplication::processEvents();
-        usleep(5000);
-    }
-}
-
-void keepScreen(const QImage& picture, const std::string& name)
-{
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    if (dir && *dir)
-        picture.save(QString::fromStdString(std::string(dir) + "/" + name + ".png"));
-}
+using screen_test::keepPicture;
+using screen_test::pumpScreen;
+using screen_test::showMainFrame;
 
 QRgb faceColour()
 {
@@ -106,12 +91,8 @@ const WorkflowScriptHost kQuietHost = {&acceptScript, &runNothing, &closeNothing
 
 TEST(WorkflowOnScreen, TheToolbarAndEachKindOfPauseShowOnTheDialogFace)
 {
-    ASSERT_TRUE(vtdisplay::installScreenBackend());
-    RegisterAppStrings();
-    ASSERT_NO_FATAL_FAILURE(rememberCompleteMenu());
-    HWND frame = CreateMainFrame(AppInstance());
-    ASSERT_NE(frame, nullptr);
-    ShowWindow(frame, SW_SHOW);
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(showMainFrame(frame));
 
     const fs::path dir = fs::path(testBinaryFolder()) / ("screen-workflow-" + std::to_string(getpid()));
     fs::create_directories(dir);
@@ -137,7 +118,7 @@ TEST(WorkflowOnScreen, TheToolbarAndEachKindOfPauseShowOnTheDialogFace)
     pumpScreen();
     EXPECT_TRUE(IsWindowVisible(bar.hwnd()));
     const QImage toolbar = vtdisplay::grabWindow(bar.hwnd());
-    keepScreen(toolbar, "workflow-toolbar");
+    keepPicture(toolbar, "workflow-toolbar");
     EXPECT_GT(faceShare(toolbar), 0.2) << "the window stands on the dialog face";
     bar.Destroy();
     SetWorkflowScriptHost(nullptr);
@@ -166,7 +147,7 @@ TEST(WorkflowOnScreen, TheToolbarAndEachKindOfPauseShowOnTheDialogFace)
         EXPECT_GE(waited, 700ms) << kind.name;
         EXPECT_LT(waited, 10s) << kind.name;
         EXPECT_TRUE(g_pause.seen) << kind.name;
-        keepScreen(g_pause.picture, kind.name);
+        keepPicture(g_pause.picture, kind.name);
         EXPECT_GT(faceShare(g_pause.picture), 0.3) << kind.name << ": the dialog stands on the dialog face";
     }
 
@@ -177,24 +158,7 @@ TEST(WorkflowOnScreen, TheToolbarAndEachKindOfPauseShowOnTheDialogFace)
 
 // ---- The program on an X server ------------------------------------------------------------
 
-class WorkflowOnX11 : public X11ScreenWithManager {
-protected:
-    void SetUp() override
-    {
-        X11ScreenWithManager::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (!onPath("xdotool"))
-            GTEST_SKIP() << "xdotool is not installed";
-    }
-    void keep(const std::string& id, const std::string& name)
-    {
-        const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-        if (!dir || !*dir || !onPath("convert"))
-            return;
-        run("xwd -display " + m_display + " -silent -id " + id + " | convert xwd:- '" + dir + "/" + name + ".png'");
-    }
-};
+using WorkflowOnX11 = X11DrivenScreen;
 
 TEST_F(WorkflowOnX11, ThePauseEndsByItselfAndAToolbarButtonRunsItsMacro)
 {
@@ -234,7 +198,7 @@ TEST_F(WorkflowOnX11, ThePauseEndsByItselfAndAToolbarButtonRunsItsMacro)
     std::this_thread::sleep_for(800ms);
     Picture pic = grab(pause);
     EXPECT_GT(pic.darkCount(), 100) << "the pause shows its text and buttons";
-    keep(pause, "x11-macro-pause");
+    keepScreenshot(pause, "x11-macro-pause");
     // It goes by itself once the time-out has passed, not before.
     bool gone = false;
     while (!gone && std::chrono::steady_clock::now() - shown < 20s) {
@@ -247,7 +211,7 @@ TEST_F(WorkflowOnX11, ThePauseEndsByItselfAndAToolbarButtonRunsItsMacro)
                       << run("xwininfo -display " + m_display + " -root -tree 2>/dev/null");
     EXPECT_GE(std::chrono::steady_clock::now() - shown, 4s);
 
-    keep(bar, "x11-workflow-toolbar");
+    keepScreenshot(bar, "x11-workflow-toolbar");
     // The button covers 10-170 by 10-70 of the client: its middle is inside
     // it whether or not the window shows a caption of its own.
     ASSERT_EQ(

@@ -296,3 +296,45 @@ protected:
 
     Child m_manager;
 };
+
+// The screen with a window manager, driven as a user drives it: the mouse
+// and the keys through xdotool.
+class X11DrivenScreen : public X11ScreenWithManager {
+protected:
+    void SetUp() override
+    {
+        X11ScreenWithManager::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (!onPath("xdotool"))
+            GTEST_SKIP() << "xdotool is not installed";
+    }
+
+    void xdo(const std::string& args)
+    {
+        ASSERT_EQ(std::system(("DISPLAY=" + m_display + " xdotool " + args).c_str()), 0) << args;
+    }
+
+    // The window once it shows at least `dark` dark pixels (it is mapped
+    // before it is painted), or its last picture after the time.
+    Picture grabPainted(const std::string& id, int dark)
+    {
+        Picture pic;
+        const auto end = std::chrono::steady_clock::now() + 8s;
+        do {
+            pic = grab(id);
+        } while (pic.darkCount() < dark && std::chrono::steady_clock::now() < end);
+        return pic;
+    }
+
+    // Keeps the server's picture of the window as name.png in
+    // VT_SCREENSHOT_DIR when asked to (and ImageMagick's convert is
+    // installed).
+    void keepScreenshot(const std::string& id, const std::string& name)
+    {
+        const char* dir = std::getenv("VT_SCREENSHOT_DIR");
+        if (!dir || !*dir || !onPath("convert"))
+            return;
+        run("xwd -display " + m_display + " -silent -id " + id + " | convert xwd:- '" + dir + "/" + name + ".png'");
+    }
+};

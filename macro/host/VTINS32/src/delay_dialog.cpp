@@ -1,5 +1,6 @@
 // Delay (dialog 105): minutes and seconds, recorded as VtMacroWait in
 // tenths of a second.
+#include "dialog_common.h"
 #include "insert_internal.h"
 #include "statements.h"
 
@@ -28,65 +29,40 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {nullptr, kDialogId, "Wait", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0,
     192, 72, kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-void setNumber(HWND dialog, int id, double low, double high, double value)
-{
-    SendDlgItemMessage(dialog, id, KSM_SETMIN, 0, reinterpret_cast<LPARAM>(&low));
-    SendDlgItemMessage(dialog, id, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&high));
-    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-}
-
-double number(HWND dialog, int id)
-{
-    double value = 0.0;
-    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-    return value;
-}
-
-INT_PTR CALLBACK delayProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/)
-{
-    DelayChoices& delay = keptChoices().delay;
-    switch (message) {
-    case WM_INITDIALOG:
+class DelayDialog final : public InsertDialog {
+public:
+    void initialise(HWND dialog) override
+    {
+        const DelayChoices& delay = keptChoices().delay;
         setNumber(dialog, kMinutes, 0.0, 100.0, delay.minutes);
         setNumber(dialog, kSeconds, 0.0, 59.9, delay.seconds);
-        return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDOK: {
-            const double minutes = number(dialog, kMinutes);
-            const double seconds = number(dialog, kSeconds);
-            // The fields allow 100 minutes, which the macro could not replay:
-            // the user shortens the wait.
-            if (delayTenths(minutes, seconds) > kLongestWaitTenths) {
-                MessageBox(dialog, insertText(19), "Wait", MB_OK | MB_ICONEXCLAMATION);
-                SetFocus(GetDlgItem(dialog, kMinutes));
-                return TRUE;
-            }
-            delay.minutes = minutes;
-            delay.seconds = seconds;
-            sendStatement(GetParent(dialog), MACRO_KIND_RESULT, delayStatement(delay));
-            EndDialog(dialog, 1);
-            return TRUE;
-        }
-        case IDCANCEL:
-            EndDialog(dialog, 0);
-            return TRUE;
-        default:
-            return FALSE;
-        }
-    case WM_CLOSE:
-        EndDialog(dialog, 0);
-        return TRUE;
-    default:
-        return FALSE;
     }
-}
+
+    bool insert(HWND dialog) override
+    {
+        const double minutes = number(dialog, kMinutes);
+        const double seconds = number(dialog, kSeconds);
+        // The fields allow 100 minutes, which the macro could not replay:
+        // the user shortens the wait.
+        if (delayTenths(minutes, seconds) > kLongestWaitTenths) {
+            MessageBox(dialog, insertText(19), "Wait", MB_OK | MB_ICONEXCLAMATION);
+            SetFocus(GetDlgItem(dialog, kMinutes));
+            return false;
+        }
+        DelayChoices& delay = keptChoices().delay;
+        delay.minutes = minutes;
+        delay.seconds = seconds;
+        sendStatement(GetParent(dialog), MACRO_KIND_RESULT, delayStatement(delay));
+        return true;
+    }
+};
 
 } // namespace
 
 LONG runDelayDialog(HWND window)
 {
-    return DialogBoxIndirectParam(ownModule(), &kTemplate, window, &delayProc, 0) == 1 ? 1 : 0;
+    DelayDialog dialog;
+    return runInsertDialog(window, kTemplate, dialog);
 }
 
 } // namespace vtins

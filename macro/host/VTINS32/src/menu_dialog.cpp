@@ -1,6 +1,7 @@
 // Menu selection (dialog 126): a command of the main program's menu, chosen
 // from that menu (lent to the dialog while it is open), by its text or by
 // its id; recorded as VtAppMenuSelect.
+#include "dialog_common.h"
 #include "insert_internal.h"
 #include "statements.h"
 
@@ -127,7 +128,7 @@ void noSuchItem(HWND dialog)
     MessageBox(dialog, insertText(5), insertText(4), MB_OK | MB_ICONEXCLAMATION);
 }
 
-void initialise(HWND dialog)
+void prepare(HWND dialog)
 {
     if (HMENU own = GetMenu(dialog))
         DestroyMenu(own);
@@ -192,63 +193,53 @@ void idChanged(HWND dialog)
         noSuchItem(dialog);
 }
 
-INT_PTR CALLBACK menuSelectProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_INITDIALOG:
-        initialise(dialog);
-        return TRUE;
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam);
-        const int code = HIWORD(wParam);
+class MenuSelectDialog final : public InsertDialog {
+public:
+    void initialise(HWND dialog) override { prepare(dialog); }
+
+    bool command(HWND dialog, int id, int code, LPARAM control) override
+    {
         // A choice from the lent menu bar: no control, code 0.
-        if (lParam == 0 && code == 0 && id != IDOK && id != IDCANCEL) {
+        if (control == 0 && code == 0 && id != IDOK && id != IDCANCEL) {
             chooseFromMenu(dialog, static_cast<UINT>(id));
-            return TRUE;
+            return true;
         }
         switch (id) {
         case kName:
             if (code == KSN_EDITEND)
                 nameChanged(dialog);
-            return TRUE;
+            return true;
         case kId:
             if (code == KSN_SPINRELEASED || code == KSN_EDITEND)
                 idChanged(dialog);
-            return TRUE;
+            return true;
         case kByName:
         case kById:
             if (code == BN_CLICKED && IsDlgButtonChecked(dialog, id) == BST_CHECKED)
                 keptChoices().menuByName = id == kByName;
-            return TRUE;
-        case IDOK:
-            sendStatement(GetParent(dialog), MACRO_KIND_RESULT,
-                menuSelectStatement(idOf(dialog), nameOf(dialog), keptChoices().menuByName));
-            EndDialog(dialog, 1);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, 0);
-            return TRUE;
+            return true;
         default:
-            return FALSE;
+            return false;
         }
     }
-    case WM_CLOSE:
-        EndDialog(dialog, 0);
-        return TRUE;
-    case WM_DESTROY:
-        // The menu is the main program's: it must outlive the dialog.
-        SetMenu(dialog, nullptr);
-        return FALSE;
-    default:
-        return FALSE;
+
+    bool insert(HWND dialog) override
+    {
+        sendStatement(GetParent(dialog), MACRO_KIND_RESULT,
+            menuSelectStatement(idOf(dialog), nameOf(dialog), keptChoices().menuByName));
+        return true;
     }
-}
+
+    // The menu is the main program's: it must outlive the dialog.
+    void destroy(HWND dialog) override { SetMenu(dialog, nullptr); }
+};
 
 } // namespace
 
 LONG runMenuSelectDialog(HWND window)
 {
-    return DialogBoxIndirectParam(ownModule(), &kTemplate, window, &menuSelectProc, 0) == 1 ? 1 : 0;
+    MenuSelectDialog dialog;
+    return runInsertDialog(window, kTemplate, dialog);
 }
 
 } // namespace vtins

@@ -1,6 +1,7 @@
 // Stop/message (dialog 102) and pause/message (dialog 127): the message,
 // whether the macro waits for the user, the buttons and, for a pause, how
 // long it lasts; recorded as VtMacroStop or VtMacroPause.
+#include "dialog_common.h"
 #include "insert_internal.h"
 #include "statements.h"
 
@@ -61,20 +62,6 @@ const VtDlgTemplate kStopTemplate = {nullptr, kStopDialogId, "Stop/Message", kDi
 const VtDlgTemplate kPauseTemplate = {nullptr, kPauseDialogId, "Stop/Message", kDialogStyle, 0, 0, 256, 160,
     kPauseItems, static_cast<int>(sizeof kPauseItems / sizeof kPauseItems[0]), "MS Sans Serif", 8};
 
-void setNumber(HWND dialog, int id, double low, double high, double value)
-{
-    SendDlgItemMessage(dialog, id, KSM_SETMIN, 0, reinterpret_cast<LPARAM>(&low));
-    SendDlgItemMessage(dialog, id, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&high));
-    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-}
-
-double number(HWND dialog, int id)
-{
-    double value = 0.0;
-    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-    return value;
-}
-
 void fillList(HWND dialog, int id, int firstText, int count, int selected)
 {
     HWND list = GetDlgItem(dialog, id);
@@ -90,79 +77,66 @@ int selection(HWND dialog, int id, int count)
     return at >= 0 && at < count ? at : 0;
 }
 
-void initialise(HWND dialog, bool pause)
-{
-    MessageChoices& message = keptChoices().message;
-    if (!message.modal)
-        message.buttons = 0;
-    SendDlgItemMessage(dialog, kMessage, EM_LIMITTEXT, kMessageLength, 0);
-    fillList(dialog, kButtons, 11, 4, message.buttons);
-    EnableWindow(GetDlgItem(dialog, kButtons), message.modal);
-    CheckDlgButton(dialog, kModal, message.modal ? BST_CHECKED : BST_UNCHECKED);
-    if (!pause)
-        return;
-    fillList(dialog, kDelayKind, 15, 3, message.pauseKind);
-    setNumber(dialog, kMinutes, 0.0, 10000.0, message.pauseMinutes);
-    setNumber(dialog, kSeconds, 0.0, 59.999, message.pauseSeconds);
-    SetWindowText(dialog, insertText(18));
-}
-
-void insert(HWND dialog, bool pause)
-{
-    MessageChoices& message = keptChoices().message;
-    message.modal = IsDlgButtonChecked(dialog, kModal) == BST_CHECKED;
-    const std::string text = controlText(dialog, kMessage, kMessageLength);
-    message.buttons = selection(dialog, kButtons, 4);
-    if (pause) {
-        message.pauseKind = selection(dialog, kDelayKind, 3);
-        message.pauseMinutes = number(dialog, kMinutes);
-        message.pauseSeconds = number(dialog, kSeconds);
+class MessageDialog final : public InsertDialog {
+public:
+    explicit MessageDialog(bool pause)
+        : m_pause(pause)
+    {
     }
-    sendStatement(
-        GetParent(dialog), MACRO_KIND_RESULT, pause ? pauseStatement(text, message) : stopStatement(text, message));
-}
 
-INT_PTR CALLBACK messageProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    // The pause flag travels as the dialog's parameter and then as its
-    // window data: both dialogs share the procedure.
-    const bool pause = msg == WM_INITDIALOG ? lParam != 0 : GetWindowLongPtr(dialog, DWLP_USER) != 0;
-    switch (msg) {
-    case WM_INITDIALOG:
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-        initialise(dialog, pause);
-        return TRUE;
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case kModal:
-            if (HIWORD(wParam) == BN_CLICKED)
-                EnableWindow(GetDlgItem(dialog, kButtons), IsDlgButtonChecked(dialog, kModal) == BST_CHECKED);
-            return TRUE;
-        case IDOK:
-            insert(dialog, pause);
-            EndDialog(dialog, 1);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, 0);
-            return TRUE;
-        default:
-            return FALSE;
+    void initialise(HWND dialog) override
+    {
+        MessageChoices& message = keptChoices().message;
+        if (!message.modal)
+            message.buttons = 0;
+        SendDlgItemMessage(dialog, kMessage, EM_LIMITTEXT, kMessageLength, 0);
+        fillList(dialog, kButtons, 11, 4, message.buttons);
+        EnableWindow(GetDlgItem(dialog, kButtons), message.modal);
+        CheckDlgButton(dialog, kModal, message.modal ? BST_CHECKED : BST_UNCHECKED);
+        if (!m_pause)
+            return;
+        fillList(dialog, kDelayKind, 15, 3, message.pauseKind);
+        setNumber(dialog, kMinutes, 0.0, 10000.0, message.pauseMinutes);
+        setNumber(dialog, kSeconds, 0.0, 59.999, message.pauseSeconds);
+        SetWindowText(dialog, insertText(18));
+    }
+
+    bool command(HWND dialog, int id, int code, LPARAM /*control*/) override
+    {
+        if (id != kModal)
+            return false;
+        if (code == BN_CLICKED)
+            EnableWindow(GetDlgItem(dialog, kButtons), IsDlgButtonChecked(dialog, kModal) == BST_CHECKED);
+        return true;
+    }
+
+    bool insert(HWND dialog) override
+    {
+        MessageChoices& message = keptChoices().message;
+        message.modal = IsDlgButtonChecked(dialog, kModal) == BST_CHECKED;
+        const std::string text = controlText(dialog, kMessage, kMessageLength);
+        message.buttons = selection(dialog, kButtons, 4);
+        if (m_pause) {
+            message.pauseKind = selection(dialog, kDelayKind, 3);
+            message.pauseMinutes = number(dialog, kMinutes);
+            message.pauseSeconds = number(dialog, kSeconds);
         }
-    case WM_CLOSE:
-        EndDialog(dialog, 0);
-        return TRUE;
-    default:
-        return FALSE;
+        sendStatement(GetParent(dialog), MACRO_KIND_RESULT,
+            m_pause ? pauseStatement(text, message) : stopStatement(text, message));
+        return true;
     }
-}
+
+private:
+    // Both dialogs share the class: the pause dialog adds its length.
+    bool m_pause;
+};
 
 } // namespace
 
 LONG runMessageDialog(HWND window, bool pause)
 {
-    const INT_PTR result = DialogBoxIndirectParam(
-        ownModule(), pause ? &kPauseTemplate : &kStopTemplate, window, &messageProc, pause ? 1 : 0);
-    return result == 1 ? 1 : 0;
+    MessageDialog dialog(pause);
+    return runInsertDialog(window, pause ? kPauseTemplate : kStopTemplate, dialog);
 }
 
 } // namespace vtins

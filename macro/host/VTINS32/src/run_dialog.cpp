@@ -1,5 +1,6 @@
 // Run external program (dialog 101): the program, how the macro goes on and
 // how the program runs, recorded as VtAppRun.
+#include "dialog_common.h"
 #include "insert_internal.h"
 #include "statements.h"
 
@@ -58,66 +59,57 @@ void browse(HWND dialog)
     SetDlgItemText(dialog, kProgram, path);
 }
 
-void initialise(HWND dialog)
-{
-    const RunChoices& run = keptChoices().run;
-    SendDlgItemMessage(dialog, kProgram, EM_LIMITTEXT, kProgramLength, 0);
-    CheckRadioButton(dialog, kContinueAtStart, kContinueAtEnd, run.waitForEnd ? kContinueAtEnd : kContinueAtStart);
-    CheckDlgButton(dialog, kEndWithApp, run.endWithApp ? BST_CHECKED : BST_UNCHECKED);
-    CheckDlgButton(dialog, kMinimized, run.minimized ? BST_CHECKED : BST_UNCHECKED);
-}
+class RunProgramDialog final : public InsertDialog {
+public:
+    void initialise(HWND dialog) override
+    {
+        const RunChoices& run = keptChoices().run;
+        SendDlgItemMessage(dialog, kProgram, EM_LIMITTEXT, kProgramLength, 0);
+        CheckRadioButton(dialog, kContinueAtStart, kContinueAtEnd, run.waitForEnd ? kContinueAtEnd : kContinueAtStart);
+        CheckDlgButton(dialog, kEndWithApp, run.endWithApp ? BST_CHECKED : BST_UNCHECKED);
+        CheckDlgButton(dialog, kMinimized, run.minimized ? BST_CHECKED : BST_UNCHECKED);
+    }
 
-INT_PTR CALLBACK runProgramProc(HWND dialog, UINT message, WPARAM wParam, LPARAM /*lParam*/)
-{
-    switch (message) {
-    case WM_INITDIALOG:
-        initialise(dialog);
-        return TRUE;
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam);
-        if (HIWORD(wParam) != BN_CLICKED)
-            return FALSE;
+    bool command(HWND dialog, int id, int code, LPARAM /*control*/) override
+    {
+        // Only clicks count, Insert and Cancel included.
+        if (code != BN_CLICKED)
+            return true;
         RunChoices& run = keptChoices().run;
         switch (id) {
         case kBrowse:
             browse(dialog);
-            return TRUE;
+            return true;
         case kContinueAtStart:
         case kContinueAtEnd:
             if (IsDlgButtonChecked(dialog, id) == BST_CHECKED)
                 run.waitForEnd = id == kContinueAtEnd;
-            return TRUE;
+            return true;
         case kEndWithApp:
             run.endWithApp = !run.endWithApp;
-            return TRUE;
+            return true;
         case kMinimized:
             run.minimized = !run.minimized;
-            return TRUE;
-        case IDOK:
-            sendStatement(
-                GetParent(dialog), MACRO_KIND_RESULT, runStatement(controlText(dialog, kProgram, kProgramLength), run));
-            EndDialog(dialog, 1);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, 0);
-            return TRUE;
+            return true;
         default:
-            return FALSE;
+            return false;
         }
     }
-    case WM_CLOSE:
-        EndDialog(dialog, 0);
-        return TRUE;
-    default:
-        return FALSE;
+
+    bool insert(HWND dialog) override
+    {
+        sendStatement(GetParent(dialog), MACRO_KIND_RESULT,
+            runStatement(controlText(dialog, kProgram, kProgramLength), keptChoices().run));
+        return true;
     }
-}
+};
 
 } // namespace
 
 LONG runProgramDialog(HWND window)
 {
-    return DialogBoxIndirectParam(ownModule(), &kTemplate, window, &runProgramProc, 0) == 1 ? 1 : 0;
+    RunProgramDialog dialog;
+    return runInsertDialog(window, kTemplate, dialog);
 }
 
 } // namespace vtins

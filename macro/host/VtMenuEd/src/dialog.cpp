@@ -480,10 +480,13 @@ int EditorDialog::ask(int stringId, int mode) const
     return static_cast<int>(VtMacroStop(toolString(stringId), mode));
 }
 
-bool EditorDialog::readEdited(const std::string& path)
+namespace {
+
+// Reads a menu file; a fault in it is reported with the line where reading
+// stopped (the list is then empty).  False, with a beep, when the file
+// cannot be read.
+bool readMenu(const std::string& path, MenuList& list, std::string& description)
 {
-    MenuList list;
-    std::string description;
     ReadResult r;
     if (!loadMenuFile(path, list, description, r)) {
         MessageBeep(0);
@@ -494,6 +497,17 @@ bool EditorDialog::readEdited(const std::string& path)
             = std::string(toolString(1025)) + path + " (" + std::to_string(r.line) + ": " + r.message + ")";
         VtMacroStop(text.c_str(), 1);
     }
+    return true;
+}
+
+} // namespace
+
+bool EditorDialog::readEdited(const std::string& path)
+{
+    MenuList list;
+    std::string description;
+    if (!readMenu(path, list, description))
+        return false;
     m_edited = std::move(list);
     m_description = std::move(description);
     return true;
@@ -503,16 +517,8 @@ bool EditorDialog::readReference(const std::string& path)
 {
     MenuList list;
     std::string description;
-    ReadResult r;
-    if (!loadMenuFile(path, list, description, r)) {
-        MessageBeep(0);
+    if (!readMenu(path, list, description))
         return false;
-    }
-    if (!r.ok) {
-        const std::string text
-            = std::string(toolString(1025)) + path + " (" + std::to_string(r.line) + ": " + r.message + ")";
-        VtMacroStop(text.c_str(), 1);
-    }
     m_reference = std::move(list);
     return true;
 }

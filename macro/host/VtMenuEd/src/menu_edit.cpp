@@ -169,6 +169,26 @@ bool insideColumnOrGroup(const MenuList& list, size_t at)
     return depth > 0;
 }
 
+// Where the records first..last go when they move one place among the
+// items of the columns (SIZE_MAX: nowhere); past the edge of a column they
+// go to the end of the column before or to the start of the one after.
+size_t itemDestination(const MenuList& list, size_t first, size_t last, bool up)
+{
+    if (up) {
+        if (first == 0)
+            return SIZE_MAX;
+        if (list[first - 1].kind != MK_COLUMNBEGIN)
+            return first - 1;
+        return first >= 2 ? searchBack(list, static_cast<long>(first) - 2, MK_ENDCOLUMN) : SIZE_MAX;
+    }
+    if (last + 1 >= list.size() || list[last + 1].kind == MK_END)
+        return SIZE_MAX;
+    if (list[last + 1].kind != MK_ENDCOLUMN)
+        return last + 2;
+    const size_t next = searchForward(list, last + 2, MK_COLUMNBEGIN);
+    return next == SIZE_MAX ? SIZE_MAX : next + 1;
+}
+
 std::string withoutAmpersands(const std::string& text)
 {
     std::string out;
@@ -406,28 +426,10 @@ MoveResult moveRecord(MenuList& list, size_t i, Direction direction)
         }
     } else if (kind == MK_GROUP) {
         const size_t end = blockEnd(list, i);
-        if (up) {
-            if (i == 0)
-                return none;
-            size_t before = i - 1;
-            if (list[i - 1].kind == MK_COLUMNBEGIN) {
-                before = i >= 2 ? searchBack(list, li - 2, MK_ENDCOLUMN) : SIZE_MAX;
-                if (before == SIZE_MAX)
-                    return none;
-            }
-            result = moved(moveRange(list, i, end, before));
-        } else {
-            if (end + 1 >= list.size() || list[end + 1].kind == MK_END)
-                return none;
-            size_t before = end + 2;
-            if (list[end + 1].kind == MK_ENDCOLUMN) {
-                const size_t next = searchForward(list, end + 2, MK_COLUMNBEGIN);
-                if (next == SIZE_MAX)
-                    return none;
-                before = next + 1;
-            }
-            result = moved(moveRange(list, i, end, before));
-        }
+        const size_t before = itemDestination(list, i, end, up);
+        if (before == SIZE_MAX)
+            return none;
+        result = moved(moveRange(list, i, end, before));
     } else if (kind == MK_SINGLEITEM) {
         // The search starts past a neighbour that is itself a stop.
         const auto stop = [&](size_t at) {
@@ -466,28 +468,10 @@ MoveResult moveRecord(MenuList& list, size_t i, Direction direction)
             result = moved(moveRange(list, i, i, i + 2));
         }
     } else {
-        if (up) {
-            if (i == 0)
-                return none;
-            size_t before = i - 1;
-            if (list[i - 1].kind == MK_COLUMNBEGIN) {
-                before = i >= 2 ? searchBack(list, li - 2, MK_ENDCOLUMN) : SIZE_MAX;
-                if (before == SIZE_MAX)
-                    return none;
-            }
-            result = moved(moveRange(list, i, i, before));
-        } else {
-            if (i + 1 >= list.size() || list[i + 1].kind == MK_END)
-                return none;
-            size_t before = i + 2;
-            if (list[i + 1].kind == MK_ENDCOLUMN) {
-                const size_t next = searchForward(list, i + 2, MK_COLUMNBEGIN);
-                if (next == SIZE_MAX)
-                    return none;
-                before = next + 1;
-            }
-            result = moved(moveRange(list, i, i, before));
-        }
+        const size_t before = itemDestination(list, i, i, up);
+        if (before == SIZE_MAX)
+            return none;
+        result = moved(moveRange(list, i, i, before));
     }
     computeDepths(list);
     return result;
