@@ -489,7 +489,7 @@ TEST_F(WorkflowBarTest, TheMacroCommandsShowAndCloseTheToolbar)
     EXPECT_EQ(o.out,
         "none -6\nmissing 0\nshown 0\nselect 0\nshown 0\nagain 0\n[macro bar-]\n[]\nclosed 0\nclosed 0\nshown 0\n")
         << o.err;
-    EXPECT_EQ(batch_run::occurrences(o.err, "VtToolbarShow: no image for it"), 1u) << o.err;
+    EXPECT_EQ(batch_run::occurrences(o.err, "VtToolbarShow: no workflow toolbar is chosen"), 1u) << o.err;
     EXPECT_TRUE(filesIn(dir / "tmp").empty()) << "a generated file stayed behind";
 }
 
