@@ -73,6 +73,7 @@ class Command:
         self.entry = None
         self.aliases = []
         self.local = False
+        self.export = None  # return type of a module's own export
         self.note = None
         self.routes = []  # (cond, module, entry)
         self.checks = []  # (cond, code)
@@ -247,6 +248,14 @@ def parseCommandHead(cmd, text, module, entry):
             cmd.local = True
             cmd.note = " ".join(words[i + 1:]) or None
             i = len(words)
+        elif w == "export":
+            # The module's own export, called directly: no request, declared
+            # from the module with its return type.
+            if i + 1 >= len(words) or words[i + 1] not in ("Integer", "Long"):
+                raise VocabularyError("export needs Integer or Long")
+            cmd.local = True
+            cmd.export = words[i + 1]
+            i += 2
         else:
             raise VocabularyError("unknown word: " + w)
     # Plain rows: the slots are the parameters, and constants the stub
@@ -613,7 +622,8 @@ def basDeclare(name, cmd):
     args = []
     for p in cmd.params:
         args.append(KINDS[p.kind][2].format(p.name))
-    return 'Declare Function %s Lib "VTMCALL32" (%s) As Long' % (name, ", ".join(args))
+    lib, ret = (cmd.module, cmd.export) if cmd.export else ("VTMCALL32", "Long")
+    return 'Declare Function %s Lib "%s" (%s) As %s' % (name, lib, ", ".join(args), ret)
 
 
 def bas(group):

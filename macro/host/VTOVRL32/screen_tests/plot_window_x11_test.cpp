@@ -1,0 +1,130 @@
+// A plot window on a real X server (an Xvfb of the test's own with a window
+// manager, or the display VT_SCREEN_DISPLAY names): a line graph of a
+// profile with its title, labels, grid and tics, and a bar graph, each
+// grabbed and kept as plot-screens/<name>.png under the build's bin folder
+// (or VT_SCREENSHOT_DIR) for a person to look at, and checked for the graph
+// being drawn over the window.  Skipped when Xvfb, xwd, xwininfo or
+// openbox is not installed.
+#include "vtovrl32.h"
+
+#include "vtdisplay/display.h"
+#include "vtsys/windows.h"
+#include "vttest/screen_child.h"
+#include "vttest/x11_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPixmap>
+#include <QWidget>
+
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace plotscreen {
+
+std::string screensFolder()
+{
+    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"); dir && *dir)
+        return dir;
+    const std::string folder = std::string(VTOVRL32_BIN_DIR) + "/plot-screens";
+    mkdir(folder.c_str(), 0755);
+    return folder;
+}
+
+int darkPixels(const QImage& image)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 128)
+                ++n;
+    return n;
+}
+
+int failures = 0;
+
+void fail(const std::string& what)
+{
+    std::fprintf(stderr, "FAILED: %s\n", what.c_str());
+    ++failures;
+}
+
+struct Shot {
+    const char* name;
+    const char* settings;
+    int applied; // items of the settings text
+};
+
+void showPlot(HWND owner, const Shot& shot)
+{
+    const SHORT id = _VtPlotCreate(owner, shot.name);
+    if (id <= 0) {
+        fail(std::string(shot.name) + ": no plot");
+        return;
+    }
+    double y[60];
+    for (int i = 0; i < 60; ++i)
+        y[i] = 100 + 80 * std::sin(i / 6.0) + (i % 7) * 3;
+    _VtPlotData(id, 1, 5, y, 60);
+    if (_VtPlotSet(id, shot.settings) != shot.applied)
+        fail(std::string(shot.name) + ": the settings were not all applied");
+    _VtPlotShow(id, 1);
+    HWND window = nullptr;
+    _VtPlotControl(id, 2, &window);
+    if (!window) {
+        fail(std::string(shot.name) + ": no window");
+        _VtPlotDestroy(id);
+        return;
+    }
+    MoveWindow(window, 40, 40, 520, 380, TRUE);
+    vttest::settle(8);
+    QWidget* widget = vtdisplay::widgetOf(window);
+    if (!widget) {
+        fail(std::string(shot.name) + ": the window has no widget");
+    } else {
+        const QImage image = widget->grab().toImage();
+        if (!image.save(QString::fromStdString(screensFolder() + "/" + shot.name + ".png")))
+            fail(std::string(shot.name) + ": the picture could not be kept");
+        // Axes, tics, grid, labels and the curve: thousands of dark pixels.
+        if (darkPixels(image) < 1500)
+            fail(std::string(shot.name) + ": the graph is not drawn");
+    }
+    _VtPlotDestroy(id);
+    vttest::settle(4);
+}
+
+int showPlots(const std::string& display)
+{
+    if (!vttest::installOn(display))
+        return 2;
+    HWND owner
+        = CreateWindow("STATIC", "Owner", WS_OVERLAPPEDWINDOW, 0, 0, 300, 100, nullptr, nullptr, nullptr, nullptr);
+    if (!owner)
+        return 3;
+    const Shot shots[] = {
+        {"plot-line", "title=Intensity profile, x label=Position, y label=Grey value, legend=off, x tics=6", 5},
+        {"plot-bars", "bars, axis=on, majortics=on, labeltics=on, frame=on, title=Counts", 6},
+    };
+    for (const Shot& shot : shots)
+        showPlot(owner, shot);
+    DestroyWindow(owner);
+    std::fflush(stderr);
+    return failures == 0 ? 0 : 1;
+}
+
+class PlotWindowOnX11 : public vttest::ManagedScreenTest { };
+
+// The process keeps one connection to its X server, so the test runs in a
+// process of its own that ends before the server stops.
+TEST_F(PlotWindowOnX11, GraphIsDrawnOverTheWindow)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(showPlots(m_display)), ::testing::ExitedWithCode(0), "");
+}
+
+} // namespace plotscreen

@@ -1,0 +1,100 @@
+// The library's shared state, the ready check and the release when idle.
+#include "state.h"
+
+#include "draw.h"
+#include "vtovrl32.h"
+#include "vtproto/appmsg.h"
+
+#include <cstdint>
+
+VT_EXPORT LONG VtAppGet(LONG attribute, LONG parameter, void* out);
+
+namespace vtovrl {
+
+namespace {
+
+constexpr LONG kAppMainWindow = 4;
+
+} // namespace
+
+OverlayState& overlayState()
+{
+    static OverlayState state;
+    return state;
+}
+
+void ensureAttached()
+{
+    if (!overlayState().attached)
+        attachProcess(nullptr);
+}
+
+void setMainWindow(HWND window)
+{
+    if (window)
+        overlayState().mainWindow = window;
+}
+
+HWND mainWindow()
+{
+    OverlayState& s = overlayState();
+    if (!s.mainWindow) {
+        uint32_t id = 0;
+        if (VtAppGet(kAppMainWindow, 0, &id) == 0 && id != 0)
+            s.mainWindow = vtHandleFromId<HWND>(id);
+    }
+    return s.mainWindow;
+}
+
+LRESULT appRequest(WPARAM code, LPARAM argument)
+{
+    HWND main = mainWindow();
+    return main ? SendMessage(main, MSG_APP_REQUEST, code, argument) : 0;
+}
+
+bool ensureReady()
+{
+    ensureAttached();
+    OverlayState& s = overlayState();
+    if (!mainWindow())
+        return false;
+    if (s.clientSlot == -1) {
+        // Type 1, as the main program serves it: the events of every image
+        // window reach the procedure.
+        ClientRegistration registration {1, &OverlayClientProc};
+        s.clientSlot = static_cast<int>(appRequest(REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration)));
+    }
+    return true;
+}
+
+bool anyDialog()
+{
+    const DialogHooks& d = overlayState().dialogs;
+    return d.any && d.any();
+}
+
+void unregisterClient()
+{
+    OverlayState& s = overlayState();
+    if (s.mainWindow && s.clientSlot != -1) {
+        const int slot = s.clientSlot;
+        appRequest(REQ_UNREGISTER_CLIENT, slot);
+        // The main program answers with TE_SLOT_FREED; a main program that
+        // does not still leaves the slot free.
+        s.clientSlot = -1;
+    }
+}
+
+void releaseWhenIdle()
+{
+    if (anyDialog() || anyDrawing() || currentDrawing())
+        return;
+    unregisterClient();
+}
+
+void setDialogHooks(const DialogHooks& hooks)
+{
+    overlayState().dialogs = hooks;
+}
+
+} // namespace vtovrl
