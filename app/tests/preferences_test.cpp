@@ -4,6 +4,7 @@
 #include "ui/preferences.h"
 
 #include "frame_fixture.h"
+#include "model/record_buffer.h"
 #include "model/programinfo.h"
 #include "model/record.h"
 #include "model/script.h"
@@ -189,6 +190,8 @@ protected:
         harness::clearShownMessageBoxes();
         harness::clearShownDialogs();
         SetMenuFileName(m_menuName);
+        // The script loaded for the page goes: later tests find none.
+        ClearMacroBuffer(CurrentMacroBuffer());
         Model().program.menuLock = m_menuLock;
         programSettings() = m_saved;
         closeMainFrame(frame);

@@ -353,6 +353,8 @@ TEST(RecordingRun, StatementsOfAToolReachTodaysLogInOrder)
     entry.module = "vttesttool.dll";
     entry.number = 1;
     entry.commandId = 472;
+    // A table another test left full or with this id would hide the entry.
+    menuItemTable().reset();
     menuItemTable().entries.push_back(entry);
     EXPECT_EQ(ExecuteMenuItem(frame, 472, 0), 1);
     unsetenv("VTTESTTOOL_RECORD");

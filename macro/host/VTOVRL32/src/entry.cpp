@@ -264,6 +264,7 @@ int clientEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam)
         removeDrawings(nullptr, false);
         if (s.dialogs.destroyAll)
             s.dialogs.destroyAll();
+        destroyAllPlots();
         unregisterClient();
         return 0;
     case TE_RELAY_A: {

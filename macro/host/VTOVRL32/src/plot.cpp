@@ -443,6 +443,11 @@ void freePlot(MacroPlot* plot)
     GrGraphDestroy(owned->graph);
 }
 
+bool anyPlot()
+{
+    return !plotList().plots.empty();
+}
+
 void destroyAllPlots()
 {
     while (!plotList().plots.empty()) {

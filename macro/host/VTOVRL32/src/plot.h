@@ -105,8 +105,11 @@ MacroPlot* createPlot(HWND owner, HWND mainWindow, const char* title);
 MacroPlot* findPlot(int16_t id);
 // Unlinks and frees the plot window (destroying its window first).
 void freePlot(MacroPlot* plot);
-// Every plot window, at the closing of the tools.
+// Every plot window, at the closing of the tools and at the program's exit.
 void destroyAllPlots();
+// Whether a plot window is open (the client procedure stays registered
+// for it, so that the program's exit frees it).
+bool anyPlot();
 // The data callback handed to the graph control.
 LONG CALLBACK plotDataProc(LONG code, HGRPLOT plot, GrPlotRequest* request);
 

@@ -2,8 +2,11 @@
 #include "state.h"
 
 #include "draw.h"
+#include "plot.h"
 #include "vtovrl32.h"
 #include "vtproto/appmsg.h"
+
+#include <dlfcn.h>
 
 #include <cstdint>
 
@@ -14,6 +17,20 @@ namespace vtovrl {
 namespace {
 
 constexpr LONG kAppMainWindow = 4;
+
+// Once the main program holds the address of the client procedure (and
+// plot windows, dialogs and drawings hold the library's code and data),
+// the library stays loaded until the process ends: an unload would leave
+// the program calling into freed code.
+void stayLoaded()
+{
+    static bool pinned = false;
+    if (pinned)
+        return;
+    Dl_info info {};
+    if (dladdr(reinterpret_cast<void*>(&OverlayClientProc), &info) && info.dli_fname)
+        pinned = dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+}
 
 } // namespace
 
@@ -59,6 +76,7 @@ bool ensureReady()
     if (!mainWindow())
         return false;
     if (s.clientSlot == -1) {
+        stayLoaded();
         // Type 1, as the main program serves it: the events of every image
         // window reach the procedure.
         ClientRegistration registration {1, &OverlayClientProc};
@@ -87,7 +105,7 @@ void unregisterClient()
 
 void releaseWhenIdle()
 {
-    if (anyDialog() || anyDrawing() || currentDrawing())
+    if (anyDialog() || anyDrawing() || currentDrawing() || anyPlot())
         return;
     unregisterClient();
 }
