@@ -90,33 +90,48 @@ void chooseMenuFile(HWND mainWindow)
         programSettings().lastMenu = menuFileBaseName(choice.fileName);
 }
 
+std::string fileBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return in ? std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) : std::string();
+}
+
 // The menu file the editor changes: the user's copy, made from the file the
 // program reads when there is none yet (the program's folder is never
-// written).  "" when the copy cannot be made.
-std::string userMenuCopy(const std::string& name)
+// written); `made` holds the bytes of a copy made now.  "" when the copy
+// cannot be made.
+std::string userMenuCopy(const std::string& name, std::string* made)
 {
     const std::string inUse = menuFilePath(name);
     const std::string copy = userMenuFolder() + menuFileBaseName(name);
-    if (inUse == copy)
-        return copy;
     std::error_code ec;
-    std::filesystem::create_directories(userMenuFolder(), ec);
+    if (inUse == copy || std::filesystem::exists(copy, ec))
+        return copy;
     std::ifstream in(inUse, std::ios::binary);
     if (!in)
-        return std::filesystem::exists(copy, ec) ? copy : std::string();
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!std::filesystem::exists(copy, ec) && vtbase::writeFileSafely(copy, bytes) != 0)
         return {};
+    std::filesystem::create_directories(userMenuFolder(), ec);
+    const std::string bytes = fileBytes(inUse);
+    if (vtbase::writeFileSafely(copy, bytes) != 0)
+        return {};
+    *made = bytes;
     return copy;
 }
 
 void runMenuEditor(HWND mainWindow)
 {
     char name[MAX_PATH] = {};
-    const std::string copy = userMenuCopy(GetMenuFileName());
+    std::string made;
+    const std::string copy = userMenuCopy(GetMenuFileName(), &made);
     std::snprintf(name, sizeof name, "%s", copy.empty() ? GetMenuFileName().c_str() : copy.c_str());
     VtMenuEdSet(4, 0, name);
     VtMenuEdShow(1);
+    // A copy made for the editor and left as it was goes again: the
+    // program keeps reading the installed menu file, with its updates.
+    if (!made.empty() && fileBytes(copy) == made) {
+        std::error_code ec;
+        std::filesystem::remove(copy, ec);
+    }
     // Attribute 7 tells whether the editor produced a menu file to load.
     char produced[MAX_PATH] = {};
     if (VtMenuEdGet(7, 0, produced) < 0 || (produced[0] == 0 && produced[1] == 0))
