@@ -128,7 +128,7 @@ TEST(TimeSpanTextTest, FormatsGiveTextAndSegments)
             {{0, {-1, -1}}, {1, {3, 5}}, {2, {6, 8}}, {3, {9, 11}}}},
         {2, TimeSpan::fromParts(1, 0, 59, 59, 999, 0), "1d 00:59:59.999", 1, 4, {{4, {12, 15}}}},
         {0, TimeSpan::fromParts(0, 30, 0, 0, 0, 0), "001:06:00:00", 0, 3, {}},
-        // Formats without hours keep the Part's parts: what lies above
+        // Formats without hours show only their own segments: what lies above
         // the first segment is not shown.
         {3, TimeSpan::fromParts(0, 1, 2, 3, 0, 0), "02:03.000", 2, 4, {}},
     };

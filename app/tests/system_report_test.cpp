@@ -50,9 +50,9 @@ void writeBytes(const std::string& path, const std::vector<unsigned char>& bytes
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
-// ---- ELF images after the ELF specification (System V gABI, ch. 4 and 5).
+// ---- ELF images laid out as the System V ABI has them (chapters 4 and 5).
 
-struct ElfSpec {
+struct ElfLayout {
     bool wide = true;       // ELFCLASS64
     bool bigEndian = false; // ELFDATA2MSB
     uint16_t type = 3;      // ET_DYN
@@ -99,23 +99,23 @@ size_t pad4(size_t n)
     return (n + 3) / 4 * 4;
 }
 
-std::vector<unsigned char> makeElf(const ElfSpec& spec)
+std::vector<unsigned char> makeElf(const ElfLayout& layout)
 {
-    Image image(spec.bigEndian);
-    const size_t headerSize = spec.wide ? 64 : 52;
-    const size_t entrySize = spec.wide ? 56 : 32;
-    const size_t entries = 1 + (spec.interpreter ? 1 : 0);
+    Image image(layout.bigEndian);
+    const size_t headerSize = layout.wide ? 64 : 52;
+    const size_t entrySize = layout.wide ? 56 : 32;
+    const size_t entries = 1 + (layout.interpreter ? 1 : 0);
     image.putText(0,
         std::string("\x7f"
                     "ELF",
             4));
-    image.put(4, spec.wide ? 2 : 1, 1);
-    image.put(5, spec.bigEndian ? 2 : 1, 1);
+    image.put(4, layout.wide ? 2 : 1, 1);
+    image.put(5, layout.bigEndian ? 2 : 1, 1);
     image.put(6, 1, 1); // EV_CURRENT
-    image.put(16, spec.type, 2);
+    image.put(16, layout.type, 2);
     image.put(18, 62, 2); // EM_X86_64
     image.put(20, 1, 4);
-    if (spec.wide) {
+    if (layout.wide) {
         image.put(32, headerSize, 8); // e_phoff
         image.put(52, headerSize, 2);
         image.put(54, entrySize, 2);
@@ -129,7 +129,7 @@ std::vector<unsigned char> makeElf(const ElfSpec& spec)
     // The notes after the program headers, then the interpreter's path.
     size_t at = headerSize + entries * entrySize;
     const size_t notesAt = at;
-    for (const ElfSpec::Note& note : spec.notes) {
+    for (const ElfLayout::Note& note : layout.notes) {
         const std::string name = note.owner + '\0';
         image.put(at, name.size(), 4);
         image.put(at + 4, note.description.size(), 4);
@@ -145,7 +145,7 @@ std::vector<unsigned char> makeElf(const ElfSpec& spec)
     const auto header = [&](size_t index, uint32_t type, size_t offset, size_t size) {
         const size_t h = headerSize + index * entrySize;
         image.put(h, type, 4);
-        if (spec.wide) {
+        if (layout.wide) {
             image.put(h + 8, offset, 8);
             image.put(h + 32, size, 8);
             image.put(h + 48, 4, 8);
@@ -156,14 +156,14 @@ std::vector<unsigned char> makeElf(const ElfSpec& spec)
         }
     };
     header(0, 4, notesAt, notesSize); // PT_NOTE
-    if (spec.interpreter) {
+    if (layout.interpreter) {
         const std::string path = "/lib64/ld-linux-x86-64.so.2";
         header(1, 3, at, path.size() + 1); // PT_INTERP
         image.putText(at, path + '\0');
     }
     std::vector<unsigned char> bytes = image.bytes();
-    if (spec.cutTo && spec.cutTo < bytes.size())
-        bytes.resize(spec.cutTo);
+    if (layout.cutTo && layout.cutTo < bytes.size())
+        bytes.resize(layout.cutTo);
     return bytes;
 }
 
@@ -174,14 +174,14 @@ std::string record(const std::string& pairs)
     return padded;
 }
 
-const ElfSpec::Note kVersion {"Vistrel", 1, record(std::string("FileVersion=6.1.0.372\0Module=VTTEST\0", 37))};
-const ElfSpec::Note kBuildId {"GNU", 3, std::string("\x12\x34\x56\x78\x9a\xbc\xde\xf0", 8)};
+const ElfLayout::Note kVersion {"Vistrel", 1, record(std::string("FileVersion=6.1.0.372\0Module=VTTEST\0", 37))};
+const ElfLayout::Note kBuildId {"GNU", 3, std::string("\x12\x34\x56\x78\x9a\xbc\xde\xf0", 8)};
 
 TEST(ModuleProbe, ReadsTheKindAndTheVersionRecordOfElfImages)
 {
     const struct {
         const char* what;
-        ElfSpec spec;
+        ElfLayout layout;
         ModuleKind kind;
         const char* version;
     } cases[] = {
@@ -205,7 +205,7 @@ TEST(ModuleProbe, ReadsTheKindAndTheVersionRecordOfElfImages)
         {"header cut off", {true, false, 3, false, {kVersion}, 40}, ModuleKind::None, ""},
     };
     for (const auto& c : cases) {
-        const std::vector<unsigned char> bytes = makeElf(c.spec);
+        const std::vector<unsigned char> bytes = makeElf(c.layout);
         const ModuleProbe probe = ProbeModuleImage(bytes.data(), bytes.size());
         EXPECT_EQ(probe.kind, c.kind) << c.what;
         EXPECT_EQ(probe.fileVersion, c.version) << c.what;
@@ -217,8 +217,8 @@ TEST(ModuleProbe, ReadsTheKindAndTheVersionRecordOfElfImages)
 
 TEST(ModuleProbe, NoteSizesPastTheSegmentEndTheSearchWithoutReadingBeyond)
 {
-    ElfSpec spec {true, false, 3, false, {kVersion}};
-    std::vector<unsigned char> bytes = makeElf(spec);
+    ElfLayout layout {true, false, 3, false, {kVersion}};
+    std::vector<unsigned char> bytes = makeElf(layout);
     // The description size of the only note made huge: the note no longer
     // fits its segment.
     const size_t noteAt = 64 + 56;
