@@ -26,7 +26,12 @@ bool runFile(const std::filesystem::path& path)
         return false;
     }
     const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    LLVMFuzzerTestOneInput(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size());
+    // libFuzzer never passes a null pointer, not even for an empty input;
+    // an empty vector's data() may be null, so an empty file gets a valid
+    // address of its own, as under the fuzzer.
+    static const uint8_t kEmpty = 0;
+    const uint8_t* data = bytes.empty() ? &kEmpty : reinterpret_cast<const uint8_t*>(bytes.data());
+    LLVMFuzzerTestOneInput(data, bytes.size());
     return true;
 }
 
