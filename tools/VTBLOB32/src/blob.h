@@ -624,6 +624,10 @@ bool ChooseDataFile(HWND owner, std::string& name, UINT titleId, UINT flags, int
 // The main window's data commands 2000, 2005, 2006, 117, 2007, 2008.
 void DataCommand(HWND owner, UINT id);
 
+// The menu item's entry (entry.cpp): the exported InterfaceFunction and
+// the tool's own callers (VtBlbShow) come here.
+int OpenFromMenu(HWND mainWindow, int code, ProgressCallback progress);
+
 // ---- Report objects and the data-collector source (report.cpp, collector.cpp) ---------------
 
 // Once per process from InterfaceFunction: false when a registration

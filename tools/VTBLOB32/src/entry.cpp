@@ -57,10 +57,11 @@ void useMainWindow(HWND mainWindow)
 
 } // namespace blob
 
-using namespace blob;
-
-VT_EXPORT int WINAPI InterfaceFunction(
-    HINSTANCE, HWND mainWindow, UINT, LPARAM, LPARAM, int code, ProgressCallback progress)
+// The menu item's entry, also reached by VtBlbShow.  The tool's own call
+// goes here and not to the exported InterfaceFunction: every tool library
+// exports one, and the system's loader may bind a call by that name to
+// another library's (the file library's, which the program loads first).
+int blob::OpenFromMenu(HWND mainWindow, int code, ProgressCallback progress)
 {
     // The instance handed in is the main program's: the tool's texts are
     // read from its own module (useMainWindow).
@@ -90,6 +91,14 @@ VT_EXPORT int WINAPI InterfaceFunction(
     t.progress = progress;
     OpenMainWindow();
     return -1;
+}
+
+using namespace blob;
+
+VT_EXPORT int WINAPI InterfaceFunction(
+    HINSTANCE, HWND mainWindow, UINT, LPARAM, LPARAM, int code, ProgressCallback progress)
+{
+    return OpenFromMenu(mainWindow, code, progress);
 }
 
 VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int command, void* request, ProgressCallback* progress)

@@ -525,7 +525,7 @@ LONG vtblob32::serveVtBlbShow(const MacroCall& c)
     const int mode = arg16(c, 0);
     Tool& t = tool();
     if (!t.mainWindow && mode != 0)
-        InterfaceFunction(t.instance, t.app, 0, 0, 0, 1000, t.progress);
+        blob::OpenFromMenu(t.app, 1000, t.progress);
     HWND w = t.mainWindow;
     if (!w)
         return 0;

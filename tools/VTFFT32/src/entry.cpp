@@ -12,15 +12,11 @@
 #include <cstdio>
 #include <string>
 
-VT_EXPORT int WINAPI InterfaceFunction(
-    HINSTANCE, HWND mainWindow, UINT, LPARAM, LPARAM, int code, ProgressCallback progress);
 VT_EXPORT int WINAPI fftClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
 
 namespace fft {
 
 namespace {
-
-constexpr UINT kShowCommand = 460;
 
 // Whether the running command runs in template mode.
 bool g_template = false;
@@ -88,6 +84,20 @@ LONG filter(const MacroCall& c, const char* command, int kind)
     if (rc < 0)
         return said(command, rc, rc == -7 ? "the spectrum has no data to filter" : "the display cannot be rewritten");
     return 0;
+}
+
+// The menu item's entry, also reached by VtFftShow.  The tool's own call
+// goes here and not to the exported InterfaceFunction: every tool library
+// exports one, and the system's loader may bind a call by that name to
+// another library's (the file library's, which the program loads first).
+int openFromMenu(HWND mainWindow, int code, ProgressCallback progress)
+{
+    if (code != 100)
+        return -1;
+    firstUse(mainWindow);
+    Tool().progress = progress;
+    OpenToolWindow(mainWindow);
+    return -1;
 }
 
 } // namespace
@@ -230,7 +240,7 @@ LONG serveVtFftShow(const MacroCall& c)
         return 0;
     }
     if (!t.dialog || !IsWindow(t.dialog))
-        InterfaceFunction(Module(), c.mainWindow, kShowCommand, 0, 0, 100, t.progress);
+        openFromMenu(c.mainWindow, 100, t.progress);
     return 0;
 }
 
@@ -261,12 +271,7 @@ extern "C" {
 VT_EXPORT int WINAPI InterfaceFunction(
     HINSTANCE, HWND mainWindow, UINT, LPARAM, LPARAM, int code, ProgressCallback progress)
 {
-    if (code != 100)
-        return -1;
-    firstUse(mainWindow);
-    Tool().progress = progress;
-    OpenToolWindow(mainWindow);
-    return -1;
+    return openFromMenu(mainWindow, code, progress);
 }
 
 VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int command, void* request, ProgressCallback* progress)

@@ -1,8 +1,9 @@
 // The menu editor on a real X server (the display named by
 // VT_SCREEN_DISPLAY, else an Xvfb of the test's own) with a window manager:
 // opened over the program's frame as the program opens it, with the shipped
-// menu file both as the edited and as the reference menu, an item selected
-// (the item page with its type check boxes), then a column (the group
+// menu file both as the edited and as the reference menu (items with an
+// accelerator show it after a tab), an item selected (the item page with
+// its type check boxes), then a column (the group
 // page), then closed without a change.  Read back with xwd and kept as
 // menued-screens/menued-item.png and menued-group.png under the build's bin
 // folder (or VT_SCREENSHOT_DIR) for a person to look at.  Skipped when
@@ -47,6 +48,18 @@ HTREEITEM findLine(HWND tree, HTREEITEM from, const char* text)
     return nullptr;
 }
 
+std::string lineText(HWND tree, HTREEITEM item)
+{
+    char buffer[256] = {};
+    TVITEM data {};
+    data.mask = TVIF_TEXT | TVIF_HANDLE;
+    data.hItem = item;
+    data.pszText = buffer;
+    data.cchTextMax = sizeof buffer;
+    SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&data));
+    return buffer;
+}
+
 bool selectLine(HWND dialog, int treeId, const char* text)
 {
     HWND tree = GetDlgItem(dialog, treeId);
@@ -86,6 +99,17 @@ int showEditor(const std::string& display)
                        run.fail("the reference tree has no line File");
                    if (!selectLine(dialog, 2000, "Open"))
                        run.fail("the edited tree has no line Open");
+                   // An item with an accelerator shows it as the program's
+                   // menu does: after a tab, not as the file's backslash-t.
+                   for (int treeId : {2000, 2001}) {
+                       HWND tree = GetDlgItem(dialog, treeId);
+                       HTREEITEM line = findLine(tree,
+                           reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), "New...");
+                       if (!line || lineText(tree, line) != "New...\tCtrl+N")
+                           run.fail(("the tree shows the item New... as \"" + (line ? lineText(tree, line) : "")
+                               + "\", not with its accelerator after a tab")
+                                        .c_str());
+                   }
                    vttest::settle(8);
                    vttest::XwdPicture item;
                    if (run.shoot("menued-item", item)) {

@@ -198,6 +198,20 @@ std::string withoutAmpersands(const std::string& text)
     return out;
 }
 
+// An entry's text as the program's menus show it: the two characters
+// backslash and t split it into the text and its accelerator, shown after
+// a tab.  Column and group titles keep them as they are.
+std::string shownEntryText(const CListItem& r)
+{
+    std::string text = withoutAmpersands(r.text);
+    if (r.kind == MK_COLUMNBEGIN || r.kind == MK_GROUP)
+        return text;
+    const size_t split = text.find("\\t");
+    if (split != std::string::npos)
+        text.replace(split, 2, "\t");
+    return text;
+}
+
 } // namespace
 
 void computeDepths(MenuList& list)
@@ -520,7 +534,7 @@ std::vector<TreeLine> treeLines(const MenuList& list, bool reference)
         else if (r.kind == MK_END)
             line.text = "end";
         else
-            line.text = withoutAmpersands(r.text);
+            line.text = shownEntryText(r);
         const bool button = r.isButton();
         const bool shownPresent = !reference || r.present;
         if (button) {

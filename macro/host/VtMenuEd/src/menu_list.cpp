@@ -363,6 +363,11 @@ uint32_t menuKey(const CListItem& item)
 
 std::string recordLine(const CListItem& r)
 {
+    // On these lines a '%' that starts the text marks the entry hidden and
+    // is taken off when the file is read: a hidden entry's text that starts
+    // with '%' keeps it by one more.
+    const bool markTaken = isEntryWithHiddenText(r.kind) && r.hidden && !r.text.empty() && r.text[0] == '%';
+    const std::string text = markTaken ? "%" + r.text : r.text;
     std::string out;
     const auto field = [&out](const std::string& text) {
         out += ',';
@@ -376,12 +381,12 @@ std::string recordLine(const CListItem& r)
         return {};
     case MK_COLUMNBEGIN:
     case MK_GROUP:
-        out = std::string(keyword) + " " + r.text;
+        out = std::string(keyword) + " " + text;
         break;
     case MK_ITEM:
     case MK_SINGLEITEM:
     case MK_BUTTON:
-        out = std::string(keyword) + " " + (r.kind == MK_BUTTON ? r.icon : r.text);
+        out = std::string(keyword) + " " + (r.kind == MK_BUTTON ? r.icon : text);
         field(r.description);
         field(r.target);
         field(flagsText(r.flags));
@@ -390,7 +395,7 @@ std::string recordLine(const CListItem& r)
         break;
     case MK_PROGITEM:
     case MK_PROGBUTTON:
-        out = std::string(keyword) + " " + (r.kind == MK_PROGBUTTON ? r.icon : r.text);
+        out = std::string(keyword) + " " + (r.kind == MK_PROGBUTTON ? r.icon : text);
         field(r.description);
         field(flagsText(r.flags));
         out += ',';
@@ -400,7 +405,7 @@ std::string recordLine(const CListItem& r)
     case MK_MACROBUTTON:
     case MK_COMITEM:
     case MK_COMBUTTON:
-        out = std::string(keyword) + " " + (r.kind == MK_MACROBUTTON || r.kind == MK_COMBUTTON ? r.icon : r.text);
+        out = std::string(keyword) + " " + (r.kind == MK_MACROBUTTON || r.kind == MK_COMBUTTON ? r.icon : text);
         field(r.description);
         field(r.target);
         field(flagsText(r.flags));
@@ -408,7 +413,7 @@ std::string recordLine(const CListItem& r)
         break;
     case MK_HELPITEM:
     case MK_HTMLHELPITEM:
-        out = std::string(keyword) + " " + r.text;
+        out = std::string(keyword) + " " + text;
         field(r.description);
         field(r.target);
         field("0x0");
