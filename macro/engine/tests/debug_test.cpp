@@ -274,3 +274,41 @@ TEST(Debugger, evaluationSeesArraysRecordsStaticsAndPrivateNames)
 }
 
 } // namespace
+
+namespace {
+
+// A statement run in the stopped frame (the immediate window) leaves the
+// run where it stood: the step chosen after it goes on from the stop.
+TEST(Debugger, aStepAfterAStatementRunWhileStoppedGoesOnFromTheStop)
+{
+    struct Case {
+        const char* name;
+        const char* statement;
+        StepMode mode;
+        std::vector<std::string> want;
+    };
+    const Case cases[] = {
+        {"into_after_assignment", "a = a + 1", StepMode::Into, {"prog:5@1", "prog:9@2", "prog:11@2"}},
+        {"into_after_a_call", "Twice a", StepMode::Into, {"prog:5@1", "prog:9@2", "prog:11@2"}},
+        {"into_after_print", "Print \"x\"", StepMode::Into, {"prog:5@1", "prog:9@2", "prog:11@2"}},
+        {"over_after_assignment", "total = 5", StepMode::Over, {"prog:5@1", "prog:6@1", "prog:7@1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Debugged d;
+        d.engine.setBreakpoint("prog", 5, true);
+        Status ran = Status::RuntimeError;
+        d.actions.push_back([&] {
+            ran = d.engine.executeIn(0, c.statement);
+            d.engine.setStepMode(c.mode);
+            return true;
+        });
+        d.actions.push_back(d.step(c.mode));
+        d.actions.push_back(d.step(StepMode::Run));
+        EXPECT_EQ(d.engine.run("Main"), Status::Ok);
+        EXPECT_EQ(ran, Status::Ok) << d.engine.lastError().message;
+        EXPECT_EQ(d.stops, c.want);
+    }
+}
+
+} // namespace

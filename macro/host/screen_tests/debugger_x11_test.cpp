@@ -463,4 +463,73 @@ TEST_F(DebuggerOnX11, stepIntoAndOutSetNextStatementAndRunToCursor)
     });
 }
 
+// A statement typed into the immediate window while stopped runs in the
+// stopped procedure, and the step chosen after it goes on from the stop:
+// step into marks the called Sub's line, then its statement.
+TEST_F(DebuggerOnX11, stepIntoAfterAStatementOfTheImmediateWindowMarksTheNextLine)
+{
+    inOwnProcess([&] {
+        HWND main = nullptr, frame = nullptr, edit = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openInEditor("immediate.vtm",
+            "Dim total As Long\r\n"               // 1
+            "Sub Main()\r\n"                      // 2
+            "    Dim k As Long\r\n"               // 3
+            "    total = 1\r\n"                   // 4
+            "    AddTo total, 41\r\n"             // 5
+            "    k = total\r\n"                   // 6
+            "End Sub\r\n"                         // 7
+            "Sub AddTo(x As Long, n As Long)\r\n" // 8
+            "    x = x + n\r\n"                   // 9
+            "End Sub\r\n",                        // 10
+            main, frame, edit));
+        SendMessage(frame, WM_COMMAND, kViewImmediate, 0);
+        const LRESULT line5 = SendMessage(edit, EM_LINEINDEX, 4, 0);
+        SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(line5), line5);
+        SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
+        settle();
+        HWND immediate = GetDlgItem(frame, 102);
+        ASSERT_NE(immediate, nullptr);
+        // The user clicks into the immediate window and types a line.
+        auto type = [&](const std::string& line) {
+            SetFocus(immediate);
+            SetWindowText(immediate, line.c_str());
+            SendMessage(immediate, EM_SETSEL, line.size(), static_cast<LPARAM>(line.size()));
+            SendMessage(immediate, WM_KEYDOWN, VK_RETURN, 0);
+        };
+        std::vector<int> stops;
+        std::string answer;
+        g_look = [&] {
+            int line = 0;
+            for (int l = 1; l <= 10; ++l)
+                if (marksOf(edit, l) & CEMARK_RUNNING)
+                    line = l;
+            if (line == 0 || (!stops.empty() && line == stops.back()))
+                return false;
+            stops.push_back(line);
+            switch (stops.size()) {
+            case 1: // at the breakpoint: a statement, then step into
+                type("total = total + 100");
+                answer = evaluateNow("total");
+                settle();
+                PostMessage(frame, WM_COMMAND, kStepInto, 0);
+                break;
+            case 2:
+                PostMessage(frame, WM_COMMAND, kStepInto, 0);
+                break;
+            default:
+                PostMessage(frame, WM_COMMAND, kRun, 0);
+                return true;
+            }
+            PostMessage(main, kDrive, 0, 0);
+            return true;
+        };
+        PostMessage(main, kDrive, 0, 0);
+        EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+        g_look = nullptr;
+        EXPECT_EQ(answer, "101");
+        EXPECT_EQ(stops, (std::vector<int> {5, 8, 9})) << "the breakpoint, the called Sub's line, its statement";
+        DestroyWindow(main);
+    });
+}
+
 } // namespace

@@ -3,6 +3,7 @@
 // the macro commands VtDemoShow, VtDemoSet and VtDemoGet.
 #include "overview.h"
 #include "player.h"
+#include "vtbas32.h"
 #include "vtdemo32_macro.h"
 #include "vtmcall32_commands.h"
 #include "vtproto/appmsg.h"
@@ -75,6 +76,15 @@ struct OpenScriptRequest {
     const char* macroName;
     int32_t macroNumber;
 };
+
+// The script the macro host holds as the user's current one ("" none).
+std::string currentScript()
+{
+    char path[MAX_PATH] = {};
+    VtBasicControl(VTB_FILENAME, 0, path);
+    path[MAX_PATH - 1] = '\0';
+    return path;
+}
 
 std::string withSeparator(std::string folder)
 {
@@ -339,6 +349,10 @@ void DemoTask::playSelection()
             playing.showPlaying();
         }
         VtAppSet(kStopForUser, wait);
+        // Each macro runs with its file loaded as the current script; the
+        // user's own script comes back afterwards, so that what the user
+        // records next goes into it and not into a demonstration's file.
+        const std::string usersScript = currentScript();
         bool again = loop != 0;
         do {
             // A pass that found none of its entries (the lists were read
@@ -366,6 +380,10 @@ void DemoTask::playSelection()
             if (!ranAny)
                 break;
         } while (again && loop && !m_endRequested);
+        if (!usersScript.empty() && !m_endRequested && currentScript() != usersScript) {
+            OpenScriptRequest back {usersScript.c_str(), nullptr, -1};
+            PfxSendPluginMessage(REQ_OPEN_SCRIPT, reinterpret_cast<LPARAM>(&back));
+        }
         if (shown)
             playing.hidePlaying();
         VtAppSet(kStopForUser, saved);

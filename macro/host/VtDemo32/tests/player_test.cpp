@@ -3,12 +3,14 @@
 // and by Browse with what is recorded, the close box and Done, and playing
 // macros through the macro host (order, the pauses, the Playing window and
 // a loop halted before its next run).
+#include "file_text.h"
 #include "own_process.h"
 #include "tool_in_program.h"
 
 #include "model/macroflags.h"
 #include "model/script.h"
 #include "model/toolmod.h"
+#include "ui/record_dialogs.h"
 #include "ui/output.h"
 #include "vtbas32.h"
 #include "vtmcall32_commands.h"
@@ -16,6 +18,7 @@
 #include "vtutil/settings.h"
 
 #include <vtsys/commdlg.h>
+#include <vtsys/harness.h>
 #include <vtsys/winreg.h>
 
 #include <sys/stat.h>
@@ -644,6 +647,45 @@ TEST_F(Playing, ALoopRunsUntilHaltedAndTheHaltWaitsForTheRunToEnd)
         EXPECT_TRUE(watch.halted);
         EXPECT_EQ(OutputText(), "one1;one1;") << "halted after the second run, before a third";
         EXPECT_EQ(windowWith(2008), nullptr);
+    });
+}
+
+// What the user records after a demonstration goes into the user's own
+// script; the demonstration's file stays as it was, byte for byte.
+TEST_F(Playing, ARecordingAfterPlayingGoesIntoTheUsersScript)
+{
+    inOwnProcess([&] {
+        InitScripts(frame);
+        writeMacros();
+        const std::string mine = folder + "/mine.vtm";
+        write("mine.vtm", "Option Explicit\r\nSub Mine()\r\nEnd Sub\r\n");
+        ASSERT_EQ(LoadScript(mine, true), 1);
+        const std::string demo = readFile(script);
+        ASSERT_NE(showPlayer(folder + "/lists"), nullptr);
+        // The user is not recording while the demonstration plays.
+        SetRecordingFlag(0);
+        ClearOutput();
+        selectItems({0});
+        Watch watch;
+        play(watch);
+        EXPECT_EQ(OutputText().substr(0, 3), "one") << "the demonstration ran";
+        EXPECT_EQ(CurrentScriptPath(), mine);
+
+        // Then records a macro through the record dialog.
+        vtsys::harness::setDialogResponder([](HWND dialog) {
+            SetDlgItemText(dialog, IDC_RECORD_NAME, "Recorded");
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+        StartRecording(frame);
+        vtsys::harness::setDialogResponder(nullptr);
+        ASSERT_EQ(GetRecordingFlag(), 1);
+        RecordStatement("VtAppMaximize()");
+        StopRecording();
+        EXPECT_EQ(readFile(script), demo) << "the demonstration's file is unchanged";
+        const std::string written = readFile(mine);
+        EXPECT_EQ(written.find("Sub Mine()"), written.find("Sub "));
+        EXPECT_NE(written.find("Sub Recorded()\r\n\tret = VtAppMaximize()\r\nEnd Sub\r\n"), std::string::npos)
+            << written;
     });
 }
 
