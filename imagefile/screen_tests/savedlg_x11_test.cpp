@@ -348,8 +348,8 @@ int saveAreaAndReplay(const std::string& display)
     uint32_t width = 0, height = 0;
     const std::vector<int> screen = tiffGrey(dir + "/screen.tif", width, height);
     if (static_cast<int>(width) != areaWidth || static_cast<int>(height) != areaHeight || screen != expected)
-        run.fail(("the screen did not write the area: " + std::to_string(width) + " x " + std::to_string(height))
-                .c_str());
+        run.fail(
+            ("the screen did not write the area: " + std::to_string(width) + " x " + std::to_string(height)).c_str());
 
     // The recorded statement, replayed headless after the same area on the
     // same image, writes the same pixels.
@@ -376,8 +376,8 @@ int saveAreaAndReplay(const std::string& display)
             run.fail(("the replay failed: " + o.out + o.err).c_str());
         const std::vector<int> replay = tiffGrey(dir + "/replay.tif", width, height);
         if (replay != screen)
-            run.fail(("the replay wrote other pixels: " + std::to_string(width) + " x " + std::to_string(height))
-                    .c_str());
+            run.fail(
+                ("the replay wrote other pixels: " + std::to_string(width) + " x " + std::to_string(height)).c_str());
     }
 
     // Only the area went into the file: File Close asks before the image
