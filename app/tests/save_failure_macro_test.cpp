@@ -29,6 +29,8 @@
 #include <vector>
 
 VT_EXPORT LONG VtWsSave(void);
+VT_EXPORT LONG VtWsReload(void);
+VT_EXPORT LONG VtAppMenuSelect(LONG first, LONG second, const char* text, LONG kind);
 
 namespace save_failure_test {
 
@@ -163,7 +165,7 @@ TEST(SaveFailureMacro, VtWsSaveAnswersTheFailureSaysWhyAndKeepsTheOldFile)
     EXPECT_FALSE(std::filesystem::exists(missing));
 }
 
-// While a session is recorded: a save that failed records nothing and the
+// While a session is recorded: a save (or reload) that failed records nothing and the
 // image stays unsaved, through the macro command and through File Save
 // alike; a save that worked records VtWsSave().
 class SaveFailureRecorded : public ::testing::Test {
@@ -214,12 +216,22 @@ TEST_F(SaveFailureRecorded, AFailedSaveRecordsNothingAndLeavesTheImageUnsaved)
     EXPECT_EQ(VtWsSave(), -5);
     EXPECT_EQ(RecordedText().find("VtWsSave"), std::string::npos) << RecordedText();
     EXPECT_EQ(modified(), 1);
+    // The same command chosen by a macro as a menu item.
+    EXPECT_EQ(VtAppMenuSelect(104, 0, nullptr, 1), -5);
+    EXPECT_EQ(RecordedText().find("VtWsSave"), std::string::npos) << RecordedText();
+    EXPECT_EQ(modified(), 1);
 
     // File Save, as the user chooses it: the failure is shown, and again
     // nothing is recorded.
     SendMessage(frame, WM_COMMAND, 104, 0);
     EXPECT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
     EXPECT_EQ(RecordedText().find("VtWsSave"), std::string::npos) << RecordedText();
+    EXPECT_EQ(modified(), 1);
+
+    // A reload from a file that is not there fails the same way: the image
+    // keeps its changes and nothing is recorded.
+    EXPECT_EQ(VtWsReload(), -1);
+    EXPECT_EQ(RecordedText().find("VtWsReload"), std::string::npos) << RecordedText();
     EXPECT_EQ(modified(), 1);
 
     nameAndChange(folder + "/a.tif");
