@@ -7,8 +7,12 @@
 // items, and the choice made in them must reach the file written.  Skipped
 // when Xvfb, xwd, xwininfo, openbox or xdotool (which types on the type
 // list as the user would) is not installed.
+#include "batch_run.h"
 #include "tool_screen.h"
 
+#include "model/aoistate.h"
+#include "model/programinfo.h"
+#include "model/record.h"
 #include "ui/fileopen.h"
 #include "vtfile32.h"
 
@@ -27,6 +31,7 @@
 #include <cmath>
 #include <filesystem>
 #include <functional>
+#include <vector>
 #include <string>
 #include <unistd.h>
 
@@ -214,6 +219,187 @@ protected:
 TEST_F(SaveAsOnX11, ListsShowBesideTheFileListAndTheirChoiceIsWritten)
 {
     toolscreen::expectCleanRun(&showSaveAs, m_display);
+}
+
+// ---- Save As of an image with an area of interest ----
+
+constexpr int kWidth = 160, kHeight = 120;
+constexpr RECT kArea {20, 15, 120, 90}; // inclusive: 101 x 76 pixels
+
+int sampleAt(int x, int y)
+{
+    return (x * 3 + y * 5) & 0xFF;
+}
+
+CORIMG pattern()
+{
+    return toolscreen::greyImage(kWidth, kHeight, &sampleAt);
+}
+
+// The 8-bit grey samples of a one-page TIFF read with libtiff, row by row;
+// its size in width and height (0 when it cannot be read).
+std::vector<int> tiffGrey(const std::string& path, uint32_t& width, uint32_t& height)
+{
+    width = height = 0;
+    std::vector<int> samples;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return samples;
+    uint16_t bits = 0, channels = 1;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &channels);
+    if (bits == 8 && channels == 1) {
+        std::vector<uint8_t> row(width);
+        for (uint32_t y = 0; y < height; ++y) {
+            if (TIFFReadScanline(tif, row.data(), y, 0) < 0)
+                break;
+            samples.insert(samples.end(), row.begin(), row.end());
+        }
+    }
+    TIFFClose(tif);
+    return samples;
+}
+
+// The whole image as a TIFF the replay loads: written with libtiff.
+bool writePattern(const std::string& path)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    std::vector<uint8_t> row(kWidth);
+    bool ok = true;
+    for (int y = 0; y < kHeight && ok; ++y) {
+        for (int x = 0; x < kWidth; ++x)
+            row[static_cast<size_t>(x)] = static_cast<uint8_t>(sampleAt(x, y));
+        ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+// The question File Close asks about an unsaved image: a window of the
+// program's caption holding the question's text.
+HWND saveChangesQuestion()
+{
+    HWND dialog = FindWindow(nullptr, GetAppName().c_str());
+    return dialog && GetDlgItem(dialog, 1094) ? dialog : nullptr;
+}
+
+bool g_asked = false;
+
+void CALLBACK answerCancel(HWND, UINT, UINT_PTR id, DWORD)
+{
+    if (HWND dialog = saveChangesQuestion()) {
+        KillTimer(nullptr, id);
+        g_asked = true;
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+    }
+}
+
+int saveAreaAndReplay(const std::string& display)
+{
+    toolscreen::ToolScreenBase run(display, binFolder() + "/file-screens");
+    if (const int code = run.openWith(&pattern, "VTFILE32"))
+        return code;
+    const std::string dir = binFolder() + "/savearea-screen";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    // A processed image, not saved yet, with the exact area.
+    CorImgControl(run.image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
+    ApplyRectAoi(run.view, kArea);
+    TIFFSetWarningHandler(nullptr);
+    SetRecordingFlag(1);
+    ResetStatementBuffer();
+    bool driven = false;
+    int attempts = 0;
+    std::function<void()> drive = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        if (!dialog && ++attempts < 200) {
+            QTimer::singleShot(50, drive);
+            return;
+        }
+        driven = dialog != nullptr;
+        if (!dialog)
+            return;
+        vttest::settle(10);
+        dialog->selectFile(QString::fromStdString(dir + "/screen.tif"));
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    };
+    QTimer::singleShot(100, drive);
+    // File > Save As.
+    SendMessage(run.frame, WM_COMMAND, 105, 0);
+    SetRecordingFlag(0);
+    if (!driven)
+        run.fail("the Save As dialog did not come up");
+
+    // What the screen wrote: the area's pixels (read with libtiff).
+    const int areaWidth = kArea.right - kArea.left + 1, areaHeight = kArea.bottom - kArea.top + 1;
+    std::vector<int> expected;
+    for (int y = kArea.top; y <= kArea.bottom; ++y)
+        for (int x = kArea.left; x <= kArea.right; ++x)
+            expected.push_back(sampleAt(x, y));
+    uint32_t width = 0, height = 0;
+    const std::vector<int> screen = tiffGrey(dir + "/screen.tif", width, height);
+    if (static_cast<int>(width) != areaWidth || static_cast<int>(height) != areaHeight || screen != expected)
+        run.fail(
+            ("the screen did not write the area: " + std::to_string(width) + " x " + std::to_string(height)).c_str());
+
+    // The recorded statement, replayed headless after the same area on the
+    // same image, writes the same pixels.
+    const std::string recorded = RecordedText();
+    const std::string quoted = "\"" + dir + "/screen.tif\"";
+    const size_t at = recorded.find("VtWsSaveAs(" + quoted);
+    if (at == std::string::npos) {
+        run.fail(("no VtWsSaveAs recorded: " + recorded).c_str());
+    } else if (!writePattern(dir + "/source.tif")) {
+        run.fail("the source image could not be written");
+    } else {
+        std::string statement = recorded.substr(at, recorded.find('\n', at) - at);
+        statement.replace(statement.find(quoted), quoted.size(), "\"" + dir + "/replay.tif\"");
+        const std::string macro = dir + "/replay.vtm";
+        batch_run::writeText(macro,
+            "Sub Main()\r\n Dim doc As Long, ret As Long, vtRect(0 To 3) As Long\r\n"
+            " doc = VtWsLoad(\""
+                + dir + "/source.tif\", \"tif\")\r\n vtRect(0) = " + std::to_string(kArea.left)
+                + ": vtRect(1) = " + std::to_string(kArea.top) + ": vtRect(2) = " + std::to_string(kArea.right)
+                + ": vtRect(3) = " + std::to_string(kArea.bottom) + "\r\n ret = VtAoiCreateBox(vtRect(0))\r\n Print "
+                + statement + "\r\nEnd Sub\r\n");
+        const batch_run::Outcome o = batch_run::runProgram({"--headless", "-S", macro, "-M", "Main"});
+        if (o.status != 0 || o.out != " 0 \n")
+            run.fail(("the replay failed: " + o.out + o.err).c_str());
+        const std::vector<int> replay = tiffGrey(dir + "/replay.tif", width, height);
+        if (replay != screen)
+            run.fail(
+                ("the replay wrote other pixels: " + std::to_string(width) + " x " + std::to_string(height)).c_str());
+    }
+
+    // Only the area went into the file: File Close asks before the image
+    // goes (answered Cancel, so the window stays).
+    LONG modified = 0;
+    CorImgControl(run.image, COR_CTL_MODIFIED, 0, 0, &modified);
+    if (modified == 0)
+        run.fail("the image counts as saved");
+    g_asked = false;
+    SetTimer(nullptr, 0, 100, answerCancel);
+    SendMessage(run.frame, WM_COMMAND, 103, 0);
+    if (!g_asked)
+        run.fail("File Close did not ask about the unsaved image");
+    if (!IsWindow(run.view))
+        run.fail("the image window closed after Cancel");
+    std::filesystem::remove_all(dir);
+    return run.result();
+}
+
+TEST_F(SaveAsOnX11, AnAreaSavedOnScreenReplaysHeadlessToTheSamePixelsAndTheImageStaysUnsaved)
+{
+    toolscreen::expectCleanRun(&saveAreaAndReplay, m_display);
 }
 
 } // namespace saveasscreen

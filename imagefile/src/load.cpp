@@ -1362,8 +1362,10 @@ try {
         return STDFILE_FAILED;
     const HWND window = libraryWindow(mainWindow);
     LoadRequest request;
+    // A file that cannot be read (said by startRequest) reloads nothing:
+    // the image is kept as it was, and the caller hears of the failure.
     if (!startRequest(window, fileName, nullptr, request))
-        return image;
+        return STDFILE_FAILED;
     Range kept;
     WORD resolution = 0;
     if (CorImgGetData(image, kTagResolution, &resolution) == 0) {

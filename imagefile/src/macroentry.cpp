@@ -11,6 +11,7 @@
 #include "vtproto/apprequest.h"
 #include "vtutil/datafile.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -50,6 +51,22 @@ struct Call {
             return kNoActiveImage;
         const LRESULT image = request(REQ_ACTIVE_IMAGE);
         return image >= 0 && image <= 0x7FFFFFFF ? static_cast<CORIMG>(image) : kNoActiveImage;
+    }
+    // The part of the image a save writes, as File Save As writes it: the
+    // bounds of the active window's area of interest, or the whole image
+    // when it has none.
+    RECT saveRect(CORIMG image) const
+    {
+        RECT rect {};
+        CorImgControl(image, COR_CTL_RECT, 0, 0, &rect);
+        const RECT whole = rect;
+        RECT bounds = whole;
+        request(REQ_ACTIVE_IMAGE_RECT, reinterpret_cast<LPARAM>(&bounds));
+        const RECT clipped {std::max(bounds.left, whole.left), std::max(bounds.top, whole.top),
+            std::min(bounds.right, whole.right), std::min(bounds.bottom, whole.bottom)};
+        if (clipped.left <= clipped.right && clipped.top <= clipped.bottom)
+            rect = clipped;
+        return rect;
     }
 };
 
@@ -211,8 +228,11 @@ int saveAs(const Call& call)
     setFormat(image, stdfile::extensionOf(*row), option);
     CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path));
     const LRESULT docId = window ? call.request(REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)) : 0;
-    // The whole image is saved, whatever part of it the window shows.
-    const LONG rc = StdFilePut(call.main, docId > 0 ? static_cast<LONG>(docId) : 0, image, nullptr, call.progress);
+    // The area of interest is saved as File Save As saves it, so that a
+    // recorded Save As replays to the same file.
+    const RECT area = call.saveRect(image);
+    const LONG rect[4] = {area.left, area.top, area.right, area.bottom};
+    const LONG rc = StdFilePut(call.main, docId > 0 ? static_cast<LONG>(docId) : 0, image, rect, call.progress);
     if (rc != 0) {
         // Nothing was written: the image keeps the name and format it had.
         CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(old.c_str()));
@@ -237,7 +257,9 @@ int saveEx(const Call& call)
         const LRESULT docId = call.request(REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window));
         request.DocId = docId > 0 ? static_cast<unsigned>(docId) : 0;
     }
-    if (!stdfile::fillSaveRequest(request, image, nullptr, false))
+    const RECT rect = call.saveRect(image);
+    const LONG sides[4] = {rect.left, rect.top, rect.right, rect.bottom};
+    if (!stdfile::fillSaveRequest(request, image, sides, false))
         return STDFILE_MACRO_FAILED;
     std::strcpy(request.Path, path);
     request.FormatIndex = stdfile::formatIndexFromExt(format);
@@ -249,8 +271,6 @@ int saveEx(const Call& call)
     request.Option = call.integer(2);
     request.FileBits = static_cast<unsigned>(call.integer(3));
     request.BilevelMethod = request.BilevelParam = 0;
-    RECT rect {};
-    CorImgControl(image, COR_CTL_RECT, 0, 0, &rect);
     if (stdfile::saveImageFile(call.main, request, image, rect, call.progress) < 0)
         return STDFILE_MACRO_FAILED;
     CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(path));

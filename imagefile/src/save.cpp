@@ -197,6 +197,25 @@ struct BilevelConverter {
     ~BilevelConverter() { CorCnvFreeTable(table); }
 };
 
+// True when the rectangle holds every pixel of the image: a save of it
+// writes the image, not a part of it.
+bool coversWholeImage(CORIMG image, const RECT& rect)
+{
+    RECT whole {};
+    CorImgControl(image, COR_CTL_RECT, 0, 0, &whole);
+    return rect.left <= whole.left && rect.top <= whole.top && rect.right >= whole.right && rect.bottom >= whole.bottom;
+}
+
+// Says on the status bar that only the rectangle went into the file, so
+// that the image stays unsaved.
+void sayPartSaved(HWND window, const std::string& path, const RECT& rect)
+{
+    stdfile::showStatus(window,
+        "Saved the area (" + std::to_string(rect.left) + ", " + std::to_string(rect.top) + ")-("
+            + std::to_string(rect.right) + ", " + std::to_string(rect.bottom) + ") into " + stdfile::fileNameOnly(path)
+            + "; the whole image is not saved.");
+}
+
 } // namespace
 
 namespace stdfile {
@@ -620,7 +639,10 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
             showError(window, "File write error: " + path);
         return STDFILE_FAILED;
     }
-    CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    // Only a file that holds the whole image saves it; a part written
+    // leaves the image unsaved.
+    if (coversWholeImage(image, areaRect))
+        CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
     announceFileWritten(window, *entry, request, image); // tools hear of other formats: tags.cpp
     // The whole image saved: from now on it is the file just written that
     // the next save keeps the form of.
@@ -733,8 +755,18 @@ try {
         return STDFILE_CANNOT_OPEN;
     int result = 0;
     if (!request.HasName || request.FormatIndex < 0) {
-        if (selectSaveFileDialog(window, request) < 0)
+        if (const int chosen = selectSaveFileDialog(window, request); chosen < 0) {
+            // A macro hears why nothing was saved; the user who cancelled
+            // the dialog knows.
+            if (chosen != kSaveNameRefused && window && IsWindow(window)
+                && SendMessage(window, MSG_APP_REQUEST, REQ_MACRO_RUNNING, 0) != 0) {
+                const std::string name = fileNameOnly(request.Path);
+                showError(window,
+                    "Cannot save " + (name.empty() ? std::string("the image") : name)
+                        + ": it has no file name yet, and no name was chosen for it in the Save As dialog.");
+            }
             return STDFILE_CANNOT_OPEN;
+        }
         fitClassToRow(request);
         result = saveImageFile(window, request, image, area, progress);
         if (result >= 0) {
@@ -744,10 +776,18 @@ try {
     } else {
         fitClassToRow(request);
         result = saveImageFile(window, request, image, area, progress);
-        recordStatement(window, "VtWsSave()");
+        // A save that failed is nothing to repeat.
+        if (result == 0)
+            recordStatement(window, "VtWsSave()");
     }
-    if (result == 0)
-        CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    if (result == 0) {
+        // A workspace file holds the whole image whatever the rectangle.
+        const FileFormatEntry* entry = formatEntry(request.FormatIndex);
+        if (coversWholeImage(image, area) || (entry && (entry->HandlerFlags & FF_WORKSPACE)))
+            CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+        else
+            sayPartSaved(window, request.Path, area);
+    }
     return result;
 }
 VT_EXPORT_GUARD(STDFILE_NO_MEMORY)
@@ -783,8 +823,11 @@ try {
         if (!hadName || wholeImage)
             takeNewName(image, request);
         recordStatement(window, saveStatement(request));
-        if (const FileFormatEntry* entry = formatEntry(request.FormatIndex)) // picheader.cpp
+        const FileFormatEntry* entry = formatEntry(request.FormatIndex);
+        if (entry) // picheader.cpp
             writePicHeader(request.Path, extensionOf(*entry), image);
+        if (!coversWholeImage(image, area) && !(entry && (entry->HandlerFlags & FF_WORKSPACE)))
+            sayPartSaved(window, request.Path, area);
     }
     return result;
 }

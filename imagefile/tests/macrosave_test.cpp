@@ -438,4 +438,69 @@ TEST_F(MacroSave, saveAsKeepsTheCompressionWithinAFormat)
     EXPECT_EQ(docio_test::readFile(dir + "/other.gif").substr(0, 3), "GIF");
 }
 
+// VtWsSaveAs and VtWsSaveEx write what File Save As writes: the bounds of
+// the area of interest (clipped to the image), or the whole image without
+// one.  Read back with libtiff against the picture's own colours.
+TEST_F(MacroSave, saveAsAndSaveExWriteTheAreaOfInterest)
+{
+    struct Case {
+        const char* name;
+        const char* area;   // the statements that make the area, "" for none
+        const char* save;   // the save, with %D for the folder and %F for the file
+        const char* answer; // what it answers
+        RECT written;       // the part of the picture in the file; empty: no file
+    };
+    const Case cases[] = {
+        {"whole", "", "VtWsSaveAs(\"%F\", \"tif\")", "0", {0, 0, 7, 5}},
+        {"box", "b(0) = 2: b(1) = 1: b(2) = 5: b(3) = 4: rc = VtAoiCreateBox(b(0))", "VtWsSaveAs(\"%F\", \"tif\")", "0",
+            {2, 1, 5, 4}},
+        {"box, explicit options", "b(0) = 2: b(1) = 1: b(2) = 5: b(3) = 4: rc = VtAoiCreateBox(b(0))",
+            "VtWsSaveEx(\"%F\", \"tif\", 0, 24)", "0", {2, 1, 5, 4}},
+        {"one pixel", "b(0) = 3: b(1) = 2: b(2) = 3: b(3) = 2: rc = VtAoiCreateBox(b(0))",
+            "VtWsSaveAs(\"%F\", \"tif\")", "0", {3, 2, 3, 2}},
+        {"past the edge", "b(0) = 6: b(1) = 4: b(2) = 20: b(3) = 20: rc = VtAoiCreateBox(b(0))",
+            "VtWsSaveAs(\"%F\", \"tif\")", "0", {6, 4, 7, 5}},
+        {"ellipse", "b(0) = 1: b(1) = 1: b(2) = 6: b(3) = 4: rc = VtAoiCreateEllipse(b(0))",
+            "VtWsSaveAs(\"%F\", \"tif\")", "0", {1, 1, 6, 4}},
+        {"no name", "b(0) = 2: b(1) = 1: b(2) = 5: b(3) = 4: rc = VtAoiCreateBox(b(0))", "VtWsSaveAs(\"\", \"tif\")",
+            "-7", {0, 0, -1, -1}},
+        {"unknown format", "b(0) = 2: b(1) = 1: b(2) = 5: b(3) = 4: rc = VtAoiCreateBox(b(0))",
+            "VtWsSaveAs(\"%F\", \"xyz\")", "-1000", {0, 0, -1, -1}},
+    };
+    int n = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = dir + "/area" + std::to_string(n++) + ".tif";
+        std::string save = c.save;
+        if (const size_t at = save.find("%F"); at != std::string::npos)
+            save.replace(at, 2, file);
+        const MacroRun run = runMacro(dir,
+            std::string("Sub Main()\r\n"
+                        " Dim doc As Long, rc As Long, i As Integer\r\n"
+                        " Dim rect(0 To 3) As Long, b(0 To 3) As Long\r\n"
+                        " Dim a(0 To 143) As Integer\r\n")
+                + kMakePicture + " " + c.area + "\r\n Print CStr(" + save + ")\r\nEnd Sub\r\n");
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, std::string(c.answer) + "\n") << run.err;
+        const RECT& r = c.written;
+        if (r.right < r.left) {
+            EXPECT_FALSE(std::filesystem::exists(file));
+            continue;
+        }
+        std::vector<Rgb> want;
+        for (int y = r.top; y <= r.bottom; ++y)
+            for (int x = r.left; x <= r.right; ++x)
+                want.push_back(patternAt(y * kWidth + x));
+        uint32_t width = 0, height = 0;
+        if (TIFF* tif = TIFFOpen(file.c_str(), "r")) {
+            TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+            TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+            TIFFClose(tif);
+        }
+        EXPECT_EQ(width, static_cast<uint32_t>(r.right - r.left + 1));
+        EXPECT_EQ(height, static_cast<uint32_t>(r.bottom - r.top + 1));
+        EXPECT_EQ(distance(tiffColours(file), want, false), 0);
+    }
+}
+
 } // namespace

@@ -49,10 +49,13 @@ int ProgramCommand(HWND mainWindow, UINT id, WPARAM /*wParam*/, LPARAM /*lParam*
     case 103:
         CloseActiveImage();
         return 1;
-    case 104:
-        if (HWND view = GetActiveImageWindow())
-            SaveImageWindow(view);
+    case 104: {
+        // The save's answer (0, or the file library's failure code), -6
+        // without an image window: a macro's VtWsSave passes it on.
+        HWND view = GetActiveImageWindow();
+        *result = view ? SaveImageWindow(view) : -6;
         return 1;
+    }
     case 105:
         SaveImageAs();
         return 1;

@@ -789,8 +789,12 @@ int ReloadImageWindow(HWND view)
     const LONG result = StdFileLoadInVri(GetMainWindow(), path.c_str(), 0, record->image, GetProgressCallback());
     BroadcastToolEvent(view, 1, TE_IMAGE_RELOADED, 0, 0);
     InvalidateRect(view, nullptr, TRUE);
-    RecordStatement("VtWsReload()");
-    CorImgControl(record->image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    // A file that could not be read leaves the image as unsaved as it was,
+    // and a reload that failed is nothing to repeat.
+    if (result >= 0) {
+        RecordStatement("VtWsReload()");
+        CorImgControl(record->image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    }
     SetSequenceTitle(view, 0);
     CorImgControl(record->image, COR_CTL_SET_CURRENT_FRAME, 0, 0, nullptr);
     RefreshSequenceWindow(view);

@@ -4,6 +4,7 @@
 // set or scrolled.  Each command runs in the main program's process (see
 // appcommands.h), where its menus and windows live.
 #include "appcommands.h"
+#include "failure.h"
 #include "state.h"
 
 #include "ksedit.h"
@@ -306,8 +307,13 @@ LONG menuSelect(HWND mainWindow, const MacroRequest* r)
         if (state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)))
             return MCR_NO_WINDOW;
     }
-    sendAsMacro(mainWindow, owner, WM_COMMAND, id, 0);
-    return 0;
+    // A command that failed (a save that could not be written) answers its
+    // failure code, whose reason the program has said; anything else is 0.
+    const LRESULT answer = sendAsMacro(mainWindow, owner, WM_COMMAND, id, 0);
+    if (answer >= 0 || answer < INT32_MIN)
+        return 0;
+    vtmcall::noteFailureSaid();
+    return static_cast<LONG>(answer);
 }
 
 // ---- VtAppWindow, VtAppWndPos, VtAppWndState -----------------------------

@@ -43,7 +43,9 @@ const char* appFailureReason(AppCommand command, LONG code)
     case -1000:
         return controls ? "no tool window is open" : nullptr;
     default:
-        return nullptr;
+        // A menu command that ran and failed (a save that could not be
+        // written) answers its own code.
+        return command == kAppMenuSelect ? "the menu command failed" : nullptr;
     }
 }
 
@@ -53,7 +55,12 @@ LONG serveInMainProgram(AppCommand command, std::initializer_list<AppArg> args);
 
 LONG runInMainProgram(AppCommand command, std::initializer_list<AppArg> args, const char* name)
 {
+    const unsigned saidBefore = failuresSaid();
     const LONG result = serveInMainProgram(command, args);
+    // A failure the program has said already (a menu command's) is not
+    // said again.
+    if (result < 0 && failuresSaid() != saidBefore)
+        return result;
     return sayFailure(name, result, appFailureReason(command, result));
 }
 

@@ -120,8 +120,15 @@ VT_EXPORT LONG VtWsReload(void)
 VT_EXPORT LONG VtWsSave(void)
 {
     LONG failure = 0;
-    menuCommand(104, &failure);
-    return vtmcall::sayFailure("VtWsSave", failure);
+    const LRESULT answer = menuCommand(104, &failure);
+    if (failure)
+        return vtmcall::sayFailure("VtWsSave", failure);
+    // The save's own answer: 0 when the file was written, else the file
+    // library's code (-1 write error, -5 the file could not be made), whose
+    // reason the library has said; -6 when no image window is open.
+    if (answer == MCR_NO_WINDOW)
+        return vtmcall::sayFailure("VtWsSave", MCR_NO_WINDOW, "no image to save (no image window is open)");
+    return static_cast<LONG>(answer);
 }
 
 VT_EXPORT LONG VtWsCreateFromVri(LONG image, const char* name, LONG mode)

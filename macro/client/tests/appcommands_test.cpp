@@ -334,8 +334,9 @@ TEST_F(AppCommands, LoadNumberSendsTheRecentFileCommand)
     EXPECT_EQ(VtWsLoadNumber(9), kDocId);
     g.commandAnswer = 0;
     EXPECT_EQ(VtWsLoadNumber(static_cast<int16_t>(0x8003)), -6);
+    // A save that failed answers its failure.
     g.commandAnswer = -1;
-    EXPECT_EQ(VtWsSave(), 0);
+    EXPECT_EQ(VtWsSave(), -1);
     EXPECT_EQ(VtWsReload(), -1);
     EXPECT_EQ(commands(), (std::vector<WPARAM> {150, 158, 102, 104, 112}));
     for (const Seen& s : g.seen)
