@@ -89,9 +89,8 @@ TEST_F(BatchRun, printOutputGoesToStandardOutputAndTheProgramEndsWithTheMacro)
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "hello 3 \nline 1 \nline 2 \n"); // a number prints with a space after it
     EXPECT_EQ(o.err.find("File:"), std::string::npos) << o.err;
-    // Loading the file made it a proper script and wrote it back.
-    EXPECT_EQ(readFile(script).compare(0, 17, "Option Explicit\r\n"), 0);
-    EXPECT_NE(readFile(script).find(" Debug.Print \"hello\"; 1 + 2\r\n"), std::string::npos);
+    // The macros ran as the program reads them; the file stays as it was.
+    EXPECT_EQ(readFile(script), kDemo);
     // The running instance was not asked to run anything.
     MSG msg;
     EXPECT_FALSE(PeekMessage(&msg, frame, MSG_OPEN_SCRIPT_ATOM, MSG_OPEN_SCRIPT_ATOM, PM_NOREMOVE));
@@ -104,8 +103,8 @@ TEST_F(BatchRun, anErrorGoesToStandardErrorWithFileAndLineAndFailsTheRun)
     const Outcome o = runProgram({"--headless", "-S", script, "-M", "Bad"});
     EXPECT_EQ(o.status, 3) << o.err;
     EXPECT_EQ(o.out, "before\n");
-    // Line 12: "Option Explicit" was put in front when the file was loaded.
-    EXPECT_NE(o.err.find("Division by zero\nFile: " + script + ", Line: 12"), std::string::npos) << o.err;
+    // The line of the file: the "Option Explicit" reading adds moves none.
+    EXPECT_NE(o.err.find("Division by zero\nFile: " + script + ", Line: 11"), std::string::npos) << o.err;
 }
 
 TEST_F(BatchRun, aMissingMacroOrFileFailsTheRun)

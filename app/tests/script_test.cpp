@@ -28,12 +28,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -176,6 +178,64 @@ TEST_F(Script, aMissingScriptIsCreatedWithOptionExplicit)
     unlink(path.c_str());
     ASSERT_EQ(LoadScript(path, true), 1);
     EXPECT_EQ(readFile(path), "Option Explicit\r\n");
+}
+
+// A read-only script of an interactive session is read and run but never
+// replaced, not by reading it (Option Explicit and Debug.Print stay in
+// memory) nor by the editor's Save.  Its macros run line for line as the
+// file reads: an error names the file's own line, in its message and in
+// the editor, which shows the file as it is.
+TEST_F(Script, aReadOnlyScriptStaysAsItIsAndItsErrorsNameItsOwnLines)
+{
+    inOwnProcess([&] {
+        InitScripts(frame);
+        const std::string text = "' read-only macros\nSub Main()\n Dim a As Integer\n a = 32000\n Print a\n"
+                                 " a = a + 1000\nEnd Sub\n";
+        scriptWriteText(path, text);
+        ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        struct stat before { };
+        ASSERT_EQ(stat(path.c_str(), &before), 0);
+        ASSERT_EQ(LoadScript(path, true), 1);
+        EXPECT_EQ(MacroCount(), 1);
+        EXPECT_FALSE(ScriptDirty());
+        std::vector<std::string> shown;
+        vtsys::harness::setMessageBoxResponder([&](const vtsys::harness::ShownMessageBox& box) {
+            shown.push_back(box.text);
+            return IDOK;
+        });
+        ClearOutput();
+        EXPECT_EQ(RunMacroByName("Main"), 1);
+        EXPECT_EQ(OutputText(), " 32000 \r\n") << "Print runs as Debug.Print";
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("Overflow\nFile: " + path + ", Line: 6"), std::string::npos) << shown[0];
+        // The editor shows the file's text with the faulty line selected.
+        HWND edit = VtBasicEditorControl();
+        ASSERT_NE(edit, nullptr);
+        std::vector<char> shownText(static_cast<size_t>(GetWindowTextLength(edit)) + 1);
+        GetWindowText(edit, shownText.data(), static_cast<int>(shownText.size()));
+        std::string editorText = shownText.data();
+        editorText.erase(std::remove(editorText.begin(), editorText.end(), '\r'), editorText.end());
+        EXPECT_EQ(editorText, text);
+        DWORD start = 0, end = 0;
+        SendMessage(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+        EXPECT_EQ(SendMessage(edit, EM_LINEFROMCHAR, start, 0) + 1, 6);
+        // Saved from the editor after a change: refused, with a message.
+        shown.clear();
+        SendMessage(edit, EM_SETSEL, 0, 0);
+        SendMessage(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("' changed\r\n"));
+        SendMessage(VtBasicEditorWindow(), WM_COMMAND, 32775, 0); // Save
+        vtsys::harness::setMessageBoxResponder(nullptr);
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find("cannot be written"), std::string::npos) << shown[0];
+        EXPECT_EQ(SaveCurrentScript(), 0);
+        EXPECT_EQ(readFile(path), text);
+        struct stat after { };
+        ASSERT_EQ(stat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "the file was replaced";
+        EXPECT_EQ(after.st_mode & 07777, 0444u);
+        ShowWindow(VtBasicEditorWindow(), SW_HIDE);
+        chmod(path.c_str(), 0644);
+    });
 }
 
 TEST_F(Script, runningByNameRecordsACallAndRunsThroughTheHost)

@@ -21,6 +21,8 @@
 #include <cstring>
 #include <fstream>
 #include <sstream>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -219,6 +221,10 @@ int WriteMacroBuffer(MacroRecordBuffer& buffer)
     if (!buffer.path[0])
         return 0;
     const std::string path = buffer.path;
+    // Replacing through a temporary file would need only the folder's
+    // permission: a file the user may not write is never replaced.
+    if (vtbase::isWriteProtected(path))
+        return 0;
     vtbase::SafeFile out;
     std::FILE* file = out.open(path) == 0 ? out.stream() : nullptr;
     if (!file)
@@ -410,7 +416,7 @@ std::string HotKeyText(int code)
     return text;
 }
 
-int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path, bool* changedOut)
+int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path, bool* changedOut, std::string* runTextOut)
 {
     std::string data;
     if (!vtbase::readFile(path, data) || data.size() <= 3)
@@ -423,6 +429,10 @@ int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path, bool* ch
     MacroRecordLine* last = nullptr; // the lines go in at the end, in one pass
     int previous = -1;
     bool ok = true;
+    // The text the macros run as keeps the file's line numbers: the added
+    // option shares the line it stands before.
+    std::string run;
+    bool optionShares = false;
     for (size_t n = 0; ok && n < lines.size(); ++n) {
         std::string line = lines[n];
         const std::string t = trimmed(line);
@@ -431,6 +441,7 @@ int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path, bool* ch
             last = AppendBufferLineAfter(fresh, last, "Option Explicit", MACRO_LINE_STATEMENT, false);
             ok = last != nullptr;
             optionPlaced = true;
+            optionShares = true;
             changed = true;
         }
         int kind = MACRO_LINE_STATEMENT;
@@ -461,6 +472,13 @@ int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path, bool* ch
             last = AppendBufferLineAfter(fresh, last, line.c_str(), kind, false);
             ok = last != nullptr;
         }
+        if (runTextOut) {
+            if (optionShares)
+                run += "Option Explicit: ";
+            run += line;
+            run += "\r\n";
+        }
+        optionShares = false;
         previous = kind;
     }
     if (!ok) {
@@ -473,6 +491,7 @@ int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path, bool* ch
             ClearMacroBuffer(fresh);
             return -3;
         }
+        run += "Option Explicit\r\n";
         changed = true;
     }
     std::snprintf(fresh.path, sizeof fresh.path, "%s", path.c_str());
@@ -481,6 +500,8 @@ int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path, bool* ch
     buffer = fresh;
     if (changedOut)
         *changedOut = changed;
+    if (runTextOut)
+        *runTextOut = std::move(run);
     return 1;
 }
 

@@ -63,7 +63,8 @@ int MacroBufferLineCount(const MacroRecordBuffer& buffer);
 int RenameSubLine(MacroRecordLine* line, const char* name);
 
 // Writes the lines (CR LF) to the buffer's path through a temporary file; 1
-// or 0.  Clears the dirty flag.
+// or 0.  Clears the dirty flag.  A file the user may not write (read-only)
+// is left as it is, and 0 answered.
 int WriteMacroBuffer(MacroRecordBuffer& buffer);
 // Creates the folders above a file that is to be written (those that
 // exist are left as they are).
@@ -74,7 +75,13 @@ void CreateParentFolders(const std::string& path);
 // of the first line that is not a comment when the file lacks it, turns
 // Print statements into Debug.Print and hot-key comments after a Sub line
 // into "' code"; changed (when given) tells whether any of that happened.
-int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path, bool* changed = nullptr);
+// runText (when given) receives the text the macros of the file run as:
+// the lines read, each ending in CR LF, line for line those of the file, so
+// that an error names the line the user wrote; an added "Option Explicit"
+// begins the line it stands before ("Option Explicit: Sub Main()"), or
+// follows the last line of a file of comments only.
+int ReadMacroBuffer(
+    MacroRecordBuffer& buffer, const std::string& path, bool* changed = nullptr, std::string* runText = nullptr);
 
 // Rewrites the Print statements of one macro line as Debug.Print: only the
 // keyword where a statement starts (at the line's start, after ':' or after

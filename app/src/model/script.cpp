@@ -119,7 +119,8 @@ int LoadScript(const std::string& name, bool showErrors)
     VtBasicClose();
     ClearMacroBuffer(current());
     bool changed = false;
-    const int read = ReadMacroBuffer(current(), path, &changed);
+    std::string runText;
+    const int read = ReadMacroBuffer(current(), path, &changed, &runText);
     if (read == -1) {
         // A missing script starts as a new one of that name.
         std::snprintf(current().path, sizeof current().path, "%s", path.c_str());
@@ -129,6 +130,7 @@ int LoadScript(const std::string& name, bool showErrors)
         rebuildMenus();
         WriteMacroBuffer(current());
         changed = false;
+        runText.clear();
     } else if (read != 1) {
         if (showErrors || read == -3)
             ShowAppError(GetMainWindow(), "%s\n%s", read == -3 ? kScriptTooBig : kScriptCannotOpen, path.c_str());
@@ -136,11 +138,16 @@ int LoadScript(const std::string& name, bool showErrors)
         rebuildMenus();
         return 0;
     }
-    if (changed)
-        WriteMacroBuffer(current());
-    setEditorValue("Data Changed", changed ? 1 : 0);
+    // The conversions of reading are kept in memory for the run: a batch
+    // run never writes the file it runs, and a read-only file is not
+    // replaced.  An interactive session writes its script back.
+    const bool written = changed && !script().batch && WriteMacroBuffer(current()) == 1;
+    setEditorValue("Data Changed", written ? 1 : 0);
     std::string handed = current().path;
     VtBasicControl(VTB_FILENAME, 1, handed.data());
+    // The host runs the text as read, line for line the file's, unless the
+    // file now holds it.
+    VtBasicControl(VTB_RUNTEXT, 0, written || runText.empty() ? nullptr : runText.data());
     rememberCurrentScript(handed);
     rebuildMenus();
     if (!script().batch)

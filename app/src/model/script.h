@@ -31,7 +31,10 @@ constexpr int kExitMacroFailed = 3;
 // 1 loaded, 0 refused or failed (after a message when showErrors).  A name
 // without a folder is looked for in the settings folder's "Scripts/" and
 // then the settings folder itself.  A missing file becomes a new script
-// with "Option Explicit"; a file that reading changed is written back.
+// with "Option Explicit".  The changes of reading are kept in memory, and
+// the macros run as the file reads, line for line; an interactive session
+// writes a file that reading changed back (a read-only file never), a
+// batch run leaves it as it is.
 int LoadScript(const std::string& name, bool showErrors);
 // Writes the current script; 1 or 0.
 int SaveCurrentScript();

@@ -42,6 +42,11 @@
 #define VTB_STOP                                                                                                       \
     13 /* the program's stop command: ends the running macro
                             (a normal stop); 1 when one was running */
+#define VTB_RUNTEXT                                                                                                    \
+    14 /* text: what the current script's macros run as, line for line its
+                            file's (conversions made in memory, the file left
+                            as it is), while the editor's text stays as read;
+                            null: the editor's text.  1 when the script is open */
 
 /* A feature of the editor and its value (control code 10).  The editor
  * knows "$Feature V80Compatible" and "$Feature TabWidth" (1 to 8). */

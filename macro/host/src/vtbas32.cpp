@@ -72,7 +72,20 @@ constexpr double kYieldInterval = 0.05;
 struct EditorFile {
     std::string text;
     bool modified = false;
+    // The text the main program runs the file as (its conversions made in
+    // memory, line for line the file's), while the editor's text is still
+    // the one it was made for.
+    std::string runText;
+    std::string runFor;
+    bool hasRunText = false;
 };
+
+// What a file's macros run as: the main program's text for it while the
+// editor's text is unchanged, else the editor's text.
+const std::string& textToRun(const EditorFile& file)
+{
+    return file.hasRunText && file.runFor == file.text ? file.runText : file.text;
+}
 
 // The editor's debugger: breakpoints by file and line, watches, and where a
 // stopped macro waits (inside the engine's step callback, serving the
@@ -188,10 +201,10 @@ std::string format(const char* pattern, const std::string& value)
 }
 
 // Writes through a temporary file beside the target, so a failed write
-// leaves the old file whole.
+// leaves the old file whole; a read-only file is never replaced.
 bool writeFileAtomic(const std::string& path, const std::string& text)
 {
-    return vtbase::writeFileSafely(path, text) == 0;
+    return !vtbase::isWriteProtected(path) && vtbase::writeFileSafely(path, text) == 0;
 }
 
 // ---- the editor's files
@@ -713,7 +726,7 @@ Engine* compiledScript(const std::string& path)
         box(format(kCannotLoad, path), MB_OK);
         return nullptr;
     }
-    const std::string& text = h.editor[path].text;
+    const std::string& text = textToRun(h.editor[path]);
     auto it = h.compiled.find(path);
     if (it != h.compiled.end()) {
         if (it->second.text == text || it->second.engine == h.running)
@@ -1655,12 +1668,26 @@ VT_EXPORT LONG VtBasicControl(LONG code, LONG_PTR argument, LPSTR text)
         activate(h.currentScript);
         EditorFile& file = h.editor[h.currentScript];
         if (text && *text) {
+            // Appended lines run as they are, after the converted text.
+            if (file.hasRunText && file.runFor == file.text) {
+                file.runText += text;
+                file.runFor += text;
+            }
             file.text += text;
             textChanged(h.currentScript);
         }
         file.modified = false;
         frame().scrollToEnd();
         return 0;
+    }
+    case VTB_RUNTEXT: {
+        auto it = h.editor.find(h.currentScript);
+        if (it == h.editor.end())
+            return 0;
+        it->second.hasRunText = text != nullptr;
+        it->second.runText = text ? text : "";
+        it->second.runFor = text ? it->second.text : std::string();
+        return 1;
     }
     case VTB_EDITORMODE:
         h.editorMode = static_cast<LONG>(argument);
