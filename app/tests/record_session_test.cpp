@@ -335,6 +335,31 @@ TEST_F(RecordingSession, AMissingScriptIsCreatedOnlyWhenTheUserAgrees)
     EXPECT_EQ(GetRecordingFlag(), 0); // the record dialog was cancelled by default
 }
 
+TEST_F(RecordingSession, AReadOnlyScriptIsRefusedBeforeAnythingIsRecordedAndSaysSo)
+{
+    const std::string text = "Option Explicit\r\nSub Old()\r\nEnd Sub\r\n";
+    writeScript(text);
+    ASSERT_EQ(chmod(script.c_str(), 0444), 0);
+    bool dialogShown = false;
+    vtsys::harness::setDialogResponder([&dialogShown](HWND dialog) {
+        dialogShown = true;
+        fillRecordDialog(dialog, "New", "", false, 0);
+    });
+    StartRecording(nullptr);
+    EXPECT_FALSE(dialogShown);
+    EXPECT_EQ(GetRecordingFlag(), 0);
+    ASSERT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
+    const std::string& said = vtsys::harness::shownMessageBoxes()[0].text;
+    EXPECT_NE(said.find(script), std::string::npos) << said;
+    EXPECT_NE(said.find("read-only"), std::string::npos) << said;
+    EXPECT_EQ(said.find("size limit"), std::string::npos) << said;
+    EXPECT_EQ(readFile(script), text);
+    struct stat st { };
+    ASSERT_EQ(stat(script.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0444u);
+    chmod(script.c_str(), 0644);
+}
+
 TEST_F(RecordingSession, ANameOrHotKeyAlreadyInTheFileIsRefused)
 {
     writeScript("Sub Taken()\r\n' 321\r\nEnd Sub\r\n");

@@ -13,6 +13,7 @@
 #include "model/strings_app.h"
 #include "vtbas32.h"
 #include "vtbase/file.h"
+#include "vtbase/staletemp.h"
 
 #include <algorithm>
 #include <cctype>
@@ -26,6 +27,8 @@ namespace {
 constexpr const char* kCreateScriptFile = "The macro file %s does not exist. Create it?";
 constexpr const char* kOtherEditorFile = "The macro editor holds %s. Showing the recording there replaces it. Go on?";
 constexpr const char* kOtherEditorCaption = "Show while recording";
+constexpr const char* kScriptReadOnly = "The macro file %s is read-only: nothing can be recorded into it.";
+constexpr const char* kScriptNotWritten = "The recorded macro could not be written to %s.";
 
 MacroSessionContext& session()
 {
@@ -109,6 +112,11 @@ bool PrepareRecordTarget(HWND owner, int target)
             ShowAppError(owner, "%s", path.c_str());
             return false;
         }
+    } else if (target == 0 && vtbase::isWriteProtected(path)) {
+        // A file the user may not write is never replaced: refusing here
+        // keeps the user from recording a macro that could not be stored.
+        ShowAppError(owner, kScriptReadOnly, path.c_str());
+        return false;
     } else if (!buffer.firstLine || !named) {
         const int read = ReadMacroBuffer(buffer, path);
         if (read != 1) {
@@ -214,7 +222,7 @@ EndedRecording EndRecordedMacro()
     if (!written && target == 0) {
         RecountMacroBuffer(buffer);
         if (!WriteMacroBuffer(buffer))
-            ShowAppError(GetMainWindow(), "%s", LoadText(IDS_SCRIPT_SIZE_LIMIT));
+            ShowAppError(GetMainWindow(), kScriptNotWritten, buffer.path);
         if (session().rebuildMenus)
             session().rebuildMenus();
         editor(VTB_RUNMODE, 4);
