@@ -10,8 +10,6 @@
 #include <cstring>
 #include <vector>
 #include <dirent.h>
-#include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 
 namespace {
@@ -166,8 +164,7 @@ void MoveEarlierUserData()
             if (name == "." || name == "..")
                 continue;
             // Never over an entry of that name: the older one stays.
-            if (renameat2(AT_FDCWD, (from + "/" + name).c_str(), AT_FDCWD, (to + "/" + name).c_str(), RENAME_NOREPLACE)
-                != 0)
+            if (!MoveFileEx((from + "/" + name).c_str(), (to + "/" + name).c_str(), 0))
                 std::fprintf(stderr, "%s: %s/%s stays where it is (%s).\n", GetAppName().c_str(), from.c_str(),
                     name.c_str(), std::strerror(errno));
         }
