@@ -98,10 +98,9 @@ TEST_F(WindowManagerScreen, SigtermEndsTheProgramWhileAModalDialogIsUp)
 TEST_F(WindowManagerScreen, ASecondSigtermEndsTheProgramAtOnce)
 {
     ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
-    // A file where the program's data folder would be.
-    ResolveProgramPaths(testBinaryFolder());
-    ReadStartupSettings();
-    std::ofstream(m_folder + "/data/" + GetNameAndVersion()) << "not a folder";
+    // A file where the recovery folder would be, in the user's data folder.
+    std::filesystem::create_directories(m_folder + "/data/VistrelPrime");
+    std::ofstream(m_folder + "/data/VistrelPrime/Recovery") << "not a folder";
     startProgram(m_display, modifiedImageMacro());
     ASSERT_FALSE(frameTitled("New000").empty()) << readFile(m_folder + "/program.log");
     std::this_thread::sleep_for(500ms);

@@ -560,7 +560,7 @@ bool CVtwinApp::startInstance()
     ResetStatementBuffer();
     setAppName(GetAppName());
     setProfileName("vtwin32.ini");
-    SeedUserProfile();
+    SeedUserProfile(m_options.batch);
     ReadMenuFileOption(args());
     // The frame's start (the menu update offer) already knows a batch run.
     SetBatchRun(m_options.batch);
@@ -572,6 +572,10 @@ bool CVtwinApp::startInstance()
     // A batch run is not the instance that later starts hand over to.
     if (!m_options.batch)
         PublishMainWindow(frame);
+    // The user's data is in one folder: what an earlier version kept in a
+    // second one moves there (a batch run, nobody's session, leaves it).
+    if (!m_options.batch)
+        MoveEarlierUserData();
     CheckDisplayColours(frame);
     ClearToolEventTable();
     ShowSignOn(2000, 0);
@@ -719,10 +723,12 @@ void CVtwinApp::releaseInstance()
     }
     if (HWND main = GetMainWindow(); main && IsWindow(main)) {
         // A run that did not close the frame (the end of a headless run, a
-        // quit from a macro) still lets the tools write their settings.
-        if (m_instanceStarted && TellToolsOfExit(main, 0, 0))
-            UnloadAllTools();
-        DestroyWindow(main);
+        // quit from a macro) still lets the tools write their settings, and
+        // their windows go before their code.
+        if (m_instanceStarted)
+            DestroyFrameAndTools(main);
+        else
+            DestroyWindow(main);
     }
     if (m_instanceStarted) {
         ReleaseAllImageExchanges();

@@ -117,6 +117,10 @@ int main(int argc, char** argv)
     AnchorRelativeFiles(arguments);
     AppOptions options;
     options.batch = headlessChosen(backend) && hasOption(arguments, 's') && hasOption(arguments, 'm');
+    // A batch run is nobody's session: it reads the user's settings (the
+    // program's and its tools') and keeps what it changes of them to itself.
+    if (options.batch)
+        vtsysKeepSettingsInMemory();
     options.handleSignals = true;
     // How long a second start waits for a first instance that is still
     // starting (milliseconds); scripted environments may shorten it.

@@ -294,8 +294,7 @@ TEST_F(Recording, TheBuiltInFolderMovesToTheUsersDataWhenTheProgramFolderCannotB
     programSettings().prfMacroLogDirectory = GetLogsFolder();
     SetAuditLogging(true);
     ASSERT_EQ(OpenAuditLog(1), 1);
-    const std::string expected
-        = std::string(std::getenv("XDG_DATA_HOME")) + "/" + GetNameAndVersion() + "/Logs/" + todaysLogName();
+    const std::string expected = std::string(std::getenv("XDG_DATA_HOME")) + "/VistrelPrime/Logs/" + todaysLogName();
     EXPECT_EQ(AuditLogFileName(), expected);
     CloseAuditLog(1);
     ResolveProgramPaths(testBinaryFolder());
@@ -307,8 +306,7 @@ TEST_F(Recording, TheBuiltInFolderMovesToTheUsersDataWhenTheProgramFolderCannotB
 TEST_F(Recording, AStoredProgramFolderLogsFolderMeansTheUsersFolder)
 {
     CloseAuditLog(1);
-    const std::string expected
-        = std::string(std::getenv("XDG_DATA_HOME")) + "/" + GetNameAndVersion() + "/Logs/" + todaysLogName();
+    const std::string expected = std::string(std::getenv("XDG_DATA_HOME")) + "/VistrelPrime/Logs/" + todaysLogName();
     EXPECT_EQ(GetLogsFolder().rfind(GetProgramFolder(), 0), std::string::npos) << GetLogsFolder();
     programSettings().prfMacroLogDirectory = GetProgramFolder() + "Logs";
     SetAuditLogging(true);
@@ -324,8 +322,7 @@ TEST(RecordingRun, StatementsOfAToolReachTodaysLogInOrder)
 {
     const std::string programFolder = makeFolder("record-run");
     // The built-in log folder is the user's, not the program folder.
-    const std::string logPath
-        = std::string(std::getenv("XDG_DATA_HOME")) + "/" + GetNameAndVersion() + "/Logs/" + todaysLogName();
+    const std::string logPath = std::string(std::getenv("XDG_DATA_HOME")) + "/VistrelPrime/Logs/" + todaysLogName();
     unlink(logPath.c_str());
     {
         std::ofstream ini(programFolder + "/vtwin32.ini");

@@ -4,9 +4,13 @@
 #include "vtbase/file.h"
 
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -132,8 +136,42 @@ const std::string& GetLogsFolder()
 {
     // The user's own data folder: an installation keeps the program folder
     // read-only.
-    app().logsFolder = withSlash(DataHomeFolder()) + GetNameAndVersion() + "/Logs";
+    app().logsFolder = GetUserDataFolder() + "Logs";
     return app().logsFolder;
+}
+
+std::string EarlierDataFolder()
+{
+    return withSlash(DataHomeFolder()) + GetNameAndVersion() + "/";
+}
+
+void MoveEarlierUserData()
+{
+    const std::string earlier = EarlierDataFolder();
+    if (earlier == GetUserDataFolder())
+        return;
+    for (const char* part : {"Recovery", "Logs"}) {
+        const std::string from = earlier + part;
+        const std::string to = GetUserDataFolder() + part;
+        DIR* folder = opendir(from.c_str());
+        if (!folder)
+            continue;
+        for (size_t at = to.find('/', 1); at != std::string::npos; at = to.find('/', at + 1))
+            mkdir(to.substr(0, at).c_str(), 0700);
+        mkdir(to.c_str(), 0700);
+        while (const dirent* entry = readdir(folder)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..")
+                continue;
+            // Never over an entry of that name: the older one stays.
+            if (!MoveFileEx((from + "/" + name).c_str(), (to + "/" + name).c_str(), 0))
+                std::fprintf(stderr, "%s: %s/%s stays where it is (%s).\n", GetAppName().c_str(), from.c_str(),
+                    name.c_str(), std::strerror(errno));
+        }
+        closedir(folder);
+        rmdir(from.c_str());
+    }
+    rmdir(earlier.c_str());
 }
 const std::string& GetMenuFileName()
 {
@@ -213,12 +251,28 @@ void ResolveDataFolders(int folderType, const std::string& siteFolder)
     SetUserDataFolder(GetDefaultDataFolder());
 }
 
-void SeedUserProfile()
+void SeedUserProfile(bool keptInMemory)
 {
     const std::string& user = GetProfilePath();
     const std::string& site = GetSiteProfilePath();
-    if (!fileExists(user) && fileExists(site))
+    if (fileExists(user) || !fileExists(site))
+        return;
+    if (!keptInMemory) {
         CopyFile(site.c_str(), user.c_str(), TRUE);
+        return;
+    }
+    // Section by section through the profile functions, which keep the
+    // copy in memory: the user's folder gets no file.
+    std::vector<char> names(32768);
+    const DWORD size = GetPrivateProfileSectionNames(names.data(), static_cast<DWORD>(names.size()), site.c_str());
+    std::vector<char> lines(32768);
+    for (DWORD at = 0; at < size && names[at];) {
+        const char* name = names.data() + at;
+        const DWORD n = GetPrivateProfileSection(name, lines.data(), static_cast<DWORD>(lines.size()), site.c_str());
+        if (n > 0)
+            WritePrivateProfileSection(name, lines.data(), user.c_str());
+        at += static_cast<DWORD>(std::strlen(name)) + 1;
+    }
 }
 
 std::string DataHomeFolder()

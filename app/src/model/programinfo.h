@@ -65,9 +65,18 @@ void SetUserDataFolder(const std::string& folder);
 // written there create their folders.
 void ResolveDataFolders(int folderType, const std::string& siteFolder);
 // Gives the user a profile of their own on first use: a copy of the site's,
-// so that tools find the site's values there.
-void SeedUserProfile();
-const std::string& GetLogsFolder();   // the user's data folder + name and version + "/Logs"
+// so that tools find the site's values there.  A process that keeps its
+// settings in memory (a batch run) gets the copy in memory only.
+void SeedUserProfile(bool keptInMemory);
+const std::string& GetLogsFolder(); // the user data folder + "Logs"
+// The folder where earlier versions kept the recovery folder and the logs:
+// the user's data home + the name and version, with a trailing '/'.
+std::string EarlierDataFolder();
+// Moves what earlier versions kept in EarlierDataFolder (the recovered
+// images, the audit logs) into the user data folder: entry by entry with a
+// rename, only where the name is free; what cannot move stays where it is.
+// The earlier folders are removed once they are empty.
+void MoveEarlierUserData();
 const std::string& GetMenuFileName(); // "Complete.mnu" unless -I names another
 void SetMenuFileName(const std::string& name);
 // True when the command line named the menu file (-I): that menu file is

@@ -64,7 +64,7 @@ std::string withoutSlash(std::string folder)
 // folder, which an installation keeps read-only and a clean build removes.
 std::string userLogsFolder()
 {
-    return withoutSlash(DataHomeFolder()) + "/" + GetNameAndVersion() + "/Logs";
+    return withoutSlash(GetLogsFolder());
 }
 
 std::string logFolder()
@@ -75,7 +75,9 @@ std::string logFolder()
     // means the built-in folder too: nothing is written into the program
     // folder.
     const std::string older = withoutSlash(GetProgramFolder()) + "/Logs";
-    if (!configured.empty() && configured != standard && configured != older)
+    // So does the built-in folder of earlier versions, whose logs moved.
+    const std::string earlier = EarlierDataFolder() + "Logs";
+    if (!configured.empty() && configured != standard && configured != older && configured != earlier)
         return configured;
     return userLogsFolder();
 }

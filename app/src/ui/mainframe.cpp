@@ -149,6 +149,8 @@ constexpr int kSignalCloseTicksLimit = 20; // 5 seconds
 // that never ends, a dialog that refuses Cancel) does not keep the program
 // up: after a bound the modified images are kept in the recovery folder and
 // the program ends.
+void keepModifiedImages(bool* allSaved);
+
 void waitForModalEndAfterSignal(HWND window)
 {
     if (IsWindowEnabled(window)) {
@@ -162,11 +164,8 @@ void waitForModalEndAfterSignal(HWND window)
     }
     KillTimer(window, kSignalCloseTimer);
     std::fprintf(stderr, "%s: a dialog did not close; the program ends.\n", GetAppName().c_str());
-    std::vector<RecoveryDocument> documents;
-    if (frameState().imageHooks.modifiedDocuments)
-        documents = frameState().imageHooks.modifiedDocuments();
     bool allSaved = true;
-    SaveRecoveryDocuments(documents, &allSaved);
+    keepModifiedImages(&allSaved);
     std::fflush(stderr);
     _exit(allSaved ? 0 : 1);
 }
@@ -180,6 +179,16 @@ bool TellToolsOfExit(HWND window, WPARAM wParam, LPARAM lParam)
     frameState().toolsEnded = true;
     BroadcastToolEvent(window, 1, TE_APP_EXIT, wParam, lParam);
     return true;
+}
+
+void DestroyFrameAndTools(HWND frame)
+{
+    TellToolsOfExit(frame, 0, 0);
+    // A tool's window still open (a result list a macro left open) is
+    // destroyed with the frame: its procedure runs in the tool's code, so
+    // the tools are unloaded only after it.
+    DestroyWindow(frame);
+    UnloadAllTools();
 }
 
 namespace {
@@ -199,9 +208,8 @@ LRESULT closeSequence(HWND window, WPARAM wParam, LPARAM lParam)
     TellToolsOfExit(window, wParam, lParam);
     SetCursor(LoadCursor(nullptr, IDC_WAIT));
     SetShuttingDown(true);
-    UnloadAllTools();
     RecordStatement("VtAppExit()");
-    DestroyWindow(window);
+    DestroyFrameAndTools(window);
     return 0;
 }
 
@@ -404,6 +412,29 @@ HWND CreateMainFrame(HINSTANCE instance)
     return frame;
 }
 
+namespace {
+
+// The modified images of a close that nobody answers (a signal's) go to
+// the recovery folder; *allSaved false when one could not be written.  The
+// images of a batch run are its macro's, not the user's session: a stopped
+// run keeps none of them there, and says so.
+void keepModifiedImages(bool* allSaved)
+{
+    std::vector<RecoveryDocument> documents;
+    if (frameState().imageHooks.modifiedDocuments)
+        documents = frameState().imageHooks.modifiedDocuments();
+    *allSaved = true;
+    if (!IsBatchRun()) {
+        SaveRecoveryDocuments(documents, allSaved);
+        return;
+    }
+    for (const RecoveryDocument& document : documents)
+        std::fprintf(stderr, "%s: the batch run was stopped; its modified image %s is not kept.\n",
+            GetAppName().c_str(), document.title.c_str());
+}
+
+} // namespace
+
 int ConfirmCanExit(HWND owner)
 {
     if (!GetTransientToolIdle()) {
@@ -413,11 +444,8 @@ int ConfirmCanExit(HWND owner)
     if (IsCloseFromSignal()) {
         // Nobody answers a save prompt for a signal, on any screen: keep the modified images in a
         // recovery folder instead, and close only when all were written.
-        std::vector<RecoveryDocument> documents;
-        if (frameState().imageHooks.modifiedDocuments)
-            documents = frameState().imageHooks.modifiedDocuments();
         bool allSaved = true;
-        SaveRecoveryDocuments(documents, &allSaved);
+        keepModifiedImages(&allSaved);
         if (!allSaved) {
             std::fprintf(
                 stderr, "%s: not every modified image could be saved; the program stays open.\n", GetAppName().c_str());
@@ -627,8 +655,10 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         return mayEnd ? ConfirmCanExit(window) : 0;
     }
     case WM_ENDSESSION:
-        if (wParam && TellToolsOfExit(window, wParam, lParam))
-            UnloadAllTools();
+        // The tools write their settings; they stay loaded while their
+        // windows are open, until the frame's own end.
+        if (wParam)
+            TellToolsOfExit(window, wParam, lParam);
         return 0;
     case WM_KEYDOWN:
     case MSG_KEY_FORWARD:
@@ -710,7 +740,10 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         // The next frame's tools are told of its end in their turn.
         frameState().toolsEnded = false;
         saveFrameState(window);
-        AoiSaveToFile(window);
+        // The areas of interest of a batch run are its own: the user's next
+        // start finds the list the user's session left.
+        if (!IsBatchRun())
+            AoiSaveToFile(window);
         KillTimer(window, kTitleTimer);
         PostQuitMessage(0);
         return 0;

@@ -50,6 +50,11 @@ int ConfirmCanExit(HWND owner);
 // it first (closing the frame, the end of the session, the end of a
 // headless run); false when they were told already.
 bool TellToolsOfExit(HWND window, WPARAM wParam, LPARAM lParam);
+// The end of the frame and of the tools, in this order: the tools are told
+// (TellToolsOfExit, when not told yet), the frame is destroyed with every
+// window in it (the tools' own dialogs and windows too, while their code is
+// still loaded), and the tools are unloaded.
+void DestroyFrameAndTools(HWND frame);
 
 // Enables and greys the items of top-level menu `index` (its popup, or the
 // whole menu bar when popup is 0) for the active image window, the

@@ -11,13 +11,6 @@
 
 namespace {
 
-std::string withSlash(std::string folder)
-{
-    if (!folder.empty() && folder.back() != '/' && folder.back() != '\\')
-        folder += '/';
-    return folder;
-}
-
 // A file name for a document title: no folder separators or control
 // characters, no leading dot.
 std::string safeFileName(const std::string& title)
@@ -42,7 +35,8 @@ std::string safeFileName(const std::string& title)
 
 std::string RecoveryBaseFolder()
 {
-    return withSlash(DataHomeFolder()) + GetNameAndVersion() + "/Recovery";
+    // Beside the user's scripts, in the one folder of the user's data.
+    return GetUserDataFolder() + "Recovery";
 }
 
 std::string SaveRecoveryDocuments(const std::vector<RecoveryDocument>& documents, bool* allSaved)

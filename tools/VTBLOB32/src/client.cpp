@@ -228,6 +228,9 @@ void applicationExit()
         request(REQ_UNREGISTER_CLIENT, slot);
     }
     closeMainWindow();
+    // The result windows a macro left open (the main window takes them
+    // with it when it is open) go while the tool's code is loaded.
+    DestroyToolWindows();
     writeSettings();
     // The program is closing: a later start in this process (as the tests
     // make) begins as a first start does.

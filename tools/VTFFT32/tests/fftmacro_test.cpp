@@ -197,18 +197,18 @@ TEST_F(FftMacro, EveryCommandWithGoodTooSmallAndWrongArguments)
     std::remove(file.c_str());
 }
 
-TEST_F(FftMacro, ExitingAfterMacroCommandsOnlyWritesTheSettings)
+// The end of the batch run tells the tools that the program exits; they
+// write their settings then, which a batch run, nobody's session, keeps to
+// itself: the user's settings file stays as it was.
+TEST_F(FftMacro, ExitingAfterMacroCommandsLeavesTheUsersSettingsAsTheyWere)
 {
+    const std::string before = readFile(iniPath());
     const batch_run::Outcome o = batch_run::runMacro("FftSettings",
         std::string(kHelpers)
             + "Sub FftSettings()\r\n Grey 32, 32\r\n Say VtFftForward(FFT_SPECTRUM32, 1)\r\nEnd Sub\r\n");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("r doc"), std::string::npos) << o.out << o.err;
-    const std::string ini = readFile(iniPath());
-    // The end of the batch run tells the tools that the program exits.
-    ASSERT_NE(ini.find("[FFTLIB]"), std::string::npos) << ini;
-    for (const char* line : {"Display=2", "RealData=1", "Half=0", "Gain=700", "LogScale=1", "Name=data"})
-        EXPECT_NE(ini.find(line), std::string::npos) << line << "\n" << ini;
+    EXPECT_EQ(readFile(iniPath()), before);
 }
 
 class FftReplay : public SpectraInProgram { };

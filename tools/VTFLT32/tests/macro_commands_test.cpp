@@ -321,7 +321,10 @@ TEST_F(FilterMacroCommands, aGaussianLargerThan31FiltersWith31AndSaysSoOnce)
 
 // The texture of the fill tool's pattern goes to the program's INI file; an
 // empty path leaves the key as it was.
-TEST_F(FilterMacroCommands, theFillPatternGoesToTheIniFileAndAnEmptyOneChangesNothing)
+// VtWsFillPattern answers 0 for a pattern and for an empty name; in a batch
+// run, nobody's session, the pattern is the run's own: the user's settings
+// file keeps the user's pattern byte for byte.
+TEST_F(FilterMacroCommands, theFillPatternOfABatchRunLeavesTheUsersIniFileAsItWas)
 {
     mkdir((config + "/VistrelPrime").c_str(), 0700);
     const std::string kept = "[PLUGPREFER]\r\nPAINTTEXTURE=/old/texture.bmp\r\n";
@@ -330,19 +333,14 @@ TEST_F(FilterMacroCommands, theFillPatternGoesToTheIniFileAndAnEmptyOneChangesNo
         = batch_run::runMacro("Empty", "Sub Empty()\r\n Print \"empty \" & CStr(VtWsFillPattern(\"\"))\r\nEnd Sub\r\n");
     ASSERT_EQ(empty.status, 0) << empty.err;
     EXPECT_EQ(empty.out, "empty 0\n");
-    const std::string afterEmpty = readFile(iniPath());
-    EXPECT_EQ(batch_run::occurrences(afterEmpty, "PAINTTEXTURE="), 1u) << afterEmpty;
-    EXPECT_NE(afterEmpty.find("PAINTTEXTURE=/old/texture.bmp\r\n"), std::string::npos) << afterEmpty;
+    EXPECT_EQ(readFile(iniPath()), kept);
 
     const std::string texture = config + "/texture.bmp";
     const batch_run::Outcome set = batch_run::runMacro(
         "Put", "Sub Put()\r\n Print \"set \" & CStr(VtWsFillPattern(\"" + texture + "\"))\r\nEnd Sub\r\n");
     ASSERT_EQ(set.status, 0) << set.err;
     EXPECT_EQ(set.out, "set 0\n");
-    const std::string ini = readFile(iniPath());
-    EXPECT_NE(ini.find("[PLUGPREFER]"), std::string::npos) << ini;
-    EXPECT_NE(ini.find("PAINTTEXTURE=" + texture), std::string::npos) << ini;
-    EXPECT_EQ(ini.find("/old/texture.bmp"), std::string::npos) << ini;
+    EXPECT_EQ(readFile(iniPath()), kept);
 }
 
 // A batch macro that filters a sequence frame by frame says how far it is

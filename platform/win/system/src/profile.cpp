@@ -24,6 +24,8 @@
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <string>
 #include <sys/file.h>
 #include <thread>
@@ -221,10 +223,36 @@ std::string iniPath(LPCSTR fileName)
     return resolvePath(name);
 }
 
+// The texts of the configuration folder's INI files changed by a process
+// that keeps its settings in memory, by path.
+struct MemoryFiles {
+    std::mutex mutex;
+    std::map<std::string, std::string> texts;
+};
+
+MemoryFiles& memoryFiles()
+{
+    static auto* files = new MemoryFiles;
+    return *files;
+}
+
+bool keptInMemory(const std::string& path)
+{
+    return settingsInMemory() && inConfigFolder(path);
+}
+
 IniFile load(const std::string& path)
 {
     IniFile ini;
     std::string text;
+    if (keptInMemory(path)) {
+        MemoryFiles& files = memoryFiles();
+        std::lock_guard lock(files.mutex);
+        if (auto it = files.texts.find(path); it != files.texts.end()) {
+            ini.parse(it->second);
+            return ini;
+        }
+    }
     if (readFile(path, text))
         ini.parse(text);
     return ini;
@@ -323,6 +351,14 @@ template<typename Edit> BOOL modify(LPCSTR fileName, Edit edit)
 {
     try {
         const std::string path = iniPath(fileName);
+        if (keptInMemory(path)) {
+            IniFile ini = load(path);
+            edit(ini);
+            MemoryFiles& files = memoryFiles();
+            std::lock_guard lock(files.mutex);
+            files.texts[path] = ini.text();
+            return TRUE;
+        }
         WriterLock lock(path);
         if (!lock.held()) {
             SetLastError(lock.error());

@@ -107,11 +107,62 @@ struct Store {
 
     bool exec(const char* sql) { return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
 
+    // A process that keeps its settings in memory: a copy of the store's
+    // file as it stands (nothing when there is none), changed in memory
+    // only.  The file is opened for reading, never created or written.
+    void openInMemory(const std::string& file)
+    {
+        if (sqlite3_open_v2(
+                ":memory:", &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr)
+            != SQLITE_OK) {
+            sqlite3_close(db);
+            db = nullptr;
+            return;
+        }
+        struct stat st;
+        if (stat(file.c_str(), &st) == 0) {
+            sqlite3* source = nullptr;
+            if (sqlite3_open_v2(file.c_str(), &source, SQLITE_OPEN_READONLY | SQLITE_OPEN_FULLMUTEX, nullptr)
+                == SQLITE_OK) {
+                sqlite3_busy_timeout(source, kBusyTimeoutMs);
+                if (sqlite3_backup* copy = sqlite3_backup_init(db, "main", source, "main")) {
+                    sqlite3_backup_step(copy, -1);
+                    sqlite3_backup_finish(copy);
+                }
+            }
+            sqlite3_close(source);
+        }
+        writable = createTables();
+    }
+
+    bool createTables()
+    {
+        const char* schema
+            = "BEGIN IMMEDIATE;"
+              "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
+              " name TEXT NOT NULL, fold TEXT NOT NULL, class TEXT NOT NULL DEFAULT '',"
+              " written INTEGER NOT NULL DEFAULT 0, UNIQUE(parent, fold));"
+              "CREATE TABLE IF NOT EXISTS vals(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL,"
+              " name TEXT NOT NULL, fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
+              " UNIQUE(key, fold));"
+              "COMMIT;";
+        if (exec(schema))
+            return true;
+        exec("ROLLBACK");
+        sqlite3_close(db);
+        db = nullptr;
+        return false;
+    }
+
     // userOnly: the user's own store, a file for the user alone (0600);
     // SQLite gives its journal files the same permissions.
     void open(const std::string& folder, bool userOnly)
     {
         const std::string file = folder + "/registry.db";
+        if (settingsInMemory()) {
+            openInMemory(file);
+            return;
+        }
         const bool folderReady = makeFolders(folder, userOnly ? 0700 : 0777) && access(folder.c_str(), W_OK) == 0;
         if (folderReady && userOnly) {
             const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
@@ -149,21 +200,8 @@ struct Store {
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
         }
         exec("PRAGMA synchronous=NORMAL");
-        const char* schema
-            = "BEGIN IMMEDIATE;"
-              "CREATE TABLE IF NOT EXISTS keys(id INTEGER PRIMARY KEY AUTOINCREMENT, parent INTEGER NOT NULL,"
-              " name TEXT NOT NULL, fold TEXT NOT NULL, class TEXT NOT NULL DEFAULT '',"
-              " written INTEGER NOT NULL DEFAULT 0, UNIQUE(parent, fold));"
-              "CREATE TABLE IF NOT EXISTS vals(id INTEGER PRIMARY KEY AUTOINCREMENT, key INTEGER NOT NULL,"
-              " name TEXT NOT NULL, fold TEXT NOT NULL, type INTEGER NOT NULL, data BLOB NOT NULL,"
-              " UNIQUE(key, fold));"
-              "COMMIT;";
-        if (!exec(schema)) {
-            exec("ROLLBACK");
-            sqlite3_close(db);
-            db = nullptr;
+        if (!createTables())
             writable = false;
-        }
     }
 };
 

@@ -7,6 +7,7 @@
 #include "vtbase/text.h"
 #include "vtbase/file.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -104,6 +105,21 @@ std::string configFolder()
     std::string folder = base + "/VistrelPrime";
     makeFolders(folder, 0700);
     return folder;
+}
+
+namespace {
+std::atomic<bool> g_settingsInMemory {false};
+}
+
+bool settingsInMemory()
+{
+    return g_settingsInMemory.load();
+}
+
+bool inConfigFolder(const std::string& path)
+{
+    const std::string folder = configFolder() + "/";
+    return path.compare(0, folder.size(), folder) == 0;
 }
 
 std::string resolvePath(std::string_view input)
@@ -320,6 +336,11 @@ bool copyContents(const std::string& from, const std::string& to, bool failIfExi
 }
 
 } // namespace
+
+VT_EXPORT void vtsysKeepSettingsInMemory(void)
+{
+    vtsys::sys::g_settingsInMemory.store(true);
+}
 
 VT_EXPORT int vtsysResolvePath(const char* in, char* out, int outSize)
 {

@@ -12,6 +12,13 @@ namespace vtsys::sys {
 // alone (0700): it holds the settings.
 std::string configFolder();
 
+// True once the process keeps its settings in memory
+// (vtsysKeepSettingsInMemory): the registry and the INI files of the
+// configuration folder are read from their files and changed only in memory.
+bool settingsInMemory();
+// True when the path names a file in the configuration folder.
+bool inConfigFolder(const std::string& path);
+
 // '\' becomes '/', and each part that does not exist as spelled is matched
 // against its folder's entries without regard to case.
 std::string resolvePath(std::string_view path);

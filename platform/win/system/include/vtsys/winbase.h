@@ -111,6 +111,14 @@ VT_EXPORT DWORD GetPrivateProfileSectionNames(LPSTR lpszReturnBuffer, DWORD nSiz
 VT_EXPORT BOOL WritePrivateProfileString(LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpString, LPCSTR lpFileName);
 /* Replaces the section's lines by the "key=value" list; null deletes it. */
 VT_EXPORT BOOL WritePrivateProfileSection(LPCSTR lpAppName, LPCSTR lpString, LPCSTR lpFileName);
+/* From this call on, the process keeps its settings to itself: the
+ * registry (both stores) and the INI files of the user's configuration
+ * folder are read from their files as they stand, and every change is made
+ * in memory only, for the rest of the process (a batch run, which is
+ * nobody's session).  Call before the first settings access: a store
+ * already opened stays on its file.  INI files elsewhere are written as
+ * always. */
+VT_EXPORT void vtsysKeepSettingsInMemory(void);
 /* The system profile: win.ini in the user's configuration folder. */
 VT_EXPORT DWORD GetProfileString(
     LPCSTR lpAppName, LPCSTR lpKeyName, LPCSTR lpDefault, LPSTR lpReturnedString, DWORD nSize);
