@@ -9,6 +9,7 @@
 #include "test_paths.h"
 
 #include "vtproto/appmsg.h"
+#include "vtproto/toolproto.h"
 
 #include <vtsys/winshare.h>
 #include <vtsys/winuser.h>
@@ -18,6 +19,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -106,13 +108,16 @@ std::string writeImage(const std::string& path)
 
 class HostileProcess : public testing::Test {
 protected:
-    // What the program is started with besides --headless.
+    // What the program is started with besides the backend option.
     virtual std::vector<std::string> files() { return {}; }
+    // The backend option: a program started with -S and -M beside it is a
+    // batch run.
+    virtual std::vector<std::string> backend() { return {"--headless"}; }
 
     void SetUp() override
     {
         const std::string folder = freshFolder("hostile-peer");
-        std::vector<std::string> arguments {"--headless"};
+        std::vector<std::string> arguments = backend();
         for (const std::string& file : files())
             arguments.push_back(file);
         m_program = std::make_unique<Process>("VTWIN32", arguments,
@@ -243,35 +248,124 @@ TEST_F(HostileProcess, EveryMessageWithAnAddressIsMarshalledOrRefused)
     expectAnswering();
 }
 
-// The program with an image open: its image window and view too.
-class HostileProcessWithImage : public HostileProcess {
+// The program with an image file and an image of a macro, the tool dialogs
+// that macros show and the macro editor: an interactive start (headless through its environment)
+// that runs the macro and stays up.
+class HostileProcessWithTools : public HostileProcess {
 protected:
+    std::vector<std::string> backend() override { return {}; }
     std::vector<std::string> files() override
     {
-        return {writeImage(freshFolder("hostile-peer/images") + "/plate.bmp")};
+        const std::string folder = freshFolder("hostile-peer/tools");
+        const std::string script = folder + "/tools.vtm";
+        batch_run::writeText(script,
+            "Sub Main()\r\n"
+            " Dim doc As Long, r As Long\r\n"
+            " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n"
+            " r = VtAoiMultShow(1)\r\n"
+            " r = VtBlbShow(1)\r\n"
+            " r = VtFltShow(1)\r\n"
+            " r = VtOpShow(1)\r\n"
+            " r = VtFftShow(1)\r\n"
+            " r = VtGalShow(1)\r\n"
+            " r = VtLSFltShow(1)\r\n"
+            " r = VtAoiExShow()\r\n"
+            " r = VtOutputShow(1)\r\n"
+            " r = VtBitShow(1)\r\n"
+            " r = VtSortShow(1)\r\n"
+            " r = VtRegShow(1)\r\n"
+            " r = VtTagShow(1)\r\n"
+            " Print \"tools shown\"\r\n"
+            "End Sub\r\n");
+        return {writeImage(folder + "/plate.bmp"), "-S", script, "-M", "Main"};
     }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(HostileProcess::SetUp());
+        ASSERT_TRUE(m_program->waitForOutput("tools shown", 60000)) << m_program->output();
+        const std::string active
+            = peer({"send", number(m_main), number(MSG_APP_REQUEST), number(REQ_ACTIVE_WINDOW), "0"});
+        ASSERT_EQ(active.substr(0, 2), "1 ") << active;
+        m_view = static_cast<uint32_t>(std::strtoul(active.c_str() + 2, nullptr, 10));
+        ASSERT_NE(m_view, 0u) << active;
+    }
+
+    // Every window of the program (listed by id), the desktop first; the
+    // number of its tool dialogs goes to m_dialogs.
+    std::vector<uint32_t> everyWindow()
+    {
+        const uint32_t first = (m_main & ~0xFFFFFu) | 1;
+        std::vector<uint32_t> all {desktopOf(m_main)};
+        for (const std::string& line : lines(peer({"windows", number(first), number(first + 1999)})))
+            all.push_back(static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 10)));
+        m_dialogs = 0;
+        for (const std::string& line : lines(peer({"toplevel", number(m_main)})))
+            m_dialogs += line.substr(line.find(' ') + 1) == "#32770" ? 1 : 0;
+        return all;
+    }
+
+    static std::vector<std::string> lines(const std::string& text)
+    {
+        std::vector<std::string> out;
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t end = text.find('\n', at);
+            out.push_back(text.substr(at, end - at));
+            at = end == std::string::npos ? text.size() : end + 1;
+        }
+        return out;
+    }
+
+    uint32_t m_view = 0;
+    long m_dialogs = 0;
 };
 
-// Every window of the program, every message in the ranges its windows
-// handle, with the address 16 in both parameters.
-TEST_F(HostileProcessWithImage, EveryWindowTakesEveryMessageWithAnAddress)
+// The tool events' numbers with an address in lParam, to the image view:
+// as tool events they would name the sender's memory.  Sent and posted.
+TEST_F(HostileProcessWithTools, ToolEventNumbersFromAnotherProcessReachNoTool)
 {
-    const uint32_t first = (m_main & ~0xFFFFFu) | 1;
-    // The image window is open once the program lists it.
-    std::string listed;
-    for (int i = 0; i < 500 && listed.rfind("1 1 ", 0) != 0; ++i) {
-        listed = peer({"send", number(m_main), number(MSG_APP_REQUEST), number(REQ_LIST_IMAGES), "0"});
-        if (listed.rfind("1 1 ", 0) != 0)
-            usleep(20000);
+    for (const UINT message : {TE_QUERY_CLOSE_IMAGE, TE_QUERY_CLOSE_APP, TE_DOC_FILE_IO, TE_FILE_OPENED,
+             TE_CAPTURE_PROPS, TE_UNDO_CALLBACK, TE_DRAW_OVERLAY}) {
+        SCOPED_TRACE("message " + number(message));
+        int status = -1;
+        EXPECT_EQ(peer({"send", number(m_view), number(message), "0", "16"}, &status).substr(0, 2), "1 ");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(peer({"send", number(m_view), number(message), "16", "16"}, &status).substr(0, 2), "1 ");
+        ASSERT_NO_FATAL_FAILURE(expectAnswering());
     }
-    ASSERT_EQ(listed, "1 1 \n") << m_program->output();
-    int status = -1;
-    const std::string out = peer({"sweep", number(first), number(first + 399)}, &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_EQ(out.substr(0, 8), "windows ") << out;
-    std::cout << out;
-    expectAnswering();
 }
+
+// Every message number up to 0xFFFF, sent and posted with the address 16
+// in both parameters, to every window of the program: the desktop, the
+// frame, its bars and client, the image windows and views, every tool
+// dialog and its controls, the macro editor.  One peer process per window,
+// in eight parts that run beside each other, each with a program of its
+// own.
+class EveryWindow : public HostileProcessWithTools, public testing::WithParamInterface<int> { };
+
+TEST_P(EveryWindow, TakesEveryMessageNumberWithAddresses)
+{
+    constexpr int kParts = 8;
+    const std::vector<uint32_t> windows = everyWindow();
+    ASSERT_NE(std::find(windows.begin(), windows.end(), m_main), windows.end());
+    ASSERT_NE(std::find(windows.begin(), windows.end(), m_view), windows.end());
+    EXPECT_GE(m_dialogs, 5) << "tool dialogs shown";
+    long swept = 0;
+    for (size_t i = static_cast<size_t>(GetParam()); i < windows.size(); i += kParts) {
+        SCOPED_TRACE("window " + number(windows[i]));
+        int status = -1;
+        const std::string out = peer({"sweep", number(windows[i])}, &status);
+        EXPECT_EQ(status, 0) << out << m_program->output();
+        EXPECT_EQ(out, "sent 65532 posted 8188\n");
+        ASSERT_NO_FATAL_FAILURE(expectAnswering());
+        ++swept;
+    }
+    std::cout << "windows " << swept << " of " << windows.size() << "\n";
+    // No post was dropped: each window had all of them.
+    EXPECT_EQ(m_program->output().find("posts faster than"), std::string::npos) << m_program->output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Part, EveryWindow, testing::Range(0, 8));
 
 TEST_F(HostileProcess, APeerThatReadsNoRepliesIsDroppedAndTheProgramStaysUp)
 {

@@ -692,7 +692,7 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         return HandleMacroRecord(window, wParam, lParam);
     case MSG_TOOL_NOTIFY:
-        BroadcastToolEvent(window, 1, message, wParam, lParam);
+        PassMessageToTools(window, 1, message, wParam, lParam);
         return 0;
     case WM_RENDERFORMAT:
         RenderClipboardFormat(static_cast<UINT>(wParam));

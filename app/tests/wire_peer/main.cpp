@@ -10,10 +10,15 @@
 //       such window; the text that came back, if any)
 //   wire_peer settext WINDOW TEXT
 //       sends WM_SETTEXT with the text in the frame and lParam 16
-//   wire_peer sweep FIRST LAST
-//       sends every message the program's windows handle, with the
-//       address 16 as both parameters, to every window with an id from
-//       FIRST to LAST; prints "windows N messages M"
+//   wire_peer windows FIRST LAST
+//       prints the id of every window with an id from FIRST to LAST
+//   wire_peer toplevel WINDOW
+//       prints "<id> <class>" for each top-level window of the process
+//       that owns WINDOW, as the session lists them for all processes
+//   wire_peer sweep WINDOW
+//       sends every message number up to 0xFFFF with the address 16 as
+//       both parameters to the window, then posts those below 0x2000;
+//       prints "sent N posted M"
 //   wire_peer flood WINDOW COUNT
 //       sends COUNT window queries and reads no reply; prints
 //       "sent N" when it stops (N < COUNT when the program dropped it)
@@ -33,6 +38,7 @@
 #include <vtsys/winshare.h>
 #include <vtsys/winuser.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -42,6 +48,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sqlite3.h>
 #include <sys/mman.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -152,48 +159,142 @@ int sendOne(uint32_t window, UINT message, uint64_t wParam, int64_t lParam, cons
     return 0;
 }
 
-// Sends every message of the ranges the program's windows handle, with
-// wParam and lParam 16, to every window of the program whose id lies in
-// [first, last]; prints "windows N messages M".  Messages that end windows
-// or the program by design (WM_CLOSE, WM_QUIT, the end of the session) are
-// left out.
-int sweep(uint32_t first, uint32_t last)
+// Whether a message ends a window or the program by design (closing,
+// quitting, the end of the session): a sweep leaves those out.
+bool endsByDesign(UINT m)
+{
+    return m == WM_CLOSE || m == WM_QUIT || m == WM_QUERYENDSESSION || m == WM_ENDSESSION;
+}
+
+// Prints the id of every window of the program with an id from FIRST to
+// LAST, one a line.
+int listWindows(uint32_t first, uint32_t last)
 {
     const int fd = connectToOwner(first);
     if (fd < 0)
         return 3;
-    std::vector<UINT> messages;
-    for (UINT m = 0; m < 0x600; ++m)
-        if (m != WM_CLOSE && m != WM_QUIT && m != WM_QUERYENDSESSION && m != WM_ENDSESSION)
-            messages.push_back(m);
-    for (UINT m = WM_USER + 0x7C0; m <= WM_USER + 0x7CF; ++m)
-        messages.push_back(m);
-    for (UINT m = 0x1400; m <= 0x1404; ++m)
-        messages.push_back(m);
-    for (UINT m = 0x1500; m <= 0x1511; ++m)
-        messages.push_back(m);
-    messages.push_back(20000);
     uint64_t id = 1;
-    long windows = 0, sent = 0;
     for (uint32_t window = first; window <= last; ++window) {
         Frame answer {};
         std::string text;
         if (!sendFrame(fd, frame(4, id, window, 0, 0, 0)) || !reply(fd, id++, &answer, &text))
             return 4;
-        if (answer.status != 1)
-            continue;
-        ++windows;
-        for (UINT m : messages) {
-            if (!sendFrame(fd, frame(1, id, window, m, 16, 16)) || !reply(fd, id++, &answer, &text)) {
-                std::printf("no reply from window %u to message %u\n", window, m);
-                return 4;
-            }
-            ++sent;
-        }
+        if (answer.status == 1)
+            std::printf("%u\n", window);
     }
-    std::printf("windows %ld messages %ld\n", windows, sent);
     close(fd);
     return 0;
+}
+
+// Sends every message number from 0 to 0xFFFF (but those that end windows
+// by design) to one window, wParam and lParam 16, with up to kInFlight
+// requests waiting for their replies at a time; then posts the numbers
+// below kPostedLast the same way.  Prints "sent N posted M".  The posts
+// stay below the program's bound of posts waiting from one process, so
+// that none is dropped.
+int sweep(uint32_t window)
+{
+    constexpr size_t kInFlight = 64;
+    constexpr UINT kPostedLast = 0x1FFF;
+    const int fd = connectToOwner(window);
+    if (fd < 0)
+        return 3;
+    uint64_t next = 1;
+    std::vector<uint64_t> waiting; // request ids sent, reply not yet read
+    std::vector<char> buffer(sizeof(Frame) + 65536);
+    // Reads one reply of those waiting, 20 s at most.
+    auto readReply = [&]() -> bool {
+        for (int waited = 0; waited < 20000;) {
+            pollfd p {fd, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) {
+                waited += 100;
+                continue;
+            }
+            const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
+            if (n <= 0)
+                return false;
+            Frame f {};
+            if (n < static_cast<ssize_t>(sizeof f))
+                continue;
+            std::memcpy(&f, buffer.data(), sizeof f);
+            if (f.magic != kMagic || f.kind != 3)
+                continue;
+            const auto it = std::find(waiting.begin(), waiting.end(), f.requestId);
+            if (it == waiting.end())
+                continue;
+            waiting.erase(it);
+            return true;
+        }
+        return false;
+    };
+    long sent = 0, posted = 0;
+    UINT last = 0;
+    for (UINT m = 0; m <= 0xFFFF; ++m) {
+        if (endsByDesign(m))
+            continue;
+        while (waiting.size() >= kInFlight)
+            if (!readReply()) {
+                std::printf("no reply from window %u near message %u\n", window, last);
+                return 4;
+            }
+        if (!sendFrame(fd, frame(1, next, window, m, 16, 16))) {
+            std::printf("the connection ended at message %u\n", m);
+            return 4;
+        }
+        waiting.push_back(next++);
+        last = m;
+        ++sent;
+    }
+    while (!waiting.empty())
+        if (!readReply()) {
+            std::printf("no reply from window %u near message %u\n", window, last);
+            return 4;
+        }
+    for (UINT m = 0; m <= kPostedLast; ++m) {
+        if (endsByDesign(m))
+            continue;
+        if (!sendFrame(fd, frame(2, next++, window, m, 16, 16))) {
+            std::printf("the connection ended at posted message %u\n", m);
+            return 4;
+        }
+        ++posted;
+    }
+    // A last request: its reply comes once every post was taken in.
+    Frame answer {};
+    std::string text;
+    if (!sendFrame(fd, frame(4, next, window, 0, 0, 0)) || !reply(fd, next, &answer, &text))
+        return 4;
+    std::printf("sent %ld posted %ld\n", sent, posted);
+    close(fd);
+    return 0;
+}
+
+// Prints the windows of the program's top level as the session lists them
+// for every process of the user: "<id> <class>", one a line.
+int topLevel(uint32_t anyWindow)
+{
+    sqlite3* db = nullptr;
+    const std::string path = runtimeFolder() + "/session.db";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return 3;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* q = nullptr;
+    int rc = 3;
+    if (sqlite3_prepare_v2(db, "SELECT id, class FROM windows WHERE slot = ? ORDER BY id", -1, &q, nullptr)
+        == SQLITE_OK) {
+        sqlite3_bind_int64(q, 1, anyWindow >> 20);
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            const auto* name = sqlite3_column_text(q, 1);
+            std::printf("%lld %s\n", static_cast<long long>(sqlite3_column_int64(q, 0)),
+                name ? reinterpret_cast<const char*>(name) : "-");
+        }
+        rc = 0;
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return rc;
 }
 
 int flood(uint32_t window, long count)
@@ -298,7 +399,7 @@ int shrink(uint32_t mainWindow, long rounds)
 
 int main(int argc, char** argv)
 {
-    if (argc < 4)
+    if (argc < 3)
         return 1;
     const std::string command = argv[1];
     const auto window = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 0));
@@ -308,8 +409,12 @@ int main(int argc, char** argv)
             std::strtoll(argv[5], nullptr, 0), {});
     else if (command == "settext" && argc == 4)
         rc = sendOne(window, WM_SETTEXT, 0, 16, argv[3]);
-    else if (command == "sweep" && argc == 4)
-        rc = sweep(window, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0)));
+    else if (command == "windows" && argc == 4)
+        rc = listWindows(window, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0)));
+    else if (command == "toplevel" && argc == 3)
+        rc = topLevel(window);
+    else if (command == "sweep" && argc == 3)
+        rc = sweep(window);
     else if (command == "flood" && argc == 4)
         rc = flood(window, std::strtol(argv[3], nullptr, 0));
     else if (command == "postflood" && argc == 4)
