@@ -17,15 +17,21 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -113,6 +119,8 @@ protected:
     // The backend option: a program started with -S and -M beside it is a
     // batch run.
     virtual std::vector<std::string> backend() { return {"--headless"}; }
+    // The program's limit of open descriptors; 0 leaves the test's own.
+    virtual rlim_t descriptorLimit() { return 0; }
 
     void SetUp() override
     {
@@ -120,10 +128,18 @@ protected:
         std::vector<std::string> arguments = backend();
         for (const std::string& file : files())
             arguments.push_back(file);
+        rlimit own {};
+        getrlimit(RLIMIT_NOFILE, &own);
+        if (descriptorLimit()) {
+            rlimit lower = own;
+            lower.rlim_cur = descriptorLimit();
+            setrlimit(RLIMIT_NOFILE, &lower);
+        }
         m_program = std::make_unique<Process>("VTWIN32", arguments,
             std::vector<std::string> {"HOME=" + freshFolder("hostile-peer/home"),
                 "XDG_DATA_HOME=" + freshFolder("hostile-peer/data"),
                 "XDG_CONFIG_HOME=" + freshFolder("hostile-peer/config")});
+        setrlimit(RLIMIT_NOFILE, &own);
         for (int i = 0; i < 6000 && !m_main; ++i) {
             if (!m_program->running())
                 break;
@@ -427,6 +443,78 @@ TEST_F(HostileProcess, APeerThatPostsWithoutPauseIsHeldToABoundedQueue)
     // One line for the flood, not one per dropped post.
     const std::string& text = m_program->output();
     EXPECT_EQ(text.find(warning), text.rfind(warning)) << text;
+}
+
+// The processor time (user and system) a process has used, in ms.
+long processorMs(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14)
+            ticks += std::stol(field);
+    return ticks * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// The program with few descriptors (256), so that peers can hold more
+// connections than it has descriptors for.
+class HostileProcessWithFewDescriptors : public HostileProcess {
+protected:
+    rlim_t descriptorLimit() override { return 256; }
+};
+
+TEST_F(HostileProcessWithFewDescriptors, PeersHoldingMoreConnectionsThanItTakesLeaveItResponsiveAndIdle)
+{
+    struct Case {
+        int processes;
+        long connectionsEach;
+        bool answersMeanwhile; // a query of yet another process
+    };
+    // One process with far more connections than the program has
+    // descriptors: held to the bound of one process, the program answers
+    // others.  Twelve that each stay within that bound and together hold
+    // more than the program has descriptors: held to the bound of all, new
+    // connections are closed until theirs end.  Neither spins the program.
+    for (const Case c : {Case {1, 2000, true}, Case {12, 30, false}}) {
+        SCOPED_TRACE(number(c.processes) + " processes of " + number(c.connectionsEach) + " connections");
+        std::vector<std::unique_ptr<Process>> holders;
+        for (int i = 0; i < c.processes; ++i)
+            holders.push_back(std::make_unique<Process>(
+                "wire_peer", std::vector<std::string> {"hold", number(m_main), number(c.connectionsEach), "60"}));
+        for (auto& holder : holders)
+            ASSERT_TRUE(holder->waitForOutput("holding ", 60000)) << holder->output();
+        const long before = processorMs(m_program->pid());
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 8; ++i) {
+            const auto asked = std::chrono::steady_clock::now();
+            if (c.answersMeanwhile)
+                ASSERT_NO_FATAL_FAILURE(expectAnswering());
+            else
+                peer({"send", number(m_main), number(MSG_APP_REQUEST), number(REQ_INTERFACE_VERSION), "1"});
+            EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1)) << "a query answered late";
+            usleep(250000);
+        }
+        const long wallMs
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        const long usedMs = processorMs(m_program->pid()) - before;
+        std::cout << "processor " << usedMs << " ms in " << wallMs << " ms\n";
+        EXPECT_LT(usedMs, wallMs / 4) << "the program is busy while the connections wait";
+        holders.clear(); // ends the holders: their connections close
+        const auto asked = std::chrono::steady_clock::now();
+        for (int i = 0; i < 100
+             && peer({"send", number(m_main), number(MSG_APP_REQUEST), number(REQ_INTERFACE_VERSION), "1"})
+                 != "1 41 \n";
+             ++i)
+            usleep(20000);
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2)) << "no answer once they ended";
+    }
+    const std::string& text = m_program->output();
+    EXPECT_NE(text.find("holds as many connections as one process may"), std::string::npos) << text;
+    EXPECT_NE(text.find("other processes hold as many connections as are taken"), std::string::npos) << text;
+    expectAnswering();
 }
 
 TEST_F(HostileProcess, APacketShrunkDuringTheReadIsRefused)

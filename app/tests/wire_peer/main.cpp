@@ -19,6 +19,9 @@
 //       sends every message number up to 0xFFFF with the address 16 as
 //       both parameters to the window, then posts those below 0x2000;
 //       prints "sent N posted M"
+//   wire_peer hold WINDOW COUNT SECONDS
+//       opens up to COUNT connections to the window's owner and keeps them
+//       idle for SECONDS; prints "holding N" once they are open
 //   wire_peer flood WINDOW COUNT
 //       sends COUNT window queries and reads no reply; prints
 //       "sent N" when it stops (N < COUNT when the program dropped it)
@@ -50,6 +53,7 @@
 #include <string>
 #include <sqlite3.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -297,6 +301,44 @@ int topLevel(uint32_t anyWindow)
     return rc;
 }
 
+// Opens up to COUNT connections to the owner of the window (as many as the
+// program lets wait or takes within a few seconds), prints "holding N" and
+// keeps them, idle, for SECONDS.
+int hold(uint32_t window, long count, long seconds)
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    const std::string path = runtimeFolder() + "/s" + std::to_string(window >> 20);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), std::min(path.size() + 1, sizeof addr.sun_path - 1));
+    std::vector<int> held;
+    int refusals = 0;
+    while (static_cast<long>(held.size()) < count && refusals < 300) {
+        const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            break;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            held.push_back(fd);
+            continue;
+        }
+        close(fd);
+        if (errno != EAGAIN)
+            break;
+        ++refusals; // the queue of waiting connections is full
+        usleep(10000);
+    }
+    std::printf("holding %zu\n", held.size());
+    std::fflush(stdout);
+    sleep(static_cast<unsigned>(seconds));
+    for (int fd : held)
+        close(fd);
+    return 0;
+}
+
 int flood(uint32_t window, long count)
 {
     const int fd = connectToOwner(window);
@@ -415,6 +457,8 @@ int main(int argc, char** argv)
         rc = topLevel(window);
     else if (command == "sweep" && argc == 3)
         rc = sweep(window);
+    else if (command == "hold" && argc == 5)
+        rc = hold(window, std::strtol(argv[3], nullptr, 0), std::strtol(argv[4], nullptr, 0));
     else if (command == "flood" && argc == 4)
         rc = flood(window, std::strtol(argv[3], nullptr, 0));
     else if (command == "postflood" && argc == 4)
