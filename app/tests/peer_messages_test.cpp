@@ -517,6 +517,65 @@ TEST_F(HostileProcessWithFewDescriptors, PeersHoldingMoreConnectionsThanItTakesL
     expectAnswering();
 }
 
+// A batch run takes no hand-over of files or macros from another process
+// and no wait that only another process could end: its macro runs to its
+// end, opens no file, and the run ends with status 0.
+TEST(HostileProcessBesideABatchRun, HandOversAndWaitsOfAnotherProcessAreRefused)
+{
+    const std::string folder = freshFolder("hostile-peer/batch");
+    const std::string image = writeImage(folder + "/plate.bmp");
+    const std::string script = folder + "/batch.vtm";
+    batch_run::writeText(script,
+        "Sub Main()\r\n"
+        " Dim i As Long, r As Long, d As Long\r\n"
+        " Print \"started\"\r\n"
+        " For i = 1 To 15\r\n"
+        "  r = VtMacroWait(2)\r\n"
+        " Next\r\n"
+        " r = VtDocGet(1, -3, d)\r\n"
+        " Print \"finished, active image \" & CStr(r)\r\n"
+        "End Sub\r\n"
+        "Sub Other()\r\n"
+        " Print \"the other macro\"\r\n"
+        "End Sub\r\n");
+    Process program("VTWIN32", {"--headless", "-S", script, "-M", "Main"},
+        {"HOME=" + freshFolder("hostile-peer/batch/home"), "XDG_DATA_HOME=" + freshFolder("hostile-peer/batch/data"),
+            "XDG_CONFIG_HOME=" + freshFolder("hostile-peer/batch/config")});
+    ASSERT_TRUE(program.waitForOutput("started", 60000)) << program.output();
+    const std::string found = peer({"find", number(static_cast<uint64_t>(program.pid()))});
+    const auto main = static_cast<uint32_t>(std::strtoul(found.c_str(), nullptr, 10));
+    ASSERT_NE(main, 0u) << found;
+    struct Case {
+        UINT message;
+        const char* first;  // text of the wParam atom, "-" for none
+        const char* second; // text of the lParam atom
+    };
+    const Case handOvers[] = {
+        {MSG_OPEN_SCRIPT_ATOM, "-", "-"},
+        {MSG_OPEN_SCRIPT_ATOM, script.c_str(), "Other"},
+        {MSG_OPEN_FILE_ATOM, image.c_str(), "-"},
+    };
+    for (const Case& c : handOvers) {
+        SCOPED_TRACE(number(c.message) + " " + c.first + " " + c.second);
+        EXPECT_EQ(peer({"handover", number(main), number(c.message), c.first, c.second}), "1 0 \n");
+    }
+    // A wait without a text (modes 0 and 2), sent and posted.
+    for (const char* mode : {"0", "2"}) {
+        EXPECT_EQ(peer({"send", number(main), number(MSG_MACRO_MESSAGE), mode, "0"}), "1 0 \n");
+        int status = -1;
+        peer({"post", number(main), number(MSG_MACRO_MESSAGE), mode, "0"}, &status);
+        EXPECT_EQ(status, 0);
+    }
+    EXPECT_EQ(program.wait(60000), 0) << program.output();
+    const std::string& text = program.output();
+    EXPECT_NE(text.find("finished, active image -6"), std::string::npos) << text;
+    EXPECT_EQ(text.find("the other macro"), std::string::npos) << text;
+    EXPECT_NE(text.find("a batch run opens no macro that another process hands over; refused."), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("a batch run opens no file that another process hands over; refused."), std::string::npos)
+        << text;
+}
+
 TEST_F(HostileProcess, APacketShrunkDuringTheReadIsRefused)
 {
     int status = -1;

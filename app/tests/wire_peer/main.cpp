@@ -8,6 +8,8 @@
 //       them) with the raw parameters and prints the reply:
 //       "<status> <result> <text>" (status 1 delivered, 2 refused, 0 no
 //       such window; the text that came back, if any)
+//   wire_peer post WINDOW MESSAGE WPARAM LPARAM
+//       posts the message with the raw parameters
 //   wire_peer settext WINDOW TEXT
 //       sends WM_SETTEXT with the text in the frame and lParam 16
 //   wire_peer windows FIRST LAST
@@ -22,6 +24,11 @@
 //   wire_peer hold WINDOW COUNT SECONDS
 //       opens up to COUNT connections to the window's owner and keeps them
 //       idle for SECONDS; prints "holding N" once they are open
+//   wire_peer find PID
+//       prints the id of the main window of the process PID
+//   wire_peer handover WINDOW MESSAGE TEXT1 TEXT2
+//       sends MESSAGE with the global atoms of the texts ("-": 0) as wParam
+//       and lParam, as a later start hands its files and macro over
 //   wire_peer flood WINDOW COUNT
 //       sends COUNT window queries and reads no reply; prints
 //       "sent N" when it stops (N < COUNT when the program dropped it)
@@ -159,6 +166,21 @@ int sendOne(uint32_t window, UINT message, uint64_t wParam, int64_t lParam, cons
     if (!reply(fd, 1, &answer, &back))
         return 4;
     std::printf("%u %lld %s\n", answer.status, static_cast<long long>(answer.result), back.c_str());
+    close(fd);
+    return 0;
+}
+
+// Posts the message with the raw parameters; a query after it comes back
+// once the post was taken in.
+int postOne(uint32_t window, UINT message, uint64_t wParam, int64_t lParam)
+{
+    const int fd = connectToOwner(window);
+    if (fd < 0 || !sendFrame(fd, frame(2, 1, window, message, wParam, lParam)))
+        return 3;
+    Frame answer {};
+    std::string text;
+    if (!sendFrame(fd, frame(4, 2, window, 0, 0, 0)) || !reply(fd, 2, &answer, &text))
+        return 4;
     close(fd);
     return 0;
 }
@@ -339,6 +361,48 @@ int hold(uint32_t window, long count, long seconds)
     return 0;
 }
 
+// Prints the id of the main window (class AfxMDIFrame) of the process PID,
+// as the session lists it; a batch run publishes it nowhere else.
+int findMain(long pid)
+{
+    for (int i = 0; i < 500; ++i, usleep(20000)) {
+        sqlite3* db = nullptr;
+        const std::string path = runtimeFolder() + "/session.db";
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            continue;
+        }
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* q = nullptr;
+        long long found = 0;
+        if (sqlite3_prepare_v2(db,
+                "SELECT w.id FROM windows w JOIN procs p ON p.slot = w.slot WHERE p.pid = ? AND w.class = "
+                "'AfxMDIFrame'",
+                -1, &q, nullptr)
+            == SQLITE_OK) {
+            sqlite3_bind_int64(q, 1, pid);
+            if (sqlite3_step(q) == SQLITE_ROW)
+                found = sqlite3_column_int64(q, 0);
+        }
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+        if (found) {
+            std::printf("%lld\n", found);
+            return 0;
+        }
+    }
+    return 3;
+}
+
+// Sends MESSAGE with the atoms of the two texts ("-": none, atom 0) as its
+// parameters, as a later start hands its command line over.
+int handOver(uint32_t window, UINT message, const char* first, const char* second)
+{
+    const auto atomOf
+        = [](const char* text) -> int64_t { return std::strcmp(text, "-") == 0 ? 0 : GlobalAddAtom(text); };
+    return sendOne(window, message, static_cast<uint64_t>(atomOf(first)), atomOf(second), {});
+}
+
 int flood(uint32_t window, long count)
 {
     const int fd = connectToOwner(window);
@@ -449,6 +513,9 @@ int main(int argc, char** argv)
     if (command == "send" && argc == 6)
         rc = sendOne(window, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)), std::strtoull(argv[4], nullptr, 0),
             std::strtoll(argv[5], nullptr, 0), {});
+    else if (command == "post" && argc == 6)
+        rc = postOne(window, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)), std::strtoull(argv[4], nullptr, 0),
+            std::strtoll(argv[5], nullptr, 0));
     else if (command == "settext" && argc == 4)
         rc = sendOne(window, WM_SETTEXT, 0, 16, argv[3]);
     else if (command == "windows" && argc == 4)
@@ -459,6 +526,10 @@ int main(int argc, char** argv)
         rc = sweep(window);
     else if (command == "hold" && argc == 5)
         rc = hold(window, std::strtol(argv[3], nullptr, 0), std::strtol(argv[4], nullptr, 0));
+    else if (command == "find" && argc == 3)
+        rc = findMain(std::strtol(argv[2], nullptr, 0));
+    else if (command == "handover" && argc == 6)
+        rc = handOver(window, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)), argv[4], argv[5]);
     else if (command == "flood" && argc == 4)
         rc = flood(window, std::strtol(argv[3], nullptr, 0));
     else if (command == "postflood" && argc == 4)
