@@ -9,6 +9,7 @@
 #include "test_paths.h"
 
 #include "vtproto/appmsg.h"
+#include "vtproto/toolproto.h"
 
 #include <vtsys/winshare.h>
 #include <vtsys/winuser.h>
@@ -16,14 +17,21 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -106,19 +114,32 @@ std::string writeImage(const std::string& path)
 
 class HostileProcess : public testing::Test {
 protected:
-    // What the program is started with besides --headless.
+    // What the program is started with besides the backend option.
     virtual std::vector<std::string> files() { return {}; }
+    // The backend option: a program started with -S and -M beside it is a
+    // batch run.
+    virtual std::vector<std::string> backend() { return {"--headless"}; }
+    // The program's limit of open descriptors; 0 leaves the test's own.
+    virtual rlim_t descriptorLimit() { return 0; }
 
     void SetUp() override
     {
         const std::string folder = freshFolder("hostile-peer");
-        std::vector<std::string> arguments {"--headless"};
+        std::vector<std::string> arguments = backend();
         for (const std::string& file : files())
             arguments.push_back(file);
+        rlimit own {};
+        getrlimit(RLIMIT_NOFILE, &own);
+        if (descriptorLimit()) {
+            rlimit lower = own;
+            lower.rlim_cur = descriptorLimit();
+            setrlimit(RLIMIT_NOFILE, &lower);
+        }
         m_program = std::make_unique<Process>("VTWIN32", arguments,
             std::vector<std::string> {"HOME=" + freshFolder("hostile-peer/home"),
                 "XDG_DATA_HOME=" + freshFolder("hostile-peer/data"),
                 "XDG_CONFIG_HOME=" + freshFolder("hostile-peer/config")});
+        setrlimit(RLIMIT_NOFILE, &own);
         for (int i = 0; i < 6000 && !m_main; ++i) {
             if (!m_program->running())
                 break;
@@ -243,35 +264,124 @@ TEST_F(HostileProcess, EveryMessageWithAnAddressIsMarshalledOrRefused)
     expectAnswering();
 }
 
-// The program with an image open: its image window and view too.
-class HostileProcessWithImage : public HostileProcess {
+// The program with an image file and an image of a macro, the tool dialogs
+// that macros show and the macro editor: an interactive start (headless through its environment)
+// that runs the macro and stays up.
+class HostileProcessWithTools : public HostileProcess {
 protected:
+    std::vector<std::string> backend() override { return {}; }
     std::vector<std::string> files() override
     {
-        return {writeImage(freshFolder("hostile-peer/images") + "/plate.bmp")};
+        const std::string folder = freshFolder("hostile-peer/tools");
+        const std::string script = folder + "/tools.vtm";
+        batch_run::writeText(script,
+            "Sub Main()\r\n"
+            " Dim doc As Long, r As Long\r\n"
+            " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n"
+            " r = VtAoiMultShow(1)\r\n"
+            " r = VtBlbShow(1)\r\n"
+            " r = VtFltShow(1)\r\n"
+            " r = VtOpShow(1)\r\n"
+            " r = VtFftShow(1)\r\n"
+            " r = VtGalShow(1)\r\n"
+            " r = VtLSFltShow(1)\r\n"
+            " r = VtAoiExShow()\r\n"
+            " r = VtOutputShow(1)\r\n"
+            " r = VtBitShow(1)\r\n"
+            " r = VtSortShow(1)\r\n"
+            " r = VtRegShow(1)\r\n"
+            " r = VtTagShow(1)\r\n"
+            " Print \"tools shown\"\r\n"
+            "End Sub\r\n");
+        return {writeImage(folder + "/plate.bmp"), "-S", script, "-M", "Main"};
     }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(HostileProcess::SetUp());
+        ASSERT_TRUE(m_program->waitForOutput("tools shown", 60000)) << m_program->output();
+        const std::string active
+            = peer({"send", number(m_main), number(MSG_APP_REQUEST), number(REQ_ACTIVE_WINDOW), "0"});
+        ASSERT_EQ(active.substr(0, 2), "1 ") << active;
+        m_view = static_cast<uint32_t>(std::strtoul(active.c_str() + 2, nullptr, 10));
+        ASSERT_NE(m_view, 0u) << active;
+    }
+
+    // Every window of the program (listed by id), the desktop first; the
+    // number of its tool dialogs goes to m_dialogs.
+    std::vector<uint32_t> everyWindow()
+    {
+        const uint32_t first = (m_main & ~0xFFFFFu) | 1;
+        std::vector<uint32_t> all {desktopOf(m_main)};
+        for (const std::string& line : lines(peer({"windows", number(first), number(first + 1999)})))
+            all.push_back(static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 10)));
+        m_dialogs = 0;
+        for (const std::string& line : lines(peer({"toplevel", number(m_main)})))
+            m_dialogs += line.substr(line.find(' ') + 1) == "#32770" ? 1 : 0;
+        return all;
+    }
+
+    static std::vector<std::string> lines(const std::string& text)
+    {
+        std::vector<std::string> out;
+        size_t at = 0;
+        while (at < text.size()) {
+            const size_t end = text.find('\n', at);
+            out.push_back(text.substr(at, end - at));
+            at = end == std::string::npos ? text.size() : end + 1;
+        }
+        return out;
+    }
+
+    uint32_t m_view = 0;
+    long m_dialogs = 0;
 };
 
-// Every window of the program, every message in the ranges its windows
-// handle, with the address 16 in both parameters.
-TEST_F(HostileProcessWithImage, EveryWindowTakesEveryMessageWithAnAddress)
+// The tool events' numbers with an address in lParam, to the image view:
+// as tool events they would name the sender's memory.  Sent and posted.
+TEST_F(HostileProcessWithTools, ToolEventNumbersFromAnotherProcessReachNoTool)
 {
-    const uint32_t first = (m_main & ~0xFFFFFu) | 1;
-    // The image window is open once the program lists it.
-    std::string listed;
-    for (int i = 0; i < 500 && listed.rfind("1 1 ", 0) != 0; ++i) {
-        listed = peer({"send", number(m_main), number(MSG_APP_REQUEST), number(REQ_LIST_IMAGES), "0"});
-        if (listed.rfind("1 1 ", 0) != 0)
-            usleep(20000);
+    for (const UINT message : {TE_QUERY_CLOSE_IMAGE, TE_QUERY_CLOSE_APP, TE_DOC_FILE_IO, TE_FILE_OPENED,
+             TE_CAPTURE_PROPS, TE_UNDO_CALLBACK, TE_DRAW_OVERLAY}) {
+        SCOPED_TRACE("message " + number(message));
+        int status = -1;
+        EXPECT_EQ(peer({"send", number(m_view), number(message), "0", "16"}, &status).substr(0, 2), "1 ");
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(peer({"send", number(m_view), number(message), "16", "16"}, &status).substr(0, 2), "1 ");
+        ASSERT_NO_FATAL_FAILURE(expectAnswering());
     }
-    ASSERT_EQ(listed, "1 1 \n") << m_program->output();
-    int status = -1;
-    const std::string out = peer({"sweep", number(first), number(first + 399)}, &status);
-    EXPECT_EQ(status, 0) << out;
-    EXPECT_EQ(out.substr(0, 8), "windows ") << out;
-    std::cout << out;
-    expectAnswering();
 }
+
+// Every message number up to 0xFFFF, sent and posted with the address 16
+// in both parameters, to every window of the program: the desktop, the
+// frame, its bars and client, the image windows and views, every tool
+// dialog and its controls, the macro editor.  One peer process per window,
+// in eight parts that run beside each other, each with a program of its
+// own.
+class EveryWindow : public HostileProcessWithTools, public testing::WithParamInterface<int> { };
+
+TEST_P(EveryWindow, TakesEveryMessageNumberWithAddresses)
+{
+    constexpr int kParts = 8;
+    const std::vector<uint32_t> windows = everyWindow();
+    ASSERT_NE(std::find(windows.begin(), windows.end(), m_main), windows.end());
+    ASSERT_NE(std::find(windows.begin(), windows.end(), m_view), windows.end());
+    EXPECT_GE(m_dialogs, 5) << "tool dialogs shown";
+    long swept = 0;
+    for (size_t i = static_cast<size_t>(GetParam()); i < windows.size(); i += kParts) {
+        SCOPED_TRACE("window " + number(windows[i]));
+        int status = -1;
+        const std::string out = peer({"sweep", number(windows[i])}, &status);
+        EXPECT_EQ(status, 0) << out << m_program->output();
+        EXPECT_EQ(out, "sent 65532 posted 8188\n");
+        ASSERT_NO_FATAL_FAILURE(expectAnswering());
+        ++swept;
+    }
+    std::cout << "windows " << swept << " of " << windows.size() << "\n";
+    // No post was dropped: each window had all of them.
+    EXPECT_EQ(m_program->output().find("posts faster than"), std::string::npos) << m_program->output();
+}
+
+INSTANTIATE_TEST_SUITE_P(Part, EveryWindow, testing::Range(0, 8));
 
 TEST_F(HostileProcess, APeerThatReadsNoRepliesIsDroppedAndTheProgramStaysUp)
 {
@@ -333,6 +443,137 @@ TEST_F(HostileProcess, APeerThatPostsWithoutPauseIsHeldToABoundedQueue)
     // One line for the flood, not one per dropped post.
     const std::string& text = m_program->output();
     EXPECT_EQ(text.find(warning), text.rfind(warning)) << text;
+}
+
+// The processor time (user and system) a process has used, in ms.
+long processorMs(pid_t pid)
+{
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::istringstream fields(text.substr(text.rfind(')') + 2));
+    std::string field;
+    long ticks = 0;
+    for (int i = 3; i <= 15 && fields >> field; ++i)
+        if (i >= 14)
+            ticks += std::stol(field);
+    return ticks * 1000 / sysconf(_SC_CLK_TCK);
+}
+
+// The program with few descriptors (256), so that peers can hold more
+// connections than it has descriptors for.
+class HostileProcessWithFewDescriptors : public HostileProcess {
+protected:
+    rlim_t descriptorLimit() override { return 256; }
+};
+
+TEST_F(HostileProcessWithFewDescriptors, PeersHoldingMoreConnectionsThanItTakesLeaveItResponsiveAndIdle)
+{
+    struct Case {
+        int processes;
+        long connectionsEach;
+        bool answersMeanwhile; // a query of yet another process
+    };
+    // One process with far more connections than the program has
+    // descriptors: held to the bound of one process, the program answers
+    // others.  Twelve that each stay within that bound and together hold
+    // more than the program has descriptors: held to the bound of all, new
+    // connections are closed until theirs end.  Neither spins the program.
+    for (const Case c : {Case {1, 2000, true}, Case {12, 30, false}}) {
+        SCOPED_TRACE(number(c.processes) + " processes of " + number(c.connectionsEach) + " connections");
+        std::vector<std::unique_ptr<Process>> holders;
+        for (int i = 0; i < c.processes; ++i)
+            holders.push_back(std::make_unique<Process>(
+                "wire_peer", std::vector<std::string> {"hold", number(m_main), number(c.connectionsEach), "60"}));
+        for (auto& holder : holders)
+            ASSERT_TRUE(holder->waitForOutput("holding ", 60000)) << holder->output();
+        const long before = processorMs(m_program->pid());
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 8; ++i) {
+            const auto asked = std::chrono::steady_clock::now();
+            if (c.answersMeanwhile)
+                ASSERT_NO_FATAL_FAILURE(expectAnswering());
+            else
+                peer({"send", number(m_main), number(MSG_APP_REQUEST), number(REQ_INTERFACE_VERSION), "1"});
+            EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(1)) << "a query answered late";
+            usleep(250000);
+        }
+        const long wallMs
+            = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+        const long usedMs = processorMs(m_program->pid()) - before;
+        std::cout << "processor " << usedMs << " ms in " << wallMs << " ms\n";
+        EXPECT_LT(usedMs, wallMs / 4) << "the program is busy while the connections wait";
+        holders.clear(); // ends the holders: their connections close
+        const auto asked = std::chrono::steady_clock::now();
+        for (int i = 0; i < 100
+             && peer({"send", number(m_main), number(MSG_APP_REQUEST), number(REQ_INTERFACE_VERSION), "1"})
+                 != "1 41 \n";
+             ++i)
+            usleep(20000);
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::seconds(2)) << "no answer once they ended";
+    }
+    const std::string& text = m_program->output();
+    EXPECT_NE(text.find("holds as many connections as one process may"), std::string::npos) << text;
+    EXPECT_NE(text.find("other processes hold as many connections as are taken"), std::string::npos) << text;
+    expectAnswering();
+}
+
+// A batch run takes no hand-over of files or macros from another process
+// and no wait that only another process could end: its macro runs to its
+// end, opens no file, and the run ends with status 0.
+TEST(HostileProcessBesideABatchRun, HandOversAndWaitsOfAnotherProcessAreRefused)
+{
+    const std::string folder = freshFolder("hostile-peer/batch");
+    const std::string image = writeImage(folder + "/plate.bmp");
+    const std::string script = folder + "/batch.vtm";
+    batch_run::writeText(script,
+        "Sub Main()\r\n"
+        " Dim i As Long, r As Long, d As Long\r\n"
+        " Print \"started\"\r\n"
+        " For i = 1 To 15\r\n"
+        "  r = VtMacroWait(2)\r\n"
+        " Next\r\n"
+        " r = VtDocGet(1, -3, d)\r\n"
+        " Print \"finished, active image \" & CStr(r)\r\n"
+        "End Sub\r\n"
+        "Sub Other()\r\n"
+        " Print \"the other macro\"\r\n"
+        "End Sub\r\n");
+    Process program("VTWIN32", {"--headless", "-S", script, "-M", "Main"},
+        {"HOME=" + freshFolder("hostile-peer/batch/home"), "XDG_DATA_HOME=" + freshFolder("hostile-peer/batch/data"),
+            "XDG_CONFIG_HOME=" + freshFolder("hostile-peer/batch/config")});
+    ASSERT_TRUE(program.waitForOutput("started", 60000)) << program.output();
+    const std::string found = peer({"find", number(static_cast<uint64_t>(program.pid()))});
+    const auto main = static_cast<uint32_t>(std::strtoul(found.c_str(), nullptr, 10));
+    ASSERT_NE(main, 0u) << found;
+    struct Case {
+        UINT message;
+        const char* first;  // text of the wParam atom, "-" for none
+        const char* second; // text of the lParam atom
+    };
+    const Case handOvers[] = {
+        {MSG_OPEN_SCRIPT_ATOM, "-", "-"},
+        {MSG_OPEN_SCRIPT_ATOM, script.c_str(), "Other"},
+        {MSG_OPEN_FILE_ATOM, image.c_str(), "-"},
+    };
+    for (const Case& c : handOvers) {
+        SCOPED_TRACE(number(c.message) + " " + c.first + " " + c.second);
+        EXPECT_EQ(peer({"handover", number(main), number(c.message), c.first, c.second}), "1 0 \n");
+    }
+    // A wait without a text (modes 0 and 2), sent and posted.
+    for (const char* mode : {"0", "2"}) {
+        EXPECT_EQ(peer({"send", number(main), number(MSG_MACRO_MESSAGE), mode, "0"}), "1 0 \n");
+        int status = -1;
+        peer({"post", number(main), number(MSG_MACRO_MESSAGE), mode, "0"}, &status);
+        EXPECT_EQ(status, 0);
+    }
+    EXPECT_EQ(program.wait(60000), 0) << program.output();
+    const std::string& text = program.output();
+    EXPECT_NE(text.find("finished, active image -6"), std::string::npos) << text;
+    EXPECT_EQ(text.find("the other macro"), std::string::npos) << text;
+    EXPECT_NE(text.find("a batch run opens no macro that another process hands over; refused."), std::string::npos)
+        << text;
+    EXPECT_NE(text.find("a batch run opens no file that another process hands over; refused."), std::string::npos)
+        << text;
 }
 
 TEST_F(HostileProcess, APacketShrunkDuringTheReadIsRefused)

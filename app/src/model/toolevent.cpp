@@ -175,6 +175,13 @@ int BroadcastToolEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM 
     return handled;
 }
 
+int PassMessageToTools(HWND window, int flag, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (vtsysMessageSenderProcess() != 0)
+        return 0;
+    return BroadcastToolEvent(window, flag, message, wParam, lParam);
+}
+
 int SendToActiveSlot(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
     if (!events().frontWindow || !used(events().activeSlot) || events().shuttingDown)

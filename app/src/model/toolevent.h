@@ -17,6 +17,12 @@ int RegisterToolClient(HWND window, int type, ToolClientProc procedure);
 int UnregisterToolClient(HWND ignored, int slot);
 void SetToolSlotWindow(HWND window, int slot);
 int BroadcastToolEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam);
+// Passes a window message that a window procedure is handling on to the
+// tools, with its own parameters, as BroadcastToolEvent does; a message of
+// another process reaches no tool (0).  Tool events come from this process
+// only: another process's message may carry a tool event's number, and its
+// parameters are the sender's, addresses of nothing here.
+int PassMessageToTools(HWND window, int flag, UINT message, WPARAM wParam, LPARAM lParam);
 int SendToActiveSlot(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam);
 int CallSlotClient(int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
 

@@ -466,7 +466,7 @@ LRESULT CVtwinView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     }
     case VIEW_REDRAW:
     case VIEW_REFRESH:
-        BroadcastToolEvent(self, 1, msg, wParam, lParam);
+        PassMessageToTools(self, 1, msg, wParam, lParam);
         return 0;
     case VIEW_FRAME_TO_AOI:
         sendOutlineRect(self, REQ_SET_AOI);
@@ -485,7 +485,7 @@ LRESULT CVtwinView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             return appfw::View::windowProc(msg, wParam, lParam);
         if (msg == WM_CREATE || msg == WM_NCCREATE || msg == WM_NCDESTROY || msg == WM_COMMAND)
             return appfw::View::windowProc(msg, wParam, lParam);
-        BroadcastToolEvent(self, 1, msg, wParam, lParam);
+        PassMessageToTools(self, 1, msg, wParam, lParam);
         return appfw::View::windowProc(msg, wParam, lParam);
     }
 }

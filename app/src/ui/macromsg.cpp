@@ -169,18 +169,21 @@ HWND createWaitWindow(HWND mainWindow, const char* text)
 
 LRESULT macroMessage(HWND mainWindow, WPARAM wParam, LPARAM lParam)
 {
+    const auto signedParam = static_cast<LONG_PTR>(wParam);
+    const bool endsWait = lParam == 0 && signedParam < 0;
+    // Another process can end a wait, never start one nor show a message:
+    // a wait it started would hold the running macro until some process
+    // ended it (a batch run has nobody else), and its text would be an
+    // address of the sender.  The wait id the macro took stays its own.
+    if (!endsWait && vtsysMessageSenderProcess() != 0)
+        return 0;
     const int waitId = macroMessages().waitId;
     macroMessages().waitId = -1;
-    const auto signedParam = static_cast<LONG_PTR>(wParam);
-    if (lParam == 0 && signedParam < 0) {
+    if (endsWait) {
         if (IsNestedLoopRunning())
             SetNestedLoopStopCode(signedParam == -1 ? kStopAll : static_cast<int>(signedParam & 0xFFFF));
         return 0;
     }
-    // The text is an address of the sender: another process can end a wait
-    // (above) or start one without a text, never have its address read.
-    if (lParam && vtsysMessageSenderProcess() != 0)
-        return 0;
     const char* text = lParam ? reinterpret_cast<const char*>(lParam) : "";
     const int mode = static_cast<int>(wParam & 0xF);
     const WPARAM style = wParam & ~static_cast<WPARAM>(0xF);

@@ -42,6 +42,7 @@
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 extern "C" void vtsysCancelModalWindows(void);
 
@@ -305,6 +306,18 @@ bool entryEnabled(const MenuItemEntry& entry, int image, DWORD typeBit, bool seq
             return false;
     }
     return true;
+}
+
+// Says once for each kind that a batch run refused another process's
+// hand-over of a file or a macro.
+void refuseHandOver(UINT message)
+{
+    static bool saidFile = false, saidScript = false;
+    bool& said = message == MSG_OPEN_FILE_ATOM ? saidFile : saidScript;
+    if (std::exchange(said, true))
+        return;
+    std::fprintf(stderr, "%s: a batch run opens no %s that another process hands over; refused.\n",
+        GetAppName().c_str(), message == MSG_OPEN_FILE_ATOM ? "file" : "macro");
 }
 
 // The bars' docking sides, order, visibility and floating places.
@@ -710,8 +723,16 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
         OpenDroppedFiles(reinterpret_cast<HANDLE>(wParam));
         return 0;
     case MSG_OPEN_FILE_ATOM:
-        return OpenFileFromAtom(window, static_cast<ATOM>(wParam));
     case MSG_OPEN_SCRIPT_ATOM:
+        // A batch run takes no hand-over: it runs the macro of its own
+        // command line (handed over from inside), and no later start is
+        // sent to it.  Another process's files and macros are refused.
+        if (IsBatchRun() && vtsysMessageSenderProcess() != 0) {
+            refuseHandOver(message);
+            return 0;
+        }
+        if (message == MSG_OPEN_FILE_ATOM)
+            return OpenFileFromAtom(window, static_cast<ATOM>(wParam));
         return OpenScriptFromAtoms(window, static_cast<ATOM>(wParam), static_cast<ATOM>(lParam));
     case MSG_APP_REQUEST:
         return DispatchAppRequest(window, wParam, lParam);
@@ -722,7 +743,7 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
             return 0;
         return HandleMacroRecord(window, wParam, lParam);
     case MSG_TOOL_NOTIFY:
-        BroadcastToolEvent(window, 1, message, wParam, lParam);
+        PassMessageToTools(window, 1, message, wParam, lParam);
         return 0;
     case WM_RENDERFORMAT:
         RenderClipboardFormat(static_cast<UINT>(wParam));

@@ -8,12 +8,27 @@
 //       them) with the raw parameters and prints the reply:
 //       "<status> <result> <text>" (status 1 delivered, 2 refused, 0 no
 //       such window; the text that came back, if any)
+//   wire_peer post WINDOW MESSAGE WPARAM LPARAM
+//       posts the message with the raw parameters
 //   wire_peer settext WINDOW TEXT
 //       sends WM_SETTEXT with the text in the frame and lParam 16
-//   wire_peer sweep FIRST LAST
-//       sends every message the program's windows handle, with the
-//       address 16 as both parameters, to every window with an id from
-//       FIRST to LAST; prints "windows N messages M"
+//   wire_peer windows FIRST LAST
+//       prints the id of every window with an id from FIRST to LAST
+//   wire_peer toplevel WINDOW
+//       prints "<id> <class>" for each top-level window of the process
+//       that owns WINDOW, as the session lists them for all processes
+//   wire_peer sweep WINDOW
+//       sends every message number up to 0xFFFF with the address 16 as
+//       both parameters to the window, then posts those below 0x2000;
+//       prints "sent N posted M"
+//   wire_peer hold WINDOW COUNT SECONDS
+//       opens up to COUNT connections to the window's owner and keeps them
+//       idle for SECONDS; prints "holding N" once they are open
+//   wire_peer find PID
+//       prints the id of the main window of the process PID
+//   wire_peer handover WINDOW MESSAGE TEXT1 TEXT2
+//       sends MESSAGE with the global atoms of the texts ("-": 0) as wParam
+//       and lParam, as a later start hands its files and macro over
 //   wire_peer flood WINDOW COUNT
 //       sends COUNT window queries and reads no reply; prints
 //       "sent N" when it stops (N < COUNT when the program dropped it)
@@ -33,6 +48,7 @@
 #include <vtsys/winshare.h>
 #include <vtsys/winuser.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
@@ -42,7 +58,9 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <string>
+#include <sqlite3.h>
 #include <sys/mman.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -152,48 +170,237 @@ int sendOne(uint32_t window, UINT message, uint64_t wParam, int64_t lParam, cons
     return 0;
 }
 
-// Sends every message of the ranges the program's windows handle, with
-// wParam and lParam 16, to every window of the program whose id lies in
-// [first, last]; prints "windows N messages M".  Messages that end windows
-// or the program by design (WM_CLOSE, WM_QUIT, the end of the session) are
-// left out.
-int sweep(uint32_t first, uint32_t last)
+// Posts the message with the raw parameters; a query after it comes back
+// once the post was taken in.
+int postOne(uint32_t window, UINT message, uint64_t wParam, int64_t lParam)
+{
+    const int fd = connectToOwner(window);
+    if (fd < 0 || !sendFrame(fd, frame(2, 1, window, message, wParam, lParam)))
+        return 3;
+    Frame answer {};
+    std::string text;
+    if (!sendFrame(fd, frame(4, 2, window, 0, 0, 0)) || !reply(fd, 2, &answer, &text))
+        return 4;
+    close(fd);
+    return 0;
+}
+
+// Whether a message ends a window or the program by design (closing,
+// quitting, the end of the session): a sweep leaves those out.
+bool endsByDesign(UINT m)
+{
+    return m == WM_CLOSE || m == WM_QUIT || m == WM_QUERYENDSESSION || m == WM_ENDSESSION;
+}
+
+// Prints the id of every window of the program with an id from FIRST to
+// LAST, one a line.
+int listWindows(uint32_t first, uint32_t last)
 {
     const int fd = connectToOwner(first);
     if (fd < 0)
         return 3;
-    std::vector<UINT> messages;
-    for (UINT m = 0; m < 0x600; ++m)
-        if (m != WM_CLOSE && m != WM_QUIT && m != WM_QUERYENDSESSION && m != WM_ENDSESSION)
-            messages.push_back(m);
-    for (UINT m = WM_USER + 0x7C0; m <= WM_USER + 0x7CF; ++m)
-        messages.push_back(m);
-    for (UINT m = 0x1400; m <= 0x1404; ++m)
-        messages.push_back(m);
-    for (UINT m = 0x1500; m <= 0x1511; ++m)
-        messages.push_back(m);
-    messages.push_back(20000);
     uint64_t id = 1;
-    long windows = 0, sent = 0;
     for (uint32_t window = first; window <= last; ++window) {
         Frame answer {};
         std::string text;
         if (!sendFrame(fd, frame(4, id, window, 0, 0, 0)) || !reply(fd, id++, &answer, &text))
             return 4;
-        if (answer.status != 1)
-            continue;
-        ++windows;
-        for (UINT m : messages) {
-            if (!sendFrame(fd, frame(1, id, window, m, 16, 16)) || !reply(fd, id++, &answer, &text)) {
-                std::printf("no reply from window %u to message %u\n", window, m);
-                return 4;
-            }
-            ++sent;
-        }
+        if (answer.status == 1)
+            std::printf("%u\n", window);
     }
-    std::printf("windows %ld messages %ld\n", windows, sent);
     close(fd);
     return 0;
+}
+
+// Sends every message number from 0 to 0xFFFF (but those that end windows
+// by design) to one window, wParam and lParam 16, with up to kInFlight
+// requests waiting for their replies at a time; then posts the numbers
+// below kPostedLast the same way.  Prints "sent N posted M".  The posts
+// stay below the program's bound of posts waiting from one process, so
+// that none is dropped.
+int sweep(uint32_t window)
+{
+    constexpr size_t kInFlight = 64;
+    constexpr UINT kPostedLast = 0x1FFF;
+    const int fd = connectToOwner(window);
+    if (fd < 0)
+        return 3;
+    uint64_t next = 1;
+    std::vector<uint64_t> waiting; // request ids sent, reply not yet read
+    std::vector<char> buffer(sizeof(Frame) + 65536);
+    // Reads one reply of those waiting, 20 s at most.
+    auto readReply = [&]() -> bool {
+        for (int waited = 0; waited < 20000;) {
+            pollfd p {fd, POLLIN, 0};
+            if (poll(&p, 1, 100) <= 0) {
+                waited += 100;
+                continue;
+            }
+            const ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
+            if (n <= 0)
+                return false;
+            Frame f {};
+            if (n < static_cast<ssize_t>(sizeof f))
+                continue;
+            std::memcpy(&f, buffer.data(), sizeof f);
+            if (f.magic != kMagic || f.kind != 3)
+                continue;
+            const auto it = std::find(waiting.begin(), waiting.end(), f.requestId);
+            if (it == waiting.end())
+                continue;
+            waiting.erase(it);
+            return true;
+        }
+        return false;
+    };
+    long sent = 0, posted = 0;
+    UINT last = 0;
+    for (UINT m = 0; m <= 0xFFFF; ++m) {
+        if (endsByDesign(m))
+            continue;
+        while (waiting.size() >= kInFlight)
+            if (!readReply()) {
+                std::printf("no reply from window %u near message %u\n", window, last);
+                return 4;
+            }
+        if (!sendFrame(fd, frame(1, next, window, m, 16, 16))) {
+            std::printf("the connection ended at message %u\n", m);
+            return 4;
+        }
+        waiting.push_back(next++);
+        last = m;
+        ++sent;
+    }
+    while (!waiting.empty())
+        if (!readReply()) {
+            std::printf("no reply from window %u near message %u\n", window, last);
+            return 4;
+        }
+    for (UINT m = 0; m <= kPostedLast; ++m) {
+        if (endsByDesign(m))
+            continue;
+        if (!sendFrame(fd, frame(2, next++, window, m, 16, 16))) {
+            std::printf("the connection ended at posted message %u\n", m);
+            return 4;
+        }
+        ++posted;
+    }
+    // A last request: its reply comes once every post was taken in.
+    Frame answer {};
+    std::string text;
+    if (!sendFrame(fd, frame(4, next, window, 0, 0, 0)) || !reply(fd, next, &answer, &text))
+        return 4;
+    std::printf("sent %ld posted %ld\n", sent, posted);
+    close(fd);
+    return 0;
+}
+
+// Prints the windows of the program's top level as the session lists them
+// for every process of the user: "<id> <class>", one a line.
+int topLevel(uint32_t anyWindow)
+{
+    sqlite3* db = nullptr;
+    const std::string path = runtimeFolder() + "/session.db";
+    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+        sqlite3_close(db);
+        return 3;
+    }
+    sqlite3_busy_timeout(db, 5000);
+    sqlite3_stmt* q = nullptr;
+    int rc = 3;
+    if (sqlite3_prepare_v2(db, "SELECT id, class FROM windows WHERE slot = ? ORDER BY id", -1, &q, nullptr)
+        == SQLITE_OK) {
+        sqlite3_bind_int64(q, 1, anyWindow >> 20);
+        while (sqlite3_step(q) == SQLITE_ROW) {
+            const auto* name = sqlite3_column_text(q, 1);
+            std::printf("%lld %s\n", static_cast<long long>(sqlite3_column_int64(q, 0)),
+                name ? reinterpret_cast<const char*>(name) : "-");
+        }
+        rc = 0;
+    }
+    sqlite3_finalize(q);
+    sqlite3_close(db);
+    return rc;
+}
+
+// Opens up to COUNT connections to the owner of the window (as many as the
+// program lets wait or takes within a few seconds), prints "holding N" and
+// keeps them, idle, for SECONDS.
+int hold(uint32_t window, long count, long seconds)
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) == 0) {
+        limit.rlim_cur = limit.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &limit);
+    }
+    const std::string path = runtimeFolder() + "/s" + std::to_string(window >> 20);
+    sockaddr_un addr {};
+    addr.sun_family = AF_UNIX;
+    std::memcpy(addr.sun_path, path.c_str(), std::min(path.size() + 1, sizeof addr.sun_path - 1));
+    std::vector<int> held;
+    int refusals = 0;
+    while (static_cast<long>(held.size()) < count && refusals < 300) {
+        const int fd = socket(AF_UNIX, SOCK_SEQPACKET | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        if (fd < 0)
+            break;
+        if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) == 0) {
+            held.push_back(fd);
+            continue;
+        }
+        close(fd);
+        if (errno != EAGAIN)
+            break;
+        ++refusals; // the queue of waiting connections is full
+        usleep(10000);
+    }
+    std::printf("holding %zu\n", held.size());
+    std::fflush(stdout);
+    sleep(static_cast<unsigned>(seconds));
+    for (int fd : held)
+        close(fd);
+    return 0;
+}
+
+// Prints the id of the main window (class AfxMDIFrame) of the process PID,
+// as the session lists it; a batch run publishes it nowhere else.
+int findMain(long pid)
+{
+    for (int i = 0; i < 500; ++i, usleep(20000)) {
+        sqlite3* db = nullptr;
+        const std::string path = runtimeFolder() + "/session.db";
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) {
+            sqlite3_close(db);
+            continue;
+        }
+        sqlite3_busy_timeout(db, 5000);
+        sqlite3_stmt* q = nullptr;
+        long long found = 0;
+        if (sqlite3_prepare_v2(db,
+                "SELECT w.id FROM windows w JOIN procs p ON p.slot = w.slot WHERE p.pid = ? AND w.class = "
+                "'AfxMDIFrame'",
+                -1, &q, nullptr)
+            == SQLITE_OK) {
+            sqlite3_bind_int64(q, 1, pid);
+            if (sqlite3_step(q) == SQLITE_ROW)
+                found = sqlite3_column_int64(q, 0);
+        }
+        sqlite3_finalize(q);
+        sqlite3_close(db);
+        if (found) {
+            std::printf("%lld\n", found);
+            return 0;
+        }
+    }
+    return 3;
+}
+
+// Sends MESSAGE with the atoms of the two texts ("-": none, atom 0) as its
+// parameters, as a later start hands its command line over.
+int handOver(uint32_t window, UINT message, const char* first, const char* second)
+{
+    const auto atomOf
+        = [](const char* text) -> int64_t { return std::strcmp(text, "-") == 0 ? 0 : GlobalAddAtom(text); };
+    return sendOne(window, message, static_cast<uint64_t>(atomOf(first)), atomOf(second), {});
 }
 
 int flood(uint32_t window, long count)
@@ -298,7 +505,7 @@ int shrink(uint32_t mainWindow, long rounds)
 
 int main(int argc, char** argv)
 {
-    if (argc < 4)
+    if (argc < 3)
         return 1;
     const std::string command = argv[1];
     const auto window = static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 0));
@@ -306,10 +513,23 @@ int main(int argc, char** argv)
     if (command == "send" && argc == 6)
         rc = sendOne(window, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)), std::strtoull(argv[4], nullptr, 0),
             std::strtoll(argv[5], nullptr, 0), {});
+    else if (command == "post" && argc == 6)
+        rc = postOne(window, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)), std::strtoull(argv[4], nullptr, 0),
+            std::strtoll(argv[5], nullptr, 0));
     else if (command == "settext" && argc == 4)
         rc = sendOne(window, WM_SETTEXT, 0, 16, argv[3]);
-    else if (command == "sweep" && argc == 4)
-        rc = sweep(window, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0)));
+    else if (command == "windows" && argc == 4)
+        rc = listWindows(window, static_cast<uint32_t>(std::strtoul(argv[3], nullptr, 0)));
+    else if (command == "toplevel" && argc == 3)
+        rc = topLevel(window);
+    else if (command == "sweep" && argc == 3)
+        rc = sweep(window);
+    else if (command == "hold" && argc == 5)
+        rc = hold(window, std::strtol(argv[3], nullptr, 0), std::strtol(argv[4], nullptr, 0));
+    else if (command == "find" && argc == 3)
+        rc = findMain(std::strtol(argv[2], nullptr, 0));
+    else if (command == "handover" && argc == 6)
+        rc = handOver(window, static_cast<UINT>(std::strtoul(argv[3], nullptr, 0)), argv[4], argv[5]);
     else if (command == "flood" && argc == 4)
         rc = flood(window, std::strtol(argv[3], nullptr, 0));
     else if (command == "postflood" && argc == 4)

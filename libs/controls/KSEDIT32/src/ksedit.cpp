@@ -527,6 +527,11 @@ VT_EXPORT LRESULT CALLBACK KsEditWndProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
     Control* c = controlOf(hwnd);
     if (!c)
         return DefWindowProc(hwnd, msg, wParam, lParam);
+    // The control's own messages name texts and records by address: those
+    // of another process, whose addresses mean nothing here, are refused,
+    // as the system's controls refuse them.
+    if (msg >= WM_USER && vtsysMessageSenderProcess() != 0)
+        return 0;
     return messages(*c, hwnd, msg, wParam, lParam);
 }
 

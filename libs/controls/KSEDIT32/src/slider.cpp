@@ -598,6 +598,10 @@ LRESULT CALLBACK sliderProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     Slider* s = stateOf(hwnd);
     if (!s)
         return DefWindowProc(hwnd, msg, wParam, lParam);
+    // Messages of the control from another process: refused, as the
+    // system's controls refuse them (some name records by address).
+    if (msg >= WM_USER && vtsysMessageSenderProcess() != 0)
+        return 0;
     switch (msg) {
     case KSSM_GETMIN:
         writeNumber(lParam, s->minimum);

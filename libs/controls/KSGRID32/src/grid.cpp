@@ -1264,6 +1264,10 @@ VT_EXPORT LRESULT CALLBACK DlgGridProc(HWND hwnd, UINT message, WPARAM wParam, L
 
 VT_EXPORT LRESULT CALLBACK DlgCellsProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // The grid's own messages name cells and texts by address: another
+    // process's are refused, as the system's controls refuse them.
+    if (message >= WM_USER && vtsysMessageSenderProcess() != 0)
+        return 0;
     try {
         return paneProc(hwnd, message, wParam, lParam);
     } catch (...) {

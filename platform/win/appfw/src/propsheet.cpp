@@ -612,9 +612,10 @@ LRESULT PropertySheet::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         return setActivePage(index) ? TRUE : FALSE;
     }
     case PSM_ADDPAGE: {
-        // lParam is the page object, as a page handle is to the system's sheets.
+        // lParam is the page object, as a page handle is to the system's
+        // sheets: an address of this process, which another one cannot name.
         auto* p = reinterpret_cast<PropertyPage*>(lParam);
-        if (!p)
+        if (!p || vtsysMessageSenderProcess() != 0)
             return FALSE;
         addPage(p);
         return std::find(m_pages.begin(), m_pages.end(), p) != m_pages.end() ? TRUE : FALSE;
@@ -657,7 +658,8 @@ LRESULT PropertySheet::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         }
         return 0;
     case PSM_SETTITLE:
-        if (lParam) {
+        // The title is an address of the sender: another process's is not read.
+        if (lParam && vtsysMessageSenderProcess() == 0) {
             m_caption = reinterpret_cast<const char*>(lParam);
             setText(m_caption);
         }

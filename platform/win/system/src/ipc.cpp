@@ -32,6 +32,12 @@
 // request, one stack frame deeper each time.  A reply that cannot be
 // written within kReplyBoundMs drops the peer's connection instead.
 //
+// A process may hold kMaxConnectionsPerPeer connections to us, and all
+// together connectionBound(); further ones are accepted and closed at once.
+// When no descriptor is left for a waiting connection, a reserve descriptor
+// makes room to take it and close it: a listener left readable would wake
+// every wait at once, and the program would spin.
+//
 // The message functions run on the user-interface thread; a recursive lock
 // only keeps other threads from corrupting the state.
 #include "ipc.h"
@@ -47,6 +53,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
@@ -56,11 +63,13 @@
 #include <set>
 #include <string>
 #include <sys/epoll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace vtsys::ipc {
@@ -81,6 +90,21 @@ constexpr int kServeBatch = 256;
 // How long a reply may wait for room in a peer's queue before the peer,
 // which then reads nothing, is dropped.
 constexpr int kReplyBoundMs = 1000;
+// Connections to us that one process may hold, and all processes together
+// (at most half the descriptors the process may open).  A process of this
+// layer keeps one connection to each peer; the rest would only use up our
+// descriptors and the time of every pass over them.  Further connections
+// are accepted and closed at once.
+constexpr size_t kMaxConnectionsPerPeer = 32;
+constexpr size_t kMaxConnections = 512;
+
+size_t connectionBound()
+{
+    rlimit limit {};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
+        return kMaxConnections;
+    return std::clamp<size_t>(static_cast<size_t>(limit.rlim_cur / 2), kMaxConnectionsPerPeer, kMaxConnections);
+}
 
 struct Connection {
     int fd = -1;
@@ -98,6 +122,15 @@ struct State {
     std::string socketPath;
     std::map<uint32_t, Connection> peers; // our connections to other processes
     std::set<int> incoming;               // their connections to us
+    std::map<int, pid_t> incomingPid;     // the process at the other end of each
+    // Held open so that a connection can still be taken (and closed) when
+    // every other descriptor is in use: otherwise the listener would stay
+    // readable and every wait would wake at once, round and round.
+    int reserveFd = -1;
+    size_t maxConnections = kMaxConnections;
+    bool listenerWatched = false; // in the epoll set
+    std::set<pid_t> refusedPeers; // said on the error output once each
+    bool refusedAll = false;
     std::set<uint64_t> awaiting;          // request ids whose reply is wanted
     std::map<uint64_t, Datagram> replies; // arrived, not yet taken
     uint64_t nextRequest = 1;
@@ -129,13 +162,6 @@ int remainingMs(Clock::time_point deadline)
 {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left <= 0 ? 0 : static_cast<int>(std::min<int64_t>(left, 1 << 30));
-}
-
-bool sameUser(int fd)
-{
-    ucred cred {};
-    socklen_t len = sizeof cred;
-    return getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) == 0 && cred.uid == getuid();
 }
 
 void unregister()
@@ -254,6 +280,9 @@ bool registerProcess(State& s)
     s.slot = slot;
     s.listenFd = fd;
     s.epollFd = ep;
+    s.listenerWatched = true;
+    s.reserveFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    s.maxConnections = connectionBound();
     s.socketPath = path;
     return true;
 }
@@ -273,8 +302,13 @@ State& ready()
             close(s.listenFd);
         if (s.epollFd >= 0)
             close(s.epollFd);
+        if (s.reserveFd >= 0)
+            close(s.reserveFd);
+        s.reserveFd = -1;
+        s.listenerWatched = false;
         s.peers.clear();
         s.incoming.clear();
+        s.incomingPid.clear();
         s.awaiting.clear();
         s.replies.clear();
         s.servingBlockedWrite = false;
@@ -296,11 +330,26 @@ State& ready()
     return s;
 }
 
+// Watches the listener again (a descriptor is free once more).
+void watchListener(State& s)
+{
+    if (s.listenerWatched || s.listenFd < 0)
+        return;
+    epoll_event ev {};
+    ev.events = EPOLLIN;
+    ev.data.fd = s.listenFd;
+    s.listenerWatched = epoll_ctl(s.epollFd, EPOLL_CTL_ADD, s.listenFd, &ev) == 0;
+}
+
 void dropIncoming(State& s, int fd)
 {
     epoll_ctl(s.epollFd, EPOLL_CTL_DEL, fd, nullptr);
     close(fd);
     s.incoming.erase(fd);
+    s.incomingPid.erase(fd);
+    if (s.reserveFd < 0)
+        s.reserveFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    watchListener(s);
 }
 
 void dropPeer(State& s, uint32_t slot)
@@ -359,14 +408,69 @@ void writeReply(State& s, int fd, const Datagram& d)
     }
 }
 
+// Says once on the error output that connections are refused: those of one
+// process (pid), or of all (0).
+void sayRefused(State& s, pid_t pid, const char* why)
+{
+    if (pid ? !s.refusedPeers.insert(pid).second : std::exchange(s.refusedAll, true))
+        return;
+    if (pid)
+        std::fprintf(
+            stderr, "vtsys: process %ld %s; its further connections are closed\n", static_cast<long>(pid), why);
+    else
+        std::fprintf(stderr, "vtsys: %s; further connections are closed\n", why);
+}
+
+// Takes the connection waiting with no descriptor free for it: with the
+// reserve descriptor, closed at once.  Without the reserve the listener is
+// no longer watched until a connection ends.
+void refuseWithoutDescriptor(State& s)
+{
+    sayRefused(s, 0, "no descriptor is free for a connection");
+    if (s.reserveFd >= 0) {
+        close(s.reserveFd);
+        s.reserveFd = -1;
+        const int fd = accept4(s.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
+        if (fd >= 0)
+            close(fd);
+        s.reserveFd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+        if (s.reserveFd >= 0)
+            return;
+    }
+    if (s.listenerWatched && epoll_ctl(s.epollFd, EPOLL_CTL_DEL, s.listenFd, nullptr) == 0)
+        s.listenerWatched = false;
+}
+
 void acceptNew(State& s)
 {
     while (true) {
         const int fd = accept4(s.listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0)
+        if (fd < 0) {
+            if (errno == EINTR || errno == ECONNABORTED)
+                continue;
+            if (errno == EMFILE || errno == ENFILE) {
+                refuseWithoutDescriptor(s);
+                if (s.listenerWatched)
+                    continue;
+            }
             return;
-        if (!sameUser(fd)) {
+        }
+        ucred cred {};
+        socklen_t len = sizeof cred;
+        if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &len) != 0 || cred.uid != getuid()) {
             close(fd);
+            continue;
+        }
+        if (s.incoming.size() >= s.maxConnections) {
+            close(fd);
+            sayRefused(s, 0, "other processes hold as many connections as are taken");
+            continue;
+        }
+        const auto held = static_cast<size_t>(std::count_if(s.incomingPid.begin(), s.incomingPid.end(),
+            [&](const std::pair<const int, pid_t>& c) { return c.second == cred.pid; }));
+        if (held >= kMaxConnectionsPerPeer) {
+            close(fd);
+            sayRefused(s, cred.pid, "holds as many connections as one process may");
             continue;
         }
         epoll_event ev {};
@@ -377,6 +481,7 @@ void acceptNew(State& s)
             continue;
         }
         s.incoming.insert(fd);
+        s.incomingPid[fd] = cred.pid;
     }
 }
 
