@@ -18,6 +18,10 @@ const VtStringEntry kCheckStrings[] = {
     {kStrTooLarge,
         "ｶｰﾈﾙｻｲｽﾞがｶｰﾈﾙ編集に比べ大きすぎます。\n メモ帳などのｱﾌﾟﾘｹｰｼｮﾝを使って %s ファイルを編集して下さい。"},
     {kStrTooLargeCaption, "ｶｰﾈﾙｻｲｽﾞが大き過ぎます"},
+    {kStrKernelBadSize, "ｶｰﾈﾙのｻｲｽﾞまたはｵﾌｾｯﾄが不正です"},
+    {kStrKernelTooFew, "ｶｰﾈﾙﾃﾞｰﾀの値が足りません"},
+    {kStrKernelTooMany, "ｶｰﾈﾙﾃﾞｰﾀの値が多すぎます"},
+    {kStrKernelNoMemory, "ﾒﾓﾘ不足です"},
 };
 
 const StringTable g_checkStrings(kCheckStrings);
@@ -41,6 +45,35 @@ int CheckKernelValues(const OpxFltKernel& kernel, bool morph)
             return static_cast<int>(morph ? kStrMorphValues : kStrOutOfRange);
     }
     return 0;
+}
+
+std::string KernelLoadProblemText(LONG problem, const std::string& file)
+{
+    UINT id = kStrKernelNotFound;
+    switch (problem) {
+    case OPXFLT_KERNEL_TOO_LARGE:
+        id = kStrTooLargeCaption;
+        break;
+    case OPXFLT_KERNEL_BAD_SIZE:
+        id = kStrKernelBadSize;
+        break;
+    case OPXFLT_KERNEL_TOO_FEW:
+        id = kStrKernelTooFew;
+        break;
+    case OPXFLT_KERNEL_TOO_MANY:
+        id = kStrKernelTooMany;
+        break;
+    case OPXFLT_KERNEL_BAD_VALUE:
+        id = kStrInvalidKernel;
+        break;
+    case OPXFLT_KERNEL_NO_MEMORY:
+        id = kStrKernelNoMemory;
+        break;
+    default:
+        break;
+    }
+    const std::string name = FilePart(file);
+    return name.empty() ? Text(id) : Text(id) + ": " + name;
 }
 
 UINT KernelCheckCaption(int textId)

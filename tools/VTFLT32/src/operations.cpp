@@ -4,6 +4,7 @@
 // filter.
 #include "flt.h"
 #include "kernelfolder.h"
+#include "kernels.h"
 
 #include "corcnv.h"
 #include "corenh.h"
@@ -217,10 +218,11 @@ int convolveNamedKernel(CORAREA area, const char* name, const FilterParams& para
         ShippedKernelFolder(state, params.filterId),
     };
     std::string used;
-    const OwnedKernel kernel(LoadKernelFromFolders(file, folders, 3, &used));
+    LONG problem = OPXFLT_KERNEL_OK;
+    const OwnedKernel kernel(LoadKernelFromFolders(file, folders, 3, &used, &problem));
     if (!kernel.get()) {
         if (!quiet)
-            Message(state.app, nullptr, 10401, MB_OK | MB_ICONEXCLAMATION);
+            Message(state.app, nullptr, KernelLoadProblemText(problem, file), MB_OK | MB_ICONEXCLAMATION);
         return -1;
     }
     // The built-in kernels are the installation's own: some hold values
@@ -393,12 +395,18 @@ int userMorphology(CORAREA area, const FilterParams& params, FilterToolState& st
     const std::string name = userMorphologyName(state, options);
     const std::string folders[2] = {KernelFolder(state, kUserMorph), ShippedKernelFolder(state, kUserMorph)};
     std::string path = NativePath(folders[0] + name);
-    const OwnedKernel kernel(LoadKernelFromFolders(name, folders, 2, &path));
+    LONG problem = OPXFLT_KERNEL_OK;
+    const OwnedKernel kernel(LoadKernelFromFolders(name, folders, 2, &path, &problem));
     if (options.extra)
         *options.extra = path;
-    if (kernel.get())
+    if (kernel.get()) {
         if (const int r = checkKernel(state, *kernel.get(), true, path, options.preview); r != 0)
             return r;
+    } else if (!options.preview) {
+        // Handed on as a null kernel, which the library refuses; the user
+        // learns why.
+        Message(state.app, nullptr, KernelLoadProblemText(problem, name), MB_OK | MB_ICONEXCLAMATION);
+    }
     const int passes = passCount(params, options);
     void* pr = progressArg(progress);
     auto erode = [&] { return repeat(passes, [&] { return OpxFltKernelErode(area, kernel.get(), pr); }); };
@@ -430,10 +438,14 @@ int kernelFileMorphology(CORAREA area, const FilterParams& params, FilterToolSta
         *options.extra = path;
     // A file that does not load is handed on as a null kernel: the library
     // refuses it.
-    const OwnedKernel kernel(path.empty() ? nullptr : OpxFltLoadKernel(path.c_str()));
-    if (kernel.get())
+    LONG problem = OPXFLT_KERNEL_NOT_OPENED;
+    const OwnedKernel kernel(path.empty() ? nullptr : OpxFltLoadKernelEx(path.c_str(), &problem));
+    if (kernel.get()) {
         if (const int r = checkKernel(state, *kernel.get(), true, path, options.preview); r != 0)
             return r;
+    } else if (!options.preview) {
+        Message(state.app, nullptr, KernelLoadProblemText(problem, path), MB_OK | MB_ICONEXCLAMATION);
+    }
     const bool erode = params.filterId == kUserErodeFile;
     void* pr = progressArg(progress);
     return repeat(passCount(params, options),
