@@ -47,35 +47,6 @@ int CheckKernelValues(const OpxFltKernel& kernel, bool morph)
     return 0;
 }
 
-std::string KernelLoadProblemText(LONG problem, const std::string& file)
-{
-    UINT id = kStrKernelNotFound;
-    switch (problem) {
-    case OPXFLT_KERNEL_TOO_LARGE:
-        id = kStrTooLargeCaption;
-        break;
-    case OPXFLT_KERNEL_BAD_SIZE:
-        id = kStrKernelBadSize;
-        break;
-    case OPXFLT_KERNEL_TOO_FEW:
-        id = kStrKernelTooFew;
-        break;
-    case OPXFLT_KERNEL_TOO_MANY:
-        id = kStrKernelTooMany;
-        break;
-    case OPXFLT_KERNEL_BAD_VALUE:
-        id = kStrInvalidKernel;
-        break;
-    case OPXFLT_KERNEL_NO_MEMORY:
-        id = kStrKernelNoMemory;
-        break;
-    default:
-        break;
-    }
-    const std::string name = FilePart(file);
-    return name.empty() ? Text(id) : Text(id) + ": " + name;
-}
-
 UINT KernelCheckCaption(int textId)
 {
     switch (textId) {

@@ -25,6 +25,37 @@
 
 namespace flt {
 
+std::string KernelLoadProblemText(LONG problem, const std::string& file)
+{
+    UINT id = kStrKernelNotFound;
+    switch (problem) {
+    case OPXFLT_KERNEL_TOO_LARGE:
+        id = kStrTooLargeCaption;
+        break;
+    case OPXFLT_KERNEL_BAD_SIZE:
+        id = kStrKernelBadSize;
+        break;
+    case OPXFLT_KERNEL_TOO_FEW:
+        id = kStrKernelTooFew;
+        break;
+    case OPXFLT_KERNEL_TOO_MANY:
+        id = kStrKernelTooMany;
+        break;
+    case OPXFLT_KERNEL_BAD_VALUE:
+        id = kStrInvalidKernel;
+        break;
+    case OPXFLT_KERNEL_NO_MEMORY:
+        id = kStrKernelNoMemory;
+        break;
+    default:
+        break;
+    }
+    // Not found is the message the sheet has always shown; the others name
+    // the file that was found but refused.
+    const std::string name = FilePart(file);
+    return id == kStrKernelNotFound || name.empty() ? Text(id) : Text(id) + ": " + name;
+}
+
 namespace {
 
 const VtStringEntry kOperationStrings[] = {
@@ -402,9 +433,9 @@ int userMorphology(CORAREA area, const FilterParams& params, FilterToolState& st
     if (kernel.get()) {
         if (const int r = checkKernel(state, *kernel.get(), true, path, options.preview); r != 0)
             return r;
-    } else if (!options.preview) {
-        // Handed on as a null kernel, which the library refuses; the user
-        // learns why.
+    } else if (!options.preview && MacroRunning(state.app)) {
+        // Handed on as a null kernel, which the library refuses; a macro's
+        // reader learns why (the sheet says that the filter failed).
         Message(state.app, nullptr, KernelLoadProblemText(problem, name), MB_OK | MB_ICONEXCLAMATION);
     }
     const int passes = passCount(params, options);
@@ -443,7 +474,7 @@ int kernelFileMorphology(CORAREA area, const FilterParams& params, FilterToolSta
     if (kernel.get()) {
         if (const int r = checkKernel(state, *kernel.get(), true, path, options.preview); r != 0)
             return r;
-    } else if (!options.preview) {
+    } else if (!options.preview && MacroRunning(state.app)) {
         Message(state.app, nullptr, KernelLoadProblemText(problem, path), MB_OK | MB_ICONEXCLAMATION);
     }
     const bool erode = params.filterId == kUserErodeFile;

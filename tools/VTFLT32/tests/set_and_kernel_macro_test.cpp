@@ -141,7 +141,7 @@ TEST(KernelFileMacro, EachRefusedKernelSaysWhy)
 {
     const std::vector<KernelCase> cases = {
         {"good", "3 3 1 1 0\n0 1 0\n1 1 1\n0 1 0\n", "ok", ""},
-        {"missing", "", "-985", "Filters: ｶｰﾈﾙﾌｧｲﾙが見つかりません: missing.krn"},
+        {"missing", "", "-985", "Filters: ｶｰﾈﾙﾌｧｲﾙが見つかりません"},
         {"too large", "300 3 1 1 0\n1 1 1\n", "-985", "Filters: ｶｰﾈﾙｻｲｽﾞが大き過ぎます: too large.krn"},
         {"negative size", "-3 3 1 1 0\n1 1 1\n", "-985", "Filters: ｶｰﾈﾙのｻｲｽﾞまたはｵﾌｾｯﾄが不正です: negative size.krn"},
         {"offset outside", "3 3 5 1 0\n1 1 1\n1 1 1\n1 1 1\n", "-985",
