@@ -584,14 +584,25 @@ LONG vtblob32::serveVtBlbLoadSetting(const MacroCall& c)
 LONG vtblob32::serveVtBlbSaveOutline(const MacroCall& c)
 {
     if (!activeWindow())
-        return kNoWindow;
+        return sayNoObjects("VtBlbSaveOutline", kNoWindow);
     const CountState* record = activeRecord();
     if (!hasValidSet(record))
-        return kNoSet;
+        return sayNoObjects("VtBlbSaveOutline", kNoSet);
     const std::string file = argText(c, 0);
     if (file.empty() || file.size() >= kLongestName)
-        return kBadArgument;
-    return WriteOutlineFile(file.c_str(), *record);
+        return sayFailure("VtBlbSaveOutline", kBadArgument, "the file name is empty or too long");
+    const int written = WriteOutlineFile(file.c_str(), *record);
+    switch (written) {
+    case 0:
+        return 0;
+    case -985:
+        // Objects, but none in range: nothing to write, as without objects.
+        return sayFailure("VtBlbSaveOutline", kNoSet, "no counted object is in range; nothing was written");
+    case -992:
+        return sayFailure("VtBlbSaveOutline", written, ("the file cannot be written: " + file).c_str());
+    default:
+        return sayFailure("VtBlbSaveOutline", written, "not enough memory");
+    }
 }
 LONG vtblob32::serveVtBlbSaveSetting(const MacroCall& c)
 {

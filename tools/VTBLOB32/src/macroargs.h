@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -20,6 +21,22 @@ inline constexpr LONG kBadArgument = -7;
 inline constexpr LONG kNoArea = -8;
 inline constexpr LONG kNoSet = -10;
 inline constexpr LONG kOutputCommand = 26230; // VtOutput of the main program
+
+// A command's failure in words on the error output, once: a macro command
+// shows no message box, and its code alone says little to whoever reads the
+// run.  Answers the code.
+inline LONG sayFailure(const char* command, LONG code, const char* why)
+{
+    std::fprintf(stderr, "Count/Size: %s: %s (%ld)\n", command, why, static_cast<long>(code));
+    return code;
+}
+
+// The common failures of a command that needs counted objects.
+inline LONG sayNoObjects(const char* command, LONG code)
+{
+    return sayFailure(
+        command, code, code == kNoWindow ? "no image window is active" : "no objects are counted on the active image");
+}
 
 // ---- Arguments ------------------------------------------------------------------
 

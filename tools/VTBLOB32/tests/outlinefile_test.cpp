@@ -388,12 +388,13 @@ TEST_F(OutlineFiles, failedSavesAreReported)
     EXPECT_EQ(call(kOutlineSaveCommand, ""), -7);
     EXPECT_EQ(call(kOutlineLoadCommand, ""), -7);
 
-    // Every object excluded: nothing to write, the old file kept.
+    // Every object excluded: nothing to write (as without objects), the
+    // old file kept.
     const std::string kept = path("kept.out");
     writeOutlineBytes(kept, "old content");
     const LONG set = record()->sets[0];
     OpxBlbObjectAttr(set, 16, 0, 0x2000, nullptr);
-    EXPECT_EQ(call(kOutlineSaveCommand, kept), -985);
+    EXPECT_EQ(call(kOutlineSaveCommand, kept), -10);
     EXPECT_EQ(outlineFileBytes(kept), "old content");
 }
 
