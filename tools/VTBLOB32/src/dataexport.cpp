@@ -776,10 +776,6 @@ LONG saveDataCommand(const MacroCall& c)
         result = WriteDataFile(-1, file.c_str(), record, flags);
         if (result == kFileError)
             reportWriteError(file);
-        // Objects, but none of them in range: nothing to write, as without
-        // objects.
-        if (result == kNothingInRange)
-            result = sayFailure("VtBlbSaveData", kNoSet, "no counted object is in range; nothing was written");
     } else {
         result = window ? SaveTable(window, file.c_str(), flags) : kNotMade;
         if (result == kFileError)
@@ -787,7 +783,11 @@ LONG saveDataCommand(const MacroCall& c)
     }
     if (!wasOpen && (printer || stats || (flags & S_RANGE) || asking) && slotOf)
         SendMessage(slotOf, WM_CLOSE, 0, 0);
-    return result;
+    // Objects, but none of them in range: nothing to save, copy or print,
+    // as without objects.
+    if (result == kNothingInRange)
+        return sayFailure("VtBlbSaveData", kNoSet, "no counted object is in range; nothing was written");
+    return result == kFileError ? fileRefused(result) : result;
 }
 
 void printFromMenu()

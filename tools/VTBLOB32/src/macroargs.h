@@ -31,6 +31,15 @@ inline LONG sayFailure(const char* command, LONG code, const char* why)
     return code;
 }
 
+// A file a command could not read or write (the file library's -992; -981
+// and -985 for an outline file that is damaged or of a newer version)
+// answers the commands' code for a wrong argument: the file named cannot be
+// used.  The reason was said where the file failed.
+inline LONG fileRefused(LONG code)
+{
+    return code == -992 || code == -981 || code == -985 ? kBadArgument : code;
+}
+
 // The common failures of a command that needs counted objects.
 inline LONG sayNoObjects(const char* command, LONG code)
 {
