@@ -438,8 +438,13 @@ int userMorphology(CORAREA area, const FilterParams& params, FilterToolState& st
         // reader learns why (the sheet says that the filter failed).
         Message(state.app, nullptr, KernelLoadProblemText(problem, name), MB_OK | MB_ICONEXCLAMATION);
     }
-    const int passes = passCount(params, options);
     void* pr = progressArg(progress);
+    // The library's refusal of the kernel it did not get is the answer,
+    // also when no pass is asked for.
+    if (!kernel.get())
+        return params.shape == kMorphDilate || params.shape == kMorphClose ? OpxFltKernelDilate(area, nullptr, pr)
+                                                                           : OpxFltKernelErode(area, nullptr, pr);
+    const int passes = passCount(params, options);
     auto erode = [&] { return repeat(passes, [&] { return OpxFltKernelErode(area, kernel.get(), pr); }); };
     auto dilate = [&] { return repeat(passes, [&] { return OpxFltKernelDilate(area, kernel.get(), pr); }); };
     switch (params.shape) {
@@ -479,6 +484,10 @@ int kernelFileMorphology(CORAREA area, const FilterParams& params, FilterToolSta
     }
     const bool erode = params.filterId == kUserErodeFile;
     void* pr = progressArg(progress);
+    // The library's refusal of the kernel it did not get is the answer,
+    // also when no pass is asked for.
+    if (!kernel.get())
+        return erode ? OpxFltKernelErode(area, nullptr, pr) : OpxFltKernelDilate(area, nullptr, pr);
     return repeat(passCount(params, options),
         [&] { return erode ? OpxFltKernelErode(area, kernel.get(), pr) : OpxFltKernelDilate(area, kernel.get(), pr); });
 }

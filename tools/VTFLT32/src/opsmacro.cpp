@@ -155,7 +155,7 @@ void sayFailure(int command, LONG result)
         why = "the arguments are wrong or missing, or the document id names no image";
         break;
     case kNoOperand:
-        why = "an operand is missing, or the operation does not take these values";
+        why = "an operand is missing or cannot be read";
         break;
     case kAreaNotOpened:
         why = "an image area could not be opened";
@@ -208,7 +208,8 @@ LONG perform(const MacroCall& c, int arguments, bool background, Fill fill, bool
         ReleaseOpsState(app);
     if (result != 0) {
         sayFailure(c.command & 0xFFFF, result);
-        return result;
+        // A missing operand is a wrong document id to the macro.
+        return result == kNoOperand ? kBadArgument : result;
     }
     return static_cast<LONG>(AppRequest(app, REQ_WINDOW_DOC_ID, 0));
 }

@@ -132,6 +132,7 @@ struct KernelCase {
     std::string file; // the kernel file's text; empty: no file
     std::string result;
     std::string words; // the line on the error output
+    int passes = 1;
 };
 
 // VtFltUserErode with kernel files refused for each reason: the answer is
@@ -152,6 +153,10 @@ TEST(KernelFileMacro, EachRefusedKernelSaysWhy)
         {"not a number", "3 3 1 1 0\n1 1 1\n1 x 1\n1 1 1\n", "-985", "Filters: 不正なｶｰﾈﾙﾃﾞｰﾀ: not a number.krn"},
         {"values other than 0 and 1", "3 3 1 1 0\n1 2 1\n1 1 1\n1 1 1\n", "-7",
             "Filters: ﾓﾌｫﾛｼﾞｶﾙ ﾌｨﾙﾀでは､ｶｰﾈﾙﾃﾞｰﾀの値は0ないし1のみです｡"},
+        // No pass asked for: the refusal is the answer all the same.
+        {"too large, no pass", "300 3 1 1 0\n1 1 1\n", "-985",
+            "Filters: ｶｰﾈﾙｻｲｽﾞが大き過ぎます: too large, no pass.krn", 0},
+        {"good, no pass", "3 3 1 1 0\n0 1 0\n1 1 1\n0 1 0\n", "ok", "", 0},
     };
     const std::string dir = batch_run::dataFolder() + "kernels/";
     mkdir(dir.c_str(), 0700);
@@ -163,7 +168,7 @@ TEST(KernelFileMacro, EachRefusedKernelSaysWhy)
             batch_run::writeText(path, c.file);
         main += " doc = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n";
         main += " Print \"[" + std::string(c.name) + "]\"\r\n";
-        main += " r = VtFltUserErode(\"" + path + "\", 1)\r\n";
+        main += " r = VtFltUserErode(\"" + path + "\", " + std::to_string(c.passes) + ")\r\n";
         main += " If r = doc Then\r\n  Print \"r ok\"\r\n Else\r\n  Print \"r \" & CStr(r)\r\n End If\r\n";
         main += " r = VtDocClose()\r\n";
     }
@@ -180,9 +185,16 @@ TEST(KernelFileMacro, EachRefusedKernelSaysWhy)
             EXPECT_EQ(batch_run::occurrences(o.err, c.words + "\n"), 1u) << o.err;
         }
     }
+    // One line for each refused kernel, none for a good one.
+    size_t refused = 0, said = 0;
+    for (const KernelCase& c : cases)
+        refused += c.words.empty() ? 0 : 1;
     std::istringstream lines(o.err);
-    for (std::string line; std::getline(lines, line);)
-        EXPECT_FALSE(line.rfind("Filters:", 0) == 0 && line.find("good.krn") != std::string::npos) << line;
+    for (std::string line; std::getline(lines, line);) {
+        EXPECT_FALSE(line.rfind("Filters:", 0) == 0 && line.find("good") != std::string::npos) << line;
+        said += line.find("Filters:") != std::string::npos || line.find("VtFltUserErode") != std::string::npos ? 1 : 0;
+    }
+    EXPECT_EQ(said, refused) << o.err;
 }
 
 } // namespace setkernelmacro
