@@ -280,7 +280,7 @@ TEST(MacroWorkspace, aRefusedCommandSaysWhyOnceOnTheErrorOutput)
               "End Sub\r\n");
     unlink(locked.c_str());
     EXPECT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "zoom -6\nsaveas -6\ntype -7\nbilevel -1000\nshown 0\nconvert -7\nlocked -1000\n") << o.err;
+    EXPECT_EQ(o.out, "zoom -6\nsaveas -6\ntype -7\nbilevel -7\nshown 0\nconvert -7\nlocked -1000\n") << o.err;
     const auto count = [&](const std::string& text) {
         size_t n = 0;
         for (size_t at = o.err.find(text); at != std::string::npos; at = o.err.find(text, at + 1))
@@ -290,7 +290,8 @@ TEST(MacroWorkspace, aRefusedCommandSaysWhyOnceOnTheErrorOutput)
     EXPECT_EQ(count("VtWsZoom: no image for it"), 1u) << o.err;
     EXPECT_EQ(count("VtWsSaveAs: no image for it"), 1u) << o.err;
     EXPECT_EQ(count("VtWsRulerType: an argument is out of range (-7)"), 1u) << o.err;
-    EXPECT_EQ(count("VtWsConvertToBilevel: not supported by this program (-1000)"), 1u) << o.err;
+    EXPECT_EQ(count("VtWsConvertToBilevel: a conversion to a bilevel image is not offered"), 1u) << o.err;
+    EXPECT_EQ(count("VtWsConvertToBilevel:"), 1u) << o.err;
     EXPECT_EQ(count("VtWsRulerShow"), 0u) << o.err;
     EXPECT_EQ(count("VtWsConvertFile:"), 1u) << o.err;
     EXPECT_EQ(count("the image class 0 cannot be a destination"), 1u) << o.err;

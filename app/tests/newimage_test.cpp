@@ -912,21 +912,42 @@ TEST_F(NewImage, TheRecordedStatementReplaysHeadlessToTheSameImage)
 }
 
 // The two statements the dialog records, from a macro run headless with
-// good, too small and wrong arguments.
+// good, too small and wrong arguments: the answer, and for a refusal the
+// words said once on the error output.
 TEST_F(NewImage, TheCreateStatementsAnswerEachKindOfArgument)
 {
     struct Case {
         const char* call;
         const char* answer;
+        const char* said; // the line on the error output; null: none
     } const cases[] = {
-        {"VtWsCreate(64, 48, 300, IMC_GRAY16)", "0"},
-        {"VtWsCreateEx(64, 48, 300, IMC_GRAY16, 3)", "0"},
-        {"VtWsCreateEx(8, 8, 72, IMC_RGB48, 2)", "0"},
-        {"VtWsCreate(0, 48, 300, IMC_GRAY)", "-6"}, // the image core makes no image of no width
-        {"VtWsCreate(64, -1, 300, IMC_GRAY)", "-6"},
-        {"VtWsCreate(64, 48, 300, IMC_BILEVEL)", "-7"}, // types the dialog does not offer
-        {"VtWsCreateEx(64, 48, 300, 7, 1)", "-7"},
-        {"VtWsCreateEx(64, 48, 300, 12, 1)", "-6"},
+        {"VtWsCreate(64, 48, 300, IMC_GRAY16)", "0", nullptr},
+        {"VtWsCreateEx(64, 48, 300, IMC_GRAY16, 3)", "0", nullptr},
+        {"VtWsCreateEx(8, 8, 72, IMC_RGB48, 2)", "0", nullptr},
+        {"VtWsCreate(1, 1, 72, IMC_GRAY)", "0", nullptr}, // the smallest image
+        // No image has no width, height or frame: a wrong size.
+        {"VtWsCreate(0, 48, 300, IMC_GRAY)", "-7",
+            "VtWsCreateEx: the size is wrong: 0 x 48 pixels and 1 frame (width, height and frames must each be 1 or "
+            "more) (-7)"},
+        {"VtWsCreate(64, -1, 300, IMC_GRAY)", "-7",
+            "VtWsCreateEx: the size is wrong: 64 x -1 pixels and 1 frame (width, height and frames must each be 1 or "
+            "more) (-7)"},
+        {"VtWsCreate(-1, -1, 72, IMC_GRAY)", "-7",
+            "VtWsCreateEx: the size is wrong: -1 x -1 pixels and 1 frame (width, height and frames must each be 1 or "
+            "more) (-7)"},
+        {"VtWsCreateEx(64, 48, 300, IMC_GRAY, 0)", "-7",
+            "VtWsCreateEx: the size is wrong: 64 x 48 pixels and 0 frames (width, height and frames must each be 1 "
+            "or more) (-7)"},
+        {"VtWsCreateEx(64, 48, 300, IMC_GRAY, -2)", "-7",
+            "VtWsCreateEx: the size is wrong: 64 x 48 pixels and -2 frames (width, height and frames must each be 1 "
+            "or more) (-7)"},
+        // 30000 x 30000 pixels of 100 frames: 90 GB, more than any memory.
+        {"VtWsCreateEx(30000, 30000, 72, IMC_GRAY, 100)", "-6",
+            "VtWsCreateEx: an image of 30000 x 30000 pixels and 100 frames does not fit in the memory; no image was "
+            "made (-6)"},
+        {"VtWsCreate(64, 48, 300, IMC_BILEVEL)", "-7", nullptr}, // types the dialog does not offer
+        {"VtWsCreateEx(64, 48, 300, 7, 1)", "-7", nullptr},
+        {"VtWsCreateEx(64, 48, 300, 12, 1)", "-6", nullptr},
     };
     std::string body = "Sub Answers()\r\n Dim r As Long\r\n";
     for (const Case& c : cases)
@@ -934,9 +955,14 @@ TEST_F(NewImage, TheCreateStatementsAnswerEachKindOfArgument)
     body += "End Sub\r\n";
     const batch_run::Outcome run = batch_run::runMacro("Answers", body);
     EXPECT_EQ(run.status, 0) << run.err;
-    for (const Case& c : cases)
-        EXPECT_NE(run.out.find(std::string(c.call) + " -> " + c.answer + "\n"), std::string::npos) << c.call << "\n"
-                                                                                                   << run.out;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.call);
+        EXPECT_NE(run.out.find(std::string(c.call) + " -> " + c.answer + "\n"), std::string::npos) << run.out;
+        if (c.said) {
+            EXPECT_EQ(batch_run::occurrences(run.err, std::string(c.said) + "\n"), 1u) << run.err;
+        }
+    }
+    EXPECT_EQ(batch_run::occurrences(run.err, "no image for it"), 1u) << "only the unknown type 12\n" << run.err;
 }
 
 } // namespace newimage_tests

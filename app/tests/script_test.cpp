@@ -775,11 +775,12 @@ TEST_F(Script, commandsOfToolsArePassedToTheirMacroEntries)
 {
     RegisterImageDocumentTemplates();
     EXPECT_EQ(command(frame, 23140, {0}), -6) << "needs an image window";
-    EXPECT_EQ(command(frame, 23030, {}), -1000);
+    EXPECT_EQ(command(frame, 23030, {}), -6) << "the conversion tool's bilevel conversion needs an image";
     EXPECT_EQ(command(frame, 23340, {}), -6) << "the conversion tool's halftone strips need an image";
     EXPECT_EQ(command(frame, 26400, {99, 0, 0}), -7) << "the grid library refuses an unknown operation";
     EXPECT_EQ(command(frame, 5010, {}), -4) << "served by the calibration tool outside template mode";
     ASSERT_GE(command(frame, 23110, {8, 8, 72, 1, 1}), 0);
+    EXPECT_EQ(command(frame, 23030, {0, 0, 0}), -7) << "the conversion tool refuses a bilevel conversion";
     EXPECT_EQ(command(frame, 23140, {0}), 0) << "the fill tool fills the grey image with the foreground colour";
     EXPECT_GE(command(frame, 23210, {1}), 0) << "the conversion tool flips the grey image into a new window";
     // Another attribute than the window name goes to the file library,

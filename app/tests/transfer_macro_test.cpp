@@ -105,10 +105,11 @@ TEST(TransferMacro, VtDdeAnswersEachArgumentAndTheOutputTextLandsAtRowsFiveAndFi
     EXPECT_EQ(status, 0) << out;
     // Out-of-range numbers and a 64-character value are not stored, yet
     // answer 0; an unknown name -2; no conversation opens (-2); sub-codes
-    // outside 1-6 are refused by the macro library before they travel (-5).
+    // outside 1-6 are refused by the macro library before they travel, as
+    // an argument out of range (-7), saying so once each.
     for (const char* line : {"row 0\n", "row0 0\n", "rowbig 0\n", "col 0\n", "colbig 0\n", "rowinc 0\n", "colinc 0\n",
              "append3 0\n", "append 0\n", "long 0\n", "name -2\n", "open -2\n", "poke -2\n", "request -2\n",
-             "execute -2\n", "close 0\n", "code0 -5\n", "code7 -5\n", "saved 0 0\n"})
+             "execute -2\n", "close 0\n", "code0 -7\n", "code7 -7\n", "saved 0 0\n"})
         EXPECT_NE(out.find(line), std::string::npos) << line << out;
 
     // Mode 1 after a 10-row table at row 5 puts the next one at row 15; the
@@ -117,6 +118,11 @@ TEST(TransferMacro, VtDdeAnswersEachArgumentAndTheOutputTextLandsAtRowsFiveAndFi
     EXPECT_EQ(readFile(sheet), "\r\n\r\n\r\n\r\n" + xferMacroSheetRows(2) + xferMacroSheetRows(2));
     EXPECT_EQ(batch_run::occurrences(out, std::string("転送ｴﾗｰ: ") + kXferCannotStart), 2u) << out;
     EXPECT_EQ(batch_run::occurrences(out, sheet), 2u) << out;
+    EXPECT_EQ(
+        batch_run::occurrences(out, "Vistrel Prime: VtDde: the operation is not 1 to 6 (DDE_OPEN to DDE_SET) (-7)\n"),
+        2u)
+        << out;
+    EXPECT_EQ(batch_run::occurrences(out, "VtDde: the operation"), 2u) << out;
 }
 
 // ---- The options dialog, recorded and replayed ----

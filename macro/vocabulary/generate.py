@@ -76,9 +76,10 @@ class Command:
         self.export = None  # return type of a module's own export
         self.note = None
         self.routes = []  # (cond, module, entry)
-        self.checks = []  # (cond, code)
+        self.checks = []  # (cond, code, reason or None)
         self.select = None  # parameter name
         self.selectElse = None
+        self.selectReason = None
         self.cases = []
         self.forward = None  # C call expression of another command
         self.records = []  # the statement's recorded forms
@@ -317,13 +318,13 @@ def parseDetail(cmd, text):
     if m:
         cmd.routes.append((m.group(1), m.group(2), m.group(3) or "MacroExecFunction"))
         return
-    m = re.fullmatch(r"check\s+\{(.*)\}\s+else\s+(-?\d+)", text)
+    m = re.fullmatch(r'check\s+\{(.*)\}\s+else\s+(-?\d+)(?:\s+"([^"\\]*)")?', text)
     if m:
-        cmd.checks.append((m.group(1), int(m.group(2))))
+        cmd.checks.append((m.group(1), int(m.group(2)), m.group(3)))
         return
-    m = re.fullmatch(r"select\s+(\w+)\s+else\s+(-?\d+)", text)
+    m = re.fullmatch(r'select\s+(\w+)\s+else\s+(-?\d+)(?:\s+"([^"\\]*)")?', text)
     if m:
-        cmd.select, cmd.selectElse = m.group(1), int(m.group(2))
+        cmd.select, cmd.selectElse, cmd.selectReason = m.group(1), int(m.group(2)), m.group(3)
         return
     m = re.fullmatch(r"sends\s+(\(.*\))", text)
     if m:
@@ -507,14 +508,22 @@ def caseCondition(cmd, case):
     return cond
 
 
+def refusal(cmd, code, reason):
+    """The stub's answer to arguments it refuses without a request: the code,
+    and headless the reason said once on the error output."""
+    words = '"%s"' % reason if reason else "nullptr"
+    return 'vtmcall::sayFailure("%s", %d, %s)' % (cmd.name, code, words)
+
+
 def stubBody(cmd):
     out = []
     for p in cmd.params:
         if p.kind == "I":  # a macro Integer travels sign-extended
             out.append("    %s = static_cast<SHORT>(%s);" % (p.name, p.name))
-    for cond, code in cmd.checks:
+    # A refusal of the stub's own is said as the library says its others.
+    for cond, code, reason in cmd.checks:
         out.append("    if (!(%s))" % cond)
-        out.append("        return %d;" % code)
+        out.append("        return %s;" % refusal(cmd, code, reason))
     if cmd.forward:
         out.append("    return %s;" % cmd.forward)
         return out
@@ -552,7 +561,9 @@ def stubBody(cmd):
             out.append("    if (%s) {" % cond)
             emit(case.slots, case.lets, 8)
             out.append("    }")
-        out.append("    return %d;" % (cmd.selectElse if cmd.selectElse is not None else -5))
+        code = cmd.selectElse if cmd.selectElse is not None else -5
+        reason = cmd.selectReason or "the %s is not one this command knows" % cmd.select
+        out.append("    return %s;" % refusal(cmd, code, reason))
     else:
         emit(plainLayout(cmd), [], 4)
     return out
@@ -593,6 +604,7 @@ def sources(groups):
         "// Generated from the macro/vocabulary .def files: edit those, not this file.",
         '#include "vtmcall32_commands.h"',
         "",
+        '#include "failure.h"',
         '#include "macrostub.h"',
         "",
     ]
@@ -830,7 +842,7 @@ def testRows(groups):
 
 def makeRow(cmd, name, overrides, case):
     env = sampleEnv(cmd, overrides)
-    for cond, _ in cmd.checks:
+    for cond, _, _ in cmd.checks:
         if cEval(cond.replace("*", ""), {k: v for k, v in env.items()}) is None:
             pass
     module, entry = cmd.module, cmd.entry

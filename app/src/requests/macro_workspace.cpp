@@ -88,10 +88,18 @@ LRESULT createImage(const RequestContext& ctx, WPARAM, LPARAM lParam)
     }
     const CommandArgs a(lParam);
     const int width = a.i16(0), height = a.i16(1), resolution = a.i16(2), type = a.i16(3);
-    const int frames = static_cast<int>(a.at(4));
+    const LONG frames = static_cast<LONG>(a.at(4));
     if (type == 0 || type == 7)
         return kBadArgument;
-    const int image = CorImgCreateEx(width, height, frames, type, 0);
+    const std::string size = std::to_string(width) + " x " + std::to_string(height) + " pixels and "
+        + std::to_string(frames) + (frames == 1 ? " frame" : " frames");
+    // A size no image can have is a wrong argument, not a missing image.
+    if (width < 1 || height < 1 || frames < 1)
+        return Refuse(
+            kBadArgument, "the size is wrong: " + size + " (width, height and frames must each be 1 or more)");
+    const int image = CorImgCreateEx(width, height, static_cast<int>(frames), type, 0);
+    if (image == COR_ERR_NO_MEMORY)
+        return Refuse(kNoImage, "an image of " + size + " does not fit in the memory; no image was made");
     if (image < 0)
         return kNoImage;
     const LONG dpm = DpmFromDpi(resolution);
@@ -297,6 +305,7 @@ constexpr PassedCommand kPassedCommands[] = {
     {23096, 11, true, 1},   // VtWsGray16To8
     {23097, 11, true, 0},   // VtWsConvertToRGB36
     {23098, 11, true, 0},   // VtWsConvertToRGB48
+    {23030, 11, true, 0},   // VtWsConvertToBilevel: the tool refuses it
     {23130, 11, true, 0},   // VtWsDuplicate
     {23140, 14, true, 0},   // VtWsFill
     {23145, 14, true, 0},   // VtWsFillPattern
@@ -322,12 +331,6 @@ LRESULT passToTool(const RequestContext& ctx, WPARAM code, LPARAM lParam)
         return 0;
     }
     return CallToolMacroEntry(ctx.mainWindow, passed->toolId, static_cast<UINT>(code), lParam, true);
-}
-
-// VtWsConvertToBilevel.
-LRESULT notSupported(const RequestContext&, WPARAM, LPARAM)
-{
-    return kNotSupported;
 }
 
 // VtWsSaveAs, VtWsSaveEx: the file library's; in template mode the save
@@ -526,7 +529,7 @@ constexpr RequestEntry kWorkspaceCommands[] = {
     {23010, &changeInfo},       // VtWsChangeInfo
     {23020, &passToTool},       // VtWsConvertFile
     {23025, &passToTool},       // VtWsConvertImage
-    {23030, &notSupported},     // VtWsConvertToBilevel
+    {23030, &passToTool},       // VtWsConvertToBilevel
     {23040, &passToTool},       // VtWsConvertToGray
     {23050, &passToTool},       // VtWsConvertToPaletteMedian
     {23060, &passToTool},       // VtWsConvertToPaletteMColor

@@ -48,6 +48,12 @@ bool InTemplateMode()
     return GetTemplateMode() != 0;
 }
 
+LRESULT Refuse(LRESULT code, std::string why)
+{
+    Requests().refusal = std::move(why);
+    return code;
+}
+
 } // namespace macrocmd
 
 using namespace macrocmd;
@@ -139,6 +145,7 @@ void ReleaseMacroCommandModules()
 LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
 {
     Requests().toolAnswered = false;
+    Requests().refusal.clear();
     const RequestHandler handler = FindMacroCommandHandler(command);
     const RequestContext ctx {mainWindow, GetActiveImageWindow()};
     const LRESULT result = handler ? handler(ctx, command, arguments) : kUnknown;
@@ -146,8 +153,10 @@ LRESULT DispatchMacroCommand(HWND mainWindow, UINT command, LPARAM arguments)
     // the error output.  What a tool answered, the tool has said itself.
     const bool fromTool = Requests().toolAnswered;
     Requests().toolAnswered = false;
-    if (!fromTool && IsHeadless())
-        if (const char* reason = refusalReason(command, result))
+    const std::string own = std::move(Requests().refusal);
+    Requests().refusal.clear();
+    if (!fromTool && IsHeadless() && result < 0)
+        if (const char* reason = own.empty() ? refusalReason(command, result) : own.c_str())
             std::fprintf(stderr, "%s: %s: %s (%ld)\n", GetAppName().c_str(), commandName(command).c_str(), reason,
                 static_cast<long>(result));
     return result;

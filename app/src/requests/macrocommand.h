@@ -18,6 +18,7 @@
 #include "vtsys/windows.h"
 
 #include <cstdint>
+#include <string>
 
 namespace macrocmd {
 
@@ -46,6 +47,9 @@ int DocumentIdOf(HWND view);
 bool OpenToolMenuItem(HWND mainWindow, int toolId, int item);
 // True while the macro runs in template mode (commands open their dialogs).
 bool InTemplateMode();
+// Answers `code` for the command being served; headless its refusal is said
+// in the words `why` instead of those of the code.
+LRESULT Refuse(LRESULT code, std::string why);
 
 } // namespace macrocmd
 

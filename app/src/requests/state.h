@@ -7,6 +7,7 @@
 #include "requests/uiport.h"
 #include "vtsys/windows.h"
 
+#include <string>
 #include <vector>
 
 // Process-wide values with no meaning to the program itself (170/171, 196).
@@ -66,6 +67,9 @@ struct RequestState {
     // Set when a tool's macro entry answered the command being served: the
     // tool says why it failed itself.
     bool toolAnswered = false;
+    // Why the command being served refused, in words of its own; empty: the
+    // words of its code (macrocommand.cpp).
+    std::string refusal;
 };
 
 // The requests' part of the current application context (context.h).

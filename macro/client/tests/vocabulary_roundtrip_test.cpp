@@ -367,8 +367,8 @@ TEST_F(Vocabulary, UnknownAttributesAreRefusedWithoutARequest)
     EXPECT_EQ(VtTagGet(101, 0, v), -5);
     EXPECT_EQ(VtPlotData(1, 0, 0x8000, v, 10), -7);
     EXPECT_EQ(VtPlotRange(1, 0, 6, 0, v), -7);
-    EXPECT_EQ(VtDde(0, "a", v), -5);
-    EXPECT_EQ(VtDde(7, "a", v), -5);
+    EXPECT_EQ(VtDde(0, "a", v), -7);
+    EXPECT_EQ(VtDde(7, "a", v), -7);
     EXPECT_TRUE(g_seen.empty());
 }
 

@@ -1472,7 +1472,10 @@ LONG serveSaveClasses(const MacroCall& c)
     }
     if (file.empty() || file.size() >= kLongestName)
         return kBadArgument;
-    return SaveTable(target, file.c_str(), flags);
+    const int r = SaveTable(target, file.c_str(), flags);
+    if (r != 0)
+        return sayFailure("VtBlbSaveClasses", fileRefused(r), ("the file cannot be written: " + file).c_str());
+    return 0;
 }
 
 } // namespace

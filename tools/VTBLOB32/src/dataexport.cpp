@@ -716,10 +716,10 @@ LONG saveDataCommand(const MacroCall& c)
     const std::string file = argText(c, 0);
     const LONG flags = argU16(c, 1);
     if (!activeWindow())
-        return kNoWindow;
+        return sayNoObjects("VtBlbSaveData", kNoWindow);
     CountState* record = activeRecord();
     if (!hasValidSet(record))
-        return kNoSet;
+        return sayNoObjects("VtBlbSaveData", kNoSet);
     Tool& t = tool();
     const bool stats = (flags & S_STATS) != 0;
     const bool list = !stats && (flags & S_RANGE) == 0;
@@ -771,7 +771,7 @@ LONG saveDataCommand(const MacroCall& c)
             result = kNotMade;
         }
     } else if (file.empty()) {
-        result = kBadArgument;
+        result = sayFailure("VtBlbSaveData", kBadArgument, "no file name is given");
     } else if (list) {
         result = WriteDataFile(-1, file.c_str(), record, flags);
         if (result == kFileError)
@@ -783,7 +783,11 @@ LONG saveDataCommand(const MacroCall& c)
     }
     if (!wasOpen && (printer || stats || (flags & S_RANGE) || asking) && slotOf)
         SendMessage(slotOf, WM_CLOSE, 0, 0);
-    return result;
+    // Objects, but none of them in range: nothing to save, copy or print,
+    // as without objects.
+    if (result == kNothingInRange)
+        return sayFailure("VtBlbSaveData", kNoSet, "no counted object is in range; nothing was written");
+    return result == kFileError ? fileRefused(result) : result;
 }
 
 void printFromMenu()

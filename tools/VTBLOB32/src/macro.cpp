@@ -492,7 +492,8 @@ constexpr LONG kCancelled = -12;
 
 // VtBlbSaveSetting and VtBlbLoadSetting: the settings file of the record or
 // the default record; in template mode the file dialog on the given name
-// first.  0, -7 without a name, -12 dialog cancelled, -992 file failure.
+// first.  0, -7 without a name or when the file cannot be used, -12 dialog
+// cancelled.
 LONG serveSettingsFile(const MacroCall& c, bool save)
 {
     std::string name = argText(c, 0);
@@ -507,7 +508,7 @@ LONG serveSettingsFile(const MacroCall& c, bool save)
     const int r = save ? SaveSettingsFile(name.c_str(), record) : LoadSettingsFile(name.c_str(), record);
     if (r != 0) {
         ReportSettingsFileError(t.mainWindow ? t.mainWindow : t.app, name, save);
-        return r;
+        return fileRefused(r);
     }
     if (!save)
         refreshControls();
@@ -575,7 +576,7 @@ LONG vtblob32::serveVtBlbLoadOutline(const MacroCall& c)
     if (file.empty() || file.size() >= kLongestName)
         return kBadArgument;
     const int read = LoadOutlineObjects(file.c_str());
-    return read < 0 ? read : 0;
+    return read < 0 ? fileRefused(read) : 0;
 }
 LONG vtblob32::serveVtBlbLoadSetting(const MacroCall& c)
 {
@@ -584,14 +585,25 @@ LONG vtblob32::serveVtBlbLoadSetting(const MacroCall& c)
 LONG vtblob32::serveVtBlbSaveOutline(const MacroCall& c)
 {
     if (!activeWindow())
-        return kNoWindow;
+        return sayNoObjects("VtBlbSaveOutline", kNoWindow);
     const CountState* record = activeRecord();
     if (!hasValidSet(record))
-        return kNoSet;
+        return sayNoObjects("VtBlbSaveOutline", kNoSet);
     const std::string file = argText(c, 0);
     if (file.empty() || file.size() >= kLongestName)
-        return kBadArgument;
-    return WriteOutlineFile(file.c_str(), *record);
+        return sayFailure("VtBlbSaveOutline", kBadArgument, "the file name is empty or too long");
+    const int written = WriteOutlineFile(file.c_str(), *record);
+    switch (written) {
+    case 0:
+        return 0;
+    case -985:
+        // Objects, but none in range: nothing to write, as without objects.
+        return sayFailure("VtBlbSaveOutline", kNoSet, "no counted object is in range; nothing was written");
+    case -992:
+        return sayFailure("VtBlbSaveOutline", fileRefused(written), ("the file cannot be written: " + file).c_str());
+    default:
+        return sayFailure("VtBlbSaveOutline", written, "not enough memory");
+    }
 }
 LONG vtblob32::serveVtBlbSaveSetting(const MacroCall& c)
 {

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -20,6 +21,31 @@ inline constexpr LONG kBadArgument = -7;
 inline constexpr LONG kNoArea = -8;
 inline constexpr LONG kNoSet = -10;
 inline constexpr LONG kOutputCommand = 26230; // VtOutput of the main program
+
+// A command's failure in words on the error output, once: a macro command
+// shows no message box, and its code alone says little to whoever reads the
+// run.  Answers the code.
+inline LONG sayFailure(const char* command, LONG code, const char* why)
+{
+    std::fprintf(stderr, "Count/Size: %s: %s (%ld)\n", command, why, static_cast<long>(code));
+    return code;
+}
+
+// A file a command could not read or write (the file library's -992; -981
+// and -985 for an outline file that is damaged or of a newer version)
+// answers the commands' code for a wrong argument: the file named cannot be
+// used.  The reason was said where the file failed.
+inline LONG fileRefused(LONG code)
+{
+    return code == -992 || code == -981 || code == -985 ? kBadArgument : code;
+}
+
+// The common failures of a command that needs counted objects.
+inline LONG sayNoObjects(const char* command, LONG code)
+{
+    return sayFailure(
+        command, code, code == kNoWindow ? "no image window is active" : "no objects are counted on the active image");
+}
 
 // ---- Arguments ------------------------------------------------------------------
 

@@ -633,7 +633,7 @@ try {
         return kCancelled;
     if (name.empty())
         return kBadArgument;
-    return loadSitesFile(record, name);
+    return fileRefused(loadSitesFile(record, name));
 } catch (...) {
     return blob::kBadArgument;
 }
@@ -663,7 +663,7 @@ try {
             r = CopyTable(window, kGrid, flags);
         }
         if (r != 0)
-            return r;
+            return sayFailure("VtBlbSavePopDensities", fileRefused(r), "the table could not be put on the clipboard");
         if (flags & S_DDE)
             DDEclipboard();
         return 0;
@@ -674,7 +674,7 @@ try {
     const int r = SaveTable(window, name.c_str(), flags);
     if (r != 0)
         reportNotWritten(dialogOwner(), name);
-    return r;
+    return fileRefused(r);
 } catch (...) {
     return blob::kBadArgument;
 }

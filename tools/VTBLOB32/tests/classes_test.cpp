@@ -817,7 +817,7 @@ TEST(ClassMacros, commands_with_good_small_and_wrong_arguments)
                                  "auto 0\nclasses 1 2\nauto, area only, no iteration 0\nclasses 1 2\n"
                                  "auto, 4 ids -7\nauto, -1 ids -7\nauto, 17 classes -7\nauto, 0 classes -7\n"
                                  "auto, short array -7\nauto, id 56 -7\nsave, no file -7\nsave 0\nappend 0\n"
-                                 "save, no folder -992\nauto, close 0\n"
+                                 "save, no folder -7\nauto, close 0\n"
                                  "save, closed -6\nsingle 0\nclasses 1 2\nsingle, on a bound 0\nclasses 1 2\n"
                                  "single, above the last 0\nclasses 1 0\n"
                                  "single, 1 class -7\nsingle, 17 classes -7\nsingle, id 56 -7\n"

@@ -890,8 +890,8 @@ TEST(DataExportMacro, save_data_with_good_empty_and_bad_arguments)
         at = end + 1;
     }
     EXPECT_EQ(shown,
-        "no image -6\nno objects -10\ncount 2\ngood 0\nappend 0\ncsv 0\nempty -7\nmissing folder -992\nfolder "
-        "-992\nclipboard 0\n")
+        "no image -6\nno objects -10\ncount 2\ngood 0\nappend 0\ncsv 0\nempty -7\nmissing folder -7\nfolder "
+        "-7\nclipboard 0\n")
         << o.err;
     const std::string lines
         = exportLine(exportLabel(1), {"100", "24.5", "24.5"}) + exportLine(exportLabel(2), {"8", "41.5", "40.5"});

@@ -7,8 +7,10 @@
 #include "batch_run.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -423,6 +425,63 @@ TEST(BlobMacroCommands, regression_count_above_16_bits_saturates)
     // The warning line lands in the output (standard output headless)
     // after the first saturated answer, and only once.
     EXPECT_EQ(batch_run::occurrences(whole.out, "VtBlbGet: 40000 objects"), 1u) << whole.out;
+}
+
+// Saving data and outlines without objects to save, and classes of a
+// negative number, with good, empty and wrong names: the answer of each and
+// its reason, said once on the error output.
+TEST(BlobMacroCommands, savesWithoutObjectsAndNegativeClassCountsSayWhy)
+{
+    const std::string dir = batch_run::dataFolder() + "blobsaves/";
+    mkdir(dir.c_str(), 0700);
+    const std::string data = dir + "data.txt", outline = dir + "objects.out", missing = dir + "no/such/folder/";
+    for (const std::string& f : {data, outline})
+        std::remove(f.c_str());
+    const std::string saves = " Show \"data\", VtBlbSaveData(\"" + data + "\", 0)\r\n"
+        + " Show \"outline\", VtBlbSaveOutline(\"" + outline + "\")\r\n";
+    const std::string bins = " Dim bins(0 To 16) As Single\r\n bins(0) = 0: bins(1) = 50: bins(2) = 200\r\n";
+    const std::vector<BlobMacroCase> cases = {
+        {"no image", saves + bins + " Show \"classes -1\", VtBlbShowSingleClass(BLBM_AREA, bins(0), -1, 1)\r\n",
+            "data -6\noutline -6\nclasses -1 -7\n"},
+        {"not counted", " Square\r\n" + saves, "data -10\noutline -10\n"},
+        {"every object excluded", " CountSquare\r\n Show \"hide\", VtBlbHideObject(0, 0, 0)\r\n" + saves,
+            "count 1\nhide 0\ndata -10\noutline -10\n"},
+        {"counted",
+            " Show \"restore\", VtBlbHideObject(0, 0, 1)\r\n" + saves
+                + " Show \"data, no name\", VtBlbSaveData(\"\", 0)\r\n"
+                + " Show \"outline, no name\", VtBlbSaveOutline(\"\")\r\n"
+                + " Show \"data, no folder\", VtBlbSaveData(\"" + missing + "d.txt\", 0)\r\n"
+                + " Show \"outline, no folder\", VtBlbSaveOutline(\"" + missing + "o.out\")\r\n",
+            "restore 0\ndata 0\noutline 0\ndata, no name -7\noutline, no name -7\ndata, no folder -7\n"
+            "outline, no folder -7\n"},
+        {"class counts",
+            bins + " Show \"2 classes\", VtBlbShowSingleClass(BLBM_AREA, bins(0), 2, 1)\r\n"
+                + " Show \"0 classes\", VtBlbShowSingleClass(BLBM_AREA, bins(0), 0, 0)\r\n"
+                + " Show \"-1 classes\", VtBlbShowSingleClass(BLBM_AREA, bins(0), -1, 1)\r\n"
+                + " Show \"-32768 classes\", VtBlbShowSingleClass(BLBM_AREA, bins(0), -32768, 2)\r\n",
+            "2 classes 0\n0 classes 0\n-1 classes -7\n-32768 classes -7\n"},
+    };
+    const batch_run::Outcome o = blobMacroRun(cases);
+    const std::pair<std::string, size_t> said[] = {
+        {"Count/Size: VtBlbSaveData: no image window is active (-6)\n", 1},
+        {"Count/Size: VtBlbSaveOutline: no image window is active (-6)\n", 1},
+        {"Count/Size: VtBlbSaveData: no objects are counted on the active image (-10)\n", 1},
+        {"Count/Size: VtBlbSaveOutline: no objects are counted on the active image (-10)\n", 1},
+        {"Count/Size: VtBlbSaveData: no counted object is in range; nothing was written (-10)\n", 1},
+        {"Count/Size: VtBlbSaveOutline: no counted object is in range; nothing was written (-10)\n", 1},
+        {"Count/Size: VtBlbSaveData: no file name is given (-7)\n", 1},
+        {"Count/Size: VtBlbSaveOutline: the file name is empty or too long (-7)\n", 1},
+        {"Count/Size: VtBlbSaveOutline: the file cannot be written: " + missing + "o.out (-7)\n", 1},
+        {missing + "d.txt\n", 1}, // the tool's message of a data file it cannot write
+        {"Vistrel Prime: VtBlbShowSingleClass: the number of classes is negative (-7)\n", 3},
+        {"VtBlbShowSingleClass:", 3},
+    };
+    for (const auto& [words, times] : said)
+        EXPECT_EQ(batch_run::occurrences(o.err + o.out, words), times) << words << "\n" << o.err;
+    // The good saves wrote their files; the failed ones nothing.
+    struct stat st { };
+    EXPECT_EQ(stat(data.c_str(), &st), 0);
+    EXPECT_EQ(stat(outline.c_str(), &st), 0);
 }
 
 } // namespace

@@ -347,16 +347,16 @@ TEST_F(OutlineFiles, refusedFilesKeepTheCurrentObjects)
     const std::string block
         = outlineLe16(1) + outlineLe16(2) + outlineLe16(1) + outlineLe16(1) + outlineLe16(1) + outlineLe16(1);
     const std::vector<Refused> cases = {
-        {"version 31", outlineHeader("v31") + block, -981, kOutlineNewerText},
-        {"version 99", outlineHeader("v99") + block, -981, kOutlineNewerText},
-        {"the text form as written", outlineFileBytes(textForm), -981, kOutlineTextFormText},
-        {"the text form behind a binary header", outlineHeader() + "# Objects:     1\r\n", -981, kOutlineTextFormText},
-        {"cut in the points", whole.substr(0, whole.size() - 5), -981, nullptr},
-        {"cut in a count", whole.substr(0, outlineHeader().size() + 3), -981, nullptr},
-        {"30000 objects in 12 bytes", outlineHeader() + outlineLe16(30000) + block, -981, nullptr},
+        {"version 31", outlineHeader("v31") + block, -7, kOutlineNewerText},
+        {"version 99", outlineHeader("v99") + block, -7, kOutlineNewerText},
+        {"the text form as written", outlineFileBytes(textForm), -7, kOutlineTextFormText},
+        {"the text form behind a binary header", outlineHeader() + "# Objects:     1\r\n", -7, kOutlineTextFormText},
+        {"cut in the points", whole.substr(0, whole.size() - 5), -7, nullptr},
+        {"cut in a count", whole.substr(0, outlineHeader().size() + 3), -7, nullptr},
+        {"30000 objects in 12 bytes", outlineHeader() + outlineLe16(30000) + block, -7, nullptr},
         {"31999 points in 8 bytes",
-            outlineHeader() + outlineLe16(1) + outlineLe16(31999) + outlineLe16(1) + outlineLe16(1), -981, nullptr},
-        {"header cut before the version", outlineHeader().substr(0, 24), -981, nullptr},
+            outlineHeader() + outlineLe16(1) + outlineLe16(31999) + outlineLe16(1) + outlineLe16(1), -7, nullptr},
+        {"header cut before the version", outlineHeader().substr(0, 24), -7, nullptr},
     };
     for (const Refused& c : cases) {
         SCOPED_TRACE(c.name);
@@ -373,8 +373,8 @@ TEST_F(OutlineFiles, refusedFilesKeepTheCurrentObjects)
             EXPECT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
     }
     vtsys::harness::clearShownMessageBoxes();
-    EXPECT_EQ(call(kOutlineLoadCommand, folder + "/missing.out"), -992);
-    EXPECT_EQ(call(kOutlineLoadCommand, folder), -992);
+    EXPECT_EQ(call(kOutlineLoadCommand, folder + "/missing.out"), -7);
+    EXPECT_EQ(call(kOutlineLoadCommand, folder), -7);
     EXPECT_EQ(objects(), 1);
 }
 
@@ -383,17 +383,18 @@ TEST_F(OutlineFiles, failedSavesAreReported)
 {
     openSquare();
     ASSERT_EQ(e->countObjects(-1, -1), 0);
-    EXPECT_EQ(call(kOutlineSaveCommand, folder + "/no/such/folder/x.out"), -992);
-    EXPECT_EQ(call(kOutlineSaveCommand, folder), -992);
+    EXPECT_EQ(call(kOutlineSaveCommand, folder + "/no/such/folder/x.out"), -7);
+    EXPECT_EQ(call(kOutlineSaveCommand, folder), -7);
     EXPECT_EQ(call(kOutlineSaveCommand, ""), -7);
     EXPECT_EQ(call(kOutlineLoadCommand, ""), -7);
 
-    // Every object excluded: nothing to write, the old file kept.
+    // Every object excluded: nothing to write (as without objects), the
+    // old file kept.
     const std::string kept = path("kept.out");
     writeOutlineBytes(kept, "old content");
     const LONG set = record()->sets[0];
     OpxBlbObjectAttr(set, 16, 0, 0x2000, nullptr);
-    EXPECT_EQ(call(kOutlineSaveCommand, kept), -985);
+    EXPECT_EQ(call(kOutlineSaveCommand, kept), -10);
     EXPECT_EQ(outlineFileBytes(kept), "old content");
 }
 
@@ -433,7 +434,7 @@ TEST_F(OutlineFiles, scanListsKeepRunsByRange)
     EXPECT_LT(call(kOutlineLoadCommand, cut), 0);
     const std::string other = path("other.scl");
     writeOutlineBytes(other, "VtWin Scanlest" + bytes.substr(14));
-    EXPECT_EQ(call(kOutlineLoadCommand, other), -981);
+    EXPECT_EQ(call(kOutlineLoadCommand, other), -7);
     EXPECT_EQ(record()->sets[0], set);
 }
 
@@ -494,7 +495,7 @@ TEST(OutlineFileMacros, saveAndLoadFromAMacro)
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out,
         "save without image -6\nload without image -6\nsave uncounted -10\ncount 1\nsave 0\nsave empty -7\n"
-        "save bad -992\nload 0\nobjects 1\nload empty -7\nload bad -992\nstill 1\n")
+        "save bad -7\nload 0\nobjects 1\nload empty -7\nload bad -7\nstill 1\n")
         << o.err; // Headless, the file it could not read is named on the error output.
     EXPECT_NE(o.err.find("missing.out"), std::string::npos) << o.err;
 }

@@ -508,7 +508,7 @@ TEST_F(PopulationDensity, tableIsSavedAppendedAndCopied)
     // A folder that does not exist: the old file stays, the error is said.
     vtsys::harness::clearShownMessageBoxes();
     const std::string unwritable = folder + "/none/x.cnt";
-    EXPECT_EQ(textCall(kSavePopDensities, unwritable, 0x200), -992);
+    EXPECT_EQ(textCall(kSavePopDensities, unwritable, 0x200), -7);
     EXPECT_TRUE(messageShown("ファイルに書き込めません: " + unwritable));
 
     // The copy: the table as text on the clipboard.
@@ -647,8 +647,8 @@ TEST_F(PopulationDensity, refusedSitesFilesKeepTheSites)
             "サイトファイルにサイトがありません。サイトは変わりません: " + folder + "/none.out"},
         {"a header alone", write("header.out", le16(0) + "VtWin Blob Outline \r\nv30\r\n"), -10,
             "サイトファイルにサイトがありません。サイトは変わりません: " + folder + "/header.out"},
-        {"a missing file", missing, -992, "アウトラインファイルを読めません: " + missing},
-        {"a newer version", write("newer.out", le16(0) + "VtWin Blob Outline \r\nv31\r\n" + le16(0)), -981,
+        {"a missing file", missing, -7, "アウトラインファイルを読めません: " + missing},
+        {"a newer version", write("newer.out", le16(0) + "VtWin Blob Outline \r\nv31\r\n" + le16(0)), -7,
             "新ﾊﾞｰｼﾞｮﾝのｱｳﾄﾗｲﾝﾌｧｲﾙは読めません"},
     };
     for (const Case& c : cases) {
@@ -785,7 +785,7 @@ TEST(PopulationDensityMacros, commandsWithGoodShortAndWrongArguments)
                 + q + many + q
                 + ", 1)\r\n"
                   " Show \"sites\", VtBlbGet(5, 0, 0, n)\r\n",
-            "empty name -7\nmissing -992\n501 sites -7\nsites -6\n"},
+            "empty name -7\nmissing -7\n501 sites -7\nsites -6\n"},
         {"two sites",
             " Show \"show\", VtBlbShowPopDens(" + q + two + q
                 + ", 1)\r\n"

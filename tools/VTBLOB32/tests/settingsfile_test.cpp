@@ -259,7 +259,7 @@ TEST(BlobSettingsFile, missingKeysAndAbsurdValues)
 }
 
 // VtBlbSaveSetting and VtBlbLoadSetting with good, empty and bad names and
-// bad files: -7 without a name, -992 for a file that cannot be written or
+// bad files: -7 without a name and for a file that cannot be written or
 // read or holds no settings (saying so on the error output), the settings
 // and an existing file left as they were; in template mode the file
 // dialog, cancelled headless: -12.
@@ -286,8 +286,8 @@ TEST(BlobSettingsFile, macroCommandsWithGoodEmptyAndBadNames)
             + " r = VtTemplateMode(0)\r\n" + " Show \"load\", VtBlbLoadSetting(" + quoted(kept) + ")\r\n"
             + " Show \"after\", VtBlbSaveSetting(" + quoted(dir + "after.env") + ")\r\n");
     EXPECT_EQ(o.out,
-        "save 0\nsave empty -7\nsave no folder -992\nsave folder -992\nsave read-only -992\nload empty -7\n"
-        "load missing -992\nload folder -992\nload junk -992\nload empty file -992\nunchanged 0\n"
+        "save 0\nsave empty -7\nsave no folder -7\nsave folder -7\nsave read-only -7\nload empty -7\n"
+        "load missing -7\nload folder -7\nload junk -7\nload empty file -7\nunchanged 0\n"
         "template save -12\ntemplate load -12\nload 0\nafter 0\n")
         << o.err;
     EXPECT_EQ(fileText(locked), "[BLOBLIB]\r\nLabels=1\r\n");

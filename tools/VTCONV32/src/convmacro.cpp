@@ -263,8 +263,6 @@ CORIMG runCommand(HWND app, int command, CORAREA area, CORIMG image, const Args&
         }
         return conv::ConvertImageType(area, a.i16(0), method, r, record);
     }
-    case 23030:
-        return conv::kBadArgument;
     case 23040:
         return conv::ConvertAreaFrames(area, image, IMC_GRAY, false, record);
     case 23050: {
@@ -316,6 +314,11 @@ int ConversionCommand(HWND mainWindow, int number, const Args& args, ProgressCal
     const char* name = commandName(number);
     if (!name)
         return conv::kFailed;
+    if (number == 23030) {
+        std::fprintf(stderr, "Conversion: %s: %s (%d)\n", name,
+            "a conversion to a bilevel image is not offered (threshold the image instead)", conv::kBadArgument);
+        return conv::kBadArgument;
+    }
     RECT rect {};
     if (CorImgControl(image, COR_CTL_RECT, 0, 0, &rect) != 0)
         return conv::kNoArea;

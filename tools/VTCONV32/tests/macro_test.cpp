@@ -155,5 +155,48 @@ TEST(ConvMacro, ConversionCommandsWithGoodTooSmallAndWrongArguments)
     EXPECT_NE(o.err.find("VtWsGray16To8: the range is not valid for the image (-985)"), std::string::npos) << o.err;
 }
 
+// The bilevel conversion is not offered: the tool refuses it as a wrong
+// argument (after the image it needs), whatever the values, says why once
+// for each call, and makes no image.
+TEST(ConvMacro, BilevelConversionIsRefusedWithItsReason)
+{
+    const std::vector<std::pair<std::string, std::string>> cases = {
+        {" Say VtWsConvertToBilevel(128, 0, 0)\r\n", "r -6"},
+        {" Make16\r\n Say VtWsConvertToBilevel(0, 0, 0)\r\n", "r -7"},
+        {" Make16\r\n Say VtWsConvertToBilevel(128, 1, 1)\r\n", "r -7"},
+        {" Make16\r\n Say VtWsConvertToBilevel(-1, -1, -1)\r\n", "r -7"},
+    };
+    std::string script = kHelpers;
+    std::string main = "Sub BilevelMain()\r\n";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string sub = "Case" + std::to_string(i);
+        script += "Sub " + sub + "()\r\n Print \"[" + std::to_string(i) + "]\"\r\n" + cases[i].first
+            + " Dim n As Long\r\n Do While VtDocClose() = 0\r\n  n = n + 1\r\n Loop\r\n"
+              " Print \"windows \" & CStr(n)\r\nEnd Sub\r\n";
+        main += " " + sub + "\r\n";
+    }
+    const batch_run::Outcome o = batch_run::runMacro("BilevelMain", script + main + "End Sub\r\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].first);
+        const std::string head = "[" + std::to_string(i) + "]\n";
+        const size_t from = o.out.find(head);
+        ASSERT_NE(from, std::string::npos) << o.out << o.err;
+        std::istringstream lines(o.out.substr(from + head.size()));
+        std::string line;
+        std::getline(lines, line);
+        EXPECT_EQ(line, cases[i].second) << o.err;
+        std::getline(lines, line);
+        EXPECT_EQ(line, i == 0 ? "windows 0" : "windows 1") << "no image is made";
+    }
+    EXPECT_EQ(batch_run::occurrences(o.err,
+                  "Conversion: VtWsConvertToBilevel: a conversion to a bilevel image is not offered (threshold the "
+                  "image instead) (-7)\n"),
+        3u)
+        << o.err;
+    EXPECT_EQ(batch_run::occurrences(o.err, "Vistrel Prime: VtWsConvertToBilevel: no image for it"), 1u) << o.err;
+    EXPECT_EQ(batch_run::occurrences(o.err, "VtWsConvertToBilevel:"), 4u) << o.err;
+}
+
 } // namespace
 } // namespace convtest

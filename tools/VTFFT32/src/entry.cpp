@@ -44,6 +44,15 @@ LONG said(const char* command, LONG code, const char* why)
     return code;
 }
 
+// A command that needs the active spectrum finds none: -6 without an active
+// image, -7 when the active image is no spectrum.  Said; answers the code.
+LONG noSpectrum(HWND app, const char* command)
+{
+    if (WindowImage(app, ActiveWindow(app)) < 0)
+        return said(command, -6, "no active image window");
+    return said(command, -7, "the active image is not a spectrum");
+}
+
 std::string chosenPath(HWND app, UINT title, LONG flags)
 {
     ToolState& t = Tool();
@@ -157,10 +166,8 @@ LONG serveVtFftInverse(const MacroCall& c)
     const Args a {c.request};
     CORIMG image = -1;
     SpectrumRecord* record = ActiveSpectrum(c.mainWindow, &image);
-    if (!record) {
-        said("VtFftInverse", 0, "the active image is not a spectrum");
-        return 0;
-    }
+    if (!record)
+        return noSpectrum(c.mainWindow, "VtFftInverse");
     SpectrumRecord& o = Tool().options;
     const int destination = a.i16(0);
     if (destination == -1) {
@@ -214,10 +221,10 @@ LONG serveVtFftSave(const MacroCall& c)
     const Args a {c.request};
     CORIMG image = -1;
     SpectrumRecord* record = ActiveSpectrum(c.mainWindow, &image);
-    if (!record || record->partner < 0) {
-        said("VtFftSave", 0, "the active image is not a spectrum with Fourier data; nothing was saved");
-        return 0;
-    }
+    if (!record)
+        return noSpectrum(c.mainWindow, "VtFftSave");
+    if (record->partner < 0)
+        return said("VtFftSave", -6, "the spectrum has no Fourier data; nothing was saved");
     std::string path = a.text(0);
     if (g_template) {
         path = chosenPath(c.mainWindow, kStrSaveTitle, 0);

@@ -116,7 +116,7 @@ TEST(FftDataFileMacro, SaveLoadAndTransformBackWithGoodAndWrongFiles)
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
             px += " " + std::to_string(sample(x, y));
-    const std::vector<std::string> expected = {"plain save 0", "forward True", "save 0", "load True", "inverse True",
+    const std::vector<std::string> expected = {"plain save -7", "forward True", "save 0", "load True", "inverse True",
         px, "missing -1", "empty path -1", "folder -1", "version 4 -1"};
     EXPECT_EQ(got, expected) << o.err;
     // A half-plane spectrum of 8 x 8: 60 header bytes and 8 rows of 5

@@ -119,6 +119,8 @@ TEST_F(FftMacro, EveryCommandWithGoodTooSmallAndWrongArguments)
     std::remove(file.c_str());
     const std::vector<MacroCase> cases = {
         {"forward without an image", " Say VtFftForward(FFT_SPECTRUM, 0)\r\n", {"r -6"}},
+        {"inverse without an image", " Say VtFftInverse(FFT_NEWIMAGE, 1)\r\n", {"r -6"}},
+        {"save without an image", " Say VtFftSave(\"" + file + "\")\r\n", {"r -6"}},
         {"forward of magnitude and phase", " Grey 64, 64\r\n Say VtFftForward(5, 1)\r\n", {"r doc"}},
         {"forward of a padded area", " Grey 40, 24\r\n Say VtFftForward(FFT_SPECTRUM32, 0)\r\n", {"r doc"}},
         {"forward with a mode out of range keeps the kind", " Grey 32, 32\r\n Say VtFftForward(9, 0)\r\n", {"r doc"}},
@@ -139,7 +141,7 @@ TEST_F(FftMacro, EveryCommandWithGoodTooSmallAndWrongArguments)
         {"inverse consumes the data",
             " Grey 64, 64\r\n fdoc = VtFftForward(FFT_SPECTRUM, 0)\r\n Say VtFftInverse(FFT_NEWIMAGE, 0)\r\n"
             " VtAppSelectDoc fdoc\r\n Say VtFftInverse(FFT_NEWIMAGE, 0)\r\n",
-            {"r doc", "r 0"}},
+            {"r doc", "r -7"}},
         {"inverse into the source",
             " Grey 64, 64\r\n fdoc = VtFftForward(FFT_SPECTRUM, 0)\r\n"
             " If VtFftInverse(FFT_SOURCE, 1) = doc Then Print \"r source\"\r\n",
@@ -149,7 +151,7 @@ TEST_F(FftMacro, EveryCommandWithGoodTooSmallAndWrongArguments)
             {"r doc"}},
         {"inverse into a window that does not exist",
             " Grey 64, 64\r\n fdoc = VtFftForward(FFT_SPECTRUM, 0)\r\n Say VtFftInverse(999, 1)\r\n", {"r -1"}},
-        {"inverse of no spectrum", " Grey 32, 32\r\n Say VtFftInverse(FFT_NEWIMAGE, 1)\r\n", {"r 0"}},
+        {"inverse of no spectrum", " Grey 32, 32\r\n Say VtFftInverse(FFT_NEWIMAGE, 1)\r\n", {"r -7"}},
         {"tag of a 256 x 200 floating-point image",
             " other = VtWsCreate(256, 200, 72, IMC_FLOAT)\r\n doc = VtWsCreate(256, 200, 72, IMC_FLOAT)\r\n"
             " Say VtFftTag(other, FFT_SPECTRUM, IMC_GRAY)\r\n",
@@ -172,7 +174,10 @@ TEST_F(FftMacro, EveryCommandWithGoodTooSmallAndWrongArguments)
                 + "\")\r\n Say VtFftLoad(\"" + file + "\")\r\n Say VtFftInverse(FFT_NEWIMAGE, 1)\r\n Dump 40, 24\r\n",
             {"r 0", "r doc", "r doc", "px" + pixels(40, 24)}},
         {"save of an image that is no spectrum", " Grey 32, 32\r\n Say VtFftSave(\"/no/such/folder/data.fft\")\r\n",
-            {"r 0"}},
+            {"r -7"}},
+        {"save of a spectrum into a folder that is not there",
+            " Grey 32, 32\r\n fdoc = VtFftForward(FFT_SPECTRUM, 0)\r\n Say VtFftSave(\"/no/such/folder/data.fft\")\r\n",
+            {"r -1"}},
     };
     std::string script = kHelpers;
     std::string main = "Sub FftMain()\r\n";
@@ -191,9 +196,22 @@ TEST_F(FftMacro, EveryCommandWithGoodTooSmallAndWrongArguments)
     // Refusals are said on the error output in words.
     for (const char* said :
         {"FFT: VtFftForward: no active image window (-6)", "FFT: VtFftLoPass: the active image is not a spectrum (-7)",
-            "FFT: VtFftInverse: the active image is not a spectrum (0)",
+            "FFT: VtFftInverse: the active image is not a spectrum (-7)",
             "FFT: VtFftTag: an image already is a spectrum (-9)"})
         EXPECT_NE(o.err.find(said), std::string::npos) << said << "\n" << o.err;
+    // Each refusal of the inverse and the save once, with its failure code:
+    // none is answered as a success.
+    const std::pair<const char*, size_t> counted[] = {
+        {"FFT: VtFftInverse: the active image is not a spectrum (-7)\n", 2},
+        {"FFT: VtFftInverse: no active image window (-6)\n", 1},
+        {"FFT: VtFftSave: the active image is not a spectrum (-7)\n", 1},
+        {"FFT: VtFftSave: no active image window (-6)\n", 1},
+        {"FFT: VtFftSave: the file \"/no/such/folder/data.fft\" could not be written (-1)\n", 1},
+        {"FFT: VtFftSave:", 3},
+        {"(0)\n", 0},
+    };
+    for (const auto& [words, times] : counted)
+        EXPECT_EQ(batch_run::occurrences(o.err, words), times) << words << "\n" << o.err;
     std::remove(file.c_str());
 }
 

@@ -212,7 +212,8 @@ TEST_F(Spectra, AnInverseThatDoesNotKeepTheDataConsumesTheSpectrum)
     EXPECT_EQ(recordCount(), 0);
     activate(spectrumWindow);
     ResetStatementBuffer();
-    EXPECT_EQ(command(kInverse, {-2, 0}), 0);
+    // No longer a spectrum: refused as one.
+    EXPECT_EQ(command(kInverse, {-2, 0}), -7);
     EXPECT_EQ(command(kLoPass, {0, 0}), -7);
     EXPECT_EQ(RecordedText(), "");
 }
@@ -366,7 +367,7 @@ TEST_F(Spectra, FiltersOfImagesThatAreNoSpectraAnswerMinus7AndRecordNothing)
     EXPECT_EQ(command(kLoPass, {4096, 30}), -7);
     EXPECT_EQ(command(kHiPass, {0, 10, 1}), -7);
     EXPECT_EQ(command(kSpikeCut, {0, 10, 1}), -7);
-    EXPECT_EQ(command(kInverse, {-2, 1}), 0);
+    EXPECT_EQ(command(kInverse, {-2, 1}), -7);
     EXPECT_EQ(RecordedText(), "");
     closeAll();
     EXPECT_EQ(command(kForward, {2, 0}), -6);

@@ -18,6 +18,10 @@ const VtStringEntry kCheckStrings[] = {
     {kStrTooLarge,
         "ｶｰﾈﾙｻｲｽﾞがｶｰﾈﾙ編集に比べ大きすぎます。\n メモ帳などのｱﾌﾟﾘｹｰｼｮﾝを使って %s ファイルを編集して下さい。"},
     {kStrTooLargeCaption, "ｶｰﾈﾙｻｲｽﾞが大き過ぎます"},
+    {kStrKernelBadSize, "ｶｰﾈﾙのｻｲｽﾞまたはｵﾌｾｯﾄが不正です"},
+    {kStrKernelTooFew, "ｶｰﾈﾙﾃﾞｰﾀの値が足りません"},
+    {kStrKernelTooMany, "ｶｰﾈﾙﾃﾞｰﾀの値が多すぎます"},
+    {kStrKernelNoMemory, "ﾒﾓﾘ不足です"},
 };
 
 const StringTable g_checkStrings(kCheckStrings);

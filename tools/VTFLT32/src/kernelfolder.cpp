@@ -115,8 +115,12 @@ std::string KernelFolder(const FilterToolState& state, int filterId)
     return user;
 }
 
-OpxFltKernel* LoadKernelFromFolders(const std::string& name, const std::string* folders, int count, std::string* path)
+OpxFltKernel* LoadKernelFromFolders(
+    const std::string& name, const std::string* folders, int count, std::string* path, LONG* problem)
 {
+    LONG first = OPXFLT_KERNEL_NOT_OPENED;
+    if (problem)
+        *problem = first;
     if (name.empty())
         return nullptr;
     for (int i = 0; i < count; ++i) {
@@ -125,12 +129,19 @@ OpxFltKernel* LoadKernelFromFolders(const std::string& name, const std::string* 
         const std::string file = NativePath(folders[i] + name);
         if (!vtbase::fileExists(file))
             continue;
-        if (OpxFltKernel* kernel = OpxFltLoadKernel(file.c_str())) {
+        LONG why = OPXFLT_KERNEL_OK;
+        if (OpxFltKernel* kernel = OpxFltLoadKernelEx(file.c_str(), &why)) {
             if (path)
                 *path = file;
+            if (problem)
+                *problem = OPXFLT_KERNEL_OK;
             return kernel;
         }
+        if (first == OPXFLT_KERNEL_NOT_OPENED)
+            first = why;
     }
+    if (problem)
+        *problem = first;
     return nullptr;
 }
 

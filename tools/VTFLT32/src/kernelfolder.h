@@ -16,8 +16,11 @@ bool IsMorphologyKernelFilter(int filterId);
 std::string ShippedKernelFolder(const FilterToolState& state, int filterId);
 // Loads the kernel `name` from the first of `folders` that holds a
 // readable kernel of that name (each folder with its trailing separator);
-// `path` receives the file used.  Null when none holds one.
-OpxFltKernel* LoadKernelFromFolders(const std::string& name, const std::string* folders, int count, std::string* path);
+// `path` receives the file used.  Null when none holds one; `problem`
+// (when given) then says why: OPXFLT_KERNEL_NOT_OPENED when no folder has
+// the file, else the reason the first file found was refused.
+OpxFltKernel* LoadKernelFromFolders(
+    const std::string& name, const std::string* folders, int count, std::string* path, LONG* problem = nullptr);
 
 } // namespace flt
 

@@ -24,6 +24,14 @@ constexpr UINT kStrTooLarge = 10443;
 constexpr UINT kStrTooLargeCaption = 10444;
 constexpr UINT kStrSaveFailed = 10480;
 constexpr UINT kStrDeleteFailed = 10481;
+constexpr UINT kStrKernelBadSize = 10482;
+constexpr UINT kStrKernelTooFew = 10483;
+constexpr UINT kStrKernelTooMany = 10484;
+constexpr UINT kStrKernelNoMemory = 10485;
+
+// Why a kernel file was refused (a problem of OpxFltLoadKernelEx), in words
+// that name the file.
+std::string KernelLoadProblemText(LONG problem, const std::string& file);
 
 // The caption that goes with a message of CheckKernelValues.
 UINT KernelCheckCaption(int textId);

@@ -4,6 +4,7 @@
 // filter.
 #include "flt.h"
 #include "kernelfolder.h"
+#include "kernels.h"
 
 #include "corcnv.h"
 #include "corenh.h"
@@ -23,6 +24,37 @@
 #include <utility>
 
 namespace flt {
+
+std::string KernelLoadProblemText(LONG problem, const std::string& file)
+{
+    UINT id = kStrKernelNotFound;
+    switch (problem) {
+    case OPXFLT_KERNEL_TOO_LARGE:
+        id = kStrTooLargeCaption;
+        break;
+    case OPXFLT_KERNEL_BAD_SIZE:
+        id = kStrKernelBadSize;
+        break;
+    case OPXFLT_KERNEL_TOO_FEW:
+        id = kStrKernelTooFew;
+        break;
+    case OPXFLT_KERNEL_TOO_MANY:
+        id = kStrKernelTooMany;
+        break;
+    case OPXFLT_KERNEL_BAD_VALUE:
+        id = kStrInvalidKernel;
+        break;
+    case OPXFLT_KERNEL_NO_MEMORY:
+        id = kStrKernelNoMemory;
+        break;
+    default:
+        break;
+    }
+    // Not found is the message the sheet has always shown; the others name
+    // the file that was found but refused.
+    const std::string name = FilePart(file);
+    return id == kStrKernelNotFound || name.empty() ? Text(id) : Text(id) + ": " + name;
+}
 
 namespace {
 
@@ -217,10 +249,11 @@ int convolveNamedKernel(CORAREA area, const char* name, const FilterParams& para
         ShippedKernelFolder(state, params.filterId),
     };
     std::string used;
-    const OwnedKernel kernel(LoadKernelFromFolders(file, folders, 3, &used));
+    LONG problem = OPXFLT_KERNEL_OK;
+    const OwnedKernel kernel(LoadKernelFromFolders(file, folders, 3, &used, &problem));
     if (!kernel.get()) {
         if (!quiet)
-            Message(state.app, nullptr, 10401, MB_OK | MB_ICONEXCLAMATION);
+            Message(state.app, nullptr, KernelLoadProblemText(problem, file), MB_OK | MB_ICONEXCLAMATION);
         return -1;
     }
     // The built-in kernels are the installation's own: some hold values
@@ -393,14 +426,25 @@ int userMorphology(CORAREA area, const FilterParams& params, FilterToolState& st
     const std::string name = userMorphologyName(state, options);
     const std::string folders[2] = {KernelFolder(state, kUserMorph), ShippedKernelFolder(state, kUserMorph)};
     std::string path = NativePath(folders[0] + name);
-    const OwnedKernel kernel(LoadKernelFromFolders(name, folders, 2, &path));
+    LONG problem = OPXFLT_KERNEL_OK;
+    const OwnedKernel kernel(LoadKernelFromFolders(name, folders, 2, &path, &problem));
     if (options.extra)
         *options.extra = path;
-    if (kernel.get())
+    if (kernel.get()) {
         if (const int r = checkKernel(state, *kernel.get(), true, path, options.preview); r != 0)
             return r;
-    const int passes = passCount(params, options);
+    } else if (!options.preview && MacroRunning(state.app)) {
+        // Handed on as a null kernel, which the library refuses; a macro's
+        // reader learns why (the sheet says that the filter failed).
+        Message(state.app, nullptr, KernelLoadProblemText(problem, name), MB_OK | MB_ICONEXCLAMATION);
+    }
     void* pr = progressArg(progress);
+    // The library's refusal of the kernel it did not get is the answer,
+    // also when no pass is asked for.
+    if (!kernel.get())
+        return params.shape == kMorphDilate || params.shape == kMorphClose ? OpxFltKernelDilate(area, nullptr, pr)
+                                                                           : OpxFltKernelErode(area, nullptr, pr);
+    const int passes = passCount(params, options);
     auto erode = [&] { return repeat(passes, [&] { return OpxFltKernelErode(area, kernel.get(), pr); }); };
     auto dilate = [&] { return repeat(passes, [&] { return OpxFltKernelDilate(area, kernel.get(), pr); }); };
     switch (params.shape) {
@@ -430,12 +474,20 @@ int kernelFileMorphology(CORAREA area, const FilterParams& params, FilterToolSta
         *options.extra = path;
     // A file that does not load is handed on as a null kernel: the library
     // refuses it.
-    const OwnedKernel kernel(path.empty() ? nullptr : OpxFltLoadKernel(path.c_str()));
-    if (kernel.get())
+    LONG problem = OPXFLT_KERNEL_NOT_OPENED;
+    const OwnedKernel kernel(path.empty() ? nullptr : OpxFltLoadKernelEx(path.c_str(), &problem));
+    if (kernel.get()) {
         if (const int r = checkKernel(state, *kernel.get(), true, path, options.preview); r != 0)
             return r;
+    } else if (!options.preview && MacroRunning(state.app)) {
+        Message(state.app, nullptr, KernelLoadProblemText(problem, path), MB_OK | MB_ICONEXCLAMATION);
+    }
     const bool erode = params.filterId == kUserErodeFile;
     void* pr = progressArg(progress);
+    // The library's refusal of the kernel it did not get is the answer,
+    // also when no pass is asked for.
+    if (!kernel.get())
+        return erode ? OpxFltKernelErode(area, nullptr, pr) : OpxFltKernelDilate(area, nullptr, pr);
     return repeat(passCount(params, options),
         [&] { return erode ? OpxFltKernelErode(area, kernel.get(), pr) : OpxFltKernelDilate(area, kernel.get(), pr); });
 }

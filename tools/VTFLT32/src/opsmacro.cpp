@@ -18,6 +18,7 @@ namespace flt {
 
 namespace {
 
+constexpr LONG kNoDocument = -6;
 constexpr LONG kBadArgument = -7;
 constexpr UINT kStrSelectOperation = 10600;
 
@@ -59,6 +60,16 @@ OpsSettings localRecord(HWND app)
 void selectRow(OpsSettings& r, int code, bool logic)
 {
     r.operation = OperationTable()[RowOfCode(code, logic)].button;
+}
+
+// The number logic commands select the Set row with code 6, but Set is an
+// arithmetic row, which writes the real values: they get the integer ones.
+void setRowTakesIntegerValues(OpsSettings& r)
+{
+    if (RowOfButton(r.operation) != kSetRow)
+        return;
+    for (int i = 0; i < 3; ++i)
+        r.realValues[i] = r.intValues[i];
 }
 
 int destinationOf(int flags, bool floatAllowed)
@@ -137,11 +148,14 @@ void sayFailure(int command, LONG result)
 {
     const char* why = "the operation failed";
     switch (result) {
+    case kNoDocument:
+        why = "no image window is active";
+        break;
     case kBadArgument:
-        why = "the arguments are wrong or missing";
+        why = "the arguments are wrong or missing, or the document id names no image";
         break;
     case kNoOperand:
-        why = "an operand is missing, or the operation does not take these values";
+        why = "an operand is missing or cannot be read";
         break;
     case kAreaNotOpened:
         why = "an image area could not be opened";
@@ -160,7 +174,8 @@ void sayFailure(int command, LONG result)
 
 // The common course of the performing commands: `fill` decodes the
 // arguments into the local record (false: wrong arguments).
-template<typename Fill> LONG perform(const MacroCall& c, int arguments, bool background, Fill fill)
+template<typename Fill>
+LONG perform(const MacroCall& c, int arguments, bool background, Fill fill, bool documentOperand = false)
 {
     const HWND app = c.mainWindow;
     const bool existed = FindOpsState(app) != nullptr;
@@ -173,6 +188,11 @@ template<typename Fill> LONG perform(const MacroCall& c, int arguments, bool bac
     OpsSettings r = localRecord(app);
     LONG result = 0;
     if (!enoughArguments(c, arguments) || !fill(r)) {
+        result = kBadArgument;
+    } else if (!ActiveWindow(app)) {
+        result = kNoDocument;
+    } else if (!r.first || (documentOperand && !r.second)) {
+        // The document id of the second operand names no image window.
         result = kBadArgument;
     } else {
         bool performIt = true;
@@ -188,7 +208,8 @@ template<typename Fill> LONG perform(const MacroCall& c, int arguments, bool bac
         ReleaseOpsState(app);
     if (result != 0) {
         sayFailure(c.command & 0xFFFF, result);
-        return result;
+        // A missing operand is a wrong document id to the macro.
+        return result == kNoOperand ? kBadArgument : result;
     }
     return static_cast<LONG>(AppRequest(app, REQ_WINDOW_DOC_ID, 0));
 }
@@ -211,58 +232,70 @@ using namespace flt;
 
 LONG vtflt32::serveVtOpBkgndSubtract(const MacroCall& c)
 {
-    return perform(c, 2, true, [&](OpsSettings& r) {
-        r.second = windowOfDoc(c.mainWindow, argU16(c, 0));
-        r.backMethod = 1;
-        r.destination = argU16(c, 1) != 0 ? kToNewImage : kToFirstOperand;
-        return true;
-    });
+    return perform(
+        c, 2, true,
+        [&](OpsSettings& r) {
+            r.second = windowOfDoc(c.mainWindow, argU16(c, 0));
+            r.backMethod = 1;
+            r.destination = argU16(c, 1) != 0 ? kToNewImage : kToFirstOperand;
+            return true;
+        },
+        true);
 }
 
 LONG vtflt32::serveVtOpBkgndCorrect(const MacroCall& c)
 {
-    return perform(c, 3, true, [&](OpsSettings& r) {
-        r.second = windowOfDoc(c.mainWindow, argU16(c, 0));
-        r.backMethod = 0;
-        r.blackLevel = argU16(c, 1);
-        r.destination = argU16(c, 2) != 0 ? kToNewImage : kToFirstOperand;
-        return true;
-    });
+    return perform(
+        c, 3, true,
+        [&](OpsSettings& r) {
+            r.second = windowOfDoc(c.mainWindow, argU16(c, 0));
+            r.backMethod = 0;
+            r.blackLevel = argU16(c, 1);
+            r.destination = argU16(c, 2) != 0 ? kToNewImage : kToFirstOperand;
+            return true;
+        },
+        true);
 }
 
 LONG vtflt32::serveVtOpImageArithmetics(const MacroCall& c)
 {
-    return perform(c, 4, false, [&](OpsSettings& r) {
-        r.second = windowOfDoc(c.mainWindow, argU16(c, 0));
-        const double value = argFloat(c, 1);
-        if (!std::isfinite(value))
-            return false;
-        r.offset = value;
-        r.scale = value;
-        const int operation = argU16(c, 2);
-        selectRow(r, operation & 0xFF, false);
-        r.direct = (operation & kDirectConversionBit) != 0 ? 1 : 0;
-        const int flags = argU16(c, 3);
-        r.destination = destinationOf(flags, true);
-        swapOperands(r, flags);
-        return true;
-    });
+    return perform(
+        c, 4, false,
+        [&](OpsSettings& r) {
+            r.second = windowOfDoc(c.mainWindow, argU16(c, 0));
+            const double value = argFloat(c, 1);
+            if (!std::isfinite(value))
+                return false;
+            r.offset = value;
+            r.scale = value;
+            const int operation = argU16(c, 2);
+            selectRow(r, operation & 0xFF, false);
+            r.direct = (operation & kDirectConversionBit) != 0 ? 1 : 0;
+            const int flags = argU16(c, 3);
+            r.destination = destinationOf(flags, true);
+            swapOperands(r, flags);
+            return true;
+        },
+        true);
 }
 
 LONG vtflt32::serveVtOpImageLogic(const MacroCall& c)
 {
-    return perform(c, 3, false, [&](OpsSettings& r) {
-        r.second = windowOfDoc(c.mainWindow, argU16(c, 0));
-        const int operation = argU16(c, 1);
-        selectRow(r, operation & 0xFF, true);
-        r.direct = (operation & kDirectConversionBit) != 0 ? 1 : 0;
-        const int flags = argU16(c, 2);
-        // Flag 4 as the recorder writes it for a floating-point result, so
-        // that the statement plays back to the same destination.
-        r.destination = destinationOf(flags, true);
-        swapOperands(r, flags);
-        return true;
-    });
+    return perform(
+        c, 3, false,
+        [&](OpsSettings& r) {
+            r.second = windowOfDoc(c.mainWindow, argU16(c, 0));
+            const int operation = argU16(c, 1);
+            selectRow(r, operation & 0xFF, true);
+            r.direct = (operation & kDirectConversionBit) != 0 ? 1 : 0;
+            const int flags = argU16(c, 2);
+            // Flag 4 as the recorder writes it for a floating-point result, so
+            // that the statement plays back to the same destination.
+            r.destination = destinationOf(flags, true);
+            swapOperands(r, flags);
+            return true;
+        },
+        true);
 }
 
 LONG vtflt32::serveVtOpNumberArithmetics(const MacroCall& c)
@@ -288,6 +321,7 @@ LONG vtflt32::serveVtOpNumberLogic(const MacroCall& c)
         const auto value = static_cast<uint16_t>(argU16(c, 0));
         r.intValues[0] = r.intValues[1] = r.intValues[2] = value;
         selectRow(r, argU16(c, 1), true);
+        setRowTakesIntegerValues(r);
         r.destination = destinationOf(argU16(c, 2), true);
         return true;
     });
@@ -316,6 +350,7 @@ LONG vtflt32::serveVtOpNumberRgb(const MacroCall& c)
             selectRow(r, operation - kLogicRgbBase, true);
             for (int i = 0; i < 3; ++i)
                 r.intValues[i] = static_cast<uint16_t>(std::fmin(std::fmax(std::trunc(values[i]), 0.0f), 65535.0f));
+            setRowTakesIntegerValues(r);
         }
         r.destination = destinationOf(argU16(c, 2), false);
         return true;

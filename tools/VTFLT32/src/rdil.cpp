@@ -763,6 +763,12 @@ LONG vtflt32::serveVtFltRstrDilate(const MacroCall& call)
     }
     if (perform) {
         const int result = ApplyRstrDilate(command, *s, nullptr, nullptr);
+        // An image or a mask that cannot be read is, to the macro, a
+        // document that names no usable image.
+        if (result == -985) {
+            std::fprintf(stderr, "Filters: VtFltRstrDilate: the image or the mask cannot be read (-7)\n");
+            return -7;
+        }
         if (result != 0)
             return result;
     }

@@ -132,7 +132,7 @@ struct BackCase {
 TEST(BackgroundCorrectionMacro, CommandsWithGoodTooSmallAndWrongArguments)
 {
     const std::vector<BackCase> cases = {
-        {"no image", " Say VtOpBkgndSubtract(1, 0)\r\n", "-985", "-", 0},
+        {"no image", " Say VtOpBkgndSubtract(1, 0)\r\n", "-6", "-", 0},
         {"subtraction", " Pair IMC_GRAY\r\n Say VtOpBkgndSubtract(bgDoc, 0)\r\n", "doc", "subtract", 0},
         {"subtraction into a new image", " Pair IMC_GRAY\r\n Say VtOpBkgndSubtract(bgDoc, 1)\r\n", "new", "subtract",
             0},
@@ -142,7 +142,7 @@ TEST(BackgroundCorrectionMacro, CommandsWithGoodTooSmallAndWrongArguments)
         // -1 taken as 16 bits is 65535: no background is above it, every
         // pixel keeps image - 65535, held at 0.
         {"black level -1", " Pair IMC_GRAY\r\n Say VtOpBkgndCorrect(bgDoc, -1, 0)\r\n", "doc", "divide", 65535},
-        {"no such background", " Pair IMC_GRAY\r\n Say VtOpBkgndSubtract(bgDoc + 1000, 0)\r\n", "-985", "", 0},
+        {"no such background", " Pair IMC_GRAY\r\n Say VtOpBkgndSubtract(bgDoc + 1000, 0)\r\n", "-7", "", 0},
         {"the image as its own background", " Pair IMC_GRAY\r\n Say VtOpBkgndSubtract(doc, 0)\r\n", "doc", "self", 0},
     };
     const bool numpy = haveNumpy();

@@ -85,7 +85,7 @@ TEST(ImageOperationsMacro, CommandsWithGoodTooSmallAndWrongArguments)
 {
     const Rule same = [](double p) { return p; };
     const std::vector<OpsCase> cases = {
-        {"no image", " Say VtOpNumberArithmetics(5, OPA_ADD, 0)\r\n", "-985", nullptr},
+        {"no image", " Say VtOpNumberArithmetics(5, OPA_ADD, 0)\r\n", "-6", nullptr},
         {"image add with offset", " Pair\r\n Say VtOpImageArithmetics(bDoc, 10, OPA_ADD, 0)\r\n", "doc",
             [](double p) { return sat(p + 100 + 10); }},
         {"image subtract", " Pair\r\n Say VtOpImageArithmetics(bDoc, 0, OPA_SUB, 0)\r\n", "doc",
@@ -101,8 +101,8 @@ TEST(ImageOperationsMacro, CommandsWithGoodTooSmallAndWrongArguments)
         {"image logic XOR", " Pair\r\n Say VtOpImageLogic(bDoc, OPL_XOR, 0)\r\n", "doc",
             [](double p) { return double(int(p) ^ 100); }},
         {"image logic Set", " Pair\r\n Say VtOpImageLogic(bDoc, OPL_SET, 0)\r\n", "doc", [](double) { return 100.0; }},
-        {"no such document", " Pair\r\n Say VtOpImageArithmetics(bDoc + 1000, 1, OPA_ADD, 0)\r\n", "-985", same},
-        {"negative document", " Pair\r\n Say VtOpImageLogic(-5, OPL_AND, 0)\r\n", "-985", same},
+        {"no such document", " Pair\r\n Say VtOpImageArithmetics(bDoc + 1000, 1, OPA_ADD, 0)\r\n", "-7", same},
+        {"negative document", " Pair\r\n Say VtOpImageLogic(-5, OPL_AND, 0)\r\n", "-7", same},
         {"number AND", " Pair\r\n Say VtOpNumberLogic(15, OPL_AND, 0)\r\n", "doc",
             [](double p) { return double(int(p) & 15); }},
         {"number NOT", " Pair\r\n Say VtOpNumberLogic(0, OPL_NOT, 0)\r\n", "doc",
@@ -141,7 +141,8 @@ TEST(ImageOperationsMacro, CommandsWithGoodTooSmallAndWrongArguments)
     const batch_run::Outcome o = batch_run::runMacro("OpsMain", script + main + "End Sub\r\n");
     ASSERT_EQ(o.status, 0) << o.err;
     // A failure is said in words, not only as a code.
-    EXPECT_NE(o.err.find("Image operations: VtOpNumberArithmetics: an operand is missing"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("Image operations: VtOpNumberArithmetics: no image window is active (-6)"), std::string::npos)
+        << o.err;
     for (const OpsCase& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string head = "[" + std::string(c.name) + "]\n";

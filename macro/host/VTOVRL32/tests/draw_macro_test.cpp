@@ -79,6 +79,9 @@ TEST(DrawMacro, CommandsWithGoodTooSmallAndWrongArguments)
 
 // Calls the language refuses before anything is sent (the macro stops
 // with status 3 and the error), and calls without an image window.
+constexpr const char* kNegativeRefused = "Vistrel Prime: VtDraw: the number of points is negative but neither a "
+                                         "marker shape (-1 to -5) nor -10 (two corners) (-7)\n";
+
 TEST(DrawMacro, MissingAndMistypedArgumentsAndNoImage)
 {
     struct Case {
@@ -102,6 +105,14 @@ TEST(DrawMacro, MissingAndMistypedArgumentsAndNoImage)
         {"TextNoImage", "VtDrawText(\"t\", pts(0), 0)", 0, "v -2\n", ""},
         {"ClearNoImage", "VtDrawClear(-1)", 0, "v 0\n", ""},
         {"GetNoImage", "VtDrawGet(100, 0, n)", 0, "v -1\n", ""},
+        // A negative count other than a marker shape (-1 to -5) or the two
+        // corners (-10) is refused before anything is sent, and said once.
+        {"DrawMinusSix", "VtDraw(pts(0), -6, 0)", 0, "v -7\n", kNegativeRefused},
+        {"DrawMinusEleven", "VtDraw(pts(0), -11, 0)", 0, "v -7\n", kNegativeRefused},
+        {"DrawMostNegative", "VtDraw(pts(0), -32768, 0)", 0, "v -7\n", kNegativeRefused},
+        {"DrawMarkerNoImage", "VtDraw(pts(0), -5, 0)", 0, "v -2\n", ""},
+        {"GetUnknown", "VtDrawGet(5, 0, n)", 0, "v -7\n",
+            "Vistrel Prime: VtDrawGet: the attribute is not 1, 2, 100, 102 or 107 (-7)\n"},
     };
     for (const Case& c : cases) {
         const batch_run::Outcome o = batch_run::runMacro(c.name,
@@ -111,6 +122,10 @@ TEST(DrawMacro, MissingAndMistypedArgumentsAndNoImage)
         EXPECT_EQ(o.out, c.out) << c.name << "\n" << o.err;
         if (*c.err) {
             EXPECT_NE(o.err.find(c.err), std::string::npos) << c.name << "\n" << o.err;
+        }
+        if (c.err == kNegativeRefused || std::string(c.name) == "GetUnknown") {
+            EXPECT_EQ(batch_run::occurrences(o.err, c.err), 1u) << c.name << "\n" << o.err;
+            EXPECT_EQ(batch_run::occurrences(o.err, "(-7)"), 1u) << c.name << "\n" << o.err;
         }
     }
 }

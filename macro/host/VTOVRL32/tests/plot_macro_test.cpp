@@ -55,11 +55,19 @@ TEST(PlotMacro, CommandsWithGoodTooFewAndWrongArguments)
         {"DestroyUnknownId", "VtPlotDestroy(-5)", 0, "v 0\n", ""},
         {"DestroyWrongType", "VtPlotDestroy(\"one\")", 3, "", "Type mismatch"},
         // Data types outside the table are refused before any request.
-        {"DataBadType", "VtPlotData(1, 1, 9, 0, 4)", 0, "v -7\n", ""},
+        {"DataBadType", "VtPlotData(1, 1, 9, 0, 4)", 0, "v -7\n",
+            "Vistrel Prime: VtPlotData: the data type is not 0 to 5 (-7)\n"},
+        // A negative count, of a plot that exists or not, is refused before
+        // any request.
+        {"DataNegativeCount", "VtPlotData(VtPlotCreate(\"T\"), 1, 0, y(0), -1)", 0, "v -7\n",
+            "Vistrel Prime: VtPlotData: the number of values is negative (-7)\n"},
+        {"DataMostNegativeCount", "VtPlotData(1, 1, 2, y(0), -32768)", 0, "v -7\n",
+            "Vistrel Prime: VtPlotData: the number of values is negative (-7)\n"},
         // An array shorter than the count is refused by the host.
         {"DataArrayTooSmall", "VtPlotData(VtPlotCreate(\"T\"), 1, 0, y(0), 100)", 0, "v -7\n", "too small"},
         {"DataTooFew", "VtPlotData(1, 1, 0)", 3, "", "Argument not optional"},
-        {"RangeBadType", "VtPlotRange(1, 0, 7, 0, 0)", 0, "v -7\n", ""},
+        {"RangeBadType", "VtPlotRange(1, 0, 7, 0, 0)", 0, "v -7\n",
+            "Vistrel Prime: VtPlotRange: the data type is not 0 to 5 (-7)\n"},
         {"RangeTooFew", "VtPlotRange(1, 0, 5)", 3, "", "Argument not optional"},
     };
     for (const Case& c : cases) {
@@ -70,6 +78,10 @@ TEST(PlotMacro, CommandsWithGoodTooFewAndWrongArguments)
         EXPECT_EQ(o.out, c.out) << c.name << "\n" << o.err;
         if (*c.err) {
             EXPECT_NE(o.err.find(c.err), std::string::npos) << c.name << "\n" << o.err;
+        }
+        // A refusal of the macro library is said once.
+        if (std::string(c.err).rfind("Vistrel Prime:", 0) == 0) {
+            EXPECT_EQ(batch_run::occurrences(o.err, c.err), 1u) << c.name << "\n" << o.err;
         }
     }
 }

@@ -236,6 +236,17 @@ VT_EXPORT int OpxFltFocus(
    tabs or commas.  Sizes 1..OPXFLT_MAX_KERNEL, offsets inside the kernel.
    OpxFltLoadKernel returns null for a missing or malformed file. */
 VT_EXPORT OpxFltKernel* OpxFltLoadKernel(LPCSTR path);
+/* Why a kernel file was refused (the problem of OpxFltLoadKernelEx). */
+#define OPXFLT_KERNEL_OK 0
+#define OPXFLT_KERNEL_NOT_OPENED 1 /* missing, unreadable, or not a file */
+#define OPXFLT_KERNEL_TOO_LARGE 2  /* a side above OPXFLT_MAX_KERNEL, or a file above 1 MiB */
+#define OPXFLT_KERNEL_BAD_SIZE 3   /* a side below 1, an offset outside, or a header that is no numbers */
+#define OPXFLT_KERNEL_TOO_FEW 4    /* fewer than width x height values */
+#define OPXFLT_KERNEL_TOO_MANY 5   /* more than width x height values */
+#define OPXFLT_KERNEL_BAD_VALUE 6  /* a value that is no whole number of 16 bits */
+#define OPXFLT_KERNEL_NO_MEMORY 7
+/* OpxFltLoadKernel that tells in *problem (when given) why it returned null. */
+VT_EXPORT OpxFltKernel* OpxFltLoadKernelEx(LPCSTR path, LONG* problem);
 /* Reads a kernel from text in memory (the file reader's parser). */
 VT_EXPORT OpxFltKernel* OpxFltParseKernel(const char* text, LONG length);
 /* Writes the kernel to a temporary file beside the target and renames it

@@ -78,6 +78,10 @@ public:
         skipBlanks(true);
         return m_p >= m_end;
     }
+    // Whether the last number refused was a number, only outside its limits,
+    // and which.
+    bool refusedNumber() const { return m_refusedNumber; }
+    long refusedValue() const { return m_refusedValue; }
 
 private:
     void skipBlanks(bool lines)
@@ -99,6 +103,7 @@ private:
     }
     bool number(long& v, long lo, long hi)
     {
+        m_refusedNumber = false;
         const char* s = m_p;
         bool negative = false;
         if (s < m_end && (*s == '-' || *s == '+')) {
@@ -108,40 +113,57 @@ private:
         if (s >= m_end || *s < '0' || *s > '9')
             return false;
         long value = 0;
+        bool huge = false;
         while (s < m_end && *s >= '0' && *s <= '9') {
-            value = value * 10 + (*s - '0');
-            if (value > 1000000)
-                return false;
+            if (!huge)
+                value = value * 10 + (*s - '0');
+            huge = huge || value > 1000000;
             ++s;
         }
         if (s < m_end && !(*s == ' ' || *s == '\t' || *s == ',' || *s == '\n' || *s == '\r'))
             return false;
         v = negative ? -value : value;
         m_p = s;
-        return v >= lo && v <= hi;
+        if (!huge && v >= lo && v <= hi)
+            return true;
+        m_refusedNumber = true;
+        m_refusedValue = v;
+        return false;
     }
     const char* m_p;
     const char* m_end;
     const char* m_start = m_p;
+    bool m_refusedNumber = false;
+    long m_refusedValue = 0;
 };
 
-} // namespace
-
-VT_EXPORT OpxFltKernel* OpxFltParseKernel(const char* text, LONG length)
-try {
+// The kernel of the text, or null with the problem.
+OpxFltKernel* parseKernel(const char* text, LONG length, LONG& problem)
+{
+    problem = OPXFLT_KERNEL_BAD_SIZE;
     if (!text || length < 0)
         return nullptr;
     NumberReader r(text, size_t(length));
     long w, h, xo, yo, boost, reserved = 0, flags = 0;
-    if (!r.next(w, 1, OPXFLT_MAX_KERNEL) || !r.nextOnLine(h, 1, OPXFLT_MAX_KERNEL) || !r.nextOnLine(xo, 0, w - 1)
-        || !r.nextOnLine(yo, 0, h - 1) || !r.nextOnLine(boost, -32768, 32767))
+    // A side: too large above the limit, else a bad size.
+    const auto side = [&r, &problem](bool first, long& v) {
+        if (first ? r.next(v, 1, OPXFLT_MAX_KERNEL) : r.nextOnLine(v, 1, OPXFLT_MAX_KERNEL))
+            return true;
+        if (r.refusedNumber() && r.refusedValue() > OPXFLT_MAX_KERNEL)
+            problem = OPXFLT_KERNEL_TOO_LARGE;
+        return false;
+    };
+    if (!side(true, w) || !side(false, h) || !r.nextOnLine(xo, 0, w - 1) || !r.nextOnLine(yo, 0, h - 1)
+        || !r.nextOnLine(boost, -32768, 32767))
         return nullptr;
     if (r.nextOnLine(reserved, -32768, 32767))
         r.nextOnLine(flags, -2147483647L - 1, 2147483647L);
     r.endLine();
     OpxFltKernel* k = allocKernel(int(w), int(h));
-    if (!k)
+    if (!k) {
+        problem = OPXFLT_KERNEL_NO_MEMORY;
         return nullptr;
+    }
     k->xOffset = SHORT(xo);
     k->yOffset = SHORT(yo);
     k->boost = SHORT(boost);
@@ -150,37 +172,70 @@ try {
     for (long i = 0; i < w * h; ++i) {
         long v;
         if (!r.next(v, -32768, 32767)) {
+            problem = r.atEnd() ? OPXFLT_KERNEL_TOO_FEW : OPXFLT_KERNEL_BAD_VALUE;
             OpxFltFreeKernel(k);
             return nullptr;
         }
         k->values[i] = SHORT(v);
     }
     if (!r.atEnd()) {
+        long extra;
+        problem = r.next(extra, -2147483647L - 1, 2147483647L) ? OPXFLT_KERNEL_TOO_MANY : OPXFLT_KERNEL_BAD_VALUE;
         OpxFltFreeKernel(k);
         return nullptr;
     }
+    problem = OPXFLT_KERNEL_OK;
     return k;
+}
+
+} // namespace
+
+VT_EXPORT OpxFltKernel* OpxFltParseKernel(const char* text, LONG length)
+try {
+    LONG problem = 0;
+    return parseKernel(text, length, problem);
 }
 VT_EXPORT_GUARD(nullptr)
 
-VT_EXPORT OpxFltKernel* OpxFltLoadKernel(LPCSTR path)
+VT_EXPORT OpxFltKernel* OpxFltLoadKernelEx(LPCSTR path, LONG* problem)
 try {
-    if (!path || !*path)
-        return nullptr;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return nullptr;
-    // A kernel of the largest size in six-character numbers is below 400 KB.
-    std::string text;
-    text.resize(1 << 20);
-    in.read(text.data(), std::streamsize(text.size()));
-    const std::streamsize got = in.gcount();
-    if (got <= 0 || in.peek() != EOF)
-        return nullptr;
-    text.resize(size_t(got));
-    return OpxFltParseKernel(text.data(), LONG(text.size()));
+    LONG why = OPXFLT_KERNEL_NOT_OPENED;
+    OpxFltKernel* kernel = nullptr;
+    if (path && *path) {
+        std::ifstream in(path, std::ios::binary);
+        // A kernel of the largest size in six-character numbers is below 400 KB.
+        std::string text;
+        const bool opened = static_cast<bool>(in);
+        std::streamsize got = 0;
+        if (opened) {
+            text.resize(1 << 20);
+            in.read(text.data(), std::streamsize(text.size()));
+            got = in.gcount();
+        }
+        if (!opened || in.bad()) {
+            why = OPXFLT_KERNEL_NOT_OPENED;
+        } else if (got > 0 && in.peek() != EOF) {
+            why = OPXFLT_KERNEL_TOO_LARGE;
+        } else if (got > 0) {
+            text.resize(size_t(got));
+            kernel = parseKernel(text.data(), LONG(text.size()), why);
+        } else {
+            why = OPXFLT_KERNEL_BAD_SIZE; // an empty file holds no header
+        }
+    }
+    if (problem)
+        *problem = why;
+    return kernel;
+} catch (...) {
+    if (problem)
+        *problem = OPXFLT_KERNEL_NO_MEMORY;
+    return nullptr;
 }
-VT_EXPORT_GUARD(nullptr)
+
+VT_EXPORT OpxFltKernel* OpxFltLoadKernel(LPCSTR path)
+{
+    return OpxFltLoadKernelEx(path, nullptr);
+}
 
 VT_EXPORT int OpxFltSaveKernel(const OpxFltKernel* k, LPCSTR path)
 try {
