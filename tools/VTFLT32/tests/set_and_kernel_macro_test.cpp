@@ -60,7 +60,7 @@ struct SetCase {
 };
 
 // Every case on a new image made all zeros by AND 0, with or without the box
-// (20, 30)-(119, 89), 100 x 60 pixels; the active image saved afterwards.
+// (20, 30)-(119, 89), 100 x 60 pixels; the active image saved whole afterwards.
 TEST(NumberSetMacro, SetWritesItsValueIntoEveryPixelOfTheArea)
 {
     const std::string box = " box(0) = 20: box(1) = 30: box(2) = 119: box(3) = 89\r\n r = VtAoiCreateBox(box(0))\r\n";
@@ -97,8 +97,10 @@ TEST(NumberSetMacro, SetWritesItsValueIntoEveryPixelOfTheArea)
         script += "Sub " + sub + "()\r\n Dim r As Long, box(0 To 3) As Long, v(0 To 2) As Single\r\n";
         script += " doc = VtWsCreate(160, 120, 72, IMC_GRAY)\r\n r = VtOpNumberLogic(0, OPL_AND, 0)\r\n";
         script += " Print \"[" + std::string(cases[i].name) + "]\"\r\n" + cases[i].body;
+        // Without an area, so that the whole image is saved (a save with an
+        // area writes only its bounds).
         if (!cases[i].counts.empty())
-            script += " r = VtWsSaveAs(\"" + file + "\", \"tif\")\r\n";
+            script += " r = VtAoiShow(FRAME_NONE)\r\n r = VtWsSaveAs(\"" + file + "\", \"tif\")\r\n";
         script += " r = VtDocClose()\r\n r = VtDocClose()\r\nEnd Sub\r\n";
         main += " " + sub + "\r\n";
     }
