@@ -777,7 +777,9 @@ bool TopWidget::event(QEvent* e)
 {
     // The window's keys come here, not to its menu bar: the menu bar hands
     // the focus back after Alt+letter only to the widget that had it.
-    if (e->type() == QEvent::WindowActivate && (!focusWidget() || focusWidget() == m_menuBar))
+    // A window shown inside another one (a file dialog's panel) leaves the
+    // focus to the window that holds it.
+    if (e->type() == QEvent::WindowActivate && isWindow() && (!focusWidget() || focusWidget() == m_menuBar))
         setFocus(Qt::ActiveWindowFocusReason);
     // Tab belongs to the dialogs, not to Qt's focus chain.
     if (e->type() == QEvent::KeyPress) {
