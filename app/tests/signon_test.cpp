@@ -218,7 +218,9 @@ TEST_F(SignOnWindowTest, ModelessSignOnHidesTheButtonsAndIsLaidOutWithoutBitmap)
 
 TEST_F(SignOnWindowTest, AboutBoxShowsTheButtonsAndRunsSystemInformation)
 {
-    writeFile(bmpFile(packedDib(120, 80, 24, 0, 0)));
+    // A picture wider than the version line's text: the line is as wide
+    // as the picture.
+    writeFile(bmpFile(packedDib(480, 80, 24, 0, 0)));
     bool buttonsShown = false;
     int bitmapWidth = 0;
     int systemInfoRuns = 0;
@@ -236,7 +238,7 @@ TEST_F(SignOnWindowTest, AboutBoxShowsTheButtonsAndRunsSystemInformation)
     ShowSignOn(0, 1);
     signOnServices().showSystemInfo = nullptr;
     EXPECT_TRUE(buttonsShown);
-    EXPECT_EQ(bitmapWidth, 120);
+    EXPECT_EQ(bitmapWidth, 480);
     EXPECT_EQ(systemInfoRuns, 1);
     EXPECT_EQ(vtsignon::currentBitmap(), nullptr) << "the About box frees its bitmap";
     EXPECT_EQ(GetSignOnWindow(), nullptr);
