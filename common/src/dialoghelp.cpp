@@ -49,11 +49,6 @@ std::string withoutExtension(const std::string& name)
 // device context; VT_DEFAULT_FONT_HEIGHT when the context gives no metrics.
 int defaultItemHeight(HWND combo)
 {
-    // The height the list gives its entries (in its own font), else the
-    // height of a line of text.
-    const auto listed = static_cast<int>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
-    if (listed > 0)
-        return listed;
     int height = VT_DEFAULT_FONT_HEIGHT;
     if (HDC dc = GetDC(combo)) {
         TEXTMETRIC tm {};
@@ -61,7 +56,11 @@ int defaultItemHeight(HWND combo)
             height = static_cast<int>(tm.tmHeight + tm.tmExternalLeading);
         ReleaseDC(combo, dc);
     }
-    return height;
+    // A line of the device context's font, or the height the list gives
+    // its entries in its own font when that is more: the dropped list then
+    // has a row for every entry.
+    const auto listed = static_cast<int>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
+    return std::max(height, listed);
 }
 
 } // namespace
