@@ -2,6 +2,7 @@
 // to a name with a double quote, a delete and a save through the dialog is
 // recorded, and the recorded statements replayed headless give the same
 // list file.
+#include "ksedit.h"
 #include "batch_run.h"
 #include "file_text.h"
 #include "request_fixture.h"
@@ -91,8 +92,11 @@ TEST_F(AoiManagerDialog, ASessionRecordedThroughTheDialogReplaysToTheSameList)
     EXPECT_EQ(listed(dialog), (std::vector<std::string> {"Ellipse2", "Rectangle1", "Ellipse1"}));
     // Rename Rectangle1 to a name with a double quote in it.
     select(dialog, 1);
-    SetDlgItemText(dialog, 104, "r\"q");
-    click(dialog, 104, EN_KILLFOCUS);
+    // The name field is a text field of the numeric edit class: the new
+    // name typed, the end of the typing (as Enter or leaving the field
+    // reports it) renames.
+    SendDlgItemMessage(dialog, 104, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>("r\"q"));
+    click(dialog, 104, KSN_EDITEND);
     // Delete Ellipse2, put Ellipse1 on the image, save.
     select(dialog, 0);
     click(dialog, 103);

@@ -24,7 +24,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -240,6 +242,49 @@ TEST_F(ExactAreaTool, TheRangeTenTenTwentyNineNineteenReadsAsCentreAndSizeThenAs
     choose(3);
     EXPECT_EQ(captions(), (std::vector<std::string> {"Centre X", "Centre Y", "Radius X", "Radius Y"}));
     EXPECT_EQ(shown(), (AoiExFields {19, 14, 10, 5}));
+}
+
+// The shape list shows each name whole: the field and the dropped list are
+// wide enough for the longest name in the list's font, the dropped list
+// has a row for each of the four shapes, and the dialog holds the field.
+TEST_F(ExactAreaTool, TheShapeListShowsEveryNameWhole)
+{
+    ASSERT_EQ(start(), 0);
+    HWND list = GetDlgItem(dialog(), kAoiExShapeList);
+    ASSERT_NE(list, nullptr);
+    HDC dc = GetDC(list);
+    HGDIOBJ old = nullptr;
+    if (auto font = reinterpret_cast<HFONT>(SendMessage(list, WM_GETFONT, 0, 0)))
+        old = SelectObject(dc, font);
+    int widest = 0;
+    const int count = static_cast<int>(SendMessage(list, CB_GETCOUNT, 0, 0));
+    ASSERT_EQ(count, 4);
+    for (int i = 0; i < count; ++i) {
+        char name[128] = {};
+        SendMessage(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(name));
+        SIZE size {};
+        GetTextExtentPoint32(dc, name, static_cast<int>(std::strlen(name)), &size);
+        widest = std::max<int>(widest, size.cx);
+    }
+    if (old)
+        SelectObject(dc, old);
+    ReleaseDC(list, dc);
+    RECT field {};
+    GetWindowRect(list, &field);
+    // The field's text lies between its edges and the drop button.
+    const int room = (field.right - field.left) - GetSystemMetrics(SM_CXVSCROLL) - 2 * GetSystemMetrics(SM_CXEDGE);
+    EXPECT_GE(room, widest) << "the chosen name is cut in the field";
+    const auto dropped = static_cast<int>(SendMessage(list, CB_GETDROPPEDWIDTH, 0, 0));
+    EXPECT_GE(dropped - GetSystemMetrics(SM_CXVSCROLL), widest) << "the names are cut in the dropped list";
+    RECT drop {};
+    SendMessage(list, CB_GETDROPPEDCONTROLRECT, 0, reinterpret_cast<LPARAM>(&drop));
+    const auto row = static_cast<int>(SendMessage(list, CB_GETITEMHEIGHT, 0, 0));
+    ASSERT_GT(row, 0);
+    EXPECT_GE((drop.bottom - drop.top) - (field.bottom - field.top), count * row) << "the dropped list hides a shape";
+    RECT client {};
+    GetClientRect(dialog(), &client);
+    MapWindowPoints(nullptr, dialog(), reinterpret_cast<POINT*>(&field), 2);
+    EXPECT_LE(field.right, client.right);
 }
 
 TEST_F(ExactAreaTool, OkRecordsTheFourAssignmentsAndTheBoxAndSetsTheArea)

@@ -218,7 +218,9 @@ TEST_F(SignOnWindowTest, ModelessSignOnHidesTheButtonsAndIsLaidOutWithoutBitmap)
 
 TEST_F(SignOnWindowTest, AboutBoxShowsTheButtonsAndRunsSystemInformation)
 {
-    writeFile(bmpFile(packedDib(120, 80, 24, 0, 0)));
+    // A picture wider than the version line's text: the line is as wide
+    // as the picture.
+    writeFile(bmpFile(packedDib(480, 80, 24, 0, 0)));
     bool buttonsShown = false;
     int bitmapWidth = 0;
     int systemInfoRuns = 0;
@@ -236,10 +238,76 @@ TEST_F(SignOnWindowTest, AboutBoxShowsTheButtonsAndRunsSystemInformation)
     ShowSignOn(0, 1);
     signOnServices().showSystemInfo = nullptr;
     EXPECT_TRUE(buttonsShown);
-    EXPECT_EQ(bitmapWidth, 120);
+    EXPECT_EQ(bitmapWidth, 480);
     EXPECT_EQ(systemInfoRuns, 1);
     EXPECT_EQ(vtsignon::currentBitmap(), nullptr) << "the About box frees its bitmap";
     EXPECT_EQ(GetSignOnWindow(), nullptr);
+}
+
+// The About box with no picture and with one narrower than the version
+// line: every control lies inside the box's client area, the version line
+// and each button are wide enough for their text in their font, and the
+// buttons do not overlap.
+TEST_F(SignOnWindowTest, AboutBoxHoldsEveryTextWhole)
+{
+    const struct {
+        const char* what;
+        int width, height; // of the picture, 0 for none
+    } cases[] = {{"no picture", 0, 0}, {"a narrow picture", 120, 80}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove(m_folder / "signon.bmp");
+        if (c.width > 0)
+            writeFile(bmpFile(packedDib(c.width, c.height, 24, 0, 0)));
+        std::vector<std::string> problems;
+        bool shown = false;
+        vtsys::harness::setDialogResponder([&](HWND dialog) {
+            shown = true;
+            RECT client {};
+            GetClientRect(dialog, &client);
+            std::vector<RECT> buttons;
+            for (int id : {IDC_SIGNON_VERSION, IDC_SIGNON_SYSINFO, IDC_SIGNON_SAVESETTINGS, IDOK}) {
+                HWND control = GetDlgItem(dialog, id);
+                if (!control) {
+                    problems.push_back("no control " + std::to_string(id));
+                    continue;
+                }
+                RECT r {};
+                GetWindowRect(control, &r);
+                MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+                char text[256] = {};
+                GetWindowText(control, text, sizeof text);
+                std::string shownText;
+                for (const char* p = text; *p; ++p)
+                    if (*p != '&')
+                        shownText += *p;
+                if (r.left < 0 || r.top < 0 || r.right > client.right || r.bottom > client.bottom)
+                    problems.push_back(shownText + " lies outside the box");
+                HDC dc = GetDC(control);
+                HGDIOBJ old = nullptr;
+                if (auto font = reinterpret_cast<HFONT>(SendMessage(control, WM_GETFONT, 0, 0)))
+                    old = SelectObject(dc, font);
+                SIZE size {};
+                GetTextExtentPoint32(dc, shownText.c_str(), static_cast<int>(shownText.size()), &size);
+                if (old)
+                    SelectObject(dc, old);
+                ReleaseDC(control, dc);
+                if (size.cx > r.right - r.left - (id == IDC_SIGNON_VERSION ? 0 : 8))
+                    problems.push_back(shownText + " is wider than its control");
+                if (id != IDC_SIGNON_VERSION) {
+                    for (const RECT& b : buttons)
+                        if (r.left < b.right && b.left < r.right)
+                            problems.push_back(shownText + " overlaps another button");
+                    buttons.push_back(r);
+                }
+            }
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+        ShowSignOn(0, 1);
+        EXPECT_TRUE(shown);
+        for (const std::string& p : problems)
+            ADD_FAILURE() << p;
+    }
 }
 
 } // namespace

@@ -56,7 +56,11 @@ int defaultItemHeight(HWND combo)
             height = static_cast<int>(tm.tmHeight + tm.tmExternalLeading);
         ReleaseDC(combo, dc);
     }
-    return height;
+    // A line of the device context's font, or the height the list gives
+    // its entries in its own font when that is more: the dropped list then
+    // has a row for every entry.
+    const auto listed = static_cast<int>(SendMessage(combo, CB_GETITEMHEIGHT, 0, 0));
+    return std::max(height, listed);
 }
 
 } // namespace
@@ -137,6 +141,30 @@ VT_EXPORT BOOL AdjustComboBoxExSize(HWND combo, int itemHeight)
         extra = count - 1;
     }
     const int newHeight = (r.bottom - r.top) + count * height + 1 + extra;
+    // The dropped list as wide as its widest entry, in the combo box's font.
+    int widest = 0;
+    if (HDC dc = GetDC(combo)) {
+        HGDIOBJ old = nullptr;
+        if (auto font = reinterpret_cast<HFONT>(SendMessage(combo, WM_GETFONT, 0, 0)))
+            old = SelectObject(dc, font);
+        const int entries = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < entries; ++i) {
+            const auto length = SendMessage(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+            if (length <= 0)
+                continue;
+            std::string text(static_cast<size_t>(length) + 1, '\0');
+            SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+            SIZE size {};
+            GetTextExtentPoint32(dc, text.c_str(), static_cast<int>(std::strlen(text.c_str())), &size);
+            widest = std::max<int>(widest, size.cx);
+        }
+        if (old)
+            SelectObject(dc, old);
+        ReleaseDC(combo, dc);
+    }
+    const int margin = 2 * GetSystemMetrics(SM_CXEDGE) + GetSystemMetrics(SM_CXVSCROLL) + 6;
+    if (widest > 0 && widest + margin > r.right - r.left)
+        SendMessage(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(widest + margin), 0);
     return SetWindowPos(combo, nullptr, 0, 0, r.right - r.left, newHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 

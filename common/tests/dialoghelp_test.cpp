@@ -99,7 +99,9 @@ TEST_F(ComboTest, DropDownFitsAtMostTwentyItems)
     for (int i = 0; i < 50; ++i)
         SendMessage(m_combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(i).c_str()));
     const int before = height();
-    const int item = fontHeight();
+    // A row of the dropped list: a line of the box's font, or the list's
+    // own row when that is taller (so that every entry has its row).
+    const int item = std::max(fontHeight(), static_cast<int>(SendMessage(m_combo, CB_GETITEMHEIGHT, 0, 0)));
     EXPECT_NE(AdjustComboBoxSize(m_combo), 0);
     EXPECT_EQ(droppedHeight(), before + 20 * item + 1);
     EXPECT_EQ(height(), before); // the field keeps its height

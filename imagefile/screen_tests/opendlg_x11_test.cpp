@@ -17,6 +17,7 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTimer>
 
 #include <tiffio.h>
@@ -140,6 +141,10 @@ int showOpenDialog(const std::string& display)
             return;
         }
         dialog->selectFile(QString::fromStdString(chosen));
+        // The name field has the keys from the start, and a field being
+        // typed in keeps its text: the name goes in as the user types it.
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"); name && name->hasFocus())
+            name->setText(QString::fromStdString(std::filesystem::path(chosen).filename().string()));
         vttest::settle(20);
         const HWND info = GetDlgItem(g_template, 100), preview = GetDlgItem(g_template, 101);
         const HWND options = GetDlgItem(g_template, 555), contrast = GetDlgItem(g_template, 370);

@@ -5,6 +5,8 @@
 
 #include "ui/signon_internal.h"
 
+#include "model/programinfo.h"
+
 #include "vtutil/errors.h"
 #include "vtutil/placement.h"
 
@@ -163,50 +165,121 @@ SIZE bitmapSize()
     return SIZE {kNoBitmapWidth, kNoBitmapHeight};
 }
 
-void placeButton(HWND dialog, int id, int centre, int y, bool visible)
+// The width the text of a control takes in the dialog's font (its
+// mnemonic marks not counted).
+int textWidthOf(HDC dc, const std::string& text)
 {
-    HWND button = GetDlgItem(dialog, id);
-    if (!button)
-        return;
-    RECT r {};
-    GetWindowRect(button, &r);
-    const int width = r.right - r.left;
-    SetWindowPos(button, nullptr, centre - width / 2, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
-    ShowWindow(button, visible ? SW_SHOW : SW_HIDE);
+    std::string shown;
+    for (size_t i = 0; i < text.size(); ++i) {
+        // "&&" shows one "&"; a single "&" marks the next letter.
+        if (text[i] == '&' && i + 1 < text.size())
+            ++i;
+        shown += text[i];
+    }
+    SIZE size {};
+    GetTextExtentPoint32(dc, shown.c_str(), static_cast<int>(shown.size()), &size);
+    return size.cx;
 }
 
+std::string windowText(HWND window)
+{
+    char text[256] = {};
+    GetWindowText(window, text, sizeof text);
+    return text;
+}
+
+constexpr int kButtonIds[3] = {IDC_SIGNON_SYSINFO, IDC_SIGNON_SAVESETTINGS, IDOK};
+
+// The picture (or its place) at the top, the version line below it and the
+// three buttons in a row at the bottom, each centred on its quarter line.
+// The box is as large as the picture asks and larger where a text needs the
+// room: the version line its whole text, each button its label, the client
+// area the buttons' row.
 void initDialog(HWND dialog, LPARAM about)
 {
     const SIZE bmp = bitmapSize();
     HDC dc = GetDC(dialog);
     TEXTMETRIC tm {};
     GetTextMetrics(dc, &tm);
-    ReleaseDC(dialog, dc);
     const int m = std::max<int>(1, tm.tmHeight + tm.tmExternalLeading);
     signOn().lineHeight = m;
+    char version[128];
+    std::snprintf(version, sizeof version, "Version %s for Windows 2000/XP Professional", VTWIN_VERSION_STRING);
+    HGDIOBJ oldFont = nullptr;
+    if (auto font = reinterpret_cast<HFONT>(SendMessage(dialog, WM_GETFONT, 0, 0)))
+        oldFont = SelectObject(dc, font);
+    const int versionWidth = textWidthOf(dc, version) + m;
+    // Each button as wide as its label with a margin, at least its own width.
+    int buttonWidth[3] = {}, buttonHeight = 0, widest = 0;
+    for (int i = 0; i < 3; ++i) {
+        HWND button = GetDlgItem(dialog, kButtonIds[i]);
+        if (!button)
+            continue;
+        RECT r {};
+        GetWindowRect(button, &r);
+        buttonWidth[i] = std::max<int>(r.right - r.left, textWidthOf(dc, windowText(button)) + 2 * m);
+        buttonHeight = std::max<int>(buttonHeight, r.bottom - r.top);
+        widest = std::max(widest, buttonWidth[i]);
+    }
+    if (oldFont)
+        SelectObject(dc, oldFont);
+    ReleaseDC(dialog, dc);
+
+    // The frame's share of the window: what the window is beyond its client.
     SetWindowPos(dialog, nullptr, 0, 0, bmp.cx + 2 * m, bmp.cy + 9 * m, SWP_NOMOVE | SWP_NOZORDER);
-    RECT client {};
+    RECT window {}, client {};
+    GetWindowRect(dialog, &window);
+    GetClientRect(dialog, &client);
+    const int frameWidth = (window.right - window.left) - client.right;
+    const int frameHeight = (window.bottom - window.top) - client.bottom;
+    const int content = std::max<int>(bmp.cx, versionWidth);
+    // Four columns u wide: the buttons centred on the lines 1.5u, 2.5u and
+    // 3.5u of the window keep m between them and from the right edge.
+    const int width = std::max<int>({static_cast<int>(bmp.cx) + 2 * m, content + 2 * m + frameWidth, 4 * (widest + m)});
+    const int y = bmp.cy + 6 * m;
+    const int height = std::max<int>(bmp.cy + 9 * m, y + buttonHeight + m + frameHeight);
+    SetWindowPos(dialog, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER);
     GetClientRect(dialog, &client);
     signOn().bitmapLeft = (client.right - bmp.cx + 1) / 2;
 
-    if (HWND version = GetDlgItem(dialog, IDC_SIGNON_VERSION)) {
+    if (HWND line = GetDlgItem(dialog, IDC_SIGNON_VERSION)) {
         RECT r {};
-        GetWindowRect(version, &r);
-        SetWindowPos(version, nullptr, m, bmp.cy + 3 * m / 2, bmp.cx, r.bottom - r.top, SWP_NOZORDER);
-        char text[128];
-        std::snprintf(text, sizeof text, "Version %s for Windows 2000/XP Professional", VTWIN_VERSION_STRING);
-        SetWindowText(version, text);
+        GetWindowRect(line, &r);
+        SetWindowPos(
+            line, nullptr, (client.right - content) / 2, bmp.cy + 3 * m / 2, content, r.bottom - r.top, SWP_NOZORDER);
+        SetWindowText(line, version);
     }
-    RECT window {};
-    GetWindowRect(dialog, &window);
-    const int u = (window.right - window.left) / 4;
+    const int u = width / 4;
     signOn().columnWidth = u;
-    const int y = bmp.cy + 6 * m;
     const bool visible = about != 0;
-    placeButton(dialog, IDC_SIGNON_SYSINFO, u / 2 + u, y, visible);
-    placeButton(dialog, IDC_SIGNON_SAVESETTINGS, u / 2 + 2 * u, y, visible);
-    placeButton(dialog, IDOK, u / 2 + 3 * u, y, visible);
+    for (int i = 0; i < 3; ++i)
+        if (HWND button = GetDlgItem(dialog, kButtonIds[i])) {
+            RECT r {};
+            GetWindowRect(button, &r);
+            SetWindowPos(button, nullptr, u / 2 + (i + 1) * u - buttonWidth[i] / 2, y, buttonWidth[i], r.bottom - r.top,
+                SWP_NOZORDER);
+            ShowWindow(button, visible ? SW_SHOW : SW_HIDE);
+        }
     CenterDlgBox(dialog, nullptr);
+}
+
+// Without a sign-on picture its place shows the program's name.
+void paintNameInPlaceOfBitmap(HDC dc)
+{
+    const SIZE bmp = bitmapSize();
+    const int m = signOn().lineHeight;
+    RECT place {signOn().bitmapLeft, m, signOn().bitmapLeft + bmp.cx, m + bmp.cy};
+    HFONT font = CreateFont(-std::max(2 * m, static_cast<int>(bmp.cy / 5)), 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET,
+        0, 0, 0, 0, "MS Sans Serif");
+    HGDIOBJ old = font ? SelectObject(dc, font) : nullptr;
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+    const std::string& name = GetAppName();
+    DrawText(dc, name.c_str(), static_cast<int>(name.size()), &place, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    if (old)
+        SelectObject(dc, old);
+    if (font)
+        DeleteObject(font);
 }
 
 void paintDialog(HWND dialog)
@@ -235,6 +308,8 @@ void paintDialog(HWND dialog)
         DeleteDC(memory);
         RECT edge {signOn().bitmapLeft - 2, m - 2, signOn().bitmapLeft + bmp.cx + 2, m + bmp.cy + 2};
         KsDrawEdge(dc, &edge, 10, 15);
+    } else {
+        paintNameInPlaceOfBitmap(dc);
     }
     EndPaint(dialog, &ps);
 }

@@ -10,6 +10,8 @@
 #include "vtsys/commdlg.h"
 #include "vtutil/basicstr.h"
 
+#include "ksedit.h"
+
 #include <cstring>
 #include <string>
 
@@ -31,7 +33,9 @@ constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
 const VtDlgItem kItems[] = {
     {-1, "STATIC", "名前:", WS_VISIBLE | SS_LEFT, 0, 8, 10, 28, 10},
-    {kName, "EDIT", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 38, 8, 100, 13},
+    // A text field of the numeric edit class: Enter ends the typing there
+    // (and renames) instead of closing the manager.
+    {kName, KSEDIT_CLASS, "", WS_VISIBLE | WS_TABSTOP | KSES_TEXT | KSES_NOCAPTION | KSES_NOSPIN, 0, 38, 8, 100, 13},
     {kList, "LISTBOX", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY, 0, 8, 26, 130, 112},
     {kAdd, "BUTTON", "追加", kButton, 0, 146, 8, 56, 14},
     {kDelete, "BUTTON", "削除", kButton, 0, 146, 26, 56, 14},
@@ -68,7 +72,8 @@ void updateButtons()
     const Entry* selected = selectedEntry();
     EnableWindow(GetDlgItem(g_dialog, kToImage), selected && activeWindow());
     EnableWindow(GetDlgItem(g_dialog, kDelete), selected != nullptr);
-    SetDlgItemText(g_dialog, kName, selected ? selected->name.c_str() : "");
+    SendDlgItemMessage(
+        g_dialog, kName, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(selected ? selected->name.c_str() : ""));
     EnableWindow(GetDlgItem(g_dialog, kSave), !entries().empty());
     AoiShapeRequest shape {};
     if (activeWindow())
@@ -171,7 +176,7 @@ void renameFromEdit()
 {
     Entry* selected = selectedEntry();
     char text[kNameMax + 2] = {};
-    GetDlgItemText(g_dialog, kName, text, sizeof text);
+    SendDlgItemMessage(g_dialog, kName, KSM_GETVALUE, sizeof text, reinterpret_cast<LPARAM>(text));
     const std::string name = text;
     if (!selected || name == selected->name)
         return;
@@ -183,7 +188,7 @@ void renameFromEdit()
     if (name.size() > kNameMax || !validName(name) || findByName(name)) {
         MessageBox(g_dialog, findByName(name) ? "この名前は既に使われています。" : "AOI の名前は 1 から 32 文字です。",
             kCaption, MB_ICONEXCLAMATION | MB_OK);
-        SetDlgItemText(g_dialog, kName, selected->name.c_str());
+        SendDlgItemMessage(g_dialog, kName, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(selected->name.c_str()));
         return;
     }
     const auto index = SendDlgItemMessage(g_dialog, kList, LB_GETCURSEL, 0, 0);
@@ -196,6 +201,7 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     switch (message) {
     case WM_INITDIALOG: {
         g_dialog = dialog;
+        SendDlgItemMessage(dialog, kName, KSM_SETLIMITTEXT, kNameMax, 0);
         fillList(-1);
         ClientRegistration registration {CLIENT_TYPE_FOLLOWS, &clientProc};
         const LRESULT slot = aoi::request(REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
@@ -239,7 +245,7 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
                 deleteEntry(*e);
             return TRUE;
         case kName:
-            if (HIWORD(wParam) == EN_KILLFOCUS)
+            if (HIWORD(wParam) == KSN_EDITEND)
                 renameFromEdit();
             return TRUE;
         case kToImage:
@@ -271,6 +277,7 @@ void openDialog()
         SetActiveWindow(g_dialog);
         return;
     }
+    LoadKSEdit();
     HWND dialog = CreateDialogIndirectParam(nullptr, &kTemplate, aoi::mainWindow(), &dialogProc, 0);
     if (dialog)
         ShowWindow(dialog, SW_SHOW);

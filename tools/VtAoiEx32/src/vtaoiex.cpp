@@ -191,6 +191,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    void widenForShapeNames(HWND list);
     void initialValues();
     void chooseColour();
     void shapeChanged();
@@ -382,6 +383,36 @@ ExactAreaDialog::ExactAreaDialog(ExtendedAoiTask& task, HWND parent)
     registerColourButton();
 }
 
+// The shape list as wide as its longest name (the width its dropped list
+// takes): the dialog grows by what the list needs more, the fields, the
+// colour button and the buttons with it.
+void ExactAreaDialog::widenForShapeNames(HWND list)
+{
+    RECT field {};
+    GetWindowRect(list, &field);
+    const auto wanted = static_cast<int>(SendMessage(list, CB_GETDROPPEDWIDTH, 0, 0));
+    const int extra = wanted - static_cast<int>(field.right - field.left);
+    if (extra <= 0)
+        return;
+    const auto grow = [&](HWND control, bool move) {
+        RECT r {};
+        GetWindowRect(control, &r);
+        MapWindowPoints(nullptr, hwnd(), reinterpret_cast<POINT*>(&r), 2);
+        SetWindowPos(control, nullptr, r.left + (move ? extra : 0), r.top, r.right - r.left + (move ? 0 : extra),
+            r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    };
+    grow(list, false);
+    for (int i = 0; i < 4; ++i)
+        grow(item(kFirstEdit + i), false);
+    grow(item(kColourButton), false);
+    grow(item(IDOK), true);
+    grow(item(IDCANCEL), true);
+    RECT window {};
+    GetWindowRect(hwnd(), &window);
+    SetWindowPos(hwnd(), nullptr, 0, 0, window.right - window.left + extra, window.bottom - window.top,
+        SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 bool ExactAreaDialog::onInitDialog()
 {
     CkTaskDlg::onInitDialog();
@@ -389,6 +420,7 @@ bool ExactAreaDialog::onInitDialog()
     for (const char* name : kShapeNames)
         SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     AdjustComboBoxSize(list);
+    widenForShapeNames(list);
     SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(m_type), 0);
     for (int i = 0; i < 4; ++i)
         edit(i).Attach(item(kFirstEdit + i));

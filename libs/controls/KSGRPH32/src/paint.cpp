@@ -291,8 +291,12 @@ void Painter::layout(const RECT& rect)
     L.title = {0, on(GRS_FRAME) ? 4 : 2, W, 0};
     L.title.b = L.title.t + (on(GRS_TITLE) ? title.lineHeight + 2 : cur.charHeight / 2);
     L.legend = {0, H, W, H};
-    if (on(GRS_LEGEND))
-        L.legend.t = H - legend.lineHeight * legendRows();
+    // The legend keeps off the graph's edges: its rows end 2 pixels above
+    // the bottom (as the title starts 2 below the top).
+    if (on(GRS_LEGEND)) {
+        L.legend.b = H - 2;
+        L.legend.t = L.legend.b - legend.lineHeight * legendRows();
+    }
     L.xLabel = {0, L.legend.t, W, L.legend.t};
     if (on(GRS_LABELS))
         L.xLabel.t -= xl.lineHeight + 2;
@@ -460,10 +464,13 @@ void Painter::drawLegend()
     const int row = metrics(font).lineHeight;
     const int rows = legendRows();
     const Box& L = m_l.legend;
-    const int half = (L.r - L.l) / 2;
+    // Half a row in from the graph's left edge, so that the legend's first
+    // letter and the first marker show whole.
+    const int left = L.l + row / 2;
+    const int half = (L.r - left) / 2;
     if (r.legend.text[0] != '\0')
-        text(font, r.legend.colour, L.l, L.t, r.legend.text, static_cast<int>(std::strlen(r.legend.text)),
-            Box {L.l, L.t, L.r, L.t + row});
+        text(font, r.legend.colour, left, L.t, r.legend.text, static_cast<int>(std::strlen(r.legend.text)),
+            Box {left, L.t, L.r, L.t + row});
     const int markerSize = m_fixed ? r.fixedCharHeight : metrics(font).height;
     int i = 0;
     for (uint32_t cur = r.headPlot; cur != 0; ++i) {
@@ -472,7 +479,7 @@ void Painter::drawLegend()
             break;
         cur = p->rec.next;
         const int top = L.t + row * (1 + i / 2);
-        const int x = L.l + row + (i % 2 ? half : 0);
+        const int x = left + row + (i % 2 ? half : 0);
         const GrText& name = p->rec.name;
         text(font, r.title.colour, x, top, name.text, static_cast<int>(std::strlen(name.text)),
             Box {x, top, x + half, top + row});

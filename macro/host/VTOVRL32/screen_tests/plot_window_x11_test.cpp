@@ -1,6 +1,7 @@
 // A plot window on a real X server (an Xvfb of the test's own with a window
 // manager, or the display VT_SCREEN_DISPLAY names): a line graph of a
-// profile with its title, labels, grid and tics, and a bar graph, each
+// profile with its title, labels, grid and tics, a bar graph, and a graph
+// with large values and its legend (shown whole at the lower left), each
 // grabbed and kept as plot-screens/<name>.png under the build's bin folder
 // (or VT_SCREENSHOT_DIR) for a person to look at, and checked for the graph
 // being drawn over the window.  Skipped when Xvfb, xwd, xwininfo or
@@ -36,11 +37,14 @@ std::string screensFolder()
     return folder;
 }
 
-int darkPixels(const QImage& image)
+int darkPixels(const QImage& image, QRect part = {})
 {
+    if (part.isNull())
+        part = image.rect();
+    part &= image.rect();
     int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
+    for (int y = part.top(); y <= part.bottom(); ++y)
+        for (int x = part.left(); x <= part.right(); ++x)
             if (qGray(image.pixel(x, y)) < 128)
                 ++n;
     return n;
@@ -57,7 +61,9 @@ void fail(const std::string& what)
 struct Shot {
     const char* name;
     const char* settings;
-    int applied; // items of the settings text
+    int applied;                  // items of the settings text
+    double scale = 1, offset = 0; // the values drawn: scale x the profile + offset
+    bool legend = false;          // the legend is on
 };
 
 void showPlot(HWND owner, const Shot& shot)
@@ -69,7 +75,7 @@ void showPlot(HWND owner, const Shot& shot)
     }
     double y[60];
     for (int i = 0; i < 60; ++i)
-        y[i] = 100 + 80 * std::sin(i / 6.0) + (i % 7) * 3;
+        y[i] = shot.offset + shot.scale * (100 + 80 * std::sin(i / 6.0) + (i % 7) * 3);
     _VtPlotData(id, 1, 5, y, 60);
     if (_VtPlotSet(id, shot.settings) != shot.applied)
         fail(std::string(shot.name) + ": the settings were not all applied");
@@ -93,6 +99,17 @@ void showPlot(HWND owner, const Shot& shot)
         // Axes, tics, grid, labels and the curve: thousands of dark pixels.
         if (darkPixels(image) < 1500)
             fail(std::string(shot.name) + ": the graph is not drawn");
+        // The legend in the lower left corner shows whole: nothing of it
+        // on the picture's last two rows, and its first letter and marker
+        // not on the window's edge (the few columns at the left edge show
+        // below as much as above, where no text is).
+        if (shot.legend) {
+            const int w = image.width(), h = image.height();
+            if (darkPixels(image, QRect(4, h - 2, w - 8, 2)) != 0)
+                fail(std::string(shot.name) + ": the legend runs into the bottom edge");
+            if (darkPixels(image, QRect(0, h - 45, 4, 45)) > darkPixels(image, QRect(0, h / 2 - 45, 4, 45)))
+                fail(std::string(shot.name) + ": the legend runs into the left edge");
+        }
     }
     _VtPlotDestroy(id);
     vttest::settle(4);
@@ -109,6 +126,8 @@ int showPlots(const std::string& display)
     const Shot shots[] = {
         {"plot-line", "title=Intensity profile, x label=Position, y label=Grey value, legend=off, x tics=6", 5},
         {"plot-bars", "bars, axis=on, majortics=on, labeltics=on, frame=on, title=Counts", 6},
+        {"plot-legend", "title=Integrated optical density, x label=Distance along the line, y label=Density, legend=on",
+            4, 1500, -150000, true},
     };
     for (const Shot& shot : shots)
         showPlot(owner, shot);

@@ -523,6 +523,14 @@ HWND TopWidget::windowAt(const QPoint& screen) const
 bool TopWidget::nonClientPress(HWND h, const QPoint& screen, Qt::MouseButton button)
 {
     const DWORD style = styleOf(h);
+    // A press on a window's frame or scroll bars activates it as a press
+    // on its contents does (an image window's caption makes it the active
+    // image).
+    const auto hit = static_cast<int>(
+        SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(static_cast<WORD>(screen.x()), static_cast<WORD>(screen.y()))));
+    static const UINT kDown[3] = {WM_NCLBUTTONDOWN, WM_NCRBUTTONDOWN, WM_NCMBUTTONDOWN};
+    if (!vtsys::harness::mouseActivate(h, hit, kDown[buttonIndex(button)]) || !IsWindow(h))
+        return true;
     if (button != Qt::LeftButton)
         return true;
     for (int bar : {SB_VERT, SB_HORZ}) {
@@ -769,7 +777,9 @@ bool TopWidget::event(QEvent* e)
 {
     // The window's keys come here, not to its menu bar: the menu bar hands
     // the focus back after Alt+letter only to the widget that had it.
-    if (e->type() == QEvent::WindowActivate && (!focusWidget() || focusWidget() == m_menuBar))
+    // A window shown inside another one (a file dialog's panel) leaves the
+    // focus to the window that holds it.
+    if (e->type() == QEvent::WindowActivate && isWindow() && (!focusWidget() || focusWidget() == m_menuBar))
         setFocus(Qt::ActiveWindowFocusReason);
     // Tab belongs to the dialogs, not to Qt's focus chain.
     if (e->type() == QEvent::KeyPress) {

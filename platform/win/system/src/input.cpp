@@ -454,6 +454,29 @@ void clearBeeps()
     g_beeps = 0;
 }
 
+bool mouseActivate(HWND target, int hitTest, UINT message)
+{
+    if (!IsWindow(target))
+        return false;
+    HWND root = GetAncestor(target, GA_ROOT);
+    if (!root)
+        root = target;
+    // A window that a modal dialog disabled takes no part in activation.
+    if (!IsWindowEnabled(root))
+        return true;
+    // A child window hears of every press (an MDI child activates itself
+    // there); a top-level window only when it is not the active one.
+    LRESULT answer = MA_ACTIVATE;
+    const bool child = (GetWindowLong(target, GWL_STYLE) & WS_CHILD) != 0;
+    if (child || root != GetActiveWindow())
+        answer = SendMessage(target, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(root),
+            MAKELPARAM(static_cast<WORD>(hitTest), static_cast<WORD>(message)));
+    const bool activate = answer != MA_NOACTIVATE && answer != MA_NOACTIVATEANDEAT;
+    if (activate && IsWindow(root) && root != GetActiveWindow() && IsWindowEnabled(root))
+        SetActiveWindow(root);
+    return answer != MA_ACTIVATEANDEAT && answer != MA_NOACTIVATEANDEAT;
+}
+
 namespace {
 
 bool asyncDown(UINT vk)
@@ -587,11 +610,8 @@ void postMouse(HWND window, int x, int y, UINT msg, WPARAM extraKeys)
     auto w = findWindow(target);
     if (!w || (!GetCapture() && (w->style & WS_DISABLED)))
         return;
-    if (msg != WM_MOUSEMOVE && !GetCapture()) {
-        HWND root = GetAncestor(target, GA_ROOT);
-        if (root && root != GetActiveWindow() && IsWindowEnabled(root))
-            SetActiveWindow(root);
-    }
+    if (msg != WM_MOUSEMOVE && !GetCapture() && !vtsys::harness::mouseActivate(target, HTCLIENT, msg))
+        return;
     POINT client = screen;
     ScreenToClient(target, &client);
     postToThread(w->threadId, target, msg, mouseKeys() | extraKeys,

@@ -68,6 +68,15 @@ VTSYS_API void typeText(const std::string& text); // WM_KEYDOWN/WM_CHAR/WM_KEYUP
 
 VTSYS_API void doubleClick(HWND window, int x, int y, int button = 0); // down, up, double-click, up
 
+// What a press of a mouse button on `target` does before the press itself
+// arrives, as the system does it: WM_MOUSEACTIVATE (with the hit-test code
+// and the button message) to the target when it is a child window or its
+// top-level window is not active, then the top-level window activated
+// unless the answer says not to.  False when the answer eats the press.
+// The synthetic presses above go through it; a screen's own handling of a
+// press on a window's frame (caption, border) calls it with that hit code.
+VTSYS_API bool mouseActivate(HWND target, int hitTest, UINT message);
+
 // MessageBeep calls since the start or the last clearBeeps().
 VTSYS_API unsigned beepCount();
 VTSYS_API void clearBeeps();
