@@ -192,6 +192,11 @@ LONG RunMacroByName(const std::string& first)
     return result;
 }
 
+bool MacroRunActive()
+{
+    return GetScriptRunFlag() || GetMacroRunningFlag() || script().runInProgress;
+}
+
 LONG RunMacroNumber(int n)
 {
     if (GetScriptRunFlag())
