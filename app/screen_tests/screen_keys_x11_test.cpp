@@ -336,7 +336,8 @@ int yellowCount(const Picture& pic)
 // While a macro stands at a breakpoint of the editor, the program's menus
 // and the keys they show run their commands: Ctrl+N and File > New open
 // the new-image dialog, a tool's window opens and takes its keys as a
-// dialog does, the Menu Editor opens on the program's menu file.
+// dialog does, the Menu Editor opens on the program's menu file; the
+// editor's own keys stay the editor's.
 // Running another macro cannot be done then: its items are greyed.
 TEST_F(KeysOnX11, WhileAMacroStandsAtABreakpointMenusAndShortcutsRunTheirCommands)
 {
@@ -404,6 +405,19 @@ TEST_F(KeysOnX11, WhileAMacroStandsAtABreakpointMenusAndShortcutsRunTheirCommand
         + std::to_string(countSize.y + countSize.height - 12) + " click 1");
     xdo("key Escape");
     EXPECT_TRUE(waitGone(isCountSize)) << "Escape did not close the tool's window while the macro was stopped";
+
+    // The editor's own keys stay its own: Ctrl+S there saves the script,
+    // it does not save the image through the program's File > Save.
+    xdo("mousemove " + std::to_string(editor.x + editor.width / 2) + " " + std::to_string(editor.y + editor.height / 2)
+        + " click 1");
+    xdo("key ctrl+s");
+    auto anotherWindow = [&](const Shown& w) { return w.id != m_frame.id && w.id != editor.id && w.width > 150; };
+    const Shown saving = waitFor(anotherWindow, 2s);
+    EXPECT_TRUE(saving.id.empty()) << "Ctrl+S in the editor opened " << saving.title;
+    if (!saving.id.empty()) {
+        xdo("key Escape");
+        waitGone(anotherWindow);
+    }
 
     // Macro > Menu Editor shows the program's menu: its tree has items.
     menu = openMenu(kMacroTitleX);

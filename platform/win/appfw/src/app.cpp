@@ -242,9 +242,13 @@ bool Application::preTranslateMessage(MSG* msg)
             return false;
     }
     // Messages of other top-level windows are still offered to the main
-    // window (its accelerators work everywhere).
-    if (main && msg->hwnd && GetAncestor(msg->hwnd, GA_ROOT) != main && m_mainWindow->preTranslateMessage(msg))
-        return true;
+    // window (its accelerators work everywhere), except in a window with a
+    // menu bar of its own (an editor's Ctrl+C, Ctrl+S are its own).
+    if (main && msg->hwnd) {
+        HWND root = GetAncestor(msg->hwnd, GA_ROOT);
+        if (root != main && !GetMenu(root) && m_mainWindow->preTranslateMessage(msg))
+            return true;
+    }
     return false;
 }
 
