@@ -319,4 +319,139 @@ TEST_F(KeysOnX11, GreyedToolItemSaysWhyInTheStatusBar)
     xdo("key Escape");
 }
 
+// Places in the frame's menu bar and in the Macro menu (the fonts of this
+// machine): the titles' middles and the items' rows.
+constexpr int kFileTitleX = 20, kMeasureTitleX = 318, kMacroTitleX = 376, kTitleY = 8;
+constexpr int kFirstItemY = 12, kEditMacroY = 77, kMenuEditorY = 165, kItemHeight = 22;
+
+// Pixels of the running line's yellow (the line a stopped macro waits at).
+int yellowCount(const Picture& pic)
+{
+    int n = 0;
+    for (const uint32_t p : pic.pixels)
+        n += ((p >> 16) & 0xFF) > 220 && ((p >> 8) & 0xFF) > 200 && (p & 0xFF) < 150;
+    return n;
+}
+
+// While a macro stands at a breakpoint of the editor, the program's menus
+// and the keys they show run their commands: Ctrl+N and File > New open
+// the new-image dialog, a tool's window opens and takes its keys as a
+// dialog does, the Menu Editor opens on the program's menu file; the
+// editor's own keys stay the editor's.
+// Running another macro cannot be done then: its items are greyed.
+TEST_F(KeysOnX11, WhileAMacroStandsAtABreakpointMenusAndShortcutsRunTheirCommands)
+{
+    const std::string macro = m_folder + "/stops.vtm";
+    std::ofstream(macro) << "Option Explicit\r\nSub Main()\r\n    Dim a As Long\r\n    a = 1\r\n    a = a + 1\r\n"
+                            "    a = a + 2\r\nEnd Sub\r\n";
+    ASSERT_NO_FATAL_FAILURE(startProgram({"-S", macro}));
+    const auto openMenu = [&](int titleX) {
+        xdo("mousemove " + std::to_string(m_frame.x + titleX) + " " + std::to_string(m_frame.y + kTitleY) + " click 1");
+        return waitFor(isPopup);
+    };
+
+    // Macro > Edit Macro; a breakpoint on line 5 (a = a + 1), then Run.
+    Shown menu = openMenu(kMacroTitleX);
+    ASSERT_FALSE(menu.id.empty()) << "the Macro menu did not open\n" << readFile(m_folder + "/program.log");
+    std::this_thread::sleep_for(300ms);
+    xdo("mousemove " + std::to_string(menu.x + 40) + " " + std::to_string(menu.y + kEditMacroY) + " click 1");
+    auto isEditor = [](const Shown& w) { return w.title == "Basic Editor - stops.vtm"; };
+    const Shown editor = waitFor(isEditor, 10s);
+    ASSERT_FALSE(editor.id.empty()) << "Edit Macro opened no editor\n" << readFile(m_folder + "/program.log");
+    std::this_thread::sleep_for(500ms);
+    xdo("mousemove " + std::to_string(editor.x + editor.width / 2) + " " + std::to_string(editor.y + editor.height / 2)
+        + " click 1");
+    xdo("key ctrl+Home Down Down Down Down F9");
+    std::this_thread::sleep_for(300ms);
+    xdo("key F5");
+    Picture stopped;
+    for (const auto end = std::chrono::steady_clock::now() + 10s;
+         yellowCount(stopped) < 2000 && std::chrono::steady_clock::now() < end;)
+        stopped = grab(editor, "stopped_editor");
+    ASSERT_GE(yellowCount(stopped), 2000) << "the macro did not stop at its breakpoint";
+
+    // A key of the menus, pressed on the frame.
+    xdo("mousemove " + std::to_string(m_frame.x + m_frame.width - 80) + " "
+        + std::to_string(m_frame.y + m_frame.height - 80) + " click 1");
+    std::this_thread::sleep_for(300ms);
+    xdo("key ctrl+n");
+    auto newDialog = [](const Shown& w) { return w.title == "Create New Image"; };
+    EXPECT_FALSE(waitFor(newDialog).id.empty()) << "Ctrl+N did nothing while the macro was stopped";
+    xdo("key Return");
+    ASSERT_TRUE(waitGone(newDialog));
+
+    // File > New with the mouse.
+    menu = openMenu(kFileTitleX);
+    ASSERT_FALSE(menu.id.empty()) << "the File menu did not open";
+    std::this_thread::sleep_for(300ms);
+    xdo("mousemove " + std::to_string(menu.x + 40) + " " + std::to_string(menu.y + kFirstItemY) + " click 1");
+    EXPECT_FALSE(waitFor(newDialog).id.empty()) << "File > New did nothing while the macro was stopped";
+    xdo("key Escape");
+    ASSERT_TRUE(waitGone(newDialog));
+
+    // Measure > Count/Size on the new image opens the tool's window, whose
+    // keyboard works as a dialog's: Escape closes it.
+    menu = openMenu(kMeasureTitleX);
+    ASSERT_FALSE(menu.id.empty()) << "the Measure menu did not open";
+    std::this_thread::sleep_for(300ms);
+    xdo("mousemove " + std::to_string(menu.x + 40) + " " + std::to_string(menu.y + kFirstItemY) + " click 1");
+    auto isCountSize = [&](const Shown& w) {
+        return w.width > 250 && w.width < 450 && w.height > 200 && w.height < 350 && w.id != m_frame.id;
+    };
+    const Shown countSize = waitFor(isCountSize, 10s);
+    ASSERT_FALSE(countSize.id.empty()) << "Count/Size did nothing while the macro was stopped";
+    std::this_thread::sleep_for(500ms);
+    xdo("mousemove " + std::to_string(countSize.x + countSize.width * 2 / 3) + " "
+        + std::to_string(countSize.y + countSize.height - 12) + " click 1");
+    xdo("key Escape");
+    EXPECT_TRUE(waitGone(isCountSize)) << "Escape did not close the tool's window while the macro was stopped";
+
+    // The editor's own keys stay its own: Ctrl+S there saves the script,
+    // it does not save the image through the program's File > Save.
+    xdo("mousemove " + std::to_string(editor.x + editor.width / 2) + " " + std::to_string(editor.y + editor.height / 2)
+        + " click 1");
+    xdo("key ctrl+s");
+    auto anotherWindow = [&](const Shown& w) { return w.id != m_frame.id && w.id != editor.id && w.width > 150; };
+    const Shown saving = waitFor(anotherWindow, 2s);
+    EXPECT_TRUE(saving.id.empty()) << "Ctrl+S in the editor opened " << saving.title;
+    if (!saving.id.empty()) {
+        xdo("key Escape");
+        waitGone(anotherWindow);
+    }
+
+    // Macro > Menu Editor shows the program's menu: its tree has items.
+    menu = openMenu(kMacroTitleX);
+    ASSERT_FALSE(menu.id.empty()) << "the Macro menu did not open while the macro was stopped";
+    std::this_thread::sleep_for(300ms);
+    const Picture macroMenu = grab(menu, "stopped_macro_menu");
+    xdo("mousemove " + std::to_string(menu.x + 40) + " " + std::to_string(menu.y + kMenuEditorY) + " click 1");
+    auto isMenuEditor
+        = [&](const Shown& w) { return w.width > 600 && w.height > 400 && w.id != m_frame.id && w.id != editor.id; };
+    const Shown menuEditor = waitFor(isMenuEditor, 10s);
+    ASSERT_FALSE(menuEditor.id.empty()) << "Menu Editor did nothing while the macro was stopped";
+    const Picture tree = grabPainted(menuEditor, "stopped_menu_editor", 2000);
+    EXPECT_GT(tree.darkCount(10, 30, 290, 350), 1500) << "the menu editor shows no menu";
+    xdo("key Escape");
+    EXPECT_TRUE(waitGone(isMenuEditor));
+
+    // Record Macro (the first item) and the script's macro Main (the last)
+    // are greyed while the macro is stopped: no dark text in their rows;
+    // Edit Macro is not.
+    EXPECT_GT(macroMenu.darkCount(0, kEditMacroY - 8, macroMenu.width, kEditMacroY + 8), 30);
+    EXPECT_EQ(macroMenu.darkCount(0, kFirstItemY - 8, macroMenu.width, kFirstItemY + 8), 0)
+        << "Record Macro can be chosen while a macro is stopped";
+    EXPECT_EQ(macroMenu.darkCount(0, macroMenu.height - kItemHeight + 4, macroMenu.width, macroMenu.height - 4), 0)
+        << "another macro can be run while a macro is stopped";
+
+    // The macro goes on and ends.
+    xdo("mousemove " + std::to_string(editor.x + editor.width / 2) + " " + std::to_string(editor.y + editor.height / 2)
+        + " click 1");
+    xdo("key F5");
+    Picture ended = stopped;
+    for (const auto end = std::chrono::steady_clock::now() + 10s;
+         yellowCount(ended) >= 2000 && std::chrono::steady_clock::now() < end;)
+        ended = grab(editor, "ended_editor");
+    EXPECT_LT(yellowCount(ended), 2000) << "the macro did not go on";
+}
+
 } // namespace

@@ -199,6 +199,11 @@ LONG RunMacroByName(const std::string& first)
     return result;
 }
 
+bool MacroRunActive()
+{
+    return GetScriptRunFlag() || GetMacroRunningFlag() || script().runInProgress;
+}
+
 LONG RunMacroNumber(int n)
 {
     if (GetScriptRunFlag())

@@ -47,6 +47,10 @@ std::string CurrentScriptPath();
 LONG RunMacroByName(const std::string& name);
 // The n-th macro (from 1); a warning when there is none.
 LONG RunMacroNumber(int n);
+// Whether a macro runs: started by name, by the macro host (also one that
+// waits in the debugger at a breakpoint) or inside one of its commands.
+// Another macro or a recording cannot start then.
+bool MacroRunActive();
 // Key presses of the main window: Escape stops the running macro; a key
 // with the hot-key code of a macro runs it.  True when the key was used.
 bool RunMacroForHotKey(UINT virtualKey);

@@ -85,6 +85,7 @@ const VtStringEntry kStrings[] = {
     {IDS_INSTANCE_BUSY, "Another instance of %s is starting and did not answer in time. This start ends."},
     {IDS_BAD_MODULE_NAME, "The module name is not a plain file name of the program folder:"},
     {IDS_TOOL_NOT_INSTALLED, "This tool is not installed"},
+    {IDS_NOT_WHILE_MACRO_RUNS, "Not available while a macro runs or waits at a breakpoint"},
     {14012, "Allocating the undo buffer..."},
     {30151, "Select the area of interest."},
     {30194, "(Redo)"},

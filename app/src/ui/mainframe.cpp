@@ -117,8 +117,27 @@ void recordWindowRect(HWND window, bool size)
         RecordStatement("VtAppMove(%d, %d)", r.left, r.top);
 }
 
+constexpr UINT kItemRecordMacro = 750;
+constexpr UINT kItemMacros = 751;
+// The macro menu's items: one per macro of the current script, a separator
+// and the run dialog.
+constexpr UINT kFirstMacroItem = 5000;
+constexpr UINT kLastMacroItem = 5102;
+
+// Items that start a macro or a recording: greyed while a macro runs.
+bool startsMacroOrRecording(UINT id)
+{
+    return id == kItemRecordMacro || id == kItemMacros || (id >= kFirstMacroItem && id <= kLastMacroItem);
+}
+
 void showMenuHelp(UINT id, UINT flags, HMENU menu)
 {
+    // Greyed while a macro runs (or waits at a breakpoint): the status bar
+    // says why.
+    if (!(flags & MF_POPUP) && flags != 0xFFFF && startsMacroOrRecording(id) && MacroRunActive()) {
+        SetStatusText(0, LoadText(IDS_NOT_WHILE_MACRO_RUNS));
+        return;
+    }
     const MenuItemEntry* entry = findMenuEntry(id);
     const bool closing = flags == 0xFFFF && !menu;
     if (entry) {
@@ -222,13 +241,7 @@ constexpr UINT kItemNewFromClipboard = 3003;
 constexpr UINT kItemInsertFrames = 3103;
 constexpr UINT kItemAppendFrames = 3104;
 constexpr UINT kItemReportGenerator = 3009;
-constexpr UINT kItemRecordMacro = 750;
-constexpr UINT kItemMacros = 751;
 constexpr UINT kItemScreenCaptureOptions = 110;
-// The macro menu's items: one per macro of the current script, a separator
-// and the run dialog.
-constexpr UINT kFirstMacroItem = 5000;
-constexpr UINT kLastMacroItem = 5102;
 // Any of these flags makes an item depend on the active image.
 constexpr DWORD kImageDependentFlags = 0x76B0F;
 // Tagged data block whose presence greys MIF_NO_TAG_920 items.
@@ -483,7 +496,7 @@ void UpdateMenuPopup(HMENU popup, int index)
     const DWORD typeBit = image >= 0 ? menuTypeFlagOfImageType(static_cast<int>(imageLong(image, COR_CTL_TYPE))) : 0;
     const bool sequence = image >= 0 && isSequence(image);
     const bool twoWindows = ListImageWindows(nullptr, nullptr, 0) >= 2;
-    const bool playing = GetMacroRunningFlag() != 0;
+    const bool playing = MacroRunActive();
     const bool noImage = image < 0 || playing;
 
     for (const MenuItemEntry& entry : menuItemTable().entries) {
@@ -561,12 +574,8 @@ int RunNestedMessageLoop(int runUntilQuit, int stopCode, int mode)
     frameState().stopCode = 0;
     MSG msg {};
     while (GetMessage(&msg, nullptr, 0, 0) > 0) {
-        bool consumed = OfferToResidentHook(&msg) != 0;
-        if (!consumed && GetFrontToolWindow() && IsDialogMessage(GetFrontToolWindow(), &msg))
-            consumed = true;
-        if (!consumed && GetMainWindow() && TranslateMenuAccelerator(GetMainWindow(), &msg))
-            consumed = true;
-        if (!consumed) {
+        // The program's own pre-translation, as in its main loop.
+        if (!CallMsgFilter(&msg, MSGF_USER)) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
         }

@@ -319,6 +319,17 @@ bool saveInEditor(const std::string& path)
 
 // ---- engine callbacks
 
+// A message taken from the queue while a macro runs or waits in the
+// debugger goes first to the program's own pre-translation (the keys of its
+// menus, the keyboard of its tool dialogs), as in the program's main loop.
+void dispatchAsTheProgramDoes(MSG& msg)
+{
+    if (CallMsgFilter(&msg, MSGF_USER))
+        return;
+    TranslateMessage(&msg);
+    DispatchMessage(&msg);
+}
+
 void onYield()
 {
     // At most 100 messages a time: the macro goes on between them.
@@ -331,8 +342,7 @@ void onYield()
                 entry()->requestBreak(*host().running);
             break;
         }
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
+        dispatchAsTheProgramDoes(msg);
     }
 }
 
@@ -569,8 +579,7 @@ bool onStep(const std::string& module, int line)
             d.resume = Debugger::kStop;
             break;
         }
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
+        dispatchAsTheProgramDoes(msg);
     }
     d.stopped = false;
     frame().clearMarks(CEMARK_RUNNING);
@@ -766,10 +775,12 @@ LONG runSub(const std::string& path, const char* name)
         h.lastRunStatus = 2;
         return 0;
     }
-    if (h.showCode) {
-        tellMain(kSetMacroRunning, 1);
+    // The main program's running state is on for every run (a run of the
+    // editor's Run or Step too): while it is on, it starts no other macro
+    // and no recording, also while this one waits at a breakpoint.
+    tellMain(kSetMacroRunning, 1);
+    if (h.showCode)
         showEditor();
-    }
     h.runByName = true;
     h.runResult = 1;
     ++h.runDepth;

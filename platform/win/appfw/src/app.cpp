@@ -61,6 +61,23 @@ std::string quoteIfNeeded(const std::string& arg)
     return "\"" + arg + "\"";
 }
 
+// Loops of their own (a modal loop, a wait of the macro debugger) offer
+// each message here through CallMsgFilter: the same pre-translation as the
+// application's loop, so its keys and its dialogs' keyboard work there too.
+LRESULT CALLBACK messageFilterHook(int code, WPARAM wParam, LPARAM lParam)
+{
+    Application* a = Application::instance();
+    if (code >= 0 && a && lParam) {
+        try {
+            if (a->preTranslateMessage(reinterpret_cast<MSG*>(lParam)))
+                return 1;
+        } catch (...) {
+            return 0;
+        }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
 } // namespace
 
 // ---- CommandLineInfo ---------------------------------------------------------
@@ -150,6 +167,14 @@ int Application::start(HINSTANCE instance, const std::vector<std::string>& args)
 {
     m_instance = instance;
     m_args = args;
+    struct FilterScope {
+        HHOOK hook = SetWindowsHookEx(WH_MSGFILTER, &messageFilterHook, nullptr, GetCurrentThreadId());
+        ~FilterScope()
+        {
+            if (hook)
+                UnhookWindowsHookEx(hook);
+        }
+    } filter;
     if (!initApplication() || !initInstance()) {
         if (m_mainWindow && m_mainWindow->hwnd()) {
             HWND main = m_mainWindow->hwnd();
@@ -217,9 +242,13 @@ bool Application::preTranslateMessage(MSG* msg)
             return false;
     }
     // Messages of other top-level windows are still offered to the main
-    // window (its accelerators work everywhere).
-    if (main && msg->hwnd && GetAncestor(msg->hwnd, GA_ROOT) != main && m_mainWindow->preTranslateMessage(msg))
-        return true;
+    // window (its accelerators work everywhere), except in a window with a
+    // menu bar of its own (an editor's Ctrl+C, Ctrl+S are its own).
+    if (main && msg->hwnd) {
+        HWND root = GetAncestor(msg->hwnd, GA_ROOT);
+        if (root != main && !GetMenu(root) && m_mainWindow->preTranslateMessage(msg))
+            return true;
+    }
     return false;
 }
 

@@ -1,4 +1,5 @@
-// Thread hooks: WH_KEYBOARD, WH_CALLWNDPROC and WH_GETMESSAGE chains.
+// Thread hooks: WH_KEYBOARD, WH_CALLWNDPROC, WH_GETMESSAGE and WH_MSGFILTER
+// chains.
 //
 // The newest hook of a kind runs first; each passes the event on with
 // CallNextHookEx, which finds the next hook of the same kind that applies
@@ -131,4 +132,14 @@ VT_EXPORT LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lPa
     if (!nextHook(kind, id, next))
         return 0;
     return callHook(next, code, wParam, lParam);
+}
+
+VT_EXPORT BOOL CallMsgFilter(MSG* msg, int code)
+{
+    if (!msg)
+        return FALSE;
+    Hook h;
+    if (!nextHook(WH_MSGFILTER, 0, h))
+        return FALSE;
+    return callHook(h, code, 0, reinterpret_cast<LPARAM>(msg)) != 0 ? TRUE : FALSE;
 }

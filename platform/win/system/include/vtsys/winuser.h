@@ -886,6 +886,12 @@ typedef struct tagMDICREATESTRUCT {
 #define ISMEX_CALLBACK 0x00000004
 #define ISMEX_REPLIED 0x00000008
 
+/* Codes a message loop hands to CallMsgFilter: whose loop it is. */
+#define MSGF_DIALOGBOX 0
+#define MSGF_MESSAGEBOX 1
+#define MSGF_MENU 2
+#define MSGF_USER 4096
+
 #define WH_MSGFILTER (-1)
 #define WH_JOURNALRECORD 0
 #define WH_JOURNALPLAYBACK 1
@@ -1096,11 +1102,18 @@ VT_EXPORT DWORD GetWindowThreadProcessId(HWND hwnd, LPDWORD processId);
    discards the message.  WH_CALLWNDPROC runs before a sent message reaches
    the window procedure, with (HC_ACTION, sent-by-this-thread flag,
    CWPSTRUCT*).  WH_GETMESSAGE runs when GetMessage or PeekMessage returns a
-   message, with (HC_ACTION, PM_ flags, MSG*).  Other kinds are accepted
-   and never called. */
+   message, with (HC_ACTION, PM_ flags, MSG*).  WH_MSGFILTER runs when a
+   message loop of its own (a modal loop, a wait of the macro debugger)
+   calls CallMsgFilter with a message it took from the queue, with (the
+   loop's MSGF_ code, 0, MSG*); a non-zero result means the hook dealt with
+   the message and the loop neither translates nor dispatches it.  Other
+   kinds are accepted and never called. */
 VT_EXPORT HHOOK SetWindowsHookEx(int idHook, HOOKPROC proc, HINSTANCE module, DWORD threadId);
 VT_EXPORT BOOL UnhookWindowsHookEx(HHOOK hook);
 VT_EXPORT LRESULT CallNextHookEx(HHOOK hook, int code, WPARAM wParam, LPARAM lParam);
+/* Offers the message to the WH_MSGFILTER hooks of the calling thread;
+   TRUE when one of them dealt with it. */
+VT_EXPORT BOOL CallMsgFilter(MSG* msg, int code);
 
 /* ---- Focus, activation, capture, input state ------------------------- */
 
