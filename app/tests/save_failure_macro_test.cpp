@@ -173,7 +173,7 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(openImageFrame(frame));
-        ASSERT_EQ(InitIpc(frame, nullptr), 1);
+        ASSERT_EQ(InitIpcPrivate(frame, nullptr), 1);
         folder = freshFolder("recorded");
         image = CorImgCreate(40, 30, IMC_GRAY, 0);
         ASSERT_GE(image, 0);
@@ -188,6 +188,9 @@ protected:
         SetRecordingFlag(0);
         if (IsWindow(view))
             VtDocClose(view);
+        // The transport holds one main window per process: the next test
+        // takes its own.
+        CloseIpc();
         closeMainFrame(frame);
     }
     // Names the image as a file of its own and marks it changed.
