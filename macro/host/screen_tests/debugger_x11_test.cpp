@@ -277,6 +277,16 @@ std::string addToMacro(const std::string& line4)
           "End Sub\r\n";                        // 10
 }
 
+// Runs Main of the editor's macro to its end, g_look answering each time
+// the main window is driven (from the first time on); g_look is cleared
+// afterwards.
+void runMainWhileLooking(HWND main)
+{
+    PostMessage(main, kDrive, 0, 0);
+    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+    g_look = nullptr;
+}
+
 // The editor's caret at the start of the line (numbered from 1).
 void caretTo(HWND edit, int line)
 {
@@ -355,9 +365,7 @@ TEST_F(DebuggerOnX11, breakpointStopsStepOverMovesAndTheWatchShowsTheChange)
             }
             return true;
         };
-        PostMessage(main, kDrive, 0, 0);
-        EXPECT_EQ(VtBasicRun(0, "Main"), 1);
-        g_look = nullptr;
+        runMainWhileLooking(main);
         EXPECT_EQ(VtBasicLastRunStatus(), 0);
 
         ASSERT_EQ(stops.size(), 2u);
@@ -442,9 +450,7 @@ TEST_F(DebuggerOnX11, stepIntoAndOutSetNextStatementAndRunToCursor)
             PostMessage(main, kDrive, 0, 0);
             return true;
         };
-        PostMessage(main, kDrive, 0, 0);
-        EXPECT_EQ(VtBasicRun(0, "Main"), 1);
-        g_look = nullptr;
+        runMainWhileLooking(main);
         ASSERT_EQ(stops.size(), 4u);
         EXPECT_EQ(stops[0].line, 5);
         EXPECT_EQ(stops[1].line, 8) << "step into stops at the called Sub's line";
@@ -508,9 +514,7 @@ TEST_F(DebuggerOnX11, stepIntoAfterAStatementOfTheImmediateWindowMarksTheNextLin
             PostMessage(main, kDrive, 0, 0);
             return true;
         };
-        PostMessage(main, kDrive, 0, 0);
-        EXPECT_EQ(VtBasicRun(0, "Main"), 1);
-        g_look = nullptr;
+        runMainWhileLooking(main);
         EXPECT_EQ(answer, "101");
         EXPECT_EQ(stops, (std::vector<int> {5, 8, 9})) << "the breakpoint, the called Sub's line, its statement";
         DestroyWindow(main);
