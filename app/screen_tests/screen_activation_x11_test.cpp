@@ -13,8 +13,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -31,12 +29,6 @@ constexpr int kFirstPictureX = 96, kFirstPictureY = 156;    // New000's picture 
 constexpr int kSecondCaptionX = 446, kSecondCaptionY = 166; // New001's caption
 constexpr int kSecondPictureX = 476, kSecondPictureY = 216; // New001's picture (120 x 90)
 
-struct Shown {
-    std::string id;
-    std::string title;
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
 class ActivationOnX11 : public X11DrivenScreen {
 protected:
     void TearDown() override
@@ -45,54 +37,9 @@ protected:
         X11DrivenScreen::TearDown();
     }
 
-    // The viewable top-level windows.
-    std::vector<Shown> windows()
+    TopWindow mainFrame()
     {
-        std::vector<Shown> out;
-        const std::regex line(
-            R"re(^\s*(0x[0-9a-f]+) "([^"]*)": \(.*\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))re");
-        std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
-        std::smatch m;
-        for (std::string l; std::getline(tree, l);) {
-            if (!std::regex_search(l, m, line))
-                continue;
-            Shown w {m[1], m[2], std::stoi(m[5]), std::stoi(m[6]), std::stoi(m[3]), std::stoi(m[4])};
-            if (run("xwininfo -display " + m_display + " -id " + w.id + " 2>/dev/null").find("IsViewable")
-                != std::string::npos)
-                out.push_back(w);
-        }
-        return out;
-    }
-
-    Shown waitForTitle(const std::string& title, std::chrono::milliseconds limit = 10s)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        do {
-            for (const Shown& w : windows())
-                if (w.title == title)
-                    return w;
-            std::this_thread::sleep_for(100ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return {};
-    }
-
-    bool waitGone(const std::string& title, std::chrono::milliseconds limit = 5s)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        do {
-            bool found = false;
-            for (const Shown& w : windows())
-                found = found || w.title == title;
-            if (!found)
-                return true;
-            std::this_thread::sleep_for(100ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
-    }
-
-    Shown mainFrame()
-    {
-        for (const Shown& w : windows())
+        for (const TopWindow& w : windows())
             if (w.title.rfind("Vistrel Prime", 0) == 0 && w.width > 600)
                 return w;
         return {};
@@ -104,7 +51,7 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         do {
-            for (const Shown& w : windows())
+            for (const TopWindow& w : windows())
                 if (w.title == "Vistrel Prime" && w.width > 40 && w.width < 500 && w.height > 60)
                     return true;
             std::this_thread::sleep_for(100ms);
@@ -188,7 +135,7 @@ constexpr const char* kTwoImages = " VtWsCreateEx(160, 120, 72, IMC_GRAY, 1)\r\n
 TEST_F(ActivationOnX11, AClickOnAnImageWindowMakesItTheActiveImage)
 {
     ASSERT_NO_FATAL_FAILURE(startWith(kTwoImages, "New001"));
-    const Shown frame = mainFrame();
+    const TopWindow frame = mainFrame();
     ASSERT_FALSE(frame.id.empty());
     ASSERT_EQ(activeImage(), "New001 120x90") << "the last image made is the active one";
     const struct {
@@ -237,11 +184,11 @@ TEST_F(ActivationOnX11, AFileDialogTakesTheKeysAndMenusAnswerTheFirstClickAfterw
         out.write(pixels.data(), static_cast<std::streamsize>(pixels.size()));
     }
     ASSERT_NO_FATAL_FAILURE(startWith(kTwoImages, "New001"));
-    const Shown frame = mainFrame();
+    const TopWindow frame = mainFrame();
     ASSERT_FALSE(frame.id.empty());
 
     xdo("key ctrl+o");
-    const Shown dialog = waitForTitle("Open File");
+    const TopWindow dialog = waitForTitle("Open File");
     ASSERT_FALSE(dialog.id.empty()) << "Ctrl+O opened no file dialog\n" << readFile(m_folder + "/program.log");
     std::this_thread::sleep_for(800ms);
     xdo("type --delay 30 '" + file + "'");
@@ -260,7 +207,7 @@ TEST_F(ActivationOnX11, AFileDialogTakesTheKeysAndMenusAnswerTheFirstClickAfterw
 
     // A tool window opened and closed by macro; then the same.
     const std::string opened = ask(" r = VtAoiManager(AOISHOWDLG, \"\")\r\n");
-    const Shown manager = waitForTitle("AOI マネージャ");
+    const TopWindow manager = waitForTitle("AOI マネージャ");
     ASSERT_FALSE(manager.id.empty()) << opened;
     xdo("key Escape");
     EXPECT_TRUE(waitGone("AOI マネージャ"));
@@ -280,7 +227,7 @@ TEST_F(ActivationOnX11, EnterInTheAoiManagersNameFieldRenamesAndKeepsItOpen)
                                       " n = VtAoiManager(AOISHOWDLG, \"\")\r\n"
                                       " n = VtAoiManager(AOIADD, \"first\")\r\n",
         "New000"));
-    const Shown manager = waitForTitle("AOI マネージャ");
+    const TopWindow manager = waitForTitle("AOI マネージャ");
     ASSERT_FALSE(manager.id.empty()) << readFile(m_folder + "/program.log");
     // The new entry is selected and its name is in the field, which has
     // the keys (the field is the manager's first control).
@@ -290,7 +237,7 @@ TEST_F(ActivationOnX11, EnterInTheAoiManagersNameFieldRenamesAndKeepsItOpen)
     xdo("type --delay 30 renamed");
     xdo("key Return");
     std::this_thread::sleep_for(800ms);
-    const Shown after = waitForTitle("AOI マネージャ", 1s);
+    const TopWindow after = waitForTitle("AOI マネージャ", 1s);
     EXPECT_FALSE(after.id.empty()) << "Enter in the name field closed the manager";
     if (!after.id.empty())
         keepScreenshot(after.id, "aoi-manager-renamed");

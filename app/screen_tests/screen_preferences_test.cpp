@@ -219,10 +219,7 @@ TEST_F(PreferencesOnX11, TheSheetOpensFromTheEditMenuAndShowsEachPage)
     }
     xdo("key Escape");
     // A window closed is no longer viewable (its id may stay in the tree).
-    auto viewable = [&] {
-        return run("xwininfo -display " + m_display + " -id " + sheet + " 2>/dev/null").find("IsViewable")
-            != std::string::npos;
-    };
+    auto viewable = [&] { return isViewable(sheet); };
     for (int i = 0; i < 50 && viewable(); ++i)
         std::this_thread::sleep_for(100ms);
     EXPECT_FALSE(viewable()) << "Escape did not close the sheet";

@@ -176,27 +176,11 @@ protected:
     // ("" when none within the time).
     std::string viewable(const std::string& title, Geometry* where, std::chrono::milliseconds limit = 8s)
     {
-        const std::regex line(
-            R"re(^\s*(0x[0-9a-f]+) "([^"]*)": \(.*\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))re");
-        const auto end = std::chrono::steady_clock::now() + limit;
-        do {
-            std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
-            std::smatch m;
-            for (std::string l; std::getline(tree, l);) {
-                if (!std::regex_search(l, m, line) || m[2] != title)
-                    continue;
-                const Geometry g {std::stoi(m[5]), std::stoi(m[6]), std::stoi(m[3]), std::stoi(m[4])};
-                if (g.width < 100
-                    || run("xwininfo -display " + m_display + " -id " + std::string(m[1]) + " 2>/dev/null")
-                            .find("IsViewable")
-                        == std::string::npos)
-                    continue;
-                *where = g;
-                return m[1];
-            }
-            std::this_thread::sleep_for(100ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return {};
+        const TopWindow w
+            = waitFor([&](const TopWindow& shown) { return shown.title == title && shown.width >= 100; }, limit);
+        if (!w.id.empty())
+            *where = {w.x, w.y, w.width, w.height};
+        return w.id;
     }
 };
 

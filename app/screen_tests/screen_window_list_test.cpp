@@ -11,8 +11,6 @@
 
 #include <chrono>
 #include <fstream>
-#include <regex>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,23 +22,8 @@ namespace {
 constexpr int kEditMenuX = 56;
 constexpr int kWindowMenuX = 432;
 
-struct Shown {
-    std::string id;
-    std::string title;
-    int x = 0, y = 0, width = 0, height = 0;
-};
-
-class DialogsOnScreen : public X11ScreenWithManager {
+class DialogsOnScreen : public X11DrivenScreen {
 protected:
-    void SetUp() override
-    {
-        X11ScreenWithManager::SetUp();
-        if (IsSkipped() || HasFatalFailure())
-            return;
-        if (!onPath("xdotool"))
-            GTEST_SKIP() << "xdotool is not installed";
-    }
-
     // The program with three images open, the last one active.
     void startWithImages()
     {
@@ -57,75 +40,6 @@ protected:
         std::this_thread::sleep_for(700ms);
     }
 
-    std::vector<Shown> windows()
-    {
-        std::vector<Shown> out;
-        const std::regex line(
-            R"re(^\s*(0x[0-9a-f]+) "([^"]*)": \(.*\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))re");
-        std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
-        std::smatch m;
-        for (std::string l; std::getline(tree, l);) {
-            if (!std::regex_search(l, m, line))
-                continue;
-            Shown w {m[1], m[2], std::stoi(m[5]), std::stoi(m[6]), std::stoi(m[3]), std::stoi(m[4])};
-            if (run("xwininfo -display " + m_display + " -id " + w.id + " 2>/dev/null").find("IsViewable")
-                != std::string::npos)
-                out.push_back(w);
-        }
-        return out;
-    }
-
-    Shown waitForTitle(const std::string& title, std::chrono::milliseconds limit = 8s)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        do {
-            for (const Shown& w : windows())
-                if (w.title == title)
-                    return w;
-            std::this_thread::sleep_for(100ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return {};
-    }
-
-    bool waitGone(const std::string& title, std::chrono::milliseconds limit = 5s)
-    {
-        const auto end = std::chrono::steady_clock::now() + limit;
-        do {
-            bool found = false;
-            for (const Shown& w : windows())
-                found = found || w.title == title;
-            if (!found)
-                return true;
-            std::this_thread::sleep_for(100ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
-    }
-
-    void xdo(const std::string& args)
-    {
-        ASSERT_EQ(std::system(("DISPLAY=" + m_display + " xdotool " + args).c_str()), 0) << args;
-    }
-
-    // The window once it shows at least `dark` dark pixels (it is mapped
-    // before it is painted), or its last picture after the time.
-    Picture grabPainted(const Shown& w, int dark)
-    {
-        Picture pic;
-        const auto end = std::chrono::steady_clock::now() + 8s;
-        do {
-            pic = grab(w.id);
-        } while (pic.darkCount() < dark && std::chrono::steady_clock::now() < end);
-        return pic;
-    }
-
-    void keepScreenshot(const Shown& w, const std::string& name)
-    {
-        const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-        if (!dir || !*dir || !onPath("convert"))
-            return;
-        run("xwd -display " + m_display + " -silent -id " + w.id + " | convert xwd:- '" + dir + "/" + name + ".png'");
-    }
-
     // Opens a dialog from the menu bar, checks that it is painted, keeps its
     // picture and closes it with Escape; the dialog's picture.  `menuX` is
     // where the menu's title lies on the bar (Edit and Enhance share their
@@ -134,8 +48,8 @@ protected:
     Picture openAndClose(int menuX, const std::string& key, const std::string& title, const std::string& name, int dark)
     {
         Picture pic;
-        Shown frame;
-        for (const Shown& w : windows())
+        TopWindow frame;
+        for (const TopWindow& w : windows())
             if (w.title.rfind("Vistrel Prime - ", 0) == 0 && w.width > 400)
                 frame = w;
         EXPECT_FALSE(frame.id.empty()) << "no main frame";
@@ -144,20 +58,20 @@ protected:
         // pressed once it is up.
         bool menuUp = false;
         for (const auto end = std::chrono::steady_clock::now() + 5s; !menuUp && std::chrono::steady_clock::now() < end;)
-            for (const Shown& w : windows())
+            for (const TopWindow& w : windows())
                 menuUp = menuUp || (w.title == "Vistrel Prime" && w.width > 40 && w.width < 400 && w.height > 60);
         EXPECT_TRUE(menuUp) << "the menu did not open";
         std::this_thread::sleep_for(200ms);
         xdo("key " + key);
         std::this_thread::sleep_for(300ms);
-        const Shown dialog = waitForTitle(title);
+        const TopWindow dialog = waitForTitle(title, 8s);
         EXPECT_FALSE(dialog.id.empty()) << key << " did not open " << title << "\n"
                                         << readFile(m_folder + "/program.log");
         if (dialog.id.empty())
             return pic;
-        pic = grabPainted(dialog, dark);
+        pic = grabPainted(dialog.id, dark);
         EXPECT_GE(pic.darkCount(), dark) << title << " shows too little";
-        keepScreenshot(dialog, name);
+        keepScreenshot(dialog.id, name);
         xdo("key Escape");
         EXPECT_TRUE(waitGone(title)) << "Escape did not close " << title;
         return pic;
@@ -207,15 +121,15 @@ TEST_F(DialogsOnScreen, ImageInformationShowsItsPages)
     EXPECT_GT(general.height, 200);
 
     // Open again and walk the tabs (their middles on the tab row).
-    Shown frame;
-    for (const Shown& w : windows())
+    TopWindow frame;
+    for (const TopWindow& w : windows())
         if (w.title.rfind("Vistrel Prime - ", 0) == 0 && w.width > 400)
             frame = w;
     ASSERT_FALSE(frame.id.empty());
     xdo("mousemove " + std::to_string(frame.x + kEditMenuX) + " " + std::to_string(frame.y + 8) + " click 1");
     std::this_thread::sleep_for(500ms);
     xdo("key i");
-    const Shown sheet = waitForTitle("Image Information");
+    const TopWindow sheet = waitForTitle("Image Information", 8s);
     ASSERT_FALSE(sheet.id.empty());
     // A click on the sheet, then its picture once it has changed from the
     // one before (a busy machine may take a while to repaint).
@@ -243,7 +157,7 @@ TEST_F(DialogsOnScreen, ImageInformationShowsItsPages)
         EXPECT_GE(page.darkCount(), 300) << tab.name;
         // The page differs from the general page the sheet opened with.
         EXPECT_NE(page.pixels, general.pixels) << tab.name;
-        keepScreenshot(sheet, tab.name);
+        keepScreenshot(sheet.id, tab.name);
     }
     // The property editors behind the set page's buttons (the button of
     // each row at the page's right edge); the set page is the last one
@@ -271,13 +185,13 @@ TEST_F(DialogsOnScreen, ImageInformationShowsItsPages)
     };
     for (const auto& e : editors) {
         xdo("mousemove " + std::to_string(sheet.x + 450) + " " + std::to_string(sheet.y + e.y) + " click 1");
-        const Shown editor = waitForTitle(e.title);
+        const TopWindow editor = waitForTitle(e.title, 8s);
         EXPECT_FALSE(editor.id.empty()) << e.title << " did not open";
         if (editor.id.empty())
             continue;
-        const Picture pic = grabPainted(editor, 300);
+        const Picture pic = grabPainted(editor.id, 300);
         EXPECT_GE(pic.darkCount(), 300) << e.title;
-        keepScreenshot(editor, e.name);
+        keepScreenshot(editor.id, e.name);
         EXPECT_TRUE(waitActive(e.title)) << e.title << " is not the active window: " << activeTitle();
         xdo("key Escape");
         EXPECT_TRUE(waitGone(e.title)) << e.title;

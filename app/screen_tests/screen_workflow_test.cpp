@@ -202,8 +202,7 @@ TEST_F(WorkflowOnX11, ThePauseEndsByItselfAndAToolbarButtonRunsItsMacro)
     // It goes by itself once the time-out has passed, not before.
     bool gone = false;
     while (!gone && std::chrono::steady_clock::now() - shown < 20s) {
-        gone = run("xwininfo -display " + m_display + " -id " + pause + " 2>/dev/null").find("IsViewable")
-            == std::string::npos;
+        gone = !isViewable(pause);
         if (!gone)
             std::this_thread::sleep_for(100ms);
     }

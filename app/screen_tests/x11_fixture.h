@@ -106,6 +106,13 @@ inline std::vector<std::string> programEnvironment(
     return env;
 }
 
+// A top-level window as xwininfo lists it, with its place on the screen.
+struct TopWindow {
+    std::string id;
+    std::string title;
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
 class X11Screen : public ::testing::Test {
 protected:
     void SetUp() override
@@ -215,6 +222,67 @@ protected:
             std::this_thread::sleep_for(100ms);
         }
         return {};
+    }
+
+    // The window is on the screen: a window closed or not yet mapped may
+    // keep its place in the tree.
+    bool isViewable(const std::string& id)
+    {
+        return run("xwininfo -display " + m_display + " -id " + id + " 2>/dev/null").find("IsViewable")
+            != std::string::npos;
+    }
+
+    // The viewable top-level windows.
+    std::vector<TopWindow> windows()
+    {
+        std::vector<TopWindow> out;
+        const std::regex line(
+            R"re(^\s*(0x[0-9a-f]+) "([^"]*)": \(.*\)\s+(\d+)x(\d+)[+-]-?\d+[+-]-?\d+\s+\+(-?\d+)\+(-?\d+))re");
+        std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+        std::smatch m;
+        for (std::string l; std::getline(tree, l);) {
+            if (!std::regex_search(l, m, line))
+                continue;
+            TopWindow w {m[1], m[2], std::stoi(m[5]), std::stoi(m[6]), std::stoi(m[3]), std::stoi(m[4])};
+            if (isViewable(w.id))
+                out.push_back(w);
+        }
+        return out;
+    }
+
+    // The first viewable window that `pred` takes, once one is there within
+    // the time (an empty one when none).
+    template<typename Pred> TopWindow waitFor(Pred pred, std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            for (const TopWindow& w : windows())
+                if (pred(w))
+                    return w;
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return {};
+    }
+
+    // The viewable window titled `title`, once it is there within the time.
+    TopWindow waitForTitle(const std::string& title, std::chrono::milliseconds limit = 10s)
+    {
+        return waitFor([&](const TopWindow& w) { return w.title == title; }, limit);
+    }
+
+    // No viewable window is titled `title` any more, within the time.
+    bool waitGone(const std::string& title, std::chrono::milliseconds limit = 5s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            bool found = false;
+            for (const TopWindow& w : windows())
+                found = found || w.title == title;
+            if (!found)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
     }
 
     Picture grab(const std::string& id)

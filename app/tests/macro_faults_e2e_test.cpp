@@ -4,64 +4,36 @@
 // the macro's file and line and the function's name on standard error; a
 // declared module named relative to the current folder is refused; a long
 // chain of operators and a 100,000-line macro file load and run.
-#include "batch_run.h"
-#include "file_text.h"
-#include "test_paths.h"
-
-#include <vttest/serving_run.h>
+#include "macro_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
 
 namespace {
 
-struct Batch {
-    int status = -1;
-    std::string out, err;
-};
-
-class MacroFaults : public ::testing::Test {
+class MacroFaults : public MacroFolderTest {
 protected:
-    void SetUp() override
+    MacroFaults()
+        : MacroFolderTest("faults")
     {
-        const char* root = std::getenv("VT_TEST_ROOT");
-        dir = fs::path(root ? root : fs::temp_directory_path().string()) / ("faults-" + std::to_string(getpid()));
-        fs::create_directories(dir);
-    }
-    void TearDown() override
-    {
-        std::error_code ec;
-        fs::remove_all(dir, ec);
     }
     // Runs Main of a macro file of the given text, from the test's folder.
-    Batch run(const std::string& name, const std::string& text)
+    batch_run::Outcome run(const std::string& name, const std::string& text)
     {
         const fs::path script = dir / name;
         std::ofstream(script, std::ios::binary) << text;
-        const fs::path errors = dir / "stderr.txt";
-        Batch b;
-        b.out = vttest::runServing("cd '" + dir.string() + "' && '" + testBinaryFolder() + "VTWIN32' --headless -S '"
-                + script.string() + "' -M Main 2>'" + errors.string() + "'",
-            120, &b.status);
-        b.err = readFile(errors.string());
-        const int exited = b.status;
-        b.status = batch_run::statusBesideLeakChecker(exited, b.err);
-        batch_run::dropLeakCheckerFailure(exited, b.err);
-        return b;
+        return runMain(script);
     }
-    fs::path dir;
 };
 
 TEST_F(MacroFaults, aJumpIntoAForLoopFailsAtLoadWithItsLine)
 {
-    const Batch b = run("goto.vtm",
+    const batch_run::Outcome b = run("goto.vtm",
         "Option Explicit\r\n"
         "Sub Main()\r\n"
         " Dim i As Long\r\n"
@@ -80,7 +52,7 @@ TEST_F(MacroFaults, aJumpIntoAForLoopFailsAtLoadWithItsLine)
 
 TEST_F(MacroFaults, aFaultInsideADeclaredFunctionEndsTheProgramWithItsLine)
 {
-    const Batch b = run("strlen.vtm",
+    const batch_run::Outcome b = run("strlen.vtm",
         "Option Explicit\r\n"
         "Declare Function strlen Lib \"libc.so.6\" (ByVal p As Long) As Long\r\n"
         "Declare Function StrLenOf Lib \"libc.so.6\" Alias \"strlen\" (ByVal s As String) As Long\r\n"
@@ -117,7 +89,7 @@ TEST_F(MacroFaults, aDeclaredModuleIsNeverTakenFromTheCurrentFolder)
         {"no_such_module_here", "Cannot load the module no_such_module_here", false},
     };
     for (const Case& c : cases) {
-        const Batch b = run("lib.vtm",
+        const batch_run::Outcome b = run("lib.vtm",
             std::string("Option Explicit\r\n"
                         "Declare Function StrLenOf Lib \"")
                 + c.lib
@@ -145,7 +117,7 @@ TEST_F(MacroFaults, longChainsAndLongFilesLoadAndRun)
     std::string sum = "1&";
     for (int i = 1; i < 998; ++i)
         sum += " + 1";
-    Batch b = run("sum.vtm",
+    batch_run::Outcome b = run("sum.vtm",
         "Option Explicit\r\nSub Main()\r\n Dim x As Long\r\n x = " + sum + "\r\n Debug.Print x\r\nEnd Sub\r\n");
     EXPECT_EQ(b.status, 0) << b.err;
     EXPECT_EQ(b.out, " 998 \n");

@@ -4,11 +4,8 @@
 // macro still runs as the program reads it (Option Explicit added, Print
 // as Debug.Print); and every error names the line of the file as the user
 // wrote it.
-#include "batch_run.h"
 #include "file_text.h"
-#include "test_paths.h"
-
-#include <vttest/serving_run.h>
+#include "macro_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,25 +22,18 @@ namespace fs = std::filesystem;
 
 namespace {
 
-struct FileRun {
-    int status = -1;
-    std::string out, err;
-};
-
-class MacroFile : public ::testing::Test {
+class MacroFile : public MacroFolderTest {
 protected:
-    void SetUp() override
+    MacroFile()
+        : MacroFolderTest("macrofile")
     {
-        const char* root = std::getenv("VT_TEST_ROOT");
-        dir = fs::path(root ? root : fs::temp_directory_path().string()) / ("macrofile-" + std::to_string(getpid()));
-        fs::create_directories(dir);
     }
     void TearDown() override
     {
         std::error_code ec;
         for (const auto& entry : fs::directory_iterator(dir, ec))
             chmod(entry.path().c_str(), 0644);
-        fs::remove_all(dir, ec);
+        MacroFolderTest::TearDown();
     }
     fs::path write(const std::string& name, const std::string& text, mode_t mode = 0644)
     {
@@ -53,21 +43,6 @@ protected:
         chmod(script.c_str(), mode);
         return script;
     }
-    // Runs Main of the file, from the test's folder.
-    FileRun run(const fs::path& script)
-    {
-        const fs::path errors = dir / "stderr.txt";
-        FileRun b;
-        b.out = vttest::runServing("cd '" + dir.string() + "' && '" + testBinaryFolder() + "VTWIN32' --headless -S '"
-                + script.string() + "' -M Main 2>'" + errors.string() + "'",
-            120, &b.status);
-        b.err = readFile(errors.string());
-        const int exited = b.status;
-        b.status = batch_run::statusBesideLeakChecker(exited, b.err);
-        batch_run::dropLeakCheckerFailure(exited, b.err);
-        return b;
-    }
-    fs::path dir;
 };
 
 // The lines joined with the line end.
@@ -120,7 +95,7 @@ TEST_F(MacroFile, aBatchRunLeavesTheFileItRunsAsItWas)
         const std::string text = joinedLines(c.lines, c.end);
         const fs::path script = write("run.vtm", text, c.mode);
         const FileIdentity before = fileIdentity(script);
-        const FileRun b = run(script);
+        const batch_run::Outcome b = runMain(script);
         EXPECT_EQ(b.status, 0) << b.err;
         EXPECT_EQ(b.out, c.out) << b.err;
         EXPECT_EQ(readFile(script.string()), text) << "the file's bytes";
@@ -179,7 +154,7 @@ TEST_F(MacroFile, errorsNameTheLineOfTheFileAsWritten)
             lines.insert(lines.end(), fault.body.begin(), fault.body.end());
             const int line = static_cast<int>(shape.head.size()) + fault.faultAt + 1;
             const fs::path script = write("fault.vtm", joinedLines(lines, shape.end));
-            const FileRun b = run(script);
+            const batch_run::Outcome b = runMain(script);
             EXPECT_EQ(b.status, fault.status) << b.err;
             EXPECT_NE(b.err.find(fault.message), std::string::npos) << b.err;
             // The engine's own report of a fault ends the program at once

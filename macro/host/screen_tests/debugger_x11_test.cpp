@@ -260,27 +260,49 @@ protected:
     vttest::ChildProcess m_server, m_wm;
 };
 
+// The macro the debugger tests step through: Main (line 2) calls AddTo on
+// line 5, AddTo's statement is line 9; `line4` is Main's statement before
+// the call.
+std::string addToMacro(const std::string& line4)
+{
+    return "Dim total As Long\r\n"              // 1
+           "Sub Main()\r\n"                     // 2
+           "    Dim k As Long\r\n"              // 3
+        + line4 + "\r\n"                        // 4
+        + "    AddTo total, 41\r\n"             // 5
+          "    k = total\r\n"                   // 6
+          "End Sub\r\n"                         // 7
+          "Sub AddTo(x As Long, n As Long)\r\n" // 8
+          "    x = x + n\r\n"                   // 9
+          "End Sub\r\n";                        // 10
+}
+
+// Runs Main of the editor's macro to its end, g_look answering each time
+// the main window is driven (from the first time on); g_look is cleared
+// afterwards.
+void runMainWhileLooking(HWND main)
+{
+    PostMessage(main, kDrive, 0, 0);
+    EXPECT_EQ(VtBasicRun(0, "Main"), 1);
+    g_look = nullptr;
+}
+
+// The editor's caret at the start of the line (numbered from 1).
+void caretTo(HWND edit, int line)
+{
+    const LRESULT at = SendMessage(edit, EM_LINEINDEX, static_cast<WPARAM>(line - 1), 0);
+    SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(at), at);
+}
+
 TEST_F(DebuggerOnX11, breakpointStopsStepOverMovesAndTheWatchShowsTheChange)
 {
     inOwnProcess([&] {
         HWND main = nullptr, frame = nullptr, edit = nullptr;
-        ASSERT_NO_FATAL_FAILURE(openInEditor("debugme.vtm",
-            "Dim total As Long\r\n"               // 1
-            "Sub Main()\r\n"                      // 2
-            "    Dim k As Long\r\n"               // 3
-            "    total = 1\r\n"                   // 4
-            "    AddTo total, 41\r\n"             // 5
-            "    k = total\r\n"                   // 6
-            "End Sub\r\n"                         // 7
-            "Sub AddTo(x As Long, n As Long)\r\n" // 8
-            "    x = x + n\r\n"                   // 9
-            "End Sub\r\n",                        // 10
-            main, frame, edit));
+        ASSERT_NO_FATAL_FAILURE(openInEditor("debugme.vtm", addToMacro("    total = 1"), main, frame, edit));
         settle();
 
         // Breakpoint on line 5, the caret there and F9 from the menu.
-        const LRESULT line5 = SendMessage(edit, EM_LINEINDEX, 4, 0);
-        SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(line5), line5);
+        caretTo(edit, 5);
         SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
         EXPECT_EQ(marksOf(edit, 5), unsigned(CEMARK_BREAKPOINT));
         // A watch on total, typed into the Add Watch dialog when it is up; the
@@ -343,9 +365,7 @@ TEST_F(DebuggerOnX11, breakpointStopsStepOverMovesAndTheWatchShowsTheChange)
             }
             return true;
         };
-        PostMessage(main, kDrive, 0, 0);
-        EXPECT_EQ(VtBasicRun(0, "Main"), 1);
-        g_look = nullptr;
+        runMainWhileLooking(main);
         EXPECT_EQ(VtBasicLastRunStatus(), 0);
 
         ASSERT_EQ(stops.size(), 2u);
@@ -381,25 +401,10 @@ TEST_F(DebuggerOnX11, stepIntoAndOutSetNextStatementAndRunToCursor)
 {
     inOwnProcess([&] {
         HWND main = nullptr, frame = nullptr, edit = nullptr;
-        ASSERT_NO_FATAL_FAILURE(openInEditor("steps.vtm",
-            "Dim total As Long\r\n"               // 1
-            "Sub Main()\r\n"                      // 2
-            "    Dim k As Long\r\n"               // 3
-            "    total = total + 1\r\n"           // 4
-            "    AddTo total, 41\r\n"             // 5
-            "    k = total\r\n"                   // 6
-            "End Sub\r\n"                         // 7
-            "Sub AddTo(x As Long, n As Long)\r\n" // 8
-            "    x = x + n\r\n"                   // 9
-            "End Sub\r\n",                        // 10
-            main, frame, edit));
+        ASSERT_NO_FATAL_FAILURE(openInEditor("steps.vtm", addToMacro("    total = total + 1"), main, frame, edit));
         SendMessage(frame, WM_COMMAND, kViewStack, 0);
         HWND stack = GetDlgItem(frame, 104);
-        auto caretTo = [&](int line) {
-            const LRESULT at = SendMessage(edit, EM_LINEINDEX, static_cast<WPARAM>(line - 1), 0);
-            SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(at), at);
-        };
-        caretTo(5);
+        caretTo(edit, 5);
         SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
         settle();
 
@@ -427,14 +432,14 @@ TEST_F(DebuggerOnX11, stepIntoAndOutSetNextStatementAndRunToCursor)
                 PostMessage(frame, WM_COMMAND, kStepOut, 0);
                 break;
             case 3: // back in Main: line 4 again as the next statement
-                caretTo(4);
+                caretTo(edit, 4);
                 SendMessage(frame, WM_COMMAND, kSetNext, 0);
                 for (int l = 1; l <= 10; ++l)
                     if (marksOf(edit, l) & CEMARK_RUNNING)
                         movedTo = l;
                 // no more stops at the breakpoint: to the caret's line 6
                 SendMessage(frame, WM_COMMAND, kClearBreakpoints, 0);
-                caretTo(6);
+                caretTo(edit, 6);
                 PostMessage(frame, WM_COMMAND, kRunToCursor, 0);
                 break;
             default: // at the caret's line
@@ -445,9 +450,7 @@ TEST_F(DebuggerOnX11, stepIntoAndOutSetNextStatementAndRunToCursor)
             PostMessage(main, kDrive, 0, 0);
             return true;
         };
-        PostMessage(main, kDrive, 0, 0);
-        EXPECT_EQ(VtBasicRun(0, "Main"), 1);
-        g_look = nullptr;
+        runMainWhileLooking(main);
         ASSERT_EQ(stops.size(), 4u);
         EXPECT_EQ(stops[0].line, 5);
         EXPECT_EQ(stops[1].line, 8) << "step into stops at the called Sub's line";
@@ -470,21 +473,9 @@ TEST_F(DebuggerOnX11, stepIntoAfterAStatementOfTheImmediateWindowMarksTheNextLin
 {
     inOwnProcess([&] {
         HWND main = nullptr, frame = nullptr, edit = nullptr;
-        ASSERT_NO_FATAL_FAILURE(openInEditor("immediate.vtm",
-            "Dim total As Long\r\n"               // 1
-            "Sub Main()\r\n"                      // 2
-            "    Dim k As Long\r\n"               // 3
-            "    total = 1\r\n"                   // 4
-            "    AddTo total, 41\r\n"             // 5
-            "    k = total\r\n"                   // 6
-            "End Sub\r\n"                         // 7
-            "Sub AddTo(x As Long, n As Long)\r\n" // 8
-            "    x = x + n\r\n"                   // 9
-            "End Sub\r\n",                        // 10
-            main, frame, edit));
+        ASSERT_NO_FATAL_FAILURE(openInEditor("immediate.vtm", addToMacro("    total = 1"), main, frame, edit));
         SendMessage(frame, WM_COMMAND, kViewImmediate, 0);
-        const LRESULT line5 = SendMessage(edit, EM_LINEINDEX, 4, 0);
-        SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(line5), line5);
+        caretTo(edit, 5);
         SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
         settle();
         HWND immediate = GetDlgItem(frame, 102);
@@ -523,9 +514,7 @@ TEST_F(DebuggerOnX11, stepIntoAfterAStatementOfTheImmediateWindowMarksTheNextLin
             PostMessage(main, kDrive, 0, 0);
             return true;
         };
-        PostMessage(main, kDrive, 0, 0);
-        EXPECT_EQ(VtBasicRun(0, "Main"), 1);
-        g_look = nullptr;
+        runMainWhileLooking(main);
         EXPECT_EQ(answer, "101");
         EXPECT_EQ(stops, (std::vector<int> {5, 8, 9})) << "the breakpoint, the called Sub's line, its statement";
         DestroyWindow(main);

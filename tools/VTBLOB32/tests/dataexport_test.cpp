@@ -12,6 +12,7 @@
 #include "vtutil/settings.h"
 
 #include "vtutil/placement.h"
+#include "square_macro.h"
 
 #include <vtsys/commdlg.h>
 #include <vtsys/harness.h>
@@ -666,6 +667,16 @@ TEST_F(DataExport, options_hook_adds_header_and_legend_boxes)
 // Menu 2000: the file dialog, the file written with the data options and
 // the statement recorded; the statement replayed by a macro run headless
 // writes the same bytes.
+// Macro lines that count the active image's objects above 127, measuring
+// their centres alone, and print the count.
+const std::string kCountCentres = " r = VtBlbSetAttr(BLOB_MEASUREOBJECTS, 1)\r\n"
+                                  " r = VtBlbSetAttr(BLOB_FILTEROBJECTS, 0)\r\n"
+                                  " r = VtBlbEnableMeas(BLBM_ALL, 0)\r\n"
+                                  " r = VtBlbEnableMeas(BLBM_CENTRX, 1)\r\n"
+                                  " r = VtBlbEnableMeas(BLBM_CENTRY, 1)\r\n"
+                                  " r = VtBlbSetRange(128, 255)\r\n"
+                                  " Show \"count\", VtBlbCount()\r\n";
+
 TEST_F(DataExport, menu_save_replays_headless_to_identical_bytes)
 {
     openImage(64, 64, IMC_GRAY, boxes({{20, 20, 29, 29, 200}}));
@@ -684,24 +695,11 @@ TEST_F(DataExport, menu_save_replays_headless_to_identical_bytes)
     EXPECT_EQ(exportFileBytes(file), saved + "\r\n\r\n" + saved);
     std::remove(file.c_str());
 
-    std::string script = "Sub Main()\r\n Dim doc As Long, h As Long, y As Integer, x As Integer, r As Long\r\n"
-                         " Dim whole(0 To 3) As Long, row(0 To 63) As Integer\r\n"
-                         " doc = VtWsCreate(64, 64, 72, IMC_GRAY)\r\n"
-                         " whole(2) = 64: whole(3) = 64\r\n"
-                         " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                         " For y = 0 To 63\r\n  For x = 0 To 63\r\n   row(x) = 0\r\n"
-                         "   If x >= 20 And x <= 29 And y >= 20 And y <= 29 Then row(x) = 200\r\n"
-                         "  Next x\r\n  r = VtDocPutLine(h, y, row(0), 0)\r\n Next y\r\n"
-                         " r = VtDocCloseVri(h)\r\n"
-                         " r = VtBlbSetAttr(BLOB_MEASUREOBJECTS, 1)\r\n"
-                         " r = VtBlbSetAttr(BLOB_FILTEROBJECTS, 0)\r\n"
-                         " r = VtBlbEnableMeas(BLBM_ALL, 0)\r\n"
-                         " r = VtBlbEnableMeas(BLBM_CENTRX, 1)\r\n"
-                         " r = VtBlbEnableMeas(BLBM_CENTRY, 1)\r\n"
-                         " r = VtBlbSetRange(128, 255)\r\n"
-                         " Show \"count\", VtBlbCount()\r\n"
-        + recorded + " Show \"saved\", ret\r\nEnd Sub\r\n";
-    script.insert(script.find(" Dim doc"), " Dim ret As Long\r\n");
+    std::string script = std::string(kSquareSub)
+        + "Sub Main()\r\n Dim r As Long\r\n"
+          " Square\r\n"
+        + kCountCentres + recorded + " Show \"saved\", ret\r\nEnd Sub\r\n";
+    script.insert(script.find(" Dim r As Long"), " Dim ret As Long\r\n");
     const batch_run::Outcome o = batch_run::runMacro("Main", script);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("saved 0"), std::string::npos) << o.out << o.err;
@@ -854,15 +852,7 @@ TEST(DataExportMacro, save_data_with_good_empty_and_bad_arguments)
           "   If x >= 40 And x <= 43 And y >= 40 And y <= 41 Then row(x) = 200\r\n"
           "  Next x\r\n  r = VtDocPutLine(h, y, row(0), 0)\r\n Next y\r\n"
           " r = VtDocCloseVri(h)\r\n"
-          " r = VtBlbSetAttr(BLOB_MEASUREOBJECTS, 1)\r\n"
-          " r = VtBlbSetAttr(BLOB_FILTEROBJECTS, 0)\r\n"
-          " r = VtBlbEnableMeas(BLBM_ALL, 0)\r\n"
-          " r = VtBlbEnableMeas(BLBM_CENTRX, 1)\r\n"
-          " r = VtBlbEnableMeas(BLBM_CENTRY, 1)\r\n"
-          " r = VtBlbSetRange(128, 255)\r\n"
-          " Show \"count\", VtBlbCount()\r\n"
-          " Show \"good\", VtBlbSaveData(\""
-        + good
+        + kCountCentres + " Show \"good\", VtBlbSaveData(\"" + good
         + "\", S_HEADER + S_Y_AXIS)\r\n"
           " Show \"append\", VtBlbSaveData(\""
         + good

@@ -8,6 +8,7 @@
 #include "ui/zoom.h"
 #include "ksgrid_grid.h"
 #include "vtproto/apprequest.h"
+#include "square_macro.h"
 
 #include <vtsys/harness.h>
 #include <vtsys/winbase.h>
@@ -440,41 +441,27 @@ TEST_F(DataList, withoutObjectsTheAreaIsEmpty)
 
 TEST(DataListMacro, showDataAnswersByWindowAndObjects)
 {
-    const std::string script = "Sub Square()\r\n"
-                               " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
-                               " Dim row(0 To 63) As Integer\r\n"
-                               " whole(2) = 64: whole(3) = 64\r\n"
-                               " r = VtWsCreate(64, 64, 72, IMC_GRAY)\r\n"
-                               " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                               " For y = 0 To 63\r\n"
-                               "  For x = 0 To 63\r\n"
-                               "   row(x) = 0\r\n"
-                               "   If x >= 20 And x <= 29 And y >= 20 And y <= 29 Then row(x) = 200\r\n"
-                               "  Next x\r\n"
-                               "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
-                               " Next y\r\n"
-                               " r = VtDocCloseVri(h)\r\n"
-                               "End Sub\r\n"
-                               "Sub Main()\r\n"
-                               " Dim r As Long\r\n"
-                               " Show \"no image 1\", VtBlbShowData(1)\r\n"
-                               " Show \"no image 0\", VtBlbShowData(0)\r\n"
-                               " Show \"no image 2\", VtBlbShowData(2)\r\n"
-                               " Square\r\n"
-                               " Show \"no objects 1\", VtBlbShowData(1)\r\n"
-                               " Show \"no objects 0\", VtBlbShowData(0)\r\n"
-                               " r = VtBlbSetRange(100, 255)\r\n"
-                               " r = VtBlbCount()\r\n"
-                               " Show \"open\", VtBlbShowData(1)\r\n"
-                               " Show \"open again\", VtBlbShowData(1)\r\n"
-                               " Show \"other value\", VtBlbShowData(7)\r\n"
-                               " Show \"negative\", VtBlbShowData(-1)\r\n"
-                               " Show \"close closed\", VtBlbShowData(0)\r\n"
-                               " Show \"reopen\", VtBlbShowData(1)\r\n"
-                               " Show \"close\", VtBlbShowData(0)\r\n"
-                               " r = VtBlbDelete()\r\n"
-                               " Show \"deleted 1\", VtBlbShowData(1)\r\n"
-                               "End Sub\r\n";
+    const std::string script = std::string(kSquareSub)
+        + "Sub Main()\r\n"
+          " Dim r As Long\r\n"
+          " Show \"no image 1\", VtBlbShowData(1)\r\n"
+          " Show \"no image 0\", VtBlbShowData(0)\r\n"
+          " Show \"no image 2\", VtBlbShowData(2)\r\n"
+          " Square\r\n"
+          " Show \"no objects 1\", VtBlbShowData(1)\r\n"
+          " Show \"no objects 0\", VtBlbShowData(0)\r\n"
+          " r = VtBlbSetRange(100, 255)\r\n"
+          " r = VtBlbCount()\r\n"
+          " Show \"open\", VtBlbShowData(1)\r\n"
+          " Show \"open again\", VtBlbShowData(1)\r\n"
+          " Show \"other value\", VtBlbShowData(7)\r\n"
+          " Show \"negative\", VtBlbShowData(-1)\r\n"
+          " Show \"close closed\", VtBlbShowData(0)\r\n"
+          " Show \"reopen\", VtBlbShowData(1)\r\n"
+          " Show \"close\", VtBlbShowData(0)\r\n"
+          " r = VtBlbDelete()\r\n"
+          " Show \"deleted 1\", VtBlbShowData(1)\r\n"
+          "End Sub\r\n";
     const batch_run::Outcome o = batch_run::runMacro("Main", script);
     EXPECT_EQ(o.status, 0) << o.err;
     const std::vector<std::pair<std::string, int>> expected = {

@@ -3,6 +3,7 @@
 // cluster window) ends normally on each way it ends: the macro's end,
 // VtAppExit from the macro, a stop signal while the window is open.
 #include "batch_run.h"
+#include "square_macro.h"
 
 #include <gtest/gtest.h>
 
@@ -10,20 +11,9 @@
 
 namespace {
 
-// A 64 x 64 image with one 10 x 10 square of 200, counted.
-const std::string kCounted = " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
-                             " Dim row(0 To 63) As Integer\r\n"
-                             " whole(2) = 64: whole(3) = 64\r\n"
-                             " r = VtWsCreate(64, 64, 72, IMC_GRAY)\r\n"
-                             " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                             " For y = 0 To 63\r\n"
-                             "  For x = 0 To 63\r\n"
-                             "   row(x) = 0\r\n"
-                             "   If x >= 20 And x <= 29 And y >= 20 And y <= 29 Then row(x) = 200\r\n"
-                             "  Next x\r\n"
-                             "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
-                             " Next y\r\n"
-                             " r = VtDocCloseVri(h)\r\n"
+// The square image (Sub Square), counted.
+const std::string kCounted = " Dim r As Long\r\n"
+                             " Square\r\n"
                              " r = VtBlbSetRange(100, 255)\r\n"
                              " Show \"count\", VtBlbCount()\r\n";
 
@@ -57,8 +47,8 @@ TEST(CountSizeExit, aBatchRunThatLeavesAResultWindowOpenEndsNormally)
             const std::string script = batch_run::dataFolder() + "ResultWindowAtExit.vtm";
             batch_run::writeText(script,
                 "Sub Show(ByVal label As String, ByVal v As Long)\r\n Print label & \" \" & CStr(v)\r\nEnd Sub\r\n"
-                "Sub Main()\r\n"
-                    + kCounted + " Show \"open\", " + w.open + "\r\n" + e.after + "End Sub\r\n");
+                    + std::string(kSquareSub) + "Sub Main()\r\n" + kCounted + " Show \"open\", " + w.open + "\r\n"
+                    + e.after + "End Sub\r\n");
             const batch_run::Outcome o
                 = batch_run::runProgram({"--headless", "-S", script, "-M", "Main"}, e.signalAfterMs, 60000);
             EXPECT_EQ(o.status, 0) << w.window << ", " << e.name << "\n" << o.out << o.err;

@@ -7,6 +7,7 @@
 #include "batch_run.h"
 #include "engine_fixture.h"
 #include "vtutil/settings.h"
+#include "square_macro.h"
 
 #include <vtsys/winreg.h>
 
@@ -446,26 +447,16 @@ TEST(OutlineFileMacros, saveAndLoadFromAMacro)
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string folder = pattern;
     const std::string good = folder + "/objects.out";
-    const std::string body = "Sub Main()\r\n"
-                             " Dim doc As Long, r As Long, n As Integer, h As Long, y As Integer, x As Integer\r\n"
-                             " Dim row(0 To 63) As Integer, whole(0 To 3) As Long\r\n"
-                             " Show \"save without image\", VtBlbSaveOutline(\""
+    const std::string body = std::string(kSquareSub)
+        + "Sub Main()\r\n"
+          " Dim doc As Long, r As Long, n As Integer\r\n"
+          " Show \"save without image\", VtBlbSaveOutline(\""
         + good
         + "\")\r\n"
           " Show \"load without image\", VtBlbLoadOutline(\""
         + good
         + "\")\r\n"
-          " doc = VtWsCreate(64, 64, 72, IMC_GRAY)\r\n"
-          " whole(2) = 64: whole(3) = 64\r\n"
-          " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-          " For y = 0 To 63\r\n"
-          "  For x = 0 To 63\r\n"
-          "   row(x) = 0\r\n"
-          "   If x >= 20 And x <= 29 And y >= 20 And y <= 29 Then row(x) = 200\r\n"
-          "  Next x\r\n"
-          "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
-          " Next y\r\n"
-          " r = VtDocCloseVri(h)\r\n"
+          " Square\r\n"
           " Show \"save uncounted\", VtBlbSaveOutline(\""
         + good
         + "\")\r\n"

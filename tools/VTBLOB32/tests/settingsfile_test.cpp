@@ -7,6 +7,7 @@
 #include "batch_run.h"
 
 #include "vtbase/file.h"
+#include "square_macro.h"
 
 #include <gtest/gtest.h>
 
@@ -67,11 +68,10 @@ std::string sectionText(const std::string& text, const std::string& name)
 
 // Runs `body` as Sub Main of a headless macro (with VtTemplateMode
 // declared) and expects a normal end.
-batch_run::Outcome settingsMacro(const std::string& body)
+batch_run::Outcome settingsMacro(const std::string& body, const std::string& subs = "")
 {
     const std::string script = "Declare Function VtTemplateMode Lib \"VTMCALL32\" (ByVal mode As Integer) As Long\r\n"
-                               "Sub Main()\r\n Dim r As Long, n As Integer\r\n"
-        + body + "End Sub\r\n";
+        + subs + "Sub Main()\r\n Dim r As Long, n As Integer\r\n" + body + "End Sub\r\n";
     batch_run::Outcome o = batch_run::runMacro("Main", script);
     EXPECT_EQ(o.status, 0) << o.err;
     return o;
@@ -309,32 +309,22 @@ TEST(BlobSettingsFile, theActiveImagesRecordTakesTheFile)
 {
     const std::string dir = settingsFolder("image");
     const batch_run::Outcome o
-        = settingsMacro(" Dim h As Long, y As Integer, x As Integer, whole(0 To 3) As Long, row(0 To 63) As Integer\r\n"
-                        " Dim v(0 To 1) As Single, e(0 To 55) As Integer, k As Integer, total As Integer\r\n"
-                        " whole(2) = 64: whole(3) = 64\r\n"
-                        " r = VtWsCreate(64, 64, 72, IMC_GRAY)\r\n"
-                        " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                        " For y = 0 To 63\r\n"
-                        "  For x = 0 To 63\r\n"
-                        "   row(x) = 0\r\n"
-                        "   If x >= 20 And x <= 29 And y >= 20 And y <= 29 Then row(x) = 200\r\n"
-                        "  Next x\r\n"
-                        "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
-                        " Next y\r\n"
-                        " r = VtDocCloseVri(h)\r\n"
+        = settingsMacro(" Dim v(0 To 1) As Single, e(0 To 55) As Integer, k As Integer, total As Integer\r\n"
+                        " Square\r\n"
                         " r = VtBlbSetAttr(BLOB_LABELMODE, 3)\r\n"
                         " r = VtBlbSetRange(100, 255)\r\n"
                         " Show \"count\", VtBlbCount()\r\n"
                         " Show \"load\", VtBlbLoadSetting("
-            + quoted(settingsFixture("keywords.env"))
-            + ")\r\n"
-              " r = VtBlbGet(1002, 0, 0, n): Show \"labels\", n\r\n"
-              " r = VtBlbGet(105, 0, 0, v(0)): Show \"low\", v(0): Show \"high\", v(1)\r\n"
-              " r = VtBlbGet(8, 0, 56, e(0))\r\n"
-              " For k = 0 To 55: total = total + e(k): Next k\r\n"
-              " Show \"enabled\", total: Show \"area\", e(BLBM_AREA): Show \"centrx\", e(BLBM_CENTRX)\r\n"
-              " Show \"save\", VtBlbSaveSetting("
-            + quoted(dir + "image.env") + ")\r\n");
+                + quoted(settingsFixture("keywords.env"))
+                + ")\r\n"
+                  " r = VtBlbGet(1002, 0, 0, n): Show \"labels\", n\r\n"
+                  " r = VtBlbGet(105, 0, 0, v(0)): Show \"low\", v(0): Show \"high\", v(1)\r\n"
+                  " r = VtBlbGet(8, 0, 56, e(0))\r\n"
+                  " For k = 0 To 55: total = total + e(k): Next k\r\n"
+                  " Show \"enabled\", total: Show \"area\", e(BLBM_AREA): Show \"centrx\", e(BLBM_CENTRX)\r\n"
+                  " Show \"save\", VtBlbSaveSetting("
+                + quoted(dir + "image.env") + ")\r\n",
+            kSquareSub);
     EXPECT_EQ(o.out, "count 1\nload 0\nlabels 1\nlow 50\nhigh 150\nenabled 2\narea 1\ncentrx 1\nsave 0\n") << o.err;
     const std::string written = fileText(dir + "image.env");
     EXPECT_EQ(sectionText(written, "THRESHOLDS"), "Range1=50,150,3\r\n") << written;

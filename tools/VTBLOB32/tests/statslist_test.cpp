@@ -8,6 +8,7 @@
 #include "batch_run.h"
 
 #include "model/record.h"
+#include "square_macro.h"
 
 #include <vtsys/commdlg.h>
 
@@ -536,21 +537,7 @@ TEST_F(StatisticsListWindow, menu_saves_appends_and_copies_the_table)
 // too-small and other arguments.
 TEST(TableWindowMacros, commands_answer_from_a_basic_macro)
 {
-    const std::string helpers = "Sub Square()\r\n"
-                                " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
-                                " Dim row(0 To 63) As Integer\r\n"
-                                " r = VtWsCreate(64, 64, 72, IMC_GRAY)\r\n"
-                                " whole(2) = 64: whole(3) = 64\r\n"
-                                " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                                " For y = 0 To 63\r\n"
-                                "  For x = 0 To 63\r\n"
-                                "   row(x) = 0\r\n"
-                                "   If x >= 20 And x <= 29 And y >= 20 And y <= 29 Then row(x) = 200\r\n"
-                                "  Next x\r\n"
-                                "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
-                                " Next y\r\n"
-                                " r = VtDocCloseVri(h)\r\n"
-                                "End Sub\r\n";
+    const std::string helpers = kSquareSub;
     const std::string main = "Sub Main()\r\n"
                              " Dim r As Long, st(0 To 8) As Single, small(0 To 3) As Single\r\n"
                              " Print \"[no image]\"\r\n"

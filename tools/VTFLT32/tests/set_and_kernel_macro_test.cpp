@@ -51,6 +51,19 @@ Counted countSamples(const std::string& path)
     return c;
 }
 
+// The line a case printed after its head "[name]", in *line; false when the
+// output has no such head.
+bool lineAfterHead(const std::string& out, const std::string& name, std::string* line)
+{
+    const std::string head = "[" + name + "]\n";
+    const size_t at = out.find(head);
+    if (at == std::string::npos)
+        return false;
+    const size_t from = at + head.size();
+    *line = out.substr(from, out.find('\n', from) - from);
+    return true;
+}
+
 struct SetCase {
     const char* name;
     std::string body;   // after a new 160 x 120 grey image of zeros (document doc)
@@ -115,11 +128,9 @@ TEST(NumberSetMacro, SetWritesItsValueIntoEveryPixelOfTheArea)
     for (size_t i = 0; i < cases.size(); ++i) {
         const SetCase& c = cases[i];
         SCOPED_TRACE(c.name);
-        const std::string head = "[" + std::string(c.name) + "]\n";
-        const size_t at = o.out.find(head);
-        ASSERT_NE(at, std::string::npos) << o.out << o.err;
-        const size_t from = at + head.size();
-        EXPECT_EQ(o.out.substr(from, o.out.find('\n', from) - from), "r " + c.result) << o.err;
+        std::string answer;
+        ASSERT_TRUE(lineAfterHead(o.out, c.name, &answer)) << o.out << o.err;
+        EXPECT_EQ(answer, "r " + c.result) << o.err;
         if (c.counts.empty())
             continue;
         const Counted got = countSamples(dir + "set" + std::to_string(i) + ".tif");
@@ -178,11 +189,9 @@ TEST(KernelFileMacro, EachRefusedKernelSaysWhy)
     ASSERT_EQ(o.status, 0) << o.out << o.err;
     for (const KernelCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string head = "[" + std::string(c.name) + "]\n";
-        const size_t at = o.out.find(head);
-        ASSERT_NE(at, std::string::npos) << o.out << o.err;
-        const size_t from = at + head.size();
-        EXPECT_EQ(o.out.substr(from, o.out.find('\n', from) - from), "r " + c.result) << o.err;
+        std::string answer;
+        ASSERT_TRUE(lineAfterHead(o.out, c.name, &answer)) << o.out << o.err;
+        EXPECT_EQ(answer, "r " + c.result) << o.err;
         if (!c.words.empty()) {
             EXPECT_EQ(batch_run::occurrences(o.err, c.words + "\n"), 1u) << o.err;
         }

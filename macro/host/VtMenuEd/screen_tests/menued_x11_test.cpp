@@ -9,6 +9,7 @@
 // folder (or VT_SCREENSHOT_DIR) for a person to look at.  Skipped when
 // Xvfb, xwd, xwininfo or openbox is not installed.
 #include "tool_screen.h"
+#include "tree_lines.h"
 
 #include <gtest/gtest.h>
 
@@ -29,35 +30,7 @@ CORIMG plainImage()
 // The first line of a tree whose text starts with `text`, at any depth.
 HTREEITEM findLine(HWND tree, HTREEITEM from, const char* text)
 {
-    for (auto item = from; item; item
-         = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-        char buffer[256] = {};
-        TVITEM data {};
-        data.mask = TVIF_TEXT | TVIF_HANDLE;
-        data.hItem = item;
-        data.pszText = buffer;
-        data.cchTextMax = sizeof buffer;
-        SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&data));
-        if (std::strncmp(buffer, text, std::strlen(text)) == 0)
-            return item;
-        auto child = reinterpret_cast<HTREEITEM>(
-            SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
-        if (HTREEITEM found = child ? findLine(tree, child, text) : nullptr)
-            return found;
-    }
-    return nullptr;
-}
-
-std::string lineText(HWND tree, HTREEITEM item)
-{
-    char buffer[256] = {};
-    TVITEM data {};
-    data.mask = TVIF_TEXT | TVIF_HANDLE;
-    data.hItem = item;
-    data.pszText = buffer;
-    data.cchTextMax = sizeof buffer;
-    SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&data));
-    return buffer;
+    return findTreeLine(tree, from, [&](const std::string& line) { return line.rfind(text, 0) == 0; });
 }
 
 bool selectLine(HWND dialog, int treeId, const char* text)
@@ -105,8 +78,8 @@ int showEditor(const std::string& display)
                        HWND tree = GetDlgItem(dialog, treeId);
                        HTREEITEM line = findLine(tree,
                            reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), "New...");
-                       if (!line || lineText(tree, line) != "New...\tCtrl+N")
-                           run.fail(("the tree shows the item New... as \"" + (line ? lineText(tree, line) : "")
+                       if (!line || treeLineText(tree, line) != "New...\tCtrl+N")
+                           run.fail(("the tree shows the item New... as \"" + (line ? treeLineText(tree, line) : "")
                                + "\", not with its accelerator after a tab")
                                         .c_str());
                    }

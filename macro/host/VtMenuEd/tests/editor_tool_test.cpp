@@ -4,6 +4,7 @@
 // records statements and answers the editor's questions.
 #include "menu_list.h"
 #include "menu_text.h"
+#include "tree_lines.h"
 #include "model/menu.h"
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
@@ -182,30 +183,10 @@ protected:
 };
 
 // The line of a tree whose text is `text`, at any depth.
-HTREEITEM findLine(HWND tree, HTREEITEM from, const std::string& text)
-{
-    for (auto item = from; item; item
-         = reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_NEXT, reinterpret_cast<LPARAM>(item)))) {
-        char buffer[256] = {};
-        TVITEM data {};
-        data.mask = TVIF_TEXT | TVIF_HANDLE;
-        data.hItem = item;
-        data.pszText = buffer;
-        data.cchTextMax = sizeof buffer;
-        SendMessage(tree, TVM_GETITEM, 0, reinterpret_cast<LPARAM>(&data));
-        if (text == buffer)
-            return item;
-        auto child = reinterpret_cast<HTREEITEM>(
-            SendMessage(tree, TVM_GETNEXTITEM, TVGN_CHILD, reinterpret_cast<LPARAM>(item)));
-        if (HTREEITEM found = child ? findLine(tree, child, text) : nullptr)
-            return found;
-    }
-    return nullptr;
-}
-
 HTREEITEM findLine(HWND tree, const std::string& text)
 {
-    return findLine(tree, reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)), text);
+    return findTreeLine(tree, reinterpret_cast<HTREEITEM>(SendMessage(tree, TVM_GETNEXTITEM, TVGN_ROOT, 0)),
+        [&](const std::string& line) { return line == text; });
 }
 
 void select(HWND dialog, int treeId, const std::string& text)
