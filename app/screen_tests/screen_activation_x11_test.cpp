@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -165,6 +166,57 @@ TEST_F(ActivationOnX11, AClickOnAnImageWindowMakesItTheActiveImage)
     xdo("key ctrl+c");
     std::this_thread::sleep_for(800ms);
     EXPECT_EQ(clipboardImage(), "image 120 90") << readFile(m_folder + "/program.log");
+}
+
+// The main window's title names the active image ("Vistrel Prime - " and
+// the image window's caption) after each way of activating one: a click,
+// the next-window key, the Window menu's list and VtAppSelectDoc.  The
+// title is read before any macro runs, whose end sets the title again.
+TEST_F(ActivationOnX11, TheMainTitleNamesTheImageEachActivationMadeActive)
+{
+    ASSERT_NO_FATAL_FAILURE(startWith(kTwoImages, "New001"));
+    const TopWindow frame = mainFrame();
+    ASSERT_FALSE(frame.id.empty());
+    const std::string first = "Vistrel Prime - New000 (1/1)", second = "Vistrel Prime - New001 (1/1)";
+    const auto title = [&] {
+        std::string t = run("DISPLAY=" + m_display + " xdotool getwindowname " + frame.id + " 2>/dev/null");
+        while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
+            t.pop_back();
+        return t;
+    };
+    EXPECT_EQ(title(), second) << "the title at the start";
+    const struct {
+        const char* how;
+        std::function<void()> activate;
+        const char* title;
+        const char* active;
+    } ways[] = {
+        {"a click on the first image's picture", [&] { clickAt(frame.x + kFirstPictureX, frame.y + kFirstPictureY); },
+            "first", "New000 160x120"},
+        {"a click on the second image's caption",
+            [&] { clickAt(frame.x + kSecondCaptionX, frame.y + kSecondCaptionY); }, "second", "New001 120x90"},
+        {"Ctrl+Tab, the next window", [&] { xdo("key ctrl+Tab"); }, "first", "New000 160x120"},
+        {"Ctrl+F6, the next window", [&] { xdo("key ctrl+F6"); }, "second", "New001 120x90"},
+        {"the Window menu's second entry",
+            [&] {
+                xdo("key alt+w");
+                std::this_thread::sleep_for(500ms);
+                xdo("key 2");
+            },
+            "first", "New000 160x120"},
+        {"VtAppSelectDoc", [&] { ask(" r = VtAppSelectDoc(VtDocFind(\"New001 (1/1)\"))\r\n"); }, "second",
+            "New001 120x90"},
+    };
+    for (const auto& w : ways) {
+        SCOPED_TRACE(w.how);
+        w.activate();
+        const std::string wanted = std::string(w.title) == "first" ? first : second;
+        std::string shown;
+        for (int i = 0; i < 20 && (shown = title()) != wanted; ++i)
+            std::this_thread::sleep_for(100ms);
+        EXPECT_EQ(shown, wanted);
+        EXPECT_EQ(activeImage(), w.active);
+    }
 }
 
 // A file dialog opened with Ctrl+O takes the keys typed at once: the path

@@ -305,7 +305,8 @@ TEST_P(ScreenshotOfImage, ShowsTheFrameAndTheImagePixelsAsTheDisplayMapsThem)
     ASSERT_FALSE(windows.empty());
     // The frame itself, then the parts a user expects to see.
     const ShownWindow& frame = windows.front();
-    EXPECT_EQ(frame.text, GetAppName());
+    // The frame's title names the image opened, which is the active one.
+    EXPECT_EQ(frame.text, GetAppName() + " - " + c.file + " (1/1)");
     auto find = [&](auto pred) -> const ShownWindow* {
         for (const auto& w : windows)
             if (pred(w))

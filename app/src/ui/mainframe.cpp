@@ -373,7 +373,9 @@ HWND CreateMainFrame(HINSTANCE instance)
     if (!RegisterMainFrameClass(instance))
         return nullptr;
     auto* mainFrame = new CMainFrame;
-    if (!mainFrame->createFrame(GetAppName(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN)) {
+    // The title names the active image, whichever way it became active:
+    // the frame adds the active image's title to the program's name.
+    if (!mainFrame->createFrame(GetAppName(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | appfw::FWS_ADDTOTITLE)) {
         delete mainFrame;
         return nullptr;
     }
