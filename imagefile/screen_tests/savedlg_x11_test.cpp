@@ -330,6 +330,10 @@ int saveAreaAndReplay(const std::string& display)
             return;
         vttest::settle(10);
         dialog->selectFile(QString::fromStdString(dir + "/screen.tif"));
+        // The name field has the keys from the start, and a field being
+        // typed in keeps its text: the name goes in as the user types it.
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"); name && name->hasFocus())
+            name->setText("screen.tif");
         QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
     };
     QTimer::singleShot(100, drive);
