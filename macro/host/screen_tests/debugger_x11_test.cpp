@@ -521,4 +521,47 @@ TEST_F(DebuggerOnX11, stepIntoAfterAStatementOfTheImmediateWindowMarksTheNextLin
     });
 }
 
+// The editor's keys work while the Immediate window has the focus: F8
+// there steps into the called Sub and on, F5 runs the macro on to its end.
+TEST_F(DebuggerOnX11, theDebuggersKeysWorkInTheImmediateWindow)
+{
+    inOwnProcess([&] {
+        HWND main = nullptr, frame = nullptr, edit = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openInEditor("keys.vtm", addToMacro("    total = 1"), main, frame, edit));
+        SendMessage(frame, WM_COMMAND, kViewImmediate, 0);
+        caretTo(edit, 5);
+        SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
+        settle();
+        HWND immediate = GetDlgItem(frame, 102);
+        ASSERT_NE(immediate, nullptr);
+        std::vector<int> stops;
+        auto pressed = std::chrono::steady_clock::now();
+        g_look = [&] {
+            int line = 0;
+            for (int l = 1; l <= 10; ++l)
+                if (marksOf(edit, l) & CEMARK_RUNNING)
+                    line = l;
+            if (line != 0 && !stops.empty() && line == stops.back()
+                && std::chrono::steady_clock::now() - pressed > 5s) {
+                ADD_FAILURE() << "the key in the immediate window did nothing at line " << line;
+                PostMessage(frame, WM_COMMAND, kRun, 0);
+                return true;
+            }
+            if (line == 0 || (!stops.empty() && line == stops.back()))
+                return false;
+            stops.push_back(line);
+            pressed = std::chrono::steady_clock::now();
+            // The user clicks into the immediate window and presses the key.
+            SetFocus(immediate);
+            PostMessage(immediate, WM_KEYDOWN, stops.size() < 3 ? VK_F8 : VK_F5, 0);
+            if (stops.size() < 3)
+                PostMessage(main, kDrive, 0, 0);
+            return true;
+        };
+        runMainWhileLooking(main);
+        EXPECT_EQ(stops, (std::vector<int> {5, 8, 9})) << "the breakpoint, the called Sub's line, its statement";
+        DestroyWindow(main);
+    });
+}
+
 } // namespace

@@ -79,6 +79,7 @@ constexpr MenuCommand kCommands[] = {
     {57667, kCodeLanguageHelp},
 };
 constexpr UINT kFirstTabWidthItem = 32817; // tab widths 1-8: 32817-32824
+constexpr UINT kRedoItem = 32790;
 
 int codeOf(UINT id)
 {
@@ -865,6 +866,22 @@ LRESULT CALLBACK EditorFrame::paneSubclass(HWND window, UINT message, WPARAM wPa
         const int selected = static_cast<int>(CallWindowProc(f.m_paneProc[pane], window, LB_GETCURSEL, 0, 0));
         if (selected >= 0 && f.m_events.watchChosen)
             f.m_events.watchChosen(selected, wParam == VK_DELETE);
+        return 0;
+    }
+    if (message == WM_KEYDOWN) {
+        // The editor's keys work in its panes as in its text (F8 steps on
+        // from the Immediate window); Redo stays the pane's own, as do the
+        // editing keys the text control keeps.
+        const bool ctrl = GetKeyState(VK_CONTROL) < 0, shift = GetKeyState(VK_SHIFT) < 0;
+        const UINT id = acceleratorOf(static_cast<UINT>(wParam), ctrl, shift);
+        f.m_swallowChar = id != 0 && id != kRedoItem;
+        if (f.m_swallowChar) {
+            f.command(id);
+            return 0;
+        }
+    }
+    if (message == WM_CHAR && f.m_swallowChar) {
+        f.m_swallowChar = false;
         return 0;
     }
     return CallWindowProc(f.m_paneProc[pane], window, message, wParam, lParam);
