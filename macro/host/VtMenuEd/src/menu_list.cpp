@@ -364,9 +364,11 @@ uint32_t menuKey(const CListItem& item)
 std::string recordLine(const CListItem& r)
 {
     // On these lines a '%' that starts the text marks the entry hidden and
-    // is taken off when the file is read: a hidden entry's text that starts
-    // with '%' keeps it by one more.
-    const bool markTaken = isEntryWithHiddenText(r.kind) && r.hidden && !r.text.empty() && r.text[0] == '%';
+    // is taken off when the file is read, and the blanks before the text
+    // are skipped: a hidden entry's text that starts with '%' or a blank
+    // keeps it behind one more '%'.
+    const bool markTaken = isEntryWithHiddenText(r.kind) && r.hidden && !r.text.empty()
+        && (r.text[0] == '%' || r.text[0] == ' ' || r.text[0] == '\t');
     const std::string text = markTaken ? "%" + r.text : r.text;
     std::string out;
     const auto field = [&out](const std::string& text) {
