@@ -91,14 +91,7 @@ protected:
                                " f = FreeFile\r\n Open \""
                             << out << "\" For Output As #f\r\n"
                             << body << " Print #f, \"end\"\r\n Close #f\r\nEnd Sub\r\n";
-        Child second;
-        spawn(second, {testBinaryFolder() + "VTWIN32", "-S", path, "-M", "Main"},
-            programEnvironment(m_display, m_folder), m_folder + "/second.log");
-        second.wait(20s);
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (readFile(out).find("end\n") == std::string::npos && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(100ms);
-        return readFile(out);
+        return handOverMain(m_display, m_folder, path, out);
     }
 
     // "<title> <width>x<height>" of the active image.

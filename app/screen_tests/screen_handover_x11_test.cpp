@@ -37,13 +37,7 @@ protected:
     // wrote to `out` (ending in "end").
     std::string handOver(const std::string& path, const std::string& out)
     {
-        Child second;
-        spawn(second, {testBinaryFolder() + "VTWIN32", "-S", path, "-M", "Main"},
-            programEnvironment(m_display, m_folder), m_folder + "/second.log");
-        second.wait(20s);
-        const auto end = std::chrono::steady_clock::now() + 20s;
-        while (readFile(out).find("end\n") == std::string::npos && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(100ms);
+        handOverMain(m_display, m_folder, path, out);
         // The program writes its script back before it runs the macro; a
         // moment for any later write.
         std::this_thread::sleep_for(1s);

@@ -106,6 +106,23 @@ inline std::vector<std::string> programEnvironment(
     return env;
 }
 
+// Hands the macro file `path` over to the program running on `display`
+// with a second start (-S path -M Main) and waits, up to 20 s, for what
+// its macro writes to `out` to end in "end"; what the file holds then.
+inline std::string handOverMain(
+    const std::string& display, const std::string& folder, const std::string& path, const std::string& out)
+{
+    using namespace std::chrono_literals;
+    Child second;
+    spawn(second, {testBinaryFolder() + "VTWIN32", "-S", path, "-M", "Main"}, programEnvironment(display, folder),
+        folder + "/second.log");
+    second.wait(20s);
+    const auto end = std::chrono::steady_clock::now() + 20s;
+    while (readFile(out).find("end\n") == std::string::npos && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(100ms);
+    return readFile(out);
+}
+
 // A top-level window as xwininfo lists it, with its place on the screen.
 struct TopWindow {
     std::string id;
