@@ -208,7 +208,8 @@ TEST_F(InfoSheetTest, TypedResolutionIsTruncatedStoredAndRecorded)
     EXPECT_EQ(itemText(page, IDC_INFO_DPIX), std::to_string(DpiFromDpm(DpmFromDpi(300))));
 
     typeAndLeave(page, IDC_INFO_DPIY, "150");
-    for (const char* refused : {"0", "9.5", "100000", "dpi"}) {
+    // 32768 and more would record a statement whose Integer overflows.
+    for (const char* refused : {"0", "9.5", "32768", "40000", "100000", "dpi"}) {
         ResetStatementBuffer();
         typeAndLeave(page, IDC_INFO_DPIY, refused);
         LONG dpmY = 0;
@@ -217,6 +218,10 @@ TEST_F(InfoSheetTest, TypedResolutionIsTruncatedStoredAndRecorded)
         EXPECT_EQ(RecordedText(), "") << refused;
         EXPECT_EQ(itemText(page, IDC_INFO_DPIY), std::to_string(DpiFromDpm(DpmFromDpi(150)))) << refused;
     }
+    // The largest value the statement carries is taken.
+    ResetStatementBuffer();
+    typeAndLeave(page, IDC_INFO_DPIY, "32767");
+    EXPECT_EQ(RecordedText(), "\tret = VtWsChangeInfo(INF_DPIY, 32767)\n");
 }
 
 // A title with quotes is stored as typed and recorded so that it reads back

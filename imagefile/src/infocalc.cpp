@@ -46,15 +46,30 @@ long dotsPerMetre(long shown, long factor)
     return clampToLong((static_cast<long long>(shown) * factor + 50) / 100);
 }
 
-bool resolutionAcceptable(long shown)
+long maxResolution(long factor)
 {
-    return shown >= kMinResolution && shown <= kMaxResolution;
+    if (factor <= 0)
+        return kMinResolution;
+    // The value recorded is the resolution set, in dots per inch: start
+    // near the bound and step to the last value whose statement replays.
+    long shown = static_cast<long>(static_cast<long long>(kMaxRecordedDpi) * kInchFactor / factor);
+    const auto recorded = [factor](long v) { return shownResolution(dotsPerMetre(v, factor), kInchFactor); };
+    while (recorded(shown + 1) <= kMaxRecordedDpi)
+        ++shown;
+    while (shown > kMinResolution && recorded(shown) > kMaxRecordedDpi)
+        --shown;
+    return shown;
 }
 
-std::string resolutionRangeMessage()
+bool resolutionAcceptable(long shown, long factor)
 {
-    return "The resolution must be between " + std::to_string(kMinResolution) + " and " + std::to_string(kMaxResolution)
-        + ".";
+    return shown >= kMinResolution && shown <= maxResolution(factor);
+}
+
+std::string resolutionRangeMessage(long factor)
+{
+    return "The resolution must be between " + std::to_string(kMinResolution) + " and "
+        + std::to_string(maxResolution(factor)) + ".";
 }
 
 std::string sizeInUnits(long pixels, long resolution)

@@ -19,9 +19,11 @@ namespace info {
 
 constexpr long kInchFactor = 3937;
 constexpr long kCentimetreFactor = 10000;
-// The resolutions the dialog accepts, in the unit shown.
+// The resolutions the dialog accepts, in the unit shown: from 25 up to what
+// the recorded VtWsChangeInfo statement carries, whose value is a macro
+// Integer (16 bits) of dots per inch, so that every accepted value replays.
 constexpr long kMinResolution = 25;
-constexpr long kMaxResolution = 1000000;
+constexpr long kMaxRecordedDpi = 32767;
 // Bytes a text field holds, without the terminator.
 constexpr size_t kShortTextBytes = 63;
 constexpr size_t kCommentBytes = 511;
@@ -30,9 +32,12 @@ constexpr size_t kCommentBytes = 511;
 long shownResolution(long dotsPerMetre, long factor);
 // The unit's value back in dots per metre, rounded.
 long dotsPerMetre(long shown, long factor);
-bool resolutionAcceptable(long shown);
-// The text of the refusal of a resolution outside the range.
-std::string resolutionRangeMessage();
+// The largest resolution accepted in the unit of `factor`: 32767 dots per
+// inch, 12900 dots per centimetre.
+long maxResolution(long factor);
+bool resolutionAcceptable(long shown, long factor);
+// The text of the refusal of a resolution outside the range of the unit.
+std::string resolutionRangeMessage(long factor);
 
 // `pixels` at `resolution` per unit as "%ld.%02d" (hundredths, rounded);
 // empty for a resolution that is not positive.

@@ -198,10 +198,11 @@ void acceptDialog(HWND dialog)
         return;
     }
     ImageInfoRecord& r = g_info.edit;
-    if (!info::resolutionAcceptable(r.resX) || !info::resolutionAcceptable(r.resY)) {
-        MessageBox(dialog, info::resolutionRangeMessage().c_str(),
+    const long f = g_info.factor;
+    if (!info::resolutionAcceptable(r.resX, f) || !info::resolutionAcceptable(r.resY, f)) {
+        MessageBox(dialog, info::resolutionRangeMessage(f).c_str(),
             stdfile::appCaption(stdfile::libraryWindow(nullptr)).c_str(), MB_OK | MB_ICONEXCLAMATION);
-        SetFocus(GetDlgItem(dialog, info::resolutionAcceptable(r.resX) ? kResY : kResX));
+        SetFocus(GetDlgItem(dialog, info::resolutionAcceptable(r.resX, f) ? kResY : kResX));
         return;
     }
     // The copy keeps the unit shown, so that the fields and the copy agree

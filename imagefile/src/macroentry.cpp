@@ -149,7 +149,16 @@ int changeInfo(const Call& call)
     const int axis = call.integer(0);
     if (axis != 24 && axis != 25)
         return STDFILE_MACRO_BAD_ARGUMENT;
-    CorImgControl(image, COR_CTL_SET_RESOLUTION, axis == 24 ? 1 : 2, DpmFromDpi(call.integer(1)), nullptr);
+    // Dots per inch, a macro Integer: 1 to 32767 (a larger value does not
+    // reach here, the macro language refuses it as an overflow).
+    const int dpi = call.integer(1);
+    if (dpi < 1) {
+        stdfile::showError(call.main,
+            "VtWsChangeInfo: the resolution must be between 1 and 32767 dots per inch, not " + std::to_string(dpi)
+                + ".");
+        return STDFILE_MACRO_BAD_ARGUMENT;
+    }
+    CorImgControl(image, COR_CTL_SET_RESOLUTION, axis == 24 ? 1 : 2, DpmFromDpi(dpi), nullptr);
     return 0;
 }
 

@@ -33,13 +33,32 @@ TEST(InfoUnits, ResolutionInTheShownUnitAndBack)
     EXPECT_EQ(info::shownResolution(2000000000, info::kCentimetreFactor), 20000000);
 }
 
+// The bound is what VtWsChangeInfo's Integer of dots per inch carries:
+// 32767 inches; in centimetres 12900 (1,290,000 dots per metre, recorded as
+// 32766 dots per inch), 12901 would record 32769.
 TEST(InfoUnits, AcceptedResolutionsAndTheirMessage)
 {
-    for (long v : {25L, 26L, 999999L, 1000000L})
-        EXPECT_TRUE(info::resolutionAcceptable(v)) << v;
-    for (long v : {-1L, 0L, 24L, 1000001L})
-        EXPECT_FALSE(info::resolutionAcceptable(v)) << v;
-    EXPECT_EQ(info::resolutionRangeMessage(), "The resolution must be between 25 and 1000000.");
+    struct Case {
+        long factor;
+        long accepted[3];
+        long refused[4];
+        const char* message;
+    };
+    const Case cases[] = {
+        {info::kInchFactor, {25, 26, 32767}, {-1, 0, 24, 32768}, "The resolution must be between 25 and 32767."},
+        {info::kCentimetreFactor, {25, 26, 12900}, {-1, 0, 24, 12901}, "The resolution must be between 25 and 12900."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.factor);
+        for (long v : c.accepted) {
+            EXPECT_TRUE(info::resolutionAcceptable(v, c.factor)) << v;
+            EXPECT_LE(info::shownResolution(info::dotsPerMetre(v, c.factor), info::kInchFactor), 32767) << v;
+        }
+        for (long v : c.refused)
+            EXPECT_FALSE(info::resolutionAcceptable(v, c.factor)) << v;
+        EXPECT_EQ(info::resolutionRangeMessage(c.factor), c.message);
+    }
+    EXPECT_EQ(info::shownResolution(info::dotsPerMetre(12901, info::kCentimetreFactor), info::kInchFactor), 32769);
 }
 
 TEST(InfoUnits, SizesInUnitsAndBytes)
@@ -137,7 +156,7 @@ TEST(InfoTexts, DecimalFieldsAndUtf8Limits)
     for (const Number& n : numbers)
         EXPECT_EQ(info::parseDecimal(n.text), n.value) << n.text;
     // A very long number stays out of range instead of wrapping.
-    EXPECT_GT(info::parseDecimal("99999999999999999999999"), info::kMaxResolution);
+    EXPECT_GT(info::parseDecimal("99999999999999999999999"), info::maxResolution(info::kInchFactor));
 
     const std::string e = "\xC3\xA9";             // é, 2 bytes
     const std::string euro = "\xE2\x82\xAC";      // €, 3 bytes

@@ -87,6 +87,13 @@ TEST_F(MacroEntry, ChangeInfoSetsOneAxisOfTheResolution)
     EXPECT_EQ(x, DpmFromDpi(300));
     EXPECT_EQ(y, DpmFromDpi(150));
     EXPECT_EQ(run(23010, makeArgs(26, 300)), -7);
+    // No resolution below one dot per inch: refused, the old one kept.
+    EXPECT_EQ(run(23010, makeArgs(24, 0)), -7);
+    EXPECT_EQ(run(23010, makeArgs(25, -300)), -7);
+    CorImgControl(image, COR_CTL_RESOLUTION, 1, 0, &x);
+    CorImgControl(image, COR_CTL_RESOLUTION, 2, 0, &y);
+    EXPECT_EQ(x, DpmFromDpi(300));
+    EXPECT_EQ(y, DpmFromDpi(150));
     world().activeImage = -1;
     EXPECT_EQ(run(23010, makeArgs(24, 300)), -6);
     CorImgFree(image);

@@ -660,7 +660,9 @@ void generalEdit(HWND page, int id)
         return;
     char* end = nullptr;
     const double typed = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || typed < 10.0 || typed > 99999.0) {
+    // At most what the recorded VtWsChangeInfo carries: its value is a macro
+    // Integer (16 bits), so a larger one would stop the replay.
+    if (end == text.c_str() || typed < 10.0 || typed >= 32768.0) {
         // Refused: the field shows the stored value again.
         fillPage(INFO_PAGE_GENERAL);
         return;

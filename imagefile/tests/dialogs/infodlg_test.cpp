@@ -8,10 +8,14 @@
 
 #include <sys/wait.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <utility>
+
+#include <tiffio.h>
 
 namespace infodlg_test {
 
@@ -211,9 +215,10 @@ TEST_F(ImageInfoDialog, UnchangedImageShowsItsValuesAndRecordsNothing)
     EXPECT_EQ(RecordedText(), "");
 }
 
-// A resolution outside 25-1,000,000 is refused with the message and the
-// dialog stays open (a value typed after the refusal is the one taken);
-// the typed value follows into the sizes.
+// A resolution outside 25-32767 dots per inch (what the recorded
+// VtWsChangeInfo carries) is refused with the message and the dialog stays
+// open (a value typed after the refusal is the one taken); the typed value
+// follows into the sizes.
 TEST_F(ImageInfoDialog, ResolutionOutOfRangeIsRefused)
 {
     const CORIMG image = greyImage();
@@ -225,9 +230,10 @@ TEST_F(ImageInfoDialog, ResolutionOutOfRangeIsRefused)
     };
     const Case cases[] = {
         {"24", true, "1.67"},
-        {"1000001", true, "0.00"},
+        {"32768", true, "0.00"},
+        {"1000000", true, "0.00"},
         {"25", false, "1.60"},
-        {"1000000", false, "0.00"},
+        {"32767", false, "0.00"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
@@ -248,13 +254,13 @@ TEST_F(ImageInfoDialog, ResolutionOutOfRangeIsRefused)
         const auto& boxes = vtsys::harness::shownMessageBoxes();
         if (c.refused) {
             ASSERT_EQ(boxes.size(), 1u);
-            EXPECT_EQ(boxes[0].text, "The resolution must be between 25 and 1000000.");
+            EXPECT_EQ(boxes[0].text, "The resolution must be between 25 and 32767.");
             EXPECT_EQ(resolution(image, 1), 5906); // 150 dpi, (150 x 3937 + 50) / 100
         } else {
             EXPECT_TRUE(boxes.empty());
-            // 25 dpi = 984.25 dots per metre; 1,000,000 dpi = 39,370,078.7,
+            // 25 dpi = 984.25 dots per metre; 32767 dpi = 1,290,036.8,
             // both by the dialog's rounding of hundredths of a unit factor.
-            EXPECT_EQ(resolution(image, 1), std::string(c.typed) == "25" ? 984 : 39370000);
+            EXPECT_EQ(resolution(image, 1), std::string(c.typed) == "25" ? 984 : 1290037);
         }
         EXPECT_EQ(resolution(image, 2), 2953);
     }
@@ -318,6 +324,126 @@ TEST_F(ImageInfoDialog, TitleChangeRecordsEveryFieldAndReplays)
     EXPECT_EQ(set.dwHighDateTime, replayedDate.dwHighDateTime);
     EXPECT_EQ(resolution(back, 1), resolution(image, 1));
     EXPECT_EQ(resolution(back, 2), resolution(image, 2));
+}
+
+// What the program prints and its status when it runs the macro file's
+// Main headless.
+struct Headless {
+    int status = -1;
+    std::string output;
+};
+Headless runHeadless(const std::string& dir, const std::string& name, const std::string& macro)
+{
+    const std::string script = dir + "/" + name + ".vtm";
+    std::ofstream(script, std::ios::binary) << macro;
+    const std::string log = dir + "/" + name + ".txt";
+    const std::string command
+        = "'" + binaryFolder() + "VTWIN32' --headless -S '" + script + "' -M Main > '" + log + "' 2>&1";
+    const int rc = std::system(command.c_str());
+    std::ifstream out(log);
+    std::stringstream text;
+    text << out.rdbuf();
+    return {WIFEXITED(rc) ? WEXITSTATUS(rc) : -1, text.str()};
+}
+
+// The resolution of a TIFF file as libtiff reads it: x and y in dots per
+// inch (rounded), 0 when the file has none.
+std::pair<long, long> tiffDpi(const std::string& path)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return {-1, -1};
+    float x = 0, y = 0;
+    uint16_t unit = RESUNIT_INCH;
+    TIFFGetField(tif, TIFFTAG_XRESOLUTION, &x);
+    TIFFGetField(tif, TIFFTAG_YRESOLUTION, &y);
+    TIFFGetFieldDefaulted(tif, TIFFTAG_RESOLUTIONUNIT, &unit);
+    TIFFClose(tif);
+    const double perInch = unit == RESUNIT_CENTIMETER ? 2.54 : 1.0;
+    return {std::lround(x * perInch), std::lround(y * perInch)};
+}
+
+// The largest resolution the dialog takes is the largest VtWsChangeInfo
+// carries (a macro Integer of dots per inch): 40000 is refused with the
+// range, 32767 is recorded, and the recording replays headless to a file
+// that libtiff reads at 32767 dots per inch.
+TEST_F(ImageInfoDialog, LargestResolutionRecordedReplaysHeadless)
+{
+    const CORIMG image = greyImage();
+    ASSERT_GE(image, 0);
+    std::vector<std::string> refusals;
+    answer({[&](HWND d) {
+        SetDlgItemText(d, kResX, "40000");
+        clickButton(d, IDOK);
+        for (const auto& box : vtsys::harness::shownMessageBoxes())
+            refusals.push_back(box.text);
+        SetDlgItemText(d, kResX, "32767");
+        clickButton(d, IDOK);
+    }});
+    ASSERT_EQ(ImageInfoFromImgMgr(frame, image, 0), 1);
+    ASSERT_EQ(refusals.size(), 1u);
+    EXPECT_EQ(refusals[0], "The resolution must be between 25 and 32767.");
+    const std::string recorded = RecordedText();
+    EXPECT_NE(recorded.find(statement("VtWsChangeInfo(INF_DPIX,32767)")), std::string::npos) << recorded;
+
+    const std::string replayed = dir + "/largest.tif";
+    const Headless run = runHeadless(dir, "largest",
+        "Sub Main()\r\n Dim ret As Long\r\n ret = VtWsLoad(\"" + source + "\", \"\")\r\n" + recorded
+            + " ret = VtWsSaveAs(\"" + replayed + "\", \"tif\")\r\nEnd Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output.find("Overflow"), std::string::npos) << run.output;
+    EXPECT_EQ(tiffDpi(replayed), std::make_pair(32767L, 75L)) << run.output;
+}
+
+// VtWsChangeInfo from a macro run headless, one macro a case: the
+// resolution set is read back from the saved TIFF by libtiff (75 dots per
+// inch where it is not set); a value the command refuses answers -7 with
+// words, one the macro language cannot pass stops the macro with its error.
+TEST_F(ImageInfoDialog, ChangeInfoFromAHeadlessMacro)
+{
+    TiffContents contents;
+    contents.width = 8;
+    contents.height = 4;
+    contents.dpiX = contents.dpiY = 75;
+    const std::string plain = file("plain75.tif", contents);
+    struct Case {
+        const char* name;
+        const char* arguments;
+        int status;         // of the program: 3 after a macro error
+        const char* answer; // printed; "" when the macro stops first
+        long x, y;          // dots per inch of the saved file; -1 none saved
+        const char* words;  // in the output
+    };
+    const Case cases[] = {
+        {"x300", "INF_DPIX, 300", 0, "0", 300, 75, ""},
+        {"y150", "INF_DPIY, 150", 0, "0", 75, 150, ""},
+        {"largest", "INF_DPIX, 32767", 0, "0", 32767, 75, ""},
+        {"least", "INF_DPIY, 1", 0, "0", 75, 1, ""},
+        {"zero", "INF_DPIX, 0", 0, "-7", 75, 75, "between 1 and 32767 dots per inch, not 0"},
+        {"negative", "INF_DPIY, -5", 0, "-7", 75, 75, "between 1 and 32767 dots per inch, not -5"},
+        {"toolarge", "INF_DPIX, 32768", 3, "", -1, -1, "Overflow"},
+        {"muchtoolarge", "INF_DPIX, 1000000", 3, "", -1, -1, "Overflow"},
+        {"axis", "INF_TITLE, 300", 0, "-7", 75, 75, ""},
+        {"text", "INF_DPIX, \"wide\"", 3, "", -1, -1, "Type mismatch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string saved = dir + "/" + c.name + ".tif";
+        const Headless run = runHeadless(dir, c.name,
+            "Sub Main()\r\n Dim ret As Long\r\n ret = VtWsLoad(\"" + plain + "\", \"\")\r\n Print \"answer \" & "
+                + "VtWsChangeInfo(" + c.arguments + ")\r\n ret = VtWsSaveAs(\"" + saved
+                + "\", \"tif\")\r\nEnd Sub\r\n");
+        EXPECT_EQ(run.status, c.status) << run.output;
+        if (*c.answer)
+            EXPECT_NE(run.output.find(std::string("answer ") + c.answer + "\n"), std::string::npos) << run.output;
+        else
+            EXPECT_EQ(run.output.find("answer "), std::string::npos) << run.output;
+        EXPECT_NE(run.output.find(c.words), std::string::npos) << run.output;
+        if (c.x < 0)
+            EXPECT_FALSE(std::filesystem::exists(saved));
+        else
+            EXPECT_EQ(tiffDpi(saved), std::make_pair(c.x, c.y)) << run.output;
+    }
 }
 
 // Floating-point images: the range is editable, each field bounds the
