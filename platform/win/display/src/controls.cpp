@@ -339,10 +339,16 @@ bool paintListBox(QPainter& p, HWND h, const QRect& r)
     const int itemH = std::max<int>(1, static_cast<int>(SendMessage(h, LB_GETITEMHEIGHT, 0, 0)));
     const bool multi = style & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL);
     const int cur = static_cast<int>(SendMessage(h, LB_GETCURSEL, 0, 0));
-    int y = r.top();
-    for (int i = std::max(top, 0); i < count && y <= r.bottom(); ++i, y += itemH) {
+    // Each item where the list places it: one column, or the columns of a
+    // multi-column list side by side.
+    for (int i = std::max(top, 0); i < count; ++i) {
+        RECT place {};
+        if (SendMessage(h, LB_GETITEMRECT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&place)) == LB_ERR)
+            break;
+        const QRect item(r.left() + place.left, r.top() + place.top, place.right - place.left, itemH);
+        if (item.top() > r.bottom() || item.left() > r.right())
+            break;
         const bool sel = multi ? SendMessage(h, LB_GETSEL, static_cast<WPARAM>(i), 0) > 0 : i == cur;
-        const QRect item(r.left(), y, r.width(), itemH);
         if (sel)
             p.fillRect(item, pal.highlight());
         p.setPen(pal.color(sel ? QPalette::HighlightedText : QPalette::Text));

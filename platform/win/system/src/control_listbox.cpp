@@ -50,15 +50,136 @@ int visibleRows(HWND hwnd, const ListBoxState* s)
     return std::max(1, static_cast<int>((rc.bottom - rc.top) / std::max(1, s->list.itemHeight)));
 }
 
+// A multi-column list fills its columns top to bottom, one after the
+// other, and scrolls sideways by whole columns.
+bool multiColumn(HWND hwnd)
+{
+    return (styleOf(hwnd) & LBS_MULTICOLUMN) != 0;
+}
+
+int columnWidthOf(HWND hwnd, const ListBoxState* s)
+{
+    if (s->columnWidth > 0)
+        return s->columnWidth;
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    return std::max(1, static_cast<int>(rc.right - rc.left));
+}
+
+// Whole columns the client area shows (at least one).
+int visibleColumns(HWND hwnd, const ListBoxState* s)
+{
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    return std::max(1, static_cast<int>(rc.right - rc.left) / columnWidthOf(hwnd, s));
+}
+
+int columnCount(HWND hwnd, const ListBoxState* s)
+{
+    const int rows = visibleRows(hwnd, s);
+    return (s->list.count() + rows - 1) / rows;
+}
+
+// The largest first item: the last page (or the last whole columns) shown.
+int lastTop(HWND hwnd, const ListBoxState* s)
+{
+    const int rows = visibleRows(hwnd, s);
+    if (multiColumn(hwnd))
+        return std::max(0, columnCount(hwnd, s) - visibleColumns(hwnd, s)) * rows;
+    return std::max(0, s->list.count() - rows);
+}
+
+// The scroll bar of the list's direction follows its first item and
+// length; it stays in place, greyed, while there is nothing to scroll.
+void updateScrollBar(HWND hwnd, const ListBoxState* s)
+{
+    const bool columns = multiColumn(hwnd);
+    const DWORD bar = columns ? WS_HSCROLL : WS_VSCROLL;
+    if (!(styleOf(hwnd) & bar))
+        return;
+    const int rows = visibleRows(hwnd, s);
+    SCROLLINFO si {};
+    si.cbSize = sizeof si;
+    si.fMask = SIF_ALL | SIF_DISABLENOSCROLL;
+    si.nMin = 0;
+    if (columns) {
+        si.nMax = std::max(0, columnCount(hwnd, s) - 1);
+        si.nPage = static_cast<UINT>(visibleColumns(hwnd, s));
+        si.nPos = std::max(0, s->list.top) / rows;
+    } else {
+        si.nMax = std::max(0, s->list.count() - 1);
+        si.nPage = static_cast<UINT>(rows);
+        si.nPos = std::max(0, s->list.top);
+    }
+    SetScrollInfo(hwnd, columns ? SB_HORZ : SB_VERT, &si, TRUE);
+}
+
+// Makes `top` the first item shown, within the list.
+void setTop(HWND hwnd, ListBoxState* s, int top)
+{
+    top = std::clamp(top, 0, lastTop(hwnd, s));
+    if (multiColumn(hwnd))
+        top -= top % visibleRows(hwnd, s);
+    if (top == s->list.top)
+        return;
+    s->list.top = top;
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
 void ensureVisible(HWND hwnd, ListBoxState* s, int i)
 {
     if (i < 0)
         return;
     const int rows = visibleRows(hwnd, s);
+    if (multiColumn(hwnd)) {
+        const int column = i / rows, first = s->list.top / rows, shown = visibleColumns(hwnd, s);
+        if (column < first)
+            s->list.top = column * rows;
+        else if (column >= first + shown)
+            s->list.top = (column - shown + 1) * rows;
+        return;
+    }
     if (i < s->list.top)
         s->list.top = i;
     else if (i >= s->list.top + rows)
         s->list.top = i - rows + 1;
+}
+
+// The scroll bar's request: by items, or by columns in a multi-column list.
+void scrollBy(HWND hwnd, ListBoxState* s, int code, int thumb)
+{
+    const bool columns = multiColumn(hwnd);
+    const int rows = visibleRows(hwnd, s);
+    const int line = columns ? rows : 1;
+    const int page = columns ? visibleColumns(hwnd, s) * rows : rows;
+    int top = s->list.top;
+    switch (code) {
+    case SB_LINEUP:
+        top -= line;
+        break;
+    case SB_LINEDOWN:
+        top += line;
+        break;
+    case SB_PAGEUP:
+        top -= page;
+        break;
+    case SB_PAGEDOWN:
+        top += page;
+        break;
+    case SB_THUMBTRACK:
+    case SB_THUMBPOSITION:
+        top = thumb * line;
+        break;
+    case SB_TOP:
+        top = 0;
+        break;
+    case SB_BOTTOM:
+        top = lastTop(hwnd, s);
+        break;
+    default:
+        return;
+    }
+    setTop(hwnd, s, top);
 }
 
 // The user moved to item i (click or key).
@@ -90,11 +211,18 @@ void userSelect(HWND hwnd, ListBoxState* s, int i, bool toggle)
 
 int itemAt(HWND hwnd, const ListBoxState* s, LPARAM lParam)
 {
-    (void)hwnd;
-    const int y = GET_Y_LPARAM(lParam);
+    const int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     if (y < 0)
         return -1;
-    const int i = s->list.top + y / std::max(1, s->list.itemHeight);
+    const int row = y / std::max(1, s->list.itemHeight);
+    if (multiColumn(hwnd)) {
+        const int rows = visibleRows(hwnd, s);
+        if (x < 0 || row >= rows)
+            return -1;
+        const int i = s->list.top + x / columnWidthOf(hwnd, s) * rows + row;
+        return s->list.valid(i) ? i : -1;
+    }
+    const int i = s->list.top + row;
     return s->list.valid(i) ? i : -1;
 }
 
@@ -268,6 +396,8 @@ LRESULT handleListBox(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wParam, LPARA
         if (!s->list.valid(i) && !(i == 0 && s->list.count() == 0))
             return LB_ERR;
         s->list.top = i;
+        if (multiColumn(hwnd))
+            s->list.top -= i % visibleRows(hwnd, s);
         return 0;
     }
     case LB_GETTOPINDEX:
@@ -302,7 +432,15 @@ LRESULT handleListBox(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wParam, LPARA
         if (!r || (!s->list.valid(i) && !(i == 0 && s->list.count() == 0)))
             return LB_ERR;
         GetClientRect(hwnd, r);
-        r->top = (i - s->list.top) * s->list.itemHeight;
+        int place = i - s->list.top;
+        if (multiColumn(hwnd)) {
+            const int rows = visibleRows(hwnd, s), width = columnWidthOf(hwnd, s);
+            const int column = place >= 0 ? place / rows : -((rows - 1 - place) / rows);
+            place -= column * rows;
+            r->left = column * width;
+            r->right = r->left + width;
+        }
+        r->top = place * s->list.itemHeight;
         r->bottom = r->top + s->list.itemHeight;
         return 1;
     }
@@ -356,6 +494,14 @@ LRESULT handleListBox(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wParam, LPARA
         case VK_DOWN:
             i = std::min(n - 1, i + 1);
             break;
+        case VK_LEFT:
+        case VK_RIGHT:
+            if (!multiColumn(hwnd))
+                return 0;
+            // The item beside, in the next column to that side.
+            i = wParam == VK_LEFT ? std::max(0, i - visibleRows(hwnd, s))
+                                  : std::min(n - 1, std::max(0, i) + visibleRows(hwnd, s));
+            break;
         case VK_HOME:
             i = 0;
             break;
@@ -394,6 +540,21 @@ LRESULT handleListBox(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wParam, LPARA
             userSelect(hwnd, s, i, false);
         return 0;
     }
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+        if ((msg == WM_HSCROLL) == multiColumn(hwnd))
+            scrollBy(hwnd, s, LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
+        return 0;
+    case WM_MOUSEWHEEL: {
+        // Three items a notch, a column in a multi-column list.
+        const int notches = static_cast<short>(HIWORD(wParam)) / 120;
+        const int step = multiColumn(hwnd) ? visibleRows(hwnd, s) : 3;
+        setTop(hwnd, s, s->list.top - notches * step);
+        return 0;
+    }
+    case WM_SIZE:
+        setTop(hwnd, s, s->list.top);
+        return 0;
     case WM_SETFOCUS:
         if (s->ownerDraw)
             InvalidateRect(hwnd, nullptr, FALSE);
@@ -421,7 +582,36 @@ LRESULT listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             paintOwnerDrawItems(hwnd, s);
             return 0;
         }
-    return controlProc<ListBoxState>(hwnd, msg, wParam, lParam, handleListBox);
+    const LRESULT result = controlProc<ListBoxState>(hwnd, msg, wParam, lParam, handleListBox);
+    // Whatever moved the items or the first one shown moves the scroll bar.
+    switch (msg) {
+    case WM_CREATE:
+    case WM_SIZE:
+    case WM_VSCROLL:
+    case WM_HSCROLL:
+    case WM_MOUSEWHEEL:
+    case WM_LBUTTONDOWN:
+    case WM_KEYDOWN:
+    case WM_CHAR:
+    case LB_ADDSTRING:
+    case LB_INSERTSTRING:
+    case LB_DELETESTRING:
+    case LB_RESETCONTENT:
+    case LB_DIR:
+    case LB_ADDFILE:
+    case LB_SETCURSEL:
+    case LB_SELECTSTRING:
+    case LB_SETTOPINDEX:
+    case LB_SETCARETINDEX:
+    case LB_SETITEMHEIGHT:
+    case LB_SETCOLUMNWIDTH:
+        if (ListBoxState* s = stateOf<ListBoxState>(hwnd))
+            updateScrollBar(hwnd, s);
+        break;
+    default:
+        break;
+    }
+    return result;
 }
 
 } // namespace vtsys::controls
