@@ -468,6 +468,10 @@ LONG openRecord(CorFflFile& file, const FileFormatEntry& entry, const std::strin
                                                 : CorFflOpen(&file, path.c_str(), mode);
 }
 
+Outcome convertPage(const FileJob& job, CorFflFile& src, CorFflFile& dst, const RowPlan& plan, RowFn first,
+    RowFn second, LONG srcBytes, LONG dstBytes, const BYTE* sourcePalette, const double* range, bool storedAsIntegers,
+    std::vector<BYTE>& srcBlock, std::vector<BYTE>& dstBlock, std::vector<BYTE>& work, LONG blockRows);
+
 Outcome convertRows(const FileJob& job)
 {
     CorFflFile src {};
@@ -581,6 +585,70 @@ Outcome convertRows(const FileJob& job)
     if (sourceCls == kFloat)
         sourceRange(src, range);
 
+    // Every page of the source goes into a destination that holds pages
+    // (TIFF), as one more page each; another format keeps the first, and
+    // the batch says so.  A page of another size or kind than the first
+    // ends the pages converted, with a word.
+    LONG pages = 1;
+    if (CorFflControl(&src, CORFFL_CTL_IMAGE_COUNT, 0, 0, &pages) != 0 || pages < 1)
+        pages = 1;
+    const LONG pagesWanted = (job.destEntry->HandlerFlags & FF_MULTI_FRAME) ? pages : 1;
+    const CorFflFile firstPage = src;
+    LONG page = 0;
+    for (; page < pagesWanted; ++page) {
+        if (page > 0) {
+            if (CorFflControl(&src, CORFFL_CTL_SELECT_IMAGE, 0, page, nullptr) != 0) {
+                tell(job.owner, withPath(kTextReadError, job.sourcePath));
+                return Outcome::Failed;
+            }
+            if (src.width != firstPage.width || src.height != firstPage.height || src.colorModel != firstPage.colorModel
+                || src.bitsPerSample != firstPage.bitsPerSample)
+                break;
+            LONG rowBytes = 0;
+            if (CorFflControl(&src, CORFFL_CTL_ROW_BYTES, 0, 0, &rowBytes) != 0 || rowBytes != srcBytes)
+                break;
+            if (CorFflControl(&dst, CORFFL_CTL_SELECT_IMAGE, 0, 0, nullptr) != 0) {
+                tell(job.owner, withPath(kTextWriteError, job.destPath));
+                return Outcome::Failed;
+            }
+        }
+        const Outcome rows = convertPage(job, src, dst, plan, first, second, srcBytes, dstBytes, sourcePalette, range,
+            storedAsIntegers, srcBlock, dstBlock, work, blockRows);
+        if (rows != Outcome::Done)
+            return rows;
+    }
+    if (job.cls == kFloat) {
+        // The values the floating-point rows span.
+        CorFflTagDescriptor d {kTagIntensityRange, kShortType, 8, 0};
+        if (CorFflControl(&dst, CORFFL_CTL_TAG_DESCRIPTOR, kTagIntensityRange, 0, &d) == 0)
+            CorFflControl(&dst, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(kTagIntensityRange), 8, range);
+    }
+    srcGuard.file = nullptr;
+    CorFflClose(&src);
+    dstGuard.file = nullptr;
+    if (CorFflClose(&dst) != 0) {
+        tell(job.owner, withPath(kTextWriteError, job.destPath));
+        return Outcome::Failed;
+    }
+    if (page < pages) {
+        const std::string kept = page == 1 ? "only its first page was converted"
+                                           : "only its first " + std::to_string(page) + " pages were converted";
+        const std::string why = page < pagesWanted
+            ? "page " + std::to_string(page + 1) + " differs from the first in size or kind"
+            : std::string("the destination format holds one page");
+        tell(job.owner,
+            job.sourcePath + " has " + std::to_string(pages) + " pages; " + why + ", so " + kept + " to " + job.destPath
+                + ".");
+    }
+    return Outcome::Done;
+}
+
+// The rows of the source's current page into the destination's.
+Outcome convertPage(const FileJob& job, CorFflFile& src, CorFflFile& dst, const RowPlan& plan, RowFn first,
+    RowFn second, LONG srcBytes, LONG dstBytes, const BYTE* sourcePalette, const double* range, bool storedAsIntegers,
+    std::vector<BYTE>& srcBlock, std::vector<BYTE>& dstBlock, std::vector<BYTE>& work, LONG blockRows)
+{
+    const LONG width = src.width, height = src.height;
     // Rows come in the source's row order and go in the destination's:
     // when they differ, the whole source is read first, by image row.
     std::vector<BYTE> whole;
@@ -667,19 +735,6 @@ Outcome convertRows(const FileJob& job)
             return Outcome::Failed;
         }
         i0 += n;
-    }
-    if (job.cls == kFloat) {
-        // The values the floating-point rows span.
-        CorFflTagDescriptor d {kTagIntensityRange, kShortType, 8, 0};
-        if (CorFflControl(&dst, CORFFL_CTL_TAG_DESCRIPTOR, kTagIntensityRange, 0, &d) == 0)
-            CorFflControl(&dst, CORFFL_CTL_TAG_DATA, static_cast<SHORT>(kTagIntensityRange), 8, range);
-    }
-    srcGuard.file = nullptr;
-    CorFflClose(&src);
-    dstGuard.file = nullptr;
-    if (CorFflClose(&dst) != 0) {
-        tell(job.owner, withPath(kTextWriteError, job.destPath));
-        return Outcome::Failed;
     }
     return Outcome::Done;
 }

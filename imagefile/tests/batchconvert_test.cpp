@@ -304,6 +304,117 @@ TEST_F(BatchConvert, tallFilesCrossBlocksAndRowOrders)
     }
 }
 
+// The grey value of pixel i of page p of the multi-page source.
+int pageGrey(int page, int i)
+{
+    return (page * 50 + i * 7) % 256;
+}
+
+// A 5-page grey TIFF written by libtiff; every page read back by libtiff.
+bool writePages(const std::string& path, int pages)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return false;
+    for (int p = 0; p < pages; ++p) {
+        TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kW);
+        TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kH);
+        TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
+        TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+        TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(tif, TIFFTAG_SUBFILETYPE, FILETYPE_PAGE);
+        TIFFSetField(tif, TIFFTAG_PAGENUMBER, p, pages);
+        for (int y = 0; y < kH; ++y) {
+            uint8_t row[kW];
+            for (int x = 0; x < kW; ++x)
+                row[x] = static_cast<uint8_t>(pageGrey(p, y * kW + x));
+            if (TIFFWriteScanline(tif, row, static_cast<uint32_t>(y), 0) < 0) {
+                TIFFClose(tif);
+                return false;
+            }
+        }
+        if (!TIFFWriteDirectory(tif)) {
+            TIFFClose(tif);
+            return false;
+        }
+    }
+    TIFFClose(tif);
+    return true;
+}
+
+std::vector<std::vector<int>> tiffPages(const std::string& path)
+{
+    std::vector<std::vector<int>> out;
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return out;
+    do {
+        uint32_t w = 0, h = 0;
+        uint16_t bits = 0, spp = 1;
+        TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &w);
+        TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &h);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_BITSPERSAMPLE, &bits);
+        TIFFGetFieldDefaulted(tif, TIFFTAG_SAMPLESPERPIXEL, &spp);
+        std::vector<int> pixels;
+        if (w == kW && h == kH && bits == 8 && spp == 1) {
+            std::vector<uint8_t> row(static_cast<size_t>(TIFFScanlineSize(tif)));
+            for (uint32_t y = 0; y < h; ++y) {
+                if (TIFFReadScanline(tif, row.data(), y, 0) < 0)
+                    break;
+                pixels.insert(pixels.end(), row.begin(), row.begin() + kW);
+            }
+        }
+        out.push_back(pixels);
+    } while (TIFFReadDirectory(tif));
+    TIFFClose(tif);
+    return out;
+}
+
+// A multi-page TIFF converts page by page into TIFF (every page, its
+// pixels as libtiff reads them back); into BMP, which holds one image, the
+// first page is converted and the error output says the others were not.
+TEST_F(BatchConvert, everyPageOfAMultiPageFileWhereTheFormatHoldsPages)
+{
+    constexpr int kPages = 5;
+    const std::string pages = dir + "/src/pages.tif";
+    ASSERT_TRUE(writePages(pages, kPages));
+    ASSERT_EQ(tiffPages(pages).size(), static_cast<size_t>(kPages));
+    const MacroRun run = runMacro(dir,
+        "Sub Main()\r\n Print \"tif \" & VtWsConvertFile(\"" + dir + "/out/pages.tif\", \"TIF\", \"" + pages
+            + "\", \"TIF\", PXFCOMP_NONE, IMC_GRAY, 0, 0, 96)\r\n Print \"bmp \" & VtWsConvertFile(\"" + dir
+            + "/out/pages.bmp\", \"BMP\", \"" + pages
+            + "\", \"TIF\", PXFCOMP_NONE, IMC_GRAY, 0, 0, 96)\r\nEnd Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "tif 0\nbmp 0\n") << run.err;
+
+    const auto got = tiffPages(dir + "/out/pages.tif");
+    ASSERT_EQ(got.size(), static_cast<size_t>(kPages)) << run.err;
+    for (int p = 0; p < kPages; ++p) {
+        std::vector<int> expected;
+        for (int i = 0; i < kW * kH; ++i)
+            expected.push_back(pageGrey(p, i));
+        EXPECT_EQ(got[static_cast<size_t>(p)], expected) << "page " << p;
+    }
+    EXPECT_EQ(run.err.find("converted to " + dir + "/out/pages.tif."), std::string::npos) << run.err;
+
+    // The single-image format: the first page, and the words.
+    const CORIMG bmp = StdFileLoad(main, (dir + "/out/pages.bmp").c_str(), nullptr, nullptr);
+    ASSERT_GE(bmp, 0) << run.err;
+    const auto first = loadedPixels(bmp, kGrey);
+    CorImgFree(bmp);
+    ASSERT_EQ(first.size(), static_cast<size_t>(kW * kH));
+    for (int i = 0; i < kW * kH; ++i)
+        for (double v : first[static_cast<size_t>(i)]) // a grey BMP is read as palette colour
+            EXPECT_EQ(v, pageGrey(0, i)) << i;
+    EXPECT_NE(run.err.find(pages
+                  + " has 5 pages; the destination format holds one page, so only its first page was "
+                    "converted to "
+                  + dir + "/out/pages.bmp."),
+        std::string::npos)
+        << run.err;
+}
+
 // Bad arguments: each answers -7 with a line in words on the error output
 // and writes nothing.  Colour stored in planes is delivered as colour rows
 // by the file-format library, so it converts.
