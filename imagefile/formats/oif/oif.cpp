@@ -13,6 +13,7 @@
 #include "vtutil/timeprint.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -33,8 +34,19 @@ constexpr LONG kAxisLimit = 100000;
 constexpr uint64_t kFrameLimit = 1000000;
 constexpr size_t kLutBytes = 768;
 
-using Section = std::map<std::string, std::string>;
-using Ini = std::map<std::string, Section>;
+// Section names and keys compare without regard to case, as the
+// acquisition software that writes and reads these texts has them: one
+// version writes "[Channel 1 Parameters]", another "[Channel 1 parameters]".
+struct NoCase {
+    bool operator()(const std::string& a, const std::string& b) const
+    {
+        return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
+            return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
+        });
+    }
+};
+using Section = std::map<std::string, std::string, NoCase>;
+using Ini = std::map<std::string, Section, NoCase>;
 
 // A text whose first byte is 0xFF or 0xFE is UTF-16 little-endian: its
 // characters below 256 are kept, the others become '?'.
@@ -394,6 +406,19 @@ bool readStream(vtstg::Storage& storage, const std::string& name, std::string& o
     return stream->read(out.data(), out.size()) == size;
 }
 
+// Whether `text` begins with `word`, case aside (the keys of "OIBInfo.txt"
+// are INI keys like those of the other texts).
+bool startsNoCase(const std::string& text, const char* word)
+{
+    const size_t n = std::strlen(word);
+    if (text.size() < n)
+        return false;
+    for (size_t i = 0; i < n; ++i)
+        if (std::tolower(static_cast<unsigned char>(text[i])) != std::tolower(static_cast<unsigned char>(word[i])))
+            return false;
+    return true;
+}
+
 // "OIBInfo.txt": lines "key=value"; "MainFileName=" names the main text's
 // stream, "Stream...=" lines name the frame (.tif), colour-table (.lut) and
 // property (.pty) streams in file order, "Storage...=" names the
@@ -422,16 +447,16 @@ bool parseOibInfo(const std::string& text, Acquisition& a, std::string& main, st
         if (eq == std::string::npos)
             continue;
         const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
-        if (key.rfind("MainFileName", 0) == 0) {
+        if (startsNoCase(key, "MainFileName")) {
             main = value;
-        } else if (key.rfind("Stream", 0) == 0) {
+        } else if (startsNoCase(key, "Stream")) {
             if (value.find(".tif") != std::string::npos)
                 a.tiffStreams.push_back(value);
             else if (value.find(".lut") != std::string::npos)
                 a.lutStreams.push_back(value);
             else if (value.find(".pty") != std::string::npos && (thumbnail.empty() || value.rfind(thumbnail, 0) != 0))
                 a.propertyStreams.push_back(value);
-        } else if (key.rfind("Storage", 0) == 0) {
+        } else if (startsNoCase(key, "Storage")) {
             storage = key;
         }
     }

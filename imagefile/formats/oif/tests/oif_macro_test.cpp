@@ -8,8 +8,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace oif_macro_test {
@@ -134,6 +136,81 @@ TEST_F(OifMacro, VtSeqOpenWithGoodTooSmallAndWrongArguments)
         {"missing file", open("none.oib", "0, 1"), "-7", {}, "none.oib: the file cannot be opened"},
         {"other format", "VtSeqOpen(\"" + dir + "/good.oib\", \"inf\", 0, 2)", "-7", {}, nullptr},
     });
+}
+
+// Section names and keys in another case than the usual: the acquisition
+// software reads them without regard to case, and so must the program.
+// Both forms are opened by a macro, which prints the channel name of each
+// frame; the names must be those of the usual case.
+TEST_F(OifMacro, SectionNamesAndKeysInAnyCaseGiveTheDyeNames)
+{
+    struct CaseOfText {
+        const char* name;
+        std::vector<std::pair<std::string, std::string>> replace; // in the main text
+        bool upperInfoKeys;                                       // of OIBInfo.txt
+    };
+    const CaseOfText texts[] = {
+        {"usual", {}, false},
+        {"Parameters", {{" parameters]", " Parameters]"}}, false},
+        {"upper section and key", {{"[Channel 1 parameters]", "[CHANNEL 1 PARAMETERS]"}, {"DyeName", "DYENAME"}}, true},
+        {"lower everywhere",
+            {{"[Channel 2 parameters]", "[channel 2 parameters]"}, {"DyeName", "dyename"},
+                {"[Reference Image Parameter]", "[reference image parameter]"}, {"ImageWidth", "imagewidth"},
+                {"[ProfileSaveInfo]", "[profilesaveinfo]"}, {"IniFileName", "inifilename"}},
+            false},
+    };
+    const std::string expected = "[Alexa488][Alexa488][Alexa488][Cy5][Cy5][Cy5]";
+    std::string macro = "Sub Main\r\n Dim r As Long\r\n Dim f As Long\r\n Dim s As String\r\n Dim m As String\r\n";
+    std::vector<std::string> heads;
+    for (const CaseOfText& c : texts) {
+        OifSet set;
+        set.dyes[1] = "Cy5";
+        set.editText = [&c](std::string& t) {
+            for (const auto& [from, to] : c.replace) {
+                for (size_t at = t.find(from); at != std::string::npos; at = t.find(from, at + to.size()))
+                    t.replace(at, from.size(), to);
+            }
+        };
+        const std::string folder = dir + "/case " + c.name;
+        set.write(folder);
+        oif_sets::PackedTree tree = oif_sets::treeOfSet(folder, set);
+        if (c.upperInfoKeys) {
+            std::string& info = tree.streams[0].second;
+            for (const char* key : {"MainFileName", "Stream"})
+                for (size_t at = info.find(key); at != std::string::npos; at = info.find(key, at + 1)) {
+                    for (size_t i = at; i < at + std::string(key).size(); ++i)
+                        info[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(info[i])));
+                }
+        }
+        ASSERT_TRUE(oif_sets::packTree(folder + ".oib", tree));
+        for (const std::string& path : {folder + "/cells.oif", folder + ".oib"}) {
+            heads.push_back(path);
+            macro += " Print \"[" + path + "]\"\r\n";
+            macro += " m = \"\"\r\n";
+            macro += " r = VtWsLoad(\"" + path + "\", \"oif\")\r\n";
+            macro += " If r < 0 Then Print \"failed \" & CStr(r)\r\n";
+            macro += " If r >= 0 Then\r\n";
+            macro += "  For f = 0 To 5\r\n";
+            macro += "   s = Space$(256)\r\n";
+            macro += "   If VtDocGetPropStr(-3, 10, f, s) = 0 Then m = m & \"[\" & Left$(s, InStr(s, Chr$(0)) - 1) & "
+                     "\"]\" Else m = m & \"-\"\r\n";
+            macro += "  Next f\r\n";
+            macro += "  Print m\r\n";
+            macro += "  r = VtDocClose()\r\n";
+            macro += " End If\r\n";
+        }
+    }
+    macro += "End Sub\r\n";
+    const batch_run::Outcome o = format_test::runMacro(dir, macro);
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    for (const std::string& head : heads) {
+        SCOPED_TRACE(head);
+        const std::string marker = "[" + head + "]\n";
+        const size_t at = o.out.find(marker);
+        ASSERT_NE(at, std::string::npos) << o.out;
+        const size_t from = at + marker.size();
+        EXPECT_EQ(o.out.substr(from, o.out.find('\n', from) - from), expected) << o.err;
+    }
 }
 
 } // namespace oif_macro_test
