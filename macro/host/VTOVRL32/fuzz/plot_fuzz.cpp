@@ -126,7 +126,14 @@ void checkNumber(std::string field, double value)
     const double read = std::strtod(field.c_str(), &end);
     if (field.empty() || *end != '\0' || !std::isfinite(value))
         std::abort();
-    if (std::fabs(read - value) > 1e-3 * size)
+    // Within a unit of the last digit written (a small value may be
+    // written with few digits: ".0000001").
+    const size_t e = field.find_first_of("eE"), point = field.find('.');
+    const std::string mantissa = field.substr(0, e);
+    const int decimals
+        = point == std::string::npos || point > mantissa.size() ? 0 : static_cast<int>(mantissa.size() - point - 1);
+    const int exponent = e == std::string::npos ? 0 : std::atoi(field.c_str() + e + 1);
+    if (std::fabs(read - value) > std::pow(10.0, exponent - decimals) * (1 + 1e-9))
         std::abort();
 }
 
