@@ -7,6 +7,7 @@
 #include "vtfile32.h"
 
 #include "vtproto/appmsg.h"
+#include "corffl.h"
 #include "corimg.h"
 
 #include <gtest/gtest.h>
@@ -170,6 +171,25 @@ std::vector<Rgb> magickColours(const std::string& path, size_t pixels)
             for (size_t i = 0; i < pixels; ++i)
                 out.push_back({bytes[3 * i], bytes[3 * i + 1], bytes[3 * i + 2]});
     }
+    return out;
+}
+
+// An RGB flat file read through its descriptor, as colours.
+std::vector<Rgb> flatColours(const std::string& path, const std::string& descriptor)
+{
+    std::vector<Rgb> out;
+    CorFflFile f {};
+    f.module = "pxfflt32.dll";
+    if (CorFflOpenEx(&f, path.c_str(), CORFFL_READ, descriptor.c_str()) != 0)
+        return out;
+    std::vector<BYTE> row(size_t(f.width) * 3);
+    for (LONG y = 0; f.colorModel == CORFFL_MODEL_RGB && y < f.height; ++y) {
+        if (CorFflReadRows(&f, row.data(), 1) != 0)
+            break;
+        for (LONG x = 0; x < f.width; ++x)
+            out.push_back({row[3 * x], row[3 * x + 1], row[3 * x + 2]});
+    }
+    CorFflClose(&f);
     return out;
 }
 
@@ -422,6 +442,72 @@ int tiffCompression(const std::string& path)
 // Save As lists do not offer for the class the image loaded as (a
 // black-and-white CCITT file loads as 8-bit grey); a new format takes one
 // it offers.
+// A flat format whose descriptor reads the size from the file: the size is
+// written where the descriptor reads it.  Where that place lies inside the
+// rows or on another value, or the descriptor does not give the width or
+// the height at all, the file written could not be read back to the image,
+// so the save is refused with -1000 and leaves no file; places beside the
+// rows are written and read back.
+TEST_F(MacroSave, aFlatLayoutWhoseValuesCannotBeKeptApartIsRefused)
+{
+    struct Case {
+        const char* ext;
+        const char* items; // after "bits: 8"; the rows are 8 x 3 bytes, 6 of them
+        bool saved;
+    } cases[] = {
+        {"fa1", "width: @0=ishort\r\n\theight: @2=ishort\r\n\tstart_offset: 4", true},
+        {"fa2", "width: @200=ishort\r\n\theight: 6\r\n\tstart_offset: 0", true},
+        {"fa3", "width: @0=ishort\r\n\theight: 6\r\n\tstart_offset: 0", false},
+        {"fa4", "width: 8\r\n\theight: @4=ilong\r\n\tstart_offset: 6", false},
+        {"fa5", "width: @2=ishort\r\n\theight: @3=ishort\r\n\tstart_offset: 8", false},
+        {"fa6", "width: @143=ishort\r\n\theight: 6\r\n\tstart_offset: 0", false},
+        {"fa7", "width: 8\r\n\tstart_offset: 0", false},
+        {"fa8", "height: @0=ilong\r\n\tstart_offset: 4", false},
+    };
+    const std::string config = dir + "/config";
+    std::filesystem::create_directories(config + "/VistrelPrime");
+    std::string formats = "[FORMATS]\r\n", sections;
+    for (const Case& c : cases) {
+        const std::string des = dir + "/" + c.ext + ".des";
+        std::ofstream(des, std::ios::binary)
+            << "# Kestrane Systems Flat File Descriptor\r\n\nPXFCL_RGB {\r\n\tbits: 8\r\n\t" << c.items
+            << "\r\n\tline_offset: width*3\r\n}\r\n";
+        const std::string name = std::string("Flat ") + c.ext;
+        formats += name + "=PXFFLT32.DLL\r\n";
+        sections += "[" + name + "]\r\nLibraryName=PXFFLT32.DLL\r\nExt=*." + c.ext
+            + "\r\nOptions=0 0 0 1025 0 0 0 0\r\nDescriptor=" + des + "\r\n";
+    }
+    std::ofstream(config + "/VistrelPrime/vtwin32.ini", std::ios::binary) << formats << sections;
+    std::string macro = "Sub Main()\r\n"
+                        " Dim doc As Long, rc As Long, i As Integer\r\n"
+                        " Dim rect(0 To 3) As Long\r\n"
+                        " Dim a(0 To 143) As Integer\r\n";
+    macro += kMakePicture;
+    for (const Case& c : cases)
+        macro += std::string(" Print \"") + c.ext + " \" & VtWsSaveAs(\"" + dir + "/a." + c.ext + "\", \"" + c.ext
+            + "\")\r\n";
+    macro += "End Sub\r\n";
+    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+    const MacroRun run = runMacro(dir, macro);
+    unsetenv("XDG_CONFIG_HOME");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::vector<Rgb> picture;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        picture.push_back(patternAt(i));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.ext);
+        const std::string path = dir + "/a." + c.ext;
+        EXPECT_NE(run.out.find(std::string(c.ext) + (c.saved ? " 0\n" : " -1000\n")), std::string::npos) << run.out;
+        struct stat st { };
+        EXPECT_EQ(stat(path.c_str(), &st) == 0, c.saved);
+        if (c.saved) {
+            EXPECT_EQ(distance(flatColours(path, dir + "/" + c.ext + ".des"), picture, false), 0);
+        } else {
+            EXPECT_NE(run.err.find(path), std::string::npos) << run.err;
+        }
+    }
+}
+
 TEST_F(MacroSave, saveAsKeepsTheCompressionWithinAFormat)
 {
     const MacroRun run = runMacro(dir,

@@ -39,11 +39,6 @@ void computeNextPosition(DdeState& s);
 // a final separator; created when missing.  Empty when there is none.
 std::string transferFolder();
 
-// The file of a sheet in that folder: the sheet name (a "[book]sheet" name
-// joined as "book-sheet"), "Sheet1" for the active sheet, with the
-// characters a file name cannot carry replaced.
-std::string sheetFileName(const std::string& sheet);
-
 } // namespace ksgrid
 
 #endif

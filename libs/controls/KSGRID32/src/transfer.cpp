@@ -5,6 +5,7 @@
 // positions advance as after a paste, and the user is told that the target
 // program could not be reached and where the table went.
 #include "ddestate.h"
+#include "sheet.h"
 
 #include "vtbase/safefile.h"
 
@@ -46,25 +47,6 @@ std::string transferFolder()
     return stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? folder : std::string();
 }
 
-std::string sheetFileName(const std::string& sheet)
-{
-    std::string name = sheet;
-    // "[Book1]Sheet2": the sheet Sheet2 of the book Book1.
-    if (!name.empty() && name[0] == '[') {
-        const size_t close = name.find(']');
-        if (close != std::string::npos)
-            name = name.substr(1, close - 1) + (close + 1 < name.size() ? "-" + name.substr(close + 1) : "");
-    }
-    for (char& c : name)
-        if (static_cast<unsigned char>(c) < 32 || std::strchr("/\\:*?\"<>|", c))
-            c = '_';
-    const size_t start = name.find_first_not_of(". ");
-    name = start == std::string::npos ? std::string() : name.substr(start);
-    if (name.empty())
-        name = "Sheet1";
-    return name + ".csv";
-}
-
 } // namespace ksgrid
 
 using ksgrid::ddeState;
@@ -72,8 +54,8 @@ using ksgrid::DdeState;
 
 namespace {
 
-using Row = std::vector<std::string>;
-using Table = std::vector<Row>;
+using ksgrid::Row;
+using ksgrid::Table;
 
 // Strings 502 (the target program cannot be started; check its path) and
 // 503 (transfer error), and what the user is told about the sheet file.
@@ -102,34 +84,6 @@ bool readClipboardText(std::string& text, DWORD& error)
     return true;
 }
 
-// Rows end with CR LF (a lone LF ends one too); a last line without an end
-// is a row as well.  Cells are separated by tabs.
-Table splitTable(std::string_view text)
-{
-    Table table;
-    size_t start = 0;
-    while (start < text.size()) {
-        size_t end = text.find('\n', start);
-        const size_t next = end == std::string_view::npos ? text.size() : end + 1;
-        if (end == std::string_view::npos)
-            end = text.size();
-        if (end > start && text[end - 1] == '\r')
-            --end;
-        Row row;
-        std::string_view line = text.substr(start, end - start);
-        for (size_t at = 0;;) {
-            const size_t tab = line.find('\t', at);
-            row.emplace_back(line.substr(at, tab == std::string_view::npos ? std::string_view::npos : tab - at));
-            if (tab == std::string_view::npos)
-                break;
-            at = tab + 1;
-        }
-        table.push_back(std::move(row));
-        start = next;
-    }
-    return table;
-}
-
 // A CSV file (comma separated, fields with commas, quotes or line ends in
 // double quotes, a quote inside doubled).  0, or the errno of a sheet that
 // exists but cannot be read, which must not be replaced by the new table
@@ -148,91 +102,19 @@ int readSheet(const std::string& path, Table& table)
     buffer << in.rdbuf();
     if (in.bad())
         return EIO;
-    const std::string text = buffer.str();
-    Row row;
-    std::string field;
-    bool quoted = false, any = false;
-    for (size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        any = true;
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            row.push_back(std::move(field));
-            field.clear();
-        } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            row.push_back(std::move(field));
-            field.clear();
-            table.push_back(std::move(row));
-            row.clear();
-            any = false;
-        } else {
-            field += c;
-        }
-    }
-    if (any) {
-        row.push_back(std::move(field));
-        table.push_back(std::move(row));
-    }
+    table = ksgrid::parseSheet(buffer.str());
     return 0;
-}
-
-std::string csvField(const std::string& field)
-{
-    if (field.find_first_of(",\"\r\n") == std::string::npos
-        && (field.empty() || (field.front() != ' ' && field.back() != ' ')))
-        return field;
-    std::string out = "\"";
-    for (char c : field) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    return out + '"';
-}
-
-std::string sheetText(const Table& sheet)
-{
-    std::string out;
-    for (const Row& row : sheet) {
-        for (size_t c = 0; c < row.size(); ++c) {
-            if (c)
-                out += ',';
-            out += csvField(row[c]);
-        }
-        out += "\r\n";
-    }
-    return out;
 }
 
 // Puts the table into the sheet file with its first cell at (row, col),
 // 1-based; the sheet grows as needed.  0 or an errno.
-int placeTable(const std::string& path, const Table& table, LONG row, LONG col)
+int placeInSheetFile(const std::string& path, const Table& table, LONG row, LONG col)
 {
     Table sheet;
     if (const int err = readSheet(path, sheet))
         return err;
-    const size_t top = static_cast<size_t>(row - 1), left = static_cast<size_t>(col - 1);
-    if (sheet.size() < top + table.size())
-        sheet.resize(top + table.size());
-    for (size_t r = 0; r < table.size(); ++r) {
-        Row& target = sheet[top + r];
-        if (target.size() < left + table[r].size())
-            target.resize(left + table[r].size());
-        std::copy(table[r].begin(), table[r].end(), target.begin() + static_cast<std::ptrdiff_t>(left));
-    }
-    return vtbase::writeFileSafely(path, sheetText(sheet));
+    ksgrid::placeTable(sheet, table, static_cast<size_t>(row), static_cast<size_t>(col));
+    return vtbase::writeFileSafely(path, ksgrid::sheetText(sheet));
 }
 
 void tell(const std::string& text)
@@ -251,7 +133,7 @@ VT_EXPORT LONG DDEclipboard(void)
         tell(std::string(kCannotStart) + "\n" + kNoClipboard + " (" + std::to_string(error) + ")");
         return -1;
     }
-    const Table table = splitTable(text);
+    const Table table = ksgrid::splitTable(text);
     s.tableRows = static_cast<LONG>(table.size());
     s.tableCols = 0;
     for (const Row& row : table)
@@ -261,7 +143,7 @@ VT_EXPORT LONG DDEclipboard(void)
     if (!table.empty()) {
         const std::string folder = ksgrid::transferFolder();
         const std::string path = (folder.empty() ? std::string(".") : folder) + "/" + ksgrid::sheetFileName(s.sheet);
-        const int err = folder.empty() ? ENOENT : placeTable(path, table, s.nextRow, s.nextCol);
+        const int err = folder.empty() ? ENOENT : placeInSheetFile(path, table, s.nextRow, s.nextCol);
         if (err == 0) {
             message += std::string("\n") + kWrittenTo + path;
             s.lastRow = s.nextRow;

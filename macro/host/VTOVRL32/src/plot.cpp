@@ -138,20 +138,6 @@ void putTemplateText(GrText& block, const char* text)
     std::snprintf(block.text, sizeof block.text, "%s", text);
 }
 
-// The template's first data block: ten generated points, ranges 0 to 100.
-void firstDataBlock(GrPlotRequest& r)
-{
-    r = GrPlotRequest {};
-    setPointCount(r, 10);
-    r.xMin = r.yMin = 0;
-    r.xMax = r.yMax = 100;
-    for (GrDataSource* s : {&r.x, &r.y}) {
-        s->type = GR_COMPUTED | GR_DOUBLE;
-        s->start = 0;
-        s->step = 1;
-    }
-}
-
 std::string cutTitle(const char* title)
 {
     std::string t = title ? title : "";

@@ -90,6 +90,8 @@ struct MacroPlot {
     bool sharedX = true;
 };
 
+// The data of a new plot place: ten generated points, ranges 0 to 100.
+void firstDataBlock(GrPlotRequest& r);
 // Points of a request record (16 bits extended by the high word).
 long pointCount(const GrPlotRequest& r);
 void setPointCount(GrPlotRequest& r, long n);

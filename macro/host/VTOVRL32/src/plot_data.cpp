@@ -409,6 +409,19 @@ bool readWhole(const std::string& path, std::string& content, bool& exists)
 
 } // namespace
 
+void firstDataBlock(GrPlotRequest& r)
+{
+    r = GrPlotRequest {};
+    setPointCount(r, 10);
+    r.xMin = r.yMin = 0;
+    r.xMax = r.yMax = 100;
+    for (GrDataSource* s : {&r.x, &r.y}) {
+        s->type = GR_COMPUTED | GR_DOUBLE;
+        s->start = 0;
+        s->step = 1;
+    }
+}
+
 long pointCount(const GrPlotRequest& r)
 {
     return static_cast<long>(static_cast<uint16_t>(r.count)) | (static_cast<long>(r.countHigh) << 16);

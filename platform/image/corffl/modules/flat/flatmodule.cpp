@@ -409,6 +409,34 @@ LONG layOut(FlatFile& f, const Block& b)
     return 0;
 }
 
+// Whether the parts a written file holds keep apart: the rows, the colour
+// table, and each value the descriptor reads from the file (written where
+// it is read).  A value inside the rows or on another part would be
+// overwritten, and the file would not read back to the image.
+bool partsApart(const FlatFile& f, const Block& places)
+{
+    struct Part {
+        uint64_t from, to;
+    };
+    std::vector<Part> parts;
+    const uint64_t rowsEnd = uint64_t(f.start) + uint64_t(f.line) * uint64_t(f.height);
+    parts.push_back({uint64_t(f.start), rowsEnd});
+    for (const Item* item : {&places.width, &places.height, &places.startOffset, &places.bitOffset, &places.palette})
+        if (item->present && item->fromFile && (item != &places.palette || places.cls == Cls::Palette))
+            parts.push_back({uint64_t(item->offset), uint64_t(item->offset) + uint64_t(item->width)});
+    if (places.cls == Cls::Palette && places.palette.present) {
+        if (!places.palette.fromFile && places.palette.value < 0)
+            return false;
+        const uint64_t at = places.palette.fromFile ? rowsEnd : uint64_t(places.palette.value);
+        parts.push_back({at, at + 768});
+    }
+    std::sort(parts.begin(), parts.end(), [](const Part& a, const Part& b) { return a.from < b.from; });
+    for (size_t i = 1; i < parts.size(); ++i)
+        if (parts[i].from < parts[i - 1].to)
+            return false;
+    return true;
+}
+
 LONG readDescriptor(const char* descriptor, std::vector<Block>& blocks)
 {
     std::ifstream in(descriptor, std::ios::binary);
@@ -589,6 +617,8 @@ LONG openDescribed(CorFflFile* record, const char* path, LONG mode, const char* 
         }
         if (!chosen)
             return CORFFL_ERR_UNSUPPORTED; // the descriptor has no layout for this class
+        if (!chosen->width.present || !chosen->height.present)
+            return CORFFL_ERR_UNSUPPORTED; // a file without its size could not be read again
         if ((chosen->width.present && !chosen->width.fromFile && chosen->width.value != r.width)
             || (chosen->height.present && !chosen->height.fromFile && chosen->height.value != r.height))
             return CORFFL_ERR_BAD_SIZE; // a fixed size is the only size this format holds
@@ -602,7 +632,9 @@ LONG openDescribed(CorFflFile* record, const char* path, LONG mode, const char* 
             b.bitOffset = Item {true, false, 0};
         if (LONG rc = layOut(*f, b); rc != 0)
             return rc;
-        f->block = *chosen; // keep the items' places for the header
+        if (!partsApart(*f, *chosen))
+            return CORFFL_ERR_UNSUPPORTED; // its values would overwrite each other or the rows
+        f->block = *chosen;                // keep the items' places for the header
         f->fp = std::fopen(path, "wb");
         if (!f->fp)
             return CORFFL_ERR_OPEN;
