@@ -365,10 +365,12 @@ VT_EXPORT LONG LoadAviPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LO
 try {
     if (!path || width <= 0 || height <= 0)
         return -1;
-    VideoSource video;
-    if (!video.open(path, 1))
-        return -1;
+    // A frame past the first may be decoded from the start of the file
+    // (pictures stored out of order): on all the decoder's threads.
     const LONG index = previewFrameIndex();
+    VideoSource video;
+    if (!video.open(path, index > 0 ? avi::decodeThreads() : 1))
+        return -1;
     if (index >= video.frames())
         return -1;
     const AVFrame* frame = video.frameAt(index);
