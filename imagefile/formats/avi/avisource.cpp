@@ -138,6 +138,7 @@ void VideoSource::closeContext()
     m_stream = -1;
     m_current = -1;
     m_next = 0;
+    m_lastChunk = -1;
     m_pending = false;
     m_draining = m_ended = false;
 }
@@ -334,6 +335,9 @@ bool VideoSource::decodeNext(int64_t wanted)
             m_draining = true;
             continue;
         }
+        if (m_packet->stream_index == m_stream)
+            m_lastChunk
+                = std::max(m_lastChunk, m_packet->dts != AV_NOPTS_VALUE ? indexOf(m_packet->dts) : m_lastChunk + 1);
         // An empty packet stands for a frame that repeats the one before
         // (and given to the decoder would end its stream).
         if (m_packet->stream_index != m_stream || m_packet->size <= 0) {
@@ -390,8 +394,13 @@ const AVFrame* VideoSource::frameAt(int64_t index)
     for (;;) {
         if (!m_pending) {
             if (!decodeNext(index)) {
-                // A position without its own picture at the end shows the one before.
-                if (m_ended && index == m_frames - 1 && m_current == index - 1)
+                // A position without its own picture at the end shows the
+                // one before; so do the last positions of a counted stream
+                // read to its last chunk that gave fewer pictures (packed
+                // B-frames, chunks left out).
+                if (m_ended && m_current >= 0
+                    && ((index == m_frames - 1 && m_current == index - 1)
+                        || (m_byCount && m_lastChunk >= m_frames - 1)))
                     return m_frame;
                 m_reason = m_ended ? "the file ends before frame " + std::to_string(index)
                                    : "frame " + std::to_string(index) + " cannot be decoded";

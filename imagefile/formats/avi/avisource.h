@@ -105,9 +105,10 @@ private:
     bool m_byCount = false;    // pictures are numbered as they come out, from the start
     bool m_draining = false, m_ended = false;
     bool m_pending = false;
-    int64_t m_current = -1;  // position of m_frame, -1 none
-    int64_t m_workIndex = 0; // position of m_work
-    int64_t m_next = 0;      // position the decoder delivers next when no timestamp says
+    int64_t m_current = -1;   // position of m_frame, -1 none
+    int64_t m_workIndex = 0;  // position of m_work
+    int64_t m_next = 0;       // position the decoder delivers next when no timestamp says
+    int64_t m_lastChunk = -1; // position of the last packet read (counted streams)
     AviHeader m_header;
     std::string m_reason;
     LONG m_status = 0;

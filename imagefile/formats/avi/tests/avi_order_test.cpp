@@ -4,6 +4,7 @@
 // file, a range of frames, a frame alone, and the loads of a BASIC macro
 // run headless through the program.
 #include "avi_support.h"
+#include "load_probe.h"
 
 #include <gtest/gtest.h>
 
@@ -161,6 +162,68 @@ TEST_F(AviOrder, FramesAloneAndRangesStartAtFfmpegsFrame)
                     << "frame " << f << " of the range";
             CorImgFree(image);
         }
+    }
+}
+
+// An MPEG-4 clip of Xvid with packed B-frames: each chunk that holds a P
+// and a B picture is followed by a placeholder chunk without one, and
+// ffmpeg's decoder gives fewer pictures than the file has chunks.  The
+// pictures it gives are frames 0, 1, ... in its order; the positions past
+// the last picture show the last one, so that the whole file still loads.
+TEST_F(AviOrder, PackedBFramesGiveFfmpegsPicturesAndRepeatTheLast)
+{
+    const std::string path = *dir + "/xvid.avi";
+    if (run("ffmpeg -nostdin -loglevel error -y -f lavfi -i \"nullsrc=size=64x48:rate=25,format=rgb24,"
+            "geq=r='40+X*2+mod(N*37\\,120)':g='30+Y*3+mod(N*53\\,110)':b='90+X+mod(N*29\\,100)'\" -frames:v "
+            + std::to_string(kFrames) + " -c:v libxvid -bf 2 -g 12 -q:v 2 " + quoted(path))
+        != 0)
+        GTEST_SKIP() << "the ffmpeg program has no Xvid encoder";
+    // ffmpeg's pictures in the order it shows them, none repeated for time.
+    const std::string pictures = format_test::commandOutput("ffmpeg -nostdin -loglevel error -i " + quoted(path)
+        + " -fps_mode passthrough -f rawvideo -pix_fmt rgb24 - 2>/dev/null");
+    const int shown = static_cast<int>(pictures.size() / kFrameBytes);
+    ASSERT_EQ(ffprobeEntry(path, "nb_frames"), std::to_string(kFrames));
+    ASSERT_GT(shown, kFrames / 2);
+    ASSERT_LT(shown, kFrames) << "placeholder chunks without pictures";
+
+    const LONG image = format_test::load(path);
+    ASSERT_GE(image, 0);
+    ASSERT_EQ(frameCount(image), kFrames);
+    const std::string ours = imageBytes(image);
+    CorImgFree(image);
+    auto frame = [&](const std::string& bytes, int n) {
+        return bytes.substr(static_cast<size_t>(n) * kFrameBytes, kFrameBytes);
+    };
+    for (int f = 0; f < shown; ++f)
+        EXPECT_TRUE(isFrame(frame(ours, f), pictures, f, 30.0)) << "frame " << f;
+    for (int f = shown; f < kFrames; ++f)
+        EXPECT_TRUE(frame(ours, f) == frame(ours, shown - 1)) << "frame " << f << " repeats the last picture";
+
+    // The same frames alone and in a range to the end.
+    const LONG last = format_test::load(path, kFrames - 1, 1);
+    ASSERT_GE(last, 0);
+    EXPECT_TRUE(imageBytes(last) == frame(ours, shown - 1));
+    CorImgFree(last);
+    const LONG tail = format_test::load(path, 20, kFrames - 20);
+    ASSERT_GE(tail, 0);
+    EXPECT_TRUE(imageBytes(tail) == ours.substr(20 * kFrameBytes)) << "frames 20 to the end";
+    CorImgFree(tail);
+}
+
+// A clip cut off half way still ends with the words why, not with its
+// last picture repeated: its last chunks are missing, not left out.
+TEST_F(AviOrder, FileCutOffHalfWayIsRefusedWithWords)
+{
+    for (const OrderClip& c : kClips) {
+        SCOPED_TRACE(c.name);
+        const std::string bytes = format_test::readFile(clipPath(*dir, c));
+        const std::string half = *dir + "/half-" + c.name + ".avi";
+        format_test::writeFile(half, bytes.substr(0, bytes.size() / 2));
+        const LONG mark = format_test::handleMark();
+        const format_test::Refusal r = format_test::loadCapturing(half);
+        EXPECT_EQ(r.result, STDFILE_CANNOT_OPEN);
+        EXPECT_NE(r.words.find("the file ends before frame"), std::string::npos) << r.words;
+        EXPECT_EQ(format_test::imagesAliveAfter(mark), 0);
     }
 }
 
