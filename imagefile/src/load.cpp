@@ -1216,9 +1216,10 @@ int loadOwnFormat(
             showError(owner, "Cannot open " + std::string(request.Path) + " <" + std::to_string(image) + ">.");
         return STDFILE_CANNOT_OPEN;
     }
-    // A reader that loaded part of a file left its range (and no name).
-    LONG rangeBytes = 0;
-    if (CorImgGetDataSize(image, kTagRange, &rangeBytes) != 0)
+    // A reader that loaded part of a file left its range or the rectangle
+    // it cut (and no name).
+    LONG rangeBytes = 0, cropBytes = 0;
+    if (CorImgGetDataSize(image, kTagRange, &rangeBytes) != 0 && CorImgGetDataSize(image, kTagCrop, &cropBytes) != 0)
         CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, request.Path);
     // The format a later save under the same name writes, when the reader
     // did not name one.

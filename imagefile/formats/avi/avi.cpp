@@ -30,6 +30,7 @@ using vtfmt::avi::VideoSource;
 namespace {
 
 constexpr LONG kDefaultDpm = 3780; // 96 dots per inch
+constexpr LONG kTagCrop = -928;    // left, top, right, bottom of a cut
 
 // "Cannot open PATH: REASON <STATUS>." — the reader names the failure, so
 // the dispatcher is told -1 and adds nothing.
@@ -44,13 +45,13 @@ LONG resolutionOf(int32_t pelsPerMetre)
     return pelsPerMetre > 0 ? pelsPerMetre : kDefaultDpm;
 }
 
-struct FrameRect {
+struct FramePart {
     int left = 0, top = 0, width = 0, height = 0;
 };
 
 // The request's marked area (inclusive edges) within the frame; false when
 // nothing of it lies inside.
-bool cropOf(const LoadRequest& request, int width, int height, FrameRect& crop)
+bool cropOf(const LoadRequest& request, int width, int height, FramePart& crop)
 {
     const int left = std::max<LONG>(request.CropRect[0], 0);
     const int top = std::max<LONG>(request.CropRect[1], 0);
@@ -185,14 +186,14 @@ private:
 // The frames of the choice into a new image: frame 0 decides size and type
 // (the marked area, when the preview marked one, cuts every frame).
 LONG readFrames(HWND window, const LoadRequest& request, VideoSource& video, const FrameChoice& choice, bool crop,
-    Progress& progress, MadeImage& result, int& typeOut)
+    Progress& progress, MadeImage& result, int& typeOut, bool& cutOut, FramePart& areaOut)
 {
     const AVFrame* first = video.frameAt(choice.fileFrame(0));
     if (!first)
         return refuse(window, request.Path, video.reason(), kStatusReadError);
     const int type = avi::imageTypeOf(first);
     const int width = first->width, height = first->height;
-    FrameRect area {0, 0, width, height};
+    FramePart area {0, 0, width, height};
     if (crop && !cropOf(request, width, height, area))
         return refuse(window, request.Path, "the marked area lies outside the frames", kStatusReadError);
     // The frames may be far smaller in the file than in memory, but not
@@ -214,6 +215,8 @@ LONG readFrames(HWND window, const LoadRequest& request, VideoSource& video, con
     const size_t pixel = type == IMC_RGB ? 3 : 1;
     std::vector<uint8_t> whole; // a whole frame, cut to the marked area
     const bool cut = area.width != width || area.height != height;
+    cutOut = cut;
+    areaOut = area;
     FrameConverter converter(avi::decodeThreads());
     // Whole frames are converted beside the decoding, cut ones here.
     std::unique_ptr<ConvertPool> pool;
@@ -282,7 +285,10 @@ try {
     progress.range(choice.toLoad);
     MadeImage result;
     int type = IMC_GRAY;
-    if (const LONG status = readFrames(mainWindow, *request, video, choice, crop, progress, result, type); status < 0)
+    bool cut = false;
+    FramePart area;
+    if (const LONG status = readFrames(mainWindow, *request, video, choice, crop, progress, result, type, cut, area);
+        status < 0)
         return status;
     progress.end();
 
@@ -297,6 +303,16 @@ try {
     }
     const CORIMG image = target >= 0 ? target : result.get();
     recordLoadedRange(image, path, choice, fileFrames);
+    if (cut) {
+        // A part of the frames: not the file, whose name a save would
+        // replace, but the file and the rectangle it was cut from (edges
+        // inclusive), which the macro command of the cut and the statement
+        // recorded for it read.
+        CorImgControl(image, COR_CTL_SET_FILE_NAME, 0, 0, const_cast<char*>(""));
+        CorImgSetData(image, path, static_cast<LONG>(std::strlen(path) + 1), kTagSourcePath);
+        const LONG rect[4] = {area.left, area.top, area.left + area.width - 1, area.top + area.height - 1};
+        CorImgSetData(image, rect, sizeof rect, kTagCrop);
+    }
     CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>("avi,0"));
     CorImgControl(image, COR_CTL_SET_RESOLUTION, 1, resolutionOf(video.header().pelsPerMetreX), nullptr);
     CorImgControl(image, COR_CTL_SET_RESOLUTION, 2, resolutionOf(video.header().pelsPerMetreY), nullptr);
@@ -349,10 +365,12 @@ VT_EXPORT LONG LoadAviPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LO
 try {
     if (!path || width <= 0 || height <= 0)
         return -1;
-    VideoSource video;
-    if (!video.open(path, 1))
-        return -1;
+    // A frame past the first may be decoded from the start of the file
+    // (pictures stored out of order): on all the decoder's threads.
     const LONG index = previewFrameIndex();
+    VideoSource video;
+    if (!video.open(path, index > 0 ? avi::decodeThreads() : 1))
+        return -1;
     if (index >= video.frames())
         return -1;
     const AVFrame* frame = video.frameAt(index);

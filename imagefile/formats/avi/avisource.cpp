@@ -138,12 +138,14 @@ void VideoSource::closeContext()
     m_stream = -1;
     m_current = -1;
     m_next = 0;
+    m_lastChunk = -1;
     m_pending = false;
     m_draining = m_ended = false;
 }
 
 bool VideoSource::open(const char* path, int threads)
 {
+    m_orderKnown = m_byCount = false;
     // FFmpeg's own log would interleave with the library's messages.
     av_log_set_level(AV_LOG_QUIET);
     m_path = path ? path : "";
@@ -228,6 +230,11 @@ bool VideoSource::openContext()
     }
     const AVCodecDescriptor* descriptor = avcodec_descriptor_get(stream->codecpar->codec_id);
     m_intraOnly = descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY);
+    // AVI times each chunk by its place in the file, which is the order of
+    // decoding: pictures the codec may store out of their order get no time
+    // of their own there.
+    m_mayReorder = !m_intraOnly && descriptor && (descriptor->props & AV_CODEC_PROP_REORDER)
+        && std::strcmp(m_format->iformat->name, "avi") == 0;
     m_tbNum = stream->time_base.num > 0 ? stream->time_base.num : 1;
     m_tbDen = stream->time_base.den > 0 ? stream->time_base.den : 1;
     m_start = stream->start_time != AV_NOPTS_VALUE ? stream->start_time : 0;
@@ -303,8 +310,16 @@ bool VideoSource::decodeNext(int64_t wanted)
     for (;;) {
         const int received = avcodec_receive_frame(m_decoder, m_work);
         if (received == 0) {
+            // The decoder knows after its first picture whether it holds
+            // pictures back to reorder them.
+            m_orderKnown = true;
+            if (m_mayReorder && m_decoder->has_b_frames > 0)
+                m_byCount = true;
             const int64_t ts = m_work->best_effort_timestamp;
-            m_workIndex = ts != AV_NOPTS_VALUE ? indexOf(ts) : std::max<int64_t>(m_next, 0);
+            const int64_t timed = ts != AV_NOPTS_VALUE ? indexOf(ts) : std::max<int64_t>(m_next, 0);
+            // Reordered pictures come out in the order they are shown, the
+            // n-th being frame n; the times say so only without reordering.
+            m_workIndex = m_byCount && m_next >= 0 ? m_next : timed;
             m_next = m_workIndex + 1;
             return true;
         }
@@ -320,6 +335,9 @@ bool VideoSource::decodeNext(int64_t wanted)
             m_draining = true;
             continue;
         }
+        if (m_packet->stream_index == m_stream)
+            m_lastChunk
+                = std::max(m_lastChunk, m_packet->dts != AV_NOPTS_VALUE ? indexOf(m_packet->dts) : m_lastChunk + 1);
         // An empty packet stands for a frame that repeats the one before
         // (and given to the decoder would end its stream).
         if (m_packet->stream_index != m_stream || m_packet->size <= 0) {
@@ -352,7 +370,23 @@ const AVFrame* VideoSource::frameAt(int64_t index)
     const int64_t reached = m_pending ? m_workIndex : m_current + 1;
     if ((m_current >= 0 && index < m_current) || (nothingYet && index > 0)
         || (m_intraOnly && index > reached + kSeekAhead)) {
-        if (!seekTo(index)) {
+        // Whether a seek can find the frame is known from the first picture.
+        if (m_mayReorder && !m_orderKnown && nothingYet) {
+            if (!decodeNext(0)) {
+                m_reason
+                    = m_ended ? "the file ends before frame " + std::to_string(index) : "frame 0 cannot be decoded";
+                return nullptr;
+            }
+            m_pending = true;
+        }
+        if (!m_byCount) {
+            if (!seekTo(index)) {
+                m_reason = "the file cannot be read again";
+                return nullptr;
+            }
+        } else if (m_current >= 0 && index < m_current && !openContext()) {
+            // Reordered pictures are counted from the start: a key frame
+            // found by a seek does not say which picture it shows.
             m_reason = "the file cannot be read again";
             return nullptr;
         }
@@ -360,8 +394,13 @@ const AVFrame* VideoSource::frameAt(int64_t index)
     for (;;) {
         if (!m_pending) {
             if (!decodeNext(index)) {
-                // A position without its own picture at the end shows the one before.
-                if (m_ended && index == m_frames - 1 && m_current == index - 1)
+                // A position without its own picture at the end shows the
+                // one before; so do the last positions of a counted stream
+                // read to its last chunk that gave fewer pictures (packed
+                // B-frames, chunks left out).
+                if (m_ended && m_current >= 0
+                    && ((index == m_frames - 1 && m_current == index - 1)
+                        || (m_byCount && m_lastChunk >= m_frames - 1)))
                     return m_frame;
                 m_reason = m_ended ? "the file ends before frame " + std::to_string(index)
                                    : "frame " + std::to_string(index) + " cannot be decoded";

@@ -12,8 +12,12 @@
 // Frames are asked for by position; a position behind the decoder, or far
 // ahead of it in an intra-only stream, is reached by a seek (to the key frame
 // at or before it, then decoded forward), so a range deep in a long file
-// costs little.  Only the first video stream is used: audio and further
-// video streams are dropped at the demuxer.
+// costs little.  Frame n is the n-th picture the decoder shows: an AVI
+// stream whose pictures are stored out of that order (B-frames) gives them
+// no times of their own, so its pictures are counted from the start and a
+// position behind the decoder reads the file again rather than seeking.
+// Only the first video stream is used: audio and further video streams are
+// dropped at the demuxer.
 #pragma once
 
 #include "vtsys/wintypes.h"
@@ -96,11 +100,15 @@ private:
     int64_t m_tbNum = 1, m_tbDen = 1;     // time base
     int64_t m_rateNum = 0, m_rateDen = 1; // frames per second
     bool m_intraOnly = false;
+    bool m_mayReorder = false; // AVI times, a codec that may store pictures out of order
+    bool m_orderKnown = false; // a picture came out of the decoder
+    bool m_byCount = false;    // pictures are numbered as they come out, from the start
     bool m_draining = false, m_ended = false;
     bool m_pending = false;
-    int64_t m_current = -1;  // position of m_frame, -1 none
-    int64_t m_workIndex = 0; // position of m_work
-    int64_t m_next = 0;      // position the decoder delivers next when no timestamp says
+    int64_t m_current = -1;   // position of m_frame, -1 none
+    int64_t m_workIndex = 0;  // position of m_work
+    int64_t m_next = 0;       // position the decoder delivers next when no timestamp says
+    int64_t m_lastChunk = -1; // position of the last packet read (counted streams)
     AviHeader m_header;
     std::string m_reason;
     LONG m_status = 0;

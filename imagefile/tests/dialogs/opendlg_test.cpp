@@ -6,6 +6,8 @@
 // statements recorded.
 #include "tool_in_program.h"
 
+#include "batch_run.h"
+
 #include "ui/fileopen.h"
 
 #include "vtfile32.h"
@@ -21,6 +23,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -659,6 +662,116 @@ TEST_F(OpenDialogs, CropAcceptedInThePreviewIsLoadedAndRecordedOnce)
     EXPECT_NE(at, std::string::npos) << recorded;
     EXPECT_EQ(recorded.find("VtWsLoadPreview", at + 1), std::string::npos) << "recorded once: " << recorded;
     EXPECT_EQ(recorded.find("VtWsLoad("), std::string::npos) << recorded;
+}
+
+// The rows of frame 0 of an 8-bit image, without padding.
+std::string frameBytes(LONG image)
+{
+    WORD size[2] = {};
+    LONG type = 0;
+    CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
+    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
+    const size_t row = static_cast<size_t>(size[0]) * (type == IMC_RGB ? 3 : 1);
+    std::string out;
+    CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, 0);
+    if (!area)
+        return out;
+    for (int y = 0; y < size[1]; ++y)
+        out.append(static_cast<const char*>(CorImgGetRowPtr(area, y)), row);
+    CorImgCloseArea(area);
+    return out;
+}
+
+// The first page of a TIFF file, its rows without padding, read with libtiff.
+std::string tiffFirstPage(const std::string& path, uint32_t& width, uint32_t& height)
+{
+    std::string page;
+    width = height = 0;
+    TIFFSetWarningHandler(nullptr);
+    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    if (!tif)
+        return page;
+    TIFFGetField(tif, TIFFTAG_IMAGEWIDTH, &width);
+    TIFFGetField(tif, TIFFTAG_IMAGELENGTH, &height);
+    std::string row(static_cast<size_t>(TIFFScanlineSize(tif)), '\0');
+    for (uint32_t y = 0; y < height; ++y)
+        if (TIFFReadScanline(tif, row.data(), y, 0) >= 0)
+            page += row;
+    TIFFClose(tif);
+    return page;
+}
+
+// An AVI video (a reader of the library's own) cropped in the preview: the
+// part loaded on screen, the statement recorded for it, and that statement
+// played back headless by the program giving the same pixels in frame 0
+// (the frame the statement loads), which are the ffmpeg program's crop of
+// the frame.
+TEST_F(OpenDialogs, AviCropRecordedOnScreenReplaysHeadless)
+{
+    const std::string path = dir + "/clip.avi";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i testsrc=size=64x48:rate=25 -frames:v 3 "
+                           "-c:v ffv1 '"
+                  + path + "'")
+                              .c_str()),
+        0);
+    bool previewShown = false;
+    vtsys::harness::setDialogResponder([&](HWND dialog) {
+        if (!GetDlgItem(dialog, 311))
+            return;
+        previewShown = true;
+        SendDlgItemMessage(dialog, 309, CB_SETCURSEL, 0, 0); // pixels
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(309, CBN_SELCHANGE), 0);
+        const std::pair<int, const char*> edges[] = {{311, "10"}, {313, "5"}, {312, "40"}, {314, "30"}};
+        for (const auto& [id, text] : edges) {
+            SetDlgItemText(dialog, id, text);
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), 0);
+        }
+        clickButton(dialog, IDOK);
+    });
+    respond([&](const ShownFileDialog& d) {
+        d.select({path});
+        clickButton(d.hookDialog, kPreview);
+        return std::vector<std::string> {path};
+    });
+    ResetStatementBuffer();
+    OpenImageFiles();
+    EXPECT_TRUE(previewShown);
+
+    ImageListRequest listed {};
+    SendMessage(frame, MSG_APP_REQUEST, REQ_LIST_IMAGES, reinterpret_cast<LPARAM>(&listed));
+    ASSERT_EQ(listed.count, 1) << "the cropped image alone";
+    const LONG shown = listed.image[0];
+    WORD size[2] = {};
+    CorImgControl(shown, COR_CTL_SIZE, 0, 0, size);
+    EXPECT_EQ(size[0], 31);
+    EXPECT_EQ(size[1], 26);
+    const std::string crop = "VtWsLoadPreview(\"" + path + "\",\"avi\",10,5,40,30)";
+    const std::string recorded = RecordedText();
+    ASSERT_NE(recorded.find(crop), std::string::npos) << recorded;
+    EXPECT_EQ(recorded.find("VtWsLoadPreview", recorded.find(crop) + 1), std::string::npos) << recorded;
+
+    const std::string replayed = dir + "/replayed.tif";
+    const batch_run::Outcome run = batch_run::runMacro("CropReplay",
+        "Sub CropReplay\r\n Dim ret As Long\r\n ret = " + crop + "\r\n ret = VtWsSaveAs(\"" + replayed
+            + "\", \"tif\")\r\nEnd Sub\r\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    uint32_t width = 0, height = 0;
+    const std::string again = tiffFirstPage(replayed, width, height);
+    EXPECT_EQ(width, 31u) << run.out << run.err;
+    EXPECT_EQ(height, 26u);
+    EXPECT_TRUE(again == frameBytes(shown)) << "the played-back crop is the one on screen";
+    std::string ffmpegCrop;
+    if (FILE* p = popen(("ffmpeg -nostdin -loglevel error -i '" + path
+                            + "' -vf crop=31:26:10:5 -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null")
+                            .c_str(),
+            "r")) {
+        char buffer[4096];
+        size_t n;
+        while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+            ffmpegCrop.append(buffer, n);
+        pclose(p);
+    }
+    EXPECT_TRUE(again == ffmpegCrop) << "ffmpeg's crop of the frame";
 }
 
 int g_ownHookCalls = 0;

@@ -389,6 +389,68 @@ TEST_F(PreviewDialog, FramesOfOneSizeScroll)
     EXPECT_EQ(last, "Frame 4 of 4");
 }
 
+// An H.264 AVI video whose pictures are stored out of order (B-frames),
+// scrolled to frames 10, 5 and 0: each drawn 1:1 (inside the crop handles)
+// is the ffmpeg program's frame of that number.
+TEST_F(PreviewDialog, AviFrameScrolledToIsFfmpegsFrame)
+{
+    const std::string path = dir + "/bframes.avi";
+    ASSERT_EQ(std::system(("ffmpeg -nostdin -loglevel error -y -f lavfi -i \"nullsrc=size=64x48:rate=25,format=rgb24,"
+                           "geq=r='40+X*2+mod(N*37\\,120)':g='30+Y*3+mod(N*53\\,110)':b='90+X+mod(N*29\\,100)'\" "
+                           "-frames:v 20 -c:v libx264rgb -bf 2 -g 12 -qp 4 -x264-params b-adapt=0:scenecut=0 '"
+                  + path + "'")
+                              .c_str()),
+        0);
+    struct Shown {
+        int frame;
+        std::string label;
+        std::vector<COLORREF> samples;
+    };
+    // Inside the crop handles drawn along the edges.
+    const std::pair<int, int> at[] = {{10, 10}, {40, 12}, {20, 36}, {54, 38}};
+    std::vector<Shown> shown;
+    answer({[&](HWND dialog) {
+        const RECT box = clientRectOf(dialog, kImageFrame);
+        HWND bar = GetDlgItem(dialog, kFrameBar);
+        for (const int frame : {10, 5, 0}) {
+            SendMessage(dialog, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, frame), reinterpret_cast<LPARAM>(bar));
+            SendMessage(dialog, WM_USER + 1, 0, 0);
+            Shown s {frame, itemText(dialog, kFrameLabel), {}};
+            for (const auto& [x, y] : at)
+                s.samples.push_back(vtsys::harness::readPixel(dialog, box.left + 1 + x, box.top + 1 + y));
+            shown.push_back(s);
+        }
+        clickButton(dialog, IDCANCEL);
+    }});
+    EXPECT_EQ(InspectSelectedFile(frame, path.c_str(), static_cast<WORD>(StdFileFormatIndexFromExt("avi"))), -1);
+    ASSERT_EQ(shown.size(), 3u);
+    for (const Shown& s : shown) {
+        SCOPED_TRACE("frame " + std::to_string(s.frame));
+        EXPECT_EQ(s.label, "Frame " + std::to_string(s.frame + 1) + " of 20");
+        std::string theirs;
+        if (FILE* p = popen(("ffmpeg -nostdin -loglevel error -i '" + path + "' -vf 'select=eq(n\\,"
+                                + std::to_string(s.frame) + ")' -frames:v 1 -f rawvideo -pix_fmt rgb24 - 2>/dev/null")
+                                .c_str(),
+                "r")) {
+            char buffer[4096];
+            size_t n;
+            while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+                theirs.append(buffer, n);
+            pclose(p);
+        }
+        ASSERT_EQ(theirs.size(), 64u * 48 * 3);
+        for (size_t i = 0; i < std::size(at); ++i) {
+            const size_t byte = (static_cast<size_t>(at[i].second) * 64 + at[i].first) * 3;
+            EXPECT_EQ(GetRValue(s.samples[i]), static_cast<uint8_t>(theirs[byte]))
+                << at[i].first << "," << at[i].second;
+            EXPECT_EQ(GetGValue(s.samples[i]), static_cast<uint8_t>(theirs[byte + 1]))
+                << at[i].first << "," << at[i].second;
+            EXPECT_EQ(GetBValue(s.samples[i]), static_cast<uint8_t>(theirs[byte + 2]))
+                << at[i].first << "," << at[i].second;
+        }
+    }
+}
+
 // A workspace, the library's own format: its size from the workspace's
 // information, its picture drawn by the workspace's own preview.
 TEST_F(PreviewDialog, WorkspaceIsShownByItsOwnReader)
