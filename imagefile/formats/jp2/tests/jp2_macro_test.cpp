@@ -161,23 +161,23 @@ TEST(Jp2Macro, saveAsSaveExAndLoadWithGoodTooSmallAndWrongArguments)
 
 namespace jp2_test {
 
-// 16 x 12 samples of `bits` bits that reach the top of their range, as the
-// macro's Sub Deep puts them (16-bit values above 32767 travel as the
-// negative Integer of the same bits).
-std::vector<int> deepSamples(int bits)
+// 16 x 12 pixels of `channels` samples of `bits` bits that reach the top
+// of their range, as the macro's Sub Deep puts them (16-bit values above
+// 32767 travel as the negative Integer of the same bits).
+std::vector<int> deepSamples(int bits, int channels)
 {
     std::vector<int> v;
-    for (int i = 0; i < 192; ++i)
+    for (int i = 0; i < 192 * channels; ++i)
         v.push_back((i * 2731 + (i / 16) * 977) % (1 << bits));
     return v;
 }
 
-const char* const kDeepHelpers = "Sub Deep(ByVal doc As Long, ByVal levels As Long)\r\n"
+const char* const kDeepHelpers = "Sub Deep(ByVal doc As Long, ByVal levels As Long, ByVal channels As Long)\r\n"
                                  " Dim rect(0 To 3) As Long\r\n"
-                                 " Dim a(0 To 191) As Integer\r\n"
+                                 " Dim a(0 To 575) As Integer\r\n"
                                  " Dim i As Long, v As Long, rc As Long\r\n"
                                  " rect(0) = 0: rect(1) = 0: rect(2) = 15: rect(3) = 11\r\n"
-                                 " For i = 0 To 191\r\n"
+                                 " For i = 0 To 192 * channels - 1\r\n"
                                  "  v = (i * 2731 + (i \\ 16) * 977) Mod levels\r\n"
                                  "  If v > 32767 Then v = v - 65536\r\n"
                                  "  a(i) = v\r\n"
@@ -185,8 +185,8 @@ const char* const kDeepHelpers = "Sub Deep(ByVal doc As Long, ByVal levels As Lo
                                  " rc = VtDocPutArea(doc, rect(0), a(0), 2)\r\n"
                                  "End Sub\r\n";
 
-// 12- and 16-bit grey go into JPEG 2000 files through VtWsSaveAs as through
-// VtWsSaveEx, at their own depth.  VtWsSaveEx with option 6 (the lossless
+// 12- and 16-bit grey (and 36- and 48-bit colour) go into JPEG 2000 files
+// through VtWsSaveAs as through VtWsSaveEx, at their own depth.  VtWsSaveEx with option 6 (the lossless
 // code of the Save As lists) writes a lossless file whatever quality the
 // dialog last stored, and VtWsSaveAs keeps that option for the image; the
 // files are read by opj_decompress, and a lossless one holds every sample
@@ -203,6 +203,7 @@ TEST(Jp2Macro, deepGreySavesThroughSaveAsAndSaveExAndOptionSixIsLossless)
         const char* result;
         const char* file;
         bool lossless;
+        int channels = 1;
     } cases[] = {
         {"12 saveas", "IMC_GRAY12", 12, " Print VtWsSaveAs(\"" + dir + "/a12.jp2\", \"jp2\")\r\n", "0", "a12.jp2",
             false},
@@ -221,6 +222,12 @@ TEST(Jp2Macro, deepGreySavesThroughSaveAsAndSaveExAndOptionSixIsLossless)
             " rc = VtWsSaveEx(\"" + dir + "/y16.jp2\", \"jp2\", 6, 16)\r\n Print VtWsSaveAs(\"" + dir
                 + "/z16.jp2\", \"jp2\")\r\n",
             "0", "z16.jp2", true},
+        {"36 saveex lossless", "IMC_RGB36", 12, " Print VtWsSaveEx(\"" + dir + "/c36.jp2\", \"jp2\", 6, 36)\r\n", "0",
+            "c36.jp2", true, 3},
+        {"48 saveas after lossless", "IMC_RGB48", 16,
+            " rc = VtWsSaveEx(\"" + dir + "/b48.jp2\", \"jp2\", 6, 48)\r\n Print VtWsSaveAs(\"" + dir
+                + "/c48.jp2\", \"jp2\")\r\n",
+            "0", "c48.jp2", true, 3},
         {"float saveas", "IMC_FLOAT", 0, " Print VtWsSaveAs(\"" + dir + "/f.jp2\", \"jp2\")\r\n", "-1000", "", false},
         {"float saveex", "IMC_FLOAT", 0, " Print VtWsSaveEx(\"" + dir + "/g.jp2\", \"jp2\", 6, 32)\r\n", "-1000", "",
             false},
@@ -235,8 +242,9 @@ TEST(Jp2Macro, deepGreySavesThroughSaveAsAndSaveExAndOptionSixIsLossless)
         const auto& c = cases[i];
         script += "Sub " + sub + "()\r\n Dim doc As Long, rc As Long\r\n Print \"[" + c.name
             + "]\"\r\n doc = VtWsCreate(16, 12, 72, " + c.type + ")\r\n"
-            + (c.bits ? " Deep doc, " + std::to_string(1L << c.bits) + "\r\n" : std::string()) + c.body
-            + " rc = VtDocClose()\r\nEnd Sub\r\n";
+            + (c.bits ? " Deep doc, " + std::to_string(1L << c.bits) + ", " + std::to_string(c.channels) + "\r\n"
+                      : std::string())
+            + c.body + " rc = VtDocClose()\r\nEnd Sub\r\n";
         main += " " + sub + "\r\n";
     }
     const batch_run::Outcome o = format_test::runMacro(dir, script + main + "End Sub\r\n");
@@ -246,11 +254,11 @@ TEST(Jp2Macro, deepGreySavesThroughSaveAsAndSaveExAndOptionSixIsLossless)
         EXPECT_EQ(resultLine(o.out, c.name), c.result) << o.out << o.err;
         if (!*c.file)
             continue;
-        const Pnm theirs = opjDecoded(dir + "/" + c.file, dir, 1);
+        const Pnm theirs = opjDecoded(dir + "/" + c.file, dir, c.channels);
         ASSERT_EQ(theirs.width, 16);
         ASSERT_EQ(theirs.height, 12);
         EXPECT_EQ(theirs.maxval, (1 << c.bits) - 1) << "stored at the image's own depth";
-        const std::vector<int> want = deepSamples(c.bits);
+        const std::vector<int> want = deepSamples(c.bits, c.channels);
         if (c.lossless) {
             EXPECT_EQ(theirs.samples, want);
         } else {
