@@ -30,6 +30,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <vector>
 #include <string>
@@ -404,6 +405,156 @@ int saveAreaAndReplay(const std::string& display)
 TEST_F(SaveAsOnX11, AnAreaSavedOnScreenReplaysHeadlessToTheSamePixelsAndTheImageStaysUnsaved)
 {
     toolscreen::expectCleanRun(&saveAreaAndReplay, m_display);
+}
+
+// ---- Save As of a 16-bit image as JPEG 2000 ----
+
+constexpr int kDeepWidth = 40, kDeepHeight = 30;
+
+int deepSampleAt(int x, int y)
+{
+    return (x * 1601 + y * 2311 + x * y * 7) & 0xFFFF;
+}
+
+CORIMG deepImage()
+{
+    const CORIMG image = CorImgCreateEx(kDeepWidth, kDeepHeight, 1, IMC_GRAY16, 0);
+    if (image < 0)
+        return image;
+    if (CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr)) {
+        for (int y = 0; y < kDeepHeight; ++y) {
+            auto* row = static_cast<uint16_t*>(CorImgGetRowPtr(area, y));
+            for (int x = 0; x < kDeepWidth && row; ++x)
+                row[x] = static_cast<uint16_t>(deepSampleAt(x, y));
+        }
+        CorImgCloseArea(area);
+    }
+    return image;
+}
+
+// The samples of a grey JPEG 2000 file as opj_decompress reads them, and
+// its largest value; empty when it cannot be read.
+std::vector<int> opjGrey(const std::string& path, const std::string& dir, int& width, int& height, int& maxval)
+{
+    width = height = maxval = 0;
+    const std::string out = dir + "/opj.pgm";
+    if (std::system(("opj_decompress -i '" + path + "' -o '" + out + "' > /dev/null 2>&1").c_str()) != 0)
+        return {};
+    std::ifstream in(out, std::ios::binary);
+    std::string magic;
+    in >> magic;
+    // The header may hold comment lines (opj_decompress names itself).
+    const auto number = [&in] {
+        int value = 0;
+        while (in >> std::ws && in.peek() == '#')
+            in.ignore(1 << 16, '\n');
+        in >> value;
+        return value;
+    };
+    width = number();
+    height = number();
+    maxval = number();
+    in.get();
+    std::vector<int> samples;
+    if (magic != "P5")
+        return samples;
+    for (int i = 0; i < width * height && in; ++i) {
+        const int high = in.get();
+        samples.push_back(maxval > 255 ? (high << 8 | in.get()) : high);
+    }
+    return samples;
+}
+
+// A 16-bit grey image: the type list offers JPEG 2000, choosing it keeps
+// the bits list at 16, and the file written holds 16-bit samples (read by
+// opj_decompress) close to the image's at the remembered quality.
+int saveDeepAsJpeg2000(const std::string& display)
+{
+    toolscreen::ToolScreenBase run(display, binFolder() + "/file-screens");
+    if (const int code = run.openWith(&deepImage, "VTFILE32"))
+        return code;
+    const std::string dir = binFolder() + "/savedeep-screen";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    int attempts = 0;
+    bool driven = false;
+    std::function<void()> drive = [&] {
+        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+        HWND hook = findHookDialog();
+        if ((!dialog || !hook || !IsWindowVisible(hook)) && ++attempts < 200) {
+            QTimer::singleShot(50, drive);
+            return;
+        }
+        driven = true;
+        if (!dialog || !hook) {
+            run.fail("the Save As dialog with its lists did not come up");
+            if (dialog)
+                QMetaObject::invokeMethod(dialog, "reject", Qt::DirectConnection);
+            return;
+        }
+        dialog->move(20, 20);
+        vttest::settle(20);
+        auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
+        int target = -1;
+        for (int i = 0; types && i < types->count(); ++i)
+            if (types->itemText(i).contains("*.jp2"))
+                target = i;
+        if (target < 0) {
+            run.fail("the type list offers no JPEG 2000 for a 16-bit image");
+            QMetaObject::invokeMethod(dialog, "reject", Qt::DirectConnection);
+            return;
+        }
+        // Chosen as the user does: the keys on the focused type list.
+        types->setFocus();
+        vttest::settle(4);
+        const int steps = target - types->currentIndex();
+        std::string keys;
+        for (int i = 0; i < (steps < 0 ? -steps : steps); ++i)
+            keys += steps < 0 ? " Up" : " Down";
+        vttest::runCommand("DISPLAY=" + display + " xdotool key --delay 30" + keys + " 2>&1");
+        vttest::settle(12);
+        if (types->currentIndex() != target)
+            run.fail("JPEG 2000 could not be chosen in the type list");
+        if (selectedText(hook, kBits) != "16")
+            run.fail(("the bits list shows " + selectedText(hook, kBits) + " for JPEG 2000").c_str());
+        vttest::XwdPicture pic;
+        run.shoot("save-as-jp2-16bit", pic);
+        dialog->selectFile(QString::fromStdString(dir + "/deep.jp2"));
+        if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"); name && name->hasFocus())
+            name->setText("deep.jp2");
+        QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
+    };
+    QTimer::singleShot(100, drive);
+    const int result = SaveImageAs();
+    if (!driven)
+        run.fail("the dialog was never driven");
+    if (result != 0)
+        run.fail("Save As did not save");
+    int width = 0, height = 0, maxval = 0;
+    const std::vector<int> theirs = opjGrey(dir + "/deep.jp2", dir, width, height, maxval);
+    if (width != kDeepWidth || height != kDeepHeight || maxval != 65535
+        || theirs.size() != static_cast<size_t>(kDeepWidth * kDeepHeight)) {
+        run.fail(("deep.jp2 is not a 16-bit grey file of the image: " + std::to_string(width) + " x "
+            + std::to_string(height) + ", maximum " + std::to_string(maxval))
+                     .c_str());
+    } else {
+        double sum = 0;
+        for (int y = 0; y < kDeepHeight; ++y)
+            for (int x = 0; x < kDeepWidth; ++x) {
+                const double d = theirs[static_cast<size_t>(y * kDeepWidth + x)] - deepSampleAt(x, y);
+                sum += d * d;
+            }
+        const double psnr = sum == 0 ? 99.0 : 10.0 * std::log10(65535.0 * 65535.0 * kDeepWidth * kDeepHeight / sum);
+        if (psnr < 20.0)
+            run.fail(("deep.jp2 is far from the image: " + std::to_string(psnr) + " dB").c_str());
+    }
+    std::filesystem::remove_all(dir);
+    return run.result();
+}
+
+TEST_F(SaveAsOnX11, ASixteenBitImageIsOfferedJpeg2000AndSavedAtSixteenBits)
+{
+    toolscreen::expectCleanRun(&saveDeepAsJpeg2000, m_display);
 }
 
 } // namespace saveasscreen

@@ -7,6 +7,7 @@
 // registry count plus one.  The save list shows the rows that can write the
 // image's class, without extra patterns and without an All-formats entry.
 #include "filedialogs.h"
+#include "savelists.h"
 
 #include "vtimg/exportguard.h"
 #include "vtproto/appmsg.h"
@@ -30,35 +31,6 @@ std::string field(const char* text, size_t size)
 bool canRead(const FileFormatEntry& row)
 {
     return (row.Options[6] & 0x2) == 0;
-}
-
-// Whether a row can write an image of `imageClass` (the option words as
-// the registry documents them).
-bool canWriteClass(const FileFormatEntry& row, int imageClass)
-{
-    const LONG* w = row.Options;
-    switch (imageClass) {
-    case IMC_BILEVEL:
-        return (w[0] & 0xFF) != 0;
-    case IMC_GRAY:
-        return (w[1] & 0xFF) != 0;
-    case IMC_PALETTE:
-        return (w[2] & 0xFF) != 0;
-    case IMC_RGB:
-        return (w[3] & 0xFF) != 0;
-    case IMC_GRAY12:
-        return (w[7] & 0x200) != 0;
-    case IMC_FLOAT:
-        return (w[7] & 0x800) != 0;
-    case IMC_GRAY16:
-        return (w[7] & 0x400) != 0;
-    case 8: // 36-bit colour
-        return (w[3] & 0x1000) != 0;
-    case 9: // 48-bit colour
-        return (w[3] & 0x2000) != 0;
-    default:
-        return false;
-    }
 }
 
 bool severalFramesToSave(LONG image)
@@ -113,7 +85,7 @@ FilterText saveFilter(int imageClass, bool onlySeveralFrames)
     FilterText f;
     for (int i = 0; i < stdfile::formatCount(); ++i) {
         const FileFormatEntry& row = *stdfile::formatEntry(i);
-        if ((row.Options[6] & 0x1) || !canWriteClass(row, imageClass))
+        if ((row.Options[6] & 0x1) || !stdfile::rowStoresClass(row, imageClass))
             continue;
         if (onlySeveralFrames && !(row.HandlerFlags & FF_MULTI_FRAME))
             continue;

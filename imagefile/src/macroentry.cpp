@@ -184,6 +184,43 @@ void setFormat(CORIMG image, const std::string& extension, int option)
     CorImgControl(image, COR_CTL_SET_FORMAT, 0, 0, const_cast<char*>(format.c_str()));
 }
 
+// The kind of image of a class, as the refusal names it.
+const char* kindOfClass(LONG cls)
+{
+    switch (cls) {
+    case IMC_BILEVEL:
+        return "black-and-white images";
+    case IMC_GRAY:
+        return "8-bit grey images";
+    case IMC_PALETTE:
+        return "palette images";
+    case IMC_RGB:
+        return "24-bit colour images";
+    case IMC_GRAY12:
+        return "12-bit grey images";
+    case IMC_FLOAT:
+        return "floating-point images";
+    case IMC_GRAY16:
+        return "16-bit grey images";
+    case IMC_RGB36:
+        return "36-bit colour images";
+    case IMC_RGB48:
+        return "48-bit colour images";
+    default:
+        return "this kind of image";
+    }
+}
+
+// A save into a format that does not take the image's type (the
+// registry's one table of them, savelists.h).
+int cannotHold(const Call& call, const char* path, const FileFormatEntry& row, LONG cls)
+{
+    stdfile::showError(call.main,
+        "Cannot save " + std::string(path) + ": files of the type ." + stdfile::extensionOf(row) + " cannot hold "
+            + kindOfClass(cls) + ".");
+    return STDFILE_MACRO_FAILED;
+}
+
 int saveAs(const Call& call)
 {
     const CORIMG image = call.activeImage();
@@ -225,12 +262,8 @@ int saveAs(const Call& call)
     // chosen it; within a format the option stays as the file had it.
     stdfile::SaveForm form {};
     if (!(row->HandlerFlags & FF_AVI)) {
-        if (!stdfile::chooseSaveForm(*row, static_cast<int>(cls), option, form)) {
-            stdfile::showError(call.main,
-                "Cannot save " + std::string(path) + ": files of the type ." + stdfile::extensionOf(*row)
-                    + " cannot hold this kind of image.");
-            return STDFILE_MACRO_FAILED;
-        }
+        if (!stdfile::chooseSaveForm(*row, static_cast<int>(cls), option, form))
+            return cannotHold(call, path, *row, cls);
         if (carriedOver)
             option = form.option;
     }
@@ -277,6 +310,13 @@ int saveEx(const Call& call)
             call.main, "Cannot save " + std::string(path) + ": \"" + format + "\" is not a known file format.");
         return STDFILE_MACRO_FAILED;
     }
+    // The image types a format takes are those VtWsSaveAs and the Save As
+    // dialog offer for it.
+    const FileFormatEntry* row = stdfile::formatEntry(request.FormatIndex);
+    stdfile::SaveForm form {};
+    if (row && !(row->HandlerFlags & FF_AVI)
+        && !stdfile::chooseSaveForm(*row, static_cast<int>(request.ImageClass), call.integer(2), form))
+        return cannotHold(call, path, *row, static_cast<LONG>(request.ImageClass));
     request.Option = call.integer(2);
     request.FileBits = static_cast<unsigned>(call.integer(3));
     request.BilevelMethod = request.BilevelParam = 0;

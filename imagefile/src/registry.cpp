@@ -62,7 +62,9 @@ constexpr std::array<LONG, 8> kNoOptions {};
 
 // Word 6 bit 0x1 marks a format that cannot be written, 0x2 one that
 // cannot be read; words 0-3 list the compressions each class can be stored
-// with (see the save dialog).
+// with (see the save dialog).  The words say what the format's writer
+// stores: JPEG 2000 takes black and white (as grey of 0 and 255), 12- and
+// 16-bit grey (word 7 0x600) and 36- and 48-bit colour (word 3 0x3000).
 constexpr FormatDescriptor kFormats[] = {
     {"pxftif32.dll", "TIFF (TIF, TIFF)", "*.tif", ";*.tiff", {287, 43569, 32817, 13361, 0, 0, 0, 3584}, "", 0x41},
     {"", "Vistrel Workspaces (VTW)", "*.vtw", "", {16, 32848, 32784, 13392, 0, 0, 0, 3584}, "", 0x85},
@@ -70,7 +72,7 @@ constexpr FormatDescriptor kFormats[] = {
     {"", "Set Files (.vts)", "*.vts", "", kNoOptions, "", 0x80080},
     {"", "InVivo image sets (.exp, .qrs, .qcl)", "*.exp", ";*.qrs;*.qcl", kNoOptions, "", 0x90080},
     {"pxfjpg32.dll", "JPEG (JPG, JPEG)", "*.jpg", ";*.jpeg", {0, 32832, 0, 1088, 0, 0, 0, 0}, "", 0x8},
-    {"", "JPEG 2000 (.jp2, .jpf)", "*.jp2", ";*.jpf", {0, 32832, 0, 1088, 0, 0, 0, 0}, "", 0x40080},
+    {"", "JPEG 2000 (.jp2, .jpf)", "*.jp2", ";*.jpf", {64, 32832, 0, 13376, 0, 0, 0, 1536}, "", 0x40080},
     {"pxfflt32.dll", "Flat (FLF)", "*.flf", "", {0, 32769, 0, 9217, 0, 0, 0, 3585}, "PXFFLAT.DES", 0x82},
     {"pxftga32.dll", "TrueVision (TGA)", "*.tga", "", {0, 32771, 32771, 1539, 0, 0, 0, 0}, "", 0},
     {"", "AVI (AVI)", "*.avi", "", {0, 32769, 32769, 1025, 0, 0, 0, 0}, "", 0xa1},

@@ -3,7 +3,9 @@
 // 1 (grey), 2 (palette) and 3 (colour) can be stored; the second byte of
 // word 3 marks with 0x4 that colour is stored as 24 bits; word 7 marks the
 // deep classes the format takes (0x200 12-bit grey, 0x400 16-bit grey,
-// 0x800 floating point; any bit of its low byte takes all of them).
+// 0x800 floating point) and word 3 bits 0x1000 and 0x2000 36- and 48-bit
+// colour.  rowStoresClass is the one reading of them: the Save As type
+// list, its class and bits lists, VtWsSaveAs and VtWsSaveEx all ask it.
 #include "savelists.h"
 
 #include <cstring>
@@ -38,20 +40,16 @@ std::vector<int> listSaveClasses(const FileFormatEntry& row, int imageClass)
                 classes.push_back(c);
         break;
     case 4:
-        if (w[7] & 0x2FF)
-            classes.push_back(1);
-        break;
     case 5:
-        if (w[7] & 0x8FF)
-            classes.push_back(1);
-        break;
     case 6:
-        if (w[7] & 0x4FF)
+        // Deep grey is stored as it is, where the row takes it at all: the
+        // same test the type list and the macro commands make.
+        if (rowStoresClass(row, imageClass))
             classes.push_back(1);
         break;
     case 8:
     case 9:
-        if (hasCompression(w[3]))
+        if (rowStoresClass(row, imageClass))
             classes.push_back(3);
         break;
     default:

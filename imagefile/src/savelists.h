@@ -60,7 +60,8 @@ std::string withTypeExtension(const std::string& name, const std::string& extens
 // stays.
 std::string saveNameForType(const std::string& name, const FileFormatEntry& row);
 
-// Whether the row holds images of the class (0-9), by its option words.
+// Whether the row holds images of the class (0-9), by its option words:
+// the one table of which image types each format takes.
 bool rowStoresClass(const FileFormatEntry& row, int imageClass);
 // Whether the Save As dialog offers the row for an image of the class: it
 // holds the class, can be written, and keeps several frames in one file

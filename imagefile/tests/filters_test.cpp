@@ -77,12 +77,12 @@ TEST(FileFilters, SaveListHasTheRowsThatWriteTheClass)
         std::vector<std::string> patterns;
     };
     const Case cases[] = {
-        {IMC_BILEVEL, {"*.tif", "*.vtw", "*.seq", "*.bmp", "*.pct", "*.pcx", "*.gif", "*.eps"}},
-        {IMC_GRAY12, {"*.tif", "*.vtw", "*.seq", "*.flf", "*.fit"}},
-        {IMC_GRAY16, {"*.tif", "*.vtw", "*.seq", "*.flf", "*.fit"}},
+        {IMC_BILEVEL, {"*.tif", "*.vtw", "*.seq", "*.jp2", "*.bmp", "*.pct", "*.pcx", "*.gif", "*.eps"}},
+        {IMC_GRAY12, {"*.tif", "*.vtw", "*.seq", "*.jp2", "*.flf", "*.fit"}},
+        {IMC_GRAY16, {"*.tif", "*.vtw", "*.seq", "*.jp2", "*.flf", "*.fit"}},
         {IMC_FLOAT, {"*.tif", "*.vtw", "*.seq", "*.flf", "*.fit"}},
-        {8, {"*.tif", "*.vtw", "*.seq"}},
-        {9, {"*.tif", "*.vtw", "*.seq", "*.flf"}},
+        {8, {"*.tif", "*.vtw", "*.seq", "*.jp2"}},
+        {9, {"*.tif", "*.vtw", "*.seq", "*.jp2", "*.flf"}},
         {7, {}},
     };
     for (const Case& c : cases) {

@@ -24,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -324,7 +325,7 @@ TEST_F(MacroSave, saveAsTakesTheExtensionForAnEmptyFormatAndExplainsAFailure)
     EXPECT_EQ(distance(loadColours(dir + "/b.bmp"), loadColours(dir + "/a.tif"), false), 0);
     EXPECT_NE(run.err.find(dir + "/c.xyz: \"xyz\" is not a known file format"), std::string::npos) << run.err;
     EXPECT_NE(run.err.find(dir + "/d: \"\" is not a known file format"), std::string::npos) << run.err;
-    EXPECT_NE(run.err.find(dir + "/e.bmp: files of the type .bmp cannot hold this kind of image"), std::string::npos)
+    EXPECT_NE(run.err.find(dir + "/e.bmp: files of the type .bmp cannot hold 16-bit grey images"), std::string::npos)
         << run.err;
     struct stat st { };
     EXPECT_NE(stat((dir + "/c.xyz").c_str(), &st), 0);
@@ -586,6 +587,217 @@ TEST_F(MacroSave, saveAsAndSaveExWriteTheAreaOfInterest)
         EXPECT_EQ(width, static_cast<uint32_t>(r.right - r.left + 1));
         EXPECT_EQ(height, static_cast<uint32_t>(r.bottom - r.top + 1));
         EXPECT_EQ(distance(tiffColours(file), want, false), 0);
+    }
+}
+
+} // namespace
+
+namespace {
+
+// Every format the save dispatcher writes an 8-bit grey image into: the
+// CORFFL32 modules, the workspace and the library's own writers.
+const std::vector<std::string> kGreyWriters
+    = {"tif", "vtw", "seq", "jpg", "jp2", "flf", "tga", "avi", "bmp", "pct", "cut", "pcx", "gif", "eps", "fit"};
+
+// A read-only file is refused by every writer the same way, through
+// VtWsSaveAs and VtWsSaveEx alike, whoever runs the macro (root may write
+// any file): -1000, the file byte for byte and still read-only, no
+// temporary file, and one line on the error output for each refusal.
+TEST_F(MacroSave, aReadOnlyTargetIsRefusedByEveryWriterThroughSaveAsAndSaveEx)
+{
+    std::string macro = "Sub Main()\r\n Dim doc As Long\r\n doc = VtWsCreate(8, 6, 72, IMC_GRAY)\r\n";
+    for (const std::string& t : kGreyWriters) {
+        const std::string path = dir + "/locked." + t;
+        std::ofstream(path) << "old " << t;
+        ASSERT_EQ(chmod(path.c_str(), 0444), 0);
+        macro += " Print \"as " + t + " \" & VtWsSaveAs(\"" + path + "\", \"" + t + "\")\r\n";
+        macro += " Print \"ex " + t + " \" & VtWsSaveEx(\"" + path + "\", \"" + t + "\", 0, 8)\r\n";
+    }
+    const MacroRun run = runMacro(dir, macro + "End Sub\r\n");
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string expected;
+    for (const std::string& t : kGreyWriters)
+        expected += "as " + t + " -1000\nex " + t + " -1000\n";
+    EXPECT_EQ(run.out, expected) << run.err;
+    for (const std::string& t : kGreyWriters) {
+        SCOPED_TRACE(t);
+        const std::string path = dir + "/locked." + t;
+        EXPECT_TRUE(docio_test::readFile(path) == "old " + t) << "the file was replaced";
+        struct stat st { };
+        ASSERT_EQ(stat(path.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        size_t lines = 0;
+        for (size_t at = run.err.find(path + ":"); at != std::string::npos; at = run.err.find(path + ":", at + 1))
+            ++lines;
+        EXPECT_EQ(lines, 2u) << run.err;
+    }
+    for (const auto& entry : std::filesystem::directory_iterator(dir))
+        EXPECT_EQ(entry.path().filename().string().find(".part"), std::string::npos) << entry.path();
+}
+
+// ---- A full disk
+
+// Noise a compressor cannot shrink, as an uncompressed TIFF written with
+// libtiff: `samples` samples of `bits` bits a pixel.
+bool writeNoiseTiff(const std::string& path, uint32_t width, uint32_t height, int samples, int bits)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return false;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, samples);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, samples == 3 ? PHOTOMETRIC_RGB : PHOTOMETRIC_MINISBLACK);
+    std::vector<uint8_t> row(size_t(width) * samples * (bits / 8));
+    uint32_t state = 12345;
+    bool ok = true;
+    for (uint32_t y = 0; y < height && ok; ++y) {
+        for (uint8_t& b : row) {
+            state = state * 1664525u + 1013904223u;
+            b = static_cast<uint8_t>(state >> 24);
+        }
+        ok = TIFFWriteScanline(tif, row.data(), y, 0) >= 0;
+    }
+    TIFFClose(tif);
+    return ok;
+}
+
+// Runs the macro in the program inside a mount namespace of its own in
+// which each of `disks` is a fresh 3 MB file system holding a copy of
+// `old` as old.<its name>: as root with unshare -m, else as the user in a
+// user namespace (unshare -rm).  After the program, the shell lists each
+// disk, compares the old file and tells the space left, into
+// <dir>/after.txt.  False with `why` when no namespace can be made here.
+bool runOnSmallDisks(const std::string& dir, const std::vector<std::string>& disks, const std::string& old,
+    const std::string& macro, MacroRun& run, std::string& why)
+{
+    const std::string script = dir + "/m.vtm";
+    std::ofstream(script, std::ios::binary) << macro;
+    std::string shell = "set -e; ";
+    for (const std::string& d : disks) {
+        std::filesystem::create_directories(dir + "/" + d);
+        shell += "mount -t tmpfs -o size=3m tmpfs '" + dir + "/" + d + "'; cp '" + old + "' '" + dir + "/" + d + "/old."
+            + d + "'; ";
+    }
+    shell += "set +e; '" + binaryFolder() + "VTWIN32' --headless -S '" + script + "' -M Main > '" + dir
+        + "/out.txt' 2> '" + dir + "/err.txt'; echo $? > '" + dir + "/status.txt'; ";
+    for (const std::string& d : disks) {
+        const std::string disk = dir + "/" + d;
+        shell += "{ echo \"[" + d + "]\"; ls -A '" + disk + "'; cmp -s '" + old + "' '" + disk + "/old." + d
+            + "' && echo same; echo free $(stat -f -c '%a*%S' '" + disk + "'); } >> '" + dir + "/after.txt'; ";
+    }
+    std::ofstream(dir + "/disks.sh") << shell;
+    const std::string command = std::string(geteuid() == 0 ? "unshare -m" : "unshare -rm") + " sh '" + dir
+        + "/disks.sh' > '" + dir + "/unshare.txt' 2>&1";
+    const int rc = std::system(command.c_str());
+    if (rc != 0 || !std::filesystem::exists(dir + "/status.txt")) {
+        why = "no file system of the test's own can be mounted here: " + docio_test::readFile(dir + "/unshare.txt");
+        return false;
+    }
+    run.status = std::atoi(docio_test::readFile(dir + "/status.txt").c_str());
+    run.out = docio_test::readFile(dir + "/out.txt");
+    run.err = docio_test::readFile(dir + "/err.txt");
+    return true;
+}
+
+// What the shell said of one disk: its files, whether the old file is as
+// it was, and its free bytes.
+struct DiskAfter {
+    std::vector<std::string> files;
+    bool oldKept = false;
+    long long freeBytes = -1;
+};
+
+DiskAfter diskAfter(const std::string& text, const std::string& disk)
+{
+    DiskAfter after;
+    const size_t from = text.find("[" + disk + "]\n");
+    if (from == std::string::npos)
+        return after;
+    std::istringstream lines(text.substr(from + disk.size() + 3));
+    for (std::string line; std::getline(lines, line) && line.rfind("[", 0) != 0;) {
+        if (line == "same")
+            after.oldKept = true;
+        else if (line.rfind("free ", 0) == 0) {
+            const size_t star = line.find('*');
+            after.freeBytes = std::atoll(line.c_str() + 5) * std::atoll(line.c_str() + star + 1);
+        } else
+            after.files.push_back(line);
+    }
+    return after;
+}
+
+// A save of a 4 MB image (27 MB for JPEG) onto a full 3 MB disk fails in every format that
+// writes the file as it goes: -1000, the old file kept, no temporary file
+// left, and the space it took is free again, so that a small image saved
+// to the same disk later in the same run is written.
+TEST_F(MacroSave, aSaveThatFillsTheDiskFreesItForTheNextSave)
+{
+    const std::string rgb = dir + "/noise-rgb.tif", grey16 = dir + "/noise-16.tif", old = dir + "/old.bin";
+    // JPEG needs more noise to fill the disk: 3000 x 3000 pixels of it.
+    const std::string large = dir + "/noise-large.tif";
+    ASSERT_TRUE(writeNoiseTiff(rgb, 1200, 1200, 3, 8));
+    ASSERT_TRUE(writeNoiseTiff(large, 3000, 3000, 3, 8));
+    ASSERT_TRUE(writeNoiseTiff(grey16, 1448, 1448, 1, 16));
+    std::string bytes(150000, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(i * 7 % 251);
+    std::ofstream(old, std::ios::binary) << bytes;
+    const struct {
+        const char* format;
+        const std::string* source; // an image of 4 MB and more
+        const char* save;          // the save of it, %F the file and %T the format
+        const char* small;         // the type of the small image saved after
+    } cases[] = {
+        {"tif", &rgb, "VtWsSaveAs(\"%F\", \"%T\")", "IMC_RGB"},
+        {"seq", &rgb, "VtWsSaveAs(\"%F\", \"%T\")", "IMC_RGB"},
+        {"jpg", &large, "VtWsSaveAs(\"%F\", \"%T\")", "IMC_RGB"},
+        {"bmp", &rgb, "VtWsSaveAs(\"%F\", \"%T\")", "IMC_RGB"},
+        {"tga", &rgb, "VtWsSaveAs(\"%F\", \"%T\")", "IMC_RGB"},
+        {"pcx", &rgb, "VtWsSaveAs(\"%F\", \"%T\")", "IMC_RGB"},
+        {"flf", &grey16, "VtWsSaveAs(\"%F\", \"%T\")", "IMC_GRAY16"},
+        {"vtw", &rgb, "VtWsSaveAs(\"%F\", \"%T\")", "IMC_RGB"},
+        {"avi", &rgb, "VtWsSaveAs(\"%F\", \"%T\")", "IMC_RGB"},
+        {"fit", &grey16, "VtWsSaveAs(\"%F\", \"%T\")", "IMC_GRAY16"},
+        {"jp2", &grey16, "VtWsSaveEx(\"%F\", \"%T\", 6, 16)", "IMC_GRAY16"},
+    };
+    std::vector<std::string> disks;
+    std::string macro = "Sub Main()\r\n Dim doc As Long, rc As Long\r\n";
+    for (const auto& c : cases) {
+        const std::string disk = dir + "/" + c.format;
+        disks.push_back(c.format);
+        std::string save = c.save;
+        save.replace(save.find("%F"), 2, disk + "/old." + c.format);
+        save.replace(save.find("%T"), 2, c.format);
+        macro += " doc = VtWsLoad(\"" + *c.source + "\", \"tif\")\r\n";
+        macro += " Print \"" + std::string(c.format) + " big \" & " + save + "\r\n rc = VtDocClose()\r\n";
+        macro += " doc = VtWsCreate(16, 16, 72, " + std::string(c.small) + ")\r\n";
+        macro += " Print \"" + std::string(c.format) + " small \" & VtWsSaveAs(\"" + disk + "/small." + c.format
+            + "\", \"" + c.format + "\")\r\n rc = VtDocClose()\r\n";
+    }
+    MacroRun run;
+    std::string why;
+    if (!runOnSmallDisks(dir, disks, old, macro + "End Sub\r\n", run, why))
+        GTEST_SKIP() << why;
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::string expected;
+    for (const auto& c : cases)
+        expected += std::string(c.format) + " big -1000\n" + c.format + " small 0\n";
+    EXPECT_EQ(run.out, expected) << run.err;
+    const std::string after = docio_test::readFile(dir + "/after.txt");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.format);
+        const DiskAfter disk = diskAfter(after, c.format);
+        EXPECT_TRUE(disk.oldKept) << after;
+        EXPECT_EQ(
+            disk.files, (std::vector<std::string> {std::string("old.") + c.format, std::string("small.") + c.format}))
+            << after;
+        // Nothing but the two files holds space: the old file, the small
+        // one and the file system's own.
+        EXPECT_GT(disk.freeBytes, 3 * 1024 * 1024 - 150000 - 200000) << after;
+        EXPECT_NE(run.err.find(dir + "/" + c.format + "/old." + c.format), std::string::npos) << run.err;
     }
 }
 

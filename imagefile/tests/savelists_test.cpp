@@ -43,6 +43,16 @@ TEST(SaveLists, StorableClassesFollowTheOptionWords)
         {"vtw", 5, {1}},
         {"bmp", 1, {0, 1}},
         {"tif", 7, {}},
+        // Deep classes only where the row takes them, as the type list
+        // says: JPEG 2000 takes deep grey and deep colour, not floating
+        // point; a bitmap no 48-bit colour.
+        {"jp2", 0, {0}},
+        {"jp2", 4, {1}},
+        {"jp2", 5, {}},
+        {"jp2", 6, {1}},
+        {"jp2", 9, {3}},
+        {"bmp", 9, {}},
+        {"flf", 8, {}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(stdfile::listSaveClasses(row(c.ext), c.imageClass), c.classes) << c.ext << " " << c.imageClass;

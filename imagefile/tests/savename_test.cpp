@@ -85,21 +85,22 @@ TEST(SaveName, TypesOfferedForEachClassOfOneFrameAndOfSeveral)
         int imageClass;
         Set oneFrame, severalFrames;
     };
-    const Set deep {"tif", "vtw", "seq", "flf", "fit"};
+    const Set deep {"tif", "vtw", "seq", "jp2", "flf", "fit"};
+    const Set floating {"tif", "vtw", "seq", "flf", "fit"};
     const Set tiffAndWorkspace {"tif", "vtw", "seq"};
     const Set withAvi {"tif", "vtw", "seq", "avi"};
     const Case cases[] = {
-        {0, {"tif", "vtw", "seq", "bmp", "pct", "pcx", "gif", "eps"}, tiffAndWorkspace},
+        {0, {"tif", "vtw", "seq", "jp2", "bmp", "pct", "pcx", "gif", "eps"}, tiffAndWorkspace},
         {1, {"tif", "vtw", "seq", "jpg", "jp2", "flf", "tga", "avi", "bmp", "pct", "cut", "pcx", "gif", "eps", "fit"},
             withAvi},
         {2, {"tif", "vtw", "seq", "tga", "avi", "bmp", "pct", "cut", "pcx", "gif", "eps"}, withAvi},
         {3, {"tif", "vtw", "seq", "jpg", "jp2", "flf", "tga", "avi", "bmp", "pct", "pcx", "eps"}, withAvi},
         {4, deep, tiffAndWorkspace},
-        {5, deep, tiffAndWorkspace},
+        {5, floating, tiffAndWorkspace},
         {6, deep, tiffAndWorkspace},
         {7, {}, {}}, // no such class
-        {8, tiffAndWorkspace, tiffAndWorkspace},
-        {9, {"tif", "vtw", "seq", "flf"}, tiffAndWorkspace},
+        {8, {"tif", "vtw", "seq", "jp2"}, tiffAndWorkspace},
+        {9, {"tif", "vtw", "seq", "jp2", "flf"}, tiffAndWorkspace},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(offered(c.imageClass, false), c.oneFrame) << "class " << c.imageClass;

@@ -341,6 +341,11 @@ try {
         first = std::clamp<LONG>(first, 0, frameCount - 1);
     }
 
+    // A read-only file is never replaced, whoever runs the program.
+    if (vtbase::isWriteProtected(path)) {
+        showFileLibError(mainWindow, 8 | 0x4000, path); // as every format says it
+        return kSaveCannotCreate;
+    }
     vtbase::SafeFile file;
     if (file.open(path) != 0)
         return refuse(mainWindow, path, "the file cannot be created", kSaveCannotCreate);
@@ -379,6 +384,10 @@ try {
         return refuse(mainWindow, path, "the last frames cannot be written", kSaveFailed);
     if (av_write_trailer(m.format) < 0 || m.format->pb->error < 0 || avio_closep(&m.format->pb) < 0)
         return refuse(mainWindow, path, "the file cannot be written", kSaveFailed);
+    if (vtbase::isWriteProtected(path)) {
+        showFileLibError(mainWindow, 8 | 0x4000, path);
+        return kSaveCannotCreate;
+    }
     if (file.commit() != 0)
         return refuse(mainWindow, path, "the file cannot be written", kSaveFailed);
     return 0;

@@ -181,7 +181,7 @@ int writeFrame(const std::string& name, CORIMG image, int frame, const RECT* rec
     // CFITSIO creates it by name and refuses one that exists, so the
     // placeholder the safe writer made goes first.
     vtbase::SafeFile out;
-    if (out.open(name) != 0)
+    if (vtbase::isWriteProtected(name) || out.open(name) != 0)
         return FILE_NOT_CREATED;
     const std::string temporary = out.temporaryPath();
     ::unlink(temporary.c_str());
@@ -210,7 +210,8 @@ int writeFrame(const std::string& name, CORIMG image, int frame, const RECT* rec
         fits_close_file(file, &status);
     }
     vtfits::forgetMessages();
-    if (status == 0 && out.commit() != 0)
+    // The target may have been made read-only while the file was written.
+    if (status == 0 && (vtbase::isWriteProtected(name) || out.commit() != 0))
         status = FILE_NOT_CREATED;
     return status;
 }
@@ -389,6 +390,15 @@ try {
         return -1;
     }
 
+    // A read-only file among the targets is never replaced: nothing is
+    // written then, not even the frames before it.
+    for (LONG i = 0; i < count; ++i) {
+        const std::string name = count == 1 ? path : frameFileName(path, static_cast<int>(i));
+        if (vtbase::isWriteProtected(name)) {
+            vtfmt::showFileLibError(mainWindow, 8 | kCodeWriting, name.c_str());
+            return -1;
+        }
+    }
     for (LONG i = 0; i < count; ++i) {
         const std::string name = count == 1 ? path : frameFileName(path, static_cast<int>(i));
         const int status = writeFrame(name, image, static_cast<int>(first + i), rect, kind);

@@ -38,6 +38,7 @@ using vtjp2::Status;
 
 constexpr LONG kDefaultResolution = 3780; // 96 dpi in dots per metre
 constexpr LONG kDefaultQuality = 75;
+constexpr LONG kOptionLossless = 6; // CORFFL_COMP_LZW: the lists' lossless code
 
 // ---- colour models
 
@@ -605,8 +606,9 @@ template<typename In> void splitRow(const In* row, uint32_t width, int component
 bool writeReplacing(const std::string& path, const std::vector<uint8_t>& bytes, bool& created)
 {
     vtbase::SafeFile out;
-    created = out.open(path) == 0;
-    return created && out.write(bytes.data(), bytes.size()) && out.commit() == 0;
+    created = !vtbase::isWriteProtected(path) && out.open(path) == 0;
+    // The target may have been made read-only while the image was encoded.
+    return created && out.write(bytes.data(), bytes.size()) && !vtbase::isWriteProtected(path) && out.commit() == 0;
 }
 
 } // namespace
@@ -620,6 +622,11 @@ try {
     LONG type = -1;
     if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) != 0) {
         vtfmt::showFileLibError(mainWindow, 2 | 0x4000, path.c_str());
+        return -1;
+    }
+    // A read-only file is never replaced; said before any encoding.
+    if (vtbase::isWriteProtected(path)) {
+        vtfmt::showFileLibError(mainWindow, 8 | 0x4000, path.c_str());
         return -1;
     }
     if (type == IMC_PALETTE) {
@@ -668,10 +675,13 @@ try {
     }
 
     // Negative: lossless; 1 to 100: lossy at the quality's signal-to-noise
-    // ratio; 0: lossy with every bit-plane kept.
+    // ratio; 0: lossy with every bit-plane kept.  The request's option 6,
+    // the code of lossless compression in the Save As lists, asks for a
+    // lossless file whatever quality the dialog last stored (a macro's
+    // VtWsSaveEx(path, "jp2", 6, bits)).
     const LONG quality = stdfile::filePreferenceInt(mainWindow, "LastJPEG2KQuality", kDefaultQuality);
     vtjp2::EncodeQuality how;
-    how.lossless = quality < 0;
+    how.lossless = quality < 0 || request->Option == kOptionLossless;
     how.psnr = quality > 0 ? vtjp2::psnrForQuality(quality) : 0.0;
 
     vtjp2::Encoder encoder;

@@ -283,9 +283,10 @@ TEST_F(SaveAsDialog, TypesOfferedFollowTheClassAndTheFrames)
             {"*.tif", "*.vtw", "*.seq", "*.jpg", "*.jp2", "*.flf", "*.tga", "*.avi", "*.bmp", "*.pct", "*.cut", "*.pcx",
                 "*.gif", "*.eps", "*.fit"}},
         {IMC_GRAY, 20, {"*.tif", "*.vtw", "*.seq", "*.avi"}},
-        {IMC_GRAY16, 1, {"*.tif", "*.vtw", "*.seq", "*.flf", "*.fit"}},
+        {IMC_GRAY16, 1, {"*.tif", "*.vtw", "*.seq", "*.jp2", "*.flf", "*.fit"}},
         {IMC_GRAY16, 20, {"*.tif", "*.vtw", "*.seq"}},
-        {IMC_RGB48, 1, {"*.tif", "*.vtw", "*.seq", "*.flf"}},
+        {IMC_GRAY12, 1, {"*.tif", "*.vtw", "*.seq", "*.jp2", "*.flf", "*.fit"}},
+        {IMC_RGB48, 1, {"*.tif", "*.vtw", "*.seq", "*.jp2", "*.flf"}},
     };
     for (const Case& c : cases) {
         const CORIMG image = CorImgCreateEx(16, 8, c.frames, c.imageClass, 0);

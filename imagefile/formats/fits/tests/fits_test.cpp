@@ -768,4 +768,44 @@ TEST_F(FitsWrite, failureAfterSomeFramesSaysWhichFilesStay)
     EXPECT_TRUE(fitsverifyClean(path + "_00000"));
 }
 
+// Each file of a frame range counts as a target: a read-only one among them
+// (root may write it, so the refusal is the program's own) stops the save
+// before any frame is written; the files stay byte for byte, read-only,
+// and the error output names the file.  One read-only file of one frame is
+// refused the same way.
+TEST_F(FitsWrite, aReadOnlyTargetAmongTheFramesIsRefusedAndNothingIsWritten)
+{
+    const CORIMG image = makeImage(5, 4, IMC_GRAY16, 3, frameValue);
+    const std::string path = dir + "/x.fits";
+    const struct {
+        const char* name;
+        bool range;
+        std::string locked;
+    } cases[] = {
+        {"range, second file", true, path + "_00001"},
+        {"range, first file", true, path + "_00000"},
+        {"one frame", false, path},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+        COR_FRAME_RANGE range {0, 3, c.range ? 1 : 0};
+        CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range);
+        format_test::writeFile(c.locked, "old");
+        ASSERT_EQ(chmod(c.locked.c_str(), 0444), 0);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(format_test::save(path, image), STDFILE_FAILED);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.locked + ":"), std::string::npos) << err;
+        EXPECT_EQ(fits_test::linesOf(err).size(), 1u) << err;
+        EXPECT_TRUE(format_test::readFile(c.locked) == "old") << "the file was replaced";
+        struct stat st { };
+        ASSERT_EQ(stat(c.locked.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0444u);
+        EXPECT_EQ(filesIn(dir), std::vector<std::string> {c.locked.substr(dir.size() + 1)});
+    }
+    CorImgFree(image);
+}
+
 } // namespace fits_file_test

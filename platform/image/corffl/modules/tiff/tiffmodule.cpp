@@ -1217,9 +1217,15 @@ LONG closeFile(void* state, int discard)
     }
     if (f->writing && discard) {
         // Nothing more may reach the file: libtiff would write the pending
-        // directory on close.
+        // directory on close.  TIFFCleanup frees libtiff's record alone; the
+        // descriptor is closed here, else the abandoned file keeps its
+        // blocks for as long as the program runs.
+        const TIFFCloseProc closeProc = TIFFGetCloseProc(f->tif);
+        const thandle_t handle = TIFFClientdata(f->tif);
         TIFFCleanup(f->tif);
         f->tif = nullptr;
+        if (closeProc)
+            (void)closeProc(handle);
     } else {
         TIFFClose(f->tif);
         f->tif = nullptr;
