@@ -595,6 +595,8 @@ bool parseKey(const char* text, Key& key)
     long v[4];
     const char* p = text;
     for (int i = 0; i < 4; ++i) {
+        if (*p < '0' || *p > '9')
+            return false; // no blank, no sign
         char* end = nullptr;
         errno = 0;
         v[i] = std::strtol(p, &end, 10);
