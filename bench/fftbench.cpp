@@ -20,8 +20,17 @@
 // beside ours in a fresh process whose wisdom holds the measured plan.  The
 // target: a first use with no plan saved at most 2x a first use with one.
 //
-//   fftbench [rounds] [cold rounds]   (default 7 and 3)
+// Then the round trip (bench/fft_roundtrip.h): forward and inverse beside
+// FFTW's floor and scipy.fft at equal threads, its first use in fresh
+// processes and in the runs of a short batch, and VtFftForward +
+// VtFftInverse by a macro run headless through the program, beside python3.
+// The load average of the machine is printed at the start and the end, and
+// each 8-thread row is set beside its 1-thread row.
+//
+//   fftbench [rounds] [cold rounds] [--trip]   (default 7 and 3; --trip:
+//                                               the round trip only)
 #include "bench_stats.h"
+#include "fft_roundtrip.h"
 #include "corimg.h"
 #include "opxfft.h"
 #include "vtimg/threadpool.h"
@@ -127,6 +136,15 @@ bool waitForWisdom(long long before)
     return false;
 }
 
+// The program beside this bench.
+std::string benchkitProgram(const char* self)
+{
+    char path[4096] = {};
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string s = n > 0 ? std::string(path, size_t(n)) : std::string(self);
+    return s.substr(0, s.find_last_of('/') + 1) + "VTWIN32";
+}
+
 // One cold first use in this process: prints its ms.
 int coldChild(const std::string& side, int threads)
 {
@@ -197,14 +215,66 @@ Figure coldRuns(const char* self, const std::string& side, int threads, int roun
     return figureOf(t);
 }
 
+void printLoad(const char* when)
+{
+    double load[3] = {0, 0, 0};
+    if (getloadavg(load, 3) == 3)
+        std::printf("load average %s: %.2f %.2f %.2f (%u processors)\n", when, load[0], load[1], load[2],
+            std::thread::hardware_concurrency());
+}
+
+// The round trip's rows (bench/fft_roundtrip.h), at 1 thread and at the
+// image libraries' count, then the macro run headless.
+void roundTrip(const char* self, const std::string& warmCache, int rounds, int coldRounds)
+{
+    const int machine = vtimg::poolThreads();
+    const CORIMG img = testImage();
+    std::vector<fftround::ThreadRows> rows;
+    std::vector<int> threadCounts {1};
+    if (machine > 1)
+        threadCounts.push_back(machine);
+    for (int threads : threadCounts) {
+        rows.push_back(fftround::tripRows(self, img, warmCache, threads, rounds, coldRounds));
+        fftround::printTrip(rows.back());
+        std::fflush(stdout);
+    }
+    vtimg::setPoolThreads(0);
+    if (rows.size() == 2) {
+        auto pair = [&](const char* name, const Figure& one, const Figure& many) {
+            std::printf("  %-44s %d threads / 1 thread %s  target <= 0.50x: %s\n", name, rows[1].threads,
+                ratio(many, one).c_str(), fftround::metOrMissed(one.n && many.n && many.median <= 0.5 * one.median));
+        };
+        std::printf("threads: each %d-thread row beside its 1-thread row\n", rows[1].threads);
+        pair("warm ours round trip", rows[0].ours, rows[1].ours);
+        pair("cold first round trip, no plan saved", rows[0].coldNone, rows[1].coldNone);
+        pair("cold first round trip, plan saved", rows[0].coldPlanned, rows[1].coldPlanned);
+        pair("floor FFTW r2c + c2r", rows[0].floor, rows[1].floor);
+        pair("scipy.fft rfft2 + irfft2", rows[0].scipy, rows[1].scipy);
+    }
+    fftround::macroRows(benchkitProgram(self), img, machine, std::max(3, coldRounds));
+    CorImgFree(img);
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc > 3 && std::strcmp(argv[1], "--cold") == 0)
         return coldChild(argv[2], std::atoi(argv[3]));
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 7;
-    const int coldRounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 3;
+    if (argc > 3 && std::strcmp(argv[1], "--cold-trip") == 0)
+        return fftround::coldTripChild(testImage(), std::atoi(argv[2]), argv[3]);
+    if (argc > 3 && std::strcmp(argv[1], "--has-trip") == 0)
+        return fftround::wisdomHasTrip(argv[2], std::atoi(argv[3])) ? 0 : 1;
+    bool tripOnly = false;
+    std::vector<char*> plain;
+    for (int i = 0; i < argc; ++i)
+        if (std::strcmp(argv[i], "--trip") == 0)
+            tripOnly = true;
+        else
+            plain.push_back(argv[i]);
+    argc = int(plain.size());
+    const int rounds = argc > 1 ? std::max(1, std::atoi(plain[1])) : 7;
+    const int coldRounds = argc > 2 ? std::max(1, std::atoi(plain[2])) : 3;
 
     // The warm rounds plan in a private wisdom folder, so that no earlier
     // run decides them.
@@ -212,6 +282,14 @@ int main(int argc, char** argv)
     if (!::mkdtemp(dir))
         return 1;
     ::setenv("XDG_CACHE_HOME", dir, 1);
+    printLoad("at the start");
+    if (tripOnly) {
+        roundTrip(argv[0], dir, rounds, coldRounds);
+        printLoad("at the end");
+        fftround::waitForMeasuring(dir, 30);
+        fftround::removeFolder(dir);
+        return 0;
+    }
     const int machine = vtimg::poolThreads();
     const CORIMG img = testImage();
     CORAREA area = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
@@ -323,6 +401,10 @@ int main(int argc, char** argv)
     fftwf_free(out);
     CorImgCloseArea(area);
     CorImgFree(img);
+    std::fflush(stdout);
+    roundTrip(argv[0], dir, rounds, coldRounds);
+    printLoad("at the end");
+    fftround::waitForMeasuring(dir, 30);
     const std::string rm = std::string("rm -rf '") + dir + "'";
     if (std::system(rm.c_str()) != 0)
         std::fprintf(stderr, "could not remove %s\n", dir);

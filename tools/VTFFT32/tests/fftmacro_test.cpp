@@ -8,8 +8,12 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 namespace ffttest {
 namespace {
@@ -278,6 +282,101 @@ TEST_F(FftReplay, ARecordedSessionReplaysHeadlessToTheSamePixels)
     for (double v; values >> v;)
         replayed.push_back(v);
     EXPECT_EQ(replayed, made.v) << recorded << o.err;
+}
+
+// The library's measured plans of a run's sizes, as FFTW reads them from
+// the wisdom file of `cache` (asked in a process of its own): forward and
+// inverse of each w x h at `threads`.
+bool wisdomHolds(const std::string& cache, const std::vector<std::pair<int, int>>& sizes, int threads)
+{
+    const std::string wisdom = cache + "/vistrel/fftw-wisdom-f";
+    for (const auto& [w, h] : sizes)
+        for (const char* kind : {"0", "1"}) {
+            const std::string cmd = "'" + testBinaryFolder() + "OPXFFT32_wisdom_peer' '" + wisdom + "' " + kind + " "
+                + std::to_string(w) + " " + std::to_string(h) + " " + std::to_string(threads) + " 2>/dev/null";
+            if (std::system(cmd.c_str()) != 0)
+                return false;
+        }
+    return true;
+}
+
+bool waitForWisdom(const std::string& cache, const std::vector<std::pair<int, int>>& sizes, int threads)
+{
+    for (int i = 0; i < 600; ++i) {
+        if (wisdomHolds(cache, sizes, threads))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    }
+    return false;
+}
+
+// Runs of their own with a cache folder and thread count of the test's.
+class FftPlansKept : public FftMacro {
+protected:
+    void SetUp() override
+    {
+        FftMacro::SetUp();
+        char dir[] = "/tmp/fftplans-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        cache = dir;
+        const char* c = std::getenv("XDG_CACHE_HOME");
+        const char* t = std::getenv("VISTREL_THREADS");
+        oldCache = c ? c : "";
+        oldThreads = t ? t : "";
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        setenv("VISTREL_THREADS", "2", 1);
+    }
+    void TearDown() override
+    {
+        restore("XDG_CACHE_HOME", oldCache);
+        restore("VISTREL_THREADS", oldThreads);
+        // A measuring process may still write there: it is left to the
+        // machine's temporary folder.
+        FftMacro::TearDown();
+    }
+    static void restore(const char* name, const std::string& value)
+    {
+        if (value.empty())
+            unsetenv(name);
+        else
+            setenv(name, value.c_str(), 1);
+    }
+    // A run that transforms a new w x h image forward and back and ends.
+    static std::string tripMacro(const std::string& name, int w, int h)
+    {
+        return "Sub " + name + "()\r\n Dim doc As Long, f As Long, r As Long\r\n doc = VtWsCreate(" + std::to_string(w)
+            + ", " + std::to_string(h)
+            + ", 72, IMC_GRAY)\r\n f = VtFftForward(FFT_SPECTRUM, 0)\r\n r = VtFftInverse(FFT_NEWIMAGE, 0)\r\n"
+              " Print \"trip \" & CStr(f > 0) & \" \" & CStr(r > 0)\r\nEnd Sub\r\n";
+    }
+    std::string cache, oldCache, oldThreads;
+};
+
+// A run that ends right after its first transforms of a size (measured
+// sizes run on estimated plans at first, measured in the background) still
+// leaves the measured plans to the next run: the next run in that cache
+// folder finds them in the wisdom file.
+TEST_F(FftPlansKept, AShortRunLeavesTheMeasuredPlansToTheNextRun)
+{
+    const batch_run::Outcome o = batch_run::runMacro("ShortTrip", tripMacro("ShortTrip", 1024, 1024));
+    ASSERT_EQ(o.status, 0) << o.err;
+    ASSERT_NE(o.out.find("trip True True"), std::string::npos) << o.out << o.err;
+    EXPECT_TRUE(waitForWisdom(cache, {{1024, 1024}}, 2)) << "no measured plan of 1024 x 1024 reached " << cache;
+}
+
+// Two runs at once, each with a size of its own, saving to one wisdom file:
+// the file reads, and it holds the plans of both.
+TEST_F(FftPlansKept, TwoRunsAtOnceLeaveOneFileWithTheSizesOfBoth)
+{
+    batch_run::Outcome a, b;
+    std::thread first([&] { a = batch_run::runMacro("TripA", tripMacro("TripA", 1024, 1024)); });
+    std::thread second([&] { b = batch_run::runMacro("TripB", tripMacro("TripB", 1024, 512)); });
+    first.join();
+    second.join();
+    ASSERT_EQ(a.status, 0) << a.err;
+    ASSERT_EQ(b.status, 0) << b.err;
+    EXPECT_TRUE(waitForWisdom(cache, {{1024, 1024}, {1024, 512}}, 2))
+        << "the wisdom file in " << cache << " lacks a size of one of the runs";
 }
 
 } // namespace

@@ -7,10 +7,11 @@
 // bands it ran took less than kProbe, it simply goes on.  Once they took
 // longer, it estimates the time the remaining bands need and wakes one
 // helper for every kWorkPerHelper of it, never more than the pool's count
-// allows and never more than the processors that are idle at the moment
-// (other programs' runnable threads are counted).  Small images thus never
-// touch the pool, and a busy machine gets no extra threads competing for
-// its processors.
+// allows.  Small images thus never touch the pool.  The machine's load is
+// not asked: the user's thread count caps the helpers, and on a busy
+// machine the scheduler shares the processors among every program's
+// threads, ours as many as asked for.  Bands are small (see bandRows), so a
+// helper that loses its processor holds back one band, not the job.
 //
 // Once helpers are woken the job is published as a shared record with an
 // atomic band counter, so threads (the caller included) take the next band
@@ -22,9 +23,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <cmath>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <ctime>
 #include <deque>
@@ -35,9 +34,7 @@
 #include <vector>
 
 #if defined(__linux__)
-#include <fcntl.h>
 #include <sched.h>
-#include <unistd.h>
 #endif
 
 namespace vtimg {
@@ -70,10 +67,6 @@ struct Shared {
 };
 
 thread_local bool t_inBand = false;
-
-// Helpers inside a job right now (they are among the machine's runnable
-// threads but not other programs' load).
-std::atomic<int> g_helping {0};
 
 void bandBounds(const BandJob& job, int band, int& y0, int& y1)
 {
@@ -128,9 +121,7 @@ void helpBands(Shared& s)
 
 void help(Shared& s)
 {
-    g_helping.fetch_add(1, std::memory_order_relaxed);
     helpBands(s);
-    g_helping.fetch_sub(1, std::memory_order_relaxed);
 }
 
 class Pool {
@@ -212,60 +203,6 @@ int defaultThreads() noexcept
 
 std::atomic<int> g_threads {0};
 std::atomic<bool> g_alwaysShares {false};
-
-// Threads of the whole machine ready to run now, read from /proc/loadavg
-// ("0.50 0.40 0.30 3/250 1234": the fourth field's first number); -1 when
-// unknown.
-int runnableThreads() noexcept
-{
-#if defined(__linux__)
-    int running = -1;
-    const int fd = ::open("/proc/loadavg", O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        char text[128] = {};
-        const ssize_t n = ::read(fd, text, sizeof text - 1);
-        ::close(fd);
-        double a, b, c;
-        int total;
-        if (n > 0 && std::sscanf(text, "%lf %lf %lf %d/%d", &a, &b, &c, &running, &total) != 5)
-            running = -1;
-    }
-    return running;
-#else
-    return -1;
-#endif
-}
-
-int64_t wallNs() noexcept;
-
-// Helpers the machine has room for: its processors less the caller and
-// the threads of other programs ready to run.  That count jumps from one
-// moment to the next on a machine where builds run, and a helper that
-// loses its processor in the middle of a band keeps the caller waiting;
-// so the largest count seen lately is used, forgotten at one thread every
-// 50 ms.  Read at most every 5 ms (a read costs some 10 us).
-int idleProcessors() noexcept
-{
-    static const int processors = usableProcessors();
-    static std::mutex lock;
-    static int64_t lastNs = INT64_MIN / 2;
-    static double peak = 0;
-    static int idle = processors;
-    std::lock_guard<std::mutex> g(lock);
-    const int64_t now = wallNs();
-    if (now - lastNs < 5'000'000)
-        return idle;
-    const int running = runnableThreads();
-    if (running < 0) {
-        lastNs = now;
-        return idle = processors;
-    }
-    const int others = std::max(0, running - 1 - g_helping.load(std::memory_order_relaxed));
-    peak = std::max(double(others), peak - double(now - lastNs) / 50e6);
-    lastNs = now;
-    idle = std::max(0, processors - 1 - int(std::ceil(peak)));
-    return idle;
-}
 
 int64_t wallNs() noexcept
 {
@@ -351,14 +288,14 @@ int bandRows(int rows, int64_t bytesPerRow) noexcept
     return int(std::clamp<int64_t>((int64_t(256) << 10) / perRow, 1, rows));
 }
 
-int helpersFor(int64_t elapsedNs, int bandsDone, int bandsLeft, int threads, int idle) noexcept
+int helpersFor(int64_t elapsedNs, int bandsDone, int bandsLeft, int threads) noexcept
 {
     if (bandsDone <= 0 || bandsLeft <= 0 || elapsedNs < kProbeNs)
         return 0;
     const int64_t remainingNs = elapsedNs / bandsDone * bandsLeft;
     const int64_t worth = remainingNs / kWorkPerHelperNs;
-    return int(std::clamp<int64_t>(
-        std::min<int64_t>({worth, int64_t(threads) - 1, int64_t(bandsLeft) - 1, int64_t(idle)}), 0, kMaxThreads));
+    return int(
+        std::clamp<int64_t>(std::min<int64_t>({worth, int64_t(threads) - 1, int64_t(bandsLeft) - 1}), 0, kMaxThreads));
 }
 
 bool runBands(const BandJob& job)
@@ -384,7 +321,7 @@ bool runBands(const BandJob& job)
             look *= 2;
             const int64_t elapsed = wallNs() - start;
             if (elapsed >= kProbeNs) {
-                const int helpers = helpersFor(elapsed, b, bands - b, threads, idleProcessors());
+                const int helpers = helpersFor(elapsed, b, bands - b, threads);
                 if (helpers > 0)
                     return runShared(job, b, bands, threads, helpers);
             }

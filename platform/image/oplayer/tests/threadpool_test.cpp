@@ -6,8 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <mutex>
 #include <thread>
 #include <stdexcept>
 #include <vector>
@@ -100,23 +102,53 @@ TEST(ThreadPool, HelpersAreWokenOnlyForWorkWorthThem)
 {
     struct Case {
         int64_t elapsedNs;
-        int done, left, threads, idle, helpers;
+        int done, left, threads, helpers;
     };
     for (const Case c : {
-             Case {10'000, 10, 1000, 8, 8, 0}, // still probing: alone
-             Case {100'000, 10, 10, 8, 8, 0},  // 100 us left: not worth a wakeup
-             Case {100'000, 10, 20, 8, 8, 1},  // 200 us left: one helper
-             Case {100'000, 1, 100, 8, 8, 7},  // ample work: every thread
-             Case {100'000, 1, 100, 8, 3, 3},  // a busy machine: only its idle processors
-             Case {100'000, 1, 100, 8, 0, 0},  // no idle processor: alone
-             Case {100'000, 1, 100, 1, 8, 0},  // one thread asked for
-             Case {1'000'000, 1, 3, 8, 8, 2},  // no more helpers than bands left but one
-             Case {1'000'000, 0, 3, 8, 8, 0},
+             Case {10'000, 10, 1000, 8, 0}, // still probing: alone
+             Case {100'000, 10, 10, 8, 0},  // 100 us left: not worth a wakeup
+             Case {100'000, 10, 20, 8, 1},  // 200 us left: one helper
+             Case {100'000, 1, 100, 8, 7},  // ample work: every thread
+             Case {100'000, 1, 100, 3, 2},  // three threads asked for
+             Case {100'000, 1, 100, 1, 0},  // one thread asked for
+             Case {1'000'000, 1, 3, 8, 2},  // no more helpers than bands left but one
+             Case {1'000'000, 0, 3, 8, 0},
          }) {
-        EXPECT_EQ(vtimg::helpersFor(c.elapsedNs, c.done, c.left, c.threads, c.idle), c.helpers)
-            << c.elapsedNs << " ns for " << c.done << " bands, " << c.left << " left, " << c.threads << " threads, "
-            << c.idle << " idle";
+        EXPECT_EQ(vtimg::helpersFor(c.elapsedNs, c.done, c.left, c.threads), c.helpers)
+            << c.elapsedNs << " ns for " << c.done << " bands, " << c.left << " left, " << c.threads << " threads";
     }
+}
+
+// On a machine whose every processor is busy (here with threads of this
+// process that spin: the machine's count of runnable threads is what a
+// load reading sees), a job worth helpers still runs on the threads asked
+// for: the scheduler shares the processors.
+TEST(ThreadPool, ABusyMachineStillGetsTheThreadsAskedFor)
+{
+    const int processors = std::max(1, int(std::thread::hardware_concurrency()));
+    std::atomic<bool> spin {true};
+    std::vector<std::thread> load;
+    for (int i = 0; i < processors; ++i)
+        load.emplace_back([&] {
+            while (spin.load(std::memory_order_relaxed)) { }
+        });
+    // The load shows in the machine's count before the job starts.
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    std::vector<std::thread::id> seen;
+    {
+        ThreadCount tc(4, false);
+        std::mutex lock;
+        vtimg::forEachBand(400, 1, [&](int, int, int) {
+            std::this_thread::sleep_for(std::chrono::microseconds(300));
+            std::lock_guard<std::mutex> g(lock);
+            if (std::find(seen.begin(), seen.end(), std::this_thread::get_id()) == seen.end())
+                seen.push_back(std::this_thread::get_id());
+        });
+    }
+    spin.store(false);
+    for (std::thread& t : load)
+        t.join();
+    EXPECT_GE(seen.size(), 2u) << "a job of 400 bands of 0.3 ms ran on one thread of the 4 asked for";
 }
 
 TEST(ThreadPool, ASmallJobRunsOnTheCallingThreadAlone)

@@ -4,10 +4,12 @@
  * It computes in single-precision floating point on FFTW, on as many
  * threads as the image libraries use (VISTREL_THREADS or the processor
  * count) for large sizes.  The first use of a large size runs on an
- * estimated plan at once while a background thread measures the size; the
- * measured plans are kept as FFTW wisdom in the user's cache folder
- * (XDG_CACHE_HOME or ~/.cache, file vistrel/fftw-wisdom-f), so a size is
- * measured once.  Images of any width are read (sizes past 65535 too).
+ * estimated plan at once while the library's measuring program (vtfftplan,
+ * beside the library, at a lower priority) measures the size; the measured
+ * plans are merged into FFTW wisdom in the user's cache folder
+ * (XDG_CACHE_HOME or ~/.cache, file vistrel/fftw-wisdom-f, written under a
+ * lock beside it), also when the program ended first, so a size is
+ * measured once and the next run finds it.  Images of any width are read (sizes past 65535 too).
  *
  * Fourier data.  OpxFftForward returns a floating-point image (type 5)
  * holding complex values as two floats side by side (real, imaginary):

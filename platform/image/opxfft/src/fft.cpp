@@ -481,6 +481,94 @@ template<typename G> int applyGain(CORIMG target, int flags, G&& g)
     return 0;
 }
 
+// The inverse written back: value v of each pixel, scaled, into every
+// channel of its sample as setSample stores it (integers rounded to the
+// nearest, halves up, and clamped to the type's range; floating point as it
+// is), on the covered pixels of the first `rows` x `cols` of the area.
+template<typename T, int kChannels, int kTop> struct IntegerSamples {
+    static void put(uint8_t* row, int first, int end, const float* v, float scale)
+    {
+        T* out = reinterpret_cast<T*>(row);
+        for (int x = first; x < end; ++x) {
+            const T t = T(std::clamp(std::floor(double(v[x] * scale) + 0.5), 0.0, double(kTop)));
+            for (int c = 0; c < kChannels; ++c)
+                out[size_t(x) * kChannels + size_t(c)] = t;
+        }
+    }
+};
+struct FloatSamples {
+    static void put(uint8_t* row, int first, int end, const float* v, float scale)
+    {
+        float* out = reinterpret_cast<float*>(row);
+        for (int x = first; x < end; ++x)
+            out[x] = v[x] * scale;
+    }
+};
+
+// Rows in bands on the image libraries' pool, written in place.
+template<typename Samples> void writeRows(const AreaView& a, const float* real, int w, int rows, int cols, float scale)
+{
+    const int band = vtimg::bandRows(rows, int64_t(cols) * int64_t(sizeof(float) + vtimg::channelsOf(a.type) * 2));
+    vtimg::forEachBand(rows, band, [&](int, int y0, int y1) {
+        vtimg::RowCover cover;
+        for (int y = y0; y < y1; ++y) {
+            const float* v = real + size_t(y) * size_t(w);
+            for (const vtimg::RowCover::Span& sp : cover.get(a, y, cols))
+                Samples::put(a.row<uint8_t>(y), sp.first, sp.end, v, scale);
+        }
+    });
+}
+
+// Bilevel rows go through the core's row copies (their first pixel may sit
+// inside a byte), one after the other.
+vtimg::Status writeBilevelRows(const AreaView& a, const float* real, int w, int rows, int cols, float scale)
+{
+    std::vector<uint8_t> row(size_t(CorImgLineBytes(a.width, a.type)) + 8);
+    for (int y = 0; y < rows; ++y) {
+        if (CorImgReadRow(a.area, y, row.data(), 0) != 0)
+            return COR_ERR_BAD_LINE;
+        const float* r = real + size_t(y) * size_t(w);
+        for (int x = 0; x < cols; ++x)
+            setSample(row.data(), a.type, x, double(r[x] * scale));
+        if (OpxAoiWriteRow(a.area, a.shape, y, row.data(), 0) != 0)
+            return COR_ERR_BAD_LINE;
+    }
+    return vtimg::Status::ok();
+}
+
+// The row loop of the area's pixel type, chosen once.
+vtimg::Status writeBack(const AreaView& a, const float* real, int w, int rows, int cols, float scale)
+{
+    switch (a.type) {
+    case IMC_BILEVEL:
+        return writeBilevelRows(a, real, w, rows, cols, scale);
+    case IMC_FLOAT:
+        writeRows<FloatSamples>(a, real, w, rows, cols, scale);
+        break;
+    case IMC_GRAY12:
+        writeRows<IntegerSamples<uint16_t, 1, 4095>>(a, real, w, rows, cols, scale);
+        break;
+    case IMC_RGB36:
+        writeRows<IntegerSamples<uint16_t, 3, 4095>>(a, real, w, rows, cols, scale);
+        break;
+    case IMC_GRAY16:
+        writeRows<IntegerSamples<uint16_t, 1, 65535>>(a, real, w, rows, cols, scale);
+        break;
+    case IMC_RGB48:
+        writeRows<IntegerSamples<uint16_t, 3, 65535>>(a, real, w, rows, cols, scale);
+        break;
+    case IMC_RGB:
+        writeRows<IntegerSamples<uint8_t, 3, 255>>(a, real, w, rows, cols, scale);
+        break;
+    default:
+        if (vtimg::channelsOf(a.type) != 1)
+            return COR_ERR_BAD_TYPE;
+        writeRows<IntegerSamples<uint8_t, 1, 255>>(a, real, w, rows, cols, scale);
+        break;
+    }
+    return vtimg::Status::ok();
+}
+
 } // namespace
 } // namespace opxfft
 
@@ -745,7 +833,6 @@ try {
     AreaView a;
     if (vtimg::Status s = vtimg::describeArea(area, a); !s)
         return s.code();
-    const int channels = vtimg::channelsOf(a.type);
     if (!a.writable())
         return COR_ERR_BAD_OPERATION;
     Data d;
@@ -761,9 +848,15 @@ try {
             return COR_ERR_BAD_IMAGE;
         if (d.half) {
             auto in = fftwBuffer<fftwf_complex>(size_t(d.stored) * size_t(h));
+            // In bands: the copy also faults in the fresh buffer's pages.
+            const size_t rowBytes = sizeof(fftwf_complex) * size_t(d.stored);
+            std::vector<const fftwf_complex*> rows(static_cast<size_t>(h));
             for (int y = 0; y < h; ++y)
-                std::memcpy(
-                    in.get() + size_t(y) * size_t(d.stored), dataRow(da, y), sizeof(fftwf_complex) * size_t(d.stored));
+                rows[size_t(y)] = dataRow(da, y);
+            vtimg::forEachBand(h, vtimg::bandRows(h, int64_t(rowBytes)), [&](int, int y0, int y1) {
+                for (int y = y0; y < y1; ++y)
+                    std::memcpy(in.get() + size_t(y) * size_t(d.stored), rows[size_t(y)], rowBytes);
+            });
             CorImgCloseArea(da);
             inverseC2R(w, h, in.get(), real.get());
         } else {
@@ -780,18 +873,8 @@ try {
     if (!progress.step(1))
         return COR_ERR_CANCELLED;
     const float scale = 1.0f / float(n);
-    std::vector<uint8_t> row(size_t(CorImgLineBytes(a.width, a.type)) + 8);
-    const AOISHAPE shape = a.shape;
-    for (int y = 0; y < std::min(a.height, h); ++y) {
-        if (CorImgReadRow(area, y, row.data(), 0) != 0)
-            return COR_ERR_BAD_LINE;
-        const float* r = real.get() + size_t(y) * size_t(w);
-        for (int x = 0; x < std::min(a.width, w); ++x)
-            for (int c = 0; c < channels; ++c)
-                setSample(row.data(), a.type, x * channels + c, double(r[x] * scale));
-        if (OpxAoiWriteRow(area, shape, y, row.data(), 0) != 0)
-            return COR_ERR_BAD_LINE;
-    }
+    if (vtimg::Status s = writeBack(a, real.get(), w, std::min(a.height, h), std::min(a.width, w), scale); !s)
+        return s.code();
     progress.step(2);
     return 0;
 }

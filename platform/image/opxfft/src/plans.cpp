@@ -5,7 +5,10 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
+#include <climits>
 #include <condition_variable>
+#include <csignal>
 #include <cstring>
 #include <cstdio>
 #include <cstdlib>
@@ -15,12 +18,21 @@
 #include <mutex>
 #include <new>
 #include <string>
-#include <sys/stat.h>
 #include <thread>
 #include <tuple>
 #include <type_traits>
-#include <unistd.h>
 #include <vector>
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
 
 namespace opxfft {
 namespace {
@@ -44,12 +56,19 @@ struct Job {
 // planning, destroying plans, wisdom and the thread count of new plans are
 // guarded by `planner`.  The plan table has a lock of its own, taken after
 // `planner` when both are held: a transform takes a reference to its plan
-// under the table lock only and executes it unlocked, so a measurement in
-// the background (which holds `planner` for seconds) never holds up a
-// transform whose plan exists.
+// under the table lock only and executes it unlocked.
+//
+// Sizes are measured by a measuring process of the library's own
+// (vtfftplan, beside the library), which saves what it learns to the
+// wisdom file; the worker thread waits for it and then plans the sizes
+// from that wisdom, holding `planner` for milliseconds only, so that no
+// transform, not even the first of another size, waits for a measurement.
+// A process that ends while sizes wait leaves them to a measuring process
+// that outlives it.  Where that program cannot be started, the worker
+// measures in this process as before (holding `planner` meanwhile).
 //
 // The state lives as long as the process (never destroyed): the worker may
-// still be measuring while the process ends.
+// still be waiting while the process ends.
 struct State {
     std::mutex planner;
     bool initialised = false;
@@ -66,6 +85,8 @@ struct State {
     std::deque<Job> jobs;
     std::vector<fftwf_plan> retired; // replaced plans no transform runs any more
     std::thread worker;
+    std::vector<Job> current; // the sizes being measured while `busy`
+    bool handedOver = false;  // ... by a measuring process that outlives this one
     bool busy = false;
     bool stopping = false;
 };
@@ -84,8 +105,13 @@ State& state()
     return *s;
 }
 
-// Ends the worker with the library: joined when idle; a worker in the
-// middle of a measurement is left to the end of the process.
+pid_t startMeasuring(const std::vector<Job>& jobs);
+
+// Ends the worker with the library: joined when idle; a worker waiting for
+// a measurement is left to the end of the process.  Sizes still waiting
+// (and those the worker was measuring itself) go to a measuring process
+// that outlives this one: the end is not held up, and the next run finds
+// the sizes in the wisdom file.
 struct WorkerStop {
     ~WorkerStop()
     {
@@ -96,14 +122,29 @@ struct WorkerStop {
         std::unique_lock l(s.queueLock);
         s.stopping = true;
         s.wake.notify_all();
-        if (!s.worker.joinable())
-            return;
-        if (s.busy) {
-            s.worker.detach();
-            return;
+        std::vector<Job> left;
+        if (s.busy && !s.handedOver)
+            left = s.current;
+        left.insert(left.end(), s.jobs.begin(), s.jobs.end());
+        s.jobs.clear();
+        if (s.worker.joinable()) {
+            if (s.busy)
+                s.worker.detach();
+            else {
+                l.unlock();
+                s.worker.join();
+            }
         }
-        l.unlock();
-        s.worker.join();
+        if (l.owns_lock())
+            l.unlock();
+        // Grouped by wisdom file, in the order they came.
+        while (!left.empty()) {
+            std::vector<Job> same, rest;
+            for (Job& j : left)
+                (j.wisdom == left.front().wisdom ? same : rest).push_back(std::move(j));
+            startMeasuring(same);
+            left.swap(rest);
+        }
     }
 } g_workerStop;
 
@@ -119,7 +160,12 @@ std::string wisdomPath()
     return base + "/vistrel/fftw-wisdom-f";
 }
 
-// Called with the planner lock held.
+// Merges this process's wisdom into the file (planner lock held).  Under an
+// exclusive lock of a file beside it (other processes save to the same
+// file), what the file holds now is read in first, so that sizes another
+// process saved since this one started are kept; the whole is then written
+// beside the file and renamed over it, so that a reader never sees half a
+// file.  FFTW leaves its wisdom as it was when the file does not read.
 void saveWisdom(const std::string& path)
 {
     if (path.empty())
@@ -127,11 +173,88 @@ void saveWisdom(const std::string& path)
     const std::string dir = path.substr(0, path.rfind('/'));
     ::mkdir(dir.substr(0, dir.rfind('/')).c_str(), 0700);
     ::mkdir(dir.c_str(), 0700);
-    // Written beside the file and renamed over it: a reader never sees half
-    // a file.
+    const int lock = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0)
+        return;
+    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) { }
+    fftwf_import_wisdom_from_filename(path.c_str());
     vtbase::SafeFile out;
     if (out.open(path) == 0 && fftwf_export_wisdom_to_filename(out.temporaryPath().c_str()))
         out.commit();
+    ::close(lock); // and with it the lock
+}
+
+// The measuring program, beside this library.
+std::string measuringProgram()
+{
+    Dl_info info {};
+    if (!::dladdr(reinterpret_cast<void*>(&measuringProgram), &info) || !info.dli_fname)
+        return {};
+    const std::string self = info.dli_fname;
+    const size_t slash = self.rfind('/');
+    return (slash == std::string::npos ? std::string(".") : self.substr(0, slash)) + "/vtfftplan";
+}
+
+// A size on the measuring program's command line: "kind,width,height,threads".
+std::string keyText(const Key& key)
+{
+    const auto [kind, w, h, threads] = key;
+    return std::to_string(kind) + "," + std::to_string(w) + "," + std::to_string(h) + "," + std::to_string(threads);
+}
+
+// Starts the measuring program for sizes of one wisdom file, in a session
+// of its own (a terminal's interrupt for this program does not reach it),
+// at a lower priority, with no standard streams and the default signal
+// handling; its pid, or -1 when it did not start.  The cache folder must
+// exist: a process whose cache folder is gone (a test's, removed before
+// the end) leaves nothing to measure.
+pid_t startMeasuring(const std::vector<Job>& jobs)
+{
+    if (jobs.empty() || jobs.front().wisdom.empty())
+        return -1;
+    const std::string& wisdom = jobs.front().wisdom;
+    const std::string folder = wisdom.substr(0, wisdom.rfind('/'));
+    struct stat st { };
+    if (::stat(folder.substr(0, folder.rfind('/')).c_str(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return -1;
+    const std::string program = measuringProgram();
+    if (program.empty() || ::access(program.c_str(), X_OK) != 0)
+        return -1;
+    std::vector<std::string> args {program, wisdom};
+    for (const Job& j : jobs)
+        args.push_back(keyText(j.key));
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+    if (posix_spawnattr_init(&attr) != 0)
+        return -1;
+    if (posix_spawn_file_actions_init(&actions) != 0) {
+        posix_spawnattr_destroy(&attr);
+        return -1;
+    }
+    sigset_t none, plain;
+    sigemptyset(&none);
+    sigemptyset(&plain);
+    for (int sig : {SIGHUP, SIGINT, SIGQUIT, SIGTERM, SIGPIPE, SIGCHLD, SIGUSR1, SIGUSR2, SIGALRM})
+        sigaddset(&plain, sig);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+#ifdef POSIX_SPAWN_SETSID
+    flags |= POSIX_SPAWN_SETSID;
+#endif
+    posix_spawnattr_setflags(&attr, flags);
+    posix_spawnattr_setsigmask(&attr, &none);
+    posix_spawnattr_setsigdefault(&attr, &plain);
+    for (int fd = 0; fd < 3; ++fd)
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+    pid_t pid = -1;
+    const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    posix_spawnattr_destroy(&attr);
+    return err == 0 ? pid : -1;
 }
 
 // Called with the planner lock held.
@@ -204,7 +327,8 @@ fftwf_plan makePlan(const Key& key, unsigned flags)
     }
 }
 
-// Measures one size and puts its plan in place of the estimated one.
+// Measures one size in this process and puts its plan in place of the
+// estimated one.
 void measure(State& s, const Job& job)
 {
     std::lock_guard l(s.planner);
@@ -226,26 +350,84 @@ void measure(State& s, const Job& job)
     saveWisdom(job.wisdom);
 }
 
+// After a measuring process ended: its wisdom read in and the sizes
+// planned from it in place of their estimates.  A size the wisdom lacks
+// (the process failed) keeps its estimated plan.
+void adoptMeasured(State& s, const std::vector<Job>& jobs)
+{
+    std::lock_guard l(s.planner);
+    destroyRetired(s);
+    if (jobs.empty() || !fftwf_import_wisdom_from_filename(jobs.front().wisdom.c_str()))
+        return;
+    for (const Job& job : jobs) {
+        const auto [kind, w, h, threads] = job.key;
+        fftwf_plan p = nullptr;
+        try {
+            p = makePlan(job.key, planFlags(w, h) | FFTW_WISDOM_ONLY);
+        } catch (...) {
+            continue;
+        }
+        if (!p)
+            continue;
+        const Plan measured = own(p);
+        std::lock_guard t(s.tableLock);
+        s.table[job.key] = {measured, false, false};
+    }
+}
+
+// Waits for a child; false when its end cannot be told (no such child: a
+// handler of the program reaped it).
+bool waitFor(pid_t pid, int& status)
+{
+    for (;;) {
+        if (::waitpid(pid, &status, 0) == pid)
+            return true;
+        if (errno != EINTR)
+            return false;
+    }
+}
+
 void workerLoop()
 {
     State& s = state();
     for (;;) {
-        Job job;
+        std::vector<Job> jobs;
+        pid_t child = -1;
         {
             std::unique_lock q(s.queueLock);
             s.busy = false;
+            s.handedOver = false;
+            s.current.clear();
             s.wake.wait(q, [&] { return s.stopping || !s.jobs.empty(); });
             if (s.stopping)
                 return;
-            job = std::move(s.jobs.front());
-            s.jobs.pop_front();
+            // Every waiting size of the same wisdom file in one process.
+            const std::string wisdom = s.jobs.front().wisdom;
+            for (auto it = s.jobs.begin(); it != s.jobs.end();)
+                if (it->wisdom == wisdom) {
+                    jobs.push_back(std::move(*it));
+                    it = s.jobs.erase(it);
+                } else
+                    ++it;
+            s.current = jobs;
             s.busy = true;
+            // Started under the lock, so that the end of the library
+            // knows whether these sizes are in the hands of a process.
+            child = startMeasuring(jobs);
+            s.handedOver = child > 0;
         }
-        measure(s, job);
+        if (child > 0) {
+            int status = 0;
+            if (!waitFor(child, status) || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                adoptMeasured(s, jobs);
+        } else
+            for (const Job& job : jobs)
+                measure(s, job);
     }
 }
 
-// Queues a size for measurement (planner lock held).
+// Queues a size for measurement (under the queue lock only: the planner
+// may be busy measuring another size for seconds).
 void queueMeasurement(State& s, const Key& key)
 {
     std::lock_guard q(s.queueLock);
@@ -344,11 +526,8 @@ template<typename Run> void transform(Kind kind, int w, int h, Run&& run)
     const Key key {int(kind), w, h, kind == FWD_1D ? 1 : planThreads(w, h)};
     const State::Entry e = planFor(key);
     run(e);
-    if (e.estimated) {
-        State& s = state();
-        std::lock_guard l(s.planner);
-        queueMeasurement(s, key);
-    }
+    if (e.estimated)
+        queueMeasurement(state(), key);
 }
 
 } // namespace
@@ -406,6 +585,107 @@ void inverseC2C(int w, int h, fftwf_complex* in, fftwf_complex* out)
 void forward1D(int n, fftwf_complex* in, fftwf_complex* out)
 {
     transform(FWD_1D, n, 1, [&](const State::Entry& e) { fftwf_execute_dft(e.plan.get(), in, out); });
+}
+
+namespace {
+
+// "kind,width,height,threads" of a size to measure; false unless it is one.
+bool parseKey(const char* text, Key& key)
+{
+    long v[4];
+    const char* p = text;
+    for (int i = 0; i < 4; ++i) {
+        if (*p < '0' || *p > '9')
+            return false; // no blank, no sign
+        char* end = nullptr;
+        errno = 0;
+        v[i] = std::strtol(p, &end, 10);
+        if (end == p || errno != 0 || (i < 3 ? *end != ',' : *end != '\0'))
+            return false;
+        p = end + 1;
+    }
+    if ((v[0] != R2C && v[0] != C2R && v[0] != C2C_BACK) || v[1] < 1 || v[2] < 1 || v[1] > INT_MAX || v[2] > INT_MAX
+        || v[3] < 1 || v[3] > 64)
+        return false;
+    key = Key {int(v[0]), int(v[1]), int(v[2]), int(v[3])};
+    return true;
+}
+
+} // namespace
+
+bool measuringKeyReads(const char* text)
+{
+    Key key;
+    return parseKey(text, key);
+}
+
+int measuringMain(int argc, char** argv)
+{
+    const char* name = argc > 0 ? argv[0] : "vtfftplan";
+    if (argc < 3 || argv[1][0] != '/') {
+        std::fprintf(stderr,
+            "usage: %s WISDOM-FILE KIND,WIDTH,HEIGHT,THREADS...\n"
+            "Measures FFTW plans of the Fourier library's sizes and merges them into the wisdom file\n"
+            "(an absolute path).  The library starts it; KIND is 0 forward, 1 inverse, 2 full inverse.\n",
+            name);
+        return 2;
+    }
+    const std::string wisdom = argv[1];
+    std::vector<Key> keys;
+    for (int i = 2; i < argc; ++i) {
+        Key key;
+        if (!parseKey(argv[i], key)) {
+            std::fprintf(stderr, "%s: '%s' is no size to measure (KIND,WIDTH,HEIGHT,THREADS)\n", name, argv[i]);
+            return 2;
+        }
+        keys.push_back(key);
+    }
+    // Behind the program that handed the sizes over, not beside it.
+    ::setpriority(PRIO_PROCESS, 0, 10);
+    const std::string folder = wisdom.substr(0, wisdom.rfind('/'));
+    ::mkdir(folder.substr(0, folder.rfind('/')).c_str(), 0700);
+    ::mkdir(folder.c_str(), 0700);
+    // One measuring process at a time for a wisdom file: a later one finds
+    // what an earlier one measured (the same sizes, handed over by the
+    // runs of one batch) and measures it again for nothing; and two
+    // measuring at once would time each other.
+    const int lock = ::open((wisdom + ".measuring").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (lock < 0) {
+        std::fprintf(stderr, "%s: cannot open %s.measuring: %s\n", name, wisdom.c_str(), std::strerror(errno));
+        return 1;
+    }
+    while (::flock(lock, LOCK_EX) != 0 && errno == EINTR) { }
+    State& s = state();
+    std::lock_guard l(s.planner);
+    s.initialised = true;
+    fftwf_init_threads();
+    fftwf_import_wisdom_from_filename(wisdom.c_str());
+    int failed = 0;
+    for (const Key& key : keys) {
+        const auto [kind, w, h, threads] = key;
+        const unsigned flags = planFlags(w, h);
+        if (flags & FFTW_ESTIMATE)
+            continue; // never measured
+        try {
+            if (fftwf_plan known = makePlan(key, flags | FFTW_WISDOM_ONLY)) {
+                fftwf_destroy_plan(known);
+                continue;
+            }
+            fftwf_plan p = makePlan(key, flags);
+            if (!p) {
+                ++failed;
+                continue;
+            }
+            fftwf_destroy_plan(p);
+        } catch (const std::bad_alloc&) {
+            std::fprintf(stderr, "%s: no memory to measure %s\n", name, keyText(key).c_str());
+            ++failed;
+            continue;
+        }
+        saveWisdom(wisdom);
+    }
+    ::close(lock);
+    return failed ? 1 : 0;
 }
 
 } // namespace opxfft

@@ -1,7 +1,8 @@
 // FFTW plans of the library: made once per size, kind and thread count and
-// kept for the process.  A large size is measured once, in the background,
-// with the result kept as wisdom in the user's cache folder; until then it
-// runs on an estimated plan.  Buffers come from fftwf_malloc so that every
+// kept for the process.  A large size is measured once, in the background
+// by the library's measuring program (vtfftplan), with the result kept as
+// wisdom in the user's cache folder; until then it runs on an estimated
+// plan.  Buffers come from fftwf_malloc so that every
 // plan runs on them.
 #pragma once
 
@@ -71,5 +72,14 @@ unsigned planFlags(int w, int h);
 // FFTW threads of a two-dimensional size: one for small sizes, else the
 // image libraries' thread count (VISTREL_THREADS or the processor count).
 int planThreads(int w, int h);
+
+// The measuring program: `vtfftplan WISDOM-FILE KIND,WIDTH,HEIGHT,THREADS...`
+// measures the sizes the wisdom file lacks and merges them into it.  Its
+// exit status: 0 done, 1 a size could not be measured or saved, 2 wrong
+// arguments (told on standard error).  Exported for that program (and its
+// fuzz target) only.
+__attribute__((visibility("default"))) int measuringMain(int argc, char** argv);
+// True when `text` is a size as the measuring program reads it.
+__attribute__((visibility("default"))) bool measuringKeyReads(const char* text);
 
 } // namespace opxfft

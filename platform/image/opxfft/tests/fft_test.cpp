@@ -3,7 +3,9 @@
 #include "../../opxop/tests/fixtures.h"
 #include "opxaoi.h"
 #include "opxfft.h"
+#include "vtimg/threadpool.h"
 
+#include <fftw3.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -501,4 +503,169 @@ TEST(OpxFft, MeasuredPlansAreKeptInTheCacheFolder)
     std::remove(dir);
     CorImgFree(d);
     CorImgFree(img);
+}
+
+namespace {
+
+// Every job of the image libraries on 8 threads, shared from its first band.
+struct EightThreads {
+    EightThreads()
+    {
+        vtimg::setPoolThreads(8);
+        vtimg::setPoolAlwaysShares(true);
+    }
+    ~EightThreads()
+    {
+        vtimg::setPoolThreads(0);
+        vtimg::setPoolAlwaysShares(false);
+    }
+};
+
+double topOfType(int type)
+{
+    switch (type) {
+    case IMC_BILEVEL:
+        return 1;
+    case IMC_GRAY12:
+    case IMC_RGB36:
+        return 4095;
+    case IMC_GRAY16:
+    case IMC_RGB48:
+        return 65535;
+    default:
+        return 255;
+    }
+}
+
+} // namespace
+
+// The way back written into areas of every pixel type, sizes odd and even,
+// small, one row, one column and large (in many bands on 8 threads), the
+// area larger than the spectrum and masked by an ellipse.  The source is
+// integer grey, so the way back is those integers again to far within half
+// a step, whatever the plan: each sample of an integer type is the source
+// value clamped to the type's range (bilevel 1 for any value from 1 up),
+// every channel alike, floating point near it; pixels outside the spectrum
+// or the mask keep what they held.
+TEST(OpxFft, ToAreaWritesEveryPixelTypeAndSizeBack)
+{
+    ASSERT_NE(OpxFftInit(), 0);
+    EightThreads threads;
+    struct Case {
+        int w, h, type, extra;
+        bool ellipse;
+    };
+    const std::vector<Case> cases = {{33, 17, IMC_GRAY, 0, false}, {64, 48, IMC_GRAY16, 0, false},
+        {1, 1, IMC_GRAY, 0, false}, {2, 1, IMC_FLOAT, 0, false}, {1000, 1, IMC_RGB, 0, false},
+        {1, 300, IMC_GRAY12, 0, false}, {37, 21, IMC_BILEVEL, 3, false}, {31, 9, IMC_PALETTE, 0, false},
+        {45, 30, IMC_RGB36, 2, false}, {40, 25, IMC_RGB48, 0, true}, {1024, 300, IMC_GRAY, 0, false},
+        {1024, 300, IMC_RGB48, 5, true}, {1024, 300, IMC_FLOAT, 0, true}, {800, 400, IMC_GRAY16, 7, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " type " << c.type << " extra " << c.extra
+                                        << (c.ellipse ? " ellipse" : ""));
+        const auto v = noise(c.w * c.h, 255, unsigned(c.w * 31 + c.h));
+        const CORIMG src = make(IMC_GRAY, c.w, c.h, v);
+        const CORIMG d = forward(src, 1);
+        ASSERT_GE(d, 0);
+        const int dw = c.w + c.extra, dh = c.h + c.extra, channels = channelsOf(c.type);
+        const double fill = c.type == IMC_BILEVEL ? 0 : 7;
+        const CORIMG dst = make(c.type, dw, dh, std::vector<double>(size_t(dw * dh * channels), fill));
+        AOISHAPE shape = nullptr;
+        if (c.ellipse) {
+            RECT r {2, 1, dw - 3, dh - 2};
+            shape = OpxAoiCreate(&r, 0, AOI_KIND_ELLIPSE);
+            OpxAoiSetImageAoi(dst, shape);
+        }
+        CORAREA a = OpxAoiOpenArea(dst, COR_ACCESS_READWRITE, nullptr);
+        ASSERT_EQ(OpxFftToArea(a, d, nullptr), 0);
+        OpxAoiCloseArea(a);
+        std::vector<uint8_t> covered(size_t(dw * dh), 1);
+        if (shape) {
+            for (int y = 0; y < dh; ++y) {
+                std::vector<OPXAOI_RUN> runs(AOI_MAX_ROW_RUNS);
+                const LONG n = OpxAoiGetRowRuns(shape, runs.data(), y);
+                for (int x = 0; x < dw; ++x) {
+                    bool in = false;
+                    for (LONG i = 0; i < (n < 0 ? 0 : (n & 0xFFFF)); ++i)
+                        in = in || (x >= runs[size_t(i)].first && x <= runs[size_t(i)].last);
+                    covered[size_t(y * dw + x)] = in;
+                }
+            }
+            OpxAoiSetImageAoi(dst, nullptr);
+            OpxAoiFree(shape);
+        }
+        const auto out = read(dst);
+        const double top = topOfType(c.type);
+        size_t wrong = 0;
+        for (int y = 0; y < dh; ++y)
+            for (int x = 0; x < dw; ++x)
+                for (int k = 0; k < channels; ++k) {
+                    const double got = out[size_t((y * dw + x) * channels + k)];
+                    const bool written = x < c.w && y < c.h && covered[size_t(y * dw + x)];
+                    const double want = written ? std::min(v[size_t(y * c.w + x)], top) : fill;
+                    const bool ok = c.type == IMC_FLOAT && written ? std::fabs(got - want) < 1e-3 : got == want;
+                    if (!ok && wrong++ < 5)
+                        ADD_FAILURE() << "pixel " << x << "," << y << " channel " << k << ": " << got << ", not "
+                                      << want;
+                }
+        EXPECT_EQ(wrong, 0u);
+        for (CORIMG i : {src, d, dst})
+            CorImgFree(i);
+    }
+}
+
+// Into a floating-point area the way back is FFTW's own inverse of the
+// Fourier data (asked here of FFTW with the plan the library makes for
+// sizes this small, an estimate) times 1 / (w h) in single precision, bit
+// for bit; on 8 threads as on one.
+TEST(OpxFft, ToAreaOfFloatsIsFftwsInverseScaledBitForBit)
+{
+    ASSERT_NE(OpxFftInit(), 0);
+    struct Case {
+        int w, h;
+    };
+    for (const Case c : {Case {33, 17}, {64, 48}, {1, 1}, {255, 1}, {1, 255}, {250, 250}}) {
+        for (const int poolThreads : {1, 8}) {
+            SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " on " << poolThreads << " threads");
+            vtimg::setPoolThreads(poolThreads);
+            vtimg::setPoolAlwaysShares(poolThreads > 1);
+            const auto v = noise(c.w * c.h, 4095, unsigned(c.w + 7 * c.h));
+            const CORIMG src = make(IMC_FLOAT, c.w, c.h, v);
+            const CORIMG d = forward(src, 1);
+            ASSERT_GE(d, 0);
+            const CORIMG dst = CorImgCreate(c.w, c.h, IMC_FLOAT, 0);
+            CORAREA a = CorImgOpenArea(dst, COR_ACCESS_READWRITE, nullptr);
+            ASSERT_EQ(OpxFftToArea(a, d, nullptr), 0);
+            CorImgCloseArea(a);
+            vtimg::setPoolThreads(0);
+            vtimg::setPoolAlwaysShares(false);
+
+            const int cw = c.w / 2 + 1;
+            auto* in = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(cw * c.h)));
+            auto* back = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(c.w * c.h)));
+            const fftwf_plan p = fftwf_plan_dft_c2r_2d(c.h, c.w, in, back, FFTW_ESTIMATE);
+            CORAREA da = CorImgOpenArea(d, COR_ACCESS_READ, nullptr);
+            for (int y = 0; y < c.h; ++y)
+                std::memcpy(in + size_t(y * cw), CorImgGetRowPtr(da, y), sizeof(fftwf_complex) * size_t(cw));
+            CorImgCloseArea(da);
+            fftwf_execute(p);
+            fftwf_destroy_plan(p);
+            const float scale = 1.0f / float(c.w * c.h);
+            CORAREA r = CorImgOpenArea(dst, COR_ACCESS_READ, nullptr);
+            size_t differ = 0;
+            for (int y = 0; y < c.h; ++y) {
+                const auto* row = static_cast<const float*>(CorImgGetRowPtr(r, y));
+                for (int x = 0; x < c.w; ++x) {
+                    const float want = back[size_t(y * c.w + x)] * scale;
+                    differ += std::memcmp(&row[x], &want, sizeof want) != 0;
+                }
+            }
+            CorImgCloseArea(r);
+            EXPECT_EQ(differ, 0u);
+            fftwf_free(in);
+            fftwf_free(back);
+            for (CORIMG i : {src, d, dst})
+                CorImgFree(i);
+        }
+    }
 }

@@ -19,8 +19,9 @@
 //
 // The caller starts every job alone and wakes helpers only once the bands
 // it ran show that the rest is worth them (see helpersFor), so small jobs
-// never touch the pool, and no more helpers are woken than the machine has
-// idle processors.  A band run by the pool's threads that calls forEachBand
+// never touch the pool.  A job worth them gets the helpers the thread count
+// allows whatever the machine's load: the scheduler shares the processors.
+// A band run by the pool's threads that calls forEachBand
 // again (an operation inside an operation) runs its inner bands itself.  An exception thrown by a band stops the bands not yet
 // started and is thrown again on the caller once every started band ended.
 #pragma once
@@ -59,10 +60,10 @@ VTIMG_POOL_API int bandRows(int rows, int64_t bytesPerRow) noexcept;
 
 // The pool's rule: helpers to wake for a job whose first `bandsDone`
 // bands took `elapsedNs` on the caller, with `bandsLeft` bands to go, on
-// `threads` threads (the caller included) and with `idle` processors free.
-// None before about 60 us of work, then one for every 150 us of the
-// estimated remaining work, at most threads - 1, bandsLeft - 1 and idle.
-VTIMG_POOL_API int helpersFor(int64_t elapsedNs, int bandsDone, int bandsLeft, int threads, int idle) noexcept;
+// `threads` threads (the caller included).  None before about 60 us of
+// work, then one for every 150 us of the estimated remaining work, at most
+// threads - 1 and bandsLeft - 1.
+VTIMG_POOL_API int helpersFor(int64_t elapsedNs, int bandsDone, int bandsLeft, int threads) noexcept;
 
 // Asked by the calling thread between bands with the number of rows whose
 // bands have ended; answers true to cancel (bands not yet started are then
