@@ -269,6 +269,56 @@ TEST(OpxFltRank, ByteHistogramsMatchSortingOverBands)
     }
 }
 
+TEST(OpxFltMedian, WordHistogramsMatchSortingOverBandsAndStrips)
+{
+    // Every level of kernels (the suite runs again at AVX2 and SSE2).
+    // 16-bit windows of 5 to 127 keep histograms of every column of a strip
+    // of columns at four levels (bins of 4096, 256, 16 and 1 values), filled
+    // afresh for each band of rows; larger windows slide one histogram
+    // along the row.  Images wider than several strips and taller than
+    // several bands, one pixel wide or high, and samples that put the rank
+    // at every level: uniform noise (the rank moves from bin to bin at
+    // every pixel), few distinct values (many equal samples around it), a
+    // noisy ramp (the rank walks through the bins) and values at both ends
+    // of the range (bins 0 and 65535 side by side).
+    enum Samples { Noise, Few, Ramp, Ends };
+    struct Case {
+        int type, w, h, size;
+        double rank;
+        Samples samples;
+    } cases[] = {{IMC_GRAY16, 200, 150, 31, 50.0, Noise}, {IMC_GRAY16, 200, 150, 31, 50.0, Ramp},
+        {IMC_GRAY16, 131, 70, 31, 50.0, Few}, {IMC_GRAY16, 97, 41, 31, 90.0, Ends},
+        {IMC_GRAY16, 300, 67, 5, 20.0, Noise}, {IMC_GRAY16, 161, 130, 9, 50.0, Ramp},
+        {IMC_GRAY16, 1, 90, 31, 50.0, Noise}, {IMC_GRAY16, 90, 1, 31, 50.0, Ends},
+        {IMC_GRAY16, 75, 33, 64, 50.0, Noise}, {IMC_GRAY16, 140, 20, 127, 50.0, Ramp},
+        {IMC_GRAY16, 30, 20, 129, 50.0, Noise}, {IMC_GRAY12, 150, 80, 31, 50.0, Noise},
+        {IMC_GRAY12, 150, 80, 15, 70.0, Ramp}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.w << "x" << c.h << " size " << c.size << " rank "
+                                        << c.rank << " samples " << int(c.samples));
+        const int top = c.type == IMC_GRAY12 ? 4095 : 65535;
+        std::mt19937 rng(unsigned(c.w * 31 + c.h + c.size));
+        std::vector<double> in(size_t(c.w) * size_t(c.h));
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const int noise = int(rng() % 65536u);
+                int v = noise;
+                if (c.samples == Few)
+                    v = noise % 4 * 4369;
+                else if (c.samples == Ramp)
+                    v = (x * 190 + y * 70) + noise % 300;
+                else if (c.samples == Ends)
+                    v = noise % 2 ? noise % 20 : 65535 - noise % 20;
+                in[size_t(y * c.w + x)] = double(std::clamp(int(int64_t(v) * (top + 1) / 65536), 0, top));
+            }
+        const int n = c.size * c.size;
+        const int k = std::clamp(int(std::floor(c.rank / 100 * (n - 1) + 0.5)), 0, n - 1);
+        const auto out
+            = filtered(c.w, c.h, c.type, in, [&](CORAREA a) { return OpxFltRank(a, c.size, 0.0, c.rank, nullptr); });
+        EXPECT_EQ(out, sortedRank(in, c.w, c.h, c.size, k));
+    }
+}
+
 TEST(OpxFltMedian, ThresholdKeepsPixelsWithinTheLimitOfTheirMedian)
 {
     // A 3 x 3 image of 100s with a centre c: the median is 100, and the
