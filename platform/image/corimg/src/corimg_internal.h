@@ -23,6 +23,7 @@ namespace corimg {
 // (`mapped` bytes) for a large frame.
 struct PixelDeleter {
     size_t mapped = 0;
+    size_t bytes = 0; // counted as held by the core until freed
     void operator()(BYTE* p) const;
 };
 
@@ -135,7 +136,18 @@ int64_t lineBytes64(int64_t width, int type);
 int64_t imageBytes(int width, int height, int frames, int type);
 uint64_t memoryLimit(Core& c);
 // A pixel buffer of `bytes`, zeroed unless its maker writes it all, or null.
+// The caller has asked machineCanGive for it (with the rest of its frames).
 FramePtr newFrame(int64_t bytes, bool zeroed = true);
+
+// The memory the machine can give (room.cpp): whether `bytes` more fit, the
+// margin for the rest of the program left out.
+bool machineCanGive(uint64_t bytes);
+// The bytes a request may take now.
+uint64_t machineRoom();
+// The room that the files under `root` give (/proc/meminfo, the cgroups).
+uint64_t machineRoomUnder(const std::string& root);
+// Pixel bytes the core holds (frames and blocks): + when made, - when freed.
+void noteHeld(int64_t bytes);
 void initAttributes(Image& img);
 // Deep types are shown through their display range.
 bool hasDeepDisplay(int type);
