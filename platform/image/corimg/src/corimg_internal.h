@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -144,8 +145,12 @@ FramePtr newFrame(int64_t bytes, bool zeroed = true);
 bool machineCanGive(uint64_t bytes);
 // The bytes a request may take now.
 uint64_t machineRoom();
-// The room that the files under `root` give (/proc/meminfo, the cgroups).
-uint64_t machineRoomUnder(const std::string& root);
+// The room that /proc/meminfo and the cgroups' files give, each file's text
+// as `read` answers for its path ("" for a missing one).
+using FileReader = std::function<std::string(const std::string& path)>;
+uint64_t machineRoomFrom(const FileReader& read);
+// The text of a file, "" when it cannot be read.
+std::string readFile(const std::string& path);
 // Pixel bytes the core holds (frames and blocks): + when made, - when freed.
 void noteHeld(int64_t bytes);
 void initAttributes(Image& img);

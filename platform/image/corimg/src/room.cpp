@@ -47,6 +47,8 @@ constexpr auto kReadingLife = std::chrono::seconds(1);
 
 std::atomic<int64_t> heldBytes {0};
 
+} // namespace
+
 std::string readFile(const std::string& path)
 {
     std::string text;
@@ -59,6 +61,8 @@ std::string readFile(const std::string& path)
     }
     return text;
 }
+
+namespace {
 
 // The number that starts `text` at `at` (blanks skipped), or -1.
 int64_t numberAt(const std::string& text, size_t at)
@@ -159,7 +163,7 @@ void findCgroupMounts(const std::string& mountinfo, CgroupMount& v2, CgroupMount
 
 // The folder of the process's cgroup under the mount, or "" when the
 // process's cgroup lies outside what the mount shows.
-std::string cgroupFolder(const std::string& root, const CgroupMount& mount, const std::string& path)
+std::string cgroupFolder(const CgroupMount& mount, const std::string& path)
 {
     std::string relative = path;
     if (mount.root != "/") {
@@ -168,7 +172,7 @@ std::string cgroupFolder(const std::string& root, const CgroupMount& mount, cons
             return {};
         relative = path.substr(mount.root.size());
     }
-    std::string folder = root + mount.mountPoint;
+    std::string folder = mount.mountPoint;
     if (!relative.empty() && relative != "/")
         folder += relative;
     return folder;
@@ -176,17 +180,17 @@ std::string cgroupFolder(const std::string& root, const CgroupMount& mount, cons
 
 // What the limit of one cgroup leaves: the limit less the use, the file
 // cache that can be dropped counted as free; kNoBound without a limit.
-uint64_t cgroupLevelRoom(const std::string& folder, bool v2)
+uint64_t cgroupLevelRoom(const FileReader& read, const std::string& folder, bool v2)
 {
-    const std::string limitText = readFile(folder + (v2 ? "/memory.max" : "/memory.limit_in_bytes"));
+    const std::string limitText = read(folder + (v2 ? "/memory.max" : "/memory.limit_in_bytes"));
     const int64_t limit = numberAt(limitText, 0); // "max" reads as -1
     // v1 writes "no limit" as the largest page-aligned 63-bit number.
     if (limit < 0 || (!v2 && limit >= (int64_t(1) << 62)))
         return kNoBound;
-    const int64_t used = numberAt(readFile(folder + (v2 ? "/memory.current" : "/memory.usage_in_bytes")), 0);
+    const int64_t used = numberAt(read(folder + (v2 ? "/memory.current" : "/memory.usage_in_bytes")), 0);
     if (used < 0)
         return kNoBound;
-    const std::string stat = readFile(folder + "/memory.stat");
+    const std::string stat = read(folder + "/memory.stat");
     int64_t cache = field(stat, v2 ? "inactive_file " : "total_inactive_file ");
     if (cache < 0 && !v2)
         cache = field(stat, "inactive_file ");
@@ -196,13 +200,13 @@ uint64_t cgroupLevelRoom(const std::string& folder, bool v2)
 
 // The least room of the cgroup at `folder` and of each one above it up to
 // the mount point.
-uint64_t cgroupRoom(const std::string& root, const CgroupMount& mount, const std::string& folder, bool v2)
+uint64_t cgroupRoom(const FileReader& read, const CgroupMount& mount, const std::string& folder, bool v2)
 {
     uint64_t room = kNoBound;
-    const std::string top = root + mount.mountPoint;
+    const std::string& top = mount.mountPoint;
     std::string at = folder;
     while (!at.empty()) {
-        room = std::min(room, cgroupLevelRoom(at, v2));
+        room = std::min(room, cgroupLevelRoom(read, at, v2));
         if (at.size() <= top.size())
             break;
         const size_t slash = at.rfind('/');
@@ -215,12 +219,12 @@ uint64_t cgroupRoom(const std::string& root, const CgroupMount& mount, const std
 }
 
 // The room of the memory controllers of the process's cgroups.
-uint64_t cgroupsRoom(const std::string& root)
+uint64_t cgroupsRoom(const FileReader& read)
 {
     CgroupMount v2, v1;
-    findCgroupMounts(readFile(root + "/proc/self/mountinfo"), v2, v1);
+    findCgroupMounts(read("/proc/self/mountinfo"), v2, v1);
     uint64_t room = kNoBound;
-    for (const std::string& line : splitOn(readFile(root + "/proc/self/cgroup"), '\n')) {
+    for (const std::string& line : splitOn(read("/proc/self/cgroup"), '\n')) {
         // "id:controllers:path"; the v2 line is "0::path".
         const size_t first = line.find(':');
         const size_t second = first == std::string::npos ? first : line.find(':', first + 1);
@@ -235,9 +239,9 @@ uint64_t cgroupsRoom(const std::string& root)
         const CgroupMount& mount = isV2 ? v2 : v1;
         if ((!isV2 && !isMemory) || mount.mountPoint.empty())
             continue;
-        const std::string folder = cgroupFolder(root, mount, path);
+        const std::string folder = cgroupFolder(mount, path);
         if (!folder.empty())
-            room = std::min(room, cgroupRoom(root, mount, folder, isV2));
+            room = std::min(room, cgroupRoom(read, mount, folder, isV2));
     }
     return room;
 }
@@ -278,7 +282,7 @@ uint64_t readMachineRoom()
     // least that is still to come.
     const int64_t resident = kilobyteField(status, "RssAnon:");
     const uint64_t toCome = resident >= 0 && held > resident ? static_cast<uint64_t>(held - resident) : 0;
-    uint64_t room = less(machineRoomUnder(""), toCome);
+    uint64_t room = less(machineRoomFrom(readFile), toCome);
     room = std::min(room, limitRoom(RLIMIT_AS, kilobyteField(status, "VmSize:")));
     room = std::min(room, limitRoom(RLIMIT_DATA, kilobyteField(status, "VmData:")));
     if (const uint64_t mb = megabytesFromEnvironment())
@@ -312,11 +316,11 @@ Reading& reading()
 
 } // namespace
 
-uint64_t machineRoomUnder(const std::string& root)
+uint64_t machineRoomFrom(const FileReader& read)
 {
-    const int64_t available = kilobyteField(readFile(root + "/proc/meminfo"), "MemAvailable:");
-    uint64_t room = available < 0 ? kNoBound : static_cast<uint64_t>(available);
-    return std::min(room, cgroupsRoom(root));
+    const int64_t available = kilobyteField(read("/proc/meminfo"), "MemAvailable:");
+    const uint64_t room = available < 0 ? kNoBound : static_cast<uint64_t>(available);
+    return std::min(room, cgroupsRoom(read));
 }
 
 uint64_t machineRoom()
@@ -361,5 +365,8 @@ VT_EXPORT ULONGLONG CorImgMemoryRoom(void)
 
 VT_EXPORT ULONGLONG CorImgMemoryRoomUnder(const char* root)
 {
-    return root ? corimg::machineRoomUnder(root) : 0;
+    if (!root)
+        return 0;
+    const std::string folder = root;
+    return corimg::machineRoomFrom([&](const std::string& path) { return corimg::readFile(folder + path); });
 }
