@@ -20,8 +20,8 @@ using batch_run::Outcome;
 
 const std::vector<std::string> kSmallMachine = {"VISTREL_MEMORY_MB=256"};
 
-// The program with no image at all holds some 80 MB; every image that fits
-// in this file's runs is of 64 MB at most.  One of the refused images alone
+// The program with no image at all holds some 80 MB; the images that fit
+// in this file's runs take 150 MB.  One of the refused images alone
 // (1 GiB and more) would pass the bound.
 constexpr long kPeakBoundKb = 320L * 1024;
 // Making and filling 8 GB takes some ten seconds; a refusal takes nothing.
@@ -91,11 +91,19 @@ TEST(MemoryBound, ImagesBeyondTheMemoryAreRefusedAtOnceAndTheProgramGoesOn)
             "Vistrel Prime: VtWsCreateEx: the size is wrong: 0 x 48 pixels and 1 frame (width, height and frames "
             "must each be 1 or more) (-7)"},
         {"VtWsCreate(64, -1, 72, IMC_FLOAT)", "-7", nullptr},
-        // 64 MB fit, and then serve as the image to scale.
-        {"VtWsCreate(4096, 4096, 72, IMC_FLOAT)", "new", nullptr},
+        // 128 MB fit, and then serve as the image to work on; 128 MB more
+        // do not.
+        {"VtWsCreate(4096, 8192, 72, IMC_FLOAT)", "new", nullptr},
         {"VtWsScale(32767, 32767, 0)", "-7",
             "Conversion: VtWsScale: an image of 32767 x 32767 pixels does not fit in the memory; no image was made "
             "(-7)"},
+        {"VtWsDuplicate()", "-999", "Conversion: VtWsDuplicate: not enough memory for the result (-999)"},
+        {"VtWsRotate(45, 0)", "-7",
+            "Conversion: VtWsRotate: the rotated image does not fit in the memory; no image was made (-7)"},
+        {"VtWsOrient(OR_ROTATE90)", "-7",
+            "Conversion: VtWsOrient: the rotated image does not fit in the memory; no image was made (-7)"},
+        {"VtWsCopyFrames(0, 1)", "-8",
+            "Vistrel Prime: VtWsCopyFrames: the frames do not fit in the memory; nothing was copied (-8)"},
         {"VtWsScale(0, 5, 0)", "-7", "Conversion: VtWsScale: the size is out of range (1 to 65535 pixels a side) (-7)"},
         {"VtWsScale(2048, 2048, 0)", "new", nullptr},
         {"VtWsCreate(640, 480, 72, IMC_GRAY)", "new", nullptr},
@@ -103,7 +111,7 @@ TEST(MemoryBound, ImagesBeyondTheMemoryAreRefusedAtOnceAndTheProgramGoesOn)
     const Outcome run = batch_run::runMacro("Bounds", answersOf("Bounds", cases), kSmallMachine);
     ASSERT_EQ(run.status, 0) << run.err;
     expectAnswers(run, cases);
-    EXPECT_EQ(occurrences(run.err, "does not fit in the memory"), 5u) << run.err;
+    EXPECT_EQ(occurrences(run.err, "fit in the memory"), 8u) << run.err;
     EXPECT_LT(run.peakKb, kPeakBoundKb);
     EXPECT_LT(run.elapsedMs, kPromptMs);
 }
