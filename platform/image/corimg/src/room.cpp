@@ -18,10 +18,11 @@
 // and will be: they count against the first two.
 //
 // A request may take the room less a margin for the rest of the program (a
-// sixteenth of the room, at least 64 MB).  Reading the files costs tens of
-// microseconds, so a reading serves small requests until 16 MB have been
-// granted on it or a second has passed; a large request, or one that does
-// not fit, reads afresh.
+// sixteenth of the room, at least 64 MB).  Reading a file of /proc or of a
+// cgroup costs tens of microseconds, so a reading serves the requests that
+// follow (what they take counted off it) for a quarter of a second or until
+// a quarter of what it allowed is granted; a request that does not fit
+// reads afresh.  The cgroups that have a limit are found once a minute.
 #include "corimg_internal.h"
 #include "corimg_room.h"
 
@@ -42,8 +43,7 @@ namespace {
 constexpr uint64_t kNoBound = UINT64_MAX;
 constexpr uint64_t kMiB = uint64_t(1) << 20;
 constexpr uint64_t kSmallestMargin = 64 * kMiB;
-constexpr uint64_t kFreshAbove = 16 * kMiB;
-constexpr auto kReadingLife = std::chrono::seconds(1);
+constexpr auto kReadingLife = std::chrono::milliseconds(250);
 
 std::atomic<int64_t> heldBytes {0};
 
@@ -178,19 +178,33 @@ std::string cgroupFolder(const CgroupMount& mount, const std::string& path)
     return folder;
 }
 
+// One cgroup on the way from the process's own to the top of its hierarchy.
+struct CgroupLevel {
+    std::string folder;
+    bool v2 = false;
+};
+
+// The limit of one cgroup, -1 for none.
+int64_t cgroupLimit(const FileReader& read, const CgroupLevel& level)
+{
+    const int64_t limit = numberAt(read(level.folder + (level.v2 ? "/memory.max" : "/memory.limit_in_bytes")), 0);
+    // "max" reads as -1; v1 writes "no limit" as the largest page-aligned
+    // 63-bit number.
+    return !level.v2 && limit >= (int64_t(1) << 62) ? -1 : limit;
+}
+
 // What the limit of one cgroup leaves: the limit less the use, the file
 // cache that can be dropped counted as free; kNoBound without a limit.
-uint64_t cgroupLevelRoom(const FileReader& read, const std::string& folder, bool v2)
+uint64_t cgroupLevelRoom(const FileReader& read, const CgroupLevel& level)
 {
-    const std::string limitText = read(folder + (v2 ? "/memory.max" : "/memory.limit_in_bytes"));
-    const int64_t limit = numberAt(limitText, 0); // "max" reads as -1
-    // v1 writes "no limit" as the largest page-aligned 63-bit number.
-    if (limit < 0 || (!v2 && limit >= (int64_t(1) << 62)))
+    const int64_t limit = cgroupLimit(read, level);
+    if (limit < 0)
         return kNoBound;
-    const int64_t used = numberAt(read(folder + (v2 ? "/memory.current" : "/memory.usage_in_bytes")), 0);
+    const bool v2 = level.v2;
+    const int64_t used = numberAt(read(level.folder + (v2 ? "/memory.current" : "/memory.usage_in_bytes")), 0);
     if (used < 0)
         return kNoBound;
-    const std::string stat = read(folder + "/memory.stat");
+    const std::string stat = read(level.folder + "/memory.stat");
     int64_t cache = field(stat, v2 ? "inactive_file " : "total_inactive_file ");
     if (cache < 0 && !v2)
         cache = field(stat, "inactive_file ");
@@ -198,15 +212,13 @@ uint64_t cgroupLevelRoom(const FileReader& read, const std::string& folder, bool
     return limit > inUse ? static_cast<uint64_t>(limit - inUse) : 0;
 }
 
-// The least room of the cgroup at `folder` and of each one above it up to
-// the mount point.
-uint64_t cgroupRoom(const FileReader& read, const CgroupMount& mount, const std::string& folder, bool v2)
+// The cgroup at `folder` and each one above it up to the mount point.
+void addLevels(std::vector<CgroupLevel>& levels, const CgroupMount& mount, const std::string& folder, bool v2)
 {
-    uint64_t room = kNoBound;
     const std::string& top = mount.mountPoint;
     std::string at = folder;
     while (!at.empty()) {
-        room = std::min(room, cgroupLevelRoom(read, at, v2));
+        levels.push_back({at, v2});
         if (at.size() <= top.size())
             break;
         const size_t slash = at.rfind('/');
@@ -215,15 +227,15 @@ uint64_t cgroupRoom(const FileReader& read, const CgroupMount& mount, const std:
         else
             at = at.substr(0, slash);
     }
-    return room;
 }
 
-// The room of the memory controllers of the process's cgroups.
-uint64_t cgroupsRoom(const FileReader& read)
+// The cgroups of the process's memory controllers (v2 and v1) and those
+// above them.
+std::vector<CgroupLevel> cgroupLevels(const FileReader& read)
 {
     CgroupMount v2, v1;
     findCgroupMounts(read("/proc/self/mountinfo"), v2, v1);
-    uint64_t room = kNoBound;
+    std::vector<CgroupLevel> levels;
     for (const std::string& line : splitOn(read("/proc/self/cgroup"), '\n')) {
         // "id:controllers:path"; the v2 line is "0::path".
         const size_t first = line.find(':');
@@ -241,19 +253,68 @@ uint64_t cgroupsRoom(const FileReader& read)
             continue;
         const std::string folder = cgroupFolder(mount, path);
         if (!folder.empty())
-            room = std::min(room, cgroupRoom(read, mount, folder, isV2));
+            addLevels(levels, mount, folder, isV2);
     }
+    return levels;
+}
+
+uint64_t levelsRoom(const FileReader& read, const std::vector<CgroupLevel>& levels)
+{
+    uint64_t room = kNoBound;
+    for (const CgroupLevel& level : levels)
+        room = std::min(room, cgroupLevelRoom(read, level));
     return room;
 }
 
-// What a resource limit leaves beside what the process holds of it.
-uint64_t limitRoom(int resource, int64_t used)
+uint64_t meminfoRoom(const FileReader& read)
+{
+    const int64_t available = kilobyteField(read("/proc/meminfo"), "MemAvailable:");
+    return available < 0 ? kNoBound : static_cast<uint64_t>(available);
+}
+
+// The cgroups of this process that have a limit, found again once a
+// minute (a process is seldom moved, a limit seldom set): each file read
+// costs tens of microseconds, and most levels have none.
+constexpr auto kLevelsLife = std::chrono::seconds(60);
+
+struct LimitedLevels {
+    std::mutex lock;
+    bool found = false;
+    std::chrono::steady_clock::time_point at;
+    std::vector<CgroupLevel> levels;
+};
+
+uint64_t liveCgroupsRoom()
+{
+    static LimitedLevels* cache = new LimitedLevels;
+    std::lock_guard guard(cache->lock);
+    const auto now = std::chrono::steady_clock::now();
+    if (!cache->found || now - cache->at > kLevelsLife) {
+        cache->levels.clear();
+        for (CgroupLevel& level : cgroupLevels(readFile))
+            if (cgroupLimit(readFile, level) >= 0)
+                cache->levels.push_back(std::move(level));
+        cache->found = true;
+        cache->at = now;
+    }
+    return levelsRoom(readFile, cache->levels);
+}
+
+// A resource limit of the process; kNoBound for none.
+uint64_t resourceLimit(int resource)
 {
     rlimit limit {};
-    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY || used < 0)
+    if (getrlimit(resource, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY)
         return kNoBound;
-    const auto bound = static_cast<uint64_t>(limit.rlim_cur);
-    return bound > static_cast<uint64_t>(used) ? bound - static_cast<uint64_t>(used) : 0;
+    return static_cast<uint64_t>(limit.rlim_cur);
+}
+
+// What a limit leaves beside what the process holds of it.
+uint64_t limitRoom(uint64_t limit, int64_t used)
+{
+    if (limit == kNoBound || used < 0)
+        return kNoBound;
+    return limit > static_cast<uint64_t>(used) ? limit - static_cast<uint64_t>(used) : 0;
 }
 
 uint64_t less(uint64_t room, uint64_t part)
@@ -274,17 +335,19 @@ uint64_t megabytesFromEnvironment()
 
 uint64_t readMachineRoom()
 {
-    const std::string status = readFile("/proc/self/status");
     const int64_t held = heldBytes.load(std::memory_order_relaxed);
+    const uint64_t addressLimit = resourceLimit(RLIMIT_AS), dataLimit = resourceLimit(RLIMIT_DATA);
+    const bool needStatus = held > 0 || addressLimit != kNoBound || dataLimit != kNoBound;
+    const std::string status = needStatus ? readFile("/proc/self/status") : std::string();
     // Pixels handed out but never written are not counted as used by the
     // system yet.  The process's anonymous memory holds those written (and
     // the rest of the program), so what the core holds beyond it is the
     // least that is still to come.
     const int64_t resident = kilobyteField(status, "RssAnon:");
     const uint64_t toCome = resident >= 0 && held > resident ? static_cast<uint64_t>(held - resident) : 0;
-    uint64_t room = less(machineRoomFrom(readFile), toCome);
-    room = std::min(room, limitRoom(RLIMIT_AS, kilobyteField(status, "VmSize:")));
-    room = std::min(room, limitRoom(RLIMIT_DATA, kilobyteField(status, "VmData:")));
+    uint64_t room = less(std::min(meminfoRoom(readFile), liveCgroupsRoom()), toCome);
+    room = std::min(room, limitRoom(addressLimit, kilobyteField(status, "VmSize:")));
+    room = std::min(room, limitRoom(dataLimit, kilobyteField(status, "VmData:")));
     if (const uint64_t mb = megabytesFromEnvironment())
         room = std::min(room, less(mb * kMiB, static_cast<uint64_t>(std::max<int64_t>(held, 0))));
     return room;
@@ -318,9 +381,7 @@ Reading& reading()
 
 uint64_t machineRoomFrom(const FileReader& read)
 {
-    const int64_t available = kilobyteField(read("/proc/meminfo"), "MemAvailable:");
-    const uint64_t room = available < 0 ? kNoBound : static_cast<uint64_t>(available);
-    return std::min(room, cgroupsRoom(read));
+    return std::min(meminfoRoom(read), levelsRoom(read, cgroupLevels(read)));
 }
 
 uint64_t machineRoom()
@@ -333,7 +394,10 @@ bool machineCanGive(uint64_t bytes)
     Reading& r = reading();
     std::lock_guard guard(r.lock);
     const auto now = std::chrono::steady_clock::now();
-    bool fresh = !r.valid || now - r.at > kReadingLife || bytes >= kFreshAbove || r.granted + bytes >= kFreshAbove;
+    // A reading serves until a quarter of what it allowed has been granted
+    // on it, or for a while: memory freed meanwhile is found when a request
+    // does not fit.
+    bool fresh = !r.valid || now - r.at > kReadingLife || r.granted + bytes > usable(r.room) / 4;
     for (;;) {
         if (fresh) {
             r.room = readMachineRoom();
