@@ -20,10 +20,21 @@ using batch_run::Outcome;
 
 const std::vector<std::string> kSmallMachine = {"VISTREL_MEMORY_MB=256"};
 
-// The program with no image at all holds some 80 MB; the images that fit
-// in this file's runs take 150 MB.  One of the refused images alone
-// (1 GiB and more) would pass the bound.
-constexpr long kPeakBoundKb = 320L * 1024;
+// What the program holds at most with one small image: some 80 MB, more in
+// a sanitizer build.  On the small machine it can hold no more than 256 MB
+// of images beside that (those that fit in this file's runs take 150 MB);
+// one of the refused images alone (1 GiB and more) would pass the bound.
+long peakBoundKb()
+{
+    static const long baseline = [] {
+        const Outcome o = batch_run::runMacro("Baseline",
+            "Sub Baseline()\r\n If VtWsCreate(8, 8, 72, IMC_GRAY) >= 0 Then Print \"made\"\r\nEnd Sub\r\n",
+            kSmallMachine);
+        EXPECT_EQ(o.out, "made\n") << o.err;
+        return o.peakKb;
+    }();
+    return baseline + 256L * 1024;
+}
 // Making and filling 8 GB takes some ten seconds; a refusal takes nothing.
 constexpr long kPromptMs = 8000;
 
@@ -112,8 +123,11 @@ TEST(MemoryBound, ImagesBeyondTheMemoryAreRefusedAtOnceAndTheProgramGoesOn)
     ASSERT_EQ(run.status, 0) << run.err;
     expectAnswers(run, cases);
     EXPECT_EQ(occurrences(run.err, "fit in the memory"), 8u) << run.err;
-    EXPECT_LT(run.peakKb, kPeakBoundKb);
+    EXPECT_LT(run.peakKb, peakBoundKb());
     EXPECT_LT(run.elapsedMs, kPromptMs);
+    RecordProperty("peakKb", std::to_string(run.peakKb));
+    RecordProperty("baselinePeakKb", std::to_string(peakBoundKb() - 256L * 1024));
+    RecordProperty("elapsedMs", std::to_string(run.elapsedMs));
 }
 
 // A TIFF file of one strip, built by hand: little-endian, one IFD of short
@@ -174,8 +188,11 @@ TEST(MemoryBound, AFileThatClaimsAnEnormousImageIsRefusedBeforeItIsMade)
     expectAnswers(run, cases);
     EXPECT_EQ(occurrences(run.err, "Vistrel Prime: " + empty + ": a header field is damaged. (7)\n"), 1u) << run.err;
     EXPECT_EQ(occurrences(run.err, "corrupt"), 0u) << run.err;
-    EXPECT_LT(run.peakKb, kPeakBoundKb);
+    EXPECT_LT(run.peakKb, peakBoundKb());
     EXPECT_LT(run.elapsedMs, kPromptMs);
+    RecordProperty("peakKb", std::to_string(run.peakKb));
+    RecordProperty("baselinePeakKb", std::to_string(peakBoundKb() - 256L * 1024));
+    RecordProperty("elapsedMs", std::to_string(run.elapsedMs));
 }
 
 } // namespace memory_bound_tests
