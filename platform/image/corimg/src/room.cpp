@@ -333,10 +333,9 @@ uint64_t megabytesFromEnvironment()
     return end != text && *end == '\0' && mb < (uint64_t(1) << 40) ? mb : 0;
 }
 
-uint64_t readMachineRoom()
+uint64_t readMachineRoom(uint64_t megabytes, uint64_t addressLimit, uint64_t dataLimit)
 {
     const int64_t held = heldBytes.load(std::memory_order_relaxed);
-    const uint64_t addressLimit = resourceLimit(RLIMIT_AS), dataLimit = resourceLimit(RLIMIT_DATA);
     const bool needStatus = held > 0 || addressLimit != kNoBound || dataLimit != kNoBound;
     const std::string status = needStatus ? readFile("/proc/self/status") : std::string();
     // Pixels handed out but never written are not counted as used by the
@@ -348,8 +347,8 @@ uint64_t readMachineRoom()
     uint64_t room = less(std::min(meminfoRoom(readFile), liveCgroupsRoom()), toCome);
     room = std::min(room, limitRoom(addressLimit, kilobyteField(status, "VmSize:")));
     room = std::min(room, limitRoom(dataLimit, kilobyteField(status, "VmData:")));
-    if (const uint64_t mb = megabytesFromEnvironment())
-        room = std::min(room, less(mb * kMiB, static_cast<uint64_t>(std::max<int64_t>(held, 0))));
+    if (megabytes)
+        room = std::min(room, less(megabytes * kMiB, static_cast<uint64_t>(std::max<int64_t>(held, 0))));
     return room;
 }
 
@@ -368,6 +367,9 @@ struct Reading {
     bool valid = false;
     uint64_t room = 0;
     uint64_t granted = 0; // bytes granted since the reading
+    // What it was read under: VISTREL_MEMORY_MB and the limits of the
+    // process (another program may change them).
+    uint64_t megabytes = 0, addressLimit = 0, dataLimit = 0;
     std::chrono::steady_clock::time_point at;
 };
 
@@ -386,7 +388,7 @@ uint64_t machineRoomFrom(const FileReader& read)
 
 uint64_t machineRoom()
 {
-    return usable(readMachineRoom());
+    return usable(readMachineRoom(megabytesFromEnvironment(), resourceLimit(RLIMIT_AS), resourceLimit(RLIMIT_DATA)));
 }
 
 bool machineCanGive(uint64_t bytes)
@@ -397,11 +399,17 @@ bool machineCanGive(uint64_t bytes)
     // A reading serves until a quarter of what it allowed has been granted
     // on it, or for a while: memory freed meanwhile is found when a request
     // does not fit.
-    bool fresh = !r.valid || now - r.at > kReadingLife || r.granted + bytes > usable(r.room) / 4;
+    const uint64_t megabytes = megabytesFromEnvironment();
+    const uint64_t addressLimit = resourceLimit(RLIMIT_AS), dataLimit = resourceLimit(RLIMIT_DATA);
+    bool fresh = !r.valid || now - r.at > kReadingLife || r.granted + bytes > usable(r.room) / 4
+        || megabytes != r.megabytes || addressLimit != r.addressLimit || dataLimit != r.dataLimit;
     for (;;) {
         if (fresh) {
-            r.room = readMachineRoom();
+            r.room = readMachineRoom(megabytes, addressLimit, dataLimit);
             r.granted = 0;
+            r.megabytes = megabytes;
+            r.addressLimit = addressLimit;
+            r.dataLimit = dataLimit;
             r.at = now;
             r.valid = true;
         }

@@ -163,44 +163,71 @@ TEST(CorImgRoom, TheRoomOfThisMachineIsWithinMemAvailable)
     EXPECT_LE(room, availableKb * 1024 + 64 * kMiB);
 }
 
+// The machine made small for a test, whatever it ends with.
+class SmallMachine {
+public:
+    explicit SmallMachine(const char* megabytes) { setenv("VISTREL_MEMORY_MB", megabytes, 1); }
+    ~SmallMachine() { unsetenv("VISTREL_MEMORY_MB"); }
+    SmallMachine(const SmallMachine&) = delete;
+    SmallMachine& operator=(const SmallMachine&) = delete;
+};
+
+// Frees an image the test made, whatever it ends with.
+struct Made {
+    CORIMG image;
+    ~Made()
+    {
+        if (image >= 0)
+            CorImgFree(image);
+    }
+};
+
 // VISTREL_MEMORY_MB stands for a machine of that much memory: what the core
 // holds counts against it, a sixteenth of the room (at least 64 MB) stays
-// for the rest of the program.
+// for the rest of the program.  Set just before, it is taken at once.
 TEST(CorImgRoom, ImagesFramesBlocksAndUndoCopiesBeyondTheRoomAreRefusedBeforeAllocation)
 {
-    setenv("VISTREL_MEMORY_MB", "256", 1);
+    // A reading made before the machine was made small.
+    const CORIMG before = CorImgCreate(64, 64, IMC_GRAY, 0);
+    ASSERT_GE(before, 0);
+    CorImgFree(before);
+    const SmallMachine small256("256");
     // 256 MB and nothing held: 192 MB may be taken.
     EXPECT_LE(CorImgMemoryRoom(), 192 * kMiB);
     EXPECT_GE(CorImgMemoryRoom(), 180 * kMiB);
     // 32767 x 32767 pixels: 1 GiB of grey, 3 GiB of colour, 4 GiB of float.
-    for (const int type : {IMC_GRAY, IMC_RGB, IMC_FLOAT})
-        EXPECT_EQ(CorImgCreate(32767, 32767, type, 0), COR_ERR_NO_MEMORY) << type;
-    EXPECT_EQ(CorImgCreateEx(4096, 4096, 16, IMC_GRAY, 0), COR_ERR_NO_MEMORY); // 256 MB in frames
+    for (const int type : {IMC_GRAY, IMC_RGB, IMC_FLOAT}) {
+        const Made huge {CorImgCreate(32767, 32767, type, 0)};
+        EXPECT_EQ(huge.image, COR_ERR_NO_MEMORY) << type;
+    }
+    const Made frames16 {CorImgCreateEx(4096, 4096, 16, IMC_GRAY, 0)}; // 256 MB in frames
+    EXPECT_EQ(frames16.image, COR_ERR_NO_MEMORY);
     EXPECT_EQ(CorImgAlloc(0, 1u << 30), nullptr);
 
     // 128 MB fit once; then 128 MB held leave 128 MB, of which 64 MB may go.
-    const CORIMG first = CorImgCreate(4096, 8192, IMC_FLOAT, 0);
-    ASSERT_GE(first, 0);
-    EXPECT_EQ(CorImgCreate(4096, 8192, IMC_FLOAT, 0), COR_ERR_NO_MEMORY);
-    EXPECT_EQ(CorImgInsertFrames(first, -1, 1, 0), COR_ERR_NO_MEMORY);
-    EXPECT_EQ(CorImgUndoSave(first, nullptr, 0), -1);
+    Made first {CorImgCreate(4096, 8192, IMC_FLOAT, 0)};
+    ASSERT_GE(first.image, 0);
+    const Made second {CorImgCreate(4096, 8192, IMC_FLOAT, 0)};
+    EXPECT_EQ(second.image, COR_ERR_NO_MEMORY);
+    EXPECT_EQ(CorImgInsertFrames(first.image, -1, 1, 0), COR_ERR_NO_MEMORY);
+    EXPECT_EQ(CorImgUndoSave(first.image, nullptr, 0), -1);
     EXPECT_EQ(CorImgAlloc(0, 100u << 20), nullptr);
     LONG frames = 0;
-    CorImgControl(first, COR_CTL_FRAME_COUNT, 0, 0, &frames);
+    CorImgControl(first.image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
     EXPECT_EQ(frames, 1);
-    const CORIMG small = CorImgCreate(1024, 1024, IMC_FLOAT, 0); // 4 MB still fit
-    EXPECT_GE(small, 0);
-    void* block = CorImgAlloc(0, 1u << 20);
-    EXPECT_NE(block, nullptr);
-    CorImgFreeMem(block);
-    CorImgFree(small);
+    {
+        const Made small {CorImgCreate(1024, 1024, IMC_FLOAT, 0)}; // 4 MB still fit
+        EXPECT_GE(small.image, 0);
+        void* block = CorImgAlloc(0, 1u << 20);
+        EXPECT_NE(block, nullptr);
+        CorImgFreeMem(block);
+    }
 
     // Freed, the memory is there again.
-    CorImgFree(first);
-    const CORIMG again = CorImgCreate(4096, 8192, IMC_FLOAT, 0);
-    EXPECT_GE(again, 0);
-    CorImgFree(again);
-    unsetenv("VISTREL_MEMORY_MB");
+    CorImgFree(first.image);
+    first.image = -1;
+    const Made again {CorImgCreate(4096, 8192, IMC_FLOAT, 0)};
+    EXPECT_GE(again.image, 0);
 }
 
 // The address space limit of the process (as `prlimit --as` sets it) bounds
@@ -223,14 +250,13 @@ TEST(CorImgRoom, TheAddressSpaceLimitBoundsTheRoom)
         GTEST_SKIP() << "the address space is bounded more tightly already";
     ASSERT_EQ(setrlimit(RLIMIT_AS, &bounded), 0);
     const uint64_t room = CorImgMemoryRoom();
-    const CORIMG big = CorImgCreate(16384, 16384, IMC_FLOAT, 0); // 1 GiB
-    const CORIMG fits = CorImgCreate(4096, 4096, IMC_FLOAT, 0);  // 64 MB
+    const Made big {CorImgCreate(16384, 16384, IMC_FLOAT, 0)}; // 1 GiB
+    const Made fits {CorImgCreate(4096, 4096, IMC_FLOAT, 0)};  // 64 MB
     setrlimit(RLIMIT_AS, &before);
     EXPECT_LE(room, 400 * kMiB - 64 * kMiB);
     EXPECT_GT(room, 100 * kMiB);
-    EXPECT_EQ(big, COR_ERR_NO_MEMORY);
-    EXPECT_GE(fits, 0);
-    CorImgFree(fits);
+    EXPECT_EQ(big.image, COR_ERR_NO_MEMORY);
+    EXPECT_GE(fits.image, 0);
 }
 
 } // namespace
