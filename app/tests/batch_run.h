@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -27,6 +28,8 @@ namespace batch_run {
 struct Outcome {
     int status = -1; // exit status; -1 when it had to be killed
     std::string out, err;
+    long peakKb = 0;    // the most memory the program held (its peak resident set)
+    long elapsedMs = 0; // from its start to its end
 };
 
 // Starts the program of the build folder with the arguments and this
@@ -198,13 +201,15 @@ private:
 };
 
 // Runs VTWIN32 with the arguments; signalAfterMs >= 0 sends SIGTERM then.
-inline Outcome runProgram(std::vector<std::string> args, int signalAfterMs = -1, int boundMs = 30000)
+// Each NAME=VALUE of `extraEnv` is set for it.
+inline Outcome runProgram(std::vector<std::string> args, int signalAfterMs = -1, int boundMs = 30000,
+    const std::vector<std::string>& extraEnv = {})
 {
     Outcome o;
     int out[2], err[2];
     if (pipe2(out, O_CLOEXEC) != 0 || pipe2(err, O_CLOEXEC) != 0)
         return o;
-    const pid_t pid = spawnProgram("VTWIN32", std::move(args), out[1], err[1]);
+    const pid_t pid = spawnProgram("VTWIN32", std::move(args), out[1], err[1], extraEnv);
     close(out[1]);
     close(err[1]);
     if (pid < 0) {
@@ -249,9 +254,16 @@ inline Outcome runProgram(std::vector<std::string> args, int signalAfterMs = -1,
         if (f.fd >= 0)
             close(f.fd);
     int status = 0;
-    if (waitpid(pid, &status, 0) == pid && WIFEXITED(status)) {
-        o.status = statusBesideLeakChecker(WEXITSTATUS(status), o.err);
-        dropLeakCheckerFailure(WEXITSTATUS(status), o.err);
+    rusage usage {};
+    const bool ended = wait4(pid, &status, 0, &usage) == pid;
+    o.elapsedMs = static_cast<long>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+    if (ended) {
+        o.peakKb = usage.ru_maxrss;
+        if (WIFEXITED(status)) {
+            o.status = statusBesideLeakChecker(WEXITSTATUS(status), o.err);
+            dropLeakCheckerFailure(WEXITSTATUS(status), o.err);
+        }
     }
     return o;
 }
@@ -270,8 +282,9 @@ inline void writeText(const std::string& path, const std::string& text)
 }
 
 // Writes the macro body into a script of its own (with a helper Sub
-// Show(label, value) that prints "label value") and runs its Sub `name`.
-inline Outcome runMacro(const std::string& name, const std::string& body)
+// Show(label, value) that prints "label value") and runs its Sub `name`,
+// with each NAME=VALUE of `extraEnv` set.
+inline Outcome runMacro(const std::string& name, const std::string& body, const std::vector<std::string>& extraEnv = {})
 {
     const std::string script = dataFolder() + name + ".vtm";
     std::string text = "Sub Show(ByVal label As String, ByVal v As Long)\r\n"
@@ -279,7 +292,7 @@ inline Outcome runMacro(const std::string& name, const std::string& body)
                        "End Sub\r\n";
     text += body;
     writeText(script, text);
-    return runProgram({"--headless", "-S", script, "-M", name});
+    return runProgram({"--headless", "-S", script, "-M", name}, -1, 30000, extraEnv);
 }
 
 // How many times part occurs in text (overlapping occurrences counted).

@@ -229,6 +229,8 @@ LRESULT copyFrames(const RequestContext& ctx, WPARAM code, LPARAM lParam)
         = CopyFrames(ctx.active, static_cast<int32_t>(a.at(0)), static_cast<int32_t>(a.at(1)), code == 23391, false);
     if (frames < 0) {
         CloseClipboard();
+        if (frames == COR_ERR_NO_MEMORY)
+            return Refuse(kRefused, "the frames do not fit in the memory; nothing was copied");
         return kRefused;
     }
     PutFramesOnClipboard(frames);

@@ -26,6 +26,7 @@
 #include <map>
 #include <memory>
 #include <new>
+#include <string>
 
 namespace conv {
 
@@ -496,7 +497,12 @@ int ScaleCommand(HWND app, const Args& args, ProgressCallback* progress)
     const ProgressRecord record {progress ? *progress : nullptr, nullptr};
     ImageGuard made(ResizeArea(app, area.get(), static_cast<int>(width), static_cast<int>(height), smooth, &record));
     if (made.get() < 0) {
-        made.release();
+        // Every failed resize answers -7; one for want of memory says so.
+        if (made.release() == kNoMemory) {
+            const std::string why = "an image of " + std::to_string(width) + " x " + std::to_string(height)
+                + " pixels does not fit in the memory; no image was made";
+            return SayFailure(kCommandName, why.c_str(), kBadArgument);
+        }
         return commandFailure(kBadArgument);
     }
 

@@ -544,6 +544,8 @@ int rotateActive(HWND app, const char* name, int orientation, int c, bool keepSi
     s->keepSize = keepSize ? 1 : 0;
     s->target = window;
     const CORIMG made = ApplyRotation(app, window, orientation, c, keepSize, progress ? *progress : nullptr);
+    if (made == kNoMemory)
+        return SayFailure(name, "the rotated image does not fit in the memory; no image was made", kBadArgument);
     if (made < 0)
         return SayFailure(name, "the image could not be rotated", kBadArgument);
     int orientationMade = orientation;

@@ -75,7 +75,8 @@ CORIMG RotateArea(CORAREA area, int orientation, int c, bool keepSize, const Pro
 
 // The image of `window` rotated frame by frame over its frame range (else
 // its current frame); the statement recorded.  `c` in/out: hundredths of a
-// degree (set to the turn of a fixed orientation).  Negative on failure.
+// degree (set to the turn of a fixed orientation).  Negative on failure:
+// kNoMemory when the memory for the result could not be had.
 CORIMG ApplyRotation(HWND app, HWND window, int orientation, int& c, bool keepSize, ProgressCallback callback);
 
 // The statement of a rotation made.

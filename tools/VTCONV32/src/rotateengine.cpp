@@ -352,7 +352,7 @@ CORIMG ApplyRotation(HWND app, HWND window, int orientation, int& c, bool keepSi
         callback(PROGRESS_RANGE, 0, count / divisor, 0);
     }
     ImageGuard result(-1);
-    bool failed = false;
+    bool failed = false, noMemory = false;
     for (int i = 0; i < count; ++i) {
         if (progress && callback(PROGRESS_STEP, i / divisor, 0, 0) != 0)
             break; // cancelled: the frames done are kept
@@ -364,6 +364,7 @@ CORIMG ApplyRotation(HWND app, HWND window, int orientation, int& c, bool keepSi
         }
         if (turned < 0) {
             failed = true;
+            noMemory = turned == kNoMemory;
             break;
         }
         if (result.get() < 0) {
@@ -374,13 +375,14 @@ CORIMG ApplyRotation(HWND app, HWND window, int orientation, int& c, bool keepSi
         FreeImage(turned);
         if (rc != 0) {
             failed = true;
+            noMemory = rc == kNoMemory;
             break;
         }
     }
     if (progress)
         callback(PROGRESS_END, 0, 0, 0);
     if (failed || result.get() < 0)
-        return kFailed;
+        return noMemory ? kNoMemory : kFailed;
     FinishNewImage(app, result.get());
     Record(app, RotationStatement(orientation, c, keepSize));
     return result.release();

@@ -205,7 +205,9 @@ VT_EXPORT void* CorImgAlloc(UINT flags, DWORD size);
 VT_EXPORT int CorImgFreeMem(void* block);
 
 /* Largest byte size of one image (all frames); 0 restores the default, which
-   is VISTREL_IMAGE_LIMIT_MB megabytes when that is set, else 16 GiB. */
+   is VISTREL_IMAGE_LIMIT_MB megabytes when that is set, else 16 GiB.  Beside
+   it, every pixel buffer must fit in what the machine can give now
+   (corimg_room.h). */
 VT_EXPORT void CorImgSetMemoryLimit(ULONGLONG bytes);
 VT_EXPORT ULONGLONG CorImgGetMemoryLimit(void);
 

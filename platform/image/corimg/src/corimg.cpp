@@ -1,9 +1,10 @@
 // Image core: the image table, memory blocks, image creation and the byte
 // arithmetic every size goes through.
 //
-// Sizes are computed in 64 bits and checked against the memory limit before
+// Sizes are computed in 64 bits and checked against the memory limit of one
+// image and against the memory the machine can still give (room.cpp) before
 // anything is allocated, so an image too large for the machine is refused
-// with COR_ERR_NO_MEMORY rather than allocated short.
+// with COR_ERR_NO_MEMORY rather than allocated short or killed while filled.
 #include "corimg_internal.h"
 #include "corimg_unfilled.h"
 #include "vtimg/exportguard.h"
@@ -12,7 +13,7 @@
 #include <climits>
 #include <cstring>
 #include <new>
-#include <unordered_set>
+#include <unordered_map>
 
 #include <sys/mman.h>
 #include <unistd.h>
@@ -23,7 +24,7 @@ namespace {
 
 struct Blocks {
     std::mutex lock;
-    std::unordered_set<void*> live;
+    std::unordered_map<void*, size_t> live; // block: its size
 };
 
 Blocks& blocks()
@@ -212,6 +213,7 @@ static BYTE* mapLargeFrame(size_t bytes, size_t& mapped)
 
 void PixelDeleter::operator()(BYTE* p) const
 {
+    noteHeld(-static_cast<int64_t>(bytes));
 #if defined(MAP_ANONYMOUS) && defined(MADV_HUGEPAGE)
     if (mapped) {
         munmap(p, mapped);
@@ -239,6 +241,8 @@ FramePtr newFrame(int64_t bytes, bool zeroed)
             return nullptr;
         adviseLargePages(frame->pixels.get(), size);
     }
+    frame->pixels.get_deleter().bytes = size;
+    noteHeld(static_cast<int64_t>(size));
     if (const int pattern = unfilledPattern.load(std::memory_order_relaxed); !zeroed && pattern >= 0)
         std::memset(frame->pixels.get(), pattern, size);
     return frame;
@@ -249,12 +253,17 @@ bool freeBlock(void* block)
     if (!block)
         return false;
     Blocks& b = blocks();
+    size_t size = 0;
     {
         std::lock_guard guard(b.lock);
-        if (b.live.erase(block) == 0)
+        const auto it = b.live.find(block);
+        if (it == b.live.end())
             return false;
+        size = it->second;
+        b.live.erase(it);
     }
     std::free(block);
+    noteHeld(-static_cast<int64_t>(size));
     return true;
 }
 
@@ -266,17 +275,21 @@ VT_EXPORT void* CorImgAlloc(UINT flags, DWORD size)
 try {
     // A movable block is locked for as long as it lives, so the distinction
     // only matters to callers that ask for zeroed memory.
-    void* block = (flags & COR_MEM_ZEROINIT) ? std::calloc(size ? size : 1, 1) : std::malloc(size ? size : 1);
+    const size_t bytes = size ? size : 1;
+    if (!machineCanGive(bytes))
+        return nullptr;
+    void* block = (flags & COR_MEM_ZEROINIT) ? std::calloc(bytes, 1) : std::malloc(bytes);
     if (!block)
         return nullptr;
     Blocks& b = blocks();
     std::lock_guard guard(b.lock);
     try {
-        b.live.insert(block);
+        b.live.emplace(block, bytes);
     } catch (const std::bad_alloc&) {
         std::free(block);
         return nullptr;
     }
+    noteHeld(static_cast<int64_t>(bytes));
     return block;
 }
 VT_EXPORT_GUARD(nullptr)
@@ -322,7 +335,8 @@ static CORIMG createImage(int width, int height, int frames, int type, bool zero
     if (!validType(type))
         return COR_ERR_BAD_TYPE;
     // A size that does not fit in 63 bits is refused like one that passes
-    // the memory limit: no machine holds it.
+    // the memory limit: no machine holds it.  One the machine cannot give
+    // now is refused before a byte of it is taken.
     const int64_t bytes = imageBytes(width, height, frames, type);
     Core& c = core();
     {
@@ -330,6 +344,8 @@ static CORIMG createImage(int width, int height, int frames, int type, bool zero
         if (bytes < 0 || static_cast<uint64_t>(bytes) > memoryLimit(c))
             return COR_ERR_NO_MEMORY;
     }
+    if (!machineCanGive(static_cast<uint64_t>(bytes)))
+        return COR_ERR_NO_MEMORY;
     try {
         auto img = std::make_unique<Image>();
         img->width = width;

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -23,6 +24,7 @@ namespace corimg {
 // (`mapped` bytes) for a large frame.
 struct PixelDeleter {
     size_t mapped = 0;
+    size_t bytes = 0; // counted as held by the core until freed
     void operator()(BYTE* p) const;
 };
 
@@ -135,7 +137,22 @@ int64_t lineBytes64(int64_t width, int type);
 int64_t imageBytes(int width, int height, int frames, int type);
 uint64_t memoryLimit(Core& c);
 // A pixel buffer of `bytes`, zeroed unless its maker writes it all, or null.
+// The caller has asked machineCanGive for it (with the rest of its frames).
 FramePtr newFrame(int64_t bytes, bool zeroed = true);
+
+// The memory the machine can give (room.cpp): whether `bytes` more fit, the
+// margin for the rest of the program left out.
+bool machineCanGive(uint64_t bytes);
+// The bytes a request may take now.
+uint64_t machineRoom();
+// The room that /proc/meminfo and the cgroups' files give, each file's text
+// as `read` answers for its path ("" for a missing one).
+using FileReader = std::function<std::string(const std::string& path)>;
+uint64_t machineRoomFrom(const FileReader& read);
+// The text of a file, "" when it cannot be read.
+std::string readFile(const std::string& path);
+// Pixel bytes the core holds (frames and blocks): + when made, - when freed.
+void noteHeld(int64_t bytes);
 void initAttributes(Image& img);
 // Deep types are shown through their display range.
 bool hasDeepDisplay(int type);

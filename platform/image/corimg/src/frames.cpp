@@ -77,7 +77,8 @@ try {
         position = n;
     if (position < 0 || position > n)
         return COR_ERR_BAD_PARAMETER;
-    if (!roomFor(c, *img, count))
+    if (!roomFor(c, *img, count)
+        || !machineCanGive(static_cast<uint64_t>(imageBytes(img->width, img->height, count, img->type))))
         return COR_ERR_NO_MEMORY;
     try {
         std::vector<FramePtr> added;

@@ -172,7 +172,8 @@ try {
     const int64_t bytes = mulSize(lineBytes64(r.right - r.left + 1, img->type), r.bottom - r.top + 1);
     const size_t frames = kind == 1 ? img->frames.size() : 1;
     const int64_t total = mulSize(bytes, static_cast<int64_t>(frames));
-    if (bytes <= 0 || total < 0 || static_cast<uint64_t>(total) > memoryLimit(c))
+    if (bytes <= 0 || total < 0 || static_cast<uint64_t>(total) > memoryLimit(c)
+        || !machineCanGive(static_cast<uint64_t>(total)))
         return -1;
     try {
         UndoState state;
