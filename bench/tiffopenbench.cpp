@@ -26,7 +26,9 @@
 // thread whatever it is given).  The file stays in the page cache
 // throughout: "cold" is the process's first use, not the disk's.
 //
-//   tiffopenbench [rounds] [K]   rounds per row (default 5), loads per warm run (default 4)
+//   tiffopenbench [rounds] [K]   rounds per row (default 5), loads per warm run
+//                                (default 4); the 32 MB file gets three times the
+//                                rounds and four times the loads
 #include "bench_setup.h"
 #include "bench_stats.h"
 #include "file_library_window.h"
@@ -350,9 +352,12 @@ int main(int argc, char** argv)
             poolThreads, lib[0].cold, benchstats::show(lib[0], 1).c_str(), benchstats::ratio(lib[0], lib[1]).c_str());
         std::printf("  %-44s threads 1  first %7.1f  warm %s\n", "floor: read() into fresh memory", lib[1].cold,
             benchstats::show(lib[1], 1).c_str());
+        // A small file's load is short beside a process's start: more runs
+        // and more loads a run keep the differences steady.
+        const int runs = side > 4096 ? rounds : rounds * 3, loads = side > 4096 ? k : k * 4;
         for (int threads : {poolThreads, 1}) {
-            const MacroFigures m = macroRows(program, dir, tiff, mb, threads, rounds, k);
-            const PeerFigures p = tifffileRows(reader, tiff, threads, rounds, k);
+            const MacroFigures m = macroRows(program, dir, tiff, mb, threads, runs, loads);
+            const PeerFigures p = tifffileRows(reader, tiff, threads, runs, loads);
             if (m.failed || p.failed) {
                 std::fprintf(stderr, "tiffopenbench: a run failed (macro %d, tifffile %d)\n", m.failed, p.failed);
                 return 1;
