@@ -31,7 +31,7 @@ constexpr LONG kTagSourcePath = -927;
 constexpr LONG kTagCrop = -928;
 constexpr LONG kTagResolution = -913;
 // Rows per read: about a megabyte, so progress and cancel stay responsive.
-constexpr size_t kBlockBytes = 1 << 20;
+constexpr size_t kBlockBytes = 1 << 20, kDirectBlockBytes = size_t(32) << 20;
 
 struct FileCloser {
     CorFflFile* file;
@@ -963,7 +963,9 @@ int ModuleLoad::readFrames()
         m_progress(PROGRESS_RANGE, 0, frames > 1 ? std::min(frames, 32000) : m_height * m_form.planes, 0);
     }
     m_divisor = frames < 32000 ? 1 : frames / 32000 + 1;
-    m_blockRows = std::max<size_t>(1, kBlockBytes / static_cast<size_t>(m_lineBytes));
+    // Rows read straight into the frame come in large blocks, which the
+    // file's module may read on several threads.
+    m_blockRows = std::max<size_t>(1, (m_direct ? kDirectBlockBytes : kBlockBytes) / static_cast<size_t>(m_lineBytes));
     for (int i = 0; i < frames && !m_cancelled && !m_readError; ++i)
         if (const int rc = readFrame(i); rc != kGoOn)
             return rc;

@@ -1,6 +1,8 @@
 // Image core: attributes of images and areas (CorImgControl, CorImgAreaInfo)
 // and the gamma table of the display records.
 #include "corimg_internal.h"
+#include "spankernels.h"
+#include "vtimg/threadpool.h"
 #include "vtimg/exportguard.h"
 
 #include <algorithm>
@@ -158,6 +160,12 @@ int setText(std::string& text, int code, const void* data)
 }
 
 // Span of the values of one frame, as display-range levels.
+// The lowest and highest sample of the current frame's first width x
+// height x channels samples, as display levels: 8-bit and 16-bit samples
+// as they are, floating-point ones through the intensity range onto
+// 0..65535 (a NaN sample counts as level 0).  The samples are scanned in
+// chunks on the image libraries' pool, each chunk with the span kernel of
+// this processor; lowest and highest are the same whatever the order.
 void fitDisplayRange(Image& img)
 {
     if (img.frames.empty())
@@ -165,39 +173,90 @@ void fitDisplayRange(Image& img)
     const BYTE* p = img.frames[static_cast<size_t>(img.currentFrame)]->pixels.get();
     const int64_t samples = static_cast<int64_t>(img.width) * img.height * channelsOf(img.type);
     LONG lo = INT_MAX, hi = INT_MIN;
+    const SpanKernels& k = spanKernels();
+    const int bytes = img.type == IMC_FLOAT                                      ? 4
+        : img.type == IMC_GRAY || img.type == IMC_PALETTE || img.type == IMC_RGB ? 1
+                                                                                 : 2;
+    constexpr int64_t kChunkBytes = int64_t(256) << 10;
+    const int64_t chunkSamples = kChunkBytes / bytes;
+    const int chunks = samples > 0 ? static_cast<int>((samples + chunkSamples - 1) / chunkSamples) : 0;
+    auto chunkOf = [&](int c, size_t& n) {
+        const int64_t first = int64_t(c) * chunkSamples;
+        n = static_cast<size_t>(std::min(chunkSamples, samples - first));
+        return p + first * bytes;
+    };
     switch (img.type) {
     case IMC_BILEVEL:
         lo = 0;
         hi = 255;
         break;
-    case IMC_GRAY:
-    case IMC_PALETTE:
-    case IMC_RGB:
-        for (int64_t i = 0; i < samples; ++i) {
-            lo = std::min<LONG>(lo, p[i]);
-            hi = std::max<LONG>(hi, p[i]);
-        }
-        break;
     case IMC_FLOAT: {
+        struct Part {
+            float lo = INFINITY, hi = -INFINITY;
+            bool nan = false;
+        };
+        std::vector<Part> parts(static_cast<size_t>(chunks));
+        vtimg::forEachBand(chunks, 1, [&](int, int c0, int c1) {
+            for (int c = c0; c < c1; ++c) {
+                size_t n = 0;
+                const BYTE* q = chunkOf(c, n);
+                Part& part = parts[static_cast<size_t>(c)];
+                k.f32(q, n, part.lo, part.hi, part.nan);
+            }
+        });
+        Part all;
+        for (const Part& part : parts) {
+            all.lo = std::min(all.lo, part.lo);
+            all.hi = std::max(all.hi, part.hi);
+            all.nan = all.nan || part.nan;
+        }
         const double span = img.intensity[1] - img.intensity[0];
-        for (int64_t i = 0; i < samples; ++i) {
-            float v;
-            std::memcpy(&v, p + 4 * i, 4);
-            const double level = span > 0 ? (v - img.intensity[0]) * 65535.0 / span : 0.0;
-            const LONG l = static_cast<LONG>(std::clamp(level, 0.0, 65535.0));
-            lo = std::min(lo, l);
-            hi = std::max(hi, l);
+        auto level = [&](float v) {
+            const double l = span > 0 ? (v - img.intensity[0]) * 65535.0 / span : 0.0;
+            return static_cast<LONG>(std::clamp(l, 0.0, 65535.0));
+        };
+        if (!std::isfinite(img.intensity[0]) || !std::isfinite(span)) {
+            // A range without finite ends maps values out of order: every
+            // sample through it.
+            for (int64_t i = 0; i < samples; ++i) {
+                float v;
+                std::memcpy(&v, p + 4 * i, 4);
+                lo = std::min(lo, level(v));
+                hi = std::max(hi, level(v));
+            }
+            break;
+        }
+        // Otherwise levels grow with the value: the extremes' levels are
+        // the extreme levels.
+        if (all.lo <= all.hi) {
+            lo = level(all.lo);
+            hi = level(all.hi);
+        }
+        if (all.nan) {
+            lo = std::min<LONG>(lo, 0);
+            hi = std::max<LONG>(hi, 0);
         }
         break;
     }
-    default:
-        for (int64_t i = 0; i < samples; ++i) {
-            WORD v;
-            std::memcpy(&v, p + 2 * i, 2);
-            lo = std::min<LONG>(lo, v);
-            hi = std::max<LONG>(hi, v);
+    default: {
+        struct Part {
+            uint32_t lo = UINT32_MAX, hi = 0;
+        };
+        std::vector<Part> parts(static_cast<size_t>(chunks));
+        const auto kernel = bytes == 1 ? k.u8 : k.u16;
+        vtimg::forEachBand(chunks, 1, [&](int, int c0, int c1) {
+            for (int c = c0; c < c1; ++c) {
+                size_t n = 0;
+                const BYTE* q = chunkOf(c, n);
+                kernel(q, n, parts[static_cast<size_t>(c)].lo, parts[static_cast<size_t>(c)].hi);
+            }
+        });
+        for (const Part& part : parts) {
+            lo = std::min<LONG>(lo, static_cast<LONG>(part.lo));
+            hi = std::max<LONG>(hi, static_cast<LONG>(part.hi));
         }
         break;
+    }
     }
     img.displayRange.low = static_cast<WORD>(lo);
     img.displayRange.high = static_cast<WORD>(hi);

@@ -40,9 +40,14 @@
 
 #include "corimg.h"
 
+#include "vtimg/threadpool.h"
+
 #include <sys/stat.h>
 #include <tiffio.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
 
 #include <algorithm>
 #include <cstdint>
@@ -100,6 +105,10 @@ struct TiffFile {
     std::vector<uint8_t> band; // decoded band
     int64_t bandStart = -1;    // first row held in band, -1 none
     uint32_t nextRow = 0;
+    // Uncompressed rows stored as delivered, one after the other from this
+    // offset to the image's end: read straight from the file (readRawRows);
+    // -1 otherwise.
+    int64_t rawOffset = -1;
     TIFFRGBAImage rgbaImage {};
     bool rgbaOpen = false;
 
@@ -244,6 +253,34 @@ LONG checkChunk(const TiffFile& f, uint32_t chunk, uint64_t decoded)
     return 0;
 }
 
+// Where the rows of an uncompressed image lie in one run in the file, each
+// row stored as it is delivered (whole-byte samples of one plane in the
+// host's byte order, nothing to invert or mirror), every strip holding
+// exactly its rows and the next starting where it ends; -1 for any other
+// file (libtiff reads it strip by strip).  libtiff cuts a large single strip
+// into strips of a few rows, which such a run joins again.
+int64_t rawRunOffset(const TiffFile& f)
+{
+    if (f.compression != COMPRESSION_NONE || f.rgba || f.tiled || f.separate || f.greyExtra || f.bps < 8 || f.bps == 12
+        || f.photometric == PHOTOMETRIC_MINISWHITE || f.signedInts || f.mirror || f.storedRowBytes != f.rowBytes
+        || f.bandRows == 0 || (f.bps > 8 && TIFFIsByteSwapped(f.tif)))
+        return -1;
+    const uint32_t strips = TIFFNumberOfStrips(f.tif);
+    if (strips != (uint64_t(f.height) + f.bandRows - 1) / f.bandRows)
+        return -1;
+    const uint64_t first = TIFFGetStrileOffset(f.tif, 0);
+    uint64_t next = first;
+    for (uint32_t s = 0; s < strips; ++s) {
+        const uint64_t rows = std::min<uint64_t>(f.bandRows, uint64_t(f.height) - uint64_t(s) * f.bandRows);
+        if (TIFFGetStrileOffset(f.tif, s) != next || TIFFGetStrileByteCount(f.tif, s) != rows * f.storedRowBytes)
+            return -1;
+        next += rows * f.storedRowBytes;
+    }
+    if (next > f.fileSize || next > uint64_t(INT64_MAX))
+        return -1;
+    return static_cast<int64_t>(first);
+}
+
 // Checks the whole image against the bytes its strips or tiles hold.
 LONG checkImageFits(const TiffFile& f)
 {
@@ -271,6 +308,7 @@ LONG checkImageFits(const TiffFile& f)
 // Reads the current directory's fields into the file and the record.
 LONG describeImage(TiffFile& f, CorFflFile* record)
 {
+    f.rawOffset = -1;
     if (f.rgbaOpen) {
         TIFFRGBAImageEnd(&f.rgbaImage);
         f.rgbaOpen = false;
@@ -415,6 +453,7 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
     if (f.turned && uint64_t(f.height) * f.rowBytes > pxf::byteLimit())
         return CORFFL_ERR_BAD_SIZE;
 
+    f.rawOffset = rawRunOffset(f);
     record->width = static_cast<LONG>(f.turned ? f.height : f.width);
     record->height = static_cast<LONG>(f.turned ? f.width : f.height);
     record->colorModel = f.model;
@@ -738,10 +777,44 @@ LONG readRows(TiffFile& f, uint8_t* out, LONG rows)
     return 0;
 }
 
+// Rows of a file whose rows lie in one run (rawRunOffset): read with one
+// pread a band, the bands on the image libraries' pool, so that the copy
+// out of the page cache and the first touch of fresh memory run on every
+// thread.  Bands of about 4 MB keep each thread on large pages of its own.
+LONG readRawRows(TiffFile& f, uint8_t* out, LONG rows)
+{
+    const size_t rowBytes = f.rowBytes;
+    const int fd = TIFFFileno(f.tif);
+    const uint64_t start = uint64_t(f.rawOffset) + uint64_t(f.nextRow) * rowBytes;
+    const int band = static_cast<int>(std::clamp<size_t>((size_t(4) << 20) / rowBytes, 1, size_t(rows)));
+    std::atomic<bool> failed {false};
+    vtimg::forEachBand(static_cast<int>(rows), band, [&](int, int y0, int y1) {
+        uint8_t* dst = out + size_t(y0) * rowBytes;
+        const size_t want = size_t(y1 - y0) * rowBytes;
+        const uint64_t at = start + uint64_t(y0) * rowBytes;
+        for (size_t done = 0; done < want && !failed.load(std::memory_order_relaxed);) {
+            const ssize_t n = ::pread(fd, dst + done, want - done, static_cast<off_t>(at + done));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n <= 0) {
+                failed.store(true, std::memory_order_relaxed);
+                break;
+            }
+            done += size_t(n);
+        }
+    });
+    if (failed.load())
+        return CORFFL_ERR_CORRUPT;
+    f.nextRow += uint32_t(rows);
+    return 0;
+}
+
 LONG readStoredRows(TiffFile& f, uint8_t* out, LONG rows)
 {
     if (uint64_t(f.nextRow) + uint64_t(rows) > f.height)
         return CORFFL_ERR_READ;
+    if (f.rawOffset >= 0 && rows > 0)
+        return readRawRows(f, out, rows);
     while (rows > 0) {
         const uint32_t row = f.nextRow;
         // Whole strips straight into the caller's buffer.

@@ -1,0 +1,380 @@
+// tiffopenbench: opening a 16-bit grey TIFF as the user does, beside
+// tifffile (the reader a Python user would pick) reading the same file
+// into a numpy array.  Two files, written by tifffile itself (one
+// uncompressed strip, as it writes them): 4096 x 4096 (32 MB) and
+// 16384 x 16384 (512 MB).
+//
+// Rows (ms, median (min-max) of the rounds):
+//   program, by macro  VtWsLoad in a BASIC macro run headless (a program of
+//                      its own, a fresh HOME each run): the first load of a
+//                      fresh process ("cold": the run with one load minus
+//                      the empty macro's run) and the loads after it
+//                      ("warm": the run with 1 + K loads, each window
+//                      closed again, minus the run with one, over K).  The
+//                      load is the whole open: reading the file, the image
+//                      window and its display range of a 16-bit image.
+//                      Peak memory is the run's largest resident size minus
+//                      the empty macro's, over the image's bytes.
+//   library call       LoadImageFile of the file library in this process
+//                      and the display range the window fits, warm rounds
+//   floor              read() of the file's bytes into fresh memory (the
+//                      file's pages moved once through the page cache)
+//   tifffile           tifffile.imread timed inside python3: its first read
+//                      in the process ("cold") and the reads after it
+// The program runs at the image libraries' default thread count and at
+// one; tifffile is given as many workers (it reads one strip on one
+// thread whatever it is given).  The file stays in the page cache
+// throughout: "cold" is the process's first use, not the disk's.
+//
+//   tiffopenbench [rounds] [K]   rounds per row (default 5), loads per warm run
+//                                (default 4); the 32 MB file gets three times the
+//                                rounds and four times the loads
+#include "bench_setup.h"
+#include "bench_stats.h"
+#include "file_library_window.h"
+
+#include "corimg.h"
+#include "stdformat.h"
+#include "vtfile32.h"
+#include "vtfile32_load.h"
+#include "vtimg/threadpool.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using benchstats::Figure;
+using benchstats::figureOf;
+
+struct Run {
+    double wallMs = -1;
+    long maxRssKb = 0;
+    int status = -1;
+    std::string out;
+};
+
+// argv with `env` added to the environment, its output captured.
+Run runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+{
+    Run r;
+    std::vector<std::string> envs;
+    for (char** e = environ; *e; ++e) {
+        const std::string s = *e;
+        bool replaced = false;
+        for (const std::string& n : env)
+            replaced = replaced || s.compare(0, n.find('=') + 1, n, 0, n.find('=') + 1) == 0;
+        if (!replaced)
+            envs.push_back(s);
+    }
+    envs.insert(envs.end(), env.begin(), env.end());
+    std::vector<char*> ce, ca;
+    for (std::string& s : envs)
+        ce.push_back(s.data());
+    ce.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    for (std::string& s : args)
+        ca.push_back(s.data());
+    ca.push_back(nullptr);
+    int pipefd[2];
+    if (::pipe(pipefd) != 0)
+        return r;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
+    posix_spawn_file_actions_addclose(&fa, pipefd[0]);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const auto start = benchstats::Clock::now();
+    const int err = ::posix_spawn(&pid, ca[0], &fa, nullptr, ca.data(), ce.data());
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(pipefd[1]);
+    if (err != 0) {
+        ::close(pipefd[0]);
+        return r;
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
+        r.out.append(buf, size_t(n));
+    ::close(pipefd[0]);
+    int status = 0;
+    struct rusage use { };
+    while (::wait4(pid, &status, 0, &use) < 0 && errno == EINTR) { }
+    r.wallMs = std::chrono::duration<double, std::milli>(benchstats::Clock::now() - start).count();
+    r.maxRssKb = use.ru_maxrss;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+const char* kWrite = R"(import sys
+import numpy as np, tifffile
+side = int(sys.argv[2])
+rng = np.random.default_rng(7)
+img = rng.integers(0, 3000, (side, side), dtype=np.uint16) + np.uint16(900)
+tifffile.imwrite(sys.argv[1], img)
+)";
+
+const char* kRead = R"(import sys, time
+import tifffile
+path, reads, workers = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+times = []
+for i in range(reads):
+    t = time.perf_counter()
+    a = tifffile.imread(path, maxworkers=workers)
+    times.append((time.perf_counter() - t) * 1000)
+    del a
+print("ms", " ".join("%.3f" % t for t in times))
+)";
+
+std::string macro(const std::string& dir, const std::string& tiff, int loads)
+{
+    std::ostringstream m;
+    m << "Sub Main()\r\n Dim d As Long, k As Integer\r\n For k = 1 To " << loads << "\r\n  d = VtWsLoad(\"" << tiff
+      << "\", \"tif\")\r\n  If d < 0 Then Print \"refused\"\r\n  VtDocClose\r\n Next\r\n Print \"ran\"\r\nEnd Sub\r\n";
+    const std::string path = dir + "/load" + std::to_string(loads) + ".vtm";
+    std::ofstream(path, std::ios::binary) << m.str();
+    return path;
+}
+
+struct MacroFigures {
+    Figure cold, warm, peak; // peak: ratio to the image's bytes
+    bool failed = false;
+};
+
+MacroFigures macroRows(const std::string& program, const std::string& dir, const std::string& tiff, double imageMb,
+    int threads, int rounds, int k)
+{
+    const std::string none = macro(dir, tiff, 0), one = macro(dir, tiff, 1), many = macro(dir, tiff, 1 + k);
+    std::vector<double> cold, warm, peak;
+    MacroFigures f;
+    for (int r = 0; r < rounds; ++r) {
+        Run runs[3];
+        const std::string* scripts[3] = {&none, &one, &many};
+        for (int i = 0; i < 3; ++i) {
+            const std::string home = dir + "/home";
+            std::filesystem::remove_all(home);
+            std::filesystem::create_directories(home);
+            runs[i] = runChild({program, "--headless", "-S", *scripts[i], "-M", "Main"},
+                {"HOME=" + home, "XDG_CACHE_HOME=" + home + "/.cache", "XDG_CONFIG_HOME=" + home + "/.config",
+                    "XDG_DATA_HOME=" + home + "/.local/share", "VISTREL_THREADS=" + std::to_string(threads)});
+            if (runs[i].status != 0 || runs[i].out.find("ran") == std::string::npos
+                || runs[i].out.find("refused") != std::string::npos)
+                f.failed = true;
+        }
+        cold.push_back(runs[1].wallMs - runs[0].wallMs);
+        warm.push_back((runs[2].wallMs - runs[1].wallMs) / k);
+        peak.push_back(double(runs[1].maxRssKb - runs[0].maxRssKb) / 1024.0 / imageMb);
+    }
+    f.cold = figureOf(cold);
+    f.warm = figureOf(warm);
+    f.peak = figureOf(peak);
+    return f;
+}
+
+struct PeerFigures {
+    Figure cold, warm;
+    bool failed = false;
+};
+
+PeerFigures tifffileRows(const std::string& script, const std::string& tiff, int threads, int rounds, int k)
+{
+    std::vector<double> cold, warm;
+    PeerFigures f;
+    for (int r = 0; r < rounds; ++r) {
+        const Run run
+            = runChild({"/usr/bin/python3", script, tiff, std::to_string(1 + k), std::to_string(threads)}, {});
+        std::istringstream in(run.out);
+        std::string word;
+        in >> word;
+        double ms = 0;
+        std::vector<double> t;
+        while (in >> ms)
+            t.push_back(ms);
+        if (run.status != 0 || word != "ms" || t.size() != size_t(1 + k)) {
+            f.failed = true;
+            continue;
+        }
+        cold.push_back(t[0]);
+        warm.insert(warm.end(), t.begin() + 1, t.end());
+    }
+    f.cold = figureOf(cold);
+    f.warm = figureOf(warm);
+    return f;
+}
+
+bool g_libraryFailed = false;
+
+void libraryLoad(HWND main, const std::string& path, int formatIndex)
+{
+    LoadRequest request {};
+    InitLoadRequest(main, &request);
+    std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
+    request.FormatIndex = formatIndex;
+    request.FirstFrame = 0;
+    request.FrameCount = -2;
+    const LONG image = LoadImageFile(main, &request, -1, nullptr);
+    if (image < 0) {
+        g_libraryFailed = true;
+        return;
+    }
+    CorImgControl(image, COR_CTL_FIT_DISPLAY_RANGE, 1, 0, nullptr);
+    CorImgFree(image);
+}
+
+// The file's bytes into fresh memory, as a plain program would read them.
+void floorRead(const std::string& path, size_t bytes)
+{
+    void* p = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (p == MAP_FAILED)
+        return;
+    madvise(p, bytes, MADV_HUGEPAGE);
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    size_t done = 0;
+    while (fd >= 0 && done < bytes) {
+        const ssize_t n = ::read(fd, static_cast<char*>(p) + done, bytes - done);
+        if (n <= 0)
+            break;
+        done += size_t(n);
+    }
+    if (fd >= 0)
+        ::close(fd);
+    benchstats::g_sink = benchstats::g_sink + static_cast<uint8_t*>(p)[bytes / 2];
+    munmap(p, bytes);
+}
+
+std::string selfPath()
+{
+    char path[4096];
+    const ssize_t n = ::readlink("/proc/self/exe", path, sizeof path - 1);
+    return n > 0 ? std::string(path, size_t(n)) : std::string();
+}
+
+const char* metOrMissed(bool met)
+{
+    return met ? "met" : "MISSED";
+}
+
+// The library rows in a process of their own (this program again, with
+// --library), so that the peak memory of the program's runs, which start
+// from this process, is theirs alone: "lib first median min max floor-first
+// floor-median floor-min floor-max".
+int libraryRows(const std::string& tiff, int rounds)
+{
+    HWND main = benchfile::startFileLibrary();
+    const int formatIndex = StdFileFormatIndexFromExt("tif");
+    if (!main || formatIndex < 0) {
+        std::fprintf(stderr, "tiffopenbench: the file library did not start\n");
+        return 1;
+    }
+    const size_t bytes = std::filesystem::file_size(tiff);
+    const auto lib = benchstats::timeInTurn(
+        rounds, {[&] { libraryLoad(main, tiff, formatIndex); }, [&] { floorRead(tiff, bytes); }});
+    if (g_libraryFailed) {
+        std::fprintf(stderr, "tiffopenbench: the library could not load %s\n", tiff.c_str());
+        return 1;
+    }
+    std::printf("lib %f %f %f %f %f %f %f %f\n", lib[0].cold, lib[0].median, lib[0].min, lib[0].max, lib[1].cold,
+        lib[1].median, lib[1].min, lib[1].max);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    setenv("VISTREL_BACKEND", "headless", 0);
+    if (argc == 4 && std::string(argv[1]) == "--library")
+        return libraryRows(argv[2], std::max(1, std::atoi(argv[3])));
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    const int k = argc > 2 ? std::max(1, std::atoi(argv[2])) : 4;
+    benchkit::PrivateRoot root;
+    if (root.root.empty()) {
+        std::fprintf(stderr, "tiffopenbench: no private folder\n");
+        return 1;
+    }
+    const std::string dir = root.folder("tiffopen");
+    // TIFFOPENBENCH_PROGRAM names another build of the program to measure.
+    const char* other = std::getenv("TIFFOPENBENCH_PROGRAM");
+    const std::string program = other && *other ? other : benchkit::programFolder() + "VTWIN32";
+    const std::string writer = dir + "/write.py", reader = dir + "/read.py";
+    std::ofstream(writer) << kWrite;
+    std::ofstream(reader) << kRead;
+    const int poolThreads = vtimg::poolThreads();
+    double load[3] = {};
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf %lf %lf", &load[0], &load[1], &load[2]) != 3)
+            load[0] = -1;
+        std::fclose(f);
+    }
+    std::printf("tiffopenbench: 16-bit grey TIFF written by tifffile, %d rounds, %d loads a warm run; machine has %u "
+                "processors, load average %.2f %.2f %.2f\n",
+        rounds, k, std::thread::hardware_concurrency(), load[0], load[1], load[2]);
+    std::printf("ms median (min-max); peak memory beyond the empty macro as a multiple of the image\n");
+    bool allMet = true;
+    for (int side : {4096, 16384}) {
+        const std::string tiff = dir + "/grey" + std::to_string(side) + ".tif";
+        const Run wrote = runChild({"/usr/bin/python3", writer, tiff, std::to_string(side)}, {});
+        if (wrote.status != 0) {
+            std::fprintf(
+                stderr, "tiffopenbench: tifffile could not write %s (python3-tifffile missing?)\n", tiff.c_str());
+            return 1;
+        }
+        const size_t bytes = size_t(side) * side * 2;
+        const double mb = double(bytes) / (1 << 20);
+        std::printf("%d x %d (%.0f MB):\n", side, side, mb);
+        const int libRounds = side > 4096 ? rounds : rounds * 3;
+        const Run libRun = runChild({selfPath(), "--library", tiff, std::to_string(libRounds)}, {});
+        Figure lib[2];
+        if (libRun.status != 0
+            || std::sscanf(libRun.out.c_str(), "lib %lf %lf %lf %lf %lf %lf %lf %lf", &lib[0].cold, &lib[0].median,
+                   &lib[0].min, &lib[0].max, &lib[1].cold, &lib[1].median, &lib[1].min, &lib[1].max)
+                != 8) {
+            std::fprintf(stderr, "tiffopenbench: the library rows failed\n");
+            return 1;
+        }
+        std::printf("  %-44s threads %-2d first %7.1f  warm %-22s floor %s\n", "library call: LoadImageFile + range",
+            poolThreads, lib[0].cold, benchstats::show(lib[0], 1).c_str(), benchstats::ratio(lib[0], lib[1]).c_str());
+        std::printf("  %-44s threads 1  first %7.1f  warm %s\n", "floor: read() into fresh memory", lib[1].cold,
+            benchstats::show(lib[1], 1).c_str());
+        // A small file's load is short beside a process's start: more runs
+        // and more loads a run keep the differences steady.
+        const int runs = side > 4096 ? rounds : rounds * 3, loads = side > 4096 ? k : k * 4;
+        for (int threads : {poolThreads, 1}) {
+            const MacroFigures m = macroRows(program, dir, tiff, mb, threads, runs, loads);
+            const PeerFigures p = tifffileRows(reader, tiff, threads, runs, loads);
+            if (m.failed || p.failed) {
+                std::fprintf(stderr, "tiffopenbench: a run failed (macro %d, tifffile %d)\n", m.failed, p.failed);
+                return 1;
+            }
+            std::printf("  %-44s threads %-2d cold %-22s warm %-22s peak %.2fx\n", "program by macro: VtWsLoad",
+                threads, benchstats::show(m.cold, 1).c_str(), benchstats::show(m.warm, 1).c_str(), m.peak.median);
+            std::printf("  %-44s threads %-2d cold %-22s warm %s\n", "tifffile.imread", threads,
+                benchstats::show(p.cold, 1).c_str(), benchstats::show(p.warm, 1).c_str());
+            const bool coldMet = m.cold.median <= p.cold.median, warmMet = m.warm.median <= p.warm.median;
+            const bool peakMet = m.peak.median <= 1.1;
+            allMet = allMet && coldMet && warmMet && peakMet;
+            std::printf("  target <= 1.0x tifffile at %d threads: cold %s %s, warm %s %s; peak <= 1.1x: %s\n", threads,
+                benchstats::ratio(m.cold, p.cold).c_str(), metOrMissed(coldMet),
+                benchstats::ratio(m.warm, p.warm).c_str(), metOrMissed(warmMet), metOrMissed(peakMet));
+        }
+        std::filesystem::remove(tiff);
+    }
+    std::printf("all targets: %s\n", allMet ? "met" : "MISSED");
+    return 0;
+}

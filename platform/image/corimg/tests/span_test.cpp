@@ -1,0 +1,295 @@
+// The display range fitted to a frame's values (COR_CTL_FIT_DISPLAY_RANGE)
+// and the span kernels behind it.  The expected ranges come from the plain
+// loop the core ran before the kernels came in, kept here as written: every
+// sample in turn, floating-point samples through the intensity range onto
+// 0..65535.  Every kernel table this processor runs is checked against the
+// plain loops of spankernels.h, and the fit is checked on one thread and on
+// several, the pool made to share every job.
+#include "corimg.h"
+#include "spankernels.h"
+#include "vtimg/threadpool.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+int channels(int type)
+{
+    return type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48 ? 3 : 1;
+}
+
+int sampleBytes(int type)
+{
+    return type == IMC_FLOAT ? 4 : type == IMC_GRAY || type == IMC_PALETTE || type == IMC_RGB ? 1 : 2;
+}
+
+// The range the core gave before: its loop, as it was.
+COR_DISPLAY_RANGE plainFit(int type, const std::vector<uint8_t>& px, int64_t samples, const double intensity[2])
+{
+    const uint8_t* p = px.data();
+    LONG lo = INT_MAX, hi = INT_MIN;
+    switch (type) {
+    case IMC_GRAY:
+    case IMC_PALETTE:
+    case IMC_RGB:
+        for (int64_t i = 0; i < samples; ++i) {
+            lo = std::min<LONG>(lo, p[i]);
+            hi = std::max<LONG>(hi, p[i]);
+        }
+        break;
+    case IMC_FLOAT: {
+        const double span = intensity[1] - intensity[0];
+        for (int64_t i = 0; i < samples; ++i) {
+            float v;
+            std::memcpy(&v, p + 4 * i, 4);
+            const double level = span > 0 ? (v - intensity[0]) * 65535.0 / span : 0.0;
+            const LONG l = static_cast<LONG>(std::clamp(level, 0.0, 65535.0));
+            lo = std::min(lo, l);
+            hi = std::max(hi, l);
+        }
+        break;
+    }
+    default:
+        for (int64_t i = 0; i < samples; ++i) {
+            WORD v;
+            std::memcpy(&v, p + 2 * i, 2);
+            lo = std::min<LONG>(lo, v);
+            hi = std::max<LONG>(hi, v);
+        }
+        break;
+    }
+    COR_DISPLAY_RANGE r {};
+    r.low = static_cast<WORD>(lo);
+    r.high = static_cast<WORD>(hi);
+    return r;
+}
+
+// Random samples of the type; floats with NaN and infinities sprinkled in
+// when asked.  `narrow` keeps integer samples away from both ends, so the
+// extremes are inside the image and not at the type's limits.
+std::vector<uint8_t> randomSamples(int type, size_t n, uint32_t seed, bool specials, bool narrow)
+{
+    std::mt19937 rng(seed);
+    std::vector<uint8_t> px(n * size_t(sampleBytes(type)));
+    for (size_t i = 0; i < n; ++i) {
+        if (type == IMC_FLOAT) {
+            float v = std::uniform_real_distribution<float>(-3.0f, 5.0f)(rng);
+            if (specials) {
+                const uint32_t pick = rng() % 97;
+                v = pick == 0 ? NAN : pick == 1 ? INFINITY : pick == 2 ? -INFINITY : pick == 3 ? -0.0f : v;
+            }
+            std::memcpy(&px[4 * i], &v, 4);
+        } else if (sampleBytes(type) == 1) {
+            px[i] = uint8_t(narrow ? 20 + rng() % 200 : rng());
+        } else {
+            const uint16_t top = type == IMC_GRAY12 ? 4096 : 0;
+            uint16_t v = uint16_t(narrow ? 300 + rng() % 60000 : rng());
+            if (top && narrow)
+                v = uint16_t(v % 4000 + 30);
+            std::memcpy(&px[2 * i], &v, 2);
+        }
+    }
+    return px;
+}
+
+CORIMG imageOf(int type, int width, int height, const std::vector<uint8_t>& px, const double* intensity)
+{
+    const CORIMG img = CorImgCreateEx(width, height, 1, type, 0);
+    if (img < 0)
+        return img;
+    if (intensity)
+        CorImgControl(img, COR_CTL_SET_INTENSITY_RANGE, 0, 0, const_cast<double*>(intensity));
+    CORAREA a = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
+    auto* base = static_cast<uint8_t*>(CorImgGetRowPtr(a, 0));
+    LONG lineBytes = 0;
+    CorImgControl(img, COR_CTL_ROW_BYTES_55, 0, 0, &lineBytes);
+    // The samples as one run from the frame's start, as the fit reads them.
+    std::memcpy(base, px.data(), std::min(px.size(), size_t(lineBytes) * size_t(height)));
+    CorImgCloseArea(a);
+    return img;
+}
+
+COR_DISPLAY_RANGE fitted(CORIMG img)
+{
+    EXPECT_EQ(CorImgControl(img, COR_CTL_FIT_DISPLAY_RANGE, 1, 0, nullptr), 0);
+    COR_DISPLAY_RANGE r {};
+    CorImgControl(img, COR_CTL_DISPLAY_RANGE, 0, 0, &r);
+    return r;
+}
+
+struct Threads {
+    explicit Threads(int n)
+    {
+        vtimg::setPoolThreads(n);
+        vtimg::setPoolAlwaysShares(n > 1);
+    }
+    ~Threads()
+    {
+        vtimg::setPoolAlwaysShares(false);
+        vtimg::setPoolThreads(0);
+    }
+};
+
+} // namespace
+
+TEST(SpanKernels, everyTableGivesThePlainLoopsExtremesAtEveryLengthAndOffset)
+{
+    const corimg::SpanKernels* tables[4] = {};
+    const int count = corimg::spanKernelTables(tables, 4);
+    ASSERT_GE(count, 1);
+    for (int t = 0; t < count; ++t) {
+        const corimg::SpanKernels& k = *tables[t];
+        SCOPED_TRACE(k.name);
+        for (size_t n : {size_t(0), size_t(1), size_t(15), size_t(31), size_t(64), size_t(127), size_t(128),
+                 size_t(129), size_t(1000), size_t(4099)}) {
+            for (size_t offset : {size_t(0), size_t(1), size_t(3)}) {
+                SCOPED_TRACE(testing::Message() << "n " << n << " offset " << offset);
+                const auto bytes = randomSamples(IMC_GRAY, n + offset, uint32_t(n * 7 + offset), false, false);
+                uint32_t lo = 200, hi = 30, wantLo = 200, wantHi = 30;
+                k.u8(bytes.data() + offset, n, lo, hi);
+                corimg::spans::u8(bytes.data() + offset, n, wantLo, wantHi);
+                EXPECT_EQ(lo, wantLo);
+                EXPECT_EQ(hi, wantHi);
+                const auto words = randomSamples(IMC_GRAY16, n + offset, uint32_t(n * 5 + offset), false, false);
+                lo = 60000, hi = 7, wantLo = 60000, wantHi = 7;
+                k.u16(words.data() + 2 * offset, n, lo, hi);
+                corimg::spans::u16(words.data() + 2 * offset, n, wantLo, wantHi);
+                EXPECT_EQ(lo, wantLo);
+                EXPECT_EQ(hi, wantHi);
+                for (bool specials : {false, true}) {
+                    const auto floats = randomSamples(IMC_FLOAT, n + offset, uint32_t(n * 3 + offset), specials, false);
+                    float flo = INFINITY, fhi = -INFINITY, wflo = INFINITY, wfhi = -INFINITY;
+                    bool nan = false, wnan = false;
+                    k.f32(floats.data() + 4 * offset, n, flo, fhi, nan);
+                    corimg::spans::f32(floats.data() + 4 * offset, n, wflo, wfhi, wnan);
+                    EXPECT_EQ(flo, wflo);
+                    EXPECT_EQ(fhi, wfhi);
+                    EXPECT_EQ(nan, wnan);
+                }
+            }
+        }
+    }
+}
+
+TEST(SpanKernels, extremesAtTheTypesLimitsAndInTheLastLane)
+{
+    const corimg::SpanKernels* tables[4] = {};
+    const int count = corimg::spanKernelTables(tables, 4);
+    for (int t = 0; t < count; ++t) {
+        const corimg::SpanKernels& k = *tables[t];
+        SCOPED_TRACE(k.name);
+        for (size_t at : {size_t(0), size_t(63), size_t(127), size_t(255), size_t(256)}) {
+            std::vector<uint8_t> bytes(257, 100);
+            bytes[at] = 0;
+            bytes[256 - at] = 255;
+            uint32_t lo = UINT32_MAX, hi = 0;
+            k.u8(bytes.data(), bytes.size(), lo, hi);
+            EXPECT_EQ(lo, 0u);
+            EXPECT_EQ(hi, 255u);
+            std::vector<uint16_t> words(257, 30000);
+            words[at] = 0;
+            words[256 - at] = 65535;
+            lo = UINT32_MAX, hi = 0;
+            k.u16(reinterpret_cast<const uint8_t*>(words.data()), words.size(), lo, hi);
+            EXPECT_EQ(lo, 0u);
+            EXPECT_EQ(hi, 65535u);
+            // 32768 and 32767 side by side: a signed comparison would swap them.
+            std::fill(words.begin(), words.end(), uint16_t(32767));
+            words[at] = 32768;
+            lo = UINT32_MAX, hi = 0;
+            k.u16(reinterpret_cast<const uint8_t*>(words.data()), words.size(), lo, hi);
+            EXPECT_EQ(lo, 32767u);
+            EXPECT_EQ(hi, 32768u);
+            std::vector<float> floats(257, NAN);
+            floats[at] = -2.5f;
+            float flo = INFINITY, fhi = -INFINITY;
+            bool nan = false;
+            k.f32(reinterpret_cast<const uint8_t*>(floats.data()), floats.size(), flo, fhi, nan);
+            EXPECT_EQ(flo, -2.5f);
+            EXPECT_EQ(fhi, -2.5f);
+            EXPECT_TRUE(nan);
+        }
+    }
+}
+
+TEST(FitDisplayRange, everyTypeGivesTheRangeOfThePlainLoopOnOneThreadAndOnSeveral)
+{
+    struct Size {
+        int width, height;
+    };
+    // Small images, one of a few rows that are not a multiple of the
+    // kernels' steps, and ones spread over many chunks of the pool's work.
+    const Size sizes[] = {{1, 1}, {3, 2}, {37, 5}, {1021, 67}, {2048, 300}};
+    const int types[] = {IMC_GRAY, IMC_PALETTE, IMC_RGB, IMC_GRAY12, IMC_GRAY16, IMC_RGB36, IMC_RGB48, IMC_FLOAT};
+    for (int threads : {1, 4}) {
+        Threads pool(threads);
+        for (int type : types)
+            for (const Size& s : sizes)
+                for (bool specials : {false, true}) {
+                    SCOPED_TRACE(testing::Message() << "threads " << threads << " type " << type << " " << s.width
+                                                    << " x " << s.height << (specials ? " specials" : ""));
+                    const int64_t samples = int64_t(s.width) * s.height * channels(type);
+                    const auto px
+                        = randomSamples(type, size_t(samples), uint32_t(type * 31 + s.width), specials, !specials);
+                    const double intensity[2] = {-1.0, 4.0};
+                    const CORIMG img = imageOf(type, s.width, s.height, px, type == IMC_FLOAT ? intensity : nullptr);
+                    ASSERT_GE(img, 0);
+                    double used[2] = {0, 1};
+                    CorImgControl(img, COR_CTL_INTENSITY_RANGE, 0, 0, used);
+                    std::vector<uint8_t> stored(px.size());
+                    {
+                        CORAREA a = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
+                        std::memcpy(stored.data(), CorImgGetRowPtr(a, 0), stored.size());
+                        CorImgCloseArea(a);
+                    }
+                    const COR_DISPLAY_RANGE want = plainFit(type, stored, samples, used);
+                    const COR_DISPLAY_RANGE got = fitted(img);
+                    EXPECT_EQ(got.low, want.low);
+                    EXPECT_EQ(got.high, want.high);
+                    EXPECT_EQ(got.noRange, 0);
+                    CorImgFree(img);
+                }
+    }
+}
+
+TEST(FitDisplayRange, floatRangesOfNaNsInfinitiesAndIntensityRangesWithoutFiniteEnds)
+{
+    struct Case {
+        const char* name;
+        std::vector<float> values;
+        double intensity[2];
+    };
+    const double inf = INFINITY;
+    const Case cases[] = {
+        {"NaN beside values above the range", {NAN, 1.f, 2.f, 3.f}, {0.0, 1.0}},
+        {"only NaN", {NAN, NAN, NAN, NAN}, {0.0, 1.0}},
+        {"infinities", {INFINITY, -INFINITY, 0.5f, 0.25f}, {0.0, 1.0}},
+        {"inside the range", {0.25f, 0.5f, 0.75f, 0.1f}, {0.0, 1.0}},
+        {"an empty range", {0.25f, 0.5f, 0.75f, 0.1f}, {1.0, 1.0}},
+        {"a reversed range", {0.25f, 0.5f, 0.75f, 0.1f}, {1.0, 0.0}},
+        {"an infinite range", {0.25f, INFINITY, -3.f, 0.1f}, {-inf, inf}},
+        {"a range from infinity", {0.25f, INFINITY, -3.f, 0.1f}, {-inf, 1.0}},
+        {"a range to infinity", {0.25f, INFINITY, -3.f, NAN}, {0.0, inf}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> px(c.values.size() * 4);
+        std::memcpy(px.data(), c.values.data(), px.size());
+        const CORIMG img = imageOf(IMC_FLOAT, int(c.values.size()), 1, px, c.intensity);
+        ASSERT_GE(img, 0);
+        double used[2] = {0, 0};
+        CorImgControl(img, COR_CTL_INTENSITY_RANGE, 0, 0, used);
+        const COR_DISPLAY_RANGE want = plainFit(IMC_FLOAT, px, int64_t(c.values.size()), used);
+        const COR_DISPLAY_RANGE got = fitted(img);
+        EXPECT_EQ(got.low, want.low);
+        EXPECT_EQ(got.high, want.high);
+        CorImgFree(img);
+    }
+}
