@@ -28,7 +28,7 @@ std::string aoiMgrFolder(const std::string& name)
 }
 
 // Runs Sub Main of the body (with Show and Name helpers) in the folder.
-batch_run::Outcome aoiMgrRun(const std::string& folder, const std::string& body)
+batch_run::Outcome aoiMgrRun(const std::string& folder, const std::string& body, int boundMs = 60000)
 {
     const std::string script = folder + "/aoi.vtm";
     batch_run::writeText(script,
@@ -47,7 +47,7 @@ batch_run::Outcome aoiMgrRun(const std::string& folder, const std::string& body)
     batch_run::Outcome o;
     batch_run::Process p("VTWIN32", {"--headless", "-S", script, "-M", "Main"},
         {"XDG_DATA_HOME=" + folder + "/data", "XDG_CONFIG_HOME=" + folder + "/config"});
-    o.status = p.wait();
+    o.status = p.wait(boundMs);
     o.out = p.output();
     return o;
 }
@@ -329,6 +329,74 @@ TEST(AoiManagerMacro, MalformedEntriesAreSkippedAndCounted)
     const batch_run::Outcome o = aoiMgrRun(folder, body);
     EXPECT_EQ(o.status, 0) << o.out;
     EXPECT_EQ(aoiMgrShown(o.out), expected);
+}
+
+// The seconds a stretch of the macro took, from its "label seconds" line.
+double aoiMgrSeconds(const std::string& out, const std::string& label)
+{
+    const size_t at = out.find(label + " ");
+    return at == std::string::npos ? -1 : std::stod(out.substr(at + label.size() + 1));
+}
+
+// Adding does not slow down as the list grows: the last 10,000 of 100,000
+// boxes added one by one take about as long as the first 10,000 (adding
+// that walked the list, or refilled the manager's list box, took ten times
+// as long and more), by name and by default name, with the manager open
+// and closed.  Saving and loading the list of 100,000 take about ten times
+// what a list of 10,000 takes.  The bound ends a run that slows down
+// before it ends by itself.
+TEST(AoiManagerMacro, AddingSavingAndLoadingDoNotSlowDownAsTheListGrows)
+{
+    const std::string folder = aoiMgrFolder("aoimgr-linear");
+    const std::string small = folder + "/small.aoi", large = folder + "/large.aoi";
+    // Adds names b<from>..b<to> (empty prefix: default names), timed when
+    // a label is given.
+    const auto adds = [](const std::string& label, long from, long to, bool named) {
+        std::string text = label.empty() ? "" : " t = Timer\r\n";
+        text += " For i = " + std::to_string(from) + " To " + std::to_string(to) + "\r\n";
+        text += named ? "  k = VtAoiManager(AOIADD, \"b\" & CStr(i))\r\n" : "  k = VtAoiManager(AOIADD, \"\")\r\n";
+        text += " Next i\r\n";
+        if (!label.empty())
+            text += " Print \"" + label + " \" & CStr(Timer - t)\r\n";
+        return text;
+    };
+    const auto timed = [](const std::string& label, const std::string& statement) {
+        return " t = Timer\r\n k = " + statement + "\r\n Print \"" + label + " \" & CStr(Timer - t)\r\n";
+    };
+    const std::string body = " Dim i As Long, t As Double\r\n doc = VtWsCreate(200, 100, 72, IMC_GRAY)\r\n"
+        + aoiMgrBox("VtAoiCreateBox", 1, 2, 50, 60)
+        // Closed manager: by name, then by default name on the long list.
+        + adds("named-first", 1, 10000, true) + timed("save-small", "VtAoiManager(AOISAVE, \"" + small + "\")")
+        + adds("", 10001, 90000, true) + adds("named-last", 90001, 100000, true)
+        + timed("save-large", "VtAoiManager(AOISAVE, \"" + large + "\")")
+        + timed("load-small", "VtAoiManager(AOILOAD, \"" + small + "\")")
+        + timed("load-large", "VtAoiManager(AOILOAD, \"" + large + "\")")
+        + " Show \"count\", VtAoiGet(201, 0, n): Show \"n\", n\r\n" + adds("default-last", 1, 10000, false)
+        + " Show \"count\", VtAoiGet(201, 0, n): Show \"n\", n\r\n"
+        + " s = Space$(40): k = VtAoiGet(202, 0, s): Print \"newest \" & Clean(s)\r\n"
+        // The manager open: its list box follows every add.
+        + " k = VtAoiManager(AOIDELETE, \"\")\r\n k = VtAoiManager(AOISHOWDLG, \"\")\r\n"
+        + adds("dialog-first", 1, 10000, true) + adds("", 10001, 40000, true) + adds("dialog-last", 40001, 50000, true)
+        + " Show \"count\", VtAoiGet(201, 0, n): Show \"n\", n\r\n" + " k = VtAoiManager(AOIDELETE, \"\")\r\n";
+    const batch_run::Outcome o = aoiMgrRun(folder, body, 60000);
+    ASSERT_EQ(o.status, 0) << o.out;
+    // The list: 100,000 read back, 10,000 default names after them, the
+    // numbers of the default names going on from the largest.
+    EXPECT_NE(o.out.find("count 0\nn 100000\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("count 0\nn 110000\nnewest Rectangle10000\n"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("count 0\nn 50000\n"), std::string::npos) << o.out;
+    // Timer counts in 1/256 s: a stretch of 10,000 adds takes tens of
+    // steps; twice the first stretch and a quarter second more stands for
+    // "about the same".
+    const double first = aoiMgrSeconds(o.out, "named-first");
+    ASSERT_GE(first, 0) << o.out;
+    for (const char* label : {"named-last", "default-last"})
+        EXPECT_LE(aoiMgrSeconds(o.out, label), 2 * first + 0.25) << label << "\n" << o.out;
+    EXPECT_LE(aoiMgrSeconds(o.out, "dialog-last"), 2 * aoiMgrSeconds(o.out, "dialog-first") + 0.25) << o.out;
+    // Ten times the entries: at most twenty times the time, and a quarter
+    // second more.
+    EXPECT_LE(aoiMgrSeconds(o.out, "save-large"), 20 * aoiMgrSeconds(o.out, "save-small") + 0.25) << o.out;
+    EXPECT_LE(aoiMgrSeconds(o.out, "load-large"), 20 * aoiMgrSeconds(o.out, "load-small") + 0.25) << o.out;
 }
 
 } // namespace

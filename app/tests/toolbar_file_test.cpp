@@ -12,6 +12,7 @@
 #include <vtsys/harness.h>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -585,10 +586,15 @@ TEST_F(ToolbarFileFormat, FilesThatAreNoFilesOrTooLargeAreRefusedUnread)
     }
     fs::resize_file(huge, (size_t(64) << 20) + 1); // sparse: no disk taken
     fs::create_directories(dir / "folder.vtt");
+    // A pipe no one writes to: the load must not wait for a writer.
+    const fs::path pipe = dir / "pipe.vtt";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
     const Case cases[] = {
         {"a missing file", dir / "missing.vtt", "cannot open"},
         {"a folder", dir / "folder.vtt", "is a folder"},
         {"a file of 64 MiB and a byte", huge, "more than the 64 MiB"},
+        {"an endless device", "/dev/zero", "not a regular file"},
+        {"a pipe", pipe, "not a regular file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -18,7 +18,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <fstream>
 #include <sstream>
 #include <string>
 #include <strings.h>
@@ -317,14 +316,10 @@ bool rewriteRecord(const std::string& path, const char* section, const KeyValues
     struct stat st;
     const bool exists = stat(path.c_str(), &st) == 0;
     std::string old;
-    if (keepOld && exists) {
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream content;
-        content << in.rdbuf();
-        if (in.bad())
-            return false;
-        old = content.str();
-    }
+    // A record of a few keys: a file past 1 MB (or one that is no regular
+    // file) is not one to keep, and is not replaced.
+    if (keepOld && exists && vtbase::readRegularFile(path, old, uint64_t(1) << 20) != 0)
+        return false;
     const std::string text = withKeys(old, section, keys);
     return vtbase::writeFileSafely(path, text) == 0;
 }

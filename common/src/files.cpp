@@ -74,6 +74,12 @@ bool isFolder(int fd)
     return fstat(fd, &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool isRegular(int fd)
+{
+    struct stat st { };
+    return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+}
+
 } // namespace
 
 VT_EXPORT HFILE KsOpenFile(LPCSTR path, LPKSOFSTRUCT record, UINT flags)
@@ -95,7 +101,8 @@ VT_EXPORT HFILE KsOpenFile(LPCSTR path, LPKSOFSTRUCT record, UINT flags)
         return HFILE_ERROR;
 
     if (flags & OF_EXIST) {
-        const int fd = ::open(native.c_str(), O_RDONLY | O_CLOEXEC);
+        // A pipe is not waited on to say that it is there.
+        const int fd = ::open(native.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0)
             return HFILE_ERROR;
         const bool folder = isFolder(fd);
@@ -113,13 +120,19 @@ VT_EXPORT HFILE KsOpenFile(LPCSTR path, LPKSOFSTRUCT record, UINT flags)
         access = O_WRONLY;
     // Truncation waits until the share lock is ours, so a refused open
     // never empties a file that someone else holds.
-    const int fd = ::open(native.c_str(), access | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
+    // A file opened for reading is a regular file: a device (endless) or a
+    // pipe (which would keep the program waiting for a writer) is refused.
+    const bool reading = access == O_RDONLY;
+    const int fd
+        = ::open(native.c_str(), access | O_CLOEXEC | (create ? O_CREAT : 0) | (reading ? O_NONBLOCK : 0), 0666);
     if (fd < 0)
         return HFILE_ERROR;
-    if (isFolder(fd)) {
+    if (isFolder(fd) || (reading && !isRegular(fd))) {
         ::close(fd);
         return HFILE_ERROR;
     }
+    if (reading)
+        (void)::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     if (const int lock = lockFor(flags); lock && ::flock(fd, lock | LOCK_NB) != 0) {
         ::close(fd);
         return HFILE_ERROR;

@@ -115,6 +115,22 @@ TEST_F(FilesTest, ExistClosesTheHandleItOpened)
     EXPECT_EQ(openDescriptorCount(), before);
 }
 
+// Opened for reading, only a regular file is opened: an endless device and
+// a pipe without a writer are refused at once (the open never waits), and
+// the pipe is still there to be said to exist.
+TEST_F(FilesTest, ReadingRefusesDevicesAndPipesWithoutWaiting)
+{
+    const std::string pipe = path("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& p : {std::string("/dev/zero"), pipe}) {
+        SCOPED_TRACE(p);
+        for (UINT flags : {UINT(OF_READ), UINT(OF_READ | OF_SHARE_DENY_NONE)})
+            EXPECT_EQ(KsOpenFile(p.c_str(), nullptr, flags), HFILE_ERROR);
+    }
+    KSOFSTRUCT rec {};
+    EXPECT_NE(KsOpenFile(pipe.c_str(), &rec, OF_EXIST), HFILE_ERROR);
+}
+
 TEST_F(FilesTest, DeleteAndParse)
 {
     write("a.txt", "abc");

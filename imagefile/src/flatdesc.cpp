@@ -30,6 +30,10 @@
 
 namespace {
 
+// A descriptor file holds a few lines per layout; the flat-file reader
+// reads no more than 1 MB of it.
+constexpr uint64_t kLargestDescriptorFile = uint64_t(1) << 20;
+
 // ---- Controls of dialog 600 and of dialog 150
 constexpr int kDlgFlatDescriptor = 600;
 constexpr int kClassList = 601;
@@ -229,7 +233,7 @@ void warn(HWND dialog, const std::string& text)
 
 std::string reasonOf(int err)
 {
-    return err ? std::string(std::strerror(err)) : std::string("unknown error");
+    return err ? vtbase::fileProblem(err, kLargestDescriptorFile) : std::string("unknown error");
 }
 
 double numberIn(HWND dialog, int id)
@@ -351,7 +355,12 @@ void fillDescriptorCombo(HWND dialog, const std::string& select)
 int writeDescriptor(HWND dialog, const std::string& path, bool append)
 {
     std::string text;
-    if (!append || !vtbase::readFile(path, text) || text.empty())
+    // A file that is there but cannot be read (a folder, a device, too
+    // large) is not replaced: only a missing one is begun anew.
+    if (append)
+        if (const int err = vtbase::readRegularFile(path, text, kLargestDescriptorFile); err && err != ENOENT)
+            return err;
+    if (text.empty())
         text = flattext::kHeaderLine;
     else if (text.back() != '\n')
         text += "\r\n"; // a last line without an end would swallow the new block's first line
@@ -378,9 +387,9 @@ bool writeDescriptorFile(HWND dialog, const std::string& path, bool append)
 bool optionsOf(const std::string& path, flattext::Options& options, std::string& error)
 {
     std::string text;
-    if (!vtbase::readFile(path, text)) {
+    if (const int err = vtbase::readRegularFile(path, text, kLargestDescriptorFile)) {
         options = {};
-        error = "The descriptor file " + path + " cannot be read.";
+        error = vtbase::fileReadFailure("The descriptor file", path, err, kLargestDescriptorFile) + ".";
         return false;
     }
     options = flattext::optionsFromDescriptor(text);

@@ -16,6 +16,7 @@
 #include "picheader.h"
 
 #include "opxcal.h"
+#include "vtbase/file.h"
 #include "vtproto/appmsg.h"
 
 #include <cmath>
@@ -23,7 +24,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace stdfile {
 namespace {
@@ -74,9 +78,22 @@ bool writePicHeader(const std::string& path, const std::string& extension, CORIM
     WORD size[2] = {};
     CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
 
-    FILE* f = std::fopen(path.c_str(), "r+b");
-    if (!f)
+    // Only a regular file has a header to fill in: a device or a pipe is
+    // neither read nor waited on.
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
+    struct stat st { };
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        ::close(fd);
+        return false;
+    }
+    FILE* f = ::fdopen(fd, "r+b");
+    if (!f) {
+        ::close(fd);
+        return false;
+    }
     unsigned char head[kBlockSize] = {};
     bool reserved = std::fread(head, 1, kBlockSize, f) == kBlockSize;
     for (size_t i = 0; i < kBlockSize && reserved; ++i)
@@ -105,11 +122,11 @@ bool calibrationFromPicHeader(HWND window, CORIMG image, const std::string& path
     for (char& c : file)
         if (c == '\\')
             c = '/';
-    FILE* f = std::fopen(file.c_str(), "rb");
-    if (!f)
+    int fd = -1;
+    if (vtbase::openRegularFile(file, UINT64_MAX, fd) != 0)
         return false;
-    const bool whole = std::fread(block, 1, kBlockSize, f) == kBlockSize;
-    std::fclose(f);
+    const bool whole = ::read(fd, block, kBlockSize) == static_cast<ssize_t>(kBlockSize);
+    ::close(fd);
     if (!whole || std::memcmp(block, "DISK PARAMETERS", 15) != 0)
         return false;
     float magnification = 0, perPixel = 0;

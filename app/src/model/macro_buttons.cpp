@@ -120,7 +120,7 @@ std::string macroButtonListText(const MacroButton& button)
 bool readMacroButtons(const std::string& menuPath, MacroButtonList& list)
 {
     std::string content;
-    if (menuPath.empty() || !vtbase::readFile(menuPath, content))
+    if (vtbase::readRegularFile(menuPath, content, vtbase::kLargestMenuFile) != 0)
         return false;
     list.clear();
     for (const FileLine& line : splitLines(content))
@@ -133,7 +133,7 @@ MacroButtonWriteError rewriteMacroButtons(
     const std::string& menuPath, const MacroButtonList& list, std::string* temporaryPath)
 {
     std::string content;
-    if (menuPath.empty() || !vtbase::readFile(menuPath, content))
+    if (vtbase::readRegularFile(menuPath, content, vtbase::kLargestMenuFile) != 0)
         return MacroButtonWriteError::MenuFileUnreadable;
     // A file without any write permission is one the user has protected:
     // it is not replaced (even by a user the system would let do it).
@@ -242,7 +242,7 @@ std::vector<std::string> macroFileSubs(const std::string& scriptPath)
 {
     std::vector<std::string> subs;
     std::string content;
-    if (scriptPath.empty() || !vtbase::readFile(scriptPath, content))
+    if (vtbase::readRegularFile(scriptPath, content, vtbase::kLargestMacroFile) != 0)
         return subs;
     for (const FileLine& line : splitLines(content)) {
         const std::string text = line.text.substr(0, std::min(line.text.size(), kMacroButtonLineMax - 1));

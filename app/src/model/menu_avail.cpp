@@ -3,6 +3,7 @@
 #include "model/menu.h"
 #include "model/state.h"
 #include "model/menu_text.h"
+#include "vtbase/file.h"
 #include "vtbase/text.h"
 
 #include <vtsys/winreg.h>
@@ -13,7 +14,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -26,18 +26,13 @@ MenuContext& menus()
 
 const char* const kIntegrationKey = "Software\\Kestrane Systems\\Orvid Integrations";
 
-bool isFile(const std::string& path)
-{
-    struct stat st;
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 bool opensForReading(const std::string& path)
 {
-    if (!isFile(path))
+    int fd = -1;
+    if (vtbase::openRegularFile(path, UINT64_MAX, fd) != 0)
         return false;
-    std::ifstream in(path, std::ios::binary);
-    return static_cast<bool>(in);
+    ::close(fd);
+    return true;
 }
 
 // The names in a folder.  A menu file asks about the same folder once per

@@ -2,6 +2,7 @@
 #include "model/menu_merge.h"
 
 #include "model/menu_folders.h"
+#include "vtbase/file.h"
 #include "vtbase/safefile.h"
 #include "vtbase/staletemp.h"
 #include "vtbase/text.h"
@@ -11,16 +12,14 @@
 #include <cstring>
 #include <dirent.h>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
-#include <sstream>
 #include <sys/stat.h>
 
 namespace {
 
 // A menu file holds at most 400 entries of lines of 127 characters: a file
 // far larger than that is no menu file and is not read.
-constexpr off_t kMaxMenuFileBytes = 4 << 20;
+constexpr uint64_t kMaxMenuFileBytes = vtbase::kLargestMenuFile;
 
 // ---- Lines ----------------------------------------------------------------
 // A line with its line end: CR LF, LF CR, a lone CR or a lone LF.  A
@@ -167,37 +166,22 @@ std::string commandName(const std::string& line, bool inButtons)
 
 bool readWhole(const std::string& path, std::string& out, int* error)
 {
-    struct stat st { };
-    if (::stat(path.c_str(), &st) == 0 && st.st_size > kMaxMenuFileBytes) {
-        if (error)
-            *error = EFBIG;
-        return false;
-    }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        if (error)
-            *error = errno ? errno : ENOENT;
-        return false;
-    }
-    std::ostringstream s;
-    s << in.rdbuf();
-    if (in.bad()) {
-        if (error)
-            *error = EIO;
-        return false;
-    }
-    out = s.str();
-    return true;
+    const int err = vtbase::readRegularFile(path, out, kMaxMenuFileBytes);
+    if (err && error)
+        *error = err;
+    return err == 0;
 }
 
 bool fileSize(const std::string& path, long long& size)
 {
     struct stat st { };
-    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    int fd = -1;
+    if (vtbase::openRegularFile(path, UINT64_MAX, fd) != 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
         return false;
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe)
-        return false;
+    }
+    ::close(fd);
     size = static_cast<long long>(st.st_size);
     return true;
 }
@@ -231,6 +215,8 @@ std::string errorText(int err)
 {
     if (err == EFBIG)
         return "the file is larger than a menu file can be (" + std::to_string(kMaxMenuFileBytes) + " bytes at most)";
+    if (err == vtbase::kFileNotRegular || err == vtbase::kFileIsFolder)
+        return vtbase::fileProblem(err, kMaxMenuFileBytes);
     return std::strerror(err ? err : EIO);
 }
 

@@ -439,7 +439,7 @@ void MenuBuilder::keywordLine(vtmenu::MenuKind kind, bool hidden, FieldReader& f
 
 bool readWholeFile(const std::string& path, std::string& out)
 {
-    return vtbase::readFile(path, out);
+    return vtbase::readRegularFile(path, out, vtbase::kLargestMenuFile) == 0;
 }
 
 } // namespace

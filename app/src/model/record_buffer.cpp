@@ -13,6 +13,7 @@
 #include <sys/stat.h>
 
 #include <cctype>
+#include <cerrno>
 #include <unistd.h>
 
 #include <algorithm>
@@ -419,7 +420,20 @@ std::string HotKeyText(int code)
 int ReadMacroBuffer(MacroRecordBuffer& buffer, const std::string& path, bool* changedOut, std::string* runTextOut)
 {
     std::string data;
-    if (!vtbase::readFile(path, data) || data.size() <= 3)
+    // Only a file that is not there starts anew: one that is there but
+    // cannot be read is never taken for a new one (and replaced).
+    switch (vtbase::readRegularFile(path, data, vtbase::kLargestMacroFile)) {
+    case 0:
+        break;
+    case ENOENT:
+    case ENOTDIR:
+        return -1;
+    case vtbase::kFileTooLarge:
+        return -3;
+    default:
+        return -2;
+    }
+    if (data.size() <= 3)
         return -1;
     const std::vector<std::string> lines = splitLines(data);
     bool changed = false;

@@ -70,7 +70,9 @@ int WriteMacroBuffer(MacroRecordBuffer& buffer);
 // exist are left as they are).
 void CreateParentFolders(const std::string& path);
 // Reads and classifies a macro file into the buffer; 1, -1 when the file is
-// missing (or holds three bytes or less), -3 when it does not fit.  On
+// missing (or holds three bytes or less), -2 when it is there but cannot be
+// read (a folder, a device, a pipe, no permission), -3 when it does not fit
+// (larger than vtbase::kLargestMacroFile among them).  On
 // failure the buffer is unchanged.  Reading puts "Option Explicit" in front
 // of the first line that is not a comment when the file lacks it, turns
 // Print statements into Debug.Print and hot-key comments after a Sub line

@@ -421,7 +421,7 @@ std::optional<MemoryStatus> ReadMemInfoFile(const std::string& path)
 {
     std::string content;
     MemoryStatus status;
-    if (!vtbase::readFile(path, content) || !ParseMemInfo(content, &status))
+    if (vtbase::readRegularFile(path, content, kMaxNoteBytes) != 0 || !ParseMemInfo(content, &status))
         return std::nullopt;
     return status;
 }

@@ -17,6 +17,7 @@
 
 #include <cstdio>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -81,9 +82,23 @@ LRESULT handleOpenScript(const RequestContext& ctx, WPARAM /*code*/, LPARAM lPar
     if (result == 0) {
         const std::string name = request.macroName ? request.macroName : "";
         const std::string file = request.macroFile ? request.macroFile : "";
+        // Why, when the file itself is the reason: missing, a folder, a
+        // device or pipe, or too large to be a macro file.
+        std::string why;
+        int fd = -1;
+        if (!file.empty()) {
+            if (const int err = vtbase::openRegularFile(file, vtbase::kLargestMacroFile, fd))
+                why = vtbase::fileProblem(err, vtbase::kLargestMacroFile);
+            else
+                ::close(fd);
+        }
         const char* text = LoadText(kMacroCannotRunText);
         if (*text)
-            ShowAppError(ctx.mainWindow, "%s\n%s\n%s", text, name.c_str(), file.c_str());
+            ShowAppError(ctx.mainWindow, "%s\n%s\n%s%s%s", text, name.c_str(), file.c_str(), why.empty() ? "" : "\n",
+                why.c_str());
+        else if (!why.empty())
+            ShowAppError(ctx.mainWindow, "The macro \"%s\" of \"%s\" cannot be run: %s.", name.c_str(), file.c_str(),
+                why.c_str());
         else
             ShowAppError(ctx.mainWindow, "The macro \"%s\" of \"%s\" cannot be run.", name.c_str(), file.c_str());
     }

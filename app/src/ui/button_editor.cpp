@@ -9,6 +9,7 @@
 #include "model/toolevent.h"
 #include "ui/record_dialogs.h"
 #include "vtsys/commdlg.h"
+#include "vtbase/file.h"
 #include "vtutil/placement.h"
 #include "vtutil/settings.h"
 
@@ -164,9 +165,13 @@ std::string fileNameOf(const std::string& path)
 // The size a bitmap file says it has (false when it is not one).
 bool bitmapFileSize(const std::string& path, int& width, int& height)
 {
-    std::ifstream in(path, std::ios::binary);
+    int fd = -1;
+    if (vtbase::openRegularFile(path, UINT64_MAX, fd) != 0)
+        return false;
     unsigned char h[26] = {};
-    if (!in.read(reinterpret_cast<char*>(h), sizeof h) || h[0] != 'B' || h[1] != 'M')
+    const ssize_t got = ::read(fd, h, sizeof h);
+    ::close(fd);
+    if (got != static_cast<ssize_t>(sizeof h) || h[0] != 'B' || h[1] != 'M')
         return false;
     auto le32 = [&h](int at) {
         return static_cast<int32_t>(static_cast<uint32_t>(h[at]) | static_cast<uint32_t>(h[at + 1]) << 8

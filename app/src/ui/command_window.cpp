@@ -21,6 +21,7 @@
 #include "model/toolmod.h"
 #include "vtins32.h"
 #include "vtmcall32.h"
+#include "vtbase/file.h"
 #include "vtutil/placement.h"
 #include "ui/zoom.h"
 
@@ -29,7 +30,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 #include <string>
 
@@ -92,8 +92,8 @@ void chooseMenuFile(HWND mainWindow)
 
 std::string fileBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    return in ? std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>()) : std::string();
+    std::string bytes;
+    return vtbase::readRegularFile(path, bytes, vtbase::kLargestMenuFile) == 0 ? bytes : std::string();
 }
 
 // The menu file the editor changes: the user's copy, made from the file the
@@ -107,11 +107,10 @@ std::string userMenuCopy(const std::string& name, std::string* made)
     std::error_code ec;
     if (inUse == copy || std::filesystem::exists(copy, ec))
         return copy;
-    std::ifstream in(inUse, std::ios::binary);
-    if (!in)
+    std::string bytes;
+    if (vtbase::readRegularFile(inUse, bytes, vtbase::kLargestMenuFile) != 0)
         return {};
     std::filesystem::create_directories(userMenuFolder(), ec);
-    const std::string bytes = fileBytes(inUse);
     if (vtbase::writeFileSafely(copy, bytes) != 0)
         return {};
     *made = bytes;

@@ -27,6 +27,7 @@
 #include "ui/toolbar.h"
 #include "model/toolmod.h"
 #include "vtproto/toolproto.h"
+#include "vtbase/file.h"
 #include "vtaoi32.h"
 #include "corimg.h"
 #include "ui/imagewin.h"
@@ -59,12 +60,13 @@ FrameContext& frameState()
     return Ui().frame;
 }
 
+// A regular file that opens for reading (a pipe is not waited on).
 bool fileOpens(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    int fd = -1;
+    if (vtbase::openRegularFile(path, vtbase::kLargestMenuFile, fd) != 0)
         return false;
-    std::fclose(f);
+    ::close(fd);
     return true;
 }
 

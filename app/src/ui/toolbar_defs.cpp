@@ -4,6 +4,7 @@
 #include "model/toolbar_script.h"
 #include "ui/state.h"
 #include "ui/toolbar.h"
+#include "vtbase/file.h"
 #include "vtbase/text.h"
 
 #include <algorithm>
@@ -230,27 +231,16 @@ int CKsToolbarBtnDef::LoadBitmapFile(const char* path)
 {
     if (!path)
         return 0;
-    FILE* f = std::fopen(path, "rb");
-    if (!f)
+    // A bitmap larger than a whole toolbar file could never be saved.
+    std::string text;
+    if (vtbase::readRegularFile(path, text, kToolbarFileMaxBytes) != 0)
         return 0;
-    std::vector<uint8_t> data;
-    uint8_t chunk[65536];
-    size_t n;
-    bool ok = true;
     try {
-        // A bitmap larger than a whole toolbar file could never be saved.
-        while (ok && (n = std::fread(chunk, 1, sizeof chunk, f)) > 0) {
-            data.insert(data.end(), chunk, chunk + n);
-            ok = data.size() <= kToolbarFileMaxBytes;
-        }
-        ok = ok && !std::ferror(f);
+        std::vector<uint8_t> data(text.begin(), text.end());
+        bitmap.swap(data);
     } catch (const std::bad_alloc&) {
-        ok = false;
-    }
-    std::fclose(f);
-    if (!ok)
         return 0;
-    bitmap.swap(data);
+    }
     return 1;
 }
 

@@ -2,6 +2,7 @@
 // workflow toolbar.  The layout is drawn above the reader below.
 #include "ui/toolbar.h"
 #include "vtbase/text.h"
+#include "vtbase/file.h"
 #include "vtbase/safefile.h"
 #include "ui/state.h"
 #include "vtsys/commdlg.h"
@@ -342,31 +343,26 @@ namespace {
 // reading so that a huge file is refused without taking its memory.
 std::string readToolbarFile(const std::string& source, std::vector<uint8_t>& bytes)
 {
-    FILE* f = std::fopen(source.c_str(), "rb");
-    if (!f)
-        return "cannot open " + source + ": " + std::strerror(errno);
-    struct stat st { };
-    std::string error;
-    if (::fstat(::fileno(f), &st) != 0)
-        error = "cannot read " + source + ": " + std::strerror(errno);
-    else if (S_ISDIR(st.st_mode))
-        error = source + " is a folder, not a toolbar file";
-    else if (static_cast<uint64_t>(st.st_size) > kToolbarFileMaxBytes)
-        error = source + ": the file holds " + std::to_string(st.st_size) + " bytes, more than the "
-            + std::to_string(kToolbarFileMaxBytes >> 20) + " MiB of a toolbar file";
-    if (error.empty()) {
-        try {
-            bytes.resize(static_cast<size_t>(st.st_size));
-            const size_t got = std::fread(bytes.data(), 1, bytes.size(), f);
-            if (std::ferror(f))
-                error = "cannot read " + source + ": " + std::strerror(errno);
-            bytes.resize(got);
-        } catch (const std::bad_alloc&) {
-            error = "cannot read " + source + ": not enough memory";
-        }
+    std::string text;
+    switch (const int err = vtbase::readRegularFile(source, text, kToolbarFileMaxBytes)) {
+    case 0:
+        break;
+    case vtbase::kFileIsFolder:
+        return source + " is a folder, not a toolbar file";
+    case vtbase::kFileNotRegular:
+        return source + " is not a regular file (a device, a pipe or a socket), not a toolbar file";
+    case vtbase::kFileTooLarge:
+        return source + ": the file holds more than the " + std::to_string(kToolbarFileMaxBytes >> 20)
+            + " MiB of a toolbar file";
+    default:
+        return "cannot open " + source + ": " + std::strerror(err);
     }
-    std::fclose(f);
-    return error;
+    try {
+        bytes.assign(text.begin(), text.end());
+    } catch (const std::bad_alloc&) {
+        return "cannot read " + source + ": not enough memory";
+    }
+    return {};
 }
 
 } // namespace

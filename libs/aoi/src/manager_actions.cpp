@@ -108,7 +108,7 @@ int addCurrentAoi(const std::string& name, bool ask)
     if (Entry* old = findByName(entry.name))
         deleteEntry(*old);
     const std::string added = entry.name;
-    entries().push_front(std::move(entry));
+    addFirst(std::move(entry));
     record("VtAoiManager(AOIADD, " + KsBasicQuote(added) + ")");
     dialogEntryAdded(added);
     return kDone;
@@ -144,20 +144,20 @@ int applyEntry(const Entry& entry)
 
 int deleteEntry(Entry& entry)
 {
-    auto& list = entries();
-    const auto it = std::find_if(list.begin(), list.end(), [&](const Entry& e) { return &e == &entry; });
-    if (it == list.end())
+    // Its place in the dialog's list is wanted only while the dialog is open.
+    const long position = dialog() ? positionOf(entry) : 0;
+    if (position < 0)
         return kNoEntry;
-    const std::string name = it->name;
-    list.erase(it);
+    const std::string name = entry.name;
+    removeEntry(entry);
     record("VtAoiManager(AOIDELETE, " + KsBasicQuote(name) + ")");
-    refreshDialog();
+    dialogEntryRemoved(position);
     return kDone;
 }
 
 void deleteAll()
 {
-    entries().clear();
+    removeAll();
     record("VtAoiManager(AOIDELETE, \"\")");
     refreshDialog();
 }
@@ -175,7 +175,7 @@ int renameEntry(Entry& entry, const std::string& newName)
         return kBadArgument;
     }
     record("VtAoiChangeName(" + KsBasicQuote(entry.name) + ", " + KsBasicQuote(newName) + ")");
-    entry.name = newName;
+    setName(entry, newName);
     refreshDialog();
     return kDone;
 }

@@ -164,10 +164,12 @@ void loadOrSave(bool save)
         else
             MessageBox(g_dialog, ("AOI リストを保存できません: " + path).c_str(), kCaption, MB_ICONSTOP | MB_OK);
     } else {
-        if (readListFile(path) >= 0)
+        std::string why;
+        if (readListFile(path, &why) >= 0)
             record("VtAoiManager(AOILOAD, " + KsBasicQuote(path) + ")");
         else
-            MessageBox(g_dialog, ("AOI リストを読めません: " + path).c_str(), kCaption, MB_ICONSTOP | MB_OK);
+            MessageBox(g_dialog, ("AOI リストを読めません: " + path + "\n(" + why + ")").c_str(), kCaption,
+                MB_ICONSTOP | MB_OK);
         fillList(-1);
     }
 }
@@ -295,10 +297,26 @@ void refreshDialog()
         fillList(entries().empty() ? -1 : 0);
 }
 
-void dialogEntryAdded(const std::string&)
+// One item inserted or taken out, never the whole list refilled: adding
+// to a long list costs the same as adding to a short one.
+void dialogEntryAdded(const std::string& name)
 {
-    if (g_dialog)
-        fillList(0);
+    if (!g_dialog)
+        return;
+    HWND list = GetDlgItem(g_dialog, kList);
+    SendMessage(list, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+    SendMessage(list, LB_SETCURSEL, 0, 0);
+    updateButtons();
+}
+
+void dialogEntryRemoved(long position)
+{
+    if (!g_dialog)
+        return;
+    HWND list = GetDlgItem(g_dialog, kList);
+    SendMessage(list, LB_DELETESTRING, static_cast<WPARAM>(position), 0);
+    SendMessage(list, LB_SETCURSEL, entries().empty() ? static_cast<WPARAM>(-1) : 0, 0);
+    updateButtons();
 }
 
 } // namespace aoimgr

@@ -5,6 +5,7 @@
 
 #include "vtaoi32.h"
 
+#include <cstdint>
 #include <list>
 #include <string>
 #include <string_view>
@@ -17,6 +18,12 @@ namespace aoimgr {
 constexpr size_t kNameMax = 32;
 // Point counts of an entry, in memory and in the list file.
 constexpr long kMostPoints = 32000;
+// The largest list file read.  An entry takes at most about 770 KB (32,000
+// points of " -2147483648 -2147483648"), a box with a 32-character name
+// under 80 bytes: 256 MB hold 300 of the largest polygons or 3 million
+// boxes, more than any list made by hand or by macro, and the list read
+// from them still fits in memory.
+constexpr uint64_t kLargestListFile = uint64_t(256) << 20;
 
 struct Entry {
     short type = 0; // 1 rectangle, 2 ellipse, 3 polygon
@@ -24,8 +31,19 @@ struct Entry {
     std::string name;
 };
 
-// Newest first.
-std::list<Entry>& entries();
+// Newest first.  Changed only through the functions below, which keep the
+// indexes that make adding, finding by name and making a default name take
+// the same time however long the list is.
+const std::list<Entry>& entries();
+// At the head of the list.
+void addFirst(Entry entry);
+void removeEntry(const Entry& entry);
+void removeAll();
+// Replaces the whole list (entries in list order).
+void replaceAll(std::list<Entry> list);
+void setName(Entry& entry, const std::string& name);
+// The position of an entry from the head (0 newest), -1 for none.
+long positionOf(const Entry& entry);
 
 // ---- The list file ----------------------------------------------------------
 // The text of a list in the file's form.
@@ -38,8 +56,8 @@ std::list<Entry> parseListText(std::string_view text, int& skipped);
 int writeListFile(const std::string& path);
 // The number of entries read (the list is replaced), or negative when the
 // file cannot be read (the list is kept).  Skipped entries are reported on
-// the output window.
-int readListFile(const std::string& path);
+// the output window.  why (when given) receives the reason of a failure.
+int readListFile(const std::string& path, std::string* why = nullptr);
 
 // The helpers the file's reader uses, for the rest of the manager.
 bool startsWithWord(std::string_view text, std::string_view word);
@@ -93,6 +111,9 @@ void closeDialog();
 void refreshDialog();
 // After an entry was added at the head of the list: shown and selected.
 void dialogEntryAdded(const std::string& name);
+// After the entry at that position was removed: taken out of the shown
+// list, the head selected.
+void dialogEntryRemoved(long position);
 
 } // namespace aoimgr
 

@@ -5,11 +5,10 @@
 // Status and lastError(); nothing is thrown to the host.
 #include "bcode.h"
 #include "bstate.h"
+#include "vtbase/file.h"
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <sys/mman.h>
 #include <type_traits>
 
@@ -480,14 +479,11 @@ Status Engine::loadFile(const std::string& path)
             return Status::NotFound;
         }
     } else {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            S.lastError = ErrorInfo {path, 0, ERR_FILE_NOT_FOUND, "Cannot open " + path};
+        if (const int err = vtbase::readRegularFile(path, text, vtbase::kLargestMacroFile)) {
+            S.lastError = ErrorInfo {path, 0, ERR_FILE_NOT_FOUND,
+                "Cannot open " + path + ": " + vtbase::fileProblem(err, vtbase::kLargestMacroFile)};
             return Status::NotFound;
         }
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        text = ss.str();
         auto slash = path.find_last_of('/');
         name = slash == std::string::npos ? path : path.substr(slash + 1);
     }

@@ -269,7 +269,7 @@ bool openInEditor(const std::string& path, bool reload = false)
     if (known && (file.modified || !reload))
         return true;
     std::string text;
-    if (!vtbase::readFile(path, text)) {
+    if (vtbase::readRegularFile(path, text, vtbase::kLargestMacroFile) != 0) {
         h.editor.erase(path);
         return false;
     }
@@ -383,7 +383,8 @@ bool readEncoded(const std::string& starName, std::string& text)
     // The engine asks with the name it was given, "*" and the file name.
     const std::string name = !starName.empty() && starName[0] == '*' ? starName.substr(1) : starName;
     std::string data;
-    if (!vtbase::readFile(host().base + "bas/" + name, data) && !vtbase::readFile(name, data))
+    if (vtbase::readRegularFile(host().base + "bas/" + name, data, vtbase::kLargestMacroFile) != 0
+        && vtbase::readRegularFile(name, data, vtbase::kLargestMacroFile) != 0)
         return false;
     text = vtbas::unscramble(data);
     return true;

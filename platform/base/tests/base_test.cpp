@@ -14,6 +14,10 @@
 #include <string>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 TEST(NoCase, ComparesAsciiLettersOnly)
@@ -189,19 +193,68 @@ TEST(ReadFile, WholeFileBinaryAndFailures)
     std::fclose(f);
 
     std::string got = "old";
-    EXPECT_TRUE(vtbase::readFile(path, got));
+    EXPECT_EQ(vtbase::readRegularFile(path, got, 1 << 20), 0);
     EXPECT_EQ(got, bytes);
     EXPECT_TRUE(vtbase::fileExists(path));
 
     got = "kept";
-    EXPECT_FALSE(vtbase::readFile(path + ".missing", got));
-    EXPECT_FALSE(vtbase::readFile(dir, got)); // a folder is no file
+    EXPECT_EQ(vtbase::readRegularFile(path + ".missing", got, 1 << 20), ENOENT);
+    EXPECT_EQ(vtbase::readRegularFile(dir, got, 1 << 20), vtbase::kFileIsFolder); // a folder is no file
     EXPECT_EQ(got, "kept");
     EXPECT_FALSE(vtbase::fileExists(dir));
     EXPECT_TRUE(vtbase::pathExists(dir));
     EXPECT_FALSE(vtbase::fileExists(""));
 
     std::remove(path.c_str());
+    rmdir(dir);
+}
+
+// What is no file to read whole is refused at once with its reason and
+// the output left alone: an endless device, a pipe without a writer (the
+// open must not wait for one), a folder, a file past the bound (sparse, so
+// it takes no disk); a file of exactly the bound is read.
+TEST(ReadFile, RefusesWhatIsNoRegularFileOrPastTheBound)
+{
+    char dir[] = "/tmp/vtbase_test.XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string folder = dir;
+    const std::string pipe = folder + "/pipe", huge = folder + "/huge", exact = folder + "/exact";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    constexpr uint64_t bound = 1 << 20;
+    ASSERT_EQ(close(open(huge.c_str(), O_WRONLY | O_CREAT, 0600)), 0);
+    ASSERT_EQ(truncate(huge.c_str(), off_t(bound) + 1), 0);
+    ASSERT_EQ(close(open(exact.c_str(), O_WRONLY | O_CREAT, 0600)), 0);
+    ASSERT_EQ(truncate(exact.c_str(), off_t(bound)), 0);
+    struct Case {
+        const char* what;
+        std::string path;
+        int err;
+        const char* words;
+    };
+    const Case cases[] = {
+        {"device", "/dev/zero", vtbase::kFileNotRegular, "it is not a regular file (a device, a pipe or a socket)"},
+        {"pipe", pipe, vtbase::kFileNotRegular, "it is not a regular file (a device, a pipe or a socket)"},
+        {"folder", folder, vtbase::kFileIsFolder, "it is a folder"},
+        {"past the bound", huge, vtbase::kFileTooLarge, "it is larger than 1 MB, the most such a file may hold"},
+        {"missing", folder + "/none", ENOENT, "there is no such file"},
+        {"empty name", "", ENOENT, "there is no such file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::string got = "kept";
+        EXPECT_EQ(vtbase::readRegularFile(c.path, got, bound), c.err);
+        EXPECT_EQ(got, "kept");
+        EXPECT_EQ(vtbase::fileProblem(c.err, bound), c.words);
+    }
+    std::string got;
+    EXPECT_EQ(vtbase::readRegularFile(exact, got, bound), 0);
+    EXPECT_EQ(got, std::string(bound, '\0'));
+    // A file of the system that tells no size is read up to the bound.
+    EXPECT_EQ(vtbase::readRegularFile("/proc/self/status", got, bound), 0);
+    EXPECT_NE(got.find("Pid:"), std::string::npos);
+    EXPECT_EQ(vtbase::readRegularFile("/proc/self/status", got, 8), vtbase::kFileTooLarge);
+    for (const std::string& p : {pipe, huge, exact})
+        std::remove(p.c_str());
     rmdir(dir);
 }
 

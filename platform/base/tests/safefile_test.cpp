@@ -49,7 +49,7 @@ protected:
     std::string content(const std::string& path) const
     {
         std::string text;
-        return vtbase::readFile(path, text) ? text : "<missing>";
+        return vtbase::readRegularFile(path, text, 1 << 30) == 0 ? text : "<missing>";
     }
     static void put(const std::string& path, const std::string& text)
     {

@@ -23,6 +23,7 @@
 
 #include "ksgrid32.h"
 #include "ksgrid_grid.h"
+#include "vtbase/file.h"
 #include "vtbase/safefile.h"
 #include "vtimg/threadpool.h"
 #include "vtproto/apprequest.h"
@@ -288,8 +289,10 @@ int buildDataText(char sep, const CountState* record, LONG flags, std::string& o
 // Appends the file's current bytes to `out`: false when it cannot be read.
 bool copyExisting(const std::string& path, vtbase::SafeFile& out)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
+    // Only a regular file is appended to (a device or a pipe is never read
+    // from, nor waited on); its size is whatever the disk holds.
+    int fd = -1;
+    if (vtbase::openRegularFile(path, UINT64_MAX, fd) != 0)
         return false;
     std::vector<char> buffer(1 << 16);
     bool ok = true;

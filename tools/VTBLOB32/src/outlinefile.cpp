@@ -248,6 +248,7 @@ ScanList decodeScanList(const uint8_t* data, size_t size, int maxRanges)
 
 #include "blob.h"
 
+#include "vtbase/file.h"
 #include "vtbase/safefile.h"
 
 #include <vtsys/winbase.h>
@@ -257,7 +258,6 @@ ScanList decodeScanList(const uint8_t* data, size_t size, int maxRanges)
 #include <cerrno>
 #include <cstdio>
 #include <algorithm>
-#include <fstream>
 #include <memory>
 #include <new>
 #include <utility>
@@ -287,7 +287,7 @@ constexpr int kMaxStoredObjects = 32767; // an i16 count
 constexpr int kProgressObjects = 100;
 constexpr int kMergeEvery = 100;
 // Larger files are taken for damaged ones rather than read into memory.
-constexpr std::streamoff kMaxFileBytes = std::streamoff(1) << 30;
+constexpr uint64_t kMaxFileBytes = uint64_t(1) << 30;
 
 bool endsWith(const std::string& name, const char* suffix)
 {
@@ -382,16 +382,11 @@ std::string encodeOutlines(const CountState& record, bool binary)
 
 bool readWhole(const char* file, std::vector<uint8_t>& bytes)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (vtbase::readRegularFile(file, text, kMaxFileBytes) != 0)
         return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || size > kMaxFileBytes)
-        return false;
-    in.seekg(0, std::ios::beg);
-    bytes.resize(static_cast<size_t>(size));
-    return size == 0 || in.read(reinterpret_cast<char*>(bytes.data()), size).good();
+    bytes.assign(text.begin(), text.end());
+    return true;
 }
 
 // Merges the working set into the result (the first becomes the result).

@@ -35,7 +35,7 @@ const StringTable g_settingsStrings(kSettingsStrings);
 
 constexpr int kFileError = -992;
 // A settings file holds a few kilobytes; anything far larger is not one.
-constexpr off_t kLargestFile = 1 << 20;
+constexpr uint64_t kLargestFile = 1 << 20;
 
 const SettingsNaming& naming()
 {
@@ -105,11 +105,8 @@ int LoadSettingsFile(const char* path, CountState& record)
 {
     if (!path || !*path)
         return kFileError;
-    struct stat st { };
-    if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > kLargestFile)
-        return kFileError;
     std::string bytes;
-    if (!vtbase::readFile(path, bytes) || bytes.size() > static_cast<size_t>(kLargestFile))
+    if (vtbase::readRegularFile(path, bytes, kLargestFile) != 0)
         return kFileError;
     SettingsWords words {autoClassOptions(), rangeStatOptions()};
     if (ReadSettingsText(bytes, record, words, naming()) != 0)

@@ -49,7 +49,7 @@ std::string settingsFolderNames(const std::string& folder)
 std::string fileText(const std::string& path)
 {
     std::string text;
-    vtbase::readFile(path, text);
+    (void)vtbase::readRegularFile(path, text, 1 << 20);
     return text;
 }
 

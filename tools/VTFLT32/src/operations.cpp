@@ -11,13 +11,12 @@
 #include "opxaoi.h"
 #include "opxhst.h"
 #include "opxop.h"
+#include "vtbase/file.h"
 
 #include <vtsys/winctrl.h>
 #include <vtsys/winuser.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -224,13 +223,9 @@ bool isShippedKernel(const FilterToolState& state, int filterId, const std::stri
     const std::string shipped = ShippedKernelFolder(state, filterId);
     if (shipped.empty() || used.empty() || name.find('/') != std::string::npos)
         return false;
-    const auto read = [](const std::string& path, std::string& out) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in)
-            return false;
-        out.assign(std::istreambuf_iterator<char>(in), {});
-        return !in.bad() && out.size() <= 64 * 1024;
-    };
+    // A shipped kernel is a few KB: a larger file is none of them.
+    const auto read
+        = [](const std::string& path, std::string& out) { return vtbase::readRegularFile(path, out, 64 * 1024) == 0; };
     std::string a, b;
     return read(shipped + name, a) && read(used, b) && a == b;
 }

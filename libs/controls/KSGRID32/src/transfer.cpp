@@ -7,14 +7,13 @@
 #include "ddestate.h"
 #include "sheet.h"
 
+#include "vtbase/file.h"
 #include "vtbase/safefile.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <string_view>
 #include <sys/stat.h>
@@ -90,19 +89,13 @@ bool readClipboardText(std::string& text, DWORD& error)
 // alone.
 int readSheet(const std::string& path, Table& table)
 {
-    struct stat st { };
-    if (stat(path.c_str(), &st) != 0)
-        return errno == ENOENT ? 0 : errno;
-    if (!S_ISREG(st.st_mode))
-        return EISDIR;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return errno ? errno : EACCES;
-    std::stringstream buffer;
-    buffer << in.rdbuf();
-    if (in.bad())
-        return EIO;
-    table = ksgrid::parseSheet(buffer.str());
+    // A sheet of the grid's largest size with long numbers stays far below
+    // this; a larger file (or a device) is refused before it takes memory.
+    constexpr uint64_t kLargestSheet = uint64_t(256) << 20;
+    std::string text;
+    if (const int err = vtbase::readRegularFile(path, text, kLargestSheet))
+        return err == ENOENT ? 0 : err;
+    table = ksgrid::parseSheet(text);
     return 0;
 }
 

@@ -10,6 +10,7 @@
 
 #include "vtovrl32.h"
 
+#include "vtbase/file.h"
 #include "vtbase/safefile.h"
 #include "vtbase/text.h"
 #include "vtutil/files.h"
@@ -18,10 +19,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iterator>
 #include <new>
-#include <sstream>
 #include <string_view>
 
 namespace vtovrl {
@@ -395,16 +394,17 @@ void appendLabel(std::string& out, const char* label)
     out += field;
 }
 
+// The file a plot's data are appended to: true with exists false when
+// there is none; false when it is there but is no file to append to (a
+// folder, a device, a pipe, or past the bound), which is then kept.
 bool readWhole(const std::string& path, std::string& content, bool& exists)
 {
-    std::ifstream in(path, std::ios::binary);
-    exists = static_cast<bool>(in);
-    if (!exists)
-        return true;
-    std::ostringstream all;
-    all << in.rdbuf();
-    content = all.str();
-    return !in.bad();
+    // Each plot appended adds its points as text, about 30 bytes a point:
+    // 256 MB hold over a hundred plots of the most points a plot takes.
+    constexpr uint64_t kLargestDataFile = uint64_t(256) << 20;
+    const int err = vtbase::readRegularFile(path, content, kLargestDataFile);
+    exists = err != ENOENT;
+    return err == 0 || err == ENOENT;
 }
 
 } // namespace

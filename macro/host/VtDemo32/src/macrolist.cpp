@@ -283,7 +283,7 @@ int ParseMacroPlayList(std::string_view bytes, const std::string& path, const st
 int ReadMacroPlayList(const std::string& path, const std::string& title, MacroLists& lists)
 {
     std::string bytes;
-    if (!vtbase::fileExists(path) || !vtbase::readFile(path, bytes))
+    if (vtbase::readRegularFile(path, bytes, vtbase::kLargestMenuFile) != 0)
         return kListUnreadable;
     return ParseMacroPlayList(bytes, path, title, lists);
 }

@@ -9,6 +9,9 @@ namespace vtdemo {
 
 namespace {
 
+// The page template is a small HTML file shipped with the program.
+constexpr uint64_t kLargestTemplate = uint64_t(4) << 20;
+
 constexpr std::string_view kSpacerRow = "<tr><td colspan='3' height='15'>&nbsp;</td></tr>\n";
 
 // Where the line holding `at` ends, behind its break: the break is the
@@ -99,7 +102,7 @@ int BuildOverviewPage(const std::string& programFolder, const std::vector<MacroL
         return 1;
     }
     std::string templateBytes;
-    if (vtbase::readFile(OverviewTemplatePath(programFolder), templateBytes)) {
+    if (vtbase::readRegularFile(OverviewTemplatePath(programFolder), templateBytes, kLargestTemplate) == 0) {
         std::vector<OverviewBlock> blocks;
         for (int i : offered) {
             const MacroListRecord& r = records[static_cast<size_t>(i)];

@@ -305,7 +305,7 @@ ReadResult readMenuList(std::string_view data, MenuList& list, std::string& desc
 bool loadMenuFile(const std::string& path, MenuList& list, std::string& description, ReadResult& result)
 {
     std::string data;
-    if (!vtbase::readFile(path, data))
+    if (vtbase::readRegularFile(path, data, vtbase::kLargestMenuFile) != 0)
         return false;
     result = readMenuList(data, list, description);
     return true;

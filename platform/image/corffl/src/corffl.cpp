@@ -4,6 +4,7 @@
 #include "corffl.h"
 #include "corffl_module.h"
 
+#include "vtbase/file.h"
 #include "vtbase/safefile.h"
 #include "vtimg/exportguard.h"
 
@@ -358,7 +359,9 @@ LONG openFile(CorFflFile* file, LPCSTR path, LONG mode, LPCSTR descriptor)
         struct stat st { };
         if (::stat(modulePath.c_str(), &st) != 0)
             return errno == ENOENT || errno == ENOTDIR ? CORFFL_ERR_NOT_FOUND : CORFFL_ERR_OPEN;
-        if (S_ISDIR(st.st_mode))
+        // Only a regular file is an image file: a folder, a device (endless)
+        // or a pipe (which a module's open would wait on) is refused.
+        if (!S_ISREG(st.st_mode))
             return CORFFL_ERR_OPEN;
     }
     std::string described;
@@ -501,9 +504,17 @@ try {
             got = filled;
     } else {
         const std::string path = normalise(static_cast<const char*>(source));
-        if (FILE* f = std::fopen(path.c_str(), "rb")) {
-            got = std::fread(head, 1, sizeof head, f);
-            std::fclose(f);
+        // Only a regular file has a format: a pipe is not waited on.
+        int fd = -1;
+        if (vtbase::openRegularFile(path, UINT64_MAX, fd) == 0) {
+            for (ssize_t n = 0; got < sizeof head; got += static_cast<size_t>(n)) {
+                n = ::read(fd, head + got, sizeof head - got);
+                if (n < 0 && errno == EINTR)
+                    n = 0;
+                else if (n <= 0)
+                    break;
+            }
+            ::close(fd);
         }
     }
     if (got == 0)

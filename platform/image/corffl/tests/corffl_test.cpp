@@ -16,6 +16,7 @@
 #include <fstream>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -357,6 +358,18 @@ TEST(CorFfl, DamagedFilesGiveErrorsNotCrashes)
     EXPECT_EQ(CorFflOpen(&f, good.c_str(), CORFFL_READ), CORFFL_ERR_NO_MODULE);
     EXPECT_STREQ(CorFflModuleFor(good.c_str(), 1), kTiff);
     EXPECT_EQ(CorFflModuleFor((dir + "/not_tiff.tif").c_str(), 1), nullptr);
+    // What is no regular file is refused at once, neither read without end
+    // (a device) nor waited on (a pipe without a writer).
+    const std::string pipe = dir + "/pipe.tif";
+    unlink(pipe.c_str());
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    for (const std::string& p : {std::string("/dev/zero"), pipe, dir}) {
+        CorFflFile g = tiffFile();
+        EXPECT_EQ(CorFflOpen(&g, p.c_str(), CORFFL_READ), CORFFL_ERR_OPEN) << p;
+        EXPECT_EQ(g.internal, nullptr) << p;
+        EXPECT_EQ(CorFflModuleFor(p.c_str(), 1), nullptr) << p;
+    }
+    unlink(pipe.c_str());
 
     // The open tells a file of another kind from a damaged TIFF.
     const std::pair<const char*, LONG> openCodes[] = {

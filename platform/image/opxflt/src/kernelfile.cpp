@@ -7,6 +7,7 @@
 //     v v v ...        (height lines of width values, -32768..32767,
 //     ...               separated by blanks, tabs or commas)
 #include "opxflt.h"
+#include "vtbase/file.h"
 #include "vtbase/safefile.h"
 #include "vtimg/exportguard.h"
 
@@ -202,26 +203,18 @@ try {
     LONG why = OPXFLT_KERNEL_NOT_OPENED;
     OpxFltKernel* kernel = nullptr;
     if (path && *path) {
-        std::ifstream in(path, std::ios::binary);
-        // A kernel of the largest size in six-character numbers is below 400 KB.
+        // A kernel of the largest size in six-character numbers is below
+        // 400 KB; a file past 1 MiB is no kernel.
         std::string text;
-        const bool opened = static_cast<bool>(in);
-        std::streamsize got = 0;
-        if (opened) {
-            text.resize(1 << 20);
-            in.read(text.data(), std::streamsize(text.size()));
-            got = in.gcount();
-        }
-        if (!opened || in.bad()) {
-            why = OPXFLT_KERNEL_NOT_OPENED;
-        } else if (got > 0 && in.peek() != EOF) {
+        const int err = vtbase::readRegularFile(path, text, uint64_t(1) << 20);
+        if (err == vtbase::kFileTooLarge)
             why = OPXFLT_KERNEL_TOO_LARGE;
-        } else if (got > 0) {
-            text.resize(size_t(got));
+        else if (err)
+            why = OPXFLT_KERNEL_NOT_OPENED;
+        else if (!text.empty())
             kernel = parseKernel(text.data(), LONG(text.size()), why);
-        } else {
+        else
             why = OPXFLT_KERNEL_BAD_SIZE; // an empty file holds no header
-        }
     }
     if (problem)
         *problem = why;

@@ -1,9 +1,10 @@
 // Documents, views and the multiple-document template.
 #include "appfw/app.h"
 #include "appfw/doc.h"
+#include "vtbase/file.h"
 
 #include <algorithm>
-#include <fstream>
+#include <unistd.h>
 
 namespace appfw {
 
@@ -93,10 +94,12 @@ bool Document::onNewDocument()
 
 bool Document::onOpenDocument(const std::string& path)
 {
-    // The file must at least be readable; reading it is the derived class's.
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe)
+    // The file must at least be a readable file (a pipe is not waited on);
+    // reading it is the derived class's.
+    int fd = -1;
+    if (vtbase::openRegularFile(path, UINT64_MAX, fd) != 0)
         return false;
+    ::close(fd);
     deleteContents();
     setModifiedFlag(false);
     return true;

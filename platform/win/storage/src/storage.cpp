@@ -4,6 +4,7 @@
 // also lets a caller seek in, re-read or replace a stream while writing.
 #include "vtstorage/storage.h"
 
+#include "vtbase/file.h"
 #include "vtbase/safefile.h"
 
 #include <gsf/gsf-infile-msole.h>
@@ -459,12 +460,12 @@ std::unique_ptr<Storage> Storage::openMemory(const void* data, size_t size, std:
 bool isStorageFile(const std::string& path)
 {
     unsigned char head[sizeof kSignature] = {};
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    int fd = -1;
+    if (vtbase::openRegularFile(path, UINT64_MAX, fd) != 0)
         return false;
-    const size_t got = std::fread(head, 1, sizeof head, f);
-    std::fclose(f);
-    return got == sizeof head && std::memcmp(head, kSignature, sizeof head) == 0;
+    const ssize_t got = ::read(fd, head, sizeof head);
+    ::close(fd);
+    return got == static_cast<ssize_t>(sizeof head) && std::memcmp(head, kSignature, sizeof head) == 0;
 }
 
 } // namespace vtstg

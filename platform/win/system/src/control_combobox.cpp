@@ -437,8 +437,8 @@ LRESULT handleComboBox(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM
         s->droppedWidth = static_cast<int>(wParam);
         return s->droppedWidth;
     case CB_INITSTORAGE:
-        s->list.items.reserve(s->list.items.size() + wParam);
-        return static_cast<LRESULT>(s->list.items.capacity());
+        // Items are kept in blocks: room for any number of them.
+        return static_cast<LRESULT>(s->list.items.size() + wParam);
     case CB_SETLOCALE:
     case CB_GETLOCALE:
     case CB_GETHORIZONTALEXTENT:

@@ -3,8 +3,8 @@
 
 #include "control_internal.h"
 
+#include <deque>
 #include <string>
-#include <vector>
 
 namespace vtsys::controls {
 
@@ -19,7 +19,9 @@ public:
     // hasStrings false: owner-drawn items whose "text" is the item data.
     bool sorted = false;
     bool hasStrings = true;
-    std::vector<ListItem> items;
+    // A deque: items inserted at the top (the newest first, as lists of
+    // named entries show them) cost the same however long the list is.
+    std::deque<ListItem> items;
     int current = -1; // the selection (single) or focus item (multiple)
     int top = 0;
     int itemHeight = 16;

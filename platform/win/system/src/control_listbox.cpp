@@ -459,8 +459,8 @@ LRESULT handleListBox(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wParam, LPARA
         s->columnWidth = static_cast<int>(wParam);
         return 0;
     case LB_INITSTORAGE:
-        s->list.items.reserve(s->list.items.size() + wParam);
-        return static_cast<LRESULT>(s->list.items.capacity());
+        // Items are kept in blocks: room for any number of them.
+        return static_cast<LRESULT>(s->list.items.size() + wParam);
     case LB_SETLOCALE:
     case LB_GETLOCALE:
         return 0;

@@ -6,6 +6,7 @@
 // to 4 bytes, bottom-up unless the height is negative.
 #include "vtsys/windows.h"
 #include "vtbase/bytes.h"
+#include "vtbase/file.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -21,18 +22,11 @@ constexpr int32_t kMaxSide = 32768;
 
 bool readFile(const char* path, std::vector<uint8_t>& bytes)
 {
-    std::FILE* f = std::fopen(path, "rb");
-    if (!f)
+    std::string text;
+    if (!path || vtbase::readRegularFile(path, text, kMaxFileSize) != 0 || text.empty())
         return false;
-    bool ok = std::fseek(f, 0, SEEK_END) == 0;
-    const long size = ok ? std::ftell(f) : -1;
-    ok = ok && size > 0 && static_cast<size_t>(size) <= kMaxFileSize && std::fseek(f, 0, SEEK_SET) == 0;
-    if (ok) {
-        bytes.resize(static_cast<size_t>(size));
-        ok = std::fread(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    }
-    std::fclose(f);
-    return ok;
+    bytes.assign(text.begin(), text.end());
+    return true;
 }
 
 HBITMAP bitmapFromFileBytes(const uint8_t* data, size_t size, int cx, int cy, UINT flags)

@@ -185,7 +185,7 @@ int replaceFile(const std::string& path, std::string_view contents)
 
 bool readFile(const std::string& path, std::string& contents)
 {
-    return vtbase::readFile(path, contents);
+    return vtbase::readRegularFile(path, contents, kLargestSettingsFile) == 0;
 }
 
 } // namespace vtsys::sys

@@ -2,6 +2,7 @@
 // registry, modules, files and temporary files).
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -43,7 +44,11 @@ int replaceFile(const std::string& path, std::string_view contents);
 // The Win32 error code for an errno value.
 unsigned long errorFromErrno(int err);
 
-// Reads a whole file; false when it cannot be opened.
+// A settings (INI) file holds a few kilobytes; 16 MB is far past any the
+// program or a user writes, and keeps a device or a huge file from being
+// read whole.
+constexpr uint64_t kLargestSettingsFile = uint64_t(16) << 20;
+// False when the file is missing, not a regular file or larger than that.
 bool readFile(const std::string& path, std::string& contents);
 
 } // namespace vtsys::sys

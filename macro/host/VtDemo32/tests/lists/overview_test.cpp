@@ -72,7 +72,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, OverviewTemplate,
 TEST(OverviewTemplateFile, TheInstalledTemplateTakesTheRowsInsideItsTable)
 {
     std::string templateText;
-    ASSERT_TRUE(vtbase::readFile(std::string(VTDEMO32_DATA_DIR) + "/VTXMultipleMacroOverview.html", templateText));
+    ASSERT_EQ(vtbase::readRegularFile(
+                  std::string(VTDEMO32_DATA_DIR) + "/VTXMultipleMacroOverview.html", templateText, 1 << 20),
+        0);
     const auto page = ComposeOverview(templateText, kBlocks);
     ASSERT_TRUE(page.has_value());
     const size_t table = page->find("<table");
@@ -154,7 +156,7 @@ TEST_F(OverviewFolder, TwoPagesGiveOneGeneratedPageWithTwoBlocksAndTheSpacer)
     EXPECT_EQ(asked, 0);
     EXPECT_EQ(page, program + "Help/VTXMultipleMacroOverview.html");
     std::string text;
-    ASSERT_TRUE(vtbase::readFile(page, text));
+    ASSERT_EQ(vtbase::readRegularFile(page, text, 1 << 20), 0);
     const std::string rowA = "<tr>\n\t<td valign='top'><A HREF='file://" + program
         + "Help/A.html'>A</a></td>\n\t<td width='15'>&nbsp;</td>\n\t<td class='bodytext'>About A</a></td>\n</tr>\n";
     const std::string rowB = "<tr>\n\t<td valign='top'><A HREF='file://" + program

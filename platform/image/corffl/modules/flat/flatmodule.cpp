@@ -26,13 +26,13 @@
 #include "../kit/pxflimit.h"
 
 #include "corimg.h"
+#include "vtbase/file.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -42,6 +42,7 @@
 
 namespace {
 
+// A descriptor holds a few lines per layout: 1 MB is far more than any.
 constexpr size_t kMaxDescriptorBytes = 1 << 20;
 
 using pxf::byteLimit;
@@ -439,12 +440,9 @@ bool partsApart(const FlatFile& f, const Block& places)
 
 LONG readDescriptor(const char* descriptor, std::vector<Block>& blocks)
 {
-    std::ifstream in(descriptor, std::ios::binary);
-    if (!in)
+    std::string text;
+    if (vtbase::readRegularFile(descriptor ? descriptor : "", text, kMaxDescriptorBytes) != 0)
         return CORFFL_ERR_NO_DESCRIPTOR;
-    std::string text(kMaxDescriptorBytes, '\0');
-    in.read(text.data(), std::streamsize(text.size()));
-    text.resize(size_t(in.gcount()));
     blocks = parseDescriptor(text);
     return blocks.empty() ? CORFFL_ERR_BAD_HEADER : 0;
 }

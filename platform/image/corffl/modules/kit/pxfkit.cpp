@@ -3,6 +3,7 @@
 #include "pxfkit.h"
 
 #include "corimg.h"
+#include "vtbase/file.h"
 #include "vtbase/safefile.h"
 
 #include <algorithm>
@@ -195,31 +196,20 @@ void packBits(const uint8_t* in, size_t n, Out& out)
 
 LONG readWholeFile(const char* path, std::vector<uint8_t>& out)
 {
-    const int fd = ::open(path, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT ? CORFFL_ERR_NOT_FOUND : CORFFL_ERR_OPEN;
-    struct stat st { };
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
+    std::string bytes;
+    switch (vtbase::readRegularFile(path ? path : "", bytes, byteLimit())) {
+    case 0:
+        break;
+    case ENOENT:
+        return CORFFL_ERR_NOT_FOUND;
+    case vtbase::kFileTooLarge:
+        return CORFFL_ERR_BAD_SIZE;
+    case EIO:
+        return CORFFL_ERR_READ;
+    default: // a folder, a device or a pipe among them
         return CORFFL_ERR_OPEN;
     }
-    if (uint64_t(st.st_size) > byteLimit()) {
-        ::close(fd);
-        return CORFFL_ERR_BAD_SIZE;
-    }
-    out.resize(size_t(st.st_size));
-    size_t got = 0;
-    while (got < out.size()) {
-        const ssize_t n = ::read(fd, out.data() + got, out.size() - got);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += size_t(n);
-    }
-    ::close(fd);
-    if (got != out.size())
-        return CORFFL_ERR_READ;
+    out.assign(bytes.begin(), bytes.end());
     return 0;
 }
 

@@ -1,0 +1,177 @@
+// Building, saving and loading the AOI manager's list through the macro
+// path: a headless run of the program (VTWIN32 --headless -S FILE -M Main)
+// whose macro adds N boxes one by one with VtAoiManager(AOIADD, name), saves
+// the list, empties it, loads it back, and adds N boxes again with the
+// manager's dialog open, at N = 10,000 and 100,000; the macro times each
+// stretch with Timer (steps of 1/256 s).  Ten times the boxes taking about
+// ten times as long shows that adding, saving and loading are linear.
+//
+//   aoilistbench [rounds]    (VTWIN32 is looked for beside this program)
+#include "bench_stats.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace {
+
+const char* const kStretches[] = {"add", "save", "load", "add-dialog"};
+
+std::string programFolder()
+{
+    char path[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
+    return s.substr(0, s.find_last_of('/') + 1);
+}
+
+std::string macroText(long boxes, const std::string& list)
+{
+    const std::string n = std::to_string(boxes);
+    return "Sub Main()\r\n"
+           " Dim doc As Long, k As Long, i As Long, r(0 To 3) As Long, t As Double\r\n"
+           " doc = VtWsCreate(200, 100, 72, IMC_GRAY)\r\n"
+           " r(0) = 1: r(1) = 2: r(2) = 50: r(3) = 60\r\n"
+           " k = VtAoiCreateBox(r(0))\r\n"
+           " t = Timer\r\n"
+           " For i = 1 To "
+        + n
+        + "\r\n"
+          "  k = VtAoiManager(AOIADD, \"b\" & CStr(i))\r\n"
+          " Next i\r\n"
+          " Print \"add \" & CStr(Timer - t)\r\n"
+          " t = Timer: k = VtAoiManager(AOISAVE, \""
+        + list
+        + "\"): Print \"save \" & CStr(Timer - t)\r\n"
+          " k = VtAoiManager(AOIDELETE, \"\")\r\n"
+          " t = Timer: k = VtAoiManager(AOILOAD, \""
+        + list
+        + "\"): Print \"load \" & CStr(Timer - t)\r\n"
+          " k = VtAoiGet(201, 0, i): Print \"count \" & CStr(i)\r\n"
+          " k = VtAoiManager(AOIDELETE, \"\")\r\n"
+          " k = VtAoiManager(AOISHOWDLG, \"\")\r\n"
+          " t = Timer\r\n"
+          " For i = 1 To "
+        + n
+        + "\r\n"
+          "  k = VtAoiManager(AOIADD, \"b\" & CStr(i))\r\n"
+          " Next i\r\n"
+          " Print \"add-dialog \" & CStr(Timer - t)\r\n"
+          " k = VtAoiManager(AOIHIDEDLG, \"\")\r\n"
+          " k = VtAoiManager(AOIDELETE, \"\")\r\n"
+          "End Sub\r\n";
+}
+
+// One headless run with fresh user folders below root: the stretches' ms
+// from its output, empty when it failed.
+std::map<std::string, double> programRun(const std::string& root, const std::string& script, long boxes)
+{
+    std::filesystem::remove_all(root + "/home");
+    std::filesystem::create_directories(root + "/home");
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0)
+            env.push_back(entry);
+    }
+    env.push_back("HOME=" + root + "/home");
+    env.push_back("XDG_RUNTIME_DIR=" + root + "/runtime");
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    const std::string program = programFolder() + "VTWIN32";
+    const std::string out = root + "/out.txt";
+    std::vector<std::string> words {program, "--headless", "-S", script, "-M", "Main"};
+    std::vector<char*> argv;
+    for (auto& w : words)
+        argv.push_back(w.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    std::map<std::string, double> ms;
+    pid_t pid = -1;
+    bool ok = false;
+    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
+        int status = 0;
+        ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    if (!ok)
+        return {};
+    std::ifstream in(out);
+    std::string word;
+    double value = 0;
+    long count = -1;
+    while (in >> word >> value) {
+        if (word == "count")
+            count = static_cast<long>(value);
+        else
+            ms[word] = value * 1000.0;
+    }
+    if (count != boxes || ms.size() != std::size(kStretches))
+        return {};
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 5;
+    double load = -1;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1)
+            load = -1;
+        std::fclose(f);
+    }
+    std::printf("aoilistbench: 1 thread; %d rounds; machine of %ld threads, load average %.2f\n", rounds,
+        sysconf(_SC_NPROCESSORS_ONLN), load);
+    char tmpl[] = "/tmp/aoilistbench-XXXXXX";
+    if (!mkdtemp(tmpl))
+        return 1;
+    const std::string root = tmpl;
+    std::filesystem::create_directories(root + "/runtime");
+    std::filesystem::permissions(root + "/runtime", std::filesystem::perms::owner_all);
+    std::printf("VtAoiManager through a headless macro; Timer steps are 3.9 ms:\n");
+    int status = 0;
+    for (long boxes : {10000L, 100000L}) {
+        const std::string script = root + "/aoi" + std::to_string(boxes) + ".vtm";
+        std::ofstream(script, std::ios::binary | std::ios::trunc) << macroText(boxes, root + "/list.aoi");
+        std::map<std::string, std::vector<double>> times;
+        for (int i = 0; i < rounds; ++i) {
+            const auto ms = programRun(root, script, boxes);
+            if (ms.empty()) {
+                std::fprintf(stderr, "aoilistbench: VTWIN32 failed with %ld boxes\n", boxes);
+                status = 1;
+                break;
+            }
+            for (const auto& [what, t] : ms)
+                times[what].push_back(t);
+        }
+        for (const char* what : kStretches) {
+            if (times[what].empty())
+                continue;
+            const benchstats::Figure f = benchstats::figureOf(times[what]);
+            std::printf("  %-11s %7ld boxes  median %8.1f ms  min %8.1f  max %8.1f  %6.2f us/box\n", what, boxes,
+                f.median, f.min, f.max, f.median * 1000.0 / static_cast<double>(boxes));
+        }
+    }
+    std::filesystem::remove_all(root);
+    return status;
+}
