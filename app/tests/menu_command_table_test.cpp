@@ -6,6 +6,8 @@
 #include "app.h"
 #include "frame_fixture.h"
 #include "ui/imagewin.h"
+#include "ui/output.h"
+#include "ui/zoom.h"
 #include "model/menu.h"
 #include "model/menu_help.h"
 #include "model/record.h"
@@ -13,6 +15,9 @@
 #include "model/strings_app.h"
 #include "model/toolevent.h"
 #include "model/toolmod.h"
+#include "requests/menucommand.h"
+#include "requests/uiport.h"
+#include "test_paths.h"
 
 #include <corimg.h>
 #include <vtsys/harness.h>
@@ -21,6 +26,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -153,6 +163,20 @@ protected:
         t.aoiTool = SelectedAoiFrameTool();
         t.toolbarShown = IsWindowVisible(GetAoiToolbar()) != barBefore;
 
+        // The switches go back as they were, and what the command left open
+        // goes, so that the next row (and test) starts alike.
+        if (IsAppHidden())
+            ToggleAppHide(frame);
+        if (IsSyncViewOn())
+            ToggleSyncView();
+        if (Ui().frame.window.dark)
+            ToggleDarkMode(frame);
+        if (GetOutputWindow())
+            CloseOutputWindow();
+        for (HWND window : topLevelWindows())
+            if (window != frame && std::find(before.begin(), before.end(), window) == before.end() && IsWindow(window))
+                DestroyWindow(window);
+        SetShuttingDown(false); // the exit's closing sequence
         setHelpLauncher(nullptr);
         SetRecordingFlag(0);
         ClearToolEventTable();
@@ -170,11 +194,26 @@ protected:
 // shows, records or changes.  Without a current script, a recent file, a
 // print tool, undo states or an area of interest several commands show
 // nothing; they must still not reach the menu item table or the framework.
-enum class Seen { Recorded, Dialog, Box, FileDialog, Help, Images, Alive, Window, AoiTool, ToolsBar, Activated };
+enum class Seen {
+    ToolsTold,
+    Recorded,
+    Dialog,
+    Box,
+    FileDialog,
+    Help,
+    Images,
+    Alive,
+    Window,
+    AoiTool,
+    ToolsBar,
+    Activated
+};
 
 std::string seen(const Trace& t, Seen what)
 {
     switch (what) {
+    case Seen::ToolsTold:
+        return t.closeToolsHeard ? "told" : "";
     case Seen::Recorded:
         return t.recorded;
     case Seen::Dialog:
@@ -248,6 +287,7 @@ TEST_F(MenuCommands, EachCommandOfTheProgramDoesItsWork)
         {661, false, Seen::ToolsBar, "switched"},
         {662, true, Seen::Activated, "same"}, // no window named
         {663, false, Seen::Recorded, "VtAppCloseTools()"},
+        {663, true, Seen::ToolsTold, "told"},
         {664, false, Seen::Box, "No workflow toolbar is selected"},
         {665, false, Seen::Window, "Workflow Toolbar Editor"},
         {667, false, Seen::Dialog, "Select Menu"},
@@ -301,13 +341,130 @@ TEST_F(MenuCommands, EachCommandOfTheProgramDoesItsWork)
     for (const auto& row : rows) {
         const Trace t = choose(row.id, row.images);
         const std::string got = seen(t, row.what);
-        if (row.expected.empty())
+        if (row.expected.empty()) {
             EXPECT_EQ(got, "") << row.id << " " << row.images << ": " << describe(t);
-        else
+        } else {
             EXPECT_NE(got.find(row.expected), std::string::npos) << row.id << " " << row.images << ": " << describe(t);
-        if (row.id != 111)
-            EXPECT_TRUE(t.frameAlive) << row.id;
+        }
+        EXPECT_TRUE(row.id == MENU_FILE_EXIT || t.frameAlive) << row.id;
     }
+}
+
+// ---- The one table -------------------------------------------------------------
+
+// Ids the shipped menus name that the program leaves to the framework (the
+// status bar) or serves nowhere (embedding, not available on this system),
+// the popup of the macro insert commands, and the demonstration macros
+// (757), which nothing serves yet: the menu item table finds no entry.
+const std::set<UINT> kNotServed = {59393, 57856, 32768, 32769, MENU_MACRO_INSERT, 757};
+
+// The command ids of the progitem and progbutton lines of the menu files
+// the build installs (the last number of the line).
+std::set<UINT> shippedMenuIds()
+{
+    namespace fs = std::filesystem;
+    std::set<UINT> ids;
+    const fs::path folder = testBinaryFolder();
+    std::vector<fs::path> files {folder / "VTWIN32.MNU"};
+    std::error_code error;
+    for (const auto& e : fs::directory_iterator(folder / "Resources", error))
+        if (e.is_regular_file())
+            files.push_back(e.path());
+    const std::regex line(R"(^\s*prog(item|button)\s.*,\s*([0-9]+|0x[0-9A-Fa-f]+)\s*$)", std::regex::icase);
+    for (const fs::path& file : files) {
+        std::ifstream in(file);
+        std::string text;
+        while (std::getline(in, text)) {
+            if (!text.empty() && text.back() == '\r')
+                text.pop_back();
+            std::smatch m;
+            if (std::regex_match(text, m, line))
+                ids.insert(static_cast<UINT>(std::stoul(m[2].str(), nullptr, 0)));
+        }
+    }
+    return ids;
+}
+
+int entriesServing(UINT id)
+{
+    int n = 0;
+    for (const std::span<const MenuCommandEntry> family : AllMenuCommandFamilies())
+        for (const MenuCommandEntry& entry : family)
+            n += entry.first <= id && id <= entry.last ? 1 : 0;
+    return n;
+}
+
+TEST(MenuCommandTable, EveryIdOfTheShippedMenusHasOneEntry)
+{
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openMainFrame(frame)); // installs the interface's families
+    const std::set<UINT> ids = shippedMenuIds();
+    ASSERT_GT(ids.size(), 50u);
+    for (UINT id : ids) {
+        if (kNotServed.count(id)) {
+            EXPECT_EQ(entriesServing(id), 0) << id;
+            EXPECT_EQ(FindMenuCommandHandler(id), nullptr) << id;
+            continue;
+        }
+        EXPECT_EQ(entriesServing(id), 1) << id << ": a menu id served by " << entriesServing(id) << " entries";
+        EXPECT_NE(FindMenuCommandHandler(id), nullptr) << id;
+    }
+    closeMainFrame(frame);
+}
+
+TEST(MenuCommandTable, NoTwoEntriesShareAnId)
+{
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
+    std::vector<MenuCommandEntry> all;
+    for (const std::span<const MenuCommandEntry> family : AllMenuCommandFamilies())
+        all.insert(all.end(), family.begin(), family.end());
+    for (size_t i = 0; i < all.size(); ++i) {
+        EXPECT_LE(all[i].first, all[i].last) << all[i].first;
+        EXPECT_NE(all[i].handler, nullptr) << all[i].first;
+        for (size_t j = i + 1; j < all.size(); ++j)
+            EXPECT_FALSE(all[i].first <= all[j].last && all[j].first <= all[i].last)
+                << all[i].first << "-" << all[i].last << " and " << all[j].first << "-" << all[j].last;
+    }
+    closeMainFrame(frame);
+}
+
+// A menu id dispatched by a switch of the user interface beside the table:
+// a case label that is a menu id, by number or by name, in any source of
+// app/src/ui.
+TEST(MenuCommandTable, TheUserInterfaceSwitchesOverNoMenuId)
+{
+    namespace fs = std::filesystem;
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openMainFrame(frame));
+    const fs::path ui = fs::path(__FILE__).parent_path().parent_path() / "src" / "ui";
+    ASSERT_TRUE(fs::is_directory(ui)) << ui;
+    const std::regex label(R"(\bcase\s+(MENU_[A-Z0-9_]+|0x[0-9A-Fa-f]+|[0-9]+)\s*:)");
+    int files = 0;
+    for (const auto& e : fs::directory_iterator(ui)) {
+        const std::string ext = e.path().extension().string();
+        if (ext != ".cpp" && ext != ".h")
+            continue;
+        ++files;
+        std::ifstream in(e.path());
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string source = text.str();
+        for (auto it = std::sregex_iterator(source.begin(), source.end(), label); it != std::sregex_iterator(); ++it) {
+            const std::string value = (*it)[1].str();
+            const size_t line
+                = static_cast<size_t>(std::count(source.begin(), source.begin() + it->position(), '\n')) + 1;
+            if (value.rfind("MENU_", 0) == 0) {
+                ADD_FAILURE() << e.path().filename().string() << ":" << line << ": case " << value;
+                continue;
+            }
+            const UINT id = static_cast<UINT>(std::stoul(value, nullptr, 0));
+            EXPECT_EQ(FindMenuCommandHandler(id), nullptr)
+                << e.path().filename().string() << ":" << line << ": case " << value << " is a menu command";
+        }
+    }
+    EXPECT_GT(files, 40);
+    closeMainFrame(frame);
 }
 
 } // namespace menu_items
