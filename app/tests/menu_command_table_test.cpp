@@ -92,11 +92,14 @@ protected:
     {
         dark = programSettings().prfDarkMode;
         toolbar = programSettings().currentToolbar;
+        recent = programSettings().recentFiles;
+        programSettings().recentFiles = {}; // the rows of the recent files open nothing
     }
     void TearDown() override
     {
         programSettings().prfDarkMode = dark;
         programSettings().currentToolbar = toolbar;
+        programSettings().recentFiles = recent;
     }
 
     // Opens a frame with two image windows ("b" active), chooses the item
@@ -187,6 +190,7 @@ protected:
 
     int dark = 0;
     std::string toolbar;
+    decltype(ProgramSettings::recentFiles) recent {};
 };
 
 // Every command the program serves itself, chosen from the menu, with or
