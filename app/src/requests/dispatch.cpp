@@ -1,11 +1,16 @@
 // The application request dispatcher.  Every family lists its codes with
 // their handlers in one table; the dispatcher looks the code up in the
 // tables, fetches the active image window once and calls the handler.
-// Codes that no family owns return 0 and do nothing.
+// Codes that no family owns return 0 and do nothing.  Menu commands go
+// the same way through their own families, by id or range of ids.
 #include "requests/dispatch.h"
 #include "requests/handlers.h"
+#include "requests/menucommand.h"
+#include "requests/uiport.h"
 
 #include "model/programinfo.h"
+#include "model/toolevent.h"
+#include "model/toolmod.h"
 #include "vtproto/exchange.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
@@ -77,6 +82,66 @@ RequestHandler FindMacroCommandHandler(WPARAM command)
 {
     static const std::vector<RequestEntry> index = buildIndex(MacroCommandFamilies());
     return findHandler(index, command);
+}
+
+namespace {
+
+// The menu families as one index sorted by first id; a range that meets one
+// already taken (by an earlier family) is left out.
+std::vector<MenuCommandEntry> buildMenuIndex(const MenuCommandFamilies& families)
+{
+    std::vector<MenuCommandEntry> index;
+    for (const std::span<const MenuCommandEntry> family : families)
+        for (const MenuCommandEntry& entry : family)
+            if (std::none_of(index.begin(), index.end(),
+                    [&](const MenuCommandEntry& e) { return entry.first <= e.last && e.first <= entry.last; }))
+                index.push_back(entry);
+    std::sort(index.begin(), index.end(),
+        [](const MenuCommandEntry& a, const MenuCommandEntry& b) { return a.first < b.first; });
+    return index;
+}
+
+} // namespace
+
+MenuCommandFamilies AllMenuCommandFamilies()
+{
+    MenuCommandFamilies families {ProgramMenuCommands()};
+    for (const std::span<const MenuCommandEntry> family : uiPort().menuCommandFamilies())
+        families.push_back(family);
+    return families;
+}
+
+MenuCommandHandler FindMenuCommandHandler(UINT id)
+{
+    // Built again when the user interface installs other families.
+    static std::vector<MenuCommandEntry> index;
+    static MenuCommandFamilies (*builtFor)() = nullptr;
+    if (builtFor != uiPort().menuCommandFamilies || index.empty()) {
+        index = buildMenuIndex(AllMenuCommandFamilies());
+        builtFor = uiPort().menuCommandFamilies;
+    }
+    const auto it = std::upper_bound(
+        index.begin(), index.end(), id, [](UINT i, const MenuCommandEntry& e) { return i < e.first; });
+    if (it == index.begin())
+        return nullptr;
+    const MenuCommandEntry& entry = *(it - 1);
+    return id <= entry.last ? entry.handler : nullptr;
+}
+
+int DispatchMenuCommand(HWND mainWindow, WPARAM wParam, LPARAM lParam, LRESULT* result)
+{
+    *result = 0;
+    const UINT id = LOWORD(wParam);
+    // Tools see every command first; without an image window they hear it
+    // from the main window.
+    HWND from = GetActiveImageWindow() ? GetActiveImageWindow() : mainWindow;
+    BroadcastToolEvent(from, 1, WM_COMMAND, wParam, 0);
+    if (const MenuCommandHandler handler = FindMenuCommandHandler(id)) {
+        const MenuCommandContext ctx {mainWindow, GetActiveImageWindow(), wParam};
+        if (handler(ctx, id, lParam, result))
+            return 1;
+    }
+    return ExecuteMenuItem(mainWindow, id, lParam) ? 1 : 0;
 }
 
 namespace {

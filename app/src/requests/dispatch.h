@@ -8,6 +8,13 @@
 
 LRESULT DispatchAppRequest(HWND mainWindow, WPARAM code, LPARAM lParam);
 
+// WM_COMMAND of the main frame: the tools hear the command first (from the
+// active image window, else the main window), then its family serves it
+// (menucommand.h); an id that no family serves goes to the menu item
+// table.  1 when served (the window procedure answers *result), 0 when
+// the framework's default processing follows.
+int DispatchMenuCommand(HWND mainWindow, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
 // The main program's own macro commands (MSG_MACRO_COMMAND, and macro
 // requests of this process for them): looked up in the families' tables.
 // The command's result: 0 done, -4 unknown (a tool serves it), -6 no active

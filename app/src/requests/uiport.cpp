@@ -52,6 +52,7 @@ UiPort DefaultUiPort()
     port.imageToWindowRect = [](const ImageWindowRecord*, int, int, int, int, RECT*) {};
     port.showFloatingToolbar = [](HWND, int) {};
     port.macroPause = [](HWND, const char*, uint32_t, int) { return 0; };
+    port.menuCommandFamilies = [] { return MenuCommandFamilies {}; };
     return port;
 }
 

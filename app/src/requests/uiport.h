@@ -16,6 +16,7 @@
 #ifndef VTWIN32_REQUESTS_UIPORT_H
 #define VTWIN32_REQUESTS_UIPORT_H
 
+#include "requests/menucommand.h"
 #include "vtproto/apprequest.h"
 #include "vtsys/windows.h"
 
@@ -78,6 +79,9 @@ struct UiPort {
     // ---- The floating workflow toolbar and the macro pause dialog ----
     void (*showFloatingToolbar)(HWND mainWindow, int show);
     int (*macroPause)(HWND owner, const char* text, uint32_t flags, int timeout); // 6, 7, 1 or 2
+    // ---- The menu commands served by the user interface, searched after
+    // the requests' own (menucommand.h) ----
+    MenuCommandFamilies (*menuCommandFamilies)();
 };
 
 // A port whose functions do nothing and answer 0, null or an empty text.

@@ -1,20 +1,17 @@
-// The main frame's command dispatch and the files handed over by atom.
+// The main frame's command dispatch (the families of the user interface)
+// and the files handed over by atom.
 #include "ui/command.h"
+#include "requests/dispatch.h"
 #include "ui/macromenu.h"
 #include "ui/state.h"
 #include "ui/command_internal.h"
-#include "ui/info_pages.h"
+#include "ui/frame_commands.h"
 
 #include "model/programinfo.h"
 #include "vtproto/appmsg.h"
-#include "model/menu_help.h"
 #include "model/record.h"
 #include "model/record_session.h"
-#include "ui/record_dialogs.h"
-#include "ui/signon.h"
-#include "ui/system_info.h"
 #include "model/toolevent.h"
-#include "model/toolmod.h"
 #include "vtproto/toolproto.h"
 
 #include <vtsys/winshare.h>
@@ -47,51 +44,12 @@ void SetOpenImageFileHook(OpenImageFileHook hook)
 
 int MainCommandDispatcher(HWND mainWindow, WPARAM wParam, LPARAM lParam, LRESULT* result)
 {
-    *result = 0;
-    const UINT id = LOWORD(wParam);
-    // Tools see every command first; without an image window they hear it
-    // from the main window.
-    HWND from = GetActiveImageWindow() ? GetActiveImageWindow() : mainWindow;
-    BroadcastToolEvent(from, 1, WM_COMMAND, wParam, 0);
+    return DispatchMenuCommand(mainWindow, wParam, lParam, result);
+}
 
-    switch (id) {
-    case 111:
-        SendMessage(mainWindow, WM_CLOSE, 0, 0);
-        return 1;
-    case 605:
-        return 1;
-    case 663:
-        RecordStatement("VtAppCloseTools()");
-        BroadcastToolEvent(mainWindow, 1, TE_CLOSE_TOOLS, 0, 0);
-        return 1;
-    case 701:
-        showMainHelp(HH_CMD_INDEX, nullptr, 0);
-        return 1;
-    case 702:
-        showMainHelp(HH_CMD_INDEX, "keys", 0);
-        return 1;
-    case 703:
-        showMainHelp(HH_CMD_CONTENTS, nullptr, 0);
-        return 1;
-    case 704:
-        InstallAboutBoxServices();
-        ShowSignOn(0, 1);
-        return 1;
-    case 706:
-        RunInfoPagesDialog(mainWindow);
-        return 1;
-    case 750:
-        StartRecording(mainWindow);
-        return 1;
-    default:
-        if (MacroMenuCommand(mainWindow, id))
-            return 1;
-        break;
-    }
-    if (WindowCommand(mainWindow, id, wParam, lParam, result) || ImageCommand(mainWindow, id, wParam, lParam, result)
-        || ProgramCommand(mainWindow, id, wParam, lParam, result))
-        return 1;
-    return ExecuteMenuItem(mainWindow, id, lParam) ? 1 : 0;
+MenuCommandFamilies UiMenuCommandFamilies()
+{
+    return {MacroMenuCommands(), WindowMenuCommands(), ImageMenuCommands(), FrameMenuCommands(), FileMenuCommands()};
 }
 
 LRESULT OpenFileFromAtom(HWND mainWindow, ATOM atom)

@@ -2,14 +2,21 @@
 #ifndef VTWIN32_COMMAND_H
 #define VTWIN32_COMMAND_H
 
+#include "requests/menucommand.h"
 #include "vtsys/windows.h"
 
 #include <functional>
 #include <string>
 
 // Returns 1 when handled (the window procedure returns *result), 0 when the
-// framework's default processing follows.
+// framework's default processing follows: the requests' menu command
+// dispatcher (requests/dispatch.h) over their families and the user
+// interface's (UiMenuCommandFamilies).
 int MainCommandDispatcher(HWND mainWindow, WPARAM wParam, LPARAM lParam, LRESULT* result);
+
+// The families of menu commands that the user interface serves, in the
+// order they are searched; installed in the requests' port.
+MenuCommandFamilies UiMenuCommandFamilies();
 
 // The frame's own state switched by menu commands.
 // Hides the frame around the image windows (the client area fills the work
@@ -21,9 +28,9 @@ int IsAppHidden();
 int ToggleDarkMode(HWND mainWindow);
 // The Window menu lists the visible image windows in z-order as items
 // 606-615 and, below them, the window list item 616.
-constexpr UINT kFirstWindowItem = 606;
-constexpr UINT kWindowListItems = 10;
-constexpr UINT kWindowListMoreItem = 616;
+constexpr UINT kFirstWindowItem = MENU_WINDOW_ITEM_FIRST;
+constexpr UINT kWindowListItems = MENU_WINDOW_ITEM_LAST - MENU_WINDOW_ITEM_FIRST + 1;
+constexpr UINT kWindowListMoreItem = MENU_WINDOW_LIST;
 // Activates the visible image window numbered id - 606 in z-order.
 void ActivateWindowMenuItem(HWND mainWindow, UINT id);
 // The Window popup of a menu bar: the column the menu file marks, else the

@@ -19,13 +19,10 @@
 #include "ui/toolbar.h"
 #include "model/toolmod.h"
 #include "model/undo.h"
-#include "ui/frame_commands.h"
 #include "vtaoi32.h"
 #include "vtfrmwk.h"
 
 namespace {
-
-constexpr int kPrintToolId = 22;
 
 void selectAreaTool(UINT tool)
 {
@@ -53,42 +50,14 @@ void hideAreaOutline(HWND mainWindow, HWND view)
     }
 }
 
-// 0 when the id goes on to the menu item table (no active window).
-int undoCommand(UINT id)
-{
-    HWND view = GetActiveImageWindow();
-    ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
-    if (!record)
-        return 0;
-    int changed = 0;
-    {
-        vtutil::WaitCursor wait;
-        changed = UndoCommand(static_cast<int>(id), record);
-    }
-    ReleaseImageWindowRecord(view);
-    if (changed)
-        SendMessage(view, VIEW_REDRAW, 0, 0);
-    return 1;
-}
-
-void printActiveImage(HWND mainWindow, LPARAM lParam)
-{
-    if (!GetActiveImageWindow())
-        return;
-    const char* module = ToolModuleName(kPrintToolId);
-    const int command = module ? FindMenuCommand(module, 0) : -1;
-    if (command > 0)
-        ExecuteMenuItem(mainWindow, static_cast<UINT>(command), lParam);
-}
-
-// Cut (3000) and Copy (3001) of the active window's image rectangle.
+// Cut and Copy of the active window's image rectangle.
 void copyCommand(UINT id)
 {
     HWND view = GetActiveImageWindow();
     ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
     if (!record)
         return;
-    if (id == 3001) {
+    if (id == MENU_EDIT_COPY) {
         CopyImageToClipboard(record, false, true);
         return;
     }
@@ -110,7 +79,7 @@ void copyCommand(UINT id)
     DiscardCurrentUndo(record);
 }
 
-// New image from the clipboard (3003).
+// New image from the clipboard.
 void newImageFromClipboard()
 {
     const bool offered = IsImageOnClipboard();
@@ -128,60 +97,80 @@ void newImageFromClipboard()
     RecordStatement("VtWsCreateFromClipboard()");
 }
 
+int placePaste(const MenuCommandContext& ctx, UINT id, LPARAM, LRESULT*)
+{
+    PlacePasteRect(ctx.active, static_cast<int>(id));
+    return 1;
+}
+
+int areaTool(const MenuCommandContext&, UINT id, LPARAM, LRESULT*)
+{
+    selectAreaTool(id);
+    return 1;
+}
+
+int reload(const MenuCommandContext& ctx, UINT, LPARAM, LRESULT* result)
+{
+    *result = ReloadImageWindow(ctx.active);
+    return 1;
+}
+
+int outline(const MenuCommandContext& ctx, UINT, LPARAM, LRESULT*)
+{
+    if (ctx.active)
+        hideAreaOutline(ctx.mainWindow, ctx.active);
+    return 1;
+}
+
+int multipleAreas(const MenuCommandContext& ctx, UINT id, LPARAM, LRESULT*)
+{
+    MultipleAoiCommand(ctx.mainWindow, static_cast<int>(id));
+    return 1;
+}
+
+// The status bar's frame buttons, for notification code 0 only.
+int applyToFrames(const MenuCommandContext& ctx, UINT id, LPARAM, LRESULT*)
+{
+    if (HIWORD(ctx.wParam) == 0 && ctx.active)
+        SetSequenceApply(ctx.active, id == MENU_FRAMES_APPLY_RANGE ? 1 : 0);
+    return 1;
+}
+
+int cutOrCopy(const MenuCommandContext&, UINT id, LPARAM, LRESULT*)
+{
+    copyCommand(id);
+    return 1;
+}
+
+int pasteNew(const MenuCommandContext&, UINT, LPARAM, LRESULT*)
+{
+    newImageFromClipboard();
+    return 1;
+}
+
+int paste(const MenuCommandContext& ctx, UINT, LPARAM, LRESULT*)
+{
+    if (ctx.active)
+        PreparePasteDefault(GetImageWindowRecord(ctx.active), false);
+    return 1;
+}
+
+constexpr MenuCommandEntry kImageMenuCommands[] = {
+    {MENU_FILE_RELOAD, MENU_FILE_RELOAD, &reload},
+    {MENU_AOI_OUTLINE, MENU_AOI_OUTLINE, &outline},
+    {MENU_AOI_TOOL_FIRST, MENU_AOI_TOOL_LAST, &areaTool},
+    {MENU_AOI_MULTIPLE, MENU_AOI_MULTIPLE, &multipleAreas},
+    {MENU_PASTE_PLACE_FIRST, MENU_PASTE_PLACE_LAST, &placePaste},
+    {MENU_AOI_MULTIPLE_SHOW, MENU_AOI_MULTIPLE_LAST, &multipleAreas},
+    {MENU_FRAMES_APPLY_CURRENT, MENU_FRAMES_APPLY_RANGE, &applyToFrames},
+    {MENU_EDIT_CUT, MENU_EDIT_COPY, &cutOrCopy},
+    {MENU_EDIT_PASTE, MENU_EDIT_PASTE, &paste},
+    {MENU_EDIT_PASTE_NEW, MENU_EDIT_PASTE_NEW, &pasteNew},
+};
+
 } // namespace
 
-int ImageCommand(HWND mainWindow, UINT id, WPARAM wParam, LPARAM lParam, LRESULT* result)
+std::span<const MenuCommandEntry> ImageMenuCommands()
 {
-    if (id >= UNDO_COMMAND_FIRST && id <= 2021)
-        return undoCommand(id);
-    if (id >= 900 && id <= 910) {
-        PlacePasteRect(GetActiveImageWindow(), static_cast<int>(id));
-        return 1;
-    }
-    if (id >= 211 && id <= 215) {
-        selectAreaTool(id);
-        return 1;
-    }
-    if (FrameCommand(mainWindow, id))
-        return 1;
-    switch (id) {
-    case 112:
-        *result = ReloadImageWindow(GetActiveImageWindow());
-        return 1;
-    case 117:
-        printActiveImage(mainWindow, lParam);
-        return 1;
-    case 210:
-        if (HWND view = GetActiveImageWindow())
-            hideAreaOutline(mainWindow, view);
-        return 1;
-    case 216:
-    case 950:
-    case 951:
-    case 952:
-        MultipleAoiCommand(mainWindow, static_cast<int>(id));
-        return 1;
-    case 1083:
-    case 1084:
-        if (HIWORD(wParam) == 0)
-            if (HWND view = GetActiveImageWindow())
-                SetSequenceApply(view, id == 1084 ? 1 : 0);
-        return 1;
-    case 1100:
-        AoiManager(mainWindow);
-        return 1;
-    case 3000:
-    case 3001:
-        copyCommand(id);
-        return 1;
-    case 3003:
-        newImageFromClipboard();
-        return 1;
-    case 3002:
-        if (HWND view = GetActiveImageWindow())
-            PreparePasteDefault(GetImageWindowRecord(view), false);
-        return 1;
-    default:
-        return 0;
-    }
+    return kImageMenuCommands;
 }

@@ -364,7 +364,7 @@ bool SwitchMenuFile(HWND mainWindow, const char* name)
     if (HMENU last = count > 0 ? GetSubMenu(bar, count - 1) : nullptr) {
         char text[200];
         std::snprintf(text, sizeof text, LoadText(IDS_ABOUT_ITEM), GetAppName().c_str());
-        AppendMenu(last, MF_STRING, 704, text);
+        AppendMenu(last, MF_STRING, MENU_HELP_ABOUT, text);
     }
     HMENU windowMenu = menuItemTable().windowMenu;
     if (GetActiveImageWindow() && oldWindowMenu && windowMenu) {
@@ -386,99 +386,171 @@ bool SwitchMenuFile(HWND mainWindow, const char* name)
         SetMenu(mainWindow, bar);
     DrawMenuBar(mainWindow);
     PostBuildMenuFixups(bar);
-    BuildMacroInsertMenu(mainWindow, 756);
+    BuildMacroInsertMenu(mainWindow, MENU_MACRO_INSERT);
     if (oldBar && oldBar != bar)
         DestroyMenu(oldBar);
     RebuildToolsToolbar();
     return true;
 }
 
-int WindowCommand(HWND mainWindow, UINT id, WPARAM /*wParam*/, LPARAM lParam, LRESULT* result)
+namespace {
+
+int activateListed(const MenuCommandContext& ctx, UINT id, LPARAM, LRESULT*)
 {
-    if (id >= kFirstWindowItem && id < kFirstWindowItem + kWindowListItems) {
-        ActivateWindowMenuItem(mainWindow, id);
-        return 1;
+    ActivateWindowMenuItem(ctx.mainWindow, id);
+    return 1;
+}
+
+int syncView(const MenuCommandContext&, UINT, LPARAM, LRESULT*)
+{
+    ToggleSyncView();
+    RecordStatement("VtAppSet(SYNC_PAN_SCROLL_ZOOM, %d)", IsSyncViewOn() ? 1 : 0);
+    return 1;
+}
+
+int tile(const MenuCommandContext&, UINT, LPARAM, LRESULT*)
+{
+    ArrangeImageWindows();
+    return 1;
+}
+
+int cascade(const MenuCommandContext& ctx, UINT, LPARAM, LRESULT*)
+{
+    if (appfw::MdiFrameWnd* frame = mdiFrame(ctx.mainWindow)) {
+        RecordSuspension suspended;
+        frame->mdiCascade();
     }
-    switch (id) {
-    case 217:
-    case 3200:
-        ToggleSyncView();
-        RecordStatement("VtAppSet(SYNC_PAN_SCROLL_ZOOM, %d)", IsSyncViewOn() ? 1 : 0);
-        return 1;
-    case 601:
-        ArrangeImageWindows();
-        return 1;
-    case 602:
-        if (appfw::MdiFrameWnd* frame = mdiFrame(mainWindow)) {
-            RecordSuspension suspended;
-            frame->mdiCascade();
-        }
-        RecordStatement("VtAppArrange(DOCS_CASCADE)");
-        return 1;
-    case 603:
-        if (appfw::MdiFrameWnd* frame = mdiFrame(mainWindow))
-            frame->mdiIconArrange();
-        return 1;
-    case 604:
-        // Recorded first: the statement repeats the request even when an
-        // image refuses to close.
-        RecordStatement("VtAppCloseAll()");
-        {
-            RecordSuspension suspended;
-            CloseAllImages();
-        }
-        if (HWND client = mdiClient(mainWindow))
-            ShowWindow(client, SW_SHOW);
-        return 1;
-    case kWindowListMoreItem:
-        ShowWindowListDialog(mainWindow);
-        return 1;
-    case 657:
-    case 659:
-        *result = selectAdjacent(mainWindow, id == 657);
-        return 1;
-    case 658: {
+    RecordStatement("VtAppArrange(DOCS_CASCADE)");
+    return 1;
+}
+
+int arrangeIcons(const MenuCommandContext& ctx, UINT, LPARAM, LRESULT*)
+{
+    if (appfw::MdiFrameWnd* frame = mdiFrame(ctx.mainWindow))
+        frame->mdiIconArrange();
+    return 1;
+}
+
+int closeAll(const MenuCommandContext& ctx, UINT, LPARAM, LRESULT*)
+{
+    // Recorded first: the statement repeats the request even when an image
+    // refuses to close.
+    RecordStatement("VtAppCloseAll()");
+    {
+        RecordSuspension suspended;
+        CloseAllImages();
+    }
+    if (HWND client = mdiClient(ctx.mainWindow))
+        ShowWindow(client, SW_SHOW);
+    return 1;
+}
+
+int windowList(const MenuCommandContext& ctx, UINT, LPARAM, LRESULT*)
+{
+    ShowWindowListDialog(ctx.mainWindow);
+    return 1;
+}
+
+int adjacent(const MenuCommandContext& ctx, UINT id, LPARAM, LRESULT* result)
+{
+    *result = selectAdjacent(ctx.mainWindow, id == MENU_WINDOW_NEXT);
+    return 1;
+}
+
+int overlap(const MenuCommandContext&, UINT, LPARAM, LRESULT*)
+{
+    {
         RecordSuspension suspended;
         MoveAllImageWindowsHome();
     }
-        RecordStatement("VtAppArrange(DOCS_OVERLAP)");
-        return 1;
-    case 660:
-        ToggleAppHide(mainWindow);
-        return 1;
-    case 661:
-        if (HWND bar = GetAoiToolbar()) {
-            ShowControlBarOnScreen(bar, !IsWindowVisible(bar), 0);
-            if (appfw::MdiFrameWnd* frame = mdiFrame(mainWindow))
-                frame->recalcLayout();
-        }
-        return 1;
-    case 662:
-        if (HWND window = reinterpret_cast<HWND>(lParam); window && IsWindow(window))
-            activateChild(mainWindow, GetParent(window));
-        return 1;
-    case 664:
-        // Without a current workflow toolbar: the offer to make one.
-        if (programSettings().currentToolbar.empty()) {
-            AskForNewToolbar(mainWindow);
-            return 1;
-        }
-        ShowFloatingToolbar(mainWindow, FloatingToolbarExists() ? 0 : 1);
-        return 1;
-    case 665:
-        OpenToolbarEditor(mainWindow, false);
-        return 1;
-    case 667:
-        chooseMenuFile(mainWindow);
-        return 1;
-    case 668:
-        ToggleDarkMode(mainWindow);
-        RecordStatement("VtAppSet(DARK_LAB_MODE, %d)", programSettings().prfDarkMode);
-        return 1;
-    case 669:
-        runMenuEditor(mainWindow);
-        return 1;
-    default:
-        return 0;
+    RecordStatement("VtAppArrange(DOCS_OVERLAP)");
+    return 1;
+}
+
+int hideFrame(const MenuCommandContext& ctx, UINT, LPARAM, LRESULT*)
+{
+    ToggleAppHide(ctx.mainWindow);
+    return 1;
+}
+
+int toolsToolbar(const MenuCommandContext& ctx, UINT, LPARAM, LRESULT*)
+{
+    if (HWND bar = GetAoiToolbar()) {
+        ShowControlBarOnScreen(bar, !IsWindowVisible(bar), 0);
+        if (appfw::MdiFrameWnd* frame = mdiFrame(ctx.mainWindow))
+            frame->recalcLayout();
     }
+    return 1;
+}
+
+int activateHolder(const MenuCommandContext& ctx, UINT, LPARAM lParam, LRESULT*)
+{
+    if (HWND window = reinterpret_cast<HWND>(lParam); window && IsWindow(window))
+        activateChild(ctx.mainWindow, GetParent(window));
+    return 1;
+}
+
+int macroToolbar(const MenuCommandContext& ctx, UINT, LPARAM, LRESULT*)
+{
+    // Without a current workflow toolbar: the offer to make one.
+    if (programSettings().currentToolbar.empty()) {
+        AskForNewToolbar(ctx.mainWindow);
+        return 1;
+    }
+    ShowFloatingToolbar(ctx.mainWindow, FloatingToolbarExists() ? 0 : 1);
+    return 1;
+}
+
+int toolbarEditor(const MenuCommandContext& ctx, UINT, LPARAM, LRESULT*)
+{
+    OpenToolbarEditor(ctx.mainWindow, false);
+    return 1;
+}
+
+int chooseMenu(const MenuCommandContext& ctx, UINT, LPARAM, LRESULT*)
+{
+    chooseMenuFile(ctx.mainWindow);
+    return 1;
+}
+
+int darkMode(const MenuCommandContext& ctx, UINT, LPARAM, LRESULT*)
+{
+    ToggleDarkMode(ctx.mainWindow);
+    RecordStatement("VtAppSet(DARK_LAB_MODE, %d)", programSettings().prfDarkMode);
+    return 1;
+}
+
+int menuEditor(const MenuCommandContext& ctx, UINT, LPARAM, LRESULT*)
+{
+    runMenuEditor(ctx.mainWindow);
+    return 1;
+}
+
+constexpr MenuCommandEntry kWindowMenuCommands[] = {
+    {MENU_VIEW_SYNC, MENU_VIEW_SYNC, &syncView},
+    {MENU_VIEW_SYNC_TOOLBAR, MENU_VIEW_SYNC_TOOLBAR, &syncView},
+    {MENU_WINDOW_TILE, MENU_WINDOW_TILE, &tile},
+    {MENU_WINDOW_CASCADE, MENU_WINDOW_CASCADE, &cascade},
+    {MENU_WINDOW_ARRANGE_ICONS, MENU_WINDOW_ARRANGE_ICONS, &arrangeIcons},
+    {MENU_WINDOW_CLOSE_ALL, MENU_WINDOW_CLOSE_ALL, &closeAll},
+    {MENU_WINDOW_ITEM_FIRST, MENU_WINDOW_ITEM_LAST, &activateListed},
+    {MENU_WINDOW_LIST, MENU_WINDOW_LIST, &windowList},
+    {MENU_WINDOW_NEXT, MENU_WINDOW_NEXT, &adjacent},
+    {MENU_WINDOW_OVERLAP, MENU_WINDOW_OVERLAP, &overlap},
+    {MENU_WINDOW_PREVIOUS, MENU_WINDOW_PREVIOUS, &adjacent},
+    {MENU_VIEW_HIDE_FRAME, MENU_VIEW_HIDE_FRAME, &hideFrame},
+    {MENU_VIEW_TOOLS_TOOLBAR, MENU_VIEW_TOOLS_TOOLBAR, &toolsToolbar},
+    {MENU_WINDOW_ACTIVATE, MENU_WINDOW_ACTIVATE, &activateHolder},
+    {MENU_VIEW_MACRO_TOOLBAR, MENU_VIEW_MACRO_TOOLBAR, &macroToolbar},
+    {MENU_VIEW_TOOLBAR_EDITOR, MENU_VIEW_TOOLBAR_EDITOR, &toolbarEditor},
+    {MENU_MENU_CHOOSE, MENU_MENU_CHOOSE, &chooseMenu},
+    {MENU_VIEW_DARK_MODE, MENU_VIEW_DARK_MODE, &darkMode},
+    {MENU_MENU_EDITOR, MENU_MENU_EDITOR, &menuEditor},
+};
+
+} // namespace
+
+std::span<const MenuCommandEntry> WindowMenuCommands()
+{
+    return kWindowMenuCommands;
 }

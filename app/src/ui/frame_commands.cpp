@@ -309,30 +309,49 @@ int SubSampleFramesCommand(HWND view, int start, int interval)
     return 1;
 }
 
-int FrameCommand(HWND, UINT id)
+namespace {
+
+// Without an active image window a frame command does nothing.
+int cutOrCopyFrames(const MenuCommandContext&, UINT id, LPARAM, LRESULT*)
 {
-    if (id < 3100 || id > 3105)
-        return 0;
-    HWND view = commandView();
-    if (!view)
-        return 1;
-    switch (id) {
-    case 3100:
-    case 3101:
-        CopyFramesCommand(view, id == 3100);
-        break;
-    case 3102:
+    if (HWND view = commandView())
+        CopyFramesCommand(view, id == MENU_FRAMES_CUT);
+    return 1;
+}
+
+int deleteFrames(const MenuCommandContext&, UINT, LPARAM, LRESULT*)
+{
+    if (HWND view = commandView())
         DeleteFramesCommand(view);
-        break;
-    case 3103:
-    case 3104:
-        PasteFramesCommand(view, id == 3104);
-        break;
-    default: {
+    return 1;
+}
+
+int pasteFrames(const MenuCommandContext&, UINT id, LPARAM, LRESULT*)
+{
+    if (HWND view = commandView())
+        PasteFramesCommand(view, id == MENU_FRAMES_APPEND);
+    return 1;
+}
+
+int subSampleFrames(const MenuCommandContext&, UINT, LPARAM, LRESULT*)
+{
+    if (HWND view = commandView()) {
         HelpContextScope help(kSubSampleHelpContext);
         SubSampleFramesCommand(view, -1, -1);
-        break;
-    }
     }
     return 1;
+}
+
+constexpr MenuCommandEntry kFrameMenuCommands[] = {
+    {MENU_FRAMES_CUT, MENU_FRAMES_COPY, &cutOrCopyFrames},
+    {MENU_FRAMES_DELETE, MENU_FRAMES_DELETE, &deleteFrames},
+    {MENU_FRAMES_INSERT, MENU_FRAMES_APPEND, &pasteFrames},
+    {MENU_FRAMES_SUBSAMPLE, MENU_FRAMES_SUBSAMPLE, &subSampleFrames},
+};
+
+} // namespace
+
+std::span<const MenuCommandEntry> FrameMenuCommands()
+{
+    return kFrameMenuCommands;
 }

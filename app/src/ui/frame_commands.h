@@ -1,9 +1,7 @@
-// The frame commands of the Edit menu (3100 cut, 3101 copy, 3102 delete,
-// 3103 insert and 3104 append frames, 3105 sub-sample) on the active image
-// window: the confirmation dialog and the warnings before the operations of
-// model/frame_edit.h, and the statements they record.
-//
-//     FrameCommand(mainWindow, 3101);  // Copy Frames of the menu
+// The frame commands of the Edit menu (cut, copy, delete, insert and
+// append frames, sub-sample: MENU_FRAMES_CUT to MENU_FRAMES_SUBSAMPLE) on
+// the active image window: the confirmation dialog and the warnings before
+// the operations of model/frame_edit.h, and the statements they record.
 //
 // The confirmation dialog (214) explains an edit before it runs unless the
 // user ticked "do not show this prompt again" ("Sequencer"
@@ -13,6 +11,7 @@
 #ifndef VTWIN32_UI_FRAME_COMMANDS_H
 #define VTWIN32_UI_FRAME_COMMANDS_H
 
+#include "requests/menucommand.h"
 #include "vtsys/windows.h"
 
 #define DLG_SUBSAMPLE_FRAMES 213
@@ -27,8 +26,9 @@ enum : int {
     IDC_SUBSAMPLE_OFFSET = 1121,
 };
 
-// 1 when `id` is a frame command (handled), else 0.
-int FrameCommand(HWND mainWindow, UINT id);
+// The menu commands of the frames (served, with or without an active image
+// window).
+std::span<const MenuCommandEntry> FrameMenuCommands();
 
 // The commands on an image window.  CopyFramesCommand: the image put on the
 // clipboard, or -1 (cancelled or failed; the clipboard is then unchanged).

@@ -466,7 +466,7 @@ int QueryCloseImage(HWND view, const void* force)
         [[fallthrough]];
     case kAnswerYes:
         if (HWND main = GetMainWindow())
-            SendMessage(main, WM_COMMAND, 104, 0);
+            SendMessage(main, WM_COMMAND, MENU_FILE_SAVE, 0);
         record = GetImageWindowRecord(view);
         if (!record)
             return 1;

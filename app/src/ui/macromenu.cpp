@@ -17,14 +17,11 @@
 
 namespace {
 
-constexpr UINT kMacrosItem = 751;
-constexpr UINT kMacroDialogCommand = 594;
-constexpr UINT kOutputItem = 754;
-constexpr UINT kEditItem = 755;
-constexpr UINT kFirstMacro = 5000;
-constexpr int kMostItems = 100;
-constexpr UINT kOtherSeparator = 5101;
-constexpr UINT kOther = 5102;
+constexpr UINT kMacrosItem = MENU_MACRO_DIALOG;
+constexpr UINT kFirstMacro = MENU_MACRO_RUN_FIRST;
+constexpr int kMostItems = MENU_MACRO_RUN_LAST - MENU_MACRO_RUN_FIRST + 1;
+constexpr UINT kOtherSeparator = MENU_MACRO_OTHER_SEPARATOR;
+constexpr UINT kOther = MENU_MACRO_OTHER;
 constexpr const char* kOtherText = "&Other Macros...";
 constexpr int kRunDialog = 261;
 constexpr int kRunList = 1908;
@@ -153,38 +150,53 @@ void UpdateMacroMenuPopup(HMENU popup)
         fill(popup);
 }
 
-bool MacroMenuCommand(HWND mainWindow, UINT id)
+namespace {
+
+int macroDialog(const MenuCommandContext& ctx, UINT, LPARAM, LRESULT*)
 {
-    if (id >= kFirstMacro && id < kFirstMacro + kMostItems) {
-        RunMacroNumber(static_cast<int>(id - kFirstMacro) + 1);
-        return true;
-    }
-    switch (id) {
-    case kMacrosItem:
-    case kMacroDialogCommand:
-        ShowMacroDialog(mainWindow);
-        return true;
-    case kOther:
-        DialogBoxIndirectParam(AppInstance(), &kRunTemplate, mainWindow, &runDialogProc, 0);
-        return true;
-    case kOutputItem:
-        if (GetOutputWindow())
-            CloseOutputWindow();
-        else
-            ShowOutputWindow(mainWindow);
-        return true;
-    case kEditItem: {
-        // The editor reads the file: macros recorded since the last write
-        // go into it first (while the recording is shown in the editor,
-        // the editor holds them already).
-        if (!(GetRecordingFlag() && GetShowWhileRecording()))
-            WriteScriptIfDirty();
-        std::string path = CurrentScriptPath();
-        if (!path.empty())
-            VtBasicControl(VTB_OPEN, 1, path.data());
-        return true;
-    }
-    default:
-        return false;
-    }
+    ShowMacroDialog(ctx.mainWindow);
+    return 1;
+}
+
+int runDialog(const MenuCommandContext& ctx, UINT, LPARAM, LRESULT*)
+{
+    DialogBoxIndirectParam(AppInstance(), &kRunTemplate, ctx.mainWindow, &runDialogProc, 0);
+    return 1;
+}
+
+int outputWindow(const MenuCommandContext& ctx, UINT, LPARAM, LRESULT*)
+{
+    if (GetOutputWindow())
+        CloseOutputWindow();
+    else
+        ShowOutputWindow(ctx.mainWindow);
+    return 1;
+}
+
+int editScript(const MenuCommandContext&, UINT, LPARAM, LRESULT*)
+{
+    // The editor reads the file: macros recorded since the last write go
+    // into it first (while the recording is shown in the editor, the editor
+    // holds them already).
+    if (!(GetRecordingFlag() && GetShowWhileRecording()))
+        WriteScriptIfDirty();
+    std::string path = CurrentScriptPath();
+    if (!path.empty())
+        VtBasicControl(VTB_OPEN, 1, path.data());
+    return 1;
+}
+
+constexpr MenuCommandEntry kMacroMenuCommands[] = {
+    {MENU_MACRO_DIALOG_OLD, MENU_MACRO_DIALOG_OLD, &macroDialog},
+    {MENU_MACRO_DIALOG, MENU_MACRO_DIALOG, &macroDialog},
+    {MENU_VIEW_OUTPUT, MENU_VIEW_OUTPUT, &outputWindow},
+    {MENU_MACRO_EDIT, MENU_MACRO_EDIT, &editScript},
+    {MENU_MACRO_OTHER, MENU_MACRO_OTHER, &runDialog},
+};
+
+} // namespace
+
+std::span<const MenuCommandEntry> MacroMenuCommands()
+{
+    return kMacroMenuCommands;
 }

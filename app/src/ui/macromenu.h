@@ -4,6 +4,7 @@
 #ifndef VTWIN32_MACROMENU_H
 #define VTWIN32_MACROMENU_H
 
+#include "requests/menucommand.h"
 #include "vtsys/windows.h"
 
 struct MacroMenuContext {
@@ -16,10 +17,9 @@ struct MacroMenuContext {
 void RebuildMacroMenu();
 // WM_INITMENUPOPUP: the macro popup is brought up to date when it opens.
 void UpdateMacroMenuPopup(HMENU popup);
-// Commands 751 and 594 (the macro dialog), 754 (output window), 755 (edit the current
-// script), 5000-5100 (run the macro of that item) and 5102 (the run dialog of
-// all macros).
-// True when the command was one of them.
-bool MacroMenuCommand(HWND mainWindow, UINT id);
+// The menu commands of the macro dialog (both its ids), the output window,
+// editing the current script and the run dialog of all macros; the items of
+// the macros themselves run through the requests' own family.
+std::span<const MenuCommandEntry> MacroMenuCommands();
 
 #endif

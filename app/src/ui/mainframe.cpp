@@ -241,7 +241,7 @@ constexpr UINT kItemReload = 112;
 constexpr UINT kItemPaste = 3002;
 constexpr UINT kItemNewFromClipboard = 3003;
 constexpr UINT kItemInsertFrames = 3103;
-constexpr UINT kItemAppendFrames = 3104;
+constexpr UINT kItemAppendFrames = MENU_FRAMES_APPEND;
 constexpr UINT kItemReportGenerator = 3009;
 constexpr UINT kItemScreenCaptureOptions = 110;
 // Any of these flags makes an item depend on the active image.
@@ -429,7 +429,7 @@ HWND CreateMainFrame(HINSTANCE instance)
     // does not have: the frame always runs unskinned.
     frameState().skinned = false;
     if (programSettings().prfDarkMode)
-        PostMessage(frame, WM_COMMAND, 668, 0);
+        PostMessage(frame, WM_COMMAND, MENU_VIEW_DARK_MODE, 0);
 
     DragAcceptFiles(frame, TRUE);
     BindStatusBar(frame);

@@ -2,6 +2,7 @@
 // rectangle as a preview drawn over the saved screen pixels under it, and
 // the placement's client procedure ends it by merging or abandoning.
 #include "ui/paste_place.h"
+#include "requests/menuids.h"
 
 #include "model/clipboard_image.h"
 #include "model/imagewin.h"
@@ -609,32 +610,23 @@ void PlacePasteRect(HWND window, int command)
         if (CopyImageToClipboard(record, false, true))
             PreparePasteImage(record, true, LoadText(IDS_PASTE_UNDO));
     }
+    // The frame kind of each placement command; the others place kind 1.
+    constexpr struct {
+        int command;
+        int kind;
+    } kKinds[] = {
+        {MENU_PASTE_PLACE_FIRST, 2},
+        {MENU_PASTE_PLACE_FIRST + 1, 3},
+        {MENU_PASTE_PLACE_FIRST + 6, 4},
+        {MENU_PASTE_PLACE_FIRST + 7, 5},
+        {MENU_PASTE_PLACE_FIRST + 8, 7},
+        {MENU_PASTE_PLACE_FIRST + 9, 8},
+        {MENU_PASTE_PLACE_LAST, 6},
+    };
     int kind = 1;
-    switch (command) {
-    case 900:
-        kind = 2;
-        break;
-    case 901:
-        kind = 3;
-        break;
-    case 906:
-        kind = 4;
-        break;
-    case 907:
-        kind = 5;
-        break;
-    case 908:
-        kind = 7;
-        break;
-    case 909:
-        kind = 8;
-        break;
-    case 910:
-        kind = 6;
-        break;
-    default:
-        break;
-    }
+    for (const auto& k : kKinds)
+        if (k.command == command)
+            kind = k.kind;
     VtFrmHide(window);
     VtFrmSetKind(window, kind);
     VtFrmShow(window);

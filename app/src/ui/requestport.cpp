@@ -1,6 +1,7 @@
 // The user interface's side of the requests' port: the status bar, menus,
 // tool bars, views and output window that requests and macro commands use.
 #include "requests/uiport.h"
+#include "ui/command.h"
 #include "ui/mainframe.h"
 #include "ui/output.h"
 #include "ui/macro_pause.h"
@@ -67,5 +68,6 @@ void InstallRequestPort()
     port.setOverlayMode = [](int on, uint16_t sourceDocId) { SetOverlayMode(on != 0, sourceDocId); };
     port.showFloatingToolbar = &ShowFloatingToolbar;
     port.macroPause = &RunMacroPause;
+    port.menuCommandFamilies = &UiMenuCommandFamilies;
     InstallUiPort(port);
 }
