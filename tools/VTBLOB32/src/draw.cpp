@@ -362,6 +362,8 @@ void fillRuns(const Target& target, LONG set, const RECT* clip, LONG selection, 
     // A RECT is two POINTs: both corners convert in place in one request.
     static_assert(sizeof(RECT) == 2 * sizeof(POINT), "a rectangle is two points");
     target.cornersToTarget(reinterpret_cast<POINT*>(runs.data()), static_cast<int>(runs.size() * 2));
+    if (!target.external() && target.zoom() < 0)
+        joinLines(runs);
     HDC dc = target.dc();
     HBRUSH brush = CreateSolidBrush(colour);
     Selected pen(dc, CreatePen(PS_SOLID, 1, colour));
