@@ -339,6 +339,14 @@ int main(int argc, char** argv)
                 CorImgUndoFree(own, kept);
             }
         };
+        // The library call with an undo state of the whole image saved
+        // before it, as the tool saves one: the least the tool can do.
+        auto libraryWithUndo = [&] {
+            const LONG kept = CorImgUndoSave(own, nullptr, 1);
+            library();
+            if (kept > 0)
+                CorImgUndoFree(own, kept);
+        };
         int toolResult = 0;
         auto tool = [&] {
             Request q({});
@@ -350,10 +358,12 @@ int main(int argc, char** argv)
             UpdateWindow(view);
             benchkit::pump();
         };
-        const auto t = benchstats::timeInTurn(rounds, {library, tool, undoCopy});
+        const auto t = benchstats::timeInTurn(rounds, {library, tool, undoCopy, libraryWithUndo});
         row("library alone", t[0]);
-        if (!c.eightBit)
+        if (!c.eightBit) {
             row("undo copy of the whole image", t[2]);
+            row("library after an undo state of the image", t[3], benchstats::ratio(t[3], t[0]) + " of the library");
+        }
         row("tool in-process, macro entry and repaint", t[1],
             (toolResult < 0 ? "(failed " + std::to_string(toolResult) + ") " : std::string())
                 + benchstats::ratio(t[1], t[0]) + " of the library (target: at most 1.50x)");

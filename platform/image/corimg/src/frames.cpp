@@ -79,6 +79,7 @@ try {
         return COR_ERR_BAD_PARAMETER;
     if (!roomFor(c, *img, count))
         return COR_ERR_NO_MEMORY;
+    keepAllRows(c, image);
     try {
         std::vector<FramePtr> added;
         added.reserve(static_cast<size_t>(count));
@@ -131,6 +132,8 @@ try {
     } catch (const std::bad_alloc&) {
         return COR_ERR_NO_MEMORY;
     }
+    keepAllRows(c, target);
+    keepAllRows(c, source);
     // From here nothing allocates: the frames (with their tags) change owner.
     auto from = src->frames.begin() + first;
     dst->frames.insert(dst->frames.begin() + position, from, from + count);
