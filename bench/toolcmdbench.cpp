@@ -12,6 +12,10 @@
 //                                             OpxBlbAttachImage (the tool's
 //                                             default measurements), freeing
 //                                             the set counted before
+//   VtFltMedian(3, 1) on the first of 8 frames of a 16-bit sequence whose
+//                     working range is off (the macro makes it with
+//                     VtWsCreateEx and VtWsSelectFrames(-1, 0)): its undo
+//                     state holds every frame
 // Rows (ms, median of the rounds with min and max; the first run, cold,
 // beside it):
 //   library alone     the call on an image of the bench's own, in-process
@@ -161,13 +165,19 @@ std::vector<uint16_t> noise16()
     return px;
 }
 
-CORIMG image16(const std::vector<uint16_t>& px)
+CORIMG image16(const std::vector<uint16_t>& px, int frames = 1)
 {
-    const CORIMG img = CorImgCreate(kSize, kSize, IMC_GRAY16, 0);
+    const CORIMG img = CorImgCreateEx(kSize, kSize, frames, IMC_GRAY16, 0);
     CORAREA a = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
     for (int y = 0; y < kSize; ++y)
         std::memcpy(CorImgGetRowPtr(a, y), px.data() + size_t(y) * kSize, kSize * 2);
     CorImgCloseArea(a);
+    // A sequence with its working range off: the filters work on the
+    // frame shown.
+    COR_FRAME_RANGE range {};
+    CorImgControl(img, COR_CTL_FRAME_RANGE, 0, 0, &range);
+    range.on = 0;
+    CorImgControl(img, COR_CTL_SET_FRAME_RANGE, 0, 0, &range);
     return img;
 }
 
@@ -212,15 +222,20 @@ struct Command {
     std::vector<LONG_PTR> values;
     bool eightBit; // the blob image, else the 16-bit one
     std::function<void(CORAREA, CORIMG)> library;
+    int frames = 1; // more: a sequence made by the macro, the pixels in its first frame
 };
 
 std::string macroText(const std::string& tiff, const Command& c, int commands)
 {
     std::ostringstream m;
     m << "Sub Main()\r\n"
-         " Dim doc As Long, n As Long, r As Long, k As Integer, t As Single, s As String\r\n"
-         " doc = VtWsLoad(\""
-      << tiff << "\", \"tif\")\r\n";
+         " Dim doc As Long, n As Long, r As Long, k As Integer, t As Single, s As String\r\n";
+    if (c.frames > 1)
+        m << " doc = VtWsCreateEx(" << kSize << ", " << kSize << ", 72, IMC_GRAY16, " << c.frames
+          << ")\r\n"
+             " r = VtWsSelectFrames(-1, 0)\r\n";
+    else
+        m << " doc = VtWsLoad(\"" << tiff << "\", \"tif\")\r\n";
     if (c.eightBit)
         m << " r = VtBlbSetRange(128, 255)\r\n"
              " r = VtBlbEnableMeas(BLBM_ALL, 1)\r\n";
@@ -305,13 +320,19 @@ int main(int argc, char** argv)
                 OpxBlbFreeSet(previousSet);
                 previousSet = next;
             }},
+        {"VtFltMedian(3, 1)", "VTFLT32", "MacroExecFunction", 10090, {3, 1}, false,
+            [](CORAREA a, CORIMG) { OpxFltMedian(a, 3, 0.0, nullptr); }, 8},
     };
 
     const std::string program = benchkit::programFolder() + "VTWIN32";
     for (const Command& c : commands) {
-        std::printf("%s\n", c.name);
-        const CORIMG own = c.eightBit ? blobbench::imageOf(px8) : image16(px16);
-        const HWND view = OpenImageWindow(nullptr, c.eightBit ? blobbench::imageOf(px8) : image16(px16), "image", 0);
+        if (c.frames > 1)
+            std::printf("%s on the first of %d frames\n", c.name, c.frames);
+        else
+            std::printf("%s\n", c.name);
+        const CORIMG own = c.eightBit ? blobbench::imageOf(px8) : image16(px16, c.frames);
+        const HWND view
+            = OpenImageWindow(nullptr, c.eightBit ? blobbench::imageOf(px8) : image16(px16, c.frames), "image", 0);
         const MacroExecFunctionProc entry = benchkit::toolMacroEntry("toolcmdbench", c.module, c.entry);
         if (own < 0 || !view || !entry)
             return 1;
@@ -331,11 +352,14 @@ int main(int argc, char** argv)
         auto undoCopy = [&] {
             const LONG kept = CorImgUndoSave(own, nullptr, 1);
             if (kept > 0) {
-                // A state the image core copies when it is made (the lazy
-                // store copies rows when they are written: write them all).
-                CORAREA a = CorImgOpenArea(own, COR_ACCESS_READWRITE, nullptr);
-                CorImgGetDataPtr(a);
-                CorImgCloseArea(a);
+                // What the state cost when it copied every frame as it was
+                // saved (the store now copies rows as they are first
+                // written: every frame's pointer given out copies them all).
+                for (int f = 0; f < c.frames; ++f) {
+                    CORAREA a = CorImgOpenFrameArea(own, COR_ACCESS_READWRITE, nullptr, f);
+                    CorImgGetDataPtr(a);
+                    CorImgCloseArea(a);
+                }
                 CorImgUndoFree(own, kept);
             }
         };
@@ -361,7 +385,7 @@ int main(int argc, char** argv)
         const auto t = benchstats::timeInTurn(rounds, {library, tool, undoCopy, libraryWithUndo});
         row("library alone", t[0]);
         if (!c.eightBit) {
-            row("undo copy of the whole image", t[2]);
+            row(c.frames > 1 ? "undo copy of every frame (as saved before)" : "undo copy of the whole image", t[2]);
             row("library after an undo state of the image", t[3], benchstats::ratio(t[3], t[0]) + " of the library");
         }
         row("tool in-process, macro entry and repaint", t[1],

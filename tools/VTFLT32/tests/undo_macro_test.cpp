@@ -1,13 +1,14 @@
-// Undo of the filter and image-operation commands from BASIC macros
-// run headless: the image after VtWsUndo is the image before the command
-// (the same state redoes through the Edit menu, not by macro: the image
-// core's tests restore each state twice), for each command with no
-// area of interest and with a rectangle, an ellipse and an irregular one,
-// on an image of one frame and of three (whose undo state holds every
-// frame).  In a second run of each case the image is changed by a direct
-// row write (which keeps no undo state of its own) after the command and
-// before the undo: the undo state holds the pixels of the rectangle it was
-// saved for, so the undo takes that change back too inside the rectangle.
+// Undo of the filter and image-operation commands from BASIC macros run
+// headless: the image after VtWsUndo is the image before the command (the
+// same state redoes through the Edit menu, not by macro: the image core's
+// tests restore each state twice), for each command with no area of
+// interest and with a rectangle, an ellipse and an irregular one, on an
+// image of one frame and of three with the working range on (the range's
+// frame copy is the undo state) and off (the undo state holds every frame).
+// In a second run of each case the image is changed by a direct row write
+// (which keeps no undo state of its own) after the command and before the
+// undo: the undo state holds the pixels of the rectangle it was saved for,
+// so the undo takes that change back too inside the rectangle.
 #include "sample_macros.h"
 #include "batch_run.h"
 
@@ -21,8 +22,9 @@ namespace {
 
 using flttest::kDumpSub;
 
-// Sub Make(frames): a new 16 x 16 grey image of `frames` frames whose
-// current frame holds the pattern samples.  Sub Change: samples 6 .. 9 of
+// Sub Make(frames): a new 16 x 16 grey image of `frames` frames (a
+// negative count: that many, with the working range off) whose current
+// frame holds the pattern samples.  Sub Change: samples 6 .. 9 of
 // row 6 set to 3, 5, 7, 9 through a direct row access.
 const std::string kHelpers = std::string(kDumpSub)
     + "Sub Make(ByVal frames As Integer)\r\n"
@@ -31,8 +33,9 @@ const std::string kHelpers = std::string(kDumpSub)
       " If frames = 1 Then\r\n"
       "  doc = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n"
       " Else\r\n"
-      "  doc = VtWsCreateEx(16, 16, 72, IMC_GRAY, frames)\r\n"
+      "  doc = VtWsCreateEx(16, 16, 72, IMC_GRAY, Abs(frames))\r\n"
       " End If\r\n"
+      " If frames < 0 Then r = VtWsSelectFrames(-1, 0)\r\n"
       " whole(2) = 16: whole(3) = 16\r\n"
       " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
       " For y = 0 To 15\r\n"
@@ -106,10 +109,13 @@ TEST(FilterUndoByMacro, UndoGivesTheImageBeforeTheCommand)
     std::vector<std::string> names;
     for (const Command& c : commands)
         for (const Aoi& a : aois)
-            for (int frames : {1, 3})
+            for (int frames : {1, 3, -3})
                 for (int changed : {0, 1}) {
-                    const std::string name = std::string(c.name) + ", " + a.name + ", " + std::to_string(frames)
-                        + (frames == 1 ? " frame" : " frames") + (changed ? ", changed before the undo" : "");
+                    const std::string name = std::string(c.name) + ", " + a.name + ", "
+                        + (frames == 1       ? "1 frame"
+                                : frames > 0 ? "3 frames"
+                                             : "3 frames, range off")
+                        + (changed ? ", changed before the undo" : "");
                     const std::string sub = "Case" + std::to_string(names.size());
                     names.push_back(name);
                     script += "Sub " + sub + "()\r\n Dim r As Long, b(0 To 3) As Long\r\n";
