@@ -151,7 +151,11 @@ void* rowPointer(CORAREA area, int row)
         return nullptr;
     if (a->access == COR_ACCESS_READWRITE && !a->announced) {
         a->pointerGiven = true;
-        rowsBeforeWrite(c, a->image, a->frameIndex, a->rect.top, a->rect.bottom).keep();
+        const uint64_t saves = undoSaveCount();
+        if (a->keptAt != saves) {
+            rowsBeforeWrite(c, a->image, a->frameIndex, a->rect.top, a->rect.bottom).keep();
+            a->keptAt = saves;
+        }
     }
     return pixelAddress(*a, row);
 }

@@ -92,6 +92,7 @@ struct Area {
     double intensity[2] = {0, 0};
     bool pointerGiven = false; // a pointer of a writable area, given out unannounced
     bool announced = false;    // its writer announces the rows it writes
+    uint64_t keptAt = 0;       // its rows were kept for the states up to this save count
 
     int width() const { return rect.right - rect.left + 1; }
     int height() const { return rect.bottom - rect.top + 1; }
@@ -167,6 +168,9 @@ struct RowsBeforeWrite {
 RowsBeforeWrite rowsBeforeWrite(
     Core& c, CORIMG image, int frame, int64_t first, int64_t last, const KeptRows* except = nullptr);
 void keepAllRows(Core& c, CORIMG image);
+// States saved so far in the process: rows kept for every state there is
+// stay kept until another one is saved.
+uint64_t undoSaveCount();
 
 // Tags
 bool isLocalTagNumber(LONG tag);

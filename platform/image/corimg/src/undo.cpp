@@ -89,6 +89,7 @@ struct UndoStore {
     LONG next = 1;
     LONG current = 0;
     std::vector<Block> spare;
+    uint64_t saves = 0; // states saved so far
 };
 
 UndoStore& store();
@@ -294,6 +295,11 @@ void RowsBeforeWrite::keep() const
         kept->keepRange(f, first, last, frame->pixels.get());
 }
 
+uint64_t corimg::undoSaveCount()
+{
+    return store().saves;
+}
+
 void corimg::keepAllRows(Core& c, CORIMG image)
 {
     UndoStore& s = store();
@@ -361,6 +367,7 @@ try {
         k.waiting = static_cast<int64_t>(height) * static_cast<int64_t>(frames);
         UndoStore& s = store();
         const LONG handle = addWithHandle(s.states, s.next, std::move(state));
+        ++s.saves;
         // Pointers already given out on writable areas of these frames may
         // write at any time: their rows are kept now.
         for (const auto& [id, a] : c.areas) {
