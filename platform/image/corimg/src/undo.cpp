@@ -15,6 +15,7 @@
 #include "vtimg/exportguard.h"
 #include "vtimg/threadpool.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #if defined(__SSE2__)
@@ -119,9 +120,11 @@ void keepSpare(std::shared_ptr<KeptRows>& rows)
         return;
     std::vector<Block>& blocks = rows->pixels;
     auto& spare = store().spare;
-    for (Block& block : blocks)
-        if (block.capacity() >= kSpareSmallest)
-            spare.insert(spare.begin(), std::move(block));
+    // A block no row was ever kept in has no pages yet: it is worth no more
+    // than a new one.
+    for (size_t f = 0; f < blocks.size(); ++f)
+        if (blocks[f].capacity() >= kSpareSmallest && rows->frameWaiting[f].load() < rows->height())
+            spare.insert(spare.begin(), std::move(blocks[f]));
     size_t total = 0;
     size_t kept = 0;
     while (kept < spare.size() && kept < kSpareBlocks && total + spare[kept].capacity() <= kSpareBytes)
@@ -357,9 +360,18 @@ try {
         const int height = k.height();
         for (size_t i = 0; i < frames; ++i) {
             k.frames.push_back(kind == 1 ? static_cast<int>(i) : img->currentFrame);
-            k.pixels.push_back(takeSpare(static_cast<size_t>(bytes)));
-            k.pixels.back().resize(static_cast<size_t>(bytes));
+            k.pixels.emplace_back();
             k.rows.push_back(std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(height)));
+        }
+        // The spare blocks (whose pages are in use) go to the frame shown
+        // first, the one a command most likely writes.
+        std::vector<size_t> order(frames);
+        for (size_t i = 0; i < frames; ++i)
+            order[i] = i;
+        std::stable_partition(order.begin(), order.end(), [&](size_t i) { return k.frames[i] == img->currentFrame; });
+        for (size_t i : order) {
+            k.pixels[i] = takeSpare(static_cast<size_t>(bytes));
+            k.pixels[i].resize(static_cast<size_t>(bytes));
         }
         k.frameWaiting = std::make_unique<std::atomic<int64_t>[]>(frames);
         for (size_t i = 0; i < frames; ++i)
