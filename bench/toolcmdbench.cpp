@@ -44,6 +44,8 @@
 #include "opxflt.h"
 #include "opxop.h"
 #include "vtimg/threadpool.h"
+#include "vtproto/apprequest.h"
+#include "vtproto/appmsg.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winuser.h>
@@ -337,6 +339,15 @@ int main(int argc, char** argv)
         if (own < 0 || !view || !entry)
             return 1;
         benchkit::pump();
+        if (c.frames > 1) {
+            // The window may set the sequence's working range: off again,
+            // as VtWsSelectFrames(-1, 0) sets it in the macro.
+            const CORIMG shown = CORIMG(SendMessage(frame, MSG_APP_REQUEST, REQ_WINDOW_IMAGE, LPARAM(view)));
+            COR_FRAME_RANGE range {};
+            CorImgControl(shown, COR_CTL_FRAME_RANGE, 0, 0, &range);
+            range.on = 0;
+            CorImgControl(shown, COR_CTL_SET_FRAME_RANGE, 0, 0, &range);
+        }
         if (c.eightBit) {
             Request range({128, 255});
             ProgressCallback none = nullptr;
