@@ -2,7 +2,8 @@
 // server (the display named by VT_SCREEN_DISPLAY, else an Xvfb of the
 // test's own) with a window manager: every outline mode (outline, holes,
 // filled, ellipse, class outlines, filled classes, dot), the object
-// numbers, and the object popup on the image window's context menu.  Each
+// numbers, the filled modes zoomed out beside every run drawn by a plain
+// loop, and the object popup on the image window's context menu.  Each
 // picture is kept as blob-screens/draw-<name>.png under the build's bin
 // folder (or VT_SCREENSHOT_DIR) for a person to look at.  Skipped when
 // Xvfb, xwd, xwininfo or openbox is not installed.
@@ -232,6 +233,82 @@ int drawScreensOn(const std::string& display)
             ++failures;
         }
     }
+
+    // Zoomed out, the filled modes show on the screen what drawing each of
+    // their runs shows: the picture after the tool's paint beside the
+    // picture of the objects hidden and every run drawn over the window by
+    // a plain loop (a rectangle filled when at least two pixels high, else
+    // a line along its top row), as the tool drew them before it joined
+    // the lines of a window row.
+    MoveWindow(viewFrame, 10, 10, kDrawWidth + 40, kDrawHeight + 70, TRUE);
+    for (int zoom : {-2, -4}) {
+        for (int mode : {2, 3}) {
+            const std::string name = "zoom" + std::to_string(-zoom) + "-mode" + std::to_string(mode);
+            SetZoomFactor(view, zoom);
+            record->outlineMode = mode;
+            record->labelMode = 0;
+            record->showMeasureGraphics = 1;
+            InvalidateRect(view, nullptr, FALSE);
+            UpdateWindow(view);
+            vttest::XwdPicture tool, plain;
+            const bool first = blobscreen::grab(display, tool) && blobscreen::save(tool, "draw-" + name);
+            record->showMeasureGraphics = 0;
+            InvalidateRect(view, nullptr, FALSE);
+            UpdateWindow(view);
+            std::vector<RECT> runs;
+            void* opxRuns = dlopen("libOPXBLB32.so", RTLD_LAZY | RTLD_NOLOAD);
+            auto scanRuns
+                = opxRuns ? reinterpret_cast<decltype(&OpxBlbScanRuns)>(dlsym(opxRuns, "OpxBlbScanRuns")) : nullptr;
+            if (scanRuns)
+                scanRuns(
+                    record->sets[0],
+                    [](LONG x0, LONG x1, LONG y, void* user) {
+                        static_cast<std::vector<RECT>*>(user)->push_back(RECT {x0, y, x1 + 1, y + 1});
+                        return 1;
+                    },
+                    nullptr, 0x4000, mode == 2 ? 1 : 0, &runs);
+            HDC dc = GetDC(view);
+            HBRUSH brush = CreateSolidBrush(kDrawRangeColour);
+            HPEN pen = CreatePen(PS_SOLID, 1, kDrawRangeColour);
+            HGDIOBJ oldPen = SelectObject(dc, pen);
+            for (RECT run : runs) {
+                POINT corners[2] = {{run.left, run.top}, {run.right, run.bottom}};
+                PointListRequest r {view, corners, corners, 2};
+                SendMessage(frame, MSG_APP_REQUEST, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&r));
+                run = RECT {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+                if (run.bottom - run.top >= 2) {
+                    FillRect(dc, &run, brush);
+                } else {
+                    MoveToEx(dc, run.left, run.top, nullptr);
+                    LineTo(dc, run.right, run.top);
+                }
+            }
+            SelectObject(dc, oldPen);
+            DeleteObject(pen);
+            DeleteObject(brush);
+            ReleaseDC(view, dc);
+            GdiFlush();
+            const bool second = blobscreen::grab(display, plain) && blobscreen::save(plain, "draw-" + name + "-runs");
+            record->showMeasureGraphics = 1;
+            if (!first || !second || runs.empty()) {
+                std::fprintf(
+                    stderr, "FAILED: %s: the screen could not be read back (%zu runs)\n", name.c_str(), runs.size());
+                ++failures;
+                continue;
+            }
+            int differ = 0;
+            for (size_t i = 0; i < tool.pixels.size() && i < plain.pixels.size(); ++i)
+                differ += (tool.pixels[i] & 0xFFFFFF) != (plain.pixels[i] & 0xFFFFFF);
+            if (tool.pixels.size() != plain.pixels.size() || differ != 0
+                || drawScreenCount(tool, kDrawRangeColour) < 40) {
+                std::fprintf(stderr, "FAILED: %s: %d screen pixels differ from every run drawn (%d in the colour)\n",
+                    name.c_str(), differ, drawScreenCount(tool, kDrawRangeColour));
+                ++failures;
+            }
+        }
+    }
+    SetZoomFactor(view, 2);
+    MoveWindow(viewFrame, 10, 10, kDrawWidth * 2 + 40, kDrawHeight * 2 + 70, TRUE);
 
     // The popup: the pointer on the first disc, the right button's
     // event as the image window passes it on; while the menu is up

@@ -328,6 +328,31 @@ int collectRun(LONG xStart, LONG xEnd, LONG row, void* user)
     return 1;
 }
 
+// Below zoom 1 several image rows land on one window row and the runs of
+// neighbouring objects on the same window pixels: each run is then a line
+// on its top row (covering left .. right - 1), and drawing the lines of a
+// row once, joined where they meet or overlap, paints the same pixels as
+// drawing every run.  Runs two or more pixels high (zoom 2 and more) stay
+// as they are.
+void joinLines(std::vector<RECT>& runs)
+{
+    for (const RECT& r : runs)
+        if (r.bottom - r.top >= 2)
+            return;
+    std::erase_if(runs, [](const RECT& r) { return r.right <= r.left; });
+    std::sort(runs.begin(), runs.end(),
+        [](const RECT& a, const RECT& b) { return a.top != b.top ? a.top < b.top : a.left < b.left; });
+    size_t kept = 0;
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (kept > 0 && runs[kept - 1].top == runs[i].top && runs[i].left <= runs[kept - 1].right) {
+            runs[kept - 1].right = std::max(runs[kept - 1].right, runs[i].right);
+            continue;
+        }
+        runs[kept++] = RECT {runs[i].left, runs[i].top, runs[i].right, runs[i].top + 1};
+    }
+    runs.resize(kept);
+}
+
 void fillRuns(const Target& target, LONG set, const RECT* clip, LONG selection, LONG boundary, COLORREF colour)
 {
     std::vector<RECT> runs;
@@ -337,6 +362,8 @@ void fillRuns(const Target& target, LONG set, const RECT* clip, LONG selection, 
     // A RECT is two POINTs: both corners convert in place in one request.
     static_assert(sizeof(RECT) == 2 * sizeof(POINT), "a rectangle is two points");
     target.cornersToTarget(reinterpret_cast<POINT*>(runs.data()), static_cast<int>(runs.size() * 2));
+    if (!target.external() && target.zoom() < 0)
+        joinLines(runs);
     HDC dc = target.dc();
     HBRUSH brush = CreateSolidBrush(colour);
     Selected pen(dc, CreatePen(PS_SOLID, 1, colour));

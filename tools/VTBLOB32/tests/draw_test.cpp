@@ -90,6 +90,91 @@ INSTANTIATE_TEST_SUITE_P(
         return "zoom" + std::to_string(std::get<0>(info.param)) + "_mode" + std::to_string(std::get<1>(info.param));
     });
 
+using DrawFillZoomedOut = BlobWindowFixture;
+
+// Zoomed out, the fills of many small objects show the same pixels as
+// drawing each of their runs as the tool drew it before: every run's
+// corners converted to the window, a rectangle filled when it is at least
+// two pixels high, else a line along its top row.  The picture the window
+// shows after the tool's paint is compared with that plain loop drawn over
+// the window with the objects hidden.
+TEST_F(DrawFillZoomedOut, ShowsWhatDrawingEveryRunShows)
+{
+    // Objects in 7 x 6 cells: boxes, diagonal staircases and lone pixels,
+    // close enough that several land on one window pixel.
+    Mask mask(210, 150);
+    for (int cy = 0; cy < 25; ++cy)
+        for (int cx = 0; cx < 30; ++cx) {
+            const int x = cx * 7 + 1, y = cy * 6 + 1, kind = (cx * 3 + cy * 5) % 4;
+            if (kind == 0)
+                mask.box(x, y, x + 3 + cx % 3, y + 2 + cy % 3);
+            else if (kind == 1)
+                for (int i = 0; i < 4; ++i)
+                    mask.box(x + i, y + i, x + i + 1, y + i);
+            else if (kind == 2)
+                mask.set(x + cx % 5, y + cy % 4);
+            else
+                mask.box(x, y + 1, x + 5, y + 1);
+        }
+    const struct {
+        int zoom, mode;
+    } cases[] = {{-2, 3}, {-4, 3}, {-10, 3}, {-4, 2}, {-10, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE("zoom " + std::to_string(c.zoom) + ", mode " + std::to_string(c.mode));
+        CORIMG image = -1;
+        HWND view = openMask(mask, &image);
+        ASSERT_NE(view, nullptr);
+        SetZoomFactor(view, c.zoom);
+        SetWindowPos(FindFrameOfView(view), nullptr, 0, 0, 300, 250, SWP_NOMOVE | SWP_NOZORDER);
+        blob::CountState* record = attachCount(image, c.mode);
+        repaint(view);
+        std::vector<uint32_t> shown, expected;
+        int width = 0, height = 0, w2 = 0, h2 = 0;
+        ASSERT_TRUE(vtsys::harness::windowImageBGRA(view, shown, width, height));
+
+        record->showMeasureGraphics = 0;
+        repaint(view);
+        std::vector<RECT> runs;
+        OpxBlbScanRuns(
+            record->sets[0],
+            [](LONG x0, LONG x1, LONG y, void* user) {
+                static_cast<std::vector<RECT>*>(user)->push_back(RECT {x0, y, x1 + 1, y + 1});
+                return 1;
+            },
+            nullptr, 0x4000, c.mode == 2 ? 1 : 0, &runs);
+        ASSERT_GT(runs.size(), 300u);
+        HDC dc = GetDC(view);
+        HBRUSH brush = CreateSolidBrush(kGreen);
+        HPEN pen = CreatePen(PS_SOLID, 1, kGreen);
+        HGDIOBJ oldPen = SelectObject(dc, pen);
+        for (RECT r : runs) {
+            const POINT a = toWindow(view, POINT {r.left, r.top}), b = toWindow(view, POINT {r.right, r.bottom});
+            r = RECT {a.x, a.y, b.x, b.y};
+            if (r.bottom - r.top >= 2) {
+                FillRect(dc, &r, brush);
+            } else {
+                MoveToEx(dc, r.left, r.top, nullptr);
+                LineTo(dc, r.right, r.top);
+            }
+        }
+        SelectObject(dc, oldPen);
+        DeleteObject(pen);
+        DeleteObject(brush);
+        ReleaseDC(view, dc);
+        ASSERT_TRUE(vtsys::harness::windowImageBGRA(view, expected, w2, h2));
+        ASSERT_EQ(w2, width);
+        ASSERT_EQ(h2, height);
+        int green = 0, differ = 0;
+        for (size_t i = 0; i < shown.size(); ++i) {
+            green += blobdraw::rgbOf(expected[i]) == kGreen;
+            differ += shown[i] != expected[i];
+        }
+        EXPECT_GT(green, 100) << "the objects are on the window";
+        EXPECT_EQ(differ, 0) << "window pixels that differ from drawing every run";
+        closeImages();
+    }
+}
+
 using DrawShapes = BlobWindowFixture;
 
 // Mode 7 draws every object as a cross on the centre of its box; mode 1 an

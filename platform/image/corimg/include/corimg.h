@@ -235,6 +235,15 @@ VT_EXPORT int CorImgCloseArea(CORAREA area);
 VT_EXPORT CORIMG CorImgAreaImage(CORAREA area);
 VT_EXPORT void* CorImgGetRowPtr(CORAREA area, int row);
 VT_EXPORT void* CorImgGetDataPtr(CORAREA area);
+/* Undo states keep the rows of their rectangle when the rows are about to
+   change: the pointers of a writable area keep the rows they reach (its
+   data pointer every row of the area) when they are given out.  A writer
+   that calls CorImgAreaAnnounceWrites(area, 1) before taking the area's
+   pointers calls CorImgAreaWillWrite for every row before it writes the
+   row (area rows first..last, inclusive; from any thread), and
+   CorImgAreaAnnounceWrites(area, 0) when it is done. */
+VT_EXPORT int CorImgAreaAnnounceWrites(CORAREA area, int on);
+VT_EXPORT int CorImgAreaWillWrite(CORAREA area, int firstRow, int lastRow);
 /* flag 0: the native layout (CorImgLineBytes(area width) bytes); flag 1:
    8 bits a channel (bilevel 0/255, palette indices, deep types scaled down,
    float through the intensity range).  Return 0 or a negative code. */

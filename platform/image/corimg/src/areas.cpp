@@ -136,22 +136,85 @@ try {
 }
 VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
-VT_EXPORT void* CorImgGetRowPtr(CORAREA area, int row)
-try {
+namespace {
+
+// The address of a row of the area.  Rows follow one another at the
+// frame's stride, so a pointer of a writable area reaches all of its rows:
+// they are kept for the undo states first, unless its writer announces the
+// rows it writes.
+void* rowPointer(CORAREA area, int row)
+{
     Core& c = core();
     std::lock_guard guard(c.lock);
     Area* a = findArea(c, area);
     if (!a || !validRow(*a, row))
         return nullptr;
+    if (a->access == COR_ACCESS_READWRITE && !a->announced) {
+        a->pointerGiven = true;
+        const uint64_t saves = undoSaveCount();
+        if (a->keptAt != saves) {
+            rowsBeforeWrite(c, a->image, a->frameIndex, a->rect.top, a->rect.bottom).keep();
+            a->keptAt = saves;
+        }
+    }
     return pixelAddress(*a, row);
+}
+
+// The rows of an area about to be written: kept for the undo states that
+// wait for them, outside the table lock.
+int keepAreaRows(CORAREA area, int first, int last)
+{
+    RowsBeforeWrite rows;
+    {
+        Core& c = core();
+        std::lock_guard guard(c.lock);
+        Area* a = findArea(c, area);
+        if (!a)
+            return COR_ERR_BAD_PARAMETER;
+        if (a->access != COR_ACCESS_READWRITE)
+            return COR_ERR_BAD_OPERATION;
+        first = std::max(first, 0);
+        last = std::min(last, a->height() - 1);
+        if (first > last)
+            return 0;
+        rows = rowsBeforeWrite(c, a->image, a->frameIndex, static_cast<int64_t>(a->rect.top) + first,
+            static_cast<int64_t>(a->rect.top) + last);
+    }
+    rows.keep();
+    return 0;
+}
+
+} // namespace
+
+VT_EXPORT void* CorImgGetRowPtr(CORAREA area, int row)
+try {
+    return rowPointer(area, row);
 }
 VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT void* CorImgGetDataPtr(CORAREA area)
 try {
-    return CorImgGetRowPtr(area, 0);
+    return rowPointer(area, 0);
 }
 VT_EXPORT_GUARD(nullptr)
+
+VT_EXPORT int CorImgAreaAnnounceWrites(CORAREA area, int on)
+try {
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    Area* a = findArea(c, area);
+    if (!a)
+        return COR_ERR_BAD_PARAMETER;
+    a->announced = on != 0;
+    return 0;
+}
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
+
+VT_EXPORT int CorImgAreaWillWrite(CORAREA area, int firstRow, int lastRow)
+try {
+    return keepAreaRows(area, firstRow, lastRow);
+}
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgReadRow(CORAREA area, int row, void* buffer, int flag)
 try {
@@ -189,6 +252,7 @@ try {
         return COR_ERR_BAD_LINE;
     if (!buffer)
         return COR_ERR_BAD_PARAMETER;
+    keepAreaRows(area, row, row);
     BYTE* dst = pixelAddress(*a, row);
     const auto* src = static_cast<const BYTE*>(buffer);
     const int n = a->width();
@@ -216,6 +280,8 @@ int columnAccess(CORAREA area, int column, BYTE* out, const BYTE* in)
     if (!out && !in)
         return COR_ERR_BAD_PARAMETER;
     const int h = a->height();
+    if (in)
+        keepAreaRows(area, 0, h - 1);
     if (a->type == IMC_BILEVEL) {
         const int64_t x = static_cast<int64_t>(a->rect.left) + column;
         const uint8_t mask = static_cast<uint8_t>(0x80u >> (x & 7));

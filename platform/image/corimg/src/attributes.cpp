@@ -409,6 +409,7 @@ int control(Core& c, CORIMG image, Image& img, int code, LONG p1, LONG p2, void*
     case 62:
         return putLong(data, static_cast<LONG>(img.frames.size()));
     case 63:
+        keepAllRows(c, image);
         return deleteFrames(img, p1, p2);
     case 64:
         return putLong(data, img.currentFrame);

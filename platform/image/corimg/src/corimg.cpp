@@ -400,6 +400,7 @@ try {
     auto it = image < 0 ? c.images.end() : c.images.find(image);
     if (it == c.images.end())
         return COR_ERR_BAD_IMAGE;
+    keepAllRows(c, image);
     doomed = std::move(it->second);
     c.images.erase(it);
     // Areas go with their image; a caller still holding one gets null rows.

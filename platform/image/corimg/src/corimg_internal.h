@@ -92,6 +92,9 @@ struct Area {
     int64_t stride = 0; // bytes between rows of the frame
     LONG changed = 0;
     double intensity[2] = {0, 0};
+    bool pointerGiven = false; // a pointer of a writable area, given out unannounced
+    bool announced = false;    // its writer announces the rows it writes
+    uint64_t keptAt = 0;       // its rows were kept for the states up to this save count
 
     int width() const { return rect.right - rect.left + 1; }
     int height() const { return rect.bottom - rect.top + 1; }
@@ -165,6 +168,26 @@ bool freeBlock(void* block);
 // Frames
 void clampFrameState(Image& img);
 int deleteFrames(Image& img, int first, int count);
+
+// Undo states (undo.cpp) keep a row of their rectangle when it is first
+// about to change.  With the table lock held, rowsBeforeWrite finds the
+// states that wait for rows first..last (image rows) of a frame of the
+// image; its keep() copies them (with the lock held or not: the states and
+// the frame are held).  keepAllRows copies every row the image's states
+// wait for, before its frames move or it goes.
+struct KeptRows;
+struct RowsBeforeWrite {
+    std::vector<std::pair<std::shared_ptr<KeptRows>, size_t>> states; // and the frame's place in each
+    FramePtr frame;
+    int64_t first = 0, last = -1;
+    void keep() const;
+};
+RowsBeforeWrite rowsBeforeWrite(
+    Core& c, CORIMG image, int frame, int64_t first, int64_t last, const KeptRows* except = nullptr);
+void keepAllRows(Core& c, CORIMG image);
+// States saved so far in the process: rows kept for every state there is
+// stay kept until another one is saved.
+uint64_t undoSaveCount();
 
 // Tags
 bool isLocalTagNumber(LONG tag);

@@ -80,6 +80,7 @@ try {
     if (!roomFor(c, *img, count)
         || !machineCanGive(static_cast<uint64_t>(imageBytes(img->width, img->height, count, img->type))))
         return COR_ERR_NO_MEMORY;
+    keepAllRows(c, image);
     try {
         std::vector<FramePtr> added;
         added.reserve(static_cast<size_t>(count));
@@ -132,6 +133,8 @@ try {
     } catch (const std::bad_alloc&) {
         return COR_ERR_NO_MEMORY;
     }
+    keepAllRows(c, target);
+    keepAllRows(c, source);
     // From here nothing allocates: the frames (with their tags) change owner.
     auto from = src->frames.begin() + first;
     dst->frames.insert(dst->frames.begin() + position, from, from + count);

@@ -1,14 +1,29 @@
 // Image core: the undo store.  A state keeps the pixels of a rectangle of one
 // frame (kind 0) or of every frame (kind 1).  Restoring swaps the kept pixels
 // with the image's, so the same state undoes and then redoes.
+//
+// A state copies a row of its rectangle only when the row is about to be
+// written (by the image core's row writes, a writable area's pointers, a
+// writer announcing its rows, another state's restore) and not when it is
+// saved: a row never written since holds what the state would have kept,
+// and a restore leaves it as it is.  Before the frames of an image move
+// (inserted, deleted, given to another image) or the image goes, its states
+// copy every row they still wait for.  The block of each frame is reserved
+// when the state is saved, so a save that is refused is refused then.
 #include "corimg_internal.h"
 #include "rowkernels.h"
 #include "vtimg/exportguard.h"
 #include "vtimg/threadpool.h"
 
+#include <algorithm>
+#include <atomic>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <memory>
 #include <new>
+#include <thread>
 #include <utility>
 
 using namespace corimg;
@@ -31,12 +46,33 @@ template<typename T> struct UninitializedAllocator : std::allocator<T> {
 };
 using Block = std::vector<BYTE, UninitializedAllocator<BYTE>>;
 
-struct UndoState {
+} // namespace
+
+// The rows of a state, shared with the writers that copy rows into it.
+struct corimg::KeptRows {
     CORIMG image = -1;
-    RECT rect {};       // inclusive
-    bool whole = false; // saved without a rectangle
+    RECT rect {}; // inclusive
+    int type = 0;
+    int64_t rowBytes = 0;  // of a packed row
+    int64_t lineBytes = 0; // of a row of the image
     std::vector<int> frames;
     std::vector<Block> pixels; // one block of packed rows per frame
+    // Per frame and row: 0 waiting, 1 being copied, 2 kept.
+    std::vector<std::unique_ptr<std::atomic<uint8_t>[]>> rows;
+    std::unique_ptr<std::atomic<int64_t>[]> frameWaiting; // rows of each frame not yet kept
+    std::atomic<int64_t> waiting {0};                     // of all frames
+
+    int height() const { return rect.bottom - rect.top + 1; }
+    // The row's packed copy from the frame's pixels, once.
+    void keep(size_t f, int y, const BYTE* framePixels);
+    void keepRange(size_t f, int64_t first, int64_t last, const BYTE* framePixels);
+};
+
+namespace {
+
+struct UndoState {
+    std::shared_ptr<KeptRows> kept;
+    bool whole = false; // saved without a rectangle
     double intensity[2] = {0, 0};
     bool undone = false;
 };
@@ -54,6 +90,7 @@ struct UndoStore {
     LONG next = 1;
     LONG current = 0;
     std::vector<Block> spare;
+    uint64_t saves = 0; // states saved so far
 };
 
 UndoStore& store();
@@ -76,12 +113,18 @@ Block takeSpare(size_t bytes)
 }
 
 // Keeps the blocks of a state that goes, the newest first, within the bounds.
-void keepSpare(std::vector<Block>& blocks)
+// A writer still copying into them keeps them instead.
+void keepSpare(std::shared_ptr<KeptRows>& rows)
 {
+    if (!rows || rows.use_count() > 1)
+        return;
+    std::vector<Block>& blocks = rows->pixels;
     auto& spare = store().spare;
-    for (Block& block : blocks)
-        if (block.capacity() >= kSpareSmallest)
-            spare.insert(spare.begin(), std::move(block));
+    // A block no row was ever kept in has no pages yet: it is worth no more
+    // than a new one.
+    for (size_t f = 0; f < blocks.size(); ++f)
+        if (blocks[f].capacity() >= kSpareSmallest && rows->frameWaiting[f].load() < rows->height())
+            spare.insert(spare.begin(), std::move(blocks[f]));
     size_t total = 0;
     size_t kept = 0;
     while (kept < spare.size() && kept < kSpareBlocks && total + spare[kept].capacity() <= kSpareBytes)
@@ -102,14 +145,77 @@ UndoState* findState(LONG state)
     return it == s.end() ? nullptr : &it->second;
 }
 
-// Swaps the packed rows of `saved` with the rectangle of `frame`.
-void swapRect(const Image& img, Frame& frame, const RECT& r, Block& saved)
+// A copy whose target is not read again soon: on x86-64 its stores go
+// around the caches (no read of the target's lines first), the rest as
+// memcpy.
+void streamCopy(BYTE* to, const BYTE* from, size_t n)
+{
+#if defined(__SSE2__)
+    if (n >= 1024) {
+        while (n > 0 && (reinterpret_cast<uintptr_t>(to) & 15) != 0) {
+            *to++ = *from++;
+            --n;
+        }
+        for (; n >= 64; n -= 64, to += 64, from += 64) {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
+            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), d);
+        }
+        _mm_sfence();
+    }
+#endif
+    std::memcpy(to, from, n);
+}
+
+// The packed copy of rows of the rectangle from a frame's rows.
+void packRows(const RECT& r, int type, int64_t lineBytes, const BYTE* pixels, int64_t first, int64_t last, BYTE* packed)
 {
     const int w = r.right - r.left + 1;
-    const int64_t rowBytes = lineBytes64(w, img.type);
+    const int64_t rowBytes = lineBytes64(w, type);
+    for (int64_t y = first; y <= last; ++y) {
+        BYTE* to = packed + (y - r.top) * rowBytes;
+        const BYTE* line = pixels + y * lineBytes;
+        if (type == IMC_BILEVEL) {
+            std::memset(to, 0, static_cast<size_t>(rowBytes));
+            copyBits(to, 0, line + r.left / 8, r.left % 8, w);
+        } else {
+            streamCopy(to, line + r.left * (rowBytes / w), static_cast<size_t>(rowBytes));
+        }
+    }
+}
+
+// Rows in bands over the image libraries' threads once there are enough of
+// them to be worth it (inside a band of the pool they run in turn).
+template<typename F> void inBands(int64_t first, int64_t last, int64_t rowBytes, F&& f)
+{
+    const int rows = static_cast<int>(last - first + 1);
+    if (rows <= 0)
+        return;
+    if (static_cast<int64_t>(rows) * rowBytes < (int64_t(1) << 18)) {
+        f(first, last);
+        return;
+    }
+    vtimg::forEachBand(
+        rows, vtimg::bandRows(rows, rowBytes), [&](int, int y0, int y1) { f(first + y0, first + y1 - 1); });
+}
+
+// Swaps the kept rows of the state with the rectangle of `frame`; the rows
+// it still waits for are the frame's own.
+void swapRect(const Image& img, Frame& frame, KeptRows& kept, size_t f)
+{
+    const RECT& r = kept.rect;
+    const int w = r.right - r.left + 1;
+    const int64_t rowBytes = kept.rowBytes;
     std::vector<BYTE> row(static_cast<size_t>(rowBytes));
     for (int y = r.top; y <= r.bottom; ++y) {
-        BYTE* packed = saved.data() + (y - r.top) * rowBytes;
+        if (kept.rows[f][y - r.top].load(std::memory_order_acquire) != 2)
+            continue;
+        BYTE* packed = kept.pixels[f].data() + (y - r.top) * rowBytes;
         BYTE* line = frame.pixels.get() + y * img.lineBytes;
         if (img.type == IMC_BILEVEL) {
             std::memset(row.data(), 0, row.size());
@@ -125,31 +231,96 @@ void swapRect(const Image& img, Frame& frame, const RECT& r, Block& saved)
     }
 }
 
-// The rectangle's rows packed into `out`, written once (a kept sequence or
-// a large image is not first filled with zeros), in bands of rows over the
-// image libraries' threads.
-void readRect(const Image& img, const Frame& frame, const RECT& r, size_t bytes, Block& out)
+} // namespace
+
+void KeptRows::keep(size_t f, int y, const BYTE* framePixels)
 {
-    const int w = r.right - r.left + 1;
-    const int rows = r.bottom - r.top + 1;
-    const int64_t rowBytes = lineBytes64(w, img.type);
-    out.resize(bytes);
-    BYTE* packed = out.data();
-    vtimg::forEachBand(rows, vtimg::bandRows(rows, rowBytes), [&](int, int y0, int y1) {
-        for (int y = y0; y < y1; ++y) {
-            BYTE* to = packed + y * rowBytes;
-            const BYTE* line = frame.pixels.get() + (r.top + y) * img.lineBytes;
-            if (img.type == IMC_BILEVEL) {
-                std::memset(to, 0, static_cast<size_t>(rowBytes));
-                copyBits(to, 0, line + r.left / 8, r.left % 8, w);
-            } else {
-                std::memcpy(to, line + r.left * (rowBytes / w), static_cast<size_t>(rowBytes));
-            }
-        }
+    std::atomic<uint8_t>& state = rows[f][y - rect.top];
+    uint8_t expected = 0;
+    if (state.compare_exchange_strong(expected, 1, std::memory_order_acq_rel)) {
+        packRows(rect, type, lineBytes, framePixels, y, y, pixels[f].data());
+        state.store(2, std::memory_order_release);
+        frameWaiting[f].fetch_sub(1, std::memory_order_acq_rel);
+        waiting.fetch_sub(1, std::memory_order_acq_rel);
+        return;
+    }
+    // Another writer copies the row: it is kept when that one is done.
+    while (state.load(std::memory_order_acquire) != 2)
+        std::this_thread::yield();
+}
+
+void KeptRows::keepRange(size_t f, int64_t first, int64_t last, const BYTE* framePixels)
+{
+    first = std::max<int64_t>(first, rect.top);
+    last = std::min<int64_t>(last, rect.bottom);
+    if (first > last || frameWaiting[f].load(std::memory_order_acquire) == 0)
+        return;
+    inBands(first, last, rowBytes, [&](int64_t y0, int64_t y1) {
+        for (int64_t y = y0; y <= y1; ++y)
+            if (rows[f][y - rect.top].load(std::memory_order_acquire) != 2)
+                keep(f, static_cast<int>(y), framePixels);
     });
 }
 
-} // namespace
+RowsBeforeWrite corimg::rowsBeforeWrite(
+    Core& c, CORIMG image, int frame, int64_t first, int64_t last, const KeptRows* except)
+{
+    RowsBeforeWrite out;
+    UndoStore& s = store();
+    if (s.states.empty())
+        return out;
+    Image* img = findImage(c, image);
+    if (!img || frame < 0 || frame >= static_cast<int>(img->frames.size()))
+        return out;
+    for (auto& [handle, state] : s.states) {
+        KeptRows* k = state.kept.get();
+        if (!k || k == except || k->image != image || k->waiting.load(std::memory_order_acquire) == 0)
+            continue;
+        if (last < k->rect.top || first > k->rect.bottom)
+            continue;
+        for (size_t f = 0; f < k->frames.size(); ++f)
+            if (k->frames[f] == frame)
+                out.states.push_back({state.kept, f});
+    }
+    if (!out.states.empty()) {
+        out.frame = img->frames[static_cast<size_t>(frame)];
+        out.first = first;
+        out.last = last;
+    }
+    return out;
+}
+
+void RowsBeforeWrite::keep() const
+{
+    if (!frame)
+        return;
+    for (const auto& [kept, f] : states)
+        kept->keepRange(f, first, last, frame->pixels.get());
+}
+
+uint64_t corimg::undoSaveCount()
+{
+    return store().saves;
+}
+
+void corimg::keepAllRows(Core& c, CORIMG image)
+{
+    UndoStore& s = store();
+    if (s.states.empty())
+        return;
+    Image* img = findImage(c, image);
+    if (!img)
+        return;
+    for (auto& [handle, state] : s.states) {
+        KeptRows* k = state.kept.get();
+        if (!k || k->image != image || k->waiting.load(std::memory_order_acquire) == 0)
+            continue;
+        for (size_t f = 0; f < k->frames.size(); ++f)
+            if (k->frames[f] < static_cast<int>(img->frames.size()))
+                k->keepRange(
+                    f, k->rect.top, k->rect.bottom, img->frames[static_cast<size_t>(k->frames[f])]->pixels.get());
+    }
+}
 
 VT_EXPORT LONG CorImgUndoSave(CORIMG image, const RECT* rect, int kind)
 try {
@@ -177,19 +348,51 @@ try {
         return -1;
     try {
         UndoState state;
-        state.image = image;
-        state.rect = r;
+        state.kept = std::make_shared<KeptRows>();
+        KeptRows& k = *state.kept;
+        k.image = image;
+        k.rect = r;
+        k.type = img->type;
+        k.rowBytes = lineBytes64(r.right - r.left + 1, img->type);
+        k.lineBytes = img->lineBytes;
         state.whole = rect == nullptr;
         state.intensity[0] = img->intensity[0];
         state.intensity[1] = img->intensity[1];
+        const int height = k.height();
         for (size_t i = 0; i < frames; ++i) {
-            const int f = kind == 1 ? static_cast<int>(i) : img->currentFrame;
-            state.frames.push_back(f);
-            state.pixels.push_back(takeSpare(static_cast<size_t>(bytes)));
-            readRect(*img, *img->frames[static_cast<size_t>(f)], r, static_cast<size_t>(bytes), state.pixels.back());
+            k.frames.push_back(kind == 1 ? static_cast<int>(i) : img->currentFrame);
+            k.pixels.emplace_back();
+            k.rows.push_back(std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(height)));
         }
+        // The spare blocks (whose pages are in use) go to the frame shown
+        // first, the one a command most likely writes.
+        std::vector<size_t> order(frames);
+        for (size_t i = 0; i < frames; ++i)
+            order[i] = i;
+        std::stable_partition(order.begin(), order.end(), [&](size_t i) { return k.frames[i] == img->currentFrame; });
+        for (size_t i : order) {
+            k.pixels[i] = takeSpare(static_cast<size_t>(bytes));
+            k.pixels[i].resize(static_cast<size_t>(bytes));
+        }
+        k.frameWaiting = std::make_unique<std::atomic<int64_t>[]>(frames);
+        for (size_t i = 0; i < frames; ++i)
+            k.frameWaiting[i] = height;
+        k.waiting = static_cast<int64_t>(height) * static_cast<int64_t>(frames);
         UndoStore& s = store();
-        return addWithHandle(s.states, s.next, std::move(state));
+        const LONG handle = addWithHandle(s.states, s.next, std::move(state));
+        ++s.saves;
+        // Pointers already given out on writable areas of these frames may
+        // write at any time: their rows are kept now.
+        for (const auto& [id, a] : c.areas) {
+            if (a.image != image || a.access != COR_ACCESS_READWRITE || !a.pointerGiven)
+                continue;
+            if (a.rect.bottom < r.top || a.rect.top > r.bottom)
+                continue;
+            for (size_t f = 0; f < k.frames.size(); ++f)
+                if (k.frames[f] == a.frameIndex && a.frame)
+                    k.keepRange(f, a.rect.top, a.rect.bottom, a.frame->pixels.get());
+        }
+        return handle;
     } catch (const std::bad_alloc&) {
         return -1;
     }
@@ -203,17 +406,21 @@ try {
     UndoState* st = findState(state);
     if (!st)
         return COR_ERR_BAD_PARAMETER;
-    Image* img = findImage(c, st->image);
+    Image* img = findImage(c, st->kept->image);
     if (!img)
         return COR_ERR_BAD_IMAGE;
-    const RECT& r = st->rect;
+    KeptRows& k = *st->kept;
+    const RECT& r = k.rect;
     if (r.right >= img->width || r.bottom >= img->height)
         return COR_ERR_BAD_RECT; // the image shrank since the save
-    for (size_t i = 0; i < st->frames.size(); ++i)
-        if (st->frames[i] >= static_cast<int>(img->frames.size()))
+    for (size_t i = 0; i < k.frames.size(); ++i)
+        if (k.frames[i] >= static_cast<int>(img->frames.size()))
             return COR_ERR_BAD_PARAMETER;
-    for (size_t i = 0; i < st->frames.size(); ++i)
-        swapRect(*img, *img->frames[static_cast<size_t>(st->frames[i])], r, st->pixels[i]);
+    for (size_t i = 0; i < k.frames.size(); ++i) {
+        // The other states keep these rows before they change.
+        rowsBeforeWrite(c, st->kept->image, k.frames[i], r.top, r.bottom, &k).keep();
+        swapRect(*img, *img->frames[static_cast<size_t>(k.frames[i])], k, i);
+    }
     std::swap(st->intensity[0], img->intensity[0]);
     std::swap(st->intensity[1], img->intensity[1]);
     st->undone = !st->undone;
@@ -233,7 +440,7 @@ try {
     auto it = s.states.find(state);
     if (it == s.states.end())
         return COR_ERR_BAD_PARAMETER;
-    keepSpare(it->second.pixels);
+    keepSpare(it->second.kept);
     s.states.erase(it);
     return 0;
 }
@@ -275,7 +482,7 @@ try {
     const UndoState* st = findState(state);
     if (!st || !rect)
         return COR_ERR_BAD_PARAMETER;
-    *rect = st->whole ? RECT {0, 0, 0, 0} : st->rect;
+    *rect = st->whole ? RECT {0, 0, 0, 0} : st->kept->rect;
     return 0;
 }
 VT_EXPORT_GUARD(COR_ERR_INTERNAL)

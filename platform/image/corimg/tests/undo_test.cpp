@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -153,5 +155,268 @@ TEST(CorImgUndoStore, ASaveIntoTheBlockOfAFreedStateKeepsItsOwnPixels)
         EXPECT_EQ(frameBytes(img, 0), expected);
         ASSERT_EQ(CorImgUndoFree(img, state), 0);
     }
+    CorImgFree(img);
+}
+
+namespace {
+
+// What the store did when it copied every row on saving: each state holds
+// the rows of its rectangle of its frames as they were then, and a restore
+// swaps them with the frames at those places.  The test keeps that model
+// beside the image and compares the two after every step.
+struct ModelState {
+    LONG handle = 0;
+    RECT rect {};
+    std::vector<int> frames;
+    std::vector<std::vector<BYTE>> rows; // packed, per frame
+};
+
+class UndoModel {
+public:
+    UndoModel(int w, int h, int frames, int type)
+        : m_w(w)
+        , m_h(h)
+        , m_type(type)
+        , m_line(CorImgLineBytes(w, type))
+    {
+        m_img = CorImgCreateEx(w, h, frames, type, 0);
+        for (int f = 0; f < frames; ++f)
+            m_frames.push_back(std::vector<BYTE>(static_cast<size_t>(m_line) * h, 0));
+    }
+    ~UndoModel() { CorImgFree(m_img); }
+    CORIMG image() const { return m_img; }
+    int frameCount() const { return static_cast<int>(m_frames.size()); }
+
+    // Bits of a rectangle's row from a frame row, packed from bit 0.
+    std::vector<BYTE> packed(const std::vector<BYTE>& frame, const RECT& r, int y) const
+    {
+        const int w = r.right - r.left + 1;
+        std::vector<BYTE> out(static_cast<size_t>(CorImgLineBytes(w, m_type)), 0);
+        const BYTE* line = frame.data() + static_cast<size_t>(y) * m_line;
+        if (m_type == IMC_BILEVEL) {
+            for (int x = 0; x < w; ++x)
+                if (line[(r.left + x) / 8] & (0x80 >> ((r.left + x) % 8)))
+                    out[x / 8] |= static_cast<BYTE>(0x80 >> (x % 8));
+        } else {
+            const size_t px = static_cast<size_t>(CorImgLineBytes(1, m_type));
+            std::copy(line + r.left * px, line + r.left * px + out.size(), out.begin());
+        }
+        return out;
+    }
+    void unpack(std::vector<BYTE>& frame, const RECT& r, int y, const std::vector<BYTE>& row) const
+    {
+        const int w = r.right - r.left + 1;
+        BYTE* line = frame.data() + static_cast<size_t>(y) * m_line;
+        if (m_type == IMC_BILEVEL) {
+            for (int x = 0; x < w; ++x) {
+                const BYTE bit = static_cast<BYTE>(0x80 >> ((r.left + x) % 8));
+                if (row[x / 8] & (0x80 >> (x % 8)))
+                    line[(r.left + x) / 8] |= bit;
+                else
+                    line[(r.left + x) / 8] &= static_cast<BYTE>(~bit);
+            }
+        } else {
+            const size_t px = static_cast<size_t>(CorImgLineBytes(1, m_type));
+            std::copy(row.begin(), row.end(), line + r.left * px);
+        }
+    }
+
+    LONG save(const RECT& r, int kind)
+    {
+        ModelState s;
+        s.handle = CorImgUndoSave(m_img, &r, kind);
+        if (s.handle <= 0)
+            return s.handle;
+        s.rect = r;
+        LONG current = 0;
+        CorImgControl(m_img, COR_CTL_CURRENT_FRAME, 0, 0, &current);
+        for (int f = 0; f < frameCount(); ++f)
+            if (kind == 1 || f == current) {
+                s.frames.push_back(f);
+                std::vector<BYTE> rows;
+                for (int y = r.top; y <= r.bottom; ++y) {
+                    const std::vector<BYTE> p = packed(m_frames[static_cast<size_t>(f)], r, y);
+                    rows.insert(rows.end(), p.begin(), p.end());
+                }
+                s.rows.push_back(rows);
+            }
+        m_states.push_back(s);
+        return s.handle;
+    }
+    void restore(size_t i)
+    {
+        ModelState& s = m_states[i];
+        RECT changed {};
+        const int rc = CorImgUndoRestore(s.handle, &changed);
+        bool fits = true;
+        for (int f : s.frames)
+            fits = fits && f < frameCount();
+        ASSERT_EQ(rc == 0, fits);
+        if (!fits)
+            return;
+        const size_t rowBytes = static_cast<size_t>(CorImgLineBytes(s.rect.right - s.rect.left + 1, m_type));
+        for (size_t k = 0; k < s.frames.size(); ++k) {
+            std::vector<BYTE>& frame = m_frames[static_cast<size_t>(s.frames[k])];
+            for (int y = s.rect.top; y <= s.rect.bottom; ++y) {
+                const std::vector<BYTE> now = packed(frame, s.rect, y);
+                const auto at = s.rows[k].begin() + static_cast<std::ptrdiff_t>((y - s.rect.top) * rowBytes);
+                unpack(frame, s.rect, y, std::vector<BYTE>(at, at + static_cast<std::ptrdiff_t>(rowBytes)));
+                std::copy(now.begin(), now.end(), at);
+            }
+        }
+    }
+    void free(size_t i)
+    {
+        EXPECT_EQ(CorImgUndoFree(m_img, m_states[i].handle), 0);
+        m_states.erase(m_states.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    size_t states() const { return m_states.size(); }
+
+    // Rows first..last of a frame written with bytes from `seed`, by one of
+    // the core's write paths; the model writes the same bytes.
+    void write(int path, int frame, int first, int last, int seed)
+    {
+        std::vector<BYTE>& model = m_frames[static_cast<size_t>(frame)];
+        for (int y = first; y <= last; ++y)
+            for (LONG i = 0; i < m_line; ++i)
+                model[static_cast<size_t>(y * m_line + i)] = static_cast<BYTE>(seed + 31 * y + 7 * i);
+        CORAREA a = CorImgOpenFrameArea(m_img, COR_ACCESS_READWRITE, nullptr, frame);
+        ASSERT_NE(a, nullptr);
+        auto rowOf = [&](int y) { return model.data() + static_cast<size_t>(y) * m_line; };
+        switch (path) {
+        case 0: // the core's row writes
+            for (int y = first; y <= last; ++y)
+                ASSERT_EQ(CorImgWriteRow(a, y, rowOf(y), 0), 0);
+            break;
+        case 1: // a row pointer of the area
+            for (int y = first; y <= last; ++y)
+                std::memcpy(CorImgGetRowPtr(a, y), rowOf(y), static_cast<size_t>(m_line));
+            break;
+        case 2: { // the data pointer, rows at the frame's stride
+            auto* base = static_cast<BYTE*>(CorImgGetDataPtr(a));
+            for (int y = first; y <= last; ++y)
+                std::memcpy(base + static_cast<size_t>(y) * m_line, rowOf(y), static_cast<size_t>(m_line));
+            break;
+        }
+        case 3: { // a writer announcing its rows
+            CorImgAreaAnnounceWrites(a, 1);
+            auto* base = static_cast<BYTE*>(CorImgGetDataPtr(a));
+            for (int y = first; y <= last; ++y) {
+                CorImgAreaWillWrite(a, y, y);
+                std::memcpy(base + static_cast<size_t>(y) * m_line, rowOf(y), static_cast<size_t>(m_line));
+            }
+            CorImgAreaAnnounceWrites(a, 0);
+            break;
+        }
+        default: // a pointer taken before the last state was saved
+            break;
+        }
+        CorImgCloseArea(a);
+    }
+
+    void expectSame(const char* step) const
+    {
+        for (int f = 0; f < frameCount(); ++f) {
+            CORAREA a = CorImgOpenFrameArea(m_img, COR_ACCESS_READ, nullptr, f);
+            const auto* p = static_cast<const BYTE*>(CorImgGetDataPtr(a));
+            const std::vector<BYTE> got(p, p + static_cast<size_t>(m_line) * m_h);
+            CorImgCloseArea(a);
+            // The pixels of each row (not the row's padding).
+            const RECT whole {0, 0, m_w - 1, m_h - 1};
+            for (int y = 0; y < m_h; ++y)
+                ASSERT_EQ(packed(got, whole, y), packed(m_frames[static_cast<size_t>(f)], whole, y))
+                    << step << ", frame " << f << ", row " << y;
+        }
+    }
+
+    void insertFrame(int at)
+    {
+        ASSERT_EQ(CorImgInsertFrames(m_img, at, 1, 0), 0);
+        m_frames.insert(m_frames.begin() + at, std::vector<BYTE>(static_cast<size_t>(m_line) * m_h, 0));
+    }
+    void deleteFrame(int at)
+    {
+        ASSERT_EQ(CorImgControl(m_img, COR_CTL_DELETE_FRAMES, at, 1, nullptr), 0);
+        m_frames.erase(m_frames.begin() + at);
+    }
+    void setCurrent(int f) { CorImgControl(m_img, COR_CTL_SET_CURRENT_FRAME, f, 0, nullptr); }
+
+    const int m_w, m_h, m_type;
+    const LONG m_line;
+
+private:
+    CORIMG m_img = -1;
+    std::vector<std::vector<BYTE>> m_frames;
+    std::vector<ModelState> m_states;
+};
+
+} // namespace
+
+// States that copy their rows only when the rows are first written give,
+// on every restore, what states that copied everything on saving gave: a
+// seeded run of saves (one frame or every frame, random rectangles),
+// writes through each of the core's write paths (row writes, row and data
+// pointers, announced writes), restores in any order, frees, frames
+// inserted and deleted and another image's states restored between,
+// compared after each step with the full-copy model.
+TEST(CorImgUndoStore, RowsKeptWhenFirstWrittenRestoreWhatAFullCopyRestored)
+{
+    for (int type : {IMC_GRAY, IMC_GRAY16, IMC_BILEVEL, IMC_RGB, IMC_FLOAT}) {
+        SCOPED_TRACE(type);
+        UndoModel m(37, 23, 3, type);
+        for (int f = 0; f < m.frameCount(); ++f)
+            m.write(0, f, 0, m.m_h - 1, 11 * f + 3);
+        uint32_t rng = 12345u + static_cast<uint32_t>(type);
+        auto next = [&](int n) {
+            rng = rng * 1664525u + 1013904223u;
+            return static_cast<int>((rng >> 8) % static_cast<uint32_t>(n));
+        };
+        for (int step = 0; step < 300; ++step) {
+            const int op = next(10);
+            if (op <= 1 || m.states() == 0) {
+                m.setCurrent(next(m.frameCount()));
+                const int l = next(m.m_w), t = next(m.m_h);
+                const RECT r {l, t, l + next(m.m_w - l), t + next(m.m_h - t)};
+                if (m.states() >= 4)
+                    m.free(0);
+                ASSERT_GT(m.save(r, next(2)), 0);
+            } else if (op <= 5) {
+                const int first = next(m.m_h);
+                ASSERT_NO_FATAL_FAILURE(
+                    m.write(next(4), next(m.frameCount()), first, first + next(m.m_h - first), step));
+            } else if (op <= 7) {
+                ASSERT_NO_FATAL_FAILURE(m.restore(static_cast<size_t>(next(static_cast<int>(m.states())))));
+            } else if (op == 8) {
+                m.free(static_cast<size_t>(next(static_cast<int>(m.states()))));
+            } else if (m.frameCount() < 5 && next(2) == 0) {
+                ASSERT_NO_FATAL_FAILURE(m.insertFrame(next(m.frameCount() + 1)));
+            } else if (m.frameCount() > 1) {
+                ASSERT_NO_FATAL_FAILURE(m.deleteFrame(next(m.frameCount())));
+            }
+            ASSERT_NO_FATAL_FAILURE(m.expectSame(("step " + std::to_string(step)).c_str()));
+        }
+        while (m.states() > 0)
+            m.free(0);
+    }
+}
+
+// A pointer of a writable area given out before a state is saved can
+// write afterwards: the state keeps those rows when it is saved.
+TEST(CorImgUndoStore, APointerGivenBeforeTheSaveIsKeptAtTheSave)
+{
+    const CORIMG img = CorImgCreate(16, 8, IMC_GRAY, 0);
+    CORAREA a = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
+    auto* base = static_cast<BYTE*>(CorImgGetDataPtr(a));
+    std::fill(base, base + 16 * 8, BYTE(5));
+    const LONG state = CorImgUndoSave(img, nullptr, 0);
+    ASSERT_GT(state, 0);
+    std::fill(base, base + 16 * 8, BYTE(9));
+    CorImgCloseArea(a);
+    ASSERT_EQ(CorImgUndoRestore(state, nullptr), 0);
+    CORAREA r = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
+    const auto* p = static_cast<const BYTE*>(CorImgGetDataPtr(r));
+    EXPECT_TRUE(std::all_of(p, p + 16 * 8, [](BYTE v) { return v == 5; }));
+    CorImgCloseArea(r);
+    CorImgUndoFree(img, state);
     CorImgFree(img);
 }

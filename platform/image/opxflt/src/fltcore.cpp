@@ -199,17 +199,25 @@ template<typename T> vtimg::Status storePlane(const AreaView& v, int channel, co
         return vtimg::Status::ok();
     }
     const int n = vtimg::channelsOf(v.type);
-    for (int y = 0; y < v.height; ++y) {
-        T* out = v.row<T>(y);
-        const T* in = plane.row(y);
-        covered(y, [&](int a, int b) {
-            if (n == 1)
-                std::memcpy(out + a, in + a, sizeof(T) * size_t(b - a));
-            else
-                for (int x = a; x < b; ++x)
-                    out[size_t(x) * size_t(n) + size_t(channel)] = in[x];
+    // Bands of rows over the pool: each announced to the image core before
+    // it is written.
+    vtimg::forEachBand(
+        v.height, vtimg::bandRows(v.height, int64_t(v.width) * int64_t(sizeof(T)) * n), [&](int, int y0, int y1) {
+            CorImgAreaWillWrite(v.area, y0, y1 - 1);
+            RowCover bandCover;
+            for (int y = y0; y < y1; ++y) {
+                T* out = v.row<T>(y);
+                const T* in = plane.row(y);
+                for (const RowCover::Span& sp : bandCover.get(v, y, v.width)) {
+                    const int a = sp.first, b = sp.end;
+                    if (n == 1)
+                        std::memcpy(out + a, in + a, sizeof(T) * size_t(b - a));
+                    else
+                        for (int x = a; x < b; ++x)
+                            out[size_t(x) * size_t(n) + size_t(channel)] = in[x];
+                }
+            }
         });
-    }
     return vtimg::Status::ok();
 }
 

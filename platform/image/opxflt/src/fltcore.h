@@ -201,6 +201,28 @@ Range rangeOf(int type);
 // Floating point: the span of the plane's values.
 void spanOf(const Plane<float>& p, Range& r);
 
+// While it lives, the writes to an area are announced to the image core
+// (CorImgAreaWillWrite before each row is written).
+class AnnouncedWrites {
+public:
+    explicit AnnouncedWrites(CORAREA area)
+        : m_area(area)
+    {
+        if (m_area)
+            CorImgAreaAnnounceWrites(m_area, 1);
+    }
+    ~AnnouncedWrites()
+    {
+        if (m_area)
+            CorImgAreaAnnounceWrites(m_area, 0);
+    }
+    AnnouncedWrites(const AnnouncedWrites&) = delete;
+    AnnouncedWrites& operator=(const AnnouncedWrites&) = delete;
+
+private:
+    CORAREA m_area;
+};
+
 // Calls f(plane, range) for every channel of the area: the plane is loaded,
 // f changes it (returns 0 or a code), and it is written back.  With a
 // cancel or a failure nothing more is written.  `f` is generic over the
@@ -210,6 +232,10 @@ template<typename F> int forEachChannel(CORAREA area, bool write, F&& f, bool ma
     AreaView v;
     if (!area)
         return COR_ERR_BAD_PARAMETER;
+    // The rows written are announced to the image core (which keeps them
+    // for an undo state first): a view worked in place as a whole before f,
+    // a loaded plane row by row as it is stored.
+    AnnouncedWrites announced(write ? area : nullptr);
     if (vtimg::Status s = vtimg::describeArea(area, v); !s)
         return s.code();
     if (write && !v.writable())
@@ -225,6 +251,12 @@ template<typename F> int forEachChannel(CORAREA area, bool write, F&& f, bool ma
             if (vtimg::Status s = loadPlane(v, c, planes[size_t(c)], mayView && write); !s)
                 return s.code();
         }
+        if (write)
+            for (const Plane<T>& p : planes)
+                if (p.isView()) {
+                    CorImgAreaWillWrite(area, 0, v.height - 1);
+                    break;
+                }
         for (int c = 0; c < channels; ++c) {
             if constexpr (std::is_same_v<T, float>)
                 spanOf(planes[size_t(c)], r);

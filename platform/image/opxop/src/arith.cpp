@@ -388,6 +388,17 @@ VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
 VT_EXPORT int OpxOpApply(CORAREA area, const double* values, int operation, void* progress)
 try {
+    // Every write goes through runSpans, which announces its rows, or the
+    // core's row writes.
+    struct Announced {
+        CORAREA a;
+        explicit Announced(CORAREA area)
+            : a(area)
+        {
+            CorImgAreaAnnounceWrites(a, 1);
+        }
+        ~Announced() { CorImgAreaAnnounceWrites(a, 0); }
+    } announced(area);
     Operands o;
     if (vtimg::Status s = openOperands(area, nullptr, o); !s)
         return s.code();

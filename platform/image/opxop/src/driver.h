@@ -103,6 +103,9 @@ int runSpans(const Operands& o, void* progress, K&& kernel, int64_t extraBytesPe
     const bool done = vtimg::forEachBand(
         o.height, band,
         [&](int, int y0, int y1) {
+            // The image core keeps the band's rows for an undo state first
+            // (the writer of an announced area says which rows it writes).
+            CorImgAreaWillWrite(o.dst.area, y0, y1 - 1);
             if (packed) {
                 kernel(o.dst.row<DT>(y0), o.hasSource ? o.src.row<const ST>(y0) : nullptr, 0, o.width * (y1 - y0));
                 return;

@@ -1,0 +1,151 @@
+// Undo of the filter and image-operation commands from BASIC macros run
+// headless: the image after VtWsUndo is the image before the command (the
+// same state redoes through the Edit menu, not by macro: the image core's
+// tests restore each state twice), for each command with no area of
+// interest and with a rectangle, an ellipse and an irregular one, on an
+// image of one frame and of three with the working range on (the range's
+// frame copy is the undo state) and off (the undo state holds every frame).
+// In a second run of each case the image is changed by a direct row write
+// (which keeps no undo state of its own) after the command and before the
+// undo: the undo state holds the pixels of the rectangle it was saved for,
+// so the undo takes that change back too inside the rectangle.
+#include "sample_macros.h"
+#include "batch_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace fltundo {
+namespace {
+
+using flttest::kDumpSub;
+
+// Sub Make(frames): a new 16 x 16 grey image of `frames` frames (a
+// negative count: that many, with the working range off) whose current
+// frame holds the pattern samples.  Sub Change: samples 6 .. 9 of
+// row 6 set to 3, 5, 7, 9 through a direct row access.
+const std::string kHelpers = std::string(kDumpSub)
+    + "Sub Make(ByVal frames As Integer)\r\n"
+      " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long, doc As Long\r\n"
+      " Dim row(0 To 15) As Integer\r\n"
+      " If frames = 1 Then\r\n"
+      "  doc = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n"
+      " Else\r\n"
+      "  doc = VtWsCreateEx(16, 16, 72, IMC_GRAY, Abs(frames))\r\n"
+      " End If\r\n"
+      " If frames < 0 Then r = VtWsSelectFrames(-1, 0)\r\n"
+      " whole(2) = 16: whole(3) = 16\r\n"
+      " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
+      " For y = 0 To 15\r\n"
+      "  For x = 0 To 15\r\n"
+      "   row(x) = (x * 29 + y * 53 + x * y * 7) Mod 251\r\n"
+      "  Next x\r\n"
+      "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
+      " Next y\r\n"
+      " r = VtDocCloseVri(h)\r\n"
+      "End Sub\r\n"
+      "Sub Change()\r\n"
+      " Dim h As Long, r As Long, part(0 To 3) As Long, row(0 To 3) As Integer\r\n"
+      " part(0) = 6: part(1) = 6: part(2) = 9: part(3) = 6\r\n"
+      " row(0) = 3: row(1) = 5: row(2) = 7: row(3) = 9\r\n"
+      " h = VtDocOpenVri(-3, 2, part(0))\r\n"
+      " r = VtDocPutLine(h, 0, row(0), 0)\r\n"
+      " r = VtDocCloseVri(h)\r\n"
+      "End Sub\r\n";
+
+struct Command {
+    const char* name;
+    const char* statement;
+};
+
+struct Aoi {
+    const char* name;
+    const char* statements; // make it the image's area of interest
+};
+
+// The samples of every "px" line of a case, in order.
+std::vector<std::string> dumps(const std::string& out, const std::string& head)
+{
+    std::vector<std::string> lines;
+    size_t at = out.find("[" + head + "]\n");
+    if (at == std::string::npos)
+        return lines;
+    at += head.size() + 3;
+    const size_t end = out.find("\n[", at);
+    while (at < out.size() && (end == std::string::npos || at < end)) {
+        const size_t eol = out.find('\n', at);
+        const std::string line = out.substr(at, eol == std::string::npos ? std::string::npos : eol - at);
+        if (line.rfind("px", 0) == 0 || line.rfind("r ", 0) == 0)
+            lines.push_back(line);
+        if (eol == std::string::npos)
+            break;
+        at = eol + 1;
+    }
+    return lines;
+}
+
+TEST(FilterUndoByMacro, UndoGivesTheImageBeforeTheCommand)
+{
+    const Command commands[] = {
+        {"median", "VtFltMedian(3, 1)"},
+        {"gauss", "VtFltGauss(3, 10, 1)"},
+        {"sobel", "VtFltSobel()"},
+        {"erode", "VtFltErode(MORPHO_3x3CROSS, 1)"},
+        {"number arithmetics", "VtOpNumberArithmetics(40, OPA_ADD, 0)"},
+        {"number logic", "VtOpNumberLogic(85, OPL_XOR, 0)"},
+    };
+    const Aoi aois[] = {
+        {"no aoi", ""},
+        {"rectangle", " b(0) = 3: b(1) = 2: b(2) = 12: b(3) = 11: r = VtAoiCreateBox(b(0))\r\n"},
+        {"ellipse", " b(0) = 2: b(1) = 3: b(2) = 13: b(3) = 12: r = VtAoiCreateEllipse(b(0))\r\n"},
+        {"irregular",
+            " r = VtListPts(Pts(0), \"4 2 13 5 11 13 5 12 2 7\")\r\n"
+            " r = VtAoiCreateIrregular(Pts(0), 5)\r\n"},
+    };
+    std::string script = kHelpers;
+    std::string main = "Sub Main()\r\n";
+    std::vector<std::string> names;
+    for (const Command& c : commands)
+        for (const Aoi& a : aois)
+            for (int frames : {1, 3, -3})
+                for (int changed : {0, 1}) {
+                    const std::string name = std::string(c.name) + ", " + a.name + ", "
+                        + (frames == 1       ? "1 frame"
+                                : frames > 0 ? "3 frames"
+                                             : "3 frames, range off")
+                        + (changed ? ", changed before the undo" : "");
+                    const std::string sub = "Case" + std::to_string(names.size());
+                    names.push_back(name);
+                    script += "Sub " + sub + "()\r\n Dim r As Long, b(0 To 3) As Long\r\n";
+                    script += " Make " + std::to_string(frames) + "\r\n" + a.statements;
+                    script += " Print \"[" + name + "]\"\r\n Dump\r\n";
+                    script += " r = " + std::string(c.statement) + "\r\n Print \"r \" & CStr(r >= 0)\r\n Dump\r\n";
+                    if (changed)
+                        script += " Change\r\n Dump\r\n";
+                    script += " Print \"r \" & CStr(VtWsUndo(0))\r\n Dump\r\n";
+                    script += " r = VtDocClose()\r\nEnd Sub\r\n";
+                    main += " " + sub + "\r\n";
+                }
+    const batch_run::Outcome o = batch_run::runMacro("Main", script + main + "End Sub\r\n");
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const bool changed = name.find("changed") != std::string::npos;
+        const std::vector<std::string> lines = dumps(o.out, name);
+        // before, r, after[, changed], r, undone
+        ASSERT_EQ(lines.size(), changed ? 6u : 5u) << o.out;
+        const std::string& before = lines[0];
+        EXPECT_EQ(lines[1], "r True");
+        EXPECT_NE(lines[2], before) << "the command changed the image";
+        if (changed) {
+            EXPECT_NE(lines[3], lines[2]) << "the row write changed the image";
+        }
+        EXPECT_EQ(lines[changed ? 4 : 3], "r 0");
+        EXPECT_EQ(lines[changed ? 5 : 4], before) << "after the undo";
+    }
+}
+
+} // namespace
+} // namespace fltundo
