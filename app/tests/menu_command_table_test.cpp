@@ -7,6 +7,7 @@
 #include "frame_fixture.h"
 #include "ui/imagewin.h"
 #include "ui/output.h"
+#include "ui/toolbar_editors.h"
 #include "ui/zoom.h"
 #include "model/menu.h"
 #include "model/menu_help.h"
@@ -176,6 +177,10 @@ protected:
             ToggleDarkMode(frame);
         if (GetOutputWindow())
             CloseOutputWindow();
+        // The toolbar editor is closed as the user closes it: the editor
+        // keeps its window otherwise, and the next test would find it open.
+        if (HWND editor = MainToolbarEditor().window())
+            SendMessage(editor, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
         for (HWND window : topLevelWindows())
             if (window != frame && std::find(before.begin(), before.end(), window) == before.end() && IsWindow(window))
                 DestroyWindow(window);

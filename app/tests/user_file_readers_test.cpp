@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -88,7 +90,15 @@ TEST_F(UserFileReaders, MacroCommandsRefuseWhatIsNoFileAtOnce)
         expected += "count 1\n";
     }
     body += "End Sub\r\n";
-    const batch_run::Outcome o = batch_run::runMacro("Main", body);
+    // A user folder of its own: the AOI list a run before this one kept
+    // in the shared one would come back at the start.
+    const std::string user = folder + "/user";
+    std::filesystem::remove_all(user);
+    for (const char* sub : {"/data", "/config", "/cache"})
+        std::filesystem::create_directories(user + sub);
+    const batch_run::Outcome o = batch_run::runMacro("Main", body,
+        {"XDG_DATA_HOME=" + user + "/data", "XDG_CONFIG_HOME=" + user + "/config",
+            "XDG_CACHE_HOME=" + user + "/cache"});
     ASSERT_EQ(o.status, 0) << o.out << o.err;
     std::string shown;
     for (size_t at = 0; at < o.out.size();) {
