@@ -136,29 +136,30 @@ struct Value {
     }
     // Assignments copy the 16 bytes at once (payload, tag and the rest),
     // read before the old value goes: v may live inside the object that
-    // this value held.
+    // this value held.  Between two values that hold no object (numbers,
+    // Empty, references) that copy is all there is, inline; the rest goes
+    // out of line, so that the registers' copies stay small.
     Value& operator=(const Value& v)
     {
-        if (isHeapTag(v.tag))
-            ++v.o->rc;
-        unsigned char bits[sizeof(Value)];
-        std::memcpy(bits, static_cast<const void*>(&v), sizeof(Value));
-        if (isHeapTag(tag) && --o->rc == 0)
-            freeObj(o);
-        std::memcpy(static_cast<void*>(this), bits, sizeof(Value));
-        return *this;
+        if (!isHeapTag(tag) && !isHeapTag(v.tag)) {
+            unsigned char bits[sizeof(Value)];
+            std::memcpy(bits, static_cast<const void*>(&v), sizeof(Value));
+            std::memcpy(static_cast<void*>(this), bits, sizeof(Value));
+            return *this;
+        }
+        return assignShared(v);
     }
     Value& operator=(Value&& v) noexcept
     {
-        if (this != &v) {
-            unsigned char bits[sizeof(Value)];
-            std::memcpy(bits, static_cast<const void*>(&v), sizeof(Value));
-            v.tag = T_EMPTY;
-            if (isHeapTag(tag) && --o->rc == 0)
-                freeObj(o);
-            std::memcpy(static_cast<void*>(this), bits, sizeof(Value));
+        if (!isHeapTag(tag)) {
+            // nothing to free here: take v's bits, and v is left Empty
+            if (this != &v) {
+                std::memcpy(static_cast<void*>(this), static_cast<const void*>(&v), sizeof(Value));
+                v.tag = T_EMPTY;
+            }
+            return *this;
         }
-        return *this;
+        return assignTaken(v);
     }
     ~Value() { release(); }
 
@@ -169,6 +170,9 @@ struct Value {
         tag = T_EMPTY;
     }
     static void freeObj(Obj* o);
+    // the assignments where an object is held on either side
+    Value& assignShared(const Value& v);
+    Value& assignTaken(Value& v) noexcept;
 
     void setInt(int32_t v, uint8_t t)
     {
