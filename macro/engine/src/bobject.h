@@ -16,6 +16,7 @@
 // other element types are Values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -142,9 +143,7 @@ struct Value {
     Value& operator=(const Value& v)
     {
         if (!isHeapTag(tag) && !isHeapTag(v.tag)) {
-            unsigned char bits[sizeof(Value)];
-            std::memcpy(bits, static_cast<const void*>(&v), sizeof(Value));
-            std::memcpy(static_cast<void*>(this), bits, sizeof(Value));
+            copyBits(v);
             return *this;
         }
         return assignShared(v);
@@ -154,7 +153,7 @@ struct Value {
         if (!isHeapTag(tag)) {
             // nothing to free here: take v's bits, and v is left Empty
             if (this != &v) {
-                std::memcpy(static_cast<void*>(this), static_cast<const void*>(&v), sizeof(Value));
+                copyBits(v);
                 v.tag = T_EMPTY;
             }
             return *this;
@@ -174,19 +173,53 @@ struct Value {
     Value& assignShared(const Value& v);
     Value& assignTaken(Value& v) noexcept;
 
+    // The payload and the tag word (tag, et, fixLen) are written and
+    // copied 8 bytes at a time: a copy reads each half the way it was last
+    // written, which the processor forwards from the store at once, where
+    // a 16-byte read of a value just written in parts would wait for the
+    // parts to reach the cache.
+    void copyBits(const Value& v)
+    {
+        uint64_t lo, hi;
+        std::memcpy(&lo, static_cast<const void*>(&v), 8);
+        std::memcpy(&hi, reinterpret_cast<const unsigned char*>(&v) + 8, 8);
+#if defined(__GNUC__) || defined(__clang__)
+        // two moves, not joined again into one 16-byte move
+        asm("" : "+r"(lo), "+r"(hi));
+#endif
+        std::memcpy(static_cast<void*>(this), &lo, 8);
+        std::memcpy(reinterpret_cast<unsigned char*>(this) + 8, &hi, 8);
+    }
+    // i = v, the payload's other 4 bytes 0
+    void putI(int32_t v)
+    {
+        uint64_t w = 0;
+        std::memcpy(&w, &v, 4);
+        std::memcpy(static_cast<void*>(this), &w, 8);
+    }
+    // tag = t with et and fixLen 0, which only a reference uses
+    void putTag(uint8_t t)
+    {
+        uint64_t w = 0;
+        std::memcpy(&w, &t, 1);
+        std::memcpy(reinterpret_cast<unsigned char*>(this) + 8, &w, 8);
+    }
     void setInt(int32_t v, uint8_t t)
     {
         if (isHeapTag(tag))
             release();
-        tag = t;
-        i = v;
+        putTag(t);
+        putI(v);
     }
-    void setLong(int32_t v) { setInt(v, T_LONG); }
+    void setLong(int32_t v)
+    {
+        setInt(v, T_LONG);
+    }
     void setDouble(double v)
     {
         if (isHeapTag(tag))
             release();
-        tag = T_DOUBLE;
+        putTag(T_DOUBLE);
         d = v;
     }
     void setSingle(float v)
@@ -197,7 +230,10 @@ struct Value {
         d = 0;
         f = v;
     }
-    void setBool(bool v) { setInt(v ? -1 : 0, T_BOOL); }
+    void setBool(bool v)
+    {
+        setInt(v ? -1 : 0, T_BOOL);
+    }
     void setCurrency(int64_t v)
     {
         if (isHeapTag(tag))
@@ -212,11 +248,18 @@ struct Value {
         o = obj;
     }
 
-    StrObj* str() const { return static_cast<StrObj*>(o); }
-    const std::string& s() const { return static_cast<StrObj*>(o)->s; }
+    StrObj* str() const
+    {
+        return static_cast<StrObj*>(o);
+    }
+    const std::string& s() const
+    {
+        return static_cast<StrObj*>(o)->s;
+    }
 };
 
 static_assert(sizeof(Value) == 16, "a Value is a payload and a tag");
+static_assert(offsetof(Value, tag) == 8 && offsetof(Value, fixLen) == 10, "the tag word follows the payload");
 
 // A user Type: fields in declaration order, their C layout for declared
 // calls (natural alignment, as a C compiler lays out the same struct).

@@ -40,7 +40,7 @@ inline void setBoolReg(Value& r, bool b)
 inline void putInt(Value& r, int32_t v, uint8_t tag)
 {
     if (r.tag == tag)
-        r.i = v;
+        r.putI(v);
     else
         r.setInt(v, tag);
 }
@@ -911,7 +911,7 @@ template<bool STEP> static bool runLoop(State& S, int entry)
                     int32_t v;
                     if (__builtin_add_overflow(var.i, step, &v))
                         raiseError(ERR_OVERFLOW);
-                    var.i = v;
+                    var.putI(v);
                     if (step >= 0 ? v <= R[ip->c].i : v >= R[ip->c].i) {
                         const Instr* t = ip + ip->b;
                         BACKJUMP(t);
@@ -925,7 +925,7 @@ template<bool STEP> static bool runLoop(State& S, int entry)
                     if (var.i == INT32_MAX)
                         raiseError(ERR_OVERFLOW);
                     const int32_t v = var.i + 1;
-                    var.i = v;
+                    var.putI(v);
                     if (v <= R[ip->c].i) {
                         const Instr* t = ip + ip->b;
                         BACKJUMP(t);
@@ -941,7 +941,7 @@ template<bool STEP> static bool runLoop(State& S, int entry)
                     if (var.tag == T_BYTE ? (w < 0 || w > 255) : (w < -32768 || w > 32767))
                         raiseError(ERR_OVERFLOW);
                     const int32_t v = int32_t(w);
-                    var.i = v;
+                    var.putI(v);
                     if (step >= 0 ? v <= R[ip->c].i : v >= R[ip->c].i) {
                         const Instr* t = ip + ip->b;
                         BACKJUMP(t);
@@ -1015,7 +1015,7 @@ template<bool STEP> static bool runLoop(State& S, int entry)
                             if (isHeapTag(r.tag))
                                 r.release();
                             r.d = 0;
-                            r.tag = tag;
+                            r.putTag(tag);
                         }
                         pc = code + 1;
                     } else {
