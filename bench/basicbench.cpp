@@ -1,7 +1,8 @@
 // Speed of the BASIC engine beside Lua 5.4 and CPython running the same
 // programs: ten million Long additions in a For loop, a million calls of a
-// user function with a ByVal Long, a million string appends, and a million
-// calls of a C function.
+// user function with a ByVal Long, a million string appends, a million
+// calls of a C function, and ten million rounds of a loop whose If/ElseIf
+// takes one of three ways.
 //
 // Figures are CPU time of the running process (the engine and Lua from
 // this program's clock, CPython from its own process clock), so start-up
@@ -96,14 +97,16 @@ bool haveProgram(const char* name)
     return std::system(cmd.c_str()) == 0;
 }
 
-constexpr int kPrograms = 4;
-const char* const kLabels[kPrograms]
-    = {"10M Long additions (For loop)", "1M user Function calls (ByVal)", "1M string appends", "1M C calls (BenchAdd)"};
-const char* const kBasicNames[kPrograms] = {"Arith", "Calls", "Build", "CCalls"};
-const char* const kLuaNames[kPrograms] = {"arith", "calls", "build", "ccalls"};
-const long kExpected[kPrograms] = {10000000, 1000000, 1000000, 1000000};
+constexpr int kPrograms = 5;
+const char* const kLabels[kPrograms] = {"10M Long additions (For loop)", "1M user Function calls (ByVal)",
+    "1M string appends", "1M C calls (BenchAdd)", "10M branches (If/ElseIf in a loop)"};
+const char* const kBasicNames[kPrograms] = {"Arith", "Calls", "Build", "CCalls", "Branches"};
+const char* const kLuaNames[kPrograms] = {"arith", "calls", "build", "ccalls", "branches"};
+// Branches: of 1 .. 10^7, the 3,333,333 multiples of 3 add 1, the others
+// above 5 (6,666,667 less 1, 2, 4 and 5) take 1 away.
+const long kExpected[kPrograms] = {10000000, 1000000, 1000000, 1000000, 3333333 - 6666663};
 // Programs with a target: at most this ratio to Lua's warm median.
-const double kTarget[kPrograms] = {1.0, 1.0, 0, 0};
+const double kTarget[kPrograms] = {1.0, 1.0, 0, 1.5, 1.0};
 
 const char* kBasic = R"(
 Declare Function BenchAdd Lib "basicbench_c" (ByVal a As Long, ByVal b As Long) As Long
@@ -143,6 +146,18 @@ Function CCalls() As Long
     Next
     CCalls = s
 End Function
+
+Function Branches() As Long
+    Dim i As Long, s As Long
+    For i = 1 To 10000000
+        If i Mod 3 = 0 Then
+            s = s + 1
+        ElseIf i > 5 Then
+            s = s - 1
+        End If
+    Next
+    Branches = s
+End Function
 )";
 
 const char* const kLua = R"(
@@ -151,6 +166,11 @@ local function inc(x) return x + 1 end
 function calls() local s = 0 for i = 1, 1000000 do s = inc(s) end return s end
 function build() local t = {} for i = 1, 1000000 do t[#t + 1] = 'x' end return #table.concat(t) end
 function ccalls() local s, add = 0, BenchAdd for i = 1, 1000000 do s = add(s, 1) end return s end
+function branches()
+  local s = 0
+  for i = 1, 10000000 do if i % 3 == 0 then s = s + 1 elseif i > 5 then s = s - 1 end end
+  return s
+end
 )";
 
 std::string pythonScript(int rounds, const std::string& module)
@@ -165,7 +185,9 @@ std::string pythonScript(int rounds, const std::string& module)
           "def calls():\n  s = 0\n  for i in range(1000000):\n    s = inc(s)\n  return s\n"
           "def build():\n  s = ''\n  for i in range(1000000):\n    s += 'x'\n  return len(s)\n"
           "def ccalls():\n  s = 0\n  for i in range(1000000):\n    s = add(s, 1)\n  return s\n"
-          "for f in (arith, calls, build, ccalls):\n"
+          "def branches():\n  s = 0\n  for i in range(1, 10000001):\n"
+          "    if i % 3 == 0:\n      s += 1\n    elif i > 5:\n      s -= 1\n  return s\n"
+          "for f in (arith, calls, build, ccalls, branches):\n"
           "  for r in range("
         + std::to_string(rounds + 1)
         + "):\n"

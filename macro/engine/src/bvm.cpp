@@ -897,6 +897,34 @@ template<bool STEP> static bool runLoop(State& S, int entry)
                     pc = t;
                 }
                 vmbreak;
+#define VM_CONDJUMP(id, cond)                                                                                          \
+    vmcase(id) if (cond)                                                                                               \
+    {                                                                                                                  \
+        const Instr* t = code + ip->b;                                                                                 \
+        if (t < pc)                                                                                                    \
+            BACKJUMP(t);                                                                                               \
+        pc = t;                                                                                                        \
+    }                                                                                                                  \
+    vmbreak;
+                VM_CONDJUMP(JEQ_L, R[ip->a].i == R[ip->c].i)
+                VM_CONDJUMP(JNE_L, R[ip->a].i != R[ip->c].i)
+                VM_CONDJUMP(JLT_L, R[ip->a].i < R[ip->c].i)
+                VM_CONDJUMP(JLE_L, R[ip->a].i <= R[ip->c].i)
+                VM_CONDJUMP(JGT_L, R[ip->a].i > R[ip->c].i)
+                VM_CONDJUMP(JGE_L, R[ip->a].i >= R[ip->c].i)
+                VM_CONDJUMP(JEQI_L, R[ip->a].i == ip->c)
+                VM_CONDJUMP(JNEI_L, R[ip->a].i != ip->c)
+                VM_CONDJUMP(JLTI_L, R[ip->a].i < ip->c)
+                VM_CONDJUMP(JLEI_L, R[ip->a].i <= ip->c)
+                VM_CONDJUMP(JGTI_L, R[ip->a].i > ip->c)
+                VM_CONDJUMP(JGEI_L, R[ip->a].i >= ip->c)
+                VM_CONDJUMP(JFEQ_D, !(R[ip->a].d == R[ip->c].d))
+                VM_CONDJUMP(JFNE_D, !(R[ip->a].d != R[ip->c].d))
+                VM_CONDJUMP(JFLT_D, !(R[ip->a].d < R[ip->c].d))
+                VM_CONDJUMP(JFLE_D, !(R[ip->a].d <= R[ip->c].d))
+                VM_CONDJUMP(JFGT_D, !(R[ip->a].d > R[ip->c].d))
+                VM_CONDJUMP(JFGE_D, !(R[ip->a].d >= R[ip->c].d))
+#undef VM_CONDJUMP
                 vmcase(FORPREP_L)
                 {
                     int32_t v = R[ip->a].i, lim = R[ip->c].i, step = R[ip->c + 1].i;

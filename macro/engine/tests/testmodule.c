@@ -165,3 +165,9 @@ int32_t BengNoted(void)
 {
     return g_noted;
 }
+
+/* A quiet NaN, which no BASIC expression makes. */
+double BengNaN(void)
+{
+    return __builtin_nan("");
+}
