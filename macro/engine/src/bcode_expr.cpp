@@ -379,6 +379,19 @@ ER Compiler::compile(Expr* e, int dst)
                 m_line = n->line;
                 emit(l.t == T_LONG ? OP_ADDI_L : OP_ADDI_I, o, l.reg, k);
                 l = {o, l.t};
+            } else if ((n->op == TK_STAR || n->op == TK_MOD) && n->b->kind == E_INT && !n->b->paren && l.t == T_LONG
+                && n->b->ival >= INT32_MIN && n->b->ival <= INT32_MAX
+                && (n->op == TK_STAR || (n->b->ival != 0 && n->b->ival != -1))) {
+                // a Long times or Mod a constant: the constant goes in the
+                // instruction (Mod 0 and Mod -1 keep their own instruction)
+                if (i == 0 && d >= 0)
+                    fs->nactive = std::max(save, d + 1);
+                else if (i == 0)
+                    fs->nactive = std::max(fs->nactive, save);
+                int o = d >= 0 ? d : alloc();
+                m_line = n->line;
+                emit(n->op == TK_STAR ? OP_MULI_L : OP_MODI_L, o, l.reg, int32_t(n->b->ival));
+                l = {o, T_LONG};
             } else {
                 ER r = compile(n->b.get(), -1);
                 l = binary(n->op, l, r, d, n->line);

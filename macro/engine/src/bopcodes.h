@@ -52,6 +52,8 @@ namespace vtbeng {
     X(MUL_L, "R[a] = R[b] * R[c], Long") \
     X(IDIV_L, "R[a] = R[b] \\ R[c], Long") \
     X(MOD_L, "R[a] = R[b] Mod R[c], Long") \
+    X(MULI_L, "R[a] = R[b] * c, Long, c a constant, overflow checked") \
+    X(MODI_L, "R[a] = R[b] Mod c, Long, c a constant other than 0 and -1") \
     X(ADD_D, "R[a] = R[b] + R[c], Double") \
     X(SUB_D, "R[a] = R[b] - R[c], Double") \
     X(MUL_D, "R[a] = R[b] * R[c], Double") \

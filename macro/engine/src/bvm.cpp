@@ -677,6 +677,16 @@ template<bool STEP> static bool runLoop(State& S, int entry)
                     R[ip->a].setLong(ip->op == OP_MOD_L ? x % y : x / y);
                     vmbreak;
                 }
+                vmcase(MULI_L)
+                {
+                    int32_t z;
+                    if (__builtin_mul_overflow(R[ip->b].i, ip->c, &z))
+                        raiseError(ERR_OVERFLOW);
+                    putInt(R[ip->a], z, T_LONG);
+                    vmbreak;
+                }
+                vmcase(MODI_L) putInt(R[ip->a], R[ip->b].i % ip->c, T_LONG);
+                vmbreak;
                 vmcase(ADD_D) putDouble(R[ip->a], R[ip->b].d + R[ip->c].d);
                 vmbreak;
                 vmcase(SUB_D) putDouble(R[ip->a], R[ip->b].d - R[ip->c].d);

@@ -1493,6 +1493,27 @@ const RuleCase typed[] = {
 )B",
         "Long 5 Integer -1 Double 3 Integer Single 2\nInteger Long Long Long Double Double\n"
         "Integer 8 Long 2 Integer 3.5 Integer\n1.25 -2 0 0\n2x String\n"},
+    // Mod takes the sign of the dividend; a Long times a constant is
+    // checked against the Long range
+    {"aLongTimesOrModAConstant", R"B(
+    Dim l As Long, m As Long, z As Integer, s As String
+    l = -7: z = 0
+    s = (l Mod 3) & " " & (l Mod -3) & " " & (l Mod -1) & " " & (l * 3) & " " & (l * -2&) & " " & TypeName(l Mod 3) & " " & TypeName(l * 3)
+    Print s
+    On Error Resume Next
+    m = l Mod 0
+    Print "mod 0: " & m & " " & Err.Number
+    Err.Clear
+    l = 1073741824
+    m = l * 2
+    Print "times 2: " & m & " " & Err.Number
+    Err.Clear
+    m = l * -2
+    Print "times -2: " & m & " " & Err.Number
+    l = -2147483647 - 1
+    Print (l Mod 2) & " " & (l Mod 7) & " " & (l * 1) & " " & (l Mod -1)
+)B",
+        "-1 -1 0 -21 14 Long Long\nmod 0: 0 11\ntimes 2: 0 6\ntimes -2: -2147483648 0\n0 -2 -2147483648 0\n"},
     {"integerAndLongOverflowInLoops", R"B(
     Dim b As Byte, i As Integer, l As Long, n As Long, s As Long, k As Integer
     On Error Resume Next
