@@ -1,5 +1,7 @@
 // Declared C functions: binding by module and entry name, and calls
-// through libffi.
+// through libffi; a function of up to four ByVal int32 arguments and an
+// int32 or no result, the common form of a command, is called as that C
+// type, which spares libffi's look at every argument at every call.
 //
 // Arguments, by the Declare's parameter types:
 //   ByVal Integer, Boolean, Long   int32 (an Integer sign-extended)
@@ -55,9 +57,6 @@ struct FfiData {
 };
 
 constexpr int kDirectMax = 4;
-
-union Slot;
-int32_t callInts(void* fn, int n, bool isVoid, const Slot* a);
 
 bool isPlainNumber(VType t)
 {
