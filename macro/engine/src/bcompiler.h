@@ -188,6 +188,7 @@ private:
 
     // procedures
     void compileProc(ProcDecl& pd, Proc* p);
+    bool holdsNoObjects(const Proc& p) const;
     void declareLocal(const VarDecl& d, bool isStatic);
     void initLocal(int reg, const VarInfo& info);
     void block(Block& b);

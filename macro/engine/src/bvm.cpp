@@ -1114,9 +1114,10 @@ template<bool STEP> static bool runLoop(State& S, int entry)
                     }
                     if (ip->b)
                         R[0] = std::move(R[ip->a]);
-                    for (Value *r = R + 1, *e = R + f->proc->nregs; r < e; ++r)
-                        if (isHeapTag(r->tag))
-                            r->release();
+                    if (!f->proc->holdsNoObjects)
+                        for (Value *r = R + 1, *e = R + f->proc->nregs; r < e; ++r)
+                            if (isHeapTag(r->tag))
+                                r->release();
                     if (!S.pins.empty())
                         S.unpinFrom(R);
                     if (S.gosubs.size() > size_t(f->gosubBase))

@@ -1574,6 +1574,10 @@ Function Fib(ByVal n As Long) As Long
     If n < 2 Then Fib = n Else Fib = Fib(n - 1) + Fib(n - 2)
 End Function
 
+Function Label(ByVal k As Long) As String
+    Label = "item" & k & " "
+End Function
+
 Sub Twice(x As Long)
     x = x * 2
 End Sub
@@ -1609,6 +1613,7 @@ End Function
 Sub Main()
     Dim v As Long, w As Variant, a(2) As Long
     Print Fact(10) & " " & Fib(20)
+    Print Label(Fib(5)) & Label(Fact(4)) & Label(Fib(Fact(3)))
     v = 5: Twice v: Keep v: a(1) = 21: Twice a(1)
     w = 5: SetText w
     Print v & " " & a(1) & " " & TypeName(w) & " " & w
@@ -1619,7 +1624,7 @@ Sub Main()
     Print "error " & Err.Number
 End Sub
 )B",
-        "3628800 6765\n10 42 String text\n14 -11 -10 0\nbottom\nerror 6\n"},
+        "3628800 6765\nitem5 item24 item8 \n10 42 String text\n14 -11 -10 0\nbottom\nerror 6\n"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Typed, BasicRules, ::testing::ValuesIn(typed), ruleCaseName);
