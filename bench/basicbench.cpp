@@ -491,20 +491,50 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "basicbench: the CPython run failed\n");
 
     // the user's road: the program on a macro file, the Lua interpreter on
-    // a script, each in a fresh process
+    // a script, each in a fresh process; kProcesses of each in turn, so
+    // that a load on the machine falls on both alike.  Per program the
+    // median of the processes' first runs stands as the cold run, their
+    // later runs together as the warm rounds.
+    constexpr int kProcesses = 3;
     std::vector<double> program[kPrograms], luaCli[kPrograms];
+    std::vector<double> programCold[kPrograms], luaCliCold[kPrograms];
+    auto gather = [](std::vector<double>(&run)[kPrograms], std::vector<double>(&cold)[kPrograms],
+                      std::vector<double>(&warm)[kPrograms]) {
+        for (int k = 0; k < kPrograms; ++k) {
+            if (run[k].empty())
+                continue;
+            cold[k].push_back(run[k].front());
+            warm[k].insert(warm[k].end(), run[k].begin() + 1, run[k].end());
+            run[k].clear();
+        }
+    };
     const std::string vtwin = folder + "/VTWIN32";
     bool haveProgramRun = access(vtwin.c_str(), X_OK) == 0;
-    if (haveProgramRun) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "basicbench-XXXXXX").string();
-        if (char* dir = mkdtemp(tmpl.data())) {
-            const std::string root = dir;
-            const std::string script = root + "/basicbench.vtm";
-            std::ofstream(script) << userMacro(rounds, cmodule);
+    const char* const luaCliNames[kPrograms] = {"arith", "calls", "build", nullptr, "branches"};
+    const bool haveLuaCli = haveProgram("lua5.4");
+    std::string tmpl = (std::filesystem::temp_directory_path() / "basicbench-XXXXXX").string();
+    const char* dir = mkdtemp(tmpl.data());
+    const std::string root = dir ? dir : "";
+    if (!dir)
+        haveProgramRun = false;
+    const std::string script = root + "/basicbench.vtm", luaScript = root + "/basicbench.lua";
+    if (dir) {
+        std::ofstream(script) << userMacro(rounds, cmodule);
+        std::ofstream(luaScript) << kLua << "for _, name in ipairs({'arith', 'calls', 'build', 'branches'}) do\n"
+                                 << "  for r = 0, " << rounds << " do\n"
+                                 << "    local t = os.clock(); local v = _G[name]()\n"
+                                 << "    print(name .. ' ' .. math.floor((os.clock() - t) * 1e6) .. ' ' .. v)\n"
+                                 << "  end\nend\n";
+    }
+    for (int n = 0; n < kProcesses; ++n) {
+        std::vector<double> run[kPrograms];
+        if (haveProgramRun) {
             // fresh user folders: the run neither reads nor changes the user's own settings
             const std::string cmd = "HOME=" + quoted(root) + " XDG_RUNTIME_DIR=" + quoted(root) + " " + quoted(vtwin)
                 + " --headless -S " + quoted(script) + " -M Main 2>" + quoted(root + "/stderr.txt");
-            if (!runUserRoad(cmd, kBasicNames, program)) {
+            if (runUserRoad(cmd, kBasicNames, run)) {
+                gather(run, programCold, program);
+            } else {
                 std::ifstream err(root + "/stderr.txt");
                 std::string line;
                 std::fprintf(stderr, "basicbench: the program's run of the macro file failed\n");
@@ -512,23 +542,22 @@ int main(int argc, char** argv)
                     std::fprintf(stderr, "  %s\n", line.c_str());
                 haveProgramRun = false;
             }
-            std::filesystem::remove_all(root);
-        } else {
-            haveProgramRun = false;
+        }
+        if (haveLuaCli && dir) {
+            if (runUserRoad("lua5.4 " + quoted(luaScript), luaCliNames, run))
+                gather(run, luaCliCold, luaCli);
+            else
+                std::fprintf(stderr, "basicbench: the lua5.4 run failed\n");
         }
     }
-    const char* const luaCliNames[kPrograms] = {"arith", "calls", "build", nullptr, "branches"};
-    const bool haveLuaCli = haveProgram("lua5.4");
-    if (haveLuaCli) {
-        auto path = std::filesystem::temp_directory_path() / ("basicbench_ref_" + std::to_string(getpid()) + ".lua");
-        std::ofstream(path) << kLua << "for _, name in ipairs({'arith', 'calls', 'build', 'branches'}) do\n"
-                            << "  for r = 0, " << rounds << " do\n"
-                            << "    local t = os.clock(); local v = _G[name]()\n"
-                            << "    print(name .. ' ' .. math.floor((os.clock() - t) * 1e6) .. ' ' .. v)\n"
-                            << "  end\nend\n";
-        if (!runUserRoad("lua5.4 " + quoted(path.string()), luaCliNames, luaCli))
-            std::fprintf(stderr, "basicbench: the lua5.4 run failed\n");
-        std::filesystem::remove(path);
+    if (dir)
+        std::filesystem::remove_all(root);
+    // the cold figure first, as cell() reads it
+    for (int k = 0; k < kPrograms; ++k) {
+        if (!programCold[k].empty())
+            program[k].insert(program[k].begin(), stats(programCold[k]).med);
+        if (!luaCliCold[k].empty())
+            luaCli[k].insert(luaCli[k].begin(), stats(luaCliCold[k]).med);
     }
     const double loadAfter = loadAverage();
 
@@ -555,8 +584,9 @@ int main(int argc, char** argv)
         std::printf("%-36s %-28s %-28s %-30s %-26s %7s %9s\n", kLabels[k], cell(ours[k]).c_str(), cell(lua[k]).c_str(),
             cell(py[k]).c_str(), cell(floors[k]).c_str(), ratio, overFloor);
     }
-    std::printf("\nthe user's road: VTWIN32 --headless -S FILE -M Main beside lua5.4 FILE, each a fresh process (its "
-                "first run cold)\n");
+    std::printf("\nthe user's road: VTWIN32 --headless -S FILE -M Main beside lua5.4 FILE, %d fresh processes of "
+                "each in turn (cold: the median of their first runs; warm: all their later runs)\n",
+        kProcesses);
     std::printf("%-36s %-28s %-28s %7s\n", "program", "VTWIN32 macro: cold  warm", "lua5.4: cold  warm", "vs Lua");
     for (int k = 0; k < kPrograms; ++k) {
         char ratio[32] = "-";
