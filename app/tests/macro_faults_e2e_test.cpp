@@ -2,7 +2,8 @@
 // FILE -M Main): a jump into a For loop is refused at load with its line; a
 // fault inside a declared C function ends the program with exit code 3 and
 // the macro's file and line and the function's name on standard error; a
-// declared module named relative to the current folder is refused; a long
+// declared module named relative to the current folder is refused; a
+// declared function of Longs answers, or fails with its line; a long
 // chain of operators and a 100,000-line macro file load and run.
 #include "macro_folder.h"
 
@@ -68,6 +69,45 @@ TEST_F(MacroFaults, aFaultInsideADeclaredFunctionEndsTheProgramWithItsLine)
     EXPECT_NE(b.err.find("strlen.vtm(7): Segmentation fault inside the declared function strlen of libc.so.6"),
         std::string::npos)
         << b.err;
+}
+
+// A C function of Long arguments, called from typed code of a batch run:
+// the C library's answers for good arguments (abs, toupper of the C
+// standard), and for a number too large for a Long, a text that is no
+// number, too few and too many arguments the run's error with its line.
+TEST_F(MacroFaults, aDeclaredFunctionOfLongsAnswersOrFailsWithItsLine)
+{
+    struct Case {
+        const char* body;
+        const char* out;   // standard output
+        const char* error; // on standard error when the run fails, else empty
+    };
+    const Case cases[] = {
+        {" Debug.Print abs(-5); toupper(97); abs(-2147483647)", " 5  65  2147483647 \n", ""},
+        {" Dim i As Long, s As Long\r\n For i = -3 To 3\r\n  If abs(i) > 1 Then s = s + abs(i)\r\n Next\r\n"
+         " Debug.Print s",
+            " 10 \n", ""},
+        {" Debug.Print abs(3000000000#)", "", "Overflow"},
+        {" Debug.Print abs(\"x\")", "", "Type mismatch"},
+        {" Debug.Print abs()", "", "Argument not optional: 'v' of 'abs'"},
+        {" Debug.Print abs(1, 2)", "", "Too many arguments to 'abs'"},
+    };
+    for (const Case& c : cases) {
+        const batch_run::Outcome b = run("abs.vtm",
+            std::string("Option Explicit\r\n"
+                        "Declare Function abs Lib \"libc.so.6\" (ByVal v As Long) As Long\r\n"
+                        "Declare Function toupper Lib \"libc.so.6\" (ByVal c As Long) As Long\r\n"
+                        "Sub Main()\r\n")
+                + c.body + "\r\nEnd Sub\r\n");
+        EXPECT_EQ(b.out, c.out) << c.body;
+        if (*c.error) {
+            EXPECT_EQ(b.status, 3) << c.body;
+            EXPECT_NE(b.err.find(c.error), std::string::npos) << c.body << ": " << b.err;
+            EXPECT_NE(b.err.find("abs.vtm, Line: 5"), std::string::npos) << c.body << ": " << b.err;
+        } else {
+            EXPECT_EQ(b.status, 0) << c.body << ": " << b.err;
+        }
+    }
 }
 
 TEST_F(MacroFaults, aDeclaredModuleIsNeverTakenFromTheCurrentFolder)

@@ -325,8 +325,71 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
     }
     if (fs->resultReg >= 0)
         p->debugLocals.push_back(DebugLocal {DebugLocal::Reg, fs->procKey, fs->resultReg, p->ret, {}});
+    p->holdsNoObjects = holdsNoObjects(*p);
     p->defined = 1;
     fs = nullptr;
+}
+
+// Parameters that bring in only numbers, and a result that is one.
+static bool takesAndGivesNumbers(const Proc& p)
+{
+    for (const ParamInfo& pi : p.params)
+        if (!pi.byVal || pi.paramArray || pi.info.isArray || !isNumericType(pi.info.type))
+            return false;
+    return !p.isFunction || (!p.ret.isArray && isNumericType(p.ret.type));
+}
+
+// Whether no register of p's frame can ever hold a string, array or
+// record: what comes in is numbers, and every instruction of p writes a
+// number, Empty or nothing, or calls a procedure that takes and gives
+// numbers.
+bool Compiler::holdsNoObjects(const Proc& p) const
+{
+    if (!takesAndGivesNumbers(p))
+        return false;
+    for (const Instr& in : p.code) {
+        switch (in.op) {
+        case OP_MOVE:
+        case OP_LOADI:
+        case OP_LOADEMPTY:
+        case OP_JMP:
+        case OP_JMPT:
+        case OP_JMPF:
+        case OP_FORPREP_L:
+        case OP_FORLOOP_L:
+        case OP_FORLOOP_I:
+        case OP_FORINC_L:
+        case OP_FORPREP_D:
+        case OP_FORLOOP_D:
+        case OP_RET:
+        case OP_GOSUB:
+        case OP_RETURN:
+        case OP_ONERR:
+        case OP_ERRCLEAR:
+        case OP_PRINT:
+        case OP_END:
+            break;
+        case OP_LOADK:
+            if (!isNumericType(VType(p.consts[size_t(in.b)].tag)))
+                return false;
+            break;
+        case OP_CVT:
+            if (!isNumericType(VType(in.c & 0xFF)))
+                return false;
+            break;
+        case OP_CALL:
+            if (!takesAndGivesNumbers(*S.procs[size_t(in.b)]))
+                return false;
+            break;
+        default:
+            // the typed arithmetic and comparisons of numbers, and the jumps on them
+            static_assert(OP_GE_D > OP_ADD_I && OP_JFGE_D > OP_JEQ_L, "numeric instructions in two runs");
+            if ((in.op >= OP_ADD_I && in.op <= OP_GE_D) || (in.op >= OP_JEQ_L && in.op <= OP_JFGE_D))
+                break;
+            return false;
+        }
+    }
+    return true;
 }
 
 const Local* Compiler::implicitLocal(Expr* e)

@@ -122,9 +122,11 @@ void Compiler::exprConv(Expr* e, int dst, const VarInfo& want)
             emit(OP_MOVE, dst, r.reg);
         return;
     }
-    if (r.t != want.type || want.fixLen || (want.type == T_SINGLE))
+    if (r.t != want.type || want.fixLen || (want.type == T_SINGLE)) {
+        if (r.reg == dst && !want.fixLen && constantAs(r, want.type, false))
+            return;
         emit(OP_CVT, dst, r.reg, want.type | (want.fixLen << 8));
-    else if (r.reg != dst)
+    } else if (r.reg != dst)
         emit(OP_MOVE, dst, r.reg);
 }
 
@@ -198,6 +200,8 @@ void Compiler::storeInto(Expr* e, int var, const VarInfo& want)
     ER r = compile(e, -1);
     bool same
         = want.type == T_VARIANT ? !mayHoldContainer(r, e) : r.t == want.type && !want.fixLen && want.type != T_SINGLE;
+    if (!same && want.type != T_VARIANT && !want.fixLen && constantAs(r, want.type, true))
+        same = true;
     if (want.type == T_VARIANT && !same) {
         // an array or record held by another name is copied, not shared
         emit(OP_COPY, var, r.reg, r.reg >= fs->localTop ? 2 : 0);
@@ -213,9 +217,43 @@ void Compiler::storeInto(Expr* e, int var, const VarInfo& want)
     fs->nactive = save;
 }
 
+// A constant just loaded as Integer, Long or Boolean made the type t at
+// once, when that conversion is exact and cannot fail: its LOADI gets the
+// tag, or becomes the LOADK of the Double, and no conversion runs.  Only
+// for the instruction last emitted, which made er; with temporaryOnly
+// only in a temporary register, which nothing else reads.
+bool Compiler::constantAs(const ER& er, VType t, bool temporaryOnly)
+{
+    if (er.loadPc < 0 || er.loadPc != here() - 1 || (temporaryOnly && er.reg < fs->localTop))
+        return false;
+    Instr& li = fs->proc->code[size_t(er.loadPc)];
+    if (li.op != OP_LOADI || li.a != er.reg || li.c != er.t)
+        return false;
+    const bool integral = er.t == T_INT || er.t == T_BOOL || er.t == T_LONG;
+    if (t == T_LONG && integral) {
+        li.c = T_LONG;
+        return true;
+    }
+    if (t == T_INT && er.t == T_BOOL) {
+        li.c = T_INT;
+        return true;
+    }
+    if (t == T_DOUBLE && integral) {
+        Value v;
+        v.setDouble(double(li.b));
+        li.op = OP_LOADK;
+        li.b = konst(v);
+        li.c = 0;
+        return true;
+    }
+    return false;
+}
+
 int Compiler::conv(ER er, VType t)
 {
     if (er.t == t)
+        return er.reg;
+    if (constantAs(er, t, true))
         return er.reg;
     int r = alloc();
     emit(OP_CVT, r, er.reg, t);
@@ -236,8 +274,8 @@ ER Compiler::compile(Expr* e, int dst)
             emit(OP_LOADK, r, konst(v));
             return {r, T_DOUBLE};
         }
-        emit(OP_LOADI, r, int32_t(e->ival), isInt ? T_INT : T_LONG);
-        return {r, isInt ? T_INT : T_LONG};
+        int pc = emit(OP_LOADI, r, int32_t(e->ival), isInt ? T_INT : T_LONG);
+        return {r, isInt ? T_INT : T_LONG, nullptr, false, pc};
     }
     case E_FLOAT:
     case E_STR: {
@@ -248,8 +286,8 @@ ER Compiler::compile(Expr* e, int dst)
     }
     case E_BOOL: {
         int r = target();
-        emit(OP_LOADI, r, int32_t(e->ival), T_BOOL);
-        return {r, T_BOOL};
+        int pc = emit(OP_LOADI, r, int32_t(e->ival), T_BOOL);
+        return {r, T_BOOL, nullptr, false, pc};
     }
     case E_NOTHING: {
         int r = target();
@@ -341,6 +379,19 @@ ER Compiler::compile(Expr* e, int dst)
                 m_line = n->line;
                 emit(l.t == T_LONG ? OP_ADDI_L : OP_ADDI_I, o, l.reg, k);
                 l = {o, l.t};
+            } else if ((n->op == TK_STAR || n->op == TK_MOD) && n->b->kind == E_INT && !n->b->paren && l.t == T_LONG
+                && n->b->ival >= INT32_MIN && n->b->ival <= INT32_MAX
+                && (n->op == TK_STAR || (n->b->ival != 0 && n->b->ival != -1))) {
+                // a Long times or Mod a constant: the constant goes in the
+                // instruction (Mod 0 and Mod -1 keep their own instruction)
+                if (i == 0 && d >= 0)
+                    fs->nactive = std::max(save, d + 1);
+                else if (i == 0)
+                    fs->nactive = std::max(fs->nactive, save);
+                int o = d >= 0 ? d : alloc();
+                m_line = n->line;
+                emit(n->op == TK_STAR ? OP_MULI_L : OP_MODI_L, o, l.reg, int32_t(n->b->ival));
+                l = {o, T_LONG};
             } else {
                 ER r = compile(n->b.get(), -1);
                 l = binary(n->op, l, r, d, n->line);

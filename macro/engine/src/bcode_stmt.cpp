@@ -7,6 +7,53 @@
 
 namespace vtbeng::codegen {
 
+// The jump of a condition c whose code starts at start, taken when c is
+// true (onTrue) or false.  A comparison of two Longs or two Doubles just
+// compiled into a temporary jumps on its own, with no Boolean in between
+// (a Double only when false: "not less" is not "greater or equal" for a
+// NaN); a Long against a constant loaded just before it has the constant
+// in the instruction.  The pc of the jump, to patch.
+int Compiler::condJump(const ER& c, int start, bool onTrue, int target)
+{
+    auto& code = fs->proc->code;
+    if (here() > start && c.reg >= fs->localTop) {
+        const Instr last = code.back();
+        const bool isLong = last.op >= OP_EQ_L && last.op <= OP_GE_L;
+        const bool isDouble = last.op >= OP_EQ_D && last.op <= OP_GE_D;
+        if (last.a == c.reg && (isLong || (isDouble && !onTrue))) {
+            static_assert(OP_NE_L == OP_EQ_L + 1 && OP_LT_L == OP_EQ_L + 2 && OP_LE_L == OP_EQ_L + 3
+                    && OP_GT_L == OP_EQ_L + 4 && OP_GE_L == OP_EQ_L + 5,
+                "comparisons in the order =, <>, <, <=, >, >=");
+            static_assert(OP_GE_D - OP_EQ_D == 5 && OP_JGE_L - OP_JEQ_L == 5 && OP_JGEI_L - OP_JEQI_L == 5
+                    && OP_JFGE_D - OP_JFEQ_D == 5,
+                "jumps in the order of the comparisons");
+            int rel = last.op - (isLong ? OP_EQ_L : OP_EQ_D);
+            if (isDouble) {
+                code.back() = {uint16_t(OP_JFEQ_D + rel), uint16_t(last.b), target, last.c};
+                return here() - 1;
+            }
+            // when false: = and <>, < and >=, <= and > trade places
+            static const int negated[6] = {1, 0, 5, 4, 3, 2};
+            if (!onTrue)
+                rel = negated[rel];
+            if (here() - 2 >= start) {
+                const Instr prev = code[code.size() - 2];
+                if (prev.op == OP_LOADI && prev.c == T_LONG && prev.a == last.c && int(prev.a) != last.b
+                    && prev.a >= fs->localTop) {
+                    // the constant goes in the instruction, which takes the LOADI's place
+                    code.pop_back();
+                    fs->proc->lines.pop_back();
+                    code.back() = {uint16_t(OP_JEQI_L + rel), uint16_t(last.b), target, prev.b};
+                    return here() - 1;
+                }
+            }
+            code.back() = {uint16_t(OP_JEQ_L + rel), uint16_t(last.b), target, last.c};
+            return here() - 1;
+        }
+    }
+    return emit(onTrue ? OP_JMPT : OP_JMPF, c.reg, target);
+}
+
 void Compiler::block(Block& b)
 {
     for (auto& s : b)
@@ -42,8 +89,9 @@ void Compiler::statement(Stmt& s)
             if (k < s.conds.size()) {
                 m_line = s.conds[k]->line;
                 fs->nactive = fs->localTop;
+                const int start = here();
                 ER c = expr(s.conds[k].get());
-                skip = emit(OP_JMPF, c.reg, 0);
+                skip = condJump(c, start, false);
             }
             block(s.blocks[k]);
             if (k + 1 < s.blocks.size())
@@ -69,15 +117,17 @@ void Compiler::statement(Stmt& s)
         int top = here();
         int skip = -1;
         if (s.e1 && !s.flag) {
+            const int start = here();
             ER c = expr(s.e1.get());
-            skip = emit(s.sub == TK_WHILE ? OP_JMPF : OP_JMPT, c.reg, 0);
+            skip = condJump(c, start, s.sub != TK_WHILE);
         }
         block(s.blocks[0]);
         m_line = s.line;
         fs->nactive = fs->localTop;
         if (s.e1 && s.flag) {
+            const int start = here();
             ER c = expr(s.e1.get());
-            emit(s.sub == TK_WHILE ? OP_JMPT : OP_JMPF, c.reg, top);
+            condJump(c, start, s.sub == TK_WHILE, top);
         } else {
             emit(OP_JMP, 0, top);
         }

@@ -21,6 +21,7 @@ struct ER {
     VType t;
     const TypeDef* rec = nullptr;
     bool arr = false;
+    int loadPc = -1; // an Integer, Long or Boolean constant: the pc of its LOADI
 };
 
 struct Local {
@@ -187,6 +188,7 @@ private:
 
     // procedures
     void compileProc(ProcDecl& pd, Proc* p);
+    bool holdsNoObjects(const Proc& p) const;
     void declareLocal(const VarDecl& d, bool isStatic);
     void initLocal(int reg, const VarInfo& info);
     void block(Block& b);
@@ -237,6 +239,8 @@ private:
     int unshared(ER r, const Expr* e);
     void unsharedTo(Expr* e, int r);
     int conv(ER er, VType t); // register holding er converted to t
+    bool constantAs(const ER& er, VType t, bool temporaryOnly);
+    int condJump(const ER& c, int start, bool onTrue, int target = 0);
     ER binary(Tok op, ER l, ER r, int dst, int line);
     ER nameExpr(Expr* e, int dst);
     ER memberExpr(Expr* e, int dst);

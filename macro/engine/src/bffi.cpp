@@ -1,5 +1,7 @@
 // Declared C functions: binding by module and entry name, and calls
-// through libffi.
+// through libffi; a function of up to four ByVal int32 arguments and an
+// int32 or no result, the common form of a command, is called as that C
+// type, which spares libffi's look at every argument at every call.
 //
 // Arguments, by the Declare's parameter types:
 //   ByVal Integer, Boolean, Long   int32 (an Integer sign-extended)
@@ -23,6 +25,7 @@
 // past it.
 #include "bstate.h"
 
+#include <algorithm>
 #include <csetjmp>
 #include <csignal>
 #include <cstdio>
@@ -46,7 +49,14 @@ struct FfiData {
     std::vector<ffi_type*> args;
     ffi_type* ret;
     bool numbersOnly = false; // every parameter a ByVal number: the short path
+    // The C type is int32 f(int32 ...) or void f(int32 ...) with at most
+    // kDirectMax parameters: called as that type, without libffi's
+    // classification of every argument at every call.  -1: through libffi.
+    int directInts = -1;
+    bool directVoid = false;
 };
+
+constexpr int kDirectMax = 4;
 
 bool isPlainNumber(VType t)
 {
@@ -165,6 +175,12 @@ void bind(State& S, DeclaredFn& d)
     for (const ParamInfo& p : d.params)
         if (!p.byVal || p.info.isArray || !isPlainNumber(p.info.type))
             data->numbersOnly = false;
+    if (data->numbersOnly && data->args.size() <= size_t(kDirectMax)
+        && (data->ret == &ffi_type_sint32 || data->ret == &ffi_type_void)
+        && std::all_of(data->args.begin(), data->args.end(), [](ffi_type* t) { return t == &ffi_type_sint32; })) {
+        data->directInts = int(data->args.size());
+        data->directVoid = data->ret == &ffi_type_void;
+    }
     d.ffi = data;
     d.fn = fn;
 }
@@ -295,20 +311,31 @@ struct RunningCall {
     size_t count;
     const RunningCall* outer;
 };
-thread_local const RunningCall* t_running = nullptr;
+// What a thread's declared calls keep, in one place so that a call finds
+// it at one look: the calls running, the jump out of a fault inside one
+// (below), and whether the fault handler and its stack cover the thread.
+struct ThreadCalls {
+    const RunningCall* running = nullptr;
+    sigjmp_buf* faultJump = nullptr;
+    volatile sig_atomic_t faultSignal = 0;
+    bool guarded = false;
+};
+thread_local ThreadCalls t_calls;
 
 class RunningCallScope {
 public:
-    RunningCallScope(State& state, const ArgExtent* extents, size_t count)
-        : m_call {&state, extents, count, t_running}
+    RunningCallScope(ThreadCalls& tc, State& state, const ArgExtent* extents, size_t count)
+        : m_tc(tc)
+        , m_call {&state, extents, count, tc.running}
     {
-        t_running = &m_call;
+        tc.running = &m_call;
     }
-    ~RunningCallScope() { t_running = m_call.outer; }
+    ~RunningCallScope() { m_tc.running = m_call.outer; }
     RunningCallScope(const RunningCallScope&) = delete;
     RunningCallScope& operator=(const RunningCallScope&) = delete;
 
 private:
+    ThreadCalls& m_tc;
     RunningCall m_call;
 };
 
@@ -379,6 +406,33 @@ union Slot {
     int64_t l;
 };
 
+// A call of int32 f(int32 ...) or void f(int32 ...) as that C type.
+template<class R> R callAs(void* fn, int n, const Slot* a)
+{
+    switch (n) {
+    case 0:
+        return reinterpret_cast<R (*)()>(fn)();
+    case 1:
+        return reinterpret_cast<R (*)(int32_t)>(fn)(a[0].i);
+    case 2:
+        return reinterpret_cast<R (*)(int32_t, int32_t)>(fn)(a[0].i, a[1].i);
+    case 3:
+        return reinterpret_cast<R (*)(int32_t, int32_t, int32_t)>(fn)(a[0].i, a[1].i, a[2].i);
+    default:
+        return reinterpret_cast<R (*)(int32_t, int32_t, int32_t, int32_t)>(fn)(a[0].i, a[1].i, a[2].i, a[3].i);
+    }
+}
+static_assert(kDirectMax == 4, "callAs has a case for each count of parameters");
+
+int32_t callInts(void* fn, int n, bool isVoid, const Slot* a)
+{
+    if (isVoid) {
+        callAs<void>(fn, n, a);
+        return 0;
+    }
+    return callAs<int32_t>(fn, n, a);
+}
+
 } // namespace
 
 DeclaredFn* makeDeclared(State&, const std::string& name, const std::string& lib, const std::string& alias,
@@ -421,13 +475,11 @@ namespace {
 // another process shrank survives it on its own.
 constexpr int kFaultSignals[] = {SIGSEGV, SIGILL, SIGFPE};
 struct sigaction g_previous[std::size(kFaultSignals)];
-thread_local sigjmp_buf* t_faultJump = nullptr;
-thread_local volatile sig_atomic_t t_faultSignal = 0;
 
 extern "C" void onDeclaredCallFault(int sig, siginfo_t*, void*)
 {
-    if (sigjmp_buf* jump = t_faultJump) {
-        t_faultSignal = sig;
+    if (sigjmp_buf* jump = t_calls.faultJump) {
+        t_calls.faultSignal = sig;
         siglongjmp(*jump, 1);
     }
     // not inside a declared call: the fault comes again on return, to the
@@ -437,7 +489,7 @@ extern "C" void onDeclaredCallFault(int sig, siginfo_t*, void*)
             sigaction(sig, &g_previous[k], nullptr);
 }
 
-void guardThisThread()
+[[gnu::noinline]] void guardThisThreadFirst()
 {
     static std::once_flag installed;
     std::call_once(installed, [] {
@@ -464,6 +516,14 @@ void guardThisThread()
     sigaltstack(&ss, nullptr);
 }
 
+void guardThisThread(ThreadCalls& tc)
+{
+    if (!tc.guarded) {
+        guardThisThreadFirst();
+        tc.guarded = true;
+    }
+}
+
 [[noreturn]] void declaredCallFaulted(State& S, const DeclaredFn& d, int sig)
 {
     std::string where = "(no macro)";
@@ -480,18 +540,18 @@ void guardThisThread()
 }
 
 // Runs call() with a fault inside it caught.
-template<class Call> void guardedCall(State& S, const DeclaredFn& d, Call&& call)
+template<class Call> void guardedCall(ThreadCalls& tc, State& S, const DeclaredFn& d, Call&& call)
 {
-    guardThisThread();
+    guardThisThread(tc);
     sigjmp_buf here;
-    sigjmp_buf* outer = t_faultJump;
+    sigjmp_buf* outer = tc.faultJump;
     if (sigsetjmp(here, 0) != 0) {
-        t_faultJump = outer;
-        declaredCallFaulted(S, d, t_faultSignal);
+        tc.faultJump = outer;
+        declaredCallFaulted(S, d, tc.faultSignal);
     }
-    t_faultJump = &here;
+    tc.faultJump = &here;
     call();
-    t_faultJump = outer;
+    tc.faultJump = outer;
 }
 
 void callGeneral(
@@ -646,8 +706,9 @@ void callGeneral(
             : static_cast<void*>(&slots[k].p);
     }
     {
-        RunningCallScope running(S, extents, extentCount);
-        guardedCall(S, d, [&] { ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalues); });
+        ThreadCalls& tc = t_calls;
+        RunningCallScope running(tc, S, extents, extentCount);
+        guardedCall(tc, S, d, [&] { ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalues); });
     }
     // copy results back into the macro's variables
     for (const CopyBack& c : back) {
@@ -724,8 +785,12 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
             avalueBuf[k] = &slotBuf[k];
         }
         // no extents, but the call can write into arrays kept earlier
-        RunningCallScope running(S, nullptr, 0);
-        guardedCall(S, d, [&] { ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalueBuf); });
+        ThreadCalls& tc = t_calls;
+        RunningCallScope running(tc, S, nullptr, 0);
+        if (data->directInts >= 0)
+            guardedCall(tc, S, d, [&] { big = ffi_arg(callInts(d.fn, data->directInts, data->directVoid, slotBuf)); });
+        else
+            guardedCall(tc, S, d, [&] { ffi_call(&data->cif, FFI_FN(d.fn), rvp, avalueBuf); });
     } else {
         callGeneral(S, d, data, args, rvp, slotBuf, avalueBuf, kSmall);
     }
@@ -770,7 +835,7 @@ void callDeclared(State& S, int index, Value* args, int n, Value& ret)
 
 extern "C" VTBENG_API int64_t vtbengArgCapacity(const void* address)
 {
-    const vtbeng::RunningCall* call = vtbeng::t_running;
+    const vtbeng::RunningCall* call = vtbeng::t_calls.running;
     if (!call || !address)
         return -1;
     const auto* p = static_cast<const unsigned char*>(address);
@@ -839,7 +904,7 @@ bool writeIntoArray(ArrObj* arr, size_t at, const unsigned char* data, size_t si
 
 extern "C" VTBENG_API uint32_t vtbengArgKeep(const void* address)
 {
-    const vtbeng::RunningCall* call = vtbeng::t_running;
+    const vtbeng::RunningCall* call = vtbeng::t_calls.running;
     if (!call || !address)
         return 0;
     vtbeng::State& S = *call->state;
@@ -862,7 +927,7 @@ extern "C" VTBENG_API uint32_t vtbengArgKeep(const void* address)
 
 extern "C" VTBENG_API int vtbengKeptWrite(uint32_t id, size_t offset, const void* data, size_t size)
 {
-    const vtbeng::RunningCall* call = vtbeng::t_running;
+    const vtbeng::RunningCall* call = vtbeng::t_calls.running;
     if (!call || !data)
         return -1;
     vtbeng::State::KeptArray* kept = vtbeng::findKept(*call->state, id);
@@ -875,7 +940,7 @@ extern "C" VTBENG_API int vtbengKeptWrite(uint32_t id, size_t offset, const void
 
 extern "C" VTBENG_API void vtbengKeptRelease(uint32_t id)
 {
-    const vtbeng::RunningCall* call = vtbeng::t_running;
+    const vtbeng::RunningCall* call = vtbeng::t_calls.running;
     if (!call)
         return;
     vtbeng::State& S = *call->state;

@@ -16,6 +16,7 @@
 // other element types are Values.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -136,29 +137,28 @@ struct Value {
     }
     // Assignments copy the 16 bytes at once (payload, tag and the rest),
     // read before the old value goes: v may live inside the object that
-    // this value held.
+    // this value held.  Between two values that hold no object (numbers,
+    // Empty, references) that copy is all there is, inline; the rest goes
+    // out of line, so that the registers' copies stay small.
     Value& operator=(const Value& v)
     {
-        if (isHeapTag(v.tag))
-            ++v.o->rc;
-        unsigned char bits[sizeof(Value)];
-        std::memcpy(bits, static_cast<const void*>(&v), sizeof(Value));
-        if (isHeapTag(tag) && --o->rc == 0)
-            freeObj(o);
-        std::memcpy(static_cast<void*>(this), bits, sizeof(Value));
-        return *this;
+        if (!isHeapTag(tag) && !isHeapTag(v.tag)) {
+            copyBits(v);
+            return *this;
+        }
+        return assignShared(v);
     }
     Value& operator=(Value&& v) noexcept
     {
-        if (this != &v) {
-            unsigned char bits[sizeof(Value)];
-            std::memcpy(bits, static_cast<const void*>(&v), sizeof(Value));
-            v.tag = T_EMPTY;
-            if (isHeapTag(tag) && --o->rc == 0)
-                freeObj(o);
-            std::memcpy(static_cast<void*>(this), bits, sizeof(Value));
+        if (!isHeapTag(tag)) {
+            // nothing to free here: take v's bits, and v is left Empty
+            if (this != &v) {
+                copyBits(v);
+                v.tag = T_EMPTY;
+            }
+            return *this;
         }
-        return *this;
+        return assignTaken(v);
     }
     ~Value() { release(); }
 
@@ -169,20 +169,57 @@ struct Value {
         tag = T_EMPTY;
     }
     static void freeObj(Obj* o);
+    // the assignments where an object is held on either side
+    Value& assignShared(const Value& v);
+    Value& assignTaken(Value& v) noexcept;
 
+    // The payload and the tag word (tag, et, fixLen) are written and
+    // copied 8 bytes at a time: a copy reads each half the way it was last
+    // written, which the processor forwards from the store at once, where
+    // a 16-byte read of a value just written in parts would wait for the
+    // parts to reach the cache.
+    void copyBits(const Value& v)
+    {
+        uint64_t lo, hi;
+        std::memcpy(&lo, static_cast<const void*>(&v), 8);
+        std::memcpy(&hi, reinterpret_cast<const unsigned char*>(&v) + 8, 8);
+#if defined(__GNUC__) || defined(__clang__)
+        // two moves, not joined again into one 16-byte move
+        asm("" : "+r"(lo), "+r"(hi));
+#endif
+        std::memcpy(static_cast<void*>(this), &lo, 8);
+        std::memcpy(reinterpret_cast<unsigned char*>(this) + 8, &hi, 8);
+    }
+    // i = v, the payload's other 4 bytes 0
+    void putI(int32_t v)
+    {
+        uint64_t w = 0;
+        std::memcpy(&w, &v, 4);
+        std::memcpy(static_cast<void*>(this), &w, 8);
+    }
+    // tag = t with et and fixLen 0, which only a reference uses
+    void putTag(uint8_t t)
+    {
+        uint64_t w = 0;
+        std::memcpy(&w, &t, 1);
+        std::memcpy(reinterpret_cast<unsigned char*>(this) + 8, &w, 8);
+    }
     void setInt(int32_t v, uint8_t t)
     {
         if (isHeapTag(tag))
             release();
-        tag = t;
-        i = v;
+        putTag(t);
+        putI(v);
     }
-    void setLong(int32_t v) { setInt(v, T_LONG); }
+    void setLong(int32_t v)
+    {
+        setInt(v, T_LONG);
+    }
     void setDouble(double v)
     {
         if (isHeapTag(tag))
             release();
-        tag = T_DOUBLE;
+        putTag(T_DOUBLE);
         d = v;
     }
     void setSingle(float v)
@@ -193,7 +230,10 @@ struct Value {
         d = 0;
         f = v;
     }
-    void setBool(bool v) { setInt(v ? -1 : 0, T_BOOL); }
+    void setBool(bool v)
+    {
+        setInt(v ? -1 : 0, T_BOOL);
+    }
     void setCurrency(int64_t v)
     {
         if (isHeapTag(tag))
@@ -208,11 +248,18 @@ struct Value {
         o = obj;
     }
 
-    StrObj* str() const { return static_cast<StrObj*>(o); }
-    const std::string& s() const { return static_cast<StrObj*>(o)->s; }
+    StrObj* str() const
+    {
+        return static_cast<StrObj*>(o);
+    }
+    const std::string& s() const
+    {
+        return static_cast<StrObj*>(o)->s;
+    }
 };
 
 static_assert(sizeof(Value) == 16, "a Value is a payload and a tag");
+static_assert(offsetof(Value, tag) == 8 && offsetof(Value, fixLen) == 10, "the tag word follows the payload");
 
 // A user Type: fields in declaration order, their C layout for declared
 // calls (natural alignment, as a C compiler lays out the same struct).

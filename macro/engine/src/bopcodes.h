@@ -52,6 +52,8 @@ namespace vtbeng {
     X(MUL_L, "R[a] = R[b] * R[c], Long") \
     X(IDIV_L, "R[a] = R[b] \\ R[c], Long") \
     X(MOD_L, "R[a] = R[b] Mod R[c], Long") \
+    X(MULI_L, "R[a] = R[b] * c, Long, c a constant, overflow checked") \
+    X(MODI_L, "R[a] = R[b] Mod c, Long, c a constant other than 0 and -1") \
     X(ADD_D, "R[a] = R[b] + R[c], Double") \
     X(SUB_D, "R[a] = R[b] - R[c], Double") \
     X(MUL_D, "R[a] = R[b] * R[c], Double") \
@@ -93,6 +95,15 @@ namespace vtbeng {
     X(JMP,  "pc = b") \
     X(JMPT, "if R[a] is true: pc = b") \
     X(JMPF, "if R[a] is false: pc = b") \
+    X(JEQ_L, "if R[a] = R[c]: pc = b, Long") X(JNE_L, "if R[a] <> R[c]: pc = b, Long") \
+    X(JLT_L, "if R[a] < R[c]: pc = b, Long") X(JLE_L, "if R[a] <= R[c]: pc = b, Long") \
+    X(JGT_L, "if R[a] > R[c]: pc = b, Long") X(JGE_L, "if R[a] >= R[c]: pc = b, Long") \
+    X(JEQI_L, "if R[a] = c: pc = b, Long, c a constant") X(JNEI_L, "if R[a] <> c: pc = b") \
+    X(JLTI_L, "if R[a] < c: pc = b") X(JLEI_L, "if R[a] <= c: pc = b") \
+    X(JGTI_L, "if R[a] > c: pc = b") X(JGEI_L, "if R[a] >= c: pc = b") \
+    X(JFEQ_D, "unless R[a] = R[c]: pc = b, Double") X(JFNE_D, "unless R[a] <> R[c]: pc = b, Double") \
+    X(JFLT_D, "unless R[a] < R[c]: pc = b, Double") X(JFLE_D, "unless R[a] <= R[c]: pc = b, Double") \
+    X(JFGT_D, "unless R[a] > R[c]: pc = b, Double") X(JFGE_D, "unless R[a] >= R[c]: pc = b, Double") \
     X(FORPREP_L, "if R[a] is past the limit R[c] (step R[c+1]): pc = b; Long or Integer R[a]") \
     X(FORLOOP_L, "R[a] += R[c+1]; if R[a] is not past R[c]: go b instructions from here; Long R[a], overflow checked") \
     X(FORLOOP_I, "as FORLOOP_L, Integer or Byte R[a], overflow checked at its range") \

@@ -115,6 +115,10 @@ struct Proc {
     // itself and starts at pc 1: the registers and tags.
     bool zeroInitOnly = false;
     std::vector<std::pair<uint16_t, uint8_t>> zeroInits;
+    // Its parameters are ByVal numbers, its result a number, and none of
+    // its instructions makes a string, array or record: no register of its
+    // frame ever holds one, and a return has nothing to release.
+    bool holdsNoObjects = false;
     int defined = 0;                     // 0 only declared (body compiled later)
     std::vector<DebugLocal> debugLocals; // parameters, locals, Statics and Consts by name
 };

@@ -36,6 +36,31 @@ void Value::freeObj(Obj* o)
     }
 }
 
+Value& Value::assignShared(const Value& v)
+{
+    if (isHeapTag(v.tag))
+        ++v.o->rc;
+    unsigned char bits[sizeof(Value)];
+    std::memcpy(bits, static_cast<const void*>(&v), sizeof(Value));
+    if (isHeapTag(tag) && --o->rc == 0)
+        freeObj(o);
+    std::memcpy(static_cast<void*>(this), bits, sizeof(Value));
+    return *this;
+}
+
+Value& Value::assignTaken(Value& v) noexcept
+{
+    if (this != &v) {
+        unsigned char bits[sizeof(Value)];
+        std::memcpy(bits, static_cast<const void*>(&v), sizeof(Value));
+        v.tag = T_EMPTY;
+        if (isHeapTag(tag) && --o->rc == 0)
+            freeObj(o);
+        std::memcpy(static_cast<void*>(this), bits, sizeof(Value));
+    }
+    return *this;
+}
+
 StrObj* emptyString()
 {
     // never freed: its count starts far from zero

@@ -40,7 +40,7 @@ inline void setBoolReg(Value& r, bool b)
 inline void putInt(Value& r, int32_t v, uint8_t tag)
 {
     if (r.tag == tag)
-        r.i = v;
+        r.putI(v);
     else
         r.setInt(v, tag);
 }
@@ -677,6 +677,16 @@ template<bool STEP> static bool runLoop(State& S, int entry)
                     R[ip->a].setLong(ip->op == OP_MOD_L ? x % y : x / y);
                     vmbreak;
                 }
+                vmcase(MULI_L)
+                {
+                    int32_t z;
+                    if (__builtin_mul_overflow(R[ip->b].i, ip->c, &z))
+                        raiseError(ERR_OVERFLOW);
+                    putInt(R[ip->a], z, T_LONG);
+                    vmbreak;
+                }
+                vmcase(MODI_L) putInt(R[ip->a], R[ip->b].i % ip->c, T_LONG);
+                vmbreak;
                 vmcase(ADD_D) putDouble(R[ip->a], R[ip->b].d + R[ip->c].d);
                 vmbreak;
                 vmcase(SUB_D) putDouble(R[ip->a], R[ip->b].d - R[ip->c].d);
@@ -897,6 +907,34 @@ template<bool STEP> static bool runLoop(State& S, int entry)
                     pc = t;
                 }
                 vmbreak;
+#define VM_CONDJUMP(id, cond)                                                                                          \
+    vmcase(id) if (cond)                                                                                               \
+    {                                                                                                                  \
+        const Instr* t = code + ip->b;                                                                                 \
+        if (t < pc)                                                                                                    \
+            BACKJUMP(t);                                                                                               \
+        pc = t;                                                                                                        \
+    }                                                                                                                  \
+    vmbreak;
+                VM_CONDJUMP(JEQ_L, R[ip->a].i == R[ip->c].i)
+                VM_CONDJUMP(JNE_L, R[ip->a].i != R[ip->c].i)
+                VM_CONDJUMP(JLT_L, R[ip->a].i < R[ip->c].i)
+                VM_CONDJUMP(JLE_L, R[ip->a].i <= R[ip->c].i)
+                VM_CONDJUMP(JGT_L, R[ip->a].i > R[ip->c].i)
+                VM_CONDJUMP(JGE_L, R[ip->a].i >= R[ip->c].i)
+                VM_CONDJUMP(JEQI_L, R[ip->a].i == ip->c)
+                VM_CONDJUMP(JNEI_L, R[ip->a].i != ip->c)
+                VM_CONDJUMP(JLTI_L, R[ip->a].i < ip->c)
+                VM_CONDJUMP(JLEI_L, R[ip->a].i <= ip->c)
+                VM_CONDJUMP(JGTI_L, R[ip->a].i > ip->c)
+                VM_CONDJUMP(JGEI_L, R[ip->a].i >= ip->c)
+                VM_CONDJUMP(JFEQ_D, !(R[ip->a].d == R[ip->c].d))
+                VM_CONDJUMP(JFNE_D, !(R[ip->a].d != R[ip->c].d))
+                VM_CONDJUMP(JFLT_D, !(R[ip->a].d < R[ip->c].d))
+                VM_CONDJUMP(JFLE_D, !(R[ip->a].d <= R[ip->c].d))
+                VM_CONDJUMP(JFGT_D, !(R[ip->a].d > R[ip->c].d))
+                VM_CONDJUMP(JFGE_D, !(R[ip->a].d >= R[ip->c].d))
+#undef VM_CONDJUMP
                 vmcase(FORPREP_L)
                 {
                     int32_t v = R[ip->a].i, lim = R[ip->c].i, step = R[ip->c + 1].i;
@@ -911,7 +949,7 @@ template<bool STEP> static bool runLoop(State& S, int entry)
                     int32_t v;
                     if (__builtin_add_overflow(var.i, step, &v))
                         raiseError(ERR_OVERFLOW);
-                    var.i = v;
+                    var.putI(v);
                     if (step >= 0 ? v <= R[ip->c].i : v >= R[ip->c].i) {
                         const Instr* t = ip + ip->b;
                         BACKJUMP(t);
@@ -925,7 +963,7 @@ template<bool STEP> static bool runLoop(State& S, int entry)
                     if (var.i == INT32_MAX)
                         raiseError(ERR_OVERFLOW);
                     const int32_t v = var.i + 1;
-                    var.i = v;
+                    var.putI(v);
                     if (v <= R[ip->c].i) {
                         const Instr* t = ip + ip->b;
                         BACKJUMP(t);
@@ -941,7 +979,7 @@ template<bool STEP> static bool runLoop(State& S, int entry)
                     if (var.tag == T_BYTE ? (w < 0 || w > 255) : (w < -32768 || w > 32767))
                         raiseError(ERR_OVERFLOW);
                     const int32_t v = int32_t(w);
-                    var.i = v;
+                    var.putI(v);
                     if (step >= 0 ? v <= R[ip->c].i : v >= R[ip->c].i) {
                         const Instr* t = ip + ip->b;
                         BACKJUMP(t);
@@ -1015,7 +1053,7 @@ template<bool STEP> static bool runLoop(State& S, int entry)
                             if (isHeapTag(r.tag))
                                 r.release();
                             r.d = 0;
-                            r.tag = tag;
+                            r.putTag(tag);
                         }
                         pc = code + 1;
                     } else {
@@ -1076,9 +1114,10 @@ template<bool STEP> static bool runLoop(State& S, int entry)
                     }
                     if (ip->b)
                         R[0] = std::move(R[ip->a]);
-                    for (Value *r = R + 1, *e = R + f->proc->nregs; r < e; ++r)
-                        if (isHeapTag(r->tag))
-                            r->release();
+                    if (!f->proc->holdsNoObjects)
+                        for (Value *r = R + 1, *e = R + f->proc->nregs; r < e; ++r)
+                            if (isHeapTag(r->tag))
+                                r->release();
                     if (!S.pins.empty())
                         S.unpinFrom(R);
                     if (S.gosubs.size() > size_t(f->gosubBase))

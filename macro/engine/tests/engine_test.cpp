@@ -196,6 +196,68 @@ TEST(BasicDeclare, longArrayElementIsTwentyFourContiguousBytes)
     EXPECT_EQ(h.out, " 10  20  30  40  50  60 \n 210 \n");
 }
 
+// Declared functions of int32 parameters and an int32 or no result, of
+// every count: each argument arrives in its place, converted by the rules
+// of ByVal (Integer, Byte and Boolean widened, a Double rounded half to
+// even, a numeric String read), and the result comes back.
+TEST(BasicDeclare, int32ArgumentsArriveInTheirPlacesAndTheResultReturns)
+{
+    const std::string decls
+        = "Declare Function BengNone Lib \"bengmod_tests\" () As Long\n"
+          "Declare Function BengOne Lib \"bengmod_tests\" (ByVal a As Long) As Long\n"
+          "Declare Function BengOneI Lib \"bengmod_tests\" Alias \"BengOne\" (ByVal a As Integer) "
+          "As Long\n"
+          "Declare Function BengOneY Lib \"bengmod_tests\" Alias \"BengOne\" (ByVal a As Byte) "
+          "As Long\n"
+          "Declare Function BengOneB Lib \"bengmod_tests\" Alias \"BengOne\" (ByVal a As Boolean) "
+          "As Long\n"
+          "Declare Function BengYes Lib \"bengmod_tests\" Alias \"BengNone\" () As Boolean\n"
+          "Declare Function BengAdd Lib \"bengmod_tests\" (ByVal a As Long, ByVal b As Long) As Long\n"
+          "Declare Function BengThree Lib \"bengmod_tests\" (ByVal a As Long, ByVal b As Long, "
+          "ByVal c As Long) As Long\n"
+          "Declare Function BengFour Lib \"bengmod_tests\" (ByVal a As Long, ByVal b As Long, "
+          "ByVal c As Long, ByVal d As Long) As Long\n"
+          "Declare Function BengFive Lib \"bengmod_tests\" (ByVal a As Long, ByVal b As Long, "
+          "ByVal c As Long, ByVal d As Long, ByVal e As Long) As Long\n"
+          "Declare Sub BengNote Lib \"bengmod_tests\" (ByVal a As Long, ByVal b As Long)\n"
+          "Declare Function BengNoted Lib \"bengmod_tests\" () As Long\n";
+    struct Case {
+        const char* body;
+        const char* out; // the output, or "" for an error
+        int error = 0;
+    };
+    const Case cases[] = {
+        {" Print BengNone()", " 42 \n"},
+        {" Print BengOne(7); BengOne(-2147483647)", "-7  2147483647 \n"},
+        {" Print BengAdd(-3, -4); BengAdd(2147483646, 1)", "-7  2147483647 \n"},
+        {" Print BengThree(1, 2, 3); BengThree(-1, 0, 9)", " 123 -91 \n"},
+        {" Print BengFour(1, 2, 3, 4); BengFour(4, 3, 2, 1)", " 1234  4321 \n"},
+        {" Print BengFive(1, 2, 3, 4, 5)", " 12345 \n"},
+        {" Dim i As Integer\n i = -5\n Print BengOneI(i); BengOneI(32767)", " 5 -32767 \n"},
+        {" Print BengOneY(200); BengOneB(True); BengOneB(False)", "-200  1  0 \n"},
+        {" Print BengYes()", "True\n"},
+        {" BengNote 10, 3\n Print BengNoted()\n BengNote -1, 2147483647\n Print BengNoted()", " 7 \n-2147483648 \n"},
+        {" Print BengOne(2.5); BengOne(3.5); BengOne(\"12\")", "-2 -4 -12 \n"},
+        {" Dim s As Long, k As Long\n For k = 1 To 1000\n  s = BengAdd(s, k)\n Next\n Print s", " 500500 \n"},
+        {" Print BengOne(3000000000#)", "", 6},
+        {" Print BengOneI(40000)", "", 6},
+        {" Print BengOne(\"x\")", "", 13},
+    };
+    for (const Case& c : cases) {
+        TestHost h;
+        ASSERT_EQ(h.engine.loadModule("m", decls + "Sub Main()\n" + c.body + "\nEnd Sub\n"), Status::Ok)
+            << c.body << ": " << h.engine.lastError().text();
+        const Status st = h.engine.run("Main");
+        if (c.error) {
+            EXPECT_EQ(st, Status::RuntimeError) << c.body;
+            EXPECT_EQ(h.engine.lastError().code, c.error) << c.body;
+        } else {
+            EXPECT_EQ(st, Status::Ok) << c.body << ": " << h.engine.lastError().text();
+            EXPECT_EQ(h.out, c.out) << c.body;
+        }
+    }
+}
+
 TEST(BasicDeclare, missingModuleAndEntryAreErrorsAtTheCall)
 {
     Host h;

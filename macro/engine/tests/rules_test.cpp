@@ -1414,12 +1414,242 @@ const RuleCase binary[] = {
 
 INSTANTIATE_TEST_SUITE_P(Binary, BasicRules, ::testing::ValuesIn(binary), ruleCaseName);
 
+// ---- typed: typed code as it runs fastest, by the same rules as the rest:
+// comparisons of declared numbers in every statement that branches,
+// constants of a declared type, Integer and Long overflow in loops, and
+// calls (recursion, ByRef and ByVal, a Variant result, an error handler in
+// a called function)
+
+const RuleCase typed[] = {
+    {"comparisonsOfDeclaredNumbersChooseTheirWay", R"B(
+    Dim a As Long, b As Long, k As Integer, x As Double, y As Double, s As String
+    a = 3: b = 5: k = -1: x = 0.5: y = 0.25
+    If a = b Then s = s & "1" Else s = s & "0"
+    If a <> b Then s = s & "1" Else s = s & "0"
+    If a < b Then s = s & "1" Else s = s & "0"
+    If a <= b Then s = s & "1" Else s = s & "0"
+    If a > b Then s = s & "1" Else s = s & "0"
+    If a >= b Then s = s & "1" Else s = s & "0"
+    s = s & " "
+    If a = 3 Then s = s & "1" Else s = s & "0"
+    If a <> 3 Then s = s & "1" Else s = s & "0"
+    If a < 3 Then s = s & "1" Else s = s & "0"
+    If a <= 3 Then s = s & "1" Else s = s & "0"
+    If a > 3 Then s = s & "1" Else s = s & "0"
+    If a >= 3 Then s = s & "1" Else s = s & "0"
+    If k < 0 Then s = s & "1" Else s = s & "0"
+    If k = -1 Then s = s & "1" Else s = s & "0"
+    If 5 > a Then s = s & "1" Else s = s & "0"
+    If a > 40000 Then s = s & "1" Else s = s & "0"
+    If b Mod 3 = 2 Then s = s & "1" Else s = s & "0"
+    s = s & " "
+    If x = y Then s = s & "1" Else s = s & "0"
+    If x <> y Then s = s & "1" Else s = s & "0"
+    If x < y Then s = s & "1" Else s = s & "0"
+    If x <= y Then s = s & "1" Else s = s & "0"
+    If x > y Then s = s & "1" Else s = s & "0"
+    If x >= y Then s = s & "1" Else s = s & "0"
+    If x > 0 Then s = s & "1" Else s = s & "0"
+    If y * 4 = 1 Then s = s & "1" Else s = s & "0"
+    If a < x Then s = s & "1" Else s = s & "0"
+    Print s
+    If a > 5 Then
+        s = "big"
+    ElseIf a > 2 Then
+        s = "middle"
+    ElseIf a > 0 Then
+        s = "small"
+    Else
+        s = "none"
+    End If
+    Print s
+    Dim i As Long, n As Long
+    Do While i < 10: i = i + 1: n = n + i: Loop
+    Do Until i = 0: i = i - 2: Loop
+    Print i & " " & n
+    Do: i = i + 3: Loop While i < 10
+    Print "while " & i
+    Do: i = i - 5: Loop Until i <= 0
+    Print "until " & i
+    x = 0
+    Do While x < 1: x = x + 0.25: Loop
+    Do: x = x - 0.5: Loop Until x < 0
+    Print "double " & x
+    While i < 0: i = i + 1: Wend
+    Print "wend " & i
+)B",
+        "011100 10010111101 010011110\nmiddle\n0 55\nwhile 12\nuntil -3\ndouble -0.5\nwend 0\n"},
+    {"constantsTakeTheTypeTheyAreGiven", R"B(
+    Dim l As Long, i As Integer, d As Double, v As Variant, g As Single
+    l = 5: i = True: d = 3: v = 7: g = 2
+    Print TypeName(l) & " " & l & " " & TypeName(i) & " " & i & " " & TypeName(d) & " " & d & " " & TypeName(v) & " " & TypeName(g) & " " & g
+    Print TypeName(3) & " " & TypeName(40000) & " " & TypeName(3 + l) & " " & TypeName(l + 3) & " " & TypeName(3 * 1.5) & " " & TypeName(2 * d)
+    v = v + 1
+    Print TypeName(v) & " " & v & " " & TypeName(l Mod 3) & " " & (17 Mod 5) & " " & TypeName(17 Mod 5) & " " & (7 / 2) & " " & TypeName(7 \ 2)
+    d = 1 / 4: d = d + 1: l = True: l = l - 1
+    Print d & " " & l & " " & CLng(True) + 1 & " " & (True + 1)
+    v = "abc": v = 1: v = v + 1: v = v & "x"
+    Print v & " " & TypeName(v)
+)B",
+        "Long 5 Integer -1 Double 3 Integer Single 2\nInteger Long Long Long Double Double\n"
+        "Integer 8 Long 2 Integer 3.5 Integer\n1.25 -2 0 0\n2x String\n"},
+    // Mod takes the sign of the dividend; a Long times a constant is
+    // checked against the Long range
+    {"aLongTimesOrModAConstant", R"B(
+    Dim l As Long, m As Long, z As Integer, s As String
+    l = -7: z = 0
+    s = (l Mod 3) & " " & (l Mod -3) & " " & (l Mod -1) & " " & (l * 3) & " " & (l * -2&) & " " & TypeName(l Mod 3) & " " & TypeName(l * 3)
+    Print s
+    On Error Resume Next
+    m = l Mod 0
+    Print "mod 0: " & m & " " & Err.Number
+    Err.Clear
+    l = 1073741824
+    m = l * 2
+    Print "times 2: " & m & " " & Err.Number
+    Err.Clear
+    m = l * -2
+    Print "times -2: " & m & " " & Err.Number
+    l = -2147483647 - 1
+    Print (l Mod 2) & " " & (l Mod 7) & " " & (l * 1) & " " & (l Mod -1)
+)B",
+        "-1 -1 0 -21 14 Long Long\nmod 0: 0 11\ntimes 2: 0 6\ntimes -2: -2147483648 0\n0 -2 -2147483648 0\n"},
+    {"integerAndLongOverflowInLoops", R"B(
+    Dim b As Byte, i As Integer, l As Long, n As Long, s As Long, k As Integer
+    On Error Resume Next
+    b = 255: b = 256
+    Print "byte " & b & " " & Err.Number
+    Err.Clear
+    i = 32767: i = 32768
+    Print "integer " & i & " " & Err.Number
+    Err.Clear
+    i = i + 1
+    Print "plus one " & i & " " & Err.Number
+    Err.Clear
+    For l = 2147483645 To 2147483647: n = n + 1: Next
+    Print n & " " & Err.Number & " " & l
+    Err.Clear
+    For k = 32766 To 32767: n = n + 1: Next
+    Print n & " " & Err.Number & " " & k
+    Err.Clear
+    s = 2147483600
+    For l = 1 To 100
+        s = s + 1
+        If Err.Number <> 0 Then Exit For
+    Next
+    Print s & " " & l & " " & Err.Number
+)B",
+        "byte 255 6\ninteger 32767 6\nplus one 32767 6\n3 6 2147483647\n5 6 32767\n2147483647 48 6\n"},
+    // IEEE 754: a NaN is unordered, every comparison with it false but <>
+    {"aNaNIsUnorderedInEveryComparison", R"B(
+Declare Function BengNaN Lib "bengmod_tests" () As Double
+
+Sub Main()
+    Dim x As Double, y As Double, s As String, n As Long
+    x = BengNaN(): y = 1
+    If x = y Then s = s & "1" Else s = s & "0"
+    If x <> y Then s = s & "1" Else s = s & "0"
+    If x < y Then s = s & "1" Else s = s & "0"
+    If x <= y Then s = s & "1" Else s = s & "0"
+    If x > y Then s = s & "1" Else s = s & "0"
+    If x >= y Then s = s & "1" Else s = s & "0"
+    If x = x Then s = s & "1" Else s = s & "0"
+    Do Until x < y Or n = 3: n = n + 1: Loop
+    Do While x >= y: n = n + 1: Loop
+    Do: n = n + 1: Loop Until x <= y Or n >= 5
+    Print s & " " & n
+End Sub
+)B",
+        "0100000 5\n"},
+    {"callsKeepTheirFramesArgumentsAndErrors", R"B(
+Function Fact(ByVal n As Long) As Long
+    If n <= 1 Then
+        Fact = 1
+    Else
+        Fact = n * Fact(n - 1)
+    End If
+End Function
+
+Function Fib(ByVal n As Long) As Long
+    If n < 2 Then Fib = n Else Fib = Fib(n - 1) + Fib(n - 2)
+End Function
+
+Function Label(ByVal k As Long) As String
+    Label = "item" & k & " "
+End Function
+
+Sub Twice(x As Long)
+    x = x * 2
+End Sub
+
+Sub Keep(ByVal x As Long)
+    x = x * 2
+End Sub
+
+Sub SetText(v As Variant)
+    v = "text"
+End Sub
+
+Function Safe(ByVal d As Long) As Long
+    On Error GoTo Failed
+    Safe = 100 \ d
+    Exit Function
+Failed:
+    Safe = -Err.Number
+End Function
+
+Function Outer(ByVal d As Long) As Long
+    Outer = Safe(d) + 1
+End Function
+
+Function Deep(ByVal n As Long) As Variant
+    If n = 0 Then
+        Deep = "bottom"
+    Else
+        Deep = Deep(n - 1)
+    End If
+End Function
+
+Sub Main()
+    Dim v As Long, w As Variant, a(2) As Long
+    Print Fact(10) & " " & Fib(20)
+    Print Label(Fib(5)) & Label(Fact(4)) & Label(Fib(Fact(3)))
+    v = 5: Twice v: Keep v: a(1) = 21: Twice a(1)
+    w = 5: SetText w
+    Print v & " " & a(1) & " " & TypeName(w) & " " & w
+    Print Safe(7) & " " & Safe(0) & " " & Outer(0) & " " & Err.Number
+    Print Deep(100)
+    On Error Resume Next
+    Print Fact(13)
+    Print "error " & Err.Number
+End Sub
+)B",
+        "3628800 6765\nitem5 item24 item8 \n10 42 String text\n14 -11 -10 0\nbottom\nerror 6\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Typed, BasicRules, ::testing::ValuesIn(typed), ruleCaseName);
+
 // ---- what the engine does not do yet: the language's rules, not run
 //
 // Two Variants, one holding a number and one a string, compare with the
 // number as the smaller; the engine compares them as numbers.  A Variant
 // string against a number that is not a Variant (the literal 5) is still a
 // numeric comparison.
+// Next is a statement of its own: Resume Next after an error in the
+// statement before it goes on with the loop.  The engine goes on after the
+// loop when the Next shares a line with the failed statement.
+TEST(BasicRulesNotYet, DISABLED_resumeNextAfterTheLastStatementOfALoopGoesOnWithNext)
+{
+    EXPECT_EQ(runProgram(R"B(
+    Dim s As Long, l As Long
+    On Error Resume Next
+    s = 2147483600
+    For l = 1 To 100: s = s + 1: Next
+    Print s & " " & l & " " & Err.Number
+)B"),
+        "2147483647 101 6\n");
+}
+
 TEST(BasicRulesNotYet, DISABLED_aNumericVariantIsLessThanAStringVariant)
 {
     EXPECT_EQ(runProgram(R"B(

@@ -133,3 +133,41 @@ int32_t BengKeptPut(int32_t index, int32_t value)
         return -100;
     return write(g_keptList, (size_t)index * sizeof value, &value, sizeof value);
 }
+
+/* Int32 signatures of every count, each argument weighed by its place so
+ * that an argument in the wrong place or with the wrong sign shows. */
+int32_t BengNone(void)
+{
+    return 42;
+}
+int32_t BengOne(int32_t a)
+{
+    return -a;
+}
+int32_t BengThree(int32_t a, int32_t b, int32_t c)
+{
+    return a * 100 + b * 10 + c;
+}
+int32_t BengFour(int32_t a, int32_t b, int32_t c, int32_t d)
+{
+    return a * 1000 + b * 100 + c * 10 + d;
+}
+int32_t BengFive(int32_t a, int32_t b, int32_t c, int32_t d, int32_t e)
+{
+    return a * 10000 + b * 1000 + c * 100 + d * 10 + e;
+}
+static int32_t g_noted;
+void BengNote(int32_t a, int32_t b)
+{
+    g_noted = a - b;
+}
+int32_t BengNoted(void)
+{
+    return g_noted;
+}
+
+/* A quiet NaN, which no BASIC expression makes. */
+double BengNaN(void)
+{
+    return __builtin_nan("");
+}
