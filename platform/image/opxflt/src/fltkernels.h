@@ -88,8 +88,8 @@ public:
     ~HistogramBlocks();
     uint8_t* take(size_t n);
     // Hands a block back: a clean one waits for the next band, one that is
-    // not (its band failed half way) is freed.
-    void give(uint8_t* p, bool clean);
+    // not (its band failed half way) is freed.  (Called by destructors.)
+    void give(uint8_t* p, bool clean) noexcept;
 
 private:
     std::mutex m_mutex;

@@ -47,7 +47,7 @@ uint8_t* HistogramBlocks::take(size_t n)
     return p;
 }
 
-void HistogramBlocks::give(uint8_t* p, bool clean)
+void HistogramBlocks::give(uint8_t* p, bool clean) noexcept
 {
     if (!clean) {
         std::free(p);
