@@ -1,6 +1,7 @@
 // The conversion library's row kernels for SSSE3.
 #include "cnvkernels.h"
 #include "fastkernels.h"
+#include "greyrows_ssse3.h"
 
 namespace corcnv {
 

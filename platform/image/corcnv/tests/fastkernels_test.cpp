@@ -9,8 +9,10 @@
 #include <functional>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "../src/cnvkernels.h"
 #include "../src/fastkernels.h"
 #include "../src/typekernels.h"
 #include "vtbase/cpu.h"
@@ -46,6 +48,22 @@ bool has(const char* set)
 #endif
     (void)set;
     return false;
+}
+
+// The entries that the kernel file of one instruction set fills (the
+// others null), built into this program as into the library.
+CnvKernels levelKernels(const std::string& set)
+{
+    CnvKernels k {};
+    if (set == "vbmi")
+        addAvx512VbmiKernels(k);
+    else if (set == "avx512")
+        addAvx512Kernels(k);
+    else if (set == "avx2")
+        addAvx2Kernels(k);
+    else if (set == "ssse3")
+        addSsse3Kernels(k);
+    return k;
 }
 
 // Runs `fast` and `plain` on the same source (an unaligned copy of `data`
@@ -123,7 +141,7 @@ TEST(FastKernels, PaletteExpansionMatchesThePlainKernel)
         for (int v = 0; v < 256; ++v)
             data[size_t(v) * 3] = u8(v); // every entry taken, both halves
         expectSame<u8>(
-            data, 1, 3, [&](u8* d, const u8* s, int n) { fast::paletteToRgbVbmi(d, s, pal.data(), n); },
+            data, 1, 3, [&](u8* d, const u8* s, int n) { levelKernels("vbmi").paletteToRgb(d, s, pal.data(), n); },
             [&](u8* d, const u8* s, int n) { paletteToRgb(d, s, pal.data(), n); }, "palette byte permutes");
     }
 #endif
@@ -141,7 +159,7 @@ TEST(FastKernels, EightBitTableVariantsMatchThePlainKernel)
 #if defined(CORCNV_X86)
     if (has("vbmi"))
         expectSame<u8>(
-            data, 1, 1, [&](u8* d, const u8* s, int n) { fast::map8Vbmi(d, s, table.data(), n); }, plain,
+            data, 1, 1, [&](u8* d, const u8* s, int n) { levelKernels("vbmi").map8(d, s, table.data(), n); }, plain,
             "byte permutes");
 #endif
 }
@@ -156,7 +174,7 @@ TEST(FastKernels, EightBitTableVariantsWorkInPlace)
         = {[&](u8* d, const u8* s, int n) { fast::map8Unrolled(d, s, table.data(), n); }};
 #if defined(CORCNV_X86)
     if (has("vbmi"))
-        variants.push_back([&](u8* d, const u8* s, int n) { fast::map8Vbmi(d, s, table.data(), n); });
+        variants.push_back([&](u8* d, const u8* s, int n) { levelKernels("vbmi").map8(d, s, table.data(), n); });
 #endif
     for (auto& f : variants) {
         auto row = data;
@@ -196,7 +214,8 @@ TEST(FastKernels, FloatThroughTableMatchesThePlainKernel)
     for (const auto& r : ranges) {
         const FloatRange fr(r, 65535.0);
         expectSame<float>(
-            values, 1, 1, [&](u8* d, const float* s, int n) { fast::lutFloatGather(d, s, table.data(), n, fr); },
+            values, 1, 1,
+            [&](u8* d, const float* s, int n) { levelKernels("avx512").lutFloat(d, s, table.data(), n, fr); },
             [&](u8* d, const float* s, int n) { lutFloat(d, s, table.data(), n, fr); }, "float");
     }
     // The last entries of the table are reached without reading past it.
@@ -206,7 +225,7 @@ TEST(FastKernels, FloatThroughTableMatchesThePlainKernel)
     const float tops[3] = {1.f, 2.f, 0.99999f};
     u8 out[3];
     const double unit[2] = {0.0, 1.0};
-    fast::lutFloatGather(out, tops, small.data(), 3, FloatRange(unit, 65535.0));
+    levelKernels("avx512").lutFloat(out, tops, small.data(), 3, FloatRange(unit, 65535.0));
     EXPECT_EQ(out[0], small[65535]);
     EXPECT_EQ(out[1], small[65535]);
 #else
@@ -231,11 +250,11 @@ TEST(FastKernels, ColourToGreyMatchesThePlainKernel)
             data[size_t(3 * (40 + 3 * k) + c)] = edges[k][c];
     int tested = 0;
     if (has("ssse3")) {
-        expectSame<u8>(data, 3, 1, fast::rgbToGraySsse3, rgbToGray<u8, 0, 255>, "colour to grey, SSSE3");
+        expectSame<u8>(data, 3, 1, levelKernels("ssse3").rgbToGray, rgbToGray<u8, 0, 255>, "colour to grey, SSSE3");
         ++tested;
     }
     if (has("avx2")) {
-        expectSame<u8>(data, 3, 1, fast::rgbToGrayAvx2, rgbToGray<u8, 0, 255>, "colour to grey, AVX2");
+        expectSame<u8>(data, 3, 1, levelKernels("avx2").rgbToGray, rgbToGray<u8, 0, 255>, "colour to grey, AVX2");
         ++tested;
     }
     if (!tested)
@@ -274,8 +293,8 @@ TEST(FastKernels, FloatToGreyMatchesThePlainKernel)
 #if defined(CORCNV_X86)
         if (has("avx2"))
             expectSame<float>(
-                values, 1, 1, [&](u8* d, const float* s, int n) { fast::floatToGrayAvx2(d, s, n, fr); }, plain,
-                "float, AVX2");
+                values, 1, 1, [&](u8* d, const float* s, int n) { levelKernels("avx2").floatToGray(d, s, n, fr); },
+                plain, "float, AVX2");
 #endif
     }
 #else
@@ -316,7 +335,7 @@ TEST(FastKernels, DeepGreyLevelsMatchTheFloatPathForEveryValue)
         all[v] = u16(v);
     for (const Transform& t : cases) {
         std::vector<u8> out(65536);
-        fast::deepToByteLevelsAvx2(out.data(), all.data(), 65536, t.a, t.b, t.top);
+        levelKernels("avx2").deepToByteLevels(out.data(), all.data(), 65536, t.a, t.b, t.top);
         int differ = 0, first = -1;
         for (int v = 0; v < 65536; ++v)
             if (out[size_t(v)] != u8(level(float(v), t)) && differ++ == 0)
@@ -324,7 +343,7 @@ TEST(FastKernels, DeepGreyLevelsMatchTheFloatPathForEveryValue)
         EXPECT_EQ(differ, 0) << "a " << t.a << " b " << t.b << ", first at " << first;
         expectSame<u16>(
             randomWords(1200, 9), 1, 1,
-            [&](u8* d, const u16* s, int n) { fast::deepToByteLevelsAvx2(d, s, n, t.a, t.b, t.top); },
+            [&](u8* d, const u16* s, int n) { levelKernels("avx2").deepToByteLevels(d, s, n, t.a, t.b, t.top); },
             [&](u8* d, const u16* s, int n) { deepToByteLevels(d, s, n, t.a, t.b, t.top); }, "deep grey levels");
     }
 #else

@@ -6,6 +6,7 @@
 #include "corimg_unfilled.h"
 #include "corxfm.h"
 #include "turnkernels.h"
+#include "turnvectors.h"
 #include "vtbase/cpu.h"
 #include "vtimg/areaview.h"
 #include "vtimg/exportguard.h"
@@ -162,74 +163,54 @@ template<int N> inline void transposeWords(uint64_t* x)
 }
 
 #if defined(__SSE2__)
-// Reverses the 16 / N pixels of a vector.
-template<int N> inline __m128i reverseVector(__m128i x)
-{
-    x = _mm_shuffle_epi32(x, 0x1B); // 32-bit units reversed
-    if constexpr (N <= 2) {
-        x = _mm_shufflelo_epi16(x, 0xB1);
-        x = _mm_shufflehi_epi16(x, 0xB1); // 16-bit units reversed
+// The registers of SSE2 (the x86-64 baseline) for the bodies of
+// turnvectors.h: one 16-byte lane.
+struct Sse2 {
+    using Reg = __m128i;
+    static Reg load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+    static void store(uint8_t* p, Reg r) { _mm_storeu_si128(reinterpret_cast<__m128i*>(p), r); }
+    template<int bits> static Reg unpackLo(Reg a, Reg b)
+    {
+        if constexpr (bits == 8)
+            return _mm_unpacklo_epi8(a, b);
+        else if constexpr (bits == 16)
+            return _mm_unpacklo_epi16(a, b);
+        else if constexpr (bits == 32)
+            return _mm_unpacklo_epi32(a, b);
+        else
+            return _mm_unpacklo_epi64(a, b);
     }
-    if constexpr (N == 1)
-        x = _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
-    return x;
-}
-
-// Transposes a square of 16 x 16 bytes or 8 x 8 words held in r: row i,
-// pixel c becomes row c, pixel i.  Each stage interleaves pairs of rows at
-// twice the width of the stage before.
-template<int N> __attribute__((always_inline)) inline void transposeVectors(__m128i* r)
-{
-    if constexpr (N == 1) {
-        __m128i a[16], b[16], c[16];
-#pragma GCC unroll 16
-        for (int i = 0; i < 8; ++i) {
-            a[i] = _mm_unpacklo_epi8(r[2 * i], r[2 * i + 1]);     // rows 2i, 2i+1; columns 0-7
-            a[i + 8] = _mm_unpackhi_epi8(r[2 * i], r[2 * i + 1]); // columns 8-15
-        }
-#pragma GCC unroll 16
-        for (int h = 0; h < 2; ++h)
-#pragma GCC unroll 16
-            for (int k = 0; k < 4; ++k) {
-                b[h * 8 + k] = _mm_unpacklo_epi16(a[h * 8 + 2 * k], a[h * 8 + 2 * k + 1]);
-                b[h * 8 + k + 4] = _mm_unpackhi_epi16(a[h * 8 + 2 * k], a[h * 8 + 2 * k + 1]);
-            }
-#pragma GCC unroll 16
-        // b[q * 4 + k]: columns 4q..4q+3 of rows 4k..4k+3.
-        for (int q = 0; q < 4; ++q)
-#pragma GCC unroll 16
-            for (int m = 0; m < 2; ++m) {
-                c[q * 4 + m] = _mm_unpacklo_epi32(b[q * 4 + 2 * m], b[q * 4 + 2 * m + 1]);
-                c[q * 4 + m + 2] = _mm_unpackhi_epi32(b[q * 4 + 2 * m], b[q * 4 + 2 * m + 1]);
-            }
-#pragma GCC unroll 16
-        // c[e * 2 + m]: columns 2e, 2e+1 of rows 8m..8m+7.
-        for (int e = 0; e < 8; ++e) {
-            r[2 * e] = _mm_unpacklo_epi64(c[2 * e], c[2 * e + 1]);
-            r[2 * e + 1] = _mm_unpackhi_epi64(c[2 * e], c[2 * e + 1]);
-        }
-    } else {
-        __m128i a[8], b[8];
-#pragma GCC unroll 16
-        for (int i = 0; i < 4; ++i) {
-            a[i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);     // rows 2i, 2i+1; columns 0-3
-            a[i + 4] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]); // columns 4-7
-        }
-#pragma GCC unroll 16
-        for (int h = 0; h < 2; ++h)
-#pragma GCC unroll 16
-            for (int k = 0; k < 2; ++k) {
-                b[h * 4 + k] = _mm_unpacklo_epi32(a[h * 4 + 2 * k], a[h * 4 + 2 * k + 1]);
-                b[h * 4 + k + 2] = _mm_unpackhi_epi32(a[h * 4 + 2 * k], a[h * 4 + 2 * k + 1]);
-            }
-#pragma GCC unroll 16
-        // b[e * 2 + m]: columns 2e, 2e+1 of rows 4m..4m+3.
-        for (int e = 0; e < 4; ++e) {
-            r[2 * e] = _mm_unpacklo_epi64(b[2 * e], b[2 * e + 1]);
-            r[2 * e + 1] = _mm_unpackhi_epi64(b[2 * e], b[2 * e + 1]);
-        }
+    template<int bits> static Reg unpackHi(Reg a, Reg b)
+    {
+        if constexpr (bits == 8)
+            return _mm_unpackhi_epi8(a, b);
+        else if constexpr (bits == 16)
+            return _mm_unpackhi_epi16(a, b);
+        else if constexpr (bits == 32)
+            return _mm_unpackhi_epi32(a, b);
+        else
+            return _mm_unpackhi_epi64(a, b);
     }
-}
+    // Reverses the 16 / N pixels of a vector.
+    template<int N> static Reg reverseLanes(Reg x)
+    {
+        x = _mm_shuffle_epi32(x, 0x1B); // 32-bit units reversed
+        if constexpr (N <= 2) {
+            x = _mm_shufflelo_epi16(x, 0xB1);
+            x = _mm_shufflehi_epi16(x, 0xB1); // 16-bit units reversed
+        }
+        if constexpr (N == 1)
+            x = _mm_or_si128(_mm_slli_epi16(x, 8), _mm_srli_epi16(x, 8));
+        return x;
+    }
+    template<int N> static Reg reverseAll(Reg x) { return reverseLanes<N>(x); }
+    template<bool> static void storeSquares(const Reg* r, int B, uint8_t* o, ptrdiff_t outStride)
+    {
+#pragma GCC unroll 16
+        for (int k = 0; k < B; ++k)
+            store(o + k * outStride, r[k]);
+    }
+};
 #endif
 
 // Flips: output rows y0..y1.  Up-down moves whole rows; left-right reverses
@@ -252,11 +233,7 @@ void flipRows(
             if (const auto mirror = k.mirror[pixelIndex(N)])
                 X = mirror(in, o, m.w, X);
 #if defined(__SSE2__)
-            constexpr int per = 16 / N;
-            for (; X + per <= m.w; X += per)
-                _mm_storeu_si128(reinterpret_cast<__m128i*>(o + ptrdiff_t(X) * N),
-                    reverseVector<N>(
-                        _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + ptrdiff_t(m.w - X - per) * N))));
+            X = corxfm::mirrorRow<Sse2, N>(in, o, m.w, X);
 #endif
             constexpr int words = 8 / N;
             for (; X + words <= m.w; X += words)
@@ -274,23 +251,6 @@ void flipRows(
 template<int N> struct Square {
 #if defined(__SSE2__)
     static constexpr int B = 16 / N;
-    template<bool reverse>
-    __attribute__((always_inline)) static void move(const uint8_t* p, ptrdiff_t step, uint8_t* o, ptrdiff_t outStride)
-    {
-        __m128i r[B];
-#pragma GCC unroll 16
-        for (int i = 0; i < B; ++i) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i * step));
-            if constexpr (reverse)
-                r[i] = reverseVector<N>(v);
-            else
-                r[i] = v;
-        }
-        transposeVectors<N>(r);
-#pragma GCC unroll 16
-        for (int k = 0; k < B; ++k)
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(o + k * outStride), r[k]);
-    }
 #else
     static constexpr int B = 8 / N;
     template<bool reverse>
@@ -316,12 +276,16 @@ template<int N> struct Square {
 template<int N, bool reverse>
 void transposeBlock(const uint8_t* in, ptrdiff_t inRow, uint8_t* to, ptrdiff_t toRow, int r, int c)
 {
+#if defined(__SSE2__)
+    corxfm::transposeBlockOf<Sse2, N, reverse>(in, inRow, to, toRow, r, c);
+#else
     constexpr int B = Square<N>::B;
     for (int j0 = 0; j0 < c; j0 += B) {
         const uint8_t* column = in + (reverse ? c - B - j0 : j0) * N;
         for (int i0 = 0; i0 < r; i0 += B)
             Square<N>::template move<reverse>(column + i0 * inRow, inRow, to + j0 * toRow + i0 * N, toRow);
     }
+#endif
 }
 
 // Outputs of at least this many bytes are written past the caches (the

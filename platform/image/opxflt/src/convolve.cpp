@@ -5,165 +5,43 @@
 // 64-bit; floating point for float areas) and the scale that normalises the
 // sum.  Rows of the plane are first widened by the kernel's margins with the
 // edge rule, so the inner loops are plain multiply-adds over whole rows.
-#include "convolve1d.h"
-#include "convolvefloat.h"
 #include "fltcore.h"
-#include "fltlevels.h"
+#include "fltkernels.h"
 #include "opxaoi.h"
 #include "vtimg/exportguard.h"
 
 #include <cstdlib>
 
 namespace opxflt {
+
+PairTerms pairTerms(const Taps1D& taps, int kh)
+{
+    std::vector<int> cellW(size_t(kh), 0);
+    for (size_t t = 0; t < taps.weights.size(); ++t) {
+        cellW[size_t(taps.offsets[t])] += taps.weights[t];
+        if (taps.offsets2[t] >= 0)
+            cellW[size_t(taps.offsets2[t])] += taps.weights[t];
+    }
+    PairTerms pt;
+    if (!std::all_of(cellW.begin(), cellW.end(), [](int v) { return v >= -32768 && v <= 32767; }))
+        return pt;
+    auto pack = [](int lo, int hi) { return int32_t((uint32_t(uint16_t(int16_t(hi))) << 16) | uint16_t(int16_t(lo))); };
+    for (int c = 1; c < kh; c += 2) {
+        if (cellW[size_t(c - 1)] != 0 || cellW[size_t(c)] != 0) {
+            pt.cell[pt.count] = c;
+            pt.weights[pt.count++] = pack(cellW[size_t(c - 1)], cellW[size_t(c)]);
+        }
+    }
+    // An odd cell left over: weight 0 for the row above it (at cell 0 that
+    // row is whatever the ring held, times 0).
+    if (kh % 2 == 1 && cellW[size_t(kh - 1)] != 0) {
+        pt.cell[pt.count] = kh - 1;
+        pt.weights[pt.count++] = pack(0, cellW[size_t(kh - 1)]);
+    }
+    return pt;
+}
+
 namespace {
-
-bool useAvx2()
-{
-    return fltLevels().avx2;
-}
-bool useAvx512()
-{
-    return fltLevels().avx512;
-}
-
-struct KernelPlan {
-    int width = 1, height = 1, ax = 0, ay = 0;
-    std::vector<int> weights; // width x height
-    double divisor = 1;
-    double boost = 0;
-    double strength = 1; // fraction of the filtered value in the result
-    long sumAbs = 0;
-};
-
-// The normalised result of one row: acc / divisor + boost, blended with the
-// original and kept in range.
-template<typename T, typename Acc, typename Real>
-__attribute__((always_inline)) inline void finishRow(
-    const Acc* acc, const T* orig, T* out, int n, Real inv, Real boost, Real strength, Real top, bool blend, long div)
-{
-    if constexpr (std::is_floating_point_v<T>) {
-        (void)top;
-        (void)div;
-        for (int x = 0; x < n; ++x) {
-            Real v = Real(acc[x]) * inv + boost;
-            if (blend)
-                v = Real(orig[x]) + (v - Real(orig[x])) * strength;
-            out[x] = T(v);
-        }
-    } else if (!blend) {
-        // The quotient from a float estimate (off by at most one), made exact
-        // by the remainder: rounding halves up, all in integers.
-        const Acc d = Acc(div);
-        const Acc b = Acc(boost), t = Acc(top);
-        for (int x = 0; x < n; ++x) {
-            Acc q = Acc(float(acc[x]) * float(inv) + 0.5f);
-            const Acc rem = acc[x] - q * d;
-            q += Acc(2 * rem >= d) - Acc(2 * rem < -d);
-            q += b;
-            q = q < 0 ? 0 : (q > t ? t : q);
-            out[x] = T(q);
-        }
-    } else {
-        for (int x = 0; x < n; ++x) {
-            Real v = Real(acc[x]) * inv + boost;
-            v = Real(orig[x]) + (v - Real(orig[x])) * strength + Real(0.5);
-            v = v < Real(0) ? Real(0) : (v > top ? top : v);
-            out[x] = T(v);
-        }
-    }
-}
-
-// One tap, or two mirrored taps of the same weight (p2 non-null): the sum
-// of the two samples is weighted once.
-template<typename T> struct Tap {
-    const T* p1;
-    const T* p2;
-    int w;
-};
-
-// Output rows y0..y1 of the kernel over `src` (widened by the kernel's
-// margins).  The row is done in blocks whose sums stay in registers over all
-// taps.  Compiled once for the baseline and once for AVX2.
-template<typename T, typename Acc, typename Real>
-__attribute__((always_inline)) inline void convolveBand(const Plane<T>& src, const Plane<T>& p, Plane<T>& out,
-    const KernelPlan& k, const std::vector<std::pair<int, int>>& pairs, int y0, int y1, Real inv, Real boost,
-    Real strength, Real top, bool blend)
-{
-    constexpr int kBlock = 64;
-    std::vector<Tap<T>> taps;
-    taps.reserve(k.weights.size());
-    // A row kernel widens each row into this buffer as it goes (no widened
-    // copy of the whole plane).
-    const bool rowKernel = k.height == 1 && k.width > 1;
-    std::vector<T> line(rowKernel ? size_t(p.width + k.width - 1) : 0);
-    Plane<T> lineView = rowKernel ? Plane<T>::view(line.data(), 0, int(line.size()), 1) : Plane<T>();
-    for (int y = y0; y < y1; ++y) {
-        if (rowKernel) {
-            const T* s = p.row(y);
-            std::fill(line.begin(), line.begin() + k.ax, s[0]);
-            std::copy(s, s + p.width, line.begin() + k.ax);
-            std::fill(line.begin() + k.ax + p.width, line.end(), s[p.width - 1]);
-        }
-        const Plane<T>& rows = rowKernel ? lineView : src;
-        taps.clear();
-        for (auto [a, b] : pairs) {
-            const int ja = a / k.width, ia = a % k.width;
-            const T* pa = (rowKernel ? rows.row(0) : rows.clampedRow(y + ja - k.ay)) + ia;
-            if (b < 0)
-                taps.push_back({pa, nullptr, k.weights[size_t(a)]});
-            else {
-                const int jb = b / k.width, ib = b % k.width;
-                taps.push_back(
-                    {pa, (rowKernel ? rows.row(0) : rows.clampedRow(y + jb - k.ay)) + ib, k.weights[size_t(a)]});
-            }
-        }
-        const T* orig = p.row(y);
-        T* o = out.row(y);
-        for (int x0 = 0; x0 < p.width; x0 += kBlock) {
-            alignas(64) Acc acc[kBlock] = {};
-            if (x0 + kBlock <= p.width) {
-                for (const Tap<T>& t : taps) {
-                    const Acc w = Acc(t.w);
-                    const T* a = t.p1 + x0;
-                    if (t.p2) {
-                        const T* b = t.p2 + x0;
-                        for (int i = 0; i < kBlock; ++i)
-                            acc[i] += w * (Acc(a[i]) + Acc(b[i]));
-                    } else {
-                        for (int i = 0; i < kBlock; ++i)
-                            acc[i] += w * Acc(a[i]);
-                    }
-                }
-                finishRow<T, Acc, Real>(
-                    acc, orig + x0, o + x0, kBlock, inv, boost, strength, top, blend, long(k.divisor));
-            } else {
-                const int n = p.width - x0;
-                for (const Tap<T>& t : taps) {
-                    const Acc w = Acc(t.w);
-                    for (int i = 0; i < n; ++i)
-                        acc[i] += w * (Acc(t.p1[x0 + i]) + (t.p2 ? Acc(t.p2[x0 + i]) : Acc(0)));
-                }
-                finishRow<T, Acc, Real>(acc, orig + x0, o + x0, n, inv, boost, strength, top, blend, long(k.divisor));
-            }
-        }
-    }
-}
-
-template<typename T, typename Acc, typename Real>
-void convolveBandBase(const Plane<T>& src, const Plane<T>& p, Plane<T>& out, const KernelPlan& k,
-    const std::vector<std::pair<int, int>>& pairs, int y0, int y1, Real inv, Real boost, Real strength, Real top,
-    bool blend)
-{
-    convolveBand<T, Acc, Real>(src, p, out, k, pairs, y0, y1, inv, boost, strength, top, blend);
-}
-
-template<typename T, typename Acc, typename Real>
-__attribute__((target("avx2,fma"))) void convolveBandAvx2(const Plane<T>& src, const Plane<T>& p, Plane<T>& out,
-    const KernelPlan& k, const std::vector<std::pair<int, int>>& pairs, int y0, int y1, Real inv, Real boost,
-    Real strength, Real top, bool blend)
-{
-    convolveBand<T, Acc, Real>(src, p, out, k, pairs, y0, y1, inv, boost, strength, top, blend);
-}
 
 // The non-zero taps as indices into the weights, mirrored pairs of equal
 // weight joined (second index -1 for a single tap).
@@ -205,27 +83,18 @@ bool convolveWith(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* pr
     const Real inv = Real(1.0 / k.divisor);
     const bool blend = k.strength != 1.0;
     const auto pairs = tapPairs(k);
-    const auto band = useAvx2() ? &convolveBandAvx2<T, Acc, Real> : &convolveBandBase<T, Acc, Real>;
+    const auto band = [] {
+        if constexpr (std::is_same_v<Acc, typename TypeKernels<T>::Narrow>)
+            return kernelsFor<T>().convolve32;
+        else
+            return kernelsFor<T>().convolve64;
+    }();
     const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) {
         band(src, p, out, k, pairs, y0, y1, inv, Real(k.boost), Real(k.strength), Real(r.top), blend);
     });
     if (ok)
         p = std::move(out);
     return ok;
-}
-
-template<typename T>
-void convolveFloatBase(const Plane<T>& p, Plane<T>& out, const KernelPlan& k, const std::vector<FloatTap>& taps, int y0,
-    int y1, double top, const BandRows<T>* band)
-{
-    convolveFloatBand(p, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, k.divisor, k.boost, k.strength, top, band);
-}
-
-template<typename T>
-__attribute__((target("avx2,fma"))) void convolveFloatAvx2(const Plane<T>& p, Plane<T>& out, const KernelPlan& k,
-    const std::vector<FloatTap>& taps, int y0, int y1, double top, const BandRows<T>* band)
-{
-    convolveFloatBand(p, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, k.divisor, k.boost, k.strength, top, band);
 }
 
 // Runs run(src, out, y0, y1, band) over the rows of the plane: in place on
@@ -281,7 +150,7 @@ template<typename T> bool convolveFloat(Plane<T>& p, const Range& r, const Kerne
         }
         taps.push_back(t);
     }
-    const auto band = useAvx2() ? &convolveFloatAvx2<T> : &convolveFloatBase<T>;
+    const auto band = kernelsFor<T>().convolveFloat;
     return runPasses(p, k, progress, [&](const Plane<T>& src, Plane<T>& out, int y0, int y1, const BandRows<T>* e) {
         band(src, out, k, taps, y0, y1, r.top, e);
     });
@@ -295,7 +164,7 @@ template<typename T> bool fits1D(const KernelPlan& k, const Range& r)
     if constexpr (std::is_floating_point_v<T>) {
         return false;
     } else {
-        return (k.width == 1 || k.height == 1) && k.strength == 1.0 && useAvx2()
+        return (k.width == 1 || k.height == 1) && k.strength == 1.0 && kernelsFor<T>().convolve1D
             && double(k.sumAbs) * r.top < 2147483647.0 && double(k.sumAbs) * r.top / k.divisor < 1048576.0;
     }
 }
@@ -339,8 +208,8 @@ template<typename T> bool convolve1D(Plane<T>& p, const Range& r, const KernelPl
 {
     const Taps1D taps = taps1D<T>(k, r);
     return runPasses(p, k, progress, [&](const Plane<T>& src, Plane<T>& out, int y0, int y1, const BandRows<T>* e) {
-        convolve1DBand<T>(src, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, int32_t(k.divisor), int32_t(k.boost),
-            int32_t(r.top), e);
+        kernelsFor<T>().convolve1D(src, out, k.width, k.height, k.ax, k.ay, taps, y0, y1, int32_t(k.divisor),
+            int32_t(k.boost), int32_t(r.top), e);
     });
 }
 
@@ -352,23 +221,15 @@ bool rowColumn1D(Plane<T>& p, const Range& r, const KernelPlan& row, const Kerne
 {
     const Taps1D rowTaps = taps1D<T>(row, r), colTaps = taps1D<T>(col, r);
     // 16-bit samples whose column kernel pairs its rows: 64 pixels a step
-    // where AVX-512 may be used.
-    bool wide = false;
-    if constexpr (std::is_same_v<T, uint16_t>)
-        wide = useAvx512() && !pairTerms(colTaps, col.height).cell.empty();
+    // where the processor has a kernel for that.
+    const TypeKernels<T>& kernels = kernelsFor<T>();
+    const auto band = kernels.rowColumnPaired && !pairTerms(colTaps, col.height).empty() ? kernels.rowColumnPaired
+                                                                                         : kernels.rowColumn;
     return runPasses(
         p, col, progress,
         [&](const Plane<T>& src, Plane<T>& out, int y0, int y1, const BandRows<T>* e) {
-            if constexpr (std::is_same_v<T, uint16_t>) {
-                if (wide) {
-                    rowColumnBand16Avx512(src, out, row.width, row.ax, rowTaps, int32_t(row.divisor),
-                        int32_t(row.boost), col.height, col.ay, colTaps, int32_t(col.divisor), int32_t(col.boost),
-                        int32_t(r.top), y0, y1, e);
-                    return;
-                }
-            }
-            rowColumnBand<T>(src, out, row.width, row.ax, rowTaps, int32_t(row.divisor), int32_t(row.boost), col.height,
-                col.ay, colTaps, int32_t(col.divisor), int32_t(col.boost), int32_t(r.top), y0, y1, e);
+            band(src, out, row.width, row.ax, rowTaps, int32_t(row.divisor), int32_t(row.boost), col.height, col.ay,
+                colTaps, int32_t(col.divisor), int32_t(col.boost), int32_t(r.top), y0, y1, e);
         },
         256, 16);
 }

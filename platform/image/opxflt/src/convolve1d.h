@@ -8,25 +8,10 @@
 // the edge rule), so a band can write its output over its own rows.  The
 // row-then-column pass over 16-bit samples also has an AVX-512 form (the
 // multiply-adds bound it), with the same sums and roundings.
-#pragma once
-
-#include "convolvefloat.h"
-#include "fltcore.h"
-
-#include "vtbase/simd.h"
-
-#include <cstring>
-
-namespace opxflt {
-
-struct Taps1D {
-    std::vector<int> offsets;  // kernel cells with a non-zero weight
-    std::vector<int> offsets2; // 8-bit: the mirrored cell of the same weight, or -1
-    std::vector<int> weights;
-    int32_t bias = 0; // added to every sum (16-bit samples)
-    // The quotient may be rounded from one fused multiply-add (see below).
-    bool directRound = false;
-};
+//
+// Kernel bodies: fltkernelset.h includes them, in an unnamed namespace, in
+// the kernel files of AVX2 and AVX-512, which compile them for their set.
+#if defined(__AVX2__)
 
 // The rounding constants of one kernel.
 struct Round1D {
@@ -41,8 +26,7 @@ struct Round1D {
     __m128i shiftEven, shiftOdd;
 };
 
-__attribute__((target("avx2,fma"), always_inline)) inline Round1D round1D(
-    const Taps1D& taps, int32_t div, int32_t boost, int32_t top)
+__attribute__((always_inline)) inline Round1D round1D(const Taps1D& taps, int32_t div, int32_t boost, int32_t top)
 {
     Round1D c;
     c.biasV = _mm256_set1_epi32(taps.bias);
@@ -79,7 +63,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline Round1D round1D(
 
 // The result of eight sums: the quotient rounded as the scalar paths round
 // it, plus the boost, kept in 0..top.
-__attribute__((target("avx2,fma"), always_inline)) inline __m256i finish1D(__m256i sum, const Round1D& c)
+__attribute__((always_inline)) inline __m256i finish1D(__m256i sum, const Round1D& c)
 {
     __m256i e;
     if (c.direct) {
@@ -113,10 +97,10 @@ __attribute__((target("avx2,fma"), always_inline)) inline __m256i finish1D(__m25
 }
 
 // Per pair of taps, its two weights in one 32-bit value (a 16-bit half each).
-inline std::vector<int32_t> weightPairs(const Taps1D& taps)
+inline Buffer<int32_t> weightPairs(const Taps1D& taps)
 {
     const size_t n = taps.weights.size();
-    std::vector<int32_t> wv((n + 1) / 2);
+    Buffer<int32_t> wv((n + 1) / 2);
     for (size_t i = 0; i < wv.size(); ++i) {
         const int lo = taps.weights[2 * i];
         const int hi = 2 * i + 1 < n ? taps.weights[2 * i + 1] : 0;
@@ -129,15 +113,15 @@ inline std::vector<int32_t> weightPairs(const Taps1D& taps)
 // two neighbouring cells a pair in one 32-bit value: a row kernel's sums
 // then come from a row of neighbouring samples paired in 32-bit values, with
 // no shuffling per tap.  (kw + 1) / 2 pairs.
-inline std::vector<int32_t> cellPairs(const Taps1D& taps, int kw)
+inline Buffer<int32_t> cellPairs(const Taps1D& taps, int kw)
 {
-    std::vector<int> cellW(size_t(kw) + 1, 0);
+    Buffer<int> cellW(size_t(kw) + 1, 0);
     for (size_t t = 0; t < taps.weights.size(); ++t) {
         cellW[size_t(taps.offsets[t])] += taps.weights[t];
         if (taps.offsets2[t] >= 0)
             cellW[size_t(taps.offsets2[t])] += taps.weights[t];
     }
-    std::vector<int32_t> pairs(size_t(kw + 1) / 2);
+    Buffer<int32_t> pairs(size_t(kw + 1) / 2);
     for (size_t i = 0; i < pairs.size(); ++i)
         pairs[i] = int32_t((uint32_t(uint16_t(int16_t(cellW[2 * i + 1]))) << 16) | uint16_t(int16_t(cellW[2 * i])));
     return pairs;
@@ -147,7 +131,7 @@ inline std::vector<int32_t> cellPairs(const Taps1D& taps, int kw)
 // two taps' rows and (kMirror) the mirrored rows added to them.  r0 gets
 // results 0-15, r1 16-31, as 16-bit values in 0..top.
 template<bool kMirror>
-__attribute__((target("avx2,fma"), always_inline)) inline void block1D(
+__attribute__((always_inline)) inline void block1D(
     const int16_t* const* pp, const int32_t* wv, size_t pairs, int x0, const Round1D& c, __m256i& r0, __m256i& r1)
 {
     const __m256i zero = _mm256_setzero_si256();
@@ -187,8 +171,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline void block1D(
 }
 
 // Stores the 32 results of block1D at dst.
-template<typename T>
-__attribute__((target("avx2,fma"), always_inline)) inline void store1D(T* dst, const __m256i& r0, const __m256i& r1)
+template<typename T> __attribute__((always_inline)) inline void store1D(T* dst, const __m256i& r0, const __m256i& r1)
 {
     if constexpr (sizeof(T) == 2) {
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), r0);
@@ -199,49 +182,10 @@ __attribute__((target("avx2,fma"), always_inline)) inline void store1D(T* dst, c
     }
 }
 
-// 16-bit column kernels over rows kept interleaved with the row above them
-// (sample x of row v - 1, then sample x of row v): the kernel's weights by
-// cell, two neighbouring cells a term, so that the sums take pairs of rows
-// with no shuffle per tap.  The term of cell c reads the interleaved row of
-// cell c: cells c - 1 and c.  Empty when a cell's weight does not fit 16
-// bits.
-struct PairTerms {
-    std::vector<int> cell;
-    std::vector<int32_t> weights;
-};
-
-inline PairTerms pairTerms(const Taps1D& taps, int kh)
-{
-    std::vector<int> cellW(size_t(kh), 0);
-    for (size_t t = 0; t < taps.weights.size(); ++t) {
-        cellW[size_t(taps.offsets[t])] += taps.weights[t];
-        if (taps.offsets2[t] >= 0)
-            cellW[size_t(taps.offsets2[t])] += taps.weights[t];
-    }
-    PairTerms pt;
-    if (!std::all_of(cellW.begin(), cellW.end(), [](int v) { return v >= -32768 && v <= 32767; }))
-        return pt;
-    auto pack = [](int lo, int hi) { return int32_t((uint32_t(uint16_t(int16_t(hi))) << 16) | uint16_t(int16_t(lo))); };
-    for (int c = 1; c < kh; c += 2) {
-        if (cellW[size_t(c - 1)] != 0 || cellW[size_t(c)] != 0) {
-            pt.cell.push_back(c);
-            pt.weights.push_back(pack(cellW[size_t(c - 1)], cellW[size_t(c)]));
-        }
-    }
-    // An odd cell left over: weight 0 for the row above it (at cell 0 that
-    // row is whatever the ring held, times 0).
-    if (kh % 2 == 1 && cellW[size_t(kh - 1)] != 0) {
-        pt.cell.push_back(kh - 1);
-        pt.weights.push_back(pack(0, cellW[size_t(kh - 1)]));
-    }
-    return pt;
-}
-
 // Interleaves the first w samples (rounded up to whole blocks of 32) of
 // `up` and `row` into `pr`, in the order the unpacking gives: packing the
 // sums puts it back.
-__attribute__((target("avx2,fma"), always_inline)) inline void interleaveRows(
-    const int16_t* up, const int16_t* row, int16_t* pr, int w)
+__attribute__((always_inline)) inline void interleaveRows(const int16_t* up, const int16_t* row, int16_t* pr, int w)
 {
     for (int x0 = 0; x0 < w; x0 += 32) {
         const __m256i a0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(up + x0));
@@ -258,7 +202,7 @@ __attribute__((target("avx2,fma"), always_inline)) inline void interleaveRows(
 
 // The 32 results from x0 on of the terms' interleaved rows `tptr`, as
 // block1D gives them.
-__attribute__((target("avx2,fma"), always_inline)) inline void pairedBlock(
+__attribute__((always_inline)) inline void pairedBlock(
     const int16_t* const* tptr, const int32_t* tw, size_t terms, int x0, const Round1D& c, __m256i& r0, __m256i& r1)
 {
     __m256i lo0 = _mm256_setzero_si256(), hi0 = lo0, lo1 = lo0, hi1 = lo0;
@@ -282,8 +226,8 @@ __attribute__((target("avx2,fma"), always_inline)) inline void pairedBlock(
 // (ax, ay).  `div` the divisor, `boost` and `top` as the scalar paths take
 // them.  With `band` the output may be the source plane itself.
 template<typename T>
-__attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane<T>& out, int kw, int kh, int ax,
-    int ay, const Taps1D& taps, int y0, int y1, int32_t div, int32_t boost, int32_t top, const BandRows<T>* band)
+void convolve1DBand(const Plane<T>& p, Plane<T>& out, int kw, int kh, int ax, int ay, const Taps1D& taps, int y0,
+    int y1, int32_t div, int32_t boost, int32_t top, const BandRows<T>* band)
 {
     static_assert(sizeof(T) <= 2);
     constexpr bool kMirror = sizeof(T) == 1;
@@ -295,23 +239,23 @@ __attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane
     const int W = chunk + kw - 1;
     // Rows are padded so that the last block reads in bounds.
     const int stride = ((W + kBlock - 1) / kBlock + 1) * kBlock;
-    const int rows = kh;                                             // ring rows (a row kernel: one)
-    std::vector<int16_t> ring(size_t(stride) * size_t(rows + 1), 0); // the last row stays zero
+    const int rows = kh;                                        // ring rows (a row kernel: one)
+    Buffer<int16_t> ring(size_t(stride) * size_t(rows + 1), 0); // the last row stays zero
     const int16_t* zeros = ring.data() + size_t(rows) * size_t(stride);
-    std::vector<long> held(size_t(rows), long(-1) << 40);
-    std::vector<uint16_t> res(static_cast<size_t>(kBlock));
+    Buffer<long> held(size_t(rows), long(-1) << 40);
+    Buffer<uint16_t> res(static_cast<size_t>(kBlock));
     const size_t n = taps.weights.size();
     const size_t pairs = (n + 1) / 2;
-    const std::vector<int32_t> wv = weightPairs(taps);
+    const Buffer<int32_t> wv = weightPairs(taps);
     // Per pair of taps: its two rows, and (8-bit) the two mirrored rows
     // added to them (the zero row where a tap has no mirror).
-    std::vector<const int16_t*> ptr(4 * pairs);
+    Buffer<const int16_t*> ptr(4 * pairs);
     // A 16-bit column kernel also keeps each ring row interleaved with the
     // row above it (rows enter the ring top down, one after the other).
     const PairTerms terms = sizeof(T) == 2 && kh > 1 ? pairTerms(taps, kh) : PairTerms {};
-    const bool interleaved = !terms.cell.empty();
-    std::vector<int16_t> pairRing(interleaved ? 2 * size_t(stride) * size_t(rows) : 0);
-    std::vector<const int16_t*> tptr(terms.cell.size());
+    const bool interleaved = !terms.empty();
+    Buffer<int16_t> pairRing(interleaved ? 2 * size_t(stride) * size_t(rows) : 0);
+    Buffer<const int16_t*> tptr(size_t(terms.count));
     const Round1D c = round1D(taps, div, boost, top);
     for (int xs = 0; xs < p.width; xs += chunk) {
         const int w = std::min(chunk, p.width - xs);
@@ -358,7 +302,7 @@ __attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane
                 T* o = out.row(y) + xs;
                 for (int x0 = 0; x0 < w; x0 += kBlock) {
                     __m256i r0, r1;
-                    pairedBlock(tptr.data(), terms.weights.data(), tptr.size(), x0, c, r0, r1);
+                    pairedBlock(tptr.data(), terms.weights, tptr.size(), x0, c, r0, r1);
                     T* dst = x0 + kBlock <= w ? o + x0 : reinterpret_cast<T*>(res.data());
                     store1D(dst, r0, r1);
                     if (x0 + kBlock > w)
@@ -402,9 +346,9 @@ __attribute__((target("avx2,fma"))) void convolve1DBand(const Plane<T>& p, Plane
 // passes one after the other.  A source row is read before the band writes
 // its output row, so with `band` the output may be the source plane itself.
 template<typename T>
-__attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<T>& out, int kw, int ax,
-    const Taps1D& rowTaps, int32_t rowDiv, int32_t rowBoost, int kh, int ay, const Taps1D& colTaps, int32_t colDiv,
-    int32_t colBoost, int32_t top, int y0, int y1, const BandRows<T>* band)
+void rowColumnBand(const Plane<T>& p, Plane<T>& out, int kw, int ax, const Taps1D& rowTaps, int32_t rowDiv,
+    int32_t rowBoost, int kh, int ay, const Taps1D& colTaps, int32_t colDiv, int32_t colBoost, int32_t top, int y0,
+    int y1, const BandRows<T>* band)
 {
     static_assert(sizeof(T) <= 2);
     constexpr bool kMirror = sizeof(T) == 1;
@@ -422,39 +366,39 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
     // the row above is the one filtered before (but for the first row of a
     // band, which only a term of weight 0 pairs with it).
     const PairTerms terms = sizeof(T) == 2 ? pairTerms(colTaps, kh) : PairTerms {};
-    const bool interleaved = !terms.cell.empty();
+    const bool interleaved = !terms.empty();
     // The source row widened by the row kernel's margins, the ring of
     // filtered rows (interleaved: the row filtered last and the one being
     // filtered) and a row of zeros.
     const size_t ringRows = interleaved ? 2 : size_t(kh);
-    std::vector<int16_t> buf(lineStride + stride * (ringRows + 1), 0);
+    Buffer<int16_t> buf(lineStride + stride * (ringRows + 1), 0);
     int16_t* const line = buf.data();
     int16_t* const ring = line + lineStride;
     const int16_t* const zeros = ring + stride * ringRows;
     int16_t* above = ring;
     int16_t* filtered = ring + stride;
-    std::vector<long> held(size_t(kh), long(-1) << 40);
+    Buffer<long> held(size_t(kh), long(-1) << 40);
     alignas(32) T res[kBlock];
-    const std::vector<int32_t> rwv = cellPairs(rowTaps, kw);
+    const Buffer<int32_t> rwv = cellPairs(rowTaps, kw);
     const int rpairs = int(rwv.size());
     // Sample x and x + 1 of the widened row in one value.
-    std::vector<int32_t> paired(lineStride + kBlock);
+    Buffer<int32_t> paired(lineStride + kBlock);
     // 8-bit samples: mirrored taps are added first, which halves the taps
     // and beats the paired row.
-    const std::vector<int32_t> rw = weightPairs(rowTaps);
+    const Buffer<int32_t> rw = weightPairs(rowTaps);
     const size_t rn = rowTaps.weights.size();
-    std::vector<const int16_t*> rptr(4 * rw.size());
+    Buffer<const int16_t*> rptr(4 * rw.size());
     for (size_t t = 0; t < 2 * rw.size(); ++t) {
         const bool real = t < rn;
         rptr[2 * t] = real ? line + rowTaps.offsets[t] : zeros;
         rptr[2 * t + 1] = real && rowTaps.offsets2[t] >= 0 ? line + rowTaps.offsets2[t] : zeros;
     }
-    const std::vector<int32_t> cw = weightPairs(colTaps);
+    const Buffer<int32_t> cw = weightPairs(colTaps);
     const size_t cn = colTaps.weights.size();
     const size_t cpairs = cw.size();
-    std::vector<const int16_t*> cptr(4 * cpairs);
-    std::vector<int16_t> pairRing(interleaved ? 2 * stride * size_t(kh) : 0);
-    std::vector<const int16_t*> tptr(terms.cell.size());
+    Buffer<const int16_t*> cptr(4 * cpairs);
+    Buffer<int16_t> pairRing(interleaved ? 2 * stride * size_t(kh) : 0);
+    Buffer<const int16_t*> tptr(size_t(terms.count));
     const Round1D rc = round1D(rowTaps, rowDiv, rowBoost, top);
     const Round1D cc = round1D(colTaps, colDiv, colBoost, top);
     const __m256i flipV = _mm256_set1_epi16(int16_t(flip));
@@ -539,7 +483,7 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
                 tptr[k] = pairRing.data() + slotOf(long(y) + terms.cell[k] - ay) * 2 * stride;
             for (int x0 = 0; x0 < w; x0 += kBlock) {
                 __m256i r0, r1;
-                pairedBlock(tptr.data(), terms.weights.data(), tptr.size(), x0, cc, r0, r1);
+                pairedBlock(tptr.data(), terms.weights, tptr.size(), x0, cc, r0, r1);
                 if (x0 + kBlock <= w) {
                     store1D(o + x0, r0, r1);
                 } else {
@@ -570,6 +514,7 @@ __attribute__((target("avx2,fma"))) void rowColumnBand(const Plane<T>& p, Plane<
     }
 }
 
+#if defined(__AVX512F__) && defined(__AVX512BW__) && defined(__AVX512VL__)
 // The rounding constants of round1D, sixteen lanes wide.
 struct Round512 {
     __m512i biasV, dV, dm1, negD, bV, topV, magicM, magicAdd;
@@ -578,12 +523,12 @@ struct Round512 {
     bool plain, magic; // 16-bit samples never round directly
 };
 
-__attribute__((target("avx512f,avx512bw,avx512vl,avx2,fma"), always_inline)) inline __m512i wide512(__m256i v)
+__attribute__((always_inline)) inline __m512i wide512(__m256i v)
 {
     return _mm512_set1_epi32(_mm_cvtsi128_si32(_mm256_castsi256_si128(v)));
 }
 
-__attribute__((target("avx512f,avx512bw,avx512vl,avx2,fma"), always_inline)) inline Round512 round512(const Round1D& c)
+__attribute__((always_inline)) inline Round512 round512(const Round1D& c)
 {
     Round512 r;
     r.biasV = wide512(c.biasV);
@@ -606,8 +551,7 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx2,fma"), always_inline)) inl
 }
 
 // finish1D for sixteen sums of 16-bit samples.
-__attribute__((target("avx512f,avx512bw,avx512vl,avx2,fma"), always_inline)) inline __m512i finish512(
-    __m512i sum, const Round512& c)
+__attribute__((always_inline)) inline __m512i finish512(__m512i sum, const Round512& c)
 {
     if (c.magic) {
         const __m512i n = _mm512_add_epi32(_mm512_slli_epi32(sum, 1), c.magicAdd);
@@ -629,10 +573,9 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx2,fma"), always_inline)) inl
 
 // rowColumnBand for 16-bit samples whose column kernel has pair terms (see
 // pairTerms), with AVX-512: the same sums and roundings, 64 pixels a step.
-__attribute__((target("avx512f,avx512bw,avx512vl,avx2,fma"))) inline void rowColumnBand16Avx512(
-    const Plane<uint16_t>& p, Plane<uint16_t>& out, int kw, int ax, const Taps1D& rowTaps, int32_t rowDiv,
-    int32_t rowBoost, int kh, int ay, const Taps1D& colTaps, int32_t colDiv, int32_t colBoost, int32_t top, int y0,
-    int y1, const BandRows<uint16_t>* band)
+void rowColumnBand16Avx512(const Plane<uint16_t>& p, Plane<uint16_t>& out, int kw, int ax, const Taps1D& rowTaps,
+    int32_t rowDiv, int32_t rowBoost, int kh, int ay, const Taps1D& colTaps, int32_t colDiv, int32_t colBoost,
+    int32_t top, int y0, int y1, const BandRows<uint16_t>* band)
 {
     constexpr int kBlock = 64;
     constexpr unsigned flip = 0x8000u;
@@ -644,17 +587,17 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx2,fma"))) inline void rowCol
     const size_t lineStride = size_t(((W + kBlock - 1) / kBlock + 3) * kBlock);
     const size_t stride = size_t(((w + kBlock - 1) / kBlock + 1) * kBlock);
     const PairTerms terms = pairTerms(colTaps, kh);
-    std::vector<int16_t> buf(lineStride + stride * 2, 0);
+    Buffer<int16_t> buf(lineStride + stride * 2, 0);
     int16_t* const line = buf.data();
     int16_t* above = line + lineStride;
     int16_t* filtered = above + stride;
-    std::vector<long> held(size_t(kh), long(-1) << 40);
+    Buffer<long> held(size_t(kh), long(-1) << 40);
     alignas(64) uint16_t res[kBlock];
-    const std::vector<int32_t> rwv = cellPairs(rowTaps, kw);
+    const Buffer<int32_t> rwv = cellPairs(rowTaps, kw);
     const int rpairs = int(rwv.size());
-    std::vector<int32_t> paired(lineStride);
-    std::vector<int16_t> pairRing(2 * stride * size_t(kh));
-    std::vector<const int16_t*> tptr(terms.cell.size());
+    Buffer<int32_t> paired(lineStride);
+    Buffer<int16_t> pairRing(2 * stride * size_t(kh));
+    Buffer<const int16_t*> tptr(size_t(terms.count));
     const Round512 rc = round512(round1D(rowTaps, rowDiv, rowBoost, top));
     const Round512 cc = round512(round1D(colTaps, colDiv, colBoost, top));
     const __m512i flipV = _mm512_set1_epi16(int16_t(flip));
@@ -750,5 +693,5 @@ __attribute__((target("avx512f,avx512bw,avx512vl,avx2,fma"))) inline void rowCol
         }
     }
 }
-
-} // namespace opxflt
+#endif
+#endif

@@ -7,38 +7,8 @@
 // by the kernel's margins (the edge rule), so every source row is converted
 // once per band however many kernel rows read it.  The sums of a block of
 // 32 pixels stay in four vector registers over all taps.
-#pragma once
-
-#include "fltcore.h"
-
-#include <cstring>
-
-namespace opxflt {
-
-typedef float v8f __attribute__((vector_size(32)));
-
-struct FloatTap {
-    int slot1, off1; // kernel row slot and column offset of the tap
-    int slot2, off2; // the mirrored tap of the same weight, slot2 < 0: none
-    float w;
-};
-
-// Source rows of a band that runs in place: rows outside the band come from
-// copies made before any band wrote (rows of the band itself are read from
-// the image before the band overwrites them).
-template<typename T> struct BandRows {
-    int y0 = 0, y1 = 0;
-    std::vector<std::pair<int, std::vector<T>>> outside;
-    const T* row(const Plane<T>& p, int r) const
-    {
-        if (r >= y0 && r < y1)
-            return p.row(r);
-        for (const auto& o : outside)
-            if (o.first == r)
-                return o.second.data();
-        return p.row(r);
-    }
-};
+//
+// A kernel body (see fltkernelset.h).
 
 // Output rows y0..y1.  `div` is the divisor (a whole number), `boost`,
 // `strength` (1: no blend) and `top` as for the integer path.  With `band`
@@ -53,10 +23,10 @@ __attribute__((always_inline)) inline void convolveFloatBand(const Plane<T>& p, 
     const int W = w + kw - 1;
     // Rows are padded to whole blocks so the last block reads in bounds.
     const int stride = ((W + kBlock - 1) / kBlock + 1) * kBlock;
-    std::vector<float> ringBuf(size_t(stride) * size_t(kh), 0.0f);
-    std::vector<long> held(size_t(kh), long(-1) << 40); // virtual row index held by each slot
-    std::vector<const float*> rowOf(static_cast<size_t>(kh));
-    std::vector<float> sums(size_t(((w + kBlock - 1) / kBlock) * kBlock));
+    Buffer<float> ringBuf(size_t(stride) * size_t(kh), 0.0f);
+    Buffer<long> held(size_t(kh), long(-1) << 40); // virtual row index held by each slot
+    Buffer<const float*> rowOf(static_cast<size_t>(kh));
+    Buffer<float> sums(size_t(((w + kBlock - 1) / kBlock) * kBlock));
     auto slotOf = [&](long v) { return int(((v % kh) + kh) % kh); };
     const float inv = float(1.0 / div);
     for (int y = y0; y < y1; ++y) {
@@ -101,10 +71,11 @@ __attribute__((always_inline)) inline void convolveFloatBand(const Plane<T>& p, 
                     s2 += u2;
                     s3 += u3;
                 }
-                a0 += t.w * s0;
-                a1 += t.w * s1;
-                a2 += t.w * s2;
-                a3 += t.w * s3;
+                const v8f tw = v8f {} + t.w;
+                a0 = mulAdd(tw, s0, a0);
+                a1 = mulAdd(tw, s1, a1);
+                a2 = mulAdd(tw, s2, a2);
+                a3 = mulAdd(tw, s3, a3);
             }
             std::memcpy(sums.data() + x0, &a0, 32);
             std::memcpy(sums.data() + x0 + 8, &a1, 32);
@@ -115,9 +86,9 @@ __attribute__((always_inline)) inline void convolveFloatBand(const Plane<T>& p, 
         T* o = out.row(y);
         if constexpr (std::is_floating_point_v<T>) {
             for (int x = 0; x < w; ++x) {
-                float v = sums[size_t(x)] * inv + float(boost);
+                float v = mulAdd(sums[size_t(x)], inv, float(boost));
                 if (strength != 1.0)
-                    v = float(orig[x]) + (v - float(orig[x])) * float(strength);
+                    v = mulAdd(v - float(orig[x]), float(strength), float(orig[x]));
                 o[x] = T(v);
             }
         } else if (strength == 1.0) {
@@ -125,7 +96,7 @@ __attribute__((always_inline)) inline void convolveFloatBand(const Plane<T>& p, 
             const int32_t d = int32_t(div), b = int32_t(boost), t = int32_t(top);
             for (int x = 0; x < w; ++x) {
                 const int32_t acc = int32_t(sums[size_t(x)]);
-                int32_t q = int32_t(float(acc) * inv + 0.5f);
+                int32_t q = int32_t(mulAdd(float(acc), inv, 0.5f));
                 const int32_t rem = acc - q * d;
                 q += int32_t(2 * rem >= d) - int32_t(2 * rem < -d);
                 q += b;
@@ -135,12 +106,10 @@ __attribute__((always_inline)) inline void convolveFloatBand(const Plane<T>& p, 
         } else {
             for (int x = 0; x < w; ++x) {
                 double v = double(sums[size_t(x)]) / div + boost;
-                v = double(orig[x]) + (v - double(orig[x])) * strength + 0.5;
+                v = mulAdd(v - double(orig[x]), strength, double(orig[x])) + 0.5;
                 v = v < 0 ? 0 : (v > top ? top : v);
                 o[x] = T(v);
             }
         }
     }
 }
-
-} // namespace opxflt

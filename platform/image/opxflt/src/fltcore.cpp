@@ -108,7 +108,7 @@ void* takeBlock(size_t bytes)
     return p;
 }
 
-void giveBlock(void* block, size_t bytes)
+void giveBlock(void* block, size_t bytes) noexcept
 {
     if (!block)
         return;

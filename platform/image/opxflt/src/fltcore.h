@@ -25,7 +25,8 @@ using vtimg::AreaView;
 // passes (and the next filter) reuses them instead of asking the system for
 // fresh pages, which it would fault in and clear.
 void* takeBlock(size_t bytes);
-void giveBlock(void* block, size_t bytes);
+// (Called by allocators only, which must not throw.)
+void giveBlock(void* block, size_t bytes) noexcept;
 
 // An allocator over those blocks that leaves samples uninitialised (every
 // plane is written whole before it is read).

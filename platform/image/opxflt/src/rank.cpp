@@ -14,10 +14,8 @@
 // Outside the image the window repeats the nearest edge pixel.
 #include "fltcore.h"
 #include "vtimg/exportguard.h"
-#include "fltlevels.h"
+#include "fltkernels.h"
 #include "vtimg/threadpool.h"
-
-#include <immintrin.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -25,49 +23,41 @@
 #include <utility>
 
 namespace opxflt {
-namespace {
 
-template<typename T> inline void sort2(T& a, T& b)
+// The blocks of histograms (fltkernels.h).
+HistogramBlocks::~HistogramBlocks()
 {
-    const T lo = std::min(a, b);
-    b = std::max(a, b);
-    a = lo;
+    for (uint8_t* b : m_free)
+        std::free(b);
 }
 
-// The 3 x 3 median of floating-point samples (a network of 19 exchanges).
-inline void median3Float(const float* r0, const float* r1, const float* r2, float* out, int n)
+uint8_t* HistogramBlocks::take(size_t n)
 {
-    for (int x = 0; x < n; ++x) {
-        float p0 = r0[x], p1 = r0[x + 1], p2 = r0[x + 2];
-        float p3 = r1[x], p4 = r1[x + 1], p5 = r1[x + 2];
-        float p6 = r2[x], p7 = r2[x + 1], p8 = r2[x + 2];
-        sort2(p1, p2);
-        sort2(p4, p5);
-        sort2(p7, p8);
-        sort2(p0, p1);
-        sort2(p3, p4);
-        sort2(p6, p7);
-        sort2(p1, p2);
-        sort2(p4, p5);
-        sort2(p7, p8);
-        sort2(p0, p3);
-        sort2(p5, p8);
-        sort2(p4, p7);
-        sort2(p3, p6);
-        sort2(p1, p4);
-        sort2(p2, p5);
-        sort2(p4, p7);
-        sort2(p4, p2);
-        sort2(p6, p4);
-        sort2(p4, p2);
-        out[x] = p4;
+    {
+        std::lock_guard g(m_mutex);
+        if (!m_free.empty()) {
+            uint8_t* p = m_free.back();
+            m_free.pop_back();
+            return p;
+        }
     }
+    auto* p = static_cast<uint8_t*>(std::calloc(n, 1));
+    if (!p)
+        throw std::bad_alloc();
+    return p;
 }
-__attribute__((target("avx2"))) void median3FloatAvx2(
-    const float* r0, const float* r1, const float* r2, float* out, int n)
+
+void HistogramBlocks::give(uint8_t* p, bool clean) noexcept
 {
-    median3Float(r0, r1, r2, out, n);
+    if (!clean) {
+        std::free(p);
+        return;
+    }
+    std::lock_guard g(m_mutex);
+    m_free.push_back(p);
 }
+
+namespace {
 
 // Keeps the original where it is within `limit` of the filtered value.
 template<typename T> void applyThreshold(const T* orig, T* out, int n, double limit)
@@ -145,151 +135,6 @@ private:
     int m_below = 0; // values in the coarse bins below it
 };
 
-typedef uint16_t v16u __attribute__((vector_size(32)));
-typedef uint8_t v16b __attribute__((vector_size(16)));
-
-// Histogram blocks are large and must start zeroed; each band leaves its
-// block zeroed again (it takes away every sample it added), so the next band
-// of the same call takes it instead of clearing or faulting in a fresh one.
-// The blocks live as long as the call (a band that failed half way cannot
-// hand on a block that is not clean).
-class HistogramBlocks {
-public:
-    HistogramBlocks() = default;
-    HistogramBlocks(const HistogramBlocks&) = delete;
-    HistogramBlocks& operator=(const HistogramBlocks&) = delete;
-    ~HistogramBlocks()
-    {
-        for (uint8_t* b : m_free)
-            std::free(b);
-    }
-    uint8_t* take(size_t n)
-    {
-        {
-            std::lock_guard g(m_mutex);
-            if (!m_free.empty()) {
-                uint8_t* p = m_free.back();
-                m_free.pop_back();
-                return p;
-            }
-        }
-        auto* p = static_cast<uint8_t*>(std::calloc(n, 1));
-        if (!p)
-            throw std::bad_alloc();
-        return p;
-    }
-    // Hands a block back: a clean one waits for the next band, one that is
-    // not (its band failed half way) is freed.
-    void give(uint8_t* p, bool clean)
-    {
-        if (!clean) {
-            std::free(p);
-            return;
-        }
-        std::lock_guard g(m_mutex);
-        m_free.push_back(p);
-    }
-
-private:
-    std::mutex m_mutex;
-    std::vector<uint8_t*> m_free; // all of one size: one call, one strip width
-};
-
-// The rank filter of 16-bit samples through column histograms (see
-// rankcolumns.h), once for the baseline and once for AVX2.
-namespace basecols {
-#define RANK_INLINE __attribute__((always_inline)) inline
-#define RANK_AVX2 0
-#include "rankcolumns.h"
-#include "rankbytes.h"
-#include "ranknetworks.h"
-#undef RANK_INLINE
-#undef RANK_AVX2
-} // namespace basecols
-
-namespace avx2cols {
-#define RANK_INLINE __attribute__((always_inline, target("avx2"))) inline
-#define RANK_AVX2 1
-#include "rankcolumns.h"
-#include "rankbytes.h"
-#include "ranknetworks.h"
-#undef RANK_INLINE
-#undef RANK_AVX2
-} // namespace avx2cols
-
-// The networks once more where AVX-512 may be used: the same 256-bit
-// operations with 32 registers, which hold a 5 x 5 window's 25 vectors
-// without spilling them to the stack.
-namespace avx512net {
-#define RANK_INLINE __attribute__((always_inline, target("avx2,avx512f,avx512bw,avx512vl"))) inline
-#define RANK_AVX2 1
-#include "ranknetworks.h"
-#undef RANK_INLINE
-#undef RANK_AVX2
-} // namespace avx512net
-
-// Output rows y0..y1 of the rank filter of 16-bit samples, `src` widened by
-// the window's margins.
-void rankColumnsBase(
-    const Plane<uint16_t>& src, Plane<uint16_t>& out, int size, int k, int y0, int y1, HistogramBlocks& blocks)
-{
-    basecols::rankColumnsBand(src, out, size, k, y0, y1, blocks);
-}
-__attribute__((target("avx2"))) void rankColumnsAvx2(
-    const Plane<uint16_t>& src, Plane<uint16_t>& out, int size, int k, int y0, int y1, HistogramBlocks& blocks)
-{
-    avx2cols::rankColumnsBand(src, out, size, k, y0, y1, blocks);
-}
-
-void rankBytesBase(const Plane<uint8_t>& src, Plane<uint8_t>& out, int size, int k, int y0, int y1)
-{
-    basecols::rankBytesBand(src, out, size, k, y0, y1);
-}
-__attribute__((target("avx2"))) void rankBytesAvx2(
-    const Plane<uint8_t>& src, Plane<uint8_t>& out, int size, int k, int y0, int y1)
-{
-    avx2cols::rankBytesBand(src, out, size, k, y0, y1);
-}
-
-// The 3 x 3 rank K (4: the median) of a row; floating-point samples only
-// for the median.
-template<typename T, int K> void rank3Base(const T* r0, const T* r1, const T* r2, T* out, int n)
-{
-    if constexpr (std::is_floating_point_v<T>)
-        median3Float(r0, r1, r2, out, n);
-    else
-        basecols::rank3Rows<T, K>(r0, r1, r2, out, n);
-}
-template<typename T, int K>
-__attribute__((target("avx2"))) void rank3Avx2(const T* r0, const T* r1, const T* r2, T* out, int n)
-{
-    if constexpr (std::is_floating_point_v<T>)
-        median3FloatAvx2(r0, r1, r2, out, n);
-    else
-        avx2cols::rank3Rows<T, K>(r0, r1, r2, out, n);
-}
-template<typename T> using Rank3Kernel = void (*)(const T*, const T*, const T*, T*, int);
-template<typename T, int... K> Rank3Kernel<T> rank3Kernel(int k, bool avx2, std::integer_sequence<int, K...>)
-{
-    Rank3Kernel<T> f = nullptr;
-    ((f = k == K ? (avx2 ? &rank3Avx2<T, K> : &rank3Base<T, K>) : f), ...);
-    return f;
-}
-
-template<typename T> void median5Base(const T* const* r, T* out, int n)
-{
-    basecols::median5Rows(r, out, n);
-}
-template<typename T> __attribute__((target("avx2"))) void median5Avx2(const T* const* r, T* out, int n)
-{
-    avx2cols::median5Rows(r, out, n);
-}
-template<typename T>
-__attribute__((target("avx2,avx512f,avx512bw,avx512vl"))) void median5Avx512(const T* const* r, T* out, int n)
-{
-    avx512net::median5Rows(r, out, n);
-}
-
 // Rows of the 5 x 5 median read as they are: the windows inside the row
 // go through the network a register at a time, the two columns at each
 // edge through copies of their windows (the edge pixel repeated).
@@ -303,7 +148,7 @@ template<typename T> void median5Line(const T* const* r, T* o, int w, void (*ker
                 t[i][c] = r[i][std::clamp(x0 - 2 + c, 0, w - 1)];
             tr[i] = t[i];
         }
-        basecols::median5Rows(tr, o + x0, x1 - x0);
+        kernel(tr, o + x0, x1 - x0);
     };
     if (w < 5) {
         edge(0, w);
@@ -391,7 +236,7 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     const int n = size * size;
     const int k = std::clamp(int(std::floor(rankPercent / 100.0 * (n - 1) + 0.5)), 0, n - 1);
     const double limit = thresholdPercent > 0 ? (r.top - r.low) * thresholdPercent / 100.0 : 0;
-    const bool avx2 = fltLevels().avx2;
+    const TypeKernels<T>& kernels = kernelsFor<T>();
     // The 3 x 3 ranks (floating point: the median) and the 5 x 5 median of
     // integers read the rows as they are and treat the edge columns apart;
     // the other filters read rows widened by their margins.
@@ -400,7 +245,7 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     const bool median5 = kInteger && size == 5 && k == 12;
     const Plane<T> src = rank3 || median5 ? Plane<T>() : widen(p, a, size - 1 - a);
     Plane<T> out(p.width, p.height);
-    const Rank3Kernel<T> kernel3 = rank3 ? rank3Kernel<T>(k, avx2, std::make_integer_sequence<int, 9>()) : nullptr;
+    const auto kernel3 = rank3 ? kernels.rank3[k] : nullptr;
     auto rank3Line = [&, kernel = kernel3](const T* r0, const T* r1, const T* r2, T* o, int w) {
         if (w > 2)
             kernel(r0, r1, r2, o + 1, w - 2);
@@ -425,8 +270,7 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     };
     if constexpr (kInteger) {
         if (median5) {
-            const bool avx512 = fltLevels().avx512;
-            const auto kernel = avx512 ? &median5Avx512<T> : avx2 ? &median5Avx2<T> : &median5Base<T>;
+            const auto kernel = kernels.median5;
             if (inPlace) {
                 inPlaceRows<5>(p, [&](const T* const* rows, T* o, int w) { median5Line(rows, o, w, kernel); });
                 return true;
@@ -447,11 +291,12 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     }
     if constexpr (std::is_same_v<T, uint8_t>) {
         if (size >= kByteHistogramSize) {
-            const auto band = avx2 ? &rankBytesAvx2 : &rankBytesBase;
+            const auto band = kernels.rankBand;
+            HistogramBlocks blocks;
             return finish(forRows(
                 p.height, progress, 0,
                 [&](int y0, int y1) {
-                    band(src, out, size, k, y0, y1);
+                    band(src, out, size, k, y0, y1, blocks);
                     for (int y = y0; y < y1; ++y)
                         applyThreshold(p.row(y), out.row(y), p.width, limit);
                 },
@@ -460,7 +305,7 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     }
     if constexpr (std::is_same_v<T, uint16_t>) {
         if (size >= kColumnHistogramSize && size <= kColumnHistogramMaxSize) {
-            const auto band = avx2 ? &rankColumnsAvx2 : &rankColumnsBase;
+            const auto band = kernels.rankBand;
             HistogramBlocks blocks;
             return finish(forRows(
                 p.height, progress, 0,

@@ -1,6 +1,6 @@
 // Rank selection over 8-bit samples whose cost per pixel does not depend on
 // the window (Perreault and Hebert's constant-time median).  Included by
-// rank.cpp once per instruction set, like rankcolumns.h, with Plane and the
+// fltkernelset.h in each kernel file, like rankcolumns.h, with Plane and the
 // vector type v16u declared.
 //
 // Every column of a strip keeps the histogram of its `size` window rows at
@@ -136,11 +136,11 @@ private:
 
     int m_columns;
     int m_size;
-    std::vector<uint16_t> m_coarse; // [column][16]
-    std::vector<uint16_t> m_fine;   // [coarse bin][column][16]
-    v16u m_window {};               // the window's coarse counts
-    v16u m_kept[16] {};             // the window's fine counts under each coarse bin
-    int m_at[16] {};                // the column each was brought to
+    Buffer<uint16_t> m_coarse; // [column][16]
+    Buffer<uint16_t> m_fine;   // [coarse bin][column][16]
+    v16u m_window {};          // the window's coarse counts
+    v16u m_kept[16] {};        // the window's fine counts under each coarse bin
+    int m_at[16] {};           // the column each was brought to
 };
 
 // Output rows y0..y1 of the rank filter of 8-bit samples, `src` widened by

@@ -1,8 +1,8 @@
 // Rank selection over 16-bit samples whose cost per pixel does not depend on
 // the window (after Perreault and Hebert's constant-time median).  Included
-// by rank.cpp once per instruction set, inside a namespace of its own, with
-//   RANK_INLINE  the attributes of every function here (always inlined and,
-//                beyond the baseline, compiled for the instruction set)
+// by fltkernelset.h, in an unnamed namespace of each kernel file (compiled
+// for its instruction set), with
+//   RANK_INLINE  the attributes of every function here (always inlined)
 //   RANK_AVX2    1 where AVX2 may be used, else 0
 // and HistogramBlocks, Plane and the vector types v16u and v16b declared.
 //
@@ -290,10 +290,10 @@ private:
     uint8_t* m_level[4];
     bool m_clean = false;
     v16u m_k1 {};
-    std::vector<uint16_t> m_k2, m_k3; // 16 counts a bin
-    std::vector<int> m_t2, m_t3;      // the tick each kept bin was last brought to
-    int m_row = 0;                    // the tick of the row's first window
-    v16u m_k4 {};                     // the last bin of the finest level
+    Buffer<uint16_t> m_k2, m_k3; // 16 counts a bin
+    Buffer<int> m_t2, m_t3;      // the tick each kept bin was last brought to
+    int m_row = 0;               // the tick of the row's first window
+    v16u m_k4 {};                // the last bin of the finest level
     unsigned m_q4 = ~0u;
     int m_t4 = 0;
 };

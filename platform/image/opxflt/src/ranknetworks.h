@@ -1,7 +1,7 @@
 // The 3 x 3 ranks and the 5 x 5 median of integer samples as fixed networks of
 // minimum and maximum operations, run on a register of samples at a time
-// across a row.  Included by rank.cpp once per instruction set, inside a
-// namespace of its own, with
+// across a row.  Included by fltkernelset.h in an unnamed namespace
+// of each kernel file (compiled for its instruction set), with
 //   RANK_INLINE  the attributes of every function here
 //   RANK_AVX2    1 where AVX2 may be used, else 0 (SSE2)
 //

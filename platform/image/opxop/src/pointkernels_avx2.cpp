@@ -18,11 +18,9 @@ namespace opxop {
 #if defined(__AVX2__)
 namespace {
 
-#define OPXOP_AVX2 __attribute__((target("avx2")))
-
 // min(d + s, top) (Add) or min(d - s, top) with saturation, 32 bytes a
 // step, two steps a loop.
-template<bool Add, typename T> OPXOP_AVX2 inline __m256i saturate32(__m256i a, __m256i b, __m256i top)
+template<bool Add, typename T> inline __m256i saturate32(__m256i a, __m256i b, __m256i top)
 {
     if constexpr (sizeof(T) == 1)
         return _mm256_min_epu8(Add ? _mm256_adds_epu8(a, b) : _mm256_subs_epu8(a, b), top);
@@ -30,7 +28,7 @@ template<bool Add, typename T> OPXOP_AVX2 inline __m256i saturate32(__m256i a, _
         return _mm256_min_epu16(Add ? _mm256_adds_epu16(a, b) : _mm256_subs_epu16(a, b), top);
 }
 
-template<bool Add, typename T> OPXOP_AVX2 void saturatingAvx2(T* d, const T* s, int n, T top)
+template<bool Add, typename T> void saturatingAvx2(T* d, const T* s, int n, T top)
 {
     constexpr int step = 32 / int(sizeof(T));
     const __m256i t = sizeof(T) == 1 ? _mm256_set1_epi8(char(top)) : _mm256_set1_epi16(short(top));
@@ -55,62 +53,62 @@ template<bool Add, typename T> OPXOP_AVX2 void saturatingAvx2(T* d, const T* s, 
         rows::subSat(d + i, s + i, n - i, top);
 }
 
-template<typename T> OPXOP_AVX2 void addAvx2(T* d, const T* s, int n, T top)
+template<typename T> void addAvx2(T* d, const T* s, int n, T top)
 {
     saturatingAvx2<true>(d, s, n, top);
 }
-template<typename T> OPXOP_AVX2 void subAvx2(T* d, const T* s, int n, T top)
+template<typename T> void subAvx2(T* d, const T* s, int n, T top)
 {
     saturatingAvx2<false>(d, s, n, top);
 }
-template<typename T> OPXOP_AVX2 void diffAvx2(T* d, const T* s, int n, T top)
+template<typename T> void diffAvx2(T* d, const T* s, int n, T top)
 {
     rows::diffAbs(d, s, n, top);
 }
-template<typename T> OPXOP_AVX2 void avgAvx2(T* d, const T* s, int n, T top)
+template<typename T> void avgAvx2(T* d, const T* s, int n, T top)
 {
     rows::avgUp(d, s, n, top);
 }
-template<typename T> OPXOP_AVX2 void minAvx2(T* d, const T* s, int n, T top)
+template<typename T> void minAvx2(T* d, const T* s, int n, T top)
 {
     rows::minOf(d, s, n, top);
 }
-template<typename T> OPXOP_AVX2 void maxAvx2(T* d, const T* s, int n, T top)
+template<typename T> void maxAvx2(T* d, const T* s, int n, T top)
 {
     rows::maxOf(d, s, n, top);
 }
-template<typename T> OPXOP_AVX2 void scaleAvx2(T* d, int n, uint32_t mul, uint32_t add, int shift)
+template<typename T> void scaleAvx2(T* d, int n, uint32_t mul, uint32_t add, int shift)
 {
     rows::scaleFixed(d, n, mul, add, shift);
 }
-OPXOP_AVX2 void andAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top)
+void andAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top)
 {
     rows::andOf(d, s, n, top);
 }
-OPXOP_AVX2 void orAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top)
+void orAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top)
 {
     rows::orOf(d, s, n, top);
 }
-OPXOP_AVX2 void xorAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top)
+void xorAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top)
 {
     rows::xorOf(d, s, n, top);
 }
-OPXOP_AVX2 void addFloatAvx2(float* d, const float* s, int n)
+void addFloatAvx2(float* d, const float* s, int n)
 {
     rows::addFloat(d, s, n);
 }
-OPXOP_AVX2 void subFloatAvx2(float* d, const float* s, int n)
+void subFloatAvx2(float* d, const float* s, int n)
 {
     rows::subFloat(d, s, n);
 }
 
-template<typename T> OPXOP_AVX2 void backSubAvx2(T* d, const T* s, int n, double m, double black, double top)
+template<typename T> void backSubAvx2(T* d, const T* s, int n, double m, double black, double top)
 {
     rows::backgroundSub(d, s, n, m, black, top);
 }
 
 // Four samples widened to 32-bit lanes.
-template<typename T> OPXOP_AVX2 inline __m128i widen4(const T* p)
+template<typename T> inline __m128i widen4(const T* p)
 {
     if constexpr (sizeof(T) == 1) {
         int32_t v;
@@ -124,7 +122,7 @@ template<typename T> OPXOP_AVX2 inline __m128i widen4(const T* p)
 // rows::backgroundDiv of four samples, the same operations in the same
 // order on four doubles: (a x m') / b' with m' = m and b' = b where b > 0,
 // else 1 and 1; then half up, clamped (a NaN fails x > 0 and gives 0).
-OPXOP_AVX2 inline __m128i divide4(__m128i t, __m128i bg, __m256d m, __m256d black, __m256d top)
+inline __m128i divide4(__m128i t, __m128i bg, __m256d m, __m256d black, __m256d top)
 {
     const __m256d one = _mm256_set1_pd(1.0), zero = _mm256_setzero_pd();
     const __m256d a = _mm256_sub_pd(_mm256_cvtepi32_pd(t), black);
@@ -138,7 +136,7 @@ OPXOP_AVX2 inline __m128i divide4(__m128i t, __m128i bg, __m256d m, __m256d blac
 
 // Sixteen samples a loop; a source less than one loop's bytes before the
 // target runs sample by sample, as written (see saturatingAvx2).
-template<typename T> OPXOP_AVX2 void backDivAvx2(T* d, const T* s, int n, double m, double black, double top)
+template<typename T> void backDivAvx2(T* d, const T* s, int n, double m, double black, double top)
 {
     constexpr int step = 16;
     const __m256d vm = _mm256_set1_pd(m), vk = _mm256_set1_pd(black), vt = _mm256_set1_pd(top);

@@ -15,11 +15,9 @@ namespace opxop {
 #if defined(__AVX2__)
 namespace {
 
-#define OPXOP_AVX2 __attribute__((target("avx2")))
-
 // The two neighbouring samples (x0, x0 + 1) of four lanes as doubles, from
 // one gather at the byte offsets `at` (64 bits each) from `row`.
-template<typename T> OPXOP_AVX2 inline void tapPair(const uint8_t* row, __m256i at, __m256d& left, __m256d& right)
+template<typename T> inline void tapPair(const uint8_t* row, __m256i at, __m256d& left, __m256d& right)
 {
     if constexpr (std::is_same_v<T, float>) {
         const __m256i v = _mm256_i64gather_epi64(reinterpret_cast<const long long*>(row), at, 1);
@@ -38,7 +36,7 @@ template<typename T> OPXOP_AVX2 inline void tapPair(const uint8_t* row, __m256i 
     }
 }
 
-template<typename T> OPXOP_AVX2 void spanAvx2(const WarpSpan& s, int lo, int hi, T* out, double top)
+template<typename T> void spanAvx2(const WarpSpan& s, int lo, int hi, T* out, double top)
 {
     const __m256d a = _mm256_set1_pd(s.a), bx = _mm256_set1_pd(s.bx), c = _mm256_set1_pd(s.c);
     const __m256d d = _mm256_set1_pd(s.d), ey = _mm256_set1_pd(s.ey), f = _mm256_set1_pd(s.f);
