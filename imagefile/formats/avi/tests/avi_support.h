@@ -13,7 +13,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace avi_test {
@@ -224,6 +226,43 @@ inline std::vector<std::string> tiffPages(const std::string& path)
     } while (TIFFReadDirectory(tif));
     TIFFClose(tif);
     return pages;
+}
+
+// A macro running each call in turn: its result printed under "[name]" as
+// "r <value>", and a document it opened saved to savedCase(dir, i) and
+// closed.
+inline std::string savingCasesMacro(
+    const std::string& dir, const std::vector<std::pair<std::string, std::string>>& namedCalls)
+{
+    std::string macro = "Sub Main\r\n Dim r As Long\r\n";
+    for (size_t i = 0; i < namedCalls.size(); ++i) {
+        macro += " Print \"[" + namedCalls[i].first + "]\"\r\n";
+        macro += " r = " + namedCalls[i].second + "\r\n";
+        macro += " Print \"r \" & CStr(r)\r\n";
+        macro += " If r >= 0 Then\r\n";
+        macro += "  Print \"saved \" & CStr(VtWsSaveAs(\"" + dir + "/out" + std::to_string(i) + ".tif\", \"tif\"))\r\n";
+        macro += "  r = VtDocClose()\r\n";
+        macro += " End If\r\n";
+    }
+    return macro + "End Sub\r\n";
+}
+
+// Where savingCasesMacro saved the document of case i.
+inline std::string savedCase(const std::string& dir, size_t i)
+{
+    return dir + "/out" + std::to_string(i) + ".tif";
+}
+
+// The result the case `name` of a savingCasesMacro printed; none when the
+// output holds no such case.
+inline std::optional<std::string> caseResult(const std::string& out, const std::string& name)
+{
+    const std::string head = "[" + name + "]\nr ";
+    const size_t at = out.find(head);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const size_t from = at + head.size();
+    return out.substr(from, out.find('\n', from) - from);
 }
 
 } // namespace avi_test
