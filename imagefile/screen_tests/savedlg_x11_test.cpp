@@ -92,6 +92,20 @@ std::string selectedText(HWND dialog, int id)
     return text;
 }
 
+// Entry `target` of the list chosen as the user does: the arrow keys on
+// the focused list, through xdotool on the display.
+void chooseByKeys(QComboBox* list, int target, const std::string& display)
+{
+    list->setFocus();
+    vttest::settle(4);
+    const int steps = target - list->currentIndex();
+    std::string keys;
+    for (int i = 0; i < (steps < 0 ? -steps : steps); ++i)
+        keys += steps < 0 ? " Up" : " Down";
+    vttest::runCommand("DISPLAY=" + display + " xdotool key --delay 30" + keys + " 2>&1");
+    vttest::settle(12);
+}
+
 // A fresh folder of that name below the test binaries' folder.
 std::string freshScreenDir(const char* name)
 {
@@ -174,14 +188,7 @@ int showSaveAs(const std::string& display)
                     target = i;
             if (target < 0)
                 return;
-            types->setFocus();
-            vttest::settle(4);
-            const int steps = target - types->currentIndex();
-            std::string keys;
-            for (int i = 0; i < (steps < 0 ? -steps : steps); ++i)
-                keys += steps < 0 ? " Up" : " Down";
-            vttest::runCommand("DISPLAY=" + display + " xdotool key --delay 30" + keys + " 2>&1");
-            vttest::settle(12);
+            chooseByKeys(types, target, display);
         };
         if (!name || !types) {
             run.fail("the name field or the type list is missing");
@@ -502,14 +509,7 @@ int saveDeepAsJpeg2000(const std::string& display)
             return;
         }
         // Chosen as the user does: the keys on the focused type list.
-        types->setFocus();
-        vttest::settle(4);
-        const int steps = target - types->currentIndex();
-        std::string keys;
-        for (int i = 0; i < (steps < 0 ? -steps : steps); ++i)
-            keys += steps < 0 ? " Up" : " Down";
-        vttest::runCommand("DISPLAY=" + display + " xdotool key --delay 30" + keys + " 2>&1");
-        vttest::settle(12);
+        chooseByKeys(types, target, display);
         if (types->currentIndex() != target)
             run.fail("JPEG 2000 could not be chosen in the type list");
         if (selectedText(hook, kBits) != "16")
