@@ -82,9 +82,9 @@ TEST_F(AviCrop, VtWsLoadPreviewWithGoodTooSmallAndWrongArguments)
         {"empty path", "\"\", \"avi\", 1, 1, 5, 5", "-1000", 0, 0, 0, 0, nullptr},
         {"no such format", path + ", \"qqq\", 1, 1, 5, 5", "-1000", 0, 0, 0, 0, nullptr},
     };
-    std::vector<std::pair<std::string, std::string>> calls;
+    std::vector<SavingCall> calls;
     for (const Case& c : cases)
-        calls.emplace_back(c.name, "VtWsLoadPreview(" + c.args + ")");
+        calls.push_back({c.name, "VtWsLoadPreview(" + c.args + ")"});
     const std::string macro = savingCasesMacro(dir, calls);
     const batch_run::Outcome o = format_test::runMacro(dir, macro);
     ASSERT_EQ(o.status, 0) << o.out << o.err;

@@ -133,11 +133,11 @@ TEST_F(AviRanges, VtSeqOpenExWithGoodTooSmallAndWrongArguments)
         {"a negative count", 0, -6, 2, {}},
         {"past the end", 25, 10, 2, {}},
     };
-    std::vector<std::pair<std::string, std::string>> calls;
+    std::vector<SavingCall> calls;
     for (const Case& c : cases)
-        calls.emplace_back(c.name,
+        calls.push_back({c.name,
             "VtSeqOpenEx(\"" + clip + "\", \"avi\", " + std::to_string(c.first) + ", " + std::to_string(c.count) + ", "
-                + std::to_string(c.interval) + ")");
+                + std::to_string(c.interval) + ")"});
     const std::string macro = savingCasesMacro(dir, calls);
     const batch_run::Outcome o = format_test::runMacro(dir, macro);
     ASSERT_EQ(o.status, 0) << o.out << o.err;

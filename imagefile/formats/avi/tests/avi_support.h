@@ -15,7 +15,6 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace avi_test {
@@ -228,17 +227,26 @@ inline std::vector<std::string> tiffPages(const std::string& path)
     return pages;
 }
 
-// A macro running each call in turn: its result printed under "[name]" as
-// "r <value>", and a document it opened saved to savedCase(dir, i) and
-// closed.
+// One call of a savingCasesMacro: the case's name, the call whose result
+// it prints, and whether a document it opened is saved.
+struct SavingCall {
+    std::string name, call;
+    bool save = true;
+};
+
+// A macro running `prologue`, then each call in turn: its result printed
+// under "[name]" as "r <value>", and a document it opened saved to
+// savedCase(dir, i) and closed.
 inline std::string savingCasesMacro(
-    const std::string& dir, const std::vector<std::pair<std::string, std::string>>& namedCalls)
+    const std::string& dir, const std::vector<SavingCall>& calls, const std::string& prologue = "")
 {
-    std::string macro = "Sub Main\r\n Dim r As Long\r\n";
-    for (size_t i = 0; i < namedCalls.size(); ++i) {
-        macro += " Print \"[" + namedCalls[i].first + "]\"\r\n";
-        macro += " r = " + namedCalls[i].second + "\r\n";
+    std::string macro = "Sub Main\r\n Dim r As Long\r\n" + prologue;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        macro += " Print \"[" + calls[i].name + "]\"\r\n";
+        macro += " r = " + calls[i].call + "\r\n";
         macro += " Print \"r \" & CStr(r)\r\n";
+        if (!calls[i].save)
+            continue;
         macro += " If r >= 0 Then\r\n";
         macro += "  Print \"saved \" & CStr(VtWsSaveAs(\"" + dir + "/out" + std::to_string(i) + ".tif\", \"tif\"))\r\n";
         macro += "  r = VtDocClose()\r\n";
