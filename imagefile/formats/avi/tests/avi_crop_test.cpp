@@ -85,15 +85,13 @@ TEST_F(AviCrop, VtWsLoadPreviewWithGoodTooSmallAndWrongArguments)
     std::vector<SavingCall> calls;
     for (const Case& c : cases)
         calls.push_back({c.name, "VtWsLoadPreview(" + c.args + ")"});
-    const std::string macro = savingCasesMacro(dir, calls);
-    const batch_run::Outcome o = format_test::runMacro(dir, macro);
-    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    batch_run::Outcome o;
+    std::vector<std::string> results;
+    ASSERT_NO_FATAL_FAILURE(runSavingCases(dir, calls, o, results));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        const std::optional<std::string> printed = caseResult(o.out, c.name);
-        ASSERT_TRUE(printed.has_value()) << o.out;
-        const std::string& result = *printed;
+        const std::string& result = results[i];
         const std::string saved = savedCase(dir, i);
         if (c.words) {
             EXPECT_NE(o.err.find(c.words), std::string::npos) << o.err;

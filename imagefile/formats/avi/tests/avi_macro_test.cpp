@@ -61,15 +61,13 @@ protected:
         std::vector<SavingCall> calls;
         for (const MacroCase& c : cases)
             calls.push_back({c.name, c.call, c.first >= 0});
-        const std::string macro = savingCasesMacro(dir, calls, prologue);
-        const batch_run::Outcome o = format_test::runMacro(dir, macro);
-        ASSERT_EQ(o.status, 0) << o.out << o.err;
+        batch_run::Outcome o;
+        std::vector<std::string> results;
+        ASSERT_NO_FATAL_FAILURE(runSavingCases(dir, calls, o, results, prologue));
         for (size_t i = 0; i < cases.size(); ++i) {
             const MacroCase& c = cases[i];
             SCOPED_TRACE(c.name);
-            const std::optional<std::string> printed = caseResult(o.out, c.name);
-            ASSERT_TRUE(printed.has_value()) << o.out;
-            const std::string& result = *printed;
+            const std::string& result = results[i];
             if (c.result.empty())
                 EXPECT_GE(std::stol(result), 0) << o.err;
             else

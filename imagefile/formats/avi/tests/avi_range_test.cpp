@@ -138,15 +138,13 @@ TEST_F(AviRanges, VtSeqOpenExWithGoodTooSmallAndWrongArguments)
         calls.push_back({c.name,
             "VtSeqOpenEx(\"" + clip + "\", \"avi\", " + std::to_string(c.first) + ", " + std::to_string(c.count) + ", "
                 + std::to_string(c.interval) + ")"});
-    const std::string macro = savingCasesMacro(dir, calls);
-    const batch_run::Outcome o = format_test::runMacro(dir, macro);
-    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    batch_run::Outcome o;
+    std::vector<std::string> results;
+    ASSERT_NO_FATAL_FAILURE(runSavingCases(dir, calls, o, results));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        const std::optional<std::string> printed = caseResult(o.out, c.name);
-        ASSERT_TRUE(printed.has_value()) << o.out;
-        const std::string& result = *printed;
+        const std::string& result = results[i];
         const std::string saved = savedCase(dir, i);
         if (c.loaded.empty()) {
             EXPECT_EQ(result, "-7") << o.err;

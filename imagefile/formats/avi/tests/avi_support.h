@@ -273,4 +273,20 @@ inline std::optional<std::string> caseResult(const std::string& out, const std::
     return out.substr(from, out.find('\n', from) - from);
 }
 
+// The calls run in one savingCasesMacro, which must end well, and each
+// case's printed result in `results` (in the order of the calls); `o` the
+// run's output.
+inline void runSavingCases(const std::string& dir, const std::vector<SavingCall>& calls, batch_run::Outcome& o,
+    std::vector<std::string>& results, const std::string& prologue = "")
+{
+    o = format_test::runMacro(dir, savingCasesMacro(dir, calls, prologue));
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    results.clear();
+    for (const SavingCall& c : calls) {
+        const std::optional<std::string> printed = caseResult(o.out, c.name);
+        ASSERT_TRUE(printed.has_value()) << c.name << "\n" << o.out;
+        results.push_back(*printed);
+    }
+}
+
 } // namespace avi_test
