@@ -30,13 +30,7 @@ namespace {
 
 const char* const kStretches[] = {"add", "save", "load", "add-dialog"};
 
-std::string programFolder()
-{
-    char path[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return s.substr(0, s.find_last_of('/') + 1);
-}
+using benchstats::programFolder;
 
 std::string macroText(long boxes, const std::string& list)
 {
@@ -81,39 +75,13 @@ std::map<std::string, double> programRun(const std::string& root, const std::str
 {
     std::filesystem::remove_all(root + "/home");
     std::filesystem::create_directories(root + "/home");
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0)
-            env.push_back(entry);
-    }
-    env.push_back("HOME=" + root + "/home");
-    env.push_back("XDG_RUNTIME_DIR=" + root + "/runtime");
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    const std::string program = programFolder() + "VTWIN32";
+    const std::vector<std::string> env = benchstats::environmentWith(
+        {"HOME=", "XDG_"}, {"HOME=" + root + "/home", "XDG_RUNTIME_DIR=" + root + "/runtime"});
     const std::string out = root + "/out.txt";
-    std::vector<std::string> words {program, "--headless", "-S", script, "-M", "Main"};
-    std::vector<char*> argv;
-    for (auto& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::map<std::string, double> ms;
-    pid_t pid = -1;
-    bool ok = false;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        ok = waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    if (!ok)
+    const std::string program = programFolder() + "VTWIN32";
+    if (benchstats::runQuiet({program, "--headless", "-S", script, "-M", "Main"}, env, out).status != 0)
         return {};
+    std::map<std::string, double> ms;
     std::ifstream in(out);
     std::string word;
     double value = 0;

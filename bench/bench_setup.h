@@ -3,6 +3,8 @@
 // of an image window to the measured view.
 #pragma once
 
+#include "bench_stats.h"
+
 #include "app.h"
 #include "corimg.h"
 #include "ui/imagewin.h"
@@ -22,7 +24,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <initializer_list>
 #include <random>
 #include <cstdio>
 #include <string>
@@ -86,13 +91,7 @@ struct PrivateRoot {
     }
 };
 
-inline std::string programFolder()
-{
-    char path[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string s(path, n > 0 ? size_t(n) : 0);
-    return s.substr(0, s.find_last_of('/') + 1);
-}
+using benchstats::programFolder;
 
 // A microscope-like picture: smooth background, a few bright discs and
 // sensor noise in the low bits, so that LZW finds something to pack.
@@ -230,6 +229,75 @@ inline void sizeViewTo(HWND view, const ImageWindowRecord& record, int zoom, int
 inline void sizeView(HWND view, const ImageWindowRecord& record, int zoom)
 {
     sizeViewTo(view, record, zoom, std::min(kViewW, ZoomScale(kW, zoom)), std::min(kViewH, ZoomScale(kH, zoom)));
+}
+
+// A baseline TIFF of a side x side grey image: little-endian, one
+// uncompressed strip of `bits`-bit samples (`bytes` of them at `px`).
+inline bool writeGrayTiff(const void* px, size_t bytes, int side, int bits, const std::string& path)
+{
+    auto put16 = [](std::string& s, unsigned v) {
+        s += char(v & 0xFF);
+        s += char((v >> 8) & 0xFF);
+    };
+    auto put32 = [&](std::string& s, unsigned v) {
+        put16(s, v & 0xFFFF);
+        put16(s, v >> 16);
+    };
+    const unsigned w = unsigned(side);
+    const unsigned tags[][3] = {{256, 4, w}, {257, 4, w}, {258, 3, unsigned(bits)}, {259, 3, 1}, {262, 3, 1},
+        {273, 4, 0}, {277, 3, 1}, {278, 4, w}, {279, 4, unsigned(bytes)}};
+    const unsigned count = sizeof tags / sizeof tags[0];
+    std::string s = "II";
+    put16(s, 42);
+    put32(s, 8);
+    put16(s, count);
+    for (const auto& t : tags) {
+        put16(s, t[0]);
+        put16(s, t[1]);
+        put32(s, 1);
+        const unsigned v = t[0] == 273 ? 8 + 2 + count * 12 + 4 : t[2];
+        if (t[1] == 3) {
+            put16(s, v);
+            put16(s, 0);
+        } else {
+            put32(s, v);
+        }
+    }
+    put32(s, 0);
+    s.append(static_cast<const char*>(px), bytes);
+    std::ofstream f(path, std::ios::binary);
+    f << s;
+    return bool(f);
+}
+
+// A macro request with plain values, as a macro passes them to a tool.
+struct Request {
+    MacroRequest r {};
+    explicit Request(std::initializer_list<LONG_PTR> values)
+    {
+        r.size = MACRO_REQUEST_SIZE;
+        for (LONG_PTR v : values)
+            r.values[r.argCount++] = v;
+    }
+};
+
+// A Single argument as a macro request carries it: its bits.
+inline LONG_PTR floatBits(float f)
+{
+    uint32_t bits = 0;
+    std::memcpy(&bits, &f, sizeof bits);
+    return LONG_PTR(bits);
+}
+
+// The macro file `script` run headless by `program` (a process of its own,
+// Main its entry): the run's wall time in ms, -1 when it failed; `out` its
+// standard output.
+inline double headlessMacroMs(const std::string& program, const std::string& script, std::string& out)
+{
+    int status = 0;
+    const std::string cmd = "'" + program + "' --headless -S '" + script + "' -M Main 2>/dev/null";
+    const double ms = benchstats::msOf([&] { out = benchstats::capture(cmd, status); });
+    return status == 0 ? ms : -1;
 }
 
 } // namespace benchkit

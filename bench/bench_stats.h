@@ -13,11 +13,19 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <cerrno>
+#include <cstdlib>
 #include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+extern char** environ;
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -143,6 +151,178 @@ inline void dropFromCache(const std::string& path)
     fdatasync(fd);
     posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
     close(fd);
+}
+
+// A child's wall time, processor time (user + system), peak resident size,
+// exit status (-1 when it did not exit) and standard output.
+struct Run {
+    double wallMs = -1, cpuMs = -1;
+    long maxRssKb = 0;
+    int status = -1;
+    std::string out;
+};
+
+// Runs argv with `env` added to this process's environment (NAME=value,
+// replacing the same names), its output captured and its standard error
+// dropped.
+inline Run runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env)
+{
+    Run r;
+    std::vector<std::string> envs;
+    for (char** e = environ; *e; ++e) {
+        const std::string s = *e;
+        bool replaced = false;
+        for (const std::string& n : env)
+            replaced = replaced || s.compare(0, n.find('=') + 1, n, 0, n.find('=') + 1) == 0;
+        if (!replaced)
+            envs.push_back(s);
+    }
+    envs.insert(envs.end(), env.begin(), env.end());
+    std::vector<char*> ce, ca;
+    for (std::string& s : envs)
+        ce.push_back(s.data());
+    ce.push_back(nullptr);
+    std::vector<std::string> args = argv;
+    for (std::string& s : args)
+        ca.push_back(s.data());
+    ca.push_back(nullptr);
+    int pipefd[2];
+    if (::pipe(pipefd) != 0)
+        return r;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
+    posix_spawn_file_actions_addclose(&fa, pipefd[0]);
+    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
+    pid_t pid = -1;
+    const auto start = Clock::now();
+    const int err = ::posix_spawn(&pid, ca[0], &fa, nullptr, ca.data(), ce.data());
+    posix_spawn_file_actions_destroy(&fa);
+    ::close(pipefd[1]);
+    if (err != 0) {
+        ::close(pipefd[0]);
+        return r;
+    }
+    char buf[4096];
+    ssize_t n;
+    while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
+        r.out.append(buf, size_t(n));
+    ::close(pipefd[0]);
+    int status = 0;
+    struct rusage use { };
+    while (::wait4(pid, &status, 0, &use) < 0 && errno == EINTR) { }
+    r.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+    r.cpuMs = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+    r.maxRssKb = use.ru_maxrss;
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+// The standard output of a shell command; `status` its exit status (-1 when
+// it did not run or exit).
+inline std::string capture(const std::string& command, int& status)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.append(buffer, n);
+    const int s = pclose(p);
+    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    return out;
+}
+
+// The numbers after `key ` on the first line of `text` that starts with it
+// (a peer's or a macro's printed timing), a decimal comma read as a point.
+inline std::vector<double> numbersAfter(const std::string& text, const std::string& key)
+{
+    std::vector<double> v;
+    std::istringstream in(text);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.rfind(key + " ", 0) != 0)
+            continue;
+        std::istringstream l(line.substr(key.size()));
+        std::string w;
+        while (l >> w) {
+            for (char& c : w)
+                if (c == ',')
+                    c = '.';
+            v.push_back(std::strtod(w.c_str(), nullptr));
+        }
+        break;
+    }
+    return v;
+}
+
+// The folder of this program (with its closing slash), where the program
+// and its libraries were built.
+inline std::string programFolder()
+{
+    char path[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string s(path, n > 0 ? size_t(n) : 0);
+    return s.substr(0, s.find_last_of('/') + 1);
+}
+
+// This process's environment without the entries that start with one of
+// `dropped` (the user's own folders), `added` after it.
+inline std::vector<std::string> environmentWith(
+    const std::vector<std::string>& dropped, const std::vector<std::string>& added)
+{
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        bool drop = false;
+        for (const std::string& d : dropped)
+            drop = drop || entry.rfind(d, 0) == 0;
+        if (!drop)
+            env.push_back(entry);
+    }
+    env.insert(env.end(), added.begin(), added.end());
+    return env;
+}
+
+// Runs argv with exactly the environment `env`, its standard output into the
+// file `outPath` and its standard error dropped: wall and processor time and
+// the exit status (128 + the signal when one ended it); status -1 and no
+// times when it did not start.
+inline Run runQuiet(
+    const std::vector<std::string>& argv, const std::vector<std::string>& env, const std::string& outPath = "/dev/null")
+{
+    Run r;
+    std::vector<std::string> envs = env, args = argv;
+    std::vector<char*> ce, ca;
+    for (std::string& s : envs)
+        ce.push_back(s.data());
+    ce.push_back(nullptr);
+    for (std::string& s : args)
+        ca.push_back(s.data());
+    ca.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    const auto start = Clock::now();
+    pid_t pid = -1;
+    if (posix_spawn(&pid, ca[0], &actions, nullptr, ca.data(), ce.data()) == 0) {
+        int status = 0;
+        struct rusage use { };
+        if (wait4(pid, &status, 0, &use) == pid) {
+            r.wallMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+            r.cpuMs = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3
+                + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
+            r.maxRssKb = use.ru_maxrss;
+            r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        }
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    return r;
 }
 
 } // namespace benchstats

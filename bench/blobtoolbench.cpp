@@ -69,85 +69,13 @@ using blobbench::kSize;
 
 using blobbench::imageOf;
 
-void put16(std::string& s, unsigned v)
-{
-    s += char(v & 0xFF);
-    s += char((v >> 8) & 0xFF);
-}
-
-void put32(std::string& s, unsigned v)
-{
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
-
-// A baseline TIFF: little-endian, one uncompressed strip of 8-bit grey.
 bool writeTiff(const std::vector<uint8_t>& px, const std::string& path)
 {
-    const unsigned tags[][3] = {{256, 4, kSize}, {257, 4, kSize}, {258, 3, 8}, {259, 3, 1}, {262, 3, 1}, {273, 4, 0},
-        {277, 3, 1}, {278, 4, kSize}, {279, 4, unsigned(px.size())}};
-    const unsigned count = sizeof tags / sizeof tags[0];
-    std::string s = "II";
-    put16(s, 42);
-    put32(s, 8);
-    put16(s, count);
-    for (const auto& t : tags) {
-        put16(s, t[0]);
-        put16(s, t[1]);
-        put32(s, 1);
-        const unsigned v = t[0] == 273 ? 8 + 2 + count * 12 + 4 : t[2];
-        if (t[1] == 3) {
-            put16(s, v);
-            put16(s, 0);
-        } else {
-            put32(s, v);
-        }
-    }
-    put32(s, 0);
-    s.append(reinterpret_cast<const char*>(px.data()), px.size());
-    std::ofstream f(path, std::ios::binary);
-    f << s;
-    return bool(f);
+    return benchkit::writeGrayTiff(px.data(), px.size(), kSize, 8, path);
 }
 
-std::string capture(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    const int s = pclose(p);
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
-}
-
-// Numbers after `key` on the first line that starts with it.
-std::vector<double> numbersAfter(const std::string& text, const std::string& key)
-{
-    std::vector<double> v;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(key + " ", 0) != 0)
-            continue;
-        std::istringstream l(line.substr(key.size()));
-        std::string w;
-        while (l >> w) {
-            for (char& c : w)
-                if (c == ',')
-                    c = '.';
-            v.push_back(std::strtod(w.c_str(), nullptr));
-        }
-        break;
-    }
-    return v;
-}
+using benchstats::capture;
+using benchstats::numbersAfter;
 
 void row(const char* name, const char* threads, const Figure& f)
 {
@@ -218,13 +146,7 @@ std::string macroText(const std::string& tiff, int counts)
     return m.str();
 }
 
-double runMs(const std::string& program, const std::string& script, std::string& out)
-{
-    int status = 0;
-    const std::string cmd = "'" + program + "' --headless -S '" + script + "' -M Main 2>/dev/null";
-    const double ms = benchstats::msOf([&] { out = capture(cmd, status); });
-    return status == 0 ? ms : -1;
-}
+using benchkit::headlessMacroMs;
 
 // ---- scikit-image -----------------------------------------------------------------
 
@@ -361,7 +283,7 @@ int main(int argc, char** argv)
     std::vector<double> timerFirst, timerWarm, runWith, runWithout, libBeside;
     std::string out, sample;
     for (int r = 0; r < std::max(3, rounds / 2); ++r) {
-        const double a = runMs(program, withCounts, out);
+        const double a = headlessMacroMs(program, withCounts, out);
         if (a < 0) {
             std::fprintf(stderr, "blobtoolbench: the macro run failed\n%s", out.c_str());
             break;
@@ -371,7 +293,7 @@ int main(int argc, char** argv)
         for (size_t i = 0; i < t.size(); ++i)
             (i == 0 ? timerFirst : timerWarm).push_back(t[i]);
         runWith.push_back(a);
-        const double b = runMs(program, none, out);
+        const double b = headlessMacroMs(program, none, out);
         if (b >= 0)
             runWithout.push_back(b);
         for (int k = 0; k < 2; ++k)

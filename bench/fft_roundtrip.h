@@ -63,85 +63,9 @@ inline const char* metOrMissed(bool met)
     return met ? "met" : "MISSED";
 }
 
-// A child's wall time, processor time (user + system) and standard output.
-struct Run {
-    double wallMs = -1, cpuMs = -1;
-    int status = -1;
-    std::string out;
-};
-
-// Runs argv with `env` added to this process's environment (NAME=value,
-// replacing the same names), its output captured.
-inline Run runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env)
-{
-    Run r;
-    std::vector<std::string> envs;
-    for (char** e = environ; *e; ++e) {
-        const std::string s = *e;
-        bool replaced = false;
-        for (const std::string& n : env)
-            if (s.compare(0, n.find('=') + 1, n, 0, n.find('=') + 1) == 0)
-                replaced = true;
-        if (!replaced)
-            envs.push_back(s);
-    }
-    envs.insert(envs.end(), env.begin(), env.end());
-    std::vector<char*> ce, ca;
-    for (std::string& s : envs)
-        ce.push_back(s.data());
-    ce.push_back(nullptr);
-    std::vector<std::string> args = argv;
-    for (std::string& s : args)
-        ca.push_back(s.data());
-    ca.push_back(nullptr);
-    int pipefd[2];
-    if (::pipe(pipefd) != 0)
-        return r;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
-    posix_spawn_file_actions_addclose(&fa, pipefd[0]);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const auto start = benchstats::Clock::now();
-    const int err = ::posix_spawn(&pid, ca[0], &fa, nullptr, ca.data(), ce.data());
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(pipefd[1]);
-    if (err != 0) {
-        ::close(pipefd[0]);
-        return r;
-    }
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
-        r.out.append(buf, size_t(n));
-    ::close(pipefd[0]);
-    int status = 0;
-    struct rusage use { };
-    while (::wait4(pid, &status, 0, &use) < 0 && errno == EINTR) { }
-    r.wallMs = std::chrono::duration<double, std::milli>(benchstats::Clock::now() - start).count();
-    r.cpuMs = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1e3 + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1e3;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
-
-// Numbers after `key ` on its line of `text`.
-inline std::vector<double> numbersAfter(const std::string& text, const std::string& key)
-{
-    std::vector<double> v;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(key + " ", 0) != 0)
-            continue;
-        std::istringstream l(line.substr(key.size()));
-        double d;
-        while (l >> d)
-            v.push_back(d);
-        break;
-    }
-    return v;
-}
+using benchstats::numbersAfter;
+using benchstats::Run;
+using benchstats::runChild;
 
 inline std::string freshFolder(const char* stem)
 {

@@ -3,8 +3,12 @@
 #pragma once
 
 #include "vtfile32.h"
+#include "vtfile32_load.h"
 #include "vtproto/appmsg.h"
 #include "vtsys/windows.h"
+
+#include <cstdio>
+#include <string>
 
 namespace benchfile {
 
@@ -26,6 +30,19 @@ inline HWND startFileLibrary()
     HWND main = CreateWindow(
         "FileBenchMain", "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     return main && InitializeStdFile(main) ? main : nullptr;
+}
+
+// The whole file at `path` read in the format `formatIndex` (every frame)
+// as the program opens it; the new image, or negative when it failed.
+inline LONG loadWhole(HWND main, const std::string& path, int formatIndex)
+{
+    LoadRequest request {};
+    InitLoadRequest(main, &request);
+    std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
+    request.FormatIndex = formatIndex;
+    request.FirstFrame = 0;
+    request.FrameCount = -2;
+    return LoadImageFile(main, &request, -1, nullptr);
 }
 
 } // namespace benchfile

@@ -65,13 +65,7 @@ bool g_oursFailed = false;
 
 void ours(HWND main, const std::string& path, int formatIndex)
 {
-    LoadRequest request {};
-    InitLoadRequest(main, &request);
-    std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
-    request.FormatIndex = formatIndex;
-    request.FirstFrame = 0;
-    request.FrameCount = -2;
-    const LONG image = LoadImageFile(main, &request, -1, nullptr);
+    const LONG image = benchfile::loadWhole(main, path, formatIndex);
     if (image < 0) {
         g_oursFailed = true;
         return;

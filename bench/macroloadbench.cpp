@@ -8,6 +8,7 @@
 //
 //   macroloadbench [rounds]    (VTWIN32 is looked for beside this program)
 #include "bapi.h"
+#include "bench_stats.h"
 
 #include <algorithm>
 #include <chrono>
@@ -67,13 +68,7 @@ double msOf(const std::function<void()>& body)
     return std::chrono::duration<double, std::milli>(Clock::now() - a).count();
 }
 
-std::string programFolder()
-{
-    char path[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return s.substr(0, s.find_last_of('/') + 1);
-}
+using benchstats::programFolder;
 
 // One headless run of the program on `script` with fresh user folders below
 // `root`; its wall time in ms, or -1 when it failed.
@@ -81,38 +76,11 @@ double programRun(const std::string& root, const std::string& script)
 {
     std::filesystem::remove_all(root + "/home");
     std::filesystem::create_directories(root + "/home");
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        if (entry.rfind("HOME=", 0) != 0 && entry.rfind("XDG_", 0) != 0)
-            env.push_back(entry);
-    }
-    env.push_back("HOME=" + root + "/home");
-    env.push_back("XDG_RUNTIME_DIR=" + root + "/runtime");
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    std::string program = programFolder() + "VTWIN32";
-    std::vector<std::string> words {program, "--headless", "-S", script, "-M", "Main"};
-    std::vector<char*> argv;
-    for (auto& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = Clock::now();
-    pid_t pid = -1;
-    double ms = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        if (waitpid(pid, &status, 0) == pid && WIFEXITED(status) && WEXITSTATUS(status) == 0)
-            ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    }
-    posix_spawn_file_actions_destroy(&actions);
-    return ms;
+    const std::vector<std::string> env = benchstats::environmentWith(
+        {"HOME=", "XDG_"}, {"HOME=" + root + "/home", "XDG_RUNTIME_DIR=" + root + "/runtime"});
+    const benchstats::Run run
+        = benchstats::runQuiet({programFolder() + "VTWIN32", "--headless", "-S", script, "-M", "Main"}, env);
+    return run.status == 0 ? run.wallMs : -1;
 }
 
 void row(const char* what, int lines, double cold, const Figure& f)

@@ -142,20 +142,11 @@ bool writeSet(const std::string& folder, std::vector<std::string>& tiffs, std::v
 
 bool g_failed = false;
 
-LONG load(HWND main, const std::string& path, int formatIndex)
-{
-    LoadRequest request {};
-    InitLoadRequest(main, &request);
-    std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
-    request.FormatIndex = formatIndex;
-    request.FirstFrame = 0;
-    request.FrameCount = -2;
-    return LoadImageFile(main, &request, -1, nullptr);
-}
+using benchfile::loadWhole;
 
 void loadSet(HWND main, const std::string& path, int formatIndex)
 {
-    const LONG image = load(main, path, formatIndex);
+    const LONG image = loadWhole(main, path, formatIndex);
     LONG frames = 0;
     if (image >= 0)
         CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
@@ -176,7 +167,7 @@ void loadPlanes(HWND main, const std::vector<std::string>& tiffs, int formatInde
     std::vector<LONG> images;
     images.reserve(tiffs.size());
     for (const std::string& path : tiffs) {
-        const LONG image = load(main, path, formatIndex);
+        const LONG image = loadWhole(main, path, formatIndex);
         if (image < 0) {
             g_failed = true;
             break;

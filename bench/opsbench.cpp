@@ -183,23 +183,8 @@ template<typename F> void onPool(F&& slice)
         kSlices, 1, [&](int i, int, int) { slice(kPixels * size_t(i) / kSlices, kPixels * size_t(i + 1) / kSlices); });
 }
 
-// One macro request with plain values.
-struct Request {
-    MacroRequest r {};
-    explicit Request(std::initializer_list<LONG_PTR> values)
-    {
-        r.size = MACRO_REQUEST_SIZE;
-        for (LONG_PTR v : values)
-            r.values[r.argCount++] = v;
-    }
-};
-
-LONG_PTR floatBits(float f)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &f, sizeof bits);
-    return LONG_PTR(bits);
-}
+using benchkit::floatBits;
+using benchkit::Request;
 
 } // namespace
 

@@ -9,6 +9,8 @@
 //
 //   startbench [runs]          (run from anywhere: VTWIN32 is looked for
 //                               beside this program)
+#include "bench_stats.h"
+
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -35,13 +37,7 @@ struct Sample {
     int status = -1;
 };
 
-std::string programFolder()
-{
-    char path[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return s.substr(0, s.find_last_of('/') + 1);
-}
+using benchstats::programFolder;
 
 // One run of VTWIN32 with `args` in a fresh set of user folders below a new
 // temporary root, removed afterwards.  Output goes to /dev/null.
@@ -58,50 +54,20 @@ Sample runOnce(const std::vector<std::string>& args)
     const std::string script = root + "/empty.vtm";
     std::ofstream(script, std::ios::binary) << "Sub Main\r\nEnd Sub\r\n";
 
-    std::vector<std::string> env;
-    for (char** e = environ; *e; ++e) {
-        const std::string entry = *e;
-        // The user's own folders are replaced by the fresh ones.
-        static const char* const kReplaced[] = {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=",
-            "XDG_RUNTIME_DIR=", "VISTREL_RUNTIME_DIR=", "VISTREL_MACHINE_CONFIG="};
-        if (std::none_of(
-                std::begin(kReplaced), std::end(kReplaced), [&](const char* p) { return entry.rfind(p, 0) == 0; }))
-            env.push_back(entry);
-    }
-    env.push_back("HOME=" + root + "/home");
-    env.push_back("XDG_RUNTIME_DIR=" + root + "/runtime");
-    env.push_back("VISTREL_RUNTIME_DIR=" + root + "/runtime");
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    const std::string program = programFolder() + "VTWIN32";
-    std::vector<std::string> words {program};
+    // The user's own folders are replaced by the fresh ones.
+    const std::vector<std::string> env = benchstats::environmentWith(
+        {"HOME=", "XDG_CONFIG_HOME=", "XDG_DATA_HOME=", "XDG_CACHE_HOME=", "XDG_RUNTIME_DIR=", "VISTREL_RUNTIME_DIR=",
+            "VISTREL_MACHINE_CONFIG="},
+        {"HOME=" + root + "/home", "XDG_RUNTIME_DIR=" + root + "/runtime", "VISTREL_RUNTIME_DIR=" + root + "/runtime"});
+    std::vector<std::string> words {programFolder() + "VTWIN32"};
     for (const std::string& a : args)
         words.push_back(a == "@script" ? script : a);
-    std::vector<char*> argv;
-    for (auto& w : words)
-        argv.push_back(w.data());
-    argv.push_back(nullptr);
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    const auto start = std::chrono::steady_clock::now();
-    pid_t pid = -1;
-    if (posix_spawn(&pid, program.c_str(), &actions, nullptr, argv.data(), envp.data()) == 0) {
-        int status = 0;
-        rusage usage {};
-        if (wait4(pid, &status, 0, &usage) == pid) {
-            sample.wallMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-            sample.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
-                + (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
-            sample.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-        }
+    const benchstats::Run run = benchstats::runQuiet(words, env);
+    if (run.wallMs >= 0) {
+        sample.wallMs = run.wallMs;
+        sample.cpuMs = run.cpuMs;
+        sample.status = run.status;
     }
-    posix_spawn_file_actions_destroy(&actions);
     std::error_code ec;
     std::filesystem::remove_all(root, ec);
     return sample;

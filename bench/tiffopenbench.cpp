@@ -62,65 +62,8 @@ namespace {
 using benchstats::Figure;
 using benchstats::figureOf;
 
-struct Run {
-    double wallMs = -1;
-    long maxRssKb = 0;
-    int status = -1;
-    std::string out;
-};
-
-// argv with `env` added to the environment, its output captured.
-Run runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env)
-{
-    Run r;
-    std::vector<std::string> envs;
-    for (char** e = environ; *e; ++e) {
-        const std::string s = *e;
-        bool replaced = false;
-        for (const std::string& n : env)
-            replaced = replaced || s.compare(0, n.find('=') + 1, n, 0, n.find('=') + 1) == 0;
-        if (!replaced)
-            envs.push_back(s);
-    }
-    envs.insert(envs.end(), env.begin(), env.end());
-    std::vector<char*> ce, ca;
-    for (std::string& s : envs)
-        ce.push_back(s.data());
-    ce.push_back(nullptr);
-    std::vector<std::string> args = argv;
-    for (std::string& s : args)
-        ca.push_back(s.data());
-    ca.push_back(nullptr);
-    int pipefd[2];
-    if (::pipe(pipefd) != 0)
-        return r;
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
-    posix_spawn_file_actions_addclose(&fa, pipefd[0]);
-    posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
-    pid_t pid = -1;
-    const auto start = benchstats::Clock::now();
-    const int err = ::posix_spawn(&pid, ca[0], &fa, nullptr, ca.data(), ce.data());
-    posix_spawn_file_actions_destroy(&fa);
-    ::close(pipefd[1]);
-    if (err != 0) {
-        ::close(pipefd[0]);
-        return r;
-    }
-    char buf[4096];
-    ssize_t n;
-    while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
-        r.out.append(buf, size_t(n));
-    ::close(pipefd[0]);
-    int status = 0;
-    struct rusage use { };
-    while (::wait4(pid, &status, 0, &use) < 0 && errno == EINTR) { }
-    r.wallMs = std::chrono::duration<double, std::milli>(benchstats::Clock::now() - start).count();
-    r.maxRssKb = use.ru_maxrss;
-    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using benchstats::Run;
+using benchstats::runChild;
 
 const char* kWrite = R"(import sys
 import numpy as np, tifffile
@@ -222,13 +165,7 @@ bool g_libraryFailed = false;
 
 void libraryLoad(HWND main, const std::string& path, int formatIndex)
 {
-    LoadRequest request {};
-    InitLoadRequest(main, &request);
-    std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
-    request.FormatIndex = formatIndex;
-    request.FirstFrame = 0;
-    request.FrameCount = -2;
-    const LONG image = LoadImageFile(main, &request, -1, nullptr);
+    const LONG image = benchfile::loadWhole(main, path, formatIndex);
     if (image < 0) {
         g_libraryFailed = true;
         return;

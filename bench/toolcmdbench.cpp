@@ -79,84 +79,13 @@ void row(const char* name, const Figure& f, const std::string& extra = {})
         "  %-50s %-7s %-26s cold %7.2f  %s\n", name, g_threads, benchstats::show(f).c_str(), f.cold, extra.c_str());
 }
 
-void put16(std::string& s, unsigned v)
-{
-    s += char(v & 0xFF);
-    s += char((v >> 8) & 0xFF);
-}
-
-void put32(std::string& s, unsigned v)
-{
-    put16(s, v & 0xFFFF);
-    put16(s, v >> 16);
-}
-
-// A baseline TIFF: little-endian, one uncompressed strip of grey samples.
 bool writeTiff(const void* px, size_t bytes, int bits, const std::string& path)
 {
-    const unsigned tags[][3] = {{256, 4, kSize}, {257, 4, kSize}, {258, 3, unsigned(bits)}, {259, 3, 1}, {262, 3, 1},
-        {273, 4, 0}, {277, 3, 1}, {278, 4, kSize}, {279, 4, unsigned(bytes)}};
-    const unsigned count = sizeof tags / sizeof tags[0];
-    std::string s = "II";
-    put16(s, 42);
-    put32(s, 8);
-    put16(s, count);
-    for (const auto& t : tags) {
-        put16(s, t[0]);
-        put16(s, t[1]);
-        put32(s, 1);
-        const unsigned v = t[0] == 273 ? 8 + 2 + count * 12 + 4 : t[2];
-        if (t[1] == 3) {
-            put16(s, v);
-            put16(s, 0);
-        } else {
-            put32(s, v);
-        }
-    }
-    put32(s, 0);
-    s.append(static_cast<const char*>(px), bytes);
-    std::ofstream f(path, std::ios::binary);
-    f << s;
-    return bool(f);
+    return benchkit::writeGrayTiff(px, bytes, kSize, bits, path);
 }
 
-std::string capture(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    const int s = pclose(p);
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
-}
-
-std::vector<double> numbersAfter(const std::string& text, const std::string& key)
-{
-    std::vector<double> v;
-    std::istringstream in(text);
-    std::string line;
-    while (std::getline(in, line)) {
-        if (line.rfind(key + " ", 0) != 0)
-            continue;
-        std::istringstream l(line.substr(key.size()));
-        std::string w;
-        while (l >> w) {
-            for (char& c : w)
-                if (c == ',')
-                    c = '.';
-            v.push_back(std::strtod(w.c_str(), nullptr));
-        }
-        break;
-    }
-    return v;
-}
+using benchstats::capture;
+using benchstats::numbersAfter;
 
 std::vector<uint16_t> noise16()
 {
@@ -198,22 +127,8 @@ std::vector<SHORT> gaussWeights(int size)
     return out;
 }
 
-struct Request {
-    MacroRequest r {};
-    explicit Request(std::initializer_list<LONG_PTR> values)
-    {
-        r.size = MACRO_REQUEST_SIZE;
-        for (LONG_PTR v : values)
-            r.values[r.argCount++] = v;
-    }
-};
-
-LONG_PTR floatBits(float f)
-{
-    uint32_t bits = 0;
-    std::memcpy(&bits, &f, sizeof bits);
-    return LONG_PTR(bits);
-}
+using benchkit::floatBits;
+using benchkit::Request;
 
 // One command as the bench runs it three ways.
 struct Command {
@@ -257,13 +172,7 @@ std::string macroText(const std::string& tiff, const Command& c, int commands)
     return m.str();
 }
 
-double runMs(const std::string& program, const std::string& script, std::string& out)
-{
-    int status = 0;
-    const std::string cmd = "'" + program + "' --headless -S '" + script + "' -M Main 2>/dev/null";
-    const double ms = benchstats::msOf([&] { out = capture(cmd, status); });
-    return status == 0 ? ms : -1;
-}
+using benchkit::headlessMacroMs;
 
 } // namespace
 
@@ -411,7 +320,7 @@ int main(int argc, char** argv)
         std::vector<double> first, warm, runWith, runWithout, libBeside;
         std::string out, sample;
         for (int r = 0; r < std::max(3, rounds / 2); ++r) {
-            const double a = runMs(program, withCommands, out);
+            const double a = headlessMacroMs(program, withCommands, out);
             if (a < 0) {
                 std::fprintf(stderr, "toolcmdbench: the macro run failed\n%s", out.c_str());
                 break;
@@ -421,7 +330,7 @@ int main(int argc, char** argv)
             for (size_t i = 0; i < times.size(); ++i)
                 (i == 0 ? first : warm).push_back(times[i]);
             runWith.push_back(a);
-            const double b = runMs(program, without, out);
+            const double b = headlessMacroMs(program, without, out);
             if (b >= 0)
                 runWithout.push_back(b);
             for (int k = 0; k < 2; ++k)

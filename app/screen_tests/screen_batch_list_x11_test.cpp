@@ -46,31 +46,22 @@ void writeBmp(const std::string& path)
 // grey and no question before replacing.
 void rememberBatchFolders(const std::string& folder, const std::string& source, const std::string& dest)
 {
-    const pid_t pid = fork();
-    if (pid == 0) {
-        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-        setenv("VISTREL_RUNTIME_DIR", (folder + "/runtime").c_str(), 1);
-        setenv("VISTREL_MACHINE_CONFIG", (folder + "/machine").c_str(), 1);
-        setenv("VISTREL_BACKEND", "headless", 1);
-        ResolveProgramPaths(testBinaryFolder());
-        ReadStartupSettings();
+    asUserInChild(folder, [&] {
+        readSettingsAsUserOf(folder);
         HKEY root = nullptr;
         DWORD disposition = 0;
         if (RegCreateKeyEx(HKEY_CURRENT_USER, GetRegistrySubKey().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
                 KEY_ALL_ACCESS, nullptr, &root, &disposition)
             != ERROR_SUCCESS)
-            _exit(1);
+            return false;
         SetRegistryString("Batch", "SourcePath", source.c_str(), root);
         SetRegistryString("Batch", "DestPath", dest.c_str(), root);
         SetRegistryInt("Batch", "DestFormat", 0, root);
         SetRegistryInt("Batch", "DestClass", 1, root);
         SetRegistryInt("Batch", "DestOverwritePrompt", 0, root);
         RegCloseKey(root);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        return true;
+    });
 }
 
 // The list's white background: the bounds of the topmost white area in

@@ -25,6 +25,7 @@
 #include <poll.h>
 #include <regex>
 #include <sstream>
+#include <functional>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -73,22 +74,47 @@ using vttest::readXwd;
 
 // A user in `folder` who chose the full menu once (so that no chooser
 // comes up): written by a child process that sees the user's folders.
-inline void rememberMenuOfUserIn(const std::string& folder)
+// In a child process: this process made the user of `folder` (that user's
+// settings and runtime folders, the headless backend).
+inline void becomeUserOf(const std::string& folder)
 {
-    for (const char* sub : {"/config", "/data", "/runtime"})
-        mkdir((folder + sub).c_str(), 0700);
+    setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
+    setenv("VISTREL_RUNTIME_DIR", (folder + "/runtime").c_str(), 1);
+    setenv("VISTREL_MACHINE_CONFIG", (folder + "/machine").c_str(), 1);
+    setenv("VISTREL_BACKEND", "headless", 1);
+}
+
+// The same with the program's paths and start-up settings read, as the
+// program reads them before it opens the user's registry.
+inline void readSettingsAsUserOf(const std::string& folder)
+{
+    becomeUserOf(folder);
+    ResolveProgramPaths(testBinaryFolder());
+    ReadStartupSettings();
+}
+
+// Runs `body` in a child process as the user of `folder` and expects it to
+// succeed (true) and exit.
+inline void asUserInChild(const std::string& folder, const std::function<bool()>& body)
+{
     const pid_t pid = fork();
     if (pid == 0) {
-        setenv("XDG_CONFIG_HOME", (folder + "/config").c_str(), 1);
-        setenv("VISTREL_RUNTIME_DIR", (folder + "/runtime").c_str(), 1);
-        setenv("VISTREL_MACHINE_CONFIG", (folder + "/machine").c_str(), 1);
-        setenv("VISTREL_BACKEND", "headless", 1);
-        rememberCompleteMenu();
-        _exit(::testing::Test::HasFailure() ? 1 : 0);
+        becomeUserOf(folder);
+        _exit(body() ? 0 : 1);
     }
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+inline void rememberMenuOfUserIn(const std::string& folder)
+{
+    for (const char* sub : {"/config", "/data", "/runtime"})
+        mkdir((folder + sub).c_str(), 0700);
+    asUserInChild(folder, [] {
+        rememberCompleteMenu();
+        return !::testing::Test::HasFailure();
+    });
 }
 
 // The environment of the program started as a user of `folder` on the
@@ -163,12 +189,7 @@ protected:
         const pid_t pid = fork();
         if (pid == 0) {
             close(fds[0]);
-            setenv("XDG_CONFIG_HOME", (m_folder + "/config").c_str(), 1);
-            setenv("VISTREL_RUNTIME_DIR", (m_folder + "/runtime").c_str(), 1);
-            setenv("VISTREL_MACHINE_CONFIG", (m_folder + "/machine").c_str(), 1);
-            setenv("VISTREL_BACKEND", "headless", 1);
-            ResolveProgramPaths(testBinaryFolder());
-            ReadStartupSettings();
+            readSettingsAsUserOf(m_folder);
             HKEY root = nullptr;
             char placement[200] = "";
             if (RegOpenKeyEx(HKEY_CURRENT_USER, GetRegistrySubKey().c_str(), 0, KEY_READ, &root) == ERROR_SUCCESS) {

@@ -92,14 +92,35 @@ std::string selectedText(HWND dialog, int id)
     return text;
 }
 
-int showSaveAs(const std::string& display)
+// Entry `target` of the list chosen as the user does: the arrow keys on
+// the focused list, through xdotool on the display.
+void chooseByKeys(QComboBox* list, int target, const std::string& display)
 {
-    toolscreen::ToolScreenBase run(display, binFolder() + "/file-screens");
-    if (const int code = run.openWith(&ramp, "VTFILE32"))
-        return code;
-    const std::string dir = binFolder() + "/savedlg-screen";
+    list->setFocus();
+    vttest::settle(4);
+    const int steps = target - list->currentIndex();
+    std::string keys;
+    for (int i = 0; i < (steps < 0 ? -steps : steps); ++i)
+        keys += steps < 0 ? " Up" : " Down";
+    vttest::runCommand("DISPLAY=" + display + " xdotool key --delay 30" + keys + " 2>&1");
+    vttest::settle(12);
+}
+
+// A fresh folder of that name below the test binaries' folder.
+std::string freshScreenDir(const char* name)
+{
+    const std::string dir = binFolder() + "/" + name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// File > Save As (SaveImageAs) with `act` run on the file dialog and the
+// hook dialog of its lists once both are shown (the dialog moved to 20, 20);
+// a failure of `run` when they never came up, the dialog was never driven
+// or Save As did not save.
+void saveAsDriven(toolscreen::ToolScreenBase& run, const std::function<void(QFileDialog*, HWND)>& act)
+{
     int attempts = 0;
     bool driven = false;
     std::function<void()> drive = [&] {
@@ -118,6 +139,23 @@ int showSaveAs(const std::string& display)
         }
         dialog->move(20, 20);
         vttest::settle(20);
+        act(dialog, hook);
+    };
+    QTimer::singleShot(100, drive);
+    const int result = SaveImageAs();
+    if (!driven)
+        run.fail("the dialog was never driven");
+    if (result != 0)
+        run.fail("Save As did not save");
+}
+
+int showSaveAs(const std::string& display)
+{
+    toolscreen::ToolScreenBase run(display, binFolder() + "/file-screens");
+    if (const int code = run.openWith(&ramp, "VTFILE32"))
+        return code;
+    const std::string dir = freshScreenDir("savedlg-screen");
+    saveAsDriven(run, [&](QFileDialog* dialog, HWND hook) {
         if (selectedText(hook, kCompression) != "None")
             run.fail("the compression list does not show None first");
         if (selectedText(hook, kBits) != "8")
@@ -150,14 +188,7 @@ int showSaveAs(const std::string& display)
                     target = i;
             if (target < 0)
                 return;
-            types->setFocus();
-            vttest::settle(4);
-            const int steps = target - types->currentIndex();
-            std::string keys;
-            for (int i = 0; i < (steps < 0 ? -steps : steps); ++i)
-                keys += steps < 0 ? " Up" : " Down";
-            vttest::runCommand("DISPLAY=" + display + " xdotool key --delay 30" + keys + " 2>&1");
-            vttest::settle(12);
+            chooseByKeys(types, target, display);
         };
         if (!name || !types) {
             run.fail("the name field or the type list is missing");
@@ -186,13 +217,7 @@ int showSaveAs(const std::string& display)
             }
         dialog->selectFile(QString::fromStdString(dir + "/shot"));
         QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-    };
-    QTimer::singleShot(100, drive);
-    const int result = SaveImageAs();
-    if (!driven)
-        run.fail("the dialog was never driven");
-    if (result != 0)
-        run.fail("Save As did not save");
+    });
     TIFF* tif = TIFFOpen((dir + "/shot.tif").c_str(), "r");
     if (!tif) {
         run.fail("no shot.tif written");
@@ -309,9 +334,7 @@ int saveAreaAndReplay(const std::string& display)
     toolscreen::ToolScreenBase run(display, binFolder() + "/file-screens");
     if (const int code = run.openWith(&pattern, "VTFILE32"))
         return code;
-    const std::string dir = binFolder() + "/savearea-screen";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const std::string dir = freshScreenDir("savearea-screen");
     // A processed image, not saved yet, with the exact area.
     CorImgControl(run.image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
     ApplyRectAoi(run.view, kArea);
@@ -473,27 +496,8 @@ int saveDeepAsJpeg2000(const std::string& display)
     toolscreen::ToolScreenBase run(display, binFolder() + "/file-screens");
     if (const int code = run.openWith(&deepImage, "VTFILE32"))
         return code;
-    const std::string dir = binFolder() + "/savedeep-screen";
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    int attempts = 0;
-    bool driven = false;
-    std::function<void()> drive = [&] {
-        auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
-        HWND hook = findHookDialog();
-        if ((!dialog || !hook || !IsWindowVisible(hook)) && ++attempts < 200) {
-            QTimer::singleShot(50, drive);
-            return;
-        }
-        driven = true;
-        if (!dialog || !hook) {
-            run.fail("the Save As dialog with its lists did not come up");
-            if (dialog)
-                QMetaObject::invokeMethod(dialog, "reject", Qt::DirectConnection);
-            return;
-        }
-        dialog->move(20, 20);
-        vttest::settle(20);
+    const std::string dir = freshScreenDir("savedeep-screen");
+    saveAsDriven(run, [&](QFileDialog* dialog, HWND hook) {
         auto* types = dialog->findChild<QComboBox*>("fileTypeCombo");
         int target = -1;
         for (int i = 0; types && i < types->count(); ++i)
@@ -505,14 +509,7 @@ int saveDeepAsJpeg2000(const std::string& display)
             return;
         }
         // Chosen as the user does: the keys on the focused type list.
-        types->setFocus();
-        vttest::settle(4);
-        const int steps = target - types->currentIndex();
-        std::string keys;
-        for (int i = 0; i < (steps < 0 ? -steps : steps); ++i)
-            keys += steps < 0 ? " Up" : " Down";
-        vttest::runCommand("DISPLAY=" + display + " xdotool key --delay 30" + keys + " 2>&1");
-        vttest::settle(12);
+        chooseByKeys(types, target, display);
         if (types->currentIndex() != target)
             run.fail("JPEG 2000 could not be chosen in the type list");
         if (selectedText(hook, kBits) != "16")
@@ -523,13 +520,7 @@ int saveDeepAsJpeg2000(const std::string& display)
         if (auto* name = dialog->findChild<QLineEdit*>("fileNameEdit"); name && name->hasFocus())
             name->setText("deep.jp2");
         QMetaObject::invokeMethod(dialog, "accept", Qt::DirectConnection);
-    };
-    QTimer::singleShot(100, drive);
-    const int result = SaveImageAs();
-    if (!driven)
-        run.fail("the dialog was never driven");
-    if (result != 0)
-        run.fail("Save As did not save");
+    });
     int width = 0, height = 0, maxval = 0;
     const std::vector<int> theirs = opjGrey(dir + "/deep.jp2", dir, width, height, maxval);
     if (width != kDeepWidth || height != kDeepHeight || maxval != 65535

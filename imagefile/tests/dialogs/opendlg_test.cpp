@@ -21,6 +21,7 @@
 #include <tiffio.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -247,6 +248,36 @@ protected:
 
     std::string dir;
     bool addedFormat = false;
+
+    // `path` opened through the Open dialog's preview, the part kept set in
+    // pixels to the edges left, top, right and bottom; whether the preview
+    // was shown.
+    bool openCroppedThroughPreview(const std::string& path, const std::array<const char*, 4>& edges)
+    {
+        bool previewShown = false;
+        vtsys::harness::setDialogResponder([&](HWND dialog) {
+            if (!GetDlgItem(dialog, 311))
+                return;
+            previewShown = true;
+            SendDlgItemMessage(dialog, 309, CB_SETCURSEL, 0, 0); // pixels
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(309, CBN_SELCHANGE), 0);
+            const std::pair<int, const char*> ids[]
+                = {{311, edges[0]}, {313, edges[1]}, {312, edges[2]}, {314, edges[3]}};
+            for (const auto& [id, text] : ids) {
+                SetDlgItemText(dialog, id, text);
+                SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), 0);
+            }
+            clickButton(dialog, IDOK);
+        });
+        respond([&](const ShownFileDialog& d) {
+            d.select({path});
+            clickButton(d.hookDialog, kPreview);
+            return std::vector<std::string> {path};
+        });
+        ResetStatementBuffer();
+        OpenImageFiles();
+        return previewShown;
+    }
 };
 
 TEST_F(OpenDialogs, ChosenFilesComeBackAsTheFolderAndQuotedNamesOrOnePlainPath)
@@ -625,28 +656,7 @@ TEST_F(OpenDialogs, CropAcceptedInThePreviewIsLoadedAndRecordedOnce)
     }
     TIFFClose(tif);
 
-    bool previewShown = false;
-    vtsys::harness::setDialogResponder([&](HWND dialog) {
-        if (!GetDlgItem(dialog, 311))
-            return;
-        previewShown = true;
-        SendDlgItemMessage(dialog, 309, CB_SETCURSEL, 0, 0); // pixels
-        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(309, CBN_SELCHANGE), 0);
-        const std::pair<int, const char*> edges[] = {{311, "2"}, {313, "3"}, {312, "9"}, {314, "7"}};
-        for (const auto& [id, text] : edges) {
-            SetDlgItemText(dialog, id, text);
-            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), 0);
-        }
-        clickButton(dialog, IDOK);
-    });
-    respond([&](const ShownFileDialog& d) {
-        d.select({path});
-        clickButton(d.hookDialog, kPreview);
-        return std::vector<std::string> {path};
-    });
-    ResetStatementBuffer();
-    OpenImageFiles();
-    EXPECT_TRUE(previewShown);
+    EXPECT_TRUE(openCroppedThroughPreview(path, {"2", "3", "9", "7"}));
 
     ImageListRequest listed {};
     SendMessage(frame, MSG_APP_REQUEST, REQ_LIST_IMAGES, reinterpret_cast<LPARAM>(&listed));
@@ -714,28 +724,7 @@ TEST_F(OpenDialogs, AviCropRecordedOnScreenReplaysHeadless)
                   + path + "'")
                               .c_str()),
         0);
-    bool previewShown = false;
-    vtsys::harness::setDialogResponder([&](HWND dialog) {
-        if (!GetDlgItem(dialog, 311))
-            return;
-        previewShown = true;
-        SendDlgItemMessage(dialog, 309, CB_SETCURSEL, 0, 0); // pixels
-        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(309, CBN_SELCHANGE), 0);
-        const std::pair<int, const char*> edges[] = {{311, "10"}, {313, "5"}, {312, "40"}, {314, "30"}};
-        for (const auto& [id, text] : edges) {
-            SetDlgItemText(dialog, id, text);
-            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, EN_KILLFOCUS), 0);
-        }
-        clickButton(dialog, IDOK);
-    });
-    respond([&](const ShownFileDialog& d) {
-        d.select({path});
-        clickButton(d.hookDialog, kPreview);
-        return std::vector<std::string> {path};
-    });
-    ResetStatementBuffer();
-    OpenImageFiles();
-    EXPECT_TRUE(previewShown);
+    EXPECT_TRUE(openCroppedThroughPreview(path, {"10", "5", "40", "30"}));
 
     ImageListRequest listed {};
     SendMessage(frame, MSG_APP_REQUEST, REQ_LIST_IMAGES, reinterpret_cast<LPARAM>(&listed));

@@ -8,6 +8,7 @@
 #include "batch_run.h"
 
 #include "model/record.h"
+#include "oracle_fixture.h"
 #include "square_macro.h"
 
 #include <vtsys/commdlg.h>
@@ -40,24 +41,6 @@ struct Expected {
     double min, max, sum, mean, sd;
     int count;
 };
-
-// What a command printed on standard output; its exit status in `status`.
-std::string oracleOutput(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    const int s = pclose(p);
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
-}
 
 Expected textbook(const std::vector<int>& v)
 {
@@ -192,7 +175,7 @@ TEST_F(StatisticsListWindow, statistics_agree_with_numpy_on_a_thousand_objects)
     const std::string scriptFile = ::testing::TempDir() + "statslist_numpy.py";
     std::ofstream(scriptFile) << script;
     int status = -1;
-    const std::string answer = oracleOutput(py + " " + scriptFile, status);
+    const std::string answer = oracle::capture(py + " " + scriptFile, status);
     ASSERT_EQ(status, 0) << answer;
     std::istringstream in(answer);
     std::vector<Expected> oracle(3);

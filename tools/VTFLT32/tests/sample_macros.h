@@ -17,23 +17,31 @@ inline int patternSample(int x, int y)
     return (x * 29 + y * 53 + x * y * 7) % 251;
 }
 
+// Sub WritePatternSamples: the current frame of the active 16 x 16 grey image set
+// to patternSample.
+constexpr const char* kWritePatternSub
+    = "Sub WritePatternSamples()\r\n"
+      " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
+      " Dim row(0 To 15) As Integer\r\n"
+      " whole(2) = 16: whole(3) = 16\r\n"
+      " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
+      " For y = 0 To 15\r\n"
+      "  For x = 0 To 15\r\n"
+      "   row(x) = (x * 29 + y * 53 + x * y * 7) Mod 251\r\n"
+      "  Next x\r\n"
+      "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
+      " Next y\r\n"
+      " r = VtDocCloseVri(h)\r\n"
+      "End Sub\r\n";
+
 // Sub Pattern: a new 16 x 16 grey image of patternSample; the module's
 // variable doc holds its document id.
-constexpr const char* kPatternSub = "Dim doc As Long\r\n"
-                                    "Sub Pattern()\r\n"
-                                    " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
-                                    " Dim row(0 To 15) As Integer\r\n"
-                                    " doc = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n"
-                                    " whole(2) = 16: whole(3) = 16\r\n"
-                                    " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                                    " For y = 0 To 15\r\n"
-                                    "  For x = 0 To 15\r\n"
-                                    "   row(x) = (x * 29 + y * 53 + x * y * 7) Mod 251\r\n"
-                                    "  Next x\r\n"
-                                    "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
-                                    " Next y\r\n"
-                                    " r = VtDocCloseVri(h)\r\n"
-                                    "End Sub\r\n";
+inline const std::string kPatternSub = std::string("Dim doc As Long\r\n"
+                                                   "Sub Pattern()\r\n"
+                                                   " doc = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n"
+                                                   " WritePatternSamples\r\n"
+                                                   "End Sub\r\n")
+    + kWritePatternSub;
 
 // Sub Dump: the active 16 x 16 image's samples on one line "px v v v ...",
 // row after row.

@@ -21,30 +21,22 @@ namespace fltundo {
 namespace {
 
 using flttest::kDumpSub;
+using flttest::kWritePatternSub;
 
 // Sub Make(frames): a new 16 x 16 grey image of `frames` frames (a
 // negative count: that many, with the working range off) whose current
 // frame holds the pattern samples.  Sub Change: samples 6 .. 9 of
 // row 6 set to 3, 5, 7, 9 through a direct row access.
-const std::string kHelpers = std::string(kDumpSub)
+const std::string kHelpers = std::string(kDumpSub) + kWritePatternSub
     + "Sub Make(ByVal frames As Integer)\r\n"
-      " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long, doc As Long\r\n"
-      " Dim row(0 To 15) As Integer\r\n"
+      " Dim r As Long, doc As Long\r\n"
       " If frames = 1 Then\r\n"
       "  doc = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n"
       " Else\r\n"
       "  doc = VtWsCreateEx(16, 16, 72, IMC_GRAY, Abs(frames))\r\n"
       " End If\r\n"
       " If frames < 0 Then r = VtWsSelectFrames(-1, 0)\r\n"
-      " whole(2) = 16: whole(3) = 16\r\n"
-      " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-      " For y = 0 To 15\r\n"
-      "  For x = 0 To 15\r\n"
-      "   row(x) = (x * 29 + y * 53 + x * y * 7) Mod 251\r\n"
-      "  Next x\r\n"
-      "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
-      " Next y\r\n"
-      " r = VtDocCloseVri(h)\r\n"
+      " WritePatternSamples\r\n"
       "End Sub\r\n"
       "Sub Change()\r\n"
       " Dim h As Long, r As Long, part(0 To 3) As Long, row(0 To 3) As Integer\r\n"

@@ -82,28 +82,17 @@ TEST_F(AviCrop, VtWsLoadPreviewWithGoodTooSmallAndWrongArguments)
         {"empty path", "\"\", \"avi\", 1, 1, 5, 5", "-1000", 0, 0, 0, 0, nullptr},
         {"no such format", path + ", \"qqq\", 1, 1, 5, 5", "-1000", 0, 0, 0, 0, nullptr},
     };
-    std::string macro = "Sub Main\r\n Dim r As Long\r\n";
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        macro += " Print \"[" + std::string(cases[i].name) + "]\"\r\n";
-        macro += " r = VtWsLoadPreview(" + cases[i].args + ")\r\n";
-        macro += " Print \"r \" & CStr(r)\r\n";
-        macro += " If r >= 0 Then\r\n";
-        macro += "  Print \"saved \" & CStr(VtWsSaveAs(\"" + dir + "/out" + std::to_string(i) + ".tif\", \"tif\"))\r\n";
-        macro += "  r = VtDocClose()\r\n";
-        macro += " End If\r\n";
-    }
-    macro += "End Sub\r\n";
-    const batch_run::Outcome o = format_test::runMacro(dir, macro);
-    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    std::vector<SavingCall> calls;
+    for (const Case& c : cases)
+        calls.push_back({c.name, "VtWsLoadPreview(" + c.args + ")"});
+    batch_run::Outcome o;
+    std::vector<std::string> results;
+    ASSERT_NO_FATAL_FAILURE(runSavingCases(dir, calls, o, results));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        const std::string head = "[" + std::string(c.name) + "]\nr ";
-        const size_t at = o.out.find(head);
-        ASSERT_NE(at, std::string::npos) << o.out;
-        const size_t from = at + head.size();
-        const std::string result = o.out.substr(from, o.out.find('\n', from) - from);
-        const std::string saved = dir + "/out" + std::to_string(i) + ".tif";
+        const std::string& result = results[i];
+        const std::string saved = savedCase(dir, i);
         if (c.words) {
             EXPECT_NE(o.err.find(c.words), std::string::npos) << o.err;
         }

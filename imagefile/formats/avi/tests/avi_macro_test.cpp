@@ -58,31 +58,16 @@ protected:
     // saved as TIFF and closed.
     void runCases(const std::vector<MacroCase>& cases, const std::string& prologue = "")
     {
-        std::string macro = "Sub Main\r\n Dim r As Long\r\n" + prologue;
-        for (size_t i = 0; i < cases.size(); ++i) {
-            const MacroCase& c = cases[i];
-            macro += " Print \"[" + std::string(c.name) + "]\"\r\n";
-            macro += " r = " + c.call + "\r\n";
-            macro += " Print \"r \" & CStr(r)\r\n";
-            if (c.first >= 0) {
-                macro += " If r >= 0 Then\r\n";
-                macro += "  Print \"saved \" & CStr(VtWsSaveAs(\"" + dir + "/out" + std::to_string(i)
-                    + ".tif\", \"tif\"))\r\n";
-                macro += "  r = VtDocClose()\r\n";
-                macro += " End If\r\n";
-            }
-        }
-        macro += "End Sub\r\n";
-        const batch_run::Outcome o = format_test::runMacro(dir, macro);
-        ASSERT_EQ(o.status, 0) << o.out << o.err;
+        std::vector<SavingCall> calls;
+        for (const MacroCase& c : cases)
+            calls.push_back({c.name, c.call, c.first >= 0});
+        batch_run::Outcome o;
+        std::vector<std::string> results;
+        ASSERT_NO_FATAL_FAILURE(runSavingCases(dir, calls, o, results, prologue));
         for (size_t i = 0; i < cases.size(); ++i) {
             const MacroCase& c = cases[i];
             SCOPED_TRACE(c.name);
-            const std::string head = "[" + std::string(c.name) + "]\nr ";
-            const size_t at = o.out.find(head);
-            ASSERT_NE(at, std::string::npos) << o.out;
-            const size_t from = at + head.size();
-            const std::string result = o.out.substr(from, o.out.find('\n', from) - from);
+            const std::string& result = results[i];
             if (c.result.empty())
                 EXPECT_GE(std::stol(result), 0) << o.err;
             else
@@ -93,7 +78,7 @@ protected:
             if (c.first >= 0) {
                 const std::string expected = frames.substr(
                     static_cast<size_t>(c.first) * kFrameBytes, static_cast<size_t>(c.count) * kFrameBytes);
-                EXPECT_TRUE(tiffBytes(dir + "/out" + std::to_string(i) + ".tif") == expected);
+                EXPECT_TRUE(tiffBytes(savedCase(dir, i)) == expected);
             }
             if (!c.written.empty()) {
                 EXPECT_EQ(ffprobeEntry(c.written, "codec_name"), c.codec);

@@ -133,30 +133,19 @@ TEST_F(AviRanges, VtSeqOpenExWithGoodTooSmallAndWrongArguments)
         {"a negative count", 0, -6, 2, {}},
         {"past the end", 25, 10, 2, {}},
     };
-    std::string macro = "Sub Main\r\n Dim r As Long\r\n";
-    for (size_t i = 0; i < std::size(cases); ++i) {
-        const Case& c = cases[i];
-        macro += " Print \"[" + std::string(c.name) + "]\"\r\n";
-        macro += " r = VtSeqOpenEx(\"" + clip + "\", \"avi\", " + std::to_string(c.first) + ", "
-            + std::to_string(c.count) + ", " + std::to_string(c.interval) + ")\r\n";
-        macro += " Print \"r \" & CStr(r)\r\n";
-        macro += " If r >= 0 Then\r\n";
-        macro += "  Print \"saved \" & CStr(VtWsSaveAs(\"" + dir + "/out" + std::to_string(i) + ".tif\", \"tif\"))\r\n";
-        macro += "  r = VtDocClose()\r\n";
-        macro += " End If\r\n";
-    }
-    macro += "End Sub\r\n";
-    const batch_run::Outcome o = format_test::runMacro(dir, macro);
-    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    std::vector<SavingCall> calls;
+    for (const Case& c : cases)
+        calls.push_back({c.name,
+            "VtSeqOpenEx(\"" + clip + "\", \"avi\", " + std::to_string(c.first) + ", " + std::to_string(c.count) + ", "
+                + std::to_string(c.interval) + ")"});
+    batch_run::Outcome o;
+    std::vector<std::string> results;
+    ASSERT_NO_FATAL_FAILURE(runSavingCases(dir, calls, o, results));
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.name);
-        const std::string head = "[" + std::string(c.name) + "]\nr ";
-        const size_t at = o.out.find(head);
-        ASSERT_NE(at, std::string::npos) << o.out;
-        const size_t from = at + head.size();
-        const std::string result = o.out.substr(from, o.out.find('\n', from) - from);
-        const std::string saved = dir + "/out" + std::to_string(i) + ".tif";
+        const std::string& result = results[i];
+        const std::string saved = savedCase(dir, i);
         if (c.loaded.empty()) {
             EXPECT_EQ(result, "-7") << o.err;
             EXPECT_FALSE(format_test::fileExists(saved));

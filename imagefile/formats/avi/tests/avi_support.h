@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -224,6 +225,68 @@ inline std::vector<std::string> tiffPages(const std::string& path)
     } while (TIFFReadDirectory(tif));
     TIFFClose(tif);
     return pages;
+}
+
+// One call of a savingCasesMacro: the case's name, the call whose result
+// it prints, and whether a document it opened is saved.
+struct SavingCall {
+    std::string name, call;
+    bool save = true;
+};
+
+// A macro running `prologue`, then each call in turn: its result printed
+// under "[name]" as "r <value>", and a document it opened saved to
+// savedCase(dir, i) and closed.
+inline std::string savingCasesMacro(
+    const std::string& dir, const std::vector<SavingCall>& calls, const std::string& prologue = "")
+{
+    std::string macro = "Sub Main\r\n Dim r As Long\r\n" + prologue;
+    for (size_t i = 0; i < calls.size(); ++i) {
+        macro += " Print \"[" + calls[i].name + "]\"\r\n";
+        macro += " r = " + calls[i].call + "\r\n";
+        macro += " Print \"r \" & CStr(r)\r\n";
+        if (!calls[i].save)
+            continue;
+        macro += " If r >= 0 Then\r\n";
+        macro += "  Print \"saved \" & CStr(VtWsSaveAs(\"" + dir + "/out" + std::to_string(i) + ".tif\", \"tif\"))\r\n";
+        macro += "  r = VtDocClose()\r\n";
+        macro += " End If\r\n";
+    }
+    return macro + "End Sub\r\n";
+}
+
+// Where savingCasesMacro saved the document of case i.
+inline std::string savedCase(const std::string& dir, size_t i)
+{
+    return dir + "/out" + std::to_string(i) + ".tif";
+}
+
+// The result the case `name` of a savingCasesMacro printed; none when the
+// output holds no such case.
+inline std::optional<std::string> caseResult(const std::string& out, const std::string& name)
+{
+    const std::string head = "[" + name + "]\nr ";
+    const size_t at = out.find(head);
+    if (at == std::string::npos)
+        return std::nullopt;
+    const size_t from = at + head.size();
+    return out.substr(from, out.find('\n', from) - from);
+}
+
+// The calls run in one savingCasesMacro, which must end well, and each
+// case's printed result in `results` (in the order of the calls); `o` the
+// run's output.
+inline void runSavingCases(const std::string& dir, const std::vector<SavingCall>& calls, batch_run::Outcome& o,
+    std::vector<std::string>& results, const std::string& prologue = "")
+{
+    o = format_test::runMacro(dir, savingCasesMacro(dir, calls, prologue));
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    results.clear();
+    for (const SavingCall& c : calls) {
+        const std::optional<std::string> printed = caseResult(o.out, c.name);
+        ASSERT_TRUE(printed.has_value()) << c.name << "\n" << o.out;
+        results.push_back(*printed);
+    }
 }
 
 } // namespace avi_test
