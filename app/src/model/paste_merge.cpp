@@ -25,7 +25,16 @@
 // The blend loops run in place (the output may be the target row): each
 // output sample depends on its own inputs only, which the compiler is told
 // so that it vectorises without an overlap test.
-#if defined(__clang__)
+// (Not under AddressSanitizer, whose checks of every access keep clang from
+// vectorising these loops at all.)
+#if defined(__clang__) && defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PASTE_ADDRESS_CHECKS 1
+#endif
+#endif
+#if defined(__clang__) && defined(PASTE_ADDRESS_CHECKS)
+#define PASTE_INDEPENDENT_ITERATIONS
+#elif defined(__clang__)
 #define PASTE_INDEPENDENT_ITERATIONS _Pragma("clang loop vectorize(assume_safety)")
 #elif defined(__GNUC__)
 #define PASTE_INDEPENDENT_ITERATIONS _Pragma("GCC ivdep")
