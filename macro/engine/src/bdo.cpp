@@ -224,43 +224,11 @@ std::string ErrorInfo::text() const
 
 namespace {
 
-Variant toVariant(const Value& a)
+// The result of a Function; a value with no Variant form gives Empty.
+Variant resultVariant(const Value& a)
 {
     Variant v;
-    switch (a.tag) {
-    case T_BOOL:
-        v.type = Variant::Boolean;
-        v.i = a.i;
-        break;
-    case T_BYTE:
-    case T_INT:
-        v.type = Variant::Integer;
-        v.i = a.i;
-        break;
-    case T_LONG:
-        v.type = Variant::Long;
-        v.i = a.i;
-        break;
-    case T_SINGLE:
-        v.type = Variant::Single;
-        v.d = a.f;
-        break;
-    case T_DOUBLE:
-    case T_DATE:
-        v.type = Variant::Double;
-        v.d = a.d;
-        break;
-    case T_CURRENCY:
-        v.type = Variant::Double;
-        v.d = toDouble(a);
-        break;
-    case T_STRING:
-        v.type = Variant::String;
-        v.s = a.s();
-        break;
-    default:
-        break;
-    }
+    toVariant(a, v);
     return v;
 }
 
@@ -346,7 +314,7 @@ public:
             }
             S.call(p, base);
             if (result)
-                *result = p->isFunction ? toVariant(base[0]) : Variant();
+                *result = p->isFunction ? resultVariant(base[0]) : Variant();
             base[0].release();
         });
     }
@@ -363,7 +331,7 @@ public:
                 base[k] = refs[k];
             S.call(p, base);
             if (result)
-                *result = p->isFunction ? toVariant(base[0]) : Variant();
+                *result = p->isFunction ? resultVariant(base[0]) : Variant();
             base[0].release();
         });
     }

@@ -362,6 +362,10 @@ bool toBool(const Value& v);
 std::string toStr(const Value& v);
 Value makeString(std::string s);
 Value fromVariant(const Variant& v);
+// The Variant form of a value (Empty for Empty and a missing Optional
+// argument); false, with out Empty, for a value that has none (an array,
+// an object, a record).
+bool toVariant(const Value& a, Variant& out);
 Value convertTo(const Value& v, VType t, int fixLen = 0, const TypeDef* rec = nullptr);
 Value defaultValue(const VarInfo& info);
 Value deepCopy(const Value& v);

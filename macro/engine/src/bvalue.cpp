@@ -115,6 +115,48 @@ Value fromVariant(const Variant& v)
     return r;
 }
 
+bool toVariant(const Value& a, Variant& out)
+{
+    out = Variant();
+    switch (a.tag) {
+    case T_EMPTY:
+    case T_ERRVAL:
+        return true;
+    case T_BOOL:
+        out.type = Variant::Boolean;
+        out.i = a.i;
+        return true;
+    case T_BYTE:
+    case T_INT:
+        out.type = Variant::Integer;
+        out.i = a.i;
+        return true;
+    case T_LONG:
+        out.type = Variant::Long;
+        out.i = a.i;
+        return true;
+    case T_SINGLE:
+        out.type = Variant::Single;
+        out.d = a.f;
+        return true;
+    case T_DOUBLE:
+    case T_DATE:
+        out.type = Variant::Double;
+        out.d = a.d;
+        return true;
+    case T_CURRENCY:
+        out.type = Variant::Double;
+        out.d = toDouble(a);
+        return true;
+    case T_STRING:
+        out.type = Variant::String;
+        out.s = a.s();
+        return true;
+    default:
+        return false;
+    }
+}
+
 [[noreturn]] void raiseError(int code, std::string message)
 {
     if (message.empty())

@@ -185,43 +185,8 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
     for (int k = 0; k < n; ++k) {
         Value a = in[k].tag == T_REF ? loadRef(in[k]) : in[k];
         Variant v;
-        switch (a.tag) {
-        case T_EMPTY:
-        case T_ERRVAL:
-            break;
-        case T_BOOL:
-            v.type = Variant::Boolean;
-            v.i = a.i;
-            break;
-        case T_BYTE:
-        case T_INT:
-            v.type = Variant::Integer;
-            v.i = a.i;
-            break;
-        case T_LONG:
-            v.type = Variant::Long;
-            v.i = a.i;
-            break;
-        case T_SINGLE:
-            v.type = Variant::Single;
-            v.d = a.f;
-            break;
-        case T_DOUBLE:
-        case T_DATE:
-            v.type = Variant::Double;
-            v.d = a.d;
-            break;
-        case T_CURRENCY:
-            v.type = Variant::Double;
-            v.d = toDouble(a);
-            break;
-        case T_STRING:
-            v.type = Variant::String;
-            v.s = a.s();
-            break;
-        default:
+        if (!toVariant(a, v))
             raiseError(ERR_TYPE_MISMATCH);
-        }
         args.push_back(std::move(v));
     }
     std::string err;

@@ -151,7 +151,7 @@ protected:
 
 // ---- The single-variable dialog ------------------------------------------------------------
 
-TEST_F(Classes, single_variable_bounds_spread_evenly_and_keep_their_ends_when_the_number_changes)
+TEST_F(Classes, SingleVariableBoundsSpreadEvenlyAndKeepTheirEndsWhenTheNumberChanges)
 {
     openCounted(kSquares);
     blob::CountState& r = *record();
@@ -189,7 +189,7 @@ TEST_F(Classes, single_variable_bounds_spread_evenly_and_keep_their_ends_when_th
     EXPECT_EQ(by.at(121), std::vector<int> {0});
 }
 
-TEST_F(Classes, a_value_on_a_bound_is_in_the_lower_class_and_one_above_the_last_in_none)
+TEST_F(Classes, AValueOnABoundIsInTheLowerClassAndOneAboveTheLastInNone)
 {
     openCounted(kSquares);
     blob::CountState& r = *record();
@@ -208,7 +208,7 @@ TEST_F(Classes, a_value_on_a_bound_is_in_the_lower_class_and_one_above_the_last_
     EXPECT_FLOAT_EQ(r.filterRange[OPXBLB_M_CLASS][1], 16.0f);
 }
 
-TEST_F(Classes, a_new_single_variable_session_starts_from_the_measurements_extremes)
+TEST_F(Classes, ANewSingleVariableSessionStartsFromTheMeasurementsExtremes)
 {
     openCounted(kSquares);
     blob::CountState& r = *record();
@@ -237,7 +237,7 @@ TEST_F(Classes, a_new_single_variable_session_starts_from_the_measurements_extre
     EXPECT_EQ(e->tool().classesTable, nullptr);
 }
 
-TEST_F(Classes, choosing_a_measurement_or_reset_takes_its_extremes)
+TEST_F(Classes, ChoosingAMeasurementOrResetTakesItsExtremes)
 {
     openCounted(kSquares);
     blob::CountState& r = *record();
@@ -269,7 +269,7 @@ TEST_F(Classes, choosing_a_measurement_or_reset_takes_its_extremes)
     EXPECT_EQ(r.xMeasurement, OPXBLB_M_AREA);
 }
 
-TEST_F(Classes, the_dialogs_need_two_objects_in_range)
+TEST_F(Classes, TheDialogsNeedTwoObjectsInRange)
 {
     openImage(64, 64, IMC_GRAY, boxes({{20, 20, 29, 29, 200}}));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -288,7 +288,7 @@ TEST_F(Classes, the_dialogs_need_two_objects_in_range)
 
 // ---- The automatic classification dialog -----------------------------------------------------
 
-TEST_F(Classes, a_fourth_classifier_beeps_and_leaves_three)
+TEST_F(Classes, AFourthClassifierBeepsAndLeavesThree)
 {
     openCounted(kTwoKinds);
     blob::CountState& r = *record();
@@ -322,7 +322,7 @@ TEST_F(Classes, a_fourth_classifier_beeps_and_leaves_three)
         << recorded;
 }
 
-TEST_F(Classes, reset_drops_the_classes_and_closes_the_table)
+TEST_F(Classes, ResetDropsTheClassesAndClosesTheTable)
 {
     openCounted(kTwoKinds);
     blob::CountState& r = *record();
@@ -343,7 +343,7 @@ TEST_F(Classes, reset_drops_the_classes_and_closes_the_table)
 // After a count the results changed: the classes are computed again while
 // the class table is open, or while objects are drawn in class colours,
 // unless the class filter keeps only some classes.
-TEST_F(Classes, a_new_count_classifies_again_when_the_classes_are_shown)
+TEST_F(Classes, ANewCountClassifiesAgainWhenTheClassesAreShown)
 {
     struct Case {
         const char* name;
@@ -386,7 +386,7 @@ TEST_F(Classes, a_new_count_classifies_again_when_the_classes_are_shown)
 
 // In template mode the commands ask through their dialogs: OK classifies
 // as the user chose, Cancel leaves the classes.
-TEST_F(Classes, template_mode_commands_open_their_dialogs)
+TEST_F(Classes, TemplateModeCommandsOpenTheirDialogs)
 {
     openCounted(kTwoKinds);
     blob::CountState& r = *record();
@@ -441,7 +441,7 @@ TEST_F(Classes, template_mode_commands_open_their_dialogs)
 
 // A session recorded through a dialog, played back headless on the same
 // image, gives every object the same class.
-TEST_F(Classes, a_session_recorded_through_a_dialog_replays_to_the_same_classes)
+TEST_F(Classes, ASessionRecordedThroughADialogReplaysToTheSameClasses)
 {
     struct Session {
         const char* name;
@@ -531,7 +531,7 @@ TEST_F(Classes, a_session_recorded_through_a_dialog_replays_to_the_same_classes)
 
 // ---- The tables ---------------------------------------------------------------------------------
 
-TEST_F(Classes, percent_of_sum_columns_divide_by_their_total_until_one_is_all_zero)
+TEST_F(Classes, PercentOfSumColumnsDivideByTheirTotalUntilOneIsAllZero)
 {
     struct Case {
         const char* name;
@@ -557,7 +557,7 @@ TEST_F(Classes, percent_of_sum_columns_divide_by_their_total_until_one_is_all_ze
     }
 }
 
-TEST_F(Classes, the_class_table_counts_shares_and_statistics_of_each_class)
+TEST_F(Classes, TheClassTableCountsSharesAndStatisticsOfEachClass)
 {
     openCounted(kSquares);
     blob::CountState& r = *record();
@@ -607,7 +607,7 @@ TEST_F(Classes, the_class_table_counts_shares_and_statistics_of_each_class)
     EXPECT_EQ(t.columns, 3); // number, share, mean
 }
 
-TEST_F(Classes, the_range_table_has_one_row_per_range_and_none_for_a_single_range)
+TEST_F(Classes, TheRangeTableHasOneRowPerRangeAndNoneForASingleRange)
 {
     openCounted(kSquares);
     blob::CountState& r = *record();
@@ -631,7 +631,7 @@ TEST_F(Classes, the_range_table_has_one_row_per_range_and_none_for_a_single_rang
     EXPECT_FLOAT_EQ(t.values[1], 100.0f);
 }
 
-TEST_F(Classes, the_table_window_records_its_opening_closing_and_column_choices)
+TEST_F(Classes, TheTableWindowRecordsItsOpeningClosingAndColumnChoices)
 {
     openCounted(kSquares);
     blob::CountState& r = *record();
@@ -676,7 +676,7 @@ TEST_F(Classes, the_table_window_records_its_opening_closing_and_column_choices)
 
 // Copying the tables to the clipboard (menu 7004): the class table records
 // its own save statement, the range table the data statement.
-TEST_F(Classes, copying_a_table_records_the_statement_of_its_kind)
+TEST_F(Classes, CopyingATableRecordsTheStatementOfItsKind)
 {
     openCounted(kSquares);
     blob::CountState& r = *record();
@@ -705,7 +705,7 @@ TEST_F(Classes, copying_a_table_records_the_statement_of_its_kind)
     EXPECT_EQ(RecordedText(), statement("VtBlbShowStatistics(2)"));
 }
 
-TEST_F(Classes, save_statements_name_the_flags_in_their_order)
+TEST_F(Classes, SaveStatementsNameTheFlagsInTheirOrder)
 {
     struct Case {
         const char* file;
@@ -729,7 +729,7 @@ TEST_F(Classes, save_statements_name_the_flags_in_their_order)
 
 // ---- The macro commands ---------------------------------------------------------------------------
 
-TEST(ClassMacros, commands_with_good_small_and_wrong_arguments)
+TEST(ClassMacros, CommandsWithGoodSmallAndWrongArguments)
 {
     const std::string saved = testing::TempDir() + "class-table.cnt";
     std::remove(saved.c_str());

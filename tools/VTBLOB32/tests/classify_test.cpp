@@ -123,7 +123,7 @@ protected:
     const blob::ClassEntries* c = nullptr;
 };
 
-TEST_F(Classify, two_separated_clumps_give_two_classes_within_them_ordered_by_the_first_measurement)
+TEST_F(Classify, TwoSeparatedClumpsGiveTwoClassesWithinThemOrderedByTheFirstMeasurement)
 {
     // The clump with the larger first measurement is listed first, so the
     // order of the classes cannot come from the order of the objects.
@@ -155,7 +155,7 @@ TEST_F(Classify, two_separated_clumps_give_two_classes_within_them_ordered_by_th
         }
 }
 
-TEST_F(Classify, cells_are_the_truncated_scaled_values_and_the_maximum_lands_in_cell_15)
+TEST_F(Classify, CellsAreTheTruncatedScaledValuesAndTheMaximumLandsInCell15)
 {
     struct Case {
         std::vector<float> values;
@@ -194,7 +194,7 @@ TEST_F(Classify, cells_are_the_truncated_scaled_values_and_the_maximum_lands_in_
     }
 }
 
-TEST_F(Classify, fewer_regions_than_classes_wanted_give_those_regions)
+TEST_F(Classify, FewerRegionsThanClassesWantedGiveThoseRegions)
 {
     const std::vector<Clump> list = {{{10, 10}, {0.5f, 0.5f}, 20}, {{90, 90}, {0.5f, 0.5f}, 20}};
     const Data d = clumps(list, 2, 3);
@@ -213,7 +213,7 @@ TEST_F(Classify, fewer_regions_than_classes_wanted_give_those_regions)
     EXPECT_EQ(std::count(classes.begin(), classes.end(), WORD {1}), 12);
 }
 
-TEST_F(Classify, without_iteration_objects_go_once_to_the_nearest_seed_and_the_seeds_stay)
+TEST_F(Classify, WithoutIterationObjectsGoOnceToTheNearestSeedAndTheSeedsStay)
 {
     const std::vector<Clump> list
         = {{{10, 40}, {6, 9}, 40}, {{30, 10}, {7, 6}, 35}, {{45, 45}, {8, 8}, 30}, {{25, 30}, {15, 15}, 20}};
@@ -239,7 +239,7 @@ TEST_F(Classify, without_iteration_objects_go_once_to_the_nearest_seed_and_the_s
     }
 }
 
-TEST_F(Classify, with_iteration_the_classes_end_at_their_members_mean_and_deviation)
+TEST_F(Classify, WithIterationTheClassesEndAtTheirMembersMeanAndDeviation)
 {
     const std::vector<Clump> list = {{{10, 40}, {6, 9}, 40}, {{30, 10}, {7, 6}, 35}, {{45, 45}, {8, 8}, 30}};
     for (const uint32_t seed : {11u, 12u, 13u}) {
@@ -279,7 +279,7 @@ TEST_F(Classify, with_iteration_the_classes_end_at_their_members_mean_and_deviat
 
 // Five objects at 0, five at 15 and one at 7.5: the seeds lie at equal
 // distances on either side of the middle object, which goes to class 1.
-TEST_F(Classify, an_object_halfway_between_two_classes_goes_to_the_lower_class)
+TEST_F(Classify, AnObjectHalfwayBetweenTwoClassesGoesToTheLowerClass)
 {
     Data d;
     d.columns.assign(1, {});
@@ -353,7 +353,7 @@ Refined refineByRule(blob::Classification c, const Data& d, int limit)
     }
 }
 
-TEST_F(Classify, refinement_follows_the_rule_and_stops_after_the_tenth_pass)
+TEST_F(Classify, RefinementFollowsTheRuleAndStopsAfterTheTenthPass)
 {
     // Overlapping clumps of different spreads: the refinement wanders for a
     // while.  Each data set is compared with the rule run from the same
@@ -400,7 +400,7 @@ std::string numpyPython()
 // computes them with NumPy and SciPy from the rule: clumps of every kind,
 // among them values rounded to whole numbers so that many cells and
 // regions are equally dense and the order of equals decides.
-TEST_F(Classify, seeds_agree_with_the_numpy_oracle)
+TEST_F(Classify, SeedsAgreeWithTheNumpyOracle)
 {
     const std::string python = numpyPython();
     if (python.empty())
@@ -483,7 +483,7 @@ TEST_F(Classify, seeds_agree_with_the_numpy_oracle)
     EXPECT_GT(withClasses, static_cast<int>(sets.size()) / 3) << "most sets make several classes";
 }
 
-TEST_F(Classify, bad_arguments_and_even_spreads_make_no_classes)
+TEST_F(Classify, BadArgumentsAndEvenSpreadsMakeNoClasses)
 {
     std::vector<float> a(20, 0.0f), b(20, 0.0f);
     for (int i = 0; i < 20; ++i) {

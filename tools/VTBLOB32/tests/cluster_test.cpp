@@ -84,7 +84,7 @@ protected:
     }
 };
 
-TEST_F(ClusterEstimateWindow, estimates_of_the_ranges_add_up)
+TEST_F(ClusterEstimateWindow, EstimatesOfTheRangesAddUp)
 {
     struct Case {
         const char* name;
@@ -131,7 +131,7 @@ TEST_F(ClusterEstimateWindow, estimates_of_the_ranges_add_up)
 }
 
 // Ranges without a set take no part: neither in the sums nor the average.
-TEST_F(ClusterEstimateWindow, ranges_without_a_set_are_left_out)
+TEST_F(ClusterEstimateWindow, RangesWithoutASetAreLeftOut)
 {
     openImage(64, 64, IMC_GRAY, enginetest::boxes(twoSizes()));
     defaults().rangeCount = 2;
@@ -156,7 +156,7 @@ TEST_F(ClusterEstimateWindow, ranges_without_a_set_are_left_out)
 }
 
 // The table of one range of clumps and what the window leaves in the record.
-TEST_F(ClusterEstimateWindow, table_and_record_hold_the_estimate)
+TEST_F(ClusterEstimateWindow, TableAndRecordHoldTheEstimate)
 {
     openImage(64, 64, IMC_GRAY, enginetest::boxes(clumps(200)));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -208,7 +208,7 @@ TEST_F(ClusterEstimateWindow, table_and_record_hold_the_estimate)
 }
 
 // Outlines off stay off; class colours stay class colours.
-TEST_F(ClusterEstimateWindow, outline_mode_moves_to_filled_class_colours)
+TEST_F(ClusterEstimateWindow, OutlineModeMovesToFilledClassColours)
 {
     openImage(64, 64, IMC_GRAY, enginetest::boxes(clumps(200)));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -223,7 +223,7 @@ TEST_F(ClusterEstimateWindow, outline_mode_moves_to_filled_class_colours)
 
 // A refresh estimates again; without objects the table is removed and the
 // record's results stay as they were.
-TEST_F(ClusterEstimateWindow, refresh_estimates_again)
+TEST_F(ClusterEstimateWindow, RefreshEstimatesAgain)
 {
     openImage(64, 64, IMC_GRAY, enginetest::boxes(clumps(200)));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -238,7 +238,7 @@ TEST_F(ClusterEstimateWindow, refresh_estimates_again)
 }
 
 // The column title is the unit of the image's spatial calibration.
-TEST_F(ClusterEstimateWindow, column_title_is_the_calibration_unit)
+TEST_F(ClusterEstimateWindow, ColumnTitleIsTheCalibrationUnit)
 {
     const CORIMG image = openImage(64, 64, IMC_GRAY, enginetest::boxes(clumps(200)));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -261,7 +261,7 @@ TEST_F(ClusterEstimateWindow, column_title_is_the_calibration_unit)
 // file dialog, the table with its legend, a macro's S_APPEND appending
 // although the dialog was titled for saving, and the class-save statement
 // with S_STATS (the file name a macro literal).
-TEST_F(ClusterEstimateWindow, menu_saves_appends_and_copies_the_table)
+TEST_F(ClusterEstimateWindow, MenuSavesAppendsAndCopiesTheTable)
 {
     openImage(64, 64, IMC_GRAY, enginetest::boxes(clumps(200)));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -339,7 +339,7 @@ TEST_F(ClusterEstimateWindow, menu_saves_appends_and_copies_the_table)
 
 // VtBlbShowCluster: -6 without an image window, -10 without objects, and
 // any value but 1 closes.
-TEST_F(ClusterEstimateWindow, macro_command_answers)
+TEST_F(ClusterEstimateWindow, MacroCommandAnswers)
 {
     EXPECT_EQ(macro(4040, {1}), kNoWindow);
     EXPECT_EQ(macro(4040, {0}), 0);

@@ -131,7 +131,7 @@ bool lessNoCase(const std::string& a, const std::string& b)
     });
 }
 
-TEST_F(CollectorSource, registers_five_data_sets_with_its_handler_in_order)
+TEST_F(CollectorSource, RegistersFiveDataSetsWithItsHandlerInOrder)
 {
     const std::vector<CollectorPeerCall> calls = lastRegistrations(*log);
     ASSERT_EQ(calls.size(), 5u);
@@ -198,7 +198,7 @@ TEST_F(CollectorSource, registers_five_data_sets_with_its_handler_in_order)
     EXPECT_EQ(area->label, "面積");
 }
 
-TEST_F(CollectorSource, a_second_start_registers_nothing_again)
+TEST_F(CollectorSource, ASecondStartRegistersNothingAgain)
 {
     const size_t before = log->calls.size();
     EXPECT_TRUE(entries->registerDataCollectorSets());
@@ -208,7 +208,7 @@ TEST_F(CollectorSource, a_second_start_registers_nothing_again)
     EXPECT_EQ(log->calls.size(), before);
 }
 
-TEST_F(CollectorSource, answers_nothing_without_a_counted_active_image)
+TEST_F(CollectorSource, AnswersNothingWithoutACountedActiveImage)
 {
     openSquare(); // not counted: no record
     for (LONG call : {0, 2, 3}) {
@@ -218,7 +218,7 @@ TEST_F(CollectorSource, answers_nothing_without_a_counted_active_image)
     }
 }
 
-TEST_F(CollectorSource, describes_each_data_set_as_its_table_says)
+TEST_F(CollectorSource, DescribesEachDataSetAsItsTableSays)
 {
     ASSERT_NO_FATAL_FAILURE(countTwoRanges());
     blob::CountState& r = *record();
@@ -272,7 +272,7 @@ TEST_F(CollectorSource, describes_each_data_set_as_its_table_says)
     }
 }
 
-TEST_F(CollectorSource, describes_clusters_and_population_once_they_exist)
+TEST_F(CollectorSource, DescribesClustersAndPopulationOnceTheyExist)
 {
     ASSERT_NO_FATAL_FAILURE(countTwoRanges());
     blob::CountState& r = *record();
@@ -326,7 +326,7 @@ TEST_F(CollectorSource, describes_clusters_and_population_once_they_exist)
     r.popSiteCount = 0;
 }
 
-TEST_F(CollectorSource, fetches_counts_classes_and_ranges)
+TEST_F(CollectorSource, FetchesCountsClassesAndRanges)
 {
     ASSERT_NO_FATAL_FAILURE(countTwoRanges());
     blob::CountState& r = *record();
@@ -369,7 +369,7 @@ TEST_F(CollectorSource, fetches_counts_classes_and_ranges)
     r.rangeCount = 2;
 }
 
-TEST_F(CollectorSource, a_ratio_without_objects_in_range_gives_nothing)
+TEST_F(CollectorSource, ARatioWithoutObjectsInRangeGivesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(countTwoRanges());
     blob::CountState& r = *record();
@@ -386,7 +386,7 @@ TEST_F(CollectorSource, a_ratio_without_objects_in_range_gives_nothing)
     EXPECT_EQ((std::vector<int32_t> {integer(out[0]), integer(out[1])}), (std::vector<int32_t> {0, 0}));
 }
 
-TEST_F(CollectorSource, statistics_cover_all_ranges)
+TEST_F(CollectorSource, StatisticsCoverAllRanges)
 {
     ASSERT_NO_FATAL_FAILURE(countTwoRanges());
     const std::vector<double> areas {4, 9, 16, 25, 36, 9, 25};
@@ -425,7 +425,7 @@ TEST_F(CollectorSource, statistics_cover_all_ranges)
     EXPECT_NEAR(single(out[1]), 102.0, 1e-4);
 }
 
-TEST_F(CollectorSource, histogram_counts_are_of_the_requested_measurement)
+TEST_F(CollectorSource, HistogramCountsAreOfTheRequestedMeasurement)
 {
     ASSERT_NO_FATAL_FAILURE(countTwoRanges());
     blob::CountState& r = *record();
@@ -441,7 +441,7 @@ TEST_F(CollectorSource, histogram_counts_are_of_the_requested_measurement)
     EXPECT_EQ(r.xMeasurement, OPXBLB_M_AREA);
 }
 
-TEST_F(CollectorSource, per_object_values_come_range_by_range_in_range_only)
+TEST_F(CollectorSource, PerObjectValuesComeRangeByRangeInRangeOnly)
 {
     ASSERT_NO_FATAL_FAILURE(countTwoRanges());
     blob::CountState& r = *record();
@@ -478,7 +478,7 @@ TEST_F(CollectorSource, per_object_values_come_range_by_range_in_range_only)
     EXPECT_EQ(handler(3, &notMeasurement), 0);
 }
 
-TEST_F(CollectorSource, a_request_of_another_type_or_size_writes_nothing)
+TEST_F(CollectorSource, ARequestOfAnotherTypeOrSizeWritesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(countTwoRanges());
     struct Case {
@@ -511,7 +511,7 @@ TEST_F(CollectorSource, a_request_of_another_type_or_size_writes_nothing)
     EXPECT_EQ(handler(2, &r), 0);
 }
 
-TEST_F(CollectorSource, more_than_60000_objects_give_60000_values_and_say_so)
+TEST_F(CollectorSource, MoreThan60000ObjectsGive60000ValuesAndSaySo)
 {
     // One isolated pixel at every other column and row: 250 x 250 objects,
     // neither outlined nor labelled.
@@ -539,7 +539,7 @@ TEST_F(CollectorSource, more_than_60000_objects_give_60000_values_and_say_so)
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
 }
 
-TEST_F(CollectorSource, the_outline_request_closes_the_outline)
+TEST_F(CollectorSource, TheOutlineRequestClosesTheOutline)
 {
     // A 4 x 3 rectangle in range 2 after two squares in range 1 that the
     // filters dropped: the first object in range overall.
@@ -588,7 +588,7 @@ TEST_F(CollectorSource, the_outline_request_closes_the_outline)
     EXPECT_EQ(handler(2, &q), 0);
 }
 
-TEST_F(CollectorSource, tells_the_row_of_an_object_counting_kept_objects_only)
+TEST_F(CollectorSource, TellsTheRowOfAnObjectCountingKeptObjectsOnly)
 {
     ASSERT_NO_FATAL_FAILURE(countTwoRanges());
     blob::CountState& r = *record();
@@ -620,7 +620,7 @@ TEST_F(CollectorSource, tells_the_row_of_an_object_counting_kept_objects_only)
     EXPECT_EQ(log->calls.size(), before);
 }
 
-TEST_F(CollectorSource, show_maps_rows_to_kept_objects)
+TEST_F(CollectorSource, ShowMapsRowsToKeptObjects)
 {
     ASSERT_NO_FATAL_FAILURE(countTwoRanges());
     blob::CountState& r = *record();
@@ -644,7 +644,7 @@ TEST_F(CollectorSource, show_maps_rows_to_kept_objects)
     EXPECT_EQ(handler(4, &q), 0) << "only measurements show objects";
 }
 
-TEST_F(CollectorSource, show_selects_the_row_of_an_open_data_list)
+TEST_F(CollectorSource, ShowSelectsTheRowOfAnOpenDataList)
 {
     ASSERT_NO_FATAL_FAILURE(countTwoRanges());
     blob::CountState& r = *record();
@@ -672,7 +672,7 @@ TEST_F(CollectorSource, show_selects_the_row_of_an_open_data_list)
     DestroyWindow(list);
 }
 
-TEST_F(CollectorSource, show_for_another_image_activates_its_window)
+TEST_F(CollectorSource, ShowForAnotherImageActivatesItsWindow)
 {
     ASSERT_NO_FATAL_FAILURE(countTwoRanges());
     const CORIMG counted = images.back();
@@ -688,7 +688,7 @@ TEST_F(CollectorSource, show_for_another_image_activates_its_window)
     EXPECT_EQ(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0), counted);
 }
 
-TEST_F(CollectorSource, show_for_an_image_whose_window_was_closed_does_nothing)
+TEST_F(CollectorSource, ShowForAnImageWhoseWindowWasClosedDoesNothing)
 {
     ASSERT_NO_FATAL_FAILURE(countTwoRanges());
     const CORIMG counted = images.back();

@@ -201,7 +201,7 @@ protected:
     LONG savedFlags = 0;
 };
 
-TEST_F(DataExport, one_range_file_holds_header_title_and_object_lines)
+TEST_F(DataExport, OneRangeFileHoldsHeaderTitleAndObjectLines)
 {
     countOneRange();
     struct Case {
@@ -221,7 +221,7 @@ TEST_F(DataExport, one_range_file_holds_header_title_and_object_lines)
     }
 }
 
-TEST_F(DataExport, two_ranges_label_objects_with_their_range)
+TEST_F(DataExport, TwoRangesLabelObjectsWithTheirRange)
 {
     countTwoRanges();
     const std::string file = path("two.txt");
@@ -238,7 +238,7 @@ TEST_F(DataExport, two_ranges_label_objects_with_their_range)
 
 // 40000 objects, far more than one band of lines: every line in set
 // order (the pixels' scan order), whatever the threads that formatted them.
-TEST_F(DataExport, many_objects_keep_their_order)
+TEST_F(DataExport, ManyObjectsKeepTheirOrder)
 {
     openImage(400, 400, IMC_GRAY, [](int px, int py) { return px % 2 == 0 && py % 2 == 0 ? 255.0 : 0.0; });
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -257,7 +257,7 @@ TEST_F(DataExport, many_objects_keep_their_order)
     EXPECT_TRUE(exportFileBytes(file) == expected);
 }
 
-TEST_F(DataExport, objects_out_of_range_are_left_out_and_none_gives_minus_985)
+TEST_F(DataExport, ObjectsOutOfRangeAreLeftOutAndNoneGivesMinus985)
 {
     countOneRange();
     const LONG set = record()->sets[0];
@@ -276,7 +276,7 @@ TEST_F(DataExport, objects_out_of_range_are_left_out_and_none_gives_minus_985)
     EXPECT_EQ(exportEntries(folder), std::set<std::string>({"some.cnt"})) << "nothing written for -985";
 }
 
-TEST_F(DataExport, append_adds_after_two_line_ends_and_a_missing_file_is_created_plain)
+TEST_F(DataExport, AppendAddsAfterTwoLineEndsAndAMissingFileIsCreatedPlain)
 {
     countOneRange();
     const std::string file = path("append.cnt");
@@ -294,7 +294,7 @@ TEST_F(DataExport, append_adds_after_two_line_ends_and_a_missing_file_is_created
     EXPECT_EQ(exportEntries(folder).size(), 1u) << "no temporary file left";
 }
 
-TEST_F(DataExport, separator_follows_the_mode_and_the_name)
+TEST_F(DataExport, SeparatorFollowsTheModeAndTheName)
 {
     countOneRange();
     struct Case {
@@ -324,7 +324,7 @@ TEST_F(DataExport, separator_follows_the_mode_and_the_name)
     }
 }
 
-TEST_F(DataExport, decimal_comma_is_used_in_values_also_in_csv_files)
+TEST_F(DataExport, DecimalCommaIsUsedInValuesAlsoInCsvFiles)
 {
     countOneRange();
     e->tool().decimalComma = 2048;
@@ -335,7 +335,7 @@ TEST_F(DataExport, decimal_comma_is_used_in_values_also_in_csv_files)
             + exportLine(exportLabel(3), {"8", "41,5", "20,5"}, ','));
 }
 
-TEST_F(DataExport, unwritable_targets_give_minus_992_and_leave_nothing)
+TEST_F(DataExport, UnwritableTargetsGiveMinus992AndLeaveNothing)
 {
     countOneRange();
     ASSERT_EQ(::mkdir(path("sub").c_str(), 0700), 0);
@@ -355,7 +355,7 @@ TEST_F(DataExport, unwritable_targets_give_minus_992_and_leave_nothing)
 // A write that fails midway (the file size limit of the process, which
 // holds for every user) reports -992 and leaves the old file whole and no
 // temporary file.
-TEST_F(DataExport, a_write_error_keeps_the_old_file_whole)
+TEST_F(DataExport, AWriteErrorKeepsTheOldFileWhole)
 {
     countOneRange();
     const std::string file = path("limited.cnt");
@@ -378,7 +378,7 @@ TEST_F(DataExport, a_write_error_keeps_the_old_file_whole)
     EXPECT_EQ(exportEntries(folder), std::set<std::string>({"limited.cnt"}));
 }
 
-TEST_F(DataExport, clipboard_copy_is_the_file_text_built_in_memory)
+TEST_F(DataExport, ClipboardCopyIsTheFileTextBuiltInMemory)
 {
     countTwoRanges();
     char cwd[4096] = {};
@@ -398,7 +398,7 @@ TEST_F(DataExport, clipboard_copy_is_the_file_text_built_in_memory)
     EXPECT_EQ(x->copyData(&empty, S_HEADER), -985);
 }
 
-TEST_F(DataExport, flag_names_of_the_save_statement)
+TEST_F(DataExport, FlagNamesOfTheSaveStatement)
 {
     struct Case {
         const char* file;
@@ -421,7 +421,7 @@ TEST_F(DataExport, flag_names_of_the_save_statement)
     }
 }
 
-TEST_F(DataExport, grid_options_from_output_flags)
+TEST_F(DataExport, GridOptionsFromOutputFlags)
 {
     struct Case {
         LONG flags, options;
@@ -492,7 +492,7 @@ public:
     const char* const rows[2] = {"Area", "Length"};
 };
 
-TEST_F(DataExport, tables_are_saved_and_copied_through_the_grid_safely)
+TEST_F(DataExport, TablesAreSavedAndCopiedThroughTheGridSafely)
 {
     ExportTableWindow table;
     ASSERT_NE(table.item, nullptr);
@@ -525,7 +525,7 @@ TEST_F(DataExport, tables_are_saved_and_copied_through_the_grid_safely)
     EXPECT_TRUE(exportEntries(folder).empty());
 }
 
-TEST_F(DataExport, file_dialog_filters_folder_name_and_owner)
+TEST_F(DataExport, FileDialogFiltersFolderNameAndOwner)
 {
     char dataPath[REQ_TEXT_BUFFER_SIZE] = {};
     SendMessage(frame, MSG_APP_REQUEST, REQ_GET_DATA_PATH, reinterpret_cast<LPARAM>(dataPath));
@@ -608,7 +608,7 @@ TEST_F(DataExport, file_dialog_filters_folder_name_and_owner)
 
 // The hook of the file dialog on a dialog with OK and Cancel: the boxes
 // show the data options and a click toggles its bit.
-TEST_F(DataExport, options_hook_adds_header_and_legend_boxes)
+TEST_F(DataExport, OptionsHookAddsHeaderAndLegendBoxes)
 {
     static const VtDlgItem items[] = {{IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON, 0, 150, 10, 50, 14},
         {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE, 0, 150, 28, 50, 14}};
@@ -677,7 +677,7 @@ const std::string kCountCentres = " r = VtBlbSetAttr(BLOB_MEASUREOBJECTS, 1)\r\n
                                   " r = VtBlbSetRange(128, 255)\r\n"
                                   " Show \"count\", VtBlbCount()\r\n";
 
-TEST_F(DataExport, menu_save_replays_headless_to_identical_bytes)
+TEST_F(DataExport, MenuSaveReplaysHeadlessToIdenticalBytes)
 {
     openImage(64, 64, IMC_GRAY, boxes({{20, 20, 29, 29, 200}}));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -706,7 +706,7 @@ TEST_F(DataExport, menu_save_replays_headless_to_identical_bytes)
     EXPECT_EQ(exportFileBytes(file), saved) << o.out << o.err;
 }
 
-TEST_F(DataExport, menu_copy_and_failed_save)
+TEST_F(DataExport, MenuCopyAndFailedSave)
 {
     countOneRange();
     ResetStatementBuffer();
@@ -728,7 +728,7 @@ TEST_F(DataExport, menu_copy_and_failed_save)
 
 // Menu 117 and VtBlbSaveData with S_PRINTER: the in-range objects printed
 // through a grid (one page of the PDF printer here) and the print statement.
-TEST_F(DataExport, printing_the_data_makes_one_print_and_records_it)
+TEST_F(DataExport, PrintingTheDataMakesOnePrintAndRecordsIt)
 {
     const std::string prints = path("prints");
     ASSERT_EQ(::mkdir(prints.c_str(), 0700), 0);
@@ -754,7 +754,7 @@ TEST_F(DataExport, printing_the_data_makes_one_print_and_records_it)
 // VtBlbSaveData in the program's process: the target window by the flags,
 // a closed statistics list or range table opened for the command and closed
 // after it, the data list left open, the files those windows' grids give.
-TEST_F(DataExport, save_data_command_serves_each_target_window)
+TEST_F(DataExport, SaveDataCommandServesEachTargetWindow)
 {
     countTwoRanges();
     using Exec = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
@@ -828,7 +828,7 @@ TEST_F(DataExport, save_data_command_serves_each_target_window)
 
 // VtBlbSaveData from BASIC macros run headless: good, empty and bad paths
 // and flags; the results and the files they leave.
-TEST(DataExportMacro, save_data_with_good_empty_and_bad_arguments)
+TEST(DataExportMacro, SaveDataWithGoodEmptyAndBadArguments)
 {
     char pattern[] = "/tmp/vtblob-exportm-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);

@@ -401,7 +401,7 @@ TEST_F(DataList, copyDataPutsTheTableOnTheClipboardAndRecordsIt)
 
 // The list answers for the active image's record only: once that record
 // is freed with its image, a request of the grid reads nothing of it.
-TEST_F(DataList, regression_rows_of_a_freed_record_are_not_read)
+TEST_F(DataList, RegressionRowsOfAFreedRecordAreNotRead)
 {
     countRanges(1);
     HWND w = open();

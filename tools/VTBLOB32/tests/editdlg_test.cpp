@@ -96,7 +96,7 @@ protected:
 
 // ---- Smoothing ------------------------------------------------------------------------------
 
-TEST_F(EditDialogs, smoothing_ok_gives_the_amount_within_1_to_100)
+TEST_F(EditDialogs, SmoothingOkGivesTheAmountWithin1To100)
 {
     struct Case {
         int initial;
@@ -114,7 +114,7 @@ TEST_F(EditDialogs, smoothing_ok_gives_the_amount_within_1_to_100)
     }
 }
 
-TEST_F(EditDialogs, smoothing_cancel_gives_minus_one_and_smooths_nothing)
+TEST_F(EditDialogs, SmoothingCancelGivesMinusOneAndSmoothsNothing)
 {
     openSquare();
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -130,7 +130,7 @@ TEST_F(EditDialogs, smoothing_cancel_gives_minus_one_and_smooths_nothing)
 
 // VtBlbSmoothObjects in template mode: the dialog opens on the macro's
 // amount, the user's amount smooths, and a cancelled dialog smooths nothing.
-TEST_F(EditDialogs, template_mode_smoothing_asks_the_amount)
+TEST_F(EditDialogs, TemplateModeSmoothingAsksTheAmount)
 {
     openSquare();
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -185,7 +185,7 @@ TEST_F(EditDialogs, template_mode_smoothing_asks_the_amount)
 
 // ---- Flattening ------------------------------------------------------------------------------
 
-TEST_F(EditDialogs, flattening_ok_takes_the_choices_and_the_operation_records_them)
+TEST_F(EditDialogs, FlatteningOkTakesTheChoicesAndTheOperationRecordsThem)
 {
     openImage(64, 64, IMC_GRAY, [](int x, int) { return 20.0 + 2.0 * x; });
     blob::CountState options = defaults();
@@ -206,7 +206,7 @@ TEST_F(EditDialogs, flattening_ok_takes_the_choices_and_the_operation_records_th
     EXPECT_EQ(RecordedText(), statement("VtFltFlatten(1, 8)"));
 }
 
-TEST_F(EditDialogs, flattening_width_is_bounded_by_7_and_the_pixel_count)
+TEST_F(EditDialogs, FlatteningWidthIsBoundedBy7AndThePixelCount)
 {
     openImage(16, 8, IMC_GRAY, [](int, int) { return 10.0; }); // 128 pixels
     struct Case {
@@ -225,7 +225,7 @@ TEST_F(EditDialogs, flattening_width_is_bounded_by_7_and_the_pixel_count)
     }
 }
 
-TEST_F(EditDialogs, flattening_cancel_keeps_the_changes_but_answers_zero)
+TEST_F(EditDialogs, FlatteningCancelKeepsTheChangesButAnswersZero)
 {
     openSquare();
     blob::CountState options = defaults();
@@ -244,7 +244,7 @@ TEST_F(EditDialogs, flattening_cancel_keeps_the_changes_but_answers_zero)
 
 // ---- The split dialog ------------------------------------------------------------------------
 
-TEST_F(EditDialogs, split_lines_cut_the_bar_and_undo_drops_the_last)
+TEST_F(EditDialogs, SplitLinesCutTheBarAndUndoDropsTheLast)
 {
     for (const bool undo : {false, true}) {
         const CORIMG image = openBar();
@@ -267,7 +267,7 @@ TEST_F(EditDialogs, split_lines_cut_the_bar_and_undo_drops_the_last)
     }
 }
 
-TEST_F(EditDialogs, a_right_click_through_the_client_procedure_ends_a_line)
+TEST_F(EditDialogs, ARightClickThroughTheClientProcedureEndsALine)
 {
     const CORIMG image = openBar();
     using Client = int(WINAPI*)(HWND, int, int, UINT, WPARAM, LPARAM);
@@ -289,7 +289,7 @@ TEST_F(EditDialogs, a_right_click_through_the_client_procedure_ends_a_line)
     EXPECT_EQ(objects(), 2);
 }
 
-TEST_F(EditDialogs, closing_the_split_dialog_gives_back_the_kept_aoi_and_frees_the_lines)
+TEST_F(EditDialogs, ClosingTheSplitDialogGivesBackTheKeptAoiAndFreesTheLines)
 {
     const CORIMG image = openBar();
     POINT before[3] = {{1, 1}, {7, 2}, {3, 9}};
@@ -322,7 +322,7 @@ TEST_F(EditDialogs, closing_the_split_dialog_gives_back_the_kept_aoi_and_frees_t
     EXPECT_EQ(lineDialog(), nullptr);
 }
 
-TEST_F(EditDialogs, an_image_change_asks_whether_to_split)
+TEST_F(EditDialogs, AnImageChangeAsksWhetherToSplit)
 {
     for (const int answer : {IDYES, IDNO}) {
         const CORIMG image = openBar();
@@ -349,7 +349,7 @@ TEST_F(EditDialogs, an_image_change_asks_whether_to_split)
 
 // ---- The draw dialog -------------------------------------------------------------------------
 
-TEST_F(EditDialogs, a_drawn_rectangle_becomes_an_object_and_records_from_aoi_2)
+TEST_F(EditDialogs, ADrawnRectangleBecomesAnObjectAndRecordsFromAoi2)
 {
     openSquare(); // the 10 x 10 square at 20..29, not counted
     d->openDrawDialog(frame);
@@ -369,7 +369,7 @@ TEST_F(EditDialogs, a_drawn_rectangle_becomes_an_object_and_records_from_aoi_2)
     EXPECT_EQ(RecordedText(), statement("VtBlbFromAoi(2)"));
 }
 
-TEST_F(EditDialogs, only_one_of_the_split_and_draw_dialogs_is_open)
+TEST_F(EditDialogs, OnlyOneOfTheSplitAndDrawDialogsIsOpen)
 {
     openBar();
     d->openSplitDialog(frame);

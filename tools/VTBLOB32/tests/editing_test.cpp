@@ -24,7 +24,7 @@ enginetest::PixelRule twoDiscs(double r, double d)
     };
 }
 
-TEST_F(ObjectEditing, toggling_twice_restores_and_records_exclude_then_restore)
+TEST_F(ObjectEditing, TogglingTwiceRestoresAndRecordsExcludeThenRestore)
 {
     openSquare();
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -39,7 +39,7 @@ TEST_F(ObjectEditing, toggling_twice_restores_and_records_exclude_then_restore)
     EXPECT_EQ(RecordedText(), statement("VtBlbHideObject(0, 0, 0)") + statement("VtBlbHideObject(0, 0, 1)"));
 }
 
-TEST_F(ObjectEditing, exclusion_modes_set_clear_and_keep_the_class)
+TEST_F(ObjectEditing, ExclusionModesSetClearAndKeepTheClass)
 {
     openSquare();
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -61,7 +61,7 @@ TEST_F(ObjectEditing, exclusion_modes_set_clear_and_keep_the_class)
     }
 }
 
-TEST_F(ObjectEditing, mode_two_brings_a_filtered_object_back_into_range)
+TEST_F(ObjectEditing, ModeTwoBringsAFilteredObjectBackIntoRange)
 {
     openSquare();
     defaults().filterObjects = 1;
@@ -78,7 +78,7 @@ TEST_F(ObjectEditing, mode_two_brings_a_filtered_object_back_into_range)
     EXPECT_NE(flags(set, 0) & OPXBLB_FLAG_FILTERED, 0);
 }
 
-TEST_F(ObjectEditing, exclusion_needs_an_existing_object)
+TEST_F(ObjectEditing, ExclusionNeedsAnExistingObject)
 {
     openSquare();
     EXPECT_EQ(e->setObjectExclusion(0), 0) << "no count yet";
@@ -97,7 +97,7 @@ TEST_F(ObjectEditing, exclusion_needs_an_existing_object)
     EXPECT_EQ(RecordedText(), "");
 }
 
-TEST_F(ObjectEditing, deleting_excluded_objects_purges_and_records)
+TEST_F(ObjectEditing, DeletingExcludedObjectsPurgesAndRecords)
 {
     openImage(40, 20, IMC_GRAY, boxes({{2, 2, 6, 6, 200}, {20, 5, 24, 9, 200}}));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -116,7 +116,7 @@ TEST_F(ObjectEditing, deleting_excluded_objects_purges_and_records)
     EXPECT_EQ(RecordedText(), statement("VtBlbUpdate(4)"));
 }
 
-TEST_F(ObjectEditing, deleting_excluded_objects_asks_first_with_an_owner)
+TEST_F(ObjectEditing, DeletingExcludedObjectsAsksFirstWithAnOwner)
 {
     openImage(40, 20, IMC_GRAY, boxes({{2, 2, 6, 6, 200}, {20, 5, 24, 9, 200}}));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -133,7 +133,7 @@ TEST_F(ObjectEditing, deleting_excluded_objects_asks_first_with_an_owner)
     EXPECT_NE(vtsys::harness::shownMessageBoxes().back().text.find("ｵﾌﾞｼﾞｪｸﾄを削除しますか"), std::string::npos);
 }
 
-TEST_F(ObjectEditing, deleting_all_objects_keeps_the_record_attached)
+TEST_F(ObjectEditing, DeletingAllObjectsKeepsTheRecordAttached)
 {
     const CORIMG image = openSquare();
     defaults().overwrite = 0;
@@ -153,7 +153,7 @@ TEST_F(ObjectEditing, deleting_all_objects_keeps_the_record_attached)
     EXPECT_EQ(objects(), 2);
 }
 
-TEST_F(ObjectEditing, deleting_all_objects_with_an_owner_asks_and_records)
+TEST_F(ObjectEditing, DeletingAllObjectsWithAnOwnerAsksAndRecords)
 {
     openSquare();
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -173,7 +173,7 @@ TEST_F(ObjectEditing, deleting_all_objects_with_an_owner_asks_and_records)
     EXPECT_EQ(RecordedText(), statement("VtBlbDelete()"));
 }
 
-TEST_F(ObjectEditing, filling_holes_fills_the_ring_and_records)
+TEST_F(ObjectEditing, FillingHolesFillsTheRingAndRecords)
 {
     // A 10 x 10 square with a 4 x 4 hole.
     openImage(30, 30, IMC_GRAY, [](int x, int y) {
@@ -191,7 +191,7 @@ TEST_F(ObjectEditing, filling_holes_fills_the_ring_and_records)
     EXPECT_EQ(RecordedText(), statement("VtBlbRemoveHoles()"));
 }
 
-TEST_F(ObjectEditing, smoothing_opens_the_objects_and_records_the_amount)
+TEST_F(ObjectEditing, SmoothingOpensTheObjectsAndRecordsTheAmount)
 {
     // A square with a one-pixel spur: one opening removes the spur.
     openImage(30, 30, IMC_GRAY, boxes({{5, 5, 14, 14, 200}, {15, 9, 17, 9, 200}}));
@@ -204,7 +204,7 @@ TEST_F(ObjectEditing, smoothing_opens_the_objects_and_records_the_amount)
     EXPECT_EQ(RecordedText(), statement("VtBlbSmoothObjects(1)"));
 }
 
-TEST_F(ObjectEditing, automatic_split_cuts_touching_discs)
+TEST_F(ObjectEditing, AutomaticSplitCutsTouchingDiscs)
 {
     openImage(60, 60, IMC_GRAY, twoDiscs(8, 14));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -215,7 +215,7 @@ TEST_F(ObjectEditing, automatic_split_cuts_touching_discs)
     EXPECT_EQ(RecordedText(), statement("VtBlbSplitObjects(0)"));
 }
 
-TEST_F(ObjectEditing, lines_cut_objects_in_pieces)
+TEST_F(ObjectEditing, LinesCutObjectsInPieces)
 {
     openImage(40, 20, IMC_GRAY, boxes({{5, 5, 24, 14, 200}}));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -228,7 +228,7 @@ TEST_F(ObjectEditing, lines_cut_objects_in_pieces)
     EXPECT_EQ(RecordedText(), "");
 }
 
-TEST_F(ObjectEditing, watershed_records_the_erosion_limit_and_restores_the_options)
+TEST_F(ObjectEditing, WatershedRecordsTheErosionLimitAndRestoresTheOptions)
 {
     for (const int erosions : {0, 5}) {
         openImage(60, 60, IMC_GRAY, twoDiscs(8, 14));
@@ -258,7 +258,7 @@ TEST_F(ObjectEditing, watershed_records_the_erosion_limit_and_restores_the_optio
     }
 }
 
-TEST_F(ObjectEditing, drawn_shapes_on_an_uncounted_image_make_range_one)
+TEST_F(ObjectEditing, DrawnShapesOnAnUncountedImageMakeRangeOne)
 {
     openSquare();
     POINT square[4] = {{40, 40}, {49, 40}, {49, 49}, {40, 49}};
@@ -283,7 +283,7 @@ TEST_F(ObjectEditing, drawn_shapes_on_an_uncounted_image_make_range_one)
 // A list entry counts its points in 16 bits, and the object library reads a
 // count of 65535 as "an AOI shape": such an entry is drawn without its last
 // point, never taken for a shape.
-TEST_F(ObjectEditing, regression_drawn_entry_of_65535_points_is_a_polygon)
+TEST_F(ObjectEditing, RegressionDrawnEntryOf65535PointsIsAPolygon)
 {
     openSquare();
     // The outline of the 40 x 40 square 10..49, each of its 156 boundary
@@ -307,7 +307,7 @@ TEST_F(ObjectEditing, regression_drawn_entry_of_65535_points_is_a_polygon)
     EXPECT_DOUBLE_EQ(measure(record()->sets[0], OPXBLB_M_AREA, 0), 1600.0);
 }
 
-TEST_F(ObjectEditing, drawn_lists_without_points_add_nothing)
+TEST_F(ObjectEditing, DrawnListsWithoutPointsAddNothing)
 {
     openSquare();
     blob::DrawnLine empty {nullptr, 4, nullptr};
@@ -317,7 +317,7 @@ TEST_F(ObjectEditing, drawn_lists_without_points_add_nothing)
     EXPECT_EQ(RecordedText(), "");
 }
 
-TEST_F(ObjectEditing, classes_by_bounds_put_a_value_on_a_bound_in_the_lower_class)
+TEST_F(ObjectEditing, ClassesByBoundsPutAValueOnABoundInTheLowerClass)
 {
     // Bars of 10, 20, 30 and 40 pixels and one of 5, below the first bound;
     // a sixth of 20 pixels is excluded.
@@ -339,7 +339,7 @@ TEST_F(ObjectEditing, classes_by_bounds_put_a_value_on_a_bound_in_the_lower_clas
     EXPECT_EQ(e->assignClassesByBounds(set, 56, bounds, 3), OPXBLB_ERR_BAD_ARGUMENT);
 }
 
-TEST_F(ObjectEditing, flattening_takes_the_shading_out_of_the_background)
+TEST_F(ObjectEditing, FlatteningTakesTheShadingOutOfTheBackground)
 {
     // A background rising 2 a column, and a bright 4 x 4 square on it.
     const CORIMG image = openImage(64, 64, IMC_GRAY,
@@ -362,7 +362,7 @@ TEST_F(ObjectEditing, flattening_takes_the_shading_out_of_the_background)
     EXPECT_EQ(RecordedText(), statement("VtFltFlatten(1, 8)"));
 }
 
-TEST_F(ObjectEditing, irregular_aoi_points_go_to_the_image_and_back)
+TEST_F(ObjectEditing, IrregularAoiPointsGoToTheImageAndBack)
 {
     const CORIMG image = openSquare();
     LONG count = -1;
@@ -385,7 +385,7 @@ TEST_F(ObjectEditing, irregular_aoi_points_go_to_the_image_and_back)
     EXPECT_EQ(e->getIrregularAoiPoints(image, &count), nullptr);
 }
 
-TEST_F(ObjectEditing, the_image_aoi_comes_back_as_a_closed_polygon)
+TEST_F(ObjectEditing, TheImageAoiComesBackAsAClosedPolygon)
 {
     const CORIMG image = openSquare();
     LONG count = -1;

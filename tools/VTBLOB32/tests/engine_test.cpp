@@ -15,12 +15,12 @@ using enginetest::CountTool;
 
 using CountEngine = CountTool;
 
-TEST_F(CountEngine, without_an_image_window_there_is_no_area)
+TEST_F(CountEngine, WithoutAnImageWindowThereIsNoArea)
 {
     EXPECT_EQ(e->countObjects(-1, -1), -8);
 }
 
-TEST_F(CountEngine, square_counts_as_one_object_with_its_area_centroid_and_mean)
+TEST_F(CountEngine, SquareCountsAsOneObjectWithItsAreaCentroidAndMean)
 {
     const CORIMG image = openSquare();
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -56,7 +56,7 @@ struct AutomaticCase {
 
 class AutomaticRange : public CountTool, public ::testing::WithParamInterface<AutomaticCase> { };
 
-TEST_P(AutomaticRange, follows_the_threshold_table_and_the_type_scaling)
+TEST_P(AutomaticRange, FollowsTheThresholdTableAndTheTypeScaling)
 {
     const AutomaticCase c = GetParam();
     // The upper value on the left half, the lower on the right half.
@@ -88,7 +88,7 @@ INSTANTIATE_TEST_SUITE_P(Table, AutomaticRange,
         // 12-bit: [0, 101] x 4095 / 255
         AutomaticCase {IMC_GRAY12, 4095.0 / 255.0, 100, 101, false, 0, 101 * 4095.0 / 255.0}));
 
-TEST_F(CountEngine, eight_bit_bounds_scale_to_each_type)
+TEST_F(CountEngine, EightBitBoundsScaleToEachType)
 {
     struct Case {
         int type;
@@ -113,7 +113,7 @@ TEST_F(CountEngine, eight_bit_bounds_scale_to_each_type)
     CorImgFree(real);
 }
 
-TEST_F(CountEngine, minimum_size_is_the_truncated_area_low_bound)
+TEST_F(CountEngine, MinimumSizeIsTheTruncatedAreaLowBound)
 {
     struct Case {
         float low;
@@ -140,7 +140,7 @@ TEST_F(CountEngine, minimum_size_is_the_truncated_area_low_bound)
     }
 }
 
-TEST_F(CountEngine, without_minimum_size_every_object_is_counted)
+TEST_F(CountEngine, WithoutMinimumSizeEveryObjectIsCounted)
 {
     openImage(40, 20, IMC_GRAY, boxes({{2, 2, 11, 2, 200}, {20, 5, 22, 7, 200}}));
     defaults().minArea = 0;
@@ -149,7 +149,7 @@ TEST_F(CountEngine, without_minimum_size_every_object_is_counted)
     EXPECT_EQ(objects(), 2);
 }
 
-TEST_F(CountEngine, a_skeleton_measurement_makes_the_count_eight_connected_for_good)
+TEST_F(CountEngine, ASkeletonMeasurementMakesTheCountEightConnectedForGood)
 {
     // Five pixels on a diagonal: five objects 4-connected, one 8-connected.
     const auto diagonal = [](int x, int y) { return x == y && x >= 2 && x <= 6 ? 200.0 : 0.0; };
@@ -171,7 +171,7 @@ TEST_F(CountEngine, a_skeleton_measurement_makes_the_count_eight_connected_for_g
     EXPECT_EQ(record()->connect8, 1);
 }
 
-TEST_F(CountEngine, a_second_count_adds_without_overwrite_and_replaces_with_it)
+TEST_F(CountEngine, ASecondCountAddsWithoutOverwriteAndReplacesWithIt)
 {
     struct Case {
         LONG overwrite;
@@ -189,7 +189,7 @@ TEST_F(CountEngine, a_second_count_adds_without_overwrite_and_replaces_with_it)
     }
 }
 
-TEST_F(CountEngine, a_count_of_no_pixels_changes_nothing)
+TEST_F(CountEngine, ACountOfNoPixelsChangesNothing)
 {
     const CORIMG image = openSquare();
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -208,7 +208,7 @@ TEST_F(CountEngine, a_count_of_no_pixels_changes_nothing)
     EXPECT_EQ(objects(), 1);
 }
 
-TEST_F(CountEngine, a_failed_count_on_an_uncounted_image_makes_no_record)
+TEST_F(CountEngine, AFailedCountOnAnUncountedImageMakesNoRecord)
 {
     const CORIMG image = openSquare();
     const RECT outside {200, 200, 220, 220};
@@ -220,7 +220,7 @@ TEST_F(CountEngine, a_failed_count_on_an_uncounted_image_makes_no_record)
     EXPECT_EQ(record(), nullptr);
 }
 
-TEST_F(CountEngine, zero_objects_make_a_record_whose_totals_are_zero)
+TEST_F(CountEngine, ZeroObjectsMakeARecordWhoseTotalsAreZero)
 {
     openSquare();
     defaults().ranges[0].low[0] = 250;
@@ -234,7 +234,7 @@ TEST_F(CountEngine, zero_objects_make_a_record_whose_totals_are_zero)
     EXPECT_EQ(e->countInRange(r, OPXBLB_FLAG_OUT), 0);
 }
 
-TEST_F(CountEngine, aoi_to_object_adds_one_object_to_range_one)
+TEST_F(CountEngine, AoiToObjectAddsOneObjectToRangeOne)
 {
     // Ten squares of 3 x 3 along a row.
     std::vector<Box> squares;
@@ -254,7 +254,7 @@ TEST_F(CountEngine, aoi_to_object_adds_one_object_to_range_one)
     EXPECT_EQ(RecordedText(), statement("VtBlbFromAoi(1)"));
 }
 
-TEST_F(CountEngine, aoi_to_object_on_an_uncounted_image_makes_its_record)
+TEST_F(CountEngine, AoiToObjectOnAnUncountedImageMakesItsRecord)
 {
     openSquare();
     setRectAoi(RECT {0, 0, 9, 4});
@@ -264,7 +264,7 @@ TEST_F(CountEngine, aoi_to_object_on_an_uncounted_image_makes_its_record)
     EXPECT_EQ(RecordedText(), statement("VtBlbFromAoi(0)"));
 }
 
-TEST_F(CountEngine, aoi_to_object_without_an_aoi_does_nothing)
+TEST_F(CountEngine, AoiToObjectWithoutAnAoiDoesNothing)
 {
     openSquare();
     e->objectsFromAoi(1);
@@ -274,7 +274,7 @@ TEST_F(CountEngine, aoi_to_object_without_an_aoi_does_nothing)
 
 // Many small objects switch the labels off on the first count: more than 50
 // in range, fewer than 1000 pixels each of the sets' bounding rectangle.
-TEST_F(CountEngine, label_rule_switches_labels_off_above_fifty_small_objects)
+TEST_F(CountEngine, LabelRuleSwitchesLabelsOffAboveFiftySmallObjects)
 {
     struct Case {
         int objects;
@@ -306,7 +306,7 @@ TEST_F(CountEngine, label_rule_switches_labels_off_above_fifty_small_objects)
     }
 }
 
-TEST_F(CountEngine, ranges_count_into_their_own_sets_with_their_numbers)
+TEST_F(CountEngine, RangesCountIntoTheirOwnSetsWithTheirNumbers)
 {
     openImage(40, 20, IMC_GRAY, boxes({{2, 2, 6, 6, 60}, {20, 5, 24, 9, 200}, {30, 5, 31, 6, 200}}));
     defaults().rangeCount = 2;
@@ -324,7 +324,7 @@ TEST_F(CountEngine, ranges_count_into_their_own_sets_with_their_numbers)
     EXPECT_EQ(e->countInRange(record(), OPXBLB_FLAG_OUT), 3);
 }
 
-TEST_F(CountEngine, bad_range_lists_are_bounded)
+TEST_F(CountEngine, BadRangeListsAreBounded)
 {
     struct Case {
         LONG rangeCount;
@@ -353,7 +353,7 @@ TEST_F(CountEngine, bad_range_lists_are_bounded)
     }
 }
 
-TEST_F(CountEngine, degenerate_images_count)
+TEST_F(CountEngine, DegenerateImagesCount)
 {
     struct Case {
         int width, height;
@@ -366,7 +366,7 @@ TEST_F(CountEngine, degenerate_images_count)
     }
 }
 
-TEST_F(CountEngine, a_colour_image_without_a_colour_selection_answers_two)
+TEST_F(CountEngine, AColourImageWithoutAColourSelectionAnswersTwo)
 {
     openImage(16, 16, IMC_RGB, boxes({{2, 2, 6, 6, 200}}));
     EXPECT_EQ(e->countObjects(-1, -1), 2);
@@ -378,7 +378,7 @@ TEST_F(CountEngine, a_colour_image_without_a_colour_selection_answers_two)
     EXPECT_EQ(objects(), 1);
 }
 
-TEST_F(CountEngine, a_colour_selection_counts_its_mask_range_by_range)
+TEST_F(CountEngine, AColourSelectionCountsItsMaskRangeByRange)
 {
     HMODULE seg = LoadLibrary(VTBLOB32_SEGPEER);
     ASSERT_NE(seg, nullptr);
@@ -410,7 +410,7 @@ TEST_F(CountEngine, a_colour_selection_counts_its_mask_range_by_range)
     FreeLibrary(seg);
 }
 
-TEST_F(CountEngine, filtering_again_marks_the_rejected_objects)
+TEST_F(CountEngine, FilteringAgainMarksTheRejectedObjects)
 {
     openImage(40, 20, IMC_GRAY, boxes({{2, 2, 11, 11, 200}, {20, 5, 24, 9, 200}}));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -423,7 +423,7 @@ TEST_F(CountEngine, filtering_again_marks_the_rejected_objects)
     EXPECT_NE(flags(record()->sets[0], 1) & OPXBLB_FLAG_FILTERED, 0);
 }
 
-TEST_F(CountEngine, measuring_again_measures_what_is_enabled_now)
+TEST_F(CountEngine, MeasuringAgainMeasuresWhatIsEnabledNow)
 {
     openSquare();
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -432,7 +432,7 @@ TEST_F(CountEngine, measuring_again_measures_what_is_enabled_now)
     EXPECT_DOUBLE_EQ(measure(record()->sets[0], OPXBLB_M_BOXX, 0), 10.0);
 }
 
-TEST_F(CountEngine, the_mask_window_holds_the_objects_kept_by_the_filter)
+TEST_F(CountEngine, TheMaskWindowHoldsTheObjectsKeptByTheFilter)
 {
     openImage(40, 20, IMC_GRAY, boxes({{2, 2, 11, 11, 200}, {20, 5, 24, 9, 200}}));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -466,7 +466,7 @@ TEST_F(CountEngine, the_mask_window_holds_the_objects_kept_by_the_filter)
     EXPECT_NE(modified, 0);
 }
 
-TEST_F(CountEngine, hit_test_finds_the_object_under_a_window_point)
+TEST_F(CountEngine, HitTestFindsTheObjectUnderAWindowPoint)
 {
     openImage(40, 20, IMC_GRAY, boxes({{2, 2, 6, 6, 60}, {20, 5, 24, 9, 200}}));
     defaults().rangeCount = 2;
@@ -490,7 +490,7 @@ TEST_F(CountEngine, hit_test_finds_the_object_under_a_window_point)
     EXPECT_LT(hit(15, 15, &range), 0);
 }
 
-TEST_F(CountEngine, counting_posts_the_count_changed_notice)
+TEST_F(CountEngine, CountingPostsTheCountChangedNotice)
 {
     static std::vector<int16_t> codes;
     codes.clear();
@@ -513,7 +513,7 @@ TEST_F(CountEngine, counting_posts_the_count_changed_notice)
     SendMessage(frame, MSG_APP_REQUEST, REQ_UNREGISTER_CLIENT, slot);
 }
 
-TEST_F(CountEngine, editing_a_filter_range_asks_first_over_many_visible_objects)
+TEST_F(CountEngine, EditingAFilterRangeAsksFirstOverManyVisibleObjects)
 {
     // 600 single pixels, every one in view.
     openImage(100, 100, IMC_GRAY, [](int x, int y) { return x % 4 == 1 && y % 4 == 1 && y < 96 ? 200.0 : 0.0; });
@@ -537,7 +537,7 @@ TEST_F(CountEngine, editing_a_filter_range_asks_first_over_many_visible_objects)
     DestroyWindow(owner);
 }
 
-TEST_F(CountEngine, editing_a_filter_range_hides_its_owner_while_the_dialog_runs)
+TEST_F(CountEngine, EditingAFilterRangeHidesItsOwnerWhileTheDialogRuns)
 {
     openSquare();
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -564,7 +564,7 @@ TEST_F(CountEngine, editing_a_filter_range_hides_its_owner_while_the_dialog_runs
     DestroyWindow(owner);
 }
 
-TEST_F(CountEngine, editing_a_filter_range_needs_a_count)
+TEST_F(CountEngine, EditingAFilterRangeNeedsACount)
 {
     openSquare();
     float pair[2] = {3.0f, 7.0f};
@@ -573,7 +573,7 @@ TEST_F(CountEngine, editing_a_filter_range_needs_a_count)
     EXPECT_TRUE(vtsys::harness::shownMessageBoxes().empty());
 }
 
-TEST_F(CountEngine, many_one_pixel_objects_are_counted_within_the_library)
+TEST_F(CountEngine, ManyOnePixelObjectsAreCountedWithinTheLibrary)
 {
     // A checkerboard of 1000 x 1000: half a million 4-connected objects.
     openImage(1000, 1000, IMC_GRAY, [](int x, int y) { return (x + y) % 2 ? 200.0 : 0.0; });
@@ -590,7 +590,7 @@ namespace {
 
 // Ten million objects (a 4473 x 4473 checkerboard): the count stays within
 // the library's memory.  Long: run it with --gtest_also_run_disabled_tests.
-TEST_F(CountTool, DISABLED_ten_million_one_pixel_objects)
+TEST_F(CountTool, DISABLED_TenMillionOnePixelObjects)
 {
     openImage(4473, 4473, IMC_GRAY, [](int x, int y) { return (x + y) % 2 ? 200.0 : 0.0; });
     std::memset(defaults().measEnabled, 0, sizeof defaults().measEnabled);

@@ -212,7 +212,7 @@ std::vector<std::pair<int, int>> threeAndSeven()
 
 // ---- Tests -------------------------------------------------------------------------------
 
-TEST_F(GraphWindows, bin_rule_truncates_toward_zero_and_keeps_or_drops_what_lies_outside)
+TEST_F(GraphWindows, BinRuleTruncatesTowardZeroAndKeepsOrDropsWhatLiesOutside)
 {
     const std::vector<BinCase> cases = {
         {"ten bins over 0..90: 90 in bin 9, 85 in bin 8", {0, 9.9, 10, 45, 85, 89.9, 90}, 10, 0, 90, false,
@@ -243,7 +243,7 @@ TEST_F(GraphWindows, bin_rule_truncates_toward_zero_and_keeps_or_drops_what_lies
     EXPECT_EQ(h->binCounts(nullptr, 0, 1, 0, 1, false, nullptr), -1);
 }
 
-TEST_F(GraphWindows, bin_counts_agree_with_the_rule_written_as_intervals)
+TEST_F(GraphWindows, BinCountsAgreeWithTheRuleWrittenAsIntervals)
 {
     std::mt19937 rng(33);
     for (int round = 0; round < 40; ++round) {
@@ -261,7 +261,7 @@ TEST_F(GraphWindows, bin_counts_agree_with_the_rule_written_as_intervals)
     }
 }
 
-TEST_F(GraphWindows, histogram_of_counted_areas_feeds_the_graph_bins_range_and_label)
+TEST_F(GraphWindows, HistogramOfCountedAreasFeedsTheGraphBinsRangeAndLabel)
 {
     blob::CountState* r = countBoxes(cells({{2, 2}, {2, 2}, {2, 2}, {5, 5}, {6, 6}, {10, 10}}));
     ASSERT_NE(r, nullptr);
@@ -304,7 +304,7 @@ TEST_F(GraphWindows, histogram_of_counted_areas_feeds_the_graph_bins_range_and_l
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_METAFILEPICT));
 }
 
-TEST_F(GraphWindows, y_ticks_follow_the_largest_count_below_seven_and_return_to_seven)
+TEST_F(GraphWindows, YTicksFollowTheLargestCountBelowSevenAndReturnToSeven)
 {
     blob::CountState* r = countBoxes(cells(threeAndSeven()));
     ASSERT_NE(r, nullptr);
@@ -327,7 +327,7 @@ TEST_F(GraphWindows, y_ticks_follow_the_largest_count_below_seven_and_return_to_
     EXPECT_EQ(h->graphTicks(h->histogramGraph(), GR_AXIS_Y), 7);
 }
 
-TEST_F(GraphWindows, class_range_counts_only_what_truncates_into_the_bins)
+TEST_F(GraphWindows, ClassRangeCountsOnlyWhatTruncatesIntoTheBins)
 {
     // Areas 16 (4 x 4), 18 (3 x 6), 20 (4 x 5), 25, 30 (5 x 6), 36, 49 over
     // the class range 20..30 with 5 bins (w = 2.5): 16 lies more than one
@@ -347,7 +347,7 @@ TEST_F(GraphWindows, class_range_counts_only_what_truncates_into_the_bins)
     EXPECT_DOUBLE_EQ(range.yMax, 2);
 }
 
-TEST_F(GraphWindows, a_cache_left_for_other_bins_or_another_measurement_is_computed_again)
+TEST_F(GraphWindows, ACacheLeftForOtherBinsOrAnotherMeasurementIsComputedAgain)
 {
     blob::CountState* r = countBoxes(cells(threeAndSeven()));
     ASSERT_NE(r, nullptr);
@@ -374,7 +374,7 @@ TEST_F(GraphWindows, a_cache_left_for_other_bins_or_another_measurement_is_compu
             328.5, false));
 }
 
-TEST_F(GraphWindows, counts_are_given_with_the_window_closed_and_follow_every_change)
+TEST_F(GraphWindows, CountsAreGivenWithTheWindowClosedAndFollowEveryChange)
 {
     blob::CountState* r = countBoxes(cells(threeAndSeven()));
     ASSERT_NE(r, nullptr);
@@ -416,7 +416,7 @@ TEST_F(GraphWindows, counts_are_given_with_the_window_closed_and_follow_every_ch
     EXPECT_EQ(read(5), (std::vector<LONG> {3, 0, 0, 0, 7}));
 }
 
-TEST_F(GraphWindows, choosing_class_takes_the_class_count_as_bins_and_statements_are_recorded)
+TEST_F(GraphWindows, ChoosingClassTakesTheClassCountAsBinsAndStatementsAreRecorded)
 {
     defaults().measEnabled[kClass] = 1;
     blob::CountState* r = countBoxes(cells({{4, 4}, {5, 5}, {6, 6}}));
@@ -465,7 +465,7 @@ TEST_F(GraphWindows, choosing_class_takes_the_class_count_as_bins_and_statements
     EXPECT_EQ(RecordedText(), statement("VtBlbShowHistogram(0, 0, 0)"));
 }
 
-TEST_F(GraphWindows, without_counted_objects_nothing_opens_and_the_callbacks_give_no_points)
+TEST_F(GraphWindows, WithoutCountedObjectsNothingOpensAndTheCallbacksGiveNoPoints)
 {
     openSquare(); // not counted
     h->openHistogram();
@@ -502,7 +502,7 @@ std::vector<Box> randomBoxes(unsigned seed, int count)
     return list;
 }
 
-TEST_F(GraphWindows, scattergram_pairs_and_correlation_agree_with_numpy)
+TEST_F(GraphWindows, ScattergramPairsAndCorrelationAgreeWithNumpy)
 {
     const std::vector<Box> list = randomBoxes(7, 60);
     blob::CountState* r = countBoxes(list);
@@ -564,7 +564,7 @@ TEST_F(GraphWindows, scattergram_pairs_and_correlation_agree_with_numpy)
     EXPECT_NEAR(figure, numpyFigure, 1e-6 + numpyFigure * 1e-6) << t;
 }
 
-TEST_F(GraphWindows, scattergram_titles_for_proportional_and_constant_measurements)
+TEST_F(GraphWindows, ScattergramTitlesForProportionalAndConstantMeasurements)
 {
     // On the diagonal: the x and y centroids are equal, r squared is 1.
     std::vector<Box> diagonal;
@@ -597,7 +597,7 @@ TEST_F(GraphWindows, scattergram_titles_for_proportional_and_constant_measuremen
     EXPECT_EQ(title(h->scattergramGraph()), " ");
 }
 
-TEST_F(GraphWindows, the_same_measurement_for_x_and_y_moves_y_to_the_next_entry)
+TEST_F(GraphWindows, TheSameMeasurementForXAndYMovesYToTheNextEntry)
 {
     blob::CountState* r = countBoxes(cells({{4, 4}, {5, 5}, {6, 7}}));
     ASSERT_NE(r, nullptr);
@@ -638,7 +638,7 @@ TEST_F(GraphWindows, the_same_measurement_for_x_and_y_moves_y_to_the_next_entry)
     }
 }
 
-TEST_F(GraphWindows, report_items_name_the_choice_and_switch_it_while_rendered)
+TEST_F(GraphWindows, ReportItemsNameTheChoiceAndSwitchItWhileRendered)
 {
     blob::CountState* r = countBoxes(cells({{4, 4}, {5, 5}, {6, 7}}));
     ASSERT_NE(r, nullptr);
@@ -690,7 +690,7 @@ TEST_F(GraphWindows, report_items_name_the_choice_and_switch_it_while_rendered)
     h->scatterReportItem(nullptr);
 }
 
-TEST_F(GraphWindows, a_count_refreshes_the_open_histogram)
+TEST_F(GraphWindows, ACountRefreshesTheOpenHistogram)
 {
     openImage(400, 400, IMC_GRAY, boxes(cells({{4, 4}, {5, 5}})));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -770,7 +770,7 @@ void runCases(const std::vector<MacroCase>& cases)
     }
 }
 
-TEST(HistogramMacroCommands, good_too_small_and_wrong_arguments)
+TEST(HistogramMacroCommands, GoodTooSmallAndWrongArguments)
 {
     runCases({
         {"no image",

@@ -404,7 +404,7 @@ TEST(BlobMacroCommands, measurementNamesAreTheDisplayNames)
 
 // 40000 objects: a 16-bit count gives 32767 and the output window says so
 // once; bit 2 of the third argument and code 7 give the full count.
-TEST(BlobMacroCommands, regression_count_above_16_bits_saturates)
+TEST(BlobMacroCommands, RegressionCountAbove16BitsSaturates)
 {
     const std::vector<BlobMacroCase> cases = {
         {"forty thousand dots",

@@ -78,7 +78,7 @@ protected:
     Handler handler = nullptr;
 };
 
-TEST_F(ReportObject, items_are_available_while_their_windows_are_open)
+TEST_F(ReportObject, ItemsAreAvailableWhileTheirWindowsAreOpen)
 {
     ASSERT_NO_FATAL_FAILURE(countSquare());
     blob::Tool& t = e->tool();
@@ -114,7 +114,7 @@ TEST_F(ReportObject, items_are_available_while_their_windows_are_open)
     EXPECT_FALSE(available(""));
 }
 
-TEST_F(ReportObject, nothing_without_a_counted_active_image)
+TEST_F(ReportObject, NothingWithoutACountedActiveImage)
 {
     blob::Tool& t = e->tool();
     t.statistics = plainWindow();
@@ -126,7 +126,7 @@ TEST_F(ReportObject, nothing_without_a_counted_active_image)
     EXPECT_EQ(handler(nullptr, 0), nullptr);
 }
 
-TEST_F(ReportObject, text_names_the_item_and_the_graphs_measurements)
+TEST_F(ReportObject, TextNamesTheItemAndTheGraphsMeasurements)
 {
     ASSERT_NO_FATAL_FAILURE(countSquare());
     record()->xMeasurement = OPXBLB_M_AREA;
@@ -139,7 +139,7 @@ TEST_F(ReportObject, text_names_the_item_and_the_graphs_measurements)
     EXPECT_EQ(ask(1, 1, "Something"), nullptr);
 }
 
-TEST_F(ReportObject, an_item_itself_needs_its_window)
+TEST_F(ReportObject, AnItemItselfNeedsItsWindow)
 {
     ASSERT_NO_FATAL_FAILURE(countSquare());
     blob::Tool& t = e->tool();
@@ -173,7 +173,7 @@ std::array<LONG, 3> pictureOf(HGLOBAL block)
     return shape;
 }
 
-TEST_F(ReportObject, a_table_item_is_the_picture_of_its_windows_grid)
+TEST_F(ReportObject, ATableItemIsThePictureOfItsWindowsGrid)
 {
     ASSERT_NO_FATAL_FAILURE(countSquare());
     // A table window as the tool's table windows are: a grid in item 1068.
@@ -201,7 +201,7 @@ TEST_F(ReportObject, a_table_item_is_the_picture_of_its_windows_grid)
     EXPECT_EQ(ask(1, 3, "BlbStats Table"), nullptr) << "another table's window is closed";
 }
 
-TEST_F(ReportObject, the_histogram_item_follows_the_histogram_window)
+TEST_F(ReportObject, TheHistogramItemFollowsTheHistogramWindow)
 {
     ASSERT_NO_FATAL_FAILURE(countSquare());
     record()->xMeasurement = OPXBLB_M_AREA;
@@ -226,7 +226,7 @@ TEST_F(ReportObject, the_histogram_item_follows_the_histogram_window)
     EXPECT_FALSE(available("BlbDistr"));
 }
 
-TEST_F(ReportObject, is_registered_with_the_report_interface_once)
+TEST_F(ReportObject, IsRegisteredWithTheReportInterfaceOnce)
 {
     ASSERT_NO_FATAL_FAILURE(countSquare());
     // The interface asks the object's handler; the tool's object answers

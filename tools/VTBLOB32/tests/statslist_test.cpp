@@ -108,7 +108,7 @@ protected:
 };
 
 // {1, 2} in the first range and {3, 4} in the second.
-TEST_F(StatisticsListWindow, two_ranges_combine_into_one_population)
+TEST_F(StatisticsListWindow, TwoRangesCombineIntoOnePopulation)
 {
     countBars(barsOf({1, 2, 3, 4}, {150, 150, 250, 250}), {{100, 199}, {200, 255}});
     ASSERT_EQ(objects(0), 2);
@@ -147,7 +147,7 @@ TEST_F(StatisticsListWindow, two_ranges_combine_into_one_population)
 
 // 1,000 random areas over two ranges, against numpy's min, max, sum, mean
 // and std (ddof = 0) of the same values.
-TEST_F(StatisticsListWindow, statistics_agree_with_numpy_on_a_thousand_objects)
+TEST_F(StatisticsListWindow, StatisticsAgreeWithNumpyOnAThousandObjects)
 {
     const std::string py = "/usr/bin/python3";
     if (std::system((py + " -c 'import numpy' >/dev/null 2>&1").c_str()) != 0)
@@ -233,7 +233,7 @@ TEST_F(StatisticsListWindow, statistics_agree_with_numpy_on_a_thousand_objects)
 
 // Three objects of areas 25, 9 and 4, top to bottom: the nine rows of the
 // AREA column, their titles, and one column per measured measurement.
-TEST_F(StatisticsListWindow, rows_titles_and_columns)
+TEST_F(StatisticsListWindow, RowsTitlesAndColumns)
 {
     openImage(40, 30, IMC_GRAY, enginetest::boxes({{2, 2, 6, 6, 200}, {10, 10, 12, 12, 200}, {20, 20, 21, 21, 200}}));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -268,7 +268,7 @@ TEST_F(StatisticsListWindow, rows_titles_and_columns)
 // A newly selected cell of row 3 locates the maximum's object (row 1 the
 // minimum's) in its range; other rows and deselecting do nothing.  Find
 // and Scroll come from the two check boxes.
-TEST_F(StatisticsListWindow, cells_of_the_object_numbers_locate_their_objects)
+TEST_F(StatisticsListWindow, CellsOfTheObjectNumbersLocateTheirObjects)
 {
     openImage(40, 30, IMC_GRAY, enginetest::boxes({{2, 2, 6, 6, 200}, {10, 10, 12, 12, 200}, {20, 20, 21, 21, 200}}));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -335,7 +335,7 @@ TEST_F(StatisticsListWindow, cells_of_the_object_numbers_locate_their_objects)
 
 // Objects that the filter ranges all reject leave no statistics: the
 // sample count is 0 and the object number cells locate nothing.
-TEST_F(StatisticsListWindow, objects_all_filtered_out_locate_nothing)
+TEST_F(StatisticsListWindow, ObjectsAllFilteredOutLocateNothing)
 {
     openImage(40, 30, IMC_GRAY, enginetest::boxes({{2, 2, 6, 6, 200}, {10, 10, 12, 12, 200}}));
     defaults().filterObjects = 1;
@@ -359,7 +359,7 @@ TEST_F(StatisticsListWindow, objects_all_filtered_out_locate_nothing)
 
 // The list follows the counts: a refresh after the objects are gone leaves
 // an empty area; a new count fills it again.
-TEST_F(StatisticsListWindow, refresh_follows_the_count)
+TEST_F(StatisticsListWindow, RefreshFollowsTheCount)
 {
     openImage(40, 30, IMC_GRAY, enginetest::boxes({{2, 2, 6, 6, 200}, {10, 10, 12, 12, 200}}));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -376,7 +376,7 @@ TEST_F(StatisticsListWindow, refresh_follows_the_count)
 
 // VtBlbShowStatistics opens and closes the list and records what the user's
 // opening and closing would; a closed list answers 0 to closing again.
-TEST_F(StatisticsListWindow, macro_command_opens_and_closes_the_list)
+TEST_F(StatisticsListWindow, MacroCommandOpensAndClosesTheList)
 {
     EXPECT_EQ(macro(4100, {1}), kNoWindow) << "no image window";
     openImage(40, 30, IMC_GRAY, enginetest::boxes({{2, 2, 6, 6, 200}}));
@@ -406,7 +406,7 @@ TEST_F(StatisticsListWindow, macro_command_opens_and_closes_the_list)
 }
 
 // The menu closes the list through its own commands, OK and Cancel too.
-TEST_F(StatisticsListWindow, close_commands_close_the_list)
+TEST_F(StatisticsListWindow, CloseCommandsCloseTheList)
 {
     openImage(40, 30, IMC_GRAY, enginetest::boxes({{2, 2, 6, 6, 200}}));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -425,7 +425,7 @@ TEST_F(StatisticsListWindow, close_commands_close_the_list)
 // row titles, the macro's flags taking the menu's place, and the save-data
 // statement with S_STATS; a cancelled dialog and a failed write record
 // nothing, the failure is said.
-TEST_F(StatisticsListWindow, menu_saves_appends_and_copies_the_table)
+TEST_F(StatisticsListWindow, MenuSavesAppendsAndCopiesTheTable)
 {
     openImage(40, 30, IMC_GRAY, enginetest::boxes({{2, 2, 6, 6, 200}, {10, 10, 12, 12, 200}}));
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -518,7 +518,7 @@ TEST_F(StatisticsListWindow, menu_saves_appends_and_copies_the_table)
 // run headless, as a user's macro calls them: before any image, on an image
 // without objects, and on the counted 10 x 10 square (area 100), with good,
 // too-small and other arguments.
-TEST(TableWindowMacros, commands_answer_from_a_basic_macro)
+TEST(TableWindowMacros, CommandsAnswerFromABasicMacro)
 {
     const std::string helpers = kSquareSub;
     const std::string main = "Sub Main()\r\n"

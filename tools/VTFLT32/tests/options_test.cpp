@@ -11,7 +11,9 @@
 #include <vtsys/winctrl.h>
 #include <vtsys/winuser.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace flttest {
@@ -34,6 +36,23 @@ INT_PTR CALLBACK pageProc(HWND, UINT message, WPARAM, LPARAM)
 {
     return message == WM_INITDIALOG ? TRUE : FALSE;
 }
+
+// A value of the record, read back after the dialog came up.
+struct Kept {
+    const char* what;
+    double (*read)(const flt::FilterToolState&);
+    double value;
+};
+
+// The record as it stands when a filter's dialog comes up, the numbers its
+// fields then show, the boxes that are checked and what the record keeps.
+struct RecordCase {
+    int filterId;
+    void (*store)(flt::FilterToolState&);
+    std::vector<std::pair<int, double>> shown;
+    std::vector<int> checkedBoxes;
+    std::vector<Kept> kept;
+};
 
 class OptionDialogs : public FilterTool {
 protected:
@@ -115,6 +134,23 @@ protected:
         ASSERT_NE(item(id), nullptr) << id;
         SendMessage(item(id), BM_CLICK, 0, 0);
         vtsys::harness::pumpPending();
+    }
+
+    // Shows the dialog of the case's filter over the record it stores, then
+    // checks the fields, the boxes and the record.
+    void showRecord(const RecordCase& c)
+    {
+        SCOPED_TRACE(c.filterId);
+        flt::FilterToolState& s = state();
+        e->destroyOptions(s);
+        c.store(s);
+        show(c.filterId);
+        for (const auto& [control, value] : c.shown)
+            EXPECT_DOUBLE_EQ(number(control), value) << "control " << control;
+        for (int box : c.checkedBoxes)
+            EXPECT_TRUE(checked(box)) << "box " << box;
+        for (const Kept& k : c.kept)
+            EXPECT_DOUBLE_EQ(k.read(s), k.value) << k.what;
     }
 
     HWND page = nullptr;
@@ -518,60 +554,69 @@ TEST_F(OptionDialogs, EachNumericFieldHasTheRangeAndLengthOfItsValue)
 
 TEST_F(OptionDialogs, AStoredValueOutsideItsFieldBecomesWhatTheFieldShows)
 {
-    // The creation default threshold 128 cannot be shown by a field of 1 to
-    // 100: Apply must use the 100 the user sees.
-    flt::FilterToolState& s = state();
-    s.current.threshold = 128;
-    s.current.stopCount = 0;
-    show(118);
-    EXPECT_DOUBLE_EQ(number(502), 100);
-    EXPECT_EQ(s.current.threshold, 100);
-    EXPECT_EQ(s.current.stopCount, 1);
-
-    e->destroyOptions(s);
-    s.current.sizeX = 45;
-    s.current.passes = 70000;
-    show(1085);
-    EXPECT_EQ(s.current.sizeX, 31);
-    EXPECT_EQ(s.current.passes, 65535);
-
-    e->destroyOptions(s);
-    s.localEq.deviation = 9.5;
-    s.localEq.window = 300;
-    show(1087);
-    EXPECT_DOUBLE_EQ(s.localEq.deviation, 5.0);
-    EXPECT_EQ(s.localEq.window, 256);
+    using S = flt::FilterToolState;
+    const std::vector<RecordCase> cases {
+        // The creation default threshold 128 cannot be shown by a field of 1
+        // to 100: Apply must use the 100 the user sees.
+        {118,
+            [](S& s) {
+                s.current.threshold = 128;
+                s.current.stopCount = 0;
+            },
+            {{502, 100}}, {},
+            {{"threshold", [](const S& s) { return double(s.current.threshold); }, 100},
+                {"stop count", [](const S& s) { return double(s.current.stopCount); }, 1}}},
+        {1085,
+            [](S& s) {
+                s.current.sizeX = 45;
+                s.current.passes = 70000;
+            },
+            {}, {},
+            {{"size X", [](const S& s) { return double(s.current.sizeX); }, 31},
+                {"passes", [](const S& s) { return double(s.current.passes); }, 65535}}},
+        {1087,
+            [](S& s) {
+                s.localEq.deviation = 9.5;
+                s.localEq.window = 300;
+            },
+            {}, {},
+            {{"deviation", [](const S& s) { return s.localEq.deviation; }, 5.0},
+                {"window", [](const S& s) { return double(s.localEq.window); }, 256}}},
+    };
+    for (const RecordCase& c : cases)
+        showRecord(c);
 }
 
 TEST_F(OptionDialogs, FieldsShowTheRecordsValues)
 {
-    flt::FilterToolState& s = state();
-    s.current.passes = 4;
-    s.current.strength = 6;
-    show(101);
-    EXPECT_DOUBLE_EQ(number(208), 4);
-    EXPECT_DOUBLE_EQ(number(301), 6);
-
-    e->destroyOptions(s);
-    s.current.rankThreshold = 20;
-    s.current.rank = 75;
-    show(1062);
-    EXPECT_DOUBLE_EQ(number(502), 20);
-    EXPECT_DOUBLE_EQ(number(1130), 75);
-
-    e->destroyOptions(s);
-    s.localEq = flt::LocalEq {40, 8, 2, 2.5};
-    show(1087);
-    EXPECT_DOUBLE_EQ(number(1120), 40);
-    EXPECT_DOUBLE_EQ(number(1121), 8);
-    EXPECT_DOUBLE_EQ(number(1122), 2.5);
-
-    e->destroyOptions(s);
-    s.current.stopAfter = 1;
-    s.current.stopCount = 12;
-    show(601);
-    EXPECT_TRUE(checked(1077));
-    EXPECT_DOUBLE_EQ(number(1129), 12);
+    using S = flt::FilterToolState;
+    const std::vector<RecordCase> cases {
+        {101,
+            [](S& s) {
+                s.current.passes = 4;
+                s.current.strength = 6;
+            },
+            {{208, 4}, {301, 6}}, {}, {}},
+        {1062,
+            [](S& s) {
+                s.current.rankThreshold = 20;
+                s.current.rank = 75;
+            },
+            {{502, 20}, {1130, 75}}, {}, {}},
+        {1087,
+            [](S& s) {
+                s.localEq = flt::LocalEq {40, 8, 2, 2.5};
+            },
+            {{1120, 40}, {1121, 8}, {1122, 2.5}}, {}, {}},
+        {601,
+            [](S& s) {
+                s.current.stopAfter = 1;
+                s.current.stopCount = 12;
+            },
+            {{1129, 12}}, {1077}, {}},
+    };
+    for (const RecordCase& c : cases)
+        showRecord(c);
 }
 
 // ---- Changes land in the state ------------------------------------------------------------------------
@@ -653,61 +698,50 @@ TEST_F(OptionDialogs, ANumberTypedIntoAFieldLandsInTheStateAtOnce)
     }
 }
 
+// A field of the filter's record and the value it holds.
+struct Holds {
+    int32_t flt::FilterParams::*field;
+    int32_t value;
+};
+
+// A button clicked and what the record holds after it.
+struct Click {
+    int button;
+    std::vector<Holds> after;
+};
+
+struct ClickCase {
+    int filterId;
+    std::vector<Holds> before; // the record when the dialog comes up
+    std::vector<Click> clicks; // in turn, on the same dialog
+};
+
 TEST_F(OptionDialogs, AClickedButtonWritesItsValue)
 {
-    flt::FilterToolState& s = state();
-    show(101);
-    click(805);
-    EXPECT_EQ(s.current.sizeX, 7);
-    EXPECT_EQ(s.current.sizeY, 7);
-    click(804);
-    EXPECT_EQ(s.current.sizeX, 5);
-
-    e->destroyOptions(s);
-    show(114);
-    click(807);
-    EXPECT_EQ(s.current.shape, 7);
-    click(802);
-    EXPECT_EQ(s.current.shape, 2);
-
-    e->destroyOptions(s);
-    s.current.background = 1;
-    show(602);
-    click(604);
-    EXPECT_EQ(s.current.background, 0);
-    click(603);
-    EXPECT_EQ(s.current.background, 1);
-
-    e->destroyOptions(s);
-    s.current.stopAfter = 0;
-    show(1006);
-    click(1077);
-    EXPECT_EQ(s.current.stopAfter, 1);
-    click(1077);
-    EXPECT_EQ(s.current.stopAfter, 0);
-
-    e->destroyOptions(s);
-    show(1108);
-    click(1332);
-    EXPECT_EQ(s.current.reduceType, 4);
-    click(1331);
-    EXPECT_EQ(s.current.reduceType, 0);
-
-    e->destroyOptions(s);
-    show(1113);
-    click(1217);
-    EXPECT_EQ(s.current.distanceType, 2);
-
-    e->destroyOptions(s);
-    show(1063);
-    click(1310);
-    EXPECT_EQ(s.current.shape, 1310);
-
-    e->destroyOptions(s);
-    show(1062);
-    click(806);
-    EXPECT_EQ(s.current.sizeX, 9);
-    EXPECT_EQ(s.current.sizeY, 9);
+    using P = flt::FilterParams;
+    const std::vector<ClickCase> cases {
+        {101, {}, {{805, {{&P::sizeX, 7}, {&P::sizeY, 7}}}, {804, {{&P::sizeX, 5}}}}},
+        {114, {}, {{807, {{&P::shape, 7}}}, {802, {{&P::shape, 2}}}}},
+        {602, {{&P::background, 1}}, {{604, {{&P::background, 0}}}, {603, {{&P::background, 1}}}}},
+        {1006, {{&P::stopAfter, 0}}, {{1077, {{&P::stopAfter, 1}}}, {1077, {{&P::stopAfter, 0}}}}},
+        {1108, {}, {{1332, {{&P::reduceType, 4}}}, {1331, {{&P::reduceType, 0}}}}},
+        {1113, {}, {{1217, {{&P::distanceType, 2}}}}},
+        {1063, {}, {{1310, {{&P::shape, 1310}}}}},
+        {1062, {}, {{806, {{&P::sizeX, 9}, {&P::sizeY, 9}}}}},
+    };
+    for (const ClickCase& c : cases) {
+        SCOPED_TRACE(c.filterId);
+        flt::FilterToolState& s = state();
+        e->destroyOptions(s);
+        for (const Holds& h : c.before)
+            s.current.*h.field = h.value;
+        show(c.filterId);
+        for (const Click& k : c.clicks) {
+            click(k.button);
+            for (const Holds& h : k.after)
+                EXPECT_EQ(s.current.*h.field, h.value) << "after clicking " << k.button;
+        }
+    }
 }
 
 TEST_F(OptionDialogs, EachPointTypeBoxShowsAndSetsOnlyItsBit)
