@@ -406,8 +406,17 @@ union Slot {
     int64_t l;
 };
 
-// A call of int32 f(int32 ...) or void f(int32 ...) as that C type.
-template<class R> R callAs(void* fn, int n, const Slot* a)
+// A call of int32 f(int32 ...) or void f(int32 ...) as that C type.  The
+// type is the one the Declare gives, as for a call through libffi: a C
+// function of 16-bit parameters declared with Long ones gets its values in
+// the same registers, so the function-type check of the sanitizer, which
+// compares with the C definition, is not made here.
+#if defined(__clang__)
+#define BFFI_DECLARED_TYPE_CALL __attribute__((no_sanitize("function")))
+#else
+#define BFFI_DECLARED_TYPE_CALL
+#endif
+template<class R> BFFI_DECLARED_TYPE_CALL R callAs(void* fn, int n, const Slot* a)
 {
     switch (n) {
     case 0:

@@ -213,7 +213,9 @@ void fitDisplayRange(Image& img)
         const double span = img.intensity[1] - img.intensity[0];
         auto level = [&](float v) {
             const double l = span > 0 ? (v - img.intensity[0]) * 65535.0 / span : 0.0;
-            return static_cast<LONG>(std::clamp(l, 0.0, 65535.0));
+            // A NaN sample (or a NaN level of a range without finite ends)
+            // is level 0, as the vector scan counts it.
+            return l > 0 ? static_cast<LONG>(std::min(l, 65535.0)) : LONG(0);
         };
         if (!std::isfinite(img.intensity[0]) || !std::isfinite(span)) {
             // A range without finite ends maps values out of order: every

@@ -50,7 +50,7 @@ COR_DISPLAY_RANGE plainFit(int type, const std::vector<uint8_t>& px, int64_t sam
             float v;
             std::memcpy(&v, p + 4 * i, 4);
             const double level = span > 0 ? (v - intensity[0]) * 65535.0 / span : 0.0;
-            const LONG l = static_cast<LONG>(std::clamp(level, 0.0, 65535.0));
+            const LONG l = level > 0 ? static_cast<LONG>(std::min(level, 65535.0)) : LONG(0); // NaN: 0
             lo = std::min(lo, l);
             hi = std::max(hi, l);
         }

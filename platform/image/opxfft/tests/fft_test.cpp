@@ -573,7 +573,7 @@ TEST(OpxFft, ToAreaWritesEveryPixelTypeAndSizeBack)
         AOISHAPE shape = nullptr;
         if (c.ellipse) {
             RECT r {2, 1, dw - 3, dh - 2};
-            shape = OpxAoiCreate(&r, 0, AOI_KIND_ELLIPSE);
+            shape = OpxAoiCreate(&r, 1, AOI_KIND_ELLIPSE); // one bounding rectangle
             OpxAoiSetImageAoi(dst, shape);
         }
         CORAREA a = OpxAoiOpenArea(dst, COR_ACCESS_READWRITE, nullptr);
@@ -594,6 +594,14 @@ TEST(OpxFft, ToAreaWritesEveryPixelTypeAndSizeBack)
             OpxAoiSetImageAoi(dst, nullptr);
             OpxAoiFree(shape);
         }
+        // An area over a shape starts at the shape's bounding rectangle.
+        int ox = dw, oy = dh;
+        for (int y = 0; y < dh; ++y)
+            for (int x = 0; x < dw; ++x)
+                if (covered[size_t(y * dw + x)]) {
+                    ox = std::min(ox, x);
+                    oy = std::min(oy, y);
+                }
         const auto out = read(dst);
         const double top = topOfType(c.type);
         size_t wrong = 0;
@@ -601,8 +609,9 @@ TEST(OpxFft, ToAreaWritesEveryPixelTypeAndSizeBack)
             for (int x = 0; x < dw; ++x)
                 for (int k = 0; k < channels; ++k) {
                     const double got = out[size_t((y * dw + x) * channels + k)];
-                    const bool written = x < c.w && y < c.h && covered[size_t(y * dw + x)];
-                    const double want = written ? std::min(v[size_t(y * c.w + x)], top) : fill;
+                    const int ax = x - ox, ay = y - oy; // in the area
+                    const bool written = ax >= 0 && ay >= 0 && ax < c.w && ay < c.h && covered[size_t(y * dw + x)];
+                    const double want = written ? std::min(v[size_t(ay * c.w + ax)], top) : fill;
                     const bool ok = c.type == IMC_FLOAT && written ? std::fabs(got - want) < 1e-3 : got == want;
                     if (!ok && wrong++ < 5)
                         ADD_FAILURE() << "pixel " << x << "," << y << " channel " << k << ": " << got << ", not "
