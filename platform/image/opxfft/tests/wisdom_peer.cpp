@@ -20,5 +20,13 @@ int main(int argc, char** argv)
     auto* cplx = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(w / 2 + 1) * size_t(h)));
     const fftwf_plan p = kind == 0 ? fftwf_plan_dft_r2c_2d(h, w, real, cplx, FFTW_MEASURE | FFTW_WISDOM_ONLY)
                                    : fftwf_plan_dft_c2r_2d(h, w, cplx, real, FFTW_MEASURE | FFTW_WISDOM_ONLY);
-    return p ? 0 : 1;
+    const int found = p ? 0 : 1;
+    // Everything given back, so that a leak checker has nothing to say.
+    if (p)
+        fftwf_destroy_plan(p);
+    fftwf_free(real);
+    fftwf_free(cplx);
+    fftwf_cleanup_threads();
+    fftwf_cleanup();
+    return found;
 }
