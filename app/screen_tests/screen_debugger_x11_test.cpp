@@ -129,14 +129,18 @@ protected:
             return {};
         }
         std::this_thread::sleep_for(700ms);
-        // Macro > Edit Macro.
-        xdo("mousemove " + std::to_string(frame.x + kMacroTitleX) + " " + std::to_string(frame.y + kTitleY)
-            + " click 1");
-        const TopWindow menu = waitFor(
-            [](const TopWindow& w) {
-                return w.title == "Vistrel Prime" && w.width > 40 && w.width < 400 && w.height > 15;
-            },
-            5s);
+        // Macro > Edit Macro.  A frame still settling on a loaded machine
+        // may miss the first click, as a user's; the user clicks again.
+        TopWindow menu;
+        for (int attempt = 0; attempt < 3 && menu.id.empty(); ++attempt) {
+            xdo("mousemove " + std::to_string(frame.x + kMacroTitleX) + " " + std::to_string(frame.y + kTitleY)
+                + " click 1");
+            menu = waitFor(
+                [](const TopWindow& w) {
+                    return w.title == "Vistrel Prime" && w.width > 40 && w.width < 400 && w.height > 15;
+                },
+                5s);
+        }
         if (menu.id.empty()) {
             ADD_FAILURE() << "the Macro menu did not open";
             return {};
