@@ -34,21 +34,18 @@ using benchstats::programFolder;
 
 std::string macroText(long boxes, const std::string& list)
 {
-    const std::string n = std::to_string(boxes);
+    // The boxes added one by one, timed under `label`.
+    const auto adds = [&](const std::string& label) {
+        return " t = Timer\r\n For i = 1 To " + std::to_string(boxes)
+            + "\r\n  k = VtAoiManager(AOIADD, \"b\" & CStr(i))\r\n Next i\r\n Print \"" + label
+            + " \" & CStr(Timer - t)\r\n";
+    };
     return "Sub Main()\r\n"
            " Dim doc As Long, k As Long, i As Long, r(0 To 3) As Long, t As Double\r\n"
            " doc = VtWsCreate(200, 100, 72, IMC_GRAY)\r\n"
            " r(0) = 1: r(1) = 2: r(2) = 50: r(3) = 60\r\n"
            " k = VtAoiCreateBox(r(0))\r\n"
-           " t = Timer\r\n"
-           " For i = 1 To "
-        + n
-        + "\r\n"
-          "  k = VtAoiManager(AOIADD, \"b\" & CStr(i))\r\n"
-          " Next i\r\n"
-          " Print \"add \" & CStr(Timer - t)\r\n"
-          " t = Timer: k = VtAoiManager(AOISAVE, \""
-        + list
+        + adds("add") + " t = Timer: k = VtAoiManager(AOISAVE, \"" + list
         + "\"): Print \"save \" & CStr(Timer - t)\r\n"
           " k = VtAoiManager(AOIDELETE, \"\")\r\n"
           " t = Timer: k = VtAoiManager(AOILOAD, \""
@@ -57,14 +54,8 @@ std::string macroText(long boxes, const std::string& list)
           " k = VtAoiGet(201, 0, i): Print \"count \" & CStr(i)\r\n"
           " k = VtAoiManager(AOIDELETE, \"\")\r\n"
           " k = VtAoiManager(AOISHOWDLG, \"\")\r\n"
-          " t = Timer\r\n"
-          " For i = 1 To "
-        + n
-        + "\r\n"
-          "  k = VtAoiManager(AOIADD, \"b\" & CStr(i))\r\n"
-          " Next i\r\n"
-          " Print \"add-dialog \" & CStr(Timer - t)\r\n"
-          " k = VtAoiManager(AOIHIDEDLG, \"\")\r\n"
+        + adds("add-dialog")
+        + " k = VtAoiManager(AOIHIDEDLG, \"\")\r\n"
           " k = VtAoiManager(AOIDELETE, \"\")\r\n"
           "End Sub\r\n";
 }
