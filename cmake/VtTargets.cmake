@@ -209,6 +209,15 @@ add_library(vt_fuzz_replay STATIC ${CMAKE_CURRENT_LIST_DIR}/fuzz/replay_main.cpp
 function(vt_add_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;LIBS;SEEDS" ${ARGN})
   set(dir ${CMAKE_CURRENT_SOURCE_DIR}/fuzz/${name})
+  # Both folders must be kept in the repository (crashes/ by a .gitkeep when
+  # empty): a fresh checkout has no empty folders, and the replay refuses a
+  # folder that is not there.
+  foreach(sub corpus crashes)
+    file(GLOB kept ${dir}/${sub}/* ${dir}/${sub}/.gitkeep)
+    if(NOT kept)
+      message(FATAL_ERROR "fuzz target ${name}: ${dir}/${sub} is missing or empty (keep a .gitkeep in an empty crashes folder)")
+    endif()
+  endforeach()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} vtbase)
   if(VT_FUZZ)

@@ -39,7 +39,7 @@ __attribute__((always_inline)) inline Round1D round1D(const Taps1D& taps, int32_
     c.bV = _mm256_set1_epi32(boost);
     c.topV = _mm256_set1_epi32(top);
     c.direct = taps.directRound;
-    c.plain = boost == 0 && std::all_of(taps.weights.begin(), taps.weights.end(), [](int v) { return v >= 0; });
+    c.plain = boost == 0 && std::all_of(taps.weights.data(), taps.weights.data() + taps.weights.size(), [](int v) { return v >= 0; });
     // floor(n / D) for n < 2^31 and D = 2d is floor(n m / 2^(31 + l)) with
     // l = ceil(log2 D) and m = ceil(2^(31 + l) / D) < 2^32: m D = 2^(31 + l)
     // + e with e < D <= 2^l, so n m / 2^(31 + l) exceeds n / D by less than
@@ -259,7 +259,7 @@ void convolve1DBand(const Plane<T>& p, Plane<T>& out, int kw, int kh, int ax, in
     const Round1D c = round1D(taps, div, boost, top);
     for (int xs = 0; xs < p.width; xs += chunk) {
         const int w = std::min(chunk, p.width - xs);
-        std::fill(held.begin(), held.end(), long(-1) << 40);
+        std::fill(held.data(), held.data() + held.size(), long(-1) << 40);
         for (int y = y0; y < y1; ++y) {
             for (int j = 0; j < rows; ++j) {
                 const long v = kh > 1 ? long(y) + j - ay : long(y);
@@ -268,7 +268,7 @@ void convolve1DBand(const Plane<T>& p, Plane<T>& out, int kw, int kh, int ax, in
                     continue;
                 held[size_t(s)] = v;
                 int16_t* d = ring.data() + size_t(s) * size_t(stride);
-                const int r = std::clamp(int(v), 0, p.height - 1);
+                const int r = clampIndex(int(v), 0, p.height - 1);
                 const T* src = (band ? band->row(p, r) : p.row(r)) + xs;
                 // (Plain loops: a lambda would not share this function's
                 // instruction set and be called per sample.)
@@ -410,7 +410,7 @@ void rowColumnBand(const Plane<T>& p, Plane<T>& out, int kw, int ax, const Taps1
             if (held[s] == v)
                 continue;
             held[s] = v;
-            const int r = std::clamp(int(v), 0, p.height - 1);
+            const int r = clampIndex(int(v), 0, p.height - 1);
             const T* src = band ? band->row(p, r) : p.row(r);
             {
                 // Rows lie a page or more apart, which the processor's own
@@ -613,7 +613,7 @@ void rowColumnBand16Avx512(const Plane<uint16_t>& p, Plane<uint16_t>& out, int k
             if (held[s] == v)
                 continue;
             held[s] = v;
-            const int r = std::clamp(int(v), 0, p.height - 1);
+            const int r = clampIndex(int(v), 0, p.height - 1);
             const uint16_t* src = band ? band->row(p, r) : p.row(r);
             {
                 const char* ahead = reinterpret_cast<const char*>(p.row(std::min(r + kAhead, p.height - 1)));

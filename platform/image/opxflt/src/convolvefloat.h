@@ -38,7 +38,7 @@ __attribute__((always_inline)) inline void convolveFloatBand(const Plane<T>& p, 
                 continue;
             held[size_t(s)] = v;
             float* d = ringBuf.data() + size_t(s) * size_t(stride);
-            const int r = std::clamp(int(v), 0, p.height - 1);
+            const int r = clampIndex(int(v), 0, p.height - 1);
             const T* src = band ? band->row(p, r) : p.row(r);
             for (int i = 0; i < ax; ++i)
                 d[i] = float(src[0]);
@@ -52,7 +52,8 @@ __attribute__((always_inline)) inline void convolveFloatBand(const Plane<T>& p, 
             rowOf[size_t(j)] = ringBuf.data() + size_t(slotOf(long(y) + j - ay)) * size_t(stride);
         for (int x0 = 0; x0 < w; x0 += kBlock) {
             v8f a0 = {}, a1 = {}, a2 = {}, a3 = {};
-            for (const FloatTap& t : taps) {
+            for (const FloatTap* tp = taps.data(), *te = tp + taps.size(); tp != te; ++tp) {
+                const FloatTap& t = *tp;
                 const float* r1 = rowOf[size_t(t.slot1)] + t.off1 + x0;
                 v8f s0, s1, s2, s3;
                 std::memcpy(&s0, r1, 32);

@@ -66,12 +66,13 @@ __attribute__((always_inline)) inline void convolveBand(const Plane<T>& src, con
     for (int y = y0; y < y1; ++y) {
         if (rowKernel) {
             const T* s = p.row(y);
-            std::fill(line.begin(), line.begin() + k.ax, s[0]);
-            std::copy(s, s + p.width, line.begin() + k.ax);
-            std::fill(line.begin() + k.ax + p.width, line.end(), s[p.width - 1]);
+            std::fill(line.data(), line.data() + k.ax, s[0]);
+            std::copy(s, s + p.width, line.data() + k.ax);
+            std::fill(line.data() + k.ax + p.width, line.data() + line.size(), s[p.width - 1]);
         }
         taps.clear();
-        for (auto [a, b] : pairs) {
+        for (const auto* pp = pairs.data(), *pe = pp + pairs.size(); pp != pe; ++pp) {
+            const auto [a, b] = *pp;
             const int ja = a / k.width, ia = a % k.width;
             const T* pa = (rowKernel ? line.data() : src.clampedRow(y + ja - k.ay)) + ia;
             if (b < 0)
@@ -87,7 +88,8 @@ __attribute__((always_inline)) inline void convolveBand(const Plane<T>& src, con
         for (int x0 = 0; x0 < p.width; x0 += kBlock) {
             alignas(64) Acc acc[kBlock] = {};
             if (x0 + kBlock <= p.width) {
-                for (const Tap<T>& t : taps) {
+                for (const Tap<T>* tp = taps.data(), *te = tp + taps.size(); tp != te; ++tp) {
+                    const Tap<T>& t = *tp;
                     const Acc w = Acc(t.w);
                     const T* a = t.p1 + x0;
                     if (t.p2) {
@@ -103,7 +105,8 @@ __attribute__((always_inline)) inline void convolveBand(const Plane<T>& src, con
                     acc, orig + x0, o + x0, kBlock, inv, boost, strength, top, blend, long(k.divisor));
             } else {
                 const int n = p.width - x0;
-                for (const Tap<T>& t : taps) {
+                for (const Tap<T>* tp = taps.data(), *te = tp + taps.size(); tp != te; ++tp) {
+                    const Tap<T>& t = *tp;
                     const Acc w = Acc(t.w);
                     for (int i = 0; i < n; ++i)
                         acc[i] = mulAdd(w, Acc(t.p1[x0 + i]) + (t.p2 ? Acc(t.p2[x0 + i]) : Acc(0)), acc[i]);

@@ -21,6 +21,14 @@ namespace opxflt {
 
 using vtimg::AreaView;
 
+// The small helpers the row kernels call.  Kernel files compile them for a
+// wider instruction set; forced inline, no out-of-line copy of theirs can
+// stand in for the baseline's (an unoptimised build would otherwise emit
+// one, and the linker keep either).
+#define OPXFLT_INLINE __attribute__((always_inline)) inline
+
+OPXFLT_INLINE int clampIndex(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+
 // Large blocks for planes, kept for the next call: a filter of several
 // passes (and the next filter) reuses them instead of asking the system for
 // fresh pages, which it would fault in and clear.
@@ -90,11 +98,11 @@ template<typename T> struct Plane {
     Plane(Plane&&) noexcept = default;
     Plane& operator=(Plane&&) noexcept = default;
     bool isView() const { return data.empty() && base; }
-    T* row(int y) { return base + ptrdiff_t(y) * stride; }
-    const T* row(int y) const { return base + ptrdiff_t(y) * stride; }
+    OPXFLT_INLINE T* row(int y) { return base + ptrdiff_t(y) * stride; }
+    OPXFLT_INLINE const T* row(int y) const { return base + ptrdiff_t(y) * stride; }
     // The edge rule: rows and columns outside repeat the nearest one.
-    const T* clampedRow(int y) const { return row(std::clamp(y, 0, height - 1)); }
-    T at(int x, int y) const { return row(std::clamp(y, 0, height - 1))[std::clamp(x, 0, width - 1)]; }
+    OPXFLT_INLINE const T* clampedRow(int y) const { return row(clampIndex(y, 0, height - 1)); }
+    OPXFLT_INLINE T at(int x, int y) const { return row(clampIndex(y, 0, height - 1))[clampIndex(x, 0, width - 1)]; }
 };
 
 // The plane widened by `left` and `right` columns that repeat its edges.

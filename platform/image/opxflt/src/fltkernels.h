@@ -64,13 +64,13 @@ struct FloatTap {
 template<typename T> struct BandRows {
     int y0 = 0, y1 = 0;
     std::vector<std::pair<int, std::vector<T>>> outside;
-    const T* row(const Plane<T>& p, int r) const
+    OPXFLT_INLINE const T* row(const Plane<T>& p, int r) const
     {
         if (r >= y0 && r < y1)
             return p.row(r);
-        for (const auto& o : outside)
-            if (o.first == r)
-                return o.second.data();
+        for (const auto *o = outside.data(), *e = o + outside.size(); o != e; ++o)
+            if (o->first == r)
+                return o->second.data();
         return p.row(r);
     }
 };

@@ -21,9 +21,9 @@ __attribute__((always_inline)) inline void rowLine(const Plane<T>& p, Plane<T>& 
     }
     for (int y = y0; y < y1; ++y) {
         const T* in = p.row(y);
-        std::fill(s.begin(), s.begin() + left, in[0]);
-        std::copy(in, in + p.width, s.begin() + left);
-        std::fill(s.begin() + left + p.width, s.end(), in[p.width - 1]);
+        std::fill(s.data(), s.data() + left, in[0]);
+        std::copy(in, in + p.width, s.data() + left);
+        std::fill(s.data() + left + p.width, s.data() + s.size(), in[p.width - 1]);
         T* o = out.row(y);
         if (n == 3) {
             const T* a = s.data();
@@ -32,7 +32,7 @@ __attribute__((always_inline)) inline void rowLine(const Plane<T>& p, Plane<T>& 
             continue;
         }
         if (n <= kDirectLimit) {
-            std::copy(s.begin(), s.begin() + p.width, o);
+            std::copy(s.data(), s.data() + p.width, o);
             for (int i = 1; i < n; ++i) {
                 const T* si = s.data() + i;
                 for (int x = 0; x < p.width; ++x)

@@ -194,8 +194,8 @@ public:
     {
         m_row += m_columns + m_maxSteps + 1;
         if (m_row > (1 << 29)) {
-            std::fill(m_t2.begin(), m_t2.end(), kStale);
-            std::fill(m_t3.begin(), m_t3.end(), kStale);
+            std::fill(m_t2.data(), m_t2.data() + m_t2.size(), kStale);
+            std::fill(m_t3.data(), m_t3.data() + m_t3.size(), kStale);
             m_row = 0;
         }
         m_q4 = ~0u;
