@@ -39,7 +39,8 @@ __attribute__((always_inline)) inline Round1D round1D(const Taps1D& taps, int32_
     c.bV = _mm256_set1_epi32(boost);
     c.topV = _mm256_set1_epi32(top);
     c.direct = taps.directRound;
-    c.plain = boost == 0 && std::all_of(taps.weights.data(), taps.weights.data() + taps.weights.size(), [](int v) { return v >= 0; });
+    c.plain = boost == 0
+        && std::all_of(taps.weights.data(), taps.weights.data() + taps.weights.size(), [](int v) { return v >= 0; });
     // floor(n / D) for n < 2^31 and D = 2d is floor(n m / 2^(31 + l)) with
     // l = ceil(log2 D) and m = ceil(2^(31 + l) / D) < 2^32: m D = 2^(31 + l)
     // + e with e < D <= 2^l, so n m / 2^(31 + l) exceeds n / D by less than

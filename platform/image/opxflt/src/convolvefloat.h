@@ -52,7 +52,7 @@ __attribute__((always_inline)) inline void convolveFloatBand(const Plane<T>& p, 
             rowOf[size_t(j)] = ringBuf.data() + size_t(slotOf(long(y) + j - ay)) * size_t(stride);
         for (int x0 = 0; x0 < w; x0 += kBlock) {
             v8f a0 = {}, a1 = {}, a2 = {}, a3 = {};
-            for (const FloatTap* tp = taps.data(), *te = tp + taps.size(); tp != te; ++tp) {
+            for (const FloatTap *tp = taps.data(), *te = tp + taps.size(); tp != te; ++tp) {
                 const FloatTap& t = *tp;
                 const float* r1 = rowOf[size_t(t.slot1)] + t.off1 + x0;
                 v8f s0, s1, s2, s3;

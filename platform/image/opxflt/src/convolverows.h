@@ -71,7 +71,7 @@ __attribute__((always_inline)) inline void convolveBand(const Plane<T>& src, con
             std::fill(line.data() + k.ax + p.width, line.data() + line.size(), s[p.width - 1]);
         }
         taps.clear();
-        for (const auto* pp = pairs.data(), *pe = pp + pairs.size(); pp != pe; ++pp) {
+        for (const auto *pp = pairs.data(), *pe = pp + pairs.size(); pp != pe; ++pp) {
             const auto [a, b] = *pp;
             const int ja = a / k.width, ia = a % k.width;
             const T* pa = (rowKernel ? line.data() : src.clampedRow(y + ja - k.ay)) + ia;
@@ -88,7 +88,7 @@ __attribute__((always_inline)) inline void convolveBand(const Plane<T>& src, con
         for (int x0 = 0; x0 < p.width; x0 += kBlock) {
             alignas(64) Acc acc[kBlock] = {};
             if (x0 + kBlock <= p.width) {
-                for (const Tap<T>* tp = taps.data(), *te = tp + taps.size(); tp != te; ++tp) {
+                for (const Tap<T>*tp = taps.data(), *te = tp + taps.size(); tp != te; ++tp) {
                     const Tap<T>& t = *tp;
                     const Acc w = Acc(t.w);
                     const T* a = t.p1 + x0;
@@ -105,7 +105,7 @@ __attribute__((always_inline)) inline void convolveBand(const Plane<T>& src, con
                     acc, orig + x0, o + x0, kBlock, inv, boost, strength, top, blend, long(k.divisor));
             } else {
                 const int n = p.width - x0;
-                for (const Tap<T>* tp = taps.data(), *te = tp + taps.size(); tp != te; ++tp) {
+                for (const Tap<T>*tp = taps.data(), *te = tp + taps.size(); tp != te; ++tp) {
                     const Tap<T>& t = *tp;
                     const Acc w = Acc(t.w);
                     for (int i = 0; i < n; ++i)

@@ -27,7 +27,10 @@ using vtimg::AreaView;
 // one, and the linker keep either).
 #define OPXFLT_INLINE __attribute__((always_inline)) inline
 
-OPXFLT_INLINE int clampIndex(int v, int lo, int hi) { return v < lo ? lo : (v > hi ? hi : v); }
+OPXFLT_INLINE int clampIndex(int v, int lo, int hi)
+{
+    return v < lo ? lo : (v > hi ? hi : v);
+}
 
 // Large blocks for planes, kept for the next call: a filter of several
 // passes (and the next filter) reuses them instead of asking the system for
