@@ -25,11 +25,12 @@ if(NOT DEFINED LAYERS)
 endif()
 include(${LAYERS})
 
-# --- The sources: every top-level folder but hidden ones and build trees.
+# --- The sources: every top-level folder but hidden ones and build trees
+# (build*, or any folder holding a CMakeCache.txt).
 file(GLOB tops LIST_DIRECTORIES true RELATIVE ${ROOT} ${ROOT}/*)
 set(files "")
 foreach(top ${tops})
-  if(NOT IS_DIRECTORY ${ROOT}/${top} OR top MATCHES "^\\." OR EXISTS ${ROOT}/${top}/CMakeCache.txt)
+  if(NOT IS_DIRECTORY ${ROOT}/${top} OR top MATCHES "^(\\.|build)" OR EXISTS ${ROOT}/${top}/CMakeCache.txt)
     continue()
   endif()
   file(GLOB_RECURSE found RELATIVE ${ROOT} ${ROOT}/${top}/*.h ${ROOT}/${top}/*.hpp ${ROOT}/${top}/*.c

@@ -90,8 +90,8 @@ check_case(controls_link_file_library FILES libs/controls/KSEDIT32/src/a.cpp
 
 # What the layers allow: downwards across floors and inside the program,
 # a folder's own header hiding another's of the same name, tests driving
-# the program, the plug-in framework left out until it moves, and links
-# that follow the table.
+# the program, the plug-in framework left out until it moves, build trees
+# and hidden folders left alone, and links that follow the table.
 check_case(good_tree
            FILES app/src/model/state.h app/src/ui/a.cpp:model/state.h:vtfile32.h
                  imagefile/include/vtfile32.h libs/controls/KSEDIT32/include/ksedit.h imagefile/src/b.cpp:ksedit.h
@@ -100,6 +100,7 @@ check_case(good_tree
                  platform/win/pfx/include/kspfx/kspfx.h platform/win/pfx/src/d.cpp:vtutil/settings.h
                  libs/overlay/src/e.cpp:kspfx/kspfx.h:vtfile32.h
                  macro/engine/src/f.cpp:vtbase/file.h platform/base/include/vtbase/file.h
+                 build-clang/generated/g.cpp:ui/a.cpp .git/h.cpp
            LINKS "libs/grid|KSGRID32|lib|VTFILE32|KSEDIT32" "imagefile|VTFILE32|lib|KSEDIT32"
                  "libs/controls/KSEDIT32|KSEDIT32|lib" "libs/controls/KSEDIT32|KSEDIT32_testtool|test|VTFILE32"
                  "platform/win/pfx|kspfx|lib|KSEDIT32"
