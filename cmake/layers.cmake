@@ -33,9 +33,11 @@ set(VT_LAYERS
     # between common and the file library, whose dialogs use the numeric
     # edit.
     "libs/controls:common"
-    # The plug-in framework of the tool libraries: the settings of common,
-    # the numeric edit of the controls, the window layer's framework.
-    "libs/pfx:libs/controls"
+    # The plug-in framework and tool kit of the tool libraries: the settings
+    # of common, the numeric edit of the controls, the window layer's
+    # framework, and the tables of the vocabulary through which it
+    # dispatches the tools' macro commands.
+    "libs/pfx:macro/vocabulary"
     # The file library (its dialogs use the numeric edit).
     "imagefile:libs/controls"
     # The sequence player's query entry: asks the main window through the
