@@ -171,13 +171,7 @@ void reDim(Value& v, const ArrayShape& shape, const Value* bounds, int n, bool p
     }
     // in place, so that references to the array object see the new shape;
     // the old elements stay until the run ends (a ByRef element may point there)
-    retireStorage(a);
-    a->ndim = b->ndim;
-    std::memcpy(a->lbound, b->lbound, sizeof a->lbound);
-    std::memcpy(a->count, b->count, sizeof a->count);
-    a->n = b->n;
-    a->raw.swap(b->raw);
-    a->vals.swap(b->vals);
+    replaceElements(a, b);
 }
 
 // A host-registered function: arguments and result as Variants.
@@ -432,9 +426,7 @@ VM_INLINE void opArrayGet(Value* R, const Instr* ip)
     if (slot) {
         R[ip->a] = *slot;
     } else if (a->et == T_LONG) {
-        int32_t x;
-        std::memcpy(&x, a->rawAt(k), 4);
-        R[ip->a].setLong(x);
+        R[ip->a].setLong(readRaw<int32_t>(a->rawAt(k)));
     } else {
         R[ip->a] = loadRaw(a->rawAt(k), a->et);
     }
@@ -448,9 +440,9 @@ VM_INLINE void opArraySet(Value* R, const Instr* ip)
     const Value& v = R[ip->a];
     if (!slot) {
         if (a->et == T_LONG && v.tag == T_LONG)
-            std::memcpy(a->rawAt(k), &v.i, 4);
+            writeRaw<int32_t>(a->rawAt(k), v.i);
         else if (a->et == T_DOUBLE && v.tag == T_DOUBLE)
-            std::memcpy(a->rawAt(k), &v.d, 8);
+            writeRaw<double>(a->rawAt(k), v.d);
         else
             storeRaw(a->rawAt(k), a->et, v);
     } else if (a->et == T_VARIANT) {
