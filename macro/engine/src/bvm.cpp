@@ -479,17 +479,20 @@ VM_INLINE void opFieldSet(Value* R, const Instr* ip)
 
 enum class Arith { Add, Sub, Mul };
 
-// Integer: the sum, difference or product of two values of its range
-// always fits a Long; the result must fit the range.
-template<Arith A> VM_INLINE void arithInteger(Value& dst, int32_t x, int32_t y)
+// The result of an Integer or Long operation, overflow checked; the
+// caller stores it only then, so that the destination register is looked
+// up after the operands (as few registers as possible live across the
+// check).  Integer: the sum, difference or product of two values of its
+// range always fits a Long; the result must fit the range.
+template<Arith A> VM_INLINE int32_t arithInteger(int32_t x, int32_t y)
 {
     const int32_t z = A == Arith::Add ? x + y : A == Arith::Sub ? x - y : x * y;
     if (z < -32768 || z > 32767)
         raiseError(ERR_OVERFLOW);
-    putInt(dst, z, T_INT);
+    return z;
 }
 
-template<Arith A> VM_INLINE void arithLong(Value& dst, int32_t x, int32_t y)
+template<Arith A> VM_INLINE int32_t arithLong(int32_t x, int32_t y)
 {
     int32_t z;
     bool overflow;
@@ -501,7 +504,7 @@ template<Arith A> VM_INLINE void arithLong(Value& dst, int32_t x, int32_t y)
         overflow = __builtin_mul_overflow(x, y, &z);
     if (overflow)
         raiseError(ERR_OVERFLOW);
-    putInt(dst, z, T_LONG);
+    return z;
 }
 
 // \ and Mod of Longs: the one quotient that does not fit is an overflow,
@@ -1140,23 +1143,23 @@ template<bool STEP> static bool runLoop(State& S, int entry)
                 vmbreak;
 
                 // typed arithmetic
-                vmcase(ADD_I) arithInteger<Arith::Add>(R[ip->a], R[ip->b].i, R[ip->c].i);
+                vmcase(ADD_I) putInt(R[ip->a], arithInteger<Arith::Add>(R[ip->b].i, R[ip->c].i), T_INT);
                 vmbreak;
-                vmcase(SUB_I) arithInteger<Arith::Sub>(R[ip->a], R[ip->b].i, R[ip->c].i);
+                vmcase(SUB_I) putInt(R[ip->a], arithInteger<Arith::Sub>(R[ip->b].i, R[ip->c].i), T_INT);
                 vmbreak;
-                vmcase(MUL_I) arithInteger<Arith::Mul>(R[ip->a], R[ip->b].i, R[ip->c].i);
+                vmcase(MUL_I) putInt(R[ip->a], arithInteger<Arith::Mul>(R[ip->b].i, R[ip->c].i), T_INT);
                 vmbreak;
-                vmcase(ADDI_I) arithInteger<Arith::Add>(R[ip->a], R[ip->b].i, ip->c);
+                vmcase(ADDI_I) putInt(R[ip->a], arithInteger<Arith::Add>(R[ip->b].i, ip->c), T_INT);
                 vmbreak;
-                vmcase(ADD_L) arithLong<Arith::Add>(R[ip->a], R[ip->b].i, R[ip->c].i);
+                vmcase(ADD_L) putInt(R[ip->a], arithLong<Arith::Add>(R[ip->b].i, R[ip->c].i), T_LONG);
                 vmbreak;
-                vmcase(ADDI_L) arithLong<Arith::Add>(R[ip->a], R[ip->b].i, ip->c);
+                vmcase(ADDI_L) putInt(R[ip->a], arithLong<Arith::Add>(R[ip->b].i, ip->c), T_LONG);
                 vmbreak;
-                vmcase(SUB_L) arithLong<Arith::Sub>(R[ip->a], R[ip->b].i, R[ip->c].i);
+                vmcase(SUB_L) putInt(R[ip->a], arithLong<Arith::Sub>(R[ip->b].i, R[ip->c].i), T_LONG);
                 vmbreak;
-                vmcase(MUL_L) arithLong<Arith::Mul>(R[ip->a], R[ip->b].i, R[ip->c].i);
+                vmcase(MUL_L) putInt(R[ip->a], arithLong<Arith::Mul>(R[ip->b].i, R[ip->c].i), T_LONG);
                 vmbreak;
-                vmcase(MULI_L) arithLong<Arith::Mul>(R[ip->a], R[ip->b].i, ip->c);
+                vmcase(MULI_L) putInt(R[ip->a], arithLong<Arith::Mul>(R[ip->b].i, ip->c), T_LONG);
                 vmbreak;
                 vmcase(IDIV_L) divideLong<false>(R[ip->a], R[ip->b].i, R[ip->c].i);
                 vmbreak;
