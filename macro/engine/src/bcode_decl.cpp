@@ -54,14 +54,7 @@ void Compiler::compileDeclarations()
             VarDecl& d = ast.consts[item.index];
             Symbol sym;
             sym.kind = Symbol::Const;
-            Value v = constValue(d.init.get());
-            if (d.type.given) {
-                try {
-                    v = convertTo(v, d.type.type);
-                } catch (RuntimeError& e) {
-                    throw CompileError {d.line, e.message};
-                }
-            }
+            Value v = declaredConst(d);
             sym.info.type = d.type.given ? d.type.type : staticTypeOf(v);
             sym.value = v;
             define(d.name, d.line, std::move(sym), item.global);
@@ -277,22 +270,12 @@ void Compiler::compileProc(ProcDecl& pd, Proc* p)
     p->zeroInitOnly = true;
     p->zeroInits.clear();
     for (auto& [reg, info] : fs->inits) {
-        switch (info.isArray ? T_ARRAY : info.type) {
-        case T_BOOL:
-        case T_BYTE:
-        case T_INT:
-        case T_LONG:
-        case T_SINGLE:
-        case T_DOUBLE:
-        case T_DATE:
+        if (!info.isArray && isPlainNumber(info.type))
             p->zeroInits.emplace_back(uint16_t(reg), uint8_t(info.type));
-            break;
-        case T_VARIANT:
+        else if (!info.isArray && info.type == T_VARIANT)
             p->zeroInits.emplace_back(uint16_t(reg), uint8_t(T_EMPTY));
-            break;
-        default:
+        else
             p->zeroInitOnly = false;
-        }
     }
     for (auto& [reg, info] : fs->inits) {
         if (info.isArray) {

@@ -107,6 +107,18 @@ Value Compiler::constValue(Expr* e)
     throw CompileError {e->line, "Expected a constant expression"};
 }
 
+Value Compiler::declaredConst(const VarDecl& d)
+{
+    Value v = constValue(d.init.get());
+    if (!d.type.given)
+        return v;
+    try {
+        return convertTo(v, d.type.type);
+    } catch (RuntimeError& e) {
+        throw CompileError {d.line, e.message};
+    }
+}
+
 void Compiler::exprTo(Expr* e, int dst)
 {
     ER r = compile(e, dst);

@@ -196,14 +196,7 @@ void Compiler::statement(Stmt& s)
             std::string key = lowerCase(d.name);
             if (fs->locals.count(key))
                 throw CompileError {d.line, "'" + d.name + "' is already defined in this procedure"};
-            Value v = constValue(d.init.get());
-            if (d.type.given) {
-                try {
-                    v = convertTo(v, d.type.type);
-                } catch (RuntimeError& e) {
-                    throw CompileError {d.line, e.message};
-                }
-            }
+            Value v = declaredConst(d);
             Local l;
             l.kind = Local::Const;
             l.info.type = staticTypeOf(v);

@@ -132,6 +132,8 @@ private:
         return v;
     }
     Value constValue(Expr* e);
+    // The value of a Const declaration, in its declared type when it gives one.
+    Value declaredConst(const VarDecl& d);
     // Globals never move while a macro runs (references point at them).
     int newGlobal(int line) const
     {

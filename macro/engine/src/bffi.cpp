@@ -58,22 +58,6 @@ struct FfiData {
 
 constexpr int kDirectMax = 4;
 
-bool isPlainNumber(VType t)
-{
-    switch (t) {
-    case T_BOOL:
-    case T_BYTE:
-    case T_INT:
-    case T_LONG:
-    case T_SINGLE:
-    case T_DOUBLE:
-    case T_DATE:
-        return true;
-    default:
-        return false;
-    }
-}
-
 ffi_type* byValType(VType t)
 {
     switch (t) {
@@ -91,6 +75,23 @@ ffi_type* byValType(VType t)
         return &ffi_type_sint64;
     default:
         return &ffi_type_pointer;
+    }
+}
+
+// The C type a declared function's result comes back in: that of an
+// argument of its type passed by value, but none for a Sub and their own
+// width for the narrow integers.
+ffi_type* returnType(VType t)
+{
+    switch (t) {
+    case T_EMPTY:
+        return &ffi_type_void;
+    case T_INT:
+        return &ffi_type_sint16;
+    case T_BYTE:
+        return &ffi_type_uint8;
+    default:
+        return byValType(t);
     }
 }
 
@@ -137,34 +138,7 @@ void bind(State& S, DeclaredFn& d)
     auto* data = new FfiData();
     for (const ParamInfo& p : d.params)
         data->args.push_back(p.byVal && !p.info.isArray ? byValType(p.info.type) : &ffi_type_pointer);
-    switch (d.isFunction ? d.ret.type : T_EMPTY) {
-    case T_EMPTY:
-        data->ret = &ffi_type_void;
-        break;
-    case T_INT:
-        data->ret = &ffi_type_sint16;
-        break;
-    case T_BYTE:
-        data->ret = &ffi_type_uint8;
-        break;
-    case T_BOOL:
-    case T_LONG:
-        data->ret = &ffi_type_sint32;
-        break;
-    case T_SINGLE:
-        data->ret = &ffi_type_float;
-        break;
-    case T_DOUBLE:
-    case T_DATE:
-        data->ret = &ffi_type_double;
-        break;
-    case T_CURRENCY:
-        data->ret = &ffi_type_sint64;
-        break;
-    default:
-        data->ret = &ffi_type_pointer;
-        break;
-    }
+    data->ret = returnType(d.isFunction ? d.ret.type : T_EMPTY);
     if (ffi_prep_cif(&data->cif, FFI_DEFAULT_ABI, unsigned(data->args.size()), data->ret,
             data->args.empty() ? nullptr : data->args.data())
         != FFI_OK) {

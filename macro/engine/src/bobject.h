@@ -321,7 +321,27 @@ struct ArrObj : Obj {
     }
     bool isRaw() const { return rawSize(et) != 0; }
     void* rawAt(size_t k) { return raw.data() + k * rawSize(et); }
+    // the dimensions, bounds and number of elements of another array
+    void takeShape(const ArrObj& o)
+    {
+        ndim = o.ndim;
+        std::memcpy(lbound, o.lbound, sizeof lbound);
+        std::memcpy(count, o.count, sizeof count);
+        n = o.n;
+    }
 };
+
+// A number in raw storage, which holds it unaligned as C lays it out.
+template<class T> T readRaw(const void* p)
+{
+    T x;
+    std::memcpy(&x, p, sizeof x);
+    return x;
+}
+template<class T> void writeRaw(void* p, T x)
+{
+    std::memcpy(p, &x, sizeof x);
+}
 
 // Reads and writes raw storage of a given type.
 Value loadRaw(const void* p, VType et);

@@ -7,6 +7,24 @@ namespace vtbeng {
 
 namespace {
 
+// A node of a kind, at a line of the text; every other field as a new node
+// has it.
+StmtP newStmt(StmtKind kind, int line)
+{
+    auto s = std::make_unique<Stmt>();
+    s->kind = kind;
+    s->line = line;
+    return s;
+}
+
+ExprP newExpr(ExprKind kind, int line)
+{
+    auto e = std::make_unique<Expr>();
+    e->kind = kind;
+    e->line = line;
+    return e;
+}
+
 class Parser {
 public:
     Parser(std::string_view text, bool allowStatements)
@@ -101,6 +119,15 @@ private:
             fail("Unexpected type suffix on '" + n + "'");
         advance();
         return n;
+    }
+    // label -> INTLIT | name: a line number or a name, as labels are kept
+    std::string label()
+    {
+        if (!check(TK_INTLIT))
+            return lowerCase(name());
+        std::string l = std::to_string(m_tok.ival);
+        advance();
+        return l;
     }
     bool atEndOfLineAfterEnd()
     {
@@ -599,9 +626,7 @@ StmtP Parser::statement()
     DepthGuard guard(*this);
     int line = m_tok.line;
     auto make = [&](StmtKind k) {
-        auto s = std::make_unique<Stmt>();
-        s->kind = k;
-        s->line = line;
+        auto s = newStmt(k, line);
         return s;
     };
     // A line number or "name:" at the start of a statement is a label.
@@ -685,24 +710,11 @@ StmtP Parser::statement()
             return s;
         }
         break;
-    case TK_GOTO: {
-        advance();
-        auto s = make(S_GOTO);
-        if (check(TK_INTLIT)) {
-            s->label = std::to_string(m_tok.ival);
-            advance();
-        } else
-            s->label = lowerCase(name());
-        return s;
-    }
+    case TK_GOTO:
     case TK_GOSUB: {
+        auto s = make(check(TK_GOTO) ? S_GOTO : S_GOSUB);
         advance();
-        auto s = make(S_GOSUB);
-        if (check(TK_INTLIT)) {
-            s->label = std::to_string(m_tok.ival);
-            advance();
-        } else
-            s->label = lowerCase(name());
+        s->label = label();
         return s;
     }
     case TK_RETURN:
@@ -725,9 +737,7 @@ StmtP Parser::statement()
         advance();
         auto s = make(S_ERASE);
         do {
-            auto e = std::make_unique<Expr>();
-            e->kind = E_NAME;
-            e->line = line;
+            auto e = newExpr(E_NAME, line);
             e->name = name(&e->suffix);
             s->list.push_back(std::move(e));
         } while (accept(TK_COMMA));
@@ -787,9 +797,7 @@ StmtP Parser::nameStat()
     auto s = std::make_unique<Stmt>();
     s->line = line;
     if (spaceParen) {
-        auto target = std::make_unique<Expr>();
-        target->kind = E_NAME;
-        target->line = line;
+        auto target = newExpr(E_NAME, line);
         target->name = name(&target->suffix);
         // Could still be "a (1) = 2".
         ExprP first = expr();
@@ -844,16 +852,12 @@ StmtP Parser::nameStat()
 ExprP Parser::argument()
 {
     if (accept(TK_HASH)) {
-        auto f = std::make_unique<Expr>();
-        f->kind = E_FILENUM;
-        f->line = m_tok.line;
+        auto f = newExpr(E_FILENUM, m_tok.line);
         f->a = expr();
         return f;
     }
     if (isName() && peek().tok == TK_COLONEQ) {
-        auto n = std::make_unique<Expr>();
-        n->kind = E_NAMED;
-        n->line = m_tok.line;
+        auto n = newExpr(E_NAMED, m_tok.line);
         n->name = name();
         advance();
         n->a = expr();
@@ -866,9 +870,7 @@ ExprP Parser::argument()
 void Parser::argList(std::vector<ExprP>& args, Tok closer)
 {
     auto missing = [&] {
-        auto m = std::make_unique<Expr>();
-        m->kind = E_MISSING;
-        m->line = m_tok.line;
+        auto m = newExpr(E_MISSING, m_tok.line);
         return m;
     };
     if (check(closer) || (closer == TK_EOL && atEndOfStatement()))
@@ -892,9 +894,7 @@ void Parser::argList(std::vector<ExprP>& args, Tok closer)
 //         | IF expr THEN simplestats [ELSE simplestats]
 StmtP Parser::ifStat()
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = S_IF;
-    s->line = m_tok.line;
+    auto s = newStmt(S_IF, m_tok.line);
     advance();
     s->conds.push_back(expr());
     expect(TK_THEN);
@@ -903,9 +903,7 @@ StmtP Parser::ifStat()
         auto simple = [&]() {
             Block b;
             if (check(TK_INTLIT)) {
-                auto g = std::make_unique<Stmt>();
-                g->kind = S_GOTO;
-                g->line = m_tok.line;
+                auto g = newStmt(S_GOTO, m_tok.line);
                 g->label = std::to_string(m_tok.ival);
                 advance();
                 b.push_back(std::move(g));
@@ -951,9 +949,7 @@ StmtP Parser::ifStat()
 // caselist -> caseitem {',' caseitem};  caseitem -> expr [TO expr] | IS relop expr
 StmtP Parser::selectStat()
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = S_SELECT;
-    s->line = m_tok.line;
+    auto s = newStmt(S_SELECT, m_tok.line);
     advance();
     expect(TK_CASE);
     s->e1 = expr();
@@ -1039,9 +1035,7 @@ StmtP Parser::forStat()
 // dostat -> DO [(WHILE|UNTIL) expr] block LOOP [(WHILE|UNTIL) expr]
 StmtP Parser::doStat()
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = S_DO;
-    s->line = m_tok.line;
+    auto s = newStmt(S_DO, m_tok.line);
     advance();
     if (check(TK_WHILE) || check(TK_UNTIL)) {
         s->sub = m_tok.tok;
@@ -1065,9 +1059,7 @@ StmtP Parser::doStat()
 // whilestat -> WHILE expr block WEND
 StmtP Parser::whileStat()
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = S_DO;
-    s->line = m_tok.line;
+    auto s = newStmt(S_DO, m_tok.line);
     s->sub = TK_WHILE;
     advance();
     s->e1 = expr();
@@ -1080,9 +1072,7 @@ StmtP Parser::whileStat()
 // exitstat -> EXIT (FOR|DO|SUB|FUNCTION)
 StmtP Parser::exitStat()
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = S_EXIT;
-    s->line = m_tok.line;
+    auto s = newStmt(S_EXIT, m_tok.line);
     advance();
     if (!(check(TK_FOR) || check(TK_DO) || check(TK_SUB) || check(TK_FUNCTION) || check(TK_WHILE)))
         fail("Expected For, Do, Sub or Function after Exit");
@@ -1095,9 +1085,7 @@ StmtP Parser::exitStat()
 //         | ON expr (GOTO | GOSUB) label {',' label}
 StmtP Parser::onStat()
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = S_ONERROR;
-    s->line = m_tok.line;
+    auto s = newStmt(S_ONERROR, m_tok.line);
     advance();
     if (!(check(TK_ERROR) && peek().tok != TK_LPAREN)) {
         s->kind = S_ONGOTO;
@@ -1106,14 +1094,9 @@ StmtP Parser::onStat()
             s->flag = true;
         else
             expect(TK_GOTO, "GoTo or GoSub after On expression");
-        do {
-            if (check(TK_INTLIT)) {
-                s->labels.push_back(std::to_string(m_tok.ival));
-                advance();
-            } else {
-                s->labels.push_back(lowerCase(name()));
-            }
-        } while (accept(TK_COMMA));
+        do
+            s->labels.push_back(label());
+        while (accept(TK_COMMA));
         return s;
     }
     expect(TK_ERROR, "'Error' after On");
@@ -1142,9 +1125,7 @@ StmtP Parser::onStat()
 // resumestat -> RESUME [NEXT | label | 0]
 StmtP Parser::resumeStat()
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = S_RESUME;
-    s->line = m_tok.line;
+    auto s = newStmt(S_RESUME, m_tok.line);
     advance();
     if (accept(TK_NEXT))
         s->resumeMode = 1;
@@ -1164,9 +1145,7 @@ StmtP Parser::resumeStat()
 // printstat -> PRINT ['#' expr ','] {expr [';'|',']}
 StmtP Parser::printStat(bool debug)
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = S_PRINT;
-    s->line = m_tok.line;
+    auto s = newStmt(S_PRINT, m_tok.line);
     if (!debug && accept(TK_HASH)) {
         s->e1 = expr();
         if (!accept(TK_COMMA))
@@ -1195,9 +1174,7 @@ StmtP Parser::printStat(bool debug)
 // withstat -> WITH expr EOL block END WITH
 StmtP Parser::withStat()
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = S_WITH;
-    s->line = m_tok.line;
+    auto s = newStmt(S_WITH, m_tok.line);
     advance();
     s->e1 = expr();
     endOfStatement();
@@ -1212,9 +1189,7 @@ StmtP Parser::withStat()
 // lsetstat -> (LSET | RSET) postfix '=' expr
 StmtP Parser::lsetStat()
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = S_LSET;
-    s->line = m_tok.line;
+    auto s = newStmt(S_LSET, m_tok.line);
     s->flag = lowerCase(m_tok.text) == "rset";
     advance();
     s->target = postfix();
@@ -1226,9 +1201,7 @@ StmtP Parser::lsetStat()
 // dimstat -> (DIM|REDIM [PRESERVE]) decllist
 StmtP Parser::dimStat(StmtKind kind)
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = kind;
-    s->line = m_tok.line;
+    auto s = newStmt(kind, m_tok.line);
     if (kind == S_REDIM && accept(TK_PRESERVE))
         s->flag = true;
     declList(s->decls, true);
@@ -1242,9 +1215,7 @@ StmtP Parser::dimStat(StmtKind kind)
 // conststat -> CONST name [asclause] '=' expr {',' name [asclause] '=' expr}
 StmtP Parser::constStat()
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = S_CONST;
-    s->line = m_tok.line;
+    auto s = newStmt(S_CONST, m_tok.line);
     advance();
     do {
         VarDecl d;
@@ -1263,9 +1234,7 @@ StmtP Parser::constStat()
 // openstat -> OPEN expr FOR (INPUT|OUTPUT|APPEND|BINARY|RANDOM) [ACCESS ...] AS ['#'] expr [LEN '=' expr]
 StmtP Parser::openStat()
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = S_OPEN;
-    s->line = m_tok.line;
+    auto s = newStmt(S_OPEN, m_tok.line);
     advance();
     s->e1 = expr();
     expect(TK_FOR);
@@ -1303,9 +1272,7 @@ StmtP Parser::openStat()
 // closestat -> CLOSE [['#'] expr {',' ['#'] expr}]
 StmtP Parser::closeStat()
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = S_CLOSE;
-    s->line = m_tok.line;
+    auto s = newStmt(S_CLOSE, m_tok.line);
     advance();
     while (!atEndOfStatement()) {
         accept(TK_HASH);
@@ -1319,9 +1286,7 @@ StmtP Parser::closeStat()
 // lineinputstat -> LINE INPUT '#' expr ',' postfix
 StmtP Parser::lineInputStat()
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = S_LINEINPUT;
-    s->line = m_tok.line;
+    auto s = newStmt(S_LINEINPUT, m_tok.line);
     advance();
     advance();
     expect(TK_HASH);
@@ -1334,9 +1299,7 @@ StmtP Parser::lineInputStat()
 // inputstat -> (INPUT|WRITE) '#' expr ',' postfix {',' postfix}
 StmtP Parser::inputStat()
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = S_INPUT;
-    s->line = m_tok.line;
+    auto s = newStmt(S_INPUT, m_tok.line);
     bool isWrite = check(TK_WRITE);
     advance();
     expect(TK_HASH);
@@ -1355,9 +1318,7 @@ StmtP Parser::inputStat()
 // getputstat -> (GET|PUT) '#' expr ',' [expr] ',' expr
 StmtP Parser::getPutStat()
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = check(TK_GET) ? S_GET : S_PUT;
-    s->line = m_tok.line;
+    auto s = newStmt(check(TK_GET) ? S_GET : S_PUT, m_tok.line);
     advance();
     expect(TK_HASH);
     s->e1 = expr();
@@ -1372,9 +1333,7 @@ StmtP Parser::getPutStat()
 // seekstat -> SEEK '#' expr ',' expr
 StmtP Parser::seekStat()
 {
-    auto s = std::make_unique<Stmt>();
-    s->kind = S_SEEK;
-    s->line = m_tok.line;
+    auto s = newStmt(S_SEEK, m_tok.line);
     advance();
     expect(TK_HASH);
     s->e1 = expr();
@@ -1440,9 +1399,7 @@ ExprP Parser::expr(int minPrec)
         int prec = binaryPrec(m_tok.tok);
         if (prec == 0 || prec <= minPrec)
             return left;
-        auto e = std::make_unique<Expr>();
-        e->kind = E_BINARY;
-        e->line = m_tok.line;
+        auto e = newExpr(E_BINARY, m_tok.line);
         e->op = m_tok.tok;
         advance();
         e->a = std::move(left);
@@ -1456,9 +1413,7 @@ ExprP Parser::expr(int minPrec)
 ExprP Parser::unary()
 {
     if (check(TK_NOT) || check(TK_MINUS) || check(TK_PLUS)) {
-        auto e = std::make_unique<Expr>();
-        e->kind = E_UNARY;
-        e->line = m_tok.line;
+        auto e = newExpr(E_UNARY, m_tok.line);
         e->op = m_tok.tok;
         advance();
         e->a = expr(e->op == TK_NOT ? 6 : 13);
@@ -1485,9 +1440,7 @@ ExprP Parser::postfix()
         if (check(TK_DOT) && e->kind != E_INT && e->kind != E_FLOAT && e->kind != E_STR
             && !(m_withDepth > 0 && m_tok.spaceBefore && e->kind != E_WITH)) {
             advance();
-            auto m = std::make_unique<Expr>();
-            m->kind = E_MEMBER;
-            m->line = m_tok.line;
+            auto m = newExpr(E_MEMBER, m_tok.line);
             if (isName() || (m_tok.tok >= FIRST_KEYWORD && m_tok.tok < TK_COUNT)) {
                 m->name = m_tok.tok == TK_NAME ? m_tok.text : tokenText[m_tok.tok];
                 m->suffix = m_tok.suffix;

@@ -392,6 +392,12 @@ Value* elementSlot(ArrObj* a, const Value* idx, int n, size_t& k);
 void storeRaw(void* p, VType et, const Value& v);
 void assignInPlace(Value& dst, const Value& src);
 void retireStorage(ArrObj* a);
+// Boolean, Byte, Integer, Long, Single, Double and Date: the types whose
+// values are one number and hold no object.
+bool isPlainNumber(VType t);
+// The array a takes the shape and elements of the array from, in place, so
+// that references to the array object see them; its old elements retire.
+void replaceElements(ArrObj* a, ArrObj* from);
 
 // the library (blib.cpp) and declared calls (bffi.cpp)
 void registerLibrary(State& S);

@@ -115,6 +115,24 @@ Value fromVariant(const Variant& v)
     return r;
 }
 
+namespace {
+
+bool setVariant(Variant& out, Variant::Type type, int32_t i)
+{
+    out.type = type;
+    out.i = i;
+    return true;
+}
+
+bool setVariant(Variant& out, Variant::Type type, double d)
+{
+    out.type = type;
+    out.d = d;
+    return true;
+}
+
+} // namespace
+
 bool toVariant(const Value& a, Variant& out)
 {
     out = Variant();
@@ -123,31 +141,19 @@ bool toVariant(const Value& a, Variant& out)
     case T_ERRVAL:
         return true;
     case T_BOOL:
-        out.type = Variant::Boolean;
-        out.i = a.i;
-        return true;
+        return setVariant(out, Variant::Boolean, a.i);
     case T_BYTE:
     case T_INT:
-        out.type = Variant::Integer;
-        out.i = a.i;
-        return true;
+        return setVariant(out, Variant::Integer, a.i);
     case T_LONG:
-        out.type = Variant::Long;
-        out.i = a.i;
-        return true;
+        return setVariant(out, Variant::Long, a.i);
     case T_SINGLE:
-        out.type = Variant::Single;
-        out.d = a.f;
-        return true;
+        return setVariant(out, Variant::Single, double(a.f));
     case T_DOUBLE:
     case T_DATE:
-        out.type = Variant::Double;
-        out.d = a.d;
-        return true;
+        return setVariant(out, Variant::Double, a.d);
     case T_CURRENCY:
-        out.type = Variant::Double;
-        out.d = toDouble(a);
-        return true;
+        return setVariant(out, Variant::Double, toDouble(a));
     case T_STRING:
         out.type = Variant::String;
         out.s = a.s();
@@ -643,22 +649,32 @@ Value defaultValue(const VarInfo& info)
     return v;
 }
 
+// A value stored into a Byte (0 to 255) or a Boolean (Null refused).
+static int32_t storedByte(const Value& v)
+{
+    int32_t x = toLong(v);
+    if (x < 0 || x > 255)
+        raiseError(ERR_OVERFLOW);
+    return x;
+}
+
+static bool storedBool(const Value& v)
+{
+    if (v.tag == T_NULL)
+        raiseError(ERR_INVALID_NULL);
+    return toBool(v);
+}
+
 Value convertTo(const Value& v, VType t, int fixLen, const TypeDef* rec)
 {
     Value r;
     switch (t) {
     case T_BOOL:
-        if (v.tag == T_NULL)
-            raiseError(ERR_INVALID_NULL);
-        r.setBool(toBool(v));
+        r.setBool(storedBool(v));
         break;
-    case T_BYTE: {
-        int32_t x = toLong(v);
-        if (x < 0 || x > 255)
-            raiseError(ERR_OVERFLOW);
-        r.setInt(x, T_BYTE);
+    case T_BYTE:
+        r.setInt(storedByte(v), T_BYTE);
         break;
-    }
     case T_INT:
         r.setInt(toInt(v), T_INT);
         break;
@@ -706,6 +722,22 @@ Value convertTo(const Value& v, VType t, int fixLen, const TypeDef* rec)
     return r;
 }
 
+bool isPlainNumber(VType t)
+{
+    switch (t) {
+    case T_BOOL:
+    case T_BYTE:
+    case T_INT:
+    case T_LONG:
+    case T_SINGLE:
+    case T_DOUBLE:
+    case T_DATE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Replaces an array's elements: freed at once, or kept while a ByRef
 // element of the array may still point into them.
 void retireStorage(ArrObj* a)
@@ -720,6 +752,14 @@ void retireStorage(ArrObj* a)
         if (!vals.empty())
             a->retiredVals.push_back(std::move(vals));
     }
+}
+
+void replaceElements(ArrObj* a, ArrObj* from)
+{
+    retireStorage(a);
+    a->takeShape(*from);
+    a->raw.swap(from->raw);
+    a->vals.swap(from->vals);
 }
 
 // A fixed array field of a record keeps its storage when the record is
@@ -784,13 +824,7 @@ void assignInPlace(Value& dst, const Value& src)
                 c->vals.push_back(loadRaw(c->rawAt(k), c->et));
             c->raw.clear();
         }
-        retireStorage(d);
-        d->ndim = c->ndim;
-        std::memcpy(d->lbound, c->lbound, sizeof d->lbound);
-        std::memcpy(d->count, c->count, sizeof d->count);
-        d->n = c->n;
-        d->raw.swap(c->raw);
-        d->vals.swap(c->vals);
+        replaceElements(d, c);
         return;
     }
     dst = (src.tag == T_RECORD || src.tag == T_ARRAY) ? deepCopy(src) : src;
@@ -804,10 +838,7 @@ Value deepCopy(const Value& v)
         c->et = a->et;
         c->fixLen = a->fixLen;
         c->rec = a->rec;
-        c->ndim = a->ndim;
-        std::memcpy(c->lbound, a->lbound, sizeof a->lbound);
-        std::memcpy(c->count, a->count, sizeof a->count);
-        c->n = a->n;
+        c->takeShape(*a);
         c->raw = a->raw;
         c->vals.reserve(a->vals.size());
         for (const Value& e : a->vals)
@@ -929,37 +960,22 @@ Value loadRaw(const void* p, VType et)
     case T_INT:
         v.setInt(*static_cast<const int16_t*>(p), T_INT);
         break;
-    case T_LONG: {
-        int32_t x;
-        std::memcpy(&x, p, 4);
-        v.setLong(x);
+    case T_LONG:
+        v.setLong(readRaw<int32_t>(p));
         break;
-    }
-    case T_SINGLE: {
-        float x;
-        std::memcpy(&x, p, 4);
-        v.setSingle(x);
+    case T_SINGLE:
+        v.setSingle(readRaw<float>(p));
         break;
-    }
-    case T_DOUBLE: {
-        double x;
-        std::memcpy(&x, p, 8);
-        v.setDouble(x);
+    case T_DOUBLE:
+        v.setDouble(readRaw<double>(p));
         break;
-    }
-    case T_DATE: {
-        double x;
-        std::memcpy(&x, p, 8);
-        v.setDouble(x);
+    case T_DATE:
+        v.setDouble(readRaw<double>(p));
         v.tag = T_DATE;
         break;
-    }
-    case T_CURRENCY: {
-        int64_t x;
-        std::memcpy(&x, p, 8);
-        v.setCurrency(x);
+    case T_CURRENCY:
+        v.setCurrency(readRaw<int64_t>(p));
         break;
-    }
     default:
         break;
     }
@@ -969,42 +985,28 @@ Value loadRaw(const void* p, VType et)
 void storeRaw(void* p, VType et, const Value& v)
 {
     switch (et) {
-    case T_BYTE: {
-        int32_t x = toLong(v);
-        if (x < 0 || x > 255)
-            raiseError(ERR_OVERFLOW);
-        *static_cast<uint8_t*>(p) = uint8_t(x);
+    case T_BYTE:
+        *static_cast<uint8_t*>(p) = uint8_t(storedByte(v));
         break;
-    }
     case T_BOOL:
-        if (v.tag == T_NULL)
-            raiseError(ERR_INVALID_NULL);
-        *static_cast<int16_t*>(p) = toBool(v) ? -1 : 0;
+        *static_cast<int16_t*>(p) = storedBool(v) ? -1 : 0;
         break;
     case T_INT:
         *static_cast<int16_t*>(p) = int16_t(toInt(v));
         break;
-    case T_LONG: {
-        int32_t x = toLong(v);
-        std::memcpy(p, &x, 4);
+    case T_LONG:
+        writeRaw<int32_t>(p, toLong(v));
         break;
-    }
-    case T_SINGLE: {
-        float x = toSingle(v);
-        std::memcpy(p, &x, 4);
+    case T_SINGLE:
+        writeRaw<float>(p, toSingle(v));
         break;
-    }
     case T_DOUBLE:
-    case T_DATE: {
-        double x = toDouble(v);
-        std::memcpy(p, &x, 8);
+    case T_DATE:
+        writeRaw<double>(p, toDouble(v));
         break;
-    }
-    case T_CURRENCY: {
-        int64_t x = toCurrency(v);
-        std::memcpy(p, &x, 8);
+    case T_CURRENCY:
+        writeRaw<int64_t>(p, toCurrency(v));
         break;
-    }
     default:
         break;
     }

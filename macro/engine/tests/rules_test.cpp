@@ -684,6 +684,34 @@ End Sub
 
 INSTANTIATE_TEST_SUITE_P(Control, BasicRules, ::testing::ValuesIn(control), ruleCaseName);
 
+// GoTo, GoSub and On ... GoTo take a line number or a name alike.
+const RuleCase labels[] = {
+    {"labelsAreLineNumbersOrNames", R"B(Sub Main()
+    Dim k As Integer, s As String
+    GoTo 10
+    s = s & "skipped"
+10  s = s & "a"
+    GoSub there
+    GoSub 30
+    For k = 1 To 3
+        On k GoTo 20, last, 20
+20      s = s & k
+    Next
+last:
+    Print s
+    Exit Sub
+there:
+    s = s & "g"
+    Return
+30  s = s & "n"
+    Return
+End Sub
+)B",
+        "agn1\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Labels, BasicRules, ::testing::ValuesIn(labels), ruleCaseName);
+
 // ---- procs: arguments, results, Static, recursion
 
 const RuleCase procs[] = {
@@ -940,6 +968,60 @@ const RuleCase types[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Types, BasicRules, ::testing::ValuesIn(types), ruleCaseName);
+
+// ---- stores: what a Byte, a Boolean or a typed constant takes, by every
+// road a value is stored (a variable, an array element, a record field, a
+// ByRef parameter that points at an element)
+
+const RuleCase stores[] = {
+    {"byteTakesZeroTo255AndBooleanRefusesNull", R"B(Type Rec
+    b As Byte
+    f As Boolean
+End Type
+
+Sub Put(x As Byte, v As Variant)
+    x = v
+End Sub
+
+Sub PutFlag(x As Boolean, v As Variant)
+    x = v
+End Sub
+
+Sub Main()
+    Dim b As Byte, f As Boolean, a(2) As Byte, g(2) As Boolean, r As Rec
+    On Error Resume Next
+    b = 255: a(1) = 200: r.b = 7: Put a(2), 0: Put b, 255
+    Print b & " " & a(1) & " " & r.b & " " & a(2) & " " & Err.Number
+    b = 256: Print b & " " & Err.Number: Err.Clear
+    a(1) = -1: Print a(1) & " " & Err.Number: Err.Clear
+    r.b = 300: Print r.b & " " & Err.Number: Err.Clear
+    Put a(1), 256: Print a(1) & " " & Err.Number: Err.Clear
+    f = 5: g(1) = 0: r.f = -1: PutFlag g(2), 2
+    Print f & " " & g(1) & " " & r.f & " " & g(2) & " " & Err.Number
+    f = Null: Print f & " " & Err.Number: Err.Clear
+    g(2) = Null: Print g(2) & " " & Err.Number: Err.Clear
+    r.f = Null: Print r.f & " " & Err.Number: Err.Clear
+    PutFlag g(2), Null: Print g(2) & " " & Err.Number: Err.Clear
+End Sub
+)B",
+        "255 200 7 0 0\n255 6\n200 6\n7 6\n200 6\nTrue False True True 0\nTrue 94\nTrue 94\nTrue 94\nTrue 94\n"},
+    {"typedConstantsTakeTheirType", R"B(Const Small As Byte = 200
+Const Real As Double = 1
+Const Text As String = 12
+
+Sub Main()
+    Const Local As Integer = 2.5
+    Print TypeName(Small) & " " & TypeName(Real) & " " & TypeName(Text) & " " & (Text & "3") & " " & TypeName(Local) & " " & Local
+End Sub
+)B",
+        "Byte Double String 123 Integer 2\n"},
+    {"aTypedConstantThatCannotTakeItsValueDoesNotLoad", "Const Big As Byte = 300\nSub Main()\nEnd Sub\n",
+        "LOAD rules.bas(1): Overflow\n"},
+    {"aLocalTypedConstantThatCannotTakeItsValueDoesNotLoad", "Sub Main()\n    Const Big As Integer = 40000\nEnd Sub\n",
+        "LOAD rules.bas(2): Overflow\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Stores, BasicRules, ::testing::ValuesIn(stores), ruleCaseName);
 
 // ---- variants: run-time types
 
