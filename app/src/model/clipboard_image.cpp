@@ -50,7 +50,6 @@ constexpr char kMagic[8] = {'V', 'T', 'I', 'M', 'A', 'G', 'E', '1'};
 constexpr size_t kHeadBytes = 40;
 constexpr size_t kTableBytes = 768;
 // Application request that attaches a window's AOI to its image.
-constexpr UINT kRequestAttachAoi = 71;
 
 int g_clipboardImage = -1;
 // The bitmaps and palettes rendered for the clipboard: the clipboard does
@@ -104,8 +103,7 @@ RECT imageRectOf(const ImageWindowRecord* record)
 {
     RECT whole {};
     CorImgControl(record->image, COR_CTL_RECT, 0, 0, &whole);
-    if (HWND main = GetMainWindow())
-        SendMessage(main, MSG_APP_REQUEST, kRequestAttachAoi, 0);
+    AttachActiveAoi();
     AOISHAPE shape = OpxAoiGetImageAoi(record->image);
     RECT bounds {};
     if (!shape || OpxAoiGetInfo(shape, AOI_INFO_BOUNDS, 0, 0, &bounds) != 0)
@@ -618,7 +616,8 @@ int CreateImageFromBitmap(HBITMAP bitmap)
         return -1;
     }
     auto info = std::make_unique<RowInfo>();
-    HDC screen = GetDC(nullptr);
+    // A memory context of the screen's format reads the bitmap's rows.
+    HDC screen = CreateCompatibleDC(nullptr);
     bool whole = screen != nullptr;
     if (whole && type == IMC_PALETTE && tableSource == TableSource::None) {
         // The bitmap's own colours, as an 8-bit DIB reports them.
@@ -651,7 +650,7 @@ int CreateImageFromBitmap(HBITMAP bitmap)
     if (area)
         CorImgCloseArea(area);
     if (screen)
-        ReleaseDC(nullptr, screen);
+        DeleteDC(screen);
     if (!whole)
         return -1;
     if (type == IMC_PALETTE)

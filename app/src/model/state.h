@@ -148,7 +148,8 @@ struct ModelState {
     std::map<uint32_t, ImageExchange> exchanges; // by exchange id
     ToolEventContext toolEvents;
     MacroFlags macroFlags;
-    ModelPort port; // installed by the user interface
+    ModelPort port;               // installed by the user interface
+    ModelRequestPort requestPort; // installed by the requests
 };
 
 // The model's part of the current application context: the one the
