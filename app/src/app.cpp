@@ -485,6 +485,8 @@ CVtwinApp::CVtwinApp(AppOptions options)
 {
     if (GetApp() == this) {
         BindModelState(&m_context->model);
+        BindUiState(&m_context->ui);
+        BindRequestState(&m_context->requests);
         // What the model asks of the screen goes to the user interface
         // from the first message box of the start on.
         InstallUserInterfacePort();
@@ -493,8 +495,11 @@ CVtwinApp::CVtwinApp(AppOptions options)
 
 CVtwinApp::~CVtwinApp()
 {
-    if (GetApp() == this)
+    if (GetApp() == this) {
+        BindRequestState(nullptr);
+        BindUiState(nullptr);
         BindModelState(nullptr);
+    }
 }
 
 int CVtwinApp::startApplication()

@@ -12,13 +12,3 @@ ProgramState& Program()
 {
     return Ctx().program;
 }
-
-UiState& Ui()
-{
-    return Ctx().ui;
-}
-
-RequestState& Requests()
-{
-    return Ctx().requests;
-}

@@ -88,19 +88,33 @@ TEST(Recovery, AFailedSaveIsReported)
 
 // The application owns the program's state: what it changes while it runs
 // goes with it, and parts driven without an application keep their own.
+// Each layer's view (Model, Ui, Requests) is the application's part while
+// it lives, bound by the application, not looked up through it.
 TEST(AppContextOwnership, TheApplicationsContextIsCurrentWhileItLives)
 {
     AppContext& process = Ctx();
-    process.requests.busyCode = 7;
+    ModelState& model = Model();
+    UiState& ui = Ui();
+    RequestState& requests = Requests();
+    requests.busyCode = 7;
     {
         CVtwinApp application(AppOptions {});
-        EXPECT_EQ(&Ctx(), &application.context());
+        AppContext& context = application.context();
+        EXPECT_EQ(&Ctx(), &context);
         EXPECT_NE(&Ctx(), &process);
+        EXPECT_EQ(&Program(), &context.program);
+        EXPECT_EQ(&Model(), &context.model);
+        EXPECT_EQ(&Ui(), &context.ui);
+        EXPECT_EQ(&Requests(), &context.requests);
         EXPECT_EQ(Requests().busyCode, 0);
         Requests().busyCode = 3;
-        EXPECT_EQ(process.requests.busyCode, 7);
+        EXPECT_EQ(requests.busyCode, 7);
     }
     EXPECT_EQ(&Ctx(), &process);
+    EXPECT_EQ(&Program(), &process.program);
+    EXPECT_EQ(&Model(), &model);
+    EXPECT_EQ(&Ui(), &ui);
+    EXPECT_EQ(&Requests(), &requests);
     EXPECT_EQ(Requests().busyCode, 7);
-    process.requests.busyCode = 0;
+    requests.busyCode = 0;
 }

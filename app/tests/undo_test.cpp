@@ -3,6 +3,7 @@
 #include "aoiundo_fixture.h"
 
 #include "model/toolevent.h"
+#include "ui/undo_menu.h"
 
 #include <gtest/gtest.h>
 

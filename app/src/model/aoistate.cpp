@@ -86,8 +86,7 @@ void templatePrompt()
     if (!templatePromptDue())
         return;
     const std::string text = LoadText(kIdsSelectAoi);
-    if (HWND main = GetMainWindow())
-        SendMessage(main, MSG_MACRO_MESSAGE, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    SendMacroMessage(text.c_str());
 }
 
 AOISHAPE shapeOf(LONG id)

@@ -20,6 +20,7 @@
 // A reader refuses a block whose size is not exactly what its head
 // announces, so no image is ever made with rows the data did not hold.
 #include "model/clipboard_image.h"
+#include "model/state.h"
 
 #include "model/imagewin.h"
 #include "model/port.h"
@@ -49,13 +50,11 @@ namespace {
 constexpr char kMagic[8] = {'V', 'T', 'I', 'M', 'A', 'G', 'E', '1'};
 constexpr size_t kHeadBytes = 40;
 constexpr size_t kTableBytes = 768;
-// Application request that attaches a window's AOI to its image.
-constexpr UINT kRequestAttachAoi = 71;
 
-int g_clipboardImage = -1;
-// The bitmaps and palettes rendered for the clipboard: the clipboard does
-// not delete GDI objects, their maker does once the clipboard lets go.
-std::vector<HGDIOBJ> g_rendered;
+ClipboardContext& clipboard()
+{
+    return Model().clipboard;
+}
 
 uint32_t getU32(const unsigned char* p)
 {
@@ -104,8 +103,7 @@ RECT imageRectOf(const ImageWindowRecord* record)
 {
     RECT whole {};
     CorImgControl(record->image, COR_CTL_RECT, 0, 0, &whole);
-    if (HWND main = GetMainWindow())
-        SendMessage(main, MSG_APP_REQUEST, kRequestAttachAoi, 0);
+    AttachActiveAoi();
     AOISHAPE shape = OpxAoiGetImageAoi(record->image);
     RECT bounds {};
     if (!shape || OpxAoiGetInfo(shape, AOI_INFO_BOUNDS, 0, 0, &bounds) != 0)
@@ -135,20 +133,20 @@ HGLOBAL handleBlock(int image)
 // The data of one format rendered from the clipboard image, or null.
 HANDLE renderFormat(UINT format)
 {
-    if (g_clipboardImage < 0)
+    if (clipboard().image < 0)
         return nullptr;
     if (format == VriClipboardFormat() || format == SeqVriClipboardFormat())
-        return handleBlock(g_clipboardImage);
+        return handleBlock(clipboard().image);
     if (format != CF_DIB && format != CF_BITMAP && format != CF_PALETTE)
         return nullptr;
-    CORAREA area = CorImgOpenArea(g_clipboardImage, COR_ACCESS_READ, nullptr);
+    CORAREA area = CorImgOpenArea(clipboard().image, COR_ACCESS_READ, nullptr);
     if (!area)
         return nullptr;
     HANDLE data = nullptr;
     if (format == CF_DIB)
         data = CreateDibFromImage(area);
     else if (format == CF_BITMAP)
-        data = CreateBitmapFromImage(area, static_cast<int>(imageLong(g_clipboardImage, COR_CTL_TYPE)));
+        data = CreateBitmapFromImage(area, static_cast<int>(imageLong(clipboard().image, COR_CTL_TYPE)));
     else
         data = CreateImagePalette(area);
     CorImgCloseArea(area);
@@ -169,7 +167,7 @@ void offerFormats(const UINT* formats, size_t count)
     }
     // The serialised image travels to other processes by name; it must be
     // there when the clipboard is closed and published.
-    if (HGLOBAL stream = SerialiseClipboardImage(g_clipboardImage))
+    if (HGLOBAL stream = SerialiseClipboardImage(clipboard().image))
         if (!SetClipboardData(VriImageClipboardFormat(), stream))
             GlobalFree(stream);
 }
@@ -180,7 +178,7 @@ void takeClipboard(int copy, const UINT* formats, size_t count)
 {
     EmptyClipboard();
     ReleaseClipboardImage();
-    g_clipboardImage = copy;
+    clipboard().image = copy;
     offerFormats(formats, count);
 }
 
@@ -298,12 +296,12 @@ void RegisterClipboardImageFormats()
 
 bool HasClipboardImage()
 {
-    return g_clipboardImage >= 0;
+    return clipboard().image >= 0;
 }
 
 int ClipboardImage()
 {
-    return g_clipboardImage;
+    return clipboard().image;
 }
 
 bool IsImageOnClipboard()
@@ -400,7 +398,7 @@ void RenderClipboardFormat(UINT format)
     }
     if (gdiObject) {
         try {
-            g_rendered.push_back(data);
+            clipboard().rendered.push_back(data);
         } catch (const std::bad_alloc&) {
             // Out of memory: the object stays until the program ends.
         }
@@ -409,7 +407,7 @@ void RenderClipboardFormat(UINT format)
 
 void RenderAllClipboardFormats()
 {
-    if (g_clipboardImage < 0 || !OpenClipboard(GetMainWindow()))
+    if (clipboard().image < 0 || !OpenClipboard(GetMainWindow()))
         return;
     GetClipboardData(CF_BITMAP);
     GetClipboardData(CF_DIB);
@@ -419,12 +417,12 @@ void RenderAllClipboardFormats()
 
 void ReleaseClipboardImage()
 {
-    if (g_clipboardImage >= 0)
-        CorImgFree(g_clipboardImage);
-    g_clipboardImage = -1;
-    for (HGDIOBJ object : g_rendered)
+    if (clipboard().image >= 0)
+        CorImgFree(clipboard().image);
+    clipboard().image = -1;
+    for (HGDIOBJ object : clipboard().rendered)
         DeleteObject(object);
-    g_rendered.clear();
+    clipboard().rendered.clear();
 }
 
 // ---- The serialised image ----------------------------------------------------------
@@ -546,14 +544,14 @@ int TakeVriFromClipboard(bool* owned)
     // "Vri" is a handle of this process: taken only while this process's
     // own content is on the clipboard and the handle is its clipboard
     // image.  Another program's "Vri" bytes are never read as one.
-    if (g_clipboardImage >= 0 && GetClipboardOwner() != nullptr && IsClipboardFormatAvailable(VriClipboardFormat())) {
+    if (clipboard().image >= 0 && GetClipboardOwner() != nullptr && IsClipboardFormatAvailable(VriClipboardFormat())) {
         HANDLE block = GetClipboardData(VriClipboardFormat());
         const void* p = block && GlobalSize(block) >= sizeof(int32_t) ? GlobalLock(block) : nullptr;
         if (p) {
             int32_t value = -1;
             std::memcpy(&value, p, sizeof value);
             GlobalUnlock(block);
-            if (value >= 0 && value == g_clipboardImage)
+            if (value >= 0 && value == clipboard().image)
                 return value;
         }
     }
@@ -618,7 +616,8 @@ int CreateImageFromBitmap(HBITMAP bitmap)
         return -1;
     }
     auto info = std::make_unique<RowInfo>();
-    HDC screen = GetDC(nullptr);
+    // A memory context of the screen's format reads the bitmap's rows.
+    HDC screen = CreateCompatibleDC(nullptr);
     bool whole = screen != nullptr;
     if (whole && type == IMC_PALETTE && tableSource == TableSource::None) {
         // The bitmap's own colours, as an 8-bit DIB reports them.
@@ -651,7 +650,7 @@ int CreateImageFromBitmap(HBITMAP bitmap)
     if (area)
         CorImgCloseArea(area);
     if (screen)
-        ReleaseDC(nullptr, screen);
+        DeleteDC(screen);
     if (!whole)
         return -1;
     if (type == IMC_PALETTE)

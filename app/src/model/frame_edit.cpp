@@ -26,9 +26,6 @@ namespace {
 
 constexpr char kPromptSection[] = "Sequencer";
 constexpr char kSampleSection[] = "SeqEdit";
-// The class of an image window's MDI frame (the view's parent); a view
-// made without one (a test's) is closed itself.
-constexpr char kImageFrameClass[] = "VtMDIChild";
 
 struct Geometry {
     LONG type = 0;
@@ -52,17 +49,6 @@ COR_FRAME_RANGE rangeOf(int image)
     if (CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) < 0)
         range = COR_FRAME_RANGE {};
     return range;
-}
-
-// The window closes once the caller is done with it: the frame hears
-// WM_CLOSE from the queue.
-void postCloseOf(HWND view)
-{
-    HWND frame = GetParent(view);
-    char name[32] = {};
-    if (frame)
-        GetClassName(frame, name, sizeof name);
-    PostMessage(std::strcmp(name, kImageFrameClass) == 0 ? frame : view, WM_CLOSE, 0, 0);
 }
 
 // The frames `first`, `count` as the operations take them (count -1: to the
@@ -181,8 +167,7 @@ int ExtractFrames(HWND view, int count, int image, int first)
     if (next > remaining - 1)
         next = std::max(0, remaining - 1);
     CorImgControl(image, COR_CTL_SET_CURRENT_FRAME, next, 0, nullptr);
-    if (view)
-        InvalidateRect(view, nullptr, FALSE);
+    ViewChanged(view);
     CorImgControl(image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
     RefreshSequence(view);
     return extracted;
@@ -200,7 +185,7 @@ int DeleteFramesOrClose(HWND view, int first, int count)
         // As for a cut of every frame: the statement of the deletion closes
         // the window when replayed, the closing records nothing more.
         record->opening = 1;
-        postCloseOf(view);
+        CloseView(view);
         return 0;
     }
     const int extracted = ExtractFrames(view, count, record->image, first);
@@ -242,7 +227,7 @@ int CopyFrames(HWND view, int first, int count, bool cut, bool recordStatement)
         // A window closing as the consequence of the cut records nothing of
         // its own: the statement above makes it close when replayed.
         record->opening = 1;
-        postCloseOf(view);
+        CloseView(view);
         return all;
     }
 
@@ -327,7 +312,7 @@ int InsertFramesFromImage(HWND view, int source, int position)
     SaveFrameUndo(record, 4, -1, position < 0 ? oldFrames : position, count, nullptr, text.c_str());
     // The sequence holds frames its file does not: closing it asks to save.
     CorImgControl(target, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
-    InvalidateRect(view, nullptr, FALSE);
+    ViewChanged(view);
     RefreshSequence(view);
     return count;
 }

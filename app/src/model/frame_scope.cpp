@@ -1,6 +1,7 @@
 // Scopes of the frame property editors, their target frames, the dimension
 // analysis of plain sequences and the recording of property edits.
 #include "model/frame_scope.h"
+#include "model/state.h"
 
 #include "model/imagewin.h"
 #include "model/programinfo.h"
@@ -23,9 +24,10 @@
 
 namespace {
 
-SetManagerGetProc g_setManagerGet = nullptr;
-PropertyPageRefreshProc g_pageRefresh = nullptr;
-std::vector<double> g_timePoints;
+FrameScopeContext& scope()
+{
+    return Model().frameScope;
+}
 
 // Set manager codes.
 constexpr LONG kSmCount = 101;      // counts of (dimension, value) pairs
@@ -45,7 +47,7 @@ struct DimensionPair {
 
 LONG askSetManager(LONG setId, LONG code, LONG index, void* input, void* output)
 {
-    return g_setManagerGet ? g_setManagerGet(setId, code, index, input, output) : -7;
+    return scope().setManagerGet ? scope().setManagerGet(setId, code, index, input, output) : -7;
 }
 
 // The number of positions of one dimension of a set, or nullopt.
@@ -334,8 +336,8 @@ void announce(const TargetFrame& target, LONG tag)
 
 void refreshPage(HWND view)
 {
-    if (g_pageRefresh)
-        g_pageRefresh(view);
+    if (scope().pageRefresh)
+        scope().pageRefresh(view);
 }
 
 } // namespace
@@ -526,7 +528,7 @@ int AnalyseFrameDimensions(
     int kinds[2] = {kDimensionNone, kDimensionNone};
     int counts[2] = {0, 0};
     const int n = frameCount(image);
-    g_timePoints.clear();
+    scope().timePoints.clear();
 
     // Well labels: distinct consecutive labels until the first comes back.
     bool wells = false;
@@ -555,7 +557,7 @@ int AnalyseFrameDimensions(
             std::memcpy(&time, &bits, sizeof time);
             double date = 0;
             KsFileTimeToDate(time, &date);
-            g_timePoints.push_back(date);
+            scope().timePoints.push_back(date);
         };
         int count = 1;
         keepDate(*t0);
@@ -592,7 +594,7 @@ int AnalyseFrameDimensions(
 
 const std::vector<double>& AnalysedTimePoints()
 {
-    return g_timePoints;
+    return scope().timePoints;
 }
 
 std::vector<unsigned long> FrameDivisors(unsigned long count)
@@ -821,12 +823,12 @@ int ApplyFrameProperty(LONG tag, int scope, int setId, const void* value, LONG s
 
 void SetSetManagerGet(SetManagerGetProc proc)
 {
-    g_setManagerGet = proc;
+    scope().setManagerGet = proc;
 }
 
 SetManagerGetProc GetSetManagerGet()
 {
-    return g_setManagerGet;
+    return scope().setManagerGet;
 }
 
 int SetIdOfDocument(uint16_t docId, int frame)
@@ -847,5 +849,5 @@ int ActiveSetId()
 
 void SetPropertyPageRefresh(PropertyPageRefreshProc proc)
 {
-    g_pageRefresh = proc;
+    scope().pageRefresh = proc;
 }

@@ -17,6 +17,7 @@
 // are ignored; `end` stops reading.  Lines, keywords, fields and numbers
 // come from the lexer the menu editor reads with (vtutil/menulex.h).
 #include "model/menu.h"
+#include "model/port.h"
 #include "vtbase/file.h"
 #include "vtutil/menulex.h"
 
@@ -466,7 +467,7 @@ HMENU readMenuFile(MenuItemTable& table, const std::string& path)
     MenuBuilder builder(table);
     std::string content;
     if (!readWholeFile(path, content)) {
-        MessageBeep(0);
+        Beep();
         return builder.bar();
     }
     vtmenu::MenuLines lines(content, vtmenu::kProgramMaxLine);

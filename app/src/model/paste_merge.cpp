@@ -2,6 +2,7 @@
 // row kernels and the tables are chosen once from the two image types, and
 // the rows then run through plain loops.
 #include "model/paste_merge.h"
+#include "model/port.h"
 
 #include "model/imagewin.h"
 #include "model/programinfo.h"
@@ -12,6 +13,7 @@
 #include "corcnv.h"
 #include "corimg.h"
 #include "vtimg/threadpool.h"
+#include "vtutil/errors.h"
 
 #include <algorithm>
 #include <array>
@@ -962,7 +964,7 @@ int ApplyPaste(ImageWindowRecord* record, int source, const RECT& imageRect, con
 {
     if (!record || record->image < 0)
         return PASTE_MERGE_BAD_ARGUMENT;
-    HCURSOR cursor = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    HCURSOR cursor = SetCursorToWait();
     bool undoSaved = false;
     const int result = mergeImages(record->image, source, imageRect, options, progress, [&](const RECT& cut) {
         if (undoText)
@@ -970,14 +972,13 @@ int ApplyPaste(ImageWindowRecord* record, int source, const RECT& imageRect, con
     });
     if (undoSaved)
         DiscardCurrentUndo(record);
-    SetCursor(cursor);
+    SetCursorToNormal(cursor);
     if (result == PASTE_MERGE_NO_MEMORY)
         ShowAppError(GetMainWindow(), LoadText(IDS_NOT_ENOUGH_MEMORY), GetAppName().c_str());
     if (result != PASTE_MERGE_OK)
         return result;
     CorImgControl(record->image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
-    if (record->view)
-        SendMessage(record->view, VIEW_REDRAW, 0, 0);
+    ViewReplaced(record->view);
     return PASTE_MERGE_OK;
 }
 
@@ -1008,10 +1009,7 @@ int zoomed(int pixels, int zoom)
 // no release before it.
 bool dragQueued(HWND view)
 {
-    MSG msg {};
-    if (PeekMessage(&msg, view, WM_LBUTTONUP, WM_LBUTTONUP, PM_NOREMOVE))
-        return false;
-    return PeekMessage(&msg, view, WM_MOUSEMOVE, WM_MOUSEMOVE, PM_NOREMOVE) && (msg.wParam & MK_LBUTTON) != 0;
+    return DragPending(view);
 }
 
 // A row of the target's type brought to display bytes through the target's

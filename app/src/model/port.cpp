@@ -1,4 +1,5 @@
 #include "model/port.h"
+#include "model/record.h"
 #include "model/state.h"
 
 #include <cstdio>
@@ -47,6 +48,11 @@ int WINAPI quietProgress(int, LPARAM, LPARAM, LPARAM)
 void InstallModelPort(const ModelPort& installed)
 {
     Model().port = installed;
+}
+
+void InstallModelRequestPort(const ModelRequestPort& installed)
+{
+    Model().requestPort = installed;
 }
 
 void ShowAoiTool(int shape, int state)
@@ -106,4 +112,89 @@ int Ask(HWND owner, const Question& question)
         return port().ask(owner, question);
     std::fprintf(stderr, "%s: %s\n", question.caption.c_str(), question.text.c_str());
     return defaultAnswer(question.style);
+}
+
+void ViewChanged(HWND view, const RECT* imageArea)
+{
+    if (view && port().viewChanged)
+        port().viewChanged(view, imageArea);
+}
+
+void ViewReplaced(HWND view)
+{
+    if (view && port().viewReplaced)
+        port().viewReplaced(view);
+}
+
+void AllViewsChanged()
+{
+    if (port().allViewsChanged)
+        port().allViewsChanged();
+}
+
+void UndoListChanged(HWND view)
+{
+    if (view && port().undoListChanged)
+        port().undoListChanged(view);
+}
+
+void CloseView(HWND view)
+{
+    if (view && port().closeView)
+        port().closeView(view);
+}
+
+void BringViewToFront(HWND view)
+{
+    if (view && port().bringViewToFront)
+        port().bringViewToFront(view);
+}
+
+bool DragPending(HWND view)
+{
+    return view && port().dragPending && port().dragPending(view);
+}
+
+void Beep()
+{
+    if (port().beep)
+        port().beep();
+}
+
+void SendStatement(const char* statement)
+{
+    if (port().recordStatement)
+        port().recordStatement(statement);
+    else
+        HandleMacroRecord(nullptr, 0, reinterpret_cast<LPARAM>(statement));
+}
+
+void SendMacroMessage(const char* text)
+{
+    if (port().macroMessage)
+        port().macroMessage(text);
+}
+
+void RunScriptLater(const std::string& file, const std::string& macro)
+{
+    if (port().runScriptLater)
+        port().runScriptLater(file, macro);
+}
+
+void CloseMainLater()
+{
+    if (port().closeMainLater)
+        port().closeMainLater();
+}
+
+void AttachActiveAoi()
+{
+    if (Model().requestPort.attachActiveAoi)
+        Model().requestPort.attachActiveAoi();
+}
+
+void DrawToolOverlays(HDC dc)
+{
+    if (Model().requestPort.drawToolOverlays)
+        Model().requestPort.drawToolOverlays(dc);
 }

@@ -194,10 +194,7 @@ void RecordStatement(const char* format, ...)
             writeLogLine(text.c_str(), true);
         return;
     }
-    if (HWND main = GetMainWindow())
-        SendMessage(main, MSG_MACRO_RECORD, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    else
-        HandleMacroRecord(nullptr, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    SendStatement(text.c_str());
 }
 
 int SetRecordSuspended(int on)
@@ -230,7 +227,7 @@ int SetScriptRunFlag(int on)
         if (HWND active = GetActiveImageWindow()) {
             if (GetRepaintSuspended() == 1) {
                 SetRepaintSuspended(0);
-                SendMessage(active, WM_COMMAND, 123, 0);
+                AllViewsChanged();
             }
             char title[260] = {};
             GetWindowText(GetParent(active) ? GetParent(active) : active, title, sizeof title);

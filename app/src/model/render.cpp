@@ -11,6 +11,7 @@
 
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
+#include "vtutil/errors.h"
 #include <corcnv.h>
 #include <corimg.h>
 #include <vtrpt32.h>
@@ -247,7 +248,7 @@ HGLOBAL buildDib(CORAREA area, const AreaInfo& info, const DibPlan& plan)
         showOutOfMemory();
         return nullptr;
     }
-    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    HCURSOR old = SetCursorToWait();
     BYTE* pixels = base + header;
     for (int y = h - 1; y >= 0; --y) {
         const void* src = CorImgGetRowPtr(area, y);
@@ -305,7 +306,7 @@ HGLOBAL buildDib(CORAREA area, const AreaInfo& info, const DibPlan& plan)
                 SwapRgbTriplets(out, rgb, w);
         }
     }
-    SetCursor(old);
+    SetCursorToNormal(old);
     GlobalUnlock(memory);
     return memory;
 }
@@ -499,7 +500,9 @@ HBITMAP CreateBitmapFromImage(CORAREA area, int imageType)
     HGLOBAL dib = CreateDibFromImage(area);
     if (!dib)
         return nullptr;
-    HDC screen = GetDC(nullptr);
+    // A memory context of the screen's format makes the screen's kind of
+    // bitmap, under the image's palette.
+    HDC screen = CreateCompatibleDC(nullptr);
     if (GetWindowsVersion(nullptr, nullptr, nullptr) == VT_WINVER_8001) {
         MoveToEx(screen, 0, 0, nullptr);
         LineTo(screen, 1, 0);
@@ -517,7 +520,7 @@ HBITMAP CreateBitmapFromImage(CORAREA area, int imageType)
     if (oldPalette)
         SelectPalette(screen, oldPalette, FALSE);
     RealizePalette(screen);
-    ReleaseDC(nullptr, screen);
+    DeleteDC(screen);
     if (palette)
         DeleteObject(palette);
     GlobalFree(dib);
@@ -611,16 +614,9 @@ HGLOBAL CreateReportMetafile(int image, int withOverlay)
         GlobalUnlock(dib);
     }
     GlobalFree(dib);
-    if (withOverlay) {
-        // The tools draw their overlays into the metafile.
-        struct {
-            LONG event;
-            LONG reserved;
-            HDC dc;
-        } overlay {TE_DRAW_OVERLAY, 0, meta};
-        if (HWND main = GetMainWindow())
-            SendMessage(main, MSG_APP_REQUEST, 46, reinterpret_cast<LPARAM>(&overlay));
-    }
+    // The tools draw their overlays into the metafile.
+    if (withOverlay)
+        DrawToolOverlays(meta);
     if (oldPalette)
         SelectPalette(meta, oldPalette, TRUE);
     if (palette)
@@ -686,8 +682,7 @@ HGLOBAL ImageReportHandler(const RptRequest* request, LONG_PTR)
         result = CreateReportMetafile(record->image, 0);
     else if (strcasecmp(request->itemName, "Image Overlay") == 0)
         result = CreateReportMetafile(record->image, 1);
-    if (HWND frame = GetParent(active))
-        BringWindowToTop(frame);
+    BringViewToFront(active);
     return result;
 }
 

@@ -164,7 +164,7 @@ LONG RunMacroByName(const std::string& first)
 {
     ScriptContext& s = script();
     if (s.runInProgress || s.macroDialog) {
-        MessageBeep(0);
+        Beep();
         return 0;
     }
     s.runInProgress = true;
@@ -193,8 +193,7 @@ LONG RunMacroByName(const std::string& first)
     if (s.closeAfterRun) {
         s.closeAfterRun = false;
         SetCloseFromSignal(s.closeFromSignal);
-        if (HWND main = GetMainWindow())
-            PostMessage(main, WM_CLOSE, 0, 0);
+        CloseMainLater();
     }
     return result;
 }
@@ -252,9 +251,7 @@ int OpenScriptAndRun(const char* macroName, int index, const char* fileName)
         s.queuedMacro = name;
         VtBasicControl(VTB_RUNMODE, 4, nullptr);
         if (!s.runInProgress) {
-            if (HWND main = GetMainWindow())
-                PostMessage(main, MSG_OPEN_SCRIPT_ATOM, file.empty() ? 0 : GlobalAddAtom(file.c_str()),
-                    name.empty() ? 0 : GlobalAddAtom(name.c_str()));
+            RunScriptLater(file, name);
         }
         return 1;
     }

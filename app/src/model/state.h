@@ -3,6 +3,7 @@
 #ifndef VTWIN32_MODEL_STATE_H
 #define VTWIN32_MODEL_STATE_H
 
+#include "model/frame_scope.h"
 #include "model/macroflags.h"
 #include "model/menu.h"
 #include "model/menu_help.h"
@@ -23,6 +24,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include <vector>
 
 struct ImageWindowRecord;
 
@@ -124,6 +126,23 @@ struct ImageExchange {
     CORIMG image = -1;
 };
 
+// The image the program offers on the clipboard, and what it rendered of it.
+struct ClipboardContext {
+    int image = -1;
+    // The bitmaps and palettes rendered for the clipboard: the clipboard
+    // does not delete GDI objects, their maker does once the clipboard lets
+    // go.
+    std::vector<HGDIOBJ> rendered;
+};
+
+// What the image set manager installs for the frame scopes.
+struct FrameScopeContext {
+    SetManagerGetProc setManagerGet = nullptr;
+    PropertyPageRefreshProc pageRefresh = nullptr;
+    // The time points of the last set looked at.
+    std::vector<double> timePoints;
+};
+
 struct ToolEventContext {
     std::array<ToolSlot, TOOL_EVENT_SLOTS> slots {};
     int activeSlot = -1;
@@ -147,8 +166,13 @@ struct ModelState {
     ReportContext report;
     std::map<uint32_t, ImageExchange> exchanges; // by exchange id
     ToolEventContext toolEvents;
+    ClipboardContext clipboard;
+    // The text of the last LoadText, valid until the next.
+    char loadedText[160] = {};
+    FrameScopeContext frameScope;
     MacroFlags macroFlags;
-    ModelPort port; // installed by the user interface
+    ModelPort port;               // installed by the user interface
+    ModelRequestPort requestPort; // installed by the requests
 };
 
 // The model's part of the current application context: the one the

@@ -3,6 +3,7 @@
 
 #include "model/port.h"
 #include "model/programinfo.h"
+#include "model/state.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -191,25 +192,24 @@ const VtStringEntry kStrings[] = {
     {61590, "Macro buttons left out: %d. The menu item table is full (%d entries)."},
 };
 
-char g_textBuffer[160];
-
 } // namespace
 
 void RegisterAppStrings()
 {
     static std::once_flag once;
-    std::call_once(once, [] { vtsysRegisterStringTable(&g_textBuffer, kStrings, std::size(kStrings)); });
+    std::call_once(once, [] { vtsysRegisterStringTable(&kStrings, kStrings, std::size(kStrings)); });
 }
 
 const char* LoadText(UINT id)
 {
     RegisterAppStrings();
-    g_textBuffer[0] = 0;
-    LoadString(vtsysModuleFromAddress(&g_textBuffer)
-            ? reinterpret_cast<HINSTANCE>(vtsysModuleFromAddress(&g_textBuffer))
-            : nullptr,
-        id, g_textBuffer, sizeof g_textBuffer);
-    return g_textBuffer;
+    // The table is named by an address of this module.
+    char* text = Model().loadedText;
+    text[0] = 0;
+    LoadString(
+        vtsysModuleFromAddress(&kStrings) ? reinterpret_cast<HINSTANCE>(vtsysModuleFromAddress(&kStrings)) : nullptr,
+        id, text, sizeof Model().loadedText);
+    return text;
 }
 
 void ShowAppError(HWND owner, const char* format, ...)

@@ -216,7 +216,7 @@ int runResident(HWND mainWindow, UINT commandId, const MenuItemEntry& entry)
         return result >= 0 ? 1 : 0;
     }
     UnloadResidentTool();
-    MessageBeep(0);
+    Beep();
     return 0;
 }
 
@@ -227,16 +227,14 @@ void copyResultToClipboard(HWND /*mainWindow*/, int image)
     CopyImageAreaToClipboard(image);
 }
 
-// The part of the view that shows the area's pixels is painted again.
+// The part of the view that shows the area's pixels changed.
 void repaintArea(HWND view, CORAREA area)
 {
     const ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
     RECT pixels {};
     if (!record || CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &pixels) != 0)
         return;
-    RECT window {};
-    WindowRectOfImage(record, pixels.left, pixels.top, pixels.right + 1, pixels.bottom + 1, &window);
-    InvalidateRect(view, &window, FALSE);
+    ViewChanged(view, &pixels);
 }
 
 int runTransient(HWND mainWindow, UINT commandId, const MenuItemEntry& entry)
@@ -250,8 +248,8 @@ int runTransient(HWND mainWindow, UINT commandId, const MenuItemEntry& entry)
     CORAREA area = 0;
     if (image >= 0) {
         CorImgControl(image, COR_CTL_MODIFIED, 0, 0, &wasModified);
-        // Request 71 attaches the window's area of interest to its image.
-        SendMessage(mainWindow, MSG_APP_REQUEST, REQ_GET_AOI, 0);
+        // The window's area of interest attached to its image.
+        AttachActiveAoi();
         area = OpxAoiOpenArea(image, COR_ACCESS_READWRITE, nullptr);
         if (area)
             CorImgAreaInfo(area, COR_CTL_AREA_SET_CHANGED, 0, 0, nullptr);
@@ -345,8 +343,7 @@ int ExecuteMenuItem(HWND mainWindow, UINT commandId, LPARAM)
     case MEK_MACRO:
         if (entry.target.empty())
             break;
-        PostMessage(
-            mainWindow, MSG_OPEN_SCRIPT_ATOM, GlobalAddAtom(entry.module.c_str()), GlobalAddAtom(entry.target.c_str()));
+        RunScriptLater(entry.module, entry.target);
         return 1;
     default:
         break;

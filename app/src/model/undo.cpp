@@ -1,6 +1,7 @@
 // Undo states of image windows.  The slots of a window are contiguous from
-// slot 0 (newest); while the window is the active one the Undo submenu holds
-// one entry per used slot, in slot order, with the command 2001 + slot.
+// slot 0 (newest).  Each change of a window's slots is told through the
+// port (UndoListChanged): the user interface rebuilds the Undo submenu from
+// the slots while the window is the active one.
 #include "model/undo.h"
 #include "model/state.h"
 
@@ -14,6 +15,7 @@
 
 #include "corcnv.h"
 #include "corimg.h"
+#include "vtutil/errors.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,7 +26,6 @@ namespace {
 
 constexpr int kSlots = IMAGEWIN_UNDO_SLOTS;
 constexpr UINT kIdsRedoPrefix = 30194;
-constexpr UINT kIdsUndoMenu = 61512;
 
 constexpr WPARAM kUndoEventUndo = 1;
 constexpr WPARAM kUndoEventDiscard = 2;
@@ -60,18 +61,6 @@ bool frameKind(int kind)
     return kind >= 2 && kind <= 4;
 }
 
-// The Undo submenu while the record's window is the active one: the menu
-// follows the active window only.
-HMENU undoMenuOf(const ImageWindowRecord* record)
-{
-    if (!record || !record->view || record->view != GetActiveImageWindow())
-        return nullptr;
-    HWND main = GetMainWindow();
-    HMENU bar = main ? GetMenu(main) : nullptr;
-    HMENU edit = bar ? GetSubMenu(bar, 1) : nullptr;
-    return edit ? GetSubMenu(edit, 0) : nullptr;
-}
-
 void clearSlot(UndoSlot& s)
 {
     s = UndoSlot {};
@@ -84,16 +73,14 @@ void freeText(UndoSlot& s)
     s.menuText = nullptr;
 }
 
-// Moves the slot's state and its menu entry to another place; the source
-// place becomes empty without releasing anything.
+// Moves the slot's state to another place; the source place becomes empty
+// without releasing anything.
 void moveSlot(ImageWindowRecord* record, int from, int to)
 {
     UndoSlot& source = record->undoSlots[from];
-    if (HMENU menu = undoMenuOf(record))
-        ModifyMenu(menu, UNDO_COMMAND_FIRST + from, MF_BYCOMMAND | MF_STRING, UNDO_COMMAND_FIRST + to,
-            source.menuText ? source.menuText : "");
     record->undoSlots[to] = source;
     clearSlot(source);
+    UndoListChanged(record->view);
 }
 
 void freeUndoSlot(int slot, ImageWindowRecord* record)
@@ -121,9 +108,8 @@ void freeUndoSlot(int slot, ImageWindowRecord* record)
         break;
     }
     freeText(s);
-    if (HMENU menu = undoMenuOf(record))
-        DeleteMenu(menu, UNDO_COMMAND_FIRST + slot, MF_BYCOMMAND);
     clearSlot(s);
+    UndoListChanged(record->view);
 }
 
 int lastUsedSlot(const ImageWindowRecord* record)
@@ -185,8 +171,6 @@ void placeNewSlot(ImageWindowRecord* record, const UndoSlot& state, const std::s
 {
     record->undoSlots[0] = state;
     record->undoSlots[0].menuText = nullptr;
-    if (HMENU menu = undoMenuOf(record))
-        InsertMenu(menu, 0, MF_BYPOSITION | MF_STRING, UNDO_COMMAND_FIRST, text.c_str());
     StoreUndoText(0, record, text.c_str());
     BroadcastToolEvent(record->view, 1, TE_UNDO_LIST_CHANGED, kUndoEventSaved, 0);
 }
@@ -208,34 +192,6 @@ std::string toggledText(const UndoSlot& s)
     if (close == std::string::npos || close + 2 > current.size())
         return current;
     return current.substr(close + 2);
-}
-
-void invalidateView(HWND view)
-{
-    if (view)
-        InvalidateRect(view, nullptr, FALSE);
-}
-
-// The client area without the rulers.
-RECT imageClientRect(const ImageWindowRecord* record)
-{
-    RECT client {};
-    GetClientRect(record->view, &client);
-    client.left += record->rulerWidth;
-    client.top += record->rulerHeight;
-    return client;
-}
-
-void invalidateImageRect(const ImageWindowRecord* record, const RECT& area)
-{
-    if (!record->view)
-        return;
-    RECT window {};
-    WindowRectOfImage(record, area.left, area.top, area.right + 1, area.bottom + 1, &window);
-    RECT client = imageClientRect(record);
-    RECT clipped {};
-    if (IntersectRect(&clipped, &window, &client))
-        InvalidateRect(record->view, &clipped, FALSE);
 }
 
 bool intensityRange(int image, double range[2])
@@ -310,9 +266,9 @@ int undoCoreState(int slot, ImageWindowRecord* record)
         if (CorImgUndo(COR_UNDO_RESTORE, record->image, s.handle, nullptr, 0, &changed) < 0)
             return 0;
         if (IsRectEmpty(&changed))
-            invalidateView(record->view);
+            ViewChanged(record->view);
         else
-            invalidateImageRect(record, changed);
+            ViewChanged(record->view, &changed);
     } else {
         double before[2] = {0, 0};
         const bool floating = intensityRange(record->image, before);
@@ -320,9 +276,9 @@ int undoCoreState(int slot, ImageWindowRecord* record)
             return 0;
         double after[2] = {0, 0};
         if (floating && intensityRange(record->image, after) && (after[0] != before[0] || after[1] != before[1]))
-            invalidateView(record->view);
+            ViewChanged(record->view);
         else
-            invalidateImageRect(record, saved);
+            ViewChanged(record->view, &saved);
     }
     DiscardCurrentUndo(record);
     const std::string text = toggledText(s);
@@ -346,15 +302,16 @@ int undoFrames(int slot, ImageWindowRecord* record)
         if (s.handle >= 0 && sameSize(s.handle, image)) {
             CorImgControl(image, COR_CTL_DELETE_FRAMES, first, count, nullptr);
             CorImgCopyFrames(image, s.handle, 0, -1, first);
-            invalidateView(record->view);
+            ViewChanged(record->view);
         } else if (s.handle >= 0) {
-            HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
             const int saved = frameCountOf(s.handle);
-            for (int f = 0; f < saved; ++f)
-                copyFrameInto(image, first + f, s.handle, f, s.area);
-            SetCursor(old);
+            {
+                const vtutil::WaitCursor wait;
+                for (int f = 0; f < saved; ++f)
+                    copyFrameInto(image, first + f, s.handle, f, s.area);
+            }
             if (current >= first && current < first + saved)
-                invalidateImageRect(record, s.area);
+                ViewChanged(record->view, &s.area);
         }
         CorImgControl(image, COR_CTL_SET_CURRENT_FRAME, current, 0, nullptr);
     } else if (kind == 3) {
@@ -414,8 +371,7 @@ void StoreUndoText(int slot, ImageWindowRecord* record, const char* text)
         std::memcpy(block, copy.c_str(), copy.size() + 1);
         s.menuText = block;
     }
-    if (HMENU menu = undoMenuOf(record))
-        ModifyMenu(menu, UNDO_COMMAND_FIRST + slot, MF_BYCOMMAND | MF_STRING, UNDO_COMMAND_FIRST + slot, copy.c_str());
+    UndoListChanged(record->view);
 }
 
 int SaveUndoState(ImageWindowRecord* record, const RECT& area, int kind, const char* name)
@@ -555,7 +511,7 @@ int UndoSlotByMacro(HWND view, int slot, int expectedUndone)
         const bool coreState = s.kind == 0 || s.kind == 1;
         if ((!coreState || (s.undone != 0) == (expectedUndone != 0))
             && UndoCommand(UNDO_COMMAND_FIRST + slot, record)) {
-            SendMessage(view, VIEW_REDRAW, 0, 0);
+            ViewReplaced(view);
             result = 0;
         }
     }
@@ -626,25 +582,6 @@ void SetUndoBufferCount(int n)
     if (n < programSettings().prfUndoBuffers)
         FreeAllUndoAllWindows();
     programSettings().prfUndoBuffers = n;
-}
-
-void BuildUndoMenu(ImageWindowRecord* record)
-{
-    const int buffers = undoBuffers();
-    if (buffers <= 0)
-        return;
-    HWND main = GetMainWindow();
-    HMENU bar = main ? GetMenu(main) : nullptr;
-    HMENU edit = bar ? GetSubMenu(bar, 1) : nullptr;
-    if (!edit)
-        return;
-    HMENU popup = CreatePopupMenu();
-    for (int i = 0; record && i < buffers; ++i)
-        if (used(record->undoSlots[i]) && record->undoSlots[i].menuText)
-            AppendMenu(popup, MF_STRING, UNDO_COMMAND_FIRST + i, record->undoSlots[i].menuText);
-    const std::string title = LoadText(kIdsUndoMenu);
-    if (!ModifyMenu(edit, 0, MF_BYPOSITION | MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(popup), title.c_str()))
-        DestroyMenu(popup);
 }
 
 int FrameUndoStateCount()

@@ -1,5 +1,6 @@
 // Undo states of image windows: up to four per window, newest in slot 0,
-// shown as the Undo submenu at the top of the Edit menu (commands 2001-2004).
+// shown by the user interface as the Undo submenu at the top of the Edit menu
+// (commands 2001-2004).
 //
 // Kinds: 0/1 a rectangle saved by the image core (redoable); 2 a copy of
 // frames; 3 removed frames; 4 inserted frames; 5 a state kept by a tool.
@@ -25,7 +26,6 @@ void FreeAllUndo(ImageWindowRecord* record);
 void RemoveAllFrameCopies(ImageWindowRecord* record);
 void FreeAllUndoAllWindows();
 void SetUndoBufferCount(int n);
-void BuildUndoMenu(ImageWindowRecord* record);
 void StoreUndoText(int slot, ImageWindowRecord* record, const char* text);
 // Number of frame states (kinds 2 and 3) that exist across all windows.
 int FrameUndoStateCount();

@@ -3,12 +3,29 @@
 
 namespace {
 
+// The state of the running application while one is bound; the process's
+// own otherwise (parts driven without an application, the tests).
+RequestState* g_bound = nullptr;
+
 RequestState& values()
 {
     return Requests();
 }
 
 } // namespace
+
+RequestState& Requests()
+{
+    if (g_bound)
+        return *g_bound;
+    static RequestState processRequests;
+    return processRequests;
+}
+
+void BindRequestState(RequestState* state)
+{
+    g_bound = state;
+}
 
 int GetToolFlag()
 {

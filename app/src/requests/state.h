@@ -72,7 +72,11 @@ struct RequestState {
     std::string refusal;
 };
 
-// The requests' part of the current application context (context.h).
+// The requests' part of the current application context (context.h): the
+// one the application bound, else the process's own.
 RequestState& Requests();
+// The application binds its context's request state while it lives (null
+// unbinds).
+void BindRequestState(RequestState* state);
 
 #endif

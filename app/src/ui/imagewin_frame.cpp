@@ -10,6 +10,7 @@
 #include "model/record.h"
 #include "ui/statusbar.h"
 #include "ui/toolbar.h"
+#include "ui/undo_menu.h"
 #include "model/toolevent.h"
 #include "vtproto/toolproto.h"
 #include "model/undo.h"

@@ -68,8 +68,8 @@ const char* answerName(int result)
 
 // The system icons are drawn here: the platform keeps no pictures of them.
 // The static's window procedure paints the glyph of the icon number kept in
-// its user data (the IDI_ value).
-WNDPROC g_staticProc = nullptr;
+// its user data (the IDI_ value); the rest goes to the procedure of the
+// static's class.
 
 void drawIconGlyph(HDC dc, const RECT& area, int icon)
 {
@@ -134,7 +134,8 @@ LRESULT CALLBACK iconProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     if (message == WM_ERASEBKGND)
         return 1;
-    return CallWindowProc(g_staticProc, window, message, wParam, lParam);
+    return CallWindowProc(
+        reinterpret_cast<WNDPROC>(GetClassLongPtr(window, GCLP_WNDPROC)), window, message, wParam, lParam);
 }
 
 // Without a screen nobody presses a button: the pause lasts its time-out
@@ -241,10 +242,7 @@ void CDlgMacroPause::init(HWND dialog)
         HWND icon = GetDlgItem(dialog, IDC_PAUSE_ICON);
         SendMessage(icon, STM_SETICON, reinterpret_cast<WPARAM>(LoadIcon(nullptr, MAKEINTRESOURCE(m_layout.icon))), 0);
         SetWindowLongPtr(icon, GWLP_USERDATA, m_layout.icon);
-        const auto previous
-            = reinterpret_cast<WNDPROC>(SetWindowLongPtr(icon, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&iconProc)));
-        if (previous != &iconProc)
-            g_staticProc = previous;
+        SetWindowLongPtr(icon, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&iconProc));
         InvalidateRect(icon, nullptr, TRUE);
     } else {
         ShowWindow(GetDlgItem(dialog, IDC_PAUSE_ICON), SW_HIDE);

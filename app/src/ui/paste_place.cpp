@@ -2,6 +2,7 @@
 // rectangle as a preview drawn over the saved screen pixels under it, and
 // the placement's client procedure ends it by merging or abandoning.
 #include "ui/paste_place.h"
+#include "ui/state.h"
 #include "requests/menuids.h"
 
 #include "model/clipboard_image.h"
@@ -33,10 +34,14 @@ namespace {
 constexpr UINT kPasteOptionsCommand = 3006;
 constexpr UINT kRulerCommand = 820;
 
-PlacementState g_placement;
-// The preview rendering of the merge library (work types, display line
-// object, row buffers); kept for the whole placement.
-PasteRendering g_rendering;
+PlacementState& placementState()
+{
+    return Ui().paste.placement;
+}
+PasteRendering& previewRendering()
+{
+    return Ui().paste.rendering;
+}
 
 int imageType(int image)
 {
@@ -64,7 +69,7 @@ class ForcedOptions {
 public:
     ForcedOptions()
     {
-        PlacementState& p = g_placement;
+        PlacementState& p = placementState();
         if (!p.bitmapMode)
             return;
         PasteOptions& o = programSettings().pasteOptions;
@@ -99,7 +104,7 @@ void showDrawing(HWND window)
 
 void releaseWindowDc()
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     if (p.windowDc)
         ReleaseDC(p.window, p.windowDc);
     p.windowDc = nullptr;
@@ -109,9 +114,9 @@ void releaseWindowDc()
 
 void deleteBackground()
 {
-    if (g_placement.background)
-        DeleteObject(g_placement.background);
-    g_placement.background = nullptr;
+    if (placementState().background)
+        DeleteObject(placementState().background);
+    placementState().background = nullptr;
 }
 
 // The screen pixels of the inclusive window rectangle become the saved
@@ -120,7 +125,7 @@ void deleteBackground()
 // allocated and first touched each step.
 void capturePreviewBackground(HDC dc, const RECT& rect)
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     const RECT& kept = p.backgroundRect;
     const int w = rect.right - rect.left + 1, h = rect.bottom - rect.top + 1;
     if (!dc || w != kept.right - kept.left + 1 || h != kept.bottom - kept.top + 1)
@@ -141,7 +146,7 @@ void capturePreviewBackground(HDC dc, const RECT& rect)
 
 void restorePreviewBackground(HDC dc)
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     if (!p.previewDrawn)
         return;
     p.previewDrawn = false;
@@ -162,7 +167,7 @@ void restorePreviewBackground(HDC dc)
 // released, after the preview is drawn again.
 void movePreviewBackground(HDC dc, const RECT& rect)
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     if (rect.left == p.backgroundRect.left && rect.top == p.backgroundRect.top)
         return;
     const bool drawn = p.previewDrawn;
@@ -214,7 +219,7 @@ HBITMAP bitmapFromVri(int source, int targetType)
 
 void readSourceShape()
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     p.sourceType = imageType(p.source);
     WORD size[2] = {0, 0};
     CorImgControl(p.source, COR_CTL_SIZE, 0, 0, size);
@@ -231,7 +236,7 @@ void showCannotPaste()
 // then a DIB, then a bitmap.  0, or -1 after a message.
 int loadPasteImage(ImageWindowRecord* record)
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     vtutil::WaitCursor wait;
     record->multiAoiIndex = 0;
     p.source = -1;
@@ -304,7 +309,7 @@ RECT frameRect(HWND window)
 
 RECT sourceRectAt(LONG left, LONG top)
 {
-    const PlacementState& p = g_placement;
+    const PlacementState& p = placementState();
     return RECT {left, top, left + p.sourceWidth - 1, top + p.sourceHeight - 1};
 }
 
@@ -341,19 +346,19 @@ void giveFrameTheViewMapping(HWND window, const ImageWindowRecord* record)
 // rendering state.
 void preparePasteRendering(ImageWindowRecord* record)
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     releaseWindowDc();
     p.windowDc = GetDC(p.window);
     deleteBackground(); // the bitmap is made compatible with the new context
     capturePreviewBackground(p.windowDc, PasteWindowRect(record, frameRect(p.window)));
     ForcedOptions forced;
-    PreparePasteRendering(g_rendering, record, p.windowDc, p.source, ActivePasteOptions());
+    PreparePasteRendering(previewRendering(), record, p.windowDc, p.source, ActivePasteOptions());
     p.previewDrawn = false;
 }
 
 void drawPlainPreview(HDC dc, const ImageWindowRecord* record, const RECT& windowPart, const RECT& sourcePart)
 {
-    const PlacementState& p = g_placement;
+    const PlacementState& p = placementState();
     if (!p.previewBitmap)
         return;
     const int targetType = imageType(record->image);
@@ -388,7 +393,7 @@ void drawPlainPreview(HDC dc, const ImageWindowRecord* record, const RECT& windo
 // the visible part is drawn blended or plain.
 void drawPastePreview(HDC dc, ImageWindowRecord* record, bool interruptible)
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     if (!dc || record->activationPending)
         return;
     // The outline is drawn inverted: it comes off before the pixels under
@@ -415,7 +420,7 @@ void drawPastePreview(HDC dc, ImageWindowRecord* record, bool interruptible)
             ForcedOptions forced;
             if (ActivePasteOptions().blendPreview) {
                 const RECT exclusive {windowPart.left, windowPart.top, windowPart.right + 1, windowPart.bottom + 1};
-                DrawBlendedPreview(g_rendering, record, p.source, ActivePasteOptions(), targetPart, exclusive,
+                DrawBlendedPreview(previewRendering(), record, p.source, ActivePasteOptions(), targetPart, exclusive,
                     sourcePart, interruptible);
             } else
                 drawPlainPreview(dc, record, windowPart, sourcePart);
@@ -429,13 +434,13 @@ void drawPastePreview(HDC dc, ImageWindowRecord* record, bool interruptible)
 
 void drawPreviewNow(ImageWindowRecord* record, bool interruptible)
 {
-    drawPastePreview(g_placement.windowDc, record, interruptible);
-    showDrawing(g_placement.window);
+    drawPastePreview(placementState().windowDc, record, interruptible);
+    showDrawing(placementState().window);
 }
 
 void erasePreview()
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     if (!p.previewDrawn || !p.window)
         return;
     const bool outline = VtFrmIsVisible(p.window) != 0;
@@ -454,7 +459,7 @@ void prepareAgain(ImageWindowRecord* record)
 
 void recordPasteStatement(const RECT& rect)
 {
-    const PlacementState& p = g_placement;
+    const PlacementState& p = placementState();
     if (!p.overlayMode) {
         RecordStatement("VtWsPaste(%d, %d)", static_cast<int>(rect.left), static_cast<int>(rect.top));
         return;
@@ -478,7 +483,7 @@ void resetFrame(HWND window)
 // its bitmap went, in image coordinates of the frame for both.
 void acceptBitmapPlacement(HWND window, int slot)
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     const RECT rect = frameRect(window);
     const RECT saved = p.backgroundRect;
     if (p.callback)
@@ -492,7 +497,7 @@ void acceptBitmapPlacement(HWND window, int slot)
 
 void acceptPlacement(HWND window, int slot)
 {
-    if (g_placement.bitmapMode) {
+    if (placementState().bitmapMode) {
         acceptBitmapPlacement(window, slot);
         return;
     }
@@ -503,7 +508,7 @@ void acceptPlacement(HWND window, int slot)
 // the common end of PreparePasteImage and BeginPaste.
 int startPlacement(ImageWindowRecord* record, bool keepFrame, bool fromOrigin)
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     HWND window = record->view;
     p.window = window;
     VtFrmHide(window);
@@ -537,7 +542,7 @@ int startPlacement(ImageWindowRecord* record, bool keepFrame, bool fromOrigin)
 // overlay mode set for the new one survives the end of the old.
 void endPendingPlacement()
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     if (p.clientSlot < 0)
         return;
     const bool overlay = p.overlayMode;
@@ -551,23 +556,23 @@ void endPendingPlacement()
 
 PlacementState& Placement()
 {
-    return g_placement;
+    return placementState();
 }
 
 PasteOptions& ActivePasteOptions()
 {
-    return g_placement.overlayMode ? programSettings().overlayOptions : programSettings().pasteOptions;
+    return placementState().overlayMode ? programSettings().overlayOptions : programSettings().pasteOptions;
 }
 
 bool IsPlacementActive()
 {
-    return g_placement.clientSlot >= 0;
+    return placementState().clientSlot >= 0;
 }
 
 void SetOverlayMode(bool on, uint16_t sourceDocId)
 {
-    g_placement.overlayMode = on;
-    g_placement.overlaySourceId = sourceDocId;
+    placementState().overlayMode = on;
+    placementState().overlaySourceId = sourceDocId;
 }
 
 RECT PasteWindowRect(const ImageWindowRecord* record, const RECT& image)
@@ -586,7 +591,7 @@ int PreparePasteImage(ImageWindowRecord* record, bool keepFrame, const char* und
     if (!record || !record->view || record->image < 0)
         return -1;
     endPendingPlacement();
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     std::snprintf(p.undoText, sizeof p.undoText, "%s", undoText ? undoText : "");
     if (loadPasteImage(record) != 0)
         return -1;
@@ -603,7 +608,7 @@ void PlacePasteRect(HWND window, int command)
     ImageWindowRecord* record = window ? GetImageWindowRecord(window) : nullptr;
     if (!record)
         return;
-    if (!g_placement.active) {
+    if (!placementState().active) {
         RECT aoi {};
         GetWindowRectOrImage(&aoi, record, 1);
         VtFrmSetRect(window, &aoi);
@@ -654,7 +659,7 @@ int BeginPaste(ImageWindowRecord* record, BitmapPlacementCallback callback, int 
     if (targetType == 7 || targetType > IMC_RGB48 || targetType < 0)
         return -1;
     endPendingPlacement();
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     vtutil::WaitCursor wait;
     p.bitmapMode = true;
     p.callback = callback;
@@ -689,7 +694,7 @@ int BeginPaste(ImageWindowRecord* record, BitmapPlacementCallback callback, int 
 
 int FinishPaste(ImageWindowRecord* record, HWND window, int slot, bool redraw, bool recordStatement)
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     const RECT rect = frameRect(window);
     VtFrmHide(window);
     EndPasteTracking(slot, window);
@@ -715,7 +720,7 @@ int FinishPaste(ImageWindowRecord* record, HWND window, int slot, bool redraw, b
 
 void AbortPaste(bool bitmapMode, HWND window, int slot)
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     if (bitmapMode && p.callback)
         p.callback(RECT {0, 0, 0, 0}, 0);
     EndPasteTracking(slot, window);
@@ -725,7 +730,7 @@ void AbortPaste(bool bitmapMode, HWND window, int slot)
 
 void CancelPaste()
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     if (p.clientSlot < 0)
         return;
     HWND window = p.window;
@@ -736,7 +741,7 @@ void CancelPaste()
 
 void EndPasteTracking(int slot, HWND window)
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     p.clientSlot = -1;
     if (slot >= 0)
         UnregisterToolClient(nullptr, slot);
@@ -755,8 +760,8 @@ void EndPasteTracking(int slot, HWND window)
 
 void ReleasePasteResources()
 {
-    PlacementState& p = g_placement;
-    ReleasePasteRendering(g_rendering);
+    PlacementState& p = placementState();
+    ReleasePasteRendering(previewRendering());
     releaseWindowDc();
     if (p.source >= 0 && p.sourceTemporary)
         CorImgFree(p.source);
@@ -770,7 +775,7 @@ void ReleasePasteResources()
 
 int RedrawPastePreview()
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     HWND active = GetActiveImageWindow();
     if (p.clientSlot < 0 || !active || !p.window)
         return -1;
@@ -785,7 +790,7 @@ int RedrawPastePreview()
 
 int WINAPI PasteClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    PlacementState& p = g_placement;
+    PlacementState& p = placementState();
     ImageWindowRecord* record = p.window ? GetImageWindowRecord(p.window) : nullptr;
     switch (event) {
     case WM_SIZE:

@@ -7,6 +7,7 @@
 #include "ui/macromenu.h"
 #include "ui/macromsg.h"
 #include "ui/output.h"
+#include "ui/paste_place.h"
 #include "ui/progress.h"
 #include "appfw/doc.h"
 #include "ui/command.h"
@@ -14,6 +15,8 @@
 #include "ui/signon.h"
 #include "ui/statusbar.h"
 #include "ui/toolbar.h"
+#include "ui/workflow_bar.h"
+#include "model/paste_merge.h"
 #include "vtsys/windows.h"
 
 #include <climits>
@@ -224,6 +227,14 @@ struct MacroMessageContext {
     ProgressCallback progressCallback = nullptr;
 };
 
+// The paste or overlay being placed on an image window.
+struct PastePlacementContext {
+    PlacementState placement;
+    // The preview rendering of the merge library (work types, display line
+    // object, row buffers); kept for the whole placement.
+    PasteRendering rendering;
+};
+
 struct UiState {
     FrameContext frame;
     OutputWindowContext output;
@@ -237,9 +248,16 @@ struct UiState {
     MacroDialogContext macroDialog;
     ProgressContext progress;
     MacroMessageContext macroMessages;
+    PastePlacementContext paste;
+    // The script host of the workflow toolbar; null: the macro engine's.
+    const WorkflowScriptHost* workflowHost = nullptr;
 };
 
-// The user interface's part of the current application context.
+// The user interface's part of the current application context: the one
+// the application bound, else the process's own.
 UiState& Ui();
+// The application binds its context's user-interface state while it lives
+// (null unbinds).
+void BindUiState(UiState* state);
 
 #endif

@@ -1,6 +1,7 @@
 // The floating workflow toolbar window: run mode for the user, edit mode as
 // the toolbar editor's live preview.
 #include "ui/workflow_bar.h"
+#include "ui/state.h"
 
 #include "model/programinfo.h"
 #include "model/record.h"
@@ -41,7 +42,11 @@ void hostClose()
     VtBasicCloseToolbarScript();
 }
 const WorkflowScriptHost kMacroHost = {&hostOpen, &hostRun, &hostClose};
-const WorkflowScriptHost* g_host = &kMacroHost;
+
+const WorkflowScriptHost& host()
+{
+    return Ui().workflowHost ? *Ui().workflowHost : kMacroHost;
+}
 
 INT_PTR CALLBACK toolbarProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -62,7 +67,7 @@ void removeFile(std::string& path)
 
 void SetWorkflowScriptHost(const WorkflowScriptHost* host)
 {
-    g_host = host ? host : &kMacroHost;
+    Ui().workflowHost = host;
 }
 
 CDlgToolbar::CDlgToolbar(HWND owner)
@@ -138,7 +143,7 @@ bool CDlgToolbar::initDialog(HWND dialog)
     m_window = dialog;
     m_tooltip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, dialog, nullptr, nullptr, nullptr);
-    m_scriptLoaded = !editMode && !scriptPath.empty() && g_host->open(scriptPath.c_str()) != 0;
+    m_scriptLoaded = !editMode && !scriptPath.empty() && host().open(scriptPath.c_str()) != 0;
     if (!editMode && !m_scriptLoaded) {
         char caption[256] = {};
         GetWindowText(dialog, caption, sizeof caption);
@@ -260,7 +265,7 @@ void CDlgToolbar::destroyed()
     if (!editMode) {
         SaveWindowPlacement(m_window, GetMainWindow(), PREFERENCES_SECTION, kPlacementName);
         if (m_scriptLoaded)
-            g_host->close();
+            host().close();
         m_scriptLoaded = false;
     }
     if (dragging && GetCapture() == m_window)
@@ -312,7 +317,7 @@ void CDlgToolbar::command(int id)
     // button is released only when it is still there.
     const std::string sub = button.runName;
     HWND window = button.hwnd();
-    g_host->run(sub.c_str());
+    host().run(sub.c_str());
     if (IsWindow(window) && index < static_cast<int>(m_buttons.size())
         && m_buttons[static_cast<size_t>(index)]->hwnd() == window)
         release(*m_buttons[static_cast<size_t>(index)]);

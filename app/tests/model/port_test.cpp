@@ -1,16 +1,23 @@
 // The model's port: what the model asks of the screen reaches the user
 // interface only through it, and without one nobody is asked.
+#include "model/imagewin.h"
 #include "model/port.h"
 #include "model/programinfo.h"
 #include "model/record_buffer.h"
 #include "model/record_session.h"
+#include "model/settings.h"
 #include "model/strings_app.h"
+#include "model/undo.h"
+
+#include "corimg.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -140,3 +147,74 @@ TEST_F(ModelPortTest, aRecordingIntoAMissingFileReturnsItsQuestion)
 }
 
 } // namespace
+
+// ---- Notices -----------------------------------------------------------------
+
+struct Notice {
+    std::string what;
+    HWND view = nullptr;
+    RECT area {};
+    bool whole = true;
+};
+std::vector<Notice> notices;
+
+// The undo states of a window say what changed: the undo list on each
+// change of its slots, the pixels of the saved rectangle on an undo and a
+// redo.  The model calls no window of its own for it.
+TEST_F(ModelPortTest, undoStatesSayWhatChangedThroughThePort)
+{
+    ModelPort port;
+    port.viewChanged = [](HWND view, const RECT* area) {
+        notices.push_back({"view", view, area ? *area : RECT {}, area == nullptr});
+    };
+    port.undoListChanged = [](HWND view) { notices.push_back({"undo list", view}); };
+    InstallModelPort(port);
+    const ProgramSettings saved = programSettings();
+    programSettings().prfUndoBuffers = 4;
+    HWND view = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 80, 60, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    ImageWindowRecord* record = AllocImageWindowRecord();
+    ASSERT_NE(record, nullptr);
+    record->image = CorImgCreate(32, 24, IMC_GRAY, 0);
+    ASSERT_GE(record->image, 0);
+    record->view = view;
+    record->opening = 0;
+
+    const RECT area {2, 3, 11, 12};
+    const auto count = [](const char* what) {
+        return std::count_if(notices.begin(), notices.end(), [&](const Notice& n) { return n.what == what; });
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> run;
+        bool listChanges;
+        bool pixelsChange;
+    };
+    const std::vector<Step> steps = {
+        {"save", [&] { ASSERT_EQ(SaveUndoState(record, area, 1, "&Invert"), 0); }, true, false},
+        {"undo", [&] { ASSERT_EQ(UndoCommand(UNDO_COMMAND_FIRST, record), 1); }, true, true},
+        {"redo", [&] { ASSERT_EQ(UndoCommand(UNDO_COMMAND_FIRST, record), 1); }, true, true},
+        {"an empty slot", [&] { ASSERT_EQ(UndoCommand(UNDO_COMMAND_FIRST + 1, record), 0); }, false, false},
+        {"free", [&] { FreeAllUndo(record); }, true, false},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        notices.clear();
+        step.run();
+        EXPECT_EQ(count("undo list") > 0, step.listChanges);
+        EXPECT_EQ(count("view"), step.pixelsChange ? 1 : 0);
+        for (const Notice& n : notices) {
+            EXPECT_EQ(n.view, view) << n.what;
+            if (n.what == "view") {
+                ASSERT_FALSE(n.whole);
+                EXPECT_TRUE(EqualRect(&n.area, &area));
+            }
+        }
+    }
+
+    CorImgFree(record->image);
+    record->image = -1;
+    FreeImageWindowRecord(record);
+    DestroyWindow(view);
+    programSettings() = saved;
+}

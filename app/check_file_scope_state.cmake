@@ -1,0 +1,81 @@
+# Fails when an object of the program's libraries keeps writable state at
+# file scope that is not in the table below.  The program's state lives in
+# the application context (context.h), which each layer reaches through
+# its bound view; at file scope stays only what the signal thread reaches
+# for the whole life of the process, before the application exists and
+# after it is gone, and the bindings of the views themselves.
+#
+# Writable means a data object of .bss or .data (not .rodata or
+# .data.rel.ro: constants with addresses in them); function-local statics
+# (registrations done once, caches of constant tables) are not file scope.
+#
+# Run as: cmake -DOBJDUMP=<objdump> -DARCHIVES=<a.a|b.a> -P this
+cmake_policy(VERSION 3.20)
+
+# object file: the variables it may keep, and why.
+set(allowed
+    # The signal thread and the flags it sets (InstallSignalHandlers).
+    "app.cpp.o:g_signalThread" "app.cpp.o:g_signalsTaken" "app.cpp.o:g_signalPending"
+    "app.cpp.o:g_signalThreadStop"
+    # What a signal reads and sets: the main window to close, the close and
+    # stop flags.
+    "programinfo.cpp.o:g_mainWindow" "programinfo.cpp.o:g_closeFromSignal" "programinfo.cpp.o:g_stopSignal"
+    "programinfo.cpp.o:g_operationStopped"
+    # The bound state of the model, the user interface and the requests.
+    "state.cpp.o:g_bound")
+
+foreach(var OBJDUMP ARCHIVES)
+  if(NOT ${var})
+    message(FATAL_ERROR "${var} is not given")
+  endif()
+endforeach()
+string(REPLACE "|" ";" archives "${ARCHIVES}")
+
+set(found "")
+set(objects 0)
+foreach(archive ${archives})
+  execute_process(COMMAND ${OBJDUMP} -t -C ${archive} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${OBJDUMP} could not read ${archive}")
+  endif()
+  string(REPLACE ";" "," out "${out}")
+  string(REPLACE "\n" ";" lines "${out}")
+  set(object "")
+  foreach(line ${lines})
+    if(line MATCHES "^([^ :]+\\.o): +file format")
+      set(object ${CMAKE_MATCH_1})
+      math(EXPR objects "${objects} + 1")
+    elseif(line MATCHES "^[0-9a-f]+ ....... (\\.bss|\\.data|\\.tbss|\\.tdata)(\\.[^ \t]*)?\t[0-9a-f]+ +(.*)$")
+      set(section "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
+      set(name "${CMAKE_MATCH_3}")
+      if(NOT line MATCHES " O " OR section MATCHES "^\\.data\\.rel\\.ro" OR section MATCHES "DW\\.ref"
+         OR name MATCHES "^guard variable")
+        continue()
+      endif()
+      string(REPLACE "(anonymous namespace)::" "" name "${name}")
+      string(REGEX REPLACE "^\\.hidden " "" name "${name}")
+      # Statics of functions: the function's signature before "::".
+      if(name MATCHES "\\)::" OR name MATCHES "\\) const::")
+        continue()
+      endif()
+      list(APPEND found "${object}:${name}")
+    endif()
+  endforeach()
+endforeach()
+if(objects EQUAL 0)
+  message(FATAL_ERROR "no objects found in ${ARCHIVES}")
+endif()
+
+set(unexpected "")
+foreach(entry ${found})
+  if(NOT entry IN_LIST allowed)
+    list(APPEND unexpected "${entry}")
+  endif()
+endforeach()
+if(unexpected)
+  list(REMOVE_DUPLICATES unexpected)
+  list(JOIN unexpected "\n  " text)
+  message(FATAL_ERROR "writable state at file scope, outside the application context:\n  ${text}")
+endif()
+list(LENGTH found n)
+message(STATUS "${objects} objects, ${n} variables at file scope, each one a signal reaches or a binding")
