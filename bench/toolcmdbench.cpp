@@ -27,9 +27,11 @@
 //                     the image at zoom 1), the window's repaint included
 //   tool by macro     the command in a BASIC macro run headless by the
 //                     program (a process of its own): (the run with N
-//                     commands - the run with none) / N, and each command
-//                     timed by the macro's Timer (steps of 4 ms near the end
-//                     of the day); the first command of the run apart
+//                     commands - the run with none) / N, and by the macro's
+//                     Timer the first command of the run (cold) and the
+//                     other N - 1 together, divided by N - 1 (the Timer
+//                     steps by 4 ms near the end of the day: a block of
+//                     commands is timed, not each)
 // The library and the tool run on the image libraries' pool at its default
 // (the machine's processors, at most 8, or VISTREL_THREADS), printed as
 // "threads"; the macro's program inherits the same environment.  Each ratio
@@ -156,17 +158,26 @@ std::string macroText(const std::string& tiff, const Command& c, int commands)
     if (c.eightBit)
         m << " r = VtBlbSetRange(128, 255)\r\n"
              " r = VtBlbEnableMeas(BLBM_ALL, 1)\r\n";
-    m << " s = \"times\"\r\n"
-         " For k = 1 To "
-      << commands
-      << "\r\n"
-         "  t = Timer\r\n"
-         "  n = "
-      << c.name
-      << "\r\n"
-         "  s = s & \" \" & CStr(CLng((Timer - t) * 1000))\r\n"
-         " Next\r\n"
-         " Print s\r\n"
+    // The first command, then the others as one block.
+    m << " s = \"times\"\r\n";
+    if (commands > 0)
+        m << " t = Timer\r\n"
+             " n = "
+          << c.name
+          << "\r\n"
+             " s = s & \" \" & CStr(CLng((Timer - t) * 1000))\r\n";
+    if (commands > 1)
+        m << " t = Timer\r\n"
+             " For k = 2 To "
+          << commands
+          << "\r\n"
+             "  n = "
+          << c.name
+          << "\r\n"
+             " Next\r\n"
+             " s = s & \" \" & CStr(CLng((Timer - t) * 1000000 / "
+          << commands - 1 << ") / 1000)\r\n";
+    m << " Print s\r\n"
          " Print \"result \" & CStr(n)\r\n"
          "End Sub\r\n";
     return m.str();
@@ -314,7 +325,8 @@ int main(int argc, char** argv)
 
         // By macro, headless, in a process of its own.
         const std::string withCommands = folder + "/with.vtm", without = folder + "/without.vtm";
-        const int perRun = 6;
+        // Enough commands that the Timer's steps are small beside a block.
+        const int perRun = c.eightBit ? 8 : 24;
         std::ofstream(withCommands, std::ios::binary) << macroText(c.eightBit ? tiff8 : tiff16, c, perRun);
         std::ofstream(without, std::ios::binary) << macroText(c.eightBit ? tiff8 : tiff16, c, 0);
         std::vector<double> first, warm, runWith, runWithout, libBeside;
@@ -346,7 +358,8 @@ int main(int argc, char** argv)
             timer.cold = benchstats::figureOf(first).median;
             const Figure libNow = benchstats::figureOf(libBeside);
             const std::vector<double> result = numbersAfter(sample, "result");
-            row("tool by macro: Timer, warm commands (cold: first)", timer);
+            row("tool by macro: Timer, warm commands (cold: first)", timer,
+                "each run's " + std::to_string(perRun - 1) + " commands after its first as one block");
             char note[160];
             std::snprintf(note, sizeof note, "runs %.0f and %.0f ms, %d commands, result %.0f", w.median, wo.median,
                 perRun, result.empty() ? -1.0 : result[0]);

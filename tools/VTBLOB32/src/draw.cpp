@@ -22,6 +22,7 @@
 // corners converted in one request per pass.
 #include "blob.h"
 
+#include "vtimg/threadpool.h"
 #include "vtproto/apprequest.h"
 
 #include <vtsys/wingdi.h>
@@ -353,10 +354,40 @@ void joinLines(std::vector<RECT>& runs)
     runs.resize(kept);
 }
 
-void fillRuns(const Target& target, LONG set, const RECT* clip, LONG selection, LONG boundary, COLORREF colour)
+// The runs of a set inside the clip.  A tall clip is cut into bands of
+// rows whose runs are collected on the image libraries' threads (a band
+// holds each run of its rows, clipped as the whole clip clips it, so the
+// bands hold every run once); one colour paints them in any order alike.
+std::vector<RECT> runsOf(LONG set, const RECT* clip, LONG selection, LONG boundary)
 {
     std::vector<RECT> runs;
-    OpxBlbScanRuns(set, &collectRun, clip, selection, boundary, &runs);
+    const int rows = clip ? static_cast<int>(clip->bottom - clip->top + 1) : 0;
+    const int threads = vtimg::poolThreads();
+    constexpr int kBandRows = 64;
+    if (threads <= 1 || rows < 2 * kBandRows) {
+        OpxBlbScanRuns(set, &collectRun, clip, selection, boundary, &runs);
+        return runs;
+    }
+    const int band = std::max(kBandRows, (rows + 2 * threads - 1) / (2 * threads));
+    std::vector<std::vector<RECT>> bands(static_cast<size_t>((rows + band - 1) / band));
+    vtimg::forEachBand(rows, band, [&](int index, int y0, int y1) {
+        RECT part = *clip;
+        part.top = clip->top + y0;
+        part.bottom = clip->top + y1 - 1;
+        OpxBlbScanRuns(set, &collectRun, &part, selection, boundary, &bands[static_cast<size_t>(index)]);
+    });
+    size_t total = 0;
+    for (const auto& b : bands)
+        total += b.size();
+    runs.reserve(total);
+    for (const auto& b : bands)
+        runs.insert(runs.end(), b.begin(), b.end());
+    return runs;
+}
+
+void fillRuns(const Target& target, LONG set, const RECT* clip, LONG selection, LONG boundary, COLORREF colour)
+{
+    std::vector<RECT> runs = runsOf(set, clip, selection, boundary);
     if (runs.empty())
         return;
     // A RECT is two POINTs: both corners convert in place in one request.

@@ -244,6 +244,21 @@ VT_EXPORT void* CorImgGetDataPtr(CORAREA area);
    CorImgAreaAnnounceWrites(area, 0) when it is done. */
 VT_EXPORT int CorImgAreaAnnounceWrites(CORAREA area, int on);
 VT_EXPORT int CorImgAreaWillWrite(CORAREA area, int firstRow, int lastRow);
+/* A writer of an announced area that covers its whole frame, that makes
+   every pixel anew from the pixels as they were into other memory (never in
+   place), may ask for the frame to be renewed first: where one undo state
+   waits for every row of the frame and no other area holds an address in
+   it, the state takes the frame's pixels as they are (no copy) and the
+   frame gets a block of unspecified content.  Returns 1 then: the pixels as
+   they were stay readable at the addresses given out before, until the
+   renewal ends; the area's rows, asked for again, are the new block, which
+   the writer must write whole.  0: nothing changed, the writer goes on as
+   before.  CorImgAreaRenewEnd(area, 0) ends it when every pixel is written;
+   CorImgAreaRenewEnd(area, 1) when the writer failed or was cancelled: the
+   frame is given its pixels as they were and the state waits for its rows
+   again.  Closing the area ends it as with 0. */
+VT_EXPORT int CorImgAreaRenew(CORAREA area);
+VT_EXPORT int CorImgAreaRenewEnd(CORAREA area, int giveBack);
 /* flag 0: the native layout (CorImgLineBytes(area width) bytes); flag 1:
    8 bits a channel (bilevel 0/255, palette indices, deep types scaled down,
    float through the intensity range).  Return 0 or a negative code. */

@@ -121,6 +121,8 @@ try {
     auto it = c.areas.find(vtHandleId(area));
     if (vtHandleId(area) == 0 || it == c.areas.end())
         return COR_ERR_BAD_PARAMETER;
+    if (it->second.renewed)
+        endRenewal(c, it->second, false);
     doomed = std::move(it->second);
     c.areas.erase(it);
     return 0;
@@ -149,6 +151,7 @@ void* rowPointer(CORAREA area, int row)
     Area* a = findArea(c, area);
     if (!a || !validRow(*a, row))
         return nullptr;
+    a->pointersOut = true;
     if (a->access == COR_ACCESS_READWRITE && !a->announced) {
         a->pointerGiven = true;
         const uint64_t saves = undoSaveCount();
@@ -213,6 +216,32 @@ VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 VT_EXPORT int CorImgAreaWillWrite(CORAREA area, int firstRow, int lastRow)
 try {
     return keepAreaRows(area, firstRow, lastRow);
+}
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
+
+VT_EXPORT int CorImgAreaRenew(CORAREA area)
+try {
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    Area* a = findArea(c, area);
+    if (!a)
+        return COR_ERR_BAD_PARAMETER;
+    if (a->access != COR_ACCESS_READWRITE)
+        return COR_ERR_BAD_OPERATION;
+    return renewFrame(c, vtHandleId(area), *a) ? 1 : 0;
+}
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
+
+VT_EXPORT int CorImgAreaRenewEnd(CORAREA area, int giveBack)
+try {
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    Area* a = findArea(c, area);
+    if (!a)
+        return COR_ERR_BAD_PARAMETER;
+    if (a->renewed)
+        endRenewal(c, *a, giveBack != 0);
+    return 0;
 }
 VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 

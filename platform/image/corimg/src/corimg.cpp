@@ -223,28 +223,36 @@ void PixelDeleter::operator()(BYTE* p) const
     std::free(p);
 }
 
+PixelBuffer newPixels(size_t size, bool zeroed)
+{
+    PixelBuffer pixels;
+    size_t mapped = 0;
+    if (BYTE* large = mapLargeFrame(size, mapped)) {
+        pixels.get_deleter().mapped = mapped;
+        pixels.reset(large);
+    } else {
+        // Without the zero-fill a block the C library reuses (a freed image
+        // of the same size) is taken as it is: no memset, no fresh pages.
+        pixels.reset(static_cast<BYTE*>(zeroed ? std::calloc(size, 1) : std::malloc(size)));
+        if (!pixels)
+            return pixels;
+        adviseLargePages(pixels.get(), size);
+    }
+    pixels.get_deleter().bytes = size;
+    noteHeld(static_cast<int64_t>(size));
+    if (const int pattern = unfilledPattern.load(std::memory_order_relaxed); !zeroed && pattern >= 0)
+        std::memset(pixels.get(), pattern, size);
+    return pixels;
+}
+
 FramePtr newFrame(int64_t bytes, bool zeroed)
 {
     if (bytes <= 0 || static_cast<uint64_t>(bytes) > SIZE_MAX)
         return nullptr;
-    const auto size = static_cast<size_t>(bytes);
     auto frame = std::make_shared<Frame>();
-    size_t mapped = 0;
-    if (BYTE* large = mapLargeFrame(size, mapped)) {
-        frame->pixels.get_deleter().mapped = mapped;
-        frame->pixels.reset(large);
-    } else {
-        // Without the zero-fill a block the C library reuses (a freed image
-        // of the same size) is taken as it is: no memset, no fresh pages.
-        frame->pixels.reset(static_cast<BYTE*>(zeroed ? std::calloc(size, 1) : std::malloc(size)));
-        if (!frame->pixels)
-            return nullptr;
-        adviseLargePages(frame->pixels.get(), size);
-    }
-    frame->pixels.get_deleter().bytes = size;
-    noteHeld(static_cast<int64_t>(size));
-    if (const int pattern = unfilledPattern.load(std::memory_order_relaxed); !zeroed && pattern >= 0)
-        std::memset(frame->pixels.get(), pattern, size);
+    frame->pixels = newPixels(static_cast<size_t>(bytes), zeroed);
+    if (!frame->pixels)
+        return nullptr;
     return frame;
 }
 

@@ -46,10 +46,12 @@ struct Tag {
 
 using TagMap = std::map<LONG, Tag>;
 
+using PixelBuffer = std::unique_ptr<BYTE, PixelDeleter>;
+
 // One frame: its pixel buffer and its own tags.  Areas hold a reference so a
 // frame deleted or moved while an area is open stays readable.
 struct Frame {
-    std::unique_ptr<BYTE, PixelDeleter> pixels;
+    PixelBuffer pixels;
     TagMap tags;
     FILETIME date {};
     bool hasDate = false;
@@ -81,6 +83,8 @@ struct Image {
     COR_FRAME_RANGE frameRange {};
 };
 
+struct KeptRows;
+
 struct Area {
     CORIMG image = -1;
     FramePtr frame;
@@ -95,6 +99,11 @@ struct Area {
     bool pointerGiven = false; // a pointer of a writable area, given out unannounced
     bool announced = false;    // its writer announces the rows it writes
     uint64_t keptAt = 0;       // its rows were kept for the states up to this save count
+    bool pointersOut = false;  // a row's address was given out (either access)
+    // Its frame's pixels renewed (CorImgAreaRenew): the state that took the
+    // former block, and the frame's place in it; held until the writer ends.
+    std::shared_ptr<KeptRows> renewed;
+    size_t renewedIndex = 0;
 
     int width() const { return rect.right - rect.left + 1; }
     int height() const { return rect.bottom - rect.top + 1; }
@@ -142,6 +151,9 @@ uint64_t memoryLimit(Core& c);
 // A pixel buffer of `bytes`, zeroed unless its maker writes it all, or null.
 // The caller has asked machineCanGive for it (with the rest of its frames).
 FramePtr newFrame(int64_t bytes, bool zeroed = true);
+// The pixel block of such a frame (the test pattern of unfilled images in a
+// block not zeroed), or null.
+PixelBuffer newPixels(size_t bytes, bool zeroed);
 
 // The memory the machine can give (room.cpp): whether `bytes` more fit, the
 // margin for the rest of the program left out.
@@ -185,6 +197,13 @@ struct RowsBeforeWrite {
 RowsBeforeWrite rowsBeforeWrite(
     Core& c, CORIMG image, int frame, int64_t first, int64_t last, const KeptRows* except = nullptr);
 void keepAllRows(Core& c, CORIMG image);
+// Whether the undo state that waits for every row of the area's frame took
+// the frame's block and the frame got a new one (CorImgAreaRenew), with the
+// table lock held.  `id` is the area's own handle.
+bool renewFrame(Core& c, uint32_t id, Area& a);
+// Ends the renewal of an area's frame (CorImgAreaRenewEnd), with the table
+// lock held: the former block given back to the frame, or left to the state.
+void endRenewal(Core& c, Area& a, bool giveBack);
 // States saved so far in the process: rows kept for every state there is
 // stay kept until another one is saved.
 uint64_t undoSaveCount();

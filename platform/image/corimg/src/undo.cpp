@@ -10,6 +10,13 @@
 // (inserted, deleted, given to another image) or the image goes, its states
 // copy every row they still wait for.  The block of each frame is reserved
 // when the state is saved, so a save that is refused is refused then.
+//
+// A writer that makes a whole frame anew into other memory may have the
+// frame renewed (CorImgAreaRenew): the state that waits for every row of the
+// frame takes the frame's block as it is, and the frame gets another one
+// (a block of a freed state where there is one); no row is copied.  The
+// state then swaps blocks rather than rows when it is restored, where no
+// one holds an address in the frame.
 #include "corimg_internal.h"
 #include "rowkernels.h"
 #include "vtimg/exportguard.h"
@@ -57,12 +64,17 @@ struct corimg::KeptRows {
     int64_t lineBytes = 0; // of a row of the image
     std::vector<int> frames;
     std::vector<Block> pixels; // one block of packed rows per frame
+    // Per frame: the frame's own former block when the state took it (its
+    // rows are then the frame's rows, and `pixels` of the frame is unused).
+    std::vector<PixelBuffer> taken;
+    int renewals = 0; // areas writing a frame whose block the state took
     // Per frame and row: 0 waiting, 1 being copied, 2 kept.
     std::vector<std::unique_ptr<std::atomic<uint8_t>[]>> rows;
     std::unique_ptr<std::atomic<int64_t>[]> frameWaiting; // rows of each frame not yet kept
     std::atomic<int64_t> waiting {0};                     // of all frames
 
     int height() const { return rect.bottom - rect.top + 1; }
+    BYTE* keptData(size_t f) { return taken[f] ? taken[f].get() : pixels[f].data(); }
     // The row's packed copy from the frame's pixels, once.
     void keep(size_t f, int y, const BYTE* framePixels);
     void keepRange(size_t f, int64_t first, int64_t last, const BYTE* framePixels);
@@ -84,13 +96,17 @@ struct UndoState {
 constexpr size_t kSpareBlocks = 4;
 constexpr size_t kSpareBytes = size_t(256) << 20;
 constexpr size_t kSpareSmallest = size_t(1) << 20; // smaller ones cost little
+// Frame blocks that states took, kept when the state goes for the next
+// renewal of a frame of that size.
+constexpr size_t kSpareFrames = 2;
 
 struct UndoStore {
     std::unordered_map<LONG, UndoState> states;
     LONG next = 1;
     LONG current = 0;
     std::vector<Block> spare;
-    uint64_t saves = 0; // states saved so far
+    std::vector<PixelBuffer> spareFrames; // the newest first
+    uint64_t saves = 0;                   // states saved so far
 };
 
 UndoStore& store();
@@ -112,6 +128,46 @@ Block takeSpare(size_t bytes)
     return block;
 }
 
+// Keeps the spare blocks within the bounds, the newest first.
+void trimSpare()
+{
+    auto& spare = store().spare;
+    size_t total = 0;
+    size_t kept = 0;
+    while (kept < spare.size() && kept < kSpareBlocks && total + spare[kept].capacity() <= kSpareBytes)
+        total += spare[kept++].capacity();
+    spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(kept), spare.end());
+}
+
+void spareFrame(PixelBuffer block)
+{
+    if (!block)
+        return;
+    auto& frames = store().spareFrames;
+    frames.insert(frames.begin(), std::move(block));
+    size_t total = 0;
+    size_t kept = 0;
+    while (kept < frames.size() && kept < kSpareFrames && total + frames[kept].get_deleter().bytes <= kSpareBytes)
+        total += frames[kept++].get_deleter().bytes;
+    frames.erase(frames.begin() + static_cast<std::ptrdiff_t>(kept), frames.end());
+}
+
+// A spare frame block of exactly `bytes`, or a new one (null when the
+// machine cannot give it).
+PixelBuffer takeSpareFrame(size_t bytes)
+{
+    auto& frames = store().spareFrames;
+    for (size_t i = 0; i < frames.size(); ++i)
+        if (frames[i].get_deleter().bytes == bytes) {
+            PixelBuffer block = std::move(frames[i]);
+            frames.erase(frames.begin() + static_cast<std::ptrdiff_t>(i));
+            return block;
+        }
+    if (!machineCanGive(bytes))
+        return {};
+    return newPixels(bytes, false);
+}
+
 // Keeps the blocks of a state that goes, the newest first, within the bounds.
 // A writer still copying into them keeps them instead.
 void keepSpare(std::shared_ptr<KeptRows>& rows)
@@ -125,11 +181,9 @@ void keepSpare(std::shared_ptr<KeptRows>& rows)
     for (size_t f = 0; f < blocks.size(); ++f)
         if (blocks[f].capacity() >= kSpareSmallest && rows->frameWaiting[f].load() < rows->height())
             spare.insert(spare.begin(), std::move(blocks[f]));
-    size_t total = 0;
-    size_t kept = 0;
-    while (kept < spare.size() && kept < kSpareBlocks && total + spare[kept].capacity() <= kSpareBytes)
-        total += spare[kept++].capacity();
-    spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(kept), spare.end());
+    trimSpare();
+    for (PixelBuffer& block : rows->taken)
+        spareFrame(std::move(block));
 }
 
 UndoStore& store()
@@ -215,7 +269,7 @@ void swapRect(const Image& img, Frame& frame, KeptRows& kept, size_t f)
     for (int y = r.top; y <= r.bottom; ++y) {
         if (kept.rows[f][y - r.top].load(std::memory_order_acquire) != 2)
             continue;
-        BYTE* packed = kept.pixels[f].data() + (y - r.top) * rowBytes;
+        BYTE* packed = kept.keptData(f) + (y - r.top) * rowBytes;
         BYTE* line = frame.pixels.get() + y * img.lineBytes;
         if (img.type == IMC_BILEVEL) {
             std::memset(row.data(), 0, row.size());
@@ -232,6 +286,15 @@ void swapRect(const Image& img, Frame& frame, KeptRows& kept, size_t f)
 }
 
 } // namespace
+
+// Whether an area holds an address in the frame's pixels (other than `except`).
+static bool addressesOut(const Core& c, const Frame* frame, uint32_t except = 0)
+{
+    for (const auto& [id, a] : c.areas)
+        if (id != except && a.frame.get() == frame && a.pointersOut)
+            return true;
+    return false;
+}
 
 void KeptRows::keep(size_t f, int y, const BYTE* framePixels)
 {
@@ -322,6 +385,85 @@ void corimg::keepAllRows(Core& c, CORIMG image)
     }
 }
 
+bool corimg::renewFrame(Core& c, uint32_t id, Area& a)
+{
+    UndoStore& s = store();
+    Image* img = findImage(c, a.image);
+    if (a.renewed || s.states.empty() || !img || a.frameIndex < 0
+        || a.frameIndex >= static_cast<int>(img->frames.size())
+        || img->frames[static_cast<size_t>(a.frameIndex)] != a.frame)
+        return false;
+    const RECT whole {0, 0, img->width - 1, img->height - 1};
+    auto same = [](const RECT& x, const RECT& y) {
+        return x.left == y.left && x.top == y.top && x.right == y.right && x.bottom == y.bottom;
+    };
+    if (!same(a.rect, whole))
+        return false;
+    // Exactly one state waits for rows of the frame, and for every row.
+    std::shared_ptr<KeptRows> taker;
+    size_t index = 0;
+    for (auto& [handle, state] : s.states) {
+        KeptRows* k = state.kept.get();
+        if (!k || k->image != a.image || k->waiting.load(std::memory_order_acquire) == 0)
+            continue;
+        for (size_t f = 0; f < k->frames.size(); ++f) {
+            if (k->frames[f] != a.frameIndex || k->frameWaiting[f].load(std::memory_order_acquire) == 0)
+                continue;
+            if (taker || !same(k->rect, whole) || k->frameWaiting[f].load(std::memory_order_acquire) != k->height())
+                return false;
+            taker = state.kept;
+            index = f;
+        }
+    }
+    if (!taker || addressesOut(c, a.frame.get(), id))
+        return false;
+    Frame& frame = *a.frame;
+    PixelBuffer fresh = takeSpareFrame(frame.pixels.get_deleter().bytes);
+    if (!fresh)
+        return false;
+    KeptRows& k = *taker;
+    k.taken[index] = std::move(frame.pixels);
+    frame.pixels = std::move(fresh);
+    const int height = k.height();
+    for (int y = 0; y < height; ++y)
+        k.rows[index][static_cast<size_t>(y)].store(2, std::memory_order_release);
+    k.frameWaiting[index].store(0, std::memory_order_release);
+    k.waiting.fetch_sub(height, std::memory_order_acq_rel);
+    ++k.renewals;
+    a.renewed = std::move(taker);
+    a.renewedIndex = index;
+    return true;
+}
+
+void corimg::endRenewal(Core& /*c*/, Area& a, bool giveBack)
+{
+    const std::shared_ptr<KeptRows> kept = std::move(a.renewed);
+    a.renewed.reset();
+    if (!kept)
+        return;
+    KeptRows& k = *kept;
+    const size_t f = a.renewedIndex;
+    --k.renewals;
+    if (giveBack && k.taken[f]) {
+        // The frame as it was; the state waits for its rows again.
+        PixelBuffer written = std::move(a.frame->pixels);
+        a.frame->pixels = std::move(k.taken[f]);
+        spareFrame(std::move(written));
+        const int height = k.height();
+        for (int y = 0; y < height; ++y)
+            k.rows[f][static_cast<size_t>(y)].store(0, std::memory_order_release);
+        k.frameWaiting[f].store(height, std::memory_order_release);
+        k.waiting.fetch_add(height, std::memory_order_acq_rel);
+        return;
+    }
+    // The block reserved for copies of the frame's rows is not needed.
+    if (k.pixels[f].capacity() >= kSpareSmallest) {
+        store().spare.insert(store().spare.begin(), std::move(k.pixels[f]));
+        trimSpare();
+    }
+    Block().swap(k.pixels[f]);
+}
+
 VT_EXPORT LONG CorImgUndoSave(CORIMG image, const RECT* rect, int kind)
 try {
     if (kind != 0 && kind != 1)
@@ -362,6 +504,7 @@ try {
         for (size_t i = 0; i < frames; ++i) {
             k.frames.push_back(kind == 1 ? static_cast<int>(i) : img->currentFrame);
             k.pixels.emplace_back();
+            k.taken.emplace_back();
             k.rows.push_back(std::make_unique<std::atomic<uint8_t>[]>(static_cast<size_t>(height)));
         }
         // The spare blocks (whose pages are in use) go to the frame shown
@@ -416,10 +559,19 @@ try {
     for (size_t i = 0; i < k.frames.size(); ++i)
         if (k.frames[i] >= static_cast<int>(img->frames.size()))
             return COR_ERR_BAD_PARAMETER;
+    if (k.renewals > 0)
+        return COR_ERR_BAD_OPERATION; // a writer is making a frame of it anew
     for (size_t i = 0; i < k.frames.size(); ++i) {
         // The other states keep these rows before they change.
         rowsBeforeWrite(c, st->kept->image, k.frames[i], r.top, r.bottom, &k).keep();
-        swapRect(*img, *img->frames[static_cast<size_t>(k.frames[i])], k, i);
+        Frame& frame = *img->frames[static_cast<size_t>(k.frames[i])];
+        // A block the state took is the frame's layout: the blocks swap
+        // where no one holds an address in the frame.
+        if (k.taken[i] && k.taken[i].get_deleter().bytes == frame.pixels.get_deleter().bytes
+            && !addressesOut(c, &frame))
+            std::swap(frame.pixels, k.taken[i]);
+        else
+            swapRect(*img, frame, k, i);
     }
     std::swap(st->intensity[0], img->intensity[0]);
     std::swap(st->intensity[1], img->intensity[1]);

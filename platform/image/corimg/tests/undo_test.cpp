@@ -277,6 +277,7 @@ public:
     void write(int path, int frame, int first, int last, int seed)
     {
         std::vector<BYTE>& model = m_frames[static_cast<size_t>(frame)];
+        const std::vector<BYTE> before = model;
         for (int y = first; y <= last; ++y)
             for (LONG i = 0; i < m_line; ++i)
                 model[static_cast<size_t>(y * m_line + i)] = static_cast<BYTE>(seed + 31 * y + 7 * i);
@@ -308,11 +309,48 @@ public:
             CorImgAreaAnnounceWrites(a, 0);
             break;
         }
+        case 4: { // a writer renewing the frame (every row: the rows outside
+                  // first..last from the pixels as they were), else announcing
+            CorImgAreaAnnounceWrites(a, 1);
+            const auto* old = static_cast<const BYTE*>(CorImgGetDataPtr(a));
+            const int renewed = CorImgAreaRenew(a);
+            ASSERT_GE(renewed, 0);
+            auto* base = static_cast<BYTE*>(CorImgGetDataPtr(a));
+            EXPECT_EQ(base != old, renewed == 1);
+            renewals += renewed;
+            for (int y = 0; y < m_h; ++y) {
+                const size_t at = static_cast<size_t>(y) * m_line;
+                if (y >= first && y <= last) {
+                    if (!renewed)
+                        CorImgAreaWillWrite(a, y, y);
+                    std::memcpy(base + at, rowOf(y), static_cast<size_t>(m_line));
+                } else if (renewed) {
+                    std::memcpy(base + at, old + at, static_cast<size_t>(m_line));
+                }
+            }
+            EXPECT_EQ(CorImgAreaRenewEnd(a, 0), 0);
+            CorImgAreaAnnounceWrites(a, 0);
+            break;
+        }
+        case 5: { // a renewing writer that fails half way: nothing changes
+            model = before;
+            CorImgAreaAnnounceWrites(a, 1);
+            const int renewed = CorImgAreaRenew(a);
+            ASSERT_GE(renewed, 0);
+            renewals += renewed;
+            auto* base = static_cast<BYTE*>(CorImgGetDataPtr(a));
+            if (renewed)
+                std::memset(base, 0x5a, static_cast<size_t>(m_line) * static_cast<size_t>(m_h / 2));
+            EXPECT_EQ(CorImgAreaRenewEnd(a, 1), 0);
+            CorImgAreaAnnounceWrites(a, 0);
+            break;
+        }
         default: // a pointer taken before the last state was saved
             break;
         }
         CorImgCloseArea(a);
     }
+    int renewals = 0; // writes that renewed their frame
 
     void expectSame(const char* step) const
     {
@@ -418,5 +456,197 @@ TEST(CorImgUndoStore, APointerGivenBeforeTheSaveIsKeptAtTheSave)
     EXPECT_TRUE(std::all_of(p, p + 16 * 8, [](BYTE v) { return v == 5; }));
     CorImgCloseArea(r);
     CorImgUndoFree(img, state);
+    CorImgFree(img);
+}
+
+// Writers that have their frame renewed (the undo state takes the frame's
+// block, the frame gets another) give, on every restore, what states that
+// copied everything on saving gave: the same seeded run as above with
+// saves of the whole image half the time, and writes that renew the frame
+// (or announce their rows where it is not renewed) and renewals given back
+// by a writer that failed, beside the other write paths.
+TEST(CorImgUndoStore, RenewedFramesRestoreWhatAFullCopyRestored)
+{
+    for (int type : {IMC_GRAY, IMC_GRAY16, IMC_BILEVEL, IMC_RGB48, IMC_FLOAT}) {
+        SCOPED_TRACE(type);
+        UndoModel m(37, 23, 3, type);
+        for (int f = 0; f < m.frameCount(); ++f)
+            m.write(0, f, 0, m.m_h - 1, 11 * f + 3);
+        uint32_t rng = 777u + static_cast<uint32_t>(type);
+        auto next = [&](int n) {
+            rng = rng * 1664525u + 1013904223u;
+            return static_cast<int>((rng >> 8) % static_cast<uint32_t>(n));
+        };
+        for (int step = 0; step < 600; ++step) {
+            const int op = next(10);
+            if (op <= 1 || m.states() == 0) {
+                m.setCurrent(next(m.frameCount()));
+                const int l = next(m.m_w), t = next(m.m_h);
+                const RECT r = next(2) == 0 ? RECT {0, 0, m.m_w - 1, m.m_h - 1}
+                                            : RECT {l, t, l + next(m.m_w - l), t + next(m.m_h - t)};
+                if (m.states() >= 3)
+                    m.free(0);
+                ASSERT_GT(m.save(r, next(2)), 0);
+            } else if (op <= 5) {
+                const int first = next(m.m_h);
+                const int path = next(3) == 0 ? next(4) : 4 + next(2);
+                ASSERT_NO_FATAL_FAILURE(m.write(path, next(m.frameCount()), first, first + next(m.m_h - first), step));
+            } else if (op <= 7) {
+                ASSERT_NO_FATAL_FAILURE(m.restore(static_cast<size_t>(next(static_cast<int>(m.states())))));
+            } else if (op == 8) {
+                m.free(static_cast<size_t>(next(static_cast<int>(m.states()))));
+            } else if (m.frameCount() < 5 && next(2) == 0) {
+                ASSERT_NO_FATAL_FAILURE(m.insertFrame(next(m.frameCount() + 1)));
+            } else if (m.frameCount() > 1) {
+                ASSERT_NO_FATAL_FAILURE(m.deleteFrame(next(m.frameCount())));
+            }
+            ASSERT_NO_FATAL_FAILURE(m.expectSame(("step " + std::to_string(step)).c_str()));
+        }
+        EXPECT_GE(m.renewals, 5) << "frames renewed";
+        while (m.states() > 0)
+            m.free(0);
+    }
+}
+
+// When a frame is renewed and when not: one state waiting for every row of
+// the whole frame, an area over the whole frame that may write, no other
+// area holding an address in the frame.
+TEST(CorImgUndoStore, AFrameIsRenewedOnlyForTheOneStateThatWaitsForAllOfIt)
+{
+    struct Case {
+        const char* name;
+        int states;        // saved before the writer
+        bool wholeState;   // of the whole image, else rows 2..5
+        bool wholeArea;    // the writer's area, else columns 1..10
+        int access;        // of the writer's area
+        bool otherPointer; // another area gave out an address in the frame
+        bool keptBefore;   // a row was written since the save
+        int answer;
+    };
+    const Case cases[] = {
+        {"one state of the whole image", 1, true, true, COR_ACCESS_READWRITE, false, false, 1},
+        {"no state", 0, true, true, COR_ACCESS_READWRITE, false, false, 0},
+        {"two states waiting", 2, true, true, COR_ACCESS_READWRITE, false, false, 0},
+        {"a state of some rows", 1, false, true, COR_ACCESS_READWRITE, false, false, 0},
+        {"an area of some columns", 1, true, false, COR_ACCESS_READWRITE, false, false, 0},
+        {"a read-only area", 1, true, true, COR_ACCESS_READ, false, false, COR_ERR_BAD_OPERATION},
+        {"another area's address out", 1, true, true, COR_ACCESS_READWRITE, true, false, 0},
+        {"a row kept since the save", 1, true, true, COR_ACCESS_READWRITE, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CORIMG img = CorImgCreate(16, 8, IMC_GRAY16, 0);
+        scribble(img, 0, 3);
+        const std::vector<BYTE> before = frameBytes(img, 0);
+        const RECT rows {0, 2, 15, 5};
+        std::vector<LONG> states;
+        for (int i = 0; i < c.states; ++i)
+            states.push_back(CorImgUndoSave(img, c.wholeState ? nullptr : &rows, 0));
+        if (c.keptBefore) {
+            CORAREA w = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
+            const WORD v[16] = {7};
+            ASSERT_EQ(CorImgWriteRow(w, 3, v, 0), 0);
+            CorImgCloseArea(w);
+        }
+        CORAREA other = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
+        if (c.otherPointer) {
+            ASSERT_NE(CorImgGetDataPtr(other), nullptr);
+        }
+        const RECT columns {1, 0, 10, 7};
+        CORAREA a = CorImgOpenArea(img, c.access, c.wholeArea ? nullptr : &columns);
+        ASSERT_NE(a, nullptr);
+        // A writer that renews announces its writes before it takes an
+        // address (else the address keeps every row at once).
+        CorImgAreaAnnounceWrites(a, 1);
+        const auto* old = static_cast<const BYTE*>(CorImgGetDataPtr(a));
+        const std::vector<BYTE> seen = frameBytes(img, 0);
+        EXPECT_EQ(CorImgAreaRenew(a), c.answer);
+        if (c.answer == 1) {
+            // The pixels as they were stay where they were; the area's rows
+            // are another block, written whole by the writer.
+            EXPECT_TRUE(std::equal(seen.begin(), seen.end(), old));
+            auto* fresh = static_cast<BYTE*>(CorImgGetDataPtr(a));
+            EXPECT_NE(fresh, old);
+            for (size_t i = 0; i < seen.size(); ++i)
+                fresh[i] = static_cast<BYTE>(old[i] ^ 0xff);
+            EXPECT_EQ(CorImgAreaRenewEnd(a, 0), 0);
+            // A restore then swaps the blocks: undo, then redo.
+            std::vector<BYTE> written(seen);
+            for (BYTE& v : written)
+                v = static_cast<BYTE>(v ^ 0xff);
+            EXPECT_EQ(frameBytes(img, 0), written);
+            CorImgCloseArea(a);
+            a = nullptr;
+            ASSERT_EQ(CorImgUndoRestore(states[0], nullptr), 0);
+            EXPECT_EQ(frameBytes(img, 0), before);
+            ASSERT_EQ(CorImgUndoRestore(states[0], nullptr), 0);
+            EXPECT_EQ(frameBytes(img, 0), written);
+        } else {
+            // Nothing changed: the pixels are where they were.
+            EXPECT_EQ(CorImgGetDataPtr(a), old);
+            EXPECT_EQ(frameBytes(img, 0), seen);
+        }
+        if (a)
+            CorImgCloseArea(a);
+        CorImgCloseArea(other);
+        for (LONG s : states)
+            CorImgUndoFree(img, s);
+        CorImgFree(img);
+    }
+    EXPECT_EQ(CorImgAreaRenew(nullptr), COR_ERR_BAD_PARAMETER);
+    EXPECT_EQ(CorImgAreaRenewEnd(nullptr, 0), COR_ERR_BAD_PARAMETER);
+}
+
+// A renewal given back (the writer failed) leaves the frame as it was and
+// the state waiting for its rows: a later write is kept and undone.  A
+// restore refuses while a writer is making the frame anew; closing the
+// area ends the renewal as done.
+TEST(CorImgUndoStore, ARenewalGivenBackLeavesTheFrameAndTheStateAsTheyWere)
+{
+    const CORIMG img = CorImgCreate(64, 32, IMC_GRAY, 0);
+    scribble(img, 0, 9);
+    const std::vector<BYTE> before = frameBytes(img, 0);
+    const LONG state = CorImgUndoSave(img, nullptr, 0);
+    ASSERT_GT(state, 0);
+    CORAREA a = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
+    CorImgAreaAnnounceWrites(a, 1);
+    ASSERT_EQ(CorImgAreaRenew(a), 1);
+    EXPECT_EQ(CorImgUndoRestore(state, nullptr), COR_ERR_BAD_OPERATION);
+    std::memset(CorImgGetDataPtr(a), 0x11, 64 * 10);
+    ASSERT_EQ(CorImgAreaRenewEnd(a, 1), 0);
+    EXPECT_EQ(frameBytes(img, 0), before);
+    CorImgAreaAnnounceWrites(a, 0);
+    CorImgCloseArea(a);
+    scribble(img, 0, 50);
+    ASSERT_EQ(CorImgUndoRestore(state, nullptr), 0);
+    EXPECT_EQ(frameBytes(img, 0), before);
+    // Renewed again (the state waits for every row once more) and the area
+    // closed without an end: done.
+    ASSERT_EQ(CorImgUndoRestore(state, nullptr), 0);
+    const std::vector<BYTE> scribbled = frameBytes(img, 0);
+    ASSERT_EQ(CorImgUndoFree(img, state), 0);
+    const LONG again = CorImgUndoSave(img, nullptr, 0);
+    a = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
+    ASSERT_EQ(CorImgAreaRenew(a), 1);
+    std::memset(CorImgGetDataPtr(a), 0x22, 64 * 32);
+    CorImgCloseArea(a);
+    EXPECT_EQ(frameBytes(img, 0), std::vector<BYTE>(64 * 32, 0x22));
+    ASSERT_EQ(CorImgUndoRestore(again, nullptr), 0);
+    EXPECT_EQ(frameBytes(img, 0), scribbled);
+    CorImgUndoFree(img, again);
+    // An address held across the restore of a renewed frame reads the
+    // pixels restored: the rows swap there, not the blocks.
+    const LONG third = CorImgUndoSave(img, nullptr, 0);
+    a = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
+    CorImgAreaAnnounceWrites(a, 1);
+    ASSERT_EQ(CorImgAreaRenew(a), 1);
+    std::memset(CorImgGetDataPtr(a), 0x33, 64 * 32);
+    CorImgCloseArea(a);
+    CORAREA held = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
+    const auto* p = static_cast<const BYTE*>(CorImgGetDataPtr(held));
+    ASSERT_EQ(CorImgUndoRestore(third, nullptr), 0);
+    EXPECT_TRUE(std::equal(scribbled.begin(), scribbled.end(), p));
+    CorImgCloseArea(held);
+    CorImgUndoFree(img, third);
     CorImgFree(img);
 }

@@ -106,7 +106,7 @@ bool convolveWith(Plane<T>& p, const Range& r, const KernelPlan& k, Progress* pr
 template<typename T, typename Run>
 bool runPasses(Plane<T>& p, const KernelPlan& k, Progress* progress, Run&& run, int maxBandRows = 64, int minBands = 64)
 {
-    if (p.isView() && !(progress && progress->canCancel())) {
+    if (p.inPlaceView() && !(progress && progress->canCancel())) {
         const int h = p.height;
         const int bandRows = std::max(8, std::min(maxBandRows, h / minBands));
         const int bands = (h + bandRows - 1) / bandRows;
@@ -132,7 +132,7 @@ bool runPasses(Plane<T>& p, const KernelPlan& k, Progress* progress, Run&& run, 
         });
         return true;
     }
-    Plane<T> out(p.width, p.height);
+    Plane<T> out = outputFor(p);
     const bool ok = forRows(p.height, progress, 0, [&](int y0, int y1) { run(p, out, y0, y1, nullptr); });
     if (ok)
         p = std::move(out);

@@ -60,13 +60,18 @@ template<typename T> struct PlaneAllocator {
 
 // One channel of an area: width x height samples.  An owned plane packs
 // its rows; a view reads and writes the rows of an image in place (stride
-// samples apart).  Copies are always owned.
+// samples apart).  Copies are always owned.  A view with a target reads
+// the image's rows as they were, which are no longer the image's: a filter
+// writes its result into outputFor(plane), the image's rows now, and never
+// works such a view in place.
 template<typename T> struct Plane {
     int width = 0;
     int height = 0;
     std::vector<T, PlaneAllocator<T>> data;
     T* base = nullptr;
     ptrdiff_t stride = 0;
+    T* target = nullptr;
+    ptrdiff_t targetStride = 0;
     Plane() = default;
     Plane(int w, int h)
         : width(w)
@@ -101,12 +106,23 @@ template<typename T> struct Plane {
     Plane(Plane&&) noexcept = default;
     Plane& operator=(Plane&&) noexcept = default;
     bool isView() const { return data.empty() && base; }
+    // A view the filter may overwrite in place.
+    bool inPlaceView() const { return isView() && !target; }
     OPXFLT_INLINE T* row(int y) { return base + ptrdiff_t(y) * stride; }
     OPXFLT_INLINE const T* row(int y) const { return base + ptrdiff_t(y) * stride; }
     // The edge rule: rows and columns outside repeat the nearest one.
     OPXFLT_INLINE const T* clampedRow(int y) const { return row(clampIndex(y, 0, height - 1)); }
     OPXFLT_INLINE T at(int x, int y) const { return row(clampIndex(y, 0, height - 1))[clampIndex(x, 0, width - 1)]; }
 };
+
+// The plane a filter writes its result into: the target rows of a view
+// that has them, else a new owned plane.
+template<typename T> Plane<T> outputFor(const Plane<T>& p)
+{
+    if (p.target)
+        return Plane<T>::view(p.target, p.targetStride, p.width, p.height);
+    return Plane<T>(p.width, p.height);
+}
 
 // The plane widened by `left` and `right` columns that repeat its edges.
 template<typename T> Plane<T> widen(const Plane<T>& p, int left, int right)
@@ -235,6 +251,36 @@ private:
     CORAREA m_area;
 };
 
+// A frame renewed for a writer (CorImgAreaRenew): given back to the frame
+// as it was unless the writer is done.
+class Renewal {
+public:
+    Renewal() = default;
+    Renewal(const Renewal&) = delete;
+    Renewal& operator=(const Renewal&) = delete;
+    ~Renewal()
+    {
+        if (m_area)
+            CorImgAreaRenewEnd(m_area, 1);
+    }
+    bool begin(CORAREA area)
+    {
+        if (CorImgAreaRenew(area) == 1)
+            m_area = area;
+        return m_area != nullptr;
+    }
+    bool on() const { return m_area != nullptr; }
+    void done()
+    {
+        if (m_area)
+            CorImgAreaRenewEnd(m_area, 0);
+        m_area = nullptr;
+    }
+
+private:
+    CORAREA m_area = nullptr;
+};
+
 // Calls f(plane, range) for every channel of the area: the plane is loaded,
 // f changes it (returns 0 or a code), and it is written back.  With a
 // cancel or a failure nothing more is written.  `f` is generic over the
@@ -246,8 +292,12 @@ template<typename F> int forEachChannel(CORAREA area, bool write, F&& f, bool ma
         return COR_ERR_BAD_PARAMETER;
     // The rows written are announced to the image core (which keeps them
     // for an undo state first): a view worked in place as a whole before f,
-    // a loaded plane row by row as it is stored.
+    // a loaded plane row by row as it is stored.  A one-channel view of a
+    // whole frame has its frame renewed where an undo state waits for all
+    // of it: the state keeps the rows as they were, which the view reads,
+    // and the result goes to the frame's new rows, without a copy.
     AnnouncedWrites announced(write ? area : nullptr);
+    Renewal renewal;
     if (vtimg::Status s = vtimg::describeArea(area, v); !s)
         return s.code();
     if (write && !v.writable())
@@ -263,7 +313,13 @@ template<typename F> int forEachChannel(CORAREA area, bool write, F&& f, bool ma
             if (vtimg::Status s = loadPlane(v, c, planes[size_t(c)], mayView && write); !s)
                 return s.code();
         }
-        if (write)
+        if (write && channels == 1 && planes[0].isView() && renewal.begin(area)) {
+            if (vtimg::Status s = vtimg::describeArea(area, v); !s)
+                return s.code();
+            planes[0].target = v.row<T>(0);
+            planes[0].targetStride = planes[0].stride;
+        }
+        if (write && !renewal.on())
             for (const Plane<T>& p : planes)
                 if (p.isView()) {
                     CorImgAreaWillWrite(area, 0, v.height - 1);
@@ -282,6 +338,7 @@ template<typename F> int forEachChannel(CORAREA area, bool write, F&& f, bool ma
                     return s.code();
             }
         }
+        renewal.done();
         return 0;
     };
     switch (v.type) {

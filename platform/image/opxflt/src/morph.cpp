@@ -21,7 +21,7 @@ using Pass = MorphPass;
 template<typename T> bool runPass(Plane<T>& p, bool max, Pass kind, int n, int anchor, Progress* progress)
 {
     // The square in place on the image's rows when nothing can cancel.
-    if (kind == Pass::Square3 && p.isView() && !(progress && progress->canCancel())) {
+    if (kind == Pass::Square3 && p.inPlaceView() && !(progress && progress->canCancel())) {
         inPlace3(p, kernelsFor<T>().square3Line[max ? 1 : 0]);
         return true;
     }

@@ -244,7 +244,7 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     const bool rank3 = size == 3 && (k == 4 || kInteger);
     const bool median5 = kInteger && size == 5 && k == 12;
     const Plane<T> src = rank3 || median5 ? Plane<T>() : widen(p, a, size - 1 - a);
-    Plane<T> out(p.width, p.height);
+    Plane<T> out = outputFor(p);
     const auto kernel3 = rank3 ? kernels.rank3[k] : nullptr;
     auto rank3Line = [&, kernel = kernel3](const T* r0, const T* r1, const T* r2, T* o, int w) {
         if (w > 2)
@@ -258,7 +258,7 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
     };
     // Without a threshold or a cancel the image's own rows can be worked in
     // place (a cancel must leave the area as it was).
-    const bool inPlace = limit <= 0 && p.isView() && !(progress && progress->canCancel());
+    const bool inPlace = limit <= 0 && p.inPlaceView() && !(progress && progress->canCancel());
     if (rank3 && inPlace) {
         inPlaceRows<3>(p, [&](const T* const* rows, T* o, int w) { rank3Line(rows[0], rows[1], rows[2], o, w); });
         return true;

@@ -15,6 +15,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <vector>
 
 namespace opxop {
@@ -80,6 +83,37 @@ inline vtimg::Status openOperands(CORAREA target, CORAREA source, Operands& o)
     return vtimg::Status::ok();
 }
 
+// A copy whose target is not read again soon: on x86-64 its stores go
+// around the caches (no read of the target's lines first), the rest as
+// memcpy.  streamFence orders them before what follows.
+inline void streamStore(uint8_t* to, const uint8_t* from, size_t n)
+{
+#if defined(__SSE2__)
+    while (n > 0 && (reinterpret_cast<uintptr_t>(to) & 15) != 0) {
+        *to++ = *from++;
+        --n;
+    }
+    for (; n >= 64; n -= 64, to += 64, from += 64) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
+        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
+        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), d);
+    }
+#endif
+    std::memcpy(to, from, n);
+}
+
+inline void streamFence()
+{
+#if defined(__SSE2__)
+    _mm_sfence();
+#endif
+}
+
 // Runs kernel(dstRow, srcRow, firstPixel, pixelCount) over the covered spans
 // of every row, in row bands on the pool; rows are of samples of Sample
 // type.  Returns 0 or COR_ERR_CANCELLED.
@@ -90,22 +124,89 @@ inline vtimg::Status openOperands(CORAREA target, CORAREA source, Operands& o)
 // then starts at pixel 0 of the band's first row and runs on past the end
 // of a row into the next).
 template<typename DT, typename ST, int C, int SC = C, typename K>
-int runSpans(const Operands& o, void* progress, K&& kernel, int64_t extraBytesPerRow = 0)
+int runSpans(const Operands& operands, void* progress, K&& kernel, int64_t extraBytesPerRow = 0)
 {
-    vtimg::RowProgress report(progress, o.height);
-    const int64_t rowWork = int64_t(o.width) * (C * int64_t(sizeof(DT)) + SC * int64_t(sizeof(ST))) + extraBytesPerRow;
-    const int band = vtimg::bandRows(o.height, rowWork);
-    const bool masked = o.dst.shape || (o.hasSource && o.src.shape);
-    const bool packed = !masked && o.width == o.dst.width
-        && o.dst.stride == ptrdiff_t(o.width) * C * ptrdiff_t(sizeof(DT))
-        && (!o.hasSource
-            || (o.width == o.src.width && o.src.stride == ptrdiff_t(o.width) * SC * ptrdiff_t(sizeof(ST))));
+    vtimg::RowProgress report(progress, operands.height);
+    const Operands* op = &operands;
+    const int64_t rowWork
+        = int64_t(op->width) * (C * int64_t(sizeof(DT)) + SC * int64_t(sizeof(ST))) + extraBytesPerRow;
+    const int band = vtimg::bandRows(op->height, rowWork);
+    const bool masked = op->dst.shape || (op->hasSource && op->src.shape);
+    const bool packed = !masked && op->width == op->dst.width
+        && op->dst.stride == ptrdiff_t(op->width) * C * ptrdiff_t(sizeof(DT))
+        && (!op->hasSource
+            || (op->width == op->src.width && op->src.stride == ptrdiff_t(op->width) * SC * ptrdiff_t(sizeof(ST))));
+    // A target of one packed whole frame with no source has its frame
+    // renewed where an undo state waits for all of it: the state keeps the
+    // pixels as they were and each band copies its rows from them into the
+    // frame's new block just before it works them in place, where they are
+    // still in the cache; no copy of the image is made for the undo.
+    Operands renewed;
+    const uint8_t* before = nullptr;
+    if (packed && !op->hasSource && op->dst.height == op->height) {
+        const uint8_t* old = op->dst.base;
+        if (CorImgAreaRenew(op->dst.area) == 1) {
+            renewed = *op;
+            if (!vtimg::describeArea(renewed.dst.area, renewed.dst)) {
+                CorImgAreaRenewEnd(renewed.dst.area, 1);
+                return COR_ERR_BAD_PARAMETER;
+            }
+            before = old;
+            op = &renewed;
+        }
+    }
+    const Operands& o = *op;
+    std::vector<uint8_t> bandDone(before ? size_t((o.height + band - 1) / band) : 0, 0);
+    // However the bands end (a cancel, an exception), those not worked get
+    // their pixels as they were, as they would keep them in place.
+    struct Finish {
+        const Operands& o;
+        const uint8_t* before;
+        const std::vector<uint8_t>& bandDone;
+        int band;
+        ~Finish()
+        {
+            if (!before)
+                return;
+            for (size_t i = 0; i < bandDone.size(); ++i)
+                if (!bandDone[i]) {
+                    const int y0 = int(i) * band, y1 = std::min(o.height, y0 + band);
+                    std::memcpy(o.dst.row<uint8_t>(y0), before + ptrdiff_t(y0) * o.dst.stride,
+                        size_t(y1 - y0) * size_t(o.dst.stride));
+                }
+            CorImgAreaRenewEnd(o.dst.area, 0);
+        }
+    } finish {o, before, bandDone, band};
     const bool done = vtimg::forEachBand(
         o.height, band,
-        [&](int, int y0, int y1) {
-            // The image core keeps the band's rows for an undo state first
-            // (the writer of an announced area says which rows it writes).
-            CorImgAreaWillWrite(o.dst.area, y0, y1 - 1);
+        [&](int index, int y0, int y1) {
+            if (before) {
+                // In pieces worked in a buffer that stays in the first-level
+                // cache, then stored around the caches into the new block
+                // (packed rows: pixels in any pieces), so the new block is
+                // written once and never read.
+                constexpr int kPiece = 2048;
+                alignas(64) DT piece[kPiece * C];
+                DT* d = o.dst.row<DT>(y0);
+                const DT* from = reinterpret_cast<const DT*>(before + ptrdiff_t(y0) * o.dst.stride);
+                const int pixels = o.width * (y1 - y0);
+                for (int at = 0; at < pixels; at += kPiece) {
+                    const int n = std::min(kPiece, pixels - at);
+                    const size_t bytes = size_t(n) * C * sizeof(DT);
+                    std::memcpy(piece, from + ptrdiff_t(at) * C, bytes);
+                    kernel(piece, o.hasSource ? o.src.row<const ST>(y0) : nullptr, 0, n);
+                    streamStore(reinterpret_cast<uint8_t*>(d + ptrdiff_t(at) * C),
+                        reinterpret_cast<const uint8_t*>(piece), bytes);
+                }
+                streamFence();
+                bandDone[size_t(index)] = 1;
+                return;
+            } else {
+                // The image core keeps the band's rows for an undo state
+                // first (the writer of an announced area says which rows it
+                // writes).
+                CorImgAreaWillWrite(o.dst.area, y0, y1 - 1);
+            }
             if (packed) {
                 kernel(o.dst.row<DT>(y0), o.hasSource ? o.src.row<const ST>(y0) : nullptr, 0, o.width * (y1 - y0));
                 return;
