@@ -1019,8 +1019,8 @@ TEST_F(Script, theOutputWindowOffersItsTextToReportsOnlyWhileItIsOpen)
     const LONG object = Ui().output.reportObject;
     ASSERT_GT(object, 0);
     EXPECT_EQ(RptObjectCount(), before + 1);
-    RptRequest name {1, 1, "Output Text"};
-    RptRequest data {1, 0, "Output Text"};
+    const RptObjRequest name {RPTREQ_TABLE, CF_TEXT, "Output Text", "Output Text"};
+    const RptObjRequest data {RPTREQ_TABLE, CF_OEMTEXT, "Output Text", "Output Text"};
     EXPECT_EQ(globalText(RptQueryObject(object, &name)), "Output Text");
     AddOutputText("c");
     EXPECT_EQ(globalText(RptQueryObject(object, &data)), "a\tb\r\nc");

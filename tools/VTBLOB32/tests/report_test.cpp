@@ -12,7 +12,7 @@
 
 namespace {
 
-using Handler = HGLOBAL (*)(const RptRequest*, LONG_PTR);
+using Handler = HGLOBAL (*)(const RptObjRequest*, HWND);
 
 class ReportObject : public enginetest::CountTool {
 protected:
@@ -35,19 +35,14 @@ protected:
         CountTool::TearDown();
     }
 
-    static RptRequest requestOf(LONG what, LONG format, const char* name)
-    {
-        RptRequest r {};
-        r.code = what;
-        r.subCode = format;
-        std::snprintf(r.itemName, sizeof r.itemName, "%s", name);
-        return r;
-    }
+    // The request as the interface passes it: the name as asked and as
+    // matched.
+    static RptObjRequest requestOf(LONG what, DWORD format, const char* name) { return {what, format, name, name}; }
 
     HGLOBAL ask(LONG what, LONG format, const char* name)
     {
-        const RptRequest r = requestOf(what, format, name);
-        return handler(&r, reinterpret_cast<LONG_PTR>(frame));
+        const RptObjRequest r = requestOf(what, static_cast<DWORD>(format), name);
+        return handler(&r, frame);
     }
 
     bool available(const char* name) { return ask(0, 0, name) != nullptr; }
@@ -123,7 +118,7 @@ TEST_F(ReportObject, NothingWithoutACountedActiveImage)
     openSquare();
     EXPECT_FALSE(available("BlbStats Table")) << "not counted";
     EXPECT_EQ(ask(1, 1, "BlbDistr"), nullptr);
-    EXPECT_EQ(handler(nullptr, 0), nullptr);
+    EXPECT_EQ(handler(nullptr, nullptr), nullptr);
 }
 
 TEST_F(ReportObject, TextNamesTheItemAndTheGraphsMeasurements)
@@ -232,7 +227,7 @@ TEST_F(ReportObject, IsRegisteredWithTheReportInterfaceOnce)
     // The interface asks the object's handler; the tool's object answers
     // the text of its statistics item.
     int found = 0;
-    const RptRequest r = requestOf(1, 1, "BlbStats Table");
+    const RptObjRequest r = requestOf(1, 1, "BlbStats Table");
     const LONG count = RptObjectCount();
     for (LONG object = 1; object <= count + 64; ++object)
         if (HGLOBAL block = RptQueryObject(object, &r))
