@@ -475,19 +475,19 @@ TEST_F(ReportRegistry, PokesRecordStatementsAndTellTheHandlers)
 
 TEST_F(ReportRegistry, ApplicationWindowsAreTenAtMost)
 {
+    const LONG before = RptAppCount();
+    ASSERT_GE(before, 1);
     std::vector<HWND> windows;
-    for (int i = 0; i < 10; ++i)
+    for (LONG i = before; i <= 10; ++i)
         windows.push_back(
             CreateWindowEx(0, "VtRptTestApp", "more", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
-    const LONG before = RptAppCount();
-    ASSERT_EQ(before, 1);
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(RptRegisterApp(windows[static_cast<size_t>(i)]), 1);
-    EXPECT_EQ(RptRegisterApp(windows[9]), 0); // the eleventh
+    for (size_t i = 0; i + 1 < windows.size(); ++i)
+        EXPECT_EQ(RptRegisterApp(windows[i]), 1);
+    EXPECT_EQ(RptRegisterApp(windows.back()), 0); // the eleventh
     EXPECT_EQ(RptAppCount(), 10);
-    for (int i = 0; i < 9; ++i)
-        EXPECT_EQ(RptUnregisterApp(windows[static_cast<size_t>(i)]), 9 - i);
-    EXPECT_EQ(RptUnregisterApp(windows[9]), 1); // never listed: the list stays
+    for (size_t i = 0; i + 1 < windows.size(); ++i)
+        EXPECT_EQ(RptUnregisterApp(windows[i]), static_cast<LONG>(10 - i - 1));
+    EXPECT_EQ(RptUnregisterApp(windows.back()), before); // never listed: the list stays
     for (HWND w : windows)
         DestroyWindow(w);
 }

@@ -664,8 +664,7 @@ LRESULT onServerTransaction(HWND window, const Transaction& t)
             links.erase(same);
         }
         releaseString(dropped);
-        if (!(flags & CBF_SKIP_ALLNOTIFICATIONS))
-            callBack(c->instance, XTYP_ADVSTOP, format, t.packed.conv, c->topic, item.id, 0);
+        callBack(c->instance, XTYP_ADVSTOP, format, t.packed.conv, c->topic, item.id, 0);
         return 1;
     }
     default:
