@@ -24,7 +24,8 @@
 //   poke ITEM [TEXT]  pokes every server (without TEXT: the item's name)
 //   unadvise       ends the advise link
 //   noack          actions from now on are logged and never acknowledged
-//   serve MS       serves actions for MS milliseconds
+//   serve MS       serves actions for MS milliseconds, or until every server
+//                  it connected to has ended
 //   exit           ends its exchange instance and the program
 //   crash          ends the program at once, telling nobody
 //
@@ -37,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -50,6 +52,7 @@ DWORD g_inst = 0;
 HCONVLIST g_list = nullptr;
 std::map<HCONV, HWND> g_ackOf; // list conversation -> acknowledgement window of its process
 bool g_noAck = false;
+int g_servers = 0; // "Report Generator" conversations that have not ended
 FILE* g_log = nullptr;
 
 void logLine(const std::string& line)
@@ -93,6 +96,10 @@ void acknowledge(HWND window, bool done)
 
 HDDEDATA CALLBACK callback(UINT type, UINT, HCONV conv, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR)
 {
+    if (type == XTYP_DISCONNECT && g_ackOf.count(conv)) {
+        --g_servers;
+        logLine("server gone");
+    }
     if (type != XTYP_ADVDATA)
         return nullptr;
     DWORD size = 0;
@@ -115,7 +122,8 @@ HDDEDATA CALLBACK callback(UINT type, UINT, HCONV conv, HSZ, HSZ, HDDEDATA data,
 void pump(int ms)
 {
     const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
-    while (std::chrono::steady_clock::now() < end) {
+    // Until the time is up or every server it connected to has ended.
+    while (std::chrono::steady_clock::now() < end && (g_servers > 0 || g_ackOf.empty())) {
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
             DispatchMessage(&msg);
@@ -148,6 +156,8 @@ void connectAll()
     DdeFreeStringHandle(g_inst, topic);
     HSZ action = str("Report Action");
     for (HCONV c = DdeQueryNextServer(g_list, nullptr); c; c = DdeQueryNextServer(g_list, c)) {
+        ++g_servers;
+        g_ackOf[c] = nullptr;
         std::string list;
         request(c, "Data Objects", CF_TEXT, &list);
         list = untilNul(list);
@@ -167,7 +177,7 @@ void connectAll()
         DdeFreeStringHandle(g_inst, topicObjects);
     }
     DdeFreeStringHandle(g_inst, action);
-    logLine("connected " + std::to_string(g_ackOf.size()));
+    logLine("connected " + std::to_string(g_servers));
 }
 
 void dump(const std::string& folder)
@@ -219,6 +229,13 @@ void unadvise()
 
 int main(int argc, char** argv)
 {
+    // A program of its own: it holds none of its starter's streams open.
+    if (int null = open("/dev/null", O_RDWR); null >= 0) {
+        dup2(null, 0);
+        dup2(null, 1);
+        dup2(null, 2);
+        close(null);
+    }
     if (const char* log = std::getenv("VT_RPTGEN_LOG"))
         g_log = std::fopen(log, "a");
     const bool withArgument = argc > 1;
