@@ -163,11 +163,4 @@ VT_EXPORT HDDEDATA CALLBACK SrvrCallback(
 VT_EXPORT HDDEDATA CALLBACK ObjCallback(
     UINT type, UINT format, HCONV conv, HSZ hsz1, HSZ hsz2, HDDEDATA data, ULONG_PTR data1, ULONG_PTR data2);
 
-/* Test support: a handler's answer as the generator would have it asked
- * (null without object or handler), and the number of registered objects
- * and application windows. */
-VT_EXPORT HGLOBAL RptQueryObject(LONG object, const RptObjRequest* request);
-VT_EXPORT LONG RptObjectCount(void);
-VT_EXPORT LONG RptAppCount(void);
-
 #endif /* VTRPT32_H */

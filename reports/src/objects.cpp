@@ -670,30 +670,3 @@ VT_EXPORT HDDEDATA CALLBACK ObjCallback(
         return nullptr;
     }
 }
-
-VT_EXPORT HGLOBAL RptQueryObject(LONG object, const RptObjRequest* request)
-{
-    HandlerTarget target;
-    {
-        Guard g;
-        if (!g.owns() || !request)
-            return nullptr;
-        Record* r = findLocked(object);
-        if (!r)
-            return nullptr;
-        target = HandlerTarget {r->proc, r->window, r->commandId};
-    }
-    return callHandler(target, *request);
-}
-
-VT_EXPORT LONG RptObjectCount(void)
-{
-    Guard g;
-    return static_cast<LONG>(state().objects.size());
-}
-
-VT_EXPORT LONG RptAppCount(void)
-{
-    Guard g;
-    return static_cast<LONG>(state().apps.size());
-}

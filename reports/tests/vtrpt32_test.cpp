@@ -2,6 +2,8 @@
 // generator asks them: through a data exchange client of this process.
 #include "vtrpt32.h"
 
+#include "report_client.h"
+
 #include "vtproto/appmsg.h"
 
 #include <gtest/gtest.h>
@@ -102,55 +104,21 @@ HGLOBAL zeroHandler(const RptObjRequest*, HWND)
     return nullptr;
 }
 
-// A generator's side of the exchange, in this process.
-class Generator {
-public:
-    Generator() { DdeInitialize(&m_inst, callback, APPCMD_CLIENTONLY, 0); }
-    ~Generator()
-    {
-        for (HSZ h : m_strings)
-            DdeFreeStringHandle(m_inst, h);
-        DdeUninitialize(m_inst);
-    }
-    HSZ str(const char* text)
-    {
-        m_strings.push_back(DdeCreateStringHandle(m_inst, text, CP_WINANSI));
-        return m_strings.back();
-    }
-    HCONV connect(const char* service, const char* topic)
-    {
-        return DdeConnect(m_inst, str(service), str(topic), nullptr);
-    }
-    // The answer's bytes; "<none>" without data.
-    std::string request(HCONV conv, const char* item, UINT format = CF_TEXT)
-    {
-        HDDEDATA d = DdeClientTransaction(nullptr, 0, conv, str(item), format, XTYP_REQUEST, 2000, nullptr);
-        if (!d)
-            return "<none>";
-        DWORD size = 0;
-        const char* p = reinterpret_cast<const char*>(DdeAccessData(d, &size));
-        std::string out(p, size);
-        DdeFreeDataHandle(d);
-        return out;
-    }
-    std::string text(HCONV conv, const char* item, UINT format = CF_TEXT)
-    {
-        std::string bytes = request(conv, item, format);
-        return bytes.substr(0, bytes.find('\0'));
-    }
-    DWORD poke(HCONV conv, const char* item, const std::string& data)
-    {
-        DWORD status = 0;
-        DdeClientTransaction(reinterpret_cast<LPBYTE>(const_cast<char*>(data.data())), static_cast<DWORD>(data.size()),
-            conv, str(item), CF_TEXT, XTYP_POKE, 2000, &status);
-        return status;
-    }
-    DWORD m_inst = 0;
+// The generator's side of the exchange, in this process.
+using Generator = rpttest::ReportClient;
 
-private:
-    static HDDEDATA CALLBACK callback(UINT, UINT, HCONV, HSZ, HSZ, HDDEDATA, ULONG_PTR, ULONG_PTR) { return nullptr; }
-    std::vector<HSZ> m_strings;
-};
+bool noObjects()
+{
+    const std::string list = Generator().services();
+    return list == "<none>" || list == "<no server>";
+}
+
+// The number of registered application windows, as a registration tells it.
+LONG_PTR appCount(HWND probe)
+{
+    RptRegisterApp(probe);
+    return RptUnregisterApp(probe);
+}
 
 class ReportRegistry : public testing::Test {
 protected:
@@ -164,7 +132,7 @@ protected:
     {
         for (LONG h : m_handles)
             UnregisterRptObject(h);
-        EXPECT_EQ(RptObjectCount(), 0);
+        EXPECT_TRUE(noObjects());
     }
     LONG add(Descriptor& d, RptObjHandlerProc handler = textHandler, LONG notify = 0)
     {
@@ -263,7 +231,7 @@ TEST_F(ReportRegistry, BadDescriptorsAreRefused)
     cases.push_back({"empty item name", std::move(Descriptor(1).item(0, "", 2))});
     for (Case& c : cases)
         EXPECT_EQ(RegisterRptObject(c.d.desc()), RPT_BAD_DESCRIPTOR) << c.what;
-    EXPECT_EQ(RptObjectCount(), 0);
+    EXPECT_TRUE(noObjects());
     EXPECT_EQ(UnregisterRptObject(12345), RPT_NOT_REGISTERED);
     EXPECT_EQ(RegisterRptObjectHandler(12345, textHandler, nullptr, 0, 0), RPT_NOT_REGISTERED);
     EXPECT_EQ(UpdateRptObject(12345, Descriptor(1).item(0, "T", 2).desc()), RPT_NOT_REGISTERED);
@@ -475,21 +443,25 @@ TEST_F(ReportRegistry, PokesRecordStatementsAndTellTheHandlers)
 
 TEST_F(ReportRegistry, ApplicationWindowsAreTenAtMost)
 {
-    const LONG before = RptAppCount();
-    ASSERT_GE(before, 1);
     std::vector<HWND> windows;
-    for (LONG i = before; i <= 10; ++i)
+    HWND probe
+        = CreateWindowEx(0, "VtRptTestApp", "probe", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    const LONG_PTR before = appCount(probe);
+    ASSERT_GE(before, 1);
+    for (LONG_PTR i = before; i <= 10; ++i)
         windows.push_back(
             CreateWindowEx(0, "VtRptTestApp", "more", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr));
     for (size_t i = 0; i + 1 < windows.size(); ++i)
         EXPECT_EQ(RptRegisterApp(windows[i]), 1);
     EXPECT_EQ(RptRegisterApp(windows.back()), 0); // the eleventh
-    EXPECT_EQ(RptAppCount(), 10);
+    EXPECT_EQ(RptRegisterApp(probe), 0);          // full
+    EXPECT_EQ(RptUnregisterApp(probe), 10);
     for (size_t i = 0; i + 1 < windows.size(); ++i)
         EXPECT_EQ(RptUnregisterApp(windows[i]), static_cast<LONG>(10 - i - 1));
     EXPECT_EQ(RptUnregisterApp(windows.back()), before); // never listed: the list stays
     for (HWND w : windows)
         DestroyWindow(w);
+    DestroyWindow(probe);
 }
 
 // An application window that, while a statement is recorded (the lock
@@ -528,7 +500,7 @@ TEST_F(ReportRegistry, ALockNotHadWithin2sChangesNothing)
     const auto waited = std::chrono::steady_clock::now() - start;
     EXPECT_EQ(g_fromOtherThread, RPT_NO_MEMORY);
     EXPECT_GE(waited, std::chrono::milliseconds(1900));
-    EXPECT_EQ(RptObjectCount(), 1);
+    EXPECT_EQ(Generator().services(), "Obj;");
     RptUnregisterApp(slow);
     DestroyWindow(slow);
 }
