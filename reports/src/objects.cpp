@@ -266,10 +266,15 @@ HDDEDATA textAnswer(DWORD instance, HGLOBAL block, HSZ item, UINT format)
     HDDEDATA data = nullptr;
     if (text) {
         const size_t length = strnlen(text, size);
-        std::vector<BYTE> bytes(text, text + length);
-        bytes.push_back(0);
+        if (length < size) { // ended within the block: taken as it is
+            data = KsDdeCreateDataHandle(instance, reinterpret_cast<LPBYTE>(const_cast<char*>(text)),
+                static_cast<DWORD>(length + 1), 0, item, format, 0);
+        } else {
+            std::vector<BYTE> bytes(text, text + length);
+            bytes.push_back(0);
+            data = KsDdeCreateDataHandle(instance, bytes.data(), static_cast<DWORD>(bytes.size()), 0, item, format, 0);
+        }
         GlobalUnlock(block);
-        data = KsDdeCreateDataHandle(instance, bytes.data(), static_cast<DWORD>(bytes.size()), 0, item, format, 0);
     }
     GlobalFree(block);
     return data;

@@ -21,6 +21,8 @@
 //                  and data (tables as CF_OEMTEXT, pictures as
 //                  CF_METAFILEPICT) into DIR/<service>.<item>.data; logs
 //                  "item <service>/<item> <kind> <True|False> <caption> <bytes>"
+//   time SERVICE ITEM N  requests the table item N times; logs "time <ms> <bytes>"
+//                  for each
 //   poke ITEM [TEXT]  pokes every server (without TEXT: the item's name)
 //   unadvise       ends the advise link
 //   noack          actions from now on are logged and never acknowledged
@@ -265,6 +267,29 @@ int main(int argc, char** argv)
                 acknowledge(first, argument.empty() || argument.find("missing") == std::string::npos);
         } else if (word == "dump") {
             dump(rest);
+        } else if (word == "time") {
+            std::istringstream in(rest);
+            std::string service, item;
+            int rounds = 0;
+            in >> service >> item >> rounds;
+            for (const Service& entry : g_services)
+                if (entry.name == service && entry.conv)
+                    for (int i = 0; i < rounds; ++i) {
+                        // As a generator takes a table: the data read where it is.
+                        HSZ hsz = str(item.c_str());
+                        const auto start = std::chrono::steady_clock::now();
+                        HDDEDATA d = DdeClientTransaction(
+                            nullptr, 0, entry.conv, hsz, CF_OEMTEXT, XTYP_REQUEST, 60000, nullptr);
+                        DWORD size = 0;
+                        const bool got = d && DdeAccessData(d, &size);
+                        const double ms
+                            = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                                  .count();
+                        DdeFreeDataHandle(d);
+                        DdeFreeStringHandle(g_inst, hsz);
+                        logLine("time " + std::to_string(ms) + " " + (got ? std::to_string(size) : "none"));
+                        pump(20);
+                    }
         } else if (word == "poke") {
             const std::string item = rest.substr(0, rest.find(' '));
             poke(item, rest.find(' ') == std::string::npos ? item : rest.substr(rest.find(' ') + 1));

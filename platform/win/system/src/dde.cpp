@@ -298,10 +298,13 @@ bool takeData(HDDEDATA handle, std::vector<uint8_t>* bytes, UINT* format)
         auto it = s.data.find(id);
         if (it == s.data.end())
             return false;
-        const Data& d = it->second;
-        bytes->assign(d.bytes.begin() + static_cast<std::ptrdiff_t>(d.offset), d.bytes.end());
-        *format = d.format;
+        Data& d = it->second;
         drop = !d.appOwned;
+        if (drop && d.offset == 0)
+            *bytes = std::move(d.bytes); // the handle goes: its bytes need no copy
+        else
+            bytes->assign(d.bytes.begin() + static_cast<std::ptrdiff_t>(d.offset), d.bytes.end());
+        *format = d.format;
     }
     if (drop)
         freeData(id);
@@ -378,23 +381,32 @@ std::optional<std::pair<std::vector<uint8_t>, UINT>> readBlock(uint32_t windowId
     if (!mapping)
         return std::nullopt;
     const ULONGLONG size = vtsysMappingSize(mapping);
-    std::vector<uint8_t> bytes;
-    bool read = false;
-    if (size >= sizeof(BlockHeader) && size <= sizeof(BlockHeader) + kMaxBlockData) {
-        try {
-            bytes.resize(static_cast<size_t>(size));
-            read = vtsysReadMapping(mapping, 0, bytes.data(), bytes.size()) == bytes.size();
-        } catch (const std::bad_alloc&) {
-            read = false;
-        }
-    }
-    CloseHandle(mapping);
+    // The header first: the data then goes straight into its own vector.
+    uint8_t header[sizeof(BlockHeader)];
     uint32_t format = 0;
     size_t offset = 0, length = 0;
-    if (!read || !decodeBlock(bytes.data(), bytes.size(), &format, &offset, &length))
+    std::vector<uint8_t> bytes;
+    bool read = vtsysReadMapping(mapping, 0, header, sizeof header) == sizeof header
+        && decodeBlockHeader(header, size, &format, &offset, &length);
+    if (read && length) {
+        // Copied out of a view: one pass over the data, none to clear a
+        // buffer first.  The view is of the whole object, whose size the
+        // header was checked against.
+        const auto* view = static_cast<const uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
+        read = view && vtsysViewSize(view) >= offset + length;
+        if (read) {
+            try {
+                bytes.assign(view + offset, view + offset + length);
+            } catch (const std::bad_alloc&) {
+                read = false;
+            }
+        }
+        if (view)
+            UnmapViewOfFile(view);
+    }
+    CloseHandle(mapping);
+    if (!read)
         return std::nullopt;
-    bytes.erase(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(offset));
-    bytes.resize(length);
     return std::make_pair(std::move(bytes), static_cast<UINT>(format));
 }
 
@@ -1245,13 +1257,17 @@ VT_EXPORT HDDEDATA DdeCreateDataHandle(
     }
     std::vector<uint8_t> bytes;
     try {
-        bytes.assign(static_cast<size_t>(total), 0);
+        if (pSrc && cb && !cbOff) {
+            bytes.assign(pSrc, pSrc + cb);
+        } else {
+            bytes.assign(static_cast<size_t>(total), 0);
+            if (pSrc && cb)
+                std::memcpy(bytes.data() + cbOff, pSrc, cb);
+        }
     } catch (const std::bad_alloc&) {
         setError(idInst, DMLERR_MEMORY_ERROR);
         return nullptr;
     }
-    if (pSrc && cb)
-        std::memcpy(bytes.data() + cbOff, pSrc, cb);
     return vtHandleFromId<HDDEDATA>(
         addData(idInst, std::move(bytes), 0, wFmt, vtHandleId(hszItem), (afCmd & HDATA_APPOWNED) != 0));
 }

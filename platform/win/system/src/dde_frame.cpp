@@ -77,18 +77,23 @@ bool decodeTransaction(uint32_t msg, uint64_t wParam, int64_t lParam, Transactio
     return true;
 }
 
-bool decodeBlock(const void* bytes, size_t size, uint32_t* format, size_t* offset, size_t* length)
+bool decodeBlockHeader(const void* header, uint64_t objectSize, uint32_t* format, size_t* offset, size_t* length)
 {
-    if (!bytes || size < sizeof(BlockHeader))
+    if (!header || objectSize < sizeof(BlockHeader))
         return false;
     BlockHeader h;
-    std::memcpy(&h, bytes, sizeof h);
-    if (h.magic != kBlockMagic || h.size > kMaxBlockData || h.size > size - sizeof h)
+    std::memcpy(&h, header, sizeof h);
+    if (h.magic != kBlockMagic || h.size > kMaxBlockData || h.size > objectSize - sizeof h)
         return false;
     *format = h.format;
     *offset = sizeof h;
     *length = static_cast<size_t>(h.size);
     return true;
+}
+
+bool decodeBlock(const void* bytes, size_t size, uint32_t* format, size_t* offset, size_t* length)
+{
+    return bytes && decodeBlockHeader(bytes, size, format, offset, length);
 }
 
 std::string blockName(uint32_t windowId, uint32_t number)

@@ -74,6 +74,10 @@ bool decodeTransaction(uint32_t msg, uint64_t wParam, int64_t lParam, Transactio
 // data.  Nothing is touched otherwise.
 bool decodeBlock(const void* bytes, size_t size, uint32_t* format, size_t* offset, size_t* length);
 
+// The same from the header alone (the object's first sizeof(BlockHeader)
+// bytes) and the object's size.
+bool decodeBlockHeader(const void* header, uint64_t objectSize, uint32_t* format, size_t* offset, size_t* length);
+
 // The name of a block.
 std::string blockName(uint32_t windowId, uint32_t number);
 
