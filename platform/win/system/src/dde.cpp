@@ -38,11 +38,13 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace vtsys::dde {
@@ -59,6 +61,22 @@ constexpr size_t kMaxExchangeWindows = 4096;
 constexpr uint32_t kFirstData = 0x100000;
 
 using Clock = std::chrono::steady_clock;
+
+// Bytes that a resize leaves as they are: a buffer about to be filled is
+// not cleared first.
+template<typename T> struct UninitializedAllocator : std::allocator<T> {
+    template<typename U> struct rebind {
+        using other = UninitializedAllocator<U>;
+    };
+    UninitializedAllocator() = default;
+    template<typename U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept { }
+    template<typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
+    template<typename U, typename... A> void construct(U* p, A&&... a)
+    {
+        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+using Bytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
 
 struct Str {
     std::string name;
@@ -101,7 +119,7 @@ struct Conv {
 
 struct Data {
     DWORD instance = 0;
-    std::vector<uint8_t> bytes;
+    Bytes bytes;
     size_t offset = 0;
     UINT format = 0;
     uint32_t item = 0;
@@ -252,7 +270,7 @@ struct StringRef {
 
 // ---- data handles ----
 
-uint32_t addData(DWORD instance, std::vector<uint8_t> bytes, size_t offset, UINT format, uint32_t item, bool appOwned)
+uint32_t addData(DWORD instance, Bytes bytes, size_t offset, UINT format, uint32_t item, bool appOwned)
 {
     State& s = state();
     Lock lock(s.mutex);
@@ -288,7 +306,7 @@ void freeData(uint32_t id)
 
 // A data handle returned by a callback, taken apart: its bytes and format.
 // The handle is freed unless its owner keeps it.
-bool takeData(HDDEDATA handle, std::vector<uint8_t>* bytes, UINT* format)
+bool takeData(HDDEDATA handle, Bytes* bytes, UINT* format)
 {
     State& s = state();
     const uint32_t id = vtHandleId(handle);
@@ -375,7 +393,7 @@ void dropBlock(DWORD instance, uint32_t number)
 
 // Reads a block of the partner's window: its data and format, or nothing
 // when the object is missing or its content is not a block.
-std::optional<std::pair<std::vector<uint8_t>, UINT>> readBlock(uint32_t windowId, uint32_t number)
+std::optional<std::pair<Bytes, UINT>> readBlock(uint32_t windowId, uint32_t number)
 {
     HANDLE mapping = OpenFileMapping(FILE_MAP_READ, FALSE, blockName(windowId, number).c_str());
     if (!mapping)
@@ -385,24 +403,18 @@ std::optional<std::pair<std::vector<uint8_t>, UINT>> readBlock(uint32_t windowId
     uint8_t header[sizeof(BlockHeader)];
     uint32_t format = 0;
     size_t offset = 0, length = 0;
-    std::vector<uint8_t> bytes;
+    Bytes bytes;
     bool read = vtsysReadMapping(mapping, 0, header, sizeof header) == sizeof header
         && decodeBlockHeader(header, size, &format, &offset, &length);
     if (read && length) {
-        // Copied out of a view: one pass over the data, none to clear a
-        // buffer first.  The view is of the whole object, whose size the
-        // header was checked against.
-        const auto* view = static_cast<const uint8_t*>(MapViewOfFile(mapping, FILE_MAP_READ, 0, 0, 0));
-        read = view && vtsysViewSize(view) >= offset + length;
-        if (read) {
-            try {
-                bytes.assign(view + offset, view + offset + length);
-            } catch (const std::bad_alloc&) {
-                read = false;
-            }
+        // Read, never mapped: a writer that shrinks the object meanwhile
+        // makes the read come short, where a view would fault.
+        try {
+            bytes.resize(length);
+            read = vtsysReadMapping(mapping, offset, bytes.data(), length) == length;
+        } catch (const std::bad_alloc&) {
+            read = false;
         }
-        if (view)
-            UnmapViewOfFile(view);
     }
     CloseHandle(mapping);
     if (!read)
@@ -617,7 +629,7 @@ LRESULT onServerTransaction(HWND window, const Transaction& t)
         if (flags & CBF_FAIL_REQUESTS)
             return 0;
         HDDEDATA h = callBack(c->instance, XTYP_REQUEST, format, t.packed.conv, c->topic, item.id, 0);
-        std::vector<uint8_t> bytes;
+        Bytes bytes;
         UINT dataFormat = 0;
         if (!h || !takeData(h, &bytes, &dataFormat))
             return 0;
@@ -1195,7 +1207,7 @@ VT_EXPORT HDDEDATA DdeClientTransaction(
     }
     case XTYP_POKE:
     case XTYP_EXECUTE: {
-        std::vector<uint8_t> bytes;
+        Bytes bytes;
         UINT format = wFmt;
         if (cbData == static_cast<DWORD>(-1)) {
             UINT dataFormat = 0;
@@ -1255,7 +1267,7 @@ VT_EXPORT HDDEDATA DdeCreateDataHandle(
         setError(idInst, DMLERR_MEMORY_ERROR);
         return nullptr;
     }
-    std::vector<uint8_t> bytes;
+    Bytes bytes;
     try {
         if (pSrc && cb && !cbOff) {
             bytes.assign(pSrc, pSrc + cb);
@@ -1404,7 +1416,7 @@ VT_EXPORT BOOL DdePostAdvise(DWORD idInst, HSZ hszTopic, HSZ hszItem)
                 topicOf = it->second.topic;
             }
             HDDEDATA h = callBack(idInst, XTYP_ADVREQ, d.link.format, d.conv, topicOf, d.link.item, 0, left, 0);
-            std::vector<uint8_t> bytes;
+            Bytes bytes;
             UINT format = 0;
             if (!h || !takeData(h, &bytes, &format))
                 continue;
