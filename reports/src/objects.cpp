@@ -63,15 +63,29 @@ HDDEDATA textData(DWORD instance, const std::string& text, HSZ item, UINT format
         static_cast<DWORD>(text.size() + 1), 0, item, format, 0);
 }
 
-// Every item has a name, a menu text and a title, and no two names are the
-// same without regard to case.
+// A text of a field that the lists carry as it is: one holding a
+// separator of theirs would break the generator's reading of them.
+bool listable(const char* text, size_t size, const char* separators)
+{
+    const size_t n = strnlen(text, size - 1);
+    return std::find_first_of(text, text + n, separators, separators + std::strlen(separators)) == text + n;
+}
+
+// Every item has a name, a menu text and a title, none holding "," or ";",
+// and no two names are the same without regard to case; the object name
+// holds no ".".
 bool validItems(const RptObjectDesc* d)
 {
+    if (!listable(d->objectName, sizeof d->objectName, ".,;"))
+        return false;
     std::set<std::string> names;
     for (LONG i = 0; i < d->itemCount; ++i) {
         const RptItem& item = d->items[i];
         if (!strnlen(item.name, sizeof item.name) || !strnlen(item.menuText, sizeof item.menuText)
             || !strnlen(item.description, sizeof item.description))
+            return false;
+        if (!listable(item.name, sizeof item.name, ",;") || !listable(item.menuText, sizeof item.menuText, ",;")
+            || !listable(item.description, sizeof item.description, ",;"))
             return false;
         std::string name = fixedText(item.name, sizeof item.name - 1);
         for (char& c : name)

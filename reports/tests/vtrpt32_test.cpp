@@ -229,6 +229,11 @@ TEST_F(ReportRegistry, BadDescriptorsAreRefused)
     cases.push_back({"empty title", std::move(Descriptor(1).item(0, "T", 2, "M", ""))});
     cases.push_back({"empty menu text", std::move(Descriptor(1).item(0, "T", 2, "", "L"))});
     cases.push_back({"empty item name", std::move(Descriptor(1).item(0, "", 2))});
+    // The lists carry the texts as they are: their separators are refused.
+    cases.push_back({"comma in an item name", std::move(Descriptor(1).item(0, "a,b", 2))});
+    cases.push_back({"semicolon in a menu text", std::move(Descriptor(1).item(0, "T", 2, "M;", "L"))});
+    cases.push_back({"comma in a title", std::move(Descriptor(1).item(0, "T", 2, "M", "L,1"))});
+    cases.push_back({"dot in the object name", std::move(Descriptor(1, "Obj.1").item(0, "T", 2))});
     for (Case& c : cases)
         EXPECT_EQ(RegisterRptObject(c.d.desc()), RPT_BAD_DESCRIPTOR) << c.what;
     EXPECT_TRUE(noObjects());
