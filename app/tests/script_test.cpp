@@ -22,6 +22,7 @@
 #include "vtbas32.h"
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
+#include "report_client.h"
 #include "vtrpt32.h"
 
 #include <vtsys/harness.h>
@@ -1000,33 +1001,26 @@ void putOnClipboard(HWND owner, const std::string& text)
     CloseClipboard();
 }
 
-std::string globalText(HGLOBAL block)
-{
-    if (!block)
-        return "(none)";
-    std::string text = static_cast<const char*>(GlobalLock(block));
-    GlobalUnlock(block);
-    GlobalFree(block);
-    return text;
-}
 
 TEST_F(Script, theOutputWindowOffersItsTextToReportsOnlyWhileItIsOpen)
 {
     ResetOutput();
     AddOutputText("a\tb\r\n");
-    const LONG before = RptObjectCount();
+    rpttest::ReportClient generator;
+    EXPECT_EQ(generator.object("Output Text"), nullptr);
     EXPECT_EQ(command(frame, 26200, {1}), 0);
-    const LONG object = Ui().output.reportObject;
-    ASSERT_GT(object, 0);
-    EXPECT_EQ(RptObjectCount(), before + 1);
-    RptRequest name {1, 1, "Output Text"};
-    RptRequest data {1, 0, "Output Text"};
-    EXPECT_EQ(globalText(RptQueryObject(object, &name)), "Output Text");
+    ASSERT_GT(Ui().output.reportObject, 0);
+    EXPECT_EQ(generator.listed("Output Text"), 1u);
+    HCONV conv = generator.object("Output Text");
+    ASSERT_NE(conv, nullptr);
+    EXPECT_EQ(generator.text(conv, "Data Objects").rfind("Output Text,", 0), 0u);
+    EXPECT_EQ(generator.text(conv, "Output Text", CF_TEXT), "Output Text");
     AddOutputText("c");
-    EXPECT_EQ(globalText(RptQueryObject(object, &data)), "a\tb\r\nc");
+    EXPECT_EQ(generator.text(conv, "Output Text", CF_OEMTEXT), "a\tb\r\nc");
     EXPECT_EQ(command(frame, 26200, {0}), 0);
-    EXPECT_EQ(RptObjectCount(), before);
-    EXPECT_EQ(RptQueryObject(object, &data), nullptr);
+    EXPECT_EQ(generator.listed("Output Text"), 0u);
+    EXPECT_EQ(generator.object("Output Text"), nullptr);
+    EXPECT_EQ(generator.text(conv, "Output Text", CF_OEMTEXT), "<none>");
     ResetOutput();
 }
 

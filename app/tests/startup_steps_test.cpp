@@ -15,6 +15,7 @@
 #include "model/toolevent.h"
 #include "model/toolmod.h"
 
+#include "report_client.h"
 #include "vtrpt32.h"
 
 #include <vtsys/harness.h>
@@ -104,9 +105,8 @@ TEST(StartUpSteps, TheApplicationRegistersTheImageReportObjectAndReleasesIt)
     // process (the display library among them), as the program ends then:
     // the start and end run in a process of their own.
     inOwnProcess([&] {
-        const LONG objectsBefore = RptObjectCount();
-        const LONG appsBefore = RptAppCount();
-        LONG objectsStarted = 0;
+        rpttest::ReportClient generator;
+        EXPECT_EQ(generator.listed("Image"), 0u);
         {
             AppOptions options;
             options.programFolder = testBinaryFolder();
@@ -120,17 +120,20 @@ TEST(StartUpSteps, TheApplicationRegistersTheImageReportObjectAndReleasesIt)
             // The tools started with the program may offer report objects
             // of their own, which stay while their library is loaded: the
             // end tells the tools that the program exits and unloads them.
-            objectsStarted = RptObjectCount();
-            EXPECT_GE(objectsStarted, objectsBefore + 1);
-            EXPECT_EQ(RptAppCount(), appsBefore + 1);
+            EXPECT_EQ(generator.listed("Image"), 1u);
+            HCONV image = generator.object("Image");
+            ASSERT_NE(image, nullptr);
+            EXPECT_EQ(generator.text(image, "Image", RPT_FORMAT_AVAILABILITY), "False"); // no image window
+            EXPECT_EQ(generator.request(generator.object("Image"), "Macro Ack Window").size(), 9u);
             // The port driver is not present on this platform: its handle is 0.
             HANDLE driver = reinterpret_cast<HANDLE>(1);
             SendMessage(GetMainWindow(), MSG_APP_REQUEST, REQ_GET_PORT_DRIVER, reinterpret_cast<LPARAM>(&driver));
             EXPECT_EQ(driver, nullptr);
             application.exitInstance();
         }
-        EXPECT_EQ(RptObjectCount(), objectsBefore);
-        EXPECT_EQ(RptAppCount(), appsBefore);
+        // The main window was the last application window: the servers end.
+        EXPECT_EQ(generator.services(), "<no server>");
+        EXPECT_EQ(generator.object("Image"), nullptr);
         EXPECT_EQ(GetDisplayResources().palette332, nullptr);
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }

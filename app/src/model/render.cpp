@@ -665,18 +665,18 @@ HGLOBAL copyToGlobal(const char* text)
 
 } // namespace
 
-HGLOBAL ImageReportHandler(const RptRequest* request, LONG_PTR)
+HGLOBAL ImageReportHandler(const RptObjRequest* request, HWND)
 {
     if (!request)
         return nullptr;
     HWND active = GetActiveImageWindow();
     const ImageWindowRecord* record = active ? GetImageWindowRecord(active) : nullptr;
-    if (request->code == 0)
+    if (request->request == RPTREQ_AVAILABLE)
         return reinterpret_cast<HGLOBAL>(static_cast<LONG_PTR>(record ? 1 : 0));
-    if (request->code != 1 || !record)
+    if (request->request != RPTREQ_PICTURE || !record)
         return nullptr;
-    if (request->subCode == 1)
-        return copyToGlobal(request->itemName);
+    if (request->format == CF_TEXT)
+        return copyToGlobal(request->requestedName);
     HGLOBAL result = nullptr;
     if (strcasecmp(request->itemName, "Image") == 0)
         result = CreateReportMetafile(record->image, 0);
@@ -705,14 +705,14 @@ int RegisterReportObjects(HWND mainWindow)
     if (object <= 0)
         return 0;
     report().reportObject = object;
-    RegisterRptObjectHandler(object, ImageReportHandler, reinterpret_cast<LONG_PTR>(mainWindow), 0, 0);
+    RegisterRptObjectHandler(object, ImageReportHandler, mainWindow, 0, 0);
     return 1;
 }
 
 void UnregisterReportObjects()
 {
     if (report().reportObject > 0) {
-        RegisterRptObjectHandler(report().reportObject, nullptr, 0, 0, 0);
+        RegisterRptObjectHandler(report().reportObject, nullptr, nullptr, 0, 0);
         UnregisterRptObject(report().reportObject);
         report().reportObject = 0;
     }

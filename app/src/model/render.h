@@ -48,7 +48,7 @@ void ReportMetafileExtents(int width, int height, int dotsPerMetre, LONG* xExt, 
 int RegisterReportObjects(HWND mainWindow);
 void UnregisterReportObjects();
 void ShowReportGenerator();
-// The report interface's handler (RptHandlerProc) of the image objects.
-HGLOBAL ImageReportHandler(const struct RptRequest* request, LONG_PTR userData);
+// The report interface's handler (RptObjHandlerProc) of the image objects.
+HGLOBAL ImageReportHandler(const struct RptObjRequest* request, HWND window);
 
 #endif

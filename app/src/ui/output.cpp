@@ -149,13 +149,13 @@ HGLOBAL sharedText(const char* text, size_t length)
     return block;
 }
 
-// The report generator asks for the object's name (kind 1) or its data:
+// The report generator asks for the object's name (CF_TEXT) or its data:
 // the whole text of the window.
-HGLOBAL outputReportHandler(const RptRequest* request, LONG_PTR)
+HGLOBAL outputReportHandler(const RptObjRequest* request, HWND)
 {
     if (!request || !output().window)
         return nullptr;
-    if (request->code == 1 && request->subCode == 1)
+    if (request->request != RPTREQ_AVAILABLE && request->format == CF_TEXT)
         return sharedText(kReportName, std::strlen(kReportName));
     const std::string text = OutputText();
     return sharedText(text.data(), text.size());
@@ -175,7 +175,7 @@ void registerReportObject()
     if (object <= 0)
         return;
     output().reportObject = object;
-    RegisterRptObjectHandler(object, outputReportHandler, 0, 0, 0);
+    RegisterRptObjectHandler(object, outputReportHandler, nullptr, 0, 0);
 }
 
 void unregisterReportObject()
@@ -183,7 +183,7 @@ void unregisterReportObject()
     OutputWindowContext& o = output();
     if (o.reportObject <= 0)
         return;
-    RegisterRptObjectHandler(o.reportObject, nullptr, 0, 0, 0);
+    RegisterRptObjectHandler(o.reportObject, nullptr, nullptr, 0, 0);
     UnregisterRptObject(o.reportObject);
     o.reportObject = 0;
 }

@@ -120,7 +120,7 @@ VT_EXPORT const blob::CollectorEntries* BlobCollectorEntries(void);
 
 // The handlers, exported under the names the report interface and the data
 // collector know.
-VT_EXPORT HGLOBAL BlobObjHandler(const RptRequest* request, LONG_PTR mainWindow);
+VT_EXPORT HGLOBAL BlobObjHandler(const RptObjRequest* request, HWND mainWindow);
 VT_EXPORT LONG DataCollectorHandler(LONG call, blob::CollectorRequest* request);
 
 #endif // VTBLOB32_COLLECTOR_H

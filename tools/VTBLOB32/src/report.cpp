@@ -68,10 +68,10 @@ struct Item {
     std::string name;
 };
 
-Item itemOf(const RptRequest& request)
+Item itemOf(const RptObjRequest& request)
 {
     Item item;
-    item.name.assign(request.itemName, strnlen(request.itemName, sizeof request.itemName));
+    item.name = request.requestedName ? request.requestedName : "";
     const Tool& t = tool();
     // Graph items carry the names of their measurements after the item
     // name; tables are named exactly.
@@ -171,7 +171,7 @@ bool RegisterReportObjects()
         return false;
     g_object = object;
     static const Unregister unregister;
-    registerHandler(object, &BlobObjHandler, reinterpret_cast<LONG_PTR>(tool().app), 0, 0);
+    registerHandler(object, &BlobObjHandler, tool().app, 0, 0);
     return true;
 }
 
@@ -179,7 +179,7 @@ bool RegisterReportObjects()
 
 using namespace blob;
 
-VT_EXPORT HGLOBAL BlobObjHandler(const RptRequest* request, LONG_PTR)
+VT_EXPORT HGLOBAL BlobObjHandler(const RptObjRequest* request, HWND)
 try {
     if (!request)
         return nullptr;
@@ -190,9 +190,9 @@ try {
     const Item item = itemOf(*request);
     if (item.kind == ItemKind::None)
         return nullptr;
-    if (request->code == 0)
+    if (request->request == RPTREQ_AVAILABLE)
         return item.window ? reinterpret_cast<HGLOBAL>(static_cast<intptr_t>(1)) : nullptr;
-    if (request->subCode == 1) {
+    if (request->format == CF_TEXT) {
         if (item.kind == ItemKind::Table)
             return textBlock(item.name);
         return item.kind == ItemKind::Histogram ? HistogramItemName() : ScatterItemName();

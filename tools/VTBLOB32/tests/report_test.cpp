@@ -4,6 +4,7 @@
 #include "engine_fixture.h"
 #include "histogram.h"
 #include "ksgrid_grid.h"
+#include "report_client.h"
 #include "vtrpt32.h"
 
 #include <array>
@@ -12,7 +13,7 @@
 
 namespace {
 
-using Handler = HGLOBAL (*)(const RptRequest*, LONG_PTR);
+using Handler = HGLOBAL (*)(const RptObjRequest*, HWND);
 
 class ReportObject : public enginetest::CountTool {
 protected:
@@ -35,19 +36,14 @@ protected:
         CountTool::TearDown();
     }
 
-    static RptRequest requestOf(LONG what, LONG format, const char* name)
-    {
-        RptRequest r {};
-        r.code = what;
-        r.subCode = format;
-        std::snprintf(r.itemName, sizeof r.itemName, "%s", name);
-        return r;
-    }
+    // The request as the interface passes it: the name as asked and as
+    // matched.
+    static RptObjRequest requestOf(LONG what, DWORD format, const char* name) { return {what, format, name, name}; }
 
     HGLOBAL ask(LONG what, LONG format, const char* name)
     {
-        const RptRequest r = requestOf(what, format, name);
-        return handler(&r, reinterpret_cast<LONG_PTR>(frame));
+        const RptObjRequest r = requestOf(what, static_cast<DWORD>(format), name);
+        return handler(&r, frame);
     }
 
     bool available(const char* name) { return ask(0, 0, name) != nullptr; }
@@ -123,7 +119,7 @@ TEST_F(ReportObject, NothingWithoutACountedActiveImage)
     openSquare();
     EXPECT_FALSE(available("BlbStats Table")) << "not counted";
     EXPECT_EQ(ask(1, 1, "BlbDistr"), nullptr);
-    EXPECT_EQ(handler(nullptr, 0), nullptr);
+    EXPECT_EQ(handler(nullptr, nullptr), nullptr);
 }
 
 TEST_F(ReportObject, TextNamesTheItemAndTheGraphsMeasurements)
@@ -229,20 +225,22 @@ TEST_F(ReportObject, TheHistogramItemFollowsTheHistogramWindow)
 TEST_F(ReportObject, IsRegisteredWithTheReportInterfaceOnce)
 {
     ASSERT_NO_FATAL_FAILURE(countSquare());
-    // The interface asks the object's handler; the tool's object answers
-    // the text of its statistics item.
-    int found = 0;
-    const RptRequest r = requestOf(1, 1, "BlbStats Table");
-    const LONG count = RptObjectCount();
-    for (LONG object = 1; object <= count + 64; ++object)
-        if (HGLOBAL block = RptQueryObject(object, &r))
-            found += textOf(block) == "BlbStats Table";
-    EXPECT_EQ(found, 1);
+    // The generator finds the tool's object and its statistics item, whose
+    // caption the handler answers.
+    rpttest::ReportClient generator;
+    const std::string list = generator.services();
+    const std::string service = list.substr(0, list.find(';'));
+    ASSERT_FALSE(service.empty()) << list;
+    EXPECT_EQ(generator.listed(service), 1u);
+    HCONV conv = generator.object(service.c_str());
+    ASSERT_NE(conv, nullptr);
+    EXPECT_NE(generator.text(conv, "Data Objects").find("BlbStats Table,"), std::string::npos);
+    EXPECT_EQ(generator.text(conv, "BlbStats Table", CF_TEXT), "BlbStats Table");
     // A later start registers nothing again.
     using Start = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
     auto start = reinterpret_cast<Start>(GetProcAddress(module, "InterfaceFunction"));
     ASSERT_EQ(start(nullptr, frame, 0, 0, 0, -1, nullptr), 1);
-    EXPECT_EQ(RptObjectCount(), count);
+    EXPECT_EQ(generator.services(), list);
 }
 
 } // namespace

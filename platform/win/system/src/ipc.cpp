@@ -935,14 +935,20 @@ void unpublishWindow(uint32_t hwndId)
 
 uint32_t findWindow(const char* className, const char* title)
 {
+    const std::vector<uint32_t> found = findWindows(className, title, 1);
+    return found.empty() ? 0 : found.front();
+}
+
+std::vector<uint32_t> findWindows(const char* className, const char* title, size_t limit)
+{
     State& s = state();
     std::lock_guard lock(s.mutex);
     ready();
     auto db = session::database();
     if (!db)
-        return 0;
+        return {};
     if (className && IS_INTRESOURCE(className))
-        return 0; // class atoms belong to their process
+        return {}; // class atoms belong to their process
     struct Row {
         uint32_t id, slot;
         int64_t pid, started;
@@ -963,11 +969,13 @@ uint32_t findWindow(const char* className, const char* title)
                 {static_cast<uint32_t>(q.integer(0)), static_cast<uint32_t>(q.integer(1)), q.integer(2), q.integer(3)});
     }
     bool sawDead = false;
-    uint32_t found = 0;
+    std::vector<uint32_t> found;
     for (const Row& r : rows) {
         if (session::processAlive(r.pid, r.started)) {
-            found = r.id;
-            break;
+            found.push_back(r.id);
+            if (found.size() >= limit)
+                break;
+            continue;
         }
         sawDead = true;
     }

@@ -9,6 +9,9 @@
 
 #include "vtsys/wintypes.h"
 
+#include <cstddef>
+#include <vector>
+
 namespace vtsys::ipc {
 
 constexpr unsigned kLocalIdBits = 20;
@@ -48,5 +51,8 @@ void unpublishWindow(uint32_t hwndId);
 // A top-level window of another process matching class and title (either
 // may be null: any); 0 when none.
 uint32_t findWindow(const char* className, const char* title);
+// All such windows of other processes, the most recently published first,
+// at most `limit`.
+std::vector<uint32_t> findWindows(const char* className, const char* title, size_t limit);
 
 } // namespace vtsys::ipc

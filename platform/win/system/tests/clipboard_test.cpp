@@ -143,10 +143,13 @@ TEST_F(ClipboardTest, PicturesTakeTheirMetafileWithThem)
     CloseClipboard();
 }
 
-TEST(Dde, AnswersNotAvailable)
+TEST(Dde, CallsWithoutAnInstanceFail)
 {
-    DWORD inst = 77;
-    EXPECT_EQ(DdeInitialize(&inst, nullptr, APPCMD_CLIENTONLY, 0), static_cast<UINT>(DMLERR_DLL_NOT_INITIALIZED));
+    DWORD inst = 77; // not an instance of ours: nothing to change
+    EXPECT_EQ(DdeInitialize(&inst, nullptr, APPCMD_CLIENTONLY, 0), static_cast<UINT>(DMLERR_INVALIDPARAMETER));
+    EXPECT_EQ(inst, 77u);
+    inst = 0; // a new instance needs its callback
+    EXPECT_EQ(DdeInitialize(&inst, nullptr, APPCMD_CLIENTONLY, 0), static_cast<UINT>(DMLERR_INVALIDPARAMETER));
     EXPECT_EQ(inst, 0u);
     EXPECT_EQ(DdeConnect(inst, nullptr, nullptr, nullptr), nullptr);
     EXPECT_EQ(DdeClientTransaction(nullptr, 0, nullptr, nullptr, CF_TEXT, XTYP_REQUEST, 1000, nullptr), nullptr);

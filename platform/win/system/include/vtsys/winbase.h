@@ -509,8 +509,14 @@ VT_EXPORT HWND GetClipboardOwner(void);
 VT_EXPORT HWND GetOpenClipboardWindow(void);
 
 /* ---- Dynamic data exchange ---------------------------------------------
- * No transport exists yet: DdeInitialize fails with
- * DMLERR_DLL_NOT_INITIALIZED and every other call answers 0 or FALSE. */
+ * Between the processes of one user's session (and within a process).
+ * Transactions are synchronous (TIMEOUT_ASYNC is refused) and a data handle
+ * always carries its bytes: no address or handle value crosses, so a
+ * picture travels as its metafile's bytes (GetMetaFileBitsEx), not as a
+ * METAFILEPICT handle.  String handles of the same text compare equal
+ * without regard to case.  Callbacks run on the thread that initialised
+ * the instance, inside its message loop; a partner whose process ends is
+ * disconnected within a second. */
 VT_DECLARE_HANDLE(HCONVLIST);
 VT_DECLARE_HANDLE(HCONV);
 VT_DECLARE_HANDLE(HSZ);
@@ -654,5 +660,10 @@ VT_EXPORT HDDEDATA DdeNameService(DWORD idInst, HSZ hsz1, HSZ hsz2, UINT afCmd);
 VT_EXPORT BOOL DdeSetUserHandle(HCONV hConv, DWORD id, DWORD_PTR hUser);
 VT_EXPORT BOOL DdePostAdvise(DWORD idInst, HSZ hszTopic, HSZ hszItem);
 VT_EXPORT UINT DdeQueryConvInfo(HCONV hConv, DWORD idTransaction, PCONVINFO pConvInfo);
+VT_EXPORT HCONVLIST DdeConnectList(DWORD idInst, HSZ hszService, HSZ hszTopic, HCONVLIST hConvList, PCONVCONTEXT pCC);
+VT_EXPORT HCONV DdeQueryNextServer(HCONVLIST hConvList, HCONV hConvPrev);
+VT_EXPORT BOOL DdeDisconnectList(HCONVLIST hConvList);
+VT_EXPORT BOOL DdeKeepStringHandle(DWORD idInst, HSZ hsz);
+VT_EXPORT int DdeCmpStringHandles(HSZ hsz1, HSZ hsz2);
 
 #endif /* VTSYS_WINBASE_H */

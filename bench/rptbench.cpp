@@ -1,0 +1,178 @@
+// The report interface across processes: a table item of 100,000 rows of
+// 10 columns that this process serves, fetched by the stand-in generator
+// (vtrptgen32_test) in another process as the generator fetches a table
+// (CF_OEMTEXT), beside the floor of the handler's own work (its text copied
+// into a global block) plus one copy of it; and 1,000 registrations and
+// removals of report objects.
+//
+//   rptbench [rounds]    (vtrptgen32_test is looked for beside this program)
+#include "bench_stats.h"
+
+#include "vtrpt32.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+std::string g_table;
+
+// The handler's own work: the table's text into a global block.
+HGLOBAL tableHandler(const RptObjRequest* r, HWND)
+{
+    if (r->request == RPTREQ_AVAILABLE)
+        return reinterpret_cast<HGLOBAL>(1);
+    HGLOBAL h = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, g_table.size() + 1);
+    std::memcpy(GlobalLock(h), g_table.c_str(), g_table.size() + 1);
+    GlobalUnlock(h);
+    return h;
+}
+
+std::string makeTable(int rows, int columns)
+{
+    std::string text;
+    text.reserve(static_cast<size_t>(rows) * columns * 9);
+    char cell[32];
+    for (int r = 0; r < rows; ++r)
+        for (int c = 0; c < columns; ++c) {
+            std::snprintf(cell, sizeof cell, "%.3f%s", r * 0.731 + c * 17.25, c + 1 < columns ? "\t" : "\r\n");
+            text += cell;
+        }
+    return text;
+}
+
+std::vector<char> descriptor(const char* object, int items)
+{
+    std::vector<char> bytes(sizeof(RptObjectDesc) + sizeof(RptItem) * static_cast<size_t>(items - 1));
+    auto* d = reinterpret_cast<RptObjectDesc*>(bytes.data());
+    d->itemCount = items;
+    std::snprintf(d->objectName, sizeof d->objectName, "%s", object);
+    for (int i = 0; i < items; ++i) {
+        RptItem& it = d->items[i];
+        std::snprintf(it.name, sizeof it.name, "%s", i == 0 ? "Table" : ("Item" + std::to_string(i)).c_str());
+        std::snprintf(it.menuText, sizeof it.menuText, "Menu");
+        std::snprintf(it.description, sizeof it.description, "Title");
+        it.kind = RPT_KIND_TABLE;
+    }
+    return bytes;
+}
+
+void pumpUntil(const std::function<bool()>& done, int boundMs)
+{
+    const auto end = benchstats::Clock::now() + std::chrono::milliseconds(boundMs);
+    while (!done() && benchstats::Clock::now() < end) {
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&m);
+        usleep(500);
+    }
+}
+
+std::vector<std::string> logLines(const std::string& path)
+{
+    std::vector<std::string> out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);)
+        out.push_back(line);
+    return out;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(3, std::atoi(argv[1])) : 9;
+    g_table = makeTable(100000, 10);
+    WNDCLASS wc {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "RptBenchMain";
+    RegisterClass(&wc);
+    HWND main
+        = CreateWindowEx(0, "RptBenchMain", "bench", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    RptRegisterApp(main);
+
+    // 1,000 registrations and removals, in the same rounds as a floor of
+    // as many descriptor copies.
+    std::vector<std::vector<char>> descs;
+    for (int i = 0; i < 1000; ++i)
+        descs.push_back(descriptor(("Object" + std::to_string(i)).c_str(), 1));
+    std::vector<LONG> handles(descs.size());
+    std::vector<char> copies(descs.size() * descs[0].size());
+    const auto figures = benchstats::timeInTurn(rounds,
+        {[&] {
+             for (size_t i = 0; i < descs.size(); ++i)
+                 handles[i] = RegisterRptObject(reinterpret_cast<const RptObjectDesc*>(descs[i].data()));
+             for (LONG h : handles)
+                 UnregisterRptObject(h);
+         },
+            [&] {
+                for (size_t i = 0; i < descs.size(); ++i)
+                    std::memcpy(copies.data() + i * descs[0].size(), descs[i].data(), descs[0].size());
+            }});
+    std::printf("1,000 registrations and removals: %s ms (descriptor copies %s ms)\n",
+        benchstats::show(figures[0]).c_str(), benchstats::show(figures[1], 3).c_str());
+
+    // The table fetched from another process.
+    const std::vector<char> desc = descriptor("Bench", 1);
+    const LONG object = RegisterRptObject(reinterpret_cast<const RptObjectDesc*>(desc.data()));
+    RegisterRptObjectHandler(object, tableHandler, nullptr, 0, 0);
+    char folder[] = "/tmp/rptbench-XXXXXX";
+    if (!mkdtemp(folder))
+        return 1;
+    const std::string log = std::string(folder) + "/log", script = std::string(folder) + "/script";
+    std::ofstream(script) << "connect\ntime Bench Table " << rounds + 1 << "\nexit\n";
+    setenv("VT_RPTGEN_LOG", log.c_str(), 1);
+    setenv("VT_RPTGEN_SCRIPT", script.c_str(), 1);
+    setenv(RPT_GENERATOR_VARIABLE, (benchstats::programFolder() + "vtrptgen32_test").c_str(), 1);
+    if (RptShow() <= 0) {
+        std::fprintf(stderr, "rptbench: the stand-in generator does not start\n");
+        return 1;
+    }
+    // Served here while the generator fetches; the floor takes its turns
+    // between the fetches.
+    std::vector<double> floor;
+    std::vector<char> copy(g_table.size() + 1);
+    auto done = [&] { return !logLines(log).empty() && logLines(log).back() == "exit"; };
+    pumpUntil(
+        [&] {
+            if (floor.size() < static_cast<size_t>(rounds) + 1)
+                floor.push_back(benchstats::msOf([&] {
+                    RptObjRequest r {RPTREQ_TABLE, CF_OEMTEXT, "Table", "Table"};
+                    HGLOBAL h = tableHandler(&r, nullptr);
+                    std::memcpy(copy.data(), GlobalLock(h), copy.size());
+                    GlobalUnlock(h);
+                    GlobalFree(h);
+                    benchstats::g_sink = benchstats::g_sink + static_cast<uint8_t>(copy[copy.size() / 2]);
+                }));
+            return done();
+        },
+        120000);
+    std::vector<double> fetch;
+    size_t bytes = 0;
+    for (const std::string& line : logLines(log))
+        if (line.rfind("time ", 0) == 0) {
+            fetch.push_back(std::atof(line.c_str() + 5));
+            bytes = std::strtoul(line.c_str() + line.rfind(' ') + 1, nullptr, 10);
+        }
+    if (fetch.size() < 2) {
+        std::fprintf(stderr, "rptbench: the generator fetched nothing\n");
+        return 1;
+    }
+    fetch.erase(fetch.begin()); // the cold first fetch
+    floor.erase(floor.begin());
+    const auto f = benchstats::figureOf(fetch), fl = benchstats::figureOf(floor);
+    std::printf("100,000 x 10 table (%zu bytes) fetched from another process: %s ms; handler + one copy %s ms; %s\n",
+        bytes, benchstats::show(f).c_str(), benchstats::show(fl).c_str(), benchstats::ratio(f, fl).c_str());
+    UnregisterRptObject(object);
+    RptUnregisterApp(main);
+    std::remove(log.c_str());
+    std::remove(script.c_str());
+    rmdir(folder);
+    return 0;
+}

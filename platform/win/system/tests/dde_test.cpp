@@ -1,0 +1,364 @@
+// Dynamic data exchange: conversations with a server in a second process
+// (vtsys_peer_dde), within this process, and what a partner that misbehaves
+// can and cannot do.
+#include "dde_frame.h"
+#include "peer_ipc_process.h"
+
+#include "vtsys/winbase.h"
+#include "vtsys/winshare.h"
+#include "vtsys/winuser.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr const char* kPeer = "vtsys_peer_dde";
+
+struct Seen {
+    std::vector<std::string> advised;
+    int disconnects = 0;
+};
+Seen g_seen;
+DWORD g_client = 0;
+
+HDDEDATA CALLBACK clientCallback(UINT type, UINT, HCONV, HSZ, HSZ, HDDEDATA data, ULONG_PTR, ULONG_PTR)
+{
+    if (type == XTYP_ADVDATA) {
+        DWORD size = 0;
+        const char* bytes = reinterpret_cast<const char*>(DdeAccessData(data, &size));
+        g_seen.advised.emplace_back(bytes ? bytes : "", bytes ? strnlen(bytes, size) : 0);
+        return reinterpret_cast<HDDEDATA>(static_cast<uintptr_t>(DDE_FACK));
+    }
+    if (type == XTYP_DISCONNECT)
+        ++g_seen.disconnects;
+    return nullptr;
+}
+
+// Serves this thread's messages until `done` or the bound passes.
+template<typename F> bool pumpUntil(F done, int boundMs = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(boundMs);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        MSG msg;
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&msg);
+        usleep(2000);
+    }
+    return true;
+}
+
+std::string dataText(HDDEDATA data)
+{
+    DWORD size = 0;
+    const char* bytes = reinterpret_cast<const char*>(DdeAccessData(data, &size));
+    return bytes ? std::string(bytes, strnlen(bytes, size)) : std::string();
+}
+
+class DdeAcrossProcesses : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        g_seen = Seen {};
+        ASSERT_EQ(DdeInitialize(&g_client, clientCallback, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
+        ASSERT_TRUE(m_peer.started());
+        ASSERT_EQ(m_peer.readLine(), "ready");
+        // Names compare without regard to case.
+        m_service = DdeCreateStringHandle(g_client, "peerservice", CP_WINANSI);
+        m_topic = DdeCreateStringHandle(g_client, "t", CP_WINANSI);
+    }
+    void TearDown() override
+    {
+        DdeFreeStringHandle(g_client, m_service);
+        DdeFreeStringHandle(g_client, m_topic);
+        DdeUninitialize(g_client);
+        g_client = 0;
+    }
+    HCONV connectPeer()
+    {
+        HCONV conv = DdeConnect(g_client, m_service, m_topic, nullptr);
+        if (conv) {
+            EXPECT_EQ(m_peer.readLine(), "connected");
+        }
+        return conv;
+    }
+    HDDEDATA request(HCONV conv, const char* item, DWORD timeout = 5000)
+    {
+        HSZ hsz = DdeCreateStringHandle(g_client, item, CP_WINANSI);
+        HDDEDATA data = DdeClientTransaction(nullptr, 0, conv, hsz, CF_TEXT, XTYP_REQUEST, timeout, nullptr);
+        DdeFreeStringHandle(g_client, hsz);
+        return data;
+    }
+    HDDEDATA poke(HCONV conv, const char* item, const char* text, DWORD* status)
+    {
+        HSZ hsz = DdeCreateStringHandle(g_client, item, CP_WINANSI);
+        HDDEDATA r = DdeClientTransaction(reinterpret_cast<LPBYTE>(const_cast<char*>(text)),
+            static_cast<DWORD>(strlen(text) + 1), conv, hsz, CF_TEXT, XTYP_POKE, 5000, status);
+        DdeFreeStringHandle(g_client, hsz);
+        return r;
+    }
+
+    PeerProcess m_peer {kPeer, {"serve", "PeerService"}};
+    HSZ m_service = nullptr;
+    HSZ m_topic = nullptr;
+};
+
+TEST_F(DdeAcrossProcesses, RequestsCarryTheServersBytesAndUnknownItemsGiveNoData)
+{
+    HCONV conv = connectPeer();
+    ASSERT_NE(conv, nullptr);
+    HDDEDATA echo = request(conv, "echo");
+    ASSERT_NE(echo, nullptr);
+    EXPECT_EQ(dataText(echo), "echo from " + std::to_string(m_peer.pid()));
+    EXPECT_TRUE(DdeFreeDataHandle(echo));
+
+    // Larger than any message: 3 MB, byte i being i * 7 mod 251.
+    constexpr size_t kBig = 3 * 1024 * 1024 + 17;
+    HDDEDATA big = request(conv, ("big" + std::to_string(kBig)).c_str());
+    ASSERT_NE(big, nullptr);
+    DWORD size = 0;
+    const BYTE* bytes = DdeAccessData(big, &size);
+    ASSERT_EQ(size, kBig);
+    size_t wrong = 0;
+    for (size_t i = 0; i < kBig; ++i)
+        wrong += bytes[i] != static_cast<BYTE>(i * 7 % 251);
+    EXPECT_EQ(wrong, 0u);
+    DdeFreeDataHandle(big);
+
+    EXPECT_EQ(request(conv, "nothing"), nullptr);
+    EXPECT_EQ(DdeGetLastError(g_client), static_cast<UINT>(DMLERR_NOTPROCESSED));
+    EXPECT_TRUE(DdeDisconnect(conv));
+    EXPECT_EQ(m_peer.readLine(), "disconnected");
+}
+
+TEST_F(DdeAcrossProcesses, PokesReachTheServerAndItsAnswerComesBack)
+{
+    HCONV conv = connectPeer();
+    ASSERT_NE(conv, nullptr);
+    DWORD status = 0;
+    EXPECT_NE(poke(conv, "note", "a \"quoted\" text", &status), nullptr);
+    EXPECT_EQ(status, static_cast<DWORD>(DDE_FACK));
+    EXPECT_EQ(m_peer.readLine(), "poke note a \"quoted\" text");
+    EXPECT_EQ(poke(conv, "refuse", "x", &status), nullptr);
+    EXPECT_EQ(status, 0u);
+    EXPECT_EQ(m_peer.readLine(), "poke refuse x");
+    DdeDisconnect(conv);
+}
+
+TEST_F(DdeAcrossProcesses, AnAdviseLinkDeliversWhatTheServerPosts)
+{
+    HCONV conv = connectPeer();
+    ASSERT_NE(conv, nullptr);
+    HSZ adv = DdeCreateStringHandle(g_client, "adv", CP_WINANSI);
+    EXPECT_NE(
+        DdeClientTransaction(nullptr, 0, conv, adv, CF_TEXT, XTYP_ADVSTART | XTYPF_ACKREQ, 5000, nullptr), nullptr);
+    EXPECT_EQ(m_peer.readLine(), "advise on");
+    DWORD status = 0;
+    poke(conv, "fire", "", &status);
+    EXPECT_TRUE(pumpUntil([] { return !g_seen.advised.empty(); }));
+    ASSERT_EQ(g_seen.advised.size(), 1u);
+    EXPECT_EQ(g_seen.advised[0], "tick");
+    DdeFreeStringHandle(g_client, adv);
+    DdeDisconnect(conv);
+}
+
+TEST_F(DdeAcrossProcesses, TheClientHearsWhenTheServerEndsOrDies)
+{
+    HCONV first = connectPeer();
+    ASSERT_NE(first, nullptr);
+    m_peer.closeInput(); // the peer ends its instance
+    EXPECT_TRUE(pumpUntil([] { return g_seen.disconnects == 1; }));
+    EXPECT_EQ(m_peer.wait(), 0);
+    EXPECT_EQ(request(first, "echo"), nullptr);
+
+    PeerProcess second(kPeer, {"serve", "PeerService"});
+    ASSERT_EQ(second.readLine(), "ready");
+    HCONV conv = DdeConnect(g_client, m_service, m_topic, nullptr);
+    ASSERT_NE(conv, nullptr);
+    second.kill9();
+    EXPECT_TRUE(pumpUntil([] { return g_seen.disconnects == 2; }, 3000));
+    EXPECT_EQ(request(conv, "echo"), nullptr);
+}
+
+TEST_F(DdeAcrossProcesses, AStallingServerCostsTheTimeOutOnly)
+{
+    HCONV conv = connectPeer();
+    ASSERT_NE(conv, nullptr);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(request(conv, "stall", 300), nullptr);
+    EXPECT_EQ(DdeGetLastError(g_client), static_cast<UINT>(DMLERR_DATAACKTIMEOUT));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(2000));
+    // Once it answers again, so does the conversation.
+    EXPECT_TRUE(pumpUntil(
+        [&] {
+            HDDEDATA d = request(conv, "echo", 500);
+            const bool ok = d != nullptr;
+            DdeFreeDataHandle(d);
+            return ok;
+        },
+        8000));
+}
+
+TEST_F(DdeAcrossProcesses, ServicesNobodyOffersAndFilteredNamesAreRefused)
+{
+    HSZ other = DdeCreateStringHandle(g_client, "Nobody Serves This", CP_WINANSI);
+    EXPECT_EQ(DdeConnect(g_client, other, m_topic, nullptr), nullptr);
+    EXPECT_EQ(DdeGetLastError(g_client), static_cast<UINT>(DMLERR_NO_CONV_ESTABLISHED));
+
+    // A filtering server offers registered names only; ConnectList finds
+    // both servers of the name.
+    PeerProcess filtered(kPeer, {"serve", "PeerService", "filter"});
+    ASSERT_EQ(filtered.readLine(), "ready");
+    HCONVLIST list = DdeConnectList(g_client, m_service, m_topic, nullptr, nullptr);
+    ASSERT_NE(list, nullptr);
+    int count = 0;
+    for (HCONV c = DdeQueryNextServer(list, nullptr); c; c = DdeQueryNextServer(list, c))
+        ++count;
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(m_peer.readLine(), "connected");
+    EXPECT_EQ(filtered.readLine(), "connected");
+    EXPECT_TRUE(DdeDisconnectList(list));
+    // Its callback would take the name, but it is not registered.
+    PeerProcess unregistered(kPeer, {"serve", "Hidden Service", "filter-none"});
+    ASSERT_EQ(unregistered.readLine(), "ready");
+    HSZ hidden = DdeCreateStringHandle(g_client, "Hidden Service", CP_WINANSI);
+    EXPECT_EQ(DdeConnect(g_client, hidden, m_topic, nullptr), nullptr);
+    DdeFreeStringHandle(g_client, hidden);
+    DdeFreeStringHandle(g_client, other);
+}
+
+// Messages and blocks that a misbehaving process sends to the server's
+// exchange window: nothing is served, and the server keeps serving.
+TEST_F(DdeAcrossProcesses, MalformedTransactionsAreIgnored)
+{
+    using namespace vtsys::dde;
+    HCONV conv = connectPeer();
+    ASSERT_NE(conv, nullptr);
+    CONVINFO info {};
+    info.cb = sizeof info;
+    ASSERT_EQ(DdeQueryConvInfo(conv, QID_SYNC, &info), sizeof info);
+    const uint32_t serverConv = vtHandleId(info.hConvPartner);
+    const ATOM item = GlobalAddAtom("note");
+
+    // A block under our exchange window's name whose header lies about its
+    // size, one with another magic, and a block that does not exist.
+    auto forge = [&](uint32_t number, uint32_t magic, uint64_t declared, size_t real) {
+        const std::string name = blockName(vtHandleId(info.hwnd), number);
+        HANDLE h = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
+            static_cast<DWORD>(sizeof(BlockHeader) + real), name.c_str());
+        const BlockHeader header {magic, CF_TEXT, declared};
+        vtsysWriteMapping(h, 0, &header, sizeof header);
+        return h;
+    };
+    HANDLE liar = forge(900001, kBlockMagic, 100, 8);
+    HANDLE stranger = forge(900002, 0x12345678, 4, 8);
+    struct Case {
+        const char* what;
+        UINT msg;
+        uint64_t wParam;
+        int64_t lParam;
+    };
+    const Packed good {serverConv, item, CF_TEXT};
+    const Case cases[] = {
+        {"declared size beyond the block", kPoke, pack(good), 900001},
+        {"not a block", kPoke, pack(good), 900002},
+        {"missing block", kPoke, pack(good), 900003},
+        {"no block number", kPoke, pack(good), 0},
+        {"another conversation", kRequest, pack(Packed {serverConv + 1000, item, CF_TEXT}), 0},
+        {"no item", kRequest, pack(Packed {serverConv, 0, CF_TEXT}), 0},
+        {"unknown link flags", kAdviseStart, pack(good), 0x7000},
+        {"initiate without a client", kInitiate, 0x00010001, 0},
+    };
+    for (const Case& c : cases) {
+        DWORD_PTR answer = 77;
+        EXPECT_TRUE(SendMessageTimeout(info.hwndPartner, c.msg, c.wParam, c.lParam, SMTO_NORMAL, 2000, &answer))
+            << c.what;
+        EXPECT_EQ(answer, 0u) << c.what;
+    }
+    CloseHandle(liar);
+    CloseHandle(stranger);
+    GlobalDeleteAtom(item);
+    HDDEDATA echo = request(conv, "echo");
+    EXPECT_EQ(dataText(echo), "echo from " + std::to_string(m_peer.pid()));
+    DdeFreeDataHandle(echo);
+    DdeDisconnect(conv);
+}
+
+TEST(DdeInProcess, StringsAndDataHandles)
+{
+    DWORD inst = 0;
+    ASSERT_EQ(DdeInitialize(&inst, clientCallback, APPCMD_CLIENTONLY, 0), DMLERR_NO_ERROR);
+    HSZ a = DdeCreateStringHandle(inst, "Report Generator", CP_WINANSI);
+    HSZ b = DdeCreateStringHandle(inst, "REPORT generator", CP_WINANSI);
+    EXPECT_EQ(DdeCmpStringHandles(a, b), 0);
+    char text[8];
+    EXPECT_EQ(DdeQueryString(inst, a, nullptr, 0, CP_WINANSI), 16u);
+    EXPECT_EQ(DdeQueryString(inst, a, text, sizeof text, CP_WINANSI), 7u);
+    EXPECT_STREQ(text, "Report ");
+    EXPECT_EQ(DdeCreateStringHandle(inst, "", CP_WINANSI), nullptr);
+    EXPECT_EQ(DdeCreateStringHandle(inst, std::string(256, 'x').c_str(), CP_WINANSI), nullptr);
+
+    BYTE src[] = {1, 2, 3, 4};
+    HDDEDATA d = DdeCreateDataHandle(inst, src, 4, 2, a, CF_TEXT, 0);
+    DWORD size = 0;
+    const BYTE* p = DdeAccessData(d, &size);
+    ASSERT_EQ(size, 6u);
+    EXPECT_EQ(p[0], 0);
+    EXPECT_EQ(p[2], 1);
+    BYTE out[3] = {};
+    EXPECT_EQ(DdeGetData(d, out, 3, 4), 2u);
+    EXPECT_EQ(out[1], 4);
+    EXPECT_TRUE(DdeFreeDataHandle(d));
+    EXPECT_FALSE(DdeFreeDataHandle(d));
+    DdeFreeStringHandle(inst, a);
+    DdeFreeStringHandle(inst, b);
+    EXPECT_TRUE(DdeUninitialize(inst));
+    EXPECT_FALSE(DdeUninitialize(inst));
+    EXPECT_EQ(DdeGetLastError(inst), static_cast<UINT>(DMLERR_DLL_NOT_INITIALIZED));
+}
+
+TEST(DdeFrames, BlocksAreTakenOnlyWithTheBytesTheyDeclare)
+{
+    using namespace vtsys::dde;
+    auto block = [](uint32_t magic, uint64_t declared, size_t real) {
+        std::vector<uint8_t> b(sizeof(BlockHeader) + real, 'x');
+        const BlockHeader h {magic, 7, declared};
+        std::memcpy(b.data(), &h, sizeof h);
+        return b;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        bool taken;
+        size_t length;
+    };
+    const Case cases[] = {
+        {"exact", block(kBlockMagic, 5, 5), true, 5},
+        {"empty data", block(kBlockMagic, 0, 0), true, 0},
+        {"more bytes than declared", block(kBlockMagic, 3, 9), true, 3},
+        {"fewer bytes than declared", block(kBlockMagic, 10, 9), false, 0},
+        {"beyond the bound", block(kBlockMagic, kMaxBlockData + 1, 4), false, 0},
+        {"another magic", block(0x44445457, 1, 1), false, 0},
+        {"short header", std::vector<uint8_t>(15, 0), false, 0},
+    };
+    for (const Case& c : cases) {
+        uint32_t format = 99;
+        size_t offset = 99, length = 99;
+        EXPECT_EQ(decodeBlock(c.bytes.data(), c.bytes.size(), &format, &offset, &length), c.taken) << c.what;
+        if (c.taken) {
+            EXPECT_EQ(length, c.length) << c.what;
+            EXPECT_EQ(offset, sizeof(BlockHeader)) << c.what;
+            EXPECT_EQ(format, 7u) << c.what;
+        } else {
+            EXPECT_EQ(format, 99u) << c.what;
+        }
+    }
+}
+
+} // namespace
