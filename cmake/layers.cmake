@@ -43,8 +43,10 @@ set(VT_LAYERS
     # The sequence player's query entry: asks the main window through the
     # request protocol of common.
     "libs/vtmotn:common"
-    # The report interface (report objects registered for the generator).
-    "reports:common"
+    # The report interface (report objects registered for the generator):
+    # its report commands dispatch through the vocabulary's tables and
+    # answer in the macro library's terms.
+    "reports:macro/vocabulary"
     # The BASIC engine: nothing of ours but the base headers (its files are
     # replaced through vtbase::SafeFile).
     "macro/engine:platform/base"
