@@ -46,24 +46,16 @@ namespace flt {
 
 namespace {
 
-constexpr UINT kStrSourceError = 10603;
 constexpr UINT kStrBySubtraction = 10606;
 constexpr UINT kStrByDivision = 10607;
 constexpr UINT kStrNoTarget = 10609;
 constexpr UINT kStrNoBackground = 10610;
-constexpr UINT kStrOutOfMemory = 10663;
-constexpr UINT kStrSequence = 10664;
-constexpr UINT kStrDisplayedFrame = 10665;
 
 const VtStringEntry kStrings[] = {
-    {kStrSourceError, "ｿｰｽ画像ｵｰﾌﾟﾝ時のｴﾗｰ"},
     {kStrBySubtraction, "減算による背景補正"},
     {kStrByDivision, "除算による背景補正"},
     {kStrNoTarget, "(対象画像と背景画像がありません)"},
     {kStrNoBackground, "(背景画像がありません)"},
-    {kStrOutOfMemory, "ﾒﾓﾘ不足です"},
-    {kStrSequence, "ｼｰｹﾝｽに適用"},
-    {kStrDisplayedFrame, "現在の表示ﾌﾚｰﾑに適用"},
 };
 const StringTable g_strings(kStrings);
 
@@ -116,73 +108,15 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {"DLG_BACK", kDialogId, "背景補正", kModeless, 40, 40, 200, 152, kItems,
     static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-struct TemplateRegistrar {
-    TemplateRegistrar() { vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&kTemplate), &kTemplate); }
-} g_template;
+const DialogTemplates g_template {&kTemplate};
 
 // ---- Helpers -------------------------------------------------------------------------
-
-std::string iniPath(HWND app)
-{
-    char path[REQ_TEXT_BUFFER_SIZE] = {};
-    AppRequest(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-    path[sizeof path - 1] = '\0';
-    return path;
-}
 
 // The black level as the statement carries it and the command reads it
 // back: truncated, 16 bits.
 int blackLevelOf(const OpsSettings& r)
 {
     return static_cast<uint16_t>(static_cast<long>(r.blackLevel) & 0xFFFF);
-}
-
-// The image windows of the program (at most the 200 of request 17, more
-// through request 208; the first 200 when the larger list cannot be had).
-std::vector<HWND> imageWindows(HWND app)
-{
-    std::vector<HWND> out;
-    auto* list = new (std::nothrow) ImageListRequest {};
-    if (!list)
-        return out;
-    const LRESULT n = AppRequest(app, REQ_LIST_IMAGES, reinterpret_cast<LPARAM>(list));
-    if (n > IMAGE_LIST_CAPACITY) {
-        std::vector<int32_t> images;
-        std::vector<HWND> windows;
-        try {
-            images.resize(static_cast<size_t>(n));
-            windows.resize(static_cast<size_t>(n));
-        } catch (const std::bad_alloc&) {
-            images.clear();
-        }
-        if (!images.empty()) {
-            ImageListExRequest ex {images.data(), windows.data(), static_cast<int32_t>(n)};
-            AppRequest(app, REQ_LIST_IMAGES_EX, reinterpret_cast<LPARAM>(&ex));
-            const int count = std::clamp<int>(ex.capacity, 0, static_cast<int>(n));
-            out.assign(windows.begin(), windows.begin() + count);
-            delete list;
-            return out;
-        }
-    }
-    const int count = std::clamp(list->count, 0, IMAGE_LIST_CAPACITY);
-    out.assign(list->window, list->window + count);
-    delete list;
-    return out;
-}
-
-std::string windowTitle(HWND app, HWND window)
-{
-    char name[104] = {};
-    WindowTextRequest request {window, name, 100, 0};
-    AppRequest(app, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&request));
-    name[sizeof name - 1] = '\0';
-    return name;
-}
-
-void releaseMacroWait(HWND app)
-{
-    if (app)
-        SendMessage(app, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
 }
 
 void showMethod(HWND dialog, const OpsSettings& r)
@@ -485,7 +419,7 @@ int ApplyBackgroundCorrection(HWND dialog, OpsSettings& settings, OpsToolState& 
 
 void ReadBackSettings(HWND app, OpsSettings& r)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return;
     const int destination
@@ -502,7 +436,7 @@ void ReadBackSettings(HWND app, OpsSettings& r)
 
 void WriteBackSettings(HWND app, const OpsSettings& r)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return;
     char value[16];
@@ -520,10 +454,10 @@ void FillBackgroundList(HWND dialog, OpsSettings& r, int event)
     const HWND main = s ? s->app : GetWindow(dialog, GW_OWNER);
     if (event == 546)
         r.first = ActiveWindow(main);
-    const std::vector<HWND> windows = imageWindows(main);
+    const std::vector<HWND> windows = ImageWindows(main);
     SendDlgItemMessage(dialog, kBackgroundList, CB_RESETCONTENT, 0, 0);
     for (size_t i = 1; i < windows.size(); ++i) {
-        const std::string title = windowTitle(main, windows[i]);
+        const std::string title = WindowTitle(main, windows[i]);
         const LRESULT item
             = SendDlgItemMessage(dialog, kBackgroundList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
         if (item >= 0)
@@ -696,7 +630,7 @@ VT_EXPORT INT_PTR CALLBACK dlgBack(HWND dialog, UINT message, WPARAM wParam, LPA
         case IDOK:
             if (r.second)
                 ApplyBackgroundCorrection(dialog, r, *s);
-            releaseMacroWait(s->app);
+            ReleaseMacroWait(s->app);
             SaveWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
             return TRUE;
         case IDCANCEL:
@@ -747,7 +681,7 @@ VT_EXPORT INT_PTR CALLBACK dlgBack(HWND dialog, UINT message, WPARAM wParam, LPA
             AppRequest(s->app, REQ_SET_ACTIVE_SLOT, -1);
             delete s->back;
             s->back = nullptr;
-            releaseMacroWait(s->app);
+            ReleaseMacroWait(s->app);
             Record(s->app, "VtOpShow(2)", MACRO_KIND_RESULT);
         }
         return FALSE;

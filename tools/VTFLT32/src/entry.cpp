@@ -33,12 +33,9 @@ void registerClient(FilterToolState& s)
 {
     if (s.clientSlot != -1)
         return;
-    ClientRegistration registration {CLIENT_TYPE_FOLLOWS, &filterClientProc};
-    const LRESULT slot = AppRequest(s.app, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
-    if (slot < 0 || slot >= TOOL_EVENT_SLOTS)
-        return;
-    s.clientSlot = static_cast<int>(slot);
-    AppRequest(s.app, REQ_SET_ACTIVE_SLOT, s.clientSlot);
+    s.clientSlot = RegisterClient(s.app, &filterClientProc);
+    if (s.clientSlot != -1)
+        AppRequest(s.app, REQ_SET_ACTIVE_SLOT, s.clientSlot);
 }
 
 int openSheet(HWND app, ProgressCallback progress)

@@ -49,7 +49,7 @@ namespace flt {
 
 namespace {
 
-LPCSTR g_fillStateName = "FILLENVPTRLO";
+constexpr const char* kStateName = "FILLENVPTRLO";
 
 constexpr UINT kStrFillCaption = 10421; // registered by fillpattern.cpp
 constexpr UINT kStrFillFailed = 10691;
@@ -134,9 +134,7 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {"FILL", kDialogId, "塗りつぶし", kModeless, 40, 40, 204, 160, kItems,
     static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-struct TemplateRegistrar {
-    TemplateRegistrar() { vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&kTemplate), &kTemplate); }
-} g_template;
+const DialogTemplates g_template {&kTemplate};
 
 constexpr PaintColour kWhite {255, 255, 255, 255, 255, 255};
 constexpr PaintColour kBlack {0, 0, 0, 0, 0, 0};
@@ -151,17 +149,9 @@ bool isGreyType(int type)
     return type == IMC_GRAY || type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_FLOAT;
 }
 
-std::string iniPath(HWND app)
-{
-    char path[REQ_TEXT_BUFFER_SIZE] = {};
-    AppRequest(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-    path[sizeof path - 1] = '\0';
-    return path;
-}
-
 std::string storedPattern(HWND app)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return {};
     char path[kTextField] = {};
@@ -172,7 +162,7 @@ std::string storedPattern(HWND app)
 
 bool storePattern(HWND app, const std::string& path)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     return !ini.empty() && WritePrivateProfileString(kPatternSection, kPatternKey, path.c_str(), ini.c_str());
 }
 
@@ -188,7 +178,7 @@ std::string fileTitle(const std::string& path)
 // keeps its value.
 void readAttrib(HWND app, FillToolState& s)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return;
     char text[kTextField] = {};
@@ -211,7 +201,7 @@ void readAttrib(HWND app, FillToolState& s)
 
 void writeAttrib(HWND app, const FillToolState& s)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return;
     char text[48];
@@ -266,12 +256,8 @@ std::string fillTitle(const FillToolState& s)
 
 void registerClient(FillToolState& s)
 {
-    if (s.clientSlot != -1)
-        return;
-    ClientRegistration registration {CLIENT_TYPE_FOLLOWS, &fillClientProc};
-    const LRESULT slot = AppRequest(s.app, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
-    if (slot >= 0 && slot < TOOL_EVENT_SLOTS)
-        s.clientSlot = static_cast<int>(slot);
+    if (s.clientSlot == -1)
+        s.clientSlot = RegisterClient(s.app, &fillClientProc);
 }
 
 // ---- The solid fill -------------------------------------------------------------------------
@@ -430,24 +416,17 @@ int SolidFill(FillToolState& s, CORAREA area, const RECT& bounds, ProgressCallba
 
 FillToolState* FindFillState(HWND app)
 {
-    return app ? static_cast<FillToolState*>(GetCnf(app, &g_fillStateName)) : nullptr;
+    return FindState<FillToolState>(app, kStateName);
 }
 
 FillToolState* GetOrCreateFillState(HWND app)
 {
-    if (!app)
-        return nullptr;
-    if (FillToolState* s = FindFillState(app))
-        return s;
-    auto* s = static_cast<FillToolState*>(CreateCnf(app, &g_fillStateName, sizeof(FillToolState)));
-    if (!s)
-        return nullptr;
-    s->app = app;
-    s->clientSlot = -1;
-    s->pattern.image = -1;
-    s->swatch = -1;
-    s->imageType = -1;
-    return s;
+    return FindOrCreateState<FillToolState>(app, kStateName, [](FillToolState& s) {
+        s.clientSlot = -1;
+        s.pattern.image = -1;
+        s.swatch = -1;
+        s.imageType = -1;
+    });
 }
 
 void ReleaseFillState(HWND app)
@@ -460,7 +439,7 @@ void ReleaseFillState(HWND app)
         CorImgCloseArea(s->swatchArea);
     if (s->swatch >= 0)
         CorImgFree(s->swatch);
-    DestroyCnf(app, &g_fillStateName);
+    DestroyStateBlock(app, kStateName);
 }
 
 bool ValidateFillSettings(FillToolState& s, int imageType)
@@ -1143,7 +1122,7 @@ LONG vtflt32::serveVtWsFillPattern(const MacroCall& c)
         std::fprintf(stderr, "Filters: VtWsFillPattern: the path is longer than %d characters\n", kTextField - 1);
         return kNoState;
     }
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return 0;
     if (!WritePrivateProfileString(kPatternSection, kPatternKey, path.c_str(), ini.c_str())) {

@@ -30,13 +30,11 @@ namespace flt {
 namespace {
 
 constexpr UINT kStrFillCaption = 10421;
-constexpr UINT kStrOutOfMemory = 10663;
 constexpr DWORD kRunBufferBytes = 32768;
 constexpr size_t kPatternPathChars = 150;
 
 const VtStringEntry kFillPatternStrings[] = {
     {kStrFillCaption, "塗りつぶし"},
-    {kStrOutOfMemory, "ﾒﾓﾘ不足です"},
 };
 
 const StringTable g_fillPatternStrings(kFillPatternStrings);
@@ -442,13 +440,11 @@ LONG AreaType(CORAREA area)
 
 std::string PatternPath(HWND app)
 {
-    char ini[REQ_TEXT_BUFFER_SIZE] = {};
-    AppRequest(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(ini));
-    ini[sizeof ini - 1] = '\0';
-    if (!ini[0])
+    const std::string ini = ProfilePath(app);
+    if (ini.empty())
         return {};
     char path[kPatternPathChars + 1] = {};
-    GetPrivateProfileString("PLUGPREFER", "PAINTTEXTURE", "", path, sizeof path, ini);
+    GetPrivateProfileString("PLUGPREFER", "PAINTTEXTURE", "", path, sizeof path, ini.c_str());
     path[sizeof path - 1] = '\0';
     return path;
 }

@@ -76,10 +76,9 @@ bool waitInSheet(HWND app, FilterToolState& s, const FilterParams& working, Filt
     if (!wasOpened && s.sheetOpened)
         saved = s.current;
     s.current = working;
-    const std::string text = Text(10402);
-    const LRESULT answer = SendMessage(app, MSG_MACRO_MESSAGE, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const bool answer = WaitForUser(app, 10402);
     EnableWindow(app, TRUE);
-    return answer != 0;
+    return answer;
 }
 
 // The common routine of every filter command.

@@ -39,18 +39,12 @@ namespace {
 
 constexpr UINT kStrLogicTitle = 10601;
 constexpr UINT kStrArithmeticTitle = 10602;
-constexpr UINT kStrSourceError = 10603;
 constexpr UINT kStrUndoText = 10604;
-constexpr UINT kStrSecondError = 10605;
-constexpr UINT kStrOutOfMemory = 10663;
 
 const VtStringEntry kStrings[] = {
     {kStrLogicTitle, "論理演算"},
     {kStrArithmeticTitle, "算術演算"},
-    {kStrSourceError, "ｿｰｽ画像ｵｰﾌﾟﾝ時のｴﾗｰ"},
     {kStrUndoText, "演算"},
-    {kStrSecondError, "第2の画像ｵｰﾌﾟﾝ時のｴﾗｰ"},
-    {kStrOutOfMemory, "ﾒﾓﾘ不足です"},
     {10611, "AND"},
     {10612, "OR"},
     {10613, "XOR"},

@@ -20,13 +20,6 @@ namespace {
 
 constexpr LONG kNoDocument = -6;
 constexpr LONG kBadArgument = -7;
-constexpr UINT kStrSelectOperation = 10600;
-
-const VtStringEntry kStrings[] = {
-    {kStrSelectOperation, "演算を選択"},
-};
-const StringTable g_strings(kStrings);
-
 constexpr int kNewImageFlag = 1;
 constexpr int kSwapFlag = 2;
 constexpr int kFloatImageFlag = 4;
@@ -109,15 +102,14 @@ bool waitInDialog(HWND app, OpsToolState*& s, const OpsSettings& command, bool b
         else
             UpdateOpsDialog(dialog, *record, true);
     }
-    const std::string text = Text(kStrSelectOperation);
-    const LRESULT answer = SendMessage(app, MSG_MACRO_MESSAGE, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const bool answer = WaitForUser(app, kStrSelectOperation);
     s = FindOpsState(app);
     if (s && !wasOpen) {
         OpsSettings* open = background ? s->back : s->ops;
         if (dialogOpen(open))
             DestroyWindow(open->dialog);
     }
-    return answer != 0;
+    return answer;
 }
 
 // The names of the performing commands, for what a run without a screen

@@ -25,20 +25,12 @@ namespace flt {
 
 namespace {
 
-LPCSTR g_opsStateName = "OPSENVPTRLO";
+constexpr const char* kStateName = "OPSENVPTRLO";
 
 constexpr LPCSTR kIniSection = "OPSLIB";
 constexpr int kNumberFlags = 16393;
 constexpr int kOpsHelpContext = 176;
 constexpr int kBackHelpContext = 19;
-
-std::string iniPath(HWND app)
-{
-    char path[REQ_TEXT_BUFFER_SIZE] = {};
-    AppRequest(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-    path[sizeof path - 1] = '\0';
-    return path;
-}
 
 // A number of the file; `fallback` when the text is no finite number.
 double readReal(const char* key, const char* fallbackText, double fallback, const std::string& ini)
@@ -102,21 +94,12 @@ OpsSettings DefaultOpsSettings()
 
 OpsToolState* FindOpsState(HWND app)
 {
-    return app ? static_cast<OpsToolState*>(GetCnf(app, &g_opsStateName)) : nullptr;
+    return FindState<OpsToolState>(app, kStateName);
 }
 
 OpsToolState* GetOrCreateOpsState(HWND app)
 {
-    if (!app)
-        return nullptr;
-    if (OpsToolState* s = FindOpsState(app))
-        return s;
-    auto* s = static_cast<OpsToolState*>(CreateCnf(app, &g_opsStateName, sizeof(OpsToolState)));
-    if (!s)
-        return nullptr;
-    s->app = app;
-    s->clientSlot = -1;
-    return s;
+    return FindOrCreateState<OpsToolState>(app, kStateName, [](OpsToolState& s) { s.clientSlot = -1; });
 }
 
 void ReleaseOpsState(HWND app)
@@ -129,12 +112,12 @@ void ReleaseOpsState(HWND app)
     if (s->clientSlot != -1)
         AppRequest(app, REQ_UNREGISTER_CLIENT, s->clientSlot);
     s->clientSlot = -1;
-    DestroyCnf(app, &g_opsStateName);
+    DestroyStateBlock(app, kStateName);
 }
 
 void ReadOpsSettings(HWND app, OpsSettings& r)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return;
     // A hand-edited file may hold anything: what names no operation or
@@ -157,7 +140,7 @@ void ReadOpsSettings(HWND app, OpsSettings& r)
 
 void WriteOpsSettings(HWND app, const OpsSettings& r)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return;
     writeInt("OpsId", r.operation, ini);
@@ -172,12 +155,8 @@ void WriteOpsSettings(HWND app, const OpsSettings& r)
 
 void RegisterOpsClient(OpsToolState& s)
 {
-    if (s.clientSlot != -1)
-        return;
-    ClientRegistration registration {CLIENT_TYPE_FOLLOWS, &OpsClientProc};
-    const LRESULT slot = AppRequest(s.app, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
-    if (slot >= 0 && slot < TOOL_EVENT_SLOTS)
-        s.clientSlot = static_cast<int>(slot);
+    if (s.clientSlot == -1)
+        s.clientSlot = RegisterClient(s.app, &OpsClientProc);
 }
 
 void OpsMessage(HWND app, HWND dialog, UINT textId)

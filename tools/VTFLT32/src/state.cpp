@@ -8,18 +8,29 @@
 #include "vtutil/imageprops.h"
 #include "vtmcall32.h"
 
+#include "ksedit.h"
+
 #include <vtsys/winuser.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace flt {
 
 namespace {
 
-LPCSTR g_stateName = "FLTENVPTRLO";
+constexpr const char* kStateName = "FLTENVPTRLO";
 
 const VtStringEntry kStateStrings[] = {
+    {kStrSelectOperation, "演算を選択"},
+    {kStrSourceError, "ｿｰｽ画像ｵｰﾌﾟﾝ時のｴﾗｰ"},
+    {kStrSecondError, "第2の画像ｵｰﾌﾟﾝ時のｴﾗｰ"},
+    {kStrOutOfMemory, "ﾒﾓﾘ不足です"},
+    {kStrSequence, "ｼｰｹﾝｽに適用"},
+    {kStrDisplayedFrame, "現在の表示ﾌﾚｰﾑに適用"},
     {10678, "ﾊﾞｰｼﾞｮﾝが違います"},
 };
 
@@ -51,28 +62,20 @@ void SetCreationDefaults(FilterToolState& s)
 
 FilterToolState* FindFilterState(HWND app)
 {
-    return app ? static_cast<FilterToolState*>(GetCnf(app, &g_stateName)) : nullptr;
+    return FindState<FilterToolState>(app, kStateName);
 }
 
 FilterToolState* GetOrCreateFilterState(HWND app)
 {
-    if (!app)
-        return nullptr;
-    if (FilterToolState* s = FindFilterState(app))
-        return s;
-    auto* s = static_cast<FilterToolState*>(CreateCnf(app, &g_stateName, sizeof(FilterToolState)));
-    if (!s)
-        return nullptr;
-    s->app = app;
-    s->instance = Module();
-    SetCreationDefaults(*s);
-    return s;
+    return FindOrCreateState<FilterToolState>(app, kStateName, [](FilterToolState& s) {
+        s.instance = Module();
+        SetCreationDefaults(s);
+    });
 }
 
 void ReleaseFilterState(HWND app)
 {
-    if (app)
-        DestroyCnf(app, &g_stateName);
+    DestroyStateBlock(app, kStateName);
 }
 
 HINSTANCE Module()
@@ -198,6 +201,127 @@ std::string Number(double value, int flags)
     char buffer[64] = {};
     ftoa(value, buffer, static_cast<WORD>(flags & ~FTOA_COMMA));
     return buffer;
+}
+
+std::vector<HWND> ImageWindows(HWND app)
+{
+    std::vector<HWND> out;
+    const std::unique_ptr<ImageListRequest> list(new (std::nothrow) ImageListRequest {});
+    if (!list)
+        return out;
+    const LRESULT n = AppRequest(app, REQ_LIST_IMAGES, reinterpret_cast<LPARAM>(list.get()));
+    if (n > IMAGE_LIST_CAPACITY) {
+        std::vector<int32_t> images;
+        std::vector<HWND> windows;
+        try {
+            images.resize(static_cast<size_t>(n));
+            windows.resize(static_cast<size_t>(n));
+        } catch (const std::bad_alloc&) {
+            images.clear();
+        }
+        if (!images.empty()) {
+            ImageListExRequest ex {images.data(), windows.data(), static_cast<int32_t>(n)};
+            AppRequest(app, REQ_LIST_IMAGES_EX, reinterpret_cast<LPARAM>(&ex));
+            const int count = std::clamp<int>(ex.capacity, 0, static_cast<int>(n));
+            out.assign(windows.begin(), windows.begin() + count);
+            return out;
+        }
+    }
+    const int count = std::clamp(list->count, 0, IMAGE_LIST_CAPACITY);
+    out.assign(list->window, list->window + count);
+    return out;
+}
+
+size_t CharacterBoundary(const std::string& text, size_t limit)
+{
+    // A cut never splits a character, and a character the end of the text
+    // left incomplete is dropped.
+    const auto continuation = [&](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+    if (limit < text.size()) {
+        while (limit > 0 && continuation(limit))
+            --limit;
+        return limit;
+    }
+    size_t start = text.size();
+    while (start > 0 && text.size() - start < 4 && continuation(start - 1))
+        --start;
+    if (start == 0)
+        return text.size();
+    const auto lead = static_cast<unsigned char>(text[start - 1]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return start - 1 + length <= text.size() ? text.size() : start - 1;
+}
+
+std::string WindowTitle(HWND app, HWND window, int room)
+{
+    std::vector<char> name(static_cast<size_t>(std::max(room, 0)) + 4, '\0');
+    WindowTextRequest request {window, name.data(), room, 0};
+    AppRequest(app, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&request));
+    name.back() = '\0';
+    std::string title = name.data();
+    // A title the program cut to the room may end inside a character.
+    title.resize(CharacterBoundary(title, title.size()));
+    return title;
+}
+
+std::string ProfilePath(HWND app)
+{
+    char path[REQ_TEXT_BUFFER_SIZE] = {};
+    AppRequest(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
+    path[sizeof path - 1] = '\0';
+    return path;
+}
+
+bool WaitForUser(HWND app, UINT textId)
+{
+    const std::string text = Text(textId);
+    return SendMessage(app, MSG_MACRO_MESSAGE, 0, reinterpret_cast<LPARAM>(text.c_str())) != 0;
+}
+
+void ReleaseMacroWait(HWND app)
+{
+    if (app)
+        SendMessage(app, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
+}
+
+int RegisterClient(HWND app, ToolClientProc procedure)
+{
+    ClientRegistration registration {CLIENT_TYPE_FOLLOWS, procedure};
+    const LRESULT slot = AppRequest(app, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
+    return slot >= 0 && slot < TOOL_EVENT_SLOTS ? static_cast<int>(slot) : -1;
+}
+
+double FieldValue(HWND dialog, int id)
+{
+    double value = 0;
+    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+    return value;
+}
+
+void SetFieldValue(HWND dialog, int id, double value)
+{
+    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+}
+
+// The configuration-block calls take the name's address; each call hands
+// its own copy.
+void* FindStateBlock(HWND app, const char* name)
+{
+    LPCSTR key = name;
+    return app ? GetCnf(app, &key) : nullptr;
+}
+
+void* CreateStateBlock(HWND app, const char* name, DWORD size)
+{
+    LPCSTR key = name;
+    return app ? CreateCnf(app, &key, size) : nullptr;
+}
+
+void DestroyStateBlock(HWND app, const char* name)
+{
+    LPCSTR key = name;
+    if (app)
+        DestroyCnf(app, &key);
 }
 
 } // namespace flt
