@@ -625,7 +625,9 @@ bool ChooseDataFile(HWND owner, std::string& name, UINT titleId, UINT flags, int
 void DataCommand(HWND owner, UINT id);
 
 // The menu item's entry (entry.cpp): the exported InterfaceFunction and
-// the tool's own callers (VtBlbShow) come here.
+// the tool's own callers (VtBlbShow, VtBlbCount in template mode) come
+// here; code kMainWindowCode opens the main window.
+constexpr int kMainWindowCode = 1000;
 int OpenFromMenu(HWND mainWindow, int code, ProgressCallback progress);
 
 // ---- Report objects and the data-collector source (report.cpp, collector.cpp) ---------------

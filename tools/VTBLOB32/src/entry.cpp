@@ -76,7 +76,7 @@ int blob::OpenFromMenu(HWND mainWindow, int code, ProgressCallback progress)
     startOnce();
     if (code == TOOL_CODE_AUTOSTART)
         return 1;
-    if (code != 1000)
+    if (code != kMainWindowCode)
         return -1;
     if (t.slot == -1) {
         registerClient();

@@ -371,11 +371,8 @@ LONG vtblob32::serveVtBlbCount(const MacroCall& c)
         return kNoWindow;
     if (templateMode()) {
         const bool wasOpen = t.mainWindow != nullptr;
-        FindMenuCommandRequest find {"VTBLOB32.DLL", 0xFFFF};
-        const LRESULT command = request(REQ_FIND_MENU_COMMAND, reinterpret_cast<LPARAM>(&find));
         EnableWindow(t.app, FALSE);
-        if (command > 0)
-            SendMessage(t.app, WM_COMMAND, static_cast<WPARAM>(command), 0);
+        OpenFromMenu(t.app, kMainWindowCode, t.progress);
         waitInMacroMessage(20104);
         EnableWindow(t.app, TRUE);
         if (!wasOpen && t.mainWindow)
@@ -526,7 +523,7 @@ LONG vtblob32::serveVtBlbShow(const MacroCall& c)
     const int mode = arg16(c, 0);
     Tool& t = tool();
     if (!t.mainWindow && mode != 0)
-        blob::OpenFromMenu(t.app, 1000, t.progress);
+        blob::OpenFromMenu(t.app, kMainWindowCode, t.progress);
     HWND w = t.mainWindow;
     if (!w)
         return 0;
