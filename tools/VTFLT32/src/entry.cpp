@@ -69,8 +69,10 @@ int openSheet(HWND app, ProgressCallback progress)
 
 using namespace flt;
 
-VT_EXPORT int WINAPI InterfaceFunction(
-    HINSTANCE, HWND mainWindow, UINT commandId, LPARAM, LPARAM, int code, ProgressCallback progress)
+// The menu items' entry.  The tool's own callers come here and not to the
+// exported InterfaceFunction, which the system's loader may bind to
+// another tool library's.
+int flt::OpenFromMenu(HWND mainWindow, UINT commandId, int code, ProgressCallback progress)
 {
     if (!versionAccepted(mainWindow))
         return -1;
@@ -79,7 +81,7 @@ VT_EXPORT int WINAPI InterfaceFunction(
     switch (code) {
     case 1:
         return OpenFillTool(mainWindow, commandId, progress);
-    case 100:
+    case kSheetCode:
         return openSheet(mainWindow, progress);
     case 101:
     case 102:
@@ -89,6 +91,12 @@ VT_EXPORT int WINAPI InterfaceFunction(
     default:
         return -1;
     }
+}
+
+VT_EXPORT int WINAPI InterfaceFunction(
+    HINSTANCE, HWND mainWindow, UINT commandId, LPARAM, LPARAM, int code, ProgressCallback progress)
+{
+    return OpenFromMenu(mainWindow, commandId, code, progress);
 }
 
 namespace {

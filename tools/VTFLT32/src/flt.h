@@ -466,6 +466,15 @@ void FreePreview(FilterToolState& state);
 bool PreviewMouse(HWND page, UINT message, WPARAM wParam, LPARAM lParam, FilterToolState& state);
 void PaintPreview(HWND page, HDC dc, FilterToolState& state);
 
+// ---- entry.cpp -----------------------------------------------------------------------------
+
+// The menu item's code of the filter sheet.
+constexpr int kSheetCode = 100;
+// What a menu item of the tool does (code 1 fill, kSheetCode the sheet,
+// 101 and 102 the operations and background dialogs, 103 restricted
+// dilation).
+int OpenFromMenu(HWND app, UINT commandId, int code, ProgressCallback progress);
+
 // ---- rdil.cpp ------------------------------------------------------------------------------
 
 int OpenRstrDilateTool(HWND app, ProgressCallback callback);

@@ -59,18 +59,16 @@ bool copyField(const MacroCall& c, int i, char (&field)[260], const char* comman
     return true;
 }
 
-// Template mode: the sheet opened through the main program's menu command,
+// Template mode: the sheet opened as its menu item opens it,
 // the working copy shown as current, and the wait in the macro message
 // window.  True when the user closed the message window (the command goes
 // on with its own values); false when Apply or Continue ended the wait.
-bool waitInSheet(HWND app, FilterToolState& s, const FilterParams& working, FilterParams& saved)
+bool waitInSheet(
+    HWND app, FilterToolState& s, const FilterParams& working, FilterParams& saved, ProgressCallback progress)
 {
     const bool wasOpened = s.sheetOpened != 0;
-    FindMenuCommandRequest find {"VTFLT32.DLL", 100};
-    const LRESULT command = AppRequest(app, REQ_FIND_MENU_COMMAND, reinterpret_cast<LPARAM>(&find));
     EnableWindow(app, FALSE);
-    if (command > 0)
-        SendMessage(app, WM_COMMAND, static_cast<WPARAM>(command), 0);
+    OpenFromMenu(app, 0, kSheetCode, progress);
     // A sheet this command opened took its parameters from the settings:
     // those are what it keeps after the command.
     if (!wasOpened && s.sheetOpened)
@@ -114,7 +112,7 @@ LONG runFilterCommand(const MacroCall& c, Filler fill)
     }
     s->lastResult = kNotApplied;
     if (templateMode) {
-        if (waitInSheet(app, *s, working, saved)) {
+        if (waitInSheet(app, *s, working, saved, callerProgress(c))) {
             s = FindFilterState(app);
             if (s)
                 ApplyFilter(nullptr, s->current, callerProgress(c), *s);
