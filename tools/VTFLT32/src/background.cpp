@@ -9,6 +9,7 @@
 // leaves the image and the recording as they were; the copy otherwise
 // becomes the range's undo state.  The black level is a whole number from
 // the field to the statement, the settings and the library call alike.
+#include "tool.h"
 #include "ops.h"
 
 #include "backhook.h"
@@ -31,15 +32,9 @@
 
 VT_EXPORT INT_PTR CALLBACK dlgBack(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-namespace {
-
-FltBackTestHook g_hook = {-1, 0, 0};
-
-} // namespace
-
 VT_EXPORT FltBackTestHook* FltBackTestHookForTest(void)
 {
-    return &g_hook;
+    return &flt::Tool().backHook;
 }
 
 namespace flt {
@@ -271,7 +266,7 @@ void Correction::readRange()
 
 int Correction::combine(CORAREA target)
 {
-    ++g_hook.libraryCalls;
+    ++Tool().backHook.libraryCalls;
     const double black = m_black;
     OPXPROGRESS progress {m_callback, m_title.c_str()};
     void* reported = !m_frames && m_callback ? &progress : nullptr;
@@ -283,8 +278,8 @@ int Correction::combine(CORAREA target)
 // frame's area did.
 CORAREA Correction::openFrame(int frame)
 {
-    ++g_hook.frameOpenings;
-    if (g_hook.failFrame == frame)
+    ++Tool().backHook.frameOpenings;
+    if (Tool().backHook.failFrame == frame)
         return nullptr;
     if (m_newImage >= 0)
         return OpxAoiOpenFrameArea(m_newImage, COR_ACCESS_READWRITE, nullptr, frame);

@@ -8,6 +8,7 @@
 // copy is written back, so the image is as it was before the Apply.  When
 // the range succeeds the same copy becomes the undo state of the range, so
 // the undo costs no second copy.
+#include "tool.h"
 #include "engine.h"
 #include "rangecopy.h"
 
@@ -21,15 +22,9 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-FltEngineTestHook g_hook = {-1, 0, 0, 0, nullptr};
-
-} // namespace
-
 VT_EXPORT FltEngineTestHook* FltEngineTestHookForTest(void)
 {
-    return &g_hook;
+    return &flt::Tool().engineHook;
 }
 
 namespace flt {
@@ -230,11 +225,11 @@ void FilterRun::saveAreaUndo(const RECT& rect)
 bool FilterRun::filterFrame(int index)
 {
     const int frame = m_first + index;
-    const bool fail = g_hook.failFrame == frame;
-    ++g_hook.areaOpenings;
-    ScopedArea area(fail && g_hook.failCode > 0 ? nullptr
-            : m_sequence                        ? OpxAoiOpenFrameArea(m_image, COR_ACCESS_READWRITE, nullptr, frame)
-                                                : OpxAoiOpenArea(m_image, COR_ACCESS_READWRITE, nullptr));
+    const bool fail = Tool().engineHook.failFrame == frame;
+    ++Tool().engineHook.areaOpenings;
+    ScopedArea area(fail && Tool().engineHook.failCode > 0 ? nullptr
+            : m_sequence ? OpxAoiOpenFrameArea(m_image, COR_ACCESS_READWRITE, nullptr, frame)
+                         : OpxAoiOpenArea(m_image, COR_ACCESS_READWRITE, nullptr));
     if (!area.get())
         return false;
     CorImgAreaInfo(area.get(), COR_CTL_AREA_RECT, 0, 0, &m_lastRect);
@@ -250,12 +245,12 @@ bool FilterRun::filterFrame(int index)
     std::string extra;
     options.extra = &extra;
     CORIMG result = -1;
-    int rc = g_hook.operation ? g_hook.operation(m_params.filterId, area.get(), &result)
-                              : RunFilterOperation(area.get(), m_params, m_state,
-                                  !m_sequence && m_callback ? &record : nullptr, &result, options);
-    ++g_hook.operations;
-    if (fail && g_hook.failCode < 0)
-        rc = g_hook.failCode;
+    int rc = Tool().engineHook.operation ? Tool().engineHook.operation(m_params.filterId, area.get(), &result)
+                                         : RunFilterOperation(area.get(), m_params, m_state,
+                                             !m_sequence && m_callback ? &record : nullptr, &result, options);
+    ++Tool().engineHook.operations;
+    if (fail && Tool().engineHook.failCode < 0)
+        rc = Tool().engineHook.failCode;
     m_state.lastResult = rc;
     if (!extra.empty())
         m_extra = extra;

@@ -17,9 +17,6 @@ namespace flt {
 
 namespace {
 
-// The progress callback of the last menu command, for the sheet's Apply.
-ProgressCallback g_progress = nullptr;
-
 bool versionAccepted(HWND app)
 {
     const LRESULT version = AppRequest(app, REQ_INTERFACE_VERSION, TOOL_INTERFACE_VERSION);
@@ -44,7 +41,6 @@ int openSheet(HWND app, ProgressCallback progress)
     if (!s)
         return -1;
     s->progress = progress;
-    g_progress = progress;
     s->instance = Module();
     if (s->sheet && IsWindow(s->sheet)) {
         SetActiveWindow(s->sheet);

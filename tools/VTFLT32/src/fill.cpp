@@ -4,6 +4,7 @@
 //
 // One state a main window (a configuration block "FILLENVPTRLO"), made when
 // the dialog opens or a command runs; a command frees the state it made.
+#include "tool.h"
 #include "fill.h"
 
 #include "fillhook.h"
@@ -34,15 +35,9 @@
 VT_EXPORT int WINAPI fillClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
 VT_EXPORT INT_PTR CALLBACK dlgFill(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-namespace {
-
-FltFillTestHook g_hook {-1, 0};
-
-} // namespace
-
 VT_EXPORT FltFillTestHook* FltFillTestHookForTest(void)
 {
-    return &g_hook;
+    return &flt::Tool().fillHook;
 }
 
 namespace flt {
@@ -474,8 +469,8 @@ namespace {
 
 CORAREA openFrame(CORIMG image, bool range, int frame)
 {
-    ++g_hook.frameOpenings;
-    if (g_hook.failFrame >= 0 && g_hook.failFrame == frame)
+    ++Tool().fillHook.frameOpenings;
+    if (Tool().fillHook.failFrame >= 0 && Tool().fillHook.failFrame == frame)
         return nullptr;
     return range ? OpxAoiOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, frame)
                  : OpxAoiOpenArea(image, COR_ACCESS_READWRITE, nullptr);
@@ -604,13 +599,11 @@ int FillImage(HWND app, CORIMG image, ProgressCallback progress, FillToolState& 
 
 namespace {
 
-bool g_settingText = false; // the dialog writes the transparency field itself
-
-void showTransparency(HWND dialog, int value)
+void showTransparency(HWND dialog, FillToolState& s, int value)
 {
-    g_settingText = true;
+    s.settingText = 1;
     SetDlgItemInt(dialog, kTransparencyField, static_cast<UINT>(std::clamp(value, 0, 100)), FALSE);
-    g_settingText = false;
+    s.settingText = 0;
 }
 
 void showFileTitle(HWND dialog, HWND app)
@@ -724,12 +717,11 @@ void redrawSwatches(HWND dialog)
 void pickPaintColour(HWND dialog, FillToolState& s, int source)
 {
     PaintColour& paint = source == kSourceForeground ? s.foreground : s.background;
-    static COLORREF custom[16] = {};
     CHOOSECOLOR cc {};
     cc.lStructSize = sizeof cc;
     cc.hwndOwner = dialog;
     cc.rgbResult = packed(paint.red, paint.green, paint.blue);
-    cc.lpCustColors = custom;
+    cc.lpCustColors = Tool().customColours;
     cc.Flags = CC_RGBINIT | CC_FULLOPEN;
     if (!ChooseColor(&cc) || !IsWindow(dialog))
         return;
@@ -851,7 +843,7 @@ void chooseFile(HWND dialog, FillToolState& s)
 
 void transparencyCommand(HWND dialog, FillToolState& s, int code)
 {
-    if (g_settingText || (code != EN_CHANGE && code != EN_UPDATE))
+    if (s.settingText || (code != EN_CHANGE && code != EN_UPDATE))
         return;
     char text[16] = {};
     GetDlgItemText(dialog, kTransparencyField, text, sizeof text);
@@ -861,13 +853,13 @@ void transparencyCommand(HWND dialog, FillToolState& s, int code)
     if (!negative && (!isstrint(text) || text[0] == '+')) {
         // Only digits: the last good value comes back.
         MessageBeep(MB_OK);
-        showTransparency(dialog, s.transparency);
+        showTransparency(dialog, s, s.transparency);
         return;
     }
     // A spin below 0 or a number above 100 shows the limit.
     const long value = negative ? -1 : std::strtol(text, nullptr, 10);
     if (value < 0 || value > 100)
-        showTransparency(dialog, value < 0 ? 0 : 100);
+        showTransparency(dialog, s, value < 0 ? 0 : 100);
     s.transparency = static_cast<int>(std::clamp<long>(value, 0, 100));
 }
 
@@ -948,7 +940,7 @@ VT_EXPORT INT_PTR CALLBACK dlgFill(HWND dialog, UINT message, WPARAM wParam, LPA
         ValidateFillSettings(*s, s->imageType);
         SendDlgItemMessage(dialog, kTransparencyField, EM_LIMITTEXT, 3, 0);
         UpdateFillTypeButtons(dialog, *s);
-        showTransparency(dialog, s->transparency);
+        showTransparency(dialog, *s, s->transparency);
         s->transparency = std::clamp(s->transparency, 0, 100);
         showFileTitle(dialog, s->app);
         readPaintColours(*s);
@@ -1011,7 +1003,7 @@ VT_EXPORT INT_PTR CALLBACK dlgFill(HWND dialog, UINT message, WPARAM wParam, LPA
         case kSpin:
             SetFocus(GetDlgItem(dialog, kSpin));
             s->transparency = std::clamp(s->transparency + (code == 0 ? 1 : -1), 0, 100);
-            showTransparency(dialog, s->transparency);
+            showTransparency(dialog, *s, s->transparency);
             return TRUE;
         case kExecute:
             execute(dialog, *s);
@@ -1097,7 +1089,7 @@ LONG vtflt32::serveVtWsFill(const MacroCall& c)
     const bool changed = ValidateFillSettings(*s, ImageType(image));
     if (s->dialog && IsWindow(s->dialog)) {
         UpdateFillTypeButtons(s->dialog, *s);
-        showTransparency(s->dialog, s->transparency);
+        showTransparency(s->dialog, *s, s->transparency);
         redrawSwatches(s->dialog);
     }
     if (changed) {

@@ -3,8 +3,9 @@
 // another.
 //
 // Files (each part of the tool owns its file and the strings it shows):
-//   state.cpp       the tool state, application requests, texts, messages,
-//                   recording, the output line
+//   state.cpp       the tool state, the tool object (tool.h), application
+//                   requests, image windows, texts, messages, recording,
+//                   the output line
 //   entry.cpp       InterfaceFunction, MacroExecFunction,
 //                   RDilMacroExecFunction, OpsMacroExecFunction
 //   macro.cpp       the filter macro commands 10000-10299, template mode

@@ -7,6 +7,7 @@
 // is dropped instead), so a failure leaves the images and the recording as
 // they were; otherwise the copy becomes the range's undo state.  A cancel
 // keeps the frames done and records the statement.
+#include "tool.h"
 #include "opshook.h"
 #include "rangecopy.h"
 
@@ -22,15 +23,9 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-FltOpsTestHook g_hook = {-1, 0, 0, 0};
-
-} // namespace
-
 VT_EXPORT FltOpsTestHook* FltOpsTestHookForTest(void)
 {
-    return &g_hook;
+    return &flt::Tool().opsHook;
 }
 
 namespace flt {
@@ -263,11 +258,11 @@ int OperationRun::run()
             const AOISHAPE lent = m_lendAoi ? OpxAoiGetImageAoi(WindowImage(m_app, m_s.second)) : nullptr;
             if (lent)
                 OpxAoiSetImageAoi(m_first, lent);
-            const bool blocked = g_hook.failFrame == m_start + i && g_hook.failCode > 0;
+            const bool blocked = Tool().opsHook.failFrame == m_start + i && Tool().opsHook.failCode > 0;
             area = blocked ? nullptr : OpxAoiOpenFrameArea(m_target, COR_ACCESS_READWRITE, nullptr, m_start + i);
             if (lent)
                 OpxAoiSetImageAoi(m_first, nullptr);
-            ++g_hook.frameOpenings;
+            ++Tool().opsHook.frameOpenings;
             if (!area) {
                 result = kAreaNotOpened;
                 break;
@@ -350,9 +345,9 @@ int OperationRun::processFrame(int index, CORAREA area)
 {
     const bool image = !m_s.numberMode && (m_row->flags & kOpWithImage) != 0;
     int rc = image ? imageOperand(index, area) : numberOperand(area);
-    ++g_hook.libraryCalls;
-    if (g_hook.failFrame == m_start + index && g_hook.failCode < 0)
-        rc = g_hook.failCode;
+    ++Tool().opsHook.libraryCalls;
+    if (Tool().opsHook.failFrame == m_start + index && Tool().opsHook.failCode < 0)
+        rc = Tool().opsHook.failCode;
     return rc;
 }
 

@@ -1,5 +1,6 @@
 // The tool state of a main window, the main program's requests, the
 // tool's texts, message boxes, recording and the output line.
+#include "tool.h"
 #include "flt.h"
 
 #include "opxaoi.h"
@@ -80,8 +81,13 @@ void ReleaseFilterState(HWND app)
 
 HINSTANCE Module()
 {
-    static HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetModuleHandle("VTFLT32"));
-    return instance;
+    return reinterpret_cast<HINSTANCE>(GetModuleHandle("VTFLT32"));
+}
+
+ToolObject& Tool()
+{
+    static ToolObject tool;
+    return tool;
 }
 
 LRESULT AppRequest(HWND app, UINT code, LPARAM argument)
