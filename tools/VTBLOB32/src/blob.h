@@ -49,8 +49,11 @@
 #include "vtsys/wintypes.h"
 
 #include <vtsys/winbase.h>
+#include <vtsys/winctrl.h>
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -62,6 +65,16 @@ struct StringTable {
     template<size_t N> explicit StringTable(const VtStringEntry (&entries)[N])
     {
         vtsysRegisterStringTable(entries, entries, N);
+    }
+};
+
+// A file's dialog templates, registered under the tool's module when the
+// library loads (one static instance a file).
+struct DialogTemplates {
+    explicit DialogTemplates(std::initializer_list<const VtDlgTemplate*> templates)
+    {
+        for (const VtDlgTemplate* t : templates)
+            vtsysRegisterDialogTemplate(vtsysModuleFromAddress(t), t);
     }
 };
 
@@ -141,6 +154,24 @@ struct CountState {
     double clusterTypicalSize;
 };
 
+// One part's own state inside the tool object: the part's file gives its
+// type and the state is made, zero-initialised as the type says, on the
+// first use; it goes with the tool object.
+class PartState {
+public:
+    template<class T> T& as()
+    {
+        if (!m_state)
+            m_state = Holder(new T(), &destroy<T>);
+        return *static_cast<T*>(m_state.get());
+    }
+
+private:
+    template<class T> static void destroy(void* state) { delete static_cast<T*>(state); }
+    using Holder = std::unique_ptr<void, void (*)(void*)>;
+    Holder m_state {nullptr, nullptr};
+};
+
 // The tool-wide state (one per process).
 struct Tool {
     HINSTANCE instance = nullptr;
@@ -170,6 +201,9 @@ struct Tool {
     bool namesBuilt = false;
     bool startedOnce = false; // report objects and data sets registered
     CountState defaults {};
+    // What the parts keep between calls, each typed by its own file.
+    PartState classesPart, collectorPart, dataExportPart, dataListPart, editPart, enginePart, histogramPart, macroPart,
+        mainPart, measuresPart, optionsPart, popDensPart, rangePart, reportPart, settingsFilePart, statsListPart;
 };
 
 Tool& tool();

@@ -639,7 +639,15 @@ void buildDataSets(DataSets& d)
     d.sets.push_back(std::move(measurements));
 }
 
-bool g_registered = false;
+// Whether the data sets are registered with the collector.
+struct Registered {
+    bool done = false;
+};
+
+bool& registered()
+{
+    return tool().collectorPart.as<Registered>().done;
+}
 
 // The registration stays until the library goes: the collector is then
 // told to forget the handler that leaves with it.  Made after the
@@ -673,7 +681,7 @@ void* optionalEntry(const char* module, const char* name, bool load)
 bool RegisterDataCollectorSets()
 {
     try {
-        if (g_registered)
+        if (registered())
             return true;
         DataCollectRegisterFn reg = collectRegister();
         if (!reg)
@@ -683,7 +691,7 @@ bool RegisterDataCollectorSets()
         const std::string title = text(20207);
         for (const auto& set : d.sets)
             reg(title.c_str(), kSource, set.data(), static_cast<LONG>(set.size()), &DataCollectorHandler);
-        g_registered = true;
+        registered() = true;
         static const Withdraw withdraw;
         return true;
     } catch (...) {

@@ -539,10 +539,19 @@ std::vector<Filter> filtersFor(UINT titleId)
 }
 
 // The last name chosen in the dialog, without folder and extension.
+struct ExportChoices {
+    std::string lastName = "data";
+    LONG outputFlags = 0x8900;
+};
+
+ExportChoices& choices()
+{
+    return tool().dataExportPart.as<ExportChoices>();
+}
+
 std::string& lastName()
 {
-    static std::string name = "data";
-    return name;
+    return choices().lastName;
 }
 
 constexpr const char* kDialogKey = "Count/Size";
@@ -806,8 +815,7 @@ void printFromMenu()
 
 LONG& dataOutputFlags()
 {
-    static LONG flags = 0x8900;
-    return flags;
+    return choices().outputFlags;
 }
 
 void RecordSaveData(const char* file, LONG flags)

@@ -131,14 +131,7 @@ const VtDlgTemplate kDrawTemplate = {nullptr, kDrawDialogId, "ｵﾌﾞｼﾞｪ
     countOf(kDrawItems), "MS Sans Serif", 8};
 
 // The templates are resources of this library from its load on.
-struct TemplateRegistrar {
-    HINSTANCE module = vtsysModuleFromAddress(&kSmoothTemplate);
-    TemplateRegistrar()
-    {
-        for (const VtDlgTemplate* t : {&kSmoothTemplate, &kFlattenTemplate, &kSplitTemplate, &kDrawTemplate})
-            vtsysRegisterDialogTemplate(module, t);
-    }
-} g_templates;
+const DialogTemplates g_templates {&kSmoothTemplate, &kFlattenTemplate, &kSplitTemplate, &kDrawTemplate};
 
 // ---- The drawn-line list ---------------------------------------------------------------
 
@@ -153,10 +146,18 @@ struct LineSession {
     POINT* kept = nullptr;
     LONG keptCount = 0;
 };
-LineSession g_session;
-// The kind of the last shape drawn for the draw dialog (1 rectangle,
-// 2 ellipse, 3 irregular), kept from one opening to the next.
-int g_drawKind = 3;
+
+struct EditState {
+    LineSession session;
+    // The kind of the last shape drawn for the draw dialog (1 rectangle,
+    // 2 ellipse, 3 irregular), kept from one opening to the next.
+    int drawKind = 3;
+};
+
+EditState& edit()
+{
+    return tool().editPart.as<EditState>();
+}
 
 void freeEntry(DrawnLine* entry)
 {
@@ -324,7 +325,7 @@ void appendShape(LineSession& s)
     else
         s.first = entry;
     SetIrregularAoiPoints(image, nullptr, 0);
-    selectAoiTool(s.split ? kSplitAoiTool : g_drawKind);
+    selectAoiTool(s.split ? kSplitAoiTool : edit().drawKind);
     enableUndo(s, s.first != nullptr);
 }
 
@@ -334,7 +335,7 @@ void shapeDone(LineSession& s)
         AoiShapeRequest shape {};
         request(REQ_GET_AOI_SHAPE, reinterpret_cast<LPARAM>(&shape));
         if (shape.shape != 0)
-            g_drawKind = shape.shape;
+            edit().drawKind = shape.shape;
         if (shape.shape == 1 && isImageWindow(shape.window)) {
             POINT corners[2] = {{shape.left, shape.top}, {shape.right, shape.bottom}};
             toWindow(shape.window, corners, 2);
@@ -411,7 +412,7 @@ void imageChanging(LineSession& s, LPARAM lParam)
 
 void openSession(HWND dialog, bool split)
 {
-    LineSession& s = g_session;
+    LineSession& s = edit().session;
     freeList(s);
     s = LineSession {};
     s.dialog = dialog;
@@ -431,7 +432,7 @@ void openSession(HWND dialog, bool split)
         }
         setTraceMode(0);
     }
-    selectAoiTool(split ? kSplitAoiTool : g_drawKind);
+    selectAoiTool(split ? kSplitAoiTool : edit().drawKind);
     enableUndo(s, false);
     RestoreWindowPlacement(dialog, t.app, kSettingsSection, split ? "SplitObjWinPos" : "DrawObjWinPos");
     if (GetWindowsVersion(nullptr, nullptr, nullptr) == VT_WINVER_8001)
@@ -509,7 +510,7 @@ void command(LineSession& s, WPARAM wParam, LPARAM lParam)
 
 INT_PTR lineDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, bool split)
 {
-    LineSession& s = g_session;
+    LineSession& s = edit().session;
     switch (message) {
     case WM_INITDIALOG:
         if (s.dialog && s.dialog != dialog && IsWindow(s.dialog)) {

@@ -556,7 +556,8 @@ void NotifyCountChanged()
         int32_t lParam;
     };
 #pragma pack(pop)
-    static Notice notice {};
+    // Posted: it is read after this call returns.
+    Notice& notice = tool().enginePart.as<Notice>();
     notice.code = static_cast<int16_t>(BLOB_STATE_TAG);
     notice.pad = 0;
     notice.wParam = 0;

@@ -146,7 +146,10 @@ LONG countObjects(const CountState& record, int cls, bool inRange, bool macroRan
 // the first time in a process the output window says so.
 int16_t saturatedCount(LONG n)
 {
-    static bool warned = false;
+    struct Warned {
+        bool once = false;
+    };
+    bool& warned = tool().macroPart.as<Warned>().once;
     if (n <= 32767)
         return static_cast<int16_t>(n);
     if (!warned) {

@@ -372,8 +372,7 @@ struct ScaledDefaultRange {
 
 ScaledDefaultRange& scaledDefaultRange()
 {
-    static ScaledDefaultRange s;
-    return s;
+    return tool().mainPart.as<ScaledDefaultRange>();
 }
 
 void scaleDefaultRange(CORIMG image)

@@ -44,10 +44,20 @@ const SettingsNaming& naming()
 }
 
 // The last name chosen in the dialog, without its folder and extension.
+struct FileChoices {
+    std::string lastName = "data";
+    LONG autoClassOptions = 7;
+    LONG rangeStatOptions = 131;
+};
+
+FileChoices& choices()
+{
+    return tool().settingsFilePart.as<FileChoices>();
+}
+
 std::string& lastName()
 {
-    static std::string name = "data";
-    return name;
+    return choices().lastName;
 }
 
 constexpr const char* kDialogKey = "Count/Size";
@@ -79,14 +89,12 @@ void storeFolder(const std::string& folder)
 
 LONG& autoClassOptions()
 {
-    static LONG options = 7;
-    return options;
+    return choices().autoClassOptions;
 }
 
 LONG& rangeStatOptions()
 {
-    static LONG options = 131;
-    return options;
+    return choices().rangeStatOptions;
 }
 
 int SaveSettingsFile(const char* path, const CountState& record)
