@@ -310,14 +310,15 @@ void nameRange(RangeRecord& range, int number);
 
 // ---- The main program --------------------------------------------------------------
 
-LRESULT request(UINT code, LPARAM argument);
 HWND activeWindow();             // request 9, null when none
 CORIMG activeImage();            // request 8, -1 when none
 CORIMG windowImage(HWND window); // request 57
 int imageType(CORIMG image);     // -1 for no image
 bool macroRunning();             // request 78
-bool templateMode();             // request 77
-bool recording();                // request 79
+// Whether the macro command being served runs in template mode (asked
+// once per command, by the tool kit).
+bool templateMode();
+bool recording(); // request 79
 // Records a statement (kind 0 result, 1 plain line, 2 confirmed).
 void record(const std::string& statement, int kind = MACRO_KIND_RESULT);
 // The tool's message box: the main program's caption; none while a macro
@@ -663,6 +664,8 @@ void DataCommand(HWND owner, UINT id);
 // here; code kMainWindowCode opens the main window.
 constexpr int kMainWindowCode = 1000;
 int OpenFromMenu(HWND mainWindow, int code, ProgressCallback progress);
+// The client procedure's events (client.cpp; BlobClientProc hands them on).
+int ClientEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam);
 
 // ---- Report objects and the data-collector source (report.cpp, collector.cpp) ---------------
 

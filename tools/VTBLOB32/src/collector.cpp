@@ -4,6 +4,8 @@
 // of a request is trusted: the value type and the number of values it
 // carries must be those of the description before anything is written.
 #include "blob.h"
+
+#include "kspfx/host.h"
 #include "collector.h"
 #include "histogram.h"
 #include "popdens.h"
@@ -500,25 +502,9 @@ LONG fetch(CountState& record, CollectorRequest& request)
 // The image window of `image`, or null.
 HWND windowOfImage(CORIMG image)
 {
-    ImageListRequest list {};
-    const LRESULT n = request(REQ_LIST_IMAGES, reinterpret_cast<LPARAM>(&list));
-    if (n <= 0)
-        return nullptr;
-    if (n <= IMAGE_LIST_CAPACITY) {
-        const int count = std::clamp<int>(list.count, 0, IMAGE_LIST_CAPACITY);
-        for (int i = 0; i < count; ++i)
-            if (list.image[i] == image)
-                return list.window[i];
-        return nullptr;
-    }
-    std::vector<int32_t> images(static_cast<size_t>(n));
-    std::vector<HWND> windows(static_cast<size_t>(n));
-    ImageListExRequest ex {images.data(), windows.data(), static_cast<int32_t>(n)};
-    request(REQ_LIST_IMAGES_EX, reinterpret_cast<LPARAM>(&ex));
-    const int count = std::clamp<int>(ex.capacity, 0, static_cast<int>(n));
-    for (int i = 0; i < count; ++i)
-        if (images[static_cast<size_t>(i)] == image)
-            return windows[static_cast<size_t>(i)];
+    for (const pfx::ImageWindow& w : pfx::ImageWindows(tool().app))
+        if (w.image == image)
+            return w.window;
     return nullptr;
 }
 
@@ -528,8 +514,8 @@ bool activateImage(CORIMG image)
     if (!window)
         return false;
     using DocFn = LONG (*)(LONG);
-    const auto doc
-        = static_cast<LONG>(static_cast<uint16_t>(request(REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window))));
+    const auto doc = static_cast<LONG>(
+        static_cast<uint16_t>(pfx::Request(tool().app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window))));
     auto select = reinterpret_cast<DocFn>(optionalEntry("VTMCALL32", "VtAppSelectDoc"));
     auto update = reinterpret_cast<DocFn>(optionalEntry("VTMCALL32", "VtAppUpdateDoc"));
     if (select)

@@ -17,6 +17,7 @@
 // renamed over it (vtbase::SafeFile); appending copies the old content into
 // the temporary file first, so a failed write leaves the old file as it
 // was and a new file never half-written.
+#include "kspfx/host.h"
 #include "dataexport.h"
 
 #include "macroargs.h"
@@ -560,7 +561,7 @@ constexpr const char* kFolderValue = "SettingsPath";
 std::string initialFolder()
 {
     char folder[REQ_TEXT_BUFFER_SIZE] = {};
-    request(REQ_GET_DATA_PATH, reinterpret_cast<LPARAM>(folder));
+    pfx::Request(tool().app, REQ_GET_DATA_PATH, reinterpret_cast<LPARAM>(folder));
     std::string chosen(folder, strnlen(folder, sizeof folder));
     if (HKEY root = OpenRootKey(tool().app, 1, KEY_READ)) {
         char stored[MAX_PATH] = {};

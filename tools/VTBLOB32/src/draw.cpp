@@ -22,6 +22,8 @@
 // corners converted in one request per pass.
 #include "blob.h"
 
+#include "kspfx/host.h"
+
 #include "vtproto/apprequest.h"
 
 #include <vtsys/wingdi.h>
@@ -66,7 +68,7 @@ void paintRun(HDC dc, HBRUSH brush, const RECT& r)
 
 int windowZoom(HWND window)
 {
-    const LRESULT z = request(REQ_WINDOW_ZOOM, reinterpret_cast<LPARAM>(window));
+    const LRESULT z = pfx::Request(tool().app, REQ_WINDOW_ZOOM, reinterpret_cast<LPARAM>(window));
     return z == 0 ? 1 : static_cast<int>(z);
 }
 
@@ -149,7 +151,7 @@ private:
             GetClientRect(m_window, &box);
         RECT visible {};
         if (m_window == activeWindow()) {
-            request(REQ_VISIBLE_RECT, reinterpret_cast<LPARAM>(&visible));
+            pfx::Request(tool().app, REQ_VISIBLE_RECT, reinterpret_cast<LPARAM>(&visible));
         } else {
             // Request 40 answers for the active window only: the image's
             // first pixel gives the corner of another window's image.

@@ -13,6 +13,8 @@
 // it runs in is destroyed.
 #include "blob.h"
 
+#include "kspfx/host.h"
+
 #include "ksedit.h"
 #include "vtutil/placement.h"
 
@@ -189,9 +191,9 @@ bool isImageWindow(HWND window)
 
 void selectAoiTool(int n)
 {
-    request(REQ_AOI_TOOL, kNoAoiTool);
+    pfx::Request(tool().app, REQ_AOI_TOOL, kNoAoiTool);
     if (n > 0)
-        request(REQ_AOI_TOOL, kAoiToolBase + n);
+        pfx::Request(tool().app, REQ_AOI_TOOL, kAoiToolBase + n);
 }
 
 // The irregular tool's closed-outline mode (0 open lines, 2 as the tool
@@ -295,7 +297,7 @@ void appendShape(LineSession& s)
     if (image < 0)
         return;
     if (!s.split)
-        request(REQ_GET_AOI, 0); // the image's AOI brought up to the window's
+        pfx::Request(tool().app, REQ_GET_AOI, 0); // the image's AOI brought up to the window's
     LONG count = 0;
     POINT* points = s.split ? GetIrregularAoiPoints(image, &count) : GetImageAoiPoints(image, &count);
     if (!points)
@@ -333,7 +335,7 @@ void shapeDone(LineSession& s)
 {
     if (!s.split) {
         AoiShapeRequest shape {};
-        request(REQ_GET_AOI_SHAPE, reinterpret_cast<LPARAM>(&shape));
+        pfx::Request(tool().app, REQ_GET_AOI_SHAPE, reinterpret_cast<LPARAM>(&shape));
         if (shape.shape != 0)
             edit().drawKind = shape.shape;
         if (shape.shape == 1 && isImageWindow(shape.window)) {
@@ -423,7 +425,7 @@ void openSession(HWND dialog, bool split)
         EnableWindow(main, FALSE);
         ShowWindow(main, SW_HIDE);
     }
-    request(REQ_AOI_TOOL, kNoAoiTool);
+    pfx::Request(tool().app, REQ_AOI_TOOL, kNoAoiTool);
     if (split) {
         s.keptImage = activeImage();
         if (s.keptImage >= 0) {
@@ -449,7 +451,7 @@ void endSession(LineSession& s)
         EnableWindow(main, TRUE);
         ShowWindow(main, SW_SHOW);
     }
-    request(REQ_AOI_TOOL, kNoAoiTool);
+    pfx::Request(tool().app, REQ_AOI_TOOL, kNoAoiTool);
     if (s.split) {
         // The kept points go back to the image they came from, while it
         // is still there.

@@ -9,6 +9,8 @@
 // object set, -7 bad argument.  The engine operations record their own
 // statements; the handlers record nothing.
 #include "blob.h"
+
+#include "kspfx/host.h"
 #include "macroargs.h"
 
 #include "vtproto/apprequest.h"
@@ -166,7 +168,7 @@ LONG getAutoThreshold(const MacroCall& c, int out)
     const CORIMG image = activeImage();
     if (image < 0)
         return kNoWindow;
-    request(REQ_GET_AOI, 0);
+    pfx::Request(tool().app, REQ_GET_AOI, 0);
     CORAREA area = OpxAoiOpenArea(image, 1, nullptr);
     if (!area)
         return kNoWindow;
@@ -743,7 +745,7 @@ LONG vtblob32::serveVtBlbCreateMask(const MacroCall&)
     HWND w = CreateObjectMask();
     if (!w)
         return -1;
-    return static_cast<int16_t>(request(REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(w)) & 0xFFFF);
+    return static_cast<int16_t>(pfx::Request(tool().app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(w)) & 0xFFFF);
 }
 
 LONG vtblob32::serveVtBlbHitTest(const MacroCall& c)

@@ -3,6 +3,8 @@
 // macro-facing messages of a failure.  The text itself is settingstext.cpp.
 #include "blob.h"
 
+#include "kspfx/host.h"
+
 #include "vtbase/file.h"
 #include "vtbase/safefile.h"
 #include "vtbase/staletemp.h"
@@ -66,7 +68,7 @@ constexpr const char* kFolderValue = "SettingsPath";
 std::string initialFolder()
 {
     char folder[REQ_TEXT_BUFFER_SIZE] = {};
-    request(REQ_GET_DATA_PATH, reinterpret_cast<LPARAM>(folder));
+    pfx::Request(tool().app, REQ_GET_DATA_PATH, reinterpret_cast<LPARAM>(folder));
     std::string chosen = folder;
     if (HKEY root = OpenRootKey(tool().app, 1, KEY_READ)) {
         char stored[MAX_PATH] = {};
