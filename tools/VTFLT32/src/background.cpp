@@ -10,6 +10,7 @@
 // becomes the range's undo state.  The black level is a whole number from
 // the field to the statement, the settings and the library call alike.
 #include "tool.h"
+#include "kspfx/host.h"
 #include "ops.h"
 
 #include "backhook.h"
@@ -331,18 +332,18 @@ int Correction::correctOnce()
     const bool inPlace = m_newImage < 0;
     if (inPlace) {
         SaveUndoRequest undo {m_title.c_str(), m_rect, m_r.first};
-        AppRequest(m_app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
+        pfx::Request(m_app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
     }
     const int rc = combine(m_target.get());
     if (inPlace)
-        AppRequest(m_app, REQ_DISCARD_UNDO, 0);
+        pfx::Request(m_app, REQ_DISCARD_UNDO, 0);
     m_target.close();
     return rc;
 }
 
 std::string Correction::statement() const
 {
-    const LONG docId = static_cast<LONG>(AppRequest(m_app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(m_r.second)));
+    const LONG docId = static_cast<LONG>(pfx::Request(m_app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(m_r.second)));
     const int toNew = m_r.destination == kToNewImage ? 1 : 0;
     char text[96];
     if (m_r.backMethod)
@@ -358,7 +359,7 @@ void Correction::succeed()
     if (m_newImage >= 0) {
         OpenWindowRequest request {m_newImage, nullptr, 0};
         const CORIMG image = m_newImage;
-        if (AppRequest(m_app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&request)) != 0) {
+        if (pfx::Request(m_app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&request)) != 0) {
             m_newImage = -1; // the window owns it now
             CorImgControl(image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
         }
@@ -368,7 +369,7 @@ void Correction::succeed()
     POINT imagePoints[2] = {{m_rect.left, m_rect.top}, {m_rect.right + 1, m_rect.bottom + 1}};
     POINT windowPoints[2] = {};
     PointListRequest points {m_r.first, imagePoints, windowPoints, 2};
-    AppRequest(m_app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&points));
+    pfx::Request(m_app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&points));
     const RECT changed {windowPoints[0].x, windowPoints[0].y, windowPoints[1].x, windowPoints[1].y};
     if (m_r.first && IsWindow(m_r.first))
         InvalidateRect(m_r.first, &changed, FALSE);
@@ -380,7 +381,7 @@ int Correction::run()
         return kNoOperand;
     const ImageOperand imageOperand(m_r);
     m_title = Text(m_r.backMethod ? kStrBySubtraction : kStrByDivision);
-    AppRequest(m_app, REQ_GET_AOI, 0);
+    pfx::Request(m_app, REQ_GET_AOI, 0);
     if (const int rc = open(); rc != 0) {
         fail(rc);
         return rc;
@@ -395,7 +396,7 @@ int Correction::run()
     const bool inPlace = m_newImage < 0;
     succeed();
     if (inPlace)
-        AppRequest(m_app, REQ_REDRAW_WINDOW, 0);
+        pfx::Request(m_app, REQ_REDRAW_WINDOW, 0);
     return 0;
 }
 
@@ -449,7 +450,7 @@ void FillBackgroundList(HWND dialog, OpsSettings& r, int event)
     const HWND main = s ? s->app : GetWindow(dialog, GW_OWNER);
     if (event == 546)
         r.first = ActiveWindow(main);
-    const std::vector<HWND> windows = ImageWindows(main);
+    const std::vector<HWND> windows = pfx::ImageWindowHandles(main);
     SendDlgItemMessage(dialog, kBackgroundList, CB_RESETCONTENT, 0, 0);
     for (size_t i = 1; i < windows.size(); ++i) {
         const std::string title = WindowTitle(main, windows[i]);
@@ -516,7 +517,7 @@ void BackDialogEvent(OpsToolState& state, int event, WPARAM wParam, LPARAM lPara
         break;
     case TE_IMAGE_CLOSED: {
         // The closing window is still listed while the event goes round.
-        const LRESULT listed = AppRequest(state.app, REQ_LIST_IMAGES, 0);
+        const LRESULT listed = pfx::ImageWindowCount(state.app);
         if (listed <= 1) {
             closeDialog(dialog, state.app);
             break;
@@ -602,8 +603,8 @@ VT_EXPORT INT_PTR CALLBACK dlgBack(HWND dialog, UINT message, WPARAM wParam, LPA
         if (s && LOWORD(wParam) != WA_INACTIVE) {
             if (s->ops)
                 s->ops->lastActive = 0;
-            AppRequest(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-            AppRequest(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
+            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
+            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
         }
         return FALSE;
     case WM_SYSCOLORCHANGE:
@@ -672,8 +673,8 @@ VT_EXPORT INT_PTR CALLBACK dlgBack(HWND dialog, UINT message, WPARAM wParam, LPA
         if (s && s->back) {
             WriteBackSettings(s->app, *s->back);
             SaveWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
-            AppRequest(s->app, REQ_SET_FRONT_WINDOW, 0);
-            AppRequest(s->app, REQ_SET_ACTIVE_SLOT, -1);
+            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, 0);
+            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, -1);
             delete s->back;
             s->back = nullptr;
             ReleaseMacroWait(s->app);

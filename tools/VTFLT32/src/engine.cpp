@@ -9,6 +9,7 @@
 // the range succeeds the same copy becomes the undo state of the range, so
 // the undo costs no second copy.
 #include "tool.h"
+#include "kspfx/host.h"
 #include "engine.h"
 #include "rangecopy.h"
 
@@ -147,7 +148,7 @@ bool FilterRun::prepare()
     if (!m_window || m_image < 0)
         return false;
     m_floating = intensityRange(m_image, m_rangeBefore);
-    AppRequest(m_app, REQ_GET_AOI, 0);
+    pfx::Request(m_app, REQ_GET_AOI, 0);
     m_params.operationCopy = m_params.shape;
     m_progressText = cutText(FilterProgressText(m_params, m_state), kProgressTextMax);
     m_info = FindFilter(m_params.filterId);
@@ -215,9 +216,9 @@ void FilterRun::saveAreaUndo(const RECT& rect)
 {
     const std::string caption = undoCaption(m_page, m_params.filterId);
     SaveUndoRequest record {caption.c_str(), rect, nullptr};
-    AppRequest(m_app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&record));
+    pfx::Request(m_app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&record));
     // The request answers 0 whether or not it kept anything.
-    if (AppRequest(m_app, REQ_UNDO_ENABLED, 0))
+    if (pfx::Request(m_app, REQ_UNDO_ENABLED, 0))
         markUndo();
 }
 
@@ -256,7 +257,7 @@ bool FilterRun::filterFrame(int index)
         m_extra = extra;
     area.close();
     if (areaUndo)
-        AppRequest(m_app, REQ_DISCARD_UNDO, 0);
+        pfx::Request(m_app, REQ_DISCARD_UNDO, 0);
 
     if (!m_newImage) {
         m_changed = true;
@@ -296,7 +297,7 @@ void FilterRun::takeNewImage(CORIMG result, int frame, int index)
 bool FilterRun::showImage(CORIMG& image)
 {
     OpenWindowRequest request {image, nullptr, 0};
-    if (AppRequest(m_app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&request)) != 0) {
+    if (pfx::Request(m_app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&request)) != 0) {
         image = -1; // the window owns it now
         return true;
     }
@@ -334,7 +335,7 @@ void FilterRun::invalidate()
     POINT imagePoints[2] = {{m_lastRect.left, m_lastRect.top}, {m_lastRect.right + 1, m_lastRect.bottom + 1}};
     POINT windowPoints[2] = {};
     PointListRequest request {m_window, imagePoints, windowPoints, 2};
-    AppRequest(m_app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
+    pfx::Request(m_app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
     double after[2] = {0, 0};
     if (m_floating && intensityRange(m_image, after)
         && (after[0] != m_rangeBefore[0] || after[1] != m_rangeBefore[1])) {
@@ -376,7 +377,7 @@ void FilterRun::run()
         RecordFilterStatement(m_params, m_app, m_extra.empty() ? nullptr : m_extra.c_str(), m_state);
     invalidate();
     endProgress();
-    AppRequest(m_app, REQ_REDRAW_WINDOW, 0);
+    pfx::Request(m_app, REQ_REDRAW_WINDOW, 0);
 }
 
 } // namespace

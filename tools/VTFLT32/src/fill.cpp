@@ -5,6 +5,8 @@
 // One state a main window (a configuration block "FILLENVPTRLO"), made when
 // the dialog opens or a command runs; a command frees the state it made.
 #include "tool.h"
+#include "kspfx/host.h"
+#include "kspfx/tool.h"
 #include "fill.h"
 
 #include "fillhook.h"
@@ -206,18 +208,18 @@ void writeAttrib(HWND app, const FillToolState& s)
 
 void readPaintColours(FillToolState& s)
 {
-    AppRequest(s.app, REQ_GET_FG_PAINT, reinterpret_cast<LPARAM>(&s.foreground));
-    AppRequest(s.app, REQ_GET_BG_PAINT, reinterpret_cast<LPARAM>(&s.background));
+    pfx::Request(s.app, REQ_GET_FG_PAINT, reinterpret_cast<LPARAM>(&s.foreground));
+    pfx::Request(s.app, REQ_GET_BG_PAINT, reinterpret_cast<LPARAM>(&s.background));
 }
 
 void resolveFillColour(FillToolState& s)
 {
     switch (s.source) {
     case kSourceForeground:
-        AppRequest(s.app, REQ_GET_FG_PAINT, reinterpret_cast<LPARAM>(&s.colour));
+        pfx::Request(s.app, REQ_GET_FG_PAINT, reinterpret_cast<LPARAM>(&s.colour));
         break;
     case kSourceBackground:
-        AppRequest(s.app, REQ_GET_BG_PAINT, reinterpret_cast<LPARAM>(&s.colour));
+        pfx::Request(s.app, REQ_GET_BG_PAINT, reinterpret_cast<LPARAM>(&s.colour));
         break;
     case kSourceWhite:
         s.colour = kWhite;
@@ -511,7 +513,7 @@ int FillImage(HWND app, CORIMG image, ProgressCallback progress, FillToolState& 
         return kNoImage;
     s.imageType = ImageType(image);
     const std::string title = fillTitle(s);
-    AppRequest(app, REQ_GET_AOI, 0);
+    pfx::Request(app, REQ_GET_AOI, 0);
     RECT bounds {};
     const AOISHAPE shape = OpxAoiGetImageAoi(image);
     if (!shape || OpxAoiGetInfo(shape, AOI_INFO_BOUNDS, 0, 0, &bounds) != AOI_OK)
@@ -542,7 +544,7 @@ int FillImage(HWND app, CORIMG image, ProgressCallback progress, FillToolState& 
         if (!single)
             return kNoArea;
         SaveUndoRequest undo {title.c_str(), bounds, nullptr};
-        AppRequest(app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
+        pfx::Request(app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
     }
     if (progress) {
         progress(PROGRESS_BEGIN, 0, 0, reinterpret_cast<LPARAM>(title.c_str()));
@@ -590,8 +592,8 @@ int FillImage(HWND app, CORIMG image, ProgressCallback progress, FillToolState& 
     if (sequence)
         copy.handOver(app, nullptr, title.c_str());
     else
-        AppRequest(app, REQ_DISCARD_UNDO, 0);
-    AppRequest(app, REQ_REDRAW_WINDOW, 0);
+        pfx::Request(app, REQ_DISCARD_UNDO, 0);
+    pfx::Request(app, REQ_REDRAW_WINDOW, 0);
     return rc;
 }
 
@@ -730,7 +732,7 @@ void pickPaintColour(HWND dialog, FillToolState& s, int source)
     chosen.green = int((cc.rgbResult >> 8) & 0xFF);
     chosen.blue = int((cc.rgbResult >> 16) & 0xFF);
     chosen.grey = (chosen.red * 299 + chosen.green * 587 + chosen.blue * 114 + 500) / 1000;
-    AppRequest(
+    pfx::Request(
         s.app, source == kSourceForeground ? REQ_SET_FG_PAINT : REQ_SET_BG_PAINT, reinterpret_cast<LPARAM>(&chosen));
     paint = chosen;
     redrawSwatches(dialog);
@@ -821,7 +823,7 @@ void execute(HWND dialog, FillToolState& s)
 void chooseFile(HWND dialog, FillToolState& s)
 {
     SetFocus(s.app);
-    const LRESULT imported = AppRequest(s.app, REQ_IMPORT_FILE, 0);
+    const LRESULT imported = pfx::Request(s.app, REQ_IMPORT_FILE, 0);
     if (imported >= 0 && ImageType(static_cast<CORIMG>(imported)) >= 0) {
         const auto image = static_cast<CORIMG>(imported);
         char path[kTextField] = {};
@@ -871,7 +873,10 @@ using namespace flt;
 
 // ---- The client procedure -----------------------------------------------------------------
 
-VT_EXPORT int WINAPI fillClientProc(HWND window, int, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+// Declared through the tool kit: nothing leaves it by exception.
+PFX_EXPORT(int, fillClientProc,
+    (HWND window, [[maybe_unused]] int slot, [[maybe_unused]] int flag, UINT event, WPARAM wParam, LPARAM lParam),
+    (window, slot, flag, event, wParam, lParam), 0)
 {
     HWND app = GetHwndAppFromWs(window);
     if (!app)
@@ -893,7 +898,7 @@ VT_EXPORT int WINAPI fillClientProc(HWND window, int, int flag, UINT event, WPAR
             redrawSwatches(dialog);
         break;
     case TE_IMAGE_CLOSED:
-        if (dialog && AppRequest(s->app, REQ_LIST_IMAGES, 0) <= 1)
+        if (dialog && pfx::ImageWindowCount(s->app) <= 1)
             PostMessage(dialog, WM_CLOSE, 0, 0);
         break;
     case TE_APP_EXIT:
@@ -974,8 +979,8 @@ VT_EXPORT INT_PTR CALLBACK dlgFill(HWND dialog, UINT message, WPARAM wParam, LPA
         return TRUE;
     case WM_ACTIVATE:
         if (s && LOWORD(wParam) != WA_INACTIVE) {
-            AppRequest(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-            AppRequest(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
+            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
+            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
         }
         return FALSE;
     case WM_COMMAND: {
@@ -1024,12 +1029,12 @@ VT_EXPORT INT_PTR CALLBACK dlgFill(HWND dialog, UINT message, WPARAM wParam, LPA
             const HWND app = s->app;
             SetWindowLongPtr(dialog, DWLP_USER, 0);
             if (s->clientSlot != -1)
-                AppRequest(app, REQ_UNREGISTER_CLIENT, s->clientSlot);
+                pfx::Request(app, REQ_UNREGISTER_CLIENT, s->clientSlot);
             s->clientSlot = -1;
             s->dialog = nullptr;
             ReleaseFillState(app);
-            AppRequest(app, REQ_SET_FRONT_WINDOW, 0);
-            AppRequest(app, REQ_SET_ACTIVE_SLOT, -1);
+            pfx::Request(app, REQ_SET_FRONT_WINDOW, 0);
+            pfx::Request(app, REQ_SET_ACTIVE_SLOT, -1);
         }
         return FALSE;
     default:
@@ -1073,8 +1078,10 @@ int argI16(const MacroCall& c, int i)
 
 } // namespace
 
-LONG vtflt32::serveVtWsFill(const MacroCall& c)
+LONG vtflt32::serveVtWsFill(const MacroCall& call)
 {
+    MacroRequest block;
+    const MacroCall c = AsRequest(call, block);
     const HWND app = c.mainWindow;
     CommandState state(app);
     FillToolState* s = state.get();
@@ -1100,8 +1107,10 @@ LONG vtflt32::serveVtWsFill(const MacroCall& c)
     return FillImage(app, image, c.progress ? *c.progress : nullptr, *s);
 }
 
-LONG vtflt32::serveVtWsFillPattern(const MacroCall& c)
+LONG vtflt32::serveVtWsFillPattern(const MacroCall& call)
 {
+    MacroRequest block;
+    const MacroCall c = AsRequest(call, block);
     const HWND app = c.mainWindow;
     CommandState state(app);
     FillToolState* s = state.get();

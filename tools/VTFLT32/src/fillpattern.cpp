@@ -6,6 +6,7 @@
 // plain loops over samples.  The pattern's rows are turned into the terms of
 // the blend once per pattern row and reused while the tile repeats.
 #include "fill.h"
+#include "kspfx/host.h"
 #include "fillpatternhook.h"
 
 #include "opxaoi.h"
@@ -635,7 +636,7 @@ bool LoadFillPattern(FillToolState& state)
     const std::string path = PatternPath(state.app);
     if (path.empty())
         return false;
-    const LRESULT loaded = AppRequest(state.app, REQ_LOAD_FILE, reinterpret_cast<LPARAM>(path.c_str()));
+    const LRESULT loaded = pfx::Request(state.app, REQ_LOAD_FILE, reinterpret_cast<LPARAM>(path.c_str()));
     if (loaded < 0)
         return false;
     const CORIMG image = CORIMG(loaded);

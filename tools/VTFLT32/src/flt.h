@@ -269,7 +269,6 @@ void ReleaseFilterState(HWND app);
 void SetCreationDefaults(FilterToolState& state);
 HINSTANCE Module();
 
-LRESULT AppRequest(HWND app, UINT code, LPARAM argument);
 HWND ActiveWindow(HWND app);               // request 9, null when none
 CORIMG ActiveImage(HWND app);              // request 8, -1 when none
 CORIMG WindowImage(HWND app, HWND window); // request 57, -1 when none
@@ -327,9 +326,6 @@ std::string Number(double value, int flags);
 // The room of a title in the tool's lists (bytes, without the end).
 constexpr int kTitleRoom = 100;
 
-// The image windows of the program (at most the 200 of request 17, more
-// through request 208; the first 200 when the larger list cannot be had).
-std::vector<HWND> ImageWindows(HWND app);
 // The title of a window as the program shows it, in at most `room` bytes,
 // never ending inside a character.
 std::string WindowTitle(HWND app, HWND window, int room = kTitleRoom);

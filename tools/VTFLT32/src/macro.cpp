@@ -9,6 +9,7 @@
 // -7 no state or a text too long for its field, -2 template mode ended
 // without an application, else the engine's result.
 #include "flt.h"
+#include "kspfx/host.h"
 #include "macroargs.h"
 
 #include "vtproto/apprequest.h"
@@ -126,7 +127,7 @@ LONG runFilterCommand(const MacroCall& c, Filler fill)
     finish(result);
     if (result != 0)
         return result;
-    const LRESULT doc = AppRequest(app, REQ_WINDOW_DOC_ID, 0);
+    const LRESULT doc = pfx::Request(app, REQ_WINDOW_DOC_ID, 0);
     return doc < 0 ? 0 : static_cast<LONG>(doc & 0xFFFF);
 }
 

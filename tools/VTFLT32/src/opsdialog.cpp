@@ -7,6 +7,7 @@
 // dialog owns it from its creation to its destruction (it was made with new
 // by OpenOpsTool and is deleted here).
 #include "ops.h"
+#include "kspfx/host.h"
 
 #include "opsdialoghook.h"
 
@@ -496,7 +497,7 @@ void FillOperandLists(HWND dialog, OpsSettings& settings, int event)
     if (!dialog)
         return;
     const HWND app = appOf(dialog);
-    const std::vector<HWND> windows = ImageWindows(app);
+    const std::vector<HWND> windows = pfx::ImageWindowHandles(app);
     if (windows.size() > 1) {
         EnableWindow(GetDlgItem(dialog, kSecondList), TRUE);
         EnableWindow(GetDlgItem(dialog, kImageKind), TRUE);
@@ -569,8 +570,8 @@ VT_EXPORT INT_PTR CALLBACK dlgOps(HWND dialog, UINT message, WPARAM wParam, LPAR
         if (s && LOWORD(wParam) != WA_INACTIVE) {
             if (s->ops)
                 s->ops->lastActive = 1;
-            AppRequest(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-            AppRequest(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
+            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
+            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
         }
         return FALSE;
     case WM_SYSCOLORCHANGE:
@@ -581,7 +582,7 @@ VT_EXPORT INT_PTR CALLBACK dlgOps(HWND dialog, UINT message, WPARAM wParam, LPAR
         if (s && s->ops) {
             // An image window has gone: with one left there is nothing to
             // combine.
-            if (AppRequest(s->app, REQ_LIST_IMAGES, 0) <= 1) {
+            if (pfx::ImageWindowCount(s->app) <= 1) {
                 closeDialog(dialog, s->app);
                 return TRUE;
             }
@@ -604,7 +605,7 @@ VT_EXPORT INT_PTR CALLBACK dlgOps(HWND dialog, UINT message, WPARAM wParam, LPAR
             const HWND app = s->app;
             ApplyOperation(run, dialog, *s);
             ReleaseMacroWait(app);
-            AppRequest(app, REQ_REDRAW_WINDOW, 0);
+            pfx::Request(app, REQ_REDRAW_WINDOW, 0);
             if (IsWindow(dialog))
                 SaveWindowPlacement(dialog, app, kPlacementSection, kPlacementKey);
             return TRUE;
@@ -704,8 +705,8 @@ VT_EXPORT INT_PTR CALLBACK dlgOps(HWND dialog, UINT message, WPARAM wParam, LPAR
             const HWND app = s->app;
             WriteOpsSettings(app, *s->ops);
             SaveWindowPlacement(dialog, app, kPlacementSection, kPlacementKey);
-            AppRequest(app, REQ_SET_FRONT_WINDOW, 0);
-            AppRequest(app, REQ_SET_ACTIVE_SLOT, -1);
+            pfx::Request(app, REQ_SET_FRONT_WINDOW, 0);
+            pfx::Request(app, REQ_SET_ACTIVE_SLOT, -1);
             delete s->ops;
             s->ops = nullptr;
             ReleaseMacroWait(app);

@@ -8,6 +8,7 @@
 // they were; otherwise the copy becomes the range's undo state.  A cancel
 // keeps the frames done and records the statement.
 #include "tool.h"
+#include "kspfx/host.h"
 #include "opshook.h"
 #include "rangecopy.h"
 
@@ -114,7 +115,7 @@ void operandFrames(CORIMG image, int& first, int& count)
 
 LRESULT docIdOf(HWND app, HWND window)
 {
-    return AppRequest(app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window));
+    return pfx::Request(app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window));
 }
 
 // One performance of an operation, steps in the order the text takes them.
@@ -241,7 +242,7 @@ int OperationRun::run()
                 return fail(rc, rc == COR_ERR_NO_MEMORY ? kStrOutOfMemory : kStrSourceError);
         } else {
             SaveUndoRequest undo {undoText.c_str(), m_rect, m_s.first};
-            AppRequest(m_app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
+            pfx::Request(m_app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
         }
     }
     if (m_frames && m_state.progress) {
@@ -285,7 +286,7 @@ int OperationRun::run()
     }
 
     if (!m_frames) {
-        AppRequest(m_app, REQ_DISCARD_UNDO, 0);
+        pfx::Request(m_app, REQ_DISCARD_UNDO, 0);
         closeArea();
     }
     if (result != 0) {
@@ -308,7 +309,7 @@ int OperationRun::run()
         OpenWindowRequest request {m_newImage, nullptr, 0};
         const CORIMG shown = m_newImage;
         m_newImage = -1;
-        if (AppRequest(m_app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&request)) == 0) {
+        if (pfx::Request(m_app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&request)) == 0) {
             CorImgFree(shown);
             return fail(kNoResultImage, kStrOutOfMemory);
         }
@@ -327,7 +328,7 @@ void OperationRun::finish()
     POINT imagePoints[2] = {{m_rect.left, m_rect.top}, {m_rect.right + 1, m_rect.bottom + 1}};
     POINT windowPoints[2] = {};
     PointListRequest points {m_s.first, imagePoints, windowPoints, 2};
-    AppRequest(m_app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&points));
+    pfx::Request(m_app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&points));
     double after[2] = {0, 0};
     if (m_s.first && IsWindow(m_s.first)) {
         if (m_floating && floatRange(m_target, after)
@@ -466,7 +467,7 @@ int OpenFirstOperand(HWND app, const OpsSettings& s, CORAREA* area, RECT* rect, 
     *newImage = -1;
     if (!s.first)
         return kNoOperand;
-    AppRequest(app, REQ_GET_AOI, 0);
+    pfx::Request(app, REQ_GET_AOI, 0);
     const CORIMG image = WindowImage(app, s.first);
     if (image < 0)
         return kNoOperand;

@@ -6,6 +6,8 @@
 // and the dialog's destruction writes its settings, deletes the record and
 // clears the state's pointer.
 #include "opshook.h"
+#include "kspfx/host.h"
+#include "kspfx/tool.h"
 
 #include "vtproto/apprequest.h"
 #include "vtutil/imageprops.h"
@@ -71,7 +73,7 @@ void refreshOpsDialog(OpsToolState& s, int event)
     OpsSettings* r = s.ops;
     if (!dialogOpen(r))
         return;
-    if (event == TE_IMAGE_CLOSED && AppRequest(s.app, REQ_LIST_IMAGES, 0) <= 1) {
+    if (event == TE_IMAGE_CLOSED && pfx::ImageWindowCount(s.app) <= 1) {
         closeDialog(s.ops);
         return;
     }
@@ -110,7 +112,7 @@ void ReleaseOpsState(HWND app)
     closeDialog(s->ops);
     closeDialog(s->back);
     if (s->clientSlot != -1)
-        AppRequest(app, REQ_UNREGISTER_CLIENT, s->clientSlot);
+        pfx::Request(app, REQ_UNREGISTER_CLIENT, s->clientSlot);
     s->clientSlot = -1;
     DestroyStateBlock(app, kStateName);
 }
@@ -205,7 +207,10 @@ int OpenOpsTool(HWND app, int code, ProgressCallback callback)
 
 using namespace flt;
 
-VT_EXPORT int WINAPI OpsClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPARAM lParam)
+// Declared through the tool kit: nothing leaves it by exception.
+PFX_EXPORT(int, OpsClientProc,
+    (HWND window, [[maybe_unused]] int slot, [[maybe_unused]] int flag, UINT event, WPARAM wParam, LPARAM lParam),
+    (window, slot, flag, event, wParam, lParam), 0)
 {
     // Events 10 and 2004 come with the main window itself.
     HWND app = event == WM_ENABLE || event == TE_APP_EXIT ? window : GetHwndAppFromWs(window);

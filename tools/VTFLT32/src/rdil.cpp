@@ -5,6 +5,8 @@
 // one state per main window (a configuration block "RDILENVPTRLO") holding
 // the dialog's record while the dialog is open.
 #include "rdil.h"
+#include "kspfx/host.h"
+#include "kspfx/tool.h"
 
 #include "flt.h"
 
@@ -152,7 +154,7 @@ void registerClient(RstrDilateToolState& s)
 // second (none when there are fewer).
 void fillList(HWND dialog, int id, HWND app, HWND& window)
 {
-    const std::vector<HWND> windows = ImageWindows(app);
+    const std::vector<HWND> windows = pfx::ImageWindowHandles(app);
     SendDlgItemMessage(dialog, id, CB_RESETCONTENT, 0, 0);
     int selected = -1;
     for (size_t i = 0; i < windows.size(); ++i) {
@@ -189,7 +191,7 @@ void showValues(HWND dialog, const RstrDilateSettings& r)
 
 bool anyImageWindow(HWND app)
 {
-    return AppRequest(app, REQ_LIST_IMAGES, 0) > 0 || ActiveWindow(app) != nullptr;
+    return pfx::ImageWindowCount(app) > 0 || ActiveWindow(app) != nullptr;
 }
 
 void refillLists(HWND dialog, RstrDilateToolState& s)
@@ -226,7 +228,7 @@ void ReleaseRDilState(HWND app)
         s->record = nullptr;
     }
     if (s->clientSlot != -1)
-        AppRequest(app, REQ_UNREGISTER_CLIENT, s->clientSlot);
+        pfx::Request(app, REQ_UNREGISTER_CLIENT, s->clientSlot);
     s->clientSlot = -1;
     DestroyStateBlock(app, kStateName);
 }
@@ -240,7 +242,7 @@ int ApplyRstrDilate(const RstrDilateSettings& r, RstrDilateToolState& s, HWND di
     const std::string title = Text(kStrTitle);
     const CORIMG image = WindowImage(app, r.image);
     const CORIMG mask = WindowImage(app, r.mask);
-    const LRESULT maskDocId = r.mask ? AppRequest(app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(r.mask)) : -1;
+    const LRESULT maskDocId = r.mask ? pfx::Request(app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(r.mask)) : -1;
 
     auto fail = [&](UINT textId, int code) {
         if (dialog)
@@ -258,7 +260,7 @@ int ApplyRstrDilate(const RstrDilateSettings& r, RstrDilateToolState& s, HWND di
         return fail(kStrSourceError, -7);
 
     // The area: the image's AOI, or the mask's while the image has none.
-    AppRequest(app, REQ_GET_AOI, 0);
+    pfx::Request(app, REQ_GET_AOI, 0);
     bool borrowed = false;
     if (mask >= 0 && !OpxAoiGetImageAoi(image)) {
         if (AOISHAPE maskAoi = OpxAoiGetImageAoi(mask)) {
@@ -309,11 +311,11 @@ int ApplyRstrDilate(const RstrDilateSettings& r, RstrDilateToolState& s, HWND di
         }
         FrameUndoRequest undo {
             r.image, FRAME_UNDO_CHANGED, title.c_str(), -1, range.first, count, shaped ? &rect : nullptr};
-        AppRequest(app, REQ_SAVE_UNDO_KIND, reinterpret_cast<LPARAM>(&undo));
+        pfx::Request(app, REQ_SAVE_UNDO_KIND, reinterpret_cast<LPARAM>(&undo));
     } else {
         out.requested = 1;
         SaveUndoRequest undo {title.c_str(), rect, r.image};
-        AppRequest(app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
+        pfx::Request(app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
     }
 
     char statement[128];
@@ -382,7 +384,7 @@ int ApplyRstrDilate(const RstrDilateSettings& r, RstrDilateToolState& s, HWND di
         OutputLine(app, line);
     }
     if (!frames) {
-        AppRequest(app, REQ_DISCARD_UNDO, 0);
+        pfx::Request(app, REQ_DISCARD_UNDO, 0);
         OpxAoiCloseArea(area);
     }
     if (loopFailed || lastResult != 0) {
@@ -394,7 +396,7 @@ int ApplyRstrDilate(const RstrDilateSettings& r, RstrDilateToolState& s, HWND di
         POINT imagePoints[2] = {{rect.left, rect.top}, {rect.right + 1, rect.bottom + 1}};
         POINT windowPoints[2] = {};
         PointListRequest points {r.image, imagePoints, windowPoints, 2};
-        AppRequest(app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&points));
+        pfx::Request(app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&points));
         RECT changed {windowPoints[0].x, windowPoints[0].y, windowPoints[1].x, windowPoints[1].y};
         if (r.image && IsWindow(r.image))
             InvalidateRect(r.image, &changed, FALSE);
@@ -448,7 +450,10 @@ using namespace flt;
 
 // ---- The client procedure ---------------------------------------------------------------
 
-VT_EXPORT int WINAPI rdilClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPARAM lParam)
+// Declared through the tool kit: nothing leaves it by exception.
+PFX_EXPORT(int, rdilClientProc,
+    (HWND window, [[maybe_unused]] int slot, [[maybe_unused]] int flag, UINT event, WPARAM wParam, LPARAM lParam),
+    (window, slot, flag, event, wParam, lParam), 0)
 {
     HWND app = GetHwndAppFromWs(window);
     if (!app)
@@ -508,7 +513,7 @@ VT_EXPORT INT_PTR CALLBACK dlgRDil(HWND dialog, UINT message, WPARAM wParam, LPA
         SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         RestoreWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
         s->record->dialog = dialog;
-        AppRequest(s->app, REQ_SET_BUSY_CODE, kRDilHelpContext);
+        pfx::Request(s->app, REQ_SET_BUSY_CODE, kRDilHelpContext);
         EnableWindow(GetDlgItem(dialog, IDOK), anyImageWindow(s->app));
         if (!s->record->image)
             s->record->image = ActiveWindow(s->app);
@@ -528,8 +533,8 @@ VT_EXPORT INT_PTR CALLBACK dlgRDil(HWND dialog, UINT message, WPARAM wParam, LPA
     }
     case WM_ACTIVATE:
         if (s && LOWORD(wParam) != WA_INACTIVE) {
-            AppRequest(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-            AppRequest(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
+            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
+            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
         }
         return FALSE;
     case WM_SYSCOLORCHANGE:
@@ -546,7 +551,7 @@ VT_EXPORT INT_PTR CALLBACK dlgRDil(HWND dialog, UINT message, WPARAM wParam, LPA
         case IDOK:
             ApplyRstrDilate(r, *s, dialog, nullptr);
             ReleaseMacroWait(s->app);
-            AppRequest(s->app, REQ_REDRAW_WINDOW, 0);
+            pfx::Request(s->app, REQ_REDRAW_WINDOW, 0);
             SaveWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
             return TRUE;
         case IDCANCEL:
@@ -589,8 +594,8 @@ VT_EXPORT INT_PTR CALLBACK dlgRDil(HWND dialog, UINT message, WPARAM wParam, LPA
         if (s && s->record) {
             writeSettings(s->app, *s->record);
             SaveWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
-            AppRequest(s->app, REQ_SET_FRONT_WINDOW, 0);
-            AppRequest(s->app, REQ_SET_ACTIVE_SLOT, -1);
+            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, 0);
+            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, -1);
             delete s->record;
             s->record = nullptr;
             ReleaseMacroWait(s->app);
@@ -642,7 +647,7 @@ LONG vtflt32::serveVtFltRstrDilate(const MacroCall& call)
     if (!command.image)
         return -6;
     const LONG maskDocId = static_cast<LONG>(argument(call, 0));
-    command.mask = reinterpret_cast<HWND>(AppRequest(app, REQ_WINDOW_BY_DOC_ID, maskDocId));
+    command.mask = reinterpret_cast<HWND>(pfx::Request(app, REQ_WINDOW_BY_DOC_ID, maskDocId));
     command.threshold = static_cast<uint16_t>(argument(call, 1) & 0xFFFF);
     command.type = static_cast<uint16_t>(argument(call, 2) != 0 ? 0 : 2);
     command.iterations = static_cast<uint16_t>(argument(call, 3) & 0xFFFF);
@@ -655,7 +660,7 @@ LONG vtflt32::serveVtFltRstrDilate(const MacroCall& call)
     if (TemplateMode(app)) {
         const bool wasOpen = s->record && s->record->dialog && IsWindow(s->record->dialog);
         FindMenuCommandRequest find {kModuleName, static_cast<uint16_t>(kMenuNumber)};
-        const LRESULT menuCommand = AppRequest(app, REQ_FIND_MENU_COMMAND, reinterpret_cast<LPARAM>(&find));
+        const LRESULT menuCommand = pfx::Request(app, REQ_FIND_MENU_COMMAND, reinterpret_cast<LPARAM>(&find));
         if (menuCommand > 0)
             SendMessage(app, WM_COMMAND, static_cast<WPARAM>(menuCommand), 0);
         if (!wasOpen && s->record && s->record->dialog) {
@@ -684,6 +689,6 @@ LONG vtflt32::serveVtFltRstrDilate(const MacroCall& call)
         if (result != 0)
             return result;
     }
-    AppRequest(app, REQ_REDRAW_WINDOW, 0);
-    return static_cast<LONG>(AppRequest(app, REQ_WINDOW_DOC_ID, 0));
+    pfx::Request(app, REQ_REDRAW_WINDOW, 0);
+    return static_cast<LONG>(pfx::Request(app, REQ_WINDOW_DOC_ID, 0));
 }

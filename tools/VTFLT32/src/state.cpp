@@ -1,6 +1,6 @@
 // The tool state of a main window, the main program's requests, the
 // tool's texts, message boxes, recording and the output line.
-#include "tool.h"
+#include "kspfx/host.h"
 #include "flt.h"
 
 #include "opxaoi.h"
@@ -84,28 +84,15 @@ HINSTANCE Module()
     return reinterpret_cast<HINSTANCE>(GetModuleHandle("VTFLT32"));
 }
 
-ToolObject& Tool()
-{
-    static ToolObject tool;
-    return tool;
-}
-
-LRESULT AppRequest(HWND app, UINT code, LPARAM argument)
-{
-    if (!app || !IsWindow(app))
-        return 0;
-    return SendMessage(app, MSG_APP_REQUEST, code, argument);
-}
-
 HWND ActiveWindow(HWND app)
 {
-    const LRESULT w = AppRequest(app, REQ_ACTIVE_WINDOW, 0);
+    const LRESULT w = pfx::Request(app, REQ_ACTIVE_WINDOW, 0);
     return w > 0 ? vtHandleFromId<HWND>(static_cast<uint32_t>(w)) : nullptr;
 }
 
 CORIMG ActiveImage(HWND app)
 {
-    const LRESULT image = AppRequest(app, REQ_ACTIVE_IMAGE, 0);
+    const LRESULT image = pfx::Request(app, REQ_ACTIVE_IMAGE, 0);
     return image > 0 ? static_cast<CORIMG>(image) : -1;
 }
 
@@ -113,7 +100,7 @@ CORIMG WindowImage(HWND app, HWND window)
 {
     if (!window)
         return -1;
-    const LRESULT image = AppRequest(app, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window));
+    const LRESULT image = pfx::Request(app, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window));
     return image > 0 ? static_cast<CORIMG>(image) : -1;
 }
 
@@ -142,12 +129,12 @@ void ScopedArea::close()
 
 bool MacroRunning(HWND app)
 {
-    return AppRequest(app, REQ_MACRO_RUNNING, 0) != 0;
+    return pfx::MacroRunning(app);
 }
 
 bool TemplateMode(HWND app)
 {
-    return AppRequest(app, REQ_TEMPLATE_RUNNING, 0) != 0;
+    return pfx::TemplateRunning(app);
 }
 
 std::string Text(UINT id)
@@ -171,7 +158,7 @@ int Message(HWND app, HWND owner, const std::string& message, UINT flags, UINT c
     if (captionId != 0)
         return MessageBox(owner ? owner : app, message.c_str(), Text(captionId).c_str(), flags);
     char caption[REQ_TEXT_BUFFER_SIZE] = "Vistrel Prime";
-    AppRequest(app, REQ_GET_CAPTION, reinterpret_cast<LPARAM>(caption));
+    pfx::Request(app, REQ_GET_CAPTION, reinterpret_cast<LPARAM>(caption));
     caption[sizeof caption - 1] = '\0';
     return MessageBox(owner ? owner : app, message.c_str(), caption, flags);
 }
@@ -198,8 +185,7 @@ void OutputLine(HWND app, const std::string& line)
 
 void Record(HWND app, const std::string& statement, int kind)
 {
-    if (app)
-        SendMessage(app, MSG_MACRO_RECORD, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(statement.c_str()));
+    pfx::Record(app, statement, kind);
 }
 
 std::string Number(double value, int flags)
@@ -207,35 +193,6 @@ std::string Number(double value, int flags)
     char buffer[64] = {};
     ftoa(value, buffer, static_cast<WORD>(flags & ~FTOA_COMMA));
     return buffer;
-}
-
-std::vector<HWND> ImageWindows(HWND app)
-{
-    std::vector<HWND> out;
-    const std::unique_ptr<ImageListRequest> list(new (std::nothrow) ImageListRequest {});
-    if (!list)
-        return out;
-    const LRESULT n = AppRequest(app, REQ_LIST_IMAGES, reinterpret_cast<LPARAM>(list.get()));
-    if (n > IMAGE_LIST_CAPACITY) {
-        std::vector<int32_t> images;
-        std::vector<HWND> windows;
-        try {
-            images.resize(static_cast<size_t>(n));
-            windows.resize(static_cast<size_t>(n));
-        } catch (const std::bad_alloc&) {
-            images.clear();
-        }
-        if (!images.empty()) {
-            ImageListExRequest ex {images.data(), windows.data(), static_cast<int32_t>(n)};
-            AppRequest(app, REQ_LIST_IMAGES_EX, reinterpret_cast<LPARAM>(&ex));
-            const int count = std::clamp<int>(ex.capacity, 0, static_cast<int>(n));
-            out.assign(windows.begin(), windows.begin() + count);
-            return out;
-        }
-    }
-    const int count = std::clamp(list->count, 0, IMAGE_LIST_CAPACITY);
-    out.assign(list->window, list->window + count);
-    return out;
 }
 
 size_t CharacterBoundary(const std::string& text, size_t limit)
@@ -260,20 +217,15 @@ size_t CharacterBoundary(const std::string& text, size_t limit)
 
 std::string WindowTitle(HWND app, HWND window, int room)
 {
-    std::vector<char> name(static_cast<size_t>(std::max(room, 0)) + 4, '\0');
-    WindowTextRequest request {window, name.data(), room, 0};
-    AppRequest(app, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&request));
-    name.back() = '\0';
-    std::string title = name.data();
-    // A title the program cut to the room may end inside a character.
-    title.resize(CharacterBoundary(title, title.size()));
+    std::string title = pfx::WindowTitle(app, window);
+    title.resize(CharacterBoundary(title, static_cast<size_t>(std::max(room, 0))));
     return title;
 }
 
 std::string ProfilePath(HWND app)
 {
     char path[REQ_TEXT_BUFFER_SIZE] = {};
-    AppRequest(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
+    pfx::Request(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
     path[sizeof path - 1] = '\0';
     return path;
 }
@@ -293,7 +245,7 @@ void ReleaseMacroWait(HWND app)
 int RegisterClient(HWND app, ToolClientProc procedure)
 {
     ClientRegistration registration {CLIENT_TYPE_FOLLOWS, procedure};
-    const LRESULT slot = AppRequest(app, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
+    const LRESULT slot = pfx::Request(app, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
     return slot >= 0 && slot < TOOL_EVENT_SLOTS ? static_cast<int>(slot) : -1;
 }
 
