@@ -305,7 +305,7 @@ CORIMG runCommand(HWND app, int command, CORAREA area, CORIMG image, const Args&
 
 int ConversionCommand(HWND mainWindow, int number, const Args& args, ProgressCallback* progress)
 {
-    const CORIMG image = static_cast<CORIMG>(AppRequest(mainWindow, REQ_ACTIVE_IMAGE, 0));
+    const CORIMG image = static_cast<CORIMG>(pfx::Request(mainWindow, REQ_ACTIVE_IMAGE, 0));
     if (image < 0 || !mainWindow) {
         if (const char* name = commandName(number))
             std::fprintf(stderr, "Conversion: %s: %s (%d)\n", name, reasonOf(conv::kNoImage), conv::kNoImage);
@@ -322,13 +322,13 @@ int ConversionCommand(HWND mainWindow, int number, const Args& args, ProgressCal
     RECT rect {};
     if (CorImgControl(image, COR_CTL_RECT, 0, 0, &rect) != 0)
         return conv::kNoArea;
-    AppRequest(mainWindow, REQ_ACTIVE_IMAGE_RECT, reinterpret_cast<LPARAM>(&rect));
+    pfx::Request(mainWindow, REQ_ACTIVE_IMAGE_RECT, reinterpret_cast<LPARAM>(&rect));
     const CORAREA area = conv::OpenFrameArea(image, COR_ACCESS_READWRITE, &rect, GetCurrentFrame(image), true);
     if (!area) {
         std::fprintf(stderr, "Conversion: %s: %s (%d)\n", name, reasonOf(conv::kNoArea), conv::kNoArea);
         return conv::kNoArea;
     }
-    const bool asTemplate = TemplateMode(mainWindow);
+    const bool asTemplate = Tool().templateMode();
 
     // The operation text: the program's progress argument is the callback
     // alone, with no buffer for it, so the text goes to the progress
@@ -347,13 +347,13 @@ int ConversionCommand(HWND mainWindow, int number, const Args& args, ProgressCal
         return made;
     }
     FinishNewImage(mainWindow, made);
-    const HWND window = reinterpret_cast<HWND>(AppRequest(mainWindow, REQ_OPEN_IMAGE_WINDOW, made));
+    const HWND window = reinterpret_cast<HWND>(pfx::Request(mainWindow, REQ_OPEN_IMAGE_WINDOW, made));
     if (!window) {
         conv::FreeImage(made);
         std::fprintf(stderr, "Conversion: %s: %s (%d)\n", name, reasonOf(conv::kNoArea), conv::kNoArea);
         return conv::kNoArea;
     }
-    return static_cast<int>(AppRequest(mainWindow, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
+    return static_cast<int>(pfx::Request(mainWindow, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
 }
 
 } // namespace conv
