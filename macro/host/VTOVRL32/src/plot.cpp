@@ -326,7 +326,7 @@ INT_PTR CALLBACK plotWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     switch (message) {
     case WM_ACTIVATE:
-        appRequest(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
+        pfx::Request(mainWindow(), REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
         return FALSE;
     case WM_SIZE:
         if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
@@ -342,7 +342,7 @@ INT_PTR CALLBACK plotWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         DestroyWindow(window);
         return TRUE;
     case WM_DESTROY:
-        appRequest(REQ_SET_FRONT_WINDOW, 0);
+        pfx::Request(mainWindow(), REQ_SET_FRONT_WINDOW, 0);
         plot->window = nullptr;
         freePlot(plot);
         return TRUE;
