@@ -10,6 +10,7 @@
 #include "vtovrl32.h"
 
 #include "ksgrid32.h"
+#include "kspfx/tool.h"
 #include "vtfile32.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/files.h"
@@ -513,7 +514,7 @@ try {
     return OVRL_NOT_READY;
 }
 
-VT_EXPORT LONG _VtPlotUpdate(SHORT id)
+PFX_EXPORT(LONG, _VtPlotUpdate, (SHORT id), (id), OVRL_NO_MEMORY)
 {
     MacroPlot* plot = findPlot(id);
     if (!plot)
@@ -564,7 +565,7 @@ try {
     return 0;
 }
 
-VT_EXPORT LONG _VtPlotControl(SHORT id, LONG code, void* pointer)
+PFX_EXPORT(LONG, _VtPlotControl, (SHORT id, LONG code, void* pointer), (id, code, pointer), OVRL_NO_MEMORY)
 {
     MacroPlot* plot = findPlot(id);
     if (!plot || !pointer)
