@@ -1,7 +1,8 @@
 // The tool object's entries, declared through the tool kit: the menu codes
 // and the client procedure, handed to the part that serves each, the macro
-// commands through the generated table, and the user-range converters the
-// print tool calls to obtain 8-bit images of deep images.
+// commands of orientation, rotation, resizing and test strips (the
+// conversion commands' handlers are in convmacro.cpp), and the user-range
+// converters the print tool calls to obtain 8-bit images of deep images.
 #include "vtconv32.h"
 
 #include "engine.h"
@@ -44,11 +45,6 @@ conv::Args argsOf(const MacroCall& call)
     return conv::Args {reinterpret_cast<const MacroCommandArgs*>(call.request)};
 }
 
-LONG conversion(const MacroCall& call)
-{
-    return conv::ConversionCommand(call.mainWindow, call.command, argsOf(call), call.progress);
-}
-
 LONG testStrip(const MacroCall& call)
 {
     return conv::TestStripCommand(call.mainWindow, call.command, argsOf(call), call.progress);
@@ -57,86 +53,6 @@ LONG testStrip(const MacroCall& call)
 } // namespace
 
 namespace vtconv32 {
-
-LONG serveVtWsConvertImage(const MacroCall& call)
-{
-    return conversion(call);
-}
-
-LONG serveVtWsConvertToBilevel(const MacroCall& call)
-{
-    return conversion(call);
-}
-
-LONG serveVtWsConvertToGray(const MacroCall& call)
-{
-    return conversion(call);
-}
-
-LONG serveVtWsConvertToPaletteMedian(const MacroCall& call)
-{
-    return conversion(call);
-}
-
-LONG serveVtWsConvertToPaletteMColor(const MacroCall& call)
-{
-    return conversion(call);
-}
-
-LONG serveVtWsConvertToRGB(const MacroCall& call)
-{
-    return conversion(call);
-}
-
-LONG serveVtWsConvertToGray12(const MacroCall& call)
-{
-    return conversion(call);
-}
-
-LONG serveVtWsConvertToFloat(const MacroCall& call)
-{
-    return conversion(call);
-}
-
-LONG serveVtWsConvertToGray16(const MacroCall& call)
-{
-    return conversion(call);
-}
-
-LONG serveVtWsConvertToGrayEx(const MacroCall& call)
-{
-    return conversion(call);
-}
-
-LONG serveVtWsConvertToRGBEx(const MacroCall& call)
-{
-    return conversion(call);
-}
-
-LONG serveVtWsGray12To8(const MacroCall& call)
-{
-    return conversion(call);
-}
-
-LONG serveVtWsGray16To8(const MacroCall& call)
-{
-    return conversion(call);
-}
-
-LONG serveVtWsConvertToRGB36(const MacroCall& call)
-{
-    return conversion(call);
-}
-
-LONG serveVtWsConvertToRGB48(const MacroCall& call)
-{
-    return conversion(call);
-}
-
-LONG serveVtWsDuplicate(const MacroCall& call)
-{
-    return conversion(call);
-}
 
 LONG serveVtWsOrient(const MacroCall& call)
 {

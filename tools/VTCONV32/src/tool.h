@@ -82,12 +82,12 @@ int RotationMenu(HINSTANCE instance, HWND app, UINT menuCommand, CORAREA area, i
 int ResizeMenu(HINSTANCE instance, HWND app, UINT menuCommand, CORAREA area, int code, ProgressCallback progress);
 int TestStripMenu(HINSTANCE instance, HWND app, UINT menuCommand, CORAREA area, int code, ProgressCallback progress);
 
-// Macro commands; each answers the command's result.
-int ConversionCommand(HWND app, int command, const Args& args, ProgressCallback* progress); // 23025-23130
-int OrientCommand(HWND app, const Args& args, ProgressCallback* progress);                  // 23210
-int RotateCommand(HWND app, const Args& args, ProgressCallback* progress);                  // 23260
-int ScaleCommand(HWND app, const Args& args, ProgressCallback* progress);                   // 23310
-int TestStripCommand(HWND app, int command, const Args& args, ProgressCallback* progress);  // 23320-23340
+// Macro commands; each answers the command's result.  The conversion
+// commands (23025-23130) are served in convmacro.cpp.
+int OrientCommand(HWND app, const Args& args, ProgressCallback* progress);                 // 23210
+int RotateCommand(HWND app, const Args& args, ProgressCallback* progress);                 // 23260
+int ScaleCommand(HWND app, const Args& args, ProgressCallback* progress);                  // 23310
+int TestStripCommand(HWND app, int command, const Args& args, ProgressCallback* progress); // 23320-23340
 // The rotation dialog's events of the client procedure.
 int RotationEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam);
 
