@@ -132,10 +132,6 @@ public:
         return dispatchMacroCommand(table, mainWindow, call.command, request, progress);
     }
 
-protected:
-    // The main window a tool made without an entry call talks to (tests).
-    void setMainWindow(HWND mainWindow) { m_mainWindow = mainWindow; }
-
 private:
     // Main window, progress and template mode for one macro command (and
     // back to the outer command's template mode after it).

@@ -4,6 +4,7 @@
 #include "vtovrl32.h"
 
 #include "ksedit.h"
+#include "kspfx/tool.h"
 #include "vtsys/windows.h"
 
 #include <algorithm>
@@ -496,7 +497,7 @@ VT_EXPORT LONG VtDlgSet(SHORT dialog, SHORT control, LONG value, const void* dat
     }
 }
 
-VT_EXPORT const vtovrl::DialogTestEntries* OverlayDialogTestEntries(void)
+PFX_EXPORT(const vtovrl::DialogTestEntries*, OverlayDialogTestEntries, (), (), nullptr)
 {
     static const vtovrl::DialogTestEntries entries {&findDialog, &parseDescription, &parseNumbers, &listItems,
         &fittingLength, &setSubRunner, &setModalResponder, &overlayState, &ensureAttached, &anyDialog,

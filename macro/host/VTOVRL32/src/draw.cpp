@@ -46,21 +46,21 @@ MacroDrawing* findDrawing(int16_t id)
 
 HWND activeImageWindow()
 {
-    return reinterpret_cast<HWND>(appRequest(REQ_ACTIVE_WINDOW, 0));
+    return reinterpret_cast<HWND>(pfx::Request(mainWindow(), REQ_ACTIVE_WINDOW, 0));
 }
 
 void toWindow(HWND window, const POINT* image, POINT* out, int count)
 {
     std::memcpy(out, image, sizeof(POINT) * static_cast<size_t>(count));
     PointListRequest request {window, const_cast<POINT*>(image), out, count};
-    appRequest(REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
+    pfx::Request(mainWindow(), REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
 }
 
 void toImage(HWND window, const POINT* windowPoints, POINT* out, int count)
 {
     std::memcpy(out, windowPoints, sizeof(POINT) * static_cast<size_t>(count));
     PointListRequest request {window, out, const_cast<POINT*>(windowPoints), count};
-    appRequest(REQ_POINTS_TO_IMAGE, reinterpret_cast<LPARAM>(&request));
+    pfx::Request(mainWindow(), REQ_POINTS_TO_IMAGE, reinterpret_cast<LPARAM>(&request));
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include "vtovrl32.h"
 
 #include "ksgrid32.h"
+#include "kspfx/tool.h"
 #include "vtfile32.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/files.h"
@@ -326,7 +327,7 @@ INT_PTR CALLBACK plotWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     switch (message) {
     case WM_ACTIVATE:
-        appRequest(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
+        pfx::Request(mainWindow(), REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
         return FALSE;
     case WM_SIZE:
         if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
@@ -342,7 +343,7 @@ INT_PTR CALLBACK plotWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         DestroyWindow(window);
         return TRUE;
     case WM_DESTROY:
-        appRequest(REQ_SET_FRONT_WINDOW, 0);
+        pfx::Request(mainWindow(), REQ_SET_FRONT_WINDOW, 0);
         plot->window = nullptr;
         freePlot(plot);
         return TRUE;
@@ -513,7 +514,7 @@ try {
     return OVRL_NOT_READY;
 }
 
-VT_EXPORT LONG _VtPlotUpdate(SHORT id)
+PFX_EXPORT(LONG, _VtPlotUpdate, (SHORT id), (id), OVRL_NO_MEMORY)
 {
     MacroPlot* plot = findPlot(id);
     if (!plot)
@@ -564,7 +565,7 @@ try {
     return 0;
 }
 
-VT_EXPORT LONG _VtPlotControl(SHORT id, LONG code, void* pointer)
+PFX_EXPORT(LONG, _VtPlotControl, (SHORT id, LONG code, void* pointer), (id, code, pointer), OVRL_NO_MEMORY)
 {
     MacroPlot* plot = findPlot(id);
     if (!plot || !pointer)
