@@ -656,6 +656,11 @@ int CopyTable(HWND dialog, int gridId, LONG flags);
 // The file dialog of the data, table, outline, sites and settings files,
 // chosen by the title string id: true for OK with the full path in `name`.
 bool ChooseDataFile(HWND owner, std::string& name, UINT titleId, UINT flags, int* separatorMode);
+// The folder the tool's file dialogs open in: the one chosen last (stored
+// setting "SettingsPath" of "Count/Size"), else the program's data folder;
+// and the folder chosen, stored for the next dialog (state.cpp).
+std::string fileDialogFolder();
+void storeFileDialogFolder(const std::string& folder);
 // The main window's data commands 2000, 2005, 2006, 117, 2007, 2008.
 void DataCommand(HWND owner, UINT id);
 

@@ -555,31 +555,6 @@ std::string& lastName()
     return choices().lastName;
 }
 
-constexpr const char* kDialogKey = "Count/Size";
-constexpr const char* kFolderValue = "SettingsPath";
-
-std::string initialFolder()
-{
-    char folder[REQ_TEXT_BUFFER_SIZE] = {};
-    pfx::Request(tool().app, REQ_GET_DATA_PATH, reinterpret_cast<LPARAM>(folder));
-    std::string chosen(folder, strnlen(folder, sizeof folder));
-    if (HKEY root = OpenRootKey(tool().app, 1, KEY_READ)) {
-        char stored[MAX_PATH] = {};
-        if (GetRegistryString(kDialogKey, kFolderValue, "", stored, sizeof stored, root) > 0 && stored[0])
-            chosen.assign(stored, strnlen(stored, sizeof stored));
-        CloseRootKey(root);
-    }
-    return chosen;
-}
-
-void storeFolder(const std::string& folder)
-{
-    if (HKEY root = OpenRootKey(tool().app, 1, KEY_ALL_ACCESS)) {
-        SetRegistryString(kDialogKey, kFolderValue, folder.c_str(), root);
-        CloseRootKey(root);
-    }
-}
-
 std::string withoutExtension(std::string name)
 {
     const size_t slash = name.find_last_of("/\\");
@@ -928,7 +903,7 @@ bool ChooseDataFile(HWND owner, std::string& name, UINT titleId, UINT flags, int
     if (extension == "*")
         extension.clear();
 
-    const std::string folder = initialFolder();
+    const std::string folder = fileDialogFolder();
     char file[1024] = {};
     std::snprintf(file, sizeof file, "%s", withoutExtension(lastName()).c_str());
     const std::string title = text(titleId);
@@ -966,7 +941,7 @@ bool ChooseDataFile(HWND owner, std::string& name, UINT titleId, UINT flags, int
     lastName() = withoutExtension(name);
     const size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos)
-        storeFolder(name.substr(0, slash));
+        storeFileDialogFolder(name.substr(0, slash));
     return true;
 }
 

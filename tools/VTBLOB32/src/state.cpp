@@ -433,6 +433,37 @@ void nameRange(RangeRecord& range, int number)
     std::snprintf(range.name, sizeof range.name, "%s %d", text(20094).c_str(), number);
 }
 
+// ---- The file dialogs' folder ------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kDialogKey = "Count/Size";
+constexpr const char* kFolderValue = "SettingsPath";
+
+} // namespace
+
+std::string fileDialogFolder()
+{
+    char folder[REQ_TEXT_BUFFER_SIZE] = {};
+    pfx::Request(tool().app, REQ_GET_DATA_PATH, reinterpret_cast<LPARAM>(folder));
+    std::string chosen(folder, strnlen(folder, sizeof folder));
+    if (HKEY root = OpenRootKey(tool().app, 1, KEY_READ)) {
+        char stored[MAX_PATH] = {};
+        if (GetRegistryString(kDialogKey, kFolderValue, "", stored, sizeof stored, root) > 0 && stored[0])
+            chosen.assign(stored, strnlen(stored, sizeof stored));
+        CloseRootKey(root);
+    }
+    return chosen;
+}
+
+void storeFileDialogFolder(const std::string& folder)
+{
+    if (HKEY root = OpenRootKey(tool().app, 1, KEY_ALL_ACCESS)) {
+        SetRegistryString(kDialogKey, kFolderValue, folder.c_str(), root);
+        CloseRootKey(root);
+    }
+}
+
 // ---- The main program ------------------------------------------------------------------
 
 HWND activeWindow()
