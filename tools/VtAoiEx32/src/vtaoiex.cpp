@@ -757,13 +757,7 @@ LONG ExtendedAoiDll::beginCommand(const MacroCall& call)
 
 int ExtendedAoiDll::event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    ExtendedAoiTask* task = this->task(false);
-    if (!task)
-        return 0;
-    const int result = task->ClientProc(window, slot, flag, event, wParam, lParam);
-    if (event == TE_APP_EXIT)
-        dropTask();
-    return result;
+    return pfx::TaskEvent(task(false), window, slot, flag, event, wParam, lParam, [this] { dropTask(); });
 }
 
 } // namespace

@@ -459,13 +459,7 @@ LONG LargeFltTool::beginCommand(const MacroCall& call)
 
 int LargeFltTool::event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    FilterTask* task = this->task(false);
-    if (!task)
-        return 0;
-    const int result = task->ClientProc(window, slot, flag, event, wParam, lParam);
-    if (event == TE_APP_EXIT)
-        dropTask();
-    return result;
+    return pfx::TaskEvent(task(false), window, slot, flag, event, wParam, lParam, [this] { dropTask(); });
 }
 
 } // namespace lrg

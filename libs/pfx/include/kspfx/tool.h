@@ -134,6 +134,20 @@ private:
     bool m_templateMode = false;
 };
 
+// A client procedure's event for a tool whose events go to a task of the
+// plug-in framework (CkPluginTask): handed to `task` while there is one
+// (0 without), and after the application's exit `drop` ends the task.
+template<typename Task, typename Drop>
+int TaskEvent(Task* task, HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam, Drop&& drop)
+{
+    if (!task)
+        return 0;
+    const int result = task->ClientProc(window, slot, flag, event, wParam, lParam);
+    if (event == TE_APP_EXIT)
+        std::forward<Drop>(drop)();
+    return result;
+}
+
 // The library's one tool object of class T, made at its first use.
 template<typename T> T& The()
 {
