@@ -1,6 +1,7 @@
 // The dialog records and the six exports a macro calls directly.
 #include "dialog.h"
 #include "state.h"
+#include "tool.h"
 #include "vtovrl32.h"
 
 #include "ksedit.h"
@@ -19,18 +20,9 @@ namespace vtovrl {
 
 namespace {
 
-struct DialogRegistry {
-    std::vector<std::unique_ptr<MacroDialog>> dialogs; // newest first
-    int16_t counter = 0;
-    SubRunner runner;
-    ModalResponder responder;
-    bool mainProgramWait = false;
-};
-
 DialogRegistry& registry()
 {
-    static DialogRegistry r;
-    return r;
+    return overlayTool().dialogs;
 }
 
 int16_t nextId()

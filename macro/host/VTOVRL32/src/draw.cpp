@@ -3,6 +3,7 @@
 #include "draw.h"
 #include "draw_pick.h"
 #include "state.h"
+#include "tool.h"
 #include "vtovrl32.h"
 
 #include "corimg.h"
@@ -17,8 +18,7 @@ namespace vtovrl {
 
 DrawState& drawState()
 {
-    static DrawState state;
-    return state;
+    return overlayTool().draw;
 }
 
 bool anyDrawing()

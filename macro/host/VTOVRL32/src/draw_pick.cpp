@@ -4,6 +4,7 @@
 // the same pixel ends the pick.
 #include "draw_pick.h"
 #include "state.h"
+#include "tool.h"
 #include "vtovrl32.h"
 
 #include "kspfx/export.h"
@@ -51,9 +52,6 @@ void macroEndWait()
     if (HWND main = mainWindow())
         SendMessage(main, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
 }
-
-POINT g_bandPoints[2];
-MacroDrawing g_band;
 
 bool samePoint(POINT a, POINT b)
 {
@@ -109,7 +107,7 @@ void endClickWait()
 
 MacroDrawing* pickBand()
 {
-    return &g_band;
+    return &overlayTool().band;
 }
 
 } // namespace vtovrl
@@ -147,14 +145,14 @@ PFX_EXPORT(SHORT, _VtGetLine, (const char* prompt, POINT* points, SHORT* count, 
         }
         HWND window = io.docWindow(document);
 
-        g_band = MacroDrawing {};
-        g_band.window = window;
-        g_band.shape = DRAW_SHAPE_LINE;
-        g_band.style = style;
-        g_band.count = 2;
-        g_band.points = g_bandPoints;
-        g_band.handle = 2;
-        s.current = &g_band;
+        overlayTool().band = MacroDrawing {};
+        overlayTool().band.window = window;
+        overlayTool().band.shape = DRAW_SHAPE_LINE;
+        overlayTool().band.style = style;
+        overlayTool().band.count = 2;
+        overlayTool().band.points = overlayTool().bandPoints;
+        overlayTool().band.handle = 2;
+        s.current = &overlayTool().band;
 
         LONG result = document;
         int16_t lineId = -1;
@@ -170,9 +168,9 @@ PFX_EXPORT(SHORT, _VtGetLine, (const char* prompt, POINT* points, SHORT* count, 
                 }
             }
             points[i] = points[i - 1];
-            g_bandPoints[0] = points[i - 1];
-            g_bandPoints[1] = points[i];
-            s.current = &g_band;
+            overlayTool().bandPoints[0] = points[i - 1];
+            overlayTool().bandPoints[1] = points[i];
+            s.current = &overlayTool().band;
             startDrag(window, points[i], false);
 
             POINT click {};

@@ -7,6 +7,7 @@
 #include "plot.h"
 
 #include "state.h"
+#include "tool.h"
 #include "vtovrl32.h"
 
 #include "ksgrid32.h"
@@ -76,19 +77,11 @@ const MenuEntry kFileMenu[] = {
     {kClose, "閉じる(&X)"},
 };
 
-// The list of plot windows, newest first, and the id counter; both live
+// The list of plot windows and the id counter, kept by the tool object
 // while the library stays loaded.
-struct PlotList {
-    std::vector<std::unique_ptr<MacroPlot>> plots; // newest last
-    int16_t lastId = 0;
-    std::string folder; // the last folder chosen for data files
-    std::string name = "graph";
-};
-
 PlotList& plotList()
 {
-    static PlotList list;
-    return list;
+    return overlayTool().plots;
 }
 
 MacroPlot* fromWindow(HWND window)
