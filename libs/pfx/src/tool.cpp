@@ -1,15 +1,7 @@
 // The tool object's side of the entries.
 #include "kspfx/tool.h"
 
-#include <cstdio>
-
 namespace pfx {
-
-void SayRefused(const char* entry, const char* what)
-{
-    std::fprintf(stderr, "Vistrel Prime: %s: stopped by an unexpected failure (%s)\n", entry ? entry : "tool entry",
-        what && *what ? what : "no description");
-}
 
 Tool::~Tool() = default;
 

@@ -318,3 +318,35 @@ TEST_F(KitTest, GuardedEntriesAnswerTheirRefusalOnAnException)
 }
 
 } // namespace
+
+namespace {
+
+// A task as the framework's: it answers the event number plus one.
+struct SampleTask {
+    int ClientProc(HWND, int, int, UINT event, WPARAM, LPARAM) { return static_cast<int>(event) + 1; }
+};
+
+TEST(KitTaskEvent, EventsReachTheTaskAndTheExitEndsIt)
+{
+    SampleTask task;
+    struct Case {
+        SampleTask* task;
+        UINT event;
+        int answer;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {&task, WM_PAINT, WM_PAINT + 1, false},
+        {&task, TE_IMAGE_CLOSED, TE_IMAGE_CLOSED + 1, false},
+        {&task, TE_APP_EXIT, TE_APP_EXIT + 1, true},
+        {nullptr, TE_APP_EXIT, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "event " << c.event << (c.task ? "" : " without a task"));
+        bool dropped = false;
+        EXPECT_EQ(pfx::TaskEvent(c.task, nullptr, 0, 0, c.event, 0, 0, [&] { dropped = true; }), c.answer);
+        EXPECT_EQ(dropped, c.dropped);
+    }
+}
+
+} // namespace

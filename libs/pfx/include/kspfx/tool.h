@@ -14,10 +14,10 @@
 #ifndef KSPFX_TOOL_H
 #define KSPFX_TOOL_H
 
+#include "kspfx/export.h"
 #include "kspfx/host.h"
 #include "macrodispatch.h"
 
-#include <exception>
 #include <string>
 #include <utility>
 
@@ -27,24 +27,6 @@ namespace pfx {
 // library's "no memory" (MCR_NO_MEMORY), which is what nearly every
 // exception inside a command is.
 inline constexpr int kMacroRefused = -8;
-
-// Says on the error output that `entry` of the tool library stopped on an
-// exception (`what`: its text, null when it has none).
-VTSYS_API void SayRefused(const char* entry, const char* what);
-
-// Runs `body`; an exception it throws is said (SayRefused) and answered
-// with `refusal`.
-template<typename Result, typename Body> Result Guarded(const char* entry, Result refusal, Body&& body) noexcept
-{
-    try {
-        return std::forward<Body>(body)();
-    } catch (const std::exception& e) {
-        SayRefused(entry, e.what());
-    } catch (...) {
-        SayRefused(entry, nullptr);
-    }
-    return refusal;
-}
 
 // The arguments of InterfaceFunction: the main program's instance and main
 // window, the menu command id, the area argument and the reserved word, the
@@ -152,6 +134,20 @@ private:
     bool m_templateMode = false;
 };
 
+// A client procedure's event for a tool whose events go to a task of the
+// plug-in framework (CkPluginTask): handed to `task` while there is one
+// (0 without), and after the application's exit `drop` ends the task.
+template<typename Task, typename Drop>
+int TaskEvent(Task* task, HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam, Drop&& drop)
+{
+    if (!task)
+        return 0;
+    const int result = task->ClientProc(window, slot, flag, event, wParam, lParam);
+    if (event == TE_APP_EXIT)
+        std::forward<Drop>(drop)();
+    return result;
+}
+
 // The library's one tool object of class T, made at its first use.
 template<typename T> T& The()
 {
@@ -207,34 +203,5 @@ template<typename T> T& The()
     {                                                                                                                  \
         return ::pfx::Guarded("ResourceFunction", 1, [&] { return ::pfx::The<ToolClass>().resources(code, record); }); \
     }
-
-// Any other export of a tool library (a function other libraries or macros
-// call by name): `params` is its parameter list in parentheses, `args` the
-// same names in parentheses, `refusal` its answer after an exception.  The
-// function's body follows the macro:
-//
-//     PFX_EXPORT(int, FftCoreRecordCount, (), (), -1)
-//     {
-//         return RecordCount();
-//     }
-#define PFX_EXPORT(ResultType, Name, params, args, refusal)                                                            \
-    static ResultType Name##_body params;                                                                              \
-    VT_EXPORT ResultType WINAPI Name params                                                                            \
-    {                                                                                                                  \
-        return ::pfx::Guarded(#Name, static_cast<ResultType>(refusal), [&] { return Name##_body args; });              \
-    }                                                                                                                  \
-    static ResultType Name##_body params
-
-// PFX_EXPORT of a function that answers nothing.
-#define PFX_EXPORT_VOID(Name, params, args)                                                                            \
-    static void Name##_body params;                                                                                    \
-    VT_EXPORT void WINAPI Name params                                                                                  \
-    {                                                                                                                  \
-        ::pfx::Guarded(#Name, 0, [&] {                                                                                 \
-            Name##_body args;                                                                                          \
-            return 0;                                                                                                  \
-        });                                                                                                            \
-    }                                                                                                                  \
-    static void Name##_body params
 
 #endif // KSPFX_TOOL_H

@@ -7,6 +7,7 @@
 #include "draw_pick.h"
 #include "plot.h"
 #include "state.h"
+#include "tool.h"
 #include "vtovrl32.h"
 #include "vtovrl32_macro.h"
 #include "vtmcall32_codes.h"
@@ -19,19 +20,16 @@ using namespace vtovrl;
 
 namespace vtovrl {
 
-// The library's tool object: the state the three services share.
-class OverlayTool : public pfx::Tool {
-public:
-    OverlayState state;
+OverlayTool::~OverlayTool() = default;
 
-    int menu(const pfx::MenuCall& call) override;
-    LONG beginCommand(const MacroCall& call) override;
-    int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
-};
+OverlayTool& overlayTool()
+{
+    return pfx::The<OverlayTool>();
+}
 
 OverlayState& overlayState()
 {
-    return pfx::The<OverlayTool>().state;
+    return overlayTool().state;
 }
 
 } // namespace vtovrl
