@@ -355,7 +355,7 @@ std::string Correction::statement() const
 
 void Correction::succeed()
 {
-    Record(m_app, statement(), MACRO_KIND_RESULT);
+    pfx::Record(m_app, statement(), MACRO_KIND_RESULT);
     if (m_newImage >= 0) {
         OpenWindowRequest request {m_newImage, nullptr, 0};
         const CORIMG image = m_newImage;
@@ -678,7 +678,7 @@ VT_EXPORT INT_PTR CALLBACK dlgBack(HWND dialog, UINT message, WPARAM wParam, LPA
             delete s->back;
             s->back = nullptr;
             ReleaseMacroWait(s->app);
-            Record(s->app, "VtOpShow(2)", MACRO_KIND_RESULT);
+            pfx::Record(s->app, "VtOpShow(2)", MACRO_KIND_RESULT);
         }
         return FALSE;
     default:

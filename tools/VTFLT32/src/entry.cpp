@@ -4,6 +4,7 @@
 // OpsMacroExecFunction (image operations, background correction) and
 // ResourceFunction, the commands served through the generated tables.
 #include "flt.h"
+#include "kspfx/host.h"
 #include "tool.h"
 #include "vtflt32_macro.h"
 
@@ -53,7 +54,7 @@ int openSheet(HWND app, ProgressCallback progress)
         ReadFilterSettings(*s, s->current, app);
         if (!CreateFilterSheet(app, s->instance, *s))
             return -1;
-        Record(app, "VtFltShow(1)", MACRO_KIND_CONFIRM);
+        pfx::Record(app, "VtFltShow(1)", MACRO_KIND_CONFIRM);
         s->sheetOpened = 1;
     }
     if (s->sheet) {

@@ -816,7 +816,7 @@ void execute(HWND dialog, FillToolState& s)
     }
     char statement[64];
     std::snprintf(statement, sizeof statement, "VtWsFill(%d, %d, %d)", s.type, s.source, s.transparency);
-    Record(s.app, statement, MACRO_KIND_RESULT);
+    pfx::Record(s.app, statement, MACRO_KIND_RESULT);
     writeAttrib(s.app, s);
 }
 
@@ -831,7 +831,7 @@ void chooseFile(HWND dialog, FillToolState& s)
         path[sizeof path - 1] = '\0';
         char statement[kTextField + 32];
         std::snprintf(statement, sizeof statement, "VtWsFillPattern(\"%s\")", path);
-        Record(s.app, statement, MACRO_KIND_RESULT);
+        pfx::Record(s.app, statement, MACRO_KIND_RESULT);
         ReleaseFillPattern(s);
         CorImgFree(image);
         if (path[0])

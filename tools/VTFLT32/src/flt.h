@@ -273,8 +273,6 @@ HWND ActiveWindow(HWND app);               // request 9, null when none
 CORIMG ActiveImage(HWND app);              // request 8, -1 when none
 CORIMG WindowImage(HWND app, HWND window); // request 57, -1 when none
 int ImageType(CORIMG image);               // -1 for no image
-bool MacroRunning(HWND app);               // request 78
-bool TemplateMode(HWND app);               // request 77
 // A text of the tool's string table ("" when missing).
 std::string Text(UINT id);
 // A message box titled with the main program's caption; while a macro runs
@@ -316,8 +314,6 @@ private:
 };
 // A line on the main program's output window (standard error headless).
 void OutputLine(HWND app, const std::string& line);
-// Records a statement (kind 0 result, 1 plain line, 2 confirmed).
-void Record(HWND app, const std::string& statement, int kind = MACRO_KIND_RESULT);
 // `ftoa` with a point as the decimal sign.
 std::string Number(double value, int flags);
 

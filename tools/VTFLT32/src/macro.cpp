@@ -87,7 +87,7 @@ LONG runFilterCommand(const MacroCall& c, Filler fill)
     FilterToolState* s = GetOrCreateFilterState(app);
     if (!s)
         return kBadArgument;
-    const bool templateMode = TemplateMode(app);
+    const bool templateMode = pfx::TemplateRunning(app);
     const CORIMG image = ActiveImage(app);
     FilterParams working = s->current;
     FilterParams saved = s->current;

@@ -710,7 +710,7 @@ VT_EXPORT INT_PTR CALLBACK dlgOps(HWND dialog, UINT message, WPARAM wParam, LPAR
             delete s->ops;
             s->ops = nullptr;
             ReleaseMacroWait(app);
-            Record(app, "VtOpShow(0)", MACRO_KIND_RESULT);
+            pfx::Record(app, "VtOpShow(0)", MACRO_KIND_RESULT);
         }
         return FALSE;
     default:

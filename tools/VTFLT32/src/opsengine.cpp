@@ -298,7 +298,7 @@ int OperationRun::run()
         return fail(result, second ? kStrSecondError : kStrSourceError);
     }
     if (processed > 0)
-        Record(m_app, m_statement, MACRO_KIND_RESULT);
+        pfx::Record(m_app, m_statement, MACRO_KIND_RESULT);
 
     if (m_newImage >= 0) {
         if (spatial)

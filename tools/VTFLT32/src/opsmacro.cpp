@@ -177,7 +177,7 @@ LONG perform(const MacroCall& c, int arguments, bool background, Fill fill, bool
         return kBadArgument;
     if (c.progress)
         s->progress = *c.progress;
-    const bool templateMode = TemplateMode(app);
+    const bool templateMode = pfx::TemplateRunning(app);
     OpsSettings r = localRecord(app);
     LONG result = 0;
     if (!enoughArguments(c, arguments) || !fill(r)) {

@@ -198,7 +198,7 @@ int OpenOpsTool(HWND app, int code, ProgressCallback callback)
         (operations ? s->ops : s->back) = nullptr;
         return -1;
     }
-    Record(app, operations ? "VtOpShow(1)" : "VtOpShow(3)", MACRO_KIND_CONFIRM);
+    pfx::Record(app, operations ? "VtOpShow(1)" : "VtOpShow(3)", MACRO_KIND_CONFIRM);
     RegisterOpsClient(*s);
     return -1;
 }

@@ -375,7 +375,7 @@ int ApplyRstrDilate(const RstrDilateSettings& r, RstrDilateToolState& s, HWND di
         }
     }
     if (out.processed > 0) {
-        Record(app, statement, MACRO_KIND_RESULT);
+        pfx::Record(app, statement, MACRO_KIND_RESULT);
         out.recorded = true;
     }
     if (frames && out.processed < out.requested) {
@@ -431,7 +431,7 @@ int OpenRstrDilateTool(HWND app, ProgressCallback callback)
         s->record = nullptr;
         return -1;
     }
-    Record(app, "VtFltRstrDilateShow(1)", MACRO_KIND_CONFIRM);
+    pfx::Record(app, "VtFltRstrDilateShow(1)", MACRO_KIND_CONFIRM);
     registerClient(*s);
     return -1;
 }
@@ -599,7 +599,7 @@ VT_EXPORT INT_PTR CALLBACK dlgRDil(HWND dialog, UINT message, WPARAM wParam, LPA
             delete s->record;
             s->record = nullptr;
             ReleaseMacroWait(s->app);
-            Record(s->app, "VtFltRstrDilateShow(0)", MACRO_KIND_RESULT);
+            pfx::Record(s->app, "VtFltRstrDilateShow(0)", MACRO_KIND_RESULT);
         }
         return FALSE;
     default:
@@ -657,7 +657,7 @@ LONG vtflt32::serveVtFltRstrDilate(const MacroCall& call)
         return -7;
 
     bool perform = true;
-    if (TemplateMode(app)) {
+    if (pfx::TemplateRunning(app)) {
         const bool wasOpen = s->record && s->record->dialog && IsWindow(s->record->dialog);
         FindMenuCommandRequest find {kModuleName, static_cast<uint16_t>(kMenuNumber)};
         const LRESULT menuCommand = pfx::Request(app, REQ_FIND_MENU_COMMAND, reinterpret_cast<LPARAM>(&find));

@@ -351,7 +351,7 @@ private:
         pfx::Request(m_app, REQ_SET_FRONT_WINDOW, 0);
         pfx::Request(m_app, REQ_SET_ACTIVE_SLOT, -1);
         WriteFilterSettings(m_app, m_state.current, m_state);
-        Record(m_app, "VtFltShow(0)", MACRO_KIND_RESULT);
+        pfx::Record(m_app, "VtFltShow(0)", MACRO_KIND_RESULT);
     }
 
     HWND m_app;

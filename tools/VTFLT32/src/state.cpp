@@ -127,16 +127,6 @@ void ScopedArea::close()
     m_area = nullptr;
 }
 
-bool MacroRunning(HWND app)
-{
-    return pfx::MacroRunning(app);
-}
-
-bool TemplateMode(HWND app)
-{
-    return pfx::TemplateRunning(app);
-}
-
 std::string Text(UINT id)
 {
     char buffer[1024];
@@ -149,7 +139,7 @@ std::string Text(UINT id)
 int Message(HWND app, HWND owner, const std::string& message, UINT flags, UINT captionId)
 {
     const UINT buttons = flags & 0x0F;
-    if (!app || MacroRunning(app)) {
+    if (!app || pfx::MacroRunning(app)) {
         // Nobody is there to answer while a macro runs: say it on the error
         // output, and a question counts as No.
         std::fprintf(stderr, "Filters: %s\n", message.c_str());
@@ -181,11 +171,6 @@ void OutputLine(HWND app, const std::string& line)
     args.values[0] = reinterpret_cast<LONG_PTR>(textLine.c_str());
     args.values[1] = -1;
     SendMessage(app, MSG_MACRO_COMMAND, static_cast<WPARAM>(26230), reinterpret_cast<LPARAM>(&args));
-}
-
-void Record(HWND app, const std::string& statement, int kind)
-{
-    pfx::Record(app, statement, kind);
 }
 
 std::string Number(double value, int flags)
