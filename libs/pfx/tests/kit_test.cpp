@@ -1,4 +1,4 @@
-// The kit's pieces against a main window of the test's own that answers the
+// The kit's parts against a main window of the test's own that answers the
 // application requests and takes the recorded statements as the main
 // program does (the request codes and records of vtproto/).
 #include "kspfx/tool.h"
