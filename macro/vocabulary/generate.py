@@ -76,6 +76,7 @@ class Command:
         self.export = None  # return type of a module's own export
         self.note = None
         self.routes = []  # (cond, module, entry)
+        self.served = []  # (module, entry) the program passes the request on to
         self.checks = []  # (cond, code, reason or None)
         self.select = None  # parameter name
         self.selectElse = None
@@ -314,6 +315,10 @@ def readDef(path):
 
 
 def parseDetail(cmd, text):
+    m = re.fullmatch(r"served\s+(\w+)(?:\s+entry\s+(\w+))?", text)
+    if m:
+        cmd.served.append((m.group(1), m.group(2) or "MacroExecFunction"))
+        return
     m = re.fullmatch(r"when\s+\{(.*)\}\s+module\s+(\w+)(?:\s+entry\s+(\w+))?", text)
     if m:
         cmd.routes.append((m.group(1), m.group(2), m.group(3) or "MacroExecFunction"))
@@ -414,6 +419,8 @@ def validate(groups):
                 if n in names:
                     raise VocabularyError("%s:%d: %s is also at %s" % (g.path, c.line, n, names[n]))
                 names[n] = "%s:%d" % (g.path, c.line)
+            if c.served and c.number is None:
+                raise VocabularyError("%s:%d: %s is served without a command number" % (g.path, c.line, c.name))
             if c.local:
                 continue
             if c.number is None and not c.forward:
@@ -678,9 +685,11 @@ def servingTable(groups):
     table = {}
     for g in groups:
         for c in g.commands:
-            if c.local or c.forward:
-                continue
-            for module, entry in c.targets():
+            targets = [] if c.local or c.forward else c.targets()
+            # The module the main program (or the stub library) passes the
+            # request on to serves it too, a local command's as well.
+            targets += [t for t in c.served if t not in targets]
+            for module, entry in targets:
                 rows = table.setdefault(module, {}).setdefault(entry, {})
                 row = rows.setdefault(c.number, [])
                 row.extend([c.name] + c.aliases)

@@ -1,11 +1,14 @@
 #include "tvichw32.h"
 
-VT_EXPORT HANDLE OpenTVicHW(void)
+#include "kspfx/export.h"
+
+PFX_EXPORT(HANDLE, OpenTVicHW, (), (), nullptr)
 {
     return nullptr;
 }
 
-VT_EXPORT HANDLE CloseTVicHW32(HANDLE /*driver*/)
+PFX_EXPORT(HANDLE, CloseTVicHW32, (HANDLE driver), (driver), nullptr)
 {
+    (void)driver;
     return nullptr;
 }

@@ -49,8 +49,11 @@
 #include "vtsys/wintypes.h"
 
 #include <vtsys/winbase.h>
+#include <vtsys/winctrl.h>
 
 #include <cstdint>
+#include <initializer_list>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -62,6 +65,16 @@ struct StringTable {
     template<size_t N> explicit StringTable(const VtStringEntry (&entries)[N])
     {
         vtsysRegisterStringTable(entries, entries, N);
+    }
+};
+
+// A file's dialog templates, registered under the tool's module when the
+// library loads (one static instance a file).
+struct DialogTemplates {
+    explicit DialogTemplates(std::initializer_list<const VtDlgTemplate*> templates)
+    {
+        for (const VtDlgTemplate* t : templates)
+            vtsysRegisterDialogTemplate(vtsysModuleFromAddress(t), t);
     }
 };
 
@@ -141,6 +154,24 @@ struct CountState {
     double clusterTypicalSize;
 };
 
+// One part's own state inside the tool object: the part's file gives its
+// type and the state is made, zero-initialised as the type says, on the
+// first use; it goes with the tool object.
+class PartState {
+public:
+    template<class T> T& as()
+    {
+        if (!m_state)
+            m_state = Holder(new T(), &destroy<T>);
+        return *static_cast<T*>(m_state.get());
+    }
+
+private:
+    template<class T> static void destroy(void* state) { delete static_cast<T*>(state); }
+    using Holder = std::unique_ptr<void, void (*)(void*)>;
+    Holder m_state {nullptr, nullptr};
+};
+
 // The tool-wide state (one per process).
 struct Tool {
     HINSTANCE instance = nullptr;
@@ -170,6 +201,9 @@ struct Tool {
     bool namesBuilt = false;
     bool startedOnce = false; // report objects and data sets registered
     CountState defaults {};
+    // What the parts keep between calls, each typed by its own file.
+    PartState classesPart, collectorPart, dataExportPart, dataListPart, editPart, enginePart, histogramPart, macroPart,
+        mainPart, measuresPart, optionsPart, popDensPart, rangePart, reportPart, settingsFilePart, statsListPart;
 };
 
 Tool& tool();
@@ -276,14 +310,15 @@ void nameRange(RangeRecord& range, int number);
 
 // ---- The main program --------------------------------------------------------------
 
-LRESULT request(UINT code, LPARAM argument);
 HWND activeWindow();             // request 9, null when none
 CORIMG activeImage();            // request 8, -1 when none
 CORIMG windowImage(HWND window); // request 57
 int imageType(CORIMG image);     // -1 for no image
 bool macroRunning();             // request 78
-bool templateMode();             // request 77
-bool recording();                // request 79
+// Whether the macro command being served runs in template mode (asked
+// once per command, by the tool kit).
+bool templateMode();
+bool recording(); // request 79
 // Records a statement (kind 0 result, 1 plain line, 2 confirmed).
 void record(const std::string& statement, int kind = MACRO_KIND_RESULT);
 // The tool's message box: the main program's caption; none while a macro
@@ -621,12 +656,21 @@ int CopyTable(HWND dialog, int gridId, LONG flags);
 // The file dialog of the data, table, outline, sites and settings files,
 // chosen by the title string id: true for OK with the full path in `name`.
 bool ChooseDataFile(HWND owner, std::string& name, UINT titleId, UINT flags, int* separatorMode);
+// The folder the tool's file dialogs open in: the one chosen last (stored
+// setting "SettingsPath" of "Count/Size"), else the program's data folder;
+// and the folder chosen, stored for the next dialog (state.cpp).
+std::string fileDialogFolder();
+void storeFileDialogFolder(const std::string& folder);
 // The main window's data commands 2000, 2005, 2006, 117, 2007, 2008.
 void DataCommand(HWND owner, UINT id);
 
 // The menu item's entry (entry.cpp): the exported InterfaceFunction and
-// the tool's own callers (VtBlbShow) come here.
+// the tool's own callers (VtBlbShow, VtBlbCount in template mode) come
+// here; code kMainWindowCode opens the main window.
+constexpr int kMainWindowCode = 1000;
 int OpenFromMenu(HWND mainWindow, int code, ProgressCallback progress);
+// The client procedure's events (client.cpp; BlobClientProc hands them on).
+int ClientEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam);
 
 // ---- Report objects and the data-collector source (report.cpp, collector.cpp) ---------------
 

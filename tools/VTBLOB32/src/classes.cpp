@@ -146,15 +146,7 @@ const VtDlgTemplate kTableTemplate = {nullptr, kTableDialogId, "クラス別統�
     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 40, 40, 320, 140, kTableItems,
     static_cast<int>(sizeof kTableItems / sizeof kTableItems[0]), "MS Sans Serif", 8};
 
-struct TemplateRegistrar {
-    HINSTANCE module = vtsysModuleFromAddress(&kAutoTemplate);
-    TemplateRegistrar()
-    {
-        vtsysRegisterDialogTemplate(module, &kAutoTemplate);
-        vtsysRegisterDialogTemplate(module, &kSingleTemplate);
-        vtsysRegisterDialogTemplate(module, &kTableTemplate);
-    }
-} g_templates;
+const DialogTemplates g_templates {&kAutoTemplate, &kSingleTemplate, &kTableTemplate};
 
 // ---- Small helpers -------------------------------------------------------------------------
 
@@ -277,7 +269,18 @@ struct AutoDialog {
     bool ok = false;
 };
 
-AutoDialog* g_auto = nullptr;
+struct SingleDialog;
+
+// The option dialog running now, of either kind (null when none).
+struct RunningDialogs {
+    AutoDialog* autoDialog = nullptr;
+    SingleDialog* single = nullptr;
+};
+
+RunningDialogs& running()
+{
+    return tool().classesPart.as<RunningDialogs>();
+}
 
 int classifierCount(const LONG* flags)
 {
@@ -389,7 +392,7 @@ INT_PTR autoCommand(HWND dialog, AutoDialog& d, WPARAM wParam)
     }
 }
 
-const OptionDialog<AutoDialog> kAutoDialog = {g_auto, &autoInit, &autoCommand, "ClsOptWinPos"};
+const OptionDialog<AutoDialog> kAutoDialog = {running().autoDialog, &autoInit, &autoCommand, "ClsOptWinPos"};
 
 INT_PTR autoProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -406,8 +409,6 @@ struct SingleDialog {
     int selected = -1; // the bound being edited
     bool ok = false;
 };
-
-SingleDialog* g_single = nullptr;
 
 // b(i) := b0 + (b(n) - b0) x i / n for the inner bounds.
 void spreadEvenly(float* bounds, int n)
@@ -597,7 +598,7 @@ INT_PTR singleCommand(HWND dialog, SingleDialog& d, WPARAM wParam)
     }
 }
 
-const OptionDialog<SingleDialog> kSingleDialog = {g_single, &singleInit, &singleCommand, "SingleVarWinPos"};
+const OptionDialog<SingleDialog> kSingleDialog = {running().single, &singleInit, &singleCommand, "SingleVarWinPos"};
 
 INT_PTR singleProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -1145,9 +1146,9 @@ void RunAutoClassDialog(HWND owner)
         return;
     AutoDialog d;
     d.record = record;
-    g_auto = &d;
+    running().autoDialog = &d;
     modalDialog(kAutoTemplate, owner, &dlgClassOptions, reinterpret_cast<LPARAM>(&d));
-    g_auto = nullptr;
+    running().autoDialog = nullptr;
     if (d.ok)
         ShowClassTable(record, 1);
 }
@@ -1159,9 +1160,9 @@ void RunSingleClassDialog(HWND owner)
         return;
     SingleDialog d;
     d.record = record;
-    g_single = &d;
+    running().single = &d;
     modalDialog(kSingleTemplate, owner, &dlgSingleVarClasses, reinterpret_cast<LPARAM>(&d));
-    g_single = nullptr;
+    running().single = nullptr;
     if (d.ok)
         ShowClassTable(record, 0);
 }

@@ -6,6 +6,8 @@
 // claims the event, and the image window then does not act on it itself.
 #include "blob.h"
 
+#include "kspfx/host.h"
+
 #include "vtproto/apprequest.h"
 
 #include <vtsys/winbase.h>
@@ -141,7 +143,7 @@ int objectPopup(HWND window, LPARAM lParam)
     POINT cursor {};
     GetCursorPos(&cursor);
     PopupRequest popup {window, reinterpret_cast<UINT_PTR>(menu), title.c_str(), cursor.x, cursor.y};
-    request(REQ_ZOOM_MENU, reinterpret_cast<LPARAM>(&popup));
+    pfx::Request(tool().app, REQ_ZOOM_MENU, reinterpret_cast<LPARAM>(&popup));
     // The image window's context menu takes ours with it when it goes.
     if (IsMenu(menu))
         DestroyMenu(menu);
@@ -211,7 +213,7 @@ void imageClosed(HWND window)
         detachRecord(image);
         FreeCountState(record);
     }
-    if (request(REQ_LIST_IMAGES, 0) <= 1) {
+    if (pfx::ImageWindowCount(tool().app) <= 1) {
         if (tool().mainWindow && IsWindow(tool().mainWindow))
             closeMainWindow();
         else
@@ -225,7 +227,7 @@ void applicationExit()
     if (t.slot >= 0) {
         const int slot = t.slot;
         t.slot = -1;
-        request(REQ_UNREGISTER_CLIENT, slot);
+        pfx::Request(tool().app, REQ_UNREGISTER_CLIENT, slot);
     }
     closeMainWindow();
     // The result windows a macro left open (the main window takes them
@@ -281,7 +283,7 @@ void drawIntoContext(HWND window, HDC dc)
     CountState* record = recordOf(image);
     if (!record || !dc)
         return;
-    const LRESULT zoom = request(REQ_WINDOW_ZOOM, reinterpret_cast<LPARAM>(window));
+    const LRESULT zoom = pfx::Request(tool().app, REQ_WINDOW_ZOOM, reinterpret_cast<LPARAM>(window));
     record->drawScale = zoom > 0 ? 1.0f / static_cast<float>(zoom) : static_cast<float>(zoom < 0 ? -zoom : 1);
     tool().externalDc = dc;
     DrawAll(window, image, nullptr);
@@ -389,14 +391,9 @@ int clientEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
-} // namespace blob
-
-VT_EXPORT int WINAPI BlobClientProc(HWND window, int, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+int ClientEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    // A C callback of the main program: nothing may leave it by exception.
-    try {
-        return blob::clientEvent(window, flag, event, wParam, lParam);
-    } catch (...) {
-        return 0;
-    }
+    return clientEvent(window, flag, event, wParam, lParam);
 }
+
+} // namespace blob

@@ -4,6 +4,8 @@
 // of a request is trusted: the value type and the number of values it
 // carries must be those of the description before anything is written.
 #include "blob.h"
+
+#include "kspfx/host.h"
 #include "collector.h"
 #include "histogram.h"
 #include "popdens.h"
@@ -500,25 +502,9 @@ LONG fetch(CountState& record, CollectorRequest& request)
 // The image window of `image`, or null.
 HWND windowOfImage(CORIMG image)
 {
-    ImageListRequest list {};
-    const LRESULT n = request(REQ_LIST_IMAGES, reinterpret_cast<LPARAM>(&list));
-    if (n <= 0)
-        return nullptr;
-    if (n <= IMAGE_LIST_CAPACITY) {
-        const int count = std::clamp<int>(list.count, 0, IMAGE_LIST_CAPACITY);
-        for (int i = 0; i < count; ++i)
-            if (list.image[i] == image)
-                return list.window[i];
-        return nullptr;
-    }
-    std::vector<int32_t> images(static_cast<size_t>(n));
-    std::vector<HWND> windows(static_cast<size_t>(n));
-    ImageListExRequest ex {images.data(), windows.data(), static_cast<int32_t>(n)};
-    request(REQ_LIST_IMAGES_EX, reinterpret_cast<LPARAM>(&ex));
-    const int count = std::clamp<int>(ex.capacity, 0, static_cast<int>(n));
-    for (int i = 0; i < count; ++i)
-        if (images[static_cast<size_t>(i)] == image)
-            return windows[static_cast<size_t>(i)];
+    for (const pfx::ImageWindow& w : pfx::ImageWindows(tool().app))
+        if (w.image == image)
+            return w.window;
     return nullptr;
 }
 
@@ -528,8 +514,8 @@ bool activateImage(CORIMG image)
     if (!window)
         return false;
     using DocFn = LONG (*)(LONG);
-    const auto doc
-        = static_cast<LONG>(static_cast<uint16_t>(request(REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window))));
+    const auto doc = static_cast<LONG>(
+        static_cast<uint16_t>(pfx::Request(tool().app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window))));
     auto select = reinterpret_cast<DocFn>(optionalEntry("VTMCALL32", "VtAppSelectDoc"));
     auto update = reinterpret_cast<DocFn>(optionalEntry("VTMCALL32", "VtAppUpdateDoc"));
     if (select)
@@ -639,7 +625,15 @@ void buildDataSets(DataSets& d)
     d.sets.push_back(std::move(measurements));
 }
 
-bool g_registered = false;
+// Whether the data sets are registered with the collector.
+struct Registered {
+    bool done = false;
+};
+
+bool& registered()
+{
+    return tool().collectorPart.as<Registered>().done;
+}
 
 // The registration stays until the library goes: the collector is then
 // told to forget the handler that leaves with it.  Made after the
@@ -673,7 +667,7 @@ void* optionalEntry(const char* module, const char* name, bool load)
 bool RegisterDataCollectorSets()
 {
     try {
-        if (g_registered)
+        if (registered())
             return true;
         DataCollectRegisterFn reg = collectRegister();
         if (!reg)
@@ -683,7 +677,7 @@ bool RegisterDataCollectorSets()
         const std::string title = text(20207);
         for (const auto& set : d.sets)
             reg(title.c_str(), kSource, set.data(), static_cast<LONG>(set.size()), &DataCollectorHandler);
-        g_registered = true;
+        registered() = true;
         static const Withdraw withdraw;
         return true;
     } catch (...) {

@@ -17,6 +17,7 @@
 // renamed over it (vtbase::SafeFile); appending copies the old content into
 // the temporary file first, so a failed write leaves the old file as it
 // was and a new file never half-written.
+#include "kspfx/host.h"
 #include "dataexport.h"
 
 #include "macroargs.h"
@@ -539,35 +540,19 @@ std::vector<Filter> filtersFor(UINT titleId)
 }
 
 // The last name chosen in the dialog, without folder and extension.
+struct ExportChoices {
+    std::string lastName = "data";
+    LONG outputFlags = 0x8900;
+};
+
+ExportChoices& choices()
+{
+    return tool().dataExportPart.as<ExportChoices>();
+}
+
 std::string& lastName()
 {
-    static std::string name = "data";
-    return name;
-}
-
-constexpr const char* kDialogKey = "Count/Size";
-constexpr const char* kFolderValue = "SettingsPath";
-
-std::string initialFolder()
-{
-    char folder[REQ_TEXT_BUFFER_SIZE] = {};
-    request(REQ_GET_DATA_PATH, reinterpret_cast<LPARAM>(folder));
-    std::string chosen(folder, strnlen(folder, sizeof folder));
-    if (HKEY root = OpenRootKey(tool().app, 1, KEY_READ)) {
-        char stored[MAX_PATH] = {};
-        if (GetRegistryString(kDialogKey, kFolderValue, "", stored, sizeof stored, root) > 0 && stored[0])
-            chosen.assign(stored, strnlen(stored, sizeof stored));
-        CloseRootKey(root);
-    }
-    return chosen;
-}
-
-void storeFolder(const std::string& folder)
-{
-    if (HKEY root = OpenRootKey(tool().app, 1, KEY_ALL_ACCESS)) {
-        SetRegistryString(kDialogKey, kFolderValue, folder.c_str(), root);
-        CloseRootKey(root);
-    }
+    return choices().lastName;
 }
 
 std::string withoutExtension(std::string name)
@@ -806,8 +791,7 @@ void printFromMenu()
 
 LONG& dataOutputFlags()
 {
-    static LONG flags = 0x8900;
-    return flags;
+    return choices().outputFlags;
 }
 
 void RecordSaveData(const char* file, LONG flags)
@@ -919,7 +903,7 @@ bool ChooseDataFile(HWND owner, std::string& name, UINT titleId, UINT flags, int
     if (extension == "*")
         extension.clear();
 
-    const std::string folder = initialFolder();
+    const std::string folder = fileDialogFolder();
     char file[1024] = {};
     std::snprintf(file, sizeof file, "%s", withoutExtension(lastName()).c_str());
     const std::string title = text(titleId);
@@ -957,7 +941,7 @@ bool ChooseDataFile(HWND owner, std::string& name, UINT titleId, UINT flags, int
     lastName() = withoutExtension(name);
     const size_t slash = name.find_last_of("/\\");
     if (slash != std::string::npos)
-        storeFolder(name.substr(0, slash));
+        storeFileDialogFolder(name.substr(0, slash));
     return true;
 }
 

@@ -67,7 +67,10 @@ struct ListState {
     HWND window = nullptr;
     TableFrame frame; // its minimum: the initial outer size less 20 in height
 };
-ListState g_list;
+ListState& list()
+{
+    return tool().dataListPart.as<ListState>();
+}
 
 bool rowExists(const CountState* record, LONG row)
 {
@@ -83,7 +86,7 @@ void initialise(HWND window)
 {
     Tool& t = tool();
     t.dataList = window;
-    g_list.window = window;
+    list().window = window;
     if (HMENU menu = createTableMenu())
         SetMenu(window, menu);
     FillDataListRows(window, 1);
@@ -91,7 +94,7 @@ void initialise(HWND window)
         SetFocus(grid);
     RECT frame {};
     GetWindowRect(window, &frame);
-    g_list.frame.minimum = {frame.right - frame.left, frame.bottom - frame.top - 20};
+    list().frame.minimum = {frame.right - frame.left, frame.bottom - frame.top - 20};
     CheckDlgButton(window, kFind, BST_CHECKED);
     EnableWindow(GetDlgItem(window, kScroll), TRUE);
     RestoreWindowPlacement(window, t.app, kSettingsSection, "DataLstWinPos");
@@ -102,8 +105,8 @@ void destroyed(HWND window)
     Tool& t = tool();
     if (t.dataList == window)
         t.dataList = nullptr;
-    if (g_list.window == window)
-        g_list = ListState {};
+    if (list().window == window)
+        list() = ListState {};
     tableWindowGone(window, "VtBlbShowData(0)", "DataLstWinPos");
 }
 
@@ -233,8 +236,8 @@ INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         followSize(window, wParam);
         return FALSE;
     case WM_GETMINMAXINFO:
-        if (g_list.window == window)
-            g_list.frame.limit(lParam);
+        if (list().window == window)
+            list().frame.limit(lParam);
         return FALSE;
     case WM_PAINT:
         paintTableFrame(window);

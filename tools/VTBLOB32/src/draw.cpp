@@ -22,7 +22,9 @@
 // corners converted in one request per pass.
 #include "blob.h"
 
+#include "kspfx/host.h"
 #include "vtimg/threadpool.h"
+
 #include "vtproto/apprequest.h"
 
 #include <vtsys/wingdi.h>
@@ -67,7 +69,7 @@ void paintRun(HDC dc, HBRUSH brush, const RECT& r)
 
 int windowZoom(HWND window)
 {
-    const LRESULT z = request(REQ_WINDOW_ZOOM, reinterpret_cast<LPARAM>(window));
+    const LRESULT z = pfx::Request(tool().app, REQ_WINDOW_ZOOM, reinterpret_cast<LPARAM>(window));
     return z == 0 ? 1 : static_cast<int>(z);
 }
 
@@ -150,7 +152,7 @@ private:
             GetClientRect(m_window, &box);
         RECT visible {};
         if (m_window == activeWindow()) {
-            request(REQ_VISIBLE_RECT, reinterpret_cast<LPARAM>(&visible));
+            pfx::Request(tool().app, REQ_VISIBLE_RECT, reinterpret_cast<LPARAM>(&visible));
         } else {
             // Request 40 answers for the active window only: the image's
             // first pixel gives the corner of another window's image.

@@ -13,6 +13,8 @@
 // it runs in is destroyed.
 #include "blob.h"
 
+#include "kspfx/host.h"
+
 #include "ksedit.h"
 #include "vtutil/placement.h"
 
@@ -131,14 +133,7 @@ const VtDlgTemplate kDrawTemplate = {nullptr, kDrawDialogId, "ｵﾌﾞｼﾞｪ
     countOf(kDrawItems), "MS Sans Serif", 8};
 
 // The templates are resources of this library from its load on.
-struct TemplateRegistrar {
-    HINSTANCE module = vtsysModuleFromAddress(&kSmoothTemplate);
-    TemplateRegistrar()
-    {
-        for (const VtDlgTemplate* t : {&kSmoothTemplate, &kFlattenTemplate, &kSplitTemplate, &kDrawTemplate})
-            vtsysRegisterDialogTemplate(module, t);
-    }
-} g_templates;
+const DialogTemplates g_templates {&kSmoothTemplate, &kFlattenTemplate, &kSplitTemplate, &kDrawTemplate};
 
 // ---- The drawn-line list ---------------------------------------------------------------
 
@@ -153,10 +148,18 @@ struct LineSession {
     POINT* kept = nullptr;
     LONG keptCount = 0;
 };
-LineSession g_session;
-// The kind of the last shape drawn for the draw dialog (1 rectangle,
-// 2 ellipse, 3 irregular), kept from one opening to the next.
-int g_drawKind = 3;
+
+struct EditState {
+    LineSession session;
+    // The kind of the last shape drawn for the draw dialog (1 rectangle,
+    // 2 ellipse, 3 irregular), kept from one opening to the next.
+    int drawKind = 3;
+};
+
+EditState& edit()
+{
+    return tool().editPart.as<EditState>();
+}
 
 void freeEntry(DrawnLine* entry)
 {
@@ -188,9 +191,9 @@ bool isImageWindow(HWND window)
 
 void selectAoiTool(int n)
 {
-    request(REQ_AOI_TOOL, kNoAoiTool);
+    pfx::Request(tool().app, REQ_AOI_TOOL, kNoAoiTool);
     if (n > 0)
-        request(REQ_AOI_TOOL, kAoiToolBase + n);
+        pfx::Request(tool().app, REQ_AOI_TOOL, kAoiToolBase + n);
 }
 
 // The irregular tool's closed-outline mode (0 open lines, 2 as the tool
@@ -294,7 +297,7 @@ void appendShape(LineSession& s)
     if (image < 0)
         return;
     if (!s.split)
-        request(REQ_GET_AOI, 0); // the image's AOI brought up to the window's
+        pfx::Request(tool().app, REQ_GET_AOI, 0); // the image's AOI brought up to the window's
     LONG count = 0;
     POINT* points = s.split ? GetIrregularAoiPoints(image, &count) : GetImageAoiPoints(image, &count);
     if (!points)
@@ -324,7 +327,7 @@ void appendShape(LineSession& s)
     else
         s.first = entry;
     SetIrregularAoiPoints(image, nullptr, 0);
-    selectAoiTool(s.split ? kSplitAoiTool : g_drawKind);
+    selectAoiTool(s.split ? kSplitAoiTool : edit().drawKind);
     enableUndo(s, s.first != nullptr);
 }
 
@@ -332,9 +335,9 @@ void shapeDone(LineSession& s)
 {
     if (!s.split) {
         AoiShapeRequest shape {};
-        request(REQ_GET_AOI_SHAPE, reinterpret_cast<LPARAM>(&shape));
+        pfx::Request(tool().app, REQ_GET_AOI_SHAPE, reinterpret_cast<LPARAM>(&shape));
         if (shape.shape != 0)
-            g_drawKind = shape.shape;
+            edit().drawKind = shape.shape;
         if (shape.shape == 1 && isImageWindow(shape.window)) {
             POINT corners[2] = {{shape.left, shape.top}, {shape.right, shape.bottom}};
             toWindow(shape.window, corners, 2);
@@ -411,7 +414,7 @@ void imageChanging(LineSession& s, LPARAM lParam)
 
 void openSession(HWND dialog, bool split)
 {
-    LineSession& s = g_session;
+    LineSession& s = edit().session;
     freeList(s);
     s = LineSession {};
     s.dialog = dialog;
@@ -422,7 +425,7 @@ void openSession(HWND dialog, bool split)
         EnableWindow(main, FALSE);
         ShowWindow(main, SW_HIDE);
     }
-    request(REQ_AOI_TOOL, kNoAoiTool);
+    pfx::Request(tool().app, REQ_AOI_TOOL, kNoAoiTool);
     if (split) {
         s.keptImage = activeImage();
         if (s.keptImage >= 0) {
@@ -431,7 +434,7 @@ void openSession(HWND dialog, bool split)
         }
         setTraceMode(0);
     }
-    selectAoiTool(split ? kSplitAoiTool : g_drawKind);
+    selectAoiTool(split ? kSplitAoiTool : edit().drawKind);
     enableUndo(s, false);
     RestoreWindowPlacement(dialog, t.app, kSettingsSection, split ? "SplitObjWinPos" : "DrawObjWinPos");
     if (GetWindowsVersion(nullptr, nullptr, nullptr) == VT_WINVER_8001)
@@ -448,7 +451,7 @@ void endSession(LineSession& s)
         EnableWindow(main, TRUE);
         ShowWindow(main, SW_SHOW);
     }
-    request(REQ_AOI_TOOL, kNoAoiTool);
+    pfx::Request(tool().app, REQ_AOI_TOOL, kNoAoiTool);
     if (s.split) {
         // The kept points go back to the image they came from, while it
         // is still there.
@@ -509,7 +512,7 @@ void command(LineSession& s, WPARAM wParam, LPARAM lParam)
 
 INT_PTR lineDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, bool split)
 {
-    LineSession& s = g_session;
+    LineSession& s = edit().session;
     switch (message) {
     case WM_INITDIALOG:
         if (s.dialog && s.dialog != dialog && IsWindow(s.dialog)) {

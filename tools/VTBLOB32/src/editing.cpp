@@ -4,6 +4,8 @@
 // windows, through CleanUpAfterEdit or InstallObjectSets.
 #include "blob.h"
 
+#include "kspfx/host.h"
+
 #include "vtmcall32_commands.h"
 #include "vtproto/apprequest.h"
 
@@ -464,7 +466,7 @@ int AssignClassesByBounds(LONG set, int id, const float* bounds, int classes)
 
 void FlattenBackground(CountState& record)
 {
-    request(REQ_GET_AOI, 0);
+    pfx::Request(tool().app, REQ_GET_AOI, 0);
     const CORIMG image = activeImage();
     if (image < 0)
         return;
@@ -480,7 +482,7 @@ void FlattenBackground(CountState& record)
     CorImgAreaInfo(area, COR_CTL_RECT, 0, 0, &rect);
     const std::string caption = text(20292);
     SaveUndoRequest undo {caption.c_str(), rect, window};
-    request(REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
+    pfx::Request(tool().app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
     const std::string extracting = text(20015);
     OPXPROGRESS progress {reinterpret_cast<OPXPROGRESSPROC>(tool().progress), extracting.c_str()};
     const CORIMG background = OpxFltFlatten(area, record.brightObjects ? 1 : 0, record.featureSize, &progress);
@@ -493,7 +495,7 @@ void FlattenBackground(CountState& record)
         }
         CorImgFree(background);
     }
-    request(REQ_DISCARD_UNDO, reinterpret_cast<LPARAM>(window));
+    pfx::Request(tool().app, REQ_DISCARD_UNDO, reinterpret_cast<LPARAM>(window));
     OpxAoiCloseArea(area);
     if (window)
         InvalidateRect(window, nullptr, TRUE);

@@ -8,6 +8,8 @@
 // the library holds.
 #include "blob.h"
 
+#include "kspfx/host.h"
+
 #include "vtproto/apprequest.h"
 #include "vtutil/sharedmem.h"
 #include "vtmcall32_commands.h"
@@ -221,7 +223,7 @@ double scaleFrom8Bit(CORIMG image, double value)
 
 int CountObjects(CORIMG image, int range)
 {
-    request(REQ_GET_AOI, 0);
+    pfx::Request(tool().app, REQ_GET_AOI, 0);
     const CORIMG active = activeImage();
     const CORIMG counted = image == -1 ? active : image;
     const CORIMG owner = active >= 0 ? active : counted;
@@ -556,7 +558,8 @@ void NotifyCountChanged()
         int32_t lParam;
     };
 #pragma pack(pop)
-    static Notice notice {};
+    // Posted: it is read after this call returns.
+    Notice& notice = tool().enginePart.as<Notice>();
     notice.code = static_cast<int16_t>(BLOB_STATE_TAG);
     notice.pad = 0;
     notice.wParam = 0;
@@ -632,7 +635,7 @@ HWND CreateObjectMask()
     if (calibration)
         OpxCalSetSpatial(result, calibration);
     OpenWindowRequest open {result, nullptr, 0};
-    const LRESULT opened = request(REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&open));
+    const LRESULT opened = pfx::Request(tool().app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&open));
     HWND window = opened ? vtHandleFromId<HWND>(static_cast<uint32_t>(opened)) : nullptr;
     if (!window) {
         CorImgFree(result);
@@ -644,7 +647,7 @@ HWND CreateObjectMask()
 
 void ObjectsFromAoi(int flag)
 {
-    request(REQ_GET_AOI, 0);
+    pfx::Request(tool().app, REQ_GET_AOI, 0);
     const CORIMG image = activeImage();
     if (image < 0)
         return;

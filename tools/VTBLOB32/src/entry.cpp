@@ -1,6 +1,10 @@
-// The tool's entries: InterfaceFunction (the menu item and start-up) and
-// MacroExecFunction (the macro commands).
+// The tool object and its entries: InterfaceFunction (the menu item and
+// start-up), MacroExecFunction (the macro commands, through the generated
+// table) and the client procedure BlobClientProc, declared through the tool
+// kit.
 #include "blob.h"
+
+#include "kspfx/tool.h"
 #include "vtblob32_macro.h"
 
 #include "vtutil/settings.h"
@@ -9,6 +13,27 @@
 #include <vtsys/winuser.h>
 
 namespace blob {
+
+// The library's tool object: the tool's state, the menu item, the macro
+// commands' first use and the client procedure's events.
+class CountSizeTool : public pfx::Tool {
+public:
+    blob::Tool state;
+
+    int menu(const pfx::MenuCall& call) override;
+    LONG beginCommand(const MacroCall& call) override;
+    int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
+};
+
+Tool& tool()
+{
+    return pfx::The<CountSizeTool>().state;
+}
+
+bool templateMode()
+{
+    return pfx::The<CountSizeTool>().templateMode();
+}
 
 namespace {
 
@@ -20,7 +45,7 @@ void registerClient()
     if (t.slot != -1)
         return;
     ClientRegistration registration {CLIENT_TYPE_FOLLOWS, &BlobClientProc};
-    const LRESULT slot = request(REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
+    const LRESULT slot = pfx::Request(tool().app, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
     t.slot = slot >= 0 && slot < TOOL_EVENT_SLOTS ? static_cast<int>(slot) : -1;
 }
 
@@ -67,7 +92,7 @@ int blob::OpenFromMenu(HWND mainWindow, int code, ProgressCallback progress)
     // read from its own module (useMainWindow).
     Tool& t = tool();
     useMainWindow(mainWindow);
-    const LRESULT version = request(REQ_INTERFACE_VERSION, TOOL_INTERFACE_VERSION);
+    const LRESULT version = pfx::Request(tool().app, REQ_INTERFACE_VERSION, TOOL_INTERFACE_VERSION);
     if (version != 41 && version != 15) {
         messageBox(mainWindow, 20287, MB_OK | MB_ICONEXCLAMATION);
         return -1;
@@ -76,7 +101,7 @@ int blob::OpenFromMenu(HWND mainWindow, int code, ProgressCallback progress)
     startOnce();
     if (code == TOOL_CODE_AUTOSTART)
         return 1;
-    if (code != 1000)
+    if (code != kMainWindowCode)
         return -1;
     if (t.slot == -1) {
         registerClient();
@@ -93,33 +118,38 @@ int blob::OpenFromMenu(HWND mainWindow, int code, ProgressCallback progress)
     return -1;
 }
 
-using namespace blob;
+namespace blob {
 
-VT_EXPORT int WINAPI InterfaceFunction(
-    HINSTANCE, HWND mainWindow, UINT, LPARAM, LPARAM, int code, ProgressCallback progress)
+int CountSizeTool::menu(const pfx::MenuCall& call)
 {
-    return OpenFromMenu(mainWindow, code, progress);
+    return OpenFromMenu(call.mainWindow, call.code, call.progress);
 }
 
-VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int command, void* request, ProgressCallback* progress)
+LONG CountSizeTool::beginCommand(const MacroCall& call)
 {
-    Tool& t = tool();
-    useMainWindow(mainWindow);
+    blob::Tool& t = state;
+    useMainWindow(call.mainWindow);
     if (t.slot == -1) {
         registerClient();
         giveDefaultColours();
         startOnce();
-        t.decimalComma = IsCommaDecimalPt(mainWindow) ? 2048 : 0;
+        t.decimalComma = IsCommaDecimalPt(call.mainWindow) ? 2048 : 0;
         checkLibraryVersion();
     }
-    if (progress && *progress)
-        t.progress = *progress;
-    // A number the tool does not serve answers 0.
-    bool served = false;
-    for (const MacroHandlerEntry& e : vtblob32::kMacroExecFunctionHandlers)
-        served = served || e.command == command;
-    if (!served)
-        return 0;
-    return static_cast<int>(
-        dispatchMacroCommand(vtblob32::kMacroExecFunctionHandlers, mainWindow, command, request, progress));
+    if (call.progress && *call.progress)
+        t.progress = *call.progress;
+    return 0;
 }
+
+int CountSizeTool::event(HWND window, int, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    return ClientEvent(window, flag, event, wParam, lParam);
+}
+
+} // namespace blob
+
+using blob::CountSizeTool;
+
+PFX_INTERFACE_FUNCTION(CountSizeTool)
+PFX_MACRO_ENTRY(MacroExecFunction, CountSizeTool, vtblob32::kMacroExecFunctionHandlers)
+PFX_CLIENT_PROC(BlobClientProc, CountSizeTool)

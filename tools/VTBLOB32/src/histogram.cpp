@@ -91,14 +91,7 @@ const VtDlgTemplate kScatterTemplate = {nullptr, kScatterDialog, "散布図", kW
     kScatterItems, countOf(kScatterItems), "MS Sans Serif", 8};
 
 // The templates are resources of this library from its load on.
-struct TemplateRegistrar {
-    HINSTANCE module = vtsysModuleFromAddress(&kHistogramTemplate);
-    TemplateRegistrar()
-    {
-        vtsysRegisterDialogTemplate(module, &kHistogramTemplate);
-        vtsysRegisterDialogTemplate(module, &kScatterTemplate);
-    }
-} g_template;
+const DialogTemplates g_template {&kHistogramTemplate, &kScatterTemplate};
 
 // One of the two windows.
 struct GraphWindow {
@@ -135,7 +128,10 @@ struct GraphState {
     LONG savedScatterX = 0, savedScatterY = 0;
 };
 
-GraphState g_graphs;
+GraphState& graphs()
+{
+    return tool().histogramPart.as<GraphState>();
+}
 
 bool validMeasurement(LONG id)
 {
@@ -183,13 +179,13 @@ void releaseCounts(CountState* record)
         CorImgFreeMem(record->histCounts);
         record->histCounts = nullptr;
     }
-    if (g_graphs.cacheRecord == record)
-        g_graphs.cacheRecord = nullptr;
+    if (graphs().cacheRecord == record)
+        graphs().cacheRecord = nullptr;
 }
 
 bool cacheValid(const CountState& record)
 {
-    const GraphState& s = g_graphs;
+    const GraphState& s = graphs();
     return record.histCounts && s.cacheRecord == &record && s.cacheBlock == record.histCounts
         && s.cacheBins == record.histBins && s.cacheMeasurement == record.xMeasurement
         && s.cacheClassRange[0] == record.classRange[0] && s.cacheClassRange[1] == record.classRange[1];
@@ -199,7 +195,7 @@ bool cacheValid(const CountState& record)
 // for a bad measurement or bin count, -999 when memory is short.
 LONG computeCounts(CountState& record)
 {
-    GraphState& s = g_graphs;
+    GraphState& s = graphs();
     if (!hasValidSet(&record))
         return kNoValidSet;
     const LONG bins = record.histBins;
@@ -447,7 +443,7 @@ void recordScattergram(const CountState& record)
 
 void updateScatterLabels(const CountState& record)
 {
-    HGRGRAPH graph = g_graphs.scatter.graph;
+    HGRGRAPH graph = graphs().scatter.graph;
     setGraphText(graph, GRC_XLABEL, measName(record.xMeasurement));
     setGraphText(graph, GRC_YLABEL, measName(record.yMeasurement));
 }
@@ -610,7 +606,7 @@ bool endGraph(GraphWindow& w, HWND dialog, HWND& slot, const char* placement, vo
 
 void histogramInit(HWND dialog)
 {
-    GraphWindow& w = g_graphs.histogram;
+    GraphWindow& w = graphs().histogram;
     CountState* record = nullptr;
     if (!startGraph(w, dialog, tool().histogram, record))
         return;
@@ -625,7 +621,7 @@ void histogramInit(HWND dialog)
 
 void histogramRefresh(CountState* record)
 {
-    GraphWindow& w = g_graphs.histogram;
+    GraphWindow& w = graphs().histogram;
     if (record)
         releaseCounts(record);
     InvalidateRect(w.window, nullptr, TRUE);
@@ -666,7 +662,7 @@ void histogramBinsChanged(HWND dialog)
 
 void histogramDestroyed(HWND dialog)
 {
-    if (!endGraph(g_graphs.histogram, dialog, tool().histogram, "HstWinPos", nullptr))
+    if (!endGraph(graphs().histogram, dialog, tool().histogram, "HstWinPos", nullptr))
         return;
     // The counts were made for the class range, which ends here.
     CountState& record = recordOrDefault();
@@ -679,7 +675,7 @@ void histogramDestroyed(HWND dialog)
 
 void releaseValues()
 {
-    GraphState& s = g_graphs;
+    GraphState& s = graphs();
     if (s.values)
         CorImgFreeMem(s.values);
     s.values = nullptr;
@@ -709,7 +705,7 @@ void loadScatterControls(HWND dialog, CountState& record, bool opening)
 
 void scatterInit(HWND dialog)
 {
-    GraphWindow& w = g_graphs.scatter;
+    GraphWindow& w = graphs().scatter;
     CountState* record = nullptr;
     if (!startGraph(w, dialog, tool().scattergram, record))
         return;
@@ -736,7 +732,7 @@ void scatterChosen(HWND dialog, int box)
 
 void scatterDestroyed(HWND dialog)
 {
-    if (!endGraph(g_graphs.scatter, dialog, tool().scattergram, "ScatterWinPos", &releaseValues))
+    if (!endGraph(graphs().scatter, dialog, tool().scattergram, "ScatterWinPos", &releaseValues))
         return;
     blob::record("VtBlbShowScattergram(0, 0, 0)");
 }
@@ -760,7 +756,7 @@ struct GraphKind {
 
 INT_PTR graphDialog(const GraphKind& kind, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    GraphWindow& w = g_graphs.*kind.window;
+    GraphWindow& w = graphs().*kind.window;
     switch (message) {
     case WM_INITDIALOG:
         kind.initialise(dialog);
@@ -897,7 +893,7 @@ const CountState& choiceRecord()
 // arrays (x values then y values), with their extremes and the title.
 void collectPairs(const CountState& record, HGRGRAPH graph, LONG objects)
 {
-    GraphState& s = g_graphs;
+    GraphState& s = graphs();
     releaseValues();
     s.xRange[0] = s.yRange[0] = 0;
     s.xRange[1] = s.yRange[1] = 1;
@@ -998,12 +994,12 @@ const HistogramEntries kEntries = {
     &HistogramBinCounts,
     &OpenHistogram,
     &OpenScattergram,
-    [] { return g_graphs.histogram.graph; },
-    [] { return g_graphs.histogram.plot; },
-    [] { return g_graphs.scatter.graph; },
-    [] { return g_graphs.scatter.plot; },
-    [] { return g_graphs.histogram.open ? g_graphs.histogram.window : static_cast<HWND>(nullptr); },
-    [] { return g_graphs.scatter.open ? g_graphs.scatter.window : static_cast<HWND>(nullptr); },
+    [] { return graphs().histogram.graph; },
+    [] { return graphs().histogram.plot; },
+    [] { return graphs().scatter.graph; },
+    [] { return graphs().scatter.plot; },
+    [] { return graphs().histogram.open ? graphs().histogram.window : static_cast<HWND>(nullptr); },
+    [] { return graphs().scatter.open ? graphs().scatter.window : static_cast<HWND>(nullptr); },
     &graphText,
     &graphTicks,
     &HistogramReportItem,
@@ -1080,17 +1076,17 @@ void openGraph(const GraphWindow& w, const VtDlgTemplate& layout, int dialogId, 
 
 void OpenHistogram()
 {
-    openGraph(g_graphs.histogram, kHistogramTemplate, kHistogramDialog, &dlgBlobHisto);
+    openGraph(graphs().histogram, kHistogramTemplate, kHistogramDialog, &dlgBlobHisto);
 }
 
 void OpenScattergram()
 {
-    openGraph(g_graphs.scatter, kScatterTemplate, kScatterDialog, &dlgBlobScatter);
+    openGraph(graphs().scatter, kScatterTemplate, kScatterDialog, &dlgBlobScatter);
 }
 
 void RefreshHistogram(HWND window, CountState* record)
 {
-    GraphWindow& w = g_graphs.histogram;
+    GraphWindow& w = graphs().histogram;
     if (!window || window != w.window || !w.open || !IsWindow(window))
         return;
     if (record && hasValidSet(record))
@@ -1100,7 +1096,7 @@ void RefreshHistogram(HWND window, CountState* record)
 
 void RefreshScattergram(HWND window, CountState* record)
 {
-    GraphWindow& w = g_graphs.scatter;
+    GraphWindow& w = graphs().scatter;
     if (!window || window != w.window || !w.open || !IsWindow(window))
         return;
     if (record && hasValidSet(record))
@@ -1111,17 +1107,17 @@ void RefreshScattergram(HWND window, CountState* record)
 void RefreshGraphWindows()
 {
     CountState* record = activeRecord();
-    if (g_graphs.histogram.open)
-        RefreshHistogram(g_graphs.histogram.window, record);
-    if (g_graphs.scatter.open)
-        RefreshScattergram(g_graphs.scatter.window, record);
+    if (graphs().histogram.open)
+        RefreshHistogram(graphs().histogram.window, record);
+    if (graphs().scatter.open)
+        RefreshScattergram(graphs().scatter.window, record);
 }
 
 // ---- Report items --------------------------------------------------------------------------
 
 HGRGRAPH HistogramReportItem(const char* name)
 {
-    GraphState& s = g_graphs;
+    GraphState& s = graphs();
     if (!s.histogram.open || !s.histogram.graph)
         return nullptr;
     if (!name) {
@@ -1149,7 +1145,7 @@ HGRGRAPH HistogramReportItem(const char* name)
 
 HGRGRAPH ScatterReportItem(const char* name)
 {
-    GraphState& s = g_graphs;
+    GraphState& s = graphs();
     if (!s.scatter.open || !s.scatter.graph)
         return nullptr;
     if (!name) {
@@ -1252,8 +1248,8 @@ VT_EXPORT LONG CALLBACK GraphHistoProc(LONG code, HGRPLOT plot, GrPlotRequest* r
             return 0;
         // Below 7 objects in the largest bin the ticks fall on whole objects.
         if (graph && code == GRQ_RANGE)
-            GrGraphControl(graph, GRC_TICKS | GRC_SET, GR_AXIS_Y, g_graphs.largest < 7 ? g_graphs.largest : 7, nullptr);
-        const GraphState& s = g_graphs;
+            GrGraphControl(graph, GRC_TICKS | GRC_SET, GR_AXIS_Y, graphs().largest < 7 ? graphs().largest : 7, nullptr);
+        const GraphState& s = graphs();
         const LONG bins = record->histBins;
         setPointCount(r, bins);
         r->xMin = s.range[0];
@@ -1296,7 +1292,7 @@ VT_EXPORT LONG CALLBACK GraphScatterProc(LONG code, HGRPLOT plot, GrPlotRequest*
         if (!record || !hasValidSet(record))
             return 0;
         HGRGRAPH graph = ownerGraph(plot);
-        GraphState& s = g_graphs;
+        GraphState& s = graphs();
         if (code == GRQ_RANGE)
             collectPairs(*record, graph, CountInRange(record, OPXBLB_FLAG_OUT));
         if (!s.values)
@@ -1354,7 +1350,7 @@ LONG vtblob32::serveVtBlbShowHistogram(const MacroCall& c)
     try {
         CountState* record = nullptr;
         LONG result = 0;
-        if (!graphCommandStart(c, g_graphs.histogram, record, result))
+        if (!graphCommandStart(c, graphs().histogram, record, result))
             return result;
         const int id = arg16(c, 0);
         const int bins = arg16(c, 1);
@@ -1364,8 +1360,8 @@ LONG vtblob32::serveVtBlbShowHistogram(const MacroCall& c)
         record->histBins = bins;
         record->classRange[0] = record->classRange[1] = 0;
         releaseCounts(record);
-        if (g_graphs.histogram.open)
-            RefreshHistogram(g_graphs.histogram.window, record);
+        if (graphs().histogram.open)
+            RefreshHistogram(graphs().histogram.window, record);
         else
             OpenHistogram();
         return 0;
@@ -1381,7 +1377,7 @@ LONG vtblob32::serveVtBlbShowScattergram(const MacroCall& c)
     try {
         CountState* record = nullptr;
         LONG result = 0;
-        if (!graphCommandStart(c, g_graphs.scatter, record, result))
+        if (!graphCommandStart(c, graphs().scatter, record, result))
             return result;
         const int x = arg16(c, 0);
         const int y = arg16(c, 1);
@@ -1389,8 +1385,8 @@ LONG vtblob32::serveVtBlbShowScattergram(const MacroCall& c)
             return kBadArgument;
         record->xMeasurement = x;
         record->yMeasurement = y;
-        if (g_graphs.scatter.open)
-            RefreshScattergram(g_graphs.scatter.window, record);
+        if (graphs().scatter.open)
+            RefreshScattergram(graphs().scatter.window, record);
         else
             OpenScattergram();
         return 0;

@@ -9,6 +9,8 @@
 // object set, -7 bad argument.  The engine operations record their own
 // statements; the handlers record nothing.
 #include "blob.h"
+
+#include "kspfx/host.h"
 #include "macroargs.h"
 
 #include "vtproto/apprequest.h"
@@ -146,7 +148,10 @@ LONG countObjects(const CountState& record, int cls, bool inRange, bool macroRan
 // the first time in a process the output window says so.
 int16_t saturatedCount(LONG n)
 {
-    static bool warned = false;
+    struct Warned {
+        bool once = false;
+    };
+    bool& warned = tool().macroPart.as<Warned>().once;
     if (n <= 32767)
         return static_cast<int16_t>(n);
     if (!warned) {
@@ -163,7 +168,7 @@ LONG getAutoThreshold(const MacroCall& c, int out)
     const CORIMG image = activeImage();
     if (image < 0)
         return kNoWindow;
-    request(REQ_GET_AOI, 0);
+    pfx::Request(tool().app, REQ_GET_AOI, 0);
     CORAREA area = OpxAoiOpenArea(image, 1, nullptr);
     if (!area)
         return kNoWindow;
@@ -371,11 +376,8 @@ LONG vtblob32::serveVtBlbCount(const MacroCall& c)
         return kNoWindow;
     if (templateMode()) {
         const bool wasOpen = t.mainWindow != nullptr;
-        FindMenuCommandRequest find {"VTBLOB32.DLL", 0xFFFF};
-        const LRESULT command = request(REQ_FIND_MENU_COMMAND, reinterpret_cast<LPARAM>(&find));
         EnableWindow(t.app, FALSE);
-        if (command > 0)
-            SendMessage(t.app, WM_COMMAND, static_cast<WPARAM>(command), 0);
+        OpenFromMenu(t.app, kMainWindowCode, t.progress);
         waitInMacroMessage(20104);
         EnableWindow(t.app, TRUE);
         if (!wasOpen && t.mainWindow)
@@ -526,7 +528,7 @@ LONG vtblob32::serveVtBlbShow(const MacroCall& c)
     const int mode = arg16(c, 0);
     Tool& t = tool();
     if (!t.mainWindow && mode != 0)
-        blob::OpenFromMenu(t.app, 1000, t.progress);
+        blob::OpenFromMenu(t.app, kMainWindowCode, t.progress);
     HWND w = t.mainWindow;
     if (!w)
         return 0;
@@ -743,7 +745,7 @@ LONG vtblob32::serveVtBlbCreateMask(const MacroCall&)
     HWND w = CreateObjectMask();
     if (!w)
         return -1;
-    return static_cast<int16_t>(request(REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(w)) & 0xFFFF);
+    return static_cast<int16_t>(pfx::Request(tool().app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(w)) & 0xFFFF);
 }
 
 LONG vtblob32::serveVtBlbHitTest(const MacroCall& c)

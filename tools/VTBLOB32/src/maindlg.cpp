@@ -9,6 +9,8 @@
 // nothing yet.
 #include "blob.h"
 
+#include "kspfx/host.h"
+
 #include "vtmcall32_commands.h"
 #include "vtproto/apprequest.h"
 #include "vtutil/basicstr.h"
@@ -334,7 +336,7 @@ bool activeImageHasAoi()
     if (!activeWindow())
         return false;
     AoiShapeRequest shape {};
-    request(REQ_GET_AOI_SHAPE, reinterpret_cast<LPARAM>(&shape));
+    pfx::Request(tool().app, REQ_GET_AOI_SHAPE, reinterpret_cast<LPARAM>(&shape));
     return shape.shape != 0;
 }
 
@@ -372,8 +374,7 @@ struct ScaledDefaultRange {
 
 ScaledDefaultRange& scaledDefaultRange()
 {
-    static ScaledDefaultRange s;
-    return s;
+    return tool().mainPart.as<ScaledDefaultRange>();
 }
 
 void scaleDefaultRange(CORIMG image)
@@ -825,8 +826,8 @@ void destroyed(HWND window)
     if (t.mainWindow == window)
         t.mainWindow = nullptr;
     DestroyToolWindows();
-    request(REQ_SET_FRONT_WINDOW, 0);
-    request(REQ_SET_ACTIVE_SLOT, -1);
+    pfx::Request(tool().app, REQ_SET_FRONT_WINDOW, 0);
+    pfx::Request(tool().app, REQ_SET_ACTIVE_SLOT, -1);
     record("VtBlbShow(0)");
     endMacroWait();
     SaveWindowPlacement(window, t.app, kSettingsSection, "MainWinPos");
@@ -844,8 +845,8 @@ INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) {
-            request(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
-            request(REQ_SET_ACTIVE_SLOT, tool().slot);
+            pfx::Request(tool().app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
+            pfx::Request(tool().app, REQ_SET_ACTIVE_SLOT, tool().slot);
         }
         return FALSE;
     case WM_ERASEBKGND:
@@ -987,7 +988,7 @@ void StartRangeSelection()
         if (!takeSegmentationRanges(image, d)) {
             // One range from 0 to the image's automatic threshold.
             double threshold = 0.0;
-            request(REQ_GET_AOI, 0);
+            pfx::Request(tool().app, REQ_GET_AOI, 0);
             if (CORAREA area = OpxAoiOpenArea(image, COR_ACCESS_READ, nullptr)) {
                 OpxBlbAutoThreshold(area, &threshold, 0);
                 OpxAoiCloseArea(area);

@@ -87,18 +87,11 @@ const VtDlgTemplate kLabelTemplate
         188, 112, kLabelItems, static_cast<int>(sizeof kLabelItems / sizeof kLabelItems[0]), "MS Sans Serif", 8};
 
 // The templates are resources of this library from its load on.
-struct TemplateRegistrar {
-    HINSTANCE module = vtsysModuleFromAddress(&kTemplate);
-    TemplateRegistrar()
-    {
-        vtsysRegisterDialogTemplate(module, &kTemplate);
-        vtsysRegisterDialogTemplate(module, &kLabelTemplate);
-    }
-} g_templates;
+const DialogTemplates g_templates {&kTemplate, &kLabelTemplate};
 
 HINSTANCE ownModule()
 {
-    return g_templates.module;
+    return vtsysModuleFromAddress(&kTemplate);
 }
 
 struct MeasDialog {

@@ -94,28 +94,46 @@ const Measurement kCatalogue[kMeas] = {
         "chain-code length of the outer outline without holes (more precise than Perimeter2)"},
 };
 
-std::vector<VtStringEntry> catalogueStrings()
+std::vector<std::string> catalogueHelpTexts()
 {
-    static std::vector<std::string> helpTexts;
-    std::vector<VtStringEntry> entries;
+    std::vector<std::string> helpTexts;
     helpTexts.reserve(kMeas);
-    for (const Measurement& m : kCatalogue) {
-        entries.push_back({m.nameId, m.name});
+    for (const Measurement& m : kCatalogue)
         helpTexts.push_back(*m.title ? std::string(m.title) + "\r\n\r\n" + m.meaning : std::string(m.meaning));
-    }
+    return helpTexts;
+}
+
+std::vector<VtStringEntry> catalogueStrings(const std::vector<std::string>& helpTexts)
+{
+    std::vector<VtStringEntry> entries;
+    for (const Measurement& m : kCatalogue)
+        entries.push_back({m.nameId, m.name});
     for (int id = 0; id < kMeas; ++id)
         entries.push_back({kCatalogue[id].helpId, helpTexts[static_cast<size_t>(id)].c_str()});
     return entries;
 }
 
+// The catalogue's names and help texts in the tool's string table (which
+// keeps pointers to the texts: they live as long as the library).
 struct CatalogueRegistrar {
-    std::vector<VtStringEntry> entries = catalogueStrings();
+    std::vector<std::string> helpTexts = catalogueHelpTexts();
+    std::vector<VtStringEntry> entries = catalogueStrings(helpTexts);
     CatalogueRegistrar() { vtsysRegisterStringTable(kCatalogue, entries.data(), entries.size()); }
-} g_catalogueStrings;
+};
+const CatalogueRegistrar g_catalogueStrings;
 
-std::string g_names[kMeas];
-int g_rowToId[kMeas];
-int g_idToRow[kMeas];
+// The measurements' names in the language shown and their alphabetical
+// order (buildMeasTables).
+struct NameTables {
+    std::string names[kMeas];
+    int rowToId[kMeas] {};
+    int idToRow[kMeas] {};
+};
+
+NameTables& tables()
+{
+    return tool().measuresPart.as<NameTables>();
+}
 
 int compareNames(const std::string& a, const std::string& b)
 {
@@ -154,9 +172,10 @@ void buildMeasTables()
 {
     if (tool().namesBuilt)
         return;
+    NameTables& t = tables();
     for (int id = 0; id < kMeas; ++id) {
-        g_names[id] = text(kCatalogue[id].nameId);
-        g_rowToId[id] = id;
+        t.names[id] = text(kCatalogue[id].nameId);
+        t.rowToId[id] = id;
     }
     // Passes over adjacent pairs until one exchanges nothing: equal names
     // keep their id order.
@@ -164,15 +183,15 @@ void buildMeasTables()
     while (exchanged) {
         exchanged = false;
         for (int row = 0; row + 1 < kMeas; ++row)
-            if (compareNames(g_names[g_rowToId[row]], g_names[g_rowToId[row + 1]]) > 0) {
-                const int t = g_rowToId[row];
-                g_rowToId[row] = g_rowToId[row + 1];
-                g_rowToId[row + 1] = t;
+            if (compareNames(t.names[t.rowToId[row]], t.names[t.rowToId[row + 1]]) > 0) {
+                const int swap = t.rowToId[row];
+                t.rowToId[row] = t.rowToId[row + 1];
+                t.rowToId[row + 1] = swap;
                 exchanged = true;
             }
     }
     for (int row = 0; row < kMeas; ++row)
-        g_idToRow[g_rowToId[row]] = row;
+        t.idToRow[t.rowToId[row]] = row;
     tool().namesBuilt = true;
 }
 
@@ -180,19 +199,19 @@ const std::string& measName(int id)
 {
     static const std::string none;
     buildMeasTables();
-    return id >= 0 && id < kMeas ? g_names[id] : none;
+    return id >= 0 && id < kMeas ? tables().names[id] : none;
 }
 
 int measRowToId(int row)
 {
     buildMeasTables();
-    return row >= 0 && row < kMeas ? g_rowToId[row] : -1;
+    return row >= 0 && row < kMeas ? tables().rowToId[row] : -1;
 }
 
 int measIdToRow(int id)
 {
     buildMeasTables();
-    return id >= 0 && id < kMeas ? g_idToRow[id] : -1;
+    return id >= 0 && id < kMeas ? tables().idToRow[id] : -1;
 }
 
 bool skeletonMeasured(const CountState& record)

@@ -172,10 +172,17 @@ void restore(CountState& d, const Kept& k)
         std::memcpy(d.ranges[i].colour, k.colours[i], 3);
 }
 
-Kept g_kept;
-// The sample shows objects on a dark background (bright objects) or on a
-// light one; kept for the tool while it is loaded.
-bool g_darkSample = false;
+struct OptionsState {
+    Kept kept; // the settings as the dialog found them, for Cancel
+    // The sample shows objects on a dark background (bright objects) or on
+    // a light one; kept for the tool while it is loaded.
+    bool darkSample = false;
+};
+
+OptionsState& options()
+{
+    return tool().optionsPart.as<OptionsState>();
+}
 
 HINSTANCE ownModule()
 {
@@ -447,7 +454,7 @@ void paintSample(HWND sample, HDC dc)
     RECT inner {client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
     if (inner.right <= inner.left || inner.bottom <= inner.top)
         return;
-    const COLORREF background = g_darkSample ? RGB(64, 64, 64) : RGB(224, 224, 224);
+    const COLORREF background = options().darkSample ? RGB(64, 64, 64) : RGB(224, 224, 224);
     HBRUSH back = CreateSolidBrush(background);
     FillRect(dc, &inner, back);
     DeleteObject(back);
@@ -514,7 +521,7 @@ private:
     bool m_class = false;
 };
 
-Registration g_registration;
+const Registration g_registration;
 
 // ---- The dialog ------------------------------------------------------------------------
 
@@ -531,7 +538,7 @@ void fillList(HWND dialog, int id, UINT firstText, int count, LONG selected)
 void initDialog(HWND dialog)
 {
     CountState& d = defaults();
-    g_kept = keep(d);
+    options().kept = keep(d);
     if (HWND main = tool().mainWindow)
         EnableWindow(main, FALSE);
     LoadKSEdit();
@@ -543,7 +550,7 @@ void initDialog(HWND dialog)
     CheckDlgButton(dialog, kFillHoles, d.fillHoles ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dialog, kConvex, d.convexHull ? BST_CHECKED : BST_UNCHECKED);
     CheckRadioButton(dialog, kConnect4, kConnect8, d.connect8 ? kConnect8 : kConnect4);
-    CheckDlgButton(dialog, kDarkSample, g_darkSample ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dialog, kDarkSample, options().darkSample ? BST_CHECKED : BST_UNCHECKED);
 
     // A border code that is none of the entries (a settings file may hold
     // one) shows the first entry and stays until an entry is picked.
@@ -638,7 +645,7 @@ void chooseRangeColour(HWND dialog)
 void recordChanges()
 {
     const CountState& d = defaults();
-    const Kept& k = g_kept;
+    const Kept& k = options().kept;
     struct Change {
         const char* name;
         LONG was, now;
@@ -721,7 +728,7 @@ void onCommand(HWND dialog, int id, int code)
         return;
     case kDarkSample:
         if (code == BN_CLICKED) {
-            g_darkSample = checkedAsFlag(dialog, kDarkSample) != 0;
+            options().darkSample = checkedAsFlag(dialog, kDarkSample) != 0;
             repaintSample(dialog);
         }
         return;
@@ -753,7 +760,7 @@ void onCommand(HWND dialog, int id, int code)
         EndDialog(dialog, 1);
         return;
     case IDCANCEL:
-        restore(d, g_kept);
+        restore(d, options().kept);
         EndDialog(dialog, 0);
         return;
     default:
@@ -771,7 +778,7 @@ INT_PTR optionsProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         onCommand(dialog, LOWORD(wParam), HIWORD(wParam));
         return TRUE;
     case WM_CLOSE:
-        restore(defaults(), g_kept);
+        restore(defaults(), options().kept);
         EndDialog(dialog, 0);
         return TRUE;
     case WM_DESTROY:
@@ -808,7 +815,7 @@ void OpenOptions(HWND owner)
     CountState* image = activeRecord();
     if (image)
         copySettings(d, *image);
-    g_darkSample = darkSampleFor(image);
+    options().darkSample = darkSampleFor(image);
     for (LONG& s : d.sets)
         s = 0;
     d.sitesSet = 0;
@@ -859,7 +866,7 @@ VT_EXPORT INT_PTR CALLBACK dlgCountOptions(HWND dialog, UINT message, WPARAM wPa
     try {
         return blob::optionsProc(dialog, message, wParam, lParam);
     } catch (...) {
-        blob::restore(blob::defaults(), blob::g_kept);
+        blob::restore(blob::defaults(), blob::options().kept);
         EndDialog(dialog, 0);
         return TRUE;
     }

@@ -127,7 +127,10 @@ struct WindowState {
     int selectedRow = -1; // the site row selected last
     bool hasGrid = false;
 };
-WindowState g_window;
+WindowState& shown()
+{
+    return tool().popDensPart.as<WindowState>();
+}
 
 bool windowOpen()
 {
@@ -213,11 +216,11 @@ bool storeTable(CountState& record, const std::vector<float>& table, LONG sites)
 
 void removeGrid(HWND window)
 {
-    if (!g_window.hasGrid)
+    if (!shown().hasGrid)
         return;
     HWND item = GetDlgItem(window, kGrid);
     GridDestroy(item);
-    g_window.hasGrid = false;
+    shown().hasGrid = false;
     if (item)
         InvalidateRect(item, nullptr, TRUE);
 }
@@ -237,9 +240,9 @@ void showGrid(HWND window, const CountState& record)
     desc.columnTitles = columnTitles;
     desc.rowFlags = GRID_TITLE_DATA | GRID_SELECT | GRID_RIGHT_ALIGN;
     desc.caption = caption.c_str();
-    g_window.sites = record.popSiteCount;
-    g_window.selectedRow = -1;
-    g_window.hasGrid = GridCreate(window, kGrid, &desc) != nullptr;
+    shown().sites = record.popSiteCount;
+    shown().selectedRow = -1;
+    shown().hasGrid = GridCreate(window, kGrid, &desc) != nullptr;
 }
 
 // The table computed again for the active record and shown.  Failures keep
@@ -325,7 +328,7 @@ void initialise(HWND window)
     SetWindowText(window, text(kWindowTitle).c_str());
     SetDlgItemText(window, kScrollToSite, text(kScrollText).c_str());
     SetDlgItemText(window, kFindSite, text(kFindText).c_str());
-    g_window = WindowState {};
+    shown() = WindowState {};
     refreshWindow(window);
     SetFocus(GetDlgItem(window, kGrid));
     CheckDlgButton(window, kFindSite, BST_UNCHECKED);
@@ -349,17 +352,17 @@ void destroyed(HWND window)
     }
     invalidateActiveWindow();
     detachTableMenu(window);
-    g_window = WindowState {};
+    shown() = WindowState {};
 }
 
 void rowTitle(GridRequest& r)
 {
-    if (r.row >= 0 && r.row < g_window.sites) {
+    if (r.row >= 0 && r.row < shown().sites) {
         std::snprintf(r.text, sizeof r.text, "%d", static_cast<int>(r.row) + 1);
         r.symbol = 2;
         return;
     }
-    const LONG summary = r.row - g_window.sites;
+    const LONG summary = r.row - shown().sites;
     if (summary >= 0 && summary < popdens::kSummaryRows)
         std::snprintf(r.text, sizeof r.text, "%s", text(kSummaryTitle + static_cast<UINT>(summary)).c_str());
 }
@@ -368,13 +371,13 @@ void rowSelected(HWND window, const GridRequest& r)
 {
     const bool selected = (r.state & GRID_STATE_SELECTED) != 0;
     if (!selected) {
-        if (r.row == g_window.selectedRow)
-            g_window.selectedRow = -1;
+        if (r.row == shown().selectedRow)
+            shown().selectedRow = -1;
         return;
     }
-    g_window.selectedRow = r.row;
+    shown().selectedRow = r.row;
     const CountState* record = activeRecord();
-    if (r.row < 0 || r.row >= g_window.sites || !record || !validSet(record->sitesSet))
+    if (r.row < 0 || r.row >= shown().sites || !record || !validSet(record->sitesSet))
         return;
     ShowObject(r.row, 0, 1, boxChecked(window, kFindSite), boxChecked(window, kScrollToSite), 1);
 }
@@ -392,7 +395,7 @@ void gridRequest(HWND window, GridRequest& r)
         if (r.state == GRID_PART_ROW_TITLES) {
             const LONG n = siteCount(activeRecord());
             if (n >= 1 && n <= popdens::kMaxSites)
-                g_window.sites = n;
+                shown().sites = n;
         }
         return;
     default:
@@ -424,7 +427,7 @@ void saveCommand(HWND window, UINT id, LPARAM lParam)
 
 void printTable(HWND window)
 {
-    if (g_window.hasGrid)
+    if (shown().hasGrid)
         GridPrint(GetDlgItem(window, kGrid));
 }
 
@@ -443,7 +446,7 @@ void closeWindow(HWND window)
 
 bool hasGrid(HWND)
 {
-    return g_window.hasGrid;
+    return shown().hasGrid;
 }
 
 const TableCommands kCommands = {&printTable, &saveCommand, &copyData, &closeWindow, &hasGrid};
@@ -482,7 +485,7 @@ void resized(HWND window)
         ScreenToClient(window, &p);
         MoveWindow(box, p.x, client.bottom - units.bottom, r.right - r.left, r.bottom - r.top, TRUE);
     }
-    if (g_window.hasGrid)
+    if (shown().hasGrid)
         SendMessage(GetDlgItem(window, kGrid), GM_LAYOUT, 0, 0);
 }
 
@@ -649,7 +652,7 @@ try {
     if (!window || !IsWindow(window))
         return kNoWindow;
     const CountState* record = activeRecord();
-    if (!record || !validSet(record->sitesSet) || !g_window.hasGrid)
+    if (!record || !validSet(record->sitesSet) || !shown().hasGrid)
         return kNoSet;
     const LONG flags = argU16(c, 1);
     if (templateMode()) {

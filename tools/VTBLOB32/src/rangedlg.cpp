@@ -93,10 +93,7 @@ const VtDlgTemplate kTemplate
         kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
 // The template is a resource of this library from its load on.
-struct TemplateRegistrar {
-    HINSTANCE module = vtsysModuleFromAddress(&kTemplate);
-    TemplateRegistrar() { vtsysRegisterDialogTemplate(module, &kTemplate); }
-} g_template;
+const DialogTemplates g_template {&kTemplate};
 
 // One entry of a range's value list (12 bytes as the tool has always kept
 // it: value, object index in the temporary set, visible flag).
@@ -140,7 +137,14 @@ struct RangeDialog {
     bool moved = false;
 };
 
-RangeDialog* g_open = nullptr; // the dialog running now
+// The dialog running now (null when none).
+RangeDialog*& running()
+{
+    struct Running {
+        RangeDialog* dialog = nullptr;
+    };
+    return tool().rangePart.as<Running>().dialog;
+}
 
 void freeValues(RangeDialog& d)
 {
@@ -817,7 +821,7 @@ void command(RangeDialog& d, int id, int code)
 
 int RunFilterRangeDialog(HWND owner, CountState& record, int id, float& lo, float& hi)
 {
-    if (id < 0 || id >= kMeas || g_open)
+    if (id < 0 || id >= kMeas || running())
         return 0;
     HWND window = activeWindow();
     const CORIMG image = activeImage();
@@ -860,12 +864,12 @@ int RunFilterRangeDialog(HWND owner, CountState& record, int id, float& lo, floa
         EnableWindow(app, FALSE);
     if (main)
         EnableWindow(main, FALSE);
-    g_open = &d;
+    running() = &d;
     t.previewPainting = true;
     const INT_PTR result = DialogBoxParam(vtsysModuleFromAddress(&kTemplate), MAKEINTRESOURCE(kDialogId), owner,
         dlgSelectRange, reinterpret_cast<LPARAM>(&d));
     t.previewPainting = false;
-    g_open = nullptr;
+    running() = nullptr;
     if (main && mainEnabled && IsWindow(main))
         EnableWindow(main, TRUE);
     if (app && appEnabled)
@@ -887,7 +891,7 @@ int RunFilterRangeDialog(HWND owner, CountState& record, int id, float& lo, floa
 
 void PaintRangePreview(HWND window)
 {
-    RangeDialog* d = g_open;
+    RangeDialog* d = running();
     if (!d || window != d->window)
         return;
     HDC dc = GetDC(window);
@@ -905,7 +909,7 @@ VT_EXPORT INT_PTR CALLBACK dlgSelectRange(HWND dialog, UINT message, WPARAM wPar
     try {
         if (message == WM_INITDIALOG) {
             auto* d = reinterpret_cast<RangeDialog*>(lParam);
-            if (!d || d != g_open) {
+            if (!d || d != running()) {
                 EndDialog(dialog, 0);
                 return TRUE;
             }
@@ -955,7 +959,7 @@ VT_EXPORT INT_PTR CALLBACK dlgSelectRange(HWND dialog, UINT message, WPARAM wPar
 // markers.
 VT_EXPORT LONG CALLBACK RangeDataProc(LONG code, HGRPLOT plot, GrPlotRequest* r)
 {
-    RangeDialog* d = g_open;
+    RangeDialog* d = running();
     if (!d || !r || (code != GRQ_RANGE && code != GRQ_DATA))
         return 0;
     int32_t which = 0;

@@ -125,7 +125,14 @@ HGLOBAL renderGraphReportItem(ItemKind kind, const std::string& name, HWND graph
     return picture;
 }
 
-LONG g_object = 0; // the registered object, 0 before
+// The registered object, 0 before.
+LONG& registeredObject()
+{
+    struct Registered {
+        LONG object = 0;
+    };
+    return tool().reportPart.as<Registered>().object;
+}
 
 // Once registered, the object stays registered until the library goes: its
 // handler then leaves with it.  Made after the registration, so that it
@@ -134,7 +141,7 @@ struct Unregister {
     ~Unregister()
     {
         if (auto drop = reinterpret_cast<UnregisterRptObjectFn>(optionalEntry("VTRPT32", "UnregisterRptObject", false)))
-            drop(g_object);
+            drop(registeredObject());
     }
 };
 
@@ -149,7 +156,7 @@ void copyText(char* to, size_t size, const std::string& text)
 
 bool RegisterReportObjects()
 {
-    if (g_object > 0)
+    if (registeredObject() > 0)
         return true;
     auto registerObject = reinterpret_cast<RegisterRptObjectFn>(optionalEntry("VTRPT32", "RegisterRptObject"));
     auto registerHandler
@@ -169,7 +176,7 @@ bool RegisterReportObjects()
     const LONG object = registerObject(reinterpret_cast<const RptObjectDesc*>(&desc));
     if (object <= 0)
         return false;
-    g_object = object;
+    registeredObject() = object;
     static const Unregister unregister;
     registerHandler(object, &BlobObjHandler, tool().app, 0, 0);
     return true;

@@ -3,6 +3,8 @@
 // macro-facing messages of a failure.  The text itself is settingstext.cpp.
 #include "blob.h"
 
+#include "kspfx/host.h"
+
 #include "vtbase/file.h"
 #include "vtbase/safefile.h"
 #include "vtbase/staletemp.h"
@@ -44,49 +46,32 @@ const SettingsNaming& naming()
 }
 
 // The last name chosen in the dialog, without its folder and extension.
+struct FileChoices {
+    std::string lastName = "data";
+    LONG autoClassOptions = 7;
+    LONG rangeStatOptions = 131;
+};
+
+FileChoices& choices()
+{
+    return tool().settingsFilePart.as<FileChoices>();
+}
+
 std::string& lastName()
 {
-    static std::string name = "data";
-    return name;
-}
-
-constexpr const char* kDialogKey = "Count/Size";
-constexpr const char* kFolderValue = "SettingsPath";
-
-std::string initialFolder()
-{
-    char folder[REQ_TEXT_BUFFER_SIZE] = {};
-    request(REQ_GET_DATA_PATH, reinterpret_cast<LPARAM>(folder));
-    std::string chosen = folder;
-    if (HKEY root = OpenRootKey(tool().app, 1, KEY_READ)) {
-        char stored[MAX_PATH] = {};
-        if (GetRegistryString(kDialogKey, kFolderValue, "", stored, sizeof stored, root) > 0 && stored[0])
-            chosen = stored;
-        CloseRootKey(root);
-    }
-    return chosen;
-}
-
-void storeFolder(const std::string& folder)
-{
-    if (HKEY root = OpenRootKey(tool().app, 1, KEY_ALL_ACCESS)) {
-        SetRegistryString(kDialogKey, kFolderValue, folder.c_str(), root);
-        CloseRootKey(root);
-    }
+    return choices().lastName;
 }
 
 } // namespace
 
 LONG& autoClassOptions()
 {
-    static LONG options = 7;
-    return options;
+    return choices().autoClassOptions;
 }
 
 LONG& rangeStatOptions()
 {
-    static LONG options = 131;
-    return options;
+    return choices().rangeStatOptions;
 }
 
 int SaveSettingsFile(const char* path, const CountState& record)
@@ -129,7 +114,7 @@ bool ChooseSettingsFile(HWND owner, std::string& name, bool save)
     choice.save = save;
     std::string initial = name.empty() ? lastName() : name;
     const size_t slash = initial.find_last_of("/\\");
-    choice.folder = slash == std::string::npos ? initialFolder() : initial.substr(0, slash);
+    choice.folder = slash == std::string::npos ? fileDialogFolder() : initial.substr(0, slash);
     if (slash != std::string::npos)
         initial = initial.substr(slash + 1);
     if (const size_t dot = initial.find_last_of('.'); dot != std::string::npos && dot > 0)
@@ -143,7 +128,7 @@ bool ChooseSettingsFile(HWND owner, std::string& name, bool save)
         chosen.resize(dot);
     lastName() = chosen;
     if (end != std::string::npos)
-        storeFolder(name.substr(0, end));
+        storeFileDialogFolder(name.substr(0, end));
     return true;
 }
 

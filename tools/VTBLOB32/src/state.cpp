@@ -3,6 +3,8 @@
 // services of the main program every part uses.
 #include "blob.h"
 
+#include "kspfx/host.h"
+
 #include "vtproto/apprequest.h"
 #include "vtutil/files.h"
 #include "vtutil/settings.h"
@@ -48,12 +50,6 @@ const BYTE kPalette[kPaletteSize][3] = {{255, 0, 0}, {255, 255, 0}, {0, 255, 0},
 
 const BYTE kLabelColour[kLabelColours][3] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 0}, {0, 255, 255},
     {255, 0, 255}, {255, 255, 255}, {0, 0, 0}, {128, 0, 0}, {128, 128, 0}};
-
-Tool& tool()
-{
-    static Tool t;
-    return t;
-}
 
 CountState& defaults()
 {
@@ -437,19 +433,42 @@ void nameRange(RangeRecord& range, int number)
     std::snprintf(range.name, sizeof range.name, "%s %d", text(20094).c_str(), number);
 }
 
-// ---- The main program ------------------------------------------------------------------
+// ---- The file dialogs' folder ------------------------------------------------------------
 
-LRESULT request(UINT code, LPARAM argument)
+namespace {
+
+constexpr const char* kDialogKey = "Count/Size";
+constexpr const char* kFolderValue = "SettingsPath";
+
+} // namespace
+
+std::string fileDialogFolder()
 {
-    HWND app = tool().app;
-    if (!app || !IsWindow(app))
-        return 0;
-    return SendMessage(app, MSG_APP_REQUEST, code, argument);
+    char folder[REQ_TEXT_BUFFER_SIZE] = {};
+    pfx::Request(tool().app, REQ_GET_DATA_PATH, reinterpret_cast<LPARAM>(folder));
+    std::string chosen(folder, strnlen(folder, sizeof folder));
+    if (HKEY root = OpenRootKey(tool().app, 1, KEY_READ)) {
+        char stored[MAX_PATH] = {};
+        if (GetRegistryString(kDialogKey, kFolderValue, "", stored, sizeof stored, root) > 0 && stored[0])
+            chosen.assign(stored, strnlen(stored, sizeof stored));
+        CloseRootKey(root);
+    }
+    return chosen;
 }
+
+void storeFileDialogFolder(const std::string& folder)
+{
+    if (HKEY root = OpenRootKey(tool().app, 1, KEY_ALL_ACCESS)) {
+        SetRegistryString(kDialogKey, kFolderValue, folder.c_str(), root);
+        CloseRootKey(root);
+    }
+}
+
+// ---- The main program ------------------------------------------------------------------
 
 HWND activeWindow()
 {
-    const LRESULT w = request(REQ_ACTIVE_WINDOW, 0);
+    const LRESULT w = pfx::Request(tool().app, REQ_ACTIVE_WINDOW, 0);
     return w > 0 ? vtHandleFromId<HWND>(static_cast<uint32_t>(w)) : nullptr;
 }
 
@@ -457,7 +476,7 @@ CORIMG activeImage()
 {
     if (!tool().app)
         return -1;
-    const LRESULT image = request(REQ_ACTIVE_IMAGE, 0);
+    const LRESULT image = pfx::Request(tool().app, REQ_ACTIVE_IMAGE, 0);
     return image > 0 ? static_cast<CORIMG>(image) : -1;
 }
 
@@ -465,7 +484,7 @@ CORIMG windowImage(HWND window)
 {
     if (!window)
         return -1;
-    const LRESULT image = request(REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window));
+    const LRESULT image = pfx::Request(tool().app, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window));
     return image > 0 ? static_cast<CORIMG>(image) : -1;
 }
 
@@ -481,23 +500,17 @@ int imageType(CORIMG image)
 
 bool macroRunning()
 {
-    return request(REQ_MACRO_RUNNING, 0) != 0;
-}
-
-bool templateMode()
-{
-    return request(REQ_TEMPLATE_RUNNING, 0) != 0;
+    return pfx::MacroRunning(tool().app);
 }
 
 bool recording()
 {
-    return request(REQ_RECORDING, 0) != 0;
+    return pfx::Request(tool().app, REQ_RECORDING, 0) != 0;
 }
 
 void record(const std::string& statement, int kind)
 {
-    if (HWND app = tool().app)
-        SendMessage(app, MSG_MACRO_RECORD, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(statement.c_str()));
+    pfx::Record(tool().app, statement, kind);
 }
 
 std::string text(UINT id)
@@ -520,7 +533,7 @@ int messageBox(HWND owner, const std::string& message, UINT flags)
         return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDCANCEL;
     }
     char caption[REQ_TEXT_BUFFER_SIZE] = {};
-    request(REQ_GET_CAPTION, reinterpret_cast<LPARAM>(caption));
+    pfx::Request(tool().app, REQ_GET_CAPTION, reinterpret_cast<LPARAM>(caption));
     HWND app = tool().app;
     const bool wasEnabled = app && IsWindowEnabled(app);
     if (app)
@@ -539,7 +552,7 @@ int messageBox(HWND owner, UINT stringId, UINT flags)
 void statusText(const std::string& message)
 {
     const std::string shown = message.empty() ? std::string(" ") : message;
-    request(REQ_STATUS_TEXT, reinterpret_cast<LPARAM>(shown.c_str()));
+    pfx::Request(tool().app, REQ_STATUS_TEXT, reinterpret_cast<LPARAM>(shown.c_str()));
 }
 
 void statusText(UINT stringId)
@@ -607,7 +620,7 @@ void convert(HWND window, POINT* points, int count, UINT code)
     if (!points || count <= 0)
         return;
     PointListRequest r {window, points, points, count};
-    request(code, reinterpret_cast<LPARAM>(&r));
+    pfx::Request(tool().app, code, reinterpret_cast<LPARAM>(&r));
 }
 
 } // namespace

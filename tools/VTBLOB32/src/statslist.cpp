@@ -33,18 +33,25 @@ namespace blob {
 
 namespace {
 
-ObjectLocator g_locator = nullptr;
+// The test's object locator in place of ShowObject, null when none.
+ObjectLocator& locatorInUse()
+{
+    struct Locator {
+        ObjectLocator locator = nullptr;
+    };
+    return tool().statsListPart.as<Locator>().locator;
+}
 
 void setLocator(ObjectLocator locator)
 {
-    g_locator = locator;
+    locatorInUse() = locator;
 }
 
 } // namespace
 
 ObjectLocator currentLocator()
 {
-    return g_locator ? g_locator : &ShowObject;
+    return locatorInUse() ? locatorInUse() : &ShowObject;
 }
 
 // ---- The statistics list --------------------------------------------------------------
@@ -88,9 +95,7 @@ const VtDlgTemplate kTemplate
     = {nullptr, kDialogId, "統計", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_THICKFRAME | WS_VISIBLE, 30,
         30, 320, 160, kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-struct TemplateRegistrar {
-    TemplateRegistrar() { vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&kTemplate), &kTemplate); }
-} g_template;
+const DialogTemplates g_template {&kTemplate};
 
 // What the open window keeps of its table.
 struct StatsWindow {

@@ -1,4 +1,5 @@
 // The table windows' menu, frame and output commands (tablewin.h).
+#include "kspfx/host.h"
 #include "tablewin.h"
 
 #include "ksgrid32.h"
@@ -181,8 +182,8 @@ void closeTableWindow(HWND window)
 
 void tellFrontWindow(HWND window)
 {
-    request(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
-    request(REQ_SET_ACTIVE_SLOT, window ? tool().slot : -1);
+    pfx::Request(tool().app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
+    pfx::Request(tool().app, REQ_SET_ACTIVE_SLOT, window ? tool().slot : -1);
 }
 
 void tableWindowGone(HWND window, const char* statement, const char* placement)

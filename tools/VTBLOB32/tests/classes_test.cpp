@@ -10,10 +10,8 @@
 #include "ksedit.h"
 #include "model/macroflags.h"
 #include "vtmcall32.h"
-#include "vtutil/settings.h"
 
 #include <vtsys/winctrl.h>
-#include <vtsys/winreg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -107,10 +105,8 @@ protected:
     void SetUp() override
     {
         CountTool::SetUp();
-        using Table = const blob::ClassEntries* (*)();
-        auto table = reinterpret_cast<Table>(GetProcAddress(module, "BlobClassEntries"));
-        ASSERT_NE(table, nullptr);
-        c = table();
+        c = enginetest::testEntries<blob::ClassEntries>(module, "BlobClassEntries");
+        ASSERT_NE(c, nullptr);
         savedClass = c->classColumns();
         savedRange = c->rangeColumns();
     }
@@ -134,6 +130,29 @@ protected:
         ASSERT_EQ(objects(), static_cast<LONG>(list.size()));
     }
 
+    // The squares counted, with single-variable classes of their area
+    // between `bounds`.
+    blob::CountState& areaClasses(const std::vector<float>& bounds)
+    {
+        openCounted(kSquares);
+        blob::CountState& r = *record();
+        r.classKind = 0;
+        r.classCount = static_cast<LONG>(bounds.size()) - 1;
+        r.xMeasurement = OPXBLB_M_AREA;
+        std::copy(bounds.begin(), bounds.end(), r.classBounds);
+        return r;
+    }
+
+    // The classes of the squares of area 25 (two of them), 49, 64 and 121.
+    void expectSquareClasses(int of25, int of49, int of64, int of121)
+    {
+        const auto by = classesByArea();
+        EXPECT_EQ(by.at(25), (std::vector<int> {of25, of25}));
+        EXPECT_EQ(by.at(49), std::vector<int> {of49});
+        EXPECT_EQ(by.at(64), std::vector<int> {of64});
+        EXPECT_EQ(by.at(121), std::vector<int> {of121});
+    }
+
     // The class of every object of range 1 by its area.
     std::map<int, std::vector<int>> classesByArea()
     {
@@ -153,13 +172,7 @@ protected:
 
 TEST_F(Classes, SingleVariableBoundsSpreadEvenlyAndKeepTheirEndsWhenTheNumberChanges)
 {
-    openCounted(kSquares);
-    blob::CountState& r = *record();
-    r.classKind = 0;
-    r.classCount = 4;
-    r.xMeasurement = OPXBLB_M_AREA;
-    const float start[] = {0, 30, 60, 80, 100};
-    std::copy(std::begin(start), std::end(start), r.classBounds);
+    blob::CountState& r = areaClasses({0, 30, 60, 80, 100});
     std::vector<std::string> spaced, five;
     vtsys::harness::setDialogResponder([&](HWND dialog) {
         SendMessage(dialog, WM_COMMAND, kEqualSpacing, 0);
@@ -182,28 +195,14 @@ TEST_F(Classes, SingleVariableBoundsSpreadEvenlyAndKeepTheirEndsWhenTheNumberCha
     EXPECT_NE(e->tool().classesTable, nullptr) << "the table opened";
     EXPECT_EQ(r.outlineMode, 6) << "outlines become filled in class colours";
     // Bounds 0, 20, ..., 100: 25 in class 2, 49 in 3, 64 in 4, 121 in none.
-    const auto by = classesByArea();
-    EXPECT_EQ(by.at(25), (std::vector<int> {2, 2}));
-    EXPECT_EQ(by.at(49), std::vector<int> {3});
-    EXPECT_EQ(by.at(64), std::vector<int> {4});
-    EXPECT_EQ(by.at(121), std::vector<int> {0});
+    expectSquareClasses(2, 3, 4, 0);
 }
 
 TEST_F(Classes, AValueOnABoundIsInTheLowerClassAndOneAboveTheLastInNone)
 {
-    openCounted(kSquares);
-    blob::CountState& r = *record();
-    r.classKind = 0;
-    r.classCount = 4;
-    r.xMeasurement = OPXBLB_M_AREA;
-    const float bounds[] = {0, 25, 50, 75, 100};
-    std::copy(std::begin(bounds), std::end(bounds), r.classBounds);
+    blob::CountState& r = areaClasses({0, 25, 50, 75, 100});
     c->showClassTable(&r, 0);
-    const auto by = classesByArea();
-    EXPECT_EQ(by.at(25), (std::vector<int> {1, 1}));
-    EXPECT_EQ(by.at(49), std::vector<int> {2});
-    EXPECT_EQ(by.at(64), std::vector<int> {3});
-    EXPECT_EQ(by.at(121), std::vector<int> {0});
+    expectSquareClasses(1, 2, 3, 0);
     EXPECT_FLOAT_EQ(r.filterRange[OPXBLB_M_CLASS][0], 0.0f);
     EXPECT_FLOAT_EQ(r.filterRange[OPXBLB_M_CLASS][1], 16.0f);
 }
@@ -239,13 +238,7 @@ TEST_F(Classes, ANewSingleVariableSessionStartsFromTheMeasurementsExtremes)
 
 TEST_F(Classes, ChoosingAMeasurementOrResetTakesItsExtremes)
 {
-    openCounted(kSquares);
-    blob::CountState& r = *record();
-    r.classKind = 0;
-    r.classCount = 2;
-    r.xMeasurement = OPXBLB_M_AREA;
-    const float start[] = {30, 60, 90};
-    std::copy(std::begin(start), std::end(start), r.classBounds);
+    blob::CountState& r = areaClasses({30, 60, 90});
     // Centres x of the squares: 4, 4, 23, 37.5, 53; areas 25 to 121.
     std::vector<std::string> chosen, reset;
     vtsys::harness::setDialogResponder([&](HWND dialog) {
@@ -360,13 +353,7 @@ TEST_F(Classes, ANewCountClassifiesAgainWhenTheClassesAreShown)
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
-        openCounted(kSquares);
-        blob::CountState& r = *record();
-        r.classKind = 0;
-        r.classCount = 4;
-        r.xMeasurement = OPXBLB_M_AREA;
-        const float bounds[] = {0, 25, 50, 75, 100};
-        std::copy(std::begin(bounds), std::end(bounds), r.classBounds);
+        blob::CountState& r = areaClasses({0, 25, 50, 75, 100});
         if (k.tableOpen) {
             c->showClassTable(&r, 0);
             ASSERT_NE(e->tool().classesTable, nullptr);
@@ -426,17 +413,9 @@ TEST_F(Classes, TemplateModeCommandsOpenTheirDialogs)
     }
     SetTemplateMode(0);
     SetMacroRunningFlag(wasRunning);
-    // The macro entry started the tool as a program does: its end and
-    // stored settings are not the next test's.
     if (HWND w = e->tool().classesTable)
         DestroyWindow(w);
-    CloseAllImages();
-    images.clear();
-    BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
-    if (HKEY root = OpenRootKey(frame, 1, KEY_ALL_ACCESS)) {
-        RegDeleteTree(root, "ObjectCounting");
-        CloseRootKey(root);
-    }
+    endStartedTool();
 }
 
 // A session recorded through a dialog, played back headless on the same
@@ -559,15 +538,10 @@ TEST_F(Classes, PercentOfSumColumnsDivideByTheirTotalUntilOneIsAllZero)
 
 TEST_F(Classes, TheClassTableCountsSharesAndStatisticsOfEachClass)
 {
-    openCounted(kSquares);
-    blob::CountState& r = *record();
+    const std::vector<float> bounds = {0, 25, 50, 75, 100};
+    blob::CountState& r = areaClasses(bounds);
     std::fill(std::begin(r.measEnabled), std::end(r.measEnabled), 0);
     r.measEnabled[OPXBLB_M_AREA] = 1;
-    r.classKind = 0;
-    r.classCount = 4;
-    r.xMeasurement = OPXBLB_M_AREA;
-    const float bounds[] = {0, 25, 50, 75, 100};
-    std::copy(std::begin(bounds), std::end(bounds), r.classBounds);
     c->showClassTable(&r, 0);
     blob::ClassTable t;
     ASSERT_EQ(c->computeClassTable(&r, 0, 511, t), 0);
@@ -633,13 +607,7 @@ TEST_F(Classes, TheRangeTableHasOneRowPerRangeAndNoneForASingleRange)
 
 TEST_F(Classes, TheTableWindowRecordsItsOpeningClosingAndColumnChoices)
 {
-    openCounted(kSquares);
-    blob::CountState& r = *record();
-    r.classKind = 0;
-    r.classCount = 4;
-    r.xMeasurement = OPXBLB_M_AREA;
-    const float bounds[] = {0, 25, 50, 75, 100};
-    std::copy(std::begin(bounds), std::end(bounds), r.classBounds);
+    blob::CountState& r = areaClasses({0, 25, 50, 75, 100});
     c->classColumns() = 7;
     ResetStatementBuffer();
     c->showClassTable(&r, 0);

@@ -106,10 +106,8 @@ protected:
     void SetUp() override
     {
         CountTool::SetUp();
-        using Table = const blob::ClassEntries* (*)();
-        auto table = reinterpret_cast<Table>(GetProcAddress(module, "BlobClassEntries"));
-        ASSERT_NE(table, nullptr);
-        c = table();
+        c = enginetest::testEntries<blob::ClassEntries>(module, "BlobClassEntries");
+        ASSERT_NE(c, nullptr);
     }
 
     blob::Classification run(const Data& d, int k, bool iterate, std::vector<WORD>* out)

@@ -39,10 +39,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(CountTool::SetUp());
-        using Table = const blob::DataListEntries* (*)();
-        auto table = reinterpret_cast<Table>(GetProcAddress(module, "BlobDataListEntries"));
-        ASSERT_NE(table, nullptr);
-        d = table();
+        d = enginetest::testEntries<blob::DataListEntries>(module, "BlobDataListEntries");
+        ASSERT_NE(d, nullptr);
         grid = LoadLibrary("KSGRID32");
         ASSERT_NE(grid, nullptr);
         toHandle = reinterpret_cast<HGLOBAL (*)(HWND, LONG)>(GetProcAddress(grid, "GridToHandle"));

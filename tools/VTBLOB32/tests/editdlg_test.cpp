@@ -7,10 +7,8 @@
 #include "ksedit.h"
 #include "model/macroflags.h"
 #include "vtmcall32.h"
-#include "vtutil/settings.h"
 
 #include <vtsys/winctrl.h>
-#include <vtsys/winreg.h>
 
 namespace {
 
@@ -48,10 +46,8 @@ protected:
     void SetUp() override
     {
         CountTool::SetUp();
-        using Table = const blob::EditDialogEntries* (*)();
-        auto table = reinterpret_cast<Table>(GetProcAddress(module, "BlobEditDialogEntries"));
-        ASSERT_NE(table, nullptr);
-        d = table();
+        d = enginetest::testEntries<blob::EditDialogEntries>(module, "BlobEditDialogEntries");
+        ASSERT_NE(d, nullptr);
     }
 
     void TearDown() override
@@ -172,15 +168,7 @@ TEST_F(EditDialogs, TemplateModeSmoothingAsksTheAmount)
     EXPECT_TRUE(vtsys::harness::shownDialogs().empty());
     EXPECT_EQ(RecordedText(), statement("VtBlbSmoothObjects(2)"));
     SetMacroRunningFlag(wasRunning);
-    // The macro entry started the tool as a program does: its end and
-    // stored settings are not the next test's.
-    CloseAllImages();
-    images.clear();
-    BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
-    if (HKEY root = OpenRootKey(frame, 1, KEY_ALL_ACCESS)) {
-        RegDeleteTree(root, "ObjectCounting");
-        CloseRootKey(root);
-    }
+    endStartedTool();
 }
 
 // ---- Flattening ------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
+#include "vtutil/settings.h"
 
 #include "blob.h"
 #include "corimg.h"
@@ -20,6 +21,7 @@
 
 #include <vtsys/harness.h>
 #include <vtsys/winbase.h>
+#include <vtsys/winreg.h>
 #include <vtsys/winuser.h>
 
 #include <gtest/gtest.h>
@@ -30,6 +32,15 @@
 #include <vector>
 
 namespace enginetest {
+
+// The table of test entries the tool library exports under `name` (null
+// when it exports none).
+template<typename Entries> const Entries* testEntries(HMODULE module, const char* name)
+{
+    using Table = const Entries* (*)();
+    auto table = reinterpret_cast<Table>(GetProcAddress(module, name));
+    return table ? table() : nullptr;
+}
 
 // One sample of an image: grey types take v, colour types v on all three
 // channels.
@@ -96,10 +107,8 @@ protected:
         ASSERT_NE(start, nullptr);
         // Code -1: the once-per-process start-up, no window.
         ASSERT_EQ(start(nullptr, frame, 0, 0, 0, -1, nullptr), 1);
-        using Table = const blob::EngineEntries* (*)();
-        auto table = reinterpret_cast<Table>(GetProcAddress(module, "BlobEngineEntries"));
-        ASSERT_NE(table, nullptr);
-        e = table();
+        e = testEntries<blob::EngineEntries>(module, "BlobEngineEntries");
+        ASSERT_NE(e, nullptr);
         resetDefaults();
         SetRecordingFlag(1);
         ResetStatementBuffer();
@@ -125,6 +134,19 @@ protected:
         closeMainFrame(frame);
         if (module)
             FreeLibrary(module);
+    }
+
+    // After a test whose macro entry started the tool as a program does:
+    // the tool's end and its stored settings are not the next test's.
+    void endStartedTool()
+    {
+        CloseAllImages();
+        images.clear();
+        BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
+        if (HKEY root = OpenRootKey(frame, 1, KEY_ALL_ACCESS)) {
+            RegDeleteTree(root, "ObjectCounting");
+            CloseRootKey(root);
+        }
     }
 
     // The default record as the tests start from it: one manual range

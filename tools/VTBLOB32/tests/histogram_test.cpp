@@ -83,10 +83,8 @@ protected:
         CountTool::SetUp();
         if (HasFatalFailure())
             return;
-        using Table = const blob::HistogramEntries* (*)();
-        auto table = reinterpret_cast<Table>(GetProcAddress(module, "BlobHistogramEntries"));
-        ASSERT_NE(table, nullptr);
-        h = table();
+        h = enginetest::testEntries<blob::HistogramEntries>(module, "BlobHistogramEntries");
+        ASSERT_NE(h, nullptr);
         histo = reinterpret_cast<Plot>(GetProcAddress(module, "GraphHistoProc"));
         scatter = reinterpret_cast<Plot>(GetProcAddress(module, "GraphScatterProc"));
         ASSERT_NE(histo, nullptr);

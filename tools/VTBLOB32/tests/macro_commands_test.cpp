@@ -121,8 +121,10 @@ TEST(BlobMacroCommands, attributesRangesAndResultsOfEveryCommand)
             " Show \"data\", VtBlbData(BLBM_AREA, 0, 0, v(0))\r\n"
             " Show \"delete\", VtBlbDelete()\r\n"
             " Show \"measure\", VtBlbMeasure()\r\n"
-            " Show \"hit\", VtBlbHitTest(1, 1)\r\n",
-            "labelmode 0\ncount -6\nget -6\ndata -6\ndelete -6\nmeasure -6\nhit -6\n"},
+            " Show \"hit\", VtBlbHitTest(1, 1)\r\n"
+            " Show \"mask\", VtBlbCreateMask()\r\n"
+            " Show \"from aoi\", VtBlbFromAoi(1)\r\n",
+            "labelmode 0\ncount -6\nget -6\ndata -6\ndelete -6\nmeasure -6\nhit -6\nmask -6\nfrom aoi -6\n"},
         {"attribute codes",
             " Show \"seven\", VtBlbSetAttr(7, 1)\r\n"
             " Show \"twenty\", VtBlbSetAttr(20, 1)\r\n"
@@ -168,11 +170,12 @@ TEST(BlobMacroCommands, attributesRangesAndResultsOfEveryCommand)
             " Show \"filter\", VtBlbFilter()\r\n"
             " Show \"hide\", VtBlbHideObject(0, 0, 0)\r\n"
             " Show \"mask\", VtBlbCreateMask()\r\n"
+            " Show \"measure\", VtBlbMeasure()\r\n"
             " Show \"hit\", VtBlbHitTest(25, 25)\r\n"
             " Show \"smooth\", VtBlbSmoothObjects(1)\r\n"
             " Show \"object window\", VtBlbShowObjectWindow(1)\r\n",
             "attribute -10\ncount -10\ndata -10\ndelete -10\nholes -10\nsplit -10\nupdate -10\nfilter -10\n"
-            "hide -10\nmask -10\nhit -10\nsmooth 0\nobject window -10\n"},
+            "hide -10\nmask -10\nmeasure -10\nhit -10\nsmooth 0\nobject window -10\n"},
         // The square: one object of 100 pixels centred on (24.5, 24.5),
         // every pixel 200 (the library's pixel-centre convention).
         {"the square",

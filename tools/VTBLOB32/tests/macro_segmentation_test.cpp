@@ -225,4 +225,42 @@ TEST_F(BlobCountBesideSegmentation, templateCountWaitsForTheUser)
     SetMacroRunningFlag(wasRunning);
 }
 
+// The tool's main window as the user's end of the wait finds it.
+blob::Tool* g_countTool = nullptr;
+bool g_mainWindowShown = false;
+void endWaitSeeingMainWindow(HWND window, UINT message, UINT_PTR id, DWORD time)
+{
+    g_mainWindowShown = g_countTool && g_countTool->mainWindow && IsWindowVisible(g_countTool->mainWindow);
+    endMacroWait(window, message, id, time);
+}
+
+// While it waits, VtBlbCount shows the tool's own window to count in,
+// whatever the program's menu holds (this program's has no Count/Size
+// item), and closes it afterwards when it was closed before.
+TEST_F(BlobCountBesideSegmentation, templateCountShowsTheToolWindowWhileItWaits)
+{
+    openSquare(IMC_GRAY);
+    ASSERT_NO_FATAL_FAILURE(plainCounting());
+    using Table = const blob::EngineEntries* (*)();
+    auto table = reinterpret_cast<Table>(GetProcAddress(tool, "BlobEngineEntries"));
+    ASSERT_NE(table, nullptr);
+    g_countTool = &table()->tool();
+    ASSERT_EQ(call(kSetAttr, {BLOB_AUTORANGE, 1}), 0);
+    ASSERT_EQ(call(kCount, {}), 1);
+    ASSERT_EQ(g_countTool->mainWindow, nullptr);
+    const int wasRunning = SetMacroRunningFlag(1);
+    SetTemplateMode(1);
+    g_endWaitFrame = frame;
+    g_waitEnded = false;
+    g_mainWindowShown = false;
+    ASSERT_NE(SetTimer(nullptr, 0, 50, &endWaitSeeingMainWindow), 0u);
+    EXPECT_EQ(call(kCount, {}), 1);
+    EXPECT_TRUE(g_waitEnded);
+    EXPECT_TRUE(g_mainWindowShown) << "the tool's window was there to count in";
+    EXPECT_EQ(g_countTool->mainWindow, nullptr) << "and closed again after the wait";
+    SetTemplateMode(0);
+    SetMacroRunningFlag(wasRunning);
+    g_countTool = nullptr;
+}
+
 } // namespace

@@ -237,7 +237,7 @@ void opened(HWND dialog, const ConversionDialogState* s)
 {
     if (s && s->app) {
         CenterDlgBox(dialog, s->app);
-        AppRequest(s->app, REQ_SET_BUSY_CODE, kHelpContext);
+        pfx::Request(s->app, REQ_SET_BUSY_CODE, kHelpContext);
     }
 }
 
@@ -675,7 +675,8 @@ std::string TypeName(int type)
 
 using conv::ConversionDialogState;
 
-VT_EXPORT INT_PTR CALLBACK SelectColorReduction(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, SelectColorReduction, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
     switch (message) {
     case WM_INITDIALOG: {
@@ -747,7 +748,8 @@ VT_EXPORT INT_PTR CALLBACK SelectColorReduction(HWND dialog, UINT message, WPARA
     return FALSE;
 }
 
-VT_EXPORT INT_PTR CALLBACK SelectDither(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, SelectDither, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
     switch (message) {
     case WM_INITDIALOG: {

@@ -304,7 +304,7 @@ Outcome run(int code, const Command& c)
 std::string IniPath(HWND app)
 {
     char path[MAX_PATH] = "";
-    AppRequest(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
+    pfx::Request(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
     path[sizeof path - 1] = '\0';
     return path;
 }
@@ -326,7 +326,7 @@ void WriteSetting(HWND app, const char* key, int value)
 int ConversionMenu(HINSTANCE, HWND app, UINT menuCommand, CORAREA area, int code, ProgressCallback progress)
 {
     char caption[REQ_TEXT_BUFFER_SIZE] = "";
-    AppRequest(app, REQ_GET_CAPTION, reinterpret_cast<LPARAM>(caption));
+    pfx::Request(app, REQ_GET_CAPTION, reinterpret_cast<LPARAM>(caption));
     caption[sizeof caption - 1] = '\0';
     if (code == 0 || code == 4)
         return kFailed;
@@ -383,7 +383,7 @@ int ConversionMenu(HINSTANCE, HWND app, UINT menuCommand, CORAREA area, int code
     }
     if (done.image >= 0) {
         FinishNewImage(app, done.image);
-        Record(app, done.statement);
+        pfx::Record(app, done.statement);
         WriteSetting(app, "ConversionType", kept.method);
     } else {
         kept.method = method;
@@ -394,7 +394,7 @@ int ConversionMenu(HINSTANCE, HWND app, UINT menuCommand, CORAREA area, int code
 
 } // namespace conv
 
-VT_EXPORT const conv::DialogTestEntries* ConvDialogTestEntries(void)
+PFX_EXPORT(const conv::DialogTestEntries*, ConvDialogTestEntries, (), (), nullptr)
 {
     static const conv::DialogTestEntries entries {&conv::Remembered, &conv::Hook};
     return &entries;

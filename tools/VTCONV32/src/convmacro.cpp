@@ -7,6 +7,7 @@
 #include "convdialog.h"
 #include "engine.h"
 #include "tool.h"
+#include "vtconv32_macro.h"
 
 #include "corcnv.h"
 #include "opxaoi.h"
@@ -21,46 +22,6 @@ namespace conv {
 namespace {
 
 constexpr int kTemplateCancelled = -12;
-
-const char* commandName(int command)
-{
-    switch (command) {
-    case 23025:
-        return "VtWsConvertImage";
-    case 23030:
-        return "VtWsConvertToBilevel";
-    case 23040:
-        return "VtWsConvertToGray";
-    case 23050:
-        return "VtWsConvertToPaletteMedian";
-    case 23060:
-        return "VtWsConvertToPaletteMColor";
-    case 23070:
-        return "VtWsConvertToRGB";
-    case 23080:
-        return "VtWsConvertToGray12";
-    case 23090:
-        return "VtWsConvertToFloat";
-    case 23091:
-        return "VtWsConvertToGray16";
-    case 23092:
-        return "VtWsConvertToGrayEx";
-    case 23093:
-        return "VtWsConvertToRGBEx";
-    case 23095:
-        return "VtWsGray12To8";
-    case 23096:
-        return "VtWsGray16To8";
-    case 23097:
-        return "VtWsConvertToRGB36";
-    case 23098:
-        return "VtWsConvertToRGB48";
-    case 23130:
-        return "VtWsDuplicate";
-    default:
-        return nullptr;
-    }
-}
 
 const char* reasonOf(int code)
 {
@@ -87,34 +48,6 @@ const char* reasonOf(int code)
         return "the dialog was cancelled";
     default:
         return "the conversion failed";
-    }
-}
-
-// Type names of the operation texts.
-const char* typeName(int command)
-{
-    switch (command) {
-    case 23040:
-    case 23092:
-        return "グレースケール";
-    case 23050:
-    case 23060:
-        return "パレット";
-    case 23070:
-    case 23093:
-        return "フルカラー";
-    case 23080:
-        return "12ビットグレースケール";
-    case 23090:
-        return "浮動小数点";
-    case 23091:
-        return "16ビットグレースケール";
-    case 23097:
-        return "36-bit True Color";
-    case 23098:
-        return "48-bit True Color";
-    default:
-        return nullptr;
     }
 }
 
@@ -241,119 +174,222 @@ int templateDialog(HWND app, CORAREA area, CORIMG image, int source, int target,
     return 0;
 }
 
-CORIMG runCommand(HWND app, int command, CORAREA area, CORIMG image, const Args& a, const conv::ProgressRecord* record,
-    bool asTemplate)
-{
-    const LONG type = [&] {
-        LONG t = -1;
-        CorImgControl(image, COR_CTL_TYPE, 0, 0, &t);
-        return t;
-    }();
-    const int state = conv::PseudoColourState(image);
-    switch (command) {
-    case 23025: {
-        conv::ConversionRange r {};
-        if (a.count() < 6 || !rangeArgs(a, 2, r))
-            return conv::kBadArgument;
-        int method = a.i16(1);
-        if (asTemplate) {
-            const int answer = templateDialog(app, area, image, static_cast<int>(type), a.i16(0), method, r);
-            if (answer < 0)
-                return answer;
-        }
-        return conv::ConvertImageType(area, a.i16(0), method, r, record);
-    }
-    case 23040:
-        return conv::ConvertAreaFrames(area, image, IMC_GRAY, false, record);
-    case 23050: {
-        if (a.count() < 2)
-            return conv::kBadArgument;
-        const int start = a.i16(0), count = a.i16(1);
-        if (start == -1 && count == -1)
-            return state ? conv::ConvertAreaFrames(area, image, IMC_PALETTE, true, record) : conv::kNoPseudoColour;
-        return conv::Adopt(CorCnvToPaletteMedian(area, start, count, const_cast<conv::ProgressRecord*>(record)));
-    }
-    case 23060:
-        return conv::ConvertAreaFrames(area, image, IMC_PALETTE, false, record);
-    case 23070:
-        return conv::ConvertAreaFrames(area, image, IMC_RGB, state != 0, record);
-    case 23080:
-        return conv::ConvertAreaFrames(area, image, IMC_GRAY12, false, record);
-    case 23090:
-        return conv::ConvertAreaFrames(area, image, IMC_FLOAT, false, record);
-    case 23091:
-        return conv::ConvertAreaFrames(area, image, IMC_GRAY16, false, record);
-    case 23092:
-    case 23096:
-        return userCommand(area, false, false, a);
-    case 23093:
-        return userCommand(area, false, true, a);
-    case 23095:
-        return userCommand(area, true, false, a);
-    case 23097:
-        return conv::ConvertAreaFrames(area, image, IMC_RGB36, state != 0, record);
-    case 23098:
-        return conv::ConvertAreaFrames(area, image, IMC_RGB48, state != 0, record);
-    case 23130:
-        return conv::ConvertAreaFrames(area, image, static_cast<int>(type), false, record);
-    default:
-        return conv::kFailed;
-    }
-}
+// What one conversion command works on.
+struct Source {
+    HWND app;
+    CORAREA area;
+    CORIMG image;
+    LONG type;
+    int state; // conv::PseudoColourState of the image
+    const Args& a;
+    const conv::ProgressRecord* record;
+    bool asTemplate;
+};
 
-} // namespace
+// One conversion command: its name, the operation text the progress
+// display shows (null: none) and the conversion (null: a conversion the
+// tool does not offer).
+struct Conversion {
+    const char* name;
+    const char* operation;
+    CORIMG (*convert)(const Source& s);
+};
 
-int ConversionCommand(HWND mainWindow, int number, const Args& args, ProgressCallback* progress)
+// The common routine of every conversion command: the active image's area
+// converted, the new image opened in a window and its document id
+// answered, or the failure said on standard error and answered.
+LONG convertActive(const MacroCall& call, const Conversion& c)
 {
-    const CORIMG image = static_cast<CORIMG>(AppRequest(mainWindow, REQ_ACTIVE_IMAGE, 0));
+    const HWND mainWindow = call.mainWindow;
+    const Args args {reinterpret_cast<const MacroCommandArgs*>(call.request)};
+    const CORIMG image = static_cast<CORIMG>(pfx::Request(mainWindow, REQ_ACTIVE_IMAGE, 0));
     if (image < 0 || !mainWindow) {
-        if (const char* name = commandName(number))
-            std::fprintf(stderr, "Conversion: %s: %s (%d)\n", name, reasonOf(conv::kNoImage), conv::kNoImage);
+        std::fprintf(stderr, "Conversion: %s: %s (%d)\n", c.name, reasonOf(conv::kNoImage), conv::kNoImage);
         return conv::kNoImage;
     }
-    const char* name = commandName(number);
-    if (!name)
-        return conv::kFailed;
-    if (number == 23030) {
-        std::fprintf(stderr, "Conversion: %s: %s (%d)\n", name,
+    if (!c.convert) {
+        std::fprintf(stderr, "Conversion: %s: %s (%d)\n", c.name,
             "a conversion to a bilevel image is not offered (threshold the image instead)", conv::kBadArgument);
         return conv::kBadArgument;
     }
     RECT rect {};
     if (CorImgControl(image, COR_CTL_RECT, 0, 0, &rect) != 0)
         return conv::kNoArea;
-    AppRequest(mainWindow, REQ_ACTIVE_IMAGE_RECT, reinterpret_cast<LPARAM>(&rect));
+    pfx::Request(mainWindow, REQ_ACTIVE_IMAGE_RECT, &rect);
     const CORAREA area = conv::OpenFrameArea(image, COR_ACCESS_READWRITE, &rect, GetCurrentFrame(image), true);
     if (!area) {
-        std::fprintf(stderr, "Conversion: %s: %s (%d)\n", name, reasonOf(conv::kNoArea), conv::kNoArea);
+        std::fprintf(stderr, "Conversion: %s: %s (%d)\n", c.name, reasonOf(conv::kNoArea), conv::kNoArea);
         return conv::kNoArea;
     }
-    const bool asTemplate = TemplateMode(mainWindow);
-
     // The operation text: the program's progress argument is the callback
     // alone, with no buffer for it, so the text goes to the progress
     // display through the record given to the conversion library.
-    std::string text;
-    if (const char* typeText = typeName(number))
-        text = std::string("変換後：") + typeText;
-    else if (number == 23130)
-        text = "複製";
-    const conv::ProgressRecord record {progress ? *progress : nullptr, text.empty() ? nullptr : text.c_str()};
-
-    CORIMG made = runCommand(mainWindow, number, area, image, args, &record, asTemplate);
+    const conv::ProgressRecord record {pfx::ProgressOf(call.progress), c.operation};
+    LONG type = -1;
+    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
+    const Source source {
+        mainWindow, area, image, type, conv::PseudoColourState(image), args, &record, Tool().templateMode()};
+    CORIMG made = c.convert(source);
     conv::CloseArea(area);
     if (made < 0) {
-        std::fprintf(stderr, "Conversion: %s: %s (%d)\n", name, reasonOf(made), made);
+        std::fprintf(stderr, "Conversion: %s: %s (%d)\n", c.name, reasonOf(made), made);
         return made;
     }
     FinishNewImage(mainWindow, made);
-    const HWND window = reinterpret_cast<HWND>(AppRequest(mainWindow, REQ_OPEN_IMAGE_WINDOW, made));
+    const HWND window = reinterpret_cast<HWND>(pfx::Request(mainWindow, REQ_OPEN_IMAGE_WINDOW, made));
     if (!window) {
         conv::FreeImage(made);
-        std::fprintf(stderr, "Conversion: %s: %s (%d)\n", name, reasonOf(conv::kNoArea), conv::kNoArea);
+        std::fprintf(stderr, "Conversion: %s: %s (%d)\n", c.name, reasonOf(conv::kNoArea), conv::kNoArea);
         return conv::kNoArea;
     }
-    return static_cast<int>(AppRequest(mainWindow, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
+    return static_cast<LONG>(pfx::Request(mainWindow, REQ_WINDOW_DOC_ID, window));
 }
 
+// The frames of the area converted to `type` (the pseudo-colour table
+// applied when `applyTable`).
+CORIMG toType(const Source& s, int type, bool applyTable)
+{
+    return conv::ConvertAreaFrames(s.area, s.image, type, applyTable, s.record);
+}
+
+} // namespace
+
 } // namespace conv
+
+using conv::Conversion;
+using conv::convertActive;
+using conv::Source;
+
+namespace vtconv32 {
+
+LONG serveVtWsConvertImage(const MacroCall& call)
+{
+    static constexpr Conversion kConversion {"VtWsConvertImage", nullptr, [](const Source& s) -> CORIMG {
+                                                 conv::ConversionRange r {};
+                                                 if (s.a.count() < 6 || !conv::rangeArgs(s.a, 2, r))
+                                                     return conv::kBadArgument;
+                                                 int method = s.a.i16(1);
+                                                 if (s.asTemplate) {
+                                                     const int answer = conv::templateDialog(s.app, s.area, s.image,
+                                                         static_cast<int>(s.type), s.a.i16(0), method, r);
+                                                     if (answer < 0)
+                                                         return answer;
+                                                 }
+                                                 return conv::ConvertImageType(s.area, s.a.i16(0), method, r, s.record);
+                                             }};
+    return convertActive(call, kConversion);
+}
+
+LONG serveVtWsConvertToBilevel(const MacroCall& call)
+{
+    static constexpr Conversion kConversion {"VtWsConvertToBilevel", nullptr, nullptr};
+    return convertActive(call, kConversion);
+}
+
+LONG serveVtWsConvertToGray(const MacroCall& call)
+{
+    static constexpr Conversion kConversion {"VtWsConvertToGray", "変換後：グレースケール",
+        [](const Source& s) { return conv::toType(s, IMC_GRAY, false); }};
+    return convertActive(call, kConversion);
+}
+
+LONG serveVtWsConvertToPaletteMedian(const MacroCall& call)
+{
+    static constexpr Conversion kConversion {
+        "VtWsConvertToPaletteMedian", "変換後：パレット", [](const Source& s) -> CORIMG {
+            if (s.a.count() < 2)
+                return conv::kBadArgument;
+            const int start = s.a.i16(0), count = s.a.i16(1);
+            if (start == -1 && count == -1)
+                return s.state ? conv::toType(s, IMC_PALETTE, true) : conv::kNoPseudoColour;
+            return conv::Adopt(
+                CorCnvToPaletteMedian(s.area, start, count, const_cast<conv::ProgressRecord*>(s.record)));
+        }};
+    return convertActive(call, kConversion);
+}
+
+LONG serveVtWsConvertToPaletteMColor(const MacroCall& call)
+{
+    static constexpr Conversion kConversion {"VtWsConvertToPaletteMColor", "変換後：パレット",
+        [](const Source& s) { return conv::toType(s, IMC_PALETTE, false); }};
+    return convertActive(call, kConversion);
+}
+
+LONG serveVtWsConvertToRGB(const MacroCall& call)
+{
+    static constexpr Conversion kConversion {"VtWsConvertToRGB", "変換後：フルカラー",
+        [](const Source& s) { return conv::toType(s, IMC_RGB, s.state != 0); }};
+    return convertActive(call, kConversion);
+}
+
+LONG serveVtWsConvertToGray12(const MacroCall& call)
+{
+    static constexpr Conversion kConversion {"VtWsConvertToGray12", "変換後：12ビットグレースケール",
+        [](const Source& s) { return conv::toType(s, IMC_GRAY12, false); }};
+    return convertActive(call, kConversion);
+}
+
+LONG serveVtWsConvertToFloat(const MacroCall& call)
+{
+    static constexpr Conversion kConversion {
+        "VtWsConvertToFloat", "変換後：浮動小数点", [](const Source& s) { return conv::toType(s, IMC_FLOAT, false); }};
+    return convertActive(call, kConversion);
+}
+
+LONG serveVtWsConvertToGray16(const MacroCall& call)
+{
+    static constexpr Conversion kConversion {"VtWsConvertToGray16", "変換後：16ビットグレースケール",
+        [](const Source& s) { return conv::toType(s, IMC_GRAY16, false); }};
+    return convertActive(call, kConversion);
+}
+
+LONG serveVtWsConvertToGrayEx(const MacroCall& call)
+{
+    static constexpr Conversion kConversion {"VtWsConvertToGrayEx", "変換後：グレースケール",
+        [](const Source& s) { return conv::userCommand(s.area, false, false, s.a); }};
+    return convertActive(call, kConversion);
+}
+
+LONG serveVtWsConvertToRGBEx(const MacroCall& call)
+{
+    static constexpr Conversion kConversion {"VtWsConvertToRGBEx", "変換後：フルカラー",
+        [](const Source& s) { return conv::userCommand(s.area, false, true, s.a); }};
+    return convertActive(call, kConversion);
+}
+
+LONG serveVtWsGray12To8(const MacroCall& call)
+{
+    static constexpr Conversion kConversion {
+        "VtWsGray12To8", nullptr, [](const Source& s) { return conv::userCommand(s.area, true, false, s.a); }};
+    return convertActive(call, kConversion);
+}
+
+LONG serveVtWsGray16To8(const MacroCall& call)
+{
+    static constexpr Conversion kConversion {
+        "VtWsGray16To8", nullptr, [](const Source& s) { return conv::userCommand(s.area, false, false, s.a); }};
+    return convertActive(call, kConversion);
+}
+
+LONG serveVtWsConvertToRGB36(const MacroCall& call)
+{
+    static constexpr Conversion kConversion {"VtWsConvertToRGB36", "変換後：36-bit True Color",
+        [](const Source& s) { return conv::toType(s, IMC_RGB36, s.state != 0); }};
+    return convertActive(call, kConversion);
+}
+
+LONG serveVtWsConvertToRGB48(const MacroCall& call)
+{
+    static constexpr Conversion kConversion {"VtWsConvertToRGB48", "変換後：48-bit True Color",
+        [](const Source& s) { return conv::toType(s, IMC_RGB48, s.state != 0); }};
+    return convertActive(call, kConversion);
+}
+
+LONG serveVtWsDuplicate(const MacroCall& call)
+{
+    static constexpr Conversion kConversion {
+        "VtWsDuplicate", "複製", [](const Source& s) { return conv::toType(s, static_cast<int>(s.type), false); }};
+    return convertActive(call, kConversion);
+}
+
+} // namespace vtconv32

@@ -41,7 +41,7 @@ constexpr const char* kCommandName = "VtWsScale";
 std::string iniPath(HWND app)
 {
     char path[REQ_TEXT_BUFFER_SIZE] = {};
-    AppRequest(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
+    pfx::Request(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
     path[sizeof path - 1] = '\0';
     return path;
 }
@@ -371,7 +371,7 @@ void ScaleCalibration(HWND app, CORIMG made, CORIMG source)
     // The program answers the calibration to attach: this one or an equal
     // one it keeps already.  Without an answer this one is attached, and
     // lives on with the image.
-    const LRESULT answer = AppRequest(app, REQ_SPATIAL_CAL, reinterpret_cast<LPARAM>(scaled));
+    const LRESULT answer = pfx::Request(app, REQ_SPATIAL_CAL, reinterpret_cast<LPARAM>(scaled));
     const OPXCAL use = answer ? reinterpret_cast<OPXCAL>(answer) : scaled;
     OpxCalSetSpatial(made, use);
     if (use != scaled)
@@ -467,7 +467,7 @@ int ResizeMenu(HINSTANCE, HWND app, UINT menuCommand, CORAREA area, int code, Pr
         return made;
     char statement[64];
     std::snprintf(statement, sizeof statement, "VtWsScale(%ld, %ld, %d)", width, height, r.smooth);
-    Record(app, statement);
+    pfx::Record(app, statement);
     return made;
 }
 
@@ -475,10 +475,10 @@ int ResizeMenu(HINSTANCE, HWND app, UINT menuCommand, CORAREA area, int code, Pr
 
 int ScaleCommand(HWND app, const Args& args, ProgressCallback* progress)
 {
-    const CORIMG image = static_cast<CORIMG>(AppRequest(app, REQ_ACTIVE_IMAGE, 0));
+    const CORIMG image = static_cast<CORIMG>(pfx::Request(app, REQ_ACTIVE_IMAGE, 0));
     if (!app || image < 0)
         return commandFailure(kNoImage);
-    const HWND window = reinterpret_cast<HWND>(AppRequest(app, REQ_ACTIVE_WINDOW, 0));
+    const HWND window = reinterpret_cast<HWND>(pfx::Request(app, REQ_ACTIVE_WINDOW, 0));
     // Sizes outside 1 to 65535 are refused before anything is made (the
     // full argument is read, so 65536 does not wrap to 0).
     const LONG_PTR width = args.at(0), height = args.at(1);
@@ -489,7 +489,7 @@ int ScaleCommand(HWND app, const Args& args, ProgressCallback* progress)
     RECT rect {};
     if (CorImgControl(image, COR_CTL_RECT, 0, 0, &rect) != 0)
         return commandFailure(kNoArea);
-    AppRequest(app, REQ_ACTIVE_IMAGE_RECT, reinterpret_cast<LPARAM>(&rect));
+    pfx::Request(app, REQ_ACTIVE_IMAGE_RECT, reinterpret_cast<LPARAM>(&rect));
     const AreaGuard area(OpenFrameArea(image, COR_ACCESS_READ, &rect, GetCurrentFrame(image), true));
     if (!area.get())
         return commandFailure(kNoArea);
@@ -508,26 +508,27 @@ int ScaleCommand(HWND app, const Args& args, ProgressCallback* progress)
 
     char name[REQ_TEXT_BUFFER_SIZE] = {};
     WindowTextRequest read {window, name, static_cast<int32_t>(sizeof name), 0};
-    if (!window || !AppRequest(app, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&read)))
+    if (!window || !pfx::Request(app, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&read)))
         name[0] = '\0';
     name[sizeof name - 1] = '\0';
     const std::string format = Text(kStrResizedTitle);
     char title[REQ_TEXT_BUFFER_SIZE] = {};
     TitleRequest named {name, format.c_str(), title};
-    if (!AppRequest(app, REQ_FORMAT_TITLE, reinterpret_cast<LPARAM>(&named)))
+    if (!pfx::Request(app, REQ_FORMAT_TITLE, reinterpret_cast<LPARAM>(&named)))
         std::snprintf(title, sizeof title, format.c_str(), name);
     title[sizeof title - 1] = '\0';
     OpenWindowRequest open {made.get(), title, 0};
-    const HWND opened = reinterpret_cast<HWND>(AppRequest(app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&open)));
+    const HWND opened
+        = reinterpret_cast<HWND>(pfx::Request(app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&open)));
     if (!opened)
         return commandFailure(kBadArgument);
     made.release();
-    return static_cast<int>(AppRequest(app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(opened)));
+    return static_cast<int>(pfx::Request(app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(opened)));
 }
 
 } // namespace conv
 
-VT_EXPORT const conv::ResizeTestEntries* ConvResizeTestEntries()
+PFX_EXPORT(const conv::ResizeTestEntries*, ConvResizeTestEntries, (), (), nullptr)
 {
     static const conv::ResizeTestEntries entries {&conv::Hook, &conv::SystemUnit, &conv::SizeFromPercent,
         &conv::PercentFromSize, &conv::ShowSize, &conv::ReadSize, &conv::CheckNewSize, &conv::ResizeArea};

@@ -327,7 +327,7 @@ void initDialog(HWND dialog, DialogState& s)
     }
     CenterDlgBox(dialog, s.app);
     SetFocus(GetDlgItem(dialog, kWidthPercent));
-    AppRequest(s.app, REQ_SET_BUSY_CODE, kHelpContext);
+    pfx::Request(s.app, REQ_SET_BUSY_CODE, kHelpContext);
 }
 
 // OK: the size must lie within 1 x 1 and 65535 x 65535 pixels.
@@ -354,7 +354,8 @@ bool confirm(HWND dialog, DialogState& s)
 
 using namespace conv;
 
-VT_EXPORT INT_PTR CALLBACK SelectSize(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, SelectSize, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
     switch (message) {
     case WM_INITDIALOG: {

@@ -26,7 +26,7 @@
 extern "C" {
 VT_EXPORT INT_PTR CALLBACK RotateDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 VT_EXPORT INT_PTR CALLBACK SelectAngle(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-VT_EXPORT int WINAPI ToolClient(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
+PFX_DECLARE_CLIENT_PROC(ToolClient);
 VT_EXPORT const conv::RotationTestEntries* RotationTestTable(void);
 }
 
@@ -130,24 +130,12 @@ struct TemplateRegistrar {
     }
 } g_templates;
 
-RotationState* g_state = nullptr;
-
-// The program may unload the tool after a macro command without an
-// application-exit event: the state goes with the library.
-struct FreeStateAtUnload {
-    ~FreeStateAtUnload()
-    {
-        delete g_state;
-        g_state = nullptr;
-    }
-} g_freeStateAtUnload;
-
 // ---- Settings ---------------------------------------------------------------------------
 
 std::string iniPath(HWND app)
 {
     char path[REQ_TEXT_BUFFER_SIZE] = {};
-    AppRequest(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
+    pfx::Request(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
     path[sizeof path - 1] = '\0';
     return path;
 }
@@ -354,7 +342,7 @@ void initDialog(HWND dialog, RotationState& s)
 {
     SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(&s));
     s.dialog = dialog;
-    s.target = reinterpret_cast<HWND>(AppRequest(s.app, REQ_ACTIVE_WINDOW, 0));
+    s.target = reinterpret_cast<HWND>(pfx::Request(s.app, REQ_ACTIVE_WINDOW, 0));
     s.orientation = kFreeAngle;
     checkOrientation(dialog, kFreeButton);
     s.savedAngle = s.angle;
@@ -372,7 +360,7 @@ void initDialog(HWND dialog, RotationState& s)
     enableFreeControls(s);
     CenterDlgBox(dialog, s.app);
     RestoreWindowPlacement(dialog, s.app, kPlacementKey, kPlacementValue);
-    AppRequest(s.app, REQ_SET_BUSY_CODE, kHelpContext);
+    pfx::Request(s.app, REQ_SET_BUSY_CODE, kHelpContext);
 }
 
 void closing(RotationState& s)
@@ -385,8 +373,8 @@ void closing(RotationState& s)
     if (GetCapture() == s.target && s.target)
         ReleaseCapture();
     ClipCursor(nullptr);
-    AppRequest(s.app, REQ_SET_FRONT_WINDOW, 0);
-    AppRequest(s.app, REQ_SET_ACTIVE_SLOT, static_cast<LPARAM>(static_cast<uint16_t>(-1)));
+    pfx::Request(s.app, REQ_SET_FRONT_WINDOW, 0);
+    pfx::Request(s.app, REQ_SET_ACTIVE_SLOT, static_cast<LPARAM>(static_cast<uint16_t>(-1)));
     SaveWindowPlacement(s.dialog, s.app, kPlacementKey, kPlacementValue);
     s.dialog = nullptr;
 }
@@ -471,7 +459,7 @@ int* answerOf(const RotationState& s, HWND window, LPARAM lParam)
 bool openDialogByMenu(HWND app)
 {
     FindMenuCommandRequest find {"Vtconv32.dll", 108};
-    const LRESULT command = AppRequest(app, REQ_FIND_MENU_COMMAND, reinterpret_cast<LPARAM>(&find));
+    const LRESULT command = pfx::Request(app, REQ_FIND_MENU_COMMAND, reinterpret_cast<LPARAM>(&find));
     if (command > 0)
         SendMessage(app, WM_COMMAND, static_cast<WPARAM>(command), 0);
     RotationState* s = FindRotationState();
@@ -536,7 +524,7 @@ int templateRotate(HWND app, double degrees, int keep)
 // The macro command's rotation of the active window.
 int rotateActive(HWND app, const char* name, int orientation, int c, bool keepSize, ProgressCallback* progress)
 {
-    const HWND window = reinterpret_cast<HWND>(AppRequest(app, REQ_ACTIVE_WINDOW, 0));
+    const HWND window = reinterpret_cast<HWND>(pfx::Request(app, REQ_ACTIVE_WINDOW, 0));
     RotationState* s = GetOrCreateRotationState(app);
     if (!s)
         return SayFailure(name, "no memory for the rotation state", kBadArgument);
@@ -561,13 +549,13 @@ int rotateActive(HWND app, const char* name, int orientation, int c, bool keepSi
 // and an area on it.
 int checkActive(HWND app, const char* name)
 {
-    const CORIMG image = static_cast<CORIMG>(AppRequest(app, REQ_ACTIVE_IMAGE, 0));
+    const CORIMG image = static_cast<CORIMG>(pfx::Request(app, REQ_ACTIVE_IMAGE, 0));
     if (!app || image < 0)
         return SayFailure(name, "no active image", kNoImage);
     RECT rect {};
     if (CorImgControl(image, COR_CTL_RECT, 0, 0, &rect) != 0)
         return SayFailure(name, "the image could not be read", kNoArea);
-    AppRequest(app, REQ_ACTIVE_IMAGE_RECT, reinterpret_cast<LPARAM>(&rect));
+    pfx::Request(app, REQ_ACTIVE_IMAGE_RECT, reinterpret_cast<LPARAM>(&rect));
     LONG frame = 0;
     CorImgControl(image, COR_CTL_CURRENT_FRAME, 0, 0, &frame);
     const CORAREA area = OpenFrameArea(image, COR_ACCESS_READ, &rect, static_cast<int>(frame), true);
@@ -591,30 +579,43 @@ int orientationOfCode(int code)
 
 RotationState* FindRotationState()
 {
-    return g_state;
+    return Tool().rotation;
 }
+
+} // namespace conv
+
+// The program may unload the tool after a macro command without an
+// application-exit event: the state goes with the library's tool object.
+conv::ConvTool::~ConvTool()
+{
+    delete rotation;
+}
+
+namespace conv {
 
 RotationState* GetOrCreateRotationState(HWND app)
 {
-    if (!g_state) {
-        g_state = new (std::nothrow) RotationState;
-        if (!g_state)
+    RotationState*& state = Tool().rotation;
+    if (!state) {
+        state = new (std::nothrow) RotationState;
+        if (!state)
             return nullptr;
     }
     if (app)
-        g_state->app = app;
-    return g_state;
+        state->app = app;
+    return state;
 }
 
 void ReleaseRotationState()
 {
-    if (!g_state)
+    RotationState*& state = Tool().rotation;
+    if (!state)
         return;
-    closeDialog(*g_state);
-    if (g_state->clientSlot != -1)
-        AppRequest(g_state->app, REQ_UNREGISTER_CLIENT, g_state->clientSlot);
-    delete g_state;
-    g_state = nullptr;
+    closeDialog(*state);
+    if (state->clientSlot != -1)
+        pfx::Request(state->app, REQ_UNREGISTER_CLIENT, state->clientSlot);
+    delete state;
+    state = nullptr;
 }
 
 // ---- The grid ---------------------------------------------------------------------------
@@ -697,7 +698,7 @@ HWND OpenRotateDialog(RotationState& s)
 {
     if (dialogOpen(s))
         return s.dialog;
-    if (!AppRequest(s.app, REQ_ACTIVE_WINDOW, 0))
+    if (!pfx::Request(s.app, REQ_ACTIVE_WINDOW, 0))
         return nullptr;
     return CreateDialogParam(Module(), MAKEINTRESOURCE(kDialogId), s.app, &RotateDlgProc, reinterpret_cast<LPARAM>(&s));
 }
@@ -712,13 +713,13 @@ int RotationMenu(HINSTANCE, HWND app, UINT, CORAREA, int, ProgressCallback)
         return -1;
     if (first || s->caption.empty()) {
         char caption[REQ_TEXT_BUFFER_SIZE] = {};
-        AppRequest(app, REQ_GET_CAPTION, reinterpret_cast<LPARAM>(caption));
+        pfx::Request(app, REQ_GET_CAPTION, reinterpret_cast<LPARAM>(caption));
         caption[sizeof caption - 1] = '\0';
         s->caption = caption;
     }
     if (s->clientSlot == -1) {
         ClientRegistration registration {CLIENT_TYPE_FOLLOWS, &ToolClient};
-        const LRESULT slot = AppRequest(app, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
+        const LRESULT slot = pfx::Request(app, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
         if (slot >= 0 && slot < TOOL_EVENT_SLOTS)
             s->clientSlot = static_cast<int>(slot);
     }
@@ -733,7 +734,7 @@ int RotationMenu(HINSTANCE, HWND app, UINT, CORAREA, int, ProgressCallback)
 
 int OrientCommand(HWND app, const Args& args, ProgressCallback* progress)
 {
-    if (TemplateMode(app)) {
+    if (Tool().templateMode()) {
         GetOrCreateRotationState(app);
         return templateOrient(app, args.count() < 1 ? 0 : args.i16(0));
     }
@@ -758,7 +759,7 @@ int RotateCommand(HWND app, const Args& args, ProgressCallback* progress)
     const double radians = degrees * kDegree;
     const bool angleGood = args.count() >= 2 && std::isfinite(radians) && radians >= -90 && radians <= 90;
     const int keep = args.i16(1);
-    if (TemplateMode(app)) {
+    if (Tool().templateMode()) {
         if (!angleGood && keep != -1)
             return SayFailure("VtWsRotate", "the angle is not a number of degrees the tool can turn by", kBadArgument);
         GetOrCreateRotationState(app);
@@ -779,7 +780,8 @@ int RotateCommand(HWND app, const Args& args, ProgressCallback* progress)
 
 using namespace conv;
 
-VT_EXPORT INT_PTR CALLBACK RotateDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, RotateDlgProc, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
     auto* s = reinterpret_cast<RotationState*>(GetWindowLongPtr(dialog, DWLP_USER));
     switch (message) {
@@ -790,9 +792,9 @@ VT_EXPORT INT_PTR CALLBACK RotateDlgProc(HWND dialog, UINT message, WPARAM wPara
     case WM_ACTIVATE:
         if (s) {
             if ((wParam & 0xFFFF) != WA_INACTIVE) {
-                AppRequest(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
+                pfx::Request(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
                 if (s->clientSlot >= 0)
-                    AppRequest(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
+                    pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
             }
         }
         return FALSE;
@@ -862,7 +864,7 @@ VT_EXPORT INT_PTR CALLBACK RotateDlgProc(HWND dialog, UINT message, WPARAM wPara
     }
 }
 
-VT_EXPORT int WINAPI ToolClient(HWND window, int, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+int conv::RotationEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
     RotationState* s = FindRotationState();
     if (!s)
@@ -935,35 +937,32 @@ VT_EXPORT int WINAPI ToolClient(HWND window, int, int flag, UINT event, WPARAM w
     }
 }
 
-namespace {
-int g_selectTenths = 900; // the angle of the selection dialog, in tenths
-bool g_selectLeft = true;
-} // namespace
-
-VT_EXPORT INT_PTR CALLBACK SelectAngle(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+PFX_EXPORT(INT_PTR, SelectAngle, (HWND dialog, UINT message, WPARAM wParam, LPARAM unused3),
+    (dialog, message, wParam, unused3), FALSE)
 {
+    (void)unused3;
     switch (message) {
     case WM_INITDIALOG: {
-        double low = 0.1, high = 359.9, step = 0.1, value = g_selectTenths / 10.0;
+        double low = 0.1, high = 359.9, step = 0.1, value = Tool().selectTenths / 10.0;
         SendDlgItemMessage(dialog, kSelectEdit, KSM_SETMIN, 0, reinterpret_cast<LPARAM>(&low));
         SendDlgItemMessage(dialog, kSelectEdit, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&high));
         SendDlgItemMessage(dialog, kSelectEdit, KSM_SETSTEP, 0, reinterpret_cast<LPARAM>(&step));
         SendDlgItemMessage(dialog, kSelectEdit, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-        CheckRadioButton(dialog, kSelectLeft, kSelectRight, g_selectLeft ? kSelectLeft : kSelectRight);
+        CheckRadioButton(dialog, kSelectLeft, kSelectRight, Tool().selectLeft ? kSelectLeft : kSelectRight);
         return TRUE;
     }
     case WM_COMMAND:
         switch (wParam & 0xFFFF) {
         case kSelectLeft:
         case kSelectRight:
-            g_selectLeft = (wParam & 0xFFFF) == kSelectLeft;
+            Tool().selectLeft = (wParam & 0xFFFF) == kSelectLeft;
             return TRUE;
         case kSelectEdit:
             if (((wParam >> 16) & 0xFFFF) == KSN_EDITEND || ((wParam >> 16) & 0xFFFF) == KSN_SPINRELEASED) {
                 double value = 0;
                 SendDlgItemMessage(dialog, kSelectEdit, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
                 if (std::isfinite(value))
-                    g_selectTenths = static_cast<int>(std::lround(std::clamp(value, 0.1, 359.9) * 10));
+                    Tool().selectTenths = static_cast<int>(std::lround(std::clamp(value, 0.1, 359.9) * 10));
             }
             return TRUE;
         case IDOK:
@@ -1008,7 +1007,7 @@ const conv::RotationTestEntries kTestEntries = {
 
 } // namespace
 
-VT_EXPORT const conv::RotationTestEntries* RotationTestTable(void)
+PFX_EXPORT(const conv::RotationTestEntries*, RotationTestTable, (), (), nullptr)
 {
     return &kTestEntries;
 }

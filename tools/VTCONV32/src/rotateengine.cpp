@@ -279,7 +279,7 @@ std::string RotationTitle(HWND app, const std::string& source, int orientation, 
     char output[REQ_TEXT_BUFFER_SIZE] = {};
     if (format.size() <= TITLE_MAX_FORMAT) {
         TitleRequest request {source.c_str(), format.c_str(), output};
-        if (AppRequest(app, REQ_FORMAT_TITLE, reinterpret_cast<LPARAM>(&request)) != 0) {
+        if (pfx::Request(app, REQ_FORMAT_TITLE, reinterpret_cast<LPARAM>(&request)) != 0) {
             output[sizeof output - 1] = '\0';
             return output;
         }
@@ -292,27 +292,28 @@ int OpenRotatedWindow(HWND app, HWND source, CORIMG image, int orientation, int 
 {
     char name[260] = {};
     WindowTextRequest text {source, name, static_cast<int32_t>(sizeof name), 0};
-    AppRequest(app, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&text));
+    pfx::Request(app, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&text));
     name[sizeof name - 1] = '\0';
     const std::string title = RotationTitle(app, name, orientation, c, keepSize);
-    const LRESULT recording = AppRequest(app, REQ_SET_RECORDING, 0);
+    const LRESULT recording = pfx::Request(app, REQ_SET_RECORDING, 0);
     OpenWindowRequest open {image, title.c_str(), 0};
-    const HWND window = reinterpret_cast<HWND>(AppRequest(app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&open)));
-    AppRequest(app, REQ_SET_RECORDING, recording);
+    const HWND window
+        = reinterpret_cast<HWND>(pfx::Request(app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&open)));
+    pfx::Request(app, REQ_SET_RECORDING, recording);
     if (!window) {
         FreeImage(image);
         return -1;
     }
-    return static_cast<int>(AppRequest(app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
+    return static_cast<int>(pfx::Request(app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
 }
 
 CORIMG ApplyRotation(HWND app, HWND window, int orientation, int& c, bool keepSize, ProgressCallback callback)
 {
-    const CORIMG image = static_cast<CORIMG>(AppRequest(app, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window)));
+    const CORIMG image = static_cast<CORIMG>(pfx::Request(app, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window)));
     if (image < 0)
         return kFailed;
     if (!callback)
-        callback = reinterpret_cast<ProgressCallback>(AppRequest(app, REQ_GET_PROGRESS_CALLBACK, 0));
+        callback = reinterpret_cast<ProgressCallback>(pfx::Request(app, REQ_GET_PROGRESS_CALLBACK, 0));
     const std::string text = Text(kTextRotating);
     const ProgressRecord record {callback, text.c_str()};
 
@@ -341,7 +342,7 @@ CORIMG ApplyRotation(HWND app, HWND window, int orientation, int& c, bool keepSi
         CorImgControl(image, COR_CTL_CURRENT_FRAME, 0, 0, &current);
         first = static_cast<int>(current);
     }
-    AppRequest(app, REQ_GET_AOI, reinterpret_cast<LPARAM>(window));
+    pfx::Request(app, REQ_GET_AOI, reinterpret_cast<LPARAM>(window));
 
     RECT rect {};
     if (CorImgControl(image, COR_CTL_RECT, 0, 0, &rect) != 0)
@@ -384,7 +385,7 @@ CORIMG ApplyRotation(HWND app, HWND window, int orientation, int& c, bool keepSi
     if (failed || result.get() < 0)
         return noMemory ? kNoMemory : kFailed;
     FinishNewImage(app, result.get());
-    Record(app, RotationStatement(orientation, c, keepSize));
+    pfx::Record(app, RotationStatement(orientation, c, keepSize));
     return result.release();
 }
 

@@ -617,18 +617,18 @@ void recordStatement(HWND app, int kind, const TestStripRecord& r)
             return k < static_cast<int>(r.halftoneScreens.size()) ? r.halftoneScreens[static_cast<size_t>(k)] : 0;
         };
         for (int k = 0; k < cells; ++k)
-            Record(app, format("vtHalfScreens(%d) = %d", k, one ? k : screenOf(k)), true);
+            pfx::Record(app, format("vtHalfScreens(%d) = %d", k, one ? k : screenOf(k)), MACRO_KIND_PLAIN);
         if (one)
-            Record(app, format("vtHalfTypes(0) = %d", r.halftoneType), true);
+            pfx::Record(app, format("vtHalfTypes(0) = %d", r.halftoneType), MACRO_KIND_PLAIN);
         else
             for (int k = 0; k < cells; ++k)
-                Record(app, format("vtHalfTypes(%d) = %d", k, k), true);
+                pfx::Record(app, format("vtHalfTypes(%d) = %d", k, k), MACRO_KIND_PLAIN);
         std::snprintf(text, sizeof text, "VtWsTestStripsHalftone(%d, %d, vtHalfTypes(0), vtHalfScreens(0), %d, %d)",
             one ? 0 : 1, r.halftoneColour == kHalftoneColour ? 1 : 0, r.outputDpi, r.resize);
         break;
     }
     }
-    Record(app, text);
+    pfx::Record(app, text);
 }
 
 // Everything one build holds, let go of on every way out.
@@ -1210,7 +1210,7 @@ CORIMG BuildTestStrip(HWND app, CORAREA source, int left, int top, int right, in
 
 } // namespace conv
 
-VT_EXPORT const conv::StripTestEntries* ConvStripTestEntries(void)
+PFX_EXPORT(const conv::StripTestEntries*, ConvStripTestEntries, (), (), nullptr)
 {
     static const conv::StripTestEntries entries {&conv::BuildTestStrip, &conv::CellDisplayValues,
         &conv::MeasureStripText, &conv::LayoutTestStrip, &conv::StripDisplayTable, &conv::GetStripEnvironment,

@@ -269,7 +269,7 @@ int TestStripCommand(HWND app, int command, const Args& args, ProgressCallback* 
 {
     if (command != 23320 && command != 23330 && command != 23340)
         return -5;
-    const CORIMG image = static_cast<CORIMG>(AppRequest(app, REQ_ACTIVE_IMAGE, 0));
+    const CORIMG image = static_cast<CORIMG>(pfx::Request(app, REQ_ACTIVE_IMAGE, 0));
     if (image < 0 || !app)
         return SayFailure(commandName(command), "there is no active image", kNoImage);
     TestStripRecord record;
@@ -287,14 +287,14 @@ int TestStripCommand(HWND app, int command, const Args& args, ProgressCallback* 
         return SayFailure(commandName(command), "not enough memory", kCancelled);
     }
     char caption[REQ_TEXT_BUFFER_SIZE] = "Vistrel Prime";
-    AppRequest(app, REQ_GET_CAPTION, reinterpret_cast<LPARAM>(caption));
+    pfx::Request(app, REQ_GET_CAPTION, reinterpret_cast<LPARAM>(caption));
     caption[sizeof caption - 1] = '\0';
     record.caption = caption;
 
     RECT rect {};
     if (CorImgControl(image, COR_CTL_RECT, 0, 0, &rect) != 0)
         return SayFailure(commandName(command), "the image has no area", kNoArea);
-    AppRequest(app, REQ_ACTIVE_IMAGE_RECT, reinterpret_cast<LPARAM>(&rect));
+    pfx::Request(app, REQ_ACTIVE_IMAGE_RECT, reinterpret_cast<LPARAM>(&rect));
     const CORAREA area = OpenFrameArea(image, COR_ACCESS_READWRITE, &rect, GetCurrentFrame(image), false);
     if (!area)
         return SayFailure(commandName(command), "the image has no area", kNoArea);
@@ -306,7 +306,7 @@ int TestStripCommand(HWND app, int command, const Args& args, ProgressCallback* 
     if (strip < 0)
         return SayFailure(commandName(command), "the strip could not be made", kCancelled);
     CorImgControl(strip, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
-    if (!AppRequest(app, REQ_OPEN_IMAGE_WINDOW, strip)) {
+    if (!pfx::Request(app, REQ_OPEN_IMAGE_WINDOW, strip)) {
         FreeImage(strip);
         return SayFailure(commandName(command), "the strip could not be shown", kCancelled);
     }

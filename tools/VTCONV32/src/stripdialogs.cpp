@@ -594,7 +594,7 @@ void initStripDialog(HWND dialog, DialogState& s)
     for (int id = kResizeSpin; id <= kSecondToSpin; ++id)
         if (GetDlgItem(dialog, id))
             prepareSpin(dialog, id);
-    AppRequest(s.app, REQ_SET_BUSY_CODE, kHelpContext);
+    pfx::Request(s.app, REQ_SET_BUSY_CODE, kHelpContext);
 }
 
 // The value a field edits, or null for a field that is not a number.
@@ -839,7 +839,7 @@ void initHalftoneDialog(HWND dialog, DialogState& s)
     prepareSpin(dialog, kHtResizeSpin);
     prepareSpin(dialog, kDpiSpin);
     showHalftoneChoice(dialog, s);
-    AppRequest(s.app, REQ_SET_BUSY_CODE, kHelpContext);
+    pfx::Request(s.app, REQ_SET_BUSY_CODE, kHelpContext);
 }
 
 // The list item a click chose: the caret of a multiple-selection list.
@@ -971,7 +971,7 @@ void halftoneCommand(HWND dialog, DialogState& s, int id, int code)
 std::string iniPathOf(HWND app)
 {
     char path[REQ_TEXT_BUFFER_SIZE] = {};
-    AppRequest(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
+    pfx::Request(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
     path[sizeof path - 1] = '\0';
     return path;
 }
@@ -1087,7 +1087,8 @@ int TestStripMenu(HINSTANCE, HWND app, UINT, CORAREA area, int code, ProgressCal
 
 using namespace conv;
 
-VT_EXPORT INT_PTR CALLBACK TestStripDlgFn(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, TestStripDlgFn, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
     switch (message) {
     case WM_INITDIALOG: {
@@ -1148,7 +1149,8 @@ VT_EXPORT INT_PTR CALLBACK TestStripDlgFn(HWND dialog, UINT message, WPARAM wPar
     }
 }
 
-VT_EXPORT INT_PTR CALLBACK TSHalftoneDlgFn(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, TSHalftoneDlgFn, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
     switch (message) {
     case WM_INITDIALOG: {

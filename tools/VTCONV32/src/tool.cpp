@@ -1,29 +1,21 @@
 // The helpers every part of the conversion tool shares.
 #include "tool.h"
 
-#include "vtproto/appmsg.h"
 #include "vtutil/imageprops.h"
 
 #include <cstdio>
 
 namespace conv {
 
-LRESULT AppRequest(HWND app, UINT code, LPARAM argument)
-{
-    if (!app || !IsWindow(app))
-        return 0;
-    return SendMessage(app, MSG_APP_REQUEST, code, argument);
-}
-
 void FinishNewImage(HWND app, CORIMG image)
 {
     CorImgControl(image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
-    const HWND window = reinterpret_cast<HWND>(AppRequest(app, REQ_ACTIVE_WINDOW, 0));
+    const HWND window = reinterpret_cast<HWND>(pfx::Request(app, REQ_ACTIVE_WINDOW, 0));
     if (window) {
-        const LONG zoom = static_cast<LONG>(AppRequest(app, REQ_WINDOW_ZOOM, reinterpret_cast<LPARAM>(window)));
+        const LONG zoom = static_cast<LONG>(pfx::Request(app, REQ_WINDOW_ZOOM, reinterpret_cast<LPARAM>(window)));
         CorImgSetData(image, &zoom, sizeof zoom, -907);
     }
-    const CORIMG shown = static_cast<CORIMG>(AppRequest(app, REQ_WINDOW_IMAGE, 0));
+    const CORIMG shown = static_cast<CORIMG>(pfx::Request(app, REQ_WINDOW_IMAGE, 0));
     if (shown >= 0 && shown != image)
         KsCopyImageProperties(image, shown, TRUE);
 }
@@ -41,31 +33,15 @@ std::string Text(UINT id)
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
 }
 
-void Record(HWND app, const std::string& statement, bool plainLine)
-{
-    if (app)
-        SendMessage(app, MSG_MACRO_RECORD, plainLine ? 1 : 0, reinterpret_cast<LPARAM>(statement.c_str()));
-}
-
-bool MacroRunning(HWND app)
-{
-    return AppRequest(app, REQ_MACRO_RUNNING, 0) != 0;
-}
-
-bool TemplateMode(HWND app)
-{
-    return AppRequest(app, REQ_TEMPLATE_RUNNING, 0) != 0;
-}
-
 int Message(HWND app, HWND owner, const std::string& text, UINT flags)
 {
     const UINT buttons = flags & 0x0F;
-    if (!app || MacroRunning(app)) {
+    if (!app || pfx::MacroRunning(app)) {
         std::fprintf(stderr, "Conversion: %s\n", text.c_str());
         return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDCANCEL;
     }
     char caption[REQ_TEXT_BUFFER_SIZE] = "Vistrel Prime";
-    AppRequest(app, REQ_GET_CAPTION, reinterpret_cast<LPARAM>(caption));
+    pfx::Request(app, REQ_GET_CAPTION, reinterpret_cast<LPARAM>(caption));
     caption[sizeof caption - 1] = '\0';
     return MessageBox(owner ? owner : app, text.c_str(), caption, flags);
 }

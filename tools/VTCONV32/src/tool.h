@@ -1,9 +1,12 @@
-// What the parts of the conversion tool share: requests to the main
-// program, the macro argument block, the finishing of a new image, the
-// tool's texts, and the entries by which the tool's front door (entry.cpp)
-// hands each menu code and macro command to the part that serves it.
+// What the parts of the conversion tool share: the tool object, the macro
+// argument block, the finishing of a new image, the tool's texts, and the
+// entries by which the tool's front door (entry.cpp) hands each menu code
+// and macro command to the part that serves it.  Requests and recording go
+// through the tool kit (kspfx/host.h).
 //
-//   entry.cpp        InterfaceFunction and MacroExecFunction: the dispatch
+//   entry.cpp        the tool object's entries: the menu codes, the macro
+//                    commands through the generated table, the client
+//                    procedure and the exports of the print tool
 //   tool.cpp         the shared helpers below
 //   engine.cpp       the type conversion engine
 //   convmacro.cpp    the type conversion macro commands (23025-23130)
@@ -15,6 +18,7 @@
 #define VTCONV32_TOOL_H
 
 #include "corimg.h"
+#include "kspfx/tool.h"
 #include "vtmcall32.h"
 #include "vtproto/toolproto.h"
 #include "vtsys/wintypes.h"
@@ -24,8 +28,22 @@
 
 namespace conv {
 
-// A request to the main program (MSG_APP_REQUEST); 0 without a window.
-LRESULT AppRequest(HWND app, UINT code, LPARAM argument);
+struct RotationState;
+
+// The library's tool object: the menu codes, the events of the client
+// procedure (the rotation dialog's), and the state of the rotation dialog
+// and of the angle selection.
+class ConvTool : public pfx::Tool {
+public:
+    ~ConvTool() override;
+    int menu(const pfx::MenuCall& call) override;
+    int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
+
+    RotationState* rotation = nullptr; // while the rotation dialog or a command needs it
+    int selectTenths = 900;            // the angle of the selection dialog, in tenths
+    bool selectLeft = true;
+};
+ConvTool& Tool();
 
 // The main program's argument block of a macro command; a missing
 // argument reads as 0.
@@ -46,16 +64,10 @@ void FinishNewImage(HWND app, CORIMG image);
 HINSTANCE Module();
 std::string Text(UINT id);
 
-// Records one statement (wParam 0) or plain line (wParam 1) when the
-// program records.
-void Record(HWND app, const std::string& statement, bool plainLine = false);
-
 // A message box under the program's caption; while a macro runs nobody is
 // there to answer, so the text goes to standard error and a question
 // counts as No (Cancel for OK/Cancel).
 int Message(HWND app, HWND owner, const std::string& text, UINT flags);
-bool MacroRunning(HWND app);
-bool TemplateMode(HWND app);
 
 // Says why a macro command failed on standard error, as
 // "Conversion: <command>: <why> (<code>)", and answers the code.
@@ -70,12 +82,14 @@ int RotationMenu(HINSTANCE instance, HWND app, UINT menuCommand, CORAREA area, i
 int ResizeMenu(HINSTANCE instance, HWND app, UINT menuCommand, CORAREA area, int code, ProgressCallback progress);
 int TestStripMenu(HINSTANCE instance, HWND app, UINT menuCommand, CORAREA area, int code, ProgressCallback progress);
 
-// Macro commands; each answers the command's result.
-int ConversionCommand(HWND app, int command, const Args& args, ProgressCallback* progress); // 23025-23130
-int OrientCommand(HWND app, const Args& args, ProgressCallback* progress);                  // 23210
-int RotateCommand(HWND app, const Args& args, ProgressCallback* progress);                  // 23260
-int ScaleCommand(HWND app, const Args& args, ProgressCallback* progress);                   // 23310
-int TestStripCommand(HWND app, int command, const Args& args, ProgressCallback* progress);  // 23320-23340
+// Macro commands; each answers the command's result.  The conversion
+// commands (23025-23130) are served in convmacro.cpp.
+int OrientCommand(HWND app, const Args& args, ProgressCallback* progress);                 // 23210
+int RotateCommand(HWND app, const Args& args, ProgressCallback* progress);                 // 23260
+int ScaleCommand(HWND app, const Args& args, ProgressCallback* progress);                  // 23310
+int TestStripCommand(HWND app, int command, const Args& args, ProgressCallback* progress); // 23320-23340
+// The rotation dialog's events of the client procedure.
+int RotationEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam);
 
 } // namespace conv
 

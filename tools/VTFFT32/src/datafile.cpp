@@ -49,7 +49,7 @@ const char kNoLayout[] = "This FFT file of the older format has rows of a length
 
 void Say(HWND app, const char* text)
 {
-    Message(app, nullptr, kCaption, text, MB_OK | MB_ICONERROR);
+    pfx::Message(app, nullptr, kCaption, text, MB_OK | MB_ICONERROR);
 }
 
 // ---- Fields -----------------------------------------------------------------

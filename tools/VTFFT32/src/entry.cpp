@@ -1,7 +1,10 @@
-// The tool's entries: InterfaceFunction (the menu item), MacroExecFunction
-// (the commands 9000-9090) and the client procedure fftClientProc.
+// The tool object and its entries: InterfaceFunction (the menu item),
+// MacroExecFunction (the commands 9000-9090, through the generated table)
+// and the client procedure fftClientProc, declared through the tool kit.
 #include "fftimages.h"
 #include "vtfft32_macro.h"
+
+#include "kspfx/tool.h"
 
 #include "vtfile32.h"
 #include "vtproto/appmsg.h"
@@ -12,14 +15,27 @@
 #include <cstdio>
 #include <string>
 
-VT_EXPORT int WINAPI fftClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
+PFX_DECLARE_CLIENT_PROC(fftClientProc);
 
 namespace fft {
 
-namespace {
+// The library's tool object: the tool's state, the menu item, the macro
+// commands' first use and the client procedure's events.
+class FftTool : public pfx::Tool {
+public:
+    ToolState state;
 
-// Whether the running command runs in template mode.
-bool g_template = false;
+    int menu(const pfx::MenuCall& call) override;
+    LONG beginCommand(const MacroCall& call) override;
+    int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
+};
+
+ToolState& Tool()
+{
+    return pfx::The<FftTool>().state;
+}
+
+namespace {
 
 // The first use: the settings, and the client procedure registered as a
 // client that follows the active image window.
@@ -32,7 +48,7 @@ void firstUse(HWND app)
         return;
     ReadSettings(app);
     ClientRegistration registration {CLIENT_TYPE_FOLLOWS, &fftClientProc};
-    const LRESULT slot = AppRequest(app, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
+    const LRESULT slot = pfx::Request(app, REQ_REGISTER_CLIENT, &registration);
     if (slot >= 0 && slot < TOOL_EVENT_SLOTS)
         t.clientSlot = static_cast<int>(slot);
 }
@@ -175,8 +191,8 @@ LONG serveVtFftInverse(const MacroCall& c)
     } else if (destination == -2 || destination == -3) {
         record->outputWindow = nullptr;
     } else if (destination >= 0) {
-        const HWND window
-            = reinterpret_cast<HWND>(AppRequest(c.mainWindow, REQ_WINDOW_BY_DOC_ID, static_cast<LPARAM>(destination)));
+        const HWND window = reinterpret_cast<HWND>(
+            pfx::Request(c.mainWindow, REQ_WINDOW_BY_DOC_ID, static_cast<LPARAM>(destination)));
         if (!window || WindowImage(c.mainWindow, window) < 0)
             return said("VtFftInverse", -1, "no image window has that document id");
         record->outputWindow = window;
@@ -205,7 +221,7 @@ LONG serveVtFftLoad(const MacroCall& c)
 {
     const Args a {c.request};
     std::string path = a.text(0);
-    if (g_template) {
+    if (pfx::The<FftTool>().templateMode()) {
         path = chosenPath(c.mainWindow, kStrLoadTitle, FILEDLG_OPEN);
         if (path.empty())
             return 0;
@@ -226,7 +242,7 @@ LONG serveVtFftSave(const MacroCall& c)
     if (record->partner < 0)
         return said("VtFftSave", -6, "the spectrum has no Fourier data; nothing was saved");
     std::string path = a.text(0);
-    if (g_template) {
+    if (pfx::The<FftTool>().templateMode()) {
         path = chosenPath(c.mainWindow, kStrSaveTitle, 0);
         if (path.empty())
             return 0;
@@ -273,27 +289,23 @@ LONG serveVtFftTag(const MacroCall& c)
 
 } // namespace vtfft32
 
-extern "C" {
+namespace fft {
 
-VT_EXPORT int WINAPI InterfaceFunction(
-    HINSTANCE, HWND mainWindow, UINT, LPARAM, LPARAM, int code, ProgressCallback progress)
+int FftTool::menu(const pfx::MenuCall& call)
 {
-    return openFromMenu(mainWindow, code, progress);
+    return openFromMenu(call.mainWindow, call.code, call.progress);
 }
 
-VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int command, void* request, ProgressCallback* progress)
+LONG FftTool::beginCommand(const MacroCall& call)
 {
-    firstUse(mainWindow);
-    Tool().progress = progress ? *progress : nullptr;
-    g_template = TemplateMode(mainWindow);
-    const LONG rc = vtfft32::dispatchMacroExecFunction(mainWindow, command & 0xFFFF, request, progress);
-    g_template = false;
-    return static_cast<int>(rc);
+    firstUse(call.mainWindow);
+    state.progress = pfx::ProgressOf(call.progress);
+    return 0;
 }
 
-VT_EXPORT int WINAPI fftClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPARAM lParam)
+int FftTool::event(HWND window, int, int, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    ToolState& t = Tool();
+    ToolState& t = state;
     const HWND app = t.app;
     switch (event) {
     case TE_IMAGE_CLOSED:
@@ -308,7 +320,7 @@ VT_EXPORT int WINAPI fftClientProc(HWND window, int, int, UINT event, WPARAM wPa
         const int slot = t.clientSlot;
         t.clientSlot = -1;
         if (slot >= 0)
-            AppRequest(app, REQ_UNREGISTER_CLIENT, slot);
+            pfx::Request(app, REQ_UNREGISTER_CLIENT, slot);
         return 0;
     }
     case TE_AOI_CHANGED:
@@ -334,16 +346,20 @@ VT_EXPORT int WINAPI fftClientProc(HWND window, int, int, UINT event, WPARAM wPa
     }
 }
 
-} // extern "C"
+} // namespace fft
+
+PFX_INTERFACE_FUNCTION(FftTool)
+PFX_MACRO_ENTRY(MacroExecFunction, FftTool, vtfft32::kMacroExecFunctionHandlers)
+PFX_CLIENT_PROC(fftClientProc, FftTool)
 
 // For the tests in the program: the records alive, and a copy of an image's
 // spectrum record (1), or 0 when the image is not a spectrum.
-VT_EXPORT int FftCoreRecordCount()
+PFX_EXPORT(int, FftCoreRecordCount, (), (), -1)
 {
     return RecordCount();
 }
 
-VT_EXPORT int FftCoreSpectrumOf(CORIMG image, SpectrumRecord* out)
+PFX_EXPORT(int, FftCoreSpectrumOf, (CORIMG image, SpectrumRecord* out), (image, out), 0)
 {
     const SpectrumRecord* record = RecordOf(image);
     if (!record)

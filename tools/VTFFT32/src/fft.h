@@ -1,8 +1,10 @@
 // What the parts of the FFT tool share: the spectrum record every spectrum
-// image carries, the tool's state, requests and texts, and the entries by
-// which each part serves the others.
+// image carries, the tool's state (held by the tool object), texts, and the
+// entries by which each part serves the others.  Requests, recording and
+// messages go through the tool kit (kspfx/host.h).
 //
-//   entry.cpp       InterfaceFunction, MacroExecFunction, fftClientProc
+//   entry.cpp       the tool object and its entries: InterfaceFunction,
+//                   MacroExecFunction, fftClientProc
 //   tool.cpp        the shared helpers below
 //   records.cpp     spectrum records and their tag, settings
 //   transforms.cpp  forward transforms, loading, pairing, release
@@ -15,12 +17,15 @@
 #define VTFFT32_FFT_H
 
 #include "corimg.h"
+#include "kspfx/host.h"
 #include "vtmcall32.h"
 #include "vtproto/toolproto.h"
 #include "vtsys/wintypes.h"
 
 #include <algorithm>
+#include <memory>
 #include <string>
+#include <unordered_map>
 
 namespace fft {
 
@@ -103,6 +108,27 @@ void ReadSettings(HWND app);
 void WriteSettings(HWND app);
 
 // ---- Tool state --------------------------------------------------------------
+// The spectrum records of the images, by the id their tag holds.  Ids are
+// never reused while the library is loaded.
+struct RecordTable {
+    std::unordered_map<DWORD, std::unique_ptr<SpectrumRecord>> byId;
+    DWORD next = 1;
+};
+// The inverse dialog's spectrum while it is open.
+struct InverseDialogState {
+    SpectrumRecord* record = nullptr;
+    CORIMG spectrum = -1;
+};
+// The new area dialog's spectrum size.
+struct AoiDialogState {
+    int width = 0, height = 0;
+    bool centred = false; // low and high pass: the centre stays 0
+};
+// The readout's captions while the window exists.
+struct ReadoutCaptions {
+    std::string x, y, magnitude, angle;
+};
+
 struct ToolState {
     SpectrumRecord options;
     HWND dialog = nullptr; // the tool window while it is open
@@ -115,7 +141,15 @@ struct ToolState {
     // the image of the first frame per slot (magnitude, phase).
     int frameCount = 0;
     CORIMG slot[2] = {-1, -1};
+    // Whether a slot image already has its window (the phase window of a
+    // pair opens before the magnitude window).
+    bool slotShown[2] = {false, false};
+    RecordTable records;
+    InverseDialogState inverse;
+    AoiDialogState aoi;
+    ReadoutCaptions captions;
 };
+// The state of the library's tool object.
 ToolState& Tool();
 // Back to the state of a freshly loaded library (tests).
 void ResetTool();
@@ -124,17 +158,8 @@ constexpr int kMagnitudeSlot = 0;
 constexpr int kPhaseSlot = 1;
 
 // ---- Shared helpers (tool.cpp) ----------------------------------------------
-LRESULT AppRequest(HWND app, UINT code, LPARAM argument);
 HINSTANCE Module();
 std::string Text(UINT id);
-// Records a statement (kind 0), a plain line (kind 1) or a statement that
-// opens or closes the tool window (kind 2).
-void Record(HWND app, const std::string& statement, int kind = 0);
-bool MacroRunning(HWND app);
-bool TemplateMode(HWND app);
-// A message box with the given caption; with no one to answer (headless, a
-// macro running) the text goes to standard error.
-int Message(HWND app, HWND owner, const std::string& caption, const std::string& text, UINT flags);
 
 // The macro request of a command; a missing argument reads as 0.
 struct Args {

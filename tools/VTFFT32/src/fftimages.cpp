@@ -69,57 +69,36 @@ bool PowerOfTwo(int v)
 
 HWND ActiveWindow(HWND app)
 {
-    return reinterpret_cast<HWND>(AppRequest(app, REQ_ACTIVE_WINDOW, 0));
+    return reinterpret_cast<HWND>(pfx::Request(app, REQ_ACTIVE_WINDOW, 0));
 }
 
 CORIMG WindowImage(HWND app, HWND window)
 {
     if (!window)
         return -1;
-    return static_cast<CORIMG>(AppRequest(app, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window)));
+    return static_cast<CORIMG>(pfx::Request(app, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window)));
 }
 
 int DocIdOf(HWND app, HWND window)
 {
     if (!window)
         return -1;
-    return static_cast<int>(AppRequest(app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
+    return static_cast<int>(pfx::Request(app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
 }
 
 RECT AoiRect(HWND app, HWND window)
 {
     WindowRectRequest request {window, {0, 0, -1, -1}};
-    AppRequest(app, REQ_WINDOW_RECT, reinterpret_cast<LPARAM>(&request));
+    pfx::Request(app, REQ_WINDOW_RECT, reinterpret_cast<LPARAM>(&request));
     return request.rect;
-}
-
-std::vector<CORIMG> ShownImages(HWND app)
-{
-    std::vector<CORIMG> images;
-    const LRESULT n = AppRequest(app, REQ_LIST_IMAGES, 0);
-    if (n <= 0)
-        return images;
-    if (n <= IMAGE_LIST_CAPACITY) {
-        ImageListRequest list {};
-        AppRequest(app, REQ_LIST_IMAGES, reinterpret_cast<LPARAM>(&list));
-        images.assign(list.image, list.image + std::clamp<int>(list.count, 0, IMAGE_LIST_CAPACITY));
-        return images;
-    }
-    // More windows than the plain list holds: arrays of the tool's own.
-    std::vector<int32_t> handles(static_cast<size_t>(n) + 16);
-    std::vector<HWND> windows(handles.size());
-    ImageListExRequest list {handles.data(), windows.data(), static_cast<int32_t>(handles.size())};
-    AppRequest(app, REQ_LIST_IMAGES_EX, reinterpret_cast<LPARAM>(&list));
-    images.assign(handles.begin(), handles.begin() + std::clamp<int>(list.capacity, 0, int(handles.size())));
-    return images;
 }
 
 bool Shown(HWND app, CORIMG image)
 {
     if (image < 0)
         return false;
-    for (CORIMG shown : ShownImages(app))
-        if (shown == image)
+    for (const pfx::ImageWindow& shown : pfx::ImageWindows(app))
+        if (shown.image == image)
             return true;
     return false;
 }

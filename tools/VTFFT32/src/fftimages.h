@@ -40,8 +40,6 @@ int DocIdOf(HWND app, HWND window);
 RECT AoiRect(HWND app, HWND window);
 // Whether the image is shown in an open image window.
 bool Shown(HWND app, CORIMG image);
-// The images of the open image windows.
-std::vector<CORIMG> ShownImages(HWND app);
 
 // A new one-frame image holding frame `frame` of the image, with its tags
 // (the spectrum tag left out) and its intensity range; negative on failure.

@@ -78,7 +78,7 @@ void invalidateImageRect(HWND app, HWND window, const RECT& rect)
     POINT image[2] = {{rect.left, rect.top}, {rect.right + 1, rect.bottom + 1}};
     POINT shown[2] = {};
     PointListRequest request {window, image, shown, 2};
-    AppRequest(app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
+    pfx::Request(app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
     const RECT dirty {shown[0].x, shown[0].y, shown[1].x, shown[1].y};
     InvalidateRect(window, &dirty, FALSE);
 }
@@ -142,18 +142,18 @@ int Inverse(HWND app, SpectrumRecord* record, CORIMG spectrum)
             CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &changed);
             if (frames.count == 1) {
                 SaveUndoRequest undo {caption.c_str(), changed, output};
-                AppRequest(app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
+                pfx::Request(app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
             } else {
                 FrameUndoRequest undo {
                     output, FRAME_UNDO_CHANGED, caption.c_str(), -1, frames.first, frames.count, nullptr};
-                AppRequest(app, REQ_SAVE_UNDO_KIND, reinterpret_cast<LPARAM>(&undo));
+                pfx::Request(app, REQ_SAVE_UNDO_KIND, reinterpret_cast<LPARAM>(&undo));
             }
         }
         ProgressRecord progress {t.progress, "Inverse FFT"};
         const int rc = OpxFftToArea(area, data, &progress);
         if (i == 0) {
             if (existing && frames.count == 1)
-                AppRequest(app, REQ_DISCARD_UNDO, reinterpret_cast<LPARAM>(output));
+                pfx::Request(app, REQ_DISCARD_UNDO, reinterpret_cast<LPARAM>(output));
             CorImgAreaInfo(area, COR_CTL_AREA_SET_CHANGED, 1, 0, nullptr);
         }
         CorImgCloseArea(area);
@@ -171,7 +171,7 @@ int Inverse(HWND app, SpectrumRecord* record, CORIMG spectrum)
     } else {
         OpenWindowRequest open {made.get(), nullptr, 0};
         const HWND window
-            = reinterpret_cast<HWND>(AppRequest(app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&open)));
+            = reinterpret_cast<HWND>(pfx::Request(app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&open)));
         if (!window)
             return -1;
         made.release();
@@ -190,7 +190,7 @@ int Inverse(HWND app, SpectrumRecord* record, CORIMG spectrum)
     }
     char statement[96];
     std::snprintf(statement, sizeof statement, "VtFftInverse(%s, %d)", destination.c_str(), keepData ? 1 : 0);
-    Record(app, statement);
+    pfx::Record(app, statement);
     return result;
 }
 
@@ -218,7 +218,7 @@ int ApplyFilter(HWND app, SpectrumRecord* record, CORIMG spectrum)
     if (o.boost)
         flags |= OPXFFT_BOOST;
     // The image's area brought up to the window's, whose kind decides.
-    AppRequest(app, REQ_GET_AOI, 0);
+    pfx::Request(app, REQ_GET_AOI, 0);
     if (AOISHAPE shape = OpxAoiGetImageAoi(spectrum)) {
         const LONG kind = OpxAoiGetInfo(shape, AOI_INFO_KIND, 0, 0, nullptr);
         if (kind == AOI_KIND_ELLIPSE_RADII || kind == AOI_KIND_ELLIPSE)
@@ -281,8 +281,8 @@ int ApplyFilter(HWND app, SpectrumRecord* record, CORIMG spectrum)
         std::snprintf(statement, sizeof statement, "VtFftLoPass(%s, %d)", name, transition);
         break;
     }
-    Record(app, statement);
-    AppRequest(app, REQ_REDRAW_WINDOW, reinterpret_cast<LPARAM>(window));
+    pfx::Record(app, statement);
+    pfx::Request(app, REQ_REDRAW_WINDOW, reinterpret_cast<LPARAM>(window));
     return 0;
 }
 

@@ -1,6 +1,6 @@
 // Spectrum records: the tool's table of the records its spectrum images
 // carry (the image's tag holds the record's id, never its address), the
-// tool state, and the settings of section "FFTLIB".
+// settings of section "FFTLIB".
 #include "fft.h"
 
 #include "opxfft.h"
@@ -18,15 +18,9 @@ namespace {
 
 constexpr const char* kSection = "FFTLIB";
 
-struct RecordTable {
-    std::unordered_map<DWORD, std::unique_ptr<SpectrumRecord>> byId;
-    DWORD next = 1;
-};
-
 RecordTable& table()
 {
-    static RecordTable records;
-    return records;
+    return Tool().records;
 }
 
 DWORD idOf(const SpectrumRecord* record)
@@ -40,7 +34,7 @@ DWORD idOf(const SpectrumRecord* record)
 std::string profilePath(HWND app)
 {
     char path[REQ_TEXT_BUFFER_SIZE] = {};
-    AppRequest(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
+    pfx::Request(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
     path[sizeof path - 1] = '\0';
     return path;
 }
@@ -117,16 +111,13 @@ int RecordCount()
     return static_cast<int>(table().byId.size());
 }
 
-ToolState& Tool()
-{
-    static ToolState state;
-    return state;
-}
-
 void ResetTool()
 {
-    table().byId.clear();
+    // Ids go on from where they were: a tag left on an image names no
+    // record of the fresh state.
+    const DWORD next = table().next;
     Tool() = ToolState {};
+    table().next = next;
 }
 
 void ReadSettings(HWND app)

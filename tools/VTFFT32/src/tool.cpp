@@ -1,19 +1,10 @@
 // The helpers every part of the FFT tool shares.
 #include "fft.h"
 
-#include "vtproto/appmsg.h"
-
 #include <cstdio>
 #include <cstring>
 
 namespace fft {
-
-LRESULT AppRequest(HWND app, UINT code, LPARAM argument)
-{
-    if (!app || !IsWindow(app))
-        return 0;
-    return SendMessage(app, MSG_APP_REQUEST, code, argument);
-}
 
 HINSTANCE Module()
 {
@@ -26,32 +17,6 @@ std::string Text(UINT id)
     char buffer[1024];
     const int n = LoadString(Module(), id, buffer, sizeof buffer);
     return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
-}
-
-void Record(HWND app, const std::string& statement, int kind)
-{
-    if (app)
-        SendMessage(app, MSG_MACRO_RECORD, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(statement.c_str()));
-}
-
-bool MacroRunning(HWND app)
-{
-    return AppRequest(app, REQ_MACRO_RUNNING, 0) != 0;
-}
-
-bool TemplateMode(HWND app)
-{
-    return AppRequest(app, REQ_TEMPLATE_RUNNING, 0) != 0;
-}
-
-int Message(HWND app, HWND owner, const std::string& caption, const std::string& text, UINT flags)
-{
-    const UINT buttons = flags & 0x0F;
-    if (!app || MacroRunning(app)) {
-        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
-        return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDCANCEL;
-    }
-    return MessageBox(owner, text.c_str(), caption.c_str(), flags);
 }
 
 std::string Args::text(int i) const

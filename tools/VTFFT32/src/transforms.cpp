@@ -34,14 +34,10 @@ struct StringRegistrar {
     StringRegistrar() { vtsysRegisterStringTable(kStrings, kStrings, std::size(kStrings)); }
 } g_strings;
 
-// Whether a slot image already has its window (the phase window of a pair
-// opens before the magnitude window).
-bool g_slotShown[2] = {false, false};
-
 void clearSlots()
 {
     Tool().slot[0] = Tool().slot[1] = -1;
-    g_slotShown[0] = g_slotShown[1] = false;
+    Tool().slotShown[0] = Tool().slotShown[1] = false;
 }
 
 // After a failed operation: the slot images that got no window, with their
@@ -51,7 +47,7 @@ void discardSlots()
     ToolState& t = Tool();
     for (int s = 0; s < 2; ++s) {
         const CORIMG image = t.slot[s];
-        if (image < 0 || g_slotShown[s])
+        if (image < 0 || Tool().slotShown[s])
             continue;
         SpectrumRecord* record = RecordOf(image);
         const CORIMG other = t.slot[1 - s];
@@ -60,7 +56,7 @@ void discardSlots()
         FreeWithRecord(image);
         t.slot[s] = -1;
         // A shown window of the pair no longer has this image as partner.
-        if (other >= 0 && g_slotShown[1 - s])
+        if (other >= 0 && Tool().slotShown[1 - s])
             if (SpectrumRecord* shown = RecordOf(other); shown && shown->partner == image)
                 shown->partner = -1;
     }
@@ -106,23 +102,24 @@ HWND openSlotWindow(HWND app, int slot, HWND sourceWindow)
 {
     const CORIMG image = Tool().slot[slot];
     OpenWindowRequest open {image, nullptr, 0};
-    const HWND window = reinterpret_cast<HWND>(AppRequest(app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&open)));
+    const HWND window
+        = reinterpret_cast<HWND>(pfx::Request(app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&open)));
     if (!window)
         return nullptr;
-    g_slotShown[slot] = true;
+    Tool().slotShown[slot] = true;
     CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
     const SpectrumRecord* record = RecordOf(image);
     if (sourceWindow && record) {
         char source[101] = {};
         WindowTextRequest read {sourceWindow, source, 100, 0};
-        if (!AppRequest(app, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&read)))
+        if (!pfx::Request(app, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&read)))
             source[0] = '\0';
         source[100] = '\0';
         char title[REQ_TEXT_BUFFER_SIZE] = {};
         std::snprintf(title, sizeof title, "FFT%d%s-%s", DocIdOf(app, window) + 1,
             Text(record->kind == kPhase ? kStrPhase : kStrMagnitude).c_str(), source);
         WindowTextRequest write {window, title, static_cast<int32_t>(sizeof title), 1};
-        AppRequest(app, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&write));
+        pfx::Request(app, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&write));
     }
     return window;
 }
@@ -363,7 +360,7 @@ int Forward(HWND app)
     clearSlots();
     char statement[64];
     std::snprintf(statement, sizeof statement, "VtFftForward(%s, %d)", forwardConstant(o), o.halfPlane ? 0 : 1);
-    Record(app, statement);
+    pfx::Record(app, statement);
     return DocIdOf(app, reinterpret_cast<HWND>(last));
 }
 
@@ -412,7 +409,7 @@ int Load(HWND app, const std::string& path)
         if (read.partner >= 0)
             CorImgFree(read.partner);
     }
-    Record(app, "VtFftLoad(" + KsBasicQuote(path) + ")");
+    pfx::Record(app, "VtFftLoad(" + KsBasicQuote(path) + ")");
     if (t.dialog)
         UpdateControls();
     if (failed)
@@ -430,7 +427,7 @@ int Tag(HWND app, int partnerDoc, int kind, int sourceType)
         return -9;
     if (!pairable(image))
         return -7;
-    const HWND other = reinterpret_cast<HWND>(AppRequest(app, REQ_WINDOW_BY_DOC_ID, static_cast<LPARAM>(partnerDoc)));
+    const HWND other = reinterpret_cast<HWND>(pfx::Request(app, REQ_WINDOW_BY_DOC_ID, static_cast<LPARAM>(partnerDoc)));
     const CORIMG partner = WindowImage(app, other);
     if (!other || partner < 0)
         return -2;
@@ -538,7 +535,7 @@ void OpenToolWindow(HWND app)
         t.dialog = dialog;
     if (t.dialog) {
         UpdateFrame();
-        Record(app, "VtFftShow(1)", MACRO_KIND_CONFIRM);
+        pfx::Record(app, "VtFftShow(1)", MACRO_KIND_CONFIRM);
     }
     EnableWindow(app, TRUE);
 }

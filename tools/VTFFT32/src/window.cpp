@@ -8,6 +8,7 @@
 #include "windowint.h"
 #include "windowtest.h"
 
+#include "kspfx/tool.h"
 #include "opxfft.h"
 #include "vtfile32.h"
 #include "vtfrmwk.h"
@@ -125,18 +126,12 @@ struct WindowRectRequest {
     RECT rect;
 };
 
-// The readout's captions while the window exists.
-struct Captions {
-    std::string x, y, magnitude, angle;
-};
-
-Captions& captions()
+ReadoutCaptions& captions()
 {
-    static Captions held;
-    return held;
+    return Tool().captions;
 }
 
-Captions currentCaptions()
+ReadoutCaptions currentCaptions()
 {
     return {Text(win::kStrXLabel), Text(win::kStrYLabel), Text(win::kStrMagnitudeLabel), Text(win::kStrAngleLabel)};
 }
@@ -178,7 +173,7 @@ bool isSpectrum(const SpectrumRecord* record)
 
 HWND activeWindow(HWND app)
 {
-    return reinterpret_cast<HWND>(AppRequest(app, REQ_ACTIVE_WINDOW, 0));
+    return reinterpret_cast<HWND>(pfx::Request(app, REQ_ACTIVE_WINDOW, 0));
 }
 
 void enable(HWND dialog, int id, bool on)
@@ -233,7 +228,7 @@ double windowSpacing(const SpectrumRecord& record, double periodPixels)
     POINT window[2] = {};
     PointListRequest request {record.sourceWindow, image, window, 2};
     const HWND app = record.mainWindow ? record.mainWindow : Tool().app;
-    AppRequest(app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
+    pfx::Request(app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
     return (window[1].x - window[0].x) * 0.1;
 }
 
@@ -309,7 +304,7 @@ void saveButton(HWND dialog)
         return;
     const std::string path = chosenPath();
     if (SaveData(image, *record, path) >= 0)
-        Record(app, "VtFftSave(" + KsBasicQuote(path) + ")");
+        pfx::Record(app, "VtFftSave(" + KsBasicQuote(path) + ")");
 }
 
 void loadButton(HWND dialog)
@@ -426,13 +421,13 @@ void initDialog(HWND dialog)
 void destroyDialog(HWND dialog)
 {
     ToolState& t = Tool();
-    AppRequest(t.app, REQ_SET_FRONT_WINDOW, 0);
-    AppRequest(t.app, REQ_SET_ACTIVE_SLOT, -1);
+    pfx::Request(t.app, REQ_SET_FRONT_WINDOW, 0);
+    pfx::Request(t.app, REQ_SET_ACTIVE_SLOT, -1);
     captions() = {};
     if (t.dialog == dialog)
         t.dialog = nullptr;
     UpdateFrame();
-    Record(t.app, "VtFftShow(0)");
+    pfx::Record(t.app, "VtFftShow(0)");
     SaveWindowPlacement(dialog, t.app, win::kPlacementSection, "FftWinPos");
 }
 
@@ -444,7 +439,7 @@ namespace win {
 
 SpectrumRecord* ActiveRecord(HWND app, CORIMG* image)
 {
-    const CORIMG active = static_cast<CORIMG>(AppRequest(app, REQ_ACTIVE_IMAGE, 0));
+    const CORIMG active = static_cast<CORIMG>(pfx::Request(app, REQ_ACTIVE_IMAGE, 0));
     SpectrumRecord* record = active >= 0 ? RecordOf(active) : nullptr;
     if (!isSpectrum(record))
         record = nullptr;
@@ -514,7 +509,7 @@ void UpdateControls()
     const HWND dialog = t.dialog;
     if (!dialog)
         return;
-    CORIMG image = static_cast<CORIMG>(AppRequest(t.app, REQ_ACTIVE_IMAGE, 0));
+    CORIMG image = static_cast<CORIMG>(pfx::Request(t.app, REQ_ACTIVE_IMAGE, 0));
     SpectrumRecord* record = image >= 0 ? RecordOf(image) : nullptr;
     if (!record) {
         record = &t.options;
@@ -552,15 +547,15 @@ void UpdateFrame()
         VtFrmSetKind(active, kFrameKindRect);
         return;
     }
-    const CORIMG image = static_cast<CORIMG>(AppRequest(t.app, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(active)));
+    const CORIMG image = static_cast<CORIMG>(pfx::Request(t.app, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(active)));
     SpectrumRecord* record = image >= 0 ? RecordOf(image) : nullptr;
     if (!isSpectrum(record)) {
         VtFrmSetKind(active, kFrameKindOther);
         return;
     }
-    AppRequest(t.app, REQ_AOI_TOOL, kFrameAoiTool);
+    pfx::Request(t.app, REQ_AOI_TOOL, kFrameAoiTool);
     WindowRectRequest request {active, {}};
-    AppRequest(t.app, REQ_WINDOW_RECT, reinterpret_cast<LPARAM>(&request));
+    pfx::Request(t.app, REQ_WINDOW_RECT, reinterpret_cast<LPARAM>(&request));
     RECT rect = request.rect;
     const int kind = t.options.filterKind;
     if (kind == kSpikeCut || kind == kSpikeBoost) {
@@ -576,7 +571,7 @@ void UpdateFrame()
     const LONG dy = (whole.top + whole.bottom + 1) / 2 - (rect.top + rect.bottom + 1) / 2;
     if (dx != 0 || dy != 0) {
         OffsetRect(&rect, dx, dy);
-        AppRequest(t.app, REQ_SET_AOI, reinterpret_cast<LPARAM>(&rect));
+        pfx::Request(t.app, REQ_SET_AOI, reinterpret_cast<LPARAM>(&rect));
     }
     VtFrmSetKind(active, kFrameKindCentred);
     ShowFrequency(record, rect, false);
@@ -584,7 +579,7 @@ void UpdateFrame()
 
 Readout FrequencyReadout(int width, int height, int x, int y, bool pointMode)
 {
-    const Captions c = captions().x.empty() ? currentCaptions() : captions();
+    const ReadoutCaptions c = captions().x.empty() ? currentCaptions() : captions();
     double fx = 0.0, fy = 0.0;
     OpxFftPosToFreq(width, height, x, y, &fx, &fy);
     Readout r;
@@ -639,7 +634,7 @@ void ShowFrequency(SpectrumRecord* record, const RECT& rect, bool pointMode)
     if (!record)
         return;
     // The shown image sizes a spectrum whose partner is gone.
-    CORIMG shown = static_cast<CORIMG>(AppRequest(t.app, REQ_ACTIVE_IMAGE, 0));
+    CORIMG shown = static_cast<CORIMG>(pfx::Request(t.app, REQ_ACTIVE_IMAGE, 0));
     if (shown >= 0 && RecordOf(shown) != record)
         shown = -1;
     int w = 0, h = 0;
@@ -741,7 +736,8 @@ LRESULT WindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         ResetActivePattern(t.app);
         break;
     case WM_MOUSEMOVE: {
-        const CORIMG image = static_cast<CORIMG>(AppRequest(t.app, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window)));
+        const CORIMG image
+            = static_cast<CORIMG>(pfx::Request(t.app, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window)));
         SpectrumRecord* record = image >= 0 ? RecordOf(image) : nullptr;
         if (!record)
             break;
@@ -764,7 +760,7 @@ LRESULT WindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
         POINT client = {static_cast<SHORT>(LOWORD(lParam)), static_cast<SHORT>(HIWORD(lParam))};
         POINT at {};
         PointListRequest request {nullptr, &at, &client, 1};
-        AppRequest(t.app, REQ_POINTS_TO_IMAGE, reinterpret_cast<LPARAM>(&request));
+        pfx::Request(t.app, REQ_POINTS_TO_IMAGE, reinterpret_cast<LPARAM>(&request));
         ShowFrequency(record, RECT {at.x, at.y, at.x, at.y}, true);
         break;
     }
@@ -785,18 +781,20 @@ LRESULT WindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 
 } // namespace fft
 
-VT_EXPORT INT_PTR CALLBACK dlgFFT(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+PFX_EXPORT(INT_PTR, dlgFFT, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
+    (void)lParam;
     fft::ToolState& t = fft::Tool();
     switch (message) {
     case WM_INITDIALOG:
-        fft::AppRequest(t.app, REQ_SET_BUSY_CODE, fft::kHelpContext);
+        pfx::Request(t.app, REQ_SET_BUSY_CODE, fft::kHelpContext);
         fft::initDialog(dialog);
         return TRUE;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE) {
-            fft::AppRequest(t.app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-            fft::AppRequest(t.app, REQ_SET_ACTIVE_SLOT, t.clientSlot);
+            pfx::Request(t.app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
+            pfx::Request(t.app, REQ_SET_ACTIVE_SLOT, t.clientSlot);
             fft::UpdateFrame();
         }
         return FALSE;
@@ -837,7 +835,7 @@ const fft::WindowTestEntries kTestEntries = {
 
 } // namespace
 
-VT_EXPORT const fft::WindowTestEntries* FftWindowTestEntries()
+PFX_EXPORT(const fft::WindowTestEntries*, FftWindowTestEntries, (), (), nullptr)
 {
     return &kTestEntries;
 }

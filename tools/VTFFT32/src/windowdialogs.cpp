@@ -5,6 +5,7 @@
 // destination belongs to the active spectrum.
 #include "windowint.h"
 
+#include "kspfx/tool.h"
 #include "ksedit.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
@@ -258,55 +259,31 @@ void forwardKind(HWND dialog, int id)
 // not spectra, with as many frames.
 std::vector<HWND> destinations(HWND app, CORIMG spectrum)
 {
-    std::vector<HWND> windows;
-    std::vector<int32_t> images;
-    auto list = std::make_unique<ImageListRequest>();
-    const int n = static_cast<int>(AppRequest(app, REQ_LIST_IMAGES, reinterpret_cast<LPARAM>(list.get())));
-    // The count comes from the program: a count past any screen's windows is not believed.
-    constexpr int kMostWindows = 1 << 16;
-    if (n > IMAGE_LIST_CAPACITY && n <= kMostWindows) {
-        images.resize(static_cast<size_t>(n));
-        windows.resize(static_cast<size_t>(n));
-        ImageListExRequest more {images.data(), windows.data(), n};
-        AppRequest(app, REQ_LIST_IMAGES_EX, reinterpret_cast<LPARAM>(&more));
-        images.resize(static_cast<size_t>(std::clamp(more.capacity, 0, n)));
-        windows.resize(images.size());
-    } else {
-        const int count = std::clamp(std::min(n, list->count), 0, IMAGE_LIST_CAPACITY);
-        images.assign(list->image, list->image + count);
-        windows.assign(list->window, list->window + count);
-    }
     LONG frames = 1;
     CorImgControl(spectrum, COR_CTL_FRAME_COUNT, 0, 0, &frames);
     std::vector<HWND> fit;
-    for (size_t i = 0; i < images.size(); ++i) {
+    for (const pfx::ImageWindow& shown : pfx::ImageWindows(app)) {
         LONG type = -1, count = 0;
-        if (images[i] < 0 || CorImgControl(images[i], COR_CTL_TYPE, 0, 0, &type) < 0 || type == IMC_RGB)
+        if (shown.image < 0 || CorImgControl(shown.image, COR_CTL_TYPE, 0, 0, &type) < 0 || type == IMC_RGB)
             continue;
-        if (RecordOf(images[i]))
+        if (RecordOf(shown.image))
             continue;
-        CorImgControl(images[i], COR_CTL_FRAME_COUNT, 0, 0, &count);
+        CorImgControl(shown.image, COR_CTL_FRAME_COUNT, 0, 0, &count);
         if (count == frames)
-            fit.push_back(windows[i]);
+            fit.push_back(shown.window);
     }
     return fit;
 }
 
-struct InverseState {
-    SpectrumRecord* record = nullptr;
-    CORIMG spectrum = -1;
-};
-
-InverseState& inverseState()
+InverseDialogState& inverseState()
 {
-    static InverseState state;
-    return state;
+    return Tool().inverse;
 }
 
 void fillDestinations(HWND dialog)
 {
     const ToolState& t = Tool();
-    const InverseState& s = inverseState();
+    const InverseDialogState& s = inverseState();
     const HWND combo = GetDlgItem(dialog, kDestination);
     SendMessage(combo, CB_RESETCONTENT, 0, 0);
     const LRESULT first
@@ -314,11 +291,8 @@ void fillDestinations(HWND dialog)
     SendMessage(combo, CB_SETITEMDATA, static_cast<WPARAM>(first), 0);
     LRESULT selected = first;
     for (HWND window : destinations(t.app, s.spectrum)) {
-        char title[101] = {};
-        WindowTextRequest request {window, title, 100, 0};
-        AppRequest(t.app, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&request));
-        title[100] = '\0';
-        const LRESULT at = SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title));
+        const std::string title = pfx::WindowTitle(t.app, window);
+        const LRESULT at = SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
         SendMessage(combo, CB_SETITEMDATA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(window));
         if (s.record && window == s.record->outputWindow && !t.options.floatOutput)
             selected = at;
@@ -340,7 +314,7 @@ void showInverse(HWND dialog)
 
 void destinationChosen(HWND dialog)
 {
-    InverseState& s = inverseState();
+    InverseDialogState& s = inverseState();
     const HWND combo = GetDlgItem(dialog, kDestination);
     const LRESULT at = SendMessage(combo, CB_GETCURSEL, 0, 0);
     const LRESULT data = at < 0 ? 0 : SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0);
@@ -352,21 +326,15 @@ void destinationChosen(HWND dialog)
 
 // ---- New area of interest -------------------------------------------------------------------
 
-struct AoiState {
-    int width = 0, height = 0;
-    bool centred = false; // low and high pass: the centre stays 0
-};
-
-AoiState& aoiState()
+AoiDialogState& aoiState()
 {
-    static AoiState state;
-    return state;
+    return Tool().aoi;
 }
 
 void showPeriods(HWND dialog)
 {
     const SpectrumRecord& o = Tool().options;
-    const AoiState& s = aoiState();
+    const AoiDialogState& s = aoiState();
     const auto along = [&](double offset, bool y) { return win::AxisPeriod(s.width, s.height, offset, y); };
     const auto span = [&](double centre, double radius, bool y) {
         return centre != 0.0 ? along(centre - radius, y) + "..." + along(centre + radius, y) : along(radius, y);
@@ -381,7 +349,7 @@ void initAoi(HWND dialog)
 {
     ToolState& t = Tool();
     SpectrumRecord& o = t.options;
-    AoiState& s = aoiState();
+    AoiDialogState& s = aoiState();
     s = {};
     CORIMG image = -1;
     if (const SpectrumRecord* record = win::ActiveRecord(t.app, &image))
@@ -408,7 +376,7 @@ void createAoi()
 {
     ToolState& t = Tool();
     const SpectrumRecord& o = t.options;
-    const AoiState& s = aoiState();
+    const AoiDialogState& s = aoiState();
     if (s.width <= 0 || s.height <= 0)
         return;
     const RECT r = AoiDialogRect(s.width, s.height, o.aoiCentreX, o.aoiCentreY, o.aoiRadiusX, o.aoiRadiusY);
@@ -417,13 +385,13 @@ void createAoi()
     const char* names[4] = {"left", "top", "right", "bottom"};
     for (int i = 0; i < 4; ++i) {
         std::snprintf(line, sizeof line, "vtRect.%s = %d", names[i], static_cast<int>(box[i]));
-        Record(t.app, line, 1);
+        pfx::Record(t.app, line, 1);
     }
     if (o.aoiBox) {
-        Record(t.app, "VtAoiCreateBox(vtRect)");
+        pfx::Record(t.app, "VtAoiCreateBox(vtRect)");
         VtAoiCreateBox(box);
     } else {
-        Record(t.app, "VtAoiCreateEllipse(vtRect)");
+        pfx::Record(t.app, "VtAoiCreateEllipse(vtRect)");
         VtAoiCreateEllipse(box);
     }
 }
@@ -433,7 +401,7 @@ INT_PTR CALLBACK dlgNewAoi(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     SpectrumRecord& o = Tool().options;
     switch (message) {
     case WM_INITDIALOG:
-        AppRequest(Tool().app, REQ_SET_BUSY_CODE, kHelpContext);
+        pfx::Request(Tool().app, REQ_SET_BUSY_CODE, kHelpContext);
         initAoi(dialog);
         return TRUE;
     case WM_COMMAND: {
@@ -497,13 +465,15 @@ INT_PTR AoiDialog(HWND owner)
 
 } // namespace fft
 
-VT_EXPORT INT_PTR CALLBACK dlgForwardOptions(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+PFX_EXPORT(INT_PTR, dlgForwardOptions, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
+    (void)lParam;
     using namespace fft;
     SpectrumRecord& o = Tool().options;
     switch (message) {
     case WM_INITDIALOG:
-        AppRequest(Tool().app, REQ_SET_BUSY_CODE, kHelpContext);
+        pfx::Request(Tool().app, REQ_SET_BUSY_CODE, kHelpContext);
         setRange(dialog, kGain, 1.0, 200.0);
         setNumber(dialog, kGain, o.gain);
         showForward(dialog);
@@ -547,15 +517,17 @@ VT_EXPORT INT_PTR CALLBACK dlgForwardOptions(HWND dialog, UINT message, WPARAM w
     }
 }
 
-VT_EXPORT INT_PTR CALLBACK dlgInverseOptions(HWND dialog, UINT message, WPARAM wParam, LPARAM)
+PFX_EXPORT(INT_PTR, dlgInverseOptions, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
+    (void)lParam;
     using namespace fft;
     ToolState& t = Tool();
     SpectrumRecord& o = t.options;
     switch (message) {
     case WM_INITDIALOG: {
-        AppRequest(t.app, REQ_SET_BUSY_CODE, kHelpContext);
-        InverseState& s = inverseState();
+        pfx::Request(t.app, REQ_SET_BUSY_CODE, kHelpContext);
+        InverseDialogState& s = inverseState();
         s = {};
         s.record = win::ActiveRecord(t.app, &s.spectrum);
         fillDestinations(dialog);

@@ -9,6 +9,8 @@
 // leaves the image and the recording as they were; the copy otherwise
 // becomes the range's undo state.  The black level is a whole number from
 // the field to the statement, the settings and the library call alike.
+#include "tool.h"
+#include "kspfx/host.h"
 #include "ops.h"
 
 #include "backhook.h"
@@ -31,39 +33,25 @@
 
 VT_EXPORT INT_PTR CALLBACK dlgBack(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-namespace {
-
-FltBackTestHook g_hook = {-1, 0, 0};
-
-} // namespace
-
 VT_EXPORT FltBackTestHook* FltBackTestHookForTest(void)
 {
-    return &g_hook;
+    return &flt::Tool().backHook;
 }
 
 namespace flt {
 
 namespace {
 
-constexpr UINT kStrSourceError = 10603;
 constexpr UINT kStrBySubtraction = 10606;
 constexpr UINT kStrByDivision = 10607;
 constexpr UINT kStrNoTarget = 10609;
 constexpr UINT kStrNoBackground = 10610;
-constexpr UINT kStrOutOfMemory = 10663;
-constexpr UINT kStrSequence = 10664;
-constexpr UINT kStrDisplayedFrame = 10665;
 
 const VtStringEntry kStrings[] = {
-    {kStrSourceError, "ｿｰｽ画像ｵｰﾌﾟﾝ時のｴﾗｰ"},
     {kStrBySubtraction, "減算による背景補正"},
     {kStrByDivision, "除算による背景補正"},
     {kStrNoTarget, "(対象画像と背景画像がありません)"},
     {kStrNoBackground, "(背景画像がありません)"},
-    {kStrOutOfMemory, "ﾒﾓﾘ不足です"},
-    {kStrSequence, "ｼｰｹﾝｽに適用"},
-    {kStrDisplayedFrame, "現在の表示ﾌﾚｰﾑに適用"},
 };
 const StringTable g_strings(kStrings);
 
@@ -116,73 +104,15 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {"DLG_BACK", kDialogId, "背景補正", kModeless, 40, 40, 200, 152, kItems,
     static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-struct TemplateRegistrar {
-    TemplateRegistrar() { vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&kTemplate), &kTemplate); }
-} g_template;
+const DialogTemplates g_template {&kTemplate};
 
 // ---- Helpers -------------------------------------------------------------------------
-
-std::string iniPath(HWND app)
-{
-    char path[REQ_TEXT_BUFFER_SIZE] = {};
-    AppRequest(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-    path[sizeof path - 1] = '\0';
-    return path;
-}
 
 // The black level as the statement carries it and the command reads it
 // back: truncated, 16 bits.
 int blackLevelOf(const OpsSettings& r)
 {
     return static_cast<uint16_t>(static_cast<long>(r.blackLevel) & 0xFFFF);
-}
-
-// The image windows of the program (at most the 200 of request 17, more
-// through request 208; the first 200 when the larger list cannot be had).
-std::vector<HWND> imageWindows(HWND app)
-{
-    std::vector<HWND> out;
-    auto* list = new (std::nothrow) ImageListRequest {};
-    if (!list)
-        return out;
-    const LRESULT n = AppRequest(app, REQ_LIST_IMAGES, reinterpret_cast<LPARAM>(list));
-    if (n > IMAGE_LIST_CAPACITY) {
-        std::vector<int32_t> images;
-        std::vector<HWND> windows;
-        try {
-            images.resize(static_cast<size_t>(n));
-            windows.resize(static_cast<size_t>(n));
-        } catch (const std::bad_alloc&) {
-            images.clear();
-        }
-        if (!images.empty()) {
-            ImageListExRequest ex {images.data(), windows.data(), static_cast<int32_t>(n)};
-            AppRequest(app, REQ_LIST_IMAGES_EX, reinterpret_cast<LPARAM>(&ex));
-            const int count = std::clamp<int>(ex.capacity, 0, static_cast<int>(n));
-            out.assign(windows.begin(), windows.begin() + count);
-            delete list;
-            return out;
-        }
-    }
-    const int count = std::clamp(list->count, 0, IMAGE_LIST_CAPACITY);
-    out.assign(list->window, list->window + count);
-    delete list;
-    return out;
-}
-
-std::string windowTitle(HWND app, HWND window)
-{
-    char name[104] = {};
-    WindowTextRequest request {window, name, 100, 0};
-    AppRequest(app, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&request));
-    name[sizeof name - 1] = '\0';
-    return name;
-}
-
-void releaseMacroWait(HWND app)
-{
-    if (app)
-        SendMessage(app, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
 }
 
 void showMethod(HWND dialog, const OpsSettings& r)
@@ -337,7 +267,7 @@ void Correction::readRange()
 
 int Correction::combine(CORAREA target)
 {
-    ++g_hook.libraryCalls;
+    ++Tool().backHook.libraryCalls;
     const double black = m_black;
     OPXPROGRESS progress {m_callback, m_title.c_str()};
     void* reported = !m_frames && m_callback ? &progress : nullptr;
@@ -349,8 +279,8 @@ int Correction::combine(CORAREA target)
 // frame's area did.
 CORAREA Correction::openFrame(int frame)
 {
-    ++g_hook.frameOpenings;
-    if (g_hook.failFrame == frame)
+    ++Tool().backHook.frameOpenings;
+    if (Tool().backHook.failFrame == frame)
         return nullptr;
     if (m_newImage >= 0)
         return OpxAoiOpenFrameArea(m_newImage, COR_ACCESS_READWRITE, nullptr, frame);
@@ -402,18 +332,18 @@ int Correction::correctOnce()
     const bool inPlace = m_newImage < 0;
     if (inPlace) {
         SaveUndoRequest undo {m_title.c_str(), m_rect, m_r.first};
-        AppRequest(m_app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
+        pfx::Request(m_app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
     }
     const int rc = combine(m_target.get());
     if (inPlace)
-        AppRequest(m_app, REQ_DISCARD_UNDO, 0);
+        pfx::Request(m_app, REQ_DISCARD_UNDO, 0);
     m_target.close();
     return rc;
 }
 
 std::string Correction::statement() const
 {
-    const LONG docId = static_cast<LONG>(AppRequest(m_app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(m_r.second)));
+    const LONG docId = static_cast<LONG>(pfx::Request(m_app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(m_r.second)));
     const int toNew = m_r.destination == kToNewImage ? 1 : 0;
     char text[96];
     if (m_r.backMethod)
@@ -425,11 +355,11 @@ std::string Correction::statement() const
 
 void Correction::succeed()
 {
-    Record(m_app, statement(), MACRO_KIND_RESULT);
+    pfx::Record(m_app, statement(), MACRO_KIND_RESULT);
     if (m_newImage >= 0) {
         OpenWindowRequest request {m_newImage, nullptr, 0};
         const CORIMG image = m_newImage;
-        if (AppRequest(m_app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&request)) != 0) {
+        if (pfx::Request(m_app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&request)) != 0) {
             m_newImage = -1; // the window owns it now
             CorImgControl(image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
         }
@@ -439,7 +369,7 @@ void Correction::succeed()
     POINT imagePoints[2] = {{m_rect.left, m_rect.top}, {m_rect.right + 1, m_rect.bottom + 1}};
     POINT windowPoints[2] = {};
     PointListRequest points {m_r.first, imagePoints, windowPoints, 2};
-    AppRequest(m_app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&points));
+    pfx::Request(m_app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&points));
     const RECT changed {windowPoints[0].x, windowPoints[0].y, windowPoints[1].x, windowPoints[1].y};
     if (m_r.first && IsWindow(m_r.first))
         InvalidateRect(m_r.first, &changed, FALSE);
@@ -451,7 +381,7 @@ int Correction::run()
         return kNoOperand;
     const ImageOperand imageOperand(m_r);
     m_title = Text(m_r.backMethod ? kStrBySubtraction : kStrByDivision);
-    AppRequest(m_app, REQ_GET_AOI, 0);
+    pfx::Request(m_app, REQ_GET_AOI, 0);
     if (const int rc = open(); rc != 0) {
         fail(rc);
         return rc;
@@ -466,7 +396,7 @@ int Correction::run()
     const bool inPlace = m_newImage < 0;
     succeed();
     if (inPlace)
-        AppRequest(m_app, REQ_REDRAW_WINDOW, 0);
+        pfx::Request(m_app, REQ_REDRAW_WINDOW, 0);
     return 0;
 }
 
@@ -485,7 +415,7 @@ int ApplyBackgroundCorrection(HWND dialog, OpsSettings& settings, OpsToolState& 
 
 void ReadBackSettings(HWND app, OpsSettings& r)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return;
     const int destination
@@ -502,7 +432,7 @@ void ReadBackSettings(HWND app, OpsSettings& r)
 
 void WriteBackSettings(HWND app, const OpsSettings& r)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return;
     char value[16];
@@ -520,10 +450,10 @@ void FillBackgroundList(HWND dialog, OpsSettings& r, int event)
     const HWND main = s ? s->app : GetWindow(dialog, GW_OWNER);
     if (event == 546)
         r.first = ActiveWindow(main);
-    const std::vector<HWND> windows = imageWindows(main);
+    const std::vector<HWND> windows = pfx::ImageWindowHandles(main);
     SendDlgItemMessage(dialog, kBackgroundList, CB_RESETCONTENT, 0, 0);
     for (size_t i = 1; i < windows.size(); ++i) {
-        const std::string title = windowTitle(main, windows[i]);
+        const std::string title = WindowTitle(main, windows[i]);
         const LRESULT item
             = SendDlgItemMessage(dialog, kBackgroundList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
         if (item >= 0)
@@ -587,7 +517,7 @@ void BackDialogEvent(OpsToolState& state, int event, WPARAM wParam, LPARAM lPara
         break;
     case TE_IMAGE_CLOSED: {
         // The closing window is still listed while the event goes round.
-        const LRESULT listed = AppRequest(state.app, REQ_LIST_IMAGES, 0);
+        const LRESULT listed = pfx::ImageWindowCount(state.app);
         if (listed <= 1) {
             closeDialog(dialog, state.app);
             break;
@@ -673,8 +603,8 @@ VT_EXPORT INT_PTR CALLBACK dlgBack(HWND dialog, UINT message, WPARAM wParam, LPA
         if (s && LOWORD(wParam) != WA_INACTIVE) {
             if (s->ops)
                 s->ops->lastActive = 0;
-            AppRequest(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-            AppRequest(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
+            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
+            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
         }
         return FALSE;
     case WM_SYSCOLORCHANGE:
@@ -696,7 +626,7 @@ VT_EXPORT INT_PTR CALLBACK dlgBack(HWND dialog, UINT message, WPARAM wParam, LPA
         case IDOK:
             if (r.second)
                 ApplyBackgroundCorrection(dialog, r, *s);
-            releaseMacroWait(s->app);
+            ReleaseMacroWait(s->app);
             SaveWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
             return TRUE;
         case IDCANCEL:
@@ -743,12 +673,12 @@ VT_EXPORT INT_PTR CALLBACK dlgBack(HWND dialog, UINT message, WPARAM wParam, LPA
         if (s && s->back) {
             WriteBackSettings(s->app, *s->back);
             SaveWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
-            AppRequest(s->app, REQ_SET_FRONT_WINDOW, 0);
-            AppRequest(s->app, REQ_SET_ACTIVE_SLOT, -1);
+            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, 0);
+            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, -1);
             delete s->back;
             s->back = nullptr;
-            releaseMacroWait(s->app);
-            Record(s->app, "VtOpShow(2)", MACRO_KIND_RESULT);
+            ReleaseMacroWait(s->app);
+            pfx::Record(s->app, "VtOpShow(2)", MACRO_KIND_RESULT);
         }
         return FALSE;
     default:

@@ -8,6 +8,8 @@
 // copy is written back, so the image is as it was before the Apply.  When
 // the range succeeds the same copy becomes the undo state of the range, so
 // the undo costs no second copy.
+#include "tool.h"
+#include "kspfx/host.h"
 #include "engine.h"
 #include "rangecopy.h"
 
@@ -21,15 +23,9 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-FltEngineTestHook g_hook = {-1, 0, 0, 0, nullptr};
-
-} // namespace
-
 VT_EXPORT FltEngineTestHook* FltEngineTestHookForTest(void)
 {
-    return &g_hook;
+    return &flt::Tool().engineHook;
 }
 
 namespace flt {
@@ -152,7 +148,7 @@ bool FilterRun::prepare()
     if (!m_window || m_image < 0)
         return false;
     m_floating = intensityRange(m_image, m_rangeBefore);
-    AppRequest(m_app, REQ_GET_AOI, 0);
+    pfx::Request(m_app, REQ_GET_AOI, 0);
     m_params.operationCopy = m_params.shape;
     m_progressText = cutText(FilterProgressText(m_params, m_state), kProgressTextMax);
     m_info = FindFilter(m_params.filterId);
@@ -220,9 +216,9 @@ void FilterRun::saveAreaUndo(const RECT& rect)
 {
     const std::string caption = undoCaption(m_page, m_params.filterId);
     SaveUndoRequest record {caption.c_str(), rect, nullptr};
-    AppRequest(m_app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&record));
+    pfx::Request(m_app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&record));
     // The request answers 0 whether or not it kept anything.
-    if (AppRequest(m_app, REQ_UNDO_ENABLED, 0))
+    if (pfx::Request(m_app, REQ_UNDO_ENABLED, 0))
         markUndo();
 }
 
@@ -230,11 +226,11 @@ void FilterRun::saveAreaUndo(const RECT& rect)
 bool FilterRun::filterFrame(int index)
 {
     const int frame = m_first + index;
-    const bool fail = g_hook.failFrame == frame;
-    ++g_hook.areaOpenings;
-    ScopedArea area(fail && g_hook.failCode > 0 ? nullptr
-            : m_sequence                        ? OpxAoiOpenFrameArea(m_image, COR_ACCESS_READWRITE, nullptr, frame)
-                                                : OpxAoiOpenArea(m_image, COR_ACCESS_READWRITE, nullptr));
+    const bool fail = Tool().engineHook.failFrame == frame;
+    ++Tool().engineHook.areaOpenings;
+    ScopedArea area(fail && Tool().engineHook.failCode > 0 ? nullptr
+            : m_sequence ? OpxAoiOpenFrameArea(m_image, COR_ACCESS_READWRITE, nullptr, frame)
+                         : OpxAoiOpenArea(m_image, COR_ACCESS_READWRITE, nullptr));
     if (!area.get())
         return false;
     CorImgAreaInfo(area.get(), COR_CTL_AREA_RECT, 0, 0, &m_lastRect);
@@ -250,18 +246,18 @@ bool FilterRun::filterFrame(int index)
     std::string extra;
     options.extra = &extra;
     CORIMG result = -1;
-    int rc = g_hook.operation ? g_hook.operation(m_params.filterId, area.get(), &result)
-                              : RunFilterOperation(area.get(), m_params, m_state,
-                                  !m_sequence && m_callback ? &record : nullptr, &result, options);
-    ++g_hook.operations;
-    if (fail && g_hook.failCode < 0)
-        rc = g_hook.failCode;
+    int rc = Tool().engineHook.operation ? Tool().engineHook.operation(m_params.filterId, area.get(), &result)
+                                         : RunFilterOperation(area.get(), m_params, m_state,
+                                             !m_sequence && m_callback ? &record : nullptr, &result, options);
+    ++Tool().engineHook.operations;
+    if (fail && Tool().engineHook.failCode < 0)
+        rc = Tool().engineHook.failCode;
     m_state.lastResult = rc;
     if (!extra.empty())
         m_extra = extra;
     area.close();
     if (areaUndo)
-        AppRequest(m_app, REQ_DISCARD_UNDO, 0);
+        pfx::Request(m_app, REQ_DISCARD_UNDO, 0);
 
     if (!m_newImage) {
         m_changed = true;
@@ -301,7 +297,7 @@ void FilterRun::takeNewImage(CORIMG result, int frame, int index)
 bool FilterRun::showImage(CORIMG& image)
 {
     OpenWindowRequest request {image, nullptr, 0};
-    if (AppRequest(m_app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&request)) != 0) {
+    if (pfx::Request(m_app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&request)) != 0) {
         image = -1; // the window owns it now
         return true;
     }
@@ -339,7 +335,7 @@ void FilterRun::invalidate()
     POINT imagePoints[2] = {{m_lastRect.left, m_lastRect.top}, {m_lastRect.right + 1, m_lastRect.bottom + 1}};
     POINT windowPoints[2] = {};
     PointListRequest request {m_window, imagePoints, windowPoints, 2};
-    AppRequest(m_app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
+    pfx::Request(m_app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
     double after[2] = {0, 0};
     if (m_floating && intensityRange(m_image, after)
         && (after[0] != m_rangeBefore[0] || after[1] != m_rangeBefore[1])) {
@@ -381,7 +377,7 @@ void FilterRun::run()
         RecordFilterStatement(m_params, m_app, m_extra.empty() ? nullptr : m_extra.c_str(), m_state);
     invalidate();
     endProgress();
-    AppRequest(m_app, REQ_REDRAW_WINDOW, 0);
+    pfx::Request(m_app, REQ_REDRAW_WINDOW, 0);
 }
 
 } // namespace

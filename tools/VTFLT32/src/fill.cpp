@@ -4,6 +4,9 @@
 //
 // One state a main window (a configuration block "FILLENVPTRLO"), made when
 // the dialog opens or a command runs; a command frees the state it made.
+#include "tool.h"
+#include "kspfx/host.h"
+#include "kspfx/tool.h"
 #include "fill.h"
 
 #include "fillhook.h"
@@ -34,22 +37,16 @@
 VT_EXPORT int WINAPI fillClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
 VT_EXPORT INT_PTR CALLBACK dlgFill(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-namespace {
-
-FltFillTestHook g_hook {-1, 0};
-
-} // namespace
-
 VT_EXPORT FltFillTestHook* FltFillTestHookForTest(void)
 {
-    return &g_hook;
+    return &flt::Tool().fillHook;
 }
 
 namespace flt {
 
 namespace {
 
-LPCSTR g_fillStateName = "FILLENVPTRLO";
+constexpr const char* kStateName = "FILLENVPTRLO";
 
 constexpr UINT kStrFillCaption = 10421; // registered by fillpattern.cpp
 constexpr UINT kStrFillFailed = 10691;
@@ -134,9 +131,7 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {"FILL", kDialogId, "塗りつぶし", kModeless, 40, 40, 204, 160, kItems,
     static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-struct TemplateRegistrar {
-    TemplateRegistrar() { vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&kTemplate), &kTemplate); }
-} g_template;
+const DialogTemplates g_template {&kTemplate};
 
 constexpr PaintColour kWhite {255, 255, 255, 255, 255, 255};
 constexpr PaintColour kBlack {0, 0, 0, 0, 0, 0};
@@ -151,17 +146,9 @@ bool isGreyType(int type)
     return type == IMC_GRAY || type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_FLOAT;
 }
 
-std::string iniPath(HWND app)
-{
-    char path[REQ_TEXT_BUFFER_SIZE] = {};
-    AppRequest(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-    path[sizeof path - 1] = '\0';
-    return path;
-}
-
 std::string storedPattern(HWND app)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return {};
     char path[kTextField] = {};
@@ -172,7 +159,7 @@ std::string storedPattern(HWND app)
 
 bool storePattern(HWND app, const std::string& path)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     return !ini.empty() && WritePrivateProfileString(kPatternSection, kPatternKey, path.c_str(), ini.c_str());
 }
 
@@ -188,7 +175,7 @@ std::string fileTitle(const std::string& path)
 // keeps its value.
 void readAttrib(HWND app, FillToolState& s)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return;
     char text[kTextField] = {};
@@ -211,7 +198,7 @@ void readAttrib(HWND app, FillToolState& s)
 
 void writeAttrib(HWND app, const FillToolState& s)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return;
     char text[48];
@@ -221,18 +208,18 @@ void writeAttrib(HWND app, const FillToolState& s)
 
 void readPaintColours(FillToolState& s)
 {
-    AppRequest(s.app, REQ_GET_FG_PAINT, reinterpret_cast<LPARAM>(&s.foreground));
-    AppRequest(s.app, REQ_GET_BG_PAINT, reinterpret_cast<LPARAM>(&s.background));
+    pfx::Request(s.app, REQ_GET_FG_PAINT, reinterpret_cast<LPARAM>(&s.foreground));
+    pfx::Request(s.app, REQ_GET_BG_PAINT, reinterpret_cast<LPARAM>(&s.background));
 }
 
 void resolveFillColour(FillToolState& s)
 {
     switch (s.source) {
     case kSourceForeground:
-        AppRequest(s.app, REQ_GET_FG_PAINT, reinterpret_cast<LPARAM>(&s.colour));
+        pfx::Request(s.app, REQ_GET_FG_PAINT, reinterpret_cast<LPARAM>(&s.colour));
         break;
     case kSourceBackground:
-        AppRequest(s.app, REQ_GET_BG_PAINT, reinterpret_cast<LPARAM>(&s.colour));
+        pfx::Request(s.app, REQ_GET_BG_PAINT, reinterpret_cast<LPARAM>(&s.colour));
         break;
     case kSourceWhite:
         s.colour = kWhite;
@@ -266,12 +253,8 @@ std::string fillTitle(const FillToolState& s)
 
 void registerClient(FillToolState& s)
 {
-    if (s.clientSlot != -1)
-        return;
-    ClientRegistration registration {CLIENT_TYPE_FOLLOWS, &fillClientProc};
-    const LRESULT slot = AppRequest(s.app, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
-    if (slot >= 0 && slot < TOOL_EVENT_SLOTS)
-        s.clientSlot = static_cast<int>(slot);
+    if (s.clientSlot == -1)
+        s.clientSlot = RegisterClient(s.app, &fillClientProc);
 }
 
 // ---- The solid fill -------------------------------------------------------------------------
@@ -430,24 +413,17 @@ int SolidFill(FillToolState& s, CORAREA area, const RECT& bounds, ProgressCallba
 
 FillToolState* FindFillState(HWND app)
 {
-    return app ? static_cast<FillToolState*>(GetCnf(app, &g_fillStateName)) : nullptr;
+    return FindState<FillToolState>(app, kStateName);
 }
 
 FillToolState* GetOrCreateFillState(HWND app)
 {
-    if (!app)
-        return nullptr;
-    if (FillToolState* s = FindFillState(app))
-        return s;
-    auto* s = static_cast<FillToolState*>(CreateCnf(app, &g_fillStateName, sizeof(FillToolState)));
-    if (!s)
-        return nullptr;
-    s->app = app;
-    s->clientSlot = -1;
-    s->pattern.image = -1;
-    s->swatch = -1;
-    s->imageType = -1;
-    return s;
+    return FindOrCreateState<FillToolState>(app, kStateName, [](FillToolState& s) {
+        s.clientSlot = -1;
+        s.pattern.image = -1;
+        s.swatch = -1;
+        s.imageType = -1;
+    });
 }
 
 void ReleaseFillState(HWND app)
@@ -460,7 +436,7 @@ void ReleaseFillState(HWND app)
         CorImgCloseArea(s->swatchArea);
     if (s->swatch >= 0)
         CorImgFree(s->swatch);
-    DestroyCnf(app, &g_fillStateName);
+    DestroyStateBlock(app, kStateName);
 }
 
 bool ValidateFillSettings(FillToolState& s, int imageType)
@@ -495,8 +471,8 @@ namespace {
 
 CORAREA openFrame(CORIMG image, bool range, int frame)
 {
-    ++g_hook.frameOpenings;
-    if (g_hook.failFrame >= 0 && g_hook.failFrame == frame)
+    ++Tool().fillHook.frameOpenings;
+    if (Tool().fillHook.failFrame >= 0 && Tool().fillHook.failFrame == frame)
         return nullptr;
     return range ? OpxAoiOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, frame)
                  : OpxAoiOpenArea(image, COR_ACCESS_READWRITE, nullptr);
@@ -537,7 +513,7 @@ int FillImage(HWND app, CORIMG image, ProgressCallback progress, FillToolState& 
         return kNoImage;
     s.imageType = ImageType(image);
     const std::string title = fillTitle(s);
-    AppRequest(app, REQ_GET_AOI, 0);
+    pfx::Request(app, REQ_GET_AOI, 0);
     RECT bounds {};
     const AOISHAPE shape = OpxAoiGetImageAoi(image);
     if (!shape || OpxAoiGetInfo(shape, AOI_INFO_BOUNDS, 0, 0, &bounds) != AOI_OK)
@@ -568,7 +544,7 @@ int FillImage(HWND app, CORIMG image, ProgressCallback progress, FillToolState& 
         if (!single)
             return kNoArea;
         SaveUndoRequest undo {title.c_str(), bounds, nullptr};
-        AppRequest(app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
+        pfx::Request(app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
     }
     if (progress) {
         progress(PROGRESS_BEGIN, 0, 0, reinterpret_cast<LPARAM>(title.c_str()));
@@ -616,8 +592,8 @@ int FillImage(HWND app, CORIMG image, ProgressCallback progress, FillToolState& 
     if (sequence)
         copy.handOver(app, nullptr, title.c_str());
     else
-        AppRequest(app, REQ_DISCARD_UNDO, 0);
-    AppRequest(app, REQ_REDRAW_WINDOW, 0);
+        pfx::Request(app, REQ_DISCARD_UNDO, 0);
+    pfx::Request(app, REQ_REDRAW_WINDOW, 0);
     return rc;
 }
 
@@ -625,13 +601,11 @@ int FillImage(HWND app, CORIMG image, ProgressCallback progress, FillToolState& 
 
 namespace {
 
-bool g_settingText = false; // the dialog writes the transparency field itself
-
-void showTransparency(HWND dialog, int value)
+void showTransparency(HWND dialog, FillToolState& s, int value)
 {
-    g_settingText = true;
+    s.settingText = 1;
     SetDlgItemInt(dialog, kTransparencyField, static_cast<UINT>(std::clamp(value, 0, 100)), FALSE);
-    g_settingText = false;
+    s.settingText = 0;
 }
 
 void showFileTitle(HWND dialog, HWND app)
@@ -745,12 +719,11 @@ void redrawSwatches(HWND dialog)
 void pickPaintColour(HWND dialog, FillToolState& s, int source)
 {
     PaintColour& paint = source == kSourceForeground ? s.foreground : s.background;
-    static COLORREF custom[16] = {};
     CHOOSECOLOR cc {};
     cc.lStructSize = sizeof cc;
     cc.hwndOwner = dialog;
     cc.rgbResult = packed(paint.red, paint.green, paint.blue);
-    cc.lpCustColors = custom;
+    cc.lpCustColors = Tool().customColours;
     cc.Flags = CC_RGBINIT | CC_FULLOPEN;
     if (!ChooseColor(&cc) || !IsWindow(dialog))
         return;
@@ -759,7 +732,7 @@ void pickPaintColour(HWND dialog, FillToolState& s, int source)
     chosen.green = int((cc.rgbResult >> 8) & 0xFF);
     chosen.blue = int((cc.rgbResult >> 16) & 0xFF);
     chosen.grey = (chosen.red * 299 + chosen.green * 587 + chosen.blue * 114 + 500) / 1000;
-    AppRequest(
+    pfx::Request(
         s.app, source == kSourceForeground ? REQ_SET_FG_PAINT : REQ_SET_BG_PAINT, reinterpret_cast<LPARAM>(&chosen));
     paint = chosen;
     redrawSwatches(dialog);
@@ -843,14 +816,14 @@ void execute(HWND dialog, FillToolState& s)
     }
     char statement[64];
     std::snprintf(statement, sizeof statement, "VtWsFill(%d, %d, %d)", s.type, s.source, s.transparency);
-    Record(s.app, statement, MACRO_KIND_RESULT);
+    pfx::Record(s.app, statement, MACRO_KIND_RESULT);
     writeAttrib(s.app, s);
 }
 
 void chooseFile(HWND dialog, FillToolState& s)
 {
     SetFocus(s.app);
-    const LRESULT imported = AppRequest(s.app, REQ_IMPORT_FILE, 0);
+    const LRESULT imported = pfx::Request(s.app, REQ_IMPORT_FILE, 0);
     if (imported >= 0 && ImageType(static_cast<CORIMG>(imported)) >= 0) {
         const auto image = static_cast<CORIMG>(imported);
         char path[kTextField] = {};
@@ -858,7 +831,7 @@ void chooseFile(HWND dialog, FillToolState& s)
         path[sizeof path - 1] = '\0';
         char statement[kTextField + 32];
         std::snprintf(statement, sizeof statement, "VtWsFillPattern(\"%s\")", path);
-        Record(s.app, statement, MACRO_KIND_RESULT);
+        pfx::Record(s.app, statement, MACRO_KIND_RESULT);
         ReleaseFillPattern(s);
         CorImgFree(image);
         if (path[0])
@@ -872,7 +845,7 @@ void chooseFile(HWND dialog, FillToolState& s)
 
 void transparencyCommand(HWND dialog, FillToolState& s, int code)
 {
-    if (g_settingText || (code != EN_CHANGE && code != EN_UPDATE))
+    if (s.settingText || (code != EN_CHANGE && code != EN_UPDATE))
         return;
     char text[16] = {};
     GetDlgItemText(dialog, kTransparencyField, text, sizeof text);
@@ -882,13 +855,13 @@ void transparencyCommand(HWND dialog, FillToolState& s, int code)
     if (!negative && (!isstrint(text) || text[0] == '+')) {
         // Only digits: the last good value comes back.
         MessageBeep(MB_OK);
-        showTransparency(dialog, s.transparency);
+        showTransparency(dialog, s, s.transparency);
         return;
     }
     // A spin below 0 or a number above 100 shows the limit.
     const long value = negative ? -1 : std::strtol(text, nullptr, 10);
     if (value < 0 || value > 100)
-        showTransparency(dialog, value < 0 ? 0 : 100);
+        showTransparency(dialog, s, value < 0 ? 0 : 100);
     s.transparency = static_cast<int>(std::clamp<long>(value, 0, 100));
 }
 
@@ -900,7 +873,10 @@ using namespace flt;
 
 // ---- The client procedure -----------------------------------------------------------------
 
-VT_EXPORT int WINAPI fillClientProc(HWND window, int, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+// Declared through the tool kit: nothing leaves it by exception.
+PFX_EXPORT(int, fillClientProc,
+    (HWND window, [[maybe_unused]] int slot, [[maybe_unused]] int flag, UINT event, WPARAM wParam, LPARAM lParam),
+    (window, slot, flag, event, wParam, lParam), 0)
 {
     HWND app = GetHwndAppFromWs(window);
     if (!app)
@@ -922,7 +898,7 @@ VT_EXPORT int WINAPI fillClientProc(HWND window, int, int flag, UINT event, WPAR
             redrawSwatches(dialog);
         break;
     case TE_IMAGE_CLOSED:
-        if (dialog && AppRequest(s->app, REQ_LIST_IMAGES, 0) <= 1)
+        if (dialog && pfx::ImageWindowCount(s->app) <= 1)
             PostMessage(dialog, WM_CLOSE, 0, 0);
         break;
     case TE_APP_EXIT:
@@ -969,7 +945,7 @@ VT_EXPORT INT_PTR CALLBACK dlgFill(HWND dialog, UINT message, WPARAM wParam, LPA
         ValidateFillSettings(*s, s->imageType);
         SendDlgItemMessage(dialog, kTransparencyField, EM_LIMITTEXT, 3, 0);
         UpdateFillTypeButtons(dialog, *s);
-        showTransparency(dialog, s->transparency);
+        showTransparency(dialog, *s, s->transparency);
         s->transparency = std::clamp(s->transparency, 0, 100);
         showFileTitle(dialog, s->app);
         readPaintColours(*s);
@@ -1003,8 +979,8 @@ VT_EXPORT INT_PTR CALLBACK dlgFill(HWND dialog, UINT message, WPARAM wParam, LPA
         return TRUE;
     case WM_ACTIVATE:
         if (s && LOWORD(wParam) != WA_INACTIVE) {
-            AppRequest(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-            AppRequest(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
+            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
+            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
         }
         return FALSE;
     case WM_COMMAND: {
@@ -1032,7 +1008,7 @@ VT_EXPORT INT_PTR CALLBACK dlgFill(HWND dialog, UINT message, WPARAM wParam, LPA
         case kSpin:
             SetFocus(GetDlgItem(dialog, kSpin));
             s->transparency = std::clamp(s->transparency + (code == 0 ? 1 : -1), 0, 100);
-            showTransparency(dialog, s->transparency);
+            showTransparency(dialog, *s, s->transparency);
             return TRUE;
         case kExecute:
             execute(dialog, *s);
@@ -1053,12 +1029,12 @@ VT_EXPORT INT_PTR CALLBACK dlgFill(HWND dialog, UINT message, WPARAM wParam, LPA
             const HWND app = s->app;
             SetWindowLongPtr(dialog, DWLP_USER, 0);
             if (s->clientSlot != -1)
-                AppRequest(app, REQ_UNREGISTER_CLIENT, s->clientSlot);
+                pfx::Request(app, REQ_UNREGISTER_CLIENT, s->clientSlot);
             s->clientSlot = -1;
             s->dialog = nullptr;
             ReleaseFillState(app);
-            AppRequest(app, REQ_SET_FRONT_WINDOW, 0);
-            AppRequest(app, REQ_SET_ACTIVE_SLOT, -1);
+            pfx::Request(app, REQ_SET_FRONT_WINDOW, 0);
+            pfx::Request(app, REQ_SET_ACTIVE_SLOT, -1);
         }
         return FALSE;
     default:
@@ -1102,8 +1078,10 @@ int argI16(const MacroCall& c, int i)
 
 } // namespace
 
-LONG vtflt32::serveVtWsFill(const MacroCall& c)
+LONG vtflt32::serveVtWsFill(const MacroCall& call)
 {
+    MacroRequest block;
+    const MacroCall c = AsRequest(call, block);
     const HWND app = c.mainWindow;
     CommandState state(app);
     FillToolState* s = state.get();
@@ -1118,7 +1096,7 @@ LONG vtflt32::serveVtWsFill(const MacroCall& c)
     const bool changed = ValidateFillSettings(*s, ImageType(image));
     if (s->dialog && IsWindow(s->dialog)) {
         UpdateFillTypeButtons(s->dialog, *s);
-        showTransparency(s->dialog, s->transparency);
+        showTransparency(s->dialog, *s, s->transparency);
         redrawSwatches(s->dialog);
     }
     if (changed) {
@@ -1129,8 +1107,10 @@ LONG vtflt32::serveVtWsFill(const MacroCall& c)
     return FillImage(app, image, c.progress ? *c.progress : nullptr, *s);
 }
 
-LONG vtflt32::serveVtWsFillPattern(const MacroCall& c)
+LONG vtflt32::serveVtWsFillPattern(const MacroCall& call)
 {
+    MacroRequest block;
+    const MacroCall c = AsRequest(call, block);
     const HWND app = c.mainWindow;
     CommandState state(app);
     FillToolState* s = state.get();
@@ -1143,7 +1123,7 @@ LONG vtflt32::serveVtWsFillPattern(const MacroCall& c)
         std::fprintf(stderr, "Filters: VtWsFillPattern: the path is longer than %d characters\n", kTextField - 1);
         return kNoState;
     }
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return 0;
     if (!WritePrivateProfileString(kPatternSection, kPatternKey, path.c_str(), ini.c_str())) {

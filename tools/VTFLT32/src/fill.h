@@ -64,7 +64,8 @@ struct FillToolState {
     FillPattern pattern;
     CORIMG swatch; // -1 while none
     CORAREA swatchArea;
-    CORAREA target; // the area of the running fill
+    CORAREA target;  // the area of the running fill
+    int settingText; // set while the dialog writes the transparency field itself
 };
 
 // ---- fill.cpp -----------------------------------------------------------------------

@@ -6,6 +6,7 @@
 // plain loops over samples.  The pattern's rows are turned into the terms of
 // the blend once per pattern row and reused while the tile repeats.
 #include "fill.h"
+#include "kspfx/host.h"
 #include "fillpatternhook.h"
 
 #include "opxaoi.h"
@@ -30,13 +31,11 @@ namespace flt {
 namespace {
 
 constexpr UINT kStrFillCaption = 10421;
-constexpr UINT kStrOutOfMemory = 10663;
 constexpr DWORD kRunBufferBytes = 32768;
 constexpr size_t kPatternPathChars = 150;
 
 const VtStringEntry kFillPatternStrings[] = {
     {kStrFillCaption, "塗りつぶし"},
-    {kStrOutOfMemory, "ﾒﾓﾘ不足です"},
 };
 
 const StringTable g_fillPatternStrings(kFillPatternStrings);
@@ -442,13 +441,11 @@ LONG AreaType(CORAREA area)
 
 std::string PatternPath(HWND app)
 {
-    char ini[REQ_TEXT_BUFFER_SIZE] = {};
-    AppRequest(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(ini));
-    ini[sizeof ini - 1] = '\0';
-    if (!ini[0])
+    const std::string ini = ProfilePath(app);
+    if (ini.empty())
         return {};
     char path[kPatternPathChars + 1] = {};
-    GetPrivateProfileString("PLUGPREFER", "PAINTTEXTURE", "", path, sizeof path, ini);
+    GetPrivateProfileString("PLUGPREFER", "PAINTTEXTURE", "", path, sizeof path, ini.c_str());
     path[sizeof path - 1] = '\0';
     return path;
 }
@@ -639,7 +636,7 @@ bool LoadFillPattern(FillToolState& state)
     const std::string path = PatternPath(state.app);
     if (path.empty())
         return false;
-    const LRESULT loaded = AppRequest(state.app, REQ_LOAD_FILE, reinterpret_cast<LPARAM>(path.c_str()));
+    const LRESULT loaded = pfx::Request(state.app, REQ_LOAD_FILE, reinterpret_cast<LPARAM>(path.c_str()));
     if (loaded < 0)
         return false;
     const CORIMG image = CORIMG(loaded);

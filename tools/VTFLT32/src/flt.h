@@ -3,8 +3,9 @@
 // another.
 //
 // Files (each part of the tool owns its file and the strings it shows):
-//   state.cpp       the tool state, application requests, texts, messages,
-//                   recording, the output line
+//   state.cpp       the tool state, the tool object (tool.h), application
+//                   requests, image windows, texts, messages, recording,
+//                   the output line
 //   entry.cpp       InterfaceFunction, MacroExecFunction,
 //                   RDilMacroExecFunction, OpsMacroExecFunction
 //   macro.cpp       the filter macro commands 10000-10299, template mode
@@ -39,8 +40,10 @@
 #include "vtsys/wintypes.h"
 
 #include <vtsys/winbase.h>
+#include <vtsys/winctrl.h>
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -52,6 +55,16 @@ struct StringTable {
     template<size_t N> explicit StringTable(const VtStringEntry (&entries)[N])
     {
         vtsysRegisterStringTable(entries, entries, N);
+    }
+};
+
+// A file's dialog templates, registered under the tool's module when the
+// library loads (one static instance a file).
+struct DialogTemplates {
+    explicit DialogTemplates(std::initializer_list<const VtDlgTemplate*> templates)
+    {
+        for (const VtDlgTemplate* t : templates)
+            vtsysRegisterDialogTemplate(vtsysModuleFromAddress(t), t);
     }
 };
 
@@ -240,6 +253,14 @@ struct FilterToolState {
 
 // ---- state.cpp ---------------------------------------------------------------------
 
+// Texts several parts show.
+constexpr UINT kStrSelectOperation = 10600;
+constexpr UINT kStrSourceError = 10603;
+constexpr UINT kStrSecondError = 10605;
+constexpr UINT kStrOutOfMemory = 10663;
+constexpr UINT kStrSequence = 10664;       // applied to the working range
+constexpr UINT kStrDisplayedFrame = 10665; // applied to the frame shown
+
 FilterToolState* FindFilterState(HWND app);
 // Creates the state with the creation defaults when there is none (null
 // when it cannot be made).
@@ -248,13 +269,10 @@ void ReleaseFilterState(HWND app);
 void SetCreationDefaults(FilterToolState& state);
 HINSTANCE Module();
 
-LRESULT AppRequest(HWND app, UINT code, LPARAM argument);
 HWND ActiveWindow(HWND app);               // request 9, null when none
 CORIMG ActiveImage(HWND app);              // request 8, -1 when none
 CORIMG WindowImage(HWND app, HWND window); // request 57, -1 when none
 int ImageType(CORIMG image);               // -1 for no image
-bool MacroRunning(HWND app);               // request 78
-bool TemplateMode(HWND app);               // request 77
 // A text of the tool's string table ("" when missing).
 std::string Text(UINT id);
 // A message box titled with the main program's caption; while a macro runs
@@ -296,10 +314,60 @@ private:
 };
 // A line on the main program's output window (standard error headless).
 void OutputLine(HWND app, const std::string& line);
-// Records a statement (kind 0 result, 1 plain line, 2 confirmed).
-void Record(HWND app, const std::string& statement, int kind = MACRO_KIND_RESULT);
 // `ftoa` with a point as the decimal sign.
 std::string Number(double value, int flags);
+
+// ---- state.cpp: the main program's windows, settings and clients -------------------
+
+// The room of a title in the tool's lists (bytes, without the end).
+constexpr int kTitleRoom = 100;
+
+// The title of a window as the program shows it, in at most `room` bytes,
+// never ending inside a character.
+std::string WindowTitle(HWND app, HWND window, int room = kTitleRoom);
+// The length of the longest start of `text` of at most `limit` bytes that
+// ends between two characters (UTF-8).
+size_t CharacterBoundary(const std::string& text, size_t limit);
+// The main program's settings file ("" when it does not say).
+std::string ProfilePath(HWND app);
+// Template mode: shows the text in the macro message window and waits;
+// true when the user closed the window, false when the dialog's own
+// button ended the wait (ReleaseMacroWait).
+bool WaitForUser(HWND app, UINT textId);
+// Ends the main program's wait for a dialog shown in template mode.
+void ReleaseMacroWait(HWND app);
+// Registers a client procedure with the main program: its slot, or -1 when
+// the program gave none.
+int RegisterClient(HWND app, ToolClientProc procedure);
+// The value of a numeric field, and a new one for it.
+double FieldValue(HWND dialog, int id);
+void SetFieldValue(HWND dialog, int id, double value);
+
+// A part's tool state of a main window: a zero-filled configuration block
+// of the window named `name`, made on first use (null when it cannot be).
+void* FindStateBlock(HWND app, const char* name);
+void* CreateStateBlock(HWND app, const char* name, DWORD size);
+void DestroyStateBlock(HWND app, const char* name);
+template<class State> State* FindState(HWND app, const char* name)
+{
+    return static_cast<State*>(FindStateBlock(app, name));
+}
+template<class State> State* CreateState(HWND app, const char* name)
+{
+    return static_cast<State*>(CreateStateBlock(app, name, sizeof(State)));
+}
+// The state, made on first use with its window and what `setUp` gives it.
+template<class State, class SetUp> State* FindOrCreateState(HWND app, const char* name, SetUp setUp)
+{
+    if (State* s = FindState<State>(app, name))
+        return s;
+    State* s = CreateState<State>(app, name);
+    if (s) {
+        s->app = app;
+        setUp(*s);
+    }
+    return s;
+}
 
 // ---- catalogue.cpp -------------------------------------------------------------------
 
@@ -390,6 +458,15 @@ void FreePreview(FilterToolState& state);
 // The sample drag: true when the message was the preview's.
 bool PreviewMouse(HWND page, UINT message, WPARAM wParam, LPARAM lParam, FilterToolState& state);
 void PaintPreview(HWND page, HDC dc, FilterToolState& state);
+
+// ---- entry.cpp -----------------------------------------------------------------------------
+
+// The menu item's code of the filter sheet.
+constexpr int kSheetCode = 100;
+// What a menu item of the tool does (code 1 fill, kSheetCode the sheet,
+// 101 and 102 the operations and background dialogs, 103 restricted
+// dilation).
+int OpenFromMenu(HWND app, UINT commandId, int code, ProgressCallback progress);
 
 // ---- rdil.cpp ------------------------------------------------------------------------------
 

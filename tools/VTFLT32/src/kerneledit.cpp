@@ -99,14 +99,7 @@ const VtDlgTemplate kEditorTemplate = {
 const VtDlgTemplate kFillTemplate = {"IDD_FILL_KERNEL", 0, "ｶｰﾈﾙの値で埋める", kModal, 60, 60, 150, 50, kFillItems,
     countOf(kFillItems), "MS Sans Serif", 8};
 
-struct TemplateRegistrar {
-    HINSTANCE module = vtsysModuleFromAddress(&kEditorTemplate);
-    TemplateRegistrar()
-    {
-        vtsysRegisterDialogTemplate(module, &kEditorTemplate);
-        vtsysRegisterDialogTemplate(module, &kFillTemplate);
-    }
-} g_templates;
+const DialogTemplates g_templates {&kEditorTemplate, &kFillTemplate};
 
 // One run of the editor: the state it edits and the last accepted text of
 // each cell (what a refused keystroke goes back to).
@@ -268,7 +261,7 @@ void buildGrid(HWND dialog, EditorSession& session)
     const int gridHeight = h * ed.cellHeight + (h - 1) * ed.gapY;
     const int left = area.left + (areaWidth - gridWidth) / 2;
     const int top = area.top + (areaHeight - gridHeight) / 2;
-    HINSTANCE module = g_templates.module;
+    HINSTANCE module = vtsysModuleFromAddress(&kEditorTemplate);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
             const int i = y * w + x;
@@ -388,7 +381,7 @@ bool save(HWND dialog, EditorSession& session)
         Message(s.app, dialog, std::string(text), MB_OK | MB_ICONSTOP);
         return false;
     }
-    SendMessage(s.app, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
+    ReleaseMacroWait(s.app);
     return true;
 }
 
@@ -454,7 +447,8 @@ void command(HWND dialog, EditorSession& session, int id, UINT code)
         }
         break;
     case kFillButton:
-        if (DialogBoxParam(g_templates.module, "IDD_FILL_KERNEL", dialog, dlgKernelFill, reinterpret_cast<LPARAM>(&ed))
+        if (DialogBoxParam(vtsysModuleFromAddress(&kEditorTemplate), "IDD_FILL_KERNEL", dialog, dlgKernelFill,
+                reinterpret_cast<LPARAM>(&ed))
             == IDOK) {
             std::fill(std::begin(ed.values), std::end(ed.values), ed.fill);
             showValues(session);
@@ -484,8 +478,8 @@ int runEditor(FilterToolState& state)
     session.state = &state;
     KernelEditor& ed = state.editor;
     ed.kernel.values = ed.values;
-    const INT_PTR r
-        = DialogBoxParam(g_templates.module, "KERNEL_EDIT", state.app, dlgKernel, reinterpret_cast<LPARAM>(&session));
+    const INT_PTR r = DialogBoxParam(vtsysModuleFromAddress(&kEditorTemplate), "KERNEL_EDIT", state.app, dlgKernel,
+        reinterpret_cast<LPARAM>(&session));
     ed.lastWidth = ed.kernel.width;
     ed.lastHeight = ed.kernel.height;
     destroyCells(ed);
@@ -580,7 +574,7 @@ try {
         command(dialog, *session, IDCANCEL, BN_CLICKED);
         return TRUE;
     case WM_DESTROY:
-        SendMessage(session->state->app, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
+        ReleaseMacroWait(session->state->app);
         destroyCells(session->state->editor);
         SetWindowLongPtr(dialog, DWLP_USER, 0);
         return FALSE;

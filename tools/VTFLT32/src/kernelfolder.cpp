@@ -9,6 +9,7 @@
 // a kernel that a filter looks up by name is still taken from the shipped
 // folder when the user's folder no longer holds it.
 #include "kernelfolder.h"
+#include "kspfx/host.h"
 
 #include "vtbase/file.h"
 #include "vtproto/apprequest.h"
@@ -33,7 +34,7 @@ bool isFolder(const std::string& path)
 std::string requestFolder(HWND app, UINT code)
 {
     char buffer[REQ_TEXT_BUFFER_SIZE + 1] = {};
-    AppRequest(app, code, reinterpret_cast<LPARAM>(buffer));
+    pfx::Request(app, code, reinterpret_cast<LPARAM>(buffer));
     buffer[REQ_TEXT_BUFFER_SIZE] = '\0';
     std::string text = NativePath(buffer);
     const size_t cut = text.find_last_of('/');

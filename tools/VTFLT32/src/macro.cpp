@@ -9,6 +9,7 @@
 // -7 no state or a text too long for its field, -2 template mode ended
 // without an application, else the engine's result.
 #include "flt.h"
+#include "kspfx/host.h"
 #include "macroargs.h"
 
 #include "vtproto/apprequest.h"
@@ -59,27 +60,24 @@ bool copyField(const MacroCall& c, int i, char (&field)[260], const char* comman
     return true;
 }
 
-// Template mode: the sheet opened through the main program's menu command,
+// Template mode: the sheet opened as its menu item opens it,
 // the working copy shown as current, and the wait in the macro message
 // window.  True when the user closed the message window (the command goes
 // on with its own values); false when Apply or Continue ended the wait.
-bool waitInSheet(HWND app, FilterToolState& s, const FilterParams& working, FilterParams& saved)
+bool waitInSheet(
+    HWND app, FilterToolState& s, const FilterParams& working, FilterParams& saved, ProgressCallback progress)
 {
     const bool wasOpened = s.sheetOpened != 0;
-    FindMenuCommandRequest find {"VTFLT32.DLL", 100};
-    const LRESULT command = AppRequest(app, REQ_FIND_MENU_COMMAND, reinterpret_cast<LPARAM>(&find));
     EnableWindow(app, FALSE);
-    if (command > 0)
-        SendMessage(app, WM_COMMAND, static_cast<WPARAM>(command), 0);
+    OpenFromMenu(app, 0, kSheetCode, progress);
     // A sheet this command opened took its parameters from the settings:
     // those are what it keeps after the command.
     if (!wasOpened && s.sheetOpened)
         saved = s.current;
     s.current = working;
-    const std::string text = Text(10402);
-    const LRESULT answer = SendMessage(app, MSG_MACRO_MESSAGE, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const bool answer = WaitForUser(app, 10402);
     EnableWindow(app, TRUE);
-    return answer != 0;
+    return answer;
 }
 
 // The common routine of every filter command.
@@ -89,7 +87,7 @@ LONG runFilterCommand(const MacroCall& c, Filler fill)
     FilterToolState* s = GetOrCreateFilterState(app);
     if (!s)
         return kBadArgument;
-    const bool templateMode = TemplateMode(app);
+    const bool templateMode = pfx::TemplateRunning(app);
     const CORIMG image = ActiveImage(app);
     FilterParams working = s->current;
     FilterParams saved = s->current;
@@ -115,7 +113,7 @@ LONG runFilterCommand(const MacroCall& c, Filler fill)
     }
     s->lastResult = kNotApplied;
     if (templateMode) {
-        if (waitInSheet(app, *s, working, saved)) {
+        if (waitInSheet(app, *s, working, saved, callerProgress(c))) {
             s = FindFilterState(app);
             if (s)
                 ApplyFilter(nullptr, s->current, callerProgress(c), *s);
@@ -129,7 +127,7 @@ LONG runFilterCommand(const MacroCall& c, Filler fill)
     finish(result);
     if (result != 0)
         return result;
-    const LRESULT doc = AppRequest(app, REQ_WINDOW_DOC_ID, 0);
+    const LRESULT doc = pfx::Request(app, REQ_WINDOW_DOC_ID, 0);
     return doc < 0 ? 0 : static_cast<LONG>(doc & 0xFFFF);
 }
 

@@ -14,6 +14,11 @@
 
 namespace flt {
 
+// A workspace command (VtWsFill, VtWsFillPattern) the main program passed on
+// as its own argument block, as a request record kept in `storage`; any
+// other call as it is (entry.cpp).
+MacroCall AsRequest(const MacroCall& call, MacroRequest& storage);
+
 inline bool hasSlot(const MacroCall& c, int i)
 {
     return c.request && i >= 0 && i < c.request->argCount && i < MACRO_MAX_ARGS;

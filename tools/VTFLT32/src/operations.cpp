@@ -3,6 +3,7 @@
 // Each pass's result becomes the result; the first non-zero one ends the
 // filter.
 #include "flt.h"
+#include "kspfx/host.h"
 #include "kernelfolder.h"
 #include "kernels.h"
 
@@ -428,7 +429,7 @@ int userMorphology(CORAREA area, const FilterParams& params, FilterToolState& st
     if (kernel.get()) {
         if (const int r = checkKernel(state, *kernel.get(), true, path, options.preview); r != 0)
             return r;
-    } else if (!options.preview && MacroRunning(state.app)) {
+    } else if (!options.preview && pfx::MacroRunning(state.app)) {
         // Handed on as a null kernel, which the library refuses; a macro's
         // reader learns why (the sheet says that the filter failed).
         Message(state.app, nullptr, KernelLoadProblemText(problem, name), MB_OK | MB_ICONEXCLAMATION);
@@ -474,7 +475,7 @@ int kernelFileMorphology(CORAREA area, const FilterParams& params, FilterToolSta
     if (kernel.get()) {
         if (const int r = checkKernel(state, *kernel.get(), true, path, options.preview); r != 0)
             return r;
-    } else if (!options.preview && MacroRunning(state.app)) {
+    } else if (!options.preview && pfx::MacroRunning(state.app)) {
         Message(state.app, nullptr, KernelLoadProblemText(problem, path), MB_OK | MB_ICONEXCLAMATION);
     }
     const bool erode = params.filterId == kUserErodeFile;

@@ -7,6 +7,7 @@
 // dialog owns it from its creation to its destruction (it was made with new
 // by OpenOpsTool and is deleted here).
 #include "ops.h"
+#include "kspfx/host.h"
 
 #include "opsdialoghook.h"
 
@@ -33,16 +34,12 @@ namespace {
 constexpr UINT kStrFirstImage = 10445;
 constexpr UINT kStrSecondImage = 10446;
 constexpr UINT kStrNewImage = 10626;
-constexpr UINT kStrSequence = 10664;
-constexpr UINT kStrDisplayedFrame = 10665;
 constexpr UINT kStrFloatImage = 10682;
 
 const VtStringEntry kStrings[] = {
     {kStrFirstImage, "第1ｵﾍﾟﾗﾝﾄﾞの画像:\t"},
     {kStrSecondImage, "第2ｵﾍﾟﾗﾝﾄﾞの画像:\t"},
     {kStrNewImage, "新規画像"},
-    {kStrSequence, "ｼｰｹﾝｽに適用"},
-    {kStrDisplayedFrame, "現在の表示ﾌﾚｰﾑに適用"},
     {kStrFloatImage, "浮動小数点画像"},
 };
 const StringTable g_strings(kStrings);
@@ -69,7 +66,6 @@ constexpr double kFieldLimit = 1e9;
 constexpr int kStackGap = 5;         // pixels between stacked controls
 constexpr size_t kTitleLimit = 40;   // bytes of a title in the description
 constexpr int kDescriptionRoom = 50; // request 1009 for the description
-constexpr int kListRoom = 100;       // request 1009 for the lists
 
 constexpr LPCSTR kPlacementSection = "Filter";
 constexpr LPCSTR kPlacementKey = "OpsWinPos";
@@ -142,9 +138,7 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {"DLG_OPS", kDialogId, "画像間演算", kModeless, 40, 40, 280, 236, kItems,
     static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-struct TemplateRegistrar {
-    TemplateRegistrar() { vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&kTemplate), &kTemplate); }
-} g_template;
+const DialogTemplates g_template {&kTemplate};
 
 // ---- Helpers ------------------------------------------------------------------------------
 
@@ -167,46 +161,13 @@ const OperationRow* rowOf(int button)
     return table && row >= 0 && row < kOperationRows ? &table[row] : nullptr;
 }
 
-// The length of the longest start of `text` of at most `limit` bytes that
-// ends between two characters (UTF-8): a cut never splits a character, and
-// a character the end of the text left incomplete is dropped.
-size_t characterBoundary(const std::string& text, size_t limit)
-{
-    const auto continuation = [&](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
-    if (limit < text.size()) {
-        while (limit > 0 && continuation(limit))
-            --limit;
-        return limit;
-    }
-    size_t start = text.size();
-    while (start > 0 && text.size() - start < 4 && continuation(start - 1))
-        --start;
-    if (start == 0)
-        return text.size();
-    const auto lead = static_cast<unsigned char>(text[start - 1]);
-    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    return start - 1 + length <= text.size() ? text.size() : start - 1;
-}
-
-std::string windowTitle(HWND app, HWND window, int room)
-{
-    std::vector<char> name(static_cast<size_t>(room) + 4, '\0');
-    WindowTextRequest request {window, name.data(), room, 0};
-    AppRequest(app, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&request));
-    name.back() = '\0';
-    std::string title = name.data();
-    // A title the program cut to the room may end inside a character.
-    title.resize(characterBoundary(title, title.size()));
-    return title;
-}
-
 // The description's form of a title: at most 40 bytes, cut between
 // characters and followed by "..." when longer.
 std::string shortTitle(HWND app, HWND window)
 {
-    std::string title = windowTitle(app, window, kDescriptionRoom);
+    std::string title = WindowTitle(app, window, kDescriptionRoom);
     if (title.size() > kTitleLimit) {
-        title.resize(characterBoundary(title, kTitleLimit));
+        title.resize(CharacterBoundary(title, kTitleLimit));
         title += "...";
     }
     return title;
@@ -219,39 +180,6 @@ std::string formatNumber(const char* format, double value)
     return text;
 }
 
-// The image windows of the program (at most the 200 of request 17, more
-// through request 208; the first 200 when the larger list cannot be had).
-std::vector<HWND> imageWindows(HWND app)
-{
-    std::vector<HWND> out;
-    auto* list = new (std::nothrow) ImageListRequest {};
-    if (!list)
-        return out;
-    const LRESULT n = AppRequest(app, REQ_LIST_IMAGES, reinterpret_cast<LPARAM>(list));
-    if (n > IMAGE_LIST_CAPACITY) {
-        std::vector<int32_t> images;
-        std::vector<HWND> windows;
-        try {
-            images.resize(static_cast<size_t>(n));
-            windows.resize(static_cast<size_t>(n));
-        } catch (const std::bad_alloc&) {
-            images.clear();
-        }
-        if (!images.empty()) {
-            ImageListExRequest ex {images.data(), windows.data(), static_cast<int32_t>(n)};
-            AppRequest(app, REQ_LIST_IMAGES_EX, reinterpret_cast<LPARAM>(&ex));
-            const int count = std::clamp<int>(ex.capacity, 0, static_cast<int>(n));
-            out.assign(windows.begin(), windows.begin() + count);
-            delete list;
-            return out;
-        }
-    }
-    const int count = std::clamp(list->count, 0, IMAGE_LIST_CAPACITY);
-    out.assign(list->window, list->window + count);
-    delete list;
-    return out;
-}
-
 // Fills one operand list and selects the operand's window; an operand not
 // listed takes the window at `fallback` (none when the list is shorter).
 void fillList(HWND dialog, int id, HWND app, const std::vector<HWND>& windows, size_t fallback, HWND& operand)
@@ -259,7 +187,7 @@ void fillList(HWND dialog, int id, HWND app, const std::vector<HWND>& windows, s
     SendDlgItemMessage(dialog, id, CB_RESETCONTENT, 0, 0);
     bool listed = false;
     for (HWND window : windows) {
-        const std::string title = windowTitle(app, window, kListRoom);
+        const std::string title = WindowTitle(app, window);
         const LRESULT item = SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
         if (item < 0)
             continue;
@@ -288,18 +216,6 @@ void setRange(HWND dialog, int id, double low, double high)
 {
     SendDlgItemMessage(dialog, id, KSM_SETMIN, 0, reinterpret_cast<LPARAM>(&low));
     SendDlgItemMessage(dialog, id, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&high));
-}
-
-void setValue(HWND dialog, int id, double value)
-{
-    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-}
-
-double fieldValue(HWND dialog, int id)
-{
-    double value = 0;
-    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-    return value;
 }
 
 void show(HWND dialog, int id, bool visible)
@@ -360,12 +276,6 @@ int placeAt(HWND dialog, HWND item, int top)
     ScreenToClient(dialog, &corner);
     SetWindowPos(item, nullptr, corner.x, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return top + (r.bottom - r.top);
-}
-
-void releaseMacroWait(HWND app)
-{
-    if (app)
-        SendMessage(app, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
 }
 
 void refresh(HWND dialog, OpsSettings& settings, bool rebuild)
@@ -446,10 +356,10 @@ void UpdateOpsDialog(HWND dialog, OpsSettings& settings, bool rebuild)
 
     const bool factorShown = (!numbers && (flags & kOpScaled)) || (flags & kOpNumerator);
     setRange(dialog, kFactorField, 0, kFieldLimit);
-    setValue(dialog, kFactorField, settings.scale);
+    SetFieldValue(dialog, kFactorField, settings.scale);
     const bool offsetShown = !numbers && (flags & kOpOffset);
     setRange(dialog, kOffsetField, -kFieldLimit, kFieldLimit);
-    setValue(dialog, kOffsetField, settings.offset);
+    SetFieldValue(dialog, kOffsetField, settings.offset);
 
     const bool numberShown = numbers && row && !(flags & kOpOneOperand);
     const bool logic = (flags & kOpLogic) != 0;
@@ -457,7 +367,7 @@ void UpdateOpsDialog(HWND dialog, OpsSettings& settings, bool rebuild)
         for (uint16_t& v : settings.intValues)
             v = static_cast<uint16_t>(std::min<double>(v, top));
         setRange(dialog, kIntegerField, 0, top);
-        setValue(dialog, kIntegerField, settings.intValues[0]);
+        SetFieldValue(dialog, kIntegerField, settings.intValues[0]);
     } else if (numberShown) {
         // An exponent may not be negative: the record keeps what the field
         // shows, so that Apply performs what the dialog shows.
@@ -465,7 +375,7 @@ void UpdateOpsDialog(HWND dialog, OpsSettings& settings, bool rebuild)
             for (double& v : settings.realValues)
                 v = std::max(v, 0.0);
         setRange(dialog, kRealField, flags & kOpExponent ? 0 : -kFieldLimit, kFieldLimit);
-        setValue(dialog, kRealField, settings.realValues[0]);
+        SetFieldValue(dialog, kRealField, settings.realValues[0]);
     }
 
     const bool kindShown = (flags & kOpWithNumber) && (flags & kOpWithImage);
@@ -587,7 +497,7 @@ void FillOperandLists(HWND dialog, OpsSettings& settings, int event)
     if (!dialog)
         return;
     const HWND app = appOf(dialog);
-    const std::vector<HWND> windows = imageWindows(app);
+    const std::vector<HWND> windows = pfx::ImageWindowHandles(app);
     if (windows.size() > 1) {
         EnableWindow(GetDlgItem(dialog, kSecondList), TRUE);
         EnableWindow(GetDlgItem(dialog, kImageKind), TRUE);
@@ -660,8 +570,8 @@ VT_EXPORT INT_PTR CALLBACK dlgOps(HWND dialog, UINT message, WPARAM wParam, LPAR
         if (s && LOWORD(wParam) != WA_INACTIVE) {
             if (s->ops)
                 s->ops->lastActive = 1;
-            AppRequest(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-            AppRequest(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
+            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
+            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
         }
         return FALSE;
     case WM_SYSCOLORCHANGE:
@@ -672,7 +582,7 @@ VT_EXPORT INT_PTR CALLBACK dlgOps(HWND dialog, UINT message, WPARAM wParam, LPAR
         if (s && s->ops) {
             // An image window has gone: with one left there is nothing to
             // combine.
-            if (AppRequest(s->app, REQ_LIST_IMAGES, 0) <= 1) {
+            if (pfx::ImageWindowCount(s->app) <= 1) {
                 closeDialog(dialog, s->app);
                 return TRUE;
             }
@@ -694,8 +604,8 @@ VT_EXPORT INT_PTR CALLBACK dlgOps(HWND dialog, UINT message, WPARAM wParam, LPAR
             const OpsSettings run = r;
             const HWND app = s->app;
             ApplyOperation(run, dialog, *s);
-            releaseMacroWait(app);
-            AppRequest(app, REQ_REDRAW_WINDOW, 0);
+            ReleaseMacroWait(app);
+            pfx::Request(app, REQ_REDRAW_WINDOW, 0);
             if (IsWindow(dialog))
                 SaveWindowPlacement(dialog, app, kPlacementSection, kPlacementKey);
             return TRUE;
@@ -724,7 +634,7 @@ VT_EXPORT INT_PTR CALLBACK dlgOps(HWND dialog, UINT message, WPARAM wParam, LPAR
             return TRUE;
         case kIntegerField:
             if (fieldDone) {
-                const double value = std::clamp(fieldValue(dialog, id), 0.0, 65535.0);
+                const double value = std::clamp(FieldValue(dialog, id), 0.0, 65535.0);
                 for (uint16_t& v : r.intValues)
                     v = static_cast<uint16_t>(value);
                 BuildOperationLabel(dialog, r);
@@ -732,7 +642,7 @@ VT_EXPORT INT_PTR CALLBACK dlgOps(HWND dialog, UINT message, WPARAM wParam, LPAR
             return TRUE;
         case kRealField:
             if (fieldDone) {
-                const double value = fieldValue(dialog, id);
+                const double value = FieldValue(dialog, id);
                 for (double& v : r.realValues)
                     v = value;
                 BuildOperationLabel(dialog, r);
@@ -741,7 +651,7 @@ VT_EXPORT INT_PTR CALLBACK dlgOps(HWND dialog, UINT message, WPARAM wParam, LPAR
         case kOffsetField:
         case kFactorField:
             if (fieldDone) {
-                (id == kOffsetField ? r.offset : r.scale) = fieldValue(dialog, id);
+                (id == kOffsetField ? r.offset : r.scale) = FieldValue(dialog, id);
                 BuildOperationLabel(dialog, r);
             }
             return TRUE;
@@ -795,12 +705,12 @@ VT_EXPORT INT_PTR CALLBACK dlgOps(HWND dialog, UINT message, WPARAM wParam, LPAR
             const HWND app = s->app;
             WriteOpsSettings(app, *s->ops);
             SaveWindowPlacement(dialog, app, kPlacementSection, kPlacementKey);
-            AppRequest(app, REQ_SET_FRONT_WINDOW, 0);
-            AppRequest(app, REQ_SET_ACTIVE_SLOT, -1);
+            pfx::Request(app, REQ_SET_FRONT_WINDOW, 0);
+            pfx::Request(app, REQ_SET_ACTIVE_SLOT, -1);
             delete s->ops;
             s->ops = nullptr;
-            releaseMacroWait(app);
-            Record(app, "VtOpShow(0)", MACRO_KIND_RESULT);
+            ReleaseMacroWait(app);
+            pfx::Record(app, "VtOpShow(0)", MACRO_KIND_RESULT);
         }
         return FALSE;
     default:

@@ -7,6 +7,8 @@
 // is dropped instead), so a failure leaves the images and the recording as
 // they were; otherwise the copy becomes the range's undo state.  A cancel
 // keeps the frames done and records the statement.
+#include "tool.h"
+#include "kspfx/host.h"
 #include "opshook.h"
 #include "rangecopy.h"
 
@@ -22,15 +24,9 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace {
-
-FltOpsTestHook g_hook = {-1, 0, 0, 0};
-
-} // namespace
-
 VT_EXPORT FltOpsTestHook* FltOpsTestHookForTest(void)
 {
-    return &g_hook;
+    return &flt::Tool().opsHook;
 }
 
 namespace flt {
@@ -39,18 +35,12 @@ namespace {
 
 constexpr UINT kStrLogicTitle = 10601;
 constexpr UINT kStrArithmeticTitle = 10602;
-constexpr UINT kStrSourceError = 10603;
 constexpr UINT kStrUndoText = 10604;
-constexpr UINT kStrSecondError = 10605;
-constexpr UINT kStrOutOfMemory = 10663;
 
 const VtStringEntry kStrings[] = {
     {kStrLogicTitle, "論理演算"},
     {kStrArithmeticTitle, "算術演算"},
-    {kStrSourceError, "ｿｰｽ画像ｵｰﾌﾟﾝ時のｴﾗｰ"},
     {kStrUndoText, "演算"},
-    {kStrSecondError, "第2の画像ｵｰﾌﾟﾝ時のｴﾗｰ"},
-    {kStrOutOfMemory, "ﾒﾓﾘ不足です"},
     {10611, "AND"},
     {10612, "OR"},
     {10613, "XOR"},
@@ -125,7 +115,7 @@ void operandFrames(CORIMG image, int& first, int& count)
 
 LRESULT docIdOf(HWND app, HWND window)
 {
-    return AppRequest(app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window));
+    return pfx::Request(app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window));
 }
 
 // One performance of an operation, steps in the order the text takes them.
@@ -252,7 +242,7 @@ int OperationRun::run()
                 return fail(rc, rc == COR_ERR_NO_MEMORY ? kStrOutOfMemory : kStrSourceError);
         } else {
             SaveUndoRequest undo {undoText.c_str(), m_rect, m_s.first};
-            AppRequest(m_app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
+            pfx::Request(m_app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
         }
     }
     if (m_frames && m_state.progress) {
@@ -269,11 +259,11 @@ int OperationRun::run()
             const AOISHAPE lent = m_lendAoi ? OpxAoiGetImageAoi(WindowImage(m_app, m_s.second)) : nullptr;
             if (lent)
                 OpxAoiSetImageAoi(m_first, lent);
-            const bool blocked = g_hook.failFrame == m_start + i && g_hook.failCode > 0;
+            const bool blocked = Tool().opsHook.failFrame == m_start + i && Tool().opsHook.failCode > 0;
             area = blocked ? nullptr : OpxAoiOpenFrameArea(m_target, COR_ACCESS_READWRITE, nullptr, m_start + i);
             if (lent)
                 OpxAoiSetImageAoi(m_first, nullptr);
-            ++g_hook.frameOpenings;
+            ++Tool().opsHook.frameOpenings;
             if (!area) {
                 result = kAreaNotOpened;
                 break;
@@ -296,7 +286,7 @@ int OperationRun::run()
     }
 
     if (!m_frames) {
-        AppRequest(m_app, REQ_DISCARD_UNDO, 0);
+        pfx::Request(m_app, REQ_DISCARD_UNDO, 0);
         closeArea();
     }
     if (result != 0) {
@@ -308,7 +298,7 @@ int OperationRun::run()
         return fail(result, second ? kStrSecondError : kStrSourceError);
     }
     if (processed > 0)
-        Record(m_app, m_statement, MACRO_KIND_RESULT);
+        pfx::Record(m_app, m_statement, MACRO_KIND_RESULT);
 
     if (m_newImage >= 0) {
         if (spatial)
@@ -319,7 +309,7 @@ int OperationRun::run()
         OpenWindowRequest request {m_newImage, nullptr, 0};
         const CORIMG shown = m_newImage;
         m_newImage = -1;
-        if (AppRequest(m_app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&request)) == 0) {
+        if (pfx::Request(m_app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&request)) == 0) {
             CorImgFree(shown);
             return fail(kNoResultImage, kStrOutOfMemory);
         }
@@ -338,7 +328,7 @@ void OperationRun::finish()
     POINT imagePoints[2] = {{m_rect.left, m_rect.top}, {m_rect.right + 1, m_rect.bottom + 1}};
     POINT windowPoints[2] = {};
     PointListRequest points {m_s.first, imagePoints, windowPoints, 2};
-    AppRequest(m_app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&points));
+    pfx::Request(m_app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&points));
     double after[2] = {0, 0};
     if (m_s.first && IsWindow(m_s.first)) {
         if (m_floating && floatRange(m_target, after)
@@ -356,9 +346,9 @@ int OperationRun::processFrame(int index, CORAREA area)
 {
     const bool image = !m_s.numberMode && (m_row->flags & kOpWithImage) != 0;
     int rc = image ? imageOperand(index, area) : numberOperand(area);
-    ++g_hook.libraryCalls;
-    if (g_hook.failFrame == m_start + index && g_hook.failCode < 0)
-        rc = g_hook.failCode;
+    ++Tool().opsHook.libraryCalls;
+    if (Tool().opsHook.failFrame == m_start + index && Tool().opsHook.failCode < 0)
+        rc = Tool().opsHook.failCode;
     return rc;
 }
 
@@ -477,7 +467,7 @@ int OpenFirstOperand(HWND app, const OpsSettings& s, CORAREA* area, RECT* rect, 
     *newImage = -1;
     if (!s.first)
         return kNoOperand;
-    AppRequest(app, REQ_GET_AOI, 0);
+    pfx::Request(app, REQ_GET_AOI, 0);
     const CORIMG image = WindowImage(app, s.first);
     if (image < 0)
         return kNoOperand;

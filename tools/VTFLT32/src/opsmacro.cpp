@@ -3,6 +3,7 @@
 // (the dialog's settings stay as they are), and answers the active image's
 // document id on success or the failure's code.
 #include "macroargs.h"
+#include "kspfx/host.h"
 #include "ops.h"
 
 #include "vtflt32_macro.h"
@@ -20,13 +21,6 @@ namespace {
 
 constexpr LONG kNoDocument = -6;
 constexpr LONG kBadArgument = -7;
-constexpr UINT kStrSelectOperation = 10600;
-
-const VtStringEntry kStrings[] = {
-    {kStrSelectOperation, "演算を選択"},
-};
-const StringTable g_strings(kStrings);
-
 constexpr int kNewImageFlag = 1;
 constexpr int kSwapFlag = 2;
 constexpr int kFloatImageFlag = 4;
@@ -39,7 +33,7 @@ bool enoughArguments(const MacroCall& c, int count)
 
 HWND windowOfDoc(HWND app, int doc)
 {
-    return reinterpret_cast<HWND>(AppRequest(app, REQ_WINDOW_BY_DOC_ID, doc));
+    return reinterpret_cast<HWND>(pfx::Request(app, REQ_WINDOW_BY_DOC_ID, doc));
 }
 
 bool dialogOpen(const OpsSettings* r)
@@ -93,7 +87,7 @@ bool waitInDialog(HWND app, OpsToolState*& s, const OpsSettings& command, bool b
 {
     const bool wasOpen = dialogOpen(background ? s->back : s->ops);
     FindMenuCommandRequest find {"VTFLT32.DLL", static_cast<uint16_t>(background ? 101 : 102)};
-    const LRESULT menuCommand = AppRequest(app, REQ_FIND_MENU_COMMAND, reinterpret_cast<LPARAM>(&find));
+    const LRESULT menuCommand = pfx::Request(app, REQ_FIND_MENU_COMMAND, reinterpret_cast<LPARAM>(&find));
     if (menuCommand > 0)
         SendMessage(app, WM_COMMAND, static_cast<WPARAM>(menuCommand), 0);
     s = FindOpsState(app);
@@ -109,15 +103,14 @@ bool waitInDialog(HWND app, OpsToolState*& s, const OpsSettings& command, bool b
         else
             UpdateOpsDialog(dialog, *record, true);
     }
-    const std::string text = Text(kStrSelectOperation);
-    const LRESULT answer = SendMessage(app, MSG_MACRO_MESSAGE, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    const bool answer = WaitForUser(app, kStrSelectOperation);
     s = FindOpsState(app);
     if (s && !wasOpen) {
         OpsSettings* open = background ? s->back : s->ops;
         if (dialogOpen(open))
             DestroyWindow(open->dialog);
     }
-    return answer != 0;
+    return answer;
 }
 
 // The names of the performing commands, for what a run without a screen
@@ -184,7 +177,7 @@ LONG perform(const MacroCall& c, int arguments, bool background, Fill fill, bool
         return kBadArgument;
     if (c.progress)
         s->progress = *c.progress;
-    const bool templateMode = TemplateMode(app);
+    const bool templateMode = pfx::TemplateRunning(app);
     OpsSettings r = localRecord(app);
     LONG result = 0;
     if (!enoughArguments(c, arguments) || !fill(r)) {
@@ -200,7 +193,7 @@ LONG perform(const MacroCall& c, int arguments, bool background, Fill fill, bool
             performIt = waitInDialog(app, s, r, background);
         if (performIt && s)
             result = background ? ApplyBackgroundCorrection(nullptr, r, *s) : ApplyOperation(r, nullptr, *s);
-        AppRequest(app, REQ_REDRAW_WINDOW, 0);
+        pfx::Request(app, REQ_REDRAW_WINDOW, 0);
     }
     // A state this command made for itself goes with it.
     s = FindOpsState(app);
@@ -211,7 +204,7 @@ LONG perform(const MacroCall& c, int arguments, bool background, Fill fill, bool
         // A missing operand is a wrong document id to the macro.
         return result == kNoOperand ? kBadArgument : result;
     }
-    return static_cast<LONG>(AppRequest(app, REQ_WINDOW_DOC_ID, 0));
+    return static_cast<LONG>(pfx::Request(app, REQ_WINDOW_DOC_ID, 0));
 }
 
 void closeByButton(OpsSettings* r)

@@ -6,6 +6,8 @@
 // and the dialog's destruction writes its settings, deletes the record and
 // clears the state's pointer.
 #include "opshook.h"
+#include "kspfx/host.h"
+#include "kspfx/tool.h"
 
 #include "vtproto/apprequest.h"
 #include "vtutil/imageprops.h"
@@ -25,20 +27,12 @@ namespace flt {
 
 namespace {
 
-LPCSTR g_opsStateName = "OPSENVPTRLO";
+constexpr const char* kStateName = "OPSENVPTRLO";
 
 constexpr LPCSTR kIniSection = "OPSLIB";
 constexpr int kNumberFlags = 16393;
 constexpr int kOpsHelpContext = 176;
 constexpr int kBackHelpContext = 19;
-
-std::string iniPath(HWND app)
-{
-    char path[REQ_TEXT_BUFFER_SIZE] = {};
-    AppRequest(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-    path[sizeof path - 1] = '\0';
-    return path;
-}
 
 // A number of the file; `fallback` when the text is no finite number.
 double readReal(const char* key, const char* fallbackText, double fallback, const std::string& ini)
@@ -79,7 +73,7 @@ void refreshOpsDialog(OpsToolState& s, int event)
     OpsSettings* r = s.ops;
     if (!dialogOpen(r))
         return;
-    if (event == TE_IMAGE_CLOSED && AppRequest(s.app, REQ_LIST_IMAGES, 0) <= 1) {
+    if (event == TE_IMAGE_CLOSED && pfx::ImageWindowCount(s.app) <= 1) {
         closeDialog(s.ops);
         return;
     }
@@ -102,21 +96,12 @@ OpsSettings DefaultOpsSettings()
 
 OpsToolState* FindOpsState(HWND app)
 {
-    return app ? static_cast<OpsToolState*>(GetCnf(app, &g_opsStateName)) : nullptr;
+    return FindState<OpsToolState>(app, kStateName);
 }
 
 OpsToolState* GetOrCreateOpsState(HWND app)
 {
-    if (!app)
-        return nullptr;
-    if (OpsToolState* s = FindOpsState(app))
-        return s;
-    auto* s = static_cast<OpsToolState*>(CreateCnf(app, &g_opsStateName, sizeof(OpsToolState)));
-    if (!s)
-        return nullptr;
-    s->app = app;
-    s->clientSlot = -1;
-    return s;
+    return FindOrCreateState<OpsToolState>(app, kStateName, [](OpsToolState& s) { s.clientSlot = -1; });
 }
 
 void ReleaseOpsState(HWND app)
@@ -127,14 +112,14 @@ void ReleaseOpsState(HWND app)
     closeDialog(s->ops);
     closeDialog(s->back);
     if (s->clientSlot != -1)
-        AppRequest(app, REQ_UNREGISTER_CLIENT, s->clientSlot);
+        pfx::Request(app, REQ_UNREGISTER_CLIENT, s->clientSlot);
     s->clientSlot = -1;
-    DestroyCnf(app, &g_opsStateName);
+    DestroyStateBlock(app, kStateName);
 }
 
 void ReadOpsSettings(HWND app, OpsSettings& r)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return;
     // A hand-edited file may hold anything: what names no operation or
@@ -157,7 +142,7 @@ void ReadOpsSettings(HWND app, OpsSettings& r)
 
 void WriteOpsSettings(HWND app, const OpsSettings& r)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return;
     writeInt("OpsId", r.operation, ini);
@@ -172,12 +157,8 @@ void WriteOpsSettings(HWND app, const OpsSettings& r)
 
 void RegisterOpsClient(OpsToolState& s)
 {
-    if (s.clientSlot != -1)
-        return;
-    ClientRegistration registration {CLIENT_TYPE_FOLLOWS, &OpsClientProc};
-    const LRESULT slot = AppRequest(s.app, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
-    if (slot >= 0 && slot < TOOL_EVENT_SLOTS)
-        s.clientSlot = static_cast<int>(slot);
+    if (s.clientSlot == -1)
+        s.clientSlot = RegisterClient(s.app, &OpsClientProc);
 }
 
 void OpsMessage(HWND app, HWND dialog, UINT textId)
@@ -217,7 +198,7 @@ int OpenOpsTool(HWND app, int code, ProgressCallback callback)
         (operations ? s->ops : s->back) = nullptr;
         return -1;
     }
-    Record(app, operations ? "VtOpShow(1)" : "VtOpShow(3)", MACRO_KIND_CONFIRM);
+    pfx::Record(app, operations ? "VtOpShow(1)" : "VtOpShow(3)", MACRO_KIND_CONFIRM);
     RegisterOpsClient(*s);
     return -1;
 }
@@ -226,7 +207,10 @@ int OpenOpsTool(HWND app, int code, ProgressCallback callback)
 
 using namespace flt;
 
-VT_EXPORT int WINAPI OpsClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPARAM lParam)
+// Declared through the tool kit: nothing leaves it by exception.
+PFX_EXPORT(int, OpsClientProc,
+    (HWND window, [[maybe_unused]] int slot, [[maybe_unused]] int flag, UINT event, WPARAM wParam, LPARAM lParam),
+    (window, slot, flag, event, wParam, lParam), 0)
 {
     // Events 10 and 2004 come with the main window itself.
     HWND app = event == WM_ENABLE || event == TE_APP_EXIT ? window : GetHwndAppFromWs(window);

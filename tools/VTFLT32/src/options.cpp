@@ -561,7 +561,8 @@ struct TemplateRegistrar {
         for (const Layout& l : layouts())
             vtsysRegisterDialogTemplate(module, l.tmpl);
     }
-} g_templates;
+};
+const TemplateRegistrar g_templates;
 
 // ---- Fields ------------------------------------------------------------------------------------
 

@@ -18,7 +18,6 @@ namespace flt {
 namespace {
 
 const VtStringEntry kPageStrings[] = {
-    {10663, "ﾒﾓﾘ不足です"},
     {10679, "ﾌｨﾙﾀ処理を完了できません"},
 };
 
@@ -134,7 +133,8 @@ struct TemplateRegistrar {
         for (const VtDlgTemplate& t : kPageTemplates)
             vtsysRegisterDialogTemplate(module, &t);
     }
-} g_templates;
+};
+const TemplateRegistrar g_templates;
 
 // ---- The filters of a page -----------------------------------------------------------------
 
@@ -383,11 +383,11 @@ void ApplyFromPage(HWND page, FilterToolState& state)
         ApplyFilter(page, state.current, state.progress, state);
         const int result = state.lastResult;
         if (result != 0 && result != -1000)
-            Message(app, page, result == -999 ? 10663u : 10679u, MB_OK | MB_ICONEXCLAMATION);
+            Message(app, page, result == -999 ? kStrOutOfMemory : 10679u, MB_OK | MB_ICONEXCLAMATION);
     }
     UpdateUndoButton(state);
     // Ends a macro that waits for the sheet in template mode.
-    SendMessage(app, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
+    ReleaseMacroWait(app);
 }
 
 } // namespace flt

@@ -8,6 +8,7 @@
 // times the mouse's movement the other way (the image follows the hand),
 // showing the unfiltered sample until the button is released.
 #include "flt.h"
+#include "kspfx/host.h"
 
 #include "opxop.h"
 #include "vtutil/display.h"
@@ -235,7 +236,7 @@ void RenderPreview(HWND page, const FilterParams& params, FilterToolState& s)
 {
     if (s.previewSource < 0 || ImageType(s.previewSource) < 0)
         return;
-    AppRequest(s.app, REQ_GET_AOI, 0);
+    pfx::Request(s.app, REQ_GET_AOI, 0);
     CORAREA area = nullptr;
     if (!copySample(s, &area)) {
         invalidateBox(page, s);

@@ -1,5 +1,6 @@
 // The copy of a working range: see rangecopy.h.
 #include "rangecopy.h"
+#include "kspfx/host.h"
 
 #include "flt.h"
 
@@ -79,7 +80,7 @@ bool RangeCopy::handOver(HWND app, HWND window, const char* text)
     // The main program keeps the copy, or frees it when it keeps no state.
     const CORIMG handedOver = m_copy;
     m_copy = -1;
-    if (AppRequest(app, REQ_SAVE_UNDO_KIND, reinterpret_cast<LPARAM>(&record)) == 1)
+    if (pfx::Request(app, REQ_SAVE_UNDO_KIND, reinterpret_cast<LPARAM>(&record)) == 1)
         return true;
     // A request that found no window to keep it for hands it back.
     if (ImageType(handedOver) >= 0 && FrameCount(handedOver) == m_count)

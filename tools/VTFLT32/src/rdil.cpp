@@ -5,6 +5,8 @@
 // one state per main window (a configuration block "RDILENVPTRLO") holding
 // the dialog's record while the dialog is open.
 #include "rdil.h"
+#include "kspfx/host.h"
+#include "kspfx/tool.h"
 
 #include "flt.h"
 
@@ -32,18 +34,12 @@ namespace flt {
 
 namespace {
 
-LPCSTR g_rdilStateName = "RDILENVPTRLO";
+constexpr const char* kStateName = "RDILENVPTRLO";
 
-constexpr UINT kStrSelectOperation = 10600;
-constexpr UINT kStrSourceError = 10603;
-constexpr UINT kStrMaskError = 10605;
 constexpr UINT kStrTitle = 10608;
 constexpr UINT kStrSameImage = 10692;
 
 const VtStringEntry kStrings[] = {
-    {kStrSelectOperation, "演算を選択"},
-    {kStrSourceError, "ｿｰｽ画像ｵｰﾌﾟﾝ時のｴﾗｰ"},
-    {kStrMaskError, "第2の画像ｵｰﾌﾟﾝ時のｴﾗｰ"},
     {kStrTitle, "制限付き膨張"},
     {kStrSameImage, "ﾏｽｸには膨張する画像と別の画像を選んで下さい"},
 };
@@ -89,31 +85,22 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {"DLG_RDIL", kDialogId, "制限付き膨張", kModeless, 40, 40, 208, 138, kItems,
     static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-struct TemplateRegistrar {
-    TemplateRegistrar() { vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&kTemplate), &kTemplate); }
-} g_template;
+const DialogTemplates g_template {&kTemplate};
 
 // ---- State -------------------------------------------------------------------------------
 
 RstrDilateToolState* findState(HWND app)
 {
-    return app ? static_cast<RstrDilateToolState*>(GetCnf(app, &g_rdilStateName)) : nullptr;
+    return FindState<RstrDilateToolState>(app, kStateName);
 }
 
 RstrDilateToolState* getOrCreateState(HWND app)
 {
-    if (!app)
-        return nullptr;
-    if (RstrDilateToolState* s = findState(app))
-        return s;
-    auto* s = static_cast<RstrDilateToolState*>(CreateCnf(app, &g_rdilStateName, sizeof(RstrDilateToolState)));
-    if (!s)
-        return nullptr;
-    s->app = app;
-    s->clientSlot = -1;
-    s->progress = nullptr;
-    s->record = nullptr;
-    return s;
+    return FindOrCreateState<RstrDilateToolState>(app, kStateName, [](RstrDilateToolState& s) {
+        s.clientSlot = -1;
+        s.progress = nullptr;
+        s.record = nullptr;
+    });
 }
 
 RstrDilateSettings defaults()
@@ -125,17 +112,9 @@ RstrDilateSettings defaults()
     return r;
 }
 
-std::string iniPath(HWND app)
-{
-    char path[REQ_TEXT_BUFFER_SIZE] = {};
-    AppRequest(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-    path[sizeof path - 1] = '\0';
-    return path;
-}
-
 void readSettings(HWND app, RstrDilateSettings& r)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return;
     const int type = static_cast<int>(GetPrivateProfileInt(kIniSection, "DilationType", r.type, ini.c_str()));
@@ -150,7 +129,7 @@ void readSettings(HWND app, RstrDilateSettings& r)
 
 void writeSettings(HWND app, const RstrDilateSettings& r)
 {
-    const std::string ini = iniPath(app);
+    const std::string ini = ProfilePath(app);
     if (ini.empty())
         return;
     char value[16];
@@ -164,68 +143,22 @@ void writeSettings(HWND app, const RstrDilateSettings& r)
 
 void registerClient(RstrDilateToolState& s)
 {
-    if (s.clientSlot != -1)
-        return;
-    ClientRegistration registration {CLIENT_TYPE_FOLLOWS, &rdilClientProc};
-    const LRESULT slot = AppRequest(s.app, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
-    if (slot >= 0 && slot < TOOL_EVENT_SLOTS)
-        s.clientSlot = static_cast<int>(slot);
+    if (s.clientSlot == -1)
+        s.clientSlot = RegisterClient(s.app, &rdilClientProc);
 }
 
 // ---- Dialog helpers --------------------------------------------------------------------------
-
-// The image windows of the program (at most the 200 of request 17, more
-// through request 208).
-std::vector<HWND> imageWindows(HWND app)
-{
-    std::vector<HWND> out;
-    auto* list = new (std::nothrow) ImageListRequest {};
-    if (!list)
-        return out;
-    const LRESULT n = AppRequest(app, REQ_LIST_IMAGES, reinterpret_cast<LPARAM>(list));
-    if (n > IMAGE_LIST_CAPACITY) {
-        std::vector<int32_t> images;
-        std::vector<HWND> windows;
-        try {
-            images.resize(static_cast<size_t>(n));
-            windows.resize(static_cast<size_t>(n));
-        } catch (const std::bad_alloc&) {
-            images.clear();
-        }
-        if (!images.empty()) {
-            ImageListExRequest ex {images.data(), windows.data(), static_cast<int32_t>(n)};
-            AppRequest(app, REQ_LIST_IMAGES_EX, reinterpret_cast<LPARAM>(&ex));
-            const int count = std::clamp<int>(ex.capacity, 0, static_cast<int>(n));
-            out.assign(windows.begin(), windows.begin() + count);
-            delete list;
-            return out;
-        }
-    }
-    const int count = std::clamp(list->count, 0, IMAGE_LIST_CAPACITY);
-    out.assign(list->window, list->window + count);
-    delete list;
-    return out;
-}
-
-std::string windowTitle(HWND app, HWND window)
-{
-    char name[104] = {};
-    WindowTextRequest request {window, name, 100, 0};
-    AppRequest(app, REQ_WINDOW_TEXT, reinterpret_cast<LPARAM>(&request));
-    name[sizeof name - 1] = '\0';
-    return name;
-}
 
 // Fills one list and selects the record's window; when that window is not
 // listed the image list takes the first window and the mask list the
 // second (none when there are fewer).
 void fillList(HWND dialog, int id, HWND app, HWND& window)
 {
-    const std::vector<HWND> windows = imageWindows(app);
+    const std::vector<HWND> windows = pfx::ImageWindowHandles(app);
     SendDlgItemMessage(dialog, id, CB_RESETCONTENT, 0, 0);
     int selected = -1;
     for (size_t i = 0; i < windows.size(); ++i) {
-        const std::string title = windowTitle(app, windows[i]);
+        const std::string title = WindowTitle(app, windows[i]);
         const LRESULT item = SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
         if (item < 0)
             continue;
@@ -248,29 +181,17 @@ void fillList(HWND dialog, int id, HWND app, HWND& window)
     SendDlgItemMessage(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
 }
 
-void setField(HWND dialog, int id, double value)
-{
-    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-}
-
-double fieldValue(HWND dialog, int id)
-{
-    double value = 0;
-    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-    return value;
-}
-
 void showValues(HWND dialog, const RstrDilateSettings& r)
 {
-    setField(dialog, kThresholdField, r.threshold);
-    setField(dialog, kIterationsField, r.iterations);
+    SetFieldValue(dialog, kThresholdField, r.threshold);
+    SetFieldValue(dialog, kIterationsField, r.iterations);
     CheckDlgButton(dialog, kFourConnected, r.type == 2 ? BST_CHECKED : BST_UNCHECKED);
     CheckDlgButton(dialog, kEightConnected, r.type == 2 ? BST_UNCHECKED : BST_CHECKED);
 }
 
 bool anyImageWindow(HWND app)
 {
-    return AppRequest(app, REQ_LIST_IMAGES, 0) > 0 || ActiveWindow(app) != nullptr;
+    return pfx::ImageWindowCount(app) > 0 || ActiveWindow(app) != nullptr;
 }
 
 void refillLists(HWND dialog, RstrDilateToolState& s)
@@ -279,12 +200,6 @@ void refillLists(HWND dialog, RstrDilateToolState& s)
     r.mask = nullptr;
     fillList(dialog, kImageList, s.app, r.image);
     fillList(dialog, kMaskList, s.app, r.mask);
-}
-
-void releaseMacroWait(HWND app)
-{
-    if (app)
-        SendMessage(app, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
 }
 
 } // namespace
@@ -313,9 +228,9 @@ void ReleaseRDilState(HWND app)
         s->record = nullptr;
     }
     if (s->clientSlot != -1)
-        AppRequest(app, REQ_UNREGISTER_CLIENT, s->clientSlot);
+        pfx::Request(app, REQ_UNREGISTER_CLIENT, s->clientSlot);
     s->clientSlot = -1;
-    DestroyCnf(app, &g_rdilStateName);
+    DestroyStateBlock(app, kStateName);
 }
 
 int ApplyRstrDilate(const RstrDilateSettings& r, RstrDilateToolState& s, HWND dialog, RDilOutcome* outcome)
@@ -327,7 +242,7 @@ int ApplyRstrDilate(const RstrDilateSettings& r, RstrDilateToolState& s, HWND di
     const std::string title = Text(kStrTitle);
     const CORIMG image = WindowImage(app, r.image);
     const CORIMG mask = WindowImage(app, r.mask);
-    const LRESULT maskDocId = r.mask ? AppRequest(app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(r.mask)) : -1;
+    const LRESULT maskDocId = r.mask ? pfx::Request(app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(r.mask)) : -1;
 
     auto fail = [&](UINT textId, int code) {
         if (dialog)
@@ -345,7 +260,7 @@ int ApplyRstrDilate(const RstrDilateSettings& r, RstrDilateToolState& s, HWND di
         return fail(kStrSourceError, -7);
 
     // The area: the image's AOI, or the mask's while the image has none.
-    AppRequest(app, REQ_GET_AOI, 0);
+    pfx::Request(app, REQ_GET_AOI, 0);
     bool borrowed = false;
     if (mask >= 0 && !OpxAoiGetImageAoi(image)) {
         if (AOISHAPE maskAoi = OpxAoiGetImageAoi(mask)) {
@@ -396,11 +311,11 @@ int ApplyRstrDilate(const RstrDilateSettings& r, RstrDilateToolState& s, HWND di
         }
         FrameUndoRequest undo {
             r.image, FRAME_UNDO_CHANGED, title.c_str(), -1, range.first, count, shaped ? &rect : nullptr};
-        AppRequest(app, REQ_SAVE_UNDO_KIND, reinterpret_cast<LPARAM>(&undo));
+        pfx::Request(app, REQ_SAVE_UNDO_KIND, reinterpret_cast<LPARAM>(&undo));
     } else {
         out.requested = 1;
         SaveUndoRequest undo {title.c_str(), rect, r.image};
-        AppRequest(app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
+        pfx::Request(app, REQ_SAVE_UNDO, reinterpret_cast<LPARAM>(&undo));
     }
 
     char statement[128];
@@ -460,7 +375,7 @@ int ApplyRstrDilate(const RstrDilateSettings& r, RstrDilateToolState& s, HWND di
         }
     }
     if (out.processed > 0) {
-        Record(app, statement, MACRO_KIND_RESULT);
+        pfx::Record(app, statement, MACRO_KIND_RESULT);
         out.recorded = true;
     }
     if (frames && out.processed < out.requested) {
@@ -469,19 +384,19 @@ int ApplyRstrDilate(const RstrDilateSettings& r, RstrDilateToolState& s, HWND di
         OutputLine(app, line);
     }
     if (!frames) {
-        AppRequest(app, REQ_DISCARD_UNDO, 0);
+        pfx::Request(app, REQ_DISCARD_UNDO, 0);
         OpxAoiCloseArea(area);
     }
     if (loopFailed || lastResult != 0) {
         const bool sourceFailed = loopFailed && !maskFailed;
         if (dialog)
-            Message(app, dialog, sourceFailed ? kStrSourceError : kStrMaskError, MB_OK | MB_ICONEXCLAMATION);
+            Message(app, dialog, sourceFailed ? kStrSourceError : kStrSecondError, MB_OK | MB_ICONEXCLAMATION);
         out.result = maskFailed ? -985 : (lastResult != 0 ? lastResult : -998);
     } else {
         POINT imagePoints[2] = {{rect.left, rect.top}, {rect.right + 1, rect.bottom + 1}};
         POINT windowPoints[2] = {};
         PointListRequest points {r.image, imagePoints, windowPoints, 2};
-        AppRequest(app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&points));
+        pfx::Request(app, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&points));
         RECT changed {windowPoints[0].x, windowPoints[0].y, windowPoints[1].x, windowPoints[1].y};
         if (r.image && IsWindow(r.image))
             InvalidateRect(r.image, &changed, FALSE);
@@ -516,7 +431,7 @@ int OpenRstrDilateTool(HWND app, ProgressCallback callback)
         s->record = nullptr;
         return -1;
     }
-    Record(app, "VtFltRstrDilateShow(1)", MACRO_KIND_CONFIRM);
+    pfx::Record(app, "VtFltRstrDilateShow(1)", MACRO_KIND_CONFIRM);
     registerClient(*s);
     return -1;
 }
@@ -535,7 +450,10 @@ using namespace flt;
 
 // ---- The client procedure ---------------------------------------------------------------
 
-VT_EXPORT int WINAPI rdilClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPARAM lParam)
+// Declared through the tool kit: nothing leaves it by exception.
+PFX_EXPORT(int, rdilClientProc,
+    (HWND window, [[maybe_unused]] int slot, [[maybe_unused]] int flag, UINT event, WPARAM wParam, LPARAM lParam),
+    (window, slot, flag, event, wParam, lParam), 0)
 {
     HWND app = GetHwndAppFromWs(window);
     if (!app)
@@ -595,7 +513,7 @@ VT_EXPORT INT_PTR CALLBACK dlgRDil(HWND dialog, UINT message, WPARAM wParam, LPA
         SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         RestoreWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
         s->record->dialog = dialog;
-        AppRequest(s->app, REQ_SET_BUSY_CODE, kRDilHelpContext);
+        pfx::Request(s->app, REQ_SET_BUSY_CODE, kRDilHelpContext);
         EnableWindow(GetDlgItem(dialog, IDOK), anyImageWindow(s->app));
         if (!s->record->image)
             s->record->image = ActiveWindow(s->app);
@@ -615,8 +533,8 @@ VT_EXPORT INT_PTR CALLBACK dlgRDil(HWND dialog, UINT message, WPARAM wParam, LPA
     }
     case WM_ACTIVATE:
         if (s && LOWORD(wParam) != WA_INACTIVE) {
-            AppRequest(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-            AppRequest(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
+            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
+            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
         }
         return FALSE;
     case WM_SYSCOLORCHANGE:
@@ -632,8 +550,8 @@ VT_EXPORT INT_PTR CALLBACK dlgRDil(HWND dialog, UINT message, WPARAM wParam, LPA
         switch (id) {
         case IDOK:
             ApplyRstrDilate(r, *s, dialog, nullptr);
-            releaseMacroWait(s->app);
-            AppRequest(s->app, REQ_REDRAW_WINDOW, 0);
+            ReleaseMacroWait(s->app);
+            pfx::Request(s->app, REQ_REDRAW_WINDOW, 0);
             SaveWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
             return TRUE;
         case IDCANCEL:
@@ -657,7 +575,7 @@ VT_EXPORT INT_PTR CALLBACK dlgRDil(HWND dialog, UINT message, WPARAM wParam, LPA
         case kIterationsField:
         case kThresholdField:
             if (code == KSN_SPINRELEASED || code == KSN_EDITEND) {
-                const double value = fieldValue(dialog, id);
+                const double value = FieldValue(dialog, id);
                 const auto v = static_cast<uint16_t>(static_cast<long>(value) & 0xFFFF);
                 (id == kIterationsField ? r.iterations : r.threshold) = v;
             }
@@ -676,12 +594,12 @@ VT_EXPORT INT_PTR CALLBACK dlgRDil(HWND dialog, UINT message, WPARAM wParam, LPA
         if (s && s->record) {
             writeSettings(s->app, *s->record);
             SaveWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
-            AppRequest(s->app, REQ_SET_FRONT_WINDOW, 0);
-            AppRequest(s->app, REQ_SET_ACTIVE_SLOT, -1);
+            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, 0);
+            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, -1);
             delete s->record;
             s->record = nullptr;
-            releaseMacroWait(s->app);
-            Record(s->app, "VtFltRstrDilateShow(0)", MACRO_KIND_RESULT);
+            ReleaseMacroWait(s->app);
+            pfx::Record(s->app, "VtFltRstrDilateShow(0)", MACRO_KIND_RESULT);
         }
         return FALSE;
     default:
@@ -729,7 +647,7 @@ LONG vtflt32::serveVtFltRstrDilate(const MacroCall& call)
     if (!command.image)
         return -6;
     const LONG maskDocId = static_cast<LONG>(argument(call, 0));
-    command.mask = reinterpret_cast<HWND>(AppRequest(app, REQ_WINDOW_BY_DOC_ID, maskDocId));
+    command.mask = reinterpret_cast<HWND>(pfx::Request(app, REQ_WINDOW_BY_DOC_ID, maskDocId));
     command.threshold = static_cast<uint16_t>(argument(call, 1) & 0xFFFF);
     command.type = static_cast<uint16_t>(argument(call, 2) != 0 ? 0 : 2);
     command.iterations = static_cast<uint16_t>(argument(call, 3) & 0xFFFF);
@@ -739,10 +657,10 @@ LONG vtflt32::serveVtFltRstrDilate(const MacroCall& call)
         return -7;
 
     bool perform = true;
-    if (TemplateMode(app)) {
+    if (pfx::TemplateRunning(app)) {
         const bool wasOpen = s->record && s->record->dialog && IsWindow(s->record->dialog);
         FindMenuCommandRequest find {kModuleName, static_cast<uint16_t>(kMenuNumber)};
-        const LRESULT menuCommand = AppRequest(app, REQ_FIND_MENU_COMMAND, reinterpret_cast<LPARAM>(&find));
+        const LRESULT menuCommand = pfx::Request(app, REQ_FIND_MENU_COMMAND, reinterpret_cast<LPARAM>(&find));
         if (menuCommand > 0)
             SendMessage(app, WM_COMMAND, static_cast<WPARAM>(menuCommand), 0);
         if (!wasOpen && s->record && s->record->dialog) {
@@ -755,11 +673,10 @@ LONG vtflt32::serveVtFltRstrDilate(const MacroCall& call)
             fillList(dialog, kMaskList, app, s->record->mask);
             showValues(dialog, *s->record);
         }
-        const std::string text = Text(kStrSelectOperation);
-        const LRESULT answer = SendMessage(app, MSG_MACRO_MESSAGE, 0, reinterpret_cast<LPARAM>(text.c_str()));
+        const bool answer = WaitForUser(app, kStrSelectOperation);
         if (!wasOpen)
             CloseRstrDilateDialog(*s);
-        perform = answer != 0;
+        perform = answer;
     }
     if (perform) {
         const int result = ApplyRstrDilate(command, *s, nullptr, nullptr);
@@ -772,6 +689,6 @@ LONG vtflt32::serveVtFltRstrDilate(const MacroCall& call)
         if (result != 0)
             return result;
     }
-    AppRequest(app, REQ_REDRAW_WINDOW, 0);
-    return static_cast<LONG>(AppRequest(app, REQ_WINDOW_DOC_ID, 0));
+    pfx::Request(app, REQ_REDRAW_WINDOW, 0);
+    return static_cast<LONG>(pfx::Request(app, REQ_WINDOW_DOC_ID, 0));
 }

@@ -1,6 +1,7 @@
 // The statement a filter records after it was applied: the macro command
 // that applies the same filter again when the macro plays back.
 #include "flt.h"
+#include "kspfx/host.h"
 
 #include "vtutil/basicstr.h"
 
@@ -68,7 +69,7 @@ void recordUserMorphology(const FilterParams& p, HWND app, const std::string& pa
     const int operation = copied ? p.operationCopy : p.shape;
     if (operation == kMorphErode || operation == kMorphDilate) {
         const char* command = operation == kMorphErode ? "VtFltUserErode" : "VtFltUserDilate";
-        Record(app, format("%s(%s, %d)", command, literal.c_str(), p.passes));
+        pfx::Record(app, format("%s(%s, %d)", command, literal.c_str(), p.passes));
         return;
     }
     if (operation != kMorphOpen && operation != kMorphClose)
@@ -77,11 +78,11 @@ void recordUserMorphology(const FilterParams& p, HWND app, const std::string& pa
     // one erosion and one dilation a pass.
     const std::string erode = format("\tVtFltUserErode(%s, 1)", literal.c_str());
     const std::string dilate = format("\tVtFltUserDilate(%s, 1)", literal.c_str());
-    Record(app, "dim imorph As integer", MACRO_KIND_PLAIN);
-    Record(app, format("for imorph = 1 to %d", p.passes), MACRO_KIND_PLAIN);
-    Record(app, operation == kMorphOpen ? erode : dilate);
-    Record(app, operation == kMorphOpen ? dilate : erode);
-    Record(app, "next imorph", MACRO_KIND_PLAIN);
+    pfx::Record(app, "dim imorph As integer", MACRO_KIND_PLAIN);
+    pfx::Record(app, format("for imorph = 1 to %d", p.passes), MACRO_KIND_PLAIN);
+    pfx::Record(app, operation == kMorphOpen ? erode : dilate);
+    pfx::Record(app, operation == kMorphOpen ? dilate : erode);
+    pfx::Record(app, "next imorph", MACRO_KIND_PLAIN);
 }
 
 std::string localEqualisationValues(const LocalEq& eq)
@@ -190,7 +191,7 @@ void RecordFilterStatement(const FilterParams& p, HWND app, const char* extra, c
         // name no filter record nothing.
         return;
     }
-    Record(app, s);
+    pfx::Record(app, s);
 }
 
 } // namespace flt

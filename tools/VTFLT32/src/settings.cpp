@@ -62,15 +62,6 @@ template<size_t N> void copyText(char (&target)[N], const std::string& text)
     target[n] = '\0';
 }
 
-// The main program's INI file ("" when it does not say).
-std::string profilePath(HWND app)
-{
-    char path[REQ_TEXT_BUFFER_SIZE] = {};
-    AppRequest(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-    path[sizeof path - 1] = '\0';
-    return path;
-}
-
 // The folder of a file path, without a trailing separator.
 std::string folderOf(const std::string& path)
 {
@@ -96,7 +87,7 @@ uint16_t word(LONG value)
 
 void ReadFilterSettings(FilterToolState& state, FilterParams& params, HWND app)
 {
-    const std::string ini = profilePath(app);
+    const std::string ini = ProfilePath(app);
     copyText(state.kernelPath, folderOf(ini));
 
     SettingHandle* setting = OpenSetting(app, 1, KEY_READ);
@@ -143,7 +134,7 @@ void WriteFilterSettings(HWND app, const FilterParams& params, FilterToolState& 
         SetSettingDouble(kSection, "Local Histogram StdDev", state.localEq.deviation, setting);
         CloseSetting(setting);
     }
-    const std::string ini = profilePath(app);
+    const std::string ini = ProfilePath(app);
     if (!ini.empty()) {
         state.kernelPath[sizeof state.kernelPath - 1] = '\0';
         WritePrivateProfileString(kSection, "Other Kernel Path", state.kernelPath, ini.c_str());

@@ -2,6 +2,8 @@
 // by the main window, its Apply, Undo and Close buttons, its window
 // procedure and the client procedure that follows the image windows.
 #include "flt.h"
+#include "kspfx/host.h"
+#include "kspfx/tool.h"
 #include "sheet.h"
 
 #include "appfw/dialog.h"
@@ -259,9 +261,9 @@ public:
         switch (msg) {
         case WM_ACTIVATE:
             if (LOWORD(wParam) != WA_INACTIVE) {
-                AppRequest(m_app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(m_hwnd));
+                pfx::Request(m_app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(m_hwnd));
                 if (m_state.clientSlot >= 0)
-                    AppRequest(m_app, REQ_SET_ACTIVE_SLOT, m_state.clientSlot);
+                    pfx::Request(m_app, REQ_SET_ACTIVE_SLOT, m_state.clientSlot);
             }
             break;
         case WM_SYSCOLORCHANGE: {
@@ -346,10 +348,10 @@ private:
         m_state.optionPage = nullptr;
         m_state.optionTemplate = -1;
         m_state.currentPage = nullptr;
-        AppRequest(m_app, REQ_SET_FRONT_WINDOW, 0);
-        AppRequest(m_app, REQ_SET_ACTIVE_SLOT, -1);
+        pfx::Request(m_app, REQ_SET_FRONT_WINDOW, 0);
+        pfx::Request(m_app, REQ_SET_ACTIVE_SLOT, -1);
         WriteFilterSettings(m_app, m_state.current, m_state);
-        Record(m_app, "VtFltShow(0)", MACRO_KIND_RESULT);
+        pfx::Record(m_app, "VtFltShow(0)", MACRO_KIND_RESULT);
     }
 
     HWND m_app;
@@ -407,7 +409,7 @@ bool createSheet(HWND app, FilterToolState& state)
         return false;
     }
     state.sheet = sheet->hwnd();
-    AppRequest(app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(state.sheet));
+    pfx::Request(app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(state.sheet));
     ShowWindow(state.sheet, SW_SHOW);
     RedrawWindow(state.sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
     return true;
@@ -449,7 +451,7 @@ void UpdateUndoButton(FilterToolState& state)
     const CORIMG image = ActiveImage(state.app);
     bool on = image >= 0 && markSet(image) && (state.lastFrame == -1 || currentFrame(image) == state.lastFrame);
     // Without undo buffers there is nothing the button could take back.
-    on = on && (AppRequest(state.app, REQ_UNDO_ENABLED, 0) != 0 || AppRequest(state.app, REQ_UNDO_ENABLED, 1) != 0);
+    on = on && (pfx::Request(state.app, REQ_UNDO_ENABLED, 0) != 0 || pfx::Request(state.app, REQ_UNDO_ENABLED, 1) != 0);
     EnableWindow(button, on ? TRUE : FALSE);
 }
 
@@ -488,7 +490,10 @@ VT_EXPORT LRESULT CALLBACK PropSheetWndProc(HWND window, UINT message, WPARAM wP
     return DefWindowProc(window, message, wParam, lParam);
 }
 
-VT_EXPORT int WINAPI filterClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPARAM lParam)
+// Declared through the tool kit: nothing leaves it by exception.
+PFX_EXPORT(int, filterClientProc,
+    (HWND window, [[maybe_unused]] int slot, [[maybe_unused]] int flag, UINT event, WPARAM wParam, LPARAM lParam),
+    (window, slot, flag, event, wParam, lParam), 0)
 {
     try {
         HWND app = window ? GetHwndAppFromWs(window) : nullptr;
@@ -517,7 +522,7 @@ VT_EXPORT int WINAPI filterClientProc(HWND window, int, int, UINT event, WPARAM 
             break;
         }
         case TE_IMAGE_CLOSED:
-            if (s->sheet && AppRequest(app, REQ_LIST_IMAGES, 0) <= 1)
+            if (s->sheet && pfx::ImageWindowCount(app) <= 1)
                 CloseFilterSheet(*s);
             break;
         case TE_APP_EXIT: {
@@ -525,7 +530,7 @@ VT_EXPORT int WINAPI filterClientProc(HWND window, int, int, UINT event, WPARAM 
             const int slot = s->clientSlot;
             s->clientSlot = -1;
             if (slot >= 0)
-                AppRequest(app, REQ_UNREGISTER_CLIENT, slot);
+                pfx::Request(app, REQ_UNREGISTER_CLIENT, slot);
             FreePreview(*s);
             ReleaseFilterState(app);
             break;

@@ -1,5 +1,6 @@
 // The tool state of a main window, the main program's requests, the
 // tool's texts, message boxes, recording and the output line.
+#include "kspfx/host.h"
 #include "flt.h"
 
 #include "opxaoi.h"
@@ -8,18 +9,29 @@
 #include "vtutil/imageprops.h"
 #include "vtmcall32.h"
 
+#include "ksedit.h"
+
 #include <vtsys/winuser.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace flt {
 
 namespace {
 
-LPCSTR g_stateName = "FLTENVPTRLO";
+constexpr const char* kStateName = "FLTENVPTRLO";
 
 const VtStringEntry kStateStrings[] = {
+    {kStrSelectOperation, "演算を選択"},
+    {kStrSourceError, "ｿｰｽ画像ｵｰﾌﾟﾝ時のｴﾗｰ"},
+    {kStrSecondError, "第2の画像ｵｰﾌﾟﾝ時のｴﾗｰ"},
+    {kStrOutOfMemory, "ﾒﾓﾘ不足です"},
+    {kStrSequence, "ｼｰｹﾝｽに適用"},
+    {kStrDisplayedFrame, "現在の表示ﾌﾚｰﾑに適用"},
     {10678, "ﾊﾞｰｼﾞｮﾝが違います"},
 };
 
@@ -51,52 +63,36 @@ void SetCreationDefaults(FilterToolState& s)
 
 FilterToolState* FindFilterState(HWND app)
 {
-    return app ? static_cast<FilterToolState*>(GetCnf(app, &g_stateName)) : nullptr;
+    return FindState<FilterToolState>(app, kStateName);
 }
 
 FilterToolState* GetOrCreateFilterState(HWND app)
 {
-    if (!app)
-        return nullptr;
-    if (FilterToolState* s = FindFilterState(app))
-        return s;
-    auto* s = static_cast<FilterToolState*>(CreateCnf(app, &g_stateName, sizeof(FilterToolState)));
-    if (!s)
-        return nullptr;
-    s->app = app;
-    s->instance = Module();
-    SetCreationDefaults(*s);
-    return s;
+    return FindOrCreateState<FilterToolState>(app, kStateName, [](FilterToolState& s) {
+        s.instance = Module();
+        SetCreationDefaults(s);
+    });
 }
 
 void ReleaseFilterState(HWND app)
 {
-    if (app)
-        DestroyCnf(app, &g_stateName);
+    DestroyStateBlock(app, kStateName);
 }
 
 HINSTANCE Module()
 {
-    static HINSTANCE instance = reinterpret_cast<HINSTANCE>(GetModuleHandle("VTFLT32"));
-    return instance;
-}
-
-LRESULT AppRequest(HWND app, UINT code, LPARAM argument)
-{
-    if (!app || !IsWindow(app))
-        return 0;
-    return SendMessage(app, MSG_APP_REQUEST, code, argument);
+    return reinterpret_cast<HINSTANCE>(GetModuleHandle("VTFLT32"));
 }
 
 HWND ActiveWindow(HWND app)
 {
-    const LRESULT w = AppRequest(app, REQ_ACTIVE_WINDOW, 0);
+    const LRESULT w = pfx::Request(app, REQ_ACTIVE_WINDOW, 0);
     return w > 0 ? vtHandleFromId<HWND>(static_cast<uint32_t>(w)) : nullptr;
 }
 
 CORIMG ActiveImage(HWND app)
 {
-    const LRESULT image = AppRequest(app, REQ_ACTIVE_IMAGE, 0);
+    const LRESULT image = pfx::Request(app, REQ_ACTIVE_IMAGE, 0);
     return image > 0 ? static_cast<CORIMG>(image) : -1;
 }
 
@@ -104,7 +100,7 @@ CORIMG WindowImage(HWND app, HWND window)
 {
     if (!window)
         return -1;
-    const LRESULT image = AppRequest(app, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window));
+    const LRESULT image = pfx::Request(app, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window));
     return image > 0 ? static_cast<CORIMG>(image) : -1;
 }
 
@@ -131,16 +127,6 @@ void ScopedArea::close()
     m_area = nullptr;
 }
 
-bool MacroRunning(HWND app)
-{
-    return AppRequest(app, REQ_MACRO_RUNNING, 0) != 0;
-}
-
-bool TemplateMode(HWND app)
-{
-    return AppRequest(app, REQ_TEMPLATE_RUNNING, 0) != 0;
-}
-
 std::string Text(UINT id)
 {
     char buffer[1024];
@@ -153,7 +139,7 @@ std::string Text(UINT id)
 int Message(HWND app, HWND owner, const std::string& message, UINT flags, UINT captionId)
 {
     const UINT buttons = flags & 0x0F;
-    if (!app || MacroRunning(app)) {
+    if (!app || pfx::MacroRunning(app)) {
         // Nobody is there to answer while a macro runs: say it on the error
         // output, and a question counts as No.
         std::fprintf(stderr, "Filters: %s\n", message.c_str());
@@ -162,7 +148,7 @@ int Message(HWND app, HWND owner, const std::string& message, UINT flags, UINT c
     if (captionId != 0)
         return MessageBox(owner ? owner : app, message.c_str(), Text(captionId).c_str(), flags);
     char caption[REQ_TEXT_BUFFER_SIZE] = "Vistrel Prime";
-    AppRequest(app, REQ_GET_CAPTION, reinterpret_cast<LPARAM>(caption));
+    pfx::Request(app, REQ_GET_CAPTION, reinterpret_cast<LPARAM>(caption));
     caption[sizeof caption - 1] = '\0';
     return MessageBox(owner ? owner : app, message.c_str(), caption, flags);
 }
@@ -187,17 +173,98 @@ void OutputLine(HWND app, const std::string& line)
     SendMessage(app, MSG_MACRO_COMMAND, static_cast<WPARAM>(26230), reinterpret_cast<LPARAM>(&args));
 }
 
-void Record(HWND app, const std::string& statement, int kind)
-{
-    if (app)
-        SendMessage(app, MSG_MACRO_RECORD, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(statement.c_str()));
-}
-
 std::string Number(double value, int flags)
 {
     char buffer[64] = {};
     ftoa(value, buffer, static_cast<WORD>(flags & ~FTOA_COMMA));
     return buffer;
+}
+
+size_t CharacterBoundary(const std::string& text, size_t limit)
+{
+    // A cut never splits a character, and a character the end of the text
+    // left incomplete is dropped.
+    const auto continuation = [&](size_t i) { return (static_cast<unsigned char>(text[i]) & 0xC0) == 0x80; };
+    if (limit < text.size()) {
+        while (limit > 0 && continuation(limit))
+            --limit;
+        return limit;
+    }
+    size_t start = text.size();
+    while (start > 0 && text.size() - start < 4 && continuation(start - 1))
+        --start;
+    if (start == 0)
+        return text.size();
+    const auto lead = static_cast<unsigned char>(text[start - 1]);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return start - 1 + length <= text.size() ? text.size() : start - 1;
+}
+
+std::string WindowTitle(HWND app, HWND window, int room)
+{
+    std::string title = pfx::WindowTitle(app, window);
+    title.resize(CharacterBoundary(title, static_cast<size_t>(std::max(room, 0))));
+    return title;
+}
+
+std::string ProfilePath(HWND app)
+{
+    char path[REQ_TEXT_BUFFER_SIZE] = {};
+    pfx::Request(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
+    path[sizeof path - 1] = '\0';
+    return path;
+}
+
+bool WaitForUser(HWND app, UINT textId)
+{
+    const std::string text = Text(textId);
+    return SendMessage(app, MSG_MACRO_MESSAGE, 0, reinterpret_cast<LPARAM>(text.c_str())) != 0;
+}
+
+void ReleaseMacroWait(HWND app)
+{
+    if (app)
+        SendMessage(app, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
+}
+
+int RegisterClient(HWND app, ToolClientProc procedure)
+{
+    ClientRegistration registration {CLIENT_TYPE_FOLLOWS, procedure};
+    const LRESULT slot = pfx::Request(app, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration));
+    return slot >= 0 && slot < TOOL_EVENT_SLOTS ? static_cast<int>(slot) : -1;
+}
+
+double FieldValue(HWND dialog, int id)
+{
+    double value = 0;
+    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+    return value;
+}
+
+void SetFieldValue(HWND dialog, int id, double value)
+{
+    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+}
+
+// The configuration-block calls take the name's address; each call hands
+// its own copy.
+void* FindStateBlock(HWND app, const char* name)
+{
+    LPCSTR key = name;
+    return app ? GetCnf(app, &key) : nullptr;
+}
+
+void* CreateStateBlock(HWND app, const char* name, DWORD size)
+{
+    LPCSTR key = name;
+    return app ? CreateCnf(app, &key, size) : nullptr;
+}
+
+void DestroyStateBlock(HWND app, const char* name)
+{
+    LPCSTR key = name;
+    if (app)
+        DestroyCnf(app, &key);
 }
 
 } // namespace flt

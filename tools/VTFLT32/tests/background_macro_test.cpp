@@ -146,19 +146,8 @@ TEST(BackgroundCorrectionMacro, CommandsWithGoodTooSmallAndWrongArguments)
         {"the image as its own background", " Pair IMC_GRAY\r\n Say VtOpBkgndSubtract(doc, 0)\r\n", "doc", "self", 0},
     };
     const bool numpy = haveNumpy();
-    std::string script = kHelpers;
-    std::string main = "Sub BackMain()\r\n";
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const std::string sub = "Case" + std::to_string(i);
-        script += "Sub " + sub + "()\r\n";
-        script += " Print \"[" + std::string(cases[i].name) + "]\"\r\n";
-        script += cases[i].body;
-        if (cases[i].method != "-")
-            script += " Dump\r\n";
-        script += "End Sub\r\n";
-        main += " " + sub + "\r\n";
-    }
-    const batch_run::Outcome o = batch_run::runMacro("BackMain", script + main + "End Sub\r\n");
+    const batch_run::Outcome o = batch_run::runMacro("BackMain",
+        flttest::CaseTableMacro(kHelpers, "BackMain", cases, [](const BackCase& c) { return c.method != "-"; }));
     ASSERT_EQ(o.status, 0) << o.err;
     for (const BackCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 // The tool's entries as the program reaches them: the interface version,
 // the command ranges and the state of a main window.
 #include "flt_fixture.h"
+#include "kit_use.h"
 
 #include "vtflt32.h"
 
@@ -21,6 +22,15 @@ TEST_F(FilterEntry, MacroCommandsOutsideTheToolsRangesAnswerMinusFour)
     for (int number : {10000 - 1, 10010, 32001, 32020})
         EXPECT_EQ(rdil(frame, number, nullptr, nullptr), -4) << number;
     EXPECT_EQ(exec(frame, 10005, nullptr, nullptr), -5);
+}
+
+// The tool reaches the main program and declares its entries through the
+// tool kit only: no request, recording, macro dispatch or protocol entry of
+// its own.
+TEST(FilterToolSources, TalkToTheProgramOnlyThroughTheToolKit)
+{
+    for (const kit_use::Place& p : kit_use::handWritten(std::string(VTFLT32_TEST_DATA) + "/../../src"))
+        ADD_FAILURE() << p.file << ":" << p.line << ": " << p.what;
 }
 
 // The toolbar pictures: answered 1 whatever the code; code 1 fills the

@@ -103,19 +103,8 @@ TEST(FillMacro, VtWsFillWithGoodTooSmallAndWrongArguments)
     const std::vector<std::vector<int>> computed = oracle(expressions);
     ASSERT_EQ(computed.size(), expressions.size());
 
-    std::string script = kHelpers;
-    std::string main = "Sub FillMain()\r\n";
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const std::string sub = "Case" + std::to_string(i);
-        script += "Sub " + sub + "()\r\n";
-        script += " Print \"[" + std::string(cases[i].name) + "]\"\r\n";
-        script += cases[i].body;
-        if (cases[i].expected != "-")
-            script += " Dump\r\n";
-        script += "End Sub\r\n";
-        main += " " + sub + "\r\n";
-    }
-    const batch_run::Outcome o = batch_run::runMacro("FillMain", script + main + "End Sub\r\n");
+    const batch_run::Outcome o = batch_run::runMacro("FillMain",
+        flttest::CaseTableMacro(kHelpers, "FillMain", cases, [](const FillCase& c) { return c.expected != "-"; }));
     ASSERT_EQ(o.status, 0) << o.err;
     size_t next = 0;
     for (const FillCase& c : cases) {

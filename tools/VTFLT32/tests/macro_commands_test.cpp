@@ -158,6 +158,9 @@ TEST_F(FilterMacroCommands, everyCommandWithGoodTooSmallAndWrongArguments)
     std::string longName;
     for (int i = 0; i < 300; ++i)
         longName += "k";
+    // The 3 x 3 cross as a morphology kernel file: the kernel erosion and
+    // dilation with it are the grey erosion and dilation with the cross.
+    const std::string cross = std::string(VTFLT32_TEST_DATA) + "/kernels/cross.3x3";
     const std::vector<FilterCase> cases = {
         // Good arguments.
         {"close", "VtFltClose(MORPHO_3x3CROSS, 1)", "ok", Pixels::Changed},
@@ -184,9 +187,19 @@ TEST_F(FilterMacroCommands, everyCommandWithGoodTooSmallAndWrongArguments)
         {"gauss", "VtFltGauss(3, 10, 1)", "ok", Pixels::Changed},
         {"rank", "VtFltRank(3, 50, 50, 1)", "ok", Pixels::Changed},
         {"despeckle", "VtFltDespeckle(3, 10, 1)", "ok", Pixels::NotRead},
+        {"laplacian", "VtFltLaplacian(3, 10, 1)", "ok", Pixels::Changed},
+        {"sharpen", "VtFltSharpen(3, 10, 1)", "ok", Pixels::Changed},
+        {"branch and end points", "VtFltBranchEnd(50, 240)", "ok", Pixels::NotRead},
+        {"user erosion with the cross", "VtFltUserErode(\"" + cross + "\", 1)", "ok", Pixels::ErodeCross},
+        {"user dilation with the cross", "VtFltUserDilate(\"" + cross + "\", 1)", "ok", Pixels::DilateCross},
         // Too small: no pass leaves the image as it was.
         {"median of no pass", "VtFltMedian(3, 0)", "ok", Pixels::Unchanged},
         {"erode of no pass", "VtFltErode(MORPHO_3x3CROSS, 0)", "ok", Pixels::Unchanged},
+        {"dilate of no pass", "VtFltDilate(MORPHO_3x3CROSS, 0)", "ok", Pixels::Unchanged},
+        {"high pass of no pass", "VtFltHiPass(3, 10, 0)", "ok", Pixels::Unchanged},
+        {"rank of no pass", "VtFltRank(3, 50, 50, 0)", "ok", Pixels::Unchanged},
+        {"despeckle of no pass", "VtFltDespeckle(3, 10, 0)", "ok", Pixels::Unchanged},
+        {"user dilation of no pass", "VtFltUserDilate(\"" + cross + "\", 0)", "ok", Pixels::Unchanged},
         // Wrong: -1 arrives as 65535, a size no filter takes; a kernel
         // that is nowhere; a kernel name longer than its field.
         {"low pass of size -1", "VtFltLoPass(-1, 10, 1)", "negative", Pixels::Unchanged},
@@ -195,7 +208,14 @@ TEST_F(FilterMacroCommands, everyCommandWithGoodTooSmallAndWrongArguments)
         {"kernel not found", "VtFltConvolveKernel(\"no such kernel.3x3\", 10, 1)", "-1", Pixels::Unchanged},
         {"kernel name too long", "VtFltConvolveKernel(\"" + longName + "\", 10, 1)", "-7", Pixels::Unchanged},
         {"kernel path too long", "VtFltUserErode(\"" + longName + "\", 1)", "-7", Pixels::Unchanged},
+        {"user dilation path too long", "VtFltUserDilate(\"" + longName + "\", 1)", "-7", Pixels::Unchanged},
+        // The sharpening and Laplacian kernels are files named by the
+        // size: there are none of size 4 or 65535.
+        {"sharpen of size 4", "VtFltSharpen(4, 10, 1)", "-1", Pixels::Unchanged},
+        {"laplacian of size -1", "VtFltLaplacian(-1, 10, 1)", "-1", Pixels::Unchanged},
         {"user erosion without a kernel file", "VtFltUserErode(\"/no/such/folder/k.3x3\", 1)", "negative",
+            Pixels::Unchanged},
+        {"user dilation without a kernel file", "VtFltUserDilate(\"/no/such/folder/k.3x3\", 1)", "negative",
             Pixels::Unchanged},
         // The sheet closed and closing it: nothing to do.
         {"show 0", "VtFltShow(0)", "ok", Pixels::Unchanged},

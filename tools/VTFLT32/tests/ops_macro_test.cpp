@@ -126,19 +126,9 @@ TEST(ImageOperationsMacro, CommandsWithGoodTooSmallAndWrongArguments)
             "doc", [](double p) { return double(int(p) | 1); }},
         {"closing dialogs that are not open", " Pair\r\n Say VtOpShow(0)\r\n Say VtOpShow(2)\r\n", "0", same},
     };
-    std::string script = kHelpers;
-    std::string main = "Sub OpsMain()\r\n";
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const std::string sub = "Case" + std::to_string(i);
-        script += "Sub " + sub + "()\r\n";
-        script += " Print \"[" + std::string(cases[i].name) + "]\"\r\n";
-        script += cases[i].body;
-        if (cases[i].rule)
-            script += " Dump\r\n";
-        script += "End Sub\r\n";
-        main += " " + sub + "\r\n";
-    }
-    const batch_run::Outcome o = batch_run::runMacro("OpsMain", script + main + "End Sub\r\n");
+    const batch_run::Outcome o = batch_run::runMacro("OpsMain",
+        flttest::CaseTableMacro(
+            kHelpers, "OpsMain", cases, [](const OpsCase& c) { return static_cast<bool>(c.rule); }));
     ASSERT_EQ(o.status, 0) << o.err;
     // A failure is said in words, not only as a code.
     EXPECT_NE(o.err.find("Image operations: VtOpNumberArithmetics: no image window is active (-6)"), std::string::npos)

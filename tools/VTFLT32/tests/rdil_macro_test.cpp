@@ -131,19 +131,8 @@ TEST(RestrictedDilationMacro, CommandsWithGoodTooSmallAndWrongArguments)
         {"the image as its own mask", " Pair\r\n Say VtFltRstrDilate(doc, 50, 1, 3)\r\n", "-7", ""},
         {"closing the dialog that is not open", " Pair\r\n Say VtFltRstrDilateShow(0)\r\n", "0", ""},
     };
-    std::string script = kHelpers;
-    std::string main = "Sub RDilMain()\r\n";
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const std::string sub = "Case" + std::to_string(i);
-        script += "Sub " + sub + "()\r\n";
-        script += " Print \"[" + std::string(cases[i].name) + "]\"\r\n";
-        script += cases[i].body;
-        if (cases[i].expected != "-")
-            script += " Dump\r\n";
-        script += "End Sub\r\n";
-        main += " " + sub + "\r\n";
-    }
-    const batch_run::Outcome o = batch_run::runMacro("RDilMain", script + main + "End Sub\r\n");
+    const batch_run::Outcome o = batch_run::runMacro("RDilMain",
+        flttest::CaseTableMacro(kHelpers, "RDilMain", cases, [](const RDilCase& c) { return c.expected != "-"; }));
     ASSERT_EQ(o.status, 0) << o.err;
     for (size_t i = 0; i < cases.size(); ++i) {
         const RDilCase& c = cases[i];

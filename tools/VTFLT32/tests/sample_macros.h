@@ -61,6 +61,28 @@ constexpr const char* kDumpSub = "Sub Dump()\r\n"
                                  " Print s\r\n"
                                  "End Sub\r\n";
 
+// The macro of a table of cases: after `helpers`, each case in a Sub of its
+// own that prints "[name]" and runs the case's body, followed by Sub Dump
+// where `dumps` says so; Sub `mainName` calls them in order.
+template<typename Case, typename Dumps>
+std::string CaseTableMacro(
+    const std::string& helpers, const std::string& mainName, const std::vector<Case>& cases, Dumps dumps)
+{
+    std::string script = helpers;
+    std::string main = "Sub " + mainName + "()\r\n";
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const std::string sub = "Case" + std::to_string(i);
+        script += "Sub " + sub + "()\r\n";
+        script += " Print \"[" + std::string(cases[i].name) + "]\"\r\n";
+        script += cases[i].body;
+        if (dumps(cases[i]))
+            script += " Dump\r\n";
+        script += "End Sub\r\n";
+        main += " " + sub + "\r\n";
+    }
+    return script + main + "End Sub\r\n";
+}
+
 // The samples of the first "px" line a run printed.
 inline std::vector<double> dumpedSamples(const std::string& out)
 {

@@ -409,5 +409,25 @@ TEST_F(FilterTemplateMode, AnApplyDuringTheWaitIsTheOnlyApplication)
             EXPECT_EQ(px[size_t(y * 16 + x)], patternMedian(x, y)) << "one median only, at " << x << ", " << y;
 }
 
+// The command opens the tool's own sheet, not whatever the program's menu
+// holds: with no filter item in the menu the sheet is there as well, with
+// the command's values.
+TEST_F(FilterTemplateMode, TheWaitOpensTheSheetWithoutAMenuItem)
+{
+    menuItemTable().reset();
+    pattern();
+    HWND sheetDuring = nullptr;
+    int sizeDuring = 0;
+    commandWaiting(10090, {Arg::number(7), Arg::number(1)}, [&] {
+        if (flt::FilterToolState* s = e->findState(frame)) {
+            sheetDuring = s->sheet;
+            sizeDuring = s->current.sizeX;
+        }
+        SendMessage(frame, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
+    });
+    EXPECT_NE(sheetDuring, nullptr) << "the sheet was open during the wait";
+    EXPECT_EQ(sizeDuring, 7);
+}
+
 } // namespace
 } // namespace flttest

@@ -1,6 +1,7 @@
 // The screen-capture tool's entries the main program calls.
 #include "vtscd32.h"
 
+#include "kspfx/export.h"
 #include "vtsys/winshare.h"
 
 namespace {
@@ -27,7 +28,7 @@ ScdSharedState* sharedState()
 
 } // namespace
 
-VT_EXPORT LONG InstallFilterHook(HWND mainWindow)
+PFX_EXPORT(LONG, InstallFilterHook, (HWND mainWindow), (mainWindow), 0)
 {
     ScdSharedState* state = sharedState();
     if (!state)
@@ -37,7 +38,7 @@ VT_EXPORT LONG InstallFilterHook(HWND mainWindow)
     return 1;
 }
 
-VT_EXPORT LONG RemoveFilterHook(void)
+PFX_EXPORT(LONG, RemoveFilterHook, (), (), 0)
 {
     ScdSharedState* state = sharedState();
     if (!state || !state->hookInstalled)
@@ -47,13 +48,14 @@ VT_EXPORT LONG RemoveFilterHook(void)
     return 1;
 }
 
-VT_EXPORT LONG SCSetCaptOpts(HWND /*mainWindow*/)
+PFX_EXPORT(LONG, SCSetCaptOpts, (HWND mainWindow), (mainWindow), 0)
 {
+    (void)mainWindow;
     // Only the whole screen can be captured here: there is nothing to choose.
     return 0;
 }
 
-VT_EXPORT LONG PrintScreen(void)
+PFX_EXPORT(LONG, PrintScreen, (), (), -1000)
 {
     return -1000;
 }

@@ -7,6 +7,7 @@
 #include "corimg.h"
 #include "ksedit.h"
 #include "kspfx/kspfx.h"
+#include "kspfx/tool.h"
 #include "opxaoi.h"
 #include "vtaoiex32_macro.h"
 #include "vtmcall32_commands.h"
@@ -241,9 +242,19 @@ private:
     LRESULT m_result = 0;
 };
 
-// The one library object.
-class ExtendedAoiDll : public CkPluginDll {
+// The one library object, the library's tool object of the kit.
+class ExtendedAoiDll : public pfx::Tool, public CkPluginDll {
 public:
+    int menu(const pfx::MenuCall& call) override;
+    LONG beginCommand(const MacroCall& call) override;
+    int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
+
+    // The framework started once, at the first entry.
+    void start()
+    {
+        if (!m_started)
+            m_started = InitInstance() != FALSE;
+    }
     ExtendedAoiTask* task(bool create)
     {
         if (!m_task && create && MainWindow())
@@ -261,13 +272,13 @@ public:
 
 private:
     ExtendedAoiTask* m_task = nullptr;
+    bool m_started = false;
 };
 
 ExtendedAoiDll& theModule()
 {
-    static ExtendedAoiDll module;
-    static const bool started = module.InitInstance() != FALSE;
-    (void)started;
+    ExtendedAoiDll& module = pfx::The<ExtendedAoiDll>();
+    module.start();
     return module;
 }
 
@@ -278,7 +289,7 @@ LRESULT activeWindow()
 
 } // namespace
 
-VT_EXPORT int WINAPI Task1ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
+PFX_DECLARE_CLIENT_PROC(Task1ClientProc);
 
 namespace {
 
@@ -719,42 +730,37 @@ void ExactAreaDialog::drawPreview(HWND window, HDC dc) const
 
 // ---- The library's entries ----
 
-VT_EXPORT int WINAPI InterfaceFunction(
-    HINSTANCE, HWND mainWindow, UINT, LPARAM, LPARAM, int code, ProgressCallback progress)
+namespace {
+
+int ExtendedAoiDll::menu(const pfx::MenuCall& call)
 {
-    ExtendedAoiDll& module = theModule();
-    module.SetHost(mainWindow, progress);
-    if (code != 1)
+    start();
+    SetHost(call.mainWindow, call.progress);
+    if (call.code != 1)
         return -1;
     // The area belongs to an image: without an image window nothing opens.
     if (activeWindow() == 0)
         return -1;
-    ExtendedAoiTask* task = module.task(true);
+    ExtendedAoiTask* task = this->task(true);
     if (!task)
         return -1;
     task->OnShowTaskDlg(TRUE);
     return 0;
 }
 
-// The library carries no bitmaps: code 1 answers two null bitmaps in the
-// record's first two fields.
-VT_EXPORT int WINAPI ResourceFunction(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int code, LPARAM record)
+LONG ExtendedAoiDll::beginCommand(const MacroCall& call)
 {
-    if (code == 1 && record) {
-        auto* fields = reinterpret_cast<LONG_PTR*>(record);
-        fields[0] = 0;
-        fields[1] = 0;
-    }
-    return 1;
+    start();
+    SetHost(call.mainWindow, pfx::ProgressOf(call.progress));
+    return task(true) ? 0 : MCR_NO_MEMORY;
 }
 
-VT_EXPORT int WINAPI MacroExecFunction1(HWND mainWindow, int command, void* request, ProgressCallback* progress)
+int ExtendedAoiDll::event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    theModule().SetHost(mainWindow, progress ? *progress : nullptr);
-    if (!theModule().task(true))
-        return MCR_NO_MEMORY;
-    return vtaoiex32::dispatchMacroExecFunction1(mainWindow, command, request, progress);
+    return pfx::TaskEvent(task(false), window, slot, flag, event, wParam, lParam, [this] { dropTask(); });
 }
+
+} // namespace
 
 LONG vtaoiex32::serveVtAoiExShow(const MacroCall&)
 {
@@ -766,13 +772,9 @@ LONG vtaoiex32::serveVtAoiExShow(const MacroCall&)
     return 0;
 }
 
-VT_EXPORT int WINAPI Task1ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
-{
-    ExtendedAoiTask* task = theModule().task(false);
-    if (!task)
-        return 0;
-    const int result = task->ClientProc(window, slot, flag, event, wParam, lParam);
-    if (event == TE_APP_EXIT)
-        theModule().dropTask();
-    return result;
-}
+PFX_INTERFACE_FUNCTION(ExtendedAoiDll)
+// The library carries no bitmaps: code 1 answers two null bitmaps in the
+// record's first two fields (the kit's default).
+PFX_RESOURCE_FUNCTION(ExtendedAoiDll)
+PFX_MACRO_ENTRY(MacroExecFunction1, ExtendedAoiDll, vtaoiex32::kMacroExecFunction1Handlers)
+PFX_CLIENT_PROC(Task1ClientProc, ExtendedAoiDll)

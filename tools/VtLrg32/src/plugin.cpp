@@ -1,11 +1,12 @@
-// The library object, the task and the exports of the large filters:
-// InterfaceFunction opens the dialog, MacroExecFunction serves VtLSFltShow
-// and VtLSFltApply, the client procedure brings the main program's events
+// The tool object, the task and the exports of the large filters, declared
+// through the tool kit: InterfaceFunction opens the dialog,
+// MacroExecFunction serves VtLSFltShow and VtLSFltApply through the
+// generated table, the client procedure brings the main program's events
 // to the task, LargeFlt runs the engine on an image; Apply filters the
 // active document with an undo step.
 #include "task.h"
 
-#include "vtimg/exportguard.h"
+#include "kspfx/tool.h"
 #include "vtlrg32_macro.h"
 #include "vtmcall32_codes.h"
 #include "vtmotn.h"
@@ -17,7 +18,7 @@
 #include <cstring>
 #include <new>
 
-VT_EXPORT int WINAPI Task1ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
+PFX_DECLARE_CLIENT_PROC(Task1ClientProc);
 
 namespace lrg {
 
@@ -31,9 +32,17 @@ int within(int value, int low, int high, int fallback)
     return value >= low && value <= high ? value : fallback;
 }
 
-class LargeFltPlugin : public CkPluginDll {
+} // namespace
+
+// The library's tool object: the library object of the framework and the
+// task it made.
+class LargeFltTool : public pfx::Tool, public CkPluginDll {
 public:
-    ~LargeFltPlugin() override { dropTask(); }
+    ~LargeFltTool() override { dropTask(); }
+
+    int menu(const pfx::MenuCall& call) override;
+    LONG beginCommand(const MacroCall& call) override;
+    int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 
     FilterTask* task(bool create)
     {
@@ -62,7 +71,12 @@ private:
     bool m_started = false;
 };
 
-LargeFltPlugin g_plugin;
+namespace {
+
+LargeFltTool& tool()
+{
+    return pfx::The<LargeFltTool>();
+}
 
 } // namespace
 
@@ -146,7 +160,7 @@ int Message(HWND owner, const char* caption, const char* text, UINT flags)
 
 void UndoStep(HWND app, int kind)
 {
-    if (static_cast<CORIMG>(SendMessage(app, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0)) < 0)
+    if (static_cast<CORIMG>(pfx::Request(app, REQ_ACTIVE_IMAGE, 0)) < 0)
         return;
     VtMotnSetMainWindow(app);
     LONG first = VtMotnGet(MOTN_CURRENT_FRAME);
@@ -158,12 +172,12 @@ void UndoStep(HWND app, int kind)
     if (first < 0 || count < 1)
         return;
     RECT area {};
-    SendMessage(app, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE_RECT, reinterpret_cast<LPARAM>(&area));
-    const auto window = reinterpret_cast<HWND>(SendMessage(app, MSG_APP_REQUEST, REQ_ACTIVE_WINDOW, 0));
+    pfx::Request(app, REQ_ACTIVE_IMAGE_RECT, &area);
+    const auto window = reinterpret_cast<HWND>(pfx::Request(app, REQ_ACTIVE_WINDOW, 0));
     char caption[64];
     std::snprintf(caption, sizeof caption, "Large %s Filter ", KindName(kind));
     FrameUndoRequest request {window, FRAME_UNDO_CHANGED, caption, -1, first, count, &area};
-    SendMessage(app, MSG_APP_REQUEST, REQ_SAVE_UNDO_KIND, reinterpret_cast<LPARAM>(&request));
+    pfx::Request(app, REQ_SAVE_UNDO_KIND, &request);
 }
 
 int Apply(HWND app, int kind, int width, int height, int passes, int strength, ProgressCallback progress, bool preview)
@@ -365,7 +379,7 @@ LONG vtlrg32::serveVtLSFltShow(const MacroCall& call)
         std::fprintf(stderr, "VtLSFltShow: the argument show is missing\n");
         return MCR_BAD_ARGUMENT;
     }
-    FilterTask* task = g_plugin.task(false);
+    FilterTask* task = tool().task(false);
     FilterDialog* dialog = task ? task->dialog(true) : nullptr;
     if (!dialog)
         return MCR_NO_MEMORY;
@@ -402,7 +416,7 @@ LONG vtlrg32::serveVtLSFltApply(const MacroCall& call)
         std::fprintf(stderr, "VtLSFltApply: %s\n", wrong);
         return MCR_BAD_ARGUMENT;
     }
-    FilterTask* task = g_plugin.task(false);
+    FilterTask* task = tool().task(false);
     FilterDialog* dialog = task ? task->dialog(false) : nullptr;
     const bool shown = dialog && dialog->visible();
     if (shown)
@@ -414,50 +428,48 @@ LONG vtlrg32::serveVtLSFltApply(const MacroCall& call)
     return result;
 }
 
-// ---- Exports ----
+// ---- The entries ----
 
-VT_EXPORT int WINAPI InterfaceFunction(
-    HINSTANCE, HWND mainWindow, UINT, LPARAM, LPARAM, int code, ProgressCallback progress)
-try {
-    g_plugin.SetHost(mainWindow, progress);
-    if (code == -1)
+namespace lrg {
+
+int LargeFltTool::menu(const pfx::MenuCall& call)
+{
+    SetHost(call.mainWindow, call.progress);
+    if (call.code == -1)
         return 0;
-    if (code != 1)
+    if (call.code != 1)
         return -1;
     PfxRecordFunction("VtLSFltShow(1)");
-    FilterTask* task = g_plugin.task(true);
+    FilterTask* task = this->task(true);
     if (!task)
         return -1;
-    task->progress = progress;
+    task->progress = call.progress;
     return task->OnShowTaskDlg(TRUE) ? 0 : -1;
 }
-VT_EXPORT_GUARD(-1)
 
-VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int command, void* request, ProgressCallback* progress)
-try {
-    if (mainWindow)
-        g_plugin.SetHost(mainWindow, g_plugin.Progress());
-    FilterTask* task = g_plugin.task(true);
+LONG LargeFltTool::beginCommand(const MacroCall& call)
+{
+    if (call.mainWindow)
+        SetHost(call.mainWindow, Progress());
+    FilterTask* task = this->task(true);
     if (!task || !task->dialog(true))
         return MCR_NO_MEMORY;
-    return vtlrg32::dispatchMacroExecFunction(mainWindow, command, request, progress);
+    return 0;
 }
-VT_EXPORT_GUARD(MCR_NO_MEMORY)
 
-VT_EXPORT int WINAPI Task1ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
-try {
-    FilterTask* task = g_plugin.task(false);
-    if (!task)
-        return 0;
-    const int result = task->ClientProc(window, slot, flag, event, wParam, lParam);
-    if (event == TE_APP_EXIT)
-        g_plugin.dropTask();
-    return result;
+int LargeFltTool::event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    return pfx::TaskEvent(task(false), window, slot, flag, event, wParam, lParam, [this] { dropTask(); });
 }
-VT_EXPORT_GUARD(0)
 
-VT_EXPORT int WINAPI LargeFlt(CORIMG image, int kind, int width, int height, int strength, int passes, int preview)
-try {
+} // namespace lrg
+
+PFX_INTERFACE_FUNCTION(LargeFltTool)
+PFX_MACRO_ENTRY(MacroExecFunction, LargeFltTool, vtlrg32::kMacroExecFunctionHandlers)
+PFX_CLIENT_PROC(Task1ClientProc, LargeFltTool)
+
+PFX_EXPORT(int, LargeFlt, (CORIMG image, int kind, int width, int height, int strength, int passes, int preview),
+    (image, kind, width, height, strength, passes, preview), -8)
+{
     return Engine(image, kind, width, height, strength, passes, preview != 0, nullptr);
 }
-VT_EXPORT_GUARD(-8)

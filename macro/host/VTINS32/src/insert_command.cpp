@@ -6,6 +6,7 @@
 #include "vtins32.h"
 
 #include "ksedit.h"
+#include "kspfx/tool.h"
 #include "vtproto/appmsg.h"
 
 #include <algorithm>
@@ -71,19 +72,18 @@ std::string controlText(HWND dialog, int id, int limit)
 
 LONG sendStatement(HWND window, int kind, const std::string& statement)
 {
-    return static_cast<LONG>(
-        SendMessage(window, MSG_MACRO_RECORD, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(statement.c_str())));
+    return static_cast<LONG>(pfx::Record(window, statement, kind));
 }
 
 } // namespace vtins
 
-VT_EXPORT void MacroInsertResetChoices(void)
+PFX_EXPORT_VOID(MacroInsertResetChoices, (), ())
 {
     vtins::resetKeptChoices();
 }
 
-VT_EXPORT LONG MacroInsertCommand(HWND mainWindow, UINT command)
-try {
+PFX_EXPORT(LONG, MacroInsertCommand, (HWND mainWindow, UINT command), (mainWindow, command), 0)
+{
     LoadKSEdit();
     switch (command) {
     case IDM_INSERT_RUN:
@@ -107,6 +107,4 @@ try {
     default:
         return static_cast<LONG>(command) - MACRO_INSERT_FIRST;
     }
-} catch (...) {
-    return 0;
 }

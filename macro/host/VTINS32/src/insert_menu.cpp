@@ -2,6 +2,8 @@
 // its items, and enabled while a macro records.
 #include "vtins32.h"
 
+#include "kspfx/tool.h"
+
 #include <cstring>
 
 namespace {
@@ -57,7 +59,7 @@ bool findItem(HMENU menu, UINT command, HMENU& owner, int& position)
 
 } // namespace
 
-VT_EXPORT BOOL BuildMacroInsertMenu(HWND mainWindow, UINT itemCommand)
+PFX_EXPORT(BOOL, BuildMacroInsertMenu, (HWND mainWindow, UINT itemCommand), (mainWindow, itemCommand), FALSE)
 {
     HMENU bar = mainWindow ? GetMenu(mainWindow) : nullptr;
     HMENU owner = nullptr;
@@ -79,7 +81,7 @@ VT_EXPORT BOOL BuildMacroInsertMenu(HWND mainWindow, UINT itemCommand)
     return TRUE;
 }
 
-VT_EXPORT LONG EnableMacroInsertMenu(HWND mainWindow, BOOL enable)
+PFX_EXPORT(LONG, EnableMacroInsertMenu, (HWND mainWindow, BOOL enable), (mainWindow, enable), -1)
 {
     HMENU menu = mainWindow ? GetMenu(mainWindow) : nullptr;
     if (!menu)

@@ -1,9 +1,11 @@
 // The dialog records and the six exports a macro calls directly.
 #include "dialog.h"
 #include "state.h"
+#include "tool.h"
 #include "vtovrl32.h"
 
 #include "ksedit.h"
+#include "kspfx/export.h"
 #include "vtsys/windows.h"
 
 #include <algorithm>
@@ -18,18 +20,9 @@ namespace vtovrl {
 
 namespace {
 
-struct DialogRegistry {
-    std::vector<std::unique_ptr<MacroDialog>> dialogs; // newest first
-    int16_t counter = 0;
-    SubRunner runner;
-    ModalResponder responder;
-    bool mainProgramWait = false;
-};
-
 DialogRegistry& registry()
 {
-    static DialogRegistry r;
-    return r;
+    return overlayTool().dialogs;
 }
 
 int16_t nextId()
@@ -211,292 +204,273 @@ bool mainProgramWait()
 
 using namespace vtovrl;
 
-VT_EXPORT SHORT VtDlgCreate(const char* title)
+PFX_EXPORT(SHORT, VtDlgCreate, (const char* title), (title), OVRL_NO_MEMORY)
 {
-    try {
-        ensureAttached();
-        auto d = std::make_unique<MacroDialog>();
-        const std::string text = title ? title : "";
-        d->title = text.substr(0, fittingLength(text, kMaxTitle + 1));
-        d->id = nextId();
-        const SHORT id = d->id;
-        registry().dialogs.insert(registry().dialogs.begin(), std::move(d));
-        return id;
-    } catch (...) {
-        return OVRL_NO_MEMORY;
+    ensureAttached();
+    auto d = std::make_unique<MacroDialog>();
+    const std::string text = title ? title : "";
+    d->title = text.substr(0, fittingLength(text, kMaxTitle + 1));
+    d->id = nextId();
+    const SHORT id = d->id;
+    registry().dialogs.insert(registry().dialogs.begin(), std::move(d));
+    return id;
+}
+
+PFX_EXPORT(SHORT, VtDlgInsert, (SHORT dialog, const char* description, const char* caption, const char* values),
+    (dialog, description, caption, values), OVRL_NO_MEMORY)
+{
+    MacroDialog* d = findDialog(dialog);
+    if (!d)
+        return OVRL_NOT_READY;
+    ControlDescription desc;
+    if (!parseDescription(description, desc))
+        return OVRL_NOT_FOUND;
+    // Controls get their windows when the dialog is shown: one inserted
+    // later would never appear.
+    if (d->window)
+        return OVRL_UNKNOWN_COMMAND;
+    if (desc.kind == ControlKind::SysMenu) {
+        d->closeName = desc.name;
+        return d->id;
+    }
+    if (d->controls.size() >= static_cast<size_t>(kMaxControls))
+        return OVRL_TOO_MANY;
+    MacroDialogControl c;
+    c.id = static_cast<uint32_t>(d->controls.size() + 1);
+    c.kind = desc.kind;
+    c.name = desc.name;
+    c.style = desc.style;
+    if (desc.hasRect)
+        c.rect = toPixels(desc);
+    c.text = caption ? caption : "";
+    const std::vector<double> v = parseNumbers(values);
+    switch (c.kind) {
+    case ControlKind::Radio:
+    case ControlKind::Check:
+        c.state = static_cast<int32_t>(numberAt(v, 0));
+        break;
+    case ControlKind::Text:
+        c.textLimit = std::max(static_cast<int32_t>(numberAt(v, 0)), static_cast<int32_t>(c.text.size()));
+        break;
+    case ControlKind::Memo:
+        c.textLimit = static_cast<int32_t>(numberAt(v, 0));
+        break;
+    case ControlKind::Int:
+    case ControlKind::Float:
+    case ControlKind::Scroll:
+        c.value = numberAt(v, 0);
+        c.minimum = numberAt(v, 1);
+        c.maximum = numberAt(v, 2);
+        if (c.kind == ControlKind::Int)
+            c.value = static_cast<int32_t>(c.value);
+        break;
+    case ControlKind::List:
+    case ControlKind::Combo:
+        c.state = static_cast<int32_t>(numberAt(v, 0));
+        break;
+    case ControlKind::Timer:
+        c.value = numberAt(v, 0);
+        c.state = numberAt(v, 1) == 1.0 ? 1 : 0;
+        break;
+    case ControlKind::ScrollText: {
+        const int16_t bar = static_cast<int16_t>(numberAt(v, 0));
+        MacroDialogControl* partner = findControl(*d, bar);
+        if (partner && partner->kind == ControlKind::Scroll) {
+            c.link = bar;
+            partner->link = static_cast<int32_t>(c.id);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    d->controls.push_back(std::move(c));
+    return static_cast<SHORT>(d->controls.size());
+}
+
+PFX_EXPORT(SHORT, VtDlgShow, (SHORT dialog, SHORT mode, const RECT* rect), (dialog, mode, rect), OVRL_NO_MEMORY)
+{
+    if (!ensureReady())
+        return OVRL_NOT_READY;
+    MacroDialog* d = findDialog(dialog);
+    if (!d || mode < 0 || mode > 2)
+        return OVRL_NOT_READY;
+    if (d->window) {
+        SetActiveWindow(d->window);
+        return OVRL_UNKNOWN_COMMAND;
+    }
+    return static_cast<SHORT>(showDialog(*d, mode, rect));
+}
+
+PFX_EXPORT(LONG, VtDlgGet, (SHORT dialog, SHORT control, LONG size, void* buffer), (dialog, control, size, buffer),
+    OVRL_NO_MEMORY)
+{
+    MacroDialog* d = findDialog(dialog);
+    if (!d)
+        return OVRL_NOT_READY;
+    if (control < 0)
+        return getDialogWide(*d, control, size, buffer);
+    MacroDialogControl* c = findControl(*d, control);
+    if (!c || !buffer || size < 0)
+        return OVRL_NOT_READY;
+    switch (c->kind) {
+    case ControlKind::Button:
+    case ControlKind::Label:
+        if (size == 0)
+            return OVRL_NOT_READY;
+        copyText(c->window ? windowText(c->window) : c->text, size, buffer);
+        return 0;
+    case ControlKind::Radio:
+    case ControlKind::Check:
+        putShort(buffer, c->window ? static_cast<double>(SendMessage(c->window, BM_GETCHECK, 0, 0)) : c->state);
+        return 0;
+    case ControlKind::Text:
+    case ControlKind::Memo: {
+        const std::string text = c->window ? windowText(c->window) : c->text;
+        if (size == 0)
+            putShort(buffer, static_cast<double>(text.size()));
+        else
+            copyText(text, size, buffer);
+        return 0;
+    }
+    case ControlKind::Int:
+        putShort(buffer, currentNumber(*c));
+        return 0;
+    case ControlKind::Float:
+        putFloat(buffer, currentNumber(*c));
+        return 0;
+    case ControlKind::Scroll:
+        putShort(buffer, c->window ? GetScrollPos(c->window, SB_CTL) : c->value);
+        return 0;
+    case ControlKind::List:
+        putShort(buffer,
+            c->window ? static_cast<double>(static_cast<int>(SendMessage(c->window, LB_GETCURSEL, 0, 0))) : c->state);
+        return 0;
+    case ControlKind::Combo:
+        putShort(buffer,
+            c->window ? static_cast<double>(static_cast<int>(SendMessage(c->window, CB_GETCURSEL, 0, 0))) : c->state);
+        return 0;
+    case ControlKind::Timer:
+        if (size == 0)
+            putShort(buffer, c->window ? 1 : 0);
+        else
+            putFloat(buffer, c->window ? secondsNow() - c->minimum : 0.0);
+        return 0;
+    default:
+        return OVRL_NOT_FOUND;
     }
 }
 
-VT_EXPORT SHORT VtDlgInsert(SHORT dialog, const char* description, const char* caption, const char* values)
+PFX_EXPORT(LONG, VtDlgSet, (SHORT dialog, SHORT control, LONG value, const void* data), (dialog, control, value, data),
+    OVRL_NO_MEMORY)
 {
-    try {
-        MacroDialog* d = findDialog(dialog);
-        if (!d)
+    MacroDialog* d = findDialog(dialog);
+    if (!d)
+        return OVRL_NOT_READY;
+    if (control == -2) {
+        d->mouseEvents = value != 0;
+        if (d->mouseEvents && !ensureReady())
             return OVRL_NOT_READY;
-        ControlDescription desc;
-        if (!parseDescription(description, desc))
-            return OVRL_NOT_FOUND;
-        // Controls get their windows when the dialog is shown: one inserted
-        // later would never appear.
-        if (d->window)
-            return OVRL_UNKNOWN_COMMAND;
-        if (desc.kind == ControlKind::SysMenu) {
-            d->closeName = desc.name;
-            return d->id;
-        }
-        if (d->controls.size() >= static_cast<size_t>(kMaxControls))
-            return OVRL_TOO_MANY;
-        MacroDialogControl c;
-        c.id = static_cast<uint32_t>(d->controls.size() + 1);
-        c.kind = desc.kind;
-        c.name = desc.name;
-        c.style = desc.style;
-        if (desc.hasRect)
-            c.rect = toPixels(desc);
-        c.text = caption ? caption : "";
-        const std::vector<double> v = parseNumbers(values);
-        switch (c.kind) {
-        case ControlKind::Radio:
-        case ControlKind::Check:
-            c.state = static_cast<int32_t>(numberAt(v, 0));
-            break;
-        case ControlKind::Text:
-            c.textLimit = std::max(static_cast<int32_t>(numberAt(v, 0)), static_cast<int32_t>(c.text.size()));
-            break;
-        case ControlKind::Memo:
-            c.textLimit = static_cast<int32_t>(numberAt(v, 0));
-            break;
-        case ControlKind::Int:
-        case ControlKind::Float:
-        case ControlKind::Scroll:
-            c.value = numberAt(v, 0);
-            c.minimum = numberAt(v, 1);
-            c.maximum = numberAt(v, 2);
-            if (c.kind == ControlKind::Int)
-                c.value = static_cast<int32_t>(c.value);
-            break;
-        case ControlKind::List:
-        case ControlKind::Combo:
-            c.state = static_cast<int32_t>(numberAt(v, 0));
-            break;
-        case ControlKind::Timer:
-            c.value = numberAt(v, 0);
-            c.state = numberAt(v, 1) == 1.0 ? 1 : 0;
-            break;
-        case ControlKind::ScrollText: {
-            const int16_t bar = static_cast<int16_t>(numberAt(v, 0));
-            MacroDialogControl* partner = findControl(*d, bar);
-            if (partner && partner->kind == ControlKind::Scroll) {
-                c.link = bar;
-                partner->link = static_cast<int32_t>(c.id);
+        return 0;
+    }
+    if (control == -3) {
+        d->consumeClick = value != 0;
+        return 0;
+    }
+    MacroDialogControl* c = findControl(*d, control);
+    if (!c)
+        return OVRL_NOT_READY;
+    if (c->kind == ControlKind::Timer) {
+        if (c->window || c->state) {
+            if (value == 0) {
+                if (c->window && d->window)
+                    KillTimer(d->window, reinterpret_cast<UINT_PTR>(c->window));
+                c->window = nullptr;
+                c->state = 0;
             }
-            break;
+            return 0;
         }
-        default:
-            break;
+        if (value != 1)
+            return 0;
+        if (data) {
+            float seconds = 0.0f;
+            std::memcpy(&seconds, data, sizeof seconds);
+            c->value = seconds;
         }
-        d->controls.push_back(std::move(c));
-        return static_cast<SHORT>(d->controls.size());
-    } catch (...) {
-        return OVRL_NO_MEMORY;
-    }
-}
-
-VT_EXPORT SHORT VtDlgShow(SHORT dialog, SHORT mode, const RECT* rect)
-{
-    try {
-        if (!ensureReady())
-            return OVRL_NOT_READY;
-        MacroDialog* d = findDialog(dialog);
-        if (!d || mode < 0 || mode > 2)
-            return OVRL_NOT_READY;
+        c->state = 1;
         if (d->window) {
-            SetActiveWindow(d->window);
-            return OVRL_UNKNOWN_COMMAND;
+            const UINT ms = static_cast<UINT>(std::clamp(c->value * 1000.0, 1.0, 2147483647.0));
+            c->window = reinterpret_cast<HWND>(SetTimer(d->window, c->id, ms, nullptr));
+            c->minimum = secondsNow();
         }
-        return static_cast<SHORT>(showDialog(*d, mode, rect));
-    } catch (...) {
-        return OVRL_NO_MEMORY;
+        return 0;
     }
-}
-
-VT_EXPORT LONG VtDlgGet(SHORT dialog, SHORT control, LONG size, void* buffer)
-{
-    try {
-        MacroDialog* d = findDialog(dialog);
-        if (!d)
-            return OVRL_NOT_READY;
-        if (control < 0)
-            return getDialogWide(*d, control, size, buffer);
-        MacroDialogControl* c = findControl(*d, control);
-        if (!c || !buffer || size < 0)
-            return OVRL_NOT_READY;
-        switch (c->kind) {
-        case ControlKind::Button:
-        case ControlKind::Label:
-            if (size == 0)
-                return OVRL_NOT_READY;
-            copyText(c->window ? windowText(c->window) : c->text, size, buffer);
-            return 0;
-        case ControlKind::Radio:
-        case ControlKind::Check:
-            putShort(buffer, c->window ? static_cast<double>(SendMessage(c->window, BM_GETCHECK, 0, 0)) : c->state);
-            return 0;
-        case ControlKind::Text:
-        case ControlKind::Memo: {
-            const std::string text = c->window ? windowText(c->window) : c->text;
-            if (size == 0)
-                putShort(buffer, static_cast<double>(text.size()));
-            else
-                copyText(text, size, buffer);
-            return 0;
-        }
-        case ControlKind::Int:
-            putShort(buffer, currentNumber(*c));
-            return 0;
-        case ControlKind::Float:
-            putFloat(buffer, currentNumber(*c));
-            return 0;
-        case ControlKind::Scroll:
-            putShort(buffer, c->window ? GetScrollPos(c->window, SB_CTL) : c->value);
-            return 0;
-        case ControlKind::List:
-            putShort(buffer,
-                c->window ? static_cast<double>(static_cast<int>(SendMessage(c->window, LB_GETCURSEL, 0, 0)))
-                          : c->state);
-            return 0;
-        case ControlKind::Combo:
-            putShort(buffer,
-                c->window ? static_cast<double>(static_cast<int>(SendMessage(c->window, CB_GETCURSEL, 0, 0)))
-                          : c->state);
-            return 0;
-        case ControlKind::Timer:
-            if (size == 0)
-                putShort(buffer, c->window ? 1 : 0);
-            else
-                putFloat(buffer, c->window ? secondsNow() - c->minimum : 0.0);
-            return 0;
-        default:
-            return OVRL_NOT_FOUND;
-        }
-    } catch (...) {
-        return OVRL_NO_MEMORY;
+    switch (c->kind) {
+    case ControlKind::Frame:
+    case ControlKind::ScrollText:
+        return OVRL_NOT_FOUND;
+    default:
+        break;
     }
-}
-
-VT_EXPORT LONG VtDlgSet(SHORT dialog, SHORT control, LONG value, const void* data)
-{
-    try {
-        MacroDialog* d = findDialog(dialog);
-        if (!d)
-            return OVRL_NOT_READY;
-        if (control == -2) {
-            d->mouseEvents = value != 0;
-            if (d->mouseEvents && !ensureReady())
-                return OVRL_NOT_READY;
+    if (!c->window)
+        return OVRL_NOT_READY;
+    switch (c->kind) {
+    case ControlKind::Button:
+    case ControlKind::Text:
+    case ControlKind::Label:
+    case ControlKind::Memo:
+        if (data)
+            SetWindowText(c->window, static_cast<const char*>(data));
+        return 0;
+    case ControlKind::Radio:
+    case ControlKind::Check:
+        SendMessage(c->window, BM_SETCHECK, static_cast<WPARAM>(value), 0);
+        return 0;
+    case ControlKind::Int:
+    case ControlKind::Float: {
+        if (!data)
             return 0;
-        }
-        if (control == -3) {
-            d->consumeClick = value != 0;
-            return 0;
-        }
-        MacroDialogControl* c = findControl(*d, control);
-        if (!c)
-            return OVRL_NOT_READY;
-        if (c->kind == ControlKind::Timer) {
-            if (c->window || c->state) {
-                if (value == 0) {
-                    if (c->window && d->window)
-                        KillTimer(d->window, reinterpret_cast<UINT_PTR>(c->window));
-                    c->window = nullptr;
-                    c->state = 0;
-                }
-                return 0;
-            }
-            if (value != 1)
-                return 0;
-            if (data) {
-                float seconds = 0.0f;
-                std::memcpy(&seconds, data, sizeof seconds);
-                c->value = seconds;
-            }
-            c->state = 1;
-            if (d->window) {
-                const UINT ms = static_cast<UINT>(std::clamp(c->value * 1000.0, 1.0, 2147483647.0));
-                c->window = reinterpret_cast<HWND>(SetTimer(d->window, c->id, ms, nullptr));
-                c->minimum = secondsNow();
-            }
-            return 0;
-        }
-        switch (c->kind) {
-        case ControlKind::Frame:
-        case ControlKind::ScrollText:
-            return OVRL_NOT_FOUND;
-        default:
-            break;
-        }
-        if (!c->window)
-            return OVRL_NOT_READY;
-        switch (c->kind) {
-        case ControlKind::Button:
-        case ControlKind::Text:
-        case ControlKind::Label:
-        case ControlKind::Memo:
-            if (data)
-                SetWindowText(c->window, static_cast<const char*>(data));
-            return 0;
-        case ControlKind::Radio:
-        case ControlKind::Check:
-            SendMessage(c->window, BM_SETCHECK, static_cast<WPARAM>(value), 0);
-            return 0;
-        case ControlKind::Int:
-        case ControlKind::Float: {
-            if (!data)
-                return 0;
-            double v = 0.0;
-            if (c->kind == ControlKind::Int) {
-                int16_t s = 0;
-                std::memcpy(&s, data, sizeof s);
-                v = s;
-            } else {
-                float f = 0.0f;
-                std::memcpy(&f, data, sizeof f);
-                v = f;
-            }
-            SendMessage(c->window, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&v));
-            c->value = currentNumber(*c);
-            return 0;
-        }
-        case ControlKind::Scroll: {
-            if (!data)
-                return 0;
+        double v = 0.0;
+        if (c->kind == ControlKind::Int) {
             int16_t s = 0;
             std::memcpy(&s, data, sizeof s);
-            const double pos = std::clamp(
-                static_cast<double>(s), std::min(c->minimum, c->maximum), std::max(c->minimum, c->maximum));
-            SetScrollPos(c->window, SB_CTL, static_cast<int>(pos), TRUE);
-            // the bar's page may hold it lower
-            c->value = GetScrollPos(c->window, SB_CTL);
-            if (MacroDialogControl* text = findControl(*d, static_cast<int16_t>(c->link)))
-                if (text->window)
-                    SetWindowText(text->window, std::to_string(static_cast<int>(c->value)).c_str());
-            return 0;
+            v = s;
+        } else {
+            float f = 0.0f;
+            std::memcpy(&f, data, sizeof f);
+            v = f;
         }
-        case ControlKind::List:
-            SendMessage(c->window, LB_SETCURSEL, static_cast<WPARAM>(value), 0);
+        SendMessage(c->window, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&v));
+        c->value = currentNumber(*c);
+        return 0;
+    }
+    case ControlKind::Scroll: {
+        if (!data)
             return 0;
-        case ControlKind::Combo:
-            SendMessage(c->window, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
-            return 0;
-        default:
-            return OVRL_NOT_FOUND;
-        }
-    } catch (...) {
-        return OVRL_NO_MEMORY;
+        int16_t s = 0;
+        std::memcpy(&s, data, sizeof s);
+        const double pos
+            = std::clamp(static_cast<double>(s), std::min(c->minimum, c->maximum), std::max(c->minimum, c->maximum));
+        SetScrollPos(c->window, SB_CTL, static_cast<int>(pos), TRUE);
+        // the bar's page may hold it lower
+        c->value = GetScrollPos(c->window, SB_CTL);
+        if (MacroDialogControl* text = findControl(*d, static_cast<int16_t>(c->link)))
+            if (text->window)
+                SetWindowText(text->window, std::to_string(static_cast<int>(c->value)).c_str());
+        return 0;
+    }
+    case ControlKind::List:
+        SendMessage(c->window, LB_SETCURSEL, static_cast<WPARAM>(value), 0);
+        return 0;
+    case ControlKind::Combo:
+        SendMessage(c->window, CB_SETCURSEL, static_cast<WPARAM>(value), 0);
+        return 0;
+    default:
+        return OVRL_NOT_FOUND;
     }
 }
 
-VT_EXPORT const vtovrl::DialogTestEntries* OverlayDialogTestEntries(void)
+PFX_EXPORT(const vtovrl::DialogTestEntries*, OverlayDialogTestEntries, (), (), nullptr)
 {
     static const vtovrl::DialogTestEntries entries {&findDialog, &parseDescription, &parseNumbers, &listItems,
         &fittingLength, &setSubRunner, &setModalResponder, &overlayState, &ensureAttached, &anyDialog,
@@ -504,29 +478,24 @@ VT_EXPORT const vtovrl::DialogTestEntries* OverlayDialogTestEntries(void)
     return &entries;
 }
 
-VT_EXPORT LONG VtDlgDestroy(SHORT dialog)
+PFX_EXPORT(LONG, VtDlgDestroy, (SHORT dialog), (dialog), OVRL_NO_MEMORY)
 {
-    try {
-        MacroDialog* d = findDialog(dialog);
-        if (!d)
-            return OVRL_NOT_READY;
-        if (d->destroying)
-            return OVRL_TOO_MANY;
-        if (d->delivering) {
-            // The sub of one of its events still runs: the window closes
-            // when it returns.
-            d->closePending = true;
-            return 0;
-        }
-        d->destroying = true;
-        d->closeName.clear();
-        destroyDialogWindows(*d);
-        auto& list = registry().dialogs;
-        list.erase(
-            std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p->id == dialog; }), list.end());
-        releaseWhenIdle();
+    MacroDialog* d = findDialog(dialog);
+    if (!d)
+        return OVRL_NOT_READY;
+    if (d->destroying)
+        return OVRL_TOO_MANY;
+    if (d->delivering) {
+        // The sub of one of its events still runs: the window closes
+        // when it returns.
+        d->closePending = true;
         return 0;
-    } catch (...) {
-        return OVRL_NO_MEMORY;
     }
+    d->destroying = true;
+    d->closeName.clear();
+    destroyDialogWindows(*d);
+    auto& list = registry().dialogs;
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const auto& p) { return p->id == dialog; }), list.end());
+    releaseWhenIdle();
+    return 0;
 }

@@ -399,7 +399,7 @@ void onDestroy(HWND window)
             VtDlgDestroy(id);
     }
     if (main) {
-        appRequest(REQ_SET_FRONT_WINDOW, 0);
+        pfx::Request(mainWindow(), REQ_SET_FRONT_WINDOW, 0);
         SetActiveWindow(main);
     }
 }
@@ -421,7 +421,7 @@ LRESULT CALLBACK dialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
             return 0;
         case WM_ACTIVATE:
             if (LOWORD(wParam) != WA_INACTIVE)
-                appRequest(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
+                pfx::Request(mainWindow(), REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
             break;
         case WM_CLOSE:
             DestroyWindow(window);
@@ -532,7 +532,7 @@ LONG showDialog(MacroDialog& dialog, int16_t mode, const RECT* rect)
     SetWindowLongPtr(window, 0, id);
     dialog.window = window;
     dialog.font = CreateFont(16, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, PROOF_QUALITY, FF_ROMAN, "MS Sans Serif");
-    appRequest(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
+    pfx::Request(mainWindow(), REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
     if (!createControls(dialog)) {
         DestroyWindow(window);
         return OVRL_NO_MEMORY;
@@ -611,13 +611,14 @@ int deliverImageClick(HWND window, WPARAM /*wParam*/, LPARAM lParam)
             listening.push_back(id);
     if (listening.empty())
         return 0;
-    const auto document = static_cast<int16_t>(appRequest(REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
+    const auto document
+        = static_cast<int16_t>(pfx::Request(mainWindow(), REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
     if (document < 0)
         return 0;
     POINT at {static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
     POINT image = at;
     PointListRequest request {window, &image, &at, 1};
-    appRequest(REQ_POINTS_TO_IMAGE, reinterpret_cast<LPARAM>(&request));
+    pfx::Request(mainWindow(), REQ_POINTS_TO_IMAGE, reinterpret_cast<LPARAM>(&request));
     for (const int16_t id : listening) {
         MacroDialog* d = findDialog(id);
         if (!d || !d->mouseEvents)

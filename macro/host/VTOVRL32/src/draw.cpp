@@ -3,9 +3,11 @@
 #include "draw.h"
 #include "draw_pick.h"
 #include "state.h"
+#include "tool.h"
 #include "vtovrl32.h"
 
 #include "corimg.h"
+#include "kspfx/export.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 
@@ -16,8 +18,7 @@ namespace vtovrl {
 
 DrawState& drawState()
 {
-    static DrawState state;
-    return state;
+    return overlayTool().draw;
 }
 
 bool anyDrawing()
@@ -46,21 +47,21 @@ MacroDrawing* findDrawing(int16_t id)
 
 HWND activeImageWindow()
 {
-    return reinterpret_cast<HWND>(appRequest(REQ_ACTIVE_WINDOW, 0));
+    return reinterpret_cast<HWND>(pfx::Request(mainWindow(), REQ_ACTIVE_WINDOW, 0));
 }
 
 void toWindow(HWND window, const POINT* image, POINT* out, int count)
 {
     std::memcpy(out, image, sizeof(POINT) * static_cast<size_t>(count));
     PointListRequest request {window, const_cast<POINT*>(image), out, count};
-    appRequest(REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
+    pfx::Request(mainWindow(), REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
 }
 
 void toImage(HWND window, const POINT* windowPoints, POINT* out, int count)
 {
     std::memcpy(out, windowPoints, sizeof(POINT) * static_cast<size_t>(count));
     PointListRequest request {window, out, const_cast<POINT*>(windowPoints), count};
-    appRequest(REQ_POINTS_TO_IMAGE, reinterpret_cast<LPARAM>(&request));
+    pfx::Request(mainWindow(), REQ_POINTS_TO_IMAGE, reinterpret_cast<LPARAM>(&request));
 }
 
 namespace {
@@ -397,8 +398,8 @@ using namespace vtovrl;
 
 // ---- Exports ------------------------------------------------------------------------
 
-VT_EXPORT SHORT _VtDraw(POINT* points, SHORT n, WORD style)
-try {
+PFX_EXPORT(SHORT, _VtDraw, (POINT * points, SHORT n, WORD style), (points, n, style), OVRL_NO_MEMORY)
+{
     if (!ensureReady())
         return OVRL_NOT_READY;
     HWND window = activeImageWindow();
@@ -426,12 +427,10 @@ try {
     }
     addDrawing(d);
     return d->id;
-} catch (...) {
-    return OVRL_NO_MEMORY;
 }
 
-VT_EXPORT SHORT _VtDrawText(const char* text, const POINT* point, WORD style)
-try {
+PFX_EXPORT(SHORT, _VtDrawText, (const char* text, const POINT* point, WORD style), (text, point, style), OVRL_NO_MEMORY)
+{
     if (!ensureReady())
         return OVRL_NOT_READY;
     HWND window = activeImageWindow();
@@ -459,12 +458,10 @@ try {
     std::memcpy(d->points + 2, characters, length + 1);
     addDrawing(d);
     return d->id;
-} catch (...) {
-    return OVRL_NO_MEMORY;
 }
 
-VT_EXPORT LONG _VtDrawClear(SHORT id)
-try {
+PFX_EXPORT(LONG, _VtDrawClear, (SHORT id), (id), OVRL_NO_MEMORY)
+{
     if (!ensureReady())
         return OVRL_NOT_READY;
     if (id == DRAW_CLEAR_ALL) {
@@ -478,23 +475,19 @@ try {
         removeDrawingById(id);
     }
     return OVRL_OK;
-} catch (...) {
-    return OVRL_NO_MEMORY;
 }
 
-VT_EXPORT LONG _VtDrawClearDoc(SHORT document)
-try {
+PFX_EXPORT(LONG, _VtDrawClearDoc, (SHORT document), (document), OVRL_NO_MEMORY)
+{
     if (!ensureReady())
         return OVRL_NOT_READY;
     if (HWND window = pickIo().docWindow(document))
         removeDrawings(window, true);
     return OVRL_OK;
-} catch (...) {
-    return OVRL_NO_MEMORY;
 }
 
-VT_EXPORT LONG _VtDrawGet(SHORT attribute, SHORT id, void* out)
-try {
+PFX_EXPORT(LONG, _VtDrawGet, (SHORT attribute, SHORT id, void* out), (attribute, id, out), OVRL_NO_MEMORY)
+{
     if (!ensureReady())
         return OVRL_NOT_READY;
     MacroDrawing* d = findDrawing(id);
@@ -529,12 +522,10 @@ try {
     default:
         return OVRL_NOT_READY;
     }
-} catch (...) {
-    return OVRL_NO_MEMORY;
 }
 
-VT_EXPORT LONG _VtDrawSet(SHORT attribute, SHORT id, const void* value)
-try {
+PFX_EXPORT(LONG, _VtDrawSet, (SHORT attribute, SHORT id, const void* value), (attribute, id, value), OVRL_NO_MEMORY)
+{
     if (!ensureReady())
         return OVRL_NOT_READY;
     MacroDrawing* d = findDrawing(id);
@@ -548,6 +539,4 @@ try {
         std::memcpy(&handle, value, sizeof handle);
     d->notify = vtHandleFromId<HWND>(handle);
     return OVRL_OK;
-} catch (...) {
-    return OVRL_NO_MEMORY;
 }

@@ -4,8 +4,10 @@
 // the same pixel ends the pick.
 #include "draw_pick.h"
 #include "state.h"
+#include "tool.h"
 #include "vtovrl32.h"
 
+#include "kspfx/export.h"
 #include "vtproto/appmsg.h"
 
 #include <cstdint>
@@ -50,9 +52,6 @@ void macroEndWait()
     if (HWND main = mainWindow())
         SendMessage(main, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
 }
-
-POINT g_bandPoints[2];
-MacroDrawing g_band;
 
 bool samePoint(POINT a, POINT b)
 {
@@ -108,95 +107,99 @@ void endClickWait()
 
 MacroDrawing* pickBand()
 {
-    return &g_band;
+    return &overlayTool().band;
 }
 
 } // namespace vtovrl
 
 using namespace vtovrl;
 
-VT_EXPORT SHORT _VtGetLine(const char* prompt, POINT* points, SHORT* count, SHORT maximum, WORD style)
-try {
-    DrawState& s = drawState();
-    if (!ensureReady())
-        return OVRL_NOT_READY;
-    if (maximum < 1 || s.picking || s.dragging)
-        return cancelRunning(maximum);
-    if (!points || !count)
-        return OVRL_NOT_FOUND;
+PFX_EXPORT(SHORT, _VtGetLine, (const char* prompt, POINT* points, SHORT* count, SHORT maximum, WORD style),
+    (prompt, points, count, maximum, style), OVRL_NO_MEMORY)
+{
+    try {
+        DrawState& s = drawState();
+        if (!ensureReady())
+            return OVRL_NOT_READY;
+        if (maximum < 1 || s.picking || s.dragging)
+            return cancelRunning(maximum);
+        if (!points || !count)
+            return OVRL_NOT_FOUND;
 
-    dropPendingClicks();
-    s.current = nullptr;
-    s.picking = true;
-    s.cancel = false;
-    *count = 0;
+        dropPendingClicks();
+        s.current = nullptr;
+        s.picking = true;
+        s.cancel = false;
+        *count = 0;
 
-    const std::string all = prompt ? prompt : "";
-    const size_t feed = all.find('\n');
-    const std::string first = feed == std::string::npos ? all : all.substr(0, feed);
-    const std::string further = feed == std::string::npos ? all : all.substr(feed + 1);
+        const std::string all = prompt ? prompt : "";
+        const size_t feed = all.find('\n');
+        const std::string first = feed == std::string::npos ? all : all.substr(0, feed);
+        const std::string further = feed == std::string::npos ? all : all.substr(feed + 1);
 
-    PickIo& io = pickIo();
-    const LONG document = io.click(first.c_str(), &points[0]);
-    if (!s.picking || document < 0) {
-        finishPick(-1);
-        return OVRL_ABORTED;
-    }
-    HWND window = io.docWindow(document);
+        PickIo& io = pickIo();
+        const LONG document = io.click(first.c_str(), &points[0]);
+        if (!s.picking || document < 0) {
+            finishPick(-1);
+            return OVRL_ABORTED;
+        }
+        HWND window = io.docWindow(document);
 
-    g_band = MacroDrawing {};
-    g_band.window = window;
-    g_band.shape = DRAW_SHAPE_LINE;
-    g_band.style = style;
-    g_band.count = 2;
-    g_band.points = g_bandPoints;
-    g_band.handle = 2;
-    s.current = &g_band;
+        overlayTool().band = MacroDrawing {};
+        overlayTool().band.window = window;
+        overlayTool().band.shape = DRAW_SHAPE_LINE;
+        overlayTool().band.style = style;
+        overlayTool().band.count = 2;
+        overlayTool().band.points = overlayTool().bandPoints;
+        overlayTool().band.handle = 2;
+        s.current = &overlayTool().band;
 
-    LONG result = document;
-    int16_t lineId = -1;
-    int i = 1;
-    while (i < maximum && s.picking) {
-        if (i == 2) {
-            lineId = _VtDraw(points, 2, static_cast<WORD>(style | DRAW_IN_PLACE));
-        } else if (i > 2) {
-            if (MacroDrawing* line = findDrawing(lineId)) {
-                line->shape = DRAW_SHAPE_POLYLINE;
-                line->count = static_cast<int16_t>(i);
-                drawNow(*line);
+        LONG result = document;
+        int16_t lineId = -1;
+        int i = 1;
+        while (i < maximum && s.picking) {
+            if (i == 2) {
+                lineId = _VtDraw(points, 2, static_cast<WORD>(style | DRAW_IN_PLACE));
+            } else if (i > 2) {
+                if (MacroDrawing* line = findDrawing(lineId)) {
+                    line->shape = DRAW_SHAPE_POLYLINE;
+                    line->count = static_cast<int16_t>(i);
+                    drawNow(*line);
+                }
             }
-        }
-        points[i] = points[i - 1];
-        g_bandPoints[0] = points[i - 1];
-        g_bandPoints[1] = points[i];
-        s.current = &g_band;
-        startDrag(window, points[i], false);
-
-        POINT click {};
-        const LONG clicked = io.click(further.c_str(), &click);
-        bool stop = false;
-        if (clicked >= 0 && clicked == document)
-            points[i] = s.cancel ? points[i - 1] : click;
-        else if (s.cancel)
             points[i] = points[i - 1];
-        else {
-            result = OVRL_ABORTED;
-            stop = true;
+            overlayTool().bandPoints[0] = points[i - 1];
+            overlayTool().bandPoints[1] = points[i];
+            s.current = &overlayTool().band;
+            startDrag(window, points[i], false);
+
+            POINT click {};
+            const LONG clicked = io.click(further.c_str(), &click);
+            bool stop = false;
+            if (clicked >= 0 && clicked == document)
+                points[i] = s.cancel ? points[i - 1] : click;
+            else if (s.cancel)
+                points[i] = points[i - 1];
+            else {
+                result = OVRL_ABORTED;
+                stop = true;
+            }
+            if (!stop && io.activeDoc() != document) {
+                result = OVRL_ABORTED;
+                stop = true;
+            }
+            endDrag();
+            if (stop || samePoint(points[i], points[i - 1]))
+                break;
+            ++i;
         }
-        if (!stop && io.activeDoc() != document) {
-            result = OVRL_ABORTED;
-            stop = true;
-        }
-        endDrag();
-        if (stop || samePoint(points[i], points[i - 1]))
-            break;
-        ++i;
+        *count = static_cast<SHORT>(i);
+        finishPick(lineId);
+        return static_cast<SHORT>(result);
+    } catch (...) {
+        // A pick cut short leaves no pick running.
+        drawState().picking = false;
+        drawState().current = nullptr;
+        throw;
     }
-    *count = static_cast<SHORT>(i);
-    finishPick(lineId);
-    return static_cast<SHORT>(result);
-} catch (...) {
-    drawState().picking = false;
-    drawState().current = nullptr;
-    return OVRL_NO_MEMORY;
 }

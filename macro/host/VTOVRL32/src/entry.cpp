@@ -1,18 +1,38 @@
-// The library's entries: process attach and detach, the tool protocol
-// (InterfaceFunction), the macro commands 31000-31130 (MacroExecFunction)
-// and the image-window client procedure that hands paints, the mouse and
-// the main program's tool events to the drawings, dialogs and plots.
+// The library's tool object and its entries, declared through the tool kit:
+// process attach and detach, the tool protocol (InterfaceFunction), the
+// macro commands 31000-31130 (MacroExecFunction) and the image-window client
+// procedure that hands paints, the mouse and the main program's tool events
+// to the drawings, dialogs and plots.
 #include "draw.h"
 #include "draw_pick.h"
 #include "plot.h"
 #include "state.h"
+#include "tool.h"
 #include "vtovrl32.h"
 #include "vtovrl32_macro.h"
 #include "vtmcall32_codes.h"
 
+#include "kspfx/tool.h"
+
 #include <cstdint>
 
 using namespace vtovrl;
+
+namespace vtovrl {
+
+OverlayTool::~OverlayTool() = default;
+
+OverlayTool& overlayTool()
+{
+    return pfx::The<OverlayTool>();
+}
+
+OverlayState& overlayState()
+{
+    return overlayTool().state;
+}
+
+} // namespace vtovrl
 
 namespace {
 
@@ -199,8 +219,9 @@ void detachProcess()
 
 } // namespace vtovrl
 
-VT_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID)
+PFX_EXPORT(BOOL, DllMain, (HINSTANCE instance, DWORD reason, LPVOID reserved), (instance, reason, reserved), FALSE)
 {
+    (void)reserved;
     constexpr DWORD kProcessDetach = 0, kProcessAttach = 1;
     if (reason == kProcessAttach)
         attachProcess(instance);
@@ -209,22 +230,18 @@ VT_EXPORT BOOL DllMain(HINSTANCE instance, DWORD reason, LPVOID)
     return TRUE;
 }
 
-VT_EXPORT int WINAPI InterfaceFunction(HINSTANCE, HWND mainWindow, UINT, LPARAM, LPARAM, int, ProgressCallback)
-try {
-    setMainWindow(mainWindow);
+int OverlayTool::menu(const pfx::MenuCall& call)
+{
+    vtovrl::setMainWindow(call.mainWindow);
     ensureReady();
-    return -1;
-} catch (...) {
     return -1;
 }
 
-VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int command, void* request, ProgressCallback* progress)
-try {
+LONG OverlayTool::beginCommand(const MacroCall& call)
+{
     ensureAttached();
-    setMainWindow(mainWindow);
-    return vtovrl32::dispatchMacroExecFunction(mainWindow, command, request, progress);
-} catch (...) {
-    return MCR_NO_MEMORY;
+    vtovrl::setMainWindow(call.mainWindow);
+    return 0;
 }
 
 namespace {
@@ -283,20 +300,22 @@ int clientEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 
 } // namespace
 
-VT_EXPORT int WINAPI OverlayClientProc(HWND window, int, int flag, UINT event, WPARAM wParam, LPARAM lParam)
-try {
+int OverlayTool::event(HWND window, int, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
     return clientEvent(window, flag, event, wParam, lParam);
-} catch (...) {
-    return 0;
 }
 
-VT_EXPORT void OverlaySetPickSource(const OverlayPickSource* source)
+PFX_INTERFACE_FUNCTION(OverlayTool)
+PFX_MACRO_ENTRY(MacroExecFunction, OverlayTool, vtovrl32::kMacroExecFunctionHandlers)
+PFX_CLIENT_PROC(OverlayClientProc, OverlayTool)
+
+PFX_EXPORT_VOID(OverlaySetPickSource, (const OverlayPickSource* source), (source))
 {
     setPickSource(source);
 }
 
-VT_EXPORT void OverlayResetState(void)
-try {
+PFX_EXPORT_VOID(OverlayResetState, (), ())
+{
     OverlayState& s = overlayState();
     forgetCurrentDrawing();
     removeDrawings(nullptr, false);
@@ -310,5 +329,4 @@ try {
     d.last = POINT {};
     s.clientSlot = -1;
     s.mainWindow = nullptr;
-} catch (...) {
 }

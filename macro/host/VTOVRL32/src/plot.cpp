@@ -7,9 +7,11 @@
 #include "plot.h"
 
 #include "state.h"
+#include "tool.h"
 #include "vtovrl32.h"
 
 #include "ksgrid32.h"
+#include "kspfx/export.h"
 #include "vtfile32.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/files.h"
@@ -75,19 +77,11 @@ const MenuEntry kFileMenu[] = {
     {kClose, "閉じる(&X)"},
 };
 
-// The list of plot windows, newest first, and the id counter; both live
+// The list of plot windows and the id counter, kept by the tool object
 // while the library stays loaded.
-struct PlotList {
-    std::vector<std::unique_ptr<MacroPlot>> plots; // newest last
-    int16_t lastId = 0;
-    std::string folder; // the last folder chosen for data files
-    std::string name = "graph";
-};
-
 PlotList& plotList()
 {
-    static PlotList list;
-    return list;
+    return overlayTool().plots;
 }
 
 MacroPlot* fromWindow(HWND window)
@@ -326,7 +320,7 @@ INT_PTR CALLBACK plotWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         return FALSE;
     switch (message) {
     case WM_ACTIVATE:
-        appRequest(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
+        pfx::Request(mainWindow(), REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
         return FALSE;
     case WM_SIZE:
         if (wParam == SIZE_RESTORED || wParam == SIZE_MAXIMIZED)
@@ -342,7 +336,7 @@ INT_PTR CALLBACK plotWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
         DestroyWindow(window);
         return TRUE;
     case WM_DESTROY:
-        appRequest(REQ_SET_FRONT_WINDOW, 0);
+        pfx::Request(mainWindow(), REQ_SET_FRONT_WINDOW, 0);
         plot->window = nullptr;
         freePlot(plot);
         return TRUE;
@@ -477,19 +471,17 @@ LONG CALLBACK plotDataProc(LONG code, HGRPLOT plotHandle, GrPlotRequest* request
 
 using namespace vtovrl;
 
-VT_EXPORT SHORT _VtPlotCreate(HWND owner, const char* title)
-try {
+PFX_EXPORT(SHORT, _VtPlotCreate, (HWND owner, const char* title), (owner, title), 0)
+{
     HWND main = mainWindow();
     if (!owner && !main)
         return 0;
     MacroPlot* plot = createPlot(owner, main, title);
     return plot ? plot->id : 0;
-} catch (...) {
-    return 0;
 }
 
-VT_EXPORT LONG _VtPlotShow(SHORT id, WORD show)
-try {
+PFX_EXPORT(LONG, _VtPlotShow, (SHORT id, WORD show), (id, show), OVRL_NOT_READY)
+{
     MacroPlot* plot = findPlot(id);
     if (!plot)
         return OVRL_UNKNOWN_ID;
@@ -509,11 +501,9 @@ try {
     else
         ShowWindow(plot->window, SW_SHOW);
     return OVRL_OK;
-} catch (...) {
-    return OVRL_NOT_READY;
 }
 
-VT_EXPORT LONG _VtPlotUpdate(SHORT id)
+PFX_EXPORT(LONG, _VtPlotUpdate, (SHORT id), (id), OVRL_NO_MEMORY)
 {
     MacroPlot* plot = findPlot(id);
     if (!plot)
@@ -523,48 +513,42 @@ VT_EXPORT LONG _VtPlotUpdate(SHORT id)
     return OVRL_OK;
 }
 
-VT_EXPORT LONG _VtPlotDestroy(SHORT id)
-try {
+PFX_EXPORT(LONG, _VtPlotDestroy, (SHORT id), (id), OVRL_OK)
+{
     MacroPlot* plot = findPlot(id);
     if (!plot)
         return OVRL_UNKNOWN_ID;
     freePlot(plot);
     return OVRL_OK;
-} catch (...) {
-    return OVRL_OK;
 }
 
-VT_EXPORT LONG _VtPlotData(SHORT id, WORD axis, WORD type, const void* data, WORD count)
-try {
+PFX_EXPORT(LONG, _VtPlotData, (SHORT id, WORD axis, WORD type, const void* data, WORD count),
+    (id, axis, type, data, count), OVRL_NO_MEMORY)
+{
     MacroPlot* plot = findPlot(id);
     if (!plot)
         return OVRL_UNKNOWN_ID;
     return setPlotData(*plot, axis, type, data, count);
-} catch (...) {
-    return OVRL_NO_MEMORY;
 }
 
-VT_EXPORT LONG _VtPlotRange(SHORT id, WORD axis, WORD type, WORD mode, const void* values)
-try {
+PFX_EXPORT(LONG, _VtPlotRange, (SHORT id, WORD axis, WORD type, WORD mode, const void* values),
+    (id, axis, type, mode, values), OVRL_NO_MEMORY)
+{
     MacroPlot* plot = findPlot(id);
     if (!plot)
         return OVRL_UNKNOWN_ID;
     return setPlotRange(*plot, axis, type, mode, values);
-} catch (...) {
-    return OVRL_NO_MEMORY;
 }
 
-VT_EXPORT LONG _VtPlotSet(SHORT id, const char* text)
-try {
+PFX_EXPORT(LONG, _VtPlotSet, (SHORT id, const char* text), (id, text), 0)
+{
     MacroPlot* plot = findPlot(id);
     if (!plot)
         return OVRL_UNKNOWN_ID;
     return applyPlotSettings(*plot, text);
-} catch (...) {
-    return 0;
 }
 
-VT_EXPORT LONG _VtPlotControl(SHORT id, LONG code, void* pointer)
+PFX_EXPORT(LONG, _VtPlotControl, (SHORT id, LONG code, void* pointer), (id, code, pointer), OVRL_NO_MEMORY)
 {
     MacroPlot* plot = findPlot(id);
     if (!plot || !pointer)

@@ -1,10 +1,9 @@
-// The library's shared state, the ready check and the release when idle.
+// The ready check and the release when idle of the library's shared state.
 #include "state.h"
 
 #include "draw.h"
 #include "plot.h"
 #include "vtovrl32.h"
-#include "vtproto/appmsg.h"
 
 #include <dlfcn.h>
 
@@ -34,12 +33,6 @@ void stayLoaded()
 
 } // namespace
 
-OverlayState& overlayState()
-{
-    static OverlayState state;
-    return state;
-}
-
 void ensureAttached()
 {
     if (!overlayState().attached)
@@ -63,12 +56,6 @@ HWND mainWindow()
     return s.mainWindow;
 }
 
-LRESULT appRequest(WPARAM code, LPARAM argument)
-{
-    HWND main = mainWindow();
-    return main ? SendMessage(main, MSG_APP_REQUEST, code, argument) : 0;
-}
-
 bool ensureReady()
 {
     ensureAttached();
@@ -80,7 +67,7 @@ bool ensureReady()
         // Type 1, as the main program serves it: the events of every image
         // window reach the procedure.
         ClientRegistration registration {1, &OverlayClientProc};
-        s.clientSlot = static_cast<int>(appRequest(REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration)));
+        s.clientSlot = static_cast<int>(pfx::Request(mainWindow(), REQ_REGISTER_CLIENT, &registration));
     }
     return true;
 }
@@ -96,7 +83,7 @@ void unregisterClient()
     OverlayState& s = overlayState();
     if (s.mainWindow && s.clientSlot != -1) {
         const int slot = s.clientSlot;
-        appRequest(REQ_UNREGISTER_CLIENT, slot);
+        pfx::Request(mainWindow(), REQ_UNREGISTER_CLIENT, slot);
         // The main program answers with TE_SLOT_FREED; a main program that
         // does not still leaves the slot free.
         s.clientSlot = -1;

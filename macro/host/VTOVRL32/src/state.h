@@ -12,6 +12,7 @@
 #ifndef VTOVRL32_STATE_H
 #define VTOVRL32_STATE_H
 
+#include "kspfx/host.h"
 #include "vtsys/windows.h"
 
 namespace vtovrl {
@@ -36,6 +37,7 @@ struct OverlayState {
     DialogHooks dialogs {};
 };
 
+// The state of the library's tool object (entry.cpp).
 OverlayState& overlayState();
 
 // Process attach when the loader did not announce it (run by every entry).
@@ -50,8 +52,6 @@ void setMainWindow(HWND window);
 // The main window, asked of the macro command library (VtAppGet attribute 4)
 // when not yet known; null when there is none.
 HWND mainWindow();
-// An application request to the main window; 0 when there is none.
-LRESULT appRequest(WPARAM code, LPARAM argument);
 
 // The main window is known and the client procedure registered.
 bool ensureReady();

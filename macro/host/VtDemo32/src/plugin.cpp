@@ -3,6 +3,8 @@
 // the macro commands VtDemoShow, VtDemoSet and VtDemoGet.
 #include "overview.h"
 #include "player.h"
+
+#include "kspfx/tool.h"
 #include "vtbas32.h"
 #include "vtdemo32_macro.h"
 #include "vtmcall32_commands.h"
@@ -18,7 +20,7 @@
 #include <cstring>
 #include <utility>
 
-VT_EXPORT int WINAPI Task1ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
+PFX_DECLARE_CLIENT_PROC(Task1ClientProc);
 // Commands of the macro command library served in the caller's process
 // (their declarations are the library's own).
 VT_EXPORT LONG VtAppGet(LONG attribute, LONG parameter, void* out);
@@ -108,10 +110,20 @@ std::string macroFileOf(const MacroPlayEntry& entry)
     return vtbase::fileExists(beside) ? beside : file;
 }
 
-// The one library object.
-class DemoApp : public CkPluginDll {
+// The one library object, the library's tool object of the kit.
+class DemoApp : public pfx::Tool, public CkPluginDll {
 public:
     ~DemoApp() override { dropTask(); }
+    int menu(const pfx::MenuCall& call) override;
+    LONG beginCommand(const MacroCall& call) override;
+    int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
+
+    // The framework started once, at the first entry.
+    void start()
+    {
+        if (!m_started)
+            m_started = InitInstance() != FALSE;
+    }
     DemoTask* task(bool create)
     {
         if (!m_task && create && MainWindow())
@@ -135,13 +147,13 @@ public:
 
 private:
     DemoTask* m_task = nullptr;
+    bool m_started = false;
 };
 
 DemoApp& theApp()
 {
-    static DemoApp app;
-    static const bool started = app.InitInstance() != FALSE;
-    (void)started;
+    DemoApp& app = pfx::The<DemoApp>();
+    app.start();
     return app;
 }
 
@@ -404,57 +416,42 @@ using namespace vtdemo;
 
 // ---- The library's entries ----
 
-VT_EXPORT int WINAPI InterfaceFunction(
-    HINSTANCE, HWND mainWindow, UINT, LPARAM, LPARAM, int code, ProgressCallback progress)
-try {
-    DemoApp& app = theApp();
-    app.SetHost(mainWindow, progress);
-    if (code != TOOL_CODE_AUTOSTART && code != 1)
+namespace vtdemo {
+
+int DemoApp::menu(const pfx::MenuCall& call)
+{
+    start();
+    SetHost(call.mainWindow, call.progress);
+    if (call.code != TOOL_CODE_AUTOSTART && call.code != 1)
         return -1;
-    DemoTask* task = app.task(true);
+    DemoTask* task = this->task(true);
     if (!task)
         return -1;
-    if (code == 1)
+    if (call.code == 1)
         task->OnShowTaskDlg(TRUE);
     return 0;
-} catch (...) {
-    return -1;
 }
 
-// The library carries no bitmaps: code 1 answers two null bitmaps in the
-// record's first two fields.
-VT_EXPORT int WINAPI ResourceFunction(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int code, LPARAM record)
+LONG DemoApp::beginCommand(const MacroCall& call)
 {
-    if (code == 1 && record) {
-        auto* fields = reinterpret_cast<LONG_PTR*>(record);
-        fields[0] = 0;
-        fields[1] = 0;
-    }
-    return 1;
+    start();
+    SetHost(call.mainWindow, pfx::ProgressOf(call.progress));
+    return task(true) ? 0 : MCR_NO_MEMORY;
 }
 
-VT_EXPORT int WINAPI MacroExecFunction1(HWND mainWindow, int command, void* request, ProgressCallback* progress)
-try {
-    theApp().SetHost(mainWindow, progress ? *progress : nullptr);
-    if (!theApp().task(true))
-        return MCR_NO_MEMORY;
-    return vtdemo32::dispatchMacroExecFunction1(mainWindow, command, request, progress);
-} catch (...) {
-    return MCR_NO_MEMORY;
+int DemoApp::event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    return pfx::TaskEvent(task(false), window, slot, flag, event, wParam, lParam, [this] { dropTask(); });
 }
 
-VT_EXPORT int WINAPI Task1ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
-try {
-    DemoTask* task = theApp().task(false);
-    if (!task)
-        return 0;
-    const int result = task->ClientProc(window, slot, flag, event, wParam, lParam);
-    if (event == TE_APP_EXIT)
-        theApp().dropTask();
-    return result;
-} catch (...) {
-    return 0;
-}
+} // namespace vtdemo
+
+PFX_INTERFACE_FUNCTION(DemoApp)
+// The library carries no bitmaps: code 1 answers two null bitmaps in the
+// record's first two fields (the kit's default).
+PFX_RESOURCE_FUNCTION(DemoApp)
+PFX_MACRO_ENTRY(MacroExecFunction1, DemoApp, vtdemo32::kMacroExecFunction1Handlers)
+PFX_CLIENT_PROC(Task1ClientProc, DemoApp)
 
 namespace {
 

@@ -280,14 +280,14 @@ struct OpenScriptRequest {
 std::string hostMacroFile()
 {
     char file[REQ_TEXT_BUFFER_SIZE] = {};
-    PfxSendPluginMessage(REQ_MACRO_FILE, reinterpret_cast<LPARAM>(file));
+    pfx::The<EditorTool>().request(REQ_MACRO_FILE, reinterpret_cast<LPARAM>(file));
     return file;
 }
 
 void loadIntoHost(const std::string& file)
 {
     OpenScriptRequest request {file.c_str(), nullptr, -1};
-    PfxSendPluginMessage(REQ_OPEN_SCRIPT, reinterpret_cast<LPARAM>(&request));
+    pfx::The<EditorTool>().request(REQ_OPEN_SCRIPT, reinterpret_cast<LPARAM>(&request));
 }
 
 struct ChooserState {
@@ -300,11 +300,11 @@ void fillMacros(HWND dialog, const std::string& current)
 {
     HWND combo = GetDlgItem(dialog, kChooserMacros);
     SendMessage(combo, CB_RESETCONTENT, 0, 0);
-    const auto count = static_cast<int>(PfxSendPluginMessage(REQ_MACRO_COUNT, 0));
+    const auto count = static_cast<int>(pfx::The<EditorTool>().request(REQ_MACRO_COUNT, 0));
     for (int i = 0; i < count; ++i) {
         char name[REQ_TEXT_BUFFER_SIZE] = {};
         MacroNameRequest request {i, name};
-        PfxSendPluginMessage(REQ_MACRO_NAME, reinterpret_cast<LPARAM>(&request));
+        pfx::The<EditorTool>().request(REQ_MACRO_NAME, reinterpret_cast<LPARAM>(&request));
         if (name[0])
             SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     }
@@ -423,7 +423,7 @@ const char* toolString(int id)
     }
 }
 
-EditorDialog::EditorDialog(EditorTask& task)
+EditorDialog::EditorDialog(EditorTool& task)
     : m_task(task)
 {
 }
@@ -468,7 +468,7 @@ INT_PTR CALLBACK EditorDialog::proc(HWND dialog, UINT message, WPARAM wParam, LP
 std::string EditorDialog::folder() const
 {
     char path[REQ_TEXT_BUFFER_SIZE] = {};
-    PfxSendPluginMessage(REQ_GET_PROGRAM_PATH, reinterpret_cast<LPARAM>(path));
+    m_task.request(REQ_GET_PROGRAM_PATH, reinterpret_cast<LPARAM>(path));
     std::string f = path;
     if (!f.empty() && f.back() != '/' && f.back() != '\\')
         f += '/';
@@ -526,7 +526,7 @@ bool EditorDialog::readReference(const std::string& path)
 bool EditorDialog::init()
 {
     m_editedName = m_task.attributes.name;
-    CkSetting settings(m_task.MainWindow(), "Menu Editor");
+    CkSetting settings(m_task.mainWindow(), "Menu Editor");
     m_referenceName = settings.GetString("Last Reference File", "Complete.mnu");
     const std::string dir = folder();
     readReference(dir + m_referenceName);
@@ -709,7 +709,7 @@ void EditorDialog::browseEdited()
     }
     m_editedPath = path;
     m_editedName = fileNameOf(path);
-    CkSetting(m_task.MainWindow(), "Menu Editor").SetString("Last Target File", m_editedPath.c_str());
+    CkSetting(m_task.mainWindow(), "Menu Editor").SetString("Last Target File", m_editedPath.c_str());
     m_task.attributes.name = m_editedName.substr(0, kMaxName);
     SetDlgItemText(m_hwnd, kEditedName, m_editedName.c_str());
     EnableWindow(GetDlgItem(m_hwnd, kSave), m_task.attributes.changed != 0);
@@ -723,7 +723,7 @@ void EditorDialog::browseReference()
         return;
     readReference(path);
     m_referenceName = fileNameOf(path);
-    CkSetting(m_task.MainWindow(), "Menu Editor").SetString("Last Reference File", m_referenceName.c_str());
+    CkSetting(m_task.mainWindow(), "Menu Editor").SetString("Last Reference File", m_referenceName.c_str());
     SetDlgItemText(m_hwnd, kReferenceName, m_referenceName.c_str());
     rebuildTrees();
 }

@@ -1,5 +1,5 @@
-// The menu editor tool: the task that keeps the editor's attributes and the
-// modal editor dialog over the two menus (what plugin.cpp, the library
+// The menu editor tool: the tool object that keeps the editor's attributes
+// and the modal editor dialog over the two menus (what plugin.cpp, the tool
 // object and its exports, and dialog.cpp, the dialog and its pages, share).
 //
 // The main program sets the menu file's name (attribute 4), shows the
@@ -8,6 +8,7 @@
 #pragma once
 
 #include "kspfx/kspfx.h"
+#include "kspfx/tool.h"
 #include "menu_edit.h"
 #include "menu_list.h"
 
@@ -32,14 +33,15 @@ constexpr size_t kMaxName = 259;
 
 class EditorDialog;
 
-class EditorTask : public CkPluginTask {
+// The library's tool object.
+class EditorTool : public pfx::Tool {
 public:
-    explicit EditorTask(HWND mainWindow);
-    ~EditorTask() override;
+    int menu(const pfx::MenuCall& call) override;
+    LONG beginCommand(const MacroCall& call) override;
 
-    // Records the statement; 0 shows nothing; otherwise runs the editor and
-    // answers whether it ended with OK.
-    BOOL OnShowTaskDlg(BOOL show) override;
+    // Records the statement; false shows nothing; otherwise runs the editor
+    // and answers whether it ended with OK.
+    bool show(bool shown);
 
     // 10020 and 10030: 0, or -7 for an attribute that is not there.
     int setAttribute(int attribute, int flag, const void* data);
@@ -47,12 +49,19 @@ public:
 
     Attributes attributes;
     EditorDialog* dialog = nullptr; // while the editor runs
+
+private:
+    // The attributes belong to one main window: when it is gone (and the
+    // editor is not running) they start afresh for the next.
+    void follow();
+    HWND m_attributesWindow = nullptr;
+    bool m_started = false;
 };
 
 // The editor dialog (110) and what it holds.
 class EditorDialog {
 public:
-    explicit EditorDialog(EditorTask& task);
+    explicit EditorDialog(EditorTool& tool);
     // Modal; true when it ended with OK (the close button).
     bool run(HWND owner);
 
@@ -98,7 +107,7 @@ private:
     bool readReference(const std::string& path);
     int ask(int stringId, int mode) const;
 
-    EditorTask& m_task;
+    EditorTool& m_task;
     HWND m_hwnd = nullptr;
     MenuList m_edited;
     std::string m_description;

@@ -1,50 +1,18 @@
-// The library object, the task and the exports of the menu editor:
-// InterfaceFunction opens the editor, MacroExecFunction1 serves
-// VtMenuEdShow (10010), VtMenuEdSet (10020) and VtMenuEdGet (10030).
+// The tool object and the exports of the menu editor, declared through the
+// tool kit: InterfaceFunction opens the editor, MacroExecFunction1 serves
+// VtMenuEdShow (10010), VtMenuEdSet (10020) and VtMenuEdGet (10030)
+// through the generated table.
 #include "editor.h"
 
-#include "vtimg/exportguard.h"
 #include "vtmcall32.h"
 #include "vtmcall32_codes.h"
+#include "vtmenued_macro.h"
 
 #include <cstring>
-#include <new>
 
 namespace menued {
 
 namespace {
-
-constexpr const char* kTaskName = "Menu Editor";
-
-class MenuEditorPlugin : public CkPluginDll {
-public:
-    ~MenuEditorPlugin() override { dropTask(); }
-
-    EditorTask* task(bool create)
-    {
-        // A task of a main window that is gone serves nothing any more.
-        if (m_task && !m_task->dialog && !IsWindow(m_task->MainWindow()))
-            dropTask();
-        if (!m_task && create) {
-            if (!m_started)
-                m_started = InitInstance() != FALSE;
-            m_task = new (std::nothrow) EditorTask(MainWindow());
-        }
-        return m_task;
-    }
-    void dropTask()
-    {
-        EditorTask* task = m_task;
-        m_task = nullptr;
-        delete task;
-    }
-
-private:
-    EditorTask* m_task = nullptr;
-    bool m_started = false;
-};
-
-MenuEditorPlugin g_plugin;
 
 int16_t value16(const void* data)
 {
@@ -55,32 +23,52 @@ int16_t value16(const void* data)
 
 } // namespace
 
-EditorTask::EditorTask(HWND mainWindow)
-    : CkPluginTask(mainWindow, kTaskName)
+// Argument i of a request, 0 when it has fewer.
+LONG_PTR argument(const MacroCall& call, int i)
 {
+    return call.request && i < call.request->argCount ? call.request->values[i] : 0;
 }
 
-EditorTask::~EditorTask()
+void EditorTool::follow()
 {
-    // The dialog is modal: it ends with the call that runs it, so only a
-    // window left behind (an unload while it is up) is taken down here.
-    if (dialog)
-        dialog = nullptr;
+    if (!m_started)
+        m_started = InitKsPfxDLL() != FALSE;
+    if (!dialog && m_attributesWindow && !IsWindow(m_attributesWindow)) {
+        attributes = Attributes {};
+        m_attributesWindow = nullptr;
+    }
+    if (!m_attributesWindow)
+        m_attributesWindow = mainWindow();
 }
 
-BOOL EditorTask::OnShowTaskDlg(BOOL show)
+int EditorTool::menu(const pfx::MenuCall& call)
 {
-    PfxRecordFunction("VtMenuEdShow(%d)", show ? 1 : 0);
-    if (!show)
-        return FALSE;
+    if (call.code != 1)
+        return -1;
+    follow();
+    show(true);
+    return 0;
+}
+
+LONG EditorTool::beginCommand(const MacroCall&)
+{
+    follow();
+    return 0;
+}
+
+bool EditorTool::show(bool shown)
+{
+    record(shown ? "VtMenuEdShow(1)" : "VtMenuEdShow(0)");
+    if (!shown)
+        return false;
     EditorDialog editor(*this);
     dialog = &editor;
-    const bool ok = editor.run(MainWindow());
+    const bool ok = editor.run(mainWindow());
     dialog = nullptr;
-    return ok ? TRUE : FALSE;
+    return ok;
 }
 
-int EditorTask::setAttribute(int attribute, int flag, const void* data)
+int EditorTool::setAttribute(int attribute, int flag, const void* data)
 {
     if (attribute < 1 || attribute > 7)
         return -7;
@@ -117,7 +105,7 @@ int EditorTask::setAttribute(int attribute, int flag, const void* data)
     return 0;
 }
 
-int EditorTask::getAttribute(int attribute, void* buffer) const
+int EditorTool::getAttribute(int attribute, void* buffer) const
 {
     if (attribute < 1 || attribute > 7 || attribute == 5)
         return -7;
@@ -154,53 +142,29 @@ int EditorTask::getAttribute(int attribute, void* buffer) const
 
 } // namespace menued
 
-using namespace menued;
+using menued::argument;
+using menued::EditorTool;
 
-VT_EXPORT int WINAPI InterfaceFunction(
-    HINSTANCE, HWND mainWindow, UINT, LPARAM, LPARAM, int code, ProgressCallback progress)
-try {
-    g_plugin.SetHost(mainWindow, progress);
-    if (code != 1)
-        return -1;
-    EditorTask* task = g_plugin.task(true);
-    if (!task)
-        return -1;
-    task->OnShowTaskDlg(TRUE);
+LONG vtmenued::serveVtMenuEdShow(const MacroCall& call)
+{
+    pfx::The<EditorTool>().show(static_cast<int16_t>(argument(call, 0)) != 0);
     return 0;
 }
-VT_EXPORT_GUARD(-1)
 
-// The library carries no bitmaps: code 1 answers two null bitmaps in the
-// record's first two fields.
-VT_EXPORT int WINAPI ResourceFunction(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int code, LPARAM record)
+LONG vtmenued::serveVtMenuEdSet(const MacroCall& call)
 {
-    if (code == 1 && record) {
-        auto* fields = reinterpret_cast<LONG_PTR*>(record);
-        fields[0] = 0;
-        fields[1] = 0;
-    }
-    return 1;
+    return pfx::The<EditorTool>().setAttribute(static_cast<int16_t>(argument(call, 0)),
+        static_cast<int16_t>(argument(call, 1)), reinterpret_cast<const void*>(argument(call, 2)));
 }
 
-VT_EXPORT int WINAPI MacroExecFunction1(HWND mainWindow, int command, void* request, ProgressCallback* progress)
-try {
-    g_plugin.SetHost(mainWindow, progress ? *progress : nullptr);
-    EditorTask* task = g_plugin.task(true);
-    if (!task)
-        return MCR_NO_MEMORY;
-    const auto* r = static_cast<const MacroRequest*>(request);
-    const auto arg = [r](int i) -> LONG_PTR { return r && i < r->argCount ? r->values[i] : 0; };
-    switch (command) {
-    case 10010:
-        task->OnShowTaskDlg(static_cast<int16_t>(arg(0)) != 0);
-        return 0;
-    case 10020:
-        return task->setAttribute(
-            static_cast<int16_t>(arg(0)), static_cast<int16_t>(arg(1)), reinterpret_cast<const void*>(arg(2)));
-    case 10030:
-        return task->getAttribute(static_cast<int16_t>(arg(0)), reinterpret_cast<void*>(arg(2)));
-    default:
-        return MCR_UNKNOWN_COMMAND;
-    }
+LONG vtmenued::serveVtMenuEdGet(const MacroCall& call)
+{
+    return pfx::The<EditorTool>().getAttribute(
+        static_cast<int16_t>(argument(call, 0)), reinterpret_cast<void*>(argument(call, 2)));
 }
-VT_EXPORT_GUARD(MCR_NO_MEMORY)
+
+PFX_INTERFACE_FUNCTION(EditorTool)
+// The library carries no bitmaps: code 1 answers two null bitmaps in the
+// record's first two fields (the kit's default).
+PFX_RESOURCE_FUNCTION(EditorTool)
+PFX_MACRO_ENTRY(MacroExecFunction1, EditorTool, vtmenued::kMacroExecFunction1Handlers)

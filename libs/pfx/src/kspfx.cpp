@@ -1,6 +1,8 @@
 // The plug-in framework of the tool libraries.
 #include "kspfx/kspfx.h"
 
+#include "kspfx/host.h"
+
 #include "ksedit.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/settings.h"
@@ -16,8 +18,8 @@ ProgressCallback g_progress = nullptr;
 
 void recordLine(WPARAM kind, const char* text)
 {
-    if (g_mainWindow && text)
-        SendMessage(g_mainWindow, MSG_MACRO_RECORD, kind, reinterpret_cast<LPARAM>(text));
+    if (text)
+        pfx::Record(g_mainWindow, text, static_cast<int>(kind));
 }
 
 constexpr const char* kPlacementKey = "WindowPlacement";
@@ -46,7 +48,7 @@ ProgressCallback PfxProgressCallback()
 
 LRESULT PfxSendPluginMessage(WPARAM code, LPARAM argument)
 {
-    return g_mainWindow ? SendMessage(g_mainWindow, MSG_APP_REQUEST, code, argument) : 0;
+    return pfx::Request(g_mainWindow, static_cast<UINT>(code), argument);
 }
 
 void PfxRecordFunction(const char* format, ...)
@@ -161,15 +163,14 @@ CkPluginTask::~CkPluginTask()
 int CkPluginTask::RegisterClient(int type, ToolClientProc procedure)
 {
     ClientRegistration registration {type, procedure};
-    m_clientId = static_cast<int>(
-        SendMessage(m_mainWindow, MSG_APP_REQUEST, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration)));
+    m_clientId = static_cast<int>(pfx::Request(m_mainWindow, REQ_REGISTER_CLIENT, &registration));
     return m_clientId;
 }
 
 void CkPluginTask::UnregisterClient()
 {
-    if (m_clientId >= 0 && IsWindow(m_mainWindow))
-        SendMessage(m_mainWindow, MSG_APP_REQUEST, REQ_UNREGISTER_CLIENT, m_clientId);
+    if (m_clientId >= 0)
+        pfx::Request(m_mainWindow, REQ_UNREGISTER_CLIENT, m_clientId);
     m_clientId = -1;
 }
 

@@ -1,0 +1,77 @@
+// What a tool asks of the main program, written once for every tool: the
+// application request, the list of image windows, a window's title, the
+// recording and template states, recording a statement and the progress
+// callback of a macro call.
+//
+// Every call names the main window it goes to; without a live main window a
+// request answers 0 and nothing is recorded.
+#ifndef KSPFX_HOST_H
+#define KSPFX_HOST_H
+
+#include "vtproto/appmsg.h"
+#include "vtproto/toolproto.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace pfx {
+
+// Application request `code` with `argument` (a value or a record's address)
+// to `mainWindow`: the main program's answer, 0 when the window is missing or
+// gone.
+VTSYS_API LRESULT Request(HWND mainWindow, UINT code, LPARAM argument = 0);
+// The same with a record's address.
+template<typename Record> LRESULT Request(HWND mainWindow, UINT code, Record* record)
+{
+    return Request(mainWindow, code, reinterpret_cast<LPARAM>(record));
+}
+
+// One image window of the program and the core image it shows.
+struct ImageWindow {
+    int32_t image = -1;
+    HWND window = nullptr;
+};
+
+// How many image windows the program shows (REQ_LIST_IMAGES without a
+// record).
+VTSYS_API int ImageWindowCount(HWND mainWindow);
+// Every image window in the program's order: the plain list
+// (REQ_LIST_IMAGES, up to IMAGE_LIST_CAPACITY), and when the program has
+// more, the whole list into arrays of the tool's (REQ_LIST_IMAGES_EX); when
+// that is not answered, the plain list's first ones.
+VTSYS_API std::vector<ImageWindow> ImageWindows(HWND mainWindow);
+// The windows of ImageWindows alone.
+VTSYS_API std::vector<HWND> ImageWindowHandles(HWND mainWindow);
+// The title the program shows for `window` (REQ_WINDOW_TEXT); empty when
+// it has none.
+VTSYS_API std::string WindowTitle(HWND mainWindow, HWND window);
+
+// Whether a macro runs (REQ_MACRO_RUNNING): no one is there to answer a
+// message box.
+VTSYS_API bool MacroRunning(HWND mainWindow);
+// Whether the running macro runs in template mode (REQ_TEMPLATE_RUNNING):
+// a command shows its settings in its dialog and lets the user decide.
+VTSYS_API bool TemplateRunning(HWND mainWindow);
+
+// Records one macro statement: MACRO_KIND_RESULT ("ret = " in front),
+// MACRO_KIND_PLAIN (a line as it is) or MACRO_KIND_CONFIRM (recorded after
+// the user confirms).  The main program's answer, 0 without a main window.
+VTSYS_API LRESULT Record(HWND mainWindow, std::string_view statement, int kind = MACRO_KIND_RESULT);
+
+// The progress callback a macro call hands over by address (null: none).
+inline ProgressCallback ProgressOf(ProgressCallback* progress)
+{
+    return progress ? *progress : nullptr;
+}
+
+// A message box owned by `owner`; while a macro runs (or without a main
+// window) nobody is there to answer, so the text goes to standard error as
+// "caption: text" and the answer is IDNO for a yes/no question, IDCANCEL
+// otherwise.
+VTSYS_API int Message(HWND mainWindow, HWND owner, const std::string& caption, const std::string& text, UINT flags);
+
+} // namespace pfx
+
+#endif // KSPFX_HOST_H

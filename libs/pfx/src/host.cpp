@@ -1,0 +1,102 @@
+// The host calls of the kit.
+#include "kspfx/host.h"
+
+#include "vtproto/apprequest.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <new>
+
+namespace pfx {
+
+namespace {
+
+// A count past any screen's windows is not believed.
+constexpr int kMostWindows = 1 << 16;
+
+} // namespace
+
+LRESULT Request(HWND mainWindow, UINT code, LPARAM argument)
+{
+    if (!mainWindow || !IsWindow(mainWindow))
+        return 0;
+    return SendMessage(mainWindow, MSG_APP_REQUEST, code, argument);
+}
+
+int ImageWindowCount(HWND mainWindow)
+{
+    return static_cast<int>(std::clamp<LRESULT>(Request(mainWindow, REQ_LIST_IMAGES, 0), 0, kMostWindows));
+}
+
+std::vector<ImageWindow> ImageWindows(HWND mainWindow)
+{
+    std::vector<ImageWindow> out;
+    auto list = std::make_unique<ImageListRequest>();
+    const LRESULT answered = Request(mainWindow, REQ_LIST_IMAGES, list.get());
+    const int n = static_cast<int>(std::clamp<LRESULT>(answered, 0, kMostWindows));
+    if (n > IMAGE_LIST_CAPACITY) {
+        std::vector<int32_t> images(static_cast<size_t>(n), -1);
+        std::vector<HWND> windows(static_cast<size_t>(n), nullptr);
+        ImageListExRequest more {images.data(), windows.data(), n};
+        if (Request(mainWindow, REQ_LIST_IMAGES_EX, &more) > 0) {
+            const int count = std::clamp(more.capacity, 0, n);
+            out.reserve(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i)
+                out.push_back({images[static_cast<size_t>(i)], windows[static_cast<size_t>(i)]});
+            return out;
+        }
+    }
+    const int count = std::clamp(std::min(n, list->count), 0, IMAGE_LIST_CAPACITY);
+    out.reserve(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+        out.push_back({list->image[i], list->window[i]});
+    return out;
+}
+
+std::vector<HWND> ImageWindowHandles(HWND mainWindow)
+{
+    std::vector<HWND> out;
+    for (const ImageWindow& w : ImageWindows(mainWindow))
+        out.push_back(w.window);
+    return out;
+}
+
+std::string WindowTitle(HWND mainWindow, HWND window)
+{
+    char name[REQ_TEXT_BUFFER_SIZE + 1] = {};
+    WindowTextRequest request {window, name, REQ_TEXT_BUFFER_SIZE, 0};
+    Request(mainWindow, REQ_WINDOW_TEXT, &request);
+    name[REQ_TEXT_BUFFER_SIZE] = '\0';
+    return name;
+}
+
+bool MacroRunning(HWND mainWindow)
+{
+    return Request(mainWindow, REQ_MACRO_RUNNING, 0) != 0;
+}
+
+bool TemplateRunning(HWND mainWindow)
+{
+    return Request(mainWindow, REQ_TEMPLATE_RUNNING, 0) != 0;
+}
+
+LRESULT Record(HWND mainWindow, std::string_view statement, int kind)
+{
+    if (!mainWindow || !IsWindow(mainWindow))
+        return 0;
+    const std::string text(statement);
+    return SendMessage(mainWindow, MSG_MACRO_RECORD, static_cast<WPARAM>(kind), reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+int Message(HWND mainWindow, HWND owner, const std::string& caption, const std::string& text, UINT flags)
+{
+    const UINT buttons = flags & 0x0F;
+    if (!mainWindow || !IsWindow(mainWindow) || MacroRunning(mainWindow)) {
+        std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
+        return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDCANCEL;
+    }
+    return MessageBox(owner, text.c_str(), caption.c_str(), flags);
+}
+
+} // namespace pfx

@@ -1,0 +1,56 @@
+// The tool object's side of the entries.
+#include "kspfx/tool.h"
+
+namespace pfx {
+
+Tool::~Tool() = default;
+
+int Tool::menu(const MenuCall&)
+{
+    return -1;
+}
+
+LONG Tool::beginCommand(const MacroCall&)
+{
+    return 0;
+}
+
+int Tool::event(HWND, int, int, UINT, WPARAM, LPARAM)
+{
+    return 0;
+}
+
+int Tool::resources(int code, LPARAM record)
+{
+    if (code == 1 && record) {
+        auto* fields = reinterpret_cast<LONG_PTR*>(record);
+        fields[0] = 0;
+        fields[1] = 0;
+    }
+    return 1;
+}
+
+int Tool::enterMenu(const MenuCall& call)
+{
+    m_mainWindow = call.mainWindow;
+    m_progress = call.progress;
+    return menu(call);
+}
+
+Tool::CommandScope::CommandScope(Tool& tool, HWND mainWindow, ProgressCallback* progress)
+    : m_tool(tool)
+    , m_outer(tool.m_templateMode)
+{
+    if (mainWindow)
+        tool.m_mainWindow = mainWindow;
+    if (progress)
+        tool.m_progress = *progress;
+    tool.m_templateMode = TemplateRunning(tool.m_mainWindow);
+}
+
+Tool::CommandScope::~CommandScope()
+{
+    m_tool.m_templateMode = m_outer;
+}
+
+} // namespace pfx

@@ -1,0 +1,352 @@
+// The kit's parts against a main window of the test's own that answers the
+// application requests and takes the recorded statements as the main
+// program does (the request codes and records of vtproto/).
+#include "kspfx/tool.h"
+
+#include "vtproto/apprequest.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the fake main window answers and what it was sent.
+struct FakeProgram {
+    int windows = 0;           // image windows shown
+    bool answersEx = true;     // REQ_LIST_IMAGES_EX answered
+    bool templateMode = false; // REQ_TEMPLATE_RUNNING
+    std::string title;         // REQ_WINDOW_TEXT
+    std::vector<std::pair<WPARAM, LPARAM>> requests;
+    std::vector<std::pair<WPARAM, std::string>> recorded;
+};
+
+FakeProgram& program()
+{
+    static FakeProgram p;
+    return p;
+}
+
+// Image window i: core image 1000 + i, window handle 0x10000 + i.
+HWND windowOf(int i)
+{
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(0x10000 + i));
+}
+
+LRESULT CALLBACK mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    FakeProgram& p = program();
+    if (message == MSG_MACRO_RECORD) {
+        p.recorded.emplace_back(wParam, reinterpret_cast<const char*>(lParam));
+        return 1;
+    }
+    if (message != MSG_APP_REQUEST)
+        return DefWindowProc(window, message, wParam, lParam);
+    p.requests.emplace_back(wParam, lParam);
+    switch (wParam) {
+    case 4242:
+        return lParam * 2;
+    case REQ_LIST_IMAGES:
+        if (auto* list = reinterpret_cast<ImageListRequest*>(lParam)) {
+            list->count = std::min(p.windows, IMAGE_LIST_CAPACITY);
+            for (int i = 0; i < list->count; ++i) {
+                list->image[i] = 1000 + i;
+                list->window[i] = windowOf(i);
+            }
+        }
+        return p.windows;
+    case REQ_LIST_IMAGES_EX: {
+        if (!p.answersEx || !lParam)
+            return 0;
+        auto* list = reinterpret_cast<ImageListExRequest*>(lParam);
+        const int n = std::min(p.windows, list->capacity);
+        for (int i = 0; i < n; ++i) {
+            list->images[i] = 1000 + i;
+            list->windows[i] = windowOf(i);
+        }
+        list->capacity = n;
+        return p.windows;
+    }
+    case REQ_WINDOW_TEXT: {
+        auto* request = reinterpret_cast<WindowTextRequest*>(lParam);
+        std::strncpy(request->name, p.title.c_str(), static_cast<size_t>(request->size) - 1);
+        return 1;
+    }
+    case REQ_TEMPLATE_RUNNING:
+        return p.templateMode ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+class KitTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        program() = FakeProgram {};
+        WNDCLASS wc {};
+        wc.lpfnWndProc = mainProc;
+        wc.lpszClassName = "KitTestMain";
+        RegisterClass(&wc);
+        main = CreateWindowEx(
+            0, "KitTestMain", "Main", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_NE(main, nullptr);
+    }
+    void TearDown() override
+    {
+        if (main)
+            DestroyWindow(main);
+    }
+    HWND main = nullptr;
+};
+
+TEST_F(KitTest, RequestReachesTheMainWindowAndBringsItsAnswer)
+{
+    EXPECT_EQ(pfx::Request(main, 4242, 21), 42);
+    ASSERT_EQ(program().requests.size(), 1u);
+    EXPECT_EQ(program().requests[0].first, 4242u);
+    EXPECT_EQ(program().requests[0].second, 21);
+}
+
+TEST_F(KitTest, RequestWithoutALiveMainWindowAnswersNothing)
+{
+    EXPECT_EQ(pfx::Request(nullptr, 4242, 21), 0);
+    DestroyWindow(main);
+    const HWND gone = main;
+    main = nullptr;
+    EXPECT_EQ(pfx::Request(gone, 4242, 21), 0);
+    EXPECT_EQ(pfx::Record(gone, "VtAppUpdateDoc(-3)"), 0);
+    EXPECT_TRUE(program().requests.empty());
+    EXPECT_TRUE(program().recorded.empty());
+}
+
+// The plain list holds 200 windows; past that the whole list comes through
+// REQ_LIST_IMAGES_EX, and when that is not answered the plain list's first
+// 200 stand.
+TEST_F(KitTest, ImageWindowsFallBackToTheLongListPastThePlainOne)
+{
+    struct Case {
+        int windows;
+        bool answersEx;
+        int listed;
+        bool askedEx;
+    };
+    const Case cases[] = {
+        {0, true, 0, false},
+        {3, true, 3, false},
+        {IMAGE_LIST_CAPACITY, true, IMAGE_LIST_CAPACITY, false},
+        {IMAGE_LIST_CAPACITY + 1, true, IMAGE_LIST_CAPACITY + 1, true},
+        {450, true, 450, true},
+        {450, false, IMAGE_LIST_CAPACITY, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.windows << " windows, long list answered: " << c.answersEx);
+        program().windows = c.windows;
+        program().answersEx = c.answersEx;
+        program().requests.clear();
+        const std::vector<pfx::ImageWindow> list = pfx::ImageWindows(main);
+        ASSERT_EQ(static_cast<int>(list.size()), c.listed);
+        for (int i = 0; i < c.listed; ++i) {
+            EXPECT_EQ(list[static_cast<size_t>(i)].image, 1000 + i);
+            EXPECT_EQ(list[static_cast<size_t>(i)].window, windowOf(i));
+        }
+        bool askedEx = false;
+        for (const auto& r : program().requests)
+            askedEx = askedEx || r.first == REQ_LIST_IMAGES_EX;
+        EXPECT_EQ(askedEx, c.askedEx);
+        EXPECT_EQ(pfx::ImageWindowCount(main), c.windows);
+        EXPECT_EQ(static_cast<int>(pfx::ImageWindowHandles(main).size()), c.listed);
+    }
+}
+
+TEST_F(KitTest, WindowTitleIsTheProgramsAnswerCutToItsBuffer)
+{
+    program().title = "Sample 1.tif";
+    EXPECT_EQ(pfx::WindowTitle(main, windowOf(0)), "Sample 1.tif");
+    program().title = std::string(400, 'x');
+    EXPECT_EQ(pfx::WindowTitle(main, windowOf(0)), std::string(REQ_TEXT_BUFFER_SIZE - 1, 'x'));
+}
+
+TEST_F(KitTest, RecordSendsTheStatementWithItsKind)
+{
+    pfx::Record(main, "VtFftForward(1, 0)");
+    pfx::Record(main, "a = 1", MACRO_KIND_PLAIN);
+    pfx::Record(main, "VtFftShow(1)", MACRO_KIND_CONFIRM);
+    const std::vector<std::pair<WPARAM, std::string>> expected {
+        {MACRO_KIND_RESULT, "VtFftForward(1, 0)"}, {MACRO_KIND_PLAIN, "a = 1"}, {MACRO_KIND_CONFIRM, "VtFftShow(1)"}};
+    EXPECT_EQ(program().recorded, expected);
+}
+
+TEST(KitGuard, AnExceptionBecomesTheRefusalAndIsSaid)
+{
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(pfx::Guarded("Entry", -7, []() -> int { throw std::runtime_error("broken"); }), -7);
+    EXPECT_EQ(pfx::Guarded("Other", -1, []() -> int { throw 3; }), -1);
+    EXPECT_EQ(pfx::Guarded("Fine", -1, [] { return 5; }), 5);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("Entry"), std::string::npos) << said;
+    EXPECT_NE(said.find("broken"), std::string::npos) << said;
+    EXPECT_NE(said.find("Other"), std::string::npos) << said;
+    EXPECT_EQ(said.find("Fine"), std::string::npos) << said;
+}
+
+// ---- A tool declared with the kit's entries ----
+
+struct Settings {
+    int size = 3;
+};
+
+class SampleTool : public pfx::Tool {
+public:
+    int menu(const pfx::MenuCall& call) override
+    {
+        if (call.code == 99)
+            throw std::bad_alloc();
+        lastMenuCode = call.code;
+        return 0;
+    }
+    int event(HWND, int, int, UINT event, WPARAM, LPARAM) override
+    {
+        if (event == 7)
+            throw std::runtime_error("event");
+        return static_cast<int>(event) + 1;
+    }
+    int lastMenuCode = 0;
+    Settings settings;
+    bool templateSeen = false;
+};
+
+LONG serveSize(const MacroCall& call)
+{
+    SampleTool& tool = pfx::The<SampleTool>();
+    tool.templateSeen = tool.templateMode();
+    Settings asked {static_cast<int>(call.request->values[0])};
+    if (!tool.decide(asked, [](Settings& shown) {
+            shown.size += 100; // the user's change in the dialog
+            return shown.size != 107;
+        }))
+        return 1;
+    tool.settings = asked;
+    tool.record("VtSampleSize(" + std::to_string(asked.size) + ")");
+    return 0;
+}
+
+LONG serveThrow(const MacroCall&)
+{
+    throw std::length_error("too long");
+}
+
+constexpr MacroHandlerEntry kSampleHandlers[] = {
+    {100, "VtSampleSize", &serveSize},
+    {200, "VtSampleThrow", &serveThrow},
+};
+
+} // namespace
+
+PFX_INTERFACE_FUNCTION(SampleTool)
+PFX_MACRO_ENTRY(SampleMacroExec, SampleTool, kSampleHandlers)
+PFX_CLIENT_PROC(sampleClientProc, SampleTool)
+PFX_EXPORT(int, SampleTwice, (int value), (value), -1)
+{
+    if (value < 0)
+        throw std::invalid_argument("negative");
+    return 2 * value;
+}
+
+namespace {
+
+int runSize(HWND main, int size)
+{
+    MacroRequest request {};
+    request.argCount = 1;
+    request.values[0] = size;
+    return SampleMacroExec(main, 100, &request, nullptr);
+}
+
+TEST_F(KitTest, MacroEntryDispatchesThroughTheTableInTheToolsTemplateMode)
+{
+    SampleTool& tool = pfx::The<SampleTool>();
+    struct Case {
+        bool templateMode;
+        int size;
+        int answer;
+        int kept;
+    };
+    // Template mode: the dialog shows the command's settings, the user
+    // changes them (+100) and confirms, or cancels (at 7).
+    const Case cases[] = {{false, 5, 0, 5}, {true, 5, 0, 105}, {true, 7, 1, 105}, {false, 7, 0, 7}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "template " << c.templateMode << ", size " << c.size);
+        program().templateMode = c.templateMode;
+        EXPECT_EQ(runSize(main, c.size), c.answer);
+        EXPECT_EQ(tool.templateSeen, c.templateMode);
+        EXPECT_EQ(tool.settings.size, c.kept);
+        EXPECT_FALSE(tool.templateMode()) << "template mode lasts one command";
+        EXPECT_EQ(tool.mainWindow(), main);
+    }
+    ASSERT_EQ(program().recorded.size(), 3u);
+    EXPECT_EQ(program().recorded[1].second, "VtSampleSize(105)");
+    // The high word of a command number is no part of it.
+    program().templateMode = false;
+    MacroRequest request {};
+    request.argCount = 1;
+    request.values[0] = 9;
+    EXPECT_EQ(SampleMacroExec(main, 0x30000 | 100, &request, nullptr), 0);
+    EXPECT_EQ(tool.settings.size, 9);
+    EXPECT_EQ(SampleMacroExec(main, 150, &request, nullptr), MACRO_UNKNOWN_COMMAND);
+}
+
+TEST_F(KitTest, GuardedEntriesAnswerTheirRefusalOnAnException)
+{
+    testing::internal::CaptureStderr();
+    MacroRequest request {};
+    EXPECT_EQ(SampleMacroExec(main, 200, &request, nullptr), pfx::kMacroRefused);
+    EXPECT_EQ(InterfaceFunction(nullptr, main, 0, 0, 0, 99, nullptr), -1);
+    EXPECT_EQ(sampleClientProc(main, 0, 0, 7, 0, 0), 0);
+    EXPECT_EQ(SampleTwice(-1), -1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    for (const char* entry : {"SampleMacroExec", "InterfaceFunction", "sampleClientProc", "SampleTwice"})
+        EXPECT_NE(said.find(entry), std::string::npos) << entry << " in: " << said;
+    // And without one, the tool's answers.
+    EXPECT_EQ(InterfaceFunction(nullptr, main, 0, 0, 0, 4, nullptr), 0);
+    EXPECT_EQ(pfx::The<SampleTool>().lastMenuCode, 4);
+    EXPECT_EQ(sampleClientProc(main, 0, 0, 11, 0, 0), 12);
+    EXPECT_EQ(SampleTwice(21), 42);
+}
+
+} // namespace
+
+namespace {
+
+// A task as the framework's: it answers the event number plus one.
+struct SampleTask {
+    int ClientProc(HWND, int, int, UINT event, WPARAM, LPARAM) { return static_cast<int>(event) + 1; }
+};
+
+TEST(KitTaskEvent, EventsReachTheTaskAndTheExitEndsIt)
+{
+    SampleTask task;
+    struct Case {
+        SampleTask* task;
+        UINT event;
+        int answer;
+        bool dropped;
+    };
+    const Case cases[] = {
+        {&task, WM_PAINT, WM_PAINT + 1, false},
+        {&task, TE_IMAGE_CLOSED, TE_IMAGE_CLOSED + 1, false},
+        {&task, TE_APP_EXIT, TE_APP_EXIT + 1, true},
+        {nullptr, TE_APP_EXIT, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "event " << c.event << (c.task ? "" : " without a task"));
+        bool dropped = false;
+        EXPECT_EQ(pfx::TaskEvent(c.task, nullptr, 0, 0, c.event, 0, 0, [&] { dropped = true; }), c.answer);
+        EXPECT_EQ(dropped, c.dropped);
+    }
+}
+
+} // namespace
