@@ -83,6 +83,13 @@ BOOL InitKsPfxDLL()
 CkPluginDll::CkPluginDll() = default;
 CkPluginDll::~CkPluginDll() = default;
 
+bool CkPluginDll::Start()
+{
+    if (!m_started)
+        m_started = InitInstance() != FALSE;
+    return m_started;
+}
+
 void CkPluginDll::SetHost(HWND mainWindow, ProgressCallback progress)
 {
     m_mainWindow = mainWindow;

@@ -249,12 +249,6 @@ public:
     LONG beginCommand(const MacroCall& call) override;
     int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 
-    // The framework started once, at the first entry.
-    void start()
-    {
-        if (!m_started)
-            m_started = InitInstance() != FALSE;
-    }
     ExtendedAoiTask* task(bool create)
     {
         if (!m_task && create && MainWindow())
@@ -272,13 +266,12 @@ public:
 
 private:
     ExtendedAoiTask* m_task = nullptr;
-    bool m_started = false;
 };
 
 ExtendedAoiDll& theModule()
 {
     ExtendedAoiDll& module = pfx::The<ExtendedAoiDll>();
-    module.start();
+    module.Start();
     return module;
 }
 
@@ -734,8 +727,7 @@ namespace {
 
 int ExtendedAoiDll::menu(const pfx::MenuCall& call)
 {
-    start();
-    SetHost(call.mainWindow, call.progress);
+    Enter(call.mainWindow, call.progress);
     if (call.code != 1)
         return -1;
     // The area belongs to an image: without an image window nothing opens.
@@ -750,8 +742,7 @@ int ExtendedAoiDll::menu(const pfx::MenuCall& call)
 
 LONG ExtendedAoiDll::beginCommand(const MacroCall& call)
 {
-    start();
-    SetHost(call.mainWindow, pfx::ProgressOf(call.progress));
+    Enter(call.mainWindow, pfx::ProgressOf(call.progress));
     return task(true) ? 0 : MCR_NO_MEMORY;
 }
 

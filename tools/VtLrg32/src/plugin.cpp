@@ -50,8 +50,7 @@ public:
         if (m_task && !IsWindow(m_task->MainWindow()))
             dropTask();
         if (!m_task && create && MainWindow()) {
-            if (!m_started)
-                m_started = InitInstance() != FALSE;
+            Start();
             m_task = new (std::nothrow) FilterTask(MainWindow());
         }
         return m_task;
@@ -68,7 +67,6 @@ public:
 
 private:
     FilterTask* m_task = nullptr;
-    bool m_started = false;
 };
 
 namespace {

@@ -44,14 +44,24 @@ public:
     CkPluginDll& operator=(const CkPluginDll&) = delete;
 
     virtual BOOL InitInstance() { return InitKsPfxDLL(); }
+    // The framework started for the library once (InitInstance at the
+    // first call); whether it started.
+    bool Start();
     // Main window and progress callback of the latest entry call.
     void SetHost(HWND mainWindow, ProgressCallback progress);
+    // An entry call: the framework started, then its host kept.
+    void Enter(HWND mainWindow, ProgressCallback progress)
+    {
+        Start();
+        SetHost(mainWindow, progress);
+    }
     HWND MainWindow() const { return m_mainWindow; }
     ProgressCallback Progress() const { return m_progress; }
 
 private:
     HWND m_mainWindow = nullptr;
     ProgressCallback m_progress = nullptr;
+    bool m_started = false;
 };
 
 // A section of the main program's settings store.  Reads answer the default

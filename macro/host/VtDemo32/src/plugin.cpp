@@ -118,12 +118,6 @@ public:
     LONG beginCommand(const MacroCall& call) override;
     int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 
-    // The framework started once, at the first entry.
-    void start()
-    {
-        if (!m_started)
-            m_started = InitInstance() != FALSE;
-    }
     DemoTask* task(bool create)
     {
         if (!m_task && create && MainWindow())
@@ -147,13 +141,12 @@ public:
 
 private:
     DemoTask* m_task = nullptr;
-    bool m_started = false;
 };
 
 DemoApp& theApp()
 {
     DemoApp& app = pfx::The<DemoApp>();
-    app.start();
+    app.Start();
     return app;
 }
 
@@ -420,8 +413,7 @@ namespace vtdemo {
 
 int DemoApp::menu(const pfx::MenuCall& call)
 {
-    start();
-    SetHost(call.mainWindow, call.progress);
+    Enter(call.mainWindow, call.progress);
     if (call.code != TOOL_CODE_AUTOSTART && call.code != 1)
         return -1;
     DemoTask* task = this->task(true);
@@ -434,8 +426,7 @@ int DemoApp::menu(const pfx::MenuCall& call)
 
 LONG DemoApp::beginCommand(const MacroCall& call)
 {
-    start();
-    SetHost(call.mainWindow, pfx::ProgressOf(call.progress));
+    Enter(call.mainWindow, pfx::ProgressOf(call.progress));
     return task(true) ? 0 : MCR_NO_MEMORY;
 }
 
