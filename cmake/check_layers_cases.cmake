@@ -97,13 +97,13 @@ check_case(good_tree
                  imagefile/include/vtfile32.h libs/controls/KSEDIT32/include/ksedit.h imagefile/src/b.cpp:ksedit.h
                  tools/VTFLT32/src/engine.h tools/VTCONV32/src/engine.h tools/VTCONV32/src/c.cpp:engine.h
                  app/tests/batch_run.h tools/VTCONV32/tests/c_test.cpp:batch_run.h:model/state.h
-                 platform/win/pfx/include/kspfx/kspfx.h platform/win/pfx/src/d.cpp:vtutil/settings.h
+                 libs/pfx/include/kspfx/kspfx.h libs/pfx/src/d.cpp:vtutil/settings.h
                  libs/overlay/src/e.cpp:kspfx/kspfx.h:vtfile32.h
                  macro/engine/src/f.cpp:vtbase/file.h platform/base/include/vtbase/file.h
                  build-clang/generated/g.cpp:ui/a.cpp .git/h.cpp
            LINKS "libs/grid|KSGRID32|lib|VTFILE32|KSEDIT32" "imagefile|VTFILE32|lib|KSEDIT32"
                  "libs/controls/KSEDIT32|KSEDIT32|lib" "libs/controls/KSEDIT32|KSEDIT32_testtool|test|VTFILE32"
-                 "platform/win/pfx|kspfx|lib|KSEDIT32"
+                 "libs/pfx|kspfx|lib|KSEDIT32"
            EXPECT PASS)
 
 if(failures)

@@ -67,9 +67,9 @@ set(VT_LAYERS
     # (bapi.h, loaded at run time), the file library's dialogs, the grid.
     "macro/host:macro/vocabulary,macro/engine,imagefile,libs/pfx,libs/grid"
     # Device libraries that live among the tools but stand on the window
-    # layer only; the main program links them.
-    "tools/TVicHW32:platform/win"
-    "tools/VTSCD32:platform/win"
+    # layer and the kit's guarded exports only; the main program links them.
+    "tools/TVicHW32:libs/pfx"
+    "tools/VTSCD32:libs/pfx"
     # The tools: everything of the floor of macro, imagefile and libs.
     "tools/*:macro/host,libs/aoi,libs/overlay,libs/grid,libs/vtmotn,reports"
     # The main program, its folders including downwards only: the model,
@@ -87,5 +87,5 @@ set(VT_LAYERS
 
 # Left out of the check.
 set(VT_LAYERS_UNCHECKED
-    # Moves to libs/pfx (see its entry above); its files and headers are not checked here.
-    "platform/win/pfx")
+    # Sample tool trees that the tool-module check is tried on (test data).
+    "cmake/tool_module_samples")
