@@ -23,16 +23,32 @@ inline LONG handleMark()
     return probe;
 }
 
-inline int imagesAliveAfter(LONG mark, LONG except = -1)
+// Images alive of the handles above `mark` and below `end`, but `except`.
+inline int imagesAliveBetween(LONG mark, LONG end, LONG except = -1)
 {
     int alive = 0;
-    for (LONG h = mark + 1; h < mark + 256; ++h) {
+    for (LONG h = mark + 1; h < end; ++h) {
         LONG type = 0;
         if (h != except && CorImgControl(h, COR_CTL_TYPE, 0, 0, &type) == 0)
             ++alive;
     }
     return alive;
 }
+
+inline int imagesAliveAfter(LONG mark, LONG except = -1)
+{
+    return imagesAliveBetween(mark, mark + 256, except);
+}
+
+// The images made since it was made that are still alive: a failed load
+// left them behind.
+class LeftBehind {
+public:
+    int count() const { return imagesAliveBetween(m_mark, handleMark()); }
+
+private:
+    LONG m_mark = handleMark();
+};
 
 // A load whose words on the error output are kept.
 struct Refusal {

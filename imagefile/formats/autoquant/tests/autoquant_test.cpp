@@ -29,70 +29,17 @@ using format_test::printedWords;
 using format_test::Refusal;
 using format_test::tiffPages;
 
+using format_test::Calibration;
+using format_test::calibrationOf;
+using format_test::frameCount;
+using format_test::frameDouble;
 using format_test::freshDir;
 using format_test::heard;
+using format_test::imageType;
 using format_test::load;
 using format_test::mainWindow;
+using format_test::pixelAt;
 using format_test::writeFile;
-
-// ---- what a load left on an image
-
-LONG typeOf(LONG image)
-{
-    LONG type = -1;
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    return type;
-}
-
-LONG framesOf(LONG image)
-{
-    LONG frames = 0;
-    CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
-    return frames;
-}
-
-double frameTag(LONG image, int frame, LONG tag)
-{
-    double value = NAN;
-    if (CorImgGetFrameData(image, tag, frame, &value) != 0)
-        return NAN;
-    return value;
-}
-
-template<typename T> T pixelAt(LONG image, int frame, int x, int y)
-{
-    CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, frame);
-    T value {};
-    if (area) {
-        if (const auto* row = static_cast<const T*>(CorImgGetRowPtr(area, y)))
-            value = row[x];
-        CorImgCloseArea(area);
-    }
-    return value;
-}
-
-struct Calibration {
-    bool present = false;
-    std::string name, unit;
-    double width = 0, height = 0;
-};
-
-Calibration calibrationOf(LONG image)
-{
-    Calibration c;
-    OPXCAL cal = OpxCalGetSpatial(image);
-    if (!cal)
-        return c;
-    char name[OPXCAL_TEXT_SIZE] = {}, unit[OPXCAL_TEXT_SIZE] = {};
-    OpxCalSpatialAttr(cal, OPXCAL_SP_NAME, 0, 0, name);
-    OpxCalSpatialAttr(cal, OPXCAL_SP_UNIT, 0, 0, unit);
-    OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 0, 0, &c.width);
-    OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 1, 0, &c.height);
-    c.present = true;
-    c.name = name;
-    c.unit = unit;
-    return c;
-}
 
 // The sequence dialog answered as a user would: a range and an interval
 // typed into its numeric edits (messages of the numeric edit control).
@@ -312,16 +259,16 @@ TEST_F(AutoQuantTest, DebLoadsVoxelsTagsAndCalibration)
         const std::string path = v.write(dir, name);
         const LONG image = keep(load(path));
         ASSERT_GE(image, 0);
-        EXPECT_EQ(typeOf(image), IMC_GRAY);
-        ASSERT_EQ(framesOf(image), 3);
+        EXPECT_EQ(imageType(image), IMC_GRAY);
+        ASSERT_EQ(frameCount(image), 3);
         for (int z = 0; z < 3; ++z) {
             for (int y = 0; y < 4; ++y)
                 for (int x = 0; x < 5; ++x)
                     ASSERT_EQ(pixelAt<uint8_t>(image, z, x, y), grayVoxel(x, y, z)) << x << "," << y << "," << z;
-            EXPECT_DOUBLE_EQ(frameTag(image, z, -880), 0.5 * z);
-            EXPECT_DOUBLE_EQ(frameTag(image, z, -879), 520.0);
-            EXPECT_DOUBLE_EQ(frameTag(image, z, -877), 1.4);
-            EXPECT_DOUBLE_EQ(frameTag(image, z, -876), 1.515);
+            EXPECT_DOUBLE_EQ(frameDouble(image, z, -880), 0.5 * z);
+            EXPECT_DOUBLE_EQ(frameDouble(image, z, -879), 520.0);
+            EXPECT_DOUBLE_EQ(frameDouble(image, z, -877), 1.4);
+            EXPECT_DOUBLE_EQ(frameDouble(image, z, -876), 1.515);
         }
         EXPECT_EQ(heard().calibrationsOffered, 1);
         const Calibration cal = calibrationOf(image);
@@ -371,7 +318,7 @@ TEST_F(AutoQuantTest, DebVoxelTypeFollowsTheDataSize)
         }
         const LONG image = keep(r.result);
         ASSERT_GE(image, 0) << r.words;
-        EXPECT_EQ(typeOf(image), c.expect);
+        EXPECT_EQ(imageType(image), c.expect);
         if (c.expect == IMC_FLOAT) {
             EXPECT_EQ(pixelAt<float>(image, 2, 4, 3), floatVoxel(4, 3, 2));
             EXPECT_EQ(pixelAt<float>(image, 0, 0, 0), floatVoxel(0, 0, 0));
@@ -428,8 +375,8 @@ TEST_F(AutoQuantTest, DebZSpacingInNanometres)
     v.set("[z-slice spacing - nanometers]", "200");
     const LONG image = keep(load(v.write(dir)));
     ASSERT_GE(image, 0);
-    EXPECT_DOUBLE_EQ(frameTag(image, 1, -880), 200.0);
-    EXPECT_DOUBLE_EQ(frameTag(image, 2, -880), 400.0);
+    EXPECT_DOUBLE_EQ(frameDouble(image, 1, -880), 200.0);
+    EXPECT_DOUBLE_EQ(frameDouble(image, 2, -880), 400.0);
 }
 
 // A header that lacks a key or gives a value that is no number (or one out
@@ -554,10 +501,10 @@ TEST_F(AutoQuantTest, DebPartialRangeSkipsPlanes)
     const std::string path = v.write(dir);
     const LONG image = keep(load(path, 5, 5));
     ASSERT_GE(image, 0);
-    ASSERT_EQ(framesOf(image), 5);
+    ASSERT_EQ(frameCount(image), 5);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(pixelAt<uint8_t>(image, i, 3, 2), grayVoxel(3, 2, 5 + i)) << i;
-        EXPECT_DOUBLE_EQ(frameTag(image, i, -880), 0.5 * i) << i;
+        EXPECT_DOUBLE_EQ(frameDouble(image, i, -880), 0.5 * i) << i;
     }
     // A range past the last plane is refused without a message.
     const Refusal r = loadCapturing(path, 18, 5);
@@ -573,7 +520,7 @@ TEST_F(AutoQuantTest, DebStepTwoLoadsEveryOtherPlane)
     answerRange(1, 10, 2);
     const LONG image = keep(load(path, -1, -1));
     ASSERT_GE(image, 0);
-    ASSERT_EQ(framesOf(image), 5);
+    ASSERT_EQ(frameCount(image), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(pixelAt<uint8_t>(image, i, 4, 3), grayVoxel(4, 3, 1 + 2 * i)) << i;
 }
@@ -603,11 +550,11 @@ TEST_F(AutoQuantTest, DebTargetChecked)
         if (!c.words) {
             EXPECT_EQ(r.result, target) << r.words;
             EXPECT_EQ(pixelAt<uint8_t>(target, 2, 4, 3), grayVoxel(4, 3, 2));
-            EXPECT_DOUBLE_EQ(frameTag(target, 2, -880), 1.0);
+            EXPECT_DOUBLE_EQ(frameDouble(target, 2, -880), 1.0);
         } else {
             EXPECT_LT(r.result, 0);
             EXPECT_NE(r.words.find(c.words), std::string::npos) << r.words;
-            EXPECT_EQ(framesOf(target), c.frames);
+            EXPECT_EQ(frameCount(target), c.frames);
             LONG type = 0;
             EXPECT_EQ(CorImgControl(target, COR_CTL_TYPE, 0, 0, &type), 0); // still alive
             EXPECT_EQ(pixelAt<uint8_t>(target, 0, 0, 0), 0);
@@ -662,18 +609,18 @@ TEST_F(AutoQuantTest, HdrLoadsPlanesTagsAndCalibration)
             const std::string path = v.write(sub);
             const LONG image = keep(load(path));
             ASSERT_GE(image, 0);
-            EXPECT_EQ(typeOf(image), type);
-            ASSERT_EQ(framesOf(image), 4);
+            EXPECT_EQ(imageType(image), type);
+            ASSERT_EQ(frameCount(image), 4);
             for (int k = 0; k < 4; ++k) {
                 if (type == IMC_GRAY) {
                     EXPECT_EQ(pixelAt<uint8_t>(image, k, 5, 2), grayVoxel(5, 2, k));
                 } else {
                     EXPECT_EQ(pixelAt<float>(image, k, 5, 2), floatVoxel(5, 2, k));
                 }
-                EXPECT_NEAR(frameTag(image, k, -880), 0.2 * k, 1e-6);
-                EXPECT_DOUBLE_EQ(frameTag(image, k, -879), 600.0);
-                EXPECT_NEAR(frameTag(image, k, -877), 1.3, 1e-6);
-                EXPECT_NEAR(frameTag(image, k, -876), 1.33, 1e-6);
+                EXPECT_NEAR(frameDouble(image, k, -880), 0.2 * k, 1e-6);
+                EXPECT_DOUBLE_EQ(frameDouble(image, k, -879), 600.0);
+                EXPECT_NEAR(frameDouble(image, k, -877), 1.3, 1e-6);
+                EXPECT_NEAR(frameDouble(image, k, -876), 1.33, 1e-6);
             }
             EXPECT_EQ(heard().calibrationsOffered, 1);
             const Calibration cal = calibrationOf(image);
@@ -711,7 +658,7 @@ TEST_F(AutoQuantTest, HdrPlaneNamesFromTheFileName)
     const std::string path = v.write(sub, "a.b");
     const LONG image = keep(load(path, 10, 2));
     ASSERT_GE(image, 0);
-    ASSERT_EQ(framesOf(image), 2);
+    ASSERT_EQ(frameCount(image), 2);
     EXPECT_EQ(pixelAt<uint8_t>(image, 0, 1, 1), grayVoxel(1, 1, 10));
     EXPECT_EQ(pixelAt<uint8_t>(image, 1, 1, 1), grayVoxel(1, 1, 11));
 }
@@ -723,15 +670,15 @@ TEST_F(AutoQuantTest, HdrRangeAndStep)
     const std::string path = v.write(dir);
     const LONG partial = keep(load(path, 5, 5));
     ASSERT_GE(partial, 0);
-    ASSERT_EQ(framesOf(partial), 5);
+    ASSERT_EQ(frameCount(partial), 5);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(pixelAt<uint8_t>(partial, i, 1, 1), grayVoxel(1, 1, 5 + i)) << i;
-        EXPECT_NEAR(frameTag(partial, i, -880), 0.2 * i, 1e-6) << i;
+        EXPECT_NEAR(frameDouble(partial, i, -880), 0.2 * i, 1e-6) << i;
     }
     answerRange(2, 10, 2);
     const LONG stepped = keep(load(path, -1, -1));
     ASSERT_GE(stepped, 0);
-    ASSERT_EQ(framesOf(stepped), 5);
+    ASSERT_EQ(frameCount(stepped), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(pixelAt<uint8_t>(stepped, i, 2, 0), grayVoxel(2, 0, 2 + 2 * i)) << i;
 }
@@ -743,7 +690,7 @@ TEST_F(AutoQuantTest, HdrTargetTakesPlanesOnlyWhenAllRead)
     const LONG exact = keep(CorImgCreateEx(6, 3, 4, IMC_GRAY, 0));
     Refusal r = loadCapturing(path, 0, -2, exact);
     EXPECT_EQ(r.result, exact) << r.words;
-    EXPECT_EQ(framesOf(exact), 4);
+    EXPECT_EQ(frameCount(exact), 4);
     EXPECT_EQ(pixelAt<uint8_t>(exact, 3, 5, 2), grayVoxel(5, 2, 3));
 
     const LONG few = keep(CorImgCreateEx(6, 3, 3, IMC_GRAY, 0));
@@ -766,7 +713,7 @@ TEST_F(AutoQuantTest, HdrTargetTakesPlanesOnlyWhenAllRead)
     EXPECT_LT(r.result, 0);
     EXPECT_NE(r.words.find("cells.2.tif"), std::string::npos) << r.words;
     EXPECT_EQ(pixelAt<uint8_t>(target, 0, 5, 2), 0);
-    EXPECT_EQ(framesOf(target), 4);
+    EXPECT_EQ(frameCount(target), 4);
     EXPECT_EQ(imagesAliveAfter(mark), 0);
     r = loadCapturing(gap);
     EXPECT_LT(r.result, 0);
