@@ -5,6 +5,7 @@
 // them.
 #include "format_support.h"
 #include "load_probe.h"
+#include "macro_cases.h"
 
 #include "vtsys/harness.h"
 
@@ -802,53 +803,9 @@ TEST_F(AutoQuantTest, HdrCancelFreesWhatItMade)
 
 // ---- macros: the commands a user's macro calls, run by the program headless
 
-struct MacroCase {
-    const char* what;
-    std::string body;                 // statements of Sub Main
-    bool runs;                        // false: the macro is refused before it runs
-    std::vector<std::string> printed; // "+": a number of 0 or more
-    const char* words;                // on the error output ("" none expected)
-    std::vector<int> pages;           // planes of the file in out.tif ({}: no file)
-};
-
 std::string quoted(const std::string& text)
 {
     return "\"" + text + "\"";
-}
-
-void runMacroCases(const std::string& dir, const std::vector<MacroCase>& cases,
-    const std::function<uint8_t(int, int, int)>& voxel, uint32_t width, uint32_t height)
-{
-    for (const MacroCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string out = dir + "/out.tif";
-        std::remove(out.c_str());
-        const batch_run::Outcome o = format_test::runMacro(dir, "Sub Main\r\n" + c.body + "End Sub\r\n");
-        EXPECT_EQ(o.status == 0, c.runs) << o.err;
-        const std::vector<std::string> printed = printedWords(o.out);
-        ASSERT_EQ(printed.size(), c.printed.size()) << o.out << o.err;
-        for (size_t i = 0; i < printed.size(); ++i) {
-            if (c.printed[i] == "+") {
-                EXPECT_GE(std::atol(printed[i].c_str()), 0) << printed[i];
-            } else {
-                EXPECT_EQ(printed[i], c.printed[i]);
-            }
-        }
-        if (*c.words) {
-            EXPECT_NE(o.err.find(c.words), std::string::npos) << o.err;
-        }
-        uint32_t w = 0, h = 0;
-        const auto pages = tiffPages(out, w, h);
-        ASSERT_EQ(pages.size(), c.pages.size());
-        if (pages.empty())
-            continue;
-        EXPECT_EQ(w, width);
-        EXPECT_EQ(h, height);
-        for (size_t p = 0; p < pages.size(); ++p)
-            for (uint32_t y = 0; y < h; ++y)
-                for (uint32_t x = 0; x < w; ++x)
-                    ASSERT_EQ(pages[p][y * w + x], voxel(int(x), int(y), c.pages[p])) << p << " " << x << "," << y;
-    }
 }
 
 TEST_F(AutoQuantTest, MacroLoadsDeb)
@@ -858,7 +815,7 @@ TEST_F(AutoQuantTest, MacroLoadsDeb)
     damaged.drop("[refractive index]");
     const std::string bad = damaged.write(dir, "bad.deb");
     const std::string save = " Print VtWsSaveAs(" + quoted(dir + "/out.tif") + ", \"tif\")\r\n";
-    const std::vector<MacroCase> cases = {
+    const std::vector<format_test::BodyCase> cases = {
         {"load", " Print VtWsLoad(" + quoted(path) + ", \"deb\")\r\n" + save, true, {"+", "0"}, "", {0, 1, 2}},
         {"format from the file", " Print VtWsLoad(" + quoted(path) + ", \"\")\r\n" + save, true, {"+", "0"}, "",
             {0, 1, 2}},
@@ -871,7 +828,7 @@ TEST_F(AutoQuantTest, MacroLoadsDeb)
         {"another format's reader", " Print VtWsLoad(" + quoted(path) + ", \"pic\")\r\n", true, {"-1"},
             "a header field is damaged", {}},
     };
-    runMacroCases(dir, cases, grayVoxel, 5, 4);
+    format_test::runBodyCases(dir, cases, grayVoxel, 5, 4);
 }
 
 // A range of planes opened from a macro (VtSeqOpen: path, format, first,
@@ -881,7 +838,7 @@ TEST_F(AutoQuantTest, MacroOpensRanges)
     const std::string deb = DebVolume().write(dir);
     const std::string hdr = HdrVolume().write(dir);
     const std::string save = " Print VtWsSaveAs(" + quoted(dir + "/out.tif") + ", \"tif\")\r\n";
-    runMacroCases(dir,
+    format_test::runBodyCases(dir,
         {
             {"planes 1-2", " Print VtSeqOpen(" + quoted(deb) + ", \"deb\", 1, 2)\r\n" + save, true, {"+", "0"}, "",
                 {1, 2}},
@@ -890,7 +847,7 @@ TEST_F(AutoQuantTest, MacroOpensRanges)
                 "Argument not optional", {}},
         },
         grayVoxel, 5, 4);
-    runMacroCases(dir,
+    format_test::runBodyCases(dir,
         {{"planes 2-3", " Print VtSeqOpen(" + quoted(hdr) + ", \"hdr\", 2, 2)\r\n" + save, true, {"+", "0"}, "",
             {2, 3}}},
         grayVoxel, 6, 3);
@@ -905,7 +862,7 @@ TEST_F(AutoQuantTest, MacroLoadsHdr)
     std::filesystem::create_directories(badDir);
     const std::string bad = damaged.write(badDir);
     const std::string save = " Print VtWsSaveAs(" + quoted(dir + "/out.tif") + ", \"tif\")\r\n";
-    const std::vector<MacroCase> cases = {
+    const std::vector<format_test::BodyCase> cases = {
         {"load", " Print VtWsLoad(" + quoted(path) + ", \"hdr\")\r\n" + save, true, {"+", "0"}, "", {0, 1, 2, 3}},
         {"too few arguments", " Print VtWsLoad(" + quoted(path) + ")\r\n", false, {}, "Argument not optional", {}},
         {"no such file", " Print VtWsLoad(" + quoted(dir + "/none.0.tif.hdr") + ", \"hdr\")\r\n", true, {"-1"},
@@ -913,7 +870,7 @@ TEST_F(AutoQuantTest, MacroLoadsHdr)
         {"not an HDR header", " Print VtWsLoad(" + quoted(bad) + ", \"hdr\")\r\n", true, {"-1"},
             "not supported by this file format", {}},
     };
-    runMacroCases(dir, cases, grayVoxel, 6, 3);
+    format_test::runBodyCases(dir, cases, grayVoxel, 6, 3);
 }
 
 } // namespace autoquant_test

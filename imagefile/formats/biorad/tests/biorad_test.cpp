@@ -4,6 +4,7 @@
 // and, for dates, from Python's datetime.
 #include "format_support.h"
 #include "load_probe.h"
+#include "macro_cases.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -537,52 +538,14 @@ TEST_F(BioRadTest, CancelFreesWhatItMadeWithoutWords)
 
 // ---- macros: the commands a user's macro calls, run by the program headless
 
-struct MacroCase {
-    const char* what;
-    std::string body;                 // statements of Sub Main
-    bool runs;                        // false: the macro is refused before it runs
-    std::vector<std::string> printed; // "+": a number of 0 or more
-    const char* words;                // on the error output ("" none expected)
-    std::vector<int> pages;           // images of the file in out.tif ({}: no file)
-};
-
 std::string quoted(const std::string& text)
 {
     return "\"" + text + "\"";
 }
 
-void runMacroCases(const std::string& dir, const std::vector<MacroCase>& cases)
+void runMacroCases(const std::string& dir, const std::vector<format_test::BodyCase>& cases)
 {
-    for (const MacroCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string out = dir + "/out.tif";
-        std::remove(out.c_str());
-        const batch_run::Outcome o = format_test::runMacro(dir, "Sub Main\r\n" + c.body + "End Sub\r\n");
-        EXPECT_EQ(o.status == 0, c.runs) << o.err;
-        const std::vector<std::string> printed = printedWords(o.out);
-        ASSERT_EQ(printed.size(), c.printed.size()) << o.out << o.err;
-        for (size_t i = 0; i < printed.size(); ++i) {
-            if (c.printed[i] == "+") {
-                EXPECT_GE(std::atol(printed[i].c_str()), 0) << printed[i];
-            } else {
-                EXPECT_EQ(printed[i], c.printed[i]);
-            }
-        }
-        if (*c.words) {
-            EXPECT_NE(o.err.find(c.words), std::string::npos) << o.err;
-        }
-        uint32_t w = 0, h = 0;
-        const auto pages = tiffPages(out, w, h);
-        ASSERT_EQ(pages.size(), c.pages.size());
-        if (pages.empty())
-            continue;
-        EXPECT_EQ(w, 6u);
-        EXPECT_EQ(h, 4u);
-        for (size_t p = 0; p < pages.size(); ++p)
-            for (uint32_t y = 0; y < h; ++y)
-                for (uint32_t x = 0; x < w; ++x)
-                    ASSERT_EQ(pages[p][y * w + x], pixel8(int(x), int(y), c.pages[p])) << p << " " << x << "," << y;
-    }
+    format_test::runBodyCases(dir, cases, pixel8, 6, 4);
 }
 
 TEST_F(BioRadTest, MacroLoadsPic)

@@ -4,6 +4,7 @@
 // planes written with libtiff whose pixels say where they belong.
 #include "format_support.h"
 #include "load_probe.h"
+#include "macro_cases.h"
 #include "qed_sets.h"
 
 #include "vtsys/harness.h"
@@ -626,19 +627,6 @@ TEST_F(QedTest, TheOperatorAndCommentBecomeAuthorAndComment)
 }
 
 // Through the macro commands, run by the program headless.
-struct MacroCase {
-    const char* name;
-    const char* statement; // %D stands for the test's folder
-    const char* printed;
-    const char* words;
-};
-
-std::string inFolder(std::string text, const std::string& dir)
-{
-    for (size_t at; (at = text.find("%D")) != std::string::npos;)
-        text.replace(at, 2, dir);
-    return text;
-}
 
 TEST_F(QedTest, MacroLoadsWithGoodAndWrongArguments)
 {
@@ -647,7 +635,7 @@ TEST_F(QedTest, MacroLoadsWithGoodAndWrongArguments)
     ResultSet damaged;
     damaged.zStackBytes = 1000;
     damaged.write(dir + "/bad");
-    const MacroCase cases[] = {
+    const format_test::StatementCase cases[] = {
         {"good", "Print VtWsLoad(\"%D/cells.qrs\", \"qrs\")", " 0 ", ""},
         {"format by extension", "Print VtWsLoad(\"%D/cells.qrs\", \"\")", " 0 ", ""},
         {"empty path", "Print VtWsLoad(\"\", \"qrs\")", "-7 ", "argument"},
@@ -658,15 +646,9 @@ TEST_F(QedTest, MacroLoadsWithGoodAndWrongArguments)
             "Print VtSeqOpen(\"%D/cells.qrs\", \"qrs\", 6, 3) >= 0\r\nPrint VtWsSaveAs(\"%D/part.tif\", \"tif\")",
             "True\n 0 ", ""},
     };
-    for (const MacroCase& c : cases) {
+    for (const format_test::StatementCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const batch_run::Outcome outcome
-            = format_test::runMacro(dir, "Sub Main()\r\n" + inFolder(c.statement, dir) + "\r\nEnd Sub\r\n");
-        ASSERT_EQ(outcome.status, 0) << outcome.err;
-        EXPECT_EQ(outcome.out, std::string(c.printed) + "\n") << outcome.err;
-        if (*c.words) {
-            EXPECT_NE(outcome.err.find(c.words), std::string::npos) << outcome.err;
-        }
+        ASSERT_NO_FATAL_FAILURE(format_test::expectStatement(dir, c));
     } // The part holds file frames 6 to 8: channel 1, z 0 to 2, time 0.
     uint32_t w = 0, h = 0;
     const auto pages = format_test::tiffPages(dir + "/part.tif", w, h);
