@@ -23,6 +23,50 @@ struct MacroCase {
     std::string expected = ""; // numpy over the source's samples `a`; "" not read
 };
 
+// Sub Make16: a new 16 x 1 16-bit grey image (into `doc`, which the macro
+// declares) of the samples make16Samples gives, below 32768 for BASIC.
+inline const char* kMake16 = "Sub Make16()\r\n"
+                             " Dim h As Long, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
+                             " Dim row(0 To 15) As Integer\r\n"
+                             " doc = VtWsCreate(16, 1, 72, IMC_GRAY16)\r\n"
+                             " whole(2) = 16: whole(3) = 1\r\n"
+                             " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
+                             " For x = 0 To 15\r\n"
+                             "  row(x) = x * 1500 + (x Mod 3) * 7\r\n"
+                             " Next x\r\n"
+                             " r = VtDocPutLine(h, 0, row(0), 0)\r\n"
+                             " r = VtDocCloseVri(h)\r\n"
+                             "End Sub\r\n";
+
+// Sub Dump: prints "px" and the 16 samples of row 0 of the active image
+// (16-bit samples read as Integer: those above 32767 print negative).
+inline const char* kDump = "Sub Dump()\r\n"
+                           " Dim h As Long, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
+                           " Dim row(0 To 15) As Integer, s As String\r\n"
+                           " whole(2) = 16: whole(3) = 1\r\n"
+                           " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
+                           " r = VtDocGetLine(h, 0, row(0))\r\n"
+                           " s = \"px\"\r\n"
+                           " For x = 0 To 15\r\n"
+                           "  s = s & \" \" & CStr(row(x))\r\n"
+                           " Next x\r\n"
+                           " r = VtDocCloseVri(h)\r\n"
+                           " Print s\r\n"
+                           "End Sub\r\n";
+
+inline int make16Sample(int x)
+{
+    return x * 1500 + (x % 3) * 7;
+}
+
+inline std::vector<int> make16Samples()
+{
+    std::vector<int> v;
+    for (int x = 0; x < 16; ++x)
+        v.push_back(make16Sample(x));
+    return v;
+}
+
 // The numbers after the first two characters of the line ("px").
 inline std::vector<int> numbersAfter(const std::string& line)
 {

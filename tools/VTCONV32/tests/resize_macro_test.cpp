@@ -12,37 +12,20 @@
 namespace resizetest {
 namespace resizemacrocases {
 
-int resizeSample(int x)
-{
-    return x * 1500 + (x % 3) * 7;
-}
-
-const char* kResizeHelpers = "Dim doc As Long\r\n"
-                             "Sub Make16()\r\n"
-                             " Dim h As Long, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
-                             " Dim row(0 To 15) As Integer\r\n"
-                             " doc = VtWsCreate(16, 1, 72, IMC_GRAY16)\r\n"
-                             " whole(2) = 16: whole(3) = 1\r\n"
-                             " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                             " For x = 0 To 15\r\n"
-                             "  row(x) = x * 1500 + (x Mod 3) * 7\r\n"
-                             " Next x\r\n"
-                             " r = VtDocPutLine(h, 0, row(0), 0)\r\n"
-                             " r = VtDocCloseVri(h)\r\n"
-                             "End Sub\r\n"
-                             "Sub Dump(ByVal w As Integer)\r\n"
-                             " Dim h As Long, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
-                             " Dim row(0 To 63) As Integer, s As String\r\n"
-                             " whole(2) = w: whole(3) = 1\r\n"
-                             " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
-                             " r = VtDocGetLine(h, 0, row(0))\r\n"
-                             " s = \"px\"\r\n"
-                             " For x = 0 To w - 1\r\n"
-                             "  s = s & \" \" & CStr(row(x))\r\n"
-                             " Next x\r\n"
-                             " r = VtDocCloseVri(h)\r\n"
-                             " Print s\r\n"
-                             "End Sub\r\n";
+const std::string kResizeHelpers = "Dim doc As Long\r\n" + std::string(kMake16)
+    + "Sub Dump(ByVal w As Integer)\r\n"
+      " Dim h As Long, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
+      " Dim row(0 To 63) As Integer, s As String\r\n"
+      " whole(2) = w: whole(3) = 1\r\n"
+      " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
+      " r = VtDocGetLine(h, 0, row(0))\r\n"
+      " s = \"px\"\r\n"
+      " For x = 0 To w - 1\r\n"
+      "  s = s & \" \" & CStr(row(x))\r\n"
+      " Next x\r\n"
+      " r = VtDocCloseVri(h)\r\n"
+      " Print s\r\n"
+      "End Sub\r\n";
 
 const char* kLinear = "np.floor(__import__('scipy.ndimage', fromlist=['zoom']).zoom(a.astype(np.float64), 2,"
                       " order=1, grid_mode=True, mode='nearest') + 0.5)";
@@ -69,20 +52,15 @@ TEST(ResizeMacro, ScaleWithGoodTooSmallAndWrongSizes)
         {"negative width", " Make16\r\n" + say("VtWsScale(-8, 1, 0)", 1), "-7", ""},
         {"negative height", " Make16\r\n" + say("VtWsScale(8, -32768, 0)", 1), "-7", ""},
     };
-    std::vector<int> samples;
-    for (int x = 0; x < 16; ++x)
-        samples.push_back(resizeSample(x));
-    const batch_run::Outcome o = runMacroTable({kResizeHelpers, "ScaleMain", " Dim r As Long\r\n"}, cases, samples);
+    const batch_run::Outcome o
+        = runMacroTable({kResizeHelpers, "ScaleMain", " Dim r As Long\r\n"}, cases, make16Samples());
     EXPECT_NE(o.err.find("VtWsScale: the size is out of range (1 to 65535 pixels a side) (-7)"), std::string::npos)
         << o.err;
 }
 
 TEST_F(ResizeTool, DialogResizeReplayedHeadlessGivesTheSameImage)
 {
-    std::vector<int> samples;
-    for (int x = 0; x < 16; ++x)
-        samples.push_back(resizeSample(x));
-    openImage(16, 1, IMC_GRAY16, 72, 1, [](int x, int, int) { return resizeSample(x); });
+    openImage(16, 1, IMC_GRAY16, 72, 1, [](int x, int, int) { return make16Sample(x); });
     setSetting("RulerScale", 2);
     answer([&](HWND d) {
         typeInto(d, kResizeWidthPercent, "50");
@@ -96,8 +74,8 @@ TEST_F(ResizeTool, DialogResizeReplayedHeadlessGivesTheSameImage)
     const std::vector<int> here = samplesOf(result);
 
     const std::string line = recorded.substr(1, recorded.size() - 2); // "ret = VtWsScale(...)"
-    const std::string script = std::string(kResizeHelpers) + "Sub Replay()\r\n Dim ret As Long\r\n Make16\r\n " + line
-        + "\r\n Dump 8\r\nEnd Sub\r\n";
+    const std::string script
+        = kResizeHelpers + "Sub Replay()\r\n Dim ret As Long\r\n Make16\r\n " + line + "\r\n Dump 8\r\nEnd Sub\r\n";
     const batch_run::Outcome o = batch_run::runMacro("Replay", script);
     ASSERT_EQ(o.status, 0) << o.err;
     const size_t at = o.out.find("px");
