@@ -15,6 +15,7 @@
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "vtproto/toolproto.h"
+#include "vtsys/harness.h"
 
 #include <gtest/gtest.h>
 
@@ -167,6 +168,42 @@ inline LONG save(const std::string& path, LONG image, LONG option = 0)
     request.Image = image;
     return SaveImageFile(mainWindow(), &request, image, nullptr, nullptr);
 }
+
+// A reader's test: the library started, a fresh folder of the test's own
+// (`prefix`_ and the test's name), what the main window heard forgotten, no
+// dialog answered, and the images the test keeps freed after it.
+class ReaderTest : public testing::Test {
+protected:
+    explicit ReaderTest(std::string prefix)
+        : m_prefix(std::move(prefix))
+    {
+    }
+    void SetUp() override
+    {
+        mainWindow();
+        dir = freshDir(m_prefix + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        heard() = Heard {};
+        vtsys::harness::setDialogResponder(nullptr);
+    }
+    void TearDown() override
+    {
+        vtsys::harness::setDialogResponder(nullptr);
+        for (LONG image : made)
+            CorImgFree(image);
+        made.clear();
+    }
+    LONG keep(LONG image)
+    {
+        if (image >= 0)
+            made.push_back(image);
+        return image;
+    }
+    std::string dir;
+    std::vector<LONG> made;
+
+private:
+    std::string m_prefix;
+};
 
 // Sub Main of the macro text run by the program headless in `dir`.
 inline batch_run::Outcome runMacro(const std::string& dir, const std::string& text)

@@ -224,29 +224,12 @@ struct HdrVolume {
     }
 };
 
-class AutoQuantTest : public testing::Test {
+class AutoQuantTest : public format_test::ReaderTest {
 protected:
-    void SetUp() override
+    AutoQuantTest()
+        : ReaderTest("autoquant")
     {
-        mainWindow();
-        dir = freshDir("autoquant_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        heard() = format_test::Heard {};
-        vtsys::harness::setDialogResponder(nullptr);
     }
-    void TearDown() override
-    {
-        vtsys::harness::setDialogResponder(nullptr);
-        for (LONG image : made)
-            CorImgFree(image);
-    }
-    LONG keep(LONG image)
-    {
-        if (image >= 0)
-            made.push_back(image);
-        return image;
-    }
-    std::string dir;
-    std::vector<LONG> made;
 };
 
 // ---- DEB/AVZ

@@ -138,27 +138,12 @@ Note axis(const char* text)
     return {1, 20, 0, text};
 }
 
-class BioRadTest : public testing::Test {
+class BioRadTest : public format_test::ReaderTest {
 protected:
-    void SetUp() override
+    BioRadTest()
+        : ReaderTest("biorad")
     {
-        mainWindow();
-        dir = freshDir("biorad_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        heard() = format_test::Heard {};
     }
-    void TearDown() override
-    {
-        for (LONG image : made)
-            CorImgFree(image);
-    }
-    LONG keep(LONG image)
-    {
-        if (image >= 0)
-            made.push_back(image);
-        return image;
-    }
-    std::string dir;
-    std::vector<LONG> made;
 };
 
 // The pixel field: 0 is 16-bit, any other value 8-bit.  Pixels, group

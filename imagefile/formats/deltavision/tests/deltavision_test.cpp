@@ -143,14 +143,12 @@ TEST_P(DeltaVisionReader, ReadsEveryFieldInTheFilesByteOrder)
 INSTANTIATE_TEST_SUITE_P(DeltaVision, DeltaVisionReader, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "BigEndian" : "LittleEndian"; });
 
-class DeltaVisionFile : public ::testing::Test {
+class DeltaVisionFile : public format_test::ReaderTest {
 protected:
-    void SetUp() override
+    DeltaVisionFile()
+        : ReaderTest("dv_file")
     {
-        format_test::mainWindow();
-        dir = format_test::freshDir("dv_file");
     }
-    std::string dir;
 };
 
 // No maximum above 4095 gives a 12-bit image; 4096 on any of the first five

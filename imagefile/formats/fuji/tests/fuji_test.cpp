@@ -128,14 +128,12 @@ LONG loadDirect(const std::string& path, LONG target = -1, ProgressCallback prog
     return format_test::loadWith(LoadFujiInfFile, path, target, progress);
 }
 
-class FujiReader : public ::testing::Test {
+class FujiReader : public format_test::ReaderTest {
 protected:
-    void SetUp() override
+    FujiReader()
+        : ReaderTest("fuji_reader")
     {
-        format_test::mainWindow();
-        dir = format_test::freshDir("fuji_reader");
     }
-    std::string dir;
 };
 
 // Stored values through the formula, for 16, 12 and 8 stored bits (8-bit

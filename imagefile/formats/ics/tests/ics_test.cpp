@@ -80,14 +80,12 @@ LONG loadDirect(const std::string& path, LONG target = -1)
     return format_test::loadWith(LoadIcsFile, path, target);
 }
 
-class IcsReader : public ::testing::Test {
+class IcsReader : public format_test::ReaderTest {
 protected:
-    void SetUp() override
+    IcsReader()
+        : ReaderTest("ics_reader")
     {
-        format_test::mainWindow();
-        dir = format_test::freshDir("ics_reader");
     }
-    std::string dir;
 };
 
 // Coordinates (x, y first) of a frame's pixel as the layout's order gives

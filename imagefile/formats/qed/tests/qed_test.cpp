@@ -34,27 +34,12 @@ using format_test::pixelAt;
 using format_test::writeFile;
 using namespace qed_sets;
 
-class QedTest : public testing::Test {
+class QedTest : public format_test::ReaderTest {
 protected:
-    void SetUp() override
+    QedTest()
+        : ReaderTest("qed")
     {
-        mainWindow();
-        dir = freshDir("qed_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        vtsys::harness::setDialogResponder(nullptr);
     }
-    void TearDown() override
-    {
-        for (LONG image : made)
-            CorImgFree(image);
-    }
-    LONG keep(LONG image)
-    {
-        if (image >= 0)
-            made.push_back(image);
-        return image;
-    }
-    std::string dir;
-    std::vector<LONG> made;
 };
 
 std::string channelOf(LONG image, int frame)

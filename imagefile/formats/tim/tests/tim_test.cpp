@@ -132,14 +132,12 @@ LONG loadStep(const std::string& path, LONG first, LONG count, LONG step)
     return LoadTimFile(format_test::mainWindow(), &request, -1, nullptr);
 }
 
-class TimReader : public ::testing::Test {
+class TimReader : public format_test::ReaderTest {
 protected:
-    void SetUp() override
+    TimReader()
+        : ReaderTest("tim_reader")
     {
-        format_test::mainWindow();
-        dir = format_test::freshDir("tim_reader");
     }
-    std::string dir;
 };
 
 // Layouts and the frames they give: z fastest, then group; each frame's
