@@ -12,53 +12,57 @@ namespace corimg {
 namespace {
 
 struct Avx2 {
-    using Reg = __m256i;
-    using Float = __m256;
-
-    static Reg load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
-    static Reg ones() { return _mm256_set1_epi8(char(-1)); }
-    static Reg zero() { return _mm256_setzero_si256(); }
-    static Reg minU8(Reg a, Reg b) { return _mm256_min_epu8(a, b); }
-    static Reg maxU8(Reg a, Reg b) { return _mm256_max_epu8(a, b); }
-    static uint32_t lowestByte(Reg v256)
-    {
-        __m128i v = _mm_min_epu8(_mm256_castsi256_si128(v256), _mm256_extracti128_si256(v256, 1));
-        v = _mm_min_epu8(v, _mm_srli_si128(v, 8));
-        v = _mm_min_epu8(v, _mm_srli_si128(v, 4));
-        v = _mm_min_epu8(v, _mm_srli_si128(v, 2));
-        v = _mm_min_epu8(v, _mm_srli_si128(v, 1));
-        return uint32_t(_mm_cvtsi128_si32(v) & 0xFF);
-    }
-    static uint32_t highestByte(Reg v256)
-    {
-        __m128i v = _mm_max_epu8(_mm256_castsi256_si128(v256), _mm256_extracti128_si256(v256, 1));
-        v = _mm_max_epu8(v, _mm_srli_si128(v, 8));
-        v = _mm_max_epu8(v, _mm_srli_si128(v, 4));
-        v = _mm_max_epu8(v, _mm_srli_si128(v, 2));
-        v = _mm_max_epu8(v, _mm_srli_si128(v, 1));
-        return uint32_t(_mm_cvtsi128_si32(v) & 0xFF);
-    }
+    struct Bytes {
+        using Reg = __m256i;
+        static Reg load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+        static Reg lowStart() { return _mm256_set1_epi8(char(-1)); }
+        static Reg highStart() { return _mm256_setzero_si256(); }
+        static Reg min(Reg a, Reg b) { return _mm256_min_epu8(a, b); }
+        static Reg max(Reg a, Reg b) { return _mm256_max_epu8(a, b); }
+        static uint32_t lowest(Reg v256)
+        {
+            __m128i v = _mm_min_epu8(_mm256_castsi256_si128(v256), _mm256_extracti128_si256(v256, 1));
+            v = _mm_min_epu8(v, _mm_srli_si128(v, 8));
+            v = _mm_min_epu8(v, _mm_srli_si128(v, 4));
+            v = _mm_min_epu8(v, _mm_srli_si128(v, 2));
+            v = _mm_min_epu8(v, _mm_srli_si128(v, 1));
+            return uint32_t(_mm_cvtsi128_si32(v) & 0xFF);
+        }
+        static uint32_t highest(Reg v256)
+        {
+            __m128i v = _mm_max_epu8(_mm256_castsi256_si128(v256), _mm256_extracti128_si256(v256, 1));
+            v = _mm_max_epu8(v, _mm_srli_si128(v, 8));
+            v = _mm_max_epu8(v, _mm_srli_si128(v, 4));
+            v = _mm_max_epu8(v, _mm_srli_si128(v, 2));
+            v = _mm_max_epu8(v, _mm_srli_si128(v, 1));
+            return uint32_t(_mm_cvtsi128_si32(v) & 0xFF);
+        }
+    };
 
     // AVX2 has unsigned word extremes: the samples as they are.
-    static Reg word(Reg v) { return v; }
-    static Reg wordLow() { return _mm256_set1_epi16(short(-1)); }
-    static Reg wordHigh() { return _mm256_setzero_si256(); }
-    static Reg minWord(Reg a, Reg b) { return _mm256_min_epu16(a, b); }
-    static Reg maxWord(Reg a, Reg b) { return _mm256_max_epu16(a, b); }
-    static uint32_t lowestWord(Reg v256)
-    {
-        __m128i v = _mm_min_epu16(_mm256_castsi256_si128(v256), _mm256_extracti128_si256(v256, 1));
-        // minpos finds the lowest of eight unsigned words.
-        return uint32_t(_mm_cvtsi128_si32(_mm_minpos_epu16(v)) & 0xFFFF);
-    }
-    static uint32_t highestWord(Reg v256)
-    {
-        __m128i v = _mm_max_epu16(_mm256_castsi256_si128(v256), _mm256_extracti128_si256(v256, 1));
-        const __m128i all = _mm_set1_epi16(short(-1));
-        // The highest is the complement of the lowest complement.
-        return uint32_t(~_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(v, all))) & 0xFFFF);
-    }
+    struct Words {
+        using Reg = __m256i;
+        static Reg load(const uint8_t* p) { return _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p)); }
+        static Reg lowStart() { return _mm256_set1_epi16(short(-1)); }
+        static Reg highStart() { return _mm256_setzero_si256(); }
+        static Reg min(Reg a, Reg b) { return _mm256_min_epu16(a, b); }
+        static Reg max(Reg a, Reg b) { return _mm256_max_epu16(a, b); }
+        static uint32_t lowest(Reg v256)
+        {
+            __m128i v = _mm_min_epu16(_mm256_castsi256_si128(v256), _mm256_extracti128_si256(v256, 1));
+            // minpos finds the lowest of eight unsigned words.
+            return uint32_t(_mm_cvtsi128_si32(_mm_minpos_epu16(v)) & 0xFFFF);
+        }
+        static uint32_t highest(Reg v256)
+        {
+            __m128i v = _mm_max_epu16(_mm256_castsi256_si128(v256), _mm256_extracti128_si256(v256, 1));
+            const __m128i all = _mm_set1_epi16(short(-1));
+            // The highest is the complement of the lowest complement.
+            return uint32_t(~_mm_cvtsi128_si32(_mm_minpos_epu16(_mm_xor_si128(v, all))) & 0xFFFF);
+        }
+    };
 
+    using Float = __m256;
     static Float loadFloats(const float* q) { return _mm256_loadu_ps(q); }
     static Float splat(float f) { return _mm256_set1_ps(f); }
     static Float minFloat(Float a, Float b) { return _mm256_min_ps(a, b); }
@@ -80,20 +84,7 @@ struct Avx2 {
     }
 };
 
-void u8Avx2(const uint8_t* p, size_t n, uint32_t& lo, uint32_t& hi)
-{
-    spanvec::u8<Avx2>(p, n, lo, hi);
-}
-void u16Avx2(const uint8_t* p, size_t n, uint32_t& lo, uint32_t& hi)
-{
-    spanvec::u16<Avx2>(p, n, lo, hi);
-}
-void f32Avx2(const uint8_t* p, size_t n, float& lo, float& hi, bool& nan)
-{
-    spanvec::f32<Avx2>(p, n, lo, hi, nan);
-}
-
-const SpanKernels kAvx2 = {u8Avx2, u16Avx2, f32Avx2, "avx2"};
+constexpr SpanKernels kAvx2 = spanvec::tableOf<Avx2>("avx2");
 
 } // namespace
 

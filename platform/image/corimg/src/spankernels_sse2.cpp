@@ -14,53 +14,60 @@ namespace {
 #if defined(__SSE2__)
 
 struct Sse2 {
-    using Reg = __m128i;
-    using Float = __m128;
-
-    static Reg load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
-    static Reg ones() { return _mm_set1_epi8(char(-1)); }
-    static Reg zero() { return _mm_setzero_si128(); }
-    static Reg minU8(Reg a, Reg b) { return _mm_min_epu8(a, b); }
-    static Reg maxU8(Reg a, Reg b) { return _mm_max_epu8(a, b); }
-    static uint32_t lowestByte(Reg v)
-    {
-        v = _mm_min_epu8(v, _mm_srli_si128(v, 8));
-        v = _mm_min_epu8(v, _mm_srli_si128(v, 4));
-        v = _mm_min_epu8(v, _mm_srli_si128(v, 2));
-        v = _mm_min_epu8(v, _mm_srli_si128(v, 1));
-        return uint32_t(_mm_cvtsi128_si32(v) & 0xFF);
-    }
-    static uint32_t highestByte(Reg v)
-    {
-        v = _mm_max_epu8(v, _mm_srli_si128(v, 8));
-        v = _mm_max_epu8(v, _mm_srli_si128(v, 4));
-        v = _mm_max_epu8(v, _mm_srli_si128(v, 2));
-        v = _mm_max_epu8(v, _mm_srli_si128(v, 1));
-        return uint32_t(_mm_cvtsi128_si32(v) & 0xFF);
-    }
+    struct Bytes {
+        using Reg = __m128i;
+        static Reg load(const uint8_t* p) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(p)); }
+        static Reg lowStart() { return _mm_set1_epi8(char(-1)); }
+        static Reg highStart() { return _mm_setzero_si128(); }
+        static Reg min(Reg a, Reg b) { return _mm_min_epu8(a, b); }
+        static Reg max(Reg a, Reg b) { return _mm_max_epu8(a, b); }
+        static uint32_t lowest(Reg v)
+        {
+            v = _mm_min_epu8(v, _mm_srli_si128(v, 8));
+            v = _mm_min_epu8(v, _mm_srli_si128(v, 4));
+            v = _mm_min_epu8(v, _mm_srli_si128(v, 2));
+            v = _mm_min_epu8(v, _mm_srli_si128(v, 1));
+            return uint32_t(_mm_cvtsi128_si32(v) & 0xFF);
+        }
+        static uint32_t highest(Reg v)
+        {
+            v = _mm_max_epu8(v, _mm_srli_si128(v, 8));
+            v = _mm_max_epu8(v, _mm_srli_si128(v, 4));
+            v = _mm_max_epu8(v, _mm_srli_si128(v, 2));
+            v = _mm_max_epu8(v, _mm_srli_si128(v, 1));
+            return uint32_t(_mm_cvtsi128_si32(v) & 0xFF);
+        }
+    };
 
     // Words with their top bit flipped, compared as signed.
-    static Reg word(Reg v) { return _mm_xor_si128(v, _mm_set1_epi16(short(-32768))); }
-    static Reg wordLow() { return _mm_set1_epi16(32767); }
-    static Reg wordHigh() { return _mm_set1_epi16(short(-32768)); }
-    static Reg minWord(Reg a, Reg b) { return _mm_min_epi16(a, b); }
-    static Reg maxWord(Reg a, Reg b) { return _mm_max_epi16(a, b); }
-    // Signed lanes of flipped samples back to the unsigned extreme.
-    static uint32_t lowestWord(Reg v)
-    {
-        v = _mm_min_epi16(v, _mm_srli_si128(v, 8));
-        v = _mm_min_epi16(v, _mm_srli_si128(v, 4));
-        v = _mm_min_epi16(v, _mm_srli_si128(v, 2));
-        return uint32_t((_mm_cvtsi128_si32(v) ^ 0x8000) & 0xFFFF);
-    }
-    static uint32_t highestWord(Reg v)
-    {
-        v = _mm_max_epi16(v, _mm_srli_si128(v, 8));
-        v = _mm_max_epi16(v, _mm_srli_si128(v, 4));
-        v = _mm_max_epi16(v, _mm_srli_si128(v, 2));
-        return uint32_t((_mm_cvtsi128_si32(v) ^ 0x8000) & 0xFFFF);
-    }
+    struct Words {
+        using Reg = __m128i;
+        static Reg load(const uint8_t* p)
+        {
+            return _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)), _mm_set1_epi16(short(-32768)));
+        }
+        static Reg lowStart() { return _mm_set1_epi16(32767); }
+        static Reg highStart() { return _mm_set1_epi16(short(-32768)); }
+        static Reg min(Reg a, Reg b) { return _mm_min_epi16(a, b); }
+        static Reg max(Reg a, Reg b) { return _mm_max_epi16(a, b); }
+        // Signed lanes of flipped samples back to the unsigned extreme.
+        static uint32_t lowest(Reg v)
+        {
+            v = _mm_min_epi16(v, _mm_srli_si128(v, 8));
+            v = _mm_min_epi16(v, _mm_srli_si128(v, 4));
+            v = _mm_min_epi16(v, _mm_srli_si128(v, 2));
+            return uint32_t((_mm_cvtsi128_si32(v) ^ 0x8000) & 0xFFFF);
+        }
+        static uint32_t highest(Reg v)
+        {
+            v = _mm_max_epi16(v, _mm_srli_si128(v, 8));
+            v = _mm_max_epi16(v, _mm_srli_si128(v, 4));
+            v = _mm_max_epi16(v, _mm_srli_si128(v, 2));
+            return uint32_t((_mm_cvtsi128_si32(v) ^ 0x8000) & 0xFFFF);
+        }
+    };
 
+    using Float = __m128;
     static Float loadFloats(const float* q) { return _mm_loadu_ps(q); }
     static Float splat(float f) { return _mm_set1_ps(f); }
     static Float minFloat(Float a, Float b) { return _mm_min_ps(a, b); }
@@ -82,20 +89,7 @@ struct Sse2 {
     }
 };
 
-void u8Sse2(const uint8_t* p, size_t n, uint32_t& lo, uint32_t& hi)
-{
-    spanvec::u8<Sse2>(p, n, lo, hi);
-}
-void u16Sse2(const uint8_t* p, size_t n, uint32_t& lo, uint32_t& hi)
-{
-    spanvec::u16<Sse2>(p, n, lo, hi);
-}
-void f32Sse2(const uint8_t* p, size_t n, float& lo, float& hi, bool& nan)
-{
-    spanvec::f32<Sse2>(p, n, lo, hi, nan);
-}
-
-const SpanKernels kSse2 = {u8Sse2, u16Sse2, f32Sse2, "sse2"};
+constexpr SpanKernels kSse2 = spanvec::tableOf<Sse2>("sse2");
 
 #else
 

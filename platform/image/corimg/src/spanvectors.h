@@ -3,20 +3,16 @@
 // (spankernels_sse2.cpp, spankernels_avx2.cpp): four registers a step, the
 // plain loops of spankernels.h for the tail.  `V`, a type of that file's
 // own, gives
-//   V::Reg, V::Float                 the integer and the float register
-//   V::load(p), V::loadFloats(q)     unaligned
-//   V::minU8, V::maxU8               the lanes' unsigned byte extremes
-//   V::lowestByte(r), V::highestByte(r)
-//                                    the extreme byte of the register
-//   V::word(r)                       the 16-bit samples as the word
-//                                    extremes compare them
-//   V::wordLow, V::wordHigh          the registers the word extremes start
-//                                    from
-//   V::minWord, V::maxWord, V::lowestWord(r), V::highestWord(r)
-//                                    the word extremes, the samples'
-//                                    unsigned extreme of the register
-//   V::splat(f), V::minFloat, V::maxFloat, V::unordered(a, b), V::anyFloat(u)
-//   V::lowestFloat(r), V::highestFloat(r)
+//   V::Bytes, V::Words               the lanes of 8-bit and of 16-bit
+//                                    samples: Reg, load(p) (unaligned; the
+//                                    samples as the lanes compare them),
+//                                    lowStart(), highStart(), min(a, b),
+//                                    max(a, b), and lowest(r), highest(r),
+//                                    the samples' unsigned extreme of the
+//                                    register
+//   V::Float                         the float register
+//   V::loadFloats(q), V::splat(f), V::minFloat, V::maxFloat, V::orFloat,
+//   V::unordered(a, b), V::anyFloat(u), V::lowestFloat(r), V::highestFloat(r)
 #pragma once
 
 #include "spankernels.h"
@@ -28,61 +24,37 @@ namespace corimg::spanvec {
 
 #define CORIMG_SPANVEC_INLINE __attribute__((always_inline)) inline
 
-template<class V> CORIMG_SPANVEC_INLINE void u8(const uint8_t* p, size_t n, uint32_t& lo, uint32_t& hi)
+// The extremes of n integer samples of `Sample` bytes in the lanes of `L`.
+template<class L, size_t Sample>
+CORIMG_SPANVEC_INLINE void integers(const uint8_t* p, size_t n, uint32_t& lo, uint32_t& hi)
 {
-    using Reg = typename V::Reg;
-    constexpr size_t W = sizeof(Reg);
+    using Reg = typename L::Reg;
+    constexpr size_t W = sizeof(Reg), step = 4 * W / Sample;
     size_t i = 0;
-    if (n >= 4 * W) {
-        Reg l0 = V::ones(), l1 = l0, l2 = l0, l3 = l0;
-        Reg h0 = V::zero(), h1 = h0, h2 = h0, h3 = h0;
-        for (; i + 4 * W <= n; i += 4 * W) {
-            const Reg a = V::load(p + i), b = V::load(p + i + W), c = V::load(p + i + 2 * W),
-                      d = V::load(p + i + 3 * W);
-            l0 = V::minU8(l0, a);
-            l1 = V::minU8(l1, b);
-            l2 = V::minU8(l2, c);
-            l3 = V::minU8(l3, d);
-            h0 = V::maxU8(h0, a);
-            h1 = V::maxU8(h1, b);
-            h2 = V::maxU8(h2, c);
-            h3 = V::maxU8(h3, d);
+    if (n >= step) {
+        Reg l0 = L::lowStart(), l1 = l0, l2 = l0, l3 = l0;
+        Reg h0 = L::highStart(), h1 = h0, h2 = h0, h3 = h0;
+        for (; i + step <= n; i += step) {
+            const uint8_t* q = p + Sample * i;
+            const Reg a = L::load(q), b = L::load(q + W), c = L::load(q + 2 * W), d = L::load(q + 3 * W);
+            l0 = L::min(l0, a);
+            l1 = L::min(l1, b);
+            l2 = L::min(l2, c);
+            l3 = L::min(l3, d);
+            h0 = L::max(h0, a);
+            h1 = L::max(h1, b);
+            h2 = L::max(h2, c);
+            h3 = L::max(h3, d);
         }
-        const uint32_t l = V::lowestByte(V::minU8(V::minU8(l0, l1), V::minU8(l2, l3)));
-        const uint32_t h = V::highestByte(V::maxU8(V::maxU8(h0, h1), V::maxU8(h2, h3)));
+        const uint32_t l = L::lowest(L::min(L::min(l0, l1), L::min(l2, l3)));
+        const uint32_t h = L::highest(L::max(L::max(h0, h1), L::max(h2, h3)));
         lo = l < lo ? l : lo;
         hi = h > hi ? h : hi;
     }
-    spans::u8(p + i, n - i, lo, hi);
-}
-
-template<class V> CORIMG_SPANVEC_INLINE void u16(const uint8_t* p, size_t n, uint32_t& lo, uint32_t& hi)
-{
-    using Reg = typename V::Reg;
-    constexpr size_t W = sizeof(Reg);
-    size_t i = 0;
-    if (n >= 2 * W) {
-        Reg l0 = V::wordLow(), l1 = l0, l2 = l0, l3 = l0;
-        Reg h0 = V::wordHigh(), h1 = h0, h2 = h0, h3 = h0;
-        for (; i + 2 * W <= n; i += 2 * W) {
-            const uint8_t* q = p + 2 * i;
-            const Reg a = V::word(V::load(q)), b = V::word(V::load(q + W)), c = V::word(V::load(q + 2 * W)),
-                      d = V::word(V::load(q + 3 * W));
-            l0 = V::minWord(l0, a);
-            l1 = V::minWord(l1, b);
-            l2 = V::minWord(l2, c);
-            l3 = V::minWord(l3, d);
-            h0 = V::maxWord(h0, a);
-            h1 = V::maxWord(h1, b);
-            h2 = V::maxWord(h2, c);
-            h3 = V::maxWord(h3, d);
-        }
-        const uint32_t l = V::lowestWord(V::minWord(V::minWord(l0, l1), V::minWord(l2, l3)));
-        const uint32_t h = V::highestWord(V::maxWord(V::maxWord(h0, h1), V::maxWord(h2, h3)));
-        lo = l < lo ? l : lo;
-        hi = h > hi ? h : hi;
-    }
-    spans::u16(p + 2 * i, n - i, lo, hi);
+    if constexpr (Sample == 1)
+        spans::u8(p + i, n - i, lo, hi);
+    else
+        spans::u16(p + 2 * i, n - i, lo, hi);
 }
 
 // min(x, acc) answers acc when x is NaN: NaN samples never enter the
@@ -114,6 +86,24 @@ template<class V> CORIMG_SPANVEC_INLINE void f32(const uint8_t* p, size_t n, flo
         nan = nan || V::anyFloat(u);
     }
     spans::f32(p + 4 * i, n - i, lo, hi, nan);
+}
+
+// The kernels compiled for V, and their table.
+template<class V> struct Kernels {
+    static void u8(const uint8_t* p, size_t n, uint32_t& lo, uint32_t& hi)
+    {
+        integers<typename V::Bytes, 1>(p, n, lo, hi);
+    }
+    static void u16(const uint8_t* p, size_t n, uint32_t& lo, uint32_t& hi)
+    {
+        integers<typename V::Words, 2>(p, n, lo, hi);
+    }
+    static void f32(const uint8_t* p, size_t n, float& lo, float& hi, bool& nan) { spanvec::f32<V>(p, n, lo, hi, nan); }
+};
+
+template<class V> constexpr SpanKernels tableOf(const char* name)
+{
+    return {Kernels<V>::u8, Kernels<V>::u16, Kernels<V>::f32, name};
 }
 
 #undef CORIMG_SPANVEC_INLINE
