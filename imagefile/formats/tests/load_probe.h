@@ -7,6 +7,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -71,6 +72,46 @@ inline Refusal loadCapturing(
 inline int WINAPI cancelAtSecond(int code, LPARAM a, LPARAM, LPARAM)
 {
     return code == PROGRESS_STEP && a >= 2 ? 1 : 0;
+}
+
+// A load of the file cancelled at the second step says nothing, leaves no
+// image alive and does not announce the file loaded; into `target` (when
+// it is 0 or more) it also leaves the target a valid image.
+inline void expectCancelLeavesNothing(const std::string& path, LONG target = -1)
+{
+    LONG mark = handleMark();
+    Refusal r = loadCapturing(path, 0, -2, -1, cancelAtSecond);
+    EXPECT_LT(r.result, 0);
+    EXPECT_EQ(r.words, "");
+    EXPECT_EQ(imagesAliveAfter(mark), 0);
+    EXPECT_EQ(std::count(heard().loadedPaths.begin(), heard().loadedPaths.end(), path), 0);
+    if (target < 0)
+        return;
+    mark = handleMark();
+    r = loadCapturing(path, 0, -2, target, cancelAtSecond);
+    EXPECT_LT(r.result, 0);
+    EXPECT_EQ(r.words, "");
+    LONG type = 0;
+    EXPECT_EQ(CorImgControl(target, COR_CTL_TYPE, 0, 0, &type), 0);
+    EXPECT_EQ(imagesAliveAfter(mark), 0);
+}
+
+// A damaged file: `reader` called directly answers `status` with one line
+// on the error output that names `name` and says `words`; the dispatcher
+// refuses it (its words are not asked).
+inline void expectDamaged(
+    vtfmt::LoadFn reader, const std::string& path, const char* name, LONG status, const std::string& words)
+{
+    testing::internal::CaptureStderr();
+    const LONG direct = loadWith(reader, path);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(direct, status);
+    EXPECT_NE(err.find(words), std::string::npos) << err;
+    EXPECT_NE(err.find(name), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load(path), STDFILE_CANNOT_OPEN);
+    testing::internal::GetCapturedStderr();
 }
 
 // The words a macro printed, in order.

@@ -550,21 +550,8 @@ TEST_F(AutoQuantTest, DebTargetChecked)
 TEST_F(AutoQuantTest, DebCancelFreesWhatItMade)
 {
     const DebVolume v;
-    const std::string path = v.write(dir);
-    LONG mark = handleMark();
-    Refusal r = loadCapturing(path, 0, -2, -1, cancelAtSecond);
-    EXPECT_LT(r.result, 0);
-    EXPECT_EQ(r.words, "");
-    EXPECT_EQ(imagesAliveAfter(mark), 0);
+    format_test::expectCancelLeavesNothing(v.write(dir), keep(CorImgCreateEx(5, 4, 3, IMC_GRAY, 0)));
     EXPECT_TRUE(heard().loadedPaths.empty());
-
-    const LONG target = keep(CorImgCreateEx(5, 4, 3, IMC_GRAY, 0));
-    mark = handleMark();
-    r = loadCapturing(path, 0, -2, target, cancelAtSecond);
-    EXPECT_LT(r.result, 0);
-    LONG type = 0;
-    EXPECT_EQ(CorImgControl(target, COR_CTL_TYPE, 0, 0, &type), 0);
-    EXPECT_EQ(imagesAliveAfter(mark), 0);
 }
 
 TEST_F(AutoQuantTest, DebPreviewDrawsTheChosenPlane)
@@ -776,12 +763,7 @@ TEST_F(AutoQuantTest, HdrDamagedHeadersRefused)
 TEST_F(AutoQuantTest, HdrCancelFreesWhatItMade)
 {
     HdrVolume v;
-    const std::string path = v.write(dir);
-    const LONG mark = handleMark();
-    const Refusal r = loadCapturing(path, 0, -2, -1, cancelAtSecond);
-    EXPECT_LT(r.result, 0);
-    EXPECT_EQ(r.words, "");
-    EXPECT_EQ(imagesAliveAfter(mark), 0);
+    format_test::expectCancelLeavesNothing(v.write(dir));
 }
 
 // ---- macros: the commands a user's macro calls, run by the program headless

@@ -503,22 +503,8 @@ TEST_F(BioRadTest, TargetChecked)
 TEST_F(BioRadTest, CancelFreesWhatItMadeWithoutWords)
 {
     PicFile f;
-    const std::string path = f.write(dir);
-    LONG mark = handleMark();
-    Refusal r = loadCapturing(path, 0, -2, -1, cancelAtSecond);
-    EXPECT_LT(r.result, 0);
-    EXPECT_EQ(r.words, "");
-    EXPECT_EQ(imagesAliveAfter(mark), 0);
+    format_test::expectCancelLeavesNothing(f.write(dir), keep(CorImgCreateEx(6, 4, 3, IMC_GRAY, 0)));
     EXPECT_TRUE(heard().loadedPaths.empty());
-
-    const LONG target = keep(CorImgCreateEx(6, 4, 3, IMC_GRAY, 0));
-    mark = handleMark();
-    r = loadCapturing(path, 0, -2, target, cancelAtSecond);
-    EXPECT_LT(r.result, 0);
-    EXPECT_EQ(r.words, "");
-    LONG type = 0;
-    EXPECT_EQ(CorImgControl(target, COR_CTL_TYPE, 0, 0, &type), 0);
-    EXPECT_EQ(imagesAliveAfter(mark), 0);
 }
 
 // ---- macros: the commands a user's macro calls, run by the program headless

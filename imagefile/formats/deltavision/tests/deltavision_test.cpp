@@ -594,16 +594,7 @@ TEST_F(DeltaVisionFile, RefusesDamagedHeaders)
             format_test::writeFile(path, bytes);
             const size_t events = heard.loadedPaths.size();
             format_test::LeftBehind watch;
-            testing::internal::CaptureStderr();
-            const LONG direct = loadDirect(path);
-            const std::string err = testing::internal::GetCapturedStderr();
-            EXPECT_EQ(direct, c.status);
-            EXPECT_NE(err.find(c.words), std::string::npos) << err;
-            EXPECT_NE(err.find("damaged.dv"), std::string::npos) << err;
-            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-            testing::internal::CaptureStderr();
-            EXPECT_EQ(format_test::load(path), STDFILE_CANNOT_OPEN);
-            testing::internal::GetCapturedStderr();
+            format_test::expectDamaged(LoadDeltaVisionFile, path, "damaged.dv", c.status, c.words);
             ImageInfoRecord info {};
             EXPECT_EQ(GetDeltaVisionFileInfo(nullptr, path.c_str(), &info), 0);
             EXPECT_EQ(IsDeltaVisionMultiFrame(path.c_str()), 0);

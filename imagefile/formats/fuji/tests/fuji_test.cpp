@@ -454,16 +454,7 @@ TEST_F(FujiReader, RefusesDamagedPairs)
         format_test::writeFile(dir + "/damaged.img", data);
         const size_t events = heard.loadedPaths.size();
         format_test::LeftBehind watch;
-        testing::internal::CaptureStderr();
-        const LONG direct = loadDirect(path);
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(direct, c.status);
-        EXPECT_NE(err.find(c.words), std::string::npos) << err;
-        EXPECT_NE(err.find("damaged.inf"), std::string::npos) << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(format_test::load(path), STDFILE_CANNOT_OPEN);
-        testing::internal::GetCapturedStderr();
+        format_test::expectDamaged(LoadFujiInfFile, path, "damaged.inf", c.status, c.words);
         EXPECT_EQ(LoadFujiInfPreview(nullptr, path.c_str(), nullptr, 0, 0, 4, 3), -1);
         if (c.status == -7) {
             ImageInfoRecord info {};
