@@ -4,6 +4,7 @@
 // known voxels; expected values come from the layouts as AutoQuant defines
 // them.
 #include "format_support.h"
+#include "frame_sets.h"
 #include "load_probe.h"
 #include "macro_cases.h"
 
@@ -160,18 +161,11 @@ void putFloat(std::string& bytes, size_t offset, float value, bool bigEndian)
 
 bool writeTiffPlane(const std::string& path, int width, int height, int type, int plane)
 {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    const bool isFloat = type == IMC_FLOAT;
+    TIFF* tif = frame_sets::openGreyTiff(
+        path, width, height, isFloat ? 32 : 8, isFloat ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
     if (!tif)
         return false;
-    const bool isFloat = type == IMC_FLOAT;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, isFloat ? 32 : 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, isFloat ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
     bool ok = true;
     for (int y = 0; y < height && ok; ++y) {
         std::vector<uint8_t> row(static_cast<size_t>(width) * (isFloat ? 4 : 1));

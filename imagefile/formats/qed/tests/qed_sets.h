@@ -5,6 +5,7 @@
 #pragma once
 
 #include "format_support.h"
+#include "frame_sets.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -38,16 +39,9 @@ inline int sample12(uint8_t value)
 inline bool writePlane(
     const std::string& path, int width, int height, int channel, int z, int t, int result, int bits = 8)
 {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFF* tif = frame_sets::openGreyTiff(path, width, height, bits);
     if (!tif)
         return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
     bool ok = true;
     std::vector<uint8_t> row(static_cast<size_t>((width * bits + 7) / 8));
     for (int y = 0; y < height && ok; ++y) {
