@@ -3,6 +3,7 @@
 // loads an image from every format it reads and saves it with VtWsSaveAs
 // into every format it writes.  The files are then read back with this
 // library's loader and, for TIFF, with libtiff.
+#include "batch_sources.h"
 #include "docio_fixture.h"
 #include "vtfile32.h"
 
@@ -60,13 +61,10 @@ const char* const kMakePicture = " doc = VtWsCreate(8, 6, 72, IMC_RGB)\r\n"
 // indices through the palette); empty when it has another class.
 std::vector<Rgb> coloursOf(CORIMG image)
 {
-    LONG type = -1;
-    WORD size[2] = {};
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
-    BYTE palette[768] = {};
-    if (type == IMC_PALETTE)
-        CorImgControl(image, COR_CTL_PALETTE, 0, 0, palette);
+    const batch_test::ImageLayout layout = batch_test::layoutOf(image);
+    const LONG type = layout.type;
+    const WORD* size = layout.size;
+    const BYTE* palette = layout.palette;
     if (type != IMC_GRAY && type != IMC_PALETTE && type != IMC_RGB)
         return {};
     const std::vector<BYTE> bytes = docio_test::framePixels(image, 0);
