@@ -231,12 +231,7 @@ protected:
     // A macro command as the program hands it to the tool.
     int command(int number, const std::vector<LONG_PTR>& values, ProgressCallback progress = &recordProgress)
     {
-        MacroCommandArgs args {};
-        args.argCount = static_cast<SHORT>(values.size());
-        for (size_t i = 0; i < values.size(); ++i)
-            args.values[i] = values[i];
-        ProgressCallback p = progress;
-        return exec(frame, number, &args, &p);
+        return convtest::handMacroCommand(exec, frame, number, values, progress);
     }
 
     static std::string statement(const std::string& text) { return "\tret = " + text + "\n"; }

@@ -4,11 +4,24 @@
 #include "tool_in_program.h"
 
 #include "opxaoi.h"
+#include "vtproto/toolproto.h"
 
 #include <string>
 #include <vector>
 
 namespace convtest {
+
+// A macro command with its arguments handed to the tool's macro entry as
+// the program hands it on.
+inline int handMacroCommand(
+    MacroExecFunctionProc exec, HWND frame, int number, const std::vector<LONG_PTR>& values, ProgressCallback progress)
+{
+    MacroCommandArgs args {};
+    args.argCount = static_cast<SHORT>(values.size());
+    for (size_t i = 0; i < values.size(); ++i)
+        args.values[i] = values[i];
+    return exec(frame, number, &args, &progress);
+}
 
 class ConvToolInProgram : public ToolInProgram {
 protected:
@@ -24,7 +37,7 @@ protected:
 class ConvCommandTool : public ConvToolInProgram {
 protected:
     using MenuEntry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
-    using MacroEntry = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
+    using MacroEntry = MacroExecFunctionProc;
 
     // Opens the tool with its settings section cleared and finds its entries.
     void openCommands(const char* section)
@@ -62,12 +75,7 @@ protected:
     // A macro command with its arguments, as the program hands it on.
     int macroCommand(int number, const std::vector<LONG_PTR>& values)
     {
-        MacroCommandArgs args {};
-        args.argCount = static_cast<SHORT>(values.size());
-        for (size_t i = 0; i < values.size(); ++i)
-            args.values[i] = values[i];
-        ProgressCallback progress = nullptr;
-        return exec(frame, number, &args, &progress);
+        return handMacroCommand(exec, frame, number, values, nullptr);
     }
 
     int setting(const char* key, int fallback = -12345) const
