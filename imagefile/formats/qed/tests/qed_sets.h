@@ -280,4 +280,18 @@ inline std::string experimentBytes(const std::vector<std::string>& results, cons
     return exp;
 }
 
+// Two results of one plane, well0001 and well0002, each in its data
+// folder (result r's samples by planeValue of result r).
+inline void writeTwoResults(const std::string& dir)
+{
+    for (int r = 0; r < 2; ++r) {
+        ResultSet set;
+        set.z = 1;
+        set.several = false;
+        set.dataFolder = true;
+        set.writeZStack = false;
+        set.write(dir, r == 0 ? "well0001" : "well0002", r);
+    }
+}
+
 } // namespace qed_sets

@@ -101,14 +101,7 @@ TEST_F(QedTest, BothNumberingsFindTheirPlanes)
 // results of time point 0, 2 and 3 of time point 1.
 TEST_F(QedTest, AnExperimentInterleavesItsResults)
 {
-    for (int r = 0; r < 2; ++r) {
-        ResultSet set;
-        set.z = 1;
-        set.several = false;
-        set.dataFolder = true;
-        set.writeZStack = false;
-        set.write(dir, r == 0 ? "well0001" : "well0002", r);
-    }
+    writeTwoResults(dir);
     std::string exp(1176 + 2049 * 64 * 3, '\0');
     exp.replace(0, 4, "wpxe");
     exp[4] = 2;
