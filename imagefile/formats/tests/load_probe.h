@@ -131,15 +131,22 @@ inline std::vector<std::string> printedWords(const std::string& out)
     return words;
 }
 
+// A TIFF file opened for reading with libtiff, its warnings not shown; null
+// when it is missing or cannot be opened.
+inline TIFF* openTiffToRead(const std::string& path)
+{
+    if (!fileExists(path))
+        return nullptr;
+    TIFFSetWarningHandler(nullptr);
+    return TIFFOpen(path.c_str(), "r");
+}
+
 // The 8-bit pages of a TIFF file read with libtiff, each width x height
 // bytes; none when the file is missing.
 inline std::vector<std::vector<uint8_t>> tiffPages(const std::string& path, uint32_t& width, uint32_t& height)
 {
     std::vector<std::vector<uint8_t>> pages;
-    if (!fileExists(path))
-        return pages;
-    TIFFSetWarningHandler(nullptr);
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    TIFF* tif = openTiffToRead(path);
     if (!tif)
         return pages;
     do {
@@ -167,10 +174,7 @@ inline std::vector<std::vector<int>> tiffSamplePages(const std::string& path, in
 {
     bits = 0;
     std::vector<std::vector<int>> pages;
-    if (!fileExists(path))
-        return pages;
-    TIFFSetWarningHandler(nullptr);
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    TIFF* tif = openTiffToRead(path);
     if (!tif)
         return pages;
     uint32_t firstWidth = 0, firstHeight = 0;
