@@ -25,9 +25,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -275,6 +277,66 @@ private:
     std::string m_folder;
     int m_failures = 0;
 };
+
+// The folder of the running test binary.
+inline std::string binFolder()
+{
+    char exe[4096] = "";
+    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("/tmp/x");
+    return folder.substr(0, folder.rfind('/'));
+}
+
+inline bool overlap(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+// A group box of the button class: it frames other controls.
+inline bool isGroupBox(HWND window)
+{
+    char name[32] = {};
+    GetClassName(window, name, sizeof name);
+    return (std::strcmp(name, "Button") == 0 || std::strcmp(name, "BUTTON") == 0)
+        && (GetWindowLong(window, GWL_STYLE) & 0x0F) == BS_GROUPBOX;
+}
+
+// What a layout check leaves out and asks for.
+struct LayoutRules {
+    std::function<bool(HWND)> frames; // controls that frame others, kept out of the overlap check (null: none)
+    bool shrunk = false;              // controls at or below the dialog's bottom edge are cut off and not checked
+    int expectShown = 0;              // how many controls must show (0: any number)
+};
+
+// The dialog as the picture shows it: it shows texts, and its visible
+// controls lie inside it and apart from each other; each fault is a failure
+// of the run.
+inline void checkLayout(ToolScreenBase& run, HWND dialog, const vttest::XwdPicture& pic, const LayoutRules& rules = {})
+{
+    const RECT placed = screenRect(dialog);
+    if (darkPixels(pic, placed) < 300)
+        run.fail("the dialog shows no texts");
+    std::vector<RECT> controls;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child))
+            continue;
+        const RECT r = screenRect(child);
+        if (rules.shrunk && r.top >= placed.bottom)
+            continue;
+        if (r.left < placed.left || r.top < placed.top || r.right > placed.right || r.bottom > placed.bottom)
+            run.fail("a control reaches beyond its dialog");
+        if (!rules.frames || !rules.frames(child))
+            controls.push_back(r);
+    }
+    if (rules.expectShown && static_cast<int>(controls.size()) != rules.expectShown) {
+        std::fprintf(stderr, "controls shown: %zu, expected %d\n", controls.size(), rules.expectShown);
+        run.fail("the dialog does not show the controls of its part");
+    }
+    for (size_t i = 0; i < controls.size(); ++i)
+        for (size_t j = i + 1; j < controls.size(); ++j)
+            if (overlap(controls[i], controls[j]))
+                run.fail("two controls lie on each other");
+}
 
 // The process keeps one connection to its X server, so a test runs `body`
 // in a process of its own that ends before the server stops; it passes

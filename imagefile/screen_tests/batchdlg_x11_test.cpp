@@ -22,14 +22,6 @@
 // Named, so that the unity build keeps these apart from the other screen tests' helpers.
 namespace batchdialogscreen {
 
-std::string binFolder()
-{
-    char exe[4096] = "";
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("/tmp/x");
-    return folder.substr(0, folder.rfind('/'));
-}
-
 CORIMG plain()
 {
     return toolscreen::greyImage(160, 120, [](int x, int y) { return (x * 2 + y) & 0xFF; });
@@ -53,31 +45,6 @@ bool writeGrey(const std::string& path)
     return ok;
 }
 
-bool overlap(const RECT& a, const RECT& b)
-{
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-void checkLayout(toolscreen::ToolScreenBase& run, HWND dialog, const vttest::XwdPicture& pic)
-{
-    const RECT placed = toolscreen::screenRect(dialog);
-    if (toolscreen::darkPixels(pic, placed) < 300)
-        run.fail("the dialog shows no texts");
-    std::vector<RECT> controls;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child))
-            continue;
-        const RECT r = toolscreen::screenRect(child);
-        if (r.left < placed.left || r.top < placed.top || r.right > placed.right || r.bottom > placed.bottom)
-            run.fail("a control reaches beyond its dialog");
-        controls.push_back(r);
-    }
-    for (size_t i = 0; i < controls.size(); ++i)
-        for (size_t j = i + 1; j < controls.size(); ++j)
-            if (overlap(controls[i], controls[j]))
-                run.fail("two controls lie on each other");
-}
-
 std::string itemText(HWND dialog, int id)
 {
     char text[512] = {};
@@ -97,7 +64,7 @@ using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressC
 
 int showBatchDialog(const std::string& display)
 {
-    toolscreen::ToolScreenBase run(display, binFolder() + "/batch-screens");
+    toolscreen::ToolScreenBase run(display, toolscreen::binFolder() + "/batch-screens");
     if (const int code = run.openWith(&plain, "VTFILE32"))
         return code;
     InitializeStdFile(run.frame);
@@ -140,7 +107,7 @@ int showBatchDialog(const std::string& display)
                                vttest::settle(8);
                                vttest::XwdPicture pic;
                                if (run.shoot("batch-conversion", pic))
-                                   checkLayout(run, dialog, pic);
+                                   toolscreen::checkLayout(run, dialog, pic);
                                if (itemText(dialog, 100) != std::string(folder) + "/Cells 2026"
                                    || itemText(dialog, 102) != std::string(folder) + "/Converted")
                                    run.fail("the folders are not shown");

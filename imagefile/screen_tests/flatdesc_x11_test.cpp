@@ -21,64 +21,21 @@
 // Named, so that the unity build keeps these apart from the other screen tests' helpers.
 namespace flatdescscreen {
 
-std::string binFolder()
-{
-    char exe[4096] = "";
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("/tmp/x");
-    return folder.substr(0, folder.rfind('/'));
-}
-
 CORIMG plain()
 {
     return toolscreen::greyImage(200, 150, [](int x, int y) { return (x * 2 + y) & 0xFF; });
 }
 
-bool overlap(const RECT& a, const RECT& b)
-{
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-bool isGroupBox(HWND window)
-{
-    char name[32] = {};
-    GetClassName(window, name, sizeof name);
-    return std::string(name) == "BUTTON" && (GetWindowLong(window, GWL_STYLE) & 0x0F) == BS_GROUPBOX;
-}
-
 // The controls the dialog shows (those below a shrunk dialog's edge do not
-// show) lie inside it and apart from each other (frames aside), and the
-// dialog shows text.
-void checkLayout(toolscreen::ToolScreenBase& run, HWND dialog, const vttest::XwdPicture& pic, int expectShown)
+// show, frames aside), `shown` of them when that is not 0.
+toolscreen::LayoutRules cutAndFramed(int shown)
 {
-    const RECT placed = toolscreen::screenRect(dialog);
-    if (toolscreen::darkPixels(pic, placed) < 300)
-        run.fail("the dialog shows no texts");
-    std::vector<RECT> controls;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child))
-            continue;
-        const RECT r = toolscreen::screenRect(child);
-        if (r.top >= placed.bottom)
-            continue; // cut off by the shrunk dialog
-        if (r.left < placed.left || r.top < placed.top || r.right > placed.right || r.bottom > placed.bottom)
-            run.fail("a control reaches beyond its dialog");
-        if (!isGroupBox(child))
-            controls.push_back(r);
-    }
-    if (expectShown && static_cast<int>(controls.size()) != expectShown) {
-        std::fprintf(stderr, "controls shown: %zu, expected %d\n", controls.size(), expectShown);
-        run.fail("the dialog does not show the controls of its part");
-    }
-    for (size_t i = 0; i < controls.size(); ++i)
-        for (size_t j = i + 1; j < controls.size(); ++j)
-            if (overlap(controls[i], controls[j]))
-                run.fail("two controls lie on each other");
+    return {toolscreen::isGroupBox, true, shown};
 }
 
 int showFlatDialog(const std::string& display)
 {
-    toolscreen::ToolScreenBase run(display, binFolder() + "/flat-screens");
+    toolscreen::ToolScreenBase run(display, toolscreen::binFolder() + "/flat-screens");
     if (const int code = run.openWith(&plain, "VTFILE32"))
         return code;
     InitializeStdFile(run.frame);
@@ -95,21 +52,22 @@ int showFlatDialog(const std::string& display)
                                vttest::XwdPicture pic;
                                // Three labels, two edits, the descriptor list and four buttons.
                                if (run.shoot("flat-descriptor-shrunk", pic))
-                                   checkLayout(run, dialog, pic, 10);
+                                   toolscreen::checkLayout(run, dialog, pic, cutAndFramed(10));
                                SendMessage(GetDlgItem(dialog, 608), BM_CLICK, 0, 0);
                                vttest::settle(8);
                                if (run.shoot("flat-descriptor-full", pic))
-                                   checkLayout(run, dialog, pic, 0);
+                                   toolscreen::checkLayout(run, dialog, pic, cutAndFramed(0));
                                // OK with the new definition not saved: the question comes up.
-                               toolscreen::pending = {"Flat File Descriptor", [&](HWND question) {
-                                                          asked = true;
-                                                          toolscreen::moveTo(question, 440, 420);
-                                                          vttest::settle(8);
-                                                          vttest::XwdPicture q;
-                                                          if (run.shoot("flat-descriptor-unsaved", q))
-                                                              checkLayout(run, question, q, 4);
-                                                          SendMessage(question, WM_COMMAND, IDCANCEL, 0);
-                                                      }};
+                               toolscreen::pending
+                                   = {"Flat File Descriptor", [&](HWND question) {
+                                          asked = true;
+                                          toolscreen::moveTo(question, 440, 420);
+                                          vttest::settle(8);
+                                          vttest::XwdPicture q;
+                                          if (run.shoot("flat-descriptor-unsaved", q))
+                                              toolscreen::checkLayout(run, question, q, cutAndFramed(4));
+                                          SendMessage(question, WM_COMMAND, IDCANCEL, 0);
+                                      }};
                                SetTimer(nullptr, 0, 100, toolscreen::onDialogUp);
                                SendMessage(dialog, WM_COMMAND, IDOK, 0);
                            }};

@@ -25,14 +25,6 @@
 // Named, so that the unity build keeps these apart from the other screen tests' helpers.
 namespace infodialogscreen {
 
-std::string binFolder()
-{
-    char exe[4096] = "";
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("/tmp/x");
-    return folder.substr(0, folder.rfind('/'));
-}
-
 CORIMG cells()
 {
     const CORIMG image = toolscreen::greyImage(320, 240, [](int x, int y) { return (x + y) & 0xFF; });
@@ -70,33 +62,6 @@ bool writeSequence(const std::string& path)
     return ok;
 }
 
-bool overlap(const RECT& a, const RECT& b)
-{
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-// Visible controls lie inside the dialog and apart from each other, and
-// the dialog shows text.
-void checkLayout(toolscreen::ToolScreenBase& run, HWND dialog, const vttest::XwdPicture& pic)
-{
-    const RECT placed = toolscreen::screenRect(dialog);
-    if (toolscreen::darkPixels(pic, placed) < 300)
-        run.fail("the dialog shows no texts");
-    std::vector<RECT> controls;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child))
-            continue;
-        const RECT r = toolscreen::screenRect(child);
-        if (r.left < placed.left || r.top < placed.top || r.right > placed.right || r.bottom > placed.bottom)
-            run.fail("a control reaches beyond its dialog");
-        controls.push_back(r);
-    }
-    for (size_t i = 0; i < controls.size(); ++i)
-        for (size_t j = i + 1; j < controls.size(); ++j)
-            if (overlap(controls[i], controls[j]))
-                run.fail("two controls lie on each other");
-}
-
 std::string itemText(HWND dialog, int id)
 {
     char text[256] = {};
@@ -106,7 +71,7 @@ std::string itemText(HWND dialog, int id)
 
 int showBothDialogs(const std::string& display)
 {
-    toolscreen::ToolScreenBase run(display, binFolder() + "/info-screens");
+    toolscreen::ToolScreenBase run(display, toolscreen::binFolder() + "/info-screens");
     if (const int code = run.openWith(&cells, "VTFILE32"))
         return code;
     InitializeStdFile(run.frame);
@@ -119,7 +84,7 @@ int showBothDialogs(const std::string& display)
                                vttest::settle(8);
                                vttest::XwdPicture pic;
                                if (run.shoot("image-information", pic))
-                                   checkLayout(run, dialog, pic);
+                                   toolscreen::checkLayout(run, dialog, pic);
                                if (itemText(dialog, 129) != "300" || itemText(dialog, 134) != "1.07")
                                    run.fail("the resolution or the width in inches is not shown");
                                if (itemText(dialog, 110) != "Cells, day 3" || itemText(dialog, 133) != "76,800")
@@ -153,7 +118,7 @@ int showBothDialogs(const std::string& display)
                                vttest::settle(8);
                                vttest::XwdPicture pic;
                                if (run.shoot("sequence-selection", pic))
-                                   checkLayout(run, dialog, pic);
+                                   toolscreen::checkLayout(run, dialog, pic);
                                if (itemText(dialog, 725).find("100") == std::string::npos)
                                    run.fail("the number of frames is not shown");
                                if (itemText(dialog, 724).find("cells sequence.tif") == std::string::npos)

@@ -57,11 +57,7 @@ bool writeGreyTiff(const std::string& path, int width, int height)
 
 std::string screenFolder()
 {
-    char exe[PATH_MAX] = "";
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("/tmp/x");
-    folder.resize(folder.rfind('/'));
-    return folder + "/file-screens";
+    return toolscreen::binFolder() + "/file-screens";
 }
 
 CORIMG smallImage()

@@ -31,14 +31,6 @@ namespace previewscreen {
 
 constexpr int kW = 1200, kH = 900;
 
-std::string binFolder()
-{
-    char path[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    const std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return s.substr(0, s.find_last_of('/'));
-}
-
 bool writeRings(const std::string& path)
 {
     TIFF* tif = TIFFOpen(path.c_str(), "w");
@@ -78,7 +70,7 @@ void setField(HWND dialog, int id, const char* text)
 
 int showPreview(const std::string& display)
 {
-    toolscreen::ToolScreenBase run(display, binFolder() + "/file-screens");
+    toolscreen::ToolScreenBase run(display, toolscreen::binFolder() + "/file-screens");
     if (const int code = run.openWith(&plain, "VTFILE32"))
         return code;
     InitializeStdFile(run.frame);
@@ -134,7 +126,7 @@ int showPreview(const std::string& display)
 int showOwnFormatPreview(const std::string& display, const std::string& name, const char* extension,
     const std::function<std::string(const std::string& folder, const std::string& path)>& make)
 {
-    toolscreen::ToolScreenBase run(display, binFolder() + "/file-screens");
+    toolscreen::ToolScreenBase run(display, toolscreen::binFolder() + "/file-screens");
     if (const int code = run.openWith(&plain, "VTFILE32"))
         return code;
     InitializeStdFile(run.frame);

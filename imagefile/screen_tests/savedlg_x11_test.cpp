@@ -43,14 +43,6 @@ constexpr int kCompression = 212;
 constexpr int kBits = 222;
 constexpr int kOptions = 555;
 
-std::string binFolder()
-{
-    char exe[4096] = "";
-    const ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    std::string folder = n > 0 ? std::string(exe, static_cast<size_t>(n)) : std::string("/tmp/x");
-    return folder.substr(0, folder.rfind('/'));
-}
-
 CORIMG ramp()
 {
     return toolscreen::greyImage(96, 64, [](int x, int y) { return (x * 2 + y) & 0xFF; });
@@ -109,7 +101,7 @@ void chooseByKeys(QComboBox* list, int target, const std::string& display)
 // A fresh folder of that name below the test binaries' folder.
 std::string freshScreenDir(const char* name)
 {
-    const std::string dir = binFolder() + "/" + name;
+    const std::string dir = toolscreen::binFolder() + "/" + name;
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir;
@@ -151,7 +143,7 @@ void saveAsDriven(toolscreen::ToolScreenBase& run, const std::function<void(QFil
 
 int showSaveAs(const std::string& display)
 {
-    toolscreen::ToolScreenBase run(display, binFolder() + "/file-screens");
+    toolscreen::ToolScreenBase run(display, toolscreen::binFolder() + "/file-screens");
     if (const int code = run.openWith(&ramp, "VTFILE32"))
         return code;
     const std::string dir = freshScreenDir("savedlg-screen");
@@ -331,7 +323,7 @@ void CALLBACK answerCancel(HWND, UINT, UINT_PTR id, DWORD)
 
 int saveAreaAndReplay(const std::string& display)
 {
-    toolscreen::ToolScreenBase run(display, binFolder() + "/file-screens");
+    toolscreen::ToolScreenBase run(display, toolscreen::binFolder() + "/file-screens");
     if (const int code = run.openWith(&pattern, "VTFILE32"))
         return code;
     const std::string dir = freshScreenDir("savearea-screen");
@@ -493,7 +485,7 @@ std::vector<int> opjGrey(const std::string& path, const std::string& dir, int& w
 // opj_decompress) close to the image's at the remembered quality.
 int saveDeepAsJpeg2000(const std::string& display)
 {
-    toolscreen::ToolScreenBase run(display, binFolder() + "/file-screens");
+    toolscreen::ToolScreenBase run(display, toolscreen::binFolder() + "/file-screens");
     if (const int code = run.openWith(&deepImage, "VTFILE32"))
         return code;
     const std::string dir = freshScreenDir("savedeep-screen");

@@ -382,16 +382,30 @@ inline bool isNearestLevel(double got, double v, bool blue)
     return std::fabs(std::fabs(got - v) - best) < 0.5;
 }
 
+// An image's type, size and, for a palette image, palette.
+struct ImageLayout {
+    LONG type = -1;
+    WORD size[2] = {};
+    BYTE palette[768] = {};
+};
+
+inline ImageLayout layoutOf(CORIMG image)
+{
+    ImageLayout l;
+    CorImgControl(image, COR_CTL_TYPE, 0, 0, &l.type);
+    CorImgControl(image, COR_CTL_SIZE, 0, 0, l.size);
+    if (l.type == IMC_PALETTE)
+        CorImgControl(image, COR_CTL_PALETTE, 0, 0, l.palette);
+    return l;
+}
+
 // The pixels of a loaded image in the form expectedPixel gives for `dst`.
 inline std::vector<std::vector<double>> loadedPixels(CORIMG image, int dst)
 {
-    LONG type = -1;
-    WORD size[2] = {};
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
-    BYTE palette[768] = {};
-    if (type == IMC_PALETTE)
-        CorImgControl(image, COR_CTL_PALETTE, 0, 0, palette);
+    const ImageLayout layout = layoutOf(image);
+    const LONG type = layout.type;
+    const WORD* size = layout.size;
+    const BYTE* palette = layout.palette;
     std::vector<std::vector<double>> out;
     CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
     if (!area)

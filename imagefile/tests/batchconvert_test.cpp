@@ -30,40 +30,8 @@
 namespace batchconvert_tests {
 
 using namespace batch_test;
-
-LRESULT CALLBACK batchMain(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == MSG_APP_REQUEST)
-        return 0;
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-std::string binaryFolder()
-{
-    char path[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return s.substr(0, s.find_last_of('/') + 1);
-}
-
-struct MacroRun {
-    int status = -1;
-    std::string out, err;
-};
-
-MacroRun runMacro(const std::string& dir, const std::string& text)
-{
-    const std::string script = dir + "/m.vtm";
-    std::ofstream(script, std::ios::binary) << text;
-    const std::string command = "'" + binaryFolder() + "VTWIN32' --headless -S '" + script + "' -M Main > '" + dir
-        + "/out.txt' 2> '" + dir + "/err.txt'";
-    MacroRun run;
-    const int rc = std::system(command.c_str());
-    run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    run.out = docio_test::readFile(dir + "/out.txt");
-    run.err = docio_test::readFile(dir + "/err.txt");
-    return run;
-}
+using docio_test::MacroRun;
+using docio_test::runMacro;
 
 bool exists(const std::string& path)
 {
@@ -103,7 +71,7 @@ protected:
 
     void SetUp() override
     {
-        main = docio_test::createMainWindow("BatchConvertTestMain", batchMain);
+        main = docio_test::createMainWindow("BatchConvertTestMain", docio_test::quietMainProc);
         ASSERT_TRUE(main);
         ASSERT_EQ(InitializeStdFile(main), 1);
         dir = docio_test::freshTestDir("batchconvert");

@@ -16,6 +16,9 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -52,6 +55,44 @@ inline HWND createMainWindow(const char* className, WNDPROC proc)
     wc.lpszClassName = className;
     RegisterClass(&wc);
     return CreateWindow(className, "main", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+}
+
+// A main window procedure that answers every request of the library with 0.
+inline LRESULT CALLBACK quietMainProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == MSG_APP_REQUEST)
+        return 0;
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+// The folder of the test binary, with its separator.
+inline std::string binaryFolder()
+{
+    char path[4096] = {};
+    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
+    return s.substr(0, s.find_last_of('/') + 1);
+}
+
+struct MacroRun {
+    int status = -1;
+    std::string out, err;
+};
+
+// Runs Sub Main of the macro text in the program of the build, headless,
+// in `dir` (m.vtm, with its output in out.txt and err.txt).
+inline MacroRun runMacro(const std::string& dir, const std::string& text)
+{
+    const std::string script = dir + "/m.vtm";
+    std::ofstream(script, std::ios::binary) << text;
+    const std::string command = "'" + binaryFolder() + "VTWIN32' --headless -S '" + script + "' -M Main > '" + dir
+        + "/out.txt' 2> '" + dir + "/err.txt'";
+    MacroRun run;
+    const int rc = std::system(command.c_str());
+    run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    run.out = readFile(dir + "/out.txt");
+    run.err = readFile(dir + "/err.txt");
+    return run;
 }
 
 // The status bar texts shown to statusMainProc, oldest first.

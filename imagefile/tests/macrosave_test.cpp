@@ -3,6 +3,7 @@
 // loads an image from every format it reads and saves it with VtWsSaveAs
 // into every format it writes.  The files are then read back with this
 // library's loader and, for TIFF, with libtiff.
+#include "batch_sources.h"
 #include "docio_fixture.h"
 #include "vtfile32.h"
 
@@ -30,40 +31,9 @@
 
 namespace {
 
-LRESULT CALLBACK macroSaveMain(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    if (msg == MSG_APP_REQUEST)
-        return 0;
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-std::string binaryFolder()
-{
-    char path[4096] = {};
-    const ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    std::string s(path, n > 0 ? static_cast<size_t>(n) : 0);
-    return s.substr(0, s.find_last_of('/') + 1);
-}
-
-struct MacroRun {
-    int status = -1;
-    std::string out, err;
-};
-
-// Runs Sub Main of the macro text in the program, headless.
-MacroRun runMacro(const std::string& dir, const std::string& text)
-{
-    const std::string script = dir + "/m.vtm";
-    std::ofstream(script, std::ios::binary) << text;
-    const std::string command = "'" + binaryFolder() + "VTWIN32' --headless -S '" + script + "' -M Main > '" + dir
-        + "/out.txt' 2> '" + dir + "/err.txt'";
-    MacroRun run;
-    const int rc = std::system(command.c_str());
-    run.status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    run.out = docio_test::readFile(dir + "/out.txt");
-    run.err = docio_test::readFile(dir + "/err.txt");
-    return run;
-}
+using docio_test::binaryFolder;
+using docio_test::MacroRun;
+using docio_test::runMacro;
 
 // The colours of the test picture, 8 x 6 pixels: each one a colour of the
 // 3-3-2 palette (red and green in 8 steps, blue in 4), so that a file that
@@ -91,13 +61,10 @@ const char* const kMakePicture = " doc = VtWsCreate(8, 6, 72, IMC_RGB)\r\n"
 // indices through the palette); empty when it has another class.
 std::vector<Rgb> coloursOf(CORIMG image)
 {
-    LONG type = -1;
-    WORD size[2] = {};
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
-    BYTE palette[768] = {};
-    if (type == IMC_PALETTE)
-        CorImgControl(image, COR_CTL_PALETTE, 0, 0, palette);
+    const batch_test::ImageLayout layout = batch_test::layoutOf(image);
+    const LONG type = layout.type;
+    const WORD* size = layout.size;
+    const BYTE* palette = layout.palette;
     if (type != IMC_GRAY && type != IMC_PALETTE && type != IMC_RGB)
         return {};
     const std::vector<BYTE> bytes = docio_test::framePixels(image, 0);
@@ -213,7 +180,7 @@ protected:
 
     void SetUp() override
     {
-        main = docio_test::createMainWindow("MacroSaveTestMain", macroSaveMain);
+        main = docio_test::createMainWindow("MacroSaveTestMain", docio_test::quietMainProc);
         ASSERT_TRUE(main);
         ASSERT_EQ(InitializeStdFile(main), 1);
         dir = docio_test::freshTestDir("macrosave");

@@ -141,26 +141,13 @@ VT_EXPORT LONG LoadAutoQuantHdrFile(HWND mainWindow, LoadRequest* request, LONG 
         showReadError(mainWindow, kStatusNoMemory, path.c_str());
         return kStatusCancelled;
     }
-    for (LONG i = 0; i < choice.toLoad; ++i) {
-        MadeImage plane(loadPlane(mainWindow, path, h, choice.fileFrame(i)));
-        if (!plane)
-            return kStatusCancelled;
-        if (CorImgCopyFrames(made.get(), plane.get(), 0, 1, -1) != 0) {
-            showReadError(mainWindow, kStatusNoMemory, path.c_str());
-            return kStatusCancelled;
-        }
-        if (report.report(i + 1))
-            return kStatusCancelled;
-    }
-    CORIMG image = made.get();
-    if (target >= 0) {
-        if (!copyPixels(made.get(), target, choice.toLoad, h.height, rowBytes(h.width, h.type))) {
-            showReadError(mainWindow, kStatusNoMemory, path.c_str());
-            return kStatusCancelled;
-        }
-        made.reset();
-        image = target;
-    }
+    if (!appendFrames(mainWindow, made, choice.toLoad, report, path.c_str(),
+            [&](LONG i) { return loadPlane(mainWindow, path, h, choice.fileFrame(i)); }))
+        return kStatusCancelled;
+    const CORIMG image
+        = intoTarget(mainWindow, made, target, choice.toLoad, h.height, rowBytes(h.width, h.type), path.c_str());
+    if (image < 0)
+        return kStatusCancelled;
     for (LONG i = 0; i < choice.toLoad; ++i) {
         const int frame = static_cast<int>(i);
         setFrameDouble(image, frame, kTagZ, static_cast<double>(i) * h.spacing);

@@ -1000,15 +1000,10 @@ VT_EXPORT LONG LoadIcsFile(HWND mainWindow, LoadRequest* request, LONG target, P
         return kStatusCancelled;
     }
     data.close();
-    if (target >= 0) {
-        if (!copyPixels(made.get(), target, choice.toLoad, static_cast<LONG>(l.height),
-                rowBytes(static_cast<LONG>(l.width), h.type))) {
-            showReadError(mainWindow, kStatusNoMemory, path);
-            return kStatusCancelled;
-        }
-        made.reset();
-        image = target;
-    }
+    image = intoTarget(mainWindow, made, target, choice.toLoad, static_cast<LONG>(l.height),
+        rowBytes(static_cast<LONG>(l.width), h.type), path);
+    if (image < 0)
+        return kStatusCancelled;
 
     const bool wavelengths = ics::labelsAreWavelengths(h);
     for (LONG i = 0; i < choice.toLoad; ++i)

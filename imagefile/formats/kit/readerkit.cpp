@@ -338,6 +338,35 @@ bool copyPixels(CORIMG source, CORIMG target, LONG frames, LONG height, LONG row
     return true;
 }
 
+bool appendFrames(HWND mainWindow, MadeImage& made, LONG count, Progress& report, const char* path,
+    const std::function<CORIMG(LONG)>& frameOf)
+{
+    for (LONG i = 0; i < count; ++i) {
+        MadeImage frame(frameOf(i));
+        if (!frame)
+            return false;
+        if (CorImgCopyFrames(made.get(), frame.get(), 0, 1, -1) != 0) {
+            showReadError(mainWindow, kStatusNoMemory, path);
+            return false;
+        }
+        if (report.report(i + 1))
+            return false;
+    }
+    return true;
+}
+
+CORIMG intoTarget(HWND mainWindow, MadeImage& made, CORIMG target, LONG frames, LONG height, LONG row, const char* path)
+{
+    if (target < 0)
+        return made.get();
+    if (!copyPixels(made.get(), target, frames, height, row)) {
+        showReadError(mainWindow, kStatusNoMemory, path);
+        return -1;
+    }
+    made.reset();
+    return target;
+}
+
 void recordLoadedRange(CORIMG image, const char* path, const FrameChoice& choice, LONG fileFrames)
 {
     if (choice.first > 0 || choice.toLoad < fileFrames) {

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string>
 
 namespace vtfmt {
@@ -153,6 +154,20 @@ private:
 // size and type, rows of `row` bytes): a reader that fills a target from an
 // image of its own changes the target only once every frame was read.
 bool copyPixels(CORIMG source, CORIMG target, LONG frames, LONG height, LONG row);
+
+// Frames appended to `made` from the images frameOf(0) .. frameOf(count -
+// 1) gives (each freed once copied), the progress reported after each:
+// false when a frame cannot be had (frameOf's loader showed why), cannot be
+// copied (said here) or the user cancelled.
+bool appendFrames(HWND mainWindow, MadeImage& made, LONG count, Progress& report, const char* path,
+    const std::function<CORIMG(LONG)>& frameOf);
+
+// The image a reader made; when `target` is 0 or more, the target, the
+// made image's `frames` frames (rows of `row` bytes) copied into its first
+// frames and the made image freed.  -1 after a message when they cannot be
+// copied.
+CORIMG intoTarget(
+    HWND mainWindow, MadeImage& made, CORIMG target, LONG frames, LONG height, LONG row, const char* path);
 
 // Bytes of one row of the image core for a type (attribute 46).
 LONG rowBytes(LONG width, int type);

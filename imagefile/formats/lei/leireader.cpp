@@ -220,24 +220,15 @@ VT_EXPORT LONG LoadLeicaLeiFile(HWND mainWindow, LoadRequest* request, LONG targ
         return fail(mainWindow, readErrorText(kStatusNoMemory, path.c_str()));
     Progress report(progress, path.c_str());
     report.range(choice.toLoad);
-    for (LONG k = 0; k < choice.toLoad; ++k) {
-        MadeImage frame(loadFrameFile(mainWindow, s, indices[static_cast<size_t>(k)]));
-        if (!frame)
-            return kStatusCancelled;
-        if (CorImgCopyFrames(made.get(), frame.get(), 0, 1, -1) != 0)
-            return fail(mainWindow, readErrorText(kStatusNoMemory, path.c_str()));
-        if (report.report(k + 1))
-            return kStatusCancelled;
-    }
+    if (!appendFrames(mainWindow, made, choice.toLoad, report, path.c_str(),
+            [&](LONG k) { return loadFrameFile(mainWindow, s, indices[static_cast<size_t>(k)]); }))
+        return kStatusCancelled;
     // A target keeps its frame count: the loaded frames take the place of
     // its first frames once all of them were read.
-    CORIMG image = made.get();
-    if (target >= 0) {
-        if (!copyPixels(made.get(), target, choice.toLoad, s.height, rowBytes(s.width, s.imageType)))
-            return fail(mainWindow, readErrorText(kStatusNoMemory, path.c_str()));
-        made.reset();
-        image = target;
-    }
+    const CORIMG image
+        = intoTarget(mainWindow, made, target, choice.toLoad, s.height, rowBytes(s.width, s.imageType), path.c_str());
+    if (image < 0)
+        return kStatusCancelled;
     FILETIME when {};
     LONG lastTime = -1;
     for (LONG k = 0; k < choice.toLoad; ++k)

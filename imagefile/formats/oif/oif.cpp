@@ -723,26 +723,13 @@ VT_EXPORT LONG LoadOlympusOifFile(HWND mainWindow, LoadRequest* request, LONG ta
         showReadError(mainWindow, kStatusNoMemory, path.c_str());
         return kStatusCancelled;
     }
-    for (LONG i = 0; i < choice.toLoad; ++i) {
-        MadeImage frame(loadFrame(mainWindow, a, tiffs[static_cast<size_t>(i)]));
-        if (!frame)
-            return kStatusCancelled;
-        if (CorImgCopyFrames(made.get(), frame.get(), 0, 1, -1) != 0) {
-            showReadError(mainWindow, kStatusNoMemory, path.c_str());
-            return kStatusCancelled;
-        }
-        if (report.report(i + 1))
-            return kStatusCancelled;
-    }
-    CORIMG image = made.get();
-    if (target >= 0) {
-        if (!copyPixels(made.get(), target, choice.toLoad, a.height, rowBytes(a.width, a.type))) {
-            showReadError(mainWindow, kStatusNoMemory, path.c_str());
-            return kStatusCancelled;
-        }
-        made.reset();
-        image = target;
-    }
+    if (!appendFrames(mainWindow, made, choice.toLoad, report, path.c_str(),
+            [&](LONG i) { return loadFrame(mainWindow, a, tiffs[static_cast<size_t>(i)]); }))
+        return kStatusCancelled;
+    const CORIMG image
+        = intoTarget(mainWindow, made, target, choice.toLoad, a.height, rowBytes(a.width, a.type), path.c_str());
+    if (image < 0)
+        return kStatusCancelled;
     const LONG perChannel = a.frames / a.channel.count;
     for (LONG i = 0; i < choice.toLoad; ++i) {
         const int frame = static_cast<int>(i);

@@ -877,15 +877,9 @@ VT_EXPORT LONG LoadQedFile(HWND mainWindow, LoadRequest* request, LONG target, P
         MadeImage made(loadComposite(mainWindow, path, e, type, report));
         if (!made)
             return kStatusCancelled;
-        CORIMG image = made.get();
-        if (target >= 0) {
-            if (!copyPixels(made.get(), target, 1, e.height, rowBytes(e.width, type))) {
-                showReadError(mainWindow, kStatusNoMemory, path.c_str());
-                return kStatusCancelled;
-            }
-            made.reset();
-            image = target;
-        }
+        const CORIMG image = intoTarget(mainWindow, made, target, 1, e.height, rowBytes(e.width, type), path.c_str());
+        if (image < 0)
+            return kStatusCancelled;
         describeImage(image, e);
         report.end();
         recordLoadedRange(image, request->Path, choice, e.total);
@@ -907,26 +901,13 @@ VT_EXPORT LONG LoadQedFile(HWND mainWindow, LoadRequest* request, LONG target, P
         showReadError(mainWindow, kStatusNoMemory, path.c_str());
         return kStatusCancelled;
     }
-    for (LONG i = 0; i < choice.toLoad; ++i) {
-        MadeImage plane(loadPlane(mainWindow, framePath(e, choice.fileFrame(i), timeOffset), e, type));
-        if (!plane)
-            return kStatusCancelled;
-        if (CorImgCopyFrames(made.get(), plane.get(), 0, 1, -1) != 0) {
-            showReadError(mainWindow, kStatusNoMemory, path.c_str());
-            return kStatusCancelled;
-        }
-        if (report.report(i + 1))
-            return kStatusCancelled;
-    }
-    CORIMG image = made.get();
-    if (target >= 0) {
-        if (!copyPixels(made.get(), target, choice.toLoad, e.height, rowBytes(e.width, type))) {
-            showReadError(mainWindow, kStatusNoMemory, path.c_str());
-            return kStatusCancelled;
-        }
-        made.reset();
-        image = target;
-    }
+    if (!appendFrames(mainWindow, made, choice.toLoad, report, path.c_str(),
+            [&](LONG i) { return loadPlane(mainWindow, framePath(e, choice.fileFrame(i), timeOffset), e, type); }))
+        return kStatusCancelled;
+    const CORIMG image
+        = intoTarget(mainWindow, made, target, choice.toLoad, e.height, rowBytes(e.width, type), path.c_str());
+    if (image < 0)
+        return kStatusCancelled;
     for (LONG i = 0; i < choice.toLoad; ++i)
         tagFrame(image, static_cast<int>(i), e, choice.fileFrame(i));
     describeImage(image, e);

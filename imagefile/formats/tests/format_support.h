@@ -15,9 +15,12 @@
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "vtproto/toolproto.h"
+#include "vtsys/harness.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -116,20 +119,37 @@ inline HWND mainWindow()
     return window;
 }
 
+// A load request for the file as the main window makes it: frames `first`
+// and `count` as a macro gives them (0, -2: all frames).
+inline LoadRequest loadRequest(const std::string& path, LONG first = 0, LONG count = -2)
+{
+    LoadRequest request {};
+    InitLoadRequest(mainWindow(), &request);
+    std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
+    request.FirstFrame = first;
+    request.FrameCount = count;
+    return request;
+}
+
 // Loads the file through the dispatcher by its extension's row: frames
 // `first` and `count` as a macro gives them (0, -2: all frames), into
 // `target` when it is 0 or more.
 inline LONG load(
     const std::string& path, LONG first = 0, LONG count = -2, LONG target = -1, ProgressCallback progress = nullptr)
 {
-    LoadRequest request {};
-    InitLoadRequest(mainWindow(), &request);
-    std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
+    LoadRequest request = loadRequest(path, first, count);
     const size_t dot = path.find_last_of('.');
     request.FormatIndex = StdFileFormatIndexFromExt(dot == std::string::npos ? "" : path.c_str() + dot + 1);
-    request.FirstFrame = first;
-    request.FrameCount = count;
     return LoadImageFile(mainWindow(), &request, target, progress);
+}
+
+// Loads all frames of the file with one reader called directly (no
+// dispatcher), into `target` when it is 0 or more.
+inline LONG loadWith(
+    vtfmt::LoadFn reader, const std::string& path, LONG target = -1, ProgressCallback progress = nullptr)
+{
+    LoadRequest request = loadRequest(path);
+    return reader(mainWindow(), &request, target, progress);
 }
 
 // Saves the whole image through the dispatcher in the format of the
@@ -148,6 +168,42 @@ inline LONG save(const std::string& path, LONG image, LONG option = 0)
     request.Image = image;
     return SaveImageFile(mainWindow(), &request, image, nullptr, nullptr);
 }
+
+// A reader's test: the library started, a fresh folder of the test's own
+// (`prefix`_ and the test's name), what the main window heard forgotten, no
+// dialog answered, and the images the test keeps freed after it.
+class ReaderTest : public testing::Test {
+protected:
+    explicit ReaderTest(std::string prefix)
+        : m_prefix(std::move(prefix))
+    {
+    }
+    void SetUp() override
+    {
+        mainWindow();
+        dir = freshDir(m_prefix + "_" + testing::UnitTest::GetInstance()->current_test_info()->name());
+        heard() = Heard {};
+        vtsys::harness::setDialogResponder(nullptr);
+    }
+    void TearDown() override
+    {
+        vtsys::harness::setDialogResponder(nullptr);
+        for (LONG image : made)
+            CorImgFree(image);
+        made.clear();
+    }
+    LONG keep(LONG image)
+    {
+        if (image >= 0)
+            made.push_back(image);
+        return image;
+    }
+    std::string dir;
+    std::vector<LONG> made;
+
+private:
+    std::string m_prefix;
+};
 
 // Sub Main of the macro text run by the program headless in `dir`.
 inline batch_run::Outcome runMacro(const std::string& dir, const std::string& text)
@@ -223,6 +279,80 @@ inline std::vector<double> pixelsOf(CORIMG image, int frame = 0)
     }
     CorImgCloseArea(area);
     return out;
+}
+
+// The sample (x, y) of the frame, read as T (0 when there is none).
+template<typename T = uint8_t> T pixelAt(CORIMG image, int frame, int x, int y)
+{
+    CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, frame);
+    T value {};
+    if (area) {
+        if (const auto* row = static_cast<const T*>(CorImgGetRowPtr(area, y)))
+            value = row[x];
+        CorImgCloseArea(area);
+    }
+    return value;
+}
+
+// ---- the tags and calibration a load left on an image and its frames
+
+// The image's spatial calibration (present false when it has none).
+struct Calibration {
+    bool present = false;
+    std::string name, unit;
+    double width = 0, height = 0;
+};
+
+inline Calibration calibrationOf(CORIMG image)
+{
+    Calibration c;
+    OPXCAL cal = OpxCalGetSpatial(image);
+    if (!cal)
+        return c;
+    char name[OPXCAL_TEXT_SIZE] = {}, unit[OPXCAL_TEXT_SIZE] = {};
+    OpxCalSpatialAttr(cal, OPXCAL_SP_NAME, 0, 0, name);
+    OpxCalSpatialAttr(cal, OPXCAL_SP_UNIT, 0, 0, unit);
+    OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 0, 0, &c.width);
+    OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 1, 0, &c.height);
+    c.present = true;
+    c.name = name;
+    c.unit = unit;
+    return c;
+}
+
+// A number tag of the image (-12345 when it has none).
+inline LONG imageLong(CORIMG image, LONG tag)
+{
+    LONG value = -12345;
+    CorImgGetData(image, tag, &value);
+    return value;
+}
+
+inline bool hasFrameTag(CORIMG image, int frame, LONG tag)
+{
+    LONG size = 0;
+    return CorImgGetFrameDataSize(image, tag, frame, &size) == 0 && size > 0;
+}
+
+// A frame tag that holds a double (NaN when the frame has none of that size).
+inline double frameDouble(CORIMG image, int frame, LONG tag)
+{
+    double v = NAN;
+    LONG size = 0;
+    if (CorImgGetFrameDataSize(image, tag, frame, &size) == 0 && size == sizeof v)
+        CorImgGetFrameData(image, tag, frame, &v);
+    return v;
+}
+
+// A frame tag that holds text ("<none>" when the frame has none).
+inline std::string frameText(CORIMG image, int frame, LONG tag)
+{
+    LONG size = 0;
+    if (CorImgGetFrameDataSize(image, tag, frame, &size) != 0 || size <= 0)
+        return "<none>";
+    std::string text(static_cast<size_t>(size), '\0');
+    CorImgGetFrameData(image, tag, frame, text.data());
+    return text.c_str();
 }
 
 } // namespace format_test

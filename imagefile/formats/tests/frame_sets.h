@@ -25,21 +25,34 @@ inline void writeBytes(const std::string& path, const std::string& bytes)
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
+// A new one-page grey TIFF of `bits` a sample, one strip, opened for
+// writing with libtiff (null when it cannot be made); `sampleFormat`, when
+// not 0, written as the sample format.
+inline TIFF* openGreyTiff(const std::string& path, int width, int height, int bits, int sampleFormat = 0)
+{
+    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    if (!tif)
+        return nullptr;
+    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
+    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
+    if (sampleFormat)
+        TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, sampleFormat);
+    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
+    return tif;
+}
+
 // A one-page grey TIFF of 8 or 16 bits written with libtiff, the sample at
 // (x, y) given by `sample` (cut to 8 bits for 8-bit pages); false when it
 // could not be written.
 template<typename Sample> bool writeGreyTiff(const std::string& path, int width, int height, int bits, Sample sample)
 {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFF* tif = openGreyTiff(path, width, height, bits);
     if (!tif)
         return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
     bool ok = true;
     std::vector<uint8_t> row(static_cast<size_t>(width) * (bits > 8 ? 2 : 1));
     for (int y = 0; y < height && ok; ++y) {

@@ -7,6 +7,7 @@
 
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -23,16 +24,32 @@ inline LONG handleMark()
     return probe;
 }
 
-inline int imagesAliveAfter(LONG mark, LONG except = -1)
+// Images alive of the handles above `mark` and below `end`, but `except`.
+inline int imagesAliveBetween(LONG mark, LONG end, LONG except = -1)
 {
     int alive = 0;
-    for (LONG h = mark + 1; h < mark + 256; ++h) {
+    for (LONG h = mark + 1; h < end; ++h) {
         LONG type = 0;
         if (h != except && CorImgControl(h, COR_CTL_TYPE, 0, 0, &type) == 0)
             ++alive;
     }
     return alive;
 }
+
+inline int imagesAliveAfter(LONG mark, LONG except = -1)
+{
+    return imagesAliveBetween(mark, mark + 256, except);
+}
+
+// The images made since it was made that are still alive: a failed load
+// left them behind.
+class LeftBehind {
+public:
+    int count() const { return imagesAliveBetween(m_mark, handleMark()); }
+
+private:
+    LONG m_mark = handleMark();
+};
 
 // A load whose words on the error output are kept.
 struct Refusal {
@@ -57,6 +74,46 @@ inline int WINAPI cancelAtSecond(int code, LPARAM a, LPARAM, LPARAM)
     return code == PROGRESS_STEP && a >= 2 ? 1 : 0;
 }
 
+// A load of the file cancelled at the second step says nothing, leaves no
+// image alive and does not announce the file loaded; into `target` (when
+// it is 0 or more) it also leaves the target a valid image.
+inline void expectCancelLeavesNothing(const std::string& path, LONG target = -1)
+{
+    LONG mark = handleMark();
+    Refusal r = loadCapturing(path, 0, -2, -1, cancelAtSecond);
+    EXPECT_LT(r.result, 0);
+    EXPECT_EQ(r.words, "");
+    EXPECT_EQ(imagesAliveAfter(mark), 0);
+    EXPECT_EQ(std::count(heard().loadedPaths.begin(), heard().loadedPaths.end(), path), 0);
+    if (target < 0)
+        return;
+    mark = handleMark();
+    r = loadCapturing(path, 0, -2, target, cancelAtSecond);
+    EXPECT_LT(r.result, 0);
+    EXPECT_EQ(r.words, "");
+    LONG type = 0;
+    EXPECT_EQ(CorImgControl(target, COR_CTL_TYPE, 0, 0, &type), 0);
+    EXPECT_EQ(imagesAliveAfter(mark), 0);
+}
+
+// A damaged file: `reader` called directly answers `status` with one line
+// on the error output that names `name` and says `words`; the dispatcher
+// refuses it (its words are not asked).
+inline void expectDamaged(
+    vtfmt::LoadFn reader, const std::string& path, const char* name, LONG status, const std::string& words)
+{
+    testing::internal::CaptureStderr();
+    const LONG direct = loadWith(reader, path);
+    const std::string err = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(direct, status);
+    EXPECT_NE(err.find(words), std::string::npos) << err;
+    EXPECT_NE(err.find(name), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(load(path), STDFILE_CANNOT_OPEN);
+    testing::internal::GetCapturedStderr();
+}
+
 // The words a macro printed, in order.
 inline std::vector<std::string> printedWords(const std::string& out)
 {
@@ -74,15 +131,22 @@ inline std::vector<std::string> printedWords(const std::string& out)
     return words;
 }
 
+// A TIFF file opened for reading with libtiff, its warnings not shown; null
+// when it is missing or cannot be opened.
+inline TIFF* openTiffToRead(const std::string& path)
+{
+    if (!fileExists(path))
+        return nullptr;
+    TIFFSetWarningHandler(nullptr);
+    return TIFFOpen(path.c_str(), "r");
+}
+
 // The 8-bit pages of a TIFF file read with libtiff, each width x height
 // bytes; none when the file is missing.
 inline std::vector<std::vector<uint8_t>> tiffPages(const std::string& path, uint32_t& width, uint32_t& height)
 {
     std::vector<std::vector<uint8_t>> pages;
-    if (!fileExists(path))
-        return pages;
-    TIFFSetWarningHandler(nullptr);
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    TIFF* tif = openTiffToRead(path);
     if (!tif)
         return pages;
     do {
@@ -110,10 +174,7 @@ inline std::vector<std::vector<int>> tiffSamplePages(const std::string& path, in
 {
     bits = 0;
     std::vector<std::vector<int>> pages;
-    if (!fileExists(path))
-        return pages;
-    TIFFSetWarningHandler(nullptr);
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    TIFF* tif = openTiffToRead(path);
     if (!tif)
         return pages;
     uint32_t firstWidth = 0, firstHeight = 0;

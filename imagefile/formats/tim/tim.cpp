@@ -536,14 +536,9 @@ VT_EXPORT LONG LoadTimFile(HWND mainWindow, LoadRequest* request, LONG target, P
         if (report.report(k + 1))
             return kStatusCancelled;
     }
-    if (target >= 0) {
-        if (!copyPixels(made.get(), target, choice.toLoad, set.height, rowBytes(set.width, type))) {
-            showReadError(mainWindow, kStatusNoMemory, path);
-            return kStatusCancelled;
-        }
-        made.reset();
-        image = target;
-    }
+    image = intoTarget(mainWindow, made, target, choice.toLoad, set.height, rowBytes(set.width, type), path);
+    if (image < 0)
+        return kStatusCancelled;
 
     tim::tagFrames(path, set, choice, image);
     if (set.calibrated)

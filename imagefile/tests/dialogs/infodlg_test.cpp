@@ -19,15 +19,7 @@
 
 namespace infodlg_test {
 
-using infotest::clickButton;
-using infotest::editNumber;
-using infotest::enabled;
-using infotest::FileLibraryInProgram;
-using infotest::frameCount;
-using infotest::itemText;
-using infotest::pageOfFrame;
-using infotest::TiffContents;
-using infotest::typeNumber;
+using namespace infotest;
 
 constexpr int kFileName = 137, kFormat = 127, kBits = 128, kResX = 129, kResY = 130, kResUnit = 126, kWidthUnits = 134,
               kHeightUnits = 135, kBytes = 133, kFrames = 390, kRangeMin = 225, kRangeMax = 207, kTitle = 110,

@@ -8,15 +8,7 @@
 
 namespace sequence_test {
 
-using infotest::clickButton;
-using infotest::editNumber;
-using infotest::enabled;
-using infotest::FileLibraryInProgram;
-using infotest::frameCount;
-using infotest::itemText;
-using infotest::pageOfFrame;
-using infotest::TiffContents;
-using infotest::typeNumber;
+using namespace infotest;
 
 constexpr int kFirst = 720, kCount = 721, kInterval = 726, kWhole = 722, kRange = 723, kPath = 724, kTotal = 725,
               kDoNotAsk = 1066;

@@ -46,6 +46,33 @@ inline void setText(GridRequest& request, const std::string& text)
     std::snprintf(request.text, sizeof request.text, "%s", text.c_str());
 }
 
+// A grid of columns x rows cells `cellWidth` characters wide, its row
+// titles `rowTitleWidth` wide; no values, titles, data, flags or caption.
+inline GridDesc gridOf(int columns, int rows, int cellWidth, int rowTitleWidth)
+{
+    GridDesc d {};
+    d.columns = columns;
+    d.rows = rows;
+    d.cellWidth = cellWidth;
+    d.rowTitleWidth = rowTitleWidth;
+    return d;
+}
+
+// The messages run for `ms` milliseconds: a window shown for a person to
+// look at.
+inline void runMessagesFor(DWORD ms)
+{
+    const DWORD end = GetTickCount() + ms;
+    MSG msg;
+    while (GetTickCount() < end) {
+        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+        Sleep(20);
+    }
+}
+
 // The dialog and its grid; the owner answers while the object lives.
 class GridDialog {
 public:

@@ -4,6 +4,7 @@
 // Expected sizes come from the layout rules: digit width = width of
 // "00000" / 5 and row height = its height + 4 in the GUI font; a column is
 // digit x characters + 14 pixels.
+#include "grid_owner.h"
 #include "ksgrid_grid.h"
 #include "vtsys/harness.h"
 
@@ -108,11 +109,7 @@ protected:
         rowData.clear();
         for (int r = 0; r < rows; ++r)
             rowData.push_back((r + 1) * 10);
-        GridDesc d {};
-        d.columns = columns;
-        d.rows = rows;
-        d.cellWidth = 8;
-        d.rowTitleWidth = 6;
+        GridDesc d = gridtest::gridOf(columns, rows, 8, 6);
         d.values = withValues ? values.data() : nullptr;
         d.cellFlags = cellFlags;
         d.rowData = rowData.data();
@@ -183,11 +180,7 @@ protected:
 
 TEST_F(GridTest, CreateRefusesWhatIsNotThere)
 {
-    GridDesc d {};
-    d.columns = 2;
-    d.rows = 2;
-    d.cellWidth = 8;
-    d.rowTitleWidth = 6;
+    GridDesc d = gridtest::gridOf(2, 2, 8, 6);
     EXPECT_EQ(GridCreate(nullptr, 100, &d), nullptr);
     EXPECT_EQ(GridCreate(dialog, 999, &d), nullptr);
     HWND item = GetDlgItem(dialog, 100);
@@ -228,11 +221,7 @@ TEST_F(GridTest, TheCallerMayFreeEverythingItGaveOnceCreateReturns)
     std::vector<float> v = {1.5f, 2.5f, 3.5f, 4.5f};
     char t0[] = "Area", t1[] = "Perim";
     const char* titles[] = {t0, t1};
-    GridDesc d {};
-    d.columns = 2;
-    d.rows = 2;
-    d.cellWidth = 8;
-    d.rowTitleWidth = 6;
+    GridDesc d = gridtest::gridOf(2, 2, 8, 6);
     d.values = v.data();
     d.cellFlags = GRID_CELL_SELECT;
     d.columnTitles = titles;
@@ -353,11 +342,7 @@ TEST_F(GridTest, TitlesOfSeveralLinesMakeTheTitlePaneTaller)
     const int rowHeight = gridFontMetrics().rowHeight;
     for (const Case& c : cases) {
         const char* titles[] = {c.title0, c.title1};
-        GridDesc d {};
-        d.columns = 2;
-        d.rows = 3;
-        d.cellWidth = 8;
-        d.rowTitleWidth = 6;
+        GridDesc d = gridtest::gridOf(2, 3, 8, 6);
         d.columnTitles = titles;
         d.caption = c.caption;
         HWND item = GridCreate(dialog, 100, &d);
@@ -772,11 +757,7 @@ TEST_F(GridTest, ShowForALook)
             r.background = static_cast<int32_t>(RGB(200, 0, 0));
         }
     };
-    GridDesc d {};
-    d.columns = 4;
-    d.rows = 8;
-    d.cellWidth = 9;
-    d.rowTitleWidth = 8;
+    GridDesc d = gridtest::gridOf(4, 8, 9, 8);
     d.values = v.data();
     d.cellFlags = GRID_CELL_SELECT | GRID_CELL_STATES;
     d.columnTitles = titles;
@@ -791,15 +772,7 @@ TEST_F(GridTest, ShowForALook)
     const int row = 2;
     SendMessage(item, GM_SELROWS, 1, reinterpret_cast<LPARAM>(&row));
     ShowWindow(dialog, SW_SHOW);
-    const DWORD end = GetTickCount() + static_cast<DWORD>(std::atoi(std::getenv("VT_SHOW_GRID")) * 1000);
-    MSG msg;
-    while (GetTickCount() < end) {
-        while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&msg);
-            DispatchMessage(&msg);
-        }
-        Sleep(20);
-    }
+    gridtest::runMessagesFor(static_cast<DWORD>(std::atoi(std::getenv("VT_SHOW_GRID")) * 1000));
 }
 
 } // namespace

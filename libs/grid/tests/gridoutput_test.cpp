@@ -29,11 +29,7 @@ const int kOutRowData[] = {101, 102, 103};
 
 GridDesc outSampleDesc()
 {
-    GridDesc d {};
-    d.columns = 4;
-    d.rows = 3;
-    d.cellWidth = 10;
-    d.rowTitleWidth = 6;
+    GridDesc d = gridtest::gridOf(4, 3, 10, 6);
     d.columnTitles = kOutColumnTitles;
     d.rowData = kOutRowData;
     d.rowFlags = GRID_TITLE_DATA;
@@ -314,11 +310,7 @@ TEST(GridOutputValues, ValuesArrayIsFormattedAndBlankCellsAreSpaces)
     Owner owner;
     GridDialog grid(owner);
     const float values[] = {1.5f, -2.0f, 100.0f, 3.0f};
-    GridDesc d {};
-    d.columns = 2;
-    d.rows = 2;
-    d.cellWidth = 6;
-    d.rowTitleWidth = 3;
+    GridDesc d = gridtest::gridOf(2, 2, 6, 3);
     d.values = values;
     d.columnFlags = GRID_TITLE_INDEX;
     d.rowFlags = GRID_TITLE_INDEX;
@@ -340,11 +332,7 @@ TEST(GridOutputLarge, ManyRowsComeOutInOrder)
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c)
             values[size_t(r) * columns + c] = static_cast<float>(r) + 0.5f * c;
-    GridDesc d {};
-    d.columns = columns;
-    d.rows = rows;
-    d.cellWidth = 9;
-    d.rowTitleWidth = 5;
+    GridDesc d = gridtest::gridOf(columns, rows, 9, 5);
     d.values = values.data();
     d.rowFlags = GRID_TITLE_INDEX;
     d.columnFlags = GRID_TITLE_INDEX;

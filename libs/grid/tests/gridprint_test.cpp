@@ -310,11 +310,7 @@ TEST_F(GridPrintTest, CancelFromThePrintingDialogStopsTheJob)
         }
     };
     GridDialog grid(owner);
-    GridDesc d {};
-    d.columns = 3;
-    d.rows = 400;
-    d.cellWidth = 8;
-    d.rowTitleWidth = 4;
+    GridDesc d = gridtest::gridOf(3, 400, 8, 4);
     d.rowFlags = GRID_TITLE_INDEX;
     d.columnFlags = GRID_TITLE_INDEX;
     ASSERT_NE(grid.create(d), nullptr);
@@ -346,22 +342,10 @@ TEST_F(GridPrintTest, ShowPrintingDialogForALook)
         if (r.code != GRQ_CELL || shown || !FindWindow(nullptr, "印刷"))
             return; // not yet printing
         shown = true;
-        const DWORD end = GetTickCount() + static_cast<DWORD>(std::atoi(seconds) * 1000);
-        MSG msg;
-        while (GetTickCount() < end) {
-            while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-                TranslateMessage(&msg);
-                DispatchMessage(&msg);
-            }
-            Sleep(20);
-        }
+        gridtest::runMessagesFor(static_cast<DWORD>(std::atoi(seconds) * 1000));
     };
     GridDialog grid(owner);
-    GridDesc d {};
-    d.columns = 2;
-    d.rows = 3;
-    d.cellWidth = 8;
-    d.rowTitleWidth = 4;
+    GridDesc d = gridtest::gridOf(2, 3, 8, 4);
     ASSERT_NE(grid.create(d), nullptr);
     EXPECT_EQ(GridPrintEx(grid.item, 0), 1);
     EXPECT_TRUE(shown);

@@ -47,57 +47,17 @@ struct MarkPlace {
 const MarkPlace kMarks[]
     = {{EK_CIRCLE, 80}, {EK_DIAGCROSS, 94}, {EK_SQUARE, 108}, {EK_DIAMOND, 122}, {EK_TRIANGLEUP, 136}, {EK_STAR, 150}};
 
-constexpr int kMargin = 8;
-
-class ObjectsScene {
+class ObjectsScene : public ovrscreen::ImageWindow {
 public:
     ObjectsScene()
+        : ImageWindow("OvrObjects", "Image - text, markers, polygons", 0, {60, 60, 260, 260},
+            {kMargin, kMargin, kMargin + 10, kMargin + 10})
     {
-        _InitKsOvrDLL();
-        WNDCLASS wc {};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = "OvrObjectsFrame";
-        RegisterClass(&wc);
-        wc.lpfnWndProc = ovrscreen::paintingViewProc;
-        wc.hbrBackground = nullptr;
-        wc.lpszClassName = "OvrObjectsView";
-        RegisterClass(&wc);
-        frame = CreateWindowEx(0, "OvrObjectsFrame", "Image - text, markers, polygons", WS_OVERLAPPEDWINDOW, 60, 60,
-            200, 200, nullptr, nullptr, nullptr, nullptr);
-        view = CreateWindowEx(
-            0, "OvrObjectsView", "", WS_CHILD | WS_VISIBLE, kMargin, kMargin, 10, 10, frame, nullptr, nullptr, nullptr);
-        overlay = std::make_unique<CkGraphOverlay>("OvrObjectsTest", nullptr);
-        ovrscreen::shownView().overlay = overlay.get();
-        overlay->OnInitialUpdate(view, &ovrscreen::convertPoints);
         makeObjects();
         setZoom(100);
-        ShowWindow(frame, SW_SHOW);
-        UpdateWindow(frame);
-    }
-    ~ObjectsScene()
-    {
-        ovrscreen::shownView().overlay = nullptr;
-        overlay.reset();
-        DestroyWindow(frame);
-    }
-    void setZoom(int zoom)
-    {
-        ovrscreen::shownView().zoom = zoom;
-        overlay->SetZoom(zoom, TRUE);
-        const int w = ovrscreen::kImageWidth * zoom / 100, h = ovrscreen::kImageHeight * zoom / 100;
-        RECT outer {0, 0, w + 2 * kMargin, h + 2 * kMargin};
-        AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
-        SetWindowPos(
-            frame, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
-        MoveWindow(view, kMargin, kMargin, w, h, TRUE);
-        InvalidateRect(view, nullptr, FALSE);
-        UpdateWindow(view);
+        show();
     }
 
-    HWND frame = nullptr;
-    HWND view = nullptr;
-    std::unique_ptr<CkGraphOverlay> overlay;
     CkGraphObjText* text = nullptr;
 
 private:

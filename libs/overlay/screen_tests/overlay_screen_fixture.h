@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <thread>
@@ -136,6 +137,81 @@ inline LRESULT CALLBACK paintingViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPA
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
+
+// The program's side of a screen test: an image window (a frame holding
+// the view) and its overlay, their classes and the overlay named after
+// `name`.  A zoom above 0 is the shown zoom from the start; else setZoom
+// gives it.  show() puts the window on the screen.
+class ImageWindow {
+public:
+    static constexpr int kMargin = 8; // the frame's margin around the view
+
+    ImageWindow(const std::string& name, const char* title, int zoom, RECT frameAt, RECT viewAt,
+        WNDPROC viewProc = paintingViewProc, UINT viewStyle = 0)
+    {
+        _InitKsOvrDLL();
+        const std::string frameClass = name + "Frame", viewClass = name + "View";
+        WNDCLASS wc {};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+        wc.lpszClassName = frameClass.c_str();
+        RegisterClass(&wc);
+        wc.style = viewStyle;
+        wc.lpfnWndProc = viewProc;
+        wc.hbrBackground = nullptr;
+        wc.lpszClassName = viewClass.c_str();
+        RegisterClass(&wc);
+        frame = CreateWindowEx(0, frameClass.c_str(), title, WS_OVERLAPPEDWINDOW, frameAt.left, frameAt.top,
+            frameAt.right - frameAt.left, frameAt.bottom - frameAt.top, nullptr, nullptr, nullptr, nullptr);
+        view = CreateWindowEx(0, viewClass.c_str(), "", WS_CHILD | WS_VISIBLE, viewAt.left, viewAt.top,
+            viewAt.right - viewAt.left, viewAt.bottom - viewAt.top, frame, nullptr, nullptr, nullptr);
+        overlay = std::make_unique<CkGraphOverlay>((name + "Test").c_str(), nullptr);
+        shownView().overlay = overlay.get();
+        if (zoom > 0)
+            shownView().zoom = zoom;
+        overlay->OnInitialUpdate(view, &convertPoints);
+        if (zoom > 0)
+            overlay->SetZoom(zoom, TRUE);
+    }
+    ~ImageWindow()
+    {
+        shownView().overlay = nullptr;
+        overlay.reset();
+        DestroyWindow(frame);
+    }
+    ImageWindow(const ImageWindow&) = delete;
+    ImageWindow& operator=(const ImageWindow&) = delete;
+
+    void show()
+    {
+        ShowWindow(frame, SW_SHOW);
+        UpdateWindow(frame);
+    }
+
+    // Shows the image at `zoom` percent: the overlay's zoom, the view and
+    // the frame sized to the enlarged image.
+    void setZoom(int zoom)
+    {
+        shownView().zoom = zoom;
+        overlay->SetZoom(zoom, TRUE);
+        const int w = kImageWidth * zoom / 100, h = kImageHeight * zoom / 100;
+        RECT outer {0, 0, w + 2 * kMargin, h + 2 * kMargin};
+        AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+        SetWindowPos(
+            frame, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
+        MoveWindow(view, kMargin, kMargin, w, h, TRUE);
+        redraw();
+    }
+    void redraw()
+    {
+        InvalidateRect(view, nullptr, FALSE);
+        UpdateWindow(view);
+    }
+
+    HWND frame = nullptr;
+    HWND view = nullptr;
+    std::unique_ptr<CkGraphOverlay> overlay;
+};
 
 // A window read back from the server.
 struct Shot {

@@ -48,63 +48,19 @@ const POINT kRoundAt {110, 10}, kRoundSize {40, 30}, kRoundness {16, 16};
 const POINT kLineFrom {10, 60}, kLineTo {70, 85};
 const POINT kCircleCentre {115, 70}, kCircleRim {127, 86}; // radius 20
 
-// The frame's margin around the view.
-constexpr int kMargin = 8;
-
 // The program's side: an image window (a frame with the view inside a
 // small margin), its overlay and the five objects.
-class Scene {
+class Scene : public ovrscreen::ImageWindow {
 public:
     Scene()
+        : ImageWindow(
+            "OvrScreen", "Image - overlay", 0, {60, 60, 260, 260}, {kMargin, kMargin, kMargin + 10, kMargin + 10})
     {
-        _InitKsOvrDLL();
-        WNDCLASS wc {};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = "OvrScreenFrame";
-        RegisterClass(&wc);
-        wc.lpfnWndProc = ovrscreen::paintingViewProc;
-        wc.hbrBackground = nullptr;
-        wc.lpszClassName = "OvrScreenView";
-        RegisterClass(&wc);
-        frame = CreateWindowEx(0, "OvrScreenFrame", "Image - overlay", WS_OVERLAPPEDWINDOW, 60, 60, 200, 200, nullptr,
-            nullptr, nullptr, nullptr);
-        view = CreateWindowEx(
-            0, "OvrScreenView", "", WS_CHILD | WS_VISIBLE, kMargin, kMargin, 10, 10, frame, nullptr, nullptr, nullptr);
-        overlay = std::make_unique<CkGraphOverlay>("OvrScreenTest", nullptr);
-        ovrscreen::shownView().overlay = overlay.get();
-        overlay->OnInitialUpdate(view, &ovrscreen::convertPoints);
         makeObjects();
         setZoom(100);
-        ShowWindow(frame, SW_SHOW);
-        UpdateWindow(frame);
-    }
-    ~Scene()
-    {
-        ovrscreen::shownView().overlay = nullptr;
-        overlay.reset();
-        DestroyWindow(frame);
+        show();
     }
 
-    // Shows the image at `zoom` percent: the overlay's zoom, the view and
-    // the frame sized to the enlarged image.
-    void setZoom(int zoom)
-    {
-        ovrscreen::shownView().zoom = zoom;
-        overlay->SetZoom(zoom, TRUE);
-        const int w = ovrscreen::kImageWidth * zoom / 100, h = ovrscreen::kImageHeight * zoom / 100;
-        RECT outer {0, 0, w + 2 * kMargin, h + 2 * kMargin};
-        AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
-        SetWindowPos(
-            frame, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top, SWP_NOMOVE | SWP_NOZORDER);
-        MoveWindow(view, kMargin, kMargin, w, h, TRUE);
-        redraw();
-    }
-    void redraw()
-    {
-        InvalidateRect(view, nullptr, FALSE);
-        UpdateWindow(view);
-    }
     // The overlay is the active view's and receives the tool input: the
     // only state in which it draws the handles of its selection.
     void activate(bool active)
@@ -115,9 +71,6 @@ public:
         redraw();
     }
 
-    HWND frame = nullptr;
-    HWND view = nullptr;
-    std::unique_ptr<CkGraphOverlay> overlay;
     CkGraphObj* box = nullptr;
     CkGraphObj* ellipse = nullptr;
     CkGraphObjRRect* round = nullptr;

@@ -37,30 +37,11 @@ COLORREF ref(uint32_t px)
 }
 
 // The image window with its overlay and the objects whose sheets are shown.
-class Scene {
+class Scene : public ovrscreen::ImageWindow {
 public:
     Scene()
+        : ImageWindow("SheetScreen", "Image - sheet", 200, {20, 20, 380, 280}, {8, 8, 328, 208})
     {
-        _InitKsOvrDLL();
-        WNDCLASS wc {};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = "SheetScreenFrame";
-        RegisterClass(&wc);
-        wc.lpfnWndProc = ovrscreen::paintingViewProc;
-        wc.hbrBackground = nullptr;
-        wc.lpszClassName = "SheetScreenView";
-        RegisterClass(&wc);
-        frame = CreateWindowEx(0, "SheetScreenFrame", "Image - sheet", WS_OVERLAPPEDWINDOW, 20, 20, 360, 260, nullptr,
-            nullptr, nullptr, nullptr);
-        view = CreateWindowEx(
-            0, "SheetScreenView", "", WS_CHILD | WS_VISIBLE, 8, 8, 320, 200, frame, nullptr, nullptr, nullptr);
-        overlay = std::make_unique<CkGraphOverlay>("SheetScreenTest", nullptr);
-        ovrscreen::shownView().overlay = overlay.get();
-        ovrscreen::shownView().zoom = 200;
-        overlay->OnInitialUpdate(view, &ovrscreen::convertPoints);
-        overlay->SetZoom(200, TRUE);
-
         line = make(RUNTIME_CLASS(CkGraphObjLine), CPoint(10, 60));
         line->MoveHandleTo(2, CPoint(70, 85), FALSE, FALSE);
         line->SetLineEnding(0, GLE_CIRCLE);
@@ -83,14 +64,7 @@ public:
         lf.lfHeight = 12;
         lf.lfWeight = 700;
         text->SetLogfont(lf);
-        ShowWindow(frame, SW_SHOW);
-        UpdateWindow(frame);
-    }
-    ~Scene()
-    {
-        ovrscreen::shownView().overlay = nullptr;
-        overlay.reset();
-        DestroyWindow(frame);
+        show();
     }
 
     CkGraphObj* make(const CRuntimeClass* cls, CPoint at)
@@ -103,9 +77,6 @@ public:
         return obj;
     }
 
-    HWND frame = nullptr;
-    HWND view = nullptr;
-    std::unique_ptr<CkGraphOverlay> overlay;
     CkGraphObj* line = nullptr;
     CkGraphObj* box = nullptr;
     CkGraphObjPoly* poly = nullptr;

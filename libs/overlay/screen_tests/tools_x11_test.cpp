@@ -26,7 +26,7 @@ namespace toolscreen {
 using ovrscreen::Shot;
 
 constexpr int kZoom = 200;
-constexpr int kMargin = 8;
+constexpr int kMargin = ovrscreen::ImageWindow::kMargin;
 constexpr COLORREF kPen = RGB(230, 0, 0);
 constexpr uint32_t kPenPixel = 0xE60000;
 
@@ -70,43 +70,26 @@ LRESULT CALLBACK viewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
 
-class Scene {
+// The frame that holds the image at kZoom inside the margin.
+RECT frameAtZoom()
+{
+    const int w = ovrscreen::kImageWidth * kZoom / 100, h = ovrscreen::kImageHeight * kZoom / 100;
+    RECT outer {0, 0, w + 2 * kMargin, h + 2 * kMargin};
+    AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
+    return {60, 60, 60 + outer.right - outer.left, 60 + outer.bottom - outer.top};
+}
+
+class Scene : public ovrscreen::ImageWindow {
 public:
     Scene()
+        : ImageWindow("OvrToolScreen", "Image - tools", kZoom, frameAtZoom(),
+            {kMargin, kMargin, kMargin + ovrscreen::kImageWidth * kZoom / 100,
+                kMargin + ovrscreen::kImageHeight * kZoom / 100},
+            viewProc, CS_DBLCLKS)
     {
-        _InitKsOvrDLL();
-        WNDCLASS wc {};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-        wc.lpszClassName = "OvrToolScreenFrame";
-        RegisterClass(&wc);
-        wc.style = CS_DBLCLKS;
-        wc.lpfnWndProc = viewProc;
-        wc.hbrBackground = nullptr;
-        wc.lpszClassName = "OvrToolScreenView";
-        RegisterClass(&wc);
-        const int w = ovrscreen::kImageWidth * kZoom / 100, h = ovrscreen::kImageHeight * kZoom / 100;
-        RECT outer {0, 0, w + 2 * kMargin, h + 2 * kMargin};
-        AdjustWindowRect(&outer, WS_OVERLAPPEDWINDOW, FALSE);
-        frame = CreateWindowEx(0, "OvrToolScreenFrame", "Image - tools", WS_OVERLAPPEDWINDOW, 60, 60,
-            outer.right - outer.left, outer.bottom - outer.top, nullptr, nullptr, nullptr, nullptr);
-        view = CreateWindowEx(0, "OvrToolScreenView", "", WS_CHILD | WS_VISIBLE, kMargin, kMargin, w, h, frame, nullptr,
-            nullptr, nullptr);
-        overlay = std::make_unique<CkGraphOverlay>("OvrToolScreenTest", nullptr);
-        ovrscreen::shownView().overlay = overlay.get();
-        ovrscreen::shownView().zoom = kZoom;
-        overlay->OnInitialUpdate(view, &ovrscreen::convertPoints);
-        overlay->SetZoom(kZoom, TRUE);
-        ShowWindow(frame, SW_SHOW);
-        UpdateWindow(frame);
+        show();
         overlay->OnActivateView(TRUE);
         overlay->SetToolSelection();
-    }
-    ~Scene()
-    {
-        ovrscreen::shownView().overlay = nullptr;
-        overlay.reset();
-        DestroyWindow(frame);
     }
 
     // Image point p as the view's client point.
@@ -154,10 +137,6 @@ public:
         InvalidateRect(view, nullptr, FALSE);
         UpdateWindow(view);
     }
-
-    HWND frame = nullptr;
-    HWND view = nullptr;
-    std::unique_ptr<CkGraphOverlay> overlay;
 };
 
 std::string at(POINT p)

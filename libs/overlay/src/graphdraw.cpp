@@ -75,6 +75,15 @@ float CkGraphObj::PrepareScale(UINT flags)
     return static_cast<float>(-r);
 }
 
+BOOL CkGraphObj::BeginDrawing(CDC* dc, CPen& pen, CBrush& brush, UINT flags, int& saved)
+{
+    saved = dc->SaveDC();
+    if (PreparePenAndBrush(dc, pen, brush, flags))
+        return TRUE;
+    dc->RestoreDC(saved);
+    return FALSE;
+}
+
 BOOL CkGraphObj::PreparePenAndBrush(CDC* dc, CPen& pen, CBrush& brush, UINT flags)
 {
     const float s = PrepareScale(flags);

@@ -68,13 +68,11 @@ void CkGraphObjLine::Draw(CDC* dc, UINT flags)
             m_pOwner->StatToClient(box, flags);
         }
     }
-    const int saved = dc->SaveDC();
     CPen pen;
     CBrush brush;
-    if (!PreparePenAndBrush(dc, pen, brush, flags)) {
-        dc->RestoreDC(saved);
+    int saved = 0;
+    if (!BeginDrawing(dc, pen, brush, flags, saved))
         return;
-    }
     const CPoint start = box.TopLeft();
     const CPoint end = box.BottomRight();
     const bool empty = IsEmpty();

@@ -178,13 +178,11 @@ void CkGraphObjPoint::Draw(CDC* dc, UINT flags)
         DrawEmptyPoint(dc, p, flags);
         return;
     }
-    const int saved = dc->SaveDC();
     CPen pen;
     CBrush brush;
-    if (!PreparePenAndBrush(dc, pen, brush, flags)) {
-        dc->RestoreDC(saved);
+    int saved = 0;
+    if (!BeginDrawing(dc, pen, brush, flags, saved))
         return;
-    }
     // The pixel colour follows the mask pass as every pen does, so that a
     // burnt-in marker keeps its pixels.
     const COLORREF pixel = (flags & GOD_MASK) != 0 ? c_rgbMask : m_logPen.lopnColor;

@@ -503,13 +503,11 @@ void CkGraphObjPoly::Draw(CDC* dc, UINT flags)
         pts[i] = m_bZoom ? m_ptPosition + m_arPoints[i] : origin + m_arPoints[i];
     if (m_bZoom && m_pOwner != nullptr)
         m_pOwner->DocToClient(static_cast<CPoint*>(pts.data()), static_cast<int>(pts.size()), flags);
-    const int saved = dc->SaveDC();
     CPen pen;
     CBrush brush;
-    if (!PreparePenAndBrush(dc, pen, brush, flags)) {
-        dc->RestoreDC(saved);
+    int saved = 0;
+    if (!BeginDrawing(dc, pen, brush, flags, saved))
         return;
-    }
     const float s = PrepareScale(flags);
     const int count = static_cast<int>(pts.size());
     if (m_bConnect) {

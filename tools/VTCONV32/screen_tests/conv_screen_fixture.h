@@ -56,4 +56,40 @@ public:
     Entry entry = nullptr;
 };
 
+// The tool's screen over an image whose whole area stays open read-write
+// for the menu commands, as the program keeps the active image's area; the
+// pictures in `folder` of the build's bin folder.
+class AreaToolScreen : public ToolScreenBase {
+public:
+    using Entry = ToolScreen::Entry;
+
+    AreaToolScreen(std::string display, const std::string& folder)
+        : ToolScreenBase(std::move(display), std::string(VTCONV32_BIN_DIR).append("/").append(folder))
+    {
+    }
+    ~AreaToolScreen()
+    {
+        if (area)
+            CorImgCloseArea(area);
+    }
+    AreaToolScreen(const AreaToolScreen&) = delete;
+    AreaToolScreen& operator=(const AreaToolScreen&) = delete;
+
+    // 0, or what the child ends with: 2 the display could not be used, 3 no
+    // frame, 4 no image window, 5 the tool or its entry missing, 6 no area.
+    int open(CORIMG (*makeImage)())
+    {
+        if (const int code = openWith(makeImage, "VTCONV32"))
+            return code;
+        entry = lookUp<Entry>("InterfaceFunction");
+        if (!entry)
+            return 5;
+        area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+        return area ? 0 : 6;
+    }
+
+    Entry entry = nullptr;
+    CORAREA area = nullptr;
+};
+
 } // namespace convscreen

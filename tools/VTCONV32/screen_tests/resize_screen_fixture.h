@@ -12,7 +12,7 @@
 //     return run.result();
 #pragma once
 
-#include "tool_screen.h"
+#include "conv_screen_fixture.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 
@@ -26,30 +26,11 @@ using namespace toolscreen;
 // The Resize dialog's caption.
 inline constexpr const char* kCaption = "ｻｲｽﾞ変更";
 
-class ToolScreen : public ToolScreenBase {
+class ToolScreen : public convscreen::AreaToolScreen {
 public:
     explicit ToolScreen(std::string display)
-        : ToolScreenBase(std::move(display), std::string(VTCONV32_BIN_DIR) + "/resize-screens")
+        : AreaToolScreen(std::move(display), "resize-screens")
     {
-    }
-
-    ~ToolScreen()
-    {
-        if (area)
-            CorImgCloseArea(area);
-    }
-
-    // 0, or what the child ends with: 2 the display could not be used, 3 no
-    // frame, 4 no image window, 5 the tool or its entry missing, 6 no area.
-    int open(CORIMG (*makeImage)())
-    {
-        if (const int code = openWith(makeImage, "VTCONV32"))
-            return code;
-        entry = lookUp<Entry>("InterfaceFunction");
-        if (!entry)
-            return 5;
-        area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        return area ? 0 : 6;
     }
 
     // `drive` runs in the Resize dialog once it is up.
@@ -61,11 +42,6 @@ public:
 
     // The menu command as the program calls it: the new image, or -1.
     int command(int code) { return entry(tool, frame, 0, reinterpret_cast<LPARAM>(area), 0, code, nullptr); }
-
-    using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
-
-    Entry entry = nullptr;
-    CORAREA area = nullptr;
 };
 
 } // namespace resizescreen

@@ -45,32 +45,6 @@ bool isGroupBox(HWND window)
         && GetDlgCtrlID(window) == -1;
 }
 
-bool overlap(const RECT& a, const RECT& b)
-{
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-void checkLayout(resizescreen::ToolScreen& run, HWND dialog, const vttest::XwdPicture& pic)
-{
-    const RECT placed = resizescreen::screenRect(dialog);
-    if (resizescreen::darkPixels(pic, placed) < 300)
-        run.fail("the dialog shows no texts");
-    std::vector<RECT> controls;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child))
-            continue;
-        const RECT r = resizescreen::screenRect(child);
-        if (r.left < placed.left || r.top < placed.top || r.right > placed.right || r.bottom > placed.bottom)
-            run.fail("a control reaches beyond the dialog");
-        if (!isGroupBox(child))
-            controls.push_back(r);
-    }
-    for (size_t i = 0; i < controls.size(); ++i)
-        for (size_t j = i + 1; j < controls.size(); ++j)
-            if (overlap(controls[i], controls[j]))
-                run.fail("two controls lie on each other");
-}
-
 std::string itemText(HWND dialog, int id)
 {
     char text[64] = {};
@@ -96,7 +70,7 @@ int showDialog(const std::string& display)
         vttest::settle(8);
         vttest::XwdPicture pic;
         if (run.shoot("resize-cm", pic))
-            checkLayout(run, dialog, pic);
+            toolscreen::checkLayout(run, dialog, pic, {isGroupBox});
         if (GetFocus() != GetDlgItem(dialog, 205))
             run.fail("the width percent does not have the focus");
         if (itemText(dialog, 200) != "5.080" || itemText(dialog, 201) != "3.387")
@@ -111,7 +85,7 @@ int showDialog(const std::string& display)
         SendMessage(GetDlgItem(dialog, 207), BM_CLICK, 0, 0);
         vttest::settle(8);
         if (run.shoot("resize-pixels", pic))
-            checkLayout(run, dialog, pic);
+            toolscreen::checkLayout(run, dialog, pic, {isGroupBox});
         if (itemText(dialog, 200) != "300" || itemText(dialog, 201) != "200")
             run.fail("50 % of 600 x 400 pixels is not shown as 300 x 200");
         SendMessage(dialog, WM_COMMAND, IDOK, 0);

@@ -12,7 +12,7 @@
 //     return run.result();
 #pragma once
 
-#include "tool_screen.h"
+#include "conv_screen_fixture.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 
@@ -24,30 +24,11 @@ namespace stripscreen {
 using namespace toolscreen;
 
 // The frame and image window with the conversion tool loaded over them.
-class ToolScreen : public ToolScreenBase {
+class ToolScreen : public convscreen::AreaToolScreen {
 public:
     explicit ToolScreen(std::string display)
-        : ToolScreenBase(std::move(display), std::string(VTCONV32_BIN_DIR) + "/strip-screens")
+        : AreaToolScreen(std::move(display), "strip-screens")
     {
-    }
-
-    ~ToolScreen()
-    {
-        if (area)
-            CorImgCloseArea(area);
-    }
-
-    // 0, or what the child ends with: 2 the display could not be used, 3 no
-    // frame, 4 no image window, 5 the tool or its entry missing, 6 no area.
-    int open(CORIMG (*makeImage)())
-    {
-        if (const int code = openWith(makeImage, "VTCONV32"))
-            return code;
-        entry = lookUp<Entry>("InterfaceFunction");
-        if (!entry)
-            return 5;
-        area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        return area ? 0 : 6;
     }
 
     // The kind's title: the dialog's caption.
@@ -69,11 +50,6 @@ public:
 
     // The menu command as the program calls it: the strip, or -1.
     int command(int code) { return entry(tool, frame, 0, reinterpret_cast<LPARAM>(area), 0, code, nullptr); }
-
-    using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
-
-    Entry entry = nullptr;
-    CORAREA area = nullptr;
 
 private:
     std::string m_caption;

@@ -45,43 +45,6 @@ CORIMG colourImage()
     return image;
 }
 
-bool isGroupBox(HWND window)
-{
-    char name[32] = {};
-    GetClassName(window, name, sizeof name);
-    return std::strcmp(name, "Button") == 0 || std::strcmp(name, "BUTTON") == 0
-        ? (GetWindowLong(window, GWL_STYLE) & 0x0F) == BS_GROUPBOX
-        : false;
-}
-
-bool overlap(const RECT& a, const RECT& b)
-{
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-// Texts shown, every visible control inside the dialog, and no two of
-// them on each other (the group boxes frame others and are left out).
-void checkLayout(stripscreen::ToolScreen& run, HWND dialog, const vttest::XwdPicture& pic)
-{
-    const RECT placed = stripscreen::screenRect(dialog);
-    if (stripscreen::darkPixels(pic, placed) < 300)
-        run.fail("the dialog shows no texts");
-    std::vector<RECT> controls;
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child))
-            continue;
-        const RECT r = stripscreen::screenRect(child);
-        if (r.left < placed.left || r.top < placed.top || r.right > placed.right || r.bottom > placed.bottom)
-            run.fail("a control reaches beyond the dialog");
-        if (!isGroupBox(child))
-            controls.push_back(r);
-    }
-    for (size_t i = 0; i < controls.size(); ++i)
-        for (size_t j = i + 1; j < controls.size(); ++j)
-            if (overlap(controls[i], controls[j]))
-                run.fail("two controls lie on each other");
-}
-
 // The dialog of `code` shown, checked, kept as `name` and answered with
 // `answer`; the command's result.
 int showDialog(stripscreen::ToolScreen& run, int code, const char* name, int answer,
@@ -96,7 +59,7 @@ int showDialog(stripscreen::ToolScreen& run, int code, const char* name, int ans
         vttest::settle(8);
         vttest::XwdPicture pic;
         if (run.shoot(name, pic))
-            checkLayout(run, dialog, pic);
+            toolscreen::checkLayout(run, dialog, pic, {toolscreen::isGroupBox});
         SendMessage(dialog, WM_COMMAND, static_cast<WPARAM>(answer), 0);
     });
     const int result = run.command(code);

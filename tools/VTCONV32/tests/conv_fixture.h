@@ -79,6 +79,36 @@ inline bool numpyPresent()
     return std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") == 0;
 }
 
+// Runs a Python script (the file /tmp/<tag>_<process>.py while it runs)
+// and answers its output lines, each read as integers.
+template<typename T = int> std::vector<std::vector<T>> pythonLines(const std::string& script, const char* tag)
+{
+    const std::string path = "/tmp/" + std::string(tag) + "_" + std::to_string(getpid()) + ".py";
+    if (FILE* f = std::fopen(path.c_str(), "w")) {
+        std::fputs(script.c_str(), f);
+        std::fclose(f);
+    }
+    std::vector<std::vector<T>> out;
+    FILE* p = popen(("/usr/bin/python3 " + path + " 2>&1").c_str(), "r");
+    if (!p)
+        return out;
+    std::string text;
+    char chunk[65536];
+    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;)
+        text.append(chunk, n);
+    pclose(p);
+    std::remove(path.c_str());
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream in(line);
+        std::vector<T> v;
+        for (T x; in >> x;)
+            v.push_back(x);
+        out.push_back(v);
+    }
+    return out;
+}
+
 // numpy's answer to each expression over its samples `a` (int64): one
 // line of integers per case.
 inline std::vector<std::vector<int>> oracle(const std::vector<std::pair<std::vector<int>, std::string>>& cases)
@@ -91,26 +121,7 @@ inline std::vector<std::vector<int>> oracle(const std::vector<std::pair<std::vec
         script += "], dtype=np.int64)\n";
         script += "print(' '.join(str(int(v)) for v in np.asarray(" + expression + ").flatten()))\n";
     }
-    const std::string path = "/tmp/conv_oracle_" + std::to_string(getpid()) + ".py";
-    if (FILE* f = std::fopen(path.c_str(), "w")) {
-        std::fputs(script.c_str(), f);
-        std::fclose(f);
-    }
-    std::vector<std::vector<int>> out;
-    FILE* p = popen(("/usr/bin/python3 " + path + " 2>&1").c_str(), "r");
-    if (!p)
-        return out;
-    char line[65536];
-    while (std::fgets(line, sizeof line, p)) {
-        std::istringstream in(line);
-        std::vector<int> v;
-        for (int x = 0; in >> x;)
-            v.push_back(x);
-        out.push_back(v);
-    }
-    pclose(p);
-    std::remove(path.c_str());
-    return out;
+    return pythonLines(script, "conv_oracle");
 }
 
 // Resets the engine's failure hook and counts for each test.

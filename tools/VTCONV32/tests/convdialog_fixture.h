@@ -37,9 +37,6 @@
 
 namespace convtest {
 
-using MenuEntry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
-using MacroEntry = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-
 // Dialog driving as the user does it.
 inline void clickButton(HWND dialog, int id)
 {
@@ -87,17 +84,13 @@ inline std::vector<int> library(CORIMG image, int code)
     return v;
 }
 
-class ConversionDialogTool : public ConvToolInProgram {
+class ConversionDialogTool : public ConvCommandTool {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("CONVERSNLIB"));
-        menu = tool<MenuEntry>("InterfaceFunction");
-        exec = tool<MacroEntry>("MacroExecFunction");
+        ASSERT_NO_FATAL_FAILURE(openCommands("CONVERSNLIB"));
         using Table = const conv::DialogTestEntries* (*)();
         auto table = tool<Table>("ConvDialogTestEntries");
-        ASSERT_NE(menu, nullptr);
-        ASSERT_NE(exec, nullptr);
         ASSERT_NE(table, nullptr);
         e = table();
         e->remembered() = {};
@@ -109,13 +102,11 @@ protected:
     {
         SetTemplateMode(0);
         SetMacroRunningFlag(0);
-        for (CORIMG i : made)
-            CorImgFree(i);
         if (e) {
             e->remembered() = {};
             e->hook() = {};
         }
-        closeTool();
+        closeCommands();
     }
 
     // An image of one row per frame (samples as makeImage takes them) in
@@ -127,31 +118,6 @@ protected:
         view = OpenImageWindow(nullptr, image, nullptr, 0);
         EXPECT_NE(view, nullptr);
         return image;
-    }
-
-    // A menu command on the active image, the way the program calls it:
-    // the area opened read-write over the area of interest.
-    CORIMG menuCommand(int code)
-    {
-        const CORIMG image = static_cast<CORIMG>(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0));
-        CORAREA area = image >= 0 ? OpxAoiOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, 0) : nullptr;
-        const int result = menu(nullptr, frame, 0, reinterpret_cast<LPARAM>(area), 0, code, nullptr);
-        if (area)
-            OpxAoiCloseArea(area);
-        if (result >= 0)
-            made.push_back(result);
-        return result;
-    }
-
-    // A macro command with its arguments, as the program hands it on.
-    int macroCommand(int number, const std::vector<LONG_PTR>& values)
-    {
-        MacroCommandArgs args {};
-        args.argCount = static_cast<SHORT>(values.size());
-        for (size_t i = 0; i < values.size(); ++i)
-            args.values[i] = values[i];
-        ProgressCallback progress = nullptr;
-        return exec(frame, number, &args, &progress);
     }
 
     // The dialogs of the next command answered in turn by the responders
@@ -166,22 +132,8 @@ protected:
         });
     }
 
-    int setting(const char* key, int fallback = -12345) const
-    {
-        return static_cast<int>(GetPrivateProfileInt("CONVERSNLIB", key, fallback, ini.c_str()));
-    }
-    void setSetting(const char* key, int value) const
-    {
-        WritePrivateProfileString("CONVERSNLIB", key, std::to_string(value).c_str(), ini.c_str());
-    }
-
-    static std::string statement(const std::string& text) { return "\tret = " + text + "\n"; }
-
     HWND view = nullptr;
-    MenuEntry menu = nullptr;
-    MacroEntry exec = nullptr;
     const conv::DialogTestEntries* e = nullptr;
-    std::vector<CORIMG> made;
 };
 
 } // namespace convtest

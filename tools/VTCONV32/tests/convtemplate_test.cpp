@@ -4,8 +4,8 @@
 // nobody is there to answer: the command goes on with its own values.
 // And a session recorded through the dialogs, replayed headless, gives
 // the same image.
-#include "batch_run.h"
 #include "convdialog_fixture.h"
+#include "macro_table.h"
 
 #include "corcnv.h"
 
@@ -18,44 +18,6 @@ namespace {
 
 constexpr int kIn12Low = 201, kIn12High = 202, kOutLow = 203, kOutHigh = 204, kIn16Low = 205, kIn16High = 206;
 constexpr int kCopyBox = 1011, kShift = 1013, kCopy = 1014, kMultiply = 1015;
-
-// The samples of the headless macros' Make16 (below 32768 for BASIC).
-std::vector<int> make16Samples()
-{
-    std::vector<int> v;
-    for (int x = 0; x < 16; ++x)
-        v.push_back(x * 1500 + (x % 3) * 7);
-    return v;
-}
-
-const char* kMake16 = "Sub Make16()\r\n"
-                      " Dim h As Long, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
-                      " Dim row(0 To 15) As Integer\r\n"
-                      " doc = VtWsCreate(16, 1, 72, IMC_GRAY16)\r\n"
-                      " whole(2) = 16: whole(3) = 1\r\n"
-                      " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                      " For x = 0 To 15\r\n"
-                      "  row(x) = x * 1500 + (x Mod 3) * 7\r\n"
-                      " Next x\r\n"
-                      " r = VtDocPutLine(h, 0, row(0), 0)\r\n"
-                      " r = VtDocCloseVri(h)\r\n"
-                      "End Sub\r\n";
-
-// Prints "px" and the 16 samples of row 0 of the active image (16-bit
-// samples read as Integer: those above 32767 print negative).
-const char* kDump = "Sub Dump()\r\n"
-                    " Dim h As Long, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
-                    " Dim row(0 To 15) As Integer, s As String\r\n"
-                    " whole(2) = 16: whole(3) = 1\r\n"
-                    " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
-                    " r = VtDocGetLine(h, 0, row(0))\r\n"
-                    " s = \"px\"\r\n"
-                    " For x = 0 To 15\r\n"
-                    "  s = s & \" \" & CStr(row(x))\r\n"
-                    " Next x\r\n"
-                    " r = VtDocCloseVri(h)\r\n"
-                    " Print s\r\n"
-                    "End Sub\r\n";
 
 std::vector<int> dumped(const std::string& out, size_t from = 0)
 {

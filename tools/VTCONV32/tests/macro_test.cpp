@@ -2,61 +2,22 @@
 // program: good, too-small and wrong arguments on a 16 x 1 16-bit grey
 // image of known samples; the code each answers, and for a new image the
 // samples of the window it opens, against numpy.
-#include "batch_run.h"
-#include "conv_fixture.h"
+#include "macro_table.h"
 
 #include <sstream>
 
 namespace convtest {
 namespace {
 
-// Sample x of the source: below 32768, so that a BASIC Integer holds it.
-int sample(int x)
-{
-    return x * 1500 + (x % 3) * 7;
-}
-
-const char* kHelpers = "Dim doc As Long\r\n"
-                       "Sub Make16()\r\n"
-                       " Dim h As Long, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
-                       " Dim row(0 To 15) As Integer\r\n"
-                       " doc = VtWsCreate(16, 1, 72, IMC_GRAY16)\r\n"
-                       " whole(2) = 16: whole(3) = 1\r\n"
-                       " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                       " For x = 0 To 15\r\n"
-                       "  row(x) = x * 1500 + (x Mod 3) * 7\r\n"
-                       " Next x\r\n"
-                       " r = VtDocPutLine(h, 0, row(0), 0)\r\n"
-                       " r = VtDocCloseVri(h)\r\n"
-                       "End Sub\r\n"
-                       "Sub Dump()\r\n"
-                       " Dim h As Long, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
-                       " Dim row(0 To 15) As Integer, s As String\r\n"
-                       " whole(2) = 16: whole(3) = 1\r\n"
-                       " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
-                       " r = VtDocGetLine(h, 0, row(0))\r\n"
-                       " s = \"px\"\r\n"
-                       " For x = 0 To 15\r\n"
-                       "  s = s & \" \" & CStr(row(x))\r\n"
-                       " Next x\r\n"
-                       " r = VtDocCloseVri(h)\r\n"
-                       " Print s\r\n"
-                       "End Sub\r\n"
-                       "Sub Say(ByVal r As Long)\r\n"
-                       " If r >= 0 Then\r\n"
-                       "  Print \"r new\"\r\n"
-                       "  Dump\r\n"
-                       " Else\r\n"
-                       "  Print \"r \" & CStr(r)\r\n"
-                       " End If\r\n"
-                       "End Sub\r\n";
-
-struct MacroCase {
-    const char* name;
-    std::string body;
-    std::string result;   // "new" for a new image window
-    std::string expected; // numpy over the samples `a`; "" not read
-};
+const std::string kHelpers = "Dim doc As Long\r\n" + std::string(kMake16) + kDump
+    + "Sub Say(ByVal r As Long)\r\n"
+      " If r >= 0 Then\r\n"
+      "  Print \"r new\"\r\n"
+      "  Dump\r\n"
+      " Else\r\n"
+      "  Print \"r \" & CStr(r)\r\n"
+      " End If\r\n"
+      "End Sub\r\n";
 
 // The range of 1 % clipped at each end over 4096 bins of 16 levels, and
 // the samples through it.
@@ -107,48 +68,7 @@ TEST(ConvMacro, ConversionCommandsWithGoodTooSmallAndWrongArguments)
         {"median with start -1 and no colours", " Make16\r\n Say VtWsConvertToPaletteMedian(-1, 0)\r\n", "-985", ""},
         {"duplicate", " Make16\r\n Say VtWsDuplicate()\r\n", "new", "a"},
     };
-    std::vector<int> samples;
-    for (int x = 0; x < 16; ++x)
-        samples.push_back(sample(x));
-    std::vector<std::pair<std::vector<int>, std::string>> questions;
-    for (const MacroCase& c : cases)
-        if (!c.expected.empty())
-            questions.emplace_back(samples, c.expected);
-    const auto computed = oracle(questions);
-    ASSERT_EQ(computed.size(), questions.size());
-
-    std::string script = kHelpers;
-    std::string main = "Sub ConvMain()\r\n";
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const std::string sub = "Case" + std::to_string(i);
-        script += "Sub " + sub + "()\r\n Print \"[" + std::string(cases[i].name) + "]\"\r\n" + cases[i].body
-            + "End Sub\r\n";
-        main += " " + sub + "\r\n";
-    }
-    const batch_run::Outcome o = batch_run::runMacro("ConvMain", script + main + "End Sub\r\n");
-    ASSERT_EQ(o.status, 0) << o.err;
-    size_t next = 0;
-    for (const MacroCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string head = "[" + std::string(c.name) + "]\n";
-        const size_t from = o.out.find(head);
-        ASSERT_NE(from, std::string::npos) << o.out << o.err;
-        std::istringstream lines(o.out.substr(from + head.size()));
-        std::string line;
-        std::getline(lines, line);
-        EXPECT_EQ(line, "r " + c.result) << o.err;
-        if (c.result != "new")
-            continue;
-        std::getline(lines, line);
-        ASSERT_EQ(line.rfind("px", 0), 0u) << line;
-        if (c.expected.empty())
-            continue;
-        std::istringstream px(line.substr(2));
-        std::vector<int> got;
-        for (int v = 0; px >> v;)
-            got.push_back(v);
-        EXPECT_EQ(got, computed[next++]);
-    }
+    const batch_run::Outcome o = runMacroTable({kHelpers, "ConvMain"}, cases, make16Samples());
     // Refusals are said on the error output in words.
     EXPECT_NE(o.err.find("VtWsConvertToPaletteMedian: the image has no pseudo-colour table (-10)"), std::string::npos)
         << o.err;

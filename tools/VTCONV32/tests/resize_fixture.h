@@ -37,9 +37,6 @@ namespace resizetest {
 
 using namespace convtest;
 
-using ResizeMenuEntry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
-using ResizeMacroEntry = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-
 constexpr int kResizeWidthSize = 200;
 constexpr int kResizeHeightSize = 201;
 constexpr int kResizeWidthSizeSpin = 202;
@@ -113,17 +110,13 @@ inline LONG framesOf(CORIMG image)
     return n;
 }
 
-class ResizeTool : public convtest::ConvToolInProgram {
+class ResizeTool : public convtest::ConvCommandTool {
 protected:
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("XFORMLIB"));
-        menu = tool<ResizeMenuEntry>("InterfaceFunction");
-        exec = tool<ResizeMacroEntry>("MacroExecFunction");
+        ASSERT_NO_FATAL_FAILURE(openCommands("XFORMLIB"));
         using Table = const conv::ResizeTestEntries* (*)();
         auto table = tool<Table>("ConvResizeTestEntries");
-        ASSERT_NE(menu, nullptr);
-        ASSERT_NE(exec, nullptr);
         ASSERT_NE(table, nullptr);
         e = table();
         e->hook() = {};
@@ -133,12 +126,10 @@ protected:
 
     void TearDown() override
     {
-        for (CORIMG i : made)
-            CorImgFree(i);
         if (e)
             e->hook() = {};
         WriteProfileString("intl", "iMeasure", nullptr);
-        closeTool();
+        closeCommands();
     }
 
     // The system's length unit: 0 centimetres, 1 inches.
@@ -173,30 +164,6 @@ protected:
         return image;
     }
 
-    // A menu command on the active image as the program calls it: the area
-    // opened read-write over the area of interest.
-    int menuCommand(int code)
-    {
-        const CORIMG image = static_cast<CORIMG>(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0));
-        CORAREA area = image >= 0 ? OpxAoiOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, 0) : nullptr;
-        const int result = menu(nullptr, frame, 0, reinterpret_cast<LPARAM>(area), 0, code, nullptr);
-        if (area)
-            OpxAoiCloseArea(area);
-        if (result >= 0)
-            made.push_back(result);
-        return result;
-    }
-
-    int macroCommand(int number, const std::vector<LONG_PTR>& values)
-    {
-        MacroCommandArgs args {};
-        args.argCount = static_cast<SHORT>(values.size());
-        for (size_t i = 0; i < values.size(); ++i)
-            args.values[i] = values[i];
-        ProgressCallback progress = nullptr;
-        return exec(frame, number, &args, &progress);
-    }
-
     CORIMG activeImage() const { return static_cast<CORIMG>(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0)); }
 
     // The dialog of the next command answered by the responder.
@@ -212,22 +179,8 @@ protected:
         });
     }
 
-    int setting(const char* key, int fallback = -12345) const
-    {
-        return static_cast<int>(GetPrivateProfileInt("XFORMLIB", key, fallback, ini.c_str()));
-    }
-    void setSetting(const char* key, int value) const
-    {
-        WritePrivateProfileString("XFORMLIB", key, std::to_string(value).c_str(), ini.c_str());
-    }
-
-    static std::string statement(const std::string& text) { return "\tret = " + text + "\n"; }
-
     HWND view = nullptr;
-    ResizeMenuEntry menu = nullptr;
-    ResizeMacroEntry exec = nullptr;
     const conv::ResizeTestEntries* e = nullptr;
-    std::vector<CORIMG> made;
 };
 
 } // namespace resizetest

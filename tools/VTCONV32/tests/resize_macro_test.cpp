@@ -4,7 +4,7 @@
 // samples, the code each answers and the samples of the window a good one
 // opens, against numpy and scipy; and a resize made through the Resize
 // dialog, its recorded statement replayed headless to the same samples.
-#include "batch_run.h"
+#include "macro_table.h"
 #include "resize_fixture.h"
 
 #include <sstream>
@@ -12,57 +12,23 @@
 namespace resizetest {
 namespace resizemacrocases {
 
-int resizeSample(int x)
-{
-    return x * 1500 + (x % 3) * 7;
-}
-
-const char* kResizeHelpers = "Dim doc As Long\r\n"
-                             "Sub Make16()\r\n"
-                             " Dim h As Long, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
-                             " Dim row(0 To 15) As Integer\r\n"
-                             " doc = VtWsCreate(16, 1, 72, IMC_GRAY16)\r\n"
-                             " whole(2) = 16: whole(3) = 1\r\n"
-                             " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                             " For x = 0 To 15\r\n"
-                             "  row(x) = x * 1500 + (x Mod 3) * 7\r\n"
-                             " Next x\r\n"
-                             " r = VtDocPutLine(h, 0, row(0), 0)\r\n"
-                             " r = VtDocCloseVri(h)\r\n"
-                             "End Sub\r\n"
-                             "Sub Dump(ByVal w As Integer)\r\n"
-                             " Dim h As Long, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
-                             " Dim row(0 To 63) As Integer, s As String\r\n"
-                             " whole(2) = w: whole(3) = 1\r\n"
-                             " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
-                             " r = VtDocGetLine(h, 0, row(0))\r\n"
-                             " s = \"px\"\r\n"
-                             " For x = 0 To w - 1\r\n"
-                             "  s = s & \" \" & CStr(row(x))\r\n"
-                             " Next x\r\n"
-                             " r = VtDocCloseVri(h)\r\n"
-                             " Print s\r\n"
-                             "End Sub\r\n";
-
-struct ScaleCase {
-    const char* name;
-    std::string body;
-    std::string result; // "new" for a new image window
-    int width;          // of the new image, read back
-    std::string expected;
-};
+const std::string kResizeHelpers = "Dim doc As Long\r\n" + std::string(kMake16)
+    + "Sub Dump(ByVal w As Integer)\r\n"
+      " Dim h As Long, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
+      " Dim row(0 To 63) As Integer, s As String\r\n"
+      " whole(2) = w: whole(3) = 1\r\n"
+      " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
+      " r = VtDocGetLine(h, 0, row(0))\r\n"
+      " s = \"px\"\r\n"
+      " For x = 0 To w - 1\r\n"
+      "  s = s & \" \" & CStr(row(x))\r\n"
+      " Next x\r\n"
+      " r = VtDocCloseVri(h)\r\n"
+      " Print s\r\n"
+      "End Sub\r\n";
 
 const char* kLinear = "np.floor(__import__('scipy.ndimage', fromlist=['zoom']).zoom(a.astype(np.float64), 2,"
                       " order=1, grid_mode=True, mode='nearest') + 0.5)";
-
-std::vector<int> pixelsOf(const std::string& line)
-{
-    std::istringstream px(line.substr(2));
-    std::vector<int> got;
-    for (int v = 0; px >> v;)
-        got.push_back(v);
-    return got;
-}
 
 TEST(ResizeMacro, ScaleWithGoodTooSmallAndWrongSizes)
 {
@@ -72,66 +38,29 @@ TEST(ResizeMacro, ScaleWithGoodTooSmallAndWrongSizes)
         return " r = " + call + "\r\n If r >= 0 Then\r\n  Print \"r new\"\r\n  Dump " + std::to_string(width)
             + "\r\n Else\r\n  Print \"r \" & CStr(r)\r\n End If\r\n";
     };
-    const std::vector<ScaleCase> cases = {
-        {"no image", say("VtWsScale(8, 1, 0)", 8), "-6", 0, ""},
-        {"half, nearest", " Make16\r\n" + say("VtWsScale(8, 1, 0)", 8), "new", 8, "a[(np.arange(8) * 16) // 8]"},
-        {"half, smooth", " Make16\r\n" + say("VtWsScale(8, 1, 1)", 8), "new", 8, "(a[0::2] + a[1::2] + 1) // 2"},
-        {"double, smooth", " Make16\r\n" + say("VtWsScale(32, 1, 1)", 32), "new", 32, kLinear},
-        {"double, nearest", " Make16\r\n" + say("VtWsScale(32, 1, 0)", 32), "new", 32, "np.repeat(a, 2)"},
-        {"one pixel", " Make16\r\n" + say("VtWsScale(1, 1, 0)", 1), "new", 1, "a[:1]"},
-        {"smooth flag 5 counts as on", " Make16\r\n" + say("VtWsScale(8, 1, 5)", 8), "new", 8,
+    const std::vector<MacroCase> cases = {
+        {"no image", say("VtWsScale(8, 1, 0)", 8), "-6", ""},
+        {"half, nearest", " Make16\r\n" + say("VtWsScale(8, 1, 0)", 8), "new", "a[(np.arange(8) * 16) // 8]"},
+        {"half, smooth", " Make16\r\n" + say("VtWsScale(8, 1, 1)", 8), "new", "(a[0::2] + a[1::2] + 1) // 2"},
+        {"double, smooth", " Make16\r\n" + say("VtWsScale(32, 1, 1)", 32), "new", kLinear},
+        {"double, nearest", " Make16\r\n" + say("VtWsScale(32, 1, 0)", 32), "new", "np.repeat(a, 2)"},
+        {"one pixel", " Make16\r\n" + say("VtWsScale(1, 1, 0)", 1), "new", "a[:1]"},
+        {"smooth flag 5 counts as on", " Make16\r\n" + say("VtWsScale(8, 1, 5)", 8), "new",
             "(a[0::2] + a[1::2] + 1) // 2"},
-        {"width 0", " Make16\r\n" + say("VtWsScale(0, 1, 0)", 1), "-7", 0, ""},
-        {"height 0", " Make16\r\n" + say("VtWsScale(8, 0, 0)", 1), "-7", 0, ""},
-        {"negative width", " Make16\r\n" + say("VtWsScale(-8, 1, 0)", 1), "-7", 0, ""},
-        {"negative height", " Make16\r\n" + say("VtWsScale(8, -32768, 0)", 1), "-7", 0, ""},
+        {"width 0", " Make16\r\n" + say("VtWsScale(0, 1, 0)", 1), "-7", ""},
+        {"height 0", " Make16\r\n" + say("VtWsScale(8, 0, 0)", 1), "-7", ""},
+        {"negative width", " Make16\r\n" + say("VtWsScale(-8, 1, 0)", 1), "-7", ""},
+        {"negative height", " Make16\r\n" + say("VtWsScale(8, -32768, 0)", 1), "-7", ""},
     };
-    std::vector<int> samples;
-    for (int x = 0; x < 16; ++x)
-        samples.push_back(resizeSample(x));
-    std::vector<std::pair<std::vector<int>, std::string>> questions;
-    for (const ScaleCase& c : cases)
-        if (!c.expected.empty())
-            questions.emplace_back(samples, c.expected);
-    const auto computed = oracle(questions);
-    ASSERT_EQ(computed.size(), questions.size());
-
-    std::string script = kResizeHelpers;
-    std::string main = "Sub ScaleMain()\r\n";
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const std::string sub = "Case" + std::to_string(i);
-        script += "Sub " + sub + "()\r\n Dim r As Long\r\n Print \"[" + std::string(cases[i].name) + "]\"\r\n"
-            + cases[i].body + "End Sub\r\n";
-        main += " " + sub + "\r\n";
-    }
-    const batch_run::Outcome o = batch_run::runMacro("ScaleMain", script + main + "End Sub\r\n");
-    ASSERT_EQ(o.status, 0) << o.err;
-    size_t next = 0;
-    for (const ScaleCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string head = "[" + std::string(c.name) + "]\n";
-        const size_t from = o.out.find(head);
-        ASSERT_NE(from, std::string::npos) << o.out << o.err;
-        std::istringstream lines(o.out.substr(from + head.size()));
-        std::string line;
-        std::getline(lines, line);
-        EXPECT_EQ(line, "r " + c.result) << o.err;
-        if (c.result != "new")
-            continue;
-        std::getline(lines, line);
-        ASSERT_EQ(line.rfind("px", 0), 0u) << line;
-        EXPECT_EQ(pixelsOf(line), computed[next++]);
-    }
+    const batch_run::Outcome o
+        = runMacroTable({kResizeHelpers, "ScaleMain", " Dim r As Long\r\n"}, cases, make16Samples());
     EXPECT_NE(o.err.find("VtWsScale: the size is out of range (1 to 65535 pixels a side) (-7)"), std::string::npos)
         << o.err;
 }
 
 TEST_F(ResizeTool, DialogResizeReplayedHeadlessGivesTheSameImage)
 {
-    std::vector<int> samples;
-    for (int x = 0; x < 16; ++x)
-        samples.push_back(resizeSample(x));
-    openImage(16, 1, IMC_GRAY16, 72, 1, [](int x, int, int) { return resizeSample(x); });
+    openImage(16, 1, IMC_GRAY16, 72, 1, [](int x, int, int) { return make16Sample(x); });
     setSetting("RulerScale", 2);
     answer([&](HWND d) {
         typeInto(d, kResizeWidthPercent, "50");
@@ -145,13 +74,13 @@ TEST_F(ResizeTool, DialogResizeReplayedHeadlessGivesTheSameImage)
     const std::vector<int> here = samplesOf(result);
 
     const std::string line = recorded.substr(1, recorded.size() - 2); // "ret = VtWsScale(...)"
-    const std::string script = std::string(kResizeHelpers) + "Sub Replay()\r\n Dim ret As Long\r\n Make16\r\n " + line
-        + "\r\n Dump 8\r\nEnd Sub\r\n";
+    const std::string script
+        = kResizeHelpers + "Sub Replay()\r\n Dim ret As Long\r\n Make16\r\n " + line + "\r\n Dump 8\r\nEnd Sub\r\n";
     const batch_run::Outcome o = batch_run::runMacro("Replay", script);
     ASSERT_EQ(o.status, 0) << o.err;
     const size_t at = o.out.find("px");
     ASSERT_NE(at, std::string::npos) << o.out << o.err;
-    EXPECT_EQ(pixelsOf(o.out.substr(at, o.out.find('\n', at) - at)), here);
+    EXPECT_EQ(numbersAfter(o.out.substr(at, o.out.find('\n', at) - at)), here);
 }
 
 } // namespace resizemacrocases

@@ -656,26 +656,7 @@ std::vector<std::vector<int>> pixelOracle(const std::vector<std::string>& expres
                          "    print(' '.join(str(int(x)) for x in np.clip(np.floor(v + 0.5), 0, 255).flatten()))\n";
     for (const std::string& e : expressions)
         script += "out(" + e + ")\n";
-    const std::string path = "/tmp/resize_oracle_" + std::to_string(getpid()) + ".py";
-    if (FILE* f = std::fopen(path.c_str(), "w")) {
-        std::fputs(script.c_str(), f);
-        std::fclose(f);
-    }
-    std::vector<std::vector<int>> result;
-    FILE* p = popen(("/usr/bin/python3 " + path + " 2>&1").c_str(), "r");
-    if (!p)
-        return result;
-    char line[65536];
-    while (std::fgets(line, sizeof line, p)) {
-        std::istringstream in(line);
-        std::vector<int> v;
-        for (int x = 0; in >> x;)
-            v.push_back(x);
-        result.push_back(v);
-    }
-    pclose(p);
-    std::remove(path.c_str());
-    return result;
+    return pythonLines(script, "resize_oracle");
 }
 
 TEST_F(ResizeTool, PixelsAgainstScipyAndNumpy)

@@ -3,8 +3,7 @@
 // known samples, the code each answers and the samples of the window a
 // rotation opens, against numpy; and a rotation made in the Rotate dialog,
 // its recorded statement replayed headless to the same image.
-#include "batch_run.h"
-#include "conv_fixture.h"
+#include "macro_table.h"
 #include "rotation_fixture.h"
 
 #include "ksedit.h"
@@ -59,27 +58,11 @@ int patternSample(int x, int y)
     return (x * 29 + y * 53 + x * y * 7 + 1) % 251;
 }
 
-struct MacroCase {
-    const char* name;
-    std::string body;
-    std::string result;   // "new" for a new image window
-    std::string expected; // numpy over the 3 x 2 picture m; "" not read
-};
-
-std::vector<int> numbersAfter(const std::string& line)
-{
-    std::istringstream px(line.substr(2));
-    std::vector<int> got;
-    for (int v = 0; px >> v;)
-        got.push_back(v);
-    return got;
-}
-
 TEST(RotationMacro, BothCommandsWithGoodTooSmallAndWrongArguments)
 {
     if (!convtest::numpyPresent())
         GTEST_SKIP() << "numpy is missing";
-    const std::vector<MacroCase> cases = {
+    std::vector<convtest::MacroCase> cases = {
         {"orient without an image", " Say VtWsOrient(OR_UPDOWN), 0, 0\r\n", "-6", ""},
         {"rotate without an image", " Say VtWsRotate(10, 1), 0, 0\r\n", "-6", ""},
         {"up-down", " Make 3, 2\r\n Say VtWsOrient(OR_UPDOWN), 3, 2\r\n", "new", "np.flipud(m)"},
@@ -101,41 +84,10 @@ TEST(RotationMacro, BothCommandsWithGoodTooSmallAndWrongArguments)
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             samples.push_back(patternSample(x, y));
-    std::vector<std::pair<std::vector<int>, std::string>> questions;
-    for (const MacroCase& c : cases)
+    for (convtest::MacroCase& c : cases)
         if (!c.expected.empty())
-            questions.emplace_back(samples, "(lambda m: " + c.expected + ")(a.reshape(2, 3))");
-    const auto computed = convtest::oracle(questions);
-    ASSERT_EQ(computed.size(), questions.size());
-
-    std::string script = kHelpers;
-    std::string main = "Sub RotMain()\r\n";
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const std::string sub = "Case" + std::to_string(i);
-        script += "Sub " + sub + "()\r\n Print \"[" + std::string(cases[i].name) + "]\"\r\n" + cases[i].body
-            + "End Sub\r\n";
-        main += " " + sub + "\r\n";
-    }
-    const batch_run::Outcome o = batch_run::runMacro("RotMain", script + main + "End Sub\r\n");
-    ASSERT_EQ(o.status, 0) << o.err;
-    size_t next = 0;
-    for (const MacroCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string head = "[" + std::string(c.name) + "]\n";
-        const size_t from = o.out.find(head);
-        ASSERT_NE(from, std::string::npos) << o.out << o.err;
-        std::istringstream lines(o.out.substr(from + head.size()));
-        std::string line;
-        std::getline(lines, line);
-        EXPECT_EQ(line, "r " + c.result) << o.err;
-        if (c.result != "new")
-            continue;
-        std::getline(lines, line);
-        ASSERT_EQ(line.rfind("px", 0), 0u) << line;
-        if (c.expected.empty())
-            continue;
-        EXPECT_EQ(numbersAfter(line), computed[next++]);
-    }
+            c.expected = "(lambda m: " + c.expected + ")(a.reshape(2, 3))";
+    const batch_run::Outcome o = convtest::runMacroTable({kHelpers, "RotMain"}, cases, samples);
     // Refusals are said on the error output in words.
     EXPECT_NE(o.err.find("VtWsOrient: the orientation code is not one of OR_LEFTRIGHT ... OR_ROTATE180 (-7)"),
         std::string::npos)
@@ -191,7 +143,7 @@ TEST_F(RotationReplay, DialogRotationReplayedHeadlessGivesTheSameImage)
     ASSERT_NE(at, std::string::npos) << o.out << o.err;
     EXPECT_NE(o.out.find("r new"), std::string::npos);
     const std::string px = o.out.substr(at, o.out.find('\n', at) - at);
-    EXPECT_EQ(numbersAfter(px), std::vector<int>(made.samples.begin(), made.samples.end()));
+    EXPECT_EQ(convtest::numbersAfter(px), std::vector<int>(made.samples.begin(), made.samples.end()));
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 // drawn pixel by pixel, and numpy as the oracle of what each cell shows.
 #pragma once
 
+#include "conv_fixture.h"
 #include "tool_fixture.h"
 #include "model/record.h"
 #include "requests/dispatch.h"
@@ -102,38 +103,12 @@ inline void fillImage(CORIMG image, int width, int height, int type, const Pixel
     CorImgCloseArea(area);
 }
 
-inline bool numpyPresent()
-{
-    return std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") == 0;
-}
+using convtest::numpyPresent;
 
 // Runs a numpy script and answers its output lines, each read as integers.
 inline std::vector<std::vector<long long>> numpyLines(const std::string& body)
 {
-    const std::string path = "/tmp/strip_oracle_" + std::to_string(getpid()) + ".py";
-    if (FILE* f = std::fopen(path.c_str(), "w")) {
-        std::fputs(("import numpy as np\n" + body).c_str(), f);
-        std::fclose(f);
-    }
-    std::vector<std::vector<long long>> out;
-    FILE* p = popen(("/usr/bin/python3 " + path + " 2>&1").c_str(), "r");
-    if (!p)
-        return out;
-    std::string text;
-    char chunk[65536];
-    for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, p)) > 0;)
-        text.append(chunk, n);
-    pclose(p);
-    std::remove(path.c_str());
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        std::istringstream in(line);
-        std::vector<long long> v;
-        for (long long x; in >> x;)
-            v.push_back(x);
-        out.push_back(v);
-    }
-    return out;
+    return convtest::pythonLines<long long>("import numpy as np\n" + body, "strip_oracle");
 }
 
 // Progress as the program's callback sees it; cancels at a position when
@@ -256,12 +231,7 @@ protected:
     // A macro command as the program hands it to the tool.
     int command(int number, const std::vector<LONG_PTR>& values, ProgressCallback progress = &recordProgress)
     {
-        MacroCommandArgs args {};
-        args.argCount = static_cast<SHORT>(values.size());
-        for (size_t i = 0; i < values.size(); ++i)
-            args.values[i] = values[i];
-        ProgressCallback p = progress;
-        return exec(frame, number, &args, &p);
+        return convtest::handMacroCommand(exec, frame, number, values, progress);
     }
 
     static std::string statement(const std::string& text) { return "\tret = " + text + "\n"; }

@@ -2,19 +2,13 @@
 // the program with good, too-small and wrong arguments, and in the program's
 // process as the program hands them to the tool, where the strip opened,
 // its statement and the image left as it was can be seen.
-#include "batch_run.h"
+#include "macro_table.h"
 #include "strip_fixture.h"
 
 #include <sstream>
 
 namespace striptest {
 namespace {
-
-struct MacroCase {
-    const char* name;
-    std::string body;
-    std::string result;
-};
 
 const char* kStripHelpers = "Sub Make(ByVal w As Integer, ByVal h As Integer, ByVal t As Integer)\r\n"
                             " Dim doc As Long\r\n"
@@ -28,7 +22,7 @@ TEST(StripMacro, TestStripCommandsWithGoodTooSmallAndWrongArguments)
 {
     const std::string types = " Dim ty(0 To 6) As Integer, sc(0 To 6) As Integer, i As Integer\r\n"
                               " For i = 0 To 5\r\n  ty(i) = i: sc(i) = i Mod 4\r\n Next i\r\n";
-    const std::vector<MacroCase> cases = {
+    const std::vector<convtest::MacroCase> cases = {
         {"no image", " Say VtWsTestStrips(3, 2, LUT_GAMMA, 100, 250, 50, 1, 1, 1)\r\n", "-6"},
         {"gamma strip", " Make 64, 48, IMC_GRAY\r\n Say VtWsTestStrips(3, 2, LUT_GAMMA, 100, 250, 50, 1, 1, 1)\r\n",
             "0"},
@@ -82,26 +76,7 @@ TEST(StripMacro, TestStripCommandsWithGoodTooSmallAndWrongArguments)
                 + " sc(3) = 4\r\n Say VtWsTestStripsHalftone(1, 0, ty(0), sc(0), 300, 50)\r\n",
             "-7"},
     };
-    std::string script = kStripHelpers;
-    std::string main = "Sub StripMain()\r\n";
-    for (size_t i = 0; i < cases.size(); ++i) {
-        const std::string sub = "Case" + std::to_string(i);
-        script += "Sub " + sub + "()\r\n Print \"[" + std::string(cases[i].name) + "]\"\r\n" + cases[i].body
-            + "End Sub\r\n";
-        main += " " + sub + "\r\n";
-    }
-    const batch_run::Outcome o = batch_run::runMacro("StripMain", script + main + "End Sub\r\n");
-    ASSERT_EQ(o.status, 0) << o.err;
-    for (const MacroCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string head = "[" + std::string(c.name) + "]\n";
-        const size_t from = o.out.find(head);
-        ASSERT_NE(from, std::string::npos) << o.out << o.err;
-        std::istringstream lines(o.out.substr(from + head.size()));
-        std::string line;
-        std::getline(lines, line);
-        EXPECT_EQ(line, "r " + c.result) << o.err;
-    }
+    const batch_run::Outcome o = convtest::runMacroTable({kStripHelpers, "StripMain"}, cases);
     // Refusals are said on the error output in words.
     EXPECT_NE(o.err.find("VtWsTestStrips: the number of columns and rows must be 1-9 (-7)"), std::string::npos)
         << o.err;

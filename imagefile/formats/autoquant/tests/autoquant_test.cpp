@@ -4,7 +4,9 @@
 // known voxels; expected values come from the layouts as AutoQuant defines
 // them.
 #include "format_support.h"
+#include "frame_sets.h"
 #include "load_probe.h"
+#include "macro_cases.h"
 
 #include "vtsys/harness.h"
 
@@ -29,70 +31,17 @@ using format_test::printedWords;
 using format_test::Refusal;
 using format_test::tiffPages;
 
+using format_test::Calibration;
+using format_test::calibrationOf;
+using format_test::frameCount;
+using format_test::frameDouble;
 using format_test::freshDir;
 using format_test::heard;
+using format_test::imageType;
 using format_test::load;
 using format_test::mainWindow;
+using format_test::pixelAt;
 using format_test::writeFile;
-
-// ---- what a load left on an image
-
-LONG typeOf(LONG image)
-{
-    LONG type = -1;
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    return type;
-}
-
-LONG framesOf(LONG image)
-{
-    LONG frames = 0;
-    CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
-    return frames;
-}
-
-double frameTag(LONG image, int frame, LONG tag)
-{
-    double value = NAN;
-    if (CorImgGetFrameData(image, tag, frame, &value) != 0)
-        return NAN;
-    return value;
-}
-
-template<typename T> T pixelAt(LONG image, int frame, int x, int y)
-{
-    CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, frame);
-    T value {};
-    if (area) {
-        if (const auto* row = static_cast<const T*>(CorImgGetRowPtr(area, y)))
-            value = row[x];
-        CorImgCloseArea(area);
-    }
-    return value;
-}
-
-struct Calibration {
-    bool present = false;
-    std::string name, unit;
-    double width = 0, height = 0;
-};
-
-Calibration calibrationOf(LONG image)
-{
-    Calibration c;
-    OPXCAL cal = OpxCalGetSpatial(image);
-    if (!cal)
-        return c;
-    char name[OPXCAL_TEXT_SIZE] = {}, unit[OPXCAL_TEXT_SIZE] = {};
-    OpxCalSpatialAttr(cal, OPXCAL_SP_NAME, 0, 0, name);
-    OpxCalSpatialAttr(cal, OPXCAL_SP_UNIT, 0, 0, unit);
-    OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 0, 0, &c.width);
-    OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 1, 0, &c.height);
-    c.present = true;
-    c.name = name;
-    c.unit = unit;
-    return c;
-}
 
 // The sequence dialog answered as a user would: a range and an interval
 // typed into its numeric edits (messages of the numeric edit control).
@@ -212,18 +161,11 @@ void putFloat(std::string& bytes, size_t offset, float value, bool bigEndian)
 
 bool writeTiffPlane(const std::string& path, int width, int height, int type, int plane)
 {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    const bool isFloat = type == IMC_FLOAT;
+    TIFF* tif = frame_sets::openGreyTiff(
+        path, width, height, isFloat ? 32 : 8, isFloat ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
     if (!tif)
         return false;
-    const bool isFloat = type == IMC_FLOAT;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, isFloat ? 32 : 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLEFORMAT, isFloat ? SAMPLEFORMAT_IEEEFP : SAMPLEFORMAT_UINT);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
     bool ok = true;
     for (int y = 0; y < height && ok; ++y) {
         std::vector<uint8_t> row(static_cast<size_t>(width) * (isFloat ? 4 : 1));
@@ -276,29 +218,12 @@ struct HdrVolume {
     }
 };
 
-class AutoQuantTest : public testing::Test {
+class AutoQuantTest : public format_test::ReaderTest {
 protected:
-    void SetUp() override
+    AutoQuantTest()
+        : ReaderTest("autoquant")
     {
-        mainWindow();
-        dir = freshDir("autoquant_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        heard() = format_test::Heard {};
-        vtsys::harness::setDialogResponder(nullptr);
     }
-    void TearDown() override
-    {
-        vtsys::harness::setDialogResponder(nullptr);
-        for (LONG image : made)
-            CorImgFree(image);
-    }
-    LONG keep(LONG image)
-    {
-        if (image >= 0)
-            made.push_back(image);
-        return image;
-    }
-    std::string dir;
-    std::vector<LONG> made;
 };
 
 // ---- DEB/AVZ
@@ -312,16 +237,16 @@ TEST_F(AutoQuantTest, DebLoadsVoxelsTagsAndCalibration)
         const std::string path = v.write(dir, name);
         const LONG image = keep(load(path));
         ASSERT_GE(image, 0);
-        EXPECT_EQ(typeOf(image), IMC_GRAY);
-        ASSERT_EQ(framesOf(image), 3);
+        EXPECT_EQ(imageType(image), IMC_GRAY);
+        ASSERT_EQ(frameCount(image), 3);
         for (int z = 0; z < 3; ++z) {
             for (int y = 0; y < 4; ++y)
                 for (int x = 0; x < 5; ++x)
                     ASSERT_EQ(pixelAt<uint8_t>(image, z, x, y), grayVoxel(x, y, z)) << x << "," << y << "," << z;
-            EXPECT_DOUBLE_EQ(frameTag(image, z, -880), 0.5 * z);
-            EXPECT_DOUBLE_EQ(frameTag(image, z, -879), 520.0);
-            EXPECT_DOUBLE_EQ(frameTag(image, z, -877), 1.4);
-            EXPECT_DOUBLE_EQ(frameTag(image, z, -876), 1.515);
+            EXPECT_DOUBLE_EQ(frameDouble(image, z, -880), 0.5 * z);
+            EXPECT_DOUBLE_EQ(frameDouble(image, z, -879), 520.0);
+            EXPECT_DOUBLE_EQ(frameDouble(image, z, -877), 1.4);
+            EXPECT_DOUBLE_EQ(frameDouble(image, z, -876), 1.515);
         }
         EXPECT_EQ(heard().calibrationsOffered, 1);
         const Calibration cal = calibrationOf(image);
@@ -371,7 +296,7 @@ TEST_F(AutoQuantTest, DebVoxelTypeFollowsTheDataSize)
         }
         const LONG image = keep(r.result);
         ASSERT_GE(image, 0) << r.words;
-        EXPECT_EQ(typeOf(image), c.expect);
+        EXPECT_EQ(imageType(image), c.expect);
         if (c.expect == IMC_FLOAT) {
             EXPECT_EQ(pixelAt<float>(image, 2, 4, 3), floatVoxel(4, 3, 2));
             EXPECT_EQ(pixelAt<float>(image, 0, 0, 0), floatVoxel(0, 0, 0));
@@ -428,8 +353,8 @@ TEST_F(AutoQuantTest, DebZSpacingInNanometres)
     v.set("[z-slice spacing - nanometers]", "200");
     const LONG image = keep(load(v.write(dir)));
     ASSERT_GE(image, 0);
-    EXPECT_DOUBLE_EQ(frameTag(image, 1, -880), 200.0);
-    EXPECT_DOUBLE_EQ(frameTag(image, 2, -880), 400.0);
+    EXPECT_DOUBLE_EQ(frameDouble(image, 1, -880), 200.0);
+    EXPECT_DOUBLE_EQ(frameDouble(image, 2, -880), 400.0);
 }
 
 // A header that lacks a key or gives a value that is no number (or one out
@@ -554,10 +479,10 @@ TEST_F(AutoQuantTest, DebPartialRangeSkipsPlanes)
     const std::string path = v.write(dir);
     const LONG image = keep(load(path, 5, 5));
     ASSERT_GE(image, 0);
-    ASSERT_EQ(framesOf(image), 5);
+    ASSERT_EQ(frameCount(image), 5);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(pixelAt<uint8_t>(image, i, 3, 2), grayVoxel(3, 2, 5 + i)) << i;
-        EXPECT_DOUBLE_EQ(frameTag(image, i, -880), 0.5 * i) << i;
+        EXPECT_DOUBLE_EQ(frameDouble(image, i, -880), 0.5 * i) << i;
     }
     // A range past the last plane is refused without a message.
     const Refusal r = loadCapturing(path, 18, 5);
@@ -573,7 +498,7 @@ TEST_F(AutoQuantTest, DebStepTwoLoadsEveryOtherPlane)
     answerRange(1, 10, 2);
     const LONG image = keep(load(path, -1, -1));
     ASSERT_GE(image, 0);
-    ASSERT_EQ(framesOf(image), 5);
+    ASSERT_EQ(frameCount(image), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(pixelAt<uint8_t>(image, i, 4, 3), grayVoxel(4, 3, 1 + 2 * i)) << i;
 }
@@ -603,11 +528,11 @@ TEST_F(AutoQuantTest, DebTargetChecked)
         if (!c.words) {
             EXPECT_EQ(r.result, target) << r.words;
             EXPECT_EQ(pixelAt<uint8_t>(target, 2, 4, 3), grayVoxel(4, 3, 2));
-            EXPECT_DOUBLE_EQ(frameTag(target, 2, -880), 1.0);
+            EXPECT_DOUBLE_EQ(frameDouble(target, 2, -880), 1.0);
         } else {
             EXPECT_LT(r.result, 0);
             EXPECT_NE(r.words.find(c.words), std::string::npos) << r.words;
-            EXPECT_EQ(framesOf(target), c.frames);
+            EXPECT_EQ(frameCount(target), c.frames);
             LONG type = 0;
             EXPECT_EQ(CorImgControl(target, COR_CTL_TYPE, 0, 0, &type), 0); // still alive
             EXPECT_EQ(pixelAt<uint8_t>(target, 0, 0, 0), 0);
@@ -619,21 +544,8 @@ TEST_F(AutoQuantTest, DebTargetChecked)
 TEST_F(AutoQuantTest, DebCancelFreesWhatItMade)
 {
     const DebVolume v;
-    const std::string path = v.write(dir);
-    LONG mark = handleMark();
-    Refusal r = loadCapturing(path, 0, -2, -1, cancelAtSecond);
-    EXPECT_LT(r.result, 0);
-    EXPECT_EQ(r.words, "");
-    EXPECT_EQ(imagesAliveAfter(mark), 0);
+    format_test::expectCancelLeavesNothing(v.write(dir), keep(CorImgCreateEx(5, 4, 3, IMC_GRAY, 0)));
     EXPECT_TRUE(heard().loadedPaths.empty());
-
-    const LONG target = keep(CorImgCreateEx(5, 4, 3, IMC_GRAY, 0));
-    mark = handleMark();
-    r = loadCapturing(path, 0, -2, target, cancelAtSecond);
-    EXPECT_LT(r.result, 0);
-    LONG type = 0;
-    EXPECT_EQ(CorImgControl(target, COR_CTL_TYPE, 0, 0, &type), 0);
-    EXPECT_EQ(imagesAliveAfter(mark), 0);
 }
 
 TEST_F(AutoQuantTest, DebPreviewDrawsTheChosenPlane)
@@ -662,18 +574,18 @@ TEST_F(AutoQuantTest, HdrLoadsPlanesTagsAndCalibration)
             const std::string path = v.write(sub);
             const LONG image = keep(load(path));
             ASSERT_GE(image, 0);
-            EXPECT_EQ(typeOf(image), type);
-            ASSERT_EQ(framesOf(image), 4);
+            EXPECT_EQ(imageType(image), type);
+            ASSERT_EQ(frameCount(image), 4);
             for (int k = 0; k < 4; ++k) {
                 if (type == IMC_GRAY) {
                     EXPECT_EQ(pixelAt<uint8_t>(image, k, 5, 2), grayVoxel(5, 2, k));
                 } else {
                     EXPECT_EQ(pixelAt<float>(image, k, 5, 2), floatVoxel(5, 2, k));
                 }
-                EXPECT_NEAR(frameTag(image, k, -880), 0.2 * k, 1e-6);
-                EXPECT_DOUBLE_EQ(frameTag(image, k, -879), 600.0);
-                EXPECT_NEAR(frameTag(image, k, -877), 1.3, 1e-6);
-                EXPECT_NEAR(frameTag(image, k, -876), 1.33, 1e-6);
+                EXPECT_NEAR(frameDouble(image, k, -880), 0.2 * k, 1e-6);
+                EXPECT_DOUBLE_EQ(frameDouble(image, k, -879), 600.0);
+                EXPECT_NEAR(frameDouble(image, k, -877), 1.3, 1e-6);
+                EXPECT_NEAR(frameDouble(image, k, -876), 1.33, 1e-6);
             }
             EXPECT_EQ(heard().calibrationsOffered, 1);
             const Calibration cal = calibrationOf(image);
@@ -711,7 +623,7 @@ TEST_F(AutoQuantTest, HdrPlaneNamesFromTheFileName)
     const std::string path = v.write(sub, "a.b");
     const LONG image = keep(load(path, 10, 2));
     ASSERT_GE(image, 0);
-    ASSERT_EQ(framesOf(image), 2);
+    ASSERT_EQ(frameCount(image), 2);
     EXPECT_EQ(pixelAt<uint8_t>(image, 0, 1, 1), grayVoxel(1, 1, 10));
     EXPECT_EQ(pixelAt<uint8_t>(image, 1, 1, 1), grayVoxel(1, 1, 11));
 }
@@ -723,15 +635,15 @@ TEST_F(AutoQuantTest, HdrRangeAndStep)
     const std::string path = v.write(dir);
     const LONG partial = keep(load(path, 5, 5));
     ASSERT_GE(partial, 0);
-    ASSERT_EQ(framesOf(partial), 5);
+    ASSERT_EQ(frameCount(partial), 5);
     for (int i = 0; i < 5; ++i) {
         EXPECT_EQ(pixelAt<uint8_t>(partial, i, 1, 1), grayVoxel(1, 1, 5 + i)) << i;
-        EXPECT_NEAR(frameTag(partial, i, -880), 0.2 * i, 1e-6) << i;
+        EXPECT_NEAR(frameDouble(partial, i, -880), 0.2 * i, 1e-6) << i;
     }
     answerRange(2, 10, 2);
     const LONG stepped = keep(load(path, -1, -1));
     ASSERT_GE(stepped, 0);
-    ASSERT_EQ(framesOf(stepped), 5);
+    ASSERT_EQ(frameCount(stepped), 5);
     for (int i = 0; i < 5; ++i)
         EXPECT_EQ(pixelAt<uint8_t>(stepped, i, 2, 0), grayVoxel(2, 0, 2 + 2 * i)) << i;
 }
@@ -743,7 +655,7 @@ TEST_F(AutoQuantTest, HdrTargetTakesPlanesOnlyWhenAllRead)
     const LONG exact = keep(CorImgCreateEx(6, 3, 4, IMC_GRAY, 0));
     Refusal r = loadCapturing(path, 0, -2, exact);
     EXPECT_EQ(r.result, exact) << r.words;
-    EXPECT_EQ(framesOf(exact), 4);
+    EXPECT_EQ(frameCount(exact), 4);
     EXPECT_EQ(pixelAt<uint8_t>(exact, 3, 5, 2), grayVoxel(5, 2, 3));
 
     const LONG few = keep(CorImgCreateEx(6, 3, 3, IMC_GRAY, 0));
@@ -766,7 +678,7 @@ TEST_F(AutoQuantTest, HdrTargetTakesPlanesOnlyWhenAllRead)
     EXPECT_LT(r.result, 0);
     EXPECT_NE(r.words.find("cells.2.tif"), std::string::npos) << r.words;
     EXPECT_EQ(pixelAt<uint8_t>(target, 0, 5, 2), 0);
-    EXPECT_EQ(framesOf(target), 4);
+    EXPECT_EQ(frameCount(target), 4);
     EXPECT_EQ(imagesAliveAfter(mark), 0);
     r = loadCapturing(gap);
     EXPECT_LT(r.result, 0);
@@ -845,63 +757,14 @@ TEST_F(AutoQuantTest, HdrDamagedHeadersRefused)
 TEST_F(AutoQuantTest, HdrCancelFreesWhatItMade)
 {
     HdrVolume v;
-    const std::string path = v.write(dir);
-    const LONG mark = handleMark();
-    const Refusal r = loadCapturing(path, 0, -2, -1, cancelAtSecond);
-    EXPECT_LT(r.result, 0);
-    EXPECT_EQ(r.words, "");
-    EXPECT_EQ(imagesAliveAfter(mark), 0);
+    format_test::expectCancelLeavesNothing(v.write(dir));
 }
 
 // ---- macros: the commands a user's macro calls, run by the program headless
 
-struct MacroCase {
-    const char* what;
-    std::string body;                 // statements of Sub Main
-    bool runs;                        // false: the macro is refused before it runs
-    std::vector<std::string> printed; // "+": a number of 0 or more
-    const char* words;                // on the error output ("" none expected)
-    std::vector<int> pages;           // planes of the file in out.tif ({}: no file)
-};
-
 std::string quoted(const std::string& text)
 {
     return "\"" + text + "\"";
-}
-
-void runMacroCases(const std::string& dir, const std::vector<MacroCase>& cases,
-    const std::function<uint8_t(int, int, int)>& voxel, uint32_t width, uint32_t height)
-{
-    for (const MacroCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string out = dir + "/out.tif";
-        std::remove(out.c_str());
-        const batch_run::Outcome o = format_test::runMacro(dir, "Sub Main\r\n" + c.body + "End Sub\r\n");
-        EXPECT_EQ(o.status == 0, c.runs) << o.err;
-        const std::vector<std::string> printed = printedWords(o.out);
-        ASSERT_EQ(printed.size(), c.printed.size()) << o.out << o.err;
-        for (size_t i = 0; i < printed.size(); ++i) {
-            if (c.printed[i] == "+") {
-                EXPECT_GE(std::atol(printed[i].c_str()), 0) << printed[i];
-            } else {
-                EXPECT_EQ(printed[i], c.printed[i]);
-            }
-        }
-        if (*c.words) {
-            EXPECT_NE(o.err.find(c.words), std::string::npos) << o.err;
-        }
-        uint32_t w = 0, h = 0;
-        const auto pages = tiffPages(out, w, h);
-        ASSERT_EQ(pages.size(), c.pages.size());
-        if (pages.empty())
-            continue;
-        EXPECT_EQ(w, width);
-        EXPECT_EQ(h, height);
-        for (size_t p = 0; p < pages.size(); ++p)
-            for (uint32_t y = 0; y < h; ++y)
-                for (uint32_t x = 0; x < w; ++x)
-                    ASSERT_EQ(pages[p][y * w + x], voxel(int(x), int(y), c.pages[p])) << p << " " << x << "," << y;
-    }
 }
 
 TEST_F(AutoQuantTest, MacroLoadsDeb)
@@ -911,7 +774,7 @@ TEST_F(AutoQuantTest, MacroLoadsDeb)
     damaged.drop("[refractive index]");
     const std::string bad = damaged.write(dir, "bad.deb");
     const std::string save = " Print VtWsSaveAs(" + quoted(dir + "/out.tif") + ", \"tif\")\r\n";
-    const std::vector<MacroCase> cases = {
+    const std::vector<format_test::BodyCase> cases = {
         {"load", " Print VtWsLoad(" + quoted(path) + ", \"deb\")\r\n" + save, true, {"+", "0"}, "", {0, 1, 2}},
         {"format from the file", " Print VtWsLoad(" + quoted(path) + ", \"\")\r\n" + save, true, {"+", "0"}, "",
             {0, 1, 2}},
@@ -924,7 +787,7 @@ TEST_F(AutoQuantTest, MacroLoadsDeb)
         {"another format's reader", " Print VtWsLoad(" + quoted(path) + ", \"pic\")\r\n", true, {"-1"},
             "a header field is damaged", {}},
     };
-    runMacroCases(dir, cases, grayVoxel, 5, 4);
+    format_test::runBodyCases(dir, cases, grayVoxel, 5, 4);
 }
 
 // A range of planes opened from a macro (VtSeqOpen: path, format, first,
@@ -934,7 +797,7 @@ TEST_F(AutoQuantTest, MacroOpensRanges)
     const std::string deb = DebVolume().write(dir);
     const std::string hdr = HdrVolume().write(dir);
     const std::string save = " Print VtWsSaveAs(" + quoted(dir + "/out.tif") + ", \"tif\")\r\n";
-    runMacroCases(dir,
+    format_test::runBodyCases(dir,
         {
             {"planes 1-2", " Print VtSeqOpen(" + quoted(deb) + ", \"deb\", 1, 2)\r\n" + save, true, {"+", "0"}, "",
                 {1, 2}},
@@ -943,7 +806,7 @@ TEST_F(AutoQuantTest, MacroOpensRanges)
                 "Argument not optional", {}},
         },
         grayVoxel, 5, 4);
-    runMacroCases(dir,
+    format_test::runBodyCases(dir,
         {{"planes 2-3", " Print VtSeqOpen(" + quoted(hdr) + ", \"hdr\", 2, 2)\r\n" + save, true, {"+", "0"}, "",
             {2, 3}}},
         grayVoxel, 6, 3);
@@ -958,7 +821,7 @@ TEST_F(AutoQuantTest, MacroLoadsHdr)
     std::filesystem::create_directories(badDir);
     const std::string bad = damaged.write(badDir);
     const std::string save = " Print VtWsSaveAs(" + quoted(dir + "/out.tif") + ", \"tif\")\r\n";
-    const std::vector<MacroCase> cases = {
+    const std::vector<format_test::BodyCase> cases = {
         {"load", " Print VtWsLoad(" + quoted(path) + ", \"hdr\")\r\n" + save, true, {"+", "0"}, "", {0, 1, 2, 3}},
         {"too few arguments", " Print VtWsLoad(" + quoted(path) + ")\r\n", false, {}, "Argument not optional", {}},
         {"no such file", " Print VtWsLoad(" + quoted(dir + "/none.0.tif.hdr") + ", \"hdr\")\r\n", true, {"-1"},
@@ -966,7 +829,7 @@ TEST_F(AutoQuantTest, MacroLoadsHdr)
         {"not an HDR header", " Print VtWsLoad(" + quoted(bad) + ", \"hdr\")\r\n", true, {"-1"},
             "not supported by this file format", {}},
     };
-    runMacroCases(dir, cases, grayVoxel, 6, 3);
+    format_test::runBodyCases(dir, cases, grayVoxel, 6, 3);
 }
 
 } // namespace autoquant_test

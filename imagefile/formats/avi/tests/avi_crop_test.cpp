@@ -119,12 +119,8 @@ TEST_F(AviCrop, VtWsLoadPreviewWithGoodTooSmallAndWrongArguments)
 // names the file and the rectangle cut, as the module loader's cuts do.
 TEST_F(AviCrop, CutImageSaysWhereItWasCutFrom)
 {
-    LoadRequest request {};
-    InitLoadRequest(format_test::mainWindow(), &request);
-    std::snprintf(request.Path, sizeof request.Path, "%s", clip.c_str());
+    LoadRequest request = format_test::loadRequest(clip);
     request.FormatIndex = StdFileFormatIndexFromExt("avi");
-    request.FirstFrame = 0;
-    request.FrameCount = -2;
     const LONG rect[4] = {50, 40, 100, 100};
     std::copy(std::begin(rect), std::end(rect), request.CropRect);
     StdFileLoadSelection()->PreviewCrop = 1;

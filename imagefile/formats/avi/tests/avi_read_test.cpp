@@ -319,12 +319,8 @@ TEST_F(AviClips, TargetImagesMustMatchTheFile)
 TEST_F(AviClips, MarkedAreaCutsEveryFrame)
 {
     const std::string path = *dir + "/three.avi";
-    LoadRequest request {};
-    InitLoadRequest(format_test::mainWindow(), &request);
-    std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
+    LoadRequest request = format_test::loadRequest(path);
     request.FormatIndex = StdFileFormatIndexFromExt("avi");
-    request.FirstFrame = 0;
-    request.FrameCount = -2;
     request.CropRect[0] = 10;
     request.CropRect[1] = 5;
     request.CropRect[2] = 29;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "format_support.h"
+#include "load_probe.h"
 
 #include "corimg.h"
 
@@ -198,11 +199,8 @@ inline std::string tagText(CORIMG image, LONG tag)
 inline std::vector<std::string> tiffPages(const std::string& path)
 {
     std::vector<std::string> pages;
-    if (!format_test::fileExists(path))
-        return pages;
-    TIFFSetWarningHandler(nullptr);
     TIFFSetErrorHandler(nullptr);
-    TIFF* tif = TIFFOpen(path.c_str(), "r");
+    TIFF* tif = format_test::openTiffToRead(path);
     if (!tif)
         return pages;
     do {

@@ -4,6 +4,7 @@
 // and, for dates, from Python's datetime.
 #include "format_support.h"
 #include "load_probe.h"
+#include "macro_cases.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -27,62 +28,17 @@ using format_test::printedWords;
 using format_test::Refusal;
 using format_test::tiffPages;
 
+using format_test::frameCount;
+using format_test::frameDouble;
+using format_test::frameText;
 using format_test::freshDir;
 using format_test::heard;
+using format_test::imageLong;
+using format_test::imageType;
 using format_test::load;
 using format_test::mainWindow;
+using format_test::pixelAt;
 using format_test::writeFile;
-
-LONG typeOf(LONG image)
-{
-    LONG type = -1;
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    return type;
-}
-
-LONG framesOf(LONG image)
-{
-    LONG frames = 0;
-    CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
-    return frames;
-}
-
-double frameTag(LONG image, int frame, LONG tag)
-{
-    double value = NAN;
-    if (CorImgGetFrameData(image, tag, frame, &value) != 0)
-        return NAN;
-    return value;
-}
-
-std::string frameText(LONG image, int frame, LONG tag)
-{
-    LONG size = 0;
-    if (CorImgGetFrameDataSize(image, tag, frame, &size) != 0 || size <= 0)
-        return "(none)";
-    std::string text(static_cast<size_t>(size), '\0');
-    CorImgGetFrameData(image, tag, frame, text.data());
-    return text.c_str();
-}
-
-LONG imageLong(LONG image, LONG tag)
-{
-    LONG value = -12345;
-    CorImgGetData(image, tag, &value);
-    return value;
-}
-
-template<typename T> T pixelAt(LONG image, int frame, int x, int y)
-{
-    CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, frame);
-    T value {};
-    if (area) {
-        if (const auto* row = static_cast<const T*>(CorImgGetRowPtr(area, y)))
-            value = row[x];
-        CorImgCloseArea(area);
-    }
-    return value;
-}
 
 // ---- the generator
 
@@ -182,27 +138,12 @@ Note axis(const char* text)
     return {1, 20, 0, text};
 }
 
-class BioRadTest : public testing::Test {
+class BioRadTest : public format_test::ReaderTest {
 protected:
-    void SetUp() override
+    BioRadTest()
+        : ReaderTest("biorad")
     {
-        mainWindow();
-        dir = freshDir("biorad_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        heard() = format_test::Heard {};
     }
-    void TearDown() override
-    {
-        for (LONG image : made)
-            CorImgFree(image);
-    }
-    LONG keep(LONG image)
-    {
-        if (image >= 0)
-            made.push_back(image);
-        return image;
-    }
-    std::string dir;
-    std::vector<LONG> made;
 };
 
 // The pixel field: 0 is 16-bit, any other value 8-bit.  Pixels, group
@@ -223,8 +164,8 @@ TEST_F(BioRadTest, LoadsEightAndSixteenBitImages)
         const std::string path = f.write(dir);
         const LONG image = keep(load(path));
         ASSERT_GE(image, 0);
-        EXPECT_EQ(typeOf(image), c.type);
-        ASSERT_EQ(framesOf(image), 3);
+        EXPECT_EQ(imageType(image), c.type);
+        ASSERT_EQ(frameCount(image), 3);
         for (int i = 0; i < 3; ++i)
             for (int y = 0; y < 4; ++y)
                 for (int x = 0; x < 6; ++x) {
@@ -241,7 +182,7 @@ TEST_F(BioRadTest, LoadsEightAndSixteenBitImages)
         EXPECT_EQ(heard().loadedImages[0], image);
         EXPECT_EQ(heard().calibrationsOffered, 0);
         EXPECT_FALSE(OpxCalGetSpatial(image));
-        EXPECT_TRUE(std::isnan(frameTag(image, 0, -880)));
+        EXPECT_TRUE(std::isnan(frameDouble(image, 0, -880)));
 
         ImageInfoRecord info {};
         ASSERT_EQ(GetBioRadPicFileInfo(mainWindow(), path.c_str(), &info), 1);
@@ -301,20 +242,14 @@ TEST_F(BioRadTest, CalibrationNeedsBothAxes)
         const LONG image = keep(load(f.write(dir, "cal-stack.pic")));
         ASSERT_GE(image, 0);
         EXPECT_EQ(heard().calibrationsOffered, c.calibrated ? 1 : 0);
-        OPXCAL cal = OpxCalGetSpatial(image);
-        ASSERT_EQ(static_cast<bool>(cal), c.calibrated);
-        if (!cal)
+        const format_test::Calibration cal = format_test::calibrationOf(image);
+        ASSERT_EQ(cal.present, c.calibrated);
+        if (!cal.present)
             continue;
-        char name[OPXCAL_TEXT_SIZE] = {}, unit[OPXCAL_TEXT_SIZE] = {};
-        double w = 0, h = 0;
-        OpxCalSpatialAttr(cal, OPXCAL_SP_NAME, 0, 0, name);
-        OpxCalSpatialAttr(cal, OPXCAL_SP_UNIT, 0, 0, unit);
-        OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 0, 0, &w);
-        OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 1, 0, &h);
-        EXPECT_STREQ(name, "cal-stack");
-        EXPECT_STREQ(unit, c.unit);
-        EXPECT_DOUBLE_EQ(w, c.width);
-        EXPECT_DOUBLE_EQ(h, c.height);
+        EXPECT_EQ(cal.name, "cal-stack");
+        EXPECT_EQ(cal.unit, c.unit);
+        EXPECT_DOUBLE_EQ(cal.width, c.width);
+        EXPECT_DOUBLE_EQ(cal.height, c.height);
     }
 }
 
@@ -328,12 +263,12 @@ TEST_F(BioRadTest, ZPositionsForFullAndPartialLoads)
     const LONG all = keep(load(path));
     ASSERT_GE(all, 0);
     for (int i = 0; i < 4; ++i)
-        EXPECT_DOUBLE_EQ(frameTag(all, i, -880), 0.5 * i) << i;
+        EXPECT_DOUBLE_EQ(frameDouble(all, i, -880), 0.5 * i) << i;
     const LONG partial = keep(load(path, 2, 2));
     ASSERT_GE(partial, 0);
-    ASSERT_EQ(framesOf(partial), 2);
-    EXPECT_DOUBLE_EQ(frameTag(partial, 0, -880), 1.0);
-    EXPECT_DOUBLE_EQ(frameTag(partial, 1, -880), 1.5);
+    ASSERT_EQ(frameCount(partial), 2);
+    EXPECT_DOUBLE_EQ(frameDouble(partial, 0, -880), 1.0);
+    EXPECT_DOUBLE_EQ(frameDouble(partial, 1, -880), 1.5);
     EXPECT_EQ(pixelAt<uint8_t>(partial, 1, 5, 3), pixel8(5, 3, 3));
 }
 
@@ -381,7 +316,7 @@ TEST_F(BioRadTest, ColourTablesShareTheFrames)
     const std::string path = f.write(dir);
     const LONG image = keep(load(path));
     ASSERT_GE(image, 0);
-    ASSERT_EQ(framesOf(image), 10);
+    ASSERT_EQ(frameCount(image), 10);
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE(i);
         const int t = i < 5 ? 0 : 1;
@@ -402,7 +337,7 @@ TEST_F(BioRadTest, ColourTablesShareTheFrames)
     EXPECT_EQ(frameText(thirds, 0, -878), "Channel 1");
     EXPECT_EQ(frameText(thirds, 4, -878), "Channel 2");
     EXPECT_EQ(frameText(thirds, 8, -878), "Channel 3");
-    EXPECT_EQ(frameText(thirds, 9, -878), "(none)");
+    EXPECT_EQ(frameText(thirds, 9, -878), "<none>");
 }
 
 TEST_F(BioRadTest, ForeignFilesRefusedInWords)
@@ -494,7 +429,7 @@ TEST_F(BioRadTest, DamagedHeadersRefused)
             ASSERT_GE(image, 0) << r.words;
             EXPECT_EQ(pixelAt<uint8_t>(image, 2, 5, 3), pixel8(5, 3, 2));
             if (!f.notes.empty()) {
-                EXPECT_DOUBLE_EQ(frameTag(image, 1, -880), 2.0);
+                EXPECT_DOUBLE_EQ(frameDouble(image, 1, -880), 2.0);
             }
             continue;
         }
@@ -531,7 +466,7 @@ TEST_F(BioRadTest, LongNoteChainIsBounded)
     f.lastNoteSaysMore = true;
     const LONG image = keep(load(f.write(dir)));
     ASSERT_GE(image, 0);
-    EXPECT_DOUBLE_EQ(frameTag(image, 2, -880), 7.0);
+    EXPECT_DOUBLE_EQ(frameDouble(image, 2, -880), 7.0);
 }
 
 TEST_F(BioRadTest, TargetChecked)
@@ -560,7 +495,7 @@ TEST_F(BioRadTest, TargetChecked)
         } else {
             EXPECT_LT(r.result, 0);
             EXPECT_NE(r.words.find(c.words), std::string::npos) << r.words;
-            EXPECT_EQ(framesOf(target), c.frames);
+            EXPECT_EQ(frameCount(target), c.frames);
         }
     }
 }
@@ -568,72 +503,20 @@ TEST_F(BioRadTest, TargetChecked)
 TEST_F(BioRadTest, CancelFreesWhatItMadeWithoutWords)
 {
     PicFile f;
-    const std::string path = f.write(dir);
-    LONG mark = handleMark();
-    Refusal r = loadCapturing(path, 0, -2, -1, cancelAtSecond);
-    EXPECT_LT(r.result, 0);
-    EXPECT_EQ(r.words, "");
-    EXPECT_EQ(imagesAliveAfter(mark), 0);
+    format_test::expectCancelLeavesNothing(f.write(dir), keep(CorImgCreateEx(6, 4, 3, IMC_GRAY, 0)));
     EXPECT_TRUE(heard().loadedPaths.empty());
-
-    const LONG target = keep(CorImgCreateEx(6, 4, 3, IMC_GRAY, 0));
-    mark = handleMark();
-    r = loadCapturing(path, 0, -2, target, cancelAtSecond);
-    EXPECT_LT(r.result, 0);
-    EXPECT_EQ(r.words, "");
-    LONG type = 0;
-    EXPECT_EQ(CorImgControl(target, COR_CTL_TYPE, 0, 0, &type), 0);
-    EXPECT_EQ(imagesAliveAfter(mark), 0);
 }
 
 // ---- macros: the commands a user's macro calls, run by the program headless
-
-struct MacroCase {
-    const char* what;
-    std::string body;                 // statements of Sub Main
-    bool runs;                        // false: the macro is refused before it runs
-    std::vector<std::string> printed; // "+": a number of 0 or more
-    const char* words;                // on the error output ("" none expected)
-    std::vector<int> pages;           // images of the file in out.tif ({}: no file)
-};
 
 std::string quoted(const std::string& text)
 {
     return "\"" + text + "\"";
 }
 
-void runMacroCases(const std::string& dir, const std::vector<MacroCase>& cases)
+void runMacroCases(const std::string& dir, const std::vector<format_test::BodyCase>& cases)
 {
-    for (const MacroCase& c : cases) {
-        SCOPED_TRACE(c.what);
-        const std::string out = dir + "/out.tif";
-        std::remove(out.c_str());
-        const batch_run::Outcome o = format_test::runMacro(dir, "Sub Main\r\n" + c.body + "End Sub\r\n");
-        EXPECT_EQ(o.status == 0, c.runs) << o.err;
-        const std::vector<std::string> printed = printedWords(o.out);
-        ASSERT_EQ(printed.size(), c.printed.size()) << o.out << o.err;
-        for (size_t i = 0; i < printed.size(); ++i) {
-            if (c.printed[i] == "+") {
-                EXPECT_GE(std::atol(printed[i].c_str()), 0) << printed[i];
-            } else {
-                EXPECT_EQ(printed[i], c.printed[i]);
-            }
-        }
-        if (*c.words) {
-            EXPECT_NE(o.err.find(c.words), std::string::npos) << o.err;
-        }
-        uint32_t w = 0, h = 0;
-        const auto pages = tiffPages(out, w, h);
-        ASSERT_EQ(pages.size(), c.pages.size());
-        if (pages.empty())
-            continue;
-        EXPECT_EQ(w, 6u);
-        EXPECT_EQ(h, 4u);
-        for (size_t p = 0; p < pages.size(); ++p)
-            for (uint32_t y = 0; y < h; ++y)
-                for (uint32_t x = 0; x < w; ++x)
-                    ASSERT_EQ(pages[p][y * w + x], pixel8(int(x), int(y), c.pages[p])) << p << " " << x << "," << y;
-    }
+    format_test::runBodyCases(dir, cases, pixel8, 6, 4);
 }
 
 TEST_F(BioRadTest, MacroLoadsPic)

@@ -6,6 +6,7 @@
 // that must fail with words and leave nothing behind.
 #include "dv_writer.h"
 #include "format_support.h"
+#include "load_probe.h"
 
 #include "opxcal.h"
 #include "vtutil/dyes.h"
@@ -20,6 +21,12 @@
 
 namespace dv_reader_test {
 
+using format_test::frameCount;
+using format_test::frameDouble;
+using format_test::frameText;
+using format_test::hasFrameTag;
+using format_test::imageType;
+
 using dv_test::DvFile;
 
 // Frame tags of the format's description.
@@ -33,54 +40,10 @@ std::string writeDv(const std::string& dir, const std::string& name, const DvFil
     return path;
 }
 
-LONG typeOf(CORIMG image)
-{
-    LONG type = -1;
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    return type;
-}
-
-LONG framesOf(CORIMG image)
-{
-    LONG frames = -1;
-    CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
-    return frames;
-}
-
-bool hasFrameTag(CORIMG image, int frame, LONG tag)
-{
-    LONG size = 0;
-    return CorImgGetFrameDataSize(image, tag, frame, &size) == 0 && size > 0;
-}
-
-double frameDouble(CORIMG image, int frame, LONG tag)
-{
-    double v = NAN;
-    LONG size = 0;
-    if (CorImgGetFrameDataSize(image, tag, frame, &size) == 0 && size == sizeof v)
-        CorImgGetFrameData(image, tag, frame, &v);
-    return v;
-}
-
-std::string frameText(CORIMG image, int frame, LONG tag)
-{
-    LONG size = 0;
-    if (CorImgGetFrameDataSize(image, tag, frame, &size) != 0 || size <= 0)
-        return "<none>";
-    std::string text(static_cast<size_t>(size), '\0');
-    CorImgGetFrameData(image, tag, frame, text.data());
-    return text.c_str();
-}
-
 // The loader called directly (no dispatcher), all frames.
 LONG loadDirect(const std::string& path, LONG target = -1, ProgressCallback progress = nullptr)
 {
-    LoadRequest request {};
-    InitLoadRequest(format_test::mainWindow(), &request);
-    std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
-    request.FirstFrame = 0;
-    request.FrameCount = -2;
-    return LoadDeltaVisionFile(format_test::mainWindow(), &request, target, progress);
+    return format_test::loadWith(LoadDeltaVisionFile, path, target, progress);
 }
 
 class DeltaVisionReader : public ::testing::TestWithParam<bool> {
@@ -101,8 +64,8 @@ TEST_P(DeltaVisionReader, OrdersFramesByWavelengthTimeAndPlane)
     const std::string path = writeDv(dir, "order.dv", dv_test::twelveSections(GetParam()));
     const CORIMG image = format_test::load(path);
     ASSERT_GE(image, 0);
-    ASSERT_EQ(framesOf(image), 12);
-    EXPECT_EQ(typeOf(image), IMC_GRAY12);
+    ASSERT_EQ(frameCount(image), 12);
+    EXPECT_EQ(imageType(image), IMC_GRAY12);
     // The examples of the format's description.
     EXPECT_EQ(sampleAt(image, 0, 0, 0), 0);   // section 0
     EXPECT_EQ(sampleAt(image, 1, 0, 0), 200); // section 2
@@ -150,8 +113,8 @@ TEST_P(DeltaVisionReader, ReadsEveryFieldInTheFilesByteOrder)
     const std::string path = writeDv(dir, "fields.dv", f);
     const CORIMG image = format_test::load(path);
     ASSERT_GE(image, 0);
-    ASSERT_EQ(framesOf(image), 3);
-    EXPECT_EQ(typeOf(image), IMC_GRAY16);
+    ASSERT_EQ(frameCount(image), 3);
+    EXPECT_EQ(imageType(image), IMC_GRAY16);
     WORD size[2] = {};
     CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
     EXPECT_EQ(size[0], 5);
@@ -180,14 +143,12 @@ TEST_P(DeltaVisionReader, ReadsEveryFieldInTheFilesByteOrder)
 INSTANTIATE_TEST_SUITE_P(DeltaVision, DeltaVisionReader, ::testing::Values(false, true),
     [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "BigEndian" : "LittleEndian"; });
 
-class DeltaVisionFile : public ::testing::Test {
+class DeltaVisionFile : public format_test::ReaderTest {
 protected:
-    void SetUp() override
+    DeltaVisionFile()
+        : ReaderTest("dv_file")
     {
-        format_test::mainWindow();
-        dir = format_test::freshDir("dv_file");
     }
-    std::string dir;
 };
 
 // No maximum above 4095 gives a 12-bit image; 4096 on any of the first five
@@ -219,7 +180,7 @@ TEST_F(DeltaVisionFile, TypeFollowsTheLargestMaximum)
         const std::string path = writeDv(dir, "type.dv", f);
         const CORIMG image = format_test::load(path);
         ASSERT_GE(image, 0);
-        EXPECT_EQ(typeOf(image), c.type);
+        EXPECT_EQ(imageType(image), c.type);
         EXPECT_EQ(sampleAt(image, 0, 1, 1), 4002);
         ImageInfoRecord info {};
         ASSERT_EQ(GetDeltaVisionFileInfo(nullptr, path.c_str(), &info), 1);
@@ -238,7 +199,7 @@ TEST_F(DeltaVisionFile, HoldsPixelsInTheTypesRange)
     f.pixel = [](int, int x, int) { return x == 0 ? 0xFFFF /* -1 */ : x == 1 ? 5000 : x == 2 ? 0x7FFF : 7; };
     const CORIMG twelve = format_test::load(writeDv(dir, "signed12.dv", f));
     ASSERT_GE(twelve, 0);
-    EXPECT_EQ(typeOf(twelve), IMC_GRAY12);
+    EXPECT_EQ(imageType(twelve), IMC_GRAY12);
     EXPECT_EQ(sampleAt(twelve, 0, 0, 0), 0);
     EXPECT_EQ(sampleAt(twelve, 0, 1, 0), 4095);
     EXPECT_EQ(sampleAt(twelve, 0, 3, 0), 7);
@@ -376,13 +337,10 @@ TEST_F(DeltaVisionFile, OffersCalibrationAndAnnouncesTheLoad)
     ASSERT_EQ(heard.loadedPaths.size(), events + 1);
     EXPECT_EQ(heard.loadedPaths.back(), path);
     EXPECT_EQ(heard.loadedImages.back(), image);
-    OPXCAL cal = OpxCalGetSpatial(image);
-    ASSERT_NE(cal, nullptr);
-    char name[OPXCAL_TEXT_SIZE] = {}, unit[OPXCAL_TEXT_SIZE] = {};
-    OpxCalSpatialAttr(cal, OPXCAL_SP_NAME, 0, 0, name);
-    OpxCalSpatialAttr(cal, OPXCAL_SP_UNIT, 0, 0, unit);
-    EXPECT_STREQ(name, "cells");
-    EXPECT_STREQ(unit, "um");
+    const format_test::Calibration cal = format_test::calibrationOf(image);
+    ASSERT_TRUE(cal.present);
+    EXPECT_EQ(cal.name, "cells");
+    EXPECT_EQ(cal.unit, "um");
     LONG marker = 0, group = 0;
     ASSERT_EQ(CorImgGetData(image, -838, &marker), 0);
     ASSERT_EQ(CorImgGetData(image, -837, &group), 0);
@@ -400,7 +358,7 @@ TEST_F(DeltaVisionFile, LoadsAChosenRange)
     const std::string path = writeDv(dir, "range12.dv", dv_test::twelveSections(false));
     const CORIMG image = format_test::load(path, 5, 3);
     ASSERT_GE(image, 0);
-    ASSERT_EQ(framesOf(image), 3);
+    ASSERT_EQ(frameCount(image), 3);
     // Positions 5, 6, 7: sections 10 (w0 t1 z2), 1 (w1 t0 z0), 3 (w1 t0 z1).
     EXPECT_EQ(sampleAt(image, 0, 0, 0), 1000);
     EXPECT_EQ(sampleAt(image, 1, 0, 0), 100);
@@ -482,7 +440,7 @@ TEST_F(DeltaVisionFile, ReportsProgressAndCancels)
         SCOPED_TRACE(c.path + " " + std::to_string(c.cancelAt));
         g_progress = ProgressLog {};
         g_progress.cancelAt = c.cancelAt;
-        dv_test::LeftBehind watch;
+        format_test::LeftBehind watch;
         const LONG image = loadDirect(c.path, -1, recordProgress);
         ASSERT_FALSE(g_progress.calls.empty());
         EXPECT_EQ(g_progress.calls.front().first, PROGRESS_BEGIN);
@@ -534,7 +492,7 @@ TEST_F(DeltaVisionFile, DescribesAndPreviewsTheFile)
     EXPECT_EQ(IsDeltaVisionMultiFrame(single.c_str()), 0);
     EXPECT_EQ(StdFileLoadSelection()->TotalImages, 1);
 
-    dv_test::LeftBehind watch;
+    format_test::LeftBehind watch;
     EXPECT_EQ(LoadDeltaVisionPreview(nullptr, path.c_str(), nullptr, 0, 0, 4, 3), 0);
     EXPECT_EQ(LoadDeltaVisionPreview(nullptr, path.c_str(), nullptr, 0, 0, 40, 30), 0);
     EXPECT_EQ(LoadDeltaVisionPreview(nullptr, single.c_str(), nullptr, 0, 0, 2, 2), 0);
@@ -635,17 +593,8 @@ TEST_F(DeltaVisionFile, RefusesDamagedHeaders)
             const std::string path = dir + "/damaged.dv";
             format_test::writeFile(path, bytes);
             const size_t events = heard.loadedPaths.size();
-            dv_test::LeftBehind watch;
-            testing::internal::CaptureStderr();
-            const LONG direct = loadDirect(path);
-            const std::string err = testing::internal::GetCapturedStderr();
-            EXPECT_EQ(direct, c.status);
-            EXPECT_NE(err.find(c.words), std::string::npos) << err;
-            EXPECT_NE(err.find("damaged.dv"), std::string::npos) << err;
-            EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-            testing::internal::CaptureStderr();
-            EXPECT_EQ(format_test::load(path), STDFILE_CANNOT_OPEN);
-            testing::internal::GetCapturedStderr();
+            format_test::LeftBehind watch;
+            format_test::expectDamaged(LoadDeltaVisionFile, path, "damaged.dv", c.status, c.words);
             ImageInfoRecord info {};
             EXPECT_EQ(GetDeltaVisionFileInfo(nullptr, path.c_str(), &info), 0);
             EXPECT_EQ(IsDeltaVisionMultiFrame(path.c_str()), 0);

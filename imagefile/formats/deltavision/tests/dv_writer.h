@@ -104,30 +104,4 @@ inline int sampleAt(CORIMG image, int frame, int x, int y)
     return v;
 }
 
-// Images made between two probes: the core numbers images upwards, so a
-// handle between them that is still valid was left behind.
-class LeftBehind {
-public:
-    LeftBehind()
-        : m_first(probe())
-    {
-    }
-    ~LeftBehind() { CorImgFree(m_first); }
-    int count() const
-    {
-        const CORIMG last = probe();
-        int n = 0;
-        for (CORIMG h = m_first + 1; h < last; ++h) {
-            LONG type = -1;
-            n += CorImgControl(h, COR_CTL_TYPE, 0, 0, &type) == 0 ? 1 : 0;
-        }
-        CorImgFree(last);
-        return n;
-    }
-
-private:
-    static CORIMG probe() { return CorImgCreate(1, 1, IMC_GRAY, 0); }
-    CORIMG m_first;
-};
-
 } // namespace dv_test

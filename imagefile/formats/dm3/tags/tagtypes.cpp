@@ -103,33 +103,27 @@ struct SwapSpot {
     uint8_t width;
 };
 
+template<typename U> void swapAs(uint8_t* p)
+{
+    U v;
+    std::memcpy(&v, p, sizeof v);
+    if constexpr (sizeof(U) == 2)
+        v = __builtin_bswap16(v);
+    else if constexpr (sizeof(U) == 4)
+        v = __builtin_bswap32(v);
+    else
+        v = __builtin_bswap64(v);
+    std::memcpy(p, &v, sizeof v);
+}
+
 void swapBytes(uint8_t* p, uint32_t width)
 {
-    switch (width) {
-    case 2: {
-        uint16_t v;
-        std::memcpy(&v, p, 2);
-        v = __builtin_bswap16(v);
-        std::memcpy(p, &v, 2);
-        break;
-    }
-    case 4: {
-        uint32_t v;
-        std::memcpy(&v, p, 4);
-        v = __builtin_bswap32(v);
-        std::memcpy(p, &v, 4);
-        break;
-    }
-    case 8: {
-        uint64_t v;
-        std::memcpy(&v, p, 8);
-        v = __builtin_bswap64(v);
-        std::memcpy(p, &v, 8);
-        break;
-    }
-    default:
-        break;
-    }
+    if (width == 2)
+        swapAs<uint16_t>(p);
+    else if (width == 4)
+        swapAs<uint32_t>(p);
+    else if (width == 8)
+        swapAs<uint64_t>(p);
 }
 
 // Swaps (or, with a plan, records) the simple values of the type at word i

@@ -4,6 +4,7 @@
 // as TIFF by the macro and read back with libtiff beside the generator's
 // own values.
 #include "dm3_support.h"
+#include "macro_cases.h"
 
 namespace dm3_macro_test {
 
@@ -42,24 +43,7 @@ protected:
     Generated cell, three;
 };
 
-struct MacroCase {
-    const char* name;
-    const char* statement; // %D stands for the test's folder
-    const char* printed;   // the line the statement prints
-    const char* words;     // what the error output must say ("" nothing asked)
-};
-
-void PrintTo(const MacroCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-std::string inFolder(std::string text, const std::string& dir)
-{
-    for (size_t at; (at = text.find("%D")) != std::string::npos;)
-        text.replace(at, 2, dir);
-    return text;
-}
+using MacroCase = format_test::StatementCase;
 
 // VtWsLoad gives the document (0 for the first) or a negative code; a
 // wrong file is told on the error output with its name.
@@ -78,13 +62,7 @@ class Dm3MacroLoad : public Dm3Macro, public testing::WithParamInterface<MacroCa
 
 TEST_P(Dm3MacroLoad, printsTheResultAndSaysWhatWentWrong)
 {
-    const MacroCase& c = GetParam();
-    const batch_run::Outcome outcome = run(inFolder(c.statement, dir) + "\r\n");
-    ASSERT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, std::string(c.printed) + "\n") << outcome.err;
-    if (*c.words) {
-        EXPECT_NE(outcome.err.find(c.words), std::string::npos) << outcome.err;
-    }
+    format_test::expectStatement(dir, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(Dm3Arguments, Dm3MacroLoad, testing::ValuesIn(kLoads),

@@ -74,13 +74,8 @@ inline LONG dm3Index()
 inline format_test::Refusal loadDm3(
     const std::string& path, LONG first = 0, LONG count = -2, LONG target = -1, ProgressCallback progress = nullptr)
 {
-    format_test::mainWindow();
-    LoadRequest request {};
-    InitLoadRequest(format_test::mainWindow(), &request);
-    std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
+    LoadRequest request = format_test::loadRequest(path, first, count);
     request.FormatIndex = dm3Index();
-    request.FirstFrame = first;
-    request.FrameCount = count;
     testing::internal::CaptureStderr();
     format_test::Refusal r;
     r.result = LoadImageFile(format_test::mainWindow(), &request, target, progress);
@@ -122,29 +117,6 @@ inline std::string commentOf(CORIMG image)
     char text[4096] = {};
     CorImgControl(image, COR_CTL_COMMENT, 0, sizeof text, text);
     return text;
-}
-
-struct Calibration {
-    bool present = false;
-    std::string name, unit;
-    double width = 0, height = 0;
-};
-
-inline Calibration calibrationOf(CORIMG image)
-{
-    Calibration c;
-    OPXCAL cal = OpxCalGetSpatial(image);
-    if (!cal)
-        return c;
-    char name[OPXCAL_TEXT_SIZE] = {}, unit[OPXCAL_TEXT_SIZE] = {};
-    OpxCalSpatialAttr(cal, OPXCAL_SP_NAME, 0, 0, name);
-    OpxCalSpatialAttr(cal, OPXCAL_SP_UNIT, 0, 0, unit);
-    OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 0, 0, &c.width);
-    OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 1, 0, &c.height);
-    c.present = true;
-    c.name = name;
-    c.unit = unit;
-    return c;
 }
 
 } // namespace dm3_test

@@ -13,7 +13,6 @@
 
 namespace dm3_reader_test {
 
-using dm3_test::calibrationOf;
 using dm3_test::expected;
 using dm3_test::frameCount;
 using dm3_test::generate;
@@ -22,6 +21,7 @@ using dm3_test::imageSize;
 using dm3_test::imageType;
 using dm3_test::loadDm3;
 using dm3_test::pixelsOf;
+using format_test::calibrationOf;
 
 constexpr double kFloatMax = 3.4028234663852886e38;
 
@@ -103,7 +103,7 @@ TEST_F(Dm3Reader, oneDimensionalProfileIsOneRowWithAPixelHeightOfOne)
     ASSERT_GE(r.result, 0) << r.words;
     EXPECT_EQ(imageSize(r.result), std::make_pair(2048, 1));
     EXPECT_EQ(pixelsOf(r.result), expected(g.values, 0, 2048, IMC_FLOAT));
-    const dm3_test::Calibration cal = calibrationOf(r.result);
+    const format_test::Calibration cal = calibrationOf(r.result);
     EXPECT_TRUE(cal.present);
     EXPECT_EQ(cal.unit, "eV");
     EXPECT_DOUBLE_EQ(cal.width, 0.25);
@@ -269,7 +269,7 @@ TEST_F(Dm3Reader, realUnitsAttachACalibrationNamedAfterTheFileAndPixelsAttachNon
         const int offered = format_test::heard().calibrationsOffered;
         const auto r = loadDm3(g.path);
         ASSERT_GE(r.result, 0) << r.words;
-        const dm3_test::Calibration cal = calibrationOf(r.result);
+        const format_test::Calibration cal = calibrationOf(r.result);
         if (c.unit) {
             EXPECT_EQ(format_test::heard().calibrationsOffered, offered + 1);
             ASSERT_TRUE(cal.present);

@@ -2,6 +2,7 @@
 // headless as a batch macro runs them: loads and saves with good, too
 // small and wrong arguments, and the files written read back by astropy.
 #include "fits_support.h"
+#include "macro_cases.h"
 
 namespace fits_macro_test {
 
@@ -32,24 +33,7 @@ protected:
     std::string dir;
 };
 
-struct MacroCase {
-    const char* name;
-    const char* statement; // %D stands for the test's folder
-    const char* printed;   // the line the statement prints
-    const char* words;     // what the error output must say ("" nothing asked)
-};
-
-void PrintTo(const MacroCase& c, std::ostream* os)
-{
-    *os << c.name;
-}
-
-std::string inFolder(std::string text, const std::string& dir)
-{
-    for (size_t at; (at = text.find("%D")) != std::string::npos;)
-        text.replace(at, 2, dir);
-    return text;
-}
+using MacroCase = format_test::StatementCase;
 
 // VtWsLoad gives the document (0 for the first) or a negative code; a
 // wrong file is told on the error output with its name.
@@ -65,13 +49,7 @@ class FitsMacroLoad : public FitsMacro, public testing::WithParamInterface<Macro
 
 TEST_P(FitsMacroLoad, printsTheResultAndSaysWhatWentWrong)
 {
-    const MacroCase& c = GetParam();
-    const batch_run::Outcome outcome = run(inFolder(c.statement, dir) + "\r\n");
-    ASSERT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, std::string(c.printed) + "\n") << outcome.err;
-    if (*c.words) {
-        EXPECT_NE(outcome.err.find(c.words), std::string::npos) << outcome.err;
-    }
+    format_test::expectStatement(dir, GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(FitsArguments, FitsMacroLoad, testing::ValuesIn(kLoads),
@@ -119,12 +97,7 @@ class FitsMacroSave : public FitsMacro, public testing::WithParamInterface<Macro
 TEST_P(FitsMacroSave, writesTheImageOrNothing)
 {
     const MacroCase& c = GetParam();
-    const batch_run::Outcome outcome = run(inFolder(c.statement, dir) + "\r\n");
-    ASSERT_EQ(outcome.status, 0) << outcome.err;
-    EXPECT_EQ(outcome.out, std::string(c.printed) + "\n") << outcome.err;
-    if (*c.words) {
-        EXPECT_NE(outcome.err.find(c.words), std::string::npos) << outcome.err;
-    }
+    ASSERT_NO_FATAL_FAILURE(format_test::expectStatement(dir, c));
     const bool written = std::string(c.printed).find(" 0 ") != std::string::npos;
     EXPECT_EQ(format_test::fileExists(file("out.fits")), written);
     if (written) {

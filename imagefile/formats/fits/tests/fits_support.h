@@ -4,6 +4,7 @@
 #pragma once
 
 #include "format_support.h"
+#include "load_probe.h"
 
 #include "corimg.h"
 
@@ -152,30 +153,6 @@ inline bool sameValues(const std::vector<double>& a, const std::vector<double>& 
     }
     return true;
 }
-
-// No image handle was made between two probes: a failed load left nothing
-// behind (the core never hands a handle out twice).
-struct HandleProbe {
-    CORIMG before = probe();
-    static CORIMG probe()
-    {
-        const CORIMG image = CorImgCreate(1, 1, IMC_GRAY, 0);
-        CorImgFree(image);
-        return image;
-    }
-    // Handles made since the probe that are still alive.
-    int alive() const
-    {
-        const CORIMG after = probe();
-        int count = 0;
-        for (CORIMG h = before + 1; h < after; ++h) {
-            LONG type = -1;
-            if (CorImgControl(h, COR_CTL_TYPE, 0, 0, &type) == 0)
-                ++count;
-        }
-        return count;
-    }
-};
 
 // The lines of a text (an empty last line not counted).
 inline std::vector<std::string> linesOf(const std::string& text)

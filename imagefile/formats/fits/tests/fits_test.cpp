@@ -29,7 +29,7 @@ using fits_test::AstropyImage;
 using fits_test::astropyRead;
 using fits_test::astropyWrite;
 using fits_test::fitsverifyClean;
-using fits_test::HandleProbe;
+using HandleProbe = format_test::LeftBehind;
 using fits_test::imageSize;
 using fits_test::imageType;
 using fits_test::makeImage;
@@ -279,7 +279,7 @@ TEST(FitsForeignInfo, widthAbove65535IsRefusedWithNotSupportedButDescribed)
     EXPECT_NE(err.find("not supported by this file format"), std::string::npos) << err;
     EXPECT_NE(err.find("wide.fits"), std::string::npos) << err;
     EXPECT_EQ(fits_test::linesOf(err).size(), 1u) << err;
-    EXPECT_EQ(probe.alive(), 0);
+    EXPECT_EQ(probe.count(), 0);
     EXPECT_EQ(LoadFitsPreview(nullptr, path.c_str(), nullptr, 0, 0, 16, 12), -1);
     ImageInfoRecord info {};
     EXPECT_EQ(GetFitsFileInfo(nullptr, path.c_str(), &info), 1);
@@ -488,7 +488,7 @@ TEST_F(FitsLoad, cancelFromTheProgressReturnsMinusOneSilentlyAndLeavesNothing)
     const HandleProbe probe;
     testing::internal::CaptureStderr();
     EXPECT_EQ(LoadFitsFile(format_test::mainWindow(), &request, -1, cancelAtFirstRow), -1);
-    EXPECT_EQ(probe.alive(), 0);
+    EXPECT_EQ(probe.count(), 0);
     const CORIMG target = makeImage(4, 3, IMC_GRAY16, 1, [](int, int, int) { return 7; });
     EXPECT_EQ(LoadFitsFile(format_test::mainWindow(), &request, target, cancelAtFirstRow), -1);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
@@ -613,7 +613,7 @@ TEST_P(FitsDamaged, failsWithOneLineNamingTheFileAndLeavesNoImageAndTheTargetUnt
         EXPECT_NE(line.find(c.name), std::string::npos) << line;
     EXPECT_EQ(pixelsOf(target), std::vector<double>(256, 7.0));
     CorImgFree(target);
-    EXPECT_EQ(probe.alive(), 0);
+    EXPECT_EQ(probe.count(), 0);
     EXPECT_EQ(LoadFitsPreview(nullptr, path.c_str(), nullptr, 0, 0, 8, 8), -1);
     EXPECT_EQ(IsFitsMultiFrame(path.c_str()), 0);
     // CFITSIO keeps no message of the failure for whoever uses it next.

@@ -5,6 +5,7 @@
 // dialog's calls, and damaged headers that fail with words and leave no
 // image behind.
 #include "format_support.h"
+#include "load_probe.h"
 
 #include "corimg.h"
 #include "opxcal.h"
@@ -124,48 +125,15 @@ std::vector<int> pythonConversion(int maxStored, const std::string& latitude, co
 
 LONG loadDirect(const std::string& path, LONG target = -1, ProgressCallback progress = nullptr)
 {
-    LoadRequest request {};
-    InitLoadRequest(format_test::mainWindow(), &request);
-    std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
-    request.FirstFrame = 0;
-    request.FrameCount = -2;
-    return LoadFujiInfFile(format_test::mainWindow(), &request, target, progress);
+    return format_test::loadWith(LoadFujiInfFile, path, target, progress);
 }
 
-// Images made between two probes: the core numbers images upwards, so a
-// handle between them that is still valid was left behind.
-class LeftBehind {
-public:
-    LeftBehind()
-        : m_first(probe())
-    {
-    }
-    ~LeftBehind() { CorImgFree(m_first); }
-    int count() const
-    {
-        const CORIMG last = probe();
-        int n = 0;
-        for (CORIMG h = m_first + 1; h < last; ++h) {
-            LONG type = -1;
-            n += CorImgControl(h, COR_CTL_TYPE, 0, 0, &type) == 0 ? 1 : 0;
-        }
-        CorImgFree(last);
-        return n;
-    }
-
-private:
-    static CORIMG probe() { return CorImgCreate(1, 1, IMC_GRAY, 0); }
-    CORIMG m_first;
-};
-
-class FujiReader : public ::testing::Test {
+class FujiReader : public format_test::ReaderTest {
 protected:
-    void SetUp() override
+    FujiReader()
+        : ReaderTest("fuji_reader")
     {
-        format_test::mainWindow();
-        dir = format_test::freshDir("fuji_reader");
     }
-    std::string dir;
 };
 
 // Stored values through the formula, for 16, 12 and 8 stored bits (8-bit
@@ -360,18 +328,12 @@ TEST_F(FujiReader, CalibratesAnnouncesAndDescribes)
     ASSERT_FALSE(heard.loadedPaths.empty());
     EXPECT_EQ(heard.loadedPaths.back(), path);
     EXPECT_EQ(heard.loadedImages.back(), image);
-    OPXCAL cal = OpxCalGetSpatial(image);
-    ASSERT_NE(cal, nullptr);
-    char name[OPXCAL_TEXT_SIZE] = {}, unit[OPXCAL_TEXT_SIZE] = {};
-    double width = 0, height = 0;
-    OpxCalSpatialAttr(cal, OPXCAL_SP_NAME, 0, 0, name);
-    OpxCalSpatialAttr(cal, OPXCAL_SP_UNIT, 0, 0, unit);
-    OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 0, 0, &width);
-    OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 1, 0, &height);
-    EXPECT_STREQ(name, "");
-    EXPECT_STREQ(unit, "um");
-    EXPECT_DOUBLE_EQ(width, 100.0);
-    EXPECT_DOUBLE_EQ(height, 50.0);
+    const format_test::Calibration cal = format_test::calibrationOf(image);
+    ASSERT_TRUE(cal.present);
+    EXPECT_EQ(cal.name, "");
+    EXPECT_EQ(cal.unit, "um");
+    EXPECT_DOUBLE_EQ(cal.width, 100.0);
+    EXPECT_DOUBLE_EQ(cal.height, 50.0);
     CorImgFree(image);
 
     ImageInfoRecord info {};
@@ -431,7 +393,7 @@ TEST_F(FujiReader, ReportsRowsAndCancels)
 
     g_progress = ProgressLog {};
     g_progress.cancelAt = 4;
-    LeftBehind watch;
+    format_test::LeftBehind watch;
     EXPECT_EQ(loadDirect(path, -1, recordProgress), -1);
     EXPECT_EQ(g_progress.steps, 4);
     EXPECT_EQ(g_progress.ended, 1);
@@ -491,17 +453,8 @@ TEST_F(FujiReader, RefusesDamagedPairs)
         format_test::writeFile(path, c.inf.empty() ? pair.inf() : c.inf);
         format_test::writeFile(dir + "/damaged.img", data);
         const size_t events = heard.loadedPaths.size();
-        LeftBehind watch;
-        testing::internal::CaptureStderr();
-        const LONG direct = loadDirect(path);
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(direct, c.status);
-        EXPECT_NE(err.find(c.words), std::string::npos) << err;
-        EXPECT_NE(err.find("damaged.inf"), std::string::npos) << err;
-        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
-        testing::internal::CaptureStderr();
-        EXPECT_EQ(format_test::load(path), STDFILE_CANNOT_OPEN);
-        testing::internal::GetCapturedStderr();
+        format_test::LeftBehind watch;
+        format_test::expectDamaged(LoadFujiInfFile, path, "damaged.inf", c.status, c.words);
         EXPECT_EQ(LoadFujiInfPreview(nullptr, path.c_str(), nullptr, 0, 0, 4, 3), -1);
         if (c.status == -7) {
             ImageInfoRecord info {};

@@ -16,6 +16,9 @@
 
 namespace ics_reader_test {
 
+using format_test::frameDouble;
+using format_test::frameText;
+
 constexpr LONG kChannelName = -878, kWavelength = -879, kZ = -880;
 
 // A data set: the layout words and sizes (bits first), the representation
@@ -72,43 +75,17 @@ std::string writeSet(const std::string& dir, const std::string& name, const IcsS
     return dir + "/" + name + ".ics";
 }
 
-double frameDouble(CORIMG image, int frame, LONG tag)
-{
-    double v = NAN;
-    LONG size = 0;
-    if (CorImgGetFrameDataSize(image, tag, frame, &size) == 0 && size == sizeof v)
-        CorImgGetFrameData(image, tag, frame, &v);
-    return v;
-}
-
-std::string frameText(CORIMG image, int frame, LONG tag)
-{
-    LONG size = 0;
-    if (CorImgGetFrameDataSize(image, tag, frame, &size) != 0 || size <= 0)
-        return "<none>";
-    std::string text(static_cast<size_t>(size), '\0');
-    CorImgGetFrameData(image, tag, frame, text.data());
-    return text.c_str();
-}
-
 LONG loadDirect(const std::string& path, LONG target = -1)
 {
-    LoadRequest request {};
-    InitLoadRequest(format_test::mainWindow(), &request);
-    std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
-    request.FirstFrame = 0;
-    request.FrameCount = -2;
-    return LoadIcsFile(format_test::mainWindow(), &request, target, nullptr);
+    return format_test::loadWith(LoadIcsFile, path, target);
 }
 
-class IcsReader : public ::testing::Test {
+class IcsReader : public format_test::ReaderTest {
 protected:
-    void SetUp() override
+    IcsReader()
+        : ReaderTest("ics_reader")
     {
-        format_test::mainWindow();
-        dir = format_test::freshDir("ics_reader");
     }
-    std::string dir;
 };
 
 // Coordinates (x, y first) of a frame's pixel as the layout's order gives
@@ -488,12 +465,7 @@ TEST_F(IcsReader, CancelsFromTheProgress)
     const std::string path = writeSet(dir, "cancel", s);
     const size_t events = format_test::heard().loadedPaths.size();
     const LONG mark = format_test::handleMark();
-    LoadRequest request {};
-    InitLoadRequest(format_test::mainWindow(), &request);
-    std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
-    request.FirstFrame = 0;
-    request.FrameCount = -2;
-    EXPECT_EQ(LoadIcsFile(format_test::mainWindow(), &request, -1, format_test::cancelAtSecond), -1);
+    EXPECT_EQ(format_test::loadWith(LoadIcsFile, path, -1, format_test::cancelAtSecond), -1);
     EXPECT_EQ(format_test::imagesAliveAfter(mark), 0);
     EXPECT_EQ(format_test::heard().loadedPaths.size(), events);
 }

@@ -16,6 +16,10 @@
 
 namespace lei_reader_test {
 
+using format_test::frameDouble;
+using format_test::frameText;
+using format_test::hasFrameTag;
+
 constexpr LONG kChannelName = -878, kWavelength = -879, kColourTable = -926, kZ = -880, kTime = -863,
                kExcitation = -864, kAperture = -877, kRefractive = -876;
 
@@ -23,31 +27,6 @@ using lei_test::Attribute;
 using lei_test::channelsThenZ;
 using lei_test::Dim;
 using lei_test::Series;
-
-bool hasTag(CORIMG image, int frame, LONG tag)
-{
-    LONG size = 0;
-    return CorImgGetFrameDataSize(image, tag, frame, &size) == 0 && size > 0;
-}
-
-double frameDouble(CORIMG image, int frame, LONG tag)
-{
-    double v = NAN;
-    LONG size = 0;
-    if (CorImgGetFrameDataSize(image, tag, frame, &size) == 0 && size == sizeof v)
-        CorImgGetFrameData(image, tag, frame, &v);
-    return v;
-}
-
-std::string frameText(CORIMG image, int frame, LONG tag)
-{
-    LONG size = 0;
-    if (CorImgGetFrameDataSize(image, tag, frame, &size) != 0 || size <= 0)
-        return "<none>";
-    std::string text(static_cast<size_t>(size), '\0');
-    CorImgGetFrameData(image, tag, frame, text.data());
-    return text.c_str();
-}
 
 uint64_t frameTicks(CORIMG image, int frame)
 {
@@ -145,7 +124,7 @@ TEST_P(LeiLayouts, OrdersFramesAndTagsThem)
         if (!l.times.empty())
             EXPECT_EQ(frameTicks(image, frame), static_cast<uint64_t>((l.times[k] * timeStep + timeOrigin) * 1e7));
         else
-            EXPECT_FALSE(hasTag(image, frame, kTime));
+            EXPECT_FALSE(hasFrameTag(image, frame, kTime));
     }
     CorImgFree(image);
 }
@@ -169,11 +148,11 @@ TEST_F(LeiReader, TakesOpticalAttributes)
     EXPECT_EQ(frameText(image, 0, kChannelName), "DAPI");
     EXPECT_EQ(frameText(image, 4, kChannelName), "Channel 1");
     EXPECT_EQ(frameDouble(image, 0, kWavelength), 520.0);
-    EXPECT_TRUE(hasTag(image, 0, kColourTable));
-    EXPECT_FALSE(hasTag(image, 4, kWavelength));
-    EXPECT_FALSE(hasTag(image, 4, kColourTable));
+    EXPECT_TRUE(hasFrameTag(image, 0, kColourTable));
+    EXPECT_FALSE(hasFrameTag(image, 4, kWavelength));
+    EXPECT_FALSE(hasFrameTag(image, 4, kColourTable));
     EXPECT_EQ(frameDouble(image, 0, kExcitation), 488.0);
-    EXPECT_FALSE(hasTag(image, 4, kExcitation));
+    EXPECT_FALSE(hasFrameTag(image, 4, kExcitation));
     EXPECT_EQ(frameDouble(image, 3, kAperture), 1.4);
     EXPECT_EQ(frameDouble(image, 3, kRefractive), 1.518);
     CorImgFree(image);
@@ -218,7 +197,7 @@ TEST_F(LeiReader, IgnoresAttributesOfAnImpossibleStride)
         const CORIMG image = format_test::load(dir + "/series.lei");
         ASSERT_GE(image, 0);
         EXPECT_EQ(format_test::frameCount(image), 12);
-        EXPECT_FALSE(hasTag(image, 0, kAperture));
+        EXPECT_FALSE(hasFrameTag(image, 0, kAperture));
         CorImgFree(image);
     }
 }

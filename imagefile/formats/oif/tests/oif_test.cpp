@@ -21,6 +21,8 @@
 
 namespace oif_reader_test {
 
+using format_test::frameDouble;
+using format_test::frameText;
 using format_test::freshDir;
 using format_test::handleMark;
 using format_test::heard;
@@ -37,24 +39,6 @@ using oif_sets::treeOfSet;
 using oif_sets::writeTiff;
 
 constexpr LONG kZ = -880, kTable = -926, kChannelName = -878, kAperture = -877, kTime = -863;
-
-double frameDouble(CORIMG image, int frame, LONG tag)
-{
-    double v = NAN;
-    if (CorImgGetFrameData(image, tag, frame, &v) != 0)
-        return NAN;
-    return v;
-}
-
-std::string frameText(CORIMG image, int frame, LONG tag)
-{
-    LONG size = 0;
-    if (CorImgGetFrameDataSize(image, tag, frame, &size) != 0 || size <= 0)
-        return "<none>";
-    std::string text(static_cast<size_t>(size), '\0');
-    CorImgGetFrameData(image, tag, frame, text.data());
-    return text.c_str();
-}
 
 // The frame's colour table, empty when it has none.
 std::vector<uint8_t> frameTable(CORIMG image, int frame)
@@ -115,18 +99,12 @@ TEST_F(OifTest, ChannelsThenPlanesWithTagsTablesAndRange)
     EXPECT_EQ(range.low, 0);
     EXPECT_EQ(range.high, 4095);
     EXPECT_EQ(heard().calibrationsOffered, 1);
-    OPXCAL cal = OpxCalGetSpatial(image);
-    ASSERT_NE(cal, nullptr);
-    char name[OPXCAL_TEXT_SIZE] = {}, unit[OPXCAL_TEXT_SIZE] = {};
-    double w = 0, h = 0;
-    OpxCalSpatialAttr(cal, OPXCAL_SP_NAME, 0, 0, name);
-    OpxCalSpatialAttr(cal, OPXCAL_SP_UNIT, 0, 0, unit);
-    OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 0, 0, &w);
-    OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 1, 0, &h);
-    EXPECT_STREQ(name, "cells");
-    EXPECT_STREQ(unit, "um");
-    EXPECT_DOUBLE_EQ(w, 0.2);
-    EXPECT_DOUBLE_EQ(h, 0.25);
+    const format_test::Calibration cal = format_test::calibrationOf(image);
+    ASSERT_TRUE(cal.present);
+    EXPECT_EQ(cal.name, "cells");
+    EXPECT_EQ(cal.unit, "um");
+    EXPECT_DOUBLE_EQ(cal.width, 0.2);
+    EXPECT_DOUBLE_EQ(cal.height, 0.25);
     CorImgFree(image);
 
     ImageInfoRecord info {};

@@ -88,14 +88,7 @@ protected:
     {
         dir = format_test::freshDir("qed_macro");
         // An experiment of two results in their data folders.
-        for (int r = 0; r < 2; ++r) {
-            ResultSet set;
-            set.z = 1;
-            set.several = false;
-            set.dataFolder = true;
-            set.writeZStack = false;
-            set.write(dir, r == 0 ? "well0001" : "well0002", r);
-        }
+        writeTwoResults(dir);
         writeFile(dir + "/plate.exp", experimentBytes({"well0001.qrs", "well0002.qrs"}));
         std::string bad = experimentBytes({"well0001.qrs"});
         bad[4] = 3;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "format_support.h"
+#include "frame_sets.h"
 
 #include <gtest/gtest.h>
 #include <tiffio.h>
@@ -38,16 +39,9 @@ inline int sample12(uint8_t value)
 inline bool writePlane(
     const std::string& path, int width, int height, int channel, int z, int t, int result, int bits = 8)
 {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
+    TIFF* tif = frame_sets::openGreyTiff(path, width, height, bits);
     if (!tif)
         return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, bits);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
     bool ok = true;
     std::vector<uint8_t> row(static_cast<size_t>((width * bits + 7) / 8));
     for (int y = 0; y < height && ok; ++y) {
@@ -284,6 +278,20 @@ inline std::string experimentBytes(const std::vector<std::string>& results, cons
     for (size_t r = 0; r < results.size(); ++r)
         exp.replace(1176 + 64 * r, results[r].size(), results[r]);
     return exp;
+}
+
+// Two results of one plane, well0001 and well0002, each in its data
+// folder (result r's samples by planeValue of result r).
+inline void writeTwoResults(const std::string& dir)
+{
+    for (int r = 0; r < 2; ++r) {
+        ResultSet set;
+        set.z = 1;
+        set.several = false;
+        set.dataFolder = true;
+        set.writeZStack = false;
+        set.write(dir, r == 0 ? "well0001" : "well0002", r);
+    }
 }
 
 } // namespace qed_sets

@@ -4,6 +4,7 @@
 // planes written with libtiff whose pixels say where they belong.
 #include "format_support.h"
 #include "load_probe.h"
+#include "macro_cases.h"
 #include "qed_sets.h"
 
 #include "vtsys/harness.h"
@@ -22,62 +23,23 @@
 
 namespace qed_reader_test {
 
+using format_test::frameCount;
+using format_test::frameDouble;
 using format_test::freshDir;
 using format_test::handleMark;
 using format_test::imagesAliveAfter;
 using format_test::loadCapturing;
 using format_test::mainWindow;
+using format_test::pixelAt;
 using format_test::writeFile;
 using namespace qed_sets;
 
-LONG framesOf(LONG image)
-{
-    LONG frames = 0;
-    CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &frames);
-    return frames;
-}
-
-double frameTag(LONG image, int frame, LONG tag)
-{
-    double value = NAN;
-    if (CorImgGetFrameData(image, tag, frame, &value) != 0)
-        return NAN;
-    return value;
-}
-
-uint8_t pixelAt(LONG image, int frame, int x, int y)
-{
-    CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, frame);
-    uint8_t value = 0;
-    if (area) {
-        if (const auto* row = static_cast<const uint8_t*>(CorImgGetRowPtr(area, y)))
-            value = row[x];
-        CorImgCloseArea(area);
-    }
-    return value;
-}
-
-class QedTest : public testing::Test {
+class QedTest : public format_test::ReaderTest {
 protected:
-    void SetUp() override
+    QedTest()
+        : ReaderTest("qed")
     {
-        mainWindow();
-        dir = freshDir("qed_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-        vtsys::harness::setDialogResponder(nullptr);
     }
-    void TearDown() override
-    {
-        for (LONG image : made)
-            CorImgFree(image);
-    }
-    LONG keep(LONG image)
-    {
-        if (image >= 0)
-            made.push_back(image);
-        return image;
-    }
-    std::string dir;
-    std::vector<LONG> made;
 };
 
 std::string channelOf(LONG image, int frame)
@@ -101,7 +63,7 @@ TEST_F(QedTest, AResultLoadsEveryPlaneInItsOrderInEitherByteOrder)
         const std::string path = set.write(sub);
         const LONG image = keep(format_test::load(path));
         ASSERT_GE(image, 0);
-        ASSERT_EQ(framesOf(image), 12);
+        ASSERT_EQ(frameCount(image), 12);
         WORD size[2] = {};
         CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
         EXPECT_EQ(size[0], 5);
@@ -110,10 +72,10 @@ TEST_F(QedTest, AResultLoadsEveryPlaneInItsOrderInEitherByteOrder)
             const int zi = p % 3, ti = (p / 3) % 2, c = p / 6;
             EXPECT_EQ(pixelAt(image, p, 3, 1), planeValue(c, zi, ti, 0, 3)) << p;
             EXPECT_EQ(channelOf(image, p), c == 0 ? "DAPI" : "FITC") << p;
-            EXPECT_DOUBLE_EQ(frameTag(image, p, -880), 10.0 + 0.5 * zi) << p;
-            EXPECT_DOUBLE_EQ(frameTag(image, p, -879), c == 0 ? 461.0 : 519.0) << p;
-            EXPECT_DOUBLE_EQ(frameTag(image, p, -864), c == 0 ? 358.0 : 495.0) << p;
-            EXPECT_NEAR(frameTag(image, p, -877), 1.3, 1e-6) << p;
+            EXPECT_DOUBLE_EQ(frameDouble(image, p, -880), 10.0 + 0.5 * zi) << p;
+            EXPECT_DOUBLE_EQ(frameDouble(image, p, -879), c == 0 ? 461.0 : 519.0) << p;
+            EXPECT_DOUBLE_EQ(frameDouble(image, p, -864), c == 0 ? 358.0 : 495.0) << p;
+            EXPECT_NEAR(frameDouble(image, p, -877), 1.3, 1e-6) << p;
         }
     }
 }
@@ -130,7 +92,7 @@ TEST_F(QedTest, BothNumberingsFindTheirPlanes)
         EXPECT_TRUE(std::filesystem::exists(sub + (dashed ? "/cells_FITC-002-00002.tif" : "/cells_FITC---2----2.tif")));
         const LONG image = keep(format_test::load(path));
         ASSERT_GE(image, 0) << dashed;
-        EXPECT_EQ(framesOf(image), 12);
+        EXPECT_EQ(frameCount(image), 12);
         EXPECT_EQ(pixelAt(image, 11, 0, 0), planeValue(1, 2, 1, 0, 0));
     }
 }
@@ -139,14 +101,7 @@ TEST_F(QedTest, BothNumberingsFindTheirPlanes)
 // results of time point 0, 2 and 3 of time point 1.
 TEST_F(QedTest, AnExperimentInterleavesItsResults)
 {
-    for (int r = 0; r < 2; ++r) {
-        ResultSet set;
-        set.z = 1;
-        set.several = false;
-        set.dataFolder = true;
-        set.writeZStack = false;
-        set.write(dir, r == 0 ? "well0001" : "well0002", r);
-    }
+    writeTwoResults(dir);
     std::string exp(1176 + 2049 * 64 * 3, '\0');
     exp.replace(0, 4, "wpxe");
     exp[4] = 2;
@@ -155,7 +110,7 @@ TEST_F(QedTest, AnExperimentInterleavesItsResults)
     writeFile(dir + "/plate.exp", exp);
     const LONG image = keep(format_test::load(dir + "/plate.exp"));
     ASSERT_GE(image, 0);
-    ASSERT_EQ(framesOf(image), 4);
+    ASSERT_EQ(frameCount(image), 4);
     for (int p = 0; p < 4; ++p)
         EXPECT_EQ(pixelAt(image, p, 1, 0), planeValue(0, 0, p / 2, p % 2, 1)) << p;
 }
@@ -174,7 +129,7 @@ TEST_F(QedTest, TimePointsComeFromTheTimeText)
     writeFile(dir + "/cells_time.txt", "Experiment\r\nIndex\tTime\r\n0\t0\r\n1\t1500\r\n2 90000000\r\n3;250.5\r\n");
     const LONG image = keep(format_test::load(path));
     ASSERT_GE(image, 0);
-    ASSERT_EQ(framesOf(image), 4);
+    ASSERT_EQ(frameCount(image), 4);
     const uint64_t expected[] = {0, 15000000, 0, 2500000};
     for (int p = 0; p < 4; ++p) {
         FILETIME when {1, 1};
@@ -209,7 +164,7 @@ TEST_F(QedTest, AColourSetLoadsOneFramePerUsedSlot)
         writeFile(sub + "/colours.qcl", w.bytes);
         const LONG image = keep(format_test::load(sub + "/colours.qcl"));
         ASSERT_GE(image, 0);
-        ASSERT_EQ(framesOf(image), 2);
+        ASSERT_EQ(frameCount(image), 2);
         EXPECT_EQ(pixelAt(image, 0, 2, 0), planeValue(1, 0, 0, 0, 2));
         EXPECT_EQ(pixelAt(image, 1, 2, 0), planeValue(3, 0, 0, 0, 2));
         EXPECT_EQ(channelOf(image, 0), "cells_red.tif");
@@ -229,7 +184,7 @@ TEST_F(QedTest, APartOfTheSetLoadsItsFrames)
     const std::string path = ResultSet {}.write(dir);
     const LONG image = keep(format_test::load(path, 6, 3));
     ASSERT_GE(image, 0);
-    ASSERT_EQ(framesOf(image), 3);
+    ASSERT_EQ(frameCount(image), 3);
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(pixelAt(image, i, 0, 0), planeValue(1, i, 0, 0, 0));
 }
@@ -267,7 +222,7 @@ TEST_F(QedTest, MoreThanSixteenChannelsAreCapped)
     const format_test::Refusal r = loadCapturing(path);
     keep(r.result);
     ASSERT_GE(r.result, 0) << r.words;
-    EXPECT_EQ(framesOf(r.result), 16);
+    EXPECT_EQ(frameCount(r.result), 16);
     EXPECT_NE(r.words.find("20 channels"), std::string::npos) << r.words;
     EXPECT_EQ(channelOf(r.result, 15), "C25");
 }
@@ -276,7 +231,7 @@ TEST_F(QedTest, ATargetIsFilledOrRefused)
 {
     const std::string path = ResultSet {}.write(dir);
     const LONG target = keep(CorImgCreateEx(5, 2, 12, IMC_GRAY, 0));
-    ASSERT_EQ(framesOf(target), 12);
+    ASSERT_EQ(frameCount(target), 12);
     EXPECT_EQ(format_test::load(path, 0, -2, target), target);
     EXPECT_EQ(pixelAt(target, 7, 2, 0), planeValue(1, 1, 0, 0, 2));
 
@@ -417,13 +372,13 @@ TEST_F(QedTest, ThreePrimarySlotsFormOneColourImage)
             return c.bits == 12 ? sample12(v) : v;
         };
         if (!c.component.empty()) {
-            ASSERT_EQ(framesOf(image), 1);
+            ASSERT_EQ(frameCount(image), 1);
             for (int u = 0; u < 3; ++u)
                 for (int x = 0; x < 5; ++x)
                     EXPECT_EQ(colourSample(image, x, 1, c.component[static_cast<size_t>(u)]), expected(u, x))
                         << u << " " << x;
         } else {
-            ASSERT_EQ(framesOf(image), used);
+            ASSERT_EQ(frameCount(image), used);
             for (int u = 0; u < used; ++u)
                 EXPECT_EQ(greySample(image, u, 4, 1), expected(u, 4)) << u;
         }
@@ -528,7 +483,7 @@ TEST_F(QedTest, ChannelsWithoutWavelengthsTakeThemFromTheirDye)
     const LONG image = keep(format_test::load(path));
     format_test::heard().dataFolder.clear();
     ASSERT_GE(image, 0);
-    ASSERT_EQ(framesOf(image), 3);
+    ASSERT_EQ(frameCount(image), 3);
     struct Expected {
         double emission, excitation; // NAN: not set
         int red, green, blue;        // top of the table's ramps; -1: no table
@@ -541,11 +496,11 @@ TEST_F(QedTest, ChannelsWithoutWavelengthsTakeThemFromTheirDye)
         const Expected& x = expected[f];
         EXPECT_EQ(pixelAt(image, f, 2, 0), planeValue(f, 0, 0, 0, 2));
         if (std::isnan(x.emission)) {
-            EXPECT_TRUE(std::isnan(frameTag(image, f, -879)));
-            EXPECT_TRUE(std::isnan(frameTag(image, f, -864)));
+            EXPECT_TRUE(std::isnan(frameDouble(image, f, -879)));
+            EXPECT_TRUE(std::isnan(frameDouble(image, f, -864)));
         } else {
-            EXPECT_DOUBLE_EQ(frameTag(image, f, -879), x.emission);
-            EXPECT_DOUBLE_EQ(frameTag(image, f, -864), x.excitation);
+            EXPECT_DOUBLE_EQ(frameDouble(image, f, -879), x.emission);
+            EXPECT_DOUBLE_EQ(frameDouble(image, f, -864), x.excitation);
         }
         uint8_t* table = nullptr;
         const bool hasTable = CorImgGetFrameData(image, -926, f, &table) == 0 && table;
@@ -579,7 +534,7 @@ TEST_F(QedTest, TwelveBitPlanesAreShownFromZeroTo4096)
             set.big = big;
             const LONG image = keep(format_test::load(set.write(sub)));
             ASSERT_GE(image, 0);
-            ASSERT_EQ(framesOf(image), 12);
+            ASSERT_EQ(frameCount(image), 12);
             EXPECT_EQ(format_test::imageType(image), bits == 12 ? IMC_GRAY12 : IMC_GRAY);
             const int v = planeValue(1, 2, 1, 0, 3);
             EXPECT_EQ(greySample(image, 11, 3, 1), bits == 12 ? sample12(static_cast<uint8_t>(v)) : v);
@@ -650,19 +605,6 @@ TEST_F(QedTest, TheOperatorAndCommentBecomeAuthorAndComment)
 }
 
 // Through the macro commands, run by the program headless.
-struct MacroCase {
-    const char* name;
-    const char* statement; // %D stands for the test's folder
-    const char* printed;
-    const char* words;
-};
-
-std::string inFolder(std::string text, const std::string& dir)
-{
-    for (size_t at; (at = text.find("%D")) != std::string::npos;)
-        text.replace(at, 2, dir);
-    return text;
-}
 
 TEST_F(QedTest, MacroLoadsWithGoodAndWrongArguments)
 {
@@ -671,7 +613,7 @@ TEST_F(QedTest, MacroLoadsWithGoodAndWrongArguments)
     ResultSet damaged;
     damaged.zStackBytes = 1000;
     damaged.write(dir + "/bad");
-    const MacroCase cases[] = {
+    const format_test::StatementCase cases[] = {
         {"good", "Print VtWsLoad(\"%D/cells.qrs\", \"qrs\")", " 0 ", ""},
         {"format by extension", "Print VtWsLoad(\"%D/cells.qrs\", \"\")", " 0 ", ""},
         {"empty path", "Print VtWsLoad(\"\", \"qrs\")", "-7 ", "argument"},
@@ -682,15 +624,9 @@ TEST_F(QedTest, MacroLoadsWithGoodAndWrongArguments)
             "Print VtSeqOpen(\"%D/cells.qrs\", \"qrs\", 6, 3) >= 0\r\nPrint VtWsSaveAs(\"%D/part.tif\", \"tif\")",
             "True\n 0 ", ""},
     };
-    for (const MacroCase& c : cases) {
+    for (const format_test::StatementCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const batch_run::Outcome outcome
-            = format_test::runMacro(dir, "Sub Main()\r\n" + inFolder(c.statement, dir) + "\r\nEnd Sub\r\n");
-        ASSERT_EQ(outcome.status, 0) << outcome.err;
-        EXPECT_EQ(outcome.out, std::string(c.printed) + "\n") << outcome.err;
-        if (*c.words) {
-            EXPECT_NE(outcome.err.find(c.words), std::string::npos) << outcome.err;
-        }
+        ASSERT_NO_FATAL_FAILURE(format_test::expectStatement(dir, c));
     } // The part holds file frames 6 to 8: channel 1, z 0 to 2, time 0.
     uint32_t w = 0, h = 0;
     const auto pages = format_test::tiffPages(dir + "/part.tif", w, h);

@@ -20,6 +20,9 @@
 
 namespace tim_reader_test {
 
+using format_test::frameDouble;
+using format_test::frameText;
+
 constexpr LONG kTagName = -878; // the group's name
 constexpr LONG kTagZ = -880;    // the plane's z position
 
@@ -105,25 +108,6 @@ struct TimSetWriter {
     }
 };
 
-double frameDouble(CORIMG image, int frame, LONG tag)
-{
-    double v = NAN;
-    LONG size = 0;
-    if (CorImgGetFrameDataSize(image, tag, frame, &size) == 0 && size == sizeof v)
-        CorImgGetFrameData(image, tag, frame, &v);
-    return v;
-}
-
-std::string frameText(CORIMG image, int frame, LONG tag)
-{
-    LONG size = 0;
-    if (CorImgGetFrameDataSize(image, tag, frame, &size) != 0 || size <= 0)
-        return "<none>";
-    std::string text(static_cast<size_t>(size), '\0');
-    CorImgGetFrameData(image, tag, frame, text.data());
-    return text.c_str();
-}
-
 uint64_t frameTicks(CORIMG image, int frame)
 {
     FILETIME when {};
@@ -143,23 +127,17 @@ std::vector<double> expectedPixels(const TimSetWriter& w, int g, int z)
 
 LONG loadStep(const std::string& path, LONG first, LONG count, LONG step)
 {
-    LoadRequest request {};
-    InitLoadRequest(format_test::mainWindow(), &request);
-    std::snprintf(request.Path, sizeof request.Path, "%s", path.c_str());
-    request.FirstFrame = first;
-    request.FrameCount = count;
+    LoadRequest request = format_test::loadRequest(path, first, count);
     request.FrameStep = step;
     return LoadTimFile(format_test::mainWindow(), &request, -1, nullptr);
 }
 
-class TimReader : public ::testing::Test {
+class TimReader : public format_test::ReaderTest {
 protected:
-    void SetUp() override
+    TimReader()
+        : ReaderTest("tim_reader")
     {
-        format_test::mainWindow();
-        dir = format_test::freshDir("tim_reader");
     }
-    std::string dir;
 };
 
 // Layouts and the frames they give: z fastest, then group; each frame's

@@ -212,6 +212,9 @@ protected:
     void InflateRectIfFlat(CRect& rect);
     float PrepareScale(UINT flags);
     BOOL PreparePenAndBrush(CDC* dc, CPen& pen, CBrush& brush, UINT flags);
+    // The context's state saved into `saved` and the pen and brush
+    // prepared; FALSE, the state given back, when they cannot be.
+    BOOL BeginDrawing(CDC* dc, CPen& pen, CBrush& brush, UINT flags, int& saved);
     BOOL PrepareLineEndingPenAndBrush(CDC* dc, CPen& pen, CBrush& brush, UINT flags);
     // One pixel at pt in the brush colour for fill-only objects, else the pen colour.
     void DrawEmptyPoint(CDC* dc, POINT pt, UINT flags);

@@ -127,10 +127,8 @@ bool lutType(int type)
 // writable and of a class with a table.
 vtimg::Status lutArea(CORAREA area, AreaView& a)
 {
-    if (vtimg::Status s = vtimg::describeArea(area, a); !s)
+    if (vtimg::Status s = vtimg::describeWritableArea(area, a); !s)
         return s;
-    if (!a.writable())
-        return COR_ERR_BAD_OPERATION;
     return lutType(a.type) ? vtimg::Status::ok() : vtimg::Status(COR_ERR_BAD_TYPE);
 }
 
@@ -193,10 +191,8 @@ double inverseShape(int mode, double p)
 VT_EXPORT int CorEnhEqualize(CORAREA area, int mode)
 try {
     AreaView a;
-    if (vtimg::Status s = vtimg::describeArea(area, a); !s)
+    if (vtimg::Status s = vtimg::describeWritableArea(area, a); !s)
         return s.code();
-    if (!a.writable())
-        return COR_ERR_BAD_OPERATION;
     if (mode < EQ_BESTFIT || mode > EQ_EXPONENTIAL)
         return COR_ERR_BAD_PARAMETER;
     if (a.type == IMC_BILEVEL || a.type == IMC_PALETTE)

@@ -53,6 +53,38 @@ int typeOf(const CorFflFile& f, bool isFloat)
     }
 }
 
+// Types whose samples go to and from the modules as 16-bit words.
+bool wordSamples(int type)
+{
+    return type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_RGB36 || type == IMC_RGB48;
+}
+
+// The model and sample size a file of each core type is written with.
+struct FileLayout {
+    int type;
+    LONG model, bits;
+};
+
+constexpr FileLayout kLayouts[] = {
+    {IMC_BILEVEL, CORFFL_MODEL_BILEVEL, 1},
+    {IMC_GRAY, CORFFL_MODEL_GREY, 8},
+    {IMC_PALETTE, CORFFL_MODEL_PALETTE, 8},
+    {IMC_RGB, CORFFL_MODEL_RGB, 8},
+    {IMC_GRAY12, CORFFL_MODEL_GREY, 12},
+    {IMC_GRAY16, CORFFL_MODEL_GREY, 16},
+    {IMC_FLOAT, CORFFL_MODEL_GREY, 32},
+    {IMC_RGB36, CORFFL_MODEL_RGB, 12},
+};
+
+// Any other type (48-bit colour) as 16-bit colour.
+FileLayout layoutOf(int type)
+{
+    for (const FileLayout& l : kLayouts)
+        if (l.type == type)
+            return l;
+    return {type, CORFFL_MODEL_RGB, 16};
+}
+
 } // namespace
 
 VT_EXPORT CORIMG CorXfmLoadFile(LPCSTR path, LPCSTR module, LONG /*flags*/)
@@ -70,7 +102,7 @@ try {
     const int type = typeOf(f, isFloat != 0);
     if (type < 0 || f.width < 1 || f.height < 1)
         return COR_ERR_UNSUPPORTED;
-    if (type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_RGB36 || type == IMC_RGB48)
+    if (wordSamples(type))
         CorFflControl(&f, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_WORDS, 0, nullptr);
     LONG rowBytes = 0;
     if (CorFflControl(&f, CORFFL_CTL_ROW_BYTES, 0, 0, &rowBytes) != 0 || rowBytes < 1)
@@ -123,41 +155,16 @@ try {
     f.module = module;
     f.width = a.width;
     f.height = a.height;
-    switch (a.type) {
-    case IMC_BILEVEL:
-        f.colorModel = CORFFL_MODEL_BILEVEL, f.bitsPerSample = 1;
-        break;
-    case IMC_GRAY:
-        f.colorModel = CORFFL_MODEL_GREY, f.bitsPerSample = 8;
-        break;
-    case IMC_PALETTE:
-        f.colorModel = CORFFL_MODEL_PALETTE, f.bitsPerSample = 8;
-        break;
-    case IMC_RGB:
-        f.colorModel = CORFFL_MODEL_RGB, f.bitsPerSample = 8;
-        break;
-    case IMC_GRAY12:
-        f.colorModel = CORFFL_MODEL_GREY, f.bitsPerSample = 12;
-        break;
-    case IMC_GRAY16:
-        f.colorModel = CORFFL_MODEL_GREY, f.bitsPerSample = 16;
-        break;
-    case IMC_FLOAT:
-        f.colorModel = CORFFL_MODEL_GREY, f.bitsPerSample = 32;
-        break;
-    case IMC_RGB36:
-        f.colorModel = CORFFL_MODEL_RGB, f.bitsPerSample = 12;
-        break;
-    default:
-        f.colorModel = CORFFL_MODEL_RGB, f.bitsPerSample = 16;
-    }
+    const FileLayout layout = layoutOf(a.type);
+    f.colorModel = layout.model;
+    f.bitsPerSample = layout.bits;
     FileGuard guard {f};
     if (CorFflOpen(&f, path, CORFFL_WRITE) != 0)
         return COR_ERR_CACHE_OPEN;
     guard.open = true;
     if (a.type == IMC_FLOAT)
         CorFflControl(&f, CORFFL_CTL_FLOAT_SAMPLES, 1, 0, nullptr);
-    if (a.type == IMC_GRAY12 || a.type == IMC_GRAY16 || a.type == IMC_RGB36 || a.type == IMC_RGB48)
+    if (wordSamples(a.type))
         CorFflControl(&f, CORFFL_CTL_LAYOUT, CORFFL_LAYOUT_WORDS, 0, nullptr);
     if (a.type == IMC_PALETTE) {
         BYTE palette[768] = {};

@@ -831,10 +831,8 @@ VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 VT_EXPORT int OpxFftToArea(CORAREA area, CORIMG data, void* progressRecord)
 try {
     AreaView a;
-    if (vtimg::Status s = vtimg::describeArea(area, a); !s)
+    if (vtimg::Status s = vtimg::describeWritableArea(area, a); !s)
         return s.code();
-    if (!a.writable())
-        return COR_ERR_BAD_OPERATION;
     Data d;
     if (vtimg::Status s = dataOf(data, d); !s)
         return s.code();

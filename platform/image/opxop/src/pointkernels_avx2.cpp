@@ -7,6 +7,7 @@
 // leaves scalar, is written out on four doubles a step.  Called only after
 // the processor reported AVX2 and FMA (pointkernels.cpp chooses).
 #include "pointkernels.h"
+#include "pointtable.h"
 
 #include "vtbase/simd.h"
 
@@ -61,51 +62,8 @@ template<typename T> void subAvx2(T* d, const T* s, int n, T top)
 {
     saturatingAvx2<false>(d, s, n, top);
 }
-template<typename T> void diffAvx2(T* d, const T* s, int n, T top)
-{
-    rows::diffAbs(d, s, n, top);
-}
-template<typename T> void avgAvx2(T* d, const T* s, int n, T top)
-{
-    rows::avgUp(d, s, n, top);
-}
-template<typename T> void minAvx2(T* d, const T* s, int n, T top)
-{
-    rows::minOf(d, s, n, top);
-}
-template<typename T> void maxAvx2(T* d, const T* s, int n, T top)
-{
-    rows::maxOf(d, s, n, top);
-}
-template<typename T> void scaleAvx2(T* d, int n, uint32_t mul, uint32_t add, int shift)
-{
-    rows::scaleFixed(d, n, mul, add, shift);
-}
-void andAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top)
-{
-    rows::andOf(d, s, n, top);
-}
-void orAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top)
-{
-    rows::orOf(d, s, n, top);
-}
-void xorAvx2(uint8_t* d, const uint8_t* s, int n, uint8_t top)
-{
-    rows::xorOf(d, s, n, top);
-}
-void addFloatAvx2(float* d, const float* s, int n)
-{
-    rows::addFloat(d, s, n);
-}
-void subFloatAvx2(float* d, const float* s, int n)
-{
-    rows::subFloat(d, s, n);
-}
-
-template<typename T> void backSubAvx2(T* d, const T* s, int n, double m, double black, double top)
-{
-    rows::backgroundSub(d, s, n, m, black, top);
-}
+// The plain loops of this file.
+struct Avx2 { };
 
 // Four samples widened to 32-bit lanes.
 template<typename T> inline __m128i widen4(const T* p)
@@ -159,10 +117,19 @@ template<typename T> void backDivAvx2(T* d, const T* s, int n, double m, double 
     rows::backgroundDiv(d + i, s + i, n - i, m, black, top);
 }
 
-const PointKernels kAvx2 = {addAvx2<uint8_t>, subAvx2<uint8_t>, diffAvx2<uint8_t>, addAvx2<uint16_t>, subAvx2<uint16_t>,
-    diffAvx2<uint16_t>, avgAvx2<uint8_t>, minAvx2<uint8_t>, maxAvx2<uint8_t>, avgAvx2<uint16_t>, minAvx2<uint16_t>,
-    maxAvx2<uint16_t>, scaleAvx2<uint8_t>, scaleAvx2<uint16_t>, andAvx2, orAvx2, xorAvx2, addFloatAvx2, subFloatAvx2,
-    backSubAvx2<uint8_t>, backDivAvx2<uint8_t>, backSubAvx2<uint16_t>, backDivAvx2<uint16_t>, "avx2"};
+constexpr PointKernels table()
+{
+    PointKernels k = pointtable::plain<Avx2>("avx2");
+    k.addU8 = addAvx2<uint8_t>;
+    k.subU8 = subAvx2<uint8_t>;
+    k.addU16 = addAvx2<uint16_t>;
+    k.subU16 = subAvx2<uint16_t>;
+    k.backDivU8 = backDivAvx2<uint8_t>;
+    k.backDivU16 = backDivAvx2<uint16_t>;
+    return k;
+}
+
+constexpr PointKernels kAvx2 = table();
 
 } // namespace
 

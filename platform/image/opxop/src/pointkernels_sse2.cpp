@@ -2,6 +2,7 @@
 // of pointkernels.h as the compiler vectorises them for that set, and the
 // background division, which it leaves scalar, written out in SSE2.
 #include "pointkernels.h"
+#include "pointtable.h"
 
 #include <cstddef>
 #if defined(__SSE2__)
@@ -12,59 +13,9 @@ namespace opxop {
 
 namespace {
 
-template<typename T> void addBase(T* d, const T* s, int n, T top)
-{
-    rows::addSat(d, s, n, top);
-}
-template<typename T> void subBase(T* d, const T* s, int n, T top)
-{
-    rows::subSat(d, s, n, top);
-}
-template<typename T> void diffBase(T* d, const T* s, int n, T top)
-{
-    rows::diffAbs(d, s, n, top);
-}
-template<typename T> void avgBase(T* d, const T* s, int n, T top)
-{
-    rows::avgUp(d, s, n, top);
-}
-template<typename T> void minBase(T* d, const T* s, int n, T top)
-{
-    rows::minOf(d, s, n, top);
-}
-template<typename T> void maxBase(T* d, const T* s, int n, T top)
-{
-    rows::maxOf(d, s, n, top);
-}
-template<typename T> void scaleBase(T* d, int n, uint32_t mul, uint32_t add, int shift)
-{
-    rows::scaleFixed(d, n, mul, add, shift);
-}
-void andBase(uint8_t* d, const uint8_t* s, int n, uint8_t top)
-{
-    rows::andOf(d, s, n, top);
-}
-void orBase(uint8_t* d, const uint8_t* s, int n, uint8_t top)
-{
-    rows::orOf(d, s, n, top);
-}
-void xorBase(uint8_t* d, const uint8_t* s, int n, uint8_t top)
-{
-    rows::xorOf(d, s, n, top);
-}
-void addFloatBase(float* d, const float* s, int n)
-{
-    rows::addFloat(d, s, n);
-}
-void subFloatBase(float* d, const float* s, int n)
-{
-    rows::subFloat(d, s, n);
-}
+// The plain loops of this file.
+struct Sse2 { };
 
-template<typename T> void backSubBase(T* d, const T* s, int n, double m, double black, double top)
-{
-    rows::backgroundSub(d, s, n, m, black, top);
-}
 #if defined(__SSE2__)
 // rows::backgroundDiv of two samples (as doubles), the same operations in
 // the same order: (a x m') / b' with m' = m and b' = b where b > 0, else 1
@@ -129,17 +80,19 @@ template<typename T> void backDivBase(T* d, const T* s, int n, double m, double 
     }
     rows::backgroundDiv(d + i, s + i, n - i, m, black, top);
 }
-#else
-template<typename T> void backDivBase(T* d, const T* s, int n, double m, double black, double top)
-{
-    rows::backgroundDiv(d, s, n, m, black, top);
-}
 #endif
 
-const PointKernels kBase = {addBase<uint8_t>, subBase<uint8_t>, diffBase<uint8_t>, addBase<uint16_t>, subBase<uint16_t>,
-    diffBase<uint16_t>, avgBase<uint8_t>, minBase<uint8_t>, maxBase<uint8_t>, avgBase<uint16_t>, minBase<uint16_t>,
-    maxBase<uint16_t>, scaleBase<uint8_t>, scaleBase<uint16_t>, andBase, orBase, xorBase, addFloatBase, subFloatBase,
-    backSubBase<uint8_t>, backDivBase<uint8_t>, backSubBase<uint16_t>, backDivBase<uint16_t>, "sse2"};
+constexpr PointKernels table()
+{
+    PointKernels k = pointtable::plain<Sse2>("sse2");
+#if defined(__SSE2__)
+    k.backDivU8 = backDivBase<uint8_t>;
+    k.backDivU16 = backDivBase<uint16_t>;
+#endif
+    return k;
+}
+
+constexpr PointKernels kBase = table();
 
 } // namespace
 

@@ -87,6 +87,15 @@ inline Status describeArea(CORAREA area, AreaView& v)
     return Status::ok();
 }
 
+// describeArea of an area an operation writes: one opened to read only
+// gives COR_ERR_BAD_OPERATION.
+inline Status describeWritableArea(CORAREA area, AreaView& v)
+{
+    if (Status s = describeArea(area, v); !s)
+        return s;
+    return v.writable() ? Status::ok() : Status(COR_ERR_BAD_OPERATION);
+}
+
 // Covered columns of one area row, in area coordinates, as half-open
 // [first, end) spans clipped to the area's width.  One instance per thread.
 class RowCover {

@@ -24,16 +24,7 @@ LONG canWrite(const CorFflFile& f)
 {
     if (f.compression != CORFFL_COMP_NONE)
         return CORFFL_ERR_UNSUPPORTED;
-    switch (f.colorModel) {
-    case CORFFL_MODEL_BILEVEL:
-        return 0;
-    case CORFFL_MODEL_GREY:
-    case CORFFL_MODEL_PALETTE:
-    case CORFFL_MODEL_RGB:
-        return f.bitsPerSample == 8 ? 0 : CORFFL_ERR_UNSUPPORTED;
-    default:
-        return CORFFL_ERR_UNSUPPORTED;
-    }
+    return eightBitModel(f, true);
 }
 
 // Hexadecimal lines of at most 72 digits.

@@ -114,15 +114,7 @@ LONG canWrite(const CorFflFile& f)
         return CORFFL_ERR_UNSUPPORTED;
     if (f.width > 0xFFFF || f.height > 0xFFFF)
         return CORFFL_ERR_BAD_SIZE;
-    switch (f.colorModel) {
-    case CORFFL_MODEL_BILEVEL:
-        return 0;
-    case CORFFL_MODEL_GREY:
-    case CORFFL_MODEL_PALETTE:
-        return f.bitsPerSample == 8 ? 0 : CORFFL_ERR_UNSUPPORTED;
-    default:
-        return CORFFL_ERR_UNSUPPORTED;
-    }
+    return eightBitModel(f, false);
 }
 
 int writeOut(GifFileType* gif, const GifByteType* buffer, int length)

@@ -194,6 +194,23 @@ void packBits(const uint8_t* in, size_t n, Out& out)
 
 // ---------------------------------------------------------------- files
 
+LONG eightBitModel(const CorFflFile& record, bool colour)
+{
+    switch (record.colorModel) {
+    case CORFFL_MODEL_BILEVEL:
+        return 0;
+    case CORFFL_MODEL_RGB:
+        if (!colour)
+            return CORFFL_ERR_UNSUPPORTED;
+        [[fallthrough]];
+    case CORFFL_MODEL_GREY:
+    case CORFFL_MODEL_PALETTE:
+        return record.bitsPerSample == 8 ? 0 : CORFFL_ERR_UNSUPPORTED;
+    default:
+        return CORFFL_ERR_UNSUPPORTED;
+    }
+}
+
 LONG readWholeFile(const char* path, std::vector<uint8_t>& out)
 {
     std::string bytes;

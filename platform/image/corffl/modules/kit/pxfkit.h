@@ -133,6 +133,11 @@ struct Format {
     bool keepsResolution; // the files store a resolution
 };
 
+// Whether the record's model is one of 8 bits a sample the format writes:
+// bilevel, grey, palette and, with `colour`, RGB.  0 or
+// CORFFL_ERR_UNSUPPORTED.
+LONG eightBitModel(const CorFflFile& record, bool colour);
+
 // The module entry points on a format.
 LONG openFile(const Format& format, CorFflFile* file, const char* path, LONG mode, void** state);
 const CorFflModuleApi* moduleApi(const Format& format, LONG (*open)(CorFflFile*, const char*, LONG, void**));

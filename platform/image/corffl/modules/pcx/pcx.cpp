@@ -159,16 +159,7 @@ LONG canWrite(const CorFflFile& f)
     // PCX files are always run-length encoded: no compression asked means it.
     if (f.compression != CORFFL_COMP_RLE && f.compression != CORFFL_COMP_NONE)
         return CORFFL_ERR_UNSUPPORTED;
-    switch (f.colorModel) {
-    case CORFFL_MODEL_BILEVEL:
-        return 0;
-    case CORFFL_MODEL_GREY:
-    case CORFFL_MODEL_PALETTE:
-    case CORFFL_MODEL_RGB:
-        return f.bitsPerSample == 8 ? 0 : CORFFL_ERR_UNSUPPORTED;
-    default:
-        return CORFFL_ERR_UNSUPPORTED;
-    }
+    return eightBitModel(f, true);
 }
 
 // One plane of a row: runs of up to 63, and single bytes of the run form
