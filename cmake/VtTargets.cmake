@@ -242,8 +242,11 @@ function(vt_add_kernel_level_tests target filter)
     add_test(NAME ${target}_${level}_kernels
              COMMAND ${target} --gtest_filter=${filter}
              WORKING_DIRECTORY ${VT_BIN_DIR})
+    # Skipped (77) where the processor has no level above the cap: the
+    # uncapped tests already ran those kernels.
     set_tests_properties(${target}_${level}_kernels PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VISTREL_CPU_MAX=${level}" TIMEOUT 300)
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VISTREL_CPU_MAX=${level};VT_KERNEL_LEVEL_RUN=1" TIMEOUT 300
+      SKIP_RETURN_CODE 77)
   endforeach()
 endfunction()
 

@@ -14,6 +14,7 @@
 #include "model/imagewin.h"
 #include "model/record.h"
 #include "model/settings.h"
+#include "model/toolevent.h"
 #include "ui/paste_place.h"
 #include "ui/zoom.h"
 #include "vtfrmwk.h"
@@ -455,6 +456,28 @@ TEST_F(PastePlacement, theAoiFloatCommandsDragACopyOfTheAoi)
         expectNoPlacement();
     }
     EXPECT_EQ(samplesOf(record->image), untouched(kTargetWidth, kTargetHeight));
+}
+
+// A placement whose tool slot is freed from outside (the slot table
+// handing it back) is over: the next AOI float command copies the AOI
+// again instead of moving the old source's frame.
+TEST_F(PastePlacement, aPlacementWhoseSlotIsFreedIsOverForTheNextFloatCommand)
+{
+    SetRecordingFlag(1);
+    ASSERT_GE(PreparePasteDefault(record, false), 0);
+    ASSERT_TRUE(IsPlacementActive());
+    ASSERT_EQ(UnregisterToolClient(nullptr, Placement().clientSlot), 1);
+    EXPECT_FALSE(IsPlacementActive());
+
+    const RECT aoi {12, 10, 31, 24};
+    SendMessage(frame, WM_COMMAND, TOOL_CMD_RECT, 0);
+    ResetStatementBuffer();
+    SendMessage(frame, MSG_APP_REQUEST, REQ_SET_AOI, reinterpret_cast<LPARAM>(&aoi));
+    SendMessage(frame, WM_COMMAND, 900, 0);
+    ASSERT_TRUE(IsPlacementActive());
+    EXPECT_EQ(Placement().sourceWidth, 20);
+    EXPECT_EQ(Placement().sourceHeight, 15);
+    EXPECT_EQ(batch_run::occurrences(RecordedText(), "VtWsCopy()"), 1u) << RecordedText();
 }
 
 // An overlay placed by the user records VtWsOverlayEx with the source's

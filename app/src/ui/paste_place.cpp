@@ -894,8 +894,10 @@ int WINAPI PasteClientProc(HWND window, int slot, int flag, UINT event, WPARAM w
     case TE_SLOT_FREED:
         VtFrmHide(window);
         VtFrmSetMode(window, FRM_MODE_NORMAL);
-        if (p.clientSlot >= 0)
-            p.clientSlot = -1;
+        // The slot is gone: the placement with it (a placement that kept
+        // its bound flag would keep the next float command from copying).
+        p.clientSlot = -1;
+        p.active = false;
         SetStatusText(0, "  ");
         return 0;
     case TE_SLOT_BOUND:

@@ -3,8 +3,11 @@
 // Each test process gets a private folder for the user's configuration, the
 // machine-wide registry and the runtime files of the cross-process layer, so
 // tests never touch the developer's own settings and never see each other.
+#include "vtbase/cpu.h"
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -20,11 +23,34 @@ std::string makePrivateRoot()
     return dir ? std::string(dir) : std::string();
 }
 
+// The widest level of row kernels this processor runs.
+VtCpuLevel processorLevel()
+{
+    if (vtCpuHas(VT_CPUF_LEVEL_AVX512))
+        return VT_CPU_AVX512;
+    if (vtCpuHas(VT_CPUF_LEVEL_AVX2))
+        return VT_CPU_AVX2;
+    if (vtCpuHas(VT_CPUF_LEVEL_SSSE3))
+        return VT_CPU_SSSE3;
+    return VT_CPU_SSE2;
+}
+
+// The answer CTest counts as skipped (SKIP_RETURN_CODE of the kernel-level
+// runs, cmake/VtTargets.cmake).
+constexpr int kSkipped = 77;
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // A run with the kernels capped at a level this processor does not go
+    // beyond chooses the very kernels of the uncapped run: nothing to add.
+    const char* cap = std::getenv("VISTREL_CPU_MAX");
+    if (cap && *cap && getenv("VT_KERNEL_LEVEL_RUN") && vtCpuMaxLevel() >= processorLevel()) {
+        std::printf("kernel level %s is this processor's own: the uncapped tests ran these kernels\n", cap);
+        return kSkipped;
+    }
     const std::string root = makePrivateRoot();
     if (!root.empty()) {
         for (const char* sub : {"config", "machine", "runtime", "data", "cache", "xdg-runtime"})
