@@ -7,6 +7,7 @@
 #include "frame_fixture.h"
 #include "ui/imagewin.h"
 #include "ui/output.h"
+#include "ui/paste_place.h"
 #include "ui/toolbar_editors.h"
 #include "ui/zoom.h"
 #include "model/menu.h"
@@ -187,6 +188,9 @@ protected:
         SetShuttingDown(false); // the exit's closing sequence
         setHelpLauncher(nullptr);
         SetRecordingFlag(0);
+        // A placement the command started (the float commands) ends before
+        // its tool slot is dropped with the table, which tells nobody.
+        CancelPaste();
         ClearToolEventTable();
         CloseAllImages();
         closeMainFrame(frame);
@@ -311,9 +315,10 @@ TEST_F(MenuCommands, EachCommandOfTheProgramDoesItsWork)
         {751, false, Seen::Box, "Stop the recording"},
         {754, false, Seen::Recorded, "VtOutputShow(1)"},
         {755, false, Seen::Recorded, ""},
+        // Each float command copies the AOI it floats (rows start alike).
         {900, true, Seen::Recorded, "VtWsCopy()"},
-        {905, true, Seen::Recorded, ""},
-        {910, true, Seen::Recorded, ""},
+        {905, true, Seen::Recorded, "VtWsCopy()"},
+        {910, true, Seen::Recorded, "VtWsCopy()"},
         {950, true, Seen::Recorded, "VtAoiMultShow(1)"},
         {951, true, Seen::Recorded, "VtAoiMultAppend(1)"},
         {952, true, Seen::Recorded, ""},

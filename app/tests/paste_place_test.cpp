@@ -113,6 +113,9 @@ class PastePlacement : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // Each test starts without a placement (one left by an earlier test
+        // would stand in for the one the test starts).
+        ASSERT_FALSE(IsPlacementActive()) << "a placement is still active from an earlier test";
         ASSERT_NO_FATAL_FAILURE(openImageFrame(frame));
         savedOptions = programSettings().pasteOptions;
         programSettings().pasteOptions = PasteOptions {};
