@@ -13,17 +13,12 @@
 # Run with -DSOURCE_DIR=...
 cmake_minimum_required(VERSION 3.20)
 
-# Not yet on the kit: the blob tool and the filter tool.  Only these.
-set(not_yet_on_the_kit tools/VTBLOB32 tools/VTFLT32)
-
 file(GLOB module_lists LIST_DIRECTORIES false ${SOURCE_DIR}/tools/*/CMakeLists.txt ${SOURCE_DIR}/macro/host/*/CMakeLists.txt)
 set(modules)
 foreach(list ${module_lists})
   get_filename_component(dir ${list} DIRECTORY)
   file(RELATIVE_PATH rel ${SOURCE_DIR} ${dir})
-  if(NOT rel IN_LIST not_yet_on_the_kit)
-    list(APPEND modules ${rel})
-  endif()
+  list(APPEND modules ${rel})
 endforeach()
 if(NOT modules)
   message(FATAL_ERROR "no tool modules under ${SOURCE_DIR}")

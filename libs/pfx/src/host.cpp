@@ -24,6 +24,13 @@ LRESULT Request(HWND mainWindow, UINT code, LPARAM argument)
     return SendMessage(mainWindow, MSG_APP_REQUEST, code, argument);
 }
 
+bool Post(HWND mainWindow, UINT code, LPARAM argument)
+{
+    if (!mainWindow || !IsWindow(mainWindow))
+        return false;
+    return PostMessage(mainWindow, MSG_APP_REQUEST, code, argument) != FALSE;
+}
+
 int ImageWindowCount(HWND mainWindow)
 {
     return static_cast<int>(std::clamp<LRESULT>(Request(mainWindow, REQ_LIST_IMAGES, 0), 0, kMostWindows));

@@ -123,6 +123,32 @@ TEST_F(KitTest, RequestWithoutALiveMainWindowAnswersNothing)
     EXPECT_TRUE(program().recorded.empty());
 }
 
+// A posted request is queued: the main window sees it only once the
+// thread's messages are dispatched, with its code and argument.
+TEST_F(KitTest, PostedRequestReachesTheMainWindowOnlyAfterTheCall)
+{
+    ASSERT_TRUE(pfx::Post(main, 4242, 21));
+    EXPECT_TRUE(program().requests.empty());
+    MSG msg;
+    for (int i = 0; i < 100 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i)
+        DispatchMessage(&msg);
+    ASSERT_EQ(program().requests.size(), 1u);
+    EXPECT_EQ(program().requests[0].first, 4242u);
+    EXPECT_EQ(program().requests[0].second, 21);
+}
+
+TEST_F(KitTest, PostWithoutALiveMainWindowQueuesNothing)
+{
+    EXPECT_FALSE(pfx::Post(nullptr, 4242, 21));
+    DestroyWindow(main);
+    const HWND gone = main;
+    main = nullptr;
+    EXPECT_FALSE(pfx::Post(gone, 4242, 21));
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, MSG_APP_REQUEST, MSG_APP_REQUEST, PM_REMOVE));
+    EXPECT_TRUE(program().requests.empty());
+}
+
 // The plain list holds 200 windows; past that the whole list comes through
 // REQ_LIST_IMAGES_EX, and when that is not answered the plain list's first
 // 200 stand.

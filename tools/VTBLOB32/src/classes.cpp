@@ -6,6 +6,7 @@
 // tool-wide options that the settings files keep (autoClassOptions() for the
 // class table, rangeStatOptions() for the range table).
 #include "blob.h"
+#include "kspfx/export.h"
 #include "classes.h"
 #include "macroargs.h"
 #include "tablewin.h"
@@ -1299,36 +1300,27 @@ const ClassEntries kEntries = {
 
 using namespace blob;
 
-VT_EXPORT const ClassEntries* BlobClassEntries(void)
+PFX_EXPORT(const ClassEntries*, BlobClassEntries, (), (), nullptr)
 {
     return &kEntries;
 }
 
-VT_EXPORT INT_PTR CALLBACK dlgClassOptions(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, dlgClassOptions, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
-    try {
-        return autoProcedure(dialog, message, wParam, lParam);
-    } catch (...) {
-        return FALSE;
-    }
+    return autoProcedure(dialog, message, wParam, lParam);
 }
 
-VT_EXPORT INT_PTR CALLBACK dlgSingleVarClasses(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, dlgSingleVarClasses, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
-    try {
-        return singleProcedure(dialog, message, wParam, lParam);
-    } catch (...) {
-        return FALSE;
-    }
+    return singleProcedure(dialog, message, wParam, lParam);
 }
 
-VT_EXPORT INT_PTR CALLBACK dlgClassList(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, dlgClassList, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
-    try {
-        return tableProcedure(dialog, message, wParam, lParam);
-    } catch (...) {
-        return FALSE;
-    }
+    return tableProcedure(dialog, message, wParam, lParam);
 }
 
 // ---- Macro commands --------------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // the window makes those the classes shown; its six numbers stay in the
 // image's record until the next estimate.
 #include "statslist.h"
+#include "kspfx/export.h"
 
 #include "macroargs.h"
 
@@ -322,11 +323,10 @@ WORD SumClusterEstimates(const CountState* record, WORD* clusters, WORD* inClust
 
 } // namespace blob
 
-VT_EXPORT INT_PTR CALLBACK dlgClusterInfo(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-try {
+PFX_EXPORT(INT_PTR, dlgClusterInfo, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
+{
     return blob::dialogProcedure(dialog, message, wParam, lParam);
-} catch (...) {
-    return FALSE;
 }
 
 // VtBlbShowCluster(show): 1 opens the cluster window (needs an image window

@@ -4,6 +4,7 @@
 // of a request is trusted: the value type and the number of values it
 // carries must be those of the description before anything is written.
 #include "blob.h"
+#include "kspfx/export.h"
 
 #include "kspfx/host.h"
 #include "collector.h"
@@ -712,8 +713,8 @@ LONG TellDataCollectorRow(const CountState* record, LONG object, LONG range)
 
 using namespace blob;
 
-VT_EXPORT LONG DataCollectorHandler(LONG call, CollectorRequest* request)
-try {
+PFX_EXPORT(LONG, DataCollectorHandler, (LONG call, CollectorRequest* request), (call, request), 0)
+{
     if (!request)
         return 0;
     const CORIMG image = activeImage();
@@ -743,11 +744,9 @@ try {
     default:
         return 0;
     }
-} catch (...) {
-    return 0;
 }
 
-VT_EXPORT const CollectorEntries* BlobCollectorEntries(void)
+PFX_EXPORT(const CollectorEntries*, BlobCollectorEntries, (), (), nullptr)
 {
     static const CollectorEntries entries {&RegisterReportObjects, &RegisterDataCollectorSets, &TellDataCollectorRow};
     return &entries;

@@ -18,6 +18,7 @@
 // the temporary file first, so a failed write leaves the old file as it
 // was and a new file never half-written.
 #include "kspfx/host.h"
+#include "kspfx/export.h"
 #include "dataexport.h"
 
 #include "macroargs.h"
@@ -1009,18 +1010,15 @@ const DataExportEntries kExportEntries {&dataOutputFlags, &RecordSaveData, &Grid
 
 } // namespace blob
 
-VT_EXPORT const blob::DataExportEntries* BlobDataExportEntries(void)
+PFX_EXPORT(const blob::DataExportEntries*, BlobDataExportEntries, (), (), nullptr)
 {
     return &blob::kExportEntries;
 }
 
-VT_EXPORT UINT_PTR CALLBACK dlgFileOptions(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(UINT_PTR, dlgFileOptions, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), 0)
 {
-    try {
-        return blob::fileOptionsHook(dialog, message, wParam, lParam);
-    } catch (...) {
-        return 0;
-    }
+    return blob::fileOptionsHook(dialog, message, wParam, lParam);
 }
 
 LONG vtblob32::serveVtBlbSaveData(const MacroCall& c)

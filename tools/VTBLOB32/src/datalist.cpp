@@ -7,6 +7,7 @@
 // (objectwin.cpp), which the tool rebuilds or frees whenever the objects
 // change, so every answer checks the row against the lists it has now.
 #include "blob.h"
+#include "kspfx/export.h"
 #include "datalist.h"
 #include "macroargs.h"
 #include "tablewin.h"
@@ -346,14 +347,13 @@ LONG vtblob32::serveVtBlbShowData(const MacroCall& c)
     return 0;
 }
 
-VT_EXPORT INT_PTR CALLBACK dlgDataList(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-try {
+PFX_EXPORT(INT_PTR, dlgDataList, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
+{
     return blob::dialogProcedure(dialog, message, wParam, lParam);
-} catch (...) {
-    return FALSE;
 }
 
-VT_EXPORT const blob::DataListEntries* BlobDataListEntries(void)
+PFX_EXPORT(const blob::DataListEntries*, BlobDataListEntries, (), (), nullptr)
 {
     static const blob::DataListEntries entries = {&blob::SortObjectRows, &blob::FillDataListRows, &blob::OrderRows,
         &blob::ShowObject, &blob::PlanLocateAnimation, &blob::OpenObjectWindow, &blob::OpenDataList,

@@ -21,6 +21,7 @@
 // outline is one Polyline call; the runs of a fill are collected and their
 // corners converted in one request per pass.
 #include "blob.h"
+#include "kspfx/export.h"
 
 #include "kspfx/host.h"
 #include "vtimg/threadpool.h"
@@ -635,7 +636,7 @@ void RedrawActiveObjects()
 
 using namespace blob;
 
-VT_EXPORT int ShowBlobLine(LONG xStart, LONG xEnd, LONG row, void* user)
+PFX_EXPORT(int, ShowBlobLine, (LONG xStart, LONG xEnd, LONG row, void* user), (xStart, xEnd, row, user), 1)
 {
     auto* line = static_cast<BlobLineRecord*>(user);
     if (!line || !line->dc)

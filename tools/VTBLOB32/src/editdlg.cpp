@@ -12,6 +12,7 @@
 // WM_CLOSE, so a command that closes the dialog returns before the window
 // it runs in is destroyed.
 #include "blob.h"
+#include "kspfx/export.h"
 
 #include "kspfx/host.h"
 
@@ -697,43 +698,31 @@ void OpenDrawDialog(HWND owner)
 
 using namespace blob;
 
-VT_EXPORT const EditDialogEntries* BlobEditDialogEntries(void)
+PFX_EXPORT(const EditDialogEntries*, BlobEditDialogEntries, (), (), nullptr)
 {
     return &kEntries;
 }
 
-VT_EXPORT INT_PTR CALLBACK dlgSmoothObjects(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, dlgSmoothObjects, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
-    try {
-        return smoothDialog(dialog, message, wParam, lParam);
-    } catch (...) {
-        return FALSE;
-    }
+    return smoothDialog(dialog, message, wParam, lParam);
 }
 
-VT_EXPORT INT_PTR CALLBACK dlgImageFlatten(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, dlgImageFlatten, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
-    try {
-        return flattenDialog(dialog, message, wParam, lParam);
-    } catch (...) {
-        return FALSE;
-    }
+    return flattenDialog(dialog, message, wParam, lParam);
 }
 
-VT_EXPORT INT_PTR CALLBACK DlgSplitObjects(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, DlgSplitObjects, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
-    try {
-        return lineDialog(dialog, message, wParam, lParam, true);
-    } catch (...) {
-        return FALSE;
-    }
+    return lineDialog(dialog, message, wParam, lParam, true);
 }
 
-VT_EXPORT INT_PTR CALLBACK DlgDrawObjects(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, DlgDrawObjects, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
-    try {
-        return lineDialog(dialog, message, wParam, lParam, false);
-    } catch (...) {
-        return FALSE;
-    }
+    return lineDialog(dialog, message, wParam, lParam, false);
 }

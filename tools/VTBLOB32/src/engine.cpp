@@ -7,6 +7,7 @@
 // with object -1, so ten million objects cost the tool nothing beyond what
 // the library holds.
 #include "blob.h"
+#include "kspfx/export.h"
 
 #include "kspfx/host.h"
 
@@ -564,8 +565,7 @@ void NotifyCountChanged()
     notice.pad = 0;
     notice.wParam = 0;
     notice.lParam = static_cast<int32_t>(vtHandleId(activeWindow()));
-    if (HWND app = tool().app)
-        PostMessage(app, MSG_APP_REQUEST, REQ_NOTIFY_2012, reinterpret_cast<LPARAM>(&notice));
+    pfx::Post(tool().app, REQ_NOTIFY_2012, reinterpret_cast<LPARAM>(&notice));
     dataCollectUpdate("Count_Size");
 }
 
@@ -734,7 +734,7 @@ int EditFilterRangeOnImage(HWND owner, int id, float pair[2])
 
 } // namespace blob
 
-VT_EXPORT const blob::EngineEntries* BlobEngineEntries(void)
+PFX_EXPORT(const blob::EngineEntries*, BlobEngineEntries, (), (), nullptr)
 {
     using namespace blob;
     static const EngineEntries entries {&tool, &recordOf, &CountObjects, &InstallObjectSets, &MeasureAgain,

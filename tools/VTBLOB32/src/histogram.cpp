@@ -12,6 +12,7 @@
 // The graph areas (1701, 1805) are placeholders: the dialog paints the graph
 // itself at their place, so the areas are not visible windows over it.
 #include "histogram.h"
+#include "kspfx/export.h"
 
 #include "macroargs.h"
 #include "tablewin.h"
@@ -1195,30 +1196,24 @@ HGLOBAL ScatterItemName()
 
 using namespace blob;
 
-VT_EXPORT const HistogramEntries* BlobHistogramEntries(void)
+PFX_EXPORT(const HistogramEntries*, BlobHistogramEntries, (), (), nullptr)
 {
     return &kEntries;
 }
 
-VT_EXPORT INT_PTR CALLBACK dlgBlobHisto(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, dlgBlobHisto, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
-    try {
-        return histogramDialog(dialog, message, wParam, lParam);
-    } catch (...) {
-        return FALSE;
-    }
+    return histogramDialog(dialog, message, wParam, lParam);
 }
 
-VT_EXPORT INT_PTR CALLBACK dlgBlobScatter(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, dlgBlobScatter, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
-    try {
-        return scatterDialog(dialog, message, wParam, lParam);
-    } catch (...) {
-        return FALSE;
-    }
+    return scatterDialog(dialog, message, wParam, lParam);
 }
 
-VT_EXPORT LONG CALLBACK GraphHistoProc(LONG code, HGRPLOT plot, GrPlotRequest* r)
+PFX_EXPORT(LONG, GraphHistoProc, (LONG code, HGRPLOT plot, GrPlotRequest* r), (code, plot, r), 0)
 {
     if (!r)
         return 0;
@@ -1266,12 +1261,13 @@ VT_EXPORT LONG CALLBACK GraphHistoProc(LONG code, HGRPLOT plot, GrPlotRequest* r
             r->y.stride = 4;
         }
     } catch (...) {
-        setPointCount(r, 0);
+        setPointCount(r, 0); // the plot shows no points of a failed request
+        throw;
     }
     return 0;
 }
 
-VT_EXPORT LONG CALLBACK GraphScatterProc(LONG code, HGRPLOT plot, GrPlotRequest* r)
+PFX_EXPORT(LONG, GraphScatterProc, (LONG code, HGRPLOT plot, GrPlotRequest* r), (code, plot, r), 0)
 {
     if (!r)
         return 0;
@@ -1307,7 +1303,8 @@ VT_EXPORT LONG CALLBACK GraphScatterProc(LONG code, HGRPLOT plot, GrPlotRequest*
             r->y = {GR_DOUBLE, s.values + s.pairs, 0, 8, 0, 0};
         }
     } catch (...) {
-        setPointCount(r, 0);
+        setPointCount(r, 0); // the plot shows no points of a failed request
+        throw;
     }
     return 0;
 }

@@ -8,6 +8,7 @@
 // menu items are greyed or enabled by the same rules as the others and do
 // nothing yet.
 #include "blob.h"
+#include "kspfx/export.h"
 
 #include "kspfx/host.h"
 
@@ -1099,9 +1100,8 @@ void DestroyToolWindows()
 
 } // namespace blob
 
-VT_EXPORT INT_PTR CALLBACK dlgBlob(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-try {
+PFX_EXPORT(INT_PTR, dlgBlob, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
+{
     return blob::dialogProcedure(dialog, message, wParam, lParam);
-} catch (...) {
-    return FALSE;
 }

@@ -7,6 +7,7 @@
 // its stored floats exactly (the shown values are rounded to 7 digits and
 // would not always convert back to the same float).
 #include "blob.h"
+#include "kspfx/export.h"
 
 #include "ksedit.h"
 #include "vtutil/placement.h"
@@ -897,20 +898,14 @@ int ChooseLabelMeasurement(HWND owner)
 
 } // namespace blob
 
-VT_EXPORT INT_PTR CALLBACK dlgEnableMeasurements(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, dlgEnableMeasurements, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
-    try {
-        return blob::measDialog(dialog, message, wParam, lParam);
-    } catch (...) {
-        return FALSE;
-    }
+    return blob::measDialog(dialog, message, wParam, lParam);
 }
 
-VT_EXPORT INT_PTR CALLBACK dlgMeasDisplay(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, dlgMeasDisplay, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
-    try {
-        return blob::labelDialog(dialog, message, wParam, lParam);
-    } catch (...) {
-        return FALSE;
-    }
+    return blob::labelDialog(dialog, message, wParam, lParam);
 }

@@ -7,6 +7,7 @@
 // memory.  Both are freed and rebuilt together, so either both exist or
 // neither does.
 #include "blob.h"
+#include "kspfx/export.h"
 #include "datalist.h"
 #include "tablewin.h"
 
@@ -639,9 +640,8 @@ void FillDataListRows(HWND window, int rebuildKeys)
 
 } // namespace blob
 
-VT_EXPORT INT_PTR CALLBACK dlgObjectList(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-try {
+PFX_EXPORT(INT_PTR, dlgObjectList, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
+{
     return blob::dialogProcedure(dialog, message, wParam, lParam);
-} catch (...) {
-    return FALSE;
 }

@@ -2,6 +2,7 @@
 // of it from the main window, which decides what is drawn and recorded
 // afterwards.
 #include "blob.h"
+#include "kspfx/export.h"
 
 #include "ksedit.h"
 #include "vtutil/errors.h"
@@ -859,15 +860,15 @@ void OpenOptions(HWND owner)
 
 } // namespace blob
 
-VT_EXPORT INT_PTR CALLBACK dlgCountOptions(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, dlgCountOptions, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), TRUE)
 {
-    // Nothing may leave a dialog procedure: a failure ends the dialog as a
-    // Cancel does.
+    // A failure ends the dialog as a Cancel does.
     try {
         return blob::optionsProc(dialog, message, wParam, lParam);
     } catch (...) {
         blob::restore(blob::defaults(), blob::options().kept);
         EndDialog(dialog, 0);
-        return TRUE;
+        throw;
     }
 }

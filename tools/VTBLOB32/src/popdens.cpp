@@ -8,6 +8,7 @@
 // site on the image when its row is selected and saves or copies the
 // table; closing it takes the sites off the image.
 #include "blob.h"
+#include "kspfx/export.h"
 #include "macroargs.h"
 #include "popdens.h"
 #include "tablewin.h"
@@ -609,11 +610,10 @@ int PopTableValues(CountState* record, int code, LONG first, LONG last, float* o
 
 } // namespace blob
 
-VT_EXPORT INT_PTR CALLBACK dlgPopDensity(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-try {
+PFX_EXPORT(INT_PTR, dlgPopDensity, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
+{
     return blob::dialogProcedure(dialog, message, wParam, lParam);
-} catch (...) {
-    return FALSE;
 }
 
 // VtBlbShowPopDens(file, show): show 1 loads the sites file (template mode:

@@ -6,6 +6,7 @@
 // is L + bin x w.  The markers are drawn in XOR mode over the painted graph,
 // which lets a drag move one without painting the graph again.
 #include "blob.h"
+#include "kspfx/export.h"
 
 #include "ksedit.h"
 #include "ksgrph32.h"
@@ -904,60 +905,57 @@ void PaintRangePreview(HWND window)
 
 using namespace blob;
 
-VT_EXPORT INT_PTR CALLBACK dlgSelectRange(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, dlgSelectRange, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
-    try {
-        if (message == WM_INITDIALOG) {
-            auto* d = reinterpret_cast<RangeDialog*>(lParam);
-            if (!d || d != running()) {
-                EndDialog(dialog, 0);
-                return TRUE;
-            }
-            SetWindowLongPtr(dialog, DWLP_USER, lParam);
-            d->dialog = dialog;
-            initDialog(*d);
-            return TRUE;
-        }
-        auto* d = reinterpret_cast<RangeDialog*>(GetWindowLongPtr(dialog, DWLP_USER));
-        if (!d)
-            return FALSE;
-        switch (message) {
-        case WM_PAINT:
-            paintDialog(*d);
-            return TRUE;
-        case WM_MOUSEMOVE:
-            mouseMove(*d, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-            return TRUE;
-        case WM_LBUTTONDOWN:
-            buttonDown(*d, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
-            return TRUE;
-        case WM_LBUTTONUP:
-            buttonUp(*d);
-            return TRUE;
-        case WM_COMMAND:
-            command(*d, LOWORD(wParam), HIWORD(wParam));
-            return TRUE;
-        case WM_CLOSE:
+    if (message == WM_INITDIALOG) {
+        auto* d = reinterpret_cast<RangeDialog*>(lParam);
+        if (!d || d != running()) {
             EndDialog(dialog, 0);
             return TRUE;
-        case WM_DESTROY:
-            if (d->held) {
-                ClipCursor(nullptr);
-                ReleaseCapture();
-            }
-            SaveWindowPlacement(dialog, tool().app, kSettingsSection, "SelectRngWinPos");
-            return FALSE;
-        default:
-            return FALSE;
         }
-    } catch (...) {
+        SetWindowLongPtr(dialog, DWLP_USER, lParam);
+        d->dialog = dialog;
+        initDialog(*d);
+        return TRUE;
+    }
+    auto* d = reinterpret_cast<RangeDialog*>(GetWindowLongPtr(dialog, DWLP_USER));
+    if (!d)
+        return FALSE;
+    switch (message) {
+    case WM_PAINT:
+        paintDialog(*d);
+        return TRUE;
+    case WM_MOUSEMOVE:
+        mouseMove(*d, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return TRUE;
+    case WM_LBUTTONDOWN:
+        buttonDown(*d, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return TRUE;
+    case WM_LBUTTONUP:
+        buttonUp(*d);
+        return TRUE;
+    case WM_COMMAND:
+        command(*d, LOWORD(wParam), HIWORD(wParam));
+        return TRUE;
+    case WM_CLOSE:
+        EndDialog(dialog, 0);
+        return TRUE;
+    case WM_DESTROY:
+        if (d->held) {
+            ClipCursor(nullptr);
+            ReleaseCapture();
+        }
+        SaveWindowPlacement(dialog, tool().app, kSettingsSection, "SelectRngWinPos");
+        return FALSE;
+    default:
         return FALSE;
     }
 }
 
 // The histogram's plots: plot 0 all 500 bins, plot 1 the bins between the
 // markers.
-VT_EXPORT LONG CALLBACK RangeDataProc(LONG code, HGRPLOT plot, GrPlotRequest* r)
+PFX_EXPORT(LONG, RangeDataProc, (LONG code, HGRPLOT plot, GrPlotRequest* r), (code, plot, r), 0)
 {
     RangeDialog* d = running();
     if (!d || !r || (code != GRQ_RANGE && code != GRQ_DATA))
@@ -979,7 +977,7 @@ VT_EXPORT LONG CALLBACK RangeDataProc(LONG code, HGRPLOT plot, GrPlotRequest* r)
     return 0;
 }
 
-VT_EXPORT int RangeDrawProc(LONG xStart, LONG xEnd, LONG row, void* user)
+PFX_EXPORT(int, RangeDrawProc, (LONG xStart, LONG xEnd, LONG row, void* user), (xStart, xEnd, row, user), 1)
 {
     auto* draw = static_cast<RunDraw*>(user);
     if (!draw || !draw->dc)

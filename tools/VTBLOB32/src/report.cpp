@@ -2,6 +2,7 @@
 // report interface (VTRPT32) is reached by module name; without it nothing
 // is registered and the registration is tried again at the next start.
 #include "blob.h"
+#include "kspfx/export.h"
 #include "collector.h"
 #include "histogram.h"
 
@@ -186,8 +187,9 @@ bool RegisterReportObjects()
 
 using namespace blob;
 
-VT_EXPORT HGLOBAL BlobObjHandler(const RptObjRequest* request, HWND)
-try {
+PFX_EXPORT(
+    HGLOBAL, BlobObjHandler, (const RptObjRequest* request, [[maybe_unused]] HWND owner), (request, owner), nullptr)
+{
     if (!request)
         return nullptr;
     const CORIMG image = activeImage();
@@ -217,6 +219,4 @@ try {
     if (HWND active = activeWindow())
         BringWindowToTop(active);
     return answer;
-} catch (...) {
-    return nullptr;
 }

@@ -7,6 +7,7 @@
 // objects: the object numbers in rows 1 and 3 are indices within those
 // ranges' sets.
 #include "statslist.h"
+#include "kspfx/export.h"
 
 #include "macroargs.h"
 
@@ -351,14 +352,13 @@ const TableWindowEntries kEntries = {&setLocator, &SumClusterEstimates};
 
 } // namespace blob
 
-VT_EXPORT INT_PTR CALLBACK dlgStatsList(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-try {
+PFX_EXPORT(INT_PTR, dlgStatsList, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
+{
     return blob::dialogProcedure(dialog, message, wParam, lParam);
-} catch (...) {
-    return FALSE;
 }
 
-VT_EXPORT const blob::TableWindowEntries* BlobTableWindowEntries(void)
+PFX_EXPORT(const blob::TableWindowEntries*, BlobTableWindowEntries, (), (), nullptr)
 {
     return &blob::kEntries;
 }

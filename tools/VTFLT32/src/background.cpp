@@ -10,6 +10,7 @@
 // becomes the range's undo state.  The black level is a whole number from
 // the field to the statement, the settings and the library call alike.
 #include "tool.h"
+#include "kspfx/export.h"
 #include "kspfx/host.h"
 #include "ops.h"
 
@@ -33,7 +34,7 @@
 
 VT_EXPORT INT_PTR CALLBACK dlgBack(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-VT_EXPORT FltBackTestHook* FltBackTestHookForTest(void)
+PFX_EXPORT(FltBackTestHook*, FltBackTestHookForTest, (), (), nullptr)
 {
     return &flt::Tool().backHook;
 }
@@ -574,7 +575,8 @@ using namespace flt;
 
 // ---- The dialog ---------------------------------------------------------------------------
 
-VT_EXPORT INT_PTR CALLBACK dlgBack(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, dlgBack, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
     auto* s = reinterpret_cast<OpsToolState*>(GetWindowLongPtr(dialog, DWLP_USER));
     switch (message) {
@@ -703,7 +705,7 @@ const BackTestEntries kEntries = {
 
 } // namespace
 
-VT_EXPORT const flt::BackTestEntries* FltBackTestEntries(void)
+PFX_EXPORT(const flt::BackTestEntries*, FltBackTestEntries, (), (), nullptr)
 {
     return &kEntries;
 }

@@ -9,6 +9,7 @@
 // the range succeeds the same copy becomes the undo state of the range, so
 // the undo costs no second copy.
 #include "tool.h"
+#include "kspfx/export.h"
 #include "kspfx/host.h"
 #include "engine.h"
 #include "rangecopy.h"
@@ -23,7 +24,7 @@
 #include <algorithm>
 #include <vector>
 
-VT_EXPORT FltEngineTestHook* FltEngineTestHookForTest(void)
+PFX_EXPORT(FltEngineTestHook*, FltEngineTestHookForTest, (), (), nullptr)
 {
     return &flt::Tool().engineHook;
 }

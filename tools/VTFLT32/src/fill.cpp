@@ -37,7 +37,7 @@
 VT_EXPORT int WINAPI fillClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
 VT_EXPORT INT_PTR CALLBACK dlgFill(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
-VT_EXPORT FltFillTestHook* FltFillTestHookForTest(void)
+PFX_EXPORT(FltFillTestHook*, FltFillTestHookForTest, (), (), nullptr)
 {
     return &flt::Tool().fillHook;
 }
@@ -913,7 +913,7 @@ PFX_EXPORT(int, fillClientProc,
         if (lParam)
             *reinterpret_cast<int*>(lParam) = kHelpContextFill;
         break;
-    case MSG_APP_REQUEST:
+    case pfx::kRelayedRequest:
         if (flag == 1 && (wParam == REQ_SET_FG_PAINT || wParam == REQ_SET_BG_PAINT) && lParam) {
             PaintColour& paint = wParam == REQ_SET_FG_PAINT ? s->foreground : s->background;
             std::memcpy(&paint, reinterpret_cast<const void*>(lParam), sizeof paint);
@@ -929,7 +929,8 @@ PFX_EXPORT(int, fillClientProc,
 
 // ---- The dialog ---------------------------------------------------------------------------
 
-VT_EXPORT INT_PTR CALLBACK dlgFill(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, dlgFill, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
     auto* s = reinterpret_cast<FillToolState*>(GetWindowLongPtr(dialog, DWLP_USER));
     switch (message) {
@@ -1151,7 +1152,7 @@ const flt::FillTestEntries kFillEntries = {
 
 } // namespace
 
-VT_EXPORT const flt::FillTestEntries* FltFillTestEntries(void)
+PFX_EXPORT(const flt::FillTestEntries*, FltFillTestEntries, (), (), nullptr)
 {
     return &kFillEntries;
 }

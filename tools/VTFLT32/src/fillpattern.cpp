@@ -6,6 +6,7 @@
 // plain loops over samples.  The pattern's rows are turned into the terms of
 // the blend once per pattern row and reused while the tile repeats.
 #include "fill.h"
+#include "kspfx/export.h"
 #include "kspfx/host.h"
 #include "fillpatternhook.h"
 
@@ -778,7 +779,7 @@ const flt::FillPatternTestEntries kFillEntries = {
 
 } // namespace
 
-VT_EXPORT const flt::FillPatternTestEntries* FltFillPatternTestEntries(void)
+PFX_EXPORT(const flt::FillPatternTestEntries*, FltFillPatternTestEntries, (), (), nullptr)
 {
     return &kFillEntries;
 }

@@ -11,6 +11,7 @@
 // and the write's result is looked at: a kernel that could not be saved
 // keeps the editor open and leaves the file that was there.
 #include "kernels.h"
+#include "kspfx/export.h"
 
 #include "ksedit.h"
 #include "vtproto/appmsg.h"
@@ -543,8 +544,9 @@ int NewKernel(HINSTANCE, FilterToolState& state, bool morph)
 
 } // namespace flt
 
-VT_EXPORT INT_PTR CALLBACK dlgKernel(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-try {
+PFX_EXPORT(INT_PTR, dlgKernel, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
+{
     using namespace flt;
     if (message == WM_INITDIALOG) {
         auto* session = reinterpret_cast<EditorSession*>(lParam);
@@ -581,12 +583,11 @@ try {
     default:
         return FALSE;
     }
-} catch (...) {
-    return FALSE;
 }
 
-VT_EXPORT INT_PTR CALLBACK dlgKernelFill(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-try {
+PFX_EXPORT(INT_PTR, dlgKernelFill, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
+{
     using namespace flt;
     auto* ed = reinterpret_cast<KernelEditor*>(GetWindowLongPtr(dialog, DWLP_USER));
     switch (message) {
@@ -611,6 +612,4 @@ try {
     default:
         return FALSE;
     }
-} catch (...) {
-    return FALSE;
 }

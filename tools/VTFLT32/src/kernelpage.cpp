@@ -6,6 +6,7 @@
 // disabled and the kernel name text is cleared, so Apply says that no
 // kernel file was found).
 #include "kernelfolder.h"
+#include "kspfx/export.h"
 #include "kernels.h"
 
 #include <dirent.h>
@@ -329,8 +330,9 @@ void FillKernelList(HWND page, FilterToolState& s)
 
 } // namespace flt
 
-VT_EXPORT INT_PTR CALLBACK TabKernelsProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
-try {
+PFX_EXPORT(INT_PTR, TabKernelsProc, (HWND page, UINT message, WPARAM wParam, LPARAM lParam),
+    (page, message, wParam, lParam), FALSE)
+{
     using namespace flt;
     FilterToolState* s = stateOf(page);
     if (!s)
@@ -353,6 +355,4 @@ try {
     default:
         return FALSE;
     }
-} catch (...) {
-    return FALSE;
 }

@@ -7,6 +7,7 @@
 // dialog owns it from its creation to its destruction (it was made with new
 // by OpenOpsTool and is deleted here).
 #include "ops.h"
+#include "kspfx/export.h"
 #include "kspfx/host.h"
 
 #include "opsdialoghook.h"
@@ -542,14 +543,15 @@ const OpsDialogTestEntries kTestEntries = {
 
 } // namespace
 
-VT_EXPORT const flt::OpsDialogTestEntries* FltOpsDialogTestEntries(void)
+PFX_EXPORT(const flt::OpsDialogTestEntries*, FltOpsDialogTestEntries, (), (), nullptr)
 {
     return &kTestEntries;
 }
 
 // ---- The dialog --------------------------------------------------------------------------------------
 
-VT_EXPORT INT_PTR CALLBACK dlgOps(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, dlgOps, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
     OpsToolState* s = stateOf(dialog);
     switch (message) {

@@ -8,6 +8,7 @@
 // they were; otherwise the copy becomes the range's undo state.  A cancel
 // keeps the frames done and records the statement.
 #include "tool.h"
+#include "kspfx/export.h"
 #include "kspfx/host.h"
 #include "opshook.h"
 #include "rangecopy.h"
@@ -24,7 +25,7 @@
 #include <algorithm>
 #include <cstdio>
 
-VT_EXPORT FltOpsTestHook* FltOpsTestHookForTest(void)
+PFX_EXPORT(FltOpsTestHook*, FltOpsTestHookForTest, (), (), nullptr)
 {
     return &flt::Tool().opsHook;
 }
@@ -605,7 +606,7 @@ const flt::OpsTestEntries kEntries = {
 
 } // namespace
 
-VT_EXPORT const flt::OpsTestEntries* FltOpsTestEntries(void)
+PFX_EXPORT(const flt::OpsTestEntries*, FltOpsTestEntries, (), (), nullptr)
 {
     return &kEntries;
 }

@@ -117,22 +117,10 @@ bool waitInDialog(HWND app, OpsToolState*& s, const OpsSettings& command, bool b
 // says of a failure.
 const char* commandName(int command)
 {
-    switch (command) {
-    case 15000:
-        return "VtOpBkgndSubtract";
-    case 15010:
-        return "VtOpBkgndCorrect";
-    case 15020:
-        return "VtOpImageArithmetics";
-    case 15030:
-        return "VtOpImageLogic";
-    case 15040:
-        return "VtOpNumberArithmetics";
-    case 15050:
-        return "VtOpNumberLogic";
-    default:
-        return "VtOpNumberRgb";
-    }
+    for (const MacroHandlerEntry& entry : vtflt32::kOpsMacroExecFunctionHandlers)
+        if (entry.command == command)
+            return entry.name;
+    return "image operation";
 }
 
 // A failure in words on standard error: a macro command shows no message

@@ -1,6 +1,7 @@
 // The pages of the filter sheet (Enhance, Edge, Morph, Special; the Kernels
 // page's template), choosing a filter on a page and Apply from a page.
 #include "flt.h"
+#include "kspfx/export.h"
 #include "sheet.h"
 
 #include "appfw/dialog.h"
@@ -301,15 +302,6 @@ INT_PTR pageProcedure(int index, HWND page, UINT message, WPARAM wParam, LPARAM 
     }
 }
 
-INT_PTR guarded(int index, HWND page, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    try {
-        return pageProcedure(index, page, message, wParam, lParam);
-    } catch (...) {
-        return FALSE;
-    }
-}
-
 INT_PTR CALLBACK kernelsPage(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
 {
     return TabKernelsProc(page, message, wParam, lParam);
@@ -394,19 +386,23 @@ void ApplyFromPage(HWND page, FilterToolState& state)
 
 using namespace flt;
 
-VT_EXPORT INT_PTR CALLBACK TabEnhanceProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, TabEnhanceProc, (HWND page, UINT message, WPARAM wParam, LPARAM lParam),
+    (page, message, wParam, lParam), FALSE)
 {
-    return guarded(kPageEnhance, page, message, wParam, lParam);
+    return pageProcedure(kPageEnhance, page, message, wParam, lParam);
 }
-VT_EXPORT INT_PTR CALLBACK TabEdgeProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, TabEdgeProc, (HWND page, UINT message, WPARAM wParam, LPARAM lParam),
+    (page, message, wParam, lParam), FALSE)
 {
-    return guarded(kPageEdge, page, message, wParam, lParam);
+    return pageProcedure(kPageEdge, page, message, wParam, lParam);
 }
-VT_EXPORT INT_PTR CALLBACK TabMorphProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, TabMorphProc, (HWND page, UINT message, WPARAM wParam, LPARAM lParam),
+    (page, message, wParam, lParam), FALSE)
 {
-    return guarded(kPageMorph, page, message, wParam, lParam);
+    return pageProcedure(kPageMorph, page, message, wParam, lParam);
 }
-VT_EXPORT INT_PTR CALLBACK TabSpecialProc(HWND page, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, TabSpecialProc, (HWND page, UINT message, WPARAM wParam, LPARAM lParam),
+    (page, message, wParam, lParam), FALSE)
 {
-    return guarded(kPageSpecial, page, message, wParam, lParam);
+    return pageProcedure(kPageSpecial, page, message, wParam, lParam);
 }

@@ -502,7 +502,8 @@ PFX_EXPORT(int, rdilClientProc,
 
 // ---- The dialog ---------------------------------------------------------------------------
 
-VT_EXPORT INT_PTR CALLBACK dlgRDil(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(INT_PTR, dlgRDil, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
 {
     auto* s = reinterpret_cast<RstrDilateToolState*>(GetWindowLongPtr(dialog, DWLP_USER));
     switch (message) {

@@ -479,14 +479,11 @@ void undoListChanged(FilterToolState& state, HWND window, WPARAM change)
 
 using namespace flt;
 
-VT_EXPORT LRESULT CALLBACK PropSheetWndProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+PFX_EXPORT(LRESULT, PropSheetWndProc, (HWND window, UINT message, WPARAM wParam, LPARAM lParam),
+    (window, message, wParam, lParam), 0)
 {
-    try {
-        if (auto* sheet = dynamic_cast<FilterSheet*>(appfw::Window::fromHandle(window)))
-            return sheet->windowProc(message, wParam, lParam);
-    } catch (...) {
-        return 0;
-    }
+    if (auto* sheet = dynamic_cast<FilterSheet*>(appfw::Window::fromHandle(window)))
+        return sheet->windowProc(message, wParam, lParam);
     return DefWindowProc(window, message, wParam, lParam);
 }
 

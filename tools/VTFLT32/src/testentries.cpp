@@ -2,6 +2,7 @@
 // (FltTestEntries): the tests drive the parts as the program and the sheet
 // drive them.
 #include "flt.h"
+#include "kspfx/export.h"
 #include "testentries.h"
 
 namespace {
@@ -49,7 +50,7 @@ const flt::TestEntries kEntries = {
 
 } // namespace
 
-VT_EXPORT const flt::TestEntries* FltTestEntries(void)
+PFX_EXPORT(const flt::TestEntries*, FltTestEntries, (), (), nullptr)
 {
     return &kEntries;
 }

@@ -28,6 +28,19 @@ template<typename Record> LRESULT Request(HWND mainWindow, UINT code, Record* re
     return Request(mainWindow, code, reinterpret_cast<LPARAM>(record));
 }
 
+// The same request posted: it reaches `mainWindow` after the call returns,
+// once the thread's messages are dispatched, so the record `argument` names
+// must outlive the call.  Posted rather than sent when the main program's
+// answer may call the tool back (a notice it relays to every tool).  Whether
+// it was queued: false when the window is missing or gone.
+VTSYS_API bool Post(HWND mainWindow, UINT code, LPARAM argument = 0);
+
+// The event a client procedure gets (flag 1) when the main program relays an
+// application request it has served to the tools: wParam the request's code,
+// lParam its record (the painting colours set: REQ_SET_FG_PAINT,
+// REQ_SET_BG_PAINT).
+inline constexpr UINT kRelayedRequest = MSG_APP_REQUEST;
+
 // One image window of the program and the core image it shows.
 struct ImageWindow {
     int32_t image = -1;
