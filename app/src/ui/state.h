@@ -171,7 +171,10 @@ struct StatusBarContext {
     DWORD progressTime = 0;
     DWORD progressPeriod = 200; // milliseconds between redraws of the progress
     bool cancelClicked = false;
+    // Made at the first progress display and kept, shown while a display
+    // is up.
     HWND cancelButton = nullptr;
+    bool cancelShown = false;
     bool progressUp = false;
     // Title.
     bool titleMarked = false;
