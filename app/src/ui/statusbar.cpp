@@ -878,7 +878,8 @@ int StepStatusProgress(int value)
     const int messageWidth = barState().messageRect.right - barState().messageRect.left;
     const long long span = std::llabs(static_cast<long long>(value) - barState().minimum);
     const int width = static_cast<int>(span * std::max(0, messageWidth - 1) / std::llabs(barState().range));
-    if (width != barState().drawnWidth) {
+    // Without a screen the strip is only noted (a later paint draws it).
+    if (width != barState().drawnWidth && !vtsysIsHeadless()) {
         HDC dc = GetDC(bar);
         const RECT& m = barState().messageRect;
         const int from = std::min(width, barState().drawnWidth);
@@ -891,8 +892,8 @@ int StepStatusProgress(int value)
             PatBlt(dc, m.left + 1 + from, m.top + 1, to - from, m.bottom - m.top - 2, DSTINVERT);
         }
         ReleaseDC(bar, dc);
-        barState().drawnWidth = width;
     }
+    barState().drawnWidth = width;
     return 0;
 }
 
