@@ -691,7 +691,11 @@ void SetStatusText(int slot, const char* text)
     // of six digits) widens to show all of it: the text is drawn 2 pixels
     // in, and keeps a small margin before the border.
     if (slot >= 1 && slot <= 6 && !pane.text.empty() && barState().interaction < 11) {
-        const int needed = textWidth(bar, pane.text) + 6;
+        if (pane.measuredWidth < 0 || pane.measuredText != pane.text) {
+            pane.measuredText = pane.text;
+            pane.measuredWidth = textWidth(bar, pane.text);
+        }
+        const int needed = pane.measuredWidth + 6;
         if (needed > pane.width) {
             pane.width = barState().slots[slot].width = needed;
             barState().dragMax = std::max(barState().dragMax, needed);
