@@ -185,6 +185,14 @@ std::string macroText(const std::string& tiff, const Command& c, int commands)
 
 using benchkit::headlessMacroMs;
 
+// The tool's time against the library's, held to the target of 1.50x.
+std::string verdict(const Figure& tool, const Figure& library)
+{
+    if (library.median <= 0)
+        return "-";
+    return tool.median / library.median <= 1.5 ? "met" : "missed";
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -321,7 +329,8 @@ int main(int argc, char** argv)
         }
         row("tool in-process, macro entry and repaint", t[1],
             (toolResult < 0 ? "(failed " + std::to_string(toolResult) + ") " : std::string())
-                + benchstats::ratio(t[1], t[0]) + " of the library (target: at most 1.50x)");
+                + benchstats::ratio(t[1], t[0]) + " of the library (target: at most 1.50x, " + verdict(t[1], t[0])
+                + ")");
 
         // By macro, headless, in a process of its own.
         const std::string withCommands = folder + "/with.vtm", without = folder + "/without.vtm";
@@ -365,9 +374,11 @@ int main(int argc, char** argv)
                 perRun, result.empty() ? -1.0 : result[0]);
             row("tool by macro: (run with - run without) / N", perCommand, note);
             row("library alone, between those runs", libNow);
-            std::printf("  %-50s %-7s %s (Timer), %s (runs) of the library (target: at most 1.50x)\n",
+            std::printf("  %-50s %-7s %s (Timer), %s (runs) of the library (target: at most 1.50x: %s by the Timer, "
+                        "%s by the runs)\n",
                 "  ratio macro command / library", "", benchstats::ratio(timer, libNow).c_str(),
-                benchstats::ratio(perCommand, libNow).c_str());
+                benchstats::ratio(perCommand, libNow).c_str(), verdict(timer, libNow).c_str(),
+                verdict(perCommand, libNow).c_str());
         }
         CloseAllImages();
         benchkit::pump();

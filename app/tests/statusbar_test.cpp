@@ -13,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
+
+extern "C" int vtsysIsHeadless(void);
 
 namespace {
 
@@ -376,6 +379,125 @@ TEST_F(StatusBarTest, ProgressRedrawsAtMostEveryTwoHundredMillisecondsExceptTheL
     EXPECT_EQ(StepStatusProgress(5), 0);
     EXPECT_EQ(vtstatus::progressDrawnWidth(), 0) << "an empty range draws nothing";
     EndStatusProgress();
+}
+
+// Each progress display shows the Cancel button in place of the embedded
+// controls, and a click on it (posted as the mouse gives it) cancels; after
+// the display the controls are back and the button is gone.
+TEST_F(StatusBarTest, EveryProgressDisplayShowsACancelButtonThatCancels)
+{
+    createBar();
+    InitStatusLayout();
+    m_image = true;
+    AddStartupStatusControls(m_main, nullptr);
+    for (int display = 0; display < 3; ++display) {
+        SCOPED_TRACE(display);
+        BeginStatusProgress(0, 100);
+        HWND button = vtstatus::cancelButton();
+        ASSERT_NE(button, nullptr);
+        EXPECT_TRUE(IsWindowVisible(button));
+        EXPECT_FALSE(IsWindowVisible(vtstatus::controlWindow(0)));
+        char caption[32] = {};
+        GetWindowText(button, caption, sizeof caption);
+        EXPECT_EQ(std::string(caption), vtstatus::appText(30190));
+        EXPECT_EQ(StepStatusProgress(10), 0) << "not clicked yet";
+        PostMessage(button, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        PostMessage(button, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        vtsys::harness::advanceClock(250);
+        EXPECT_EQ(StepStatusProgress(20), 1) << "the click cancels";
+        EndStatusProgress();
+        EXPECT_EQ(vtstatus::cancelButton(), nullptr);
+        EXPECT_FALSE(IsWindowVisible(button));
+        EXPECT_TRUE(IsWindowVisible(vtstatus::controlWindow(0)));
+        vtsys::harness::advanceClock(250);
+        EXPECT_EQ(StepStatusProgress(30), 0) << "no display: nothing to cancel";
+    }
+}
+
+// A pane's text is drawn again only when it changed, and then only that
+// pane; starting and ending the progress leave the information panes as
+// drawn.
+TEST_F(StatusBarTest, OnlyWhatChangedIsDrawnAgain)
+{
+    HWND bar = createBar();
+    InitStatusLayout();
+    m_image = true;
+    AddStartupStatusControls(m_main, nullptr);
+    SetStatusText(4, "Width, height: 512,512");
+    UpdateWindow(m_main);
+    RECT pending {};
+    ASSERT_FALSE(GetUpdateRect(bar, &pending, FALSE));
+
+    SetStatusText(4, "Width, height: 512,512");
+    EXPECT_FALSE(GetUpdateRect(bar, &pending, FALSE)) << "the same text again";
+    SetStatusText(4, "Width, height: 64,64");
+    ASSERT_TRUE(GetUpdateRect(bar, &pending, FALSE));
+    const RECT sizePane = vtstatus::paneRect(4);
+    EXPECT_TRUE(EqualRect(&pending, &sizePane));
+    UpdateWindow(m_main);
+
+    const RECT infoPanes {vtstatus::paneRect(1).left, 0, vtstatus::paneRect(6).right, 100};
+    const struct {
+        const char* what;
+        std::function<void()> act;
+    } steps[] = {
+        {"begin", [] { BeginStatusProgress(0, 100); }},
+        {"a nested begin", [] { BeginStatusProgress(0, 50); }},
+        {"a step", [] { vtsys::harness::advanceClock(250), StepStatusProgress(25); }},
+        {"end", [] { EndStatusProgress(); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        step.act();
+        RECT touched {};
+        if (GetUpdateRect(bar, &pending, FALSE)) {
+            EXPECT_FALSE(IntersectRect(&touched, &pending, &infoPanes));
+        }
+        UpdateWindow(m_main);
+    }
+}
+
+// Without a screen the start of a progress display paints nothing of the
+// main window: what waited to be painted (a view whose image a command
+// changed) still waits, and is painted once when the window is updated.
+TEST_F(StatusBarTest, WithoutAScreenTheProgressStartLeavesPaintingForLater)
+{
+    if (!vtsysIsHeadless())
+        GTEST_SKIP() << "runs without a screen only";
+    static int paints = 0;
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS wc {};
+        wc.lpfnWndProc = [](HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+            if (msg == WM_PAINT) {
+                PAINTSTRUCT ps {};
+                BeginPaint(hwnd, &ps);
+                EndPaint(hwnd, &ps);
+                ++paints;
+                return 0;
+            }
+            return DefWindowProc(hwnd, msg, wParam, lParam);
+        };
+        wc.lpszClassName = "VtStatusTestView";
+        RegisterClass(&wc);
+        registered = true;
+    }
+    createBar();
+    InitStatusLayout();
+    HWND view = CreateWindowEx(
+        0, "VtStatusTestView", "", WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, m_main, nullptr, nullptr, nullptr);
+    ASSERT_NE(view, nullptr);
+    UpdateWindow(m_main);
+    paints = 0;
+    InvalidateRect(view, nullptr, FALSE);
+    BeginStatusProgress(0, 100);
+    EXPECT_EQ(paints, 0);
+    RECT pending {};
+    EXPECT_TRUE(GetUpdateRect(view, &pending, FALSE)) << "the view still waits to be painted";
+    EndStatusProgress();
+    UpdateWindow(m_main);
+    EXPECT_EQ(paints, 1);
+    DestroyWindow(view);
 }
 
 TEST_F(StatusBarTest, TitleBlinksWhileRecording)

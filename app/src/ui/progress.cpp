@@ -61,7 +61,8 @@ void setRange(int start, int end)
 {
     progress().state.rangeStart = start;
     progress().state.rangeEnd = end;
-    if (HWND main = GetMainWindow())
+    // Without a screen nothing painted now would be seen.
+    if (HWND main = GetMainWindow(); main && !vtsysIsHeadless())
         UpdateWindow(main);
     BeginStatusProgress(start, end);
 }

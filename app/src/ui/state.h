@@ -134,6 +134,10 @@ struct StatusPane {
     UINT style = 0;
     int width = 0;
     std::string text;
+    // The last text measured for the pane and its width in pixels: a text
+    // that comes back (the progress hint) is not measured again.
+    std::string measuredText;
+    int measuredWidth = -1;
 };
 
 // One slot: width in pixels (-1 until set), width at set-up, command, shown.
@@ -171,7 +175,10 @@ struct StatusBarContext {
     DWORD progressTime = 0;
     DWORD progressPeriod = 200; // milliseconds between redraws of the progress
     bool cancelClicked = false;
+    // Made at the first progress display and kept, shown while a display
+    // is up.
     HWND cancelButton = nullptr;
+    bool cancelShown = false;
     bool progressUp = false;
     // Title.
     bool titleMarked = false;

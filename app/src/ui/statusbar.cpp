@@ -13,6 +13,8 @@
 
 #include "vtutil/settings.h"
 
+extern "C" int vtsysIsHeadless(void);
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -133,15 +135,16 @@ void drawBar(HWND bar)
 {
     PAINTSTRUCT ps {};
     HDC dc = BeginPaint(bar, &ps);
-    RECT client {};
-    GetClientRect(bar, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
+    // Only what was invalidated is drawn: a changed pane text costs that
+    // pane, not the whole bar.
+    FillRect(dc, &ps.rcPaint, GetSysColorBrush(COLOR_BTNFACE));
     SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
     SetBkMode(dc, TRANSPARENT);
     for (int i = 0; i < kPaneCount; ++i) {
         const StatusPane& pane = barState().panes[i];
         RECT r = barState().paneRects[i];
-        if (r.right <= r.left)
+        RECT shown {};
+        if (r.right <= r.left || !IntersectRect(&shown, &r, &ps.rcPaint))
             continue;
         if (!(pane.style & kNoBorders))
             FrameRect(dc, &r, GetSysColorBrush(COLOR_BTNSHADOW));
@@ -337,7 +340,7 @@ LRESULT CALLBACK statusBarProc(HWND bar, UINT msg, WPARAM wParam, LPARAM lParam)
             togglePane(bar, id - IDM_STATUS_PANE_FIRST + 1);
             return 0;
         }
-        if (id == IDC_STATUS_CANCEL && barState().cancelButton) {
+        if (id == IDC_STATUS_CANCEL && barState().cancelShown) {
             barState().cancelClicked = true;
             return 0;
         }
@@ -538,7 +541,7 @@ int progressDrawnWidth()
 }
 HWND cancelButton()
 {
-    return barState().cancelButton;
+    return barState().cancelShown ? barState().cancelButton : nullptr;
 }
 int minHeight()
 {
@@ -546,7 +549,7 @@ int minHeight()
 }
 void clickCancel()
 {
-    if (barState().cancelButton)
+    if (barState().cancelShown)
         barState().cancelClicked = true;
 }
 
@@ -680,12 +683,19 @@ void SetStatusText(int slot, const char* text)
     if (!barState().slots[slot].shown)
         return;
     StatusPane& pane = barState().panes[paneOfSlot(slot)];
+    // The same text again leaves the pane as drawn.
+    if (pane.text == (text ? text : ""))
+        return;
     pane.text = text ? text : "";
     // An information pane too narrow for its text (a colour value in a pane
     // of six digits) widens to show all of it: the text is drawn 2 pixels
     // in, and keeps a small margin before the border.
     if (slot >= 1 && slot <= 6 && !pane.text.empty() && barState().interaction < 11) {
-        const int needed = textWidth(bar, pane.text) + 6;
+        if (pane.measuredWidth < 0 || pane.measuredText != pane.text) {
+            pane.measuredText = pane.text;
+            pane.measuredWidth = textWidth(bar, pane.text);
+        }
+        const int needed = pane.measuredWidth + 6;
         if (needed > pane.width) {
             pane.width = barState().slots[slot].width = needed;
             barState().dragMax = std::max(barState().dragMax, needed);
@@ -755,32 +765,65 @@ void RepaintStatusBar()
     }
 }
 
+namespace {
+
+// The left of the bar where the embedded controls and the Cancel button
+// take turns: drawn again when one gives way to the other.
+void invalidateControlsPane(HWND bar)
+{
+    RECT client {};
+    GetClientRect(bar, &client);
+    const RECT r {
+        0, 0, std::max<LONG>(barState().paneRects[0].right, std::max(1, barState().panes[0].width)), client.bottom};
+    InvalidateRect(bar, &r, TRUE);
+}
+
+} // namespace
+
 void BeginStatusProgress(int minimum, int maximum)
 {
     HWND bar = findBar();
     if (!bar)
         return;
-    if (barState().mainWindow)
+    // What waits to be painted is shown before the operation holds the
+    // thread; without a screen nobody would see it.
+    if (barState().mainWindow && !vtsysIsHeadless())
         UpdateWindow(barState().mainWindow);
     barState().minimum = minimum;
     barState().maximum = maximum;
     barState().range = maximum - minimum;
     barState().current = 0;
-    barState().drawnWidth = 0;
     barState().progressTime = 0;
     barState().progressUp = true;
-    InvalidateRect(bar, nullptr, TRUE);
-    if (barState().cancelButton)
+    // The strip restarts empty: only the message pane is drawn again, and
+    // only when a strip was drawn in it.
+    if (barState().drawnWidth != 0)
+        InvalidateRect(bar, &barState().paneRects[1], TRUE);
+    barState().drawnWidth = 0;
+    if (barState().cancelShown)
         return;
     for (const StatusBarControl& c : barState().controls)
         if (c.window)
             ShowWindow(c.window, SW_HIDE);
-    const std::string caption = vtstatus::appText(30190);
-    barState().cancelButton = CreateWindowEx(0, "Button", caption.c_str(), WS_CHILD | BS_PUSHBUTTON, 0, 0,
-        std::max(1, barState().panes[0].width), 18, bar, vtHandleFromId<HMENU>(IDC_STATUS_CANCEL), nullptr, nullptr);
+    invalidateControlsPane(bar);
+    // The button is made once and shown for every display after.
+    const int width = std::max(1, barState().panes[0].width);
+    if (!barState().cancelButton || !IsWindow(barState().cancelButton)) {
+        const std::string caption = vtstatus::appText(30190);
+        barState().cancelButton = CreateWindowEx(0, "Button", caption.c_str(), WS_CHILD | BS_PUSHBUTTON, 0, 0, width,
+            kButtonHeight, bar, vtHandleFromId<HMENU>(IDC_STATUS_CANCEL), nullptr, nullptr);
+        if (barState().cancelButton)
+            SendMessage(
+                barState().cancelButton, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
+    } else {
+        RECT r {};
+        GetWindowRect(barState().cancelButton, &r);
+        if (r.right - r.left != width)
+            SetWindowPos(barState().cancelButton, nullptr, 0, 0, width, kButtonHeight, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (barState().cancelButton) {
-        SendMessage(barState().cancelButton, WM_SETFONT, reinterpret_cast<WPARAM>(GetStockObject(DEFAULT_GUI_FONT)), 0);
         ShowWindow(barState().cancelButton, SW_SHOW);
+        barState().cancelShown = true;
     }
     barState().cancelClicked = false;
 }
@@ -822,7 +865,7 @@ int StepStatusProgress(int value)
         if (cancelRequested())
             return 1;
     }
-    if (barState().cancelButton) {
+    if (barState().cancelShown) {
         while (PeekMessage(&msg, barState().cancelButton, 0, 0, PM_REMOVE)) {
             TranslateMessage(&msg);
             DispatchMessage(&msg);
@@ -839,7 +882,8 @@ int StepStatusProgress(int value)
     const int messageWidth = barState().messageRect.right - barState().messageRect.left;
     const long long span = std::llabs(static_cast<long long>(value) - barState().minimum);
     const int width = static_cast<int>(span * std::max(0, messageWidth - 1) / std::llabs(barState().range));
-    if (width != barState().drawnWidth) {
+    // Without a screen the strip is only noted (a later paint draws it).
+    if (width != barState().drawnWidth && !vtsysIsHeadless()) {
         HDC dc = GetDC(bar);
         const RECT& m = barState().messageRect;
         const int from = std::min(width, barState().drawnWidth);
@@ -852,8 +896,8 @@ int StepStatusProgress(int value)
             PatBlt(dc, m.left + 1 + from, m.top + 1, to - from, m.bottom - m.top - 2, DSTINVERT);
         }
         ReleaseDC(bar, dc);
-        barState().drawnWidth = width;
     }
+    barState().drawnWidth = width;
     return 0;
 }
 
@@ -864,18 +908,22 @@ void EndStatusProgress()
         return;
     barState().current = 0;
     barState().range = 0;
+    // The strip goes: the message pane is drawn again without it.
+    if (barState().drawnWidth != 0)
+        InvalidateRect(bar, &barState().paneRects[1], TRUE);
     barState().drawnWidth = 0;
     barState().progressUp = false;
     SetStatusText(2, "");
-    if (barState().cancelButton) {
-        DestroyWindow(barState().cancelButton);
-        barState().cancelButton = nullptr;
+    if (barState().cancelShown) {
+        ShowWindow(barState().cancelButton, SW_HIDE);
+        barState().cancelShown = false;
+        barState().cancelClicked = false;
+        invalidateControlsPane(bar);
     }
     // Controls come back as their availability says.
     for (const StatusBarControl& c : barState().controls)
         if (c.window && SendMessage(c.window, BTN_GETAVAILABLE, 0, 0))
             ShowWindow(c.window, SW_SHOWNA);
-    InvalidateRect(bar, nullptr, TRUE);
 }
 
 namespace {

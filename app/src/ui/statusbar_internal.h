@@ -22,6 +22,7 @@ int controlCount();
 int interactionState();
 RECT paneRect(int slot);
 int progressDrawnWidth();
+// The Cancel button while it is shown (null outside a progress display).
 HWND cancelButton();
 int minHeight();
 void clickCancel();

@@ -1,0 +1,156 @@
+// A long command's progress on the screen (Xvfb, openbox, the mouse
+// through xdotool): while a macro's median filter works through a
+// sequence, the status bar shows the operation's text, a strip that grows
+// and the Cancel button in place of the embedded controls; every command
+// shows the button again, a click on it ends the command before its frames
+// are done, and afterwards the controls are back.  With
+// VT_SCREENSHOT_DIR set the frame is kept as progress-first.png,
+// progress-second.png and progress-idle.png.  Skipped when
+// Xvfb, openbox, xdotool or xwd is not installed.
+#include "x11_fixture.h"
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+// What the status bar along the bottom of the main frame's picture shows:
+// dark pixels of the leftmost 80 columns (the Cancel caption, or the
+// embedded controls), near-black pixels of the message pane beside them
+// (its text during an operation, and the strip drawn inverted over it: the
+// count grows with the strip).
+struct Look {
+    int button = 0;
+    int message = 0;
+    bool progressShown() const { return message > 0; }
+};
+
+int blackCount(const Picture& p, int x0, int y0, int x1, int y1)
+{
+    int n = 0;
+    for (int y = std::max(0, y0); y < std::min(y1, p.height); ++y)
+        for (int x = std::max(0, x0); x < std::min(x1, p.width); ++x) {
+            const uint32_t c = p.pixels[static_cast<size_t>(y) * p.width + x];
+            n += ((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF) < 60;
+        }
+    return n;
+}
+
+Look lookOf(const Picture& p)
+{
+    Look look;
+    const int top = p.height - 22;
+    look.button = p.darkCount(0, top, 80, p.height);
+    look.message = blackCount(p, 84, top, 280, p.height);
+    return look;
+}
+
+// The milliseconds the macro noted for its command `k` ("after k r ms t").
+int msOf(const std::string& text, int k)
+{
+    const std::string key = "after " + std::to_string(k) + " ";
+    const size_t at = text.find(key);
+    const size_t ms = at == std::string::npos ? at : text.find(" ms ", at);
+    return ms == std::string::npos ? -1 : std::atoi(text.c_str() + ms + 4);
+}
+
+class ProgressScreen : public X11DrivenScreen {
+protected:
+    void startWithMacro(const std::string& path)
+    {
+        for (const char* sub : {"/config", "/data", "/runtime"})
+            mkdir((m_folder + sub).c_str(), 0700);
+        std::vector<std::string> env = programEnvironment(m_display, m_folder);
+        // One thread: the filter takes seconds, long enough to be seen.
+        env.push_back("VISTREL_THREADS=1");
+        spawn(m_program, {testBinaryFolder() + "VTWIN32", "--screen", "-S", path, "-M", "Main"}, env,
+            m_folder + "/program.log");
+    }
+    std::string out() { return readFile(m_folder + "/out.txt"); }
+    bool waitForOut(const std::string& text, std::chrono::milliseconds limit)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (out().find(text) == std::string::npos && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(50ms);
+        return out().find(text) != std::string::npos;
+    }
+};
+
+TEST_F(ProgressScreen, TheBarShowsTheProgressAndItsCancelButtonCancelsTheCommand)
+{
+    ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
+    const std::string path = m_folder + "/long.vtm";
+    const std::string file = m_folder + "/out.txt";
+    std::ofstream(path)
+        << "Sub Main()\r\n"
+           " Dim doc As Long, r As Long, k As Integer, t As Single\r\n"
+           " doc = VtWsCreateEx(512, 512, 72, IMC_GRAY16, 200)\r\n"
+           " r = VtWsSelectFrames(0, 200)\r\n"
+           " Open \""
+        << file
+        << "\" For Output As #1\r\n"
+           " Print #1, \"before\"\r\n"
+           " Close #1\r\n"
+           " For k = 1 To 4\r\n"
+           "  t = Timer\r\n"
+           "  r = VtFltMedian(31, 1)\r\n"
+           "  Open \""
+        << file
+        << "\" For Append As #1\r\n"
+           "  Print #1, \"after \" & CStr(k) & \" \" & CStr(r) & \" ms \" & CStr(CLng((Timer - t) * 1000))\r\n"
+           "  Close #1\r\n"
+           " Next\r\n"
+           "End Sub\r\n";
+    startWithMacro(path);
+    const std::string line = mainFrameLine();
+    ASSERT_FALSE(line.empty()) << readFile(m_folder + "/program.log");
+    std::string frame;
+    std::stringstream(line) >> frame;
+    ASSERT_TRUE(waitForOut("before", 20s)) << readFile(m_folder + "/program.log");
+
+    // The first command: the display comes up with its Cancel button, and
+    // the strip grows as the frames are done.
+    const auto started = std::chrono::steady_clock::now();
+    Look first {};
+    int leastStrip = -1, mostStrip = -1, shots = 0;
+    while (out().find("after 1") == std::string::npos && std::chrono::steady_clock::now() < started + 60s) {
+        const Look look = lookOf(grab(frame));
+        if (look.progressShown()) {
+            if (shots++ == 0) {
+                first = look;
+                keepScreenshot(frame, "progress-first");
+            }
+            leastStrip = leastStrip < 0 ? look.message : std::min(leastStrip, look.message);
+            mostStrip = std::max(mostStrip, look.message);
+        }
+        std::this_thread::sleep_for(100ms);
+    }
+    ASSERT_GT(shots, 0) << "the progress never showed\n" << out();
+    EXPECT_GT(first.button, 0) << "the Cancel button shows its caption";
+    EXPECT_GT(mostStrip, leastStrip + 50) << "the strip grows";
+
+    // The second command shows the button again, and a click on it
+    // cancels the command: it ends long before its frames are done.
+    Look second {};
+    for (const auto end = std::chrono::steady_clock::now() + 30s;
+         !second.progressShown() && std::chrono::steady_clock::now() < end;)
+        second = lookOf(grab(frame));
+    ASSERT_TRUE(second.progressShown()) << out();
+    EXPECT_GT(second.button, 0);
+    keepScreenshot(frame, "progress-second");
+    const Picture shown = grab(frame);
+    xdo("mousemove --window " + frame + " 30 " + std::to_string(shown.height - 12) + " click 1");
+    ASSERT_TRUE(waitForOut("after 4", 60s)) << out();
+    const int whole = msOf(out(), 1), cancelled = msOf(out(), 2), next = msOf(out(), 3);
+    EXPECT_LT(cancelled, whole / 2) << out();
+    EXPECT_GT(next, cancelled) << "the next command runs through\n" << out();
+    std::this_thread::sleep_for(500ms);
+
+    // Idle again: the display is gone, the embedded controls are back.
+    const Look idle = lookOf(grab(frame));
+    keepScreenshot(frame, "progress-idle");
+    EXPECT_FALSE(idle.progressShown());
+    EXPECT_NE(idle.button, first.button) << "the Cancel button has given way to the controls";
+}
+
+} // namespace
