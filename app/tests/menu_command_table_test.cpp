@@ -182,8 +182,11 @@ protected:
         // keeps its window otherwise, and the next test would find it open.
         if (HWND editor = MainToolbarEditor().window())
             SendMessage(editor, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        // Only what is shown: hidden windows are the program's own plumbing
+        // (the data exchange's published windows), which lives on.
         for (HWND window : topLevelWindows())
-            if (window != frame && std::find(before.begin(), before.end(), window) == before.end() && IsWindow(window))
+            if (window != frame && std::find(before.begin(), before.end(), window) == before.end() && IsWindow(window)
+                && IsWindowVisible(window))
                 DestroyWindow(window);
         SetShuttingDown(false); // the exit's closing sequence
         setHelpLauncher(nullptr);

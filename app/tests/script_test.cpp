@@ -1001,7 +1001,6 @@ void putOnClipboard(HWND owner, const std::string& text)
     CloseClipboard();
 }
 
-
 TEST_F(Script, theOutputWindowOffersItsTextToReportsOnlyWhileItIsOpen)
 {
     ResetOutput();
@@ -1010,7 +1009,7 @@ TEST_F(Script, theOutputWindowOffersItsTextToReportsOnlyWhileItIsOpen)
     EXPECT_EQ(generator.object("Output Text"), nullptr);
     EXPECT_EQ(command(frame, 26200, {1}), 0);
     ASSERT_GT(Ui().output.reportObject, 0);
-    EXPECT_EQ(generator.listed("Output Text"), 1u);
+    EXPECT_EQ(generator.listed("Output Text"), 1u) << generator.services();
     HCONV conv = generator.object("Output Text");
     ASSERT_NE(conv, nullptr);
     EXPECT_EQ(generator.text(conv, "Data Objects").rfind("Output Text,", 0), 0u);

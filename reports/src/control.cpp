@@ -327,13 +327,20 @@ VT_EXPORT LONG_PTR RptUnregisterApp(HWND mainWindow)
         Guard g;
         if (!g.owns())
             return 0;
-        s.apps.erase(std::remove(s.apps.begin(), s.apps.end(), mainWindow), s.apps.end());
+        // A window that was never registered (or is gone already) changes
+        // nothing: the servers and every object stay for the windows that are.
+        const auto at = std::find(s.apps.begin(), s.apps.end(), mainWindow);
+        if (!mainWindow || at == s.apps.end())
+            return static_cast<LONG_PTR>(s.apps.size());
+        s.apps.erase(at);
         if (!s.apps.empty())
             return static_cast<LONG_PTR>(s.apps.size());
     }
     shutdownServers();
     HWND ack = s.ackWindow;
     s.ackWindow = nullptr;
+    // The next application window registered makes it again.
+    s.ackWindowMade = false;
     return ack ? DestroyWindow(ack) : 0;
 }
 

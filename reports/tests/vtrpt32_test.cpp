@@ -372,6 +372,27 @@ TEST_F(ReportRegistry, UpdateKeepsServiceAndHandlerAndRetiresTheOldHandle)
     EXPECT_EQ(UnregisterRptObject(updated), RPT_NOT_REGISTERED);
 }
 
+// Removing a window that was never registered (a program that closes
+// before it registered) leaves the servers and every object as they are.
+TEST_F(ReportRegistry, RemovingAnUnregisteredWindowLeavesTheObjectsServed)
+{
+    const LONG_PTR windows = RptUnregisterApp(nullptr);
+    Descriptor d(1, "Stays");
+    d.item(0, "T", RPT_KIND_TABLE);
+    const LONG h = add(d);
+    ASSERT_GT(h, 0);
+    HWND stranger = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_EQ(RptUnregisterApp(nullptr), windows);
+    EXPECT_EQ(RptUnregisterApp(stranger), windows);
+    DestroyWindow(stranger);
+    {
+        Generator g;
+        EXPECT_EQ(g.listed("Stays"), 1u) << g.services();
+        EXPECT_NE(g.connect("Stays", "Data Objects"), nullptr);
+    }
+    EXPECT_EQ(RegisterRptObjectHandler(h, textHandler, nullptr, 0, 0), 0);
+}
+
 TEST_F(ReportRegistry, AFailedUpdateLeavesTheObjectServedUnderItsHandle)
 {
     Descriptor d(1, "Stays");
