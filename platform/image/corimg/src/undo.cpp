@@ -20,6 +20,7 @@
 #include "corimg_internal.h"
 #include "rowkernels.h"
 #include "vtimg/exportguard.h"
+#include "vtbase/memory.h"
 #include "vtimg/threadpool.h"
 
 #include <algorithm>
@@ -39,19 +40,7 @@ namespace {
 
 // Bytes whose vector leaves them unwritten when it grows: a kept block is
 // written once, by the copy, not first filled with zeros.
-template<typename T> struct UninitializedAllocator : std::allocator<T> {
-    template<typename U> struct rebind {
-        using other = UninitializedAllocator<U>;
-    };
-    UninitializedAllocator() = default;
-    template<typename U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept { }
-    template<typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template<typename U, typename... A> void construct(U* p, A&&... a)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-    }
-};
-using Block = std::vector<BYTE, UninitializedAllocator<BYTE>>;
+using Block = vtbase::UninitializedBytes;
 
 } // namespace
 
@@ -204,25 +193,11 @@ UndoState* findState(LONG state)
 // memcpy.
 void streamCopy(BYTE* to, const BYTE* from, size_t n)
 {
-#if defined(__SSE2__)
     if (n >= 1024) {
-        while (n > 0 && (reinterpret_cast<uintptr_t>(to) & 15) != 0) {
-            *to++ = *from++;
-            --n;
-        }
-        for (; n >= 64; n -= 64, to += 64, from += 64) {
-            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
-            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
-            _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), d);
-        }
-        _mm_sfence();
+        vtbase::streamStore(to, from, n);
+        vtbase::streamFence();
+        return;
     }
-#endif
     std::memcpy(to, from, n);
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "opxop.h"
+#include "vtbase/memory.h"
 #include "vtimg/areaview.h"
 #include "vtimg/pixeltraits.h"
 #include "vtimg/progress.h"
@@ -83,36 +84,8 @@ inline vtimg::Status openOperands(CORAREA target, CORAREA source, Operands& o)
     return vtimg::Status::ok();
 }
 
-// A copy whose target is not read again soon: on x86-64 its stores go
-// around the caches (no read of the target's lines first), the rest as
-// memcpy.  streamFence orders them before what follows.
-inline void streamStore(uint8_t* to, const uint8_t* from, size_t n)
-{
-#if defined(__SSE2__)
-    while (n > 0 && (reinterpret_cast<uintptr_t>(to) & 15) != 0) {
-        *to++ = *from++;
-        --n;
-    }
-    for (; n >= 64; n -= 64, to += 64, from += 64) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16));
-        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 32));
-        const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 48));
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to), a);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 16), b);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 32), c);
-        _mm_stream_si128(reinterpret_cast<__m128i*>(to + 48), d);
-    }
-#endif
-    std::memcpy(to, from, n);
-}
-
-inline void streamFence()
-{
-#if defined(__SSE2__)
-    _mm_sfence();
-#endif
-}
+using vtbase::streamFence;
+using vtbase::streamStore;
 
 // Runs kernel(dstRow, srcRow, firstPixel, pixelCount) over the covered spans
 // of every row, in row bands on the pool; rows are of samples of Sample

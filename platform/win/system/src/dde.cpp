@@ -25,6 +25,7 @@
 // instance's window, inside its message loop, without the lock held.
 // Asynchronous transactions are not offered.
 #include "dde_frame.h"
+#include "vtbase/memory.h"
 
 #include "vtsys/winbase.h"
 #include "vtsys/winshare.h"
@@ -64,19 +65,7 @@ using Clock = std::chrono::steady_clock;
 
 // Bytes that a resize leaves as they are: a buffer about to be filled is
 // not cleared first.
-template<typename T> struct UninitializedAllocator : std::allocator<T> {
-    template<typename U> struct rebind {
-        using other = UninitializedAllocator<U>;
-    };
-    UninitializedAllocator() = default;
-    template<typename U> UninitializedAllocator(const UninitializedAllocator<U>&) noexcept { }
-    template<typename U> void construct(U* p) noexcept { ::new (static_cast<void*>(p)) U; }
-    template<typename U, typename... A> void construct(U* p, A&&... a)
-    {
-        ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
-    }
-};
-using Bytes = std::vector<uint8_t, UninitializedAllocator<uint8_t>>;
+using Bytes = vtbase::UninitializedBytes;
 
 struct Str {
     std::string name;
