@@ -15,6 +15,11 @@ LONG Tool::beginCommand(const MacroCall&)
     return 0;
 }
 
+LONG Tool::unknownCommand(const MacroCall&)
+{
+    return MACRO_UNKNOWN_COMMAND;
+}
+
 int Tool::event(HWND, int, int, UINT, WPARAM, LPARAM)
 {
     return 0;

@@ -270,8 +270,15 @@ constexpr MacroHandlerEntry kSampleHandlers[] = {
     {200, "VtSampleThrow", &serveThrow},
 };
 
+// A tool whose definition answers 0 for numbers it does not serve.
+class QuietTool : public pfx::Tool {
+public:
+    LONG unknownCommand(const MacroCall&) override { return 0; }
+};
+
 } // namespace
 
+PFX_MACRO_ENTRY(QuietMacroExec, QuietTool, kSampleHandlers)
 PFX_INTERFACE_FUNCTION(SampleTool)
 PFX_MACRO_ENTRY(SampleMacroExec, SampleTool, kSampleHandlers)
 PFX_CLIENT_PROC(sampleClientProc, SampleTool)
@@ -323,6 +330,12 @@ TEST_F(KitTest, MacroEntryDispatchesThroughTheTableInTheToolsTemplateMode)
     EXPECT_EQ(SampleMacroExec(main, 0x30000 | 100, &request, nullptr), 0);
     EXPECT_EQ(tool.settings.size, 9);
     EXPECT_EQ(SampleMacroExec(main, 150, &request, nullptr), MACRO_UNKNOWN_COMMAND);
+    // A tool may answer numbers outside its table as its definition says;
+    // the numbers in it still reach their handlers.
+    EXPECT_EQ(QuietMacroExec(main, 150, &request, nullptr), 0);
+    EXPECT_EQ(QuietMacroExec(main, 0x30000 | 150, &request, nullptr), 0);
+    EXPECT_EQ(QuietMacroExec(main, 100, &request, nullptr), 0);
+    EXPECT_EQ(program().recorded.back().second, "VtSampleSize(9)");
 }
 
 TEST_F(KitTest, GuardedEntriesAnswerTheirRefusalOnAnException)

@@ -22,6 +22,8 @@ public:
 
     int menu(const pfx::MenuCall& call) override;
     LONG beginCommand(const MacroCall& call) override;
+    // Command numbers the tool does not serve answer 0.
+    LONG unknownCommand(const MacroCall&) override { return 0; }
     int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 };
 

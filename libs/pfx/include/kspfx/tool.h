@@ -18,6 +18,8 @@
 #include "kspfx/host.h"
 #include "macrodispatch.h"
 
+#include <algorithm>
+#include <iterator>
 #include <string>
 #include <utility>
 
@@ -94,6 +96,9 @@ public:
     // Before a macro command reaches its handler: 0 to go on, otherwise the
     // command's answer.
     virtual LONG beginCommand(const MacroCall& call);
+    // A command number the tool's table does not hold: its answer;
+    // MACRO_UNKNOWN_COMMAND (-5) by default.
+    virtual LONG unknownCommand(const MacroCall& call);
     // A client procedure's event: the tool's answer; 0 by default.
     virtual int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
     // ResourceFunction: the toolbar bitmaps into the record's first two
@@ -111,6 +116,9 @@ public:
         const LONG refused = beginCommand(call);
         if (refused != 0)
             return refused;
+        if (std::none_of(std::begin(table), std::end(table),
+                [&](const MacroHandlerEntry& e) { return static_cast<int>(e.command) == call.command; }))
+            return unknownCommand(call);
         return dispatchMacroCommand(table, mainWindow, call.command, request, progress);
     }
 
