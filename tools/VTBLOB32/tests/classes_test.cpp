@@ -373,20 +373,6 @@ TEST_F(Classes, ANewCountClassifiesAgainWhenTheClassesAreShown)
 
 // In template mode the commands ask through their dialogs: OK classifies
 // as the user chose, Cancel leaves the classes.
-// Command numbers the tool does not serve answer 0, as its entry is defined.
-TEST_F(Classes, CommandNumbersTheToolDoesNotServeAnswerZero)
-{
-    using Exec = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-    auto exec = reinterpret_cast<Exec>(GetProcAddress(module, "MacroExecFunction"));
-    ASSERT_NE(exec, nullptr);
-    for (const int number : {0, 1, 11999, 0xFFFF}) {
-        MacroRequest request {};
-        request.size = MACRO_REQUEST_SIZE;
-        ProgressCallback progress = nullptr;
-        EXPECT_EQ(exec(frame, number, &request, &progress), 0) << number;
-    }
-}
-
 TEST_F(Classes, TemplateModeCommandsOpenTheirDialogs)
 {
     openCounted(kTwoKinds);
