@@ -96,9 +96,13 @@ protected:
         toolbar = programSettings().currentToolbar;
         recent = programSettings().recentFiles;
         programSettings().recentFiles = {}; // the rows of the recent files open nothing
+        userResourcesBefore = std::filesystem::exists(GetDefaultDataFolder() + "Resources");
     }
     void TearDown() override
     {
+        // What the rows wrote into the user's folder goes with them.
+        if (!userResourcesBefore)
+            std::filesystem::remove_all(GetDefaultDataFolder() + "Resources");
         programSettings().prfDarkMode = dark;
         programSettings().currentToolbar = toolbar;
         programSettings().recentFiles = recent;
@@ -201,6 +205,7 @@ protected:
     }
 
     int dark = 0;
+    bool userResourcesBefore = false;
     std::string toolbar;
     decltype(ProgramSettings::recentFiles) recent {};
 };

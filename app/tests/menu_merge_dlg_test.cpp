@@ -330,6 +330,9 @@ TEST(MenuUpdateAtStart, ABatchRunOffersNothingAndWritesNothing)
     application.setRegistryKey("Kestrane Systems Test\\MenuBatch-" + std::to_string(getpid()));
     application.setProfileName("vtwin32.ini");
     ResolveProgramPaths(prog.string());
+    // The user has no copy of the menus yet (an earlier test of this process
+    // may have left one): the batch run must not make one.
+    fs::remove_all(GetDefaultDataFolder() + "Resources");
     MenuEnvironment env = menuEnvironment();
     env.programFolder = prog.string();
     setMenuEnvironment(env);
