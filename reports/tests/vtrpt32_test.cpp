@@ -9,11 +9,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <new>
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 // Lets a test make the library's non-throwing allocations fail.
 std::atomic<bool> g_failNothrowNew {false};
@@ -21,11 +24,16 @@ void* operator new(std::size_t size, const std::nothrow_t&) noexcept
 {
     if (g_failNothrowNew)
         return nullptr;
-    return std::malloc(size ? size : 1);
+    // Otherwise as the library's own: the block is given back by plain delete.
+    try {
+        return ::operator new(size);
+    } catch (...) {
+        return nullptr;
+    }
 }
 void operator delete(void* p, const std::nothrow_t&) noexcept
 {
-    std::free(p);
+    ::operator delete(p);
 }
 
 namespace {
@@ -133,6 +141,16 @@ protected:
         for (LONG h : m_handles)
             UnregisterRptObject(h);
         EXPECT_TRUE(noObjects());
+        // The servers hear the ends of this test's conversations (the
+        // program's message loop does this all the time; a test pumps):
+        // the next test must not find a generator still connected.
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(150);
+        while (std::chrono::steady_clock::now() < end) {
+            MSG m;
+            while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+                DispatchMessage(&m);
+            usleep(2000);
+        }
     }
     LONG add(Descriptor& d, RptObjHandlerProc handler = textHandler, LONG notify = 0)
     {
