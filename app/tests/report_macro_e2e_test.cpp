@@ -37,6 +37,14 @@ std::vector<std::string> logged(const std::string& path, const std::string& word
 }
 
 // Ends the generators a run left (their ids are in the log).
+// The environment of a run whose report generator is the test generator,
+// logging to `log` and following `script`.
+std::vector<std::string> generatorEnvironment(const std::string& log, const std::string& script)
+{
+    return {std::string(RPT_GENERATOR_VARIABLE) + "=" + testBinaryFolder() + "vtrptgen32_test", "VT_RPTGEN_LOG=" + log,
+        "VT_RPTGEN_SCRIPT=" + script};
+}
+
 void endGenerators(const std::string& log)
 {
     for (const std::string& pid : logged(log, "pid"))
@@ -114,9 +122,7 @@ TEST(ReportMacro, WithTheGeneratorActionsAreSentAndAcknowledged)
                              " Show \"save-long\", VtRptSave(String$(280, \"s\"))\r\n"
                              " Show \"close\", VtRptClose()\r\n"
                              "End Sub\r\n";
-    const auto o = runMacro("Main", body,
-        {std::string(RPT_GENERATOR_VARIABLE) + "=" + testBinaryFolder() + "vtrptgen32_test", "VT_RPTGEN_LOG=" + log,
-            "VT_RPTGEN_SCRIPT=" + script});
+    const auto o = runMacro("Main", body, generatorEnvironment(log, script));
     endGenerators(log);
     ASSERT_EQ(o.status, 0) << o.err;
     const std::pair<const char*, int> cases[] = {
@@ -149,9 +155,7 @@ TEST(ReportMacro, TheGeneratorListsAndFetchesTheProgramsObjects)
                              " Show \"count\", VtBlbCount()\r\n"
                              " Show \"show\", VtRptShow()\r\n"
                              "End Sub\r\n";
-    const auto o = runMacro("Main", body,
-        {std::string(RPT_GENERATOR_VARIABLE) + "=" + testBinaryFolder() + "vtrptgen32_test", "VT_RPTGEN_LOG=" + log,
-            "VT_RPTGEN_SCRIPT=" + script});
+    const auto o = runMacro("Main", body, generatorEnvironment(log, script));
     endGenerators(log);
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(occurrences(o.out, "show 0\n"), 1u) << o.out;
