@@ -42,7 +42,8 @@ foreach(archive ${archives})
   string(REPLACE "\n" ";" lines "${out}")
   set(object "")
   foreach(line ${lines})
-    if(line MATCHES "^([^ :]+\\.o): +file format")
+    # GNU objdump names an archive's object "a.o:", LLVM's "lib.a(a.o):".
+    if(line MATCHES "([^ :()/]+\\.o)\\)?:[ \t]+file format")
       set(object ${CMAKE_MATCH_1})
       math(EXPR objects "${objects} + 1")
     elseif(line MATCHES "^[0-9a-f]+ ....... (\\.bss|\\.data|\\.tbss|\\.tdata)(\\.[^ \t]*)?\t[0-9a-f]+ +(.*)$")
@@ -54,6 +55,12 @@ foreach(archive ${archives})
       endif()
       string(REPLACE "(anonymous namespace)::" "" name "${name}")
       string(REGEX REPLACE "^\\.hidden " "" name "${name}")
+      # The sanitizers' own tables and the aliases they make of a variable
+      # ("name (.0)") are the compiler's, not the program's.
+      if(name MATCHES "^__(sancov|asan|ubsan|unnamed)_")
+        continue()
+      endif()
+      string(REGEX REPLACE " \\(\\.[0-9]+\\)$" "" name "${name}")
       # Statics of functions: the function's signature before "::".
       if(name MATCHES "\\)::" OR name MATCHES "\\) const::")
         continue()

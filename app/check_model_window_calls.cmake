@@ -57,7 +57,8 @@ if(missing)
   message(FATAL_ERROR "not exported by the system layer (mend the table): ${missing}")
 endif()
 
-# "archive.a[object.o]:" opens each object's list in posix format.
+# "archive.a[object.o]:" (GNU nm) or "object.o:" (LLVM's) opens each
+# object's list in posix format.
 execute_process(COMMAND ${NM} -u --format=posix ${MODEL} OUTPUT_VARIABLE undefined RESULT_VARIABLE rc)
 if(NOT rc EQUAL 0)
   message(FATAL_ERROR "${NM} could not read ${MODEL}")
@@ -67,7 +68,7 @@ set(object "")
 set(calls "")
 set(objects 0)
 foreach(line ${lines})
-  if(line MATCHES "\\[([^]]+)\\]:$")
+  if(line MATCHES "([^][ /]+\\.o)\\]?:$")
     set(object ${CMAKE_MATCH_1})
     math(EXPR objects "${objects} + 1")
   elseif(line MATCHES "^([A-Za-z_][A-Za-z0-9_]*) U")
