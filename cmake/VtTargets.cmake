@@ -83,9 +83,9 @@ function(vt_add_library name kind)
     target_link_libraries(${name} PRIVATE ${A_PRIVATE_LIBS})
   endif()
   # Every deliverable belongs to the program, except the modules built only
-  # for tests (named ...TEST... or ..._tests, as the installation leaves
-  # them out).
-  if(NOT name MATCHES "TEST|_tests$")
+  # for tests ("test" in the name, as the installation leaves them out).
+  string(TOLOWER ${name} lower)
+  if(NOT lower MATCHES "test")
     add_dependencies(program ${name})
   endif()
 endfunction()

@@ -10,7 +10,11 @@ format) is the single source of:
   - the round-trip test's table of cases (vocabulary_cases.inc) and the
     recording handlers of its test tool (vocabulary_recorder.inc).
 
-Usage: generate.py OUTPUT_FOLDER DEF_FILE...
+Usage: generate.py [--library NAME] OUTPUT_FOLDER DEF_FILE...
+--library names the library that holds the stubs (VTMCALL32 unless given):
+a module of its own, such as a tool built only for tests, generates its
+stubs (<name>_commands.cpp/.h), declarations and dispatch tables apart
+from the program's vocabulary.
 Files are only rewritten when their content changes, so an unchanged
 vocabulary rebuilds nothing.
 """
@@ -23,6 +27,10 @@ import sys
 
 class VocabularyError(Exception):
     pass
+
+
+# The library that holds the stubs and that the declarations name.
+STUB_LIBRARY = "VTMCALL32"
 
 
 # ---- The data model -------------------------------------------------------
@@ -579,14 +587,14 @@ def stubBody(cmd):
 def header(groups):
     out = [
         "/*",
-        " * The macro commands of VTMCALL32 that are stubs: each packs its",
+        " * The macro commands of %s that are stubs: each packs its" % STUB_LIBRARY,
         " * arguments into one macro request for the serving tool and answers",
         " * what CallIpcEx answers (the tool's result, or a transport code:",
         " * MCR_NO_MAIN_WINDOW, MCR_NO_MODULE when the tool is not installed).",
         " * Generated from the macro/vocabulary .def files: edit those, not this file.",
         " */",
-        "#ifndef VTMCALL32_COMMANDS_H",
-        "#define VTMCALL32_COMMANDS_H",
+        "#ifndef %s_COMMANDS_H" % STUB_LIBRARY,
+        "#define %s_COMMANDS_H" % STUB_LIBRARY,
         "",
         '#include "vtmcall32.h"',
         "",
@@ -602,14 +610,14 @@ def header(groups):
             for a in c.aliases:
                 out.append("VT_EXPORT LONG %s(%s); /* the same as %s */" % (a, cParams(c), c.name))
         out.append("")
-    out.append("#endif /* VTMCALL32_COMMANDS_H */")
+    out.append("#endif /* %s_COMMANDS_H */" % STUB_LIBRARY)
     return "\n".join(out) + "\n"
 
 
 def sources(groups):
     out = [
         "// Generated from the macro/vocabulary .def files: edit those, not this file.",
-        '#include "vtmcall32_commands.h"',
+        '#include "%s_commands.h"' % STUB_LIBRARY.lower(),
         "",
         '#include "failure.h"',
         '#include "macrostub.h"',
@@ -641,7 +649,7 @@ def basDeclare(name, cmd):
     args = []
     for p in cmd.params:
         args.append(KINDS[p.kind][2].format(p.name))
-    lib, ret = (cmd.module, cmd.export) if cmd.export else ("VTMCALL32", "Long")
+    lib, ret = (cmd.module, cmd.export) if cmd.export else (STUB_LIBRARY, "Long")
     return 'Declare Function %s Lib "%s" (%s) As %s' % (name, lib, ", ".join(args), ret)
 
 
@@ -953,6 +961,10 @@ def casesInc(rows, table):
 
 
 def main(argv):
+    global STUB_LIBRARY
+    if len(argv) > 2 and argv[1] == "--library":
+        STUB_LIBRARY = argv[2]
+        argv = argv[:1] + argv[3:]
     if len(argv) < 3:
         print(__doc__)
         return 2
@@ -963,8 +975,9 @@ def main(argv):
     except VocabularyError as e:
         print("vocabulary: %s" % e, file=sys.stderr)
         return 1
-    writeIfChanged(os.path.join(outDir, "vtmcall32_commands.h"), header(groups))
-    writeIfChanged(os.path.join(outDir, "vtmcall32_commands.cpp"), sources(groups))
+    stubs = os.path.join(outDir, STUB_LIBRARY.lower() + "_commands")
+    writeIfChanged(stubs + ".h", header(groups))
+    writeIfChanged(stubs + ".cpp", sources(groups))
     for g in groups:
         writeIfChanged(os.path.join(outDir, "bas", g.name + ".bas"), bas(g))
     removeStale(os.path.join(outDir, "bas"), {g.name + ".bas" for g in groups})

@@ -14,8 +14,9 @@ namespace vtmcall {
 // it has no words for.
 const char* failureReason(LONG code);
 
-// Says `command` failed with `code` (headless only); answers code.
-LONG sayFailure(const char* command, LONG code, const char* reason = nullptr);
+// Says `command` failed with `code` (headless only); answers code.  Also
+// exported for the stubs of modules with a vocabulary of their own.
+__attribute__((visibility("default"))) LONG sayFailure(const char* command, LONG code, const char* reason = nullptr);
 // The same for a command whose answer `code` says a failure though it is
 // not negative (0 for a program that could not be started).
 LONG sayAnswerFailed(const char* command, LONG code, const char* reason);

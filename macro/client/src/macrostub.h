@@ -1,13 +1,14 @@
 // The request builder of the generated macro command stubs.  A stub fills
 // one slot per argument in order, as the vocabulary's notation says, and
-// sends the request to the serving module's entry.
+// sends the request to the serving module's entry.  The library exports it
+// for the stubs of modules with a vocabulary of their own.
 #ifndef MACROSTUB_H
 #define MACROSTUB_H
 
 #include "capacity.h"
-#include "vtmcall32_commands.h"
+#include "vtmcall32.h"
 
-class MacroStub {
+class __attribute__((visibility("default"))) MacroStub {
 public:
     MacroStub(const char* module, const char* entry);
     MacroStub(const MacroStub&) = delete;
