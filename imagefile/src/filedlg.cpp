@@ -29,6 +29,17 @@ constexpr const char* kTitleOpenFile = "Open File";
 constexpr const char* kUnknownFormat = "Unknown file format extension";
 constexpr const char* kAllFormatsKey = "*ALL*";
 
+// A file no format was found for: when the format of its extension tried
+// and failed to open it, that format's reason (a damaged header, a missing
+// module), else the unknown extension.
+void showUnopenable(HWND window, const std::string& path, int error)
+{
+    if (error != 0)
+        stdfile::showFileLibError(window, error < 0 ? -error : error, path.c_str());
+    else
+        stdfile::showError(window, std::string(kUnknownFormat) + ": " + path);
+}
+
 // Sizes of the dialogs' own answer buffers, in characters.  The lists
 // handed to callers are built by the hooks from the whole selection and may
 // be longer: an answer too long for these counts as success.
@@ -353,7 +364,7 @@ HGLOBAL selectFilesPreviewDialog(HWND window, LoadRequest& request)
     int error = 0;
     const int index = formatEntry(row) ? row : formatIndexFromFile(path.c_str(), &error);
     if (index < 0) {
-        showError(window, std::string(kUnknownFormat) + ": " + path);
+        showUnopenable(window, path, error);
         GlobalFree(list);
         return nullptr;
     }
@@ -402,7 +413,7 @@ int selectOpenFileDialog(HWND window, LoadRequest& request)
     int error = 0;
     const int index = formatEntry(row) ? row : formatIndexFromFile(path.c_str(), &error);
     if (index < 0) {
-        showError(window, std::string(kUnknownFormat) + ": " + path);
+        showUnopenable(window, path, error);
         return -1;
     }
     request.FormatIndex = index;

@@ -615,6 +615,37 @@ TEST_F(OpenDialogs, ImportAndSelectTakeTheFileOfTheSingleDialog)
     EXPECT_EQ(StdFileImport(frame, nullptr), -1) << "a file of no known format";
 }
 
+// A file chosen in the dialog that no format opens: the message says why,
+// in the words of the format its extension names when that format tried.
+TEST_F(OpenDialogs, AFileNoFormatOpensIsRefusedWithTheFormatsReason)
+{
+    struct Case {
+        const char* name;
+        std::string bytes;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"unknown.qqq", "no image", "Unknown file format extension: "},
+        {"header.tif", std::string("II*\0\x08\0\0\0\xff\xff", 10), "a header field is damaged"},
+        {"noise.tif", std::string(64, '\x5a'), "unknown file format"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name;
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        respond([&](const ShownFileDialog&) { return std::vector<std::string> {path}; });
+        vtsys::harness::clearShownMessageBoxes();
+        EXPECT_LT(StdFileImport(frame, nullptr), 0) << "no image";
+        const auto& boxes = vtsys::harness::shownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(c.says), std::string::npos) << boxes[0].text;
+        EXPECT_NE(boxes[0].text.find(path), std::string::npos) << boxes[0].text;
+        if (std::string(c.name).ends_with(".tif")) {
+            EXPECT_EQ(boxes[0].text.find("extension"), std::string::npos) << boxes[0].text;
+        }
+    }
+}
+
 TEST_F(OpenDialogs, FileOpenOfTheProgramLoadsEveryFileChosen)
 {
     std::vector<std::string> paths;
