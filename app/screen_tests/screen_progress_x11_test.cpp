@@ -14,6 +14,20 @@
 
 namespace {
 
+// Frames enough that one median takes seconds, long enough to be seen; the
+// sanitizers' build runs it many times slower and takes a tenth of them.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int kFrames = 20;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int kFrames = 20;
+#else
+constexpr int kFrames = 200;
+#endif
+#else
+constexpr int kFrames = 200;
+#endif
+
 // What the status bar along the bottom of the main frame's picture shows:
 // dark pixels of the leftmost 80 columns (the Cancel caption, or the
 // embedded controls), near-black pixels of the message pane beside them
@@ -84,8 +98,9 @@ TEST_F(ProgressScreen, TheBarShowsTheProgressAndItsCancelButtonCancelsTheCommand
     std::ofstream(path)
         << "Sub Main()\r\n"
            " Dim doc As Long, r As Long, k As Integer, t As Single\r\n"
-           " doc = VtWsCreateEx(512, 512, 72, IMC_GRAY16, 200)\r\n"
-           " r = VtWsSelectFrames(0, 200)\r\n"
+           " doc = VtWsCreateEx(512, 512, 72, IMC_GRAY16, "
+        << kFrames << ")\r\n r = VtWsSelectFrames(0, " << kFrames
+        << ")\r\n"
            " Open \""
         << file
         << "\" For Output As #1\r\n"
