@@ -36,13 +36,16 @@ constexpr size_t kBlockBytes = 1 << 20;
 
 struct FileCloser {
     CorFflFile* file;
-    ~FileCloser()
+    // Abandons a write still open: its temporary file goes at once, before
+    // a message about the failure waits for the user.
+    void discard()
     {
         if (file && file->internal) {
             CorFflControl(file, CORFFL_CTL_DISCARD, 0, 0, nullptr);
             CorFflClose(file);
         }
     }
+    ~FileCloser() { discard(); }
 };
 
 int colourKind(unsigned cls)
@@ -453,8 +456,9 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
         return STDFILE_CANNOT_OPEN;
     }
     auto fail = [&](LONG code, int result) {
+        closer.discard();
         showFileLibError(window, code | 0x4000, path.c_str());
-        return result; // the closer abandons the temporary file
+        return result;
     };
     // Palette images as grey or bilevel go through a grey table of their
     // palette.
@@ -633,6 +637,7 @@ int saveImageFile(HWND window, SaveRequest& request, CORIMG image, const RECT& r
     if (progress)
         progress(PROGRESS_END, 0, 0, 0);
     if (cancelled || writeError) {
+        closer.discard();
         if (writeError > 0)
             showFileLibError(window, writeError | 0x4000, path.c_str());
         else

@@ -19,8 +19,11 @@
 #include <gtest/gtest.h>
 #include <tiffio.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -337,6 +340,45 @@ TEST_F(SaveAsDialog, ReplacingAFileIsAskedFirst)
     EXPECT_EQ(asked.size(), 2u);
     EXPECT_NE(readBytes(target), "old bytes");
     EXPECT_EQ(recorded("VtWsSaveAs("), "VtWsSaveAs(" + KsBasicQuote(target) + ", \"tif\")");
+}
+
+// A save that fails on a full disk says so while nothing of it is left in
+// the folder: the temporary file is gone before the message waits for the
+// user, and the old file stays whole.
+TEST_F(SaveAsDialog, AFailedSaveLeavesNothingBesideTheOldFileWhileItsMessageShows)
+{
+    const std::string target = dir + "/full.tif";
+    std::ofstream(target, std::ios::binary) << "old bytes";
+    show(CorImgCreateEx(400, 300, 1, IMC_GRAY, 0));
+    vtsys::harness::setFileDialogResponder([&](const ShownFileDialog&) { return std::vector<std::string> {target}; });
+    std::vector<std::string> texts;
+    std::vector<std::vector<std::string>> folderDuringBox;
+    vtsys::harness::setMessageBoxResponder([&](const vtsys::harness::ShownMessageBox& box) {
+        texts.push_back(box.text);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        folderDuringBox.push_back(names);
+        return IDYES; // replace the file that exists; OK for the failure
+    });
+    // Files of this process may grow to a few kilobytes: a write beyond
+    // fails as on a full disk.
+    struct rlimit saved { };
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const int result = SaveImageAs();
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, oldHandler);
+    vtsys::harness::setMessageBoxResponder(nullptr);
+    EXPECT_NE(result, 0);
+    ASSERT_EQ(texts.size(), 2u) << "the question to replace, then the failure";
+    EXPECT_NE(texts[1].find(target), std::string::npos) << texts[1];
+    EXPECT_EQ(folderDuringBox[1], std::vector<std::string> {"full.tif"}) << texts[1];
+    EXPECT_EQ(readBytes(target), "old bytes");
 }
 
 // A 16-bit grey image saved as a workspace: lossy compression stores 8-bit
