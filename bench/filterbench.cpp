@@ -155,7 +155,7 @@ int main(int argc, char** argv)
         // timed cold.
         auto compare = [&](const char* name, std::function<void()> ours, std::function<void()> prepOurs,
                            std::function<void()> ref, std::function<void()> floor, std::function<std::string()> check,
-                           bool target) {
+                           bool target) -> benchstats::Figure {
             prepOurs();
             const double coldOurs = benchstats::msOf(ours);
             const double coldRef = ref ? benchstats::msOf(ref) : 0;
@@ -182,6 +182,7 @@ int main(int argc, char** argv)
                 targets.push_back(std::string(name) + ", " + std::to_string(threads) + " thread(s): " + refRatio
                     + (met ? "  met" : "  MISSED") + " (target at most 1.00x OpenCV)");
             }
+            return f[0];
         };
         auto floor8 = [&] { copyFloor(src8.data(), f8.data, src8.size(), threads); };
         auto floor16 = [&] { copyFloor(src16.data(), f16.data, src16.size() * 2, threads); };
@@ -190,16 +191,22 @@ int main(int argc, char** argv)
         for (int size : {3, 5, 31}) {
             const std::string n8 = std::to_string(size) + "x" + std::to_string(size) + " median, 8-bit";
             const std::string n16 = std::to_string(size) + "x" + std::to_string(size) + " median, 16-bit";
-            compare(
+            const benchstats::Figure ours8 = compare(
                 n8.c_str(), [&] { OpxFltMedian(g8.area, size, 0.0, nullptr); }, reset8,
                 [&] { cv::medianBlur(m8, o8, size); }, floor8, same8, true);
             // OpenCV's medianBlur takes 16 bits only for sizes 3 and 5.
             std::function<void()> ref16;
             if (size <= 5)
                 ref16 = [&] { cv::medianBlur(m16, o16, size); };
-            compare(
+            const benchstats::Figure ours16 = compare(
                 n16.c_str(), [&] { OpxFltMedian(g16.area, size, 0.0, nullptr); }, reset16, ref16, floor16, same16,
                 true);
+            // Without a peer for the large 16-bit window: set beside our own
+            // 8-bit one (16-bit samples cost more levels of histograms).
+            if (size == 31)
+                targets.push_back(n16 + ", " + std::to_string(threads)
+                    + " thread(s): " + benchstats::ratio(ours16, ours8) + " the 8-bit one"
+                    + (ours16.median <= 2 * ours8.median ? "  met" : "  MISSED") + " (target at most 2.00x)");
         }
         auto gauss8 = [&] { cv::GaussianBlur(m8, o8, cv::Size(13, 13), 2.0, 2.0, cv::BORDER_REPLICATE); };
         auto gauss16 = [&] { cv::GaussianBlur(m16, o16, cv::Size(13, 13), 2.0, 2.0, cv::BORDER_REPLICATE); };

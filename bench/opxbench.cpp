@@ -59,6 +59,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
+#include <tuple>
 
 namespace {
 
@@ -459,8 +460,18 @@ int main(int argc, char** argv)
         rows.push_back(r);
     }
 
-    if (!rows.empty())
+    if (!rows.empty()) {
         printRows(rows, rounds);
+        // The 65536-bin histogram against its floor, a read of the image.
+        for (const Row& r : rows) {
+            if (std::strcmp(r.name, "16-bit histogram, 65536 bins") != 0)
+                continue;
+            for (const auto& [threads, ours, floor] :
+                {std::tuple {1, r.ours1, r.floor1}, std::tuple {g_machineThreads, r.oursN, r.floorN}})
+                std::printf("target: %s, %d thread(s): %s its floor  %s (at most 2.00x)\n", r.name, threads,
+                    benchstats::ratio(ours, floor).c_str(), ours.median <= 2 * floor.median ? "met" : "MISSED");
+        }
+    }
     if (want("threads by work"))
         scalingTable(rounds);
     return 0;

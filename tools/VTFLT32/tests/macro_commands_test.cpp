@@ -203,6 +203,7 @@ TEST_F(FilterMacroCommands, everyCommandWithGoodTooSmallAndWrongArguments)
         // Wrong: -1 arrives as 65535, a size no filter takes; a kernel
         // that is nowhere; a kernel name longer than its field.
         {"low pass of size -1", "VtFltLoPass(-1, 10, 1)", "negative", Pixels::Unchanged},
+        {"median of size -1", "VtFltMedian(-1, 1)", "negative", Pixels::Unchanged},
         // A threshold above 100 percent makes no map: no new image (-5).
         {"distance map above 100 percent", "VtFltDistance(128, 0)", "-5", Pixels::Unchanged},
         {"kernel not found", "VtFltConvolveKernel(\"no such kernel.3x3\", 10, 1)", "-1", Pixels::Unchanged},
@@ -292,6 +293,106 @@ TEST_F(FilterMacroCommands, everyCommandWithGoodTooSmallAndWrongArguments)
             EXPECT_EQ(px, made) << "the source stays as it was";
             break;
         }
+    }
+}
+
+// The median by macro on images wide enough for the filter's vector
+// passes (rows of several registers, 8- and 16-bit samples, 16-bit ones
+// past 32767), 3 x 3, 5 x 5 and 31 x 31, beside scipy's median_filter with
+// the edge pixel repeated (mode "nearest").  Samples go in and out of the
+// BASIC Integer rows as their 16 bits (above 32767 as negatives).
+TEST_F(FilterMacroCommands, theMedianOfWideImagesOfEachDepthMatchesScipy)
+{
+    constexpr int kW = 100, kH = 37;
+    struct Case {
+        const char* type;
+        int top, size;
+    } cases[] = {{"IMC_GRAY", 255, 3}, {"IMC_GRAY16", 65535, 3}, {"IMC_GRAY16", 65535, 5}, {"IMC_GRAY", 255, 31},
+        {"IMC_GRAY16", 65535, 31}};
+    // Noise-like samples (x * 7919 + y * 104729 + x * x * y * 31) mod (top + 1).
+    std::string script
+        = "Sub Main()\r\n"
+          " Dim doc As Long, h As Long, y As Integer, x As Integer, r As Long, v As Long, s As String\r\n"
+          " Dim whole(0 To 3) As Long, row(0 To "
+        + std::to_string(kW - 1)
+        + ") As Integer\r\n"
+          " whole(2) = "
+        + std::to_string(kW) + ": whole(3) = " + std::to_string(kH) + "\r\n";
+    for (const Case& c : cases) {
+        script += " Print \"[" + std::string(c.type) + " " + std::to_string(c.size) + "]\"\r\n";
+        script += " doc = VtWsCreate(" + std::to_string(kW) + ", " + std::to_string(kH) + ", 72, " + c.type + ")\r\n";
+        script += " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
+                  " For y = 0 To "
+            + std::to_string(kH - 1)
+            + "\r\n"
+              "  For x = 0 To "
+            + std::to_string(kW - 1)
+            + "\r\n"
+              "   v = (CLng(x) * 7919 + CLng(y) * 104729 + CLng(x) * x * y * 31) Mod "
+            + std::to_string(c.top + 1)
+            + "\r\n"
+              "   If v > 32767 Then v = v - 65536\r\n"
+              "   row(x) = v\r\n"
+              "  Next x\r\n"
+              "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
+              " Next y\r\n"
+              " r = VtDocCloseVri(h)\r\n";
+        script += " r = VtFltMedian(" + std::to_string(c.size)
+            + ", 1)\r\n"
+              " Print \"r \" & CStr(r)\r\n"
+              " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
+              " For y = 0 To "
+            + std::to_string(kH - 1)
+            + "\r\n"
+              "  r = VtDocGetLine(h, y, row(0))\r\n"
+              "  s = \"px\"\r\n"
+              "  For x = 0 To "
+            + std::to_string(kW - 1)
+            + "\r\n"
+              "   s = s & \" \" & CStr(row(x))\r\n"
+              "  Next x\r\n"
+              "  Print s\r\n"
+              " Next y\r\n"
+              " r = VtDocCloseVri(h)\r\n"
+              " r = VtDocClose()\r\n";
+    }
+    script += "End Sub\r\n";
+    const batch_run::Outcome o = batch_run::runMacro("Main", script);
+    ASSERT_EQ(o.status, 0) << o.out << o.err;
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const std::string name = std::string(c.type) + " " + std::to_string(c.size);
+        SCOPED_TRACE(name);
+        const std::string next
+            = i + 1 < std::size(cases) ? std::string(cases[i + 1].type) + " " + std::to_string(cases[i + 1].size) : "";
+        const std::vector<std::string> lines = caseLines(o.out, name, next);
+        ASSERT_FALSE(lines.empty()) << o.out << o.err;
+        EXPECT_EQ(lines[0], "r 0");
+        std::vector<int> got;
+        for (const std::string& line : lines)
+            if (line.rfind("px ", 0) == 0)
+                for (int v : parsePixels(line))
+                    got.push_back(v < 0 ? v + 65536 : v);
+        const std::string oracleScript = "import numpy as np, scipy.ndimage as nd\n"
+                                         "a = np.array([[(x*7919 + y*104729 + x*x*y*31) % "
+            + std::to_string(c.top + 1) + " for x in range(" + std::to_string(kW) + ")] for y in range("
+            + std::to_string(kH) + ")], dtype=np.uint16)\n" + "b = nd.median_filter(a, size=" + std::to_string(c.size)
+            + ", mode='nearest')\n" + "print(' '.join(str(int(v)) for v in b.flatten()))\n";
+        const std::string path = batch_run::dataFolder() + "median_oracle.py";
+        batch_run::writeText(path, oracleScript);
+        std::vector<int> want;
+        if (FILE* p = popen(("/usr/bin/python3 " + path).c_str(), "r")) {
+            int v = 0;
+            while (std::fscanf(p, "%d", &v) == 1)
+                want.push_back(v);
+            pclose(p);
+        }
+        ASSERT_EQ(want.size(), size_t(kW * kH));
+        ASSERT_EQ(got.size(), want.size());
+        int wrong = 0;
+        for (size_t j = 0; j < got.size(); ++j)
+            wrong += got[j] != want[j];
+        EXPECT_EQ(wrong, 0) << "samples unlike scipy's";
     }
 }
 

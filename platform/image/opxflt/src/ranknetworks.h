@@ -186,8 +186,9 @@ template<class O, typename V> RANK_INLINE V median25Sorted(V* p)
 }
 
 // out[x] for x in [0, n): the K-th smallest (4: the median) of the 3 x 3
-// window with rows r0, r1, r2 and columns x .. x + 2.
-template<typename T, int K> RANK_INLINE void rank3Rows(const T* r0, const T* r1, const T* r2, T* out, int n)
+// window with rows r0, r1, r2 and columns x .. x + 2, the sorted columns
+// kept in a buffer of a chunk of the row.
+template<typename T, int K> RANK_INLINE void rank3RowsBuffered(const T* r0, const T* r1, const T* r2, T* out, int n)
 {
     using V = VecOps<T>;
     using S = ScalarOps<T>;
@@ -232,6 +233,59 @@ template<typename T, int K> RANK_INLINE void rank3Rows(const T* r0, const T* r1,
                     s[2][x + 1], s[2][x + 2]);
         }
     }
+}
+
+#if RANK_AVX2
+// Lanes S .. S + kLanes of the registers a, b side by side.
+template<typename T, int S> RANK_INLINE NetVec shiftLanes(NetVec a, NetVec b)
+{
+    // The upper half of a, then the lower half of b.
+    const NetVec mid = _mm256_permute2x128_si256(a, b, 0x21);
+    return _mm256_alignr_epi8(mid, a, S * int(sizeof(T)));
+}
+#endif
+
+template<class O, typename V> RANK_INLINE void sort3(V& a, V& b, V& c)
+{
+    sortPair<O>(a, b);
+    sortPair<O>(b, c);
+    sortPair<O>(a, b);
+}
+
+// As rank3RowsBuffered.  With AVX2 each register of sorted columns is
+// sorted once, from one load of each row, and the windows' second and
+// third columns are that register and the next shifted by one and two
+// lanes: a third of the loads, no stores but the result's.  The last
+// columns, where no next register can be read, go through the buffer.
+template<typename T, int K> RANK_INLINE void rank3Rows(const T* r0, const T* r1, const T* r2, T* out, int n)
+{
+#if RANK_AVX2
+    using V = VecOps<T>;
+    constexpr int kLanes = int(sizeof(NetVec) / sizeof(T));
+    int x = 0;
+    // A register of columns x .. x + kLanes and the next one are read: the
+    // row has n + 2 columns.
+    if (n + 2 >= 2 * kLanes) {
+        // Written out without arrays: gcc keeps arrays of registers in
+        // memory through the loop.
+        NetVec a0 = netLoad(r0), a1 = netLoad(r1), a2 = netLoad(r2);
+        sort3<V>(a0, a1, a2);
+        for (; x + 2 * kLanes <= n + 2; x += kLanes) {
+            NetVec b0 = netLoad(r0 + x + kLanes), b1 = netLoad(r1 + x + kLanes), b2 = netLoad(r2 + x + kLanes);
+            sort3<V>(b0, b1, b2);
+            netStore(out + x,
+                rank9Sorted<V, K>(a0, shiftLanes<T, 1>(a0, b0), shiftLanes<T, 2>(a0, b0), a1, shiftLanes<T, 1>(a1, b1),
+                    shiftLanes<T, 2>(a1, b1), a2, shiftLanes<T, 1>(a2, b2), shiftLanes<T, 2>(a2, b2)));
+            a0 = b0;
+            a1 = b1;
+            a2 = b2;
+        }
+    }
+    if (x < n)
+        rank3RowsBuffered<T, K>(r0 + x, r1 + x, r2 + x, out + x, n - x);
+#else
+    rank3RowsBuffered<T, K>(r0, r1, r2, out, n);
+#endif
 }
 
 // out[x] for x in [0, n): the median of the 5 x 5 window with rows r[0..4]

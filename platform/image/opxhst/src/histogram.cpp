@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -126,7 +127,29 @@ template<typename P, typename Bin> void countRows(const AreaView& a, int y0, int
         const T* r1 = a.row<const T>(y + q);
         const T* r2 = a.row<const T>(y + 2 * q);
         const T* r3 = a.row<const T>(y + 3 * q);
-        for (int x = 0; x < a.width; ++x) {
+        int x = 0;
+        if constexpr (sizeof(T) == 2) {
+            // Four samples of each row in one 64-bit read: a quarter of the
+            // loads, the table's increments in the same order.
+            for (; x + 4 <= a.width; x += 4) {
+                uint64_t s0, s1, s2, s3;
+                std::memcpy(&s0, r0 + x, 8);
+                std::memcpy(&s1, r1 + x, 8);
+                std::memcpy(&s2, r2 + x, 8);
+                std::memcpy(&s3, r3 + x, 8);
+                for (int i = 0; i < 4; ++i) {
+                    ++hp[binOf(uint32_t(s0 & 0xFFFF))];
+                    ++hp[binOf(uint32_t(s1 & 0xFFFF))];
+                    ++hp[binOf(uint32_t(s2 & 0xFFFF))];
+                    ++hp[binOf(uint32_t(s3 & 0xFFFF))];
+                    s0 >>= 16;
+                    s1 >>= 16;
+                    s2 >>= 16;
+                    s3 >>= 16;
+                }
+            }
+        }
+        for (; x < a.width; ++x) {
             ++hp[binOf(r0[x])];
             ++hp[binOf(r1[x])];
             ++hp[binOf(r2[x])];
