@@ -155,6 +155,20 @@ vtimg::Status readGrey(CORAREA area, const AreaView& a, float* out)
             std::memcpy(o, row.data(), sizeof(float) * size_t(a.width));
             continue;
         }
+        // One channel: the sample itself (the mean of one), in a loop of
+        // its own type.
+        if (a.type == IMC_GRAY12 || a.type == IMC_GRAY16) {
+            const auto* r = reinterpret_cast<const uint16_t*>(row.data());
+            for (int x = 0; x < a.width; ++x)
+                o[x] = float(r[x]);
+            continue;
+        }
+        if (a.type == IMC_GRAY || a.type == IMC_PALETTE) {
+            const uint8_t* r = row.data();
+            for (int x = 0; x < a.width; ++x)
+                o[x] = float(r[x]);
+            continue;
+        }
         for (int x = 0; x < a.width; ++x) {
             double s = 0;
             for (int c = 0; c < channels; ++c)
@@ -309,6 +323,10 @@ vtimg::Status openStored(const Data& d, CORAREA& area, StoredSpectrum& s)
     return vtimg::Status::ok();
 }
 
+inline float magnitudeOf(float re, float im)
+{
+    return std::sqrt(re * re + im * im);
+}
 inline float magnitudeOf(std::complex<float> c)
 {
     return std::sqrt(c.real() * c.real() + c.imag() * c.imag());
@@ -327,9 +345,12 @@ inline float lnOnePlus(float m)
     bits = (bits & 0x007FFFFFu) | 0x3F000000u; // mantissa in [0.5, 1)
     float x;
     std::memcpy(&x, &bits, sizeof x);
+    // 2x - 1 below sqrt(1/2), else x - 1, both exact; written as one sum
+    // with a chosen term (a choice between two sums would be a branch that
+    // keeps the loop off vector registers).
     const bool low = x < 0.70710678f;
     e -= low ? 1 : 0;
-    x = low ? x + x - 1.0f : x - 1.0f;
+    x = (x - 1.0f) + (low ? x : 0.0f);
     const float z = x * x;
     float p = 7.0376836292e-2f;
     p = p * x - 1.1514610310e-1f;
@@ -395,12 +416,15 @@ public:
             return;
         }
         const float factor = float(m_factor);
+        // The values as their float pairs, so that the loops run on vector
+        // registers (each value's arithmetic is the same as one at a time).
+        const float* pairs = reinterpret_cast<const float*>(values);
         if (m_log)
             for (int x = 0; x < w; ++x)
-                out[x] = std::min(lnOnePlus(magnitudeOf(values[x])) * factor, 255.0f);
+                out[x] = std::min(lnOnePlus(magnitudeOf(pairs[2 * x], pairs[2 * x + 1])) * factor, 255.0f);
         else
             for (int x = 0; x < w; ++x)
-                out[x] = std::min(magnitudeOf(values[x]) * factor, 255.0f);
+                out[x] = std::min(magnitudeOf(pairs[2 * x], pairs[2 * x + 1]) * factor, 255.0f);
     }
 
 private:

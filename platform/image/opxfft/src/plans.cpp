@@ -160,6 +160,17 @@ std::string wisdomPath()
     return base + "/vistrel/fftw-wisdom-f";
 }
 
+// The cache folder and the library's folder in it, where the wisdom file
+// goes.
+void makeWisdomFolder(const std::string& path)
+{
+    if (path.empty())
+        return;
+    const std::string dir = path.substr(0, path.rfind('/'));
+    ::mkdir(dir.substr(0, dir.rfind('/')).c_str(), 0700);
+    ::mkdir(dir.c_str(), 0700);
+}
+
 // Merges this process's wisdom into the file (planner lock held).  Under an
 // exclusive lock of a file beside it (other processes save to the same
 // file), what the file holds now is read in first, so that sizes another
@@ -170,9 +181,7 @@ void saveWisdom(const std::string& path)
 {
     if (path.empty())
         return;
-    const std::string dir = path.substr(0, path.rfind('/'));
-    ::mkdir(dir.substr(0, dir.rfind('/')).c_str(), 0700);
-    ::mkdir(dir.c_str(), 0700);
+    makeWisdomFolder(path);
     const int lock = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock < 0)
         return;
@@ -433,7 +442,12 @@ void queueMeasurement(State& s, const Key& key)
     std::lock_guard q(s.queueLock);
     if (s.stopping)
         return;
-    s.jobs.push_back(Job {key, wisdomPath()});
+    // Made while this process runs (a fresh home has no cache folder yet),
+    // so that the measuring program is started for the size rather than
+    // the size measured here.
+    const std::string wisdom = wisdomPath();
+    makeWisdomFolder(wisdom);
+    s.jobs.push_back(Job {key, wisdom});
     if (!s.worker.joinable()) {
         try {
             s.worker = std::thread(workerLoop);
