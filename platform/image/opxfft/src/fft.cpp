@@ -852,8 +852,12 @@ try {
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
-VT_EXPORT int OpxFftToArea(CORAREA area, CORIMG data, void* progressRecord)
-try {
+namespace {
+
+// The way back into an area; `useData`: the half-plane data may be used up
+// in place where its rows follow one another on FFTW's alignment.
+int toArea(CORAREA area, CORIMG data, void* progressRecord, bool useData)
+{
     AreaView a;
     if (vtimg::Status s = vtimg::describeWritableArea(area, a); !s)
         return s.code();
@@ -865,10 +869,18 @@ try {
     const size_t n = size_t(w) * size_t(h);
     auto real = fftwBuffer<float>(n);
     {
-        CORAREA da = CorImgOpenArea(data, COR_ACCESS_READ, nullptr);
+        CORAREA da = CorImgOpenArea(data, useData ? COR_ACCESS_READWRITE : COR_ACCESS_READ, nullptr);
         if (!da)
             return COR_ERR_BAD_IMAGE;
-        if (d.half) {
+        // Only where nothing fails once the data is used up: the rows of
+        // any type but bilevel are written in place whatever they hold.
+        auto* first = d.half && a.type != IMC_BILEVEL ? dataRow(da, 0) : nullptr;
+        useData = useData && first && fftwAligned(first) && (h == 1 || dataRow(da, 1) == first + d.stored);
+        if (useData) {
+            // Read and written through the area, open meanwhile.
+            const corimg::AreaOwner closeData(da);
+            inverseC2R(w, h, first, real.get());
+        } else if (d.half) {
             auto in = fftwBuffer<fftwf_complex>(size_t(d.stored) * size_t(h));
             // In bands: the copy also faults in the fresh buffer's pages.
             const size_t rowBytes = sizeof(fftwf_complex) * size_t(d.stored);
@@ -892,13 +904,28 @@ try {
                 real[i] = out[i][0];
         }
     }
-    if (!progress.step(1))
+    // A cancel comes too late once the data is used up: the result is
+    // written.
+    if (!progress.step(1) && !useData)
         return COR_ERR_CANCELLED;
     const float scale = 1.0f / float(n);
     if (vtimg::Status s = writeBack(a, real.get(), w, std::min(a.height, h), std::min(a.width, w), scale); !s)
         return s.code();
     progress.step(2);
     return 0;
+}
+
+} // namespace
+
+VT_EXPORT int OpxFftToArea(CORAREA area, CORIMG data, void* progressRecord)
+try {
+    return toArea(area, data, progressRecord, false);
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT int OpxFftToAreaUsingData(CORAREA area, CORIMG data, void* progressRecord)
+try {
+    return toArea(area, data, progressRecord, true);
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 

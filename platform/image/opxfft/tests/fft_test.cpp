@@ -855,3 +855,47 @@ TEST(OpxFft, ForwardOfEveryPixelTypeIsThatOfItsGreyValues)
         CorImgFree(floats);
     }
 }
+
+// The way back that may use up the data writes what the one that keeps it
+// writes, bit for bit, in areas of every kind (the data used in place where
+// its rows follow one another, copied otherwise: full planes, bilevel
+// areas), and says the same of wrong arguments.
+TEST(OpxFft, ToAreaUsingDataWritesWhatToAreaWrites)
+{
+    ASSERT_NE(OpxFftInit(), 0);
+    EightThreads threads;
+    struct Case {
+        int w, h, type, half;
+    };
+    const Case cases[] = {{64, 48, IMC_GRAY, 1}, {33, 17, IMC_GRAY16, 1}, {1024, 300, IMC_FLOAT, 1},
+        {1024, 300, IMC_RGB48, 1}, {255, 1, IMC_GRAY12, 1}, {40, 24, IMC_GRAY, 0}, {37, 21, IMC_BILEVEL, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " type " << c.type << " half " << c.half);
+        const CORIMG src = make(IMC_FLOAT, c.w, c.h, noise(c.w * c.h, 300, unsigned(c.w + c.h)));
+        const CORIMG d = forward(src, c.half);
+        ASSERT_GE(d, 0);
+        std::vector<double> outs[2];
+        for (int used = 0; used < 2; ++used) {
+            const CORIMG dst = CorImgCreate(c.w, c.h, c.type, 0);
+            CORAREA a = CorImgOpenArea(dst, COR_ACCESS_READWRITE, nullptr);
+            ASSERT_EQ(used ? OpxFftToAreaUsingData(a, d, nullptr) : OpxFftToArea(a, d, nullptr), 0);
+            CorImgCloseArea(a);
+            outs[used] = read(dst);
+            CorImgFree(dst);
+        }
+        ASSERT_EQ(outs[0].size(), outs[1].size());
+        size_t differ = 0;
+        for (size_t i = 0; i < outs[0].size(); ++i)
+            differ += std::memcmp(&outs[0][i], &outs[1][i], sizeof(double)) != 0;
+        EXPECT_EQ(differ, 0u);
+        CorImgFree(d);
+        CorImgFree(src);
+    }
+    const CORIMG grey = CorImgCreate(8, 8, IMC_GRAY, 0);
+    CORAREA a = CorImgOpenArea(grey, COR_ACCESS_READWRITE, nullptr);
+    EXPECT_EQ(OpxFftToAreaUsingData(a, grey, nullptr), OpxFftToArea(a, grey, nullptr)); // no Fourier data
+    EXPECT_EQ(OpxFftToAreaUsingData(nullptr, grey, nullptr), OpxFftToArea(nullptr, grey, nullptr));
+    EXPECT_LT(OpxFftToAreaUsingData(a, -1, nullptr), 0);
+    CorImgCloseArea(a);
+    CorImgFree(grey);
+}
