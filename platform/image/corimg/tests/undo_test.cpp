@@ -467,9 +467,18 @@ TEST(CorImgUndoStore, APointerGivenBeforeTheSaveIsKeptAtTheSave)
 // by a writer that failed, beside the other write paths.
 TEST(CorImgUndoStore, RenewedFramesRestoreWhatAFullCopyRestored)
 {
-    for (int type : {IMC_GRAY, IMC_GRAY16, IMC_BILEVEL, IMC_RGB48, IMC_FLOAT}) {
-        SCOPED_TRACE(type);
-        UndoModel m(37, 23, 3, type);
+    struct Case {
+        int w, h, frames, type;
+    };
+    // Small frames of every type, and frames of a megabyte and more, whose
+    // blocks freed states leave to later saves (those rows were kept in,
+    // and those no row was written into).
+    const Case cases[] = {{37, 23, 3, IMC_GRAY}, {37, 23, 3, IMC_GRAY16}, {37, 23, 3, IMC_BILEVEL},
+        {37, 23, 3, IMC_RGB48}, {37, 23, 3, IMC_FLOAT}, {1024, 1024, 4, IMC_GRAY}, {600, 700, 3, IMC_GRAY16}};
+    for (const Case& c : cases) {
+        const int type = c.type;
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " type " << type);
+        UndoModel m(c.w, c.h, c.frames, type);
         for (int f = 0; f < m.frameCount(); ++f)
             m.write(0, f, 0, m.m_h - 1, 11 * f + 3);
         uint32_t rng = 777u + static_cast<uint32_t>(type);
