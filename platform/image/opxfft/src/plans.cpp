@@ -259,6 +259,12 @@ pid_t startMeasuring(const std::vector<Job>& jobs)
     posix_spawnattr_setsigdefault(&attr, &plain);
     for (int fd = 0; fd < 3; ++fd)
         posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // Nor any other file this process has open: a pipe the caller reads to
+    // its end (the program's output captured by a batch) would otherwise
+    // stay open until the measurement ends.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
     pid_t pid = -1;
     const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -898,4 +899,52 @@ TEST(OpxFft, ToAreaUsingDataWritesWhatToAreaWrites)
     EXPECT_LT(OpxFftToAreaUsingData(a, -1, nullptr), 0);
     CorImgCloseArea(a);
     CorImgFree(grey);
+}
+
+// The measuring program keeps none of this process's files open (only its
+// own standard streams, on /dev/null): a pipe whose reader waits for its
+// end -- a batch capturing the program's output -- ends with the program,
+// not with the measurement.
+TEST(OpxFft, TheMeasuringProgramHoldsNoFileOfTheProcess)
+{
+    char dir[] = "/tmp/opxfft-fds-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const char* was = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = was ? was : "";
+    setenv("XDG_CACHE_HOME", dir, 1);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0); // inherited by whatever this process starts
+    // A size no other test plans, large enough to be measured for a while.
+    const int w = 2048, h = 1536;
+    const CORIMG img = make(IMC_FLOAT, w, h, noise(w * h, 255, 9));
+    const CORIMG d = forward(img, 1);
+    if (was)
+        setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
+    ASSERT_GE(d, 0);
+    const std::string lock = std::string(dir) + "/vistrel/fftw-wisdom-f.measuring";
+    auto measuring = [&] {
+        const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        return held;
+    };
+    bool seen = false;
+    for (int i = 0; i < 400 && !(seen = measuring()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::close(fds[1]);
+    pollfd p {fds[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 500), 1) << "the pipe's end did not come";
+    EXPECT_NE(p.revents & POLLHUP, 0);
+    EXPECT_TRUE(seen || !measuring()) << "the measuring program was not seen running";
+    ::close(fds[0]);
+    for (int i = 0; i < 1200 && measuring(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string rm = "rm -rf '" + std::string(dir) + "'";
+    EXPECT_EQ(std::system(rm.c_str()), 0);
+    CorImgFree(d);
+    CorImgFree(img);
 }
