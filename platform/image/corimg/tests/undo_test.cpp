@@ -531,6 +531,8 @@ TEST(CorImgUndoStore, AFrameIsRenewedOnlyForTheOneStateThatWaitsForAllOfIt)
         bool otherPointer; // another area gave out an address in the frame
         bool keptBefore;   // a row was written since the save
         int answer;
+        int frames = 1; // of the image, the writer's area on the first
+        int kind = 0;   // of the states: 1 every frame
     };
     const Case cases[] = {
         {"one state of the whole image", 1, true, true, COR_ACCESS_READWRITE, false, false, 1},
@@ -541,16 +543,20 @@ TEST(CorImgUndoStore, AFrameIsRenewedOnlyForTheOneStateThatWaitsForAllOfIt)
         {"a read-only area", 1, true, true, COR_ACCESS_READ, false, false, COR_ERR_BAD_OPERATION},
         {"another area's address out", 1, true, true, COR_ACCESS_READWRITE, true, false, 0},
         {"a row kept since the save", 1, true, true, COR_ACCESS_READWRITE, false, true, 0},
+        {"a frame of a sequence, one state of every frame", 1, true, true, COR_ACCESS_READWRITE, false, false, 1, 3, 1},
+        {"a frame of a sequence, one state of that frame", 1, true, true, COR_ACCESS_READWRITE, false, false, 1, 3, 0},
+        {"a frame of a sequence, two states of every frame", 2, true, true, COR_ACCESS_READWRITE, false, false, 0, 3,
+            1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CORIMG img = CorImgCreate(16, 8, IMC_GRAY16, 0);
+        const CORIMG img = CorImgCreateEx(16, 8, c.frames, IMC_GRAY16, 0);
         scribble(img, 0, 3);
         const std::vector<BYTE> before = frameBytes(img, 0);
         const RECT rows {0, 2, 15, 5};
         std::vector<LONG> states;
         for (int i = 0; i < c.states; ++i)
-            states.push_back(CorImgUndoSave(img, c.wholeState ? nullptr : &rows, 0));
+            states.push_back(CorImgUndoSave(img, c.wholeState ? nullptr : &rows, c.kind));
         if (c.keptBefore) {
             CORAREA w = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
             const WORD v[16] = {7};
