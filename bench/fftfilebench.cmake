@@ -6,5 +6,5 @@ add_executable(fftfilebench ${CMAKE_CURRENT_LIST_DIR}/fftfilebench.cpp
 target_include_directories(fftfilebench PRIVATE ${CMAKE_SOURCE_DIR}/tools/VTFFT32/src
                                                 ${CMAKE_SOURCE_DIR}/macro/client/include
                                                 ${CMAKE_BINARY_DIR}/macro/vocabulary/generated)
-target_link_libraries(fftfilebench PRIVATE CORIMG32 OPXFFT32 VTUTIL32 VTMCALL32 vtsys vtbase)
+target_link_libraries(fftfilebench PRIVATE kspfx CORIMG32 OPXFFT32 VTUTIL32 VTMCALL32 vtsys vtbase)
 add_dependencies(fftfilebench vt_vocabulary)
