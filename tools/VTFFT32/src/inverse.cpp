@@ -83,6 +83,16 @@ void invalidateImageRect(HWND app, HWND window, const RECT& rect)
     InvalidateRect(window, &dirty, FALSE);
 }
 
+// The spectrum's Fourier data freed, with the record that holds it.
+void forgetData(SpectrumRecord* record, CORIMG spectrum)
+{
+    CorImgFree(record->partner);
+    record->partner = -1;
+    ResetPattern(record);
+    DetachRecord(spectrum);
+    FreeRecord(record);
+}
+
 const char* windowName(int window)
 {
     return window == kNotch ? "FFT_NOTCH" : "FFT_HANNING";
@@ -104,7 +114,6 @@ int Inverse(HWND app, SpectrumRecord* record, CORIMG spectrum)
     const CORIMG target = output && !floatOutput ? WindowImage(app, output) : -1;
     const bool existing = target >= 0;
     const std::string caption = Text(kStrInverseCaption);
-    const CORIMG partner = record->partner;
     bool consumed = false;
     Owned made;
     RECT changed {0, 0, -1, -1};
@@ -150,7 +159,9 @@ int Inverse(HWND app, SpectrumRecord* record, CORIMG spectrum)
             }
         }
         ProgressRecord progress {t.progress, "Inverse FFT"};
-        const int rc = OpxFftToArea(area, data, &progress);
+        // The data is a copy of this frame's, freed next, or the spectrum's
+        // own that goes with the result: the transform may use it up.
+        const int rc = OpxFftToAreaUsingData(area, data, &progress);
         if (i == 0) {
             if (existing && frames.count == 1)
                 pfx::Request(app, REQ_DISCARD_UNDO, reinterpret_cast<LPARAM>(output));
@@ -172,8 +183,12 @@ int Inverse(HWND app, SpectrumRecord* record, CORIMG spectrum)
         OpenWindowRequest open {made.get(), nullptr, 0};
         const HWND window
             = reinterpret_cast<HWND>(pfx::Request(app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&open)));
-        if (!window)
+        if (!window) {
+            // The spectrum's own data went into the result, which is gone.
+            if (consumed)
+                forgetData(record, spectrum);
             return -1;
+        }
         made.release();
         CorImgControl(WindowImage(app, window), COR_CTL_SET_MODIFIED, 1, 0, nullptr);
         destination = floatOutput ? "FFT_NEWFLOAT" : "FFT_NEWIMAGE";
@@ -181,13 +196,8 @@ int Inverse(HWND app, SpectrumRecord* record, CORIMG spectrum)
     }
     // The Fourier data went into the result: the window no longer shows a
     // spectrum, and its record goes with the data.
-    if (consumed) {
-        CorImgFree(partner);
-        record->partner = -1;
-        ResetPattern(record);
-        DetachRecord(spectrum);
-        FreeRecord(record);
-    }
+    if (consumed)
+        forgetData(record, spectrum);
     char statement[96];
     std::snprintf(statement, sizeof statement, "VtFftInverse(%s, %d)", destination.c_str(), keepData ? 1 : 0);
     pfx::Record(app, statement);

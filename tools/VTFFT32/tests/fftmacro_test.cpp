@@ -142,10 +142,14 @@ TEST_F(FftMacro, EveryCommandWithGoodTooSmallAndWrongArguments)
             " Say VtFftSpikeBoost(FFT_HANNING, 50, 0)\r\n",
             {"r 0", "r 0"}},
         {"spike cut of no spectrum", " Grey 32, 32\r\n Say VtFftSpikeCut(FFT_NOTCH, 0, 1)\r\n", {"r -7"}},
-        {"inverse consumes the data",
+        {"inverse consumes the data, and gives the image back",
             " Grey 64, 64\r\n fdoc = VtFftForward(FFT_SPECTRUM, 0)\r\n Say VtFftInverse(FFT_NEWIMAGE, 0)\r\n"
-            " VtAppSelectDoc fdoc\r\n Say VtFftInverse(FFT_NEWIMAGE, 0)\r\n",
-            {"r doc", "r -7"}},
+            " Dump 64, 64\r\n VtAppSelectDoc fdoc\r\n Say VtFftInverse(FFT_NEWIMAGE, 0)\r\n",
+            {"r doc", "px" + pixels(64, 64), "r -7"}},
+        {"inverse of a padded area that consumes the data gives the area back",
+            " Grey 40, 24\r\n fdoc = VtFftForward(FFT_SPECTRUM, 0)\r\n Say VtFftInverse(FFT_NEWIMAGE, 0)\r\n"
+            " Dump 40, 24\r\n",
+            {"r doc", "px" + pixels(40, 24)}},
         {"inverse into the source",
             " Grey 64, 64\r\n fdoc = VtFftForward(FFT_SPECTRUM, 0)\r\n"
             " If VtFftInverse(FFT_SOURCE, 1) = doc Then Print \"r source\"\r\n",

@@ -53,6 +53,9 @@ struct corimg::KeptRows {
     int64_t lineBytes = 0; // of a row of the image
     std::vector<int> frames;
     std::vector<Block> pixels; // one block of packed rows per frame
+    // Per frame: its block has pages (it served a state before), else no
+    // row was ever written into it.
+    std::vector<uint8_t> paged;
     // Per frame: the frame's own former block when the state took it (its
     // rows are then the frame's rows, and `pixels` of the frame is unused).
     std::vector<PixelBuffer> taken;
@@ -88,6 +91,13 @@ constexpr size_t kSpareSmallest = size_t(1) << 20; // smaller ones cost little
 // Frame blocks that states took, kept when the state goes for the next
 // renewal of a frame of that size.
 constexpr size_t kSpareFrames = 2;
+// Blocks no row was ever written into (the frames of a sequence that a
+// command leaves alone): address space without pages, kept for the next
+// saves so that each save of a sequence does not map and unmap a block a
+// frame (an unmapping stops every thread of the process for the flush of
+// its address translations).
+constexpr size_t kReservedBlocks = 16;
+constexpr size_t kReservedBytes = size_t(1) << 30;
 
 struct UndoStore {
     std::unordered_map<LONG, UndoState> states;
@@ -95,15 +105,16 @@ struct UndoStore {
     LONG current = 0;
     std::vector<Block> spare;
     std::vector<PixelBuffer> spareFrames; // the newest first
+    std::vector<Block> reserved;          // blocks without pages, the newest first
     uint64_t saves = 0;                   // states saved so far
 };
 
 UndoStore& store();
 
-// A spare block that holds `bytes` without being much larger, or an empty one.
-Block takeSpare(size_t bytes)
+// A block of `spare` that holds `bytes` without being much larger, or an
+// empty one.
+Block takeFitting(std::vector<Block>& spare, size_t bytes)
 {
-    auto& spare = store().spare;
     size_t best = spare.size();
     for (size_t i = 0; i < spare.size(); ++i) {
         const size_t capacity = spare[i].capacity();
@@ -115,6 +126,26 @@ Block takeSpare(size_t bytes)
     Block block = std::move(spare[best]);
     spare.erase(spare.begin() + static_cast<std::ptrdiff_t>(best));
     return block;
+}
+
+Block takeSpare(size_t bytes)
+{
+    return takeFitting(store().spare, bytes);
+}
+
+// A block without pages for the next save (blocks of at most kSpareSmallest
+// cost little and are not kept).
+void keepReserved(Block block)
+{
+    if (block.capacity() < kSpareSmallest)
+        return;
+    auto& reserved = store().reserved;
+    reserved.insert(reserved.begin(), std::move(block));
+    size_t total = 0;
+    size_t kept = 0;
+    while (kept < reserved.size() && kept < kReservedBlocks && total + reserved[kept].capacity() <= kReservedBytes)
+        total += reserved[kept++].capacity();
+    reserved.erase(reserved.begin() + static_cast<std::ptrdiff_t>(kept), reserved.end());
 }
 
 // Keeps the spare blocks within the bounds, the newest first.
@@ -165,11 +196,16 @@ void keepSpare(std::shared_ptr<KeptRows>& rows)
         return;
     std::vector<Block>& blocks = rows->pixels;
     auto& spare = store().spare;
-    // A block no row was ever kept in has no pages yet: it is worth no more
-    // than a new one.
-    for (size_t f = 0; f < blocks.size(); ++f)
-        if (blocks[f].capacity() >= kSpareSmallest && rows->frameWaiting[f].load() < rows->height())
+    // A block no row was ever kept in has no pages: it is kept apart, as
+    // address space only.
+    for (size_t f = 0; f < blocks.size(); ++f) {
+        if (blocks[f].capacity() < kSpareSmallest)
+            continue;
+        if (rows->paged[f] || rows->frameWaiting[f].load() < rows->height())
             spare.insert(spare.begin(), std::move(blocks[f]));
+        else
+            keepReserved(std::move(blocks[f]));
+    }
     trimSpare();
     for (PixelBuffer& block : rows->taken)
         spareFrame(std::move(block));
@@ -431,12 +467,15 @@ void corimg::endRenewal(Core& /*c*/, Area& a, bool giveBack)
         k.waiting.fetch_add(height, std::memory_order_acq_rel);
         return;
     }
-    // The block reserved for copies of the frame's rows is not needed.
-    if (k.pixels[f].capacity() >= kSpareSmallest) {
+    // The block reserved for copies of the frame's rows is not needed (no
+    // row was kept in it: the frame's whole block was taken instead).
+    if (k.paged[f] && k.pixels[f].capacity() >= kSpareSmallest) {
         store().spare.insert(store().spare.begin(), std::move(k.pixels[f]));
         trimSpare();
-    }
+    } else
+        keepReserved(std::move(k.pixels[f]));
     Block().swap(k.pixels[f]);
+    k.paged[f] = 0;
 }
 
 VT_EXPORT LONG CorImgUndoSave(CORIMG image, const RECT* rect, int kind)
@@ -488,8 +527,12 @@ try {
         for (size_t i = 0; i < frames; ++i)
             order[i] = i;
         std::stable_partition(order.begin(), order.end(), [&](size_t i) { return k.frames[i] == img->currentFrame; });
+        k.paged.assign(frames, 0);
         for (size_t i : order) {
             k.pixels[i] = takeSpare(static_cast<size_t>(bytes));
+            k.paged[i] = k.pixels[i].capacity() > 0;
+            if (!k.paged[i])
+                k.pixels[i] = takeFitting(store().reserved, static_cast<size_t>(bytes));
             k.pixels[i].resize(static_cast<size_t>(bytes));
         }
         k.frameWaiting = std::make_unique<std::atomic<int64_t>[]>(frames);

@@ -467,9 +467,18 @@ TEST(CorImgUndoStore, APointerGivenBeforeTheSaveIsKeptAtTheSave)
 // by a writer that failed, beside the other write paths.
 TEST(CorImgUndoStore, RenewedFramesRestoreWhatAFullCopyRestored)
 {
-    for (int type : {IMC_GRAY, IMC_GRAY16, IMC_BILEVEL, IMC_RGB48, IMC_FLOAT}) {
-        SCOPED_TRACE(type);
-        UndoModel m(37, 23, 3, type);
+    struct Case {
+        int w, h, frames, type;
+    };
+    // Small frames of every type, and frames of a megabyte and more, whose
+    // blocks freed states leave to later saves (those rows were kept in,
+    // and those no row was written into).
+    const Case cases[] = {{37, 23, 3, IMC_GRAY}, {37, 23, 3, IMC_GRAY16}, {37, 23, 3, IMC_BILEVEL},
+        {37, 23, 3, IMC_RGB48}, {37, 23, 3, IMC_FLOAT}, {1024, 1024, 4, IMC_GRAY}, {600, 700, 3, IMC_GRAY16}};
+    for (const Case& c : cases) {
+        const int type = c.type;
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " type " << type);
+        UndoModel m(c.w, c.h, c.frames, type);
         for (int f = 0; f < m.frameCount(); ++f)
             m.write(0, f, 0, m.m_h - 1, 11 * f + 3);
         uint32_t rng = 777u + static_cast<uint32_t>(type);
@@ -522,6 +531,8 @@ TEST(CorImgUndoStore, AFrameIsRenewedOnlyForTheOneStateThatWaitsForAllOfIt)
         bool otherPointer; // another area gave out an address in the frame
         bool keptBefore;   // a row was written since the save
         int answer;
+        int frames = 1; // of the image, the writer's area on the first
+        int kind = 0;   // of the states: 1 every frame
     };
     const Case cases[] = {
         {"one state of the whole image", 1, true, true, COR_ACCESS_READWRITE, false, false, 1},
@@ -532,16 +543,20 @@ TEST(CorImgUndoStore, AFrameIsRenewedOnlyForTheOneStateThatWaitsForAllOfIt)
         {"a read-only area", 1, true, true, COR_ACCESS_READ, false, false, COR_ERR_BAD_OPERATION},
         {"another area's address out", 1, true, true, COR_ACCESS_READWRITE, true, false, 0},
         {"a row kept since the save", 1, true, true, COR_ACCESS_READWRITE, false, true, 0},
+        {"a frame of a sequence, one state of every frame", 1, true, true, COR_ACCESS_READWRITE, false, false, 1, 3, 1},
+        {"a frame of a sequence, one state of that frame", 1, true, true, COR_ACCESS_READWRITE, false, false, 1, 3, 0},
+        {"a frame of a sequence, two states of every frame", 2, true, true, COR_ACCESS_READWRITE, false, false, 0, 3,
+            1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const CORIMG img = CorImgCreate(16, 8, IMC_GRAY16, 0);
+        const CORIMG img = CorImgCreateEx(16, 8, c.frames, IMC_GRAY16, 0);
         scribble(img, 0, 3);
         const std::vector<BYTE> before = frameBytes(img, 0);
         const RECT rows {0, 2, 15, 5};
         std::vector<LONG> states;
         for (int i = 0; i < c.states; ++i)
-            states.push_back(CorImgUndoSave(img, c.wholeState ? nullptr : &rows, 0));
+            states.push_back(CorImgUndoSave(img, c.wholeState ? nullptr : &rows, c.kind));
         if (c.keptBefore) {
             CORAREA w = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
             const WORD v[16] = {7};

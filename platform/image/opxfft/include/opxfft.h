@@ -85,6 +85,10 @@ VT_EXPORT int OpxFftShowToArea(CORIMG data, CORAREA area, int flags, double gain
    the type's range; colour areas get the value in every channel; an area
    clipped to an area of interest changes only where it covers. */
 VT_EXPORT int OpxFftToArea(CORAREA area, CORIMG data, void* progress);
+/* OpxFftToArea for a caller that frees the data next: the transform may
+   work in the data image's own memory, whose values are then undefined (no
+   copy of the data is made).  The area gets what OpxFftToArea writes. */
+VT_EXPORT int OpxFftToAreaUsingData(CORAREA area, CORIMG data, void* progress);
 /* Full-plane Fourier data from a magnitude and a phase image (floating
    point, same size, centred layout). */
 VT_EXPORT CORIMG OpxFftMultiply(CORIMG magnitude, CORIMG phase);

@@ -155,6 +155,20 @@ vtimg::Status readGrey(CORAREA area, const AreaView& a, float* out)
             std::memcpy(o, row.data(), sizeof(float) * size_t(a.width));
             continue;
         }
+        // One channel: the sample itself (the mean of one), in a loop of
+        // its own type.
+        if (a.type == IMC_GRAY12 || a.type == IMC_GRAY16) {
+            const auto* r = reinterpret_cast<const uint16_t*>(row.data());
+            for (int x = 0; x < a.width; ++x)
+                o[x] = float(r[x]);
+            continue;
+        }
+        if (a.type == IMC_GRAY || a.type == IMC_PALETTE) {
+            const uint8_t* r = row.data();
+            for (int x = 0; x < a.width; ++x)
+                o[x] = float(r[x]);
+            continue;
+        }
         for (int x = 0; x < a.width; ++x) {
             double s = 0;
             for (int c = 0; c < channels; ++c)
@@ -309,6 +323,10 @@ vtimg::Status openStored(const Data& d, CORAREA& area, StoredSpectrum& s)
     return vtimg::Status::ok();
 }
 
+inline float magnitudeOf(float re, float im)
+{
+    return std::sqrt(re * re + im * im);
+}
 inline float magnitudeOf(std::complex<float> c)
 {
     return std::sqrt(c.real() * c.real() + c.imag() * c.imag());
@@ -327,9 +345,12 @@ inline float lnOnePlus(float m)
     bits = (bits & 0x007FFFFFu) | 0x3F000000u; // mantissa in [0.5, 1)
     float x;
     std::memcpy(&x, &bits, sizeof x);
+    // 2x - 1 below sqrt(1/2), else x - 1, both exact; written as one sum
+    // with a chosen term (a choice between two sums would be a branch that
+    // keeps the loop off vector registers).
     const bool low = x < 0.70710678f;
     e -= low ? 1 : 0;
-    x = low ? x + x - 1.0f : x - 1.0f;
+    x = (x - 1.0f) + (low ? x : 0.0f);
     const float z = x * x;
     float p = 7.0376836292e-2f;
     p = p * x - 1.1514610310e-1f;
@@ -395,12 +416,15 @@ public:
             return;
         }
         const float factor = float(m_factor);
+        // The values as their float pairs, so that the loops run on vector
+        // registers (each value's arithmetic is the same as one at a time).
+        const float* pairs = reinterpret_cast<const float*>(values);
         if (m_log)
             for (int x = 0; x < w; ++x)
-                out[x] = std::min(lnOnePlus(magnitudeOf(values[x])) * factor, 255.0f);
+                out[x] = std::min(lnOnePlus(magnitudeOf(pairs[2 * x], pairs[2 * x + 1])) * factor, 255.0f);
         else
             for (int x = 0; x < w; ++x)
-                out[x] = std::min(magnitudeOf(values[x]) * factor, 255.0f);
+                out[x] = std::min(magnitudeOf(pairs[2 * x], pairs[2 * x + 1]) * factor, 255.0f);
     }
 
 private:
@@ -828,8 +852,12 @@ try {
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
-VT_EXPORT int OpxFftToArea(CORAREA area, CORIMG data, void* progressRecord)
-try {
+namespace {
+
+// The way back into an area; `useData`: the half-plane data may be used up
+// in place where its rows follow one another on FFTW's alignment.
+int toArea(CORAREA area, CORIMG data, void* progressRecord, bool useData)
+{
     AreaView a;
     if (vtimg::Status s = vtimg::describeWritableArea(area, a); !s)
         return s.code();
@@ -841,10 +869,18 @@ try {
     const size_t n = size_t(w) * size_t(h);
     auto real = fftwBuffer<float>(n);
     {
-        CORAREA da = CorImgOpenArea(data, COR_ACCESS_READ, nullptr);
+        CORAREA da = CorImgOpenArea(data, useData ? COR_ACCESS_READWRITE : COR_ACCESS_READ, nullptr);
         if (!da)
             return COR_ERR_BAD_IMAGE;
-        if (d.half) {
+        // Only where nothing fails once the data is used up: the rows of
+        // any type but bilevel are written in place whatever they hold.
+        auto* first = d.half && a.type != IMC_BILEVEL ? dataRow(da, 0) : nullptr;
+        useData = useData && first && fftwAligned(first) && (h == 1 || dataRow(da, 1) == first + d.stored);
+        if (useData) {
+            // Read and written through the area, open meanwhile.
+            const corimg::AreaOwner closeData(da);
+            inverseC2R(w, h, first, real.get());
+        } else if (d.half) {
             auto in = fftwBuffer<fftwf_complex>(size_t(d.stored) * size_t(h));
             // In bands: the copy also faults in the fresh buffer's pages.
             const size_t rowBytes = sizeof(fftwf_complex) * size_t(d.stored);
@@ -868,13 +904,28 @@ try {
                 real[i] = out[i][0];
         }
     }
-    if (!progress.step(1))
+    // A cancel comes too late once the data is used up: the result is
+    // written.
+    if (!progress.step(1) && !useData)
         return COR_ERR_CANCELLED;
     const float scale = 1.0f / float(n);
     if (vtimg::Status s = writeBack(a, real.get(), w, std::min(a.height, h), std::min(a.width, w), scale); !s)
         return s.code();
     progress.step(2);
     return 0;
+}
+
+} // namespace
+
+VT_EXPORT int OpxFftToArea(CORAREA area, CORIMG data, void* progressRecord)
+try {
+    return toArea(area, data, progressRecord, false);
+}
+VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
+
+VT_EXPORT int OpxFftToAreaUsingData(CORAREA area, CORIMG data, void* progressRecord)
+try {
+    return toArea(area, data, progressRecord, true);
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 

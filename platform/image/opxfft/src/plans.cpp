@@ -160,6 +160,17 @@ std::string wisdomPath()
     return base + "/vistrel/fftw-wisdom-f";
 }
 
+// The cache folder and the library's folder in it, where the wisdom file
+// goes.
+void makeWisdomFolder(const std::string& path)
+{
+    if (path.empty())
+        return;
+    const std::string dir = path.substr(0, path.rfind('/'));
+    ::mkdir(dir.substr(0, dir.rfind('/')).c_str(), 0700);
+    ::mkdir(dir.c_str(), 0700);
+}
+
 // Merges this process's wisdom into the file (planner lock held).  Under an
 // exclusive lock of a file beside it (other processes save to the same
 // file), what the file holds now is read in first, so that sizes another
@@ -170,9 +181,7 @@ void saveWisdom(const std::string& path)
 {
     if (path.empty())
         return;
-    const std::string dir = path.substr(0, path.rfind('/'));
-    ::mkdir(dir.substr(0, dir.rfind('/')).c_str(), 0700);
-    ::mkdir(dir.c_str(), 0700);
+    makeWisdomFolder(path);
     const int lock = ::open((path + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (lock < 0)
         return;
@@ -250,6 +259,12 @@ pid_t startMeasuring(const std::vector<Job>& jobs)
     posix_spawnattr_setsigdefault(&attr, &plain);
     for (int fd = 0; fd < 3; ++fd)
         posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    // Nor any other file this process has open: a pipe the caller reads to
+    // its end (the program's output captured by a batch) would otherwise
+    // stay open until the measurement ends.
+    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+#endif
     pid_t pid = -1;
     const int err = ::posix_spawn(&pid, program.c_str(), &actions, &attr, argv.data(), environ);
     posix_spawn_file_actions_destroy(&actions);
@@ -433,7 +448,12 @@ void queueMeasurement(State& s, const Key& key)
     std::lock_guard q(s.queueLock);
     if (s.stopping)
         return;
-    s.jobs.push_back(Job {key, wisdomPath()});
+    // Made while this process runs (a fresh home has no cache folder yet),
+    // so that the measuring program is started for the size rather than
+    // the size measured here.
+    const std::string wisdom = wisdomPath();
+    makeWisdomFolder(wisdom);
+    s.jobs.push_back(Job {key, wisdom});
     if (!s.worker.joinable()) {
         try {
             s.worker = std::thread(workerLoop);

@@ -8,6 +8,12 @@
 #include <fftw3.h>
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -472,37 +478,57 @@ TEST(OpxFft, MagnitudeTargetFilterAndAoiClippedOutput)
 
 // A size planned by measurement leaves its plan in the wisdom file of the
 // cache folder, so that the next process does not measure it again.
+// The first transform of a size runs at once on an estimated plan; the
+// measured one follows in the background, by the measuring program (which
+// alone takes the lock of measuring beside the wisdom file), and is saved
+// where the cache folder was when the size was first used -- also when the
+// cache folder did not exist yet, as in a fresh home.
 TEST(OpxFft, MeasuredPlansAreKeptInTheCacheFolder)
 {
-    char dir[] = "/tmp/opxfft-wisdom-XXXXXX";
-    ASSERT_NE(mkdtemp(dir), nullptr);
-    const char* was = std::getenv("XDG_CACHE_HOME");
-    const std::string saved = was ? was : "";
-    setenv("XDG_CACHE_HOME", dir, 1);
-    // 264 x 250: past 65536 pixels, so measured; a size no other test plans.
-    // The first transform runs at once on an estimated plan; the measured
-    // one follows in the background and is saved where the cache folder was
-    // when the size was first used.
-    const CORIMG img = make(IMC_FLOAT, 264, 250, noise(264 * 250, 255, 5));
-    const CORIMG d = forward(img, 1);
-    if (was)
-        setenv("XDG_CACHE_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_CACHE_HOME");
-    EXPECT_GE(d, 0);
-    const std::string path = std::string(dir) + "/vistrel/fftw-wisdom-f";
-    std::string text;
-    for (int i = 0; i < 1200 && text.find("fftwf_wisdom") == std::string::npos; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::ifstream file(path);
-        text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    struct Case {
+        const char* cacheFolder; // within a fresh folder
+        int w, h;                // past 65536 pixels, so measured; sizes no other test plans
+    };
+    for (const Case c : {Case {"", 264, 250}, Case {"/.cache", 266, 250}}) {
+        SCOPED_TRACE(c.cacheFolder);
+        char dir[] = "/tmp/opxfft-wisdom-XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        const std::string cache = std::string(dir) + c.cacheFolder;
+        const char* was = std::getenv("XDG_CACHE_HOME");
+        const std::string saved = was ? was : "";
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        const CORIMG img = make(IMC_FLOAT, c.w, c.h, noise(c.w * c.h, 255, 5));
+        const CORIMG d = forward(img, 1);
+        if (was)
+            setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+        else
+            unsetenv("XDG_CACHE_HOME");
+        EXPECT_GE(d, 0);
+        const std::string path = cache + "/vistrel/fftw-wisdom-f";
+        std::string text;
+        for (int i = 0; i < 1200 && text.find("fftwf_wisdom") == std::string::npos; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            std::ifstream file(path);
+            text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        EXPECT_NE(text.find("fftwf_wisdom"), std::string::npos) << path;
+        struct stat st { };
+        EXPECT_EQ(::stat((path + ".measuring").c_str(), &st), 0) << "measured by the measuring program";
+        // The measuring program's lock goes once it ended.
+        for (int i = 0; i < 200; ++i) {
+            const int fd = ::open((path + ".measuring").c_str(), O_RDWR | O_CLOEXEC);
+            const bool free = fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (fd >= 0)
+                ::close(fd);
+            if (free)
+                break;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        const std::string rm = "rm -rf '" + std::string(dir) + "'";
+        EXPECT_EQ(std::system(rm.c_str()), 0);
+        CorImgFree(d);
+        CorImgFree(img);
     }
-    EXPECT_NE(text.find("fftwf_wisdom"), std::string::npos) << path;
-    std::remove(path.c_str());
-    std::remove((std::string(dir) + "/vistrel").c_str());
-    std::remove(dir);
-    CorImgFree(d);
-    CorImgFree(img);
 }
 
 namespace {
@@ -677,4 +703,248 @@ TEST(OpxFft, ToAreaOfFloatsIsFftwsInverseScaledBitForBit)
                 CorImgFree(i);
         }
     }
+}
+
+namespace {
+
+// ln(1 + m) as the display computed it one value at a time, with its
+// reduction of the mantissa in a branch: the frozen reference of the
+// display image below.
+float lnOnePlusOneAtATime(float m)
+{
+    const float y = 1.0f + m;
+    uint32_t bits;
+    std::memcpy(&bits, &y, sizeof bits);
+    int e = int(bits >> 23) - 126;
+    bits = (bits & 0x007FFFFFu) | 0x3F000000u;
+    float x;
+    std::memcpy(&x, &bits, sizeof x);
+    if (x < 0.70710678f) {
+        e -= 1;
+        x = x + x - 1.0f;
+    } else
+        x = x - 1.0f;
+    const float z = x * x;
+    float p = 7.0376836292e-2f;
+    p = p * x - 1.1514610310e-1f;
+    p = p * x + 1.1676998740e-1f;
+    p = p * x - 1.2420140846e-1f;
+    p = p * x + 1.4249322787e-1f;
+    p = p * x - 1.6668057665e-1f;
+    p = p * x + 2.0000714765e-1f;
+    p = p * x - 2.4999993993e-1f;
+    p = p * x + 3.3333331174e-1f;
+    float r = p * x * z;
+    const float fe = float(e);
+    r += -2.12194440e-4f * fe;
+    r += -0.5f * z;
+    return x + r + 0.693359375f * fe;
+}
+
+} // namespace
+
+// The 8-bit display of Fourier data, linear and logarithmic, of half and
+// full planes, is a plain loop over the centred plane bit for bit: the
+// magnitude of each value (a half plane's other half the conjugate of its
+// mirror) times 255 gain / 70 over the largest magnitude off the zero
+// frequency (its ln(1 + m) over ln(1 + largest)), at most 255, rounded;
+// and near std::log1p's (an independent oracle) to within one level.
+TEST(OpxFft, DisplayImageIsAPlainLoopOverTheCentredPlane)
+{
+    ASSERT_NE(OpxFftInit(), 0);
+    struct Case {
+        int w, h, half, flags;
+        double gain;
+        double top; // of the source's noise (0: a flat image)
+    };
+    const Case cases[] = {{64, 64, 1, OPXFFT_MAGNITUDE | OPXFFT_LOG, 70, 255}, {64, 64, 0, OPXFFT_MAGNITUDE, 70, 255},
+        {48, 20, 1, OPXFFT_MAGNITUDE, 35, 65535}, {48, 20, 0, OPXFFT_MAGNITUDE | OPXFFT_LOG, 140, 65535},
+        {37, 9, 1, OPXFFT_MAGNITUDE | OPXFFT_LOG, 0, 4095}, {512, 300, 1, OPXFFT_MAGNITUDE | OPXFFT_LOG, 70, 255},
+        {16, 16, 1, OPXFFT_MAGNITUDE | OPXFFT_LOG, 70, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " half " << c.half << " flags " << c.flags << " gain "
+                                        << c.gain);
+        const auto v = c.top > 0 ? noise(c.w * c.h, c.top, unsigned(c.w * 3 + c.h))
+                                 : std::vector<double>(size_t(c.w * c.h), 9.0);
+        const CORIMG img = make(IMC_FLOAT, c.w, c.h, v);
+        const CORIMG d = forward(img, c.half);
+        ASSERT_GE(d, 0);
+        const CORIMG disp = OpxFftInverse(d, OPXFFT_DISPLAY, c.flags, c.gain, nullptr);
+        ASSERT_GE(disp, 0);
+        const auto got = read(disp);
+        ASSERT_EQ(got.size(), size_t(c.w * c.h));
+
+        const int stored = c.half ? c.w / 2 + 1 : c.w;
+        std::vector<float> pairs(size_t(2 * stored * c.h));
+        CORAREA a = CorImgOpenArea(d, COR_ACCESS_READ, nullptr);
+        for (int y = 0; y < c.h; ++y)
+            std::memcpy(&pairs[size_t(2 * stored * y)], CorImgGetRowPtr(a, y), sizeof(float) * size_t(2 * stored));
+        CorImgCloseArea(a);
+        auto magnitude = [&](int ky, int kx) {
+            if (kx >= stored) { // the conjugate of the mirror
+                ky = (c.h - ky) % c.h;
+                kx = c.w - kx;
+            }
+            const float re = pairs[size_t(2 * (stored * ky + kx))], im = pairs[size_t(2 * (stored * ky + kx) + 1)];
+            return std::sqrt(re * re + im * im);
+        };
+        float largest = 0;
+        for (int ky = 0; ky < c.h; ++ky)
+            for (int kx = ky == 0 ? 1 : 0; kx < stored; ++kx)
+                largest = std::max(largest, magnitude(ky, kx));
+        const bool log = (c.flags & OPXFFT_LOG) != 0;
+        const double norm = log ? std::log1p(double(largest)) : double(largest);
+        const double factor = norm > 0 ? 255.0 * (c.gain > 0 ? c.gain : 70.0) / 70.0 / norm : 0.0;
+        size_t differ = 0, far = 0;
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x) {
+                const float m = magnitude((y + (c.h - c.h / 2)) % c.h, (x + (c.w - c.w / 2)) % c.w);
+                const float shown = std::min((log ? lnOnePlusOneAtATime(m) : m) * float(factor), 255.0f);
+                const double want = double(uint8_t(shown + 0.5f));
+                const double oracle = std::min((log ? std::log1p(double(m)) : double(m)) * factor, 255.0);
+                const double g = got[size_t(y * c.w + x)];
+                if (g != want && differ++ < 5)
+                    ADD_FAILURE() << "pixel " << x << "," << y << ": " << g << ", not " << want;
+                far += std::fabs(g - oracle) > 1.0;
+            }
+        EXPECT_EQ(differ, 0u);
+        EXPECT_EQ(far, 0u);
+        for (CORIMG i : {img, d, disp})
+            CorImgFree(i);
+    }
+}
+
+// The forward transform of an image of integers (or colours) is that of the
+// floating-point image of its grey values, bit for bit: each sample as it
+// is, a colour pixel the mean of its three samples, a bilevel pixel 0 or 1.
+TEST(OpxFft, ForwardOfEveryPixelTypeIsThatOfItsGreyValues)
+{
+    ASSERT_NE(OpxFftInit(), 0);
+    struct Case {
+        int type, w, h;
+        double top;
+    };
+    const Case cases[] = {{IMC_GRAY, 40, 24, 255}, {IMC_PALETTE, 33, 17, 255}, {IMC_GRAY12, 40, 24, 4095},
+        {IMC_GRAY16, 31, 20, 65535}, {IMC_RGB, 40, 24, 255}, {IMC_RGB48, 17, 9, 65535}, {IMC_BILEVEL, 35, 12, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "type " << c.type << " " << c.w << "x" << c.h);
+        const int channels = channelsOf(c.type);
+        const auto samples = noise(c.w * c.h * channels, c.top, unsigned(c.type * 11 + c.w));
+        std::vector<double> grey(size_t(c.w * c.h));
+        for (size_t i = 0; i < grey.size(); ++i) {
+            double s = 0;
+            for (int k = 0; k < channels; ++k)
+                s += samples[i * size_t(channels) + size_t(k)];
+            grey[i] = double(float(s / channels));
+        }
+        const CORIMG img = make(c.type, c.w, c.h, samples);
+        const CORIMG floats = make(IMC_FLOAT, c.w, c.h, grey);
+        for (int half : {1, 0}) {
+            const CORIMG d = forward(img, half), want = forward(floats, half);
+            ASSERT_GE(d, 0);
+            ASSERT_GE(want, 0);
+            const auto got = readAnyWidth(d), expected = readAnyWidth(want);
+            ASSERT_EQ(got.size(), expected.size());
+            size_t differ = 0;
+            for (size_t i = 0; i < got.size(); ++i)
+                differ += std::memcmp(&got[i], &expected[i], sizeof got[i]) != 0;
+            EXPECT_EQ(differ, 0u) << "half " << half;
+            CorImgFree(d);
+            CorImgFree(want);
+        }
+        CorImgFree(img);
+        CorImgFree(floats);
+    }
+}
+
+// The way back that may use up the data writes what the one that keeps it
+// writes, bit for bit, in areas of every kind (the data used in place where
+// its rows follow one another, copied otherwise: full planes, bilevel
+// areas), and says the same of wrong arguments.
+TEST(OpxFft, ToAreaUsingDataWritesWhatToAreaWrites)
+{
+    ASSERT_NE(OpxFftInit(), 0);
+    EightThreads threads;
+    struct Case {
+        int w, h, type, half;
+    };
+    const Case cases[] = {{64, 48, IMC_GRAY, 1}, {33, 17, IMC_GRAY16, 1}, {1024, 300, IMC_FLOAT, 1},
+        {1024, 300, IMC_RGB48, 1}, {255, 1, IMC_GRAY12, 1}, {40, 24, IMC_GRAY, 0}, {37, 21, IMC_BILEVEL, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " type " << c.type << " half " << c.half);
+        const CORIMG src = make(IMC_FLOAT, c.w, c.h, noise(c.w * c.h, 300, unsigned(c.w + c.h)));
+        const CORIMG d = forward(src, c.half);
+        ASSERT_GE(d, 0);
+        std::vector<double> outs[2];
+        for (int used = 0; used < 2; ++used) {
+            const CORIMG dst = CorImgCreate(c.w, c.h, c.type, 0);
+            CORAREA a = CorImgOpenArea(dst, COR_ACCESS_READWRITE, nullptr);
+            ASSERT_EQ(used ? OpxFftToAreaUsingData(a, d, nullptr) : OpxFftToArea(a, d, nullptr), 0);
+            CorImgCloseArea(a);
+            outs[used] = read(dst);
+            CorImgFree(dst);
+        }
+        ASSERT_EQ(outs[0].size(), outs[1].size());
+        size_t differ = 0;
+        for (size_t i = 0; i < outs[0].size(); ++i)
+            differ += std::memcmp(&outs[0][i], &outs[1][i], sizeof(double)) != 0;
+        EXPECT_EQ(differ, 0u);
+        CorImgFree(d);
+        CorImgFree(src);
+    }
+    const CORIMG grey = CorImgCreate(8, 8, IMC_GRAY, 0);
+    CORAREA a = CorImgOpenArea(grey, COR_ACCESS_READWRITE, nullptr);
+    EXPECT_EQ(OpxFftToAreaUsingData(a, grey, nullptr), OpxFftToArea(a, grey, nullptr)); // no Fourier data
+    EXPECT_EQ(OpxFftToAreaUsingData(nullptr, grey, nullptr), OpxFftToArea(nullptr, grey, nullptr));
+    EXPECT_LT(OpxFftToAreaUsingData(a, -1, nullptr), 0);
+    CorImgCloseArea(a);
+    CorImgFree(grey);
+}
+
+// The measuring program keeps none of this process's files open (only its
+// own standard streams, on /dev/null): a pipe whose reader waits for its
+// end -- a batch capturing the program's output -- ends with the program,
+// not with the measurement.
+TEST(OpxFft, TheMeasuringProgramHoldsNoFileOfTheProcess)
+{
+    char dir[] = "/tmp/opxfft-fds-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const char* was = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = was ? was : "";
+    setenv("XDG_CACHE_HOME", dir, 1);
+    int fds[2];
+    ASSERT_EQ(::pipe(fds), 0); // inherited by whatever this process starts
+    // A size no other test plans, large enough to be measured for a while.
+    const int w = 2048, h = 1536;
+    const CORIMG img = make(IMC_FLOAT, w, h, noise(w * h, 255, 9));
+    const CORIMG d = forward(img, 1);
+    if (was)
+        setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
+    ASSERT_GE(d, 0);
+    const std::string lock = std::string(dir) + "/vistrel/fftw-wisdom-f.measuring";
+    auto measuring = [&] {
+        const int fd = ::open(lock.c_str(), O_RDWR | O_CLOEXEC);
+        if (fd < 0)
+            return false;
+        const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        ::close(fd);
+        return held;
+    };
+    bool seen = false;
+    for (int i = 0; i < 400 && !(seen = measuring()); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ::close(fds[1]);
+    pollfd p {fds[0], POLLIN, 0};
+    ASSERT_EQ(::poll(&p, 1, 500), 1) << "the pipe's end did not come";
+    EXPECT_NE(p.revents & POLLHUP, 0);
+    EXPECT_TRUE(seen || !measuring()) << "the measuring program was not seen running";
+    ::close(fds[0]);
+    for (int i = 0; i < 1200 && measuring(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::string rm = "rm -rf '" + std::string(dir) + "'";
+    EXPECT_EQ(std::system(rm.c_str()), 0);
+    CorImgFree(d);
+    CorImgFree(img);
 }
