@@ -7,18 +7,30 @@
 // the service and topic (its callback's XTYP_CONNECT) opens its end of the
 // conversation and answers its id.  Every later transaction is a message
 // to the partner's exchange window (dde_frame.h): names travel as global
-// atoms, data in a shared-memory block of its writer that the reader opens,
-// copies and releases.  No address crosses, and a data handle always
-// carries its bytes.
+// atoms, data in a block of its writer, a memory file sealed at its size,
+// that the reader opens and releases.  No address crosses, and a data
+// handle always carries its bytes.
+//
+// Data crosses with one copy: a data handle of some size is made in a
+// block of ours from the start, so that handing it to a partner writes
+// nothing more; a reader maps a large block where it lies rather than
+// copying it, and releases it when its data handle goes (a small block is
+// copied and released at once).  A released block's file goes back to a
+// small pool of this process, in memory and mapped, for the next block
+// that fits it.  A large block's bytes are thus read where their writer
+// holds them: a writer that goes on writing changes what its partner reads
+// (bytes it could as well have sent), never their number.
 //
 // Nothing from the other side is trusted: a transaction names a
 // conversation of the receiving instance whose partner is the sending
-// process, or it is ignored; a block is read by its size as the object has
-// it and checked against the size it declares.  Sends to a partner are
-// bounded by the transaction's time-out, posts never wait for the partner,
-// and a partner whose process ended is disconnected by the instance's
-// timer.  A block that its reader never releases is dropped after
-// kBlockLifeMs.
+// process, or it is ignored; a block is taken only when its file is one of
+// the sending process's blocks, sealed against shrinking (a view of it can
+// never fault) and at least as large as its header declares.  Sends to a
+// partner are bounded by the transaction's time-out, posts never wait for
+// the partner, and a partner whose process ended is disconnected by the
+// instance's timer.  A block that its reader never releases is dropped
+// after kBlockLifeMs and never used again: that reader may still look at
+// it.
 //
 // Strings are interned per process without regard to case: two handles of
 // the same text are the same handle.  Callbacks run on the thread of the
