@@ -4,8 +4,11 @@
 // window shows that the report generator is not installed, and says it once
 // however often the item is chosen.  What the output window holds is asked
 // by a macro handed to the running program (a second start with -S and -M);
-// its picture is checked against the same window cleared.  With
-// VT_SCREENSHOT_DIR set the window is kept there as a PNG file.
+// its picture is checked against the same window cleared.  And with the
+// stand-in generator installed, a report session recorded through the
+// menus (the generator's file events come back as statements) replays on
+// the screen, sending the generator the same actions.  With
+// VT_SCREENSHOT_DIR set the output window is kept there as a PNG file.
 // Skipped when Xvfb, openbox, xdotool or xwd is not installed.
 #include "x11_fixture.h"
 
@@ -16,12 +19,13 @@
 #include <string>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace screen_report_generator {
 
-// Where the Edit menu's title lies on the main frame, from its top left
-// corner.
-constexpr int kEditMenuX = 56, kMenuY = 8;
+// Where the Edit and Macro menus' titles lie on the main frame, from its
+// top left corner, and Record Macro in the Macro menu.
+constexpr int kEditMenuX = 56, kMacroMenuX = 376, kMenuY = 8, kRecordItemY = 12;
 constexpr char kMessage[] = "The report generator is not installed.";
 
 class ReportGeneratorOnX11 : public X11DrivenScreen {
@@ -34,16 +38,60 @@ protected:
         return {};
     }
 
-    bool menuUp(std::chrono::milliseconds limit = 5s)
+    // The popup menu once it is up ("" id when not within the time).
+    TopWindow popup(std::chrono::milliseconds limit = 5s)
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         do {
             for (const TopWindow& w : windows())
                 if (w.title == "Vistrel Prime" && w.width > 40 && w.width < 500 && w.height > 60)
-                    return true;
+                    return w;
             std::this_thread::sleep_for(100ms);
         } while (std::chrono::steady_clock::now() < end);
-        return false;
+        return {};
+    }
+    bool menuUp() { return !popup().id.empty(); }
+
+    // Macro > Record Macro, which starts or stops recording.
+    void chooseRecordMacro()
+    {
+        const TopWindow frame = mainFrame();
+        ASSERT_FALSE(frame.id.empty()) << "no main frame";
+        xdo("mousemove " + std::to_string(frame.x + kMacroMenuX) + " " + std::to_string(frame.y + kMenuY) + " click 1");
+        const TopWindow menu = popup();
+        ASSERT_FALSE(menu.id.empty()) << "the Macro menu did not open";
+        std::this_thread::sleep_for(300ms);
+        xdo("mousemove " + std::to_string(menu.x + 40) + " " + std::to_string(menu.y + kRecordItemY) + " click 1");
+    }
+
+    // The program on the screen with the stand-in generator installed, its
+    // log and script in the test's folder under `name`.
+    void startWithGenerator(const std::vector<std::string>& options, const std::string& name, const std::string& script,
+        const std::string& frameText)
+    {
+        for (const char* sub : {"/config", "/data", "/runtime"})
+            mkdir((m_folder + sub).c_str(), 0700);
+        std::ofstream(m_folder + "/" + name + ".script") << script;
+        std::vector<std::string> env = programEnvironment(m_display, m_folder);
+        env.push_back(std::string("VISTREL_REPORT_GENERATOR=") + testBinaryFolder() + "vtrptgen32_test");
+        env.push_back("VT_RPTGEN_LOG=" + m_folder + "/" + name + ".log");
+        env.push_back("VT_RPTGEN_SCRIPT=" + m_folder + "/" + name + ".script");
+        std::vector<std::string> args {testBinaryFolder() + "VTWIN32"};
+        args.insert(args.end(), options.begin(), options.end());
+        spawn(m_program, args, env, m_folder + "/program.log");
+        ASSERT_FALSE(frameTitled(frameText, 30s).empty()) << readFile(m_folder + "/program.log");
+    }
+
+    // Waits until `file` holds `text`.
+    bool waitForText(const std::string& file, const std::string& text, std::chrono::milliseconds limit = 15s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (readFile(file).find(text) == std::string::npos) {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            std::this_thread::sleep_for(100ms);
+        }
+        return true;
     }
 
     // Edit > Report Generator with the keys (the item's letter is shared
@@ -133,6 +181,56 @@ TEST_F(ReportGeneratorOnX11, WithoutAGeneratorTheItemSaysOnceThatItIsNotInstalle
     EXPECT_GE(said.darkCount() - cleared.darkCount(), 60)
         << "the message's text is not on the window (" << said.darkCount() << " dark pixels, cleared "
         << cleared.darkCount() << ")";
+}
+
+// Recorded: Edit > Report Generator (VtRptShow), then what the generator
+// tells the program, a document loaded (VtRptOpen with its name) and
+// printed (VtRptPrint).  Replayed on the screen, the macro sends the
+// generator the document and the print, and goes on to its end.
+TEST_F(ReportGeneratorOnX11, ARecordedReportSessionReplaysOnTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
+    const std::string macros = m_folder + "/session.vtm";
+    const std::string document = m_folder + "/session.rpt";
+    std::ofstream(macros) << "Sub Main()\r\n VtWsCreateEx(64, 48, 72, IMC_GRAY, 1)\r\nEnd Sub\r\n";
+    ASSERT_NO_FATAL_FAILURE(startWithGenerator({"-S", macros, "-M", "Main"}, "recording",
+        "connect\npoke LDocument " + document + "\npoke Print\nserve 20000\n", "New000"));
+    std::this_thread::sleep_for(1s); // the window manager gives the frame the focus
+
+    ASSERT_NO_FATAL_FAILURE(chooseRecordMacro());
+    ASSERT_FALSE(waitForTitle("Record Macro", 10s).id.empty()) << "Record Macro asked nothing";
+    std::this_thread::sleep_for(300ms);
+    xdo("type Report");
+    xdo("key Return");
+    ASSERT_FALSE(waitForTitle("Recording", 10s).id.empty()) << "the recording did not start";
+    std::this_thread::sleep_for(300ms);
+    ASSERT_NO_FATAL_FAILURE(chooseReportGenerator());
+    const std::string recordingLog = m_folder + "/recording.log";
+    ASSERT_TRUE(waitForText(recordingLog, "poked Print")) << readFile(recordingLog);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_NO_FATAL_FAILURE(chooseRecordMacro()); // stops it
+    ASSERT_TRUE(waitForText(macros, "VtRptPrint()")) << readFile(macros);
+    const std::string recorded = readFile(macros);
+    const size_t sub = recorded.find("Sub Report");
+    const size_t show = recorded.find("VtRptShow()", sub);
+    const size_t open = recorded.find("VtRptOpen(\"" + document + "\")", sub);
+    const size_t print = recorded.find("VtRptPrint()", sub);
+    ASSERT_NE(sub, std::string::npos) << recorded;
+    EXPECT_TRUE(show != std::string::npos && open != std::string::npos && show < open && open < print) << recorded;
+    m_program.stop();
+
+    // The replay: the recorded macro, then an image that shows it ended.
+    std::ofstream(macros, std::ios::app) << "Sub Replay()\r\n Report\r\n VtWsCreateEx(16, 16, 72, IMC_GRAY, 1)\r\n"
+                                            "End Sub\r\n";
+    ASSERT_NO_FATAL_FAILURE(
+        startWithGenerator({"-S", macros, "-M", "Replay"}, "replay", "connect\nstartack\nserve 20000\n", "New000"));
+    const std::string replayLog = m_folder + "/replay.log";
+    EXPECT_TRUE(waitForText(replayLog, "action Print")) << readFile(replayLog);
+    const std::string replayed = readFile(replayLog);
+    EXPECT_TRUE(replayed.find("started [" + document + "]") != std::string::npos
+        || replayed.find("action Open " + document) != std::string::npos)
+        << "the document did not reach the generator\n"
+        << replayed;
 }
 
 } // namespace screen_report_generator
