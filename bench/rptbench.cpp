@@ -157,8 +157,9 @@ int main(int argc, char** argv)
     // 20 ms idle, in which the machine's other work meets the caches.
     std::vector<double> floor;
     std::vector<char> copy(g_table.size() + 1);
-    auto floorRound = [&] {
-        usleep(20000);
+    auto floorRound = [&](bool idleFirst) {
+        if (idleFirst)
+            usleep(20000);
         floor.push_back(benchstats::msOf([&] {
             RptObjRequest r {RPTREQ_TABLE, CF_OEMTEXT, "Table", "Table"};
             HGLOBAL h = tableHandler(&r, nullptr);
@@ -168,7 +169,7 @@ int main(int argc, char** argv)
             benchstats::g_sink = benchstats::g_sink + static_cast<uint8_t>(copy[copy.size() / 2]);
         }));
     };
-    floorRound(); // its first round, as cold as the first fetch
+    floorRound(true); // its first round, as cold as the first fetch
     g_served = 0;
     if (RptShow() <= 0) {
         std::fprintf(stderr, "rptbench: the stand-in generator does not start\n");
@@ -179,7 +180,7 @@ int main(int argc, char** argv)
         [&] {
             if (g_served > fetched) {
                 fetched = g_served;
-                floorRound();
+                floorRound(true);
                 g_served = fetched;
             }
             return !logLines(log).empty() && logLines(log).back() == "exit";
@@ -200,11 +201,19 @@ int main(int argc, char** argv)
     fetch.erase(fetch.begin());
     floor.erase(floor.begin());
     const auto f = benchstats::figureOf(fetch), fl = benchstats::figureOf(floor);
+    // The floor again, its rounds back to back: each finds the caches as
+    // the one before left them, as no fetch does.
+    floor.clear();
+    for (int i = 0; i < rounds; ++i)
+        floorRound(false);
+    const auto hot = benchstats::figureOf(floor);
     std::printf("100,000 x 10 table (%zu bytes) fetched from another process, one thread each side:\n"
                 "  first fetch %.2f ms (floor's first %.2f ms)\n"
-                "  warm: %s ms; floor (handler + one copy) %s ms; %s; at most 1.5x %s, under 200 ms %s\n",
+                "  warm: %s ms; floor (handler + one copy) %s ms; %s; at most 1.5x %s, under 200 ms %s\n"
+                "  (the floor's rounds back to back, without the pause a fetch meets: %s ms; %s)\n",
         bytes, coldFetch, coldFloor, benchstats::show(f).c_str(), benchstats::show(fl).c_str(),
-        benchstats::ratio(f, fl).c_str(), verdict(f.median <= 1.5 * fl.median), verdict(f.median < 200));
+        benchstats::ratio(f, fl).c_str(), verdict(f.median <= 1.5 * fl.median), verdict(f.median < 200),
+        benchstats::show(hot).c_str(), benchstats::ratio(f, hot).c_str());
     UnregisterRptObject(object);
     RptUnregisterApp(main);
     std::remove(log.c_str());
