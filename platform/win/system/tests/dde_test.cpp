@@ -14,6 +14,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <string>
+#include <thread>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -162,6 +163,35 @@ TEST_F(DdeAcrossProcesses, RequestsCarryTheServersBytesAndUnknownItemsGiveNoData
     EXPECT_EQ(DdeGetLastError(g_client), static_cast<UINT>(DMLERR_NOTPROCESSED));
     EXPECT_TRUE(DdeDisconnect(conv));
     EXPECT_EQ(m_peer.readLine(), "disconnected");
+}
+
+// A large answer held past the time the server keeps an unreleased block
+// keeps its bytes: the server drops that block's memory for good, it never
+// writes a later answer into it.
+TEST_F(DdeAcrossProcesses, AnAnswerHeldPastItsBlocksLifeKeepsItsBytes)
+{
+    HCONV conv = connectPeer();
+    ASSERT_NE(conv, nullptr);
+    constexpr size_t kStamp = 1536 * 1024;
+    const std::string stamp = "stamp" + std::to_string(kStamp);
+    HDDEDATA held = request(conv, stamp.c_str());
+    ASSERT_NE(held, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(11500));
+    for (int i = 0; i < 3; ++i) {
+        HDDEDATA later = request(conv, stamp.c_str());
+        EXPECT_NE(later, nullptr);
+        DdeFreeDataHandle(later);
+        pumpUntil([] { return false; }, 30);
+    }
+    DWORD n = 0;
+    const BYTE* b = DdeAccessData(held, &n);
+    ASSERT_EQ(n, kStamp);
+    size_t wrong = 0;
+    for (size_t i = 0; i < kStamp; ++i)
+        wrong += b[i] != static_cast<BYTE>((i + 13) % 251);
+    EXPECT_EQ(wrong, 0u);
+    DdeFreeDataHandle(held);
+    DdeDisconnect(conv);
 }
 
 TEST_F(DdeAcrossProcesses, PokesReachTheServerAndItsAnswerComesBack)
