@@ -22,6 +22,8 @@
 #include <string>
 #include <unistd.h>
 
+extern "C" int vtsysIsHeadless(void);
+
 namespace vtrpt32 {
 
 namespace {
@@ -53,13 +55,16 @@ std::string generatorPath()
     return folder + "vtrptgen32";
 }
 
-// Said once per load, on the output window (headless: standard output).
+// Said once per load, on the output window, which opens on the screen so
+// that the user sees it (headless: standard output).
 void sayNotInstalled()
 {
     State& s = state();
     if (s.saidNotInstalled)
         return;
     s.saidNotInstalled = true;
+    if (!vtsysIsHeadless())
+        VtOutputShow(1);
     VtOutput(kNotInstalled);
 }
 

@@ -272,22 +272,16 @@ std::string listOfItemsLocked(const Record& r)
     return text;
 }
 
-// The handler's text block as data of the requested format; the block is freed.
+// The handler's text block as data of the requested format: the text up to
+// its first zero within the block, then a zero, copied once; the block is
+// freed.
 HDDEDATA textAnswer(DWORD instance, HGLOBAL block, HSZ item, UINT format)
 {
     const SIZE_T size = GlobalSize(block);
     const char* text = static_cast<const char*>(GlobalLock(block));
     HDDEDATA data = nullptr;
     if (text) {
-        const size_t length = strnlen(text, size);
-        if (length < size) { // ended within the block: taken as it is
-            data = KsDdeCreateDataHandle(instance, reinterpret_cast<LPBYTE>(const_cast<char*>(text)),
-                static_cast<DWORD>(length + 1), 0, item, format, 0);
-        } else {
-            std::vector<BYTE> bytes(text, text + length);
-            bytes.push_back(0);
-            data = KsDdeCreateDataHandle(instance, bytes.data(), static_cast<DWORD>(bytes.size()), 0, item, format, 0);
-        }
+        data = vtsysDdeCreateTextHandle(instance, text, size, item, format);
         GlobalUnlock(block);
     }
     GlobalFree(block);

@@ -21,8 +21,8 @@
 //                  and data (tables as CF_OEMTEXT, pictures as
 //                  CF_METAFILEPICT) into DIR/<service>.<item>.data; logs
 //                  "item <service>/<item> <kind> <True|False> <caption> <bytes>"
-//   time SERVICE ITEM N  requests the table item N times; logs "time <ms> <bytes>"
-//                  for each
+//   time SERVICE ITEM N  requests the table item N times, 50 ms apart; logs
+//                  "time <ms> <bytes>" for each
 //   poke ITEM [TEXT]  pokes every server (without TEXT: the item's name)
 //   unadvise       ends the advise link
 //   noack          actions from now on are logged and never acknowledged
@@ -288,7 +288,7 @@ int main(int argc, char** argv)
                         DdeFreeDataHandle(d);
                         DdeFreeStringHandle(g_inst, hsz);
                         logLine("time " + std::to_string(ms) + " " + (got ? std::to_string(size) : "none"));
-                        pump(20);
+                        pump(50);
                     }
         } else if (word == "poke") {
             const std::string item = rest.substr(0, rest.find(' '));

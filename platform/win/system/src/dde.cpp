@@ -7,18 +7,30 @@
 // the service and topic (its callback's XTYP_CONNECT) opens its end of the
 // conversation and answers its id.  Every later transaction is a message
 // to the partner's exchange window (dde_frame.h): names travel as global
-// atoms, data in a shared-memory block of its writer that the reader opens,
-// copies and releases.  No address crosses, and a data handle always
-// carries its bytes.
+// atoms, data in a block of its writer, a memory file sealed at its size,
+// that the reader opens and releases.  No address crosses, and a data
+// handle always carries its bytes.
+//
+// Data crosses with one copy: a data handle of some size is made in a
+// block of ours from the start, so that handing it to a partner writes
+// nothing more; a reader maps a large block where it lies rather than
+// copying it, and releases it when its data handle goes (a small block is
+// copied and released at once).  A released block's file goes back to a
+// small pool of this process, in memory and mapped, for the next block
+// that fits it.  A large block's bytes are thus read where their writer
+// holds them: a writer that goes on writing changes what its partner reads
+// (bytes it could as well have sent), never their number.
 //
 // Nothing from the other side is trusted: a transaction names a
 // conversation of the receiving instance whose partner is the sending
-// process, or it is ignored; a block is read by its size as the object has
-// it and checked against the size it declares.  Sends to a partner are
-// bounded by the transaction's time-out, posts never wait for the partner,
-// and a partner whose process ended is disconnected by the instance's
-// timer.  A block that its reader never releases is dropped after
-// kBlockLifeMs.
+// process, or it is ignored; a block is taken only when its file is one of
+// the sending process's blocks, sealed against shrinking (a view of it can
+// never fault) and at least as large as its header declares.  Sends to a
+// partner are bounded by the transaction's time-out, posts never wait for
+// the partner, and a partner whose process ended is disconnected by the
+// instance's timer.  A block that its reader never releases is dropped
+// after kBlockLifeMs and never used again: that reader may still look at
+// it.
 //
 // Strings are interned per process without regard to case: two handles of
 // the same text are the same handle.  Callbacks run on the thread of the
@@ -38,12 +50,15 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
 #include <string>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -60,6 +75,15 @@ constexpr int64_t kBlockLifeMs = 10000;
 constexpr UINT kInitiateBoundMs = 1000;
 constexpr size_t kMaxExchangeWindows = 4096;
 constexpr uint32_t kFirstData = 0x100000;
+// Data handles from this size on are made in a block; blocks from
+// kMapFrom on are read where they lie.
+constexpr size_t kShareFrom = 64 * 1024;
+constexpr size_t kMapFrom = 1024 * 1024;
+// Files of released blocks kept for the next ones, for at most
+// kBlockLifeMs each.
+constexpr size_t kPoolFiles = 4;
+constexpr size_t kPoolBytes = 256ull * 1024 * 1024;
+constexpr size_t kFileGrain = 64 * 1024;
 
 using Clock = std::chrono::steady_clock;
 
@@ -73,9 +97,41 @@ struct Str {
     ATOM atom = 0; // added on first crossing, deleted with the string
 };
 
+// The memory file of blocks of ours: sealed at its size, mapped here for
+// writing.
+struct BlockFile {
+    int fd = -1;
+    uint8_t* view = nullptr;
+    size_t capacity = 0;
+};
+
+// A block handed to a reader, until it releases it.
 struct Block {
-    HANDLE mapping = nullptr;
+    BlockFile file;
+    DWORD instance = 0;
+    DWORD reader = 0; // the process that may release it (0: this one)
     Clock::time_point made;
+};
+
+struct PooledFile {
+    BlockFile file;
+    Clock::time_point since;
+};
+
+// Data that lies in shared memory: a block of ours being filled (its data
+// after the header), or a partner's block as mapped here.
+struct Region {
+    BlockFile own;
+    void* map = nullptr;
+    size_t mapLength = 0;
+    uint32_t releaseWindow = 0; // told when the region goes, if set
+    uint32_t releaseNumber = 0;
+    uint8_t* data = nullptr;
+    size_t size = 0;
+    Region() = default;
+    Region(const Region&) = delete;
+    Region& operator=(const Region&) = delete;
+    ~Region();
 };
 
 struct Instance {
@@ -84,8 +140,6 @@ struct Instance {
     HWND window = nullptr;
     std::set<uint32_t> services;
     UINT lastError = DMLERR_NO_ERROR;
-    std::map<uint32_t, Block> blocks;
-    uint32_t nextBlock = 1;
 };
 
 struct Link {
@@ -108,11 +162,13 @@ struct Conv {
 
 struct Data {
     DWORD instance = 0;
-    Bytes bytes;
-    size_t offset = 0;
+    Bytes bytes;                    // the data, unless
+    std::unique_ptr<Region> region; // it lies in shared memory
     UINT format = 0;
     uint32_t item = 0;
     bool appOwned = false;
+    uint8_t* begin() { return region ? region->data : bytes.data(); }
+    size_t size() const { return region ? region->size : bytes.size(); }
 };
 
 struct State {
@@ -128,6 +184,10 @@ struct State {
     uint32_t nextList = 1;
     std::map<uint32_t, Data> data;
     uint32_t nextData = kFirstData;
+    std::map<uint32_t, Block> blocks; // by number
+    uint32_t nextBlock = 1;
+    uint32_t nextFile = 1;
+    std::vector<PooledFile> pool;
     bool classRegistered = false;
 };
 
@@ -257,9 +317,242 @@ struct StringRef {
     StringRef& operator=(const StringRef&) = delete;
 };
 
+// ---- block files ----
+
+void closeFile(BlockFile& f)
+{
+    if (f.view)
+        munmap(f.view, f.capacity);
+    if (f.fd >= 0)
+        close(f.fd);
+    f = BlockFile {};
+}
+
+// A new file of at least `need` bytes, with room for a somewhat larger
+// block next time.  Its pages are had at once (a lack of memory fails here,
+// not in a later write), and it is sealed so that nobody can shrink it
+// under a view.
+bool makeFile(size_t need, BlockFile* out)
+{
+    const size_t want = need + need / 8;
+    const size_t capacity = (want + kFileGrain - 1) / kFileGrain * kFileGrain;
+    State& s = state();
+    uint32_t serial = 0;
+    {
+        Lock lock(s.mutex);
+        serial = s.nextFile++;
+    }
+    const int fd
+        = memfd_create(blockName(static_cast<uint32_t>(getpid()), serial).c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
+    if (fd < 0)
+        return false;
+    if (ftruncate(fd, static_cast<off_t>(capacity)) != 0 || posix_fallocate(fd, 0, static_cast<off_t>(capacity)) != 0
+        || fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW | F_SEAL_SEAL) != 0) {
+        close(fd);
+        return false;
+    }
+    void* view = mmap(nullptr, capacity, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_POPULATE, fd, 0);
+    if (view == MAP_FAILED) {
+        close(fd);
+        return false;
+    }
+    *out = BlockFile {fd, static_cast<uint8_t*>(view), capacity};
+    return true;
+}
+
+// A file for a block of `need` bytes: the smallest pooled one that fits
+// without wasting more than it holds, else a new one.
+bool takeFile(size_t need, BlockFile* out)
+{
+    State& s = state();
+    {
+        Lock lock(s.mutex);
+        auto best = s.pool.end();
+        for (auto it = s.pool.begin(); it != s.pool.end(); ++it)
+            if (it->file.capacity >= need && it->file.capacity <= 2 * need + kFileGrain
+                && (best == s.pool.end() || it->file.capacity < best->file.capacity))
+                best = it;
+        if (best != s.pool.end()) {
+            *out = best->file;
+            s.pool.erase(best);
+            return true;
+        }
+    }
+    return makeFile(need, out);
+}
+
+// A file whose block nobody reads any more goes back to the pool, or is
+// closed when the pool is full.
+void recycleFile(BlockFile f)
+{
+    if (f.fd < 0)
+        return;
+    State& s = state();
+    {
+        Lock lock(s.mutex);
+        size_t pooled = 0;
+        for (const PooledFile& p : s.pool)
+            pooled += p.file.capacity;
+        if (!s.instances.empty() && s.pool.size() < kPoolFiles && pooled + f.capacity <= kPoolBytes) {
+            s.pool.push_back(PooledFile {f, Clock::now()});
+            return;
+        }
+    }
+    closeFile(f);
+}
+
+Region::~Region()
+{
+    if (own.fd >= 0)
+        recycleFile(own);
+    if (map)
+        munmap(map, mapLength);
+    if (releaseNumber)
+        PostMessage(vtHandleFromId<HWND>(releaseWindow), kRelease, releaseNumber, 0);
+}
+
+// ---- blocks ----
+
+// Hands a filled file to a reader: its header written, a number given.
+// Answers the block's reference.
+uint64_t publish(DWORD instance, BlockFile file, UINT format, size_t size, DWORD reader)
+{
+    const BlockHeader header {kBlockMagic, format, size};
+    std::memcpy(file.view, &header, sizeof header);
+    State& s = state();
+    Lock lock(s.mutex);
+    const uint32_t number = s.nextBlock++;
+    if (!s.nextBlock)
+        s.nextBlock = 1;
+    s.blocks[number] = Block {file, instance, reader, Clock::now()};
+    return packBlock(BlockRef {number, file.fd});
+}
+
+// Writes a block of this instance for `reader` and answers its reference
+// (0 on failure).
+uint64_t writeBlock(DWORD instance, UINT format, const uint8_t* bytes, size_t size, DWORD reader)
+{
+    if (size > kMaxBlockData)
+        return 0;
+    BlockFile file;
+    if (!takeFile(sizeof(BlockHeader) + size, &file))
+        return 0;
+    if (size)
+        std::memcpy(file.view + sizeof(BlockHeader), bytes, size);
+    return publish(instance, file, format, size, reader);
+}
+
+// The block is done with: its file goes back to the pool when `reuse`,
+// else it is closed (its reader may still look at it).
+void retireBlock(uint32_t number, bool reuse)
+{
+    State& s = state();
+    BlockFile file;
+    {
+        Lock lock(s.mutex);
+        auto it = s.blocks.find(number);
+        if (it == s.blocks.end())
+            return;
+        file = it->second.file;
+        s.blocks.erase(it);
+    }
+    if (reuse)
+        recycleFile(file);
+    else
+        closeFile(file);
+}
+
+bool readAll(int fd, uint64_t offset, void* to, size_t count)
+{
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t n = pread(fd, static_cast<char*>(to) + done, count - done, static_cast<off_t>(offset + done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Whether the descriptor's file is one of the process's blocks.
+bool blockFileAt(const char* fdPath, uint32_t pid)
+{
+    char link[128];
+    const ssize_t n = readlink(fdPath, link, sizeof link);
+    return n > 0 && static_cast<size_t>(n) < sizeof link && isBlockFileOf(link, static_cast<size_t>(n), pid);
+}
+
+// What a block that arrived holds: its bytes copied here, or for a large
+// one a view of it.
+struct Received {
+    Bytes bytes;
+    std::unique_ptr<Region> view;
+    UINT format = 0;
+};
+
+// Reads a block of the process `pid` (0: this one): nothing unless its
+// reference names a sealed block file of that process at least as large as
+// its header declares.  The file is looked at before it is opened (it may
+// not be something whose opening waits) and what was opened is checked
+// again.
+std::optional<Received> readBlock(DWORD pid, const BlockRef& ref)
+{
+    const uint32_t writer = pid ? static_cast<uint32_t>(pid) : static_cast<uint32_t>(getpid());
+    char path[64];
+    std::snprintf(path, sizeof path, "/proc/%u/fd/%d", writer, ref.fd);
+    if (!blockFileAt(path, writer))
+        return std::nullopt;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return std::nullopt;
+    std::optional<Received> out;
+    std::snprintf(path, sizeof path, "/proc/self/fd/%d", fd);
+    struct stat st { };
+    const int seals = fcntl(fd, F_GET_SEALS);
+    uint8_t header[sizeof(BlockHeader)];
+    uint32_t format = 0;
+    size_t offset = 0, length = 0;
+    if (blockFileAt(path, writer) && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && seals >= 0 && (seals & F_SEAL_SHRINK)
+        && readAll(fd, 0, header, sizeof header)
+        && decodeBlockHeader(header, static_cast<uint64_t>(st.st_size), &format, &offset, &length)) {
+        Received r;
+        r.format = format;
+        bool read = true;
+        if (length >= kMapFrom) {
+            // Sealed: the file keeps at least these bytes while mapped.  A
+            // private view that may be written (as the data of a handle
+            // may), the writes staying here; its pages come as they are
+            // read.
+            void* map = mmap(nullptr, offset + length, PROT_READ | PROT_WRITE, MAP_PRIVATE, fd, 0);
+            if (map == MAP_FAILED) {
+                read = false;
+            } else {
+                r.view = std::make_unique<Region>();
+                r.view->map = map;
+                r.view->mapLength = offset + length;
+                r.view->data = static_cast<uint8_t*>(map) + offset;
+                r.view->size = length;
+            }
+        } else if (length) {
+            try {
+                r.bytes.resize(length);
+                read = readAll(fd, offset, r.bytes.data(), length);
+            } catch (const std::bad_alloc&) {
+                read = false;
+            }
+        }
+        if (read)
+            out = std::move(r);
+    }
+    close(fd);
+    return out;
+}
+
 // ---- data handles ----
 
-uint32_t addData(DWORD instance, Bytes bytes, size_t offset, UINT format, uint32_t item, bool appOwned)
+uint32_t addData(DWORD instance, Bytes bytes, std::unique_ptr<Region> region, UINT format, uint32_t item, bool appOwned)
 {
     State& s = state();
     Lock lock(s.mutex);
@@ -269,7 +562,7 @@ uint32_t addData(DWORD instance, Bytes bytes, size_t offset, UINT format, uint32
     Data& d = s.data[id];
     d.instance = instance;
     d.bytes = std::move(bytes);
-    d.offset = offset;
+    d.region = std::move(region);
     d.format = format;
     d.item = item;
     d.appOwned = appOwned;
@@ -278,137 +571,76 @@ uint32_t addData(DWORD instance, Bytes bytes, size_t offset, UINT format, uint32
     return id;
 }
 
+// A block that arrived as a data handle of this instance; a view's block
+// is released to `window` when the handle goes, a copied one at once
+// (`window` 0: the writer drops it itself).
+uint32_t addReceived(DWORD instance, Received r, UINT format, uint32_t item, uint32_t window, uint32_t number)
+{
+    if (r.view) {
+        r.view->releaseWindow = window;
+        r.view->releaseNumber = window ? number : 0;
+    } else if (window) {
+        PostMessage(vtHandleFromId<HWND>(window), kRelease, number, 0);
+    }
+    return addData(instance, std::move(r.bytes), std::move(r.view), format, item, false);
+}
+
 void freeData(uint32_t id)
 {
     State& s = state();
     uint32_t item = 0;
+    std::unique_ptr<Region> region; // goes outside the lock
     {
         Lock lock(s.mutex);
         auto it = s.data.find(id);
         if (it == s.data.end())
             return;
         item = it->second.item;
+        region = std::move(it->second.region);
         s.data.erase(it);
     }
     releaseString(item);
 }
 
-// A data handle returned by a callback, taken apart: its bytes and format.
-// The handle is freed unless its owner keeps it.
-bool takeData(HDDEDATA handle, Bytes* bytes, UINT* format)
+// A data handle given to a partner (a callback's answer, a client's
+// poke): written as a block for `reader`, whose reference is answered (0
+// when the handle is none of ours, *known false then, or no block could be
+// written).  A handle made in a block is handed over as it is; any other is
+// copied into one.  The handle is freed unless its owner keeps it.  The
+// block's format is the handle's, or `format` when the handle has none or
+// `forced` is set.
+uint64_t publishData(DWORD instance, HDDEDATA handle, UINT format, bool forced, DWORD reader, bool* known = nullptr)
 {
     State& s = state();
     const uint32_t id = vtHandleId(handle);
+    uint64_t ref = 0;
     bool drop = false;
+    BlockFile whole;
+    size_t size = 0;
     {
         Lock lock(s.mutex);
         auto it = s.data.find(id);
+        if (known)
+            *known = it != s.data.end();
         if (it == s.data.end())
-            return false;
+            return 0;
         Data& d = it->second;
         drop = !d.appOwned;
-        if (drop && d.offset == 0)
-            *bytes = std::move(d.bytes); // the handle goes: its bytes need no copy
-        else
-            bytes->assign(d.bytes.begin() + static_cast<std::ptrdiff_t>(d.offset), d.bytes.end());
-        *format = d.format;
-    }
-    if (drop)
-        freeData(id);
-    return true;
-}
-
-// ---- blocks ----
-
-// Writes a block of this instance and answers its number (0 on failure).
-uint32_t writeBlock(DWORD instance, UINT format, const uint8_t* bytes, size_t size)
-{
-    State& s = state();
-    uint32_t windowId = 0, number = 0;
-    {
-        Lock lock(s.mutex);
-        auto it = s.instances.find(instance);
-        if (it == s.instances.end())
-            return 0;
-        windowId = vtHandleId(it->second.window);
-        number = it->second.nextBlock++;
-        if (!it->second.nextBlock)
-            it->second.nextBlock = 1;
-    }
-    if (size > kMaxBlockData)
-        return 0;
-    const uint64_t total = sizeof(BlockHeader) + size;
-    HANDLE mapping = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, static_cast<DWORD>(total >> 32),
-        static_cast<DWORD>(total), blockName(windowId, number).c_str());
-    if (!mapping)
-        return 0;
-    if (GetLastError() == ERROR_ALREADY_EXISTS) {
-        CloseHandle(mapping);
-        return 0;
-    }
-    const BlockHeader header {kBlockMagic, format, size};
-    if (vtsysWriteMapping(mapping, 0, &header, sizeof header) != sizeof header
-        || (size && vtsysWriteMapping(mapping, sizeof header, bytes, size) != size)) {
-        CloseHandle(mapping);
-        return 0;
-    }
-    Lock lock(s.mutex);
-    auto it = s.instances.find(instance);
-    if (it == s.instances.end()) {
-        CloseHandle(mapping);
-        return 0;
-    }
-    it->second.blocks[number] = Block {mapping, Clock::now()};
-    return number;
-}
-
-void dropBlock(DWORD instance, uint32_t number)
-{
-    State& s = state();
-    HANDLE mapping = nullptr;
-    {
-        Lock lock(s.mutex);
-        auto it = s.instances.find(instance);
-        if (it == s.instances.end())
-            return;
-        auto b = it->second.blocks.find(number);
-        if (b == it->second.blocks.end())
-            return;
-        mapping = b->second.mapping;
-        it->second.blocks.erase(b);
-    }
-    CloseHandle(mapping);
-}
-
-// Reads a block of the partner's window: its data and format, or nothing
-// when the object is missing or its content is not a block.
-std::optional<std::pair<Bytes, UINT>> readBlock(uint32_t windowId, uint32_t number)
-{
-    HANDLE mapping = OpenFileMapping(FILE_MAP_READ, FALSE, blockName(windowId, number).c_str());
-    if (!mapping)
-        return std::nullopt;
-    const ULONGLONG size = vtsysMappingSize(mapping);
-    // The header first: the data then goes straight into its own vector.
-    uint8_t header[sizeof(BlockHeader)];
-    uint32_t format = 0;
-    size_t offset = 0, length = 0;
-    Bytes bytes;
-    bool read = vtsysReadMapping(mapping, 0, header, sizeof header) == sizeof header
-        && decodeBlockHeader(header, size, &format, &offset, &length);
-    if (read && length) {
-        // Read, never mapped: a writer that shrinks the object meanwhile
-        // makes the read come short, where a view would fault.
-        try {
-            bytes.resize(length);
-            read = vtsysReadMapping(mapping, offset, bytes.data(), length) == length;
-        } catch (const std::bad_alloc&) {
-            read = false;
+        if (!forced && d.format)
+            format = d.format;
+        if (drop && d.region && d.region->own.fd >= 0) {
+            whole = d.region->own; // the handle goes: its block needs no copy
+            d.region->own = BlockFile {};
+            size = d.region->size;
+        } else {
+            ref = writeBlock(instance, format, d.begin(), d.size(), reader);
         }
     }
-    CloseHandle(mapping);
-    if (!read)
-        return std::nullopt;
-    return std::make_pair(std::move(bytes), static_cast<UINT>(format));
+    if (whole.fd >= 0)
+        ref = publish(instance, whole, format, size, reader);
+    if (drop)
+        freeData(id);
+    return ref;
 }
 
 // ---- instances and conversations ----
@@ -618,22 +850,18 @@ LRESULT onServerTransaction(HWND window, const Transaction& t)
         if (flags & CBF_FAIL_REQUESTS)
             return 0;
         HDDEDATA h = callBack(c->instance, XTYP_REQUEST, format, t.packed.conv, c->topic, item.id, 0);
-        Bytes bytes;
-        UINT dataFormat = 0;
-        if (!h || !takeData(h, &bytes, &dataFormat))
-            return 0;
-        return static_cast<LRESULT>(
-            writeBlock(c->instance, dataFormat ? dataFormat : format, bytes.data(), bytes.size()));
+        return h ? static_cast<LRESULT>(publishData(c->instance, h, format, false, c->partnerPid)) : 0;
     }
     case kPoke:
     case kExecute: {
         if (flags & (t.msg == kPoke ? CBF_FAIL_POKES : CBF_FAIL_EXECUTES))
             return DDE_FNOTPROCESSED;
-        auto block = readBlock(c->partnerWindow, t.block);
+        // The client drops its block once we answer.
+        auto block = readBlock(c->partnerPid, BlockRef {t.block, t.blockFd});
         if (!block)
             return DDE_FNOTPROCESSED;
-        const uint32_t data = addData(c->instance, std::move(block->first), 0,
-            t.msg == kPoke ? (format ? format : block->second) : 0, item.id, false);
+        const UINT dataFormat = t.msg == kPoke ? (format ? format : block->format) : 0;
+        const uint32_t data = addReceived(c->instance, std::move(*block), dataFormat, item.id, 0, 0);
         HDDEDATA r = callBack(c->instance, t.msg == kPoke ? XTYP_POKE : XTYP_EXECUTE, t.msg == kPoke ? format : 0,
             t.packed.conv, c->topic, item.id, data);
         freeData(data);
@@ -695,11 +923,12 @@ LRESULT onAdviseData(HWND window, const Transaction& t)
         return 0;
     uint32_t data = 0;
     if (t.block) {
-        auto block = readBlock(c->partnerWindow, t.block);
-        PostMessage(vtHandleFromId<HWND>(c->partnerWindow), kRelease, t.block, 0);
-        if (!block)
+        auto block = readBlock(c->partnerPid, BlockRef {t.block, t.blockFd});
+        if (!block) {
+            PostMessage(vtHandleFromId<HWND>(c->partnerWindow), kRelease, t.block, 0);
             return 0;
-        data = addData(c->instance, std::move(block->first), 0, t.packed.format, item.id, false);
+        }
+        data = addReceived(c->instance, std::move(*block), t.packed.format, item.id, c->partnerWindow, t.block);
     }
     HDDEDATA r = callBack(c->instance, XTYP_ADVDATA, t.packed.format, t.packed.conv, c->topic, item.id, data);
     if (data)
@@ -709,19 +938,18 @@ LRESULT onAdviseData(HWND window, const Transaction& t)
 
 void onRelease(HWND window, uint32_t number)
 {
-    DWORD instance = 0;
     {
         State& s = state();
         Lock lock(s.mutex);
-        instance = instanceOfWindow(window);
-        const DWORD sender = vtsysMessageSenderProcess();
-        // Only a partner of this instance releases its blocks.
-        const bool partner = std::any_of(s.convs.begin(), s.convs.end(),
-            [&](const auto& c) { return c.second.instance == instance && c.second.partnerPid == sender; });
-        if (!instance || !partner)
+        // Only the reader a block of this instance was written for
+        // releases it.
+        const DWORD instance = instanceOfWindow(window);
+        auto it = s.blocks.find(number);
+        if (!instance || it == s.blocks.end() || it->second.instance != instance
+            || it->second.reader != vtsysMessageSenderProcess())
             return;
     }
-    dropBlock(instance, number);
+    retireBlock(number, true);
 }
 
 // Every tick: blocks never released are dropped, and conversations whose
@@ -729,7 +957,7 @@ void onRelease(HWND window, uint32_t number)
 void onTimer(HWND window)
 {
     std::vector<uint32_t> gone;
-    std::vector<HANDLE> stale;
+    std::vector<BlockFile> stale;
     {
         State& s = state();
         Lock lock(s.mutex);
@@ -738,10 +966,19 @@ void onTimer(HWND window)
         if (!inst)
             return;
         const auto now = Clock::now();
-        for (auto it = inst->blocks.begin(); it != inst->blocks.end();) {
-            if (now - it->second.made > std::chrono::milliseconds(kBlockLifeMs)) {
-                stale.push_back(it->second.mapping);
-                it = inst->blocks.erase(it);
+        const auto life = std::chrono::milliseconds(kBlockLifeMs);
+        for (auto it = s.blocks.begin(); it != s.blocks.end();) {
+            if (it->second.instance == instance && now - it->second.made > life) {
+                stale.push_back(it->second.file);
+                it = s.blocks.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        for (auto it = s.pool.begin(); it != s.pool.end();) {
+            if (now - it->since > life) {
+                stale.push_back(it->file);
+                it = s.pool.erase(it);
             } else {
                 ++it;
             }
@@ -753,8 +990,8 @@ void onTimer(HWND window)
                 gone.push_back(id);
         }
     }
-    for (HANDLE h : stale)
-        CloseHandle(h);
+    for (BlockFile& f : stale)
+        closeFile(f);
     for (uint32_t id : gone)
         partnerGone(id);
 }
@@ -947,7 +1184,7 @@ VT_EXPORT BOOL DdeUninitialize(DWORD idInst)
 {
     State& s = state();
     std::vector<uint32_t> convs, strings, data;
-    std::vector<HANDLE> blocks;
+    std::vector<BlockFile> blocks;
     HWND window = nullptr;
     {
         Lock lock(s.mutex);
@@ -959,8 +1196,14 @@ VT_EXPORT BOOL DdeUninitialize(DWORD idInst)
             if (c.instance == idInst)
                 convs.push_back(id);
         strings.assign(inst->services.begin(), inst->services.end());
-        for (auto& [n, b] : inst->blocks)
-            blocks.push_back(b.mapping);
+        for (auto it = s.blocks.begin(); it != s.blocks.end();) {
+            if (it->second.instance == idInst) {
+                blocks.push_back(it->second.file);
+                it = s.blocks.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (const auto& [id, d] : s.data)
             if (d.instance == idInst)
                 data.push_back(id);
@@ -969,8 +1212,8 @@ VT_EXPORT BOOL DdeUninitialize(DWORD idInst)
         disconnect(id);
     for (uint32_t id : data)
         freeData(id);
-    for (HANDLE h : blocks)
-        CloseHandle(h);
+    for (BlockFile& f : blocks)
+        closeFile(f);
     for (uint32_t id : strings)
         releaseString(id);
     {
@@ -978,7 +1221,16 @@ VT_EXPORT BOOL DdeUninitialize(DWORD idInst)
         s.instances.erase(idInst);
         for (auto it = s.lists.begin(); it != s.lists.end();)
             it = it->second.empty() ? s.lists.erase(it) : std::next(it);
+        // The last instance gives the pool's memory back.
+        if (s.instances.empty())
+            for (PooledFile& p : s.pool)
+                blocks.push_back(p.file);
+        if (s.instances.empty())
+            s.pool.clear();
     }
+    for (BlockFile& f : blocks)
+        if (f.fd >= 0)
+            closeFile(f);
     KillTimer(window, kTimerId);
     DestroyWindow(window);
     return TRUE;
@@ -1182,39 +1434,42 @@ VT_EXPORT HDDEDATA DdeClientTransaction(
     case XTYP_REQUEST: {
         if (!send(kRequest, 0, DMLERR_DATAACKTIMEOUT, &answer))
             return nullptr;
-        if (!answer || answer > UINT32_MAX) {
+        BlockRef ref;
+        if (!unpackBlock(static_cast<uint64_t>(answer), &ref)) {
             setError(instance, DMLERR_NOTPROCESSED);
             return nullptr;
         }
-        auto block = readBlock(c->partnerWindow, static_cast<uint32_t>(answer));
-        PostMessage(partner, kRelease, answer, 0);
+        auto block = readBlock(c->partnerPid, ref);
         if (!block) {
+            PostMessage(partner, kRelease, ref.number, 0);
             setError(instance, DMLERR_NOTPROCESSED);
             return nullptr;
         }
-        return vtHandleFromId<HDDEDATA>(addData(instance, std::move(block->first), 0, block->second, item, false));
+        const UINT format = block->format;
+        return vtHandleFromId<HDDEDATA>(
+            addReceived(instance, std::move(*block), format, item, c->partnerWindow, ref.number));
     }
     case XTYP_POKE:
     case XTYP_EXECUTE: {
-        Bytes bytes;
-        UINT format = wFmt;
+        uint64_t ref = 0;
         if (cbData == static_cast<DWORD>(-1)) {
-            UINT dataFormat = 0;
-            if (!takeData(reinterpret_cast<HDDEDATA>(pData), &bytes, &dataFormat)) {
+            bool known = false;
+            ref = publishData(instance, reinterpret_cast<HDDEDATA>(pData), wFmt, true, c->partnerPid, &known);
+            if (!known) {
                 setError(instance, DMLERR_INVALIDPARAMETER);
                 return nullptr;
             }
-        } else if (pData && cbData) {
-            bytes.assign(pData, pData + cbData);
+        } else {
+            ref = writeBlock(instance, wFmt, pData, pData ? cbData : 0, c->partnerPid);
         }
-        const uint32_t number = writeBlock(instance, format, bytes.data(), bytes.size());
-        if (!number) {
+        if (!ref) {
             setError(instance, DMLERR_MEMORY_ERROR);
             return nullptr;
         }
-        const bool sent = send(type == XTYP_POKE ? kPoke : kExecute, static_cast<LPARAM>(number),
+        const bool sent = send(type == XTYP_POKE ? kPoke : kExecute, static_cast<LPARAM>(ref),
             type == XTYP_POKE ? DMLERR_POKEACKTIMEOUT : DMLERR_EXECACKTIMEOUT, &answer);
-        dropBlock(instance, number);
+        // Answered, the partner has read it; else it may still come to it.
+        retireBlock(static_cast<uint32_t>(ref), sent);
         if (!sent)
             return nullptr;
         if (pdwResult)
@@ -1256,12 +1511,31 @@ VT_EXPORT HDDEDATA DdeCreateDataHandle(
         setError(idInst, DMLERR_MEMORY_ERROR);
         return nullptr;
     }
+    const bool appOwned = (afCmd & HDATA_APPOWNED) != 0;
+    const size_t size = static_cast<size_t>(total);
+    // Data of some size is made where it will cross: handed to a partner,
+    // it needs no further copy.
+    BlockFile file;
+    if (size >= kShareFrom && takeFile(sizeof(BlockHeader) + size, &file)) {
+        auto region = std::make_unique<Region>();
+        region->own = file;
+        region->data = file.view + sizeof(BlockHeader);
+        region->size = size;
+        if (pSrc && cb) {
+            std::memset(region->data, 0, cbOff);
+            std::memcpy(region->data + cbOff, pSrc, cb);
+        } else {
+            std::memset(region->data, 0, size);
+        }
+        return vtHandleFromId<HDDEDATA>(
+            addData(idInst, Bytes(), std::move(region), wFmt, vtHandleId(hszItem), appOwned));
+    }
     Bytes bytes;
     try {
         if (pSrc && cb && !cbOff) {
             bytes.assign(pSrc, pSrc + cb);
         } else {
-            bytes.assign(static_cast<size_t>(total), 0);
+            bytes.assign(size, 0);
             if (pSrc && cb)
                 std::memcpy(bytes.data() + cbOff, pSrc, cb);
         }
@@ -1269,8 +1543,59 @@ VT_EXPORT HDDEDATA DdeCreateDataHandle(
         setError(idInst, DMLERR_MEMORY_ERROR);
         return nullptr;
     }
-    return vtHandleFromId<HDDEDATA>(
-        addData(idInst, std::move(bytes), 0, wFmt, vtHandleId(hszItem), (afCmd & HDATA_APPOWNED) != 0));
+    return vtHandleFromId<HDDEDATA>(addData(idInst, std::move(bytes), nullptr, wFmt, vtHandleId(hszItem), appOwned));
+}
+
+VT_EXPORT HDDEDATA vtsysDdeCreateTextHandle(DWORD idInst, LPCSTR pText, SIZE_T cbMax, HSZ hszItem, UINT wFmt)
+{
+    {
+        State& s = state();
+        Lock lock(s.mutex);
+        if (!instanceOf(idInst))
+            return nullptr;
+    }
+    if (!pText)
+        cbMax = 0;
+    if (cbMax >= kMaxBlockData) {
+        setError(idInst, DMLERR_MEMORY_ERROR);
+        return nullptr;
+    }
+    BlockFile file;
+    if (cbMax + 1 >= kShareFrom && takeFile(sizeof(BlockHeader) + cbMax + 1, &file)) {
+        // Chunk by chunk, each looked through for the zero and copied while
+        // it is still in the cache; the copy's stores go around the caches
+        // (the reader is another process).
+        constexpr size_t kChunk = 64 * 1024;
+        uint8_t* to = file.view + sizeof(BlockHeader);
+        size_t length = 0;
+        for (bool ended = false; !ended && length < cbMax;) {
+            const size_t n = std::min(kChunk, cbMax - length);
+            const void* zero = std::memchr(pText + length, 0, n);
+            const size_t part = zero ? static_cast<size_t>(static_cast<const char*>(zero) - (pText + length)) : n;
+            vtbase::streamStore(to + length, reinterpret_cast<const uint8_t*>(pText) + length, part);
+            length += part;
+            ended = zero != nullptr;
+        }
+        vtbase::streamFence();
+        to[length] = 0;
+        auto region = std::make_unique<Region>();
+        region->own = file;
+        region->data = to;
+        region->size = length + 1;
+        return vtHandleFromId<HDDEDATA>(addData(idInst, Bytes(), std::move(region), wFmt, vtHandleId(hszItem), false));
+    }
+    const size_t length = cbMax ? strnlen(pText, cbMax) : 0;
+    Bytes bytes;
+    try {
+        bytes.resize(length + 1);
+    } catch (const std::bad_alloc&) {
+        setError(idInst, DMLERR_MEMORY_ERROR);
+        return nullptr;
+    }
+    if (length)
+        std::memcpy(bytes.data(), pText, length);
+    bytes[length] = 0;
+    return vtHandleFromId<HDDEDATA>(addData(idInst, std::move(bytes), nullptr, wFmt, vtHandleId(hszItem), false));
 }
 
 VT_EXPORT LPBYTE DdeAccessData(HDDEDATA hData, LPDWORD pcbDataSize)
@@ -1285,8 +1610,8 @@ VT_EXPORT LPBYTE DdeAccessData(HDDEDATA hData, LPDWORD pcbDataSize)
     }
     Data& d = it->second;
     if (pcbDataSize)
-        *pcbDataSize = static_cast<DWORD>(d.bytes.size() - d.offset);
-    return d.bytes.data() + d.offset;
+        *pcbDataSize = static_cast<DWORD>(d.size());
+    return d.begin();
 }
 
 VT_EXPORT BOOL DdeUnaccessData(HDDEDATA hData)
@@ -1303,14 +1628,14 @@ VT_EXPORT DWORD DdeGetData(HDDEDATA hData, LPBYTE pDst, DWORD cbMax, DWORD cbOff
     auto it = s.data.find(vtHandleId(hData));
     if (it == s.data.end())
         return 0;
-    const Data& d = it->second;
-    const size_t size = d.bytes.size() - d.offset;
+    Data& d = it->second;
+    const size_t size = d.size();
     if (!pDst)
         return static_cast<DWORD>(size);
     if (cbOff >= size)
         return 0;
     const size_t n = std::min<size_t>(cbMax, size - cbOff);
-    std::memcpy(pDst, d.bytes.data() + d.offset + cbOff, n);
+    std::memcpy(pDst, d.begin() + cbOff, n);
     return static_cast<DWORD>(n);
 }
 
@@ -1377,6 +1702,7 @@ VT_EXPORT BOOL DdePostAdvise(DWORD idInst, HSZ hszTopic, HSZ hszItem)
     State& s = state();
     struct Due {
         uint32_t conv, partnerWindow, partnerConv;
+        DWORD partnerPid;
         Link link;
     };
     std::vector<Due> due;
@@ -1389,12 +1715,12 @@ VT_EXPORT BOOL DdePostAdvise(DWORD idInst, HSZ hszTopic, HSZ hszItem)
             if (c.instance == idInst && c.server && (!topic || c.topic == topic))
                 for (const Link& l : c.links)
                     if (!item || l.item == item)
-                        due.push_back(Due {id, c.partnerWindow, c.partnerConv, l});
+                        due.push_back(Due {id, c.partnerWindow, c.partnerConv, c.partnerPid, l});
     }
     ULONG_PTR left = due.size();
     for (const Due& d : due) {
         --left;
-        uint32_t number = 0;
+        uint64_t ref = 0;
         if (!(d.link.flags & XTYPF_NODATA)) {
             uint32_t topicOf = 0;
             {
@@ -1405,18 +1731,16 @@ VT_EXPORT BOOL DdePostAdvise(DWORD idInst, HSZ hszTopic, HSZ hszItem)
                 topicOf = it->second.topic;
             }
             HDDEDATA h = callBack(idInst, XTYP_ADVREQ, d.link.format, d.conv, topicOf, d.link.item, 0, left, 0);
-            Bytes bytes;
-            UINT format = 0;
-            if (!h || !takeData(h, &bytes, &format))
+            if (!h)
                 continue;
-            number = writeBlock(idInst, d.link.format, bytes.data(), bytes.size());
-            if (!number)
+            ref = publishData(idInst, h, d.link.format, true, d.partnerPid);
+            if (!ref)
                 continue;
         }
         const ATOM atom = atomOf(d.link.item);
         const WPARAM w = pack(Packed {d.partnerConv, atom, static_cast<uint16_t>(d.link.format)});
-        if (!PostMessage(vtHandleFromId<HWND>(d.partnerWindow), kAdviseData, w, number) && number)
-            dropBlock(idInst, number);
+        if (!PostMessage(vtHandleFromId<HWND>(d.partnerWindow), kAdviseData, w, static_cast<LPARAM>(ref)) && ref)
+            retireBlock(static_cast<uint32_t>(ref), true);
     }
     return TRUE;
 }

@@ -54,14 +54,12 @@ bool decodeTransaction(uint32_t msg, uint64_t wParam, int64_t lParam, Transactio
         t.packed = unpack(wParam);
         if (!t.packed.conv)
             return false;
-        if (msg == kPoke || msg == kExecute) {
-            if (!l || l > UINT32_MAX)
+        if (msg == kPoke || msg == kExecute || (msg == kAdviseData && l)) {
+            BlockRef ref;
+            if (!unpackBlock(l, &ref))
                 return false;
-            t.block = static_cast<uint32_t>(l);
-        } else if (msg == kAdviseData) {
-            if (l > UINT32_MAX)
-                return false;
-            t.block = static_cast<uint32_t>(l);
+            t.block = ref.number;
+            t.blockFd = ref.fd;
         } else if (msg == kAdviseStart) {
             if (l & ~static_cast<uint64_t>(kLinkFlags))
                 return false;
@@ -96,11 +94,43 @@ bool decodeBlock(const void* bytes, size_t size, uint32_t* format, size_t* offse
     return bytes && decodeBlockHeader(bytes, size, format, offset, length);
 }
 
-std::string blockName(uint32_t windowId, uint32_t number)
+uint64_t packBlock(const BlockRef& ref)
+{
+    return static_cast<uint64_t>(ref.number) | static_cast<uint64_t>(static_cast<uint32_t>(ref.fd)) << 32;
+}
+
+bool unpackBlock(uint64_t value, BlockRef* out)
+{
+    BlockRef ref;
+    ref.number = static_cast<uint32_t>(value);
+    ref.fd = static_cast<int32_t>(static_cast<uint32_t>(value >> 32));
+    if (!ref.number || ref.fd < 0)
+        return false;
+    *out = ref;
+    return true;
+}
+
+std::string blockName(uint32_t pid, uint32_t serial)
 {
     char name[48];
-    std::snprintf(name, sizeof name, "vtdde.%08x.%u", windowId, number);
+    std::snprintf(name, sizeof name, "vtdde.%u.%u", pid, serial);
     return name;
+}
+
+bool isBlockFileOf(const char* link, size_t length, uint32_t pid)
+{
+    char prefix[48];
+    const int n = std::snprintf(prefix, sizeof prefix, "/memfd:vtdde.%u.", pid);
+    constexpr char kSuffix[] = " (deleted)";
+    constexpr size_t kSuffixLength = sizeof kSuffix - 1;
+    const size_t p = static_cast<size_t>(n);
+    if (!link || length <= p + kSuffixLength || std::memcmp(link, prefix, p) != 0
+        || std::memcmp(link + length - kSuffixLength, kSuffix, kSuffixLength) != 0)
+        return false;
+    for (size_t i = p; i < length - kSuffixLength; ++i)
+        if (link[i] < '0' || link[i] > '9')
+            return false;
+    return true;
 }
 
 } // namespace vtsys::dde

@@ -6,10 +6,15 @@
 // A transaction is a message to the partner's exchange window, from
 // WM_USER up, whose parameters are values only: a conversation id of the
 // receiver, a global atom naming the item, a clipboard format, and for
-// data the number of a block.  A block is a named shared-memory object of
-// the process that wrote it ("vtdde.<window id>.<number>", the window id
-// of its writer's exchange window): a fixed header, then the bytes.  No
-// address and no handle value of the writer crosses.
+// data a reference to a block.  A block is a memory file of the process
+// that wrote it (named "vtdde.<writer's pid>.<serial>" when it was made),
+// sealed so that nobody can shrink it: a fixed header, then the bytes.  Its
+// reference is the writer's number for this use of it (what the reader
+// releases) and the descriptor under which the writer holds it, which the
+// reader opens through /proc and takes only when it is such a file of the
+// sending process, sealed and as large as its header declares.  No address
+// crosses, and a descriptor number is a hint that is checked, never
+// trusted.
 #pragma once
 
 #include <cstddef>
@@ -34,13 +39,13 @@ static_assert(sizeof(BlockHeader) == 16, "the block header is exchanged between 
 enum Message : uint32_t {
     kInitiate = 0x0400 + 0x3E0, // w: service atom | topic atom << 16; l: client conv | client window << 32
     kTerminate,                 // w: receiver's conv
-    kRequest,                   // w: packed; result: block number or 0
-    kPoke,                      // w: packed; l: block number; result: DDE status word
-    kExecute,                   // w: packed (item 0); l: block number; result: DDE status word
+    kRequest,                   // w: packed; result: block reference or 0
+    kPoke,                      // w: packed; l: block reference; result: DDE status word
+    kExecute,                   // w: packed (item 0); l: block reference; result: DDE status word
     kAdviseStart,               // w: packed; l: link flags; result: 1 accepted
     kAdviseStop,                // w: packed; result: 1
-    kAdviseData,                // posted, w: packed; l: block number (0: no data)
-    kRelease,                   // posted, w: block number of the receiver's, now open at the sender
+    kAdviseData,                // posted, w: packed; l: block reference (0: no data)
+    kRelease,                   // posted, w: block number of the receiver's, which the sender is done with
     kLastMessage = kRelease,
 };
 
@@ -54,6 +59,16 @@ struct Packed {
 uint64_t pack(const Packed& p);
 Packed unpack(uint64_t wParam);
 
+// A block as a message names it: the writer's number for this use of it
+// (never 0) and the writer's descriptor of its file.
+struct BlockRef {
+    uint32_t number = 0;
+    int32_t fd = -1;
+};
+uint64_t packBlock(const BlockRef& ref);
+// False for a value that names no block: number 0 or a negative descriptor.
+bool unpackBlock(uint64_t value, BlockRef* out);
+
 // What a received message asks, checked: false for a message that is not
 // the channel's or whose parameters are out of range (no conversation id,
 // no block number where one is needed, link flags other than the known
@@ -63,7 +78,8 @@ struct Transaction {
     Packed packed;
     uint16_t service = 0, topic = 0; // kInitiate
     uint32_t clientConv = 0, clientWindow = 0;
-    uint32_t block = 0;
+    uint32_t block = 0; // number of the block (0: none)
+    int32_t blockFd = -1;
     uint32_t linkFlags = 0;
 };
 bool decodeTransaction(uint32_t msg, uint64_t wParam, int64_t lParam, Transaction* out);
@@ -78,7 +94,10 @@ bool decodeBlock(const void* bytes, size_t size, uint32_t* format, size_t* offse
 // bytes) and the object's size.
 bool decodeBlockHeader(const void* header, uint64_t objectSize, uint32_t* format, size_t* offset, size_t* length);
 
-// The name of a block.
-std::string blockName(uint32_t windowId, uint32_t number);
+// The name a writer gives the memory file of a block, and whether the
+// target of a /proc descriptor link is such a file of the process `pid`
+// ("/memfd:vtdde.<pid>.<serial> (deleted)").
+std::string blockName(uint32_t pid, uint32_t serial);
+bool isBlockFileOf(const char* link, size_t length, uint32_t pid);
 
 } // namespace vtsys::dde

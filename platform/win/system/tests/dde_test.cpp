@@ -12,7 +12,11 @@
 
 #include <chrono>
 #include <cstring>
+#include <fcntl.h>
 #include <string>
+#include <thread>
+#include <sys/mman.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -131,10 +135,63 @@ TEST_F(DdeAcrossProcesses, RequestsCarryTheServersBytesAndUnknownItemsGiveNoData
     EXPECT_EQ(wrong, 0u);
     DdeFreeDataHandle(big);
 
+    // Large answers are read where the server wrote them: one still held
+    // keeps its bytes while later ones reuse the memory of those let go.
+    constexpr size_t kStamp = 2 * 1024 * 1024 + 5;
+    const std::string stamp = "stamp" + std::to_string(kStamp);
+    auto stamped = [&](HDDEDATA d, size_t k) {
+        DWORD n = 0;
+        const BYTE* b = DdeAccessData(d, &n);
+        if (!b || n != kStamp)
+            return false;
+        for (size_t i = 0; i < kStamp; ++i)
+            if (b[i] != static_cast<BYTE>((i + 13 * k) % 251))
+                return false;
+        return true;
+    };
+    HDDEDATA held = request(conv, stamp.c_str());
+    for (size_t k = 2; k <= 5; ++k) {
+        HDDEDATA later = request(conv, stamp.c_str());
+        EXPECT_TRUE(stamped(later, k)) << "request " << k;
+        DdeFreeDataHandle(later);
+        pumpUntil([] { return false; }, 30); // the server hears the release
+    }
+    EXPECT_TRUE(stamped(held, 1));
+    DdeFreeDataHandle(held);
+
     EXPECT_EQ(request(conv, "nothing"), nullptr);
     EXPECT_EQ(DdeGetLastError(g_client), static_cast<UINT>(DMLERR_NOTPROCESSED));
     EXPECT_TRUE(DdeDisconnect(conv));
     EXPECT_EQ(m_peer.readLine(), "disconnected");
+}
+
+// A large answer held past the time the server keeps an unreleased block
+// keeps its bytes: the server drops that block's memory for good, it never
+// writes a later answer into it.
+TEST_F(DdeAcrossProcesses, AnAnswerHeldPastItsBlocksLifeKeepsItsBytes)
+{
+    HCONV conv = connectPeer();
+    ASSERT_NE(conv, nullptr);
+    constexpr size_t kStamp = 1536 * 1024;
+    const std::string stamp = "stamp" + std::to_string(kStamp);
+    HDDEDATA held = request(conv, stamp.c_str());
+    ASSERT_NE(held, nullptr);
+    std::this_thread::sleep_for(std::chrono::milliseconds(11500));
+    for (int i = 0; i < 3; ++i) {
+        HDDEDATA later = request(conv, stamp.c_str());
+        EXPECT_NE(later, nullptr);
+        DdeFreeDataHandle(later);
+        pumpUntil([] { return false; }, 30);
+    }
+    DWORD n = 0;
+    const BYTE* b = DdeAccessData(held, &n);
+    ASSERT_EQ(n, kStamp);
+    size_t wrong = 0;
+    for (size_t i = 0; i < kStamp; ++i)
+        wrong += b[i] != static_cast<BYTE>((i + 13) % 251);
+    EXPECT_EQ(wrong, 0u);
+    DdeFreeDataHandle(held);
+    DdeDisconnect(conv);
 }
 
 TEST_F(DdeAcrossProcesses, PokesReachTheServerAndItsAnswerComesBack)
@@ -246,18 +303,26 @@ TEST_F(DdeAcrossProcesses, MalformedTransactionsAreIgnored)
     const uint32_t serverConv = vtHandleId(info.hConvPartner);
     const ATOM item = GlobalAddAtom("note");
 
-    // A block under our exchange window's name whose header lies about its
-    // size, one with another magic, and a block that does not exist.
-    auto forge = [&](uint32_t number, uint32_t magic, uint64_t declared, size_t real) {
-        const std::string name = blockName(vtHandleId(info.hwnd), number);
-        HANDLE h = CreateFileMapping(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0,
-            static_cast<DWORD>(sizeof(BlockHeader) + real), name.c_str());
+    // Block files of this process as the exchange makes them, or lacking
+    // what makes one: a name of ours, a seal against shrinking (else the
+    // file could shrink under the server's view), a header that fits.
+    const uint32_t pid = static_cast<uint32_t>(getpid());
+    std::vector<int> files;
+    auto forge = [&](const std::string& name, bool sealed, uint32_t magic, uint64_t declared, size_t real) {
+        const int fd = memfd_create(name.c_str(), MFD_CLOEXEC | MFD_ALLOW_SEALING);
+        EXPECT_EQ(ftruncate(fd, static_cast<off_t>(sizeof(BlockHeader) + real)), 0);
         const BlockHeader header {magic, CF_TEXT, declared};
-        vtsysWriteMapping(h, 0, &header, sizeof header);
-        return h;
+        EXPECT_EQ(pwrite(fd, &header, sizeof header, 0), static_cast<ssize_t>(sizeof header));
+        EXPECT_EQ(pwrite(fd, "forged", 7, sizeof header), 7);
+        if (sealed) {
+            EXPECT_EQ(fcntl(fd, F_ADD_SEALS, F_SEAL_SHRINK | F_SEAL_GROW), 0);
+        }
+        files.push_back(fd);
+        return static_cast<int64_t>(packBlock(BlockRef {900001, fd}));
     };
-    HANDLE liar = forge(900001, kBlockMagic, 100, 8);
-    HANDLE stranger = forge(900002, 0x12345678, 4, 8);
+    const std::string ours = blockName(pid, 900001);
+    int pipeEnds[2] = {-1, -1};
+    ASSERT_EQ(pipe(pipeEnds), 0);
     struct Case {
         const char* what;
         UINT msg;
@@ -266,9 +331,14 @@ TEST_F(DdeAcrossProcesses, MalformedTransactionsAreIgnored)
     };
     const Packed good {serverConv, item, CF_TEXT};
     const Case cases[] = {
-        {"declared size beyond the block", kPoke, pack(good), 900001},
-        {"not a block", kPoke, pack(good), 900002},
-        {"missing block", kPoke, pack(good), 900003},
+        {"declared size beyond the block", kPoke, pack(good), forge(ours, true, kBlockMagic, 100, 8)},
+        {"not a block", kPoke, pack(good), forge(ours, true, 0x12345678, 7, 8)},
+        {"not sealed", kPoke, pack(good), forge(ours, false, kBlockMagic, 7, 8)},
+        {"another process's name", kPoke, pack(good), forge(blockName(pid + 1, 1), true, kBlockMagic, 7, 8)},
+        {"a name not of blocks", kPoke, pack(good), forge("vtdde.x", true, kBlockMagic, 7, 8)},
+        {"a pipe", kPoke, pack(good), static_cast<int64_t>(packBlock(BlockRef {900001, pipeEnds[0]}))},
+        {"a descriptor not open", kPoke, pack(good), static_cast<int64_t>(packBlock(BlockRef {900001, 1 << 30}))},
+        {"a negative descriptor", kPoke, pack(good), static_cast<int64_t>(0xFFFFFFFF000DBBA1ull)},
         {"no block number", kPoke, pack(good), 0},
         {"another conversation", kRequest, pack(Packed {serverConv + 1000, item, CF_TEXT}), 0},
         {"no item", kRequest, pack(Packed {serverConv, 0, CF_TEXT}), 0},
@@ -281,8 +351,16 @@ TEST_F(DdeAcrossProcesses, MalformedTransactionsAreIgnored)
             << c.what;
         EXPECT_EQ(answer, 0u) << c.what;
     }
-    CloseHandle(liar);
-    CloseHandle(stranger);
+    // The same block made right is taken.
+    DWORD_PTR answer = 0;
+    EXPECT_TRUE(SendMessageTimeout(
+        info.hwndPartner, kPoke, pack(good), forge(ours, true, kBlockMagic, 7, 8), SMTO_NORMAL, 2000, &answer));
+    EXPECT_EQ(answer, static_cast<DWORD_PTR>(DDE_FACK));
+    EXPECT_EQ(m_peer.readLine(), "poke note forged");
+    for (int fd : files)
+        close(fd);
+    close(pipeEnds[0]);
+    close(pipeEnds[1]);
     GlobalDeleteAtom(item);
     HDDEDATA echo = request(conv, "echo");
     EXPECT_EQ(dataText(echo), "echo from " + std::to_string(m_peer.pid()));
@@ -304,23 +382,107 @@ TEST(DdeInProcess, StringsAndDataHandles)
     EXPECT_EQ(DdeCreateStringHandle(inst, "", CP_WINANSI), nullptr);
     EXPECT_EQ(DdeCreateStringHandle(inst, std::string(256, 'x').c_str(), CP_WINANSI), nullptr);
 
-    BYTE src[] = {1, 2, 3, 4};
-    HDDEDATA d = DdeCreateDataHandle(inst, src, 4, 2, a, CF_TEXT, 0);
-    DWORD size = 0;
-    const BYTE* p = DdeAccessData(d, &size);
-    ASSERT_EQ(size, 6u);
-    EXPECT_EQ(p[0], 0);
-    EXPECT_EQ(p[2], 1);
-    BYTE out[3] = {};
-    EXPECT_EQ(DdeGetData(d, out, 3, 4), 2u);
-    EXPECT_EQ(out[1], 4);
-    EXPECT_TRUE(DdeFreeDataHandle(d));
-    EXPECT_FALSE(DdeFreeDataHandle(d));
+    // Small data, and data large enough to be made where it crosses (made
+    // twice: the second reuses the first's memory once it is freed, and
+    // its offset is cleared again).
+    for (const size_t n : {size_t(4), size_t(300000), size_t(300000)}) {
+        std::vector<BYTE> src(n);
+        for (size_t i = 0; i < n; ++i)
+            src[i] = static_cast<BYTE>(1 + i % 200);
+        HDDEDATA d = DdeCreateDataHandle(inst, src.data(), static_cast<DWORD>(n), 2, a, CF_TEXT, 0);
+        DWORD size = 0;
+        BYTE* p = DdeAccessData(d, &size);
+        ASSERT_EQ(size, n + 2) << n;
+        EXPECT_EQ(p[0], 0) << n;
+        EXPECT_EQ(p[1], 0) << n;
+        EXPECT_EQ(std::memcmp(p + 2, src.data(), n), 0) << n;
+        BYTE out[3] = {};
+        EXPECT_EQ(DdeGetData(d, out, 3, static_cast<DWORD>(n)), 2u) << n;
+        EXPECT_EQ(out[1], src[n - 1]) << n;
+        p[0] = 9; // the data of a handle of ours may be written
+        EXPECT_TRUE(DdeFreeDataHandle(d));
+        EXPECT_FALSE(DdeFreeDataHandle(d));
+    }
+
+    // A text's handle: its bytes up to the first zero within the bound, then
+    // a zero; small texts and those large enough to be made where they
+    // cross.
+    auto made = [](size_t n, size_t zeroAt) {
+        std::string t(n, 'x');
+        for (size_t i = 0; i < n; ++i)
+            t[i] = static_cast<char>('a' + i % 26);
+        if (zeroAt < n)
+            t[zeroAt] = '\0';
+        return t;
+    };
+    struct TextCase {
+        const char* what;
+        std::string bytes;
+        size_t bound;
+        size_t length; // the text's, before the zero added
+    };
+    const TextCase texts[] = {
+        {"small, ended", made(8, 5), 8, 5},
+        {"small, not ended within the bound", made(8, 99), 8, 8},
+        {"small, bound short of the zero", made(8, 5), 3, 3},
+        {"empty", made(1, 0), 1, 0},
+        {"large, ended early", made(300000, 70001), 300000, 70001},
+        {"large, ended at its last byte", made(300000, 299999), 300000, 299999},
+        {"large, not ended within the bound", made(300000, 999999), 300000, 300000},
+        {"large, zero in a later chunk than the first", made(200000, 131073), 200000, 131073},
+    };
+    for (const TextCase& c : texts) {
+        HDDEDATA d = vtsysDdeCreateTextHandle(inst, c.bytes.data(), c.bound, a, CF_TEXT);
+        ASSERT_NE(d, nullptr) << c.what;
+        DWORD size = 0;
+        const BYTE* p = DdeAccessData(d, &size);
+        ASSERT_EQ(size, c.length + 1) << c.what;
+        EXPECT_EQ(std::memcmp(p, c.bytes.data(), c.length), 0) << c.what;
+        EXPECT_EQ(p[c.length], 0) << c.what;
+        DdeFreeDataHandle(d);
+    }
+    HDDEDATA none = vtsysDdeCreateTextHandle(inst, nullptr, 10, a, CF_TEXT);
+    EXPECT_EQ(DdeGetData(none, nullptr, 0, 0), 1u);
+    DdeFreeDataHandle(none);
+
     DdeFreeStringHandle(inst, a);
     DdeFreeStringHandle(inst, b);
     EXPECT_TRUE(DdeUninitialize(inst));
     EXPECT_FALSE(DdeUninitialize(inst));
     EXPECT_EQ(DdeGetLastError(inst), static_cast<UINT>(DMLERR_DLL_NOT_INITIALIZED));
+}
+
+TEST(DdeFrames, BlockReferencesAndFileNames)
+{
+    using namespace vtsys::dde;
+    BlockRef ref;
+    EXPECT_TRUE(unpackBlock(packBlock(BlockRef {7, 12}), &ref));
+    EXPECT_EQ(ref.number, 7u);
+    EXPECT_EQ(ref.fd, 12);
+    ref = BlockRef {99, 99};
+    EXPECT_FALSE(unpackBlock(uint64_t(12) << 32, &ref));    // no number
+    EXPECT_FALSE(unpackBlock(0xFFFFFFFF00000007ull, &ref)); // negative descriptor
+    EXPECT_EQ(ref.number, 99u);
+
+    struct Case {
+        const char* link;
+        bool taken;
+    };
+    const Case cases[] = {
+        {"/memfd:vtdde.4242.17 (deleted)", true},
+        {"/memfd:vtdde.4242.1 (deleted)", true},
+        {"/memfd:vtdde.4242. (deleted)", false},
+        {"/memfd:vtdde.4243.17 (deleted)", false},
+        {"/memfd:vtdde.42421.17 (deleted)", false},
+        {"/memfd:vtdde.4242.17", false},
+        {"/memfd:vtdde.4242.1x (deleted)", false},
+        {"/tmp/memfd:vtdde.4242.17 (deleted)", false},
+        {"pipe:[12345]", false},
+        {"", false},
+    };
+    EXPECT_EQ(blockName(4242, 17), "vtdde.4242.17");
+    for (const Case& c : cases)
+        EXPECT_EQ(isBlockFileOf(c.link, std::strlen(c.link), 4242), c.taken) << c.link;
 }
 
 TEST(DdeFrames, BlocksAreTakenOnlyWithTheBytesTheyDeclare)

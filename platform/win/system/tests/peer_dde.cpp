@@ -8,7 +8,8 @@
 //                            without registering it
 //
 // Items it answers (any format): "echo" the text "echo from <pid>" with its
-// terminator; "big<N>" N bytes, byte i being i * 7 mod 251; "stall" after
+// terminator; "big<N>" N bytes, byte i being i * 7 mod 251; "stamp<N>" N
+// bytes, byte i being (i + 13 k) mod 251 for its k-th request; "stall" after
 // a 3 s pause in which it answers nothing.  A poke prints "poke <item>
 // <text>" and is acknowledged, except item "refuse"; a poke "fire" also
 // sends the data "tick" to every advise link on "adv".  It prints
@@ -73,6 +74,15 @@ HDDEDATA CALLBACK serverCallback(UINT type, UINT format, HCONV, HSZ hsz1, HSZ hs
             std::vector<BYTE> bytes(n);
             for (size_t i = 0; i < n; ++i)
                 bytes[i] = static_cast<BYTE>(i * 7 % 251);
+            return DdeCreateDataHandle(g_instance, bytes.data(), static_cast<DWORD>(n), 0, hsz2, format, 0);
+        }
+        if (item.rfind("stamp", 0) == 0) {
+            static size_t requests = 0;
+            const size_t k = ++requests;
+            const size_t n = std::strtoul(item.c_str() + 5, nullptr, 10);
+            std::vector<BYTE> bytes(n);
+            for (size_t i = 0; i < n; ++i)
+                bytes[i] = static_cast<BYTE>((i + 13 * k) % 251);
             return DdeCreateDataHandle(g_instance, bytes.data(), static_cast<DWORD>(n), 0, hsz2, format, 0);
         }
         if (item == "stall") {

@@ -665,5 +665,9 @@ VT_EXPORT HCONV DdeQueryNextServer(HCONVLIST hConvList, HCONV hConvPrev);
 VT_EXPORT BOOL DdeDisconnectList(HCONVLIST hConvList);
 VT_EXPORT BOOL DdeKeepStringHandle(DWORD idInst, HSZ hsz);
 VT_EXPORT int DdeCmpStringHandles(HSZ hsz1, HSZ hsz2);
+/* A data handle of a text: the bytes of pText up to its first zero within
+ * cbMax bytes, then a zero, read in one pass (DdeCreateDataHandle needs the
+ * length first, a second pass over a large text). */
+VT_EXPORT HDDEDATA vtsysDdeCreateTextHandle(DWORD idInst, LPCSTR pText, SIZE_T cbMax, HSZ hszItem, UINT wFmt);
 
 #endif /* VTSYS_WINBASE_H */
