@@ -133,11 +133,6 @@ int rowOf(const std::vector<uint32_t>& rows, uint32_t id)
     return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
 }
 
-HGDIOBJ fontOf(const TreeState* s)
-{
-    return s->font ? static_cast<HGDIOBJ>(s->font) : GetStockObject(DEFAULT_GUI_FONT);
-}
-
 int rowHeight(const TreeState* s)
 {
     return std::max(kMinRowHeight, s->fontHeight + 3);
@@ -145,27 +140,14 @@ int rowHeight(const TreeState* s)
 
 void measureFont(HWND hwnd, TreeState* s)
 {
-    HDC dc = GetDC(hwnd);
-    if (!dc)
-        return;
-    HGDIOBJ old = SelectObject(dc, fontOf(s));
-    TEXTMETRIC tm {};
-    if (GetTextMetrics(dc, &tm) && tm.tmHeight > 0)
-        s->fontHeight = tm.tmHeight;
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
+    if (const int height = MeasureDC(hwnd, s->font).fontHeight(); height > 0)
+        s->fontHeight = height;
 }
 
 void measureText(HWND hwnd, TreeState* s, TreeItem& item)
 {
-    HDC dc = GetDC(hwnd);
-    if (!dc)
-        return;
-    HGDIOBJ old = SelectObject(dc, fontOf(s));
-    SIZE ext {};
-    item.textWidth = GetTextExtentPoint32(dc, item.text.c_str(), static_cast<int>(item.text.size()), &ext) ? ext.cx : 0;
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
+    if (const MeasureDC dc(hwnd, s->font); dc)
+        item.textWidth = dc.textWidth(item.text);
 }
 
 void measureAll(HWND hwnd, TreeState* s)
