@@ -355,21 +355,7 @@ void TopWidget::paintWindow(QPainter& p, HWND h, bool top, const QRect& clip)
         && GetWindowLongPtr(h, GWLP_WNDPROC) != static_cast<LONG_PTR>(GetClassLongPtr(h, GCLP_WNDPROC))
         && vtsysWindowSurface(h, &sw, &sh, &ss, &sb) != nullptr;
     if (paintsItself || !paintControl(p, h, client)) {
-        int w = 0, hgt = 0, stride = 0, bpp = 0;
-        const void* bits = vtsysWindowSurface(h, &w, &hgt, &stride, &bpp);
-        if (bits && bpp == 32) {
-            const QImage img(static_cast<const uchar*>(bits), w, hgt, stride, QImage::Format_RGB32);
-            p.drawImage(client.topLeft(), img);
-        } else if (bits && bpp == 8) {
-            QImage img(static_cast<const uchar*>(bits), w, hgt, stride, QImage::Format_Indexed8);
-            PALETTEENTRY entries[256] {};
-            HDC dc = GetDC(nullptr);
-            GetSystemPaletteEntries(dc, 0, 256, entries);
-            ReleaseDC(nullptr, dc);
-            QList<QRgb> table;
-            for (const auto& e : entries)
-                table.push_back(qRgb(e.peRed, e.peGreen, e.peBlue));
-            img.setColorTable(table);
+        if (const QImage img = surfaceImage(h); !img.isNull()) {
             p.drawImage(client.topLeft(), img);
         } else {
             p.fillRect(client, classOf(h) == "#32770" ? palette().window() : QBrush(Qt::white));
