@@ -13,6 +13,7 @@
 #include "vtproto/appmsg.h"
 #include "vtsys/windows.h"
 #include "vttest/screen_child.h"
+#include "vttest/widget_shots.h"
 #include "vttest/x11_fixture.h"
 
 #include <gtest/gtest.h>
@@ -56,23 +57,11 @@ HMENU menuBar()
 
 std::string screensFolder()
 {
-    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"); dir && *dir)
-        return dir;
-    const std::string folder = std::string(VTINS32_BIN_DIR) + "/insert-screens";
-    mkdir(folder.c_str(), 0755);
-    return folder;
+    return vttest::shotsFolder(VTINS32_BIN_DIR, "insert-screens");
 }
 
-// Pixels darker than mid grey: text, borders, check marks.
-int darkPixels(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                ++n;
-    return n;
-}
+using vttest::darkPixels;
+using vttest::fail;
 
 struct Shot {
     const char* name;
@@ -80,14 +69,6 @@ struct Shot {
     const char* caption; // as the dialog shows it
     std::function<void(HWND)> fill;
 };
-
-int failures = 0;
-
-void fail(const std::string& what)
-{
-    std::fprintf(stderr, "FAILED: %s\n", what.c_str());
-    ++failures;
-}
 
 const Shot* g_shot = nullptr;
 bool g_seen = false;
@@ -125,13 +106,7 @@ void CALLBACK onDialogUp(HWND, UINT, UINT_PTR timer, DWORD)
     MoveWindow(dialog, 40, 240, r.right - r.left, r.bottom - r.top, TRUE);
     g_shot->fill(dialog);
     vttest::settle(8);
-    QWidget* widget = vtdisplay::widgetOf(dialog);
-    if (!widget) {
-        fail(std::string(g_shot->name) + ": the dialog has no widget");
-    } else {
-        const QImage image = widget->grab().toImage();
-        if (!image.save(QString::fromStdString(screensFolder() + "/" + g_shot->name + ".png")))
-            fail(std::string(g_shot->name) + ": the picture could not be kept");
+    if (const QImage image = vttest::keepShot(dialog, screensFolder(), g_shot->name); !image.isNull()) {
         // A dialog of a few labels, edits and buttons: well over a
         // thousand dark pixels once its text is drawn.
         if (darkPixels(image) < 1000)
@@ -226,8 +201,7 @@ int showDialogs(const std::string& display)
     if (!IsMenu(GetMenu(main)) || GetMenuItemCount(GetMenu(main)) != 2)
         fail("the main window lost its menu");
     DestroyWindow(main);
-    std::fflush(stderr);
-    return failures == 0 ? 0 : 1;
+    return vttest::runResult();
 }
 
 class InsertDialogsOnX11 : public vttest::ManagedScreenTest { };
@@ -236,8 +210,7 @@ class InsertDialogsOnX11 : public vttest::ManagedScreenTest { };
 // process of its own that ends before the server stops.
 TEST_F(InsertDialogsOnX11, EachDialogIsDrawnWithItsControls)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(showDialogs(m_display)), ::testing::ExitedWithCode(0), "");
+    vttest::expectCleanRun(showDialogs, m_display);
 }
 
 } // namespace insertscreen
