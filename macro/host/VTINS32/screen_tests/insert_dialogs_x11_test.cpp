@@ -206,11 +206,9 @@ int showDialogs(const std::string& display)
 
 class InsertDialogsOnX11 : public vttest::ManagedScreenTest { };
 
-// The process keeps one connection to its X server, so the test runs in a
-// process of its own that ends before the server stops.
 TEST_F(InsertDialogsOnX11, EachDialogIsDrawnWithItsControls)
 {
-    vttest::expectCleanRun(showDialogs, m_display);
+    runInOwnProcess(showDialogs);
 }
 
 } // namespace insertscreen

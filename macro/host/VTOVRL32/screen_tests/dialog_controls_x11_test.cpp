@@ -107,11 +107,9 @@ int showDialogs(const std::string& display)
 
 class DialogControlsOnX11 : public vttest::ManagedScreenTest { };
 
-// The process keeps one connection to its X server, so the test runs in a
-// process of its own that ends before the server stops.
 TEST_F(DialogControlsOnX11, EveryKindOfControlIsDrawn)
 {
-    vttest::expectCleanRun(showDialogs, m_display);
+    runInOwnProcess(showDialogs);
 }
 
 } // namespace dialogscreen

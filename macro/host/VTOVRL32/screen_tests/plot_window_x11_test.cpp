@@ -106,11 +106,9 @@ int showPlots(const std::string& display)
 
 class PlotWindowOnX11 : public vttest::ManagedScreenTest { };
 
-// The process keeps one connection to its X server, so the test runs in a
-// process of its own that ends before the server stops.
 TEST_F(PlotWindowOnX11, GraphIsDrawnOverTheWindow)
 {
-    vttest::expectCleanRun(showPlots, m_display);
+    runInOwnProcess(showPlots);
 }
 
 } // namespace plotscreen

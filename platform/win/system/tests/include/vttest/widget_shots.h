@@ -1,9 +1,9 @@
 // What the screen tests that check windows through their Qt widgets share:
-// the run goes in a process of its own (it keeps one connection to its X
-// server) that counts its failures and ends with 0 when there were none;
-// each window is grabbed from its widget and kept as <name>.png in a
-// folder for a person to look at (VT_SCREENSHOT_DIR, or a folder of the
-// build's bin folder), and checked by the count of its dark pixels.
+// the run (in a process of its own: ManagedScreenTest::runInOwnProcess)
+// counts its failures and ends with 0 when there were none; each window is
+// grabbed from its widget and kept as <name>.png in a folder for a person
+// to look at (VT_SCREENSHOT_DIR, or a folder of the build's bin folder),
+// and checked by the count of its dark pixels.
 #pragma once
 
 #include "vtdisplay/display.h"
@@ -13,7 +13,6 @@
 #include <QPixmap>
 #include <QRect>
 #include <QWidget>
-#include <gtest/gtest.h>
 
 #include <sys/stat.h>
 
@@ -84,14 +83,6 @@ inline QImage keepShot(HWND window, const std::string& folder, const std::string
     if (!image.save(QString::fromStdString(folder + "/" + name + ".png")))
         fail(name + ": the picture could not be kept");
     return image;
-}
-
-// Runs `body` on the display in a process of its own that ends before the
-// server stops; the test passes when that process ends with 0.
-inline void expectCleanRun(int (*body)(const std::string&), const std::string& display)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(body(display)), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace vttest

@@ -36,6 +36,14 @@ protected:
         m_wm.stop(SIGTERM);
         m_server.stop(SIGTERM);
     }
+    // Runs `body` on the display in a process of its own (a process keeps
+    // one connection to its X server) that ends before the server stops;
+    // the test passes when that process ends with 0.
+    void runInOwnProcess(int (*body)(const std::string&))
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(std::_Exit(body(m_display)), ::testing::ExitedWithCode(0), "");
+    }
     std::string m_display;
     ChildProcess m_server, m_wm;
 };
