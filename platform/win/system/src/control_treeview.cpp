@@ -15,10 +15,10 @@
 // still exist.
 #include "control_internal.h"
 
+#include "vtbase/text.h"
 #include "vtsys/wingdi.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -411,18 +411,6 @@ uint32_t newId(TreeState* s)
     return id;
 }
 
-bool lessText(const std::string& a, const std::string& b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca < cb;
-    }
-    return a.size() < b.size();
-}
-
 void fillItem(TreeItem& item, const TVITEM& in)
 {
     if (in.mask & TVIF_TEXT)
@@ -456,7 +444,7 @@ HTREEITEM insert(HWND hwnd, TreeState* s, const TVINSERTSTRUCT* in)
         at = 0;
     else if (in->hInsertAfter == TVI_SORT) {
         at = 0;
-        while (at < sibs.size() && !lessText(item.text, s->items[sibs[at]].text))
+        while (at < sibs.size() && vtbase::compareNoCase(item.text, s->items[sibs[at]].text) >= 0)
             ++at;
     } else if (in->hInsertAfter && in->hInsertAfter != TVI_LAST) {
         auto it = std::find(sibs.begin(), sibs.end(), idOf(in->hInsertAfter));
