@@ -13,6 +13,7 @@
 #include "vtproto/appmsg.h"
 #include "vtsys/windows.h"
 #include "vttest/screen_child.h"
+#include "vttest/thread_windows.h"
 #include "vttest/widget_shots.h"
 #include "vttest/x11_fixture.h"
 
@@ -73,30 +74,9 @@ struct Shot {
 const Shot* g_shot = nullptr;
 bool g_seen = false;
 
-HWND findCaption(const char* caption)
-{
-    struct Search {
-        const char* caption;
-        HWND found;
-    } search {caption, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            char text[128] = "";
-            GetWindowText(window, text, sizeof text);
-            if (std::string(text) != s->caption || !IsWindowVisible(window))
-                return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 void CALLBACK onDialogUp(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    HWND dialog = findCaption(g_shot->caption);
+    HWND dialog = vttest::threadWindowTitled(g_shot->caption);
     if (!dialog)
         return; // not yet: the timer comes again
     KillTimer(nullptr, timer);
