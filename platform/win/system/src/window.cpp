@@ -824,18 +824,28 @@ VT_EXPORT WORD SetWindowWord(HWND hwnd, int index, WORD value)
 
 // ---- properties ---------------------------------------------------------------------
 
+namespace {
+
+// The property a window keeps under a name (a string, or an atom as
+// MAKEINTATOM gives it), the end of its list when it has none.
+auto findProp(Window& w, LPCSTR name)
+{
+    const std::string key = nameKey(name);
+    return std::find_if(
+        w.props.begin(), w.props.end(), [&](const auto& prop) { return equalNoCase(prop.first, key.c_str()); });
+}
+
+} // namespace
+
 VT_EXPORT BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data)
 {
     auto w = findWindow(hwnd);
     if (!w || !name || w->state.load() == WindowState::Destroyed)
         return FALSE;
-    const std::string key = nameKey(name);
-    for (auto& [k, v] : w->props)
-        if (equalNoCase(k, key.c_str())) {
-            v = data;
-            return TRUE;
-        }
-    w->props.emplace_back(key, data);
+    if (auto it = findProp(*w, name); it != w->props.end())
+        it->second = data;
+    else
+        w->props.emplace_back(nameKey(name), data);
     return TRUE;
 }
 
@@ -844,11 +854,8 @@ VT_EXPORT HANDLE GetProp(HWND hwnd, LPCSTR name)
     auto w = findWindow(hwnd);
     if (!w || !name)
         return nullptr;
-    const std::string key = nameKey(name);
-    for (auto& [k, v] : w->props)
-        if (equalNoCase(k, key.c_str()))
-            return v;
-    return nullptr;
+    const auto it = findProp(*w, name);
+    return it == w->props.end() ? nullptr : it->second;
 }
 
 VT_EXPORT HANDLE RemoveProp(HWND hwnd, LPCSTR name)
@@ -856,14 +863,12 @@ VT_EXPORT HANDLE RemoveProp(HWND hwnd, LPCSTR name)
     auto w = findWindow(hwnd);
     if (!w || !name)
         return nullptr;
-    const std::string key = nameKey(name);
-    for (auto it = w->props.begin(); it != w->props.end(); ++it)
-        if (equalNoCase(it->first, key.c_str())) {
-            HANDLE v = it->second;
-            w->props.erase(it);
-            return v;
-        }
-    return nullptr;
+    const auto it = findProp(*w, name);
+    if (it == w->props.end())
+        return nullptr;
+    HANDLE v = it->second;
+    w->props.erase(it);
+    return v;
 }
 
 VT_EXPORT int EnumProps(HWND hwnd, PROPENUMPROC proc)
