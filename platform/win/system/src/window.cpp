@@ -764,54 +764,55 @@ LONG_PTR writeWindowValue(const WindowPtr& w, int index, LONG_PTR value, size_t 
     return old;
 }
 
-} // namespace
-
-VT_EXPORT LONG GetWindowLong(HWND hwnd, int index)
+// A value of `size` bytes of a window that is not destroyed (an index of
+// the GWL_ and GWLP_ values or an offset into its extra bytes), 0 for any
+// other window.
+LONG_PTR liveWindowValue(HWND hwnd, int index, size_t size)
 {
     auto w = findWindow(hwnd);
     if (!w || w->state.load() == WindowState::Destroyed)
         return 0;
     bool ok = false;
-    return static_cast<LONG>(readWindowValue(*w, index, 4, ok));
+    return readWindowValue(*w, index, size, ok);
 }
 
-VT_EXPORT LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
-{
-    auto w = findWindow(hwnd);
-    if (!w || w->state.load() == WindowState::Destroyed)
-        return 0;
-    bool ok = false;
-    return readWindowValue(*w, index, 8, ok);
-}
-
-VT_EXPORT WORD GetWindowWord(HWND hwnd, int index)
-{
-    auto w = findWindow(hwnd);
-    if (!w || w->state.load() == WindowState::Destroyed)
-        return 0;
-    bool ok = false;
-    return static_cast<WORD>(readWindowValue(*w, index, 2, ok));
-}
-
-VT_EXPORT LONG SetWindowLong(HWND hwnd, int index, LONG value)
-{
-    auto w = findWindow(hwnd);
-    if (!w || w->state.load() == WindowState::Destroyed || w->isDesktop)
-        return 0;
-    LONG_PTR v = value;
-    if (index == GWL_STYLE || index == GWL_EXSTYLE)
-        v = static_cast<LONG_PTR>(static_cast<DWORD>(value));
-    return static_cast<LONG>(writeWindowValue(w, index, v, 4));
-}
-
-VT_EXPORT LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
+// Sets such a value of a window that is neither destroyed nor the desktop
+// (the styles as their 32 bits); the value before, 0 for any other window.
+LONG_PTR setLiveWindowValue(HWND hwnd, int index, LONG_PTR value, size_t size)
 {
     auto w = findWindow(hwnd);
     if (!w || w->state.load() == WindowState::Destroyed || w->isDesktop)
         return 0;
     if (index == GWL_STYLE || index == GWL_EXSTYLE)
         value = static_cast<LONG_PTR>(static_cast<DWORD>(value));
-    return writeWindowValue(w, index, value, 8);
+    return writeWindowValue(w, index, value, size);
+}
+
+} // namespace
+
+VT_EXPORT LONG GetWindowLong(HWND hwnd, int index)
+{
+    return static_cast<LONG>(liveWindowValue(hwnd, index, 4));
+}
+
+VT_EXPORT LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
+{
+    return liveWindowValue(hwnd, index, 8);
+}
+
+VT_EXPORT WORD GetWindowWord(HWND hwnd, int index)
+{
+    return static_cast<WORD>(liveWindowValue(hwnd, index, 2));
+}
+
+VT_EXPORT LONG SetWindowLong(HWND hwnd, int index, LONG value)
+{
+    return static_cast<LONG>(setLiveWindowValue(hwnd, index, value, 4));
+}
+
+VT_EXPORT LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
+{
+    return setLiveWindowValue(hwnd, index, value, 8);
 }
 
 VT_EXPORT WORD SetWindowWord(HWND hwnd, int index, WORD value)
