@@ -19,6 +19,8 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace vtdisplay {
 
 namespace {
@@ -530,28 +532,18 @@ bool TopWidget::nonClientPress(HWND h, const QPoint& screen, Qt::MouseButton but
         if (!(opt.state & QStyle::State_Enabled))
             return true; // a disabled bar takes the click and does nothing
         const auto sc = QApplication::style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, screen - r.topLeft());
-        switch (sc) {
-        case QStyle::SC_ScrollBarSubLine:
-            sendScroll(h, bar, SB_LINEUP, 0);
-            break;
-        case QStyle::SC_ScrollBarAddLine:
-            sendScroll(h, bar, SB_LINEDOWN, 0);
-            break;
-        case QStyle::SC_ScrollBarSubPage:
-            sendScroll(h, bar, SB_PAGEUP, 0);
-            break;
-        case QStyle::SC_ScrollBarAddPage:
-            sendScroll(h, bar, SB_PAGEDOWN, 0);
-            break;
-        case QStyle::SC_ScrollBarSlider:
-            m_drag = Drag::Thumb;
-            m_dragWindow = h;
-            m_dragBar = bar;
-            return true;
-        default:
-            break;
-        }
-        m_drag = Drag::Arrow;
+        // A click on an arrow or a page area scrolls at once; the thumb is
+        // dragged.
+        static constexpr std::pair<QStyle::SubControl, int> kScrolls[] = {
+            {QStyle::SC_ScrollBarSubLine, SB_LINEUP},
+            {QStyle::SC_ScrollBarAddLine, SB_LINEDOWN},
+            {QStyle::SC_ScrollBarSubPage, SB_PAGEUP},
+            {QStyle::SC_ScrollBarAddPage, SB_PAGEDOWN},
+        };
+        for (const auto& [part, code] : kScrolls)
+            if (sc == part)
+                sendScroll(h, bar, code, 0);
+        m_drag = sc == QStyle::SC_ScrollBarSlider ? Drag::Thumb : Drag::Arrow;
         m_dragWindow = h;
         m_dragBar = bar;
         return true;
