@@ -110,15 +110,21 @@ int buttonIndex(Qt::MouseButton b)
     return b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0;
 }
 
-// Type, state, id, submenu and text of item `index` of a menu.
-bool readMenuItem(HMENU menu, int index, char* text, UINT size, MENUITEMINFO& mii)
+// Calls each(index, text, item) with the type, state, id, submenu and text
+// of every item of a menu that can be read, in their order.
+template<typename Each> void forEachMenuItem(HMENU menu, Each each)
 {
-    mii = MENUITEMINFO {};
-    mii.cbSize = sizeof mii;
-    mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
-    mii.dwTypeData = text;
-    mii.cch = size;
-    return GetMenuItemInfo(menu, static_cast<UINT>(index), TRUE, &mii) != 0;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        char text[256] = "";
+        MENUITEMINFO mii {};
+        mii.cbSize = sizeof mii;
+        mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+        mii.dwTypeData = text;
+        mii.cch = sizeof text;
+        if (GetMenuItemInfo(menu, static_cast<UINT>(i), TRUE, &mii))
+            each(i, text, mii);
+    }
 }
 
 // Reports the item under the pointer to a menu's owner.
@@ -236,12 +242,7 @@ void TopWidget::rebuildMenu()
         m_menuBar = new QMenuBar(this);
     m_menuBar->clear();
     const HWND owner = m_hwnd;
-    const int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        char text[256] = "";
-        MENUITEMINFO mii {};
-        if (!readMenuItem(menu, i, text, sizeof text, mii))
-            continue;
+    forEachMenuItem(menu, [&](int i, const char* text, const MENUITEMINFO& mii) {
         const QString label = QString::fromUtf8(text);
         if (mii.hSubMenu) {
             QMenu* sub = m_menuBar->addMenu(label);
@@ -265,7 +266,7 @@ void TopWidget::rebuildMenu()
             QObject::connect(
                 a, &QAction::triggered, a, [owner, id] { PostMessage(owner, WM_COMMAND, MAKEWPARAM(id, 0), 0); });
         }
-    }
+    });
     m_menuBar->setGeometry(0, 0, width(), menuHeight());
     m_menuBar->show();
 }
@@ -273,15 +274,10 @@ void TopWidget::rebuildMenu()
 void fillMenu(QMenu* qm, HMENU menu, HWND owner, const std::function<void(UINT)>& choose)
 {
     watchMenuHover(qm, owner);
-    const int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        char text[256] = "";
-        MENUITEMINFO mii {};
-        if (!readMenuItem(menu, i, text, sizeof text, mii))
-            continue;
+    forEachMenuItem(menu, [&](int i, const char* text, const MENUITEMINFO& mii) {
         if (mii.fType & MFT_SEPARATOR) {
             qm->addSeparator();
-            continue;
+            return;
         }
         const QString label = QString::fromUtf8(text);
         if (mii.hSubMenu) {
@@ -296,7 +292,7 @@ void fillMenu(QMenu* qm, HMENU menu, HWND owner, const std::function<void(UINT)>
                 sub->clear();
                 fillMenu(sub, hsub, owner, choose);
             });
-            continue;
+            return;
         }
         QAction* a = qm->addAction(label);
         a->setEnabled(!(mii.fState & MFS_GRAYED));
@@ -307,7 +303,7 @@ void fillMenu(QMenu* qm, HMENU menu, HWND owner, const std::function<void(UINT)>
         }
         const UINT id = mii.wID;
         QObject::connect(a, &QAction::triggered, a, [choose, id] { choose(id); });
-    }
+    });
 }
 
 void TopWidget::updateScreenRect(const QRect& r)
