@@ -205,30 +205,11 @@ int showHookedDialog(const std::string& display)
     return failures == 0 ? 0 : 1;
 }
 
-class FileDialogHookOnX11 : public vttest::ManagedScreenTest {
-protected:
-    void SetUp() override
-    {
-        if (!vttest::onPath("xdotool"))
-            GTEST_SKIP() << "xdotool is not installed";
-        vttest::ManagedScreenTest::SetUp();
-    }
-};
+class FileDialogHookOnX11 : public vttest::DrivenScreenTest { };
 
-// One connection to the X server per process: the dialog runs in a
-// process of its own that ends before the server stops.
 TEST_F(FileDialogHookOnX11, TheHooksCheckBoxesShowBelowTheButtonsAndTakeARealClick)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child runs SetUp again: it stops its own server and window
-    // manager, which would outlive it otherwise.
-    EXPECT_EXIT(
-        {
-            const int code = showHookedDialog(m_display);
-            TearDown();
-            std::_Exit(code);
-        },
-        ::testing::ExitedWithCode(0), "");
+    runInOwnProcess(showHookedDialog);
 }
 
 } // namespace

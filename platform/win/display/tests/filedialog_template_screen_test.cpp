@@ -465,28 +465,11 @@ int showTemplateDialog(const std::string& display)
     return failures == 0 ? 0 : 1;
 }
 
-class FileDialogTemplateOnX11 : public vttest::ManagedScreenTest {
-protected:
-    void SetUp() override
-    {
-        if (!vttest::onPath("xdotool"))
-            GTEST_SKIP() << "xdotool is not installed";
-        vttest::ManagedScreenTest::SetUp();
-    }
-};
+class FileDialogTemplateOnX11 : public vttest::DrivenScreenTest { };
 
-// One connection to the X server per process: the dialog runs in a
-// process of its own that ends before the server stops.
 TEST_F(FileDialogTemplateOnX11, PanelBesideTheListTakesRealClicks)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const int code = showTemplateDialog(m_display);
-            TearDown();
-            std::_Exit(code);
-        },
-        ::testing::ExitedWithCode(0), "");
+    runInOwnProcess(showTemplateDialog);
 }
 
 } // namespace
