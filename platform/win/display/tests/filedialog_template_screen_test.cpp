@@ -113,19 +113,7 @@ UINT_PTR CALLBACK hook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-void pump(int rounds, std::chrono::milliseconds pause = 0ms)
-{
-    for (int i = 0; i < rounds; ++i) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        QCoreApplication::processEvents();
-        if (pause.count())
-            std::this_thread::sleep_for(pause);
-    }
-}
+using screen_shots::pump;
 
 // A folder with three image names and a folder of two more in it.
 std::string makeFolder()
