@@ -147,20 +147,20 @@ struct Field {
     std::string name;
 };
 
-// The pieces of a text between any of the separators, empty ones left out.
-std::vector<std::string> piecesOf(const std::string& text, const char* separators)
+// The runs of a text between any of the separators, empty ones left out.
+std::vector<std::string> tokensOf(const std::string& text, const char* separators)
 {
-    std::vector<std::string> pieces;
+    std::vector<std::string> tokens;
     size_t start = 0;
     while (start < text.size()) {
         size_t end = text.find_first_of(separators, start);
         if (end == std::string::npos)
             end = text.size();
         if (end > start)
-            pieces.push_back(text.substr(start, end - start));
+            tokens.push_back(text.substr(start, end - start));
         start = end + 1;
     }
-    return pieces;
+    return tokens;
 }
 
 // "<type><count>,<name>" entries separated by ';'.
@@ -168,7 +168,7 @@ std::vector<Field> parseFields(const char* description)
 {
     std::vector<Field> fields;
     size_t offset = 0;
-    for (const std::string& entry : piecesOf(description ? description : "", ";")) {
+    for (const std::string& entry : tokensOf(description ? description : "", ";")) {
         const size_t comma = entry.find(',');
         if (comma == std::string::npos)
             continue;
@@ -288,7 +288,7 @@ VT_EXPORT int fillStructureFromString(void* record, LPCSTR description, LPCSTR t
         return 1;
     const std::vector<Field> fields = parseFields(description);
     auto* base = static_cast<char*>(record);
-    for (const std::string& pair : piecesOf(text, ", ")) {
+    for (const std::string& pair : tokensOf(text, ", ")) {
         const size_t eq = pair.find('=');
         if (eq == std::string::npos)
             continue;
