@@ -194,6 +194,30 @@ function(vt_add_test name)
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 LABELS gtest-case ${A_RESOURCE_LOCK})
 endfunction()
 
+# vt_add_frame_test(NAME [SCREEN] SOURCES ... [LIBS ...] [INCLUDES ...] [DEPENDS ...])
+# A test binary whose tests drive code over the program's own frame, with
+# the user interface's port of the model installed: it links the program's
+# core and sees the program's test kits (app/tests), the folders INCLUDES
+# names, the macro client's headers and the vocabulary's generated tables;
+# the program and the vocabulary are built before it, and the targets
+# DEPENDS names.  SCREEN: its tests show windows on a real X server through
+# the display backend and Qt's widgets, one test at a time.
+function(vt_add_frame_test name)
+  cmake_parse_arguments(A "SCREEN" "" "SOURCES;LIBS;INCLUDES;DEPENDS" ${ARGN})
+  set(lock)
+  if(A_SCREEN)
+    find_package(Qt6 REQUIRED COMPONENTS Widgets)
+    list(APPEND A_LIBS vtdisplay Qt6::Widgets)
+    set(lock RESOURCE_LOCK screen)
+  endif()
+  vt_add_test(${name} SOURCES ${A_SOURCES} ${CMAKE_SOURCE_DIR}/app/tests/ui_port_environment.cpp
+              LIBS ${A_LIBS} VTWIN32_core ${lock})
+  target_include_directories(${name} PRIVATE ${A_INCLUDES} ${CMAKE_SOURCE_DIR}/app/tests
+                                             ${CMAKE_SOURCE_DIR}/macro/client/include
+                                             ${CMAKE_BINARY_DIR}/macro/vocabulary/generated)
+  add_dependencies(${name} VTWIN32 vt_vocabulary ${A_DEPENDS})
+endfunction()
+
 # vt_add_fuzzer(NAME SOURCES ... [LIBS ...] [SEEDS folder ...])
 # A fuzz target: its sources define LLVMFuzzerTestOneInput.  Its inputs live
 # beside the CMakeLists.txt in fuzz/NAME/: corpus/ (seed inputs, which

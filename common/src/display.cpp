@@ -322,32 +322,37 @@ size_t displayTableSize(int type)
     }
 }
 
+namespace {
+
+// `planes` ramps of `entries` bytes one after the other, entry i of each
+// being i >> shift.
+void fillRamps(BYTE* block, int planes, int entries, int shift)
+{
+    for (int plane = 0; plane < planes; ++plane)
+        for (int i = 0; i < entries; ++i)
+            block[entries * plane + i] = static_cast<BYTE>(i >> shift);
+}
+
+} // namespace
+
 void buildDefaultTable(int type, BYTE* block)
 {
     switch (type) {
     case IMC_GRAY12:
-        for (int i = 0; i < 4096; ++i)
-            block[i] = static_cast<BYTE>(i >> 4);
+        fillRamps(block, 1, 4096, 4);
         break;
     case IMC_RGB36:
-        for (int plane = 0; plane < 3; ++plane)
-            for (int i = 0; i < 4096; ++i)
-                block[4096 * plane + i] = static_cast<BYTE>(i >> 4);
+        fillRamps(block, 3, 4096, 4);
         break;
     case IMC_FLOAT:
     case IMC_GRAY16:
-        for (int i = 0; i < 65536; ++i)
-            block[i] = static_cast<BYTE>(i >> 8);
+        fillRamps(block, 1, 65536, 8);
         break;
     case IMC_RGB48:
-        for (int plane = 0; plane < 3; ++plane)
-            for (int i = 0; i < 65536; ++i)
-                block[65536 * plane + i] = static_cast<BYTE>(i >> 8);
+        fillRamps(block, 3, 65536, 8);
         break;
     default:
-        for (int plane = 0; plane < 3; ++plane)
-            for (int i = 0; i < 256; ++i)
-                block[256 * plane + i] = static_cast<BYTE>(i);
+        fillRamps(block, 3, 256, 0);
         break;
     }
 }

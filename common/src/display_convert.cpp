@@ -7,8 +7,10 @@
 #include "vtbase/cpu.h"
 
 #include "corcnv.h"
+#include "corimg.h"
 #include "corxfm.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -28,25 +30,11 @@ const DisplayKernels& displayKernels()
 
 namespace {
 
+// Bytes of one pixel of an image type as the image core stores it (1 for
+// a type it does not know).
 int bytesPerPixel(int type)
 {
-    switch (type) {
-    case IMC_GRAY:
-    case IMC_PALETTE:
-        return 1;
-    case IMC_GRAY12:
-    case IMC_GRAY16:
-        return 2;
-    case IMC_RGB:
-        return 3;
-    case IMC_FLOAT:
-        return 4;
-    case IMC_RGB36:
-    case IMC_RGB48:
-        return 6;
-    default:
-        return 1;
-    }
+    return std::max<int>(1, CorImgLineBytes(1, type));
 }
 
 // 24-bit colour through three planes, written blue, green, red.

@@ -80,6 +80,27 @@ bool isRegular(int fd)
     return fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// Runs `step(done)`, one read or write of the bytes from `done` on, until
+// `count` bytes are moved (an interrupted call is made again): the bytes
+// moved, -1 on an error; with endAtZero fewer when a call moves none (the
+// end of a file being read).
+template<typename Step> LONG moveBytes(LONG count, bool endAtZero, Step step)
+{
+    LONG done = 0;
+    while (done < count) {
+        const ssize_t n = step(done);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return -1;
+        }
+        if (n == 0 && endAtZero)
+            break;
+        done += static_cast<LONG>(n);
+    }
+    return done;
+}
+
 } // namespace
 
 VT_EXPORT HFILE KsOpenFile(LPCSTR path, LPKSOFSTRUCT record, UINT flags)
@@ -156,19 +177,7 @@ VT_EXPORT LONG KsReadFile(HFILE file, LPVOID buffer, LONG count)
     if (file < 0 || count < 0 || (!buffer && count > 0))
         return -1;
     auto* p = static_cast<char*>(buffer);
-    LONG done = 0;
-    while (done < count) {
-        const ssize_t n = ::read(file, p + done, static_cast<size_t>(count - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        if (n == 0)
-            break;
-        done += static_cast<LONG>(n);
-    }
-    return done;
+    return moveBytes(count, true, [&](LONG done) { return ::read(file, p + done, static_cast<size_t>(count - done)); });
 }
 
 VT_EXPORT LONG KsWriteFile(HFILE file, LPCVOID buffer, LONG count)
@@ -176,17 +185,8 @@ VT_EXPORT LONG KsWriteFile(HFILE file, LPCVOID buffer, LONG count)
     if (file < 0 || count < 0 || (!buffer && count > 0))
         return -1;
     const auto* p = static_cast<const char*>(buffer);
-    LONG done = 0;
-    while (done < count) {
-        const ssize_t n = ::write(file, p + done, static_cast<size_t>(count - done));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return -1;
-        }
-        done += static_cast<LONG>(n);
-    }
-    return done;
+    return moveBytes(
+        count, false, [&](LONG done) { return ::write(file, p + done, static_cast<size_t>(count - done)); });
 }
 
 VT_EXPORT DWORD KsSeekFile(HFILE file, LONG distance, int origin)

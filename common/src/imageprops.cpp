@@ -147,21 +147,30 @@ struct Field {
     std::string name;
 };
 
+// The runs of a text between any of the separators, empty ones left out.
+std::vector<std::string> tokensOf(const std::string& text, const char* separators)
+{
+    std::vector<std::string> tokens;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find_first_of(separators, start);
+        if (end == std::string::npos)
+            end = text.size();
+        if (end > start)
+            tokens.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return tokens;
+}
+
 // "<type><count>,<name>" entries separated by ';'.
 std::vector<Field> parseFields(const char* description)
 {
     std::vector<Field> fields;
     size_t offset = 0;
-    const std::string text = description ? description : "";
-    size_t start = 0;
-    while (start <= text.size()) {
-        size_t end = text.find(';', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string entry = text.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& entry : tokensOf(description ? description : "", ";")) {
         const size_t comma = entry.find(',');
-        if (entry.empty() || comma == std::string::npos)
+        if (comma == std::string::npos)
             continue;
         const char type = static_cast<char>(std::tolower(static_cast<unsigned char>(entry[0])));
         const long count = std::strtol(entry.c_str() + 1, nullptr, 10);
@@ -279,14 +288,7 @@ VT_EXPORT int fillStructureFromString(void* record, LPCSTR description, LPCSTR t
         return 1;
     const std::vector<Field> fields = parseFields(description);
     auto* base = static_cast<char*>(record);
-    const std::string pairs = text;
-    size_t start = 0;
-    while (start < pairs.size()) {
-        size_t end = pairs.find_first_of(", ", start);
-        if (end == std::string::npos)
-            end = pairs.size();
-        const std::string pair = pairs.substr(start, end - start);
-        start = end + 1;
+    for (const std::string& pair : tokensOf(text, ", ")) {
         const size_t eq = pair.find('=');
         if (eq == std::string::npos)
             continue;

@@ -9,6 +9,7 @@
 #include "state.h"
 
 #include "corimg.h"
+#include "vtbase/text.h"
 #include "vtimg/exportguard.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
@@ -16,7 +17,6 @@
 #include "vtutil/timeprint.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -649,24 +649,13 @@ LONG serveDocGet(HWND mainWindow, const MacroRequest* r)
     }
 }
 
-bool sameText(const std::string& a, const char* b)
-{
-    const size_t n = std::strlen(b);
-    if (a.size() != n)
-        return false;
-    for (size_t i = 0; i < n; ++i)
-        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-            return false;
-    return true;
-}
-
 LONG serveDocFind(HWND mainWindow, const MacroRequest* r)
 {
     const auto* title = reinterpret_cast<const char*>(appArg(r, 1));
     if (!title)
         return MCR_BAD_ARGUMENT;
     for (HWND window : imageWindows(mainWindow))
-        if (sameText(windowTitle(mainWindow, window, 260), title))
+        if (vtbase::equalNoCase(windowTitle(mainWindow, window, 260), title))
             return static_cast<uint16_t>(appRequest(mainWindow, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(window)));
     return MCR_NOT_FOUND;
 }

@@ -107,6 +107,19 @@ void showPrompt(HWND dialog, const PromptRecord* record)
 // Only one prompt is open at a time.
 PromptRecord* g_open = nullptr;
 
+// What every prompt answers alike: Cancel ends it with 0, and its place is
+// kept when it goes; other messages are not handled.
+INT_PTR answerPrompt(HWND dialog, UINT message, WPARAM wParam)
+{
+    if (message == WM_COMMAND && LOWORD(wParam) == IDCANCEL) {
+        EndDialog(dialog, 0);
+        return 1;
+    }
+    if (message == WM_DESTROY)
+        SaveWindowPlacement(dialog, vtmcall::knownMainWindow(), "Scriptel", "StWinPos");
+    return 0;
+}
+
 } // namespace
 
 VT_EXPORT INT_PTR CALLBACK DlgGetString(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
@@ -132,17 +145,11 @@ VT_EXPORT INT_PTR CALLBACK DlgGetString(HWND dialog, UINT message, WPARAM wParam
             EndDialog(dialog, 1);
             return 1;
         }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, 0);
-            return 1;
-        }
-        return 0;
-    case WM_DESTROY:
-        SaveWindowPlacement(dialog, vtmcall::knownMainWindow(), "Scriptel", "StWinPos");
-        return 0;
+        break;
     default:
-        return 0;
+        break;
     }
+    return answerPrompt(dialog, message, wParam);
 }
 
 namespace {
@@ -190,17 +197,11 @@ INT_PTR numberPrompt(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam, bo
             EndDialog(dialog, 1);
             return 1;
         }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, 0);
-            return 1;
-        }
-        return 0;
-    case WM_DESTROY:
-        SaveWindowPlacement(dialog, vtmcall::knownMainWindow(), "Scriptel", "StWinPos");
-        return 0;
+        break;
     default:
-        return 0;
+        break;
     }
+    return answerPrompt(dialog, message, wParam);
 }
 
 LONG runPrompt(int dialogId, DLGPROC procedure, PromptRecord* record)

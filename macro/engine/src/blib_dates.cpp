@@ -114,29 +114,10 @@ void datePart(Value* a, Value& r, int which)
                        : int(secs % 60);
     r.setInt(v, T_INT);
 }
-void fYear(State&, Value* a, int, Value& r)
+// Year, Month, Day, Hour, Minute and Second: the part `Which` of a date.
+template<int Which> void fDatePart(State&, Value* a, int, Value& r)
 {
-    datePart(a, r, 0);
-}
-void fMonth(State&, Value* a, int, Value& r)
-{
-    datePart(a, r, 1);
-}
-void fDay(State&, Value* a, int, Value& r)
-{
-    datePart(a, r, 2);
-}
-void fHour(State&, Value* a, int, Value& r)
-{
-    datePart(a, r, 3);
-}
-void fMinute(State&, Value* a, int, Value& r)
-{
-    datePart(a, r, 4);
-}
-void fSecond(State&, Value* a, int, Value& r)
-{
-    datePart(a, r, 5);
+    datePart(a, r, Which);
 }
 int firstDayArg(Value* a, int n, int k)
 {
@@ -239,12 +220,12 @@ const LibEntry datesTable[] = {
     {"date", fDate, 0, 0, T_DATE, 0},
     {"time", fTime, 0, 0, T_DATE, 0},
     {"timer", fTimer, 0, 0, T_SINGLE, 0},
-    {"year", fYear, 1, 1, T_INT, 0},
-    {"month", fMonth, 1, 1, T_INT, 0},
-    {"day", fDay, 1, 1, T_INT, 0},
-    {"hour", fHour, 1, 1, T_INT, 0},
-    {"minute", fMinute, 1, 1, T_INT, 0},
-    {"second", fSecond, 1, 1, T_INT, 0},
+    {"year", fDatePart<0>, 1, 1, T_INT, 0},
+    {"month", fDatePart<1>, 1, 1, T_INT, 0},
+    {"day", fDatePart<2>, 1, 1, T_INT, 0},
+    {"hour", fDatePart<3>, 1, 1, T_INT, 0},
+    {"minute", fDatePart<4>, 1, 1, T_INT, 0},
+    {"second", fDatePart<5>, 1, 1, T_INT, 0},
     {"weekday", fWeekday, 1, 2, T_INT, 0},
     {"dateserial", fDateSerial, 3, 3, T_DATE, 0},
     {"dateadd", fDateAdd, 3, 3, T_DATE, 0},

@@ -122,14 +122,20 @@ std::string windowTextOf(HWND window)
     return text;
 }
 
+// A line typed into the immediate window and entered.
+void enterLine(HWND immediate, const std::string& line)
+{
+    SetWindowText(immediate, line.c_str());
+    SendMessage(immediate, EM_SETSEL, line.size(), static_cast<LPARAM>(line.size()));
+    SendMessage(immediate, WM_KEYDOWN, VK_RETURN, 0);
+}
+
 // What the immediate window answers for "?expression".
 std::string evaluateNow(const std::string& expression)
 {
     HWND immediate = GetDlgItem(VtBasicEditorWindow(), 102);
     const std::string line = "?" + expression;
-    SetWindowText(immediate, line.c_str());
-    SendMessage(immediate, EM_SETSEL, line.size(), static_cast<LPARAM>(line.size()));
-    SendMessage(immediate, WM_KEYDOWN, VK_RETURN, 0);
+    enterLine(immediate, line);
     std::string text = windowTextOf(immediate);
     text = text.substr(std::min(text.size(), line.size() + 2));
     return text.substr(0, text.find('\r'));
@@ -138,6 +144,17 @@ std::string evaluateNow(const std::string& expression)
 unsigned marksOf(HWND edit, int line)
 {
     return static_cast<unsigned>(SendMessage(edit, CEM_GETLINEMARK, static_cast<WPARAM>(line - 1), 0));
+}
+
+// The line of the first ten the editor marks as running (the last one
+// marked), 0 while none is.
+int runningLine(HWND edit)
+{
+    int line = 0;
+    for (int l = 1; l <= 10; ++l)
+        if (marksOf(edit, l) & CEMARK_RUNNING)
+            line = l;
+    return line;
 }
 
 void settle()
@@ -294,6 +311,17 @@ void caretTo(HWND edit, int line)
     SendMessage(edit, EM_SETSEL, static_cast<WPARAM>(at), at);
 }
 
+// The immediate window shown and a breakpoint set on `line` of the edit:
+// the immediate window (null when it is not there).
+HWND immediateWithBreakpoint(HWND frame, HWND edit, int line)
+{
+    SendMessage(frame, WM_COMMAND, kViewImmediate, 0);
+    caretTo(edit, line);
+    SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
+    settle();
+    return GetDlgItem(frame, 102);
+}
+
 TEST_F(DebuggerOnX11, breakpointStopsStepOverMovesAndTheWatchShowsTheChange)
 {
     inOwnProcess([&] {
@@ -337,10 +365,7 @@ TEST_F(DebuggerOnX11, breakpointStopsStepOverMovesAndTheWatchShowsTheChange)
         int phase = 0;
         g_look = [&] {
             // Stopped: the running line is marked.
-            int line = 0;
-            for (int l = 1; l <= 10; ++l)
-                if (marksOf(edit, l) & CEMARK_RUNNING)
-                    line = l;
+            const int line = runningLine(edit);
             if (line == 0 || (phase == 1 && line == stops.back().line))
                 return false;
             Stop s;
@@ -416,10 +441,7 @@ TEST_F(DebuggerOnX11, stepIntoAndOutSetNextStatementAndRunToCursor)
         int movedTo = 0;
         std::string total;
         g_look = [&] {
-            int line = 0;
-            for (int l = 1; l <= 10; ++l)
-                if (marksOf(edit, l) & CEMARK_RUNNING)
-                    line = l;
+            const int line = runningLine(edit);
             if (line == 0)
                 return false;
             stops.push_back(Stop {line, listLines(stack)});
@@ -434,9 +456,7 @@ TEST_F(DebuggerOnX11, stepIntoAndOutSetNextStatementAndRunToCursor)
             case 3: // back in Main: line 4 again as the next statement
                 caretTo(edit, 4);
                 SendMessage(frame, WM_COMMAND, kSetNext, 0);
-                for (int l = 1; l <= 10; ++l)
-                    if (marksOf(edit, l) & CEMARK_RUNNING)
-                        movedTo = l;
+                movedTo = runningLine(edit);
                 // no more stops at the breakpoint: to the caret's line 6
                 SendMessage(frame, WM_COMMAND, kClearBreakpoints, 0);
                 caretTo(edit, 6);
@@ -474,26 +494,17 @@ TEST_F(DebuggerOnX11, stepIntoAfterAStatementOfTheImmediateWindowMarksTheNextLin
     inOwnProcess([&] {
         HWND main = nullptr, frame = nullptr, edit = nullptr;
         ASSERT_NO_FATAL_FAILURE(openInEditor("immediate.vtm", addToMacro("    total = 1"), main, frame, edit));
-        SendMessage(frame, WM_COMMAND, kViewImmediate, 0);
-        caretTo(edit, 5);
-        SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
-        settle();
-        HWND immediate = GetDlgItem(frame, 102);
+        HWND immediate = immediateWithBreakpoint(frame, edit, 5);
         ASSERT_NE(immediate, nullptr);
         // The user clicks into the immediate window and types a line.
         auto type = [&](const std::string& line) {
             SetFocus(immediate);
-            SetWindowText(immediate, line.c_str());
-            SendMessage(immediate, EM_SETSEL, line.size(), static_cast<LPARAM>(line.size()));
-            SendMessage(immediate, WM_KEYDOWN, VK_RETURN, 0);
+            enterLine(immediate, line);
         };
         std::vector<int> stops;
         std::string answer;
         g_look = [&] {
-            int line = 0;
-            for (int l = 1; l <= 10; ++l)
-                if (marksOf(edit, l) & CEMARK_RUNNING)
-                    line = l;
+            const int line = runningLine(edit);
             if (line == 0 || (!stops.empty() && line == stops.back()))
                 return false;
             stops.push_back(line);
@@ -528,19 +539,12 @@ TEST_F(DebuggerOnX11, theDebuggersKeysWorkInTheImmediateWindow)
     inOwnProcess([&] {
         HWND main = nullptr, frame = nullptr, edit = nullptr;
         ASSERT_NO_FATAL_FAILURE(openInEditor("keys.vtm", addToMacro("    total = 1"), main, frame, edit));
-        SendMessage(frame, WM_COMMAND, kViewImmediate, 0);
-        caretTo(edit, 5);
-        SendMessage(frame, WM_COMMAND, kToggleBreakpoint, 0);
-        settle();
-        HWND immediate = GetDlgItem(frame, 102);
+        HWND immediate = immediateWithBreakpoint(frame, edit, 5);
         ASSERT_NE(immediate, nullptr);
         std::vector<int> stops;
         auto pressed = std::chrono::steady_clock::now();
         g_look = [&] {
-            int line = 0;
-            for (int l = 1; l <= 10; ++l)
-                if (marksOf(edit, l) & CEMARK_RUNNING)
-                    line = l;
+            const int line = runningLine(edit);
             if (line != 0 && !stops.empty() && line == stops.back()
                 && std::chrono::steady_clock::now() - pressed > 5s) {
                 ADD_FAILURE() << "the key in the immediate window did nothing at line " << line;

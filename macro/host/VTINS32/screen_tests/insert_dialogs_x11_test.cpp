@@ -13,6 +13,8 @@
 #include "vtproto/appmsg.h"
 #include "vtsys/windows.h"
 #include "vttest/screen_child.h"
+#include "vttest/thread_windows.h"
+#include "vttest/widget_shots.h"
 #include "vttest/x11_fixture.h"
 
 #include <gtest/gtest.h>
@@ -56,23 +58,11 @@ HMENU menuBar()
 
 std::string screensFolder()
 {
-    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"); dir && *dir)
-        return dir;
-    const std::string folder = std::string(VTINS32_BIN_DIR) + "/insert-screens";
-    mkdir(folder.c_str(), 0755);
-    return folder;
+    return vttest::shotsFolder(VTINS32_BIN_DIR, "insert-screens");
 }
 
-// Pixels darker than mid grey: text, borders, check marks.
-int darkPixels(const QImage& image)
-{
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                ++n;
-    return n;
-}
+using vttest::darkPixels;
+using vttest::fail;
 
 struct Shot {
     const char* name;
@@ -81,41 +71,12 @@ struct Shot {
     std::function<void(HWND)> fill;
 };
 
-int failures = 0;
-
-void fail(const std::string& what)
-{
-    std::fprintf(stderr, "FAILED: %s\n", what.c_str());
-    ++failures;
-}
-
 const Shot* g_shot = nullptr;
 bool g_seen = false;
 
-HWND findCaption(const char* caption)
-{
-    struct Search {
-        const char* caption;
-        HWND found;
-    } search {caption, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            char text[128] = "";
-            GetWindowText(window, text, sizeof text);
-            if (std::string(text) != s->caption || !IsWindowVisible(window))
-                return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 void CALLBACK onDialogUp(HWND, UINT, UINT_PTR timer, DWORD)
 {
-    HWND dialog = findCaption(g_shot->caption);
+    HWND dialog = vttest::threadWindowTitled(g_shot->caption);
     if (!dialog)
         return; // not yet: the timer comes again
     KillTimer(nullptr, timer);
@@ -125,13 +86,7 @@ void CALLBACK onDialogUp(HWND, UINT, UINT_PTR timer, DWORD)
     MoveWindow(dialog, 40, 240, r.right - r.left, r.bottom - r.top, TRUE);
     g_shot->fill(dialog);
     vttest::settle(8);
-    QWidget* widget = vtdisplay::widgetOf(dialog);
-    if (!widget) {
-        fail(std::string(g_shot->name) + ": the dialog has no widget");
-    } else {
-        const QImage image = widget->grab().toImage();
-        if (!image.save(QString::fromStdString(screensFolder() + "/" + g_shot->name + ".png")))
-            fail(std::string(g_shot->name) + ": the picture could not be kept");
+    if (const QImage image = vttest::keepShot(dialog, screensFolder(), g_shot->name); !image.isNull()) {
         // A dialog of a few labels, edits and buttons: well over a
         // thousand dark pixels once its text is drawn.
         if (darkPixels(image) < 1000)
@@ -226,18 +181,14 @@ int showDialogs(const std::string& display)
     if (!IsMenu(GetMenu(main)) || GetMenuItemCount(GetMenu(main)) != 2)
         fail("the main window lost its menu");
     DestroyWindow(main);
-    std::fflush(stderr);
-    return failures == 0 ? 0 : 1;
+    return vttest::runResult();
 }
 
 class InsertDialogsOnX11 : public vttest::ManagedScreenTest { };
 
-// The process keeps one connection to its X server, so the test runs in a
-// process of its own that ends before the server stops.
 TEST_F(InsertDialogsOnX11, EachDialogIsDrawnWithItsControls)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(showDialogs(m_display)), ::testing::ExitedWithCode(0), "");
+    runInOwnProcess(showDialogs);
 }
 
 } // namespace insertscreen

@@ -9,6 +9,10 @@
 #include "vtproto/appmsg.h"
 #include "vtutil/errors.h"
 
+#include <array>
+#include <cstddef>
+#include <iterator>
+
 namespace vtins {
 
 namespace {
@@ -31,36 +35,47 @@ constexpr DWORD kList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr DWORD kNumber = WS_VISIBLE | WS_TABSTOP | KSES_REAL | KSES_CAPTION(5);
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
-const VtDlgItem kStopItems[] = {
+// The message, whether the macro waits for an answer, and the buttons the
+// message shows: the first controls of both dialogs.
+constexpr VtDlgItem kMessageItems[] = {
     {-1, "STATIC", "&Message:", kLabel, 0, 8, 8, 220, 10},
     {kMessage, "EDIT", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 8, 20, 240, 13},
     {kModal, "BUTTON", "Mo&dal: the macro waits for an answer", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 8, 40,
         240, 10},
     {-1, "STATIC", "B&uttons:", kLabel, 0, 8, 58, 60, 10},
     {kButtons, "COMBOBOX", "", kList, 0, 72, 56, 110, 70},
-    {IDOK, "BUTTON", "&Insert", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 142, 80, 50, 14},
-    {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 198, 80, 50, 14},
 };
 
-const VtDlgItem kPauseItems[] = {
-    {-1, "STATIC", "&Message:", kLabel, 0, 8, 8, 220, 10},
-    {kMessage, "EDIT", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL, 0, 8, 20, 240, 13},
-    {kModal, "BUTTON", "Mo&dal: the macro waits for an answer", WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 8, 40,
-        240, 10},
-    {-1, "STATIC", "B&uttons:", kLabel, 0, 8, 58, 60, 10},
-    {kButtons, "COMBOBOX", "", kList, 0, 72, 56, 110, 70},
+// The message's controls, then `more`.
+template<size_t N> constexpr std::array<VtDlgItem, std::size(kMessageItems) + N> withMessage(const VtDlgItem (&more)[N])
+{
+    std::array<VtDlgItem, std::size(kMessageItems) + N> items {};
+    size_t at = 0;
+    for (const VtDlgItem& item : kMessageItems)
+        items[at++] = item;
+    for (const VtDlgItem& item : more)
+        items[at++] = item;
+    return items;
+}
+
+constexpr auto kStopItems = withMessage({
+    {IDOK, "BUTTON", "&Insert", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 142, 80, 50, 14},
+    {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 198, 80, 50, 14},
+});
+
+constexpr auto kPauseItems = withMessage({
     {kMinutes, KSEDIT_CLASS, "Minutes (0 to 100):", kNumber, 0, 8, 76, 176, 14},
     {kSeconds, KSEDIT_CLASS, "Seconds:", kNumber, 0, 8, 94, 176, 14},
     {-1, "STATIC", "&Pause:", kLabel, 0, 8, 116, 60, 10},
     {kDelayKind, "COMBOBOX", "", kList, 0, 72, 114, 176, 60},
     {IDOK, "BUTTON", "&Insert", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 142, 138, 50, 14},
     {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 198, 138, 50, 14},
-};
+});
 
-const VtDlgTemplate kStopTemplate = {nullptr, kStopDialogId, "Stop/Message", kDialogStyle, 0, 0, 256, 102, kStopItems,
-    static_cast<int>(sizeof kStopItems / sizeof kStopItems[0]), "MS Sans Serif", 8};
+const VtDlgTemplate kStopTemplate = {nullptr, kStopDialogId, "Stop/Message", kDialogStyle, 0, 0, 256, 102,
+    kStopItems.data(), static_cast<int>(kStopItems.size()), "MS Sans Serif", 8};
 const VtDlgTemplate kPauseTemplate = {nullptr, kPauseDialogId, "Stop/Message", kDialogStyle, 0, 0, 256, 160,
-    kPauseItems, static_cast<int>(sizeof kPauseItems / sizeof kPauseItems[0]), "MS Sans Serif", 8};
+    kPauseItems.data(), static_cast<int>(kPauseItems.size()), "MS Sans Serif", 8};
 
 void fillList(HWND dialog, int id, int firstText, int count, int selected)
 {

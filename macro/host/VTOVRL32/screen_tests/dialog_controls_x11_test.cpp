@@ -12,6 +12,7 @@
 #include "vtdisplay/display.h"
 #include "vtsys/windows.h"
 #include "vttest/screen_child.h"
+#include "vttest/widget_shots.h"
 #include "vttest/x11_fixture.h"
 
 #include <gtest/gtest.h>
@@ -27,46 +28,13 @@
 
 namespace dialogscreen {
 
-std::string screensFolder()
-{
-    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"); dir && *dir)
-        return dir;
-    const std::string folder = std::string(VTOVRL32_BIN_DIR) + "/dialog-screens";
-    mkdir(folder.c_str(), 0755);
-    return folder;
-}
+using vttest::fail;
 
-int darkPixels(const QImage& image)
+void keep(HWND window, const char* name, int minimumDark)
 {
-    int n = 0;
-    for (int y = 0; y < image.height(); ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                ++n;
-    return n;
-}
-
-int failures = 0;
-
-void fail(const std::string& what)
-{
-    std::fprintf(stderr, "FAILED: %s\n", what.c_str());
-    ++failures;
-}
-
-bool keep(HWND window, const char* name, int minimumDark)
-{
-    QWidget* widget = vtdisplay::widgetOf(window);
-    if (!widget) {
-        fail(std::string(name) + ": the dialog has no widget");
-        return false;
-    }
-    const QImage image = widget->grab().toImage();
-    if (!image.save(QString::fromStdString(screensFolder() + "/" + name + ".png")))
-        fail(std::string(name) + ": the picture could not be kept");
-    if (darkPixels(image) < minimumDark)
+    const QImage image = vttest::keepShot(window, vttest::shotsFolder(VTOVRL32_BIN_DIR, "dialog-screens"), name);
+    if (!image.isNull() && vttest::darkPixels(image) < minimumDark)
         fail(std::string(name) + ": the controls are not drawn");
-    return true;
 }
 
 int showDialogs(const std::string& display)
@@ -134,18 +102,14 @@ int showDialogs(const std::string& display)
     if (IsWindow(window) || inner.findDialog(dlg))
         fail("the close box did not end the dialog");
     DestroyWindow(main);
-    std::fflush(stderr);
-    return failures == 0 ? 0 : 1;
+    return vttest::runResult();
 }
 
 class DialogControlsOnX11 : public vttest::ManagedScreenTest { };
 
-// The process keeps one connection to its X server, so the test runs in a
-// process of its own that ends before the server stops.
 TEST_F(DialogControlsOnX11, EveryKindOfControlIsDrawn)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(showDialogs(m_display)), ::testing::ExitedWithCode(0), "");
+    runInOwnProcess(showDialogs);
 }
 
 } // namespace dialogscreen

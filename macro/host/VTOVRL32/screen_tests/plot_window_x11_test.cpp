@@ -11,6 +11,7 @@
 #include "vtdisplay/display.h"
 #include "vtsys/windows.h"
 #include "vttest/screen_child.h"
+#include "vttest/widget_shots.h"
 #include "vttest/x11_fixture.h"
 
 #include <gtest/gtest.h>
@@ -28,35 +29,8 @@
 
 namespace plotscreen {
 
-std::string screensFolder()
-{
-    if (const char* dir = std::getenv("VT_SCREENSHOT_DIR"); dir && *dir)
-        return dir;
-    const std::string folder = std::string(VTOVRL32_BIN_DIR) + "/plot-screens";
-    mkdir(folder.c_str(), 0755);
-    return folder;
-}
-
-int darkPixels(const QImage& image, QRect part = {})
-{
-    if (part.isNull())
-        part = image.rect();
-    part &= image.rect();
-    int n = 0;
-    for (int y = part.top(); y <= part.bottom(); ++y)
-        for (int x = part.left(); x <= part.right(); ++x)
-            if (qGray(image.pixel(x, y)) < 128)
-                ++n;
-    return n;
-}
-
-int failures = 0;
-
-void fail(const std::string& what)
-{
-    std::fprintf(stderr, "FAILED: %s\n", what.c_str());
-    ++failures;
-}
+using vttest::darkPixels;
+using vttest::fail;
 
 struct Shot {
     const char* name;
@@ -89,13 +63,8 @@ void showPlot(HWND owner, const Shot& shot)
     }
     MoveWindow(window, 40, 40, 520, 380, TRUE);
     vttest::settle(8);
-    QWidget* widget = vtdisplay::widgetOf(window);
-    if (!widget) {
-        fail(std::string(shot.name) + ": the window has no widget");
-    } else {
-        const QImage image = widget->grab().toImage();
-        if (!image.save(QString::fromStdString(screensFolder() + "/" + shot.name + ".png")))
-            fail(std::string(shot.name) + ": the picture could not be kept");
+    if (const QImage image = vttest::keepShot(window, vttest::shotsFolder(VTOVRL32_BIN_DIR, "plot-screens"), shot.name);
+        !image.isNull()) {
         // Axes, tics, grid, labels and the curve: thousands of dark pixels.
         if (darkPixels(image) < 1500)
             fail(std::string(shot.name) + ": the graph is not drawn");
@@ -132,18 +101,14 @@ int showPlots(const std::string& display)
     for (const Shot& shot : shots)
         showPlot(owner, shot);
     DestroyWindow(owner);
-    std::fflush(stderr);
-    return failures == 0 ? 0 : 1;
+    return vttest::runResult();
 }
 
 class PlotWindowOnX11 : public vttest::ManagedScreenTest { };
 
-// The process keeps one connection to its X server, so the test runs in a
-// process of its own that ends before the server stops.
 TEST_F(PlotWindowOnX11, GraphIsDrawnOverTheWindow)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(showPlots(m_display)), ::testing::ExitedWithCode(0), "");
+    runInOwnProcess(showPlots);
 }
 
 } // namespace plotscreen

@@ -10,6 +10,7 @@
 #include "kspfx/export.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
+#include "vtutil/placement.h"
 
 #include <cstring>
 #include <new>
@@ -220,11 +221,8 @@ void startDrag(HWND window, POINT imagePoint, bool clip)
     if (clip) {
         RECT client {};
         GetClientRect(window, &client);
-        POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
-        ClientToScreen(window, &corners[0]);
-        ClientToScreen(window, &corners[1]);
-        const RECT screen {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-        ClipCursor(&screen);
+        ClientToScreenRect(window, &client);
+        ClipCursor(&client);
     }
 }
 

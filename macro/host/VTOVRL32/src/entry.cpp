@@ -14,7 +14,10 @@
 
 #include "kspfx/tool.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
+#include <utility>
 
 using namespace vtovrl;
 
@@ -71,6 +74,48 @@ bool holds(const MacroCall& call, int count)
     return call.request && call.request->argCount >= count;
 }
 
+// Argument i of the request as an export's parameter of type T takes it:
+// a text, an address, or a 16-bit number from the low half of the value.
+template<typename T> T argumentAs(const MacroCall& call, int i)
+{
+    if constexpr (std::is_same_v<T, const char*>)
+        return text(call, i);
+    else if constexpr (std::is_pointer_v<T>)
+        return address<std::remove_pointer_t<T>>(call, i);
+    else if constexpr (std::is_same_v<T, SHORT>)
+        return i16(call, i);
+    else {
+        static_assert(std::is_same_v<T, WORD>, "a parameter the macro commands do not pass");
+        return u16(call, i);
+    }
+}
+
+template<typename R, typename... A, size_t... I>
+R callWithArguments(R (*exported)(A...), const MacroCall& call, std::index_sequence<I...>)
+{
+    return exported(argumentAs<A>(call, static_cast<int>(I))...);
+}
+
+// The command of an export: the request's arguments, one for each of the
+// export's parameters, passed on; what the export answers is the command's
+// answer.
+template<typename R, typename... A> LONG answerOf(R (*exported)(A...), const MacroCall& call)
+{
+    if (!holds(call, static_cast<int>(sizeof...(A))))
+        return MCR_BAD_ARGUMENT;
+    return callWithArguments(exported, call, std::index_sequence_for<A...> {});
+}
+
+// The same for a command that answers 0 whatever the export answered (its
+// errors reach only direct callers).
+template<typename R, typename... A> LONG answerZeroOf(R (*exported)(A...), const MacroCall& call)
+{
+    if (!holds(call, static_cast<int>(sizeof...(A))))
+        return MCR_BAD_ARGUMENT;
+    callWithArguments(exported, call, std::index_sequence_for<A...> {});
+    return 0;
+}
+
 } // namespace
 
 namespace vtovrl32 {
@@ -84,109 +129,73 @@ LONG serveVtPlotCreate(const MacroCall& call)
     return _VtPlotCreate(nullptr, text(call, 0));
 }
 
-// The plot commands answer 0 whatever the export answered: their errors
-// reach only direct callers.
+// The plot commands, and the drawings' clear and set, answer 0 whatever
+// the export answered: their errors reach only direct callers.
 LONG serveVtPlotData(const MacroCall& call)
 {
-    if (!holds(call, 5))
-        return MCR_BAD_ARGUMENT;
-    _VtPlotData(i16(call, 0), u16(call, 1), u16(call, 2), address<const void>(call, 3), u16(call, 4));
-    return 0;
+    return answerZeroOf(_VtPlotData, call);
 }
 
 LONG serveVtPlotRange(const MacroCall& call)
 {
-    if (!holds(call, 5))
-        return MCR_BAD_ARGUMENT;
-    _VtPlotRange(i16(call, 0), u16(call, 1), u16(call, 2), u16(call, 3), address<const void>(call, 4));
-    return 0;
+    return answerZeroOf(_VtPlotRange, call);
 }
 
 LONG serveVtPlotSet(const MacroCall& call)
 {
-    if (!holds(call, 2))
-        return MCR_BAD_ARGUMENT;
-    _VtPlotSet(static_cast<SHORT>(u16(call, 0)), text(call, 1));
-    return 0;
+    return answerZeroOf(_VtPlotSet, call);
 }
 
 LONG serveVtPlotShow(const MacroCall& call)
 {
-    if (!holds(call, 2))
-        return MCR_BAD_ARGUMENT;
-    _VtPlotShow(static_cast<SHORT>(u16(call, 0)), u16(call, 1));
-    return 0;
+    return answerZeroOf(_VtPlotShow, call);
 }
 
 LONG serveVtPlotUpdate(const MacroCall& call)
 {
-    if (!holds(call, 1))
-        return MCR_BAD_ARGUMENT;
-    _VtPlotUpdate(static_cast<SHORT>(u16(call, 0)));
-    return 0;
+    return answerZeroOf(_VtPlotUpdate, call);
 }
 
 LONG serveVtPlotDestroy(const MacroCall& call)
 {
-    if (!holds(call, 1))
-        return MCR_BAD_ARGUMENT;
-    _VtPlotDestroy(static_cast<SHORT>(u16(call, 0)));
-    return 0;
+    return answerZeroOf(_VtPlotDestroy, call);
 }
 
 LONG serveVtDraw(const MacroCall& call)
 {
-    if (!holds(call, 3))
-        return MCR_BAD_ARGUMENT;
-    return _VtDraw(address<POINT>(call, 0), static_cast<SHORT>(u16(call, 1)), u16(call, 2));
+    return answerOf(_VtDraw, call);
 }
 
 LONG serveVtDrawText(const MacroCall& call)
 {
-    if (!holds(call, 3))
-        return MCR_BAD_ARGUMENT;
-    return _VtDrawText(text(call, 0), address<const POINT>(call, 1), u16(call, 2));
+    return answerOf(_VtDrawText, call);
 }
 
 LONG serveVtDrawClear(const MacroCall& call)
 {
-    if (!holds(call, 1))
-        return MCR_BAD_ARGUMENT;
-    _VtDrawClear(static_cast<SHORT>(u16(call, 0)));
-    return 0;
+    return answerZeroOf(_VtDrawClear, call);
 }
 
 LONG serveVtGetLine(const MacroCall& call)
 {
-    if (!holds(call, 5))
-        return MCR_BAD_ARGUMENT;
-    return _VtGetLine(text(call, 0), address<POINT>(call, 1), address<SHORT>(call, 2), static_cast<SHORT>(u16(call, 3)),
-        u16(call, 4));
+    return answerOf(_VtGetLine, call);
 }
 
 LONG serveVtDrawClearDoc(const MacroCall& call)
 {
-    if (!holds(call, 1))
-        return MCR_BAD_ARGUMENT;
-    _VtDrawClearDoc(static_cast<SHORT>(u16(call, 0)));
-    return 0;
+    return answerZeroOf(_VtDrawClearDoc, call);
 }
 
 // Answers what the export answers, so that a macro learns of an unknown id
 // (-1) or attribute (-2) as a direct caller does.
 LONG serveVtDrawGet(const MacroCall& call)
 {
-    if (!holds(call, 3))
-        return MCR_BAD_ARGUMENT;
-    return _VtDrawGet(i16(call, 0), static_cast<SHORT>(u16(call, 1)), address<void>(call, 2));
+    return answerOf(_VtDrawGet, call);
 }
 
 LONG serveVtDrawSet(const MacroCall& call)
 {
-    if (!holds(call, 3))
-        return MCR_BAD_ARGUMENT;
-    _VtDrawSet(i16(call, 0), static_cast<SHORT>(u16(call, 1)), address<const void>(call, 2));
-    return 0;
+    return answerZeroOf(_VtDrawSet, call);
 }
 
 } // namespace vtovrl32

@@ -27,41 +27,31 @@ namespace vtovrl {
 
 namespace {
 
+// A value of type T at `bytes`, as a double.
+template<typename T> double valueAt(const unsigned char* bytes)
+{
+    T v;
+    std::memcpy(&v, bytes, sizeof v);
+    return static_cast<double>(v);
+}
+
 // Reads value index of the caller's array as the type; 0 for an unknown one.
 double readValue(unsigned type, const void* data, long index)
 {
     const auto* bytes = static_cast<const unsigned char*>(data) + static_cast<size_t>(index) * valueSize(type);
     switch (type) {
-    case PLOT_SHORT: {
-        int16_t v;
-        std::memcpy(&v, bytes, sizeof v);
-        return v;
-    }
-    case PLOT_USHORT: {
-        uint16_t v;
-        std::memcpy(&v, bytes, sizeof v);
-        return v;
-    }
-    case PLOT_LONG: {
-        int32_t v;
-        std::memcpy(&v, bytes, sizeof v);
-        return v;
-    }
-    case PLOT_ULONG: {
-        uint32_t v;
-        std::memcpy(&v, bytes, sizeof v);
-        return v;
-    }
-    case PLOT_FLOAT: {
-        float v;
-        std::memcpy(&v, bytes, sizeof v);
-        return v;
-    }
-    case PLOT_DOUBLE: {
-        double v;
-        std::memcpy(&v, bytes, sizeof v);
-        return v;
-    }
+    case PLOT_SHORT:
+        return valueAt<int16_t>(bytes);
+    case PLOT_USHORT:
+        return valueAt<uint16_t>(bytes);
+    case PLOT_LONG:
+        return valueAt<int32_t>(bytes);
+    case PLOT_ULONG:
+        return valueAt<uint32_t>(bytes);
+    case PLOT_FLOAT:
+        return valueAt<float>(bytes);
+    case PLOT_DOUBLE:
+        return valueAt<double>(bytes);
     default:
         return 0;
     }

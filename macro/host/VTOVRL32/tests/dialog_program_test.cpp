@@ -15,6 +15,7 @@
 
 #include "vtsys/harness.h"
 #include "vtsys/windows.h"
+#include "vttest/thread_windows.h"
 
 #include <gtest/gtest.h>
 
@@ -24,27 +25,6 @@
 #include <unistd.h>
 
 namespace {
-
-HWND findTitled(const char* title)
-{
-    struct Search {
-        const char* title;
-        HWND found;
-    } search {title, nullptr};
-    EnumThreadWindows(
-        GetCurrentThreadId(),
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            char text[128] = "";
-            GetWindowText(window, text, sizeof text);
-            if (std::string(text) != s->title)
-                return TRUE;
-            s->found = window;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 std::string controlText(HWND dialog, int id)
 {
@@ -99,7 +79,7 @@ TEST(DialogInProgram, ClickSubsRunByNameAndCloseTheirDialog)
                "End Sub\r\n";
         ASSERT_EQ(LoadScript(path, true), 1);
         ASSERT_EQ(RunMacroByName("Main"), 1);
-        HWND dialog = findTitled("Counting");
+        HWND dialog = vttest::threadWindowTitled("Counting", false);
         ASSERT_NE(dialog, nullptr);
         EXPECT_EQ(controlText(dialog, 2), "none");
         SendMessage(GetDlgItem(dialog, 1), BM_CLICK, 0, 0);
@@ -113,7 +93,7 @@ TEST(DialogInProgram, ClickSubsRunByNameAndCloseTheirDialog)
         EXPECT_EQ(VtDlgDestroy(1), -2);
         // closing a modeless dialog by its close box runs the close sub
         ASSERT_EQ(RunMacroByName("Second"), 1);
-        HWND quitting = findTitled("Quitting");
+        HWND quitting = vttest::threadWindowTitled("Quitting", false);
         ASSERT_NE(quitting, nullptr);
         vtsys::harness::clearShownMessageBoxes();
         SendMessage(quitting, WM_CLOSE, 0, 0);

@@ -7,6 +7,7 @@
 #include "vtutil/placement.h"
 
 #include <cstdio>
+#include <utility>
 
 VT_EXPORT LONG VtAppSet(LONG attribute, LONG value);
 
@@ -109,6 +110,13 @@ LRESULT CALLBACK tipListProc(HWND list, UINT msg, WPARAM wParam, LPARAM lParam)
     }
     return CallWindowProc(previous, list, msg, wParam, lParam);
 }
+
+// The player's check boxes and the task's settings they show.
+constexpr std::pair<int, int DemoTask::*> kCheckBoxes[] = {
+    {kLoopCheck, &DemoTask::loop},
+    {kWaitCheck, &DemoTask::wait},
+    {kStartupCheck, &DemoTask::showOnStartup},
+};
 
 } // namespace
 
@@ -231,9 +239,8 @@ void PlayerWindow::refresh()
         setItemText(kMacroFileText, "");
     }
     EnableWindow(item(kPlayButton), !selected.empty());
-    check(kLoopCheck, m_task.loop != 0);
-    check(kWaitCheck, m_task.wait != 0);
-    check(kStartupCheck, m_task.showOnStartup != 0);
+    for (const auto& [id, setting] : kCheckBoxes)
+        check(id, m_task.*setting != 0);
     HWND box = item(kFilterBox);
     const LRESULT count = SendMessage(box, CB_GETCOUNT, 0, 0);
     LRESULT chosen = -1;
@@ -256,15 +263,11 @@ bool PlayerWindow::onCommand(WPARAM wParam, LPARAM lParam)
             m_task.playSelection();
         return true;
     case kLoopCheck:
-        m_task.loop = isChecked(kLoopCheck) ? 1 : 0;
-        refresh();
-        return true;
     case kWaitCheck:
-        m_task.wait = isChecked(kWaitCheck) ? 1 : 0;
-        refresh();
-        return true;
     case kStartupCheck:
-        m_task.showOnStartup = isChecked(kStartupCheck) ? 1 : 0;
+        for (const auto& [box, setting] : kCheckBoxes)
+            if (box == id)
+                m_task.*setting = isChecked(id) ? 1 : 0;
         refresh();
         return true;
     case kFilterBox:

@@ -83,8 +83,11 @@ public:
 
 private:
     bool fill(CListItem& item, const MenuStatement& s);
-    bool flags(const std::string& field, uint32_t& out);
-    bool number(const std::string& field, int32_t& out);
+    // A 32-bit number field (flags may be written unsigned); false with
+    // the message when the field holds none.
+    template<typename T> bool field32(const std::string& field, const char* what, T& out);
+    bool flags(const std::string& field, uint32_t& out) { return field32(field, "flags", out); }
+    bool number(const std::string& field, int32_t& out) { return field32(field, "number", out); }
 
     MenuList& m_list;
     std::string& m_description;
@@ -94,25 +97,14 @@ private:
     std::string m_message;
 };
 
-bool ListReader::flags(const std::string& field, uint32_t& out)
+template<typename T> bool ListReader::field32(const std::string& field, const char* what, T& out)
 {
     int64_t v = 0;
-    if (!parseMenuNumberChecked(field, std::numeric_limits<int32_t>::min(), std::numeric_limits<uint32_t>::max(), v)) {
-        m_message = numberWords(field, "flags");
+    if (!parseMenuNumberChecked(field, std::numeric_limits<int32_t>::min(), std::numeric_limits<T>::max(), v)) {
+        m_message = numberWords(field, what);
         return false;
     }
-    out = static_cast<uint32_t>(v);
-    return true;
-}
-
-bool ListReader::number(const std::string& field, int32_t& out)
-{
-    int64_t v = 0;
-    if (!parseMenuNumberChecked(field, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(), v)) {
-        m_message = numberWords(field, "number");
-        return false;
-    }
-    out = static_cast<int32_t>(v);
+    out = static_cast<T>(v);
     return true;
 }
 

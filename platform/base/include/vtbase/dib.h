@@ -17,6 +17,13 @@ namespace vtbase {
 inline constexpr uint32_t kDibRgb = 0;       // BI_RGB
 inline constexpr uint32_t kDibBitfields = 3; // BI_BITFIELDS
 
+// Whether a bitmap of bitCount bits a pixel can be held: 1, 4, 8, 16, 24
+// or 32.
+inline constexpr bool isDibBitCount(int bitCount)
+{
+    return bitCount == 1 || bitCount == 4 || bitCount == 8 || bitCount == 16 || bitCount == 24 || bitCount == 32;
+}
+
 // What checkPackedDib found.
 struct PackedDib {
     int width = 0;
@@ -51,17 +58,8 @@ inline bool checkPackedDib(const void* data, size_t size, int maxSide, PackedDib
     const uint32_t coloursUsed = getLE32(p + 32);
     if (planes != 1 || width <= 0 || width > maxSide || height == 0 || height < -maxSide || height > maxSide)
         return false;
-    switch (bitCount) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-        break;
-    default:
+    if (!isDibBitCount(bitCount))
         return false;
-    }
     if (compression != kDibRgb && !(compression == kDibBitfields && (bitCount == 16 || bitCount == 32)))
         return false;
     uint64_t colours = bitCount <= 8 ? (1u << bitCount) : 0;

@@ -344,32 +344,41 @@ std::string nameOfType(const QString& type)
     return name;
 }
 
-// The MIME type a registered format travels as, empty for none.
-QString carriedType(UINT format)
+// The name of a registered format, empty for a predefined or unknown one.
+std::string registeredName(UINT format)
 {
-    if (format < 0xC000)
-        return {};
-    const std::string name = vtsys::clipboard::registeredFormatName(format);
-    if (name.empty())
-        return {};
+    return format < 0xC000 ? std::string() : vtsys::clipboard::registeredFormatName(format);
+}
+
+// The MIME type of a registered format that travels under its own name,
+// empty for any other.
+QString ownType(const std::string& name)
+{
     for (const char* type : kCarriedTypes)
         if (name == type)
             return QString::fromLatin1(type);
-    return typeOfName(name);
+    return {};
+}
+
+// The MIME type a registered format travels as, empty for none.
+QString carriedType(UINT format)
+{
+    const std::string name = registeredName(format);
+    if (name.empty())
+        return {};
+    const QString own = ownType(name);
+    return own.isEmpty() ? typeOfName(name) : own;
 }
 
 // The type of the desktop's content that carries a registered format
 // known here, empty when none does.
 QString offeredType(const QMimeData& md, UINT format)
 {
-    if (format < 0xC000)
-        return {};
-    const std::string name = vtsys::clipboard::registeredFormatName(format);
+    const std::string name = registeredName(format);
     if (name.empty())
         return {};
-    for (const char* type : kCarriedTypes)
-        if (name == type)
-            return md.hasFormat(QString::fromLatin1(type)) ? QString::fromLatin1(type) : QString();
+    if (const QString own = ownType(name); !own.isEmpty())
+        return md.hasFormat(own) ? own : QString();
     for (const QString& type : md.formats())
         if (const std::string offered = nameOfType(type);
             !offered.empty() && vtsys::clipboard::findRegisteredFormat(offered) == format)

@@ -358,14 +358,14 @@ bool paintListBox(QPainter& p, HWND h, const QRect& r)
     return true;
 }
 
-// Part of a window's surface (client coordinates) at the same place of
-// the client area `client`; nothing while the window has not painted.
-void drawSurfacePart(QPainter& p, HWND h, const QRect& client, const QRect& part)
+} // namespace
+
+QImage surfaceImage(HWND h)
 {
     int w = 0, hgt = 0, stride = 0, bpp = 0;
     const void* bits = vtsysWindowSurface(h, &w, &hgt, &stride, &bpp);
     if (!bits || (bpp != 32 && bpp != 8))
-        return;
+        return {};
     QImage img(
         static_cast<const uchar*>(bits), w, hgt, stride, bpp == 32 ? QImage::Format_RGB32 : QImage::Format_Indexed8);
     if (bpp == 8) {
@@ -379,6 +379,18 @@ void drawSurfacePart(QPainter& p, HWND h, const QRect& client, const QRect& part
             table.push_back(qRgb(e.peRed, e.peGreen, e.peBlue));
         img.setColorTable(table);
     }
+    return img;
+}
+
+namespace {
+
+// Part of a window's surface (client coordinates) at the same place of
+// the client area `client`; nothing while the window has not painted.
+void drawSurfacePart(QPainter& p, HWND h, const QRect& client, const QRect& part)
+{
+    const QImage img = surfaceImage(h);
+    if (img.isNull())
+        return;
     const QRect from = part & img.rect();
     p.drawImage(client.topLeft() + from.topLeft(), img, from);
 }

@@ -47,6 +47,9 @@ void fillMenu(QMenu* qm, HMENU menu, HWND owner, const std::function<void(UINT)>
 // Draws a control of the standard classes as the screen shows it; false
 // for windows that show their surface.
 bool paintControl(QPainter& p, HWND h, const QRect& client);
+// A window's surface as an image over its bits (indices of the system
+// palette on a palette screen); null while the window has not painted.
+QImage surfaceImage(HWND h);
 // A window scroll bar (SB_HORZ / SB_VERT) or a scroll bar control (SB_CTL).
 void paintScrollBar(QPainter& p, HWND h, int bar, const QRect& r, bool vertical);
 // The entries of an owner-drawn combo box's dropped list as the combo

@@ -19,6 +19,8 @@
 #include <QUrl>
 #include <QWheelEvent>
 
+#include <utility>
+
 namespace vtdisplay {
 
 namespace {
@@ -108,15 +110,21 @@ int buttonIndex(Qt::MouseButton b)
     return b == Qt::RightButton ? 1 : b == Qt::MiddleButton ? 2 : 0;
 }
 
-// Type, state, id, submenu and text of item `index` of a menu.
-bool readMenuItem(HMENU menu, int index, char* text, UINT size, MENUITEMINFO& mii)
+// Calls each(index, text, item) with the type, state, id, submenu and text
+// of every item of a menu that can be read, in their order.
+template<typename Each> void forEachMenuItem(HMENU menu, Each each)
 {
-    mii = MENUITEMINFO {};
-    mii.cbSize = sizeof mii;
-    mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
-    mii.dwTypeData = text;
-    mii.cch = size;
-    return GetMenuItemInfo(menu, static_cast<UINT>(index), TRUE, &mii) != 0;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        char text[256] = "";
+        MENUITEMINFO mii {};
+        mii.cbSize = sizeof mii;
+        mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+        mii.dwTypeData = text;
+        mii.cch = sizeof text;
+        if (GetMenuItemInfo(menu, static_cast<UINT>(i), TRUE, &mii))
+            each(i, text, mii);
+    }
 }
 
 // Reports the item under the pointer to a menu's owner.
@@ -234,12 +242,7 @@ void TopWidget::rebuildMenu()
         m_menuBar = new QMenuBar(this);
     m_menuBar->clear();
     const HWND owner = m_hwnd;
-    const int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        char text[256] = "";
-        MENUITEMINFO mii {};
-        if (!readMenuItem(menu, i, text, sizeof text, mii))
-            continue;
+    forEachMenuItem(menu, [&](int i, const char* text, const MENUITEMINFO& mii) {
         const QString label = QString::fromUtf8(text);
         if (mii.hSubMenu) {
             QMenu* sub = m_menuBar->addMenu(label);
@@ -263,7 +266,7 @@ void TopWidget::rebuildMenu()
             QObject::connect(
                 a, &QAction::triggered, a, [owner, id] { PostMessage(owner, WM_COMMAND, MAKEWPARAM(id, 0), 0); });
         }
-    }
+    });
     m_menuBar->setGeometry(0, 0, width(), menuHeight());
     m_menuBar->show();
 }
@@ -271,15 +274,10 @@ void TopWidget::rebuildMenu()
 void fillMenu(QMenu* qm, HMENU menu, HWND owner, const std::function<void(UINT)>& choose)
 {
     watchMenuHover(qm, owner);
-    const int count = GetMenuItemCount(menu);
-    for (int i = 0; i < count; ++i) {
-        char text[256] = "";
-        MENUITEMINFO mii {};
-        if (!readMenuItem(menu, i, text, sizeof text, mii))
-            continue;
+    forEachMenuItem(menu, [&](int i, const char* text, const MENUITEMINFO& mii) {
         if (mii.fType & MFT_SEPARATOR) {
             qm->addSeparator();
-            continue;
+            return;
         }
         const QString label = QString::fromUtf8(text);
         if (mii.hSubMenu) {
@@ -294,7 +292,7 @@ void fillMenu(QMenu* qm, HMENU menu, HWND owner, const std::function<void(UINT)>
                 sub->clear();
                 fillMenu(sub, hsub, owner, choose);
             });
-            continue;
+            return;
         }
         QAction* a = qm->addAction(label);
         a->setEnabled(!(mii.fState & MFS_GRAYED));
@@ -305,7 +303,7 @@ void fillMenu(QMenu* qm, HMENU menu, HWND owner, const std::function<void(UINT)>
         }
         const UINT id = mii.wID;
         QObject::connect(a, &QAction::triggered, a, [choose, id] { choose(id); });
-    }
+    });
 }
 
 void TopWidget::updateScreenRect(const QRect& r)
@@ -355,21 +353,7 @@ void TopWidget::paintWindow(QPainter& p, HWND h, bool top, const QRect& clip)
         && GetWindowLongPtr(h, GWLP_WNDPROC) != static_cast<LONG_PTR>(GetClassLongPtr(h, GCLP_WNDPROC))
         && vtsysWindowSurface(h, &sw, &sh, &ss, &sb) != nullptr;
     if (paintsItself || !paintControl(p, h, client)) {
-        int w = 0, hgt = 0, stride = 0, bpp = 0;
-        const void* bits = vtsysWindowSurface(h, &w, &hgt, &stride, &bpp);
-        if (bits && bpp == 32) {
-            const QImage img(static_cast<const uchar*>(bits), w, hgt, stride, QImage::Format_RGB32);
-            p.drawImage(client.topLeft(), img);
-        } else if (bits && bpp == 8) {
-            QImage img(static_cast<const uchar*>(bits), w, hgt, stride, QImage::Format_Indexed8);
-            PALETTEENTRY entries[256] {};
-            HDC dc = GetDC(nullptr);
-            GetSystemPaletteEntries(dc, 0, 256, entries);
-            ReleaseDC(nullptr, dc);
-            QList<QRgb> table;
-            for (const auto& e : entries)
-                table.push_back(qRgb(e.peRed, e.peGreen, e.peBlue));
-            img.setColorTable(table);
+        if (const QImage img = surfaceImage(h); !img.isNull()) {
             p.drawImage(client.topLeft(), img);
         } else {
             p.fillRect(client, classOf(h) == "#32770" ? palette().window() : QBrush(Qt::white));
@@ -544,28 +528,18 @@ bool TopWidget::nonClientPress(HWND h, const QPoint& screen, Qt::MouseButton but
         if (!(opt.state & QStyle::State_Enabled))
             return true; // a disabled bar takes the click and does nothing
         const auto sc = QApplication::style()->hitTestComplexControl(QStyle::CC_ScrollBar, &opt, screen - r.topLeft());
-        switch (sc) {
-        case QStyle::SC_ScrollBarSubLine:
-            sendScroll(h, bar, SB_LINEUP, 0);
-            break;
-        case QStyle::SC_ScrollBarAddLine:
-            sendScroll(h, bar, SB_LINEDOWN, 0);
-            break;
-        case QStyle::SC_ScrollBarSubPage:
-            sendScroll(h, bar, SB_PAGEUP, 0);
-            break;
-        case QStyle::SC_ScrollBarAddPage:
-            sendScroll(h, bar, SB_PAGEDOWN, 0);
-            break;
-        case QStyle::SC_ScrollBarSlider:
-            m_drag = Drag::Thumb;
-            m_dragWindow = h;
-            m_dragBar = bar;
-            return true;
-        default:
-            break;
-        }
-        m_drag = Drag::Arrow;
+        // A click on an arrow or a page area scrolls at once; the thumb is
+        // dragged.
+        static constexpr std::pair<QStyle::SubControl, int> kScrolls[] = {
+            {QStyle::SC_ScrollBarSubLine, SB_LINEUP},
+            {QStyle::SC_ScrollBarAddLine, SB_LINEDOWN},
+            {QStyle::SC_ScrollBarSubPage, SB_PAGEUP},
+            {QStyle::SC_ScrollBarAddPage, SB_PAGEDOWN},
+        };
+        for (const auto& [part, code] : kScrolls)
+            if (sc == part)
+                sendScroll(h, bar, code, 0);
+        m_drag = sc == QStyle::SC_ScrollBarSlider ? Drag::Thumb : Drag::Arrow;
         m_dragWindow = h;
         m_dragBar = bar;
         return true;

@@ -80,19 +80,6 @@ UINT_PTR CALLBACK x11Hook(HWND dialog, UINT message, WPARAM wParam, LPARAM lPara
     return 0;
 }
 
-void x11Settle(int rounds)
-{
-    for (int i = 0; i < rounds; ++i) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(30ms);
-    }
-}
-
 // Dark pixels (text) of the screen inside `r`.
 int darkPixels(const vttest::XwdPicture& pic, const QRect& r)
 {
@@ -140,7 +127,7 @@ int showHookedDialog(const std::string& display)
         }
         check(dialog && panel, "the dialog shows the hook's panel");
         if (dialog && panel) {
-            x11Settle(20);
+            vttest::settle(20);
             HWND header = GetDlgItem(standIn, kX11Header);
             HWND legend = GetDlgItem(standIn, kX11Legend);
             auto boxRect = [&](HWND box) {
@@ -176,7 +163,7 @@ int showHookedDialog(const std::string& display)
             vttest::runCommand(
                 "xdotool mousemove --sync " + std::to_string(at.x()) + " " + std::to_string(at.y()) + " click 1 2>&1");
             for (int i = 0; i < 100 && g_x11Hook.clicked.empty(); ++i)
-                x11Settle(1);
+                vttest::settle(1);
             check(g_x11Hook.clicked == std::vector<int> {kX11Header}, "the click reaches the hook");
             check(SendMessage(header, BM_GETCHECK, 0, 0) == BST_UNCHECKED, "the click unchecks the box");
             dialog->selectFile(QString::fromUtf8(folder) + "/counts");
@@ -205,30 +192,11 @@ int showHookedDialog(const std::string& display)
     return failures == 0 ? 0 : 1;
 }
 
-class FileDialogHookOnX11 : public vttest::ManagedScreenTest {
-protected:
-    void SetUp() override
-    {
-        if (!vttest::onPath("xdotool"))
-            GTEST_SKIP() << "xdotool is not installed";
-        vttest::ManagedScreenTest::SetUp();
-    }
-};
+class FileDialogHookOnX11 : public vttest::DrivenScreenTest { };
 
-// One connection to the X server per process: the dialog runs in a
-// process of its own that ends before the server stops.
 TEST_F(FileDialogHookOnX11, TheHooksCheckBoxesShowBelowTheButtonsAndTakeARealClick)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child runs SetUp again: it stops its own server and window
-    // manager, which would outlive it otherwise.
-    EXPECT_EXIT(
-        {
-            const int code = showHookedDialog(m_display);
-            TearDown();
-            std::_Exit(code);
-        },
-        ::testing::ExitedWithCode(0), "");
+    runInOwnProcess(showHookedDialog);
 }
 
 } // namespace

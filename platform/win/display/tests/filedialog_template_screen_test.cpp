@@ -113,19 +113,7 @@ UINT_PTR CALLBACK hook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-void pump(int rounds, std::chrono::milliseconds pause = 0ms)
-{
-    for (int i = 0; i < rounds; ++i) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        QCoreApplication::processEvents();
-        if (pause.count())
-            std::this_thread::sleep_for(pause);
-    }
-}
+using screen_shots::pump;
 
 // A folder with three image names and a folder of two more in it.
 std::string makeFolder()
@@ -465,28 +453,11 @@ int showTemplateDialog(const std::string& display)
     return failures == 0 ? 0 : 1;
 }
 
-class FileDialogTemplateOnX11 : public vttest::ManagedScreenTest {
-protected:
-    void SetUp() override
-    {
-        if (!vttest::onPath("xdotool"))
-            GTEST_SKIP() << "xdotool is not installed";
-        vttest::ManagedScreenTest::SetUp();
-    }
-};
+class FileDialogTemplateOnX11 : public vttest::DrivenScreenTest { };
 
-// One connection to the X server per process: the dialog runs in a
-// process of its own that ends before the server stops.
 TEST_F(FileDialogTemplateOnX11, PanelBesideTheListTakesRealClicks)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(
-        {
-            const int code = showTemplateDialog(m_display);
-            TearDown();
-            std::_Exit(code);
-        },
-        ::testing::ExitedWithCode(0), "");
+    runInOwnProcess(showTemplateDialog);
 }
 
 } // namespace

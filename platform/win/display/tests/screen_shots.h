@@ -4,9 +4,11 @@
 #define VTDISPLAY_TESTS_SCREEN_SHOTS_H
 
 #include "vtsys/windows.h"
+#include "vttest/screen_child.h"
 
 #include <QCoreApplication>
 
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <string>
@@ -30,17 +32,11 @@ inline std::string folder()
     return path;
 }
 
-// The system layer's messages and Qt's events, `rounds` times over.
-inline void pump(int rounds = 50)
+// The system layer's messages and Qt's events, `rounds` times over, with a
+// pause after each round.
+inline void pump(int rounds = 50, std::chrono::milliseconds pause = std::chrono::milliseconds(0))
 {
-    for (int i = 0; i < rounds; ++i) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        QCoreApplication::processEvents();
-    }
+    vttest::pumpMessages(rounds, pause);
 }
 
 } // namespace screen_shots

@@ -1,6 +1,8 @@
 // Registration of the standard control classes and helpers they share.
 #include "control_internal.h"
 
+#include "vtsys/wingdi.h"
+
 #include <cstring>
 #include <mutex>
 #include <strings.h>
@@ -67,6 +69,34 @@ bool hasClass(HWND hwnd, const char* className)
     if (GetClassName(hwnd, name, sizeof name) <= 0)
         return false;
     return strcasecmp(name, className) == 0;
+}
+
+MeasureDC::MeasureDC(HWND hwnd, HFONT font)
+    : m_hwnd(hwnd)
+    , m_dc(GetDC(hwnd))
+{
+    if (m_dc)
+        m_old = SelectObject(m_dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
+}
+
+MeasureDC::~MeasureDC()
+{
+    if (!m_dc)
+        return;
+    SelectObject(m_dc, m_old);
+    ReleaseDC(m_hwnd, m_dc);
+}
+
+int MeasureDC::fontHeight() const
+{
+    TEXTMETRIC tm {};
+    return m_dc && GetTextMetrics(m_dc, &tm) && tm.tmHeight > 0 ? tm.tmHeight : 0;
+}
+
+int MeasureDC::textWidth(const std::string& text) const
+{
+    SIZE ext {};
+    return m_dc && GetTextExtentPoint32(m_dc, text.c_str(), static_cast<int>(text.size()), &ext) ? ext.cx : 0;
 }
 
 } // namespace vtsys::controls

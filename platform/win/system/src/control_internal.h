@@ -119,6 +119,27 @@ int copyOut(const std::string& text, char* buffer, size_t size);
 
 bool hasClass(HWND hwnd, const char* className);
 
+// A control's window context with its font selected (the default GUI font
+// while it has none), for measuring text; released at the end of its life.
+class MeasureDC {
+public:
+    MeasureDC(HWND hwnd, HFONT font);
+    ~MeasureDC();
+    MeasureDC(const MeasureDC&) = delete;
+    MeasureDC& operator=(const MeasureDC&) = delete;
+    // False when the window gave no context: nothing can be measured.
+    explicit operator bool() const { return m_dc != nullptr; }
+    // The font's height in pixels, 0 when it cannot be measured.
+    int fontHeight() const;
+    // The width of text in pixels, 0 when it cannot be measured.
+    int textWidth(const std::string& text) const;
+
+private:
+    HWND m_hwnd;
+    HDC m_dc;
+    HGDIOBJ m_old = nullptr;
+};
+
 // Window procedures of the classes.
 LRESULT buttonProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT staticProc(HWND, UINT, WPARAM, LPARAM);

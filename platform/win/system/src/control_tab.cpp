@@ -78,37 +78,19 @@ std::string shownText(const std::string& text)
     return out;
 }
 
-HGDIOBJ fontOf(const TabState* s)
-{
-    return s->font ? static_cast<HGDIOBJ>(s->font) : GetStockObject(DEFAULT_GUI_FONT);
-}
-
 void measureFont(HWND hwnd, TabState* s)
 {
-    HDC dc = GetDC(hwnd);
-    if (!dc)
-        return;
-    HGDIOBJ old = SelectObject(dc, fontOf(s));
-    TEXTMETRIC tm {};
-    if (GetTextMetrics(dc, &tm) && tm.tmHeight > 0)
-        s->fontHeight = tm.tmHeight;
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
+    if (const int height = MeasureDC(hwnd, s->font).fontHeight(); height > 0)
+        s->fontHeight = height;
 }
 
 void measureItems(HWND hwnd, TabState* s, size_t from, size_t to)
 {
-    HDC dc = GetDC(hwnd);
+    const MeasureDC dc(hwnd, s->font);
     if (!dc)
         return;
-    HGDIOBJ old = SelectObject(dc, fontOf(s));
-    for (size_t i = from; i < to && i < s->items.size(); ++i) {
-        const std::string t = shownText(s->items[i].text);
-        SIZE ext {};
-        s->items[i].textWidth = GetTextExtentPoint32(dc, t.c_str(), static_cast<int>(t.size()), &ext) ? ext.cx : 0;
-    }
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
+    for (size_t i = from; i < to && i < s->items.size(); ++i)
+        s->items[i].textWidth = dc.textWidth(shownText(s->items[i].text));
 }
 
 int tabWidth(DWORD style, const TabState* s, const TabItem& item)

@@ -114,6 +114,23 @@ void setText(Tool& t, HINSTANCE hinst, LPCSTR text)
     t.text = (!t.callback && !t.resourceId && text) ? std::string(text) : std::string();
 }
 
+// The index of the tool a caller's TOOLINFO names, -1 when there is none
+// or the structure is too small to name one.
+int toolOfInfo(const TipState* s, const TOOLINFO* ti)
+{
+    return sizeAccepted(ti) ? findTool(s, ti->hwnd, ti->uId) : -1;
+}
+
+// Takes a caller's rectangle, parameter (from a structure large enough to
+// carry one) and text into a tool.
+void takeInfo(Tool& t, const TOOLINFO* ti)
+{
+    t.rect = ti->rect;
+    if (takesParam(ti))
+        t.param = ti->lParam;
+    setText(t, ti->hinst, ti->lpszText);
+}
+
 std::string resourceText(HINSTANCE hinst, UINT id)
 {
     char buffer[1024] = {};
@@ -501,10 +518,7 @@ LRESULT handleTip(HWND hwnd, TipState* s, UINT msg, WPARAM wParam, LPARAM lParam
         t.flags = ti->uFlags;
         t.hwnd = ti->hwnd;
         t.id = ti->uId;
-        t.rect = ti->rect;
-        if (takesParam(ti))
-            t.param = ti->lParam;
-        setText(t, ti->hinst, ti->lpszText);
+        takeInfo(t, ti);
         if (t.flags & TTF_SUBCLASS) {
             watch(toolWindow(t), hwnd);
             t.subclassed = true;
@@ -513,28 +527,21 @@ LRESULT handleTip(HWND hwnd, TipState* s, UINT msg, WPARAM wParam, LPARAM lParam
         return TRUE;
     }
     case TTM_DELTOOL: {
-        const auto* ti = reinterpret_cast<const TOOLINFO*>(lParam);
-        if (!sizeAccepted(ti))
-            return 0;
-        const int index = findTool(s, ti->hwnd, ti->uId);
+        const int index = toolOfInfo(s, reinterpret_cast<const TOOLINFO*>(lParam));
         if (index >= 0)
             removeTool(hwnd, s, index);
         return 0;
     }
     case TTM_NEWTOOLRECT: {
         const auto* ti = reinterpret_cast<const TOOLINFO*>(lParam);
-        if (!sizeAccepted(ti))
-            return 0;
-        const int index = findTool(s, ti->hwnd, ti->uId);
+        const int index = toolOfInfo(s, ti);
         if (index >= 0)
             s->tools[static_cast<size_t>(index)].rect = ti->rect;
         return 0;
     }
     case TTM_UPDATETIPTEXT: {
         const auto* ti = reinterpret_cast<const TOOLINFO*>(lParam);
-        if (!sizeAccepted(ti))
-            return 0;
-        const int index = findTool(s, ti->hwnd, ti->uId);
+        const int index = toolOfInfo(s, ti);
         if (index < 0)
             return 0;
         setText(s->tools[static_cast<size_t>(index)], ti->hinst, ti->lpszText);
@@ -554,24 +561,18 @@ LRESULT handleTip(HWND hwnd, TipState* s, UINT msg, WPARAM wParam, LPARAM lParam
     }
     case TTM_SETTOOLINFO: {
         const auto* ti = reinterpret_cast<const TOOLINFO*>(lParam);
-        if (!sizeAccepted(ti))
-            return 0;
-        const int index = findTool(s, ti->hwnd, ti->uId);
+        const int index = toolOfInfo(s, ti);
         if (index < 0)
             return 0;
         Tool& t = s->tools[static_cast<size_t>(index)];
         t.flags = (ti->uFlags & ~TTF_SUBCLASS) | (t.flags & TTF_SUBCLASS);
-        t.rect = ti->rect;
-        if (takesParam(ti))
-            t.param = ti->lParam;
-        setText(t, ti->hinst, ti->lpszText);
+        takeInfo(t, ti);
         return 0;
     }
     case TTM_GETTOOLINFO:
     case TTM_GETCURRENTTOOL: {
         auto* ti = reinterpret_cast<TOOLINFO*>(lParam);
-        const int index = msg == TTM_GETCURRENTTOOL ? (s->showing ? s->current : -1)
-                                                    : (sizeAccepted(ti) ? findTool(s, ti->hwnd, ti->uId) : -1);
+        const int index = msg == TTM_GETCURRENTTOOL ? (s->showing ? s->current : -1) : toolOfInfo(s, ti);
         if (msg == TTM_GETCURRENTTOOL && !ti)
             return index >= 0 ? TRUE : FALSE;
         if (index < 0 || !sizeAccepted(ti))

@@ -15,10 +15,10 @@
 // still exist.
 #include "control_internal.h"
 
+#include "vtbase/text.h"
 #include "vtsys/wingdi.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -133,11 +133,6 @@ int rowOf(const std::vector<uint32_t>& rows, uint32_t id)
     return it == rows.end() ? -1 : static_cast<int>(it - rows.begin());
 }
 
-HGDIOBJ fontOf(const TreeState* s)
-{
-    return s->font ? static_cast<HGDIOBJ>(s->font) : GetStockObject(DEFAULT_GUI_FONT);
-}
-
 int rowHeight(const TreeState* s)
 {
     return std::max(kMinRowHeight, s->fontHeight + 3);
@@ -145,27 +140,14 @@ int rowHeight(const TreeState* s)
 
 void measureFont(HWND hwnd, TreeState* s)
 {
-    HDC dc = GetDC(hwnd);
-    if (!dc)
-        return;
-    HGDIOBJ old = SelectObject(dc, fontOf(s));
-    TEXTMETRIC tm {};
-    if (GetTextMetrics(dc, &tm) && tm.tmHeight > 0)
-        s->fontHeight = tm.tmHeight;
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
+    if (const int height = MeasureDC(hwnd, s->font).fontHeight(); height > 0)
+        s->fontHeight = height;
 }
 
 void measureText(HWND hwnd, TreeState* s, TreeItem& item)
 {
-    HDC dc = GetDC(hwnd);
-    if (!dc)
-        return;
-    HGDIOBJ old = SelectObject(dc, fontOf(s));
-    SIZE ext {};
-    item.textWidth = GetTextExtentPoint32(dc, item.text.c_str(), static_cast<int>(item.text.size()), &ext) ? ext.cx : 0;
-    SelectObject(dc, old);
-    ReleaseDC(hwnd, dc);
+    if (const MeasureDC dc(hwnd, s->font); dc)
+        item.textWidth = dc.textWidth(item.text);
 }
 
 void measureAll(HWND hwnd, TreeState* s)
@@ -429,18 +411,6 @@ uint32_t newId(TreeState* s)
     return id;
 }
 
-bool lessText(const std::string& a, const std::string& b)
-{
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const int ca = std::tolower(static_cast<unsigned char>(a[i]));
-        const int cb = std::tolower(static_cast<unsigned char>(b[i]));
-        if (ca != cb)
-            return ca < cb;
-    }
-    return a.size() < b.size();
-}
-
 void fillItem(TreeItem& item, const TVITEM& in)
 {
     if (in.mask & TVIF_TEXT)
@@ -474,7 +444,7 @@ HTREEITEM insert(HWND hwnd, TreeState* s, const TVINSERTSTRUCT* in)
         at = 0;
     else if (in->hInsertAfter == TVI_SORT) {
         at = 0;
-        while (at < sibs.size() && !lessText(item.text, s->items[sibs[at]].text))
+        while (at < sibs.size() && vtbase::compareNoCase(item.text, s->items[sibs[at]].text) >= 0)
             ++at;
     } else if (in->hInsertAfter && in->hInsertAfter != TVI_LAST) {
         auto it = std::find(sibs.begin(), sibs.end(), idOf(in->hInsertAfter));

@@ -9,6 +9,7 @@
 // values once per call.
 #include "gdi_fastblit.h"
 #include "gdi_internal.h"
+#include "vtbase/dib.h"
 
 #include <algorithm>
 #include <climits>
@@ -37,17 +38,8 @@ bool parseDib(DeviceContext* dc, const BITMAPINFO* info, UINT usage, const void*
         return false;
     if (h.biCompression != BI_RGB && h.biCompression != BI_BITFIELDS)
         return false;
-    switch (h.biBitCount) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-        break;
-    default:
+    if (!vtbase::isDibBitCount(h.biBitCount))
         return false;
-    }
     out.width = h.biWidth;
     out.height = std::abs(h.biHeight);
     out.topDown = h.biHeight < 0;

@@ -8,6 +8,7 @@
 // stands for the Western, Central European, Turkish and Baltic sets alike:
 // fontconfig reports Latin coverage as a whole.
 #include "gdi_internal.h"
+#include "vtbase/text.h"
 
 #include <QFontDatabase>
 #include <QFontInfo>
@@ -16,7 +17,6 @@
 #include <QString>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -314,16 +314,7 @@ bool sameFace(const std::string& face, const std::string& family)
     // to the field.
     BYTE cut[LF_FACESIZE];
     copyField(family, cut, sizeof cut);
-    const auto equal = [](const std::string& a, const char* b) {
-        const size_t n = std::strlen(b);
-        if (a.size() != n)
-            return false;
-        for (size_t i = 0; i < n; ++i)
-            if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
-                return false;
-        return true;
-    };
-    return equal(face, family.c_str()) || equal(face, reinterpret_cast<const char*>(cut));
+    return vtbase::equalNoCase(face, family) || vtbase::equalNoCase(face, reinterpret_cast<const char*>(cut));
 }
 
 enum class Records { Ex, Plain };

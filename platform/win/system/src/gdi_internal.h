@@ -260,6 +260,9 @@ PaletteObject& paletteOf(DeviceContext& dc);
 
 // The font selected into a DC as a Qt font sized in device units.
 QFont qtFontFor(const DeviceContext& dc);
+// A logical font's weight (when it gives one), italic, underline and
+// strike-out on a Qt font.
+void applyFontStyle(QFont& font, const LOGFONT& lf);
 
 // Text needs a QGuiApplication; one is created on first use when the
 // process has none and kept for the life of the process.  False when it

@@ -456,11 +456,7 @@ private:
         else if (m_state.fontGiven && lf.lfHeight > 0)
             pixels = static_cast<long long>(lf.lfHeight) * 5 / 6;
         font.setPixelSize(static_cast<int>(std::clamp<long long>(pixels, 1, kMaxFontPixels)));
-        if (lf.lfWeight > 0)
-            font.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight, 100, 900)));
-        font.setItalic(lf.lfItalic != 0);
-        font.setUnderline(lf.lfUnderline != 0);
-        font.setStrikeOut(lf.lfStrikeOut != 0);
+        applyFontStyle(font, lf);
         return font;
     }
 

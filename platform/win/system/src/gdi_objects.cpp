@@ -390,12 +390,17 @@ QFont qtFontFor(const DeviceContext& dc)
     else
         pixels = std::max(1, 10 * dc.dpiY() / 72);
     font.setPixelSize(pixels);
+    applyFontStyle(font, lf);
+    return font;
+}
+
+void applyFontStyle(QFont& font, const LOGFONT& lf)
+{
     if (lf.lfWeight > 0)
         font.setWeight(static_cast<QFont::Weight>(std::clamp<int>(lf.lfWeight, 100, 900)));
     font.setItalic(lf.lfItalic != 0);
     font.setUnderline(lf.lfUnderline != 0);
     font.setStrikeOut(lf.lfStrikeOut != 0);
-    return font;
 }
 
 } // namespace vtsys::gdi

@@ -1,5 +1,6 @@
 // Pixels of bitmaps and window surfaces in the DIB layout.
 #include "gdi_internal.h"
+#include "vtbase/dib.h"
 
 #include <algorithm>
 #include <cstring>
@@ -73,17 +74,8 @@ bool Surface::allocate(int w, int h, int bitsPerPixel, bool topDownRows)
 {
     if (w <= 0 || h <= 0)
         return false;
-    switch (bitsPerPixel) {
-    case 1:
-    case 4:
-    case 8:
-    case 16:
-    case 24:
-    case 32:
-        break;
-    default:
+    if (!vtbase::isDibBitCount(bitsPerPixel))
         return false;
-    }
     const int64_t rowBytes = ((int64_t(w) * bitsPerPixel + 31) / 32) * 4;
     if (rowBytes * h > kMaxSurfaceBytes)
         return false;

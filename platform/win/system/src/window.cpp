@@ -764,54 +764,55 @@ LONG_PTR writeWindowValue(const WindowPtr& w, int index, LONG_PTR value, size_t 
     return old;
 }
 
-} // namespace
-
-VT_EXPORT LONG GetWindowLong(HWND hwnd, int index)
+// A value of `size` bytes of a window that is not destroyed (an index of
+// the GWL_ and GWLP_ values or an offset into its extra bytes), 0 for any
+// other window.
+LONG_PTR liveWindowValue(HWND hwnd, int index, size_t size)
 {
     auto w = findWindow(hwnd);
     if (!w || w->state.load() == WindowState::Destroyed)
         return 0;
     bool ok = false;
-    return static_cast<LONG>(readWindowValue(*w, index, 4, ok));
+    return readWindowValue(*w, index, size, ok);
 }
 
-VT_EXPORT LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
-{
-    auto w = findWindow(hwnd);
-    if (!w || w->state.load() == WindowState::Destroyed)
-        return 0;
-    bool ok = false;
-    return readWindowValue(*w, index, 8, ok);
-}
-
-VT_EXPORT WORD GetWindowWord(HWND hwnd, int index)
-{
-    auto w = findWindow(hwnd);
-    if (!w || w->state.load() == WindowState::Destroyed)
-        return 0;
-    bool ok = false;
-    return static_cast<WORD>(readWindowValue(*w, index, 2, ok));
-}
-
-VT_EXPORT LONG SetWindowLong(HWND hwnd, int index, LONG value)
-{
-    auto w = findWindow(hwnd);
-    if (!w || w->state.load() == WindowState::Destroyed || w->isDesktop)
-        return 0;
-    LONG_PTR v = value;
-    if (index == GWL_STYLE || index == GWL_EXSTYLE)
-        v = static_cast<LONG_PTR>(static_cast<DWORD>(value));
-    return static_cast<LONG>(writeWindowValue(w, index, v, 4));
-}
-
-VT_EXPORT LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
+// Sets such a value of a window that is neither destroyed nor the desktop
+// (the styles as their 32 bits); the value before, 0 for any other window.
+LONG_PTR setLiveWindowValue(HWND hwnd, int index, LONG_PTR value, size_t size)
 {
     auto w = findWindow(hwnd);
     if (!w || w->state.load() == WindowState::Destroyed || w->isDesktop)
         return 0;
     if (index == GWL_STYLE || index == GWL_EXSTYLE)
         value = static_cast<LONG_PTR>(static_cast<DWORD>(value));
-    return writeWindowValue(w, index, value, 8);
+    return writeWindowValue(w, index, value, size);
+}
+
+} // namespace
+
+VT_EXPORT LONG GetWindowLong(HWND hwnd, int index)
+{
+    return static_cast<LONG>(liveWindowValue(hwnd, index, 4));
+}
+
+VT_EXPORT LONG_PTR GetWindowLongPtr(HWND hwnd, int index)
+{
+    return liveWindowValue(hwnd, index, 8);
+}
+
+VT_EXPORT WORD GetWindowWord(HWND hwnd, int index)
+{
+    return static_cast<WORD>(liveWindowValue(hwnd, index, 2));
+}
+
+VT_EXPORT LONG SetWindowLong(HWND hwnd, int index, LONG value)
+{
+    return static_cast<LONG>(setLiveWindowValue(hwnd, index, value, 4));
+}
+
+VT_EXPORT LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value)
+{
+    return setLiveWindowValue(hwnd, index, value, 8);
 }
 
 VT_EXPORT WORD SetWindowWord(HWND hwnd, int index, WORD value)
@@ -824,18 +825,28 @@ VT_EXPORT WORD SetWindowWord(HWND hwnd, int index, WORD value)
 
 // ---- properties ---------------------------------------------------------------------
 
+namespace {
+
+// The property a window keeps under a name (a string, or an atom as
+// MAKEINTATOM gives it), the end of its list when it has none.
+auto findProp(Window& w, LPCSTR name)
+{
+    const std::string key = nameKey(name);
+    return std::find_if(
+        w.props.begin(), w.props.end(), [&](const auto& prop) { return equalNoCase(prop.first, key.c_str()); });
+}
+
+} // namespace
+
 VT_EXPORT BOOL SetProp(HWND hwnd, LPCSTR name, HANDLE data)
 {
     auto w = findWindow(hwnd);
     if (!w || !name || w->state.load() == WindowState::Destroyed)
         return FALSE;
-    const std::string key = nameKey(name);
-    for (auto& [k, v] : w->props)
-        if (equalNoCase(k, key.c_str())) {
-            v = data;
-            return TRUE;
-        }
-    w->props.emplace_back(key, data);
+    if (auto it = findProp(*w, name); it != w->props.end())
+        it->second = data;
+    else
+        w->props.emplace_back(nameKey(name), data);
     return TRUE;
 }
 
@@ -844,11 +855,8 @@ VT_EXPORT HANDLE GetProp(HWND hwnd, LPCSTR name)
     auto w = findWindow(hwnd);
     if (!w || !name)
         return nullptr;
-    const std::string key = nameKey(name);
-    for (auto& [k, v] : w->props)
-        if (equalNoCase(k, key.c_str()))
-            return v;
-    return nullptr;
+    const auto it = findProp(*w, name);
+    return it == w->props.end() ? nullptr : it->second;
 }
 
 VT_EXPORT HANDLE RemoveProp(HWND hwnd, LPCSTR name)
@@ -856,14 +864,12 @@ VT_EXPORT HANDLE RemoveProp(HWND hwnd, LPCSTR name)
     auto w = findWindow(hwnd);
     if (!w || !name)
         return nullptr;
-    const std::string key = nameKey(name);
-    for (auto it = w->props.begin(); it != w->props.end(); ++it)
-        if (equalNoCase(it->first, key.c_str())) {
-            HANDLE v = it->second;
-            w->props.erase(it);
-            return v;
-        }
-    return nullptr;
+    const auto it = findProp(*w, name);
+    if (it == w->props.end())
+        return nullptr;
+    HANDLE v = it->second;
+    w->props.erase(it);
+    return v;
 }
 
 VT_EXPORT int EnumProps(HWND hwnd, PROPENUMPROC proc)

@@ -431,14 +431,15 @@ VT_EXPORT BOOL ClientToScreen(HWND hwnd, LPPOINT point)
     return TRUE;
 }
 
+// The way back of ClientToScreen: the point less where the client area's
+// origin lies on the screen.
 VT_EXPORT BOOL ScreenToClient(HWND hwnd, LPPOINT point)
 {
-    auto w = findWindow(hwnd);
-    if (!w || !point)
+    POINT origin {0, 0};
+    if (!point || !ClientToScreen(hwnd, &origin))
         return FALSE;
-    const RECT c = clientScreenRect(*w);
-    point->x -= c.left;
-    point->y -= c.top;
+    point->x -= origin.x;
+    point->y -= origin.y;
     return TRUE;
 }
 

@@ -29,8 +29,9 @@ inline bool installOn(const std::string& display)
     return vtdisplay::installScreenBackend();
 }
 
-// Lets the window messages and Qt's events run, `rounds` times 30 ms.
-inline void settle(int rounds)
+// Lets the window messages and Qt's events run `rounds` times over, with
+// a pause after each round.
+inline void pumpMessages(int rounds, std::chrono::milliseconds pause = std::chrono::milliseconds(0))
 {
     for (int i = 0; i < rounds; ++i) {
         MSG m;
@@ -39,8 +40,15 @@ inline void settle(int rounds)
             DispatchMessage(&m);
         }
         QCoreApplication::processEvents();
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        if (pause.count())
+            std::this_thread::sleep_for(pause);
     }
+}
+
+// Lets the window messages and Qt's events run, `rounds` times 30 ms.
+inline void settle(int rounds)
+{
+    pumpMessages(rounds, std::chrono::milliseconds(30));
 }
 
 } // namespace vttest

@@ -36,8 +36,36 @@ protected:
         m_wm.stop(SIGTERM);
         m_server.stop(SIGTERM);
     }
+    // Runs `body` on the display in a process of its own (a process keeps
+    // one connection to its X server) that ends before the server stops;
+    // the test passes when that process ends with 0.  The process runs the
+    // set-up again and so has a server of its own: it stops that before it
+    // ends.
+    void runInOwnProcess(int (*body)(const std::string&))
+    {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                const int code = body(m_display);
+                TearDown();
+                std::_Exit(code);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
     std::string m_display;
     ChildProcess m_server, m_wm;
+};
+
+// A screen test that also moves the pointer and presses keys with
+// xdotool, skipped when that is not installed.
+class DrivenScreenTest : public ManagedScreenTest {
+protected:
+    void SetUp() override
+    {
+        if (!onPath("xdotool"))
+            GTEST_SKIP() << "xdotool is not installed";
+        ManagedScreenTest::SetUp();
+    }
 };
 
 } // namespace vttest
