@@ -575,8 +575,7 @@ using namespace flt;
 
 // ---- The dialog ---------------------------------------------------------------------------
 
-PFX_EXPORT(INT_PTR, dlgBack, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(dlgBack)
 {
     auto* s = reinterpret_cast<OpsToolState*>(GetWindowLongPtr(dialog, DWLP_USER));
     switch (message) {

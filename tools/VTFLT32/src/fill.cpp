@@ -345,40 +345,17 @@ void paletteRow(void* context, const unsigned char*, unsigned char* newRow, int,
 // The row builder of a pixel type, chosen once a fill.
 FillRowBuilder solidBuilder(int type)
 {
-    switch (type) {
-    case IMC_BILEVEL:
-        return &bilevelRow;
-    case IMC_PALETTE:
-        return &paletteRow;
-    case IMC_GRAY:
-        return &blendRow<uint8_t, 1>;
-    case IMC_RGB:
-        return &blendRow<uint8_t, 3>;
-    case IMC_GRAY12:
-    case IMC_GRAY16:
-        return &blendRow<uint16_t, 1>;
-    case IMC_RGB36:
-    case IMC_RGB48:
-        return &blendRow<uint16_t, 3>;
-    case IMC_FLOAT:
-        return &floatRow;
-    default:
-        return nullptr;
-    }
-}
-
-int topOf(int type)
-{
-    switch (type) {
-    case IMC_GRAY12:
-    case IMC_RGB36:
-        return 4095;
-    case IMC_GRAY16:
-    case IMC_RGB48:
-        return 65535;
-    default:
-        return 255;
-    }
+    return vtimg::visitPixelType(type, [](auto px) -> FillRowBuilder {
+        using P = decltype(px);
+        if constexpr (P::packedBits)
+            return &bilevelRow;
+        else if constexpr (P::type == vtimg::pixel::palette)
+            return &paletteRow;
+        else if constexpr (P::isFloat)
+            return &floatRow;
+        else
+            return &blendRow<typename P::Sample, P::channels>;
+    });
 }
 
 } // namespace
@@ -392,7 +369,7 @@ int SolidFill(FillToolState& s, CORAREA area, const RECT& bounds, ProgressCallba
     SolidRow r {};
     r.type = int(type);
     r.t = s.transparency;
-    r.top = topOf(r.type);
+    r.top = TopOf(r.type);
     if (isColourType(r.type)) {
         r.levels[0] = fullRange(std::clamp(s.colour.red, 0, 255), r.top);
         r.levels[1] = fullRange(std::clamp(s.colour.green, 0, 255), r.top);
@@ -874,9 +851,7 @@ using namespace flt;
 // ---- The client procedure -----------------------------------------------------------------
 
 // Declared through the tool kit: nothing leaves it by exception.
-PFX_EXPORT(int, fillClientProc,
-    (HWND window, [[maybe_unused]] int slot, [[maybe_unused]] int flag, UINT event, WPARAM wParam, LPARAM lParam),
-    (window, slot, flag, event, wParam, lParam), 0)
+PFX_CLIENT_PROC_BODY(fillClientProc)
 {
     HWND app = GetHwndAppFromWs(window);
     if (!app)
@@ -929,8 +904,7 @@ PFX_EXPORT(int, fillClientProc,
 
 // ---- The dialog ---------------------------------------------------------------------------
 
-PFX_EXPORT(INT_PTR, dlgFill, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(dlgFill)
 {
     auto* s = reinterpret_cast<FillToolState*>(GetWindowLongPtr(dialog, DWLP_USER));
     switch (message) {

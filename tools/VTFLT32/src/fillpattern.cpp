@@ -121,20 +121,6 @@ template<typename T> T Saturate(int64_t value, int64_t top)
     return T(value < 0 ? 0 : value > top ? top : value);
 }
 
-int TopOf(int type)
-{
-    switch (type) {
-    case IMC_GRAY12:
-    case IMC_RGB36:
-        return 4095;
-    case IMC_GRAY16:
-    case IMC_RGB48:
-        return 65535;
-    default:
-        return 255;
-    }
-}
-
 bool IsColourType(int type)
 {
     return type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48;
@@ -401,35 +387,21 @@ void TextureRow(void* context, const unsigned char* oldRow, unsigned char* newRo
     }
 }
 
+// The pattern fills every type but bilevel and palette images; the texture
+// only colour images.
 FillRowBuilder PatternBuilder(int targetType, bool texture)
 {
-    if (texture) {
-        switch (targetType) {
-        case IMC_RGB:
-            return &TextureRow<uint8_t>;
-        case IMC_RGB36:
-        case IMC_RGB48:
-            return &TextureRow<uint16_t>;
-        default:
+    return vtimg::visitPixelType(targetType, [texture](auto px) -> FillRowBuilder {
+        using P = decltype(px);
+        if constexpr (P::packedBits || P::type == vtimg::pixel::palette)
             return nullptr;
-        }
-    }
-    switch (targetType) {
-    case IMC_GRAY:
-        return &PatternRow<uint8_t, 1>;
-    case IMC_GRAY12:
-    case IMC_GRAY16:
-        return &PatternRow<uint16_t, 1>;
-    case IMC_RGB:
-        return &PatternRow<uint8_t, 3>;
-    case IMC_RGB36:
-    case IMC_RGB48:
-        return &PatternRow<uint16_t, 3>;
-    case IMC_FLOAT:
-        return &FloatPatternRow;
-    default:
-        return nullptr;
-    }
+        else if constexpr (P::isFloat)
+            return texture ? nullptr : &FloatPatternRow;
+        else if constexpr (P::channels == 3)
+            return texture ? &TextureRow<typename P::Sample> : &PatternRow<typename P::Sample, 3>;
+        else
+            return texture ? nullptr : &PatternRow<typename P::Sample, 1>;
+    });
 }
 
 LONG AreaType(CORAREA area)

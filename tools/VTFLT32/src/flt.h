@@ -413,6 +413,10 @@ std::string KernelFolder(const FilterToolState& state, int filterId);
 // A path as the file system takes it (backslashes as separators).
 std::string NativePath(const std::string& path);
 std::vector<int> GaussWeights(int size);
+// The top value of a sample of an image type: 1, 255, 4095 or 65535; 0 for
+// floating point, which has none, and for a code that names no type.
+double SampleTop(int type);
+
 // Combines `source` into `target` (code 0: logical AND), converting the
 // source to the target's type first when they differ.
 int CombineAreas(CORAREA target, CORAREA source, const double* values, int code, void* progress);

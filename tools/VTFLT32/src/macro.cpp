@@ -305,86 +305,45 @@ LONG branchEnd(const MacroCall& c, FilterParams& p, FilterToolState&)
 
 using namespace flt;
 
-LONG vtflt32::serveVtFltClose(const MacroCall& c)
-{
-    return runFilterCommand(c, &shapePasses<kClose>);
-}
-LONG vtflt32::serveVtFltConvolveKernel(const MacroCall& c)
-{
-    return runFilterCommand(c, &convolveKernel);
-}
-LONG vtflt32::serveVtFltDilate(const MacroCall& c)
-{
-    return runFilterCommand(c, &shapePasses<kDilate>);
-}
-LONG vtflt32::serveVtFltErode(const MacroCall& c)
-{
-    return runFilterCommand(c, &shapePasses<kErode>);
-}
-LONG vtflt32::serveVtFltExtractBkgnd(const MacroCall& c)
-{
-    return runFilterCommand(c, &backgroundWidth<kExtractBkgnd>);
-}
-LONG vtflt32::serveVtFltFlatten(const MacroCall& c)
-{
-    return runFilterCommand(c, &backgroundWidth<kFlatten>);
-}
-LONG vtflt32::serveVtFltHiPass(const MacroCall& c)
-{
-    return runFilterCommand(c, &sizeStrengthPasses<kHiPass>);
-}
-LONG vtflt32::serveVtFltLaplacian(const MacroCall& c)
-{
-    return runFilterCommand(c, &sizeStrengthPasses<kLaplacian>);
-}
-LONG vtflt32::serveVtFltLoPass(const MacroCall& c)
-{
-    return runFilterCommand(c, &sizeStrengthPasses<kLoPass>);
-}
-LONG vtflt32::serveVtFltMedian(const MacroCall& c)
-{
-    return runFilterCommand(c, &median);
-}
-LONG vtflt32::serveVtFltOpen(const MacroCall& c)
-{
-    return runFilterCommand(c, &shapePasses<kOpen>);
-}
-LONG vtflt32::serveVtFltPhase(const MacroCall& c)
-{
-    return runFilterCommand(c, &noArguments<kPhase>);
-}
-LONG vtflt32::serveVtFltRoberts(const MacroCall& c)
-{
-    return runFilterCommand(c, &noArguments<kRoberts>);
-}
-LONG vtflt32::serveVtFltSharpen(const MacroCall& c)
-{
-    return runFilterCommand(c, &sizeStrengthPasses<kSharpen>);
-}
-LONG vtflt32::serveVtFltSobel(const MacroCall& c)
-{
-    return runFilterCommand(c, &noArguments<kSobel>);
-}
-LONG vtflt32::serveVtFltThin(const MacroCall& c)
-{
-    return runFilterCommand(c, &thresholdOnly<kThin>);
-}
-LONG vtflt32::serveVtFltThinEx(const MacroCall& c)
-{
-    return runFilterCommand(c, &thresholdStop<kThin>);
-}
-LONG vtflt32::serveVtFltPrune(const MacroCall& c)
-{
-    return runFilterCommand(c, &thresholdStop<kPrune>);
-}
-LONG vtflt32::serveVtFltWatershed(const MacroCall& c)
-{
-    return runFilterCommand(c, &thresholdOnly<kWatershed>);
-}
-LONG vtflt32::serveVtFltWatershedEx(const MacroCall& c)
-{
-    return runFilterCommand(c, &watershedEx);
-}
+// The handler of a filter's macro command: the command's arguments set
+// into the filter's parameters by `setup`, then the filter runs.
+#define FLT_FILTER_COMMAND(Command, setup)                                                                             \
+    LONG vtflt32::serve##Command(const MacroCall& c)                                                                   \
+    {                                                                                                                  \
+        return runFilterCommand(c, setup);                                                                             \
+    }
+
+FLT_FILTER_COMMAND(VtFltClose, &shapePasses<kClose>)
+FLT_FILTER_COMMAND(VtFltConvolveKernel, &convolveKernel)
+FLT_FILTER_COMMAND(VtFltDilate, &shapePasses<kDilate>)
+FLT_FILTER_COMMAND(VtFltErode, &shapePasses<kErode>)
+FLT_FILTER_COMMAND(VtFltExtractBkgnd, &backgroundWidth<kExtractBkgnd>)
+FLT_FILTER_COMMAND(VtFltFlatten, &backgroundWidth<kFlatten>)
+FLT_FILTER_COMMAND(VtFltHiPass, &sizeStrengthPasses<kHiPass>)
+FLT_FILTER_COMMAND(VtFltLaplacian, &sizeStrengthPasses<kLaplacian>)
+FLT_FILTER_COMMAND(VtFltLoPass, &sizeStrengthPasses<kLoPass>)
+FLT_FILTER_COMMAND(VtFltMedian, &median)
+FLT_FILTER_COMMAND(VtFltOpen, &shapePasses<kOpen>)
+FLT_FILTER_COMMAND(VtFltPhase, &noArguments<kPhase>)
+FLT_FILTER_COMMAND(VtFltRoberts, &noArguments<kRoberts>)
+FLT_FILTER_COMMAND(VtFltSharpen, &sizeStrengthPasses<kSharpen>)
+FLT_FILTER_COMMAND(VtFltSobel, &noArguments<kSobel>)
+FLT_FILTER_COMMAND(VtFltThin, &thresholdOnly<kThin>)
+FLT_FILTER_COMMAND(VtFltThinEx, &thresholdStop<kThin>)
+FLT_FILTER_COMMAND(VtFltPrune, &thresholdStop<kPrune>)
+FLT_FILTER_COMMAND(VtFltWatershed, &thresholdOnly<kWatershed>)
+FLT_FILTER_COMMAND(VtFltWatershedEx, &watershedEx)
+FLT_FILTER_COMMAND(VtFltVariance, &variance)
+FLT_FILTER_COMMAND(VtFltUserErode, &userMorphology<kUserErodeFile>)
+FLT_FILTER_COMMAND(VtFltUserDilate, &userMorphology<kUserDilateFile>)
+FLT_FILTER_COMMAND(VtFltLocHistEq, &locHistEq)
+FLT_FILTER_COMMAND(VtFltDistance, &distance)
+FLT_FILTER_COMMAND(VtFltReduce, &reduce)
+FLT_FILTER_COMMAND(VtFltGauss, &gauss)
+FLT_FILTER_COMMAND(VtFltRank, &rank)
+FLT_FILTER_COMMAND(VtFltBranchEnd, &branchEnd)
+FLT_FILTER_COMMAND(VtFltDespeckle, &sizeStrengthPasses<kDespeckle>)
+
 LONG vtflt32::serveVtFltShow(const MacroCall& c)
 {
     // A non-zero value opens the sheet through the main program (code 100);
@@ -393,44 +352,4 @@ LONG vtflt32::serveVtFltShow(const MacroCall& c)
         if (FilterToolState* s = FindFilterState(c.mainWindow); s && s->sheet)
             CloseFilterSheet(*s);
     return 0;
-}
-LONG vtflt32::serveVtFltVariance(const MacroCall& c)
-{
-    return runFilterCommand(c, &variance);
-}
-LONG vtflt32::serveVtFltUserErode(const MacroCall& c)
-{
-    return runFilterCommand(c, &userMorphology<kUserErodeFile>);
-}
-LONG vtflt32::serveVtFltUserDilate(const MacroCall& c)
-{
-    return runFilterCommand(c, &userMorphology<kUserDilateFile>);
-}
-LONG vtflt32::serveVtFltLocHistEq(const MacroCall& c)
-{
-    return runFilterCommand(c, &locHistEq);
-}
-LONG vtflt32::serveVtFltDistance(const MacroCall& c)
-{
-    return runFilterCommand(c, &distance);
-}
-LONG vtflt32::serveVtFltReduce(const MacroCall& c)
-{
-    return runFilterCommand(c, &reduce);
-}
-LONG vtflt32::serveVtFltGauss(const MacroCall& c)
-{
-    return runFilterCommand(c, &gauss);
-}
-LONG vtflt32::serveVtFltRank(const MacroCall& c)
-{
-    return runFilterCommand(c, &rank);
-}
-LONG vtflt32::serveVtFltBranchEnd(const MacroCall& c)
-{
-    return runFilterCommand(c, &branchEnd);
-}
-LONG vtflt32::serveVtFltDespeckle(const MacroCall& c)
-{
-    return runFilterCommand(c, &sizeStrengthPasses<kDespeckle>);
 }

@@ -242,18 +242,8 @@ double maximumIntensity(CORIMG image, int type)
     double range[2] = {0, 0};
     if (CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range) >= 0 && range[1] > 0)
         return std::min(range[1], 65535.0);
-    switch (type) {
-    case IMC_BILEVEL:
-        return 1;
-    case IMC_GRAY12:
-    case IMC_RGB36:
-        return 4095;
-    case IMC_GRAY16:
-    case IMC_RGB48:
-        return 65535;
-    default:
-        return 255;
-    }
+    const double top = SampleTop(type);
+    return top > 0 ? top : 255;
 }
 
 // The frame text of an operand: the sequence when it has more than one
@@ -550,8 +540,7 @@ PFX_EXPORT(const flt::OpsDialogTestEntries*, FltOpsDialogTestEntries, (), (), nu
 
 // ---- The dialog --------------------------------------------------------------------------------------
 
-PFX_EXPORT(INT_PTR, dlgOps, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(dlgOps)
 {
     OpsToolState* s = stateOf(dialog);
     switch (message) {

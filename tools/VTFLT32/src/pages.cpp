@@ -386,23 +386,19 @@ void ApplyFromPage(HWND page, FilterToolState& state)
 
 using namespace flt;
 
-PFX_EXPORT(INT_PTR, TabEnhanceProc, (HWND page, UINT message, WPARAM wParam, LPARAM lParam),
-    (page, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(TabEnhanceProc)
 {
-    return pageProcedure(kPageEnhance, page, message, wParam, lParam);
+    return pageProcedure(kPageEnhance, dialog, message, wParam, lParam);
 }
-PFX_EXPORT(INT_PTR, TabEdgeProc, (HWND page, UINT message, WPARAM wParam, LPARAM lParam),
-    (page, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(TabEdgeProc)
 {
-    return pageProcedure(kPageEdge, page, message, wParam, lParam);
+    return pageProcedure(kPageEdge, dialog, message, wParam, lParam);
 }
-PFX_EXPORT(INT_PTR, TabMorphProc, (HWND page, UINT message, WPARAM wParam, LPARAM lParam),
-    (page, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(TabMorphProc)
 {
-    return pageProcedure(kPageMorph, page, message, wParam, lParam);
+    return pageProcedure(kPageMorph, dialog, message, wParam, lParam);
 }
-PFX_EXPORT(INT_PTR, TabSpecialProc, (HWND page, UINT message, WPARAM wParam, LPARAM lParam),
-    (page, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(TabSpecialProc)
 {
-    return pageProcedure(kPageSpecial, page, message, wParam, lParam);
+    return pageProcedure(kPageSpecial, dialog, message, wParam, lParam);
 }

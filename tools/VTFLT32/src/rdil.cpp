@@ -451,9 +451,7 @@ using namespace flt;
 // ---- The client procedure ---------------------------------------------------------------
 
 // Declared through the tool kit: nothing leaves it by exception.
-PFX_EXPORT(int, rdilClientProc,
-    (HWND window, [[maybe_unused]] int slot, [[maybe_unused]] int flag, UINT event, WPARAM wParam, LPARAM lParam),
-    (window, slot, flag, event, wParam, lParam), 0)
+PFX_CLIENT_PROC_BODY(rdilClientProc)
 {
     HWND app = GetHwndAppFromWs(window);
     if (!app)
@@ -502,8 +500,7 @@ PFX_EXPORT(int, rdilClientProc,
 
 // ---- The dialog ---------------------------------------------------------------------------
 
-PFX_EXPORT(INT_PTR, dlgRDil, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(dlgRDil)
 {
     auto* s = reinterpret_cast<RstrDilateToolState*>(GetWindowLongPtr(dialog, DWLP_USER));
     switch (message) {
