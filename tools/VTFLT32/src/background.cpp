@@ -453,14 +453,9 @@ void FillBackgroundList(HWND dialog, OpsSettings& r, int event)
         r.first = ActiveWindow(main);
     const std::vector<HWND> windows = pfx::ImageWindowHandles(main);
     SendDlgItemMessage(dialog, kBackgroundList, CB_RESETCONTENT, 0, 0);
-    for (size_t i = 1; i < windows.size(); ++i) {
-        const std::string title = WindowTitle(main, windows[i]);
-        const LRESULT item
-            = SendDlgItemMessage(dialog, kBackgroundList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
-        if (item >= 0)
-            SendDlgItemMessage(dialog, kBackgroundList, CB_SETITEMDATA, static_cast<WPARAM>(item),
-                reinterpret_cast<LPARAM>(windows[i]));
-    }
+    // The first window is the target: the others are the backgrounds.
+    if (!windows.empty())
+        AddWindowItems(dialog, kBackgroundList, main, std::span(windows).subspan(1));
     const bool enough = windows.size() >= 2;
     if (enough) {
         SendDlgItemMessage(dialog, kBackgroundList, CB_SETCURSEL, 0, 0);

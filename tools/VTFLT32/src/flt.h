@@ -44,6 +44,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -325,6 +326,13 @@ constexpr int kTitleRoom = 100;
 // The title of a window as the program shows it, in at most `room` bytes,
 // never ending inside a character.
 std::string WindowTitle(HWND app, HWND window, int room = kTitleRoom);
+// Adds the titles of `windows` to the combo box `id` of `dialog`, each item
+// holding its window.
+void AddWindowItems(HWND dialog, int id, HWND app, std::span<const HWND> windows);
+// Fills the combo box `id` with the titles of `windows` and selects
+// `operand`'s item; an operand not listed becomes the window at `fallback`
+// (none when the list is shorter).
+void FillWindowList(HWND dialog, int id, HWND app, const std::vector<HWND>& windows, size_t fallback, HWND& operand);
 // The length of the longest start of `text` of at most `limit` bytes that
 // ends between two characters (UTF-8).
 size_t CharacterBoundary(const std::string& text, size_t limit);

@@ -181,30 +181,6 @@ std::string formatNumber(const char* format, double value)
     return text;
 }
 
-// Fills one operand list and selects the operand's window; an operand not
-// listed takes the window at `fallback` (none when the list is shorter).
-void fillList(HWND dialog, int id, HWND app, const std::vector<HWND>& windows, size_t fallback, HWND& operand)
-{
-    SendDlgItemMessage(dialog, id, CB_RESETCONTENT, 0, 0);
-    bool listed = false;
-    for (HWND window : windows) {
-        const std::string title = WindowTitle(app, window);
-        const LRESULT item = SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
-        if (item < 0)
-            continue;
-        SendDlgItemMessage(dialog, id, CB_SETITEMDATA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(window));
-        listed = listed || window == operand;
-    }
-    if (!listed)
-        operand = fallback < windows.size() ? windows[fallback] : nullptr;
-    int selected = -1;
-    for (LRESULT i = 0, n = SendDlgItemMessage(dialog, id, CB_GETCOUNT, 0, 0); operand && i < n; ++i)
-        if (reinterpret_cast<HWND>(SendDlgItemMessage(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0))
-            == operand)
-            selected = static_cast<int>(i);
-    SendDlgItemMessage(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-}
-
 HWND selectedWindow(HWND dialog, int id)
 {
     const LRESULT item = SendDlgItemMessage(dialog, id, CB_GETCURSEL, 0, 0);
@@ -502,8 +478,8 @@ void FillOperandLists(HWND dialog, OpsSettings& settings, int event)
     settings.second = nullptr;
     if (event == 546)
         settings.first = ActiveWindow(app);
-    fillList(dialog, kFirstList, app, windows, 0, settings.first);
-    fillList(dialog, kSecondList, app, windows, 1, settings.second);
+    FillWindowList(dialog, kFirstList, app, windows, 0, settings.first);
+    FillWindowList(dialog, kSecondList, app, windows, 1, settings.second);
     if (event == TE_IMAGE_CLOSED)
         PostMessage(dialog, kMsgRefill, 0, 0);
 }

@@ -154,31 +154,7 @@ void registerClient(RstrDilateToolState& s)
 // second (none when there are fewer).
 void fillList(HWND dialog, int id, HWND app, HWND& window)
 {
-    const std::vector<HWND> windows = pfx::ImageWindowHandles(app);
-    SendDlgItemMessage(dialog, id, CB_RESETCONTENT, 0, 0);
-    int selected = -1;
-    for (size_t i = 0; i < windows.size(); ++i) {
-        const std::string title = WindowTitle(app, windows[i]);
-        const LRESULT item = SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
-        if (item < 0)
-            continue;
-        SendDlgItemMessage(dialog, id, CB_SETITEMDATA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(windows[i]));
-        if (windows[i] == window)
-            selected = static_cast<int>(item);
-    }
-    if (selected < 0) {
-        const size_t fallback = id == kImageList ? 0 : 1;
-        if (fallback < windows.size()) {
-            window = windows[fallback];
-            for (LRESULT i = 0, n = SendDlgItemMessage(dialog, id, CB_GETCOUNT, 0, 0); i < n; ++i)
-                if (reinterpret_cast<HWND>(SendDlgItemMessage(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0))
-                    == window)
-                    selected = static_cast<int>(i);
-        } else {
-            window = nullptr;
-        }
-    }
-    SendDlgItemMessage(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    FillWindowList(dialog, id, app, pfx::ImageWindowHandles(app), id == kImageList ? 0 : 1, window);
 }
 
 void showValues(HWND dialog, const RstrDilateSettings& r)

@@ -207,6 +207,35 @@ std::string WindowTitle(HWND app, HWND window, int room)
     return title;
 }
 
+void AddWindowItems(HWND dialog, int id, HWND app, std::span<const HWND> windows)
+{
+    for (HWND window : windows) {
+        const std::string title = WindowTitle(app, window);
+        const LRESULT item = SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
+        if (item >= 0)
+            SendDlgItemMessage(dialog, id, CB_SETITEMDATA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(window));
+    }
+}
+
+void FillWindowList(HWND dialog, int id, HWND app, const std::vector<HWND>& windows, size_t fallback, HWND& operand)
+{
+    SendDlgItemMessage(dialog, id, CB_RESETCONTENT, 0, 0);
+    AddWindowItems(dialog, id, app, windows);
+    int selected = -1;
+    const auto selectOperand = [&] {
+        for (LRESULT i = 0, n = SendDlgItemMessage(dialog, id, CB_GETCOUNT, 0, 0); operand && i < n; ++i)
+            if (reinterpret_cast<HWND>(SendDlgItemMessage(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0))
+                == operand)
+                selected = static_cast<int>(i);
+    };
+    selectOperand();
+    if (selected < 0) {
+        operand = fallback < windows.size() ? windows[fallback] : nullptr;
+        selectOperand();
+    }
+    SendDlgItemMessage(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
 std::string ProfilePath(HWND app)
 {
     char path[REQ_TEXT_BUFFER_SIZE] = {};
