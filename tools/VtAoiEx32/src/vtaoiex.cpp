@@ -222,23 +222,11 @@ public:
     LONG beginCommand(const MacroCall& call) override;
     int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 
-    ExtendedAoiTask* task(bool create)
-    {
-        if (!m_task && create && MainWindow())
-            m_task = new ExtendedAoiTask(MainWindow());
-        return m_task;
-    }
-    // The task is forgotten before it goes: unregistering its client
-    // procedure brings events that must find no task any more.
-    void dropTask()
-    {
-        ExtendedAoiTask* task = m_task;
-        m_task = nullptr;
-        delete task;
-    }
+    ExtendedAoiTask* task(bool create) { return create ? m_task.make(MainWindow()) : m_task.get(); }
+    void dropTask() { m_task.drop(); }
 
 private:
-    ExtendedAoiTask* m_task = nullptr;
+    pfx::TaskSlot<ExtendedAoiTask> m_task;
 };
 
 ExtendedAoiDll& theModule()
