@@ -1051,64 +1051,66 @@ int argI16(const MacroCall& c, int i)
     return static_cast<int16_t>(argU16(c, i));
 }
 
+// Runs a fill command's `body` with the command's call and its fill state;
+// without a state the command is refused.
+template<typename Body> LONG withFillState(const MacroCall& call, Body body)
+{
+    MacroRequest block;
+    const MacroCall c = AsRequest(call, block);
+    CommandState state(c.mainWindow);
+    FillToolState* s = state.get();
+    return s ? body(c, c.mainWindow, s) : kNoState;
+}
+
 } // namespace
 
 LONG vtflt32::serveVtWsFill(const MacroCall& call)
 {
-    MacroRequest block;
-    const MacroCall c = AsRequest(call, block);
-    const HWND app = c.mainWindow;
-    CommandState state(app);
-    FillToolState* s = state.get();
-    if (!s)
-        return kNoState;
-    const CORIMG image = ActiveImage(app);
-    if (image < 0)
-        return kNoImage;
-    s->type = argI16(c, 0);
-    s->source = argI16(c, 1);
-    s->transparency = argI16(c, 2);
-    const bool changed = ValidateFillSettings(*s, ImageType(image));
-    if (s->dialog && IsWindow(s->dialog)) {
-        UpdateFillTypeButtons(s->dialog, *s);
-        showTransparency(s->dialog, *s, s->transparency);
-        redrawSwatches(s->dialog);
-    }
-    if (changed) {
-        std::fprintf(stderr, "Filters: VtWsFill: fill type %d with colour source %d is not allowed for this image\n",
-            argI16(c, 0), argI16(c, 1));
-        return kRejected;
-    }
-    return FillImage(app, image, c.progress ? *c.progress : nullptr, *s);
+    return withFillState(call, [](const MacroCall& c, HWND app, FillToolState* s) -> LONG {
+        const CORIMG image = ActiveImage(app);
+        if (image < 0)
+            return kNoImage;
+        s->type = argI16(c, 0);
+        s->source = argI16(c, 1);
+        s->transparency = argI16(c, 2);
+        const bool changed = ValidateFillSettings(*s, ImageType(image));
+        if (s->dialog && IsWindow(s->dialog)) {
+            UpdateFillTypeButtons(s->dialog, *s);
+            showTransparency(s->dialog, *s, s->transparency);
+            redrawSwatches(s->dialog);
+        }
+        if (changed) {
+            std::fprintf(stderr,
+                "Filters: VtWsFill: fill type %d with colour source %d is not allowed for this image\n", argI16(c, 0),
+                argI16(c, 1));
+            return kRejected;
+        }
+        return FillImage(app, image, c.progress ? *c.progress : nullptr, *s);
+    });
 }
 
 LONG vtflt32::serveVtWsFillPattern(const MacroCall& call)
 {
-    MacroRequest block;
-    const MacroCall c = AsRequest(call, block);
-    const HWND app = c.mainWindow;
-    CommandState state(app);
-    FillToolState* s = state.get();
-    if (!s)
-        return kNoState;
-    const std::string path = argText(c, 0);
-    if (path.empty())
+    return withFillState(call, [](const MacroCall& c, HWND app, FillToolState* s) -> LONG {
+        const std::string path = argText(c, 0);
+        if (path.empty())
+            return 0;
+        if (path.size() >= size_t(kTextField)) {
+            std::fprintf(stderr, "Filters: VtWsFillPattern: the path is longer than %d characters\n", kTextField - 1);
+            return kNoState;
+        }
+        const std::string ini = ProfilePath(app);
+        if (ini.empty())
+            return 0;
+        if (!WritePrivateProfileString(kPatternSection, kPatternKey, path.c_str(), ini.c_str())) {
+            std::fprintf(stderr, "Filters: VtWsFillPattern: the settings file %s could not be written\n", ini.c_str());
+            return -1;
+        }
+        ReleaseFillPattern(*s);
+        if (s->dialog && IsWindow(s->dialog))
+            showFileTitle(s->dialog, app);
         return 0;
-    if (path.size() >= size_t(kTextField)) {
-        std::fprintf(stderr, "Filters: VtWsFillPattern: the path is longer than %d characters\n", kTextField - 1);
-        return kNoState;
-    }
-    const std::string ini = ProfilePath(app);
-    if (ini.empty())
-        return 0;
-    if (!WritePrivateProfileString(kPatternSection, kPatternKey, path.c_str(), ini.c_str())) {
-        std::fprintf(stderr, "Filters: VtWsFillPattern: the settings file %s could not be written\n", ini.c_str());
-        return -1;
-    }
-    ReleaseFillPattern(*s);
-    if (s->dialog && IsWindow(s->dialog))
-        showFileTitle(s->dialog, app);
-    return 0;
+    });
 }
 
 namespace {
