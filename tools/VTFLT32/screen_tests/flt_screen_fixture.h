@@ -65,6 +65,19 @@ public:
         return s ? s->sheet : nullptr;
     }
 
+    // A page of the test's own, made from `tmpl` with `procedure` over the
+    // frame and moved to (440, 20), and the frame's tool state: 0, else 6
+    // (no page) or 7 (no state).
+    int openPage(const VtDlgTemplate& tmpl, DLGPROC procedure, HWND& page, flt::FilterToolState*& state)
+    {
+        page = CreateDialogIndirectParam(nullptr, &tmpl, frame, procedure, 0);
+        if (!page)
+            return 6;
+        moveTo(page, 440, 20);
+        state = e ? e->getOrCreateState(frame) : nullptr;
+        return state ? 0 : 7;
+    }
+
     // `dialog` moved to (x, y) on the screen; false, a failure of the run,
     // when it did not open.
     bool place(HWND dialog, int x, int y)
