@@ -668,13 +668,10 @@ PFX_DIALOG_PROC(dlgBack)
     case WM_DESTROY:
         if (s && s->back) {
             WriteBackSettings(s->app, *s->back);
-            SaveWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
-            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, 0);
-            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, -1);
-            delete s->back;
-            s->back = nullptr;
-            ReleaseMacroWait(s->app);
-            pfx::Record(s->app, "VtOpShow(2)", MACRO_KIND_RESULT);
+            EndToolDialog(dialog, s->app, kPlacementSection, kPlacementKey, "VtOpShow(2)", [s] {
+                delete s->back;
+                s->back = nullptr;
+            });
         }
         return FALSE;
     default:

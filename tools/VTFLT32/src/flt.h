@@ -43,6 +43,7 @@
 #include <vtsys/winctrl.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
 #include <span>
 #include <string>
@@ -344,6 +345,12 @@ std::string ProfilePath(HWND app);
 bool WaitForUser(HWND app, UINT textId);
 // Ends the main program's wait for a dialog shown in template mode.
 void ReleaseMacroWait(HWND app);
+// What a modeless dialog of the tool does as it goes: its place kept under
+// `section` and `key` of the settings, the program's front window and
+// active slot given up, its settings freed (`free`), a macro that waits
+// for it released and its closing `statement` recorded.
+void EndToolDialog(HWND dialog, HWND app, const char* section, const char* key, const char* statement,
+    const std::function<void()>& free);
 // Registers a client procedure with the main program: its slot, or -1 when
 // the program gave none.
 int RegisterClient(HWND app, ToolClientProc procedure);

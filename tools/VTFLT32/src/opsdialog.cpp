@@ -671,13 +671,10 @@ PFX_DIALOG_PROC(dlgOps)
         if (s && s->ops) {
             const HWND app = s->app;
             WriteOpsSettings(app, *s->ops);
-            SaveWindowPlacement(dialog, app, kPlacementSection, kPlacementKey);
-            pfx::Request(app, REQ_SET_FRONT_WINDOW, 0);
-            pfx::Request(app, REQ_SET_ACTIVE_SLOT, -1);
-            delete s->ops;
-            s->ops = nullptr;
-            ReleaseMacroWait(app);
-            pfx::Record(app, "VtOpShow(0)", MACRO_KIND_RESULT);
+            EndToolDialog(dialog, app, kPlacementSection, kPlacementKey, "VtOpShow(0)", [s] {
+                delete s->ops;
+                s->ops = nullptr;
+            });
         }
         return FALSE;
     default:

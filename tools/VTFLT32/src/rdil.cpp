@@ -567,13 +567,10 @@ PFX_DIALOG_PROC(dlgRDil)
     case WM_DESTROY:
         if (s && s->record) {
             writeSettings(s->app, *s->record);
-            SaveWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
-            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, 0);
-            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, -1);
-            delete s->record;
-            s->record = nullptr;
-            ReleaseMacroWait(s->app);
-            pfx::Record(s->app, "VtFltRstrDilateShow(0)", MACRO_KIND_RESULT);
+            EndToolDialog(dialog, s->app, kPlacementSection, kPlacementKey, "VtFltRstrDilateShow(0)", [s] {
+                delete s->record;
+                s->record = nullptr;
+            });
         }
         return FALSE;
     default:

@@ -7,6 +7,7 @@
 #include "vtproto/apprequest.h"
 #include "vtutil/files.h"
 #include "vtutil/imageprops.h"
+#include "vtutil/placement.h"
 #include "vtmcall32.h"
 
 #include "ksedit.h"
@@ -248,6 +249,17 @@ bool WaitForUser(HWND app, UINT textId)
 {
     const std::string text = Text(textId);
     return SendMessage(app, MSG_MACRO_MESSAGE, 0, reinterpret_cast<LPARAM>(text.c_str())) != 0;
+}
+
+void EndToolDialog(HWND dialog, HWND app, const char* section, const char* key, const char* statement,
+    const std::function<void()>& free)
+{
+    SaveWindowPlacement(dialog, app, section, key);
+    pfx::Request(app, REQ_SET_FRONT_WINDOW, 0);
+    pfx::Request(app, REQ_SET_ACTIVE_SLOT, -1);
+    free();
+    ReleaseMacroWait(app);
+    pfx::Record(app, statement, MACRO_KIND_RESULT);
 }
 
 void ReleaseMacroWait(HWND app)
