@@ -853,9 +853,7 @@ using namespace flt;
 // Declared through the tool kit: nothing leaves it by exception.
 PFX_CLIENT_PROC_BODY(fillClientProc)
 {
-    HWND app = GetHwndAppFromWs(window);
-    if (!app)
-        app = window;
+    const HWND app = ClientMainWindow(window);
     FillToolState* s = FindFillState(app);
     if (!s)
         return 0;

@@ -345,6 +345,9 @@ std::string ProfilePath(HWND app);
 bool WaitForUser(HWND app, UINT textId);
 // Ends the main program's wait for a dialog shown in template mode.
 void ReleaseMacroWait(HWND app);
+// The main window a client procedure's event is about: the program's main
+// window of `window`, else `window` itself (the main window).
+HWND ClientMainWindow(HWND window);
 // What a modeless dialog of the tool does as it goes: its place kept under
 // `section` and `key` of the settings, the program's front window and
 // active slot given up, its settings freed (`free`), a macro that waits

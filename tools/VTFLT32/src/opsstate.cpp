@@ -211,9 +211,7 @@ using namespace flt;
 PFX_CLIENT_PROC_BODY(OpsClientProc)
 {
     // Events 10 and 2004 come with the main window itself.
-    HWND app = event == WM_ENABLE || event == TE_APP_EXIT ? window : GetHwndAppFromWs(window);
-    if (!app)
-        app = window;
+    const HWND app = event == WM_ENABLE || event == TE_APP_EXIT ? window : ClientMainWindow(window);
     OpsToolState* s = FindOpsState(app);
     if (!s)
         return 0;

@@ -429,9 +429,7 @@ using namespace flt;
 // Declared through the tool kit: nothing leaves it by exception.
 PFX_CLIENT_PROC_BODY(rdilClientProc)
 {
-    HWND app = GetHwndAppFromWs(window);
-    if (!app)
-        app = window;
+    const HWND app = ClientMainWindow(window);
     RstrDilateToolState* s = findState(app);
     if (!s)
         return 0;

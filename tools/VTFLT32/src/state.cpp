@@ -262,6 +262,12 @@ void EndToolDialog(HWND dialog, HWND app, const char* section, const char* key, 
     pfx::Record(app, statement, MACRO_KIND_RESULT);
 }
 
+HWND ClientMainWindow(HWND window)
+{
+    const HWND app = GetHwndAppFromWs(window);
+    return app ? app : window;
+}
+
 void ReleaseMacroWait(HWND app)
 {
     if (app)
