@@ -572,13 +572,11 @@ using namespace flt;
 
 PFX_DIALOG_PROC(dlgBack)
 {
-    auto* s = reinterpret_cast<OpsToolState*>(GetWindowLongPtr(dialog, DWLP_USER));
+    OpsToolState* s = DialogState(dialog, message, lParam, &OpsToolState::back);
     switch (message) {
     case WM_INITDIALOG: {
-        s = reinterpret_cast<OpsToolState*>(lParam);
-        if (!s || !s->back)
+        if (!s)
             return TRUE;
-        SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         RestoreWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
         OpsSettings& r = *s->back;
         r.dialog = dialog;

@@ -904,13 +904,11 @@ PFX_CLIENT_PROC_BODY(fillClientProc)
 
 PFX_DIALOG_PROC(dlgFill)
 {
-    auto* s = reinterpret_cast<FillToolState*>(GetWindowLongPtr(dialog, DWLP_USER));
+    FillToolState* s = DialogState<FillToolState>(dialog, message, lParam);
     switch (message) {
     case WM_INITDIALOG: {
-        s = reinterpret_cast<FillToolState*>(lParam);
         if (!s)
             return TRUE;
-        SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         s->swatch = -1;
         s->swatchArea = nullptr;
         s->dialog = dialog;

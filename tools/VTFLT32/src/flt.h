@@ -345,6 +345,27 @@ std::string ProfilePath(HWND app);
 bool WaitForUser(HWND app, UINT textId);
 // Ends the main program's wait for a dialog shown in template mode.
 void ReleaseMacroWait(HWND app);
+// The tool state a dialog keeps (DWLP_USER).  At WM_INITDIALOG the state
+// handed in `lParam` is kept and answered; without it (or, given `part`,
+// without its part for this dialog) nothing is kept and null is answered.
+template<typename State> State* DialogState(HWND dialog, UINT message, LPARAM lParam)
+{
+    if (message != WM_INITDIALOG)
+        return reinterpret_cast<State*>(GetWindowLongPtr(dialog, DWLP_USER));
+    auto* state = reinterpret_cast<State*>(lParam);
+    if (state)
+        SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+    return state;
+}
+template<typename State, typename Part> State* DialogState(HWND dialog, UINT message, LPARAM lParam, Part* State::*part)
+{
+    if (message == WM_INITDIALOG) {
+        const auto* state = reinterpret_cast<const State*>(lParam);
+        if (!state || !(state->*part))
+            return nullptr;
+    }
+    return DialogState<State>(dialog, message, lParam);
+}
 // The main window a client procedure's event is about: the program's main
 // window of `window`, else `window` itself (the main window).
 HWND ClientMainWindow(HWND window);

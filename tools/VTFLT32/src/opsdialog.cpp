@@ -518,13 +518,11 @@ PFX_EXPORT(const flt::OpsDialogTestEntries*, FltOpsDialogTestEntries, (), (), nu
 
 PFX_DIALOG_PROC(dlgOps)
 {
-    OpsToolState* s = stateOf(dialog);
+    OpsToolState* s = DialogState(dialog, message, lParam, &OpsToolState::ops);
     switch (message) {
     case WM_INITDIALOG: {
-        s = reinterpret_cast<OpsToolState*>(lParam);
-        if (!s || !s->ops)
+        if (!s)
             return TRUE;
-        SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         RestoreWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
         s->ops->dialog = dialog;
         for (int id : {kRealField, kOffsetField, kFactorField})

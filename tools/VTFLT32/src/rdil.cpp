@@ -476,13 +476,11 @@ PFX_CLIENT_PROC_BODY(rdilClientProc)
 
 PFX_DIALOG_PROC(dlgRDil)
 {
-    auto* s = reinterpret_cast<RstrDilateToolState*>(GetWindowLongPtr(dialog, DWLP_USER));
+    RstrDilateToolState* s = DialogState(dialog, message, lParam, &RstrDilateToolState::record);
     switch (message) {
     case WM_INITDIALOG: {
-        s = reinterpret_cast<RstrDilateToolState*>(lParam);
-        if (!s || !s->record)
+        if (!s)
             return TRUE;
-        SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         RestoreWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
         s->record->dialog = dialog;
         pfx::Request(s->app, REQ_SET_BUSY_CODE, kRDilHelpContext);
