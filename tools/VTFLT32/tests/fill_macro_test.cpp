@@ -109,10 +109,8 @@ TEST(FillMacro, VtWsFillWithGoodTooSmallAndWrongArguments)
     size_t next = 0;
     for (const FillCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string head = "[" + std::string(c.name) + "]\n";
-        const size_t from = o.out.find(head);
-        ASSERT_NE(from, std::string::npos) << o.out << o.err;
-        std::istringstream lines(o.out.substr(from + head.size()));
+        std::istringstream lines;
+        ASSERT_TRUE(flttest::CaseLines(o.out, c.name, lines)) << o.out << o.err;
         std::string line;
         std::getline(lines, line);
         EXPECT_EQ(line, "r " + c.result);

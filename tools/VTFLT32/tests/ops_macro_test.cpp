@@ -135,10 +135,8 @@ TEST(ImageOperationsMacro, CommandsWithGoodTooSmallAndWrongArguments)
         << o.err;
     for (const OpsCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string head = "[" + std::string(c.name) + "]\n";
-        const size_t from = o.out.find(head);
-        ASSERT_NE(from, std::string::npos) << o.out << o.err;
-        std::istringstream lines(o.out.substr(from + head.size()));
+        std::istringstream lines;
+        ASSERT_TRUE(flttest::CaseLines(o.out, c.name, lines)) << o.out << o.err;
         std::string line;
         std::getline(lines, line);
         if (c.result == "negative")

@@ -137,10 +137,8 @@ TEST(RestrictedDilationMacro, CommandsWithGoodTooSmallAndWrongArguments)
     for (size_t i = 0; i < cases.size(); ++i) {
         const RDilCase& c = cases[i];
         SCOPED_TRACE(c.name);
-        const std::string head = "[" + std::string(c.name) + "]\n";
-        const size_t from = o.out.find(head);
-        ASSERT_NE(from, std::string::npos) << o.out << o.err;
-        std::istringstream lines(o.out.substr(from + head.size()));
+        std::istringstream lines;
+        ASSERT_TRUE(flttest::CaseLines(o.out, c.name, lines)) << o.out << o.err;
         std::string line;
         std::getline(lines, line);
         EXPECT_EQ(line, "r " + c.result);

@@ -83,6 +83,20 @@ std::string CaseTableMacro(
     return script + main + "End Sub\r\n";
 }
 
+// What case `name` of a CaseTableMacro printed: the output after its
+// heading "[name]", into `lines`; false, and nothing, when the heading is
+// missing.
+inline bool CaseLines(const std::string& out, const std::string& name, std::istringstream& lines)
+{
+    const std::string head = "[" + name + "]\n";
+    const size_t from = out.find(head);
+    if (from == std::string::npos)
+        return false;
+    lines.clear();
+    lines.str(out.substr(from + head.size()));
+    return true;
+}
+
 // The samples of the first "px" line a run printed.
 inline std::vector<double> dumpedSamples(const std::string& out)
 {
