@@ -71,16 +71,6 @@ double sat(double v)
     return std::clamp(std::floor(v + 0.5), 0.0, 255.0);
 }
 
-std::vector<int> parsePixels(const std::string& line)
-{
-    std::vector<int> v;
-    std::istringstream in(line.substr(2));
-    int x = 0;
-    while (in >> x)
-        v.push_back(x);
-    return v;
-}
-
 TEST(ImageOperationsMacro, CommandsWithGoodTooSmallAndWrongArguments)
 {
     const Rule same = [](double p) { return p; };
@@ -153,7 +143,7 @@ TEST(ImageOperationsMacro, CommandsWithGoodTooSmallAndWrongArguments)
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x)
                 want.push_back(int(c.rule(patternSample(x, y))));
-        EXPECT_EQ(parsePixels(line), want);
+        EXPECT_EQ(flttest::pixelsOf(line), want);
     }
 }
 

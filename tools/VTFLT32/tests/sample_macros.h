@@ -1,8 +1,12 @@
 // The pieces of BASIC the headless tests share: a macro makes its own
 // 16 x 16 grey image of known samples and prints the active image's samples
-// back, so that a test compares what a filter did without a file between.
+// back, so that a test compares what a filter did without a file between;
+// and the numpy oracle the tests compare with.
 #pragma once
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -108,6 +112,54 @@ inline std::vector<double> dumpedSamples(const std::string& out)
     for (int x = 0; in >> x;)
         v.push_back(x);
     return v;
+}
+
+// The samples of a "px v v v ..." line.
+inline std::vector<int> pixelsOf(const std::string& line)
+{
+    std::vector<int> v;
+    std::istringstream in(line.substr(2));
+    for (int x = 0; in >> x;)
+        v.push_back(x);
+    return v;
+}
+
+inline bool haveNumpy()
+{
+    return std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") == 0;
+}
+
+// The whole numbers of each line a Python script prints, the script
+// written to `path` first; nothing when it cannot run.
+inline std::vector<std::vector<int>> pythonLines(const std::string& script, const std::string& path)
+{
+    std::ofstream(path, std::ios::binary) << script;
+    std::vector<std::vector<int>> out;
+    FILE* p = popen(("/usr/bin/python3 " + path).c_str(), "r");
+    if (!p)
+        return out;
+    std::string line;
+    char chunk[8192];
+    while (std::fgets(chunk, sizeof chunk, p)) {
+        line += chunk;
+        if (line.back() != '\n')
+            continue;
+        std::istringstream in(line);
+        std::vector<int> v;
+        for (int x = 0; in >> x;)
+            v.push_back(x);
+        out.push_back(v);
+        line.clear();
+    }
+    pclose(p);
+    return out;
+}
+
+// The numbers of the first line a Python script prints.
+inline std::vector<int> pythonLine(const std::string& script, const std::string& path)
+{
+    std::vector<std::vector<int>> lines = pythonLines(script, path);
+    return lines.empty() ? std::vector<int> {} : lines.front();
 }
 
 } // namespace flttest
