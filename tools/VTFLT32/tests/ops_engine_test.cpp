@@ -5,6 +5,7 @@
 // division by zero to the top value, floating point unclamped); and the
 // edge cases of the operands, destinations, statements and frame ranges.
 #include "flt_engine_fixture.h"
+#include "oracle_files.h"
 #include "opshook.h"
 
 #include "model/macroflags.h"
@@ -103,37 +104,6 @@ std::vector<double> getSamples(CORIMG image, int frame = 0)
     }
     CorImgCloseArea(area);
     return out;
-}
-
-std::string python()
-{
-    for (const char* p : {"/usr/bin/python3", "python3"}) {
-        const std::string probe = std::string(p) + " -c 'import numpy' >/dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0)
-            return p;
-    }
-    return "";
-}
-
-std::string script()
-{
-    const std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/') + 1) + "oracle/ops.py";
-}
-
-void writeRaw(const std::string& path, const std::vector<double>& v)
-{
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(double)));
-}
-
-std::vector<double> readRaw(const std::string& path, size_t n)
-{
-    std::vector<double> v(n);
-    std::ifstream f(path, std::ios::binary);
-    if (!f.read(reinterpret_cast<char*>(v.data()), std::streamsize(n * sizeof(double))))
-        return {};
-    return v;
 }
 
 class OpsEngine : public FilterEngine {
@@ -319,7 +289,7 @@ std::vector<double> valuesOf(const flt::OperationRow& row, const TypeInfo& t, bo
 
 TEST_F(OpsEngine, EveryOperationOnEveryTypeAgreesWithNumpy)
 {
-    const std::string py = python();
+    const std::string py = flttest::pythonWith("numpy");
     if (py.empty())
         GTEST_SKIP() << "no python3 with numpy";
     char pattern[] = "/tmp/vtflt-ops-XXXXXX";
@@ -350,8 +320,8 @@ TEST_F(OpsEngine, EveryOperationOnEveryTypeAgreesWithNumpy)
     for (size_t i = 0; i < cases.size(); ++i) {
         const TableCase& c = cases[i];
         const std::string base = folder + "/" + std::to_string(i);
-        writeRaw(base + ".a", c.a);
-        writeRaw(base + ".b", c.b);
+        flttest::writeDoubles(base + ".a", c.a);
+        flttest::writeDoubles(base + ".b", c.b);
         const bool logic = (table[c.row].flags & flt::kOpLogic) != 0;
         char value[64];
         std::snprintf(value, sizeof value, "%.17g", c.value);
@@ -362,13 +332,13 @@ TEST_F(OpsEngine, EveryOperationOnEveryTypeAgreesWithNumpy)
         std::ofstream f(folder + "/cases");
         f << list;
     }
-    const int status = std::system((py + " '" + script() + "' '" + folder + "/cases'").c_str());
+    const int status = std::system((py + " '" + flttest::oracleScript("ops.py") + "' '" + folder + "/cases'").c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     for (size_t i = 0; i < cases.size(); ++i) {
         const TableCase& c = cases[i];
         SCOPED_TRACE(c.label);
-        const std::vector<double> want = readRaw(folder + "/" + std::to_string(i) + ".out", c.a.size());
+        const std::vector<double> want = flttest::readDoubles(folder + "/" + std::to_string(i) + ".out", c.a.size());
         ASSERT_EQ(want.size(), c.a.size());
         const HWND second = show(W, H, c.type->type, c.b);
         const HWND first = show(W, H, c.type->type, c.a);
