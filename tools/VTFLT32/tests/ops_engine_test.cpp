@@ -6,6 +6,7 @@
 // edge cases of the operands, destinations, statements and frame ranges.
 #include "flt_engine_fixture.h"
 #include "oracle_files.h"
+#include "template_mode.h"
 #include "opshook.h"
 
 #include "model/macroflags.h"
@@ -20,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 
 namespace flttest {
@@ -845,68 +847,23 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(OpsEngine::SetUp());
-        MenuItemEntry item;
-        item.module = "vtflt32.dll";
-        item.text = "Operations";
-        item.number = 102;
-        item.commandId = kOpsMenuCommand;
-        menuItemTable().entries.push_back(item);
-        previousRunning = SetMacroRunningFlag(1);
-        SetTemplateMode(1);
+        mode.emplace("Operations", 102, kOpsMenuCommand);
     }
     void TearDown() override
     {
-        SetTemplateMode(0);
-        SetMacroRunningFlag(previousRunning);
-        menuItemTable().reset();
+        mode.reset();
         OpsEngine::TearDown();
     }
 
-    HWND messageWindow() const
-    {
-        struct Search {
-            HWND found;
-        } search {nullptr};
-        EnumWindows(
-            [](HWND w, LPARAM p) -> BOOL {
-                if (FindWindowEx(w, nullptr, nullptr, kSelectOperation)) {
-                    reinterpret_cast<Search*>(p)->found = w;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.found;
-    }
+    HWND messageWindow() const { return flttest::windowShowing(kSelectOperation); }
 
     // Runs the command; `during` runs once inside the wait and ends it.
     LONG commandWaiting(int number, std::vector<LONG_PTR> values, std::function<void()> during)
     {
-        static std::function<void()>* pending;
-        static bool ran;
-        pending = &during;
-        ran = false;
-        const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
-            KillTimer(nullptr, id);
-            if (ran)
-                return;
-            ran = true;
-            (*pending)();
-        });
-        static HWND mainFrame;
-        mainFrame = frame;
-        const UINT_PTR guard = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR id, DWORD) {
-            KillTimer(nullptr, id);
-            SendMessage(mainFrame, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
-        });
-        const LONG result = command(number, std::move(values));
-        KillTimer(nullptr, timer);
-        KillTimer(nullptr, guard);
-        EXPECT_TRUE(ran) << "the command waited in the macro message window";
-        return result;
+        return flttest::runWaiting(frame, std::move(during), [&] { return command(number, std::move(values)); });
     }
 
-    int previousRunning = 0;
+    std::optional<flttest::TemplateModeOn> mode;
 };
 
 // The wait shows the command's settings in the dialog the menu command
