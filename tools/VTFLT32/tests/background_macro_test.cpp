@@ -137,17 +137,11 @@ TEST(BackgroundCorrectionMacro, CommandsWithGoodTooSmallAndWrongArguments)
     ASSERT_EQ(o.status, 0) << o.err;
     for (const BackCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::istringstream lines;
-        ASSERT_TRUE(flttest::CaseLines(o.out, c.name, lines)) << o.out << o.err;
-        std::string line;
-        std::getline(lines, line);
-        EXPECT_EQ(line, "r " + c.result);
+        const std::vector<int> got = flttest::caseSamples(o.out, c.name, c.result, c.method != "-");
         if (c.method == "-")
             continue;
-        std::getline(lines, line);
-        ASSERT_EQ(line.rfind("px", 0), 0u) << line;
         if (c.method.empty()) {
-            EXPECT_EQ(flttest::pixelsOf(line), plane(imageSample));
+            EXPECT_EQ(got, plane(imageSample));
             continue;
         }
         if (c.method == "self") {
@@ -157,14 +151,14 @@ TEST(BackgroundCorrectionMacro, CommandsWithGoodTooSmallAndWrongArguments)
             for (int v : image)
                 sum += v;
             const int mean = int(std::floor(sum / double(image.size()) + 0.5));
-            EXPECT_EQ(flttest::pixelsOf(line), std::vector<int>(image.size(), mean));
+            EXPECT_EQ(got, std::vector<int>(image.size(), mean));
             continue;
         }
         if (!numpy)
             continue;
         const std::vector<int> want = oracle(c.method, c.black);
         ASSERT_EQ(want.size(), size_t(kSide * kSide));
-        EXPECT_EQ(flttest::pixelsOf(line), want);
+        EXPECT_EQ(got, want);
     }
 }
 

@@ -89,18 +89,11 @@ TEST(FillMacro, VtWsFillWithGoodTooSmallAndWrongArguments)
     size_t next = 0;
     for (const FillCase& c : cases) {
         SCOPED_TRACE(c.name);
-        std::istringstream lines;
-        ASSERT_TRUE(flttest::CaseLines(o.out, c.name, lines)) << o.out << o.err;
-        std::string line;
-        std::getline(lines, line);
-        EXPECT_EQ(line, "r " + c.result);
+        const std::vector<int> got = flttest::caseSamples(o.out, c.name, c.result, c.expected != "-");
         if (c.expected == "-")
             continue;
-        std::getline(lines, line);
-        ASSERT_EQ(line.rfind("px", 0), 0u) << line;
-        const std::vector<double> got = dumpedSamples(line);
         const std::vector<int> want = c.expected.empty() ? startImage() : computed[next++];
-        EXPECT_EQ(std::vector<int>(got.begin(), got.end()), want);
+        EXPECT_EQ(got, want);
     }
     EXPECT_NE(o.err.find("VtWsFill"), std::string::npos) << "a refused fill says why: " << o.err;
 }

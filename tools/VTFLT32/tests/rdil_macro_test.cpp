@@ -117,18 +117,12 @@ TEST(RestrictedDilationMacro, CommandsWithGoodTooSmallAndWrongArguments)
     for (size_t i = 0; i < cases.size(); ++i) {
         const RDilCase& c = cases[i];
         SCOPED_TRACE(c.name);
-        std::istringstream lines;
-        ASSERT_TRUE(flttest::CaseLines(o.out, c.name, lines)) << o.out << o.err;
-        std::string line;
-        std::getline(lines, line);
-        EXPECT_EQ(line, "r " + c.result);
+        const std::vector<int> got = flttest::caseSamples(o.out, c.name, c.result, c.expected != "-");
         if (c.expected == "-")
             continue;
-        std::getline(lines, line);
-        ASSERT_EQ(line.rfind("px", 0), 0u) << line;
         const std::vector<int> want = c.expected.empty() ? seedImage() : oracle(c.expected);
         ASSERT_EQ(want.size(), size_t(kSide * kSide)) << c.expected;
-        EXPECT_EQ(flttest::pixelsOf(line), want);
+        EXPECT_EQ(got, want);
     }
 }
 

@@ -4,6 +4,8 @@
 // and the numpy oracle the tests compare with.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -101,6 +103,40 @@ inline bool CaseLines(const std::string& out, const std::string& name, std::istr
     return true;
 }
 
+// The samples of a "px v v v ..." line.
+inline std::vector<int> pixelsOf(const std::string& line)
+{
+    std::vector<int> v;
+    std::istringstream in(line.substr(2));
+    for (int x = 0; in >> x;)
+        v.push_back(x);
+    return v;
+}
+
+// What case `name` answered, checked as "r <result>", and then, when the
+// case dumped the image (`dumped`), the samples it dumped; empty when it
+// did not.  A missing heading or dump is a failure of the test.
+inline std::vector<int> caseSamples(
+    const std::string& out, const std::string& name, const std::string& result, bool dumped)
+{
+    std::istringstream lines;
+    if (!CaseLines(out, name, lines)) {
+        ADD_FAILURE() << "case " << name << " printed nothing: " << out;
+        return {};
+    }
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "r " + result);
+    if (!dumped)
+        return {};
+    std::getline(lines, line);
+    if (line.rfind("px", 0) != 0) {
+        ADD_FAILURE() << "case " << name << " dumped no samples: " << line;
+        return {};
+    }
+    return pixelsOf(line);
+}
+
 // The samples of the first "px" line a run printed.
 inline std::vector<double> dumpedSamples(const std::string& out)
 {
@@ -109,16 +145,6 @@ inline std::vector<double> dumpedSamples(const std::string& out)
     if (at == std::string::npos)
         return v;
     std::istringstream in(out.substr(at + 2, out.find('\n', at) - at - 2));
-    for (int x = 0; in >> x;)
-        v.push_back(x);
-    return v;
-}
-
-// The samples of a "px v v v ..." line.
-inline std::vector<int> pixelsOf(const std::string& line)
-{
-    std::vector<int> v;
-    std::istringstream in(line.substr(2));
     for (int x = 0; in >> x;)
         v.push_back(x);
     return v;
