@@ -33,6 +33,8 @@
 
 #include "vtflt32.h"
 
+#include "kspfx/resources.h"
+
 #include "corimg.h"
 #include "opxflt.h"
 #include "vtproto/appmsg.h"
@@ -51,24 +53,10 @@
 
 namespace flt {
 
-// A file's texts, added to the tool's string table when the library loads
+// A file's texts and dialog templates, registered as the library loads
 // (one static instance a file).
-struct StringTable {
-    template<size_t N> explicit StringTable(const VtStringEntry (&entries)[N])
-    {
-        vtsysRegisterStringTable(entries, entries, N);
-    }
-};
-
-// A file's dialog templates, registered under the tool's module when the
-// library loads (one static instance a file).
-struct DialogTemplates {
-    explicit DialogTemplates(std::initializer_list<const VtDlgTemplate*> templates)
-    {
-        for (const VtDlgTemplate* t : templates)
-            vtsysRegisterDialogTemplate(vtsysModuleFromAddress(t), t);
-    }
-};
+using pfx::DialogTemplates;
+using pfx::StringTable;
 
 // ---- Filters ---------------------------------------------------------------------
 
