@@ -193,9 +193,6 @@ protected:
     // A macro command in process, as the program calls the entry.
     LONG command(int number, std::vector<LONG_PTR> values, const void* data = nullptr, LONG dataSize = 0)
     {
-        using Entry = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-        auto entry = reinterpret_cast<Entry>(GetProcAddress(module, "OpsMacroExecFunction"));
-        EXPECT_NE(entry, nullptr);
         MacroRequest request {};
         request.argCount = SHORT(values.size());
         for (size_t i = 0; i < values.size(); ++i)
@@ -205,8 +202,7 @@ protected:
             request.flags[0] = MACRO_ARG_IN;
             request.sizes[0] = dataSize;
         }
-        ProgressCallback progress = nullptr;
-        return entry ? entry(frame, number, &request, &progress) : -1;
+        return macroCommand("OpsMacroExecFunction", number, request, -1);
     }
 
     static LONG_PTR floatBits(float f)

@@ -55,11 +55,6 @@ class FilterMacroInProcess : public FilterTool {
 protected:
     LONG command(int number, const std::vector<Arg>& args)
     {
-        using Exec = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-        auto exec = reinterpret_cast<Exec>(GetProcAddress(module, "MacroExecFunction"));
-        EXPECT_NE(exec, nullptr);
-        if (!exec)
-            return 0;
         MacroRequest r {};
         r.size = MACRO_REQUEST_SIZE;
         r.argCount = static_cast<SHORT>(args.size());
@@ -69,8 +64,7 @@ protected:
             r.sizes[i] = args[i].flags == MACRO_ARG_IN_TEXT ? -1 : 0;
         }
         r.command = static_cast<DWORD>(number);
-        ProgressCallback progress = nullptr;
-        return exec(frame, number, &r, &progress);
+        return macroCommand("MacroExecFunction", number, r);
     }
 
     CORIMG pattern() { return openImage(16, 16, IMC_GRAY, &patternSample); }
