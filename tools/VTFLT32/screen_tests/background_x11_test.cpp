@@ -65,13 +65,9 @@ int showDialog(const std::string& display)
     run.entry(nullptr, run.frame, 0, 0, 0, 101, nullptr);
     vttest::settle(8);
     flt::OpsToolState* s = opsState(run.frame);
-    if (!s || !s->back || !s->back->dialog) {
-        run.fail("the dialog did not open");
+    const HWND dialog = s && s->back ? s->back->dialog : nullptr;
+    if (!run.place(dialog, 440, 20))
         return run.result();
-    }
-    const HWND dialog = s->back->dialog;
-    fltscreen::moveTo(dialog, 440, 20);
-    vttest::settle(8);
     look(run, dialog, "back-dialog-alone", true);
     if (IsWindowEnabled(GetDlgItem(dialog, IDOK)))
         run.fail("OK is enabled without a background");
@@ -92,12 +88,7 @@ int showDialog(const std::string& display)
     look(run, dialog, "back-dialog", false);
     if (s->back->second != flatView || !IsWindowEnabled(GetDlgItem(dialog, IDOK)))
         run.fail("the other image window is not offered as the background");
-    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-    vttest::settle(4);
-    if (IsWindow(dialog))
-        run.fail("Close left the dialog open");
-    if (auto client = run.lookUp<int(WINAPI*)(HWND, int, int, UINT, WPARAM, LPARAM)>("OpsClientProc"))
-        client(run.frame, 0, 1, TE_APP_EXIT, 0, 0);
+    run.closeDialog(dialog, "OpsClientProc");
     return run.result();
 }
 

@@ -54,24 +54,14 @@ int showDialog(const std::string& display)
     run.entry(nullptr, run.frame, 0, 0, 0, 1, nullptr);
     vttest::settle(8);
     flt::FillToolState* s = table()->findState(run.frame);
-    if (!s || !s->dialog) {
-        run.fail("the dialog did not open");
+    const HWND dialog = s ? s->dialog : nullptr;
+    if (!run.place(dialog, 440, 20))
         return run.result();
-    }
-    const HWND dialog = s->dialog;
-    fltscreen::moveTo(dialog, 440, 20);
     InvalidateRect(dialog, nullptr, TRUE);
     vttest::settle(8);
     vttest::XwdPicture pic;
     if (run.shoot("fill-dialog", pic)) {
-        const RECT placed = fltscreen::screenRect(dialog);
-        if (fltscreen::darkPixels(pic, placed) < 300)
-            run.fail("the dialog shows no texts");
-        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            const RECT r = fltscreen::screenRect(child);
-            if (r.right > placed.right || r.bottom > placed.bottom)
-                run.fail("a control reaches beyond the dialog");
-        }
+        fltscreen::checkLayout(run, dialog, pic, {&fltscreen::isGroupBox});
         struct Swatch {
             int id;
             uint32_t colour;
@@ -91,10 +81,7 @@ int showDialog(const std::string& display)
                 run.fail(w.failure);
         }
     }
-    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-    vttest::settle(4);
-    if (IsWindow(dialog))
-        run.fail("Close left the dialog open");
+    run.closeDialog(dialog);
     return run.result();
 }
 

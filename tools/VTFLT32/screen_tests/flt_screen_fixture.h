@@ -65,6 +65,47 @@ public:
         return s ? s->sheet : nullptr;
     }
 
+    // A page of the test's own, made from `tmpl` with `procedure` over the
+    // frame and moved to (440, 20), and the frame's tool state: 0, else 6
+    // (no page) or 7 (no state).
+    int openPage(const VtDlgTemplate& tmpl, DLGPROC procedure, HWND& page, flt::FilterToolState*& state)
+    {
+        page = CreateDialogIndirectParam(nullptr, &tmpl, frame, procedure, 0);
+        if (!page)
+            return 6;
+        moveTo(page, 440, 20);
+        state = e ? e->getOrCreateState(frame) : nullptr;
+        return state ? 0 : 7;
+    }
+
+    // `dialog` moved to (x, y) on the screen; false, a failure of the run,
+    // when it did not open.
+    bool place(HWND dialog, int x, int y)
+    {
+        if (!dialog) {
+            fail("the dialog did not open");
+            return false;
+        }
+        moveTo(dialog, x, y);
+        vttest::settle(8);
+        return true;
+    }
+
+    // Closes `dialog` with its Close button (a failure when it stays open)
+    // and, given the tool's client procedure `clientProc`, ends the tool as
+    // the program's exit does.
+    void closeDialog(HWND dialog, const char* clientProc = nullptr)
+    {
+        SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        vttest::settle(4);
+        if (IsWindow(dialog))
+            fail("Close left the dialog open");
+        if (!clientProc)
+            return;
+        if (auto client = lookUp<int(WINAPI*)(HWND, int, int, UINT, WPARAM, LPARAM)>(clientProc))
+            client(frame, 0, 1, TE_APP_EXIT, 0, 0);
+    }
+
     // The tool state of the frame (null when there is none yet).
     flt::FilterToolState* state() const { return e ? e->findState(frame) : nullptr; }
 

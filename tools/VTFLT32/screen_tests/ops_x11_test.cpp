@@ -33,33 +33,6 @@ flt::OpsToolState* opsState(HWND frame)
     return static_cast<flt::OpsToolState*>(GetCnf(frame, &name));
 }
 
-// The dialog's layout: every control inside the dialog, and no two visible
-// controls of the second operand's column overlapping.
-void checkLayout(fltscreen::ToolScreen& run, HWND dialog, const vttest::XwdPicture& pic)
-{
-    const RECT placed = fltscreen::screenRect(dialog);
-    if (fltscreen::darkPixels(pic, placed) < 300)
-        run.fail("the dialog shows no texts");
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child))
-            continue;
-        const RECT r = fltscreen::screenRect(child);
-        if (r.right > placed.right || r.bottom > placed.bottom)
-            run.fail("a control reaches beyond the dialog");
-    }
-    std::vector<RECT> column;
-    for (int id : {202, 203, 205, 211, 500, 501}) {
-        HWND item = GetDlgItem(dialog, id);
-        if (item && IsWindowVisible(item))
-            column.push_back(fltscreen::screenRect(item));
-    }
-    for (size_t i = 0; i < column.size(); ++i)
-        for (size_t j = i + 1; j < column.size(); ++j)
-            if (column[i].top < column[j].bottom && column[j].top < column[i].bottom && column[i].left < column[j].right
-                && column[j].left < column[i].right)
-                run.fail("two controls of the second operand overlap");
-}
-
 int showDialog(const std::string& display)
 {
     fltscreen::ToolScreen run(display);
@@ -73,13 +46,9 @@ int showDialog(const std::string& display)
     run.entry(nullptr, run.frame, 0, 0, 0, 102, nullptr);
     vttest::settle(8);
     flt::OpsToolState* s = opsState(run.frame);
-    if (!s || !s->ops || !s->ops->dialog) {
-        run.fail("the dialog did not open");
+    const HWND dialog = s && s->ops ? s->ops->dialog : nullptr;
+    if (!run.place(dialog, 430, 10))
         return run.result();
-    }
-    const HWND dialog = s->ops->dialog;
-    fltscreen::moveTo(dialog, 430, 10);
-    vttest::settle(8);
 
     // Image mode: Add, the second list and the offset field.
     SendMessage(GetDlgItem(dialog, 1010), BM_CLICK, 0, 0);
@@ -89,7 +58,7 @@ int showDialog(const std::string& display)
     vttest::settle(8);
     vttest::XwdPicture pic;
     if (run.shoot("ops-image", pic))
-        checkLayout(run, dialog, pic);
+        fltscreen::checkLayout(run, dialog, pic, {&fltscreen::isGroupBox});
     if (!IsWindowVisible(GetDlgItem(dialog, 203)) || !IsWindowVisible(GetDlgItem(dialog, 500)))
         run.fail("image mode does not show the second list and the offset");
 
@@ -101,16 +70,11 @@ int showDialog(const std::string& display)
     SendMessage(dialog, WM_COMMAND, MAKEWPARAM(211, KSN_EDITEND), reinterpret_cast<LPARAM>(GetDlgItem(dialog, 211)));
     vttest::settle(8);
     if (run.shoot("ops-number", pic))
-        checkLayout(run, dialog, pic);
+        fltscreen::checkLayout(run, dialog, pic, {&fltscreen::isGroupBox});
     if (IsWindowVisible(GetDlgItem(dialog, 203)) || !IsWindowVisible(GetDlgItem(dialog, 211)))
         run.fail("number mode does not show the number field alone");
 
-    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-    vttest::settle(4);
-    if (IsWindow(dialog))
-        run.fail("Close left the dialog open");
-    if (auto client = run.lookUp<int(WINAPI*)(HWND, int, int, UINT, WPARAM, LPARAM)>("OpsClientProc"))
-        client(run.frame, 0, 1, TE_APP_EXIT, 0, 0);
+    run.closeDialog(dialog, "OpsClientProc");
     return run.result();
 }
 

@@ -46,13 +46,10 @@ int showDialogs(const std::string& display)
     fltscreen::ToolScreen run(display);
     if (const int code = run.open(&screenImage))
         return code;
-    HWND page = CreateDialogIndirectParam(nullptr, &kPageTemplate, run.frame, &pageProc, 0);
-    if (!page)
-        return 6;
-    fltscreen::moveTo(page, 440, 20);
-    flt::FilterToolState* s = run.e->getOrCreateState(run.frame);
-    if (!s)
-        return 7;
+    HWND page = nullptr;
+    flt::FilterToolState* s = nullptr;
+    if (const int code = run.openPage(kPageTemplate, &pageProc, page, s))
+        return code;
     s->localEq.method = 2; // the deviation field enabled
     s->current.pointTypes = 0x30;
     s->current.stopAfter = 1;

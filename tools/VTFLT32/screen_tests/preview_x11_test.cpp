@@ -54,13 +54,10 @@ int showPreview(const std::string& display)
     if (const int code = run.open(&stripes))
         return code;
     g_run = &run;
-    HWND page = CreateDialogIndirectParam(nullptr, &kPageTemplate, run.frame, &pageProc, 0);
-    if (!page)
-        return 6;
-    fltscreen::moveTo(page, 440, 20);
-    flt::FilterToolState* s = run.e->getOrCreateState(run.frame);
-    if (!s)
-        return 7;
+    HWND page = nullptr;
+    flt::FilterToolState* s = nullptr;
+    if (const int code = run.openPage(kPageTemplate, &pageProc, page, s))
+        return code;
     s->current.filterId = flt::kLoPass;
     run.e->resetPreview(page, *s, true);
     InvalidateRect(page, nullptr, TRUE);

@@ -40,23 +40,12 @@ int showDialog(const std::string& display)
     vttest::settle(8);
     LPCSTR name = "RDILENVPTRLO";
     auto* s = static_cast<flt::RstrDilateToolState*>(GetCnf(run.frame, &name));
-    if (!s || !s->record || !s->record->dialog) {
-        run.fail("the dialog did not open");
+    const HWND dialog = s && s->record ? s->record->dialog : nullptr;
+    if (!run.place(dialog, 440, 20))
         return run.result();
-    }
-    const HWND dialog = s->record->dialog;
-    fltscreen::moveTo(dialog, 440, 20);
-    vttest::settle(8);
     vttest::XwdPicture pic;
     if (run.shoot("rdil-dialog", pic)) {
-        const RECT placed = fltscreen::screenRect(dialog);
-        if (fltscreen::darkPixels(pic, placed) < 300)
-            run.fail("the dialog shows no texts");
-        for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-            const RECT r = fltscreen::screenRect(child);
-            if (r.right > placed.right || r.bottom > placed.bottom)
-                run.fail("a control reaches beyond the dialog");
-        }
+        fltscreen::checkLayout(run, dialog, pic, {&fltscreen::isGroupBox});
     }
     if (s->record->image != seedView || s->record->mask != run.view)
         run.fail("the dialog does not offer the active image and the other one as its mask");
@@ -73,12 +62,7 @@ int showDialog(const std::string& display)
     for (int list : {1304, 1305})
         if (SendDlgItemMessage(dialog, list, CB_GETCOUNT, 0, 0) != 2)
             run.fail("a list does not hold both image windows");
-    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
-    vttest::settle(4);
-    if (IsWindow(dialog))
-        run.fail("Close left the dialog open");
-    if (auto client = run.lookUp<int(WINAPI*)(HWND, int, int, UINT, WPARAM, LPARAM)>("rdilClientProc"))
-        client(run.frame, 0, 1, TE_APP_EXIT, 0, 0);
+    run.closeDialog(dialog, "rdilClientProc");
     return run.result();
 }
 

@@ -453,14 +453,9 @@ void FillBackgroundList(HWND dialog, OpsSettings& r, int event)
         r.first = ActiveWindow(main);
     const std::vector<HWND> windows = pfx::ImageWindowHandles(main);
     SendDlgItemMessage(dialog, kBackgroundList, CB_RESETCONTENT, 0, 0);
-    for (size_t i = 1; i < windows.size(); ++i) {
-        const std::string title = WindowTitle(main, windows[i]);
-        const LRESULT item
-            = SendDlgItemMessage(dialog, kBackgroundList, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
-        if (item >= 0)
-            SendDlgItemMessage(dialog, kBackgroundList, CB_SETITEMDATA, static_cast<WPARAM>(item),
-                reinterpret_cast<LPARAM>(windows[i]));
-    }
+    // The first window is the target: the others are the backgrounds.
+    if (!windows.empty())
+        AddWindowItems(dialog, kBackgroundList, main, std::span(windows).subspan(1));
     const bool enough = windows.size() >= 2;
     if (enough) {
         SendDlgItemMessage(dialog, kBackgroundList, CB_SETCURSEL, 0, 0);
@@ -575,16 +570,13 @@ using namespace flt;
 
 // ---- The dialog ---------------------------------------------------------------------------
 
-PFX_EXPORT(INT_PTR, dlgBack, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(dlgBack)
 {
-    auto* s = reinterpret_cast<OpsToolState*>(GetWindowLongPtr(dialog, DWLP_USER));
+    OpsToolState* s = DialogState(dialog, message, lParam, &OpsToolState::back);
     switch (message) {
     case WM_INITDIALOG: {
-        s = reinterpret_cast<OpsToolState*>(lParam);
-        if (!s || !s->back)
+        if (!s)
             return TRUE;
-        SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         RestoreWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
         OpsSettings& r = *s->back;
         r.dialog = dialog;
@@ -674,13 +666,10 @@ PFX_EXPORT(INT_PTR, dlgBack, (HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_DESTROY:
         if (s && s->back) {
             WriteBackSettings(s->app, *s->back);
-            SaveWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
-            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, 0);
-            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, -1);
-            delete s->back;
-            s->back = nullptr;
-            ReleaseMacroWait(s->app);
-            pfx::Record(s->app, "VtOpShow(2)", MACRO_KIND_RESULT);
+            EndToolDialog(dialog, s->app, kPlacementSection, kPlacementKey, "VtOpShow(2)", [s] {
+                delete s->back;
+                s->back = nullptr;
+            });
         }
         return FALSE;
     default:

@@ -12,6 +12,7 @@
 #include "corcnv.h"
 #include "opxaoi.h"
 #include "opxop.h"
+#include "vtimg/pixeltraits.h"
 
 namespace flt {
 
@@ -30,26 +31,6 @@ int areaType(CORAREA area)
     return type == IMC_PALETTE ? IMC_GRAY : static_cast<int>(type);
 }
 
-// The top value of an integer type (0 for floating point).
-double topValue(int type)
-{
-    switch (type) {
-    case IMC_BILEVEL:
-        return 1;
-    case IMC_GRAY:
-    case IMC_RGB:
-        return 255;
-    case IMC_GRAY12:
-    case IMC_RGB36:
-        return 4095;
-    case IMC_GRAY16:
-    case IMC_RGB48:
-        return 65535;
-    default:
-        return 0;
-    }
-}
-
 bool accumulatesAsIs(int target, int source)
 {
     return ((target == IMC_GRAY12 || target == IMC_GRAY16) && source == IMC_GRAY)
@@ -64,7 +45,7 @@ public:
     {
         if (direct) {
             m_image = CorCnvToType(source, targetType | CORCNV_DIRECT, nullptr);
-        } else if (const double top = topValue(sourceType); top > 0) {
+        } else if (const double top = SampleTop(sourceType); top > 0) {
             const double range[2] = {0.0, top};
             LONG frame = 0;
             if (CorImgAreaInfo(source, COR_CTL_AREA_FRAME, 0, 0, &frame) != 0 || frame < 0)
@@ -109,6 +90,11 @@ int callLibrary(CORAREA target, CORAREA source, const double* values, int operat
 }
 
 } // namespace
+
+double SampleTop(int type)
+{
+    return vtimg::visitPixelType(type, [](auto px) { return decltype(px)::maxValue; });
+}
 
 int CombineAreas(CORAREA target, CORAREA source, const double* values, int code, void* progress)
 {

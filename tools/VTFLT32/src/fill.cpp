@@ -345,40 +345,17 @@ void paletteRow(void* context, const unsigned char*, unsigned char* newRow, int,
 // The row builder of a pixel type, chosen once a fill.
 FillRowBuilder solidBuilder(int type)
 {
-    switch (type) {
-    case IMC_BILEVEL:
-        return &bilevelRow;
-    case IMC_PALETTE:
-        return &paletteRow;
-    case IMC_GRAY:
-        return &blendRow<uint8_t, 1>;
-    case IMC_RGB:
-        return &blendRow<uint8_t, 3>;
-    case IMC_GRAY12:
-    case IMC_GRAY16:
-        return &blendRow<uint16_t, 1>;
-    case IMC_RGB36:
-    case IMC_RGB48:
-        return &blendRow<uint16_t, 3>;
-    case IMC_FLOAT:
-        return &floatRow;
-    default:
-        return nullptr;
-    }
-}
-
-int topOf(int type)
-{
-    switch (type) {
-    case IMC_GRAY12:
-    case IMC_RGB36:
-        return 4095;
-    case IMC_GRAY16:
-    case IMC_RGB48:
-        return 65535;
-    default:
-        return 255;
-    }
+    return vtimg::visitPixelType(type, [](auto px) -> FillRowBuilder {
+        using P = decltype(px);
+        if constexpr (P::packedBits)
+            return &bilevelRow;
+        else if constexpr (P::type == vtimg::pixel::palette)
+            return &paletteRow;
+        else if constexpr (P::isFloat)
+            return &floatRow;
+        else
+            return &blendRow<typename P::Sample, P::channels>;
+    });
 }
 
 } // namespace
@@ -392,7 +369,7 @@ int SolidFill(FillToolState& s, CORAREA area, const RECT& bounds, ProgressCallba
     SolidRow r {};
     r.type = int(type);
     r.t = s.transparency;
-    r.top = topOf(r.type);
+    r.top = TopOf(r.type);
     if (isColourType(r.type)) {
         r.levels[0] = fullRange(std::clamp(s.colour.red, 0, 255), r.top);
         r.levels[1] = fullRange(std::clamp(s.colour.green, 0, 255), r.top);
@@ -874,13 +851,9 @@ using namespace flt;
 // ---- The client procedure -----------------------------------------------------------------
 
 // Declared through the tool kit: nothing leaves it by exception.
-PFX_EXPORT(int, fillClientProc,
-    (HWND window, [[maybe_unused]] int slot, [[maybe_unused]] int flag, UINT event, WPARAM wParam, LPARAM lParam),
-    (window, slot, flag, event, wParam, lParam), 0)
+PFX_CLIENT_PROC_BODY(fillClientProc)
 {
-    HWND app = GetHwndAppFromWs(window);
-    if (!app)
-        app = window;
+    const HWND app = ClientMainWindow(window);
     FillToolState* s = FindFillState(app);
     if (!s)
         return 0;
@@ -929,16 +902,13 @@ PFX_EXPORT(int, fillClientProc,
 
 // ---- The dialog ---------------------------------------------------------------------------
 
-PFX_EXPORT(INT_PTR, dlgFill, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(dlgFill)
 {
-    auto* s = reinterpret_cast<FillToolState*>(GetWindowLongPtr(dialog, DWLP_USER));
+    FillToolState* s = DialogState<FillToolState>(dialog, message, lParam);
     switch (message) {
     case WM_INITDIALOG: {
-        s = reinterpret_cast<FillToolState*>(lParam);
         if (!s)
             return TRUE;
-        SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         s->swatch = -1;
         s->swatchArea = nullptr;
         s->dialog = dialog;
@@ -1077,64 +1047,66 @@ int argI16(const MacroCall& c, int i)
     return static_cast<int16_t>(argU16(c, i));
 }
 
+// Runs a fill command's `body` with the command's call and its fill state;
+// without a state the command is refused.
+template<typename Body> LONG withFillState(const MacroCall& call, Body body)
+{
+    MacroRequest block;
+    const MacroCall c = AsRequest(call, block);
+    CommandState state(c.mainWindow);
+    FillToolState* s = state.get();
+    return s ? body(c, c.mainWindow, s) : kNoState;
+}
+
 } // namespace
 
 LONG vtflt32::serveVtWsFill(const MacroCall& call)
 {
-    MacroRequest block;
-    const MacroCall c = AsRequest(call, block);
-    const HWND app = c.mainWindow;
-    CommandState state(app);
-    FillToolState* s = state.get();
-    if (!s)
-        return kNoState;
-    const CORIMG image = ActiveImage(app);
-    if (image < 0)
-        return kNoImage;
-    s->type = argI16(c, 0);
-    s->source = argI16(c, 1);
-    s->transparency = argI16(c, 2);
-    const bool changed = ValidateFillSettings(*s, ImageType(image));
-    if (s->dialog && IsWindow(s->dialog)) {
-        UpdateFillTypeButtons(s->dialog, *s);
-        showTransparency(s->dialog, *s, s->transparency);
-        redrawSwatches(s->dialog);
-    }
-    if (changed) {
-        std::fprintf(stderr, "Filters: VtWsFill: fill type %d with colour source %d is not allowed for this image\n",
-            argI16(c, 0), argI16(c, 1));
-        return kRejected;
-    }
-    return FillImage(app, image, c.progress ? *c.progress : nullptr, *s);
+    return withFillState(call, [](const MacroCall& c, HWND app, FillToolState* s) -> LONG {
+        const CORIMG image = ActiveImage(app);
+        if (image < 0)
+            return kNoImage;
+        s->type = argI16(c, 0);
+        s->source = argI16(c, 1);
+        s->transparency = argI16(c, 2);
+        const bool changed = ValidateFillSettings(*s, ImageType(image));
+        if (s->dialog && IsWindow(s->dialog)) {
+            UpdateFillTypeButtons(s->dialog, *s);
+            showTransparency(s->dialog, *s, s->transparency);
+            redrawSwatches(s->dialog);
+        }
+        if (changed) {
+            std::fprintf(stderr,
+                "Filters: VtWsFill: fill type %d with colour source %d is not allowed for this image\n", argI16(c, 0),
+                argI16(c, 1));
+            return kRejected;
+        }
+        return FillImage(app, image, c.progress ? *c.progress : nullptr, *s);
+    });
 }
 
 LONG vtflt32::serveVtWsFillPattern(const MacroCall& call)
 {
-    MacroRequest block;
-    const MacroCall c = AsRequest(call, block);
-    const HWND app = c.mainWindow;
-    CommandState state(app);
-    FillToolState* s = state.get();
-    if (!s)
-        return kNoState;
-    const std::string path = argText(c, 0);
-    if (path.empty())
+    return withFillState(call, [](const MacroCall& c, HWND app, FillToolState* s) -> LONG {
+        const std::string path = argText(c, 0);
+        if (path.empty())
+            return 0;
+        if (path.size() >= size_t(kTextField)) {
+            std::fprintf(stderr, "Filters: VtWsFillPattern: the path is longer than %d characters\n", kTextField - 1);
+            return kNoState;
+        }
+        const std::string ini = ProfilePath(app);
+        if (ini.empty())
+            return 0;
+        if (!WritePrivateProfileString(kPatternSection, kPatternKey, path.c_str(), ini.c_str())) {
+            std::fprintf(stderr, "Filters: VtWsFillPattern: the settings file %s could not be written\n", ini.c_str());
+            return -1;
+        }
+        ReleaseFillPattern(*s);
+        if (s->dialog && IsWindow(s->dialog))
+            showFileTitle(s->dialog, app);
         return 0;
-    if (path.size() >= size_t(kTextField)) {
-        std::fprintf(stderr, "Filters: VtWsFillPattern: the path is longer than %d characters\n", kTextField - 1);
-        return kNoState;
-    }
-    const std::string ini = ProfilePath(app);
-    if (ini.empty())
-        return 0;
-    if (!WritePrivateProfileString(kPatternSection, kPatternKey, path.c_str(), ini.c_str())) {
-        std::fprintf(stderr, "Filters: VtWsFillPattern: the settings file %s could not be written\n", ini.c_str());
-        return -1;
-    }
-    ReleaseFillPattern(*s);
-    if (s->dialog && IsWindow(s->dialog))
-        showFileTitle(s->dialog, app);
-    return 0;
+    });
 }
 
 namespace {

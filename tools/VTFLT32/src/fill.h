@@ -10,10 +10,19 @@
 #define VTFLT32_FILL_H
 
 #include "flt.h"
+#include "vtimg/pixeltraits.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace flt {
+
+// The top level of a fill into an image type: the type's top value, at
+// least 255 (bilevel and floating-point images take 8-bit levels).
+inline int TopOf(int type)
+{
+    return std::max(255, static_cast<int>(SampleTop(type)));
+}
 
 // Fill types (the radio buttons 700-704 less 700).
 enum FillType : int { kFillColour = 0, kFillHue = 1, kFillTint = 2, kFillPattern = 3, kFillTexture = 4 };

@@ -121,20 +121,6 @@ template<typename T> T Saturate(int64_t value, int64_t top)
     return T(value < 0 ? 0 : value > top ? top : value);
 }
 
-int TopOf(int type)
-{
-    switch (type) {
-    case IMC_GRAY12:
-    case IMC_RGB36:
-        return 4095;
-    case IMC_GRAY16:
-    case IMC_RGB48:
-        return 65535;
-    default:
-        return 255;
-    }
-}
-
 bool IsColourType(int type)
 {
     return type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48;
@@ -344,8 +330,12 @@ inline bool PatternRowFor(PatternJob& job, int y)
     return !job.failed;
 }
 
-template<typename T, int Channels>
-void PatternRow(void* context, const unsigned char* oldRow, unsigned char* newRow, int y, int left, int width)
+// The walk of a pattern or texture row: the pattern row of image row y
+// prepared, then `pixel(job, in, out, px)` for each pixel, `Step` samples
+// apart, with the pattern's column px.
+template<typename T, int Step, typename Pixel>
+void PatternWalk(
+    void* context, const unsigned char* oldRow, unsigned char* newRow, int y, int left, int width, Pixel pixel)
 {
     auto& job = *static_cast<PatternJob*>(context);
     if (!PatternRowFor(job, y))
@@ -354,82 +344,59 @@ void PatternRow(void* context, const unsigned char* oldRow, unsigned char* newRo
     T* out = reinterpret_cast<T*>(newRow);
     const int pw = job.pattern->width;
     int px = left % pw;
-    const int64_t* terms = job.terms.data();
-    for (int x = 0; x < width; ++x, in += Channels, out += Channels) {
-        const int64_t* term = terms + size_t(px) * Channels;
-        for (int k = 0; k < Channels; ++k)
-            out[k] = Saturate<T>((int64_t(in[k]) * job.t + term[k]) / 100, job.top);
+    for (int x = 0; x < width; ++x, in += Step, out += Step) {
+        pixel(job, in, out, size_t(px));
         if (++px == pw)
             px = 0;
     }
 }
 
+template<typename T, int Channels>
+void PatternRow(void* context, const unsigned char* oldRow, unsigned char* newRow, int y, int left, int width)
+{
+    PatternWalk<T, Channels>(
+        context, oldRow, newRow, y, left, width, [](const PatternJob& job, const T* in, T* out, size_t px) {
+            const int64_t* term = job.terms.data() + px * Channels;
+            for (int k = 0; k < Channels; ++k)
+                out[k] = Saturate<T>((int64_t(in[k]) * job.t + term[k]) / 100, job.top);
+        });
+}
+
 void FloatPatternRow(void* context, const unsigned char* oldRow, unsigned char* newRow, int y, int left, int width)
 {
-    auto& job = *static_cast<PatternJob*>(context);
-    if (!PatternRowFor(job, y))
-        return;
-    const float* in = reinterpret_cast<const float*>(oldRow);
-    float* out = reinterpret_cast<float*>(newRow);
-    const int pw = job.pattern->width;
-    int px = left % pw;
-    const double t = double(job.t);
-    for (int x = 0; x < width; ++x) {
-        out[x] = float((double(in[x]) * t + job.floatTerms[size_t(px)]) * 0.01);
-        if (++px == pw)
-            px = 0;
-    }
+    PatternWalk<float, 1>(
+        context, oldRow, newRow, y, left, width, [](const PatternJob& job, const float* in, float* out, size_t px) {
+            *out = float((double(*in) * double(job.t) + job.floatTerms[px]) * 0.01);
+        });
 }
 
 template<typename T>
 void TextureRow(void* context, const unsigned char* oldRow, unsigned char* newRow, int y, int left, int width)
 {
-    auto& job = *static_cast<PatternJob*>(context);
-    if (!PatternRowFor(job, y))
-        return;
-    const T* in = reinterpret_cast<const T*>(oldRow);
-    T* out = reinterpret_cast<T*>(newRow);
-    const int pw = job.pattern->width;
-    int px = left % pw;
-    for (int x = 0; x < width; ++x, in += 3, out += 3) {
-        const int64_t level = (int64_t(in[0]) + in[1] + in[2]) / 3;
-        const int64_t blended = (level * job.t + job.terms[size_t(px)] * job.w) / 100;
-        for (int k = 0; k < 3; ++k)
-            out[k] = Saturate<T>(level == 0 ? blended : int64_t(in[k]) * blended / level, job.top);
-        if (++px == pw)
-            px = 0;
-    }
+    PatternWalk<T, 3>(
+        context, oldRow, newRow, y, left, width, [](const PatternJob& job, const T* in, T* out, size_t px) {
+            const int64_t level = (int64_t(in[0]) + in[1] + in[2]) / 3;
+            const int64_t blended = (level * job.t + job.terms[px] * job.w) / 100;
+            for (int k = 0; k < 3; ++k)
+                out[k] = Saturate<T>(level == 0 ? blended : int64_t(in[k]) * blended / level, job.top);
+        });
 }
 
+// The pattern fills every type but bilevel and palette images; the texture
+// only colour images.
 FillRowBuilder PatternBuilder(int targetType, bool texture)
 {
-    if (texture) {
-        switch (targetType) {
-        case IMC_RGB:
-            return &TextureRow<uint8_t>;
-        case IMC_RGB36:
-        case IMC_RGB48:
-            return &TextureRow<uint16_t>;
-        default:
+    return vtimg::visitPixelType(targetType, [texture](auto px) -> FillRowBuilder {
+        using P = decltype(px);
+        if constexpr (P::packedBits || P::type == vtimg::pixel::palette)
             return nullptr;
-        }
-    }
-    switch (targetType) {
-    case IMC_GRAY:
-        return &PatternRow<uint8_t, 1>;
-    case IMC_GRAY12:
-    case IMC_GRAY16:
-        return &PatternRow<uint16_t, 1>;
-    case IMC_RGB:
-        return &PatternRow<uint8_t, 3>;
-    case IMC_RGB36:
-    case IMC_RGB48:
-        return &PatternRow<uint16_t, 3>;
-    case IMC_FLOAT:
-        return &FloatPatternRow;
-    default:
-        return nullptr;
-    }
+        else if constexpr (P::isFloat)
+            return texture ? nullptr : &FloatPatternRow;
+        else if constexpr (P::channels == 3)
+            return texture ? &TextureRow<typename P::Sample> : &PatternRow<typename P::Sample, 3>;
+        else
+            return texture ? nullptr : &PatternRow<typename P::Sample, 1>;
+    });
 }
 
 LONG AreaType(CORAREA area)

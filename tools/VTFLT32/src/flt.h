@@ -33,6 +33,8 @@
 
 #include "vtflt32.h"
 
+#include "kspfx/resources.h"
+
 #include "corimg.h"
 #include "opxflt.h"
 #include "vtproto/appmsg.h"
@@ -43,30 +45,18 @@
 #include <vtsys/winctrl.h>
 
 #include <cstdint>
+#include <functional>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
 namespace flt {
 
-// A file's texts, added to the tool's string table when the library loads
+// A file's texts and dialog templates, registered as the library loads
 // (one static instance a file).
-struct StringTable {
-    template<size_t N> explicit StringTable(const VtStringEntry (&entries)[N])
-    {
-        vtsysRegisterStringTable(entries, entries, N);
-    }
-};
-
-// A file's dialog templates, registered under the tool's module when the
-// library loads (one static instance a file).
-struct DialogTemplates {
-    explicit DialogTemplates(std::initializer_list<const VtDlgTemplate*> templates)
-    {
-        for (const VtDlgTemplate* t : templates)
-            vtsysRegisterDialogTemplate(vtsysModuleFromAddress(t), t);
-    }
-};
+using pfx::DialogTemplates;
+using pfx::StringTable;
 
 // ---- Filters ---------------------------------------------------------------------
 
@@ -325,6 +315,13 @@ constexpr int kTitleRoom = 100;
 // The title of a window as the program shows it, in at most `room` bytes,
 // never ending inside a character.
 std::string WindowTitle(HWND app, HWND window, int room = kTitleRoom);
+// Adds the titles of `windows` to the combo box `id` of `dialog`, each item
+// holding its window.
+void AddWindowItems(HWND dialog, int id, HWND app, std::span<const HWND> windows);
+// Fills the combo box `id` with the titles of `windows` and selects
+// `operand`'s item; an operand not listed becomes the window at `fallback`
+// (none when the list is shorter).
+void FillWindowList(HWND dialog, int id, HWND app, const std::vector<HWND>& windows, size_t fallback, HWND& operand);
 // The length of the longest start of `text` of at most `limit` bytes that
 // ends between two characters (UTF-8).
 size_t CharacterBoundary(const std::string& text, size_t limit);
@@ -336,6 +333,36 @@ std::string ProfilePath(HWND app);
 bool WaitForUser(HWND app, UINT textId);
 // Ends the main program's wait for a dialog shown in template mode.
 void ReleaseMacroWait(HWND app);
+// The tool state a dialog keeps (DWLP_USER).  At WM_INITDIALOG the state
+// handed in `lParam` is kept and answered; without it (or, given `part`,
+// without its part for this dialog) nothing is kept and null is answered.
+template<typename State> State* DialogState(HWND dialog, UINT message, LPARAM lParam)
+{
+    if (message != WM_INITDIALOG)
+        return reinterpret_cast<State*>(GetWindowLongPtr(dialog, DWLP_USER));
+    auto* state = reinterpret_cast<State*>(lParam);
+    if (state)
+        SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(state));
+    return state;
+}
+template<typename State, typename Part> State* DialogState(HWND dialog, UINT message, LPARAM lParam, Part* State::*part)
+{
+    if (message == WM_INITDIALOG) {
+        const auto* state = reinterpret_cast<const State*>(lParam);
+        if (!state || !(state->*part))
+            return nullptr;
+    }
+    return DialogState<State>(dialog, message, lParam);
+}
+// The main window a client procedure's event is about: the program's main
+// window of `window`, else `window` itself (the main window).
+HWND ClientMainWindow(HWND window);
+// What a modeless dialog of the tool does as it goes: its place kept under
+// `section` and `key` of the settings, the program's front window and
+// active slot given up, its settings freed (`free`), a macro that waits
+// for it released and its closing `statement` recorded.
+void EndToolDialog(HWND dialog, HWND app, const char* section, const char* key, const char* statement,
+    const std::function<void()>& free);
 // Registers a client procedure with the main program: its slot, or -1 when
 // the program gave none.
 int RegisterClient(HWND app, ToolClientProc procedure);
@@ -413,6 +440,10 @@ std::string KernelFolder(const FilterToolState& state, int filterId);
 // A path as the file system takes it (backslashes as separators).
 std::string NativePath(const std::string& path);
 std::vector<int> GaussWeights(int size);
+// The top value of a sample of an image type: 1, 255, 4095 or 65535; 0 for
+// floating point, which has none, and for a code that names no type.
+double SampleTop(int type);
+
 // Combines `source` into `target` (code 0: logical AND), converting the
 // source to the target's type first when they differ.
 int CombineAreas(CORAREA target, CORAREA source, const double* values, int code, void* progress);

@@ -544,8 +544,7 @@ int NewKernel(HINSTANCE, FilterToolState& state, bool morph)
 
 } // namespace flt
 
-PFX_EXPORT(INT_PTR, dlgKernel, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(dlgKernel)
 {
     using namespace flt;
     if (message == WM_INITDIALOG) {
@@ -585,8 +584,7 @@ PFX_EXPORT(INT_PTR, dlgKernel, (HWND dialog, UINT message, WPARAM wParam, LPARAM
     }
 }
 
-PFX_EXPORT(INT_PTR, dlgKernelFill, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(dlgKernelFill)
 {
     using namespace flt;
     auto* ed = reinterpret_cast<KernelEditor*>(GetWindowLongPtr(dialog, DWLP_USER));

@@ -330,11 +330,10 @@ void FillKernelList(HWND page, FilterToolState& s)
 
 } // namespace flt
 
-PFX_EXPORT(INT_PTR, TabKernelsProc, (HWND page, UINT message, WPARAM wParam, LPARAM lParam),
-    (page, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(TabKernelsProc)
 {
     using namespace flt;
-    FilterToolState* s = stateOf(page);
+    FilterToolState* s = stateOf(dialog);
     if (!s)
         return FALSE;
     switch (message) {
@@ -343,15 +342,15 @@ PFX_EXPORT(INT_PTR, TabKernelsProc, (HWND page, UINT message, WPARAM wParam, LPA
         if (!hdr)
             return FALSE;
         if (hdr->code == appfw::PSN_SETACTIVE)
-            activate(page, *s);
+            activate(dialog, *s);
         else if (hdr->code != appfw::PSN_KILLACTIVE && hdr->code != appfw::PSN_RESET)
             return FALSE;
         // Activation, leaving the page and a reset are all allowed.
-        SetWindowLongPtr(page, DWLP_MSGRESULT, 0);
+        SetWindowLongPtr(dialog, DWLP_MSGRESULT, 0);
         return TRUE;
     }
     case WM_COMMAND:
-        return command(page, *s, LOWORD(wParam), HIWORD(wParam));
+        return command(dialog, *s, LOWORD(wParam), HIWORD(wParam));
     default:
         return FALSE;
     }

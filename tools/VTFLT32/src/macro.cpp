@@ -133,39 +133,37 @@ LONG runFilterCommand(const MacroCall& c, Filler fill)
 
 // ---- The argument patterns of the command table ---------------------------------------
 
-template<int Id> LONG noArguments(const MacroCall&, FilterParams& p, FilterToolState&)
+// The arguments of a command set in turn by `Set...`, each a field of the
+// parameters (toSize: the size in X and Y).
+template<int32_t FilterParams::*Field> void to(FilterParams& p, int value)
+{
+    p.*Field = value;
+}
+
+void toSize(FilterParams& p, int value)
+{
+    p.sizeX = p.sizeY = value;
+}
+
+template<int Id, void (*... Set)(FilterParams&, int)>
+LONG arguments([[maybe_unused]] const MacroCall& c, FilterParams& p, FilterToolState&)
 {
     p.filterId = Id;
+    [[maybe_unused]] int i = 0;
+    (Set(p, argU16(c, i++)), ...);
     return 0;
 }
 
+// The argument patterns the commands share.
+template<int Id> constexpr Filler noArguments = &arguments<Id>;
 // a1 shape, a2 passes.
-template<int Id> LONG shapePasses(const MacroCall& c, FilterParams& p, FilterToolState&)
-{
-    p.filterId = Id;
-    p.shape = argU16(c, 0);
-    p.passes = argU16(c, 1);
-    return 0;
-}
-
+template<int Id> constexpr Filler shapePasses = &arguments<Id, to<&FilterParams::shape>, to<&FilterParams::passes>>;
 // a1 size (X and Y), a2 strength, a3 passes.
-template<int Id> LONG sizeStrengthPasses(const MacroCall& c, FilterParams& p, FilterToolState&)
-{
-    p.filterId = Id;
-    p.sizeX = p.sizeY = argU16(c, 0);
-    p.strength = argU16(c, 1);
-    p.passes = argU16(c, 2);
-    return 0;
-}
-
+template<int Id>
+constexpr Filler sizeStrengthPasses = &arguments<Id, toSize, to<&FilterParams::strength>, to<&FilterParams::passes>>;
 // a1 background, a2 object width.
-template<int Id> LONG backgroundWidth(const MacroCall& c, FilterParams& p, FilterToolState&)
-{
-    p.filterId = Id;
-    p.background = argU16(c, 0);
-    p.objectWidth = argU16(c, 1);
-    return 0;
-}
+template<int Id>
+constexpr Filler backgroundWidth = &arguments<Id, to<&FilterParams::background>, to<&FilterParams::objectWidth>>;
 
 // a1 threshold, a2 stop count, the stop count used.
 template<int Id> LONG thresholdStop(const MacroCall& c, FilterParams& p, FilterToolState&)
@@ -187,28 +185,12 @@ template<int Id> LONG thresholdOnly(const MacroCall& c, FilterParams& p, FilterT
     return 0;
 }
 
-LONG median(const MacroCall& c, FilterParams& p, FilterToolState&)
-{
-    p.filterId = kMedian;
-    p.sizeX = p.sizeY = argU16(c, 0);
-    p.passes = argU16(c, 1);
-    return 0;
-}
-
 LONG watershedEx(const MacroCall& c, FilterParams& p, FilterToolState&)
 {
     p.filterId = kWatershed;
     p.threshold = argU16(c, 0);
     p.stopCount = argU16(c, 1);
     p.stopAfter = p.stopCount != kNoStop ? 1 : 0;
-    return 0;
-}
-
-LONG variance(const MacroCall& c, FilterParams& p, FilterToolState&)
-{
-    p.filterId = kVariance;
-    p.sizeX = argU16(c, 0);
-    p.sizeY = argU16(c, 1);
     return 0;
 }
 
@@ -249,22 +231,6 @@ LONG locHistEq(const MacroCall& c, FilterParams& p, FilterToolState& s)
     return 0;
 }
 
-LONG distance(const MacroCall& c, FilterParams& p, FilterToolState&)
-{
-    p.filterId = kDistance;
-    p.threshold = argU16(c, 0);
-    p.distanceType = argU16(c, 1);
-    return 0;
-}
-
-LONG reduce(const MacroCall& c, FilterParams& p, FilterToolState&)
-{
-    p.filterId = kReduce;
-    p.threshold = argU16(c, 0);
-    p.reduceType = argU16(c, 1);
-    return 0;
-}
-
 LONG gauss(const MacroCall& c, FilterParams& p, FilterToolState&)
 {
     p.filterId = kGauss;
@@ -281,110 +247,54 @@ LONG gauss(const MacroCall& c, FilterParams& p, FilterToolState&)
     return 0;
 }
 
-LONG rank(const MacroCall& c, FilterParams& p, FilterToolState&)
-{
-    p.filterId = kRank;
-    p.sizeX = p.sizeY = argU16(c, 0);
-    p.rankThreshold = argU16(c, 1);
-    p.rank = argU16(c, 2);
-    p.passes = argU16(c, 3);
-    return 0;
-}
-
-LONG branchEnd(const MacroCall& c, FilterParams& p, FilterToolState&)
-{
-    p.filterId = kBranchEnd;
-    p.threshold = argU16(c, 0);
-    p.pointTypes = argU16(c, 1);
-    return 0;
-}
-
 } // namespace
 
 } // namespace flt
 
 using namespace flt;
 
-LONG vtflt32::serveVtFltClose(const MacroCall& c)
-{
-    return runFilterCommand(c, &shapePasses<kClose>);
-}
-LONG vtflt32::serveVtFltConvolveKernel(const MacroCall& c)
-{
-    return runFilterCommand(c, &convolveKernel);
-}
-LONG vtflt32::serveVtFltDilate(const MacroCall& c)
-{
-    return runFilterCommand(c, &shapePasses<kDilate>);
-}
-LONG vtflt32::serveVtFltErode(const MacroCall& c)
-{
-    return runFilterCommand(c, &shapePasses<kErode>);
-}
-LONG vtflt32::serveVtFltExtractBkgnd(const MacroCall& c)
-{
-    return runFilterCommand(c, &backgroundWidth<kExtractBkgnd>);
-}
-LONG vtflt32::serveVtFltFlatten(const MacroCall& c)
-{
-    return runFilterCommand(c, &backgroundWidth<kFlatten>);
-}
-LONG vtflt32::serveVtFltHiPass(const MacroCall& c)
-{
-    return runFilterCommand(c, &sizeStrengthPasses<kHiPass>);
-}
-LONG vtflt32::serveVtFltLaplacian(const MacroCall& c)
-{
-    return runFilterCommand(c, &sizeStrengthPasses<kLaplacian>);
-}
-LONG vtflt32::serveVtFltLoPass(const MacroCall& c)
-{
-    return runFilterCommand(c, &sizeStrengthPasses<kLoPass>);
-}
-LONG vtflt32::serveVtFltMedian(const MacroCall& c)
-{
-    return runFilterCommand(c, &median);
-}
-LONG vtflt32::serveVtFltOpen(const MacroCall& c)
-{
-    return runFilterCommand(c, &shapePasses<kOpen>);
-}
-LONG vtflt32::serveVtFltPhase(const MacroCall& c)
-{
-    return runFilterCommand(c, &noArguments<kPhase>);
-}
-LONG vtflt32::serveVtFltRoberts(const MacroCall& c)
-{
-    return runFilterCommand(c, &noArguments<kRoberts>);
-}
-LONG vtflt32::serveVtFltSharpen(const MacroCall& c)
-{
-    return runFilterCommand(c, &sizeStrengthPasses<kSharpen>);
-}
-LONG vtflt32::serveVtFltSobel(const MacroCall& c)
-{
-    return runFilterCommand(c, &noArguments<kSobel>);
-}
-LONG vtflt32::serveVtFltThin(const MacroCall& c)
-{
-    return runFilterCommand(c, &thresholdOnly<kThin>);
-}
-LONG vtflt32::serveVtFltThinEx(const MacroCall& c)
-{
-    return runFilterCommand(c, &thresholdStop<kThin>);
-}
-LONG vtflt32::serveVtFltPrune(const MacroCall& c)
-{
-    return runFilterCommand(c, &thresholdStop<kPrune>);
-}
-LONG vtflt32::serveVtFltWatershed(const MacroCall& c)
-{
-    return runFilterCommand(c, &thresholdOnly<kWatershed>);
-}
-LONG vtflt32::serveVtFltWatershedEx(const MacroCall& c)
-{
-    return runFilterCommand(c, &watershedEx);
-}
+// The handler of a filter's macro command: the command's arguments set
+// into the filter's parameters by `setup`, then the filter runs.
+#define FLT_FILTER_COMMAND(Command, setup)                                                                             \
+    LONG vtflt32::serve##Command(const MacroCall& c)                                                                   \
+    {                                                                                                                  \
+        return runFilterCommand(c, setup);                                                                             \
+    }
+
+FLT_FILTER_COMMAND(VtFltClose, shapePasses<kClose>)
+FLT_FILTER_COMMAND(VtFltConvolveKernel, &convolveKernel)
+FLT_FILTER_COMMAND(VtFltDilate, shapePasses<kDilate>)
+FLT_FILTER_COMMAND(VtFltErode, shapePasses<kErode>)
+FLT_FILTER_COMMAND(VtFltExtractBkgnd, backgroundWidth<kExtractBkgnd>)
+FLT_FILTER_COMMAND(VtFltFlatten, backgroundWidth<kFlatten>)
+FLT_FILTER_COMMAND(VtFltHiPass, sizeStrengthPasses<kHiPass>)
+FLT_FILTER_COMMAND(VtFltLaplacian, sizeStrengthPasses<kLaplacian>)
+FLT_FILTER_COMMAND(VtFltLoPass, sizeStrengthPasses<kLoPass>)
+FLT_FILTER_COMMAND(VtFltMedian, (&arguments<kMedian, toSize, to<&FilterParams::passes>>))
+FLT_FILTER_COMMAND(VtFltOpen, shapePasses<kOpen>)
+FLT_FILTER_COMMAND(VtFltPhase, noArguments<kPhase>)
+FLT_FILTER_COMMAND(VtFltRoberts, noArguments<kRoberts>)
+FLT_FILTER_COMMAND(VtFltSharpen, sizeStrengthPasses<kSharpen>)
+FLT_FILTER_COMMAND(VtFltSobel, noArguments<kSobel>)
+FLT_FILTER_COMMAND(VtFltThin, &thresholdOnly<kThin>)
+FLT_FILTER_COMMAND(VtFltThinEx, &thresholdStop<kThin>)
+FLT_FILTER_COMMAND(VtFltPrune, &thresholdStop<kPrune>)
+FLT_FILTER_COMMAND(VtFltWatershed, &thresholdOnly<kWatershed>)
+FLT_FILTER_COMMAND(VtFltWatershedEx, &watershedEx)
+FLT_FILTER_COMMAND(VtFltVariance, (&arguments<kVariance, to<&FilterParams::sizeX>, to<&FilterParams::sizeY>>))
+FLT_FILTER_COMMAND(VtFltUserErode, &userMorphology<kUserErodeFile>)
+FLT_FILTER_COMMAND(VtFltUserDilate, &userMorphology<kUserDilateFile>)
+FLT_FILTER_COMMAND(VtFltLocHistEq, &locHistEq)
+FLT_FILTER_COMMAND(
+    VtFltDistance, (&arguments<kDistance, to<&FilterParams::threshold>, to<&FilterParams::distanceType>>))
+FLT_FILTER_COMMAND(VtFltReduce, (&arguments<kReduce, to<&FilterParams::threshold>, to<&FilterParams::reduceType>>))
+FLT_FILTER_COMMAND(VtFltGauss, &gauss)
+FLT_FILTER_COMMAND(VtFltRank,
+    (&arguments<kRank, toSize, to<&FilterParams::rankThreshold>, to<&FilterParams::rank>, to<&FilterParams::passes>>))
+FLT_FILTER_COMMAND(
+    VtFltBranchEnd, (&arguments<kBranchEnd, to<&FilterParams::threshold>, to<&FilterParams::pointTypes>>))
+FLT_FILTER_COMMAND(VtFltDespeckle, sizeStrengthPasses<kDespeckle>)
+
 LONG vtflt32::serveVtFltShow(const MacroCall& c)
 {
     // A non-zero value opens the sheet through the main program (code 100);
@@ -393,44 +303,4 @@ LONG vtflt32::serveVtFltShow(const MacroCall& c)
         if (FilterToolState* s = FindFilterState(c.mainWindow); s && s->sheet)
             CloseFilterSheet(*s);
     return 0;
-}
-LONG vtflt32::serveVtFltVariance(const MacroCall& c)
-{
-    return runFilterCommand(c, &variance);
-}
-LONG vtflt32::serveVtFltUserErode(const MacroCall& c)
-{
-    return runFilterCommand(c, &userMorphology<kUserErodeFile>);
-}
-LONG vtflt32::serveVtFltUserDilate(const MacroCall& c)
-{
-    return runFilterCommand(c, &userMorphology<kUserDilateFile>);
-}
-LONG vtflt32::serveVtFltLocHistEq(const MacroCall& c)
-{
-    return runFilterCommand(c, &locHistEq);
-}
-LONG vtflt32::serveVtFltDistance(const MacroCall& c)
-{
-    return runFilterCommand(c, &distance);
-}
-LONG vtflt32::serveVtFltReduce(const MacroCall& c)
-{
-    return runFilterCommand(c, &reduce);
-}
-LONG vtflt32::serveVtFltGauss(const MacroCall& c)
-{
-    return runFilterCommand(c, &gauss);
-}
-LONG vtflt32::serveVtFltRank(const MacroCall& c)
-{
-    return runFilterCommand(c, &rank);
-}
-LONG vtflt32::serveVtFltBranchEnd(const MacroCall& c)
-{
-    return runFilterCommand(c, &branchEnd);
-}
-LONG vtflt32::serveVtFltDespeckle(const MacroCall& c)
-{
-    return runFilterCommand(c, &sizeStrengthPasses<kDespeckle>);
 }

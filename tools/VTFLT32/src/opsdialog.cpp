@@ -181,30 +181,6 @@ std::string formatNumber(const char* format, double value)
     return text;
 }
 
-// Fills one operand list and selects the operand's window; an operand not
-// listed takes the window at `fallback` (none when the list is shorter).
-void fillList(HWND dialog, int id, HWND app, const std::vector<HWND>& windows, size_t fallback, HWND& operand)
-{
-    SendDlgItemMessage(dialog, id, CB_RESETCONTENT, 0, 0);
-    bool listed = false;
-    for (HWND window : windows) {
-        const std::string title = WindowTitle(app, window);
-        const LRESULT item = SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
-        if (item < 0)
-            continue;
-        SendDlgItemMessage(dialog, id, CB_SETITEMDATA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(window));
-        listed = listed || window == operand;
-    }
-    if (!listed)
-        operand = fallback < windows.size() ? windows[fallback] : nullptr;
-    int selected = -1;
-    for (LRESULT i = 0, n = SendDlgItemMessage(dialog, id, CB_GETCOUNT, 0, 0); operand && i < n; ++i)
-        if (reinterpret_cast<HWND>(SendDlgItemMessage(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0))
-            == operand)
-            selected = static_cast<int>(i);
-    SendDlgItemMessage(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
-}
-
 HWND selectedWindow(HWND dialog, int id)
 {
     const LRESULT item = SendDlgItemMessage(dialog, id, CB_GETCURSEL, 0, 0);
@@ -242,18 +218,8 @@ double maximumIntensity(CORIMG image, int type)
     double range[2] = {0, 0};
     if (CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range) >= 0 && range[1] > 0)
         return std::min(range[1], 65535.0);
-    switch (type) {
-    case IMC_BILEVEL:
-        return 1;
-    case IMC_GRAY12:
-    case IMC_RGB36:
-        return 4095;
-    case IMC_GRAY16:
-    case IMC_RGB48:
-        return 65535;
-    default:
-        return 255;
-    }
+    const double top = SampleTop(type);
+    return top > 0 ? top : 255;
 }
 
 // The frame text of an operand: the sequence when it has more than one
@@ -512,8 +478,8 @@ void FillOperandLists(HWND dialog, OpsSettings& settings, int event)
     settings.second = nullptr;
     if (event == 546)
         settings.first = ActiveWindow(app);
-    fillList(dialog, kFirstList, app, windows, 0, settings.first);
-    fillList(dialog, kSecondList, app, windows, 1, settings.second);
+    FillWindowList(dialog, kFirstList, app, windows, 0, settings.first);
+    FillWindowList(dialog, kSecondList, app, windows, 1, settings.second);
     if (event == TE_IMAGE_CLOSED)
         PostMessage(dialog, kMsgRefill, 0, 0);
 }
@@ -550,16 +516,13 @@ PFX_EXPORT(const flt::OpsDialogTestEntries*, FltOpsDialogTestEntries, (), (), nu
 
 // ---- The dialog --------------------------------------------------------------------------------------
 
-PFX_EXPORT(INT_PTR, dlgOps, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(dlgOps)
 {
-    OpsToolState* s = stateOf(dialog);
+    OpsToolState* s = DialogState(dialog, message, lParam, &OpsToolState::ops);
     switch (message) {
     case WM_INITDIALOG: {
-        s = reinterpret_cast<OpsToolState*>(lParam);
-        if (!s || !s->ops)
+        if (!s)
             return TRUE;
-        SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         RestoreWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
         s->ops->dialog = dialog;
         for (int id : {kRealField, kOffsetField, kFactorField})
@@ -706,13 +669,10 @@ PFX_EXPORT(INT_PTR, dlgOps, (HWND dialog, UINT message, WPARAM wParam, LPARAM lP
         if (s && s->ops) {
             const HWND app = s->app;
             WriteOpsSettings(app, *s->ops);
-            SaveWindowPlacement(dialog, app, kPlacementSection, kPlacementKey);
-            pfx::Request(app, REQ_SET_FRONT_WINDOW, 0);
-            pfx::Request(app, REQ_SET_ACTIVE_SLOT, -1);
-            delete s->ops;
-            s->ops = nullptr;
-            ReleaseMacroWait(app);
-            pfx::Record(app, "VtOpShow(0)", MACRO_KIND_RESULT);
+            EndToolDialog(dialog, app, kPlacementSection, kPlacementKey, "VtOpShow(0)", [s] {
+                delete s->ops;
+                s->ops = nullptr;
+            });
         }
         return FALSE;
     default:

@@ -208,14 +208,10 @@ int OpenOpsTool(HWND app, int code, ProgressCallback callback)
 using namespace flt;
 
 // Declared through the tool kit: nothing leaves it by exception.
-PFX_EXPORT(int, OpsClientProc,
-    (HWND window, [[maybe_unused]] int slot, [[maybe_unused]] int flag, UINT event, WPARAM wParam, LPARAM lParam),
-    (window, slot, flag, event, wParam, lParam), 0)
+PFX_CLIENT_PROC_BODY(OpsClientProc)
 {
     // Events 10 and 2004 come with the main window itself.
-    HWND app = event == WM_ENABLE || event == TE_APP_EXIT ? window : GetHwndAppFromWs(window);
-    if (!app)
-        app = window;
+    const HWND app = event == WM_ENABLE || event == TE_APP_EXIT ? window : ClientMainWindow(window);
     OpsToolState* s = FindOpsState(app);
     if (!s)
         return 0;

@@ -26,13 +26,27 @@
 #include <initializer_list>
 #include <vector>
 
-VT_EXPORT INT_PTR CALLBACK dlgFOptMorpho(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-VT_EXPORT INT_PTR CALLBACK dlgFOptConvo(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-VT_EXPORT INT_PTR CALLBACK dlgFOptThin(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-VT_EXPORT INT_PTR CALLBACK dlgFOptWatershed(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-VT_EXPORT INT_PTR CALLBACK dlgFOptFlatten(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-VT_EXPORT INT_PTR CALLBACK dlgFOptMorphoUser(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
-VT_EXPORT INT_PTR CALLBACK dlgFOptRank(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+namespace flt {
+namespace {
+INT_PTR guarded(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+} // namespace
+} // namespace flt
+
+// The exported procedures of the option dialogs, by the names the program
+// knows them by: each is the one procedure of this file, guarded.
+#define FLT_OPTION_DIALOG(Name)                                                                                        \
+    VT_EXPORT INT_PTR CALLBACK Name(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)                           \
+    {                                                                                                                  \
+        return flt::guarded(dialog, message, wParam, lParam);                                                          \
+    }
+
+FLT_OPTION_DIALOG(dlgFOptMorpho)
+FLT_OPTION_DIALOG(dlgFOptConvo)
+FLT_OPTION_DIALOG(dlgFOptThin)
+FLT_OPTION_DIALOG(dlgFOptWatershed)
+FLT_OPTION_DIALOG(dlgFOptFlatten)
+FLT_OPTION_DIALOG(dlgFOptMorphoUser)
+FLT_OPTION_DIALOG(dlgFOptRank)
 
 namespace flt {
 
@@ -842,38 +856,3 @@ void ResetObjectWidthMax(FilterToolState& state)
 }
 
 } // namespace flt
-
-INT_PTR CALLBACK dlgFOptMorpho(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return flt::guarded(dialog, message, wParam, lParam);
-}
-
-INT_PTR CALLBACK dlgFOptConvo(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return flt::guarded(dialog, message, wParam, lParam);
-}
-
-INT_PTR CALLBACK dlgFOptThin(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return flt::guarded(dialog, message, wParam, lParam);
-}
-
-INT_PTR CALLBACK dlgFOptWatershed(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return flt::guarded(dialog, message, wParam, lParam);
-}
-
-INT_PTR CALLBACK dlgFOptFlatten(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return flt::guarded(dialog, message, wParam, lParam);
-}
-
-INT_PTR CALLBACK dlgFOptMorphoUser(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return flt::guarded(dialog, message, wParam, lParam);
-}
-
-INT_PTR CALLBACK dlgFOptRank(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    return flt::guarded(dialog, message, wParam, lParam);
-}

@@ -37,6 +37,13 @@ constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL;
 constexpr int kPageWidth = 330;
 constexpr int kPageHeight = 184;
 
+// The filters' radio buttons: one column at the page's left edge, a row
+// every 12 units (the first of a page starts the group).
+constexpr VtDlgItem filterRadio(int id, const char* text, int row, DWORD style = kRadio)
+{
+    return {id, "BUTTON", text, style, 0, 6, 8 + 12 * row, 100, 10};
+}
+
 // The controls every page has: the option dialog's place, the preview box
 // and the description.
 #define FLT_PAGE_COMMON                                                                                                \
@@ -47,49 +54,49 @@ constexpr int kPageHeight = 184;
     }
 
 const VtDlgItem kEnhanceItems[] = {
-    {kLoPass, "BUTTON", "ﾛｰﾊﾟｽ", kFirstRadio, 0, 6, 8, 100, 10},
-    {kHiPass, "BUTTON", "ﾊｲﾊﾟｽ", kRadio, 0, 6, 20, 100, 10},
-    {kGauss, "BUTTON", "ｶﾞｳｽ", kRadio, 0, 6, 32, 100, 10},
-    {kHiGauss, "BUTTON", "ﾊｲｶﾞｳｽ", kRadio, 0, 6, 44, 100, 10},
-    {kSharpen, "BUTTON", "ｼｬｰﾌﾟ", kRadio, 0, 6, 56, 100, 10},
-    {kMedian, "BUTTON", "ﾒﾃﾞｨｱﾝ", kRadio, 0, 6, 68, 100, 10},
-    {kRank, "BUTTON", "ﾗﾝｸ", kRadio, 0, 6, 80, 100, 10},
-    {kLocHistEq, "BUTTON", "局所ﾋｽﾄｸﾞﾗﾑ均等化", kRadio, 0, 6, 92, 100, 10},
-    {kFlatten, "BUTTON", "背景の平坦化", kRadio, 0, 6, 104, 100, 10},
-    {kDespeckle, "BUTTON", "ﾃﾞｽﾍﾟｯｸﾙ", kRadio, 0, 6, 116, 100, 10},
+    filterRadio(kLoPass, "ﾛｰﾊﾟｽ", 0, kFirstRadio),
+    filterRadio(kHiPass, "ﾊｲﾊﾟｽ", 1),
+    filterRadio(kGauss, "ｶﾞｳｽ", 2),
+    filterRadio(kHiGauss, "ﾊｲｶﾞｳｽ", 3),
+    filterRadio(kSharpen, "ｼｬｰﾌﾟ", 4),
+    filterRadio(kMedian, "ﾒﾃﾞｨｱﾝ", 5),
+    filterRadio(kRank, "ﾗﾝｸ", 6),
+    filterRadio(kLocHistEq, "局所ﾋｽﾄｸﾞﾗﾑ均等化", 7),
+    filterRadio(kFlatten, "背景の平坦化", 8),
+    filterRadio(kDespeckle, "ﾃﾞｽﾍﾟｯｸﾙ", 9),
     FLT_PAGE_COMMON,
 };
 
 const VtDlgItem kEdgeItems[] = {
-    {kSobel, "BUTTON", "ｿｰﾍﾞﾙ", kFirstRadio, 0, 6, 8, 100, 10},
-    {kRoberts, "BUTTON", "ﾛﾊﾞｰﾂ", kRadio, 0, 6, 20, 100, 10},
-    {kLaplace, "BUTTON", "ﾗﾌﾟﾗｼｱﾝ", kRadio, 0, 6, 32, 100, 10},
-    {kHorzEdge, "BUTTON", "水平ｴｯｼﾞ", kRadio, 0, 6, 44, 100, 10},
-    {kVertEdge, "BUTTON", "垂直ｴｯｼﾞ", kRadio, 0, 6, 56, 100, 10},
-    {kVariance, "BUTTON", "分散", kRadio, 0, 6, 68, 100, 10},
-    {kPhase, "BUTTON", "位相", kRadio, 0, 6, 80, 100, 10},
+    filterRadio(kSobel, "ｿｰﾍﾞﾙ", 0, kFirstRadio),
+    filterRadio(kRoberts, "ﾛﾊﾞｰﾂ", 1),
+    filterRadio(kLaplace, "ﾗﾌﾟﾗｼｱﾝ", 2),
+    filterRadio(kHorzEdge, "水平ｴｯｼﾞ", 3),
+    filterRadio(kVertEdge, "垂直ｴｯｼﾞ", 4),
+    filterRadio(kVariance, "分散", 5),
+    filterRadio(kPhase, "位相", 6),
     FLT_PAGE_COMMON,
 };
 
 const VtDlgItem kMorphItems[] = {
-    {kErode, "BUTTON", "収縮", kFirstRadio, 0, 6, 8, 100, 10},
-    {kDilate, "BUTTON", "膨張", kRadio, 0, 6, 20, 100, 10},
-    {kOpen, "BUTTON", "ｵｰﾌﾟﾝ", kRadio, 0, 6, 32, 100, 10},
-    {kClose, "BUTTON", "ｸﾛｰｽﾞ", kRadio, 0, 6, 44, 100, 10},
-    {kTopHat, "BUTTON", "ﾄｯﾌﾟﾊｯﾄ", kRadio, 0, 6, 56, 100, 10},
-    {kWell, "BUTTON", "ｳｪﾙ", kRadio, 0, 6, 68, 100, 10},
-    {kThin, "BUTTON", "細線化", kRadio, 0, 6, 80, 100, 10},
-    {kPrune, "BUTTON", "枝刈り", kRadio, 0, 6, 92, 100, 10},
-    {kBranchEnd, "BUTTON", "分岐点と端点", kRadio, 0, 6, 104, 100, 10},
-    {kWatershed, "BUTTON", "分水嶺分割", kRadio, 0, 6, 116, 100, 10},
-    {kReduce, "BUTTON", "縮退", kRadio, 0, 6, 128, 100, 10},
-    {kDistance, "BUTTON", "距離ﾏｯﾌﾟ", kRadio, 0, 6, 140, 100, 10},
+    filterRadio(kErode, "収縮", 0, kFirstRadio),
+    filterRadio(kDilate, "膨張", 1),
+    filterRadio(kOpen, "ｵｰﾌﾟﾝ", 2),
+    filterRadio(kClose, "ｸﾛｰｽﾞ", 3),
+    filterRadio(kTopHat, "ﾄｯﾌﾟﾊｯﾄ", 4),
+    filterRadio(kWell, "ｳｪﾙ", 5),
+    filterRadio(kThin, "細線化", 6),
+    filterRadio(kPrune, "枝刈り", 7),
+    filterRadio(kBranchEnd, "分岐点と端点", 8),
+    filterRadio(kWatershed, "分水嶺分割", 9),
+    filterRadio(kReduce, "縮退", 10),
+    filterRadio(kDistance, "距離ﾏｯﾌﾟ", 11),
     FLT_PAGE_COMMON,
 };
 
 const VtDlgItem kKernelsItems[] = {
-    {kUserConvolve, "BUTTON", "ﾕｰｻﾞｰ畳み込み", kFirstRadio, 0, 6, 8, 100, 10},
-    {kUserMorph, "BUTTON", "ﾕｰｻﾞｰﾓﾙﾌｫﾛｼﾞｰ", kRadio, 0, 6, 20, 100, 10},
+    filterRadio(kUserConvolve, "ﾕｰｻﾞｰ畳み込み", 0, kFirstRadio),
+    filterRadio(kUserMorph, "ﾕｰｻﾞｰﾓﾙﾌｫﾛｼﾞｰ", 1),
     {kKernelList, "LISTBOX", "",
         WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_SORT | LBS_NOINTEGRALHEIGHT, 0, 6, 36, 100,
         96},
@@ -100,31 +107,29 @@ const VtDlgItem kKernelsItems[] = {
 };
 
 const VtDlgItem kSpecialItems[] = {
-    {kSculpt, "BUTTON", "ｽｶﾙﾌﾟﾄ", kFirstRadio, 0, 6, 8, 100, 10},
-    {kExtractBkgnd, "BUTTON", "背景の抽出", kRadio, 0, 6, 20, 100, 10},
-    {kPhase, "BUTTON", "位相", kRadio, 0, 6, 32, 100, 10},
-    {kDistance, "BUTTON", "距離ﾏｯﾌﾟ", kRadio, 0, 6, 44, 100, 10},
+    filterRadio(kSculpt, "ｽｶﾙﾌﾟﾄ", 0, kFirstRadio),
+    filterRadio(kExtractBkgnd, "背景の抽出", 1),
+    filterRadio(kPhase, "位相", 2),
+    filterRadio(kDistance, "距離ﾏｯﾌﾟ", 3),
     FLT_PAGE_COMMON,
 };
 
 #undef FLT_PAGE_COMMON
 
-template<size_t N> constexpr int countOf(const VtDlgItem (&)[N])
+// A page's template: every page has the same style and size.
+template<size_t N>
+constexpr VtDlgTemplate pageTemplate(const char* name, const char* caption, const VtDlgItem (&items)[N])
 {
-    return static_cast<int>(N);
+    return {
+        name, 0, caption, kPageStyle, 0, 0, kPageWidth, kPageHeight, items, static_cast<int>(N), "MS Sans Serif", 8};
 }
 
 const VtDlgTemplate kPageTemplates[kPages] = {
-    {"DLG_TABENHANCE", 0, "ｴﾝﾊﾝｽ", kPageStyle, 0, 0, kPageWidth, kPageHeight, kEnhanceItems, countOf(kEnhanceItems),
-        "MS Sans Serif", 8},
-    {"DLG_TABEDGE", 0, "ｴｯｼﾞ", kPageStyle, 0, 0, kPageWidth, kPageHeight, kEdgeItems, countOf(kEdgeItems),
-        "MS Sans Serif", 8},
-    {"DLG_TABMORPH", 0, "ﾓﾙﾌｫﾛｼﾞｰ", kPageStyle, 0, 0, kPageWidth, kPageHeight, kMorphItems, countOf(kMorphItems),
-        "MS Sans Serif", 8},
-    {"DLG_TABKERNELS", 0, "ｶｰﾈﾙ", kPageStyle, 0, 0, kPageWidth, kPageHeight, kKernelsItems, countOf(kKernelsItems),
-        "MS Sans Serif", 8},
-    {"DLG_TABSPECIAL", 0, "ｽﾍﾟｼｬﾙ", kPageStyle, 0, 0, kPageWidth, kPageHeight, kSpecialItems, countOf(kSpecialItems),
-        "MS Sans Serif", 8},
+    pageTemplate("DLG_TABENHANCE", "ｴﾝﾊﾝｽ", kEnhanceItems),
+    pageTemplate("DLG_TABEDGE", "ｴｯｼﾞ", kEdgeItems),
+    pageTemplate("DLG_TABMORPH", "ﾓﾙﾌｫﾛｼﾞｰ", kMorphItems),
+    pageTemplate("DLG_TABKERNELS", "ｶｰﾈﾙ", kKernelsItems),
+    pageTemplate("DLG_TABSPECIAL", "ｽﾍﾟｼｬﾙ", kSpecialItems),
 };
 
 struct TemplateRegistrar {
@@ -386,23 +391,19 @@ void ApplyFromPage(HWND page, FilterToolState& state)
 
 using namespace flt;
 
-PFX_EXPORT(INT_PTR, TabEnhanceProc, (HWND page, UINT message, WPARAM wParam, LPARAM lParam),
-    (page, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(TabEnhanceProc)
 {
-    return pageProcedure(kPageEnhance, page, message, wParam, lParam);
+    return pageProcedure(kPageEnhance, dialog, message, wParam, lParam);
 }
-PFX_EXPORT(INT_PTR, TabEdgeProc, (HWND page, UINT message, WPARAM wParam, LPARAM lParam),
-    (page, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(TabEdgeProc)
 {
-    return pageProcedure(kPageEdge, page, message, wParam, lParam);
+    return pageProcedure(kPageEdge, dialog, message, wParam, lParam);
 }
-PFX_EXPORT(INT_PTR, TabMorphProc, (HWND page, UINT message, WPARAM wParam, LPARAM lParam),
-    (page, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(TabMorphProc)
 {
-    return pageProcedure(kPageMorph, page, message, wParam, lParam);
+    return pageProcedure(kPageMorph, dialog, message, wParam, lParam);
 }
-PFX_EXPORT(INT_PTR, TabSpecialProc, (HWND page, UINT message, WPARAM wParam, LPARAM lParam),
-    (page, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(TabSpecialProc)
 {
-    return pageProcedure(kPageSpecial, page, message, wParam, lParam);
+    return pageProcedure(kPageSpecial, dialog, message, wParam, lParam);
 }

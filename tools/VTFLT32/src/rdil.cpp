@@ -154,31 +154,7 @@ void registerClient(RstrDilateToolState& s)
 // second (none when there are fewer).
 void fillList(HWND dialog, int id, HWND app, HWND& window)
 {
-    const std::vector<HWND> windows = pfx::ImageWindowHandles(app);
-    SendDlgItemMessage(dialog, id, CB_RESETCONTENT, 0, 0);
-    int selected = -1;
-    for (size_t i = 0; i < windows.size(); ++i) {
-        const std::string title = WindowTitle(app, windows[i]);
-        const LRESULT item = SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
-        if (item < 0)
-            continue;
-        SendDlgItemMessage(dialog, id, CB_SETITEMDATA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(windows[i]));
-        if (windows[i] == window)
-            selected = static_cast<int>(item);
-    }
-    if (selected < 0) {
-        const size_t fallback = id == kImageList ? 0 : 1;
-        if (fallback < windows.size()) {
-            window = windows[fallback];
-            for (LRESULT i = 0, n = SendDlgItemMessage(dialog, id, CB_GETCOUNT, 0, 0); i < n; ++i)
-                if (reinterpret_cast<HWND>(SendDlgItemMessage(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0))
-                    == window)
-                    selected = static_cast<int>(i);
-        } else {
-            window = nullptr;
-        }
-    }
-    SendDlgItemMessage(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+    FillWindowList(dialog, id, app, pfx::ImageWindowHandles(app), id == kImageList ? 0 : 1, window);
 }
 
 void showValues(HWND dialog, const RstrDilateSettings& r)
@@ -451,13 +427,9 @@ using namespace flt;
 // ---- The client procedure ---------------------------------------------------------------
 
 // Declared through the tool kit: nothing leaves it by exception.
-PFX_EXPORT(int, rdilClientProc,
-    (HWND window, [[maybe_unused]] int slot, [[maybe_unused]] int flag, UINT event, WPARAM wParam, LPARAM lParam),
-    (window, slot, flag, event, wParam, lParam), 0)
+PFX_CLIENT_PROC_BODY(rdilClientProc)
 {
-    HWND app = GetHwndAppFromWs(window);
-    if (!app)
-        app = window;
+    const HWND app = ClientMainWindow(window);
     RstrDilateToolState* s = findState(app);
     if (!s)
         return 0;
@@ -502,16 +474,13 @@ PFX_EXPORT(int, rdilClientProc,
 
 // ---- The dialog ---------------------------------------------------------------------------
 
-PFX_EXPORT(INT_PTR, dlgRDil, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
+PFX_DIALOG_PROC(dlgRDil)
 {
-    auto* s = reinterpret_cast<RstrDilateToolState*>(GetWindowLongPtr(dialog, DWLP_USER));
+    RstrDilateToolState* s = DialogState(dialog, message, lParam, &RstrDilateToolState::record);
     switch (message) {
     case WM_INITDIALOG: {
-        s = reinterpret_cast<RstrDilateToolState*>(lParam);
-        if (!s || !s->record)
+        if (!s)
             return TRUE;
-        SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
         RestoreWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
         s->record->dialog = dialog;
         pfx::Request(s->app, REQ_SET_BUSY_CODE, kRDilHelpContext);
@@ -594,13 +563,10 @@ PFX_EXPORT(INT_PTR, dlgRDil, (HWND dialog, UINT message, WPARAM wParam, LPARAM l
     case WM_DESTROY:
         if (s && s->record) {
             writeSettings(s->app, *s->record);
-            SaveWindowPlacement(dialog, s->app, kPlacementSection, kPlacementKey);
-            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, 0);
-            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, -1);
-            delete s->record;
-            s->record = nullptr;
-            ReleaseMacroWait(s->app);
-            pfx::Record(s->app, "VtFltRstrDilateShow(0)", MACRO_KIND_RESULT);
+            EndToolDialog(dialog, s->app, kPlacementSection, kPlacementKey, "VtFltRstrDilateShow(0)", [s] {
+                delete s->record;
+                s->record = nullptr;
+            });
         }
         return FALSE;
     default:

@@ -91,63 +91,68 @@ std::string localEqualisationValues(const LocalEq& eq)
         + Number(eq.deviation, 0x401E);
 }
 
+// The filters whose statement is their command with arguments of one of
+// the common forms.
+enum class Arguments { None, SizeStrengthPasses, SizePasses, ShapePasses, ThresholdStop, BackgroundWidth };
+
+struct Statement {
+    int filterId;
+    const char* command;
+    Arguments arguments;
+};
+
+constexpr Statement kStatements[] = {
+    {kLoPass, "VtFltLoPass", Arguments::SizeStrengthPasses},
+    {kHiPass, "VtFltHiPass", Arguments::SizeStrengthPasses},
+    {kSharpen, "VtFltSharpen", Arguments::SizeStrengthPasses},
+    {kLaplacian, "VtFltLaplacian", Arguments::SizeStrengthPasses},
+    {kGauss, "VtFltGauss", Arguments::SizeStrengthPasses},
+    {kDespeckle, "VtFltDespeckle", Arguments::SizeStrengthPasses},
+    {kMedian, "VtFltMedian", Arguments::SizePasses},
+    {kSobel, "VtFltSobel", Arguments::None},
+    {kPhase, "VtFltPhase", Arguments::None},
+    {kRoberts, "VtFltRoberts", Arguments::None},
+    {kErode, "VtFltErode", Arguments::ShapePasses},
+    {kDilate, "VtFltDilate", Arguments::ShapePasses},
+    {kOpen, "VtFltOpen", Arguments::ShapePasses},
+    {kClose, "VtFltClose", Arguments::ShapePasses},
+    {kThin, "VtFltThinEx", Arguments::ThresholdStop},
+    {kPrune, "VtFltPrune", Arguments::ThresholdStop},
+    {kWatershed, "VtFltWatershedEx", Arguments::ThresholdStop},
+    {kFlatten, "VtFltFlatten", Arguments::BackgroundWidth},
+    {kExtractBkgnd, "VtFltExtractBkgnd", Arguments::BackgroundWidth},
+};
+
+std::string argumentsOf(Arguments form, const FilterParams& p)
+{
+    switch (form) {
+    case Arguments::SizeStrengthPasses:
+        return format("%d, %d, %d", p.sizeX, p.strength, p.passes);
+    case Arguments::SizePasses:
+        return format("%d, %d", p.sizeX, p.passes);
+    case Arguments::ShapePasses:
+        return format("%s, %d", shapeArgument(p.shape).c_str(), p.passes);
+    case Arguments::ThresholdStop:
+        return format("%d, %d", p.threshold, stopArgument(p));
+    case Arguments::BackgroundWidth:
+        return format("%d, %d", p.background, p.objectWidth);
+    case Arguments::None:
+        break;
+    }
+    return {};
+}
+
 } // namespace
 
 void RecordFilterStatement(const FilterParams& p, HWND app, const char* extra, const FilterToolState& state)
 {
+    for (const Statement& statement : kStatements)
+        if (statement.filterId == p.filterId) {
+            pfx::Record(app, std::string(statement.command) + "(" + argumentsOf(statement.arguments, p) + ")");
+            return;
+        }
     std::string s;
     switch (p.filterId) {
-    case kLoPass:
-        s = format("VtFltLoPass(%d, %d, %d)", p.sizeX, p.strength, p.passes);
-        break;
-    case kHiPass:
-        s = format("VtFltHiPass(%d, %d, %d)", p.sizeX, p.strength, p.passes);
-        break;
-    case kSharpen:
-        s = format("VtFltSharpen(%d, %d, %d)", p.sizeX, p.strength, p.passes);
-        break;
-    case kLaplacian:
-        s = format("VtFltLaplacian(%d, %d, %d)", p.sizeX, p.strength, p.passes);
-        break;
-    case kGauss:
-        s = format("VtFltGauss(%d, %d, %d)", p.sizeX, p.strength, p.passes);
-        break;
-    case kDespeckle:
-        s = format("VtFltDespeckle(%d, %d, %d)", p.sizeX, p.strength, p.passes);
-        break;
-    case kMedian:
-        s = format("VtFltMedian(%d, %d)", p.sizeX, p.passes);
-        break;
-    case kSobel:
-        s = "VtFltSobel()";
-        break;
-    case kPhase:
-        s = "VtFltPhase()";
-        break;
-    case kRoberts:
-        s = "VtFltRoberts()";
-        break;
-    case kErode:
-        s = format("VtFltErode(%s, %d)", shapeArgument(p.shape).c_str(), p.passes);
-        break;
-    case kDilate:
-        s = format("VtFltDilate(%s, %d)", shapeArgument(p.shape).c_str(), p.passes);
-        break;
-    case kOpen:
-        s = format("VtFltOpen(%s, %d)", shapeArgument(p.shape).c_str(), p.passes);
-        break;
-    case kClose:
-        s = format("VtFltClose(%s, %d)", shapeArgument(p.shape).c_str(), p.passes);
-        break;
-    case kThin:
-        s = format("VtFltThinEx(%d, %d)", p.threshold, stopArgument(p));
-        break;
-    case kPrune:
-        s = format("VtFltPrune(%d, %d)", p.threshold, stopArgument(p));
-        break;
-    case kWatershed:
-        s = format("VtFltWatershedEx(%d, %d)", p.threshold, stopArgument(p));
-        break;
     case kUserConvolve:
     case kHiGauss:
     case kLaplace:
@@ -161,12 +166,6 @@ void RecordFilterStatement(const FilterParams& p, HWND app, const char* extra, c
         break;
     case kVariance:
         s = format("VtFltVariance(%d, %d)", p.sizeX, p.sizeX);
-        break;
-    case kFlatten:
-        s = format("VtFltFlatten(%d, %d)", p.background, p.objectWidth);
-        break;
-    case kExtractBkgnd:
-        s = format("VtFltExtractBkgnd(%d, %d)", p.background, p.objectWidth);
         break;
     case kRank:
         s = format("VtFltRank(%d, %d, %d, %d)", p.sizeX, p.rankThreshold, p.rank, p.passes);

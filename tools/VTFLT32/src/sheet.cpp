@@ -488,9 +488,7 @@ PFX_EXPORT(LRESULT, PropSheetWndProc, (HWND window, UINT message, WPARAM wParam,
 }
 
 // Declared through the tool kit: nothing leaves it by exception.
-PFX_EXPORT(int, filterClientProc,
-    (HWND window, [[maybe_unused]] int slot, [[maybe_unused]] int flag, UINT event, WPARAM wParam, LPARAM lParam),
-    (window, slot, flag, event, wParam, lParam), 0)
+PFX_CLIENT_PROC_BODY(filterClientProc)
 {
     try {
         HWND app = window ? GetHwndAppFromWs(window) : nullptr;

@@ -7,6 +7,7 @@
 #include "vtproto/apprequest.h"
 #include "vtutil/files.h"
 #include "vtutil/imageprops.h"
+#include "vtutil/placement.h"
 #include "vtmcall32.h"
 
 #include "ksedit.h"
@@ -207,6 +208,35 @@ std::string WindowTitle(HWND app, HWND window, int room)
     return title;
 }
 
+void AddWindowItems(HWND dialog, int id, HWND app, std::span<const HWND> windows)
+{
+    for (HWND window : windows) {
+        const std::string title = WindowTitle(app, window);
+        const LRESULT item = SendDlgItemMessage(dialog, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(title.c_str()));
+        if (item >= 0)
+            SendDlgItemMessage(dialog, id, CB_SETITEMDATA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(window));
+    }
+}
+
+void FillWindowList(HWND dialog, int id, HWND app, const std::vector<HWND>& windows, size_t fallback, HWND& operand)
+{
+    SendDlgItemMessage(dialog, id, CB_RESETCONTENT, 0, 0);
+    AddWindowItems(dialog, id, app, windows);
+    int selected = -1;
+    const auto selectOperand = [&] {
+        for (LRESULT i = 0, n = SendDlgItemMessage(dialog, id, CB_GETCOUNT, 0, 0); operand && i < n; ++i)
+            if (reinterpret_cast<HWND>(SendDlgItemMessage(dialog, id, CB_GETITEMDATA, static_cast<WPARAM>(i), 0))
+                == operand)
+                selected = static_cast<int>(i);
+    };
+    selectOperand();
+    if (selected < 0) {
+        operand = fallback < windows.size() ? windows[fallback] : nullptr;
+        selectOperand();
+    }
+    SendDlgItemMessage(dialog, id, CB_SETCURSEL, static_cast<WPARAM>(selected), 0);
+}
+
 std::string ProfilePath(HWND app)
 {
     char path[REQ_TEXT_BUFFER_SIZE] = {};
@@ -219,6 +249,23 @@ bool WaitForUser(HWND app, UINT textId)
 {
     const std::string text = Text(textId);
     return SendMessage(app, MSG_MACRO_MESSAGE, 0, reinterpret_cast<LPARAM>(text.c_str())) != 0;
+}
+
+void EndToolDialog(HWND dialog, HWND app, const char* section, const char* key, const char* statement,
+    const std::function<void()>& free)
+{
+    SaveWindowPlacement(dialog, app, section, key);
+    pfx::Request(app, REQ_SET_FRONT_WINDOW, 0);
+    pfx::Request(app, REQ_SET_ACTIVE_SLOT, -1);
+    free();
+    ReleaseMacroWait(app);
+    pfx::Record(app, statement, MACRO_KIND_RESULT);
+}
+
+HWND ClientMainWindow(HWND window)
+{
+    const HWND app = GetHwndAppFromWs(window);
+    return app ? app : window;
 }
 
 void ReleaseMacroWait(HWND app)

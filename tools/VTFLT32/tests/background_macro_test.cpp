@@ -72,20 +72,6 @@ const std::string kHelpers
       " End If\r\n"
       "End Sub\r\n";
 
-std::vector<int> parsePixels(const std::string& line)
-{
-    std::vector<int> v;
-    std::istringstream in(line.substr(2));
-    for (int x = 0; in >> x;)
-        v.push_back(x);
-    return v;
-}
-
-bool haveNumpy()
-{
-    return std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") == 0;
-}
-
 std::vector<int> plane(int (*sample)(int, int))
 {
     std::vector<int> v;
@@ -145,25 +131,17 @@ TEST(BackgroundCorrectionMacro, CommandsWithGoodTooSmallAndWrongArguments)
         {"no such background", " Pair IMC_GRAY\r\n Say VtOpBkgndSubtract(bgDoc + 1000, 0)\r\n", "-7", "", 0},
         {"the image as its own background", " Pair IMC_GRAY\r\n Say VtOpBkgndSubtract(doc, 0)\r\n", "doc", "self", 0},
     };
-    const bool numpy = haveNumpy();
+    const bool numpy = flttest::haveNumpy();
     const batch_run::Outcome o = batch_run::runMacro("BackMain",
         flttest::CaseTableMacro(kHelpers, "BackMain", cases, [](const BackCase& c) { return c.method != "-"; }));
     ASSERT_EQ(o.status, 0) << o.err;
     for (const BackCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string head = "[" + std::string(c.name) + "]\n";
-        const size_t from = o.out.find(head);
-        ASSERT_NE(from, std::string::npos) << o.out << o.err;
-        std::istringstream lines(o.out.substr(from + head.size()));
-        std::string line;
-        std::getline(lines, line);
-        EXPECT_EQ(line, "r " + c.result);
+        const std::vector<int> got = flttest::caseSamples(o.out, c.name, c.result, c.method != "-");
         if (c.method == "-")
             continue;
-        std::getline(lines, line);
-        ASSERT_EQ(line.rfind("px", 0), 0u) << line;
         if (c.method.empty()) {
-            EXPECT_EQ(parsePixels(line), plane(imageSample));
+            EXPECT_EQ(got, plane(imageSample));
             continue;
         }
         if (c.method == "self") {
@@ -173,14 +151,14 @@ TEST(BackgroundCorrectionMacro, CommandsWithGoodTooSmallAndWrongArguments)
             for (int v : image)
                 sum += v;
             const int mean = int(std::floor(sum / double(image.size()) + 0.5));
-            EXPECT_EQ(parsePixels(line), std::vector<int>(image.size(), mean));
+            EXPECT_EQ(got, std::vector<int>(image.size(), mean));
             continue;
         }
         if (!numpy)
             continue;
         const std::vector<int> want = oracle(c.method, c.black);
         ASSERT_EQ(want.size(), size_t(kSide * kSide));
-        EXPECT_EQ(parsePixels(line), want);
+        EXPECT_EQ(got, want);
     }
 }
 
@@ -189,7 +167,7 @@ TEST(BackgroundCorrectionMacro, CommandsWithGoodTooSmallAndWrongArguments)
 // as the oracle's, the black level applied as given.
 TEST(BackgroundCorrectionMacro, ASequenceIsCorrectedWithItsWorkingRange)
 {
-    if (!haveNumpy())
+    if (!flttest::haveNumpy())
         GTEST_SKIP() << "numpy is missing";
     const std::string script = kHelpers
         + "Sub BackFrames()\r\n"
@@ -209,7 +187,7 @@ TEST(BackgroundCorrectionMacro, ASequenceIsCorrectedWithItsWorkingRange)
     ASSERT_EQ(want.size(), size_t(kSide * kSide));
     const size_t at = o.out.find("px");
     ASSERT_NE(at, std::string::npos) << o.out;
-    EXPECT_EQ(parsePixels(o.out.substr(at, o.out.find('\n', at) - at)), want);
+    EXPECT_EQ(flttest::pixelsOf(o.out.substr(at, o.out.find('\n', at) - at)), want);
 }
 
 } // namespace backmacro

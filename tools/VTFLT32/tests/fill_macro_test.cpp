@@ -45,27 +45,7 @@ std::vector<std::vector<int>> oracle(const std::vector<std::string>& expressions
                          "a = ((x * 29 + y * 53 + x * y * 7) % 251).astype(np.int64)\n";
     for (const std::string& e : expressions)
         script += "print(' '.join(str(int(v)) for v in np.clip(np.fix(" + e + "), 0, 255).flatten()))\n";
-    const std::string path = batch_run::dataFolder() + "fill_oracle.py";
-    batch_run::writeText(path, script);
-    std::vector<std::vector<int>> out;
-    FILE* p = popen(("/usr/bin/python3 " + path + " 2>/dev/null").c_str(), "r");
-    if (!p)
-        return out;
-    char line[8192];
-    while (std::fgets(line, sizeof line, p)) {
-        std::istringstream in(line);
-        std::vector<int> v;
-        for (int x = 0; in >> x;)
-            v.push_back(x);
-        out.push_back(v);
-    }
-    pclose(p);
-    return out;
-}
-
-bool numpyPresent()
-{
-    return std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") == 0;
+    return flttest::pythonLines(script, batch_run::dataFolder() + "fill_oracle.py");
 }
 
 std::vector<int> startImage()
@@ -79,7 +59,7 @@ std::vector<int> startImage()
 
 TEST(FillMacro, VtWsFillWithGoodTooSmallAndWrongArguments)
 {
-    if (!numpyPresent())
+    if (!flttest::haveNumpy())
         GTEST_SKIP() << "numpy is missing";
     const std::vector<FillCase> cases = {
         {"no image", " Say VtWsFill(0, 2, 0)\r\n", "-6", "-"},
@@ -109,20 +89,11 @@ TEST(FillMacro, VtWsFillWithGoodTooSmallAndWrongArguments)
     size_t next = 0;
     for (const FillCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string head = "[" + std::string(c.name) + "]\n";
-        const size_t from = o.out.find(head);
-        ASSERT_NE(from, std::string::npos) << o.out << o.err;
-        std::istringstream lines(o.out.substr(from + head.size()));
-        std::string line;
-        std::getline(lines, line);
-        EXPECT_EQ(line, "r " + c.result);
+        const std::vector<int> got = flttest::caseSamples(o.out, c.name, c.result, c.expected != "-");
         if (c.expected == "-")
             continue;
-        std::getline(lines, line);
-        ASSERT_EQ(line.rfind("px", 0), 0u) << line;
-        const std::vector<double> got = dumpedSamples(line);
         const std::vector<int> want = c.expected.empty() ? startImage() : computed[next++];
-        EXPECT_EQ(std::vector<int>(got.begin(), got.end()), want);
+        EXPECT_EQ(got, want);
     }
     EXPECT_NE(o.err.find("VtWsFill"), std::string::npos) << "a refused fill says why: " << o.err;
 }

@@ -101,11 +101,6 @@ protected:
     // text for VtWsFillPattern).
     LONG command(int number, std::initializer_list<LONG_PTR> values, const char* text = nullptr)
     {
-        using Exec = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-        auto exec = reinterpret_cast<Exec>(GetProcAddress(module, "MacroExecFunction"));
-        EXPECT_NE(exec, nullptr);
-        if (!exec)
-            return 0;
         MacroRequest r {};
         r.size = MACRO_REQUEST_SIZE;
         for (LONG_PTR v : values)
@@ -116,8 +111,7 @@ protected:
             r.sizes[r.argCount++] = -1;
         }
         r.command = static_cast<DWORD>(number);
-        ProgressCallback progress = nullptr;
-        return exec(frame, number, &r, &progress);
+        return macroCommand("MacroExecFunction", number, r);
     }
 
     static void pump()

@@ -9,6 +9,7 @@
 // 8-bit 255 gives 4095 and 65535), so that the top level of a pattern is
 // the top level of the image.
 #include "fill.h"
+#include "oracle_files.h"
 #include "fillhook.h"
 #include "fillpatternhook.h"
 #include "batch_run.h"
@@ -557,37 +558,6 @@ TEST_F(FillPatternTest, theProgressIsAskedEveryRowAndAOneStops)
 
 // ---- Beside numpy ----------------------------------------------------------------------------------
 
-std::string python()
-{
-    for (const char* p : {"/usr/bin/python3", "python3"}) {
-        const std::string probe = std::string(p) + " -c 'import numpy' >/dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0)
-            return p;
-    }
-    return "";
-}
-
-std::string script()
-{
-    const std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/') + 1) + "oracle/fill.py";
-}
-
-void writeDoubles(const std::string& path, const std::vector<double>& v)
-{
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(double)));
-}
-
-std::vector<double> readDoubles(const std::string& path, size_t n)
-{
-    std::vector<double> v(n);
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(v.data()), std::streamsize(n * sizeof(double))))
-        return {};
-    return v;
-}
-
 // Random samples of a type: integers over its range, floats over [lo, hi].
 std::vector<double> randomSamples(std::mt19937& rng, int type, size_t pixels, double lo, double hi)
 {
@@ -624,7 +594,7 @@ const char* kindName(int kind)
 
 TEST_F(FillPatternTest, everyFillKindTargetAndPatternTypeAgreesWithNumpy)
 {
-    const std::string py = python();
+    const std::string py = flttest::pythonWith("numpy");
     if (py.empty())
         GTEST_SKIP() << "no python3 with numpy";
     char folderPattern[] = "/tmp/vtflt-fillpy-XXXXXX";
@@ -683,8 +653,8 @@ TEST_F(FillPatternTest, everyFillKindTargetAndPatternTypeAgreesWithNumpy)
                 for (int k = 0; k < ch; ++k)
                     area.push_back(c.image[size_t((y * imageW + x) * ch + k)]);
         const std::string base = folder + "/" + std::to_string(i);
-        writeDoubles(base + ".in", area);
-        writeDoubles(base + ".pat", tile);
+        flttest::writeDoubles(base + ".in", area);
+        flttest::writeDoubles(base + ".pat", tile);
         std::ostringstream label;
         label << kindName(c.kind) << " target " << c.target << " pattern " << c.pattern << " t " << c.t << " colour "
               << c.colour.red << "," << c.colour.green << "," << c.colour.blue;
@@ -698,14 +668,15 @@ TEST_F(FillPatternTest, everyFillKindTargetAndPatternTypeAgreesWithNumpy)
         std::ofstream out(folder + "/cases.txt");
         out << list.str();
     }
-    const std::string command = py + " '" + script() + "' '" + folder + "/cases.txt'";
+    const std::string command = py + " '" + flttest::oracleScript("fill.py") + "' '" + folder + "/cases.txt'";
     const int status = std::system(command.c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
 
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         const int ch = isColour(c.target) ? 3 : 1;
-        const std::vector<double> want = readDoubles(folder + "/" + std::to_string(i) + ".out", size_t(w * h * ch));
+        const std::vector<double> want
+            = flttest::readDoubles(folder + "/" + std::to_string(i) + ".out", size_t(w * h * ch));
         ASSERT_FALSE(want.empty()) << c.label;
         int faults = 0;
         for (int y = 0; y < imageH && faults < 3; ++y)

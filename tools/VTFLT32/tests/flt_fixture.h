@@ -161,6 +161,20 @@ protected:
         return image;
     }
 
+    // Command `number` with `request` through the tool's macro entry
+    // `entry`, as the macro host calls it (with a progress callback pointer
+    // to null); `missing` when the tool has no such entry, a failure.
+    LONG macroCommand(const char* entry, int number, MacroRequest& request, LONG missing = 0)
+    {
+        using Exec = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
+        auto exec = reinterpret_cast<Exec>(GetProcAddress(module, entry));
+        EXPECT_NE(exec, nullptr) << entry;
+        if (!exec)
+            return missing;
+        ProgressCallback progress = nullptr;
+        return exec(frame, number, &request, &progress);
+    }
+
     flt::FilterToolState& state()
     {
         flt::FilterToolState* s = e->getOrCreateState(frame);

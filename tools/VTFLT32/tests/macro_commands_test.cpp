@@ -59,16 +59,6 @@ struct FilterCase {
     Pixels pixels;
 };
 
-std::vector<int> parsePixels(const std::string& line)
-{
-    std::vector<int> v;
-    std::istringstream in(line.substr(2));
-    int x = 0;
-    while (in >> x)
-        v.push_back(x);
-    return v;
-}
-
 std::vector<int> madeSamples()
 {
     std::vector<int> v;
@@ -90,17 +80,7 @@ std::vector<int> oracle(const std::string& expression)
         + expression
         + "\n"
           "print(' '.join(str(int(v)) for v in b.flatten()))\n";
-    const std::string path = batch_run::dataFolder() + "oracle.py";
-    batch_run::writeText(path, script);
-    std::vector<int> v;
-    FILE* p = popen(("/usr/bin/python3 " + path).c_str(), "r");
-    if (!p)
-        return v;
-    int x = 0;
-    while (std::fscanf(p, "%d", &x) == 1)
-        v.push_back(x);
-    pclose(p);
-    return v;
+    return flttest::pythonLine(script, batch_run::dataFolder() + "oracle.py");
 }
 
 // Only the samples at least one pixel away from the edge: what happens at
@@ -268,7 +248,7 @@ TEST_F(FilterMacroCommands, everyCommandWithGoodTooSmallAndWrongArguments)
         std::vector<int> px;
         for (const std::string& line : lines)
             if (line.rfind("px ", 0) == 0)
-                px = parsePixels(line);
+                px = flttest::pixelsOf(line);
         switch (c.pixels) {
         case Pixels::NotRead:
             break;
@@ -431,8 +411,8 @@ TEST_F(FilterMacroCommands, aGaussianLargerThan31FiltersWith31AndSaysSoOnce)
     ASSERT_EQ(limit.size(), 2u) << o.out;
     EXPECT_EQ(large[0], "r ok");
     EXPECT_EQ(limit[0], "r ok");
-    EXPECT_NE(parsePixels(large[1]), madeSamples());
-    EXPECT_EQ(parsePixels(large[1]), parsePixels(limit[1]));
+    EXPECT_NE(flttest::pixelsOf(large[1]), madeSamples());
+    EXPECT_EQ(flttest::pixelsOf(large[1]), flttest::pixelsOf(limit[1]));
     const std::string said = "VtFltGauss: the size 45 is larger than 31; 31 is used";
     // Once, on the output window, which a batch run prints on standard
     // output.

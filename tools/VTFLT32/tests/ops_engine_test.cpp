@@ -5,6 +5,8 @@
 // division by zero to the top value, floating point unclamped); and the
 // edge cases of the operands, destinations, statements and frame ranges.
 #include "flt_engine_fixture.h"
+#include "oracle_files.h"
+#include "template_mode.h"
 #include "opshook.h"
 
 #include "model/macroflags.h"
@@ -19,6 +21,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <random>
 
 namespace flttest {
@@ -103,37 +106,6 @@ std::vector<double> getSamples(CORIMG image, int frame = 0)
     }
     CorImgCloseArea(area);
     return out;
-}
-
-std::string python()
-{
-    for (const char* p : {"/usr/bin/python3", "python3"}) {
-        const std::string probe = std::string(p) + " -c 'import numpy' >/dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0)
-            return p;
-    }
-    return "";
-}
-
-std::string script()
-{
-    const std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/') + 1) + "oracle/ops.py";
-}
-
-void writeRaw(const std::string& path, const std::vector<double>& v)
-{
-    std::ofstream f(path, std::ios::binary);
-    f.write(reinterpret_cast<const char*>(v.data()), std::streamsize(v.size() * sizeof(double)));
-}
-
-std::vector<double> readRaw(const std::string& path, size_t n)
-{
-    std::vector<double> v(n);
-    std::ifstream f(path, std::ios::binary);
-    if (!f.read(reinterpret_cast<char*>(v.data()), std::streamsize(n * sizeof(double))))
-        return {};
-    return v;
 }
 
 class OpsEngine : public FilterEngine {
@@ -221,9 +193,6 @@ protected:
     // A macro command in process, as the program calls the entry.
     LONG command(int number, std::vector<LONG_PTR> values, const void* data = nullptr, LONG dataSize = 0)
     {
-        using Entry = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-        auto entry = reinterpret_cast<Entry>(GetProcAddress(module, "OpsMacroExecFunction"));
-        EXPECT_NE(entry, nullptr);
         MacroRequest request {};
         request.argCount = SHORT(values.size());
         for (size_t i = 0; i < values.size(); ++i)
@@ -233,8 +202,7 @@ protected:
             request.flags[0] = MACRO_ARG_IN;
             request.sizes[0] = dataSize;
         }
-        ProgressCallback progress = nullptr;
-        return entry ? entry(frame, number, &request, &progress) : -1;
+        return macroCommand("OpsMacroExecFunction", number, request, -1);
     }
 
     static LONG_PTR floatBits(float f)
@@ -319,7 +287,7 @@ std::vector<double> valuesOf(const flt::OperationRow& row, const TypeInfo& t, bo
 
 TEST_F(OpsEngine, EveryOperationOnEveryTypeAgreesWithNumpy)
 {
-    const std::string py = python();
+    const std::string py = flttest::pythonWith("numpy");
     if (py.empty())
         GTEST_SKIP() << "no python3 with numpy";
     char pattern[] = "/tmp/vtflt-ops-XXXXXX";
@@ -350,8 +318,8 @@ TEST_F(OpsEngine, EveryOperationOnEveryTypeAgreesWithNumpy)
     for (size_t i = 0; i < cases.size(); ++i) {
         const TableCase& c = cases[i];
         const std::string base = folder + "/" + std::to_string(i);
-        writeRaw(base + ".a", c.a);
-        writeRaw(base + ".b", c.b);
+        flttest::writeDoubles(base + ".a", c.a);
+        flttest::writeDoubles(base + ".b", c.b);
         const bool logic = (table[c.row].flags & flt::kOpLogic) != 0;
         char value[64];
         std::snprintf(value, sizeof value, "%.17g", c.value);
@@ -362,13 +330,13 @@ TEST_F(OpsEngine, EveryOperationOnEveryTypeAgreesWithNumpy)
         std::ofstream f(folder + "/cases");
         f << list;
     }
-    const int status = std::system((py + " '" + script() + "' '" + folder + "/cases'").c_str());
+    const int status = std::system((py + " '" + flttest::oracleScript("ops.py") + "' '" + folder + "/cases'").c_str());
     ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 
     for (size_t i = 0; i < cases.size(); ++i) {
         const TableCase& c = cases[i];
         SCOPED_TRACE(c.label);
-        const std::vector<double> want = readRaw(folder + "/" + std::to_string(i) + ".out", c.a.size());
+        const std::vector<double> want = flttest::readDoubles(folder + "/" + std::to_string(i) + ".out", c.a.size());
         ASSERT_EQ(want.size(), c.a.size());
         const HWND second = show(W, H, c.type->type, c.b);
         const HWND first = show(W, H, c.type->type, c.a);
@@ -875,68 +843,23 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(OpsEngine::SetUp());
-        MenuItemEntry item;
-        item.module = "vtflt32.dll";
-        item.text = "Operations";
-        item.number = 102;
-        item.commandId = kOpsMenuCommand;
-        menuItemTable().entries.push_back(item);
-        previousRunning = SetMacroRunningFlag(1);
-        SetTemplateMode(1);
+        mode.emplace("Operations", 102, kOpsMenuCommand);
     }
     void TearDown() override
     {
-        SetTemplateMode(0);
-        SetMacroRunningFlag(previousRunning);
-        menuItemTable().reset();
+        mode.reset();
         OpsEngine::TearDown();
     }
 
-    HWND messageWindow() const
-    {
-        struct Search {
-            HWND found;
-        } search {nullptr};
-        EnumWindows(
-            [](HWND w, LPARAM p) -> BOOL {
-                if (FindWindowEx(w, nullptr, nullptr, kSelectOperation)) {
-                    reinterpret_cast<Search*>(p)->found = w;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.found;
-    }
+    HWND messageWindow() const { return flttest::windowShowing(kSelectOperation); }
 
     // Runs the command; `during` runs once inside the wait and ends it.
     LONG commandWaiting(int number, std::vector<LONG_PTR> values, std::function<void()> during)
     {
-        static std::function<void()>* pending;
-        static bool ran;
-        pending = &during;
-        ran = false;
-        const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
-            KillTimer(nullptr, id);
-            if (ran)
-                return;
-            ran = true;
-            (*pending)();
-        });
-        static HWND mainFrame;
-        mainFrame = frame;
-        const UINT_PTR guard = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR id, DWORD) {
-            KillTimer(nullptr, id);
-            SendMessage(mainFrame, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
-        });
-        const LONG result = command(number, std::move(values));
-        KillTimer(nullptr, timer);
-        KillTimer(nullptr, guard);
-        EXPECT_TRUE(ran) << "the command waited in the macro message window";
-        return result;
+        return flttest::runWaiting(frame, std::move(during), [&] { return command(number, std::move(values)); });
     }
 
-    int previousRunning = 0;
+    std::optional<flttest::TemplateModeOn> mode;
 };
 
 // The wait shows the command's settings in the dialog the menu command

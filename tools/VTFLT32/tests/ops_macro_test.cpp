@@ -71,16 +71,6 @@ double sat(double v)
     return std::clamp(std::floor(v + 0.5), 0.0, 255.0);
 }
 
-std::vector<int> parsePixels(const std::string& line)
-{
-    std::vector<int> v;
-    std::istringstream in(line.substr(2));
-    int x = 0;
-    while (in >> x)
-        v.push_back(x);
-    return v;
-}
-
 TEST(ImageOperationsMacro, CommandsWithGoodTooSmallAndWrongArguments)
 {
     const Rule same = [](double p) { return p; };
@@ -135,10 +125,8 @@ TEST(ImageOperationsMacro, CommandsWithGoodTooSmallAndWrongArguments)
         << o.err;
     for (const OpsCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string head = "[" + std::string(c.name) + "]\n";
-        const size_t from = o.out.find(head);
-        ASSERT_NE(from, std::string::npos) << o.out << o.err;
-        std::istringstream lines(o.out.substr(from + head.size()));
+        std::istringstream lines;
+        ASSERT_TRUE(flttest::CaseLines(o.out, c.name, lines)) << o.out << o.err;
         std::string line;
         std::getline(lines, line);
         if (c.result == "negative")
@@ -155,7 +143,7 @@ TEST(ImageOperationsMacro, CommandsWithGoodTooSmallAndWrongArguments)
         for (int y = 0; y < kSide; ++y)
             for (int x = 0; x < kSide; ++x)
                 want.push_back(int(c.rule(patternSample(x, y))));
-        EXPECT_EQ(parsePixels(line), want);
+        EXPECT_EQ(flttest::pixelsOf(line), want);
     }
 }
 

@@ -6,6 +6,7 @@
 // The Gaussian of size N has the sigma (N / 2 + 1) / sqrt 8, which no whole
 // size makes 2: size 11 gives 2.12, size 5 gives 1.06.
 #include "flt_fixture.h"
+#include "oracle_files.h"
 
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,23 +20,6 @@
 namespace flttest {
 namespace oracle {
 namespace {
-
-std::string python()
-{
-    for (const char* p : {"/usr/bin/python3", "python3"}) {
-        const std::string probe = std::string(p) + " -c 'import numpy, scipy.ndimage' >/dev/null 2>&1";
-        if (std::system(probe.c_str()) == 0)
-            return p;
-    }
-    return "";
-}
-
-// The script beside this file.
-std::string script()
-{
-    const std::string here = __FILE__;
-    return here.substr(0, here.find_last_of('/') + 1) + "oracle/filters.py";
-}
 
 double topOf(int type)
 {
@@ -70,7 +54,7 @@ protected:
     void SetUp() override
     {
         FilterTool::SetUp();
-        py = python();
+        py = pythonWith("numpy, scipy.ndimage");
         char pattern[] = "/tmp/vtflt-oracle-XXXXXX";
         if (const char* made = mkdtemp(pattern))
             folder = made;
@@ -87,21 +71,14 @@ protected:
     std::vector<double> oracle(const std::string& name, int size, int type, int w, int h, const std::vector<double>& px)
     {
         const std::string in = folder + "/in.raw", out = folder + "/out.raw";
-        {
-            std::ofstream f(in, std::ios::binary);
-            f.write(reinterpret_cast<const char*>(px.data()), std::streamsize(px.size() * sizeof(double)));
-        }
+        writeDoubles(in, px);
         std::remove(out.c_str());
-        const std::string command = py + " '" + script() + "' " + name + " " + std::to_string(size) + " "
-            + std::to_string(int(topOf(type))) + " " + std::to_string(w) + " " + std::to_string(h) + " '" + in + "' '"
-            + out + "'";
+        const std::string command = py + " '" + oracleScript("filters.py") + "' " + name + " " + std::to_string(size)
+            + " " + std::to_string(int(topOf(type))) + " " + std::to_string(w) + " " + std::to_string(h) + " '" + in
+            + "' '" + out + "'";
         const int status = std::system(command.c_str());
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
-        std::vector<double> result(px.size());
-        std::ifstream f(out, std::ios::binary);
-        if (!f.read(reinterpret_cast<char*>(result.data()), std::streamsize(result.size() * sizeof(double))))
-            return {};
-        return result;
+        return readDoubles(out, px.size());
     }
 
     std::string py, folder;

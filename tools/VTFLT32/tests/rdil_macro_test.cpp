@@ -68,16 +68,6 @@ struct RDilCase {
     std::string expected; // the oracle's expression for the image ("" : the seed image unchanged; "-": not read)
 };
 
-std::vector<int> parsePixels(const std::string& line)
-{
-    std::vector<int> v;
-    std::istringstream in(line.substr(2));
-    int x = 0;
-    while (in >> x)
-        v.push_back(x);
-    return v;
-}
-
 // The oracle's pixels for `expression` over the seed `a` (bool) and the
 // mask `m` (bool, pixels at or above the threshold), row after row.
 std::vector<int> oracle(const std::string& expression)
@@ -92,17 +82,7 @@ std::vector<int> oracle(const std::string& expression)
         + expression
         + ", 200, 0)\n"
           "print(' '.join(str(int(v)) for v in b.flatten()))\n";
-    const std::string path = batch_run::dataFolder() + "rdil_oracle.py";
-    batch_run::writeText(path, script);
-    std::vector<int> v;
-    FILE* p = popen(("/usr/bin/python3 " + path).c_str(), "r");
-    if (!p)
-        return v;
-    int x = 0;
-    while (std::fscanf(p, "%d", &x) == 1)
-        v.push_back(x);
-    pclose(p);
-    return v;
+    return flttest::pythonLine(script, batch_run::dataFolder() + "rdil_oracle.py");
 }
 
 std::vector<int> seedImage()
@@ -137,20 +117,12 @@ TEST(RestrictedDilationMacro, CommandsWithGoodTooSmallAndWrongArguments)
     for (size_t i = 0; i < cases.size(); ++i) {
         const RDilCase& c = cases[i];
         SCOPED_TRACE(c.name);
-        const std::string head = "[" + std::string(c.name) + "]\n";
-        const size_t from = o.out.find(head);
-        ASSERT_NE(from, std::string::npos) << o.out << o.err;
-        std::istringstream lines(o.out.substr(from + head.size()));
-        std::string line;
-        std::getline(lines, line);
-        EXPECT_EQ(line, "r " + c.result);
+        const std::vector<int> got = flttest::caseSamples(o.out, c.name, c.result, c.expected != "-");
         if (c.expected == "-")
             continue;
-        std::getline(lines, line);
-        ASSERT_EQ(line.rfind("px", 0), 0u) << line;
         const std::vector<int> want = c.expected.empty() ? seedImage() : oracle(c.expected);
         ASSERT_EQ(want.size(), size_t(kSide * kSide)) << c.expected;
-        EXPECT_EQ(parsePixels(line), want);
+        EXPECT_EQ(got, want);
     }
 }
 
@@ -175,7 +147,7 @@ TEST(RestrictedDilationMacro, AShorterMaskSequenceDilatesAsManyFramesAsItHoldsAn
     EXPECT_NE(o.out.find("2 of 6 frames dilated"), std::string::npos) << o.out << o.err;
     const size_t at = o.out.find("px");
     ASSERT_NE(at, std::string::npos) << o.out;
-    EXPECT_EQ(parsePixels(o.out.substr(at, o.out.find('\n', at) - at)),
+    EXPECT_EQ(flttest::pixelsOf(o.out.substr(at, o.out.find('\n', at) - at)),
         oracle("nd.binary_dilation(a, square, iterations=3, mask=m)"));
 }
 

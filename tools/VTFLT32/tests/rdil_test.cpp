@@ -7,6 +7,7 @@
 // (4-connected) neighbourhood inside the dilated area, and every other pixel
 // keeps its value.
 #include "flt_fixture.h"
+#include "template_mode.h"
 
 #include "ksedit.h"
 #include "model/macroflags.h"
@@ -23,6 +24,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -503,69 +505,27 @@ protected:
     void SetUp() override
     {
         RestrictedDilation::SetUp();
-        MenuItemEntry item;
-        item.module = "vtflt32.dll";
-        item.text = "Restricted Dilation";
-        item.number = 103;
-        item.commandId = kMenuCommand;
-        menuItemTable().entries.push_back(item);
-        previousRunning = SetMacroRunningFlag(1);
-        SetTemplateMode(1);
+        mode.emplace("Restricted Dilation", 103, kMenuCommand);
     }
     void TearDown() override
     {
-        SetTemplateMode(0);
-        SetMacroRunningFlag(previousRunning);
-        menuItemTable().reset();
+        mode.reset();
         RestrictedDilation::TearDown();
     }
 
     // The macro message window that shows "演算を選択".
-    static HWND messageWindow()
-    {
-        HWND found = nullptr;
-        EnumWindows(
-            [](HWND w, LPARAM p) -> BOOL {
-                if (FindWindowEx(w, nullptr, nullptr, "演算を選択")) {
-                    *reinterpret_cast<HWND*>(p) = w;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&found));
-        return found;
-    }
+    static HWND messageWindow() { return flttest::windowShowing("演算を選択"); }
 
     // VtFltRstrDilate; `during` runs once inside the wait and ends it (a
     // guard ends it as Continue after 5 s).
     int dilateWaiting(LONG mask, int threshold, int eight, int iterations, std::function<void()> during)
     {
-        static std::function<void()>* pending;
-        static bool ran;
-        static HWND mainFrame;
-        pending = &during;
-        ran = false;
-        mainFrame = frame;
-        const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
-            KillTimer(nullptr, id);
-            if (ran)
-                return;
-            ran = true;
-            (*pending)();
-        });
-        const UINT_PTR guard = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR id, DWORD) {
-            KillTimer(nullptr, id);
-            SendMessage(mainFrame, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
-        });
-        const int result = dilate(mask, threshold, eight, iterations);
-        KillTimer(nullptr, timer);
-        KillTimer(nullptr, guard);
-        EXPECT_TRUE(ran) << "the command waited in the macro message window";
-        return result;
+        return flttest::runWaiting(
+            frame, std::move(during), [&] { return dilate(mask, threshold, eight, iterations); });
     }
 
     static constexpr UINT kMenuCommand = 0x6B92;
-    int previousRunning = 0;
+    std::optional<flttest::TemplateModeOn> mode;
 };
 
 // The wait shows the command's values in the dialog the menu command

@@ -1,8 +1,14 @@
 // The pieces of BASIC the headless tests share: a macro makes its own
 // 16 x 16 grey image of known samples and prints the active image's samples
-// back, so that a test compares what a filter did without a file between.
+// back, so that a test compares what a filter did without a file between;
+// and the numpy oracle the tests compare with.
 #pragma once
 
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -83,6 +89,54 @@ std::string CaseTableMacro(
     return script + main + "End Sub\r\n";
 }
 
+// What case `name` of a CaseTableMacro printed: the output after its
+// heading "[name]", into `lines`; false, and nothing, when the heading is
+// missing.
+inline bool CaseLines(const std::string& out, const std::string& name, std::istringstream& lines)
+{
+    const std::string head = "[" + name + "]\n";
+    const size_t from = out.find(head);
+    if (from == std::string::npos)
+        return false;
+    lines.clear();
+    lines.str(out.substr(from + head.size()));
+    return true;
+}
+
+// The samples of a "px v v v ..." line.
+inline std::vector<int> pixelsOf(const std::string& line)
+{
+    std::vector<int> v;
+    std::istringstream in(line.substr(2));
+    for (int x = 0; in >> x;)
+        v.push_back(x);
+    return v;
+}
+
+// What case `name` answered, checked as "r <result>", and then, when the
+// case dumped the image (`dumped`), the samples it dumped; empty when it
+// did not.  A missing heading or dump is a failure of the test.
+inline std::vector<int> caseSamples(
+    const std::string& out, const std::string& name, const std::string& result, bool dumped)
+{
+    std::istringstream lines;
+    if (!CaseLines(out, name, lines)) {
+        ADD_FAILURE() << "case " << name << " printed nothing: " << out;
+        return {};
+    }
+    std::string line;
+    std::getline(lines, line);
+    EXPECT_EQ(line, "r " + result);
+    if (!dumped)
+        return {};
+    std::getline(lines, line);
+    if (line.rfind("px", 0) != 0) {
+        ADD_FAILURE() << "case " << name << " dumped no samples: " << line;
+        return {};
+    }
+    return pixelsOf(line);
+}
+
 // The samples of the first "px" line a run printed.
 inline std::vector<double> dumpedSamples(const std::string& out)
 {
@@ -94,6 +148,44 @@ inline std::vector<double> dumpedSamples(const std::string& out)
     for (int x = 0; in >> x;)
         v.push_back(x);
     return v;
+}
+
+inline bool haveNumpy()
+{
+    return std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") == 0;
+}
+
+// The whole numbers of each line a Python script prints, the script
+// written to `path` first; nothing when it cannot run.
+inline std::vector<std::vector<int>> pythonLines(const std::string& script, const std::string& path)
+{
+    std::ofstream(path, std::ios::binary) << script;
+    std::vector<std::vector<int>> out;
+    FILE* p = popen(("/usr/bin/python3 " + path).c_str(), "r");
+    if (!p)
+        return out;
+    std::string line;
+    char chunk[8192];
+    while (std::fgets(chunk, sizeof chunk, p)) {
+        line += chunk;
+        if (line.back() != '\n')
+            continue;
+        std::istringstream in(line);
+        std::vector<int> v;
+        for (int x = 0; in >> x;)
+            v.push_back(x);
+        out.push_back(v);
+        line.clear();
+    }
+    pclose(p);
+    return out;
+}
+
+// The numbers of the first line a Python script prints.
+inline std::vector<int> pythonLine(const std::string& script, const std::string& path)
+{
+    std::vector<std::vector<int>> lines = pythonLines(script, path);
+    return lines.empty() ? std::vector<int> {} : lines.front();
 }
 
 } // namespace flttest

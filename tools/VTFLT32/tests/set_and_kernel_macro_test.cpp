@@ -5,6 +5,7 @@
 // pixels counted.  A kernel file that cannot be used answers its code and
 // says once on the error output why it was refused.
 #include "batch_run.h"
+#include "sample_macros.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -55,12 +56,11 @@ Counted countSamples(const std::string& path)
 // output has no such head.
 bool lineAfterHead(const std::string& out, const std::string& name, std::string* line)
 {
-    const std::string head = "[" + name + "]\n";
-    const size_t at = out.find(head);
-    if (at == std::string::npos)
+    std::istringstream lines;
+    if (!flttest::CaseLines(out, name, lines))
         return false;
-    const size_t from = at + head.size();
-    *line = out.substr(from, out.find('\n', from) - from);
+    line->clear();
+    std::getline(lines, *line);
     return true;
 }
 

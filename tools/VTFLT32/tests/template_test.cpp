@@ -3,6 +3,7 @@
 // command, the wait in the macro message window and what ends it), the
 // statements the commands record, and the tool state each command leaves.
 #include "flt_fixture.h"
+#include "template_mode.h"
 
 #include "model/macroflags.h"
 #include "model/menu.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 
 namespace flttest {
 namespace {
@@ -53,11 +55,6 @@ class FilterMacroInProcess : public FilterTool {
 protected:
     LONG command(int number, const std::vector<Arg>& args)
     {
-        using Exec = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-        auto exec = reinterpret_cast<Exec>(GetProcAddress(module, "MacroExecFunction"));
-        EXPECT_NE(exec, nullptr);
-        if (!exec)
-            return 0;
         MacroRequest r {};
         r.size = MACRO_REQUEST_SIZE;
         r.argCount = static_cast<SHORT>(args.size());
@@ -67,8 +64,7 @@ protected:
             r.sizes[i] = args[i].flags == MACRO_ARG_IN_TEXT ? -1 : 0;
         }
         r.command = static_cast<DWORD>(number);
-        ProgressCallback progress = nullptr;
-        return exec(frame, number, &r, &progress);
+        return macroCommand("MacroExecFunction", number, r);
     }
 
     CORIMG pattern() { return openImage(16, 16, IMC_GRAY, &patternSample); }
@@ -272,72 +268,24 @@ protected:
     void SetUp() override
     {
         FilterMacroInProcess::SetUp();
-        MenuItemEntry item;
-        item.module = "vtflt32.dll";
-        item.text = "Filters";
-        item.number = 100;
-        item.commandId = kSheetCommand;
-        menuItemTable().entries.push_back(item);
-        previousRunning = SetMacroRunningFlag(1);
-        SetTemplateMode(1);
+        mode.emplace("Filters", 100, kSheetCommand);
     }
     void TearDown() override
     {
-        SetTemplateMode(0);
-        SetMacroRunningFlag(previousRunning);
-        menuItemTable().reset();
+        mode.reset();
         FilterMacroInProcess::TearDown();
     }
 
     // The macro message window that shows the text.
-    HWND messageWindow() const
-    {
-        struct Search {
-            HWND owner;
-            HWND found;
-        } search {frame, nullptr};
-        EnumWindows(
-            [](HWND w, LPARAM p) -> BOOL {
-                auto* s = reinterpret_cast<Search*>(p);
-                if (FindWindowEx(w, nullptr, nullptr, kChooseFilter)) {
-                    s->found = w;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.found;
-    }
+    HWND messageWindow() const { return flttest::windowShowing(kChooseFilter); }
 
     // Runs the command; `during` runs once inside the wait and ends it.
     LONG commandWaiting(int number, const std::vector<Arg>& args, std::function<void()> during)
     {
-        static std::function<void()>* pending;
-        static bool ran;
-        pending = &during;
-        ran = false;
-        const UINT_PTR timer = SetTimer(nullptr, 0, 20, [](HWND, UINT, UINT_PTR id, DWORD) {
-            KillTimer(nullptr, id);
-            if (ran)
-                return;
-            ran = true;
-            (*pending)();
-        });
-        // Should nothing end the wait, a second timer ends it as Continue.
-        static HWND mainFrame;
-        mainFrame = frame;
-        const UINT_PTR guard = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR id, DWORD) {
-            KillTimer(nullptr, id);
-            SendMessage(mainFrame, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
-        });
-        const LONG result = command(number, args);
-        KillTimer(nullptr, timer);
-        KillTimer(nullptr, guard);
-        EXPECT_TRUE(ran) << "the command waited in the macro message window";
-        return result;
+        return flttest::runWaiting(frame, std::move(during), [&] { return command(number, args); });
     }
 
-    int previousRunning = 0;
+    std::optional<flttest::TemplateModeOn> mode;
 };
 
 TEST_F(FilterTemplateMode, TheWaitShowsTheCommandsValuesInTheSheetOpenedThroughTheMenu)

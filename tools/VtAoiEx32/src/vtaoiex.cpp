@@ -8,6 +8,7 @@
 #include "ksedit.h"
 #include "kspfx/kspfx.h"
 #include "kspfx/tool.h"
+#include "kspfx/windowclass.h"
 #include "opxaoi.h"
 #include "vtaoiex32_macro.h"
 #include "vtmcall32_commands.h"
@@ -134,36 +135,8 @@ LRESULT CALLBACK colourButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
     }
 }
 
-// The colour field's class lives as long as this module: its procedure is
-// this module's code, so the class goes when the module is unloaded, and a
-// class left by an earlier load of the module is replaced, never used.
-class ColourButtonClass {
-public:
-    void ensure()
-    {
-        if (m_registered)
-            return;
-        WNDCLASS wc {};
-        wc.lpfnWndProc = colourButtonProc;
-        wc.cbWndExtra = sizeof(LONG_PTR);
-        wc.lpszClassName = kColourClass;
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        WNDCLASS existing {};
-        if (GetClassInfo(nullptr, kColourClass, &existing) && existing.lpfnWndProc != colourButtonProc)
-            UnregisterClass(kColourClass, nullptr);
-        m_registered = RegisterClass(&wc) != 0;
-    }
-    ~ColourButtonClass()
-    {
-        if (m_registered)
-            UnregisterClass(kColourClass, nullptr);
-    }
-
-private:
-    bool m_registered = false;
-};
-
-ColourButtonClass g_colourButtonClass;
+// The colour field's class, while this module is loaded.
+pfx::WindowClass g_colourButtonClass(kColourClass, colourButtonProc, sizeof(LONG_PTR));
 
 void registerColourButton()
 {
@@ -249,23 +222,11 @@ public:
     LONG beginCommand(const MacroCall& call) override;
     int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 
-    ExtendedAoiTask* task(bool create)
-    {
-        if (!m_task && create && MainWindow())
-            m_task = new ExtendedAoiTask(MainWindow());
-        return m_task;
-    }
-    // The task is forgotten before it goes: unregistering its client
-    // procedure brings events that must find no task any more.
-    void dropTask()
-    {
-        ExtendedAoiTask* task = m_task;
-        m_task = nullptr;
-        delete task;
-    }
+    ExtendedAoiTask* task(bool create) { return create ? m_task.make(MainWindow()) : m_task.get(); }
+    void dropTask() { m_task.drop(); }
 
 private:
-    ExtendedAoiTask* m_task = nullptr;
+    pfx::TaskSlot<ExtendedAoiTask> m_task;
 };
 
 ExtendedAoiDll& theModule()

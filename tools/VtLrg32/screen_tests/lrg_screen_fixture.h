@@ -6,6 +6,7 @@
 // tool_screen.h.
 #pragma once
 
+#include "lrg_dialog.h"
 #include "tool_screen.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
@@ -16,9 +17,9 @@ namespace lrgscreen {
 
 using namespace toolscreen;
 
-inline constexpr const char* kCaption = "Large Spectral Filters";
+using lrgtest::kCaption;
 
-class ToolScreen : public ToolScreenBase {
+class ToolScreen : public ToolScreenBase, public lrgtest::DialogDriver {
 public:
     explicit ToolScreen(std::string display)
         : ToolScreenBase(std::move(display), std::string(VTLRG32_BIN_DIR) + "/lrg-screens")
@@ -39,26 +40,6 @@ public:
         dialog = FindWindow(nullptr, kCaption);
         return dialog ? 0 : 6;
     }
-
-    HWND control(int id) const { return GetDlgItem(dialog, id); }
-    void press(int id) const
-    {
-        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control(id)));
-    }
-    void choose(int id, bool on) const
-    {
-        CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-        press(id);
-    }
-    void chooseKind(int kind) const
-    {
-        for (int i = 0; i <= 4; ++i)
-            CheckDlgButton(dialog, 1000 + i, i == kind ? BST_CHECKED : BST_UNCHECKED);
-        press(1000 + kind);
-    }
-    void type(int id, int value) const { SetDlgItemInt(dialog, id, static_cast<UINT>(value), TRUE); }
-
-    HWND dialog = nullptr;
 };
 
 } // namespace lrgscreen

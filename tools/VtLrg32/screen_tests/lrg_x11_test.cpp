@@ -26,34 +26,6 @@ CORIMG blocksImage()
     });
 }
 
-bool overlap(const RECT& a, const RECT& b)
-{
-    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
-}
-
-void checkLayout(lrgscreen::ToolScreen& run, const vttest::XwdPicture& pic)
-{
-    const RECT placed = lrgscreen::screenRect(run.dialog);
-    if (lrgscreen::darkPixels(pic, placed) < 300)
-        run.fail("the dialog shows no texts");
-    std::vector<RECT> controls;
-    for (HWND child = GetWindow(run.dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
-        if (!IsWindowVisible(child))
-            continue;
-        const RECT r = lrgscreen::screenRect(child);
-        if (r.left < placed.left || r.top < placed.top || r.right > placed.right || r.bottom > placed.bottom)
-            run.fail("a control reaches beyond the dialog");
-        char kind[32] = {};
-        GetClassName(child, kind, sizeof kind);
-        if (std::string(kind) != "BUTTON" || (GetWindowLong(child, GWL_STYLE) & 0x0F) != BS_GROUPBOX)
-            controls.push_back(r);
-    }
-    for (size_t i = 0; i < controls.size(); ++i)
-        for (size_t j = i + 1; j < controls.size(); ++j)
-            if (overlap(controls[i], controls[j]))
-                run.fail("two controls lie on each other");
-}
-
 int showDialog(const std::string& display)
 {
     lrgscreen::ToolScreen run(display);
@@ -74,7 +46,7 @@ int showDialog(const std::string& display)
     vttest::settle(8);
     vttest::XwdPicture shown;
     if (run.shoot("lrg-spectrum", shown)) {
-        checkLayout(run, shown);
+        lrgscreen::checkLayout(run, run.dialog, shown, {&lrgscreen::isGroupBox});
         RECT plot = lrgscreen::screenRect(run.control(1023));
         if (lrgscreen::countColour(shown, plot, 0xFF0000) < 60)
             run.fail("the plot shows no red response curve");
@@ -100,7 +72,7 @@ int showDialog(const std::string& display)
     vttest::settle(8);
     vttest::XwdPicture band;
     if (run.shoot("lrg-bandpass", band)) {
-        checkLayout(run, band);
+        lrgscreen::checkLayout(run, run.dialog, band, {&lrgscreen::isGroupBox});
         if (lrgscreen::countColour(band, lrgscreen::screenRect(run.control(1023)), 0xFF0000) < 60)
             run.fail("the band-pass plot shows no red response curve");
     }

@@ -5,6 +5,7 @@
 // of it and puts the copy back before anything else touches the image.
 #include "task.h"
 
+#include "kspfx/windowclass.h"
 #include "vtmcall32_commands.h"
 #include "vtmotn.h"
 #include "vtproto/appmsg.h"
@@ -81,34 +82,8 @@ LRESULT CALLBACK plotProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
     return 0;
 }
 
-// The class lives as long as this module, whose code its procedure is; one
-// left by an earlier load of the module is replaced.
-class PlotClass {
-public:
-    void ensure()
-    {
-        if (m_registered)
-            return;
-        WNDCLASS wc {};
-        wc.lpfnWndProc = plotProc;
-        wc.lpszClassName = kPlotClass;
-        wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-        WNDCLASS existing {};
-        if (GetClassInfo(nullptr, kPlotClass, &existing) && existing.lpfnWndProc != plotProc)
-            UnregisterClass(kPlotClass, nullptr);
-        m_registered = RegisterClass(&wc) != 0;
-    }
-    ~PlotClass()
-    {
-        if (m_registered)
-            UnregisterClass(kPlotClass, nullptr);
-    }
-
-private:
-    bool m_registered = false;
-};
-
-PlotClass g_plotClass;
+// The plot's class, while this module is loaded.
+pfx::WindowClass g_plotClass(kPlotClass, plotProc);
 constexpr DWORD kSpin = kChild | UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS | UDS_NOTHOUSANDS;
 constexpr DWORD kEdit = kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 constexpr DWORD kBar = kChild | WS_TABSTOP | SBS_HORZ;

@@ -75,32 +75,27 @@ template<> struct SampleTraits<float> {
 // The box mean of a window sum over k samples, in the sample type.
 template<typename T> struct Mean;
 
-template<> struct Mean<uint8_t> {
-    explicit Mean(int k)
-        : half(static_cast<float>(k) * 0.5f)
-        , inverse(1.0f / static_cast<float>(k))
+// The integer types: (sum + k / 2) / k in `Real` (float for 8 bits,
+// double for 16), truncated.
+template<typename T, typename Real> struct RoundedMean {
+    explicit RoundedMean(int k)
+        : half(static_cast<Real>(k) * Real(0.5))
+        , inverse(Real(1) / static_cast<Real>(k))
     {
     }
-    uint8_t operator()(uint32_t sum) const
+    T operator()(uint32_t sum) const
     {
-        return static_cast<uint8_t>(
-            static_cast<int32_t>((static_cast<float>(static_cast<int32_t>(sum)) + half) * inverse));
+        return static_cast<T>(static_cast<int32_t>((static_cast<Real>(static_cast<int32_t>(sum)) + half) * inverse));
     }
-    float half, inverse;
+    Real half, inverse;
 };
 
-template<> struct Mean<uint16_t> {
-    explicit Mean(int k)
-        : half(static_cast<double>(k) * 0.5)
-        , inverse(1.0 / static_cast<double>(k))
-    {
-    }
-    uint16_t operator()(uint32_t sum) const
-    {
-        return static_cast<uint16_t>(
-            static_cast<int32_t>((static_cast<double>(static_cast<int32_t>(sum)) + half) * inverse));
-    }
-    double half, inverse;
+template<> struct Mean<uint8_t> : RoundedMean<uint8_t, float> {
+    using RoundedMean::RoundedMean;
+};
+
+template<> struct Mean<uint16_t> : RoundedMean<uint16_t, double> {
+    using RoundedMean::RoundedMean;
 };
 
 template<> struct Mean<float> {

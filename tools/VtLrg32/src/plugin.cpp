@@ -47,26 +47,24 @@ public:
     FilterTask* task(bool create)
     {
         // A task of a main window that is gone serves nothing any more.
-        if (m_task && !IsWindow(m_task->MainWindow()))
+        if (m_task.get() && !IsWindow(m_task.get()->MainWindow()))
             dropTask();
-        if (!m_task && create && MainWindow()) {
+        if (!m_task.get() && create && MainWindow()) {
             Start();
-            m_task = new (std::nothrow) FilterTask(MainWindow());
+            m_task.make(MainWindow());
         }
-        return m_task;
+        return m_task.get();
     }
-    // Forgotten first: unregistering brings events that must find no task.
     void dropTask()
     {
-        FilterTask* task = m_task;
-        m_task = nullptr;
+        FilterTask* task = m_task.release();
         if (task)
             task->close();
         delete task;
     }
 
 private:
-    FilterTask* m_task = nullptr;
+    pfx::TaskSlot<FilterTask> m_task;
 };
 
 namespace {

@@ -6,6 +6,7 @@
 #include "batch_run.h"
 #include "engine_fixture.h"
 #include "lrg_fixture.h"
+#include "lrg_dialog.h"
 
 #include "corimg.h"
 
@@ -19,7 +20,7 @@ constexpr int kW = 64, kH = 48;
 
 // Dialog controls: the kind radio buttons 1000 + kind, the edits, the
 // square box, the preview box and Apply.
-constexpr int kKind = 1000, kWidth = 1005, kHeight = 1006, kPasses = 1007, kStrength = 1008;
+constexpr int kWidth = 1005, kHeight = 1006, kPasses = 1007, kStrength = 1008;
 constexpr int kApply = 1013, kPreview = 1015, kSquare = 1019;
 
 int start(int x, int y)
@@ -75,7 +76,7 @@ struct Setting {
     const char* recorded;
 };
 
-class LrgDialogReplay : public LrgToolInProgram {
+class LrgDialogReplay : public LrgToolInProgram, public lrgtest::DialogDriver {
 protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool("Large filters")); }
     void TearDown() override { closeTool(); }
@@ -116,32 +117,20 @@ protected:
         if (!entry)
             return nullptr;
         EXPECT_EQ(entry(nullptr, frame, 0, 0, 0, 1, nullptr), 0);
-        dialog = FindWindow(nullptr, "Large Spectral Filters");
+        dialog = FindWindow(nullptr, lrgtest::kCaption);
         return dialog;
-    }
-    void press(int id) const
-    {
-        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-    }
-    void choose(int id, bool on) const
-    {
-        CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-        press(id);
     }
     void set(const Setting& s) const
     {
-        for (int i = 0; i <= 4; ++i)
-            CheckDlgButton(dialog, kKind + i, i == s.kind ? BST_CHECKED : BST_UNCHECKED);
-        press(kKind + s.kind);
+        chooseKind(s.kind);
         choose(kSquare, s.square);
-        SetDlgItemInt(dialog, kWidth, static_cast<UINT>(s.width), TRUE);
-        SetDlgItemInt(dialog, kHeight, static_cast<UINT>(s.height), TRUE);
-        SetDlgItemInt(dialog, kPasses, static_cast<UINT>(s.passes), TRUE);
-        SetDlgItemInt(dialog, kStrength, static_cast<UINT>(s.strength), TRUE);
+        type(kWidth, s.width);
+        type(kHeight, s.height);
+        type(kPasses, s.passes);
+        type(kStrength, s.strength);
     }
 
     CORIMG image = -1;
-    HWND dialog = nullptr;
 };
 
 // scipy's answer to the steps one after the other over the start image

@@ -2,6 +2,7 @@
 // square sizes and layout, Apply with its undo marker and Undo, the
 // preview backup, the tool events, and the exports' answers.
 #include "lrg_fixture.h"
+#include "lrg_dialog.h"
 
 #include "corimg.h"
 #include "vtproto/toolproto.h"
@@ -19,7 +20,7 @@ using LargeFltProc = int(WINAPI*)(CORIMG, int, int, int, int, int, int);
 
 constexpr const char* kSection = "Large filters";
 
-class LrgTool : public LrgToolInProgram {
+class LrgTool : public LrgToolInProgram, public lrgtest::DialogDriver {
 protected:
     void SetUp() override
     {
@@ -110,28 +111,10 @@ protected:
         if (!entry)
             return nullptr;
         EXPECT_EQ(entry(nullptr, frame, 0, 0, 0, 1, nullptr), 0);
-        dialog = FindWindow(nullptr, "Large Spectral Filters");
+        dialog = FindWindow(nullptr, lrgtest::kCaption);
         EXPECT_NE(dialog, nullptr);
         return dialog;
     }
-    HWND control(int id) const { return GetDlgItem(dialog, id); }
-    void press(int id) const
-    {
-        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(control(id)));
-    }
-    void choose(int id, bool on) const
-    {
-        CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-        press(id);
-    }
-    void chooseKind(int kind) const
-    {
-        for (int i = 0; i <= 4; ++i)
-            CheckDlgButton(dialog, 1000 + i, i == kind ? BST_CHECKED : BST_UNCHECKED);
-        press(1000 + kind);
-    }
-    void type(int id, int value) const { SetDlgItemInt(dialog, id, static_cast<UINT>(value), TRUE); }
-    int edit(int id) const { return static_cast<int>(GetDlgItemInt(dialog, id, nullptr, TRUE)); }
     int event(UINT code, WPARAM wParam, LPARAM lParam, HWND window = nullptr) const
     {
         auto client = tool<ToolClientProc>("_Task1ClientProc@24");
@@ -150,7 +133,6 @@ protected:
 
     CORIMG image = -1;
     HWND view = nullptr;
-    HWND dialog = nullptr;
 
 private:
     std::vector<CORIMG> m_loose;

@@ -67,4 +67,18 @@ template<typename Result, typename Body> Result Guarded(const char* entry, Resul
     }                                                                                                                  \
     static void Name##_body params
 
+// An exported dialog procedure (parameters dialog, message, wParam,
+// lParam); FALSE after an exception.  Its body follows the macro.
+#define PFX_DIALOG_PROC(Name)                                                                                          \
+    PFX_EXPORT(INT_PTR, Name, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),                               \
+        (dialog, message, wParam, lParam), FALSE)
+
+// An exported client procedure of the tool protocol (parameters window,
+// slot, flag, event, wParam, lParam); 0 after an exception.  Its body
+// follows the macro.
+#define PFX_CLIENT_PROC_BODY(Name)                                                                                     \
+    PFX_EXPORT(int, Name,                                                                                              \
+        (HWND window, [[maybe_unused]] int slot, [[maybe_unused]] int flag, UINT event, WPARAM wParam, LPARAM lParam), \
+        (window, slot, flag, event, wParam, lParam), 0)
+
 #endif // KSPFX_EXPORT_H

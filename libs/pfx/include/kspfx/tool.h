@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -155,6 +156,28 @@ int TaskEvent(Task* task, HWND window, int slot, int flag, UINT event, WPARAM wP
         std::forward<Drop>(drop)();
     return result;
 }
+
+// The one task of a tool of the plug-in framework, held by its tool object.
+template<typename Task> class TaskSlot {
+public:
+    Task* get() const { return m_task; }
+    // The task, made for `mainWindow` when there is none (null without a
+    // main window or memory).
+    Task* make(HWND mainWindow)
+    {
+        if (!m_task && mainWindow)
+            m_task = new (std::nothrow) Task(mainWindow);
+        return m_task;
+    }
+    // The task, forgotten: unregistering its client procedure brings
+    // events that must find no task any more.
+    Task* release() { return std::exchange(m_task, nullptr); }
+    // The task released and deleted.
+    void drop() { delete release(); }
+
+private:
+    Task* m_task = nullptr;
+};
 
 // The library's one tool object of class T, made at its first use.
 template<typename T> T& The()
