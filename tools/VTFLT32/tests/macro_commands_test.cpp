@@ -351,7 +351,7 @@ TEST_F(FilterMacroCommands, theMedianOfWideImagesOfEachDepthMatchesScipy)
         std::vector<int> got;
         for (const std::string& line : lines)
             if (line.rfind("px ", 0) == 0)
-                for (int v : parsePixels(line))
+                for (int v : flttest::pixelsOf(line))
                     got.push_back(v < 0 ? v + 65536 : v);
         const std::string oracleScript = "import numpy as np, scipy.ndimage as nd\n"
                                          "a = np.array([[(x*7919 + y*104729 + x*x*y*31) % "
