@@ -583,7 +583,4 @@ constexpr RequestEntry kWorkspaceCommands[] = {
 
 } // namespace
 
-std::span<const RequestEntry> WorkspaceCommands()
-{
-    return kWorkspaceCommands;
-}
+constinit const std::span<const RequestEntry> WorkspaceCommands = kWorkspaceCommands;

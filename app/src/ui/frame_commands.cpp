@@ -351,7 +351,4 @@ constexpr MenuCommandEntry kFrameMenuCommands[] = {
 
 } // namespace
 
-std::span<const MenuCommandEntry> FrameMenuCommands()
-{
-    return kFrameMenuCommands;
-}
+constinit const std::span<const MenuCommandEntry> FrameMenuCommands = kFrameMenuCommands;

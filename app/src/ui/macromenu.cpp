@@ -196,7 +196,4 @@ constexpr MenuCommandEntry kMacroMenuCommands[] = {
 
 } // namespace
 
-std::span<const MenuCommandEntry> MacroMenuCommands()
-{
-    return kMacroMenuCommands;
-}
+constinit const std::span<const MenuCommandEntry> MacroMenuCommands = kMacroMenuCommands;
