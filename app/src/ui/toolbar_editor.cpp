@@ -1,6 +1,7 @@
 // The toolbar editor of workflow toolbars, its preview and the question
 // asked before unsaved changes are lost.
 #include "ui/toolbar_editors.h"
+#include "ui/dialog_items.h"
 
 #include "model/programinfo.h"
 #include "model/record.h"
@@ -76,6 +77,8 @@ const VtDlgTemplate kWarningTemplate
 
 INT_PTR CALLBACK warningProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
+    if (EndDialogOnCancel(dialog, message, wParam))
+        return TRUE;
     switch (message) {
     case WM_INITDIALOG:
         SendDlgItemMessage(
@@ -90,14 +93,8 @@ INT_PTR CALLBACK warningProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         case IDC_TBWARN_DISCARD:
             EndDialog(dialog, IDNO);
             return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
         }
         return FALSE;
-    case WM_CLOSE:
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
     }
     return FALSE;
 }
@@ -118,23 +115,16 @@ INT_PTR CALLBACK previewProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lP
     return editor ? editor->previewProc(dialog, message, wParam, lParam) : FALSE;
 }
 
-// The program's file dialog of toolbar files.
+// The program's file dialog of toolbar files: toolbars or all files.
 bool toolbarFileDialog(HWND owner, bool save, std::string& path)
 {
-    char file[MAX_PATH] = {};
-    std::snprintf(file, sizeof file, "%s", path.c_str());
-    OPENFILENAME ofn {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = kToolbarFilter;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrDefExt = "vtt";
-    ofn.Flags = OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    if (!(save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn)))
-        return false;
-    path = file;
-    return true;
+    return AskFilePath(
+        {.owner = owner,
+            .filter = kToolbarFilter,
+            .extension = "vtt",
+            .flags = static_cast<DWORD>(OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST)),
+            .save = save},
+        path);
 }
 
 std::string titleText(HWND dialog)

@@ -1,6 +1,7 @@
 // The window list dialog (278): the image windows of the MDI client, to
 // activate, close or save.
 #include "ui/window_list.h"
+#include "ui/dialog_items.h"
 
 #include "appfw/frame.h"
 #include "model/programinfo.h"
@@ -234,12 +235,7 @@ void WindowListDialog::listMouse(UINT message, WPARAM wParam, LPARAM lParam)
             SendMessage(m_tooltip, TTM_UPDATETIPTEXT, 0, reinterpret_cast<LPARAM>(&ti));
         }
     }
-    MSG relayed {};
-    relayed.hwnd = m_list;
-    relayed.message = message;
-    relayed.wParam = wParam;
-    relayed.lParam = lParam;
-    SendMessage(m_tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+    RelayToTooltip(m_tooltip, m_list, message, wParam, lParam);
 }
 
 LRESULT CALLBACK WindowListDialog::listProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)

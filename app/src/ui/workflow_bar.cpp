@@ -1,6 +1,7 @@
 // The floating workflow toolbar window: run mode for the user, edit mode as
 // the toolbar editor's live preview.
 #include "ui/workflow_bar.h"
+#include "ui/dialog_items.h"
 #include "ui/state.h"
 
 #include "model/programinfo.h"
@@ -419,14 +420,7 @@ INT_PTR CDlgToolbar::dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     // left and right buttons) before the dialog handles it.
     if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK && message != WM_LBUTTONDBLCLK
         && message != WM_RBUTTONDBLCLK && m_tooltip) {
-        MSG m {};
-        m.hwnd = dialog;
-        m.message = message;
-        m.wParam = wParam;
-        m.lParam = lParam;
-        m.time = static_cast<DWORD>(GetMessageTime());
-        GetCursorPos(&m.pt);
-        SendMessage(m_tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+        RelayToTooltip(m_tooltip, dialog, message, wParam, lParam);
     }
     const POINT at {static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
     switch (message) {
