@@ -92,14 +92,6 @@ const VtDlgTemplate kShortTemplate
     = {nullptr, IDD_BUTTON_EDITOR_SHORT, "Toolbar Button", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0,
         224, 163, kShortItems, static_cast<int>(std::size(kShortItems)), "MS Sans Serif", 8};
 
-INT_PTR CALLBACK buttonEditorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG)
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-    auto* editor = reinterpret_cast<CDlgEditButton*>(GetWindowLongPtr(dialog, DWLP_USER));
-    return editor ? editor->dialogProc(dialog, message, wParam, lParam) : FALSE;
-}
-
 // The list index a tree item carries (-1 for none).
 int treeItemData(HWND tree, HTREEITEM item)
 {
@@ -310,8 +302,8 @@ bool CDlgEditButton::create(Form which)
 {
     form = which;
     const VtDlgTemplate* tmpl = which == Form::Short ? &kShortTemplate : &kFullTemplate;
-    m_window
-        = CreateDialogIndirectParam(AppInstance(), tmpl, m_owner, &buttonEditorProc, reinterpret_cast<LPARAM>(this));
+    m_window = CreateDialogIndirectParam(AppInstance(), tmpl, m_owner,
+        &ObjectDialogProc<CDlgEditButton, &CDlgEditButton::dialogProc>, reinterpret_cast<LPARAM>(this));
     if (!m_window)
         return false;
     ShowWindow(m_window, SW_SHOW);

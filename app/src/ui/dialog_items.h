@@ -1,7 +1,7 @@
 // What the program's dialogs and bars do alike: read an item's text, read
 // and set a check box, enable an item, end a modal dialog on Cancel or on
-// closing its window, hand the mouse to a tool-tip control, and keep the
-// object a dialog was created with.
+// closing its window, ask for a file, hand the mouse to a tool-tip control,
+// keep the object a dialog was created with and hand it the messages.
 #ifndef VTWIN32_UI_DIALOG_ITEMS_H
 #define VTWIN32_UI_DIALOG_ITEMS_H
 
@@ -47,6 +47,16 @@ template<typename T> T* DialogData(HWND dialog, UINT message, LPARAM lParam, int
     if (message == WM_INITDIALOG)
         SetWindowLongPtr(dialog, slot, lParam);
     return reinterpret_cast<T*>(GetWindowLongPtr(dialog, slot));
+}
+
+// The dialog procedure of a dialog made by an object (its address the
+// creation parameter): every message goes to the object's member `Proc`;
+// FALSE before WM_INITDIALOG.
+template<typename T, INT_PTR (T::*Proc)(HWND, UINT, WPARAM, LPARAM)>
+INT_PTR CALLBACK ObjectDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    T* object = DialogData<T>(dialog, message, lParam);
+    return object ? (object->*Proc)(dialog, message, wParam, lParam) : FALSE;
 }
 
 #endif

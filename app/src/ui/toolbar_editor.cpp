@@ -99,22 +99,6 @@ INT_PTR CALLBACK warningProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     return FALSE;
 }
 
-INT_PTR CALLBACK editorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG)
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-    auto* editor = reinterpret_cast<CDlgEditToolbar*>(GetWindowLongPtr(dialog, DWLP_USER));
-    return editor ? editor->dialogProc(dialog, message, wParam, lParam) : FALSE;
-}
-
-INT_PTR CALLBACK previewProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG)
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-    auto* editor = reinterpret_cast<CDlgEditToolbar*>(GetWindowLongPtr(dialog, DWLP_USER));
-    return editor ? editor->previewProc(dialog, message, wParam, lParam) : FALSE;
-}
-
 // The program's file dialog of toolbar files: toolbars or all files.
 bool toolbarFileDialog(HWND owner, bool save, std::string& path)
 {
@@ -169,8 +153,8 @@ bool CDlgEditToolbar::Open(bool showAfterClose, HWND mainFrame)
     m_mainFrame = mainFrame;
     selected = -1;
     SetToolbarFileDialog(&toolbarFileDialog);
-    m_window = CreateDialogIndirectParam(
-        AppInstance(), &kEditorTemplate, mainFrame, &editorProc, reinterpret_cast<LPARAM>(this));
+    m_window = CreateDialogIndirectParam(AppInstance(), &kEditorTemplate, mainFrame,
+        &ObjectDialogProc<CDlgEditToolbar, &CDlgEditToolbar::dialogProc>, reinterpret_cast<LPARAM>(this));
     if (!m_window)
         return false;
     ShowWindow(m_window, SW_SHOW);
@@ -522,8 +506,8 @@ INT_PTR CDlgEditToolbar::dialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         m_window = dialog;
         if (!path.empty() && !toolbar.LoadWorkflowToolbar(dialog, path.c_str()))
             reportFailure(kCannotOpen);
-        m_preview = CreateDialogIndirectParam(
-            AppInstance(), &kPreviewTemplate, dialog, &::previewProc, reinterpret_cast<LPARAM>(this));
+        m_preview = CreateDialogIndirectParam(AppInstance(), &kPreviewTemplate, dialog,
+            &ObjectDialogProc<CDlgEditToolbar, &CDlgEditToolbar::previewProc>, reinterpret_cast<LPARAM>(this));
         // The dialog ends a little below the top of the hidden section.
         if (HWND context = GetDlgItem(dialog, IDC_TBED_CONTEXT)) {
             RECT self {}, box {};

@@ -49,14 +49,6 @@ const WorkflowScriptHost& host()
     return Ui().workflowHost ? *Ui().workflowHost : kMacroHost;
 }
 
-INT_PTR CALLBACK toolbarProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG)
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-    auto* bar = reinterpret_cast<CDlgToolbar*>(GetWindowLongPtr(dialog, DWLP_USER));
-    return bar ? bar->dialogProc(dialog, message, wParam, lParam) : FALSE;
-}
-
 void removeFile(std::string& path)
 {
     if (!path.empty())
@@ -120,7 +112,8 @@ int CDlgToolbar::CreateWorkflowToolbarWindow(HWND parent)
         std::fprintf(stderr, "%s: %s\n", GetAppName().c_str(), error.c_str());
 
     m_owner = parent;
-    CreateDialogIndirectParam(AppInstance(), &kToolbarTemplate, parent, &toolbarProc, reinterpret_cast<LPARAM>(this));
+    CreateDialogIndirectParam(AppInstance(), &kToolbarTemplate, parent,
+        &ObjectDialogProc<CDlgToolbar, &CDlgToolbar::dialogProc>, reinterpret_cast<LPARAM>(this));
     if (m_window && IsWindow(m_window))
         ShowWindow(m_window, SW_SHOW);
     return m_window && IsWindow(m_window) ? 1 : 0;
@@ -133,7 +126,8 @@ bool CDlgToolbar::CreateEditWindow(HWND parent, WorkflowToolbarDef* definition)
     m_definition = definition;
     editMode = true;
     m_owner = parent;
-    CreateDialogIndirectParam(AppInstance(), &kToolbarTemplate, parent, &toolbarProc, reinterpret_cast<LPARAM>(this));
+    CreateDialogIndirectParam(AppInstance(), &kToolbarTemplate, parent,
+        &ObjectDialogProc<CDlgToolbar, &CDlgToolbar::dialogProc>, reinterpret_cast<LPARAM>(this));
     if (m_window && IsWindow(m_window))
         ShowWindow(m_window, SW_SHOW);
     return m_window && IsWindow(m_window);
