@@ -67,3 +67,14 @@ bool AskFilePath(const FileQuestion& question, std::string& path)
     path = file;
     return true;
 }
+
+void AddWindowTip(HWND tooltip, HWND owner, HWND tool, char* text, UINT flags)
+{
+    TOOLINFO ti {};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_IDISHWND | flags;
+    ti.hwnd = owner;
+    ti.uId = reinterpret_cast<UINT_PTR>(tool);
+    ti.lpszText = text;
+    SendMessage(tooltip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+}

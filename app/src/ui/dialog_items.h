@@ -36,6 +36,10 @@ struct FileQuestion {
 };
 bool AskFilePath(const FileQuestion& question, std::string& path);
 
+// Adds the window `tool` of `owner` to a tool-tip control, with `text`
+// (kept by the caller while the tip lives) and TTF_IDISHWND besides `flags`.
+void AddWindowTip(HWND tooltip, HWND owner, HWND tool, char* text, UINT flags = 0);
+
 // Hands a mouse message of `window` to its tool-tip control
 // (TTM_RELAYEVENT), with the time and the cursor position of now.
 void RelayToTooltip(HWND tooltip, HWND window, UINT message, WPARAM wParam, LPARAM lParam);

@@ -191,13 +191,7 @@ void CDlgToolbar::LayoutToolbarWindow()
             MoveWindow(button->hwnd(), kMargin, y, w, h, TRUE);
         if (m_tooltip) {
             m_tips[i] = definition.description;
-            TOOLINFO ti {};
-            ti.cbSize = sizeof ti;
-            ti.uFlags = TTF_IDISHWND;
-            ti.hwnd = m_window;
-            ti.uId = reinterpret_cast<UINT_PTR>(button->hwnd());
-            ti.lpszText = m_tips[i].data();
-            SendMessage(m_tooltip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+            AddWindowTip(m_tooltip, m_window, button->hwnd(), m_tips[i].data());
         }
         widest = std::max(widest, w);
         total += h;
@@ -206,13 +200,7 @@ void CDlgToolbar::LayoutToolbarWindow()
     }
     if (editMode && m_tooltip) {
         m_editTip = LoadText(kDragFrameTip);
-        TOOLINFO ti {};
-        ti.cbSize = sizeof ti;
-        ti.uFlags = TTF_IDISHWND;
-        ti.hwnd = m_window;
-        ti.uId = reinterpret_cast<UINT_PTR>(m_window);
-        ti.lpszText = m_editTip.data();
-        SendMessage(m_tooltip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+        AddWindowTip(m_tooltip, m_window, m_window, m_editTip.data());
     }
     if (m_tooltip)
         SendMessage(m_tooltip, TTM_ACTIVATE, TRUE, 0);
