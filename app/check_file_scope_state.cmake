@@ -11,6 +11,7 @@
 #
 # Run as: cmake -DOBJDUMP=<objdump> -DARCHIVES=<a.a|b.a> -P this
 cmake_policy(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/check_helpers.cmake)
 
 # object file: the variables it may keep, and why.
 set(allowed
@@ -24,20 +25,13 @@ set(allowed
     # The bound state of the model, the user interface and the requests.
     "state.cpp.o:g_bound")
 
-foreach(var OBJDUMP ARCHIVES)
-  if(NOT ${var})
-    message(FATAL_ERROR "${var} is not given")
-  endif()
-endforeach()
+vt_check_given(OBJDUMP ARCHIVES)
 string(REPLACE "|" ";" archives "${ARCHIVES}")
 
 set(found "")
 set(objects 0)
 foreach(archive ${archives})
-  execute_process(COMMAND ${OBJDUMP} -t -C ${archive} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${OBJDUMP} could not read ${archive}")
-  endif()
+  vt_read_with(out ${OBJDUMP} ${archive} -t -C)
   string(REPLACE ";" "," out "${out}")
   string(REPLACE "\n" ";" lines "${out}")
   set(object "")

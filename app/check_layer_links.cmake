@@ -7,12 +7,9 @@
 #
 # Run as: cmake -DNM=<nm> -DOBJECTS=<object|object|...> -DSRC_DIR=<app/src> -P this
 cmake_policy(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/check_helpers.cmake)
 
-foreach(var NM OBJECTS)
-  if(NOT ${var})
-    message(FATAL_ERROR "${var} is not given")
-  endif()
-endforeach()
+vt_check_given(NM OBJECTS)
 string(REPLACE "|" ";" objects "${OBJECTS}")
 
 # The objects by folder: CMake names them after their sources
@@ -32,10 +29,7 @@ endif()
 
 set(defined "")
 foreach(object ${shell})
-  execute_process(COMMAND ${NM} --defined-only --format=posix ${object} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${NM} could not read ${object}")
-  endif()
+  vt_read_with(out ${NM} ${object} --defined-only --format=posix)
   string(REGEX MATCHALL "(^|\n)[^ \n]+ [TDBRW] " found "${out}")
   foreach(entry ${found})
     string(REGEX REPLACE "^\n?([^ ]+) .*$" "\\1" symbol "${entry}")
@@ -45,10 +39,7 @@ endforeach()
 
 set(calls "")
 foreach(object ${layers})
-  execute_process(COMMAND ${NM} -u --format=posix ${object} OUTPUT_VARIABLE out RESULT_VARIABLE rc)
-  if(NOT rc EQUAL 0)
-    message(FATAL_ERROR "${NM} could not read ${object}")
-  endif()
+  vt_read_with(out ${NM} ${object} -u --format=posix)
   string(REGEX MATCHALL "(^|\n)[^ \n]+ U" found "${out}")
   foreach(entry ${found})
     string(REGEX REPLACE "^\n?([^ ]+) U$" "\\1" symbol "${entry}")

@@ -17,6 +17,7 @@
 #
 # Run as: cmake -DNM=<nm> -DMODEL=<libVTWIN32_model.a> -DSYSTEM=<libvtsys.so> -P this
 cmake_policy(VERSION 3.20)
+include(${CMAKE_CURRENT_LIST_DIR}/check_helpers.cmake)
 
 set(window_layer
     # Messages
@@ -36,17 +37,9 @@ set(window_layer
     DialogBoxIndirect DialogBoxIndirectParam CreateDialog CreateDialogParam CreateDialogIndirect
     CreateDialogIndirectParam EndDialog)
 
-foreach(var NM MODEL SYSTEM)
-  if(NOT ${var})
-    message(FATAL_ERROR "${var} is not given")
-  endif()
-endforeach()
+vt_check_given(NM MODEL SYSTEM)
 
-execute_process(COMMAND ${NM} -D --defined-only --format=posix ${SYSTEM} OUTPUT_VARIABLE exported
-                RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${NM} could not read ${SYSTEM}")
-endif()
+vt_read_with(exported ${NM} ${SYSTEM} -D --defined-only --format=posix)
 set(missing "")
 foreach(name ${window_layer})
   if(NOT exported MATCHES "(^|\n)${name} T ")
@@ -59,10 +52,7 @@ endif()
 
 # "archive.a[object.o]:" (GNU nm) or "object.o:" (LLVM's) opens each
 # object's list in posix format.
-execute_process(COMMAND ${NM} -u --format=posix ${MODEL} OUTPUT_VARIABLE undefined RESULT_VARIABLE rc)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "${NM} could not read ${MODEL}")
-endif()
+vt_read_with(undefined ${NM} ${MODEL} -u --format=posix)
 string(REPLACE "\n" ";" lines "${undefined}")
 set(object "")
 set(calls "")

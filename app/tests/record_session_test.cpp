@@ -321,6 +321,36 @@ TEST_F(RecordingSession, TheDialogsDefaultAnswerStartsNothing)
     EXPECT_EQ(readFile(script), "Option Explicit\r\n");
 }
 
+// Cancel and closing the dialog start nothing, even with a name typed.
+TEST_F(RecordingSession, CancelOrCloseOfTheDialogStartsNothing)
+{
+    struct Case {
+        const char* what;
+        UINT message;
+        WPARAM wParam;
+    };
+    const Case cases[] = {
+        {"cancel", WM_COMMAND, IDCANCEL},
+        {"close", WM_CLOSE, 0},
+    };
+    writeScript("Option Explicit\r\n");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        bool shown = false;
+        vtsys::harness::setDialogResponder([&](HWND dialog) {
+            shown = true;
+            SetDlgItemText(dialog, IDC_RECORD_NAME, "Typed");
+            SendMessage(dialog, c.message, c.wParam, 0);
+            EXPECT_FALSE(IsWindowVisible(dialog)) << "ended at once";
+        });
+        StartRecording(nullptr);
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(GetRecordingFlag(), 0);
+        EXPECT_EQ(GetRecordingWindow(), nullptr);
+        EXPECT_EQ(readFile(script), "Option Explicit\r\n");
+    }
+}
+
 TEST_F(RecordingSession, AMissingScriptIsCreatedOnlyWhenTheUserAgrees)
 {
     vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDNO; });

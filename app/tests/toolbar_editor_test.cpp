@@ -799,19 +799,20 @@ TEST_F(ToolbarEditorTest, ADamagedFileLeavesThePreviousToolbarInTheEditor)
 }
 
 // Unsaved changes ask through the warning dialog before New, Open, OK and
-// Cancel: Cancel keeps the toolbar, Discard goes on without saving, Save
+// Cancel: Cancel (or closing the question) keeps the toolbar, Discard goes on without saving, Save
 // saves under a name first.
 TEST_F(ToolbarEditorTest, UnsavedChangesAskBeforeTheyAreLost)
 {
     const fs::path named = dir / "kept.vtt";
     struct Case {
         const char* what;
-        int button; // of the warning dialog
+        int button; // of the warning dialog; 0: its window is closed
         size_t buttonsAfter;
         bool savedFile;
     };
     const Case cases[] = {
         {"cancel", IDCANCEL, 1, false},
+        {"close", 0, 1, false},
         {"discard", IDC_TBWARN_DISCARD, 0, false},
         {"save", IDC_TBWARN_SAVE, 0, true},
     };
@@ -826,7 +827,11 @@ TEST_F(ToolbarEditorTest, UnsavedChangesAskBeforeTheyAreLost)
         ASSERT_TRUE(e.toolbar.modified);
         hx::setDialogResponder([&](HWND dialog) {
             EXPECT_NE(GetDlgItem(dialog, IDC_TBWARN_ICON), nullptr);
-            command(dialog, c.button);
+            if (c.button)
+                command(dialog, c.button);
+            else
+                SendMessage(dialog, WM_CLOSE, 0, 0);
+            EXPECT_FALSE(IsWindowVisible(dialog)) << "the answer ends the question at once";
         });
         command(e.window(), IDC_TBED_NEW);
         hx::setDialogResponder(nullptr);

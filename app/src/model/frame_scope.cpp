@@ -6,6 +6,7 @@
 #include "model/imagewin.h"
 #include "model/programinfo.h"
 #include "model/record.h"
+#include "model/strings_app.h"
 #include "model/toolevent.h"
 
 #include "corimg.h"
@@ -250,22 +251,6 @@ void putDimension(int kind, int count, int* kinds, int* counts)
 
 // ---- Statements ------------------------------------------------------------
 
-std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* fmt, ...)
-{
-    va_list args;
-    va_start(args, fmt);
-    va_list again;
-    va_copy(again, args);
-    const int length = vsnprintf(nullptr, 0, fmt, args);
-    va_end(args);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0)
-        vsnprintf(text.data(), text.size() + 1, fmt, again);
-    va_end(again);
-    return text;
-}
-
 bool activeDocumentScope(int scope)
 {
     return scope == kScopeCurrentFrame || scope == kScopeAllFrames || scope == kScopeFrameRange;
@@ -289,7 +274,7 @@ std::vector<StatementValue> statementValues(LONG tag, const void* value)
     case FramePropertyKind::Double: {
         double v = 0;
         std::memcpy(&v, value, sizeof v);
-        values.push_back({"VtDocSetPropDbl", constant, format("%f", v)});
+        values.push_back({"VtDocSetPropDbl", constant, FormatText("%f", v)});
         break;
     }
     case FramePropertyKind::Text:
@@ -301,14 +286,14 @@ std::vector<StatementValue> statementValues(LONG tag, const void* value)
         // every digit so that the same bytes come back.
         double bits = 0;
         std::memcpy(&bits, value, sizeof bits);
-        values.push_back({"VtDocSetPropDate", constant, format("%.17g", bits)});
+        values.push_back({"VtDocSetPropDate", constant, FormatText("%.17g", bits)});
         break;
     }
     case FramePropertyKind::Binning: {
         int16_t xy[2] = {};
         std::memcpy(xy, value, sizeof xy);
-        values.push_back({"VtDocSetPropLong", "DOCPROP_BIN_X", format("%d", xy[0])});
-        values.push_back({"VtDocSetPropLong", "DOCPROP_BIN_Y", format("%d", xy[1])});
+        values.push_back({"VtDocSetPropLong", "DOCPROP_BIN_X", FormatText("%d", xy[0])});
+        values.push_back({"VtDocSetPropLong", "DOCPROP_BIN_Y", FormatText("%d", xy[1])});
         break;
     }
     case FramePropertyKind::Rectangle: {
@@ -317,7 +302,7 @@ std::vector<StatementValue> statementValues(LONG tag, const void* value)
         static const char* const kSides[]
             = {"DOCPROP_CAPTRECT_L", "DOCPROP_CAPTRECT_T", "DOCPROP_CAPTRECT_R", "DOCPROP_CAPTRECT_B"};
         for (int i = 0; i < 4; ++i)
-            values.push_back({"VtDocSetPropLong", kSides[i], format("%d", ltrb[i])});
+            values.push_back({"VtDocSetPropLong", kSides[i], FormatText("%d", ltrb[i])});
         break;
     }
     case FramePropertyKind::None:
@@ -762,7 +747,7 @@ std::vector<std::string> FramePropertyStatements(LONG tag, int scope, const void
     const std::vector<StatementValue> values = statementValues(tag, value);
     if (activeDocumentScope(scope)) {
         for (const StatementValue& v : values)
-            statements.push_back(format(
+            statements.push_back(FormatText(
                 "%s(DOCSEL_ACTIVE, %s, %s, %s)", v.command, v.constant, ScopeFrameSelector(scope), v.text.c_str()));
         return statements;
     }
@@ -770,7 +755,7 @@ std::vector<std::string> FramePropertyStatements(LONG tag, int scope, const void
     for (const TargetFrame& target : list)
         for (const StatementValue& v : values)
             statements.push_back(
-                format("%s(%d, %s, %d, %s)", v.command, target.docId, v.constant, target.frame, v.text.c_str()));
+                FormatText("%s(%d, %s, %d, %s)", v.command, target.docId, v.constant, target.frame, v.text.c_str()));
     return statements;
 }
 

@@ -140,17 +140,6 @@ constexpr LONG kStageXTag = -882, kStageYTag = -881, kStageZTag = -880;
 constexpr LONG kImagesInFileTag = -897, kIndexInFileTag = -913, kFilePositionTag = -890;
 constexpr LONG kPseudoColourTag = -926, kBinningTag = -894;
 
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* pattern, ...)
-{
-    char buffer[1024];
-    va_list args;
-    va_start(args, pattern);
-    vsnprintf(buffer, sizeof buffer, pattern, args);
-    va_end(args);
-    return buffer;
-}
-
 // A format taken from the string table: its placeholders are the ones the
 // table gives, which the compiler cannot see.
 #pragma GCC diagnostic push
@@ -171,7 +160,7 @@ std::string yesNo(bool yes)
 
 void line(std::string& out, const std::string& label, const std::string& value)
 {
-    out += format("%20s : %s\r\n", label.c_str(), value.c_str());
+    out += FormatText("%20s : %s\r\n", label.c_str(), value.c_str());
 }
 
 void line(std::string& out, UINT label, const std::string& value)
@@ -285,8 +274,8 @@ void generalSection(const InfoSubject& s, std::string& out)
     line(out, 61460, ImageTypeName(attrLong(image, COR_CTL_TYPE, 0, -1)));
     line(out, 61461, ImageText(image, COR_CTL_DATE));
     line(out, 61462, yesNo(attrLong(image, COR_CTL_MODIFIED) != 0));
-    out += format("%20s : %d\r\n", InfoText(61499).c_str(), s.docId);
-    out += format("%20s   %s\r\n", "", InfoText(61463).c_str());
+    out += FormatText("%20s : %d\r\n", InfoText(61499).c_str(), s.docId);
+    out += FormatText("%20s   %s\r\n", "", InfoText(61463).c_str());
     const Size size = sizeOf(image);
     const Calibration cal = spatialOf(image);
     const struct {
@@ -299,24 +288,24 @@ void generalSection(const InfoSubject& s, std::string& out)
         const std::string printed = dpi > 0 ? FormatDigits(static_cast<double>(a.pixels) / dpi, 7) : "";
         const std::string calibrated
             = cal.present ? FormatDigits(a.pixels * cal.unitsPerPixel[a.axis - 1], 7) : std::to_string(a.pixels);
-        out += format("%20s : %10ld %10ld %10s %10s\r\n", InfoText(a.label).c_str(), a.pixels, dpi, printed.c_str(),
+        out += FormatText("%20s : %10ld %10ld %10s %10s\r\n", InfoText(a.label).c_str(), a.pixels, dpi, printed.c_str(),
             calibrated.c_str());
     }
     const std::string unit = cal.present ? cal.unit : InfoText(30040);
-    out += format("%20s : %10s %10s %10s %10s\r\n", InfoText(61467).c_str(), InfoText(30040).c_str(),
+    out += FormatText("%20s : %10s %10s %10s %10s\r\n", InfoText(61467).c_str(), InfoText(30040).c_str(),
         InfoText(61466).c_str(), InfoText(30010).c_str(), unit.c_str());
     out += formatText(13969, InfoText(13970).c_str(), static_cast<long>(currentFrameOf(image) + 1),
         static_cast<long>(frameCountOf(image)), "\r\n");
     const StagePosition stage = StageOf(image, static_cast<int>(currentFrameOf(image)));
     if (stage.x && stage.y) {
-        out += format("%20s : X %10s %10s , Y %10s %10s\r\n", InfoText(13971).c_str(),
+        out += FormatText("%20s : X %10s %10s , Y %10s %10s\r\n", InfoText(13971).c_str(),
             FormatDigits(*stage.x, 9).c_str(), unit.c_str(), FormatDigits(*stage.y, 9).c_str(), unit.c_str());
     } else {
         const std::string unknown = InfoText(IDS_INFO_UNKNOWN);
-        out += format(
+        out += FormatText(
             "%20s : X %10s %10s , Y %10s %10s\r\n", InfoText(13971).c_str(), unknown.c_str(), "", unknown.c_str(), "");
     }
-    out += format("%20s : Z %10s %10s\r\n", InfoText(13971).c_str(),
+    out += FormatText("%20s : Z %10s %10s\r\n", InfoText(13971).c_str(),
         stage.z ? FormatDigits(*stage.z, 9).c_str() : InfoText(IDS_INFO_UNKNOWN).c_str(),
         stage.z ? InfoText(IDS_INFO_MICRON).c_str() : "");
     out += "\r\n";
@@ -340,7 +329,7 @@ void fileSection(const InfoSubject& s, std::string& out)
         WriteInfoReportComment(comment, out);
     const FilePlace place = filePlaceOf(image);
     line(out, 61476, yesNo(place.count >= 2));
-    out += format("%20s : %d %s %d\r\n", InfoText(61477).c_str(), static_cast<int>(place.number),
+    out += FormatText("%20s : %d %s %d\r\n", InfoText(61477).c_str(), static_cast<int>(place.number),
         InfoText(IDS_INFO_OF).c_str(), place.count);
     std::string formatName;
     int compression = 1;
@@ -360,19 +349,19 @@ void imageSection(const InfoSubject& s, std::string& out)
     const uint64_t frameBytes = rowBytes * static_cast<uint64_t>(sizeOf(image).height);
     const LONG frames = frameCountOf(image);
     line(out, 61460, ImageTypeName(type));
-    out += format("%20s : %ld\r\n", InfoText(61559).c_str(), static_cast<long>(frames));
-    out += format("%20s : %s bytes\r\n", InfoText(61485).c_str(), CommaNumber(rowBytes).c_str());
+    out += FormatText("%20s : %ld\r\n", InfoText(61559).c_str(), static_cast<long>(frames));
+    out += FormatText("%20s : %s bytes\r\n", InfoText(61485).c_str(), CommaNumber(rowBytes).c_str());
     line(out, 61558, formatText(IDS_INFO_BYTES, CommaNumber(frameBytes).c_str()));
     line(out, 61486, formatText(IDS_INFO_BYTES, CommaNumber(frameBytes * static_cast<uint64_t>(frames)).c_str()));
-    out += format("%20s : %d\r\n", InfoText(61481).c_str(), layout.channels);
-    out += format("%20s : %d\r\n", InfoText(61482).c_str(), layout.bitsPerChannel);
-    out += format("%20s : %d\r\n", InfoText(61483).c_str(), layout.bitsPerPixel());
+    out += FormatText("%20s : %d\r\n", InfoText(61481).c_str(), layout.channels);
+    out += FormatText("%20s : %d\r\n", InfoText(61482).c_str(), layout.bitsPerChannel);
+    out += FormatText("%20s : %d\r\n", InfoText(61483).c_str(), layout.bitsPerPixel());
     line(out, 61484, layout.bytesPerPixel);
     int32_t pseudo = 0;
     line(out, 61487, yesNo(ReadImageTag(image, kPseudoColourTag, &pseudo) && pseudo != 0));
     double range[2] = {};
     CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range);
-    out += format("%20s : %s to %s\r\n", InfoText(61489).c_str(), FormatDigits(range[0], 7).c_str(),
+    out += FormatText("%20s : %s to %s\r\n", InfoText(61489).c_str(), FormatDigits(range[0], 7).c_str(),
         FormatDigits(range[1], 7).c_str());
     int low = 0, high = 1;
     COR_DISPLAY_RANGE display {};
@@ -392,7 +381,7 @@ void imageSection(const InfoSubject& s, std::string& out)
             high = values[1];
         }
     }
-    out += format("%20s : %d to %d\r\n", InfoText(61488).c_str(), low, high);
+    out += FormatText("%20s : %d to %d\r\n", InfoText(61488).c_str(), low, high);
     out += "\r\n";
 }
 
@@ -423,7 +412,7 @@ void calibrationSection(const InfoSubject& s, std::string& out)
 std::string doubleOrUnknown(CORIMG image, LONG tag, int frame, UINT missing = IDS_INFO_UNKNOWN_PROP)
 {
     const std::optional<double> v = FrameDouble(image, tag, frame);
-    return v ? format("%g", *v) : InfoText(missing);
+    return v ? FormatText("%g", *v) : InfoText(missing);
 }
 
 std::string textOrUnknown(CORIMG image, LONG tag, int frame)
@@ -467,8 +456,8 @@ void setAndPropertySection(const InfoSubject& s, std::string& out)
     line(out, 14040, doubleOrUnknown(image, -852, frame, IDS_INFO_MISSING));
     int16_t binning[2] = {};
     const bool binned = ReadImageTag(image, kBinningTag, binning);
-    line(out, 14041, binned ? format("%d", binning[0]) : InfoText(IDS_INFO_MISSING));
-    line(out, 14042, binned ? format("%d", binning[1]) : InfoText(IDS_INFO_MISSING));
+    line(out, 14041, binned ? FormatText("%d", binning[0]) : InfoText(IDS_INFO_MISSING));
+    line(out, 14042, binned ? FormatText("%d", binning[1]) : InfoText(IDS_INFO_MISSING));
     out += "\r\n";
 }
 
@@ -645,8 +634,8 @@ std::string TimePointText(const FILETIME& when)
     const int month = static_cast<int>(mp < 10 ? mp + 3 : mp - 9);
     const int year = static_cast<int>(yoe + era * 400 + (month <= 2 ? 1 : 0));
     if (year >= 1800)
-        return format("%02d/%02d/%04d %02d:%02d:%02d.%03d", month, day, year, hour, minute, second, milli);
-    return format("%02d:%02d:%02d.%03d", hour, minute, second, milli);
+        return FormatText("%02d/%02d/%04d %02d:%02d:%02d.%03d", month, day, year, hour, minute, second, milli);
+    return FormatText("%02d:%02d:%02d.%03d", hour, minute, second, milli);
 }
 
 std::string FileDateText(int64_t unixSeconds)
@@ -658,7 +647,7 @@ std::string FileDateText(int64_t unixSeconds)
     const bool pm = hour >= 12;
     if (hour > 12)
         hour -= 12;
-    return format("%02d/%02d/%04d %02d:%02d:%02d %s", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900, hour, t.tm_min,
+    return FormatText("%02d/%02d/%04d %02d:%02d:%02d %s", t.tm_mon + 1, t.tm_mday, t.tm_year + 1900, hour, t.tm_min,
         t.tm_sec, pm ? "PM" : "AM");
 }
 
@@ -681,7 +670,7 @@ std::string DescriptionStatement(std::string_view field, std::string_view text)
 
 std::string ResolutionStatement(int axis, long dpi)
 {
-    return format("VtWsChangeInfo(%s, %ld)", axis == 2 ? "INF_DPIY" : "INF_DPIX", dpi);
+    return FormatText("VtWsChangeInfo(%s, %ld)", axis == 2 ? "INF_DPIY" : "INF_DPIX", dpi);
 }
 
 long ResolutionFromTyped(double typed)
@@ -694,9 +683,9 @@ void WriteInfoReportComment(std::string_view text, std::string& out)
     bool first = true;
     auto emit = [&](std::string_view chunk) {
         if (first)
-            out += format("%20s : %.*s\r\n", InfoText(61475).c_str(), static_cast<int>(chunk.size()), chunk.data());
+            out += FormatText("%20s : %.*s\r\n", InfoText(61475).c_str(), static_cast<int>(chunk.size()), chunk.data());
         else
-            out += format("                       %.*s\r\n", static_cast<int>(chunk.size()), chunk.data());
+            out += FormatText("                       %.*s\r\n", static_cast<int>(chunk.size()), chunk.data());
         first = false;
     };
     size_t start = 0;

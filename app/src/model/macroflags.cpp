@@ -1,6 +1,8 @@
 #include "model/macroflags.h"
 #include "model/state.h"
 
+#include <utility>
+
 namespace {
 
 MacroFlags& flags()
@@ -16,9 +18,7 @@ int GetMacroRunningFlag()
 }
 int SetMacroRunningFlag(int on)
 {
-    const int previous = flags().macroRunning;
-    flags().macroRunning = on;
-    return previous;
+    return std::exchange(flags().macroRunning, on);
 }
 int GetTemplateMode()
 {

@@ -29,6 +29,7 @@
 #include <ctime>
 #include <string>
 #include <strings.h>
+#include <utility>
 
 namespace {
 
@@ -179,14 +180,8 @@ void RecordStatement(const char* format, ...)
     // A statement of any length is recorded whole.
     va_list args;
     va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = vsnprintf(nullptr, 0, format, args);
+    const std::string text = FormatTextList(format, args);
     va_end(args);
-    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
-    if (length > 0)
-        vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
     // Suspension keeps the steps of an operation out of the macro only: the
     // audit log takes every statement.
     if (recording().recordSuspended) {
@@ -199,9 +194,7 @@ void RecordStatement(const char* format, ...)
 
 int SetRecordSuspended(int on)
 {
-    const int previous = recording().recordSuspended;
-    recording().recordSuspended = on ? 1 : 0;
-    return previous;
+    return std::exchange(recording().recordSuspended, on ? 1 : 0);
 }
 
 int GetRecordingFlag()
@@ -210,9 +203,7 @@ int GetRecordingFlag()
 }
 int SetRecordingFlag(int on)
 {
-    const int previous = recording().recording;
-    recording().recording = on;
-    return previous;
+    return std::exchange(recording().recording, on);
 }
 int GetScriptRunFlag()
 {

@@ -1,22 +1,19 @@
 #include "model/state.h"
 
+#include "model/bound_state.h"
+
 namespace {
 
-// The state of the running application while one is bound; the process's
-// own otherwise (parts driven without an application, the tests).
-ModelState* g_bound = nullptr;
+BoundState<ModelState> g_bound;
 
 } // namespace
 
 ModelState& Model()
 {
-    if (g_bound)
-        return *g_bound;
-    static ModelState processModel;
-    return processModel;
+    return g_bound.get();
 }
 
 void BindModelState(ModelState* state)
 {
-    g_bound = state;
+    g_bound.bind(state);
 }

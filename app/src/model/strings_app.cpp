@@ -245,3 +245,24 @@ int StripMenuText(const char* text, char* out, int outSize)
         out[n - 3] = 0;
     return lines;
 }
+
+std::string FormatTextList(const char* format, va_list args)
+{
+    va_list again;
+    va_copy(again, args);
+    const int length = vsnprintf(nullptr, 0, format, args);
+    std::string text(length > 0 ? static_cast<size_t>(length) : 0, '\0');
+    if (length > 0)
+        vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
+std::string FormatText(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    std::string text = FormatTextList(format, args);
+    va_end(args);
+    return text;
+}

@@ -5,6 +5,9 @@
 
 #include "vtsys/windows.h"
 
+#include <cstdarg>
+#include <string>
+
 // Registers the main program's string table (idempotent).
 void RegisterAppStrings();
 
@@ -16,6 +19,10 @@ const char* LoadText(UINT id);
 // Formats with printf rules (into 520 characters) and shows an error box
 // with the application name as caption (through the model's port).
 void ShowAppError(HWND owner, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
+// Formats with printf rules into a text of any length.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string FormatTextList(const char* format, va_list args) __attribute__((format(printf, 1, 0)));
 
 // Copies a menu text dropping each '&' (the character after it is kept),
 // stopping at a tab or the end; a final "..." is removed.  Returns the

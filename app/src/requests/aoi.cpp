@@ -353,7 +353,4 @@ const RequestEntry kAoiRequests[] = {
 
 } // namespace
 
-std::span<const RequestEntry> AoiRequests()
-{
-    return kAoiRequests;
-}
+constinit const std::span<const RequestEntry> AoiRequests = kAoiRequests;

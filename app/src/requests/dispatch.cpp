@@ -61,8 +61,8 @@ RequestHandler findHandler(const std::vector<RequestEntry>& index, WPARAM code)
 
 std::vector<std::span<const RequestEntry>> RequestFamilies()
 {
-    return {ProgramRequests(), MacroRequests(), SettingRequests(), FileRequests(), TitleMenuRequests(), AoiRequests(),
-        ImageWindowRequests(), PasteRequests()};
+    return {ProgramRequests, MacroRequests, SettingRequests, FileRequests, TitleMenuRequests, AoiRequests,
+        ImageWindowRequests, PasteRequests};
 }
 
 RequestHandler FindRequestHandler(WPARAM code)
@@ -74,8 +74,8 @@ RequestHandler FindRequestHandler(WPARAM code)
 
 std::vector<std::span<const RequestEntry>> MacroCommandFamilies()
 {
-    return {WorkspaceCommands(), AoiCommands(), PaintCommands(), ToolbarCommands(), WindowCommands(), ProgramCommands(),
-        PasteCommands()};
+    return {
+        WorkspaceCommands, AoiCommands, PaintCommands, ToolbarCommands, WindowCommands, ProgramCommands, PasteCommands};
 }
 
 RequestHandler FindMacroCommandHandler(WPARAM command)
@@ -105,7 +105,7 @@ std::vector<MenuCommandEntry> buildMenuIndex(const MenuCommandFamilies& families
 
 MenuCommandFamilies AllMenuCommandFamilies()
 {
-    MenuCommandFamilies families {ProgramMenuCommands()};
+    MenuCommandFamilies families {ProgramMenuCommands};
     for (const std::span<const MenuCommandEntry> family : uiPort().menuCommandFamilies())
         families.push_back(family);
     return families;

@@ -121,7 +121,4 @@ const RequestEntry kFileRequests[] = {
 
 } // namespace
 
-std::span<const RequestEntry> FileRequests()
-{
-    return kFileRequests;
-}
+constinit const std::span<const RequestEntry> FileRequests = kFileRequests;

@@ -24,14 +24,14 @@ struct RequestEntry {
 };
 
 // The tables of the families, one per file of this folder.
-std::span<const RequestEntry> ProgramRequests();     // program.cpp
-std::span<const RequestEntry> MacroRequests();       // macro.cpp
-std::span<const RequestEntry> SettingRequests();     // settings.cpp
-std::span<const RequestEntry> FileRequests();        // files.cpp
-std::span<const RequestEntry> TitleMenuRequests();   // title.cpp
-std::span<const RequestEntry> AoiRequests();         // aoi.cpp
-std::span<const RequestEntry> ImageWindowRequests(); // imagewin.cpp
-std::span<const RequestEntry> PasteRequests();       // paste.cpp
+extern const std::span<const RequestEntry> ProgramRequests;     // program.cpp
+extern const std::span<const RequestEntry> MacroRequests;       // macro.cpp
+extern const std::span<const RequestEntry> SettingRequests;     // settings.cpp
+extern const std::span<const RequestEntry> FileRequests;        // files.cpp
+extern const std::span<const RequestEntry> TitleMenuRequests;   // title.cpp
+extern const std::span<const RequestEntry> AoiRequests;         // aoi.cpp
+extern const std::span<const RequestEntry> ImageWindowRequests; // imagewin.cpp
+extern const std::span<const RequestEntry> PasteRequests;       // paste.cpp
 
 // All tables in the order the dispatcher searches them.
 std::vector<std::span<const RequestEntry>> RequestFamilies();
@@ -42,13 +42,13 @@ RequestHandler FindRequestHandler(WPARAM code);
 // The families of the main program's own macro commands, in tables of the
 // same shape: the code is the command number, lParam its argument block
 // (see macrocommand.h).
-std::span<const RequestEntry> WorkspaceCommands(); // macro_workspace.cpp (VtWs...)
-std::span<const RequestEntry> AoiCommands();       // macro_aoi.cpp (VtAoi...)
-std::span<const RequestEntry> PaintCommands();     // macro_paint.cpp (VtPal...)
-std::span<const RequestEntry> ToolbarCommands();   // macro_toolbar.cpp (VtToolbar...)
-std::span<const RequestEntry> WindowCommands();    // macro_windows.cpp (tool and output windows)
-std::span<const RequestEntry> ProgramCommands();   // macro_program.cpp (VtApp..., VtTemplateMode, VtDde)
-std::span<const RequestEntry> PasteCommands();     // paste.cpp (VtWsPaste..., VtWsOverlay...)
+extern const std::span<const RequestEntry> WorkspaceCommands; // macro_workspace.cpp (VtWs...)
+extern const std::span<const RequestEntry> AoiCommands;       // macro_aoi.cpp (VtAoi...)
+extern const std::span<const RequestEntry> PaintCommands;     // macro_paint.cpp (VtPal...)
+extern const std::span<const RequestEntry> ToolbarCommands;   // macro_toolbar.cpp (VtToolbar...)
+extern const std::span<const RequestEntry> WindowCommands;    // macro_windows.cpp (tool and output windows)
+extern const std::span<const RequestEntry> ProgramCommands;   // macro_program.cpp (VtApp..., VtTemplateMode, VtDde)
+extern const std::span<const RequestEntry> PasteCommands;     // paste.cpp (VtWsPaste..., VtWsOverlay...)
 
 std::vector<std::span<const RequestEntry>> MacroCommandFamilies();
 

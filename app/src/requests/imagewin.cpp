@@ -615,7 +615,4 @@ const RequestEntry kImageWindowRequests[] = {
 
 } // namespace
 
-std::span<const RequestEntry> ImageWindowRequests()
-{
-    return kImageWindowRequests;
-}
+constinit const std::span<const RequestEntry> ImageWindowRequests = kImageWindowRequests;

@@ -24,6 +24,12 @@ int imageWindowZoom(const ImageWindowRecord* record);
 // give 811-818, any other value the 100 % command 814.
 UINT ZoomMenuCommand(int zoom);
 
+// The intensity range of the image in `view` becomes the lowest and
+// highest value of its current frame, and the window is shown again.
+// Nothing happens for a window without an image or when the frame cannot
+// be read.
+void AutoContrastImageWindow(HWND view);
+
 // 1 between drags; 2 while a drag moves the AOI without resizing it.
 int GetAoiMoveState();
 

@@ -197,7 +197,4 @@ const RequestEntry kMacroRequests[] = {
 
 } // namespace
 
-std::span<const RequestEntry> MacroRequests()
-{
-    return kMacroRequests;
-}
+constinit const std::span<const RequestEntry> MacroRequests = kMacroRequests;

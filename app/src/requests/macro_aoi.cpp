@@ -152,7 +152,4 @@ constexpr RequestEntry kAoiCommands[] = {
 
 } // namespace
 
-std::span<const RequestEntry> AoiCommands()
-{
-    return kAoiCommands;
-}
+constinit const std::span<const RequestEntry> AoiCommands = kAoiCommands;

@@ -87,7 +87,4 @@ constexpr RequestEntry kPaintCommands[] = {
 
 } // namespace
 
-std::span<const RequestEntry> PaintCommands()
-{
-    return kPaintCommands;
-}
+constinit const std::span<const RequestEntry> PaintCommands = kPaintCommands;

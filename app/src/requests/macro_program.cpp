@@ -43,7 +43,4 @@ constexpr RequestEntry kProgramCommands[] = {
 
 } // namespace
 
-std::span<const RequestEntry> ProgramCommands()
-{
-    return kProgramCommands;
-}
+constinit const std::span<const RequestEntry> ProgramCommands = kProgramCommands;

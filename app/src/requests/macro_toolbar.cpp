@@ -55,7 +55,4 @@ constexpr RequestEntry kToolbarCommands[] = {
 
 } // namespace
 
-std::span<const RequestEntry> ToolbarCommands()
-{
-    return kToolbarCommands;
-}
+constinit const std::span<const RequestEntry> ToolbarCommands = kToolbarCommands;

@@ -118,7 +118,4 @@ constexpr RequestEntry kWindowCommands[] = {
 
 } // namespace
 
-std::span<const RequestEntry> WindowCommands()
-{
-    return kWindowCommands;
-}
+constinit const std::span<const RequestEntry> WindowCommands = kWindowCommands;

@@ -2,6 +2,7 @@
 // images, their frames, zoom, rulers, moving and undo.  Conversions and
 // other work on the image are passed to the tool that does them.
 #include "requests/handlers.h"
+#include "requests/imagewin.h"
 #include "requests/macrocommand.h"
 #include "requests/dispatch.h"
 #include "requests/state.h"
@@ -41,27 +42,6 @@ HWND documentWindow(HWND active, int doc)
         return active;
     HWND view = nullptr;
     return uiPort().findWindowByDocId(&view, static_cast<int16_t>(doc)) ? view : nullptr;
-}
-
-// The intensity range of the active image becomes the lowest and highest
-// value of its current frame, and its window is shown again.  Nothing
-// happens without an active image or when the frame cannot be read.
-void autoContrastActiveImage(HWND active)
-{
-    const ImageWindowRecord* record = active ? GetImageWindowRecord(active) : nullptr;
-    if (!record || record->image < 0)
-        return;
-    const CORAREA area = CorImgOpenArea(record->image, COR_ACCESS_READ, nullptr);
-    if (!area)
-        return;
-    double range[2] = {};
-    const bool measured = OpxHstFloatRange(area, range) >= 0;
-    CorImgCloseArea(area);
-    if (!measured)
-        return;
-    CorImgControl(record->image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, range);
-    InvalidateRect(active, nullptr, FALSE);
-    SendMessage(active, VIEW_REFRESH, 0, 0);
 }
 
 // VtWsZoom: the zoom percentages of the view menu, and 1 / -1 for one step
@@ -488,7 +468,7 @@ LRESULT changeInfo(const RequestContext& ctx, WPARAM code, LPARAM lParam)
     }
     // The display range "auto" is the image's own span.
     if (a.i16(0) == 26 && a.text(1) && strcasecmp(a.text(1), "auto") == 0) {
-        autoContrastActiveImage(ctx.active);
+        AutoContrastImageWindow(ctx.active);
         return 0;
     }
     const LRESULT result = CallToolMacroEntry(ctx.mainWindow, 26, static_cast<UINT>(code), lParam, true);
@@ -583,7 +563,22 @@ constexpr RequestEntry kWorkspaceCommands[] = {
 
 } // namespace
 
-std::span<const RequestEntry> WorkspaceCommands()
+constinit const std::span<const RequestEntry> WorkspaceCommands = kWorkspaceCommands;
+
+void AutoContrastImageWindow(HWND view)
 {
-    return kWorkspaceCommands;
+    const ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
+    if (!record || record->image < 0)
+        return;
+    const CORAREA area = CorImgOpenArea(record->image, COR_ACCESS_READ, nullptr);
+    if (!area)
+        return;
+    double range[2] = {};
+    const bool measured = OpxHstFloatRange(area, range) >= 0;
+    CorImgCloseArea(area);
+    if (!measured)
+        return;
+    CorImgControl(record->image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, range);
+    InvalidateRect(view, nullptr, FALSE);
+    SendMessage(view, VIEW_REFRESH, 0, 0);
 }

@@ -143,7 +143,4 @@ constexpr MenuCommandEntry kProgramMenuCommands[] = {
 
 } // namespace
 
-std::span<const MenuCommandEntry> ProgramMenuCommands()
-{
-    return kProgramMenuCommands;
-}
+constinit const std::span<const MenuCommandEntry> ProgramMenuCommands = kProgramMenuCommands;

@@ -40,7 +40,7 @@ struct MenuCommandEntry {
 using MenuCommandFamilies = std::vector<std::span<const MenuCommandEntry>>;
 
 // The families of this folder (menu.cpp).
-std::span<const MenuCommandEntry> ProgramMenuCommands();
+extern const std::span<const MenuCommandEntry> ProgramMenuCommands;
 
 // Every family in the order they are searched: this folder's, then the
 // user interface's.  An id listed by two families belongs to the first.

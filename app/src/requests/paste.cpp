@@ -164,12 +164,6 @@ const RequestEntry kPasteCommands[] = {
 
 } // namespace
 
-std::span<const RequestEntry> PasteRequests()
-{
-    return kPasteRequests;
-}
+constinit const std::span<const RequestEntry> PasteRequests = kPasteRequests;
 
-std::span<const RequestEntry> PasteCommands()
-{
-    return kPasteCommands;
-}
+constinit const std::span<const RequestEntry> PasteCommands = kPasteCommands;

@@ -326,7 +326,4 @@ const RequestEntry kProgramRequests[] = {
 
 } // namespace
 
-std::span<const RequestEntry> ProgramRequests()
-{
-    return kProgramRequests;
-}
+constinit const std::span<const RequestEntry> ProgramRequests = kProgramRequests;

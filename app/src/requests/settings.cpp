@@ -235,7 +235,4 @@ const RequestEntry kSettingRequests[] = {
 
 } // namespace
 
-std::span<const RequestEntry> SettingRequests()
-{
-    return kSettingRequests;
-}
+constinit const std::span<const RequestEntry> SettingRequests = kSettingRequests;

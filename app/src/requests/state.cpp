@@ -1,11 +1,11 @@
 // Program-wide values of the application requests.
 #include "requests/state.h"
 
+#include "model/bound_state.h"
+
 namespace {
 
-// The state of the running application while one is bound; the process's
-// own otherwise (parts driven without an application, the tests).
-RequestState* g_bound = nullptr;
+BoundState<RequestState> g_bound;
 
 RequestState& values()
 {
@@ -16,15 +16,12 @@ RequestState& values()
 
 RequestState& Requests()
 {
-    if (g_bound)
-        return *g_bound;
-    static RequestState processRequests;
-    return processRequests;
+    return g_bound.get();
 }
 
 void BindRequestState(RequestState* state)
 {
-    g_bound = state;
+    g_bound.bind(state);
 }
 
 int GetToolFlag()

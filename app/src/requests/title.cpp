@@ -183,7 +183,4 @@ const RequestEntry kTitleMenuRequests[] = {
 
 } // namespace
 
-std::span<const RequestEntry> TitleMenuRequests()
-{
-    return kTitleMenuRequests;
-}
+constinit const std::span<const RequestEntry> TitleMenuRequests = kTitleMenuRequests;

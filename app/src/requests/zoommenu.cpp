@@ -1,6 +1,7 @@
 // The image window's context menu of REQ_ZOOM_MENU.
 #include "vtproto/apprequest.h"
 #include "requests/imagewin.h"
+#include "requests/menu_rows.h"
 
 namespace {
 
@@ -21,26 +22,31 @@ constexpr UINT kInformation = 3005;
 constexpr int kZoomFactors[] = {-10, -4, -2, 1, 2, 4, 8, 16};
 constexpr const char* kZoomTexts[] = {"10 %", "25 %", "50 %", "100 %", "200 %", "400 %", "800 %", "1600 %"};
 
+// Above the zoom factors' popup, and below it.
+constexpr MenuRow kZoomSteps[] = {{kZoomIn, "Zoom &In"}, {kZoomOut, "Zoom &Out"}};
+constexpr MenuRow kViewItems[] = {
+    {kLocalZoom, "&Local Zoom"},
+    {0, nullptr},
+    {kTintRed, "Tint &Red"},
+    {kTintGreen, "Tint &Green"},
+    {kTintBlue, "Tint &Blue"},
+    {kTintDye, "Tint with &Dye..."},
+    {kTintClear, "&Clear Tint"},
+    {0, nullptr},
+    {kCaptureAoi, "Capture &AOI Setting"},
+    {0, nullptr},
+    {kInformation, "I&nformation..."},
+};
+
 HMENU buildMenu()
 {
     HMENU menu = CreatePopupMenu();
-    AppendMenu(menu, MF_STRING, kZoomIn, "Zoom &In");
-    AppendMenu(menu, MF_STRING, kZoomOut, "Zoom &Out");
+    AppendMenuRows(menu, kZoomSteps);
     HMENU zoom = CreatePopupMenu();
     for (int i = 0; i < 8; ++i)
         AppendMenu(zoom, MF_STRING, kZoomFirst + static_cast<UINT>(i), kZoomTexts[i]);
     AppendMenu(menu, MF_POPUP, reinterpret_cast<UINT_PTR>(zoom), "&Zoom");
-    AppendMenu(menu, MF_STRING, kLocalZoom, "&Local Zoom");
-    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(menu, MF_STRING, kTintRed, "Tint &Red");
-    AppendMenu(menu, MF_STRING, kTintGreen, "Tint &Green");
-    AppendMenu(menu, MF_STRING, kTintBlue, "Tint &Blue");
-    AppendMenu(menu, MF_STRING, kTintDye, "Tint with &Dye...");
-    AppendMenu(menu, MF_STRING, kTintClear, "&Clear Tint");
-    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(menu, MF_STRING, kCaptureAoi, "Capture &AOI Setting");
-    AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(menu, MF_STRING, kInformation, "I&nformation...");
+    AppendMenuRows(menu, kViewItems);
     return menu;
 }
 

@@ -2,6 +2,7 @@
 // script's list, a text or an icon, a description; the function can be
 // changed in the macro editor through a temporary script.
 #include "ui/toolbar_editors.h"
+#include "ui/dialog_items.h"
 
 #include "model/programinfo.h"
 #include "model/settings.h"
@@ -90,14 +91,6 @@ const VtDlgItem kShortItems[] = {
 const VtDlgTemplate kShortTemplate
     = {nullptr, IDD_BUTTON_EDITOR_SHORT, "Toolbar Button", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0,
         224, 163, kShortItems, static_cast<int>(std::size(kShortItems)), "MS Sans Serif", 8};
-
-INT_PTR CALLBACK buttonEditorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG)
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-    auto* editor = reinterpret_cast<CDlgEditButton*>(GetWindowLongPtr(dialog, DWLP_USER));
-    return editor ? editor->dialogProc(dialog, message, wParam, lParam) : FALSE;
-}
 
 // The list index a tree item carries (-1 for none).
 int treeItemData(HWND tree, HTREEITEM item)
@@ -309,8 +302,8 @@ bool CDlgEditButton::create(Form which)
 {
     form = which;
     const VtDlgTemplate* tmpl = which == Form::Short ? &kShortTemplate : &kFullTemplate;
-    m_window
-        = CreateDialogIndirectParam(AppInstance(), tmpl, m_owner, &buttonEditorProc, reinterpret_cast<LPARAM>(this));
+    m_window = CreateDialogIndirectParam(AppInstance(), tmpl, m_owner,
+        &ObjectDialogProc<CDlgEditButton, &CDlgEditButton::dialogProc>, reinterpret_cast<LPARAM>(this));
     if (!m_window)
         return false;
     ShowWindow(m_window, SW_SHOW);
@@ -543,19 +536,13 @@ bool CDlgEditButton::chooseIcon(const std::string& file)
 
 void CDlgEditButton::chooseScript()
 {
-    char file[MAX_PATH] = {};
-    const std::string initial = programSettings().toolbarSourceScript;
-    std::snprintf(file, sizeof file, "%s", initial.c_str());
-    OPENFILENAME ofn {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = m_window;
-    ofn.lpstrFilter = kScriptFilter;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrTitle = kChooseScriptTitle;
-    ofn.lpstrDefExt = "vtm";
-    ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
-    if (!GetOpenFileName(&ofn))
+    std::string file = programSettings().toolbarSourceScript;
+    if (!AskFilePath({.owner = m_window,
+                         .filter = kScriptFilter,
+                         .title = kChooseScriptTitle,
+                         .extension = "vtm",
+                         .flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST},
+            file))
         return;
     scriptPath = file;
     fillTree();
@@ -841,18 +828,14 @@ INT_PTR CDlgEditButton::dialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
             return TRUE;
         case IDC_BTNED_ICON:
             if (notification == STN_DBLCLK) {
-                char file[MAX_PATH] = {};
                 const std::string folder = GetProgramFolder() + "Resources/Bmps";
-                OPENFILENAME ofn {};
-                ofn.lStructSize = sizeof ofn;
-                ofn.hwndOwner = m_window;
-                ofn.lpstrFilter = kBitmapFilter;
-                ofn.lpstrFile = file;
-                ofn.nMaxFile = MAX_PATH;
-                ofn.lpstrInitialDir = folder.c_str();
-                ofn.lpstrDefExt = "bmp";
-                ofn.Flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST;
-                if (GetOpenFileName(&ofn))
+                std::string file;
+                if (AskFilePath({.owner = m_window,
+                                    .filter = kBitmapFilter,
+                                    .folder = folder.c_str(),
+                                    .extension = "bmp",
+                                    .flags = OFN_HIDEREADONLY | OFN_FILEMUSTEXIST},
+                        file))
                     chooseIcon(file);
             }
             return TRUE;

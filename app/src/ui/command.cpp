@@ -49,7 +49,7 @@ int MainCommandDispatcher(HWND mainWindow, WPARAM wParam, LPARAM lParam, LRESULT
 
 MenuCommandFamilies UiMenuCommandFamilies()
 {
-    return {MacroMenuCommands(), WindowMenuCommands(), ImageMenuCommands(), FrameMenuCommands(), FileMenuCommands()};
+    return {MacroMenuCommands, WindowMenuCommands, ImageMenuCommands, FrameMenuCommands, FileMenuCommands};
 }
 
 LRESULT OpenFileFromAtom(HWND mainWindow, ATOM atom)

@@ -170,7 +170,4 @@ constexpr MenuCommandEntry kImageMenuCommands[] = {
 
 } // namespace
 
-std::span<const MenuCommandEntry> ImageMenuCommands()
-{
-    return kImageMenuCommands;
-}
+constinit const std::span<const MenuCommandEntry> ImageMenuCommands = kImageMenuCommands;

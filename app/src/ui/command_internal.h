@@ -8,12 +8,12 @@
 
 // Arranging, activating and closing image windows; the frame's own state
 // (hidden frame, dark mode, tools toolbar, menu file).
-std::span<const MenuCommandEntry> WindowMenuCommands(); // command_window.cpp
+extern const std::span<const MenuCommandEntry> WindowMenuCommands; // command_window.cpp
 // Commands on the active image window: AOI outline and tools, paste
 // placement, frame-range buttons, reload, cut, copy and paste.
-std::span<const MenuCommandEntry> ImageMenuCommands(); // command_image.cpp
+extern const std::span<const MenuCommandEntry> ImageMenuCommands; // command_image.cpp
 // Files and the dialogs of the program.
-std::span<const MenuCommandEntry> FileMenuCommands(); // command_program.cpp
+extern const std::span<const MenuCommandEntry> FileMenuCommands; // command_program.cpp
 
 // Sets the help context for the life of the object (F1 inside a modal
 // dialog of a command) and clears it afterwards.

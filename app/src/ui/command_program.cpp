@@ -117,7 +117,4 @@ constexpr MenuCommandEntry kFileMenuCommands[] = {
 
 } // namespace
 
-std::span<const MenuCommandEntry> FileMenuCommands()
-{
-    return kFileMenuCommands;
-}
+constinit const std::span<const MenuCommandEntry> FileMenuCommands = kFileMenuCommands;

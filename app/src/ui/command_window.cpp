@@ -550,7 +550,4 @@ constexpr MenuCommandEntry kWindowMenuCommands[] = {
 
 } // namespace
 
-std::span<const MenuCommandEntry> WindowMenuCommands()
-{
-    return kWindowMenuCommands;
-}
+constinit const std::span<const MenuCommandEntry> WindowMenuCommands = kWindowMenuCommands;

@@ -1,6 +1,7 @@
 // The frame commands of the Edit menu and their dialogs (see
 // frame_commands.h); the operations are the model's (model/frame_edit.h).
 #include "ui/frame_commands.h"
+#include "ui/dialog_items.h"
 
 #include "model/clipboard_image.h"
 #include "model/frame_edit.h"
@@ -154,11 +155,9 @@ int numberOf(HWND dialog, int id)
 
 INT_PTR CALLBACK sampleDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    auto* args = reinterpret_cast<SampleDialogArgs*>(GetWindowLongPtr(dialog, DWLP_USER));
+    auto* args = DialogData<SampleDialogArgs>(dialog, msg, lParam);
     switch (msg) {
     case WM_INITDIALOG: {
-        args = reinterpret_cast<SampleDialogArgs*>(lParam);
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
         const int count = args->runCount;
         const int interval = args->interval > count - 1 ? 2 : args->interval;
         const int offset = args->start < count ? args->start + 1 : 0;
@@ -351,7 +350,4 @@ constexpr MenuCommandEntry kFrameMenuCommands[] = {
 
 } // namespace
 
-std::span<const MenuCommandEntry> FrameMenuCommands()
-{
-    return kFrameMenuCommands;
-}
+constinit const std::span<const MenuCommandEntry> FrameMenuCommands = kFrameMenuCommands;

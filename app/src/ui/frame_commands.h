@@ -28,7 +28,7 @@ enum : int {
 
 // The menu commands of the frames (served, with or without an active image
 // window).
-std::span<const MenuCommandEntry> FrameMenuCommands();
+extern const std::span<const MenuCommandEntry> FrameMenuCommands;
 
 // The commands on an image window.  CopyFramesCommand: the image put on the
 // clipboard, or -1 (cancelled or failed; the clipboard is then unchanged).

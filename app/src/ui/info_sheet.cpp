@@ -1,6 +1,8 @@
 // The image information sheet: six pages over the active image window, the
 // editable description fields and the report page.
 #include "ui/info_sheet.h"
+#include "requests/imagewin.h"
+#include "ui/table_page.h"
 
 #include "appfw/dialog.h"
 #include "model/imagetag.h"
@@ -17,7 +19,6 @@
 #include "vtproto/appmsg.h"
 
 #include <opxcal.h>
-#include <opxhst.h>
 #include <vtsys/winctrl.h>
 #include <vtutil/datafile.h>
 #include <vtutil/placement.h>
@@ -242,12 +243,6 @@ std::vector<VtDlgItem> reportItems()
         {IDC_STATIC, "BUTTON", "Destination", WS_VISIBLE | BS_GROUPBOX, 0, 153, 6, 140, 60},
     };
 }
-
-struct PageDef {
-    int dialog;
-    const char* caption;
-    std::vector<VtDlgItem> (*items)();
-};
 
 const PageDef kPageDefs[INFO_PAGE_COUNT] = {
     {236, "General", generalItems},
@@ -917,16 +912,11 @@ void setPageCommand(HWND page, int id)
 
 // ---- Pages and sheet -------------------------------------------------------------
 
-class InfoPage : public appfw::PropertyPage {
+class InfoPage : public TablePage {
 public:
     explicit InfoPage(int index)
-        : appfw::PropertyPage(&m_template)
-        , m_index(index)
+        : TablePage(kPageDefs[index], index, kPageWidth, kPageHeight)
     {
-        const PageDef& def = kPageDefs[index];
-        m_items = def.items();
-        m_template = VtDlgTemplate {nullptr, def.dialog, def.caption, WS_CHILD | DS_CONTROL, 0, 0, kPageWidth,
-            kPageHeight, m_items.data(), static_cast<int>(m_items.size()), "MS Sans Serif", 8};
     }
 
     bool onInitDialog() override
@@ -1098,9 +1088,6 @@ private:
         }
     }
 
-    int m_index;
-    std::vector<VtDlgItem> m_items;
-    VtDlgTemplate m_template {};
     ReportSettings m_report;
 };
 
@@ -1341,20 +1328,7 @@ void CloseInfoSheetIfLast(HWND closing)
 
 void AutoContrastActiveImage()
 {
-    const Active a = activeImage();
-    if (!a)
-        return;
-    const CORAREA area = CorImgOpenArea(a.image, COR_ACCESS_READ, nullptr);
-    if (!area)
-        return;
-    double range[2] = {};
-    const bool measured = OpxHstFloatRange(area, range) >= 0;
-    CorImgCloseArea(area);
-    if (!measured)
-        return;
-    CorImgControl(a.image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, range);
-    InvalidateRect(a.view, nullptr, FALSE);
-    SendMessage(a.view, VIEW_REFRESH, 0, 0);
+    AutoContrastImageWindow(GetActiveImageWindow());
 }
 
 HWND InfoSheetWindow()

@@ -1,5 +1,6 @@
 // The macro pause dialog and the pause of a running macro.
 #include "ui/macro_pause.h"
+#include "ui/dialog_items.h"
 
 #include "model/programinfo.h"
 #include "model/script.h"
@@ -35,14 +36,6 @@ const VtDlgItem kPauseItems[] = {
 const VtDlgTemplate kPauseTemplate
     = {nullptr, IDD_MACRO_PAUSE, "Macro Message", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 220, 78,
         kPauseItems, static_cast<int>(std::size(kPauseItems)), "MS Sans Serif", 8};
-
-INT_PTR CALLBACK pauseProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG)
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-    auto* pause = reinterpret_cast<CDlgMacroPause*>(GetWindowLongPtr(dialog, DWLP_USER));
-    return pause ? pause->dialogProc(dialog, message, wParam, lParam) : FALSE;
-}
 
 RECT childRect(HWND dialog, int id)
 {
@@ -226,8 +219,8 @@ int MacroPromptAnswer(int dialogResult)
 int CDlgMacroPause::DoModal(HWND owner)
 {
     m_layout = MacroPauseLayoutOf(flags);
-    const INT_PTR result
-        = DialogBoxIndirectParam(AppInstance(), &kPauseTemplate, owner, &pauseProc, reinterpret_cast<LPARAM>(this));
+    const INT_PTR result = DialogBoxIndirectParam(AppInstance(), &kPauseTemplate, owner,
+        &ObjectDialogProc<CDlgMacroPause, &CDlgMacroPause::dialogProc>, reinterpret_cast<LPARAM>(this));
     // A dialog ended from outside its buttons (the harness's default
     // answer, a close) answers as its buttons do: continue is OK.
     if (result == IDC_PAUSE_CONTINUE)

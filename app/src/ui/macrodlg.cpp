@@ -10,6 +10,7 @@
 #include "model/record_buffer.h"
 #include "model/script.h"
 #include "ui/command.h"
+#include "ui/dialog_items.h"
 #include "ui/output.h"
 #include "ui/statusbar.h"
 #include "vtsys/commdlg.h"
@@ -180,6 +181,8 @@ void copyMacro(int macro)
 
 INT_PTR CALLBACK renameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (EndDialogOnCancel(dialog, message, wParam))
+        return TRUE;
     switch (message) {
     case WM_INITDIALOG:
         SendDlgItemMessage(dialog, kNewName, EM_LIMITTEXT, 30, 0);
@@ -194,14 +197,7 @@ INT_PTR CALLBACK renameProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             EndDialog(dialog, IDOK);
             return TRUE;
         }
-        if (LOWORD(wParam) == IDCANCEL) {
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
-        }
         return FALSE;
-    case WM_CLOSE:
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
     default:
         return FALSE;
     }
@@ -239,21 +235,16 @@ void deleteMacro(HWND dialog, int macro)
 
 void changeScript(HWND dialog)
 {
-    char path[MAX_PATH] = {};
     std::string folder = CurrentScriptPath();
     const size_t slash = folder.find_last_of("/\\");
     folder = slash == std::string::npos ? std::string() : folder.substr(0, slash);
-    OPENFILENAME ofn {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = dialog;
-    ofn.lpstrFilter = kScriptFilter;
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrInitialDir = folder.c_str();
-    ofn.lpstrTitle = kChooseScript;
-    ofn.lpstrDefExt = "vtm";
-    ofn.Flags = OFN_HIDEREADONLY;
-    if (!GetOpenFileName(&ofn))
+    std::string path;
+    if (!AskFilePath({.owner = dialog,
+                         .filter = kScriptFilter,
+                         .title = kChooseScript,
+                         .folder = folder.c_str(),
+                         .extension = "vtm"},
+            path))
         return;
     if (LoadScript(path, true))
         openInEditor(false);
@@ -275,6 +266,8 @@ void closeWritten(HWND dialog, INT_PTR result)
 
 INT_PTR CALLBACK macroDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
+    if (EndDialogOnCancel(dialog, message, wParam))
+        return TRUE;
     switch (message) {
     case WM_INITDIALOG: {
         ScriptState().macroDialog = dialog;
@@ -291,10 +284,6 @@ INT_PTR CALLBACK macroDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
                 showChosen(dialog);
             else if (HIWORD(wParam) == LBN_DBLCLK)
                 SendMessage(dialog, WM_COMMAND, kRun, 0);
-            return TRUE;
-        }
-        if (id == IDCANCEL) {
-            EndDialog(dialog, IDCANCEL);
             return TRUE;
         }
         takeEditorsText(dialog);
@@ -355,9 +344,6 @@ INT_PTR CALLBACK macroDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARA
             return FALSE;
         }
     }
-    case WM_CLOSE:
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
     case WM_DESTROY:
         ScriptState().macroDialog = nullptr;
         return FALSE;

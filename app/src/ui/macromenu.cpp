@@ -7,6 +7,7 @@
 #include "model/record_session.h"
 #include "model/script.h"
 #include "ui/command.h"
+#include "ui/dialog_items.h"
 #include "ui/macrodlg.h"
 #include "ui/output.h"
 #include "vtbas32.h"
@@ -96,6 +97,8 @@ const VtDlgTemplate kRunTemplate = {nullptr, kRunDialog, "Macros", DS_MODALFRAME
 
 INT_PTR CALLBACK runDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
+    if (EndDialogOnCancel(dialog, message, wParam))
+        return TRUE;
     switch (message) {
     case WM_INITDIALOG: {
         HWND list = GetDlgItem(dialog, kRunList);
@@ -123,14 +126,8 @@ INT_PTR CALLBACK runDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
             EndDialog(dialog, IDOK);
             return TRUE;
         }
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
         }
         return FALSE;
-    case WM_CLOSE:
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
     }
     return FALSE;
 }
@@ -196,7 +193,4 @@ constexpr MenuCommandEntry kMacroMenuCommands[] = {
 
 } // namespace
 
-std::span<const MenuCommandEntry> MacroMenuCommands()
-{
-    return kMacroMenuCommands;
-}
+constinit const std::span<const MenuCommandEntry> MacroMenuCommands = kMacroMenuCommands;

@@ -20,6 +20,6 @@ void UpdateMacroMenuPopup(HMENU popup);
 // The menu commands of the macro dialog (both its ids), the output window,
 // editing the current script and the run dialog of all macros; the items of
 // the macros themselves run through the requests' own family.
-std::span<const MenuCommandEntry> MacroMenuCommands();
+extern const std::span<const MenuCommandEntry> MacroMenuCommands;
 
 #endif

@@ -1,6 +1,7 @@
 // The menu update at start: the warning (dialog 251) and the choice of the
 // menu files to change (dialog 250).
 #include "ui/menu_merge_dlg.h"
+#include "ui/dialog_items.h"
 
 #include "model/menu.h"
 #include "model/programinfo.h"
@@ -70,11 +71,9 @@ void checkEvery(HWND dlg, bool on)
 
 INT_PTR CALLBACK mergeProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    auto* st = reinterpret_cast<MergeState*>(GetWindowLongPtr(dlg, GWLP_USERDATA));
+    auto* st = DialogData<MergeState>(dlg, msg, lParam, GWLP_USERDATA);
     switch (msg) {
     case WM_INITDIALOG: {
-        st = reinterpret_cast<MergeState*>(lParam);
-        SetWindowLongPtr(dlg, GWLP_USERDATA, lParam);
         HWND list = GetDlgItem(dlg, IDC_MENUMERGE_FILES);
         for (size_t i = 0; i < st->files->size(); ++i) {
             const MenuFileChoice& f = (*st->files)[i];
@@ -178,14 +177,12 @@ void paintWarningSign(HWND dlg)
 
 INT_PTR CALLBACK warningProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    auto* st = reinterpret_cast<WarningState*>(GetWindowLongPtr(dlg, GWLP_USERDATA));
+    auto* st = DialogData<WarningState>(dlg, msg, lParam, GWLP_USERDATA);
     switch (msg) {
     case WM_PAINT:
         paintWarningSign(dlg);
         return TRUE;
     case WM_INITDIALOG: {
-        st = reinterpret_cast<WarningState*>(lParam);
-        SetWindowLongPtr(dlg, GWLP_USERDATA, lParam);
         std::string fresh, reference;
         if (readMenuFileText(st->places->mainFile, fresh, nullptr)
             && readMenuFileText(st->places->referenceToRead(), reference, nullptr))

@@ -1,5 +1,6 @@
 // The choice of the menu file (dialog 227).
 #include "ui/menu_select.h"
+#include "ui/dialog_items.h"
 #include "vtbase/text.h"
 
 #include "model/menu.h"
@@ -63,11 +64,9 @@ void finish(HWND dlg, SelectState& st)
 
 INT_PTR CALLBACK selectProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    auto* st = reinterpret_cast<SelectState*>(GetWindowLongPtr(dlg, GWLP_USERDATA));
+    auto* st = DialogData<SelectState>(dlg, msg, lParam, GWLP_USERDATA);
     switch (msg) {
     case WM_INITDIALOG: {
-        st = reinterpret_cast<SelectState*>(lParam);
-        SetWindowLongPtr(dlg, GWLP_USERDATA, lParam);
         SetDlgItemText(dlg, IDC_MENUSEL_CURRENT, stripFolderAndExtension(st->current).c_str());
         for (const std::string& n : st->names)
             SendDlgItemMessage(dlg, IDC_MENUSEL_LIST, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(n.c_str()));

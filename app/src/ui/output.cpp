@@ -1,5 +1,6 @@
 // The output window and its closed-window buffer.
 #include "ui/output.h"
+#include "requests/menu_rows.h"
 #include "vtbase/safefile.h"
 #include "ui/state.h"
 
@@ -97,29 +98,36 @@ void setMenuCheck(bool on)
 
 // The window's own menu: the file commands on the text and the editing
 // commands of the text control.
+constexpr MenuRow kFileItems[] = {
+    {kCmdSave, "&Save..."},
+    {kCmdAppend, "&Append to File..."},
+    {0, nullptr},
+    {kCmdClipboard, "Copy to &Clipboard"},
+    {kCmdDde, "Send to Spreads&heet"},
+    {kCmdDdeOptions, "Spreadsheet &Options..."},
+    {0, nullptr},
+    {kCmdPrint, "&Print"},
+    {0, nullptr},
+    {kCmdClose, "&Close"},
+};
+constexpr MenuRow kEditItems[] = {
+    {kCmdUndo, "&Undo\tCtrl+Z"},
+    {0, nullptr},
+    {kCmdCut, "Cu&t\tCtrl+X"},
+    {kCmdCopy, "&Copy\tCtrl+C"},
+    {kCmdPaste, "&Paste\tCtrl+V"},
+    {0, nullptr},
+    {kCmdClearAsk, "Clear &All..."},
+};
+
 HMENU createOutputMenu()
 {
     HMENU bar = CreateMenu();
     HMENU file = CreatePopupMenu();
-    AppendMenu(file, MF_STRING, kCmdSave, "&Save...");
-    AppendMenu(file, MF_STRING, kCmdAppend, "&Append to File...");
-    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(file, MF_STRING, kCmdClipboard, "Copy to &Clipboard");
-    AppendMenu(file, MF_STRING, kCmdDde, "Send to Spreads&heet");
-    AppendMenu(file, MF_STRING, kCmdDdeOptions, "Spreadsheet &Options...");
-    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(file, MF_STRING, kCmdPrint, "&Print");
-    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(file, MF_STRING, kCmdClose, "&Close");
+    AppendMenuRows(file, kFileItems);
     AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
     HMENU edit = CreatePopupMenu();
-    AppendMenu(edit, MF_STRING, kCmdUndo, "&Undo\tCtrl+Z");
-    AppendMenu(edit, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(edit, MF_STRING, kCmdCut, "Cu&t\tCtrl+X");
-    AppendMenu(edit, MF_STRING, kCmdCopy, "&Copy\tCtrl+C");
-    AppendMenu(edit, MF_STRING, kCmdPaste, "&Paste\tCtrl+V");
-    AppendMenu(edit, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(edit, MF_STRING, kCmdClearAsk, "Clear &All...");
+    AppendMenuRows(edit, kEditItems);
     AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "&Edit");
     return bar;
 }

@@ -1,5 +1,6 @@
 // The paste options dialog (0x10A) and the image overlay dialog (0x10B).
 #include "ui/paste_dialogs.h"
+#include "ui/dialog_items.h"
 
 #include "model/clipboard_image.h"
 #include "model/imagewin.h"
@@ -354,11 +355,9 @@ bool PasteOptionsDialog::command(int id, int code)
 
 INT_PTR CALLBACK PasteOptionsDialog::proc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* self = reinterpret_cast<PasteOptionsDialog*>(GetWindowLongPtr(dialog, DWLP_USER));
+    auto* self = DialogData<PasteOptionsDialog>(dialog, message, lParam);
     switch (message) {
     case WM_INITDIALOG:
-        self = reinterpret_cast<PasteOptionsDialog*>(lParam);
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
         self->init(dialog);
         return TRUE;
     case WM_COMMAND:

@@ -1,6 +1,8 @@
 // The preference sheet: the general, image-window, toolbar and status bar
 // pages, and the select-macro dialog of the macro buttons.
 #include "ui/preferences.h"
+#include "ui/table_page.h"
+#include "ui/dialog_items.h"
 
 #include "appfw/dialog.h"
 #include "model/menu.h"
@@ -57,28 +59,6 @@ SheetRun& run()
 {
     static SheetRun r;
     return r;
-}
-
-std::string dlgText(HWND dialog, int id, int limit = 300)
-{
-    std::vector<char> buffer(static_cast<size_t>(limit) + 1, 0);
-    GetDlgItemText(dialog, id, buffer.data(), limit + 1);
-    return buffer.data();
-}
-
-bool checked(HWND dialog, int id)
-{
-    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
-}
-
-void setCheck(HWND dialog, int id, int on)
-{
-    CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
-void enable(HWND dialog, int id, bool on)
-{
-    EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE);
 }
 
 std::string formatted(UINT id, const std::string& argument)
@@ -191,12 +171,6 @@ std::vector<VtDlgItem> statusBarItems()
     };
 }
 
-struct PageDef {
-    int dialog;
-    const char* caption;
-    std::vector<VtDlgItem> (*items)();
-};
-
 const PageDef kPageDefs[PREF_PAGE_COUNT] = {
     {IDD_PREF_GENERAL, "General", generalItems},
     {IDD_PREF_IMAGE_WINDOWS, "Image Windows", imageWindowItems},
@@ -206,16 +180,11 @@ const PageDef kPageDefs[PREF_PAGE_COUNT] = {
 
 // ---- The common page --------------------------------------------------------
 
-class PrefPage : public appfw::PropertyPage {
+class PrefPage : public TablePage {
 public:
     explicit PrefPage(int index)
-        : appfw::PropertyPage(&m_template)
-        , m_index(index)
+        : TablePage(kPageDefs[index], index, kPageWidth, kPageHeight)
     {
-        const PageDef& def = kPageDefs[index];
-        m_items = def.items();
-        m_template = VtDlgTemplate {nullptr, def.dialog, def.caption, WS_CHILD | DS_CONTROL, 0, 0, kPageWidth,
-            kPageHeight, m_items.data(), static_cast<int>(m_items.size()), "MS Sans Serif", 8};
     }
 
     bool onInitDialog() override
@@ -278,12 +247,7 @@ protected:
         return code == BN_CLICKED || code == CBN_SELCHANGE || code == EN_CHANGE;
     }
 
-    int m_index;
     bool m_filling = false;
-
-private:
-    std::vector<VtDlgItem> m_items;
-    VtDlgTemplate m_template {};
 };
 
 // ---- General page ---------------------------------------------------------------
@@ -342,14 +306,14 @@ protected:
     {
         const ProgramSettings& s = programSettings();
         SetDlgItemInt(m_hwnd, IDC_PREF_UPDATE_RATE, static_cast<UINT>(s.prfUpdateRate), FALSE);
-        setCheck(m_hwnd, IDC_PREF_PROMPT_CLOSE, s.prfPromptClose);
-        setCheck(m_hwnd, IDC_PREF_REPAINT_BACKGROUND, s.prfRepaintBackground);
-        setCheck(m_hwnd, IDC_PREF_MACRO_LOGGING, s.prfMacroLogging);
-        setCheck(m_hwnd, IDC_PREF_LOG_SIGNATURES, s.prfLogSignatures);
+        CheckItem(m_hwnd, IDC_PREF_PROMPT_CLOSE, s.prfPromptClose);
+        CheckItem(m_hwnd, IDC_PREF_REPAINT_BACKGROUND, s.prfRepaintBackground);
+        CheckItem(m_hwnd, IDC_PREF_MACRO_LOGGING, s.prfMacroLogging);
+        CheckItem(m_hwnd, IDC_PREF_LOG_SIGNATURES, s.prfLogSignatures);
         SetDlgItemText(m_hwnd, IDC_PREF_LOG_FOLDER, s.prfMacroLogDirectory.c_str());
-        setCheck(m_hwnd, IDC_PREF_NEW_LOOK, s.prfNewLook);
-        setCheck(m_hwnd, IDC_PREF_PROMPT_MENU, s.promptForMenuOnStartup);
-        setCheck(m_hwnd, IDC_PREF_LOAD_TOOLBAR, s.loadToolbarOnStartup);
+        CheckItem(m_hwnd, IDC_PREF_NEW_LOOK, s.prfNewLook);
+        CheckItem(m_hwnd, IDC_PREF_PROMPT_MENU, s.promptForMenuOnStartup);
+        CheckItem(m_hwnd, IDC_PREF_LOAD_TOOLBAR, s.loadToolbarOnStartup);
         SendDlgItemMessage(m_hwnd, IDC_PREF_SETTINGS_FOLDER, CB_SETCURSEL,
             static_cast<WPARAM>(
                 s.prfSettingsFolderType >= 0 && s.prfSettingsFolderType <= 2 ? s.prfSettingsFolderType : 0),
@@ -360,14 +324,14 @@ protected:
     void enableLogControls(bool on)
     {
         for (int id : {IDC_PREF_LOG_BROWSE, IDC_PREF_LOG_LABEL, IDC_PREF_LOG_FOLDER, IDC_PREF_LOG_SIGNATURES})
-            enable(m_hwnd, id, on);
+            EnableItem(m_hwnd, id, on);
     }
 
     void command(int id, WORD code) override
     {
         ProgramSettings& s = programSettings();
         if (id == IDC_PREF_UPDATE_RATE && code == EN_CHANGE) {
-            const std::string typed = dlgText(m_hwnd, IDC_PREF_UPDATE_RATE, 8);
+            const std::string typed = DialogItemText(m_hwnd, IDC_PREF_UPDATE_RATE, 8);
             if (typed.empty())
                 return;
             const long value = std::strtol(typed.c_str(), nullptr, 10);
@@ -385,7 +349,7 @@ protected:
         if (code != BN_CLICKED)
             return;
         if (id == IDC_PREF_MACRO_LOGGING)
-            enableLogControls(checked(m_hwnd, IDC_PREF_MACRO_LOGGING));
+            enableLogControls(ItemChecked(m_hwnd, IDC_PREF_MACRO_LOGGING));
         else if (id == IDC_PREF_LOG_BROWSE)
             browse();
         else if (id == IDC_PREF_RESET)
@@ -395,17 +359,14 @@ protected:
     void browse()
     {
         ProgramSettings& s = programSettings();
-        char chosen[MAX_PATH] = {};
         const std::string title = LoadText(IDS_LOG_FOLDER_TITLE);
-        OPENFILENAME ofn {};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = m_hwnd;
-        ofn.lpstrFile = chosen;
-        ofn.nMaxFile = sizeof chosen;
-        ofn.lpstrInitialDir = s.prfMacroLogDirectory.c_str();
-        ofn.lpstrTitle = title.c_str();
-        ofn.Flags = OFN_PATHMUSTEXIST | OFN_NOVALIDATE | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-        if (!GetOpenFileName(&ofn) || !chosen[0])
+        std::string chosen;
+        if (!AskFilePath({.owner = m_hwnd,
+                             .title = title.c_str(),
+                             .folder = s.prfMacroLogDirectory.c_str(),
+                             .flags = OFN_PATHMUSTEXIST | OFN_NOVALIDATE | OFN_HIDEREADONLY | OFN_NOCHANGEDIR},
+                chosen)
+            || chosen.empty())
             return;
         // A folder, or the folder of a file chosen in it.
         std::string folder = chosen;
@@ -425,12 +386,12 @@ protected:
     void apply() override
     {
         ProgramSettings& s = programSettings();
-        s.prfRepaintBackground = checked(m_hwnd, IDC_PREF_REPAINT_BACKGROUND);
-        s.prfPromptClose = checked(m_hwnd, IDC_PREF_PROMPT_CLOSE);
-        s.prfNewLook = checked(m_hwnd, IDC_PREF_NEW_LOOK);
-        const std::string folder = dlgText(m_hwnd, IDC_PREF_LOG_FOLDER, 258);
-        const bool logging = checked(m_hwnd, IDC_PREF_MACRO_LOGGING);
-        const bool signatures = checked(m_hwnd, IDC_PREF_LOG_SIGNATURES);
+        s.prfRepaintBackground = ItemChecked(m_hwnd, IDC_PREF_REPAINT_BACKGROUND);
+        s.prfPromptClose = ItemChecked(m_hwnd, IDC_PREF_PROMPT_CLOSE);
+        s.prfNewLook = ItemChecked(m_hwnd, IDC_PREF_NEW_LOOK);
+        const std::string folder = DialogItemText(m_hwnd, IDC_PREF_LOG_FOLDER, 258);
+        const bool logging = ItemChecked(m_hwnd, IDC_PREF_MACRO_LOGGING);
+        const bool signatures = ItemChecked(m_hwnd, IDC_PREF_LOG_SIGNATURES);
         const bool wasLogging = m_snap.logging != 0;
         const std::string oldFolder = m_snap.logFolder;
         s.prfLogSignatures = signatures ? 1 : 0;
@@ -454,8 +415,8 @@ protected:
                 writeLogLine(LoadText(signatures ? IDS_LOG_SIGNATURES_ON : IDS_LOG_SIGNATURES_OFF));
         }
         SetAuditLogging(logging);
-        s.loadToolbarOnStartup = checked(m_hwnd, IDC_PREF_LOAD_TOOLBAR);
-        s.promptForMenuOnStartup = checked(m_hwnd, IDC_PREF_PROMPT_MENU);
+        s.loadToolbarOnStartup = ItemChecked(m_hwnd, IDC_PREF_LOAD_TOOLBAR);
+        s.promptForMenuOnStartup = ItemChecked(m_hwnd, IDC_PREF_PROMPT_MENU);
         const LRESULT type = SendDlgItemMessage(m_hwnd, IDC_PREF_SETTINGS_FOLDER, CB_GETCURSEL, 0, 0);
         s.prfSettingsFolderType = type >= 0 && type <= 2 ? static_cast<int32_t>(type) : 0;
         ResolveDataFolders(s.prfSettingsFolderType, s.settingsFolder);
@@ -544,8 +505,8 @@ protected:
         m_stored = readImageSetValues();
         SendDlgItemMessage(m_hwnd, IDC_PREF_WS_PREFIX, EM_LIMITTEXT, 15, 0);
         SetDlgItemText(m_hwnd, IDC_PREF_WS_PREFIX, s.prfWsPrefix.c_str());
-        setCheck(m_hwnd, IDC_PREF_WS_ZOOM_FIT, s.prfWsZoomFit);
-        setCheck(m_hwnd, IDC_PREF_WS_TOP_LEFT, s.prfWsTopLeft);
+        CheckItem(m_hwnd, IDC_PREF_WS_ZOOM_FIT, s.prfWsZoomFit);
+        CheckItem(m_hwnd, IDC_PREF_WS_TOP_LEFT, s.prfWsTopLeft);
         HWND list = GetDlgItem(m_hwnd, IDC_PREF_UNDO_BUFFERS);
         SendMessage(list, CB_RESETCONTENT, 0, 0);
         SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::string(LoadText(IDS_UNDO_NONE)).c_str()));
@@ -556,23 +517,23 @@ protected:
         }
         SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(std::clamp(s.prfUndoBuffers, 0, 4)), 0);
         AdjustComboBoxSize(list);
-        setCheck(m_hwnd, IDC_PREF_FRAME_UNDO, s.prfFrameUndoBuffers);
-        enable(m_hwnd, IDC_PREF_FRAME_UNDO, s.prfUndoBuffers != 0);
-        setCheck(m_hwnd, IDC_PREF_AUTO_SET, m_stored.autoSet);
-        setCheck(m_hwnd, IDC_PREF_AUTO_COMPOSITE, m_stored.autoComposite);
-        setCheck(m_hwnd, IDC_PREF_SEQUENCE_PROMPT, m_stored.sequencePrompt);
-        setCheck(m_hwnd, IDC_PREF_TILE_RESET_ZOOM, s.prfTileResetZoom);
-        setCheck(m_hwnd, IDC_PREF_TILE_SAME_SIZE, s.prfTileSameSize);
-        setCheck(m_hwnd, IDC_PREF_TILE_REORDER, s.prfTileReorder);
+        CheckItem(m_hwnd, IDC_PREF_FRAME_UNDO, s.prfFrameUndoBuffers);
+        EnableItem(m_hwnd, IDC_PREF_FRAME_UNDO, s.prfUndoBuffers != 0);
+        CheckItem(m_hwnd, IDC_PREF_AUTO_SET, m_stored.autoSet);
+        CheckItem(m_hwnd, IDC_PREF_AUTO_COMPOSITE, m_stored.autoComposite);
+        CheckItem(m_hwnd, IDC_PREF_SEQUENCE_PROMPT, m_stored.sequencePrompt);
+        CheckItem(m_hwnd, IDC_PREF_TILE_RESET_ZOOM, s.prfTileResetZoom);
+        CheckItem(m_hwnd, IDC_PREF_TILE_SAME_SIZE, s.prfTileSameSize);
+        CheckItem(m_hwnd, IDC_PREF_TILE_REORDER, s.prfTileReorder);
         sameSizeChanged();
     }
 
     // Compact placing needs windows of the same size.
     void sameSizeChanged()
     {
-        const bool on = checked(m_hwnd, IDC_PREF_TILE_SAME_SIZE);
-        setCheck(m_hwnd, IDC_PREF_TILE_COMPACT, on && programSettings().prfTileCompact);
-        enable(m_hwnd, IDC_PREF_TILE_COMPACT, on);
+        const bool on = ItemChecked(m_hwnd, IDC_PREF_TILE_SAME_SIZE);
+        CheckItem(m_hwnd, IDC_PREF_TILE_COMPACT, on && programSettings().prfTileCompact);
+        EnableItem(m_hwnd, IDC_PREF_TILE_COMPACT, on);
     }
 
     void command(int id, WORD code) override
@@ -581,41 +542,41 @@ protected:
         if (id == IDC_PREF_UNDO_BUFFERS && code == CBN_SELCHANGE) {
             const LRESULT sel = SendDlgItemMessage(m_hwnd, IDC_PREF_UNDO_BUFFERS, CB_GETCURSEL, 0, 0);
             m_pendingUndo = sel >= 0 && sel <= 4 ? static_cast<int32_t>(sel) : m_pendingUndo;
-            enable(m_hwnd, IDC_PREF_FRAME_UNDO, m_pendingUndo != 0);
+            EnableItem(m_hwnd, IDC_PREF_FRAME_UNDO, m_pendingUndo != 0);
             if (m_pendingUndo == 0)
-                setCheck(m_hwnd, IDC_PREF_FRAME_UNDO, 0);
-            s.prfFrameUndoBuffers = checked(m_hwnd, IDC_PREF_FRAME_UNDO);
+                CheckItem(m_hwnd, IDC_PREF_FRAME_UNDO, 0);
+            s.prfFrameUndoBuffers = ItemChecked(m_hwnd, IDC_PREF_FRAME_UNDO);
             return;
         }
         if (code != BN_CLICKED)
             return;
         if (id == IDC_PREF_FRAME_UNDO)
-            s.prfFrameUndoBuffers = checked(m_hwnd, IDC_PREF_FRAME_UNDO);
+            s.prfFrameUndoBuffers = ItemChecked(m_hwnd, IDC_PREF_FRAME_UNDO);
         else if (id == IDC_PREF_TILE_SAME_SIZE)
             sameSizeChanged();
         else if (id == IDC_PREF_TILE_COMPACT)
-            s.prfTileCompact = checked(m_hwnd, IDC_PREF_TILE_COMPACT);
+            s.prfTileCompact = ItemChecked(m_hwnd, IDC_PREF_TILE_COMPACT);
     }
 
     void apply() override
     {
         ProgramSettings& s = programSettings();
-        s.prfWsPrefix = dlgText(m_hwnd, IDC_PREF_WS_PREFIX, 15).substr(0, 14);
-        s.prfWsZoomFit = checked(m_hwnd, IDC_PREF_WS_ZOOM_FIT);
-        s.prfWsTopLeft = checked(m_hwnd, IDC_PREF_WS_TOP_LEFT);
+        s.prfWsPrefix = DialogItemText(m_hwnd, IDC_PREF_WS_PREFIX, 15).substr(0, 14);
+        s.prfWsZoomFit = ItemChecked(m_hwnd, IDC_PREF_WS_ZOOM_FIT);
+        s.prfWsTopLeft = ItemChecked(m_hwnd, IDC_PREF_WS_TOP_LEFT);
         s.prfUndoBuffers = m_pendingUndo;
         SetUndoBufferCount(m_pendingUndo);
         if (m_pendingUndo == 0)
             s.prfFrameUndoBuffers = 0;
-        const ImageSetValues now {checked(m_hwnd, IDC_PREF_AUTO_SET), checked(m_hwnd, IDC_PREF_AUTO_COMPOSITE),
-            checked(m_hwnd, IDC_PREF_SEQUENCE_PROMPT)};
+        const ImageSetValues now {ItemChecked(m_hwnd, IDC_PREF_AUTO_SET), ItemChecked(m_hwnd, IDC_PREF_AUTO_COMPOSITE),
+            ItemChecked(m_hwnd, IDC_PREF_SEQUENCE_PROMPT)};
         writeImageSetValues(now);
         const bool changed = !(now == m_stored);
         m_stored = now;
-        s.prfTileResetZoom = checked(m_hwnd, IDC_PREF_TILE_RESET_ZOOM);
-        s.prfTileSameSize = checked(m_hwnd, IDC_PREF_TILE_SAME_SIZE);
-        s.prfTileCompact = checked(m_hwnd, IDC_PREF_TILE_COMPACT);
-        s.prfTileReorder = checked(m_hwnd, IDC_PREF_TILE_REORDER);
+        s.prfTileResetZoom = ItemChecked(m_hwnd, IDC_PREF_TILE_RESET_ZOOM);
+        s.prfTileSameSize = ItemChecked(m_hwnd, IDC_PREF_TILE_SAME_SIZE);
+        s.prfTileCompact = ItemChecked(m_hwnd, IDC_PREF_TILE_COMPACT);
+        s.prfTileReorder = ItemChecked(m_hwnd, IDC_PREF_TILE_REORDER);
         m_snap = {s.prfWsPrefix, s.prfWsZoomFit, s.prfWsTopLeft, s.prfUndoBuffers, s.prfFrameUndoBuffers,
             s.prfTileResetZoom, s.prfTileSameSize, s.prfTileCompact, s.prfTileReorder};
         // The set manager and the image file library read these values
@@ -682,19 +643,19 @@ protected:
         const auto v = values();
         for (size_t i = 0; i < kBoxes.size(); ++i) {
             m_snap[i] = *v[i];
-            setCheck(m_hwnd, kBoxes[i], *v[i]);
+            CheckItem(m_hwnd, kBoxes[i], *v[i]);
         }
         m_snapAbsolute = programSettings().prfAbsCurPos;
         m_absolute = m_snapAbsolute != 0;
-        showRadios(checked(m_hwnd, IDC_PREF_CAL_CUR_POS));
+        showRadios(ItemChecked(m_hwnd, IDC_PREF_CAL_CUR_POS));
     }
 
     void showRadios(bool on)
     {
-        enable(m_hwnd, IDC_PREF_ABS_POS, on);
-        enable(m_hwnd, IDC_PREF_REL_POS, on);
-        setCheck(m_hwnd, IDC_PREF_ABS_POS, on && m_absolute);
-        setCheck(m_hwnd, IDC_PREF_REL_POS, on && !m_absolute);
+        EnableItem(m_hwnd, IDC_PREF_ABS_POS, on);
+        EnableItem(m_hwnd, IDC_PREF_REL_POS, on);
+        CheckItem(m_hwnd, IDC_PREF_ABS_POS, on && m_absolute);
+        CheckItem(m_hwnd, IDC_PREF_REL_POS, on && !m_absolute);
     }
 
     void command(int id, WORD code) override
@@ -703,11 +664,11 @@ protected:
             return;
         if (id == IDC_PREF_ABS_POS || id == IDC_PREF_REL_POS) {
             m_absolute = id == IDC_PREF_ABS_POS;
-            setCheck(m_hwnd, IDC_PREF_ABS_POS, m_absolute);
-            setCheck(m_hwnd, IDC_PREF_REL_POS, !m_absolute);
+            CheckItem(m_hwnd, IDC_PREF_ABS_POS, m_absolute);
+            CheckItem(m_hwnd, IDC_PREF_REL_POS, !m_absolute);
         } else if (id == IDC_PREF_CAL_CUR_POS) {
             // Unchecking remembers the choice; checking again shows it.
-            showRadios(checked(m_hwnd, IDC_PREF_CAL_CUR_POS));
+            showRadios(ItemChecked(m_hwnd, IDC_PREF_CAL_CUR_POS));
         }
     }
 
@@ -718,7 +679,7 @@ protected:
     {
         const auto v = values();
         for (size_t i = 0; i < kBoxes.size(); ++i)
-            *v[i] = checked(m_hwnd, kBoxes[i]);
+            *v[i] = ItemChecked(m_hwnd, kBoxes[i]);
         programSettings().prfAbsCurPos = m_absolute ? 1 : 0;
         for (size_t i = 0; i < kBoxes.size(); ++i)
             m_snap[i] = *v[i];
@@ -756,18 +717,18 @@ protected:
     void init() override
     {
         m_snapWrap = programSettings().prfWrapToolBar;
-        setCheck(m_hwnd, IDC_PREF_WRAP_TOOLBAR, m_snapWrap);
+        CheckItem(m_hwnd, IDC_PREF_WRAP_TOOLBAR, m_snapWrap);
         m_buttonsChanged = false;
         // Tab stops in dialog units: number, script file, macro name.
         const int stops[2] = {20, 110};
         SendMessage(list(), LB_SETTABSTOPS, 2, reinterpret_cast<LPARAM>(stops));
         FillMacroButtonList(list(), m_buttons);
         if (GetMenuLock()) {
-            enable(m_hwnd, IDC_PREF_MACRO_BUTTONS, false);
-            enable(m_hwnd, IDC_PREF_BUTTON_ADD, false);
+            EnableItem(m_hwnd, IDC_PREF_MACRO_BUTTONS, false);
+            EnableItem(m_hwnd, IDC_PREF_BUTTON_ADD, false);
         }
-        enable(m_hwnd, IDC_PREF_BUTTON_REMOVE, false);
-        enable(m_hwnd, IDC_PREF_BUTTON_EDIT, false);
+        EnableItem(m_hwnd, IDC_PREF_BUTTON_REMOVE, false);
+        EnableItem(m_hwnd, IDC_PREF_BUTTON_EDIT, false);
     }
 
     int selection() const
@@ -779,8 +740,8 @@ protected:
     void selectionChanged()
     {
         const bool any = selection() >= 0;
-        enable(m_hwnd, IDC_PREF_BUTTON_REMOVE, any);
-        enable(m_hwnd, IDC_PREF_BUTTON_EDIT, any);
+        EnableItem(m_hwnd, IDC_PREF_BUTTON_REMOVE, any);
+        EnableItem(m_hwnd, IDC_PREF_BUTTON_EDIT, any);
     }
 
     void command(int id, WORD code) override
@@ -857,7 +818,7 @@ protected:
 
     void apply() override
     {
-        programSettings().prfWrapToolBar = checked(m_hwnd, IDC_PREF_WRAP_TOOLBAR);
+        programSettings().prfWrapToolBar = ItemChecked(m_hwnd, IDC_PREF_WRAP_TOOLBAR);
         if (!m_buttonsChanged) {
             // The bar lays its rows out again for the new wrap flag.
             RebuildToolsToolbar();
@@ -954,11 +915,9 @@ const VtDlgTemplate kSelectMacroTemplate = {nullptr, IDD_SELECT_MACRO, "Select M
 
 INT_PTR CALLBACK selectMacroProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    auto* record = reinterpret_cast<SelectMacroRecord*>(GetWindowLongPtr(dialog, GWLP_USERDATA));
+    auto* record = DialogData<SelectMacroRecord>(dialog, msg, lParam, GWLP_USERDATA);
     switch (msg) {
     case WM_INITDIALOG: {
-        record = reinterpret_cast<SelectMacroRecord*>(lParam);
-        SetWindowLongPtr(dialog, GWLP_USERDATA, lParam);
         HWND list = GetDlgItem(dialog, IDC_SELMACRO_LIST);
         for (const std::string& sub : macroFileSubs(record->scriptFile))
             SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(sub.c_str()));

@@ -4,6 +4,7 @@
 #include "ui/prop_editors.h"
 
 #include "ui/prop_controls.h"
+#include "ui/dialog_items.h"
 
 #include "corimg.h"
 #include "ksedit.h"
@@ -123,28 +124,6 @@ std::string formatted(const char* format, unsigned long value)
     char out[160];
     std::snprintf(out, sizeof out, format, value);
     return out;
-}
-
-std::string itemText(HWND dialog, int id)
-{
-    char out[kNameLimit + 2] = {};
-    GetDlgItemText(dialog, id, out, sizeof out);
-    return out;
-}
-
-bool isChecked(HWND dialog, int id)
-{
-    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
-}
-
-void check(HWND dialog, int id, bool on)
-{
-    CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED);
-}
-
-void enable(HWND dialog, int id, bool on)
-{
-    EnableWindow(GetDlgItem(dialog, id), on ? TRUE : FALSE);
 }
 
 void show(HWND dialog, int id, bool on)
@@ -367,11 +346,9 @@ constexpr UINT kWatchPeriodMs = 250;
 // is closed while it is open closes without writing.
 template<typename Editor> INT_PTR CALLBACK editorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* self = reinterpret_cast<Editor*>(GetWindowLongPtr(dialog, DWLP_USER));
+    auto* self = DialogData<Editor>(dialog, message, lParam);
     switch (message) {
     case WM_INITDIALOG: {
-        self = reinterpret_cast<Editor*>(lParam);
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
         self->dialog = dialog;
         self->wrapNumericFields();
         HWND view = GetActiveImageWindow();
@@ -573,11 +550,11 @@ bool CaptureEditor::init()
 void CaptureEditor::enableFields()
 {
     for (const CaptureValue& v : kCaptureValues)
-        enable(dialog, v.field, isChecked(dialog, v.box));
-    enable(dialog, IDC_CAPT_BIN_X, isChecked(dialog, IDC_CAPT_BINNING_ON));
-    enable(dialog, IDC_CAPT_BIN_Y, isChecked(dialog, IDC_CAPT_BINNING_ON));
+        EnableItem(dialog, v.field, ItemChecked(dialog, v.box));
+    EnableItem(dialog, IDC_CAPT_BIN_X, ItemChecked(dialog, IDC_CAPT_BINNING_ON));
+    EnableItem(dialog, IDC_CAPT_BIN_Y, ItemChecked(dialog, IDC_CAPT_BINNING_ON));
     for (int id : kRectFields)
-        enable(dialog, id, isChecked(dialog, IDC_CAPT_RECT_ON));
+        EnableItem(dialog, id, ItemChecked(dialog, IDC_CAPT_RECT_ON));
 }
 
 bool CaptureEditor::command(int id, int code)
@@ -602,16 +579,16 @@ bool CaptureEditor::ok()
     std::array<double, 4> values {};
     for (size_t i = 0; i < kCaptureValues.size(); ++i) {
         const CaptureValue& v = kCaptureValues[i];
-        if (isChecked(dialog, v.box) && !checkedField(dialog, v.field, v.label, v.range, values[i]))
+        if (ItemChecked(dialog, v.box) && !checkedField(dialog, v.field, v.label, v.range, values[i]))
             return false;
     }
-    const bool binningOn = isChecked(dialog, IDC_CAPT_BINNING_ON);
+    const bool binningOn = ItemChecked(dialog, IDC_CAPT_BINNING_ON);
     double binX = 1, binY = 1;
     if (binningOn
         && (!checkedField(dialog, IDC_CAPT_BIN_X, "The binning", kBinningRange, binX)
             || !checkedField(dialog, IDC_CAPT_BIN_Y, "The binning", kBinningRange, binY)))
         return false;
-    const bool rectOn = isChecked(dialog, IDC_CAPT_RECT_ON);
+    const bool rectOn = ItemChecked(dialog, IDC_CAPT_RECT_ON);
     int32_t rect[4] = {};
     for (size_t i = 0; rectOn && i < kRectFields.size(); ++i) {
         double value = 0;
@@ -619,7 +596,7 @@ bool CaptureEditor::ok()
             return false;
         rect[i] = static_cast<int32_t>(value);
     }
-    const std::string driver = itemText(dialog, IDC_CAPT_DRIVER);
+    const std::string driver = DialogItemText(dialog, IDC_CAPT_DRIVER, kNameLimit + 1);
     const int scope = selectedScope(dialog);
     const TargetFrameList targets = targetsOf(scope, setId);
     const int16_t binning[2] = {static_cast<int16_t>(binX), static_cast<int16_t>(binY)};
@@ -628,7 +605,7 @@ bool CaptureEditor::ok()
         if (!driver.empty())
             setFrameText(image, kTagDriver, frame, driver);
         for (size_t i = 0; i < kCaptureValues.size(); ++i)
-            if (isChecked(dialog, kCaptureValues[i].box))
+            if (ItemChecked(dialog, kCaptureValues[i].box))
                 setFrameDouble(image, kCaptureValues[i].tag, frame, values[i]);
         if (binningOn)
             CorImgSetData(image, binning, sizeof binning, kTagBinning);
@@ -638,7 +615,7 @@ bool CaptureEditor::ok()
     if (!driver.empty())
         RecordFrameProperty(kTagDriver, scope, driver.c_str(), targets, true);
     for (size_t i = 0; i < kCaptureValues.size(); ++i)
-        if (isChecked(dialog, kCaptureValues[i].box))
+        if (ItemChecked(dialog, kCaptureValues[i].box))
             RecordFrameProperty(kCaptureValues[i].tag, scope, &values[i], targets, true);
     if (binningOn)
         RecordFrameProperty(kTagBinning, scope, binning, targets, true);
@@ -740,22 +717,22 @@ bool ChannelEditor::init()
     const bool hasExcitation = frameDouble(image, kTagExcitation, frame, excitation);
     setupField(dialog, IDC_CHAN_EMISSION, kWavelengthRange, hasEmission ? emission : kDefaultWavelength);
     setupField(dialog, IDC_CHAN_EXCITATION, kWavelengthRange, hasExcitation ? excitation : kDefaultWavelength);
-    check(dialog, IDC_CHAN_EMISSION_ON, !hasEmission);
-    check(dialog, IDC_CHAN_EXCITATION_ON, !hasExcitation);
-    enable(dialog, IDC_CHAN_EMISSION, !hasEmission);
-    enable(dialog, IDC_CHAN_EXCITATION, !hasExcitation);
+    CheckItem(dialog, IDC_CHAN_EMISSION_ON, !hasEmission);
+    CheckItem(dialog, IDC_CHAN_EXCITATION_ON, !hasExcitation);
+    EnableItem(dialog, IDC_CHAN_EMISSION, !hasEmission);
+    EnableItem(dialog, IDC_CHAN_EXCITATION, !hasExcitation);
 
     const unsigned long n = static_cast<unsigned long>(offer.frames);
     fillSizeList(dialog, IDC_CHAN_COUNT_LIST, stackSizes(n, true), n);
-    enable(dialog, IDC_CHAN_COUNT_LIST, n > 1);
+    EnableItem(dialog, IDC_CHAN_COUNT_LIST, n > 1);
 
     const int dyes = FillComboWithDyes(GetMainWindow(), dialog, IDC_CHAN_DYE_LIST, nullptr);
     const bool useList = dyes > 0;
-    check(dialog, IDC_CHAN_FROM_LIST, useList);
-    check(dialog, IDC_CHAN_DYE_COLOUR, useList);
-    enable(dialog, IDC_CHAN_FROM_LIST, useList);
-    enable(dialog, IDC_CHAN_DYE_COLOUR, useList);
-    enable(dialog, IDC_CHAN_DYE_LIST, useList);
+    CheckItem(dialog, IDC_CHAN_FROM_LIST, useList);
+    CheckItem(dialog, IDC_CHAN_DYE_COLOUR, useList);
+    EnableItem(dialog, IDC_CHAN_FROM_LIST, useList);
+    EnableItem(dialog, IDC_CHAN_DYE_COLOUR, useList);
+    EnableItem(dialog, IDC_CHAN_DYE_LIST, useList);
     if (useList) {
         // The dye named like the channel when it agrees with the frame's
         // wavelengths; else the first that agrees; else the first.
@@ -841,14 +818,15 @@ bool ChannelEditor::command(int id, int code)
     switch (id) {
     case IDC_CHAN_EMISSION_ON:
     case IDC_CHAN_EXCITATION_ON:
-        enable(dialog, id == IDC_CHAN_EMISSION_ON ? IDC_CHAN_EMISSION : IDC_CHAN_EXCITATION, isChecked(dialog, id));
+        EnableItem(
+            dialog, id == IDC_CHAN_EMISSION_ON ? IDC_CHAN_EMISSION : IDC_CHAN_EXCITATION, ItemChecked(dialog, id));
         return true;
     case IDC_CHAN_DYE_LIST:
-        if (code == CBN_SELCHANGE && isChecked(dialog, IDC_CHAN_FROM_LIST))
+        if (code == CBN_SELCHANGE && ItemChecked(dialog, IDC_CHAN_FROM_LIST))
             applyDye();
         return true;
     case IDC_CHAN_FROM_LIST:
-        if (isChecked(dialog, id))
+        if (ItemChecked(dialog, id))
             applyDye();
         return true;
     case IDC_PROP_SCOPE:
@@ -863,22 +841,22 @@ bool ChannelEditor::command(int id, int code)
 
 bool ChannelEditor::ok()
 {
-    const bool emissionOn = isChecked(dialog, IDC_CHAN_EMISSION_ON);
-    const bool excitationOn = isChecked(dialog, IDC_CHAN_EXCITATION_ON);
+    const bool emissionOn = ItemChecked(dialog, IDC_CHAN_EMISSION_ON);
+    const bool excitationOn = ItemChecked(dialog, IDC_CHAN_EXCITATION_ON);
     double emission = 0, excitation = 0;
     if (emissionOn && !checkedField(dialog, IDC_CHAN_EMISSION, "The emission wavelength", kWavelengthRange, emission))
         return false;
     if (excitationOn
         && !checkedField(dialog, IDC_CHAN_EXCITATION, "The excitation wavelength", kWavelengthRange, excitation))
         return false;
-    const bool applyColour = isChecked(dialog, IDC_CHAN_DYE_COLOUR) && haveColour;
+    const bool applyColour = ItemChecked(dialog, IDC_CHAN_DYE_COLOUR) && haveColour;
     std::array<BYTE, kColourTableBytes> table {};
     for (int i = 0; applyColour && i < 256; ++i) {
         table[static_cast<size_t>(i)] = static_cast<BYTE>(i * colour[0] / 255);
         table[static_cast<size_t>(256 + i)] = static_cast<BYTE>(i * colour[1] / 255);
         table[static_cast<size_t>(512 + i)] = static_cast<BYTE>(i * colour[2] / 255);
     }
-    const std::string name = itemText(dialog, IDC_CHAN_NAME);
+    const std::string name = DialogItemText(dialog, IDC_CHAN_NAME, kNameLimit + 1);
     const int scope = selectedScope(dialog);
     const TargetFrameList targets = targetsOf(scope, setId);
     for (const TargetFrame& target : targets) {
@@ -954,10 +932,10 @@ void LensEditor::showMedium(double index)
 
 void LensEditor::enableFields()
 {
-    enable(dialog, IDC_LENS_MAGNIFICATION, isChecked(dialog, IDC_LENS_MAGNIFICATION_ON));
-    enable(dialog, IDC_LENS_INDEX, isChecked(dialog, IDC_LENS_INDEX_ON));
-    enable(dialog, IDC_LENS_MEDIUM, isChecked(dialog, IDC_LENS_INDEX_ON));
-    enable(dialog, IDC_LENS_APERTURE, isChecked(dialog, IDC_LENS_APERTURE_ON));
+    EnableItem(dialog, IDC_LENS_MAGNIFICATION, ItemChecked(dialog, IDC_LENS_MAGNIFICATION_ON));
+    EnableItem(dialog, IDC_LENS_INDEX, ItemChecked(dialog, IDC_LENS_INDEX_ON));
+    EnableItem(dialog, IDC_LENS_MEDIUM, ItemChecked(dialog, IDC_LENS_INDEX_ON));
+    EnableItem(dialog, IDC_LENS_APERTURE, ItemChecked(dialog, IDC_LENS_APERTURE_ON));
 }
 
 bool LensEditor::init()
@@ -985,7 +963,7 @@ bool LensEditor::init()
 
     const int lenses = FillComboWithLenses(GetMainWindow(), dialog, IDC_LENS_LIST, nullptr);
     if (lenses > 0) {
-        check(dialog, IDC_LENS_FROM_LIST, true);
+        CheckItem(dialog, IDC_LENS_FROM_LIST, true);
         HWND list = GetDlgItem(dialog, IDC_LENS_LIST);
         LRESULT chosen = 0;
         for (LRESULT i = 0; (hasMagnification || hasIndex || hasAperture) && i < lenses; ++i) {
@@ -999,15 +977,15 @@ bool LensEditor::init()
         }
         SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
         applyLens();
-        check(dialog, IDC_LENS_MAGNIFICATION_ON, true);
-        check(dialog, IDC_LENS_INDEX_ON, true);
-        check(dialog, IDC_LENS_APERTURE_ON, true);
+        CheckItem(dialog, IDC_LENS_MAGNIFICATION_ON, true);
+        CheckItem(dialog, IDC_LENS_INDEX_ON, true);
+        CheckItem(dialog, IDC_LENS_APERTURE_ON, true);
     } else {
-        enable(dialog, IDC_LENS_LIST, false);
-        enable(dialog, IDC_LENS_FROM_LIST, false);
-        check(dialog, IDC_LENS_MAGNIFICATION_ON, field == LENS_FIELD_MAGNIFICATION);
-        check(dialog, IDC_LENS_INDEX_ON, field == LENS_FIELD_INDEX);
-        check(dialog, IDC_LENS_APERTURE_ON, field == LENS_FIELD_APERTURE);
+        EnableItem(dialog, IDC_LENS_LIST, false);
+        EnableItem(dialog, IDC_LENS_FROM_LIST, false);
+        CheckItem(dialog, IDC_LENS_MAGNIFICATION_ON, field == LENS_FIELD_MAGNIFICATION);
+        CheckItem(dialog, IDC_LENS_INDEX_ON, field == LENS_FIELD_INDEX);
+        CheckItem(dialog, IDC_LENS_APERTURE_ON, field == LENS_FIELD_APERTURE);
     }
     enableFields();
     return true;
@@ -1039,11 +1017,11 @@ bool LensEditor::command(int id, int code)
         enableFields();
         return true;
     case IDC_LENS_FROM_LIST:
-        if (isChecked(dialog, id))
+        if (ItemChecked(dialog, id))
             applyLens();
         return true;
     case IDC_LENS_LIST:
-        if (code == CBN_SELCHANGE && isChecked(dialog, IDC_LENS_FROM_LIST))
+        if (code == CBN_SELCHANGE && ItemChecked(dialog, IDC_LENS_FROM_LIST))
             applyLens();
         return true;
     case IDC_LENS_MEDIUM:
@@ -1066,9 +1044,9 @@ bool LensEditor::command(int id, int code)
 
 bool LensEditor::ok()
 {
-    const bool magnificationOn = isChecked(dialog, IDC_LENS_MAGNIFICATION_ON);
-    const bool apertureOn = isChecked(dialog, IDC_LENS_APERTURE_ON);
-    const bool indexOn = isChecked(dialog, IDC_LENS_INDEX_ON);
+    const bool magnificationOn = ItemChecked(dialog, IDC_LENS_MAGNIFICATION_ON);
+    const bool apertureOn = ItemChecked(dialog, IDC_LENS_APERTURE_ON);
+    const bool indexOn = ItemChecked(dialog, IDC_LENS_INDEX_ON);
     double magnification = 0, aperture = 0, index = 0;
     if ((magnificationOn
             && !checkedField(dialog, IDC_LENS_MAGNIFICATION, "The magnification", kMagnificationRange, magnification))
@@ -1265,8 +1243,8 @@ struct TimeEditor : EditorBase {
 void TimeEditor::choose(int id)
 {
     CheckRadioButton(dialog, IDC_TIME_FROM_TIMEPOINT, IDC_TIME_FROM_PICKERS, id);
-    enable(dialog, IDC_TIME_DATE, id == IDC_TIME_FROM_PICKERS);
-    enable(dialog, IDC_TIME_OF_DAY, id == IDC_TIME_FROM_PICKERS);
+    EnableItem(dialog, IDC_TIME_DATE, id == IDC_TIME_FROM_PICKERS);
+    EnableItem(dialog, IDC_TIME_OF_DAY, id == IDC_TIME_FROM_PICKERS);
 }
 
 bool TimeEditor::init()
@@ -1312,10 +1290,10 @@ bool TimeEditor::init()
         add(kScopeImageSet);
     add(kScopeAllFrames);
     fillScopeList(dialog, scopes, texts);
-    enable(dialog, IDC_TIME_FROM_TIMEPOINT, hasTimePoints);
+    EnableItem(dialog, IDC_TIME_FROM_TIMEPOINT, hasTimePoints);
     const bool singleFrameSet = offer.inSet && n == 1;
-    enable(dialog, IDC_TIME_INTERVAL, !singleFrameSet);
-    enable(dialog, IDC_TIME_KEEP, !singleFrameSet);
+    EnableItem(dialog, IDC_TIME_INTERVAL, !singleFrameSet);
+    EnableItem(dialog, IDC_TIME_KEEP, !singleFrameSet);
     choose(singleFrameSet ? IDC_TIME_FROM_PICKERS : hasTimePoints ? IDC_TIME_FROM_TIMEPOINT : IDC_TIME_KEEP);
     return true;
 }
@@ -1339,10 +1317,10 @@ bool TimeEditor::ok()
     }
     const int frame = currentFrame(image);
     uint64_t start = base;
-    if (isChecked(dialog, IDC_TIME_FROM_TIMEPOINT)) {
+    if (ItemChecked(dialog, IDC_TIME_FROM_TIMEPOINT)) {
         if (!frameTimePoint(image, frame, start))
             start = base;
-    } else if (isChecked(dialog, IDC_TIME_FROM_PICKERS)) {
+    } else if (ItemChecked(dialog, IDC_TIME_FROM_PICKERS)) {
         if (!pickedTime(dialog, start))
             return false;
     } else if (CorImgControl(image, COR_CTL_DATE, 2, frame, &start) != 0) {

@@ -1,5 +1,6 @@
 // The record dialog and the recording window.
 #include "ui/record_dialogs.h"
+#include "ui/dialog_items.h"
 
 #include "model/macroflags.h"
 #include "model/strings_app.h"
@@ -46,22 +47,9 @@ const VtDlgTemplate kRecordTemplate
     = {nullptr, IDD_RECORD_MACRO, "Record Macro", DS_MODALFRAME | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 200, 124,
         kRecordItems, static_cast<int>(std::size(kRecordItems)), "MS Sans Serif", 8};
 
-std::string dialogText(HWND dialog, int id, int size)
-{
-    std::string text(static_cast<size_t>(size) + 1, '\0');
-    const UINT n = GetDlgItemText(dialog, id, text.data(), size + 1);
-    text.resize(n);
-    return text;
-}
-
 bool blank(const std::string& text)
 {
     return text.find_first_not_of(" \t") == std::string::npos;
-}
-
-bool checked(HWND dialog, int id)
-{
-    return IsDlgButtonChecked(dialog, id) == BST_CHECKED;
 }
 
 void fillKeyList(HWND dialog)
@@ -69,7 +57,7 @@ void fillKeyList(HWND dialog)
     HWND list = GetDlgItem(dialog, IDC_RECORD_KEY);
     const int selected = static_cast<int>(SendMessage(list, LB_GETCURSEL, 0, 0));
     SendMessage(list, LB_RESETCONTENT, 0, 0);
-    const bool ctrl = checked(dialog, IDC_RECORD_CTRL), shift = checked(dialog, IDC_RECORD_SHIFT);
+    const bool ctrl = ItemChecked(dialog, IDC_RECORD_CTRL), shift = ItemChecked(dialog, IDC_RECORD_SHIFT);
     char entry[16];
     for (int i = 0; i < kRecordKeyCount; ++i) {
         // The list shows the key's name; a key that cannot be chosen is
@@ -90,7 +78,7 @@ void fillKeyList(HWND dialog)
 // of travel to the next usable one (or back where it was).
 int usableKey(HWND dialog, int wanted, int from)
 {
-    const bool ctrl = checked(dialog, IDC_RECORD_CTRL), shift = checked(dialog, IDC_RECORD_SHIFT);
+    const bool ctrl = ItemChecked(dialog, IDC_RECORD_CTRL), shift = ItemChecked(dialog, IDC_RECORD_SHIFT);
     const int step = wanted >= from ? 1 : -1;
     char text[16];
     for (int i = wanted; i >= 0 && i < kRecordKeyCount; i += step)
@@ -139,10 +127,11 @@ LRESULT CALLBACK keyListProc(HWND list, UINT message, WPARAM wParam, LPARAM lPar
 
 INT_PTR CALLBACK recordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* choice = reinterpret_cast<RecordChoice*>(GetWindowLongPtr(dialog, DWLP_USER));
+    if (EndDialogOnCancel(dialog, message, wParam))
+        return TRUE;
+    auto* choice = DialogData<RecordChoice>(dialog, message, lParam);
     switch (message) {
     case WM_INITDIALOG:
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
         SendDlgItemMessage(dialog, IDC_RECORD_NAME, EM_LIMITTEXT, 30, 0);
         SendDlgItemMessage(dialog, IDC_RECORD_DESCRIPTION, EM_LIMITTEXT, 255, 0);
         if (HWND list = GetDlgItem(dialog, IDC_RECORD_KEY)) {
@@ -156,7 +145,7 @@ INT_PTR CALLBACK recordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         switch (LOWORD(wParam)) {
         case IDC_RECORD_NAME:
             if (HIWORD(wParam) == EN_CHANGE)
-                EnableWindow(GetDlgItem(dialog, IDOK), !blank(dialogText(dialog, IDC_RECORD_NAME, 30)));
+                EnableWindow(GetDlgItem(dialog, IDOK), !blank(DialogItemText(dialog, IDC_RECORD_NAME, 30)));
             return TRUE;
         case IDC_RECORD_CTRL:
         case IDC_RECORD_SHIFT:
@@ -175,7 +164,7 @@ INT_PTR CALLBACK recordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
         case IDOK: {
             if (!choice)
                 return TRUE;
-            std::string name = dialogText(dialog, IDC_RECORD_NAME, 30);
+            std::string name = DialogItemText(dialog, IDC_RECORD_NAME, 30);
             if (blank(name))
                 return TRUE;
             const size_t start = name.find_first_not_of(" \t");
@@ -184,7 +173,7 @@ INT_PTR CALLBACK recordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
                 if (c == ' ' || c == '\t')
                     c = '_';
             int key = static_cast<int>(SendDlgItemMessage(dialog, IDC_RECORD_KEY, LB_GETCURSEL, 0, 0));
-            const bool ctrl = checked(dialog, IDC_RECORD_CTRL), shift = checked(dialog, IDC_RECORD_SHIFT);
+            const bool ctrl = ItemChecked(dialog, IDC_RECORD_CTRL), shift = ItemChecked(dialog, IDC_RECORD_SHIFT);
             char entry[16] = {};
             if (key < 0 || !RecordKeyListEntry(key, ctrl, shift, entry, sizeof entry) || entry[0] == '!')
                 key = 0;
@@ -201,20 +190,14 @@ INT_PTR CALLBACK recordDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
                 return TRUE;
             }
             choice->name = name;
-            choice->description = dialogText(dialog, IDC_RECORD_DESCRIPTION, 255);
+            choice->description = DialogItemText(dialog, IDC_RECORD_DESCRIPTION, 255);
             choice->hotKey = hotKey;
             choice->accepted = true;
             EndDialog(dialog, IDOK);
             return TRUE;
         }
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
         }
         return FALSE;
-    case WM_CLOSE:
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
     }
     return FALSE;
 }
@@ -272,13 +255,13 @@ INT_PTR CALLBACK recordingWindowProc(HWND window, UINT message, WPARAM wParam, L
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDC_RECORDING_TEMPLATE: {
-            const int on = checked(window, IDC_RECORDING_TEMPLATE) ? 1 : 0;
+            const int on = ItemChecked(window, IDC_RECORDING_TEMPLATE) ? 1 : 0;
             SetTemplateMode(on);
             RecordStatement("VtTemplateMode(%d)", on);
             return TRUE;
         }
         case IDC_RECORDING_SHOW:
-            showWhileRecording(window, checked(window, IDC_RECORDING_SHOW));
+            showWhileRecording(window, ItemChecked(window, IDC_RECORDING_SHOW));
             return TRUE;
         case IDOK:
         case IDCANCEL:

@@ -1,22 +1,19 @@
 #include "ui/state.h"
 
+#include "model/bound_state.h"
+
 namespace {
 
-// The state of the running application while one is bound; the process's
-// own otherwise (parts driven without an application, the tests).
-UiState* g_bound = nullptr;
+BoundState<UiState> g_bound;
 
 } // namespace
 
 UiState& Ui()
 {
-    if (g_bound)
-        return *g_bound;
-    static UiState processUi;
-    return processUi;
+    return g_bound.get();
 }
 
 void BindUiState(UiState* state)
 {
-    g_bound = state;
+    g_bound.bind(state);
 }

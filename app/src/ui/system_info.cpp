@@ -1,6 +1,7 @@
 // The system information dialog (221), its Copy and Mail, and the About
 // box's Save Settings.
 #include "ui/system_info.h"
+#include "ui/dialog_items.h"
 
 #include "model/programinfo.h"
 #include "model/settings_export.h"
@@ -426,20 +427,17 @@ int MailSystemInfo(const std::string& report)
 bool SaveSettingsFromAbout(HWND owner)
 {
     const std::string filter = filterFromText(LoadText(IDS_SETTINGS_FILTER));
-    char file[MAX_PATH] = {};
-    OPENFILENAME ofn {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = filter.c_str();
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrDefExt = "reg";
-    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
-    if (!GetSaveFileName(&ofn))
+    std::string file;
+    if (!AskFilePath({.owner = owner,
+                         .filter = filter.c_str(),
+                         .extension = "reg",
+                         .flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                         .filterIndex = 1,
+                         .save = true},
+            file))
         return false;
     HKEY root = OpenRootKey(GetMainWindow(), 1, KEY_ALL_ACCESS);
-    const int err = root ? ExportRegistrySettings(root, GetRegistrySubKey(), file) : ENOENT;
+    const int err = root ? ExportRegistrySettings(root, GetRegistrySubKey(), file.c_str()) : ENOENT;
     CloseRootKey(root);
     if (err == 0)
         return true;
@@ -447,7 +445,7 @@ bool SaveSettingsFromAbout(HWND owner)
     char message[1024];
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wformat-nonliteral"
-    std::snprintf(message, sizeof message, pattern.c_str(), file, std::strerror(err));
+    std::snprintf(message, sizeof message, pattern.c_str(), file.c_str(), std::strerror(err));
 #pragma GCC diagnostic pop
     ShowAppError(owner, "%s", message);
     return false;

@@ -2,6 +2,7 @@
 // bitmaps by name, the bitmap button, and the workflow toolbar button
 // window with its normal and disabled images.
 #include "ui/toolbar.h"
+#include "ui/dialog_items.h"
 #include "vtbase/bytes.h"
 
 #include "model/programinfo.h"
@@ -493,14 +494,7 @@ LRESULT WorkflowButtonWindow::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     // presses and releases (not the double clicks).
     if (tooltip && msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONUP && msg != WM_LBUTTONDBLCLK && msg != WM_RBUTTONDBLCLK
         && IsWindow(tooltip)) {
-        MSG m {};
-        m.hwnd = m_hwnd;
-        m.message = msg;
-        m.wParam = wParam;
-        m.lParam = lParam;
-        m.time = static_cast<DWORD>(GetMessageTime());
-        GetCursorPos(&m.pt);
-        SendMessage(tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+        RelayToTooltip(tooltip, m_hwnd, msg, wParam, lParam);
     }
     return appfw::Window::windowProc(msg, wParam, lParam);
 }

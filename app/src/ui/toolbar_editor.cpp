@@ -1,6 +1,7 @@
 // The toolbar editor of workflow toolbars, its preview and the question
 // asked before unsaved changes are lost.
 #include "ui/toolbar_editors.h"
+#include "ui/dialog_items.h"
 
 #include "model/programinfo.h"
 #include "model/record.h"
@@ -76,6 +77,8 @@ const VtDlgTemplate kWarningTemplate
 
 INT_PTR CALLBACK warningProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
 {
+    if (EndDialogOnCancel(dialog, message, wParam))
+        return TRUE;
     switch (message) {
     case WM_INITDIALOG:
         SendDlgItemMessage(
@@ -90,51 +93,22 @@ INT_PTR CALLBACK warningProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
         case IDC_TBWARN_DISCARD:
             EndDialog(dialog, IDNO);
             return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, IDCANCEL);
-            return TRUE;
         }
         return FALSE;
-    case WM_CLOSE:
-        EndDialog(dialog, IDCANCEL);
-        return TRUE;
     }
     return FALSE;
 }
 
-INT_PTR CALLBACK editorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG)
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-    auto* editor = reinterpret_cast<CDlgEditToolbar*>(GetWindowLongPtr(dialog, DWLP_USER));
-    return editor ? editor->dialogProc(dialog, message, wParam, lParam) : FALSE;
-}
-
-INT_PTR CALLBACK previewProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG)
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-    auto* editor = reinterpret_cast<CDlgEditToolbar*>(GetWindowLongPtr(dialog, DWLP_USER));
-    return editor ? editor->previewProc(dialog, message, wParam, lParam) : FALSE;
-}
-
-// The program's file dialog of toolbar files.
+// The program's file dialog of toolbar files: toolbars or all files.
 bool toolbarFileDialog(HWND owner, bool save, std::string& path)
 {
-    char file[MAX_PATH] = {};
-    std::snprintf(file, sizeof file, "%s", path.c_str());
-    OPENFILENAME ofn {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = kToolbarFilter;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrDefExt = "vtt";
-    ofn.Flags = OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    if (!(save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn)))
-        return false;
-    path = file;
-    return true;
+    return AskFilePath(
+        {.owner = owner,
+            .filter = kToolbarFilter,
+            .extension = "vtt",
+            .flags = static_cast<DWORD>(OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST)),
+            .save = save},
+        path);
 }
 
 std::string titleText(HWND dialog)
@@ -179,8 +153,8 @@ bool CDlgEditToolbar::Open(bool showAfterClose, HWND mainFrame)
     m_mainFrame = mainFrame;
     selected = -1;
     SetToolbarFileDialog(&toolbarFileDialog);
-    m_window = CreateDialogIndirectParam(
-        AppInstance(), &kEditorTemplate, mainFrame, &editorProc, reinterpret_cast<LPARAM>(this));
+    m_window = CreateDialogIndirectParam(AppInstance(), &kEditorTemplate, mainFrame,
+        &ObjectDialogProc<CDlgEditToolbar, &CDlgEditToolbar::dialogProc>, reinterpret_cast<LPARAM>(this));
     if (!m_window)
         return false;
     ShowWindow(m_window, SW_SHOW);
@@ -532,8 +506,8 @@ INT_PTR CDlgEditToolbar::dialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         m_window = dialog;
         if (!path.empty() && !toolbar.LoadWorkflowToolbar(dialog, path.c_str()))
             reportFailure(kCannotOpen);
-        m_preview = CreateDialogIndirectParam(
-            AppInstance(), &kPreviewTemplate, dialog, &::previewProc, reinterpret_cast<LPARAM>(this));
+        m_preview = CreateDialogIndirectParam(AppInstance(), &kPreviewTemplate, dialog,
+            &ObjectDialogProc<CDlgEditToolbar, &CDlgEditToolbar::previewProc>, reinterpret_cast<LPARAM>(this));
         // The dialog ends a little below the top of the hidden section.
         if (HWND context = GetDlgItem(dialog, IDC_TBED_CONTEXT)) {
             RECT self {}, box {};

@@ -1,6 +1,7 @@
 // Toolbar files (*.vtt): the serialisation stream and saving and loading a
 // workflow toolbar.  The layout is drawn above the reader below.
 #include "ui/toolbar.h"
+#include "ui/dialog_items.h"
 #include "vtbase/text.h"
 #include "vtbase/file.h"
 #include "vtbase/safefile.h"
@@ -28,21 +29,14 @@ ToolbarFileDialog& fileDialog()
 // about before it is replaced.
 bool platformFileDialog(HWND owner, bool save, std::string& path)
 {
-    char file[MAX_PATH] = {};
-    std::snprintf(file, sizeof file, "%s", path.c_str());
-    OPENFILENAME ofn {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = owner;
-    ofn.lpstrFilter = "Vistrel Toolbars (*.vtt)\0*.vtt\0";
-    ofn.nFilterIndex = 1;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = MAX_PATH;
-    ofn.lpstrDefExt = "vtt";
-    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
-    if (!(save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn)))
-        return false;
-    path = file;
-    return true;
+    return AskFilePath({.owner = owner,
+                           .filter = "Vistrel Toolbars (*.vtt)\0*.vtt\0",
+                           .extension = "vtt",
+                           .flags = static_cast<DWORD>(
+                               OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST)),
+                           .filterIndex = 1,
+                           .save = save},
+        path);
 }
 
 // The path chosen in the installed dialog, or else in the platform's.

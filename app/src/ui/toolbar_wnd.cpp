@@ -2,6 +2,7 @@
 // enabled states, the wrapping layout, and the switching of the image
 // window tools (rectangle, ellipse and irregular AOI, zoom, hand).
 #include "ui/toolbar.h"
+#include "ui/dialog_items.h"
 #include "ui/state.h"
 #include "ui/statusbar.h"
 #include "ui/workflow_bar.h"
@@ -27,6 +28,7 @@
 #include <cctype>
 #include <set>
 #include <string>
+#include <utility>
 
 using appfw::CBRS_ALIGN_ANY;
 using appfw::CBRS_ALIGN_TOP;
@@ -301,9 +303,7 @@ int activeImage()
 
 bool SetAoiToolQuiet(bool quiet)
 {
-    const bool previous = tools().quiet;
-    tools().quiet = quiet;
-    return previous;
+    return std::exchange(tools().quiet, quiet);
 }
 
 int SelectedAoiFrameTool()
@@ -1281,14 +1281,7 @@ LRESULT ToolsToolbar::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     if (m_tooltip && msg >= WM_MOUSEMOVE && msg <= WM_MBUTTONUP && msg != WM_LBUTTONDBLCLK && msg != WM_RBUTTONDBLCLK) {
         // The tooltip control hears the bar's mouse first.
         SendMessage(m_tooltip, TTM_ACTIVATE, TRUE, 0);
-        MSG m {};
-        m.hwnd = m_hwnd;
-        m.message = msg;
-        m.wParam = wParam;
-        m.lParam = lParam;
-        m.time = static_cast<DWORD>(GetMessageTime());
-        GetCursorPos(&m.pt);
-        SendMessage(m_tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+        RelayToTooltip(m_tooltip, m_hwnd, msg, wParam, lParam);
     }
     switch (msg) {
     case WM_DESTROY: {

@@ -1,6 +1,7 @@
 // The window list dialog (278): the image windows of the MDI client, to
 // activate, close or save.
 #include "ui/window_list.h"
+#include "ui/dialog_items.h"
 
 #include "appfw/frame.h"
 #include "model/programinfo.h"
@@ -90,14 +91,8 @@ WindowListDialog* dialogOf(HWND dialog)
 
 void WindowListDialog::addTool(HWND window, UINT text)
 {
-    TOOLINFO ti {};
-    ti.cbSize = sizeof ti;
-    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    ti.hwnd = m_dialog;
-    ti.uId = reinterpret_cast<UINT_PTR>(window);
     std::string copy = LoadText(text);
-    ti.lpszText = copy.data();
-    SendMessage(m_tooltip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+    AddWindowTip(m_tooltip, m_dialog, window, copy.data(), TTF_SUBCLASS);
 }
 
 void WindowListDialog::init(HWND dialog)
@@ -119,13 +114,7 @@ void WindowListDialog::init(HWND dialog)
         // The list relays its own mouse messages (listMouse), so that its
         // tip can change from item to item.
         m_listTip = LoadText(IDS_WINLIST_TIP_LIST);
-        TOOLINFO ti {};
-        ti.cbSize = sizeof ti;
-        ti.uFlags = TTF_IDISHWND;
-        ti.hwnd = dialog;
-        ti.uId = reinterpret_cast<UINT_PTR>(m_list);
-        ti.lpszText = m_listTip.data();
-        SendMessage(m_tooltip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+        AddWindowTip(m_tooltip, dialog, m_list, m_listTip.data());
         m_shownTip = m_listTip;
         SendMessage(m_tooltip, TTM_ACTIVATE, TRUE, 0);
     }
@@ -234,12 +223,7 @@ void WindowListDialog::listMouse(UINT message, WPARAM wParam, LPARAM lParam)
             SendMessage(m_tooltip, TTM_UPDATETIPTEXT, 0, reinterpret_cast<LPARAM>(&ti));
         }
     }
-    MSG relayed {};
-    relayed.hwnd = m_list;
-    relayed.message = message;
-    relayed.wParam = wParam;
-    relayed.lParam = lParam;
-    SendMessage(m_tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&relayed));
+    RelayToTooltip(m_tooltip, m_list, message, wParam, lParam);
 }
 
 LRESULT CALLBACK WindowListDialog::listProc(HWND list, UINT message, WPARAM wParam, LPARAM lParam)

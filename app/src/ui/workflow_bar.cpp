@@ -1,6 +1,7 @@
 // The floating workflow toolbar window: run mode for the user, edit mode as
 // the toolbar editor's live preview.
 #include "ui/workflow_bar.h"
+#include "ui/dialog_items.h"
 #include "ui/state.h"
 
 #include "model/programinfo.h"
@@ -46,14 +47,6 @@ const WorkflowScriptHost kMacroHost = {&hostOpen, &hostRun, &hostClose};
 const WorkflowScriptHost& host()
 {
     return Ui().workflowHost ? *Ui().workflowHost : kMacroHost;
-}
-
-INT_PTR CALLBACK toolbarProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG)
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-    auto* bar = reinterpret_cast<CDlgToolbar*>(GetWindowLongPtr(dialog, DWLP_USER));
-    return bar ? bar->dialogProc(dialog, message, wParam, lParam) : FALSE;
 }
 
 void removeFile(std::string& path)
@@ -119,7 +112,8 @@ int CDlgToolbar::CreateWorkflowToolbarWindow(HWND parent)
         std::fprintf(stderr, "%s: %s\n", GetAppName().c_str(), error.c_str());
 
     m_owner = parent;
-    CreateDialogIndirectParam(AppInstance(), &kToolbarTemplate, parent, &toolbarProc, reinterpret_cast<LPARAM>(this));
+    CreateDialogIndirectParam(AppInstance(), &kToolbarTemplate, parent,
+        &ObjectDialogProc<CDlgToolbar, &CDlgToolbar::dialogProc>, reinterpret_cast<LPARAM>(this));
     if (m_window && IsWindow(m_window))
         ShowWindow(m_window, SW_SHOW);
     return m_window && IsWindow(m_window) ? 1 : 0;
@@ -132,7 +126,8 @@ bool CDlgToolbar::CreateEditWindow(HWND parent, WorkflowToolbarDef* definition)
     m_definition = definition;
     editMode = true;
     m_owner = parent;
-    CreateDialogIndirectParam(AppInstance(), &kToolbarTemplate, parent, &toolbarProc, reinterpret_cast<LPARAM>(this));
+    CreateDialogIndirectParam(AppInstance(), &kToolbarTemplate, parent,
+        &ObjectDialogProc<CDlgToolbar, &CDlgToolbar::dialogProc>, reinterpret_cast<LPARAM>(this));
     if (m_window && IsWindow(m_window))
         ShowWindow(m_window, SW_SHOW);
     return m_window && IsWindow(m_window);
@@ -196,13 +191,7 @@ void CDlgToolbar::LayoutToolbarWindow()
             MoveWindow(button->hwnd(), kMargin, y, w, h, TRUE);
         if (m_tooltip) {
             m_tips[i] = definition.description;
-            TOOLINFO ti {};
-            ti.cbSize = sizeof ti;
-            ti.uFlags = TTF_IDISHWND;
-            ti.hwnd = m_window;
-            ti.uId = reinterpret_cast<UINT_PTR>(button->hwnd());
-            ti.lpszText = m_tips[i].data();
-            SendMessage(m_tooltip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+            AddWindowTip(m_tooltip, m_window, button->hwnd(), m_tips[i].data());
         }
         widest = std::max(widest, w);
         total += h;
@@ -211,13 +200,7 @@ void CDlgToolbar::LayoutToolbarWindow()
     }
     if (editMode && m_tooltip) {
         m_editTip = LoadText(kDragFrameTip);
-        TOOLINFO ti {};
-        ti.cbSize = sizeof ti;
-        ti.uFlags = TTF_IDISHWND;
-        ti.hwnd = m_window;
-        ti.uId = reinterpret_cast<UINT_PTR>(m_window);
-        ti.lpszText = m_editTip.data();
-        SendMessage(m_tooltip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
+        AddWindowTip(m_tooltip, m_window, m_window, m_editTip.data());
     }
     if (m_tooltip)
         SendMessage(m_tooltip, TTM_ACTIVATE, TRUE, 0);
@@ -419,14 +402,7 @@ INT_PTR CDlgToolbar::dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
     // left and right buttons) before the dialog handles it.
     if (message >= WM_MOUSEMOVE && message <= WM_MBUTTONDBLCLK && message != WM_LBUTTONDBLCLK
         && message != WM_RBUTTONDBLCLK && m_tooltip) {
-        MSG m {};
-        m.hwnd = dialog;
-        m.message = message;
-        m.wParam = wParam;
-        m.lParam = lParam;
-        m.time = static_cast<DWORD>(GetMessageTime());
-        GetCursorPos(&m.pt);
-        SendMessage(m_tooltip, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));
+        RelayToTooltip(m_tooltip, dialog, message, wParam, lParam);
     }
     const POINT at {static_cast<int16_t>(LOWORD(lParam)), static_cast<int16_t>(HIWORD(lParam))};
     switch (message) {

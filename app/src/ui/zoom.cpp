@@ -46,17 +46,6 @@ int tableIndex(int zoom)
     return -1;
 }
 
-std::string format(const char* pattern, ...) __attribute__((format(printf, 1, 2)));
-std::string format(const char* pattern, ...)
-{
-    char buffer[512];
-    va_list args;
-    va_start(args, pattern);
-    vsnprintf(buffer, sizeof buffer, pattern, args);
-    va_end(args);
-    return buffer;
-}
-
 // A loaded text used as a format: LoadText shares one buffer.
 std::string text(UINT id)
 {
@@ -412,7 +401,7 @@ std::string calibratedValues(OPXCAL cal, const double* values, int count)
     std::string s;
     for (int i = 0; i < count; ++i) {
         std::string n = calibratedNumber(out[i]);
-        s += format(i ? " %7s" : "%7s", n.c_str());
+        s += FormatText(i ? " %7s" : "%7s", n.c_str());
     }
     return s;
 }
@@ -425,8 +414,8 @@ std::string samplesText(const double* v, int count, OPXCAL cal)
             return s;
     }
     if (count == 3)
-        return format("%3u %3u %3u", unsigned(v[0]), unsigned(v[1]), unsigned(v[2]));
-    return format("%3u", unsigned(v[0]));
+        return FormatText("%3u %3u %3u", unsigned(v[0]), unsigned(v[1]), unsigned(v[2]));
+    return FormatText("%3u", unsigned(v[0]));
 }
 
 } // namespace
@@ -446,9 +435,9 @@ int FormatPixelStatus(const ImageWindowRecord* record, POINT p, std::string& pos
     double cal[2] = {};
     if (prefs.prfCalCurPos && calibratedPosition(image, p, cal)) {
         const std::string x = calibratedNumber(cal[0]), y = calibratedNumber(cal[1]);
-        position = format("%7s,%7s", x.c_str(), y.c_str());
+        position = FormatText("%7s,%7s", x.c_str(), y.c_str());
     } else {
-        position = format("%4d,%4d", int(p.x), int(p.y));
+        position = FormatText("%4d,%4d", int(p.x), int(p.y));
     }
 
     LONG type = -1;
@@ -460,14 +449,14 @@ int FormatPixelStatus(const ImageWindowRecord* record, POINT p, std::string& pos
         double v[3] = {};
         switch (type) {
         case IMC_BILEVEL:
-            value = format("%3u", unsigned((pixel[0] >> (7 - p.x % 8)) & 1));
+            value = FormatText("%3u", unsigned((pixel[0] >> (7 - p.x % 8)) & 1));
             break;
         case IMC_GRAY:
             v[0] = pixel[0];
             value = samplesText(v, 1, intensity);
             break;
         case IMC_PALETTE:
-            value = format("%3u", unsigned(pixel[0]));
+            value = FormatText("%3u", unsigned(pixel[0]));
             break;
         case IMC_RGB:
             for (int i = 0; i < 3; ++i)
@@ -560,7 +549,7 @@ void ShowAoiStatus(const ImageWindowRecord* record)
         OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 1, 0, &pixelSize[1]);
         const std::string a = calibratedNumber(c[0]), b = calibratedNumber(c[1]), d = calibratedNumber(c[2]),
                           e = calibratedNumber(c[3]);
-        aoiText = format("%7s,%7s:%7s,%7s", a.c_str(), b.c_str(), d.c_str(), e.c_str());
+        aoiText = FormatText("%7s,%7s:%7s,%7s", a.c_str(), b.c_str(), d.c_str(), e.c_str());
         const std::string sw = calibratedNumber(points[4] * pixelSize[0]);
         const std::string sh = calibratedNumber(points[5] * pixelSize[1]);
         const std::string pattern = text(IDS_AOI_SIZE_CALIBRATED);
@@ -568,7 +557,7 @@ void ShowAoiStatus(const ImageWindowRecord* record)
         snprintf(buffer, sizeof buffer, pattern.c_str(), sw.c_str(), sh.c_str());
         sizeText = buffer;
     } else {
-        aoiText = format("%d,%d:%d,%d", int(r.left), int(r.top), int(r.right), int(r.bottom));
+        aoiText = FormatText("%d,%d:%d,%d", int(r.left), int(r.top), int(r.right), int(r.bottom));
         const std::string pattern = text(IDS_AOI_SIZE);
         char buffer[256];
         snprintf(buffer, sizeof buffer, pattern.c_str(), int(points[4]), int(points[5]));
@@ -590,7 +579,7 @@ void ShowCalibrationStatus(HWND view)
         char name[OPXCAL_TEXT_SIZE] = {}, unit[OPXCAL_TEXT_SIZE] = {};
         OpxCalSpatialAttr(cal, OPXCAL_SP_NAME, 0, 0, name);
         OpxCalSpatialAttr(cal, OPXCAL_SP_UNIT, 0, 0, unit);
-        return format("%s (%s)", name, unit);
+        return FormatText("%s (%s)", name, unit);
     };
     std::string imageText, systemText;
     if (OPXCAL cal = OpxCalGetSpatial(record->image))

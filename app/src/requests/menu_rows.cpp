@@ -1,0 +1,10 @@
+#include "requests/menu_rows.h"
+
+void AppendMenuRows(HMENU menu, std::span<const MenuRow> rows)
+{
+    for (const MenuRow& row : rows)
+        if (row.text)
+            AppendMenu(menu, MF_STRING, row.id, row.text);
+        else
+            AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
+}
