@@ -132,14 +132,6 @@ struct TemplateRegistrar {
 
 // ---- Settings ---------------------------------------------------------------------------
 
-std::string iniPath(HWND app)
-{
-    char path[REQ_TEXT_BUFFER_SIZE] = {};
-    pfx::Request(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-    path[sizeof path - 1] = '\0';
-    return path;
-}
-
 void writeInt(const std::string& ini, LPCSTR key, int value)
 {
     char text[16];
@@ -149,7 +141,7 @@ void writeInt(const std::string& ini, LPCSTR key, int value)
 
 void readSettings(RotationState& s)
 {
-    const std::string ini = iniPath(s.app);
+    const std::string ini = IniPath(s.app);
     if (ini.empty())
         return;
     s.keepSize = GetPrivateProfileInt(kSection, "KeepSize", 1, ini.c_str()) != 0 ? 1 : 0;
@@ -162,14 +154,14 @@ void readSettings(RotationState& s)
 
 void writeKeepSize(const RotationState& s)
 {
-    const std::string ini = iniPath(s.app);
+    const std::string ini = IniPath(s.app);
     if (!ini.empty())
         writeInt(ini, "KeepSize", s.keepSize);
 }
 
 void writeSettings(const RotationState& s)
 {
-    const std::string ini = iniPath(s.app);
+    const std::string ini = IniPath(s.app);
     if (ini.empty())
         return;
     const int c = Hundredths(s.angle);
@@ -937,49 +929,50 @@ int conv::RotationEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM
     }
 }
 
-PFX_EXPORT(INT_PTR, SelectAngle, (HWND dialog, UINT message, WPARAM wParam, LPARAM unused3),
-    (dialog, message, wParam, unused3), FALSE)
+namespace conv {
+namespace {
+
+INT_PTR startSelectAngle(HWND dialog, LPARAM)
 {
-    (void)unused3;
-    switch (message) {
-    case WM_INITDIALOG: {
-        double low = 0.1, high = 359.9, step = 0.1, value = Tool().selectTenths / 10.0;
-        SendDlgItemMessage(dialog, kSelectEdit, KSM_SETMIN, 0, reinterpret_cast<LPARAM>(&low));
-        SendDlgItemMessage(dialog, kSelectEdit, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&high));
-        SendDlgItemMessage(dialog, kSelectEdit, KSM_SETSTEP, 0, reinterpret_cast<LPARAM>(&step));
-        SendDlgItemMessage(dialog, kSelectEdit, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-        CheckRadioButton(dialog, kSelectLeft, kSelectRight, Tool().selectLeft ? kSelectLeft : kSelectRight);
+    double low = 0.1, high = 359.9, step = 0.1, value = Tool().selectTenths / 10.0;
+    SendDlgItemMessage(dialog, kSelectEdit, KSM_SETMIN, 0, reinterpret_cast<LPARAM>(&low));
+    SendDlgItemMessage(dialog, kSelectEdit, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&high));
+    SendDlgItemMessage(dialog, kSelectEdit, KSM_SETSTEP, 0, reinterpret_cast<LPARAM>(&step));
+    SendDlgItemMessage(dialog, kSelectEdit, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+    CheckRadioButton(dialog, kSelectLeft, kSelectRight, Tool().selectLeft ? kSelectLeft : kSelectRight);
+    return TRUE;
+}
+
+INT_PTR selectAngleCommand(HWND dialog, ConvTool*, int id, int code)
+{
+    switch (id) {
+    case kSelectLeft:
+    case kSelectRight:
+        Tool().selectLeft = id == kSelectLeft;
         return TRUE;
-    }
-    case WM_COMMAND:
-        switch (wParam & 0xFFFF) {
-        case kSelectLeft:
-        case kSelectRight:
-            Tool().selectLeft = (wParam & 0xFFFF) == kSelectLeft;
-            return TRUE;
-        case kSelectEdit:
-            if (((wParam >> 16) & 0xFFFF) == KSN_EDITEND || ((wParam >> 16) & 0xFFFF) == KSN_SPINRELEASED) {
-                double value = 0;
-                SendDlgItemMessage(dialog, kSelectEdit, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-                if (std::isfinite(value))
-                    Tool().selectTenths = static_cast<int>(std::lround(std::clamp(value, 0.1, 359.9) * 10));
-            }
-            return TRUE;
-        case IDOK:
-            EndDialog(dialog, 1);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, 0);
-            return TRUE;
-        default:
-            return FALSE;
+    case kSelectEdit:
+        if (code == KSN_EDITEND || code == KSN_SPINRELEASED) {
+            double value = 0;
+            SendDlgItemMessage(dialog, kSelectEdit, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+            if (std::isfinite(value))
+                Tool().selectTenths = static_cast<int>(std::lround(std::clamp(value, 0.1, 359.9) * 10));
         }
-    case WM_CLOSE:
-        EndDialog(dialog, 0);
         return TRUE;
     default:
         return FALSE;
     }
+}
+
+const ModalDialog<ConvTool> kSelectAngleDialog
+    = {nullptr, &startSelectAngle, &selectAngleCommand, nullptr, nullptr, nullptr, nullptr, false, true};
+
+} // namespace
+} // namespace conv
+
+PFX_EXPORT(INT_PTR, SelectAngle, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), FALSE)
+{
+    return ModalProcedure(kSelectAngleDialog, dialog, message, wParam, lParam);
 }
 
 namespace {
