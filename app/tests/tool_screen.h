@@ -184,10 +184,11 @@ inline void CALLBACK onDialogUp(HWND, UINT, UINT_PTR id, DWORD)
         drive(dialog);
 }
 
-// The program's frame (420 x 320 at the origin) with the image that
-// `makeImage` gives in an image window, and a tool library loaded over it
-// as the program loads a tool; the pictures go to `folder`.  The run counts
-// its failures; its result is what the test's child process ends with.
+// The program's frame (at the origin, 420 x 320 unless asked otherwise) with
+// the image that `makeImage` gives in an image window (none without
+// `makeImage`), and a tool library loaded over it as the program loads a
+// tool; the pictures go to `folder`.  The run counts its failures; its
+// result is what the test's child process ends with.
 class ToolScreenBase {
 public:
     ToolScreenBase(std::string display, std::string folder)
@@ -198,21 +199,23 @@ public:
 
     // 0, or what the child ends with: 2 the display could not be used, 3 no
     // frame, 4 no image window, 5 the tool missing.
-    int openWith(CORIMG (*makeImage)(), const char* module)
+    int openWith(CORIMG (*makeImage)(), const char* module, SIZE frameSize = {420, 320})
     {
         if (!vttest::installOn(m_display))
             return 2;
         openImageFrame(frame);
         if (!frame)
             return 3;
-        MoveWindow(frame, 0, 0, 420, 320, TRUE);
+        MoveWindow(frame, 0, 0, frameSize.cx, frameSize.cy, TRUE);
         ShowWindow(frame, SW_SHOW);
         InitIpcPrivate(frame, nullptr);
         SetMacroCommandHandler(&DispatchMacroCommand);
-        image = makeImage();
-        view = OpenImageWindow(nullptr, image, nullptr, 0);
-        if (!view)
-            return 4;
+        if (makeImage) {
+            image = makeImage();
+            view = OpenImageWindow(nullptr, image, nullptr, 0);
+            if (!view)
+                return 4;
+        }
         tool = LoadLibrary(module);
         return tool ? 0 : 5;
     }

@@ -53,15 +53,11 @@ int countNear(const vttest::XwdPicture& pic, HWND dialog, int id, uint32_t colou
 int showWindows(const std::string& display)
 {
     blobscreen::ToolScreen run(display);
-    if (const int code = run.open(&screenImage))
+    const blob::HistogramEntries* g = nullptr;
+    if (const int code = run.open(&screenImage, "BlobHistogramEntries", g))
         return code;
-    using Graphs = const blob::HistogramEntries* (*)();
-    auto graphs = run.lookUp<Graphs>("BlobHistogramEntries");
-    if (!graphs)
-        return 5;
     const CORIMG image = run.image;
     const blob::EngineEntries* e = run.engine;
-    const blob::HistogramEntries* g = graphs();
     blob::CountState& d = e->tool().defaults;
     blobscreen::setRanges(d, {{128, 255}});
     d.measureObjects = 1;

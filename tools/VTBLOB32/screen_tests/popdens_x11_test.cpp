@@ -64,10 +64,7 @@ int showWindow(const std::string& display)
     blobscreen::ToolScreen run(display);
     if (const int code = run.open(&screenImage))
         return code;
-    using Macro = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-    auto macro = run.lookUp<Macro>("MacroExecFunction");
-    if (!macro)
-        return 5;
+    const MacroExecFunctionProc macro = run.macro;
     HWND frame = run.frame;
     HWND view = run.view;
     const blob::EngineEntries* e = run.engine;
