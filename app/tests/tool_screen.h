@@ -151,6 +151,26 @@ inline int distinctColours(const vttest::XwdPicture& pic, const RECT& r)
     return static_cast<int>(seen.size());
 }
 
+// Pixels of the rectangle near `colour` (0xRRGGBB: each channel within
+// `tolerance`), or with `near` false the others.
+inline int countNear(const vttest::XwdPicture& pic, const RECT& r, uint32_t colour, int tolerance, bool near = true)
+{
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            if (x < 0 || y < 0 || x >= pic.width || y >= pic.height)
+                continue;
+            const uint32_t p = pixelAt(pic, x, y);
+            bool within = true;
+            for (int shift : {0, 8, 16})
+                within = within
+                    && std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF))
+                        <= tolerance;
+            n += within == near ? 1 : 0;
+        }
+    return n;
+}
+
 // Pixels of the rectangle that differ between two pictures of one screen.
 inline int differingPixels(const vttest::XwdPicture& a, const vttest::XwdPicture& b, const RECT& r)
 {
@@ -349,5 +369,13 @@ inline void expectCleanRun(int (*body)(const std::string&), const std::string& d
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(body(display)), ::testing::ExitedWithCode(0), "");
 }
+
+// A screen test of its own suite whose child runs `body` (expectCleanRun).
+#define TOOL_SCREEN_TEST(Suite, Name, body)                                                                            \
+    class Suite : public vttest::ManagedScreenTest { };                                                                \
+    TEST_F(Suite, Name)                                                                                                \
+    {                                                                                                                  \
+        toolscreen::expectCleanRun(&(body), m_display);                                                                \
+    }
 
 } // namespace toolscreen

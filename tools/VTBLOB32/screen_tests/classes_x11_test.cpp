@@ -106,11 +106,6 @@ int showWindows(const std::string& display)
     return run.result();
 }
 
-class ClassTablesOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(ClassTablesOnX11, ClassAndRangeTablesShow)
-{
-    blobscreen::expectCleanRun(&showWindows, m_display);
-}
+TOOL_SCREEN_TEST(ClassTablesOnX11, ClassAndRangeTablesShow, showWindows)
 
 } // namespace classesscreen

@@ -105,11 +105,6 @@ int showOptions(const std::string& display)
     return run.result();
 }
 
-class DataFileOptionsOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(DataFileOptionsOnX11, TheHookAddsTheHeaderAndLegendBoxes)
-{
-    blobscreen::expectCleanRun(&showOptions, m_display);
-}
+TOOL_SCREEN_TEST(DataFileOptionsOnX11, TheHookAddsTheHeaderAndLegendBoxes, showOptions)
 
 } // namespace exportscreen

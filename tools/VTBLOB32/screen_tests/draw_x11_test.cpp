@@ -340,11 +340,6 @@ int drawScreensOn(const std::string& display)
     return failures == 0 ? 0 : 1;
 }
 
-class BlobDrawingOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(BlobDrawingOnX11, EveryOutlineModeLabelsAndThePopupReachTheScreen)
-{
-    blobscreen::expectCleanRun(&drawScreensOn, m_display);
-}
+TOOL_SCREEN_TEST(BlobDrawingOnX11, EveryOutlineModeLabelsAndThePopupReachTheScreen, drawScreensOn)
 
 } // namespace

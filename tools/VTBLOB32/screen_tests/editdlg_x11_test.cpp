@@ -102,11 +102,6 @@ int showDialogs(const std::string& display)
     return run.result();
 }
 
-class EditDialogsOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(EditDialogsOnX11, TheFourDialogsShowAndTheSplitLinesAreDrawn)
-{
-    blobscreen::expectCleanRun(&showDialogs, m_display);
-}
+TOOL_SCREEN_TEST(EditDialogsOnX11, TheFourDialogsShowAndTheSplitLinesAreDrawn, showDialogs)
 
 } // namespace editscreen

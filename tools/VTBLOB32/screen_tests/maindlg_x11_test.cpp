@@ -106,11 +106,6 @@ int showMainWindow(const std::string& display)
     return run.result();
 }
 
-class BlobMainWindowOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(BlobMainWindowOnX11, TheMainWindowShowsItsControlsMenuAndTotalsBesideTheCountedImage)
-{
-    blobscreen::expectCleanRun(&showMainWindow, m_display);
-}
+TOOL_SCREEN_TEST(BlobMainWindowOnX11, TheMainWindowShowsItsControlsMenuAndTotalsBesideTheCountedImage, showMainWindow)
 
 } // namespace

@@ -123,11 +123,6 @@ int showWindows(const std::string& display)
     return run.result();
 }
 
-class ObjectWindowsOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(ObjectWindowsOnX11, TheObjectWindowAndTheDataListShow)
-{
-    blobscreen::expectCleanRun(&showWindows, m_display);
-}
+TOOL_SCREEN_TEST(ObjectWindowsOnX11, TheObjectWindowAndTheDataListShow, showWindows)
 
 } // namespace objectwinscreen

@@ -135,11 +135,6 @@ int showOptions(const std::string& display)
     return run.result();
 }
 
-class CountOptionsOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(CountOptionsOnX11, TheDialogShowsItsControlsAndTheSampleInThreeSettings)
-{
-    blobscreen::expectCleanRun(&showOptions, m_display);
-}
+TOOL_SCREEN_TEST(CountOptionsOnX11, TheDialogShowsItsControlsAndTheSampleInThreeSettings, showOptions)
 
 } // namespace optscreen

@@ -132,11 +132,6 @@ int showWindow(const std::string& display)
     return run.result();
 }
 
-class PopulationDensityOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(PopulationDensityOnX11, TheWindowShowsBesideTheSitesDrawnOnTheImage)
-{
-    blobscreen::expectCleanRun(&showWindow, m_display);
-}
+TOOL_SCREEN_TEST(PopulationDensityOnX11, TheWindowShowsBesideTheSitesDrawnOnTheImage, showWindow)
 
 } // namespace popdensscreen

@@ -38,25 +38,6 @@ constexpr int kSetRange = 3042;
 constexpr int kPicture = 3036;
 constexpr int kHistogram = 1910;
 
-int countUnlike(const vttest::XwdPicture& pic, HWND dialog, int id, uint32_t colour)
-{
-    RECT r {};
-    GetWindowRect(GetDlgItem(dialog, id), &r);
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            if (x < 0 || y < 0 || x >= pic.width || y >= pic.height)
-                continue;
-            const uint32_t p = pic.pixels[static_cast<size_t>(y * pic.width + x)];
-            for (int shift : {0, 8, 16})
-                if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) > 40) {
-                    ++n;
-                    break;
-                }
-        }
-    return n;
-}
-
 std::function<bool()> g_step;
 
 // Reading the screen back runs the message loop, which may call the timer
@@ -167,7 +148,9 @@ int showDialogs(const std::string& display)
                     SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
             SendMessage(meas, WM_COMMAND, MAKEWPARAM(kFilterList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
             vttest::XwdPicture pic;
-            if (run.shoot("measdlg", pic) && countUnlike(pic, meas, kPicture, 0xFFFFFF) < 100)
+            if (run.shoot("measdlg", pic)
+                && blobscreen::countNear(pic, blobscreen::screenRect(GetDlgItem(meas, kPicture)), 0xFFFFFF, 40, false)
+                    < 100)
                 run.fail("the measurement dialog shows no picture");
             // The range button opens the filter range dialog; a later
             // step finds it.
@@ -200,11 +183,6 @@ int showDialogs(const std::string& display)
     return run.result();
 }
 
-class FilterRangeOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(FilterRangeOnX11, TheMeasurementAndFilterRangeDialogsShowTheirPicturesHistogramAndObjects)
-{
-    blobscreen::expectCleanRun(&showDialogs, m_display);
-}
+TOOL_SCREEN_TEST(FilterRangeOnX11, TheMeasurementAndFilterRangeDialogsShowTheirPicturesHistogramAndObjects, showDialogs)
 
 } // namespace rangescreen

@@ -85,11 +85,6 @@ int showWindows(const std::string& display)
     return run.result();
 }
 
-class TableWindowsOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(TableWindowsOnX11, StatisticsAndClusterTablesShow)
-{
-    blobscreen::expectCleanRun(&showWindows, m_display);
-}
+TOOL_SCREEN_TEST(TableWindowsOnX11, StatisticsAndClusterTablesShow, showWindows)
 
 } // namespace statsscreen

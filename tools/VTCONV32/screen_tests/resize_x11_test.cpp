@@ -105,11 +105,6 @@ int showDialog(const std::string& display)
     return run.result();
 }
 
-class ResizeDialogOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(ResizeDialogOnX11, CentimetresAndPixels)
-{
-    resizescreen::expectCleanRun(&showDialog, m_display);
-}
+TOOL_SCREEN_TEST(ResizeDialogOnX11, CentimetresAndPixels, showDialog)
 
 } // namespace resizedialogscreen

@@ -91,11 +91,6 @@ int showDialog(const std::string& display)
     return run.result();
 }
 
-class RotationDialogOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(RotationDialogOnX11, TheGridShowsOnTheImageWindow)
-{
-    toolscreen::expectCleanRun(&showDialog, m_display);
-}
+TOOL_SCREEN_TEST(RotationDialogOnX11, TheGridShowsOnTheImageWindow, showDialog)
 
 } // namespace rotationscreen
