@@ -351,6 +351,9 @@ void toWindow(HWND window, POINT* points, int count);
 void toImage(HWND window, POINT* points, int count);
 // The active image's spatial calibration (0 when none).
 OPXCAL activeCalibration();
+// A dialog item's rectangle in the dialog's client coordinates (empty when
+// the dialog has no such item).
+RECT itemRect(HWND dialog, int id);
 // Four times the width of '0' in the window's device context.
 int labelWidth(HWND window);
 // The progress record handed to long library operations.
@@ -393,6 +396,11 @@ void FilterAgain(CountState* record);
 CountState* CleanUpAfterEdit(CORIMG image, CountState* record);
 void RefreshToolWindows();
 void NotifyCountChanged();
+// An object set freed when it is one, and forgotten.
+void FreeSet(LONG& set);
+// The record's object sets and its sites, and the sorted lists that name
+// their objects, freed and forgotten.
+void FreeObjects(CountState& record);
 void FreeCountState(CountState* record);
 HWND CreateObjectMask();
 void ObjectsFromAoi(int flag);

@@ -476,16 +476,6 @@ void frameWindow(GraphWindow& w, HWND dialog, const VtDlgTemplate& t, const char
     RestoreWindowPlacement(dialog, tool().app, kSettingsSection, placement);
 }
 
-RECT itemRect(HWND dialog, int id)
-{
-    RECT r {};
-    if (HWND item = GetDlgItem(dialog, id)) {
-        GetWindowRect(item, &r);
-        ScreenToClientRect(dialog, &r);
-    }
-    return r;
-}
-
 void resizeItem(HWND dialog, int id, int dx, int dy)
 {
     HWND item = GetDlgItem(dialog, id);

@@ -8,6 +8,7 @@
 // menu items are greyed or enabled by the same rules as the others and do
 // nothing yet.
 #include "blob.h"
+#include "tablewin.h"
 #include "kspfx/export.h"
 
 #include "kspfx/host.h"
@@ -780,29 +781,15 @@ void command(HWND window, WPARAM wParam, LPARAM lParam)
             SendMessage(w, WM_COMMAND, wParam, lParam);
 }
 
-// The menu bar takes its height from the client area the template gave:
-// the window grows by it so that every control stays in view.
-void keepClientHeight(HWND window)
-{
-    RECT wanted {0, 0, kTemplate.cx, kTemplate.cy};
-    MapDialogRect(window, &wanted);
-    RECT client {};
-    GetClientRect(window, &client);
-    if (client.bottom >= wanted.bottom)
-        return;
-    RECT outer {};
-    GetWindowRect(window, &outer);
-    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left,
-        outer.bottom - outer.top + (wanted.bottom - client.bottom), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void initialise(HWND window)
 {
     Tool& t = tool();
     t.mainWindow = window;
     if (HMENU menu = createMainMenu()) {
+        // The menu bar takes its height from the client area the template
+        // gave: the window grows by it so that every control stays in view.
         SetMenu(window, menu);
-        keepClientHeight(window);
+        keepClientHeight(window, kTemplate.cx, kTemplate.cy);
     }
     const CORIMG image = activeImage();
     CountState* own = recordOf(image);

@@ -303,8 +303,7 @@ int loadSitesFile(CountState* record, const std::string& file)
         messageBox(tool().app, text(n < 1 ? kNoSites : kTooManySites) + file, MB_OK | MB_ICONEXCLAMATION);
         return n < 1 ? kNoSet : kBadArgument;
     }
-    if (validSet(record->sitesSet))
-        OpxBlbFreeSet(record->sitesSet);
+    FreeSet(record->sitesSet);
     record->sitesSet = slot;
     blob::record("VtBlbShowPopDens(" + KsBasicQuote(file) + ", 1)");
     openOrRefresh();
@@ -346,11 +345,8 @@ void destroyed(HWND window)
     tellFrontWindow(nullptr);
     record("VtBlbShowPopDens(\"\", 0)");
     SaveWindowPlacement(window, t.app, kSettingsSection, "PopDensWinPos");
-    if (CountState* r = activeRecord()) {
-        if (validSet(r->sitesSet))
-            OpxBlbFreeSet(r->sitesSet);
-        r->sitesSet = 0;
-    }
+    if (CountState* r = activeRecord())
+        FreeSet(r->sitesSet);
     invalidateActiveWindow();
     detachTableMenu(window);
     shown() = WindowState {};
