@@ -398,6 +398,9 @@ void RefreshToolWindows();
 void NotifyCountChanged();
 // An object set freed when it is one, and forgotten.
 void FreeSet(LONG& set);
+// The sorted lists of the record's objects (the data list's rows) freed and
+// forgotten.
+void FreeSortedRows(CountState& record);
 // The record's object sets and its sites, and the sorted lists that name
 // their objects, freed and forgotten.
 void FreeObjects(CountState& record);

@@ -576,11 +576,8 @@ void FreeSet(LONG& set)
     set = 0;
 }
 
-void FreeObjects(CountState& record)
+void FreeSortedRows(CountState& record)
 {
-    for (LONG& set : record.sets)
-        FreeSet(set);
-    FreeSet(record.sitesSet);
     if (record.sortedIndex)
         CorImgFreeMem(record.sortedIndex);
     if (record.sortedRange)
@@ -588,6 +585,14 @@ void FreeObjects(CountState& record)
     record.sortedIndex = nullptr;
     record.sortedRange = nullptr;
     record.sortedCount = 0;
+}
+
+void FreeObjects(CountState& record)
+{
+    for (LONG& set : record.sets)
+        FreeSet(set);
+    FreeSet(record.sitesSet);
+    FreeSortedRows(record);
 }
 
 void FreeCountState(CountState* record)

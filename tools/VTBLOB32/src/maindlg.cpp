@@ -819,52 +819,28 @@ void destroyed(HWND window)
     record("VtBlbShow(0)");
     endMacroWait();
     SaveWindowPlacement(window, t.app, kSettingsSection, "MainWinPos");
-    if (HMENU menu = GetMenu(window)) {
-        SetMenu(window, nullptr);
-        DestroyMenu(menu);
-    }
+    detachTableMenu(window);
 }
+
+// The tool's background under the static texts (eraseTableBackground) and
+// the menu brought up to date as it opens.
+bool ownMessage(HWND window, UINT message, WPARAM wParam, LPARAM, INT_PTR& result)
+{
+    if (message == WM_ERASEBKGND)
+        eraseTableBackground(window, wParam);
+    else if (message == WM_INITMENU)
+        UpdateMenuState(reinterpret_cast<HMENU>(wParam), activeRecord());
+    else
+        return false;
+    result = TRUE;
+    return true;
+}
+
+const TableWindowClass kWindowClass = {&initialise, nullptr, &command, &destroyed, nullptr, &ownMessage};
 
 INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        initialise(window);
-        return TRUE;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE) {
-            pfx::Request(tool().app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
-            pfx::Request(tool().app, REQ_SET_ACTIVE_SLOT, tool().slot);
-        }
-        return FALSE;
-    case WM_ERASEBKGND:
-        // The background of the tool's windows: the brush its static texts
-        // are drawn on, so that they do not stand out as boxes.
-        {
-            HBRUSH brush = GetBkgndBrush(window);
-            if (!brush)
-                brush = GetSysColorBrush(COLOR_BTNFACE);
-            RECT client {};
-            GetClientRect(window, &client);
-            FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
-            SetWindowLongPtr(window, DWLP_MSGRESULT, 1);
-            return TRUE;
-        }
-    case WM_INITMENU:
-        UpdateMenuState(reinterpret_cast<HMENU>(wParam), activeRecord());
-        return TRUE;
-    case WM_COMMAND:
-        command(window, wParam, lParam);
-        return TRUE;
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return TRUE;
-    case WM_DESTROY:
-        destroyed(window);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return tableDialogProcedure(kWindowClass, window, message, wParam, lParam);
 }
 
 } // namespace

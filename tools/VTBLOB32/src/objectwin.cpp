@@ -130,7 +130,7 @@ void numbersChanged(HWND window)
     FillObjectWindow(window);
 }
 
-void command(HWND window, WPARAM wParam)
+void command(HWND window, WPARAM wParam, LPARAM)
 {
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
@@ -160,42 +160,14 @@ void command(HWND window, WPARAM wParam)
     }
 }
 
-INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM)
+const TableWindowClass kWindowClass = {&initialise, nullptr, &command, &destroyed, nullptr};
+
+INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        initialise(window);
-        return TRUE;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE)
-            tellFrontWindow(window);
-        return FALSE;
-    case WM_COMMAND:
-        command(window, wParam);
-        return TRUE;
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return TRUE;
-    case WM_DESTROY:
-        destroyed(window);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return tableDialogProcedure(kWindowClass, window, message, wParam, lParam);
 }
 
 // ---- The rows ---------------------------------------------------------------------------
-
-void freeRows(CountState& record)
-{
-    if (record.sortedIndex)
-        CorImgFreeMem(record.sortedIndex);
-    if (record.sortedRange)
-        CorImgFreeMem(record.sortedRange);
-    record.sortedIndex = nullptr;
-    record.sortedRange = nullptr;
-    record.sortedCount = 0;
-}
 
 int rangesOf(const CountState& record)
 {
@@ -226,7 +198,7 @@ std::vector<int> enabledIds(LONG set)
 // (the lists freed).
 bool buildRows(CountState& record)
 {
-    freeRows(record);
+    FreeSortedRows(record);
     std::vector<std::vector<WORD>> perRange(static_cast<size_t>(rangesOf(record)));
     size_t total = 0;
     for (int r = 0; r < rangesOf(record); ++r) {
@@ -627,7 +599,7 @@ void FillDataListRows(HWND window, int rebuildKeys)
     try {
         built = buildRows(*record);
     } catch (const std::bad_alloc&) {
-        freeRows(*record);
+        FreeSortedRows(*record);
     }
     if (!built) {
         clearGridArea(window);

@@ -486,31 +486,23 @@ void resized(HWND window)
         SendMessage(GetDlgItem(window, kGrid), GM_LAYOUT, 0, 0);
 }
 
+bool ownMessage(HWND window, UINT message, WPARAM, LPARAM, INT_PTR& result)
+{
+    if (message == WM_SIZE)
+        resized(window);
+    else if (message == WM_CLOSE)
+        closeWindow(window);
+    else
+        return false;
+    result = TRUE;
+    return true;
+}
+
+const TableWindowClass kWindowClass = {&initialise, nullptr, &command, &destroyed, nullptr, &ownMessage, FALSE};
+
 INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        initialise(window);
-        return FALSE;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE)
-            tellFrontWindow(window);
-        return FALSE;
-    case WM_SIZE:
-        resized(window);
-        return TRUE;
-    case WM_COMMAND:
-        command(window, wParam, lParam);
-        return TRUE;
-    case WM_CLOSE:
-        closeWindow(window);
-        return TRUE;
-    case WM_DESTROY:
-        destroyed(window);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return tableDialogProcedure(kWindowClass, window, message, wParam, lParam);
 }
 
 HWND dialogOwner()
