@@ -348,11 +348,7 @@ LONG vtblob32::serveVtBlbShowData(const MacroCall& c)
     return 0;
 }
 
-PFX_EXPORT(INT_PTR, dlgDataList, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return blob::dialogProcedure(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgDataList, blob::dialogProcedure)
 
 PFX_EXPORT(const blob::DataListEntries*, BlobDataListEntries, (), (), nullptr)
 {

@@ -698,22 +698,11 @@ void OpenDrawDialog(HWND owner)
 
 using namespace blob;
 
-PFX_EXPORT(const EditDialogEntries*, BlobEditDialogEntries, (), (), nullptr)
-{
-    return &kEntries;
-}
+PFX_TABLE_EXPORT(EditDialogEntries, BlobEditDialogEntries, kEntries)
 
-PFX_EXPORT(INT_PTR, dlgSmoothObjects, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return smoothDialog(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgSmoothObjects, smoothDialog)
 
-PFX_EXPORT(INT_PTR, dlgImageFlatten, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return flattenDialog(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgImageFlatten, flattenDialog)
 
 PFX_EXPORT(INT_PTR, DlgSplitObjects, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
     (dialog, message, wParam, lParam), FALSE)

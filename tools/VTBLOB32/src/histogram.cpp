@@ -1186,22 +1186,11 @@ HGLOBAL ScatterItemName()
 
 using namespace blob;
 
-PFX_EXPORT(const HistogramEntries*, BlobHistogramEntries, (), (), nullptr)
-{
-    return &kEntries;
-}
+PFX_TABLE_EXPORT(HistogramEntries, BlobHistogramEntries, kEntries)
 
-PFX_EXPORT(INT_PTR, dlgBlobHisto, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return histogramDialog(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgBlobHisto, histogramDialog)
 
-PFX_EXPORT(INT_PTR, dlgBlobScatter, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return scatterDialog(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgBlobScatter, scatterDialog)
 
 PFX_EXPORT(LONG, GraphHistoProc, (LONG code, HGRPLOT plot, GrPlotRequest* r), (code, plot, r), 0)
 {

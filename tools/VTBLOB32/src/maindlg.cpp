@@ -1063,8 +1063,4 @@ void DestroyToolWindows()
 
 } // namespace blob
 
-PFX_EXPORT(INT_PTR, dlgBlob, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return blob::dialogProcedure(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgBlob, blob::dialogProcedure)

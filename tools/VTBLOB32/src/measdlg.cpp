@@ -888,14 +888,6 @@ int ChooseLabelMeasurement(HWND owner)
 
 } // namespace blob
 
-PFX_EXPORT(INT_PTR, dlgEnableMeasurements, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return blob::measDialog(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgEnableMeasurements, blob::measDialog)
 
-PFX_EXPORT(INT_PTR, dlgMeasDisplay, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return blob::labelDialog(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgMeasDisplay, blob::labelDialog)

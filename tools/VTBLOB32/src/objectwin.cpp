@@ -612,8 +612,4 @@ void FillDataListRows(HWND window, int rebuildKeys)
 
 } // namespace blob
 
-PFX_EXPORT(INT_PTR, dlgObjectList, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return blob::dialogProcedure(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgObjectList, blob::dialogProcedure)

@@ -598,11 +598,7 @@ int PopTableValues(CountState* record, int code, LONG first, LONG last, float* o
 
 } // namespace blob
 
-PFX_EXPORT(INT_PTR, dlgPopDensity, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return blob::dialogProcedure(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgPopDensity, blob::dialogProcedure)
 
 // VtBlbShowPopDens(file, show): show 1 loads the sites file (template mode:
 // the file dialog first) and opens the window; otherwise the window closes.

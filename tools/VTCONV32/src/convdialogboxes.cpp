@@ -770,14 +770,6 @@ const ModalDialog<ConversionDialogState> kDitherDialog
 
 } // namespace conv
 
-PFX_EXPORT(INT_PTR, SelectColorReduction, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return conv::ModalProcedure(conv::kColourReductionDialog, dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(SelectColorReduction, conv::ModalProcedure, conv::kColourReductionDialog)
 
-PFX_EXPORT(INT_PTR, SelectDither, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return conv::ModalProcedure(conv::kDitherDialog, dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(SelectDither, conv::ModalProcedure, conv::kDitherDialog)

@@ -418,8 +418,4 @@ const ModalDialog<DialogState> kResizeDialog = {&stateOf, &startResizeDialog, &r
 
 using namespace conv;
 
-PFX_EXPORT(INT_PTR, SelectSize, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return ModalProcedure(kResizeDialog, dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(SelectSize, ModalProcedure, kResizeDialog)

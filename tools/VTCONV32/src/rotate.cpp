@@ -969,11 +969,7 @@ const ModalDialog<ConvTool> kSelectAngleDialog
 } // namespace
 } // namespace conv
 
-PFX_EXPORT(INT_PTR, SelectAngle, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return ModalProcedure(kSelectAngleDialog, dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(SelectAngle, ModalProcedure, kSelectAngleDialog)
 
 namespace {
 
@@ -1000,7 +996,4 @@ const conv::RotationTestEntries kTestEntries = {
 
 } // namespace
 
-PFX_EXPORT(const conv::RotationTestEntries*, RotationTestTable, (), (), nullptr)
-{
-    return &kTestEntries;
-}
+PFX_TABLE_EXPORT(conv::RotationTestEntries, RotationTestTable, kTestEntries)

@@ -1132,14 +1132,6 @@ const ModalDialog<DialogState> kHalftoneDialog = {&stateOf, &startDialog<&initHa
 } // namespace
 } // namespace conv
 
-PFX_EXPORT(INT_PTR, TestStripDlgFn, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return ModalProcedure(kStripDialog, dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(TestStripDlgFn, ModalProcedure, kStripDialog)
 
-PFX_EXPORT(INT_PTR, TSHalftoneDlgFn, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return ModalProcedure(kHalftoneDialog, dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(TSHalftoneDlgFn, ModalProcedure, kHalftoneDialog)

@@ -55,6 +55,27 @@ template<typename Result, typename Body> Result Guarded(const char* entry, Resul
     }                                                                                                                  \
     static ResultType Name##_body params
 
+// An exported dialog procedure that hands every message to `procedure`,
+// after the arguments given before the message's (FALSE after an
+// exception):
+//
+//     PFX_DIALOG_EXPORT(dlgStatsList, statsListProcedure)
+//     PFX_DIALOG_EXPORT(SelectSize, ModalProcedure, kResizeDialog)
+#define PFX_DIALOG_EXPORT(Name, procedure, ...)                                                                        \
+    PFX_EXPORT(INT_PTR, Name, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),                               \
+        (dialog, message, wParam, lParam), FALSE)                                                                      \
+    {                                                                                                                  \
+        return procedure(__VA_ARGS__ __VA_OPT__(, ) dialog, message, wParam, lParam);                                  \
+    }
+
+// An exported function that answers the address of `table`, a table of
+// the library's entries of type Type (null after an exception).
+#define PFX_TABLE_EXPORT(Type, Name, table)                                                                            \
+    PFX_EXPORT(const Type*, Name, (), (), nullptr)                                                                     \
+    {                                                                                                                  \
+        return &(table);                                                                                               \
+    }
+
 // PFX_EXPORT of a function that answers nothing.
 #define PFX_EXPORT_VOID(Name, params, args)                                                                            \
     static void Name##_body params;                                                                                    \
