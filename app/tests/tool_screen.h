@@ -92,6 +92,16 @@ inline void moveTo(HWND window, int x, int y)
     MoveWindow(window, x, y, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
+// A window's client area on the screen.
+inline RECT clientOnScreen(HWND window)
+{
+    RECT client {};
+    GetClientRect(window, &client);
+    POINT origin {0, 0};
+    ClientToScreen(window, &origin);
+    return {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+}
+
 // A control's rectangle on the screen (empty when there is no such control).
 inline RECT screenRect(HWND window)
 {
@@ -237,6 +247,7 @@ public:
                 return 4;
         }
         tool = LoadLibrary(module);
+        entry = lookUp<InterfaceFunctionProc>("InterfaceFunction");
         return tool ? 0 : 5;
     }
 
@@ -294,6 +305,7 @@ public:
     HWND view = nullptr;
     CORIMG image = -1;
     HMODULE tool = nullptr;
+    InterfaceFunctionProc entry = nullptr; // the tool's menu entry, null when it has none
 
 private:
     std::string m_display;

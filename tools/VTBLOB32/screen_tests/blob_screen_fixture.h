@@ -60,7 +60,6 @@ public:
     {
         if (const int code = openWith(makeImage, "VTBLOB32", frameSize))
             return code;
-        entry = lookUp<Entry>("InterfaceFunction");
         macro = lookUp<MacroExecFunctionProc>("MacroExecFunction");
         using Engine = const blob::EngineEntries* (*)();
         auto engineEntries = lookUp<Engine>("BlobEngineEntries");
@@ -90,9 +89,19 @@ public:
         return table ? table() : nullptr;
     }
 
-    // The menu item's entry (InterfaceFunction) and the macro commands'.
-    using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
-    Entry entry = nullptr;
+    // The tool's main window as its menu item opens it, moved to (x, y);
+    // null when it did not come up.
+    HWND openMainWindow(int x, int y)
+    {
+        entry(nullptr, frame, 0, 0, 0, 1000, nullptr);
+        vttest::settle(8);
+        HWND main = FindWindow(nullptr, "ｶｳﾝﾄ/ｻｲｽﾞ");
+        if (main)
+            moveTo(main, x, y);
+        return main;
+    }
+
+    // The macro commands' entry.
     MacroExecFunctionProc macro = nullptr;
     const blob::EngineEntries* engine = nullptr;
 };

@@ -30,7 +30,6 @@
 
 namespace {
 
-constexpr const char* kBlobCaption = "ｶｳﾝﾄ/ｻｲｽﾞ";
 constexpr int kBlobCount = 1001;
 constexpr int kBlobAutoBright = 1007;
 constexpr int kBlobTotal = 1025;
@@ -69,12 +68,9 @@ int showMainWindow(const std::string& display)
     blobscreen::ToolScreen run(display);
     if (const int code = run.open(&blobScreenImage, {760, 560}))
         return code;
-    run.entry(nullptr, run.frame, 0, 0, 0, 1000, nullptr);
-    vttest::settle(8);
-    HWND dialog = FindWindow(nullptr, kBlobCaption);
+    HWND dialog = run.openMainWindow(430, 60);
     if (!dialog)
         return 6;
-    blobscreen::moveTo(dialog, 430, 60);
     SendMessage(GetDlgItem(dialog, kBlobAutoBright), BM_CLICK, 0, 0);
     SendMessage(GetDlgItem(dialog, kBlobCount), BM_CLICK, 0, 0);
     vttest::settle(15);

@@ -30,7 +30,6 @@
 // Named, so that the unity build keeps these apart from the other screen tests' helpers.
 namespace optscreen {
 
-constexpr const char* kMainCaption = "ｶｳﾝﾄ/ｻｲｽﾞ";
 constexpr const char* kOptionsCaption = "カウント/サイズ オプション";
 constexpr int kMainOptions = 1011;
 constexpr int kLabelMode = 1013;
@@ -68,12 +67,9 @@ int showOptions(const std::string& display)
     blobscreen::ToolScreen run(display);
     if (const int code = run.open(&screenImage))
         return code;
-    run.entry(nullptr, run.frame, 0, 0, 0, 1000, nullptr);
-    vttest::settle(8);
-    HWND main = FindWindow(nullptr, kMainCaption);
+    HWND main = run.openMainWindow(440, 10);
     if (!main)
         return 6;
-    blobscreen::moveTo(main, 440, 10);
 
     bool driven = false;
     blobscreen::pending = {kOptionsCaption, [&](HWND dialog) {

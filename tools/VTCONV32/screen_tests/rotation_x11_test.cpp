@@ -58,15 +58,11 @@ int showDialog(const std::string& display)
         run.fail("the angle edit did not turn the grid");
     vttest::XwdPicture pic;
     if (run.shoot("rotate-grid", pic)) {
-        RECT client {};
-        GetClientRect(run.view, &client);
-        POINT origin {0, 0};
-        ClientToScreen(run.view, &origin);
-        const RECT area {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+        const RECT area = rotatescreen::clientOnScreen(run.view);
         // 15 + 15 lines across the client and 13 arrowheads.
         const int changed = rotatescreen::differingPixels(before, pic, area);
         std::fprintf(stderr, "grid pixels: %d\n", changed);
-        if (changed < 2 * (client.right + client.bottom))
+        if (changed < 2 * ((area.right - area.left) + (area.bottom - area.top)))
             run.fail("no grid on the image window");
         if (rotatescreen::darkPixels(pic, rotatescreen::screenRect(dialog)) < 300)
             run.fail("the dialog shows no texts");
@@ -77,11 +73,7 @@ int showDialog(const std::string& display)
         run.fail("Cancel left the dialog open");
     vttest::XwdPicture after;
     if (run.shoot("rotate-closed", after)) {
-        RECT client {};
-        GetClientRect(run.view, &client);
-        POINT origin {0, 0};
-        ClientToScreen(run.view, &origin);
-        const RECT area {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+        const RECT area = rotatescreen::clientOnScreen(run.view);
         const int left = rotatescreen::differingPixels(before, after, area);
         std::fprintf(stderr, "pixels left changed: %d\n", left);
         if (left > 20)
