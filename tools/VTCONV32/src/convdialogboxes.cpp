@@ -69,9 +69,7 @@ const VtStringEntry kStrings[] = {
     {2039, "48-bit True Color"},
 };
 
-struct StringRegistrar {
-    StringRegistrar() { vtsysRegisterStringTable(kStrings, kStrings, sizeof kStrings / sizeof kStrings[0]); }
-} g_strings;
+const vtutil::StringTable g_strings(kStrings);
 
 // ---- Templates -----------------------------------------------------------------------
 
@@ -201,13 +199,7 @@ const VtDlgTemplate kTemplates[] = {
         8},
 };
 
-struct TemplateRegistrar {
-    TemplateRegistrar()
-    {
-        for (const VtDlgTemplate& t : kTemplates)
-            vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&kTemplates), &t);
-    }
-} g_templates;
+const vtutil::DialogTemplates g_templates(kTemplates);
 
 // ---- Helpers -------------------------------------------------------------------------
 

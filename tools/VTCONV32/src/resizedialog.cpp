@@ -43,9 +43,7 @@ const VtStringEntry kStrings[] = {
     {2042, "ｻｲｽﾞ変更中"},
 };
 
-struct StringRegistrar {
-    StringRegistrar() { vtsysRegisterStringTable(kStrings, kStrings, std::size(kStrings)); }
-} g_strings;
+const vtutil::StringTable g_strings(kStrings);
 
 // ---- Template -----------------------------------------------------------------------------
 
@@ -100,9 +98,7 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {"RESIZEBOX", 0, "ｻｲｽﾞ変更", kModal, 40, 40, 240, 104, kItems,
     static_cast<int>(std::size(kItems)), "MS Sans Serif", 8};
 
-struct TemplateRegistrar {
-    TemplateRegistrar() { vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&kTemplate), &kTemplate); }
-} g_template;
+const vtutil::DialogTemplates g_template {&kTemplate};
 
 // ---- State --------------------------------------------------------------------------------
 

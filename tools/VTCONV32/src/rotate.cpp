@@ -80,9 +80,7 @@ const VtStringEntry kStrings[] = {
     {kTextWait, "角度を選んでOKをｸﾘｯｸして下さい。取り消すには継続ﾎﾞﾀﾝをｸﾘｯｸして下さい"},
 };
 
-struct StringRegistrar {
-    StringRegistrar() { vtsysRegisterStringTable(kStrings, kStrings, sizeof kStrings / sizeof kStrings[0]); }
-} g_strings;
+const vtutil::StringTable g_strings(kStrings);
 
 constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kDefault = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
@@ -122,13 +120,7 @@ const VtDlgItem kSelectItems[] = {
 const VtDlgTemplate kSelectTemplate = {"SELECTANGLE", 0, "角度", kModal, 40, 40, 166, 66, kSelectItems,
     static_cast<int>(sizeof kSelectItems / sizeof kSelectItems[0]), "MS Sans Serif", 8};
 
-struct TemplateRegistrar {
-    TemplateRegistrar()
-    {
-        vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&kTemplate), &kTemplate);
-        vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&kTemplate), &kSelectTemplate);
-    }
-} g_templates;
+const vtutil::DialogTemplates g_templates {&kTemplate, &kSelectTemplate};
 
 // ---- Settings ---------------------------------------------------------------------------
 

@@ -81,12 +81,7 @@ const VtStringEntry kStrings[] = {
     {kStrTitleBase + kStripHalftone, "Halftone Test Strips"},
 };
 
-struct StringRegistrar {
-    StringRegistrar()
-    {
-        vtsysRegisterStringTable(kStrings, kStrings, static_cast<int>(sizeof kStrings / sizeof kStrings[0]));
-    }
-} g_strings;
+const vtutil::StringTable g_strings(kStrings);
 
 // ---- Settings -----------------------------------------------------------------------------
 
@@ -384,15 +379,7 @@ const VtDlgTemplate kComboTemplate = {"TestStripComboDlg", 0, "", kModal, 40, 40
 const VtDlgTemplate kHalftoneTemplate = {"TSHalftoneDlg", 0, "", kModal, 40, 40, 224, 186, kHalftoneItems,
     static_cast<int>(std::size(kHalftoneItems)), "MS Sans Serif", 8};
 
-struct TemplateRegistrar {
-    TemplateRegistrar()
-    {
-        const HINSTANCE module = vtsysModuleFromAddress(&kSimpleTemplate);
-        vtsysRegisterDialogTemplate(module, &kSimpleTemplate);
-        vtsysRegisterDialogTemplate(module, &kComboTemplate);
-        vtsysRegisterDialogTemplate(module, &kHalftoneTemplate);
-    }
-} g_templates;
+const vtutil::DialogTemplates g_templates {&kSimpleTemplate, &kComboTemplate, &kHalftoneTemplate};
 
 // ---- The dialogs' state ----------------------------------------------------------------------
 

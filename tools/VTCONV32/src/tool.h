@@ -18,6 +18,7 @@
 #define VTCONV32_TOOL_H
 
 #include "corimg.h"
+#include "vtutil/resources.h"
 #include "kspfx/tool.h"
 #include "vtmcall32.h"
 #include "vtproto/toolproto.h"
@@ -63,7 +64,7 @@ struct Args {
 void FinishNewImage(HWND app, CORIMG image);
 
 // The tool's module, and its texts (each part registers its own string
-// table with vtsysRegisterStringTable; ids are the tool's resource ids).
+// table with vtutil::StringTable; ids are the tool's resource ids).
 HINSTANCE Module();
 std::string Text(UINT id);
 

@@ -38,6 +38,7 @@
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
 #include "vtsys/wintypes.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
@@ -49,24 +50,9 @@
 
 namespace flt {
 
-// A file's texts, added to the tool's string table when the library loads
-// (one static instance a file).
-struct StringTable {
-    template<size_t N> explicit StringTable(const VtStringEntry (&entries)[N])
-    {
-        vtsysRegisterStringTable(entries, entries, N);
-    }
-};
-
-// A file's dialog templates, registered under the tool's module when the
-// library loads (one static instance a file).
-struct DialogTemplates {
-    explicit DialogTemplates(std::initializer_list<const VtDlgTemplate*> templates)
-    {
-        for (const VtDlgTemplate* t : templates)
-            vtsysRegisterDialogTemplate(vtsysModuleFromAddress(t), t);
-    }
-};
+// A file's texts and dialog templates, registered when the library loads.
+using vtutil::DialogTemplates;
+using vtutil::StringTable;
 
 // ---- Filters ---------------------------------------------------------------------
 
