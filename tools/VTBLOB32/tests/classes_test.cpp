@@ -378,9 +378,7 @@ TEST_F(Classes, TemplateModeCommandsOpenTheirDialogs)
     openCounted(kTwoKinds);
     blob::CountState& r = *record();
     r.classCount = 2;
-    using Exec = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-    auto exec = reinterpret_cast<Exec>(GetProcAddress(module, "MacroExecFunction"));
-    ASSERT_NE(exec, nullptr);
+    const MacroExecFunctionProc exec = macro;
     const auto command = [&](int number, int showSlot) {
         MacroRequest request {};
         request.size = MACRO_REQUEST_SIZE;

@@ -123,9 +123,8 @@ protected:
             = reinterpret_cast<const blob::DataExportEntries* (*)()>(GetProcAddress(module, "BlobDataExportEntries"));
         ASSERT_NE(table, nullptr);
         x = table();
-        char pattern[] = "/tmp/vtblob-export-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = freshFolder("export");
+        ASSERT_FALSE(folder.empty());
         savedFlags = x->dataOutputFlags();
         // The dialog's folder comes from the data path unless one was stored.
         if (HKEY root = OpenRootKey(frame, 1, KEY_ALL_ACCESS)) {
@@ -757,9 +756,7 @@ TEST_F(DataExport, PrintingTheDataMakesOnePrintAndRecordsIt)
 TEST_F(DataExport, SaveDataCommandServesEachTargetWindow)
 {
     countTwoRanges();
-    using Exec = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-    auto exec = reinterpret_cast<Exec>(GetProcAddress(module, "MacroExecFunction"));
-    ASSERT_NE(exec, nullptr);
+    const MacroExecFunctionProc exec = macro;
     const auto command = [&](int number, const std::string* file, LONG value) {
         MacroRequest request {};
         request.size = MACRO_REQUEST_SIZE;

@@ -130,9 +130,7 @@ TEST_F(EditDialogs, TemplateModeSmoothingAsksTheAmount)
 {
     openSquare();
     ASSERT_EQ(e->countObjects(-1, -1), 0);
-    using Exec = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-    auto exec = reinterpret_cast<Exec>(GetProcAddress(module, "MacroExecFunction"));
-    ASSERT_NE(exec, nullptr);
+    const MacroExecFunctionProc exec = macro;
     const auto smooth = [&](LONG amount) {
         MacroRequest request {};
         request.size = MACRO_REQUEST_SIZE;

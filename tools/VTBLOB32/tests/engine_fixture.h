@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
 #include <cstring>
 #include <functional>
 #include <string>
@@ -109,6 +111,8 @@ protected:
         ASSERT_EQ(start(nullptr, frame, 0, 0, 0, -1, nullptr), 1);
         e = testEntries<blob::EngineEntries>(module, "BlobEngineEntries");
         ASSERT_NE(e, nullptr);
+        macro = reinterpret_cast<MacroExecFunctionProc>(GetProcAddress(module, "MacroExecFunction"));
+        ASSERT_NE(macro, nullptr);
         resetDefaults();
         SetRecordingFlag(1);
         ResetStatementBuffer();
@@ -134,6 +138,14 @@ protected:
         closeMainFrame(frame);
         if (module)
             FreeLibrary(module);
+    }
+
+    // A fresh folder /tmp/vtblob-<stem>-* for the files a test writes;
+    // empty when none could be made.
+    static std::string freshFolder(const char* stem)
+    {
+        std::string pattern = std::string("/tmp/vtblob-") + stem + "-XXXXXX";
+        return mkdtemp(pattern.data()) ? pattern : std::string();
     }
 
     // After a test whose macro entry started the tool as a program does:
@@ -239,6 +251,7 @@ protected:
     HWND view = nullptr;
     HMODULE module = nullptr;
     const blob::EngineEntries* e = nullptr;
+    MacroExecFunctionProc macro = nullptr; // the tool's macro entry
     std::vector<CORIMG> images;
 };
 

@@ -80,8 +80,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(CountTool::SetUp());
-        exec = reinterpret_cast<Exec>(GetProcAddress(module, "MacroExecFunction"));
-        ASSERT_NE(exec, nullptr);
         auto table
             = reinterpret_cast<const blob::TableWindowEntries* (*)()>(GetProcAddress(module, "BlobTableWindowEntries"));
         ASSERT_NE(table, nullptr);
@@ -135,7 +133,7 @@ protected:
             request.values[request.argCount++] = reinterpret_cast<LONG_PTR>(out);
         }
         ProgressCallback progress = nullptr;
-        return exec(frame, command, &request, &progress);
+        return CountTool::macro(frame, command, &request, &progress);
     }
 
     // VtBlbGet 115: the statistics of `id` over range p1 - 1 (all for 0).
@@ -218,11 +216,7 @@ protected:
     }
 
     // A fresh folder for the files a test writes.
-    static std::string freshFolder()
-    {
-        char pattern[] = "/tmp/vtblob-tables-XXXXXX";
-        return mkdtemp(pattern) ? std::string(pattern) : std::string();
-    }
+    static std::string freshFolder() { return CountTool::freshFolder("tables"); }
 
     // Sends a window's print command with the program's PDF printer as the
     // default one: the number of files the print wrote into a fresh folder.
@@ -265,9 +259,7 @@ protected:
         return buffer;
     }
 
-    using Exec = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
     using ToHandle = HGLOBAL (*)(HWND, LONG);
-    Exec exec = nullptr;
     ToHandle toHandle = nullptr;
     HMODULE grid = nullptr;
     const blob::TableWindowEntries* windows = nullptr;
