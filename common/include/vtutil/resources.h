@@ -25,6 +25,13 @@ struct StringTable {
     }
 };
 
+// How many items a dialog template's item array holds, as the template
+// counts them.
+template<size_t N> constexpr int ItemCount(const VtDlgItem (&)[N])
+{
+    return static_cast<int>(N);
+}
+
 // A file's dialog templates, registered under the library's module.
 struct DialogTemplates {
     explicit DialogTemplates(std::initializer_list<const VtDlgTemplate*> templates)

@@ -119,19 +119,14 @@ const VtDlgItem kDrawItems[] = {
     {static_cast<int>(kCmdOk), "BUTTON", "OK", kButton, 0, 126, 34, 56, 14},
 };
 
-template<size_t N> constexpr int countOf(const VtDlgItem (&)[N])
-{
-    return static_cast<int>(N);
-}
-
 const VtDlgTemplate kSmoothTemplate = {nullptr, kSmoothDialogId, "ｵﾌﾞｼﾞｪｸﾄの平滑化", kModal, 40, 40, 166, 52,
-    kSmoothItems, countOf(kSmoothItems), "MS Sans Serif", 8};
+    kSmoothItems, vtutil::ItemCount(kSmoothItems), "MS Sans Serif", 8};
 const VtDlgTemplate kFlattenTemplate = {nullptr, kFlattenDialogId, "背景の平坦化", kModal, 40, 40, 180, 94,
-    kFlattenItems, countOf(kFlattenItems), "MS Sans Serif", 8};
+    kFlattenItems, vtutil::ItemCount(kFlattenItems), "MS Sans Serif", 8};
 const VtDlgTemplate kSplitTemplate = {nullptr, kSplitDialogId, "ｵﾌﾞｼﾞｪｸﾄの分割", kModeless, 40, 40, 188, 56,
-    kSplitItems, countOf(kSplitItems), "MS Sans Serif", 8};
+    kSplitItems, vtutil::ItemCount(kSplitItems), "MS Sans Serif", 8};
 const VtDlgTemplate kDrawTemplate = {nullptr, kDrawDialogId, "ｵﾌﾞｼﾞｪｸﾄの描画", kModeless, 40, 40, 188, 56, kDrawItems,
-    countOf(kDrawItems), "MS Sans Serif", 8};
+    vtutil::ItemCount(kDrawItems), "MS Sans Serif", 8};
 
 // The templates are resources of this library from its load on.
 const DialogTemplates g_templates {&kSmoothTemplate, &kFlattenTemplate, &kSplitTemplate, &kDrawTemplate};

@@ -81,15 +81,10 @@ const VtDlgItem kScatterItems[] = {
     {kScatterX, "COMBOBOX", "", kCombo, 0, 124, 170, 126, 120},
 };
 
-template<size_t N> constexpr int countOf(const VtDlgItem (&)[N])
-{
-    return static_cast<int>(N);
-}
-
 const VtDlgTemplate kHistogramTemplate = {nullptr, kHistogramDialog, "ﾋｽﾄｸﾞﾗﾑ", kWindowStyle, 60, 40, 258, 186,
-    kHistogramItems, countOf(kHistogramItems), "MS Sans Serif", 8};
+    kHistogramItems, vtutil::ItemCount(kHistogramItems), "MS Sans Serif", 8};
 const VtDlgTemplate kScatterTemplate = {nullptr, kScatterDialog, "散布図", kWindowStyle, 80, 60, 258, 188,
-    kScatterItems, countOf(kScatterItems), "MS Sans Serif", 8};
+    kScatterItems, vtutil::ItemCount(kScatterItems), "MS Sans Serif", 8};
 
 // The templates are resources of this library from its load on.
 const DialogTemplates g_template {&kHistogramTemplate, &kScatterTemplate};

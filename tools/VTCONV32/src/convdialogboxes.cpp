@@ -112,11 +112,6 @@ constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 constexpr DWORD kSpin = WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS;
 constexpr DWORD kList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 
-template<size_t N> constexpr int countOf(const VtDlgItem (&)[N])
-{
-    return static_cast<int>(N);
-}
-
 // Frames last in each template, so that they lie under the controls they
 // hold.
 const VtDlgItem kPromotionItems[] = {
@@ -186,17 +181,18 @@ const VtDlgItem kDitherItems[] = {
 };
 
 const VtDlgTemplate kTemplates[] = {
-    {kPromotionScale, 0, "スケーリング方法", kModal, 40, 40, 222, 68, kPromotionItems, countOf(kPromotionItems),
+    {kPromotionScale, 0, "スケーリング方法", kModal, 40, 40, 222, 68, kPromotionItems,
+        vtutil::ItemCount(kPromotionItems), "MS Sans Serif", 8},
+    {kSelect12BitRange, 0, "12ビット範囲の選択", kModal, 40, 40, 248, 98, k12BitItems, vtutil::ItemCount(k12BitItems),
         "MS Sans Serif", 8},
-    {kSelect12BitRange, 0, "12ビット範囲の選択", kModal, 40, 40, 248, 98, k12BitItems, countOf(k12BitItems),
-        "MS Sans Serif", 8},
-    {kSelect16BitRange, 0, "16ビット範囲の選択", kModal, 40, 40, 248, 98, k16BitItems, countOf(k16BitItems),
+    {kSelect16BitRange, 0, "16ビット範囲の選択", kModal, 40, 40, 248, 98, k16BitItems, vtutil::ItemCount(k16BitItems),
         "MS Sans Serif", 8},
     {kSelect16To12BitRange, 0, "16ビットから12ビットへの範囲の選択", kModal, 40, 40, 248, 98, k16To12BitItems,
-        countOf(k16To12BitItems), "MS Sans Serif", 8},
-    {kColourReduction, 0, "減色", kModal, 40, 40, 250, 88, kColourItems, countOf(kColourItems), "MS Sans Serif", 8},
-    {kSelectDither, 0, "ハーフトーン", kModal, 40, 40, 188, 100, kDitherItems, countOf(kDitherItems), "MS Sans Serif",
-        8},
+        vtutil::ItemCount(k16To12BitItems), "MS Sans Serif", 8},
+    {kColourReduction, 0, "減色", kModal, 40, 40, 250, 88, kColourItems, vtutil::ItemCount(kColourItems),
+        "MS Sans Serif", 8},
+    {kSelectDither, 0, "ハーフトーン", kModal, 40, 40, 188, 100, kDitherItems, vtutil::ItemCount(kDitherItems),
+        "MS Sans Serif", 8},
 };
 
 const vtutil::DialogTemplates g_templates(kTemplates);
