@@ -117,9 +117,7 @@ void destroyed(HWND window)
     Tool& t = tool();
     if (t.objectWindow == window)
         t.objectWindow = nullptr;
-    tellFrontWindow(nullptr);
-    record("VtBlbShowObjectWindow(0)");
-    SaveWindowPlacement(window, t.app, kSettingsSection, "ObjLstWinPos");
+    tableWindowGone(window, "VtBlbShowObjectWindow(0)", "ObjLstWinPos");
 }
 
 void numbersChanged(HWND window)

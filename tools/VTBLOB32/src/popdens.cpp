@@ -342,13 +342,10 @@ void destroyed(HWND window)
     if (t.popDensity == window)
         t.popDensity = nullptr;
     removeGrid(window);
-    tellFrontWindow(nullptr);
-    record("VtBlbShowPopDens(\"\", 0)");
-    SaveWindowPlacement(window, t.app, kSettingsSection, "PopDensWinPos");
+    tableWindowGone(window, "VtBlbShowPopDens(\"\", 0)", "PopDensWinPos");
     if (CountState* r = activeRecord())
         FreeSet(r->sitesSet);
     invalidateActiveWindow();
-    detachTableMenu(window);
     shown() = WindowState {};
 }
 
