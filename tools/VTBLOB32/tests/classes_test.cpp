@@ -4,6 +4,7 @@
 // macro commands from BASIC macros run headless, among them a session
 // recorded through a dialog and played back on the same image.
 #include "batch_run.h"
+#include "typing.h"
 #include "engine_fixture.h"
 
 #include "classes.h"
@@ -55,18 +56,9 @@ std::string plain(const std::string& text)
 // Types the number into a numeric edit of the dialog and presses Enter.
 void typeNumber(HWND dialog, int id, double value)
 {
-    HWND field = GetDlgItem(dialog, id);
-    ASSERT_NE(field, nullptr);
-    HWND inner = reinterpret_cast<HWND>(SendMessage(field, KSM_GETEDIT, 0, 0));
-    ASSERT_NE(inner, nullptr);
-    SetFocus(inner);
-    SendMessage(field, KSM_SETSEL, 0, -1);
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
-    vtsys::harness::typeText(text);
-    vtsys::harness::keyDown(VK_RETURN);
-    vtsys::harness::keyUp(VK_RETURN);
-    vtsys::harness::pumpPending();
+    blobtest::typeInto(dialog, id, text);
 }
 
 std::vector<std::string> listTexts(HWND dialog, int id)
