@@ -4,6 +4,7 @@
 // macro commands from BASIC macros run headless, among them a session
 // recorded through a dialog and played back on the same image.
 #include "batch_run.h"
+#include "shown_lines.h"
 #include "typing.h"
 #include "engine_fixture.h"
 
@@ -781,14 +782,7 @@ TEST(ClassMacros, CommandsWithGoodSmallAndWrongArguments)
                                  "single, 1 class -7\nsingle, 17 classes -7\nsingle, id 56 -7\n"
                                  "single, short array -7\nsingle, descending -7\nsingle, close 0\n"
                                  "single, histogram 0\nsingle, histogram, short -7\n";
-    std::string shown;
-    for (size_t at = 0; at < o.out.size();) {
-        const size_t end = std::min(o.out.find('\n', at), o.out.size());
-        const std::string line = o.out.substr(at, end - at + 1);
-        if (line.rfind("VtBlbGet: ", 0) != 0 && line.rfind("Count/Size", 0) != 0)
-            shown += line;
-        at = end + 1;
-    }
+    const std::string shown = blobtest::shownLines(o.out, {"VtBlbGet: ", "Count/Size"});
     EXPECT_EQ(shown, expected) << o.err;
     // The table written, then appended: twice the rows of the two classes
     // of four objects each.

@@ -5,6 +5,7 @@
 // layout: "%5d"/"%5d (%2d)" labels, "%9s" names and values, CR LF ends,
 // the values of drawn rectangles (area w * h, centroid the box's middle).
 #include "batch_run.h"
+#include "shown_lines.h"
 #include "dataexport.h"
 #include "engine_fixture.h"
 #include "ksgrid32.h"
@@ -868,14 +869,7 @@ TEST(DataExportMacro, SaveDataWithGoodEmptyAndBadArguments)
           "End Sub\r\n";
     const batch_run::Outcome o = batch_run::runMacro("Main", script);
     EXPECT_EQ(o.status, 0) << o.err;
-    std::string shown;
-    for (size_t at = 0; at < o.out.size();) {
-        const size_t end = std::min(o.out.find('\n', at), o.out.size());
-        const std::string line = o.out.substr(at, end - at + 1);
-        if (line.rfind("VtBlbGet: ", 0) != 0)
-            shown += line;
-        at = end + 1;
-    }
+    const std::string shown = blobtest::shownLines(o.out);
     EXPECT_EQ(shown,
         "no image -6\nno objects -10\ncount 2\ngood 0\nappend 0\ncsv 0\nempty -7\nmissing folder -7\nfolder "
         "-7\nclipboard 0\n")
