@@ -252,6 +252,18 @@ protected:
         return held;
     }
 
+    // The picture of the window's table goes to the clipboard, unrecorded;
+    // the print goes to the printer and is recorded as `printed`.
+    void expectPictureAndPrint(HWND window, const std::string& printed)
+    {
+        ResetStatementBuffer();
+        SendMessage(window, WM_COMMAND, 7005, 0);
+        EXPECT_TRUE(clipboardHolds(CF_METAFILEPICT));
+        EXPECT_EQ(RecordedText(), "");
+        EXPECT_EQ(printedFiles(window, 118), 1);
+        EXPECT_EQ(RecordedText(), statement(printed));
+    }
+
     std::string loadString(UINT id)
     {
         char buffer[256] = {};

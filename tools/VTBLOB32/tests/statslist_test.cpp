@@ -502,14 +502,7 @@ TEST_F(StatisticsListWindow, MenuSavesAppendsAndCopiesTheTable)
     SendMessage(window, WM_COMMAND, 7004, 0x2 | 0x10);
     EXPECT_EQ(clipboardText(), noTitles);
 
-    // The picture of the table goes to the clipboard, unrecorded; the print
-    // goes to the printer and is recorded.
-    ResetStatementBuffer();
-    SendMessage(window, WM_COMMAND, 7005, 0);
-    EXPECT_TRUE(clipboardHolds(CF_METAFILEPICT));
-    EXPECT_EQ(RecordedText(), "");
-    EXPECT_EQ(printedFiles(window, 118), 1);
-    EXPECT_EQ(RecordedText(), statement("VtBlbSaveData(\"\",  S_STATS+S_PRINTER)"));
+    expectPictureAndPrint(window, "VtBlbSaveData(\"\",  S_STATS+S_PRINTER)");
 
     std::remove(file.c_str());
     rmdir(folder.c_str());
