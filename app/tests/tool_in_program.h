@@ -76,6 +76,13 @@ protected:
 
     // An export of the tool, or null.
     template<typename T> T tool(const char* name) const { return reinterpret_cast<T>(GetProcAddress(module, name)); }
+    // The tool's table of entries that its export `name` answers, null
+    // when the tool has no such export.
+    template<typename Entries> const Entries* entries(const char* name) const
+    {
+        const auto table = tool<const Entries* (*)()>(name);
+        return table ? table() : nullptr;
+    }
 
     HWND frame = nullptr;
     HMODULE module = nullptr;

@@ -92,6 +92,16 @@ inline void moveTo(HWND window, int x, int y)
     MoveWindow(window, x, y, r.right - r.left, r.bottom - r.top, TRUE);
 }
 
+// A window's client area on the screen.
+inline RECT clientOnScreen(HWND window)
+{
+    RECT client {};
+    GetClientRect(window, &client);
+    POINT origin {0, 0};
+    ClientToScreen(window, &origin);
+    return {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
+}
+
 // A control's rectangle on the screen (empty when there is no such control).
 inline RECT screenRect(HWND window)
 {
@@ -151,6 +161,26 @@ inline int distinctColours(const vttest::XwdPicture& pic, const RECT& r)
     return static_cast<int>(seen.size());
 }
 
+// Pixels of the rectangle near `colour` (0xRRGGBB: each channel within
+// `tolerance`), or with `near` false the others.
+inline int countNear(const vttest::XwdPicture& pic, const RECT& r, uint32_t colour, int tolerance, bool near = true)
+{
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            if (x < 0 || y < 0 || x >= pic.width || y >= pic.height)
+                continue;
+            const uint32_t p = pixelAt(pic, x, y);
+            bool within = true;
+            for (int shift : {0, 8, 16})
+                within = within
+                    && std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF))
+                        <= tolerance;
+            n += within == near ? 1 : 0;
+        }
+    return n;
+}
+
 // Pixels of the rectangle that differ between two pictures of one screen.
 inline int differingPixels(const vttest::XwdPicture& a, const vttest::XwdPicture& b, const RECT& r)
 {
@@ -184,10 +214,11 @@ inline void CALLBACK onDialogUp(HWND, UINT, UINT_PTR id, DWORD)
         drive(dialog);
 }
 
-// The program's frame (420 x 320 at the origin) with the image that
-// `makeImage` gives in an image window, and a tool library loaded over it
-// as the program loads a tool; the pictures go to `folder`.  The run counts
-// its failures; its result is what the test's child process ends with.
+// The program's frame (at the origin, 420 x 320 unless asked otherwise) with
+// the image that `makeImage` gives in an image window (none without
+// `makeImage`), and a tool library loaded over it as the program loads a
+// tool; the pictures go to `folder`.  The run counts its failures; its
+// result is what the test's child process ends with.
 class ToolScreenBase {
 public:
     ToolScreenBase(std::string display, std::string folder)
@@ -198,22 +229,25 @@ public:
 
     // 0, or what the child ends with: 2 the display could not be used, 3 no
     // frame, 4 no image window, 5 the tool missing.
-    int openWith(CORIMG (*makeImage)(), const char* module)
+    int openWith(CORIMG (*makeImage)(), const char* module, SIZE frameSize = {420, 320})
     {
         if (!vttest::installOn(m_display))
             return 2;
         openImageFrame(frame);
         if (!frame)
             return 3;
-        MoveWindow(frame, 0, 0, 420, 320, TRUE);
+        MoveWindow(frame, 0, 0, frameSize.cx, frameSize.cy, TRUE);
         ShowWindow(frame, SW_SHOW);
         InitIpcPrivate(frame, nullptr);
         SetMacroCommandHandler(&DispatchMacroCommand);
-        image = makeImage();
-        view = OpenImageWindow(nullptr, image, nullptr, 0);
-        if (!view)
-            return 4;
+        if (makeImage) {
+            image = makeImage();
+            view = OpenImageWindow(nullptr, image, nullptr, 0);
+            if (!view)
+                return 4;
+        }
         tool = LoadLibrary(module);
+        entry = lookUp<InterfaceFunctionProc>("InterfaceFunction");
         return tool ? 0 : 5;
     }
 
@@ -271,6 +305,7 @@ public:
     HWND view = nullptr;
     CORIMG image = -1;
     HMODULE tool = nullptr;
+    InterfaceFunctionProc entry = nullptr; // the tool's menu entry, null when it has none
 
 private:
     std::string m_display;
@@ -346,5 +381,13 @@ inline void expectCleanRun(int (*body)(const std::string&), const std::string& d
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(body(display)), ::testing::ExitedWithCode(0), "");
 }
+
+// A screen test of its own suite whose child runs `body` (expectCleanRun).
+#define TOOL_SCREEN_TEST(Suite, Name, body)                                                                            \
+    class Suite : public vttest::ManagedScreenTest { };                                                                \
+    TEST_F(Suite, Name)                                                                                                \
+    {                                                                                                                  \
+        toolscreen::expectCleanRun(&(body), m_display);                                                                \
+    }
 
 } // namespace toolscreen

@@ -53,22 +53,56 @@ public:
     }
 
     // 0, or what the child ends with: 2 the display could not be used, 3 no
-    // frame, 4 no image window, 5 the tool or its entries missing.
-    int open(CORIMG (*makeImage)())
+    // frame, 4 no image window, 5 the tool or its entries missing.  The
+    // frame is 420 x 320 unless asked otherwise; without `makeImage` it
+    // shows no image window.
+    int open(CORIMG (*makeImage)(), SIZE frameSize = {420, 320})
     {
-        if (const int code = openWith(makeImage, "VTBLOB32"))
+        if (const int code = openWith(makeImage, "VTBLOB32", frameSize))
             return code;
-        using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
+        macro = lookUp<MacroExecFunctionProc>("MacroExecFunction");
         using Engine = const blob::EngineEntries* (*)();
-        auto entry = lookUp<Entry>("InterfaceFunction");
         auto engineEntries = lookUp<Engine>("BlobEngineEntries");
-        if (!entry || !engineEntries)
+        if (!entry || !macro || !engineEntries)
             return 5;
         entry(nullptr, frame, 0, 0, 0, -1, nullptr);
         engine = engineEntries();
         return 0;
     }
 
+    // The same with the tool's table of entries that its export `name`
+    // answers in `table` (5 when the tool has no such export).
+    template<typename Entries>
+    int open(CORIMG (*makeImage)(), const char* name, const Entries*& table, SIZE frameSize = {420, 320})
+    {
+        if (const int code = open(makeImage, frameSize))
+            return code;
+        table = entries<Entries>(name);
+        return table ? 0 : 5;
+    }
+
+    // The tool's table of entries that its export `name` answers, null
+    // when the tool has no such export.
+    template<typename Entries> const Entries* entries(const char* name) const
+    {
+        const auto table = lookUp<const Entries* (*)()>(name);
+        return table ? table() : nullptr;
+    }
+
+    // The tool's main window as its menu item opens it, moved to (x, y);
+    // null when it did not come up.
+    HWND openMainWindow(int x, int y)
+    {
+        entry(nullptr, frame, 0, 0, 0, 1000, nullptr);
+        vttest::settle(8);
+        HWND main = FindWindow(nullptr, "ｶｳﾝﾄ/ｻｲｽﾞ");
+        if (main)
+            moveTo(main, x, y);
+        return main;
+    }
+
+    // The macro commands' entry.
+    MacroExecFunctionProc macro = nullptr;
     const blob::EngineEntries* engine = nullptr;
 };
 

@@ -39,16 +39,12 @@ CORIMG screenImage()
 int showWindows(const std::string& display)
 {
     blobscreen::ToolScreen run(display);
-    if (const int code = run.open(&screenImage))
+    const blob::ClassEntries* c = nullptr;
+    if (const int code = run.open(&screenImage, "BlobClassEntries", c))
         return code;
-    using Classes = const blob::ClassEntries* (*)();
-    auto classes = run.lookUp<Classes>("BlobClassEntries");
-    if (!classes)
-        return 5;
     HWND frame = run.frame;
     const CORIMG image = run.image;
     const blob::EngineEntries* e = run.engine;
-    const blob::ClassEntries* c = classes();
     blob::CountState& d = e->tool().defaults;
     blobscreen::setRanges(d, {{200, 255}, {100, 199}});
     d.measureObjects = 1;
@@ -110,11 +106,6 @@ int showWindows(const std::string& display)
     return run.result();
 }
 
-class ClassTablesOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(ClassTablesOnX11, ClassAndRangeTablesShow)
-{
-    blobscreen::expectCleanRun(&showWindows, m_display);
-}
+TOOL_SCREEN_TEST(ClassTablesOnX11, ClassAndRangeTablesShow, showWindows)
 
 } // namespace classesscreen

@@ -24,7 +24,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <string>
 
 // Named, so that the unity build keeps these apart from the other screen tests' helpers.
@@ -54,34 +53,15 @@ INT_PTR CALLBACK fileDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
 
 int showOptions(const std::string& display)
 {
-    if (!vttest::installOn(display))
-        return 2;
-    HWND frame = nullptr;
-    openImageFrame(frame);
-    if (!frame)
-        return 3;
-    MoveWindow(frame, 0, 0, 420, 200, TRUE);
-    ShowWindow(frame, SW_SHOW);
-    InitIpcPrivate(frame, nullptr);
-    SetMacroCommandHandler(&DispatchMacroCommand);
-    HMODULE tool = LoadLibrary("VTBLOB32");
-    using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
-    using Table = const blob::DataExportEntries* (*)();
-    auto entry = tool ? reinterpret_cast<Entry>(GetProcAddress(tool, "InterfaceFunction")) : nullptr;
-    auto table = tool ? reinterpret_cast<Table>(GetProcAddress(tool, "BlobDataExportEntries")) : nullptr;
-    g_hook = tool ? reinterpret_cast<Hook>(GetProcAddress(tool, "dlgFileOptions")) : nullptr;
-    if (!entry || !table || !g_hook)
+    blobscreen::ToolScreen run(display);
+    const blob::DataExportEntries* x = nullptr;
+    if (const int code = run.open(nullptr, "BlobDataExportEntries", x, {420, 200}))
+        return code;
+    g_hook = run.lookUp<Hook>("dlgFileOptions");
+    if (!g_hook)
         return 5;
-    entry(nullptr, frame, 0, 0, 0, -1, nullptr);
-    const blob::DataExportEntries* x = table();
     x->dataOutputFlags() = 0x8100; // header on, row labels off
     vttest::settle(8);
-
-    int failures = 0;
-    const auto fail = [&](const char* what) {
-        std::fprintf(stderr, "FAILED: %s\n", what);
-        ++failures;
-    };
 
     // The common dialog's layout: the file list on top, the name and the
     // type below it, OK and Cancel at their right.
@@ -96,47 +76,35 @@ int showOptions(const std::string& display)
     };
     static const VtDlgTemplate dialogTemplate = {nullptr, 2990, "データを保存",
         WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 200, 106, items, 7, "MS UI Gothic", 9};
-    HWND dialog = CreateDialogIndirectParam(nullptr, &dialogTemplate, frame, &fileDialogProc, 0);
+    HWND dialog = CreateDialogIndirectParam(nullptr, &dialogTemplate, run.frame, &fileDialogProc, 0);
     if (!dialog)
         return 6;
     SendDlgItemMessage(dialog, 1120, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("counts.cnt"));
     SendDlgItemMessage(dialog, 1120, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("data.cnt"));
     SendDlgItemMessage(dialog, 1136, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("テキストデータ (*.cnt;*.txt)"));
     SendDlgItemMessage(dialog, 1136, CB_SETCURSEL, 0, 0);
-    RECT r {};
-    GetWindowRect(dialog, &r);
-    MoveWindow(dialog, 30, 220, r.right - r.left, r.bottom - r.top, TRUE);
+    blobscreen::moveTo(dialog, 30, 220);
     ShowWindow(dialog, SW_SHOW);
     HWND header = GetDlgItem(dialog, 1234);
     HWND legend = GetDlgItem(dialog, 1235);
     if (!header || !legend)
-        fail("the option boxes were not added");
+        run.fail("the option boxes were not added");
     else if (SendMessage(header, BM_GETCHECK, 0, 0) != BST_CHECKED || SendMessage(legend, BM_GETCHECK, 0, 0) != 0)
-        fail("the boxes do not show the header on and the row labels off");
+        run.fail("the boxes do not show the header on and the row labels off");
     vttest::settle(8);
     vttest::XwdPicture pic;
-    if (!blobscreen::grab(display, pic) || !blobscreen::save(pic, "dataexport-options"))
-        fail("the screen could not be read back and kept");
+    run.shoot("dataexport-options", pic);
     // A click on the legend box turns the row labels on.
     if (legend) {
         SendMessage(legend, BM_CLICK, 0, 0);
         vttest::settle(8);
         if ((x->dataOutputFlags() & S_Y_AXIS) == 0)
-            fail("clicking the legend box did not set the row-label bit");
+            run.fail("clicking the legend box did not set the row-label bit");
     }
     DestroyWindow(dialog);
-    std::fflush(stderr);
-    return failures == 0 ? 0 : 1;
+    return run.result();
 }
 
-class DataFileOptionsOnX11 : public vttest::ManagedScreenTest { };
-
-// The process keeps one connection to its X server, so the test runs in a
-// process of its own that ends before the server stops.
-TEST_F(DataFileOptionsOnX11, TheHookAddsTheHeaderAndLegendBoxes)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(showOptions(m_display)), ::testing::ExitedWithCode(0), "");
-}
+TOOL_SCREEN_TEST(DataFileOptionsOnX11, TheHookAddsTheHeaderAndLegendBoxes, showOptions)
 
 } // namespace exportscreen

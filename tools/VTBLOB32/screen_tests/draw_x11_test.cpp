@@ -24,15 +24,11 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-
 #include <cmath>
 #include <cstdio>
-#include <cstdlib>
 #include <dlfcn.h>
 #include <sstream>
 #include <string>
-#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -138,27 +134,15 @@ bool drawScreenKeepPopup(const std::string& display)
 int drawScreensOn(const std::string& display)
 {
     alarm(120); // a popup that never closes must not hold the run
-    if (!vttest::installOn(display))
-        return 2;
-    HWND frame = nullptr;
-    openImageFrame(frame);
-    if (!frame)
-        return 3;
-    MoveWindow(frame, 0, 0, 700, 520, TRUE);
-    ShowWindow(frame, SW_SHOW);
-    const CORIMG image = drawScreenImage();
-    HWND view = OpenImageWindow(nullptr, image, nullptr, 0);
-    if (!view)
-        return 4;
-    HMODULE tool = LoadLibrary("VTBLOB32");
-    auto macroEntry
-        = tool ? reinterpret_cast<MacroExecFunctionProc>(GetProcAddress(tool, "MacroExecFunction")) : nullptr;
-    auto entries = tool ? reinterpret_cast<const blob::EngineEntries* (*)()>(GetProcAddress(tool, "BlobEngineEntries"))
-                        : nullptr;
-    if (!macroEntry || !entries)
-        return 5;
-    macroEntry(frame, 1, nullptr, nullptr); // registers the client
-    const blob::EngineEntries* e = entries();
+    blobscreen::ToolScreen run(display);
+    if (const int code = run.open(&drawScreenImage, {700, 520}))
+        return code;
+    const HWND frame = run.frame;
+    const HWND view = run.view;
+    const CORIMG image = run.image;
+    const HMODULE tool = run.tool;
+    run.macro(frame, 1, nullptr, nullptr); // registers the client
+    const blob::EngineEntries* e = run.engine;
     blob::Tool& t = e->tool();
     blob::CountState& d = t.defaults;
     d.rangeCount = 1;
@@ -356,15 +340,6 @@ int drawScreensOn(const std::string& display)
     return failures == 0 ? 0 : 1;
 }
 
-class BlobDrawingOnX11 : public vttest::ManagedScreenTest { };
-
-// The process keeps one connection to its X server, so the test runs in a
-// process of its own that ends before the server stops.
-TEST_F(BlobDrawingOnX11, EveryOutlineModeLabelsAndThePopupReachTheScreen)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const std::string display = m_display;
-    EXPECT_EXIT({ std::_Exit(drawScreensOn(display)); }, ::testing::ExitedWithCode(0), "");
-}
+TOOL_SCREEN_TEST(BlobDrawingOnX11, EveryOutlineModeLabelsAndThePopupReachTheScreen, drawScreensOn)
 
 } // namespace

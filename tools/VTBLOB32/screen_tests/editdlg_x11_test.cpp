@@ -32,16 +32,12 @@ CORIMG screenImage()
 int showDialogs(const std::string& display)
 {
     blobscreen::ToolScreen run(display);
-    if (const int code = run.open(&screenImage))
+    const blob::EditDialogEntries* d = nullptr;
+    if (const int code = run.open(&screenImage, "BlobEditDialogEntries", d))
         return code;
-    using Table = const blob::EditDialogEntries* (*)();
-    auto table = run.lookUp<Table>("BlobEditDialogEntries");
-    if (!table)
-        return 5;
     HWND frame = run.frame;
     HWND view = run.view;
     const CORIMG image = run.image;
-    const blob::EditDialogEntries* d = table();
     const blob::EngineEntries* e = run.engine;
     vttest::settle(8);
 
@@ -106,11 +102,6 @@ int showDialogs(const std::string& display)
     return run.result();
 }
 
-class EditDialogsOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(EditDialogsOnX11, TheFourDialogsShowAndTheSplitLinesAreDrawn)
-{
-    blobscreen::expectCleanRun(&showDialogs, m_display);
-}
+TOOL_SCREEN_TEST(EditDialogsOnX11, TheFourDialogsShowAndTheSplitLinesAreDrawn, showDialogs)
 
 } // namespace editscreen

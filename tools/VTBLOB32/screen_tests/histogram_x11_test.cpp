@@ -31,37 +31,14 @@ CORIMG screenImage()
     });
 }
 
-// Pixels of the area's screen rectangle near `colour` (each channel within 60).
-int countNear(const vttest::XwdPicture& pic, HWND dialog, int id, uint32_t colour)
-{
-    RECT r {};
-    GetWindowRect(GetDlgItem(dialog, id), &r);
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            if (x < 0 || y < 0 || x >= pic.width || y >= pic.height)
-                continue;
-            const uint32_t p = pic.pixels[static_cast<size_t>(y * pic.width + x)];
-            bool near = true;
-            for (int shift : {0, 8, 16})
-                near = near && std::abs(int((p >> shift) & 0xFF) - int((colour >> shift) & 0xFF)) <= 60;
-            n += near ? 1 : 0;
-        }
-    return n;
-}
-
 int showWindows(const std::string& display)
 {
     blobscreen::ToolScreen run(display);
-    if (const int code = run.open(&screenImage))
+    const blob::HistogramEntries* g = nullptr;
+    if (const int code = run.open(&screenImage, "BlobHistogramEntries", g))
         return code;
-    using Graphs = const blob::HistogramEntries* (*)();
-    auto graphs = run.lookUp<Graphs>("BlobHistogramEntries");
-    if (!graphs)
-        return 5;
     const CORIMG image = run.image;
     const blob::EngineEntries* e = run.engine;
-    const blob::HistogramEntries* g = graphs();
     blob::CountState& d = e->tool().defaults;
     blobscreen::setRanges(d, {{128, 255}});
     d.measureObjects = 1;
@@ -92,7 +69,8 @@ int showWindows(const std::string& display)
         blobscreen::moveTo(histogram, 430, 10);
         InvalidateRect(histogram, nullptr, TRUE);
         vttest::XwdPicture pic;
-        if (run.shoot("histogram-window", pic) && countNear(pic, histogram, 1701, 0xFF0000) < 50)
+        if (run.shoot("histogram-window", pic)
+            && blobscreen::countNear(pic, blobscreen::screenRect(GetDlgItem(histogram, 1701)), 0xFF0000, 60) < 50)
             run.fail("the histogram shows no red bars");
     }
 
@@ -168,11 +146,6 @@ int showWindows(const std::string& display)
     return run.result();
 }
 
-class HistogramWindowsOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(HistogramWindowsOnX11, TheHistogramAndTheScattergramShowTheirGraphs)
-{
-    blobscreen::expectCleanRun(&showWindows, m_display);
-}
+TOOL_SCREEN_TEST(HistogramWindowsOnX11, TheHistogramAndTheScattergramShowTheirGraphs, showWindows)
 
 } // namespace histogramscreen

@@ -52,15 +52,11 @@ int inked(const vttest::XwdPicture& pic, const RECT& r)
 int showWindows(const std::string& display)
 {
     blobscreen::ToolScreen run(display);
-    if (const int code = run.open(&screenImage))
+    const blob::DataListEntries* d = nullptr;
+    if (const int code = run.open(&screenImage, "BlobDataListEntries", d))
         return code;
-    using Table = const blob::DataListEntries* (*)();
-    auto table = run.lookUp<Table>("BlobDataListEntries");
-    if (!table)
-        return 5;
     const CORIMG image = run.image;
     const blob::EngineEntries* e = run.engine;
-    const blob::DataListEntries* d = table();
 
     blob::CountState& def = e->tool().defaults;
     for (LONG& s : def.sets)
@@ -127,11 +123,6 @@ int showWindows(const std::string& display)
     return run.result();
 }
 
-class ObjectWindowsOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(ObjectWindowsOnX11, TheObjectWindowAndTheDataListShow)
-{
-    blobscreen::expectCleanRun(&showWindows, m_display);
-}
+TOOL_SCREEN_TEST(ObjectWindowsOnX11, TheObjectWindowAndTheDataListShow, showWindows)
 
 } // namespace objectwinscreen

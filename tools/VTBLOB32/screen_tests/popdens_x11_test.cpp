@@ -64,10 +64,7 @@ int showWindow(const std::string& display)
     blobscreen::ToolScreen run(display);
     if (const int code = run.open(&screenImage))
         return code;
-    using Macro = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-    auto macro = run.lookUp<Macro>("MacroExecFunction");
-    if (!macro)
-        return 5;
+    const MacroExecFunctionProc macro = run.macro;
     HWND frame = run.frame;
     HWND view = run.view;
     const blob::EngineEntries* e = run.engine;
@@ -135,11 +132,6 @@ int showWindow(const std::string& display)
     return run.result();
 }
 
-class PopulationDensityOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(PopulationDensityOnX11, TheWindowShowsBesideTheSitesDrawnOnTheImage)
-{
-    blobscreen::expectCleanRun(&showWindow, m_display);
-}
+TOOL_SCREEN_TEST(PopulationDensityOnX11, TheWindowShowsBesideTheSitesDrawnOnTheImage, showWindow)
 
 } // namespace popdensscreen

@@ -23,14 +23,9 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
-
-#include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
-#include <sys/stat.h>
 #include <vector>
 
 // Named, so that the unity build keeps these apart from the other screen tests' helpers.
@@ -42,36 +37,6 @@ constexpr int kFilterList = 3117;
 constexpr int kSetRange = 3042;
 constexpr int kPicture = 3036;
 constexpr int kHistogram = 1910;
-
-int countUnlike(const vttest::XwdPicture& pic, HWND dialog, int id, uint32_t colour)
-{
-    RECT r {};
-    GetWindowRect(GetDlgItem(dialog, id), &r);
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            if (x < 0 || y < 0 || x >= pic.width || y >= pic.height)
-                continue;
-            const uint32_t p = pic.pixels[static_cast<size_t>(y * pic.width + x)];
-            for (int shift : {0, 8, 16})
-                if (std::abs(static_cast<int>((p >> shift) & 0xFF) - static_cast<int>((colour >> shift) & 0xFF)) > 40) {
-                    ++n;
-                    break;
-                }
-        }
-    return n;
-}
-
-int countColour(const vttest::XwdPicture& pic, const RECT& r, uint32_t colour)
-{
-    int n = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x)
-            if (x >= 0 && y >= 0 && x < pic.width && y < pic.height
-                && (pic.pixels[static_cast<size_t>(y * pic.width + x)] & 0xFFFFFF) == colour)
-                ++n;
-    return n;
-}
 
 std::function<bool()> g_step;
 
@@ -154,34 +119,17 @@ blob::CountState* attachCount(CORIMG image)
 // checked; the exit status.
 int showDialogs(const std::string& display)
 {
-    if (!vttest::installOn(display))
-        return 2;
-    HWND frame = nullptr;
-    openImageFrame(frame);
-    if (!frame)
-        return 3;
-    MoveWindow(frame, 0, 0, 520, 380, TRUE);
-    ShowWindow(frame, SW_SHOW);
-    const CORIMG image = squaresImage();
-    HWND view = OpenImageWindow(nullptr, image, nullptr, 0);
-    if (!view)
-        return 4;
-    if (!attachCount(image))
-        return 5;
-    HMODULE tool = LoadLibrary("VTBLOB32");
-    using MacroEntry = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-    auto macroEntry = tool ? reinterpret_cast<MacroEntry>(GetProcAddress(tool, "MacroExecFunction")) : nullptr;
-    auto measProc = tool ? reinterpret_cast<DLGPROC>(GetProcAddress(tool, "dlgEnableMeasurements")) : nullptr;
-    if (!macroEntry || !measProc)
+    blobscreen::ToolScreen run(display);
+    if (const int code = run.open(&squaresImage, {520, 380}))
+        return code;
+    if (!attachCount(run.image))
         return 6;
-    macroEntry(frame, 1, nullptr, nullptr);
+    auto measProc = run.lookUp<DLGPROC>("dlgEnableMeasurements");
+    if (!measProc)
+        return 7;
+    run.macro(run.frame, 1, nullptr, nullptr);
     vttest::settle(8);
 
-    int failures = 0;
-    const auto fail = [&](const char* what) {
-        std::fprintf(stderr, "FAILED: %s\n", what);
-        ++failures;
-    };
     bool measShown = false, rangeShown = false;
     HWND meas = nullptr;
     int stage = 0;
@@ -192,9 +140,7 @@ int showDialogs(const std::string& display)
                 return false;
             measShown = true;
             stage = 1;
-            RECT r {};
-            GetWindowRect(meas, &r);
-            MoveWindow(meas, 0, 385, r.right - r.left, r.bottom - r.top, TRUE);
+            blobscreen::moveTo(meas, 0, 385);
             HWND list = GetDlgItem(meas, kFilterList);
             const int n = static_cast<int>(SendMessage(list, LB_GETCOUNT, 0, 0));
             for (int row = 0; row < n; ++row)
@@ -202,10 +148,10 @@ int showDialogs(const std::string& display)
                     SendMessage(list, LB_SETCURSEL, static_cast<WPARAM>(row), 0);
             SendMessage(meas, WM_COMMAND, MAKEWPARAM(kFilterList, LBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
             vttest::XwdPicture pic;
-            if (!blobscreen::grab(display, pic) || !blobscreen::save(pic, "measdlg"))
-                fail("the measurement dialog could not be read back and kept");
-            else if (countUnlike(pic, meas, kPicture, 0xFFFFFF) < 100)
-                fail("the measurement dialog shows no picture");
+            if (run.shoot("measdlg", pic)
+                && blobscreen::countNear(pic, blobscreen::screenRect(GetDlgItem(meas, kPicture)), 0xFFFFFF, 40, false)
+                    < 100)
+                run.fail("the measurement dialog shows no picture");
             // The range button opens the filter range dialog; a later
             // step finds it.
             PostMessage(meas, WM_COMMAND, MAKEWPARAM(kSetRange, BN_CLICKED),
@@ -216,44 +162,27 @@ int showDialogs(const std::string& display)
         if (!range || !IsWindowVisible(range))
             return false;
         rangeShown = true;
-        RECT place {};
-        GetWindowRect(range, &place);
-        MoveWindow(range, 530, 10, place.right - place.left, place.bottom - place.top, TRUE);
+        blobscreen::moveTo(range, 530, 10);
         vttest::XwdPicture shot;
-        if (!blobscreen::grab(display, shot) || !blobscreen::save(shot, "rangedlg")) {
-            fail("the filter range dialog could not be read back and kept");
-        } else {
-            RECT area {};
-            GetWindowRect(GetDlgItem(range, kHistogram), &area);
-            if (countColour(shot, area, 0xFF0000) < 20)
-                fail("the histogram shows no bars of the in-range part in the range colour");
-            RECT shown {};
-            GetWindowRect(view, &shown);
-            if (countColour(shot, shown, 0xFF0000) < 50)
-                fail("the image window shows no objects highlighted in the range colour");
+        if (run.shoot("rangedlg", shot)) {
+            if (blobscreen::countColour(shot, blobscreen::screenRect(GetDlgItem(range, kHistogram)), 0xFF0000) < 20)
+                run.fail("the histogram shows no bars of the in-range part in the range colour");
+            if (blobscreen::countColour(shot, blobscreen::screenRect(run.view), 0xFF0000) < 50)
+                run.fail("the image window shows no objects highlighted in the range colour");
         }
         PostMessage(range, WM_COMMAND, IDCANCEL, 0);
         PostMessage(meas, WM_COMMAND, IDOK, 0);
         return true;
     };
     SetTimer(nullptr, 0, 200, onTimer);
-    DialogBoxParam(tool, MAKEINTRESOURCE(1040), frame, measProc, 1);
+    DialogBoxParam(run.tool, MAKEINTRESOURCE(1040), run.frame, measProc, 1);
     if (!measShown)
-        fail("the measurement dialog did not come up");
+        run.fail("the measurement dialog did not come up");
     if (!rangeShown)
-        fail("the filter range dialog did not come up");
-    std::fflush(stderr);
-    return failures == 0 ? 0 : 1;
+        run.fail("the filter range dialog did not come up");
+    return run.result();
 }
 
-class FilterRangeOnX11 : public vttest::ManagedScreenTest { };
-
-// The process keeps one connection to its X server, so the test runs in a
-// process of its own that ends before the server stops.
-TEST_F(FilterRangeOnX11, TheMeasurementAndFilterRangeDialogsShowTheirPicturesHistogramAndObjects)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(showDialogs(m_display)), ::testing::ExitedWithCode(0), "");
-}
+TOOL_SCREEN_TEST(FilterRangeOnX11, TheMeasurementAndFilterRangeDialogsShowTheirPicturesHistogramAndObjects, showDialogs)
 
 } // namespace rangescreen

@@ -33,10 +33,7 @@ int showWindows(const std::string& display)
     blobscreen::ToolScreen run(display);
     if (const int code = run.open(&screenImage))
         return code;
-    using Exec = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-    auto exec = run.lookUp<Exec>("MacroExecFunction");
-    if (!exec)
-        return 5;
+    const MacroExecFunctionProc exec = run.macro;
     HWND frame = run.frame;
     const blob::EngineEntries* e = run.engine;
     blob::CountState& d = e->tool().defaults;
@@ -88,11 +85,6 @@ int showWindows(const std::string& display)
     return run.result();
 }
 
-class TableWindowsOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(TableWindowsOnX11, StatisticsAndClusterTablesShow)
-{
-    blobscreen::expectCleanRun(&showWindows, m_display);
-}
+TOOL_SCREEN_TEST(TableWindowsOnX11, StatisticsAndClusterTablesShow, showWindows)
 
 } // namespace statsscreen

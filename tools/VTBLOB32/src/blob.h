@@ -47,6 +47,7 @@
 #include "opxcal.h"
 #include "vtproto/appmsg.h"
 #include "vtsys/wintypes.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
@@ -59,24 +60,9 @@
 
 namespace blob {
 
-// A file's texts, added to the tool's string table when the library loads
-// (one static instance a file).
-struct StringTable {
-    template<size_t N> explicit StringTable(const VtStringEntry (&entries)[N])
-    {
-        vtsysRegisterStringTable(entries, entries, N);
-    }
-};
-
-// A file's dialog templates, registered under the tool's module when the
-// library loads (one static instance a file).
-struct DialogTemplates {
-    explicit DialogTemplates(std::initializer_list<const VtDlgTemplate*> templates)
-    {
-        for (const VtDlgTemplate* t : templates)
-            vtsysRegisterDialogTemplate(vtsysModuleFromAddress(t), t);
-    }
-};
+// A file's texts and dialog templates, registered when the library loads.
+using vtutil::DialogTemplates;
+using vtutil::StringTable;
 
 constexpr int kRanges = 16;
 constexpr int kMeas = OPXBLB_MEAS_COUNT; // 56
@@ -351,6 +337,9 @@ void toWindow(HWND window, POINT* points, int count);
 void toImage(HWND window, POINT* points, int count);
 // The active image's spatial calibration (0 when none).
 OPXCAL activeCalibration();
+// A dialog item's rectangle in the dialog's client coordinates (empty when
+// the dialog has no such item).
+RECT itemRect(HWND dialog, int id);
 // Four times the width of '0' in the window's device context.
 int labelWidth(HWND window);
 // The progress record handed to long library operations.
@@ -393,6 +382,14 @@ void FilterAgain(CountState* record);
 CountState* CleanUpAfterEdit(CORIMG image, CountState* record);
 void RefreshToolWindows();
 void NotifyCountChanged();
+// An object set freed when it is one, and forgotten.
+void FreeSet(LONG& set);
+// The sorted lists of the record's objects (the data list's rows) freed and
+// forgotten.
+void FreeSortedRows(CountState& record);
+// The record's object sets and its sites, and the sorted lists that name
+// their objects, freed and forgotten.
+void FreeObjects(CountState& record);
 void FreeCountState(CountState* record);
 HWND CreateObjectMask();
 void ObjectsFromAoi(int flag);

@@ -1300,28 +1300,13 @@ const ClassEntries kEntries = {
 
 using namespace blob;
 
-PFX_EXPORT(const ClassEntries*, BlobClassEntries, (), (), nullptr)
-{
-    return &kEntries;
-}
+PFX_TABLE_EXPORT(ClassEntries, BlobClassEntries, kEntries)
 
-PFX_EXPORT(INT_PTR, dlgClassOptions, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return autoProcedure(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgClassOptions, autoProcedure)
 
-PFX_EXPORT(INT_PTR, dlgSingleVarClasses, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return singleProcedure(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgSingleVarClasses, singleProcedure)
 
-PFX_EXPORT(INT_PTR, dlgClassList, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return tableProcedure(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgClassList, tableProcedure)
 
 // ---- Macro commands --------------------------------------------------------------------------------
 

@@ -323,11 +323,7 @@ WORD SumClusterEstimates(const CountState* record, WORD* clusters, WORD* inClust
 
 } // namespace blob
 
-PFX_EXPORT(INT_PTR, dlgClusterInfo, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return blob::dialogProcedure(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgClusterInfo, blob::dialogProcedure)
 
 // VtBlbShowCluster(show): 1 opens the cluster window (needs an image window
 // and counted objects), any other value closes it.

@@ -1010,10 +1010,7 @@ const DataExportEntries kExportEntries {&dataOutputFlags, &RecordSaveData, &Grid
 
 } // namespace blob
 
-PFX_EXPORT(const blob::DataExportEntries*, BlobDataExportEntries, (), (), nullptr)
-{
-    return &blob::kExportEntries;
-}
+PFX_TABLE_EXPORT(blob::DataExportEntries, BlobDataExportEntries, blob::kExportEntries)
 
 PFX_EXPORT(UINT_PTR, dlgFileOptions, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
     (dialog, message, wParam, lParam), 0)

@@ -223,38 +223,39 @@ void command(HWND window, WPARAM wParam, LPARAM lParam)
     }
 }
 
-INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+// The frame's messages but the background, which the dialog manager
+// erases; size and minimum size left to it too.
+bool frameMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result)
 {
     switch (message) {
-    case WM_INITDIALOG:
-        initialise(window);
-        return FALSE; // the focus is on the grid
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE)
-            tellFrontWindow(window);
-        return FALSE;
     case WM_SIZE:
         followSize(window, wParam);
-        return FALSE;
+        result = FALSE;
+        return true;
     case WM_GETMINMAXINFO:
         if (list().window == window)
             list().frame.limit(lParam);
-        return FALSE;
+        result = FALSE;
+        return true;
     case WM_PAINT:
         paintTableFrame(window);
-        return TRUE;
-    case WM_COMMAND:
-        command(window, wParam, lParam);
-        return TRUE;
+        result = TRUE;
+        return true;
     case WM_CLOSE:
         closeTableWindow(window);
-        return TRUE;
-    case WM_DESTROY:
-        destroyed(window);
-        return TRUE;
+        result = TRUE;
+        return true;
     default:
-        return FALSE;
+        return false;
     }
+}
+
+// The focus is on the grid.
+const TableWindowClass kWindowClass = {&initialise, nullptr, &command, &destroyed, nullptr, &frameMessage, FALSE};
+
+INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return tableDialogProcedure(kWindowClass, window, message, wParam, lParam);
 }
 
 } // namespace
@@ -347,11 +348,7 @@ LONG vtblob32::serveVtBlbShowData(const MacroCall& c)
     return 0;
 }
 
-PFX_EXPORT(INT_PTR, dlgDataList, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return blob::dialogProcedure(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgDataList, blob::dialogProcedure)
 
 PFX_EXPORT(const blob::DataListEntries*, BlobDataListEntries, (), (), nullptr)
 {

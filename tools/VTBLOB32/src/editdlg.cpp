@@ -119,19 +119,14 @@ const VtDlgItem kDrawItems[] = {
     {static_cast<int>(kCmdOk), "BUTTON", "OK", kButton, 0, 126, 34, 56, 14},
 };
 
-template<size_t N> constexpr int countOf(const VtDlgItem (&)[N])
-{
-    return static_cast<int>(N);
-}
-
 const VtDlgTemplate kSmoothTemplate = {nullptr, kSmoothDialogId, "ｵﾌﾞｼﾞｪｸﾄの平滑化", kModal, 40, 40, 166, 52,
-    kSmoothItems, countOf(kSmoothItems), "MS Sans Serif", 8};
+    kSmoothItems, vtutil::ItemCount(kSmoothItems), "MS Sans Serif", 8};
 const VtDlgTemplate kFlattenTemplate = {nullptr, kFlattenDialogId, "背景の平坦化", kModal, 40, 40, 180, 94,
-    kFlattenItems, countOf(kFlattenItems), "MS Sans Serif", 8};
+    kFlattenItems, vtutil::ItemCount(kFlattenItems), "MS Sans Serif", 8};
 const VtDlgTemplate kSplitTemplate = {nullptr, kSplitDialogId, "ｵﾌﾞｼﾞｪｸﾄの分割", kModeless, 40, 40, 188, 56,
-    kSplitItems, countOf(kSplitItems), "MS Sans Serif", 8};
+    kSplitItems, vtutil::ItemCount(kSplitItems), "MS Sans Serif", 8};
 const VtDlgTemplate kDrawTemplate = {nullptr, kDrawDialogId, "ｵﾌﾞｼﾞｪｸﾄの描画", kModeless, 40, 40, 188, 56, kDrawItems,
-    countOf(kDrawItems), "MS Sans Serif", 8};
+    vtutil::ItemCount(kDrawItems), "MS Sans Serif", 8};
 
 // The templates are resources of this library from its load on.
 const DialogTemplates g_templates {&kSmoothTemplate, &kFlattenTemplate, &kSplitTemplate, &kDrawTemplate};
@@ -563,28 +558,38 @@ void disableApp(bool disable)
         EnableWindow(app, disable ? FALSE : TRUE);
 }
 
-INT_PTR smoothDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+// What a modal editing dialog does itself, its record of type Record the
+// dialog's parameter; editingProcedure does the rest the same way for each:
+// the program disabled while it is open, the placement kept, the record
+// taking the fields on OK.
+template<typename Record> struct EditingDialog {
+    const char* placement;
+    int focus;                                                      // the control that has the focus first
+    void (*initialise)(HWND dialog, const Record* record);          // the fields shown
+    void (*take)(HWND dialog, Record& record);                      // the fields into the record
+    void (*command)(HWND dialog, Record& record, int id, int code); // a control other than OK and Cancel
+};
+
+template<typename Record>
+INT_PTR editingProcedure(const EditingDialog<Record>& kind, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
     switch (message) {
-    case WM_INITDIALOG: {
+    case WM_INITDIALOG:
         SetWindowLongPtr(dialog, DWLP_USER, lParam);
-        const auto* amount = reinterpret_cast<const int*>(lParam);
-        setNumberLimits(dialog, kSmoothAmount, kSmoothLow, kSmoothHigh);
-        setNumber(dialog, kSmoothAmount, amount ? *amount : kSmoothLow);
+        kind.initialise(dialog, reinterpret_cast<const Record*>(lParam));
         disableApp(true);
-        SetFocus(GetDlgItem(dialog, kSmoothAmount));
-        RestoreWindowPlacement(dialog, tool().app, kSettingsSection, "SmoothObjWinPos");
+        SetFocus(GetDlgItem(dialog, kind.focus));
+        RestoreWindowPlacement(dialog, tool().app, kSettingsSection, kind.placement);
         return FALSE;
-    }
     case WM_COMMAND: {
-        auto* amount = reinterpret_cast<int*>(GetWindowLongPtr(dialog, DWLP_USER));
+        auto* record = reinterpret_cast<Record*>(GetWindowLongPtr(dialog, DWLP_USER));
         const int id = LOWORD(wParam);
         if (id == IDOK || id == IDCANCEL) {
-            if (id == IDOK && amount)
-                *amount = static_cast<int>(numberOf(dialog, kSmoothAmount));
+            if (id == IDOK && record)
+                kind.take(dialog, *record);
             EndDialog(dialog, id == IDOK ? 1 : 0);
-        } else if (id == kSmoothAmount && numberChanged(HIWORD(wParam)) && amount) {
-            *amount = static_cast<int>(numberOf(dialog, kSmoothAmount));
+        } else if (record) {
+            kind.command(dialog, *record, id, HIWORD(wParam));
         }
         return TRUE;
     }
@@ -593,11 +598,36 @@ INT_PTR smoothDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case WM_DESTROY:
         disableApp(false);
-        SaveWindowPlacement(dialog, tool().app, kSettingsSection, "SmoothObjWinPos");
+        SaveWindowPlacement(dialog, tool().app, kSettingsSection, kind.placement);
         return FALSE;
     default:
         return FALSE;
     }
+}
+
+void showSmoothing(HWND dialog, const int* amount)
+{
+    setNumberLimits(dialog, kSmoothAmount, kSmoothLow, kSmoothHigh);
+    setNumber(dialog, kSmoothAmount, amount ? *amount : kSmoothLow);
+}
+
+void takeSmoothing(HWND dialog, int& amount)
+{
+    amount = static_cast<int>(numberOf(dialog, kSmoothAmount));
+}
+
+void smoothingCommand(HWND dialog, int& amount, int id, int code)
+{
+    if (id == kSmoothAmount && numberChanged(code))
+        takeSmoothing(dialog, amount);
+}
+
+const EditingDialog<int> kSmoothing
+    = {"SmoothObjWinPos", kSmoothAmount, &showSmoothing, &takeSmoothing, &smoothingCommand};
+
+INT_PTR smoothDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return editingProcedure(kSmoothing, dialog, message, wParam, lParam);
 }
 
 // The largest object width: the active image's pixel count, at most 65535.
@@ -611,55 +641,42 @@ int flattenLimit()
     return static_cast<int>(std::clamp<long>(pixels, kFlattenLow, kFlattenHigh));
 }
 
+void showFlattening(HWND dialog, const CountState* record)
+{
+    const bool dark = record && record->brightObjects;
+    CheckRadioButton(dialog, kDarkBackground, kBrightBackground, dark ? kDarkBackground : kBrightBackground);
+    setNumberLimits(dialog, kObjectWidth, kFlattenLow, flattenLimit());
+    setNumber(dialog, kObjectWidth, record ? record->featureSize : kFlattenLow);
+}
+
+void takeFlattening(HWND dialog, CountState& record)
+{
+    record.featureSize = static_cast<LONG>(numberOf(dialog, kObjectWidth));
+}
+
+void flatteningCommand(HWND dialog, CountState& record, int id, int code)
+{
+    switch (id) {
+    case kDarkBackground:
+    case kBrightBackground:
+        if (IsDlgButtonChecked(dialog, id) == BST_CHECKED)
+            record.brightObjects = id == kDarkBackground ? 1 : 0;
+        break;
+    case kObjectWidth:
+        if (numberChanged(code))
+            takeFlattening(dialog, record);
+        break;
+    default:
+        break;
+    }
+}
+
+const EditingDialog<CountState> kFlattening
+    = {"FlattenWinPos", kDarkBackground, &showFlattening, &takeFlattening, &flatteningCommand};
+
 INT_PTR flattenDialog(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_INITDIALOG: {
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-        const auto* record = reinterpret_cast<const CountState*>(lParam);
-        const bool dark = record && record->brightObjects;
-        CheckRadioButton(dialog, kDarkBackground, kBrightBackground, dark ? kDarkBackground : kBrightBackground);
-        setNumberLimits(dialog, kObjectWidth, kFlattenLow, flattenLimit());
-        setNumber(dialog, kObjectWidth, record ? record->featureSize : kFlattenLow);
-        disableApp(true);
-        SetFocus(GetDlgItem(dialog, kDarkBackground));
-        RestoreWindowPlacement(dialog, tool().app, kSettingsSection, "FlattenWinPos");
-        return FALSE;
-    }
-    case WM_COMMAND: {
-        auto* record = reinterpret_cast<CountState*>(GetWindowLongPtr(dialog, DWLP_USER));
-        const int id = LOWORD(wParam);
-        switch (id) {
-        case IDOK:
-        case IDCANCEL:
-            if (id == IDOK && record)
-                record->featureSize = static_cast<LONG>(numberOf(dialog, kObjectWidth));
-            EndDialog(dialog, id == IDOK ? 1 : 0);
-            break;
-        case kDarkBackground:
-        case kBrightBackground:
-            if (record && IsDlgButtonChecked(dialog, id) == BST_CHECKED)
-                record->brightObjects = id == kDarkBackground ? 1 : 0;
-            break;
-        case kObjectWidth:
-            if (record && numberChanged(HIWORD(wParam)))
-                record->featureSize = static_cast<LONG>(numberOf(dialog, kObjectWidth));
-            break;
-        default:
-            break;
-        }
-        return TRUE;
-    }
-    case WM_CLOSE:
-        EndDialog(dialog, 0);
-        return TRUE;
-    case WM_DESTROY:
-        disableApp(false);
-        SaveWindowPlacement(dialog, tool().app, kSettingsSection, "FlattenWinPos");
-        return FALSE;
-    default:
-        return FALSE;
-    }
+    return editingProcedure(kFlattening, dialog, message, wParam, lParam);
 }
 
 const EditDialogEntries kEntries = {&RunSmoothingDialog, &RunFlattenDialog, &OpenSplitDialog, &OpenDrawDialog};
@@ -698,22 +715,11 @@ void OpenDrawDialog(HWND owner)
 
 using namespace blob;
 
-PFX_EXPORT(const EditDialogEntries*, BlobEditDialogEntries, (), (), nullptr)
-{
-    return &kEntries;
-}
+PFX_TABLE_EXPORT(EditDialogEntries, BlobEditDialogEntries, kEntries)
 
-PFX_EXPORT(INT_PTR, dlgSmoothObjects, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return smoothDialog(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgSmoothObjects, smoothDialog)
 
-PFX_EXPORT(INT_PTR, dlgImageFlatten, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return flattenDialog(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgImageFlatten, flattenDialog)
 
 PFX_EXPORT(INT_PTR, DlgSplitObjects, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
     (dialog, message, wParam, lParam), FALSE)

@@ -237,22 +237,8 @@ void DeleteAllObjects(HWND owner)
         }
         whole = !any;
     }
-    for (LONG& set : record->sets) {
-        if (validSet(set))
-            OpxBlbFreeSet(set);
-        set = 0;
-    }
-    if (validSet(record->sitesSet))
-        OpxBlbFreeSet(record->sitesSet);
-    record->sitesSet = 0;
-    // The sorted lists name objects that are gone.
-    if (record->sortedIndex)
-        CorImgFreeMem(record->sortedIndex);
-    if (record->sortedRange)
-        CorImgFreeMem(record->sortedRange);
-    record->sortedIndex = nullptr;
-    record->sortedRange = nullptr;
-    record->sortedCount = 0;
+    // The sorted lists name objects that are gone with them.
+    FreeObjects(*record);
     record->changed = 1;
     RefreshToolWindows();
     if (window)

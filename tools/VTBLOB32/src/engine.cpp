@@ -569,21 +569,37 @@ void NotifyCountChanged()
     dataCollectUpdate("Count_Size");
 }
 
+void FreeSet(LONG& set)
+{
+    if (validSet(set))
+        OpxBlbFreeSet(set);
+    set = 0;
+}
+
+void FreeSortedRows(CountState& record)
+{
+    if (record.sortedIndex)
+        CorImgFreeMem(record.sortedIndex);
+    if (record.sortedRange)
+        CorImgFreeMem(record.sortedRange);
+    record.sortedIndex = nullptr;
+    record.sortedRange = nullptr;
+    record.sortedCount = 0;
+}
+
+void FreeObjects(CountState& record)
+{
+    for (LONG& set : record.sets)
+        FreeSet(set);
+    FreeSet(record.sitesSet);
+    FreeSortedRows(record);
+}
+
 void FreeCountState(CountState* record)
 {
     if (!record)
         return;
-    for (LONG& set : record->sets) {
-        if (validSet(set))
-            OpxBlbFreeSet(set);
-        set = 0;
-    }
-    if (validSet(record->sitesSet))
-        OpxBlbFreeSet(record->sitesSet);
-    if (record->sortedIndex)
-        CorImgFreeMem(record->sortedIndex);
-    if (record->sortedRange)
-        CorImgFreeMem(record->sortedRange);
+    FreeObjects(*record);
     if (record->histCounts)
         CorImgFreeMem(record->histCounts);
     if (record->popData)

@@ -81,15 +81,10 @@ const VtDlgItem kScatterItems[] = {
     {kScatterX, "COMBOBOX", "", kCombo, 0, 124, 170, 126, 120},
 };
 
-template<size_t N> constexpr int countOf(const VtDlgItem (&)[N])
-{
-    return static_cast<int>(N);
-}
-
 const VtDlgTemplate kHistogramTemplate = {nullptr, kHistogramDialog, "ﾋｽﾄｸﾞﾗﾑ", kWindowStyle, 60, 40, 258, 186,
-    kHistogramItems, countOf(kHistogramItems), "MS Sans Serif", 8};
+    kHistogramItems, vtutil::ItemCount(kHistogramItems), "MS Sans Serif", 8};
 const VtDlgTemplate kScatterTemplate = {nullptr, kScatterDialog, "散布図", kWindowStyle, 80, 60, 258, 188,
-    kScatterItems, countOf(kScatterItems), "MS Sans Serif", 8};
+    kScatterItems, vtutil::ItemCount(kScatterItems), "MS Sans Serif", 8};
 
 // The templates are resources of this library from its load on.
 const DialogTemplates g_template {&kHistogramTemplate, &kScatterTemplate};
@@ -474,16 +469,6 @@ void frameWindow(GraphWindow& w, HWND dialog, const VtDlgTemplate& t, const char
     // From here on the area follows the size, the restored one included.
     w.sizing = true;
     RestoreWindowPlacement(dialog, tool().app, kSettingsSection, placement);
-}
-
-RECT itemRect(HWND dialog, int id)
-{
-    RECT r {};
-    if (HWND item = GetDlgItem(dialog, id)) {
-        GetWindowRect(item, &r);
-        ScreenToClientRect(dialog, &r);
-    }
-    return r;
 }
 
 void resizeItem(HWND dialog, int id, int dx, int dy)
@@ -1196,22 +1181,11 @@ HGLOBAL ScatterItemName()
 
 using namespace blob;
 
-PFX_EXPORT(const HistogramEntries*, BlobHistogramEntries, (), (), nullptr)
-{
-    return &kEntries;
-}
+PFX_TABLE_EXPORT(HistogramEntries, BlobHistogramEntries, kEntries)
 
-PFX_EXPORT(INT_PTR, dlgBlobHisto, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return histogramDialog(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgBlobHisto, histogramDialog)
 
-PFX_EXPORT(INT_PTR, dlgBlobScatter, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return scatterDialog(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgBlobScatter, scatterDialog)
 
 PFX_EXPORT(LONG, GraphHistoProc, (LONG code, HGRPLOT plot, GrPlotRequest* r), (code, plot, r), 0)
 {

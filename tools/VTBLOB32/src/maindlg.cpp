@@ -8,6 +8,7 @@
 // menu items are greyed or enabled by the same rules as the others and do
 // nothing yet.
 #include "blob.h"
+#include "tablewin.h"
 #include "kspfx/export.h"
 
 #include "kspfx/host.h"
@@ -780,29 +781,15 @@ void command(HWND window, WPARAM wParam, LPARAM lParam)
             SendMessage(w, WM_COMMAND, wParam, lParam);
 }
 
-// The menu bar takes its height from the client area the template gave:
-// the window grows by it so that every control stays in view.
-void keepClientHeight(HWND window)
-{
-    RECT wanted {0, 0, kTemplate.cx, kTemplate.cy};
-    MapDialogRect(window, &wanted);
-    RECT client {};
-    GetClientRect(window, &client);
-    if (client.bottom >= wanted.bottom)
-        return;
-    RECT outer {};
-    GetWindowRect(window, &outer);
-    SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left,
-        outer.bottom - outer.top + (wanted.bottom - client.bottom), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 void initialise(HWND window)
 {
     Tool& t = tool();
     t.mainWindow = window;
     if (HMENU menu = createMainMenu()) {
+        // The menu bar takes its height from the client area the template
+        // gave: the window grows by it so that every control stays in view.
         SetMenu(window, menu);
-        keepClientHeight(window);
+        keepClientHeight(window, kTemplate.cx, kTemplate.cy);
     }
     const CORIMG image = activeImage();
     CountState* own = recordOf(image);
@@ -832,52 +819,28 @@ void destroyed(HWND window)
     record("VtBlbShow(0)");
     endMacroWait();
     SaveWindowPlacement(window, t.app, kSettingsSection, "MainWinPos");
-    if (HMENU menu = GetMenu(window)) {
-        SetMenu(window, nullptr);
-        DestroyMenu(menu);
-    }
+    detachTableMenu(window);
 }
+
+// The tool's background under the static texts (eraseTableBackground) and
+// the menu brought up to date as it opens.
+bool ownMessage(HWND window, UINT message, WPARAM wParam, LPARAM, INT_PTR& result)
+{
+    if (message == WM_ERASEBKGND)
+        eraseTableBackground(window, wParam);
+    else if (message == WM_INITMENU)
+        UpdateMenuState(reinterpret_cast<HMENU>(wParam), activeRecord());
+    else
+        return false;
+    result = TRUE;
+    return true;
+}
+
+const TableWindowClass kWindowClass = {&initialise, nullptr, &command, &destroyed, nullptr, &ownMessage};
 
 INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        initialise(window);
-        return TRUE;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE) {
-            pfx::Request(tool().app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
-            pfx::Request(tool().app, REQ_SET_ACTIVE_SLOT, tool().slot);
-        }
-        return FALSE;
-    case WM_ERASEBKGND:
-        // The background of the tool's windows: the brush its static texts
-        // are drawn on, so that they do not stand out as boxes.
-        {
-            HBRUSH brush = GetBkgndBrush(window);
-            if (!brush)
-                brush = GetSysColorBrush(COLOR_BTNFACE);
-            RECT client {};
-            GetClientRect(window, &client);
-            FillRect(reinterpret_cast<HDC>(wParam), &client, brush);
-            SetWindowLongPtr(window, DWLP_MSGRESULT, 1);
-            return TRUE;
-        }
-    case WM_INITMENU:
-        UpdateMenuState(reinterpret_cast<HMENU>(wParam), activeRecord());
-        return TRUE;
-    case WM_COMMAND:
-        command(window, wParam, lParam);
-        return TRUE;
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return TRUE;
-    case WM_DESTROY:
-        destroyed(window);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return tableDialogProcedure(kWindowClass, window, message, wParam, lParam);
 }
 
 } // namespace
@@ -1100,8 +1063,4 @@ void DestroyToolWindows()
 
 } // namespace blob
 
-PFX_EXPORT(INT_PTR, dlgBlob, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return blob::dialogProcedure(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgBlob, blob::dialogProcedure)

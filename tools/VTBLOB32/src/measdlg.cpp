@@ -196,16 +196,6 @@ void noCurrentRow(MeasDialog& m)
 
 // ---- The picture panel -----------------------------------------------------------------
 
-RECT pictureRect(HWND dialog)
-{
-    RECT r {};
-    if (HWND frame = GetDlgItem(dialog, kPicture)) {
-        GetWindowRect(frame, &r);
-        ScreenToClientRect(dialog, &r);
-    }
-    return r;
-}
-
 // Drawing of the measurement pictures in a w x h box at (x0, y0).
 class Sketch {
 public:
@@ -556,7 +546,7 @@ void drawPicture(HDC dc, const RECT& box, int picture)
 
 void paintPanel(MeasDialog& m, HDC dc)
 {
-    const RECT frame = pictureRect(m.dialog);
+    const RECT frame = itemRect(m.dialog, kPicture);
     if (frame.right <= frame.left)
         return;
     const int id = measRowToId(m.panelRow);
@@ -581,7 +571,7 @@ void showPanel(MeasDialog& m, int row)
     m.panelRow = id < 0 ? -1 : row;
     SetDlgItemText(m.dialog, kHelp, id < 0 ? "" : text(measHelpId(id)).c_str());
     SetDlgItemText(m.dialog, kName, id < 0 ? "" : measName(id).c_str());
-    const RECT frame = pictureRect(m.dialog);
+    const RECT frame = itemRect(m.dialog, kPicture);
     InvalidateRect(m.dialog, &frame, TRUE);
 }
 
@@ -898,14 +888,6 @@ int ChooseLabelMeasurement(HWND owner)
 
 } // namespace blob
 
-PFX_EXPORT(INT_PTR, dlgEnableMeasurements, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return blob::measDialog(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgEnableMeasurements, blob::measDialog)
 
-PFX_EXPORT(INT_PTR, dlgMeasDisplay, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return blob::labelDialog(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgMeasDisplay, blob::labelDialog)

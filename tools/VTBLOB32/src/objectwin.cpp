@@ -117,9 +117,7 @@ void destroyed(HWND window)
     Tool& t = tool();
     if (t.objectWindow == window)
         t.objectWindow = nullptr;
-    tellFrontWindow(nullptr);
-    record("VtBlbShowObjectWindow(0)");
-    SaveWindowPlacement(window, t.app, kSettingsSection, "ObjLstWinPos");
+    tableWindowGone(window, "VtBlbShowObjectWindow(0)", "ObjLstWinPos");
 }
 
 void numbersChanged(HWND window)
@@ -130,7 +128,7 @@ void numbersChanged(HWND window)
     FillObjectWindow(window);
 }
 
-void command(HWND window, WPARAM wParam)
+void command(HWND window, WPARAM wParam, LPARAM)
 {
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
@@ -160,42 +158,14 @@ void command(HWND window, WPARAM wParam)
     }
 }
 
-INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM)
+const TableWindowClass kWindowClass = {&initialise, nullptr, &command, &destroyed, nullptr};
+
+INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        initialise(window);
-        return TRUE;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE)
-            tellFrontWindow(window);
-        return FALSE;
-    case WM_COMMAND:
-        command(window, wParam);
-        return TRUE;
-    case WM_CLOSE:
-        DestroyWindow(window);
-        return TRUE;
-    case WM_DESTROY:
-        destroyed(window);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return tableDialogProcedure(kWindowClass, window, message, wParam, lParam);
 }
 
 // ---- The rows ---------------------------------------------------------------------------
-
-void freeRows(CountState& record)
-{
-    if (record.sortedIndex)
-        CorImgFreeMem(record.sortedIndex);
-    if (record.sortedRange)
-        CorImgFreeMem(record.sortedRange);
-    record.sortedIndex = nullptr;
-    record.sortedRange = nullptr;
-    record.sortedCount = 0;
-}
 
 int rangesOf(const CountState& record)
 {
@@ -226,7 +196,7 @@ std::vector<int> enabledIds(LONG set)
 // (the lists freed).
 bool buildRows(CountState& record)
 {
-    freeRows(record);
+    FreeSortedRows(record);
     std::vector<std::vector<WORD>> perRange(static_cast<size_t>(rangesOf(record)));
     size_t total = 0;
     for (int r = 0; r < rangesOf(record); ++r) {
@@ -627,7 +597,7 @@ void FillDataListRows(HWND window, int rebuildKeys)
     try {
         built = buildRows(*record);
     } catch (const std::bad_alloc&) {
-        freeRows(*record);
+        FreeSortedRows(*record);
     }
     if (!built) {
         clearGridArea(window);
@@ -640,8 +610,4 @@ void FillDataListRows(HWND window, int rebuildKeys)
 
 } // namespace blob
 
-PFX_EXPORT(INT_PTR, dlgObjectList, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return blob::dialogProcedure(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgObjectList, blob::dialogProcedure)

@@ -303,8 +303,7 @@ int loadSitesFile(CountState* record, const std::string& file)
         messageBox(tool().app, text(n < 1 ? kNoSites : kTooManySites) + file, MB_OK | MB_ICONEXCLAMATION);
         return n < 1 ? kNoSet : kBadArgument;
     }
-    if (validSet(record->sitesSet))
-        OpxBlbFreeSet(record->sitesSet);
+    FreeSet(record->sitesSet);
     record->sitesSet = slot;
     blob::record("VtBlbShowPopDens(" + KsBasicQuote(file) + ", 1)");
     openOrRefresh();
@@ -343,16 +342,10 @@ void destroyed(HWND window)
     if (t.popDensity == window)
         t.popDensity = nullptr;
     removeGrid(window);
-    tellFrontWindow(nullptr);
-    record("VtBlbShowPopDens(\"\", 0)");
-    SaveWindowPlacement(window, t.app, kSettingsSection, "PopDensWinPos");
-    if (CountState* r = activeRecord()) {
-        if (validSet(r->sitesSet))
-            OpxBlbFreeSet(r->sitesSet);
-        r->sitesSet = 0;
-    }
+    tableWindowGone(window, "VtBlbShowPopDens(\"\", 0)", "PopDensWinPos");
+    if (CountState* r = activeRecord())
+        FreeSet(r->sitesSet);
     invalidateActiveWindow();
-    detachTableMenu(window);
     shown() = WindowState {};
 }
 
@@ -490,31 +483,23 @@ void resized(HWND window)
         SendMessage(GetDlgItem(window, kGrid), GM_LAYOUT, 0, 0);
 }
 
+bool ownMessage(HWND window, UINT message, WPARAM, LPARAM, INT_PTR& result)
+{
+    if (message == WM_SIZE)
+        resized(window);
+    else if (message == WM_CLOSE)
+        closeWindow(window);
+    else
+        return false;
+    result = TRUE;
+    return true;
+}
+
+const TableWindowClass kWindowClass = {&initialise, nullptr, &command, &destroyed, nullptr, &ownMessage, FALSE};
+
 INT_PTR dialogProcedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_INITDIALOG:
-        initialise(window);
-        return FALSE;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE)
-            tellFrontWindow(window);
-        return FALSE;
-    case WM_SIZE:
-        resized(window);
-        return TRUE;
-    case WM_COMMAND:
-        command(window, wParam, lParam);
-        return TRUE;
-    case WM_CLOSE:
-        closeWindow(window);
-        return TRUE;
-    case WM_DESTROY:
-        destroyed(window);
-        return TRUE;
-    default:
-        return FALSE;
-    }
+    return tableDialogProcedure(kWindowClass, window, message, wParam, lParam);
 }
 
 HWND dialogOwner()
@@ -610,11 +595,7 @@ int PopTableValues(CountState* record, int code, LONG first, LONG last, float* o
 
 } // namespace blob
 
-PFX_EXPORT(INT_PTR, dlgPopDensity, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return blob::dialogProcedure(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgPopDensity, blob::dialogProcedure)
 
 // VtBlbShowPopDens(file, show): show 1 loads the sites file (template mode:
 // the file dialog first) and opens the window; otherwise the window closes.

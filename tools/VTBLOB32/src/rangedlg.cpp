@@ -408,22 +408,12 @@ void drawMarker(RangeDialog& d, HDC dc, bool low)
     SetROP2(dc, old);
 }
 
-RECT histogramRect(HWND dialog)
-{
-    RECT r {};
-    if (HWND area = GetDlgItem(dialog, kHistogram)) {
-        GetWindowRect(area, &r);
-        ScreenToClientRect(dialog, &r);
-    }
-    return r;
-}
-
 void paintDialog(RangeDialog& d)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(d.dialog, &ps);
     if (dc) {
-        const RECT area = histogramRect(d.dialog);
+        const RECT area = itemRect(d.dialog, kHistogram);
         if (d.graph) {
             GrGraphPaint(d.graph, dc, &area, nullptr, 1);
             int32_t rect[4] = {};

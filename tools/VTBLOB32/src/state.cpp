@@ -643,6 +643,16 @@ OPXCAL activeCalibration()
     return OpxCalGetSpatial(image);
 }
 
+RECT itemRect(HWND dialog, int id)
+{
+    RECT r {};
+    if (HWND item = GetDlgItem(dialog, id)) {
+        GetWindowRect(item, &r);
+        ScreenToClientRect(dialog, &r);
+    }
+    return r;
+}
+
 int labelWidth(HWND window)
 {
     HDC dc = GetDC(window);

@@ -352,16 +352,9 @@ const TableWindowEntries kEntries = {&setLocator, &SumClusterEstimates};
 
 } // namespace blob
 
-PFX_EXPORT(INT_PTR, dlgStatsList, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    return blob::dialogProcedure(dialog, message, wParam, lParam);
-}
+PFX_DIALOG_EXPORT(dlgStatsList, blob::dialogProcedure)
 
-PFX_EXPORT(const blob::TableWindowEntries*, BlobTableWindowEntries, (), (), nullptr)
-{
-    return &blob::kEntries;
-}
+PFX_TABLE_EXPORT(blob::TableWindowEntries, BlobTableWindowEntries, blob::kEntries)
 
 // VtBlbShowStatistics(mode): 0 closes the statistics, 1 activates or opens
 // them, 2 closes the range statistics table, 3 shows the statistics by range;

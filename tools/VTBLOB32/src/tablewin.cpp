@@ -288,7 +288,7 @@ INT_PTR tableDialogProcedure(const TableWindowClass& kind, HWND window, UINT mes
     switch (message) {
     case WM_INITDIALOG:
         kind.initialise(window);
-        return TRUE;
+        return kind.initialAnswer;
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE)
             (kind.activated ? kind.activated : &tellFrontWindow)(window);
@@ -299,12 +299,21 @@ INT_PTR tableDialogProcedure(const TableWindowClass& kind, HWND window, UINT mes
     case WM_DESTROY:
         kind.destroyed(window);
         return TRUE;
-    default: {
-        INT_PTR result = FALSE;
+    default:
+        break;
+    }
+    INT_PTR result = FALSE;
+    if (kind.own && kind.own(window, message, wParam, lParam, result))
+        return result;
+    if (kind.frameOf) {
         tableFrameMessage(window, message, wParam, lParam, kind.frameOf(window), result);
         return result;
     }
+    if (message == WM_CLOSE) {
+        DestroyWindow(window);
+        return TRUE;
     }
+    return FALSE;
 }
 
 } // namespace blob

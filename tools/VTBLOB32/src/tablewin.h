@@ -147,13 +147,22 @@ void findBoxClicked(HWND window);
 int boxChecked(HWND window, int id);
 
 // What a window of the shared dialog procedure does itself; the procedure
-// does the frame's messages (tableFrameMessage) and activation.
+// does activation and, for a window of the frame, the frame's messages
+// (tableFrameMessage).  The tool's modeless windows use it.
 struct TableWindowClass {
     void (*initialise)(HWND window);
     void (*activated)(HWND window); // null: tellFrontWindow
     void (*command)(HWND window, WPARAM wParam, LPARAM lParam);
     void (*destroyed)(HWND window);
-    const TableFrame* (*frameOf)(HWND window); // null before the window keeps one
+    // The window's frame, null before the window keeps one; a null entry:
+    // the window has none, and closing it destroys it.
+    const TableFrame* (*frameOf)(HWND window);
+    // The window's own messages, asked first (null: none): true with
+    // `result` when it took the message.
+    bool (*own)(HWND window, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& result) = nullptr;
+    // The answer to WM_INITDIALOG: TRUE lets the dialog manager give the
+    // first control the focus.
+    INT_PTR initialAnswer = TRUE;
 };
 INT_PTR tableDialogProcedure(const TableWindowClass& kind, HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -4,6 +4,8 @@
 // macro commands from BASIC macros run headless, among them a session
 // recorded through a dialog and played back on the same image.
 #include "batch_run.h"
+#include "shown_lines.h"
+#include "typing.h"
 #include "engine_fixture.h"
 
 #include "classes.h"
@@ -55,18 +57,9 @@ std::string plain(const std::string& text)
 // Types the number into a numeric edit of the dialog and presses Enter.
 void typeNumber(HWND dialog, int id, double value)
 {
-    HWND field = GetDlgItem(dialog, id);
-    ASSERT_NE(field, nullptr);
-    HWND inner = reinterpret_cast<HWND>(SendMessage(field, KSM_GETEDIT, 0, 0));
-    ASSERT_NE(inner, nullptr);
-    SetFocus(inner);
-    SendMessage(field, KSM_SETSEL, 0, -1);
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
-    vtsys::harness::typeText(text);
-    vtsys::harness::keyDown(VK_RETURN);
-    vtsys::harness::keyUp(VK_RETURN);
-    vtsys::harness::pumpPending();
+    blobtest::typeInto(dialog, id, text);
 }
 
 std::vector<std::string> listTexts(HWND dialog, int id)
@@ -378,9 +371,7 @@ TEST_F(Classes, TemplateModeCommandsOpenTheirDialogs)
     openCounted(kTwoKinds);
     blob::CountState& r = *record();
     r.classCount = 2;
-    using Exec = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-    auto exec = reinterpret_cast<Exec>(GetProcAddress(module, "MacroExecFunction"));
-    ASSERT_NE(exec, nullptr);
+    const MacroExecFunctionProc exec = macro;
     const auto command = [&](int number, int showSlot) {
         MacroRequest request {};
         request.size = MACRO_REQUEST_SIZE;
@@ -791,14 +782,7 @@ TEST(ClassMacros, CommandsWithGoodSmallAndWrongArguments)
                                  "single, 1 class -7\nsingle, 17 classes -7\nsingle, id 56 -7\n"
                                  "single, short array -7\nsingle, descending -7\nsingle, close 0\n"
                                  "single, histogram 0\nsingle, histogram, short -7\n";
-    std::string shown;
-    for (size_t at = 0; at < o.out.size();) {
-        const size_t end = std::min(o.out.find('\n', at), o.out.size());
-        const std::string line = o.out.substr(at, end - at + 1);
-        if (line.rfind("VtBlbGet: ", 0) != 0 && line.rfind("Count/Size", 0) != 0)
-            shown += line;
-        at = end + 1;
-    }
+    const std::string shown = blobtest::shownLines(o.out, {"VtBlbGet: ", "Count/Size"});
     EXPECT_EQ(shown, expected) << o.err;
     // The table written, then appended: twice the rows of the two classes
     // of four objects each.

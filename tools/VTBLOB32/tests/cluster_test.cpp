@@ -324,14 +324,7 @@ TEST_F(ClusterEstimateWindow, MenuSavesAppendsAndCopiesTheTable)
     EXPECT_EQ(clipboardText(), table);
     EXPECT_EQ(RecordedText(), statement("VtBlbSaveClasses(\"\",  S_STATS+S_CLIPBOARD+S_LEGEND)"));
 
-    // The picture of the table goes to the clipboard, unrecorded; the print
-    // goes to the printer and is recorded.
-    ResetStatementBuffer();
-    SendMessage(window, WM_COMMAND, 7005, 0);
-    EXPECT_TRUE(clipboardHolds(CF_METAFILEPICT));
-    EXPECT_EQ(RecordedText(), "");
-    EXPECT_EQ(printedFiles(window, 118), 1);
-    EXPECT_EQ(RecordedText(), statement("VtBlbSaveClasses(\"\",  S_STATS+S_PRINTER)"));
+    expectPictureAndPrint(window, "VtBlbSaveClasses(\"\",  S_STATS+S_PRINTER)");
 
     std::remove(file.c_str());
     rmdir(folder.c_str());

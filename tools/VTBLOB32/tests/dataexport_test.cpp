@@ -5,6 +5,7 @@
 // layout: "%5d"/"%5d (%2d)" labels, "%9s" names and values, CR LF ends,
 // the values of drawn rectangles (area w * h, centroid the box's middle).
 #include "batch_run.h"
+#include "shown_lines.h"
 #include "dataexport.h"
 #include "engine_fixture.h"
 #include "ksgrid32.h"
@@ -123,9 +124,8 @@ protected:
             = reinterpret_cast<const blob::DataExportEntries* (*)()>(GetProcAddress(module, "BlobDataExportEntries"));
         ASSERT_NE(table, nullptr);
         x = table();
-        char pattern[] = "/tmp/vtblob-export-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = freshFolder("export");
+        ASSERT_FALSE(folder.empty());
         savedFlags = x->dataOutputFlags();
         // The dialog's folder comes from the data path unless one was stored.
         if (HKEY root = OpenRootKey(frame, 1, KEY_ALL_ACCESS)) {
@@ -757,9 +757,7 @@ TEST_F(DataExport, PrintingTheDataMakesOnePrintAndRecordsIt)
 TEST_F(DataExport, SaveDataCommandServesEachTargetWindow)
 {
     countTwoRanges();
-    using Exec = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-    auto exec = reinterpret_cast<Exec>(GetProcAddress(module, "MacroExecFunction"));
-    ASSERT_NE(exec, nullptr);
+    const MacroExecFunctionProc exec = macro;
     const auto command = [&](int number, const std::string* file, LONG value) {
         MacroRequest request {};
         request.size = MACRO_REQUEST_SIZE;
@@ -871,14 +869,7 @@ TEST(DataExportMacro, SaveDataWithGoodEmptyAndBadArguments)
           "End Sub\r\n";
     const batch_run::Outcome o = batch_run::runMacro("Main", script);
     EXPECT_EQ(o.status, 0) << o.err;
-    std::string shown;
-    for (size_t at = 0; at < o.out.size();) {
-        const size_t end = std::min(o.out.find('\n', at), o.out.size());
-        const std::string line = o.out.substr(at, end - at + 1);
-        if (line.rfind("VtBlbGet: ", 0) != 0)
-            shown += line;
-        at = end + 1;
-    }
+    const std::string shown = blobtest::shownLines(o.out);
     EXPECT_EQ(shown,
         "no image -6\nno objects -10\ncount 2\ngood 0\nappend 0\ncsv 0\nempty -7\nmissing folder -7\nfolder "
         "-7\nclipboard 0\n")

@@ -3,6 +3,7 @@
 // with shapes as the area-of-interest tools and the client procedure feed
 // them.
 #include "engine_fixture.h"
+#include "typing.h"
 
 #include "ksedit.h"
 #include "model/macroflags.h"
@@ -29,16 +30,7 @@ constexpr UINT kEdImageChanging = 8007;
 // Types the number into a numeric edit of the dialog and presses Enter.
 void typeNumber(HWND dialog, int id, int value)
 {
-    HWND field = GetDlgItem(dialog, id);
-    ASSERT_NE(field, nullptr);
-    HWND inner = reinterpret_cast<HWND>(SendMessage(field, KSM_GETEDIT, 0, 0));
-    ASSERT_NE(inner, nullptr);
-    SetFocus(inner);
-    SendMessage(field, KSM_SETSEL, 0, -1);
-    vtsys::harness::typeText(std::to_string(value));
-    vtsys::harness::keyDown(VK_RETURN);
-    vtsys::harness::keyUp(VK_RETURN);
-    vtsys::harness::pumpPending();
+    blobtest::typeInto(dialog, id, std::to_string(value));
 }
 
 class EditDialogs : public CountTool {
@@ -130,9 +122,7 @@ TEST_F(EditDialogs, TemplateModeSmoothingAsksTheAmount)
 {
     openSquare();
     ASSERT_EQ(e->countObjects(-1, -1), 0);
-    using Exec = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-    auto exec = reinterpret_cast<Exec>(GetProcAddress(module, "MacroExecFunction"));
-    ASSERT_NE(exec, nullptr);
+    const MacroExecFunctionProc exec = macro;
     const auto smooth = [&](LONG amount) {
         MacroRequest request {};
         request.size = MACRO_REQUEST_SIZE;

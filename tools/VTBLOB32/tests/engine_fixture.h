@@ -5,6 +5,7 @@
 #pragma once
 
 #include "frame_fixture.h"
+#include "tool_in_program.h"
 #include "model/aoistate.h"
 #include "model/record.h"
 #include "requests/dispatch.h"
@@ -25,6 +26,8 @@
 #include <vtsys/winuser.h>
 
 #include <gtest/gtest.h>
+
+#include <stdlib.h>
 
 #include <cstring>
 #include <functional>
@@ -92,33 +95,30 @@ inline PixelRule boxes(std::vector<Box> list, double background = 0)
     };
 }
 
-class CountTool : public ::testing::Test {
+class CountTool : public ToolInProgram {
 protected:
+    CountTool()
+        : ToolInProgram("VTBLOB32")
+    {
+    }
+
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openImageFrame(frame));
-        ShowWindow(frame, SW_SHOW);
-        ASSERT_EQ(InitIpcPrivate(frame, nullptr), 1);
-        SetMacroCommandHandler(&DispatchMacroCommand);
-        module = LoadLibrary("VTBLOB32");
-        ASSERT_NE(module, nullptr);
-        using Start = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
-        auto start = reinterpret_cast<Start>(GetProcAddress(module, "InterfaceFunction"));
+        ASSERT_NO_FATAL_FAILURE(openTool());
+        const auto start = tool<InterfaceFunctionProc>("InterfaceFunction");
         ASSERT_NE(start, nullptr);
         // Code -1: the once-per-process start-up, no window.
         ASSERT_EQ(start(nullptr, frame, 0, 0, 0, -1, nullptr), 1);
-        e = testEntries<blob::EngineEntries>(module, "BlobEngineEntries");
+        e = entries<blob::EngineEntries>("BlobEngineEntries");
         ASSERT_NE(e, nullptr);
+        macro = tool<MacroExecFunctionProc>("MacroExecFunction");
+        ASSERT_NE(macro, nullptr);
         resetDefaults();
-        SetRecordingFlag(1);
         ResetStatementBuffer();
-        vtsys::harness::clearShownMessageBoxes();
     }
 
     void TearDown() override
     {
-        vtsys::harness::setMessageBoxResponder(nullptr);
-        SetRecordingFlag(0);
         // Nobody registered the tool's client procedure here, which frees
         // the records when their windows close: the test frees them.
         for (CORIMG image : images)
@@ -127,13 +127,15 @@ protected:
                 e->freeCountState(r);
             }
         images.clear();
-        CloseAllImages();
-        SetMacroCommandHandler(nullptr);
-        CloseIpc();
-        ClearToolEventTable();
-        closeMainFrame(frame);
-        if (module)
-            FreeLibrary(module);
+        closeTool();
+    }
+
+    // A fresh folder /tmp/vtblob-<stem>-* for the files a test writes;
+    // empty when none could be made.
+    static std::string freshFolder(const char* stem)
+    {
+        std::string pattern = std::string("/tmp/vtblob-") + stem + "-XXXXXX";
+        return mkdtemp(pattern.data()) ? pattern : std::string();
     }
 
     // After a test whose macro entry started the tool as a program does:
@@ -235,10 +237,9 @@ protected:
 
     static std::string statement(const std::string& text) { return "\tret = " + text + "\n"; }
 
-    HWND frame = nullptr;
     HWND view = nullptr;
-    HMODULE module = nullptr;
     const blob::EngineEntries* e = nullptr;
+    MacroExecFunctionProc macro = nullptr; // the tool's macro entry
     std::vector<CORIMG> images;
 };
 

@@ -5,6 +5,7 @@
 // itself: a 64 x 64 grey image holding one 10 x 10 square of 200 on 0, and
 // a 400 x 400 image of 40000 isolated pixels.
 #include "batch_run.h"
+#include "shown_lines.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -94,16 +95,8 @@ batch_run::Outcome blobMacroRun(const std::vector<BlobMacroCase>& cases)
         const size_t next
             = i + 1 < cases.size() ? o.out.find("[" + std::string(cases[i + 1].name) + "]\n", from) : std::string::npos;
         const size_t to = next == std::string::npos ? o.out.size() : next;
-        std::string shown;
         const std::string part = o.out.substr(from + head.size(), to - from - head.size());
-        for (size_t at = 0; at < part.size();) {
-            const size_t end = std::min(part.find('\n', at), part.size());
-            const std::string line = part.substr(at, end - at + 1);
-            if (line.rfind("VtBlbGet: ", 0) != 0)
-                shown += line;
-            at = end + 1;
-        }
-        EXPECT_EQ(shown, c.out) << o.err;
+        EXPECT_EQ(blobtest::shownLines(part), c.out) << o.err;
     }
     return o;
 }

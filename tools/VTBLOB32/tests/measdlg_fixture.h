@@ -14,6 +14,7 @@
 #include "vtproto/apprequest.h"
 
 #include "blob.h"
+#include "typing.h"
 #include "corimg.h"
 #include "opxblb.h"
 #include "opxcal.h"
@@ -123,15 +124,7 @@ inline double measField(HWND dialog, int id)
 // A number typed into a numeric field and Enter pressed, as the user does.
 inline void measType(HWND dialog, int id, const std::string& value)
 {
-    HWND field = GetDlgItem(dialog, id);
-    HWND inner = reinterpret_cast<HWND>(SendMessage(field, KSM_GETEDIT, 0, 0));
-    ASSERT_NE(inner, nullptr);
-    SetFocus(inner);
-    SendMessage(field, KSM_SETSEL, 0, -1);
-    vtsys::harness::typeText(value);
-    vtsys::harness::keyDown(VK_RETURN);
-    vtsys::harness::keyUp(VK_RETURN);
-    vtsys::harness::pumpPending();
+    blobtest::typeInto(dialog, id, value);
 }
 
 inline std::string measItemText(HWND dialog, int list, int row)

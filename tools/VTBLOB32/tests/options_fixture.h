@@ -14,6 +14,7 @@
 #include "vtutil/settings.h"
 
 #include "blob.h"
+#include "typing.h"
 #include "corimg.h"
 #include "opxblb.h"
 
@@ -106,16 +107,7 @@ inline std::string listText(HWND dialog, int id, int entry)
 // Types the number into the smoothing field and presses Enter.
 inline void typeSmoothing(HWND dialog, int value)
 {
-    HWND field = GetDlgItem(dialog, kOptSmoothing);
-    ASSERT_NE(field, nullptr);
-    HWND inner = reinterpret_cast<HWND>(SendMessage(field, KSM_GETEDIT, 0, 0));
-    ASSERT_NE(inner, nullptr);
-    SetFocus(inner);
-    SendMessage(field, KSM_SETSEL, 0, -1);
-    vtsys::harness::typeText(std::to_string(value));
-    vtsys::harness::keyDown(VK_RETURN);
-    vtsys::harness::keyUp(VK_RETURN);
-    vtsys::harness::pumpPending();
+    blobtest::typeInto(dialog, kOptSmoothing, std::to_string(value));
 }
 
 inline int smoothingShown(HWND dialog)

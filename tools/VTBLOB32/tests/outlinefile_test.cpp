@@ -103,12 +103,8 @@ protected:
     void SetUp() override
     {
         enginetest::CountTool::SetUp();
-        ASSERT_NE(module, nullptr);
-        entry = reinterpret_cast<Entry>(GetProcAddress(module, "MacroExecFunction"));
-        ASSERT_NE(entry, nullptr);
-        char pattern[] = "/tmp/vtblob-outline-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = freshFolder("outline");
+        ASSERT_FALSE(folder.empty());
     }
 
     void TearDown() override
@@ -144,7 +140,7 @@ protected:
         request.flags[0] = MACRO_ARG_IN_TEXT;
         request.sizes[0] = -1;
         ProgressCallback progress = nullptr;
-        return entry(frame, command, &request, &progress);
+        return macro(frame, command, &request, &progress);
     }
 
     std::vector<OutlineObjectBox> objectBoxes(int range = 0)
@@ -178,8 +174,6 @@ protected:
         return openImage(width, height, IMC_GRAY, [](int, int) { return 0.0; });
     }
 
-    using Entry = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-    Entry entry = nullptr;
     std::string folder;
     std::vector<std::string> made;
 };

@@ -180,12 +180,8 @@ protected:
     void SetUp() override
     {
         enginetest::CountTool::SetUp();
-        ASSERT_NE(module, nullptr);
-        entry = reinterpret_cast<Entry>(GetProcAddress(module, "MacroExecFunction"));
-        ASSERT_NE(entry, nullptr);
-        char pattern[] = "/tmp/vtblob-sites-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder = pattern;
+        folder = freshFolder("sites");
+        ASSERT_FALSE(folder.empty());
     }
 
     void TearDown() override
@@ -215,7 +211,7 @@ protected:
     {
         request.size = MACRO_REQUEST_SIZE;
         ProgressCallback progress = nullptr;
-        return entry(frame, command, &request, &progress);
+        return macro(frame, command, &request, &progress);
     }
 
     // A command of a text and a number.
@@ -292,8 +288,6 @@ protected:
 
     HWND window() { return e->tool().popDensity; }
 
-    using Entry = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
-    Entry entry = nullptr;
     std::string folder;
     std::vector<std::string> made;
 };

@@ -80,8 +80,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(CountTool::SetUp());
-        exec = reinterpret_cast<Exec>(GetProcAddress(module, "MacroExecFunction"));
-        ASSERT_NE(exec, nullptr);
         auto table
             = reinterpret_cast<const blob::TableWindowEntries* (*)()>(GetProcAddress(module, "BlobTableWindowEntries"));
         ASSERT_NE(table, nullptr);
@@ -135,7 +133,7 @@ protected:
             request.values[request.argCount++] = reinterpret_cast<LONG_PTR>(out);
         }
         ProgressCallback progress = nullptr;
-        return exec(frame, command, &request, &progress);
+        return CountTool::macro(frame, command, &request, &progress);
     }
 
     // VtBlbGet 115: the statistics of `id` over range p1 - 1 (all for 0).
@@ -218,11 +216,7 @@ protected:
     }
 
     // A fresh folder for the files a test writes.
-    static std::string freshFolder()
-    {
-        char pattern[] = "/tmp/vtblob-tables-XXXXXX";
-        return mkdtemp(pattern) ? std::string(pattern) : std::string();
-    }
+    static std::string freshFolder() { return CountTool::freshFolder("tables"); }
 
     // Sends a window's print command with the program's PDF printer as the
     // default one: the number of files the print wrote into a fresh folder.
@@ -258,6 +252,18 @@ protected:
         return held;
     }
 
+    // The picture of the window's table goes to the clipboard, unrecorded;
+    // the print goes to the printer and is recorded as `printed`.
+    void expectPictureAndPrint(HWND window, const std::string& printed)
+    {
+        ResetStatementBuffer();
+        SendMessage(window, WM_COMMAND, 7005, 0);
+        EXPECT_TRUE(clipboardHolds(CF_METAFILEPICT));
+        EXPECT_EQ(RecordedText(), "");
+        EXPECT_EQ(printedFiles(window, 118), 1);
+        EXPECT_EQ(RecordedText(), statement(printed));
+    }
+
     std::string loadString(UINT id)
     {
         char buffer[256] = {};
@@ -265,9 +271,7 @@ protected:
         return buffer;
     }
 
-    using Exec = int(WINAPI*)(HWND, int, void*, ProgressCallback*);
     using ToHandle = HGLOBAL (*)(HWND, LONG);
-    Exec exec = nullptr;
     ToHandle toHandle = nullptr;
     HMODULE grid = nullptr;
     const blob::TableWindowEntries* windows = nullptr;

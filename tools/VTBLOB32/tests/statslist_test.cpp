@@ -6,6 +6,7 @@
 #include "statslist_fixture.h"
 
 #include "batch_run.h"
+#include "shown_lines.h"
 
 #include "model/record.h"
 #include "oracle_fixture.h"
@@ -501,14 +502,7 @@ TEST_F(StatisticsListWindow, MenuSavesAppendsAndCopiesTheTable)
     SendMessage(window, WM_COMMAND, 7004, 0x2 | 0x10);
     EXPECT_EQ(clipboardText(), noTitles);
 
-    // The picture of the table goes to the clipboard, unrecorded; the print
-    // goes to the printer and is recorded.
-    ResetStatementBuffer();
-    SendMessage(window, WM_COMMAND, 7005, 0);
-    EXPECT_TRUE(clipboardHolds(CF_METAFILEPICT));
-    EXPECT_EQ(RecordedText(), "");
-    EXPECT_EQ(printedFiles(window, 118), 1);
-    EXPECT_EQ(RecordedText(), statement("VtBlbSaveData(\"\",  S_STATS+S_PRINTER)"));
+    expectPictureAndPrint(window, "VtBlbSaveData(\"\",  S_STATS+S_PRINTER)");
 
     std::remove(file.c_str());
     rmdir(folder.c_str());
@@ -565,14 +559,7 @@ TEST(TableWindowMacros, CommandsAnswerFromABasicMacro)
                              "End Sub\r\n";
     const batch_run::Outcome o = batch_run::runMacro("Main", helpers + main);
     EXPECT_EQ(o.status, 0) << o.err;
-    std::string shown;
-    for (size_t at = 0; at < o.out.size();) {
-        const size_t end = std::min(o.out.find('\n', at), o.out.size());
-        const std::string line = o.out.substr(at, end - at + 1);
-        if (line.rfind("VtBlbGet: ", 0) != 0)
-            shown += line;
-        at = end + 1;
-    }
+    const std::string shown = blobtest::shownLines(o.out);
     EXPECT_EQ(shown,
         "[no image]\nstats 1 -6\nstats 3 -6\nstats 0 0\nstats 2 0\ncluster 1 -6\ncluster 0 0\n"
         "[not counted]\nstats 1 -10\nstats 3 -10\ncluster 1 -10\ncluster 0 0\n"

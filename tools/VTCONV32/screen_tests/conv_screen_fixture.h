@@ -23,8 +23,6 @@ using namespace toolscreen;
 
 class ToolScreen : public ToolScreenBase {
 public:
-    using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
-
     explicit ToolScreen(std::string display)
         : ToolScreenBase(std::move(display), std::string(VTCONV32_BIN_DIR) + "/conv-screens")
     {
@@ -36,7 +34,6 @@ public:
     {
         if (const int code = openWith(makeImage, "VTCONV32"))
             return code;
-        entry = lookUp<Entry>("InterfaceFunction");
         return entry ? 0 : 5;
     }
 
@@ -52,8 +49,6 @@ public:
             CorImgFree(result);
         return result;
     }
-
-    Entry entry = nullptr;
 };
 
 // The tool's screen over an image whose whole area stays open read-write
@@ -61,8 +56,6 @@ public:
 // pictures in `folder` of the build's bin folder.
 class AreaToolScreen : public ToolScreenBase {
 public:
-    using Entry = ToolScreen::Entry;
-
     AreaToolScreen(std::string display, const std::string& folder)
         : ToolScreenBase(std::move(display), std::string(VTCONV32_BIN_DIR).append("/").append(folder))
     {
@@ -81,14 +74,12 @@ public:
     {
         if (const int code = openWith(makeImage, "VTCONV32"))
             return code;
-        entry = lookUp<Entry>("InterfaceFunction");
         if (!entry)
             return 5;
         area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
         return area ? 0 : 6;
     }
 
-    Entry entry = nullptr;
     CORAREA area = nullptr;
 };
 

@@ -129,11 +129,6 @@ int showDialogs(const std::string& display)
     return run.result();
 }
 
-class ConversionDialogOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(ConversionDialogOnX11, EachConversionDialogShowsItsControls)
-{
-    convscreen::expectCleanRun(&showDialogs, m_display);
-}
+TOOL_SCREEN_TEST(ConversionDialogOnX11, EachConversionDialogShowsItsControls, showDialogs)
 
 } // namespace convdialogscreen

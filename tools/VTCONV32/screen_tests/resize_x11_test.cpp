@@ -14,28 +14,17 @@
 
 #include <cstring>
 #include <string>
-#include <vector>
 
 // Named, so that the unity build keeps these apart from the other screen tests' helpers.
 namespace resizedialogscreen {
 
 CORIMG rampImage()
 {
-    const int width = 600, height = 400;
-    const CORIMG image = CorImgCreateEx(width, height, 1, IMC_GRAY, 0);
-    if (image < 0)
-        return image;
-    CorImgControl(image, COR_CTL_SET_RESOLUTION, 0, 11811, nullptr); // 300 dpi
-    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-    if (!area)
-        return image;
-    std::vector<BYTE> row(static_cast<size_t>(width));
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x)
-            row[static_cast<size_t>(x)] = static_cast<BYTE>((x + y) * 255 / (width + height));
-        CorImgWriteRow(area, y, row.data(), 0);
-    }
-    CorImgCloseArea(area);
+    constexpr int width = 600, height = 400;
+    const CORIMG image
+        = toolscreen::greyImage(width, height, [](int x, int y) { return (x + y) * 255 / (width + height); });
+    if (image >= 0)
+        CorImgControl(image, COR_CTL_SET_RESOLUTION, 0, 11811, nullptr); // 300 dpi
     return image;
 }
 
@@ -105,11 +94,6 @@ int showDialog(const std::string& display)
     return run.result();
 }
 
-class ResizeDialogOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(ResizeDialogOnX11, CentimetresAndPixels)
-{
-    resizescreen::expectCleanRun(&showDialog, m_display);
-}
+TOOL_SCREEN_TEST(ResizeDialogOnX11, CentimetresAndPixels, showDialog)
 
 } // namespace resizedialogscreen

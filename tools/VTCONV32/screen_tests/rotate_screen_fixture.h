@@ -25,7 +25,6 @@ using namespace toolscreen;
 
 class RotateScreen : public ToolScreenBase {
 public:
-    using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
     using Client = int(WINAPI*)(HWND, int, int, UINT, WPARAM, LPARAM);
     using Table = const conv::RotationTestEntries* (*)();
 
@@ -40,7 +39,6 @@ public:
     {
         if (const int code = openWith(makeImage, "VTCONV32"))
             return code;
-        entry = lookUp<Entry>("InterfaceFunction");
         client = lookUp<Client>("ToolClient");
         const Table table = lookUp<Table>("RotationTestTable");
         if (!entry || !client || !table)
@@ -61,7 +59,6 @@ public:
     // The program's exit as the tool sees it: the state goes.
     void exit() { client(frame, 0, 1, TE_APP_EXIT, 0, 0); }
 
-    Entry entry = nullptr;
     Client client = nullptr;
     const conv::RotationTestEntries* e = nullptr;
 };

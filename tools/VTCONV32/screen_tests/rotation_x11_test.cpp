@@ -56,17 +56,18 @@ int showDialog(const std::string& display)
     const conv::RotationState* s = run.e->state();
     if (!s || s->preview != 1 || !s->gridDrawn || std::fabs(s->angle - 20 * 0.017453292520882225) > 1e-12)
         run.fail("the angle edit did not turn the grid");
+    // The pixels of the image window that differ from the screen before
+    // the dialog opened.
+    const RECT area = rotatescreen::clientOnScreen(run.view);
+    const auto changedSinceBefore = [&](const vttest::XwdPicture& now, const char* what) {
+        const int changed = rotatescreen::differingPixels(before, now, area);
+        std::fprintf(stderr, "%s: %d\n", what, changed);
+        return changed;
+    };
     vttest::XwdPicture pic;
     if (run.shoot("rotate-grid", pic)) {
-        RECT client {};
-        GetClientRect(run.view, &client);
-        POINT origin {0, 0};
-        ClientToScreen(run.view, &origin);
-        const RECT area {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
         // 15 + 15 lines across the client and 13 arrowheads.
-        const int changed = rotatescreen::differingPixels(before, pic, area);
-        std::fprintf(stderr, "grid pixels: %d\n", changed);
-        if (changed < 2 * (client.right + client.bottom))
+        if (changedSinceBefore(pic, "grid pixels") < 2 * ((area.right - area.left) + (area.bottom - area.top)))
             run.fail("no grid on the image window");
         if (rotatescreen::darkPixels(pic, rotatescreen::screenRect(dialog)) < 300)
             run.fail("the dialog shows no texts");
@@ -76,26 +77,12 @@ int showDialog(const std::string& display)
     if (IsWindow(dialog))
         run.fail("Cancel left the dialog open");
     vttest::XwdPicture after;
-    if (run.shoot("rotate-closed", after)) {
-        RECT client {};
-        GetClientRect(run.view, &client);
-        POINT origin {0, 0};
-        ClientToScreen(run.view, &origin);
-        const RECT area {origin.x, origin.y, origin.x + client.right, origin.y + client.bottom};
-        const int left = rotatescreen::differingPixels(before, after, area);
-        std::fprintf(stderr, "pixels left changed: %d\n", left);
-        if (left > 20)
-            run.fail("the grid stayed on the image window");
-    }
+    if (run.shoot("rotate-closed", after) && changedSinceBefore(after, "pixels left changed") > 20)
+        run.fail("the grid stayed on the image window");
     run.exit();
     return run.result();
 }
 
-class RotationDialogOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(RotationDialogOnX11, TheGridShowsOnTheImageWindow)
-{
-    toolscreen::expectCleanRun(&showDialog, m_display);
-}
+TOOL_SCREEN_TEST(RotationDialogOnX11, TheGridShowsOnTheImageWindow, showDialog)
 
 } // namespace rotationscreen

@@ -117,11 +117,6 @@ int showDialogs(const std::string& display)
     return run.result();
 }
 
-class StripDialogOnX11 : public vttest::ManagedScreenTest { };
-
-TEST_F(StripDialogOnX11, TheThreeDialogsAndAStrip)
-{
-    stripscreen::expectCleanRun(&showDialogs, m_display);
-}
+TOOL_SCREEN_TEST(StripDialogOnX11, TheThreeDialogsAndAStrip, showDialogs)
 
 } // namespace stripdialogscreen

@@ -61,7 +61,6 @@ extern const char* const kSelectDither;
 INT_PTR OpenConversionDialog(HWND app, const char* name, ConversionDialogState& state);
 
 // The section of the program's INI file.
-std::string IniPath(HWND app);
 int ReadSetting(HWND app, const char* key, int fallback);
 void WriteSetting(HWND app, const char* key, int value);
 

@@ -69,9 +69,7 @@ const VtStringEntry kStrings[] = {
     {2039, "48-bit True Color"},
 };
 
-struct StringRegistrar {
-    StringRegistrar() { vtsysRegisterStringTable(kStrings, kStrings, sizeof kStrings / sizeof kStrings[0]); }
-} g_strings;
+const vtutil::StringTable g_strings(kStrings);
 
 // ---- Templates -----------------------------------------------------------------------
 
@@ -113,11 +111,6 @@ constexpr DWORD kNumber = WS_VISIBLE | WS_TABSTOP | WS_GROUP | KSES_CAPTION(4);
 constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 constexpr DWORD kSpin = WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS;
 constexpr DWORD kList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-
-template<size_t N> constexpr int countOf(const VtDlgItem (&)[N])
-{
-    return static_cast<int>(N);
-}
 
 // Frames last in each template, so that they lie under the controls they
 // hold.
@@ -188,26 +181,21 @@ const VtDlgItem kDitherItems[] = {
 };
 
 const VtDlgTemplate kTemplates[] = {
-    {kPromotionScale, 0, "スケーリング方法", kModal, 40, 40, 222, 68, kPromotionItems, countOf(kPromotionItems),
+    {kPromotionScale, 0, "スケーリング方法", kModal, 40, 40, 222, 68, kPromotionItems,
+        vtutil::ItemCount(kPromotionItems), "MS Sans Serif", 8},
+    {kSelect12BitRange, 0, "12ビット範囲の選択", kModal, 40, 40, 248, 98, k12BitItems, vtutil::ItemCount(k12BitItems),
         "MS Sans Serif", 8},
-    {kSelect12BitRange, 0, "12ビット範囲の選択", kModal, 40, 40, 248, 98, k12BitItems, countOf(k12BitItems),
-        "MS Sans Serif", 8},
-    {kSelect16BitRange, 0, "16ビット範囲の選択", kModal, 40, 40, 248, 98, k16BitItems, countOf(k16BitItems),
+    {kSelect16BitRange, 0, "16ビット範囲の選択", kModal, 40, 40, 248, 98, k16BitItems, vtutil::ItemCount(k16BitItems),
         "MS Sans Serif", 8},
     {kSelect16To12BitRange, 0, "16ビットから12ビットへの範囲の選択", kModal, 40, 40, 248, 98, k16To12BitItems,
-        countOf(k16To12BitItems), "MS Sans Serif", 8},
-    {kColourReduction, 0, "減色", kModal, 40, 40, 250, 88, kColourItems, countOf(kColourItems), "MS Sans Serif", 8},
-    {kSelectDither, 0, "ハーフトーン", kModal, 40, 40, 188, 100, kDitherItems, countOf(kDitherItems), "MS Sans Serif",
-        8},
+        vtutil::ItemCount(k16To12BitItems), "MS Sans Serif", 8},
+    {kColourReduction, 0, "減色", kModal, 40, 40, 250, 88, kColourItems, vtutil::ItemCount(kColourItems),
+        "MS Sans Serif", 8},
+    {kSelectDither, 0, "ハーフトーン", kModal, 40, 40, 188, 100, kDitherItems, vtutil::ItemCount(kDitherItems),
+        "MS Sans Serif", 8},
 };
 
-struct TemplateRegistrar {
-    TemplateRegistrar()
-    {
-        for (const VtDlgTemplate& t : kTemplates)
-            vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&kTemplates), &t);
-    }
-} g_templates;
+const vtutil::DialogTemplates g_templates(kTemplates);
 
 // ---- Helpers -------------------------------------------------------------------------
 
@@ -255,40 +243,37 @@ int buttonOfMethod(int method)
     return method == kMethodShift ? kShiftButton : method == kMethodCopy ? kCopyButton : kMultiplyButton;
 }
 
+INT_PTR startPromotion(HWND dialog, LPARAM parameter)
+{
+    ConversionDialogState* s = attach(dialog, parameter);
+    CheckRadioButton(dialog, kShiftButton, kMultiplyButton, buttonOfMethod(Remembered().method));
+    opened(dialog, s);
+    return TRUE;
+}
+
+INT_PTR promotionCommand(HWND, ConversionDialogState*, int id, int)
+{
+    switch (id) {
+    case kShiftButton:
+        Remembered().method = kMethodShift;
+        return TRUE;
+    case kCopyButton:
+        Remembered().method = kMethodCopy;
+        return TRUE;
+    case kMultiplyButton:
+        Remembered().method = kMethodMultiply;
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+const ModalDialog<ConversionDialogState> kPromotionDialog
+    = {&stateOf, &startPromotion, &promotionCommand, nullptr, nullptr, nullptr, nullptr, false, false};
+
 INT_PTR CALLBACK PromotionScaleDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    switch (message) {
-    case WM_INITDIALOG: {
-        ConversionDialogState* s = attach(dialog, lParam);
-        CheckRadioButton(dialog, kShiftButton, kMultiplyButton, buttonOfMethod(Remembered().method));
-        opened(dialog, s);
-        return TRUE;
-    }
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case kShiftButton:
-            Remembered().method = kMethodShift;
-            return TRUE;
-        case kCopyButton:
-            Remembered().method = kMethodCopy;
-            return TRUE;
-        case kMultiplyButton:
-            Remembered().method = kMethodMultiply;
-            return TRUE;
-        case IDOK:
-            EndDialog(dialog, 1);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, 0);
-            return TRUE;
-        default:
-            break;
-        }
-        break;
-    default:
-        break;
-    }
-    return FALSE;
+    return ModalProcedure(kPromotionDialog, dialog, message, wParam, lParam);
 }
 
 // ---- The range dialogs -----------------------------------------------------------------
@@ -403,62 +388,52 @@ void optimise(HWND dialog, RangeKind kind, const ConversionDialogState* s)
     refreshRange(dialog, kind);
 }
 
-INT_PTR rangeProc(RangeKind kind, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+template<RangeKind kind> INT_PTR startRangeDialog(HWND dialog, LPARAM parameter)
 {
-    switch (message) {
-    case WM_INITDIALOG: {
-        ConversionDialogState* s = attach(dialog, lParam);
-        startRange(dialog, kind, s);
-        opened(dialog, s);
+    ConversionDialogState* s = attach(dialog, parameter);
+    startRange(dialog, kind, s);
+    opened(dialog, s);
+    return TRUE;
+}
+
+template<RangeKind kind> INT_PTR rangeCommand(HWND dialog, ConversionDialogState* s, int id, int code)
+{
+    const RangeSides sides = sidesOf(kind);
+    if ((id == sides.ids.inLow || id == sides.ids.inHigh || id == sides.ids.outLow || id == sides.ids.outHigh)
+        && (code == KSN_SPINRELEASED || code == KSN_EDITEND)) {
+        takeValue(dialog, kind, id);
         return TRUE;
     }
-    case WM_COMMAND: {
-        const int id = LOWORD(wParam);
-        const int code = HIWORD(wParam);
-        const RangeSides sides = sidesOf(kind);
-        if ((id == sides.ids.inLow || id == sides.ids.inHigh || id == sides.ids.outLow || id == sides.ids.outHigh)
-            && (code == KSN_SPINRELEASED || code == KSN_EDITEND)) {
-            takeValue(dialog, kind, id);
-            return TRUE;
-        }
-        switch (id) {
-        case kOptimise:
-            optimise(dialog, kind, stateOf(dialog));
-            return TRUE;
-        case kCopyBox:
-            Remembered().method = IsDlgButtonChecked(dialog, kCopyBox) == BST_CHECKED ? kMethodCopy : kMethodMultiply;
-            refreshRange(dialog, kind);
-            return TRUE;
-        case IDOK:
-            EndDialog(dialog, 1);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, 0);
-            return TRUE;
-        default:
-            break;
-        }
-        break;
-    }
+    switch (id) {
+    case kOptimise:
+        optimise(dialog, kind, s);
+        return TRUE;
+    case kCopyBox:
+        Remembered().method = IsDlgButtonChecked(dialog, kCopyBox) == BST_CHECKED ? kMethodCopy : kMethodMultiply;
+        refreshRange(dialog, kind);
+        return TRUE;
     default:
-        break;
+        return FALSE;
     }
-    return FALSE;
 }
+
+template<RangeKind kind>
+constexpr ModalDialog<ConversionDialogState> kRangeDialog
+    = {&stateOf, &startRangeDialog<kind>, &rangeCommand<kind>, nullptr, nullptr, nullptr, nullptr, false, false};
 
 INT_PTR CALLBACK Select12BitRangeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return rangeProc(RangeKind::From12To8, dialog, message, wParam, lParam);
+    return ModalProcedure(kRangeDialog<RangeKind::From12To8>, dialog, message, wParam, lParam);
 }
 
 INT_PTR CALLBACK Select16BitRangeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return rangeProc(RangeKind::From16To8, dialog, message, wParam, lParam);
+    return ModalProcedure(kRangeDialog<RangeKind::From16To8>, dialog, message, wParam, lParam);
 }
 
 INT_PTR CALLBACK Select16To12BitRangeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    return rangeProc(RangeKind::From16To12, dialog, message, wParam, lParam);
+    return ModalProcedure(kRangeDialog<RangeKind::From16To12>, dialog, message, wParam, lParam);
 }
 
 // ---- COLORREDUCTION ------------------------------------------------------------------
@@ -671,140 +646,118 @@ std::string TypeName(int type)
     }
 }
 
+namespace {
+
+INT_PTR startColourReductionDialog(HWND dialog, LPARAM parameter)
+{
+    ConversionDialogState* s = attach(dialog, parameter);
+    if (s)
+        startColourReduction(dialog, *s);
+    opened(dialog, s);
+    return FALSE; // the focus is on the chosen button
+}
+
+INT_PTR colourReductionCommand(HWND dialog, ConversionDialogState* s, int id, int code)
+{
+    if (id == kColoursEdit || id == kStartEdit || id == kEndEdit) {
+        if (s->quiet)
+            return TRUE;
+        char text[16] = "";
+        GetDlgItemText(dialog, id, text, sizeof text);
+        if (code == EN_UPDATE && text[0] && !isstrint(text)) {
+            s->quiet = true;
+            SendDlgItemMessage(dialog, id, EM_UNDO, 0, 0);
+            s->quiet = false;
+            MessageBeep(0);
+        } else if (code == EN_CHANGE) {
+            indexEdited(dialog, *s, id);
+        }
+        return TRUE;
+    }
+    switch (id) {
+    case kChoiceMColor:
+    case kChoiceMedian:
+    case kChoicePseudo:
+        if (id == s->choice)
+            return TRUE;
+        if (validated(dialog, *s)) {
+            s->choice = id;
+        }
+        CheckRadioButton(dialog, kChoiceMColor, kChoicePseudo, s->choice);
+        enableIndexGroup(dialog, s->choice == kChoiceMedian);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+bool colourReductionAccepted(HWND dialog, ConversionDialogState* s)
+{
+    return validated(dialog, *s);
+}
+
+bool colourIndexStepped(HWND dialog, ConversionDialogState* s, int id, int delta)
+{
+    indexStepped(dialog, *s, id, delta > 0 ? 1 : -1);
+    return true;
+}
+
+INT_PTR startDither(HWND dialog, LPARAM parameter)
+{
+    ConversionDialogState* s = attach(dialog, parameter);
+    SetDlgItemText(dialog, kBilevelLabel, Text(kTextBilevel).c_str());
+    if (s) {
+        DtrGetStyles(GetDlgItem(dialog, kHalftoneList), s->halftoneStyle);
+        DtrGetOptions(GetDlgItem(dialog, kScreenList), s->halftoneStyle, s->halftoneScreen, s->outputDpi);
+        SetDlgItemInt(dialog, kDpiEdit, static_cast<UINT>(s->outputDpi), FALSE);
+    }
+    opened(dialog, s);
+    return TRUE;
+}
+
+INT_PTR ditherCommand(HWND dialog, ConversionDialogState* s, int id, int code)
+{
+    if (id != kHalftoneList)
+        return FALSE;
+    if (code == CBN_SELCHANGE) {
+        const LRESULT style = SendDlgItemMessage(dialog, kHalftoneList, CB_GETCURSEL, 0, 0);
+        s->halftoneStyle = style < 0 ? 0 : static_cast<int>(style);
+        DtrGetOptions(GetDlgItem(dialog, kScreenList), s->halftoneStyle, 0, s->outputDpi);
+    }
+    return TRUE;
+}
+
+bool ditherAccepted(HWND dialog, ConversionDialogState* s)
+{
+    BOOL ok = FALSE;
+    const long dpi = static_cast<long>(GetDlgItemInt(dialog, kDpiEdit, &ok, FALSE));
+    const long long width = s->dpi > 0 ? static_cast<long long>(s->width) * dpi / s->dpi : 0;
+    if (!ok || dpi < kDitherDpiLow)
+        warn(dialog, *s, kTextDpiLow);
+    else if (dpi > kDitherDpiHigh)
+        warn(dialog, *s, kTextDpiHigh);
+    else if (width >= 65536)
+        warn(dialog, *s, kTextWidth, kWidthLimit);
+    else {
+        s->outputDpi = static_cast<int>(dpi);
+        const LRESULT style = SendDlgItemMessage(dialog, kHalftoneList, CB_GETCURSEL, 0, 0);
+        const LRESULT screen = SendDlgItemMessage(dialog, kScreenList, CB_GETCURSEL, 0, 0);
+        s->halftoneStyle = style < 0 ? 0 : static_cast<int>(style);
+        s->halftoneScreen = screen < 0 ? 0 : static_cast<int>(screen);
+        return true;
+    }
+    return false;
+}
+
+const ModalDialog<ConversionDialogState> kColourReductionDialog = {&stateOf, &startColourReductionDialog,
+    &colourReductionCommand, &colourReductionAccepted, nullptr, &colourIndexStepped, nullptr, true, false};
+const ModalDialog<ConversionDialogState> kDitherDialog
+    = {&stateOf, &startDither, &ditherCommand, &ditherAccepted, nullptr, nullptr, nullptr, true, false};
+
+} // namespace
+
 } // namespace conv
 
-using conv::ConversionDialogState;
+PFX_DIALOG_EXPORT(SelectColorReduction, conv::ModalProcedure, conv::kColourReductionDialog)
 
-PFX_EXPORT(INT_PTR, SelectColorReduction, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    switch (message) {
-    case WM_INITDIALOG: {
-        ConversionDialogState* s = conv::attach(dialog, lParam);
-        if (s)
-            conv::startColourReduction(dialog, *s);
-        conv::opened(dialog, s);
-        return FALSE; // the focus is on the chosen button
-    }
-    case WM_COMMAND: {
-        ConversionDialogState* s = conv::stateOf(dialog);
-        if (!s)
-            break;
-        const int id = LOWORD(wParam);
-        const int code = HIWORD(wParam);
-        if (id == conv::kColoursEdit || id == conv::kStartEdit || id == conv::kEndEdit) {
-            if (s->quiet)
-                return TRUE;
-            char text[16] = "";
-            GetDlgItemText(dialog, id, text, sizeof text);
-            if (code == EN_UPDATE && text[0] && !isstrint(text)) {
-                s->quiet = true;
-                SendDlgItemMessage(dialog, id, EM_UNDO, 0, 0);
-                s->quiet = false;
-                MessageBeep(0);
-            } else if (code == EN_CHANGE) {
-                conv::indexEdited(dialog, *s, id);
-            }
-            return TRUE;
-        }
-        switch (id) {
-        case conv::kChoiceMColor:
-        case conv::kChoiceMedian:
-        case conv::kChoicePseudo:
-            if (id == s->choice)
-                return TRUE;
-            if (conv::validated(dialog, *s)) {
-                s->choice = id;
-            }
-            CheckRadioButton(dialog, conv::kChoiceMColor, conv::kChoicePseudo, s->choice);
-            conv::enableIndexGroup(dialog, s->choice == conv::kChoiceMedian);
-            return TRUE;
-        case IDOK:
-            if (conv::validated(dialog, *s))
-                EndDialog(dialog, 1);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, 0);
-            return TRUE;
-        default:
-            break;
-        }
-        break;
-    }
-    case WM_NOTIFY: {
-        ConversionDialogState* s = conv::stateOf(dialog);
-        const auto* hdr = reinterpret_cast<const NMHDR*>(lParam);
-        if (!s || !hdr || hdr->code != UDN_DELTAPOS)
-            break;
-        const auto* n = reinterpret_cast<const NMUPDOWN*>(lParam);
-        conv::indexStepped(dialog, *s, static_cast<int>(hdr->idFrom), n->iDelta > 0 ? 1 : -1);
-        // The dialog keeps the values: the spin's own position stays.
-        SetWindowLongPtr(dialog, DWLP_MSGRESULT, 1);
-        return TRUE;
-    }
-    default:
-        break;
-    }
-    return FALSE;
-}
-
-PFX_EXPORT(INT_PTR, SelectDither, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    switch (message) {
-    case WM_INITDIALOG: {
-        ConversionDialogState* s = conv::attach(dialog, lParam);
-        SetDlgItemText(dialog, conv::kBilevelLabel, conv::Text(conv::kTextBilevel).c_str());
-        if (s) {
-            DtrGetStyles(GetDlgItem(dialog, conv::kHalftoneList), s->halftoneStyle);
-            DtrGetOptions(GetDlgItem(dialog, conv::kScreenList), s->halftoneStyle, s->halftoneScreen, s->outputDpi);
-            SetDlgItemInt(dialog, conv::kDpiEdit, static_cast<UINT>(s->outputDpi), FALSE);
-        }
-        conv::opened(dialog, s);
-        return TRUE;
-    }
-    case WM_COMMAND: {
-        ConversionDialogState* s = conv::stateOf(dialog);
-        if (!s)
-            break;
-        switch (LOWORD(wParam)) {
-        case conv::kHalftoneList:
-            if (HIWORD(wParam) == CBN_SELCHANGE) {
-                const LRESULT style = SendDlgItemMessage(dialog, conv::kHalftoneList, CB_GETCURSEL, 0, 0);
-                s->halftoneStyle = style < 0 ? 0 : static_cast<int>(style);
-                DtrGetOptions(GetDlgItem(dialog, conv::kScreenList), s->halftoneStyle, 0, s->outputDpi);
-            }
-            return TRUE;
-        case IDOK: {
-            BOOL ok = FALSE;
-            const long dpi = static_cast<long>(GetDlgItemInt(dialog, conv::kDpiEdit, &ok, FALSE));
-            const long long width = s->dpi > 0 ? static_cast<long long>(s->width) * dpi / s->dpi : 0;
-            if (!ok || dpi < conv::kDitherDpiLow)
-                conv::warn(dialog, *s, conv::kTextDpiLow);
-            else if (dpi > conv::kDitherDpiHigh)
-                conv::warn(dialog, *s, conv::kTextDpiHigh);
-            else if (width >= 65536)
-                conv::warn(dialog, *s, conv::kTextWidth, conv::kWidthLimit);
-            else {
-                s->outputDpi = static_cast<int>(dpi);
-                const LRESULT style = SendDlgItemMessage(dialog, conv::kHalftoneList, CB_GETCURSEL, 0, 0);
-                const LRESULT screen = SendDlgItemMessage(dialog, conv::kScreenList, CB_GETCURSEL, 0, 0);
-                s->halftoneStyle = style < 0 ? 0 : static_cast<int>(style);
-                s->halftoneScreen = screen < 0 ? 0 : static_cast<int>(screen);
-                EndDialog(dialog, 1);
-            }
-            return TRUE;
-        }
-        case IDCANCEL:
-            EndDialog(dialog, 0);
-            return TRUE;
-        default:
-            break;
-        }
-        break;
-    }
-    default:
-        break;
-    }
-    return FALSE;
-}
+PFX_DIALOG_EXPORT(SelectDither, conv::ModalProcedure, conv::kDitherDialog)

@@ -301,14 +301,6 @@ Outcome run(int code, const Command& c)
 
 } // namespace
 
-std::string IniPath(HWND app)
-{
-    char path[MAX_PATH] = "";
-    pfx::Request(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-    path[sizeof path - 1] = '\0';
-    return path;
-}
-
 int ReadSetting(HWND app, const char* key, int fallback)
 {
     return static_cast<int>(GetPrivateProfileInt(kSection, key, fallback, IniPath(app).c_str()));

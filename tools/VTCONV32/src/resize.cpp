@@ -38,23 +38,6 @@ constexpr UINT kStrResizedTitle = 1514;
 constexpr UINT kStrResizing = 2042;
 constexpr const char* kCommandName = "VtWsScale";
 
-std::string iniPath(HWND app)
-{
-    char path[REQ_TEXT_BUFFER_SIZE] = {};
-    pfx::Request(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-    path[sizeof path - 1] = '\0';
-    return path;
-}
-
-std::string windowTitle(HWND window)
-{
-    char text[REQ_TEXT_BUFFER_SIZE] = {};
-    if (window)
-        GetWindowText(window, text, sizeof text);
-    text[sizeof text - 1] = '\0';
-    return text;
-}
-
 // The menu item's text without its ellipsis and mnemonic.
 std::string menuText(HWND app, UINT command)
 {
@@ -296,7 +279,7 @@ UINT CheckNewSize(long width, long height)
 
 void ReadResizeSettings(HWND app, ResizeRecord& r)
 {
-    const std::string path = iniPath(app);
+    const std::string path = IniPath(app);
     const int unit = static_cast<int>(GetPrivateProfileInt(kSection, "RulerScale", kPixels, path.c_str()));
     // The unit shown is the system's length unit or pixels, whatever unit
     // was stored.
@@ -308,7 +291,7 @@ void ReadResizeSettings(HWND app, ResizeRecord& r)
 
 void WriteResizeSettings(HWND app, const ResizeRecord& r)
 {
-    const std::string path = iniPath(app);
+    const std::string path = IniPath(app);
     if (r.imageType != IMC_PALETTE)
         WritePrivateProfileString(kSection, "Smooth", r.smooth ? "1" : "0", path.c_str());
     WritePrivateProfileString(kSection, "RulerScale", std::to_string(r.unit).c_str(), path.c_str());
@@ -420,7 +403,7 @@ int ResizeMenu(HINSTANCE, HWND app, UINT menuCommand, CORAREA area, int code, Pr
     if (!area)
         return -1;
     auto* created = new (std::nothrow) ResizeRecord;
-    const std::string caption = windowTitle(app);
+    const std::string caption = CaptionOf(app);
     if (!created) {
         MessageBeep(MB_OK);
         Message(app, app, Text(kStrNoMemory), MB_OK | MB_ICONEXCLAMATION);

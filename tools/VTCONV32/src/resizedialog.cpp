@@ -43,9 +43,7 @@ const VtStringEntry kStrings[] = {
     {2042, "ｻｲｽﾞ変更中"},
 };
 
-struct StringRegistrar {
-    StringRegistrar() { vtsysRegisterStringTable(kStrings, kStrings, std::size(kStrings)); }
-} g_strings;
+const vtutil::StringTable g_strings(kStrings);
 
 // ---- Template -----------------------------------------------------------------------------
 
@@ -100,9 +98,7 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {"RESIZEBOX", 0, "ｻｲｽﾞ変更", kModal, 40, 40, 240, 104, kItems,
     static_cast<int>(std::size(kItems)), "MS Sans Serif", 8};
 
-struct TemplateRegistrar {
-    TemplateRegistrar() { vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&kTemplate), &kTemplate); }
-} g_template;
+const vtutil::DialogTemplates g_template {&kTemplate};
 
 // ---- State --------------------------------------------------------------------------------
 
@@ -348,85 +344,74 @@ bool confirm(HWND dialog, DialogState& s)
     return false;
 }
 
+INT_PTR startResizeDialog(HWND dialog, LPARAM parameter)
+{
+    ResizeRecord* record = recordFor(dialog, parameter);
+    auto* s = record ? new (std::nothrow) DialogState : nullptr;
+    if (!s) {
+        EndDialog(dialog, 0);
+        return TRUE;
+    }
+    s->record = record;
+    s->app = GetWindow(dialog, GW_OWNER);
+    SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
+    initDialog(dialog, *s);
+    return FALSE; // the focus is on the width percent
+}
+
+INT_PTR resizeCommand(HWND dialog, DialogState* s, int id, int code)
+{
+    switch (id) {
+    case kWidthSize:
+    case kHeightSize:
+        if (code == EN_CHANGE && !s->writing && GetFocus() == GetDlgItem(dialog, id))
+            sizeTyped(dialog, *s, id);
+        return TRUE;
+    case kWidthPercent:
+    case kHeightPercent:
+        if (code == EN_CHANGE && !s->writing && GetFocus() == GetDlgItem(dialog, id))
+            percentTyped(dialog, *s, id);
+        return TRUE;
+    case kDistortBox:
+        if (code == BN_CLICKED)
+            distortClicked(dialog, *s);
+        return TRUE;
+    case kSmoothBox:
+        if (code == BN_CLICKED)
+            s->record->smooth = IsDlgButtonChecked(dialog, kSmoothBox) == BST_CHECKED;
+        return TRUE;
+    case kUnitList:
+        if (code == CBN_SELCHANGE)
+            unitChosen(dialog, *s);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+bool resizeAccepted(HWND dialog, DialogState* s)
+{
+    return confirm(dialog, *s);
+}
+
+bool resizeStepped(HWND dialog, DialogState* s, int id, int delta)
+{
+    return spin(dialog, *s, id, delta);
+}
+
+void resizeDestroyed(HWND dialog)
+{
+    delete stateOf(dialog);
+    SetWindowLongPtr(dialog, DWLP_USER, 0);
+}
+
+const ModalDialog<DialogState> kResizeDialog = {&stateOf, &startResizeDialog, &resizeCommand, &resizeAccepted, nullptr,
+    &resizeStepped, &resizeDestroyed, true, false};
+
 } // namespace
 
 } // namespace conv
 
 using namespace conv;
 
-PFX_EXPORT(INT_PTR, SelectSize, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
-{
-    switch (message) {
-    case WM_INITDIALOG: {
-        ResizeRecord* record = recordFor(dialog, lParam);
-        auto* s = record ? new (std::nothrow) DialogState : nullptr;
-        if (!s) {
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-        s->record = record;
-        s->app = GetWindow(dialog, GW_OWNER);
-        SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
-        initDialog(dialog, *s);
-        return FALSE; // the focus is on the width percent
-    }
-    case WM_NOTIFY: {
-        DialogState* s = stateOf(dialog);
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (!s || !header || header->code != UDN_DELTAPOS)
-            return FALSE;
-        const auto* step = reinterpret_cast<const NMUPDOWN*>(lParam);
-        if (!spin(dialog, *s, static_cast<int>(header->idFrom), step->iDelta))
-            return FALSE;
-        SetWindowLongPtr(dialog, DWLP_MSGRESULT, 1);
-        return TRUE;
-    }
-    case WM_COMMAND: {
-        DialogState* s = stateOf(dialog);
-        if (!s)
-            return FALSE;
-        const int id = LOWORD(wParam);
-        const int code = HIWORD(wParam);
-        switch (id) {
-        case kWidthSize:
-        case kHeightSize:
-            if (code == EN_CHANGE && !s->writing && GetFocus() == GetDlgItem(dialog, id))
-                sizeTyped(dialog, *s, id);
-            return TRUE;
-        case kWidthPercent:
-        case kHeightPercent:
-            if (code == EN_CHANGE && !s->writing && GetFocus() == GetDlgItem(dialog, id))
-                percentTyped(dialog, *s, id);
-            return TRUE;
-        case kDistortBox:
-            if (code == BN_CLICKED)
-                distortClicked(dialog, *s);
-            return TRUE;
-        case kSmoothBox:
-            if (code == BN_CLICKED)
-                s->record->smooth = IsDlgButtonChecked(dialog, kSmoothBox) == BST_CHECKED;
-            return TRUE;
-        case kUnitList:
-            if (code == CBN_SELCHANGE)
-                unitChosen(dialog, *s);
-            return TRUE;
-        case IDOK:
-            if (confirm(dialog, *s))
-                EndDialog(dialog, 1);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, 0);
-            return TRUE;
-        default:
-            return FALSE;
-        }
-    }
-    case WM_DESTROY:
-        delete stateOf(dialog);
-        SetWindowLongPtr(dialog, DWLP_USER, 0);
-        return FALSE;
-    default:
-        return FALSE;
-    }
-}
+PFX_DIALOG_EXPORT(SelectSize, ModalProcedure, kResizeDialog)

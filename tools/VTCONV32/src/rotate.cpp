@@ -80,9 +80,7 @@ const VtStringEntry kStrings[] = {
     {kTextWait, "角度を選んでOKをｸﾘｯｸして下さい。取り消すには継続ﾎﾞﾀﾝをｸﾘｯｸして下さい"},
 };
 
-struct StringRegistrar {
-    StringRegistrar() { vtsysRegisterStringTable(kStrings, kStrings, sizeof kStrings / sizeof kStrings[0]); }
-} g_strings;
+const vtutil::StringTable g_strings(kStrings);
 
 constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kDefault = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
@@ -122,23 +120,9 @@ const VtDlgItem kSelectItems[] = {
 const VtDlgTemplate kSelectTemplate = {"SELECTANGLE", 0, "角度", kModal, 40, 40, 166, 66, kSelectItems,
     static_cast<int>(sizeof kSelectItems / sizeof kSelectItems[0]), "MS Sans Serif", 8};
 
-struct TemplateRegistrar {
-    TemplateRegistrar()
-    {
-        vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&kTemplate), &kTemplate);
-        vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&kTemplate), &kSelectTemplate);
-    }
-} g_templates;
+const vtutil::DialogTemplates g_templates {&kTemplate, &kSelectTemplate};
 
 // ---- Settings ---------------------------------------------------------------------------
-
-std::string iniPath(HWND app)
-{
-    char path[REQ_TEXT_BUFFER_SIZE] = {};
-    pfx::Request(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-    path[sizeof path - 1] = '\0';
-    return path;
-}
 
 void writeInt(const std::string& ini, LPCSTR key, int value)
 {
@@ -149,7 +133,7 @@ void writeInt(const std::string& ini, LPCSTR key, int value)
 
 void readSettings(RotationState& s)
 {
-    const std::string ini = iniPath(s.app);
+    const std::string ini = IniPath(s.app);
     if (ini.empty())
         return;
     s.keepSize = GetPrivateProfileInt(kSection, "KeepSize", 1, ini.c_str()) != 0 ? 1 : 0;
@@ -162,14 +146,14 @@ void readSettings(RotationState& s)
 
 void writeKeepSize(const RotationState& s)
 {
-    const std::string ini = iniPath(s.app);
+    const std::string ini = IniPath(s.app);
     if (!ini.empty())
         writeInt(ini, "KeepSize", s.keepSize);
 }
 
 void writeSettings(const RotationState& s)
 {
-    const std::string ini = iniPath(s.app);
+    const std::string ini = IniPath(s.app);
     if (ini.empty())
         return;
     const int c = Hundredths(s.angle);
@@ -937,50 +921,47 @@ int conv::RotationEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM
     }
 }
 
-PFX_EXPORT(INT_PTR, SelectAngle, (HWND dialog, UINT message, WPARAM wParam, LPARAM unused3),
-    (dialog, message, wParam, unused3), FALSE)
+namespace conv {
+namespace {
+
+INT_PTR startSelectAngle(HWND dialog, LPARAM)
 {
-    (void)unused3;
-    switch (message) {
-    case WM_INITDIALOG: {
-        double low = 0.1, high = 359.9, step = 0.1, value = Tool().selectTenths / 10.0;
-        SendDlgItemMessage(dialog, kSelectEdit, KSM_SETMIN, 0, reinterpret_cast<LPARAM>(&low));
-        SendDlgItemMessage(dialog, kSelectEdit, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&high));
-        SendDlgItemMessage(dialog, kSelectEdit, KSM_SETSTEP, 0, reinterpret_cast<LPARAM>(&step));
-        SendDlgItemMessage(dialog, kSelectEdit, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-        CheckRadioButton(dialog, kSelectLeft, kSelectRight, Tool().selectLeft ? kSelectLeft : kSelectRight);
+    double low = 0.1, high = 359.9, step = 0.1, value = Tool().selectTenths / 10.0;
+    SendDlgItemMessage(dialog, kSelectEdit, KSM_SETMIN, 0, reinterpret_cast<LPARAM>(&low));
+    SendDlgItemMessage(dialog, kSelectEdit, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&high));
+    SendDlgItemMessage(dialog, kSelectEdit, KSM_SETSTEP, 0, reinterpret_cast<LPARAM>(&step));
+    SendDlgItemMessage(dialog, kSelectEdit, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+    CheckRadioButton(dialog, kSelectLeft, kSelectRight, Tool().selectLeft ? kSelectLeft : kSelectRight);
+    return TRUE;
+}
+
+INT_PTR selectAngleCommand(HWND dialog, ConvTool*, int id, int code)
+{
+    switch (id) {
+    case kSelectLeft:
+    case kSelectRight:
+        Tool().selectLeft = id == kSelectLeft;
         return TRUE;
-    }
-    case WM_COMMAND:
-        switch (wParam & 0xFFFF) {
-        case kSelectLeft:
-        case kSelectRight:
-            Tool().selectLeft = (wParam & 0xFFFF) == kSelectLeft;
-            return TRUE;
-        case kSelectEdit:
-            if (((wParam >> 16) & 0xFFFF) == KSN_EDITEND || ((wParam >> 16) & 0xFFFF) == KSN_SPINRELEASED) {
-                double value = 0;
-                SendDlgItemMessage(dialog, kSelectEdit, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-                if (std::isfinite(value))
-                    Tool().selectTenths = static_cast<int>(std::lround(std::clamp(value, 0.1, 359.9) * 10));
-            }
-            return TRUE;
-        case IDOK:
-            EndDialog(dialog, 1);
-            return TRUE;
-        case IDCANCEL:
-            EndDialog(dialog, 0);
-            return TRUE;
-        default:
-            return FALSE;
+    case kSelectEdit:
+        if (code == KSN_EDITEND || code == KSN_SPINRELEASED) {
+            double value = 0;
+            SendDlgItemMessage(dialog, kSelectEdit, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+            if (std::isfinite(value))
+                Tool().selectTenths = static_cast<int>(std::lround(std::clamp(value, 0.1, 359.9) * 10));
         }
-    case WM_CLOSE:
-        EndDialog(dialog, 0);
         return TRUE;
     default:
         return FALSE;
     }
 }
+
+const ModalDialog<ConvTool> kSelectAngleDialog
+    = {nullptr, &startSelectAngle, &selectAngleCommand, nullptr, nullptr, nullptr, nullptr, false, true};
+
+} // namespace
+} // namespace conv
+
+PFX_DIALOG_EXPORT(SelectAngle, ModalProcedure, kSelectAngleDialog)
 
 namespace {
 
@@ -1007,7 +988,4 @@ const conv::RotationTestEntries kTestEntries = {
 
 } // namespace
 
-PFX_EXPORT(const conv::RotationTestEntries*, RotationTestTable, (), (), nullptr)
-{
-    return &kTestEntries;
-}
+PFX_TABLE_EXPORT(conv::RotationTestEntries, RotationTestTable, kTestEntries)

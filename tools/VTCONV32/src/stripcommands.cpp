@@ -53,9 +53,7 @@ const VtStringEntry kStripStrings[] = {
     {2021, "ﾗﾝﾀﾞﾑ"},
 };
 
-struct StripStrings {
-    StripStrings() { vtsysRegisterStringTable(kStripStrings, kStripStrings, std::size(kStripStrings)); }
-} g_stripStrings;
+const vtutil::StringTable g_stripStrings(kStripStrings);
 
 // The environment's address in two properties of the main window: its low
 // and high 32 bits.

@@ -81,12 +81,7 @@ const VtStringEntry kStrings[] = {
     {kStrTitleBase + kStripHalftone, "Halftone Test Strips"},
 };
 
-struct StringRegistrar {
-    StringRegistrar()
-    {
-        vtsysRegisterStringTable(kStrings, kStrings, static_cast<int>(sizeof kStrings / sizeof kStrings[0]));
-    }
-} g_strings;
+const vtutil::StringTable g_strings(kStrings);
 
 // ---- Settings -----------------------------------------------------------------------------
 
@@ -384,15 +379,7 @@ const VtDlgTemplate kComboTemplate = {"TestStripComboDlg", 0, "", kModal, 40, 40
 const VtDlgTemplate kHalftoneTemplate = {"TSHalftoneDlg", 0, "", kModal, 40, 40, 224, 186, kHalftoneItems,
     static_cast<int>(std::size(kHalftoneItems)), "MS Sans Serif", 8};
 
-struct TemplateRegistrar {
-    TemplateRegistrar()
-    {
-        const HINSTANCE module = vtsysModuleFromAddress(&kSimpleTemplate);
-        vtsysRegisterDialogTemplate(module, &kSimpleTemplate);
-        vtsysRegisterDialogTemplate(module, &kComboTemplate);
-        vtsysRegisterDialogTemplate(module, &kHalftoneTemplate);
-    }
-} g_templates;
+const vtutil::DialogTemplates g_templates {&kSimpleTemplate, &kComboTemplate, &kHalftoneTemplate};
 
 // ---- The dialogs' state ----------------------------------------------------------------------
 
@@ -954,35 +941,12 @@ void halftoneCommand(HWND dialog, DialogState& s, int id, int code)
         if (!s.writing && (code == EN_CHANGE || code == EN_UPDATE) && acceptField(dialog, s, id, false, text))
             r.resize = std::atoi(text.c_str());
         break;
-    case IDOK:
-        if (acceptHalftone(dialog, s))
-            closeWith(dialog, s, 1);
-        break;
-    case IDCANCEL:
-        closeWith(dialog, s, 0);
-        break;
     default:
         break;
     }
 }
 
 // ---- The command ------------------------------------------------------------------------------
-
-std::string iniPathOf(HWND app)
-{
-    char path[REQ_TEXT_BUFFER_SIZE] = {};
-    pfx::Request(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
-    path[sizeof path - 1] = '\0';
-    return path;
-}
-
-std::string windowTitle(HWND window)
-{
-    char text[REQ_TEXT_BUFFER_SIZE] = {};
-    GetWindowText(window, text, sizeof text);
-    text[sizeof text - 1] = '\0';
-    return text;
-}
 
 // The main window's extra word at offset 4 holds the record while its
 // dialog is open; the word it held before comes back afterwards.
@@ -1041,7 +1005,7 @@ int TestStripMenu(HINSTANCE, HWND app, UINT, CORAREA area, int code, ProgressCal
     CorImgAreaInfo(area, COR_CTL_TYPE, 0, 0, &type);
     CorImgAreaInfo(area, COR_CTL_RESOLUTION, 1, 0, &ppm);
     const int imageDpi = static_cast<int>((static_cast<long long>(ppm) * 254 + 500) / 10000);
-    const std::string caption = windowTitle(app);
+    const std::string caption = CaptionOf(app);
 
     auto* record = new (std::nothrow) TestStripRecord;
     if (!record) {
@@ -1052,7 +1016,7 @@ int TestStripMenu(HINSTANCE, HWND app, UINT, CORAREA area, int code, ProgressCal
     std::unique_ptr<TestStripRecord> owner(record);
     record->kind = code;
     record->imageType = static_cast<int>(type);
-    record->iniPath = iniPathOf(app);
+    record->iniPath = IniPath(app);
     record->caption = caption;
     record->title = Text(kStrTitleBase + static_cast<UINT>(code));
     readSettings(*record, imageDpi);
@@ -1087,103 +1051,74 @@ int TestStripMenu(HINSTANCE, HWND app, UINT, CORAREA area, int code, ProgressCal
 
 using namespace conv;
 
-PFX_EXPORT(INT_PTR, TestStripDlgFn, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
+namespace conv {
+namespace {
+
+template<void (*initialise)(HWND, DialogState&)> INT_PTR startDialog(HWND dialog, LPARAM parameter)
 {
-    switch (message) {
-    case WM_INITDIALOG: {
-        DialogState* s = attachState(dialog, lParam);
-        if (!s) {
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-        initStripDialog(dialog, *s);
+    DialogState* s = attachState(dialog, parameter);
+    if (!s) {
+        EndDialog(dialog, 0);
         return TRUE;
     }
-    case WM_NOTIFY: {
-        DialogState* s = stateOf(dialog);
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (!s || !header || header->code != UDN_DELTAPOS)
-            return FALSE;
-        const auto* spin = reinterpret_cast<const NMUPDOWN*>(lParam);
-        if (!stripSpin(dialog, *s, static_cast<int>(header->idFrom), spin->iDelta))
-            return FALSE;
-        // The spin's own position stays where it is.
-        SetWindowLongPtr(dialog, DWLP_MSGRESULT, 1);
-        return TRUE;
-    }
-    case WM_COMMAND: {
-        DialogState* s = stateOf(dialog);
-        if (!s)
-            return FALSE;
-        const int id = LOWORD(wParam);
-        const int code = HIWORD(wParam);
-        TestStripRecord& r = *s->record;
-        switch (id) {
-        case kRedBox:
-        case kGreenBox:
-        case kBlueBox:
-            if (code == BN_CLICKED) {
-                const int bit = 1 << (id - kRedBox);
-                r.channels = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? (r.channels | bit) : (r.channels & ~bit);
-            }
-            return TRUE;
-        case IDOK:
-            if (validateStrip(dialog, r))
-                closeWith(dialog, *s, 1);
-            return TRUE;
-        case IDCANCEL:
-            closeWith(dialog, *s, 0);
-            return TRUE;
-        default:
-            if (!s->writing && (code == EN_CHANGE || code == EN_UPDATE))
-                return stripFieldChanged(dialog, *s, id) ? TRUE : FALSE;
-            return FALSE;
+    initialise(dialog, *s);
+    return TRUE;
+}
+
+template<bool (*step)(HWND, DialogState&, int, int)> bool stepped(HWND dialog, DialogState* s, int id, int delta)
+{
+    return step(dialog, *s, id, delta);
+}
+
+void ended(HWND dialog, DialogState* s, INT_PTR result)
+{
+    closeWith(dialog, *s, result);
+}
+
+INT_PTR stripCommand(HWND dialog, DialogState* s, int id, int code)
+{
+    TestStripRecord& r = *s->record;
+    switch (id) {
+    case kRedBox:
+    case kGreenBox:
+    case kBlueBox:
+        if (code == BN_CLICKED) {
+            const int bit = 1 << (id - kRedBox);
+            r.channels = IsDlgButtonChecked(dialog, id) == BST_CHECKED ? (r.channels | bit) : (r.channels & ~bit);
         }
-    }
-    case WM_DESTROY:
-        detachState(dialog);
-        return FALSE;
+        return TRUE;
     default:
+        if (!s->writing && (code == EN_CHANGE || code == EN_UPDATE))
+            return stripFieldChanged(dialog, *s, id) ? TRUE : FALSE;
         return FALSE;
     }
 }
 
-PFX_EXPORT(INT_PTR, TSHalftoneDlgFn, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
-    (dialog, message, wParam, lParam), FALSE)
+bool stripAccepted(HWND dialog, DialogState* s)
 {
-    switch (message) {
-    case WM_INITDIALOG: {
-        DialogState* s = attachState(dialog, lParam);
-        if (!s) {
-            EndDialog(dialog, 0);
-            return TRUE;
-        }
-        initHalftoneDialog(dialog, *s);
-        return TRUE;
-    }
-    case WM_NOTIFY: {
-        DialogState* s = stateOf(dialog);
-        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (!s || !header || header->code != UDN_DELTAPOS)
-            return FALSE;
-        const auto* spin = reinterpret_cast<const NMUPDOWN*>(lParam);
-        if (!halftoneSpin(dialog, *s, static_cast<int>(header->idFrom), spin->iDelta))
-            return FALSE;
-        SetWindowLongPtr(dialog, DWLP_MSGRESULT, 1);
-        return TRUE;
-    }
-    case WM_COMMAND: {
-        DialogState* s = stateOf(dialog);
-        if (!s)
-            return FALSE;
-        halftoneCommand(dialog, *s, LOWORD(wParam), HIWORD(wParam));
-        return TRUE;
-    }
-    case WM_DESTROY:
-        detachState(dialog);
-        return FALSE;
-    default:
-        return FALSE;
-    }
+    return validateStrip(dialog, *s->record);
 }
+
+INT_PTR halftoneCommanded(HWND dialog, DialogState* s, int id, int code)
+{
+    halftoneCommand(dialog, *s, id, code);
+    return TRUE;
+}
+
+bool halftoneAccepted(HWND dialog, DialogState* s)
+{
+    return acceptHalftone(dialog, *s);
+}
+
+// The spin's own position stays where it is: the dialog writes the field.
+const ModalDialog<DialogState> kStripDialog = {&stateOf, &startDialog<&initStripDialog>, &stripCommand, &stripAccepted,
+    &ended, &stepped<&stripSpin>, &detachState, true, false};
+const ModalDialog<DialogState> kHalftoneDialog = {&stateOf, &startDialog<&initHalftoneDialog>, &halftoneCommanded,
+    &halftoneAccepted, &ended, &stepped<&halftoneSpin>, &detachState, true, false};
+
+} // namespace
+} // namespace conv
+
+PFX_DIALOG_EXPORT(TestStripDlgFn, ModalProcedure, kStripDialog)
+
+PFX_DIALOG_EXPORT(TSHalftoneDlgFn, ModalProcedure, kHalftoneDialog)

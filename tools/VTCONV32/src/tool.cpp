@@ -46,6 +46,23 @@ int Message(HWND app, HWND owner, const std::string& text, UINT flags)
     return MessageBox(owner ? owner : app, text.c_str(), caption, flags);
 }
 
+std::string IniPath(HWND app)
+{
+    char path[REQ_TEXT_BUFFER_SIZE] = {};
+    pfx::Request(app, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
+    path[sizeof path - 1] = '\0';
+    return path;
+}
+
+std::string CaptionOf(HWND window)
+{
+    char text[REQ_TEXT_BUFFER_SIZE] = {};
+    if (window)
+        GetWindowText(window, text, sizeof text);
+    text[sizeof text - 1] = '\0';
+    return text;
+}
+
 int SayFailure(const char* command, const char* why, int code)
 {
     std::fprintf(stderr, "Conversion: %s: %s (%d)\n", command, why, code);

@@ -18,10 +18,14 @@
 #define VTCONV32_TOOL_H
 
 #include "corimg.h"
+#include "vtutil/resources.h"
 #include "kspfx/tool.h"
 #include "vtmcall32.h"
 #include "vtproto/toolproto.h"
 #include "vtsys/wintypes.h"
+
+#include <vtsys/winctrl.h>
+#include <vtsys/winuser.h>
 
 #include <algorithm>
 #include <string>
@@ -60,7 +64,7 @@ struct Args {
 void FinishNewImage(HWND app, CORIMG image);
 
 // The tool's module, and its texts (each part registers its own string
-// table with vtsysRegisterStringTable; ids are the tool's resource ids).
+// table with vtutil::StringTable; ids are the tool's resource ids).
 HINSTANCE Module();
 std::string Text(UINT id);
 
@@ -72,6 +76,89 @@ int Message(HWND app, HWND owner, const std::string& text, UINT flags);
 // Says why a macro command failed on standard error, as
 // "Conversion: <command>: <why> (<code>)", and answers the code.
 int SayFailure(const char* command, const char* why, int code);
+
+// The user's profile the tool keeps its settings in (REQ_GET_PROFILE_PATH),
+// empty without one.
+std::string IniPath(HWND app);
+// The text of `window`'s caption, empty without a window.
+std::string CaptionOf(HWND window);
+
+// ---- The modal dialogs --------------------------------------------------
+// What one of the tool's modal dialogs does itself, its record of type
+// State kept by the dialog; ModalProcedure does the rest the same way for
+// every dialog.  A null entry is not needed by the dialog.
+template<typename State> struct ModalDialog {
+    State* (*stateOf)(HWND dialog);
+    // WM_INITDIALOG: the dialog's answer (TRUE when the dialog manager is
+    // to give the first control the focus).
+    INT_PTR (*initialise)(HWND dialog, LPARAM parameter);
+    // A control other than OK and Cancel: the dialog's answer.
+    INT_PTR (*command)(HWND dialog, State* s, int id, int code);
+    // OK: whether the fields hold what the command may take.
+    bool (*accept)(HWND dialog, State* s);
+    // The dialog ended with `result` (1 OK, 0 Cancel); null: EndDialog.
+    void (*end)(HWND dialog, State* s, INT_PTR result);
+    // A spin stepped by `delta`: true when the dialog took the step itself.
+    bool (*spin)(HWND dialog, State* s, int id, int delta);
+    // WM_DESTROY.
+    void (*destroyed)(HWND dialog);
+    // Without its record the dialog answers no command and no spin.
+    bool needsState;
+    // The close box is Cancel.
+    bool closeCancels;
+};
+
+// The dialog procedure of every modal dialog of the tool: OK ends it with 1
+// once the fields are accepted, Cancel with 0; a spin's step is the
+// dialog's, the spin's own position staying where it is.
+template<typename State>
+INT_PTR ModalProcedure(const ModalDialog<State>& d, HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const auto finish = [&](State* s, INT_PTR result) {
+        if (d.end)
+            d.end(dialog, s, result);
+        else
+            EndDialog(dialog, result);
+    };
+    switch (message) {
+    case WM_INITDIALOG:
+        return d.initialise(dialog, lParam);
+    case WM_COMMAND: {
+        State* s = d.stateOf ? d.stateOf(dialog) : nullptr;
+        if (d.needsState && !s)
+            return FALSE;
+        const int id = LOWORD(wParam);
+        if (id == IDOK || id == IDCANCEL) {
+            if (id == IDCANCEL || !d.accept || d.accept(dialog, s))
+                finish(s, id == IDOK ? 1 : 0);
+            return TRUE;
+        }
+        return d.command ? d.command(dialog, s, id, HIWORD(wParam)) : FALSE;
+    }
+    case WM_NOTIFY: {
+        State* s = d.stateOf ? d.stateOf(dialog) : nullptr;
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (!d.spin || (d.needsState && !s) || !header || header->code != UDN_DELTAPOS)
+            return FALSE;
+        const auto* step = reinterpret_cast<const NMUPDOWN*>(lParam);
+        if (!d.spin(dialog, s, static_cast<int>(header->idFrom), step->iDelta))
+            return FALSE;
+        SetWindowLongPtr(dialog, DWLP_MSGRESULT, 1);
+        return TRUE;
+    }
+    case WM_CLOSE:
+        if (!d.closeCancels)
+            return FALSE;
+        finish(d.stateOf ? d.stateOf(dialog) : nullptr, 0);
+        return TRUE;
+    case WM_DESTROY:
+        if (d.destroyed)
+            d.destroyed(dialog);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
 
 // ---- The parts' entries -------------------------------------------------
 // Menu codes of InterfaceFunction: the area is the active image's, opened

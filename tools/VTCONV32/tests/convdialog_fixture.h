@@ -89,10 +89,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(openCommands("CONVERSNLIB"));
-        using Table = const conv::DialogTestEntries* (*)();
-        auto table = tool<Table>("ConvDialogTestEntries");
-        ASSERT_NE(table, nullptr);
-        e = table();
+        e = entries<conv::DialogTestEntries>("ConvDialogTestEntries");
+        ASSERT_NE(e, nullptr);
         e->remembered() = {};
         e->hook() = {};
         vtsys::harness::clearShownDialogs();

@@ -115,10 +115,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(openCommands("XFORMLIB"));
-        using Table = const conv::ResizeTestEntries* (*)();
-        auto table = tool<Table>("ConvResizeTestEntries");
-        ASSERT_NE(table, nullptr);
-        e = table();
+        e = entries<conv::ResizeTestEntries>("ConvResizeTestEntries");
+        ASSERT_NE(e, nullptr);
         e->hook() = {};
         setMeasure(0);
         vtsys::harness::clearShownDialogs();

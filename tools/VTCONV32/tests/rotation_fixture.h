@@ -185,10 +185,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(openTool());
-        using Table = const conv::RotationTestEntries* (*)();
-        auto table = tool<Table>("RotationTestTable");
-        ASSERT_NE(table, nullptr);
-        e = table();
+        e = entries<conv::RotationTestEntries>("RotationTestTable");
+        ASSERT_NE(e, nullptr);
         *e->hook() = {};
     }
 

@@ -151,10 +151,8 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(openTool());
-        using Table = const conv::StripTestEntries* (*)();
-        auto table = tool<Table>("ConvStripTestEntries");
-        ASSERT_NE(table, nullptr);
-        e = table();
+        e = entries<conv::StripTestEntries>("ConvStripTestEntries");
+        ASSERT_NE(e, nullptr);
         exec = tool<MacroExecFunctionProc>("MacroExecFunction");
         ASSERT_NE(exec, nullptr);
         e->engineHook() = {};

@@ -33,13 +33,12 @@
 
 #include "vtflt32.h"
 
-#include "kspfx/resources.h"
-
 #include "corimg.h"
 #include "opxflt.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
 #include "vtsys/wintypes.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
@@ -53,10 +52,9 @@
 
 namespace flt {
 
-// A file's texts and dialog templates, registered as the library loads
-// (one static instance a file).
-using pfx::DialogTemplates;
-using pfx::StringTable;
+// A file's texts and dialog templates, registered when the library loads.
+using vtutil::DialogTemplates;
+using vtutil::StringTable;
 
 // ---- Filters ---------------------------------------------------------------------
 

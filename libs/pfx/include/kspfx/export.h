@@ -55,6 +55,32 @@ template<typename Result, typename Body> Result Guarded(const char* entry, Resul
     }                                                                                                                  \
     static ResultType Name##_body params
 
+// An exported dialog procedure (parameters dialog, message, wParam,
+// lParam); FALSE after an exception.  Its body follows the macro.
+#define PFX_DIALOG_PROC(Name)                                                                                          \
+    PFX_EXPORT(INT_PTR, Name, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),                               \
+        (dialog, message, wParam, lParam), FALSE)
+
+// An exported dialog procedure that hands every message to `procedure`,
+// after the arguments given before the message's (FALSE after an
+// exception):
+//
+//     PFX_DIALOG_EXPORT(dlgStatsList, statsListProcedure)
+//     PFX_DIALOG_EXPORT(SelectSize, ModalProcedure, kResizeDialog)
+#define PFX_DIALOG_EXPORT(Name, procedure, ...)                                                                        \
+    PFX_DIALOG_PROC(Name)                                                                                              \
+    {                                                                                                                  \
+        return procedure(__VA_ARGS__ __VA_OPT__(, ) dialog, message, wParam, lParam);                                  \
+    }
+
+// An exported function that answers the address of `table`, a table of
+// the library's entries of type Type (null after an exception).
+#define PFX_TABLE_EXPORT(Type, Name, table)                                                                            \
+    PFX_EXPORT(const Type*, Name, (), (), nullptr)                                                                     \
+    {                                                                                                                  \
+        return &(table);                                                                                               \
+    }
+
 // PFX_EXPORT of a function that answers nothing.
 #define PFX_EXPORT_VOID(Name, params, args)                                                                            \
     static void Name##_body params;                                                                                    \
@@ -66,12 +92,6 @@ template<typename Result, typename Body> Result Guarded(const char* entry, Resul
         });                                                                                                            \
     }                                                                                                                  \
     static void Name##_body params
-
-// An exported dialog procedure (parameters dialog, message, wParam,
-// lParam); FALSE after an exception.  Its body follows the macro.
-#define PFX_DIALOG_PROC(Name)                                                                                          \
-    PFX_EXPORT(INT_PTR, Name, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),                               \
-        (dialog, message, wParam, lParam), FALSE)
 
 // An exported client procedure of the tool protocol (parameters window,
 // slot, flag, event, wParam, lParam); 0 after an exception.  Its body

@@ -1,0 +1,51 @@
+// A library's texts and dialog templates, registered under the library's
+// own module when it loads: one static instance a source file names the
+// file's string table or templates.
+//
+//     const vtutil::StringTable g_strings(kStrings);
+//     const vtutil::DialogTemplates g_templates {&kTemplate, &kOtherTemplate};
+#ifndef VTUTIL_RESOURCES_H
+#define VTUTIL_RESOURCES_H
+
+#include "vtsys/wintypes.h"
+
+#include <vtsys/winbase.h>
+#include <vtsys/winctrl.h>
+
+#include <cstddef>
+#include <initializer_list>
+
+namespace vtutil {
+
+// A file's texts, added to the library's string table.
+struct StringTable {
+    template<size_t N> explicit StringTable(const VtStringEntry (&entries)[N])
+    {
+        vtsysRegisterStringTable(entries, entries, N);
+    }
+};
+
+// How many items a dialog template's item array holds, as the template
+// counts them.
+template<size_t N> constexpr int ItemCount(const VtDlgItem (&)[N])
+{
+    return static_cast<int>(N);
+}
+
+// A file's dialog templates, registered under the library's module.
+struct DialogTemplates {
+    explicit DialogTemplates(std::initializer_list<const VtDlgTemplate*> templates)
+    {
+        for (const VtDlgTemplate* t : templates)
+            vtsysRegisterDialogTemplate(vtsysModuleFromAddress(t), t);
+    }
+    template<size_t N> explicit DialogTemplates(const VtDlgTemplate (&templates)[N])
+    {
+        for (const VtDlgTemplate& t : templates)
+            vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&t), &t);
+    }
+};
+
+} // namespace vtutil
+
+#endif // VTUTIL_RESOURCES_H
