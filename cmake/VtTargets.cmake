@@ -108,11 +108,7 @@ file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vt_test_pch_main.cpp CONTENT "int main
 foreach(pch vt_test_pch vt_test_pch_qt)
   add_executable(${pch} EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/vt_test_pch_main.cpp)
   target_link_libraries(${pch} PRIVATE GTest::gtest GTest::gmock)
-  if(VT_SANITIZE)
-    target_compile_options(${pch} PRIVATE -O0)
-  elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${pch} PRIVATE -O1)
-  endif()
+  target_compile_options(${pch} PRIVATE -O0)
   target_precompile_headers(${pch} PRIVATE ${VT_TEST_PCH_HEADERS})
 endforeach()
 target_link_libraries(vt_test_pch_qt PRIVATE Qt6::Widgets)
@@ -158,23 +154,19 @@ function(vt_add_test name)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} vtbase vt_testmain GTest::gtest GTest::gmock)
-  # Test code gains little from -O2 and compiles in half the time at -O1;
-  # the libraries under test keep their own optimisation.  Under the
-  # sanitizers test code compiles at -O0, three to four times faster than at
-  # -O1; the library and kernel sources a test binary compiles in keep -O1
-  # (kernel files must inline their helpers) and, built with other flags,
-  # go without the shared precompiled header.
-  if(VT_SANITIZE)
-    target_compile_options(${name} PRIVATE -O0)
-    foreach(src IN LISTS A_SOURCES)
-      if(NOT src MATCHES "/(tests|screen_tests)/")
-        set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -O1)
-        set_property(SOURCE ${src} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
-      endif()
-    endforeach()
-  elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
-    target_compile_options(${name} PRIVATE -O1)
-  endif()
+  # Test code compiles at -O0, several times faster than optimised: its
+  # work is mostly calls into the libraries under test, which keep their own
+  # optimisation.  The library and kernel sources a test binary compiles in
+  # keep -O1 (kernel files must inline their helpers) and, built with other
+  # flags, go without the shared precompiled header; test sources whose own
+  # loops do the heavy work say so with vt_optimise_test_sources.
+  target_compile_options(${name} PRIVATE -O0)
+  foreach(src IN LISTS A_SOURCES)
+    if(NOT src MATCHES "/(tests|screen_tests)/")
+      set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -O1)
+      set_property(SOURCE ${src} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+    endif()
+  endforeach()
   _vt_links_qt(qt ${A_LIBS})
   if(qt)
     target_precompile_headers(${name} REUSE_FROM vt_test_pch_qt)
@@ -192,6 +184,18 @@ function(vt_add_test name)
     DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${VT_BIN_DIR}
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 LABELS gtest-case ${A_RESOURCE_LOCK})
+endfunction()
+
+# vt_optimise_test_sources(FILE...): test sources whose own loops do the
+# heavy work (reference computations over large or many inputs) compile at
+# -O1, outside the unity units and the shared precompiled header; the rest
+# of the test code stays at -O0.
+function(vt_optimise_test_sources)
+  foreach(src ${ARGN})
+    set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -O1)
+    set_property(SOURCE ${src} PROPERTY SKIP_UNITY_BUILD_INCLUSION ON)
+    set_property(SOURCE ${src} PROPERTY SKIP_PRECOMPILE_HEADERS ON)
+  endforeach()
 endfunction()
 
 # vt_add_frame_test(NAME [SCREEN] SOURCES ... [LIBS ...] [INCLUDES ...] [DEPENDS ...])

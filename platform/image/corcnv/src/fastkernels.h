@@ -170,7 +170,7 @@ struct GreyWeights {
 // truncates to that most negative integer too and ends at 0 as in the plain
 // kernel.  For a top of at most 255 the packs keep every other level.
 #if defined(__SSE2__)
-inline __m128i floatLevels4(const float* p, __m128 low, __m128 scale, __m128 top)
+__attribute__((always_inline)) inline __m128i floatLevels4(const float* p, __m128 low, __m128 scale, __m128 top)
 {
     __m128 t = _mm_mul_ps(_mm_sub_ps(_mm_loadu_ps(p), low), scale);
     t = _mm_min_ps(top, t);

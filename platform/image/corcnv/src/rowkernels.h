@@ -39,7 +39,7 @@ struct FloatRange {
     // The index for one value; NaN compares false everywhere and ends at 0.
     // Branch-free so that rows vectorise: the comparison is false for NaN,
     // which therefore ends at 0 like values below the range.
-    inline uint32_t index(float v) const
+    __attribute__((always_inline)) inline uint32_t index(float v) const
     {
         float t = (v - low) * scale;
         t = t > 0.f ? t : 0.f;
