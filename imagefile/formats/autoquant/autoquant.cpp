@@ -194,19 +194,7 @@ bool readPlane(Volume& v, CORIMG image, int frame, LONG plane)
 
 void fillVolumeInfo(ImageInfoRecord& info, LPCSTR path, LONG width, LONG height, int type, LONG frames)
 {
-    info.width = static_cast<WORD>(width);
-    info.height = static_cast<WORD>(height);
-    info.imageClass = type;
-    info.bits = type == IMC_FLOAT ? 32 : 8;
-    info.fileName = path;
-    info.resX = info.resY = info.resYOrig = DpmFromDpi(96);
-    info.resXOrig = 0;
-    info.resYKnown = 0;
-    info.dpiX = info.dpiY = 96;
-    info.rangeMin = 0.0;
-    info.rangeMax = 255.0;
-    info.currentFrame = 0;
-    info.frameCount = frames;
+    describeFile(info, path, width, height, type, type == IMC_FLOAT ? 32 : 8, 0.0, 255.0, frames);
 }
 
 } // namespace autoquant
@@ -234,20 +222,10 @@ VT_EXPORT LONG LoadAutoQuantFile(HWND mainWindow, LoadRequest* request, LONG tar
     report.range(choice.toLoad);
 
     MadeImage made;
-    CORIMG image = target;
-    if (target < 0) {
-        if (dimensionsAllowed(static_cast<uint64_t>(h.width), static_cast<uint64_t>(h.height),
-                static_cast<uint64_t>(choice.toLoad), v.type))
-            made.reset(CorImgCreateEx(h.width, h.height, choice.toLoad, v.type, 0));
-        if (!made) {
-            showReadError(mainWindow, kStatusNoMemory, path.c_str());
-            return kStatusCancelled;
-        }
-        image = made.get();
-    } else if (!targetMatches(
-                   mainWindow, target, h.width, h.height, v.type, Frames::AtLeast, choice.toLoad, path.c_str())) {
+    const CORIMG image = imageToFill(
+        mainWindow, target, made, h.width, h.height, choice.toLoad, v.type, Frames::AtLeast, path.c_str());
+    if (image < 0)
         return kStatusCancelled;
-    }
 
     for (LONG i = 0; i < choice.toLoad; ++i) {
         const int frame = static_cast<int>(i);
@@ -267,11 +245,7 @@ VT_EXPORT LONG LoadAutoQuantFile(HWND mainWindow, LoadRequest* request, LONG tar
     v.data.close();
     offerPixelSize(mainWindow, image, path.c_str(), h.pixelWidth, h.pixelHeight, "um");
     applyStretch(image);
-    report.end();
-    recordLoadedRange(image, request->Path, choice, h.depth);
-    announceLoaded(mainWindow, path.c_str(), image);
-    made.release();
-    return image;
+    return finishLoad(mainWindow, image, made, report, path.c_str(), choice, h.depth);
 }
 
 VT_EXPORT LONG GetAutoQuantFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)

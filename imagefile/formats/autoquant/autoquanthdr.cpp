@@ -125,22 +125,17 @@ VT_EXPORT LONG LoadAutoQuantHdrFile(HWND mainWindow, LoadRequest* request, LONG 
     FrameChoice choice;
     if (h.planes > 1 && !chooseFrames(*request, target, h.planes, choice))
         return kStatusCancelled;
-    if (!dimensionsAllowed(static_cast<uint64_t>(h.width), static_cast<uint64_t>(h.height),
-            static_cast<uint64_t>(choice.toLoad), h.type)) {
-        showReadError(mainWindow, kStatusNoMemory, path.c_str());
+    if (!roomFor(mainWindow, h.width, h.height, choice.toLoad, h.type, path.c_str()))
         return kStatusCancelled;
-    }
     Progress report(progress, path.c_str());
     report.range(choice.toLoad);
     if (target >= 0
         && !targetMatches(mainWindow, target, h.width, h.height, h.type, Frames::AtLeast, choice.toLoad, path.c_str()))
         return kStatusCancelled;
 
-    MadeImage made(CorImgCreateEx(h.width, h.height, 0, h.type, 0));
-    if (!made) {
-        showReadError(mainWindow, kStatusNoMemory, path.c_str());
+    MadeImage made;
+    if (!makeImage(mainWindow, made, h.width, h.height, 0, h.type, path.c_str()))
         return kStatusCancelled;
-    }
     if (!appendFrames(mainWindow, made, choice.toLoad, report, path.c_str(),
             [&](LONG i) { return loadPlane(mainWindow, path, h, choice.fileFrame(i)); }))
         return kStatusCancelled;
@@ -157,11 +152,7 @@ VT_EXPORT LONG LoadAutoQuantHdrFile(HWND mainWindow, LoadRequest* request, LONG 
     }
     offerPixelSize(mainWindow, image, fileNameOf(path.c_str()).c_str(), h.pixelWidth, h.pixelHeight, "um");
     applyStretch(image);
-    report.end();
-    recordLoadedRange(image, request->Path, choice, h.planes);
-    announceLoaded(mainWindow, path.c_str(), image);
-    made.release();
-    return image;
+    return finishLoad(mainWindow, image, made, report, path.c_str(), choice, h.planes);
 }
 
 VT_EXPORT LONG GetAutoQuantHdrFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)

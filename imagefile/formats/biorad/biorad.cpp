@@ -311,19 +311,10 @@ VT_EXPORT LONG LoadBioRadPicFile(HWND mainWindow, LoadRequest* request, LONG tar
 
     const int type = h.type();
     MadeImage made;
-    CORIMG image = target;
-    if (target < 0) {
-        if (dimensionsAllowed(static_cast<uint64_t>(h.width), static_cast<uint64_t>(h.height),
-                static_cast<uint64_t>(choice.toLoad), type))
-            made.reset(CorImgCreateEx(h.width, h.height, choice.toLoad, type, 0));
-        if (!made) {
-            showReadError(mainWindow, kStatusNoMemory, path);
-            return kStatusCancelled;
-        }
-        image = made.get();
-    } else if (!targetMatches(mainWindow, target, h.width, h.height, type, Frames::AtLeast, choice.toLoad, path)) {
+    const CORIMG image
+        = imageToFill(mainWindow, target, made, h.width, h.height, choice.toLoad, type, Frames::AtLeast, path);
+    if (image < 0)
         return kStatusCancelled;
-    }
     Progress report(progress, path);
     report.range(choice.toLoad);
 
@@ -384,11 +375,7 @@ VT_EXPORT LONG LoadBioRadPicFile(HWND mainWindow, LoadRequest* request, LONG tar
                 notes.zOrigin + static_cast<double>(choice.fileFrame(i)) * notes.zStep);
     applyStretch(image);
     numberImage(mainWindow, image);
-    report.end();
-    recordLoadedRange(image, request->Path, choice, h.images);
-    announceLoaded(mainWindow, path, image);
-    made.release();
-    return image;
+    return finishLoad(mainWindow, image, made, report, path, choice, h.images);
 }
 
 VT_EXPORT LONG GetBioRadPicFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
@@ -399,19 +386,8 @@ VT_EXPORT LONG GetBioRadPicFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
     PicHeader h;
     if (openPic(nullptr, false, path, file, h) != 0)
         return 0;
-    info->width = static_cast<WORD>(h.width);
-    info->height = static_cast<WORD>(h.height);
-    info->imageClass = h.type();
-    info->bits = h.bytePixels ? 8 : 16;
-    info->rangeMin = 0.0;
-    info->rangeMax = h.bytePixels ? 255.0 : 65535.0;
-    info->fileName = path;
-    info->resX = info->resY = info->resYOrig = DpmFromDpi(96);
-    info->resXOrig = 0;
-    info->resYKnown = 0;
-    info->dpiX = info->dpiY = 96;
-    info->currentFrame = 0;
-    info->frameCount = h.images;
+    describeFile(
+        *info, path, h.width, h.height, h.type(), h.bytePixels ? 8 : 16, 0.0, h.bytePixels ? 255.0 : 65535.0, h.images);
     return 1;
 }
 

@@ -294,18 +294,10 @@ VT_EXPORT LONG LoadFujiInfFile(HWND mainWindow, LoadRequest* request, LONG targe
     }
 
     MadeImage made;
-    CORIMG image = target;
-    if (target < 0) {
-        made.reset(CorImgCreate(static_cast<int>(h.width), static_cast<int>(h.height), IMC_GRAY16, 0));
-        if (!made) {
-            showReadError(mainWindow, kStatusNoMemory, path);
-            return kStatusCancelled;
-        }
-        image = made.get();
-    } else if (!targetMatches(mainWindow, target, static_cast<LONG>(h.width), static_cast<LONG>(h.height), IMC_GRAY16,
-                   Frames::Exactly, 1, path)) {
+    const CORIMG image = imageToFill(mainWindow, target, made, static_cast<LONG>(h.width), static_cast<LONG>(h.height),
+        1, IMC_GRAY16, Frames::Exactly, path);
+    if (image < 0)
         return kStatusCancelled;
-    }
 
     Progress report(progress, path);
     report.range(static_cast<LONG>(h.height));
@@ -331,19 +323,8 @@ VT_EXPORT LONG GetFujiInfFileInfo(HWND window, LPCSTR path, ImageInfoRecord* inf
     fuji::InfHeader h;
     if (!info || fuji::readInf(window, window != nullptr, path, h) != 0)
         return 0;
-    info->currentFrame = 0;
-    info->frameCount = 1;
-    info->width = static_cast<WORD>(std::clamp<int64_t>(h.width, 0, 65535));
-    info->height = static_cast<WORD>(std::clamp<int64_t>(h.height, 0, 65535));
-    info->imageClass = IMC_GRAY16;
-    info->bits = 16;
-    info->fileName = path;
-    info->resX = info->resY = info->resYOrig = 3780; // 96 dots per inch
-    info->resXOrig = 0;
-    info->resYKnown = 0;
-    info->dpiX = info->dpiY = 96;
-    info->rangeMin = 0.0;
-    info->rangeMax = 255.0;
+    describeFile(*info, path, static_cast<LONG>(std::clamp<int64_t>(h.width, 0, 65535)),
+        static_cast<LONG>(std::clamp<int64_t>(h.height, 0, 65535)), IMC_GRAY16, 16, 0.0, 255.0, 1);
     std::snprintf(info->comment, sizeof info->comment, "%s", h.comment.c_str());
     return 1;
 }

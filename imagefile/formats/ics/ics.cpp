@@ -970,17 +970,10 @@ VT_EXPORT LONG LoadIcsFile(HWND mainWindow, LoadRequest* request, LONG target, P
     // The planes are read into an image of the reader's own; a target takes
     // them only once all of them were read, so a cancel or a read error
     // leaves it as it was.
-    if (!dimensionsAllowed(static_cast<uint64_t>(l.width), static_cast<uint64_t>(l.height),
-            static_cast<uint64_t>(choice.toLoad), h.type)) {
-        showReadError(mainWindow, kStatusNoMemory, path);
+    MadeImage made;
+    if (!makeImage(
+            mainWindow, made, static_cast<LONG>(l.width), static_cast<LONG>(l.height), choice.toLoad, h.type, path))
         return kStatusCancelled;
-    }
-    MadeImage made(CorImgCreateEx(
-        static_cast<int>(l.width), static_cast<int>(l.height), static_cast<int>(choice.toLoad), h.type, 0));
-    if (!made) {
-        showReadError(mainWindow, kStatusNoMemory, path);
-        return kStatusCancelled;
-    }
     CORIMG image = made.get();
 
     std::vector<ics::Source> sources;
@@ -1014,11 +1007,7 @@ VT_EXPORT LONG LoadIcsFile(HWND mainWindow, LoadRequest* request, LONG target, P
     if (stretchOn())
         applyStretch(image);
     numberImage(mainWindow, image);
-    report.end();
-    recordLoadedRange(image, path, choice, l.planes);
-    announceLoaded(mainWindow, path, image);
-    made.release();
-    return image;
+    return finishLoad(mainWindow, image, made, report, path, choice, l.planes);
 }
 
 VT_EXPORT LONG GetIcsFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
@@ -1031,19 +1020,11 @@ VT_EXPORT LONG GetIcsFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
     if (!info || parse.status != 0 || !ics::planOf(h, l).empty())
         return 0;
     *info = ImageInfoRecord {};
-    info->currentFrame = 0;
-    info->frameCount = l.planes;
-    info->width = static_cast<WORD>(l.width);
-    info->height = static_cast<WORD>(l.height);
-    info->imageClass = h.type;
-    info->bits = h.type == IMC_GRAY ? 8 : h.type == IMC_GRAY12 ? 12 : 16;
-    info->fileName = path;
-    info->resX = info->resY = info->resYOrig = 3780; // 96 dots per inch
-    info->resXOrig = 0;
-    info->resYKnown = 0;
-    info->dpiX = info->dpiY = 96;
-    info->rangeMin = 0;
-    info->rangeMax = h.maximum;
+    describeFile(*info, path, static_cast<LONG>(l.width), static_cast<LONG>(l.height), h.type,
+        h.type == IMC_GRAY         ? 8
+            : h.type == IMC_GRAY12 ? 12
+                                   : 16,
+        0.0, h.maximum, l.planes);
     return 1;
 }
 

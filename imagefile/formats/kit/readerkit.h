@@ -172,6 +172,32 @@ CORIMG intoTarget(
 // Bytes of one row of the image core for a type (attribute 46).
 LONG rowBytes(LONG width, int type);
 
+// Whether an image of `frames` frames of width x height pixels of `type`
+// may be made (dimensionsAllowed); if not, kStatusNoMemory is shown naming
+// `path`.
+bool roomFor(HWND window, LONG width, LONG height, LONG frames, int type, const char* path);
+// A new image of `frames` frames (0: frames are appended later) held by
+// `made`; false after kStatusNoMemory naming `path` when it may not or
+// cannot be made.
+bool makeImage(HWND window, MadeImage& made, LONG width, LONG height, LONG frames, int type, const char* path);
+// The image a reader fills in place: a target (0 or more) when it matches
+// (targetMatches), else a new image of `frames` frames held by `made`
+// (makeImage); -1 after the message.
+CORIMG imageToFill(HWND window, CORIMG target, MadeImage& made, LONG width, LONG height, LONG frames, int type,
+    Frames rule, const char* path);
+// The end of a load into `image` of `choice` out of a file of `fileFrames`
+// frames: the progress run ended, the range recorded on the image, the
+// load announced and the reader's own image kept.  The image.
+CORIMG finishLoad(HWND window, CORIMG image, MadeImage& made, Progress& report, const char* path,
+    const FrameChoice& choice, LONG fileFrames);
+
+// The open dialog's record of a file of `frames` frames of width x height
+// pixels of `type` (`bits` per pixel, values from rangeMin to rangeMax) at
+// the screen's 96 dots per inch, first frame current; the texts are left
+// as they are.
+void describeFile(ImageInfoRecord& info, const char* path, LONG width, LONG height, int type, LONG bits,
+    double rangeMin, double rangeMax, LONG frames);
+
 // ---- bounded file reading
 // A file read through the utility library's wrappers with its size known:
 // every read is checked against the size in 64-bit arithmetic before it

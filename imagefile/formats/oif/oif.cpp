@@ -697,11 +697,8 @@ VT_EXPORT LONG LoadOlympusOifFile(HWND mainWindow, LoadRequest* request, LONG ta
     FrameChoice choice;
     if (a.frames > 1 && !chooseFrames(*request, target, a.frames, choice))
         return kStatusCancelled;
-    if (!dimensionsAllowed(static_cast<uint64_t>(a.width), static_cast<uint64_t>(a.height),
-            static_cast<uint64_t>(choice.toLoad), a.type)) {
-        showReadError(mainWindow, kStatusNoMemory, path.c_str());
+    if (!roomFor(mainWindow, a.width, a.height, choice.toLoad, a.type, path.c_str()))
         return kStatusCancelled;
-    }
     if (target >= 0
         && !targetMatches(mainWindow, target, a.width, a.height, a.type, Frames::AtLeast, choice.toLoad, path.c_str()))
         return kStatusCancelled;
@@ -718,11 +715,9 @@ VT_EXPORT LONG LoadOlympusOifFile(HWND mainWindow, LoadRequest* request, LONG ta
     }
     Progress report(progress, path.c_str());
     report.range(choice.toLoad);
-    MadeImage made(CorImgCreateEx(a.width, a.height, 0, a.type, 0));
-    if (!made) {
-        showReadError(mainWindow, kStatusNoMemory, path.c_str());
+    MadeImage made;
+    if (!makeImage(mainWindow, made, a.width, a.height, 0, a.type, path.c_str()))
         return kStatusCancelled;
-    }
     if (!appendFrames(mainWindow, made, choice.toLoad, report, path.c_str(),
             [&](LONG i) { return loadFrame(mainWindow, a, tiffs[static_cast<size_t>(i)]); }))
         return kStatusCancelled;
@@ -741,11 +736,7 @@ VT_EXPORT LONG LoadOlympusOifFile(HWND mainWindow, LoadRequest* request, LONG ta
     if (a.pixelWidth != 0 && a.pixelHeight != 0)
         offerPixelSize(mainWindow, image, calibrationName(path).c_str(), a.pixelWidth, a.pixelHeight, a.unit.c_str());
     setDisplay(a, image);
-    report.end();
-    recordLoadedRange(image, request->Path, choice, a.frames);
-    announceLoaded(mainWindow, path.c_str(), image);
-    made.release();
-    return image;
+    return finishLoad(mainWindow, image, made, report, path.c_str(), choice, a.frames);
 }
 
 VT_EXPORT LONG GetOlympusOifFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
@@ -756,19 +747,7 @@ VT_EXPORT LONG GetOlympusOifFileInfo(HWND window, LPCSTR path, ImageInfoRecord* 
     if (!describe(window, path, a))
         return 0;
     const bool deep = a.type == IMC_GRAY16;
-    info->width = static_cast<WORD>(a.width);
-    info->height = static_cast<WORD>(a.height);
-    info->imageClass = a.type;
-    info->bits = deep ? 16 : 8;
-    info->fileName = path;
-    info->resX = info->resY = info->resYOrig = DpmFromDpi(96);
-    info->resXOrig = 0;
-    info->resYKnown = 0;
-    info->dpiX = info->dpiY = 96;
-    info->rangeMin = 0.0;
-    info->rangeMax = deep ? 65535.0 : 255.0;
-    info->currentFrame = 0;
-    info->frameCount = a.frames;
+    describeFile(*info, path, a.width, a.height, a.type, deep ? 16 : 8, 0.0, deep ? 65535.0 : 255.0, a.frames);
     return 1;
 }
 

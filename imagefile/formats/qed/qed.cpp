@@ -863,11 +863,8 @@ VT_EXPORT LONG LoadQedFile(HWND mainWindow, LoadRequest* request, LONG target, P
     choice.range = choice.toLoad = e.total;
     if (e.total > 1 && !e.colourSet && !chooseFrames(*request, target, e.total, choice))
         return kStatusCancelled;
-    if (!dimensionsAllowed(static_cast<uint64_t>(e.width), static_cast<uint64_t>(e.height),
-            static_cast<uint64_t>(choice.toLoad), type)) {
-        showReadError(mainWindow, kStatusNoMemory, path.c_str());
+    if (!roomFor(mainWindow, e.width, e.height, choice.toLoad, type, path.c_str()))
         return kStatusCancelled;
-    }
     if (target >= 0
         && !targetMatches(mainWindow, target, e.width, e.height, type, Frames::AtLeast, choice.toLoad, path.c_str()))
         return kStatusCancelled;
@@ -881,11 +878,7 @@ VT_EXPORT LONG LoadQedFile(HWND mainWindow, LoadRequest* request, LONG target, P
         if (image < 0)
             return kStatusCancelled;
         describeImage(image, e);
-        report.end();
-        recordLoadedRange(image, request->Path, choice, e.total);
-        announceLoaded(mainWindow, path.c_str(), image);
-        made.release();
-        return image;
+        return finishLoad(mainWindow, image, made, report, path.c_str(), choice, e.total);
     }
     report.range(choice.toLoad);
     if (!e.colourSet)
@@ -896,11 +889,9 @@ VT_EXPORT LONG LoadQedFile(HWND mainWindow, LoadRequest* request, LONG target, P
     if (timeOffset == 0 && !e.colourSet && !fileOpens(framePath(e, choice.fileFrame(0), 0)))
         timeOffset = 1;
 
-    MadeImage made(CorImgCreateEx(e.width, e.height, 0, type, 0));
-    if (!made) {
-        showReadError(mainWindow, kStatusNoMemory, path.c_str());
+    MadeImage made;
+    if (!makeImage(mainWindow, made, e.width, e.height, 0, type, path.c_str()))
         return kStatusCancelled;
-    }
     if (!appendFrames(mainWindow, made, choice.toLoad, report, path.c_str(),
             [&](LONG i) { return loadPlane(mainWindow, framePath(e, choice.fileFrame(i), timeOffset), e, type); }))
         return kStatusCancelled;
@@ -911,11 +902,7 @@ VT_EXPORT LONG LoadQedFile(HWND mainWindow, LoadRequest* request, LONG target, P
     for (LONG i = 0; i < choice.toLoad; ++i)
         tagFrame(image, static_cast<int>(i), e, choice.fileFrame(i));
     describeImage(image, e);
-    report.end();
-    recordLoadedRange(image, request->Path, choice, e.total);
-    announceLoaded(mainWindow, path.c_str(), image);
-    made.release();
-    return image;
+    return finishLoad(mainWindow, image, made, report, path.c_str(), choice, e.total);
 }
 
 VT_EXPORT LONG GetQedFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
@@ -925,22 +912,18 @@ VT_EXPORT LONG GetQedFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
     Experiment e;
     if (!describe(nullptr, false, path, e) || e.raw)
         return 0;
-    info->width = static_cast<WORD>(e.width);
-    info->height = static_cast<WORD>(e.height);
     // A composite colour set is the colour image it loads as.
     const LONG sampleBits = e.composite ? e.bits / 3 : e.bits;
-    info->imageClass = e.composite ? imageTypeOf(e) : e.bits > 8 ? IMC_GRAY16 : IMC_GRAY;
-    info->bits = e.bits;
-    info->fileName = path;
-    info->resX = info->resY = info->resYOrig = DpmFromDpi(96);
-    info->resXOrig = 0;
-    info->resYKnown = 0;
-    info->dpiX = info->dpiY = 96;
+    describeFile(*info, path, e.width, e.height,
+        e.composite      ? imageTypeOf(e)
+            : e.bits > 8 ? IMC_GRAY16
+                         : IMC_GRAY,
+        e.bits, 0.0,
+        sampleBits > 12      ? 65535.0
+            : sampleBits > 8 ? 4095.0
+                             : 255.0,
+        e.total);
     info->title[0] = info->artist[0] = info->date[0] = info->comment[0] = '\0';
-    info->rangeMin = 0.0;
-    info->rangeMax = sampleBits > 12 ? 65535.0 : sampleBits > 8 ? 4095.0 : 255.0;
-    info->currentFrame = 0;
-    info->frameCount = e.total;
     return 1;
 }
 
