@@ -197,14 +197,8 @@ void fillVolumeInfo(ImageInfoRecord& info, LPCSTR path, LONG width, LONG height,
     describeFile(info, path, width, height, type, type == IMC_FLOAT ? 32 : 8, 0.0, 255.0, frames);
 }
 
-} // namespace autoquant
-
-using namespace autoquant;
-
-VT_EXPORT LONG LoadAutoQuantFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const std::string path = request->Path;
     Volume v;
     const LONG status = openVolume(mainWindow, true, path, v);
@@ -248,10 +242,8 @@ VT_EXPORT LONG LoadAutoQuantFile(HWND mainWindow, LoadRequest* request, LONG tar
     return finishLoad(mainWindow, image, made, report, path.c_str(), choice, h.depth);
 }
 
-VT_EXPORT LONG GetAutoQuantFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
 {
-    if (!path || !info)
-        return 0;
     AqhHeader h;
     if (readAqhHeader(window, true, std::string(path) + ".aqh", h) < 0 || h.width > 65535 || h.height > 65535)
         return 0;
@@ -263,10 +255,8 @@ VT_EXPORT LONG GetAutoQuantFileInfo(HWND window, LPCSTR path, ImageInfoRecord* i
     return 1;
 }
 
-VT_EXPORT LONG LoadAutoQuantPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
-    if (!path)
-        return -1;
     Volume v;
     if (openVolume(nullptr, false, path, v) != 0)
         return -1;
@@ -280,13 +270,15 @@ VT_EXPORT LONG LoadAutoQuantPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG t
     return drawPreview(dc, left, top, width, height, image.get(), stretchOn());
 }
 
-VT_EXPORT LONG IsAutoQuantMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
-    if (!path)
-        return 0;
     AqhHeader h;
     if (readAqhHeader(nullptr, false, std::string(path) + ".aqh", h) < 0)
         return 0;
     storeFileFrames(h.depth);
     return h.depth > 1 ? 1 : 0;
 }
+
+} // namespace autoquant
+
+VT_FORMAT_ENTRIES(AutoQuant, autoquant)

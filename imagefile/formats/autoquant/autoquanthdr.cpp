@@ -108,14 +108,10 @@ CORIMG loadPlane(HWND window, const std::string& path, const HdrHeader& h, LONG 
 
 } // namespace
 
-} // namespace autoquant
+namespace hdr {
 
-using namespace autoquant;
-
-VT_EXPORT LONG LoadAutoQuantHdrFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const std::string path = request->Path;
     HdrHeader h;
     if (const LONG status = readHdrHeader(path, h); status != 0) {
@@ -155,10 +151,8 @@ VT_EXPORT LONG LoadAutoQuantHdrFile(HWND mainWindow, LoadRequest* request, LONG 
     return finishLoad(mainWindow, image, made, report, path.c_str(), choice, h.planes);
 }
 
-VT_EXPORT LONG GetAutoQuantHdrFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
 {
-    if (!path || !info)
-        return 0;
     HdrHeader h;
     if (const LONG status = readHdrHeader(path, h); status != 0) {
         showReadError(window, status, path);
@@ -168,10 +162,8 @@ VT_EXPORT LONG GetAutoQuantHdrFileInfo(HWND window, LPCSTR path, ImageInfoRecord
     return 1;
 }
 
-VT_EXPORT LONG LoadAutoQuantHdrPreview(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
-    if (!path)
-        return -1;
     HdrHeader h;
     if (const LONG status = readHdrHeader(path, h); status != 0) {
         showReadError(window, status, path);
@@ -186,13 +178,17 @@ VT_EXPORT LONG LoadAutoQuantHdrPreview(HWND window, LPCSTR path, HDC dc, LONG le
     return drawPreview(dc, left, top, width, height, image.get(), stretchOn());
 }
 
-VT_EXPORT LONG IsAutoQuantHdrMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
-    if (!path)
-        return 0;
     HdrHeader h;
     if (readHdrHeader(path, h) != 0)
         return 0;
     storeFileFrames(h.planes);
     return h.planes > 1 ? 1 : 0;
 }
+
+} // namespace hdr
+
+} // namespace autoquant
+
+VT_FORMAT_ENTRIES(AutoQuantHdr, autoquant::hdr)

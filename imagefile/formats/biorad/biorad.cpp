@@ -288,14 +288,8 @@ FILETIME asFileTime(int64_t t)
 
 } // namespace
 
-} // namespace biorad
-
-using namespace biorad;
-
-VT_EXPORT LONG LoadBioRadPicFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const char* path = request->Path;
     BinaryFile file;
     PicHeader h;
@@ -378,10 +372,8 @@ VT_EXPORT LONG LoadBioRadPicFile(HWND mainWindow, LoadRequest* request, LONG tar
     return finishLoad(mainWindow, image, made, report, path, choice, h.images);
 }
 
-VT_EXPORT LONG GetBioRadPicFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
 {
-    if (!path || !info)
-        return 0;
     BinaryFile file;
     PicHeader h;
     if (openPic(nullptr, false, path, file, h) != 0)
@@ -391,10 +383,8 @@ VT_EXPORT LONG GetBioRadPicFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
     return 1;
 }
 
-VT_EXPORT LONG LoadBioRadPicPreview(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
-    if (!path)
-        return -1;
     BinaryFile file;
     PicHeader h;
     if (const LONG status = openPic(window, true, path, file, h); status != 0)
@@ -411,10 +401,8 @@ VT_EXPORT LONG LoadBioRadPicPreview(HWND window, LPCSTR path, HDC dc, LONG left,
     return drawPreview(dc, left, top, width, height, image.get(), stretchOn());
 }
 
-VT_EXPORT LONG IsBioRadPicMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
-    if (!path)
-        return 0;
     BinaryFile file;
     PicHeader h;
     if (openPic(nullptr, false, path, file, h) != 0)
@@ -422,3 +410,7 @@ VT_EXPORT LONG IsBioRadPicMultiFrame(LPCSTR path)
     storeFileFrames(h.images);
     return h.images > 1 ? 1 : 0;
 }
+
+} // namespace biorad
+
+VT_FORMAT_ENTRIES(BioRadPic, biorad)

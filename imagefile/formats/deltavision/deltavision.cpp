@@ -269,14 +269,8 @@ bool describe(const char* path, BinaryFile& file, Header& h, Layout& layout)
 
 } // namespace
 
-} // namespace vtfmt::dv
-
-using namespace vtfmt;
-
-VT_EXPORT LONG LoadDeltaVisionFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const char* path = request->Path;
     BinaryFile file;
     dv::Header h;
@@ -326,19 +320,19 @@ VT_EXPORT LONG LoadDeltaVisionFile(HWND mainWindow, LoadRequest* request, LONG t
     return finishLoad(mainWindow, image, made, report, path, choice, layout.sections);
 }
 
-VT_EXPORT LONG GetDeltaVisionFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
 {
     BinaryFile file;
     dv::Header h;
     dv::Layout layout;
-    if (!info || !dv::describe(path, file, h, layout))
+    if (!dv::describe(path, file, h, layout))
         return 0;
     describeFile(*info, path, layout.width, layout.height, layout.type, layout.type == IMC_GRAY12 ? 12 : 16,
         layout.displayLow, layout.displayHigh, layout.sections);
     return 1;
 }
 
-VT_EXPORT LONG LoadDeltaVisionPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
     BinaryFile file;
     dv::Header h;
@@ -379,7 +373,7 @@ VT_EXPORT LONG LoadDeltaVisionPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG
     return 0;
 }
 
-VT_EXPORT LONG IsDeltaVisionMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
     BinaryFile file;
     dv::Header h;
@@ -389,3 +383,7 @@ VT_EXPORT LONG IsDeltaVisionMultiFrame(LPCSTR path)
     storeFileFrames(layout.sections);
     return layout.sections > 1 ? 1 : 0;
 }
+
+} // namespace vtfmt::dv
+
+VT_FORMAT_ENTRIES(DeltaVision, vtfmt::dv)

@@ -939,14 +939,8 @@ Open openSet(const char* given, Header& h, Layout& l, BinaryFile& data, std::str
 
 } // namespace
 
-} // namespace vtfmt::ics
-
-using namespace vtfmt;
-
-VT_EXPORT LONG LoadIcsFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const char* path = request->Path;
     ics::Header h;
     ics::Layout l;
@@ -1010,14 +1004,14 @@ VT_EXPORT LONG LoadIcsFile(HWND mainWindow, LoadRequest* request, LONG target, P
     return finishLoad(mainWindow, image, made, report, path, choice, l.planes);
 }
 
-VT_EXPORT LONG GetIcsFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
 {
     ics::Header h;
     const ics::Parse parse = ics::parseFile(ics::headerPathOf(path).c_str(), h);
-    if (parse.status == kStatusCancelled && path)
+    if (parse.status == kStatusCancelled)
         showReadError(window, kTextNoHeaderFile, path);
     ics::Layout l;
-    if (!info || parse.status != 0 || !ics::planOf(h, l).empty())
+    if (parse.status != 0 || !ics::planOf(h, l).empty())
         return 0;
     *info = ImageInfoRecord {};
     describeFile(*info, path, static_cast<LONG>(l.width), static_cast<LONG>(l.height), h.type,
@@ -1028,13 +1022,13 @@ VT_EXPORT LONG GetIcsFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
     return 1;
 }
 
-VT_EXPORT LONG LoadIcsPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
     ics::Header h;
     ics::Layout l;
     BinaryFile data;
     std::string why;
-    if (!path || ics::openSet(path, h, l, data, why) != ics::Open::Ok || width <= 0 || height <= 0)
+    if (ics::openSet(path, h, l, data, why) != ics::Open::Ok || width <= 0 || height <= 0)
         return kStatusCancelled;
     const LONG p = previewFrameIndex();
     if (p < 0 || p >= l.planes)
@@ -1048,7 +1042,7 @@ VT_EXPORT LONG LoadIcsPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LO
     return drawPreview(dc, left, top, width, height, frame.get(), stretchOn());
 }
 
-VT_EXPORT LONG IsIcsMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
     ics::Header h;
     ics::Layout l;
@@ -1057,3 +1051,7 @@ VT_EXPORT LONG IsIcsMultiFrame(LPCSTR path)
     storeFileFrames(l.planes);
     return l.planes > 1 ? 1 : 0;
 }
+
+} // namespace vtfmt::ics
+
+VT_FORMAT_ENTRIES(Ics, vtfmt::ics)

@@ -332,3 +332,26 @@ CORIMG loadTiffPlane(
 bool dimensionsAllowed(uint64_t width, uint64_t height, uint64_t frames, int type);
 
 } // namespace vtfmt
+
+// The four exported operations of a reader (formats.h) over the functions
+// loadFile, fileInfo, previewFile and isMultiFrame of namespace `ns`, which
+// see only a request, path and record that are there: a missing request is
+// refused (-1), a missing path or record describes nothing (0) and draws
+// nothing (-1).
+#define VT_FORMAT_ENTRIES(Name, ns)                                                                                    \
+    VT_EXPORT LONG Load##Name##File(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)     \
+    {                                                                                                                  \
+        return request ? ns::loadFile(mainWindow, request, target, progress) : vtfmt::kStatusCancelled;                \
+    }                                                                                                                  \
+    VT_EXPORT LONG Get##Name##FileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)                                \
+    {                                                                                                                  \
+        return path && info ? ns::fileInfo(window, path, info) : 0;                                                    \
+    }                                                                                                                  \
+    VT_EXPORT LONG Load##Name##Preview(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height) \
+    {                                                                                                                  \
+        return path ? ns::previewFile(window, path, dc, left, top, width, height) : -1;                                \
+    }                                                                                                                  \
+    VT_EXPORT LONG Is##Name##MultiFrame(LPCSTR path)                                                                   \
+    {                                                                                                                  \
+        return path ? ns::isMultiFrame(path) : 0;                                                                      \
+    }

@@ -169,14 +169,8 @@ bool describe(const char* path, LeiSeries& s, ParseMode mode)
 
 } // namespace
 
-} // namespace lei
-
-using namespace lei;
-
-VT_EXPORT LONG LoadLeicaLeiFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const std::string path = request->Path;
     LeiSeries s;
     std::string why;
@@ -246,10 +240,10 @@ VT_EXPORT LONG LoadLeicaLeiFile(HWND mainWindow, LoadRequest* request, LONG targ
     return finishLoad(mainWindow, image, made, report, path.c_str(), choice, s.imageCount);
 }
 
-VT_EXPORT LONG GetLeicaLeiFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
 {
     LeiSeries s;
-    if (!info || !describe(path, s, ParseMode::Sizes) || s.width > 65535 || s.height > 65535)
+    if (!describe(path, s, ParseMode::Sizes) || s.width > 65535 || s.height > 65535)
         return 0;
     LONG bits = 8;
     switch (s.imageType) {
@@ -279,7 +273,7 @@ VT_EXPORT LONG GetLeicaLeiFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
     return 1;
 }
 
-VT_EXPORT LONG LoadLeicaLeiPreview(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
     LeiSeries s;
     if (!describe(path, s, ParseMode::Names) || width < 0 || height < 0)
@@ -296,7 +290,7 @@ VT_EXPORT LONG LoadLeicaLeiPreview(HWND window, LPCSTR path, HDC dc, LONG left, 
     return drawPreview(dc, left, top, width, height, frame.get(), stretchOn());
 }
 
-VT_EXPORT LONG IsLeicaLeiMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
     LeiSeries s;
     if (!describe(path, s, ParseMode::Sizes))
@@ -304,3 +298,7 @@ VT_EXPORT LONG IsLeicaLeiMultiFrame(LPCSTR path)
     storeFileFrames(s.imageCount);
     return s.imageCount > 1 ? 1 : 0;
 }
+
+} // namespace lei
+
+VT_FORMAT_ENTRIES(LeicaLei, lei)

@@ -682,14 +682,8 @@ std::string calibrationName(const std::string& path)
 
 } // namespace
 
-} // namespace oif
-
-using namespace oif;
-
-VT_EXPORT LONG LoadOlympusOifFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const std::string path = request->Path;
     Acquisition a;
     if (!describe(mainWindow, path, a))
@@ -739,10 +733,8 @@ VT_EXPORT LONG LoadOlympusOifFile(HWND mainWindow, LoadRequest* request, LONG ta
     return finishLoad(mainWindow, image, made, report, path.c_str(), choice, a.frames);
 }
 
-VT_EXPORT LONG GetOlympusOifFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
 {
-    if (!path || !info)
-        return 0;
     Acquisition a;
     if (!describe(window, path, a))
         return 0;
@@ -751,10 +743,8 @@ VT_EXPORT LONG GetOlympusOifFileInfo(HWND window, LPCSTR path, ImageInfoRecord* 
     return 1;
 }
 
-VT_EXPORT LONG LoadOlympusOifPreview(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
-    if (!path)
-        return -1;
     Acquisition a;
     if (!describe(window, path, a, true))
         return -1;
@@ -774,13 +764,15 @@ VT_EXPORT LONG LoadOlympusOifPreview(HWND window, LPCSTR path, HDC dc, LONG left
     return drawPreview(dc, left, top, width, height, image.get(), stretchOn());
 }
 
-VT_EXPORT LONG IsOlympusOifMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
-    if (!path)
-        return 0;
     Acquisition a;
     if (!describe(nullptr, path, a, true))
         return 0;
     storeFileFrames(a.frames);
     return a.frames > 1 ? 1 : 0;
 }
+
+} // namespace oif
+
+VT_FORMAT_ENTRIES(OlympusOif, oif)

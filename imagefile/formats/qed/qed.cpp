@@ -833,14 +833,8 @@ void describeImage(CORIMG image, const Experiment& e)
 
 } // namespace
 
-} // namespace qed
-
-using namespace qed;
-
-VT_EXPORT LONG LoadQedFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const std::string path = request->Path;
     Experiment e;
     if (!describe(mainWindow, true, path, e))
@@ -905,10 +899,8 @@ VT_EXPORT LONG LoadQedFile(HWND mainWindow, LoadRequest* request, LONG target, P
     return finishLoad(mainWindow, image, made, report, path.c_str(), choice, e.total);
 }
 
-VT_EXPORT LONG GetQedFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
 {
-    if (!path || !info)
-        return 0;
     Experiment e;
     if (!describe(nullptr, false, path, e) || e.raw)
         return 0;
@@ -927,10 +919,8 @@ VT_EXPORT LONG GetQedFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
     return 1;
 }
 
-VT_EXPORT LONG LoadQedPreview(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
-    if (!path)
-        return -1;
     Experiment e;
     if (!describe(window, true, path, e) || e.raw || e.width < 1 || e.height < 1)
         return -1;
@@ -965,13 +955,15 @@ VT_EXPORT LONG LoadQedPreview(HWND window, LPCSTR path, HDC dc, LONG left, LONG 
     return drawPreview(dc, left, top, width, height, image.get(), stretchOn());
 }
 
-VT_EXPORT LONG IsQedMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
-    if (!path)
-        return 0;
     Experiment e;
     if (!describe(nullptr, false, path, e) || e.raw)
         return 0;
     storeFileFrames(e.total);
     return e.total > 1 ? 1 : 0;
 }
+
+} // namespace qed
+
+VT_FORMAT_ENTRIES(Qed, qed)

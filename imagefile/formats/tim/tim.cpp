@@ -474,14 +474,8 @@ void tagFrames(const char* path, const TimSet& set, const FrameChoice& choice, C
 
 } // namespace
 
-} // namespace vtfmt::tim
-
-using namespace vtfmt;
-
-VT_EXPORT LONG LoadTimFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const char* path = request->Path;
     tim::TimSet set;
     std::string field;
@@ -540,11 +534,11 @@ VT_EXPORT LONG LoadTimFile(HWND mainWindow, LoadRequest* request, LONG target, P
     return finishLoad(mainWindow, image, made, report, path, choice, set.frameTotal);
 }
 
-VT_EXPORT LONG GetTimFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
 {
     tim::TimSet set;
     std::string field;
-    if (!info || tim::parseTimSet(window, window != nullptr, path, set, field) != 0)
+    if (tim::parseTimSet(window, window != nullptr, path, set, field) != 0)
         return 0;
     describeFile(*info, path, set.width, set.height, tim::typeOf(set.bits), set.bits, 0.0,
         set.bits > 8 ? 65535.0 : 255.0, set.frameTotal);
@@ -557,7 +551,7 @@ VT_EXPORT LONG GetTimFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
     return 1;
 }
 
-VT_EXPORT LONG LoadTimPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
     tim::TimSet set;
     std::string field;
@@ -578,7 +572,7 @@ VT_EXPORT LONG LoadTimPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LO
     return drawPreview(dc, left, top, width, height, frame.get(), stretchOn()) == 0 ? 0 : kStatusCancelled;
 }
 
-VT_EXPORT LONG IsTimMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
     tim::TimSet set;
     std::string field;
@@ -587,3 +581,7 @@ VT_EXPORT LONG IsTimMultiFrame(LPCSTR path)
     storeFileFrames(set.frameTotal);
     return set.frameTotal > 1 ? 1 : 0;
 }
+
+} // namespace vtfmt::tim
+
+VT_FORMAT_ENTRIES(Tim, vtfmt::tim)
