@@ -2,35 +2,24 @@
 // processor has and VISTREL_CPU_MAX allows, chosen once.
 #include "pointkernels.h"
 
-#include "vtbase/cpu.h"
+#include "vtimg/kernellevels.h"
 
 namespace opxop {
 
 namespace {
 
-const PointKernels* chooseTable()
-{
-    if (const PointKernels* k = avx2PointKernels(); k && vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_LEVEL_AVX2))
-        return k;
-    return sse2PointKernels();
-}
+using PointLevels = vtimg::KernelLevels<PointKernels, sse2PointKernels, avx2PointKernels>;
 
 } // namespace
 
 const PointKernels& pointKernels()
 {
-    static const PointKernels* const chosen = chooseTable();
-    return *chosen;
+    return PointLevels::chosen();
 }
 
 int pointKernelTables(const PointKernels** out, int max)
 {
-    int n = 0;
-    if (n < max)
-        out[n++] = sse2PointKernels();
-    if (const PointKernels* k = avx2PointKernels(); k && vtCpuHas(VT_CPUF_LEVEL_AVX2) && n < max)
-        out[n++] = k;
-    return n;
+    return PointLevels::all(out, max);
 }
 
 } // namespace opxop

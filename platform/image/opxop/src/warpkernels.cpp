@@ -3,7 +3,7 @@
 // allows, chosen once.
 #include "warpkernels.h"
 
-#include "vtbase/cpu.h"
+#include "vtimg/kernellevels.h"
 
 namespace opxop {
 
@@ -16,29 +16,23 @@ template<typename T> void warpSpanPlain(const WarpSpan& s, int lo, int hi, T* ou
 
 const WarpKernels kWarpPlain = {warpSpanPlain<uint8_t>, warpSpanPlain<uint16_t>, warpSpanPlain<float>, "plain"};
 
-const WarpKernels* chooseWarpTable()
+const WarpKernels* plainWarpKernels()
 {
-    if (const WarpKernels* k = avx2WarpKernels(); k && vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_LEVEL_AVX2))
-        return k;
     return &kWarpPlain;
 }
+
+using WarpLevels = vtimg::KernelLevels<WarpKernels, plainWarpKernels, avx2WarpKernels>;
 
 } // namespace
 
 const WarpKernels& warpKernels()
 {
-    static const WarpKernels* const chosen = chooseWarpTable();
-    return *chosen;
+    return WarpLevels::chosen();
 }
 
 int warpKernelTables(const WarpKernels** out, int max)
 {
-    int n = 0;
-    if (n < max)
-        out[n++] = &kWarpPlain;
-    if (const WarpKernels* k = avx2WarpKernels(); k && vtCpuHas(VT_CPUF_LEVEL_AVX2) && n < max)
-        out[n++] = k;
-    return n;
+    return WarpLevels::all(out, max);
 }
 
 } // namespace opxop
