@@ -135,6 +135,15 @@ template<typename Table, typename Value> LONG addWithHandle(Table& table, LONG& 
 }
 Image* findImage(Core& c, CORIMG image);
 Area* findArea(Core& c, CORAREA area);
+// `use(core, area)` under the core's lock for the area a handle names;
+// `missing` when it names none.
+template<class R, class F> R withArea(CORAREA area, R missing, F&& use)
+{
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    Area* a = findArea(c, area);
+    return a ? use(c, *a) : missing;
+}
 
 bool validType(int type);
 int channelsOf(int type);
