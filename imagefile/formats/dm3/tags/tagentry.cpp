@@ -66,7 +66,7 @@ TagEntry::TagEntry(uint64_t bytes, const TagDataType& type, const void* data, ge
 
 TagEntry::TagEntry(TagGroupObj& parent, TagStream& stream, int version, int byteOrder, int lazyLevel)
 {
-    try {
+    placedAt(stream, [&] {
         switch (version) {
         case 3:
             readV3(parent, stream, byteOrder, lazyLevel);
@@ -80,11 +80,7 @@ TagEntry::TagEntry(TagGroupObj& parent, TagStream& stream, int version, int byte
         default:
             throwTagText("Unknown tag version.");
         }
-    } catch (TagException& e) {
-        if (e.position() == TagException::kNoPosition)
-            e.setPosition(stream.position());
-        throw;
-    }
+    });
 }
 
 TagEntry::~TagEntry()
@@ -153,16 +149,12 @@ void TagEntry::loadLazy()
     const int byteOrder = m_sourceByteOrder;
     const uint64_t length = fDataLength;
     TagStream stream(source);
-    try {
+    placedAt(stream, [&] {
         stream.seek(position);
         sizeStorage(length); // drops the tag's own reference to the source
         DM3_ASSERT(fBufferType != e_Stream);
         ReadEntryData(length, stream, version, byteOrder);
-    } catch (TagException& e) {
-        if (e.position() == TagException::kNoPosition)
-            e.setPosition(stream.position());
-        throw;
-    }
+    });
 }
 
 bool TagEntry::readStreamedInto(uint8_t* buffer, uint64_t capacity)
@@ -170,16 +162,12 @@ bool TagEntry::readStreamedInto(uint8_t* buffer, uint64_t capacity)
     if (fBufferType != e_Stream || fDataLength < kDirectBytes || capacity < fDataLength)
         return false;
     TagStream stream(m_source);
-    try {
+    placedAt(stream, [&] {
         stream.seek(m_sourcePosition);
         if (fDataLength > stream.remaining())
             stream.endOfStream();
         stream.readBytes(buffer, static_cast<size_t>(fDataLength));
-    } catch (TagException& e) {
-        if (e.position() == TagException::kNoPosition)
-            e.setPosition(stream.position());
-        throw;
-    }
+    });
     if (swapFor(m_sourceByteOrder))
         SwapTagValues(fDataType, buffer, 1, 0, static_cast<size_t>(fDataLength));
     return true;

@@ -378,7 +378,7 @@ void MemoryTagGroupImp::DeleteTag(TagGroupObj& group, long index)
 void MemoryTagGroupImp::ReadTagGroup(TagGroupObj& group, TagStream& stream, int version, int byteOrder, int lazyLevel)
 {
     TagLock lock(TagLibraryLock());
-    try {
+    placedAt(stream, [&] {
         if (m_depth > kMaxNesting)
             throwTagError(kTagTooDeep, stream.position());
         if (lazyLevel == lazy_level_LAZY)
@@ -415,11 +415,7 @@ void MemoryTagGroupImp::ReadTagGroup(TagGroupObj& group, TagStream& stream, int 
         default:
             throwTagText("Unknown tag version.");
         }
-    } catch (TagException& e) {
-        if (e.position() == TagException::kNoPosition)
-            e.setPosition(stream.position());
-        throw;
-    }
+    });
 }
 
 void MemoryTagGroupImp::readV1(TagGroupObj& group, TagStream& stream, int byteOrder, int lazyLevel)

@@ -22,6 +22,19 @@ namespace vtfmt::dm3 {
             ::vtfmt::dm3::throwAssertion(__FILE__, __LINE__, #cond);                                                   \
     } while (0)
 
+// What `read()` answers, a tag error it raises that names no place placed
+// at the stream's position at that moment.
+template<class Read> auto placedAt(const TagStream& stream, Read&& read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (TagException& e) {
+        if (e.position() == TagException::kNoPosition)
+            e.setPosition(stream.position());
+        throw;
+    }
+}
+
 // kTagTooLarge at the stream's position unless count * unit bytes remain
 // (computed without overflow).
 void requireRemaining(const TagStream& stream, uint64_t count, uint64_t unit);
