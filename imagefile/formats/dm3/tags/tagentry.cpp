@@ -515,17 +515,7 @@ void TagEntry::WriteEntry(TagStream& stream, TagFormat format, int depth)
         writeLabel(stream, label);
         if (isGroup) {
             // chunk 5, its size patched once the group is written
-            const uint64_t header = stream.position();
-            stream.write32BE(5);
-            stream.write32BE(0);
-            const uint64_t start = stream.position();
-            WriteGroupAt(*group(), format, stream, depth + 1);
-            const uint64_t end = stream.position();
-            if (end - start > UINT32_MAX)
-                throwTagError(kTagTooLarge);
-            stream.seek(header + 4);
-            stream.write32BE(static_cast<uint32_t>(end - start));
-            stream.seek(end);
+            writeSizedChunk(stream, 5, [&] { WriteGroupAt(*group(), format, stream, depth + 1); });
         } else {
             uint8_t* bytes = data();
             if (fDataLength > UINT32_MAX)
