@@ -171,9 +171,7 @@ LONG encode(const Raster& r, const char* path, Out& out)
         Out row;
         size_t i = 0;
         while (i < w) {
-            size_t run = 1;
-            while (i + run < w && run < 127 && p[i + run] == p[i])
-                ++run;
+            const size_t run = runLength(p, i, w, 127);
             if (run >= 3) {
                 row.u8(unsigned(0x80 | run)), row.u8(p[i]);
                 i += run;

@@ -116,6 +116,15 @@ struct Out {
 bool unpackBits(Cursor& in, uint8_t* out, size_t n);
 // Encodes n bytes into at most n + (n + 127) / 128.
 void packBits(const uint8_t* in, size_t n, Out& out);
+// How many bytes from p[i] on equal it (at least 1), at most `limit` and
+// none at n or beyond: the run a run-length encoder writes next.
+inline size_t runLength(const uint8_t* p, size_t i, size_t n, size_t limit)
+{
+    size_t run = 1;
+    while (i + run < n && run < limit && p[i + run] == p[i])
+        ++run;
+    return run;
+}
 
 // What a format module supplies.
 struct Format {

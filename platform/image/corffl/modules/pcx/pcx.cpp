@@ -168,9 +168,7 @@ void encodeLine(const uint8_t* p, size_t n, Out& out)
 {
     size_t i = 0;
     while (i < n) {
-        size_t run = 1;
-        while (i + run < n && run < 63 && p[i + run] == p[i])
-            ++run;
+        const size_t run = runLength(p, i, n, 63);
         if (run > 1 || p[i] >= 0xC0)
             out.u8(unsigned(0xC0 | run));
         out.u8(p[i]);
