@@ -146,6 +146,18 @@ struct Format {
 // bilevel, grey, palette and, with `colour`, RGB.  0 or
 // CORFFL_ERR_UNSUPPORTED.
 LONG eightBitModel(const CorFflFile& record, bool colour);
+// A writer's first checks: the compression asked is `compression` or none
+// (a format that always compresses takes none to mean its own), and, when
+// `largestSide` is above 0, neither side is larger: 0,
+// CORFFL_ERR_UNSUPPORTED or CORFFL_ERR_BAD_SIZE.
+inline LONG checkCompression(const CorFflFile& record, LONG compression, LONG largestSide = 0)
+{
+    if (record.compression != compression && record.compression != CORFFL_COMP_NONE)
+        return CORFFL_ERR_UNSUPPORTED;
+    if (largestSide > 0 && (record.width > largestSide || record.height > largestSide))
+        return CORFFL_ERR_BAD_SIZE;
+    return 0;
+}
 
 // The module entry points on a format.
 LONG openFile(const Format& format, CorFflFile* file, const char* path, LONG mode, void** state);

@@ -157,8 +157,8 @@ LONG decode(const uint8_t* data, size_t size, const char*, Raster& r)
 LONG canWrite(const CorFflFile& f)
 {
     // PCX files are always run-length encoded: no compression asked means it.
-    if (f.compression != CORFFL_COMP_RLE && f.compression != CORFFL_COMP_NONE)
-        return CORFFL_ERR_UNSUPPORTED;
+    if (const LONG status = checkCompression(f, CORFFL_COMP_RLE))
+        return status;
     return eightBitModel(f, true);
 }
 
