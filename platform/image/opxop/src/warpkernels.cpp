@@ -1,9 +1,6 @@
-// The dispatch table of the warp's span kernels: the plain loops of
-// warpkernels.h, or the widest level the processor has and VISTREL_CPU_MAX
-// allows, chosen once.
+// The warp's span kernels as the plain loops of warpkernels.h: the table
+// the wider levels stand beside (warpKernels() chooses).
 #include "warpkernels.h"
-
-#include "vtimg/kernellevels.h"
 
 namespace opxop {
 
@@ -16,23 +13,11 @@ template<typename T> void warpSpanPlain(const WarpSpan& s, int lo, int hi, T* ou
 
 const WarpKernels kWarpPlain = {warpSpanPlain<uint8_t>, warpSpanPlain<uint16_t>, warpSpanPlain<float>, "plain"};
 
+} // namespace
+
 const WarpKernels* plainWarpKernels()
 {
     return &kWarpPlain;
-}
-
-using WarpLevels = vtimg::KernelLevels<WarpKernels, plainWarpKernels, avx2WarpKernels>;
-
-} // namespace
-
-const WarpKernels& warpKernels()
-{
-    return WarpLevels::chosen();
-}
-
-int warpKernelTables(const WarpKernels** out, int max)
-{
-    return WarpLevels::all(out, max);
 }
 
 } // namespace opxop

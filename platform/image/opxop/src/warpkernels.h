@@ -14,6 +14,8 @@
 // only four pixels at a time.
 #pragma once
 
+#include "vtimg/kernellevels.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
@@ -43,13 +45,23 @@ struct WarpKernels {
     const char* name;
 };
 
+// The plain loops' table, and the AVX2 table (null where the build has
+// none).
+const WarpKernels* plainWarpKernels();
+const WarpKernels* avx2WarpKernels();
+
+using WarpLevels = vtimg::KernelLevels<WarpKernels, plainWarpKernels, avx2WarpKernels>;
 // The table for this processor (chosen on the first call; VISTREL_CPU_MAX
 // caps it).
-const WarpKernels& warpKernels();
+inline const WarpKernels& warpKernels()
+{
+    return WarpLevels::chosen();
+}
 // Every table this processor can run, the plain one first (tests).
-int warpKernelTables(const WarpKernels** out, int max);
-// The AVX2 table, null where the build has none.
-const WarpKernels* avx2WarpKernels();
+inline int warpKernelTables(const WarpKernels** out, int max)
+{
+    return WarpLevels::all(out, max);
+}
 
 namespace rows {
 
