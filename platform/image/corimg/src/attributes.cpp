@@ -173,7 +173,7 @@ void fitDisplayRange(Image& img)
     const BYTE* p = img.frames[static_cast<size_t>(img.currentFrame)]->pixels.get();
     const int64_t samples = static_cast<int64_t>(img.width) * img.height * channelsOf(img.type);
     LONG lo = INT_MAX, hi = INT_MIN;
-    const SpanKernels& k = spanKernels();
+    const SpanKernels& k = SpanLevels::chosen();
     const int bytes = img.type == IMC_FLOAT                                      ? 4
         : img.type == IMC_GRAY || img.type == IMC_PALETTE || img.type == IMC_RGB ? 1
                                                                                  : 2;

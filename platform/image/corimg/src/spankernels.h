@@ -2,7 +2,7 @@
 // values): the lowest and the highest sample of a run of samples, written
 // once here as plain loops and compiled for each instruction set
 // (spankernels_sse2.cpp for the x86-64 baseline, spankernels_avx2.cpp for
-// AVX2; spanKernels() chooses).  Each kernel widens the caller's lo and
+// AVX2; SpanLevels::chosen() chooses).  Each kernel widens the caller's lo and
 // hi to the samples it is given; samples need no alignment.
 #pragma once
 
@@ -28,18 +28,10 @@ struct SpanKernels {
 const SpanKernels* sse2SpanKernels();
 const SpanKernels* avx2SpanKernels();
 
+// The table for this processor, SpanLevels::chosen() (chosen on the first call;
+// VISTREL_CPU_MAX caps it), and every table it can run, the plain baseline first,
+// SpanLevels::all(out, max) (tests).
 using SpanLevels = vtimg::KernelLevels<SpanKernels, sse2SpanKernels, avx2SpanKernels>;
-// The table for this processor (chosen on the first call; VISTREL_CPU_MAX
-// caps it).
-inline const SpanKernels& spanKernels()
-{
-    return SpanLevels::chosen();
-}
-// Every table this processor can run, the plain baseline first (tests).
-inline int spanKernelTables(const SpanKernels** out, int max)
-{
-    return SpanLevels::all(out, max);
-}
 
 namespace spans {
 

@@ -1,6 +1,6 @@
 // The value span kernels compiled for AVX2: the bodies of spanvectors.h
 // over 32-byte registers.  Called only after the processor reported AVX2
-// (spanKernels() chooses).
+// (SpanLevels::chosen() chooses).
 #include "spankernels.h"
 #include "spanlanes.h"
 #include "spanvectors.h"

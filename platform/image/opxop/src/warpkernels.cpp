@@ -1,5 +1,5 @@
 // The warp's span kernels as the plain loops of warpkernels.h: the table
-// the wider levels stand beside (warpKernels() chooses).
+// the wider levels stand beside (WarpLevels::chosen() chooses).
 #include "warpkernels.h"
 
 namespace opxop {

@@ -5,7 +5,7 @@
 // every table the processor can run for the kernel tests.
 //
 //     using SpanLevels = vtimg::KernelLevels<SpanKernels, sse2SpanKernels, avx2SpanKernels>;
-//     inline const SpanKernels& spanKernels() { return SpanLevels::chosen(); }
+//     const SpanKernels& k = SpanLevels::chosen();
 //
 // Families that fill one table level by level (each wider level replacing
 // some kernels) use levelTable.
