@@ -100,16 +100,8 @@ VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT CORAREA CorImgOpenArea(CORIMG image, int access, const RECT* rect)
 try {
-    int frame;
-    {
-        Core& c = core();
-        std::lock_guard guard(c.lock);
-        Image* img = findImage(c, image);
-        if (!img)
-            return nullptr;
-        frame = img->currentFrame;
-    }
-    return CorImgOpenFrameArea(image, access, rect, frame);
+    const int frame = withImage(image, -1, [](Core&, const Image& img) { return img.currentFrame; });
+    return frame < 0 ? nullptr : CorImgOpenFrameArea(image, access, rect, frame);
 }
 VT_EXPORT_GUARD(nullptr)
 
