@@ -469,19 +469,14 @@ int control(Core& c, CORIMG image, Image& img, int code, LONG p1, LONG p2, void*
 VT_EXPORT int CorImgControl(CORIMG image, int code, LONG param1, LONG param2, void* data)
 try {
     CorImgRedrawHook hook = nullptr;
-    int result;
-    {
-        Core& c = core();
-        std::lock_guard guard(c.lock);
-        Image* img = findImage(c, image);
-        if (!img)
-            return COR_ERR_BAD_IMAGE;
+    const int result = withImage(image, int(COR_ERR_BAD_IMAGE), [&](Core& c, Image& img) -> int {
         try {
-            result = control(c, image, *img, code, param1, param2, data, hook);
+            return control(c, image, img, code, param1, param2, data, hook);
         } catch (const std::bad_alloc&) {
+            hook = nullptr; // nothing changed to redraw
             return COR_ERR_NO_MEMORY;
         }
-    }
+    });
     if (hook) // outside the lock: the hook may call back into the core
         hook(image);
     return result;
