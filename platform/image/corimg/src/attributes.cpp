@@ -473,7 +473,7 @@ try {
         try {
             return control(c, image, img, code, param1, param2, data, hook);
         } catch (const std::bad_alloc&) {
-            hook = nullptr; // nothing changed to redraw
+            hook = nullptr; // a control that ran out of memory asks for no redraw
             return COR_ERR_NO_MEMORY;
         }
     });
