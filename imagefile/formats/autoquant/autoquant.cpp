@@ -38,7 +38,9 @@ size_t valueStart(const std::string& text, const char* key)
     return at == std::string::npos ? text.size() : at;
 }
 
-bool readWhole(const std::string& text, const char* key, LONG& out)
+// The number after a key, a leading '+' allowed: false when none stands
+// there.
+template<typename T> bool numberAfter(const std::string& text, const char* key, T& value)
 {
     const size_t at = valueStart(text, key);
     if (at == std::string::npos)
@@ -47,9 +49,14 @@ bool readWhole(const std::string& text, const char* key, LONG& out)
     const char* last = text.data() + text.size();
     if (first < last && *first == '+')
         ++first;
-    long long value = 0;
     const auto [end, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || end == first || value < 1 || value > std::numeric_limits<LONG>::max())
+    return ec == std::errc() && end != first;
+}
+
+bool readWhole(const std::string& text, const char* key, LONG& out)
+{
+    long long value = 0;
+    if (!numberAfter(text, key, value) || value < 1 || value > std::numeric_limits<LONG>::max())
         return false;
     out = static_cast<LONG>(value);
     return true;
@@ -57,16 +64,8 @@ bool readWhole(const std::string& text, const char* key, LONG& out)
 
 bool readDecimal(const std::string& text, const char* key, double& out)
 {
-    const size_t at = valueStart(text, key);
-    if (at == std::string::npos)
-        return false;
-    const char* first = text.data() + at;
-    const char* last = text.data() + text.size();
-    if (first < last && *first == '+')
-        ++first;
     double value = 0;
-    const auto [end, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || end == first || !std::isfinite(value) || value < 0)
+    if (!numberAfter(text, key, value) || !std::isfinite(value) || value < 0)
         return false;
     out = value;
     return true;
