@@ -12,6 +12,7 @@
 #include "vtutil/dyes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -76,38 +77,21 @@ struct Bytes {
         const auto* p = reinterpret_cast<const uint8_t*>(data.data() + at);
         return big ? be32(p) : le32(p);
     }
-    int32_t i32(size_t at) const
-    {
-        const uint32_t v = u32(at);
-        int32_t out;
-        std::memcpy(&out, &v, 4);
-        return out;
-    }
+    int32_t i32(size_t at) const { return std::bit_cast<int32_t>(u32(at)); }
     int16_t i16(size_t at) const
     {
         const auto* p = reinterpret_cast<const uint8_t*>(data.data() + at);
-        const uint16_t v = big ? be16(p) : le16(p);
-        int16_t out;
-        std::memcpy(&out, &v, 2);
-        return out;
+        return std::bit_cast<int16_t>(big ? be16(p) : le16(p));
     }
     uint8_t high(size_t at) const { return static_cast<uint8_t>(data[big ? at : at + 1]); }
-    float f32(size_t at) const
-    {
-        const uint32_t v = u32(at);
-        float f;
-        std::memcpy(&f, &v, 4);
-        return f;
-    }
+    float f32(size_t at) const { return std::bit_cast<float>(u32(at)); }
     double f64(size_t at) const
     {
         const auto* p = reinterpret_cast<const uint8_t*>(data.data() + at);
         uint64_t v = 0;
         for (int i = 0; i < 8; ++i)
             v |= static_cast<uint64_t>(p[big ? 7 - i : i]) << (8 * i);
-        double d;
-        std::memcpy(&d, &v, 8);
-        return d;
+        return std::bit_cast<double>(v);
     }
     // A zero-terminated text of at most `width` bytes.
     std::string text(size_t at, size_t width) const
