@@ -130,13 +130,8 @@ LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallba
         return kStatusCancelled;
 
     MadeImage made;
-    if (!makeImage(mainWindow, made, h.width, h.height, 0, h.type, path.c_str()))
-        return kStatusCancelled;
-    if (!appendFrames(mainWindow, made, choice.toLoad, report, path.c_str(),
-            [&](LONG i) { return loadPlane(mainWindow, path, h, choice.fileFrame(i)); }))
-        return kStatusCancelled;
-    const CORIMG image
-        = intoTarget(mainWindow, made, target, choice.toLoad, h.height, rowBytes(h.width, h.type), path.c_str());
+    const CORIMG image = appendedImage(mainWindow, made, target, h.width, h.height, h.type, choice.toLoad, report,
+        path.c_str(), [&](LONG i) { return loadPlane(mainWindow, path, h, choice.fileFrame(i)); });
     if (image < 0)
         return kStatusCancelled;
     for (LONG i = 0; i < choice.toLoad; ++i) {

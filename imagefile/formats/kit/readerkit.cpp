@@ -413,6 +413,15 @@ bool appendFrames(HWND mainWindow, MadeImage& made, LONG count, Progress& report
     return true;
 }
 
+CORIMG appendedImage(HWND mainWindow, MadeImage& made, CORIMG target, LONG width, LONG height, int type, LONG count,
+    Progress& report, const char* path, const std::function<CORIMG(LONG)>& frameOf)
+{
+    if (!makeImage(mainWindow, made, width, height, 0, type, path)
+        || !appendFrames(mainWindow, made, count, report, path, frameOf))
+        return -1;
+    return intoTarget(mainWindow, made, target, count, height, rowBytes(width, type), path);
+}
+
 CORIMG intoTarget(HWND mainWindow, MadeImage& made, CORIMG target, LONG frames, LONG height, LONG row, const char* path)
 {
     if (target < 0)

@@ -162,6 +162,12 @@ bool copyPixels(CORIMG source, CORIMG target, LONG frames, LONG height, LONG row
 bool appendFrames(HWND mainWindow, MadeImage& made, LONG count, Progress& report, const char* path,
     const std::function<CORIMG(LONG)>& frameOf);
 
+// A new image (in `made`) of the `count` frames frameOf gives
+// (appendFrames), then put into the target when there is one (intoTarget):
+// the image, or -1 after the message.
+CORIMG appendedImage(HWND mainWindow, MadeImage& made, CORIMG target, LONG width, LONG height, int type, LONG count,
+    Progress& report, const char* path, const std::function<CORIMG(LONG)>& frameOf);
+
 // The image a reader made; when `target` is 0 or more, the target, the
 // made image's `frames` frames (rows of `row` bytes) copied into its first
 // frames and the made image freed.  -1 after a message when they cannot be

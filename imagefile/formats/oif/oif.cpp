@@ -710,13 +710,8 @@ LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallba
     Progress report(progress, path.c_str());
     report.range(choice.toLoad);
     MadeImage made;
-    if (!makeImage(mainWindow, made, a.width, a.height, 0, a.type, path.c_str()))
-        return kStatusCancelled;
-    if (!appendFrames(mainWindow, made, choice.toLoad, report, path.c_str(),
-            [&](LONG i) { return loadFrame(mainWindow, a, tiffs[static_cast<size_t>(i)]); }))
-        return kStatusCancelled;
-    const CORIMG image
-        = intoTarget(mainWindow, made, target, choice.toLoad, a.height, rowBytes(a.width, a.type), path.c_str());
+    const CORIMG image = appendedImage(mainWindow, made, target, a.width, a.height, a.type, choice.toLoad, report,
+        path.c_str(), [&](LONG i) { return loadFrame(mainWindow, a, tiffs[static_cast<size_t>(i)]); });
     if (image < 0)
         return kStatusCancelled;
     const LONG perChannel = a.frames / a.channel.count;

@@ -868,13 +868,9 @@ LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallba
         timeOffset = 1;
 
     MadeImage made;
-    if (!makeImage(mainWindow, made, e.width, e.height, 0, type, path.c_str()))
-        return kStatusCancelled;
-    if (!appendFrames(mainWindow, made, choice.toLoad, report, path.c_str(),
-            [&](LONG i) { return loadPlane(mainWindow, framePath(e, choice.fileFrame(i), timeOffset), e, type); }))
-        return kStatusCancelled;
     const CORIMG image
-        = intoTarget(mainWindow, made, target, choice.toLoad, e.height, rowBytes(e.width, type), path.c_str());
+        = appendedImage(mainWindow, made, target, e.width, e.height, type, choice.toLoad, report, path.c_str(),
+            [&](LONG i) { return loadPlane(mainWindow, framePath(e, choice.fileFrame(i), timeOffset), e, type); });
     if (image < 0)
         return kStatusCancelled;
     for (LONG i = 0; i < choice.toLoad; ++i)
