@@ -12,6 +12,8 @@
 #include "vtutil/settings.h"
 
 #include <gtest/gtest.h>
+#include "frame_sets.h"
+
 #include <tiffio.h>
 
 #include <filesystem>
@@ -29,20 +31,7 @@ CORIMG plain()
 
 bool writeGrey(const std::string& path)
 {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, 8);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, 6);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    std::vector<uint8_t> row(8, 100);
-    bool ok = true;
-    for (int y = 0; y < 6 && ok; ++y)
-        ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;
-    TIFFClose(tif);
-    return ok;
+    return frame_sets::writeGreyTiff(path, 8, 6, 8, [](int, int) { return 100; });
 }
 
 std::string itemText(HWND dialog, int id)

@@ -20,6 +20,8 @@
 #include <QLineEdit>
 #include <QTimer>
 
+#include "frame_sets.h"
+
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -35,24 +37,7 @@ namespace openscreen {
 
 bool writeGreyTiff(const std::string& path, int width, int height)
 {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, width);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, height);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, height);
-    std::vector<uint8_t> row(static_cast<size_t>(width));
-    bool ok = true;
-    for (int y = 0; y < height && ok; ++y) {
-        for (int x = 0; x < width; ++x)
-            row[static_cast<size_t>(x)] = static_cast<uint8_t>((x * 4 + y * 2) & 0xFF);
-        ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;
-    }
-    TIFFClose(tif);
-    return ok;
+    return frame_sets::writeGreyTiff(path, width, height, 8, [](int x, int y) { return (x * 4 + y * 2) & 0xFF; });
 }
 
 std::string screenFolder()

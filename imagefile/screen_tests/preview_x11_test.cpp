@@ -13,6 +13,8 @@
 #include "vtfile32_load.h"
 #include "stdformat.h"
 
+#include "frame_sets.h"
+
 #include <tiffio.h>
 #include <unistd.h>
 
@@ -33,26 +35,13 @@ constexpr int kW = 1200, kH = 900;
 
 bool writeRings(const std::string& path)
 {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kW);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kH);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, 16);
-    std::vector<uint8_t> row(kW);
-    bool ok = true;
-    for (int y = 0; y < kH && ok; ++y) {
-        for (int x = 0; x < kW; ++x) {
+    return frame_sets::writeGreyTiff(
+        path, kW, kH, 8,
+        [](int x, int y) {
             const double r = std::hypot(x - kW / 2.0, y - kH / 2.0);
-            row[size_t(x)] = static_cast<uint8_t>(std::clamp(60 + x * 120 / kW + 70 * std::sin(r / 18.0), 0.0, 255.0));
-        }
-        ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;
-    }
-    TIFFClose(tif);
-    return ok;
+            return static_cast<uint8_t>(std::clamp(60 + x * 120 / kW + 70 * std::sin(r / 18.0), 0.0, 255.0));
+        },
+        16);
 }
 
 CORIMG plain()

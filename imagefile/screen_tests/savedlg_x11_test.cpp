@@ -26,6 +26,8 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include "frame_sets.h"
+
 #include <tiffio.h>
 
 #include <cmath>
@@ -283,23 +285,8 @@ std::vector<int> tiffGrey(const std::string& path, uint32_t& width, uint32_t& he
 // The whole image as a TIFF the replay loads: written with libtiff.
 bool writePattern(const std::string& path)
 {
-    TIFF* tif = TIFFOpen(path.c_str(), "w");
-    if (!tif)
-        return false;
-    TIFFSetField(tif, TIFFTAG_IMAGEWIDTH, kWidth);
-    TIFFSetField(tif, TIFFTAG_IMAGELENGTH, kHeight);
-    TIFFSetField(tif, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tif, TIFFTAG_SAMPLESPERPIXEL, 1);
-    TIFFSetField(tif, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
-    std::vector<uint8_t> row(kWidth);
-    bool ok = true;
-    for (int y = 0; y < kHeight && ok; ++y) {
-        for (int x = 0; x < kWidth; ++x)
-            row[static_cast<size_t>(x)] = static_cast<uint8_t>(sampleAt(x, y));
-        ok = TIFFWriteScanline(tif, row.data(), static_cast<uint32_t>(y), 0) >= 0;
-    }
-    TIFFClose(tif);
-    return ok;
+    return frame_sets::writeGreyTiff(
+        path, kWidth, kHeight, 8, [](int x, int y) { return static_cast<uint8_t>(sampleAt(x, y)); });
 }
 
 // The question File Close asks about an unsaved image: a window of the

@@ -446,21 +446,28 @@ bool confirmCurrentFrameOnly(HWND window)
 
 using namespace stdfile;
 
-VT_EXPORT HGLOBAL StdFileMultiSelect(HWND mainWindow)
-try {
+namespace {
+
+// The list the selection dialog `dialog` answers for a fresh load request.
+HGLOBAL selectFiles(HWND mainWindow, HGLOBAL (*dialog)(HWND, LoadRequest&))
+{
     const HWND window = libraryWindow(mainWindow);
     LoadRequest request;
     initLoadRequest(window, request);
-    return selectFilesDialog(window, request);
+    return dialog(window, request);
+}
+
+} // namespace
+
+VT_EXPORT HGLOBAL StdFileMultiSelect(HWND mainWindow)
+try {
+    return selectFiles(mainWindow, selectFilesDialog);
 }
 VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT HGLOBAL StdFileMultiSelectEx(HWND mainWindow)
 try {
-    const HWND window = libraryWindow(mainWindow);
-    LoadRequest request;
-    initLoadRequest(window, request);
-    return selectFilesPreviewDialog(window, request);
+    return selectFiles(mainWindow, selectFilesPreviewDialog);
 }
 VT_EXPORT_GUARD(nullptr)
 

@@ -176,16 +176,6 @@ bool anyBlockHas(const std::vector<std::string>& blocks, const char* digits)
 
 } // namespace
 
-std::string trim(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return s.substr(a, b - a);
-}
-
 const char* classKeyword(int classIndex)
 {
     return classIndex >= 0 && classIndex < kClassCount ? kClasses[classIndex].keyword : nullptr;

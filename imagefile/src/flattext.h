@@ -17,6 +17,8 @@
 // (the row-length arithmetic) is that module's.
 #pragma once
 
+#include "vtbase/text.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -73,7 +75,7 @@ struct Layout {
 // "byte", "ishort"/"sshort", "ilong"/"slong"; a width other than 1, 2 or 4
 // counts as 2.
 // The text without blanks, tabs and line ends at either end.
-std::string trim(const std::string& s);
+using vtbase::trim;
 
 std::string typeKeyword(int width, bool intel);
 

@@ -986,6 +986,19 @@ bool examineModuleFile(HWND window)
     return true;
 }
 
+// The size, resolution (`dpi` when the record has none) and frames of a
+// file the library describes itself, its first frame shown.
+bool takeSizes(PreviewState& s, const ImageInfoRecord& info, LONG dpi)
+{
+    s.width = info.width;
+    s.height = info.height;
+    s.dpi = info.dpiX >= 1 ? info.dpiX : dpi;
+    s.frames = std::max<LONG>(1, info.frameCount);
+    s.severalFrames = s.frames > 1;
+    stdfile::workspacePreviewFrame() = 0;
+    return true;
+}
+
 bool examineFile(HWND window)
 {
     PreviewState& s = g_state;
@@ -1012,13 +1025,7 @@ bool examineFile(HWND window)
             return false;
         }
         s.reader = reader;
-        s.width = info.width;
-        s.height = info.height;
-        s.dpi = info.dpiX >= 1 ? info.dpiX : 96;
-        s.frames = std::max<LONG>(1, info.frameCount);
-        s.severalFrames = s.frames > 1;
-        stdfile::workspacePreviewFrame() = 0;
-        return true;
+        return takeSizes(s, info, 96);
     }
     if (!(own & FF_WORKSPACE)) {
         refuse(window, "Cannot preview " + s.path + ": files of this format have no preview.");
@@ -1030,13 +1037,7 @@ bool examineFile(HWND window)
         MessageBeep(MB_ICONEXCLAMATION);
         return false;
     }
-    s.width = info.width;
-    s.height = info.height;
-    s.dpi = info.dpiX >= 1 ? info.dpiX : 75;
-    s.frames = std::max<LONG>(1, info.frameCount);
-    s.severalFrames = s.frames > 1;
-    stdfile::workspacePreviewFrame() = 0;
-    return true;
+    return takeSizes(s, info, 75);
 }
 
 } // namespace

@@ -128,28 +128,36 @@ int clampCropEdge(Edge edge, int value, const Crop& crop, int imageWidth, int im
     return value;
 }
 
+namespace {
+
+// An edge moved to `to`, kept at least one preview pixel before (a left or
+// top edge) or after (a right or bottom edge) the opposite one.
+int edgeBefore(int to, int opposite)
+{
+    return to >= opposite ? opposite - 1 : to;
+}
+
+int edgeAfter(int to, int opposite)
+{
+    return to <= opposite ? opposite + 1 : to;
+}
+
+} // namespace
+
 Box moveCropBoxEdge(Box box, Edge edge, int value, const Box& imageBox, int factorX, int factorY)
 {
     switch (edge) {
     case Edge::Left:
-        box.left = pixelToPreview(value, factorX, imageBox.left);
-        if (box.left >= box.right)
-            box.left = box.right - 1;
+        box.left = edgeBefore(pixelToPreview(value, factorX, imageBox.left), box.right);
         break;
     case Edge::Right:
-        box.right = pixelToPreview(value + 1, factorX, imageBox.left);
-        if (box.right <= box.left)
-            box.right = box.left + 1;
+        box.right = edgeAfter(pixelToPreview(value + 1, factorX, imageBox.left), box.left);
         break;
     case Edge::Top:
-        box.top = pixelToPreview(value, factorY, imageBox.top);
-        if (box.top >= box.bottom)
-            box.top = box.bottom - 1;
+        box.top = edgeBefore(pixelToPreview(value, factorY, imageBox.top), box.bottom);
         break;
     case Edge::Bottom:
-        box.bottom = pixelToPreview(value + 1, factorY, imageBox.top);
-        if (box.bottom <= box.top)
-            box.bottom = box.top + 1;
+        box.bottom = edgeAfter(pixelToPreview(value + 1, factorY, imageBox.top), box.top);
         break;
     }
     return box;

@@ -38,7 +38,9 @@ size_t valueStart(const std::string& text, const char* key)
     return at == std::string::npos ? text.size() : at;
 }
 
-bool readWhole(const std::string& text, const char* key, LONG& out)
+// The number after a key, a leading '+' allowed: false when none stands
+// there.
+template<typename T> bool numberAfter(const std::string& text, const char* key, T& value)
 {
     const size_t at = valueStart(text, key);
     if (at == std::string::npos)
@@ -47,9 +49,14 @@ bool readWhole(const std::string& text, const char* key, LONG& out)
     const char* last = text.data() + text.size();
     if (first < last && *first == '+')
         ++first;
-    long long value = 0;
     const auto [end, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || end == first || value < 1 || value > std::numeric_limits<LONG>::max())
+    return ec == std::errc() && end != first;
+}
+
+bool readWhole(const std::string& text, const char* key, LONG& out)
+{
+    long long value = 0;
+    if (!numberAfter(text, key, value) || value < 1 || value > std::numeric_limits<LONG>::max())
         return false;
     out = static_cast<LONG>(value);
     return true;
@@ -57,16 +64,8 @@ bool readWhole(const std::string& text, const char* key, LONG& out)
 
 bool readDecimal(const std::string& text, const char* key, double& out)
 {
-    const size_t at = valueStart(text, key);
-    if (at == std::string::npos)
-        return false;
-    const char* first = text.data() + at;
-    const char* last = text.data() + text.size();
-    if (first < last && *first == '+')
-        ++first;
     double value = 0;
-    const auto [end, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || end == first || !std::isfinite(value) || value < 0)
+    if (!numberAfter(text, key, value) || !std::isfinite(value) || value < 0)
         return false;
     out = value;
     return true;
@@ -194,29 +193,11 @@ bool readPlane(Volume& v, CORIMG image, int frame, LONG plane)
 
 void fillVolumeInfo(ImageInfoRecord& info, LPCSTR path, LONG width, LONG height, int type, LONG frames)
 {
-    info.width = static_cast<WORD>(width);
-    info.height = static_cast<WORD>(height);
-    info.imageClass = type;
-    info.bits = type == IMC_FLOAT ? 32 : 8;
-    info.fileName = path;
-    info.resX = info.resY = info.resYOrig = DpmFromDpi(96);
-    info.resXOrig = 0;
-    info.resYKnown = 0;
-    info.dpiX = info.dpiY = 96;
-    info.rangeMin = 0.0;
-    info.rangeMax = 255.0;
-    info.currentFrame = 0;
-    info.frameCount = frames;
+    describeFile(info, path, width, height, type, type == IMC_FLOAT ? 32 : 8, 0.0, 255.0, frames);
 }
 
-} // namespace autoquant
-
-using namespace autoquant;
-
-VT_EXPORT LONG LoadAutoQuantFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const std::string path = request->Path;
     Volume v;
     const LONG status = openVolume(mainWindow, true, path, v);
@@ -234,20 +215,10 @@ VT_EXPORT LONG LoadAutoQuantFile(HWND mainWindow, LoadRequest* request, LONG tar
     report.range(choice.toLoad);
 
     MadeImage made;
-    CORIMG image = target;
-    if (target < 0) {
-        if (dimensionsAllowed(static_cast<uint64_t>(h.width), static_cast<uint64_t>(h.height),
-                static_cast<uint64_t>(choice.toLoad), v.type))
-            made.reset(CorImgCreateEx(h.width, h.height, choice.toLoad, v.type, 0));
-        if (!made) {
-            showReadError(mainWindow, kStatusNoMemory, path.c_str());
-            return kStatusCancelled;
-        }
-        image = made.get();
-    } else if (!targetMatches(
-                   mainWindow, target, h.width, h.height, v.type, Frames::AtLeast, choice.toLoad, path.c_str())) {
+    const CORIMG image = imageToFill(
+        mainWindow, target, made, h.width, h.height, choice.toLoad, v.type, Frames::AtLeast, path.c_str());
+    if (image < 0)
         return kStatusCancelled;
-    }
 
     for (LONG i = 0; i < choice.toLoad; ++i) {
         const int frame = static_cast<int>(i);
@@ -267,17 +238,11 @@ VT_EXPORT LONG LoadAutoQuantFile(HWND mainWindow, LoadRequest* request, LONG tar
     v.data.close();
     offerPixelSize(mainWindow, image, path.c_str(), h.pixelWidth, h.pixelHeight, "um");
     applyStretch(image);
-    report.end();
-    recordLoadedRange(image, request->Path, choice, h.depth);
-    announceLoaded(mainWindow, path.c_str(), image);
-    made.release();
-    return image;
+    return finishLoad(mainWindow, image, made, report, path.c_str(), choice, h.depth);
 }
 
-VT_EXPORT LONG GetAutoQuantFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
 {
-    if (!path || !info)
-        return 0;
     AqhHeader h;
     if (readAqhHeader(window, true, std::string(path) + ".aqh", h) < 0 || h.width > 65535 || h.height > 65535)
         return 0;
@@ -289,10 +254,8 @@ VT_EXPORT LONG GetAutoQuantFileInfo(HWND window, LPCSTR path, ImageInfoRecord* i
     return 1;
 }
 
-VT_EXPORT LONG LoadAutoQuantPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
-    if (!path)
-        return -1;
     Volume v;
     if (openVolume(nullptr, false, path, v) != 0)
         return -1;
@@ -306,13 +269,15 @@ VT_EXPORT LONG LoadAutoQuantPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG t
     return drawPreview(dc, left, top, width, height, image.get(), stretchOn());
 }
 
-VT_EXPORT LONG IsAutoQuantMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
-    if (!path)
-        return 0;
     AqhHeader h;
     if (readAqhHeader(nullptr, false, std::string(path) + ".aqh", h) < 0)
         return 0;
     storeFileFrames(h.depth);
     return h.depth > 1 ? 1 : 0;
 }
+
+} // namespace autoquant
+
+VT_FORMAT_ENTRIES(AutoQuant, autoquant)

@@ -108,14 +108,10 @@ CORIMG loadPlane(HWND window, const std::string& path, const HdrHeader& h, LONG 
 
 } // namespace
 
-} // namespace autoquant
+namespace hdr {
 
-using namespace autoquant;
-
-VT_EXPORT LONG LoadAutoQuantHdrFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const std::string path = request->Path;
     HdrHeader h;
     if (const LONG status = readHdrHeader(path, h); status != 0) {
@@ -125,27 +121,17 @@ VT_EXPORT LONG LoadAutoQuantHdrFile(HWND mainWindow, LoadRequest* request, LONG 
     FrameChoice choice;
     if (h.planes > 1 && !chooseFrames(*request, target, h.planes, choice))
         return kStatusCancelled;
-    if (!dimensionsAllowed(static_cast<uint64_t>(h.width), static_cast<uint64_t>(h.height),
-            static_cast<uint64_t>(choice.toLoad), h.type)) {
-        showReadError(mainWindow, kStatusNoMemory, path.c_str());
+    if (!roomFor(mainWindow, h.width, h.height, choice.toLoad, h.type, path.c_str()))
         return kStatusCancelled;
-    }
     Progress report(progress, path.c_str());
     report.range(choice.toLoad);
     if (target >= 0
         && !targetMatches(mainWindow, target, h.width, h.height, h.type, Frames::AtLeast, choice.toLoad, path.c_str()))
         return kStatusCancelled;
 
-    MadeImage made(CorImgCreateEx(h.width, h.height, 0, h.type, 0));
-    if (!made) {
-        showReadError(mainWindow, kStatusNoMemory, path.c_str());
-        return kStatusCancelled;
-    }
-    if (!appendFrames(mainWindow, made, choice.toLoad, report, path.c_str(),
-            [&](LONG i) { return loadPlane(mainWindow, path, h, choice.fileFrame(i)); }))
-        return kStatusCancelled;
-    const CORIMG image
-        = intoTarget(mainWindow, made, target, choice.toLoad, h.height, rowBytes(h.width, h.type), path.c_str());
+    MadeImage made;
+    const CORIMG image = appendedImage(mainWindow, made, target, h.width, h.height, h.type, choice.toLoad, report,
+        path.c_str(), [&](LONG i) { return loadPlane(mainWindow, path, h, choice.fileFrame(i)); });
     if (image < 0)
         return kStatusCancelled;
     for (LONG i = 0; i < choice.toLoad; ++i) {
@@ -157,17 +143,11 @@ VT_EXPORT LONG LoadAutoQuantHdrFile(HWND mainWindow, LoadRequest* request, LONG 
     }
     offerPixelSize(mainWindow, image, fileNameOf(path.c_str()).c_str(), h.pixelWidth, h.pixelHeight, "um");
     applyStretch(image);
-    report.end();
-    recordLoadedRange(image, request->Path, choice, h.planes);
-    announceLoaded(mainWindow, path.c_str(), image);
-    made.release();
-    return image;
+    return finishLoad(mainWindow, image, made, report, path.c_str(), choice, h.planes);
 }
 
-VT_EXPORT LONG GetAutoQuantHdrFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
 {
-    if (!path || !info)
-        return 0;
     HdrHeader h;
     if (const LONG status = readHdrHeader(path, h); status != 0) {
         showReadError(window, status, path);
@@ -177,10 +157,8 @@ VT_EXPORT LONG GetAutoQuantHdrFileInfo(HWND window, LPCSTR path, ImageInfoRecord
     return 1;
 }
 
-VT_EXPORT LONG LoadAutoQuantHdrPreview(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
-    if (!path)
-        return -1;
     HdrHeader h;
     if (const LONG status = readHdrHeader(path, h); status != 0) {
         showReadError(window, status, path);
@@ -195,13 +173,17 @@ VT_EXPORT LONG LoadAutoQuantHdrPreview(HWND window, LPCSTR path, HDC dc, LONG le
     return drawPreview(dc, left, top, width, height, image.get(), stretchOn());
 }
 
-VT_EXPORT LONG IsAutoQuantHdrMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
-    if (!path)
-        return 0;
     HdrHeader h;
     if (readHdrHeader(path, h) != 0)
         return 0;
     storeFileFrames(h.planes);
     return h.planes > 1 ? 1 : 0;
 }
+
+} // namespace hdr
+
+} // namespace autoquant
+
+VT_FORMAT_ENTRIES(AutoQuantHdr, autoquant::hdr)

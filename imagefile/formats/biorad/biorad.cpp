@@ -288,14 +288,8 @@ FILETIME asFileTime(int64_t t)
 
 } // namespace
 
-} // namespace biorad
-
-using namespace biorad;
-
-VT_EXPORT LONG LoadBioRadPicFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const char* path = request->Path;
     BinaryFile file;
     PicHeader h;
@@ -311,19 +305,10 @@ VT_EXPORT LONG LoadBioRadPicFile(HWND mainWindow, LoadRequest* request, LONG tar
 
     const int type = h.type();
     MadeImage made;
-    CORIMG image = target;
-    if (target < 0) {
-        if (dimensionsAllowed(static_cast<uint64_t>(h.width), static_cast<uint64_t>(h.height),
-                static_cast<uint64_t>(choice.toLoad), type))
-            made.reset(CorImgCreateEx(h.width, h.height, choice.toLoad, type, 0));
-        if (!made) {
-            showReadError(mainWindow, kStatusNoMemory, path);
-            return kStatusCancelled;
-        }
-        image = made.get();
-    } else if (!targetMatches(mainWindow, target, h.width, h.height, type, Frames::AtLeast, choice.toLoad, path)) {
+    const CORIMG image
+        = imageToFill(mainWindow, target, made, h.width, h.height, choice.toLoad, type, Frames::AtLeast, path);
+    if (image < 0)
         return kStatusCancelled;
-    }
     Progress report(progress, path);
     report.range(choice.toLoad);
 
@@ -384,41 +369,22 @@ VT_EXPORT LONG LoadBioRadPicFile(HWND mainWindow, LoadRequest* request, LONG tar
                 notes.zOrigin + static_cast<double>(choice.fileFrame(i)) * notes.zStep);
     applyStretch(image);
     numberImage(mainWindow, image);
-    report.end();
-    recordLoadedRange(image, request->Path, choice, h.images);
-    announceLoaded(mainWindow, path, image);
-    made.release();
-    return image;
+    return finishLoad(mainWindow, image, made, report, path, choice, h.images);
 }
 
-VT_EXPORT LONG GetBioRadPicFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
 {
-    if (!path || !info)
-        return 0;
     BinaryFile file;
     PicHeader h;
     if (openPic(nullptr, false, path, file, h) != 0)
         return 0;
-    info->width = static_cast<WORD>(h.width);
-    info->height = static_cast<WORD>(h.height);
-    info->imageClass = h.type();
-    info->bits = h.bytePixels ? 8 : 16;
-    info->rangeMin = 0.0;
-    info->rangeMax = h.bytePixels ? 255.0 : 65535.0;
-    info->fileName = path;
-    info->resX = info->resY = info->resYOrig = DpmFromDpi(96);
-    info->resXOrig = 0;
-    info->resYKnown = 0;
-    info->dpiX = info->dpiY = 96;
-    info->currentFrame = 0;
-    info->frameCount = h.images;
+    describeFile(
+        *info, path, h.width, h.height, h.type(), h.bytePixels ? 8 : 16, 0.0, h.bytePixels ? 255.0 : 65535.0, h.images);
     return 1;
 }
 
-VT_EXPORT LONG LoadBioRadPicPreview(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
-    if (!path)
-        return -1;
     BinaryFile file;
     PicHeader h;
     if (const LONG status = openPic(window, true, path, file, h); status != 0)
@@ -435,10 +401,8 @@ VT_EXPORT LONG LoadBioRadPicPreview(HWND window, LPCSTR path, HDC dc, LONG left,
     return drawPreview(dc, left, top, width, height, image.get(), stretchOn());
 }
 
-VT_EXPORT LONG IsBioRadPicMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
-    if (!path)
-        return 0;
     BinaryFile file;
     PicHeader h;
     if (openPic(nullptr, false, path, file, h) != 0)
@@ -446,3 +410,7 @@ VT_EXPORT LONG IsBioRadPicMultiFrame(LPCSTR path)
     storeFileFrames(h.images);
     return h.images > 1 ? 1 : 0;
 }
+
+} // namespace biorad
+
+VT_FORMAT_ENTRIES(BioRadPic, biorad)

@@ -269,14 +269,8 @@ bool describe(const char* path, BinaryFile& file, Header& h, Layout& layout)
 
 } // namespace
 
-} // namespace vtfmt::dv
-
-using namespace vtfmt;
-
-VT_EXPORT LONG LoadDeltaVisionFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const char* path = request->Path;
     BinaryFile file;
     dv::Header h;
@@ -296,24 +290,10 @@ VT_EXPORT LONG LoadDeltaVisionFile(HWND mainWindow, LoadRequest* request, LONG t
         return kStatusCancelled;
 
     MadeImage made;
-    CORIMG image = target;
-    if (target < 0) {
-        if (!dimensionsAllowed(static_cast<uint64_t>(layout.width), static_cast<uint64_t>(layout.height),
-                static_cast<uint64_t>(choice.toLoad), layout.type)) {
-            showReadError(mainWindow, kStatusNoMemory, path);
-            return kStatusCancelled;
-        }
-        made.reset(CorImgCreateEx(static_cast<int>(layout.width), static_cast<int>(layout.height),
-            static_cast<int>(choice.toLoad), layout.type, 0));
-        if (!made) {
-            showReadError(mainWindow, kStatusNoMemory, path);
-            return kStatusCancelled;
-        }
-        image = made.get();
-    } else if (!targetMatches(mainWindow, target, layout.width, layout.height, layout.type, Frames::AtLeast,
-                   choice.toLoad, path)) {
+    const CORIMG image = imageToFill(
+        mainWindow, target, made, layout.width, layout.height, choice.toLoad, layout.type, Frames::AtLeast, path);
+    if (image < 0)
         return kStatusCancelled;
-    }
 
     Progress report(progress, path);
     const bool byRows = layout.sections == 1;
@@ -337,37 +317,22 @@ VT_EXPORT LONG LoadDeltaVisionFile(HWND mainWindow, LoadRequest* request, LONG t
     dv::applyDisplay(image, layout);
     offerPixelSize(mainWindow, image, baseNameOf(path).c_str(), h.pixelWidth, h.pixelHeight, "um");
     numberImage(mainWindow, image);
-    report.end();
-    recordLoadedRange(image, request->Path, choice, layout.sections);
-    announceLoaded(mainWindow, path, image);
-    made.release();
-    return image;
+    return finishLoad(mainWindow, image, made, report, path, choice, layout.sections);
 }
 
-VT_EXPORT LONG GetDeltaVisionFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
 {
     BinaryFile file;
     dv::Header h;
     dv::Layout layout;
-    if (!info || !dv::describe(path, file, h, layout))
+    if (!dv::describe(path, file, h, layout))
         return 0;
-    info->currentFrame = 0;
-    info->frameCount = layout.sections;
-    info->width = static_cast<WORD>(layout.width);
-    info->height = static_cast<WORD>(layout.height);
-    info->imageClass = layout.type;
-    info->bits = layout.type == IMC_GRAY12 ? 12 : 16;
-    info->fileName = path;
-    info->resX = info->resY = info->resYOrig = 3780; // 96 dots per inch
-    info->resXOrig = 0;
-    info->resYKnown = 0;
-    info->dpiX = info->dpiY = 96;
-    info->rangeMin = layout.displayLow;
-    info->rangeMax = layout.displayHigh;
+    describeFile(*info, path, layout.width, layout.height, layout.type, layout.type == IMC_GRAY12 ? 12 : 16,
+        layout.displayLow, layout.displayHigh, layout.sections);
     return 1;
 }
 
-VT_EXPORT LONG LoadDeltaVisionPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
     BinaryFile file;
     dv::Header h;
@@ -408,7 +373,7 @@ VT_EXPORT LONG LoadDeltaVisionPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG
     return 0;
 }
 
-VT_EXPORT LONG IsDeltaVisionMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
     BinaryFile file;
     dv::Header h;
@@ -418,3 +383,7 @@ VT_EXPORT LONG IsDeltaVisionMultiFrame(LPCSTR path)
     storeFileFrames(layout.sections);
     return layout.sections > 1 ? 1 : 0;
 }
+
+} // namespace vtfmt::dv
+
+VT_FORMAT_ENTRIES(DeltaVision, vtfmt::dv)

@@ -263,14 +263,8 @@ ReadResult readRows(BinaryFile& data, const InfHeader& h, CORIMG image, Progress
 
 } // namespace
 
-} // namespace vtfmt::fuji
-
-using namespace vtfmt;
-
-VT_EXPORT LONG LoadFujiInfFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const char* path = request->Path;
     fuji::InfHeader h;
     const LONG status = fuji::readInf(mainWindow, true, path, h);
@@ -294,18 +288,10 @@ VT_EXPORT LONG LoadFujiInfFile(HWND mainWindow, LoadRequest* request, LONG targe
     }
 
     MadeImage made;
-    CORIMG image = target;
-    if (target < 0) {
-        made.reset(CorImgCreate(static_cast<int>(h.width), static_cast<int>(h.height), IMC_GRAY16, 0));
-        if (!made) {
-            showReadError(mainWindow, kStatusNoMemory, path);
-            return kStatusCancelled;
-        }
-        image = made.get();
-    } else if (!targetMatches(mainWindow, target, static_cast<LONG>(h.width), static_cast<LONG>(h.height), IMC_GRAY16,
-                   Frames::Exactly, 1, path)) {
+    const CORIMG image = imageToFill(mainWindow, target, made, static_cast<LONG>(h.width), static_cast<LONG>(h.height),
+        1, IMC_GRAY16, Frames::Exactly, path);
+    if (image < 0)
         return kStatusCancelled;
-    }
 
     Progress report(progress, path);
     report.range(static_cast<LONG>(h.height));
@@ -326,34 +312,23 @@ VT_EXPORT LONG LoadFujiInfFile(HWND mainWindow, LoadRequest* request, LONG targe
     return image;
 }
 
-VT_EXPORT LONG GetFujiInfFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
 {
     fuji::InfHeader h;
-    if (!info || fuji::readInf(window, window != nullptr, path, h) != 0)
+    if (fuji::readInf(window, window != nullptr, path, h) != 0)
         return 0;
-    info->currentFrame = 0;
-    info->frameCount = 1;
-    info->width = static_cast<WORD>(std::clamp<int64_t>(h.width, 0, 65535));
-    info->height = static_cast<WORD>(std::clamp<int64_t>(h.height, 0, 65535));
-    info->imageClass = IMC_GRAY16;
-    info->bits = 16;
-    info->fileName = path;
-    info->resX = info->resY = info->resYOrig = 3780; // 96 dots per inch
-    info->resXOrig = 0;
-    info->resYKnown = 0;
-    info->dpiX = info->dpiY = 96;
-    info->rangeMin = 0.0;
-    info->rangeMax = 255.0;
+    describeFile(*info, path, static_cast<LONG>(std::clamp<int64_t>(h.width, 0, 65535)),
+        static_cast<LONG>(std::clamp<int64_t>(h.height, 0, 65535)), IMC_GRAY16, 16, 0.0, 255.0, 1);
     std::snprintf(info->comment, sizeof info->comment, "%s", h.comment.c_str());
     return 1;
 }
 
-VT_EXPORT LONG LoadFujiInfPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
     fuji::InfHeader h;
     BinaryFile data;
     // The preview takes only "x.img": no other name and no message.
-    if (!path || fuji::readInf(nullptr, false, path, h) != 0 || !data.open(fuji::dataPath(path).c_str())
+    if (fuji::readInf(nullptr, false, path, h) != 0 || !data.open(fuji::dataPath(path).c_str())
         || fuji::checkSizes(h, data.size()) != fuji::Check::Fine)
         return kStatusCancelled;
     MadeImage image(CorImgCreate(static_cast<int>(h.width), static_cast<int>(h.height), IMC_GRAY16, 0));
@@ -362,7 +337,11 @@ VT_EXPORT LONG LoadFujiInfPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG top
     return drawPreview(dc, left, top, width, height, image.get(), false) == 0 ? 0 : kStatusCancelled;
 }
 
-VT_EXPORT LONG IsFujiInfMultiFrame(LPCSTR)
+LONG isMultiFrame(LPCSTR)
 {
     return 0;
 }
+
+} // namespace vtfmt::fuji
+
+VT_FORMAT_ENTRIES(FujiInf, vtfmt::fuji)

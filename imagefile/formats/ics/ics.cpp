@@ -939,14 +939,8 @@ Open openSet(const char* given, Header& h, Layout& l, BinaryFile& data, std::str
 
 } // namespace
 
-} // namespace vtfmt::ics
-
-using namespace vtfmt;
-
-VT_EXPORT LONG LoadIcsFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const char* path = request->Path;
     ics::Header h;
     ics::Layout l;
@@ -970,17 +964,10 @@ VT_EXPORT LONG LoadIcsFile(HWND mainWindow, LoadRequest* request, LONG target, P
     // The planes are read into an image of the reader's own; a target takes
     // them only once all of them were read, so a cancel or a read error
     // leaves it as it was.
-    if (!dimensionsAllowed(static_cast<uint64_t>(l.width), static_cast<uint64_t>(l.height),
-            static_cast<uint64_t>(choice.toLoad), h.type)) {
-        showReadError(mainWindow, kStatusNoMemory, path);
+    MadeImage made;
+    if (!makeImage(
+            mainWindow, made, static_cast<LONG>(l.width), static_cast<LONG>(l.height), choice.toLoad, h.type, path))
         return kStatusCancelled;
-    }
-    MadeImage made(CorImgCreateEx(
-        static_cast<int>(l.width), static_cast<int>(l.height), static_cast<int>(choice.toLoad), h.type, 0));
-    if (!made) {
-        showReadError(mainWindow, kStatusNoMemory, path);
-        return kStatusCancelled;
-    }
     CORIMG image = made.get();
 
     std::vector<ics::Source> sources;
@@ -1014,46 +1001,34 @@ VT_EXPORT LONG LoadIcsFile(HWND mainWindow, LoadRequest* request, LONG target, P
     if (stretchOn())
         applyStretch(image);
     numberImage(mainWindow, image);
-    report.end();
-    recordLoadedRange(image, path, choice, l.planes);
-    announceLoaded(mainWindow, path, image);
-    made.release();
-    return image;
+    return finishLoad(mainWindow, image, made, report, path, choice, l.planes);
 }
 
-VT_EXPORT LONG GetIcsFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
 {
     ics::Header h;
     const ics::Parse parse = ics::parseFile(ics::headerPathOf(path).c_str(), h);
-    if (parse.status == kStatusCancelled && path)
+    if (parse.status == kStatusCancelled)
         showReadError(window, kTextNoHeaderFile, path);
     ics::Layout l;
-    if (!info || parse.status != 0 || !ics::planOf(h, l).empty())
+    if (parse.status != 0 || !ics::planOf(h, l).empty())
         return 0;
     *info = ImageInfoRecord {};
-    info->currentFrame = 0;
-    info->frameCount = l.planes;
-    info->width = static_cast<WORD>(l.width);
-    info->height = static_cast<WORD>(l.height);
-    info->imageClass = h.type;
-    info->bits = h.type == IMC_GRAY ? 8 : h.type == IMC_GRAY12 ? 12 : 16;
-    info->fileName = path;
-    info->resX = info->resY = info->resYOrig = 3780; // 96 dots per inch
-    info->resXOrig = 0;
-    info->resYKnown = 0;
-    info->dpiX = info->dpiY = 96;
-    info->rangeMin = 0;
-    info->rangeMax = h.maximum;
+    describeFile(*info, path, static_cast<LONG>(l.width), static_cast<LONG>(l.height), h.type,
+        h.type == IMC_GRAY         ? 8
+            : h.type == IMC_GRAY12 ? 12
+                                   : 16,
+        0.0, h.maximum, l.planes);
     return 1;
 }
 
-VT_EXPORT LONG LoadIcsPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
     ics::Header h;
     ics::Layout l;
     BinaryFile data;
     std::string why;
-    if (!path || ics::openSet(path, h, l, data, why) != ics::Open::Ok || width <= 0 || height <= 0)
+    if (ics::openSet(path, h, l, data, why) != ics::Open::Ok || width <= 0 || height <= 0)
         return kStatusCancelled;
     const LONG p = previewFrameIndex();
     if (p < 0 || p >= l.planes)
@@ -1067,7 +1042,7 @@ VT_EXPORT LONG LoadIcsPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LO
     return drawPreview(dc, left, top, width, height, frame.get(), stretchOn());
 }
 
-VT_EXPORT LONG IsIcsMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
     ics::Header h;
     ics::Layout l;
@@ -1076,3 +1051,7 @@ VT_EXPORT LONG IsIcsMultiFrame(LPCSTR path)
     storeFileFrames(l.planes);
     return l.planes > 1 ? 1 : 0;
 }
+
+} // namespace vtfmt::ics
+
+VT_FORMAT_ENTRIES(Ics, vtfmt::ics)

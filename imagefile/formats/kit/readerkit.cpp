@@ -7,6 +7,7 @@
 #include "corffl.h"
 #include "corxfm.h"
 #include "vtproto/appmsg.h"
+#include "vtutil/datafile.h"
 #include "vtutil/display.h"
 #include "vtutil/dyes.h"
 
@@ -226,6 +227,63 @@ LONG rowBytes(LONG width, int type)
     return CorImgLineBytes(width, type);
 }
 
+bool roomFor(HWND window, LONG width, LONG height, LONG frames, int type, const char* path)
+{
+    if (width > 0 && height > 0 && frames >= 0
+        && dimensionsAllowed(
+            static_cast<uint64_t>(width), static_cast<uint64_t>(height), static_cast<uint64_t>(frames), type))
+        return true;
+    showReadError(window, kStatusNoMemory, path);
+    return false;
+}
+
+bool makeImage(HWND window, MadeImage& made, LONG width, LONG height, LONG frames, int type, const char* path)
+{
+    if (!roomFor(window, width, height, frames, type, path))
+        return false;
+    made.reset(CorImgCreateEx(static_cast<int>(width), static_cast<int>(height), static_cast<int>(frames), type, 0));
+    if (made)
+        return true;
+    showReadError(window, kStatusNoMemory, path);
+    return false;
+}
+
+CORIMG imageToFill(HWND window, CORIMG target, MadeImage& made, LONG width, LONG height, LONG frames, int type,
+    Frames rule, const char* path)
+{
+    if (target >= 0)
+        return targetMatches(window, target, width, height, type, rule, frames, path) ? target : -1;
+    return makeImage(window, made, width, height, frames, type, path) ? made.get() : -1;
+}
+
+CORIMG finishLoad(HWND window, CORIMG image, MadeImage& made, Progress& report, const char* path,
+    const FrameChoice& choice, LONG fileFrames)
+{
+    report.end();
+    recordLoadedRange(image, path, choice, fileFrames);
+    announceLoaded(window, path, image);
+    made.release();
+    return image;
+}
+
+void describeFile(ImageInfoRecord& info, const char* path, LONG width, LONG height, int type, LONG bits,
+    double rangeMin, double rangeMax, LONG frames)
+{
+    info.width = static_cast<WORD>(width);
+    info.height = static_cast<WORD>(height);
+    info.imageClass = type;
+    info.bits = bits;
+    info.fileName = path;
+    info.resX = info.resY = info.resYOrig = DpmFromDpi(96);
+    info.resXOrig = 0;
+    info.resYKnown = 0;
+    info.dpiX = info.dpiY = 96;
+    info.rangeMin = rangeMin;
+    info.rangeMax = rangeMax;
+    info.currentFrame = 0;
+    info.frameCount = frames;
+}
+
 // ---- bounded file reading
 
 bool BinaryFile::open(const char* path)
@@ -353,6 +411,15 @@ bool appendFrames(HWND mainWindow, MadeImage& made, LONG count, Progress& report
             return false;
     }
     return true;
+}
+
+CORIMG appendedImage(HWND mainWindow, MadeImage& made, CORIMG target, LONG width, LONG height, int type, LONG count,
+    Progress& report, const char* path, const std::function<CORIMG(LONG)>& frameOf)
+{
+    if (!makeImage(mainWindow, made, width, height, 0, type, path)
+        || !appendFrames(mainWindow, made, count, report, path, frameOf))
+        return -1;
+    return intoTarget(mainWindow, made, target, count, height, rowBytes(width, type), path);
 }
 
 CORIMG intoTarget(HWND mainWindow, MadeImage& made, CORIMG target, LONG frames, LONG height, LONG row, const char* path)

@@ -162,6 +162,12 @@ bool copyPixels(CORIMG source, CORIMG target, LONG frames, LONG height, LONG row
 bool appendFrames(HWND mainWindow, MadeImage& made, LONG count, Progress& report, const char* path,
     const std::function<CORIMG(LONG)>& frameOf);
 
+// A new image (in `made`) of the `count` frames frameOf gives
+// (appendFrames), then put into the target when there is one (intoTarget):
+// the image, or -1 after the message.
+CORIMG appendedImage(HWND mainWindow, MadeImage& made, CORIMG target, LONG width, LONG height, int type, LONG count,
+    Progress& report, const char* path, const std::function<CORIMG(LONG)>& frameOf);
+
 // The image a reader made; when `target` is 0 or more, the target, the
 // made image's `frames` frames (rows of `row` bytes) copied into its first
 // frames and the made image freed.  -1 after a message when they cannot be
@@ -171,6 +177,32 @@ CORIMG intoTarget(
 
 // Bytes of one row of the image core for a type (attribute 46).
 LONG rowBytes(LONG width, int type);
+
+// Whether an image of `frames` frames of width x height pixels of `type`
+// may be made (dimensionsAllowed); if not, kStatusNoMemory is shown naming
+// `path`.
+bool roomFor(HWND window, LONG width, LONG height, LONG frames, int type, const char* path);
+// A new image of `frames` frames (0: frames are appended later) held by
+// `made`; false after kStatusNoMemory naming `path` when it may not or
+// cannot be made.
+bool makeImage(HWND window, MadeImage& made, LONG width, LONG height, LONG frames, int type, const char* path);
+// The image a reader fills in place: a target (0 or more) when it matches
+// (targetMatches), else a new image of `frames` frames held by `made`
+// (makeImage); -1 after the message.
+CORIMG imageToFill(HWND window, CORIMG target, MadeImage& made, LONG width, LONG height, LONG frames, int type,
+    Frames rule, const char* path);
+// The end of a load into `image` of `choice` out of a file of `fileFrames`
+// frames: the progress run ended, the range recorded on the image, the
+// load announced and the reader's own image kept.  The image.
+CORIMG finishLoad(HWND window, CORIMG image, MadeImage& made, Progress& report, const char* path,
+    const FrameChoice& choice, LONG fileFrames);
+
+// The open dialog's record of a file of `frames` frames of width x height
+// pixels of `type` (`bits` per pixel, values from rangeMin to rangeMax) at
+// the screen's 96 dots per inch, first frame current; the texts are left
+// as they are.
+void describeFile(ImageInfoRecord& info, const char* path, LONG width, LONG height, int type, LONG bits,
+    double rangeMin, double rangeMax, LONG frames);
 
 // ---- bounded file reading
 // A file read through the utility library's wrappers with its size known:
@@ -306,3 +338,26 @@ CORIMG loadTiffPlane(
 bool dimensionsAllowed(uint64_t width, uint64_t height, uint64_t frames, int type);
 
 } // namespace vtfmt
+
+// The four exported operations of a reader (formats.h) over the functions
+// loadFile, fileInfo, previewFile and isMultiFrame of namespace `ns`, which
+// see only a request, path and record that are there: a missing request is
+// refused (-1), a missing path or record describes nothing (0) and draws
+// nothing (-1).
+#define VT_FORMAT_ENTRIES(Name, ns)                                                                                    \
+    VT_EXPORT LONG Load##Name##File(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)     \
+    {                                                                                                                  \
+        return request ? ns::loadFile(mainWindow, request, target, progress) : vtfmt::kStatusCancelled;                \
+    }                                                                                                                  \
+    VT_EXPORT LONG Get##Name##FileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)                                \
+    {                                                                                                                  \
+        return path && info ? ns::fileInfo(window, path, info) : 0;                                                    \
+    }                                                                                                                  \
+    VT_EXPORT LONG Load##Name##Preview(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height) \
+    {                                                                                                                  \
+        return path ? ns::previewFile(window, path, dc, left, top, width, height) : -1;                                \
+    }                                                                                                                  \
+    VT_EXPORT LONG Is##Name##MultiFrame(LPCSTR path)                                                                   \
+    {                                                                                                                  \
+        return path ? ns::isMultiFrame(path) : 0;                                                                      \
+    }

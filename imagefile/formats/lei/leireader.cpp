@@ -169,14 +169,8 @@ bool describe(const char* path, LeiSeries& s, ParseMode mode)
 
 } // namespace
 
-} // namespace lei
-
-using namespace lei;
-
-VT_EXPORT LONG LoadLeicaLeiFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const std::string path = request->Path;
     LeiSeries s;
     std::string why;
@@ -207,17 +201,16 @@ VT_EXPORT LONG LoadLeicaLeiFile(HWND mainWindow, LoadRequest* request, LONG targ
     }
     if (!framesPresent(s, indices, why))
         return fail(mainWindow, parseErrorText(kStatusDamaged, why, path.c_str()));
-    if (!dimensionsAllowed(static_cast<uint64_t>(s.width), static_cast<uint64_t>(s.height),
-            static_cast<uint64_t>(choice.toLoad), s.imageType))
-        return fail(mainWindow, readErrorText(kStatusNoMemory, path.c_str()));
+    if (!roomFor(mainWindow, s.width, s.height, choice.toLoad, s.imageType, path.c_str()))
+        return kStatusCancelled;
     if (target >= 0
         && !targetMatches(
             mainWindow, target, s.width, s.height, s.imageType, Frames::AtLeast, choice.toLoad, path.c_str()))
         return kStatusCancelled;
 
-    MadeImage made(CorImgCreateEx(static_cast<int>(s.width), static_cast<int>(s.height), 0, s.imageType, 0));
-    if (!made)
-        return fail(mainWindow, readErrorText(kStatusNoMemory, path.c_str()));
+    MadeImage made;
+    if (!makeImage(mainWindow, made, s.width, s.height, 0, s.imageType, path.c_str()))
+        return kStatusCancelled;
     Progress report(progress, path.c_str());
     report.range(choice.toLoad);
     if (!appendFrames(mainWindow, made, choice.toLoad, report, path.c_str(),
@@ -244,58 +237,43 @@ VT_EXPORT LONG LoadLeicaLeiFile(HWND mainWindow, LoadRequest* request, LONG targ
         s.calibration = nullptr;
     }
     numberImage(mainWindow, image);
-    report.end();
-    recordLoadedRange(image, request->Path, choice, s.imageCount);
-    announceLoaded(mainWindow, path.c_str(), image);
-    made.release();
-    return image;
+    return finishLoad(mainWindow, image, made, report, path.c_str(), choice, s.imageCount);
 }
 
-VT_EXPORT LONG GetLeicaLeiFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
 {
     LeiSeries s;
-    if (!info || !describe(path, s, ParseMode::Sizes) || s.width > 65535 || s.height > 65535)
+    if (!describe(path, s, ParseMode::Sizes) || s.width > 65535 || s.height > 65535)
         return 0;
-    info->currentFrame = 0;
-    info->frameCount = s.imageCount;
-    info->width = static_cast<WORD>(s.width);
-    info->height = static_cast<WORD>(s.height);
-    info->imageClass = s.imageType;
+    LONG bits = 8;
     switch (s.imageType) {
     case IMC_RGB:
-        info->bits = 24;
+        bits = 24;
         break;
     case IMC_GRAY12:
-        info->bits = 12;
+        bits = 12;
         break;
     case IMC_FLOAT:
-        info->bits = 32;
+        bits = 32;
         break;
     case IMC_GRAY16:
-        info->bits = 16;
+        bits = 16;
         break;
     case IMC_RGB36:
-        info->bits = 36;
+        bits = 36;
         break;
     case IMC_RGB48:
-        info->bits = 48;
+        bits = 48;
         break;
     default:
-        info->bits = 8;
         break;
     }
-    info->fileName = path;
-    info->resX = info->resY = info->resYOrig = 3780; // 96 dots per inch
-    info->resXOrig = 0;
-    info->resYKnown = 0;
-    info->dpiX = info->dpiY = 96;
-    info->rangeMin = 0.0;
-    info->rangeMax = s.maximumValue;
+    describeFile(*info, path, s.width, s.height, s.imageType, bits, 0.0, s.maximumValue, s.imageCount);
     info->title[0] = info->artist[0] = info->date[0] = info->comment[0] = '\0';
     return 1;
 }
 
-VT_EXPORT LONG LoadLeicaLeiPreview(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
     LeiSeries s;
     if (!describe(path, s, ParseMode::Names) || width < 0 || height < 0)
@@ -312,7 +290,7 @@ VT_EXPORT LONG LoadLeicaLeiPreview(HWND window, LPCSTR path, HDC dc, LONG left, 
     return drawPreview(dc, left, top, width, height, frame.get(), stretchOn());
 }
 
-VT_EXPORT LONG IsLeicaLeiMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
     LeiSeries s;
     if (!describe(path, s, ParseMode::Sizes))
@@ -320,3 +298,7 @@ VT_EXPORT LONG IsLeicaLeiMultiFrame(LPCSTR path)
     storeFileFrames(s.imageCount);
     return s.imageCount > 1 ? 1 : 0;
 }
+
+} // namespace lei
+
+VT_FORMAT_ENTRIES(LeicaLei, lei)

@@ -682,14 +682,8 @@ std::string calibrationName(const std::string& path)
 
 } // namespace
 
-} // namespace oif
-
-using namespace oif;
-
-VT_EXPORT LONG LoadOlympusOifFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const std::string path = request->Path;
     Acquisition a;
     if (!describe(mainWindow, path, a))
@@ -697,11 +691,8 @@ VT_EXPORT LONG LoadOlympusOifFile(HWND mainWindow, LoadRequest* request, LONG ta
     FrameChoice choice;
     if (a.frames > 1 && !chooseFrames(*request, target, a.frames, choice))
         return kStatusCancelled;
-    if (!dimensionsAllowed(static_cast<uint64_t>(a.width), static_cast<uint64_t>(a.height),
-            static_cast<uint64_t>(choice.toLoad), a.type)) {
-        showReadError(mainWindow, kStatusNoMemory, path.c_str());
+    if (!roomFor(mainWindow, a.width, a.height, choice.toLoad, a.type, path.c_str()))
         return kStatusCancelled;
-    }
     if (target >= 0
         && !targetMatches(mainWindow, target, a.width, a.height, a.type, Frames::AtLeast, choice.toLoad, path.c_str()))
         return kStatusCancelled;
@@ -718,16 +709,9 @@ VT_EXPORT LONG LoadOlympusOifFile(HWND mainWindow, LoadRequest* request, LONG ta
     }
     Progress report(progress, path.c_str());
     report.range(choice.toLoad);
-    MadeImage made(CorImgCreateEx(a.width, a.height, 0, a.type, 0));
-    if (!made) {
-        showReadError(mainWindow, kStatusNoMemory, path.c_str());
-        return kStatusCancelled;
-    }
-    if (!appendFrames(mainWindow, made, choice.toLoad, report, path.c_str(),
-            [&](LONG i) { return loadFrame(mainWindow, a, tiffs[static_cast<size_t>(i)]); }))
-        return kStatusCancelled;
-    const CORIMG image
-        = intoTarget(mainWindow, made, target, choice.toLoad, a.height, rowBytes(a.width, a.type), path.c_str());
+    MadeImage made;
+    const CORIMG image = appendedImage(mainWindow, made, target, a.width, a.height, a.type, choice.toLoad, report,
+        path.c_str(), [&](LONG i) { return loadFrame(mainWindow, a, tiffs[static_cast<size_t>(i)]); });
     if (image < 0)
         return kStatusCancelled;
     const LONG perChannel = a.frames / a.channel.count;
@@ -741,41 +725,21 @@ VT_EXPORT LONG LoadOlympusOifFile(HWND mainWindow, LoadRequest* request, LONG ta
     if (a.pixelWidth != 0 && a.pixelHeight != 0)
         offerPixelSize(mainWindow, image, calibrationName(path).c_str(), a.pixelWidth, a.pixelHeight, a.unit.c_str());
     setDisplay(a, image);
-    report.end();
-    recordLoadedRange(image, request->Path, choice, a.frames);
-    announceLoaded(mainWindow, path.c_str(), image);
-    made.release();
-    return image;
+    return finishLoad(mainWindow, image, made, report, path.c_str(), choice, a.frames);
 }
 
-VT_EXPORT LONG GetOlympusOifFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
 {
-    if (!path || !info)
-        return 0;
     Acquisition a;
     if (!describe(window, path, a))
         return 0;
     const bool deep = a.type == IMC_GRAY16;
-    info->width = static_cast<WORD>(a.width);
-    info->height = static_cast<WORD>(a.height);
-    info->imageClass = a.type;
-    info->bits = deep ? 16 : 8;
-    info->fileName = path;
-    info->resX = info->resY = info->resYOrig = DpmFromDpi(96);
-    info->resXOrig = 0;
-    info->resYKnown = 0;
-    info->dpiX = info->dpiY = 96;
-    info->rangeMin = 0.0;
-    info->rangeMax = deep ? 65535.0 : 255.0;
-    info->currentFrame = 0;
-    info->frameCount = a.frames;
+    describeFile(*info, path, a.width, a.height, a.type, deep ? 16 : 8, 0.0, deep ? 65535.0 : 255.0, a.frames);
     return 1;
 }
 
-VT_EXPORT LONG LoadOlympusOifPreview(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
-    if (!path)
-        return -1;
     Acquisition a;
     if (!describe(window, path, a, true))
         return -1;
@@ -795,13 +759,15 @@ VT_EXPORT LONG LoadOlympusOifPreview(HWND window, LPCSTR path, HDC dc, LONG left
     return drawPreview(dc, left, top, width, height, image.get(), stretchOn());
 }
 
-VT_EXPORT LONG IsOlympusOifMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
-    if (!path)
-        return 0;
     Acquisition a;
     if (!describe(nullptr, path, a, true))
         return 0;
     storeFileFrames(a.frames);
     return a.frames > 1 ? 1 : 0;
 }
+
+} // namespace oif
+
+VT_FORMAT_ENTRIES(OlympusOif, oif)

@@ -12,6 +12,7 @@
 #include "vtutil/dyes.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -76,38 +77,21 @@ struct Bytes {
         const auto* p = reinterpret_cast<const uint8_t*>(data.data() + at);
         return big ? be32(p) : le32(p);
     }
-    int32_t i32(size_t at) const
-    {
-        const uint32_t v = u32(at);
-        int32_t out;
-        std::memcpy(&out, &v, 4);
-        return out;
-    }
+    int32_t i32(size_t at) const { return std::bit_cast<int32_t>(u32(at)); }
     int16_t i16(size_t at) const
     {
         const auto* p = reinterpret_cast<const uint8_t*>(data.data() + at);
-        const uint16_t v = big ? be16(p) : le16(p);
-        int16_t out;
-        std::memcpy(&out, &v, 2);
-        return out;
+        return std::bit_cast<int16_t>(big ? be16(p) : le16(p));
     }
     uint8_t high(size_t at) const { return static_cast<uint8_t>(data[big ? at : at + 1]); }
-    float f32(size_t at) const
-    {
-        const uint32_t v = u32(at);
-        float f;
-        std::memcpy(&f, &v, 4);
-        return f;
-    }
+    float f32(size_t at) const { return std::bit_cast<float>(u32(at)); }
     double f64(size_t at) const
     {
         const auto* p = reinterpret_cast<const uint8_t*>(data.data() + at);
         uint64_t v = 0;
         for (int i = 0; i < 8; ++i)
             v |= static_cast<uint64_t>(p[big ? 7 - i : i]) << (8 * i);
-        double d;
-        std::memcpy(&d, &v, 8);
-        return d;
+        return std::bit_cast<double>(v);
     }
     // A zero-terminated text of at most `width` bytes.
     std::string text(size_t at, size_t width) const
@@ -833,14 +817,8 @@ void describeImage(CORIMG image, const Experiment& e)
 
 } // namespace
 
-} // namespace qed
-
-using namespace qed;
-
-VT_EXPORT LONG LoadQedFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const std::string path = request->Path;
     Experiment e;
     if (!describe(mainWindow, true, path, e))
@@ -863,11 +841,8 @@ VT_EXPORT LONG LoadQedFile(HWND mainWindow, LoadRequest* request, LONG target, P
     choice.range = choice.toLoad = e.total;
     if (e.total > 1 && !e.colourSet && !chooseFrames(*request, target, e.total, choice))
         return kStatusCancelled;
-    if (!dimensionsAllowed(static_cast<uint64_t>(e.width), static_cast<uint64_t>(e.height),
-            static_cast<uint64_t>(choice.toLoad), type)) {
-        showReadError(mainWindow, kStatusNoMemory, path.c_str());
+    if (!roomFor(mainWindow, e.width, e.height, choice.toLoad, type, path.c_str()))
         return kStatusCancelled;
-    }
     if (target >= 0
         && !targetMatches(mainWindow, target, e.width, e.height, type, Frames::AtLeast, choice.toLoad, path.c_str()))
         return kStatusCancelled;
@@ -881,11 +856,7 @@ VT_EXPORT LONG LoadQedFile(HWND mainWindow, LoadRequest* request, LONG target, P
         if (image < 0)
             return kStatusCancelled;
         describeImage(image, e);
-        report.end();
-        recordLoadedRange(image, request->Path, choice, e.total);
-        announceLoaded(mainWindow, path.c_str(), image);
-        made.release();
-        return image;
+        return finishLoad(mainWindow, image, made, report, path.c_str(), choice, e.total);
     }
     report.range(choice.toLoad);
     if (!e.colourSet)
@@ -896,58 +867,40 @@ VT_EXPORT LONG LoadQedFile(HWND mainWindow, LoadRequest* request, LONG target, P
     if (timeOffset == 0 && !e.colourSet && !fileOpens(framePath(e, choice.fileFrame(0), 0)))
         timeOffset = 1;
 
-    MadeImage made(CorImgCreateEx(e.width, e.height, 0, type, 0));
-    if (!made) {
-        showReadError(mainWindow, kStatusNoMemory, path.c_str());
-        return kStatusCancelled;
-    }
-    if (!appendFrames(mainWindow, made, choice.toLoad, report, path.c_str(),
-            [&](LONG i) { return loadPlane(mainWindow, framePath(e, choice.fileFrame(i), timeOffset), e, type); }))
-        return kStatusCancelled;
+    MadeImage made;
     const CORIMG image
-        = intoTarget(mainWindow, made, target, choice.toLoad, e.height, rowBytes(e.width, type), path.c_str());
+        = appendedImage(mainWindow, made, target, e.width, e.height, type, choice.toLoad, report, path.c_str(),
+            [&](LONG i) { return loadPlane(mainWindow, framePath(e, choice.fileFrame(i), timeOffset), e, type); });
     if (image < 0)
         return kStatusCancelled;
     for (LONG i = 0; i < choice.toLoad; ++i)
         tagFrame(image, static_cast<int>(i), e, choice.fileFrame(i));
     describeImage(image, e);
-    report.end();
-    recordLoadedRange(image, request->Path, choice, e.total);
-    announceLoaded(mainWindow, path.c_str(), image);
-    made.release();
-    return image;
+    return finishLoad(mainWindow, image, made, report, path.c_str(), choice, e.total);
 }
 
-VT_EXPORT LONG GetQedFileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND, LPCSTR path, ImageInfoRecord* info)
 {
-    if (!path || !info)
-        return 0;
     Experiment e;
     if (!describe(nullptr, false, path, e) || e.raw)
         return 0;
-    info->width = static_cast<WORD>(e.width);
-    info->height = static_cast<WORD>(e.height);
     // A composite colour set is the colour image it loads as.
     const LONG sampleBits = e.composite ? e.bits / 3 : e.bits;
-    info->imageClass = e.composite ? imageTypeOf(e) : e.bits > 8 ? IMC_GRAY16 : IMC_GRAY;
-    info->bits = e.bits;
-    info->fileName = path;
-    info->resX = info->resY = info->resYOrig = DpmFromDpi(96);
-    info->resXOrig = 0;
-    info->resYKnown = 0;
-    info->dpiX = info->dpiY = 96;
+    describeFile(*info, path, e.width, e.height,
+        e.composite      ? imageTypeOf(e)
+            : e.bits > 8 ? IMC_GRAY16
+                         : IMC_GRAY,
+        e.bits, 0.0,
+        sampleBits > 12      ? 65535.0
+            : sampleBits > 8 ? 4095.0
+                             : 255.0,
+        e.total);
     info->title[0] = info->artist[0] = info->date[0] = info->comment[0] = '\0';
-    info->rangeMin = 0.0;
-    info->rangeMax = sampleBits > 12 ? 65535.0 : sampleBits > 8 ? 4095.0 : 255.0;
-    info->currentFrame = 0;
-    info->frameCount = e.total;
     return 1;
 }
 
-VT_EXPORT LONG LoadQedPreview(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND window, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
-    if (!path)
-        return -1;
     Experiment e;
     if (!describe(window, true, path, e) || e.raw || e.width < 1 || e.height < 1)
         return -1;
@@ -982,13 +935,15 @@ VT_EXPORT LONG LoadQedPreview(HWND window, LPCSTR path, HDC dc, LONG left, LONG 
     return drawPreview(dc, left, top, width, height, image.get(), stretchOn());
 }
 
-VT_EXPORT LONG IsQedMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
-    if (!path)
-        return 0;
     Experiment e;
     if (!describe(nullptr, false, path, e) || e.raw)
         return 0;
     storeFileFrames(e.total);
     return e.total > 1 ? 1 : 0;
 }
+
+} // namespace qed
+
+VT_FORMAT_ENTRIES(Qed, qed)

@@ -46,13 +46,16 @@ inline TIFF* openGreyTiff(const std::string& path, int width, int height, int bi
 }
 
 // A one-page grey TIFF of 8 or 16 bits written with libtiff, the sample at
-// (x, y) given by `sample` (cut to 8 bits for 8-bit pages); false when it
-// could not be written.
-template<typename Sample> bool writeGreyTiff(const std::string& path, int width, int height, int bits, Sample sample)
+// (x, y) given by `sample` (cut to 8 bits for 8-bit pages), in strips of
+// `rowsPerStrip` rows (0: one strip); false when it could not be written.
+template<typename Sample>
+bool writeGreyTiff(const std::string& path, int width, int height, int bits, Sample sample, int rowsPerStrip = 0)
 {
     TIFF* tif = openGreyTiff(path, width, height, bits);
     if (!tif)
         return false;
+    if (rowsPerStrip > 0)
+        TIFFSetField(tif, TIFFTAG_ROWSPERSTRIP, rowsPerStrip);
     bool ok = true;
     std::vector<uint8_t> row(static_cast<size_t>(width) * (bits > 8 ? 2 : 1));
     for (int y = 0; y < height && ok; ++y) {

@@ -474,14 +474,8 @@ void tagFrames(const char* path, const TimSet& set, const FrameChoice& choice, C
 
 } // namespace
 
-} // namespace vtfmt::tim
-
-using namespace vtfmt;
-
-VT_EXPORT LONG LoadTimFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
+LONG loadFile(HWND mainWindow, LoadRequest* request, LONG target, ProgressCallback progress)
 {
-    if (!request)
-        return kStatusCancelled;
     const char* path = request->Path;
     tim::TimSet set;
     std::string field;
@@ -512,17 +506,9 @@ VT_EXPORT LONG LoadTimFile(HWND mainWindow, LoadRequest* request, LONG target, P
     // The frames are read into an image of the reader's own; a target takes
     // them only once all of them were read, so a cancel or a bad frame file
     // leaves it as it was.
-    if (!dimensionsAllowed(static_cast<uint64_t>(set.width), static_cast<uint64_t>(set.height),
-            static_cast<uint64_t>(choice.toLoad), type)) {
-        showReadError(mainWindow, kStatusNoMemory, path);
+    MadeImage made;
+    if (!makeImage(mainWindow, made, set.width, set.height, choice.toLoad, type, path))
         return kStatusCancelled;
-    }
-    MadeImage made(CorImgCreateEx(
-        static_cast<int>(set.width), static_cast<int>(set.height), static_cast<int>(choice.toLoad), type, 0));
-    if (!made) {
-        showReadError(mainWindow, kStatusNoMemory, path);
-        return kStatusCancelled;
-    }
     CORIMG image = made.get();
 
     Progress report(progress, path);
@@ -545,32 +531,17 @@ VT_EXPORT LONG LoadTimFile(HWND mainWindow, LoadRequest* request, LONG target, P
         offerPixelSize(mainWindow, image, baseNameOf(path).c_str(), set.pixelX, set.pixelY, set.unit.c_str());
     applyStretch(image);
     numberImage(mainWindow, image);
-    report.end();
-    recordLoadedRange(image, path, choice, set.frameTotal);
-    announceLoaded(mainWindow, path, image);
-    made.release();
-    return image;
+    return finishLoad(mainWindow, image, made, report, path, choice, set.frameTotal);
 }
 
-VT_EXPORT LONG GetTimFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
+LONG fileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
 {
     tim::TimSet set;
     std::string field;
-    if (!info || tim::parseTimSet(window, window != nullptr, path, set, field) != 0)
+    if (tim::parseTimSet(window, window != nullptr, path, set, field) != 0)
         return 0;
-    info->currentFrame = 0;
-    info->frameCount = set.frameTotal;
-    info->width = static_cast<WORD>(set.width);
-    info->height = static_cast<WORD>(set.height);
-    info->bits = set.bits;
-    info->imageClass = tim::typeOf(set.bits);
-    info->fileName = path;
-    info->resX = info->resY = info->resYOrig = 3780; // 96 dots per inch
-    info->resXOrig = 0;
-    info->resYKnown = 0;
-    info->dpiX = info->dpiY = 96;
-    info->rangeMin = 0.0;
-    info->rangeMax = set.bits > 8 ? 65535.0 : 255.0;
+    describeFile(*info, path, set.width, set.height, tim::typeOf(set.bits), set.bits, 0.0,
+        set.bits > 8 ? 65535.0 : 255.0, set.frameTotal);
     info->title[0] = info->artist[0] = info->comment[0] = '\0';
     info->date[0] = '\0';
     tim::NameDate d;
@@ -580,7 +551,7 @@ VT_EXPORT LONG GetTimFileInfo(HWND window, LPCSTR path, ImageInfoRecord* info)
     return 1;
 }
 
-VT_EXPORT LONG LoadTimPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
+LONG previewFile(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LONG width, LONG height)
 {
     tim::TimSet set;
     std::string field;
@@ -601,7 +572,7 @@ VT_EXPORT LONG LoadTimPreview(HWND, LPCSTR path, HDC dc, LONG left, LONG top, LO
     return drawPreview(dc, left, top, width, height, frame.get(), stretchOn()) == 0 ? 0 : kStatusCancelled;
 }
 
-VT_EXPORT LONG IsTimMultiFrame(LPCSTR path)
+LONG isMultiFrame(LPCSTR path)
 {
     tim::TimSet set;
     std::string field;
@@ -610,3 +581,7 @@ VT_EXPORT LONG IsTimMultiFrame(LPCSTR path)
     storeFileFrames(set.frameTotal);
     return set.frameTotal > 1 ? 1 : 0;
 }
+
+} // namespace vtfmt::tim
+
+VT_FORMAT_ENTRIES(Tim, vtfmt::tim)

@@ -101,6 +101,15 @@ void recordNumber(HWND dialog, const char* option, LONG value)
     record(dialog, text);
 }
 
+// A setting given a value from the dialog: recorded when it changes.
+void changeNumber(HWND dialog, const char* option, LONG& setting, LONG value)
+{
+    if (value == setting)
+        return;
+    setting = value;
+    recordNumber(dialog, option, value);
+}
+
 void recordText(HWND dialog, const char* option, const std::string& value)
 {
     record(dialog, std::string("VtDde(DDE_SET, \"") + option + "\", " + KsBasicQuote(value) + ")");
@@ -153,25 +162,12 @@ std::string selectedTarget(HWND dialog)
 void applyChangeRule(HWND dialog)
 {
     DdeState& s = ddeState();
-    const LONG rowInc = numberOf(dialog, kRowInc), colInc = numberOf(dialog, kColInc);
-    if (rowInc != s.rowInc) {
-        s.rowInc = rowInc;
-        recordNumber(dialog, "row_inc", rowInc);
-    }
-    if (colInc != s.colInc) {
-        s.colInc = colInc;
-        recordNumber(dialog, "col_inc", colInc);
-    }
+    changeNumber(dialog, "row_inc", s.rowInc, numberOf(dialog, kRowInc));
+    changeNumber(dialog, "col_inc", s.colInc, numberOf(dialog, kColInc));
     DdeState next = s;
     ksgrid::computeNextPosition(next);
-    if (next.nextRow != s.nextRow) {
-        s.nextRow = next.nextRow;
-        recordNumber(dialog, "row", s.nextRow);
-    }
-    if (next.nextCol != s.nextCol) {
-        s.nextCol = next.nextCol;
-        recordNumber(dialog, "col", s.nextCol);
-    }
+    changeNumber(dialog, "row", s.nextRow, next.nextRow);
+    changeNumber(dialog, "col", s.nextCol, next.nextCol);
     setNumber(dialog, kNextRow, s.nextRow);
     setNumber(dialog, kNextCol, s.nextCol);
 }
@@ -271,16 +267,8 @@ void browse(HWND dialog)
 void accept(HWND dialog)
 {
     DdeState& s = ddeState();
-    const LONG row = std::clamp<LONG>(numberOf(dialog, kNextRow), 1, kMaxRow);
-    const LONG col = std::clamp<LONG>(numberOf(dialog, kNextCol), 1, kMaxCol);
-    if (row != s.nextRow) {
-        s.nextRow = row;
-        recordNumber(dialog, "row", row);
-    }
-    if (col != s.nextCol) {
-        s.nextCol = col;
-        recordNumber(dialog, "col", col);
-    }
+    changeNumber(dialog, "row", s.nextRow, std::clamp<LONG>(numberOf(dialog, kNextRow), 1, kMaxRow));
+    changeNumber(dialog, "col", s.nextCol, std::clamp<LONG>(numberOf(dialog, kNextCol), 1, kMaxCol));
     const std::string target = selectedTarget(dialog);
     if (target != s.targetProgram) {
         s.targetProgram = target;

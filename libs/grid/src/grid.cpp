@@ -125,30 +125,27 @@ void invalidatePanes(GridState& g)
         InvalidateRect(pane, nullptr, TRUE);
 }
 
+// One scroll bar over `count` columns or rows of which `visible` fit.
+void updateScrollBar(HWND bar, int count, int visible, int& first)
+{
+    if (visible < count) {
+        const int limit = count - visible;
+        first = std::clamp(first, 0, limit);
+        SetScrollRange(bar, SB_CTL, 0, limit, FALSE);
+        SetScrollPos(bar, SB_CTL, first, TRUE);
+        ShowWindow(bar, SW_SHOW);
+    } else {
+        first = 0;
+        ShowWindow(bar, SW_HIDE);
+    }
+}
+
 // Shows each scroll bar while not everything fits and clamps the first
 // visible column and row into its range.
 void updateScrollBars(GridState& g)
 {
-    if (g.visibleColumns < g.columns) {
-        const int limit = g.columns - g.visibleColumns;
-        g.firstColumn = std::clamp(g.firstColumn, 0, limit);
-        SetScrollRange(g.hScroll, SB_CTL, 0, limit, FALSE);
-        SetScrollPos(g.hScroll, SB_CTL, g.firstColumn, TRUE);
-        ShowWindow(g.hScroll, SW_SHOW);
-    } else {
-        g.firstColumn = 0;
-        ShowWindow(g.hScroll, SW_HIDE);
-    }
-    if (g.visibleRows < g.rows) {
-        const int limit = g.rows - g.visibleRows;
-        g.firstRow = std::clamp(g.firstRow, 0, limit);
-        SetScrollRange(g.vScroll, SB_CTL, 0, limit, FALSE);
-        SetScrollPos(g.vScroll, SB_CTL, g.firstRow, TRUE);
-        ShowWindow(g.vScroll, SW_SHOW);
-    } else {
-        g.firstRow = 0;
-        ShowWindow(g.vScroll, SW_HIDE);
-    }
+    updateScrollBar(g.hScroll, g.columns, g.visibleColumns, g.firstColumn);
+    updateScrollBar(g.vScroll, g.rows, g.visibleRows, g.firstRow);
 }
 
 void layout(GridState& g)

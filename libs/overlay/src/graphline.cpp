@@ -94,23 +94,18 @@ void CkGraphObjLine::Draw(CDC* dc, UINT flags)
 
 int CkGraphObjLine::MoveHandleTo(int handle, CPoint pt, BOOL moving, BOOL interactive)
 {
-    if (interactive && !IsStyle(GOS_RESIZABLE))
-        return 1;
-    if (m_pOwner == nullptr)
-        return 0;
-    CSize size = m_size;
-    const bool converted = interactive && !m_bZoom;
-    if (converted)
-        StatToDoc(size);
+    const HandleMove m = StartHandleMove(interactive);
+    if (m.refused >= 0)
+        return m.refused;
     CPoint start = m_ptPosition;
-    CPoint end = m_ptPosition + size;
+    CPoint end = m_ptPosition + m.size;
     if (handle == 1)
         start = pt;
     else if (handle == 2)
         end = pt;
     else
         return 0;
-    return PlaceMovedHandle(handle, start, end - start, size, converted, moving);
+    return PlaceMovedHandle(handle, start, end - start, m.size, m.converted, moving);
 }
 
 void CkGraphObjLine::GetRgn(CRgn& rgn)

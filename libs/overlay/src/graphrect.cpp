@@ -110,16 +110,30 @@ int CkGraphObjRectBase::PlaceMovedHandle(
     return 1;
 }
 
+CkGraphObjRectBase::HandleMove CkGraphObjRectBase::StartHandleMove(BOOL interactive)
+{
+    HandleMove m;
+    if (interactive && !IsStyle(GOS_RESIZABLE)) {
+        m.refused = 1;
+        return m;
+    }
+    if (m_pOwner == nullptr) {
+        m.refused = 0;
+        return m;
+    }
+    m.size = m_size;
+    m.converted = interactive && !m_bZoom;
+    if (m.converted)
+        StatToDoc(m.size);
+    return m;
+}
+
 int CkGraphObjRectBase::MoveHandleTo(int handle, CPoint pt, BOOL moving, BOOL interactive)
 {
-    if (interactive && !IsStyle(GOS_RESIZABLE))
-        return 1;
-    if (m_pOwner == nullptr)
-        return 0;
-    CSize size = m_size;
-    const bool converted = interactive && !m_bZoom;
-    if (converted)
-        StatToDoc(size);
+    const HandleMove m = StartHandleMove(interactive);
+    if (m.refused >= 0)
+        return m.refused;
+    const CSize size = m.size;
     LONG left = m_ptPosition.x, top = m_ptPosition.y;
     LONG right = left + size.cx, bottom = top + size.cy;
     const bool square = handle >= 1 && handle <= 8 && IsSquare();
@@ -163,7 +177,7 @@ int CkGraphObjRectBase::MoveHandleTo(int handle, CPoint pt, BOOL moving, BOOL in
     default:
         return 0;
     }
-    return PlaceMovedHandle(handle, CPoint(left, top), CSize(right - left, bottom - top), size, converted, moving);
+    return PlaceMovedHandle(handle, CPoint(left, top), CSize(right - left, bottom - top), size, m.converted, moving);
 }
 
 void CkGraphObjRectBase::GetLabelAnchor(CPoint& anchor, CSize& direction)

@@ -599,28 +599,34 @@ void CkGraphOverlay::InvalObjSel()
 
 // ---- Drawing order -------------------------------------------------------------------------------------
 
+namespace {
+
+// The first selected object taken out of the drawing order, to be put
+// back at one end; null when nothing selected is drawn.
+CkGraphObj* takeFirstSelected(std::vector<CkGraphObj*>& objects, const std::vector<CkGraphObj*>& selection)
+{
+    if (selection.empty())
+        return nullptr;
+    CkGraphObj* obj = selection.front();
+    auto it = std::find(objects.begin(), objects.end(), obj);
+    if (it == objects.end())
+        return nullptr;
+    objects.erase(it);
+    return obj;
+}
+
+} // namespace
+
 void CkGraphOverlay::MoveToFront()
 {
-    if (m_selection.empty())
-        return;
-    CkGraphObj* obj = m_selection.front();
-    auto it = std::find(m_objects.begin(), m_objects.end(), obj);
-    if (it == m_objects.end())
-        return;
-    m_objects.erase(it);
-    m_objects.push_back(obj);
+    if (CkGraphObj* obj = takeFirstSelected(m_objects, m_selection))
+        m_objects.push_back(obj);
 }
 
 void CkGraphOverlay::MoveToBack()
 {
-    if (m_selection.empty())
-        return;
-    CkGraphObj* obj = m_selection.front();
-    auto it = std::find(m_objects.begin(), m_objects.end(), obj);
-    if (it == m_objects.end())
-        return;
-    m_objects.erase(it);
-    m_objects.insert(m_objects.begin(), obj);
+    if (CkGraphObj* obj = takeFirstSelected(m_objects, m_selection))
+        m_objects.insert(m_objects.begin(), obj);
 }
 
 void CkGraphOverlay::MoveForward()

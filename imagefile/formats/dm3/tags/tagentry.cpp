@@ -66,7 +66,7 @@ TagEntry::TagEntry(uint64_t bytes, const TagDataType& type, const void* data, ge
 
 TagEntry::TagEntry(TagGroupObj& parent, TagStream& stream, int version, int byteOrder, int lazyLevel)
 {
-    try {
+    placedAt(stream, [&] {
         switch (version) {
         case 3:
             readV3(parent, stream, byteOrder, lazyLevel);
@@ -80,11 +80,7 @@ TagEntry::TagEntry(TagGroupObj& parent, TagStream& stream, int version, int byte
         default:
             throwTagText("Unknown tag version.");
         }
-    } catch (TagException& e) {
-        if (e.position() == TagException::kNoPosition)
-            e.setPosition(stream.position());
-        throw;
-    }
+    });
 }
 
 TagEntry::~TagEntry()
@@ -153,16 +149,12 @@ void TagEntry::loadLazy()
     const int byteOrder = m_sourceByteOrder;
     const uint64_t length = fDataLength;
     TagStream stream(source);
-    try {
+    placedAt(stream, [&] {
         stream.seek(position);
         sizeStorage(length); // drops the tag's own reference to the source
         DM3_ASSERT(fBufferType != e_Stream);
         ReadEntryData(length, stream, version, byteOrder);
-    } catch (TagException& e) {
-        if (e.position() == TagException::kNoPosition)
-            e.setPosition(stream.position());
-        throw;
-    }
+    });
 }
 
 bool TagEntry::readStreamedInto(uint8_t* buffer, uint64_t capacity)
@@ -170,16 +162,12 @@ bool TagEntry::readStreamedInto(uint8_t* buffer, uint64_t capacity)
     if (fBufferType != e_Stream || fDataLength < kDirectBytes || capacity < fDataLength)
         return false;
     TagStream stream(m_source);
-    try {
+    placedAt(stream, [&] {
         stream.seek(m_sourcePosition);
         if (fDataLength > stream.remaining())
             stream.endOfStream();
         stream.readBytes(buffer, static_cast<size_t>(fDataLength));
-    } catch (TagException& e) {
-        if (e.position() == TagException::kNoPosition)
-            e.setPosition(stream.position());
-        throw;
-    }
+    });
     if (swapFor(m_sourceByteOrder))
         SwapTagValues(fDataType, buffer, 1, 0, static_cast<size_t>(fDataLength));
     return true;
@@ -527,17 +515,7 @@ void TagEntry::WriteEntry(TagStream& stream, TagFormat format, int depth)
         writeLabel(stream, label);
         if (isGroup) {
             // chunk 5, its size patched once the group is written
-            const uint64_t header = stream.position();
-            stream.write32BE(5);
-            stream.write32BE(0);
-            const uint64_t start = stream.position();
-            WriteGroupAt(*group(), format, stream, depth + 1);
-            const uint64_t end = stream.position();
-            if (end - start > UINT32_MAX)
-                throwTagError(kTagTooLarge);
-            stream.seek(header + 4);
-            stream.write32BE(static_cast<uint32_t>(end - start));
-            stream.seek(end);
+            writeSizedChunk(stream, 5, [&] { WriteGroupAt(*group(), format, stream, depth + 1); });
         } else {
             uint8_t* bytes = data();
             if (fDataLength > UINT32_MAX)

@@ -9,7 +9,7 @@ bool ReadTagStream(const TagGroup& group, TagStream& stream, int lazyLevel, std:
     TagLock lock(TagLibraryLock());
     DM3_ASSERT(group != nullptr);
     bool readRoot = false;
-    try {
+    return placedAt(stream, [&]() -> bool {
         for (;;) {
             // block code, block length (both 32 bits, big-endian)
             const uint32_t code = stream.read32BE();
@@ -44,11 +44,7 @@ bool ReadTagStream(const TagGroup& group, TagStream& stream, int lazyLevel, std:
                 break;
             }
         }
-    } catch (TagException& e) {
-        if (e.position() == TagException::kNoPosition)
-            e.setPosition(stream.position());
-        throw;
-    }
+    });
 }
 
 bool ReadTagFile(const TagGroup& group, TagStream& stream, int lazyLevel)

@@ -378,7 +378,7 @@ void MemoryTagGroupImp::DeleteTag(TagGroupObj& group, long index)
 void MemoryTagGroupImp::ReadTagGroup(TagGroupObj& group, TagStream& stream, int version, int byteOrder, int lazyLevel)
 {
     TagLock lock(TagLibraryLock());
-    try {
+    placedAt(stream, [&] {
         if (m_depth > kMaxNesting)
             throwTagError(kTagTooDeep, stream.position());
         if (lazyLevel == lazy_level_LAZY)
@@ -415,11 +415,7 @@ void MemoryTagGroupImp::ReadTagGroup(TagGroupObj& group, TagStream& stream, int 
         default:
             throwTagText("Unknown tag version.");
         }
-    } catch (TagException& e) {
-        if (e.position() == TagException::kNoPosition)
-            e.setPosition(stream.position());
-        throw;
-    }
+    });
 }
 
 void MemoryTagGroupImp::readV1(TagGroupObj& group, TagStream& stream, int byteOrder, int lazyLevel)
@@ -517,19 +513,11 @@ void MemoryTagGroupImp::WriteTagGroup(TagGroupObj& group, TagFormat format, TagS
         stream.write32BE(8);
         stream.write32BE(1);
         stream.write8(group.isSorted() ? 1 : 0);
-        const uint64_t header = stream.position();
-        stream.write32BE(2);
-        stream.write32BE(0);
-        const uint64_t start = stream.position();
-        stream.write32BE(n);
-        for (auto& e : m_entries)
-            e->WriteEntry(stream, format, depth);
-        const uint64_t end = stream.position();
-        if (end - start > UINT32_MAX)
-            throwTagError(kTagTooLarge);
-        stream.seek(header + 4);
-        stream.write32BE(static_cast<uint32_t>(end - start));
-        stream.seek(end);
+        writeSizedChunk(stream, 2, [&] {
+            stream.write32BE(n);
+            for (auto& e : m_entries)
+                e->WriteEntry(stream, format, depth);
+        });
         stream.write32BE(3);
         stream.write32BE(1);
         stream.write8(group.isOpen() ? 1 : 0);

@@ -22,6 +22,37 @@ namespace vtfmt::dm3 {
             ::vtfmt::dm3::throwAssertion(__FILE__, __LINE__, #cond);                                                   \
     } while (0)
 
+// What `read()` answers, a tag error it raises that names no place placed
+// at the stream's position at that moment.
+template<class Read> auto placedAt(const TagStream& stream, Read&& read) -> decltype(read())
+{
+    try {
+        return read();
+    } catch (TagException& e) {
+        if (e.position() == TagException::kNoPosition)
+            e.setPosition(stream.position());
+        throw;
+    }
+}
+
+// A chunk of the code, a 32-bit size (big-endian) and what `body` writes:
+// the size patched once the body is written; kTagTooLarge when it passes
+// 32 bits.
+template<class Body> void writeSizedChunk(TagStream& stream, uint32_t code, Body&& body)
+{
+    const uint64_t header = stream.position();
+    stream.write32BE(code);
+    stream.write32BE(0);
+    const uint64_t start = stream.position();
+    body();
+    const uint64_t end = stream.position();
+    if (end - start > UINT32_MAX)
+        throwTagError(kTagTooLarge);
+    stream.seek(header + 4);
+    stream.write32BE(static_cast<uint32_t>(end - start));
+    stream.seek(end);
+}
+
 // kTagTooLarge at the stream's position unless count * unit bytes remain
 // (computed without overflow).
 void requireRemaining(const TagStream& stream, uint64_t count, uint64_t unit);

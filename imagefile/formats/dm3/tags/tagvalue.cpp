@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 
@@ -19,39 +20,12 @@ namespace {
 
 using K = ScalarKind;
 
-template<K k> struct KindType;
-template<> struct KindType<K::Binary8> {
-    using T = uint8_t;
-};
-template<> struct KindType<K::Int8> {
-    using T = int8_t;
-};
-template<> struct KindType<K::UInt8> {
-    using T = uint8_t;
-};
-template<> struct KindType<K::Int16> {
-    using T = int16_t;
-};
-template<> struct KindType<K::UInt16> {
-    using T = uint16_t;
-};
-template<> struct KindType<K::Int32> {
-    using T = int32_t;
-};
-template<> struct KindType<K::UInt32> {
-    using T = uint32_t;
-};
-template<> struct KindType<K::Int64> {
-    using T = int64_t;
-};
-template<> struct KindType<K::UInt64> {
-    using T = uint64_t;
-};
-template<> struct KindType<K::Float32> {
-    using T = float;
-};
-template<> struct KindType<K::Float64> {
-    using T = double;
+// The C++ type of each scalar kind, in the kinds' order.
+using KindTypes
+    = std::tuple<uint8_t, int8_t, uint8_t, int16_t, uint16_t, int32_t, uint32_t, int64_t, uint64_t, float, double>;
+static_assert(std::tuple_size_v<KindTypes> == kScalarKinds);
+template<K k> struct KindType {
+    using T = std::tuple_element_t<static_cast<size_t>(k), KindTypes>;
 };
 
 template<class D> D floatToInteger(double x)

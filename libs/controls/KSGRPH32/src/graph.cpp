@@ -527,6 +527,14 @@ void recomputeRanges(GraphObject& g)
     }
 }
 
+// The sample of type T stored at `at` (no alignment needed).
+template<typename T> double sampleAt(const char* at)
+{
+    T v;
+    std::memcpy(&v, at, sizeof v);
+    return static_cast<double>(v);
+}
+
 double sourceValue(const GrDataSource& s, size_t i)
 {
     const uint32_t type = s.type & 0x7FFF;
@@ -549,36 +557,18 @@ double sourceValue(const GrDataSource& s, size_t i)
         return 0.0;
     const char* at = static_cast<const char*>(s.base) + s.offset + static_cast<ptrdiff_t>(i) * s.stride;
     switch (type) {
-    case GR_SHORT: {
-        int16_t v;
-        std::memcpy(&v, at, sizeof v);
-        return v;
-    }
-    case GR_USHORT: {
-        uint16_t v;
-        std::memcpy(&v, at, sizeof v);
-        return v;
-    }
-    case GR_LONG: {
-        int32_t v;
-        std::memcpy(&v, at, sizeof v);
-        return v;
-    }
-    case GR_ULONG: {
-        uint32_t v;
-        std::memcpy(&v, at, sizeof v);
-        return v;
-    }
-    case GR_FLOAT: {
-        float v;
-        std::memcpy(&v, at, sizeof v);
-        return v;
-    }
-    case GR_DOUBLE: {
-        double v;
-        std::memcpy(&v, at, sizeof v);
-        return v;
-    }
+    case GR_SHORT:
+        return sampleAt<int16_t>(at);
+    case GR_USHORT:
+        return sampleAt<uint16_t>(at);
+    case GR_LONG:
+        return sampleAt<int32_t>(at);
+    case GR_ULONG:
+        return sampleAt<uint32_t>(at);
+    case GR_FLOAT:
+        return sampleAt<float>(at);
+    case GR_DOUBLE:
+        return sampleAt<double>(at);
     default:
         return 0.0;
     }

@@ -58,6 +58,16 @@ protected:
     BOOL IsSquare();
     // The box (x, y, x + cx, y + cy) in view pixels with the draw flags.
     CRect GetClientBox(UINT flags);
+    // The start of a handle move: `refused` 1 when an interactive move may
+    // not resize the object, 0 without an overlay, else -1 with the size to
+    // move from (in document units when `converted`, an interactive move
+    // of an object that does not zoom).
+    struct HandleMove {
+        int refused = -1;
+        CSize size;
+        bool converted = false;
+    };
+    HandleMove StartHandleMove(BOOL interactive);
     // Ends a handle move at the new position and size (see the source).
     int PlaceMovedHandle(int handle, CPoint position, CSize newSize, CSize oldSize, bool converted, BOOL moving);
     // Draws the box as shape 0 (rectangle), 1 (ellipse) or 2 (rounded, with

@@ -3,15 +3,14 @@
 #include "cnvkernels.h"
 #include "fastkernels.h"
 #include "typekernels.h"
-#include "vtbase/cpu.h"
+#include "vtimg/kernellevels.h"
 
 namespace corcnv {
 
 namespace {
 
-CnvKernels chooseKernels()
+void baseKernels(CnvKernels& k)
 {
-    CnvKernels k {};
     k.map8 = fast::map8Unrolled;
     k.paletteToRgb = fast::paletteToRgbPacked;
     k.rgbToGray = rgbToGray<u8, 0, 255>;
@@ -23,22 +22,16 @@ CnvKernels chooseKernels()
     k.lutFloat = lutFloat;
     k.rampGray = ramp::rampGray;
     k.rampRgbToBgr = ramp::rampRgbToBgr;
-    if (vtCpuCanUse(VT_CPU_SSSE3, VT_CPUF_LEVEL_SSSE3))
-        addSsse3Kernels(k);
-    if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_LEVEL_AVX2))
-        addAvx2Kernels(k);
-    if (vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_LEVEL_AVX512))
-        addAvx512Kernels(k);
-    if (vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_LEVEL_AVX512VBMI))
-        addAvx512VbmiKernels(k);
-    return k;
 }
 
 } // namespace
 
 const CnvKernels& cnvKernels()
 {
-    static const CnvKernels table = chooseKernels();
+    static const CnvKernels table = vtimg::levelTable<CnvKernels>(baseKernels,
+        {{VT_CPU_SSSE3, VT_CPUF_LEVEL_SSSE3, addSsse3Kernels}, {VT_CPU_AVX2, VT_CPUF_LEVEL_AVX2, addAvx2Kernels},
+            {VT_CPU_AVX512, VT_CPUF_LEVEL_AVX512, addAvx512Kernels},
+            {VT_CPU_AVX512, VT_CPUF_LEVEL_AVX512VBMI, addAvx512VbmiKernels}});
     return table;
 }
 

@@ -46,20 +46,10 @@ float sourceLevels(int t)
     }
 }
 
+// Levels of the target's samples: as decoded, but two for a bilevel target.
 float targetLevels(int t)
 {
-    switch (t) {
-    case IMC_BILEVEL:
-        return 2.f;
-    case IMC_GRAY12:
-    case IMC_RGB36:
-        return 4096.f;
-    case IMC_GRAY16:
-    case IMC_RGB48:
-        return 65536.f;
-    default:
-        return 256.f;
-    }
+    return t == IMC_BILEVEL ? 2.f : sourceLevels(t);
 }
 
 DecodeFn decoderFor(int t)

@@ -100,16 +100,8 @@ VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT CORAREA CorImgOpenArea(CORIMG image, int access, const RECT* rect)
 try {
-    int frame;
-    {
-        Core& c = core();
-        std::lock_guard guard(c.lock);
-        Image* img = findImage(c, image);
-        if (!img)
-            return nullptr;
-        frame = img->currentFrame;
-    }
-    return CorImgOpenFrameArea(image, access, rect, frame);
+    const int frame = withImage(image, -1, [](Core&, const Image& img) { return img.currentFrame; });
+    return frame < 0 ? nullptr : CorImgOpenFrameArea(image, access, rect, frame);
 }
 VT_EXPORT_GUARD(nullptr)
 
@@ -131,10 +123,7 @@ VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT CORIMG CorImgAreaImage(CORAREA area)
 try {
-    Core& c = core();
-    std::lock_guard guard(c.lock);
-    Area* a = findArea(c, area);
-    return a ? a->image : COR_ERR_BAD_IMAGE;
+    return withArea(area, CORIMG(COR_ERR_BAD_IMAGE), [](Core&, const Area& a) { return a.image; });
 }
 VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
@@ -146,43 +135,41 @@ namespace {
 // rows it writes.
 void* rowPointer(CORAREA area, int row)
 {
-    Core& c = core();
-    std::lock_guard guard(c.lock);
-    Area* a = findArea(c, area);
-    if (!a || !validRow(*a, row))
-        return nullptr;
-    a->pointersOut = true;
-    if (a->access == COR_ACCESS_READWRITE && !a->announced) {
-        a->pointerGiven = true;
-        const uint64_t saves = undoSaveCount();
-        if (a->keptAt != saves) {
-            rowsBeforeWrite(c, a->image, a->frameIndex, a->rect.top, a->rect.bottom).keep();
-            a->keptAt = saves;
+    return withArea(area, static_cast<void*>(nullptr), [row](Core& c, Area& a) -> void* {
+        if (!validRow(a, row))
+            return nullptr;
+        a.pointersOut = true;
+        if (a.access == COR_ACCESS_READWRITE && !a.announced) {
+            a.pointerGiven = true;
+            const uint64_t saves = undoSaveCount();
+            if (a.keptAt != saves) {
+                rowsBeforeWrite(c, a.image, a.frameIndex, a.rect.top, a.rect.bottom).keep();
+                a.keptAt = saves;
+            }
         }
-    }
-    return pixelAddress(*a, row);
+        return pixelAddress(a, row);
+    });
 }
 
 // The rows of an area about to be written: kept for the undo states that
 // wait for them, outside the table lock.
 int keepAreaRows(CORAREA area, int first, int last)
 {
+    constexpr int kKeep = 1;
     RowsBeforeWrite rows;
-    {
-        Core& c = core();
-        std::lock_guard guard(c.lock);
-        Area* a = findArea(c, area);
-        if (!a)
-            return COR_ERR_BAD_PARAMETER;
-        if (a->access != COR_ACCESS_READWRITE)
+    const int status = withArea(area, int(COR_ERR_BAD_PARAMETER), [&](Core& c, const Area& a) {
+        if (a.access != COR_ACCESS_READWRITE)
             return COR_ERR_BAD_OPERATION;
         first = std::max(first, 0);
-        last = std::min(last, a->height() - 1);
+        last = std::min(last, a.height() - 1);
         if (first > last)
             return 0;
-        rows = rowsBeforeWrite(c, a->image, a->frameIndex, static_cast<int64_t>(a->rect.top) + first,
-            static_cast<int64_t>(a->rect.top) + last);
-    }
+        rows = rowsBeforeWrite(c, a.image, a.frameIndex, static_cast<int64_t>(a.rect.top) + first,
+            static_cast<int64_t>(a.rect.top) + last);
+        return kKeep;
+    });
+    if (status != kKeep)
+        return status;
     rows.keep();
     return 0;
 }
@@ -203,13 +190,10 @@ VT_EXPORT_GUARD(nullptr)
 
 VT_EXPORT int CorImgAreaAnnounceWrites(CORAREA area, int on)
 try {
-    Core& c = core();
-    std::lock_guard guard(c.lock);
-    Area* a = findArea(c, area);
-    if (!a)
-        return COR_ERR_BAD_PARAMETER;
-    a->announced = on != 0;
-    return 0;
+    return withArea(area, int(COR_ERR_BAD_PARAMETER), [on](Core&, Area& a) {
+        a.announced = on != 0;
+        return 0;
+    });
 }
 VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
@@ -221,27 +205,21 @@ VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgAreaRenew(CORAREA area)
 try {
-    Core& c = core();
-    std::lock_guard guard(c.lock);
-    Area* a = findArea(c, area);
-    if (!a)
-        return COR_ERR_BAD_PARAMETER;
-    if (a->access != COR_ACCESS_READWRITE)
-        return COR_ERR_BAD_OPERATION;
-    return renewFrame(c, vtHandleId(area), *a) ? 1 : 0;
+    return withArea(area, int(COR_ERR_BAD_PARAMETER), [area](Core& c, Area& a) {
+        if (a.access != COR_ACCESS_READWRITE)
+            return COR_ERR_BAD_OPERATION;
+        return renewFrame(c, vtHandleId(area), a) ? 1 : 0;
+    });
 }
 VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgAreaRenewEnd(CORAREA area, int giveBack)
 try {
-    Core& c = core();
-    std::lock_guard guard(c.lock);
-    Area* a = findArea(c, area);
-    if (!a)
-        return COR_ERR_BAD_PARAMETER;
-    if (a->renewed)
-        endRenewal(c, *a, giveBack != 0);
-    return 0;
+    return withArea(area, int(COR_ERR_BAD_PARAMETER), [giveBack](Core& c, Area& a) {
+        if (a.renewed)
+            endRenewal(c, a, giveBack != 0);
+        return 0;
+    });
 }
 VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 

@@ -173,7 +173,7 @@ void fitDisplayRange(Image& img)
     const BYTE* p = img.frames[static_cast<size_t>(img.currentFrame)]->pixels.get();
     const int64_t samples = static_cast<int64_t>(img.width) * img.height * channelsOf(img.type);
     LONG lo = INT_MAX, hi = INT_MIN;
-    const SpanKernels& k = spanKernels();
+    const SpanKernels& k = SpanLevels::chosen();
     const int bytes = img.type == IMC_FLOAT                                      ? 4
         : img.type == IMC_GRAY || img.type == IMC_PALETTE || img.type == IMC_RGB ? 1
                                                                                  : 2;
@@ -469,19 +469,14 @@ int control(Core& c, CORIMG image, Image& img, int code, LONG p1, LONG p2, void*
 VT_EXPORT int CorImgControl(CORIMG image, int code, LONG param1, LONG param2, void* data)
 try {
     CorImgRedrawHook hook = nullptr;
-    int result;
-    {
-        Core& c = core();
-        std::lock_guard guard(c.lock);
-        Image* img = findImage(c, image);
-        if (!img)
-            return COR_ERR_BAD_IMAGE;
+    const int result = withImage(image, int(COR_ERR_BAD_IMAGE), [&](Core& c, Image& img) -> int {
         try {
-            result = control(c, image, *img, code, param1, param2, data, hook);
+            return control(c, image, img, code, param1, param2, data, hook);
         } catch (const std::bad_alloc&) {
+            hook = nullptr; // a control that ran out of memory asks for no redraw
             return COR_ERR_NO_MEMORY;
         }
-    }
+    });
     if (hook) // outside the lock: the hook may call back into the core
         hook(image);
     return result;
@@ -490,46 +485,45 @@ VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgAreaInfo(CORAREA area, int code, LONG param1, LONG param2, void* data)
 try {
-    CORIMG image;
-    {
-        Core& c = core();
-        std::lock_guard guard(c.lock);
-        Area* a = findArea(c, area);
-        if (!a)
-            return COR_ERR_BAD_PARAMETER;
-        image = a->image;
+    // The answer of a code the area keeps, or this for its image's.
+    constexpr int kImageCode = INT_MIN;
+    CORIMG image = -1;
+    const int answer = withArea(area, int(COR_ERR_BAD_PARAMETER), [&](Core&, Area& a) -> int {
+        image = a.image;
         switch (code) {
         case 17:
         case 20:
-            return putSize(data, a->width(), a->height());
+            return putSize(data, a.width(), a.height());
         case 18:
         case 21:
-            return putBytes(data, &a->rect, sizeof a->rect);
+            return putBytes(data, &a.rect, sizeof a.rect);
         case 22:
         case 46:
         case 47:
         case 55: {
-            const int64_t n = lineBytes64(a->width(), a->type);
+            const int64_t n = lineBytes64(a.width(), a.type);
             return putLong(data, static_cast<LONG>(n));
         }
         case 24:
-            return putLong(data, a->changed);
+            return putLong(data, a.changed);
         case 25:
-            a->changed = param1;
+            a.changed = param1;
             return 0;
         case 64:
         case 68:
-            return putLong(data, a->frameIndex);
+            return putLong(data, a.frameIndex);
         case COR_AREA_BIT_OFFSET:
-            return putLong(data, a->type == IMC_BILEVEL ? a->rect.left % 8 : 0);
+            return putLong(data, a.type == IMC_BILEVEL ? a.rect.left % 8 : 0);
         case COR_AREA_ACCESS:
-            return putLong(data, a->access);
+            return putLong(data, a.access);
         case 1:
-            return putLong(data, a->type);
+            return putLong(data, a.type);
         default:
-            break;
+            return kImageCode;
         }
-    }
+    });
+    if (answer != kImageCode)
+        return answer;
     // Everything else is an attribute of the area's image.
     return CorImgControl(image, code, param1, param2, data);
 }

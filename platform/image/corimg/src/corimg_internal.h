@@ -135,6 +135,22 @@ template<typename Table, typename Value> LONG addWithHandle(Table& table, LONG& 
 }
 Image* findImage(Core& c, CORIMG image);
 Area* findArea(Core& c, CORAREA area);
+// `use(core, area)` under the core's lock for the area a handle names;
+// `missing` when it names none.  withImage likewise for an image.
+template<class R, class F> R withArea(CORAREA area, R missing, F&& use)
+{
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    Area* a = findArea(c, area);
+    return a ? use(c, *a) : missing;
+}
+template<class R, class F> R withImage(CORIMG image, R missing, F&& use)
+{
+    Core& c = core();
+    std::lock_guard guard(c.lock);
+    Image* img = findImage(c, image);
+    return img ? use(c, *img) : missing;
+}
 
 bool validType(int type);
 int channelsOf(int type);

@@ -2,9 +2,11 @@
 // values): the lowest and the highest sample of a run of samples, written
 // once here as plain loops and compiled for each instruction set
 // (spankernels_sse2.cpp for the x86-64 baseline, spankernels_avx2.cpp for
-// AVX2; spankernels.cpp chooses).  Each kernel widens the caller's lo and
+// AVX2; SpanLevels::chosen() chooses).  Each kernel widens the caller's lo and
 // hi to the samples it is given; samples need no alignment.
 #pragma once
+
+#include "vtimg/kernellevels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -22,13 +24,14 @@ struct SpanKernels {
     const char* name;
 };
 
-// The table for this processor (chosen on the first call; VISTREL_CPU_MAX
-// caps it).
-const SpanKernels& spanKernels();
-// Every table this processor can run, the plain baseline first (tests).
-int spanKernelTables(const SpanKernels** out, int max);
+// Each level's table (null where the build has none for it).
 const SpanKernels* sse2SpanKernels();
 const SpanKernels* avx2SpanKernels();
+
+// The table for this processor, SpanLevels::chosen() (chosen on the first call;
+// VISTREL_CPU_MAX caps it), and every table it can run, the plain baseline first,
+// SpanLevels::all(out, max) (tests).
+using SpanLevels = vtimg::KernelLevels<SpanKernels, sse2SpanKernels, avx2SpanKernels>;
 
 namespace spans {
 

@@ -1,7 +1,8 @@
 // The value span kernels compiled for AVX2: the bodies of spanvectors.h
 // over 32-byte registers.  Called only after the processor reported AVX2
-// (spankernels.cpp chooses).
+// (SpanLevels::chosen() chooses).
 #include "spankernels.h"
+#include "spanlanes.h"
 #include "spanvectors.h"
 
 #include "vtbase/simd.h"
@@ -19,23 +20,13 @@ struct Avx2 {
         static Reg highStart() { return _mm256_setzero_si256(); }
         static Reg min(Reg a, Reg b) { return _mm256_min_epu8(a, b); }
         static Reg max(Reg a, Reg b) { return _mm256_max_epu8(a, b); }
-        static uint32_t lowest(Reg v256)
+        static uint32_t lowest(Reg v)
         {
-            __m128i v = _mm_min_epu8(_mm256_castsi256_si128(v256), _mm256_extracti128_si256(v256, 1));
-            v = _mm_min_epu8(v, _mm_srli_si128(v, 8));
-            v = _mm_min_epu8(v, _mm_srli_si128(v, 4));
-            v = _mm_min_epu8(v, _mm_srli_si128(v, 2));
-            v = _mm_min_epu8(v, _mm_srli_si128(v, 1));
-            return uint32_t(_mm_cvtsi128_si32(v) & 0xFF);
+            return spanlanes::bytes<false>(_mm_min_epu8(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
         }
-        static uint32_t highest(Reg v256)
+        static uint32_t highest(Reg v)
         {
-            __m128i v = _mm_max_epu8(_mm256_castsi256_si128(v256), _mm256_extracti128_si256(v256, 1));
-            v = _mm_max_epu8(v, _mm_srli_si128(v, 8));
-            v = _mm_max_epu8(v, _mm_srli_si128(v, 4));
-            v = _mm_max_epu8(v, _mm_srli_si128(v, 2));
-            v = _mm_max_epu8(v, _mm_srli_si128(v, 1));
-            return uint32_t(_mm_cvtsi128_si32(v) & 0xFF);
+            return spanlanes::bytes<true>(_mm_max_epu8(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1)));
         }
     };
 
@@ -72,15 +63,11 @@ struct Avx2 {
     static bool anyFloat(Float u) { return _mm256_movemask_ps(u) != 0; }
     static float lowestFloat(Float v)
     {
-        __m128 l4 = _mm_min_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
-        l4 = _mm_min_ps(l4, _mm_movehl_ps(l4, l4));
-        return _mm_cvtss_f32(_mm_min_ss(l4, _mm_shuffle_ps(l4, l4, 1)));
+        return spanlanes::floats<false>(_mm_min_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1)));
     }
     static float highestFloat(Float v)
     {
-        __m128 h4 = _mm_max_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
-        h4 = _mm_max_ps(h4, _mm_movehl_ps(h4, h4));
-        return _mm_cvtss_f32(_mm_max_ss(h4, _mm_shuffle_ps(h4, h4, 1)));
+        return spanlanes::floats<true>(_mm_max_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1)));
     }
 };
 

@@ -3,6 +3,7 @@
 // minimum: the samples are compared as signed after their top bit is
 // flipped.
 #include "spankernels.h"
+#include "spanlanes.h"
 #include "spanvectors.h"
 
 #include "vtbase/simd.h"
@@ -21,22 +22,8 @@ struct Sse2 {
         static Reg highStart() { return _mm_setzero_si128(); }
         static Reg min(Reg a, Reg b) { return _mm_min_epu8(a, b); }
         static Reg max(Reg a, Reg b) { return _mm_max_epu8(a, b); }
-        static uint32_t lowest(Reg v)
-        {
-            v = _mm_min_epu8(v, _mm_srli_si128(v, 8));
-            v = _mm_min_epu8(v, _mm_srli_si128(v, 4));
-            v = _mm_min_epu8(v, _mm_srli_si128(v, 2));
-            v = _mm_min_epu8(v, _mm_srli_si128(v, 1));
-            return uint32_t(_mm_cvtsi128_si32(v) & 0xFF);
-        }
-        static uint32_t highest(Reg v)
-        {
-            v = _mm_max_epu8(v, _mm_srli_si128(v, 8));
-            v = _mm_max_epu8(v, _mm_srli_si128(v, 4));
-            v = _mm_max_epu8(v, _mm_srli_si128(v, 2));
-            v = _mm_max_epu8(v, _mm_srli_si128(v, 1));
-            return uint32_t(_mm_cvtsi128_si32(v) & 0xFF);
-        }
+        static uint32_t lowest(Reg v) { return spanlanes::bytes<false>(v); }
+        static uint32_t highest(Reg v) { return spanlanes::bytes<true>(v); }
     };
 
     // Words with their top bit flipped, compared as signed.
@@ -51,20 +38,8 @@ struct Sse2 {
         static Reg min(Reg a, Reg b) { return _mm_min_epi16(a, b); }
         static Reg max(Reg a, Reg b) { return _mm_max_epi16(a, b); }
         // Signed lanes of flipped samples back to the unsigned extreme.
-        static uint32_t lowest(Reg v)
-        {
-            v = _mm_min_epi16(v, _mm_srli_si128(v, 8));
-            v = _mm_min_epi16(v, _mm_srli_si128(v, 4));
-            v = _mm_min_epi16(v, _mm_srli_si128(v, 2));
-            return uint32_t((_mm_cvtsi128_si32(v) ^ 0x8000) & 0xFFFF);
-        }
-        static uint32_t highest(Reg v)
-        {
-            v = _mm_max_epi16(v, _mm_srli_si128(v, 8));
-            v = _mm_max_epi16(v, _mm_srli_si128(v, 4));
-            v = _mm_max_epi16(v, _mm_srli_si128(v, 2));
-            return uint32_t((_mm_cvtsi128_si32(v) ^ 0x8000) & 0xFFFF);
-        }
+        static uint32_t lowest(Reg v) { return uint32_t((spanlanes::words<false>(v) ^ 0x8000) & 0xFFFF); }
+        static uint32_t highest(Reg v) { return uint32_t((spanlanes::words<true>(v) ^ 0x8000) & 0xFFFF); }
     };
 
     using Float = __m128;
@@ -75,18 +50,8 @@ struct Sse2 {
     static Float orFloat(Float a, Float b) { return _mm_or_ps(a, b); }
     static Float unordered(Float a, Float b) { return _mm_cmpunord_ps(a, b); }
     static bool anyFloat(Float u) { return _mm_movemask_ps(u) != 0; }
-    static float lowestFloat(Float v)
-    {
-        v = _mm_min_ps(v, _mm_movehl_ps(v, v));
-        v = _mm_min_ss(v, _mm_shuffle_ps(v, v, 1));
-        return _mm_cvtss_f32(v);
-    }
-    static float highestFloat(Float v)
-    {
-        v = _mm_max_ps(v, _mm_movehl_ps(v, v));
-        v = _mm_max_ss(v, _mm_shuffle_ps(v, v, 1));
-        return _mm_cvtss_f32(v);
-    }
+    static float lowestFloat(Float v) { return spanlanes::floats<false>(v); }
+    static float highestFloat(Float v) { return spanlanes::floats<true>(v); }
 };
 
 constexpr SpanKernels kSse2 = spanvec::tableOf<Sse2>("sse2");

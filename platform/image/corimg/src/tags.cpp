@@ -239,15 +239,7 @@ VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
 VT_EXPORT int CorImgGetAreaData(CORAREA area, LONG tag, void* out)
 try {
-    CORIMG image;
-    {
-        Core& c = core();
-        std::lock_guard guard(c.lock);
-        Area* a = findArea(c, area);
-        if (!a)
-            return COR_ERR_BAD_IMAGE;
-        image = a->image;
-    }
-    return getData(image, tag, -1, out);
+    const CORIMG image = CorImgAreaImage(area);
+    return image == COR_ERR_BAD_IMAGE ? COR_ERR_BAD_IMAGE : getData(image, tag, -1, out);
 }
 VT_EXPORT_GUARD(COR_ERR_INTERNAL)

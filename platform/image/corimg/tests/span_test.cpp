@@ -142,7 +142,7 @@ struct Threads {
 TEST(SpanKernels, everyTableGivesThePlainLoopsExtremesAtEveryLengthAndOffset)
 {
     const corimg::SpanKernels* tables[4] = {};
-    const int count = corimg::spanKernelTables(tables, 4);
+    const int count = corimg::SpanLevels::all(tables, 4);
     ASSERT_GE(count, 1);
     for (int t = 0; t < count; ++t) {
         const corimg::SpanKernels& k = *tables[t];
@@ -181,7 +181,7 @@ TEST(SpanKernels, everyTableGivesThePlainLoopsExtremesAtEveryLengthAndOffset)
 TEST(SpanKernels, extremesAtTheTypesLimitsAndInTheLastLane)
 {
     const corimg::SpanKernels* tables[4] = {};
-    const int count = corimg::spanKernelTables(tables, 4);
+    const int count = corimg::SpanLevels::all(tables, 4);
     for (int t = 0; t < count; ++t) {
         const corimg::SpanKernels& k = *tables[t];
         SCOPED_TRACE(k.name);

@@ -12,10 +12,10 @@
 #include "resizekernels.h"
 #include "vtimg/areaview.h"
 #include "vtimg/exportguard.h"
+#include "vtimg/kernellevels.h"
 #include "vtimg/pixeltraits.h"
 #include "vtimg/threadpool.h"
 #include "halvekernels.h"
-#include "vtbase/cpu.h"
 
 namespace corxfm {
 
@@ -23,12 +23,8 @@ namespace corxfm {
 // chosen on first use.
 const HalveKernels& halveKernels()
 {
-    static const HalveKernels table = [] {
-        HalveKernels k {};
-        if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_LEVEL_AVX2))
-            addAvx2HalveKernels(k);
-        return k;
-    }();
+    static const HalveKernels table
+        = vtimg::levelTable<HalveKernels>(nullptr, {{VT_CPU_AVX2, VT_CPUF_LEVEL_AVX2, addAvx2HalveKernels}});
     return table;
 }
 

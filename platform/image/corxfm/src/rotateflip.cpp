@@ -7,9 +7,9 @@
 #include "corxfm.h"
 #include "turnkernels.h"
 #include "turnvectors.h"
-#include "vtbase/cpu.h"
 #include "vtimg/areaview.h"
 #include "vtimg/exportguard.h"
+#include "vtimg/kernellevels.h"
 #include "vtimg/pixeltraits.h"
 #include "vtimg/progress.h"
 #include "vtimg/threadpool.h"
@@ -28,12 +28,8 @@ namespace corxfm {
 // chosen on first use (null entries: the plain loops below).
 const TurnKernels& turnKernels()
 {
-    static const TurnKernels table = [] {
-        TurnKernels k {};
-        if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_LEVEL_AVX2))
-            addAvx2TurnKernels(k);
-        return k;
-    }();
+    static const TurnKernels table
+        = vtimg::levelTable<TurnKernels>(nullptr, {{VT_CPU_AVX2, VT_CPUF_LEVEL_AVX2, addAvx2TurnKernels}});
     return table;
 }
 

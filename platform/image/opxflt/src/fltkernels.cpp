@@ -3,29 +3,26 @@
 // VISTREL_CPU_MAX allows, chosen on first use.
 #include "fltkernelset.h"
 
-#include "vtbase/cpu.h"
+#include "vtimg/kernellevels.h"
 
 namespace opxflt {
 
 namespace {
 
-FltKernels chooseKernels()
+void baseKernels(FltKernels& k)
 {
-    FltKernels k {};
     fillKernels(k);
-    if (vtCpuCanUse(VT_CPU_AVX2, VT_CPUF_LEVEL_AVX2)) {
-        addAvx2FltKernels(k);
-        if (vtCpuCanUse(VT_CPU_AVX512, VT_CPUF_LEVEL_AVX512))
-            addAvx512FltKernels(k);
-    }
-    return k;
 }
 
 } // namespace
 
+// The AVX-512 level's features and cap include AVX2's: it is added only
+// where AVX2's kernels were.
 const FltKernels& fltKernels()
 {
-    static const FltKernels table = chooseKernels();
+    static const FltKernels table = vtimg::levelTable<FltKernels>(baseKernels,
+        {{VT_CPU_AVX2, VT_CPUF_LEVEL_AVX2, addAvx2FltKernels},
+            {VT_CPU_AVX512, VT_CPUF_LEVEL_AVX512, addAvx512FltKernels}});
     return table;
 }
 

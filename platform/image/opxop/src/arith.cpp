@@ -72,7 +72,7 @@ template<typename P> int imageArith(const Operands& o, const double* values, int
         int iv[3] = {int(v[0]), int(v[1]), int(v[2])};
         using I = int32_t;
         auto clampI = [](I x) { return T(x < 0 ? 0 : x > I(P::maxValue) ? I(P::maxValue) : x); };
-        const PointKernels& pk = pointKernels();
+        const PointKernels& pk = PointLevels::chosen();
         if (wholeOffsets && same && iv[0] == 0) {
             switch (operation) {
             case OPA_ADD:
@@ -138,7 +138,7 @@ template<typename P> int imageArith(const Operands& o, const double* values, int
     } else {
         // Plain sums and differences of floats.
         if (same && v[0] == 0 && (operation == OPA_ADD || operation == OPA_ACC || operation == OPA_SUB)) {
-            const FloatRow row = operation == OPA_SUB ? pointKernels().subF32 : pointKernels().addF32;
+            const FloatRow row = operation == OPA_SUB ? PointLevels::chosen().subF32 : PointLevels::chosen().addF32;
             return runSpans<T, T, C>(o, progress, [row](T* d, const T* s, int, int n) { row(d, s, n * C); });
         }
     }
@@ -349,7 +349,7 @@ template<typename P> int applyNumbers(const Operands& o, const double* values, i
             if ((operation == OPA_MULT || operation == OPA_DIV) && top == double(entries - 1) && oneTable
                 && fitFixedPoint(std::vector<T>(table.begin(), table.begin() + entries),
                     operation == OPA_MULT ? v[0] : 1.0 / v[0], fp)) {
-                const ScaleRow<T> row = rowFor<T>(pointKernels().scaleU8, pointKernels().scaleU16);
+                const ScaleRow<T> row = rowFor<T>(PointLevels::chosen().scaleU8, PointLevels::chosen().scaleU16);
                 return runSpans<T, T, C>(
                     o, progress, [row, fp](T* d, const T*, int, int n) { row(d, n * C, fp.mul, fp.add, fp.shift); });
             }

@@ -116,7 +116,7 @@ template<typename P> int subtractBackground(const Operands& o, void* progress)
     backgroundMeans<T, C>(o.src, o.width, o.height, o.dst.shape ? &o.dst : nullptr, mean);
     const double m0 = mean[0], m1 = mean[1], m2 = mean[2];
     if constexpr (C == 1 && tableSample<T>) {
-        const BackgroundRow<T> row = subRow<T>(pointKernels());
+        const BackgroundRow<T> row = subRow<T>(PointLevels::chosen());
         return runSpans<T, T, C>(o, progress, [row, m0](T* d, const T* s, int, int n) { row(d, s, n, m0, 0.0, top); });
     } else {
         return runSpans<T, T, C>(o, progress, [m0, m1, m2](T* d, const T* s, int, int n) {
@@ -138,7 +138,7 @@ template<typename P> int divideBackground(const Operands& o, double black, void*
     backgroundMeans<T, C>(o.src, o.width, o.height, o.dst.shape ? &o.dst : nullptr, mean);
     const double m0 = mean[0] - black, m1 = mean[1] - black, m2 = mean[2] - black;
     if constexpr (C == 1 && tableSample<T>) {
-        const BackgroundRow<T> row = divRow<T>(pointKernels());
+        const BackgroundRow<T> row = divRow<T>(PointLevels::chosen());
         return runSpans<T, T, C>(
             o, progress, [row, m0, black](T* d, const T* s, int, int n) { row(d, s, n, m0, black, top); });
     } else {

@@ -11,6 +11,7 @@
 #include "vtimg/progress.h"
 #include "vtimg/status.h"
 #include "vtimg/threadpool.h"
+#include "warpkernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -37,18 +38,11 @@ struct BitTraits {
 
 template<typename T> constexpr bool isFloatSample = std::is_floating_point_v<T>;
 
-// Rounds half up and saturates to 0..top (NaN gives 0).
+// Rounds half up and saturates to 0..top (NaN gives 0): the warp's
+// rounding.
 template<typename T> inline T saturate(double x, double top)
 {
-    if constexpr (isFloatSample<T>)
-        return T(x);
-    else {
-        if (!(x > 0))
-            return 0;
-        if (x >= top)
-            return T(top);
-        return T(x + 0.5);
-    }
+    return rows::roundSample<T>(x, top);
 }
 
 // Types that combine as the same: palette is 8-bit grey.

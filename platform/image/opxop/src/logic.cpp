@@ -37,7 +37,7 @@ template<typename P> int imageLogic(const Operands& o, int operation, void* prog
             };
             return runPixels<P, T, C>(o, progress, kernel);
         };
-        const PointKernels& pk = pointKernels();
+        const PointKernels& pk = PointLevels::chosen();
         switch (operation) {
         case OPL_AND:
             return runBytes(pk.andBytes);

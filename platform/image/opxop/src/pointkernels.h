@@ -1,11 +1,11 @@
 // The row kernels of the pointwise operations: plain loops over samples that
 // the compiler vectorises, written once here and compiled for each
 // instruction set (pointkernels_sse2.cpp for the x86-64 baseline,
-// pointkernels_avx2.cpp for AVX2; pointkernels.cpp chooses).  An operation asks pointKernels() for
-// the table once per call and runs the kernel of its pixel type over every
-// row:
+// pointkernels_avx2.cpp for AVX2; PointLevels::chosen() chooses).  An operation
+// asks PointLevels::chosen() for the table once per call and runs the kernel of
+// its pixel type over every row:
 //
-//     const PointKernels& k = pointKernels();
+//     const PointKernels& k = PointLevels::chosen();
 //     runSpans<uint8_t, uint8_t, 1>(o, progress, [&k](uint8_t* d, const uint8_t* s, int, int n) {
 //         k.addU8(d, s, n, 255);
 //     });
@@ -21,6 +21,8 @@
 // equal rows through to the vector loop) or overlap it (then the loop runs
 // sample by sample, as written).
 #pragma once
+
+#include "vtimg/kernellevels.h"
 
 #include <cstdint>
 #include <type_traits>
@@ -57,14 +59,14 @@ struct PointKernels {
     const char* name;
 };
 
-// The table for this processor (chosen on the first call; VISTREL_CPU_MAX
-// caps it).
-const PointKernels& pointKernels();
-// Every table this processor can run, the plain baseline first (tests).
-int pointKernelTables(const PointKernels** out, int max);
 // Each level's table (null where the build has none for it).
 const PointKernels* sse2PointKernels();
 const PointKernels* avx2PointKernels();
+
+// The table for this processor, PointLevels::chosen() (chosen on the first call;
+// VISTREL_CPU_MAX caps it), and every table it can run, the plain baseline first,
+// PointLevels::all(out, max) (tests).
+using PointLevels = vtimg::KernelLevels<PointKernels, sse2PointKernels, avx2PointKernels>;
 
 namespace rows {
 

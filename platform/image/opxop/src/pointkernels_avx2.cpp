@@ -5,7 +5,7 @@
 // find in the plain loops (it compares and blends instead); the plain loop
 // finishes each row's tail.  The background division, which the compiler
 // leaves scalar, is written out on four doubles a step.  Called only after
-// the processor reported AVX2 and FMA (pointkernels.cpp chooses).
+// the processor reported AVX2 and FMA (PointLevels::chosen() chooses).
 #include "pointkernels.h"
 #include "pointtable.h"
 

@@ -74,7 +74,7 @@ CORIMG warpArea(
         using P = decltype(px);
         using T = typename P::Sample;
         const Sampler<P> sampler {s, smooth};
-        const auto span = spanKernel<P>(warpKernels());
+        const auto span = spanKernel<P>(WarpLevels::chosen());
         // Bands of several rows walked in column tiles: a turned row reads
         // the source along a slant over hundreds of rows (as many pages),
         // while a tile's rows read a small patch of it again and again, so

@@ -2,10 +2,10 @@
 // one output row over the span whose four taps all lie inside the source,
 // written once here as a plain loop and compiled for each instruction set
 // (warpkernels.cpp holds the plain table and chooses, warpkernels_avx2.cpp
-// takes four pixels a step).  The warp asks warpKernels() for the table
+// takes four pixels a step).  The warp asks WarpLevels::chosen() for the table
 // once per call:
 //
-//     const WarpKernels& k = warpKernels();
+//     const WarpKernels& k = WarpLevels::chosen();
 //     k.grayU8(span, lo, hi, row, 255);
 //
 // Every table gives the plain loop's samples bit for bit: the coordinates,
@@ -13,6 +13,8 @@
 // kernel files are built without contraction into fused multiply-adds),
 // only four pixels at a time.
 #pragma once
+
+#include "vtimg/kernellevels.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -43,13 +45,15 @@ struct WarpKernels {
     const char* name;
 };
 
-// The table for this processor (chosen on the first call; VISTREL_CPU_MAX
-// caps it).
-const WarpKernels& warpKernels();
-// Every table this processor can run, the plain one first (tests).
-int warpKernelTables(const WarpKernels** out, int max);
-// The AVX2 table, null where the build has none.
+// The plain loops' table, and the AVX2 table (null where the build has
+// none).
+const WarpKernels* plainWarpKernels();
 const WarpKernels* avx2WarpKernels();
+
+// The table for this processor, WarpLevels::chosen() (chosen on the first call;
+// VISTREL_CPU_MAX caps it), and every table it can run, the plain one first,
+// WarpLevels::all(out, max) (tests).
+using WarpLevels = vtimg::KernelLevels<WarpKernels, plainWarpKernels, avx2WarpKernels>;
 
 namespace rows {
 

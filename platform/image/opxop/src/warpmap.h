@@ -3,7 +3,7 @@
 // back(X + offX, Y + offY):
 //
 //     const WarpMap map = WarpMap::of(back, outW, outH, offX, offY);
-//     const auto span = spanKernel<P>(warpKernels());
+//     const auto span = spanKernel<P>(WarpLevels::chosen());
 //     for (int Y = y0; Y < y1; ++Y)
 //         warpRow<P>(sampler, map, Y, outW, row(Y), span);
 //

@@ -35,7 +35,7 @@ std::vector<int> widths()
 std::vector<const PointKernels*> tables()
 {
     const PointKernels* t[8];
-    const int n = pointKernelTables(t, 8);
+    const int n = PointLevels::all(t, 8);
     return std::vector<const PointKernels*>(t, t + n);
 }
 
@@ -295,7 +295,7 @@ TEST(PointKernels, TheChosenTableIsOneOfThoseTheProcessorRuns)
     const auto all = tables();
     ASSERT_FALSE(all.empty());
     EXPECT_STREQ(all.front()->name, "sse2");
-    EXPECT_NE(std::find(all.begin(), all.end(), &pointKernels()), all.end());
+    EXPECT_NE(std::find(all.begin(), all.end(), &PointLevels::chosen()), all.end());
 }
 
 } // namespace

@@ -256,7 +256,7 @@ TEST(OpxOpWarpAffine, RowsAreTheGeneralSamplersBitForBit)
     const std::pair<int, int> sizes[] = {{37, 23}, {1, 1}, {2, 2}, {3, 1}, {1, 3}, {64, 5}, {5, 41}, {203, 3}};
     const int types[] = {IMC_GRAY, IMC_PALETTE, IMC_RGB, IMC_GRAY12, IMC_FLOAT, IMC_GRAY16, IMC_RGB36, IMC_RGB48};
     const opxop::WarpKernels* t[4];
-    const std::vector<const opxop::WarpKernels*> tables(t, t + opxop::warpKernelTables(t, 4));
+    const std::vector<const opxop::WarpKernels*> tables(t, t + opxop::WarpLevels::all(t, 4));
     long inner = 0;
     for (const int type : types)
         for (const auto& [w, h] : sizes) {
@@ -499,7 +499,7 @@ void spansAgainstThePlainLoop(const opxop::WarpKernels& k, opxop::WarpSpanRow<T>
 TEST(OpxOpWarpKernels, SpansMatchThePlainLoopAndReadNoFurtherThanTheirTaps)
 {
     const opxop::WarpKernels* t[4];
-    const int n = opxop::warpKernelTables(t, 4);
+    const int n = opxop::WarpLevels::all(t, 4);
     ASSERT_GE(n, 1);
     for (int i = 0; i < n; ++i) {
         spansAgainstThePlainLoop<uint8_t>(*t[i], &opxop::WarpKernels::grayU8, 255);

@@ -292,9 +292,7 @@ void encodeRle8Row(const uint8_t* p, size_t n, Out& out)
 {
     size_t i = 0;
     while (i < n) {
-        size_t run = 1;
-        while (i + run < n && run < 255 && p[i + run] == p[i])
-            ++run;
+        const size_t run = runLength(p, i, n, 255);
         if (run >= 2) {
             out.u8(unsigned(run)), out.u8(p[i]);
             i += run;

@@ -130,10 +130,8 @@ LONG decode(const uint8_t* data, size_t size, const char* path, Raster& r)
 LONG canWrite(const CorFflFile& f)
 {
     // CUT rows are always run-length encoded: no compression asked means it.
-    if (f.compression != CORFFL_COMP_RLE && f.compression != CORFFL_COMP_NONE)
-        return CORFFL_ERR_UNSUPPORTED;
-    if (f.width > 0xFFFF || f.height > 0xFFFF)
-        return CORFFL_ERR_BAD_SIZE;
+    if (const LONG status = checkCompression(f, CORFFL_COMP_RLE, 0xFFFF))
+        return status;
     return (f.colorModel == CORFFL_MODEL_GREY || f.colorModel == CORFFL_MODEL_PALETTE) && f.bitsPerSample == 8
         ? 0
         : CORFFL_ERR_UNSUPPORTED;
@@ -171,9 +169,7 @@ LONG encode(const Raster& r, const char* path, Out& out)
         Out row;
         size_t i = 0;
         while (i < w) {
-            size_t run = 1;
-            while (i + run < w && run < 127 && p[i + run] == p[i])
-                ++run;
+            const size_t run = runLength(p, i, w, 127);
             if (run >= 3) {
                 row.u8(unsigned(0x80 | run)), row.u8(p[i]);
                 i += run;

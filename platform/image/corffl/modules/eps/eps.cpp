@@ -22,8 +22,8 @@ int probe(const unsigned char*, size_t)
 
 LONG canWrite(const CorFflFile& f)
 {
-    if (f.compression != CORFFL_COMP_NONE)
-        return CORFFL_ERR_UNSUPPORTED;
+    if (const LONG status = checkCompression(f, CORFFL_COMP_NONE))
+        return status;
     return eightBitModel(f, true);
 }
 

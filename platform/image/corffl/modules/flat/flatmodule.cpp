@@ -27,6 +27,7 @@
 
 #include "corimg.h"
 #include "vtbase/file.h"
+#include "vtbase/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -46,6 +47,7 @@ namespace {
 constexpr size_t kMaxDescriptorBytes = 1 << 20;
 
 using pxf::byteLimit;
+using vtbase::trim;
 
 enum class Cls { Bilevel, Grey, Palette, Rgb };
 
@@ -66,16 +68,6 @@ struct Block {
     bool lsbFirst = false;
     std::string lineOffset; // formula on width; empty: the class's natural row
 };
-
-std::string trim(const std::string& s)
-{
-    size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return s.substr(a, b - a);
-}
 
 bool parseItem(const std::string& text, Item& item)
 {

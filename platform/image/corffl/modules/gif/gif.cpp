@@ -110,10 +110,8 @@ LONG decode(const uint8_t* data, size_t size, const char*, Raster& r)
 LONG canWrite(const CorFflFile& f)
 {
     // LZW is the only compression GIF has: no compression asked means it.
-    if (f.compression != CORFFL_COMP_LZW && f.compression != CORFFL_COMP_NONE)
-        return CORFFL_ERR_UNSUPPORTED;
-    if (f.width > 0xFFFF || f.height > 0xFFFF)
-        return CORFFL_ERR_BAD_SIZE;
+    if (const LONG status = checkCompression(f, CORFFL_COMP_LZW, 0xFFFF))
+        return status;
     return eightBitModel(f, false);
 }
 

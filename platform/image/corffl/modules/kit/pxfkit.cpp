@@ -167,12 +167,7 @@ bool unpackBits(Cursor& in, uint8_t* out, size_t n)
 // which formats that count a row's bytes in one byte rely on.
 void packBits(const uint8_t* in, size_t n, Out& out)
 {
-    auto runAt = [&](size_t i) {
-        size_t run = 1;
-        while (i + run < n && run < 128 && in[i + run] == in[i])
-            ++run;
-        return run;
-    };
+    auto runAt = [&](size_t i) { return runLength(in, i, n, 128); };
     size_t i = 0;
     while (i < n) {
         const size_t run = runAt(i);

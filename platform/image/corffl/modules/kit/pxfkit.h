@@ -116,6 +116,15 @@ struct Out {
 bool unpackBits(Cursor& in, uint8_t* out, size_t n);
 // Encodes n bytes into at most n + (n + 127) / 128.
 void packBits(const uint8_t* in, size_t n, Out& out);
+// How many bytes from p[i] on equal it (at least 1), at most `limit` and
+// none at n or beyond: the run a run-length encoder writes next.
+inline size_t runLength(const uint8_t* p, size_t i, size_t n, size_t limit)
+{
+    size_t run = 1;
+    while (i + run < n && run < limit && p[i + run] == p[i])
+        ++run;
+    return run;
+}
 
 // What a format module supplies.
 struct Format {
@@ -137,6 +146,18 @@ struct Format {
 // bilevel, grey, palette and, with `colour`, RGB.  0 or
 // CORFFL_ERR_UNSUPPORTED.
 LONG eightBitModel(const CorFflFile& record, bool colour);
+// A writer's first checks: the compression asked is `compression` or none
+// (a format that always compresses takes none to mean its own), and, when
+// `largestSide` is above 0, neither side is larger: 0,
+// CORFFL_ERR_UNSUPPORTED or CORFFL_ERR_BAD_SIZE.
+inline LONG checkCompression(const CorFflFile& record, LONG compression, LONG largestSide = 0)
+{
+    if (record.compression != compression && record.compression != CORFFL_COMP_NONE)
+        return CORFFL_ERR_UNSUPPORTED;
+    if (largestSide > 0 && (record.width > largestSide || record.height > largestSide))
+        return CORFFL_ERR_BAD_SIZE;
+    return 0;
+}
 
 // The module entry points on a format.
 LONG openFile(const Format& format, CorFflFile* file, const char* path, LONG mode, void** state);

@@ -157,8 +157,8 @@ LONG decode(const uint8_t* data, size_t size, const char*, Raster& r)
 LONG canWrite(const CorFflFile& f)
 {
     // PCX files are always run-length encoded: no compression asked means it.
-    if (f.compression != CORFFL_COMP_RLE && f.compression != CORFFL_COMP_NONE)
-        return CORFFL_ERR_UNSUPPORTED;
+    if (const LONG status = checkCompression(f, CORFFL_COMP_RLE))
+        return status;
     return eightBitModel(f, true);
 }
 
@@ -168,9 +168,7 @@ void encodeLine(const uint8_t* p, size_t n, Out& out)
 {
     size_t i = 0;
     while (i < n) {
-        size_t run = 1;
-        while (i + run < n && run < 63 && p[i + run] == p[i])
-            ++run;
+        const size_t run = runLength(p, i, n, 63);
         if (run > 1 || p[i] >= 0xC0)
             out.u8(unsigned(0xC0 | run));
         out.u8(p[i]);

@@ -172,8 +172,8 @@ LONG decode(const uint8_t* data, size_t size, const char*, Raster& r)
 
 LONG canWrite(const CorFflFile& f)
 {
-    if (f.compression != CORFFL_COMP_NONE && f.compression != CORFFL_COMP_RLE)
-        return CORFFL_ERR_UNSUPPORTED;
+    if (const LONG status = checkCompression(f, CORFFL_COMP_RLE))
+        return status;
     if (f.bitsPerSample != 8)
         return CORFFL_ERR_UNSUPPORTED;
     return f.colorModel == CORFFL_MODEL_GREY || f.colorModel == CORFFL_MODEL_PALETTE || f.colorModel == CORFFL_MODEL_RGB
