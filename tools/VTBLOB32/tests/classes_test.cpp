@@ -5,7 +5,7 @@
 // recorded through a dialog and played back on the same image.
 #include "batch_run.h"
 #include "shown_lines.h"
-#include "typing.h"
+#include "numeric_typing.h"
 #include "engine_fixture.h"
 
 #include "classes.h"
@@ -59,7 +59,7 @@ void typeNumber(HWND dialog, int id, double value)
 {
     char text[32];
     std::snprintf(text, sizeof text, "%g", value);
-    blobtest::typeInto(dialog, id, text);
+    tooltest::typeInto(dialog, id, text);
 }
 
 std::vector<std::string> listTexts(HWND dialog, int id)

@@ -3,7 +3,7 @@
 // with shapes as the area-of-interest tools and the client procedure feed
 // them.
 #include "engine_fixture.h"
-#include "typing.h"
+#include "numeric_typing.h"
 
 #include "ksedit.h"
 #include "model/macroflags.h"
@@ -30,7 +30,7 @@ constexpr UINT kEdImageChanging = 8007;
 // Types the number into a numeric edit of the dialog and presses Enter.
 void typeNumber(HWND dialog, int id, int value)
 {
-    blobtest::typeInto(dialog, id, std::to_string(value));
+    tooltest::typeInto(dialog, id, std::to_string(value));
 }
 
 class EditDialogs : public CountTool {

@@ -14,7 +14,7 @@
 #include "vtproto/apprequest.h"
 
 #include "blob.h"
-#include "typing.h"
+#include "numeric_typing.h"
 #include "corimg.h"
 #include "opxblb.h"
 #include "opxcal.h"
@@ -124,7 +124,7 @@ inline double measField(HWND dialog, int id)
 // A number typed into a numeric field and Enter pressed, as the user does.
 inline void measType(HWND dialog, int id, const std::string& value)
 {
-    blobtest::typeInto(dialog, id, value);
+    tooltest::typeInto(dialog, id, value);
 }
 
 inline std::string measItemText(HWND dialog, int list, int row)

@@ -14,7 +14,7 @@
 #include "vtutil/settings.h"
 
 #include "blob.h"
-#include "typing.h"
+#include "numeric_typing.h"
 #include "corimg.h"
 #include "opxblb.h"
 
@@ -107,7 +107,7 @@ inline std::string listText(HWND dialog, int id, int entry)
 // Types the number into the smoothing field and presses Enter.
 inline void typeSmoothing(HWND dialog, int value)
 {
-    blobtest::typeInto(dialog, kOptSmoothing, std::to_string(value));
+    tooltest::typeInto(dialog, kOptSmoothing, std::to_string(value));
 }
 
 inline int smoothingShown(HWND dialog)

@@ -3,6 +3,7 @@
 // it makes of the record when it comes up, the ranges of its fields, and
 // what a click or a typed number writes into the tool state.
 #include "flt_fixture.h"
+#include "numeric_typing.h"
 
 #include "appfw/dialog.h"
 #include "ksedit.h"
@@ -115,19 +116,7 @@ protected:
     }
 
     // Types into a numeric field and presses Enter, as a user does.
-    void type(int id, const std::string& text)
-    {
-        HWND field = item(id);
-        ASSERT_NE(field, nullptr) << id;
-        HWND inner = reinterpret_cast<HWND>(SendMessage(field, KSM_GETEDIT, 0, 0));
-        ASSERT_NE(inner, nullptr);
-        SetFocus(inner);
-        SendMessage(field, KSM_SETSEL, 0, -1);
-        vtsys::harness::typeText(text);
-        vtsys::harness::keyDown(VK_RETURN);
-        vtsys::harness::keyUp(VK_RETURN);
-        vtsys::harness::pumpPending();
-    }
+    void type(int id, const std::string& text) { tooltest::typeInto(state_().optionDialog, id, text); }
 
     void click(int id)
     {

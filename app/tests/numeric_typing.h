@@ -1,4 +1,4 @@
-// What the tool's dialog tests type as the user does: text into a numeric
+// What the tools' dialog tests type as the user does: text into a numeric
 // edit of a dialog, then Enter.
 #pragma once
 
@@ -11,7 +11,7 @@
 
 #include <string>
 
-namespace blobtest {
+namespace tooltest {
 
 // `text` typed into the numeric edit `id` of the dialog over what it
 // shows, and Enter pressed.
@@ -29,4 +29,4 @@ inline void typeInto(HWND dialog, int id, const std::string& text)
     vtsys::harness::pumpPending();
 }
 
-} // namespace blobtest
+} // namespace tooltest
