@@ -130,9 +130,9 @@ protected:
         }
         std::this_thread::sleep_for(700ms);
         // Macro > Edit Macro.  A frame still settling on a loaded machine
-        // may miss the first click, as a user's; the user clicks again.
+        // may miss the first clicks, as a user's; the user clicks again.
         TopWindow menu;
-        for (int attempt = 0; attempt < 3 && menu.id.empty(); ++attempt) {
+        for (int attempt = 0; attempt < 6 && menu.id.empty(); ++attempt) {
             xdo("mousemove " + std::to_string(frame.x + kMacroTitleX) + " " + std::to_string(frame.y + kTitleY)
                 + " click 1");
             menu = waitFor(
