@@ -138,14 +138,18 @@ TEST_F(PasteScreen, theBlendedPreviewFollowsTheDragAndARightClickMergesIt)
     ASSERT_FALSE(frameTitled("").empty()) << readFile(m_folder + "/program.log");
     std::string frame;
 
-    // The preview starts at the window's origin, blended at 50 %.
-    Box start;
-    for (const auto end = std::chrono::steady_clock::now() + 10s;
-         start.empty() && std::chrono::steady_clock::now() < end;) {
+    // The preview starts at the window's origin, blended at 50 %: taken once
+    // two pictures in a row show it alike (a picture taken while the window
+    // paints shows part of it).
+    Box start, previous;
+    for (const auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
         frame = widestWindow();
         start = blendedBox(grab(frame));
-        if (start.empty())
-            std::this_thread::sleep_for(200ms);
+        if (!start.empty() && start.left == previous.left && start.top == previous.top && start.right == previous.right
+            && start.bottom == previous.bottom)
+            break;
+        previous = start;
+        std::this_thread::sleep_for(200ms);
     }
     ASSERT_FALSE(start.empty()) << readFile(m_folder + "/program.log");
     EXPECT_NEAR(start.right - start.left + 1, 120, 2);
@@ -162,9 +166,20 @@ TEST_F(PasteScreen, theBlendedPreviewFollowsTheDragAndARightClickMergesIt)
         std::this_thread::sleep_for(100ms);
     }
     std::this_thread::sleep_for(500ms);
-    const Picture dragging = grab(frame);
+    Picture dragging = grab(frame);
+    Box moved = blendedBox(dragging);
+    for (int look = 0; look < 10; ++look) {
+        std::this_thread::sleep_for(200ms);
+        Picture again = grab(frame);
+        const Box box = blendedBox(again);
+        const bool same
+            = box.left == moved.left && box.top == moved.top && box.right == moved.right && box.bottom == moved.bottom;
+        dragging = std::move(again);
+        moved = box;
+        if (same)
+            break;
+    }
     keep(frame, "paste-drag");
-    const Box moved = blendedBox(dragging);
     ASSERT_FALSE(moved.empty());
     EXPECT_NEAR(moved.left - start.left, 70, 2);
     EXPECT_NEAR(moved.top - start.top, 50, 2);
