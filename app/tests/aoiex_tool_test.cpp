@@ -3,6 +3,7 @@
 // what it records replays in a headless run to the same area; and its macro
 // command VtAoiExShow from BASIC macros run headless.
 #include "batch_run.h"
+#include "macro_cases.h"
 #include "frame_fixture.h"
 #include "ksedit.h"
 #include "model/aoistate.h"
@@ -686,14 +687,7 @@ TEST_F(ExactAreaTool, ARecordedSessionReplaysHeadlessToTheSameArea)
 // VtAoiExShow from BASIC macros run headless.
 TEST(ExactAreaMacro, VtAoiExShowOpensTheToolOnAnImageAndRefusesWithoutOneOrWithArguments)
 {
-    struct Case {
-        const char* name;
-        const char* lines;
-        int status;
-        const char* out;
-        const char* err; // a part of the error output, or ""
-    };
-    const Case cases[] = {
+    const macro_cases::Case cases[] = {
         {"AoiExImage", " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n Show \"show\", VtAoiExShow()\r\n", 0, "show 0\n",
             ""},
         {"AoiExTwice",
@@ -707,14 +701,7 @@ TEST(ExactAreaMacro, VtAoiExShowOpensTheToolOnAnImageAndRefusesWithoutOneOrWithA
         {"AoiExText", " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n Show \"show\", VtAoiExShow(\"x\")\r\n", 3, "",
             "Too many arguments to 'VtAoiExShow'"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const batch_run::Outcome o = batch_run::runMacro(
-            c.name, std::string("Sub ") + c.name + "()\r\n Dim doc As Long\r\n" + c.lines + "End Sub\r\n");
-        EXPECT_EQ(o.status, c.status) << o.err;
-        EXPECT_EQ(o.out, c.out) << o.err;
-        EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
-    }
+    macro_cases::expectCases(cases, "", " Dim doc As Long\r\n");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // one handler): its command called from BASIC macros run headless through
 // the program, and its statement reaching the program's recorder.
 #include "batch_run.h"
+#include "macro_cases.h"
 #include "frame_fixture.h"
 #include "model/record.h"
 #include "requests/dispatch.h"
@@ -38,14 +39,7 @@ TEST(NewTool, TheCommandAnswersTwiceItsValueAndRefusesANegativeOneOrWrongArgumen
 {
     const std::string declared = declaration();
     ASSERT_NE(declared.find("Declare Function VtNewToolTwice"), std::string::npos) << declared;
-    struct Case {
-        const char* name;
-        const char* lines;
-        int status;
-        const char* out;
-        const char* err; // a part of the error output, or ""
-    };
-    const Case cases[] = {
+    const macro_cases::Case cases[] = {
         {"NewToolValue", " Show \"twice\", VtNewToolTwice(21)\r\n", 0, "twice 42\n", ""},
         {"NewToolZero", " Show \"twice\", VtNewToolTwice(0)\r\n", 0, "twice 0\n", ""},
         {"NewToolLargest", " Show \"twice\", VtNewToolTwice(32767)\r\n", 0, "twice 65534\n", ""},
@@ -57,14 +51,7 @@ TEST(NewTool, TheCommandAnswersTwiceItsValueAndRefusesANegativeOneOrWrongArgumen
             "Too many arguments to 'VtNewToolTwice'"},
         {"NewToolText", " Show \"twice\", VtNewToolTwice(\"x\")\r\n", 3, "", "Type mismatch"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const batch_run::Outcome o
-            = batch_run::runMacro(c.name, declared + "Sub " + c.name + "()\r\n" + c.lines + "End Sub\r\n");
-        EXPECT_EQ(o.status, c.status) << o.err;
-        EXPECT_EQ(o.out, c.out) << o.err;
-        EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
-    }
+    macro_cases::expectCases(cases, declared, "");
 }
 
 // The stub called as a macro calls it, through the program's dispatch of
