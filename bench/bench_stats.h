@@ -193,6 +193,10 @@ inline Run runChild(const std::vector<std::string>& argv, const std::vector<std:
     posix_spawn_file_actions_init(&fa);
     posix_spawn_file_actions_adddup2(&fa, pipefd[1], 1);
     posix_spawn_file_actions_addclose(&fa, pipefd[0]);
+    // The child keeps only its standard output as the pipe's write end, so
+    // the read below ends when the child (and what it starts) closes that.
+    if (pipefd[1] != 1)
+        posix_spawn_file_actions_addclose(&fa, pipefd[1]);
     posix_spawn_file_actions_addopen(&fa, 2, "/dev/null", O_WRONLY, 0);
     pid_t pid = -1;
     const auto start = Clock::now();
