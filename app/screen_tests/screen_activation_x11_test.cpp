@@ -278,6 +278,7 @@ TEST_F(ActivationOnX11, EnterInTheAoiManagersNameFieldRenamesAndKeepsItOpen)
     // the keys (the field is the manager's first control).
     const Picture before = grabPainted(manager.id, 300);
     keepScreenshot(manager.id, "aoi-manager-before");
+    ASSERT_TRUE(waitActive("AOI マネージャ")) << "the manager opened without the keys: " << activeTitle();
     xdo("key End BackSpace BackSpace BackSpace BackSpace BackSpace");
     xdo("type --delay 30 renamed");
     xdo("key Return");

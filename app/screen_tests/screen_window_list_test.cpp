@@ -169,20 +169,6 @@ TEST_F(DialogsOnScreen, ImageInformationShowsItsPages)
     } editors[] = {{56, "Channel Properties", "edit-channel"}, {119, "Lens Properties", "edit-lens"},
         {225, "Edit Z Spacing", "edit-z-spacing"}, {288, "Edit Time Point", "edit-time-point"},
         {309, "Capture Settings", "edit-capture"}};
-    auto activeTitle = [&] {
-        std::string t = run("DISPLAY=" + m_display + " xdotool getactivewindow getwindowname 2>/dev/null");
-        while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
-            t.pop_back();
-        return t;
-    };
-    auto waitActive = [&](const std::string& title) {
-        for (const auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
-            if (activeTitle() == title)
-                return true;
-            std::this_thread::sleep_for(100ms);
-        }
-        return false;
-    };
     for (const auto& e : editors) {
         xdo("mousemove " + std::to_string(sheet.x + 450) + " " + std::to_string(sheet.y + e.y) + " click 1");
         const TopWindow editor = waitForTitle(e.title, 8s);

@@ -421,6 +421,28 @@ protected:
         ASSERT_EQ(std::system(("DISPLAY=" + m_display + " xdotool " + args).c_str()), 0) << args;
     }
 
+    // The title of the window that has the keys.
+    std::string activeTitle()
+    {
+        std::string t = run("DISPLAY=" + m_display + " xdotool getactivewindow getwindowname 2>/dev/null");
+        while (!t.empty() && (t.back() == '\n' || t.back() == '\r'))
+            t.pop_back();
+        return t;
+    }
+
+    // The window titled `title` has the keys within the time (a window
+    // manager on a loaded machine gives them a moment after mapping).
+    bool waitActive(const std::string& title, std::chrono::milliseconds limit = 5s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            if (activeTitle() == title)
+                return true;
+            std::this_thread::sleep_for(100ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+
     // The window once it shows at least `dark` dark pixels (it is mapped
     // before it is painted), or its last picture after the time.
     Picture grabPainted(const std::string& id, int dark)
