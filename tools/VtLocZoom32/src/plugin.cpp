@@ -44,7 +44,7 @@ enum : int {
 };
 
 const VtDlgItem kItems[] = {
-    {-1, "STATIC", "Zoom:", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 4, 6, 24, 8},
+    {-1, "STATIC", "Zoom:", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 4, 6, 26, 8},
     {kCrossBox, "BUTTON", "Cross", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 84, 5, 36, 10},
     // The view's place: drawn by the window, so the control itself is
     // never shown.
