@@ -886,12 +886,12 @@ HGLOBAL crossPicture()
 
 } // namespace
 
-PFX_EXPORT(
-    HGLOBAL, RptObjHandler, (const RptObjRequest* request, [[maybe_unused]] HWND window), (request, window), nullptr)
+// `window`: the main window the object was registered with.
+PFX_EXPORT(HGLOBAL, RptObjHandler, (const RptObjRequest* request, HWND window), (request, window), nullptr)
 {
-    if (!request || !request->itemName)
+    if (!request || !request->itemName || !window || !IsWindow(window))
         return nullptr;
-    if (static_cast<CORIMG>(PfxSendPluginMessage(REQ_ACTIVE_IMAGE, 0)) < 0)
+    if (static_cast<CORIMG>(pfx::Request(window, REQ_ACTIVE_IMAGE)) < 0)
         return nullptr;
     const std::string name = request->itemName;
     const bool text = name == "Text Object", picture = name == "Metafile Object";
