@@ -9,10 +9,14 @@
 // Xvfb, xwd, xwininfo or openbox is not installed.
 #include "tool_screen.h"
 
+#include "model/record.h"
+#include "vtmcall32_commands.h"
 #include "vtproto/toolproto.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace loczoomscreen {
@@ -101,5 +105,72 @@ int showZoom(const std::string& display)
 }
 
 TOOL_SCREEN_TEST(LocZoomOnX11, MagnifiedViewWithTheCross, showZoom)
+
+// The numbers of the recorded statement that starts with `head`
+// ("VtLocZoomMove("), the last of them; false when none was recorded.
+bool recorded(const std::string& text, const char* head, int& a, int& b)
+{
+    bool found = false;
+    for (size_t at = text.find(head); at != std::string::npos; at = text.find(head, at + 1))
+        found = std::sscanf(text.c_str() + at + std::strlen(head), "%d, %d", &a, &b) == 2 || found;
+    return found;
+}
+
+// Under the window manager: the user's move and size of the window are
+// recorded, and replaying them after the window was closed and opened
+// again puts the window where the user left it; the commands' own moves
+// are not recorded.
+int replayPlace(const std::string& display)
+{
+    ToolScreenBase run(display, std::string(VTLOCZOOM32_BIN_DIR) + "/loczoom-screens");
+    if (const int code = run.openWith(&blocksImage, "VtLocZoom32"))
+        return code;
+    if (!run.entry || run.entry(run.tool, run.frame, 0, 0, 0, 1, nullptr) != 0)
+        return 6;
+    HWND zoom = FindWindow(nullptr, "Local Zoom");
+    if (!zoom)
+        return 6;
+    vttest::settle(8);
+    SetRecordingFlag(1);
+    ResetStatementBuffer();
+    VtLocZoomMove(500, 40);
+    VtLocZoomSize(250, 280);
+    vttest::settle(8);
+    if (RecordedText().find("VtLocZoomMove") != std::string::npos
+        || RecordedText().find("VtLocZoomSize") != std::string::npos)
+        run.fail("a move or size by command was recorded");
+    // The user's: the window placed by the system.
+    SetWindowPos(zoom, nullptr, 560, 120, 270, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    vttest::settle(8);
+    RECT left {};
+    GetWindowRect(zoom, &left);
+    int x = 0, y = 0, w = 0, h = 0;
+    const std::string text = RecordedText();
+    if (!recorded(text, "VtLocZoomMove(", x, y) || !recorded(text, "VtLocZoomSize(", w, h)) {
+        run.fail("the user's move and size were not recorded");
+        return run.result();
+    }
+    SendMessage(zoom, WM_SYSCOMMAND, SC_CLOSE, 0);
+    vttest::settle(8);
+    if (VtLocZoomShow(1) != 0 || VtLocZoomMove(x, y) != 0 || VtLocZoomSize(w, h) != 0)
+        run.fail("the recorded statements do not replay");
+    vttest::settle(8);
+    zoom = FindWindow(nullptr, "Local Zoom");
+    RECT replayed {};
+    GetWindowRect(zoom, &replayed);
+    if (replayed.left != left.left || replayed.top != left.top || replayed.right != left.right
+        || replayed.bottom != left.bottom) {
+        std::fprintf(stderr, "left at %d,%d-%d,%d, replayed to %d,%d-%d,%d\n", static_cast<int>(left.left),
+            static_cast<int>(left.top), static_cast<int>(left.right), static_cast<int>(left.bottom),
+            static_cast<int>(replayed.left), static_cast<int>(replayed.top), static_cast<int>(replayed.right),
+            static_cast<int>(replayed.bottom));
+        run.fail("the replay does not put the window where the user left it");
+    }
+    vttest::XwdPicture pic;
+    run.shoot("loczoom-replayed", pic);
+    return run.result();
+}
+
+TOOL_SCREEN_TEST(LocZoomPlaceOnX11, RecordedPlaceReplays, replayPlace)
 
 } // namespace loczoomscreen
