@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 
@@ -84,6 +85,22 @@ int showZoom(const std::string& display)
             run.fail("the view shows no cross");
         if (countColour(shown, area, 0xDCDCDC) < 400)
             run.fail("the view shows no magnified block");
+    }
+
+    // The real pointer over the image window at image point (100, 60),
+    // where the gradient between the blocks is 80: the view follows it.
+    at = POINT {100, 60};
+    SendMessage(run.frame, MSG_APP_REQUEST, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&toWindow));
+    ClientToScreen(run.view, &point);
+    const std::string move = "DISPLAY=" + display + " xdotool mousemove " + std::to_string(point.x) + " "
+        + std::to_string(point.y) + " >/dev/null 2>&1";
+    if (std::system(move.c_str()) == 0) {
+        vttest::settle(8);
+        vttest::XwdPicture followed;
+        if (run.shoot("loczoom-pointer", followed) && countColour(followed, area, 0x505050) < 400)
+            run.fail("the view does not follow the pointer over the image window");
+    } else {
+        std::fprintf(stderr, "xdotool is not installed: the real pointer is not tried\n");
     }
 
     // Near the top-left corner: grey bands above and left of the image.
