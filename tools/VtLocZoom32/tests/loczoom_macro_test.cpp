@@ -15,7 +15,11 @@ TEST(LocZoomMacro, CommandsWithGoodTooSmallAndWrongArguments)
 {
     // clang-format off
     const macro_cases::Case cases[] = {
-        {"NoWindowYet", " r = VtLocZoomGet(102, n)\r\n Say r, n\r\n", 0, "0 0\n", ""},
+        // Asking makes no window: the second answer is 0 too.
+        {"NoWindowYet", " r = VtLocZoomGet(102, n)\r\n Say r, n\r\n r = VtLocZoomGet(102, n)\r\n Say r, n\r\n", 0,
+         "0 0\n0 0\n", ""},
+        {"SetWithoutItsValue", " Say VtLocZoomSet(VT_LZ_ZOOM), 0\r\n", 3, "", "Argument not optional: 'value'"},
+        {"GetWithoutItsVariable", " Say VtLocZoomGet(VT_LZ_ZOOM), 0\r\n", 3, "", "Argument not optional: 'value'"},
         {"ShownThenClosed",
          " Say VtLocZoomShow(1), 0\r\n r = VtLocZoomGet(102, n)\r\n Say r, n\r\n"
          " Say VtLocZoomShow(0), 0\r\n r = VtLocZoomGet(102, n)\r\n Say r, n\r\n",
