@@ -145,8 +145,6 @@ public:
     ~LocZoomTask() override;
 
     BOOL OnShowTaskDlg(BOOL show) override;
-    int ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
-
     // The window, made hidden when there is none and `make`; null when it
     // cannot be had.
     ZoomWindow* window(bool make);
@@ -180,6 +178,7 @@ public:
 private:
     pfx::TaskSlot<LocZoomTask> m_task;
     LONG m_report = 0;
+    HWND m_reportWindow = nullptr;
 };
 
 LocZoomTool& tool()
@@ -521,11 +520,6 @@ BOOL LocZoomTask::OnShowTaskDlg(BOOL show)
     return TRUE;
 }
 
-int LocZoomTask::ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
-{
-    return CkPluginTask::ClientProc(window, slot, flag, event, wParam, lParam);
-}
-
 LRESULT LocZoomTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     ZoomWindow* w = m_window;
@@ -620,12 +614,17 @@ namespace {
 
 void LocZoomTool::registerReport(HWND mainWindow)
 {
-    if (m_report > 0)
-        return;
     auto registerObject = reinterpret_cast<RegisterFn>(reportEntry("RegisterRptObject", true));
     auto registerHandler = reinterpret_cast<HandlerFn>(reportEntry("RegisterRptObjectHandler", true));
     if (!registerObject || !registerHandler)
         return;
+    if (m_report > 0) {
+        // Registered for another main window of the process: the handler
+        // asks the new one.
+        if (m_reportWindow != mainWindow && registerHandler(m_report, &RptObjHandler, mainWindow, 0, 0) == 0)
+            m_reportWindow = mainWindow;
+        return;
+    }
     ReportDesc desc {};
     desc.itemCount = 2;
     copyText(desc.objectName, sizeof desc.objectName, "VtLocZoom32");
@@ -641,6 +640,7 @@ void LocZoomTool::registerReport(HWND mainWindow)
     if (object <= 0)
         return;
     m_report = object;
+    m_reportWindow = mainWindow;
     registerHandler(object, &RptObjHandler, mainWindow, 0, 0);
 }
 
