@@ -198,5 +198,23 @@ TEST_F(LocZoomView, ClosedImageWindowIsNeverShown)
     EXPECT_NE(std::count(followed.at.begin(), followed.at.end(), kGreyLevel), static_cast<long>(followed.at.size()));
 }
 
+// A view without an image takes the image window that becomes active, at
+// the centre it had; one that shows an image keeps it.
+TEST_F(LocZoomView, ActivatedImageWindowFillsAnEmptyView)
+{
+    ASSERT_NO_FATAL_FAILURE(sizeViewTo(101, 101));
+    const Picture empty = viewPicture();
+    EXPECT_EQ(std::count(empty.at.begin(), empty.at.end(), kGreyLevel), static_cast<long>(empty.at.size()));
+    CORIMG first = -1;
+    ASSERT_NE(openImage(64, 48, texture, &first), nullptr);
+    const Picture taken = viewPicture();
+    // Centre (0, 0) at 100 %: the image from the view's middle on.
+    EXPECT_EQ(taken.value(50, 50), texture(0, 0));
+    EXPECT_EQ(taken.value(60, 55), texture(10, 5));
+    EXPECT_EQ(taken.value(49, 49), kGreyLevel);
+    ASSERT_NE(openImage(64, 48, blocks), nullptr);
+    EXPECT_EQ(viewPicture().at, taken.at);
+}
+
 } // namespace
 } // namespace loczoomtest
