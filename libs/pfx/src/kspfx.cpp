@@ -5,6 +5,7 @@
 
 #include "ksedit.h"
 #include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
 #include "vtutil/settings.h"
 
 #include <cstdarg>
@@ -70,6 +71,17 @@ void PfxRecordFunction(const char* format, ...)
 void PfxRecordString(const char* text)
 {
     recordLine(MACRO_KIND_PLAIN, text);
+}
+
+int PfxClientToVirtual(HWND window, const POINT* points, POINT* result, int count)
+{
+    if (!window || !points || !result || count <= 0
+        || static_cast<int32_t>(pfx::Request(g_mainWindow, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window))) < 0)
+        return 0;
+    std::vector<POINT> in(points, points + count);
+    PointListRequest request {window, result, in.data(), count};
+    pfx::Request(g_mainWindow, REQ_POINTS_TO_IMAGE, &request);
+    return count;
 }
 
 BOOL InitKsPfxDLL()

@@ -72,17 +72,18 @@ TEST_F(ToolStubs, RequestsNameTheToolAndCommand)
     const struct {
         LONG (*call)();
         const char* module;
+        const char* procedure;
         DWORD command;
         SHORT args;
         LONG first;
     } cases[] = {
-        {[] { return VtPcTint(2); }, "VTLUT32", 20590, 1, 2},
+        {[] { return VtPcTint(2); }, "VTLUT32", "MacroExecFunction", 20590, 1, 2},
         {[] {
              LONG v;
              return VtSCalGetLong(0, 12, &v);
          },
-            "VTCAL32", 5280, 3, 0},
-        {[] { return VtLocZoomShow(1); }, "VtLocZoom32", 10010, 1, 1},
+            "VTCAL32", "MacroExecFunction", 5280, 3, 0},
+        {[] { return VtLocZoomShow(1); }, "VTLOCZOOM32", "MacroExecFunction1", 10010, 1, 1},
     };
     for (const auto& c : cases) {
         g_requests = 0;
@@ -90,7 +91,7 @@ TEST_F(ToolStubs, RequestsNameTheToolAndCommand)
         ASSERT_EQ(g_requests, 1) << c.module;
         EXPECT_EQ(g_toolSeen.size, static_cast<DWORD>(MACRO_REQUEST_SIZE));
         EXPECT_EQ(std::string(g_toolSeen.module), c.module);
-        EXPECT_EQ(std::string(g_toolSeen.procedure), "MacroExecFunction");
+        EXPECT_EQ(std::string(g_toolSeen.procedure), c.procedure) << c.module;
         EXPECT_EQ(g_toolSeen.command, c.command) << c.module;
         EXPECT_EQ(g_toolSeen.argCount, c.args) << c.module;
         EXPECT_EQ(g_toolSeen.values[0], c.first) << c.module;

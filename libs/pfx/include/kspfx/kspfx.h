@@ -32,6 +32,10 @@ VTSYS_API LRESULT PfxSendPluginMessage(WPARAM code, LPARAM argument);
 VTSYS_API void PfxRecordFunction(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // One plain line (an assignment), recorded as it is.
 VTSYS_API void PfxRecordString(const char* text);
+// Client points of the image window `window` converted to image points
+// (REQ_POINTS_TO_IMAGE): `count` points of `points` into `result`.  The
+// number converted: `count`, 0 when `window` is no image window.
+VTSYS_API int PfxClientToVirtual(HWND window, const POINT* points, POINT* result, int count);
 
 // Starts the framework for a tool library; TRUE.
 VTSYS_API BOOL InitKsPfxDLL();
