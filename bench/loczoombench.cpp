@@ -66,7 +66,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "loczoombench: the local zoom cannot be opened\n");
         return 1;
     }
-    HWND zoom = FindWindow(nullptr, "Local Zoom");
+    HWND zoom = FindWindow(nullptr, "ローカルズーム");
     VtLocZoomSize(360, 380);
     benchkit::pump();
     RECT area {};

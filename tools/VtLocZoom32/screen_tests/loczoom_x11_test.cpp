@@ -53,7 +53,7 @@ int showZoom(const std::string& display)
         return code;
     if (!run.entry || run.entry(run.tool, run.frame, 0, 0, 0, 1, nullptr) != 0)
         return 6;
-    HWND zoom = FindWindow(nullptr, "Local Zoom");
+    HWND zoom = FindWindow(nullptr, "ローカルズーム");
     if (!zoom)
         return 6;
     moveTo(zoom, 440, 10);
@@ -116,7 +116,7 @@ int showZoom(const std::string& display)
     }
     SendMessage(zoom, WM_SYSCOMMAND, SC_CLOSE, 0);
     vttest::settle(4);
-    if (FindWindow(nullptr, "Local Zoom"))
+    if (FindWindow(nullptr, "ローカルズーム"))
         run.fail("the close box leaves the window");
     return run.result();
 }
@@ -144,7 +144,7 @@ int replayPlace(const std::string& display)
         return code;
     if (!run.entry || run.entry(run.tool, run.frame, 0, 0, 0, 1, nullptr) != 0)
         return 6;
-    HWND zoom = FindWindow(nullptr, "Local Zoom");
+    HWND zoom = FindWindow(nullptr, "ローカルズーム");
     if (!zoom)
         return 6;
     vttest::settle(8);
@@ -172,7 +172,7 @@ int replayPlace(const std::string& display)
     if (VtLocZoomShow(1) != 0 || VtLocZoomMove(x, y) != 0 || VtLocZoomSize(w, h) != 0)
         run.fail("the recorded statements do not replay");
     vttest::settle(8);
-    zoom = FindWindow(nullptr, "Local Zoom");
+    zoom = FindWindow(nullptr, "ローカルズーム");
     RECT replayed {};
     GetWindowRect(zoom, &replayed);
     if (replayed.left != left.left || replayed.top != left.top || replayed.right != left.right

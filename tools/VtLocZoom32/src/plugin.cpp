@@ -53,8 +53,9 @@ const VtDlgItem kItems[] = {
     {kZoomList, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 30, 4, 50, 120},
 };
 
-const VtDlgTemplate kTemplate = {nullptr, kDialogId, "Local Zoom", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME,
-    0, 0, 124, 128, kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
+const VtDlgTemplate kTemplate
+    = {nullptr, kDialogId, "ローカルズーム", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME, 0, 0, 124, 128, kItems,
+        static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
 class LocZoomTask;
 

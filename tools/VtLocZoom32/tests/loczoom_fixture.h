@@ -23,7 +23,7 @@
 
 namespace loczoomtest {
 
-inline constexpr const char* kCaption = "Local Zoom";
+inline constexpr const char* kCaption = "ローカルズーム";
 inline constexpr BYTE kGreyLevel = 0xB0;
 // The attributes of VtLocZoomSet and VtLocZoomGet (the macro constants).
 inline constexpr LONG VT_LZ_ZOOM = 100;
