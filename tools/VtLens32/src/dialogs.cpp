@@ -56,7 +56,8 @@ constexpr const char* kNewCaption = "New Lens";
 
 const VtDlgItem kManagerItems[] = {
     {-1, "STATIC", "Lens", kChild | SS_LEFT, 0, 7, 8, 30, 8},
-    {kLensList, "COMBOBOX", "", kList, 0, 40, 6, 140, 100},
+    // Sorted: the folder gives its files in no order of names.
+    {kLensList, "COMBOBOX", "", kList | CBS_SORT, 0, 40, 6, 140, 100},
     {kMagnificationEdit, KSEDIT_CLASS, "Magnification", kReal, 0, 7, 26, 173, 13},
     {kApertureEdit, KSEDIT_CLASS, "Numerical aperture", kReal, 0, 7, 43, 173, 13},
     {kIndexEdit, KSEDIT_CLASS, "Refractive index", kReal, 0, 7, 60, 173, 13},

@@ -22,6 +22,8 @@ namespace {
 constexpr int kCount = 10;    // VtLensGetLong: the number of lenses
 constexpr int kFolder = 20;   // VtLensGetStr, VtLensSetStr: the lens folder
 constexpr int kLensName = 21; // VtLensGetStr: a lens of the list
+// The smallest magnification that "%f" writes as more than 0.
+constexpr float kMinWrittenMagnification = 0.000001f;
 
 // Says a refusal of `command` on the error output and answers `code`.
 LONG refuse(const char* command, LONG code, const std::string& why)
@@ -229,15 +231,19 @@ LONG vtlens32::serveVtLensAdd(const MacroCall& call)
     if (!enough(call, 4, "VtLensAdd", "lensName, magnification, aperture, refIndex"))
         return MCR_BAD_ARGUMENT;
     const char* name = MacroArgText(call.request, 0);
-    const double magnification = single(call, 1), aperture = single(call, 2), index = single(call, 3);
+    // The values come as Singles and are checked as Singles: 0.01 is the
+    // smallest aperture a macro can give, though its Single lies below the
+    // double 0.01.  A magnification the file would hold as "0.000000" is
+    // refused too: read back it would be no lens.
+    const float magnification = single(call, 1), aperture = single(call, 2), index = single(call, 3);
     const char* wrong = nullptr;
     if (!name || !*name)
         wrong = "no lens is named";
-    else if (!(magnification >= 1e-30 && magnification <= kMaxMagnification))
-        wrong = "magnification must lie in 1e-30 to 3000";
-    else if (!(aperture >= kMinAperture && aperture <= kMaxAperture))
+    else if (!(magnification >= kMinWrittenMagnification && magnification <= static_cast<float>(kMaxMagnification)))
+        wrong = "magnification must lie in 0.000001 to 3000";
+    else if (!(aperture >= static_cast<float>(kMinAperture) && aperture <= static_cast<float>(kMaxAperture)))
         wrong = "aperture must lie in 0.01 to 2";
-    else if (!(index >= kMinIndex && index <= kMaxIndex))
+    else if (!(index >= static_cast<float>(kMinIndex) && index <= static_cast<float>(kMaxIndex)))
         wrong = "refIndex must lie in 1 to 3";
     if (wrong)
         return refuse("VtLensAdd", MCR_BAD_ARGUMENT, wrong);
