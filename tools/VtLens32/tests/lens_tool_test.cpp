@@ -1,0 +1,214 @@
+// The lens manager in the program, driven as a user drives it: a name that
+// states a magnification saves that magnification, the immersion preset
+// follows the refractive index exactly, a save that fails says so and keeps
+// the edits, a read-only lens is not written, the manager opens on the lens
+// of the active frame, and select leaves the caller's buffer alone unless
+// the user chooses.
+#include "lens_program.h"
+
+#include "vtmcall32.h"
+
+#include <sys/stat.h>
+
+#include <cstring>
+#include <filesystem>
+
+namespace lenstest {
+namespace {
+
+class LensTool : public LensInProgram { };
+
+TEST_F(LensTool, SavingANameThatStatesAMagnificationWritesThatMagnification)
+{
+    if (!pythonPresent())
+        GTEST_SKIP() << "no python3";
+    lenses.lens("Plan 100x Oil", "60.000000", "1.300000", "1.515000");
+    double shown = 0, afterSave = 0;
+    bool savedEnabled = true;
+    steps[kManager] = [&](HWND dialog) {
+        shown = value(dialog, kMagnificationEdit);
+        ASSERT_NO_FATAL_FAILURE(tooltest::typeInto(dialog, kApertureEdit, "1.4"));
+        press(dialog, kSaveButton);
+        afterSave = value(dialog, kMagnificationEdit);
+        savedEnabled = enabled(dialog, kSaveButton);
+        press(dialog, IDCANCEL);
+    };
+    EXPECT_EQ(openManager(), 0);
+    EXPECT_EQ(shown, 60.0);
+    EXPECT_EQ(afterSave, 100.0);
+    EXPECT_FALSE(savedEnabled);
+    EXPECT_EQ(iniLens(lenses.file("Plan 100x Oil")), "100.000000 1.400000 1.515000");
+    EXPECT_EQ(messages(), "");
+}
+
+TEST_F(LensTool, TheImmersionPresetFollowsTheRefractiveIndexExactly)
+{
+    const struct {
+        const char* index;
+        const char* preset;
+    } cases[] = {
+        {"1.333000", "Water"},
+        {"1.3330001", "User setting"},
+        {"1.332999", "User setting"},
+        {"1.000000", "Air"},
+        {"1.47", "Glycerin"},
+        {"1.515000", "Oil"},
+        {"2.5", "User setting"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.index);
+        lenses.lens("Only 40x", "40.000000", "0.750000", c.index);
+        std::string preset;
+        steps[kManager] = [&](HWND dialog) {
+            preset = chosen(dialog, kImmersionList);
+            press(dialog, IDCANCEL);
+        };
+        EXPECT_EQ(openManager(), 0);
+        EXPECT_EQ(preset, c.preset);
+    }
+}
+
+TEST_F(LensTool, ChoosingAPresetWritesItsIndexAndEditingTheIndexChoosesTheUserSetting)
+{
+    if (!pythonPresent())
+        GTEST_SKIP() << "no python3";
+    lenses.lens("Only 40x", "40.000000", "0.750000", "1.000000");
+    double afterWater = 0;
+    std::string afterTyping;
+    steps[kManager] = [&](HWND dialog) {
+        choose(dialog, kImmersionList, "Water");
+        afterWater = value(dialog, kIndexEdit);
+        ASSERT_TRUE(enabled(dialog, kSaveButton));
+        press(dialog, kSaveButton);
+        ASSERT_NO_FATAL_FAILURE(tooltest::typeInto(dialog, kIndexEdit, "1.52"));
+        afterTyping = chosen(dialog, kImmersionList);
+        press(dialog, IDCANCEL); // asks to save: No drops the typed index
+    };
+    vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDNO; });
+    EXPECT_EQ(openManager(), 0);
+    EXPECT_EQ(afterWater, 1.333);
+    EXPECT_EQ(afterTyping, "User setting");
+    EXPECT_EQ(iniLens(lenses.file("Only 40x")), "40.000000 0.750000 1.333000");
+}
+
+TEST_F(LensTool, AFailedSaveSaysSoAndKeepsTheEdits)
+{
+    lenses.lens("Plan 20x", "20.000000", "0.400000", "1.000000");
+    const std::string moved = lenses.path().substr(0, lenses.path().size() - 1) + "-moved";
+    std::filesystem::remove_all(moved);
+    double apertureAfter = 0;
+    bool saveAfter = false, openAfterYes = false;
+    int boxesAfterSave = 0;
+    steps[kManager] = [&](HWND dialog) {
+        ASSERT_NO_FATAL_FAILURE(tooltest::typeInto(dialog, kApertureEdit, "0.8"));
+        // The folder goes away under the manager: the write cannot be made.
+        std::filesystem::rename(lenses.path(), moved);
+        press(dialog, kSaveButton);
+        boxesAfterSave = static_cast<int>(vtsys::harness::shownMessageBoxes().size());
+        apertureAfter = value(dialog, kApertureEdit);
+        saveAfter = enabled(dialog, kSaveButton);
+        // Closing asks to save; Yes fails again and the manager stays.
+        vtsys::harness::setMessageBoxResponder(
+            [](const vtsys::harness::ShownMessageBox& box) { return (box.type & 0xF) == MB_YESNO ? IDYES : IDOK; });
+        press(dialog, IDCANCEL);
+        openAfterYes = IsWindow(dialog) && IsWindowVisible(dialog);
+        vtsys::harness::setMessageBoxResponder(
+            [](const vtsys::harness::ShownMessageBox& box) { return (box.type & 0xF) == MB_YESNO ? IDNO : IDOK; });
+        press(dialog, IDCANCEL);
+    };
+    EXPECT_EQ(openManager(), 0);
+    std::filesystem::rename(moved, lenses.path());
+    EXPECT_EQ(boxesAfterSave, 1);
+    EXPECT_NE(messages().find("The lens Plan 20x could not be saved"), std::string::npos) << messages();
+    EXPECT_EQ(apertureAfter, 0.8);
+    EXPECT_TRUE(saveAfter);
+    EXPECT_TRUE(openAfterYes);
+    // The file the folder held is as it was.
+    double m = 0, a = 0, r = 0;
+    EXPECT_EQ(ReadLens(frame, "Plan 20x", &m, &a, &r), 1);
+    EXPECT_EQ(a, 0.4);
+}
+
+TEST_F(LensTool, AReadOnlyLensIsNotWritten)
+{
+    lenses.lens("Locked 5x", "5.000000", "0.150000", "1.000000");
+    ASSERT_EQ(chmod(lenses.file("Locked 5x").c_str(), 0444), 0);
+    bool saveAfter = false;
+    steps[kManager] = [&](HWND dialog) {
+        ASSERT_NO_FATAL_FAILURE(tooltest::typeInto(dialog, kApertureEdit, "0.2"));
+        press(dialog, kSaveButton);
+        saveAfter = enabled(dialog, kSaveButton);
+        vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDNO; });
+        press(dialog, IDCANCEL);
+    };
+    EXPECT_EQ(openManager(), 0);
+    EXPECT_NE(messages().find("The lens Locked 5x is read-only; it was not saved."), std::string::npos) << messages();
+    EXPECT_TRUE(saveAfter);
+    double m = 0, a = 0, r = 0;
+    EXPECT_EQ(ReadLens(frame, "Locked 5x", &m, &a, &r), 1);
+    EXPECT_EQ(a, 0.15);
+}
+
+TEST_F(LensTool, TheManagerOpensOnTheLensOfTheActiveFrame)
+{
+    lenses.lens("A 10x", "10.000000", "0.300000", "1.000000");
+    lenses.lens("B 10x", "10.000000", "0.300000", "1.515000");
+    lenses.lens("C 20x", "20.000000", "0.300000", "1.515000");
+    const CORIMG image = openImage(2);
+    // Frame 0 carries C's values: only its magnification differs from B's.
+    const double onFrame[3] = {20.0, 0.3, 1.515};
+    const LONG tags[3] = {-862, -877, -876};
+    for (int i = 0; i < 3; ++i)
+        ASSERT_EQ(CorImgSetFrameData(image, &onFrame[i], sizeof(double), tags[i], 0), 0);
+    std::string shown;
+    bool applyEnabled = false;
+    steps[kManager] = [&](HWND dialog) {
+        shown = chosen(dialog, kLensList);
+        applyEnabled = enabled(dialog, kApplyButton);
+        press(dialog, IDCANCEL);
+    };
+    EXPECT_EQ(openManager(), 0);
+    EXPECT_EQ(shown, "C 20x");
+    EXPECT_TRUE(applyEnabled);
+}
+
+TEST_F(LensTool, SelectWritesIntoTheCallersBufferOnlyTheNameChosen)
+{
+    lenses.lens("A 10x", "10.000000", "0.300000", "1.000000");
+    lenses.lens("B 40x", "40.000000", "0.750000", "1.000000");
+    const auto entry = tool<MacroEntry>("MacroExecFunction1");
+    ASSERT_NE(entry, nullptr);
+    const struct {
+        const char* initial;
+        int answer;
+        const char* shownFirst;
+        const char* buffer;
+    } cases[] = {
+        {"B ", IDCANCEL, "A 10x", "B "},
+        {"B 40x   ", IDCANCEL, "B 40x", "B 40x   "},
+        {"B 40x   ", IDOK, "B 40x", "B 40x"},
+        {"B", IDOK, "A 10x", "A 10x"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.initial);
+        std::vector<char> buffer(4096, 0);
+        std::strcpy(buffer.data(), c.initial);
+        MacroRequest request {};
+        request.size = sizeof request;
+        request.argCount = 1;
+        request.values[0] = reinterpret_cast<LONG_PTR>(buffer.data());
+        request.flags[0] = MACRO_ARG_OUT_TEXT;
+        request.sizes[0] = 4096;
+        std::string shown;
+        steps[kManager] = [&](HWND dialog) {
+            shown = chosen(dialog, kLensList);
+            press(dialog, c.answer);
+        };
+        EXPECT_EQ(entry(frame, 10010, &request, nullptr), c.answer == IDOK ? 0 : -10);
+        EXPECT_EQ(shown, c.shownFirst);
+        EXPECT_STREQ(buffer.data(), c.buffer);
+    }
+}
+
+} // namespace
+} // namespace lenstest
