@@ -1,7 +1,8 @@
 // Fuzz target of the lens file reader: the input is the text of a lens
-// file.  A file read as a lens holds three values within their ranges; a
-// file that is not one leaves every output at -1; the calibration text
-// read beside them always fits its buffer.
+// file.  A file read as a lens holds three values within their ranges; in
+// a file that is not one, the values before the first bad one are kept
+// and the others are -1; the calibration text read beside them always fits
+// its buffer.
 #include "vtutil/dyes.h"
 
 #include <cstdint>
@@ -24,8 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (ReadLens(nullptr, path.c_str(), &m, &a, &r)) {
         if (!(m > 0 && m <= 3000) || !(a >= 0.01 && a <= 2) || !(r >= 1 && r <= 3))
             std::abort();
-    } else if (m != -1 || a != -1 || r != -1) {
-        std::abort();
+    } else {
+        // Kept in the order of the file's checks: a value read means the
+        // ones before it were read too.
+        const bool mOk = m > 0 && m <= 3000, aOk = a >= 0.01 && a <= 2;
+        if ((!mOk && m != -1) || (!aOk && a != -1) || r != -1 || (a != -1 && !mOk))
+            std::abort();
     }
     char calibration[LENS_CALIB_SIZE + 16];
     std::memset(calibration, 'x', sizeof calibration);
