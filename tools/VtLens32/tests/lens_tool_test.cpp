@@ -172,6 +172,72 @@ TEST_F(LensTool, TheManagerOpensOnTheLensOfTheActiveFrame)
     EXPECT_TRUE(applyEnabled);
 }
 
+TEST_F(LensTool, TheApplyDialogOffersTheFramesOfTheImageAndStampsTheChoice)
+{
+    lenses.lens("Plan 10x", "10.000000", "0.250000", "1.000000");
+    const struct {
+        const char* name;
+        int frames;
+        COR_FRAME_RANGE range;
+        const char* entries; // the list as offered; "asked" when the question came and was answered No
+        bool listEnabled;
+        const char* choice;
+        const char* stamped; // the frames that got the lens
+        const char* recorded;
+    } cases[] = {
+        {"one frame", 1, {0, 1, 0}, "All frames|", false, "All frames", "0",
+            "VtLensApply(\"Plan 10x\", APPLYTO_IMAGE)"},
+        {"three frames", 3, {0, 3, 0}, "All frames|Active frame only|", true, "Active frame only", "0",
+            "VtLensApply(\"Plan 10x\", APPLYTO_FRAME)"},
+        {"a range switched on", 3, {1, 2, 1}, "Selected frames|All frames|Active frame only|", true, "Selected frames",
+            "12", "VtLensApply(\"Plan 10x\", APPLYTO_PORTION)"},
+        {"a range switched off", 3, {1, 2, 0}, "asked", false, "", "", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CloseAllImages();
+        const CORIMG image = openImage(c.frames);
+        ASSERT_EQ(CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, const_cast<COR_FRAME_RANGE*>(&c.range)), 0);
+        ResetStatementBuffer();
+        vtsys::harness::clearShownMessageBoxes();
+        vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDNO; });
+        std::string entries = "asked";
+        bool listEnabled = false;
+        steps[kApplyDialog] = [&](HWND dialog) {
+            HWND list = GetDlgItem(dialog, kFrameList);
+            entries.clear();
+            for (int i = 0; i < static_cast<int>(SendMessage(list, CB_GETCOUNT, 0, 0)); ++i) {
+                char text[64] = {};
+                SendMessage(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                entries += std::string(text) + "|";
+            }
+            listEnabled = enabled(dialog, kFrameList);
+            choose(dialog, kFrameList, c.choice);
+            press(dialog, IDOK);
+        };
+        steps[kManager] = [&](HWND dialog) {
+            press(dialog, kApplyButton);
+            press(dialog, IDCANCEL);
+        };
+        EXPECT_EQ(openManager(), 0);
+        EXPECT_EQ(entries, c.entries);
+        EXPECT_EQ(listEnabled, c.listEnabled);
+        std::string stamped;
+        for (int f = 0; f < c.frames; ++f) {
+            double m = 0;
+            if (CorImgGetFrameData(image, -862, f, &m) == 0 && m == 10.0)
+                stamped += std::to_string(f);
+        }
+        EXPECT_EQ(stamped, c.stamped);
+        if (*c.recorded) {
+            EXPECT_NE(RecordedText().find(c.recorded), std::string::npos) << RecordedText();
+        } else {
+            EXPECT_EQ(RecordedText().find("VtLensApply"), std::string::npos) << RecordedText();
+            EXPECT_NE(messages().find("does not cover the image"), std::string::npos) << messages();
+        }
+    }
+}
+
 TEST_F(LensTool, SelectWritesIntoTheCallersBufferOnlyTheNameChosen)
 {
     lenses.lens("A 10x", "10.000000", "0.300000", "1.000000");
