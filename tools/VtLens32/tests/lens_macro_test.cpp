@@ -8,6 +8,9 @@
 
 #include <sys/stat.h>
 
+#include <chrono>
+#include <cstdio>
+
 namespace lenstest {
 namespace {
 
@@ -247,6 +250,36 @@ TEST(LensMacro, DeleteSaysWhatItCouldNotDelete)
     EXPECT_FALSE(folder.has("Plan 10x"));
     EXPECT_TRUE(folder.has("Locked 5x"));
     EXPECT_TRUE(folder.has("Oil 100x"));
+}
+
+TEST(LensMacro, LongAndNonAsciiNamesAndAFolderOfTenThousandLenses)
+{
+    const OwnSettings settings;
+    const Folder folder("lens-many");
+    for (int i = 0; i < 10000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "Lens %05d 10x", i);
+        folder.lens(name, "10.000000", "0.250000", "1.000000");
+    }
+    const std::string longName(300, 'L');
+    const std::string addLong = " r = VtLensAdd(\"" + longName + "\", 10, 0.5, 1): Show \"r\", r\r\n";
+    const macro_cases::Case cases[] = {
+        {"TenThousand", " r = VtLensGetLong(LENS_COUNT, n): Show \"r\", r: Show \"n\", n\r\n", 0, "r 0\nn 10000\n", ""},
+        {"LastOfThem", " r = VtLensGetStr(LENS_NAME, 9999, t): Show \"r\", r: ShowText \"t\", t\r\n", 0,
+            "r 0\nt [Lens 09999 10x]\n", ""},
+        {"LongName", addLong.c_str(), 0, "r -1\n", "could not be written"},
+        {"NonAscii",
+            " r = VtLensAdd(\"Objektiv 40\xc3\x97 \xc3\x96l\", 40, 1.3, 1.515): Show \"r\", r\r\n"
+            " r = VtLensGetSng(\"Objektiv 40\xc3\x97 \xc3\x96l\", LENS_REFINDEX, s): Show \"r\", r: ShowMilli \"v\", "
+            "s\r\n",
+            0, "r 0\nr 0\nv 1515\n", ""},
+    };
+    const auto begun = std::chrono::steady_clock::now();
+    macro_cases::expectCases(cases, kHead, prelude(folder));
+    std::fprintf(stderr, "four macros over a folder of 10000 lenses: %lld ms\n",
+        static_cast<long long>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - begun).count()));
+    EXPECT_TRUE(folder.has("Objektiv 40\xc3\x97 \xc3\x96l"));
 }
 
 } // namespace
