@@ -167,6 +167,12 @@ public:
             Message(m_hwnd, "Please give the new lens a name.", MB_OK | MB_ICONWARNING);
             return;
         }
+        // The name is that of its file in the lens folder.
+        if (name.find_first_of("/\\:") != std::string::npos) {
+            Message(
+                m_hwnd, "A lens name cannot hold / \\ or :, since it names the lens's file.", MB_OK | MB_ICONWARNING);
+            return;
+        }
         FillComboWithLenses(m_app, m_hwnd, kExistingList, nullptr);
         if (comboFind(item(kExistingList), name) >= 0
             && Message(m_hwnd, format("The lens %s exists already. Replace it?", name), MB_YESNO | MB_ICONQUESTION)

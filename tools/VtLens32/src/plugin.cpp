@@ -141,7 +141,7 @@ LensTool& tool()
     return pfx::The<LensTool>();
 }
 
-int16_t small(const MacroCall& call, int i)
+int16_t argument16(const MacroCall& call, int i)
 {
     return static_cast<int16_t>(call.request->values[i]);
 }
@@ -210,7 +210,7 @@ LONG vtlens32::serveVtLensGetSng(const MacroCall& call)
     if (!enough(call, 3, "VtLensGetSng", "lensName, attribute, value"))
         return MCR_BAD_ARGUMENT;
     const char* name = MacroArgText(call.request, 0);
-    const int attribute = small(call, 1);
+    const int attribute = argument16(call, 1);
     auto* out = reinterpret_cast<float*>(call.request->values[2]);
     if (!out)
         return refuse("VtLensGetSng", MCR_BAD_ARGUMENT, "no result variable is given");
@@ -256,7 +256,7 @@ LONG vtlens32::serveVtLensGetLong(const MacroCall& call)
 {
     if (!enough(call, 2, "VtLensGetLong", "attribute, value"))
         return MCR_BAD_ARGUMENT;
-    const int attribute = small(call, 0);
+    const int attribute = argument16(call, 0);
     auto* out = reinterpret_cast<int32_t*>(call.request->values[1]);
     if (!out)
         return refuse("VtLensGetLong", MCR_BAD_ARGUMENT, "no result variable is given");
@@ -274,7 +274,7 @@ LONG vtlens32::serveVtLensGetStr(const MacroCall& call)
 {
     if (!enough(call, 3, "VtLensGetStr", "attribute, index, text"))
         return MCR_BAD_ARGUMENT;
-    const int attribute = small(call, 0), index = small(call, 1);
+    const int attribute = argument16(call, 0), index = argument16(call, 1);
     if (!MacroArgText(call.request, 2))
         return refuse("VtLensGetStr", MCR_BAD_ARGUMENT, "no text buffer is given");
     if (attribute == kFolder) {
@@ -299,7 +299,7 @@ LONG vtlens32::serveVtLensSetStr(const MacroCall& call)
 {
     if (!enough(call, 2, "VtLensSetStr", "attribute, text"))
         return MCR_BAD_ARGUMENT;
-    const int attribute = small(call, 0);
+    const int attribute = argument16(call, 0);
     const char* text = MacroArgText(call.request, 1);
     if (!text)
         return refuse("VtLensSetStr", MCR_BAD_ARGUMENT, "no text is given");
@@ -315,7 +315,7 @@ LONG vtlens32::serveVtLensApply(const MacroCall& call)
     if (!enough(call, 2, "VtLensApply", "lensName, applyTo"))
         return MCR_BAD_ARGUMENT;
     std::string why;
-    const int result = ApplyLens(call.mainWindow, MacroArgText(call.request, 0), small(call, 1), &why);
+    const int result = ApplyLens(call.mainWindow, MacroArgText(call.request, 0), argument16(call, 1), &why);
     return result == 0 ? 0 : refuse("VtLensApply", result, why);
 }
 

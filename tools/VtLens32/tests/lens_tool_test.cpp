@@ -238,6 +238,46 @@ TEST_F(LensTool, TheApplyDialogOffersTheFramesOfTheImageAndStampsTheChoice)
     }
 }
 
+TEST_F(LensTool, TheNewLensDialogRefusesNamesThatAreNoFileNames)
+{
+    lenses.lens("Plan 10x", "10.000000", "0.250000", "1.000000");
+    const struct {
+        const char* typed;
+        const char* said; // "" when the name is taken
+    } cases[] = {
+        {"Plan 40x/0.65", "A lens name cannot hold"},
+        {"C:lens", "A lens name cannot hold"},
+        {"back\\slash", "A lens name cannot hold"},
+        {"   ", "Please give the new lens a name."},
+        {"  Plan 40x  ", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        vtsys::harness::clearShownMessageBoxes();
+        steps[kNewDialog] = [&](HWND dialog) {
+            SetDlgItemText(dialog, kNameEdit, c.typed);
+            press(dialog, IDOK);
+            if (*c.said)
+                press(dialog, IDCANCEL); // after a refusal the dialog is still there
+        };
+        std::string shown;
+        steps[kManager] = [&](HWND dialog) {
+            press(dialog, kAddButton);
+            shown = chosen(dialog, kLensList);
+            press(dialog, IDCANCEL);
+        };
+        EXPECT_EQ(openManager(), 0);
+        if (*c.said) {
+            EXPECT_NE(messages().find(c.said), std::string::npos) << messages();
+            EXPECT_EQ(shown, "Plan 10x");
+        } else {
+            EXPECT_EQ(messages(), "");
+            EXPECT_EQ(shown, "Plan 40x");
+            EXPECT_TRUE(lenses.has("Plan 40x"));
+        }
+    }
+}
+
 TEST_F(LensTool, SelectWritesIntoTheCallersBufferOnlyTheNameChosen)
 {
     lenses.lens("A 10x", "10.000000", "0.300000", "1.000000");
