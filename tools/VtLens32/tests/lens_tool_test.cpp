@@ -278,6 +278,79 @@ TEST_F(LensTool, TheNewLensDialogRefusesNamesThatAreNoFileNames)
     }
 }
 
+TEST_F(LensTool, SaveAsTakesTheChosenFolderAndDeleteLoadsTheFirstLensLeft)
+{
+    if (!pythonPresent())
+        GTEST_SKIP() << "no python3";
+    lenses.lens("Plan 10x", "10.000000", "0.250000", "1.000000");
+    lenses.lens("Plan 20x", "20.000000", "0.400000", "1.000000");
+    const Folder other("lens-other");
+    other.lens("Other 5x", "5.000000", "0.150000", "1.000000");
+    ASSERT_EQ(chmod(other.file("Other 5x").c_str(), 0444), 0);
+    vtsys::harness::clearShownFileDialogs();
+    vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog&) {
+        return std::vector<std::string> {other.path() + "Fluar 63x.vtl"};
+    });
+    std::string afterSaveAs, afterDelete, afterReadOnly, list;
+    steps[kManager] = [&](HWND dialog) {
+        choose(dialog, kLensList, "Plan 20x");
+        ASSERT_NO_FATAL_FAILURE(tooltest::typeInto(dialog, kApertureEdit, "0.5"));
+        press(dialog, 1017);
+        afterSaveAs = chosen(dialog, kLensList);
+        HWND combo = GetDlgItem(dialog, kLensList);
+        for (int i = 0; i < static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0)); ++i) {
+            char text[64] = {};
+            SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            list += std::string(text) + "|";
+        }
+        vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDYES; });
+        press(dialog, kDeleteButton);
+        afterDelete = chosen(dialog, kLensList);
+        press(dialog, kDeleteButton);
+        afterReadOnly = chosen(dialog, kLensList);
+        press(dialog, IDCANCEL);
+    };
+    EXPECT_EQ(openManager(), 0);
+    ASSERT_EQ(vtsys::harness::shownFileDialogs().size(), 1u);
+    const auto& shown = vtsys::harness::shownFileDialogs()[0];
+    EXPECT_TRUE(shown.save);
+    EXPECT_EQ(shown.title, "Save Lens As");
+    EXPECT_EQ(shown.initialDir, lenses.path());
+    EXPECT_EQ(shown.filter, (std::vector<std::string> {"Lens files (*.vtl)", "*.vtl"}));
+
+    EXPECT_EQ(afterSaveAs, "Fluar 63x");
+    EXPECT_EQ(list, "Fluar 63x|Other 5x|");
+    char folder[MAX_PATH] = {};
+    GetLensPath(frame, folder);
+    EXPECT_EQ(std::string(folder), other.path());
+    // The lens the edits came from keeps its own values.
+    EXPECT_EQ(iniLens(lenses.file("Plan 20x")), "20.000000 0.400000 1.000000");
+    EXPECT_EQ(afterDelete, "Other 5x");
+    EXPECT_FALSE(other.has("Fluar 63x"));
+    EXPECT_NE(RecordedText().find("VtLensDelete(\"Fluar 63x\")"), std::string::npos) << RecordedText();
+    EXPECT_EQ(afterReadOnly, "Other 5x");
+    EXPECT_TRUE(other.has("Other 5x"));
+    EXPECT_NE(messages().find("The lens Other 5x is read-only; it was not deleted."), std::string::npos) << messages();
+}
+
+TEST_F(LensTool, SaveAsWritesTheMagnificationItsNameStates)
+{
+    if (!pythonPresent())
+        GTEST_SKIP() << "no python3";
+    lenses.lens("Plan 20x", "20.000000", "0.400000", "1.000000");
+    vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog&) {
+        return std::vector<std::string> {lenses.path() + "Fluar 63x.vtl"};
+    });
+    steps[kManager] = [&](HWND dialog) {
+        ASSERT_NO_FATAL_FAILURE(tooltest::typeInto(dialog, kApertureEdit, "0.5"));
+        press(dialog, 1017);
+        press(dialog, IDCANCEL);
+    };
+    EXPECT_EQ(openManager(), 0);
+    EXPECT_EQ(iniLens(lenses.file("Fluar 63x")), "63.000000 0.500000 1.000000");
+    EXPECT_EQ(iniLens(lenses.file("Plan 20x")), "20.000000 0.400000 1.000000");
+}
+
 TEST_F(LensTool, SelectWritesIntoTheCallersBufferOnlyTheNameChosen)
 {
     lenses.lens("A 10x", "10.000000", "0.300000", "1.000000");
