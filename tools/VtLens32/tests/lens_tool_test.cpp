@@ -129,6 +129,40 @@ TEST_F(LensTool, AFailedSaveSaysSoAndKeepsTheEdits)
     EXPECT_EQ(a, 0.4);
 }
 
+TEST_F(LensTool, ChoosingAnotherLensAfterAFailedSaveKeepsTheLensShown)
+{
+    lenses.lens("A 10x", "10.000000", "0.300000", "1.000000");
+    lenses.lens("B 20x", "20.000000", "0.400000", "1.000000");
+    const std::string moved = lenses.path().substr(0, lenses.path().size() - 1) + "-away";
+    std::filesystem::remove_all(moved);
+    std::string shownAfterYes, shownAfterNo;
+    double apertureAfterYes = 0, apertureAfterNo = 0;
+    steps[kManager] = [&](HWND dialog) {
+        ASSERT_NO_FATAL_FAILURE(tooltest::typeInto(dialog, kApertureEdit, "0.35"));
+        std::filesystem::rename(lenses.path(), moved);
+        vtsys::harness::setMessageBoxResponder(
+            [](const vtsys::harness::ShownMessageBox& box) { return (box.type & 0xF) == MB_YESNO ? IDYES : IDOK; });
+        choose(dialog, kLensList, "B 20x");
+        shownAfterYes = chosen(dialog, kLensList);
+        apertureAfterYes = value(dialog, kApertureEdit);
+        std::filesystem::rename(moved, lenses.path());
+        vtsys::harness::setMessageBoxResponder(
+            [](const vtsys::harness::ShownMessageBox& box) { return (box.type & 0xF) == MB_YESNO ? IDNO : IDOK; });
+        choose(dialog, kLensList, "B 20x");
+        shownAfterNo = chosen(dialog, kLensList);
+        apertureAfterNo = value(dialog, kApertureEdit);
+        press(dialog, IDCANCEL);
+    };
+    EXPECT_EQ(openManager(), 0);
+    EXPECT_EQ(shownAfterYes, "A 10x");
+    EXPECT_EQ(apertureAfterYes, 0.35);
+    EXPECT_EQ(shownAfterNo, "B 20x");
+    EXPECT_EQ(apertureAfterNo, 0.4);
+    double m = 0, a = 0, r = 0;
+    EXPECT_EQ(ReadLens(frame, "A 10x", &m, &a, &r), 1);
+    EXPECT_EQ(a, 0.3);
+}
+
 TEST_F(LensTool, AReadOnlyLensIsNotWritten)
 {
     lenses.lens("Locked 5x", "5.000000", "0.150000", "1.000000");
