@@ -85,10 +85,22 @@ int showManager(const std::string& display)
                        if (darkPixels(pic, screenRect(GetDlgItem(dialog, 1005))) < 40)
                            run.fail("the magnification edit shows no digits");
                    }
-                   applied = run.showModal("Apply Lens", "lens-apply", {430, 260}, IDCANCEL, [&] {
-                       SendMessage(dialog, WM_COMMAND, MAKEWPARAM(1015, BN_CLICKED),
-                           reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1015)));
-                   });
+                   // The apply dialog, looked at and cancelled from inside its own loop.
+                   pending = {"Apply Lens", [&](HWND apply) {
+                                  applied = true;
+                                  moveTo(apply, 430, 260);
+                                  vttest::settle(8);
+                                  vttest::XwdPicture shot;
+                                  if (run.shoot("lens-apply", shot)) {
+                                      checkLayout(run, apply, shot);
+                                      if (SendMessage(GetDlgItem(apply, 1020), CB_GETCOUNT, 0, 0) != 2)
+                                          run.fail("the frame list does not offer all frames and the active frame");
+                                  }
+                                  SendMessage(apply, WM_COMMAND, IDCANCEL, 0);
+                              }};
+                   SetTimer(nullptr, 0, 100, onDialogUp);
+                   SendMessage(dialog, WM_COMMAND, MAKEWPARAM(1015, BN_CLICKED),
+                       reinterpret_cast<LPARAM>(GetDlgItem(dialog, 1015)));
                    SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
                }};
     SetTimer(nullptr, 0, 100, onDialogUp);

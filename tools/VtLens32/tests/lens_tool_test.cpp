@@ -385,6 +385,42 @@ TEST_F(LensTool, SaveAsWritesTheMagnificationItsNameStates)
     EXPECT_EQ(iniLens(lenses.file("Plan 20x")), "20.000000 0.400000 1.000000");
 }
 
+TEST_F(LensTool, TheFolderButtonTakesTheFolderOfTheLensFileChosen)
+{
+    lenses.lens("Plan 10x", "10.000000", "0.250000", "1.000000");
+    const Folder other("lens-elsewhere");
+    other.lens("Other 5x", "5.000000", "0.150000", "1.000000");
+    other.lens("Other 50x", "50.000000", "0.900000", "1.000000");
+    const struct {
+        std::vector<std::string> answer; // empty: cancelled
+        const char* shown;
+        std::string folder;
+    } cases[] = {
+        {{}, "Plan 10x", lenses.path()},
+        {{other.path() + "Other 50x.vtl"}, "Other 50x", other.path()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.shown);
+        SetLensPath(frame, lenses.path().c_str());
+        vtsys::harness::clearShownFileDialogs();
+        vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog&) { return c.answer; });
+        std::string shown;
+        steps[kManager] = [&](HWND dialog) {
+            press(dialog, 1011);
+            shown = chosen(dialog, kLensList);
+            press(dialog, IDCANCEL);
+        };
+        EXPECT_EQ(openManager(), 0);
+        ASSERT_EQ(vtsys::harness::shownFileDialogs().size(), 1u);
+        EXPECT_FALSE(vtsys::harness::shownFileDialogs()[0].save);
+        EXPECT_EQ(vtsys::harness::shownFileDialogs()[0].initialDir, lenses.path());
+        EXPECT_EQ(shown, c.shown);
+        char folder[MAX_PATH] = {};
+        GetLensPath(frame, folder);
+        EXPECT_EQ(std::string(folder), c.folder);
+    }
+}
+
 TEST_F(LensTool, SelectWritesIntoTheCallersBufferOnlyTheNameChosen)
 {
     lenses.lens("A 10x", "10.000000", "0.300000", "1.000000");
