@@ -564,7 +564,9 @@ void ManagerDialog::saveAs()
         SetLensPath(m_app, path.substr(0, slash + 1).c_str());
     m_name = nameOfFile(slash == std::string::npos ? path : path.substr(slash + 1));
     if (!save()) {
+        // The manager goes on with the lens and the folder it showed.
         m_name = previous;
+        SetLensPath(m_app, folder.c_str());
         return;
     }
     refill();

@@ -367,6 +367,40 @@ TEST_F(LensTool, SaveAsTakesTheChosenFolderAndDeleteLoadsTheFirstLensLeft)
     EXPECT_NE(messages().find("The lens Other 5x is read-only; it was not deleted."), std::string::npos) << messages();
 }
 
+TEST_F(LensTool, AFailedSaveAsKeepsTheFolderTheLensAndTheEdits)
+{
+    lenses.lens("Plan 20x", "20.000000", "0.400000", "1.000000");
+    const Folder other("lens-locked");
+    other.lens("Taken 5x", "5.000000", "0.150000", "1.000000");
+    ASSERT_EQ(chmod(other.file("Taken 5x").c_str(), 0444), 0);
+    vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog&) {
+        return std::vector<std::string> {other.path() + "Taken 5x.vtl"};
+    });
+    std::string shown;
+    double aperture = 0;
+    bool saveEnabled = false;
+    steps[kManager] = [&](HWND dialog) {
+        ASSERT_NO_FATAL_FAILURE(tooltest::typeInto(dialog, kApertureEdit, "0.5"));
+        press(dialog, 1017);
+        shown = chosen(dialog, kLensList);
+        aperture = value(dialog, kApertureEdit);
+        saveEnabled = enabled(dialog, kSaveButton);
+        vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDNO; });
+        press(dialog, IDCANCEL);
+    };
+    EXPECT_EQ(openManager(), 0);
+    EXPECT_NE(messages().find("The lens Taken 5x is read-only; it was not saved."), std::string::npos) << messages();
+    EXPECT_EQ(shown, "Plan 20x");
+    EXPECT_EQ(aperture, 0.5);
+    EXPECT_TRUE(saveEnabled);
+    char folder[MAX_PATH] = {};
+    GetLensPath(frame, folder);
+    EXPECT_EQ(std::string(folder), lenses.path());
+    double m = 0, a = 0, r = 0;
+    EXPECT_EQ(ReadLens(frame, other.file("Taken 5x").c_str(), &m, &a, &r), 1);
+    EXPECT_EQ(a, 0.15);
+}
+
 TEST_F(LensTool, SaveAsWritesTheMagnificationItsNameStates)
 {
     if (!pythonPresent())
