@@ -7,6 +7,7 @@
 #include "lens_program.h"
 
 #include "vtmcall32.h"
+#include "vtutil/settings.h"
 
 #include <sys/stat.h>
 
@@ -39,6 +40,56 @@ TEST_F(LensTool, SavingANameThatStatesAMagnificationWritesThatMagnification)
     EXPECT_FALSE(savedEnabled);
     EXPECT_EQ(iniLens(lenses.file("Plan 100x Oil")), "100.000000 1.400000 1.515000");
     EXPECT_EQ(messages(), "");
+}
+
+TEST_F(LensTool, AnEmptyFolderShowsTheValuesOfTheSettingsWithTheControlsOff)
+{
+    const struct {
+        const char* magnification; // null: not set
+        const char* aperture;
+        const char* index;
+        double shown[3];
+        const char* immersion;
+    } cases[] = {
+        {nullptr, nullptr, nullptr, {10, 1, 1}, "Air"},
+        {"25", "0.5", "1.515", {25, 0.5, 1.515}, "Oil"},
+        {"many", "0.5", "", {10, 0.5, 1}, "Air"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.magnification ? c.magnification : "none");
+        {
+            SettingHandle* settings = OpenSetting(frame, 1, KEY_ALL_ACCESS);
+            ASSERT_NE(settings, nullptr);
+            const char* keys[3] = {"Magnification", "NumericAperture", "RefractiveIndex"};
+            const char* values[3] = {c.magnification, c.aperture, c.index};
+            for (int i = 0; i < 3; ++i)
+                if (values[i])
+                    SetSettingString("LensManagement", keys[i], values[i], settings);
+            CloseSetting(settings);
+        }
+        SetLensPath(frame, lenses.path().c_str());
+        double shown[3] = {};
+        std::string immersion;
+        bool anyEnabled = true;
+        steps[kManager] = [&](HWND dialog) {
+            shown[0] = value(dialog, kMagnificationEdit);
+            shown[1] = value(dialog, kApertureEdit);
+            shown[2] = value(dialog, kIndexEdit);
+            immersion = chosen(dialog, kImmersionList);
+            anyEnabled = false;
+            const int controls[] = {kLensList, kMagnificationEdit, kApertureEdit, kIndexEdit, kImmersionList,
+                kDeleteButton, kSaveButton, 1017, kApplyButton};
+            for (const int id : controls)
+                anyEnabled = anyEnabled || enabled(dialog, id);
+            press(dialog, IDCANCEL);
+        };
+        EXPECT_EQ(openManager(), 0);
+        EXPECT_EQ(shown[0], c.shown[0]);
+        EXPECT_EQ(shown[1], c.shown[1]);
+        EXPECT_EQ(shown[2], c.shown[2]);
+        EXPECT_EQ(immersion, c.immersion);
+        EXPECT_FALSE(anyEnabled);
+    }
 }
 
 TEST_F(LensTool, TheImmersionPresetFollowsTheRefractiveIndexExactly)
