@@ -72,6 +72,17 @@ void PfxRecordString(const char* text)
     recordLine(MACRO_KIND_PLAIN, text);
 }
 
+std::string PfxMakeQuoteString(const char* text)
+{
+    std::string literal = "\"";
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == '"')
+            literal += '"';
+        literal += *p;
+    }
+    return literal + '"';
+}
+
 BOOL InitKsPfxDLL()
 {
     LoadKSEdit();

@@ -1,6 +1,7 @@
 // The kit's parts against a main window of the test's own that answers the
 // application requests and takes the recorded statements as the main
 // program does (the request codes and records of vtproto/).
+#include "kspfx/kspfx.h"
 #include "kspfx/tool.h"
 
 #include "vtproto/apprequest.h"
@@ -389,3 +390,21 @@ TEST(KitTaskEvent, EventsReachTheTaskAndTheExitEndsIt)
 }
 
 } // namespace
+
+// The macro language writes a double quote inside a string literal as two.
+TEST(KitQuote, TextBecomesAStringLiteralOfTheMacroLanguage)
+{
+    const struct {
+        const char* text;
+        const char* literal;
+    } cases[] = {
+        {"T520", "\"T520\""},
+        {"", "\"\""},
+        {nullptr, "\"\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"\"", "\"\"\"\""},
+        {"Alexa 488 / FITC", "\"Alexa 488 / FITC\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PfxMakeQuoteString(c.text), c.literal) << (c.text ? c.text : "(null)");
+}

@@ -32,6 +32,9 @@ VTSYS_API LRESULT PfxSendPluginMessage(WPARAM code, LPARAM argument);
 VTSYS_API void PfxRecordFunction(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // One plain line (an assignment), recorded as it is.
 VTSYS_API void PfxRecordString(const char* text);
+// `text` as a string literal of the macro language: in double quotes, each
+// double quote inside doubled (null: the empty literal).
+VTSYS_API std::string PfxMakeQuoteString(const char* text);
 
 // Starts the framework for a tool library; TRUE.
 VTSYS_API BOOL InitKsPfxDLL();
