@@ -24,7 +24,14 @@ public:
     int menu(const pfx::MenuCall& call) override;
     LONG beginCommand(const MacroCall& call) override;
 
-    DyeTask* task(bool create) { return create ? m_task.make(mainWindow()) : m_task.get(); }
+    // The task of the latest entry call's main window: one made for a main
+    // window that is gone is dropped first.
+    DyeTask* task(bool create)
+    {
+        if (m_task.get() && m_task.get()->MainWindow() != MainWindow())
+            m_task.drop();
+        return create ? m_task.make(MainWindow()) : m_task.get();
+    }
 
 private:
     pfx::TaskSlot<DyeTask> m_task;

@@ -11,6 +11,7 @@
 
 #include <vtsys/harness.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
