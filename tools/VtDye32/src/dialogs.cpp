@@ -48,13 +48,71 @@ LRESULT CALLBACK spectrumProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 pfx::WindowClass g_spectrumClass(kSpectrumClass, spectrumProc);
 
+// ---- The colour swatch: the dye's colour in a sunken frame; a double
+// click reaches the dialog as STN_DBLCLK ----
+
+constexpr const char* kSwatchClass = "VtDyeSwatch";
+constexpr int kSwatchColour = 0;
+constexpr int kSwatchLastClick = static_cast<int>(sizeof(LONG_PTR));
+
+LRESULT CALLBACK swatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    switch (msg) {
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(hwnd, &ps);
+        RECT r;
+        GetClientRect(hwnd, &r);
+        HBRUSH shadow = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
+        HBRUSH light = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
+        RECT edge {r.left, r.top, r.right, r.top + 1};
+        FillRect(dc, &edge, shadow);
+        edge = RECT {r.left, r.top, r.left + 1, r.bottom};
+        FillRect(dc, &edge, shadow);
+        edge = RECT {r.left, r.bottom - 1, r.right, r.bottom};
+        FillRect(dc, &edge, light);
+        edge = RECT {r.right - 1, r.top, r.right, r.bottom};
+        FillRect(dc, &edge, light);
+        const bool enabled = IsWindowEnabled(hwnd);
+        HBRUSH fill = CreateSolidBrush(
+            enabled ? static_cast<COLORREF>(GetWindowLongPtr(hwnd, kSwatchColour)) : GetSysColor(COLOR_BTNFACE));
+        RECT inner {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
+        FillRect(dc, &inner, fill);
+        DeleteObject(fill);
+        DeleteObject(light);
+        DeleteObject(shadow);
+        EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ENABLE:
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_LBUTTONDOWN: {
+        const auto now = static_cast<LONG_PTR>(GetMessageTime());
+        const LONG_PTR last = GetWindowLongPtr(hwnd, kSwatchLastClick);
+        if (last != 0 && now - last <= static_cast<LONG_PTR>(GetDoubleClickTime())) {
+            SetWindowLongPtr(hwnd, kSwatchLastClick, 0);
+            SendMessage(GetParent(hwnd), WM_COMMAND, MAKEWPARAM(GetDlgCtrlID(hwnd), STN_DBLCLK),
+                reinterpret_cast<LPARAM>(hwnd));
+        } else {
+            SetWindowLongPtr(hwnd, kSwatchLastClick, now);
+        }
+        return 0;
+    }
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
+    }
+}
+
+pfx::WindowClass g_swatchClass(kSwatchClass, swatchProc, 2 * static_cast<int>(sizeof(LONG_PTR)));
+
 const VtDlgItem kManagerItems[] = {
     {-1, "STATIC", "Dye:", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 7, 9, 30, 8},
     {kAddButton, "BUTTON", "Add...", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 196, 6, 57, 14},
     {kSpectrum, kSpectrumClass, "", WS_CHILD | WS_VISIBLE, 0, 7, 26, 246, 14},
     {kSlider, "SCROLLBAR", "", WS_CHILD | WS_VISIBLE | WS_TABSTOP | SBS_HORZ, 0, 7, 42, 246, 10},
     {-1, "STATIC", "Colour:", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 7, 61, 30, 8},
-    {kSwatch, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_NOTIFY | WS_BORDER, 0, 40, 58, 30, 14},
+    {kSwatch, kSwatchClass, "", WS_CHILD | WS_VISIBLE, 0, 40, 58, 30, 14},
     {kColourText, "STATIC", "", WS_CHILD | WS_VISIBLE | SS_LEFT, 0, 76, 61, 116, 8},
     {kColourButton, "BUTTON", "Colour...", WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 196, 58, 57, 14},
     {kEmissionEdit, KSEDIT_CLASS, "Emission (nm)", WS_CHILD | WS_VISIBLE | WS_TABSTOP | KSES_CAPTION(5), 0, 7, 80, 120,
@@ -247,11 +305,7 @@ public:
         SetTask(&task);
         setHelpContext(kHelpTopic);
         g_spectrumClass.ensure();
-    }
-    ~ManagerDialog() override
-    {
-        if (m_brush)
-            DeleteObject(m_brush);
+        g_swatchClass.ensure();
     }
 
     bool onInitDialog() override;
@@ -299,7 +353,6 @@ private:
     BYTE m_colour[3] = {0, 0, 0};
     bool m_modified = false;
     bool m_loading = false;
-    HBRUSH m_brush = nullptr;
     CKsEdit m_emissionEdit, m_excitationEdit;
 };
 
@@ -437,9 +490,7 @@ void ManagerDialog::setColour(BYTE r, BYTE g, BYTE b)
     m_colour[0] = r;
     m_colour[1] = g;
     m_colour[2] = b;
-    if (m_brush)
-        DeleteObject(m_brush);
-    m_brush = CreateSolidBrush(RGB(r, g, b));
+    SetWindowLongPtr(item(kSwatch), kSwatchColour, static_cast<LONG_PTR>(RGB(r, g, b)));
     std::string text = std::to_string(r) + ", " + std::to_string(g) + ", " + std::to_string(b);
     if (const char* pure = pureColourName(r, g, b))
         text += std::string(" - ") + pure;
@@ -779,10 +830,6 @@ LRESULT ManagerDialog::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     if (msg == WM_HSCROLL && reinterpret_cast<HWND>(lParam) == item(kSlider)) {
         scrolled(LOWORD(wParam), static_cast<SHORT>(HIWORD(wParam)));
         return 0;
-    }
-    if ((msg == WM_CTLCOLORSTATIC || msg == WM_CTLCOLORBTN) && reinterpret_cast<HWND>(lParam) == item(kSwatch)) {
-        SetBkColor(reinterpret_cast<HDC>(wParam), RGB(m_colour[0], m_colour[1], m_colour[2]));
-        return reinterpret_cast<LRESULT>(m_brush);
     }
     return CkTaskDlg::windowProc(msg, wParam, lParam);
 }
