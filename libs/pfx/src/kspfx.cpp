@@ -133,6 +133,16 @@ BOOL CkSetting::SetInt(const char* key, int value)
     return m_handle && SetSettingInt(m_section.c_str(), key, value, m_handle) ? TRUE : FALSE;
 }
 
+double CkSetting::GetDouble(const char* key, double defaultValue) const
+{
+    return m_handle ? GetSettingDouble(m_section.c_str(), key, defaultValue, m_handle) : defaultValue;
+}
+
+BOOL CkSetting::SetDouble(const char* key, double value)
+{
+    return m_handle && SetSettingDouble(m_section.c_str(), key, value, m_handle) ? TRUE : FALSE;
+}
+
 std::string CkSetting::GetString(const char* key, const char* defaultText) const
 {
     if (!m_handle)

@@ -6,8 +6,13 @@
 
 #include "vtproto/apprequest.h"
 
+#include <vtsys/winreg.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -21,6 +26,7 @@ struct FakeProgram {
     bool answersEx = true;     // REQ_LIST_IMAGES_EX answered
     bool templateMode = false; // REQ_TEMPLATE_RUNNING
     std::string title;         // REQ_WINDOW_TEXT
+    std::string registryKey;   // REQ_GET_REGISTRY_KEY
     std::vector<std::pair<WPARAM, LPARAM>> requests;
     std::vector<std::pair<WPARAM, std::string>> recorded;
 };
@@ -78,6 +84,10 @@ LRESULT CALLBACK mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case REQ_TEMPLATE_RUNNING:
         return p.templateMode ? 1 : 0;
+    case REQ_GET_REGISTRY_KEY:
+        if (lParam)
+            std::snprintf(reinterpret_cast<char*>(lParam), REQ_REGISTRY_KEY_SIZE, "%s", p.registryKey.c_str());
+        return 1;
     default:
         return 0;
     }
@@ -407,4 +417,23 @@ TEST(KitQuote, TextBecomesAStringLiteralOfTheMacroLanguage)
     };
     for (const auto& c : cases)
         EXPECT_EQ(PfxMakeQuoteString(c.text), c.literal) << (c.text ? c.text : "(null)");
+}
+
+// A section keeps a number with every bit of it: the refractive index
+// 1.3330001 reads back as itself, not as the 1.333 of six decimals; a key
+// never set reads its default.
+TEST_F(KitTest, SettingsKeepDoublesExactly)
+{
+    program().registryKey = "Software\\Vistrel\\KitTest" + std::to_string(getpid());
+    {
+        CkSetting section(main, "LensManagement");
+        EXPECT_TRUE(section.SetDouble("Index", 1.3330001));
+        EXPECT_TRUE(section.SetDouble("Tiny", -2.5e-300));
+    }
+    CkSetting again(main, "LensManagement");
+    EXPECT_EQ(again.GetDouble("Index", 0), 1.3330001);
+    EXPECT_EQ(again.GetDouble("Tiny", 0), -2.5e-300);
+    EXPECT_EQ(again.GetDouble("Missing", 7.25), 7.25);
+    EXPECT_EQ(CkSetting(main, "Other").GetDouble("Index", -1), -1);
+    RegDeleteTree(HKEY_CURRENT_USER, program().registryKey.c_str());
 }

@@ -78,6 +78,8 @@ public:
 
     int GetInt(const char* key, int defaultValue) const;
     BOOL SetInt(const char* key, int value);
+    double GetDouble(const char* key, double defaultValue) const;
+    BOOL SetDouble(const char* key, double value);
     std::string GetString(const char* key, const char* defaultText) const;
     BOOL SetString(const char* key, const char* text);
     // Bytes read (0 when the key is missing or holds another size).
