@@ -67,6 +67,11 @@ void PfxRecordFunction(const char* format, ...)
     va_end(again);
 }
 
+void PfxRecordFunctionAsIs(const char* text)
+{
+    recordLine(MACRO_KIND_RESULT, text);
+}
+
 void PfxRecordString(const char* text)
 {
     recordLine(MACRO_KIND_PLAIN, text);

@@ -437,3 +437,19 @@ TEST_F(KitTest, SettingsKeepDoublesExactly)
     EXPECT_EQ(CkSetting(main, "Other").GetDouble("Index", -1), -1);
     RegDeleteTree(HKEY_CURRENT_USER, program().registryKey.c_str());
 }
+
+// A statement recorded as it is keeps its percent signs; the printf form
+// fills its fields; both are statements whose result is kept.
+TEST_F(KitTest, StatementsRecordedAsTheyAreKeepTheirPercentSigns)
+{
+    PfxSetMainWindow(main);
+    PfxRecordFunctionAsIs("VtDyeAdd(\"50% %d\", 520, 488)");
+    PfxRecordFunction("VtDyeAdd(%s, %d, %d)", "\"T520\"", 520, 488);
+    PfxRecordString("vtStrFixed = \"100%\"");
+    const auto& r = program().recorded;
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], std::make_pair(WPARAM(MACRO_KIND_RESULT), std::string("VtDyeAdd(\"50% %d\", 520, 488)")));
+    EXPECT_EQ(r[1], std::make_pair(WPARAM(MACRO_KIND_RESULT), std::string("VtDyeAdd(\"T520\", 520, 488)")));
+    EXPECT_EQ(r[2], std::make_pair(WPARAM(MACRO_KIND_PLAIN), std::string("vtStrFixed = \"100%\"")));
+    PfxSetMainWindow(nullptr);
+}

@@ -30,6 +30,9 @@ VTSYS_API ProgressCallback PfxProgressCallback();
 VTSYS_API LRESULT PfxSendPluginMessage(WPARAM code, LPARAM argument);
 // One statement formatted printf-style, recorded with "ret = " in front.
 VTSYS_API void PfxRecordFunction(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// One statement recorded unchanged with "ret = " in front (no printf
+// fields: a '%' in it stays).
+VTSYS_API void PfxRecordFunctionAsIs(const char* text);
 // One plain line (an assignment), recorded as it is.
 VTSYS_API void PfxRecordString(const char* text);
 // `text` as a string literal of the macro language: in double quotes, each
