@@ -5,6 +5,7 @@
 
 #include "ksedit.h"
 #include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
 #include "vtutil/settings.h"
 
 #include <cstdarg>
@@ -86,6 +87,27 @@ std::string PfxMakeQuoteString(const char* text)
         literal += *p;
     }
     return literal + '"';
+}
+
+int PfxMessageBox(const char* text, const char* caption, UINT flags, DWORD)
+{
+    HWND owner = GetActiveWindow();
+    return pfx::Message(g_mainWindow, owner ? owner : g_mainWindow, caption ? caption : "", text ? text : "", flags);
+}
+
+int PfxClientToVirtual(HWND window, const POINT* points, POINT* result, int count)
+{
+    if (!points || !result || count <= 0)
+        return 0;
+    // The program answers through the points alone: one it did not convert
+    // keeps the mark.
+    std::vector<POINT> in(points, points + count);
+    constexpr LONG kUnset = LONG(0x80000000);
+    for (int i = 0; i < count; ++i)
+        result[i] = POINT {kUnset, kUnset};
+    PointListRequest request {window, result, in.data(), count};
+    pfx::Request(g_mainWindow, REQ_POINTS_TO_IMAGE, &request);
+    return result[0].x == kUnset && result[0].y == kUnset ? 0 : count;
 }
 
 BOOL InitKsPfxDLL()

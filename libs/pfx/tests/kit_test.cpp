@@ -6,6 +6,7 @@
 
 #include "vtproto/apprequest.h"
 
+#include <vtsys/harness.h>
 #include <vtsys/winreg.h>
 #include <unistd.h>
 
@@ -84,6 +85,15 @@ LRESULT CALLBACK mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case REQ_TEMPLATE_RUNNING:
         return p.templateMode ? 1 : 0;
+    case REQ_POINTS_TO_IMAGE: {
+        // Window client points at zoom 2 over an image scrolled by (10, 4).
+        auto* request = reinterpret_cast<PointListRequest*>(lParam);
+        if (request->window != windowOf(0))
+            return 0;
+        for (int i = 0; i < request->count; ++i)
+            request->imagePoints[i] = POINT {request->windowPoints[i].x / 2 + 10, request->windowPoints[i].y / 2 + 4};
+        return 0;
+    }
     case REQ_GET_REGISTRY_KEY:
         if (lParam)
             std::snprintf(reinterpret_cast<char*>(lParam), REQ_REGISTRY_KEY_SIZE, "%s", p.registryKey.c_str());
@@ -452,4 +462,45 @@ TEST_F(KitTest, StatementsRecordedAsTheyAreKeepTheirPercentSigns)
     EXPECT_EQ(r[1], std::make_pair(WPARAM(MACRO_KIND_RESULT), std::string("VtDyeAdd(\"T520\", 520, 488)")));
     EXPECT_EQ(r[2], std::make_pair(WPARAM(MACRO_KIND_PLAIN), std::string("vtStrFixed = \"100%\"")));
     PfxSetMainWindow(nullptr);
+}
+
+// Client points of an image window become image pixels as the program
+// converts them; a window that is no image window converts none.
+TEST_F(KitTest, ClientPointsBecomeImagePixelsThroughTheProgram)
+{
+    PfxSetMainWindow(main);
+    const POINT client[3] = {{0, 0}, {21, 9}, {100, 60}};
+    POINT pixels[3] = {};
+    EXPECT_EQ(PfxClientToVirtual(windowOf(0), client, pixels, 3), 3);
+    EXPECT_EQ(pixels[0].x, 10);
+    EXPECT_EQ(pixels[0].y, 4);
+    EXPECT_EQ(pixels[1].x, 20);
+    EXPECT_EQ(pixels[1].y, 8);
+    EXPECT_EQ(pixels[2].x, 60);
+    EXPECT_EQ(pixels[2].y, 34);
+    EXPECT_EQ(PfxClientToVirtual(windowOf(5), client, pixels, 3), 0);
+    EXPECT_EQ(PfxClientToVirtual(windowOf(0), client, pixels, 0), 0);
+    PfxSetMainWindow(nullptr);
+    EXPECT_EQ(PfxClientToVirtual(windowOf(0), client, pixels, 3), 0);
+}
+
+// The tool's message box: the user's button, or while a macro runs the
+// text on the error output and No for a question.
+TEST_F(KitTest, MessageBoxAnswersTheUsersButton)
+{
+    PfxSetMainWindow(main);
+    std::vector<vtsys::harness::ShownMessageBox> shown;
+    vtsys::harness::setMessageBoxResponder([&](const vtsys::harness::ShownMessageBox& box) {
+        shown.push_back(box);
+        return IDYES;
+    });
+    EXPECT_EQ(PfxMessageBox("Delete the dye T520?", "Dye Manager", MB_YESNO, 73), IDYES);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Delete the dye T520?");
+    EXPECT_EQ(shown[0].caption, "Dye Manager");
+    EXPECT_EQ(shown[0].type & 0x0F, UINT(MB_YESNO));
+    PfxSetMainWindow(nullptr);
+    EXPECT_EQ(PfxMessageBox("Delete the dye T520?", "Dye Manager", MB_YESNO, 73), IDNO);
+    EXPECT_EQ(shown.size(), 1u);
+    vtsys::harness::setMessageBoxResponder(nullptr);
 }

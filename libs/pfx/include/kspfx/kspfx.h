@@ -39,6 +39,16 @@ VTSYS_API void PfxRecordString(const char* text);
 // double quote inside doubled (null: the empty literal).
 VTSYS_API std::string PfxMakeQuoteString(const char* text);
 
+// A message box of the tool over its main window's active window: the
+// button pressed (IDYES, IDNO, IDOK, ...).  While a macro runs nobody is
+// there to answer: the text goes to standard error and a yes/no question
+// answers IDNO, any other IDCANCEL (pfx::Message).  `helpContext` is the
+// help topic of the box (the program shows none for message boxes).
+VTSYS_API int PfxMessageBox(const char* text, const char* caption, UINT flags, DWORD helpContext);
+// Points of an image window's client area as image pixels (application
+// request 59); the number converted, 0 when the program converted none.
+VTSYS_API int PfxClientToVirtual(HWND window, const POINT* points, POINT* result, int count);
+
 // Starts the framework for a tool library; TRUE.
 VTSYS_API BOOL InitKsPfxDLL();
 
