@@ -601,7 +601,7 @@ void ManagerDialog::add()
             return;
     }
     NewDyeDialog dialog(m_task, hwnd());
-    if (dialog.doModal() != IDOK)
+    if (dialog.doModal() != IDOK || dialog.chosen.empty())
         return;
     m_name = dialog.chosen;
     if (!save())
@@ -706,6 +706,15 @@ void ManagerDialog::apply()
         if (!save())
             return;
     }
+    // A range chosen in the sequence tools but switched off: the user says
+    // whether to go on with the frames the list offers.
+    const auto image = static_cast<CORIMG>(PfxSendPluginMessage(REQ_ACTIVE_IMAGE, 0));
+    COR_FRAME_RANGE range {};
+    if (image >= 0 && CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0
+        && range.count != GetNumberOfFrames(image) && !range.on
+        && ask("A frame range is selected but switched off. Apply the dye anyway?", MB_YESNO | MB_ICONQUESTION)
+            != IDYES)
+        return;
     ApplyDialog dialog(m_task, hwnd(), m_name);
     dialog.doModal();
 }

@@ -170,13 +170,30 @@ INT_PTR DyeTask::runManager(const std::string& initial, std::string& chosen)
 
 // ---- Saving, deleting, applying ----
 
+namespace {
+
+// Whether the dye file may not be written: read-only, or out of reach (a
+// name too long for a file, a folder that cannot be read); the words in
+// `why`.
+bool lockedOut(HWND mainWindow, const std::string& name, std::string& why)
+{
+    errno = 0;
+    if (!IsDyeReadOnly(mainWindow, name.c_str()))
+        return false;
+    const int reason = errno;
+    why = reason == 0 || reason == EACCES || reason == EPERM
+        ? "the dye file of " + name + " is read-only"
+        : "the dye file of " + name + " cannot be reached (" + std::strerror(reason) + ")";
+    return true;
+}
+
+} // namespace
+
 bool saveDye(HWND mainWindow, const std::string& name, int emission, int excitation, const BYTE* colour,
     int displayWavelength, std::string& why)
 {
-    if (IsDyeReadOnly(mainWindow, name.c_str())) {
-        why = "the dye file of " + name + " is read-only";
+    if (lockedOut(mainWindow, name, why))
         return false;
-    }
     errno = 0;
     if (!WriteDye(mainWindow, name.c_str(), emission, excitation, colour, displayWavelength)) {
         why = "the dye file of " + name + " could not be written";
@@ -190,10 +207,8 @@ bool saveDye(HWND mainWindow, const std::string& name, int emission, int excitat
 bool deleteDye(HWND mainWindow, const std::string& name, std::string& why, bool& missing)
 {
     missing = false;
-    if (IsDyeReadOnly(mainWindow, name.c_str())) {
-        why = "the dye file of " + name + " is read-only";
+    if (lockedOut(mainWindow, name, why))
         return false;
-    }
     errno = 0;
     if (!DeleteDye(mainWindow, name.c_str())) {
         missing = errno == ENOENT;

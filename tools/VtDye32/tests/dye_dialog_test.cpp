@@ -46,6 +46,8 @@ protected:
     }
     bool said(const std::string& part) const
     {
+        if (part.empty())
+            return true;
         for (const std::string& m : messages)
             if (m.find(part) != std::string::npos)
                 return true;
@@ -278,6 +280,117 @@ TEST_F(DyeDialogs, ASessionThroughTheDialogsReplaysHeadlessToTheSameFramesAndFil
     EXPECT_EQ(configparserView(again + "Session Dye.vtd"), file);
     removeFolder(again);
     CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+}
+
+} // namespace
+} // namespace dyetest
+
+namespace dyetest {
+namespace {
+
+// The apply dialog offers the frames the image has: the selected range
+// first when it is not the whole image, all frames, and the active frame
+// when there is more than one; a list of one entry is disabled.
+TEST_F(DyeDialogs, TheApplyListOffersTheFramesTheImageHas)
+{
+    const struct {
+        const char* name;
+        int frames;
+        COR_FRAME_RANGE range;
+        std::vector<std::string> entries;
+        bool asked;
+    } cases[] = {
+        {"one frame", 1, {0, 1, 1}, {"All frames"}, false},
+        {"three frames", 3, {0, 3, 1}, {"All frames", "Active frame only"}, false},
+        {"a range of two", 4, {1, 2, 1}, {"Selected frames", "All frames", "Active frame only"}, false},
+        {"a range switched off", 4, {1, 2, 0}, {"Selected frames", "All frames", "Active frame only"}, true},
+    };
+    answer = [](const vtsys::harness::ShownMessageBox&) { return IDYES; };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CORIMG image = openImage(c.frames);
+        COR_FRAME_RANGE range = c.range;
+        ASSERT_EQ(CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range), 0);
+        messages.clear();
+        std::vector<std::string> entries;
+        bool enabled = false;
+        steps.steps = {{dye::kManagerCaption,
+                           [&](HWND d) {
+                               press(d, dye::kApplyButton);
+                               press(d, IDCANCEL);
+                           }},
+            {dye::kApplyCaption, [&](HWND d) {
+                 HWND list = GetDlgItem(d, dye::kFrameChoice);
+                 const auto n = SendMessage(list, CB_GETCOUNT, 0, 0);
+                 for (int i = 0; i < n; ++i) {
+                     char text[100] = {};
+                     SendMessage(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                     entries.emplace_back(text);
+                 }
+                 enabled = IsWindowEnabled(list);
+                 press(d, IDCANCEL);
+             }}};
+        EXPECT_EQ(showManager(), 0);
+        EXPECT_EQ(entries, c.entries);
+        EXPECT_EQ(enabled, c.entries.size() > 1);
+        EXPECT_EQ(said("switched off"), c.asked);
+        CloseAllImages();
+    }
+    EXPECT_EQ(RecordedText().find("VtDyeApply"), std::string::npos) << RecordedText();
+}
+
+// The new dye's name: blanks around it dropped, an empty one refused, an
+// existing one only overwritten when the user says so.
+TEST_F(DyeDialogs, TheNewDyeDialogRefusesAnEmptyNameAndAsksBeforeOverwriting)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> typed; // one after the other, each with OK
+        int overwrite;                  // the answer to the overwrite question
+        const char* made;               // the dye made, or "" for none
+        const char* said;
+        bool cancel; // Cancel pressed after the last name
+    } cases[] = {
+        {"blanks around", {"  Fresh  "}, IDNO, "Fresh", "", false},
+        {"empty, then a name", {"   ", "Second"}, IDNO, "Second", "Please give the new dye a name", false},
+        {"existing, not overwritten", {"Red"}, IDNO, "", "exists already", true},
+        {"existing, overwritten", {"Red"}, IDYES, "Red", "exists already", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        messages.clear();
+        ResetStatementBuffer();
+        answer = [&](const vtsys::harness::ShownMessageBox& box) {
+            return box.text.find("exists already") != std::string::npos ? c.overwrite : IDOK;
+        };
+        size_t step = 0;
+        steps.steps = {{dye::kManagerCaption,
+                           [&](HWND d) {
+                               chooseEntry(d, dye::kNameList, "T520");
+                               press(d, dye::kAddButton);
+                               press(d, IDCANCEL);
+                           }},
+            {dye::kNewCaption, [&](HWND d) {
+                 for (; step < c.typed.size(); ++step) {
+                     SetDlgItemText(d, dye::kNewName, c.typed[step].c_str());
+                     press(d, IDOK);
+                 }
+                 if (c.cancel)
+                     press(d, IDCANCEL);
+             }}};
+        EXPECT_EQ(showManager(), 0);
+        EXPECT_TRUE(said(c.said));
+        const std::string recorded = RecordedText();
+        if (*c.made) {
+            EXPECT_NE(recorded.find("VtDyeAdd(\"" + std::string(c.made) + "\", 520, 488)"), std::string::npos)
+                << recorded;
+            EXPECT_EQ(configparserView(folder + c.made + ".vtd"),
+                "Definition/ExcitationWavelength=488\nDefinition/Wavelength=520\n");
+        } else {
+            EXPECT_EQ(recorded.find("VtDyeAdd"), std::string::npos) << recorded;
+            EXPECT_NE(configparserView(folder + "Red.vtd").find("Red=200"), std::string::npos);
+        }
+    }
 }
 
 } // namespace

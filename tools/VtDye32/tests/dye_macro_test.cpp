@@ -222,3 +222,42 @@ TEST_F(DyeMacro, SelectWritesOnlyTheChosenName)
 
 } // namespace
 } // namespace dyetest
+
+namespace dyetest {
+namespace {
+
+// A folder of 10,000 dyes is listed whole; a name longer than a file name
+// may be is refused as a file that cannot be written; a name in another
+// script is kept byte for byte.
+TEST_F(DyeMacro, ManyDyesLongNamesAndNamesInOtherScripts)
+{
+    const std::string many = freshFolder("many");
+    for (int i = 0; i < 10000; ++i) {
+        char name[32];
+        std::snprintf(name, sizeof name, "D%05d.vtd", i);
+        writeFile(many + name, "[Definition]\r\nWavelength=" + std::to_string(300 + i % 501) + "\r\n");
+    }
+    const std::string tenThousand = " r = VtDyeSetStr(\"\", DYE_FOLDER, \"" + many
+        + "\")\r\n Show \"r\", VtDyeGet(\"\", DYE_COUNT, v)\r\n Show \"v\", v\r\n"
+          " s = Space$(100)\r\n Show \"last\", VtDyeGetStr(\"\", DYE_NAME, 9999, s)\r\n"
+          " Print Cut(s)\r\n Show \"past\", VtDyeGetStr(\"\", DYE_NAME, 10000, s)\r\n"
+          " Show \"e\", VtDyeGet(\"D09999\", DYE_EMISSION, v)\r\n Show \"v\", v\r\n";
+    const std::string name300 = " Show \"r\", VtDyeAdd(\"" + std::string(300, 'L') + "\", 520, 488)\r\n";
+    const macro_cases::Case cases[] = {
+        {"TenThousand", tenThousand.c_str(), // 300 + 9999 mod 501
+            0, "r 0\nv 10000\nlast 0\nD09999\npast -7\ne 0\nv 780\n", "dye 10000 is not one of the 10000"},
+        {"Name300", name300.c_str(), 0, "r -1\n", "cannot be reached (File name too long)"},
+        {"NonAscii",
+            " Show \"r\", VtDyeAdd(\"Grün 蛍光\", 520, 488)\r\n Show \"g\", VtDyeGet(\"Grün 蛍光\", 1, v)\r\n"
+            " Show \"v\", v\r\n",
+            0, "r 0\ng 0\nv 520\n", ""},
+    };
+    macro_cases::expectCases(cases, head(folder), kPrelude);
+    EXPECT_TRUE(exists(folder + "Grün 蛍光.vtd"));
+    EXPECT_EQ(
+        configparserView(folder + "Grün 蛍光.vtd"), "Definition/ExcitationWavelength=488\nDefinition/Wavelength=520\n");
+    removeFolder(many);
+}
+
+} // namespace
+} // namespace dyetest
