@@ -21,6 +21,9 @@ namespace {
 
 class DyeDll : public pfx::Tool, public CkPluginDll {
 public:
+    // The task goes with the library (it registers no client procedure, so
+    // no exit event ends it before).
+    ~DyeDll() override { m_task.drop(); }
     int menu(const pfx::MenuCall& call) override;
     LONG beginCommand(const MacroCall& call) override;
 
