@@ -305,7 +305,7 @@ LONG vtdye32::serveVtDyeGet(const MacroCall& call)
     int emission = -1, excitation = -1, display = -1;
     BYTE colour[3] = {};
     if (!ReadDye(call.mainWindow, name.c_str(), &emission, colour, &excitation, &display))
-        return say("VtDyeGet", MCR_NO_WINDOW, "there is no dye " + name);
+        return say("VtDyeGet", kNoDye, "there is no dye " + name);
     switch (attribute) {
     case 1:
         *result = emission;
@@ -411,7 +411,7 @@ LONG vtdye32::serveVtDyeDelete(const MacroCall& call)
     std::string why;
     bool missing = false;
     if (!deleteDye(call.mainWindow, name, why, missing))
-        return say("VtDyeDelete", missing ? MCR_NO_IMAGE : kFileFailed, why);
+        return say("VtDyeDelete", missing ? kNoDye : kFileFailed, why);
     return 0;
 }
 

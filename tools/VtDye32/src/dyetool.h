@@ -15,6 +15,7 @@ namespace dye {
 
 // Codes beyond the macro library's list.
 inline constexpr int kCancelled = -10;
+inline constexpr int kNoDye = -6;
 inline constexpr int kFileFailed = -1;
 
 // Says a command's failure on the error output; answers `code`.
