@@ -395,3 +395,55 @@ TEST_F(DyeDialogs, TheNewDyeDialogRefusesAnEmptyNameAndAsksBeforeOverwriting)
 
 } // namespace
 } // namespace dyetest
+
+namespace dyetest {
+namespace {
+
+// Save As writes the dye shown under the name and in the folder the user
+// picks, which becomes the dye folder; the folder button makes the folder
+// of a file the user picks the dye folder and lists its dyes.
+TEST_F(DyeDialogs, SaveAsAndTheFolderButtonMoveTheDyeFolder)
+{
+    if (!pythonHas("configparser"))
+        GTEST_SKIP() << "python3 is missing";
+    const std::string other = freshFolder("other");
+    writeFile(other + "Cy5.vtd", "[Definition]\r\nWavelength=670\r\nExcitationWavelength=649\r\n");
+    std::vector<vtsys::harness::ShownFileDialog> shown;
+    std::vector<std::string> answers = {other + "Copy of Red.vtd", other + "Cy5.vtd"};
+    vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog& d) {
+        shown.push_back(d);
+        return std::vector<std::string> {answers[shown.size() - 1]};
+    });
+    std::vector<std::string> listed;
+    steps.steps = {{dye::kManagerCaption, [&](HWND d) {
+                        chooseEntry(d, dye::kNameList, "Red");
+                        press(d, dye::kSaveAsButton);
+                        EXPECT_EQ(selectedEntry(d, dye::kNameList), "Copy of Red");
+                        press(d, dye::kFolderButton);
+                        HWND list = GetDlgItem(d, dye::kNameList);
+                        for (int i = 0; i < SendMessage(list, CB_GETCOUNT, 0, 0); ++i) {
+                            char text[100] = {};
+                            SendMessage(list, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+                            listed.emplace_back(text);
+                        }
+                        press(d, IDCANCEL);
+                    }}};
+    EXPECT_EQ(showManager(), 0);
+    vtsys::harness::setFileDialogResponder(nullptr);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].save);
+    EXPECT_EQ(shown[0].fileName, "Red");
+    EXPECT_EQ(shown[0].initialDir, folder);
+    EXPECT_EQ(shown[0].defaultExtension, "vtd");
+    EXPECT_EQ(configparserView(other + "Copy of Red.vtd"),
+        "Definition/Blue=37\nDefinition/ExcitationWavelength=580\nDefinition/Green=120\nDefinition/Red=200\n"
+        "Definition/Wavelength=610\n");
+    EXPECT_EQ(listed, (std::vector<std::string> {"Copy of Red", "Cy5"}));
+    char now[MAX_PATH] = {};
+    GetDyePath(frame, now);
+    EXPECT_EQ(std::string(now), other);
+    removeFolder(other);
+}
+
+} // namespace
+} // namespace dyetest
