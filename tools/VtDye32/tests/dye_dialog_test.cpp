@@ -9,6 +9,7 @@
 
 #include "ksedit.h"
 
+#include <array>
 #include <cstring>
 #include <sstream>
 
@@ -443,6 +444,74 @@ TEST_F(DyeDialogs, SaveAsAndTheFolderButtonMoveTheDyeFolder)
     GetDyePath(frame, now);
     EXPECT_EQ(std::string(now), other);
     removeFolder(other);
+}
+
+} // namespace
+} // namespace dyetest
+
+namespace dyetest {
+namespace {
+
+// The three colour modes a dye is saved in: the slider stores a display
+// wavelength, the colour dialog a colour, a new emission neither; the
+// colour text names the six pure colours.
+TEST_F(DyeDialogs, EachColourModeIsSavedAsItsKeys)
+{
+    if (!pythonHas("configparser"))
+        GTEST_SKIP() << "python3 is missing";
+    const struct {
+        const char* name;
+        std::function<void(HWND)> edit;
+        const char* file;
+        const char* text;
+    } cases[] = {
+        {"slider at 500 nm",
+            [](HWND d) {
+                SendMessage(d, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 200),
+                    reinterpret_cast<LPARAM>(GetDlgItem(d, dye::kSlider)));
+            },
+            "Definition/DisplayWavelength=500\nDefinition/ExcitationWavelength=488\nDefinition/Wavelength=520\n",
+            nullptr},
+        {"a chosen colour",
+            [](HWND d) {
+                vtsys::harness::setColorDialogResponder(
+                    [](const vtsys::harness::ShownColorDialog&, COLORREF& colour, std::array<COLORREF, 16>&) {
+                        colour = RGB(255, 0, 0);
+                        return true;
+                    });
+                press(d, dye::kColourButton);
+                vtsys::harness::setColorDialogResponder(nullptr);
+            },
+            "Definition/Blue=0\nDefinition/ExcitationWavelength=488\nDefinition/Green=0\nDefinition/Red=255\n"
+            "Definition/Wavelength=520\n",
+            "255, 0, 0 - Red"},
+        {"a new emission",
+            [](HWND d) {
+                SendMessage(d, WM_HSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 100),
+                    reinterpret_cast<LPARAM>(GetDlgItem(d, dye::kSlider)));
+                tooltest::typeInto(d, dye::kEmissionEdit, "600");
+            },
+            "Definition/ExcitationWavelength=488\nDefinition/Wavelength=600\n", nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeFile(folder + "T520.vtd", "[Definition]\r\nWavelength=520\r\nExcitationWavelength=488\r\n");
+        std::string text;
+        steps.steps = {{dye::kManagerCaption, [&](HWND d) {
+                            chooseEntry(d, dye::kNameList, "T520");
+                            c.edit(d);
+                            char shown[100] = {};
+                            GetDlgItemText(d, dye::kColourText, shown, sizeof shown);
+                            text = shown;
+                            press(d, dye::kSaveButton);
+                            press(d, IDCANCEL);
+                        }}};
+        EXPECT_EQ(showManager(), 0);
+        EXPECT_EQ(configparserView(folder + "T520.vtd"), c.file);
+        if (c.text) {
+            EXPECT_EQ(text, c.text);
+        }
+    }
 }
 
 } // namespace
