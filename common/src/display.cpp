@@ -408,12 +408,14 @@ const BYTE* imageTable(CORIMG image, int frame, LONG tag, std::vector<BYTE>& hol
     }
     if ((onFrame ? CorImgGetFrameData(image, tag, frame, hold.data()) : CorImgGetData(image, tag, hold.data())) != 0)
         return nullptr;
-    if (size == static_cast<LONG>(sizeof(void*))) {
-        const BYTE* table = nullptr;
-        std::memcpy(&table, hold.data(), sizeof table);
-        return table;
-    }
-    return size >= 768 ? hold.data() : nullptr;
+    // One form only: the address of a 768-byte table, which the image owns
+    // and the file writers save (a table stored in the block itself would
+    // show here and be lost on saving).
+    if (size != static_cast<LONG>(sizeof(void*)))
+        return nullptr;
+    const BYTE* table = nullptr;
+    std::memcpy(&table, hold.data(), sizeof table);
+    return table;
 }
 
 void configureColourManagement(CORIMG image, HDC dc)

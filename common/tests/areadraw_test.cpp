@@ -1,6 +1,7 @@
 // Whole-area drawing into windows.
 #include "display_canvas.h"
 
+#include <cstring>
 #include <vector>
 
 using vttest::DisplayCanvas;
@@ -151,4 +152,39 @@ TEST_F(AreaDrawing, WideImagesDrawWithoutOverflow)
     EXPECT_EQ(pixel(150, 11), RGB(200, 0, 0));
     CorImgCloseArea(area);
     CorImgFree(image);
+}
+
+// A frame's colour table is the address of 768 bytes (red, green, blue
+// ramps) that the image owns; a block holding the 768 bytes itself is no
+// table of the display's and the frame is drawn grey.
+TEST_F(AreaDrawing, FrameColourTableIsTheAddressOfItsRamps)
+{
+    BYTE ramps[768];
+    for (int i = 0; i < 256; ++i) {
+        ramps[i] = static_cast<BYTE>(i);
+        ramps[256 + i] = 0;
+        ramps[512 + i] = static_cast<BYTE>(255 - i);
+    }
+    const CORIMG tinted = greyImage(64, 64);
+    void* table = CorImgAlloc(COR_MEM_FIXED, sizeof ramps);
+    ASSERT_NE(table, nullptr);
+    std::memcpy(table, ramps, sizeof ramps);
+    ASSERT_EQ(CorImgSetFrameData(tinted, &table, sizeof table, -926, 0), 0);
+    const CORIMG inline768 = greyImage(64, 64);
+    ASSERT_EQ(CorImgSetFrameData(inline768, ramps, sizeof ramps, -926, 0), 0);
+
+    for (const CORIMG image : {tinted, inline768}) {
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
+        DisplayInstFactor(m_dc, 0, 0, 63, 63, area, 1, 0, 0);
+        CorImgCloseArea(area);
+        for (const int v : {0, 40, 100, 126}) {
+            const COLORREF c = pixel(v / 2, v - v / 2);
+            if (image == tinted)
+                EXPECT_EQ(c, RGB(v, 0, 255 - v)) << "tinted " << v;
+            else
+                EXPECT_EQ(c, RGB(v, v, v)) << "inline " << v;
+        }
+    }
+    CorImgFree(tinted);
+    CorImgFree(inline768);
 }

@@ -68,9 +68,31 @@ void PfxRecordFunction(const char* format, ...)
     va_end(again);
 }
 
+void PfxRecordFunctionAsIs(const char* text)
+{
+    recordLine(MACRO_KIND_RESULT, text);
+}
+
 void PfxRecordString(const char* text)
 {
     recordLine(MACRO_KIND_PLAIN, text);
+}
+
+std::string PfxMakeQuoteString(const char* text)
+{
+    std::string literal = "\"";
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == '"')
+            literal += '"';
+        literal += *p;
+    }
+    return literal + '"';
+}
+
+int PfxMessageBox(const char* text, const char* caption, UINT flags, DWORD)
+{
+    HWND owner = GetActiveWindow();
+    return pfx::Message(g_mainWindow, owner ? owner : g_mainWindow, caption ? caption : "", text ? text : "", flags);
 }
 
 int PfxClientToVirtual(HWND window, const POINT* points, POINT* result, int count)
@@ -78,10 +100,15 @@ int PfxClientToVirtual(HWND window, const POINT* points, POINT* result, int coun
     if (!window || !points || !result || count <= 0
         || static_cast<int32_t>(pfx::Request(g_mainWindow, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window))) < 0)
         return 0;
+    // The program answers through the points alone: one it did not convert
+    // keeps the mark.
     std::vector<POINT> in(points, points + count);
+    constexpr LONG kUnset = LONG(0x80000000);
+    for (int i = 0; i < count; ++i)
+        result[i] = POINT {kUnset, kUnset};
     PointListRequest request {window, result, in.data(), count};
     pfx::Request(g_mainWindow, REQ_POINTS_TO_IMAGE, &request);
-    return count;
+    return result[0].x == kUnset && result[0].y == kUnset ? 0 : count;
 }
 
 BOOL InitKsPfxDLL()
@@ -132,6 +159,16 @@ int CkSetting::GetInt(const char* key, int defaultValue) const
 BOOL CkSetting::SetInt(const char* key, int value)
 {
     return m_handle && SetSettingInt(m_section.c_str(), key, value, m_handle) ? TRUE : FALSE;
+}
+
+double CkSetting::GetDouble(const char* key, double defaultValue) const
+{
+    return m_handle ? GetSettingDouble(m_section.c_str(), key, defaultValue, m_handle) : defaultValue;
+}
+
+BOOL CkSetting::SetDouble(const char* key, double value)
+{
+    return m_handle && SetSettingDouble(m_section.c_str(), key, value, m_handle) ? TRUE : FALSE;
 }
 
 std::string CkSetting::GetString(const char* key, const char* defaultText) const

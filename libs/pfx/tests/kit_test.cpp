@@ -1,12 +1,19 @@
 // The kit's parts against a main window of the test's own that answers the
 // application requests and takes the recorded statements as the main
 // program does (the request codes and records of vtproto/).
+#include "kspfx/kspfx.h"
 #include "kspfx/tool.h"
 
 #include "vtproto/apprequest.h"
 
+#include <vtsys/harness.h>
+#include <vtsys/winreg.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -20,6 +27,7 @@ struct FakeProgram {
     bool answersEx = true;     // REQ_LIST_IMAGES_EX answered
     bool templateMode = false; // REQ_TEMPLATE_RUNNING
     std::string title;         // REQ_WINDOW_TEXT
+    std::string registryKey;   // REQ_GET_REGISTRY_KEY
     std::vector<std::pair<WPARAM, LPARAM>> requests;
     std::vector<std::pair<WPARAM, std::string>> recorded;
 };
@@ -77,6 +85,19 @@ LRESULT CALLBACK mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     }
     case REQ_TEMPLATE_RUNNING:
         return p.templateMode ? 1 : 0;
+    case REQ_POINTS_TO_IMAGE: {
+        // Window client points at zoom 2 over an image scrolled by (10, 4).
+        auto* request = reinterpret_cast<PointListRequest*>(lParam);
+        if (request->window != windowOf(0))
+            return 0;
+        for (int i = 0; i < request->count; ++i)
+            request->imagePoints[i] = POINT {request->windowPoints[i].x / 2 + 10, request->windowPoints[i].y / 2 + 4};
+        return 0;
+    }
+    case REQ_GET_REGISTRY_KEY:
+        if (lParam)
+            std::snprintf(reinterpret_cast<char*>(lParam), REQ_REGISTRY_KEY_SIZE, "%s", p.registryKey.c_str());
+        return 1;
     default:
         return 0;
     }
@@ -389,3 +410,97 @@ TEST(KitTaskEvent, EventsReachTheTaskAndTheExitEndsIt)
 }
 
 } // namespace
+
+// The macro language writes a double quote inside a string literal as two.
+TEST(KitQuote, TextBecomesAStringLiteralOfTheMacroLanguage)
+{
+    const struct {
+        const char* text;
+        const char* literal;
+    } cases[] = {
+        {"T520", "\"T520\""},
+        {"", "\"\""},
+        {nullptr, "\"\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"\"", "\"\"\"\""},
+        {"Alexa 488 / FITC", "\"Alexa 488 / FITC\""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PfxMakeQuoteString(c.text), c.literal) << (c.text ? c.text : "(null)");
+}
+
+// A section keeps a number with every bit of it: the refractive index
+// 1.3330001 reads back as itself, not as the 1.333 of six decimals; a key
+// never set reads its default.
+TEST_F(KitTest, SettingsKeepDoublesExactly)
+{
+    program().registryKey = "Software\\Vistrel\\KitTest" + std::to_string(getpid());
+    {
+        CkSetting section(main, "LensManagement");
+        EXPECT_TRUE(section.SetDouble("Index", 1.3330001));
+        EXPECT_TRUE(section.SetDouble("Tiny", -2.5e-300));
+    }
+    CkSetting again(main, "LensManagement");
+    EXPECT_EQ(again.GetDouble("Index", 0), 1.3330001);
+    EXPECT_EQ(again.GetDouble("Tiny", 0), -2.5e-300);
+    EXPECT_EQ(again.GetDouble("Missing", 7.25), 7.25);
+    EXPECT_EQ(CkSetting(main, "Other").GetDouble("Index", -1), -1);
+    RegDeleteTree(HKEY_CURRENT_USER, program().registryKey.c_str());
+}
+
+// A statement recorded as it is keeps its percent signs; the printf form
+// fills its fields; both are statements whose result is kept.
+TEST_F(KitTest, StatementsRecordedAsTheyAreKeepTheirPercentSigns)
+{
+    PfxSetMainWindow(main);
+    PfxRecordFunctionAsIs("VtDyeAdd(\"50% %d\", 520, 488)");
+    PfxRecordFunction("VtDyeAdd(%s, %d, %d)", "\"T520\"", 520, 488);
+    PfxRecordString("vtStrFixed = \"100%\"");
+    const auto& r = program().recorded;
+    ASSERT_EQ(r.size(), 3u);
+    EXPECT_EQ(r[0], std::make_pair(WPARAM(MACRO_KIND_RESULT), std::string("VtDyeAdd(\"50% %d\", 520, 488)")));
+    EXPECT_EQ(r[1], std::make_pair(WPARAM(MACRO_KIND_RESULT), std::string("VtDyeAdd(\"T520\", 520, 488)")));
+    EXPECT_EQ(r[2], std::make_pair(WPARAM(MACRO_KIND_PLAIN), std::string("vtStrFixed = \"100%\"")));
+    PfxSetMainWindow(nullptr);
+}
+
+// Client points of an image window become image pixels as the program
+// converts them; a window that is no image window converts none.
+TEST_F(KitTest, ClientPointsBecomeImagePixelsThroughTheProgram)
+{
+    PfxSetMainWindow(main);
+    const POINT client[3] = {{0, 0}, {21, 9}, {100, 60}};
+    POINT pixels[3] = {};
+    EXPECT_EQ(PfxClientToVirtual(windowOf(0), client, pixels, 3), 3);
+    EXPECT_EQ(pixels[0].x, 10);
+    EXPECT_EQ(pixels[0].y, 4);
+    EXPECT_EQ(pixels[1].x, 20);
+    EXPECT_EQ(pixels[1].y, 8);
+    EXPECT_EQ(pixels[2].x, 60);
+    EXPECT_EQ(pixels[2].y, 34);
+    EXPECT_EQ(PfxClientToVirtual(windowOf(5), client, pixels, 3), 0);
+    EXPECT_EQ(PfxClientToVirtual(windowOf(0), client, pixels, 0), 0);
+    PfxSetMainWindow(nullptr);
+    EXPECT_EQ(PfxClientToVirtual(windowOf(0), client, pixels, 3), 0);
+}
+
+// The tool's message box: the user's button, or while a macro runs the
+// text on the error output and No for a question.
+TEST_F(KitTest, MessageBoxAnswersTheUsersButton)
+{
+    PfxSetMainWindow(main);
+    std::vector<vtsys::harness::ShownMessageBox> shown;
+    vtsys::harness::setMessageBoxResponder([&](const vtsys::harness::ShownMessageBox& box) {
+        shown.push_back(box);
+        return IDYES;
+    });
+    EXPECT_EQ(PfxMessageBox("Delete the dye T520?", "Dye Manager", MB_YESNO, 73), IDYES);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].text, "Delete the dye T520?");
+    EXPECT_EQ(shown[0].caption, "Dye Manager");
+    EXPECT_EQ(shown[0].type & 0x0F, UINT(MB_YESNO));
+    PfxSetMainWindow(nullptr);
+    EXPECT_EQ(PfxMessageBox("Delete the dye T520?", "Dye Manager", MB_YESNO, 73), IDNO);
+    EXPECT_EQ(shown.size(), 1u);
+    vtsys::harness::setMessageBoxResponder(nullptr);
+}

@@ -30,11 +30,25 @@ VTSYS_API ProgressCallback PfxProgressCallback();
 VTSYS_API LRESULT PfxSendPluginMessage(WPARAM code, LPARAM argument);
 // One statement formatted printf-style, recorded with "ret = " in front.
 VTSYS_API void PfxRecordFunction(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// One statement recorded unchanged with "ret = " in front (no printf
+// fields: a '%' in it stays).
+VTSYS_API void PfxRecordFunctionAsIs(const char* text);
 // One plain line (an assignment), recorded as it is.
 VTSYS_API void PfxRecordString(const char* text);
+// `text` as a string literal of the macro language: in double quotes, each
+// double quote inside doubled (null: the empty literal).
+VTSYS_API std::string PfxMakeQuoteString(const char* text);
+
+// A message box of the tool over its main window's active window: the
+// button pressed (IDYES, IDNO, IDOK, ...).  While a macro runs nobody is
+// there to answer: the text goes to standard error and a yes/no question
+// answers IDNO, any other IDCANCEL (pfx::Message).  `helpContext` is the
+// help topic of the box (the program shows none for message boxes).
+VTSYS_API int PfxMessageBox(const char* text, const char* caption, UINT flags, DWORD helpContext);
 // Client points of the image window `window` converted to image points
 // (REQ_POINTS_TO_IMAGE): `count` points of `points` into `result`.  The
-// number converted: `count`, 0 when `window` is no image window.
+// number converted: `count`, 0 when `window` is no image window or the
+// program converted none.
 VTSYS_API int PfxClientToVirtual(HWND window, const POINT* points, POINT* result, int count);
 
 // Starts the framework for a tool library; TRUE.
@@ -79,6 +93,8 @@ public:
 
     int GetInt(const char* key, int defaultValue) const;
     BOOL SetInt(const char* key, int value);
+    double GetDouble(const char* key, double defaultValue) const;
+    BOOL SetDouble(const char* key, double value);
     std::string GetString(const char* key, const char* defaultText) const;
     BOOL SetString(const char* key, const char* text);
     // Bytes read (0 when the key is missing or holds another size).

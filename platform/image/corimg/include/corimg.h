@@ -130,8 +130,10 @@ typedef struct CORAREA__* CORAREA;
 #define COR_CTL_PALETTE 27 /* 27 get, 28 set: 768 bytes, R,G,B per entry */
 #define COR_CTL_SET_PALETTE 28
 #define COR_CTL_DISPLAY_RECORD 30      /* get: pointer to the display record of channel p1 (COR_DISPLAY_RECORD*) */
+#define COR_CTL_DISPLAY_CHANGING 31    /* before changing the display record (32 after it) */
 #define COR_CTL_REDRAW 32              /* ask for a redraw */
 #define COR_CTL_DISPLAY_MAP 33         /* get 768 bytes: red, green, blue planes of 256 bytes */
+#define COR_CTL_DISPLAY_MAP_43 43      /* get: the same 768 bytes as 33 */
 #define COR_CTL_SET_INTENSITY_RANGE 41 /* set two doubles (low, high) */
 #define COR_CTL_INTENSITY_RANGE 42     /* get two doubles (low, high) */
 #define COR_CTL_ROW_BYTES_46 46        /* get LONG bytes of one row (image or area) */

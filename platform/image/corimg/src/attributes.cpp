@@ -355,10 +355,15 @@ int control(Core& c, CORIMG image, Image& img, int code, LONG p1, LONG p2, void*
         std::memcpy(data, &record, sizeof record);
         return 0;
     }
+    case 31:
+        // A tool is about to change a display record; the redraw it asks
+        // for afterwards (32) shows the change.
+        return 0;
     case 32:
         redrawRequested(c, img, image, hook);
         return 0;
-    case 33: {
+    case 33:
+    case 43: {
         if (!data)
             return COR_ERR_BAD_PARAMETER;
         auto* out = static_cast<BYTE*>(data);

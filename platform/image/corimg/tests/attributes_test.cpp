@@ -231,6 +231,38 @@ TEST(CorImgAttributes, AreaCodesDescribeTheAreaAndFallBackToTheImage)
     CorImgFree(img);
 }
 
+// The tools change a display record between code 31 and the redraw of 32,
+// and read the 768-byte display table with code 43 as with 33.
+TEST(CorImgAttributes, DisplayRecordChangeAndTheDisplayTableByItsOtherCode)
+{
+    const CORIMG img = CorImgCreate(8, 8, IMC_GRAY, 0);
+    LONG before = 0, after = 0;
+    ASSERT_EQ(CorImgControl(img, COR_CTL_REDRAW_COUNT, 0, 0, &before), 0);
+    COR_DISPLAY_RECORD* record = nullptr;
+    EXPECT_EQ(CorImgControl(img, COR_CTL_DISPLAY_CHANGING, 0, 0, nullptr), 0);
+    ASSERT_EQ(CorImgControl(img, COR_CTL_DISPLAY_RECORD, 0, 0, &record), 0);
+    ASSERT_NE(record, nullptr);
+    record->brightness = 70;
+    EXPECT_EQ(CorImgControl(img, COR_CTL_REDRAW, 0, 0, nullptr), 0);
+    ASSERT_EQ(CorImgControl(img, COR_CTL_REDRAW_COUNT, 0, 0, &after), 0);
+    EXPECT_EQ(after, before + 1);
+
+    // An inverting table: every plane of the 768 bytes runs 255 down to 0.
+    LONG bytes = 0;
+    ASSERT_EQ(CorImgControl(img, COR_CTL_TABLE_BYTES, 0, 0, &bytes), 0);
+    std::vector<BYTE> table(static_cast<size_t>(bytes));
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<BYTE>(255 - i % 256);
+    ASSERT_EQ(CorImgControl(img, COR_CTL_SET_DISPLAY_TABLE, 0, 0, table.data()), 0);
+    BYTE map[768] = {};
+    ASSERT_EQ(CorImgControl(img, COR_CTL_DISPLAY_MAP_43, 0, 0, map), 0);
+    for (int ch = 0; ch < 3; ++ch)
+        for (int i = 0; i < 256; ++i)
+            ASSERT_EQ(map[ch * 256 + i], 255 - i) << ch << " " << i;
+    EXPECT_EQ(CorImgControl(img, COR_CTL_DISPLAY_MAP_43, 0, 0, nullptr), COR_ERR_BAD_PARAMETER);
+    CorImgFree(img);
+}
+
 TEST(CorImgGamma, TableIsMonotonicWithNeutralInTheMiddle)
 {
     const int steps = CorImgGammaSteps();
