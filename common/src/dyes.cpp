@@ -324,6 +324,26 @@ bool rewriteRecord(const std::string& path, const char* section, const KeyValues
     return vtbase::writeFileSafely(path, text) == 0;
 }
 
+// The user's data folder is the records' folder until the user picks
+// another; a fresh home has none yet, so the first record written makes it
+// (for the user alone).  A folder the user picked is never made: a
+// missing one is a failed write.
+void makeDataFolderFor(HWND mainWindow, const std::string& path)
+{
+    const std::string data = withSeparator(dataFolder(mainWindow));
+    const size_t cut = path.find_last_of('/');
+    if (data.empty() || cut == std::string::npos || path.substr(0, cut + 1) != data)
+        return;
+    for (size_t at = data.find('/', 1); at != std::string::npos; at = data.find('/', at + 1))
+        mkdir(data.substr(0, at).c_str(), 0700);
+}
+
+bool writeRecord(HWND mainWindow, const std::string& path, const char* section, const KeyValues& keys, bool keepOld)
+{
+    makeDataFolderFor(mainWindow, path);
+    return rewriteRecord(path, section, keys, keepOld);
+}
+
 std::string intText(int v)
 {
     return std::to_string(v);
@@ -514,7 +534,7 @@ VT_EXPORT int WriteDye(
     } else if (displayWavelength != -1) {
         keys.emplace_back("DisplayWavelength", intText(displayWavelength));
     }
-    return rewriteRecord(dyeFile(mainWindow, name), DYE_SECTION, keys, false) ? 1 : 0;
+    return writeRecord(mainWindow, dyeFile(mainWindow, name), DYE_SECTION, keys, false) ? 1 : 0;
 }
 
 VT_EXPORT int DeleteDye(HWND mainWindow, LPCSTR name)
@@ -539,7 +559,7 @@ VT_EXPORT int WriteLens(
 {
     const KeyValues keys {{"Magnification", doubleText(magnification)},
         {"NumericAperture", doubleText(numericAperture)}, {"RefractiveIndex", doubleText(refractiveIndex)}};
-    return rewriteRecord(lensFile(mainWindow, name), LENS_SECTION, keys, true) ? 1 : 0;
+    return writeRecord(mainWindow, lensFile(mainWindow, name), LENS_SECTION, keys, true) ? 1 : 0;
 }
 
 VT_EXPORT int DeleteLens(HWND mainWindow, LPCSTR name)
@@ -570,7 +590,9 @@ VT_EXPORT int SetLensCalib(HWND mainWindow, LPCSTR name, LPCSTR calibration)
     std::string text = calibration ? calibration : "";
     if (text.size() > LENS_CALIB_SIZE - 1)
         text.resize(LENS_CALIB_SIZE - 1);
-    return rewriteRecord(lensFile(mainWindow, name), LENS_SECTION, {{"ReferenceCalibration", text}}, true) ? 1 : 0;
+    return writeRecord(mainWindow, lensFile(mainWindow, name), LENS_SECTION, {{"ReferenceCalibration", text}}, true)
+        ? 1
+        : 0;
 }
 
 VT_EXPORT int GetDyeList(HWND mainWindow, LPSTR* list)

@@ -261,3 +261,39 @@ TEST_F(DyeMacro, ManyDyesLongNamesAndNamesInOtherScripts)
 
 } // namespace
 } // namespace dyetest
+
+namespace dyetest {
+namespace {
+
+// A user's first run: no data folder exists yet.  The first dye and the
+// first lens go into the user's data folder, which the write makes for the
+// user alone; both read back at once.
+TEST(DyeMacroFreshHome, TheFirstDyeAndLensGoIntoTheUsersNewDataFolder)
+{
+    if (!pythonHas("configparser"))
+        GTEST_SKIP() << "python3 is missing";
+    const std::string home = freshFolder("home");
+    ASSERT_FALSE(home.empty());
+    const std::string data = home + "data/VistrelPrime/";
+    const batch_run::Outcome o = batch_run::runMacro("Main",
+        "Sub Main()\r\n Dim v As Long, s As Single\r\n"
+        " Show \"dye\", VtDyeAdd(\"T520\", 520, 488)\r\n"
+        " Show \"get\", VtDyeGet(\"T520\", DYE_EMISSION, v)\r\n Show \"v\", v\r\n"
+        " Show \"lens\", VtLensAdd(\"Plan 10x\", 10, 0.25, 1)\r\n"
+        " Show \"sng\", VtLensGetSng(\"Plan 10x\", LENS_MAGNIFICATION, s)\r\n Show \"s\", CLng(s)\r\n"
+        "End Sub\r\n",
+        {"XDG_DATA_HOME=" + home + "data", "XDG_CONFIG_HOME=" + home + "config"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "dye 0\nget 0\nv 520\nlens 0\nsng 0\ns 10\n") << o.err;
+    EXPECT_EQ(configparserView(data + "T520.vtd"), "Definition/ExcitationWavelength=488\nDefinition/Wavelength=520\n");
+    EXPECT_EQ(configparserView(data + "Plan 10x.vtl"),
+        "LensDefinition/Magnification=10.000000\nLensDefinition/NumericAperture=0.250000\n"
+        "LensDefinition/RefractiveIndex=1.000000\n");
+    struct stat st { };
+    ASSERT_EQ(stat(data.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    removeFolder(home);
+}
+
+} // namespace
+} // namespace dyetest
