@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -45,11 +46,18 @@ void buildDisplayTable(Image& img)
         span = std::max<LONG>(1, static_cast<LONG>(img.displayRange.high) - low);
         inverted = img.displayRange.inverted != 0;
     }
+    // Display level L covers the values low + ceil(L x span / 255) up to
+    // the next level's first: 256 runs filled in turn, values below low in
+    // the first and above high in the last.
     BYTE* plane = img.displayTable.data();
-    for (LONG v = 0; v < levels; ++v) {
-        const LONG d = std::clamp<LONG>(v - low, 0, span);
-        const BYTE level = static_cast<BYTE>(std::min<LONG>(255, 255 * d / span));
-        plane[v] = inverted ? static_cast<BYTE>(255 - level) : level;
+    int64_t from = 0;
+    for (int level = 0; level < 256 && from < levels; ++level) {
+        const int64_t to
+            = level == 255 ? levels : std::min<int64_t>(levels, low + (int64_t(level + 1) * span + 254) / 255);
+        if (to > from) {
+            std::memset(plane + from, inverted ? 255 - level : level, static_cast<size_t>(to - from));
+            from = to;
+        }
     }
     for (size_t p = 1; p < planes; ++p)
         std::memcpy(plane + p * static_cast<size_t>(levels), plane, static_cast<size_t>(levels));
