@@ -13,6 +13,7 @@
 #include "picheader.h"
 
 #include "corimg_guards.h"
+#include "corimg_unfilled.h"
 #include "vtimg/exportguard.h"
 #include "vtutil/datafile.h"
 
@@ -913,17 +914,25 @@ int ModuleLoad::makeImage()
             showError(m_owner, "Out of memory.");
             return STDFILE_NO_MEMORY;
         }
-    } else {
-        m_created.reset(CorImgCreateEx(cropWidth, cropHeight, f.imageFrames, f.cls, 0));
+    }
+    m_lineBytes = CorImgLineBytes(m_width, f.cls);
+    m_direct = f.channels == 1 && !f.planar && !m_crop && f.greyMap.empty() && !f.uintToFloat
+        && m_file.colorModel != CORFFL_MODEL_RGBX && m_width == m_fileWidth && m_fileRowBytes == m_lineBytes;
+    if (m_target < 0) {
+        // A single frame whose every row the module reads in full straight
+        // into it, or fails the load, needs no clearing first (a large one
+        // then takes the memory of the image of its size closed last).
+        LONG fills = 0;
+        const bool filled = m_direct && f.imageFrames == 1
+            && CorFflControl(&m_file, CORFFL_CTL_FILLS_ROWS, 0, 0, &fills) == 0 && fills != 0;
+        m_created.reset(filled ? CorImgCreateUnfilled(cropWidth, cropHeight, 1, f.cls)
+                               : CorImgCreateEx(cropWidth, cropHeight, f.imageFrames, f.cls, 0));
         if (!m_created) {
             showError(m_owner, "Out of memory.");
             return STDFILE_NO_MEMORY;
         }
         m_image = m_created.get();
     }
-    m_lineBytes = CorImgLineBytes(m_width, f.cls);
-    m_direct = f.channels == 1 && !f.planar && !m_crop && f.greyMap.empty() && !f.uintToFloat
-        && m_file.colorModel != CORFFL_MODEL_RGBX && m_width == m_fileWidth && m_fileRowBytes == m_lineBytes;
     m_rowBuffer.assign(static_cast<size_t>(m_fileRowBytes), 0);
     if (m_crop) {
         // Cut out of the file: no file name of its own.

@@ -143,6 +143,12 @@ typedef struct CorFflStreamSource {
    has none; writing stores them as given, a unit of CORFFL_UNIT_NONE
    included (an aspect ratio). */
 #define CORFFL_CTL_RAW_RESOLUTION 0x7F03
+/* This library's own: read, LONG non-zero when every row of the current
+   image that a read answers without error comes in full from the file, no
+   byte of it left as the caller's buffer held it, so that a reader may read
+   into memory that is not cleared first.  Modules that cannot say so
+   answer CORFFL_ERR_UNSUPPORTED. */
+#define CORFFL_CTL_FILLS_ROWS 0x7F04
 #define CORFFL_UNIT_NONE 1
 #define CORFFL_UNIT_INCH 2
 #define CORFFL_UNIT_CM 3

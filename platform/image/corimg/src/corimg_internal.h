@@ -171,6 +171,10 @@ FramePtr newFrame(int64_t bytes, bool zeroed = true);
 // block not zeroed), or null.
 PixelBuffer newPixels(size_t bytes, bool zeroed);
 
+// Gives the mapping of the large frame freed last, kept for the next frame
+// of its length, back to the system; whether there was one.
+bool releaseSpareMapping();
+
 // The memory the machine can give (room.cpp): whether `bytes` more fit, the
 // margin for the rest of the program left out.
 bool machineCanGive(uint64_t bytes);

@@ -1433,6 +1433,14 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
         r->y = y;
         return 0;
     }
+    case CORFFL_CTL_FILLS_ROWS:
+        if (!data)
+            return CORFFL_ERR_PARAMETER;
+        if (f->writing)
+            return CORFFL_ERR_UNSUPPORTED;
+        // Rows read straight from the file fill the whole block or fail.
+        *static_cast<LONG*>(data) = f->rawOffset >= 0 && !f->turned ? 1 : 0;
+        return 0;
     case CORFFL_CTL_STORED_FORM: {
         if (!data)
             return CORFFL_ERR_PARAMETER;
