@@ -13,6 +13,7 @@
 #include "picheader.h"
 
 #include "corimg_guards.h"
+#include "corimg_span.h"
 #include "corimg_unfilled.h"
 #include "vtimg/exportguard.h"
 #include "vtutil/datafile.h"
@@ -457,6 +458,7 @@ private:
     void readPageRows(int i, const std::vector<BYTE*>& bases);
     void readRow(int i, int p, LONG r, PageRows& rows, const std::vector<BYTE*>& bases);
     void placeRow(int p, LONG place, const std::vector<BYTE*>& bases);
+    void stateSampleSpan();
     void readMetadata();
     void storeOrigin();
 
@@ -508,6 +510,7 @@ int ModuleLoad::run()
     for (const Step step : kSteps)
         if (const int rc = (this->*step)(); rc != kGoOn)
             return rc;
+    stateSampleSpan();
     readMetadata();
     return m_target >= 0 ? m_target : m_created.release();
 }
@@ -1148,6 +1151,17 @@ void ModuleLoad::placeRow(int p, LONG place, const std::vector<BYTE*>& bases)
     } else {
         std::memcpy(dst, src, static_cast<size_t>(m_lineBytes));
     }
+}
+
+// The span of the samples of a new single frame read as the file holds
+// them, when the module found it as it read: fitting the display range then
+// need not read the frame again.
+void ModuleLoad::stateSampleSpan()
+{
+    LONG span[2] = {};
+    if (m_target < 0 && m_direct && m_form.imageFrames == 1 && !m_form.squareRoots
+        && CorFflControl(&m_file, CORFFL_CTL_SAMPLE_SPAN, 0, 0, span) == 0 && span[0] >= 0 && span[0] <= span[1])
+        CorImgSetFrameSpan(m_image, 0, static_cast<DWORD>(span[0]), static_cast<DWORD>(span[1]));
 }
 
 // What is known of the file besides its pixels: its private tags, its

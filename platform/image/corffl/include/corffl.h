@@ -149,6 +149,11 @@ typedef struct CorFflStreamSource {
    into memory that is not cleared first.  Modules that cannot say so
    answer CORFFL_ERR_UNSUPPORTED. */
 #define CORFFL_CTL_FILLS_ROWS 0x7F04
+/* This library's own: read, two LONGs, the lowest and the highest sample of
+   the current image's rows read so far, once every row of it has been read
+   in order (8-bit and 16-bit unsigned samples, as delivered); modules and
+   images that do not keep it answer CORFFL_ERR_UNSUPPORTED. */
+#define CORFFL_CTL_SAMPLE_SPAN 0x7F05
 #define CORFFL_UNIT_NONE 1
 #define CORFFL_UNIT_INCH 2
 #define CORFFL_UNIT_CM 3

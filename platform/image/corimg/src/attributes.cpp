@@ -1,6 +1,7 @@
 // Image core: attributes of images and areas (CorImgControl, CorImgAreaInfo)
 // and the gamma table of the display records.
 #include "corimg_internal.h"
+#include "corimg_span.h"
 #include "spankernels.h"
 #include "vtimg/threadpool.h"
 #include "vtimg/exportguard.h"
@@ -249,6 +250,12 @@ void fitDisplayRange(Image& img)
         break;
     }
     default: {
+        // The span its maker stated, found as it wrote the frame.
+        if (const Frame& frame = *img.frames[static_cast<size_t>(img.currentFrame)]; frame.spanKnown) {
+            lo = static_cast<LONG>(frame.spanLow);
+            hi = static_cast<LONG>(frame.spanHigh);
+            break;
+        }
         struct Part {
             uint32_t lo = UINT32_MAX, hi = 0;
         };
@@ -561,4 +568,35 @@ VT_EXPORT LONG CorImgIndexToGamma(int index)
 {
     index = std::clamp(index, 0, kGammaSteps - 1);
     return static_cast<LONG>(std::lround(gammaOf(index) * 10000.0));
+}
+
+VT_EXPORT int CorImgSetFrameSpan(CORIMG image, int frame, DWORD low, DWORD high)
+try {
+    return withImage(image, COR_ERR_BAD_IMAGE, [&](Core& c, Image& img) {
+        if (img.type == IMC_BILEVEL || img.type == IMC_FLOAT)
+            return COR_ERR_BAD_TYPE;
+        const DWORD top = sampleBytesOf(img.type) == 1 ? 255 : 65535;
+        if (frame < 0 || frame >= static_cast<int>(img.frames.size()) || low > high || high > top)
+            return COR_ERR_BAD_PARAMETER;
+        const FramePtr& f = img.frames[static_cast<size_t>(frame)];
+        for (const auto& [id, area] : c.areas)
+            if (area.frame == f && area.access == COR_ACCESS_READWRITE)
+                return COR_ERR_BAD_OPERATION;
+        f->spanLow = low;
+        f->spanHigh = high;
+        f->spanKnown = true;
+        return 0;
+    });
+}
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
+
+VT_EXPORT void CorImgSampleSpan(const void* samples, size_t count, int sampleBytes, DWORD* low, DWORD* high)
+{
+    if (!samples || !low || !high || (sampleBytes != 1 && sampleBytes != 2))
+        return;
+    const SpanKernels& k = SpanLevels::chosen();
+    uint32_t lo = *low, hi = *high;
+    (sampleBytes == 1 ? k.u8 : k.u16)(static_cast<const uint8_t*>(samples), count, lo, hi);
+    *low = lo;
+    *high = hi;
 }

@@ -55,6 +55,10 @@ struct Frame {
     TagMap tags;
     FILETIME date {};
     bool hasDate = false;
+    // The lowest and highest sample as its maker stated them
+    // (CorImgSetFrameSpan); forgotten when the pixels may change.
+    bool spanKnown = false;
+    uint32_t spanLow = 0, spanHigh = 0;
 };
 using FramePtr = std::shared_ptr<Frame>;
 
