@@ -194,5 +194,10 @@ VT_EXPORT LONG CorFflControl(CorFflFile* file, LONG code, LONG index, LONG param
    source (kind 0), or null.  The text stays valid while the library is
    loaded. */
 VT_EXPORT LPCSTR CorFflModuleFor(const void* source, LONG kind);
+/* Loads the format module of that name on a thread of its own, so that the
+   first file of its format opens without waiting for the module and the
+   libraries it stands on to load; a module already loaded, or one missing,
+   costs nothing more.  Returns at once. */
+VT_EXPORT void CorFflLoadModuleAhead(LPCSTR moduleName);
 
 #endif /* CORFFL_H */
