@@ -218,7 +218,9 @@ static BYTE* mapLargeFrame(size_t bytes, size_t& mapped)
 // It is given back to the system when a frame of another length is mapped,
 // when a request does not fit the machine's room, and, through
 // MADV_FREE, whenever the system runs short of memory (its pages then read
-// as zeros again, which such a maker never sees).
+// as zeros again, which such a maker never sees).  Until then its pages
+// count as the process's own: frames above a gigabyte are not kept.
+constexpr size_t kSpareLargest = size_t(1) << 30;
 namespace {
 struct SpareMapping {
     std::mutex lock;
@@ -296,7 +298,10 @@ void PixelDeleter::operator()(BYTE* p) const
     noteHeld(-static_cast<int64_t>(bytes));
 #if defined(MAP_ANONYMOUS) && defined(MADV_HUGEPAGE)
     if (mapped) {
-        keepSpareMapping(p, mapped);
+        if (mapped <= kSpareLargest)
+            keepSpareMapping(p, mapped);
+        else
+            munmap(p, mapped);
         return;
     }
 #endif
