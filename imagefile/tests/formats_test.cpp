@@ -364,7 +364,7 @@ TEST_F(Formats, DeepImagesGetTheirDisplayRangeWhenAskedFor)
 // The display range fitted to a loaded image is the span of the samples
 // written to the file, whether the rows are read straight from the file
 // (their span taken on the way) or decoded strip by strip: the lowest and
-// highest sample placed first, last, on either side of the pieces and bands
+// highest sample placed first, last, on either side of the chunks and bands
 // the reading works in, and inside.
 TEST_F(Formats, TheFittedDisplayRangeIsTheSpanOfTheSamplesWritten)
 {
@@ -377,7 +377,7 @@ TEST_F(Formats, TheFittedDisplayRangeIsTheSpanOfTheSamplesWritten)
     };
     const Case cases[] = {
         {"one strip, extremes at the ends", 16, 1536, 1500, 1500, COMPRESSION_NONE, -1, 0},
-        {"one strip, extremes about a piece", 16, 1536, 1500, 1500, COMPRESSION_NONE, 131072, 131071},
+        {"one strip, extremes about a chunk", 16, 1536, 1500, 1500, COMPRESSION_NONE, 131072, 131071},
         {"one strip, extremes about a band", 16, 1536, 1500, 1500, COMPRESSION_NONE, 1365 * 1536, 1365 * 1536 - 1},
         {"strips of 8 rows", 16, 1000, 999, 8, COMPRESSION_NONE, 500000, 123},
         {"deflate", 16, 1000, 999, 16, COMPRESSION_ADOBE_DEFLATE, 7, 998000},

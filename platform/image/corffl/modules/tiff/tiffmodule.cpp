@@ -791,7 +791,7 @@ LONG readRows(TiffFile& f, uint8_t* out, LONG rows)
 // out of the page cache and the first touch of fresh memory run on every
 // thread.  Bands of about 4 MB keep each thread on large pages of its own.
 // Rows read in order from the first have their samples' span taken on the
-// way, a piece of the band at a time while it is still in the processor's
+// way, a chunk of the band at a time while it is still in the processor's
 // cache, so that no one need read the image again to find it.
 LONG readRawRows(TiffFile& f, uint8_t* out, LONG rows)
 {
@@ -801,7 +801,7 @@ LONG readRawRows(TiffFile& f, uint8_t* out, LONG rows)
     const int band = static_cast<int>(std::clamp<size_t>((size_t(4) << 20) / rowBytes, 1, size_t(rows)));
     const int sampleBytes = f.sampleFormat == SAMPLEFORMAT_UINT && (f.bps == 8 || f.bps == 16) ? f.bps / 8 : 0;
     const bool spanned = sampleBytes > 0 && f.spanRows == f.nextRow;
-    constexpr size_t kPieceBytes = size_t(256) << 10; // whole samples, well inside a core's cache
+    constexpr size_t kChunkBytes = size_t(256) << 10; // whole samples, well inside a core's cache
     std::atomic<bool> failed {false};
     std::atomic<uint32_t> low {f.spanLow}, high {f.spanHigh};
     vtimg::forEachBand(static_cast<int>(rows), band, [&](int, int y0, int y1) {
@@ -809,9 +809,9 @@ LONG readRawRows(TiffFile& f, uint8_t* out, LONG rows)
         const size_t want = size_t(y1 - y0) * rowBytes;
         const uint64_t at = start + uint64_t(y0) * rowBytes;
         DWORD lo = UINT32_MAX, hi = 0;
-        for (size_t piece = 0; piece < want && !failed.load(std::memory_order_relaxed);) {
-            const size_t end = spanned ? std::min(want, piece + kPieceBytes) : want;
-            for (size_t done = piece; done < end;) {
+        for (size_t chunk = 0; chunk < want && !failed.load(std::memory_order_relaxed);) {
+            const size_t end = spanned ? std::min(want, chunk + kChunkBytes) : want;
+            for (size_t done = chunk; done < end;) {
                 const ssize_t n = ::pread(fd, dst + done, end - done, static_cast<off_t>(at + done));
                 if (n < 0 && errno == EINTR)
                     continue;
@@ -822,8 +822,8 @@ LONG readRawRows(TiffFile& f, uint8_t* out, LONG rows)
                 done += size_t(n);
             }
             if (spanned)
-                CorImgSampleSpan(dst + piece, (end - piece) / size_t(sampleBytes), sampleBytes, &lo, &hi);
-            piece = end;
+                CorImgSampleSpan(dst + chunk, (end - chunk) / size_t(sampleBytes), sampleBytes, &lo, &hi);
+            chunk = end;
         }
         if (!spanned)
             return;
