@@ -160,11 +160,12 @@ struct Run {
     long maxRssKb = 0;
     int status = -1;
     std::string out;
+    std::vector<double> lineMs; // when each line of out arrived, ms after the start
 };
 
 // Runs argv with `env` added to this process's environment (NAME=value,
-// replacing the same names), its output captured and its standard error
-// dropped.
+// replacing the same names), its output captured (each line stamped with
+// the time it arrived) and its standard error dropped.
 inline Run runChild(const std::vector<std::string>& argv, const std::vector<std::string>& env)
 {
     Run r;
@@ -209,8 +210,13 @@ inline Run runChild(const std::vector<std::string>& argv, const std::vector<std:
     }
     char buf[4096];
     ssize_t n;
-    while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0)
+    while ((n = ::read(pipefd[0], buf, sizeof buf)) > 0) {
+        const double at = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+        for (ssize_t i = 0; i < n; ++i)
+            if (buf[i] == '\n')
+                r.lineMs.push_back(at);
         r.out.append(buf, size_t(n));
+    }
     ::close(pipefd[0]);
     int status = 0;
     struct rusage use { };

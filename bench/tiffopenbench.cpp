@@ -6,15 +6,16 @@
 //
 // Rows (ms, median (min-max) of the rounds):
 //   program, by macro  VtWsLoad in a BASIC macro run headless (a program of
-//                      its own, a fresh HOME each run): the first load of a
-//                      fresh process ("cold": the run with one load minus
-//                      the empty macro's run) and the loads after it
-//                      ("warm": the run with 1 + K loads, each window
-//                      closed again, minus the run with one, over K).  The
-//                      load is the whole open: reading the file, the image
-//                      window and its display range of a 16-bit image.
-//                      Peak memory is the run's largest resident size minus
-//                      the empty macro's, over the image's bytes.
+//                      its own, a fresh HOME each run), the macro printing a
+//                      line after each statement and this program stamping
+//                      each line as it arrives: the first load of the fresh
+//                      process ("cold") and the loads after it ("warm"),
+//                      each window closed again by VtDocClose after its
+//                      load (timed apart, "close").  The load is the whole
+//                      open: reading the file, the image window and its
+//                      display range of a 16-bit image.  Peak memory is the
+//                      largest resident size of a run with one load minus
+//                      that of the empty macro, over the image's bytes.
 //   library call       LoadImageFile of the file library in this process
 //                      and the display range the window fits, warm rounds
 //   floor              read() of the file's bytes into fresh memory (the
@@ -85,18 +86,22 @@ for i in range(reads):
 print("ms", " ".join("%.3f" % t for t in times))
 )";
 
+// Loads `loads` times, closing each window again, and prints a line after
+// every statement: "go", then "loaded" and "closed" for each load, "ran".
 std::string macro(const std::string& dir, const std::string& tiff, int loads)
 {
     std::ostringstream m;
-    m << "Sub Main()\r\n Dim d As Long, k As Integer\r\n For k = 1 To " << loads << "\r\n  d = VtWsLoad(\"" << tiff
-      << "\", \"tif\")\r\n  If d < 0 Then Print \"refused\"\r\n  VtDocClose\r\n Next\r\n Print \"ran\"\r\nEnd Sub\r\n";
+    m << "Sub Main()\r\n Dim d As Long, k As Integer\r\n Print \"go\"\r\n For k = 1 To " << loads
+      << "\r\n  d = VtWsLoad(\"" << tiff
+      << "\", \"tif\")\r\n  Print \"loaded\"\r\n  If d < 0 Then Print \"refused\"\r\n  VtDocClose\r\n  Print "
+         "\"closed\"\r\n Next\r\n Print \"ran\"\r\nEnd Sub\r\n";
     const std::string path = dir + "/load" + std::to_string(loads) + ".vtm";
     std::ofstream(path, std::ios::binary) << m.str();
     return path;
 }
 
 struct MacroFigures {
-    Figure cold, warm, peak; // peak: ratio to the image's bytes
+    Figure cold, warm, close, peak; // peak: ratio to the image's bytes
     bool failed = false;
 };
 
@@ -104,7 +109,7 @@ MacroFigures macroRows(const std::string& program, const std::string& dir, const
     int threads, int rounds, int k)
 {
     const std::string none = macro(dir, tiff, 0), one = macro(dir, tiff, 1), many = macro(dir, tiff, 1 + k);
-    std::vector<double> cold, warm, peak;
+    std::vector<double> cold, warm, close, peak;
     MacroFigures f;
     for (int r = 0; r < rounds; ++r) {
         Run runs[3];
@@ -120,13 +125,28 @@ MacroFigures macroRows(const std::string& program, const std::string& dir, const
                 || runs[i].out.find("refused") != std::string::npos)
                 f.failed = true;
         }
-        cold.push_back(runs[1].wallMs - runs[0].wallMs);
-        warm.push_back((runs[2].wallMs - runs[1].wallMs) / k);
+        // go, (loaded, closed) for each load, ran.
+        const std::vector<double>& t = runs[2].lineMs;
+        if (t.size() != size_t(2 * (1 + k) + 2)) {
+            f.failed = true;
+            continue;
+        }
+        for (int i = 0; i <= k; ++i) {
+            const double load = t[size_t(1 + 2 * i)] - t[size_t(2 * i)],
+                         shut = t[size_t(2 + 2 * i)] - t[size_t(1 + 2 * i)];
+            (i == 0 ? cold : warm).push_back(load);
+            close.push_back(shut);
+        }
         peak.push_back(double(runs[1].maxRssKb - runs[0].maxRssKb) / 1024.0 / imageMb);
     }
-    f.cold = figureOf(cold);
-    f.warm = figureOf(warm);
-    f.peak = figureOf(peak);
+    if (cold.empty())
+        f.failed = true;
+    else {
+        f.cold = figureOf(cold);
+        f.warm = figureOf(warm);
+        f.close = figureOf(close);
+        f.peak = figureOf(peak);
+    }
     return f;
 }
 
@@ -301,6 +321,8 @@ int main(int argc, char** argv)
             }
             std::printf("  %-44s threads %-2d cold %-22s warm %-22s peak %.2fx\n", "program by macro: VtWsLoad",
                 threads, benchstats::show(m.cold, 1).c_str(), benchstats::show(m.warm, 1).c_str(), m.peak.median);
+            std::printf("  %-44s threads %-2d      %-22s warm %s\n", "program by macro: VtDocClose after it", threads,
+                "", benchstats::show(m.close, 1).c_str());
             std::printf("  %-44s threads %-2d cold %-22s warm %s\n", "tifffile.imread", threads,
                 benchstats::show(p.cold, 1).c_str(), benchstats::show(p.warm, 1).c_str());
             const bool coldMet = m.cold.median <= p.cold.median, warmMet = m.warm.median <= p.warm.median;

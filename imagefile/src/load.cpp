@@ -13,6 +13,8 @@
 #include "picheader.h"
 
 #include "corimg_guards.h"
+#include "corimg_span.h"
+#include "corimg_unfilled.h"
 #include "vtimg/exportguard.h"
 #include "vtutil/datafile.h"
 
@@ -456,6 +458,7 @@ private:
     void readPageRows(int i, const std::vector<BYTE*>& bases);
     void readRow(int i, int p, LONG r, PageRows& rows, const std::vector<BYTE*>& bases);
     void placeRow(int p, LONG place, const std::vector<BYTE*>& bases);
+    void stateSampleSpan();
     void readMetadata();
     void storeOrigin();
 
@@ -507,6 +510,7 @@ int ModuleLoad::run()
     for (const Step step : kSteps)
         if (const int rc = (this->*step)(); rc != kGoOn)
             return rc;
+    stateSampleSpan();
     readMetadata();
     return m_target >= 0 ? m_target : m_created.release();
 }
@@ -913,17 +917,25 @@ int ModuleLoad::makeImage()
             showError(m_owner, "Out of memory.");
             return STDFILE_NO_MEMORY;
         }
-    } else {
-        m_created.reset(CorImgCreateEx(cropWidth, cropHeight, f.imageFrames, f.cls, 0));
+    }
+    m_lineBytes = CorImgLineBytes(m_width, f.cls);
+    m_direct = f.channels == 1 && !f.planar && !m_crop && f.greyMap.empty() && !f.uintToFloat
+        && m_file.colorModel != CORFFL_MODEL_RGBX && m_width == m_fileWidth && m_fileRowBytes == m_lineBytes;
+    if (m_target < 0) {
+        // A single frame whose every row the module reads in full straight
+        // into it, or fails the load, needs no clearing first (a large one
+        // then takes the memory of the image of its size closed last).
+        LONG fills = 0;
+        const bool filled = m_direct && f.imageFrames == 1
+            && CorFflControl(&m_file, CORFFL_CTL_FILLS_ROWS, 0, 0, &fills) == 0 && fills != 0;
+        m_created.reset(filled ? CorImgCreateUnfilled(cropWidth, cropHeight, 1, f.cls)
+                               : CorImgCreateEx(cropWidth, cropHeight, f.imageFrames, f.cls, 0));
         if (!m_created) {
             showError(m_owner, "Out of memory.");
             return STDFILE_NO_MEMORY;
         }
         m_image = m_created.get();
     }
-    m_lineBytes = CorImgLineBytes(m_width, f.cls);
-    m_direct = f.channels == 1 && !f.planar && !m_crop && f.greyMap.empty() && !f.uintToFloat
-        && m_file.colorModel != CORFFL_MODEL_RGBX && m_width == m_fileWidth && m_fileRowBytes == m_lineBytes;
     m_rowBuffer.assign(static_cast<size_t>(m_fileRowBytes), 0);
     if (m_crop) {
         // Cut out of the file: no file name of its own.
@@ -1139,6 +1151,17 @@ void ModuleLoad::placeRow(int p, LONG place, const std::vector<BYTE*>& bases)
     } else {
         std::memcpy(dst, src, static_cast<size_t>(m_lineBytes));
     }
+}
+
+// The span of the samples of a new single frame read as the file holds
+// them, when the module found it as it read: fitting the display range then
+// need not read the frame again.
+void ModuleLoad::stateSampleSpan()
+{
+    LONG span[2] = {};
+    if (m_target < 0 && m_direct && m_form.imageFrames == 1 && !m_form.squareRoots
+        && CorFflControl(&m_file, CORFFL_CTL_SAMPLE_SPAN, 0, 0, span) == 0 && span[0] >= 0 && span[0] <= span[1])
+        CorImgSetFrameSpan(m_image, 0, static_cast<DWORD>(span[0]), static_cast<DWORD>(span[1]));
 }
 
 // What is known of the file besides its pixels: its private tags, its

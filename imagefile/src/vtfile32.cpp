@@ -2,6 +2,8 @@
 #include "stdfile_internal.h"
 #include "vtfile32.h"
 
+#include "corffl.h"
+
 namespace {
 HWND g_mainWindow = nullptr;
 } // namespace
@@ -16,6 +18,9 @@ VT_EXPORT LONG InitializeStdFile(HWND mainWindow)
         MessageBeep(0);
         return 0;
     }
+    // TIFF, the program's own format, is the likeliest first file: its
+    // module loads meanwhile.
+    CorFflLoadModuleAhead("pxftif32.dll");
     return 1;
 }
 

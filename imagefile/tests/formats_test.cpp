@@ -361,6 +361,74 @@ TEST_F(Formats, DeepImagesGetTheirDisplayRangeWhenAskedFor)
     StdFileLoadSelection()->Stretch = 0;
 }
 
+// The display range fitted to a loaded image is the span of the samples
+// written to the file, whether the rows are read straight from the file
+// (their span taken on the way) or decoded strip by strip: the lowest and
+// highest sample placed first, last, on either side of the chunks and bands
+// the reading works in, and inside.
+TEST_F(Formats, TheFittedDisplayRangeIsTheSpanOfTheSamplesWritten)
+{
+    struct Case {
+        const char* name;
+        int bits;
+        uint32_t width, height, rowsPerStrip;
+        uint16_t compression;
+        int64_t lowAt, highAt; // sample index, -1 the last
+    };
+    const Case cases[] = {
+        {"one strip, extremes at the ends", 16, 1536, 1500, 1500, COMPRESSION_NONE, -1, 0},
+        {"one strip, extremes about a chunk", 16, 1536, 1500, 1500, COMPRESSION_NONE, 131072, 131071},
+        {"one strip, extremes about a band", 16, 1536, 1500, 1500, COMPRESSION_NONE, 1365 * 1536, 1365 * 1536 - 1},
+        {"strips of 8 rows", 16, 1000, 999, 8, COMPRESSION_NONE, 500000, 123},
+        {"deflate", 16, 1000, 999, 16, COMPRESSION_ADOBE_DEFLATE, 7, 998000},
+        {"8-bit, one strip", 8, 3001, 1700, 1700, COMPRESSION_NONE, 2600000, -1},
+        {"8-bit, a single row", 8, 77, 1, 1, COMPRESSION_NONE, 76, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const size_t count = size_t(c.width) * c.height;
+        std::vector<uint16_t> samples(count);
+        const uint32_t top = c.bits == 8 ? 200 : 50000;
+        for (size_t i = 0; i < count; ++i)
+            samples[i] = uint16_t(30 + (i * 7919 + i / 3) % (top - 30));
+        samples[c.lowAt < 0 ? count - 1 : size_t(c.lowAt)] = c.bits == 8 ? 4 : 11;
+        samples[c.highAt < 0 ? count - 1 : size_t(c.highAt)] = c.bits == 8 ? 251 : 65530;
+        const uint16_t lowest = *std::min_element(samples.begin(), samples.end());
+        const uint16_t highest = *std::max_element(samples.begin(), samples.end());
+        const std::string path = dir + "/span.tif";
+        TIFF* t = TIFFOpen(path.c_str(), "w");
+        ASSERT_TRUE(t);
+        TIFFSetField(t, TIFFTAG_IMAGEWIDTH, c.width);
+        TIFFSetField(t, TIFFTAG_IMAGELENGTH, c.height);
+        TIFFSetField(t, TIFFTAG_BITSPERSAMPLE, uint16_t(c.bits));
+        TIFFSetField(t, TIFFTAG_SAMPLESPERPIXEL, uint16_t(1));
+        TIFFSetField(t, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_MINISBLACK);
+        TIFFSetField(t, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+        TIFFSetField(t, TIFFTAG_ROWSPERSTRIP, c.rowsPerStrip);
+        TIFFSetField(t, TIFFTAG_COMPRESSION, c.compression);
+        std::vector<uint8_t> bytes(size_t(c.width));
+        for (uint32_t y = 0; y < c.height; ++y) {
+            const uint16_t* row = samples.data() + size_t(y) * c.width;
+            if (c.bits == 8) {
+                for (uint32_t x = 0; x < c.width; ++x)
+                    bytes[x] = uint8_t(row[x]);
+                ASSERT_EQ(TIFFWriteScanline(t, bytes.data(), y, 0), 1);
+            } else {
+                ASSERT_EQ(TIFFWriteScanline(t, const_cast<uint16_t*>(row), y, 0), 1);
+            }
+        }
+        TIFFClose(t);
+        const CORIMG image = StdFileLoad(main, path.c_str(), nullptr, nullptr);
+        ASSERT_GE(image, 0);
+        ASSERT_EQ(CorImgControl(image, COR_CTL_FIT_DISPLAY_RANGE, 1, 0, nullptr), 0);
+        COR_DISPLAY_RANGE range {};
+        ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RANGE, 0, 0, &range), 0);
+        EXPECT_EQ(range.low, lowest);
+        EXPECT_EQ(range.high, highest);
+        CorImgFree(image);
+    }
+}
+
 // A pyramid: page 0 of 8 x 6 with two reduced-resolution sub-images of
 // 4 x 3 and 2 x 2, as microscope and slide-scanner software write them.
 TEST_F(Formats, ReducedResolutionSubImagesAreResolutionsToChooseFrom)

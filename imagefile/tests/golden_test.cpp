@@ -6,6 +6,7 @@
 
 #include "vtproto/appmsg.h"
 #include "corimg.h"
+#include "corimg_unfilled.h"
 
 #include <gtest/gtest.h>
 
@@ -56,7 +57,7 @@ uint32_t fnv1a(uint32_t h, const BYTE* p, size_t n)
     return h;
 }
 
-TEST(Golden, FilesOfOtherWritersLoadAsListed)
+void loadEveryListedFile()
 {
     WNDCLASS wc {};
     wc.lpfnWndProc = mainProc;
@@ -93,6 +94,24 @@ TEST(Golden, FilesOfOtherWritersLoadAsListed)
         CorImgFree(image);
     }
     DestroyWindow(main);
+}
+
+TEST(Golden, FilesOfOtherWritersLoadAsListed)
+{
+    loadEveryListedFile();
+}
+
+// Images the reader fills without clearing them first start as the memory
+// was: with that memory holding either of two bytes, every file still loads
+// to its listed pixels, so no byte of any is left unread.
+TEST(Golden, FilesOfOtherWritersLoadAsListedWhateverTheMemoryHeld)
+{
+    for (const int byte : {0x00, 0xA5}) {
+        SCOPED_TRACE(byte);
+        CorImgSetUnfilledPattern(byte);
+        loadEveryListedFile();
+        CorImgSetUnfilledPattern(-1);
+    }
 }
 
 } // namespace

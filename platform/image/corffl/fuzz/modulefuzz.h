@@ -58,6 +58,8 @@ inline void readImage(CorFflFile& f)
     LONG rowBytes = 0;
     if (CorFflControl(&f, CORFFL_CTL_ROW_BYTES, 0, 0, &rowBytes) != 0 || rowBytes <= 0)
         return;
+    LONG fills = 0;
+    CorFflControl(&f, CORFFL_CTL_FILLS_ROWS, 0, 0, &fills);
     constexpr LONG kBlock = 3;
     for (LONG r = 0; r < f.height;) {
         const LONG n = r == 0 ? 1 : (f.height - r < kBlock ? f.height - r : kBlock);
@@ -73,6 +75,8 @@ inline void readImage(CorFflFile& f)
     CorFflControl(&f, CORFFL_CTL_RESOLUTION, 2, 0, &value);
     CorFflControl(&f, CORFFL_CTL_FLOAT_SAMPLES, 0, 0, &value);
     CorFflControl(&f, CORFFL_CTL_STORED_FORM, 0, 0, &value);
+    LONG span[2] = {};
+    CorFflControl(&f, CORFFL_CTL_SAMPLE_SPAN, 0, 0, span);
     for (LONG code :
         {CORFFL_CTL_DESCRIPTION, CORFFL_CTL_SOFTWARE, CORFFL_CTL_ARTIST, CORFFL_CTL_TITLE, CORFFL_CTL_DATE}) {
         LONG length = 0;

@@ -143,6 +143,17 @@ typedef struct CorFflStreamSource {
    has none; writing stores them as given, a unit of CORFFL_UNIT_NONE
    included (an aspect ratio). */
 #define CORFFL_CTL_RAW_RESOLUTION 0x7F03
+/* This library's own: read, LONG non-zero when every row of the current
+   image that a read answers without error comes in full from the file, no
+   byte of it left as the caller's buffer held it, so that a reader may read
+   into memory that is not cleared first.  Modules that cannot say so
+   answer CORFFL_ERR_UNSUPPORTED. */
+#define CORFFL_CTL_FILLS_ROWS 0x7F04
+/* This library's own: read, two LONGs, the lowest and the highest sample of
+   the current image's rows read so far, once every row of it has been read
+   in order (8-bit and 16-bit unsigned samples, as delivered); modules and
+   images that do not keep it answer CORFFL_ERR_UNSUPPORTED. */
+#define CORFFL_CTL_SAMPLE_SPAN 0x7F05
 #define CORFFL_UNIT_NONE 1
 #define CORFFL_UNIT_INCH 2
 #define CORFFL_UNIT_CM 3
@@ -183,5 +194,10 @@ VT_EXPORT LONG CorFflControl(CorFflFile* file, LONG code, LONG index, LONG param
    source (kind 0), or null.  The text stays valid while the library is
    loaded. */
 VT_EXPORT LPCSTR CorFflModuleFor(const void* source, LONG kind);
+/* Loads the format module of that name on a thread of its own, so that the
+   first file of its format opens without waiting for the module and the
+   libraries it stands on to load; a module already loaded, or one missing,
+   costs nothing more.  Returns at once. */
+VT_EXPORT void CorFflLoadModuleAhead(LPCSTR moduleName);
 
 #endif /* CORFFL_H */

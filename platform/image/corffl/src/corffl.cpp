@@ -25,6 +25,7 @@
 #include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
@@ -485,6 +486,19 @@ try {
     return rc;
 }
 VT_EXPORT_GUARD(CORFFL_ERR_NO_MEMORY)
+
+VT_EXPORT void CorFflLoadModuleAhead(LPCSTR moduleName)
+{
+    if (!moduleName || !*moduleName)
+        return;
+    try {
+        // The module table is never freed, so the thread may still be
+        // loading when the program ends.
+        std::thread([name = std::string(moduleName, strnlen(moduleName, 64))] { loadModule(name.c_str()); }).detach();
+    } catch (...) {
+        // No thread: the module loads when a file first needs it.
+    }
+}
 
 VT_EXPORT LPCSTR CorFflModuleFor(const void* source, LONG kind)
 try {

@@ -6,6 +6,7 @@
 #include <tiffio.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <csignal>
 #include <cstdint>
@@ -13,8 +14,10 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <link.h>
 #include <fstream>
 #include <string>
+#include <thread>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
@@ -651,4 +654,50 @@ TEST(CorFfl, FilesWrittenToAndReadFromStreams)
     ASSERT_EQ(CorFflWriteRows(&unwritten, rows.data(), 3), 0);
     EXPECT_EQ(CorFflClose(&unwritten), CORFFL_ERR_WRITE);
     EXPECT_EQ(stream.bytes, before);
+}
+
+namespace {
+
+bool tiffModuleLoaded()
+{
+    bool found = false;
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* seen) {
+            const std::string name = info->dlpi_name ? info->dlpi_name : "", file = "/PXFTIF32.so";
+            if (name.size() >= file.size() && name.compare(name.size() - file.size(), file.size(), file) == 0)
+                *static_cast<bool*>(seen) = true;
+            return 0;
+        },
+        &found);
+    return found;
+}
+
+} // namespace
+
+// A module asked for ahead loads on a thread of its own, before any file
+// needs it; names of no module, and none, are let be.
+TEST(CorFfl, AModuleAskedForAheadLoadsBeforeAnyFileNeedsIt)
+{
+    if (tiffModuleLoaded())
+        GTEST_SKIP() << "another test of this process has loaded it";
+    CorFflLoadModuleAhead(nullptr);
+    CorFflLoadModuleAhead("");
+    CorFflLoadModuleAhead("nosuchmodule.dll");
+    CorFflLoadModuleAhead("pxftif32.dll");
+    for (int i = 0; i < 500 && !tiffModuleLoaded(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(tiffModuleLoaded());
+    // Files still open through it as ever.
+    const std::string path = testing::TempDir() + "/ahead.tif";
+    CorFflFile out = greyTiff(3, 2);
+    ASSERT_EQ(CorFflOpen(&out, path.c_str(), CORFFL_WRITE), 0);
+    const uint8_t rows[6] = {1, 2, 3, 4, 5, 6};
+    ASSERT_EQ(CorFflWriteRows(&out, rows, 2), 0);
+    ASSERT_EQ(CorFflClose(&out), 0);
+    CorFflFile in = tiffFile();
+    ASSERT_EQ(CorFflOpen(&in, path.c_str(), CORFFL_READ), 0);
+    uint8_t back[6] = {};
+    ASSERT_EQ(CorFflReadRows(&in, back, 2), 0);
+    EXPECT_EQ(std::memcmp(back, rows, 6), 0);
+    CorFflClose(&in);
 }

@@ -12,6 +12,13 @@
 #include <string>
 #include <vector>
 
+// The room's source is built in alone, without the frames: none is kept
+// for reuse.
+bool corimg::releaseSpareMapping()
+{
+    return false;
+}
+
 namespace {
 
 bool endsWith(const std::string& text, const char* tail)

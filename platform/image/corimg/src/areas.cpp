@@ -76,6 +76,8 @@ try {
         Area a;
         a.image = image;
         a.frame = img->frames[static_cast<size_t>(frame)];
+        if (access == COR_ACCESS_READWRITE)
+            a.frame->spanKnown = false; // its writer may change any sample
         a.frameIndex = frame;
         a.access = access;
         a.rect = r;

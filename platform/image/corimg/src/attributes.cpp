@@ -1,12 +1,14 @@
 // Image core: attributes of images and areas (CorImgControl, CorImgAreaInfo)
 // and the gamma table of the display records.
 #include "corimg_internal.h"
+#include "corimg_span.h"
 #include "spankernels.h"
 #include "vtimg/threadpool.h"
 #include "vtimg/exportguard.h"
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -45,11 +47,18 @@ void buildDisplayTable(Image& img)
         span = std::max<LONG>(1, static_cast<LONG>(img.displayRange.high) - low);
         inverted = img.displayRange.inverted != 0;
     }
+    // Display level L covers the values low + ceil(L x span / 255) up to
+    // the next level's first: 256 runs filled in turn, values below low in
+    // the first and above high in the last.
     BYTE* plane = img.displayTable.data();
-    for (LONG v = 0; v < levels; ++v) {
-        const LONG d = std::clamp<LONG>(v - low, 0, span);
-        const BYTE level = static_cast<BYTE>(std::min<LONG>(255, 255 * d / span));
-        plane[v] = inverted ? static_cast<BYTE>(255 - level) : level;
+    int64_t from = 0;
+    for (int level = 0; level < 256 && from < levels; ++level) {
+        const int64_t to
+            = level == 255 ? levels : std::min<int64_t>(levels, low + (int64_t(level + 1) * span + 254) / 255);
+        if (to > from) {
+            std::memset(plane + from, inverted ? 255 - level : level, static_cast<size_t>(to - from));
+            from = to;
+        }
     }
     for (size_t p = 1; p < planes; ++p)
         std::memcpy(plane + p * static_cast<size_t>(levels), plane, static_cast<size_t>(levels));
@@ -241,6 +250,12 @@ void fitDisplayRange(Image& img)
         break;
     }
     default: {
+        // The span its maker stated, found as it wrote the frame.
+        if (const Frame& frame = *img.frames[static_cast<size_t>(img.currentFrame)]; frame.spanKnown) {
+            lo = static_cast<LONG>(frame.spanLow);
+            hi = static_cast<LONG>(frame.spanHigh);
+            break;
+        }
         struct Part {
             uint32_t lo = UINT32_MAX, hi = 0;
         };
@@ -558,4 +573,35 @@ VT_EXPORT LONG CorImgIndexToGamma(int index)
 {
     index = std::clamp(index, 0, kGammaSteps - 1);
     return static_cast<LONG>(std::lround(gammaOf(index) * 10000.0));
+}
+
+VT_EXPORT int CorImgSetFrameSpan(CORIMG image, int frame, DWORD low, DWORD high)
+try {
+    return withImage(image, COR_ERR_BAD_IMAGE, [&](Core& c, Image& img) {
+        if (img.type == IMC_BILEVEL || img.type == IMC_FLOAT)
+            return COR_ERR_BAD_TYPE;
+        const DWORD top = sampleBytesOf(img.type) == 1 ? 255 : 65535;
+        if (frame < 0 || frame >= static_cast<int>(img.frames.size()) || low > high || high > top)
+            return COR_ERR_BAD_PARAMETER;
+        const FramePtr& f = img.frames[static_cast<size_t>(frame)];
+        for (const auto& [id, area] : c.areas)
+            if (area.frame == f && area.access == COR_ACCESS_READWRITE)
+                return COR_ERR_BAD_OPERATION;
+        f->spanLow = low;
+        f->spanHigh = high;
+        f->spanKnown = true;
+        return 0;
+    });
+}
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
+
+VT_EXPORT void CorImgSampleSpan(const void* samples, size_t count, int sampleBytes, DWORD* low, DWORD* high)
+{
+    if (!samples || !low || !high || (sampleBytes != 1 && sampleBytes != 2))
+        return;
+    const SpanKernels& k = SpanLevels::chosen();
+    uint32_t lo = *low, hi = *high;
+    (sampleBytes == 1 ? k.u8 : k.u16)(static_cast<const uint8_t*>(samples), count, lo, hi);
+    *low = lo;
+    *high = hi;
 }

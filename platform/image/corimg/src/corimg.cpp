@@ -211,12 +211,97 @@ static BYTE* mapLargeFrame(size_t bytes, size_t& mapped)
 #endif
 }
 
+// The mapping of the large frame freed last, kept for a frame of the same
+// length that its maker fills in full (a file read into a new image, an
+// undo copy): opening image after image of one size then writes pages the
+// system has already given, instead of faulting in and zeroing fresh ones.
+// It is given back to the system when a frame of another length is mapped,
+// when a request does not fit the machine's room, and, through
+// MADV_FREE, whenever the system runs short of memory (its pages then read
+// as zeros again, which such a maker never sees).  Until then its pages
+// count as the process's own: frames above a gigabyte are not kept.
+constexpr size_t kSpareLargest = size_t(1) << 30;
+namespace {
+struct SpareMapping {
+    std::mutex lock;
+    BYTE* pixels = nullptr;
+    size_t mapped = 0;
+};
+} // namespace
+
+static SpareMapping& spareMapping()
+{
+    static SpareMapping* instance = new SpareMapping; // used while static destructors free images
+    return *instance;
+}
+
+static void keepSpareMapping(BYTE* p, size_t mapped)
+{
+#ifdef MADV_FREE
+    madvise(p, mapped, MADV_FREE); // advice only: failure is harmless
+#endif
+    SpareMapping& s = spareMapping();
+    BYTE* former = nullptr;
+    size_t formerMapped = 0;
+    {
+        std::lock_guard guard(s.lock);
+        former = s.pixels;
+        formerMapped = s.mapped;
+        s.pixels = p;
+        s.mapped = mapped;
+    }
+    if (former)
+        munmap(former, formerMapped);
+}
+
+bool releaseSpareMapping()
+{
+    SpareMapping& s = spareMapping();
+    BYTE* p = nullptr;
+    size_t mapped = 0;
+    {
+        std::lock_guard guard(s.lock);
+        std::swap(p, s.pixels);
+        std::swap(mapped, s.mapped);
+    }
+    if (p)
+        munmap(p, mapped);
+    return p != nullptr;
+}
+
+// The spare mapping for a frame of `bytes` that its maker fills in full
+// when it has the frame's length, else null.  A large frame that does not
+// take it gives it back first, so that the two are never held together.
+static BYTE* takeSpareMapping(size_t bytes, bool zeroed, size_t& mapped)
+{
+    if (bytes < kMapLarge)
+        return nullptr;
+    const auto page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t length = (bytes + page - 1) / page * page;
+    SpareMapping& s = spareMapping();
+    {
+        std::lock_guard guard(s.lock);
+        if (!zeroed && s.pixels && s.mapped == length) {
+            BYTE* p = s.pixels;
+            s.pixels = nullptr;
+            s.mapped = 0;
+            mapped = length;
+            return p;
+        }
+    }
+    releaseSpareMapping();
+    return nullptr;
+}
+
 void PixelDeleter::operator()(BYTE* p) const
 {
     noteHeld(-static_cast<int64_t>(bytes));
 #if defined(MAP_ANONYMOUS) && defined(MADV_HUGEPAGE)
     if (mapped) {
-        munmap(p, mapped);
+        if (mapped <= kSpareLargest)
+            keepSpareMapping(p, mapped);
+        else
+            munmap(p, mapped);
         return;
     }
 #endif
@@ -227,7 +312,10 @@ PixelBuffer newPixels(size_t size, bool zeroed)
 {
     PixelBuffer pixels;
     size_t mapped = 0;
-    if (BYTE* large = mapLargeFrame(size, mapped)) {
+    if (BYTE* spare = takeSpareMapping(size, zeroed, mapped)) {
+        pixels.get_deleter().mapped = mapped;
+        pixels.reset(spare);
+    } else if (BYTE* large = mapLargeFrame(size, mapped)) {
         pixels.get_deleter().mapped = mapped;
         pixels.reset(large);
     } else {

@@ -55,6 +55,10 @@ struct Frame {
     TagMap tags;
     FILETIME date {};
     bool hasDate = false;
+    // The lowest and highest sample as its maker stated them
+    // (CorImgSetFrameSpan); forgotten when the pixels may change.
+    bool spanKnown = false;
+    uint32_t spanLow = 0, spanHigh = 0;
 };
 using FramePtr = std::shared_ptr<Frame>;
 
@@ -170,6 +174,10 @@ FramePtr newFrame(int64_t bytes, bool zeroed = true);
 // The pixel block of such a frame (the test pattern of unfilled images in a
 // block not zeroed), or null.
 PixelBuffer newPixels(size_t bytes, bool zeroed);
+
+// Gives the mapping of the large frame freed last, kept for the next frame
+// of its length, back to the system; whether there was one.
+bool releaseSpareMapping();
 
 // The memory the machine can give (room.cpp): whether `bytes` more fit, the
 // margin for the rest of the program left out.

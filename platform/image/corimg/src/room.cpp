@@ -417,7 +417,9 @@ bool machineCanGive(uint64_t bytes)
             r.granted += bytes;
             return true;
         }
-        if (fresh)
+        // The frame mapping kept for reuse is given back before a request
+        // is refused.
+        if (fresh && !releaseSpareMapping())
             return false;
         fresh = true; // memory freed since the reading may make it fit
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -198,6 +199,62 @@ TEST(CorImgAttributes, BestFitRangeAndRedraw)
     EXPECT_EQ(seen, img);
     CorImgSetRedrawCallback(nullptr);
     CorImgFree(img);
+}
+
+// The display table of a deep image spreads its display range over the 256
+// screen levels: (v - low) x 255 / (high - low) truncated, clamped at both
+// ends, turned over when inverted; without a range, the whole value range.
+TEST(CorImgAttributes, DisplayTableOfEveryRangeIsThePlainSpreadOfItsValues)
+{
+    struct Case {
+        int type;
+        COR_DISPLAY_RANGE range;
+    };
+    const Case cases[] = {
+        {IMC_GRAY16, {0, 65535, 0, 0, 0, 255}},
+        {IMC_GRAY16, {900, 3899, 0, 0, 0, 255}},
+        {IMC_GRAY16, {900, 3899, 1, 0, 0, 255}},
+        {IMC_GRAY16, {1000, 1001, 0, 0, 0, 255}}, // narrower than the screen levels
+        {IMC_GRAY16, {1000, 1000, 0, 0, 0, 255}}, // a flat range
+        {IMC_GRAY16, {5000, 100, 0, 0, 0, 255}},  // high below low
+        {IMC_GRAY16, {0, 254, 0, 0, 0, 255}},
+        {IMC_GRAY16, {65534, 65535, 1, 0, 0, 255}},
+        {IMC_GRAY16, {17, 300, 0, 1, 0, 255}}, // no range in force
+        {IMC_GRAY12, {0, 4095, 0, 0, 0, 255}},
+        {IMC_GRAY12, {100, 60000, 0, 0, 0, 255}}, // high past the last level
+        {IMC_GRAY12, {9000, 9100, 1, 0, 0, 255}}, // low past the last level
+        {IMC_FLOAT, {123, 45678, 0, 0, 0, 255}},
+        {IMC_RGB36, {10, 4000, 1, 0, 0, 255}},
+        {IMC_RGB48, {256, 513, 0, 0, 0, 255}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.range.low << ".." << c.range.high << " inverted "
+                                        << c.range.inverted << " none " << c.range.noRange);
+        const CORIMG img = CorImgCreate(4, 2, c.type, 0);
+        ASSERT_GE(img, 0);
+        ASSERT_EQ(CorImgControl(img, COR_CTL_SET_DISPLAY_RANGE, 0, 0, const_cast<COR_DISPLAY_RANGE*>(&c.range)), 0);
+        LONG bytes = 0;
+        ASSERT_EQ(CorImgControl(img, COR_CTL_TABLE_BYTES, 0, 0, &bytes), 0);
+        std::vector<BYTE> table(static_cast<size_t>(bytes));
+        ASSERT_EQ(CorImgControl(img, COR_CTL_DISPLAY_TABLE, 0, 0, table.data()), 0);
+        const long levels = c.type == IMC_GRAY12 || c.type == IMC_RGB36 ? 4096 : 65536;
+        long low = 0, span = levels - 1;
+        bool inverted = false;
+        if (!c.range.noRange) {
+            low = std::min<long>(c.range.low, levels - 1);
+            span = std::max<long>(1, long(c.range.high) - low);
+            inverted = c.range.inverted != 0;
+        }
+        std::vector<BYTE> want(table.size());
+        for (size_t i = 0; i < want.size(); ++i) {
+            const long v = long(i % size_t(levels));
+            const long d = std::min(std::max(v - low, 0L), span);
+            const long level = std::min(255L, 255 * d / span);
+            want[i] = static_cast<BYTE>(inverted ? 255 - level : level);
+        }
+        EXPECT_EQ(table, want);
+        CorImgFree(img);
+    }
 }
 
 TEST(CorImgAttributes, AreaCodesDescribeTheAreaAndFallBackToTheImage)

@@ -170,6 +170,36 @@ TEST(CorImgCreate, LargeFramesAreZeroedKeptAndReleased)
     }
 }
 
+// A large frame whose maker writes it in full takes the memory of the
+// large frame freed last when that had its length (no fresh pages to fault
+// in and clear); one of another length, or one to be zeroed, does not.
+TEST(CorImgCreate, AnUnfilledFrameTakesTheMemoryOfTheLastLargeFrameOfItsLengthFreed)
+{
+    auto firstRow = [](CORIMG img) {
+        CORAREA a = CorImgOpenFrameArea(img, COR_ACCESS_READWRITE, nullptr, 0);
+        auto* row = static_cast<BYTE*>(CorImgGetRowPtr(a, 0));
+        CorImgCloseArea(a);
+        return row;
+    };
+    const CORIMG first = CorImgCreateUnfilled(4096, 4096, 1, IMC_GRAY16); // 32 MB
+    ASSERT_GE(first, 0);
+    BYTE* const block = firstRow(first);
+    ASSERT_NE(block, nullptr);
+    std::memset(block, 0x3C, 4096);
+    ASSERT_EQ(CorImgFree(first), 0);
+    const CORIMG again = CorImgCreateUnfilled(4096, 4096, 1, IMC_GRAY16);
+    ASSERT_GE(again, 0);
+    EXPECT_EQ(firstRow(again), block);
+    EXPECT_EQ(firstRow(again)[4095], 0x3C);
+    ASSERT_EQ(CorImgFree(again), 0);
+    // Zeroed, in the same length: zeros, whatever memory it is in.
+    const CORIMG zeroed = CorImgCreateEx(4096, 4096, 1, IMC_GRAY16, 0);
+    ASSERT_GE(zeroed, 0);
+    const std::vector<BYTE> zeros(8192, 0);
+    EXPECT_EQ(std::memcmp(firstRow(zeroed), zeros.data(), zeros.size()), 0);
+    ASSERT_EQ(CorImgFree(zeroed), 0);
+}
+
 // An image made without the zero-fill starts as the memory was (the test
 // hook makes that a known byte); one made afterwards the ordinary way, in
 // the block just freed, reads as zeros again, small or mapped on its own.

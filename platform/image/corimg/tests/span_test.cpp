@@ -6,6 +6,7 @@
 // plain loops of spankernels.h, and the fit is checked on one thread and on
 // several, the pool made to share every job.
 #include "corimg.h"
+#include "corimg_span.h"
 #include "spankernels.h"
 #include "vtimg/threadpool.h"
 
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstring>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -292,4 +294,127 @@ TEST(FitDisplayRange, floatRangesOfNaNsInfinitiesAndIntensityRangesWithoutFinite
         EXPECT_EQ(got.high, want.high);
         CorImgFree(img);
     }
+}
+
+namespace {
+
+// A GRAY16 image of 64 x 32 whose samples run lowest..highest (both
+// reached), written through an area.
+CORIMG spanned(WORD lowest, WORD highest)
+{
+    const CORIMG img = CorImgCreate(64, 32, IMC_GRAY16, 0);
+    CORAREA a = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
+    for (int y = 0; y < 32; ++y) {
+        auto* row = static_cast<WORD*>(CorImgGetRowPtr(a, y));
+        for (int x = 0; x < 64; ++x)
+            row[x] = WORD(lowest + (x + 64 * y) % (highest - lowest + 1));
+    }
+    CorImgCloseArea(a);
+    return img;
+}
+
+std::pair<int, int> fittedSpan(CORIMG img)
+{
+    COR_DISPLAY_RANGE r {};
+    EXPECT_EQ(CorImgControl(img, COR_CTL_FIT_DISPLAY_RANGE, 1, 0, nullptr), 0);
+    EXPECT_EQ(CorImgControl(img, COR_CTL_DISPLAY_RANGE, 0, 0, &r), 0);
+    return {r.low, r.high};
+}
+
+} // namespace
+
+// The span a frame's maker states is what the fit takes, until an area
+// that may write the frame opens or an undo state is restored into it:
+// then the fit reads the samples again.
+TEST(FrameSpan, theFitTakesTheStatedSpanUntilThePixelsMayChange)
+{
+    const CORIMG img = spanned(100, 1100);
+    ASSERT_EQ(CorImgSetFrameSpan(img, 0, 100, 1100), 0);
+    EXPECT_EQ(fittedSpan(img), std::make_pair(100, 1100));
+    // A span stated that the samples do not have shows that the fit took it.
+    ASSERT_EQ(CorImgSetFrameSpan(img, 0, 7, 9), 0);
+    EXPECT_EQ(fittedSpan(img), std::make_pair(7, 9));
+    // A reader leaves it.
+    CORAREA reader = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
+    CorImgCloseArea(reader);
+    EXPECT_EQ(fittedSpan(img), std::make_pair(7, 9));
+    // A writer, even one that writes nothing, ends it.
+    CORAREA writer = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
+    EXPECT_EQ(CorImgSetFrameSpan(img, 0, 7, 9), COR_ERR_BAD_OPERATION) << "refused while a writer is open";
+    CorImgCloseArea(writer);
+    EXPECT_EQ(fittedSpan(img), std::make_pair(100, 1100));
+    // Undone: the samples saved come back, their span with them.
+    const LONG state = CorImgUndoSave(img, nullptr, 0);
+    ASSERT_GT(state, 0);
+    writer = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
+    CorImgWriteRow(writer, 5, std::vector<WORD>(64, 50000).data(), 0);
+    CorImgCloseArea(writer);
+    ASSERT_EQ(CorImgSetFrameSpan(img, 0, 100, 50000), 0);
+    ASSERT_EQ(CorImgUndoRestore(state, nullptr), 0);
+    EXPECT_EQ(fittedSpan(img), std::make_pair(100, 1100));
+    CorImgUndoFree(img, state);
+    CorImgFree(img);
+}
+
+TEST(FrameSpan, spansOfTheWrongImageFrameTypeOrRangeAreRefused)
+{
+    struct Case {
+        int type, frame;
+        DWORD low, high;
+        int result;
+    };
+    const Case cases[] = {
+        {IMC_GRAY16, 0, 0, 65535, 0},
+        {IMC_GRAY16, 0, 5, 5, 0},
+        {IMC_GRAY, 1, 0, 255, 0},
+        {IMC_RGB48, 0, 3, 60000, 0},
+        {IMC_GRAY16, 0, 6, 5, COR_ERR_BAD_PARAMETER},
+        {IMC_GRAY16, 0, 0, 65536, COR_ERR_BAD_PARAMETER},
+        {IMC_GRAY, 0, 0, 256, COR_ERR_BAD_PARAMETER},
+        {IMC_GRAY16, 2, 0, 1, COR_ERR_BAD_PARAMETER},
+        {IMC_GRAY16, -1, 0, 1, COR_ERR_BAD_PARAMETER},
+        {IMC_BILEVEL, 0, 0, 1, COR_ERR_BAD_TYPE},
+        {IMC_FLOAT, 0, 0, 1, COR_ERR_BAD_TYPE},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " frame " << c.frame << " " << c.low << ".." << c.high);
+        const CORIMG img = CorImgCreateEx(8, 4, 2, c.type, 0);
+        ASSERT_GE(img, 0);
+        EXPECT_EQ(CorImgSetFrameSpan(img, c.frame, c.low, c.high), c.result);
+        CorImgFree(img);
+    }
+    EXPECT_EQ(CorImgSetFrameSpan(-5, 0, 0, 1), COR_ERR_BAD_IMAGE);
+}
+
+// The kernel makers use widens the span it is given exactly as the plain
+// loop does, for both sample sizes and any count.
+TEST(FrameSpan, theSampleKernelWidensTheSpanAsThePlainLoop)
+{
+    std::mt19937 rng(5);
+    for (const int bytes : {1, 2})
+        for (const size_t count : {size_t(0), size_t(1), size_t(31), size_t(1000), size_t(65537)}) {
+            SCOPED_TRACE(testing::Message() << bytes << " bytes, " << count << " samples");
+            std::vector<uint8_t> px(count * size_t(bytes) + 1);
+            for (auto& b : px)
+                b = uint8_t(rng() % 200 + 20);
+            DWORD lo = 120, hi = 130, wantLo = lo, wantHi = hi;
+            for (size_t i = 0; i < count; ++i) {
+                uint32_t v = px[i];
+                if (bytes == 2) {
+                    uint16_t w;
+                    std::memcpy(&w, px.data() + 2 * i, 2);
+                    v = w;
+                }
+                wantLo = std::min<DWORD>(wantLo, v);
+                wantHi = std::max<DWORD>(wantHi, v);
+            }
+            CorImgSampleSpan(px.data(), count, bytes, &lo, &hi);
+            EXPECT_EQ(lo, wantLo);
+            EXPECT_EQ(hi, wantHi);
+        }
+    DWORD lo = 1, hi = 2;
+    const uint8_t four[4] = {0, 0, 0, 9};
+    CorImgSampleSpan(four, 1, 4, &lo, &hi);
+    EXPECT_EQ(lo, 1u);
+    EXPECT_EQ(hi, 2u);
 }

@@ -16,6 +16,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <climits>
+#include <ctime>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -95,6 +96,71 @@ bool isFile(const std::string& path)
     return vtbase::fileExists(path);
 }
 
+// The names in the folder searched last, kept while the folder is as it
+// was (the same folder, changed no later than a while before the names were
+// read: a change within the same tick of the file system's clock would not
+// show in its time), so that looking for a module that is not there, as the
+// status bar does at every window it shows, does not read the whole folder
+// each time.
+struct FolderNames {
+    std::mutex lock;
+    std::string folder;
+    dev_t device = 0;
+    ino_t inode = 0;
+    timespec changed {};
+    bool valid = false;
+    std::vector<std::string> names;
+};
+
+FolderNames& folderNames()
+{
+    static auto* names = new FolderNames; // used while static destructors run
+    return *names;
+}
+
+bool sameTime(const timespec& a, const timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+// The first name in the folder that is `want1` or `want2` without regard to
+// case, "" for none.
+std::string nameInFolder(const std::string& folder, const std::string& want1, const std::string& want2)
+{
+    auto matching
+        = [&](const std::string& name) { return vtbase::equalNoCase(name, want1) || vtbase::equalNoCase(name, want2); };
+    struct stat st { };
+    const bool known = stat(folder.c_str(), &st) == 0;
+    FolderNames& f = folderNames();
+    std::lock_guard guard(f.lock);
+    if (known && f.valid && f.folder == folder && f.device == st.st_dev && f.inode == st.st_ino
+        && sameTime(f.changed, st.st_mtim)) {
+        for (const std::string& name : f.names)
+            if (matching(name))
+                return name;
+        return {};
+    }
+    f.valid = false;
+    f.names.clear();
+    std::string found;
+    if (DIR* dir = opendir(folder.c_str())) {
+        while (dirent* e = readdir(dir)) {
+            if (found.empty() && matching(e->d_name))
+                found = e->d_name;
+            f.names.emplace_back(e->d_name);
+        }
+        closedir(dir);
+        timespec now {};
+        clock_gettime(CLOCK_REALTIME, &now);
+        f.folder = folder;
+        f.device = st.st_dev;
+        f.inode = st.st_ino;
+        f.changed = st.st_mtim;
+        f.valid = known && now.tv_sec > st.st_mtim.tv_sec + 1;
+    }
+    return found;
+}
+
 // The shared object for a module stem in a folder: STEM.so or libSTEM.so,
 // without regard to case.
 std::string findInFolder(const std::string& folder, const std::string& stem)
@@ -105,17 +171,8 @@ std::string findInFolder(const std::string& folder, const std::string& stem)
         return folder + "/" + want1;
     if (isFile(folder + "/" + want2))
         return folder + "/" + want2;
-    std::string found;
-    if (DIR* dir = opendir(folder.c_str())) {
-        while (dirent* e = readdir(dir)) {
-            if (vtbase::equalNoCase(e->d_name, want1) || vtbase::equalNoCase(e->d_name, want2)) {
-                found = folder + "/" + e->d_name;
-                break;
-            }
-        }
-        closedir(dir);
-    }
-    return found;
+    const std::string name = nameInFolder(folder, want1, want2);
+    return name.empty() ? std::string() : folder + "/" + name;
 }
 
 // The module's stem: its file name without folder, ".dll"/".so" and "lib".

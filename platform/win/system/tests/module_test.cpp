@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -109,6 +110,40 @@ TEST_F(ModuleLoading, ModuleFolderCanBeSetAndMatchesWithoutCase)
     char path[MAX_PATH];
     ASSERT_GT(GetModuleFileName(m, path, sizeof path), 0u);
     EXPECT_EQ(std::string(path), std::filesystem::canonical(other + "/libVtTestMod.so").string());
+}
+
+// The names of the tool folder are looked through without regard to case;
+// a module copied in after a search missed it is found, and one removed
+// after it was found is not, however long the folder had been unchanged.
+TEST_F(ModuleLoading, ModulesAddedToOrRemovedFromTheToolFolderAreSeenAtOnce)
+{
+    const std::string module = testFolder() + "/VTTESTMOD.so";
+    const std::string other = std::string(getenv("VT_TEST_ROOT")) + "/tools-later";
+    std::filesystem::remove_all(other);
+    std::filesystem::create_directories(other);
+    auto ageFolder = [&] {
+        const std::filesystem::file_time_type hourAgo
+            = std::filesystem::file_time_type::clock::now() - std::chrono::hours(1);
+        std::filesystem::last_write_time(other, hourAgo);
+    };
+    ageFolder();
+    vtsysSetModuleFolder(other.c_str());
+    EXPECT_EQ(LoadLibrary("VTTESTMOD.DLL"), nullptr);
+    std::filesystem::copy_file(module, other + "/libVtTestMod.so");
+    HMODULE m = load("VTTESTMOD.DLL");
+    EXPECT_NE(m, nullptr) << "copied in after the search that missed it";
+    if (m) {
+        FreeLibrary(m);
+        m_loaded.clear();
+    }
+    ageFolder();
+    EXPECT_NE(load("VtTestMod.dll"), nullptr) << "found again";
+    for (HMODULE loaded : m_loaded)
+        FreeLibrary(loaded);
+    m_loaded.clear();
+    std::filesystem::remove(other + "/libVtTestMod.so");
+    EXPECT_EQ(LoadLibrary("VTTESTMOD.DLL"), nullptr) << "removed";
+    vtsysSetModuleFolder(nullptr);
 }
 
 TEST_F(ModuleLoading, ExecutableAndAddressesMapToModules)

@@ -39,6 +39,7 @@
 #include "../kit/pxflimit.h"
 
 #include "corimg.h"
+#include "corimg_span.h"
 
 #include "vtimg/threadpool.h"
 
@@ -109,6 +110,11 @@ struct TiffFile {
     // offset to the image's end: read straight from the file (readRawRows);
     // -1 otherwise.
     int64_t rawOffset = -1;
+    // The lowest and highest sample of the rows read straight from the
+    // file from the first on, in order (8-bit and 16-bit unsigned samples):
+    // spanRows rows so far; UINT32_MAX once rows came otherwise.
+    uint32_t spanRows = 0;
+    uint32_t spanLow = UINT32_MAX, spanHigh = 0;
     TIFFRGBAImage rgbaImage {};
     bool rgbaOpen = false;
 
@@ -454,6 +460,9 @@ LONG describeImage(TiffFile& f, CorFflFile* record)
         return CORFFL_ERR_BAD_SIZE;
 
     f.rawOffset = rawRunOffset(f);
+    f.spanRows = 0;
+    f.spanLow = UINT32_MAX;
+    f.spanHigh = 0;
     record->width = static_cast<LONG>(f.turned ? f.height : f.width);
     record->height = static_cast<LONG>(f.turned ? f.width : f.height);
     record->colorModel = f.model;
@@ -781,31 +790,60 @@ LONG readRows(TiffFile& f, uint8_t* out, LONG rows)
 // pread a band, the bands on the image libraries' pool, so that the copy
 // out of the page cache and the first touch of fresh memory run on every
 // thread.  Bands of about 4 MB keep each thread on large pages of its own.
+// Rows read in order from the first have their samples' span taken on the
+// way, a chunk of the band at a time while it is still in the processor's
+// cache, so that no one need read the image again to find it.
 LONG readRawRows(TiffFile& f, uint8_t* out, LONG rows)
 {
     const size_t rowBytes = f.rowBytes;
     const int fd = TIFFFileno(f.tif);
     const uint64_t start = uint64_t(f.rawOffset) + uint64_t(f.nextRow) * rowBytes;
     const int band = static_cast<int>(std::clamp<size_t>((size_t(4) << 20) / rowBytes, 1, size_t(rows)));
+    const int sampleBytes = f.sampleFormat == SAMPLEFORMAT_UINT && (f.bps == 8 || f.bps == 16) ? f.bps / 8 : 0;
+    const bool spanned = sampleBytes > 0 && f.spanRows == f.nextRow;
+    constexpr size_t kChunkBytes = size_t(256) << 10; // whole samples, well inside a core's cache
     std::atomic<bool> failed {false};
+    std::atomic<uint32_t> low {f.spanLow}, high {f.spanHigh};
     vtimg::forEachBand(static_cast<int>(rows), band, [&](int, int y0, int y1) {
         uint8_t* dst = out + size_t(y0) * rowBytes;
         const size_t want = size_t(y1 - y0) * rowBytes;
         const uint64_t at = start + uint64_t(y0) * rowBytes;
-        for (size_t done = 0; done < want && !failed.load(std::memory_order_relaxed);) {
-            const ssize_t n = ::pread(fd, dst + done, want - done, static_cast<off_t>(at + done));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0) {
-                failed.store(true, std::memory_order_relaxed);
-                break;
+        DWORD lo = UINT32_MAX, hi = 0;
+        for (size_t chunk = 0; chunk < want && !failed.load(std::memory_order_relaxed);) {
+            const size_t end = spanned ? std::min(want, chunk + kChunkBytes) : want;
+            for (size_t done = chunk; done < end;) {
+                const ssize_t n = ::pread(fd, dst + done, end - done, static_cast<off_t>(at + done));
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    failed.store(true, std::memory_order_relaxed);
+                    return;
+                }
+                done += size_t(n);
             }
-            done += size_t(n);
+            if (spanned)
+                CorImgSampleSpan(dst + chunk, (end - chunk) / size_t(sampleBytes), sampleBytes, &lo, &hi);
+            chunk = end;
         }
+        if (!spanned)
+            return;
+        uint32_t was = low.load();
+        while (lo < was && !low.compare_exchange_weak(was, lo))
+            continue;
+        was = high.load();
+        while (hi > was && !high.compare_exchange_weak(was, hi))
+            continue;
     });
     if (failed.load())
         return CORFFL_ERR_CORRUPT;
     f.nextRow += uint32_t(rows);
+    if (spanned) {
+        f.spanRows += uint32_t(rows);
+        f.spanLow = low.load();
+        f.spanHigh = high.load();
+    } else {
+        f.spanRows = UINT32_MAX;
+    }
     return 0;
 }
 
@@ -1433,6 +1471,23 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
         r->y = y;
         return 0;
     }
+    case CORFFL_CTL_SAMPLE_SPAN:
+        if (!data)
+            return CORFFL_ERR_PARAMETER;
+        // Known once every row came straight from the file, in order.
+        if (f->writing || f->rawOffset < 0 || f->turned || f->spanRows != f->height || f->height == 0)
+            return CORFFL_ERR_UNSUPPORTED;
+        static_cast<LONG*>(data)[0] = static_cast<LONG>(f->spanLow);
+        static_cast<LONG*>(data)[1] = static_cast<LONG>(f->spanHigh);
+        return 0;
+    case CORFFL_CTL_FILLS_ROWS:
+        if (!data)
+            return CORFFL_ERR_PARAMETER;
+        if (f->writing)
+            return CORFFL_ERR_UNSUPPORTED;
+        // Rows read straight from the file fill the whole block or fail.
+        *static_cast<LONG*>(data) = f->rawOffset >= 0 && !f->turned ? 1 : 0;
+        return 0;
     case CORFFL_CTL_STORED_FORM: {
         if (!data)
             return CORFFL_ERR_PARAMETER;
