@@ -4,6 +4,8 @@
 //   Gaussian sigma 2      OpxFltConvolveRowColumn (13 taps)     | cv::GaussianBlur 13x13, sigma 2
 //                         and OpxFltConvolve twice (row, column)
 //   median 3, 5, 31       OpxFltMedian(size), 8 and 16 bits     | cv::medianBlur(size) (16 bits: 3 and 5 only)
+//   median 31, smooth     the same over a smooth image (slow waves and a little noise, the 8-bit one its high
+//                         bytes): the 16-bit one beside the 8-bit one
 //   3 x 3 erosion         OpxFltErode(row, column)              | cv::erode 3x3 rectangle
 //   3 x 3 dilation        OpxFltDilate(row, column)             | cv::dilate 3x3 rectangle
 //
@@ -115,6 +117,20 @@ int main(int argc, char** argv)
         src8[i] = uint8_t(r);
         src16[i] = uint16_t(r >> 8);
     }
+    // A smooth image: slow waves across the image and noise of 600 levels.
+    Image s8(IMC_GRAY), s16(IMC_GRAY16);
+    std::vector<uint8_t> smooth8(size_t(kW) * kH);
+    std::vector<uint16_t> smooth16(size_t(kW) * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x) {
+            const double v = 30000 + 12000 * std::sin(x * 0.004) * std::cos(y * 0.003)
+                + 8000 * std::sin((x + y) * 0.011) + double(rng() % 600);
+            smooth16[size_t(y) * kW + size_t(x)] = uint16_t(std::clamp(v, 0.0, 65535.0));
+            smooth8[size_t(y) * kW + size_t(x)] = uint8_t(smooth16[size_t(y) * kW + size_t(x)] >> 8);
+        }
+    auto resetSmooth8 = [&] { std::memcpy(s8.data, smooth8.data(), smooth8.size()); };
+    auto resetSmooth16 = [&] { std::memcpy(s16.data, smooth16.data(), smooth16.size() * 2); };
+    cv::Mat ms8(kH, kW, CV_8U, smooth8.data());
     auto reset8 = [&] { std::memcpy(g8.data, src8.data(), src8.size()); };
     auto reset16 = [&] { std::memcpy(g16.data, src16.data(), src16.size() * 2); };
     cv::Mat m8(kH, kW, CV_8U, src8.data()), m16(kH, kW, CV_16U, src16.data());
@@ -203,10 +219,22 @@ int main(int argc, char** argv)
                 true);
             // Without a peer for the large 16-bit window: set beside our own
             // 8-bit one (16-bit samples cost more levels of histograms).
-            if (size == 31)
+            if (size == 31) {
                 targets.push_back(n16 + ", " + std::to_string(threads)
                     + " thread(s): " + benchstats::ratio(ours16, ours8) + " the 8-bit one"
                     + (ours16.median <= 2 * ours8.median ? "  met" : "  MISSED") + " (target at most 2.00x)");
+                const benchstats::Figure smooth8Figure = compare(
+                    "31x31 median, 8-bit smooth", [&] { OpxFltMedian(s8.area, 31, 0.0, nullptr); }, resetSmooth8,
+                    [&] { cv::medianBlur(ms8, o8, 31); }, floor8,
+                    [&] { return largestDifference<uint8_t>(s8.data, o8); }, false);
+                const benchstats::Figure smooth16Figure = compare(
+                    "31x31 median, 16-bit smooth", [&] { OpxFltMedian(s16.area, 31, 0.0, nullptr); }, resetSmooth16,
+                    nullptr, floor16, nullptr, false);
+                targets.push_back("31x31 median, 16-bit smooth, " + std::to_string(threads)
+                    + " thread(s): " + benchstats::ratio(smooth16Figure, smooth8Figure) + " the 8-bit one"
+                    + (smooth16Figure.median <= 2 * smooth8Figure.median ? "  met" : "  MISSED")
+                    + " (target at most 2.00x)");
+            }
         }
         auto gauss8 = [&] { cv::GaussianBlur(m8, o8, cv::Size(13, 13), 2.0, 2.0, cv::BORDER_REPLICATE); };
         auto gauss16 = [&] { cv::GaussianBlur(m16, o16, cv::Size(13, 13), 2.0, 2.0, cv::BORDER_REPLICATE); };

@@ -4,6 +4,7 @@
 //
 // Commands and the library call each makes:
 //   VtFltMedian(3, 1)                16-bit   OpxFltMedian(area, 3)
+//   VtFltMedian(31, 1)               16-bit   OpxFltMedian(area, 31)
 //   VtFltGauss(7, 10, 1)             16-bit   OpxFltConvolveRowColumn (the tool's
 //                                             7-tap weights, strength 100)
 //   VtOpNumberArithmetics(3, OPA_ADD, 0) 16-bit OpxOpApply(area, 3, OPA_ADD)
@@ -236,6 +237,8 @@ int main(int argc, char** argv)
     const std::vector<Command> commands = {
         {"VtFltMedian(3, 1)", "VTFLT32", "MacroExecFunction", 10090, {3, 1}, false,
             [](CORAREA a, CORIMG) { OpxFltMedian(a, 3, 0.0, nullptr); }},
+        {"VtFltMedian(31, 1)", "VTFLT32", "MacroExecFunction", 10090, {31, 1}, false,
+            [](CORAREA a, CORIMG) { OpxFltMedian(a, 31, 0.0, nullptr); }},
         {"VtFltGauss(7, 10, 1)", "VTFLT32", "MacroExecFunction", 10240, {kGaussSize, kGaussStrength, 1}, false,
             [&](CORAREA a, CORIMG) { OpxFltConvolveRowColumn(a, &rowKernel, &columnKernel, nullptr); }},
         {"VtOpNumberArithmetics(3, OPA_ADD, 0)", "VTFLT32", "OpsMacroExecFunction", 15040,

@@ -135,6 +135,8 @@ inline void median3Float(const float* r0, const float* r1, const float* r2, floa
 
 #include "rankbytes.h"
 
+#include "rankwords.h"
+
 #include "ranknetworks.h"
 #undef RANK_INLINE
 #undef RANK_AVX2
@@ -188,7 +190,11 @@ inline void rankBytesKernel(
 inline void rankColumnsKernel(
     const Plane<uint16_t>& src, Plane<uint16_t>& out, int size, int k, int y0, int y1, HistogramBlocks& blocks)
 {
-    rankColumnsBand(src, out, size, k, y0, y1, blocks);
+    if (size >= kWideSize || (size >= kSpreadSize && widelySpread(src, size, y0, y1)))
+        rankWordsBand(src, out, size, k, y0, y1,
+            [&](int x0, int x1) { rankColumnsBand(src, out, size, k, y0, y1, blocks, x0, x1); });
+    else
+        rankColumnsBand(src, out, size, k, y0, y1, blocks);
 }
 
 template<typename T, int... K> void fillRank3(TypeKernels<T>& k, std::integer_sequence<int, K...>)

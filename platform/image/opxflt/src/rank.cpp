@@ -5,7 +5,9 @@
 // across whole rows (ranknetworks.h).  Larger windows and other ranks keep
 // a histogram of every column of the window, so the cost of a pixel does
 // not grow with the window: two levels of 16 bins for 8-bit samples
-// (rankbytes.h), four levels for 16-bit ones (rankcolumns.h).  Other sizes
+// (rankbytes.h), four levels for 16-bit ones (rankcolumns.h), or, for large
+// windows and noise, two passes of two levels, for the high byte and then
+// the low byte under it (rankwords.h).  Other sizes
 // and ranks of 16-bit samples slide a two-level histogram along each row
 // (coarse bins of the high bits, fine bins of the value): moving one column
 // costs one column of updates.  Floating-point samples are selected from a

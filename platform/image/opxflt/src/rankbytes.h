@@ -50,6 +50,13 @@ public:
     // [x, x + size); x runs up by one from 0 along a row.
     RANK_INLINE unsigned select(int x, int k)
     {
+        int rest;
+        return select(x, k, rest);
+    }
+    // The same, and in `rest` the rank of the k-th value among the window's
+    // samples equal to it.
+    RANK_INLINE unsigned select(int x, int k, int& rest)
+    {
         const int size = m_size;
         if (x == 0) {
             v16u s = {};
@@ -76,6 +83,7 @@ public:
         m_kept[b] = f;
         m_at[b] = x;
         const unsigned v = pickRunningBin(f, kk);
+        rest = kk;
         return b << 4 | v;
     }
 

@@ -301,16 +301,19 @@ private:
 // Output rows y0..y1 of the rank filter of 16-bit samples, `src` widened by
 // the window's margins; the band is done in strips of columns so the column
 // histograms stay a few megabytes.
-RANK_INLINE void rankColumnsBand(
-    const Plane<uint16_t>& src, Plane<uint16_t>& out, int size, int k, int y0, int y1, HistogramBlocks& blocks)
+// Output columns x0..x1 only where x1 > x0.
+RANK_INLINE void rankColumnsBand(const Plane<uint16_t>& src, Plane<uint16_t>& out, int size, int k, int y0, int y1,
+    HistogramBlocks& blocks, int x0 = 0, int x1 = 0)
 {
     const int a = size / 2;
     const int w = out.width;
     const int strip = std::max(16, 96 - (size - 1));
+    // Blocks of one size for every band.
     const int columns = std::min(w, strip) + size - 1;
     ColumnHistograms h(columns, size, blocks);
-    for (int sx0 = 0; sx0 < w; sx0 += strip) {
-        const int n = std::min(w, sx0 + strip) - sx0;
+    const int end = x1 > x0 ? x1 : w;
+    for (int sx0 = x1 > x0 ? x0 : 0; sx0 < end; sx0 += strip) {
+        const int n = std::min(end, sx0 + strip) - sx0;
         const int cols = n + size - 1; // widened columns sx0 .. sx0 + cols
         for (int j = 0; j < size; ++j)
             h.fillRow<true>(src.clampedRow(y0 + j - a) + sx0, cols);

@@ -274,14 +274,20 @@ TEST(OpxFltMedian, WordHistogramsMatchSortingOverBandsAndStrips)
     // Every level of kernels (the suite runs again at AVX2 and SSE2).
     // 16-bit windows of 5 to 127 keep histograms of every column of a strip
     // of columns at four levels (bins of 4096, 256, 16 and 1 values), filled
-    // afresh for each band of rows; larger windows slide one histogram
+    // afresh for each band of rows; large windows, and windows from 31 on
+    // over noise, take the high byte from histograms of high bytes and then
+    // the low byte from histograms of the low bytes under the outputs' high
+    // bytes, in narrower strips (strips whose outputs have too many high
+    // bytes take the four levels); windows over 127 slide one histogram
     // along the row.  Images wider than several strips and taller than
-    // several bands, one pixel wide or high, and samples that put the rank
-    // at every level: uniform noise (the rank moves from bin to bin at
-    // every pixel), few distinct values (many equal samples around it), a
-    // noisy ramp (the rank walks through the bins) and values at both ends
-    // of the range (bins 0 and 65535 side by side).
-    enum Samples { Noise, Few, Ramp, Ends };
+    // several bands, one pixel wide or high, smaller than the window, and
+    // samples that put the rank at every level: uniform noise (the rank
+    // moves from bin to bin at every pixel), few distinct values (many
+    // equal samples around it), a noisy ramp (the rank walks through the
+    // bins), values at both ends of the range (bins 0 and 65535 side by
+    // side), a steep sawtooth and a steep ramp (outputs of a strip under many
+    // high bytes).
+    enum Samples { Noise, Few, Ramp, Ends, Saw, Steep };
     struct Case {
         int type, w, h, size;
         double rank;
@@ -292,7 +298,12 @@ TEST(OpxFltMedian, WordHistogramsMatchSortingOverBandsAndStrips)
         {IMC_GRAY16, 1, 90, 31, 50.0, Noise}, {IMC_GRAY16, 90, 1, 31, 50.0, Ends},
         {IMC_GRAY16, 75, 33, 64, 50.0, Noise}, {IMC_GRAY16, 140, 20, 127, 50.0, Ramp},
         {IMC_GRAY16, 30, 20, 129, 50.0, Noise}, {IMC_GRAY12, 150, 80, 31, 50.0, Noise},
-        {IMC_GRAY12, 150, 80, 15, 70.0, Ramp}};
+        {IMC_GRAY12, 150, 80, 15, 70.0, Ramp}, {IMC_GRAY16, 1000, 70, 31, 50.0, Noise},
+        {IMC_GRAY16, 600, 90, 48, 30.0, Ramp}, {IMC_GRAY16, 300, 40, 64, 50.0, Saw},
+        {IMC_GRAY16, 200, 150, 49, 75.0, Few}, {IMC_GRAY16, 7, 5, 49, 50.0, Ends},
+        {IMC_GRAY16, 530, 30, 31, 10.0, Ends}, {IMC_GRAY12, 520, 70, 31, 50.0, Noise},
+        {IMC_GRAY12, 140, 70, 101, 50.0, Saw}, {IMC_GRAY16, 150, 66, 127, 50.0, Steep},
+        {IMC_GRAY16, 200, 66, 64, 40.0, Steep}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.type << " " << c.w << "x" << c.h << " size " << c.size << " rank "
                                         << c.rank << " samples " << int(c.samples));
@@ -309,6 +320,10 @@ TEST(OpxFltMedian, WordHistogramsMatchSortingOverBandsAndStrips)
                     v = (x * 190 + y * 70) + noise % 300;
                 else if (c.samples == Ends)
                     v = noise % 2 ? noise % 20 : 65535 - noise % 20;
+                else if (c.samples == Saw)
+                    v = (x * 1500 + y * 7) % 65536 + noise % 50;
+                else if (c.samples == Steep)
+                    v = x * 500 + noise % 300;
                 in[size_t(y * c.w + x)] = double(std::clamp(int(int64_t(v) * (top + 1) / 65536), 0, top));
             }
         const int n = c.size * c.size;

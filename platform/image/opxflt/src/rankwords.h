@@ -1,0 +1,256 @@
+// Rank selection over 16-bit samples for large windows, and for windows
+// over noise, included by fltkernelset.h after rankcolumns.h and
+// rankbytes.h, with their helpers and RANK_INLINE and RANK_AVX2 declared.
+//
+// Two passes over a strip of a band of rows.  The first takes the high
+// byte of every output from column histograms of the samples' high bytes
+// (ByteColumnHistograms, as for 8-bit samples), and the output's rank among
+// the window's samples of that high byte.  The outputs of a strip have few
+// high bytes (a median moves little from pixel to pixel): the second pass
+// keeps, for every column of a narrower strip, histograms of the low bytes
+// of only the samples whose high byte is one of those (16 coarse and
+// 16 x 16 fine running counts, as bytes), and takes the low byte from them
+// as the first pass took the high byte.  Two levels of 16 bins a pass touch
+// far less memory than four levels of counts of every column.
+
+// Strips whose low-byte counts would take more than this many bytes take
+// the four-level column histograms.
+constexpr size_t kMaxBytes = size_t(8) << 20;
+// Windows from kWideSize on take the two passes; from kSpreadSize on where
+// samples a window apart differ by kSpread or more on average (noise);
+// smaller windows and smoother images keep the four levels, which cost less
+// there.
+constexpr int kWideSize = 48;
+constexpr int kSpreadSize = 31;
+constexpr int kSpread = 8192;
+
+class LowByteColumns {
+public:
+    // For `columns` columns (a strip and its margins).
+    LowByteColumns(int columns, int size)
+        : m_columns(columns)
+        , m_size(size)
+        , m_group(255 / size)
+    {
+    }
+
+    // Starts a strip whose outputs' high bytes are those `index` gives a
+    // place (0..bins - 1; -1 for the others): every count is cleared.
+    RANK_INLINE void beginStrip(const int16_t* index, unsigned bins)
+    {
+        std::copy(index, index + 256, m_index);
+        m_block = size_t(m_columns) * 16 * 17;
+        m_counts.assign(m_block * bins, 0);
+        m_coarseTicks.assign(bins, kStale);
+        m_fineTicks.assign(size_t(bins) * 16, kStale);
+        m_coarse.resize(size_t(bins) * 16);
+        m_fine.resize(size_t(bins) * 256);
+    }
+
+    // Sample v enters (kAdd) or leaves column c; only samples of the
+    // strip's high bytes are counted.
+    template<bool kAdd> RANK_INLINE void update(int c, unsigned v)
+    {
+        const int i = m_index[v >> 8];
+        if (i < 0)
+            return;
+        const unsigned b = unsigned(i);
+        uint8_t* block = m_counts.data() + b * m_block;
+        const size_t at = size_t(c) * 16;
+        bump<kAdd>(block + at, (v >> 4) & 15);
+        bump<kAdd>(block + size_t(m_columns) * 16 * (1 + ((v >> 4) & 15)) + at, v & 15);
+    }
+
+    // Starts a new row of windows: no kept sum is up to date.
+    RANK_INLINE void newRow()
+    {
+        m_row += m_columns + m_size + 1;
+        if (m_row > (1 << 29)) {
+            std::fill(m_coarseTicks.begin(), m_coarseTicks.end(), kStale);
+            std::fill(m_fineTicks.begin(), m_fineTicks.end(), kStale);
+            m_row = 0;
+        }
+    }
+
+    // The low byte of the rest-th smallest (from 0) of the samples of high
+    // byte `high` in the window of columns [x, x + size).
+    RANK_INLINE unsigned select(int x, unsigned high, int rest)
+    {
+        const unsigned b = unsigned(m_index[high]);
+        const int tick = m_row + x;
+        const uint8_t* block = m_counts.data() + b * m_block;
+        int kk = rest;
+        const unsigned hi = pickBin(kept(m_coarse.data() + size_t(b) * 16, m_coarseTicks[b], block, x, tick), kk);
+        const unsigned f = b * 16 + hi;
+        const unsigned lo = pickBin(
+            kept(m_fine.data() + size_t(f) * 16, m_fineTicks[f], block + size_t(m_columns) * 16 * (1 + hi), x, tick),
+            kk);
+        return hi << 4 | lo;
+    }
+
+private:
+    static constexpr int kStale = -(1 << 30);
+
+    template<bool kAdd> static RANK_INLINE void bump(uint8_t* p, unsigned d)
+    {
+        // Bins d..15 count the value.
+        alignas(64) static constexpr uint8_t kRunning[16][16] = {
+#define OPXFLT_RUNNING_ROW(d)                                                                                          \
+    {0 >= d, 1 >= d, 2 >= d, 3 >= d, 4 >= d, 5 >= d, 6 >= d, 7 >= d, 8 >= d, 9 >= d, 10 >= d, 11 >= d, 12 >= d,        \
+        13 >= d, 14 >= d, 15 >= d}
+            OPXFLT_RUNNING_ROW(0), OPXFLT_RUNNING_ROW(1), OPXFLT_RUNNING_ROW(2), OPXFLT_RUNNING_ROW(3),
+            OPXFLT_RUNNING_ROW(4), OPXFLT_RUNNING_ROW(5), OPXFLT_RUNNING_ROW(6), OPXFLT_RUNNING_ROW(7),
+            OPXFLT_RUNNING_ROW(8), OPXFLT_RUNNING_ROW(9), OPXFLT_RUNNING_ROW(10), OPXFLT_RUNNING_ROW(11),
+            OPXFLT_RUNNING_ROW(12), OPXFLT_RUNNING_ROW(13), OPXFLT_RUNNING_ROW(14), OPXFLT_RUNNING_ROW(15)
+#undef OPXFLT_RUNNING_ROW
+        };
+        v16b x, s;
+        std::memcpy(&x, p, sizeof x);
+        std::memcpy(&s, kRunning[d], sizeof s);
+        x = kAdd ? x + s : x - s;
+        std::memcpy(p, &x, sizeof x);
+    }
+
+    // The window's counts of columns `cols` (16 a column) at column x, from
+    // those kept at the column `tick` names when that is near, else summed.
+    RANK_INLINE v16u kept(uint16_t* k, int& ticks, const uint8_t* cols, int x, int tick) const
+    {
+        const int d = tick - ticks;
+        v16u s;
+        if (d > kSteps) {
+            s = sumColumns(cols + size_t(x) * 16, m_size, m_group);
+        } else {
+            std::memcpy(&s, k, sizeof s);
+            const uint8_t* leave = cols + size_t(x - d) * 16;
+            const uint8_t* enter = leave + size_t(m_size) * 16;
+            for (int t = 0; t < d; ++t, leave += 16, enter += 16)
+                s += widenCounts(enter) - widenCounts(leave);
+        }
+        std::memcpy(k, &s, sizeof s);
+        ticks = tick;
+        return s;
+    }
+
+    // A kept sum further back is summed anew.
+    static constexpr int kSteps = 4;
+    int m_columns;
+    int m_size;
+    int m_group;                       // columns summed as bytes
+    int16_t m_index[256] {};           // the place of each high byte's counts, -1 for none
+    size_t m_block = 0;                // bytes of counts a high byte
+    Buffer<uint8_t> m_counts;          // [high byte][17][column][16]: coarse, then fine under each coarse bin
+    Buffer<uint16_t> m_coarse, m_fine; // the window's kept counts
+    Buffer<int> m_coarseTicks, m_fineTicks;
+    int m_row = 0;
+};
+
+// Output rows y0..y1 of the rank filter of 16-bit samples, `src` widened by
+// the window's margins.  Where the outputs of a strip have too many high
+// bytes, fallback(x0, x1) makes its output columns x0..x1 otherwise.
+template<typename Fallback>
+RANK_INLINE void rankWordsBand(
+    const Plane<uint16_t>& src, Plane<uint16_t>& out, int size, int k, int y0, int y1, Fallback&& fallback)
+{
+    const int a = size / 2;
+    const int w = out.width;
+    const int rows = y1 - y0;
+    const int strip = std::max(32, 480 - (size - 1));
+    const int columns = std::min(w, strip) + size - 1;
+    ByteColumnHistograms high(columns, size);
+    // Strips of 128 outputs for the low bytes: their counts stay a few
+    // megabytes where the outputs' high bytes are few.
+    const int strip2 = 128;
+    LowByteColumns low(std::min(w, strip2) + size - 1, size);
+    Buffer<uint16_t> rests(size_t(std::min(w, strip)) * size_t(rows));
+    for (int sx0 = 0; sx0 < w; sx0 += strip) {
+        const int n = std::min(w, sx0 + strip) - sx0;
+        const int cols = n + size - 1;
+        // The high bytes into the output, the ranks under them aside.
+        for (int j = 0; j < size; ++j) {
+            const uint16_t* r = src.clampedRow(y0 + j - a) + sx0;
+            for (int c = 0; c < cols; ++c)
+                high.update<true>(c, r[c] >> 8);
+        }
+        for (int y = y0; y < y1; ++y) {
+            if (y > y0) {
+                const uint16_t* gone = src.clampedRow(y - 1 - a) + sx0;
+                const uint16_t* come = src.clampedRow(y - 1 - a + size) + sx0;
+                for (int c = 0; c < cols; ++c) {
+                    high.update<false>(c, gone[c] >> 8);
+                    high.update<true>(c, come[c] >> 8);
+                }
+            }
+            high.newRow();
+            uint16_t* o = out.row(y) + sx0;
+            uint16_t* r = rests.data() + size_t(y - y0) * size_t(n);
+            for (int x = 0; x < n; ++x) {
+                int rest;
+                o[x] = uint16_t(high.select(x, k, rest) << 8);
+                r[x] = uint16_t(rest);
+            }
+        }
+        for (int j = 0; j < size; ++j) {
+            const uint16_t* r = src.clampedRow(y1 - 1 + j - a) + sx0;
+            for (int c = 0; c < cols; ++c)
+                high.update<false>(c, r[c] >> 8);
+        }
+        // The low bytes, in narrower strips.
+        for (int s0 = 0; s0 < n; s0 += strip2) {
+            const int n2 = std::min(n, s0 + strip2) - s0;
+            const int cols2 = n2 + size - 1;
+            // The outputs' high bytes, each given a place.
+            uint64_t seen[4] = {};
+            for (int y = y0; y < y1; ++y) {
+                const uint16_t* o = out.row(y) + sx0 + s0;
+                for (int x = 0; x < n2; ++x)
+                    seen[o[x] >> 14] |= uint64_t(1) << ((o[x] >> 8) & 63);
+            }
+            int16_t index[256];
+            int16_t bins = 0;
+            for (int b = 0; b < 256; ++b)
+                index[b] = (seen[b >> 6] >> (b & 63)) & 1 ? bins++ : int16_t(-1);
+            if (size_t(bins) * 17 * 16 * size_t(cols2) > kMaxBytes) {
+                // Too many: these columns from the four levels instead.
+                fallback(sx0 + s0, sx0 + s0 + n2);
+                continue;
+            }
+            low.beginStrip(index, unsigned(bins));
+            for (int j = 0; j < size; ++j) {
+                const uint16_t* r = src.clampedRow(y0 + j - a) + sx0 + s0;
+                for (int c = 0; c < cols2; ++c)
+                    low.update<true>(c, r[c]);
+            }
+            for (int y = y0; y < y1; ++y) {
+                if (y > y0) {
+                    const uint16_t* gone = src.clampedRow(y - 1 - a) + sx0 + s0;
+                    const uint16_t* come = src.clampedRow(y - 1 - a + size) + sx0 + s0;
+                    for (int c = 0; c < cols2; ++c) {
+                        low.update<false>(c, gone[c]);
+                        low.update<true>(c, come[c]);
+                    }
+                }
+                low.newRow();
+                uint16_t* o = out.row(y) + sx0 + s0;
+                const uint16_t* r = rests.data() + size_t(y - y0) * size_t(n) + size_t(s0);
+                for (int x = 0; x < n2; ++x)
+                    o[x] = uint16_t(o[x] | low.select(x, unsigned(o[x] >> 8), r[x]));
+            }
+        }
+    }
+}
+
+// Whether the samples of output rows y0..y1 are spread widely within the
+// window: the mean difference of samples a window's width apart on every
+// eighth row.
+RANK_INLINE bool widelySpread(const Plane<uint16_t>& src, int size, int y0, int y1)
+{
+    uint64_t sum = 0, n = 0;
+    const int span = size - 1;
+    for (int y = y0; y < y1; y += 8) {
+        const uint16_t* s = src.clampedRow(y);
+        for (int c = 0; c + span < src.width; ++c)
+            sum += uint64_t(std::abs(int(s[c]) - int(s[c + span])));
+        n += uint64_t(std::max(0, src.width - span));
+    }
+    return n > 0 && sum >= uint64_t(kSpread) * n;
+}
