@@ -180,7 +180,12 @@ TEST_F(X11Screen, DisplayThatDoesNotAnswerFallsBackToHeadless)
     while (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0)
         ++number;
     startProgram(":" + std::to_string(number));
-    std::this_thread::sleep_for(1500ms);
+    // The signal comes once the program said how it runs (a sanitizer
+    // build on a loaded machine takes a while to get there).
+    for (const auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end
+         && readFile(m_folder + "/program.log").find("running headless") == std::string::npos;)
+        std::this_thread::sleep_for(100ms);
+    std::this_thread::sleep_for(300ms);
     kill(m_program.pid, SIGTERM);
     const int status = m_program.wait(20s);
     const std::string log = readFile(m_folder + "/program.log");
