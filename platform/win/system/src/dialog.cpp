@@ -11,6 +11,7 @@
 #include "vtsys/wingdi.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -160,6 +161,54 @@ void pressDefault(HWND dlg)
         return;
     }
     SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+}
+
+// The visible, enabled control of `dlg` whose text marks `ch` as its
+// mnemonic ("&No" for 'n', either case; "&&" is an ampersand).
+HWND mnemonicControl(HWND dlg, WPARAM ch)
+{
+    if (ch == 0 || ch > 0x7F)
+        return nullptr;
+    const int wanted = std::tolower(static_cast<int>(ch));
+    for (HWND c : childrenOf(dlg)) {
+        if (!IsWindowVisible(c) || !IsWindowEnabled(c))
+            continue;
+        const LRESULT code = SendMessage(c, WM_GETDLGCODE, 0, 0);
+        if (!(code & (DLGC_BUTTON | DLGC_STATIC)) || ((code & DLGC_STATIC) && (controls::styleOf(c) & SS_NOPREFIX)))
+            continue;
+        char text[256] = "";
+        GetWindowText(c, text, sizeof text);
+        for (const char* p = text; *p; ++p) {
+            if (*p != '&')
+                continue;
+            if (p[1] == '&') {
+                ++p;
+                continue;
+            }
+            if (std::tolower(static_cast<unsigned char>(p[1])) == wanted)
+                return c;
+            break;
+        }
+    }
+    return nullptr;
+}
+
+// A mnemonic typed in a dialog: a button is pressed (a check box or radio
+// button toggled), a label gives the keys to the control after it.
+bool pressMnemonic(HWND dlg, WPARAM ch)
+{
+    HWND c = mnemonicControl(dlg, ch);
+    if (!c)
+        return false;
+    const LRESULT code = SendMessage(c, WM_GETDLGCODE, 0, 0);
+    if (code & DLGC_STATIC) {
+        if (HWND next = GetNextDlgTabItem(dlg, c, FALSE))
+            setDialogFocus(dlg, next);
+        return true;
+    }
+    setDialogFocus(dlg, c);
+    SendMessage(c, BM_CLICK, 0, 0);
+    return true;
 }
 
 int defaultAnswer(HWND dlg)
@@ -618,9 +667,14 @@ VT_EXPORT BOOL IsDialogMessage(HWND dialog, LPMSG msg)
                 // The characters of keys the dialog took itself.
                 if (msg->wParam != '\t' || !(code & DLGC_WANTTAB))
                     return TRUE;
+            } else if (!(code & DLGC_WANTCHARS) && pressMnemonic(dialog, msg->wParam)) {
+                return TRUE;
             }
         }
     }
+    // Alt with a letter reaches a mnemonic whatever control has the keys.
+    if (msg->message == WM_SYSCHAR && msg->hwnd && pressMnemonic(dialog, msg->wParam))
+        return TRUE;
     TranslateMessage(msg);
     DispatchMessage(msg);
     return TRUE;

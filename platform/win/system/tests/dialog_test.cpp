@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,119 @@ TEST_F(DialogTest, GetDlgItemIntRejectsWhatIsNotANumber)
         EXPECT_EQ(ok, c.ok) << c.text;
     }
     DestroyWindow(dlg);
+}
+
+} // namespace
+
+namespace {
+
+// A question with mnemonics on its label, check box and buttons.
+enum : int { IdAnswerName = 200, IdAnswerKeep = 201 };
+const VtDlgItem kMnemonicItems[] = {
+    {-1, "STATIC", "N&ame:", SS_LEFT | WS_VISIBLE, 0, 5, 5, 40, 10},
+    {IdAnswerName, "EDIT", "", ES_AUTOHSCROLL | WS_VISIBLE | WS_TABSTOP | WS_BORDER, 0, 50, 5, 100, 12},
+    {IdAnswerKeep, "BUTTON", "&Keep", BS_AUTOCHECKBOX | WS_VISIBLE | WS_TABSTOP, 0, 5, 20, 60, 10},
+    {IDYES, "BUTTON", "&Yes", BS_DEFPUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 0, 5, 40, 40, 14},
+    {IDNO, "BUTTON", "&No", BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 0, 50, 40, 40, 14},
+    {IDCANCEL, "BUTTON", "Cancel", BS_PUSHBUTTON | WS_VISIBLE | WS_TABSTOP, 0, 95, 40, 40, 14},
+};
+const VtDlgTemplate kMnemonicTemplate = {"DLG_MNEMONICS", 3002, "Mnemonics", DS_MODALFRAME | WS_CAPTION | WS_SYSMENU, 0,
+    0, 140, 60, kMnemonicItems, static_cast<int>(std::size(kMnemonicItems)), "MS Sans Serif", 8};
+
+struct Answered {
+    std::string name;
+    UINT keep = 0;
+};
+Answered* g_answered = nullptr;
+
+INT_PTR mnemonicProc(HWND dlg, UINT msg, WPARAM wParam, LPARAM)
+{
+    if (msg == WM_INITDIALOG)
+        return TRUE;
+    if (msg == WM_COMMAND && (LOWORD(wParam) == IDYES || LOWORD(wParam) == IDNO || LOWORD(wParam) == IDCANCEL)) {
+        char buf[64];
+        GetDlgItemText(dlg, IdAnswerName, buf, sizeof buf);
+        g_answered->name = buf;
+        g_answered->keep = IsDlgButtonChecked(dlg, IdAnswerKeep);
+        EndDialog(dlg, LOWORD(wParam));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+void altWith(UINT key)
+{
+    harness::keyDown(VK_MENU);
+    harness::keyDown(key);
+    harness::keyUp(key);
+    harness::keyUp(VK_MENU);
+}
+
+// The underlined letter of a control works as in any dialog: on a button
+// (or any control that takes no characters) the letter alone presses it,
+// from an edit Alt with the letter does, a label's letter gives the keys
+// to the control after it, and an edit keeps the letters typed into it.
+TEST(DialogMnemonics, TheUnderlinedLetterPressesItsControl)
+{
+    vtsysRegisterDialogTemplate(nullptr, &kMnemonicTemplate);
+    const struct {
+        const char* name;
+        std::function<void(HWND)> keys;
+        INT_PTR answer;
+        const char* text;
+        UINT keep;
+    } cases[] = {
+        {"n on a button answers No", [](HWND) { harness::typeText("n"); }, IDNO, "", 0},
+        {"N with shift answers No", [](HWND) { harness::typeText("N"); }, IDNO, "", 0},
+        {"k toggles the check box and y then answers Yes", [](HWND) { harness::typeText("ky"); }, IDYES, "", 1},
+        {"a letter no control marks does nothing",
+            [](HWND) {
+                harness::typeText("q");
+                harness::keyDown(VK_ESCAPE);
+                harness::keyUp(VK_ESCAPE);
+            },
+            IDCANCEL, "", 0},
+        {"letters typed into the edit stay there",
+            [](HWND dlg) {
+                SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg, IdAnswerName)), TRUE);
+                harness::typeText("ny");
+                harness::keyDown(VK_ESCAPE);
+                harness::keyUp(VK_ESCAPE);
+            },
+            IDCANCEL, "ny", 0},
+        {"Alt+N from the edit answers No",
+            [](HWND dlg) {
+                SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg, IdAnswerName)), TRUE);
+                altWith('N');
+            },
+            IDNO, "", 0},
+        {"the label's letter gives the edit the keys",
+            [](HWND dlg) {
+                // Keys go to the window that has them when they are typed:
+                // the letter is handed to the dialog as its loop would.
+                MSG letter {GetFocus(), WM_CHAR, 'a', 0, 0, {0, 0}};
+                IsDialogMessage(dlg, &letter);
+                harness::typeText("zk");
+                altWith('K');
+                altWith('Y');
+            },
+            IDYES, "zk", 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Answered answered;
+        g_answered = &answered;
+        // Each case starts with the keys on the Yes button.
+        harness::setDialogResponder([&](HWND dlg) {
+            SendMessage(dlg, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dlg, IDYES)), TRUE);
+            c.keys(dlg);
+        });
+        EXPECT_EQ(DialogBox(nullptr, "DLG_MNEMONICS", nullptr, mnemonicProc), c.answer);
+        EXPECT_EQ(answered.name, c.text);
+        EXPECT_EQ(answered.keep, c.keep);
+    }
+    harness::setDialogResponder(nullptr);
+    g_answered = nullptr;
 }
 
 } // namespace
