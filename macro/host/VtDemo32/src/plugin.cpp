@@ -118,29 +118,20 @@ public:
     LONG beginCommand(const MacroCall& call) override;
     int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 
-    DemoTask* task(bool create)
-    {
-        if (!m_task && create && MainWindow())
-            m_task = new DemoTask(MainWindow());
-        return m_task;
-    }
-    // The task is forgotten before it goes: unregistering its client
-    // procedure may bring events that must find no task.
+    DemoTask* task(bool create) { return create ? m_task.make(MainWindow()) : m_task.get(); }
     // A task that is playing goes when its play loop has ended (the loop
     // serves messages, among them the one that ends the program).
     void dropTask()
     {
-        if (m_task && m_task->playing()) {
-            m_task->endAfterPlaying();
+        if (DemoTask* playing = m_task.get(); playing && playing->playing()) {
+            playing->endAfterPlaying();
             return;
         }
-        DemoTask* task = m_task;
-        m_task = nullptr;
-        delete task;
+        m_task.drop();
     }
 
 private:
-    DemoTask* m_task = nullptr;
+    pfx::TaskSlot<DemoTask> m_task;
 };
 
 DemoApp& theApp()
