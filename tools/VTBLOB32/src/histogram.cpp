@@ -266,16 +266,6 @@ void putText(GrText& block, const char* value)
     std::snprintf(block.text, sizeof block.text, "%s", value);
 }
 
-bool graphTemplate(GrGraph& record)
-{
-    HGRGRAPH probe = GrGraphCreate(nullptr);
-    if (!probe)
-        return false;
-    GrGraphControl(probe, GRC_RECORD, 0, reinterpret_cast<LONG_PTR>(&record), nullptr);
-    GrGraphDestroy(probe);
-    return true;
-}
-
 void setAxis(GrAxis& axis, int ticks, int format, bool fraction)
 {
     axis.mode = GRA_UNION;
@@ -299,7 +289,7 @@ void commonRecord(GrGraph& record)
 HGRGRAPH createGraph(bool histogram)
 {
     GrGraph record {};
-    if (!graphTemplate(record))
+    if (GrGraphTemplate(&record) != GRE_OK)
         return nullptr;
     commonRecord(record);
     if (histogram) {

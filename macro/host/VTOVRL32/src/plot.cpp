@@ -105,16 +105,6 @@ std::unique_ptr<MacroPlot> unlink(MacroPlot* plot)
     return nullptr;
 }
 
-bool graphTemplate(GrGraph& record)
-{
-    HGRGRAPH probe = GrGraphCreate(nullptr);
-    if (!probe)
-        return false;
-    GrGraphControl(probe, GRC_RECORD, 0, reinterpret_cast<LONG_PTR>(&record), nullptr);
-    GrGraphDestroy(probe);
-    return true;
-}
-
 bool plotTemplate(GrPlot& record)
 {
     HGRGRAPH probe = GrGraphCreate(nullptr);
@@ -356,7 +346,7 @@ MacroPlot* createPlot(HWND owner, HWND mainWindow, const char* title)
         return nullptr;
     plot->owner = owner ? owner : mainWindow;
     plot->mainWindow = mainWindow;
-    if (!graphTemplate(plot->graphSettings) || !plotTemplate(plot->plotSettings))
+    if (GrGraphTemplate(&plot->graphSettings) != GRE_OK || !plotTemplate(plot->plotSettings))
         return nullptr;
     putTemplateText(plot->graphSettings.title, "Graph");
     putTemplateText(plot->graphSettings.xLabel, "x-axis");
