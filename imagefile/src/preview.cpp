@@ -460,24 +460,6 @@ bool deepClass(int cls)
     return cls == IMC_GRAY12 || cls == IMC_GRAY16 || cls == IMC_FLOAT || cls == IMC_RGB36 || cls == IMC_RGB48;
 }
 
-size_t pixelBytes(int cls)
-{
-    switch (cls) {
-    case IMC_GRAY12:
-    case IMC_GRAY16:
-        return 2;
-    case IMC_FLOAT:
-        return 4;
-    case IMC_RGB:
-        return 3;
-    case IMC_RGB36:
-    case IMC_RGB48:
-        return 6;
-    default:
-        return 1;
-    }
-}
-
 // The display table of a deep image: the core's table of a sample image
 // made of the rows shown, its display range fitted to them when the open
 // dialog's automatic contrast is on.  Empty when the core gives none.
@@ -554,7 +536,7 @@ int drawModuleFile(HWND dialog, HDC dc, LONG x, LONG y)
     LONG fileRowBytes = 0;
     if (CorFflControl(&file, CORFFL_CTL_ROW_BYTES, 0, 0, &fileRowBytes) != 0 || fileRowBytes <= 0)
         fileRowBytes = static_cast<LONG>(size_t(width) * 6);
-    const size_t rowBytes = size_t(width) * pixelBytes(cls);
+    const size_t rowBytes = size_t(width) * size_t(CorImgPixelBytes(cls));
     std::vector<BYTE> buffer(std::max<size_t>(size_t(fileRowBytes), size_t(width) * 6));
 
     // The file row that holds each image row: bottom-up files start at the

@@ -50,24 +50,6 @@ bool isColour(int type)
     return type == IMC_PALETTE || type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48;
 }
 
-int pixelBytes(int type)
-{
-    switch (type) {
-    case IMC_RGB:
-        return 3;
-    case IMC_GRAY12:
-    case IMC_GRAY16:
-        return 2;
-    case IMC_FLOAT:
-        return 4;
-    case IMC_RGB36:
-    case IMC_RGB48:
-        return 6;
-    default:
-        return 1;
-    }
-}
-
 LONG typeOfImage(CORIMG image)
 {
     LONG type = -1;
@@ -251,7 +233,7 @@ int DrawStripLabel(CORAREA area, const std::string& text, int mode, const StripE
             CorCnvRowGrayToRgb(target + 3 * x, grey.data(), count);
             break;
         default:
-            if (CorCnvRowGrayToDeep(type, target + static_cast<size_t>(x) * pixelBytes(type), grey.data(), count,
+            if (CorCnvRowGrayToDeep(type, target + static_cast<size_t>(x) * CorImgPixelBytes(type), grey.data(), count,
                     type == IMC_FLOAT ? range : nullptr)
                 != 0)
                 return 1;
@@ -279,7 +261,7 @@ int RenderStripCell(RowBuffer& buffer, CORAREA cell, CORAREA source, const std::
     areaSize(cell, cw, ch);
     const int type = static_cast<int>(typeOfImage(CorImgAreaImage(source)));
     const int cellType = static_cast<int>(typeOfImage(CorImgAreaImage(cell)));
-    const size_t cellRowBytes = static_cast<size_t>(cw) * pixelBytes(cellType);
+    const size_t cellRowBytes = static_cast<size_t>(cw) * CorImgPixelBytes(cellType);
     double range[2] = {0.0, 1.0};
     if (type == IMC_FLOAT)
         CorImgAreaInfo(source, COR_CTL_INTENSITY_RANGE, 0, 0, range);
@@ -507,7 +489,7 @@ void whiteRow(BYTE* row, int type, int width, double floatHigh)
     case IMC_GRAY:
     case IMC_PALETTE:
     case IMC_RGB:
-        std::memset(row, 255, n * pixelBytes(type));
+        std::memset(row, 255, n * CorImgPixelBytes(type));
         break;
     case IMC_FLOAT:
         std::fill_n(reinterpret_cast<float*>(row), n, static_cast<float>(floatHigh));
@@ -899,7 +881,7 @@ int Build::fillBackground(const Plan& p, RowBuffer& buffer)
         return fail(false);
     whiteRow(buffer.at(0), p.stripType, W, p.stripWhite);
     const size_t rowBytes = p.stripType == IMC_BILEVEL ? (static_cast<size_t>(W) + 7) / 8
-                                                       : static_cast<size_t>(W) * pixelBytes(p.stripType);
+                                                       : static_cast<size_t>(W) * CorImgPixelBytes(p.stripType);
     for (int k = 0; k < H; ++k) {
         void* row = CorImgGetRowPtr(whole, k);
         if (cancelled(p.progress, k, p.shift) || !row) {
@@ -932,7 +914,7 @@ int Build::fillCopy(const Plan& p, RowBuffer& buffer)
             if (!dst)
                 failed = true;
             else
-                std::memcpy(dst, buffer.at(0), static_cast<size_t>(M) * pixelBytes(p.sourceType));
+                std::memcpy(dst, buffer.at(0), static_cast<size_t>(M) * CorImgPixelBytes(p.sourceType));
         });
         if (failed)
             return fail(false);
