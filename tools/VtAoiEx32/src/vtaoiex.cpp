@@ -216,17 +216,9 @@ private:
 };
 
 // The one library object, the library's tool object of the kit.
-class ExtendedAoiDll : public pfx::Tool, public CkPluginDll {
+class ExtendedAoiDll : public pfx::TaskTool<ExtendedAoiTask> {
 public:
     int menu(const pfx::MenuCall& call) override;
-    LONG beginCommand(const MacroCall& call) override;
-    int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
-
-    ExtendedAoiTask* task(bool create) { return create ? m_task.make(MainWindow()) : m_task.get(); }
-    void dropTask() { m_task.drop(); }
-
-private:
-    pfx::TaskSlot<ExtendedAoiTask> m_task;
 };
 
 ExtendedAoiDll& theModule()
@@ -699,17 +691,6 @@ int ExtendedAoiDll::menu(const pfx::MenuCall& call)
         return -1;
     task->OnShowTaskDlg(TRUE);
     return 0;
-}
-
-LONG ExtendedAoiDll::beginCommand(const MacroCall& call)
-{
-    Enter(call.mainWindow, pfx::ProgressOf(call.progress));
-    return task(true) ? 0 : MCR_NO_MEMORY;
-}
-
-int ExtendedAoiDll::event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
-{
-    return pfx::TaskEvent(task(false), window, slot, flag, event, wParam, lParam, [this] { dropTask(); });
 }
 
 } // namespace

@@ -111,17 +111,14 @@ std::string macroFileOf(const MacroPlayEntry& entry)
 }
 
 // The one library object, the library's tool object of the kit.
-class DemoApp : public pfx::Tool, public CkPluginDll {
+class DemoApp : public pfx::TaskTool<DemoTask> {
 public:
     ~DemoApp() override { dropTask(); }
     int menu(const pfx::MenuCall& call) override;
-    LONG beginCommand(const MacroCall& call) override;
-    int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 
-    DemoTask* task(bool create) { return create ? m_task.make(MainWindow()) : m_task.get(); }
     // A task that is playing goes when its play loop has ended (the loop
     // serves messages, among them the one that ends the program).
-    void dropTask()
+    void dropTask() override
     {
         if (DemoTask* playing = m_task.get(); playing && playing->playing()) {
             playing->endAfterPlaying();
@@ -129,9 +126,6 @@ public:
         }
         m_task.drop();
     }
-
-private:
-    pfx::TaskSlot<DemoTask> m_task;
 };
 
 DemoApp& theApp()
@@ -413,17 +407,6 @@ int DemoApp::menu(const pfx::MenuCall& call)
     if (call.code == 1)
         task->OnShowTaskDlg(TRUE);
     return 0;
-}
-
-LONG DemoApp::beginCommand(const MacroCall& call)
-{
-    Enter(call.mainWindow, pfx::ProgressOf(call.progress));
-    return task(true) ? 0 : MCR_NO_MEMORY;
-}
-
-int DemoApp::event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
-{
-    return pfx::TaskEvent(task(false), window, slot, flag, event, wParam, lParam, [this] { dropTask(); });
 }
 
 } // namespace vtdemo
