@@ -61,12 +61,6 @@ bool deepColour(int type)
     return type == IMC_RGB36 || type == IMC_RGB48;
 }
 
-int imageType(int image)
-{
-    LONG type = -1;
-    return CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) == 0 ? type : -1;
-}
-
 void readRange(int image, double range[2])
 {
     range[0] = 0.0;
@@ -639,8 +633,8 @@ int mergeImages(int target, int source, const RECT& place, const PasteOptions& o
     if (target < 0 || source < 0 || !checkOptions(options))
         return PASTE_MERGE_BAD_ARGUMENT;
     MergePlan plan;
-    plan.targetType = imageType(target);
-    plan.sourceType = imageType(source);
+    plan.targetType = CorImgTypeOf(target);
+    plan.sourceType = CorImgTypeOf(source);
     if (!knownType(plan.targetType))
         return PASTE_MERGE_BAD_ARGUMENT;
     if (!knownType(plan.sourceType))
@@ -1086,8 +1080,8 @@ int PreparePasteRendering(
     if (!record || record->image < 0 || source < 0)
         return -1;
     PasteRendering& r = rendering;
-    r.targetType = imageType(record->image);
-    r.sourceType = imageType(source);
+    r.targetType = CorImgTypeOf(record->image);
+    r.sourceType = CorImgTypeOf(source);
     WORD size[2] = {0, 0};
     if (!knownType(r.targetType) || !knownType(r.sourceType) || CorImgControl(source, COR_CTL_SIZE, 0, 0, size) != 0
         || size[0] == 0 || size[1] == 0) {

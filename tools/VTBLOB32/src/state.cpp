@@ -490,12 +490,7 @@ CORIMG windowImage(HWND window)
 
 int imageType(CORIMG image)
 {
-    if (image < 0)
-        return -1;
-    LONG type = -1;
-    if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) != 0)
-        return -1;
-    return static_cast<int>(type);
+    return CorImgTypeOf(image);
 }
 
 bool macroRunning()

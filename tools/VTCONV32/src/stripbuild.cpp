@@ -50,13 +50,6 @@ bool isColour(int type)
     return type == IMC_PALETTE || type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48;
 }
 
-LONG typeOfImage(CORIMG image)
-{
-    LONG type = -1;
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    return type;
-}
-
 void areaSize(CORAREA area, int& width, int& height)
 {
     WORD size[2] = {};
@@ -161,7 +154,7 @@ int DrawStripLabel(CORAREA area, const std::string& text, int mode, const StripE
         return 1;
     int aw = 0, ah = 0;
     areaSize(area, aw, ah);
-    const int type = static_cast<int>(typeOfImage(CorImgAreaImage(area)));
+    const int type = static_cast<int>(CorImgTypeOf(CorImgAreaImage(area)));
     double range[2] = {0.0, 1.0};
     if (type == IMC_FLOAT)
         CorImgAreaInfo(area, COR_CTL_INTENSITY_RANGE, 0, 0, range);
@@ -259,8 +252,8 @@ int RenderStripCell(RowBuffer& buffer, CORAREA cell, CORAREA source, const std::
     int sw = 0, sh = 0, cw = 0, ch = 0;
     areaSize(source, sw, sh);
     areaSize(cell, cw, ch);
-    const int type = static_cast<int>(typeOfImage(CorImgAreaImage(source)));
-    const int cellType = static_cast<int>(typeOfImage(CorImgAreaImage(cell)));
+    const int type = static_cast<int>(CorImgTypeOf(CorImgAreaImage(source)));
+    const int cellType = static_cast<int>(CorImgTypeOf(CorImgAreaImage(cell)));
     const size_t cellRowBytes = static_cast<size_t>(cw) * CorImgPixelBytes(cellType);
     double range[2] = {0.0, 1.0};
     if (type == IMC_FLOAT)
@@ -395,7 +388,7 @@ int RenderHalftoneCell(CORAREA cell, CORAREA source, CORCNVTABLE context, RowBuf
     int sw = 0, sh = 0, cw = 0, ch = 0;
     areaSize(source, sw, sh);
     areaSize(cell, cw, ch);
-    const int type = static_cast<int>(typeOfImage(CorImgAreaImage(source)));
+    const int type = static_cast<int>(CorImgTypeOf(CorImgAreaImage(source)));
     LONG bitOffset = 0;
     if (!colour)
         CorImgAreaInfo(cell, COR_AREA_BIT_OFFSET, 0, 0, &bitOffset);
@@ -718,7 +711,7 @@ CORIMG Build::run(CORAREA source, int aw, int ah, int kind, ProgressCallback pro
     const bool halftone = kind == kStripHalftone;
     const bool colourHalftone = halftone && r.halftoneColour == kHalftoneColour;
     const CORIMG sourceImage = CorImgAreaImage(source);
-    const int sourceType = static_cast<int>(typeOfImage(sourceImage));
+    const int sourceType = static_cast<int>(CorImgTypeOf(sourceImage));
     const int stripType = stripTypeOf(kind, sourceType, r.halftoneColour);
     if (stripType < 0 || sourceType == IMC_BILEVEL || r.columns < 1 || r.rows < 1)
         return fail(false);
@@ -1137,7 +1130,7 @@ StripLayout LayoutTestStrip(int kind, const TestStripRecord& r, int aw, int ah, 
 
 std::vector<BYTE> StripDisplayTable(CORIMG image)
 {
-    const int type = static_cast<int>(typeOfImage(image));
+    const int type = static_cast<int>(CorImgTypeOf(image));
     LONG bytes = 0;
     CorImgControl(image, COR_CTL_TABLE_BYTES, 0, 0, &bytes);
     std::vector<BYTE> table(static_cast<size_t>(std::max<LONG>(bytes, 0)));

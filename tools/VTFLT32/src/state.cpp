@@ -107,12 +107,7 @@ CORIMG WindowImage(HWND app, HWND window)
 
 int ImageType(CORIMG image)
 {
-    if (image < 0)
-        return -1;
-    LONG type = -1;
-    if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) != 0)
-        return -1;
-    return static_cast<int>(type);
+    return CorImgTypeOf(image);
 }
 
 LONG FrameCount(CORIMG image)
