@@ -468,24 +468,17 @@ void storeFileDialogFolder(const std::string& folder)
 
 HWND activeWindow()
 {
-    const LRESULT w = pfx::Request(tool().app, REQ_ACTIVE_WINDOW, 0);
-    return w > 0 ? vtHandleFromId<HWND>(static_cast<uint32_t>(w)) : nullptr;
+    return pfx::ActiveWindow(tool().app);
 }
 
 CORIMG activeImage()
 {
-    if (!tool().app)
-        return -1;
-    const LRESULT image = pfx::Request(tool().app, REQ_ACTIVE_IMAGE, 0);
-    return image > 0 ? static_cast<CORIMG>(image) : -1;
+    return pfx::ActiveImage(tool().app);
 }
 
 CORIMG windowImage(HWND window)
 {
-    if (!window)
-        return -1;
-    const LRESULT image = pfx::Request(tool().app, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window));
-    return image > 0 ? static_cast<CORIMG>(image) : -1;
+    return pfx::WindowImage(tool().app, window);
 }
 
 int imageType(CORIMG image)

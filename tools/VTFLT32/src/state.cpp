@@ -85,26 +85,6 @@ HINSTANCE Module()
     return reinterpret_cast<HINSTANCE>(GetModuleHandle("VTFLT32"));
 }
 
-HWND ActiveWindow(HWND app)
-{
-    const LRESULT w = pfx::Request(app, REQ_ACTIVE_WINDOW, 0);
-    return w > 0 ? vtHandleFromId<HWND>(static_cast<uint32_t>(w)) : nullptr;
-}
-
-CORIMG ActiveImage(HWND app)
-{
-    const LRESULT image = pfx::Request(app, REQ_ACTIVE_IMAGE, 0);
-    return image > 0 ? static_cast<CORIMG>(image) : -1;
-}
-
-CORIMG WindowImage(HWND app, HWND window)
-{
-    if (!window)
-        return -1;
-    const LRESULT image = pfx::Request(app, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window));
-    return image > 0 ? static_cast<CORIMG>(image) : -1;
-}
-
 int ImageType(CORIMG image)
 {
     return CorImgTypeOf(image);
