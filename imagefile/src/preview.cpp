@@ -392,28 +392,10 @@ void onPreviewFrameScroll(HWND dialog, WPARAM wParam)
     LONG page = s.frames / 10;
     if (page == 0)
         page = 2;
-    LONG frame = s.frame;
-    switch (LOWORD(wParam)) {
-    case SB_LINELEFT:
-        --frame;
-        break;
-    case SB_LINERIGHT:
-        ++frame;
-        break;
-    case SB_PAGELEFT:
-        frame -= page;
-        break;
-    case SB_PAGERIGHT:
-        frame += page;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        frame = static_cast<short>(HIWORD(wParam));
-        break;
-    default:
+    int frame = 0;
+    if (!vtsysScrollTarget(
+            LOWORD(wParam), s.frame, page, static_cast<short>(HIWORD(wParam)), 0, s.frames - 1, FALSE, &frame))
         return;
-    }
-    frame = std::clamp<LONG>(frame, 0, s.frames - 1);
     if (frame == s.frame)
         return;
     s.frame = frame;
