@@ -263,18 +263,8 @@ void ExtendedAoiTask::setColour(COLORREF colour)
 BOOL ExtendedAoiTask::OnShowTaskDlg(BOOL show)
 {
     PfxRecordFunction("VtAoiExShow()");
-    if (!m_dialog) {
-        m_dialog = new ExactAreaDialog(*this, MainWindow());
-        m_dialog->SetTask(this);
-        if (!m_dialog->Create()) {
-            delete m_dialog;
-            m_dialog = nullptr;
-            return FALSE;
-        }
-    }
-    ShowWindow(m_dialog->hwnd(), show ? SW_SHOW : SW_HIDE);
-    if (show)
-        SetActiveWindow(m_dialog->hwnd());
+    if (!ShowTaskWindow(m_dialog, show, [this] { return new ExactAreaDialog(*this, MainWindow()); }))
+        return FALSE;
     UpdateWindow(m_dialog->hwnd());
     return TRUE;
 }

@@ -200,20 +200,10 @@ std::string DemoTask::programFolder() const
 BOOL DemoTask::OnShowTaskDlg(BOOL show)
 {
     PfxRecordFunction("VtDemoShow(%d)", show);
-    if (!m_window) {
+    return ShowTaskWindow(m_window, show, [this] {
         LoadMacroLists(m_listFolder, lists);
-        m_window = new PlayerWindow(*this, MainWindow());
-        m_window->SetTask(this);
-        if (!m_window->Create()) {
-            delete m_window;
-            m_window = nullptr;
-            return FALSE;
-        }
-    }
-    ShowWindow(m_window->hwnd(), show ? SW_SHOW : SW_HIDE);
-    if (show)
-        SetActiveWindow(m_window->hwnd());
-    return TRUE;
+        return new PlayerWindow(*this, MainWindow());
+    });
 }
 
 int DemoTask::setListFolder(const char* text)
