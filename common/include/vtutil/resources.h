@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <initializer_list>
+#include <string>
 
 namespace vtutil {
 
@@ -24,6 +25,15 @@ struct StringTable {
         vtsysRegisterStringTable(entries, entries, N);
     }
 };
+
+// The text of string `id` of `module`'s table (at most 1023 bytes of it),
+// empty when the table has none.
+inline std::string LoadText(HINSTANCE module, UINT id)
+{
+    char buffer[1024];
+    const int n = LoadString(module, id, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
 
 // How many items a dialog template's item array holds, as the template
 // counts them.

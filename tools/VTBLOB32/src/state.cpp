@@ -503,11 +503,7 @@ void record(const std::string& statement, int kind)
 
 std::string text(UINT id)
 {
-    char buffer[1024];
-    const int n = LoadString(tool().instance, id, buffer, sizeof buffer);
-    if (n <= 0)
-        return {};
-    return std::string(buffer, static_cast<size_t>(n));
+    return vtutil::LoadText(tool().instance, id);
 }
 
 int messageBox(HWND owner, const std::string& message, UINT flags)

@@ -105,11 +105,7 @@ void ScopedArea::close()
 
 std::string Text(UINT id)
 {
-    char buffer[1024];
-    const int n = LoadString(Module(), id, buffer, sizeof buffer);
-    if (n <= 0)
-        return {};
-    return std::string(buffer, static_cast<size_t>(n));
+    return vtutil::LoadText(Module(), id);
 }
 
 int Message(HWND app, HWND owner, const std::string& message, UINT flags, UINT captionId)
