@@ -15,6 +15,7 @@
 #include "vtfile32.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/files.h"
+#include "vtutil/menurows.h"
 #include "vtutil/settings.h"
 
 #include <vtsys/winbase.h>
@@ -58,12 +59,7 @@ struct TemplateRegistrar {
     TemplateRegistrar() { vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&kPlotTemplate), &kPlotTemplate); }
 } g_templates;
 
-struct MenuEntry {
-    UINT id;
-    const char* text;
-};
-
-const MenuEntry kFileMenu[] = {
+const MenuRow kFileMenu[] = {
     {kCopyGraph, "ｸﾞﾗﾌをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"},
     {kPrintGraph, "ｸﾞﾗﾌの印刷(&P)"},
     {0, nullptr},
@@ -150,8 +146,7 @@ HMENU createPlotMenu()
             DestroyMenu(bar);
         return nullptr;
     }
-    for (const MenuEntry& e : kFileMenu)
-        AppendMenu(file, e.text ? MF_STRING : MF_SEPARATOR, e.id, e.text);
+    AppendMenuRows(file, kFileMenu);
     AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "ﾌｧｲﾙ(&F)");
     return bar;
 }

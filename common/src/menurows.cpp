@@ -1,4 +1,5 @@
-#include "requests/menu_rows.h"
+// Popup menus from tables of rows.
+#include "vtutil/menurows.h"
 
 void AppendMenuRows(HMENU menu, std::span<const MenuRow> rows)
 {
