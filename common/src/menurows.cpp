@@ -9,3 +9,13 @@ void AppendMenuRows(HMENU menu, std::span<const MenuRow> rows)
         else
             AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
 }
+
+HMENU AppendMenuPopup(HMENU bar, const char* title, std::span<const MenuRow> rows)
+{
+    HMENU popup = CreatePopupMenu();
+    if (!popup)
+        return nullptr;
+    AppendMenuRows(popup, rows);
+    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), title);
+    return popup;
+}

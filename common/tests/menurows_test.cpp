@@ -28,4 +28,26 @@ TEST(MenuRows, EachRowIsAnItemInOrder)
     DestroyMenu(menu);
 }
 
+// A popup of rows goes onto the bar under its title, after what is there.
+TEST(MenuRows, APopupOfRowsGoesOntoTheBarUnderItsTitle)
+{
+    const MenuRow file[] = {{201, "&New"}, {202, "E&xit"}};
+    const MenuRow help[] = {{301, "&About"}};
+    HMENU bar = CreateMenu();
+    ASSERT_NE(bar, nullptr);
+    HMENU first = AppendMenuPopup(bar, "&File", file);
+    HMENU second = AppendMenuPopup(bar, "&Help", help);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(GetMenuItemCount(bar), 2);
+    char text[32] = {};
+    GetMenuString(bar, 1, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&Help");
+    EXPECT_EQ(GetSubMenu(bar, 0), first);
+    EXPECT_EQ(GetMenuItemCount(first), 2);
+    EXPECT_EQ(GetMenuItemID(first, 1), 202u);
+    EXPECT_EQ(GetMenuItemID(second, 0), 301u);
+    DestroyMenu(bar);
+}
+
 } // namespace

@@ -17,5 +17,8 @@ struct MenuRow {
 
 // Appends the rows to `menu` in order.
 VTSYS_API void AppendMenuRows(HMENU menu, std::span<const MenuRow> rows);
+// A popup of the rows appended to the menu bar under `title`: the popup,
+// null (and nothing appended) when it cannot be made.
+VTSYS_API HMENU AppendMenuPopup(HMENU bar, const char* title, std::span<const MenuRow> rows);
 
 #endif

@@ -254,13 +254,8 @@ HMENU createMainMenu()
     HMENU bar = CreateMenu();
     if (!bar)
         return nullptr;
-    for (const MenuPopup& p : kMenu) {
-        HMENU sub = CreatePopupMenu();
-        if (!sub)
-            continue;
-        AppendMenuRows(sub, {p.entries, p.count});
-        AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), p.title);
-    }
+    for (const MenuPopup& p : kMenu)
+        AppendMenuPopup(bar, p.title, {p.entries, p.count});
     return bar;
 }
 
