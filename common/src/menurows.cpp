@@ -19,3 +19,13 @@ HMENU AppendMenuPopup(HMENU bar, const char* title, std::span<const MenuRow> row
     AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), title);
     return popup;
 }
+
+HMENU CreateMenuBar(const char* title, std::span<const MenuRow> rows)
+{
+    HMENU bar = CreateMenu();
+    if (bar && !AppendMenuPopup(bar, title, rows)) {
+        DestroyMenu(bar);
+        return nullptr;
+    }
+    return bar;
+}

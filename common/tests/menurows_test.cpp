@@ -50,4 +50,21 @@ TEST(MenuRows, APopupOfRowsGoesOntoTheBarUnderItsTitle)
     DestroyMenu(bar);
 }
 
+// A window's menu bar of one popup: the popup under its title holds the rows.
+TEST(MenuRows, AMenuBarOfOnePopup)
+{
+    const MenuRow rows[] = {{401, "&Copy"}, {0, nullptr}, {402, "&Close"}};
+    HMENU bar = CreateMenuBar("&File", rows);
+    ASSERT_NE(bar, nullptr);
+    ASSERT_EQ(GetMenuItemCount(bar), 1);
+    char text[32] = {};
+    GetMenuString(bar, 0, text, sizeof text, MF_BYPOSITION);
+    EXPECT_STREQ(text, "&File");
+    HMENU popup = GetSubMenu(bar, 0);
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(GetMenuItemCount(popup), 3);
+    EXPECT_EQ(GetMenuItemID(popup, 2), 402u);
+    DestroyMenu(bar);
+}
+
 } // namespace

@@ -20,5 +20,8 @@ VTSYS_API void AppendMenuRows(HMENU menu, std::span<const MenuRow> rows);
 // A popup of the rows appended to the menu bar under `title`: the popup,
 // null (and nothing appended) when it cannot be made.
 VTSYS_API HMENU AppendMenuPopup(HMENU bar, const char* title, std::span<const MenuRow> rows);
+// A menu bar of one popup of the rows under `title`, null when it cannot
+// be made.
+VTSYS_API HMENU CreateMenuBar(const char* title, std::span<const MenuRow> rows);
 
 #endif

@@ -436,7 +436,7 @@ void updateScatterLabels(const CountState& record)
 
 // ---- Window frame ------------------------------------------------------------------------
 
-const MenuItem kGraphMenu[] = {
+const MenuRow kGraphMenu[] = {
     {kCopyGraph, "ｸﾞﾗﾌのｺﾋﾟｰ(&C)"},
     {0, nullptr},
     {kClose, "閉じる(&X)"},
@@ -445,7 +445,7 @@ const MenuItem kGraphMenu[] = {
 void frameWindow(GraphWindow& w, HWND dialog, const VtDlgTemplate& t, const char* placement)
 {
     w.window = dialog;
-    if (HMENU menu = createFileMenu(kGraphMenu, std::size(kGraphMenu))) {
+    if (HMENU menu = createFileMenu(kGraphMenu)) {
         SetMenu(dialog, menu);
         // The window grows by the menu bar so that every control stays in view.
         keepClientHeight(dialog, t.cx, t.cy);

@@ -139,16 +139,7 @@ bool commaDecimal(const MacroPlot& plot)
 
 HMENU createPlotMenu()
 {
-    HMENU bar = CreateMenu();
-    HMENU file = bar ? CreatePopupMenu() : nullptr;
-    if (!file) {
-        if (bar)
-            DestroyMenu(bar);
-        return nullptr;
-    }
-    AppendMenuRows(file, kFileMenu);
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "ﾌｧｲﾙ(&F)");
-    return bar;
+    return CreateMenuBar("ﾌｧｲﾙ(&F)", kFileMenu);
 }
 
 // The graph's rectangle in the window's client coordinates.
