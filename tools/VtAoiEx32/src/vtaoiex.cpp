@@ -212,7 +212,6 @@ private:
     ExactAreaDialog* m_dialog = nullptr;
     COLORREF m_colour = kDefaultColour;
     int m_flag = 0;
-    LRESULT m_result = 0;
 };
 
 // The one library object, the library's tool object of the kit.
@@ -272,11 +271,8 @@ BOOL ExtendedAoiTask::OnShowTaskDlg(BOOL show)
 int ExtendedAoiTask::ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
     m_flag = flag;
-    m_result = 0;
     const int handled = CkPluginTask::ClientProc(window, slot, flag, event, wParam, lParam);
-    if (event == TE_APP_EXIT)
-        return 0;
-    return m_result != 0 ? static_cast<int>(m_result) : handled;
+    return event == TE_APP_EXIT ? 0 : handled;
 }
 
 LRESULT ExtendedAoiTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)

@@ -272,11 +272,8 @@ void DemoTask::showOverview()
 
 int DemoTask::ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    m_result = 0;
     const int handled = CkPluginTask::ClientProc(window, slot, flag, event, wParam, lParam);
-    if (event == TE_APP_EXIT)
-        return 0;
-    return m_result != 0 ? static_cast<int>(m_result) : handled;
+    return event == TE_APP_EXIT ? 0 : handled;
 }
 
 LRESULT DemoTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
