@@ -579,14 +579,12 @@ bool chooseFile(HWND owner, const FileChoice& choice, std::string& name)
 
 void setNumber(HWND dialog, int id, double value)
 {
-    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+    KseSetValue(dialog, id, value);
 }
 
 double numberOf(HWND dialog, int id)
 {
-    double v = 0;
-    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&v));
-    return v;
+    return KseValue(dialog, id);
 }
 
 void setNumberLimits(HWND dialog, int id, double low, double high)

@@ -254,14 +254,12 @@ int RegisterClient(HWND app, ToolClientProc procedure)
 
 double FieldValue(HWND dialog, int id)
 {
-    double value = 0;
-    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-    return value;
+    return KseValue(dialog, id);
 }
 
 void SetFieldValue(HWND dialog, int id, double value)
 {
-    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+    KseSetValue(dialog, id, value);
 }
 
 // The configuration-block calls take the name's address; each call hands
