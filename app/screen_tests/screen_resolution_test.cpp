@@ -7,6 +7,7 @@
 #include "ui/imagewin.h"
 #include "ui/mainframe.h"
 #include "screen_fixture.h"
+#include "screen_helpers.h"
 #include "model/strings_app.h"
 #include "test_paths.h"
 
@@ -82,12 +83,8 @@ TEST(ResolutionDialogOnScreen, listsTheSizesAndOpensTheOneChosen)
     // earlier test of the process may have closed its program (that end is
     // the end of the process).
     inOwnProcess([&] {
-        ASSERT_TRUE(vtdisplay::installScreenBackend());
-        RegisterAppStrings();
-        ASSERT_NO_FATAL_FAILURE(rememberCompleteMenu());
-        HWND frame = CreateMainFrame(AppInstance());
-        ASSERT_NE(frame, nullptr);
-        ShowWindow(frame, SW_SHOW);
+        HWND frame = nullptr;
+        ASSERT_NO_FATAL_FAILURE(screen_test::showMainFrame(frame));
         UpdateWindow(frame);
 
         SetTimer(nullptr, 0, 50, answerDialog);

@@ -4,6 +4,7 @@
 #include "app.h"
 #include "ui/mainframe.h"
 #include "screen_fixture.h"
+#include "screen_helpers.h"
 #include "model/strings_app.h"
 
 #include "vtdisplay/display.h"
@@ -33,12 +34,8 @@ LRESULT CALLBACK holdClose(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 
 TEST(SignalCloseOnScreen, MessageBoxUpTakesEscapeAnswerAndCloseGoesOn)
 {
-    ASSERT_TRUE(vtdisplay::installScreenBackend());
-    RegisterAppStrings();
-    ASSERT_NO_FATAL_FAILURE(rememberCompleteMenu());
-    HWND frame = CreateMainFrame(AppInstance());
-    ASSERT_NE(frame, nullptr);
-    ShowWindow(frame, SW_SHOW);
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(screen_test::showMainFrame(frame));
     UpdateWindow(frame);
     g_signalFrameProc
         = reinterpret_cast<WNDPROC>(SetWindowLongPtr(frame, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&holdClose)));

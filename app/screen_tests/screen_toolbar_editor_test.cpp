@@ -4,6 +4,7 @@
 // for a person to look at.
 #include "app.h"
 #include "screen_fixture.h"
+#include "screen_helpers.h"
 #include "model/strings_app.h"
 #include "ui/mainframe.h"
 #include "ui/toolbar_editors.h"
@@ -26,18 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void pumpScreen()
-{
-    for (int i = 0; i < 40; ++i) {
-        MSG m;
-        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
-        }
-        QCoreApplication::processEvents();
-        usleep(5000);
-    }
-}
+using screen_test::pumpScreen;
 
 void put(std::vector<uint8_t>& v, uint32_t x, int bytes)
 {
@@ -114,12 +104,8 @@ void setShortForm(HWND frame, bool on)
 
 TEST(ToolbarEditorOnScreen, TheEditorShowsItsPreviewBesideItAndTheButtonEditorInBothForms)
 {
-    ASSERT_TRUE(vtdisplay::installScreenBackend());
-    RegisterAppStrings();
-    ASSERT_NO_FATAL_FAILURE(rememberCompleteMenu());
-    HWND frame = CreateMainFrame(AppInstance());
-    ASSERT_NE(frame, nullptr);
-    ShowWindow(frame, SW_SHOW);
+    HWND frame = nullptr;
+    ASSERT_NO_FATAL_FAILURE(screen_test::showMainFrame(frame));
 
     const fs::path dir = fs::path(testBinaryFolder()) / ("screen-" + std::to_string(getpid()));
     fs::create_directories(dir);

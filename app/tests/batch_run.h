@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -293,6 +294,18 @@ inline Outcome runMacro(const std::string& name, const std::string& body, const 
     text += body;
     writeText(script, text);
     return runProgram({"--headless", "-S", script, "-M", name}, -1, 30000, extraEnv);
+}
+
+// Recorded statements (one a line) as lines of a macro: CR LF after each,
+// empty lines left out.
+inline std::string macroLines(const std::string& recorded)
+{
+    std::string lines;
+    std::istringstream in(recorded);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty())
+            lines += line + "\r\n";
+    return lines;
 }
 
 // How many times part occurs in text (overlapping occurrences counted).

@@ -373,21 +373,13 @@ inline void checkLayout(ToolScreenBase& run, HWND dialog, const vttest::XwdPictu
                 run.fail("two controls lie on each other");
 }
 
-// The process keeps one connection to its X server, so a test runs `body`
-// in a process of its own that ends before the server stops; it passes
-// when that process ends with 0.
-inline void expectCleanRun(int (*body)(const std::string&), const std::string& display)
-{
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(body(display)), ::testing::ExitedWithCode(0), "");
-}
-
-// A screen test of its own suite whose child runs `body` (expectCleanRun).
+// A screen test of its own suite that runs `body` in a process of its own
+// (ManagedScreenTest::runInOwnProcess).
 #define TOOL_SCREEN_TEST(Suite, Name, body)                                                                            \
     class Suite : public vttest::ManagedScreenTest { };                                                                \
     TEST_F(Suite, Name)                                                                                                \
     {                                                                                                                  \
-        toolscreen::expectCleanRun(&(body), m_display);                                                                \
+        runInOwnProcess(&(body));                                                                                      \
     }
 
 } // namespace toolscreen

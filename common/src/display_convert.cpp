@@ -30,13 +30,6 @@ const DisplayKernels& displayKernels()
 
 namespace {
 
-// Bytes of one pixel of an image type as the image core stores it (1 for
-// a type it does not know).
-int bytesPerPixel(int type)
-{
-    return std::max<int>(1, CorImgLineBytes(1, type));
-}
-
 // 24-bit colour through three planes, written blue, green, red.
 void mapRgbToBgr(BYTE* out, const BYTE* in, const BYTE* planes, int n)
 {
@@ -127,7 +120,7 @@ uint64_t scratchBytes(const RowPlan& plan)
     if (plan.type == IMC_BILEVEL)
         return (src + 7) / 8 + 8;
     // Scaled source row, then a 24-bit (or 8-bit) intermediate row.
-    return dst * bytesPerPixel(plan.type) + 3 * dst + 16;
+    return dst * CorImgPixelBytes(plan.type) + 3 * dst + 16;
 }
 
 bool convertDisplayRow(const RowPlan& plan, const void* source, BYTE* out, BYTE* scratch)
@@ -154,7 +147,7 @@ bool convertDisplayRow(const RowPlan& plan, const void* source, BYTE* out, BYTE*
     // 1. Scale.
     const void* row = source;
     BYTE* scaled = scratch;
-    BYTE* colour = scratch + static_cast<size_t>(n) * bytesPerPixel(plan.type) + 8;
+    BYTE* colour = scratch + static_cast<size_t>(n) * CorImgPixelBytes(plan.type) + 8;
     if (plan.factor == 0) {
         if (n != plan.srcCount) {
             if (CorXfmScaleRow(scaled, source, n, plan.srcCount, plan.type) != 0)

@@ -131,13 +131,6 @@ int copyColourProfile(CORIMG target, CORIMG source)
     return set(21, static_cast<short>(target), "");
 }
 
-LONG imageType(CORIMG image)
-{
-    LONG type = -1;
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    return type;
-}
-
 // ---- Field descriptions ------------------------------------------------------
 
 struct Field {
@@ -187,7 +180,7 @@ std::vector<Field> parseFields(const char* description)
 
 VT_EXPORT int KsCopyImageProperties(CORIMG target, CORIMG source, BOOL copyIntensity)
 {
-    const bool sameType = imageType(target) == imageType(source);
+    const bool sameType = CorImgTypeOf(target) == CorImgTypeOf(source);
     if (OPXCAL spatial = OpxCalGetSpatial(source))
         OpxCalSetSpatial(target, spatial);
     if (copyIntensity && sameType)

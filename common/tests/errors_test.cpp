@@ -3,6 +3,7 @@
 #include "fake_main_window.h"
 
 #include "vtsys/harness.h"
+#include "vtutil/resources.h"
 
 #include <gtest/gtest.h>
 
@@ -81,6 +82,21 @@ TEST(StringTable, PrintingTextsArePresent)
     EXPECT_STREQ(text, "Printing in progress...");
     EXPECT_GT(LoadString(module, IDS_PRINTER_ERROR, text, sizeof text), 0);
     EXPECT_STREQ(text, "A printer error occurred.");
+}
+
+// A library's text as a std::string: the whole text, at most 1023 bytes
+// of a longer one, nothing for an id the table lacks.
+TEST(StringTable, LoadTextGivesTheTextCutToItsBuffer)
+{
+    static const std::string longText(1500, 'w');
+    static const VtStringEntry entries[] = {{64001, "Eleven char"}, {64002, longText.c_str()}};
+    vtsysRegisterStringTable(entries, entries, 2);
+    HINSTANCE module = vtsysModuleFromAddress(entries);
+    EXPECT_EQ(vtutil::LoadText(module, 64001), "Eleven char");
+    EXPECT_EQ(vtutil::LoadText(module, 64002), std::string(1023, 'w'));
+    EXPECT_EQ(vtutil::LoadText(module, 64003), "");
+    HINSTANCE library = vtsysModuleFromAddress(reinterpret_cast<const void*>(&ShowCorErrorMessage));
+    EXPECT_EQ(vtutil::LoadText(library, IDS_PRINTING), "Printing in progress...");
 }
 
 TEST(WindowSearch, ExactAndCaseInsensitiveSearch)

@@ -118,7 +118,7 @@ class BatchDialogOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(BatchDialogOnX11, BatchConversionDialog)
 {
-    toolscreen::expectCleanRun(&showBatchDialog, m_display);
+    runInOwnProcess(showBatchDialog);
 }
 
 } // namespace batchdialogscreen

@@ -87,7 +87,7 @@ class FlatDescriptorOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(FlatDescriptorOnX11, ShrunkFullAndUnsavedQuestion)
 {
-    toolscreen::expectCleanRun(&showFlatDialog, m_display);
+    runInOwnProcess(showFlatDialog);
 }
 
 } // namespace flatdescscreen

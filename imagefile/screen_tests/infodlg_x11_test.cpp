@@ -139,7 +139,7 @@ class InfoDialogsOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(InfoDialogsOnX11, InformationAndSequenceDialogs)
 {
-    toolscreen::expectCleanRun(&showBothDialogs, m_display);
+    runInOwnProcess(showBothDialogs);
 }
 
 } // namespace infodialogscreen

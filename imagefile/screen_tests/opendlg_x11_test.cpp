@@ -194,16 +194,7 @@ class OpenDialogOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(OpenDialogOnX11, TemplateShowsBesideTheListAndTheChosenFileComesBack)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    // The child stops its copy of the server and window manager, which
-    // would outlive it otherwise.
-    EXPECT_EXIT(
-        {
-            const int code = showOpenDialog(m_display);
-            TearDown();
-            std::_Exit(code);
-        },
-        ::testing::ExitedWithCode(0), "");
+    runInOwnProcess(showOpenDialog);
 }
 
 } // namespace openscreen

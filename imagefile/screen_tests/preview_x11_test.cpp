@@ -181,17 +181,17 @@ class PreviewOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(PreviewOnX11, Dm3FileDrawnByItsReader)
 {
-    toolscreen::expectCleanRun(&showDm3Preview, m_display);
+    runInOwnProcess(showDm3Preview);
 }
 
 TEST_F(PreviewOnX11, OwnFormatFileDrawnByItsReader)
 {
-    toolscreen::expectCleanRun(&showFitsPreview, m_display);
+    runInOwnProcess(showFitsPreview);
 }
 
 TEST_F(PreviewOnX11, ScaledImageWithCropHandles)
 {
-    toolscreen::expectCleanRun(&showPreview, m_display);
+    runInOwnProcess(showPreview);
 }
 
 } // namespace previewscreen

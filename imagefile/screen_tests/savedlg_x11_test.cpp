@@ -226,19 +226,11 @@ int showSaveAs(const std::string& display)
     return run.result();
 }
 
-class SaveAsOnX11 : public vttest::ManagedScreenTest {
-protected:
-    void SetUp() override
-    {
-        if (!vttest::onPath("xdotool"))
-            GTEST_SKIP() << "xdotool is not installed";
-        vttest::ManagedScreenTest::SetUp();
-    }
-};
+class SaveAsOnX11 : public vttest::DrivenScreenTest { };
 
 TEST_F(SaveAsOnX11, ListsShowBesideTheFileListAndTheirChoiceIsWritten)
 {
-    toolscreen::expectCleanRun(&showSaveAs, m_display);
+    runInOwnProcess(showSaveAs);
 }
 
 // ---- Save As of an image with an area of interest ----
@@ -406,7 +398,7 @@ int saveAreaAndReplay(const std::string& display)
 
 TEST_F(SaveAsOnX11, AnAreaSavedOnScreenReplaysHeadlessToTheSamePixelsAndTheImageStaysUnsaved)
 {
-    toolscreen::expectCleanRun(&saveAreaAndReplay, m_display);
+    runInOwnProcess(saveAreaAndReplay);
 }
 
 // ---- Save As of a 16-bit image as JPEG 2000 ----
@@ -524,7 +516,7 @@ int saveDeepAsJpeg2000(const std::string& display)
 
 TEST_F(SaveAsOnX11, ASixteenBitImageIsOfferedJpeg2000AndSavedAtSixteenBits)
 {
-    toolscreen::expectCleanRun(&saveDeepAsJpeg2000, m_display);
+    runInOwnProcess(saveDeepAsJpeg2000);
 }
 
 } // namespace saveasscreen

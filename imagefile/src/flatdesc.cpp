@@ -245,15 +245,14 @@ double numberIn(HWND dialog, int id)
 
 void setNumber(HWND dialog, int id, double value)
 {
-    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+    KseSetValue(dialog, id, value);
 }
 
 // Minimum, maximum and value of a numeric edit.
 void setEditRange(HWND dialog, int id, double minimum, double maximum, double value)
 {
-    SendDlgItemMessage(dialog, id, KSM_SETMIN, 0, reinterpret_cast<LPARAM>(&minimum));
-    SendDlgItemMessage(dialog, id, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&maximum));
-    setNumber(dialog, id, value);
+    KseSetRange(dialog, id, minimum, maximum);
+    KseSetValue(dialog, id, value);
 }
 
 void enable(HWND dialog, int id, bool on)

@@ -392,28 +392,10 @@ void onPreviewFrameScroll(HWND dialog, WPARAM wParam)
     LONG page = s.frames / 10;
     if (page == 0)
         page = 2;
-    LONG frame = s.frame;
-    switch (LOWORD(wParam)) {
-    case SB_LINELEFT:
-        --frame;
-        break;
-    case SB_LINERIGHT:
-        ++frame;
-        break;
-    case SB_PAGELEFT:
-        frame -= page;
-        break;
-    case SB_PAGERIGHT:
-        frame += page;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        frame = static_cast<short>(HIWORD(wParam));
-        break;
-    default:
+    int frame = 0;
+    if (!vtsysScrollTarget(
+            LOWORD(wParam), s.frame, page, static_cast<short>(HIWORD(wParam)), 0, s.frames - 1, FALSE, &frame))
         return;
-    }
-    frame = std::clamp<LONG>(frame, 0, s.frames - 1);
     if (frame == s.frame)
         return;
     s.frame = frame;
@@ -458,24 +440,6 @@ bool selectFileImage(CorFflFile& file, LONG index, LONG pages)
 bool deepClass(int cls)
 {
     return cls == IMC_GRAY12 || cls == IMC_GRAY16 || cls == IMC_FLOAT || cls == IMC_RGB36 || cls == IMC_RGB48;
-}
-
-size_t pixelBytes(int cls)
-{
-    switch (cls) {
-    case IMC_GRAY12:
-    case IMC_GRAY16:
-        return 2;
-    case IMC_FLOAT:
-        return 4;
-    case IMC_RGB:
-        return 3;
-    case IMC_RGB36:
-    case IMC_RGB48:
-        return 6;
-    default:
-        return 1;
-    }
 }
 
 // The display table of a deep image: the core's table of a sample image
@@ -554,7 +518,7 @@ int drawModuleFile(HWND dialog, HDC dc, LONG x, LONG y)
     LONG fileRowBytes = 0;
     if (CorFflControl(&file, CORFFL_CTL_ROW_BYTES, 0, 0, &fileRowBytes) != 0 || fileRowBytes <= 0)
         fileRowBytes = static_cast<LONG>(size_t(width) * 6);
-    const size_t rowBytes = size_t(width) * pixelBytes(cls);
+    const size_t rowBytes = size_t(width) * size_t(CorImgPixelBytes(cls));
     std::vector<BYTE> buffer(std::max<size_t>(size_t(fileRowBytes), size_t(width) * 6));
 
     // The file row that holds each image row: bottom-up files start at the

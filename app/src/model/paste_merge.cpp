@@ -61,31 +61,6 @@ bool deepColour(int type)
     return type == IMC_RGB36 || type == IMC_RGB48;
 }
 
-// Bytes of one pixel in work form.
-int workPixelBytes(int workType)
-{
-    switch (workType) {
-    case IMC_RGB:
-        return 3;
-    case IMC_GRAY12:
-    case IMC_GRAY16:
-        return 2;
-    case IMC_FLOAT:
-        return 4;
-    case IMC_RGB36:
-    case IMC_RGB48:
-        return 6;
-    default:
-        return 1;
-    }
-}
-
-int imageType(int image)
-{
-    LONG type = -1;
-    return CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) == 0 ? type : -1;
-}
-
 void readRange(int image, double range[2])
 {
     range[0] = 0.0;
@@ -432,7 +407,7 @@ void fromWorkRow(int workType, int targetType, const double* range, void* target
         break;
     default:
         if (workType == targetType)
-            std::memcpy(dst, work, static_cast<size_t>(width) * workPixelBytes(targetType));
+            std::memcpy(dst, work, static_cast<size_t>(width) * CorImgPixelBytes(targetType));
         else if (workType == IMC_GRAY)
             CorCnvRowGrayToDeep(targetType, dst, work, width, range);
         else if (workType == IMC_RGB)
@@ -518,7 +493,7 @@ int mergeRowsIntoTarget(const MergePlan& plan)
     BilevelWriter bilevel(plan.bilevelMethod, plan.bilevelLevel, plan.width);
     if (plan.targetType == IMC_BILEVEL && !bilevel.valid())
         return PASTE_MERGE_NO_MEMORY;
-    const int64_t rowBytes = int64_t {plan.width} * workPixelBytes(plan.types.target) * 2;
+    const int64_t rowBytes = int64_t {plan.width} * CorImgPixelBytes(plan.types.target) * 2;
     const int band = bilevel.stateful() ? plan.height : vtimg::bandRows(plan.height, rowBytes);
     std::atomic<int> result {PASTE_MERGE_OK};
     vtimg::forEachBand(plan.height, band, [&](int, int y0, int y1) {
@@ -658,8 +633,8 @@ int mergeImages(int target, int source, const RECT& place, const PasteOptions& o
     if (target < 0 || source < 0 || !checkOptions(options))
         return PASTE_MERGE_BAD_ARGUMENT;
     MergePlan plan;
-    plan.targetType = imageType(target);
-    plan.sourceType = imageType(source);
+    plan.targetType = CorImgTypeOf(target);
+    plan.sourceType = CorImgTypeOf(source);
     if (!knownType(plan.targetType))
         return PASTE_MERGE_BAD_ARGUMENT;
     if (!knownType(plan.sourceType))
@@ -1053,7 +1028,7 @@ void displayRow(const PasteRendering& r, const uint8_t* blended, int width, cons
         }
         break;
     default:
-        std::memcpy(dst, blended, static_cast<size_t>(width) * workPixelBytes(tw));
+        std::memcpy(dst, blended, static_cast<size_t>(width) * CorImgPixelBytes(tw));
         break;
     }
 }
@@ -1105,8 +1080,8 @@ int PreparePasteRendering(
     if (!record || record->image < 0 || source < 0)
         return -1;
     PasteRendering& r = rendering;
-    r.targetType = imageType(record->image);
-    r.sourceType = imageType(source);
+    r.targetType = CorImgTypeOf(record->image);
+    r.sourceType = CorImgTypeOf(source);
     WORD size[2] = {0, 0};
     if (!knownType(r.targetType) || !knownType(r.sourceType) || CorImgControl(source, COR_CTL_SIZE, 0, 0, size) != 0
         || size[0] == 0 || size[1] == 0) {
@@ -1223,7 +1198,7 @@ int DrawBlendedPreview(PasteRendering& rendering, ImageWindowRecord* record, int
         }
     }
     const int count = static_cast<int>(imageRows.size());
-    const int64_t rowBytes = int64_t {width} * workPixelBytes(r.types.target) * 3;
+    const int64_t rowBytes = int64_t {width} * CorImgPixelBytes(r.types.target) * 3;
     int screenRow = 0;
     bool stopped = false;
     const int bandRows = previewBandRows(r.sourceWidth);

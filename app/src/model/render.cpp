@@ -621,26 +621,9 @@ HGLOBAL CreateReportMetafile(int image, int withOverlay)
         SelectPalette(meta, oldPalette, TRUE);
     if (palette)
         DeleteObject(palette);
-    HMETAFILE metafile = CloseMetaFile(meta);
-    if (!metafile)
-        return nullptr;
-
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, sizeof(METAFILEPICT));
-    auto* pict = memory ? static_cast<METAFILEPICT*>(GlobalLock(memory)) : nullptr;
-    if (!pict) {
-        if (memory)
-            GlobalFree(memory);
-        DeleteMetaFile(metafile);
-        return nullptr;
-    }
-    pict->mm = MM_ANISOTROPIC;
     LONG xExt = 0, yExt = 0;
     ReportMetafileExtents(width, height, dpm, &xExt, &yExt);
-    pict->xExt = xExt;
-    pict->yExt = yExt;
-    pict->hMF = metafile;
-    GlobalUnlock(memory);
-    return memory;
+    return vtsysMetaFilePicture(CloseMetaFile(meta), xExt, yExt);
 }
 
 // ---- Report objects ------------------------------------------------------------

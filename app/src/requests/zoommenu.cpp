@@ -1,7 +1,7 @@
 // The image window's context menu of REQ_ZOOM_MENU.
 #include "vtproto/apprequest.h"
 #include "requests/imagewin.h"
-#include "requests/menu_rows.h"
+#include "vtutil/menurows.h"
 
 namespace {
 

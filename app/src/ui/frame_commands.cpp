@@ -140,17 +140,14 @@ struct SampleDialogArgs {
 
 void setUpNumber(HWND dialog, int id, double minimum, double value, double step, double maximum)
 {
-    SendDlgItemMessage(dialog, id, KSM_SETMIN, 0, reinterpret_cast<LPARAM>(&minimum));
-    SendDlgItemMessage(dialog, id, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&maximum));
+    KseSetRange(dialog, id, minimum, maximum);
     SendDlgItemMessage(dialog, id, KSM_SETSTEP, 0, reinterpret_cast<LPARAM>(&step));
-    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+    KseSetValue(dialog, id, value);
 }
 
 int numberOf(HWND dialog, int id)
 {
-    double value = 0;
-    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-    return static_cast<int>(value);
+    return static_cast<int>(KseValue(dialog, id));
 }
 
 INT_PTR CALLBACK sampleDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -1,6 +1,6 @@
 // The output window and its closed-window buffer.
 #include "ui/output.h"
-#include "requests/menu_rows.h"
+#include "vtutil/menurows.h"
 #include "vtbase/safefile.h"
 #include "ui/state.h"
 

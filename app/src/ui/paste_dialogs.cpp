@@ -13,6 +13,7 @@
 #include "vtutil/errors.h"
 #include "vtutil/files.h"
 #include "vtutil/placement.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winctrl.h>
 
@@ -63,41 +64,31 @@ constexpr std::array<VtDlgItem, 2> optionGroups(int top)
     }};
 }
 
-template<size_t A, size_t B>
-constexpr std::array<VtDlgItem, A + B> join(const std::array<VtDlgItem, A>& a, const std::array<VtDlgItem, B>& b)
-{
-    std::array<VtDlgItem, A + B> out {};
-    for (size_t i = 0; i < A; ++i)
-        out[i] = a[i];
-    for (size_t i = 0; i < B; ++i)
-        out[A + i] = b[i];
-    return out;
-}
-
 constexpr auto kPasteItems
-    = join(join(optionItems(7, "&Blend and preview", "Blend and p&aste"),
-               std::array<VtDlgItem, 2> {{
-                   {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 200, 11, 50, 14},
-                   {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 200, 29, 50, 14},
-               }}),
+    = vtutil::JoinItems(vtutil::JoinItems(optionItems(7, "&Blend and preview", "Blend and p&aste"),
+                            std::array<VtDlgItem, 2> {{
+                                {IDOK, "BUTTON", "OK", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 200, 11, 50, 14},
+                                {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 200, 29, 50, 14},
+                            }}),
         optionGroups(7));
 const VtDlgTemplate kPasteTemplate
     = {nullptr, IDD_PASTE_OPTIONS, "Paste Options", DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
         0, 257, 134, kPasteItems.data(), static_cast<int>(kPasteItems.size()), "MS Sans Serif", 8};
 
-constexpr auto kOverlayItems
-    = join(join(join(std::array<VtDlgItem, 2> {{
-                         {IDC_STATIC, "STATIC", "Source &image:", WS_VISIBLE | SS_LEFT, 0, 7, 9, 62, 8},
-                         {IDC_OVERLAY_SOURCE, "COMBOBOX", "", WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP,
-                             0, 72, 7, 121, 80},
-                     }},
-                    optionItems(27, "Blend and &display", "Blend and &merge")),
-               std::array<VtDlgItem, 3> {{
-                   {IDOK, "BUTTON", "&Merge", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 200, 7, 50, 14},
-                   {IDC_OVERLAY_PLACE, "BUTTON", "&Overlay", WS_VISIBLE | WS_TABSTOP, 0, 200, 25, 50, 14},
-                   {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 200, 43, 50, 14},
-               }}),
-        optionGroups(27));
+constexpr auto kOverlayItems = vtutil::JoinItems(
+    vtutil::JoinItems(
+        vtutil::JoinItems(std::array<VtDlgItem, 2> {{
+                              {IDC_STATIC, "STATIC", "Source &image:", WS_VISIBLE | SS_LEFT, 0, 7, 9, 62, 8},
+                              {IDC_OVERLAY_SOURCE, "COMBOBOX", "",
+                                  WS_VISIBLE | CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, 72, 7, 121, 80},
+                          }},
+            optionItems(27, "Blend and &display", "Blend and &merge")),
+        std::array<VtDlgItem, 3> {{
+            {IDOK, "BUTTON", "&Merge", WS_VISIBLE | BS_DEFPUSHBUTTON | WS_TABSTOP, 0, 200, 7, 50, 14},
+            {IDC_OVERLAY_PLACE, "BUTTON", "&Overlay", WS_VISIBLE | WS_TABSTOP, 0, 200, 25, 50, 14},
+            {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP, 0, 200, 43, 50, 14},
+        }}),
+    optionGroups(27));
 const VtDlgTemplate kOverlayTemplate
     = {nullptr, IDD_IMAGE_OVERLAY, "Image Overlay", DS_MODALFRAME | DS_CENTER | WS_POPUP | WS_CAPTION | WS_SYSMENU, 0,
         0, 257, 154, kOverlayItems.data(), static_cast<int>(kOverlayItems.size()), "MS Sans Serif", 8};

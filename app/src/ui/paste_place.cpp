@@ -43,12 +43,6 @@ PasteRendering& previewRendering()
     return Ui().paste.rendering;
 }
 
-int imageType(int image)
-{
-    LONG type = -1;
-    return image >= 0 && CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) == 0 ? static_cast<int>(type) : -1;
-}
-
 bool isMinimised(HWND view)
 {
     HWND frame = view ? GetParent(view) : nullptr;
@@ -187,7 +181,7 @@ HBITMAP bitmapFromVri(int source, int targetType)
         ShowAppError(GetMainWindow(), "%s", LoadText(IDS_PASTE_NO_PREVIEW));
         return nullptr;
     }
-    const int type = imageType(source);
+    const int type = CorImgTypeOf(source);
     const bool deep
         = type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_FLOAT || type == IMC_RGB36 || type == IMC_RGB48;
     HBITMAP bitmap = deep ? nullptr : CreateBitmapFromImage(area, type);
@@ -220,7 +214,7 @@ HBITMAP bitmapFromVri(int source, int targetType)
 void readSourceShape()
 {
     PlacementState& p = placementState();
-    p.sourceType = imageType(p.source);
+    p.sourceType = CorImgTypeOf(p.source);
     WORD size[2] = {0, 0};
     CorImgControl(p.source, COR_CTL_SIZE, 0, 0, size);
     p.sourceWidth = size[0];
@@ -243,7 +237,7 @@ int loadPasteImage(ImageWindowRecord* record)
     p.sourceTemporary = false;
     p.previewBitmap = nullptr;
     p.previewBitmapOwned = false;
-    const int targetType = imageType(record->image);
+    const int targetType = CorImgTypeOf(record->image);
     DisplaySetWindowPalette(record->view, targetType, FALSE, record->image);
     if (!OpenClipboard(GetMainWindow())) {
         showCannotPaste();
@@ -361,7 +355,7 @@ void drawPlainPreview(HDC dc, const ImageWindowRecord* record, const RECT& windo
     const PlacementState& p = placementState();
     if (!p.previewBitmap)
         return;
-    const int targetType = imageType(record->image);
+    const int targetType = CorImgTypeOf(record->image);
     const bool grey = targetType == IMC_BILEVEL || targetType == IMC_GRAY || targetType == IMC_GRAY12
         || targetType == IMC_FLOAT || targetType == IMC_GRAY16;
     HPALETTE palette = grey ? InqGrayPalette() : Inq332Palette();
@@ -655,7 +649,7 @@ int BeginPaste(ImageWindowRecord* record, BitmapPlacementCallback callback, int 
 {
     if (!record || !record->view)
         return -1;
-    const int targetType = imageType(record->image);
+    const int targetType = CorImgTypeOf(record->image);
     if (targetType == 7 || targetType > IMC_RGB48 || targetType < 0)
         return -1;
     endPendingPlacement();

@@ -81,14 +81,6 @@ HWND toolbarWindow()
     return tools().toolbar ? tools().toolbar->hwnd() : nullptr;
 }
 
-int imageType(int image)
-{
-    LONG type = -1;
-    if (image < 0 || CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) != 0)
-        return -1;
-    return type;
-}
-
 ImageWindowRecord* activeRecord(HWND* view)
 {
     HWND active = GetActiveImageWindow();
@@ -278,7 +270,7 @@ bool entryEnabled(const MenuItemEntry& entry, int image)
     if (flags & MIF_UNAVAILABLE)
         return false;
     if (flags & MIF_TYPE_MASK) {
-        const int type = imageType(image);
+        const int type = CorImgTypeOf(image);
         if (type < 0 || type > 9 || type == 7 || !(flags & menuTypeFlagOfImageType(type)))
             return false;
     }

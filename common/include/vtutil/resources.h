@@ -12,8 +12,10 @@
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
 
+#include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <string>
 
 namespace vtutil {
 
@@ -24,6 +26,28 @@ struct StringTable {
         vtsysRegisterStringTable(entries, entries, N);
     }
 };
+
+// The text of string `id` of `module`'s table (at most 1023 bytes of it),
+// empty when the table has none.
+inline std::string LoadText(HINSTANCE module, UINT id)
+{
+    char buffer[1024];
+    const int n = LoadString(module, id, buffer, sizeof buffer);
+    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+}
+
+// Two runs of a dialog template's items as one array, in order: a template
+// built of parts that several dialogs share.
+template<size_t A, size_t B>
+constexpr std::array<VtDlgItem, A + B> JoinItems(const std::array<VtDlgItem, A>& a, const std::array<VtDlgItem, B>& b)
+{
+    std::array<VtDlgItem, A + B> out {};
+    for (size_t i = 0; i < A; ++i)
+        out[i] = a[i];
+    for (size_t i = 0; i < B; ++i)
+        out[A + i] = b[i];
+    return out;
+}
 
 // How many items a dialog template's item array holds, as the template
 // counts them.

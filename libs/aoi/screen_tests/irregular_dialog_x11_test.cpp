@@ -408,20 +408,17 @@ int dlgScreenRangeRun(const std::string& display)
 
 TEST_F(IrregularDialogsOnX11, WandRangeInImageValuesAndPlacementKept)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(dlgScreenRangeRun(m_display)), ::testing::ExitedWithCode(0), "");
+    runInOwnProcess(dlgScreenRangeRun);
 }
 
 TEST_F(IrregularDialogsOnX11, SettingsDialogsChangeTheSettingsAndSwitchTools)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(dlgScreenSettingsRun(m_display)), ::testing::ExitedWithCode(0), "");
+    runInOwnProcess(dlgScreenSettingsRun);
 }
 
 TEST_F(IrregularDialogsOnX11, RightClickFinishesOnlyWhileTheDialogIsOpen)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(dlgScreenRightClickRun(m_display)), ::testing::ExitedWithCode(0), "");
+    runInOwnProcess(dlgScreenRightClickRun);
 }
 
 } // namespace

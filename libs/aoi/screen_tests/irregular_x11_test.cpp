@@ -127,8 +127,7 @@ int irregScreenRun(const std::string& display)
 
 TEST_F(IrregularOnX11, OutlineBeingTracedShowsInRed)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(irregScreenRun(m_display)), ::testing::ExitedWithCode(0), "");
+    runInOwnProcess(irregScreenRun);
 }
 
 } // namespace

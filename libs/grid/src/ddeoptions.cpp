@@ -117,20 +117,17 @@ void recordText(HWND dialog, const char* option, const std::string& value)
 
 LONG numberOf(HWND dialog, int id)
 {
-    double value = 0.0;
-    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-    return static_cast<LONG>(value);
+    return static_cast<LONG>(KseValue(dialog, id));
 }
 
 void setNumber(HWND dialog, int id, double value)
 {
-    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+    KseSetValue(dialog, id, value);
 }
 
 void setRange(HWND dialog, int id, double low, double high)
 {
-    SendDlgItemMessage(dialog, id, KSM_SETMIN, 0, reinterpret_cast<LPARAM>(&low));
-    SendDlgItemMessage(dialog, id, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&high));
+    KseSetRange(dialog, id, low, high);
 }
 
 std::string itemText(HWND dialog, int id)

@@ -231,20 +231,8 @@ HGLOBAL pictureBlock(ksgrid::GridState& grid)
     if (screen)
         ReleaseDC(nullptr, screen);
 
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_SHARE, sizeof(METAFILEPICT));
-    auto* picture = block ? static_cast<METAFILEPICT*>(GlobalLock(block)) : nullptr;
-    if (!picture) {
-        if (block)
-            GlobalFree(block);
-        DeleteMetaFile(metafile);
-        return nullptr;
-    }
-    picture->mm = MM_ANISOTROPIC;
-    picture->xExt = static_cast<LONG>(static_cast<long long>(W) * 2540 / dpiX);
-    picture->yExt = static_cast<LONG>(static_cast<long long>(H) * 2540 / dpiY);
-    picture->hMF = metafile;
-    GlobalUnlock(block);
-    return block;
+    return vtsysMetaFilePicture(metafile, static_cast<LONG>(static_cast<long long>(W) * 2540 / dpiX),
+        static_cast<LONG>(static_cast<long long>(H) * 2540 / dpiY));
 }
 
 void freeBlock(HGLOBAL block, bool picture)

@@ -224,8 +224,7 @@ class ObjectsOnX11 : public ovrscreen::XServerTest { };
 
 TEST_F(ObjectsOnX11, TextMarkersAndPolygonsAtZoom100And200)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(runObjects(m_display)), ::testing::ExitedWithCode(0), "");
+    runInOwnProcess(runObjects);
 }
 
 } // namespace objx11

@@ -290,8 +290,7 @@ int runZoomsAndSelection(const std::string& display)
 
 TEST_F(OverlayOnX11, ObjectsAtZoom50To300WithAndWithoutSelection)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(runZoomsAndSelection(m_display)), ::testing::ExitedWithCode(0), "");
+    runInOwnProcess(runZoomsAndSelection);
 }
 
 // Runs in the child process: at zoom 200 the ellipse hidden and the
@@ -358,8 +357,7 @@ int runHiddenAndLabelled(const std::string& display)
 
 TEST_F(OverlayOnX11, HiddenAndLabelledObjectsAtZoom200)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(runHiddenAndLabelled(m_display)), ::testing::ExitedWithCode(0), "");
+    runInOwnProcess(runHiddenAndLabelled);
 }
 
 } // namespace

@@ -339,8 +339,7 @@ using SheetOnX11 = ovrscreen::XServerTest;
 
 TEST_F(SheetOnX11, EveryPageOfTheSheet)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(runSheets(m_display)), ::testing::ExitedWithCode(0), "");
+    runInOwnProcess(runSheets);
 }
 
 } // namespace sheetscreen

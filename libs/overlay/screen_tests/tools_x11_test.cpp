@@ -320,8 +320,7 @@ int runTools(const std::string& display)
 
 TEST_F(ToolsOnX11, EachToolCreatesItsObjectFromMouseMessages)
 {
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(runTools(m_display)), ::testing::ExitedWithCode(0), "");
+    runInOwnProcess(runTools);
 }
 
 } // namespace toolscreen

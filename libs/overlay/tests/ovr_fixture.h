@@ -6,6 +6,7 @@
 #include "ksovr50.h"
 
 #include "corimg.h"
+#include "vttest/canvas.h"
 
 #include <vtsys/harness.h>
 
@@ -128,54 +129,7 @@ protected:
     CkGraphOverlay* m_overlay = nullptr;
 };
 
-// A 32-bit top-down DIB section in a memory context, cleared to white.
-class Canvas {
-public:
-    Canvas(int w, int h)
-        : m_w(w)
-        , m_h(h)
-    {
-        BITMAPINFO info {};
-        info.bmiHeader = BITMAPINFOHEADER {sizeof(BITMAPINFOHEADER), w, -h, 1, 32, BI_RGB, 0, 0, 0, 0, 0};
-        m_dc = CreateCompatibleDC(nullptr);
-        m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, &m_bits, nullptr, 0);
-        m_old = SelectObject(m_dc, m_bitmap);
-        for (int i = 0; i < w * h; ++i)
-            static_cast<uint32_t*>(m_bits)[i] = 0x00FFFFFF;
-    }
-    Canvas(const Canvas&) = delete;
-    Canvas& operator=(const Canvas&) = delete;
-    ~Canvas()
-    {
-        SelectObject(m_dc, m_old);
-        DeleteObject(m_bitmap);
-        DeleteDC(m_dc);
-    }
-    HDC dc() const { return m_dc; }
-    COLORREF at(int x, int y) const
-    {
-        if (x < 0 || y < 0 || x >= m_w || y >= m_h)
-            return 0xFFFFFFFF;
-        GdiFlush();
-        const uint32_t v = static_cast<const uint32_t*>(m_bits)[static_cast<size_t>(y) * m_w + x];
-        return RGB((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
-    }
-    int inked(int l, int t, int r, int b) const
-    {
-        int n = 0;
-        for (int y = t; y < b; ++y)
-            for (int x = l; x < r; ++x)
-                n += at(x, y) != RGB(255, 255, 255);
-        return n;
-    }
-
-private:
-    int m_w, m_h;
-    HDC m_dc = nullptr;
-    HBITMAP m_bitmap = nullptr;
-    HGDIOBJ m_old = nullptr;
-    void* m_bits = nullptr;
-};
+using Canvas = vttest::Canvas;
 
 } // namespace ovrtest
 

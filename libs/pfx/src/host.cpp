@@ -69,6 +69,26 @@ std::vector<HWND> ImageWindowHandles(HWND mainWindow)
     return out;
 }
 
+HWND ActiveWindow(HWND mainWindow)
+{
+    const LRESULT w = Request(mainWindow, REQ_ACTIVE_WINDOW, 0);
+    return w > 0 ? vtHandleFromId<HWND>(static_cast<uint32_t>(w)) : nullptr;
+}
+
+int32_t ActiveImage(HWND mainWindow)
+{
+    const LRESULT image = Request(mainWindow, REQ_ACTIVE_IMAGE, 0);
+    return image > 0 ? static_cast<int32_t>(image) : -1;
+}
+
+int32_t WindowImage(HWND mainWindow, HWND window)
+{
+    if (!window)
+        return -1;
+    const LRESULT image = Request(mainWindow, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window));
+    return image > 0 ? static_cast<int32_t>(image) : -1;
+}
+
 std::string WindowTitle(HWND mainWindow, HWND window)
 {
     char name[REQ_TEXT_BUFFER_SIZE + 1] = {};

@@ -28,6 +28,7 @@ struct FakeProgram {
     bool templateMode = false; // REQ_TEMPLATE_RUNNING
     std::string title;         // REQ_WINDOW_TEXT
     std::string registryKey;   // REQ_GET_REGISTRY_KEY
+    int active = -1;           // the active image window (index), -1 for none
     std::vector<std::pair<WPARAM, LPARAM>> requests;
     std::vector<std::pair<WPARAM, std::string>> recorded;
 };
@@ -98,6 +99,15 @@ LRESULT CALLBACK mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         if (lParam)
             std::snprintf(reinterpret_cast<char*>(lParam), REQ_REGISTRY_KEY_SIZE, "%s", p.registryKey.c_str());
         return 1;
+    case REQ_ACTIVE_WINDOW:
+        return p.active < 0 ? 0 : static_cast<LRESULT>(vtHandleId(windowOf(p.active)));
+    case REQ_ACTIVE_IMAGE:
+        return p.active < 0 ? 0 : 1000 + p.active;
+    case REQ_WINDOW_IMAGE:
+        for (int i = 0; i < p.windows; ++i)
+            if (reinterpret_cast<HWND>(lParam) == windowOf(i))
+                return 1000 + i;
+        return 0;
     default:
         return 0;
     }
@@ -215,6 +225,26 @@ TEST_F(KitTest, WindowTitleIsTheProgramsAnswerCutToItsBuffer)
     EXPECT_EQ(pfx::WindowTitle(main, windowOf(0)), "Sample 1.tif");
     program().title = std::string(400, 'x');
     EXPECT_EQ(pfx::WindowTitle(main, windowOf(0)), std::string(REQ_TEXT_BUFFER_SIZE - 1, 'x'));
+}
+
+// The program answers 0 for no window or image; the kit answers null and
+// -1, and asks nothing for a null window.
+TEST_F(KitTest, TheActiveWindowAndImageAndAWindowsImage)
+{
+    program().windows = 3;
+    EXPECT_EQ(pfx::ActiveWindow(main), nullptr);
+    EXPECT_EQ(pfx::ActiveImage(main), -1);
+    program().active = 1;
+    EXPECT_EQ(pfx::ActiveWindow(main), windowOf(1));
+    EXPECT_EQ(pfx::ActiveImage(main), 1001);
+    EXPECT_EQ(pfx::WindowImage(main, windowOf(2)), 1002);
+    EXPECT_EQ(pfx::WindowImage(main, windowOf(7)), -1);
+    const size_t asked = program().requests.size();
+    EXPECT_EQ(pfx::WindowImage(main, nullptr), -1);
+    EXPECT_EQ(program().requests.size(), asked);
+    EXPECT_EQ(pfx::ActiveWindow(nullptr), nullptr);
+    EXPECT_EQ(pfx::ActiveImage(nullptr), -1);
+    EXPECT_EQ(pfx::WindowImage(nullptr, windowOf(2)), -1);
 }
 
 TEST_F(KitTest, RecordSendsTheStatementWithItsKind)

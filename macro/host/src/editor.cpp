@@ -2,6 +2,7 @@
 // lists declaration files that did not load.
 #include "editor.h"
 
+#include "vtutil/menurows.h"
 #include "vtutil/placement.h"
 
 #include <algorithm>
@@ -170,81 +171,94 @@ UINT acceleratorOf(UINT key, bool ctrl, bool shift)
     }
 }
 
+const MenuRow kFileItems[] = {
+    {32769, "&New\tCtrl+N"},
+    {32773, "&Open...\tCtrl+O"},
+    {32774, "&Close"},
+    {32775, "&Save\tCtrl+S"},
+    {32776, "Save &As..."},
+    {32777, "Save A&ll"},
+    {57666, "Save &Encoded..."},
+    {0, nullptr},
+    {32778, "&Print...\tCtrl+P"},
+    {0, nullptr},
+    {kExit, "E&xit"},
+};
+const MenuRow kEditItems[] = {
+    {32789, "&Undo\tCtrl+Z"},
+    {32790, "&Redo\tCtrl+Y"},
+    {0, nullptr},
+    {32791, "Cu&t\tCtrl+X"},
+    {32792, "&Copy\tCtrl+C"},
+    {32793, "&Paste\tCtrl+V"},
+    {32794, "&Delete\tDel"},
+    {32795, "Select &All"},
+    {0, nullptr},
+    {32796, "&Indent\tTab"},
+    {32797, "&Outdent\tShift+Tab"},
+    {0, nullptr},
+    {32799, "&Find...\tCtrl+F"},
+    {32800, "R&eplace...\tCtrl+R"},
+    {32801, "Find &Next\tF3"},
+};
+const MenuRow kViewItems[] = {
+    {32808, "&Immediate\tCtrl+E"},
+    {32809, "&Watch\tCtrl+W"},
+    {32810, "Call &Stack\tCtrl+T"},
+    {32811, "&Loaded Modules\tCtrl+L"},
+    {0, nullptr},
+    {32816, "&Font..."},
+};
+const MenuRow kMacroItems[] = {
+    {32825, "&Load\tF5"},
+    {32826, "&Pause\tEsc"},
+    {32827, "&Unload"},
+};
+const MenuRow kDebugItems[] = {
+    {32829, "Step &Into\tF8"},
+    {32830, "Step &Over\tShift+F8"},
+    {32831, "Step O&ut\tCtrl+F8"},
+    {32832, "&Run to Cursor\tF7"},
+    {0, nullptr},
+    {32833, "Toggle &Breakpoint\tF9"},
+    {32834, "&Clear All Breakpoints\tShift+Ctrl+F9"},
+    {0, nullptr},
+    {32835, "&Quick Watch\tShift+F9"},
+    {32836, "&Add Watch\tCtrl+F9"},
+    {0, nullptr},
+    {32838, "Set &Next Statement"},
+    {32839, "Show Ne&xt Statement"},
+};
+// The Sheet menu after its first item ("Open Uses", which starts greyed).
+const MenuRow kSheetItems[] = {
+    {32774, "&Close"},
+    {kCloseAllItem, "Close A&ll"},
+    {0, nullptr},
+    {0, nullptr},
+};
+const MenuRow kHelpItems[] = {
+    {57667, "&Macro Language Help"},
+};
+
 HMENU buildMenu()
 {
     HMENU bar = CreateMenu();
-    HMENU file = CreatePopupMenu();
-    AppendMenu(file, MF_STRING, 32769, "&New\tCtrl+N");
-    AppendMenu(file, MF_STRING, 32773, "&Open...\tCtrl+O");
-    AppendMenu(file, MF_STRING, 32774, "&Close");
-    AppendMenu(file, MF_STRING, 32775, "&Save\tCtrl+S");
-    AppendMenu(file, MF_STRING, 32776, "Save &As...");
-    AppendMenu(file, MF_STRING, 32777, "Save A&ll");
-    AppendMenu(file, MF_STRING, 57666, "Save &Encoded...");
-    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(file, MF_STRING, 32778, "&Print...\tCtrl+P");
-    AppendMenu(file, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(file, MF_STRING, kExit, "E&xit");
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "&File");
-    HMENU edit = CreatePopupMenu();
-    AppendMenu(edit, MF_STRING, 32789, "&Undo\tCtrl+Z");
-    AppendMenu(edit, MF_STRING, 32790, "&Redo\tCtrl+Y");
-    AppendMenu(edit, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(edit, MF_STRING, 32791, "Cu&t\tCtrl+X");
-    AppendMenu(edit, MF_STRING, 32792, "&Copy\tCtrl+C");
-    AppendMenu(edit, MF_STRING, 32793, "&Paste\tCtrl+V");
-    AppendMenu(edit, MF_STRING, 32794, "&Delete\tDel");
-    AppendMenu(edit, MF_STRING, 32795, "Select &All");
-    AppendMenu(edit, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(edit, MF_STRING, 32796, "&Indent\tTab");
-    AppendMenu(edit, MF_STRING, 32797, "&Outdent\tShift+Tab");
-    AppendMenu(edit, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(edit, MF_STRING, 32799, "&Find...\tCtrl+F");
-    AppendMenu(edit, MF_STRING, 32800, "R&eplace...\tCtrl+R");
-    AppendMenu(edit, MF_STRING, 32801, "Find &Next\tF3");
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), "&Edit");
+    AppendMenuPopup(bar, "&File", kFileItems);
+    AppendMenuPopup(bar, "&Edit", kEditItems);
     HMENU view = CreatePopupMenu();
-    AppendMenu(view, MF_STRING, 32808, "&Immediate\tCtrl+E");
-    AppendMenu(view, MF_STRING, 32809, "&Watch\tCtrl+W");
-    AppendMenu(view, MF_STRING, 32810, "Call &Stack\tCtrl+T");
-    AppendMenu(view, MF_STRING, 32811, "&Loaded Modules\tCtrl+L");
-    AppendMenu(view, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(view, MF_STRING, 32816, "&Font...");
+    AppendMenuRows(view, kViewItems);
     HMENU tabs = CreatePopupMenu();
     for (UINT i = 0; i < 8; ++i)
         AppendMenu(tabs, MF_STRING, kFirstTabWidthItem + i, std::to_string(i + 1).c_str());
     AppendMenu(view, MF_POPUP, reinterpret_cast<UINT_PTR>(tabs), "&Tab Width");
     AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(view), "&View");
-    HMENU macro = CreatePopupMenu();
-    AppendMenu(macro, MF_STRING, 32825, "&Load\tF5");
-    AppendMenu(macro, MF_STRING, 32826, "&Pause\tEsc");
-    AppendMenu(macro, MF_STRING, 32827, "&Unload");
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(macro), "&Macro");
-    HMENU debug = CreatePopupMenu();
-    AppendMenu(debug, MF_STRING, 32829, "Step &Into\tF8");
-    AppendMenu(debug, MF_STRING, 32830, "Step &Over\tShift+F8");
-    AppendMenu(debug, MF_STRING, 32831, "Step O&ut\tCtrl+F8");
-    AppendMenu(debug, MF_STRING, 32832, "&Run to Cursor\tF7");
-    AppendMenu(debug, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(debug, MF_STRING, 32833, "Toggle &Breakpoint\tF9");
-    AppendMenu(debug, MF_STRING, 32834, "&Clear All Breakpoints\tShift+Ctrl+F9");
-    AppendMenu(debug, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(debug, MF_STRING, 32835, "&Quick Watch\tShift+F9");
-    AppendMenu(debug, MF_STRING, 32836, "&Add Watch\tCtrl+F9");
-    AppendMenu(debug, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(debug, MF_STRING, 32838, "Set &Next Statement");
-    AppendMenu(debug, MF_STRING, 32839, "Show Ne&xt Statement");
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(debug), "&Debug");
+    AppendMenuPopup(bar, "&Macro", kMacroItems);
+    AppendMenuPopup(bar, "&Debug", kDebugItems);
     HMENU sheet = CreatePopupMenu();
     AppendMenu(sheet, MF_STRING | MF_GRAYED, kSheetFirst, "Open &Uses");
-    AppendMenu(sheet, MF_STRING, 32774, "&Close");
-    AppendMenu(sheet, MF_STRING, kCloseAllItem, "Close A&ll");
-    AppendMenu(sheet, MF_SEPARATOR, 0, nullptr);
-    AppendMenu(sheet, MF_SEPARATOR, 0, nullptr);
+    AppendMenuRows(sheet, kSheetItems);
     AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(sheet), "&Sheet");
-    HMENU help = CreatePopupMenu();
-    AppendMenu(help, MF_STRING, 57667, "&Macro Language Help");
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(help), "&Help");
+    AppendMenuPopup(bar, "&Help", kHelpItems);
     return bar;
 }
 

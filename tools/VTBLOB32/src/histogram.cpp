@@ -266,16 +266,6 @@ void putText(GrText& block, const char* value)
     std::snprintf(block.text, sizeof block.text, "%s", value);
 }
 
-bool graphTemplate(GrGraph& record)
-{
-    HGRGRAPH probe = GrGraphCreate(nullptr);
-    if (!probe)
-        return false;
-    GrGraphControl(probe, GRC_RECORD, 0, reinterpret_cast<LONG_PTR>(&record), nullptr);
-    GrGraphDestroy(probe);
-    return true;
-}
-
 void setAxis(GrAxis& axis, int ticks, int format, bool fraction)
 {
     axis.mode = GRA_UNION;
@@ -299,7 +289,7 @@ void commonRecord(GrGraph& record)
 HGRGRAPH createGraph(bool histogram)
 {
     GrGraph record {};
-    if (!graphTemplate(record))
+    if (GrGraphTemplate(&record) != GRE_OK)
         return nullptr;
     commonRecord(record);
     if (histogram) {
@@ -446,7 +436,7 @@ void updateScatterLabels(const CountState& record)
 
 // ---- Window frame ------------------------------------------------------------------------
 
-const MenuItem kGraphMenu[] = {
+const MenuRow kGraphMenu[] = {
     {kCopyGraph, "ｸﾞﾗﾌのｺﾋﾟｰ(&C)"},
     {0, nullptr},
     {kClose, "閉じる(&X)"},
@@ -455,7 +445,7 @@ const MenuItem kGraphMenu[] = {
 void frameWindow(GraphWindow& w, HWND dialog, const VtDlgTemplate& t, const char* placement)
 {
     w.window = dialog;
-    if (HMENU menu = createFileMenu(kGraphMenu, std::size(kGraphMenu))) {
+    if (HMENU menu = createFileMenu(kGraphMenu)) {
         SetMenu(dialog, menu);
         // The window grows by the menu bar so that every control stays in view.
         keepClientHeight(dialog, t.cx, t.cy);

@@ -17,6 +17,7 @@
 #include "vtproto/apprequest.h"
 #include "vtutil/basicstr.h"
 #include "vtutil/errors.h"
+#include "vtutil/menurows.h"
 #include "vtutil/placement.h"
 
 #include "opxaoi.h"
@@ -172,18 +173,14 @@ const VtDlgTemplate kTemplate = {nullptr, kDialogId, "ｶｳﾝﾄ/ｻｲｽﾞ"
     20, 20, 220, 154, kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
 // The window's menu (105), made when the window opens.
-struct MenuEntry {
-    UINT id; // 0: a separator
-    const char* text;
-};
 
 struct MenuPopup {
     const char* title;
-    const MenuEntry* entries;
+    const MenuRow* entries;
     size_t count;
 };
 
-const MenuEntry kFileMenu[] = {
+const MenuRow kFileMenu[] = {
     {kSaveData, "データの保存..."},
     {kAppendData, "データの追加保存..."},
     {kCopyData, "データのコピー"},
@@ -201,7 +198,7 @@ const MenuEntry kFileMenu[] = {
     {kCloseWindow, "閉じる"},
 };
 
-const MenuEntry kEditMenu[] = {
+const MenuRow kEditMenu[] = {
     {kSplitDialog, "ｵﾌﾞｼﾞｪｸﾄの分割..."},
     {kAutoSplit, "自動分割"},
     {kWatershed, "Watershed 分割"},
@@ -216,7 +213,7 @@ const MenuEntry kEditMenu[] = {
     {kDeleteExcluded, "除外したｵﾌﾞｼﾞｪｸﾄの削除"},
 };
 
-const MenuEntry kViewMenu[] = {
+const MenuRow kViewMenu[] = {
     {kDataList, "測定データ"},
     {kStatistics, "統計"},
     {kHistogram, "ヒストグラム"},
@@ -225,7 +222,7 @@ const MenuEntry kViewMenu[] = {
     {kRangeStatistics, "レンジ別統計"},
 };
 
-const MenuEntry kMeasureMenu[] = {
+const MenuRow kMeasureMenu[] = {
     {kMeasurements, "測定項目..."},
     {kPopulationDensity, "個体密度..."},
     {kClusters, "クラスタ"},
@@ -233,13 +230,13 @@ const MenuEntry kMeasureMenu[] = {
     {kSingleClasses, "単一変数によるクラス..."},
 };
 
-const MenuEntry kImageMenu[] = {
+const MenuRow kImageMenu[] = {
     {kFlatten, "背景の平坦化..."},
     {kCreateMask, "マスクの作成"},
     {kSortObjects, "ｵﾌﾞｼﾞｪｸﾄのソート"},
 };
 
-template<size_t N> constexpr MenuPopup popup(const char* title, const MenuEntry (&entries)[N])
+template<size_t N> constexpr MenuPopup popup(const char* title, const MenuRow (&entries)[N])
 {
     return {title, entries, N};
 }
@@ -257,19 +254,8 @@ HMENU createMainMenu()
     HMENU bar = CreateMenu();
     if (!bar)
         return nullptr;
-    for (const MenuPopup& p : kMenu) {
-        HMENU sub = CreatePopupMenu();
-        if (!sub)
-            continue;
-        for (size_t i = 0; i < p.count; ++i) {
-            const MenuEntry& e = p.entries[i];
-            if (e.id == 0)
-                AppendMenu(sub, MF_SEPARATOR, 0, nullptr);
-            else
-                AppendMenu(sub, MF_STRING, e.id, e.text);
-        }
-        AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), p.title);
-    }
+    for (const MenuPopup& p : kMenu)
+        AppendMenuPopup(bar, p.title, {p.entries, p.count});
     return bar;
 }
 

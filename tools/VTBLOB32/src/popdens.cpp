@@ -91,14 +91,14 @@ const VtDlgTemplate kTemplate
     = {nullptr, kDialogId, "", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX, 40, 40, kWidth,
         kHeight, kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-const MenuItem kFileMenu[] = {
+const MenuRow kFileMenu[] = {
     {kTableSave, "保存..."},
     {kTableAppend, "追加保存..."},
     {kTablePrint, "印刷..."},
     {0, nullptr},
     {kTableClose, "閉じる"},
 };
-const MenuItem kEditMenu[] = {
+const MenuRow kEditMenu[] = {
     {kTableCopyData, "データのコピー"},
     {kTableCopyPicture, "表のコピー"},
     {0, nullptr},
@@ -106,19 +106,13 @@ const MenuItem kEditMenu[] = {
     {kTableTransferOptions, "データ転送のオプション..."},
 };
 
-template<size_t N> void appendPopup(HMENU bar, const char* title, const MenuItem (&entries)[N])
-{
-    if (HMENU sub = createPopup(entries, N))
-        AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), title);
-}
-
 HMENU createMenu()
 {
     HMENU bar = CreateMenu();
     if (!bar)
         return nullptr;
-    appendPopup(bar, "ファイル", kFileMenu);
-    appendPopup(bar, "編集", kEditMenu);
+    AppendMenuPopup(bar, "ファイル", kFileMenu);
+    AppendMenuPopup(bar, "編集", kEditMenu);
     return bar;
 }
 

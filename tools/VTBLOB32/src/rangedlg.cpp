@@ -563,11 +563,7 @@ void updateStatistics(RangeDialog& d, bool invalidateHistogram)
 void createGraph(RangeDialog& d)
 {
     GrGraph record {};
-    HGRGRAPH probe = GrGraphCreate(nullptr);
-    if (!probe)
-        return;
-    GrGraphControl(probe, GRC_RECORD, 0, reinterpret_cast<LONG_PTR>(&record), nullptr);
-    GrGraphDestroy(probe);
+    GrGraphTemplate(&record);
     record.title.text[0] = '\0';
     record.type = GRT_HISTOGRAM;
     record.style = static_cast<uint16_t>(0x7A & ~GRS_BARCALLBACK);

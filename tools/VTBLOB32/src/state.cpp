@@ -468,34 +468,22 @@ void storeFileDialogFolder(const std::string& folder)
 
 HWND activeWindow()
 {
-    const LRESULT w = pfx::Request(tool().app, REQ_ACTIVE_WINDOW, 0);
-    return w > 0 ? vtHandleFromId<HWND>(static_cast<uint32_t>(w)) : nullptr;
+    return pfx::ActiveWindow(tool().app);
 }
 
 CORIMG activeImage()
 {
-    if (!tool().app)
-        return -1;
-    const LRESULT image = pfx::Request(tool().app, REQ_ACTIVE_IMAGE, 0);
-    return image > 0 ? static_cast<CORIMG>(image) : -1;
+    return pfx::ActiveImage(tool().app);
 }
 
 CORIMG windowImage(HWND window)
 {
-    if (!window)
-        return -1;
-    const LRESULT image = pfx::Request(tool().app, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window));
-    return image > 0 ? static_cast<CORIMG>(image) : -1;
+    return pfx::WindowImage(tool().app, window);
 }
 
 int imageType(CORIMG image)
 {
-    if (image < 0)
-        return -1;
-    LONG type = -1;
-    if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) != 0)
-        return -1;
-    return static_cast<int>(type);
+    return CorImgTypeOf(image);
 }
 
 bool macroRunning()
@@ -515,11 +503,7 @@ void record(const std::string& statement, int kind)
 
 std::string text(UINT id)
 {
-    char buffer[1024];
-    const int n = LoadString(tool().instance, id, buffer, sizeof buffer);
-    if (n <= 0)
-        return {};
-    return std::string(buffer, static_cast<size_t>(n));
+    return vtutil::LoadText(tool().instance, id);
 }
 
 int messageBox(HWND owner, const std::string& message, UINT flags)
@@ -595,14 +579,12 @@ bool chooseFile(HWND owner, const FileChoice& choice, std::string& name)
 
 void setNumber(HWND dialog, int id, double value)
 {
-    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+    KseSetValue(dialog, id, value);
 }
 
 double numberOf(HWND dialog, int id)
 {
-    double v = 0;
-    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&v));
-    return v;
+    return KseValue(dialog, id);
 }
 
 void setNumberLimits(HWND dialog, int id, double low, double high)

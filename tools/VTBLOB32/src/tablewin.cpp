@@ -17,7 +17,7 @@ namespace blob {
 
 namespace {
 
-const MenuItem kFileMenu[] = {
+const MenuRow kFileMenu[] = {
     {kTableSave, "ﾃﾞｰﾀをﾌｧｲﾙに保存(&F)"},
     {kTableAppend, "ﾃﾞｰﾀをﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&A)"},
     {0, nullptr},
@@ -37,35 +37,14 @@ constexpr UINT kStrNotCopied = 20471;
 
 } // namespace
 
-HMENU createPopup(const MenuItem* items, size_t count)
+HMENU createFileMenu(std::span<const MenuRow> rows)
 {
-    HMENU popup = CreatePopupMenu();
-    if (!popup)
-        return nullptr;
-    for (size_t i = 0; i < count; ++i)
-        if (items[i].id == 0)
-            AppendMenu(popup, MF_SEPARATOR, 0, nullptr);
-        else
-            AppendMenu(popup, MF_STRING, items[i].id, items[i].text);
-    return popup;
-}
-
-HMENU createFileMenu(const MenuItem* items, size_t count)
-{
-    HMENU bar = CreateMenu();
-    HMENU file = bar ? createPopup(items, count) : nullptr;
-    if (!file) {
-        if (bar)
-            DestroyMenu(bar);
-        return nullptr;
-    }
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "ﾌｧｲﾙ(&F)");
-    return bar;
+    return CreateMenuBar("ﾌｧｲﾙ(&F)", rows);
 }
 
 HMENU createTableMenu()
 {
-    return createFileMenu(kFileMenu, std::size(kFileMenu));
+    return createFileMenu(kFileMenu);
 }
 
 void attachTableMenu(HWND window, const VtDlgTemplate& layout)

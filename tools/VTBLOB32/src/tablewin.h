@@ -21,10 +21,12 @@
 #define VTBLOB32_TABLEWIN_H
 
 #include "blob.h"
+#include "vtutil/menurows.h"
 
 #include <vtsys/winctrl.h>
 #include <vtsys/winuser.h>
 
+#include <span>
 #include <string>
 
 namespace blob {
@@ -68,15 +70,8 @@ inline LONG macroFlags(LPARAM lParam)
     return static_cast<LONG>(lParam & 0xFFFF);
 }
 
-// An entry of a window's menu; id 0 is a separator.
-struct MenuItem {
-    UINT id;
-    const char* text;
-};
-// A popup menu of the entries, null when it cannot be made.
-HMENU createPopup(const MenuItem* items, size_t count);
-// A menu bar of one popup "ﾌｧｲﾙ(&F)" of the entries, null when it cannot be made.
-HMENU createFileMenu(const MenuItem* items, size_t count);
+// A menu bar of one popup "ﾌｧｲﾙ(&F)" of the rows, null when it cannot be made.
+HMENU createFileMenu(std::span<const MenuRow> rows);
 // Menu 106, null when it cannot be made.
 HMENU createTableMenu();
 // Menu 106 on the window; the window grows by the menu bar so that the

@@ -31,13 +31,6 @@ void* recordArg(const ProgressRecord* record)
     return const_cast<ProgressRecord*>(record);
 }
 
-LONG typeOfImage(CORIMG image)
-{
-    LONG type = -1;
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    return type;
-}
-
 bool sizeOf(CORIMG image, int& width, int& height)
 {
     RECT r {};
@@ -98,7 +91,7 @@ CORIMG keepSizeRotation(CORAREA area, int c, const ProgressRecord* record)
     ImageGuard turned(Adopt(OpxOpWarp(area, from, to, 4, kWarpMode, recordArg(record))));
     if (turned.get() < 0)
         return kFailed;
-    const LONG type = typeOfImage(turned.get());
+    const LONG type = CorImgTypeOf(turned.get());
     int W = 0, H = 0;
     if (!sizeOf(turned.get(), W, H))
         return kFailed;

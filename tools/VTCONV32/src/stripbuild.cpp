@@ -50,31 +50,6 @@ bool isColour(int type)
     return type == IMC_PALETTE || type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48;
 }
 
-int pixelBytes(int type)
-{
-    switch (type) {
-    case IMC_RGB:
-        return 3;
-    case IMC_GRAY12:
-    case IMC_GRAY16:
-        return 2;
-    case IMC_FLOAT:
-        return 4;
-    case IMC_RGB36:
-    case IMC_RGB48:
-        return 6;
-    default:
-        return 1;
-    }
-}
-
-LONG typeOfImage(CORIMG image)
-{
-    LONG type = -1;
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    return type;
-}
-
 void areaSize(CORAREA area, int& width, int& height)
 {
     WORD size[2] = {};
@@ -179,7 +154,7 @@ int DrawStripLabel(CORAREA area, const std::string& text, int mode, const StripE
         return 1;
     int aw = 0, ah = 0;
     areaSize(area, aw, ah);
-    const int type = static_cast<int>(typeOfImage(CorImgAreaImage(area)));
+    const int type = static_cast<int>(CorImgTypeOf(CorImgAreaImage(area)));
     double range[2] = {0.0, 1.0};
     if (type == IMC_FLOAT)
         CorImgAreaInfo(area, COR_CTL_INTENSITY_RANGE, 0, 0, range);
@@ -251,7 +226,7 @@ int DrawStripLabel(CORAREA area, const std::string& text, int mode, const StripE
             CorCnvRowGrayToRgb(target + 3 * x, grey.data(), count);
             break;
         default:
-            if (CorCnvRowGrayToDeep(type, target + static_cast<size_t>(x) * pixelBytes(type), grey.data(), count,
+            if (CorCnvRowGrayToDeep(type, target + static_cast<size_t>(x) * CorImgPixelBytes(type), grey.data(), count,
                     type == IMC_FLOAT ? range : nullptr)
                 != 0)
                 return 1;
@@ -277,9 +252,9 @@ int RenderStripCell(RowBuffer& buffer, CORAREA cell, CORAREA source, const std::
     int sw = 0, sh = 0, cw = 0, ch = 0;
     areaSize(source, sw, sh);
     areaSize(cell, cw, ch);
-    const int type = static_cast<int>(typeOfImage(CorImgAreaImage(source)));
-    const int cellType = static_cast<int>(typeOfImage(CorImgAreaImage(cell)));
-    const size_t cellRowBytes = static_cast<size_t>(cw) * pixelBytes(cellType);
+    const int type = static_cast<int>(CorImgTypeOf(CorImgAreaImage(source)));
+    const int cellType = static_cast<int>(CorImgTypeOf(CorImgAreaImage(cell)));
+    const size_t cellRowBytes = static_cast<size_t>(cw) * CorImgPixelBytes(cellType);
     double range[2] = {0.0, 1.0};
     if (type == IMC_FLOAT)
         CorImgAreaInfo(source, COR_CTL_INTENSITY_RANGE, 0, 0, range);
@@ -413,7 +388,7 @@ int RenderHalftoneCell(CORAREA cell, CORAREA source, CORCNVTABLE context, RowBuf
     int sw = 0, sh = 0, cw = 0, ch = 0;
     areaSize(source, sw, sh);
     areaSize(cell, cw, ch);
-    const int type = static_cast<int>(typeOfImage(CorImgAreaImage(source)));
+    const int type = static_cast<int>(CorImgTypeOf(CorImgAreaImage(source)));
     LONG bitOffset = 0;
     if (!colour)
         CorImgAreaInfo(cell, COR_AREA_BIT_OFFSET, 0, 0, &bitOffset);
@@ -507,7 +482,7 @@ void whiteRow(BYTE* row, int type, int width, double floatHigh)
     case IMC_GRAY:
     case IMC_PALETTE:
     case IMC_RGB:
-        std::memset(row, 255, n * pixelBytes(type));
+        std::memset(row, 255, n * CorImgPixelBytes(type));
         break;
     case IMC_FLOAT:
         std::fill_n(reinterpret_cast<float*>(row), n, static_cast<float>(floatHigh));
@@ -736,7 +711,7 @@ CORIMG Build::run(CORAREA source, int aw, int ah, int kind, ProgressCallback pro
     const bool halftone = kind == kStripHalftone;
     const bool colourHalftone = halftone && r.halftoneColour == kHalftoneColour;
     const CORIMG sourceImage = CorImgAreaImage(source);
-    const int sourceType = static_cast<int>(typeOfImage(sourceImage));
+    const int sourceType = static_cast<int>(CorImgTypeOf(sourceImage));
     const int stripType = stripTypeOf(kind, sourceType, r.halftoneColour);
     if (stripType < 0 || sourceType == IMC_BILEVEL || r.columns < 1 || r.rows < 1)
         return fail(false);
@@ -899,7 +874,7 @@ int Build::fillBackground(const Plan& p, RowBuffer& buffer)
         return fail(false);
     whiteRow(buffer.at(0), p.stripType, W, p.stripWhite);
     const size_t rowBytes = p.stripType == IMC_BILEVEL ? (static_cast<size_t>(W) + 7) / 8
-                                                       : static_cast<size_t>(W) * pixelBytes(p.stripType);
+                                                       : static_cast<size_t>(W) * CorImgPixelBytes(p.stripType);
     for (int k = 0; k < H; ++k) {
         void* row = CorImgGetRowPtr(whole, k);
         if (cancelled(p.progress, k, p.shift) || !row) {
@@ -932,7 +907,7 @@ int Build::fillCopy(const Plan& p, RowBuffer& buffer)
             if (!dst)
                 failed = true;
             else
-                std::memcpy(dst, buffer.at(0), static_cast<size_t>(M) * pixelBytes(p.sourceType));
+                std::memcpy(dst, buffer.at(0), static_cast<size_t>(M) * CorImgPixelBytes(p.sourceType));
         });
         if (failed)
             return fail(false);
@@ -1155,7 +1130,7 @@ StripLayout LayoutTestStrip(int kind, const TestStripRecord& r, int aw, int ah, 
 
 std::vector<BYTE> StripDisplayTable(CORIMG image)
 {
-    const int type = static_cast<int>(typeOfImage(image));
+    const int type = static_cast<int>(CorImgTypeOf(image));
     LONG bytes = 0;
     CorImgControl(image, COR_CTL_TABLE_BYTES, 0, 0, &bytes);
     std::vector<BYTE> table(static_cast<size_t>(std::max<LONG>(bytes, 0)));

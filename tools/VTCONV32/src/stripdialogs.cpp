@@ -15,6 +15,7 @@
 #include "vtutil/errors.h"
 #include "vtutil/files.h"
 #include "vtutil/placement.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
@@ -335,19 +336,8 @@ constexpr std::array<VtDlgItem, 9> kSecondRangeItems = {{
     {kSecondGroup, "BUTTON", "", kFrame, 0, 164, 28, 148, 52},
 }};
 
-template<size_t A, size_t B>
-constexpr std::array<VtDlgItem, A + B> joined(const std::array<VtDlgItem, A>& a, const std::array<VtDlgItem, B>& b)
-{
-    std::array<VtDlgItem, A + B> out {};
-    for (size_t i = 0; i < A; ++i)
-        out[i] = a[i];
-    for (size_t i = 0; i < B; ++i)
-        out[A + i] = b[i];
-    return out;
-}
-
 constexpr auto kSimpleItems = commonItems(164, 118);
-constexpr auto kComboItems = joined(commonItems(320, 274), kSecondRangeItems);
+constexpr auto kComboItems = vtutil::JoinItems(commonItems(320, 274), kSecondRangeItems);
 
 const VtDlgItem kHalftoneItems[] = {
     {kOneTypeRadio, "BUTTON", "1種類の全ｽｸﾘｰﾝ", kRadio | WS_GROUP, 0, 14, 18, 110, 11},

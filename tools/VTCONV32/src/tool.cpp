@@ -28,9 +28,7 @@ HINSTANCE Module()
 
 std::string Text(UINT id)
 {
-    char buffer[1024];
-    const int n = LoadString(Module(), id, buffer, sizeof buffer);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    return vtutil::LoadText(Module(), id);
 }
 
 int Message(HWND app, HWND owner, const std::string& text, UINT flags)

@@ -148,7 +148,7 @@ class FftWindowOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(FftWindowOnX11, WindowReadoutAndDialogs)
 {
-    fftscreen::expectCleanRun(&showWindowAndDialogs, m_display);
+    runInOwnProcess(showWindowAndDialogs);
 }
 
 } // namespace fftwindowscreen

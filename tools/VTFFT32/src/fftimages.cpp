@@ -38,10 +38,7 @@ bool copyTags(CORIMG from, CORIMG to)
 
 int ImageType(CORIMG image)
 {
-    LONG type = -1;
-    if (image < 0 || CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) != 0)
-        return -1;
-    return static_cast<int>(type);
+    return CorImgTypeOf(image);
 }
 
 bool ImageSize(CORIMG image, int* width, int* height)

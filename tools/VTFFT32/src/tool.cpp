@@ -1,6 +1,8 @@
 // The helpers every part of the FFT tool shares.
 #include "fft.h"
 
+#include "vtutil/resources.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -14,9 +16,7 @@ HINSTANCE Module()
 
 std::string Text(UINT id)
 {
-    char buffer[1024];
-    const int n = LoadString(Module(), id, buffer, sizeof buffer);
-    return n > 0 ? std::string(buffer, static_cast<size_t>(n)) : std::string();
+    return vtutil::LoadText(Module(), id);
 }
 
 std::string Args::text(int i) const

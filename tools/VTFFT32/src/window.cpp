@@ -150,18 +150,10 @@ std::string joined(const std::string& caption, const std::string& value)
     return caption + " " + value;
 }
 
-LONG imageType(CORIMG image)
-{
-    LONG type = -1;
-    if (image < 0 || CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) < 0)
-        return -1;
-    return type;
-}
-
 // Types the forward transform takes: not bilevel, palette or colour.
 bool transformable(CORIMG image)
 {
-    const LONG type = imageType(image);
+    const LONG type = CorImgTypeOf(image);
     return type >= 0 && type != IMC_BILEVEL && type != IMC_PALETTE && type != IMC_RGB && type != IMC_RGB36
         && type != IMC_RGB48;
 }

@@ -158,20 +158,17 @@ struct TemplateRegistrar {
 
 void setNumber(HWND dialog, int id, double value)
 {
-    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+    KseSetValue(dialog, id, value);
 }
 
 double number(HWND dialog, int id)
 {
-    double value = 0.0;
-    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-    return value;
+    return KseValue(dialog, id);
 }
 
 void setRange(HWND dialog, int id, double low, double high)
 {
-    SendDlgItemMessage(dialog, id, KSM_SETMIN, 0, reinterpret_cast<LPARAM>(&low));
-    SendDlgItemMessage(dialog, id, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&high));
+    KseSetRange(dialog, id, low, high);
 }
 
 bool checked(HWND dialog, int id)

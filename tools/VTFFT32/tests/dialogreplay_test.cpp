@@ -102,16 +102,7 @@ std::string dumpSub()
           "End Sub\r\n";
 }
 
-// The recorded statements as lines of a macro (CR LF).
-std::string macroLines(const std::string& recorded)
-{
-    std::string lines;
-    std::istringstream in(recorded);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            lines += line + "\r\n";
-    return lines;
-}
+using batch_run::macroLines;
 
 class FftDialogReplay : public SpectraInProgram {
 protected:

@@ -239,16 +239,7 @@ TEST_F(FftMacro, ExitingAfterMacroCommandsLeavesTheUsersSettingsAsTheyWere)
 
 class FftReplay : public SpectraInProgram { };
 
-// The statements recorded as lines of a macro (CR LF).
-std::string macroLines(const std::string& recorded)
-{
-    std::string lines;
-    std::istringstream in(recorded);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            lines += line + "\r\n";
-    return lines;
-}
+using batch_run::macroLines;
 
 TEST_F(FftReplay, ARecordedSessionReplaysHeadlessToTheSamePixels)
 {

@@ -96,7 +96,7 @@ class BackgroundCorrectionOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(BackgroundCorrectionOnX11, TheDialogShowsItsBandOnlyWithoutABackground)
 {
-    fltscreen::expectCleanRun(&showDialog, m_display);
+    runInOwnProcess(showDialog);
 }
 
 } // namespace backscreen

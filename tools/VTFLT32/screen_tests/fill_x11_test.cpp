@@ -89,7 +89,7 @@ class FillDialogOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(FillDialogOnX11, TheDialogShowsItsSwatchesInTheirColours)
 {
-    fltscreen::expectCleanRun(&showDialog, m_display);
+    runInOwnProcess(showDialog);
 }
 
 } // namespace fillscreen

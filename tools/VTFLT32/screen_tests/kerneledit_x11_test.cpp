@@ -146,7 +146,7 @@ class KernelEditorOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(KernelEditorOnX11, AFiveByFiveKernelShowsItsValuesCentreAndFill)
 {
-    fltscreen::expectCleanRun(&showEditor, m_display);
+    runInOwnProcess(showEditor);
 }
 
 } // namespace kerneleditscreen

@@ -82,7 +82,7 @@ class OpsDialogOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(OpsDialogOnX11, TheDialogShowsBothModes)
 {
-    fltscreen::expectCleanRun(&showDialog, m_display);
+    runInOwnProcess(showDialog);
 }
 
 } // namespace opsscreen

@@ -143,12 +143,12 @@ class OptionDialogsOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(OptionDialogsOnX11, InTheSheetTheDialogsShowInTheirPagesGroup)
 {
-    fltscreen::expectCleanRun(&showInSheet, m_display);
+    runInOwnProcess(showInSheet);
 }
 
 TEST_F(OptionDialogsOnX11, EachOptionDialogShowsInsideItsPagesGroup)
 {
-    fltscreen::expectCleanRun(&showDialogs, m_display);
+    runInOwnProcess(showDialogs);
 }
 
 } // namespace optionsscreen

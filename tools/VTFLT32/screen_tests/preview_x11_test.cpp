@@ -110,7 +110,7 @@ class PreviewOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(PreviewOnX11, TheBoxShowsTheSampleAndShrinksForASmallImage)
 {
-    fltscreen::expectCleanRun(&showPreview, m_display);
+    runInOwnProcess(showPreview);
 }
 
 } // namespace previewscreen

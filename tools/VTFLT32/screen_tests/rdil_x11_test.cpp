@@ -70,7 +70,7 @@ class RestrictedDilationOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(RestrictedDilationOnX11, TheDialogShowsItsListsAndFields)
 {
-    fltscreen::expectCleanRun(&showDialog, m_display);
+    runInOwnProcess(showDialog);
 }
 
 } // namespace rdilscreen

@@ -146,7 +146,7 @@ class FilterSheetOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(FilterSheetOnX11, PagesPreviewApplyAndUndo)
 {
-    fltscreen::expectCleanRun(&showSheet, m_display);
+    runInOwnProcess(showSheet);
 }
 
 } // namespace sheetscreen

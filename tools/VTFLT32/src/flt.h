@@ -34,6 +34,7 @@
 #include "vtflt32.h"
 
 #include "corimg.h"
+#include "kspfx/host.h"
 #include "opxflt.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
@@ -257,10 +258,10 @@ void ReleaseFilterState(HWND app);
 void SetCreationDefaults(FilterToolState& state);
 HINSTANCE Module();
 
-HWND ActiveWindow(HWND app);               // request 9, null when none
-CORIMG ActiveImage(HWND app);              // request 8, -1 when none
-CORIMG WindowImage(HWND app, HWND window); // request 57, -1 when none
-int ImageType(CORIMG image);               // -1 for no image
+using pfx::ActiveImage;      // request 8, -1 when none
+using pfx::ActiveWindow;     // request 9, null when none
+using pfx::WindowImage;      // request 57, -1 when none
+int ImageType(CORIMG image); // -1 for no image
 // A text of the tool's string table ("" when missing).
 std::string Text(UINT id);
 // A message box titled with the main program's caption; while a macro runs

@@ -85,34 +85,9 @@ HINSTANCE Module()
     return reinterpret_cast<HINSTANCE>(GetModuleHandle("VTFLT32"));
 }
 
-HWND ActiveWindow(HWND app)
-{
-    const LRESULT w = pfx::Request(app, REQ_ACTIVE_WINDOW, 0);
-    return w > 0 ? vtHandleFromId<HWND>(static_cast<uint32_t>(w)) : nullptr;
-}
-
-CORIMG ActiveImage(HWND app)
-{
-    const LRESULT image = pfx::Request(app, REQ_ACTIVE_IMAGE, 0);
-    return image > 0 ? static_cast<CORIMG>(image) : -1;
-}
-
-CORIMG WindowImage(HWND app, HWND window)
-{
-    if (!window)
-        return -1;
-    const LRESULT image = pfx::Request(app, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window));
-    return image > 0 ? static_cast<CORIMG>(image) : -1;
-}
-
 int ImageType(CORIMG image)
 {
-    if (image < 0)
-        return -1;
-    LONG type = -1;
-    if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) != 0)
-        return -1;
-    return static_cast<int>(type);
+    return CorImgTypeOf(image);
 }
 
 LONG FrameCount(CORIMG image)
@@ -130,11 +105,7 @@ void ScopedArea::close()
 
 std::string Text(UINT id)
 {
-    char buffer[1024];
-    const int n = LoadString(Module(), id, buffer, sizeof buffer);
-    if (n <= 0)
-        return {};
-    return std::string(buffer, static_cast<size_t>(n));
+    return vtutil::LoadText(Module(), id);
 }
 
 int Message(HWND app, HWND owner, const std::string& message, UINT flags, UINT captionId)
@@ -283,14 +254,12 @@ int RegisterClient(HWND app, ToolClientProc procedure)
 
 double FieldValue(HWND dialog, int id)
 {
-    double value = 0;
-    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-    return value;
+    return KseValue(dialog, id);
 }
 
 void SetFieldValue(HWND dialog, int id, double value)
 {
-    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+    KseSetValue(dialog, id, value);
 }
 
 // The configuration-block calls take the name's address; each call hands

@@ -335,15 +335,7 @@ TEST_F(FilterStatements, ProgressTextsFollowTheFilterOrItsOperation)
 
 const std::string kReplayHelpers = std::string(kPatternSub) + kDumpSub;
 
-std::string asMacroLines(const std::string& recorded)
-{
-    std::string lines;
-    std::istringstream in(recorded);
-    for (std::string l; std::getline(in, l);)
-        if (!l.empty())
-            lines += l + "\r\n";
-    return lines;
-}
+using batch_run::macroLines;
 
 // The statements the engine records play back to the same pixels: shape
 // constants, a stop count of -1, the decimal deviation of local
@@ -383,7 +375,7 @@ TEST_F(FilterStatements, WhatTheEngineRecordsPlaysBackToTheSameImage)
     ASSERT_NE(recorded.find("for imorph = 1 to 2"), std::string::npos) << recorded;
 
     const std::string macro = std::string(kReplayHelpers) + "Sub Main()\r\n Dim ret As Long\r\n Pattern\r\n"
-        + asMacroLines(recorded) + " Dump\r\nEnd Sub\r\n";
+        + macroLines(recorded) + " Dump\r\nEnd Sub\r\n";
     const batch_run::Outcome o = batch_run::runMacro("Main", macro);
     ASSERT_EQ(o.status, 0) << macro << o.out << o.err;
     EXPECT_EQ(dumpedSamples(o.out), expected) << recorded << o.out << o.err;

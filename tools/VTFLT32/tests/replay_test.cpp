@@ -24,16 +24,7 @@ constexpr int kGaussSizeField = 1124; // the size of the Gaussian's options
 
 const std::string kHelpers = std::string(kPatternSub) + kDumpSub;
 
-// The recorded lines as lines of a macro (CR LF).
-std::string macroLines(const std::string& recorded)
-{
-    std::string lines;
-    std::istringstream in(recorded);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            lines += line + "\r\n";
-    return lines;
-}
+using batch_run::macroLines;
 
 using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
 

@@ -212,21 +212,12 @@ private:
     ExactAreaDialog* m_dialog = nullptr;
     COLORREF m_colour = kDefaultColour;
     int m_flag = 0;
-    LRESULT m_result = 0;
 };
 
 // The one library object, the library's tool object of the kit.
-class ExtendedAoiDll : public pfx::Tool, public CkPluginDll {
+class ExtendedAoiDll : public pfx::TaskTool<ExtendedAoiTask> {
 public:
     int menu(const pfx::MenuCall& call) override;
-    LONG beginCommand(const MacroCall& call) override;
-    int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
-
-    ExtendedAoiTask* task(bool create) { return create ? m_task.make(MainWindow()) : m_task.get(); }
-    void dropTask() { m_task.drop(); }
-
-private:
-    pfx::TaskSlot<ExtendedAoiTask> m_task;
 };
 
 ExtendedAoiDll& theModule()
@@ -271,18 +262,8 @@ void ExtendedAoiTask::setColour(COLORREF colour)
 BOOL ExtendedAoiTask::OnShowTaskDlg(BOOL show)
 {
     PfxRecordFunction("VtAoiExShow()");
-    if (!m_dialog) {
-        m_dialog = new ExactAreaDialog(*this, MainWindow());
-        m_dialog->SetTask(this);
-        if (!m_dialog->Create()) {
-            delete m_dialog;
-            m_dialog = nullptr;
-            return FALSE;
-        }
-    }
-    ShowWindow(m_dialog->hwnd(), show ? SW_SHOW : SW_HIDE);
-    if (show)
-        SetActiveWindow(m_dialog->hwnd());
+    if (!ShowTaskWindow(m_dialog, show, [this] { return new ExactAreaDialog(*this, MainWindow()); }))
+        return FALSE;
     UpdateWindow(m_dialog->hwnd());
     return TRUE;
 }
@@ -290,11 +271,8 @@ BOOL ExtendedAoiTask::OnShowTaskDlg(BOOL show)
 int ExtendedAoiTask::ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
     m_flag = flag;
-    m_result = 0;
     const int handled = CkPluginTask::ClientProc(window, slot, flag, event, wParam, lParam);
-    if (event == TE_APP_EXIT)
-        return 0;
-    return m_result != 0 ? static_cast<int>(m_result) : handled;
+    return event == TE_APP_EXIT ? 0 : handled;
 }
 
 LRESULT ExtendedAoiTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -699,17 +677,6 @@ int ExtendedAoiDll::menu(const pfx::MenuCall& call)
         return -1;
     task->OnShowTaskDlg(TRUE);
     return 0;
-}
-
-LONG ExtendedAoiDll::beginCommand(const MacroCall& call)
-{
-    Enter(call.mainWindow, pfx::ProgressOf(call.progress));
-    return task(true) ? 0 : MCR_NO_MEMORY;
-}
-
-int ExtendedAoiDll::event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
-{
-    return pfx::TaskEvent(task(false), window, slot, flag, event, wParam, lParam, [this] { dropTask(); });
 }
 
 } // namespace

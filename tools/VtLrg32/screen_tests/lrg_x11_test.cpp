@@ -97,7 +97,7 @@ class LrgDialogOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(LrgDialogOnX11, SpectrumPanelAndPreview)
 {
-    lrgscreen::expectCleanRun(&showDialog, m_display);
+    runInOwnProcess(showDialog);
 }
 
 } // namespace lrgdialogscreen

@@ -399,33 +399,9 @@ void FilterDialog::trackBarMoved(HWND bar, WPARAM wParam)
     GetScrollInfo(bar, SB_CTL, &info);
     const int page = id == kStrengthBar ? 2 : 500;
     int pos = info.nPos;
-    switch (code) {
-    case SB_LINELEFT:
-        --pos;
-        break;
-    case SB_LINERIGHT:
-        ++pos;
-        break;
-    case SB_PAGELEFT:
-        pos -= page;
-        break;
-    case SB_PAGERIGHT:
-        pos += page;
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        pos = HIWORD(wParam); // the positions fit in 16 bits
-        break;
-    case SB_LEFT:
-        pos = info.nMin;
-        break;
-    case SB_RIGHT:
-        pos = info.nMax;
-        break;
-    default:
+    // The positions fit in 16 bits.
+    if (!vtsysScrollTarget(code, info.nPos, page, HIWORD(wParam), info.nMin, info.nMax, TRUE, &pos))
         return;
-    }
-    pos = std::clamp(pos, info.nMin, info.nMax);
     if (pos == info.nPos && code != SB_THUMBPOSITION)
         return;
     SetScrollPos(bar, SB_CTL, pos, TRUE);

@@ -58,16 +58,7 @@ const std::string kHelpers = "Sub Make()\r\n"
                              " Print s\r\n"
                              "End Sub\r\n";
 
-// The recorded statements as lines of a macro (CR LF).
-std::string macroLines(const std::string& recorded)
-{
-    std::string lines;
-    std::istringstream in(recorded);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty())
-            lines += line + "\r\n";
-    return lines;
-}
+using batch_run::macroLines;
 
 // What the dialog is set to before one Apply.
 struct Setting {

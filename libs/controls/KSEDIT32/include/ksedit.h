@@ -142,4 +142,24 @@ VT_EXPORT INT_PTR CALLBACK KsEditStyleDlgProc(HWND dialog, UINT msg, WPARAM wPar
 /* Not supported: -1. */
 VT_EXPORT INT CALLBACK KsEditSizeToText(DWORD style, DWORD exStyle, HFONT font, LPSTR text);
 
+#ifdef __cplusplus
+/* The number in the numeric edit `id` of `dialog` (0 when there is none),
+ * setting it, and setting its bounds (the minimum first). */
+inline double KseValue(HWND dialog, int id)
+{
+    double value = 0.0;
+    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+    return value;
+}
+inline void KseSetValue(HWND dialog, int id, double value)
+{
+    SendDlgItemMessage(dialog, id, KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&value));
+}
+inline void KseSetRange(HWND dialog, int id, double low, double high)
+{
+    SendDlgItemMessage(dialog, id, KSM_SETMIN, 0, reinterpret_cast<LPARAM>(&low));
+    SendDlgItemMessage(dialog, id, KSM_SETMAX, 0, reinterpret_cast<LPARAM>(&high));
+}
+#endif
+
 #endif /* KSEDIT_H */

@@ -64,35 +64,9 @@ void showPortion(HWND dialog, int portion)
 
 void scroll(HWND dialog, WORD code, int thumb)
 {
-    HWND bar = GetDlgItem(dialog, KSSD_PORTION);
-    int pos = GetScrollPos(bar, SB_CTL);
-    switch (code) {
-    case SB_LINELEFT:
-        --pos;
-        break;
-    case SB_LINERIGHT:
-        ++pos;
-        break;
-    case SB_PAGELEFT:
-        pos -= 2;
-        break;
-    case SB_PAGERIGHT:
-        pos += 2;
-        break;
-    case SB_LEFT:
-        pos = 0;
-        break;
-    case SB_RIGHT:
-        pos = 7;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        pos = thumb;
-        break;
-    default:
-        return;
-    }
-    showPortion(dialog, std::clamp(pos, 0, 7));
+    int pos = 0;
+    if (vtsysScrollTarget(code, GetScrollPos(GetDlgItem(dialog, KSSD_PORTION), SB_CTL), 2, thumb, 0, 7, TRUE, &pos))
+        showPortion(dialog, pos);
 }
 
 DWORD chosenStyle(HWND dialog, DWORD old)

@@ -266,6 +266,28 @@ TEST_F(KsEditTest, MessagesKeepValueAndRange)
     }
 }
 
+// The helpers a dialog reads and sets a field of its own through: the
+// same messages to the field its id names, the minimum set first; a
+// missing field reads 0.
+TEST_F(KsEditTest, DialogHelpersReachTheFieldByItsId)
+{
+    HWND c = create(KSES_REAL);
+    KseSetRange(m_parent, 101, -2, 8.5);
+    EXPECT_EQ(get(c, KSM_GETMIN), -2);
+    EXPECT_EQ(get(c, KSM_GETMAX), 8.5);
+    KseSetValue(m_parent, 101, 3.25);
+    EXPECT_EQ(KseValue(m_parent, 101), 3.25);
+    EXPECT_EQ(innerText(c), "3.25");
+    KseSetValue(m_parent, 101, 40);
+    EXPECT_EQ(KseValue(m_parent, 101), 8.5);
+    // A minimum above the old maximum raises it, which the next maximum sets.
+    KseSetRange(m_parent, 101, 20, 30);
+    EXPECT_EQ(get(c, KSM_GETMIN), 20);
+    EXPECT_EQ(get(c, KSM_GETMAX), 30);
+    EXPECT_EQ(KseValue(m_parent, 999), 0.0);
+    DestroyWindow(c);
+}
+
 TEST_F(KsEditTest, StepLimitAndSelection)
 {
     HWND c = create(KSES_REAL);

@@ -352,6 +352,10 @@ typedef void(CALLBACK* GrDrawProc)(HDC dc, LONG_PTR user);
 /* A new graph from the template, the caller's first GR_GRAPH_COPY bytes
  * over it when record is not null; null when memory is short. */
 VT_EXPORT HGRGRAPH GrGraphCreate(const GrGraph* record);
+/* The template a new graph starts from (what GrGraphCreate(nullptr) gives),
+ * written over the first GR_GRAPH_COPY bytes of record, the rest left as it
+ * is; 0, or GRE_BADARG for a null record. */
+VT_EXPORT LONG GrGraphTemplate(GrGraph* record);
 /* Destroys the plots from the head and the graph; 0, or GRE_NOGRAPH. */
 VT_EXPORT LONG GrGraphDestroy(HGRGRAPH graph);
 /* A new plot appended to the graph's list; null for a bad graph or when

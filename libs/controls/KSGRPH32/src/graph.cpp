@@ -578,6 +578,15 @@ double sourceValue(const GrDataSource& s, size_t i)
 
 using namespace ksgrph;
 
+VT_EXPORT LONG GrGraphTemplate(GrGraph* record)
+{
+    if (record == nullptr)
+        return GRE_BADARG;
+    const GrGraph t = graphTemplate();
+    std::memcpy(record, &t, GR_GRAPH_COPY);
+    return GRE_OK;
+}
+
 VT_EXPORT HGRGRAPH GrGraphCreate(const GrGraph* record)
 {
     try {

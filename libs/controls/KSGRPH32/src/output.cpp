@@ -175,21 +175,8 @@ HGLOBAL renderPicture(HGRGRAPH graph, HWND window, const RECT* rect, GrDrawProc 
         *again = saved;
     if (!metafile)
         return nullptr;
-
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, sizeof(METAFILEPICT));
-    auto* picture = block ? static_cast<METAFILEPICT*>(GlobalLock(block)) : nullptr;
-    if (!picture) {
-        if (block)
-            GlobalFree(block);
-        DeleteMetaFile(metafile);
-        return nullptr;
-    }
-    picture->mm = MM_ANISOTROPIC;
-    picture->xExt = mulDiv(w + 1, 2540, screenDpi(LOGPIXELSX));
-    picture->yExt = mulDiv(h + 1, 2540, screenDpi(LOGPIXELSY));
-    picture->hMF = metafile;
-    GlobalUnlock(block);
-    return block;
+    return vtsysMetaFilePicture(
+        metafile, mulDiv(w + 1, 2540, screenDpi(LOGPIXELSX)), mulDiv(h + 1, 2540, screenDpi(LOGPIXELSY)));
 }
 
 // The SVG document and the bitmap of a picture, set on the open clipboard

@@ -49,6 +49,30 @@ TEST(GrGraphCreate, NullRecordGivesTheTemplate)
     GrGraphDestroy(g);
 }
 
+// A tool fills its own record from the template before it changes a few
+// fields: the same bytes a new graph's record holds, the tool's bytes past
+// the copied part kept.
+TEST(GrGraphTemplate, WritesTheRecordOfANewGraphAndKeepsTheRest)
+{
+    HGRGRAPH g = GrGraphCreate(nullptr);
+    ASSERT_NE(g, nullptr);
+    GrGraph created {};
+    std::memset(&created, 0xA5, sizeof created);
+    ASSERT_EQ(GrGraphControl(g, GRC_RECORD, 0, reinterpret_cast<LONG_PTR>(&created), nullptr), 0);
+    GrGraphDestroy(g);
+    GrGraph filled {};
+    std::memset(&filled, 0xA5, sizeof filled);
+    ASSERT_EQ(GrGraphTemplate(&filled), GRE_OK);
+    EXPECT_EQ(std::memcmp(&filled, &created, sizeof filled), 0);
+    EXPECT_STREQ(filled.title.text, "Graph");
+    EXPECT_EQ(filled.type, GRT_LINE);
+    EXPECT_EQ(filled.axis[GR_AXIS_X].range[1], 1.0);
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&filled);
+    for (size_t i = GR_GRAPH_COPY; i < sizeof filled; ++i)
+        ASSERT_EQ(bytes[i], 0xA5) << "byte " << i;
+    EXPECT_EQ(GrGraphTemplate(nullptr), GRE_BADARG);
+}
+
 TEST(GrPlotCreate, NullRecordGivesAnEnabledSquareMarkerPlotWithoutData)
 {
     HGRGRAPH g = GrGraphCreate(nullptr);

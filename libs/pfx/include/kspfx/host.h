@@ -57,6 +57,12 @@ VTSYS_API int ImageWindowCount(HWND mainWindow);
 VTSYS_API std::vector<ImageWindow> ImageWindows(HWND mainWindow);
 // The windows of ImageWindows alone.
 VTSYS_API std::vector<HWND> ImageWindowHandles(HWND mainWindow);
+// The active image window (REQ_ACTIVE_WINDOW), null when there is none.
+VTSYS_API HWND ActiveWindow(HWND mainWindow);
+// The core image of the active image window (REQ_ACTIVE_IMAGE) and the one
+// `window` shows (REQ_WINDOW_IMAGE); -1 when there is none.
+VTSYS_API int32_t ActiveImage(HWND mainWindow);
+VTSYS_API int32_t WindowImage(HWND mainWindow, HWND window);
 // The title the program shows for `window` (REQ_WINDOW_TEXT); empty when
 // it has none.
 VTSYS_API std::string WindowTitle(HWND mainWindow, HWND window);

@@ -132,6 +132,25 @@ protected:
     // Events without a handler: the default window procedure's answer.
     virtual LRESULT OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefTaskProc(UINT message, WPARAM wParam, LPARAM lParam);
+    // The task's window (a CkTaskDlg) shown, and made active, or hidden;
+    // `make` makes it at its first showing, for this task.  FALSE when it
+    // cannot be created (it is then gone again).
+    template<typename Window, typename Make> BOOL ShowTaskWindow(Window*& window, BOOL show, Make&& make)
+    {
+        if (!window) {
+            window = make();
+            window->SetTask(this);
+            if (!window->Create()) {
+                delete window;
+                window = nullptr;
+                return FALSE;
+            }
+        }
+        ShowWindow(window->hwnd(), show ? SW_SHOW : SW_HIDE);
+        if (show)
+            SetActiveWindow(window->hwnd());
+        return TRUE;
+    }
     HWND m_eventWindow = nullptr;
 
 private:

@@ -16,6 +16,7 @@
 
 #include "kspfx/export.h"
 #include "kspfx/host.h"
+#include "kspfx/kspfx.h"
 #include "macrodispatch.h"
 
 #include <algorithm>
@@ -177,6 +178,29 @@ public:
 
 private:
     Task* m_task = nullptr;
+};
+
+// A tool of the plug-in framework whose work is its one task: a macro
+// command makes the task first (no memory without it), and the client
+// procedure's events go to the task (TaskEvent).  A tool whose task cannot
+// always go at once overrides dropTask.
+template<typename Task> class TaskTool : public Tool, public CkPluginDll {
+public:
+    Task* task(bool create) { return create ? m_task.make(MainWindow()) : m_task.get(); }
+    virtual void dropTask() { m_task.drop(); }
+
+    LONG beginCommand(const MacroCall& call) override
+    {
+        Enter(call.mainWindow, ProgressOf(call.progress));
+        return task(true) ? 0 : kMacroRefused;
+    }
+    int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override
+    {
+        return TaskEvent(task(false), window, slot, flag, event, wParam, lParam, [this] { dropTask(); });
+    }
+
+protected:
+    TaskSlot<Task> m_task;
 };
 
 // The library's one tool object of class T, made at its first use.

@@ -75,9 +75,7 @@ void setNumber(HWND dialog, int id, double low, double high, double value)
 
 double number(HWND dialog, int id)
 {
-    double value = 0.0;
-    SendDlgItemMessage(dialog, id, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&value));
-    return value;
+    return KseValue(dialog, id);
 }
 
 } // namespace vtins

@@ -54,9 +54,7 @@ vtovrl::MacroPlot* newPlot()
 {
     auto* plot = new vtovrl::MacroPlot;
     GrGraph graph {};
-    HGRGRAPH probe = GrGraphCreate(nullptr);
-    GrGraphControl(probe, GRC_RECORD, 0, reinterpret_cast<LONG_PTR>(&graph), nullptr);
-    GrGraphDestroy(probe);
+    GrGraphTemplate(&graph);
     std::snprintf(graph.xLabel.text, sizeof graph.xLabel.text, "x-axis");
     std::snprintf(graph.yLabel.text, sizeof graph.yLabel.text, "y-axis");
     plot->graphSettings = graph;

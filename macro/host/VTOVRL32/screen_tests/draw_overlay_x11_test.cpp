@@ -108,7 +108,7 @@ class OverlayDrawingOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(OverlayDrawingOnX11, DrawingsWithHandlesAndADragReachTheScreen)
 {
-    expectCleanRun(&drawOn, m_display);
+    runInOwnProcess(drawOn);
 }
 
 } // namespace drawscreen

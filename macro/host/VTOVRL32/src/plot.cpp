@@ -15,6 +15,7 @@
 #include "vtfile32.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/files.h"
+#include "vtutil/menurows.h"
 #include "vtutil/settings.h"
 
 #include <vtsys/winbase.h>
@@ -58,12 +59,7 @@ struct TemplateRegistrar {
     TemplateRegistrar() { vtsysRegisterDialogTemplate(vtsysModuleFromAddress(&kPlotTemplate), &kPlotTemplate); }
 } g_templates;
 
-struct MenuEntry {
-    UINT id;
-    const char* text;
-};
-
-const MenuEntry kFileMenu[] = {
+const MenuRow kFileMenu[] = {
     {kCopyGraph, "ｸﾞﾗﾌをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&C)"},
     {kPrintGraph, "ｸﾞﾗﾌの印刷(&P)"},
     {0, nullptr},
@@ -105,16 +101,6 @@ std::unique_ptr<MacroPlot> unlink(MacroPlot* plot)
     return nullptr;
 }
 
-bool graphTemplate(GrGraph& record)
-{
-    HGRGRAPH probe = GrGraphCreate(nullptr);
-    if (!probe)
-        return false;
-    GrGraphControl(probe, GRC_RECORD, 0, reinterpret_cast<LONG_PTR>(&record), nullptr);
-    GrGraphDestroy(probe);
-    return true;
-}
-
 bool plotTemplate(GrPlot& record)
 {
     HGRGRAPH probe = GrGraphCreate(nullptr);
@@ -153,17 +139,7 @@ bool commaDecimal(const MacroPlot& plot)
 
 HMENU createPlotMenu()
 {
-    HMENU bar = CreateMenu();
-    HMENU file = bar ? CreatePopupMenu() : nullptr;
-    if (!file) {
-        if (bar)
-            DestroyMenu(bar);
-        return nullptr;
-    }
-    for (const MenuEntry& e : kFileMenu)
-        AppendMenu(file, e.text ? MF_STRING : MF_SEPARATOR, e.id, e.text);
-    AppendMenu(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(file), "ﾌｧｲﾙ(&F)");
-    return bar;
+    return CreateMenuBar("ﾌｧｲﾙ(&F)", kFileMenu);
 }
 
 // The graph's rectangle in the window's client coordinates.
@@ -356,7 +332,7 @@ MacroPlot* createPlot(HWND owner, HWND mainWindow, const char* title)
         return nullptr;
     plot->owner = owner ? owner : mainWindow;
     plot->mainWindow = mainWindow;
-    if (!graphTemplate(plot->graphSettings) || !plotTemplate(plot->plotSettings))
+    if (GrGraphTemplate(&plot->graphSettings) != GRE_OK || !plotTemplate(plot->plotSettings))
         return nullptr;
     putTemplateText(plot->graphSettings.title, "Graph");
     putTemplateText(plot->graphSettings.xLabel, "x-axis");

@@ -185,7 +185,7 @@ class DemoPlayerOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(DemoPlayerOnX11, PlayerPlayingWindowAndTheChoiceOfAnOverview)
 {
-    expectCleanRun(&showPlayer, m_display);
+    runInOwnProcess(showPlayer);
 }
 
 } // namespace demoscreen

@@ -106,7 +106,6 @@ private:
     ReadSettings m_read;
     std::string m_listFolder;
     std::string m_listFile;
-    LRESULT m_result = 0;
     bool m_playing = false;
     bool m_endRequested = false;
 };

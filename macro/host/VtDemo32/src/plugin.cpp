@@ -111,36 +111,21 @@ std::string macroFileOf(const MacroPlayEntry& entry)
 }
 
 // The one library object, the library's tool object of the kit.
-class DemoApp : public pfx::Tool, public CkPluginDll {
+class DemoApp : public pfx::TaskTool<DemoTask> {
 public:
     ~DemoApp() override { dropTask(); }
     int menu(const pfx::MenuCall& call) override;
-    LONG beginCommand(const MacroCall& call) override;
-    int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 
-    DemoTask* task(bool create)
-    {
-        if (!m_task && create && MainWindow())
-            m_task = new DemoTask(MainWindow());
-        return m_task;
-    }
-    // The task is forgotten before it goes: unregistering its client
-    // procedure may bring events that must find no task.
     // A task that is playing goes when its play loop has ended (the loop
     // serves messages, among them the one that ends the program).
-    void dropTask()
+    void dropTask() override
     {
-        if (m_task && m_task->playing()) {
-            m_task->endAfterPlaying();
+        if (DemoTask* playing = m_task.get(); playing && playing->playing()) {
+            playing->endAfterPlaying();
             return;
         }
-        DemoTask* task = m_task;
-        m_task = nullptr;
-        delete task;
+        m_task.drop();
     }
-
-private:
-    DemoTask* m_task = nullptr;
 };
 
 DemoApp& theApp()
@@ -215,20 +200,10 @@ std::string DemoTask::programFolder() const
 BOOL DemoTask::OnShowTaskDlg(BOOL show)
 {
     PfxRecordFunction("VtDemoShow(%d)", show);
-    if (!m_window) {
+    return ShowTaskWindow(m_window, show, [this] {
         LoadMacroLists(m_listFolder, lists);
-        m_window = new PlayerWindow(*this, MainWindow());
-        m_window->SetTask(this);
-        if (!m_window->Create()) {
-            delete m_window;
-            m_window = nullptr;
-            return FALSE;
-        }
-    }
-    ShowWindow(m_window->hwnd(), show ? SW_SHOW : SW_HIDE);
-    if (show)
-        SetActiveWindow(m_window->hwnd());
-    return TRUE;
+        return new PlayerWindow(*this, MainWindow());
+    });
 }
 
 int DemoTask::setListFolder(const char* text)
@@ -297,11 +272,8 @@ void DemoTask::showOverview()
 
 int DemoTask::ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    m_result = 0;
     const int handled = CkPluginTask::ClientProc(window, slot, flag, event, wParam, lParam);
-    if (event == TE_APP_EXIT)
-        return 0;
-    return m_result != 0 ? static_cast<int>(m_result) : handled;
+    return event == TE_APP_EXIT ? 0 : handled;
 }
 
 LRESULT DemoTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -422,17 +394,6 @@ int DemoApp::menu(const pfx::MenuCall& call)
     if (call.code == 1)
         task->OnShowTaskDlg(TRUE);
     return 0;
-}
-
-LONG DemoApp::beginCommand(const MacroCall& call)
-{
-    Enter(call.mainWindow, pfx::ProgressOf(call.progress));
-    return task(true) ? 0 : MCR_NO_MEMORY;
-}
-
-int DemoApp::event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
-{
-    return pfx::TaskEvent(task(false), window, slot, flag, event, wParam, lParam, [this] { dropTask(); });
 }
 
 } // namespace vtdemo

@@ -112,7 +112,7 @@ class MenuEditorOnX11 : public vttest::ManagedScreenTest { };
 
 TEST_F(MenuEditorOnX11, BothTreesAndTheOptionPagesShow)
 {
-    expectCleanRun(&showEditor, m_display);
+    runInOwnProcess(showEditor);
 }
 
 } // namespace menuedscreen

@@ -219,6 +219,11 @@ VT_EXPORT CORIMG CorImgCreateEx(int width, int height, int frames, int type, int
 VT_EXPORT int CorImgFree(CORIMG image);
 /* Bytes of one row, 0 for a bad type or width, -1 when it overflows. */
 VT_EXPORT LONG CorImgLineBytes(int width, int type);
+/* The image's type (COR_CTL_TYPE), -1 for a bad image. */
+VT_EXPORT LONG CorImgTypeOf(CORIMG image);
+/* Bytes of one pixel, for buffers of whole pixels: those of a row one pixel
+   wide, so 1 for IMC_BILEVEL, and 1 for a type the core does not know. */
+VT_EXPORT LONG CorImgPixelBytes(int type);
 /* Levels of a type: 256 for 8-bit and bilevel, 4096 for 12-bit, 65536 for
    16-bit and floating point. */
 VT_EXPORT LONG CorImgTypeLevels(int type);

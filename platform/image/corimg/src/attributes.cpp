@@ -503,6 +503,12 @@ try {
 }
 VT_EXPORT_GUARD(COR_ERR_INTERNAL)
 
+VT_EXPORT LONG CorImgTypeOf(CORIMG image)
+{
+    LONG type = -1;
+    return CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) == 0 ? type : -1;
+}
+
 VT_EXPORT int CorImgAreaInfo(CORAREA area, int code, LONG param1, LONG param2, void* data)
 try {
     // The answer of a code the area keeps, or this for its image's.

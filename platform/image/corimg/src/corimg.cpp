@@ -419,6 +419,11 @@ VT_EXPORT LONG CorImgLineBytes(int width, int type)
     return line > INT_MAX ? -1 : static_cast<LONG>(line);
 }
 
+VT_EXPORT LONG CorImgPixelBytes(int type)
+{
+    return validType(type) ? static_cast<LONG>(lineBytes64(1, type)) : 1;
+}
+
 VT_EXPORT LONG CorImgTypeLevels(int type)
 {
     return validType(type) ? levelsOf(type) : COR_ERR_BAD_TYPE;

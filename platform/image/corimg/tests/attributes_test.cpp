@@ -153,6 +153,22 @@ TEST(CorImgAttributes, SettableAttributesRoundTrip)
     }
 }
 
+// The type read in one call: every type an image is made of, -1 for a
+// handle that names no image (never made, negative, freed).
+TEST(CorImgTypeOf, TheTypeOfEveryImageAndNoneOfABadHandle)
+{
+    for (const Fixed& f : kFixed) {
+        const CORIMG img = CorImgCreate(7, 3, f.type, 0);
+        ASSERT_GE(img, 0);
+        EXPECT_EQ(CorImgTypeOf(img), f.type);
+        CorImgFree(img);
+        EXPECT_EQ(CorImgTypeOf(img), -1) << "freed image of type " << f.type;
+    }
+    EXPECT_EQ(CorImgTypeOf(-1), -1);
+    EXPECT_EQ(CorImgTypeOf(-5), -1);
+    EXPECT_EQ(CorImgTypeOf(1 << 30), -1);
+}
+
 TEST(CorImgAttributes, TextsAreCutToTheCallersBuffer)
 {
     const CORIMG img = CorImgCreate(1, 1, IMC_GRAY, 0);

@@ -111,6 +111,34 @@ TEST(CorImgCreate, regression_overflow_size_refused)
     EXPECT_EQ(CorImgLineBytes(0x7fffffff, IMC_RGB48), -1);
 }
 
+// A pixel's bytes as the types are laid out: samples of 1 byte (grey,
+// palette, colour), 2 (12- and 16-bit) or 4 (floating point), 3 of them a
+// colour pixel; a bilevel pixel and a type the core does not know count
+// as 1, so that a buffer of whole pixels is never empty.
+TEST(CorImgPixelBytes, EveryTypeAndUnknownOnes)
+{
+    struct Case {
+        int type;
+        LONG bytes;
+    };
+    const Case cases[] = {
+        {IMC_BILEVEL, 1},
+        {IMC_GRAY, 1},
+        {IMC_PALETTE, 1},
+        {IMC_RGB, 3},
+        {IMC_GRAY12, 2},
+        {IMC_FLOAT, 4},
+        {IMC_GRAY16, 2},
+        {IMC_RGB36, 6},
+        {IMC_RGB48, 6},
+        {7, 1},
+        {-1, 1},
+        {10, 1},
+    };
+    for (const Case& t : cases)
+        EXPECT_EQ(CorImgPixelBytes(t.type), t.bytes) << "type " << t.type;
+}
+
 // Frames of 32 MB and more are mapped apart from the smaller ones: around
 // that size and around the 8 MB from which pages are advised to be large,
 // and with rows that do not end on a page, a new frame (created or

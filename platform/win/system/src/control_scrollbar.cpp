@@ -234,6 +234,39 @@ LRESULT scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 
 using namespace vtsys::controls;
 
+VT_EXPORT BOOL vtsysScrollTarget(int code, int pos, int page, int thumb, int first, int last, BOOL ends, int* out)
+{
+    switch (code) {
+    case SB_LINEUP:
+        --pos;
+        break;
+    case SB_LINEDOWN:
+        ++pos;
+        break;
+    case SB_PAGEUP:
+        pos -= page;
+        break;
+    case SB_PAGEDOWN:
+        pos += page;
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        pos = thumb;
+        break;
+    case SB_TOP:
+    case SB_BOTTOM:
+        if (!ends)
+            return FALSE;
+        pos = code == SB_TOP ? first : last;
+        break;
+    default:
+        return FALSE;
+    }
+    if (out)
+        *out = pos < first ? first : last < pos ? last : pos;
+    return TRUE;
+}
+
 VT_EXPORT int SetScrollInfo(HWND hwnd, int nBar, LPCSCROLLINFO info, BOOL redraw)
 {
     if (!info)

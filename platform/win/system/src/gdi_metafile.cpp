@@ -8,8 +8,10 @@
 //   u16 op  u32 int count  u32 byte count  i32 ints[]  u8 bytes[]
 // Objects selected while recording travel inside their records (pen style,
 // width, colour; brush style, colour, hatch; LOGFONT bytes; palette entries),
-// so a metafile holds no handles.
+// so a metafile holds no handles.  A metafile picture's block
+// (vtsysMetaFilePicture) is global memory of the system layer.
 #include "gdi_internal.h"
+#include "vtsys/winbase.h"
 
 #include <cmath>
 #include <cstring>
@@ -558,6 +560,23 @@ VT_EXPORT BOOL PlayEnhMetaFile(HDC hdc, HENHMETAFILE metafile, const RECT* rect)
     play(hdc, *m);
     RestoreDC(hdc, saved);
     return TRUE;
+}
+
+VT_EXPORT HGLOBAL vtsysMetaFilePicture(HMETAFILE metafile, LONG xExt, LONG yExt)
+{
+    if (!metafile)
+        return nullptr;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT | GMEM_DDESHARE, sizeof(METAFILEPICT));
+    auto* picture = block ? static_cast<METAFILEPICT*>(GlobalLock(block)) : nullptr;
+    if (!picture) {
+        if (block)
+            GlobalFree(block);
+        DeleteMetaFile(metafile);
+        return nullptr;
+    }
+    *picture = METAFILEPICT {MM_ANISOTROPIC, xExt, yExt, metafile};
+    GlobalUnlock(block);
+    return block;
 }
 
 VT_EXPORT BOOL DeleteEnhMetaFile(HENHMETAFILE metafile)

@@ -143,6 +143,30 @@ TEST_F(ClipboardTest, PicturesTakeTheirMetafileWithThem)
     CloseClipboard();
 }
 
+// The block a metafile picture travels in: the metafile, anisotropic, with
+// the extents asked for; nothing for no metafile.
+TEST(MetaFilePicture, TheBlockHoldsTheMetafileAndItsExtents)
+{
+    HDC dc = CreateMetaFile(nullptr);
+    LineTo(dc, 10, 10);
+    HMETAFILE mf = CloseMetaFile(dc);
+    ASSERT_NE(mf, nullptr);
+    HGLOBAL block = vtsysMetaFilePicture(mf, 2540, 1270);
+    ASSERT_NE(block, nullptr);
+    ASSERT_GE(GlobalSize(block), sizeof(METAFILEPICT));
+    const auto* p = static_cast<const METAFILEPICT*>(GlobalLock(block));
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->mm, MM_ANISOTROPIC);
+    EXPECT_EQ(p->xExt, 2540);
+    EXPECT_EQ(p->yExt, 1270);
+    EXPECT_EQ(p->hMF, mf);
+    GlobalUnlock(block);
+    EXPECT_GT(GetMetaFileBitsEx(mf, 0, nullptr), 0u);
+    DeleteMetaFile(mf);
+    GlobalFree(block);
+    EXPECT_EQ(vtsysMetaFilePicture(nullptr, 100, 100), nullptr);
+}
+
 TEST(Dde, CallsWithoutAnInstanceFail)
 {
     DWORD inst = 77; // not an instance of ours: nothing to change

@@ -216,4 +216,42 @@ TEST(ScrollWindowArgs, RefusesAWindowThatIsGone)
     EXPECT_FALSE(ScrollWindow(vtHandleFromId<HWND>(0x7ffffff0u), 1, 1, nullptr, nullptr));
 }
 
+// A bar of positions 0..7 at 3, paged by 2, its thumb dragged to 6: each
+// code's place, kept on the bar; the ends only for a caller that takes
+// them; the other codes (SB_ENDSCROLL, unknown ones) move nothing.
+TEST(ScrollTarget, EveryCodeOfABarFrom0To7)
+{
+    struct Case {
+        int code, pos, thumb;
+        BOOL ends;
+        BOOL moves;
+        int expected;
+    };
+    const Case cases[] = {
+        {SB_LINEUP, 3, 6, TRUE, TRUE, 2},
+        {SB_LINEDOWN, 3, 6, TRUE, TRUE, 4},
+        {SB_PAGEUP, 3, 6, TRUE, TRUE, 1},
+        {SB_PAGEDOWN, 3, 6, TRUE, TRUE, 5},
+        {SB_THUMBTRACK, 3, 6, TRUE, TRUE, 6},
+        {SB_THUMBPOSITION, 3, 6, TRUE, TRUE, 6},
+        {SB_TOP, 3, 6, TRUE, TRUE, 0},
+        {SB_BOTTOM, 3, 6, TRUE, TRUE, 7},
+        {SB_TOP, 3, 6, FALSE, FALSE, -1},
+        {SB_BOTTOM, 3, 6, FALSE, FALSE, -1},
+        {SB_ENDSCROLL, 3, 6, TRUE, FALSE, -1},
+        {42, 3, 6, TRUE, FALSE, -1},
+        {SB_LINEUP, 0, 6, TRUE, TRUE, 0},
+        {SB_PAGEDOWN, 7, 6, TRUE, TRUE, 7},
+        {SB_PAGEUP, 1, 6, FALSE, TRUE, 0},
+        {SB_THUMBTRACK, 3, -4, TRUE, TRUE, 0},
+        {SB_THUMBTRACK, 3, 300, TRUE, TRUE, 7},
+    };
+    for (const Case& c : cases) {
+        int out = -1;
+        EXPECT_EQ(vtsysScrollTarget(c.code, c.pos, 2, c.thumb, 0, 7, c.ends, &out), c.moves)
+            << "code " << c.code << " from " << c.pos;
+        EXPECT_EQ(out, c.expected) << "code " << c.code << " from " << c.pos;
+    }
+}
+
 } // namespace

@@ -614,6 +614,12 @@ VT_EXPORT BOOL SetScrollRange(HWND hwnd, int nBar, int minPos, int maxPos, BOOL 
 VT_EXPORT BOOL GetScrollRange(HWND hwnd, int nBar, LPINT minPos, LPINT maxPos);
 VT_EXPORT BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show);
 VT_EXPORT BOOL EnableScrollBar(HWND hwnd, UINT sbFlags, UINT arrows);
+/* Where a scroll bar's code moves the position pos: a line (1) or a page
+ * back or forward, to thumb for SB_THUMBTRACK and SB_THUMBPOSITION and,
+ * when ends is nonzero, to first or last for SB_TOP and SB_BOTTOM; the
+ * result kept within first..last.  FALSE, *out untouched, for any other
+ * code. */
+VT_EXPORT BOOL vtsysScrollTarget(int code, int pos, int page, int thumb, int first, int last, BOOL ends, int* out);
 
 #define OBJID_VSCROLL ((LONG)0xFFFFFFFB)
 #define OBJID_HSCROLL ((LONG)0xFFFFFFFA)

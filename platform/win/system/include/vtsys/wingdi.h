@@ -751,6 +751,11 @@ VT_EXPORT HENHMETAFILE SetEnhMetaFileBits(UINT size, const BYTE* data);
  * metafile is unknown or enhanced or the size is not positive) and copies
  * it into out when size is at least that. */
 VT_EXPORT UINT vtsysMetaFileToSvg(HMETAFILE metafile, int width, int height, char* out, UINT size);
+/* A metafile picture (the block of CF_METAFILEPICT) holding metafile,
+ * MM_ANISOTROPIC with the extents given (in 0.01 mm).  Null for a null
+ * metafile, and when there is no memory for the block: the metafile is
+ * then deleted, so it is the picture's either way. */
+VT_EXPORT HGLOBAL vtsysMetaFilePicture(HMETAFILE metafile, LONG xExt, LONG yExt);
 
 /* Window painting helpers of the window manager. */
 VT_EXPORT BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rect, const RECT* clip);
