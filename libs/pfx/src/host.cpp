@@ -2,6 +2,7 @@
 #include "kspfx/host.h"
 
 #include "vtproto/apprequest.h"
+#include "vtsys/commdlg.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -124,6 +125,26 @@ int Message(HWND mainWindow, HWND owner, const std::string& caption, const std::
         return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDCANCEL;
     }
     return MessageBox(owner, text.c_str(), caption.c_str(), flags);
+}
+
+std::string AskFile(HWND owner, bool save, const char* filter, const char* folder, const char* title, DWORD flags,
+    const std::string& name, const char* extension)
+{
+    char file[MAX_PATH] = {};
+    std::snprintf(file, sizeof file, "%s", name.c_str());
+    OPENFILENAME ofn {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.lpstrFilter = filter;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = folder;
+    ofn.lpstrTitle = title;
+    ofn.lpstrDefExt = extension;
+    ofn.Flags = flags;
+    if (!(save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn)))
+        return {};
+    return file;
 }
 
 } // namespace pfx

@@ -3,6 +3,7 @@
 // dialog.
 #include "dyetool.h"
 
+#include "kspfx/host.h"
 #include "kspfx/windowclass.h"
 #include "ksedit.h"
 #include "vtproto/appmsg.h"
@@ -615,22 +616,10 @@ void ManagerDialog::saveAs()
 {
     char folder[MAX_PATH] = {};
     GetDyePath(main(), folder);
-    char file[MAX_PATH] = {};
-    std::snprintf(file, sizeof file, "%s", m_name.c_str());
-    const char filter[] = "Dye files (*.vtd)\0*.vtd\0";
-    OPENFILENAME ofn {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd();
-    ofn.lpstrFilter = filter;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = folder;
-    ofn.lpstrTitle = "Save Dye As";
-    ofn.lpstrDefExt = "vtd";
-    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST;
-    if (!GetSaveFileName(&ofn))
+    const std::string path = pfx::AskFile(hwnd(), true, "Dye files (*.vtd)\0*.vtd\0", folder, "Save Dye As",
+        OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST, m_name, "vtd");
+    if (path.empty())
         return;
-    const std::string path = file;
     const size_t slash = path.find_last_of("\\/");
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
     if (slash != std::string::npos)
@@ -673,20 +662,10 @@ void ManagerDialog::changeFolder()
     // The folder of a dye file the user picks there becomes the dye folder.
     char folder[MAX_PATH] = {};
     GetDyePath(main(), folder);
-    char file[MAX_PATH] = {};
-    const char filter[] = "Dye files (*.vtd)\0*.vtd\0All files (*.*)\0*.*\0";
-    OPENFILENAME ofn {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = hwnd();
-    ofn.lpstrFilter = filter;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = folder;
-    ofn.lpstrTitle = "Dye Folder";
-    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST;
-    if (!GetOpenFileName(&ofn))
+    const std::string path = pfx::AskFile(hwnd(), false, "Dye files (*.vtd)\0*.vtd\0All files (*.*)\0*.*\0", folder,
+        "Dye Folder", OFN_HIDEREADONLY | OFN_PATHMUSTEXIST);
+    if (path.empty())
         return;
-    const std::string path = file;
     const size_t slash = path.find_last_of("\\/");
     if (slash == std::string::npos) {
         MessageBeep(MB_ICONEXCLAMATION);
@@ -785,41 +764,34 @@ bool ManagerDialog::onCommand(WPARAM wParam, LPARAM lParam)
             modified(true);
         }
         return true;
-    case kColourButton:
-        if (code == BN_CLICKED)
-            chooseColour();
-        return true;
     case kSwatch:
         if (code == STN_DBLCLK && IsWindowEnabled(item(kSwatch)))
             chooseColour();
         return true;
-    case kSaveButton:
-        if (code == BN_CLICKED)
-            save();
-        return true;
-    case kSaveAsButton:
-        if (code == BN_CLICKED)
-            saveAs();
-        return true;
-    case kDeleteButton:
-        if (code == BN_CLICKED)
-            remove();
-        return true;
-    case kFolderButton:
-        if (code == BN_CLICKED)
-            changeFolder();
-        return true;
-    case kAddButton:
-        if (code == BN_CLICKED)
-            add();
-        return true;
-    case kApplyButton:
-        if (code == BN_CLICKED)
-            apply();
-        return true;
     default:
-        return CkTaskDlg::onCommand(wParam, lParam);
+        break;
     }
+    // What each button does when clicked.
+    static const struct {
+        int id;
+        void (*press)(ManagerDialog&);
+    } kButtons[] = {
+        {kColourButton, [](ManagerDialog& d) { d.chooseColour(); }},
+        {kSaveButton, [](ManagerDialog& d) { d.save(); }},
+        {kSaveAsButton, [](ManagerDialog& d) { d.saveAs(); }},
+        {kDeleteButton, [](ManagerDialog& d) { d.remove(); }},
+        {kFolderButton, [](ManagerDialog& d) { d.changeFolder(); }},
+        {kAddButton, [](ManagerDialog& d) { d.add(); }},
+        {kApplyButton, [](ManagerDialog& d) { d.apply(); }},
+    };
+    for (const auto& b : kButtons) {
+        if (b.id == id) {
+            if (code == BN_CLICKED)
+                b.press(*this);
+            return true;
+        }
+    }
+    return CkTaskDlg::onCommand(wParam, lParam);
 }
 
 void ManagerDialog::onOK()

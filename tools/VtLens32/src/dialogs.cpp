@@ -21,6 +21,8 @@ namespace lens {
 
 namespace {
 
+const char kLensFilter[] = "Lens files (*.vtl)\0*.vtl\0\0";
+
 enum : int {
     kManagerId = 101,
     kApplyId = 102,
@@ -544,20 +546,9 @@ void ManagerDialog::addLens()
 void ManagerDialog::saveAs()
 {
     const std::string folder = lensFolder(m_app);
-    char file[MAX_PATH] = {};
-    static const char kFilter[] = "Lens files (*.vtl)\0*.vtl\0\0";
-    OPENFILENAME ofn {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = m_hwnd;
-    ofn.lpstrFilter = kFilter;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = folder.c_str();
-    ofn.lpstrTitle = "Save Lens As";
-    ofn.Flags = OFN_HIDEREADONLY;
-    if (!GetSaveFileName(&ofn))
+    const std::string path = pfx::AskFile(m_hwnd, true, kLensFilter, folder.c_str(), "Save Lens As", OFN_HIDEREADONLY);
+    if (path.empty())
         return;
-    const std::string path = file;
     const size_t slash = path.find_last_of("/\\");
     const std::string previous = m_name;
     if (slash != std::string::npos)
@@ -594,20 +585,10 @@ void ManagerDialog::chooseFolder()
     if (!leaveEdits())
         return;
     const std::string folder = lensFolder(m_app);
-    char file[MAX_PATH] = {};
-    static const char kFilter[] = "Lens files (*.vtl)\0*.vtl\0\0";
-    OPENFILENAME ofn {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = m_hwnd;
-    ofn.lpstrFilter = kFilter;
-    ofn.lpstrFile = file;
-    ofn.nMaxFile = sizeof file;
-    ofn.lpstrInitialDir = folder.c_str();
-    ofn.lpstrTitle = "Choose the Lens Folder";
-    ofn.Flags = OFN_HIDEREADONLY;
-    if (!GetOpenFileName(&ofn))
+    const std::string path
+        = pfx::AskFile(m_hwnd, false, kLensFilter, folder.c_str(), "Choose the Lens Folder", OFN_HIDEREADONLY);
+    if (path.empty())
         return;
-    const std::string path = file;
     const size_t slash = path.find_last_of("/\\");
     if (slash == std::string::npos)
         return;

@@ -91,6 +91,13 @@ inline ProgressCallback ProgressOf(ProgressCallback* progress)
 // otherwise.
 VTSYS_API int Message(HWND mainWindow, HWND owner, const std::string& caption, const std::string& text, UINT flags);
 
+// The file the user picks in the open (or, with `save`, the save) dialog
+// over `owner`: starting in `folder` with `name` in the name field, the
+// dialog's OFN_ `flags`, `extension` added to a name typed without one
+// (null: none).  Empty when the user cancels.
+VTSYS_API std::string AskFile(HWND owner, bool save, const char* filter, const char* folder, const char* title,
+    DWORD flags, const std::string& name = {}, const char* extension = nullptr);
+
 } // namespace pfx
 
 #endif // KSPFX_HOST_H
