@@ -41,6 +41,10 @@ protected:
     {
         closeTool();
         removeFolder(folder);
+        // A test's answers capture its own locals: none outlives it.
+        vtsys::harness::setDialogResponder(nullptr);
+        vtsys::harness::setFileDialogResponder(nullptr);
+        vtsys::harness::setMessageBoxResponder(nullptr);
     }
 
     // An 8-bit image of `frames` frames in a window of the program.

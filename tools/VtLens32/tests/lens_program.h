@@ -66,6 +66,10 @@ protected:
         for (CORIMG image : images)
             CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
         closeTool();
+        // A test's answers capture its own locals: none outlives it.
+        vtsys::harness::setDialogResponder(nullptr);
+        vtsys::harness::setFileDialogResponder(nullptr);
+        vtsys::harness::setMessageBoxResponder(nullptr);
     }
 
     // The manager from its menu item; what `steps` do in it.

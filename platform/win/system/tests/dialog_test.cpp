@@ -427,6 +427,12 @@ TEST(DialogMnemonics, TheUnderlinedLetterPressesItsControl)
             c.keys(dlg);
         });
         EXPECT_EQ(DialogBox(nullptr, "DLG_MNEMONICS", nullptr, mnemonicProc), c.answer);
+        // The releases typed after the answer went with the dialog: Alt and
+        // Shift are released again, so that they stay down for no test that
+        // follows.
+        harness::keyUp(VK_MENU);
+        harness::keyUp(VK_SHIFT);
+        harness::pumpPending();
         EXPECT_EQ(answered.name, c.text);
         EXPECT_EQ(answered.keep, c.keep);
     }
