@@ -266,6 +266,11 @@ endfunction()
 # so the narrower kernels are checked on a machine that would choose wider
 # ones.
 function(vt_add_kernel_level_tests target filter)
+  # The sanitizers make the reference loops several times slower.
+  set(timeout 300)
+  if(VT_SANITIZE)
+    set(timeout 900)
+  endif()
   foreach(level ${ARGN})
     add_test(NAME ${target}_${level}_kernels
              COMMAND ${target} --gtest_filter=${filter}
@@ -273,7 +278,7 @@ function(vt_add_kernel_level_tests target filter)
     # Skipped (77) where the processor has no level above the cap: the
     # uncapped tests already ran those kernels.
     set_tests_properties(${target}_${level}_kernels PROPERTIES
-      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VISTREL_CPU_MAX=${level};VT_KERNEL_LEVEL_RUN=1" TIMEOUT 300
+      ENVIRONMENT "QT_QPA_PLATFORM=offscreen;VISTREL_CPU_MAX=${level};VT_KERNEL_LEVEL_RUN=1" TIMEOUT ${timeout}
       SKIP_RETURN_CODE 77)
   endforeach()
 endfunction()
