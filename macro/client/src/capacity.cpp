@@ -72,9 +72,13 @@ char* CallerTexts::substitute(char* p, size_t size, bool readFirst)
 
 LONG CallerTexts::deliver(LONG result)
 {
+    // A command that failed wrote no answer: the caller's texts stay as
+    // they were, not emptied by the blank buffers it was given.
+    if (result < 0)
+        return result;
     for (const Copy& c : m_copies)
         if (strnlen(c.buffer.get(), c.size) >= c.room)
-            return result < 0 ? result : MCR_DOES_NOT_FIT;
+            return MCR_DOES_NOT_FIT;
     for (const Copy& c : m_copies) {
         const size_t length = strnlen(c.buffer.get(), c.size);
         std::memcpy(c.caller, c.buffer.get(), length);

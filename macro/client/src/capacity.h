@@ -48,7 +48,8 @@ public:
     // readFirst the caller's text is copied in for the command to read.
     char* substitute(char* p, size_t size, bool readFirst);
     // result; MCR_DOES_NOT_FIT (and nothing written) when a text does not fit
-    // its caller's buffer and the command succeeded.
+    // its caller's buffer and the command succeeded.  After a failure
+    // (result below 0) nothing is written.
     LONG deliver(LONG result);
 
 private:

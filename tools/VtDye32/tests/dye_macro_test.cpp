@@ -122,6 +122,10 @@ TEST_F(DyeMacro, ReadingCommandsWithGoodTooSmallAndWrongArguments)
             "dye -1 is not one of the 3"},
         {"IndexCount", " s = Space$(100)\r\n Show \"r\", VtDyeGetStr(\"\", DYE_NAME, 3, s)\r\n", 0, "r -7\n",
             "dye 3 is not one of the 3"},
+        // A refused command leaves a buffer too small for any name as it was.
+        {"IndexPastTheEndKeepsTheText",
+            " s = \"kept\"\r\n Show \"r\", VtDyeGetStr(\"\", DYE_NAME, 3, s)\r\n Print \"s \" & s\r\n", 0,
+            "r -7\ns kept\n", "dye 3 is not one of the 3"},
         {"TextAttribute12", " s = Space$(100)\r\n Show \"r\", VtDyeGetStr(\"\", 12, 0, s)\r\n", 0, "r -5\n",
             "attribute 12"},
         {"SetAttribute11", " Show \"r\", VtDyeSetStr(\"\", 11, \"/tmp/\")\r\n", 0, "r -5\n", "attribute 11"},

@@ -96,6 +96,10 @@ TEST(LensMacro, ReadingCommandsWithGoodTooSmallAndWrongArguments)
         {"IndexIsCount", " r = VtLensGetStr(LENS_NAME, 2, t): Show \"r\", r\r\n", 0, "r -7\n",
             "index 2 is not one of the 2 lenses"},
         {"IndexBelow0", " r = VtLensGetStr(LENS_NAME, -1, t): Show \"r\", r\r\n", 0, "r -7\n", "index -1"},
+        // A refused command leaves the text as it was.
+        {"IndexBelow0KeepsTheText",
+            " t = \"kept\": r = VtLensGetStr(LENS_NAME, -1, t): Show \"r\", r: ShowText \"t\", t\r\n", 0,
+            "r -7\nt [kept]\n", "index -1"},
         {"NameTooSmall", " t = Space(4): r = VtLensGetStr(LENS_NAME, 0, t): Show \"r\", r\r\n", 0, "r -7\n",
             "too small"},
         {"Folder", " r = VtLensGetStr(LENS_FOLDER, 0, t): Show \"r\", r: ShowText \"t\", t\r\n", 0, folderShown.c_str(),
