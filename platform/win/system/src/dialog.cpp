@@ -373,6 +373,12 @@ HWND createFromTemplate(HINSTANCE instance, const VtDlgTemplate* t, HWND owner, 
         DialogState* after = stateOf(dlg);
         if (first && after && !after->ended)
             setDialogFocus(dlg, first);
+    } else if (DialogState* after = IsWindow(dlg) ? stateOf(dlg) : nullptr) {
+        // The procedure set the focus itself: the dialog's activation
+        // brings the keys back there, not to the first tab stop.
+        HWND focus = GetFocus();
+        if (focus && IsChild(dlg, focus))
+            after->lastFocus = focus;
     }
     if (!IsWindow(dlg))
         return nullptr;
@@ -605,9 +611,12 @@ VT_EXPORT LRESULT DefDlgProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lParam
         }
         if (!IsWindow(dialog))
             return 0;
-        // WM_INITDIALOG not handled: focus goes to the first control.
-        if (msg == WM_INITDIALOG)
-            return TRUE;
+        // WM_INITDIALOG answered FALSE: the focus goes to the first control
+        // unless the procedure gave it to one of the dialog's controls.
+        if (msg == WM_INITDIALOG) {
+            HWND focus = GetFocus();
+            return focus && IsChild(dialog, focus) ? FALSE : TRUE;
+        }
     } else if (proc && msg == WM_NCDESTROY) {
         proc(dialog, msg, wParam, lParam);
     }

@@ -154,6 +154,27 @@ TEST_F(DialogTest, TypedTextReachesTheEditAndEnterPressesTheDefaultButton)
     EXPECT_EQ(form.count, 12u);
 }
 
+INT_PTR focusCountProc(HWND dlg, UINT msg, WPARAM, LPARAM)
+{
+    if (msg != WM_INITDIALOG)
+        return FALSE;
+    SetFocus(GetDlgItem(dlg, IdCount));
+    return FALSE; // the procedure chose the focus itself
+}
+
+// A procedure that sets the focus in WM_INITDIALOG and answers FALSE keeps
+// that focus when the window manager activates the dialog: Enter there
+// then presses the default button, not the first tab stop.
+TEST_F(DialogTest, TheFocusChosenAtInitialisationStaysWhenTheDialogIsActivated)
+{
+    HWND dlg = CreateDialogParam(nullptr, "DLG_TESTFORM", nullptr, focusCountProc, 0);
+    ASSERT_TRUE(dlg);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IdCount));
+    SendMessage(dlg, WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, IdCount));
+    DestroyWindow(dlg);
+}
+
 TEST_F(DialogTest, EscapeCancels)
 {
     harness::setDialogResponder([](HWND) {
