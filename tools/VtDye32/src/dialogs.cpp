@@ -378,7 +378,15 @@ bool ManagerDialog::onInitDialog()
     }
     refill();
     matchFrame();
-    return true;
+    // The keys start in the name list, so that Enter ends the manager with
+    // OK: the list comes last in the template (its dropped list lies over
+    // the controls below it), and the first control that takes the keys,
+    // the Add button, would take Enter for itself.
+    HWND list = item(kNameList);
+    if (!IsWindowEnabled(list))
+        return true;
+    SetFocus(list);
+    return false;
 }
 
 void ManagerDialog::enable(bool any)
