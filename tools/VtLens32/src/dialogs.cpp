@@ -246,7 +246,7 @@ public:
             if (result != -8)
                 return;
         } else {
-            PfxRecordFunction("VtLensApply(%s, %s)", Quoted(m_name).c_str(), ModeName(mode));
+            PfxRecordFunction("VtLensApply(%s, %s)", PfxMakeQuoteString(m_name.c_str()).c_str(), ModeName(mode));
         }
         endDialog(IDOK);
     }
@@ -540,7 +540,8 @@ void ManagerDialog::addLens()
         return;
     }
     refill();
-    PfxRecordFunction("VtLensAdd(%s, %g, %g, %g)", Quoted(m_name).c_str(), m_values[0], m_values[1], m_values[2]);
+    PfxRecordFunction(
+        "VtLensAdd(%s, %g, %g, %g)", PfxMakeQuoteString(m_name.c_str()).c_str(), m_values[0], m_values[1], m_values[2]);
 }
 
 void ManagerDialog::saveAs()
@@ -575,7 +576,7 @@ void ManagerDialog::deleteLens()
         Message(m_hwnd, format("The lens %s could not be deleted.", m_name), MB_OK | MB_ICONWARNING);
         return;
     }
-    PfxRecordFunction("VtLensDelete(%s)", Quoted(m_name).c_str());
+    PfxRecordFunction("VtLensDelete(%s)", PfxMakeQuoteString(m_name.c_str()).c_str());
     m_name.clear();
     refill();
 }

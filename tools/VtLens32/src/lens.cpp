@@ -143,17 +143,6 @@ int ApplyLens(HWND app, const char* name, int mode, std::string* why)
     return 0;
 }
 
-std::string Quoted(const std::string& text)
-{
-    std::string out = "\"";
-    for (const char c : text) {
-        out += c;
-        if (c == '"')
-            out += '"';
-    }
-    return out + "\"";
-}
-
 int Message(HWND owner, const std::string& text, UINT flags)
 {
     return pfx::Message(PfxMainWindow(), owner, "Lens Manager", text, flags);

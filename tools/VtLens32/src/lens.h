@@ -51,9 +51,6 @@ const char* ModeName(int mode);
 // frames before it keep theirs).  What went wrong is said in *why.
 int ApplyLens(HWND app, const char* name, int mode, std::string* why);
 
-// A text as a string literal of the macro language.
-std::string Quoted(const std::string& text);
-
 // A message box of the tool; on the error output while a macro runs or
 // without a main window (IDNO for a question, IDCANCEL otherwise).
 int Message(HWND owner, const std::string& text, UINT flags);

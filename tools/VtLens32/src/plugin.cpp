@@ -50,7 +50,7 @@ public:
         PfxSendPluginMessage(REQ_SET_BUSY_CODE, kHelpContext);
         std::string chosen;
         if (RunManager(*this, std::string(), &chosen)) {
-            PfxRecordString(("vtStrFixed = " + Quoted(chosen)).c_str());
+            PfxRecordString(("vtStrFixed = " + PfxMakeQuoteString(chosen.c_str())).c_str());
             PfxRecordFunction("VtLensSelect(vtStrFixed)");
         }
         return TRUE;
