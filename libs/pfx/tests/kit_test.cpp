@@ -439,6 +439,48 @@ TEST(KitTaskEvent, EventsReachTheTaskAndTheExitEndsIt)
     }
 }
 
+// A task of the framework that counts the tasks alive.
+int g_liveTasks = 0;
+struct CountedTask : CkPluginTask {
+    explicit CountedTask(HWND main)
+        : CkPluginTask(main, "Counted")
+    {
+        ++g_liveTasks;
+    }
+    ~CountedTask() override { --g_liveTasks; }
+    BOOL OnShowTaskDlg(BOOL) override { return TRUE; }
+};
+struct CountedTool : pfx::TaskTool<CountedTask> { };
+
+// A task made for a main window that is gone (the program closed it, a
+// second main window came) is dropped when the task is next asked for, and
+// a new one serves the live main window.
+TEST(KitTaskTool, ATaskOfAMainWindowThatIsGoneIsDropped)
+{
+    HWND first = CreateWindow("STATIC", "first main", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND second = CreateWindow("STATIC", "second main", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(first && second);
+    {
+        CountedTool tool;
+        tool.Enter(first, nullptr);
+        CountedTask* made = tool.task(true);
+        ASSERT_NE(made, nullptr);
+        EXPECT_EQ(made->MainWindow(), first);
+        EXPECT_EQ(tool.task(false), made);
+        DestroyWindow(first);
+        EXPECT_EQ(tool.task(false), nullptr);
+        EXPECT_EQ(g_liveTasks, 0);
+        tool.Enter(second, nullptr);
+        CountedTask* again = tool.task(true);
+        ASSERT_NE(again, nullptr);
+        EXPECT_EQ(again->MainWindow(), second);
+        EXPECT_EQ(g_liveTasks, 1);
+        tool.dropTask();
+    }
+    EXPECT_EQ(g_liveTasks, 0);
+    DestroyWindow(second);
+}
+
 } // namespace
 
 // The macro language writes a double quote inside a string literal as two.

@@ -157,27 +157,17 @@ private:
     ZoomWindow* m_window = nullptr;
 };
 
-// The library's tool object.
-class LocZoomTool : public pfx::Tool, public CkPluginDll {
+// The library's tool object: the kit's tool of one task, with the report
+// object besides.
+class LocZoomTool : public pfx::TaskTool<LocZoomTask> {
 public:
     ~LocZoomTool() override;
 
     int menu(const pfx::MenuCall& call) override;
-    LONG beginCommand(const MacroCall& call) override;
-    int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
-
-    LocZoomTask* task(bool create)
-    {
-        if (m_task.get() && !IsWindow(m_task.get()->MainWindow()))
-            m_task.drop();
-        return create ? m_task.make(MainWindow()) : m_task.get();
-    }
-    void dropTask() { m_task.drop(); }
     // The report object, registered once while the library is loaded.
     void registerReport(HWND mainWindow);
 
 private:
-    pfx::TaskSlot<LocZoomTask> m_task;
     LONG m_report = 0;
     HWND m_reportWindow = nullptr;
 };
@@ -665,17 +655,6 @@ int LocZoomTool::menu(const pfx::MenuCall& call)
         return -1;
     t->OnShowTaskDlg(TRUE);
     return 0;
-}
-
-LONG LocZoomTool::beginCommand(const MacroCall& call)
-{
-    Enter(call.mainWindow, pfx::ProgressOf(call.progress));
-    return task(true) ? 0 : MCR_NO_MEMORY;
-}
-
-int LocZoomTool::event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
-{
-    return pfx::TaskEvent(task(false), window, slot, flag, event, wParam, lParam, [this] { dropTask(); });
 }
 
 // ---- Macro commands ----

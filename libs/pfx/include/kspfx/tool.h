@@ -182,11 +182,18 @@ private:
 
 // A tool of the plug-in framework whose work is its one task: a macro
 // command makes the task first (no memory without it), and the client
-// procedure's events go to the task (TaskEvent).  A tool whose task cannot
-// always go at once overrides dropTask.
+// procedure's events go to the task (TaskEvent).  A task whose main window
+// is gone serves nothing any more: it is dropped when the task is next
+// asked for.  A tool whose task cannot always go at once overrides
+// dropTask.
 template<typename Task> class TaskTool : public Tool, public CkPluginDll {
 public:
-    Task* task(bool create) { return create ? m_task.make(MainWindow()) : m_task.get(); }
+    Task* task(bool create)
+    {
+        if (m_task.get() && !IsWindow(m_task.get()->MainWindow()))
+            dropTask();
+        return create ? m_task.make(MainWindow()) : m_task.get();
+    }
     virtual void dropTask() { m_task.drop(); }
 
     LONG beginCommand(const MacroCall& call) override
