@@ -19,25 +19,12 @@ namespace dye {
 
 namespace {
 
-class DyeDll : public pfx::Tool, public CkPluginDll {
+class DyeDll : public pfx::TaskTool<DyeTask> {
 public:
     // The task goes with the library (it registers no client procedure, so
     // no exit event ends it before).
-    ~DyeDll() override { m_task.drop(); }
+    ~DyeDll() override { dropTask(); }
     int menu(const pfx::MenuCall& call) override;
-    LONG beginCommand(const MacroCall& call) override;
-
-    // The task of the latest entry call's main window: one made for a main
-    // window that is gone is dropped first.
-    DyeTask* task(bool create)
-    {
-        if (m_task.get() && m_task.get()->MainWindow() != MainWindow())
-            m_task.drop();
-        return create ? m_task.make(MainWindow()) : m_task.get();
-    }
-
-private:
-    pfx::TaskSlot<DyeTask> m_task;
 };
 
 DyeDll& theModule()
@@ -55,12 +42,6 @@ int DyeDll::menu(const pfx::MenuCall& call)
         return -1;
     task->OnShowTaskDlg(TRUE);
     return 0;
-}
-
-LONG DyeDll::beginCommand(const MacroCall& call)
-{
-    Enter(call.mainWindow, pfx::ProgressOf(call.progress));
-    return task(true) ? 0 : MCR_NO_MEMORY;
 }
 
 // The request's arguments.

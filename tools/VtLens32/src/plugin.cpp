@@ -101,37 +101,21 @@ private:
     bool m_built = false;
 };
 
-class LensTool : public pfx::Tool, public CkPluginDll {
+class LensTool : public pfx::TaskTool<LensTask> {
 public:
-    ~LensTool() override { m_task.drop(); }
+    ~LensTool() override { dropTask(); }
 
     int menu(const pfx::MenuCall& call) override
     {
         Enter(call.mainWindow, call.progress);
         if (call.code != 1)
             return -1;
-        LensTask* t = task();
+        LensTask* t = task(true);
         if (!t)
             return -1;
         t->OnShowTaskDlg(TRUE);
         return 0;
     }
-    LONG beginCommand(const MacroCall& call) override
-    {
-        Enter(call.mainWindow, pfx::ProgressOf(call.progress));
-        return task() ? 0 : MCR_NO_MEMORY;
-    }
-
-    LensTask* task()
-    {
-        // A task of a main window that is gone serves nothing any more.
-        if (m_task.get() && !IsWindow(m_task.get()->MainWindow()))
-            m_task.drop();
-        return m_task.make(MainWindow());
-    }
-
-private:
-    pfx::TaskSlot<LensTask> m_task;
 };
 
 namespace {
@@ -196,7 +180,7 @@ LONG vtlens32::serveVtLensSelect(const MacroCall& call)
         initial.pop_back();
     if (initial.size() < 2)
         initial.clear();
-    LensTask* task = tool().task();
+    LensTask* task = tool().task(true);
     if (!task)
         return MCR_NO_MEMORY;
     std::string chosen;
@@ -263,7 +247,7 @@ LONG vtlens32::serveVtLensGetLong(const MacroCall& call)
     if (attribute != kCount)
         return refuse(
             "VtLensGetLong", MCR_BAD_ARGUMENT, "attribute must be LENS_COUNT (10), not " + std::to_string(attribute));
-    LensTask* task = tool().task();
+    LensTask* task = tool().task(true);
     if (!task)
         return MCR_NO_MEMORY;
     *out = task->rebuildList();
@@ -285,7 +269,7 @@ LONG vtlens32::serveVtLensGetStr(const MacroCall& call)
     if (attribute != kLensName)
         return refuse("VtLensGetStr", MCR_UNKNOWN_ATTRIBUTE,
             "attribute must be LENS_FOLDER or LENS_NAME (20, 21), not " + std::to_string(attribute));
-    LensTask* task = tool().task();
+    LensTask* task = tool().task(true);
     if (!task)
         return MCR_NO_MEMORY;
     const char* name = task->lens(index);
