@@ -144,6 +144,50 @@ TEST(BatchUserState, aBatchRunLeavesTheUsersSettingsAndDataAsTheyWere)
     EXPECT_EQ(filesBelow(u.data), dataBefore) << batch.output();
 }
 
+// A batch run that ends with the local zoom window open (its zoom and
+// cross changed, the window moved) after the dye and lens managers were
+// chosen in and their folders set exits 0, finds the user's settings and
+// data as they were, and leaves its macro file as it was.
+TEST(BatchUserState, aBatchRunEndingWithTheDyeLensAndLocalZoomWindowsLeavesTheUsersStateAsItWas)
+{
+    const UserFolders u = freshUser("smalltools");
+    fs::create_directories(u.config + "/VistrelPrime");
+    std::ofstream(u.config + "/VistrelPrime/vtwin32.ini", std::ios::binary) << "[DDEEXCEL]\r\nSheet=Lab\r\n";
+    const std::string dyes = u.root + "/dyes/", lenses = u.root + "/lenses/";
+    fs::create_directories(dyes);
+    fs::create_directories(lenses);
+    std::ofstream(dyes + "T520.vtd", std::ios::binary) << "[Definition]\r\nWavelength=520\r\n";
+    std::ofstream(lenses + "Plan 10x.vtl", std::ios::binary)
+        << "[LensDefinition]\r\nMagnification=10\r\nNumericAperture=0.25\r\nRefractiveIndex=1\r\n";
+    const auto configBefore = filesBelow(u.config);
+    const auto dataBefore = filesBelow(u.data);
+    const auto foldersBefore = filesBelow(u.root + "/dyes");
+
+    const std::string script = u.root + "/smalltools.vtm";
+    const std::string text = "Sub Main()\r\n Dim s As String, n As Integer\r\n"
+                             " Print \"dyes \" & VtDyeSetStr(\"\", DYE_FOLDER, \""
+        + dyes + "\")\r\n Print \"lenses \" & VtLensSetStr(LENS_FOLDER, \"" + lenses
+        + "\")\r\n s = \"T520\" & Space$(300)\r\n Print \"dye \" & VtDyeSelect(s)\r\n"
+          " vtStrFixed = \"Plan 10x\"\r\n Print \"lens \" & VtLensSelect(vtStrFixed)\r\n"
+          " n = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n"
+          " Print \"zoom \" & VtLocZoomShow(1)\r\n Print \"set \" & VtLocZoomSet(VT_LZ_ZOOM, 400)\r\n"
+          " Print \"cross \" & VtLocZoomSet(VT_LZ_CROSS, 1)\r\n Print \"move \" & VtLocZoomMove(40, 50)\r\n"
+          " Print \"pos \" & VtLocZoomSetPos(10, 10)\r\n"
+          " n = 0\r\n Print \"open \" & VtLocZoomGet(102, n) & \" \" & n\r\n"
+          "End Sub\r\n";
+    batch_run::writeText(script, text);
+    Process batch("VTWIN32", {"--headless", "-S", script, "-M", "Main"}, u.env);
+    ASSERT_EQ(batch.wait(), 0) << batch.output();
+    for (const char* line : {"dyes 0\n", "lenses 0\n", "dye 0\n", "lens 0\n", "zoom 0\n", "set 0\n", "cross 0\n",
+             "move 0\n", "pos 0\n", "open 0 1\n"})
+        EXPECT_NE(batch.output().find(line), std::string::npos) << line << batch.output();
+
+    EXPECT_EQ(filesBelow(u.config), configBefore) << batch.output();
+    EXPECT_EQ(filesBelow(u.data), dataBefore) << batch.output();
+    EXPECT_EQ(filesBelow(u.root + "/dyes"), foldersBefore) << batch.output();
+    EXPECT_EQ(readText(script), text);
+}
+
 // The user's scripts and the images a signal keeps are in one folder
 // ($XDG_DATA_HOME/VistrelPrime), and nothing is made in a second one.
 TEST(UserDataFolder, theRecoveredImagesAreBesideTheScripts)
