@@ -290,6 +290,13 @@ LONG vtlens32::serveVtLensSetStr(const MacroCall& call)
     if (attribute != kFolder)
         return refuse("VtLensSetStr", MCR_UNKNOWN_ATTRIBUTE,
             "attribute must be LENS_FOLDER (20), not " + std::to_string(attribute));
+    // The folder is kept with a separator at its end in a 260-byte buffer
+    // with its terminator: a longer one would not be stored at all.
+    const size_t length = strnlen(text, MAX_PATH + 1);
+    const bool separated = length > 0 && (text[length - 1] == '/' || text[length - 1] == '\\');
+    if (length + (separated ? 0 : 1) >= MAX_PATH)
+        return refuse("VtLensSetStr", MCR_BAD_ARGUMENT,
+            "the lens folder must be a path of at most " + std::to_string(MAX_PATH - 2) + " characters");
     SetLensPath(call.mainWindow, text);
     return 0;
 }

@@ -72,6 +72,8 @@ TEST(LensMacro, ReadingCommandsWithGoodTooSmallAndWrongArguments)
     const std::string byPath = " r = VtLensGetSng(\"" + folder.file("Oil 100x")
         + "\", LENS_REFINDEX, s): Show \"r\", r: ShowMilli \"v\", s\r\n";
     const std::string folderShown = "r 0\nt [" + folder.path() + "]\n";
+    const std::string folderKept = "r -7\nt [" + folder.path() + "]\n";
+    const std::string longest = "r 0\nt [/" + std::string(257, 'a') + "/]\n";
     const macro_cases::Case cases[] = {
         {"Count", " r = VtLensGetLong(LENS_COUNT, n): Show \"r\", r: Show \"n\", n\r\n", 0, "r 0\nn 2\n", ""},
         {"Magnification",
@@ -105,6 +107,16 @@ TEST(LensMacro, ReadingCommandsWithGoodTooSmallAndWrongArguments)
         {"Folder", " r = VtLensGetStr(LENS_FOLDER, 0, t): Show \"r\", r: ShowText \"t\", t\r\n", 0, folderShown.c_str(),
             ""},
         {"GetStrAttribute22", " r = VtLensGetStr(22, 0, t): Show \"r\", r\r\n", 0, "r -5\n", "not 22"},
+        // A folder longer than the settings keep is refused, and the folder
+        // stays as it was.
+        {"SetStrFolderTooLong",
+            " r = VtLensSetStr(LENS_FOLDER, \"/\" & String$(258, \"a\")): Show \"r\", r\r\n"
+            " r = VtLensGetStr(LENS_FOLDER, 0, t): ShowText \"t\", t\r\n",
+            0, folderKept.c_str(), "at most 258 characters"},
+        {"SetStrLongestFolder",
+            " r = VtLensSetStr(LENS_FOLDER, \"/\" & String$(257, \"a\")): Show \"r\", r\r\n"
+            " r = VtLensGetStr(LENS_FOLDER, 0, t): ShowText \"t\", t\r\n",
+            0, longest.c_str(), ""},
         {"SetStrAttribute21", " r = VtLensSetStr(LENS_NAME, \"x\"): Show \"r\", r\r\n", 0, "r -5\n", "not 21"},
         // Nobody answers the manager headless: it ends as Enter ends it.
         {"SelectNamed",
