@@ -100,6 +100,10 @@ TEST_F(DyeMacro, ReadingCommandsWithGoodTooSmallAndWrongArguments)
             "r 0\nv 520\n", ""},
         {"CountForAnyName", " Show \"r\", VtDyeGet(\"no such dye\", DYE_COUNT, v)\r\n Show \"v\", v\r\n", 0,
             count.c_str(), ""},
+        // An Integer is too small for the 32-bit answer: -7, the variable as it was.
+        {"EmissionIntoAnInteger",
+            " Dim i As Integer\r\n i = 7\r\n Show \"r\", VtDyeGet(\"T520\", DYE_EMISSION, i)\r\n Show \"i\", i\r\n", 0,
+            "r -7\ni 7\n", "too small"},
         {"AttributeFiveOfADye", " Show \"r\", VtDyeGet(\"T520\", 5, v)\r\n", 0, "r -5\n", "attribute 5"},
         {"AttributeFiveOfNoDye", " Show \"r\", VtDyeGet(\"Nothing\", 5, v)\r\n", 0, "r -6\n", "no dye Nothing"},
         {"MissingDye", " v = 77\r\n Show \"r\", VtDyeGet(\"Nothing\", 1, v)\r\n Show \"v\", v\r\n", 0, "r -6\nv 77\n",

@@ -84,6 +84,14 @@ TEST(LensMacro, ReadingCommandsWithGoodTooSmallAndWrongArguments)
         {"Index", " r = VtLensGetSng(\"Oil 100x\", LENS_REFINDEX, s): Show \"r\", r: ShowMilli \"v\", s\r\n", 0,
             "r 0\nv 1515\n", ""},
         {"IndexByPath", byPath.c_str(), 0, "r 0\nv 1515\n", ""},
+        // An Integer is too small for the 4-byte answers: -7, the variable as it was.
+        {"SingleIntoAnInteger",
+            " Dim i As Integer: i = 5: r = VtLensGetSng(\"Oil 100x\", LENS_MAGNIFICATION, i): Show \"r\", r: Show "
+            "\"i\", i\r\n",
+            0, "r -7\ni 5\n", "too small"},
+        {"CountIntoAnInteger",
+            " Dim i As Integer: i = 5: r = VtLensGetLong(LENS_COUNT, i): Show \"r\", r: Show \"i\", i\r\n", 0,
+            "r -7\ni 5\n", "too small"},
         {"Attribute0", " r = VtLensGetSng(\"Oil 100x\", 0, s): Show \"r\", r\r\n", 0, "r -7\n", "not 0"},
         {"Attribute4", " r = VtLensGetSng(\"Oil 100x\", 4, s): Show \"r\", r\r\n", 0, "r -7\n", "not 4"},
         {"MissingLens", " r = VtLensGetSng(\"Plan 63x\", 1, s): Show \"r\", r\r\n", 0, "r -6\n", "cannot be read"},

@@ -44,6 +44,9 @@ TEST(LocZoomMacro, CommandsWithGoodTooSmallAndWrongArguments)
          " Say VtLocZoomSet(VT_LZ_CROSS, 0), 0\r\n r = VtLocZoomGet(VT_LZ_CROSS, n)\r\n Say r, n\r\n",
          0, "0 0\n0 1\n0 0\n0 0\n", ""},
         {"SetWrongAttribute", " Say VtLocZoomSet(102, 1), 0\r\n", 0, "-7 0\n", "attribute 102"},
+        // A variable smaller than the 16-bit answer gets -7 and keeps its value.
+        {"GetIntoAByte", " Dim b As Byte\r\n b = 3\r\n r = VtLocZoomGet(VT_LZ_ZOOM, b)\r\n Say r, b\r\n", 0, "-7 3\n",
+         "too small"},
         {"GetWrongAttribute", " r = VtLocZoomGet(7, n)\r\n Say r, n\r\n", 0, "-7 -9\n", "attribute 7"},
         {"SetPosWithoutImage", " Say VtLocZoomSetPos(3, 4), 0\r\n", 0, "-1000 0\n", "no image is active"},
         {"SetPosOnAnImage", " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n Say VtLocZoomSetPos(3, 4), 0\r\n", 0,
