@@ -134,6 +134,13 @@ int Message(HWND mainWindow, HWND owner, const std::string& caption, const std::
     return MessageBox(owner, text.c_str(), caption.c_str(), flags);
 }
 
+LONG SayRefusal(const char* command, LONG code, const std::string& why)
+{
+    std::fprintf(stderr, "Vistrel Prime: %s: %s (%ld)\n", command ? command : "macro command", why.c_str(),
+        static_cast<long>(code));
+    return code;
+}
+
 std::string AskFile(HWND owner, bool save, const char* filter, const char* folder, const char* title, DWORD flags,
     const std::string& name, const char* extension)
 {

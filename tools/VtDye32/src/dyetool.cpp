@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 
 namespace dye {
@@ -78,8 +77,7 @@ bool putText(char* out, LONG size, const std::string& text)
 
 int say(const char* command, int code, const std::string& why)
 {
-    std::fprintf(stderr, "Vistrel Prime: %s: %s (%d)\n", command, why.c_str(), code);
-    return code;
+    return static_cast<int>(pfx::SayRefusal(command, code, why));
 }
 
 std::string quoted(const std::string& text)

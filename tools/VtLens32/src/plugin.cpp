@@ -11,7 +11,6 @@
 #include "vtproto/appmsg.h"
 #include "vtutil/dyes.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -28,8 +27,7 @@ constexpr float kMinWrittenMagnification = 0.000001f;
 // Says a refusal of `command` on the error output and answers `code`.
 LONG refuse(const char* command, LONG code, const std::string& why)
 {
-    std::fprintf(stderr, "Vistrel Prime: %s: %s (%ld)\n", command, why.c_str(), static_cast<long>(code));
-    return code;
+    return pfx::SayRefusal(command, code, why);
 }
 
 } // namespace

@@ -669,7 +669,7 @@ bool hasArguments(const MacroCall& call, int count, const char* command, const c
 {
     if (call.request && call.request->argCount >= count)
         return true;
-    std::fprintf(stderr, "%s: %d arguments are needed (%s)\n", command, count, names);
+    pfx::SayRefusal(command, MCR_BAD_ARGUMENT, std::to_string(count) + " arguments are needed (" + names + ")");
     return false;
 }
 
@@ -679,7 +679,7 @@ ZoomWindow* commandWindow(const char* command)
     LocZoomTask* t = tool().task(true);
     ZoomWindow* w = t ? t->window(true) : nullptr;
     if (!w)
-        std::fprintf(stderr, "%s: the local zoom window cannot be made\n", command);
+        pfx::SayRefusal(command, MACRO_UNKNOWN_COMMAND, "the local zoom window cannot be made");
     return w;
 }
 
@@ -693,10 +693,8 @@ LONG vtloczoom32::serveVtLocZoomShow(const MacroCall& call)
     if (!hasArguments(call, 1, "VtLocZoomShow", "show"))
         return MCR_BAD_ARGUMENT;
     LocZoomTask* t = tool().task(true);
-    if (!t || !t->OnShowTaskDlg(argument(call, 0) != 0 ? TRUE : FALSE)) {
-        std::fprintf(stderr, "VtLocZoomShow: the local zoom window cannot be made\n");
-        return MACRO_UNKNOWN_COMMAND;
-    }
+    if (!t || !t->OnShowTaskDlg(argument(call, 0) != 0 ? TRUE : FALSE))
+        return pfx::SayRefusal("VtLocZoomShow", MACRO_UNKNOWN_COMMAND, "the local zoom window cannot be made");
     return 0;
 }
 
@@ -705,10 +703,9 @@ LONG vtloczoom32::serveVtLocZoomSize(const MacroCall& call)
     if (!hasArguments(call, 2, "VtLocZoomSize", "width, height"))
         return MCR_BAD_ARGUMENT;
     const int width = argument(call, 0), height = argument(call, 1);
-    if (width < 1 || height < 1) {
-        std::fprintf(stderr, "VtLocZoomSize: width and height must be 1 or more, not %d x %d\n", width, height);
-        return MCR_BAD_ARGUMENT;
-    }
+    if (width < 1 || height < 1)
+        return pfx::SayRefusal("VtLocZoomSize", MCR_BAD_ARGUMENT,
+            "width and height must be 1 or more, not " + std::to_string(width) + " x " + std::to_string(height));
     ZoomWindow* w = commandWindow("VtLocZoomSize");
     if (!w)
         return MACRO_UNKNOWN_COMMAND;
@@ -736,10 +733,8 @@ LONG vtloczoom32::serveVtLocZoomSetPos(const MacroCall& call)
         return MACRO_UNKNOWN_COMMAND;
     const auto image = static_cast<CORIMG>(PfxSendPluginMessage(REQ_ACTIVE_IMAGE, 0));
     const auto window = reinterpret_cast<HWND>(PfxSendPluginMessage(REQ_ACTIVE_WINDOW, 0));
-    if (image < 0 || !window) {
-        std::fprintf(stderr, "VtLocZoomSetPos: no image is active\n");
-        return kNoActiveImage;
-    }
+    if (image < 0 || !window)
+        return pfx::SayRefusal("VtLocZoomSetPos", kNoActiveImage, "no image is active");
     w->show(window, image, POINT {argument(call, 0), argument(call, 1)});
     return 0;
 }
@@ -749,16 +744,12 @@ LONG vtloczoom32::serveVtLocZoomSet(const MacroCall& call)
     if (!hasArguments(call, 2, "VtLocZoomSet", "attribute, value"))
         return MCR_BAD_ARGUMENT;
     const int attribute = argument(call, 0), value = argument(call, 1);
-    if (attribute != kZoomAttribute && attribute != kCrossAttribute) {
-        std::fprintf(
-            stderr, "VtLocZoomSet: attribute %d is neither VT_LZ_ZOOM (100) nor VT_LZ_CROSS (101)\n", attribute);
-        return MCR_BAD_ARGUMENT;
-    }
-    if (attribute == kZoomAttribute && EntryOfPercent(value) < 0) {
-        std::fprintf(
-            stderr, "VtLocZoomSet: the zoom must be 10, 25, 50, 100, 200, 400, 800 or 1600 percent, not %d\n", value);
-        return MCR_BAD_ARGUMENT;
-    }
+    if (attribute != kZoomAttribute && attribute != kCrossAttribute)
+        return pfx::SayRefusal("VtLocZoomSet", MCR_BAD_ARGUMENT,
+            "attribute " + std::to_string(attribute) + " is neither VT_LZ_ZOOM (100) nor VT_LZ_CROSS (101)");
+    if (attribute == kZoomAttribute && EntryOfPercent(value) < 0)
+        return pfx::SayRefusal("VtLocZoomSet", MCR_BAD_ARGUMENT,
+            "the zoom must be 10, 25, 50, 100, 200, 400, 800 or 1600 percent, not " + std::to_string(value));
     ZoomWindow* w = commandWindow("VtLocZoomSet");
     if (!w)
         return MACRO_UNKNOWN_COMMAND;
@@ -775,20 +766,16 @@ LONG vtloczoom32::serveVtLocZoomGet(const MacroCall& call)
         return MCR_BAD_ARGUMENT;
     const int attribute = argument(call, 0);
     auto* out = reinterpret_cast<int16_t*>(call.request->values[1]);
-    if (!out || (call.request->flags[1] & MACRO_ARG_OUT) == 0 || call.request->sizes[1] < 2) {
-        std::fprintf(stderr, "VtLocZoomGet: no variable is given for the answer\n");
-        return MCR_BAD_ARGUMENT;
-    }
+    if (!out || (call.request->flags[1] & MACRO_ARG_OUT) == 0 || call.request->sizes[1] < 2)
+        return pfx::SayRefusal("VtLocZoomGet", MCR_BAD_ARGUMENT, "no variable is given for the answer");
     if (attribute == kExistsAttribute) {
         LocZoomTask* t = tool().task(false);
         *out = t && t->window(false) ? 1 : 0;
         return 0;
     }
-    if (attribute != kZoomAttribute && attribute != kCrossAttribute) {
-        std::fprintf(
-            stderr, "VtLocZoomGet: attribute %d is none of VT_LZ_ZOOM (100), VT_LZ_CROSS (101) and 102\n", attribute);
-        return MCR_BAD_ARGUMENT;
-    }
+    if (attribute != kZoomAttribute && attribute != kCrossAttribute)
+        return pfx::SayRefusal("VtLocZoomGet", MCR_BAD_ARGUMENT,
+            "attribute " + std::to_string(attribute) + " is none of VT_LZ_ZOOM (100), VT_LZ_CROSS (101) and 102");
     ZoomWindow* w = commandWindow("VtLocZoomGet");
     if (!w)
         return MACRO_UNKNOWN_COMMAND;

@@ -36,7 +36,8 @@ TEST(LocZoomMacro, CommandsWithGoodTooSmallAndWrongArguments)
         {"Zoom300NotInTheList",
          " Say VtLocZoomSet(VT_LZ_ZOOM, 400), 0\r\n Say VtLocZoomSet(VT_LZ_ZOOM, 300), 0\r\n"
          " r = VtLocZoomGet(VT_LZ_ZOOM, n)\r\n Say r, n\r\n",
-         0, "0 0\n-7 0\n0 400\n", "not 300"},
+         0, "0 0\n-7 0\n0 400\n",
+         "Vistrel Prime: VtLocZoomSet: the zoom must be 10, 25, 50, 100, 200, 400, 800 or 1600 percent, not 300 (-7)\n"},
         {"ZoomTooSmall", " Say VtLocZoomSet(VT_LZ_ZOOM, 5), 0\r\n", 0, "-7 0\n", "not 5"},
         {"ZoomTooLarge", " Say VtLocZoomSet(VT_LZ_ZOOM, 3200), 0\r\n", 0, "-7 0\n", "not 3200"},
         {"CrossOnAndOff",
@@ -47,14 +48,14 @@ TEST(LocZoomMacro, CommandsWithGoodTooSmallAndWrongArguments)
         // A variable smaller than the 16-bit answer gets -7 and keeps its value.
         {"GetIntoAByte", " Dim b As Byte\r\n b = 3\r\n r = VtLocZoomGet(VT_LZ_ZOOM, b)\r\n Say r, b\r\n", 0, "-7 3\n",
          "too small"},
-        {"GetWrongAttribute", " r = VtLocZoomGet(7, n)\r\n Say r, n\r\n", 0, "-7 -9\n", "attribute 7"},
-        {"SetPosWithoutImage", " Say VtLocZoomSetPos(3, 4), 0\r\n", 0, "-1000 0\n", "no image is active"},
+        {"GetWrongAttribute", " r = VtLocZoomGet(7, n)\r\n Say r, n\r\n", 0, "-7 -9\n", "Vistrel Prime: VtLocZoomGet: attribute 7 is none of"},
+        {"SetPosWithoutImage", " Say VtLocZoomSetPos(3, 4), 0\r\n", 0, "-1000 0\n", "Vistrel Prime: VtLocZoomSetPos: no image is active (-1000)\n"},
         {"SetPosOnAnImage", " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n Say VtLocZoomSetPos(3, 4), 0\r\n", 0,
          "0 0\n", ""},
         {"SetPosOutsideTheImage", " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n Say VtLocZoomSetPos(-500, 900), 0\r\n",
          0, "0 0\n", ""},
         {"SizeAndMove", " Say VtLocZoomSize(240, 200), 0\r\n Say VtLocZoomMove(50, 60), 0\r\n", 0, "0 0\n0 0\n", ""},
-        {"SizeZero", " Say VtLocZoomSize(0, 200), 0\r\n", 0, "-7 0\n", "not 0 x 200"},
+        {"SizeZero", " Say VtLocZoomSize(0, 200), 0\r\n", 0, "-7 0\n", "Vistrel Prime: VtLocZoomSize: width and height must be 1 or more, not 0 x 200 (-7)\n"},
         {"SizeNegative", " Say VtLocZoomSize(240, -3), 0\r\n", 0, "-7 0\n", "not 240 x -3"},
     };
     // clang-format on

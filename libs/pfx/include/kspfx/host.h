@@ -93,6 +93,10 @@ inline ProgressCallback ProgressOf(ProgressCallback* progress)
 // for the user to choose in.
 VTSYS_API int Message(HWND mainWindow, HWND owner, const std::string& caption, const std::string& text, UINT flags);
 
+// Says on the error output why a macro command refused, in the words
+// every library uses ("Vistrel Prime: COMMAND: WHY (CODE)"); answers `code`.
+VTSYS_API LONG SayRefusal(const char* command, LONG code, const std::string& why);
+
 // The file the user picks in the open (or, with `save`, the save) dialog
 // over `owner`: starting in `folder` with `name` in the name field, the
 // dialog's OFN_ `flags`, `extension` added to a name typed without one
