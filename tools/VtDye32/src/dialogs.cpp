@@ -205,7 +205,7 @@ public:
     bool onInitDialog() override
     {
         CkTaskDlg::onInitDialog();
-        const auto image = static_cast<CORIMG>(PfxSendPluginMessage(REQ_ACTIVE_IMAGE, 0));
+        const auto image = pfx::ActiveImage(PfxMainWindow());
         const int frames = image >= 0 ? GetNumberOfFrames(image) : 1;
         COR_FRAME_RANGE range {0, frames, 0};
         if (image < 0 || CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) != 0)
@@ -394,7 +394,7 @@ void ManagerDialog::enable(bool any)
     for (const int id : {kNameList, kEmissionEdit, kExcitationEdit, kSlider, kSwatch, kDeleteButton, kSaveButton,
              kSaveAsButton, kColourButton})
         EnableWindow(item(id), any);
-    EnableWindow(item(kApplyButton), any && PfxSendPluginMessage(REQ_ACTIVE_WINDOW, 0) != 0);
+    EnableWindow(item(kApplyButton), any && pfx::ActiveWindow(PfxMainWindow()) != nullptr);
 }
 
 void ManagerDialog::modified(bool on)
@@ -695,7 +695,7 @@ void ManagerDialog::apply()
     }
     // A range chosen in the sequence tools but switched off: the user says
     // whether to go on with the frames the list offers.
-    const auto image = static_cast<CORIMG>(PfxSendPluginMessage(REQ_ACTIVE_IMAGE, 0));
+    const auto image = pfx::ActiveImage(PfxMainWindow());
     COR_FRAME_RANGE range {};
     if (image >= 0 && CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &range) == 0
         && range.count != GetNumberOfFrames(image) && !range.on
@@ -710,7 +710,7 @@ void ManagerDialog::apply()
 // both wavelengths (and in colour when the frame has a colour table).
 void ManagerDialog::matchFrame()
 {
-    const auto image = static_cast<CORIMG>(PfxSendPluginMessage(REQ_ACTIVE_IMAGE, 0));
+    const auto image = pfx::ActiveImage(PfxMainWindow());
     if (image < 0)
         return;
     const int frame = GetCurrentFrame(image);

@@ -203,7 +203,7 @@ bool deleteDye(HWND mainWindow, const std::string& name, std::string& why, bool&
 
 int applyToActive(HWND mainWindow, const char* command, const std::string& name, int mode, bool tint)
 {
-    const auto image = static_cast<CORIMG>(pfx::Request(mainWindow, REQ_ACTIVE_IMAGE));
+    const auto image = pfx::ActiveImage(mainWindow);
     if (image < 0)
         return say(command, MCR_NO_IMAGE, "no image is open to apply the dye to");
     int first = 0, count = 0;
@@ -224,7 +224,7 @@ int applyToActive(HWND mainWindow, const char* command, const std::string& name,
         stamp.table = tintTable(colour);
     const Outcome o = stampFrames(image, first, count, stamp);
     if (o.done > 0) {
-        const auto window = static_cast<LPARAM>(pfx::Request(mainWindow, REQ_ACTIVE_WINDOW));
+        const auto window = reinterpret_cast<LPARAM>(pfx::ActiveWindow(mainWindow));
         for (const LONG tag : {kTagEmission, kTagExcitation}) {
             BroadcastRequest event {static_cast<int16_t>(TE_DOC_INFO_CHANGED), static_cast<WPARAM>(tag), window};
             pfx::Request(mainWindow, REQ_BROADCAST, &event);

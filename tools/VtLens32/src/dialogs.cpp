@@ -203,7 +203,7 @@ public:
     bool onInitDialog() override
     {
         appfw::Dialog::onInitDialog();
-        const auto image = static_cast<CORIMG>(pfx::Request(m_app, REQ_ACTIVE_IMAGE));
+        const auto image = pfx::ActiveImage(m_app);
         LONG frames = 1;
         COR_FRAME_RANGE range {};
         if (image >= 0) {
@@ -375,7 +375,7 @@ void ManagerDialog::enableControls()
         {kLensList, kMagnificationEdit, kApertureEdit, kIndexEdit, kImmersionList, kDeleteButton, kSaveAsButton})
         EnableWindow(item(id), on);
     EnableWindow(item(kSaveButton), on && m_modified);
-    EnableWindow(item(kApplyButton), on && pfx::Request(m_app, REQ_ACTIVE_WINDOW) != 0);
+    EnableWindow(item(kApplyButton), on && pfx::ActiveWindow(m_app) != nullptr);
 }
 
 void ManagerDialog::refill()
@@ -416,7 +416,7 @@ void ManagerDialog::load()
 
 void ManagerDialog::matchFrame()
 {
-    const auto image = static_cast<CORIMG>(pfx::Request(m_app, REQ_ACTIVE_IMAGE));
+    const auto image = pfx::ActiveImage(m_app);
     if (image < 0 || !listed())
         return;
     LONG frame = 0;

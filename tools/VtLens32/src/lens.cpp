@@ -98,7 +98,7 @@ int ApplyLens(HWND app, const char* name, int mode, std::string* why)
             *why = text;
         return code;
     };
-    const auto image = static_cast<CORIMG>(pfx::Request(app, REQ_ACTIVE_IMAGE));
+    const auto image = pfx::ActiveImage(app);
     if (image < 0)
         return say("there is no active image", -6);
     LONG first = 0, count = 0;
@@ -134,7 +134,7 @@ int ApplyLens(HWND app, const char* name, int mode, std::string* why)
                         static_cast<long>(f + 1), static_cast<long>(first + 1), static_cast<long>(f));
                 return say(text, -8);
             }
-    const auto window = reinterpret_cast<HWND>(pfx::Request(app, REQ_ACTIVE_WINDOW));
+    const auto window = pfx::ActiveWindow(app);
     for (const LONG tag : kTags) {
         BroadcastRequest event {TE_DOC_INFO_CHANGED, static_cast<WPARAM>(tag), reinterpret_cast<LPARAM>(window)};
         pfx::Request(app, REQ_BROADCAST, &event);

@@ -258,8 +258,7 @@ CORIMG ZoomWindow::liveImage()
         return -1;
     // A window that is gone, or that shows another image now, takes its
     // image from the view: a closed image is never read.
-    const auto shown
-        = static_cast<CORIMG>(PfxSendPluginMessage(REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(m_imageWindow)));
+    const auto shown = pfx::WindowImage(PfxMainWindow(), m_imageWindow);
     if (!m_imageWindow || !IsWindow(m_imageWindow) || shown != m_image) {
         m_image = -1;
         m_imageWindow = nullptr;
@@ -522,8 +521,7 @@ LRESULT LocZoomTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEMOVE: {
         if (!w)
             return 0;
-        const auto image
-            = static_cast<CORIMG>(PfxSendPluginMessage(REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(m_eventWindow)));
+        const auto image = pfx::WindowImage(PfxMainWindow(), m_eventWindow);
         if (image < 0)
             return 0;
         const POINT at {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
@@ -538,8 +536,8 @@ LRESULT LocZoomTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // its slot bound to the window).
         if (!w || w->image() >= 0)
             return 0;
-        const auto image = static_cast<CORIMG>(PfxSendPluginMessage(REQ_ACTIVE_IMAGE, 0));
-        const auto active = reinterpret_cast<HWND>(PfxSendPluginMessage(REQ_ACTIVE_WINDOW, 0));
+        const auto image = pfx::ActiveImage(PfxMainWindow());
+        const auto active = pfx::ActiveWindow(PfxMainWindow());
         if (image >= 0 && active)
             w->show(active, image, w->centre());
         return 0;
@@ -553,8 +551,7 @@ LRESULT LocZoomTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case TE_IMAGE_CLOSED:
         if (w)
-            w->forget(m_eventWindow,
-                static_cast<CORIMG>(PfxSendPluginMessage(REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(m_eventWindow))));
+            w->forget(m_eventWindow, pfx::WindowImage(PfxMainWindow(), m_eventWindow));
         return 0;
     case TE_CLOSE_TOOLS:
         OnShowTaskDlg(FALSE);
@@ -731,8 +728,8 @@ LONG vtloczoom32::serveVtLocZoomSetPos(const MacroCall& call)
     ZoomWindow* w = commandWindow("VtLocZoomSetPos");
     if (!w)
         return MACRO_UNKNOWN_COMMAND;
-    const auto image = static_cast<CORIMG>(PfxSendPluginMessage(REQ_ACTIVE_IMAGE, 0));
-    const auto window = reinterpret_cast<HWND>(PfxSendPluginMessage(REQ_ACTIVE_WINDOW, 0));
+    const auto image = pfx::ActiveImage(PfxMainWindow());
+    const auto window = pfx::ActiveWindow(PfxMainWindow());
     if (image < 0 || !window)
         return pfx::SayRefusal("VtLocZoomSetPos", kNoActiveImage, "no image is active");
     w->show(window, image, POINT {argument(call, 0), argument(call, 1)});
@@ -858,7 +855,7 @@ PFX_EXPORT(HGLOBAL, RptObjHandler, (const RptObjRequest* request, HWND window), 
 {
     if (!request || !request->itemName || !window || !IsWindow(window))
         return nullptr;
-    if (static_cast<CORIMG>(pfx::Request(window, REQ_ACTIVE_IMAGE)) < 0)
+    if (pfx::ActiveImage(window) < 0)
         return nullptr;
     const std::string name = request->itemName;
     const bool text = name == "Text Object", picture = name == "Metafile Object";
