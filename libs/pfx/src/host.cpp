@@ -122,11 +122,11 @@ LRESULT Record(HWND mainWindow, std::string_view statement, int kind)
 int Message(HWND mainWindow, HWND owner, const std::string& caption, const std::string& text, UINT flags)
 {
     const UINT buttons = flags & 0x0F;
-    // A dialog the user works in on the screen (a manager that a macro
-    // command opened for the user to choose in) has its user even while the
-    // macro waits for it.
-    const bool overUsersDialog
-        = owner && owner != mainWindow && !vtsysIsHeadless() && IsWindowVisible(owner) && IsWindowEnabled(owner);
+    // A modal dialog the user works in on the screen (a manager that a
+    // macro command opened for the user to choose in: the main window is
+    // disabled under it) has its user even while the macro waits for it.
+    const bool overUsersDialog = owner && owner != mainWindow && !vtsysIsHeadless() && IsWindowVisible(owner)
+        && IsWindowEnabled(owner) && mainWindow && !IsWindowEnabled(mainWindow);
     if (!mainWindow || !IsWindow(mainWindow) || (MacroRunning(mainWindow) && !overUsersDialog)) {
         std::fprintf(stderr, "%s: %s\n", caption.c_str(), text.c_str());
         return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDCANCEL;

@@ -88,8 +88,8 @@ inline ProgressCallback ProgressOf(ProgressCallback* progress)
 // A message box owned by `owner`; while a macro runs (or without a main
 // window) nobody is there to answer, so the text goes to standard error as
 // "caption: text" and the answer is IDNO for a yes/no question, IDCANCEL
-// otherwise.  A box over a dialog shown on the screen (not headless) is
-// the user's even while a macro runs: the dialog a macro command opened
+// otherwise.  A box over a modal dialog shown on the screen (not headless)
+// is the user's even while a macro runs: the dialog a macro command opened
 // for the user to choose in.
 VTSYS_API int Message(HWND mainWindow, HWND owner, const std::string& caption, const std::string& text, UINT flags);
 
