@@ -316,7 +316,7 @@ void press(HWND hwnd, TabState* s, LPARAM lParam)
     userSelect(hwnd, s, hitTest(l, pt));
 }
 
-LRESULT handleTab(HWND hwnd, TabState* s, UINT msg, WPARAM wParam, LPARAM lParam)
+Answer handleTab(HWND hwnd, TabState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_CREATE:
@@ -515,17 +515,12 @@ LRESULT handleTab(HWND hwnd, TabState* s, UINT msg, WPARAM wParam, LPARAM lParam
         const Layout l = layoutOf(hwnd, s);
         return MAKELONG(static_cast<WORD>(l.first), l.arrows ? 1 : 0);
     }
-    default:
-        break;
     }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    return std::nullopt;
 }
 
 } // namespace
 
-LRESULT tabControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return controlProc<TabState>(hwnd, msg, wParam, lParam, handleTab);
-}
+extern const WNDPROC tabControlProc = controlProc<TabState, handleTab>;
 
 } // namespace vtsys::controls

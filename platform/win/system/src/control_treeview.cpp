@@ -699,7 +699,7 @@ LRESULT getItem(TreeState* s, TVITEM* out)
     return TRUE;
 }
 
-LRESULT handleTree(HWND hwnd, TreeState* s, UINT msg, WPARAM wParam, LPARAM lParam)
+Answer handleTree(HWND hwnd, TreeState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_CREATE:
@@ -824,17 +824,12 @@ LRESULT handleTree(HWND hwnd, TreeState* s, UINT msg, WPARAM wParam, LPARAM lPar
     }
     case TVM_GETIMAGELIST:
         return reinterpret_cast<LRESULT>(s->imageList);
-    default:
-        break;
     }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    return std::nullopt;
 }
 
 } // namespace
 
-LRESULT treeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return controlProc<TreeState>(hwnd, msg, wParam, lParam, handleTree);
-}
+extern const WNDPROC treeViewProc = controlProc<TreeState, handleTree>;
 
 } // namespace vtsys::controls
