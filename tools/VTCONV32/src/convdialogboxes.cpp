@@ -201,11 +201,6 @@ const vtutil::DialogTemplates g_templates(kTemplates);
 
 constexpr int kStateWord = 4;
 
-ConversionDialogState* stateOf(HWND dialog)
-{
-    return reinterpret_cast<ConversionDialogState*>(GetWindowLongPtr(dialog, DWLP_USER));
-}
-
 // The record from the owner's window word, else the init parameter.
 ConversionDialogState* attach(HWND dialog, LPARAM init)
 {
@@ -268,8 +263,8 @@ INT_PTR promotionCommand(HWND, ConversionDialogState*, int id, int)
     }
 }
 
-const ModalDialog<ConversionDialogState> kPromotionDialog
-    = {&stateOf, &startPromotion, &promotionCommand, nullptr, nullptr, nullptr, nullptr, false, false};
+const ModalDialog<ConversionDialogState> kPromotionDialog = {&DialogStateOf<ConversionDialogState>, &startPromotion,
+    &promotionCommand, nullptr, nullptr, nullptr, nullptr, false, false};
 
 INT_PTR CALLBACK PromotionScaleDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -418,8 +413,8 @@ template<RangeKind kind> INT_PTR rangeCommand(HWND dialog, ConversionDialogState
 }
 
 template<RangeKind kind>
-constexpr ModalDialog<ConversionDialogState> kRangeDialog
-    = {&stateOf, &startRangeDialog<kind>, &rangeCommand<kind>, nullptr, nullptr, nullptr, nullptr, false, false};
+constexpr ModalDialog<ConversionDialogState> kRangeDialog = {&DialogStateOf<ConversionDialogState>,
+    &startRangeDialog<kind>, &rangeCommand<kind>, nullptr, nullptr, nullptr, nullptr, false, false};
 
 INT_PTR CALLBACK Select12BitRangeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -749,10 +744,11 @@ bool ditherAccepted(HWND dialog, ConversionDialogState* s)
     return false;
 }
 
-const ModalDialog<ConversionDialogState> kColourReductionDialog = {&stateOf, &startColourReductionDialog,
-    &colourReductionCommand, &colourReductionAccepted, nullptr, &colourIndexStepped, nullptr, true, false};
-const ModalDialog<ConversionDialogState> kDitherDialog
-    = {&stateOf, &startDither, &ditherCommand, &ditherAccepted, nullptr, nullptr, nullptr, true, false};
+const ModalDialog<ConversionDialogState> kColourReductionDialog
+    = {&DialogStateOf<ConversionDialogState>, &startColourReductionDialog, &colourReductionCommand,
+        &colourReductionAccepted, nullptr, &colourIndexStepped, nullptr, true, false};
+const ModalDialog<ConversionDialogState> kDitherDialog = {&DialogStateOf<ConversionDialogState>, &startDither,
+    &ditherCommand, &ditherAccepted, nullptr, nullptr, nullptr, true, false};
 
 } // namespace
 

@@ -111,19 +111,6 @@ struct DialogState {
     std::string keptPercent[2];
 };
 
-DialogState* stateOf(HWND dialog)
-{
-    return reinterpret_cast<DialogState*>(GetWindowLongPtr(dialog, DWLP_USER));
-}
-
-ResizeRecord* recordFor(HWND dialog, LPARAM lParam)
-{
-    if (lParam)
-        return reinterpret_cast<ResizeRecord*>(lParam);
-    const HWND owner = GetWindow(dialog, GW_OWNER);
-    return owner ? reinterpret_cast<ResizeRecord*>(GetWindowLongPtr(owner, 4)) : nullptr;
-}
-
 std::string fieldText(HWND dialog, int id)
 {
     char text[64] = {};
@@ -346,15 +333,11 @@ bool confirm(HWND dialog, DialogState& s)
 
 INT_PTR startResizeDialog(HWND dialog, LPARAM parameter)
 {
-    ResizeRecord* record = recordFor(dialog, parameter);
-    auto* s = record ? new (std::nothrow) DialogState : nullptr;
+    DialogState* s = AttachDialogState<DialogState>(dialog, parameter);
     if (!s) {
         EndDialog(dialog, 0);
         return TRUE;
     }
-    s->record = record;
-    s->app = GetWindow(dialog, GW_OWNER);
-    SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
     initDialog(dialog, *s);
     return FALSE; // the focus is on the width percent
 }
@@ -399,14 +382,8 @@ bool resizeStepped(HWND dialog, DialogState* s, int id, int delta)
     return spin(dialog, *s, id, delta);
 }
 
-void resizeDestroyed(HWND dialog)
-{
-    delete stateOf(dialog);
-    SetWindowLongPtr(dialog, DWLP_USER, 0);
-}
-
-const ModalDialog<DialogState> kResizeDialog = {&stateOf, &startResizeDialog, &resizeCommand, &resizeAccepted, nullptr,
-    &resizeStepped, &resizeDestroyed, true, false};
+const ModalDialog<DialogState> kResizeDialog = {&DialogStateOf<DialogState>, &startResizeDialog, &resizeCommand,
+    &resizeAccepted, nullptr, &resizeStepped, &FreeDialogState<DialogState>, true, false};
 
 } // namespace
 

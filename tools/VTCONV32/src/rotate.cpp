@@ -767,7 +767,7 @@ using namespace conv;
 PFX_EXPORT(INT_PTR, RotateDlgProc, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
     (dialog, message, wParam, lParam), FALSE)
 {
-    auto* s = reinterpret_cast<RotationState*>(GetWindowLongPtr(dialog, DWLP_USER));
+    RotationState* s = DialogStateOf<RotationState>(dialog);
     switch (message) {
     case WM_INITDIALOG:
         if (lParam)

@@ -384,41 +384,6 @@ struct DialogState {
     int shownType = 0;
 };
 
-DialogState* stateOf(HWND dialog)
-{
-    return reinterpret_cast<DialogState*>(GetWindowLongPtr(dialog, DWLP_USER));
-}
-
-// The record of the command that opened the dialog: passed by
-// DialogBoxParam, else the main window's extra window word at offset 4.
-TestStripRecord* recordFor(HWND dialog, LPARAM lParam)
-{
-    if (lParam)
-        return reinterpret_cast<TestStripRecord*>(lParam);
-    const HWND owner = GetWindow(dialog, GW_OWNER);
-    return owner ? reinterpret_cast<TestStripRecord*>(GetWindowLongPtr(owner, 4)) : nullptr;
-}
-
-DialogState* attachState(HWND dialog, LPARAM lParam)
-{
-    TestStripRecord* record = recordFor(dialog, lParam);
-    if (!record)
-        return nullptr;
-    auto* s = new (std::nothrow) DialogState;
-    if (!s)
-        return nullptr;
-    s->record = record;
-    s->app = GetWindow(dialog, GW_OWNER);
-    SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
-    return s;
-}
-
-void detachState(HWND dialog)
-{
-    delete stateOf(dialog);
-    SetWindowLongPtr(dialog, DWLP_USER, 0);
-}
-
 // Writes a field's text without the change being taken for the user's.
 void setField(HWND dialog, DialogState& s, int id, const std::string& text)
 {
@@ -1046,7 +1011,7 @@ namespace {
 
 template<void (*initialise)(HWND, DialogState&)> INT_PTR startDialog(HWND dialog, LPARAM parameter)
 {
-    DialogState* s = attachState(dialog, parameter);
+    DialogState* s = AttachDialogState<DialogState>(dialog, parameter);
     if (!s) {
         EndDialog(dialog, 0);
         return TRUE;
@@ -1101,10 +1066,10 @@ bool halftoneAccepted(HWND dialog, DialogState* s)
 }
 
 // The spin's own position stays where it is: the dialog writes the field.
-const ModalDialog<DialogState> kStripDialog = {&stateOf, &startDialog<&initStripDialog>, &stripCommand, &stripAccepted,
-    &ended, &stepped<&stripSpin>, &detachState, true, false};
-const ModalDialog<DialogState> kHalftoneDialog = {&stateOf, &startDialog<&initHalftoneDialog>, &halftoneCommanded,
-    &halftoneAccepted, &ended, &stepped<&halftoneSpin>, &detachState, true, false};
+const ModalDialog<DialogState> kStripDialog = {&DialogStateOf<DialogState>, &startDialog<&initStripDialog>,
+    &stripCommand, &stripAccepted, &ended, &stepped<&stripSpin>, &FreeDialogState<DialogState>, true, false};
+const ModalDialog<DialogState> kHalftoneDialog = {&DialogStateOf<DialogState>, &startDialog<&initHalftoneDialog>,
+    &halftoneCommanded, &halftoneAccepted, &ended, &stepped<&halftoneSpin>, &FreeDialogState<DialogState>, true, false};
 
 } // namespace
 } // namespace conv
