@@ -121,6 +121,24 @@ template<typename State> bool stillThere(HWND hwnd, const State* s)
     return IsWindow(hwnd) && stateOf<State>(hwnd) == s;
 }
 
+// Tells the control's parent of a key pressed on it (TCN_KEYDOWN,
+// TVN_KEYDOWN: a KeyDown record of the header, the key and WM_KEYDOWN's
+// flags).  Whether the control is to act on the key: it lives on with the
+// same state and is enabled.
+template<typename KeyDown, typename State>
+bool notifyKeyDown(HWND hwnd, const State* s, UINT code, WPARAM vk, LPARAM flags)
+{
+    KeyDown nm {};
+    nm.hdr.hwndFrom = hwnd;
+    nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
+    nm.hdr.code = code;
+    nm.wVKey = static_cast<WORD>(vk);
+    nm.flags = static_cast<UINT>(flags);
+    if (HWND parent = GetParent(hwnd))
+        SendMessage(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+    return stillThere(hwnd, s) && IsWindowEnabled(hwnd);
+}
+
 // Copies text into a caller's buffer of `size` bytes (WM_GETTEXT rules):
 // returns the number of characters copied, without the terminating zero.
 int copyOut(const std::string& text, char* buffer, size_t size);

@@ -344,15 +344,7 @@ Answer handleTab(HWND hwnd, TabState* s, UINT msg, WPARAM wParam, LPARAM lParam)
         press(hwnd, s, lParam);
         return 0;
     case WM_KEYDOWN: {
-        NMTCKEYDOWN nm {};
-        nm.hdr.hwndFrom = hwnd;
-        nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
-        nm.hdr.code = TCN_KEYDOWN;
-        nm.wVKey = static_cast<WORD>(wParam);
-        nm.flags = static_cast<UINT>(lParam);
-        if (HWND parent = GetParent(hwnd))
-            SendMessage(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
-        if (!stillThere(hwnd, s) || !IsWindowEnabled(hwnd))
+        if (!notifyKeyDown<NMTCKEYDOWN>(hwnd, s, TCN_KEYDOWN, wParam, lParam))
             return 0;
         const int from = s->sel >= 0 ? s->sel : s->focus;
         if (wParam == VK_LEFT && from > 0)

@@ -580,15 +580,7 @@ void press(HWND hwnd, TreeState* s, LPARAM lParam, bool doubleClick)
 
 void key(HWND hwnd, TreeState* s, WPARAM vk, LPARAM lParam)
 {
-    NMTVKEYDOWN nm {};
-    nm.hdr.hwndFrom = hwnd;
-    nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
-    nm.hdr.code = TVN_KEYDOWN;
-    nm.wVKey = static_cast<WORD>(vk);
-    nm.flags = static_cast<UINT>(lParam);
-    if (HWND parent = GetParent(hwnd))
-        SendMessage(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
-    if (!stillThere(hwnd, s) || !IsWindowEnabled(hwnd))
+    if (!notifyKeyDown<NMTVKEYDOWN>(hwnd, s, TVN_KEYDOWN, vk, lParam))
         return;
     const std::vector<uint32_t> rows = rowsOf(s);
     if (rows.empty())
