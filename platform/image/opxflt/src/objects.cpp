@@ -307,6 +307,18 @@ int objectMap(CORAREA area, double threshold, BinMap& out)
     return rc;
 }
 
+// The objects of the area (objectMap) in b and their chamfer distances
+// (chamfer) in d, counted as one step of the progress; 0 or the error.
+int objectDistances(
+    CORAREA area, double threshold, int w1, int w2, int w3, Progress& progress, BinMap& b, std::vector<int32_t>& d)
+{
+    if (int rc = objectMap(area, threshold, b); rc != 0)
+        return rc;
+    progress.begin(1);
+    d = chamfer(b, w1, w2, w3);
+    return 0;
+}
+
 CORIMG imageOf8(const BinMap& b, const std::vector<uint8_t>& values)
 {
     return newImageFrom(b.w, b.h, IMC_GRAY,
@@ -406,10 +418,9 @@ try {
         return COR_ERR_BAD_PARAMETER;
     Progress progress(progressRecord);
     BinMap b;
-    if (int rc = objectMap(area, threshold, b); rc != 0)
+    std::vector<int32_t> d;
+    if (int rc = objectDistances(area, threshold, w1, w2, w3, progress, b, d); rc != 0)
         return rc;
-    progress.begin(1);
-    const std::vector<int32_t> d = chamfer(b, w1, w2, w3);
     return newImageFrom(b.w, b.h, IMC_GRAY16, [&](int y, void* row, int w) {
         auto* o = static_cast<uint16_t*>(row);
         const int32_t* s = d.data() + size_t(y) * size_t(w);
@@ -432,10 +443,9 @@ try {
         return COR_ERR_BAD_PARAMETER;
     Progress progress(progressRecord);
     BinMap b;
-    if (int rc = objectMap(area, threshold, b); rc != 0)
+    std::vector<int32_t> d;
+    if (int rc = objectDistances(area, threshold, w1, w2, w3, progress, b, d); rc != 0)
         return rc;
-    progress.begin(1);
-    const std::vector<int32_t> d = chamfer(b, w1, w2, w3);
     std::vector<uint8_t> out(d.size(), 0);
     for (int y = 0; y < b.h; ++y)
         for (int x = 0; x < b.w; ++x) {
