@@ -694,7 +694,4 @@ const BackTestEntries kEntries = {
 
 } // namespace
 
-PFX_EXPORT(const flt::BackTestEntries*, FltBackTestEntries, (), (), nullptr)
-{
-    return &kEntries;
-}
+PFX_TABLE_EXPORT(flt::BackTestEntries, FltBackTestEntries, kEntries)

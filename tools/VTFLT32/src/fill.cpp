@@ -1124,7 +1124,4 @@ const flt::FillTestEntries kFillEntries = {
 
 } // namespace
 
-PFX_EXPORT(const flt::FillTestEntries*, FltFillTestEntries, (), (), nullptr)
-{
-    return &kFillEntries;
-}
+PFX_TABLE_EXPORT(flt::FillTestEntries, FltFillTestEntries, kFillEntries)

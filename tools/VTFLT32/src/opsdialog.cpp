@@ -509,10 +509,7 @@ const OpsDialogTestEntries kTestEntries = {
 
 } // namespace
 
-PFX_EXPORT(const flt::OpsDialogTestEntries*, FltOpsDialogTestEntries, (), (), nullptr)
-{
-    return &kTestEntries;
-}
+PFX_TABLE_EXPORT(flt::OpsDialogTestEntries, FltOpsDialogTestEntries, kTestEntries)
 
 // ---- The dialog --------------------------------------------------------------------------------------
 
