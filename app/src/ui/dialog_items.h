@@ -23,6 +23,9 @@ void EnableItem(HWND dialog, int id, bool on);
 // with IDCANCEL.  True when `message` was one of them and the dialog ended:
 // the dialog procedure then answers TRUE.
 bool EndDialogOnCancel(HWND dialog, UINT message, WPARAM wParam);
+// OK and Cancel end a modal dialog with their id.  True when `message` was
+// one of them and the dialog ended: the dialog procedure then answers TRUE.
+bool EndDialogOnOkOrCancel(HWND dialog, UINT message, WPARAM wParam);
 
 // The platform's open (or save) dialog of one file.  `path` gives the
 // file it starts at and takes the one chosen; false when cancelled.

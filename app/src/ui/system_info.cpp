@@ -300,11 +300,9 @@ INT_PTR CALLBACK systemInfoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     }
     case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDOK:
-        case IDCANCEL:
-            EndDialog(dialog, LOWORD(wParam));
+        if (EndDialogOnOkOrCancel(dialog, message, wParam))
             return TRUE;
+        switch (LOWORD(wParam)) {
         case IDC_SYSINFO_COPY:
             CopySystemInfoToClipboard(dialogReport(dialog));
             return TRUE;
