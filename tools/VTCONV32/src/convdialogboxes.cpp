@@ -11,6 +11,7 @@
 #include "vtutil/errors.h"
 #include "vtutil/files.h"
 #include "vtutil/placement.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
@@ -100,13 +101,7 @@ constexpr int kDitherDpiLow = 25;
 constexpr int kDitherDpiHigh = 5000;
 constexpr int kWidthLimit = 65535;
 
-constexpr DWORD kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDefault = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kFrame = WS_VISIBLE | BS_GROUPBOX;
+using namespace vtutil::styles;
 constexpr DWORD kNumber = WS_VISIBLE | WS_TABSTOP | WS_GROUP | KSES_CAPTION(4);
 constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 constexpr DWORD kSpin = WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS;

@@ -7,6 +7,7 @@
 
 #include "vtproto/appmsg.h"
 #include "vtutil/placement.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
@@ -60,15 +61,9 @@ constexpr int kHeightPercentSpin = 209;
 constexpr int kUnitList = 210;
 constexpr int kHelpContext = 207;
 
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+using namespace vtutil::styles;
 constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_LEFT | ES_AUTOHSCROLL;
 constexpr DWORD kSpin = WS_VISIBLE;
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDefault = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kDropList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kFrame = WS_VISIBLE | BS_GROUPBOX;
-constexpr DWORD kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
 // Each spin follows the field it steps.  The percentages come first: the
 // dialog manager gives the first field the focus, and the width percent is

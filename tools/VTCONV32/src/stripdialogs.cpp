@@ -276,18 +276,11 @@ constexpr int kHtResizeEdit = 117;
 constexpr int kHtResizeSpin = 118;
 constexpr int kDpiSpin = 119;
 
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDefault = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+using namespace vtutil::styles;
 constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_LEFT | ES_AUTOHSCROLL;
 // The dialog steps the value itself (UDN_DELTAPOS): no buddy to write.
 constexpr DWORD kSpin = WS_VISIBLE;
-constexpr DWORD kFrame = WS_VISIBLE | BS_GROUPBOX;
 constexpr DWORD kList = WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_MULTIPLESEL;
-constexpr DWORD kDropList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
 // Lines of the two gamma/brightness/contrast dialogs: the cell counts, the
 // first range, the resize and the channels, with the channel frame and the
