@@ -644,33 +644,10 @@ void key(HWND hwnd, TreeState* s, WPARAM vk, LPARAM lParam)
 
 void scrollBy(HWND hwnd, TreeState* s, WPARAM wParam)
 {
-    const int page = pageRows(hwnd, s);
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP:
-        scrollTo(hwnd, s, s->top - 1);
-        break;
-    case SB_LINEDOWN:
-        scrollTo(hwnd, s, s->top + 1);
-        break;
-    case SB_PAGEUP:
-        scrollTo(hwnd, s, s->top - page);
-        break;
-    case SB_PAGEDOWN:
-        scrollTo(hwnd, s, s->top + page);
-        break;
-    case SB_TOP:
-        scrollTo(hwnd, s, 0);
-        break;
-    case SB_BOTTOM:
-        scrollTo(hwnd, s, static_cast<int>(s->items.size()));
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        scrollTo(hwnd, s, static_cast<int>(HIWORD(wParam)));
-        break;
-    default:
-        break;
-    }
+    int top = s->top;
+    if (vtsysScrollTarget(LOWORD(wParam), s->top, pageRows(hwnd, s), HIWORD(wParam), 0,
+            static_cast<int>(s->items.size()), TRUE, &top))
+        scrollTo(hwnd, s, top);
 }
 
 LRESULT getItem(TreeState* s, TVITEM* out)
