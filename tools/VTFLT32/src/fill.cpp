@@ -883,8 +883,7 @@ PFX_CLIENT_PROC_BODY(fillClientProc)
             PostMessage(dialog, WM_CLOSE, 0, 0);
         break;
     case TE_HELP_CONTEXT:
-        if (lParam)
-            *reinterpret_cast<int*>(lParam) = kHelpContextFill;
+        pfx::AnswerHelpContext(lParam, kHelpContextFill);
         break;
     case pfx::kRelayedRequest:
         if (flag == 1 && (wParam == REQ_SET_FG_PAINT || wParam == REQ_SET_BG_PAINT) && lParam) {
