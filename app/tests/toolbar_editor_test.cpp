@@ -8,6 +8,7 @@
 #include "model/programinfo.h"
 #include "model/record.h"
 #include "model/settings.h"
+#include "model/toolevent.h"
 #include "vtutil/basicstr.h"
 #include "vtutil/settings.h"
 
@@ -851,6 +852,33 @@ TEST_F(ToolbarEditorTest, UnsavedChangesAskBeforeTheyAreLost)
             EXPECT_EQ(hx::shownDialogs().size(), 1u);
         }
     }
+}
+
+// Both editors are tool windows of their own: activated, each is the window
+// whose keys the program's message loop hands on; its close box cancels it
+// (the button editor's gives the toolbar editor back, nothing added).
+TEST_F(ToolbarEditorTest, EitherEditorTakesTheKeysWhenActiveAndItsCloseBoxCancelsIt)
+{
+    CDlgEditToolbar& e = openEditor();
+    SetFrontToolWindow(nullptr);
+    SendMessage(e.window(), WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(GetFrontToolWindow(), e.window());
+    command(e.window(), IDC_TBED_ADD);
+    HWND b = e.buttonEditor.window();
+    ASSERT_NE(b, nullptr);
+    SendMessage(b, WM_ACTIVATE, WA_CLICKACTIVE, 0);
+    EXPECT_EQ(GetFrontToolWindow(), b);
+    SendMessage(b, WM_ACTIVATE, WA_INACTIVE, 0);
+    EXPECT_EQ(GetFrontToolWindow(), b) << "leaving a window does not give the keys away";
+    SendMessage(b, WM_CLOSE, 0, 0);
+    hx::pumpPending();
+    EXPECT_EQ(e.buttonEditor.window(), nullptr);
+    EXPECT_TRUE(e.toolbar.buttons.empty());
+    EXPECT_TRUE(IsWindowEnabled(e.window()));
+    SendMessage(e.window(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(e.window(), nullptr);
+    EXPECT_TRUE(hx::shownDialogs().empty()) << "an unchanged toolbar closes without a question";
+    SetFrontToolWindow(nullptr);
 }
 
 // OK after discarding a changed toolbar that was never saved under a new

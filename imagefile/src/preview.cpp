@@ -16,6 +16,7 @@
 #include "vtutil/errors.h"
 #include "vtutil/files.h"
 #include "vtutil/placement.h"
+#include "vtutil/resources.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -55,9 +56,8 @@ constexpr const char* kTextPlanar = "Planar RGB images cannot be previewed.";
 constexpr const char* kTextWidthInvalid = "Invalid image width (range 1 to %ld pixels).";
 constexpr LONG kWidestCrop = 65535;
 
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+using namespace vtutil::styles;
 constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_LEFT | ES_AUTOHSCROLL;
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 
 // The image box (frame 350, 145 x 165 units: an inner area of 216 x 266
 // pixels) on the left; the controls to its right move along when a wide

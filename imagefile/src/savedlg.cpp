@@ -10,6 +10,7 @@
 #include "savelists.h"
 
 #include "avi/avicodecs.h"
+#include "vtutil/resources.h"
 
 #include "vtproto/appmsg.h"
 #include "ksedit.h"
@@ -51,9 +52,7 @@ constexpr const char kTypesHelpText[]
 constexpr const char kNextTimeText[] = "The change takes effect the next time the file type is chosen.";
 constexpr const char kStoreProperty[] = "STDF_HANDLE";
 
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kDropList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+using namespace vtutil::styles;
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_SETFONT;
 
 // The help button last: the template without it takes the others.

@@ -303,7 +303,8 @@ bool CDlgEditButton::create(Form which)
     form = which;
     const VtDlgTemplate* tmpl = which == Form::Short ? &kShortTemplate : &kFullTemplate;
     m_window = CreateDialogIndirectParam(AppInstance(), tmpl, m_owner,
-        &ObjectDialogProc<CDlgEditButton, &CDlgEditButton::dialogProc>, reinterpret_cast<LPARAM>(this));
+        &EditorDialogProc<CDlgEditButton, &CDlgEditButton::dialogProc, &CDlgEditButton::cancel>,
+        reinterpret_cast<LPARAM>(this));
     if (!m_window)
         return false;
     ShowWindow(m_window, SW_SHOW);
@@ -869,13 +870,6 @@ INT_PTR CDlgEditButton::dialogProc(HWND dialog, UINT message, WPARAM wParam, LPA
         }
         return FALSE;
     }
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) != WA_INACTIVE)
-            SetFrontToolWindow(dialog);
-        return FALSE;
-    case WM_CLOSE:
-        cancel();
-        return TRUE;
     }
     return FALSE;
 }

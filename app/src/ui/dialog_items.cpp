@@ -35,6 +35,14 @@ bool EndDialogOnCancel(HWND dialog, UINT message, WPARAM wParam)
     return true;
 }
 
+bool EndDialogOnOkOrCancel(HWND dialog, UINT message, WPARAM wParam)
+{
+    if (message != WM_COMMAND || (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL))
+        return false;
+    EndDialog(dialog, LOWORD(wParam));
+    return true;
+}
+
 void RelayToTooltip(HWND tooltip, HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     MSG m {};

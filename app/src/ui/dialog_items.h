@@ -1,10 +1,12 @@
 // What the program's dialogs and bars do alike: read an item's text, read
 // and set a check box, enable an item, end a modal dialog on Cancel or on
 // closing its window, ask for a file, hand the mouse to a tool-tip control,
-// keep the object a dialog was created with and hand it the messages.
+// keep the object a dialog was created with and hand it the messages (a
+// modeless editor's activation and close box alike for every editor).
 #ifndef VTWIN32_UI_DIALOG_ITEMS_H
 #define VTWIN32_UI_DIALOG_ITEMS_H
 
+#include "model/toolevent.h"
 #include "vtsys/commdlg.h"
 #include "vtsys/windows.h"
 
@@ -21,6 +23,9 @@ void EnableItem(HWND dialog, int id, bool on);
 // with IDCANCEL.  True when `message` was one of them and the dialog ended:
 // the dialog procedure then answers TRUE.
 bool EndDialogOnCancel(HWND dialog, UINT message, WPARAM wParam);
+// OK and Cancel end a modal dialog with their id.  True when `message` was
+// one of them and the dialog ended: the dialog procedure then answers TRUE.
+bool EndDialogOnOkOrCancel(HWND dialog, UINT message, WPARAM wParam);
 
 // The platform's open (or save) dialog of one file.  `path` gives the
 // file it starts at and takes the one chosen; false when cancelled.
@@ -61,6 +66,29 @@ INT_PTR CALLBACK ObjectDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 {
     T* object = DialogData<T>(dialog, message, lParam);
     return object ? (object->*Proc)(dialog, message, wParam, lParam) : FALSE;
+}
+
+// The dialog procedure of a modeless editor made by an object, as
+// ObjectDialogProc: while the editor is active its keys go through the
+// program's message loop (it is the front tool window), and its close box
+// is the object's `Cancel`; every other message goes to `Proc`.
+template<typename T, INT_PTR (T::*Proc)(HWND, UINT, WPARAM, LPARAM), void (T::*Cancel)()>
+INT_PTR CALLBACK EditorDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    T* object = DialogData<T>(dialog, message, lParam);
+    if (!object)
+        return FALSE;
+    switch (message) {
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE)
+            SetFrontToolWindow(dialog);
+        return FALSE;
+    case WM_CLOSE:
+        (object->*Cancel)();
+        return TRUE;
+    default:
+        return (object->*Proc)(dialog, message, wParam, lParam);
+    }
 }
 
 #endif

@@ -104,11 +104,9 @@ INT_PTR CALLBACK editDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM lPa
         initEditDialog(dialog, *reinterpret_cast<const EditDialogArgs*>(lParam));
         return TRUE;
     case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDOK:
-        case IDCANCEL:
-            EndDialog(dialog, LOWORD(wParam));
+        if (EndDialogOnOkOrCancel(dialog, msg, wParam))
             return TRUE;
+        switch (LOWORD(wParam)) {
         case IDC_SEQEDIT_DONT_ASK:
             // The choice holds from the click on, whichever button ends
             // the dialog.

@@ -17,6 +17,7 @@
 #include "ui/statusbar.h"
 #include "ui/toolbar.h"
 #include "vtproto/toolproto.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/commdlg.h>
 #include <vtsys/winctrl.h>
@@ -43,12 +44,9 @@ namespace {
 constexpr const char* kPlacementSection = "Preferences";
 constexpr const char* kPlacementKey = "PrfWinPos";
 constexpr int kPageWidth = 260, kPageHeight = 200;
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+using namespace vtutil::styles;
 constexpr DWORD kEdit = WS_VISIBLE | WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL;
-constexpr DWORD kDropList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr DWORD kGroup = WS_VISIBLE | BS_GROUPBOX;
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
 
 struct SheetRun {
     int startPage = 0;

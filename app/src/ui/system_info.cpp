@@ -151,35 +151,10 @@ void paintView(HWND view, const ReportView& state)
 
 void scrollByBar(HWND view, ReportView& state, WPARAM wParam)
 {
-    const int page = visibleLines(view, state);
     int top = state.top;
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP:
-        --top;
-        break;
-    case SB_LINEDOWN:
-        ++top;
-        break;
-    case SB_PAGEUP:
-        top -= page;
-        break;
-    case SB_PAGEDOWN:
-        top += page;
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        top = static_cast<int>(static_cast<short>(HIWORD(wParam)));
-        break;
-    case SB_TOP:
-        top = 0;
-        break;
-    case SB_BOTTOM:
-        top = static_cast<int>(state.lines.size());
-        break;
-    default:
-        return;
-    }
-    scrollTo(view, state, top);
+    if (vtsysScrollTarget(LOWORD(wParam), state.top, visibleLines(view, state), static_cast<short>(HIWORD(wParam)), 0,
+            static_cast<int>(state.lines.size()), TRUE, &top))
+        scrollTo(view, state, top);
 }
 
 LRESULT CALLBACK reportViewProc(HWND view, UINT message, WPARAM wParam, LPARAM lParam)
@@ -300,11 +275,9 @@ INT_PTR CALLBACK systemInfoProc(HWND dialog, UINT message, WPARAM wParam, LPARAM
         return TRUE;
     }
     case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case IDOK:
-        case IDCANCEL:
-            EndDialog(dialog, LOWORD(wParam));
+        if (EndDialogOnOkOrCancel(dialog, message, wParam))
             return TRUE;
+        switch (LOWORD(wParam)) {
         case IDC_SYSINFO_COPY:
             CopySystemInfoToClipboard(dialogReport(dialog));
             return TRUE;

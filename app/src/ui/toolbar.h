@@ -121,6 +121,7 @@ private:
         std::string text;
     };
     void paint(HDC dc);
+    static TOOLINFO tipTool(HWND bar, const Tip& t);
     void placeTips();
     // The tooltip control's tools: one per button with an id.
     void addTipTools();

@@ -154,7 +154,8 @@ bool CDlgEditToolbar::Open(bool showAfterClose, HWND mainFrame)
     selected = -1;
     SetToolbarFileDialog(&toolbarFileDialog);
     m_window = CreateDialogIndirectParam(AppInstance(), &kEditorTemplate, mainFrame,
-        &ObjectDialogProc<CDlgEditToolbar, &CDlgEditToolbar::dialogProc>, reinterpret_cast<LPARAM>(this));
+        &EditorDialogProc<CDlgEditToolbar, &CDlgEditToolbar::dialogProc, &CDlgEditToolbar::cancel>,
+        reinterpret_cast<LPARAM>(this));
     if (!m_window)
         return false;
     ShowWindow(m_window, SW_SHOW);
@@ -593,14 +594,6 @@ INT_PTR CDlgEditToolbar::dialogProc(HWND dialog, UINT message, WPARAM wParam, LP
         }
         return FALSE;
     }
-    case WM_ACTIVATE:
-        // Keys of the editor go through the program's message loop.
-        if (LOWORD(wParam) != WA_INACTIVE)
-            SetFrontToolWindow(dialog);
-        return FALSE;
-    case WM_CLOSE:
-        cancel();
-        return TRUE;
     }
     return FALSE;
 }

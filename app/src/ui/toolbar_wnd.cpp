@@ -1161,6 +1161,17 @@ void ToolsToolbar::flyBy(int index)
     SetStatusText(0, text.c_str());
 }
 
+// The tool-tip record of a button's tip on the bar.
+TOOLINFO ToolsToolbar::tipTool(HWND bar, const Tip& t)
+{
+    TOOLINFO ti {};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = bar;
+    ti.uId = t.id;
+    ti.rect = t.rect;
+    return ti;
+}
+
 void ToolsToolbar::placeTips()
 {
     const std::vector<RECT> rects = buttonRects();
@@ -1169,11 +1180,7 @@ void ToolsToolbar::placeTips()
         if (index >= 0)
             t.rect = rects[static_cast<size_t>(index)];
         if (m_tooltip) {
-            TOOLINFO ti {};
-            ti.cbSize = sizeof ti;
-            ti.hwnd = m_hwnd;
-            ti.uId = t.id;
-            ti.rect = t.rect;
+            TOOLINFO ti = tipTool(m_hwnd, t);
             SendMessage(m_tooltip, TTM_NEWTOOLRECT, 0, reinterpret_cast<LPARAM>(&ti));
         }
     }
@@ -1186,11 +1193,7 @@ void ToolsToolbar::addTipTools()
     if (!m_tooltip || !m_hwnd)
         return;
     for (const Tip& t : m_tips) {
-        TOOLINFO ti {};
-        ti.cbSize = sizeof ti;
-        ti.hwnd = m_hwnd;
-        ti.uId = t.id;
-        ti.rect = t.rect;
+        TOOLINFO ti = tipTool(m_hwnd, t);
         ti.lpszText = const_cast<LPSTR>(t.text.c_str());
         SendMessage(m_tooltip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
     }
@@ -1203,10 +1206,7 @@ void ToolsToolbar::removeTipTools()
     if (!m_tooltip)
         return;
     for (const Tip& t : m_tips) {
-        TOOLINFO ti {};
-        ti.cbSize = sizeof ti;
-        ti.hwnd = m_hwnd;
-        ti.uId = t.id;
+        TOOLINFO ti = tipTool(m_hwnd, t);
         SendMessage(m_tooltip, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&ti));
     }
 }

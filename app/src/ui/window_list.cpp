@@ -248,11 +248,9 @@ INT_PTR CALLBACK WindowListDialog::proc(HWND dialog, UINT message, WPARAM wParam
     case WM_COMMAND:
         if (!self)
             return FALSE;
-        switch (LOWORD(wParam)) {
-        case IDOK:
-        case IDCANCEL:
-            EndDialog(dialog, LOWORD(wParam));
+        if (EndDialogOnOkOrCancel(dialog, message, wParam))
             return TRUE;
+        switch (LOWORD(wParam)) {
         case IDC_WINLIST_ACTIVATE:
             if (HIWORD(wParam) == BN_CLICKED)
                 self->activate();

@@ -56,6 +56,20 @@ template<size_t N> constexpr int ItemCount(const VtDlgItem (&)[N])
     return static_cast<int>(N);
 }
 
+// The styles of the items every dialog template has alike (a file's
+// templates take them with `using namespace vtutil::styles;`).
+namespace styles {
+constexpr DWORD kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
+constexpr DWORD kModeless = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
+constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+constexpr DWORD kDefault = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
+constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
+constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+constexpr DWORD kFrame = WS_VISIBLE | BS_GROUPBOX;
+constexpr DWORD kDropList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+} // namespace styles
+
 // A file's dialog templates, registered under the library's module.
 struct DialogTemplates {
     explicit DialogTemplates(std::initializer_list<const VtDlgTemplate*> templates)

@@ -11,6 +11,7 @@
 #include "ksedit.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/placement.h"
+#include "vtutil/resources.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,7 +91,7 @@ const bool g_helpRegistered = [] {
 }();
 
 constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | KSES_CAPTION(4);
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+using namespace vtutil::styles;
 constexpr DWORD kHelp = WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY | ES_AUTOVSCROLL;
 constexpr DWORD kDialog = WS_POPUP | WS_CAPTION | WS_SYSMENU;
 

@@ -9,6 +9,7 @@
 #include "vtproto/toolproto.h"
 #include "vtsys/commdlg.h"
 #include "vtutil/basicstr.h"
+#include "vtutil/resources.h"
 
 #include "ksedit.h"
 
@@ -29,7 +30,7 @@ constexpr int kSave = 106;
 constexpr int kLoad = 107;
 
 constexpr const char* kCaption = "AOI マネージャ";
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+using namespace vtutil::styles;
 
 const VtDlgItem kItems[] = {
     {-1, "STATIC", "名前:", WS_VISIBLE | SS_LEFT, 0, 8, 10, 28, 10},

@@ -8,6 +8,7 @@
 #include "vtfile32.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/basicstr.h"
+#include "vtutil/resources.h"
 
 #include <dirent.h>
 
@@ -43,9 +44,8 @@ constexpr const char* kExcel = "Excel";
 constexpr const char* kOrigin = "Origin";
 constexpr const char* kBrowseTitle = "転送先のプログラム"; // string 508
 
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+using namespace vtutil::styles;
 constexpr DWORD kNumber = WS_VISIBLE | WS_TABSTOP;
-constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
 
 const VtDlgItem kItems[] = {
     {-1, "STATIC", "転送先:", kLabel, 0, 8, 10, 50, 10},

@@ -17,6 +17,7 @@
 #include "vtutil/errors.h"
 #include "vtutil/files.h"
 #include "vtutil/placement.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
@@ -100,8 +101,7 @@ enum : UINT {
 constexpr LONG kColumnFlag[] = {0x001, 0x002, 0x040, 0x080, 0x004, 0x020, 0x008, 0x010, 0x100};
 constexpr LONG kColumnDefault = 7;
 
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+using namespace vtutil::styles;
 constexpr DWORD kIntEdit = WS_VISIBLE | WS_TABSTOP | KSES_CAPTION(5);
 constexpr DWORD kRealEdit = WS_VISIBLE | WS_TABSTOP | KSES_REAL | KSES_NOCAPTION;
 

@@ -381,8 +381,7 @@ int clientEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam)
         closeMainWindow();
         return 0;
     case TE_HELP_CONTEXT:
-        if (lParam)
-            *reinterpret_cast<int*>(lParam) = kHelpTopic;
+        pfx::AnswerHelpContext(lParam, kHelpTopic);
         return 0;
     default:
         return 0;

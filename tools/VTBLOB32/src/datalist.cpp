@@ -16,6 +16,7 @@
 #include "ksgrid_grid.h"
 #include "vtutil/errors.h"
 #include "vtutil/placement.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
@@ -43,8 +44,7 @@ constexpr int kScroll = kTableScroll;
 constexpr UINT kStrSaveData = 20027;
 constexpr UINT kStrAppendData = 20028;
 
-constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+using namespace vtutil::styles;
 
 const VtDlgItem kItems[] = {
     {kUnsorted, "BUTTON", "ｿｰﾄなし", kRadio | WS_GROUP, 0, 6, 6, 52, 12},

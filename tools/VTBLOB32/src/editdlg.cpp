@@ -15,6 +15,7 @@
 #include "kspfx/export.h"
 
 #include "kspfx/host.h"
+#include "vtutil/resources.h"
 
 #include "ksedit.h"
 #include "vtutil/placement.h"
@@ -82,13 +83,8 @@ const VtStringEntry kStrings[] = {
 };
 const StringTable g_strings(kStrings);
 
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDefault = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+using namespace vtutil::styles;
 constexpr DWORD kWholeNumber = WS_VISIBLE | WS_TABSTOP | KSES_CAPTION(4);
-constexpr DWORD kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-constexpr DWORD kModeless = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
 
 const VtDlgItem kSmoothItems[] = {
     {kSmoothAmount, KSEDIT_CLASS, "平滑化の量", kWholeNumber, 0, 8, 8, 150, 14},

@@ -16,6 +16,7 @@
 
 #include "macroargs.h"
 #include "tablewin.h"
+#include "vtutil/resources.h"
 
 #include "ksedit.h"
 #include "vtutil/errors.h"
@@ -65,7 +66,7 @@ const StringTable g_strings(kStrings);
 
 constexpr DWORD kWindowStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_VISIBLE;
 constexpr DWORD kCombo = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+using namespace vtutil::styles;
 constexpr DWORD kBinsEdit = WS_VISIBLE | WS_TABSTOP | KSES_CAPTION(4);
 
 const VtDlgItem kHistogramItems[] = {

@@ -11,6 +11,7 @@
 
 #include "ksedit.h"
 #include "vtutil/placement.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
@@ -46,7 +47,7 @@ constexpr int kLabelList = 3033;
 
 constexpr double kFieldLimit = 1e9;
 
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
+using namespace vtutil::styles;
 constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | KSES_REAL | KSES_CAPTION(2);
 
 // The picture frame is a placeholder: the dialog draws the frame and the

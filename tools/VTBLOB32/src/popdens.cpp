@@ -17,6 +17,7 @@
 #include "ksgrid_grid.h"
 #include "vtutil/basicstr.h"
 #include "vtutil/placement.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
@@ -77,7 +78,7 @@ const VtStringEntry kStrings[] = {
 
 const StringTable g_strings(kStrings);
 
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+using namespace vtutil::styles;
 
 // The grid is made in the placeholder 1068; the check boxes sit below it.
 constexpr short kWidth = 340, kHeight = 150, kBottom = 18;

@@ -12,6 +12,7 @@
 #include "ksgrph32.h"
 #include "vtutil/files.h"
 #include "vtutil/placement.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
@@ -61,9 +62,7 @@ const VtStringEntry kStrings[] = {
 
 const StringTable g_strings(kStrings);
 
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+using namespace vtutil::styles;
 constexpr DWORD kValue = WS_VISIBLE | SS_RIGHT | SS_SUNKEN;
 constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | KSES_REAL | KSES_CAPTION(3);
 

@@ -11,6 +11,7 @@
 #include "vtutil/errors.h"
 #include "vtutil/files.h"
 #include "vtutil/placement.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
@@ -100,13 +101,7 @@ constexpr int kDitherDpiLow = 25;
 constexpr int kDitherDpiHigh = 5000;
 constexpr int kWidthLimit = 65535;
 
-constexpr DWORD kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDefault = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kFrame = WS_VISIBLE | BS_GROUPBOX;
+using namespace vtutil::styles;
 constexpr DWORD kNumber = WS_VISIBLE | WS_TABSTOP | WS_GROUP | KSES_CAPTION(4);
 constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 constexpr DWORD kSpin = WS_VISIBLE | UDS_ALIGNRIGHT | UDS_ARROWKEYS;
@@ -201,11 +196,6 @@ const vtutil::DialogTemplates g_templates(kTemplates);
 
 constexpr int kStateWord = 4;
 
-ConversionDialogState* stateOf(HWND dialog)
-{
-    return reinterpret_cast<ConversionDialogState*>(GetWindowLongPtr(dialog, DWLP_USER));
-}
-
 // The record from the owner's window word, else the init parameter.
 ConversionDialogState* attach(HWND dialog, LPARAM init)
 {
@@ -268,8 +258,8 @@ INT_PTR promotionCommand(HWND, ConversionDialogState*, int id, int)
     }
 }
 
-const ModalDialog<ConversionDialogState> kPromotionDialog
-    = {&stateOf, &startPromotion, &promotionCommand, nullptr, nullptr, nullptr, nullptr, false, false};
+const ModalDialog<ConversionDialogState> kPromotionDialog = {&DialogStateOf<ConversionDialogState>, &startPromotion,
+    &promotionCommand, nullptr, nullptr, nullptr, nullptr, false, false};
 
 INT_PTR CALLBACK PromotionScaleDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -418,8 +408,8 @@ template<RangeKind kind> INT_PTR rangeCommand(HWND dialog, ConversionDialogState
 }
 
 template<RangeKind kind>
-constexpr ModalDialog<ConversionDialogState> kRangeDialog
-    = {&stateOf, &startRangeDialog<kind>, &rangeCommand<kind>, nullptr, nullptr, nullptr, nullptr, false, false};
+constexpr ModalDialog<ConversionDialogState> kRangeDialog = {&DialogStateOf<ConversionDialogState>,
+    &startRangeDialog<kind>, &rangeCommand<kind>, nullptr, nullptr, nullptr, nullptr, false, false};
 
 INT_PTR CALLBACK Select12BitRangeDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -749,10 +739,11 @@ bool ditherAccepted(HWND dialog, ConversionDialogState* s)
     return false;
 }
 
-const ModalDialog<ConversionDialogState> kColourReductionDialog = {&stateOf, &startColourReductionDialog,
-    &colourReductionCommand, &colourReductionAccepted, nullptr, &colourIndexStepped, nullptr, true, false};
-const ModalDialog<ConversionDialogState> kDitherDialog
-    = {&stateOf, &startDither, &ditherCommand, &ditherAccepted, nullptr, nullptr, nullptr, true, false};
+const ModalDialog<ConversionDialogState> kColourReductionDialog
+    = {&DialogStateOf<ConversionDialogState>, &startColourReductionDialog, &colourReductionCommand,
+        &colourReductionAccepted, nullptr, &colourIndexStepped, nullptr, true, false};
+const ModalDialog<ConversionDialogState> kDitherDialog = {&DialogStateOf<ConversionDialogState>, &startDither,
+    &ditherCommand, &ditherAccepted, nullptr, nullptr, nullptr, true, false};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #define VTCONV32_ENGINE_H
 
 #include "corimg.h"
+#include "vtimg/owner.h"
 #include "vtproto/toolproto.h"
 
 namespace conv {
@@ -98,48 +99,23 @@ void CloseArea(CORAREA area);
 // A result of the conversion library, counted as made.
 CORIMG Adopt(CORIMG image);
 
+// The engine's own giving back of an area and of an image (counted in the
+// hook), for owners of them.
+struct EngineArea {
+    static constexpr CORAREA none = nullptr;
+    static bool valid(CORAREA area) { return area != nullptr; }
+    static void close(CORAREA area) { CloseArea(area); }
+};
+struct EngineImage {
+    static constexpr CORIMG none = -1;
+    static bool valid(CORIMG image) { return image >= 0; }
+    static void close(CORIMG image) { FreeImage(image); }
+};
+
 // Closes an area of the engine on every path out.
-class AreaGuard {
-public:
-    explicit AreaGuard(CORAREA area)
-        : m_area(area)
-    {
-    }
-    AreaGuard(const AreaGuard&) = delete;
-    AreaGuard& operator=(const AreaGuard&) = delete;
-    ~AreaGuard() { CloseArea(m_area); }
-    CORAREA get() const { return m_area; }
-
-private:
-    CORAREA m_area;
-};
-
+using AreaGuard = vtimg::Owner<CORAREA, EngineArea>;
 // Frees an image of the engine unless it was handed out.
-class ImageGuard {
-public:
-    explicit ImageGuard(CORIMG image = -1)
-        : m_image(image)
-    {
-    }
-    ImageGuard(const ImageGuard&) = delete;
-    ImageGuard& operator=(const ImageGuard&) = delete;
-    ~ImageGuard() { FreeImage(m_image); }
-    CORIMG get() const { return m_image; }
-    void reset(CORIMG image)
-    {
-        FreeImage(m_image);
-        m_image = image;
-    }
-    CORIMG release()
-    {
-        const CORIMG image = m_image;
-        m_image = -1;
-        return image;
-    }
-
-private:
-    CORIMG m_image;
-};
+using ImageGuard = vtimg::Owner<CORIMG, EngineImage>;
 
 } // namespace conv
 

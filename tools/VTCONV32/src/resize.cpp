@@ -505,7 +505,7 @@ int ScaleCommand(HWND app, const Args& args, ProgressCallback* progress)
         = reinterpret_cast<HWND>(pfx::Request(app, REQ_OPEN_WINDOW_NAMED, reinterpret_cast<LPARAM>(&open)));
     if (!opened)
         return commandFailure(kBadArgument);
-    made.release();
+    static_cast<void>(made.release()); // the window shows it now
     return static_cast<int>(pfx::Request(app, REQ_WINDOW_DOC_ID, reinterpret_cast<LPARAM>(opened)));
 }
 

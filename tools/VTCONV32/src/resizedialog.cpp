@@ -7,6 +7,7 @@
 
 #include "vtproto/appmsg.h"
 #include "vtutil/placement.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
@@ -60,15 +61,9 @@ constexpr int kHeightPercentSpin = 209;
 constexpr int kUnitList = 210;
 constexpr int kHelpContext = 207;
 
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+using namespace vtutil::styles;
 constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_LEFT | ES_AUTOHSCROLL;
 constexpr DWORD kSpin = WS_VISIBLE;
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDefault = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kDropList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kFrame = WS_VISIBLE | BS_GROUPBOX;
-constexpr DWORD kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
 // Each spin follows the field it steps.  The percentages come first: the
 // dialog manager gives the first field the focus, and the width percent is
@@ -110,19 +105,6 @@ struct DialogState {
     std::string kept[2];  // last accepted size texts (width, height)
     std::string keptPercent[2];
 };
-
-DialogState* stateOf(HWND dialog)
-{
-    return reinterpret_cast<DialogState*>(GetWindowLongPtr(dialog, DWLP_USER));
-}
-
-ResizeRecord* recordFor(HWND dialog, LPARAM lParam)
-{
-    if (lParam)
-        return reinterpret_cast<ResizeRecord*>(lParam);
-    const HWND owner = GetWindow(dialog, GW_OWNER);
-    return owner ? reinterpret_cast<ResizeRecord*>(GetWindowLongPtr(owner, 4)) : nullptr;
-}
 
 std::string fieldText(HWND dialog, int id)
 {
@@ -346,15 +328,11 @@ bool confirm(HWND dialog, DialogState& s)
 
 INT_PTR startResizeDialog(HWND dialog, LPARAM parameter)
 {
-    ResizeRecord* record = recordFor(dialog, parameter);
-    auto* s = record ? new (std::nothrow) DialogState : nullptr;
+    DialogState* s = AttachDialogState<DialogState>(dialog, parameter);
     if (!s) {
         EndDialog(dialog, 0);
         return TRUE;
     }
-    s->record = record;
-    s->app = GetWindow(dialog, GW_OWNER);
-    SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
     initDialog(dialog, *s);
     return FALSE; // the focus is on the width percent
 }
@@ -399,14 +377,8 @@ bool resizeStepped(HWND dialog, DialogState* s, int id, int delta)
     return spin(dialog, *s, id, delta);
 }
 
-void resizeDestroyed(HWND dialog)
-{
-    delete stateOf(dialog);
-    SetWindowLongPtr(dialog, DWLP_USER, 0);
-}
-
-const ModalDialog<DialogState> kResizeDialog = {&stateOf, &startResizeDialog, &resizeCommand, &resizeAccepted, nullptr,
-    &resizeStepped, &resizeDestroyed, true, false};
+const ModalDialog<DialogState> kResizeDialog = {&DialogStateOf<DialogState>, &startResizeDialog, &resizeCommand,
+    &resizeAccepted, nullptr, &resizeStepped, &FreeDialogState<DialogState>, true, false};
 
 } // namespace
 

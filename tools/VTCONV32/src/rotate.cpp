@@ -12,6 +12,7 @@
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "vtutil/placement.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
@@ -82,13 +83,8 @@ const VtStringEntry kStrings[] = {
 
 const vtutil::StringTable g_strings(kStrings);
 
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDefault = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+using namespace vtutil::styles;
 constexpr DWORD kReal = WS_VISIBLE | WS_TABSTOP | WS_GROUP | KSES_REAL | KSES_CAPTION(3);
-constexpr DWORD kModeless = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
-constexpr DWORD kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
 const VtDlgItem kItems[] = {
     {kFreeButton, "BUTTON", "自由角度 (矢印が上)", kRadio | WS_GROUP, 0, 12, 18, 110, 11},
@@ -767,7 +763,7 @@ using namespace conv;
 PFX_EXPORT(INT_PTR, RotateDlgProc, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
     (dialog, message, wParam, lParam), FALSE)
 {
-    auto* s = reinterpret_cast<RotationState*>(GetWindowLongPtr(dialog, DWLP_USER));
+    RotationState* s = DialogStateOf<RotationState>(dialog);
     switch (message) {
     case WM_INITDIALOG:
         if (lParam)

@@ -276,18 +276,11 @@ constexpr int kHtResizeEdit = 117;
 constexpr int kHtResizeSpin = 118;
 constexpr int kDpiSpin = 119;
 
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDefault = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+using namespace vtutil::styles;
 constexpr DWORD kEdit = WS_VISIBLE | WS_TABSTOP | WS_BORDER | ES_LEFT | ES_AUTOHSCROLL;
 // The dialog steps the value itself (UDN_DELTAPOS): no buddy to write.
 constexpr DWORD kSpin = WS_VISIBLE;
-constexpr DWORD kFrame = WS_VISIBLE | BS_GROUPBOX;
 constexpr DWORD kList = WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_MULTIPLESEL;
-constexpr DWORD kDropList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
-constexpr DWORD kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
 // Lines of the two gamma/brightness/contrast dialogs: the cell counts, the
 // first range, the resize and the channels, with the channel frame and the
@@ -383,41 +376,6 @@ struct DialogState {
     bool writing = false;
     int shownType = 0;
 };
-
-DialogState* stateOf(HWND dialog)
-{
-    return reinterpret_cast<DialogState*>(GetWindowLongPtr(dialog, DWLP_USER));
-}
-
-// The record of the command that opened the dialog: passed by
-// DialogBoxParam, else the main window's extra window word at offset 4.
-TestStripRecord* recordFor(HWND dialog, LPARAM lParam)
-{
-    if (lParam)
-        return reinterpret_cast<TestStripRecord*>(lParam);
-    const HWND owner = GetWindow(dialog, GW_OWNER);
-    return owner ? reinterpret_cast<TestStripRecord*>(GetWindowLongPtr(owner, 4)) : nullptr;
-}
-
-DialogState* attachState(HWND dialog, LPARAM lParam)
-{
-    TestStripRecord* record = recordFor(dialog, lParam);
-    if (!record)
-        return nullptr;
-    auto* s = new (std::nothrow) DialogState;
-    if (!s)
-        return nullptr;
-    s->record = record;
-    s->app = GetWindow(dialog, GW_OWNER);
-    SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
-    return s;
-}
-
-void detachState(HWND dialog)
-{
-    delete stateOf(dialog);
-    SetWindowLongPtr(dialog, DWLP_USER, 0);
-}
 
 // Writes a field's text without the change being taken for the user's.
 void setField(HWND dialog, DialogState& s, int id, const std::string& text)
@@ -1046,7 +1004,7 @@ namespace {
 
 template<void (*initialise)(HWND, DialogState&)> INT_PTR startDialog(HWND dialog, LPARAM parameter)
 {
-    DialogState* s = attachState(dialog, parameter);
+    DialogState* s = AttachDialogState<DialogState>(dialog, parameter);
     if (!s) {
         EndDialog(dialog, 0);
         return TRUE;
@@ -1101,10 +1059,10 @@ bool halftoneAccepted(HWND dialog, DialogState* s)
 }
 
 // The spin's own position stays where it is: the dialog writes the field.
-const ModalDialog<DialogState> kStripDialog = {&stateOf, &startDialog<&initStripDialog>, &stripCommand, &stripAccepted,
-    &ended, &stepped<&stripSpin>, &detachState, true, false};
-const ModalDialog<DialogState> kHalftoneDialog = {&stateOf, &startDialog<&initHalftoneDialog>, &halftoneCommanded,
-    &halftoneAccepted, &ended, &stepped<&halftoneSpin>, &detachState, true, false};
+const ModalDialog<DialogState> kStripDialog = {&DialogStateOf<DialogState>, &startDialog<&initStripDialog>,
+    &stripCommand, &stripAccepted, &ended, &stepped<&stripSpin>, &FreeDialogState<DialogState>, true, false};
+const ModalDialog<DialogState> kHalftoneDialog = {&DialogStateOf<DialogState>, &startDialog<&initHalftoneDialog>,
+    &halftoneCommanded, &halftoneAccepted, &ended, &stepped<&halftoneSpin>, &FreeDialogState<DialogState>, true, false};
 
 } // namespace
 } // namespace conv

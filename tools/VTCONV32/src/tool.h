@@ -28,7 +28,9 @@
 #include <vtsys/winuser.h>
 
 #include <algorithm>
+#include <new>
 #include <string>
+#include <type_traits>
 
 namespace conv {
 
@@ -107,6 +109,41 @@ template<typename State> struct ModalDialog {
     // The close box is Cancel.
     bool closeCancels;
 };
+
+// The state a dialog keeps in its DWLP_USER word (ModalDialog::stateOf).
+template<typename State> State* DialogStateOf(HWND dialog)
+{
+    return reinterpret_cast<State*>(GetWindowLongPtr(dialog, DWLP_USER));
+}
+
+// A new state for the dialog of a command, kept in the dialog's DWLP_USER
+// word: its `record` the command's, passed by DialogBoxParam, else in the
+// main window's extra window word at offset 4; its `app` the dialog's
+// owner.  Null without a record or without memory.
+template<typename State> State* AttachDialogState(HWND dialog, LPARAM parameter)
+{
+    using Record = std::remove_pointer_t<decltype(State::record)>;
+    const HWND owner = GetWindow(dialog, GW_OWNER);
+    Record* record = reinterpret_cast<Record*>(parameter);
+    if (!record && owner)
+        record = reinterpret_cast<Record*>(GetWindowLongPtr(owner, 4));
+    if (!record)
+        return nullptr;
+    auto* s = new (std::nothrow) State;
+    if (!s)
+        return nullptr;
+    s->record = record;
+    s->app = owner;
+    SetWindowLongPtr(dialog, DWLP_USER, reinterpret_cast<LONG_PTR>(s));
+    return s;
+}
+
+// Frees the state AttachDialogState gave the dialog (ModalDialog::destroyed).
+template<typename State> void FreeDialogState(HWND dialog)
+{
+    delete DialogStateOf<State>(dialog);
+    SetWindowLongPtr(dialog, DWLP_USER, 0);
+}
 
 // The dialog procedure of every modal dialog of the tool: OK ends it with 1
 // once the fields are accepted, Cancel with 0; a spin's step is the

@@ -333,8 +333,7 @@ int FftTool::event(HWND window, int, int, UINT event, WPARAM wParam, LPARAM lPar
         t.dialog = nullptr;
         return 0;
     case TE_HELP_CONTEXT:
-        if (lParam)
-            *reinterpret_cast<int*>(lParam) = kHelpContext;
+        pfx::AnswerHelpContext(lParam, kHelpContext);
         return 0;
     case WM_ENABLE:
     case WM_PAINT:

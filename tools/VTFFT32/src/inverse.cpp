@@ -2,6 +2,7 @@
 // and the frequency-domain filters applied to a spectrum's data.
 #include "fftimages.h"
 
+#include "corimg_guards.h"
 #include "opxaoi.h"
 #include "opxfft.h"
 #include "vtproto/appmsg.h"
@@ -17,38 +18,6 @@ namespace fft {
 
 namespace {
 
-// Frees on leaving unless released.
-class Owned {
-public:
-    explicit Owned(CORIMG image = -1)
-        : m_image(image)
-    {
-    }
-    ~Owned()
-    {
-        if (m_image >= 0)
-            CorImgFree(m_image);
-    }
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    void reset(CORIMG image = -1)
-    {
-        if (m_image >= 0 && m_image != image)
-            CorImgFree(m_image);
-        m_image = image;
-    }
-    CORIMG get() const { return m_image; }
-    CORIMG release()
-    {
-        const CORIMG image = m_image;
-        m_image = -1;
-        return image;
-    }
-
-private:
-    CORIMG m_image;
-};
-
 // The Fourier data of frame `frame` of a spectrum: *owned when it was made
 // here.  Negative on failure.
 CORIMG frameData(const SpectrumRecord& record, CORIMG spectrum, const Frames& frames, int i, bool keepData, bool* owned)
@@ -59,8 +28,8 @@ CORIMG frameData(const SpectrumRecord& record, CORIMG spectrum, const Frames& fr
         const CORIMG phase = record.kind == kMagnitude ? record.partner : spectrum;
         if (frames.count == 1 && FrameCountOf(magnitude) == 1 && FrameCountOf(phase) == 1)
             return OpxFftMultiply(magnitude, phase);
-        Owned m(CopyFrame(magnitude, frames.first + i));
-        Owned p(CopyFrame(phase, frames.first + i));
+        corimg::ImageOwner m(CopyFrame(magnitude, frames.first + i));
+        corimg::ImageOwner p(CopyFrame(phase, frames.first + i));
         if (m.get() < 0 || p.get() < 0)
             return OpxFftMultiply(magnitude, phase);
         return OpxFftMultiply(m.get(), p.get());
@@ -115,14 +84,14 @@ int Inverse(HWND app, SpectrumRecord* record, CORIMG spectrum)
     const bool existing = target >= 0;
     const std::string caption = Text(kStrInverseCaption);
     bool consumed = false;
-    Owned made;
+    corimg::ImageOwner made;
     RECT changed {0, 0, -1, -1};
     for (int i = 0; i < frames.count; ++i) {
         bool owned = true;
         const CORIMG data = frameData(*record, spectrum, frames, i, keepData, &owned);
         if (data < 0)
             return -8;
-        Owned dataOwner(owned ? data : -1);
+        corimg::ImageOwner dataOwner(owned ? data : -1);
         CORAREA area = nullptr;
         if (existing) {
             const RECT rect = AoiRect(app, output);
@@ -138,10 +107,8 @@ int Inverse(HWND app, SpectrumRecord* record, CORIMG spectrum)
                 h = std::min<int>(h, record->area.bottom - record->area.top + 1);
                 made.reset(CorImgCreateEx(
                     std::max(w, 1), std::max(h, 1), frames.count, floatOutput ? IMC_FLOAT : record->sourceType, 0));
-                if (made.get() < 0) {
-                    made.release();
+                if (!made)
                     return -8;
-                }
             }
             area = CorImgOpenFrameArea(made.get(), COR_ACCESS_READWRITE, nullptr, i);
             if (!area)
@@ -189,7 +156,7 @@ int Inverse(HWND app, SpectrumRecord* record, CORIMG spectrum)
                 forgetData(record, spectrum);
             return -1;
         }
-        made.release();
+        static_cast<void>(made.release()); // the window shows it now
         CorImgControl(WindowImage(app, window), COR_CTL_SET_MODIFIED, 1, 0, nullptr);
         destination = floatOutput ? "FFT_NEWFLOAT" : "FFT_NEWIMAGE";
         result = DocIdOf(app, window);
@@ -240,7 +207,7 @@ int ApplyFilter(HWND app, SpectrumRecord* record, CORIMG spectrum)
     const bool several = frames.count > 1 || FrameCountOf(target) > 1;
     for (int i = 0; i < frames.count; ++i) {
         const int frame = several ? frames.first + i : 0;
-        Owned copy(several ? CopyFrame(target, frame) : -1);
+        corimg::ImageOwner copy(several ? CopyFrame(target, frame) : -1);
         if (several && copy.get() < 0)
             continue;
         const CORIMG filtered = several ? copy.get() : target;
@@ -269,7 +236,7 @@ int ApplyFilter(HWND app, SpectrumRecord* record, CORIMG spectrum)
                 spectrum, COR_ACCESS_READWRITE, nullptr, several ? frames.first + i : FramesOf(spectrum).first);
             if (!area)
                 return -8;
-            Owned copy(several ? CopyFrame(target, frame) : -1);
+            corimg::ImageOwner copy(several ? CopyFrame(target, frame) : -1);
             OpxFftShowToArea(several ? copy.get() : target, area, displayFlags, record->gain, nullptr);
             CorImgCloseArea(area);
         }

@@ -827,7 +827,4 @@ const fft::WindowTestEntries kTestEntries = {
 
 } // namespace
 
-PFX_EXPORT(const fft::WindowTestEntries*, FftWindowTestEntries, (), (), nullptr)
-{
-    return &kTestEntries;
-}
+PFX_TABLE_EXPORT(fft::WindowTestEntries, FftWindowTestEntries, kTestEntries)

@@ -5,12 +5,13 @@
 // destination belongs to the active spectrum.
 #include "windowint.h"
 
-#include "kspfx/tool.h"
 #include "ksedit.h"
+#include "kspfx/tool.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "vtutil/errors.h"
 #include "vtutil/placement.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winctrl.h>
@@ -29,16 +30,9 @@ namespace fft {
 
 namespace {
 
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDefault = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kFrame = WS_VISIBLE | BS_GROUPBOX;
-constexpr DWORD kDropList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
+using namespace vtutil::styles;
 constexpr DWORD kReal = WS_VISIBLE | WS_TABSTOP | KSES_REAL | KSES_CAPTION(3);
 constexpr DWORD kWhole = WS_VISIBLE | WS_TABSTOP | KSES_CAPTION(5);
-constexpr DWORD kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
 // ---- Forward options (200) ------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 
 #include "backhook.h"
 #include "rangecopy.h"
+#include "vtutil/resources.h"
 
 #include "ksedit.h"
 #include "opxaoi.h"
@@ -75,13 +76,9 @@ constexpr LPCSTR kIniSection = "OPSLIB";
 constexpr LPCSTR kPlacementSection = "Filter";
 constexpr LPCSTR kPlacementKey = "BackGndPos";
 
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDefault = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+using namespace vtutil::styles;
 constexpr DWORD kList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr DWORD kNumber = WS_VISIBLE | WS_TABSTOP | KSES_CAPTION(5); // whole numbers
-constexpr DWORD kModeless = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
 
 // The message band (212) lies below the buttons; the dialog's height is
 // fitted so that it shows only when there is nothing to correct.
@@ -694,7 +691,4 @@ const BackTestEntries kEntries = {
 
 } // namespace
 
-PFX_EXPORT(const flt::BackTestEntries*, FltBackTestEntries, (), (), nullptr)
-{
-    return &kEntries;
-}
+PFX_TABLE_EXPORT(flt::BackTestEntries, FltBackTestEntries, kEntries)

@@ -883,8 +883,7 @@ PFX_CLIENT_PROC_BODY(fillClientProc)
             PostMessage(dialog, WM_CLOSE, 0, 0);
         break;
     case TE_HELP_CONTEXT:
-        if (lParam)
-            *reinterpret_cast<int*>(lParam) = kHelpContextFill;
+        pfx::AnswerHelpContext(lParam, kHelpContextFill);
         break;
     case pfx::kRelayedRequest:
         if (flag == 1 && (wParam == REQ_SET_FG_PAINT || wParam == REQ_SET_BG_PAINT) && lParam) {
@@ -1124,7 +1123,4 @@ const flt::FillTestEntries kFillEntries = {
 
 } // namespace
 
-PFX_EXPORT(const flt::FillTestEntries*, FltFillTestEntries, (), (), nullptr)
-{
-    return &kFillEntries;
-}
+PFX_TABLE_EXPORT(flt::FillTestEntries, FltFillTestEntries, kFillEntries)

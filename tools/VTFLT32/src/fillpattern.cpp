@@ -746,7 +746,4 @@ const flt::FillPatternTestEntries kFillEntries = {
 
 } // namespace
 
-PFX_EXPORT(const flt::FillPatternTestEntries*, FltFillPatternTestEntries, (), (), nullptr)
-{
-    return &kFillEntries;
-}
+PFX_TABLE_EXPORT(flt::FillPatternTestEntries, FltFillPatternTestEntries, kFillEntries)

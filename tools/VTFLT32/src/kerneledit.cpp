@@ -16,6 +16,7 @@
 #include "ksedit.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/placement.h"
+#include "vtutil/resources.h"
 
 #include <sys/stat.h>
 #include <vtsys/winbase.h>
@@ -62,11 +63,8 @@ const VtStringEntry kEditStrings[] = {
 };
 const StringTable g_editStrings(kEditStrings);
 
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDefault = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+using namespace vtutil::styles;
 constexpr DWORD kNumber = WS_VISIBLE | WS_TABSTOP | KSES_NOOKCANCEL | KSES_CAPTION(4);
-constexpr DWORD kModal = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME;
 
 const VtDlgItem kEditorItems[] = {
     {-1, "STATIC", "ﾌｧｲﾙ名", kLabel, 0, 6, 7, 36, 10},

@@ -8,6 +8,7 @@
 #include "kernels.h"
 
 #include "corcnv.h"
+#include "corimg_guards.h"
 #include "corenh.h"
 #include "opxaoi.h"
 #include "opxhst.h"
@@ -91,27 +92,6 @@ void* progressArg(const OPXPROGRESS* progress)
 {
     return const_cast<OPXPROGRESS*>(progress);
 }
-
-// An image a library entry returned, freed unless it is handed on.
-class OwnedImage {
-public:
-    explicit OwnedImage(CORIMG image)
-        : m_image(image)
-    {
-    }
-    ~OwnedImage()
-    {
-        if (m_image >= 0)
-            CorImgFree(m_image);
-    }
-    OwnedImage(const OwnedImage&) = delete;
-    OwnedImage& operator=(const OwnedImage&) = delete;
-    CORIMG get() const { return m_image; }
-    CORIMG release() { return std::exchange(m_image, -1); }
-
-private:
-    CORIMG m_image;
-};
 
 // An area of a whole image, closed with its owner.
 class OwnedArea {
@@ -270,7 +250,7 @@ int watershed(CORAREA area, const FilterParams& params, const OPXPROGRESS* progr
     if (areaType(area) == IMC_FLOAT)
         return kBadArgument;
     const int code = params.stopAfter ? params.stopCount * 256 + 4 : 4;
-    const OwnedImage separation(OpxFltWatershed(area, params.threshold, code, progressArg(progress)));
+    const corimg::ImageOwner separation(OpxFltWatershed(area, params.threshold, code, progressArg(progress)));
     if (separation.get() < 0)
         return kNoNewImage;
     const OwnedArea lines(separation.get(), COR_ACCESS_READ);
@@ -281,7 +261,8 @@ int watershed(CORAREA area, const FilterParams& params, const OPXPROGRESS* progr
 
 int flatten(CORAREA area, const FilterParams& params, const OPXPROGRESS* progress)
 {
-    const OwnedImage background(OpxFltFlatten(area, params.background, params.objectWidth, progressArg(progress)));
+    const corimg::ImageOwner background(
+        OpxFltFlatten(area, params.background, params.objectWidth, progressArg(progress)));
     if (background.get() < 0)
         return kNoNewImage;
     const OwnedArea backgroundArea(background.get(), COR_ACCESS_READ);
@@ -328,7 +309,7 @@ int distanceMap(
 
     // A colour area is measured on its grey image, with the area's mask.
     const int grey = greyTypeOf(type);
-    const OwnedImage converted(grey != type ? CorCnvToType(area, grey, nullptr) : -1);
+    const corimg::ImageOwner converted(grey != type ? CorCnvToType(area, grey, nullptr) : -1);
     if (grey != type && converted.get() < 0)
         return converted.get();
     OwnedArea convertedArea(converted.get(), COR_ACCESS_READ);
@@ -337,7 +318,7 @@ int distanceMap(
     convertedArea.shareShape(area);
     CORAREA source = convertedArea.get() ? convertedArea.get() : area;
 
-    OwnedImage map(OpxFltDistance(source, params.threshold, w1, w2, w3, 0, progressArg(progress)));
+    corimg::ImageOwner map(OpxFltDistance(source, params.threshold, w1, w2, w3, 0, progressArg(progress)));
     if (map.get() < 0)
         return kNoNewImage;
     {

@@ -11,6 +11,7 @@
 #include "kspfx/host.h"
 
 #include "opsdialoghook.h"
+#include "vtutil/resources.h"
 
 #include "ksedit.h"
 #include "vtproto/apprequest.h"
@@ -71,16 +72,11 @@ constexpr int kDescriptionRoom = 50; // request 1009 for the description
 constexpr LPCSTR kPlacementSection = "Filter";
 constexpr LPCSTR kPlacementKey = "OpsWinPos";
 
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDefault = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+using namespace vtutil::styles;
 constexpr DWORD kList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr DWORD kWhole = WS_VISIBLE | WS_TABSTOP | WS_GROUP | KSES_CAPTION(2);
 constexpr DWORD kReal = kWhole | KSES_REAL;
 constexpr DWORD kText = WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_READONLY;
-constexpr DWORD kModeless = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
 
 // The operation buttons: two rows of eleven, 24 units apart.
 constexpr VtDlgItem operationButton(int id, const char* text, int column, int row)
@@ -509,10 +505,7 @@ const OpsDialogTestEntries kTestEntries = {
 
 } // namespace
 
-PFX_EXPORT(const flt::OpsDialogTestEntries*, FltOpsDialogTestEntries, (), (), nullptr)
-{
-    return &kTestEntries;
-}
+PFX_TABLE_EXPORT(flt::OpsDialogTestEntries, FltOpsDialogTestEntries, kTestEntries)
 
 // ---- The dialog --------------------------------------------------------------------------------------
 

@@ -606,7 +606,4 @@ const flt::OpsTestEntries kEntries = {
 
 } // namespace
 
-PFX_EXPORT(const flt::OpsTestEntries*, FltOpsTestEntries, (), (), nullptr)
-{
-    return &kEntries;
-}
+PFX_TABLE_EXPORT(flt::OpsTestEntries, FltOpsTestEntries, kEntries)

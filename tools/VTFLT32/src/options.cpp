@@ -22,6 +22,7 @@
 #include <vtsys/winuser.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <vector>
@@ -169,18 +170,20 @@ const VtDlgItem kHiGaussItems[] = {
     {-1, "BUTTON", kOptionsTitle, kGroup, 0, 0, 0, kWidth, 68},
 };
 
-const VtDlgItem kThinItems[] = {
-    {kThreshold, KSEDIT_CLASS, kThresholdText, kNumber, 0, 8, 14, 122, 14},
-    {kStopAfter, "BUTTON", "指定回数で停止", kCheck, 0, 8, 34, 122, 10},
-    {kStopCount, KSEDIT_CLASS, "停止する回数", kNumber, 0, 8, 48, 122, 14},
-    {-1, "BUTTON", kOptionsTitle, kGroup, 0, 0, 0, kWidth, 68},
-};
-const VtDlgItem kWatershedItems[] = {
-    {kWatershedThreshold, KSEDIT_CLASS, kThresholdText, kNumber, 0, 8, 14, 122, 14},
-    {kStopAfter, "BUTTON", "指定回数の収縮で分離を停止", kCheck, 0, 8, 34, 122, 10},
-    {kStopCount, KSEDIT_CLASS, "収縮回数", kNumber, 0, 8, 48, 122, 14},
-    {-1, "BUTTON", kOptionsTitle, kGroup, 0, 0, 0, kWidth, 68},
-};
+// The page of Thin and of Watershed: the threshold, and whether and after
+// how many steps (thinnings, erosions) the filter stops.
+constexpr std::array<VtDlgItem, 4> stopItems(int threshold, const char* stopText, const char* countText)
+{
+    return {{
+        {threshold, KSEDIT_CLASS, kThresholdText, kNumber, 0, 8, 14, 122, 14},
+        {kStopAfter, "BUTTON", stopText, kCheck, 0, 8, 34, 122, 10},
+        {kStopCount, KSEDIT_CLASS, countText, kNumber, 0, 8, 48, 122, 14},
+        {-1, "BUTTON", kOptionsTitle, kGroup, 0, 0, 0, kWidth, 68},
+    }};
+}
+constexpr std::array<VtDlgItem, 4> kThinItems = stopItems(kThreshold, "指定回数で停止", "停止する回数");
+constexpr std::array<VtDlgItem, 4> kWatershedItems
+    = stopItems(kWatershedThreshold, "指定回数の収縮で分離を停止", "収縮回数");
 
 const VtDlgItem kFlattenItems[] = {
     {kDarkBackground, "BUTTON", "暗い背景 (明るいｵﾌﾞｼﾞｪｸﾄ)", kFirstRadio, 0, 8, 14, 122, 10},
@@ -232,20 +235,20 @@ const VtDlgItem kLocHistEqItems[] = {
     {-1, "BUTTON", "方法", kGroup, 0, 0, 0, kWidth, 136},
 };
 
-const VtDlgItem kDistanceItems[] = {
-    {kOrthogonal, "BUTTON", "直交", kFirstRadio, 0, 8, 14, 38, 10},
-    {kDiagonal, "BUTTON", "斜め", kRadio, 0, 48, 14, 38, 10},
-    {kEuclidean, "BUTTON", "ﾕｰｸﾘｯﾄﾞ", kRadio, 0, 88, 14, 46, 10},
-    {kThreshold, KSEDIT_CLASS, kThresholdText, kNumber, 0, 8, 30, 122, 14},
-    {-1, "BUTTON", "距離", kGroup, 0, 0, 0, kWidth, 50},
-};
-const VtDlgItem kReduceItems[] = {
-    {kReduceOrthogonal, "BUTTON", "直交", kFirstRadio, 0, 8, 14, 38, 10},
-    {kReduceDiagonal, "BUTTON", "斜め", kRadio, 0, 48, 14, 38, 10},
-    {kReduceEuclidean, "BUTTON", "ﾕｰｸﾘｯﾄﾞ", kRadio, 0, 88, 14, 46, 10},
-    {kThreshold, KSEDIT_CLASS, kThresholdText, kNumber, 0, 8, 30, 122, 14},
-    {-1, "BUTTON", "距離", kGroup, 0, 0, 0, kWidth, 50},
-};
+// The distance page of Distance and of Reduce: the kind of distance (the
+// filters' own button ids) and the threshold.
+constexpr std::array<VtDlgItem, 5> distanceItems(int orthogonal, int diagonal, int euclidean)
+{
+    return {{
+        {orthogonal, "BUTTON", "直交", kFirstRadio, 0, 8, 14, 38, 10},
+        {diagonal, "BUTTON", "斜め", kRadio, 0, 48, 14, 38, 10},
+        {euclidean, "BUTTON", "ﾕｰｸﾘｯﾄﾞ", kRadio, 0, 88, 14, 46, 10},
+        {kThreshold, KSEDIT_CLASS, kThresholdText, kNumber, 0, 8, 30, 122, 14},
+        {-1, "BUTTON", "距離", kGroup, 0, 0, 0, kWidth, 50},
+    }};
+}
+constexpr std::array<VtDlgItem, 5> kDistanceItems = distanceItems(kOrthogonal, kDiagonal, kEuclidean);
+constexpr std::array<VtDlgItem, 5> kReduceItems = distanceItems(kReduceOrthogonal, kReduceDiagonal, kReduceEuclidean);
 
 const VtDlgItem kGaussItems[] = {
     {kGaussSize, KSEDIT_CLASS, "ｻｲｽﾞ", kNumber, 0, 8, 14, 122, 14},
@@ -263,10 +266,18 @@ const VtDlgItem kBranchEndItems[] = {
     {-1, "BUTTON", "検出する点", kGroup, 0, 0, 0, kWidth, 60},
 };
 
-template<size_t N> constexpr VtDlgTemplate childTemplate(int id, const VtDlgItem (&items)[N], int height)
+constexpr VtDlgTemplate childTemplate(int id, const VtDlgItem* items, size_t count, int height)
 {
     return VtDlgTemplate {
-        nullptr, id, "", kChild, 0, 0, kWidth, height, items, static_cast<int>(N), "MS Sans Serif", 8};
+        nullptr, id, "", kChild, 0, 0, kWidth, height, items, static_cast<int>(count), "MS Sans Serif", 8};
+}
+template<size_t N> constexpr VtDlgTemplate childTemplate(int id, const VtDlgItem (&items)[N], int height)
+{
+    return childTemplate(id, items, N, height);
+}
+template<size_t N> constexpr VtDlgTemplate childTemplate(int id, const std::array<VtDlgItem, N>& items, int height)
+{
+    return childTemplate(id, items.data(), N, height);
 }
 
 const VtDlgTemplate kMorphoTemplate = childTemplate(kTmplMorpho, kMorphoItems, 84);

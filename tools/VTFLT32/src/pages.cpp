@@ -6,6 +6,7 @@
 
 #include "appfw/dialog.h"
 #include "vtproto/appmsg.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/winuser.h>
 
@@ -31,7 +32,7 @@ constexpr int kKernelDelete = 1010;
 
 // ---- Templates ---------------------------------------------------------------------------
 
-constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
+using namespace vtutil::styles;
 constexpr DWORD kFirstRadio = kRadio | WS_GROUP;
 constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL;
 constexpr int kPageWidth = 330;

@@ -9,6 +9,7 @@
 #include "kspfx/tool.h"
 
 #include "flt.h"
+#include "vtutil/resources.h"
 
 #include "ksedit.h"
 #include "opxaoi.h"
@@ -59,13 +60,9 @@ constexpr LPCSTR kPlacementKey = "RDilWinPos";
 constexpr LPCSTR kModuleName = "VTFLT32.DLL";
 constexpr int kMenuNumber = 103;
 
-constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
-constexpr DWORD kDefault = WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON;
-constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
-constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+using namespace vtutil::styles;
 constexpr DWORD kList = WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST;
 constexpr DWORD kNumber = WS_VISIBLE | WS_TABSTOP | KSES_CAPTION(5);
-constexpr DWORD kModeless = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE;
 
 const VtDlgItem kItems[] = {
     {-1, "STATIC", "膨張する画像:", kLabel, 0, 8, 8, 70, 10},

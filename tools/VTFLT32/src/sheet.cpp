@@ -541,8 +541,7 @@ PFX_CLIENT_PROC_BODY(filterClientProc)
             CloseFilterSheet(*s);
             break;
         case TE_HELP_CONTEXT:
-            if (lParam)
-                *reinterpret_cast<int*>(lParam) = kHelpContext;
+            pfx::AnswerHelpContext(lParam, kHelpContext);
             break;
         default:
             break;

@@ -50,7 +50,4 @@ const flt::TestEntries kEntries = {
 
 } // namespace
 
-PFX_EXPORT(const flt::TestEntries*, FltTestEntries, (), (), nullptr)
-{
-    return &kEntries;
-}
+PFX_TABLE_EXPORT(flt::TestEntries, FltTestEntries, kEntries)

@@ -308,8 +308,7 @@ LRESULT ExtendedAoiTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lPara
             m_dialog->close();
         return 0;
     case TE_HELP_CONTEXT:
-        if (lParam)
-            *reinterpret_cast<int*>(lParam) = kHelpTopic;
+        pfx::AnswerHelpContext(lParam, kHelpTopic);
         return 0;
     default:
         return 0;

@@ -346,8 +346,7 @@ LRESULT FilterTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case TE_HELP_CONTEXT:
-        if (lParam)
-            *reinterpret_cast<int*>(lParam) = kHelpTopic;
+        pfx::AnswerHelpContext(lParam, kHelpTopic);
         return 0;
     default:
         return DefTaskProc(message, wParam, lParam);

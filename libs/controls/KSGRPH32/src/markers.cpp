@@ -60,52 +60,40 @@ int mulDiv(int a, int b, int c)
     return static_cast<int>(q);
 }
 
+// The segments of each shape, by GR_MARKER_ number; an unknown shape draws
+// the square.
+struct Shape {
+    const Segment* segments;
+    int count;
+};
+
+template<size_t N> constexpr Shape shapeOf(const Segment (&segments)[N])
+{
+    return {segments, static_cast<int>(N)};
+}
+
+constexpr Shape kShapes[] = {
+    {nullptr, 0}, // GR_MARKER_CUSTOM
+    shapeOf(kSquare),
+    shapeOf(kCircle.s),
+    shapeOf(kTriangle),
+    shapeOf(kStar),
+    shapeOf(kHouse),
+    shapeOf(kCross),
+    shapeOf(kX),
+    shapeOf(kPoint),
+};
+static_assert(sizeof kShapes / sizeof kShapes[0] == GR_MARKER_POINT + 1);
+
 } // namespace
 
 LONG drawMarker(HDC dc, LONG shape, int x, int y, int width, int height)
 {
-    const Segment* segs = kSquare;
-    int count = sizeof kSquare / sizeof kSquare[0];
-    switch (shape) {
-    case GR_MARKER_CUSTOM:
-        segs = nullptr;
-        count = 0;
-        break;
-    case GR_MARKER_CIRCLE:
-        segs = kCircle.s;
-        count = 40;
-        break;
-    case GR_MARKER_TRIANGLE:
-        segs = kTriangle;
-        count = sizeof kTriangle / sizeof kTriangle[0];
-        break;
-    case GR_MARKER_STAR:
-        segs = kStar;
-        count = sizeof kStar / sizeof kStar[0];
-        break;
-    case GR_MARKER_HOUSE:
-        segs = kHouse;
-        count = sizeof kHouse / sizeof kHouse[0];
-        break;
-    case GR_MARKER_CROSS:
-        segs = kCross;
-        count = sizeof kCross / sizeof kCross[0];
-        break;
-    case GR_MARKER_X:
-        segs = kX;
-        count = sizeof kX / sizeof kX[0];
-        break;
-    case GR_MARKER_POINT:
-        segs = kPoint;
-        count = sizeof kPoint / sizeof kPoint[0];
-        break;
-    default:
-        break;
-    }
+    const Shape& drawn = shape >= 0 && shape <= GR_MARKER_POINT ? kShapes[shape] : kShapes[GR_MARKER_SQUARE];
     LONG result = height / 2;
     const int left = x - width / 2, bottom = y + height / 2;
-    for (int i = 0; i < count; ++i) {
-        const Segment& s = segs[i];
+    for (int i = 0; i < drawn.count; ++i) {
+        const Segment& s = drawn.segments[i];
         MoveToEx(dc, left + mulDiv(s.x1, width, 15), bottom - mulDiv(s.y1, height, 15), nullptr);
         result = LineTo(dc, left + mulDiv(s.x2, width, 15), bottom - mulDiv(s.y2, height, 15));
     }

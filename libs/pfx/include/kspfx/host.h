@@ -85,6 +85,15 @@ inline ProgressCallback ProgressOf(ProgressCallback* progress)
     return progress ? *progress : nullptr;
 }
 
+// The event TE_HELP_CONTEXT of a client procedure: the tool's help topic
+// `context` into the answer whose address the program passed in lParam
+// (none when it passed none).
+inline void AnswerHelpContext(LPARAM answer, int context)
+{
+    if (answer)
+        *reinterpret_cast<int*>(answer) = context;
+}
+
 // A message box owned by `owner`; while a macro runs (or without a main
 // window) nobody is there to answer, so the text goes to standard error as
 // "caption: text" and the answer is IDNO for a yes/no question, IDCANCEL

@@ -6,6 +6,7 @@
 
 #include "vtfile32.h"
 #include "vtproto/appmsg.h"
+#include "vtutil/resources.h"
 
 #include <cstdio>
 
@@ -25,8 +26,7 @@ enum : int {
 
 constexpr int kProgramLength = 127;
 
-constexpr DWORD kRadio = WS_VISIBLE | WS_TABSTOP | BS_AUTORADIOBUTTON;
-constexpr DWORD kCheck = WS_VISIBLE | WS_TABSTOP | BS_AUTOCHECKBOX;
+using namespace vtutil::styles;
 
 const VtDlgItem kItems[] = {
     {-1, "STATIC", "Program to run:", WS_VISIBLE | SS_LEFT, 0, 8, 8, 200, 10},

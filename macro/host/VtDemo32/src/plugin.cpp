@@ -298,8 +298,7 @@ LRESULT DemoTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
         OnShowTaskDlg(FALSE);
         return 0;
     case TE_HELP_CONTEXT:
-        if (lParam)
-            *reinterpret_cast<int*>(lParam) = kHelpContext;
+        pfx::AnswerHelpContext(lParam, kHelpContext);
         return 0;
     default:
         return 0;

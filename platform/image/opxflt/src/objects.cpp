@@ -307,6 +307,21 @@ int objectMap(CORAREA area, double threshold, BinMap& out)
     return rc;
 }
 
+// What `make` builds (an image, or an error) from the objects of the area
+// (objectMap) and their chamfer distances (chamfer), counted as one step
+// of the progress.
+template<typename Make>
+CORIMG withObjectDistances(CORAREA area, double threshold, int w1, int w2, int w3, void* progressRecord, Make make)
+{
+    Progress progress(progressRecord);
+    BinMap b;
+    if (int rc = objectMap(area, threshold, b); rc != 0)
+        return rc;
+    progress.begin(1);
+    const std::vector<int32_t> d = chamfer(b, w1, w2, w3);
+    return make(b, d);
+}
+
 CORIMG imageOf8(const BinMap& b, const std::vector<uint8_t>& values)
 {
     return newImageFrom(b.w, b.h, IMC_GRAY,
@@ -404,18 +419,15 @@ VT_EXPORT CORIMG OpxFltDistance(CORAREA area, double threshold, int w1, int w2, 
 try {
     if (!area || w1 <= 0 || w2 < 0 || w3 < 0 || !(threshold >= 0 && threshold <= 100))
         return COR_ERR_BAD_PARAMETER;
-    Progress progress(progressRecord);
-    BinMap b;
-    if (int rc = objectMap(area, threshold, b); rc != 0)
-        return rc;
-    progress.begin(1);
-    const std::vector<int32_t> d = chamfer(b, w1, w2, w3);
-    return newImageFrom(b.w, b.h, IMC_GRAY16, [&](int y, void* row, int w) {
-        auto* o = static_cast<uint16_t*>(row);
-        const int32_t* s = d.data() + size_t(y) * size_t(w);
-        for (int x = 0; x < w; ++x)
-            o[x] = uint16_t(std::min<int32_t>(s[x], 65535));
-    });
+    return withObjectDistances(
+        area, threshold, w1, w2, w3, progressRecord, [](const BinMap& b, const std::vector<int32_t>& d) {
+            return newImageFrom(b.w, b.h, IMC_GRAY16, [&](int y, void* row, int w) {
+                auto* o = static_cast<uint16_t*>(row);
+                const int32_t* s = d.data() + size_t(y) * size_t(w);
+                for (int x = 0; x < w; ++x)
+                    o[x] = uint16_t(std::min<int32_t>(s[x], 65535));
+            });
+        });
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
@@ -430,32 +442,29 @@ try {
         w1 = 1, w2 = 1, w3 = 0;
     else if (type != 4)
         return COR_ERR_BAD_PARAMETER;
-    Progress progress(progressRecord);
-    BinMap b;
-    if (int rc = objectMap(area, threshold, b); rc != 0)
-        return rc;
-    progress.begin(1);
-    const std::vector<int32_t> d = chamfer(b, w1, w2, w3);
-    std::vector<uint8_t> out(d.size(), 0);
-    for (int y = 0; y < b.h; ++y)
-        for (int x = 0; x < b.w; ++x) {
-            const int32_t v = d[size_t(y) * size_t(b.w) + size_t(x)];
-            if (v <= 0)
-                continue;
-            bool ridge = true;
-            for (int dy = -1; dy <= 1 && ridge; ++dy)
-                for (int dx = -1; dx <= 1; ++dx) {
-                    const int nx = x + dx, ny = y + dy;
-                    if (nx < 0 || ny < 0 || nx >= b.w || ny >= b.h)
+    return withObjectDistances(
+        area, threshold, w1, w2, w3, progressRecord, [](const BinMap& b, const std::vector<int32_t>& d) {
+            std::vector<uint8_t> out(d.size(), 0);
+            for (int y = 0; y < b.h; ++y)
+                for (int x = 0; x < b.w; ++x) {
+                    const int32_t v = d[size_t(y) * size_t(b.w) + size_t(x)];
+                    if (v <= 0)
                         continue;
-                    if (d[size_t(ny) * size_t(b.w) + size_t(nx)] > v) {
-                        ridge = false;
-                        break;
-                    }
+                    bool ridge = true;
+                    for (int dy = -1; dy <= 1 && ridge; ++dy)
+                        for (int dx = -1; dx <= 1; ++dx) {
+                            const int nx = x + dx, ny = y + dy;
+                            if (nx < 0 || ny < 0 || nx >= b.w || ny >= b.h)
+                                continue;
+                            if (d[size_t(ny) * size_t(b.w) + size_t(nx)] > v) {
+                                ridge = false;
+                                break;
+                            }
+                        }
+                    out[size_t(y) * size_t(b.w) + size_t(x)] = ridge ? 255 : 0;
                 }
-            out[size_t(y) * size_t(b.w) + size_t(x)] = ridge ? 255 : 0;
-        }
-    return imageOf8(b, out);
+            return imageOf8(b, out);
+        });
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 

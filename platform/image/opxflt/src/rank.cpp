@@ -291,22 +291,11 @@ bool rankPlane(Plane<T>& p, const Range& r, int size, double rankPercent, double
                 networkBandRows(p)));
         }
     }
-    if constexpr (std::is_same_v<T, uint8_t>) {
-        if (size >= kByteHistogramSize) {
-            const auto band = kernels.rankBand;
-            HistogramBlocks blocks;
-            return finish(forRows(
-                p.height, progress, 0,
-                [&](int y0, int y1) {
-                    band(src, out, size, k, y0, y1, blocks);
-                    for (int y = y0; y < y1; ++y)
-                        applyThreshold(p.row(y), out.row(y), p.width, limit);
-                },
-                histogramBandRows(p.height)));
-        }
-    }
-    if constexpr (std::is_same_v<T, uint16_t>) {
-        if (size >= kColumnHistogramSize && size <= kColumnHistogramMaxSize) {
+    if constexpr (std::is_same_v<T, uint8_t> || std::is_same_v<T, uint16_t>) {
+        const bool histograms = std::is_same_v<T, uint8_t>
+            ? size >= kByteHistogramSize
+            : size >= kColumnHistogramSize && size <= kColumnHistogramMaxSize;
+        if (histograms) {
             const auto band = kernels.rankBand;
             HistogramBlocks blocks;
             return finish(forRows(

@@ -1,7 +1,7 @@
 // Rank selection over 8-bit samples whose cost per pixel does not depend on
 // the window (Perreault and Hebert's constant-time median).  Included by
-// fltkernelset.h in each kernel file, like rankcolumns.h, with Plane and the
-// vector type v16u declared.
+// fltkernelset.h in each kernel file after rankcolumns.h (whose bumpRunning
+// it uses), with Plane and the vector type v16u declared.
 //
 // Every column of a strip keeps the histogram of its `size` window rows at
 // two levels: 16 coarse bins of the top four bits and, under each of them,
@@ -30,8 +30,8 @@ public:
     // Value v enters (kAdd) or leaves column c.
     template<bool kAdd> RANK_INLINE void update(int c, unsigned v)
     {
-        bump<kAdd>(&m_coarse[size_t(c) * 16], v >> 4);
-        bump<kAdd>(&m_fine[((v >> 4) * size_t(m_columns) + size_t(c)) * 16], v & 15);
+        bumpRunning<kAdd>(&m_coarse[size_t(c) * 16], v >> 4);
+        bumpRunning<kAdd>(&m_fine[((v >> 4) * size_t(m_columns) + size_t(c)) * 16], v & 15);
     }
     template<bool kAdd> RANK_INLINE void row(const uint8_t* s, int cols)
     {
@@ -89,24 +89,6 @@ public:
 
 private:
     static constexpr int kStale = -(1 << 29);
-
-    template<bool kAdd> static RANK_INLINE void bump(uint16_t* p, unsigned d)
-    {
-        // Bins d..15 count the value.
-        alignas(32) static constexpr uint16_t kRunning[16][16] = {
-#define OPXFLT_RUNNING_ROW(d)                                                                                          \
-    {0 >= d, 1 >= d, 2 >= d, 3 >= d, 4 >= d, 5 >= d, 6 >= d, 7 >= d, 8 >= d, 9 >= d, 10 >= d, 11 >= d, 12 >= d,        \
-        13 >= d, 14 >= d, 15 >= d}
-            OPXFLT_RUNNING_ROW(0), OPXFLT_RUNNING_ROW(1), OPXFLT_RUNNING_ROW(2), OPXFLT_RUNNING_ROW(3),
-            OPXFLT_RUNNING_ROW(4), OPXFLT_RUNNING_ROW(5), OPXFLT_RUNNING_ROW(6), OPXFLT_RUNNING_ROW(7),
-            OPXFLT_RUNNING_ROW(8), OPXFLT_RUNNING_ROW(9), OPXFLT_RUNNING_ROW(10), OPXFLT_RUNNING_ROW(11),
-            OPXFLT_RUNNING_ROW(12), OPXFLT_RUNNING_ROW(13), OPXFLT_RUNNING_ROW(14), OPXFLT_RUNNING_ROW(15)
-#undef OPXFLT_RUNNING_ROW
-        };
-        const v16u x = load(p), s = load(kRunning[d]);
-        const v16u r = kAdd ? x + s : x - s;
-        std::memcpy(p, &r, sizeof r);
-    }
 
     // The bin of running counts `p` that holds the kk-th value (from 0); kk
     // becomes its rank among the values of that bin.  kk is below p[15].

@@ -25,6 +25,29 @@
 // updates will touch are fetched ahead: they are megabytes, touched at
 // random by noisy images.
 
+// Running counts d..15 of the 16 at p (bytes, or 16-bit counts) gain
+// (kAdd) or lose one value: the value lies in bin d.
+template<bool kAdd, typename Count> RANK_INLINE void bumpRunning(Count* p, unsigned d)
+{
+    static_assert(sizeof(Count) == 1 || sizeof(Count) == 2);
+    using Counts = std::conditional_t<sizeof(Count) == 1, v16b, v16u>;
+    alignas(64) static constexpr Count kRunning[16][16] = {
+#define OPXFLT_RUNNING_ROW(d)                                                                                          \
+    {0 >= d, 1 >= d, 2 >= d, 3 >= d, 4 >= d, 5 >= d, 6 >= d, 7 >= d, 8 >= d, 9 >= d, 10 >= d, 11 >= d, 12 >= d,        \
+        13 >= d, 14 >= d, 15 >= d}
+        OPXFLT_RUNNING_ROW(0), OPXFLT_RUNNING_ROW(1), OPXFLT_RUNNING_ROW(2), OPXFLT_RUNNING_ROW(3),
+        OPXFLT_RUNNING_ROW(4), OPXFLT_RUNNING_ROW(5), OPXFLT_RUNNING_ROW(6), OPXFLT_RUNNING_ROW(7),
+        OPXFLT_RUNNING_ROW(8), OPXFLT_RUNNING_ROW(9), OPXFLT_RUNNING_ROW(10), OPXFLT_RUNNING_ROW(11),
+        OPXFLT_RUNNING_ROW(12), OPXFLT_RUNNING_ROW(13), OPXFLT_RUNNING_ROW(14), OPXFLT_RUNNING_ROW(15)
+#undef OPXFLT_RUNNING_ROW
+    };
+    Counts x, s;
+    std::memcpy(&x, p, sizeof x);
+    std::memcpy(&s, kRunning[d], sizeof s);
+    x = kAdd ? x + s : x - s;
+    std::memcpy(p, &x, sizeof x);
+}
+
 // 16 running counts of one column (bytes) as 16-bit values.
 RANK_INLINE v16u widenCounts(const uint8_t* p)
 {
@@ -165,10 +188,10 @@ public:
     template<bool kAdd> RANK_INLINE void update(int c, unsigned v)
     {
         const size_t n16 = size_t(m_columns) * 16, at = size_t(c) * 16;
-        bump<kAdd>(m_level[0] + at, v >> 12);
-        bump<kAdd>(m_level[1] + (v >> 12) * n16 + at, (v >> 8) & 15);
-        bump<kAdd>(m_level[2] + (v >> 8) * n16 + at, (v >> 4) & 15);
-        bump<kAdd>(m_level[3] + (v >> 4) * n16 + at, v & 15);
+        bumpRunning<kAdd>(m_level[0] + at, v >> 12);
+        bumpRunning<kAdd>(m_level[1] + (v >> 12) * n16 + at, (v >> 8) & 15);
+        bumpRunning<kAdd>(m_level[2] + (v >> 8) * n16 + at, (v >> 4) & 15);
+        bumpRunning<kAdd>(m_level[3] + (v >> 4) * n16 + at, v & 15);
     }
     // A row of samples enters (kAdd) or leaves columns 0..cols: the finest
     // counts are fetched a few columns ahead.
@@ -232,26 +255,6 @@ public:
 
 private:
     static constexpr int kStale = -(1 << 30);
-
-    template<bool kAdd> static RANK_INLINE void bump(uint8_t* p, unsigned d)
-    {
-        // Bins d..15 count the value.
-        alignas(64) static constexpr uint8_t kRunning[16][16] = {
-#define OPXFLT_RUNNING_ROW(d)                                                                                          \
-    {0 >= d, 1 >= d, 2 >= d, 3 >= d, 4 >= d, 5 >= d, 6 >= d, 7 >= d, 8 >= d, 9 >= d, 10 >= d, 11 >= d, 12 >= d,        \
-        13 >= d, 14 >= d, 15 >= d}
-            OPXFLT_RUNNING_ROW(0), OPXFLT_RUNNING_ROW(1), OPXFLT_RUNNING_ROW(2), OPXFLT_RUNNING_ROW(3),
-            OPXFLT_RUNNING_ROW(4), OPXFLT_RUNNING_ROW(5), OPXFLT_RUNNING_ROW(6), OPXFLT_RUNNING_ROW(7),
-            OPXFLT_RUNNING_ROW(8), OPXFLT_RUNNING_ROW(9), OPXFLT_RUNNING_ROW(10), OPXFLT_RUNNING_ROW(11),
-            OPXFLT_RUNNING_ROW(12), OPXFLT_RUNNING_ROW(13), OPXFLT_RUNNING_ROW(14), OPXFLT_RUNNING_ROW(15)
-#undef OPXFLT_RUNNING_ROW
-        };
-        v16b x, s;
-        std::memcpy(&x, p, sizeof x);
-        std::memcpy(&s, kRunning[d], sizeof s);
-        x = kAdd ? x + s : x - s;
-        std::memcpy(p, &x, sizeof x);
-    }
 
     // The window's counts `s` at column `from` moved on to column x.
     RANK_INLINE v16u steps(v16u s, const uint8_t* cols, int from, int x) const

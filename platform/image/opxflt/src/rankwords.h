@@ -57,8 +57,8 @@ public:
         const unsigned b = unsigned(i);
         uint8_t* block = m_counts.data() + b * m_block;
         const size_t at = size_t(c) * 16;
-        bump<kAdd>(block + at, (v >> 4) & 15);
-        bump<kAdd>(block + size_t(m_columns) * 16 * (1 + ((v >> 4) & 15)) + at, v & 15);
+        bumpRunning<kAdd>(block + at, (v >> 4) & 15);
+        bumpRunning<kAdd>(block + size_t(m_columns) * 16 * (1 + ((v >> 4) & 15)) + at, v & 15);
     }
 
     // Starts a new row of windows: no kept sum is up to date.
@@ -90,26 +90,6 @@ public:
 
 private:
     static constexpr int kStale = -(1 << 30);
-
-    template<bool kAdd> static RANK_INLINE void bump(uint8_t* p, unsigned d)
-    {
-        // Bins d..15 count the value.
-        alignas(64) static constexpr uint8_t kRunning[16][16] = {
-#define OPXFLT_RUNNING_ROW(d)                                                                                          \
-    {0 >= d, 1 >= d, 2 >= d, 3 >= d, 4 >= d, 5 >= d, 6 >= d, 7 >= d, 8 >= d, 9 >= d, 10 >= d, 11 >= d, 12 >= d,        \
-        13 >= d, 14 >= d, 15 >= d}
-            OPXFLT_RUNNING_ROW(0), OPXFLT_RUNNING_ROW(1), OPXFLT_RUNNING_ROW(2), OPXFLT_RUNNING_ROW(3),
-            OPXFLT_RUNNING_ROW(4), OPXFLT_RUNNING_ROW(5), OPXFLT_RUNNING_ROW(6), OPXFLT_RUNNING_ROW(7),
-            OPXFLT_RUNNING_ROW(8), OPXFLT_RUNNING_ROW(9), OPXFLT_RUNNING_ROW(10), OPXFLT_RUNNING_ROW(11),
-            OPXFLT_RUNNING_ROW(12), OPXFLT_RUNNING_ROW(13), OPXFLT_RUNNING_ROW(14), OPXFLT_RUNNING_ROW(15)
-#undef OPXFLT_RUNNING_ROW
-        };
-        v16b x, s;
-        std::memcpy(&x, p, sizeof x);
-        std::memcpy(&s, kRunning[d], sizeof s);
-        x = kAdd ? x + s : x - s;
-        std::memcpy(p, &x, sizeof x);
-    }
 
     // The window's counts of columns `cols` (16 a column) at column x, from
     // those kept at the column `tick` names when that is near, else summed.

@@ -67,7 +67,7 @@ void click(HWND hwnd, ButtonState* s)
     notifyParent(hwnd, BN_CLICKED);
 }
 
-LRESULT handleButton(HWND hwnd, ButtonState* s, UINT msg, WPARAM wParam, LPARAM lParam)
+Answer handleButton(HWND hwnd, ButtonState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_GETDLGCODE:
@@ -182,18 +182,13 @@ LRESULT handleButton(HWND hwnd, ButtonState* s, UINT msg, WPARAM wParam, LPARAM 
         if (styleOf(hwnd) & BS_NOTIFY)
             notifyParent(hwnd, BN_KILLFOCUS);
         return 0;
-    default:
-        break;
     }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    return std::nullopt;
 }
 
 } // namespace
 
-LRESULT buttonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return controlProc<ButtonState>(hwnd, msg, wParam, lParam, handleButton);
-}
+extern const WNDPROC buttonProc = controlProc<ButtonState, handleButton>;
 
 // The "STATIC" class: text, frames and images; it only keeps them.
 LRESULT staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

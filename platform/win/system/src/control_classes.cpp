@@ -9,15 +9,6 @@
 
 namespace vtsys::controls {
 
-// The up-down control (control_updown.cpp).
-LRESULT upDownProc(HWND, UINT, WPARAM, LPARAM);
-// The tab control (control_tab.cpp).
-LRESULT tabControlProc(HWND, UINT, WPARAM, LPARAM);
-// The tooltip control (control_tooltip.cpp).
-LRESULT tooltipProc(HWND, UINT, WPARAM, LPARAM);
-// The tree-view control (control_treeview.cpp).
-LRESULT treeViewProc(HWND, UINT, WPARAM, LPARAM);
-
 void registerStandardClasses()
 {
     static std::once_flag once;

@@ -202,7 +202,7 @@ void dropByUser(HWND hwnd, ComboState* s)
     showDropDown(hwnd, s, false, chosen >= 0);
 }
 
-LRESULT handleComboBox(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM lParam)
+Answer handleComboBox(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_CREATE: {
@@ -541,10 +541,8 @@ LRESULT handleComboBox(HWND hwnd, ComboState* s, UINT msg, WPARAM wParam, LPARAM
             EnableWindow(s->edit, static_cast<BOOL>(wParam));
         InvalidateRect(hwnd, nullptr, FALSE);
         break;
-    default:
-        break;
     }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    return std::nullopt;
 }
 
 } // namespace
@@ -556,7 +554,7 @@ LRESULT comboBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             paintOwnerDrawField(hwnd, s);
             return 0;
         }
-    return controlProc<ComboState>(hwnd, msg, wParam, lParam, handleComboBox);
+    return controlProc<ComboState, handleComboBox>(hwnd, msg, wParam, lParam);
 }
 
 } // namespace vtsys::controls

@@ -304,7 +304,7 @@ LRESULT getLine(EditState* s, HWND hwnd, WPARAM line, LPARAM lParam)
     return static_cast<LRESULT>(n);
 }
 
-LRESULT handleEdit(HWND hwnd, EditState* s, UINT msg, WPARAM wParam, LPARAM lParam)
+Answer handleEdit(HWND hwnd, EditState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_SETTEXT: {
@@ -512,17 +512,12 @@ LRESULT handleEdit(HWND hwnd, EditState* s, UINT msg, WPARAM wParam, LPARAM lPar
             replaceSelection(hwnd, s, pasted, true);
         return 0;
     }
-    default:
-        break;
     }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    return std::nullopt;
 }
 
 } // namespace
 
-LRESULT editProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return controlProc<EditState>(hwnd, msg, wParam, lParam, handleEdit);
-}
+extern const WNDPROC editProc = controlProc<EditState, handleEdit>;
 
 } // namespace vtsys::controls

@@ -5,6 +5,7 @@
 
 #include "vtsys/winctrl.h"
 
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -45,15 +46,20 @@ inline void validatePaint(HWND hwnd)
     EndPaint(hwnd, &ps);
 }
 
+// What a control's handler answers a message: the result, or none for a
+// message it leaves (after what it did, if anything) to DefWindowProc.
+using Answer = std::optional<LRESULT>;
+
 // The life of a control's state, the same for every class: made at
 // WM_NCCREATE (from the CREATESTRUCT when State is built from one), freed
 // at WM_NCDESTROY.  Messages that come while there is no state go to
 // DefWindowProc; WM_PAINT only validates; every other message goes to
-// `handle(hwnd, state, msg, wParam, lParam)`.  The class's own messages
-// (WM_USER up) take addresses in their parameters, so from another process
-// they are answered 0 unread.
-template<typename State, typename Handler>
-LRESULT controlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Handler handle)
+// `handle(hwnd, state, msg, wParam, lParam)`, and to DefWindowProc when
+// the handler answers none.  The class's own messages (WM_USER up) take
+// addresses in their parameters, so from another process they are answered
+// 0 unread.  A class whose procedure is no more than this one defines it as
+// `extern const WNDPROC nameProc = controlProc<State, handler>;`.
+template<typename State, auto handle> LRESULT controlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_NCCREATE) {
         if constexpr (std::is_constructible_v<State, const CREATESTRUCT*>)
@@ -75,7 +81,9 @@ LRESULT controlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam, Handler h
         validatePaint(hwnd);
         return 0;
     default:
-        return handle(hwnd, state, msg, wParam, lParam);
+        if (const Answer answer = handle(hwnd, state, msg, wParam, lParam))
+            return *answer;
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 
@@ -113,6 +121,24 @@ template<typename State> bool stillThere(HWND hwnd, const State* s)
     return IsWindow(hwnd) && stateOf<State>(hwnd) == s;
 }
 
+// Tells the control's parent of a key pressed on it (TCN_KEYDOWN,
+// TVN_KEYDOWN: a KeyDown record of the header, the key and WM_KEYDOWN's
+// flags).  Whether the control is to act on the key: it lives on with the
+// same state and is enabled.
+template<typename KeyDown, typename State>
+bool notifyKeyDown(HWND hwnd, const State* s, UINT code, WPARAM vk, LPARAM flags)
+{
+    KeyDown nm {};
+    nm.hdr.hwndFrom = hwnd;
+    nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
+    nm.hdr.code = code;
+    nm.wVKey = static_cast<WORD>(vk);
+    nm.flags = static_cast<UINT>(flags);
+    if (HWND parent = GetParent(hwnd))
+        SendMessage(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
+    return stillThere(hwnd, s) && IsWindowEnabled(hwnd);
+}
+
 // Copies text into a caller's buffer of `size` bytes (WM_GETTEXT rules):
 // returns the number of characters copied, without the terminating zero.
 int copyOut(const std::string& text, char* buffer, size_t size);
@@ -141,14 +167,18 @@ private:
 };
 
 // Window procedures of the classes.
-LRESULT buttonProc(HWND, UINT, WPARAM, LPARAM);
+extern const WNDPROC buttonProc;
 LRESULT staticProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT editProc(HWND, UINT, WPARAM, LPARAM);
+extern const WNDPROC editProc;
 LRESULT codeEditProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT listBoxProc(HWND, UINT, WPARAM, LPARAM);
 LRESULT comboBoxProc(HWND, UINT, WPARAM, LPARAM);
-LRESULT scrollBarProc(HWND, UINT, WPARAM, LPARAM);
+extern const WNDPROC scrollBarProc;
 LRESULT dialogClassProc(HWND, UINT, WPARAM, LPARAM);
+extern const WNDPROC upDownProc;
+extern const WNDPROC tabControlProc;
+extern const WNDPROC tooltipProc;
+extern const WNDPROC treeViewProc;
 
 // Fills a list (LB_DIR) or combo box (CB_DIR) from a path pattern by
 // sending `addMessage` with each name; returns the index of the last name

@@ -276,7 +276,7 @@ void paintOwnerDrawItems(HWND hwnd, ListBoxState* s)
     EndPaint(hwnd, &ps);
 }
 
-LRESULT handleListBox(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wParam, LPARAM lParam)
+Answer handleListBox(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_CREATE:
@@ -567,10 +567,8 @@ LRESULT handleListBox(HWND hwnd, ListBoxState* s, UINT msg, WPARAM wParam, LPARA
         if (notifies(hwnd))
             notifyParent(hwnd, LBN_KILLFOCUS);
         return 0;
-    default:
-        break;
     }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    return std::nullopt;
 }
 
 } // namespace
@@ -582,7 +580,7 @@ LRESULT listBoxProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
             paintOwnerDrawItems(hwnd, s);
             return 0;
         }
-    const LRESULT result = controlProc<ListBoxState>(hwnd, msg, wParam, lParam, handleListBox);
+    const LRESULT result = controlProc<ListBoxState, handleListBox>(hwnd, msg, wParam, lParam);
     // Whatever moved the items or the first one shown moves the scroll bar.
     switch (msg) {
     case WM_CREATE:

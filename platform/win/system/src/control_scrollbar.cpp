@@ -112,7 +112,7 @@ void notifyScroll(HWND hwnd, int code)
     SendMessage(parent, msg, MAKEWPARAM(code, b ? b->pos : 0), reinterpret_cast<LPARAM>(hwnd));
 }
 
-LRESULT handleScrollBar(HWND hwnd, BarState* b, UINT msg, WPARAM wParam, LPARAM lParam)
+Answer handleScrollBar(HWND hwnd, BarState* b, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case SBM_SETPOS: {
@@ -217,18 +217,13 @@ LRESULT handleScrollBar(HWND hwnd, BarState* b, UINT msg, WPARAM wParam, LPARAM 
         notifyScroll(hwnd, SB_ENDSCROLL);
         return 0;
     }
-    default:
-        break;
     }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    return std::nullopt;
 }
 
 } // namespace
 
-LRESULT scrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return controlProc<BarState>(hwnd, msg, wParam, lParam, handleScrollBar);
-}
+extern const WNDPROC scrollBarProc = controlProc<BarState, handleScrollBar>;
 
 } // namespace vtsys::controls
 

@@ -316,7 +316,7 @@ void press(HWND hwnd, TabState* s, LPARAM lParam)
     userSelect(hwnd, s, hitTest(l, pt));
 }
 
-LRESULT handleTab(HWND hwnd, TabState* s, UINT msg, WPARAM wParam, LPARAM lParam)
+Answer handleTab(HWND hwnd, TabState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_CREATE:
@@ -344,15 +344,7 @@ LRESULT handleTab(HWND hwnd, TabState* s, UINT msg, WPARAM wParam, LPARAM lParam
         press(hwnd, s, lParam);
         return 0;
     case WM_KEYDOWN: {
-        NMTCKEYDOWN nm {};
-        nm.hdr.hwndFrom = hwnd;
-        nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
-        nm.hdr.code = TCN_KEYDOWN;
-        nm.wVKey = static_cast<WORD>(wParam);
-        nm.flags = static_cast<UINT>(lParam);
-        if (HWND parent = GetParent(hwnd))
-            SendMessage(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
-        if (!stillThere(hwnd, s) || !IsWindowEnabled(hwnd))
+        if (!notifyKeyDown<NMTCKEYDOWN>(hwnd, s, TCN_KEYDOWN, wParam, lParam))
             return 0;
         const int from = s->sel >= 0 ? s->sel : s->focus;
         if (wParam == VK_LEFT && from > 0)
@@ -515,17 +507,12 @@ LRESULT handleTab(HWND hwnd, TabState* s, UINT msg, WPARAM wParam, LPARAM lParam
         const Layout l = layoutOf(hwnd, s);
         return MAKELONG(static_cast<WORD>(l.first), l.arrows ? 1 : 0);
     }
-    default:
-        break;
     }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    return std::nullopt;
 }
 
 } // namespace
 
-LRESULT tabControlProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return controlProc<TabState>(hwnd, msg, wParam, lParam, handleTab);
-}
+extern const WNDPROC tabControlProc = controlProc<TabState, handleTab>;
 
 } // namespace vtsys::controls

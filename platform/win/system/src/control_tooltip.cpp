@@ -434,7 +434,7 @@ void removeTool(HWND hwnd, TipState* s, int index)
     }
 }
 
-LRESULT handleTip(HWND hwnd, TipState* s, UINT msg, WPARAM wParam, LPARAM lParam)
+Answer handleTip(HWND hwnd, TipState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_CREATE:
@@ -639,7 +639,7 @@ LRESULT handleTip(HWND hwnd, TipState* s, UINT msg, WPARAM wParam, LPARAM lParam
     case TTM_GETMAXTIPWIDTH:
         return s->maxWidth;
     default:
-        return DefWindowProc(hwnd, msg, wParam, lParam);
+        return std::nullopt;
     }
 }
 
@@ -661,10 +661,7 @@ LRESULT relayOne(HWND tip, HWND window, UINT msg, WPARAM, LPARAM lParam)
 
 } // namespace
 
-LRESULT tooltipProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return controlProc<TipState>(hwnd, msg, wParam, lParam, handleTip);
-}
+extern const WNDPROC tooltipProc = controlProc<TipState, handleTip>;
 
 } // namespace vtsys::controls
 

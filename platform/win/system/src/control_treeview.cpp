@@ -580,15 +580,7 @@ void press(HWND hwnd, TreeState* s, LPARAM lParam, bool doubleClick)
 
 void key(HWND hwnd, TreeState* s, WPARAM vk, LPARAM lParam)
 {
-    NMTVKEYDOWN nm {};
-    nm.hdr.hwndFrom = hwnd;
-    nm.hdr.idFrom = static_cast<UINT_PTR>(GetDlgCtrlID(hwnd));
-    nm.hdr.code = TVN_KEYDOWN;
-    nm.wVKey = static_cast<WORD>(vk);
-    nm.flags = static_cast<UINT>(lParam);
-    if (HWND parent = GetParent(hwnd))
-        SendMessage(parent, WM_NOTIFY, nm.hdr.idFrom, reinterpret_cast<LPARAM>(&nm));
-    if (!stillThere(hwnd, s) || !IsWindowEnabled(hwnd))
+    if (!notifyKeyDown<NMTVKEYDOWN>(hwnd, s, TVN_KEYDOWN, vk, lParam))
         return;
     const std::vector<uint32_t> rows = rowsOf(s);
     if (rows.empty())
@@ -652,33 +644,10 @@ void key(HWND hwnd, TreeState* s, WPARAM vk, LPARAM lParam)
 
 void scrollBy(HWND hwnd, TreeState* s, WPARAM wParam)
 {
-    const int page = pageRows(hwnd, s);
-    switch (LOWORD(wParam)) {
-    case SB_LINEUP:
-        scrollTo(hwnd, s, s->top - 1);
-        break;
-    case SB_LINEDOWN:
-        scrollTo(hwnd, s, s->top + 1);
-        break;
-    case SB_PAGEUP:
-        scrollTo(hwnd, s, s->top - page);
-        break;
-    case SB_PAGEDOWN:
-        scrollTo(hwnd, s, s->top + page);
-        break;
-    case SB_TOP:
-        scrollTo(hwnd, s, 0);
-        break;
-    case SB_BOTTOM:
-        scrollTo(hwnd, s, static_cast<int>(s->items.size()));
-        break;
-    case SB_THUMBTRACK:
-    case SB_THUMBPOSITION:
-        scrollTo(hwnd, s, static_cast<int>(HIWORD(wParam)));
-        break;
-    default:
-        break;
-    }
+    int top = s->top;
+    if (vtsysScrollTarget(LOWORD(wParam), s->top, pageRows(hwnd, s), HIWORD(wParam), 0,
+            static_cast<int>(s->items.size()), TRUE, &top))
+        scrollTo(hwnd, s, top);
 }
 
 LRESULT getItem(TreeState* s, TVITEM* out)
@@ -699,7 +668,7 @@ LRESULT getItem(TreeState* s, TVITEM* out)
     return TRUE;
 }
 
-LRESULT handleTree(HWND hwnd, TreeState* s, UINT msg, WPARAM wParam, LPARAM lParam)
+Answer handleTree(HWND hwnd, TreeState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_CREATE:
@@ -824,17 +793,12 @@ LRESULT handleTree(HWND hwnd, TreeState* s, UINT msg, WPARAM wParam, LPARAM lPar
     }
     case TVM_GETIMAGELIST:
         return reinterpret_cast<LRESULT>(s->imageList);
-    default:
-        break;
     }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    return std::nullopt;
 }
 
 } // namespace
 
-LRESULT treeViewProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return controlProc<TreeState>(hwnd, msg, wParam, lParam, handleTree);
-}
+extern const WNDPROC treeViewProc = controlProc<TreeState, handleTree>;
 
 } // namespace vtsys::controls

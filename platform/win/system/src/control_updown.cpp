@@ -334,7 +334,7 @@ void endPress(HWND hwnd, UpDownState* s, bool notify)
         sendScroll(hwnd, SB_ENDSCROLL, s->pos);
 }
 
-LRESULT handleUpDown(HWND hwnd, UpDownState* s, UINT msg, WPARAM wParam, LPARAM lParam)
+Answer handleUpDown(HWND hwnd, UpDownState* s, UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_CREATE:
@@ -455,18 +455,13 @@ LRESULT handleUpDown(HWND hwnd, UpDownState* s, UINT msg, WPARAM wParam, LPARAM 
     case WM_ENABLE:
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
-    default:
-        break;
     }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
+    return std::nullopt;
 }
 
 } // namespace
 
-LRESULT upDownProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    return controlProc<UpDownState>(hwnd, msg, wParam, lParam, handleUpDown);
-}
+extern const WNDPROC upDownProc = controlProc<UpDownState, handleUpDown>;
 
 } // namespace vtsys::controls
 

@@ -121,27 +121,31 @@ typedef struct tagLOGFONT {
     CHAR lfFaceName[LF_FACESIZE];
 } LOGFONT, *PLOGFONT, *LPLOGFONT;
 
-typedef struct tagTEXTMETRIC {
-    LONG tmHeight;
-    LONG tmAscent;
-    LONG tmDescent;
-    LONG tmInternalLeading;
-    LONG tmExternalLeading;
-    LONG tmAveCharWidth;
-    LONG tmMaxCharWidth;
-    LONG tmWeight;
-    LONG tmOverhang;
-    LONG tmDigitizedAspectX;
-    LONG tmDigitizedAspectY;
-    BYTE tmFirstChar;
-    BYTE tmLastChar;
-    BYTE tmDefaultChar;
-    BYTE tmBreakChar;
-    BYTE tmItalic;
-    BYTE tmUnderlined;
-    BYTE tmStruckOut;
-    BYTE tmPitchAndFamily;
+/* The metrics of a font, first in TEXTMETRIC and NEWTEXTMETRICA alike. */
+#define VTSYS_TEXTMETRIC_FIELDS                                                                                        \
+    LONG tmHeight;                                                                                                     \
+    LONG tmAscent;                                                                                                     \
+    LONG tmDescent;                                                                                                    \
+    LONG tmInternalLeading;                                                                                            \
+    LONG tmExternalLeading;                                                                                            \
+    LONG tmAveCharWidth;                                                                                               \
+    LONG tmMaxCharWidth;                                                                                               \
+    LONG tmWeight;                                                                                                     \
+    LONG tmOverhang;                                                                                                   \
+    LONG tmDigitizedAspectX;                                                                                           \
+    LONG tmDigitizedAspectY;                                                                                           \
+    BYTE tmFirstChar;                                                                                                  \
+    BYTE tmLastChar;                                                                                                   \
+    BYTE tmDefaultChar;                                                                                                \
+    BYTE tmBreakChar;                                                                                                  \
+    BYTE tmItalic;                                                                                                     \
+    BYTE tmUnderlined;                                                                                                 \
+    BYTE tmStruckOut;                                                                                                  \
+    BYTE tmPitchAndFamily;                                                                                             \
     BYTE tmCharSet;
+
+typedef struct tagTEXTMETRIC {
+    VTSYS_TEXTMETRIC_FIELDS
 } TEXTMETRIC, *PTEXTMETRIC, *LPTEXTMETRIC;
 
 /* Printing jobs. */
@@ -846,26 +850,7 @@ typedef struct tagENUMLOGFONTEXA {
 } ENUMLOGFONTEXA, *LPENUMLOGFONTEXA;
 
 typedef struct tagNEWTEXTMETRICA {
-    LONG tmHeight;
-    LONG tmAscent;
-    LONG tmDescent;
-    LONG tmInternalLeading;
-    LONG tmExternalLeading;
-    LONG tmAveCharWidth;
-    LONG tmMaxCharWidth;
-    LONG tmWeight;
-    LONG tmOverhang;
-    LONG tmDigitizedAspectX;
-    LONG tmDigitizedAspectY;
-    BYTE tmFirstChar;
-    BYTE tmLastChar;
-    BYTE tmDefaultChar;
-    BYTE tmBreakChar;
-    BYTE tmItalic;
-    BYTE tmUnderlined;
-    BYTE tmStruckOut;
-    BYTE tmPitchAndFamily;
-    BYTE tmCharSet;
+    VTSYS_TEXTMETRIC_FIELDS
     DWORD ntmFlags;
     UINT ntmSizeEM;
     UINT ntmCellHeight;

@@ -52,31 +52,26 @@ typedef void* PVOID;
 
 /* ---- Records ---------------------------------------------------------- */
 
-typedef struct tagWNDCLASS {
-    UINT style;
-    WNDPROC lpfnWndProc;
-    int cbClsExtra;
-    int cbWndExtra;
-    HINSTANCE hInstance;
-    HICON hIcon;
-    HCURSOR hCursor;
-    HBRUSH hbrBackground;
-    LPCSTR lpszMenuName;
+/* What a window class is, in WNDCLASS and (after its size) WNDCLASSEX alike. */
+#define VTSYS_WNDCLASS_FIELDS                                                                                          \
+    UINT style;                                                                                                        \
+    WNDPROC lpfnWndProc;                                                                                               \
+    int cbClsExtra;                                                                                                    \
+    int cbWndExtra;                                                                                                    \
+    HINSTANCE hInstance;                                                                                               \
+    HICON hIcon;                                                                                                       \
+    HCURSOR hCursor;                                                                                                   \
+    HBRUSH hbrBackground;                                                                                              \
+    LPCSTR lpszMenuName;                                                                                               \
     LPCSTR lpszClassName;
+
+typedef struct tagWNDCLASS {
+    VTSYS_WNDCLASS_FIELDS
 } WNDCLASS, *PWNDCLASS, *LPWNDCLASS;
 
 typedef struct tagWNDCLASSEX {
     UINT cbSize;
-    UINT style;
-    WNDPROC lpfnWndProc;
-    int cbClsExtra;
-    int cbWndExtra;
-    HINSTANCE hInstance;
-    HICON hIcon;
-    HCURSOR hCursor;
-    HBRUSH hbrBackground;
-    LPCSTR lpszMenuName;
-    LPCSTR lpszClassName;
+    VTSYS_WNDCLASS_FIELDS
     HICON hIconSm;
 } WNDCLASSEX, *PWNDCLASSEX, *LPWNDCLASSEX;
 
