@@ -29,7 +29,17 @@ protected:
         m_display = startXvfb(m_server, "");
         ASSERT_FALSE(m_display.empty()) << "Xvfb does not answer";
         m_wm.start({"openbox", "--sm-disable"}, environmentOnDisplay(m_display), "/dev/null");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The manager runs once it has made its own window (on a loaded
+        // machine that takes longer than any fixed pause).
+        bool running = false;
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             !running && std::chrono::steady_clock::now() < end;) {
+            running = runCommand("xwininfo -display " + m_display + " -root -tree 2>/dev/null").find("\"Openbox\"")
+                != std::string::npos;
+            if (!running)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(running) << "openbox does not run on " << m_display;
     }
     void TearDown() override
     {
