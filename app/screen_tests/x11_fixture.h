@@ -435,21 +435,20 @@ protected:
         X11Screen::TearDown();
     }
 
-    // The main frame's window id once its title contains `text` ("" when
-    // not within the time).
+    // The main frame's window id once its title contains `text` and it is
+    // mapped ("" when not within the time): the title, not the class, which
+    // the sign-on window shares (it is mapped a moment and then unmapped).
     std::string frameTitled(const std::string& text, std::chrono::milliseconds limit = 20s)
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+            const std::regex titled(R"re(^\s*(0x[0-9a-f]+) "(Vistrel Prime[^"]*)":)re");
+            std::smatch m;
             for (std::string line; std::getline(tree, line);)
-                if (line.find("\"Vistrel Prime") != std::string::npos && line.find(text) != std::string::npos
-                    && geometryOf(line).width > 400) {
-                    std::stringstream words(line);
-                    std::string id;
-                    words >> id;
-                    return id;
-                }
+                if (std::regex_search(line, m, titled) && m[2].str().find(text) != std::string::npos
+                    && geometryOf(line).width > 400 && isViewable(m[1]))
+                    return m[1];
             std::this_thread::sleep_for(100ms);
         }
         return {};
