@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace vttest {
 
@@ -51,11 +52,20 @@ protected:
     // the test passes when that process ends with 0.  The process runs the
     // set-up again and so has a server of its own: it stops that before it
     // ends.
+    // A body that hangs (a dialog nobody answers) ends after 100 s with a
+    // word on stderr, before CTest's limit: the test then fails with what
+    // the body printed so far instead of timing out without a word.
     void runInOwnProcess(int (*body)(const std::string&))
     {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         EXPECT_EXIT(
             {
+                std::signal(SIGALRM, [](int) {
+                    static const char said[] = "the screen test did not end within 100 s\n";
+                    [[maybe_unused]] const auto n = write(2, said, sizeof said - 1);
+                    std::_Exit(3);
+                });
+                alarm(100);
                 const int code = body(m_display);
                 TearDown();
                 std::_Exit(code);
