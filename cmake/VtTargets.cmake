@@ -149,8 +149,12 @@ function(vt_add_test name)
   # RESOURCE_LOCK name: the binary's tests never run at the same time as
   # each other (they share something outside the process, such as a
   # display server's timing on a loaded machine).
+  # Such tests run one after another, a chain as long as all of them: a
+  # high COST puts them first in CTest's queue, so that the chain runs
+  # beside the other tests instead of alone after them (CTest starts tests
+  # of higher cost first until it has timed a run of its own).
   if(A_RESOURCE_LOCK)
-    set(A_RESOURCE_LOCK RESOURCE_LOCK ${A_RESOURCE_LOCK})
+    set(A_RESOURCE_LOCK RESOURCE_LOCK ${A_RESOURCE_LOCK} COST 1000)
   endif()
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE ${A_LIBS} vtbase vt_testmain GTest::gtest GTest::gmock)

@@ -34,15 +34,29 @@ protected:
     }
 
     // Hands the file over with a second start and waits for what its macro
-    // wrote to `out` (ending in "end").
+    // wrote to `out` (ending in "end").  The program writes its script back
+    // before it runs the macro; a later write shows in laterWrites().
     std::string handOver(const std::string& path, const std::string& out)
     {
-        handOverMain(m_display, m_folder, path, out);
-        // The program writes its script back before it runs the macro; a
-        // moment for any later write.
-        std::this_thread::sleep_for(1s);
-        return readFile(out);
+        return handOverMain(m_display, m_folder, path, out);
     }
+
+    // Notes what the file holds now: laterWrites() names it if that changes.
+    void expectKept(const std::string& path) { m_kept.emplace_back(path, readFile(path)); }
+
+    // The noted files that changed since, after a moment for any late write
+    // (one moment for all the files of a test, the earlier ones had longer).
+    std::string laterWrites()
+    {
+        std::this_thread::sleep_for(1s);
+        std::string changed;
+        for (const auto& [path, text] : m_kept)
+            if (readFile(path) != text)
+                changed += path + "\n";
+        return changed;
+    }
+
+    std::vector<std::pair<std::string, std::string>> m_kept;
 };
 
 std::string joined(const std::vector<std::string>& lines, const char* end)
@@ -116,7 +130,9 @@ TEST_F(HandOverOnX11, AHandedOverFileKeepsEveryProcedure)
             unlink(out.c_str());
             EXPECT_EQ(handOver(path, out), "42\nend\n");
             EXPECT_EQ(readFile(path), after);
+            expectKept(path);
         }
+    EXPECT_EQ(laterWrites(), "") << "files written after their macro ran";
 }
 
 // A read-only file handed over runs and stays byte for byte as it was.
@@ -132,6 +148,8 @@ TEST_F(HandOverOnX11, AHandedOverReadOnlyFileIsNotWritten)
     ASSERT_EQ(chmod(path.c_str(), 0444), 0);
     EXPECT_EQ(handOver(path, out), "8\nend\n") << readFile(m_folder + "/program.log");
     EXPECT_EQ(readFile(path), before);
+    expectKept(path);
+    EXPECT_EQ(laterWrites(), "") << "a read-only file written after its macro ran";
     struct stat st { };
     ASSERT_EQ(stat(path.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 0777, 0444u);

@@ -29,14 +29,15 @@ constexpr int kFrames = 200;
 #endif
 
 // What the status bar along the bottom of the main frame's picture shows:
-// dark pixels of the leftmost 80 columns (the Cancel caption, or the
-// embedded controls), near-black pixels of the message pane beside them
-// (its text during an operation, and the strip drawn inverted over it: the
-// count grows with the strip).
+// dark pixels of the leftmost 80 columns (the Cancel caption; the embedded
+// controls there are light), near-black pixels of the message pane beside
+// them (the welcome text while idle, the operation's text during an
+// operation and the strip drawn inverted over it: the count grows with the
+// strip).
 struct Look {
     int button = 0;
     int message = 0;
-    bool progressShown() const { return message > 0; }
+    bool cancelShown() const { return button > 0; }
 };
 
 int blackCount(const Picture& p, int x0, int y0, int x1, int y1)
@@ -95,6 +96,10 @@ TEST_F(ProgressScreen, TheBarShowsTheProgressAndItsCancelButtonCancelsTheCommand
     ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
     const std::string path = m_folder + "/long.vtm";
     const std::string file = m_folder + "/out.txt";
+    // The macro starts its commands once the test has seen the frame on
+    // the screen and made this file (a loaded machine maps the frame a
+    // while after the macro starts: a command could end unseen).
+    const std::string go = m_folder + "/go";
     std::ofstream(path)
         << "Sub Main()\r\n"
            " Dim doc As Long, r As Long, k As Integer, t As Single\r\n"
@@ -106,6 +111,12 @@ TEST_F(ProgressScreen, TheBarShowsTheProgressAndItsCancelButtonCancelsTheCommand
         << "\" For Output As #1\r\n"
            " Print #1, \"before\"\r\n"
            " Close #1\r\n"
+           " t = Timer\r\n"
+           " Do While Dir(\""
+        << go
+        << "\") = \"\" And Timer - t < 60 And Timer >= t\r\n"
+           "  DoEvents\r\n"
+           " Loop\r\n"
            " For k = 1 To 4\r\n"
            "  t = Timer\r\n"
            "  r = VtFltMedian(31, 1)\r\n"
@@ -122,6 +133,13 @@ TEST_F(ProgressScreen, TheBarShowsTheProgressAndItsCancelButtonCancelsTheCommand
     std::string frame;
     std::stringstream(line) >> frame;
     ASSERT_TRUE(waitForOut("before", 20s)) << readFile(m_folder + "/program.log");
+    // The frame on the screen and painted (its menu bar and controls).
+    ASSERT_TRUE(waitOnScreen(frame, 20s)) << run("xwininfo -display " + m_display + " -id " + frame);
+    const Picture painted = grabPainted(frame, 200);
+    ASSERT_GT(painted.darkCount(), 200) << "the frame is not painted";
+    const Look before = lookOf(painted);
+    EXPECT_FALSE(before.cancelShown()) << "no command runs yet";
+    std::ofstream(go) << "go\n";
 
     // The first command: the display comes up with its Cancel button, and
     // the strip grows as the frames are done.
@@ -130,7 +148,7 @@ TEST_F(ProgressScreen, TheBarShowsTheProgressAndItsCancelButtonCancelsTheCommand
     int leastStrip = -1, mostStrip = -1, shots = 0;
     while (out().find("after 1") == std::string::npos && std::chrono::steady_clock::now() < started + 60s) {
         const Look look = lookOf(grab(frame));
-        if (look.progressShown()) {
+        if (look.cancelShown()) {
             if (shots++ == 0) {
                 first = look;
                 keepScreenshot(frame, "progress-first");
@@ -141,17 +159,17 @@ TEST_F(ProgressScreen, TheBarShowsTheProgressAndItsCancelButtonCancelsTheCommand
         std::this_thread::sleep_for(100ms);
     }
     ASSERT_GT(shots, 0) << "the progress never showed\n" << out();
-    EXPECT_GT(first.button, 0) << "the Cancel button shows its caption";
+    EXPECT_GT(first.message, 0) << "the operation's text shows";
     EXPECT_GT(mostStrip, leastStrip + 50) << "the strip grows";
 
     // The second command shows the button again, and a click on it
     // cancels the command: it ends long before its frames are done.
     Look second {};
     for (const auto end = std::chrono::steady_clock::now() + 30s;
-         !second.progressShown() && std::chrono::steady_clock::now() < end;)
+         !second.cancelShown() && std::chrono::steady_clock::now() < end;)
         second = lookOf(grab(frame));
-    ASSERT_TRUE(second.progressShown()) << out();
-    EXPECT_GT(second.button, 0);
+    ASSERT_TRUE(second.cancelShown()) << out();
+    EXPECT_GT(second.message, 0);
     keepScreenshot(frame, "progress-second");
     const Picture shown = grab(frame);
     xdo("mousemove --window " + frame + " 30 " + std::to_string(shown.height - 12) + " click 1");
@@ -159,13 +177,18 @@ TEST_F(ProgressScreen, TheBarShowsTheProgressAndItsCancelButtonCancelsTheCommand
     const int whole = msOf(out(), 1), cancelled = msOf(out(), 2), next = msOf(out(), 3);
     EXPECT_LT(cancelled, whole / 2) << out();
     EXPECT_GT(next, cancelled) << "the next command runs through\n" << out();
-    std::this_thread::sleep_for(500ms);
 
     // Idle again: the display is gone, the embedded controls are back.
-    const Look idle = lookOf(grab(frame));
+    Look idle = lookOf(grab(frame));
+    for (const auto end = std::chrono::steady_clock::now() + 10s;
+         idle.cancelShown() && std::chrono::steady_clock::now() < end;) {
+        std::this_thread::sleep_for(100ms);
+        idle = lookOf(grab(frame));
+    }
     keepScreenshot(frame, "progress-idle");
-    EXPECT_FALSE(idle.progressShown());
-    EXPECT_NE(idle.button, first.button) << "the Cancel button has given way to the controls";
+    EXPECT_FALSE(idle.cancelShown()) << "the Cancel button has given way to the controls";
+    EXPECT_EQ(idle.button, before.button) << "the controls are back as before the commands";
+    EXPECT_EQ(idle.message, 0) << "the operation's text is gone";
 }
 
 } // namespace

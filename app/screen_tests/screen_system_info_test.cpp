@@ -191,7 +191,7 @@ TEST_F(SystemInfoOnX11, HelpAboutSystemInfoShowsTheReportOnTheDialogFace)
     const std::string frameId = frameTitled("Vistrel Prime");
     ASSERT_FALSE(frameId.empty()) << readFile(m_folder + "/program.log");
     // The sign-on window (titled as the About box) goes once the start is over.
-    std::this_thread::sleep_for(3s);
+    ASSERT_TRUE(waitGone("About", 20s)) << "the sign-on window stays";
     const std::string frameLine = mainFrameLine();
     const Geometry frame = geometryOf(frameLine);
     std::stringstream words(frameLine);
@@ -199,7 +199,13 @@ TEST_F(SystemInfoOnX11, HelpAboutSystemInfoShowsTheReportOnTheDialogFace)
     words >> mainId;
     ASSERT_GT(frame.width, 600);
     xdo("mousemove " + std::to_string(frame.x + kHelpMenuX) + " " + std::to_string(frame.y + 8) + " click 1");
-    std::this_thread::sleep_for(600ms);
+    // The Help menu open (a popup of the program's), then its About entry.
+    const TopWindow help = waitFor(
+        [&](const TopWindow& w) {
+            return w.title == "Vistrel Prime" && w.width > 40 && w.width < 400 && w.height > 15 && w.id != mainId;
+        },
+        5s);
+    ASSERT_FALSE(help.id.empty()) << "the Help menu did not open";
     xdo("key a");
     Geometry aboutAt {};
     const std::string about = viewable("About", &aboutAt);

@@ -114,6 +114,19 @@ protected:
     {
         return waitFor([&](const TopWindow& w) { return isPopup(w) && w.id != except; }, 5s);
     }
+    // The window `id` has the keys, within the time.
+    bool waitActiveWindow(const std::string& id, std::chrono::milliseconds limit = 10s)
+    {
+        const unsigned long want = std::strtoul(id.c_str(), nullptr, 16);
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            const std::string active = run("DISPLAY=" + m_display + " xdotool getactivewindow 2>/dev/null");
+            if (!active.empty() && std::strtoul(active.c_str(), nullptr, 10) == want)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
     void click(int x, int y)
     {
         // A step first, so that the menu sees the pointer arrive.
@@ -128,7 +141,10 @@ protected:
     // menu is the one nearer the left.
     void chooseFirstUndoEntry(const std::string& frame, const char* screenshot)
     {
-        xdotool("windowactivate --sync " + frame);
+        // The frame active (xdotool's own --sync waits 15 s for a change
+        // when the frame is active already).
+        xdotool("windowactivate " + frame);
+        ASSERT_TRUE(waitActiveWindow(frame)) << "the frame did not become active";
         TopWindow edit;
         int leftmost = 1 << 30;
         for (int press = 0; press < 2; ++press) {

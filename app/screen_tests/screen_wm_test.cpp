@@ -18,19 +18,40 @@ protected:
     void keepScreenshot(const std::string& id, const std::string& name)
     {
         const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-        if (!dir || !*dir || !onPath("convert"))
+        if (!dir || !*dir || !onPath("convert") || !waitOnScreen(id, 5s))
             return;
         run("xwd -display " + m_display + " -silent -id " + id + " | convert xwd:- '" + dir + "/" + name + ".png'");
     }
 
     // A macro file that makes a modified image (a new image with two
-    // frames, one deleted), and the options that run it in the program.
+    // frames, one deleted) and then writes the file macroDone() waits for,
+    // and the options that run it in the program.
     std::vector<std::string> modifiedImageMacro()
     {
         const std::string path = m_folder + "/modify.vtm";
         std::ofstream(path) << "Sub Main\r\n    VtWsCreateEx(64, 48, 72, IMC_GRAY, 2)\r\n"
-                               "    VtWsDeleteFrames(0, 1)\r\nEnd Sub\r\n";
+                               "    VtWsDeleteFrames(0, 1)\r\n"
+                            << doneLines() << "End Sub\r\n";
         return {"-S", path, "-M", "Main"};
+    }
+
+    // The macro lines that write the file macroDone() waits for.
+    std::string doneLines() const
+    {
+        return "    Open \"" + m_folder + "/done.txt\" For Output As #1\r\n    Print #1, \"done\"\r\n    Close #1\r\n";
+    }
+
+    // The macro has run to its end (its last lines wrote the file), within
+    // the time.
+    bool macroDone(std::chrono::milliseconds limit = 20s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (readFile(m_folder + "/done.txt").find("done") == std::string::npos) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
     }
 
     // The files of the user's recovery folders.
@@ -54,7 +75,7 @@ TEST_F(WindowManagerScreen, SigtermKeepsAModifiedImageInTheRecoveryFolderAndEnds
     startProgram(m_display, modifiedImageMacro());
     const std::string frame = frameTitled("New000");
     ASSERT_FALSE(frame.empty()) << readFile(m_folder + "/program.log");
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(macroDone()) << readFile(m_folder + "/program.log");
     keepScreenshot(frame, "sigterm-before");
     kill(m_program.pid, SIGTERM);
     const int status = m_program.wait(20s);
@@ -83,7 +104,7 @@ TEST_F(WindowManagerScreen, SigtermEndsTheProgramWhileAModalDialogIsUp)
     startProgram(m_display, modifiedImageMacro());
     const std::string chooser = findWindow("Select Menu");
     ASSERT_FALSE(chooser.empty()) << readFile(m_folder + "/program.log");
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(waitOnScreen(chooser)) << "the chooser is not on the screen";
     keepScreenshot(chooser, "sigterm-modal");
     kill(m_program.pid, SIGTERM);
     const int status = m_program.wait(20s);
@@ -103,7 +124,7 @@ TEST_F(WindowManagerScreen, ASecondSigtermEndsTheProgramAtOnce)
     std::ofstream(m_folder + "/data/VistrelPrime/Recovery") << "not a folder";
     startProgram(m_display, modifiedImageMacro());
     ASSERT_FALSE(frameTitled("New000").empty()) << readFile(m_folder + "/program.log");
-    std::this_thread::sleep_for(500ms);
+    ASSERT_TRUE(macroDone()) << readFile(m_folder + "/program.log");
     kill(m_program.pid, SIGTERM);
     EXPECT_EQ(m_program.wait(3s), -1) << "the image was lost\n" << readFile(m_folder + "/program.log");
     ASSERT_GT(m_program.pid, 0);
@@ -126,11 +147,12 @@ TEST_F(WindowManagerScreen, ImageWindowsShowScrollBarsOnlyWhereTheImageDoesNotFi
                            "    VtDocMove(420, 20)\r\n    VtDocSize(300, 200)\r\n"
                            "    VtWsCreateEx(2000, 60, 72, IMC_GRAY, 1)\r\n    VtDocMove(20, 300)\r\n"
                            "    VtDocSize(300, 200)\r\n"
-                           "    VtWsCreateEx(120, 90, 72, IMC_GRAY, 1)\r\n    VtDocMove(20, 20)\r\nEnd Sub\r\n";
+                           "    VtWsCreateEx(120, 90, 72, IMC_GRAY, 1)\r\n    VtDocMove(20, 20)\r\n"
+                        << doneLines() << "End Sub\r\n";
     startProgram(m_display, {"-S", path, "-M", "Main"});
     const std::string frame = frameTitled("New002");
     ASSERT_FALSE(frame.empty()) << readFile(m_folder + "/program.log");
-    std::this_thread::sleep_for(1s);
+    ASSERT_TRUE(macroDone()) << readFile(m_folder + "/program.log");
     const Picture picture = grab(frame);
     EXPECT_GT(picture.width, 700);
     keepScreenshot(frame, "scrollbars");

@@ -175,8 +175,10 @@ TEST_F(X11Screen, AFirstStartFitsTheMainWindowOnTheScreen)
 // letting Qt end it, and a signal still closes it in order.
 TEST_F(X11Screen, DisplayThatDoesNotAnswerFallsBackToHeadless)
 {
-    // A display number one past the test's own server, with no socket.
-    int number = std::atoi(m_display.c_str() + 1) + 1;
+    // A display number far past the test's own server, with no socket (a
+    // server that another test starts meanwhile takes the lowest free
+    // number, which one past the test's own may be).
+    int number = std::atoi(m_display.c_str() + 1) + 5000;
     while (access(("/tmp/.X11-unix/X" + std::to_string(number)).c_str(), F_OK) == 0)
         ++number;
     startProgram(":" + std::to_string(number));

@@ -238,12 +238,25 @@ protected:
         return {};
     }
 
-    // The xwininfo tree line of the main frame: the largest window titled
-    // "Vistrel Prime" (message boxes share the title; the sign-on window
-    // shares the class), "" when none is mapped within the time.
+    // The window id that begins an xwininfo tree line.
+    static std::string idOf(const std::string& treeLine)
+    {
+        std::stringstream words(treeLine);
+        std::string id;
+        words >> id;
+        return id;
+    }
+
+    // The xwininfo tree line of the main frame: the largest viewable window
+    // titled "Vistrel Prime", or "Vistrel Prime - " and the active image's
+    // name (message boxes share the title; the sign-on window shares the
+    // class; a window made but not yet mapped has its place in the tree
+    // too; a window manager slow on a loaded machine maps the frame after
+    // its macro has opened an image), "" when none is mapped within the
+    // time.
     std::string mainFrameLine()
     {
-        const std::regex titled(R"("Vistrel Prime": \(.*\s(\d+)x(\d+)[+-])");
+        const std::regex titled(R"("Vistrel Prime(?: - [^"]*)?": \(.*\s(\d+)x(\d+)[+-])");
         const auto end = std::chrono::steady_clock::now() + 15s;
         while (std::chrono::steady_clock::now() < end) {
             std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
@@ -251,7 +264,8 @@ protected:
             long bestArea = 400 * 300;
             std::smatch m;
             for (std::string line; std::getline(tree, line);)
-                if (std::regex_search(line, m, titled) && std::stol(m[1]) * std::stol(m[2]) > bestArea) {
+                if (std::regex_search(line, m, titled) && std::stol(m[1]) * std::stol(m[2]) > bestArea
+                    && isViewable(idOf(line))) {
                     bestArea = std::stol(m[1]) * std::stol(m[2]);
                     best = line;
                 }
@@ -323,15 +337,56 @@ protected:
         return false;
     }
 
+    // The window is mapped and lies wholly on the screen: the server reads
+    // back only such a window (of any other, xwd gets BadMatch).
+    bool isOnScreen(const std::string& id)
+    {
+        const std::string info = run("xwininfo -display " + m_display + " -id " + id + " 2>/dev/null");
+        if (info.find("IsViewable") == std::string::npos)
+            return false;
+        auto field = [&](const std::string& text, const char* name) {
+            const size_t at = text.find(name);
+            return at == std::string::npos ? -1 : std::atoi(text.c_str() + at + std::strlen(name));
+        };
+        if (m_screenWidth <= 0) {
+            const std::string root = run("xwininfo -display " + m_display + " -root 2>/dev/null");
+            m_screenWidth = field(root, "Width:");
+            m_screenHeight = field(root, "Height:");
+        }
+        const int x = field(info, "Absolute upper-left X:"), y = field(info, "Absolute upper-left Y:");
+        const int w = field(info, "Width:"), h = field(info, "Height:");
+        return x >= 0 && y >= 0 && w > 0 && h > 0 && x + w <= m_screenWidth && y + h <= m_screenHeight;
+    }
+
+    // The window once it is mapped and wholly on the screen, within the time.
+    bool waitOnScreen(const std::string& id, std::chrono::milliseconds limit = 10s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!isOnScreen(id)) {
+            if (std::chrono::steady_clock::now() >= end)
+                return false;
+            std::this_thread::sleep_for(50ms);
+        }
+        return true;
+    }
+
+    // The window read back from the server, once it is mapped and on the
+    // screen (a window manager on a loaded machine maps it a moment after
+    // the program asks); an empty picture when it is not within 5 s.
     Picture grab(const std::string& id)
     {
         Picture pic;
+        if (!waitOnScreen(id, 5s)) {
+            std::fprintf(stderr, "window %s is not on the screen: no picture of it\n", id.c_str());
+            return pic;
+        }
         readXwd(run("xwd -display " + m_display + " -silent -id " + id), pic);
         return pic;
     }
 
     std::string m_folder;
     std::string m_display;
+    int m_screenWidth = 0, m_screenHeight = 0;
     Child m_server;
     Child m_program;
 };
@@ -380,21 +435,20 @@ protected:
         X11Screen::TearDown();
     }
 
-    // The main frame's window id once its title contains `text` ("" when
-    // not within the time).
+    // The main frame's window id once its title contains `text` and it is
+    // mapped ("" when not within the time): the title, not the class, which
+    // the sign-on window shares (it is mapped a moment and then unmapped).
     std::string frameTitled(const std::string& text, std::chrono::milliseconds limit = 20s)
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             std::stringstream tree(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+            const std::regex titled(R"re(^\s*(0x[0-9a-f]+) "(Vistrel Prime[^"]*)":)re");
+            std::smatch m;
             for (std::string line; std::getline(tree, line);)
-                if (line.find("\"Vistrel Prime") != std::string::npos && line.find(text) != std::string::npos
-                    && geometryOf(line).width > 400) {
-                    std::stringstream words(line);
-                    std::string id;
-                    words >> id;
-                    return id;
-                }
+                if (std::regex_search(line, m, titled) && m[2].str().find(text) != std::string::npos
+                    && geometryOf(line).width > 400 && isViewable(m[1]))
+                    return m[1];
             std::this_thread::sleep_for(100ms);
         }
         return {};
@@ -461,7 +515,7 @@ protected:
     void keepScreenshot(const std::string& id, const std::string& name)
     {
         const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-        if (!dir || !*dir || !onPath("convert"))
+        if (!dir || !*dir || !onPath("convert") || !waitOnScreen(id, 5s))
             return;
         run("xwd -display " + m_display + " -silent -id " + id + " | convert xwd:- '" + dir + "/" + name + ".png'");
     }

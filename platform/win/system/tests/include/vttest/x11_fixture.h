@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <unistd.h>
 
 namespace vttest {
 
@@ -29,7 +30,17 @@ protected:
         m_display = startXvfb(m_server, "");
         ASSERT_FALSE(m_display.empty()) << "Xvfb does not answer";
         m_wm.start({"openbox", "--sm-disable"}, environmentOnDisplay(m_display), "/dev/null");
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        // The manager runs once it has made its own window (on a loaded
+        // machine that takes longer than any fixed pause).
+        bool running = false;
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+             !running && std::chrono::steady_clock::now() < end;) {
+            running = runCommand("xwininfo -display " + m_display + " -root -tree 2>/dev/null").find("\"Openbox\"")
+                != std::string::npos;
+            if (!running)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(running) << "openbox does not run on " << m_display;
     }
     void TearDown() override
     {
@@ -41,11 +52,33 @@ protected:
     // the test passes when that process ends with 0.  The process runs the
     // set-up again and so has a server of its own: it stops that before it
     // ends.
+    // A body that hangs (a dialog nobody answers) ends after kBodySeconds
+    // with a word on stderr, before CTest's limit of 120 s: the test then
+    // fails with what the body printed so far instead of timing out without
+    // a word.  The sanitizers' build runs several times slower, in whole
+    // binaries that CTest does not time.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr unsigned kBodySeconds = 600;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    static constexpr unsigned kBodySeconds = 600;
+#else
+    static constexpr unsigned kBodySeconds = 110;
+#endif
+#else
+    static constexpr unsigned kBodySeconds = 110;
+#endif
     void runInOwnProcess(int (*body)(const std::string&))
     {
         GTEST_FLAG_SET(death_test_style, "threadsafe");
         EXPECT_EXIT(
             {
+                std::signal(SIGALRM, [](int) {
+                    static const char said[] = "the screen test did not end within its time\n";
+                    [[maybe_unused]] const auto n = write(2, said, sizeof said - 1);
+                    std::_Exit(3);
+                });
+                alarm(kBodySeconds);
                 const int code = body(m_display);
                 TearDown();
                 std::_Exit(code);
