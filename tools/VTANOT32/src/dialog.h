@@ -1,21 +1,97 @@
-// The annotation tool window: a small floating window with the drawing
-// toolbar and the show and keep-text check boxes, and the image windows'
-// context menu with its edit commands.
+// The annotation tool window: a small floating window with the tool bar of
+// the drawing tools and edit commands, and two check boxes (show the
+// annotations, keep the last text).
 #ifndef VTANOT32_DIALOG_H
 #define VTANOT32_DIALOG_H
 
 #include "kspfx/kspfx.h"
 
+#include <appfw/window.h>
+
+#include <string>
+#include <vector>
+
+class CkGraphOverlay;
+
 namespace annot {
 
 class CAnnotTask;
 
-// The controls of the window.
+// The template, tool bar and controls of the window.
 enum : int {
     kDialogTemplate = 101,
+    kToolbarResource = 102,
     kToolbarPlace = 1001,
     kShowBox = 1002,
     kKeepTextBox = 1003,
+};
+
+// Commands of the tool bar.
+enum : UINT {
+    ID_TOOL_SELECT = 33001,
+    ID_TOOL_LINE = 33002,
+    ID_TOOL_RECT = 33003,
+    ID_TOOL_ROUNDRECT = 33004,
+    ID_TOOL_ELLIPSE = 33005,
+    ID_TOOL_POLY = 33006,
+    ID_TOOL_TEXT = 33007,
+    ID_BURN = 33008,
+    ID_BAR_CUT = 33020,
+    ID_BAR_COPY = 33021,
+    ID_BAR_PASTE = 33022,
+    ID_BAR_DELETE = 33023,
+    ID_SELECT_ALL = 34007,
+    ID_DELETE_ALL = 34008,
+};
+
+// Tool bar messages (the common controls' numbers).
+inline constexpr UINT kTbEnableButton = WM_USER + 1;
+inline constexpr UINT kTbCheckButton = WM_USER + 2;
+inline constexpr UINT kTbIsButtonEnabled = WM_USER + 9;
+inline constexpr UINT kTbIsButtonChecked = WM_USER + 10;
+inline constexpr UINT kTbButtonCount = WM_USER + 24;
+inline constexpr UINT kTbCommandToIndex = WM_USER + 25;
+inline constexpr UINT kTbGetItemRect = WM_USER + 29;
+inline constexpr UINT kTbSetRows = WM_USER + 39;
+inline constexpr UINT kTbGetRows = WM_USER + 40;
+inline constexpr UINT kTbGetButtonText = WM_USER + 45; // wParam command, lParam buffer: the tool tip
+
+// The tool bar of the window: buttons of 16 x 15 pixel pictures in rows,
+// each a command sent to the parent as WM_COMMAND when clicked while
+// enabled; checked and enabled states are set by the owner.  A separator
+// begins a new row.
+class AnnotToolBar : public appfw::Window {
+public:
+    static constexpr int kButtonWidth = 23;
+    static constexpr int kButtonHeight = 22;
+    static constexpr int kGlyphWidth = 16;
+    static constexpr int kGlyphHeight = 15;
+
+    // A child of `parent` with id `id` at (x, y), the buttons of resource
+    // kToolbarResource in one row.  False when it cannot be made.
+    bool Create(HWND parent, UINT id, int x, int y);
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    struct Button {
+        UINT id = 0; // 0: separator
+        int glyph = -1;
+        bool checked = false;
+        bool enabled = true;
+        RECT rect {};
+    };
+    int indexOf(UINT id) const;
+    int buttonAt(POINT pt) const;
+    // Lays the buttons out in `rows` rows (more when separators ask); the
+    // bar's size follows.
+    void layOut(int rows);
+    void paint(HDC dc);
+    void addTips();
+
+    std::vector<Button> m_buttons;
+    int m_rows = 1;
+    int m_pressed = -1;
+    HWND m_tips = nullptr;
 };
 
 class CDlgAnnotation : public CkTaskDlg {
@@ -23,8 +99,12 @@ public:
     CDlgAnnotation(CAnnotTask& task, HWND parent);
 
     bool onInitDialog() override;
+    bool onCommand(WPARAM wParam, LPARAM lParam) override;
     void onOK() override { }
+    // Escape or the close box: the selection and the tool given up, the
+    // window destroyed (the task makes a new one at its next need).
     void onCancel() override;
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     void show();
     void hide();
@@ -38,12 +118,23 @@ public:
     bool keepText() const { return m_keepText; }
     // The toolbar id of the annotation overlays (0 until learnt).
     int toolbarId() const { return m_toolbarId; }
+    HWND toolbar() const { return m_toolbar.hwnd(); }
 
 protected:
     void OnDestroy() override;
 
 private:
+    void layOut();
+    CkGraphOverlay* activeOverlay(bool create);
+    void learnToolbarId(CkGraphOverlay* overlay);
+    void toggleTool(UINT command);
+    void showClicked();
+    void keepTextClicked();
+    void selectAll();
+    void deleteAll();
+
     CAnnotTask& m_task;
+    AnnotToolBar m_toolbar;
     int m_toolbarId = 0;
     bool m_showState = true;
     bool m_keepText = false;
@@ -52,7 +143,8 @@ private:
 // The context menu of image window `window` (right button released with
 // an annotation tool active); 1 when it was shown.
 int AnnotContextMenu(CAnnotTask& task, HWND window);
-// An edit command of the context menu (33201-33209); 1 when it was one.
+// An edit command of the context menu (33201-33209) on the active image's
+// overlay, made when missing; 1 when it was one.
 int AnnotEditCommand(CAnnotTask& task, int command);
 
 } // namespace annot
