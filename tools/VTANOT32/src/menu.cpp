@@ -138,6 +138,8 @@ int AnnotEditCommand(CAnnotTask& task, int command)
     default:
         break;
     }
+    if (CDlgAnnotation* dialog = task.dialog(false))
+        dialog->updateToolbar();
     return 1;
 }
 

@@ -221,6 +221,20 @@ bool recordCode(CkGraphOverlay* overlay, UINT code, CkGraphObj* obj, int value)
     return true;
 }
 
+// With "keep text" on (the text default carries the keep-text style bit)
+// the newest text a user gave a text box is the one the next box starts
+// with, also in the settings ("LastText").
+void keepLastText(CAnnotTask& task, CkGraphOverlay* overlay, CkGraphObjText* text)
+{
+    if (!text)
+        return;
+    auto* model = static_cast<CkGraphObjText*>(overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjText), 0));
+    if (!model || model == text || !model->IsStyle(GOS_KEEPEMPTY) || model->GetText() == text->GetText())
+        return;
+    model->SetText(text->GetText(), TRUE);
+    SaveDefaults(task);
+}
+
 } // namespace
 
 void RecordVertices(CkGraphObj* obj)
@@ -306,6 +320,8 @@ int AnnotOnNotify(CAnnotTask& task, const NMHDR& record)
     CkGraphOverlay* overlay = FindWindowOverlay(task, window);
     if (!overlay)
         return kNotifyPassedOn;
+    if (code == OVN_TEXTFINAL)
+        keepLastText(task, overlay, asText(obj));
     return recordCode(overlay, code, obj, notice.nValue) ? kNotifyHandled : kNotifyPassedOn;
 }
 
