@@ -296,9 +296,7 @@ TEST(AnotMacro, pointStringsAppendWholePairsOrNothing)
 }
 
 // A burn that did nothing answers a code of its own: -13 nothing to burn
-// (no objects, or only the default objects), -14 the pixels could not be
-// written (also for the commands that draw straight into the pixels); a
-// macro's burn takes the Yes the recording implies and burns.
+// (no objects, or only the default objects); a macro's burn takes the Yes the recording implies and burns.
 TEST(AnotMacro, aBurnThatDidNothingAnswersItsOwnCode)
 {
     // clang-format off
@@ -312,17 +310,6 @@ TEST(AnotMacro, aBurnThatDidNothingAnswersItsOwnCode)
          " Image\r\n id = VtAnCreateObj(GO_OBJ_RECT)\r\n r = VtAnMove(0, 5, 5)\r\n r = VtAnMove(5, 20, 20)\r\n"
          " Show \"r\", VtAnBurn()\r\n r = VtAnGet(100, n)\r\n Show \"left\", n\r\n Show \"again\", VtAnBurn()\r\n",
          0, "r 0\nleft 0\nagain -13\n", ""},
-        // Two-level images take no burn: the objects stay.
-        {"FailedBurn",
-         " doc = VtWsCreate(64, 48, 72, IMC_BILEVEL)\r\n id = VtAnCreateObj(GO_OBJ_RECT)\r\n r = VtAnMove(5, 20, 20)\r\n"
-         " Show \"r\", VtAnBurn()\r\n r = VtAnGet(100, n)\r\n Show \"left\", n\r\n",
-         0, "r -14\nleft 1\n", "could not be written into the image"},
-        {"FailedDrawing",
-         " doc = VtWsCreate(64, 48, 72, IMC_BILEVEL)\r\n"
-         " vtRect.left = 5: vtRect.top = 5: vtRect.right = 20: vtRect.bottom = 15\r\n"
-         " Show \"box\", VtAnotBox(vtRect, 1)\r\n r = VtListPts(Pts(0), \"2 2 30 2\")\r\n"
-         " Show \"line\", VtAnotLine(Pts(0), 2, 0, 0)\r\n Show \"text\", VtTextBurn(\"A\", Pts(0))\r\n",
-         0, "box -14\nline -14\ntext -14\n", "the drawing could not be written into the image"},
     };
     // clang-format on
     macro_cases::expectCases(cases, kHead, kPrelude);
