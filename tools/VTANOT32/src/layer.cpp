@@ -193,6 +193,16 @@ void InitOverlayForActiveWindow(CAnnotTask& task, CkGraphOverlay* overlay)
     LoadDefaults(task, overlay);
 }
 
+void BindTemporaryOverlay(CAnnotTask& task, CkGraphOverlay* overlay)
+{
+    const HWND window = pfx::ActiveWindow(task.MainWindow());
+    if (!overlay || !window)
+        return;
+    overlay->OnInitialUpdate(window, &PointConvert);
+    overlay->SetZoom(WindowZoom(task.MainWindow(), window), FALSE);
+    LoadDefaults(task, overlay);
+}
+
 CkGraphOverlay* FindActiveOverlay(CAnnotTask& task, bool create)
 {
     const LONG image = pfx::ActiveImage(task.MainWindow());

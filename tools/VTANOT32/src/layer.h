@@ -60,6 +60,10 @@ CkGraphOverlay* FindWindowOverlay(CAnnotTask& task, HWND window);
 // Binds `overlay` to the active image window, with the tool dialog as its
 // owner, the defaults of the settings and the window's zoom.
 void InitOverlayForActiveWindow(CAnnotTask& task, CkGraphOverlay* overlay);
+// Binds a temporary overlay (of the direct drawing commands) to the active
+// image window like a new annotation overlay, without making it the one
+// that takes the mouse.
+void BindTemporaryOverlay(CAnnotTask& task, CkGraphOverlay* overlay);
 // The zoom of image window `window` in percent (100 for none).
 int WindowZoom(HWND mainWindow, HWND window);
 // The point converter handed to the overlays.
