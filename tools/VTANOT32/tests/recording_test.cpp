@@ -3,6 +3,7 @@
 // nothing for the moves in between.
 #include "anotwin_fixture.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace anotwintest {
@@ -148,6 +149,61 @@ TEST_F(Recording, PercentSignsOfATextAreRecordedAsTyped)
     const Statements s = takeStatements();
     ASSERT_EQ(s.size(), 4u);
     EXPECT_EQ(s[2], "VtAnText(\"50%d of %s %n 100%\")");
+}
+
+// The sheet's outline and fill of a text box: a fill without outline is
+// recorded by its constant; neither outline nor fill (3, the transparent
+// box) has no statement and records nothing.
+TEST_F(Recording, ATransparentTextBoxRecordsNoOutlineAndFill)
+{
+    press(annot::ID_TOOL_TEXT);
+    textBox({30, 40}, {120, 80}, "cells");
+    LONG style = -1;
+    ASSERT_EQ(VtAnGet(6, &style), 0);
+    ASSERT_EQ(style, 3) << "a new text box is transparent";
+    const auto toggleTransparent = [&] {
+        vtsys::harness::setDialogResponder([](HWND sheet) {
+            SendMessage(sheet, appfw::PSM_SETCURSEL, 1, 0);
+            SendDlgItemMessage(currentPage(sheet), kSheetTransparent, BM_CLICK, 0, 0);
+            SendDlgItemMessage(sheet, IDOK, BM_CLICK, 0, 0);
+        });
+        vtsys::harness::setPopupMenuResponder([](HMENU) -> UINT { return 33209; });
+        const POINT p = toClient(view, {40, 45});
+        vtsys::harness::click(view, p.x, p.y, 1);
+        vtsys::harness::pumpPending();
+        vtsys::harness::setPopupMenuResponder(nullptr);
+        vtsys::harness::setDialogResponder(nullptr);
+    };
+    takeStatements();
+    toggleTransparent();
+    ASSERT_EQ(VtAnGet(6, &style), 0);
+    EXPECT_EQ(style, 2);
+    const Statements filled = takeStatements();
+    EXPECT_NE(std::find(filled.begin(), filled.end(), "VtAnSet(GO_ATTR_RECTSTYLE, GO_RECTSTYLE_NOBORDER_FILL)"),
+        filled.end());
+    toggleTransparent();
+    ASSERT_EQ(VtAnGet(6, &style), 0);
+    EXPECT_EQ(style, 3);
+    for (const std::string& st : takeStatements())
+        EXPECT_EQ(st.find("GO_ATTR_RECTSTYLE"), std::string::npos) << st;
+}
+
+// A selection while an object is still being made records nothing, and
+// makes it the active object all the same.
+TEST_F(Recording, ASelectionDuringCreationRecordsNothingButActivates)
+{
+    press(annot::ID_TOOL_POLY);
+    takeStatements();
+    clickAt(view, {20, 20});
+    clickAt(view, {60, 30});
+    EXPECT_EQ(takeStatements(), Statements {});
+    LONG kind = 0;
+    EXPECT_EQ(VtAnGet(104, &kind), 0);
+    EXPECT_EQ(kind, 6);
+    doubleClickAt(view, {80, 70});
+    const Statements s = takeStatements();
+    ASSERT_FALSE(s.empty());
+    EXPECT_EQ(s.front(), "VtAnCreateObj(GO_OBJ_POLY)");
 }
 
 } // namespace
