@@ -18,6 +18,8 @@
 #include "vtmcall32.h"
 #include "vtutil/settings.h"
 
+#include <vtsys/harness.h>
+
 #include <vtsys/winreg.h>
 
 #include <memory>
@@ -53,9 +55,9 @@ protected:
             CloseRootKey(root);
         }
     }
-    HWND openImage(int w, int h)
+    HWND openImage(int w, int h, int type = IMC_GRAY)
     {
-        const CORIMG image = CorImgCreateEx(w, h, 1, 1, 0);
+        const CORIMG image = CorImgCreateEx(w, h, 1, type, 0);
         EXPECT_GE(image, 0);
         HWND view = OpenImageWindow(nullptr, image, nullptr, 0);
         EXPECT_NE(view, nullptr);
@@ -173,6 +175,68 @@ TEST_F(AnotLayer, aCommandBeforeTheTaskExistsMakesIt)
     const int id = MacroExecFunction(frame, 30000, &request, nullptr);
     EXPECT_GT(id, 0);
     EXPECT_NE(annot::tool().task(false), nullptr);
+}
+
+// A rectangle on the active image's overlay; the overlay.
+CkGraphOverlay* withRectangle(annot::CAnnotTask& task)
+{
+    CkGraphOverlay* overlay = annot::FindActiveOverlay(task, true);
+    if (!overlay)
+        return nullptr;
+    CkGraphObj* box = overlay->CreateObj(RUNTIME_CLASS(CkGraphObjRect), 0, TRUE);
+    overlay->AddObj(box);
+    box->MoveObjTo(CPoint(5, 5), FALSE, FALSE);
+    box->MoveHandleTo(5, CPoint(20, 15), FALSE, FALSE);
+    return overlay;
+}
+
+// The burn asks (Yes and No, question, No the default, help context 6):
+// No changes nothing, records nothing and answers -12; Yes burns and
+// records "VtAnBurn()".
+TEST_F(AnotLayer, theUsersAnswerDecidesTheBurn)
+{
+    openImage(64, 48);
+    annot::CAnnotTask* task = annot::tool().task(true);
+    ASSERT_NE(task, nullptr);
+    CkGraphOverlay* overlay = withRectangle(*task);
+    ASSERT_NE(overlay, nullptr);
+    ResetStatementBuffer();
+    vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDNO; });
+    EXPECT_EQ(annot::BurnActiveOverlay(*task, true), annot::kBurnDeclined);
+    ASSERT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
+    EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].type, 292u);
+    EXPECT_EQ(overlay->GetObjCount(GO_ALL), 1);
+    EXPECT_EQ(RecordedText().find("VtAnBurn"), std::string::npos) << RecordedText();
+    vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDYES; });
+    EXPECT_EQ(annot::BurnActiveOverlay(*task, true), annot::kBurnDone);
+    EXPECT_EQ(overlay->GetObjCount(GO_ALL), 0);
+    EXPECT_NE(RecordedText().find("VtAnBurn()"), std::string::npos) << RecordedText();
+}
+
+// Pixels the burn cannot write (a two-level image): the objects stay,
+// nothing is recorded, the burn and the commands that draw straight into
+// the pixels answer -14.
+TEST_F(AnotLayer, aFailedBurnAnswersItsOwnCode)
+{
+    openImage(64, 48, IMC_BILEVEL);
+    annot::CAnnotTask* task = annot::tool().task(true);
+    ASSERT_NE(task, nullptr);
+    CkGraphOverlay* overlay = withRectangle(*task);
+    ASSERT_NE(overlay, nullptr);
+    ResetStatementBuffer();
+    EXPECT_EQ(annot::BurnActiveOverlay(*task, false), annot::kBurnFailed);
+    EXPECT_EQ(overlay->GetObjCount(GO_ALL), 1);
+    EXPECT_EQ(RecordedText().find("VtAnBurn"), std::string::npos) << RecordedText();
+
+    const RECT box {5, 5, 20, 15};
+    MacroRequest request {};
+    request.argCount = 2;
+    request.values[0] = reinterpret_cast<LONG_PTR>(&box);
+    request.flags[0] = MACRO_ARG_IN;
+    request.sizes[0] = sizeof box;
+    request.values[1] = 1;
+    EXPECT_EQ(MacroExecFunction(frame, 30420, &request, nullptr), annot::kBurnFailed); // VtAnotBox
+    EXPECT_EQ(overlay->GetObjCount(GO_ALL), 1);
 }
 
 } // namespace
