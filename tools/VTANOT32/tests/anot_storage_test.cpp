@@ -2,7 +2,7 @@
 // kind saved in a TIFF and a workspace reopens with its kind, points,
 // colours, font and text; tifffile finds the private tag 40101 in the TIFF;
 // a tag or stream that is truncated, of another class or empty opens the
-// image without annotations and says why; closing a window that is not the
+// image without annotations and says why (on the output window too); closing a window that is not the
 // active one drops only its image's annotations.
 #include "batch_run.h"
 
@@ -221,13 +221,14 @@ TEST(AnotStorage, damagedAnnotationsOpenTheImageWithoutThem)
     struct Damaged {
         const char* file;
         const char* said; // a part of the error output
+        bool line;        // a line on the output window
     };
     const Damaged cases[] = {
-        {"truncated.tif", "cannot be read (the stored data end early)"},
-        {"otherclass.tif", "cannot be read"},
-        {"empty.tif", ""},
-        {"otherclass.vtw", "cannot be read"},
-        {"damaged.vtw", "cannot be read"},
+        {"truncated.tif", "cannot be read (the stored data end early)", true},
+        {"otherclass.tif", "cannot be read", true},
+        {"empty.tif", "", false},
+        {"otherclass.vtw", "cannot be read", true},
+        {"damaged.vtw", "cannot be read", true},
     };
     for (const Damaged& c : cases) {
         SCOPED_TRACE(c.file);
@@ -237,6 +238,10 @@ TEST(AnotStorage, damagedAnnotationsOpenTheImageWithoutThem)
         EXPECT_EQ(o.status, 0) << o.err;
         EXPECT_NE(o.out.find("load -1\nobjects 0\n"), std::string::npos) << o.out << o.err;
         EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
+        EXPECT_EQ(o.out.find("The annotations stored with this image cannot be read; the image is opened without them.")
+                != std::string::npos,
+            c.line)
+            << o.out;
     }
 }
 
