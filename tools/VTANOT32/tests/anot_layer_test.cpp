@@ -195,7 +195,9 @@ CkGraphOverlay* withRectangle(annot::CAnnotTask& task)
 // records "VtAnBurn()".
 TEST_F(AnotLayer, theUsersAnswerDecidesTheBurn)
 {
-    openImage(64, 48);
+    const HWND view = openImage(64, 48);
+    const ImageWindowRecord* record = GetImageWindowRecord(view);
+    ASSERT_NE(record, nullptr);
     annot::CAnnotTask* task = annot::tool().task(true);
     ASSERT_NE(task, nullptr);
     CkGraphOverlay* overlay = withRectangle(*task);
@@ -207,8 +209,12 @@ TEST_F(AnotLayer, theUsersAnswerDecidesTheBurn)
     EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].type, 292u);
     EXPECT_EQ(overlay->GetObjCount(GO_ALL), 1);
     EXPECT_EQ(RecordedText().find("VtAnBurn"), std::string::npos) << RecordedText();
+    EXPECT_EQ(record->undoSlots[0].kind, -1) << "no undo step for a burn declined";
     vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDYES; });
     EXPECT_EQ(annot::BurnActiveOverlay(*task, true), annot::kBurnDone);
+    // One undo step in the Edit menu.
+    EXPECT_EQ(record->undoSlots[0].kind, 1);
+    EXPECT_EQ(record->undoSlots[1].kind, -1);
     EXPECT_EQ(overlay->GetObjCount(GO_ALL), 0);
     EXPECT_NE(RecordedText().find("VtAnBurn()"), std::string::npos) << RecordedText();
 }
