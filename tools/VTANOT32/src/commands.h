@@ -2,7 +2,7 @@
 #ifndef VTANOT32_COMMANDS_H
 #define VTANOT32_COMMANDS_H
 
-#include <vtsys/windows.h>
+#include <vtsys/wintypes.h>
 
 #include <string>
 #include <vector>

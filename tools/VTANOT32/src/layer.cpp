@@ -12,6 +12,7 @@
 #include "ksovr50/ovrstorage.h"
 #include "kspfx/host.h"
 #include "vtfile32_docio.h"
+#include "vtmcall32_commands.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "vtutil/errors.h"
@@ -84,6 +85,12 @@ bool keepTextFlag(CAnnotTask& task)
 }
 
 } // namespace
+
+void SayOnOutputWindow(const char* line)
+{
+    VtOutputShow(1);
+    VtOutput((std::string(line) + "\r\n").c_str());
+}
 
 const CRuntimeClass* ClassOfKind(int kind)
 {
@@ -454,17 +461,31 @@ void DropWindowOverlay(CAnnotTask& task, HWND window)
     delete overlay;
 }
 
-int FileEvent(CAnnotTask&, WPARAM kind, DOCFILEIO* io)
+int FileEvent(CAnnotTask& task, WPARAM kind, DOCFILEIO* io)
 {
     if (!io)
         return 0;
     if (io->writing)
         return PfxWriteObjectToFile(static_cast<int>(kind), io, kStorageId, kImageTag);
+    // Whether the file holds annotations at all: only those that are there
+    // and cannot be read are worth a line.
+    bool stored = false;
+    if (!io->perFrame && io->handle) {
+        if (kind == DOCFILEIO_WORKSPACE) {
+            CString name;
+            PfxGenStorageName(name, kStorageId);
+            stored = StdDocGetStreamSize(io->window, io->handle, name.c_str()) != 0;
+        } else if (kind == DOCFILEIO_TIFF) {
+            stored = StdFileGetTagSize(0, io->handle, static_cast<WORD>(kStorageId)) > 0;
+        }
+    }
     CObject* object = nullptr;
     const BOOL read = PfxReadObjectFromFile(
         static_cast<int>(kind), io, kStorageId, kImageTag, object, RUNTIME_CLASS(CkGraphOverlay));
     if (read && object)
         static_cast<CkGraphOverlay*>(object)->OnActivateView(TRUE);
+    else if (stored && task.MainWindow())
+        SayOnOutputWindow("The annotations stored with this image cannot be read; the image is opened without them.");
     return read;
 }
 

@@ -85,7 +85,12 @@ int BurnActiveOverlay(CAnnotTask& task, bool confirm);
 // The overlay of the closing image window taken off its image and deleted.
 void DropWindowOverlay(CAnnotTask& task, HWND window);
 
-// Tool event 2018: the overlay written with or read from an image file.
+// A line on the main program's output window (opened when needed).
+void SayOnOutputWindow(const char* line);
+
+// Tool event 2018: the overlay written with or read from an image file;
+// annotations that are stored but cannot be read leave the image without
+// them and a line on the output window.
 int FileEvent(CAnnotTask& task, WPARAM kind, DOCFILEIO* io);
 
 } // namespace annot

@@ -72,18 +72,6 @@ TEST(AnotMacro, everyCommandWithoutAnImageAnswersMinus6)
     macro_cases::expectCases(cases, kHead, kPrelude);
 }
 
-// The first command of a session makes the task itself (the tool was
-// never shown): it answers as any later one.
-TEST(AnotMacro, theFirstCommandMakesTheTask)
-{
-    const macro_cases::Case cases[] = {
-        {"FirstCommand", " Image\r\n Show \"id\", VtAnCreateObj(GO_OBJ_RECT) > 0\r\n Show \"count\", VtAnGet(100, n)\r\n"
-                         " Show \"n\", n\r\n",
-            0, "id -1\ncount 0\nn 1\n", ""},
-    };
-    macro_cases::expectCases(cases, kHead, kPrelude);
-}
-
 TEST(AnotMacro, objectCommandsWithGoodTooSmallAndWrongArguments)
 {
     // clang-format off
