@@ -4,6 +4,7 @@
 #include "anotwin_fixture.h"
 
 #include "menu.h"
+#include "model/toolevent.h"
 #include "vtproto/toolproto.h"
 
 #include <algorithm>
@@ -87,6 +88,7 @@ protected:
         return shown;
     }
 
+    void drawRectWithoutTool() const { drawRect({20, 20}, {80, 60}); }
     void emptyClipboard() const
     {
         if (OpenClipboard(toolWindow())) {
@@ -354,6 +356,66 @@ TEST_F(ToolWindow, KeepTextStartsANewTextBoxWithTheLastText)
     SendMessage(toolWindow(), WM_COMMAND, IDCANCEL, 0);
     ASSERT_NO_FATAL_FAILURE(openFromMenu());
     EXPECT_TRUE(IsDlgButtonChecked(toolWindow(), annot::kKeepTextBox));
+}
+
+// Active, the window asks to stay above the main window and to get the
+// image windows' mouse first; destroyed, it gives both back.
+TEST_F(ToolWindow, ActiveTheWindowGetsTheMouseFirstAndGivesItBackWhenItEnds)
+{
+    SetActiveToolSlot(-1);
+    SetFrontToolWindow(nullptr);
+    SendMessage(toolWindow(), WM_ACTIVATE, WA_ACTIVE, 0);
+    EXPECT_EQ(GetFrontToolWindow(), toolWindow());
+    const int slot = GetActiveToolSlot();
+    EXPECT_GE(slot, 0);
+    // The slot is the tool's: a press on the image window reaches the
+    // overlay's tool before the program's own area-of-interest tools.
+    press(annot::ID_TOOL_RECT);
+    drag(view, {{20, 20}, {60, 50}});
+    EXPECT_EQ(takeStatements().front(), "VtAnCreateObj(GO_OBJ_RECT)");
+    SendMessage(toolWindow(), WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(GetFrontToolWindow(), nullptr);
+    EXPECT_NE(GetActiveToolSlot(), slot);
+}
+
+// The tool bar's messages: states of known buttons only, a click on a
+// disabled button sends nothing, rows as asked with the separator
+// beginning a row of its own.
+TEST_F(ToolWindow, TheToolBarKeepsItsButtonsStatesAndRows)
+{
+    HWND bar = toolbar();
+    EXPECT_EQ(SendMessage(bar, annot::kTbCheckButton, 4242, MAKELONG(1, 0)), FALSE) << "no such button";
+    EXPECT_EQ(SendMessage(bar, annot::kTbIsButtonChecked, 4242, 0), -1);
+    EXPECT_EQ(SendMessage(bar, annot::kTbCommandToIndex, 0, 0), -1) << "the separator has no command";
+    EXPECT_EQ(SendMessage(bar, annot::kTbCommandToIndex, annot::ID_BAR_CUT, 0), 9);
+    struct Rows {
+        int asked, rows, columns;
+    };
+    for (const Rows& r : {Rows {1, 2, 14}, Rows {5, 5, 3}, Rows {14, 14, 1}}) {
+        SCOPED_TRACE(r.asked);
+        RECT outer {};
+        SendMessage(bar, annot::kTbSetRows, MAKEWPARAM(r.asked, TRUE), reinterpret_cast<LPARAM>(&outer));
+        EXPECT_EQ(SendMessage(bar, annot::kTbGetRows, 0, 0), r.rows);
+        EXPECT_EQ(outer.bottom - outer.top, r.rows * annot::AnnotToolBar::kButtonHeight);
+        EXPECT_EQ(outer.right - outer.left, std::min(r.columns, 8) * annot::AnnotToolBar::kButtonWidth);
+        // The separator ends the burn button's row: cut begins the next.
+        EXPECT_EQ(buttonRect(annot::ID_BAR_CUT).left, 0);
+        EXPECT_GT(buttonRect(annot::ID_BAR_CUT).top, buttonRect(annot::ID_BURN).top);
+    }
+    SendMessage(bar, annot::kTbSetRows, MAKEWPARAM(5, TRUE), 0);
+    // Disabled: clicking it does nothing.
+    ASSERT_FALSE(enabled(annot::ID_DELETE_ALL));
+    drawRectWithoutTool();
+    SendMessage(bar, annot::kTbEnableButton, annot::ID_DELETE_ALL, MAKELONG(0, 0));
+    takeStatements();
+    const RECT r = buttonRect(annot::ID_DELETE_ALL);
+    vtsys::harness::click(bar, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(takeStatements(), Statements {});
+    SendMessage(bar, annot::kTbEnableButton, annot::ID_DELETE_ALL, MAKELONG(1, 0));
+    vtsys::harness::click(bar, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(takeStatements(), Statements {"VtAnDeleteAll()"});
 }
 
 } // namespace
