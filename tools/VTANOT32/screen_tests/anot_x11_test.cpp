@@ -68,9 +68,9 @@ struct Screen {
     void press(UINT command) const
     {
         HWND bar = GetDlgItem(FindWindow(nullptr, kToolCaption), annot::kToolbarResource);
-        const auto index = SendMessage(bar, annot::kTbCommandToIndex, command, 0);
+        const auto index = SendMessage(bar, pfx::kTbCommandToIndex, command, 0);
         RECT r {};
-        SendMessage(bar, annot::kTbGetItemRect, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+        SendMessage(bar, pfx::kTbGetItemRect, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
         POINT centre {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
         ClientToScreen(bar, &centre);
         xdo("mousemove " + at(centre) + " click 1");

@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace annot {
 namespace {
@@ -36,67 +37,49 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {nullptr, kDialogTemplate, "注釈", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 90, 146,
     kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-// Tool bar 102: the buttons in their order, 0 a separator, with the
-// picture each shows.
-struct BarEntry {
-    UINT id;
-    int glyph;
-};
-constexpr BarEntry kBar[] = {
-    {ID_TOOL_SELECT, 0},
-    {ID_TOOL_LINE, 1},
-    {ID_TOOL_RECT, 2},
-    {ID_TOOL_ROUNDRECT, 3},
-    {ID_TOOL_ELLIPSE, 4},
-    {ID_TOOL_POLY, 5},
-    {ID_TOOL_TEXT, 6},
-    {ID_BURN, 7},
-    {0, -1},
-    {ID_BAR_CUT, 8},
-    {ID_BAR_COPY, 9},
-    {ID_BAR_PASTE, 10},
-    {ID_BAR_DELETE, 11},
-    {ID_SELECT_ALL, 12},
-    {ID_DELETE_ALL, 13},
-};
-
 // The pictures of tool bar 102, 16 x 15 pixels each: '.' the button's
 // face, '#' black, 'w' white, 'g' grey, 'r' red, 'y' yellow.
-constexpr const char* kGlyphs[][AnnotToolBar::kGlyphHeight] = {
+constexpr int kGlyphWidth = 16, kGlyphHeight = 15;
+constexpr const char* kGlyphs[][kGlyphHeight] = {
 #include "toolbar_glyphs.inc"
 };
 constexpr int kGlyphCount = static_cast<int>(sizeof kGlyphs / sizeof kGlyphs[0]);
 
-// The string table's status texts and tool tips ("status\ntip").
+// Tool bar 102: the buttons in their order (0 a separator), the picture
+// each shows and its text: the status text of the string table, then the
+// tip.
 struct BarText {
     UINT id;
-    const char* text;
+    int glyph;
+    const char* text; // "status\ntip"
 };
 constexpr BarText kBarTexts[] = {
-    {ID_TOOL_SELECT, "注釈を選択、移動、サイズ変更します\n選択"},
-    {ID_TOOL_LINE, "直線を描きます\n直線"},
-    {ID_TOOL_RECT, "四角形を描きます\n四角形"},
-    {ID_TOOL_ROUNDRECT, "角丸四角形を描きます\n角丸四角形"},
-    {ID_TOOL_ELLIPSE, "楕円を描きます\n楕円"},
-    {ID_TOOL_POLY, "折れ線または多角形を描きます\n折れ線"},
-    {ID_TOOL_TEXT, "テキストボックスを作成します\nテキスト"},
-    {ID_BURN, "すべての注釈を画像データに焼き付けます\n画像に焼き付け"},
-    {ID_BAR_CUT, "選択した注釈を切り取ります\n切り取り"},
-    {ID_BAR_COPY, "選択した注釈をコピーします\nコピー"},
-    {ID_BAR_PASTE, "注釈を貼り付けます\n貼り付け"},
-    {ID_BAR_DELETE, "選択した注釈を削除します\n削除"},
-    {ID_SELECT_ALL, "すべての注釈を選択します\nすべて選択"},
-    {ID_DELETE_ALL, "すべての注釈を削除します\nすべて削除"},
+    {ID_TOOL_SELECT, 0, "注釈を選択、移動、サイズ変更します\n選択"},
+    {ID_TOOL_LINE, 1, "直線を描きます\n直線"},
+    {ID_TOOL_RECT, 2, "四角形を描きます\n四角形"},
+    {ID_TOOL_ROUNDRECT, 3, "角丸四角形を描きます\n角丸四角形"},
+    {ID_TOOL_ELLIPSE, 4, "楕円を描きます\n楕円"},
+    {ID_TOOL_POLY, 5, "折れ線または多角形を描きます\n折れ線"},
+    {ID_TOOL_TEXT, 6, "テキストボックスを作成します\nテキスト"},
+    {ID_BURN, 7, "すべての注釈を画像データに焼き付けます\n画像に焼き付け"},
+    {0, -1, nullptr},
+    {ID_BAR_CUT, 8, "選択した注釈を切り取ります\n切り取り"},
+    {ID_BAR_COPY, 9, "選択した注釈をコピーします\nコピー"},
+    {ID_BAR_PASTE, 10, "注釈を貼り付けます\n貼り付け"},
+    {ID_BAR_DELETE, 11, "選択した注釈を削除します\n削除"},
+    {ID_SELECT_ALL, 12, "すべての注釈を選択します\nすべて選択"},
+    {ID_DELETE_ALL, 13, "すべての注釈を削除します\nすべて削除"},
 };
 
-std::string tipOf(UINT id)
+// The buttons of the bar, each with the tip of its text.
+std::vector<pfx::BarButton> barButtons()
 {
-    for (const BarText& t : kBarTexts)
-        if (t.id == id) {
-            const char* tip = std::strchr(t.text, '\n');
-            return tip ? tip + 1 : t.text;
-        }
-    return {};
+    std::vector<pfx::BarButton> buttons;
+    for (const BarText& t : kBarTexts) {
+        const char* tip = t.text ? std::strchr(t.text, '\n') : nullptr;
+        buttons.push_back(pfx::BarButton {t.id, t.glyph, tip ? tip + 1 : t.text});
+    }
+    return buttons;
 }
 
 COLORREF glyphColour(char c, bool enabled)
@@ -140,240 +123,6 @@ const CRuntimeClass* toolClass(UINT command)
 
 } // namespace
 
-// ---- The tool bar ----
-
-bool AnnotToolBar::Create(HWND parent, UINT id, int x, int y)
-{
-    if (m_hwnd || !parent)
-        return false;
-    m_buttons.clear();
-    for (const BarEntry& e : kBar) {
-        Button b;
-        b.id = e.id;
-        b.glyph = e.glyph < kGlyphCount ? e.glyph : -1;
-        m_buttons.push_back(b);
-    }
-    if (!createEx(0, appfw::kWndClass, "", WS_CHILD | WS_VISIBLE, x, y, kButtonWidth, kButtonHeight, parent,
-            reinterpret_cast<HMENU>(static_cast<UINT_PTR>(id))))
-        return false;
-    layOut(1);
-    m_tips = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, parent, nullptr, nullptr, nullptr);
-    addTips();
-    return true;
-}
-
-int AnnotToolBar::indexOf(UINT id) const
-{
-    for (size_t i = 0; i < m_buttons.size(); ++i)
-        if (m_buttons[i].id == id && id != 0)
-            return static_cast<int>(i);
-    return -1;
-}
-
-int AnnotToolBar::buttonAt(POINT pt) const
-{
-    for (size_t i = 0; i < m_buttons.size(); ++i) {
-        const RECT& r = m_buttons[i].rect;
-        if (m_buttons[i].id != 0 && pt.x >= r.left && pt.x < r.right && pt.y >= r.top && pt.y < r.bottom)
-            return static_cast<int>(i);
-    }
-    return -1;
-}
-
-void AnnotToolBar::layOut(int rows)
-{
-    m_rows = std::max(1, rows);
-    int count = 0;
-    for (const Button& b : m_buttons)
-        count += b.id != 0 ? 1 : 0;
-    const int columns = std::max(1, (count + m_rows - 1) / m_rows);
-    int column = 0, row = 0, width = 0;
-    for (Button& b : m_buttons) {
-        if (b.id == 0) {
-            // A separator ends a row that has buttons.
-            if (column > 0) {
-                column = 0;
-                ++row;
-            }
-            b.rect = RECT {};
-            continue;
-        }
-        if (column == columns) {
-            column = 0;
-            ++row;
-        }
-        b.rect
-            = RECT {column * kButtonWidth, row * kButtonHeight, (column + 1) * kButtonWidth, (row + 1) * kButtonHeight};
-        width = std::max(width, static_cast<int>(b.rect.right));
-        ++column;
-    }
-    m_rows = row + (column > 0 ? 1 : 0);
-    SetWindowPos(m_hwnd, nullptr, 0, 0, width, m_rows * kButtonHeight, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    addTips();
-    InvalidateRect(m_hwnd, nullptr, FALSE);
-}
-
-void AnnotToolBar::addTips()
-{
-    if (!m_tips)
-        return;
-    for (const Button& b : m_buttons) {
-        if (b.id == 0)
-            continue;
-        TOOLINFO ti {};
-        ti.cbSize = sizeof ti;
-        ti.hwnd = m_hwnd;
-        ti.uId = b.id;
-        SendMessage(m_tips, TTM_DELTOOL, 0, reinterpret_cast<LPARAM>(&ti));
-        const std::string tip = tipOf(b.id);
-        ti.uFlags = TTF_SUBCLASS;
-        ti.rect = b.rect;
-        ti.lpszText = const_cast<char*>(tip.c_str());
-        SendMessage(m_tips, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti));
-    }
-}
-
-void AnnotToolBar::paint(HDC dc)
-{
-    RECT client {};
-    GetClientRect(m_hwnd, &client);
-    FillRect(dc, &client, GetSysColorBrush(COLOR_BTNFACE));
-    for (size_t i = 0; i < m_buttons.size(); ++i) {
-        const Button& b = m_buttons[i];
-        if (b.id == 0)
-            continue;
-        const RECT& r = b.rect;
-        const bool down = b.checked || (m_pressed == static_cast<int>(i) && b.enabled);
-        if (b.checked) {
-            HBRUSH light = CreateSolidBrush(RGB(232, 232, 232));
-            RECT inner {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
-            FillRect(dc, &inner, light);
-            DeleteObject(light);
-        }
-        HPEN shadow = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNSHADOW));
-        HPEN hilite = CreatePen(PS_SOLID, 1, GetSysColor(COLOR_BTNHIGHLIGHT));
-        HGDIOBJ old = SelectObject(dc, down ? shadow : hilite);
-        MoveToEx(dc, r.left, r.bottom - 1, nullptr);
-        LineTo(dc, r.left, r.top);
-        LineTo(dc, r.right - 1, r.top);
-        SelectObject(dc, down ? hilite : shadow);
-        LineTo(dc, r.right - 1, r.bottom - 1);
-        LineTo(dc, r.left, r.bottom - 1);
-        SelectObject(dc, old);
-        DeleteObject(shadow);
-        DeleteObject(hilite);
-        if (b.glyph < 0)
-            continue;
-        const int offset = down ? 1 : 0;
-        const int x0 = r.left + (kButtonWidth - kGlyphWidth) / 2 + offset;
-        const int y0 = r.top + (kButtonHeight - kGlyphHeight) / 2 + offset;
-        for (int y = 0; y < kGlyphHeight; ++y)
-            for (int x = 0; x < kGlyphWidth; ++x) {
-                const char c = kGlyphs[b.glyph][y][x];
-                if (c != '.')
-                    SetPixel(dc, x0 + x, y0 + y, glyphColour(c, b.enabled));
-            }
-    }
-}
-
-LRESULT AnnotToolBar::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
-{
-    switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps {};
-        HDC dc = BeginPaint(m_hwnd, &ps);
-        if (dc)
-            paint(dc);
-        EndPaint(m_hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_LBUTTONDOWN: {
-        const POINT pt {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        m_pressed = buttonAt(pt);
-        if (m_pressed >= 0) {
-            SetCapture(m_hwnd);
-            InvalidateRect(m_hwnd, nullptr, FALSE);
-        }
-        return 0;
-    }
-    case WM_LBUTTONUP: {
-        const POINT pt {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        const int pressed = m_pressed;
-        m_pressed = -1;
-        if (GetCapture() == m_hwnd)
-            ReleaseCapture();
-        InvalidateRect(m_hwnd, nullptr, FALSE);
-        if (pressed >= 0 && buttonAt(pt) == pressed && m_buttons[static_cast<size_t>(pressed)].enabled)
-            SendMessage(GetParent(m_hwnd), WM_COMMAND,
-                MAKEWPARAM(m_buttons[static_cast<size_t>(pressed)].id, BN_CLICKED), reinterpret_cast<LPARAM>(m_hwnd));
-        return 0;
-    }
-    case WM_DESTROY:
-        if (m_tips) {
-            DestroyWindow(m_tips);
-            m_tips = nullptr;
-        }
-        break;
-    case kTbEnableButton:
-    case kTbCheckButton: {
-        const int i = indexOf(static_cast<UINT>(wParam));
-        if (i < 0)
-            return FALSE;
-        Button& b = m_buttons[static_cast<size_t>(i)];
-        bool& state = msg == kTbEnableButton ? b.enabled : b.checked;
-        const bool on = LOWORD(lParam) != 0;
-        if (state != on) {
-            state = on;
-            InvalidateRect(m_hwnd, &b.rect, FALSE);
-        }
-        return TRUE;
-    }
-    case kTbIsButtonEnabled:
-    case kTbIsButtonChecked: {
-        const int i = indexOf(static_cast<UINT>(wParam));
-        if (i < 0)
-            return -1;
-        const Button& b = m_buttons[static_cast<size_t>(i)];
-        return (msg == kTbIsButtonEnabled ? b.enabled : b.checked) ? TRUE : FALSE;
-    }
-    case kTbButtonCount:
-        return static_cast<LRESULT>(m_buttons.size());
-    case kTbCommandToIndex:
-        return indexOf(static_cast<UINT>(wParam));
-    case kTbGetItemRect:
-        if (wParam < m_buttons.size() && lParam) {
-            *reinterpret_cast<RECT*>(lParam) = m_buttons[wParam].rect;
-            return TRUE;
-        }
-        return FALSE;
-    case kTbSetRows:
-        layOut(LOWORD(wParam));
-        if (lParam) {
-            RECT r {};
-            GetWindowRect(m_hwnd, &r);
-            *reinterpret_cast<RECT*>(lParam) = r;
-        }
-        return 0;
-    case kTbGetRows:
-        return m_rows;
-    case kTbGetButtonText: {
-        const std::string tip = tipOf(static_cast<UINT>(wParam));
-        if (lParam)
-            std::strcpy(reinterpret_cast<char*>(lParam), tip.c_str());
-        return static_cast<LRESULT>(tip.size());
-    }
-    default:
-        break;
-    }
-    return appfw::Window::windowProc(msg, wParam, lParam);
-}
-
 // ---- The window ----
 
 CDlgAnnotation::CDlgAnnotation(CAnnotTask& task, HWND parent)
@@ -390,7 +139,15 @@ bool CDlgAnnotation::onInitDialog()
     RECT place {};
     GetWindowRect(item(kToolbarPlace), &place);
     MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&place), 2);
-    m_toolbar.Create(m_hwnd, kToolbarResource, place.left, place.top);
+    pfx::BarGlyphs glyphs;
+    glyphs.width = kGlyphWidth;
+    glyphs.height = kGlyphHeight;
+    glyphs.rows = &kGlyphs[0][0];
+    glyphs.count = kGlyphCount;
+    glyphs.colour = glyphColour;
+    const std::vector<pfx::BarButton> buttons = barButtons();
+    m_toolbar.Create(
+        m_hwnd, kToolbarResource, place.left, place.top, buttons.data(), static_cast<int>(buttons.size()), glyphs);
     layOut();
     m_keepText = CkSetting(m_task.MainWindow(), kTaskName).GetInt("Keep Text", 0) != 0;
     check(kShowBox, m_showState);
@@ -406,7 +163,7 @@ void CDlgAnnotation::layOut()
     if (!bar)
         return;
     RECT barRect {};
-    SendMessage(bar, kTbSetRows, MAKEWPARAM(5, TRUE), reinterpret_cast<LPARAM>(&barRect));
+    SendMessage(bar, pfx::kTbSetRows, MAKEWPARAM(5, TRUE), reinterpret_cast<LPARAM>(&barRect));
     MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&barRect), 2);
     HWND show = item(kShowBox), keep = item(kKeepTextBox);
     RECT showRect {}, keepRect {};
@@ -456,7 +213,7 @@ void CDlgAnnotation::updateToolbar()
         return;
     CkGraphOverlay* overlay = m_showState ? activeOverlay(false) : nullptr;
     const bool objects = overlay && overlay->GetObjCount(GO_ALL, nullptr, 0) > 0;
-    for (const BarEntry& e : kBar) {
+    for (const BarText& e : kBarTexts) {
         if (e.id == 0)
             continue;
         bool checked = false;
@@ -488,8 +245,8 @@ void CDlgAnnotation::updateToolbar()
         default:
             break;
         }
-        SendMessage(bar, kTbCheckButton, e.id, MAKELONG(checked ? 1 : 0, 0));
-        SendMessage(bar, kTbEnableButton, e.id, MAKELONG(enabled ? 1 : 0, 0));
+        SendMessage(bar, pfx::kTbCheckButton, e.id, MAKELONG(checked ? 1 : 0, 0));
+        SendMessage(bar, pfx::kTbEnableButton, e.id, MAKELONG(enabled ? 1 : 0, 0));
     }
 }
 

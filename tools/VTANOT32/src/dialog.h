@@ -4,12 +4,8 @@
 #ifndef VTANOT32_DIALOG_H
 #define VTANOT32_DIALOG_H
 
+#include "kspfx/buttonbar.h"
 #include "kspfx/kspfx.h"
-
-#include <appfw/window.h>
-
-#include <string>
-#include <vector>
 
 class CkGraphOverlay;
 
@@ -42,56 +38,6 @@ enum : UINT {
     ID_BAR_DELETE = 33023,
     ID_SELECT_ALL = 34007,
     ID_DELETE_ALL = 34008,
-};
-
-// Tool bar messages (the common controls' numbers).
-inline constexpr UINT kTbEnableButton = WM_USER + 1;
-inline constexpr UINT kTbCheckButton = WM_USER + 2;
-inline constexpr UINT kTbIsButtonEnabled = WM_USER + 9;
-inline constexpr UINT kTbIsButtonChecked = WM_USER + 10;
-inline constexpr UINT kTbButtonCount = WM_USER + 24;
-inline constexpr UINT kTbCommandToIndex = WM_USER + 25;
-inline constexpr UINT kTbGetItemRect = WM_USER + 29;
-inline constexpr UINT kTbSetRows = WM_USER + 39;
-inline constexpr UINT kTbGetRows = WM_USER + 40;
-inline constexpr UINT kTbGetButtonText = WM_USER + 45; // wParam command, lParam buffer: the tool tip
-
-// The tool bar of the window: buttons of 16 x 15 pixel pictures in rows,
-// each a command sent to the parent as WM_COMMAND when clicked while
-// enabled; checked and enabled states are set by the owner.  A separator
-// begins a new row.
-class AnnotToolBar : public appfw::Window {
-public:
-    static constexpr int kButtonWidth = 23;
-    static constexpr int kButtonHeight = 22;
-    static constexpr int kGlyphWidth = 16;
-    static constexpr int kGlyphHeight = 15;
-
-    // A child of `parent` with id `id` at (x, y), the buttons of resource
-    // kToolbarResource in one row.  False when it cannot be made.
-    bool Create(HWND parent, UINT id, int x, int y);
-    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-
-private:
-    struct Button {
-        UINT id = 0; // 0: separator
-        int glyph = -1;
-        bool checked = false;
-        bool enabled = true;
-        RECT rect {};
-    };
-    int indexOf(UINT id) const;
-    int buttonAt(POINT pt) const;
-    // Lays the buttons out in `rows` rows (more when separators ask); the
-    // bar's size follows.
-    void layOut(int rows);
-    void paint(HDC dc);
-    void addTips();
-
-    std::vector<Button> m_buttons;
-    int m_rows = 1;
-    int m_pressed = -1;
-    HWND m_tips = nullptr;
 };
 
 class CDlgAnnotation : public CkTaskDlg {
@@ -134,7 +80,7 @@ private:
     void deleteAll();
 
     CAnnotTask& m_task;
-    AnnotToolBar m_toolbar;
+    pfx::ButtonBar m_toolbar;
     int m_toolbarId = 0;
     bool m_showState = true;
     bool m_keepText = false;

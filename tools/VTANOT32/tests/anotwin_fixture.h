@@ -88,12 +88,12 @@ protected:
     {
         RECT r {};
         HWND bar = toolbar();
-        const auto index = SendMessage(bar, annot::kTbCommandToIndex, command, 0);
-        SendMessage(bar, annot::kTbGetItemRect, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
+        const auto index = SendMessage(bar, pfx::kTbCommandToIndex, command, 0);
+        SendMessage(bar, pfx::kTbGetItemRect, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&r));
         return r;
     }
-    static bool checked(UINT command) { return SendMessage(toolbar(), annot::kTbIsButtonChecked, command, 0) == TRUE; }
-    static bool enabled(UINT command) { return SendMessage(toolbar(), annot::kTbIsButtonEnabled, command, 0) == TRUE; }
+    static bool checked(UINT command) { return SendMessage(toolbar(), pfx::kTbIsButtonChecked, command, 0) == TRUE; }
+    static bool enabled(UINT command) { return SendMessage(toolbar(), pfx::kTbIsButtonEnabled, command, 0) == TRUE; }
     // The user clicks a button of the tool bar.
     static void press(UINT command)
     {

@@ -106,8 +106,8 @@ TEST_F(ToolWindow, OpensWithTheToolBarInFiveRowsAndTheBoxesUnderIt)
 {
     HWND window = toolWindow();
     ASSERT_TRUE(IsWindowVisible(window));
-    EXPECT_EQ(SendMessage(toolbar(), annot::kTbGetRows, 0, 0), 5);
-    EXPECT_EQ(SendMessage(toolbar(), annot::kTbButtonCount, 0, 0), 15); // 14 buttons and a separator
+    EXPECT_EQ(SendMessage(toolbar(), pfx::kTbGetRows, 0, 0), 5);
+    EXPECT_EQ(SendMessage(toolbar(), pfx::kTbButtonCount, 0, 0), 15); // 14 buttons and a separator
     RECT bar {}, show {}, keep {}, client {};
     GetWindowRect(toolbar(), &bar);
     GetWindowRect(GetDlgItem(window, annot::kShowBox), &show);
@@ -130,7 +130,7 @@ TEST_F(ToolWindow, OpensWithTheToolBarInFiveRowsAndTheBoxesUnderIt)
             EXPECT_TRUE(r.left >= o.right || r.right <= o.left || r.top >= o.bottom || r.bottom <= o.top);
         rects.push_back(r);
         char tip[128] = {};
-        EXPECT_GT(SendMessage(toolbar(), annot::kTbGetButtonText, id, reinterpret_cast<LPARAM>(tip)), 0);
+        EXPECT_GT(SendMessage(toolbar(), pfx::kTbGetButtonText, id, reinterpret_cast<LPARAM>(tip)), 0);
     }
     // Nothing to burn, select, cut or paste yet; the tools are there.
     for (UINT id : {33008u, 33020u, 33021u, 33022u, 33023u, 34007u, 34008u})
@@ -384,35 +384,35 @@ TEST_F(ToolWindow, ActiveTheWindowGetsTheMouseFirstAndGivesItBackWhenItEnds)
 TEST_F(ToolWindow, TheToolBarKeepsItsButtonsStatesAndRows)
 {
     HWND bar = toolbar();
-    EXPECT_EQ(SendMessage(bar, annot::kTbCheckButton, 4242, MAKELONG(1, 0)), FALSE) << "no such button";
-    EXPECT_EQ(SendMessage(bar, annot::kTbIsButtonChecked, 4242, 0), -1);
-    EXPECT_EQ(SendMessage(bar, annot::kTbCommandToIndex, 0, 0), -1) << "the separator has no command";
-    EXPECT_EQ(SendMessage(bar, annot::kTbCommandToIndex, annot::ID_BAR_CUT, 0), 9);
+    EXPECT_EQ(SendMessage(bar, pfx::kTbCheckButton, 4242, MAKELONG(1, 0)), FALSE) << "no such button";
+    EXPECT_EQ(SendMessage(bar, pfx::kTbIsButtonChecked, 4242, 0), -1);
+    EXPECT_EQ(SendMessage(bar, pfx::kTbCommandToIndex, 0, 0), -1) << "the separator has no command";
+    EXPECT_EQ(SendMessage(bar, pfx::kTbCommandToIndex, annot::ID_BAR_CUT, 0), 9);
     struct Rows {
         int asked, rows, columns;
     };
     for (const Rows& r : {Rows {1, 2, 14}, Rows {5, 5, 3}, Rows {14, 14, 1}}) {
         SCOPED_TRACE(r.asked);
         RECT outer {};
-        SendMessage(bar, annot::kTbSetRows, MAKEWPARAM(r.asked, TRUE), reinterpret_cast<LPARAM>(&outer));
-        EXPECT_EQ(SendMessage(bar, annot::kTbGetRows, 0, 0), r.rows);
-        EXPECT_EQ(outer.bottom - outer.top, r.rows * annot::AnnotToolBar::kButtonHeight);
-        EXPECT_EQ(outer.right - outer.left, std::min(r.columns, 8) * annot::AnnotToolBar::kButtonWidth);
+        SendMessage(bar, pfx::kTbSetRows, MAKEWPARAM(r.asked, TRUE), reinterpret_cast<LPARAM>(&outer));
+        EXPECT_EQ(SendMessage(bar, pfx::kTbGetRows, 0, 0), r.rows);
+        EXPECT_EQ(outer.bottom - outer.top, r.rows * pfx::ButtonBar::kButtonHeight);
+        EXPECT_EQ(outer.right - outer.left, std::min(r.columns, 8) * pfx::ButtonBar::kButtonWidth);
         // The separator ends the burn button's row: cut begins the next.
         EXPECT_EQ(buttonRect(annot::ID_BAR_CUT).left, 0);
         EXPECT_GT(buttonRect(annot::ID_BAR_CUT).top, buttonRect(annot::ID_BURN).top);
     }
-    SendMessage(bar, annot::kTbSetRows, MAKEWPARAM(5, TRUE), 0);
+    SendMessage(bar, pfx::kTbSetRows, MAKEWPARAM(5, TRUE), 0);
     // Disabled: clicking it does nothing.
     ASSERT_FALSE(enabled(annot::ID_DELETE_ALL));
     drawRectWithoutTool();
-    SendMessage(bar, annot::kTbEnableButton, annot::ID_DELETE_ALL, MAKELONG(0, 0));
+    SendMessage(bar, pfx::kTbEnableButton, annot::ID_DELETE_ALL, MAKELONG(0, 0));
     takeStatements();
     const RECT r = buttonRect(annot::ID_DELETE_ALL);
     vtsys::harness::click(bar, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     vtsys::harness::pumpPending();
     EXPECT_EQ(takeStatements(), Statements {});
-    SendMessage(bar, annot::kTbEnableButton, annot::ID_DELETE_ALL, MAKELONG(1, 0));
+    SendMessage(bar, pfx::kTbEnableButton, annot::ID_DELETE_ALL, MAKELONG(1, 0));
     vtsys::harness::click(bar, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
     vtsys::harness::pumpPending();
     EXPECT_EQ(takeStatements(), Statements {"VtAnDeleteAll()"});
