@@ -206,5 +206,69 @@ TEST_F(Recording, ASelectionDuringCreationRecordsNothingButActivates)
     EXPECT_EQ(s.front(), "VtAnCreateObj(GO_OBJ_POLY)");
 }
 
+// Every parameter change of an object is recorded as the attribute
+// statement that makes it, the value by its constant where the macro
+// language has one; a change the language cannot say records nothing.
+// (The changes are made here by the commands; the notifications they
+// cause are the same as the property sheet's.)
+TEST_F(Recording, ParameterChangesRecordTheirAttributeStatements)
+{
+    struct Case {
+        LONG kind;
+        LONG attribute, value;
+        const char* expected; // null: nothing
+    };
+    const Case cases[] = {
+        {2, 1, 255, "VtAnSet(GO_ATTR_PENCOLOR, 255)"},
+        {2, 2, 0x123456, "VtAnSet(GO_ATTR_BRUSHCOLOR, 1193046)"},
+        {2, 4, 7, "VtAnSet(GO_ATTR_PENWIDTH, 7)"},
+        {2, 5, 2, "VtAnSet(GO_ATTR_PENSTYLE, GO_PENSTYLE_DOT)"},
+        {2, 5, 4, "VtAnSet(GO_ATTR_PENSTYLE, GO_PENSTYLE_DASHDOTDOT)"},
+        {2, 6, 1, "VtAnSet(GO_ATTR_RECTSTYLE, GO_RECTSTYLE_BORDER_FILL)"},
+        {2, 6, 2, "VtAnSet(GO_ATTR_RECTSTYLE, GO_RECTSTYLE_NOBORDER_FILL)"},
+        {2, 6, 3, nullptr},
+        {2, 9, 0, "VtAnSet(GO_ATTR_ZOOM, 0)"},
+        {1, 7, 5, "VtAnSet(GO_ATTR_LINESTART, GO_LINEEND_CIRCLE)"},
+        {1, 8, 7, "VtAnSet(GO_ATTR_LINEEND, GO_LINEEND_LARGETICKMARK)"},
+        {6, 10, 1, "VtAnSet(GO_ATTR_CONNECT, 1)"},
+        {5, 3, 65280, "VtAnSet(GO_ATTR_TEXTCOLOR, 65280)"},
+        {5, 11, 1, "VtAnSet(GO_ATTR_TEXTWORDWRAP, 1)"},
+        {5, 12, 1, "VtAnSet(GO_ATTR_TEXTCENTERED, 1)"},
+        {5, 15, 33, "VtAnSet(GO_ATTR_FONTSIZE, 33)"},
+        {5, 16, 700, "VtAnSet(GO_ATTR_FONTBOLD, 700)"},
+        {5, 17, 1, "VtAnSet(GO_ATTR_FONTITALIC, 1)"},
+        {5, 18, 1, "VtAnSet(GO_ATTR_FONTUNDERLINE, 1)"},
+        {5, 6, 3, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.kind) + " " + std::to_string(c.attribute) + " " + std::to_string(c.value));
+        ASSERT_GT(VtAnCreateObj(c.kind), 0);
+        if (c.kind == 6) {
+            const LONG points[] = {10, 10, 50, 10, 30, 40};
+            ASSERT_EQ(VtAnPolyAddPtArray(points, 3), 0);
+        }
+        if (c.kind == 5 && c.attribute == 6) {
+            ASSERT_EQ(VtAnSet(6, 2), 0); // from fill only to neither
+        }
+        takeStatements();
+        ASSERT_EQ(VtAnSet(c.attribute, c.value), 0);
+        const Statements s = takeStatements();
+        if (c.expected)
+            EXPECT_EQ(s, Statements {c.expected});
+        else
+            EXPECT_EQ(s, Statements {});
+    }
+}
+
+// A font face is recorded as it is, percent signs and all.
+TEST_F(Recording, AFontFaceIsRecordedAsItIs)
+{
+    ASSERT_GT(VtAnCreateObj(5), 0);
+    takeStatements();
+    ASSERT_EQ(VtAnSetFontName("Face %s %d"), 0);
+    const Statements s = takeStatements();
+    EXPECT_NE(std::find(s.begin(), s.end(), "VtAnSetFontName(\"Face %s %d\")"), s.end());
+}
+
 } // namespace
 } // namespace anotwintest
