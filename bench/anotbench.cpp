@@ -203,10 +203,11 @@ int main(int argc, char** argv)
 
     const std::vector<Shape> burnShapes = shapesOf(1000, kW, 11);
     bool burnt = true;
-    const std::vector<benchstats::Figure> burn = benchstats::timeInTurn(rounds,
-        {[&] { burnt = burnt && VtAnBurn() == 0; }}, {[&] { burnt = burnt && make(burnShapes); }});
+    const std::vector<benchstats::Figure> burn = benchstats::timeInTurn(
+        rounds, {[&] { burnt = burnt && VtAnBurn() == 0; }}, {[&] { burnt = burnt && make(burnShapes); }});
     const std::string peer = pillow(burnShapes, rounds, root.root + "/");
-    std::printf("  %-52s %.1f / %s\n", "burn 1,000 objects (VtAnBurn)", burn[0].cold, benchstats::show(burn[0], 1).c_str());
+    std::printf(
+        "  %-52s %.1f / %s\n", "burn 1,000 objects (VtAnBurn)", burn[0].cold, benchstats::show(burn[0], 1).c_str());
     double pillowMedian = 0, pillowCold = 0, pillowMin = 0, pillowMax = 0;
     if (std::sscanf(peer.c_str(), "%lf %lf %lf %lf", &pillowCold, &pillowMedian, &pillowMin, &pillowMax) == 4) {
         std::printf("  %-52s %.1f / %.1f (%.1f-%.1f)\n", "Pillow ImageDraw, the same shapes", pillowCold, pillowMedian,

@@ -4,6 +4,7 @@
 // command that arrives before anything started the tool.
 #include "tool_in_program.h"
 
+#include "dialog.h"
 #include "layer.h"
 #include "task.h"
 #include "tool.h"
@@ -243,6 +244,37 @@ TEST_F(AnotLayer, aFailedBurnAnswersItsOwnCode)
     request.values[1] = 1;
     EXPECT_EQ(MacroExecFunction(frame, 30420, &request, nullptr), annot::kBurnFailed); // VtAnotBox
     EXPECT_EQ(overlay->GetObjCount(GO_ALL), 1);
+}
+
+// The task's events as the program sends them: the show operation records
+// what it does, the tools' close hides the window, the help context is 6
+// and 7 after a double click on an image, the paint before the program's
+// draws nothing.
+TEST_F(AnotLayer, theTaskAnswersTheProgramsEvents)
+{
+    const HWND view = openImage(64, 48);
+    annot::CAnnotTask* task = annot::tool().task(true);
+    ASSERT_NE(task, nullptr);
+    ResetStatementBuffer();
+    ASSERT_TRUE(task->OnShowTaskDlg(TRUE));
+    ASSERT_NE(task->dialog(false), nullptr);
+    EXPECT_TRUE(IsWindowVisible(task->dialog(false)->hwnd()));
+    EXPECT_NE(RecordedText().find("VtAnShow(1)"), std::string::npos) << RecordedText();
+    int help = 0;
+    task->ClientProc(view, 0, 0, TE_HELP_CONTEXT, 0, reinterpret_cast<LPARAM>(&help));
+    EXPECT_EQ(help, annot::kHelpTool);
+
+    ASSERT_NE(annot::FindActiveOverlay(*task, true), nullptr);
+    task->ClientProc(view, 0, 0, WM_LBUTTONDBLCLK, 0, MAKELPARAM(3, 3));
+    task->ClientProc(view, 0, 0, TE_HELP_CONTEXT, 0, reinterpret_cast<LPARAM>(&help));
+    EXPECT_EQ(help, annot::kHelpObject);
+    EXPECT_EQ(task->ClientProc(view, 0, 0, WM_PAINT, 0, 0), -1);
+
+    ResetStatementBuffer();
+    task->ClientProc(view, 0, 0, TE_CLOSE_TOOLS, 0, 0);
+    ASSERT_NE(task->dialog(false), nullptr);
+    EXPECT_FALSE(IsWindowVisible(task->dialog(false)->hwnd()));
+    EXPECT_NE(RecordedText().find("VtAnShow(0)"), std::string::npos) << RecordedText();
 }
 
 } // namespace

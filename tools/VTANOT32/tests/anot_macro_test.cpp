@@ -208,6 +208,47 @@ TEST(AnotMacro, objectCommandsWithGoodTooSmallAndWrongArguments)
     macro_cases::expectCases(cases, kHead, kPrelude);
 }
 
+// Each command given one argument fewer than it takes: the macro stops
+// with the missing argument named, and nothing reaches the tool.
+TEST(AnotMacro, tooFewArgumentsStopTheMacro)
+{
+    struct Short {
+        const char* name;
+        const char* call;
+        const char* missing;
+    };
+    const Short shorts[] = {
+        {"Show", "VtAnShow()", "show"},
+        {"ShowAnnot", "VtAnShowAnnot()", "show"},
+        {"Set", "VtAnSet(GO_ATTR_PENWIDTH)", "value"},
+        {"Text", "VtAnText()", "text"},
+        {"AddText", "VtAnAddText()", "text"},
+        {"SetFont", "VtAnSetFontName()", "itemName"},
+        {"PtArray", "VtAnPolyAddPtArray(Pts(0))", "count"},
+        {"PtString", "VtAnPolyAddPtString()", "points"},
+        {"ById", "VtAnActivateObjID()", "id"},
+        {"ByXY", "VtAnActivateObjXY(1)", "y"},
+        {"Default", "VtAnActivateDefaultObj()", "kind"},
+        {"TextShow", "VtTextShow()", "show"},
+        {"TextBurn", "VtTextBurn(\"a\")", "point"},
+        {"TextAttr", "VtTextSetAttr(1)", "value"},
+        {"TextFont", "VtTextFont(\"Arial\")", "size"},
+        {"AnotAttr", "VtAnotAttr(2)", "value"},
+        {"AnotLine", "VtAnotLine(Pts(0), 2, 1)", "b"},
+        {"AnotBox", "VtAnotBox(vtRect)", "a"},
+        {"AnotEllipse", "VtAnotEllipse(Pts(0), 3, 4)", "c"},
+    };
+    for (const Short& c : shorts) {
+        SCOPED_TRACE(c.name);
+        const batch_run::Outcome o = batch_run::runMacro(std::string("Short") + c.name,
+            std::string(kHead) + "Sub Short" + c.name + "()\r\n" + kPrelude + " Image\r\n Print \"r \" & CStr(" + c.call
+                + ")\r\nEnd Sub\r\n");
+        EXPECT_EQ(o.status, 3) << o.err;
+        EXPECT_EQ(o.out, "") << o.err;
+        EXPECT_NE(o.err.find(std::string("Argument not optional: '") + c.missing + "'"), std::string::npos) << o.err;
+    }
+}
+
 // A text's copy ends inside the 4096 bytes the stub gives: the longest
 // text is cut to 4095 characters and its terminator, also for 100,000
 // characters; texts of other scripts come back byte for byte.
