@@ -418,8 +418,12 @@ LRESULT CDlgAnnotation::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 void CDlgAnnotation::OnDestroy()
 {
     PfxRecordFunction("VtAnShow(0)");
-    if (CkGraphOverlay* overlay = activeOverlay(true))
+    // The tool ends; no overlay is made for it: the window also goes when
+    // the task does, which must not make a window again.
+    if (CkGraphOverlay* overlay = activeOverlay(false))
         overlay->SetToolUnknown();
+    else
+        CkGraphTool::c_nTool = 0;
     ::SaveWindowPlacement(m_hwnd, m_task.MainWindow(), kTaskName, kPlacementValue);
     CkTaskDlg::OnDestroy();
     PfxSendPluginMessage(REQ_SET_FRONT_WINDOW, 0);

@@ -418,5 +418,22 @@ TEST_F(ToolWindow, TheToolBarKeepsItsButtonsStatesAndRows)
     EXPECT_EQ(takeStatements(), Statements {"VtAnDeleteAll()"});
 }
 
+// The program's exit ends the task and its window; the window going
+// makes nothing again, also over an image without annotations.
+TEST_F(ToolWindow, TheProgramsExitEndsTheWindowForGood)
+{
+    HWND plain = openImage(64, 48);
+    ASSERT_NE(plain, nullptr);
+    auto client = tool<ToolClientProc>("Task1ClientProc");
+    ASSERT_NE(client, nullptr);
+    client(frame, 0, 1, TE_APP_EXIT, 0, 0);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(toolWindow(), nullptr);
+    EXPECT_EQ(takeStatements(), Statements {"VtAnShow(0)"});
+    // A later event finds no task and does nothing.
+    EXPECT_EQ(client(plain, 0, 1, WM_LBUTTONDOWN, 0, 0), 0);
+    EXPECT_EQ(toolWindow(), nullptr);
+}
+
 } // namespace
 } // namespace anotwintest
