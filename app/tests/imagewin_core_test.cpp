@@ -13,6 +13,9 @@
 #include "ui/statusbar.h"
 #include "vtmcall32.h"
 #include "ui/zoom.h"
+#include "model/programinfo.h"
+#include "vtproto/apprequest.h"
+#include "vtproto/toolproto.h"
 
 #include <vtsys/harness.h>
 
@@ -24,6 +27,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -586,6 +590,52 @@ TEST_F(ImageWindows, AClickAnswersAMacroWaitingForAWindow)
     const LRESULT answer = SendMessage(frame, MSG_MACRO_MESSAGE, 3, reinterpret_cast<LPARAM>("Click a window"));
     EXPECT_EQ(answer, 2);
     EXPECT_FALSE(IsWaitingForImagePick());
+}
+
+std::vector<std::pair<HWND, WPARAM>> g_toolCommands;
+
+// A tool that puts a popup of its own (command 33201) at the top of the
+// image window's context menu on the right button.
+int WINAPI popupTool(HWND window, int, int, UINT event, WPARAM wParam, LPARAM)
+{
+    if (event == WM_RBUTTONUP) {
+        HMENU popup = CreatePopupMenu();
+        AppendMenu(popup, MF_STRING, 33201, "Cut");
+        PopupRequest request {window, reinterpret_cast<UINT_PTR>(popup), "Annotation", 10, 10};
+        SendMessage(GetMainWindow(), MSG_APP_REQUEST, REQ_ZOOM_MENU, reinterpret_cast<LPARAM>(&request));
+        if (IsMenu(popup))
+            DestroyMenu(popup);
+        return 1;
+    }
+    if (event == WM_COMMAND)
+        g_toolCommands.emplace_back(window, wParam);
+    return 0;
+}
+
+// The tool's choice on the context menu comes back to the tool as the
+// image window's WM_COMMAND; the window's own choices still zoom.
+TEST_F(ImageWindows, AToolsChoiceOnTheContextMenuReachesTheTool)
+{
+    HWND view = open(image());
+    ClientRegistration registration {CLIENT_TYPE_FOLLOWS, &popupTool};
+    ASSERT_GE(SendMessage(frame, MSG_APP_REQUEST, REQ_REGISTER_CLIENT, reinterpret_cast<LPARAM>(&registration)), 0);
+    for (const UINT chosen : {33201u, static_cast<UINT>(ZoomCommandForFactor(2))}) {
+        SCOPED_TRACE(chosen);
+        g_toolCommands.clear();
+        vtsys::harness::setPopupMenuResponder([&](HMENU) { return chosen; });
+        vtsys::harness::click(view, 5, 5, 1);
+        vtsys::harness::pumpPending();
+        vtsys::harness::setPopupMenuResponder(nullptr);
+        if (chosen == 33201) {
+            ASSERT_EQ(g_toolCommands.size(), 1u);
+            EXPECT_EQ(g_toolCommands[0].first, view);
+            EXPECT_EQ(LOWORD(g_toolCommands[0].second), 33201);
+        } else {
+            for (const auto& [window, command] : g_toolCommands)
+                EXPECT_NE(LOWORD(command), 33201);
+            EXPECT_EQ(GetImageWindowRecord(view)->zoom, 2);
+        }
+    }
 }
 
 TEST_F(ImageWindows, ResizingAFrameRecordsItsSize)

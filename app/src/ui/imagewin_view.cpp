@@ -562,6 +562,10 @@ bool CVtwinView::onCommand(WPARAM wParam, LPARAM lParam)
         VtLocZoomShow(1);
         break;
     default:
+        // A choice of a tool's popup that REQ_ZOOM_MENU put at the top of
+        // the context menu: the tools are told, as the image window's
+        // WM_COMMAND.
+        BroadcastToolEvent(self, 1, WM_COMMAND, wParam, lParam);
         break;
     }
     return appfw::View::onCommand(wParam, lParam);

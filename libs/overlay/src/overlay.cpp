@@ -685,12 +685,26 @@ CkGraphObj* soleSelected(const std::vector<CkGraphObj*>& selection)
     return n == 1 ? sole : nullptr;
 }
 
+// The ends of the drawing order among the objects that are drawn (the
+// default objects, kept in the same list, are not).
+CkGraphObj* firstOrdinary(const std::vector<CkGraphObj*>& objects)
+{
+    const auto it = std::find_if(objects.begin(), objects.end(), [](CkGraphObj* o) { return !isSystem(o); });
+    return it == objects.end() ? nullptr : *it;
+}
+
+CkGraphObj* lastOrdinary(const std::vector<CkGraphObj*>& objects)
+{
+    const auto it = std::find_if(objects.rbegin(), objects.rend(), [](CkGraphObj* o) { return !isSystem(o); });
+    return it == objects.rend() ? nullptr : *it;
+}
+
 } // namespace
 
 BOOL CkGraphOverlay::MoveForward_OnUpdate()
 {
     CkGraphObj* obj = soleSelected(m_selection);
-    return obj != nullptr && GetObjCount(GO_ALL) > 1 && m_objects.back() != obj;
+    return obj != nullptr && GetObjCount(GO_ALL) > 1 && lastOrdinary(m_objects) != obj;
 }
 
 BOOL CkGraphOverlay::MoveToFront_OnUpdate()
@@ -701,7 +715,7 @@ BOOL CkGraphOverlay::MoveToFront_OnUpdate()
 BOOL CkGraphOverlay::MoveBackward_OnUpdate()
 {
     CkGraphObj* obj = soleSelected(m_selection);
-    return obj != nullptr && GetObjCount(GO_ALL) > 1 && m_objects.front() != obj;
+    return obj != nullptr && GetObjCount(GO_ALL) > 1 && firstOrdinary(m_objects) != obj;
 }
 
 BOOL CkGraphOverlay::MoveToBack_OnUpdate()

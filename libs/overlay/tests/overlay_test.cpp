@@ -96,6 +96,29 @@ TEST_F(OverlayTest, DrawingOrderMovesSkipSystemObjects)
     EXPECT_EQ(list.back(), b);
 }
 
+// The ends of the drawing order are those of the drawn objects: a default
+// object before or after them does not make the backmost or the topmost
+// object movable further.
+TEST_F(OverlayTest, AnObjectAtAnEndOfTheDrawnObjectsCannotMovePastIt)
+{
+    CkGraphObj* before = m_overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjLine), 0);
+    CkGraphObjRect* a = add<CkGraphObjRect>(CPoint(0, 0), CSize(5, 5));
+    CkGraphObjRect* b = add<CkGraphObjRect>(CPoint(10, 0), CSize(5, 5));
+    CkGraphObj* after = m_overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjRect), 0);
+    ASSERT_EQ(m_overlay->GetObjList(), std::vector<CkGraphObj*>({before, a, b, after}));
+    struct Case {
+        CkGraphObj* selected;
+        bool backward, forward;
+    };
+    for (const Case& c : {Case {a, false, true}, Case {b, true, false}}) {
+        m_overlay->Select(c.selected, FALSE);
+        EXPECT_EQ(m_overlay->MoveBackward_OnUpdate() != FALSE, c.backward) << c.selected->GetID();
+        EXPECT_EQ(m_overlay->MoveToBack_OnUpdate() != FALSE, c.backward) << c.selected->GetID();
+        EXPECT_EQ(m_overlay->MoveForward_OnUpdate() != FALSE, c.forward) << c.selected->GetID();
+        EXPECT_EQ(m_overlay->MoveToFront_OnUpdate() != FALSE, c.forward) << c.selected->GetID();
+    }
+}
+
 class OverlayToolTest : public OverlayTest {
 protected:
     void SetUp() override
