@@ -450,15 +450,29 @@ int BurnActiveOverlay(CAnnotTask& task, bool confirm)
     return kBurnDone;
 }
 
-void DropWindowOverlay(CAnnotTask& task, HWND window)
+namespace {
+
+void dropImageOverlay(LONG image)
 {
-    const LONG image = pfx::WindowImage(task.MainWindow(), window);
     CkGraphOverlay* overlay = AttachedOverlay(image);
     if (!overlay)
         return;
     void* empty = nullptr;
     CorImgSetLocalData(image, &empty, static_cast<LONG>(sizeof empty), kImageTag, -1);
     delete overlay;
+}
+
+} // namespace
+
+void DropWindowOverlay(CAnnotTask& task, HWND window)
+{
+    dropImageOverlay(pfx::WindowImage(task.MainWindow(), window));
+}
+
+void DropAllOverlays(CAnnotTask& task)
+{
+    for (const pfx::ImageWindow& w : pfx::ImageWindows(task.MainWindow()))
+        dropImageOverlay(w.image);
 }
 
 int FileEvent(CAnnotTask& task, WPARAM kind, DOCFILEIO* io)

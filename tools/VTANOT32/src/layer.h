@@ -84,6 +84,9 @@ int BurnActiveOverlay(CAnnotTask& task, bool confirm);
 
 // The overlay of the closing image window taken off its image and deleted.
 void DropWindowOverlay(CAnnotTask& task, HWND window);
+// Removes the overlays of every open image window: the task ends (the
+// program exits or the tool is unloaded) and no window's close will reach it.
+void DropAllOverlays(CAnnotTask& task);
 
 // A line on the main program's output window (opened when needed).
 void SayOnOutputWindow(const char* line);

@@ -42,6 +42,7 @@ CAnnotTask::CAnnotTask(HWND mainWindow)
 
 CAnnotTask::~CAnnotTask()
 {
+    DropAllOverlays(*this);
     if (m_dialog) {
         CDlgAnnotation* dialog = m_dialog;
         m_dialog = nullptr;

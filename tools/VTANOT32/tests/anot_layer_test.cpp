@@ -277,5 +277,28 @@ TEST_F(AnotLayer, theTaskAnswersTheProgramsEvents)
     EXPECT_NE(RecordedText().find("VtAnShow(0)"), std::string::npos) << RecordedText();
 }
 
+// The overlays belong to the images, but only the task frees them (at an
+// image window's close): when the task ends (the program exits, the tool is
+// unloaded) it takes the overlays of the open images along and leaves their
+// tags empty, so none is left behind and none points into freed memory.
+TEST_F(AnotLayer, theEndOfTheTaskTakesTheOverlaysOfOpenImagesAlong)
+{
+    const HWND first = openImage(40, 30);
+    annot::CAnnotTask* task = annot::tool().task(true);
+    ASSERT_NE(task, nullptr);
+    ASSERT_NE(annot::FindActiveOverlay(*task, true), nullptr);
+    const HWND second = openImage(50, 20);
+    ASSERT_NE(annot::FindActiveOverlay(*task, true), nullptr);
+    const LONG images[] = {pfx::WindowImage(frame, first), pfx::WindowImage(frame, second)};
+    for (LONG image : images)
+        ASSERT_NE(annot::AttachedOverlay(image), nullptr);
+
+    annot::tool().dropTask();
+    for (LONG image : images) {
+        bool missing = false;
+        EXPECT_EQ(annot::AttachedOverlay(image, &missing), nullptr);
+    }
+}
+
 } // namespace
 } // namespace anottest
