@@ -17,6 +17,7 @@
 #include "model/imagewin.h"
 #include "ui/zoom.h"
 #include "vtmcall32.h"
+#include "vtutil/resources.h"
 #include "vtutil/settings.h"
 
 #include <vtsys/harness.h>
@@ -218,6 +219,35 @@ TEST_F(AnotLayer, theUsersAnswerDecidesTheBurn)
     EXPECT_EQ(record->undoSlots[1].kind, -1);
     EXPECT_EQ(overlay->GetObjCount(GO_ALL), 0);
     EXPECT_NE(RecordedText().find("VtAnBurn()"), std::string::npos) << RecordedText();
+}
+
+// The burn's question, its undo title and the property sheet's caption
+// are the tool's string table entries 34000, 34002 and 34001, in Japanese
+// like the tool window's own texts.
+TEST_F(AnotLayer, theBurnAndThePropertySheetSpeakTheToolWindowsLanguage)
+{
+    const HWND view = openImage(64, 48);
+    const ImageWindowRecord* record = GetImageWindowRecord(view);
+    ASSERT_NE(record, nullptr);
+    annot::CAnnotTask* task = annot::tool().task(true);
+    ASSERT_NE(task, nullptr);
+    CkGraphOverlay* overlay = withRectangle(*task);
+    ASSERT_NE(overlay, nullptr);
+    vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDYES; });
+    ASSERT_EQ(annot::BurnActiveOverlay(*task, true), annot::kBurnDone);
+    ASSERT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
+    const HINSTANCE module = vtsysModuleFromAddress(reinterpret_cast<const void*>(&annot::BurnActiveOverlay));
+    const std::string question = vtutil::LoadText(module, annot::kBurnQuestion);
+    const std::string caption = vtutil::LoadText(module, annot::kSheetCaption);
+    const std::string undo = vtutil::LoadText(module, annot::kUndoTitle);
+    EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].text, question);
+    EXPECT_EQ(overlay->GetPropSheetTitle(), caption);
+    ASSERT_NE(record->undoSlots[0].menuText, nullptr);
+    EXPECT_NE(std::string(record->undoSlots[0].menuText).find(undo), std::string::npos)
+        << record->undoSlots[0].menuText;
+    // "注釈" (annotation), the word of the tool window's caption.
+    for (const std::string& t : {question, caption, undo})
+        EXPECT_NE(t.find("注釈"), std::string::npos) << "'" << t << "'";
 }
 
 // Pixels the burn cannot write (a two-level image): the objects stay,
