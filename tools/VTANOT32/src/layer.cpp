@@ -2,6 +2,7 @@
 // overlay of each image, and the per-class defaults in the settings.
 #include "layer.h"
 
+#include "commands.h"
 #include "dialog.h"
 #include "task.h"
 
@@ -313,8 +314,7 @@ void LoadDefaults(CAnnotTask& task, CkGraphOverlay* overlay)
     else
         textObj->ModifyStyle(kStyleKeepText, 0);
     std::string last = s.GetString("LastText", "");
-    if (last.size() >= kLastTextSize)
-        last.resize(kLastTextSize - 1);
+    last.resize(WholeCharacterBytes(last.data(), last.size(), kLastTextSize - 1));
     textObj->SetText(last.c_str(), TRUE);
     LOGFONT font {};
     font.lfHeight = s.GetInt("FontHeight", 20);
@@ -331,8 +331,7 @@ void LoadDefaults(CAnnotTask& task, CkGraphOverlay* overlay)
     font.lfQuality = static_cast<BYTE>(s.GetInt("FontQuality", 0));
     font.lfPitchAndFamily = static_cast<BYTE>(s.GetInt("FontPitchAndFamily", 0));
     const std::string face = s.GetString("FontFaceName", "Arial");
-    std::strncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    font.lfFaceName[LF_FACESIZE - 1] = '\0';
+    std::memcpy(font.lfFaceName, face.data(), WholeCharacterBytes(face.data(), face.size(), LF_FACESIZE - 1));
     textObj->SetLogfont(font);
 }
 
@@ -380,8 +379,7 @@ void SaveDefaults(CAnnotTask& task)
     s.SetInt("TextUseAsDefault", textObj->IsStyle(kStyleUseAsDefault) ? 1 : 0);
     s.SetInt("Keep Text", textObj->IsStyle(kStyleKeepText) ? 1 : 0);
     std::string last = textObj->GetText();
-    if (last.size() >= kLastTextSize)
-        last.resize(kLastTextSize - 1);
+    last.resize(WholeCharacterBytes(last.data(), last.size(), kLastTextSize - 1));
     s.SetString("LastText", last.c_str());
     LOGFONT font {};
     textObj->GetLogfont(font);

@@ -144,6 +144,38 @@ TEST_F(AnotLayer, defaultsRoundTripThroughTheSettings)
     EXPECT_EQ(font2.lfItalic, 1);
 }
 
+// The last text is kept in 511 bytes and a stored face name read into 31:
+// a longer one ends on a whole UTF-8 character ("Ä" two bytes, "あ" three).
+TEST_F(AnotLayer, longTextsInTheSettingsEndOnAWholeCharacter)
+{
+    openImage(64, 48);
+    annot::CAnnotTask* task = annot::tool().task(true);
+    ASSERT_NE(task, nullptr);
+    CkGraphOverlay* overlay = annot::FindActiveOverlay(*task, true);
+    ASSERT_NE(overlay, nullptr);
+    auto* text = defaultOf<CkGraphObjText>(*overlay);
+    ASSERT_NE(text, nullptr);
+    std::string long_;
+    for (int i = 0; i < 300; ++i)
+        long_ += "Ä";
+    text->SetText(long_.c_str(), TRUE);
+    annot::SaveDefaults(*task);
+    CkSetting settings(frame, "Annotation");
+    EXPECT_EQ(settings.GetString("LastText", ""), long_.substr(0, 510));
+
+    std::string face;
+    for (int i = 0; i < 12; ++i)
+        face += "あ";
+    settings.SetString("FontFaceName", face.c_str());
+    const auto fresh = std::make_unique<CkGraphOverlay>(annot::kOverlayKind, nullptr);
+    annot::LoadDefaults(*task, fresh.get());
+    auto* text2 = defaultOf<CkGraphObjText>(*fresh);
+    ASSERT_NE(text2, nullptr);
+    LOGFONT font {};
+    text2->GetLogfont(font);
+    EXPECT_EQ(std::string(font.lfFaceName), face.substr(0, 30));
+}
+
 // The program's zoom factor of a window in percent: -3 (one third) gives
 // 33, 2 gives 200, no window 100.
 TEST_F(AnotLayer, windowZoomInPercent)

@@ -265,6 +265,23 @@ TEST(AnotMacro, longAndNonAsciiTextsComeBackWithinTheBuffer)
          " Image\r\n id = VtAnCreateObj(GO_OBJ_TEXT)\r\n r = VtAnText(String$(4096, \"y\"))\r\n"
          " s = Space$(8000)\r\n Show \"get\", VtAnGet(20, s)\r\n Show \"got\", Len(Cut(s))\r\n",
          0, "get 0\ngot 4095\n", ""},
+        // A text longer than the buffer ends on a whole character: "Ä" is
+        // two bytes in UTF-8, so 2047 of them (4094 bytes) fill the 4095
+        // bytes before the terminator.
+        {"CutOnAWholeCharacter",
+         " Image\r\n id = VtAnCreateObj(GO_OBJ_TEXT)\r\n For n = 1 To 3000: s = s & \"Ä\": Next n\r\n"
+         " r = VtAnText(s)\r\n s = Space$(8000)\r\n Show \"get\", VtAnGet(20, s)\r\n s = Cut(s)\r\n"
+         " Show \"got\", Len(s)\r\n Show \"whole\", Replace(s, \"Ä\", \"\") = \"\"\r\n",
+         0, "get 0\ngot 4094\nwhole -1\n", ""},
+        // A face name of more than 31 bytes is cut before the character
+        // that would not fit: ten three-byte characters (30 bytes).
+        {"FontNameCutOnAWholeCharacter",
+         " Image\r\n id = VtAnCreateObj(GO_OBJ_TEXT)\r\n"
+         " r = VtAnSetFontName(\"ああああああああああああ\")\r\n s = Space$(60)\r\n"
+         " Show \"get\", VtAnGetFontName(s)\r\n Print Cut(s)\r\n"
+         " r = VtTextFont(\"いいいいいいいいいいいい\", 12)\r\n r = VtAnActivateDefaultObj(GO_OBJ_TEXT)\r\n"
+         " s = Space$(60)\r\n r = VtAnGetFontName(s)\r\n Print Cut(s)\r\n",
+         0, "get 0\nああああああああああ\nいいいいいいいいいい\n", ""},
         {"NonAscii",
          " Image\r\n id = VtAnCreateObj(GO_OBJ_TEXT)\r\n r = VtAnText(\"注釈 Ähre\")\r\n"
          " r = VtAnAddText(\" µm\")\r\n s = Space$(100)\r\n r = VtAnGet(20, s)\r\n Print Cut(s)\r\n",
