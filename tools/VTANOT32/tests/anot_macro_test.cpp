@@ -128,6 +128,13 @@ TEST(AnotMacro, objectCommandsWithGoodTooSmallAndWrongArguments)
          " Show \"get\", VtAnGet(GO_ATTR_CONNECT, n)\r\n",
          0, "set -5\nget -5\n", "needs a polyline"},
         // Widths the overlay refuses: -5, the width kept.
+        // An empty polyline gives one point; a pen style outside 0-4 is
+        // taken as solid and answers 0.
+        {"EmptyPolylineAndOddPenStyle",
+         " Image\r\n id = VtAnCreateObj(GO_OBJ_POLY)\r\n Show \"count\", VtAnGet(21, n)\r\n Show \"n\", n\r\n"
+         " r = VtAnSet(GO_ATTR_PENSTYLE, GO_PENSTYLE_DASH)\r\n Show \"style9\", VtAnSet(GO_ATTR_PENSTYLE, 9)\r\n"
+         " r = VtAnGet(GO_ATTR_PENSTYLE, n)\r\n Show \"style\", n\r\n",
+         0, "count 0\nn 1\nstyle9 0\nstyle 0\n", ""},
         {"PenWidths",
          " Image\r\n id = VtAnCreateObj(GO_OBJ_RECT)\r\n Show \"w99\", VtAnSet(GO_ATTR_PENWIDTH, 99)\r\n"
          " Show \"w0\", VtAnSet(GO_ATTR_PENWIDTH, 0)\r\n Show \"w100\", VtAnSet(GO_ATTR_PENWIDTH, 100)\r\n"
