@@ -59,10 +59,30 @@ inline uint32_t imageColourAt(int x, int y, int zoom)
     return static_cast<uint32_t>(g << 16 | g << 8 | g);
 }
 
-// In the child process: the screen backend on the display, and the event
-// loop run for a while.
-using vttest::installOn;
 using vttest::settle;
+
+// In the child process: the screen backend on the display once the window
+// manager has finished starting.  openbox makes its own window (what the
+// fixture waits for) early in its start; a window the program maps before
+// openbox has set up the desktops is often left unmapped on a loaded
+// machine.  The desktops' work area and the client lists on the root
+// window come at the end of the start.  False when the backend cannot start or the manager does not
+// finish within 60 s.
+inline bool installOn(const std::string& display)
+{
+    bool started = false;
+    for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+         !started && std::chrono::steady_clock::now() < end;) {
+        const std::string root = vttest::runCommand("xprop -display " + display + " -root 2>/dev/null");
+        started = root.find("_NET_WORKAREA") != std::string::npos
+            && root.find("_NET_CLIENT_LIST_STACKING") != std::string::npos;
+        if (!started)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!started)
+        std::fprintf(stderr, "the window manager on %s did not finish starting\n", display.c_str());
+    return started && vttest::installOn(display);
+}
 
 // Paints the image enlarged `zoom` / 100 times at the view's origin, each
 // image pixel repeated (no smoothing), so that every view pixel has the
@@ -271,25 +291,67 @@ inline bool savePicture(const vttest::XwdPicture& pic, const std::string& name)
     return png.save(QString::fromStdString(folder + "/" + name + ".png"));
 }
 
-// The top-level window `frame` read back twice while the messages run:
-// with the window manager's frame and caption (kept as `name`.png) and
-// without (for the pixel checks, with the view's place in it).  Tries for
-// up to 10 s.
+// Whether `pic` holds the whole client area of `view` from `at` on.
+inline bool holdsView(const vttest::XwdPicture& pic, HWND view, QPoint at)
+{
+    RECT client {};
+    GetClientRect(view, &client);
+    return at.x() >= 0 && at.y() >= 0 && at.x() + client.right <= pic.width && at.y() + client.bottom <= pic.height;
+}
+
+// Whether the server has window `id` mapped.
+inline bool isViewable(const std::string& display, const std::string& id)
+{
+    return vttest::runCommand("xwininfo -display " + display + " -id " + id + " 2>/dev/null").find("IsViewable")
+        != std::string::npos;
+}
+
+// The top-level window `frame` read back while the messages run, with the
+// window manager's frame and caption (kept as `name`.png) and without (for
+// the pixel checks, with the view's place in it), once the server shows
+// what the program painted: the window mapped and framed, as large as the
+// view it holds, and the same picture read twice over the messages run in
+// between (a paint or resize on its way gives a different one).  On a
+// loaded machine that takes as long as it takes; a window that never gets
+// there fails after 30 s.  The window manager now and then leaves the
+// program's first window unmapped for good on a loaded machine, though the
+// program and Qt have it shown: a window shown but unmapped for 5 s is
+// shown again.
 inline Shot takeShot(const std::string& display, HWND frame, HWND view, const std::string& name)
 {
     Shot shot;
     QWidget* w = vtdisplay::widgetOf(frame);
     if (!w)
         return shot;
-    vttest::XwdPicture framed;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    vttest::XwdPicture framed, previous;
+    bool havePrevious = false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto mappedOrShown = std::chrono::steady_clock::now();
     do {
         settle(8);
         const std::string inner = std::to_string(static_cast<unsigned long>(w->winId()));
-        shot.read
+        const auto now = std::chrono::steady_clock::now();
+        if (isViewable(display, inner) || !IsWindowVisible(frame)) {
+            mappedOrShown = now;
+        } else if (now - mappedOrShown > std::chrono::seconds(5)) {
+            std::fprintf(stderr, "%s: shown but not mapped for 5 s, shown again\n", name.c_str());
+            ShowWindow(frame, SW_HIDE);
+            settle(2);
+            ShowWindow(frame, SW_SHOW);
+            mappedOrShown = std::chrono::steady_clock::now();
+            havePrevious = false;
+            continue;
+        }
+        shot.viewAt = vtdisplay::clientOffsetIn(frame, view);
+        const bool read
             = readXwdOf(display, inner, shot.window) && readXwdOf(display, vttest::frameOf(display, inner), framed);
+        const bool whole = read && holdsView(shot.window, view, shot.viewAt);
+        shot.read = whole && havePrevious && previous.width == shot.window.width
+            && previous.height == shot.window.height && previous.pixels == shot.window.pixels;
+        havePrevious = whole;
+        if (whole)
+            previous = shot.window;
     } while (!shot.read && std::chrono::steady_clock::now() < end);
-    shot.viewAt = vtdisplay::clientOffsetIn(frame, view);
     if (shot.read)
         savePicture(framed, name);
     std::fprintf(stderr, "%s: window %dx%d, framed %dx%d, view at (%d, %d)\n", name.c_str(), shot.window.width,

@@ -35,7 +35,7 @@ namespace anotscreen {
 using namespace toolscreen;
 
 constexpr const char* kToolCaption = "注釈";
-constexpr const char* kSheetCaption = "Annotation object properties";
+constexpr const char* kSheetCaption = "注釈のプロパティ";
 constexpr int kWidth = 200, kHeight = 150;
 // Controls of the property sheet's pages (the overlay library's).
 constexpr int kTextEdit = 1050, kRadioBoth = 1029, kEnd = 1036, kClosed = 1037;

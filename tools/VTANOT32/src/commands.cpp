@@ -153,7 +153,7 @@ void setFaceName(LOGFONT& font, const char* face)
 {
     std::memset(font.lfFaceName, 0, sizeof font.lfFaceName);
     if (face)
-        std::memcpy(font.lfFaceName, face, std::min<size_t>(std::strlen(face), 31));
+        std::memcpy(font.lfFaceName, face, WholeCharacterBytes(face, std::strlen(face), 31));
 }
 
 // ---- The attributes of VtAnSet and VtAnGet ----
@@ -548,7 +548,7 @@ LONG vtanot32::serveVtAnGet(const MacroCall& call)
             return MCR_BAD_ARGUMENT;
         // The copy ends inside the buffer, with its terminator.
         const std::string& s = text->GetText();
-        const size_t n = std::min(s.size(), static_cast<size_t>(call.request->sizes[1]) - 1);
+        const size_t n = WholeCharacterBytes(s.data(), s.size(), static_cast<size_t>(call.request->sizes[1]) - 1);
         std::memcpy(out, s.data(), n);
         out[n] = '\0';
         return 0;
@@ -750,8 +750,9 @@ LONG vtanot32::serveVtAnGetFontName(const MacroCall& call)
         return MCR_BAD_ARGUMENT;
     LOGFONT font {};
     text->GetLogfont(font);
-    const size_t n
-        = std::min({std::strlen(font.lfFaceName), size_t {31}, static_cast<size_t>(call.request->sizes[0]) - 1});
+    font.lfFaceName[LF_FACESIZE - 1] = '\0';
+    const size_t n = WholeCharacterBytes(font.lfFaceName, std::strlen(font.lfFaceName),
+        std::min(size_t {31}, static_cast<size_t>(call.request->sizes[0]) - 1));
     std::memcpy(out, font.lfFaceName, n);
     out[n] = '\0';
     return 0;

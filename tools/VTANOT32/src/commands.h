@@ -4,6 +4,7 @@
 
 #include <vtsys/wintypes.h>
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,18 @@ namespace annot {
 // words, at the first text that is no 32-bit whole number or when the
 // numbers do not pair up.
 bool ParsePointString(const char* text, std::vector<POINT>& points, std::string& why);
+
+// How many of the first `limit` bytes of the UTF-8 text `text` (of `size`
+// bytes) hold whole characters: a cut there never splits one.
+inline size_t WholeCharacterBytes(const char* text, size_t size, size_t limit)
+{
+    if (size <= limit)
+        return size;
+    size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return n;
+}
 
 } // namespace annot
 

@@ -4,6 +4,7 @@
 // overlay; its buttons show the overlay's tool and what can be done.
 #include "dialog.h"
 
+#include "commands.h"
 #include "layer.h"
 #include "menu.h"
 #include "task.h"
@@ -314,8 +315,7 @@ void CDlgAnnotation::keepTextClicked()
     CkSetting settings(m_task.MainWindow(), kTaskName);
     if (m_keepText) {
         std::string last = settings.GetString("LastText", "");
-        if (last.size() > 511)
-            last.resize(511);
+        last.resize(WholeCharacterBytes(last.data(), last.size(), 511));
         text->SetText(last.c_str(), TRUE);
         text->ModifyStyle(0, GOS_KEEPEMPTY);
     } else {

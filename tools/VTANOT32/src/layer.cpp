@@ -2,6 +2,7 @@
 // overlay of each image, and the per-class defaults in the settings.
 #include "layer.h"
 
+#include "commands.h"
 #include "dialog.h"
 #include "task.h"
 
@@ -16,6 +17,7 @@
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "vtutil/errors.h"
+#include "vtutil/resources.h"
 
 #include <vtsys/wingdi.h>
 #include <vtsys/winuser.h>
@@ -29,20 +31,26 @@
 namespace annot {
 namespace {
 
-// The tool's own texts.
-const char* text(int id)
+// The tool's texts in its string table: the burn's question, the
+// property sheet's caption, the burn's undo title.
+const VtStringEntry kStrings[] = {
+    {kBurnQuestion,
+        "すべての注釈を画像データに書き込みます。書き込んだ注釈は後から編集できません。\n"
+        "焼き付けは[編集]メニューの[元に戻す]で取り消せます。\n続行しますか?"},
+    {kSheetCaption, "注釈のプロパティ"},
+    {kUndoTitle, "注釈の焼き付け"},
+};
+const vtutil::StringTable g_strings(kStrings);
+
+HINSTANCE module()
 {
-    switch (id) {
-    case kBurnQuestion:
-        return "All annotation objects will be written into the image data and cannot be edited afterwards. "
-               "The Undo command of the Edit menu can take the burn back. Continue?";
-    case kSheetCaption:
-        return "Annotation object properties";
-    case kUndoTitle:
-        return "Burn annotations";
-    default:
-        return "";
-    }
+    static const HINSTANCE instance = vtsysModuleFromAddress(reinterpret_cast<const void*>(&module));
+    return instance;
+}
+
+std::string text(int id)
+{
+    return vtutil::LoadText(module(), static_cast<UINT>(id));
 }
 
 // The keys of one shape class's defaults.
@@ -194,7 +202,7 @@ void InitOverlayForActiveWindow(CAnnotTask& task, CkGraphOverlay* overlay)
         return;
     overlay->OnInitialUpdate(window, &PointConvert);
     overlay->SetOwnerDlg(task.dialog(true));
-    overlay->SetPropSheetTitle(text(kSheetCaption));
+    overlay->SetPropSheetTitle(text(kSheetCaption).c_str());
     overlay->SetZoom(WindowZoom(task.MainWindow(), window), FALSE);
     overlay->OnActivateView(TRUE);
     LoadDefaults(task, overlay);
@@ -247,7 +255,7 @@ CkGraphOverlay* FindWindowOverlay(CAnnotTask& task, HWND window)
         overlay->OnInitialUpdate(window, &PointConvert);
         LoadDefaults(task, overlay);
         overlay->SetOwnerDlg(task.dialog(true));
-        overlay->SetPropSheetTitle(text(kSheetCaption));
+        overlay->SetPropSheetTitle(text(kSheetCaption).c_str());
         overlay->InvalObjAll();
     }
     overlay->SetZoom(WindowZoom(task.MainWindow(), window), TRUE);
@@ -306,8 +314,7 @@ void LoadDefaults(CAnnotTask& task, CkGraphOverlay* overlay)
     else
         textObj->ModifyStyle(kStyleKeepText, 0);
     std::string last = s.GetString("LastText", "");
-    if (last.size() >= kLastTextSize)
-        last.resize(kLastTextSize - 1);
+    last.resize(WholeCharacterBytes(last.data(), last.size(), kLastTextSize - 1));
     textObj->SetText(last.c_str(), TRUE);
     LOGFONT font {};
     font.lfHeight = s.GetInt("FontHeight", 20);
@@ -324,8 +331,7 @@ void LoadDefaults(CAnnotTask& task, CkGraphOverlay* overlay)
     font.lfQuality = static_cast<BYTE>(s.GetInt("FontQuality", 0));
     font.lfPitchAndFamily = static_cast<BYTE>(s.GetInt("FontPitchAndFamily", 0));
     const std::string face = s.GetString("FontFaceName", "Arial");
-    std::strncpy(font.lfFaceName, face.c_str(), LF_FACESIZE - 1);
-    font.lfFaceName[LF_FACESIZE - 1] = '\0';
+    std::memcpy(font.lfFaceName, face.data(), WholeCharacterBytes(face.data(), face.size(), LF_FACESIZE - 1));
     textObj->SetLogfont(font);
 }
 
@@ -373,8 +379,7 @@ void SaveDefaults(CAnnotTask& task)
     s.SetInt("TextUseAsDefault", textObj->IsStyle(kStyleUseAsDefault) ? 1 : 0);
     s.SetInt("Keep Text", textObj->IsStyle(kStyleKeepText) ? 1 : 0);
     std::string last = textObj->GetText();
-    if (last.size() >= kLastTextSize)
-        last.resize(kLastTextSize - 1);
+    last.resize(WholeCharacterBytes(last.data(), last.size(), kLastTextSize - 1));
     s.SetString("LastText", last.c_str());
     LOGFONT font {};
     textObj->GetLogfont(font);
@@ -423,7 +428,8 @@ int BurnActiveOverlay(CAnnotTask& task, bool confirm)
     if (confirm) {
         if (dialogWindow)
             EnableWindow(dialogWindow, FALSE);
-        const int answer = PfxMessageBox(text(kBurnQuestion), "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, 6);
+        const int answer
+            = PfxMessageBox(text(kBurnQuestion).c_str(), "", MB_YESNO | MB_ICONQUESTION | MB_DEFBUTTON2, 6);
         if (answer != IDYES) {
             if (dialogWindow)
                 EnableWindow(dialogWindow, TRUE);
@@ -432,7 +438,8 @@ int BurnActiveOverlay(CAnnotTask& task, bool confirm)
     }
     WORD size[2] = {0, 0};
     CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
-    SaveUndoRequest undo {text(kUndoTitle), RECT {0, 0, size[0] - 1, size[1] - 1}, window};
+    const std::string undoTitle = text(kUndoTitle);
+    SaveUndoRequest undo {undoTitle.c_str(), RECT {0, 0, size[0] - 1, size[1] - 1}, window};
     pfx::Request(main, REQ_SAVE_UNDO, &undo);
     const BOOL burnt = PfxDoBurnOverlay(image, overlay);
     if (dialogWindow && confirm)

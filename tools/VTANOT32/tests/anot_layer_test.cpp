@@ -17,6 +17,7 @@
 #include "model/imagewin.h"
 #include "ui/zoom.h"
 #include "vtmcall32.h"
+#include "vtutil/resources.h"
 #include "vtutil/settings.h"
 
 #include <vtsys/harness.h>
@@ -143,6 +144,38 @@ TEST_F(AnotLayer, defaultsRoundTripThroughTheSettings)
     EXPECT_EQ(font2.lfItalic, 1);
 }
 
+// The last text is kept in 511 bytes and a stored face name read into 31:
+// a longer one ends on a whole UTF-8 character ("Ä" two bytes, "あ" three).
+TEST_F(AnotLayer, longTextsInTheSettingsEndOnAWholeCharacter)
+{
+    openImage(64, 48);
+    annot::CAnnotTask* task = annot::tool().task(true);
+    ASSERT_NE(task, nullptr);
+    CkGraphOverlay* overlay = annot::FindActiveOverlay(*task, true);
+    ASSERT_NE(overlay, nullptr);
+    auto* text = defaultOf<CkGraphObjText>(*overlay);
+    ASSERT_NE(text, nullptr);
+    std::string long_;
+    for (int i = 0; i < 300; ++i)
+        long_ += "Ä";
+    text->SetText(long_.c_str(), TRUE);
+    annot::SaveDefaults(*task);
+    CkSetting settings(frame, "Annotation");
+    EXPECT_EQ(settings.GetString("LastText", ""), long_.substr(0, 510));
+
+    std::string face;
+    for (int i = 0; i < 12; ++i)
+        face += "あ";
+    settings.SetString("FontFaceName", face.c_str());
+    const auto fresh = std::make_unique<CkGraphOverlay>(annot::kOverlayKind, nullptr);
+    annot::LoadDefaults(*task, fresh.get());
+    auto* text2 = defaultOf<CkGraphObjText>(*fresh);
+    ASSERT_NE(text2, nullptr);
+    LOGFONT font {};
+    text2->GetLogfont(font);
+    EXPECT_EQ(std::string(font.lfFaceName), face.substr(0, 30));
+}
+
 // The program's zoom factor of a window in percent: -3 (one third) gives
 // 33, 2 gives 200, no window 100.
 TEST_F(AnotLayer, windowZoomInPercent)
@@ -218,6 +251,35 @@ TEST_F(AnotLayer, theUsersAnswerDecidesTheBurn)
     EXPECT_EQ(record->undoSlots[1].kind, -1);
     EXPECT_EQ(overlay->GetObjCount(GO_ALL), 0);
     EXPECT_NE(RecordedText().find("VtAnBurn()"), std::string::npos) << RecordedText();
+}
+
+// The burn's question, its undo title and the property sheet's caption
+// are the tool's string table entries 34000, 34002 and 34001, in Japanese
+// like the tool window's own texts.
+TEST_F(AnotLayer, theBurnAndThePropertySheetSpeakTheToolWindowsLanguage)
+{
+    const HWND view = openImage(64, 48);
+    const ImageWindowRecord* record = GetImageWindowRecord(view);
+    ASSERT_NE(record, nullptr);
+    annot::CAnnotTask* task = annot::tool().task(true);
+    ASSERT_NE(task, nullptr);
+    CkGraphOverlay* overlay = withRectangle(*task);
+    ASSERT_NE(overlay, nullptr);
+    vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDYES; });
+    ASSERT_EQ(annot::BurnActiveOverlay(*task, true), annot::kBurnDone);
+    ASSERT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
+    const HINSTANCE module = vtsysModuleFromAddress(reinterpret_cast<const void*>(&annot::BurnActiveOverlay));
+    const std::string question = vtutil::LoadText(module, annot::kBurnQuestion);
+    const std::string caption = vtutil::LoadText(module, annot::kSheetCaption);
+    const std::string undo = vtutil::LoadText(module, annot::kUndoTitle);
+    EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].text, question);
+    EXPECT_EQ(overlay->GetPropSheetTitle(), caption);
+    ASSERT_NE(record->undoSlots[0].menuText, nullptr);
+    EXPECT_NE(std::string(record->undoSlots[0].menuText).find(undo), std::string::npos)
+        << record->undoSlots[0].menuText;
+    // "注釈" (annotation), the word of the tool window's caption.
+    for (const std::string& t : {question, caption, undo})
+        EXPECT_NE(t.find("注釈"), std::string::npos) << "'" << t << "'";
 }
 
 // Pixels the burn cannot write (a two-level image): the objects stay,

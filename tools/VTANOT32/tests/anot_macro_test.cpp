@@ -128,6 +128,13 @@ TEST(AnotMacro, objectCommandsWithGoodTooSmallAndWrongArguments)
          " Show \"get\", VtAnGet(GO_ATTR_CONNECT, n)\r\n",
          0, "set -5\nget -5\n", "needs a polyline"},
         // Widths the overlay refuses: -5, the width kept.
+        // An empty polyline gives one point; a pen style outside 0-4 is
+        // taken as solid and answers 0.
+        {"EmptyPolylineAndOddPenStyle",
+         " Image\r\n id = VtAnCreateObj(GO_OBJ_POLY)\r\n Show \"count\", VtAnGet(21, n)\r\n Show \"n\", n\r\n"
+         " r = VtAnSet(GO_ATTR_PENSTYLE, GO_PENSTYLE_DASH)\r\n Show \"style9\", VtAnSet(GO_ATTR_PENSTYLE, 9)\r\n"
+         " r = VtAnGet(GO_ATTR_PENSTYLE, n)\r\n Show \"style\", n\r\n",
+         0, "count 0\nn 1\nstyle9 0\nstyle 0\n", ""},
         {"PenWidths",
          " Image\r\n id = VtAnCreateObj(GO_OBJ_RECT)\r\n Show \"w99\", VtAnSet(GO_ATTR_PENWIDTH, 99)\r\n"
          " Show \"w0\", VtAnSet(GO_ATTR_PENWIDTH, 0)\r\n Show \"w100\", VtAnSet(GO_ATTR_PENWIDTH, 100)\r\n"
@@ -265,6 +272,23 @@ TEST(AnotMacro, longAndNonAsciiTextsComeBackWithinTheBuffer)
          " Image\r\n id = VtAnCreateObj(GO_OBJ_TEXT)\r\n r = VtAnText(String$(4096, \"y\"))\r\n"
          " s = Space$(8000)\r\n Show \"get\", VtAnGet(20, s)\r\n Show \"got\", Len(Cut(s))\r\n",
          0, "get 0\ngot 4095\n", ""},
+        // A text longer than the buffer ends on a whole character: "Ä" is
+        // two bytes in UTF-8, so 2047 of them (4094 bytes) fill the 4095
+        // bytes before the terminator.
+        {"CutOnAWholeCharacter",
+         " Image\r\n id = VtAnCreateObj(GO_OBJ_TEXT)\r\n For n = 1 To 3000: s = s & \"Ä\": Next n\r\n"
+         " r = VtAnText(s)\r\n s = Space$(8000)\r\n Show \"get\", VtAnGet(20, s)\r\n s = Cut(s)\r\n"
+         " Show \"got\", Len(s)\r\n Show \"whole\", Replace(s, \"Ä\", \"\") = \"\"\r\n",
+         0, "get 0\ngot 4094\nwhole -1\n", ""},
+        // A face name of more than 31 bytes is cut before the character
+        // that would not fit: ten three-byte characters (30 bytes).
+        {"FontNameCutOnAWholeCharacter",
+         " Image\r\n id = VtAnCreateObj(GO_OBJ_TEXT)\r\n"
+         " r = VtAnSetFontName(\"ああああああああああああ\")\r\n s = Space$(60)\r\n"
+         " Show \"get\", VtAnGetFontName(s)\r\n Print Cut(s)\r\n"
+         " r = VtTextFont(\"いいいいいいいいいいいい\", 12)\r\n r = VtAnActivateDefaultObj(GO_OBJ_TEXT)\r\n"
+         " s = Space$(60)\r\n r = VtAnGetFontName(s)\r\n Print Cut(s)\r\n",
+         0, "get 0\nああああああああああ\nいいいいいいいいいい\n", ""},
         {"NonAscii",
          " Image\r\n id = VtAnCreateObj(GO_OBJ_TEXT)\r\n r = VtAnText(\"注釈 Ähre\")\r\n"
          " r = VtAnAddText(\" µm\")\r\n s = Space$(100)\r\n r = VtAnGet(20, s)\r\n Print Cut(s)\r\n",
