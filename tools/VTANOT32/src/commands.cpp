@@ -775,6 +775,10 @@ LONG vtanot32::serveVtAnPolyAddPtArray(const MacroCall& call)
         say(kName, "the point list does not hold %d points", count);
         return MCR_BAD_ARGUMENT;
     }
+    if (count > 0 && !CoordinatesInRange(points, size_t(count))) {
+        say(kName, "a point lies beyond the coordinates of an image (%ld); no point is added", kMaxCoordinate);
+        return MCR_BAD_ARGUMENT;
+    }
     if (count > 0)
         poly->AddPointArray(points, count, FALSE);
     return 0;
@@ -1014,6 +1018,10 @@ LONG vtanot32::serveVtTextBurn(const MacroCall& call)
         say(kName, "no point is given");
         return MCR_UNKNOWN_ATTRIBUTE;
     }
+    if (!CoordinatesInRange(at, 1)) {
+        say(kName, "the point lies beyond the coordinates of an image (%ld)", kMaxCoordinate);
+        return MCR_UNKNOWN_ATTRIBUTE;
+    }
     DirectDrawing drawing(*tool().task(false), *overlay);
     auto* text = asText(drawing.make(RUNTIME_CLASS(CkGraphObjText)));
     if (!text) {
@@ -1045,6 +1053,10 @@ LONG vtanot32::serveVtAnotLine(const MacroCall& call)
     const auto* points = address<const POINT>(call, 0);
     if (count <= 0 || !points || call.request->sizes[0] < count * 8) {
         say(kName, "the point list does not hold %d points", count);
+        return MCR_UNKNOWN_ATTRIBUTE;
+    }
+    if (!CoordinatesInRange(points, size_t(count))) {
+        say(kName, "a point lies beyond the coordinates of an image (%ld)", kMaxCoordinate);
         return MCR_UNKNOWN_ATTRIBUTE;
     }
     DirectDrawing drawing(*tool().task(false), *overlay);
@@ -1096,6 +1108,13 @@ LONG vtanot32::serveVtAnotBox(const MacroCall& call)
         say(kName, "no rectangle is given");
         return MCR_UNKNOWN_ATTRIBUTE;
     }
+    const POINT corners[] = {{box->left, box->top}, {box->right, box->bottom}};
+    if (!CoordinatesInRange(corners, 2)) {
+        if (!commandOverlay(kName))
+            return MCR_NO_IMAGE;
+        say(kName, "a corner lies beyond the coordinates of an image (%ld)", kMaxCoordinate);
+        return MCR_UNKNOWN_ATTRIBUTE;
+    }
     return drawBox(kName, RUNTIME_CLASS(CkGraphObjRect), *box, shortValue(call, 1) != 0);
 }
 
@@ -1109,6 +1128,12 @@ LONG vtanot32::serveVtAnotEllipse(const MacroCall& call)
         if (!commandOverlay(kName))
             return MCR_NO_IMAGE;
         say(kName, "no centre is given");
+        return MCR_UNKNOWN_ATTRIBUTE;
+    }
+    if (!CoordinatesInRange(centre, 1)) {
+        if (!commandOverlay(kName))
+            return MCR_NO_IMAGE;
+        say(kName, "the centre lies beyond the coordinates of an image (%ld)", kMaxCoordinate);
         return MCR_UNKNOWN_ATTRIBUTE;
     }
     const int rx = shortValue(call, 1), ry = shortValue(call, 2);

@@ -48,6 +48,11 @@ bool ParsePointString(const char* text, std::vector<POINT>& points, std::string&
             why = std::string(start, static_cast<size_t>(p - start)) + " lies outside the 32-bit range";
             return false;
         }
+        if (value > kMaxCoordinate || value < -kMaxCoordinate) {
+            why = std::string(start, static_cast<size_t>(p - start)) + " lies beyond the coordinates of an image ("
+                + std::to_string(kMaxCoordinate) + ")";
+            return false;
+        }
         numbers.push_back(value);
     }
     if (numbers.size() % 2 != 0) {

@@ -325,9 +325,15 @@ TEST(AnotMacro, pointStringsAppendWholePairsOrNothing)
          " Show \"huge\", VtAnPolyAddPtString(\"99999999999999999999999 1\")\r\n Points\r\n",
          0, "r -7\nhuge -7\npoints 0: 1,2\n", "2147483648 lies outside the 32-bit range"},
         {"Negative",
-         " Image\r\n id = VtAnCreateObj(GO_OBJ_POLY)\r\n Show \"r\", VtAnPolyAddPtString(\" -3\" & Chr$(9) & \"+4\" & Chr$(13) & Chr$(10) & \"-2147483648 7 \")\r\n"
+         " Image\r\n id = VtAnCreateObj(GO_OBJ_POLY)\r\n Show \"r\", VtAnPolyAddPtString(\" -3\" & Chr$(9) & \"+4\" & Chr$(13) & Chr$(10) & \"-16777216 7 \")\r\n"
          " Points\r\n",
-         0, "r 0\npoints 0: -3,4 -2147483648,7\n", ""},
+         0, "r 0\npoints 0: -3,4 -16777216,7\n", ""},
+        {"BeyondAnImage",
+         " Image\r\n id = VtAnCreateObj(GO_OBJ_POLY)\r\n r = VtAnPolyAddPtString(\"1 2\")\r\n"
+         " Show \"r\", VtAnPolyAddPtString(\"3 4 -2147483648 7\")\r\n"
+         " r = VtListPts(Pts(0), \"5 6 16777217 8\")\r\n Show \"array\", VtAnPolyAddPtArray(Pts(0), 2)\r\n"
+         " Show \"line\", VtAnotLine(Pts(0), 2, 0, 0)\r\n Points\r\n",
+         0, "r -7\narray -7\nline -5\npoints 0: 1,2\n", "beyond the coordinates of an image"},
         {"Empty",
          " Image\r\n id = VtAnCreateObj(GO_OBJ_POLY)\r\n Show \"r\", VtAnPolyAddPtString(\"\")\r\n", 0, "r 0\n", ""},
         {"NotAPolyline",
