@@ -259,9 +259,13 @@ int CAnnotTask::onPaint(int flag)
 
 int CAnnotTask::onImageClosed()
 {
+    // Hiding the tool window sends events of its own through the client
+    // procedure, which replace the current event's window: the closing
+    // window is taken first.
+    const HWND closing = m_event.window;
+    DropWindowOverlay(*this, closing);
     if (pfx::ImageWindowCount(MainWindow()) == 1 && m_dialog)
         OnShowTaskDlg(FALSE);
-    DropWindowOverlay(*this, m_event.window);
     return 0;
 }
 

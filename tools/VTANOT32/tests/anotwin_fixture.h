@@ -8,6 +8,8 @@
 
 #include "corimg.h"
 #include "dialog.h"
+#include "model/toolevent.h"
+#include "vtproto/toolproto.h"
 
 #include <appfw/dialog.h>
 #include "vtmcall32_commands.h"
@@ -44,12 +46,25 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(openTool("Annotation"));
         vtsys::harness::clearShownDialogs();
+        // Whatever test ran before: no setting of the tool ("Keep Text"
+        // among them) and no annotations on the clipboard.
+        if (HKEY root = OpenRootKey(frame, 1, KEY_ALL_ACCESS)) {
+            RegDeleteTree(root, "Annotation");
+            CloseRootKey(root);
+        }
+        if (OpenClipboard(frame)) {
+            EmptyClipboard();
+            CloseClipboard();
+        }
     }
     void finish()
     {
         vtsys::harness::setPopupMenuResponder(nullptr);
         if (HWND w = toolWindow())
             DestroyWindow(w);
+        // As the program's exit: the tools hear of it while the image
+        // windows are still open (a modified image's close asks first).
+        BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
         closeTool();
     }
 
