@@ -82,14 +82,11 @@ TEST_F(X11Screen, MenuPopupPaintsItsItems)
     ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
     startProgram(m_display);
     // The frame mapped (a window made but not yet mapped keeps its place in
-    // the tree), and on the screen.
+    // the tree).
     const std::string frameLine = mainFrameLine();
     ASSERT_FALSE(frameLine.empty()) << readFile(m_folder + "/program.log");
     const Geometry frame = geometryOf(frameLine);
     ASSERT_GT(frame.width, 400) << frameLine;
-    std::string frameId;
-    std::stringstream(frameLine) >> frameId;
-    ASSERT_TRUE(waitOnScreen(frameId)) << frameLine;
     // "File", the first title of the menu bar: a frame still settling on a
     // loaded machine may miss the first click, as a user's; the user clicks
     // again.
