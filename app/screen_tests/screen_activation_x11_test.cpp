@@ -66,16 +66,42 @@ protected:
             + " --delay 120 1");
     }
 
-    // The program started on a macro, its main frame titled with `image`.
-    void startWith(const std::string& body, const std::string& image)
+    // The program started on a macro, its main frame titled with `image`
+    // and (unless the macro opens a window that takes them) with the keys.
+    void startWith(const std::string& body, const std::string& image, bool frameTakesKeys = true)
     {
         ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
         const std::string path = m_folder + "/start.vtm";
         std::ofstream(path) << "Sub Main()\r\n Dim r(0 To 3) As Long, n As Long\r\n" << body << "End Sub\r\n";
         startProgram(m_display, {"-S", path, "-M", "Main"});
-        ASSERT_FALSE(frameTitled(image).empty()) << readFile(m_folder + "/program.log");
+        const std::string frame = frameTitled(image);
+        ASSERT_FALSE(frame.empty()) << readFile(m_folder + "/program.log");
         // The window manager gives the frame the focus.
-        std::this_thread::sleep_for(1s);
+        if (frameTakesKeys) {
+            ASSERT_TRUE(waitActiveWindow(frame)) << "the frame did not get the keys";
+        }
+    }
+
+    // What `read` gives once it is `want` (a click, a key or a copy acts
+    // a moment later), or its last answer after the time.
+    static std::string onceItIs(
+        const std::function<std::string()>& read, const std::string& want, std::chrono::milliseconds limit = 10s)
+    {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        std::string got = read();
+        while (got != want && std::chrono::steady_clock::now() < end) {
+            std::this_thread::sleep_for(100ms);
+            got = read();
+        }
+        return got;
+    }
+    std::string activeImageOnceItIs(const std::string& want)
+    {
+        return onceItIs([this] { return activeImage(); }, want);
+    }
+    std::string clipboardImageOnceItIs(const std::string& want)
+    {
+        return onceItIs([this] { return clipboardImage(); }, want);
     }
 
     // Runs the body of a Sub Main (file #f open for its lines) in the
@@ -146,19 +172,16 @@ TEST_F(ActivationOnX11, AClickOnAnImageWindowMakesItTheActiveImage)
     for (const auto& c : clicks) {
         SCOPED_TRACE(c.where);
         clickAt(frame.x + c.x, frame.y + c.y, c.clicks);
-        std::this_thread::sleep_for(500ms);
-        EXPECT_EQ(activeImage(), c.active);
+        EXPECT_EQ(activeImageOnceItIs(c.active), c.active);
     }
     // The first image is active now; Copy (Ctrl+C) copies it, and after a
     // click on the second one, the second.
     xdo("key ctrl+c");
-    std::this_thread::sleep_for(800ms);
-    EXPECT_EQ(clipboardImage(), "image 160 120") << readFile(m_folder + "/program.log");
+    EXPECT_EQ(clipboardImageOnceItIs("image 160 120"), "image 160 120") << readFile(m_folder + "/program.log");
     clickAt(frame.x + kSecondPictureX, frame.y + kSecondPictureY);
-    std::this_thread::sleep_for(500ms);
+    EXPECT_EQ(activeImageOnceItIs("New001 120x90"), "New001 120x90");
     xdo("key ctrl+c");
-    std::this_thread::sleep_for(800ms);
-    EXPECT_EQ(clipboardImage(), "image 120 90") << readFile(m_folder + "/program.log");
+    EXPECT_EQ(clipboardImageOnceItIs("image 120 90"), "image 120 90") << readFile(m_folder + "/program.log");
 }
 
 // The main window's title names the active image ("Vistrel Prime - " and
@@ -241,8 +264,7 @@ TEST_F(ActivationOnX11, AFileDialogTakesTheKeysAndMenusAnswerTheFirstClickAfterw
     keepScreenshot(dialog.id, "file-dialog-typed");
     xdo("key Return");
     EXPECT_TRUE(waitGone("Open File")) << "Enter did not open the typed file: the keys went elsewhere";
-    std::this_thread::sleep_for(800ms);
-    EXPECT_EQ(activeImage(), "typed.bmp 4x2");
+    EXPECT_EQ(activeImageOnceItIs("typed.bmp 4x2"), "typed.bmp 4x2");
 
     // The first click on the File title opens its menu.
     clickAt(frame.x + kFileMenuX, frame.y + kMenuY);
@@ -271,7 +293,7 @@ TEST_F(ActivationOnX11, EnterInTheAoiManagersNameFieldRenamesAndKeepsItOpen)
                                       " n = VtAoiCreateBox(r(0))\r\n"
                                       " n = VtAoiManager(AOISHOWDLG, \"\")\r\n"
                                       " n = VtAoiManager(AOIADD, \"first\")\r\n",
-        "New000"));
+        "New000", false));
     const TopWindow manager = waitForTitle("AOI マネージャ");
     ASSERT_FALSE(manager.id.empty()) << readFile(m_folder + "/program.log");
     // The new entry is selected and its name is in the field, which has

@@ -145,14 +145,17 @@ protected:
             ADD_FAILURE() << "the Macro menu did not open";
             return {};
         }
-        std::this_thread::sleep_for(300ms);
+        waitOnScreen(menu.id, 5s);
         xdo("mousemove " + std::to_string(menu.x + 40) + " " + std::to_string(menu.y + kEditMacroY) + " click 1");
         const TopWindow editor = waitForTitle("Basic Editor - stepping.vtm");
         if (editor.id.empty()) {
             ADD_FAILURE() << "Edit Macro opened no editor\n" << readFile(m_folder + "/program.log");
             return {};
         }
-        std::this_thread::sleep_for(500ms);
+        if (!waitOnScreen(editor.id)) {
+            ADD_FAILURE() << "the editor is not on the screen";
+            return {};
+        }
         // The editor shows the file as it is now: an interactive session
         // writes its script back with the conversions of reading.
         fileLines.clear();
@@ -200,7 +203,7 @@ protected:
                     ADD_FAILURE() << "the Debug menu did not open";
                     return lines;
                 }
-                std::this_thread::sleep_for(300ms);
+                waitOnScreen(debug.id, 5s);
                 xdo("mousemove " + std::to_string(debug.x + 40) + " " + std::to_string(debug.y + kFirstItemY)
                     + " click 1");
             } else {

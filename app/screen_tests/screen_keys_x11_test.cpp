@@ -266,9 +266,14 @@ TEST_F(KeysOnX11, ComboBoxesOfFileNewOpenListAndClose)
         dialog = waitFor(newDialog, 1s);
         ASSERT_FALSE(dialog.id.empty()) << "the choice closed the dialog";
     }
-    // The choices changed what the dialog shows.
-    std::this_thread::sleep_for(300ms);
-    const Picture chosen = grab(dialog, "new_chosen");
+    // The choices changed what the dialog shows (painted a moment after
+    // the lists closed).
+    Picture chosen = grab(dialog, "new_chosen");
+    for (const auto end = std::chrono::steady_clock::now() + 5s; chosen.pixels.size() == closed.pixels.size()
+         && chosen.pixels == closed.pixels && std::chrono::steady_clock::now() < end;) {
+        std::this_thread::sleep_for(100ms);
+        chosen = grab(dialog, "new_chosen");
+    }
     ASSERT_EQ(chosen.pixels.size(), closed.pixels.size());
     EXPECT_NE(chosen.pixels, closed.pixels) << "the choices show nowhere";
 }

@@ -114,19 +114,6 @@ protected:
     {
         return waitFor([&](const TopWindow& w) { return isPopup(w) && w.id != except; }, 5s);
     }
-    // The window `id` has the keys, within the time.
-    bool waitActiveWindow(const std::string& id, std::chrono::milliseconds limit = 10s)
-    {
-        const unsigned long want = std::strtoul(id.c_str(), nullptr, 16);
-        const auto end = std::chrono::steady_clock::now() + limit;
-        do {
-            const std::string active = run("DISPLAY=" + m_display + " xdotool getactivewindow 2>/dev/null");
-            if (!active.empty() && std::strtoul(active.c_str(), nullptr, 10) == want)
-                return true;
-            std::this_thread::sleep_for(50ms);
-        } while (std::chrono::steady_clock::now() < end);
-        return false;
-    }
     void click(int x, int y)
     {
         // A step first, so that the menu sees the pointer arrive.

@@ -35,9 +35,10 @@ protected:
                                 "    VtWsCreateEx(48, 48, 72, IMC_GRAY16, 1)\r\n"
                                 "End Sub\r\n";
         startProgram(m_display, {"-S", macro, "-M", "Main"});
-        ASSERT_FALSE(frameTitled("New002").empty()) << readFile(m_folder + "/program.log");
+        const std::string frame = frameTitled("New002");
+        ASSERT_FALSE(frame.empty()) << readFile(m_folder + "/program.log");
         // The window manager gives the frame the focus.
-        std::this_thread::sleep_for(700ms);
+        ASSERT_TRUE(waitActiveWindow(frame)) << "the frame did not get the keys";
     }
 
     // Opens a dialog from the menu bar, checks that it is painted, keeps its

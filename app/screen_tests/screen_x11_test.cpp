@@ -81,37 +81,39 @@ TEST_F(X11Screen, MenuPopupPaintsItsItems)
         GTEST_SKIP() << "xdotool is not installed";
     ASSERT_NO_FATAL_FAILURE(rememberMenuOfUser());
     startProgram(m_display);
-    Geometry frame;
-    const auto end = std::chrono::steady_clock::now() + 15s;
-    while (frame.width < 400 && std::chrono::steady_clock::now() < end) {
-        std::stringstream t(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
-        for (std::string l; std::getline(t, l);)
-            if (l.find("\"Vistrel Prime\": (") != std::string::npos && geometryOf(l).width > 400)
-                frame = geometryOf(l);
-        std::this_thread::sleep_for(100ms);
-    }
-    ASSERT_GT(frame.width, 400) << readFile(m_folder + "/program.log");
-    std::this_thread::sleep_for(500ms);
-    // "File", the first title of the menu bar.
+    // The frame mapped (a window made but not yet mapped keeps its place in
+    // the tree).
+    const std::string frameLine = mainFrameLine();
+    ASSERT_FALSE(frameLine.empty()) << readFile(m_folder + "/program.log");
+    const Geometry frame = geometryOf(frameLine);
+    ASSERT_GT(frame.width, 400) << frameLine;
+    // "File", the first title of the menu bar: a frame still settling on a
+    // loaded machine may miss the first click, as a user's; the user clicks
+    // again.
     const std::string xdo = "DISPLAY=" + m_display + " xdotool mousemove " + std::to_string(frame.x + 16) + " "
         + std::to_string(frame.y + 10) + " click 1";
-    ASSERT_EQ(std::system(xdo.c_str()), 0);
     std::string popup;
-    const auto end2 = std::chrono::steady_clock::now() + 5s;
-    while (popup.empty() && std::chrono::steady_clock::now() < end2) {
-        std::stringstream t(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
-        for (std::string l; std::getline(t, l);) {
-            const Geometry g = geometryOf(l);
-            if (l.find("\"Vistrel Prime\": (") != std::string::npos && g.width > 50 && g.width < 400 && g.height > 50) {
-                std::stringstream words(l);
-                words >> popup;
+    for (int attempt = 0; attempt < 3 && popup.empty(); ++attempt) {
+        ASSERT_EQ(std::system(xdo.c_str()), 0);
+        const auto end2 = std::chrono::steady_clock::now() + 5s;
+        while (popup.empty() && std::chrono::steady_clock::now() < end2) {
+            std::stringstream t(run("xwininfo -display " + m_display + " -root -tree 2>/dev/null"));
+            for (std::string l; std::getline(t, l);) {
+                const Geometry g = geometryOf(l);
+                if (l.find("\"Vistrel Prime\": (") != std::string::npos && g.width > 50 && g.width < 400
+                    && g.height > 50) {
+                    std::string id;
+                    std::stringstream(l) >> id;
+                    if (isViewable(id))
+                        popup = id;
+                }
             }
+            std::this_thread::sleep_for(100ms);
         }
-        std::this_thread::sleep_for(100ms);
     }
     ASSERT_FALSE(popup.empty()) << "no popup opened";
     Picture pic;
-    const auto end3 = std::chrono::steady_clock::now() + 3s;
+    const auto end3 = std::chrono::steady_clock::now() + 8s;
     do {
         std::this_thread::sleep_for(200ms);
         pic = grab(popup);

@@ -454,6 +454,22 @@ protected:
         return {};
     }
 
+    // The window `id` (xwininfo's hexadecimal) has the keys, within the
+    // time (xdotool's own --sync waits 15 s for a change when it has them
+    // already).
+    bool waitActiveWindow(const std::string& id, std::chrono::milliseconds limit = 10s)
+    {
+        const unsigned long want = std::strtoul(id.c_str(), nullptr, 16);
+        const auto end = std::chrono::steady_clock::now() + limit;
+        do {
+            const std::string active = run("DISPLAY=" + m_display + " xdotool getactivewindow 2>/dev/null");
+            if (!active.empty() && std::strtoul(active.c_str(), nullptr, 10) == want)
+                return true;
+            std::this_thread::sleep_for(50ms);
+        } while (std::chrono::steady_clock::now() < end);
+        return false;
+    }
+
     Child m_manager;
 };
 
