@@ -177,19 +177,32 @@ TEST(OpxFltRank, MatchesScipyAndOpenCVAtEdgesInsideAndTails)
     }
 }
 
-// The k-th value of each window by sorting it.
-std::vector<double> sortedRank(const std::vector<double>& in, int w, int h, int size, int k)
+// The k-th value of each window by sorting it.  Its gathering loop goes
+// without the sanitizers' checks: under them it was nearly all of the rank
+// tests' time, and what they are there to check is the filter.
+__attribute__((no_sanitize("address", "undefined"))) std::vector<double> sortedRank(
+    const std::vector<double>& in, int w, int h, int size, int k)
 {
-    std::vector<double> out(in.size()), win;
+    std::vector<double> out(in.size()), window(size_t(size) * size_t(size));
+    // The image's column and row of each window offset, clamped at the edges.
+    std::vector<int> columns(size_t(w) + size_t(size)), rows(size_t(h) + size_t(size));
+    for (int i = 0; i < w + size; ++i)
+        columns[size_t(i)] = std::clamp(i - size / 2, 0, w - 1);
+    for (int j = 0; j < h + size; ++j)
+        rows[size_t(j)] = std::clamp(j - size / 2, 0, h - 1);
+    const double* samples = in.data();
+    double* win = window.data();
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x) {
-            win.clear();
-            for (int j = 0; j < size; ++j)
+            double* p = win;
+            for (int j = 0; j < size; ++j) {
+                const double* row = samples + size_t(rows[size_t(y + j)]) * size_t(w);
+                const int* column = columns.data() + x;
                 for (int i = 0; i < size; ++i)
-                    win.push_back(in[size_t(
-                        std::clamp(y + j - size / 2, 0, h - 1) * w + std::clamp(x + i - size / 2, 0, w - 1))]);
-            std::nth_element(win.begin(), win.begin() + k, win.end());
-            out[size_t(y * w + x)] = win[size_t(k)];
+                    *p++ = row[column[i]];
+            }
+            std::nth_element(win, win + k, p);
+            out[size_t(y) * size_t(w) + size_t(x)] = win[k];
         }
     return out;
 }
