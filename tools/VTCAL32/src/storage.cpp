@@ -1,11 +1,148 @@
-// The spatial calibration stored with images: nothing is written or read
-// yet.
+// The spatial calibration stored with images: the stream "CalSpatial" of
+// workspaces (the image's calibration) and the private TIFF tag 40106 (the
+// scale marker), on tool event 2018.  A record that is not one of ours
+// (another size, mark or version, values no calibration holds) is dropped
+// with one line on the output window naming the image, so a calibration
+// that is lost is seen.
 #include "storage.h"
 
-namespace vtcal {
+#include "calrecord.h"
+#include "task.h"
 
-int SpatialFileEvent(SpatialCalTask&, HWND, WPARAM, LPARAM)
+#include "corimg.h"
+#include "kspfx/host.h"
+#include "vtfile32_docio.h"
+#include "vtmcall32_commands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vtcal {
+namespace {
+
+// The image's name for a line about it: its file, else its window's title.
+std::string imageName(SpatialCalTask& task, HWND window, LONG image)
 {
+    char name[MAX_PATH] = {};
+    if (CorImgControl(image, COR_CTL_FILE_NAME, sizeof name, 0, name) == 0 && name[0]) {
+        name[sizeof name - 1] = '\0';
+        return name;
+    }
+    if (window) {
+        const std::string title = pfx::WindowTitle(task.MainWindow(), window);
+        if (!title.empty())
+            return title;
+    }
+    return "the image being opened";
+}
+
+void sayDropped(SpatialCalTask& task, HWND window, LONG image, const std::string& what, const std::string& why)
+{
+    const std::string line
+        = "\"" + imageName(task, window, image) + "\": " + what + " stored with it is dropped: " + why + ".";
+    VtOutputShow(1);
+    VtOutput((line + "\r\n").c_str());
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+int writeStream(const DOCFILEIO& io)
+{
+    SpatialValues v;
+    const CalHandle cal = fromOpx(OpxCalGetSpatial(io.image));
+    if (cal == 0)
+        return 1;
+    if (!SpatialCalTask::read(cal, v))
+        return 0;
+    SpatialRecord r;
+    r.name = v.name;
+    r.unit = v.unit;
+    for (int axis = 0; axis < 2; ++axis) {
+        r.pixelsPerUnit[axis] = v.pixelsPerUnit[axis];
+        r.origin[axis] = v.origin[axis];
+    }
+    r.angle = v.angle;
+    const auto bytes = EncodeSpatialRecord(r);
+    return StdDocWriteStream(io.window, io.handle, kSpatialStreamName, bytes.data(), static_cast<LONG>(bytes.size()))
+        ? 1
+        : 0;
+}
+
+int readStream(SpatialCalTask& task, HWND window, const DOCFILEIO& io)
+{
+    const LONG size = StdDocGetStreamSize(io.window, io.handle, kSpatialStreamName);
+    if (size == 0)
+        return 1;
+    if (size < 0)
+        return 0;
+    SpatialRecord r;
+    std::string why;
+    if (size != static_cast<LONG>(kSpatialRecordSize)) {
+        DecodeSpatialRecord(nullptr, static_cast<size_t>(size), r, why);
+        sayDropped(task, window, io.image, "the spatial calibration", why);
+        return 0;
+    }
+    uint8_t bytes[kSpatialRecordSize] = {};
+    if (!StdDocReadStream(io.window, io.handle, kSpatialStreamName, bytes, sizeof bytes))
+        return 0;
+    if (!DecodeSpatialRecord(bytes, sizeof bytes, r, why)) {
+        sayDropped(task, window, io.image, "the spatial calibration", why);
+        return 0;
+    }
+    OPXCAL created = OpxCalCreateSpatial();
+    if (!created)
+        return 0;
+    OpxCalSpatialAttr(created, OPXCAL_SP_SET_NAME, 0, 0, const_cast<char*>(r.name.c_str()));
+    OpxCalSpatialAttr(created, OPXCAL_SP_SET_UNIT, 0, 0, const_cast<char*>(r.unit.c_str()));
+    for (int axis = 0; axis < 2; ++axis) {
+        OpxCalSpatialAttr(created, OPXCAL_SP_SET_PIXELS_PER_UNIT, axis, 0, &r.pixelsPerUnit[axis]);
+        OpxCalSpatialAttr(created, OPXCAL_SP_SET_ORIGIN, axis, 0, &r.origin[axis]);
+    }
+    OpxCalSpatialAttr(created, OPXCAL_SP_SET_ANGLE, 0, 0, &r.angle);
+    CalHandle cal = fromOpx(created);
+    if (const CalHandle listed = SpatialCalTask::findEqual(task.calibrations(), cal)) {
+        OpxCalFreeSpatial(created);
+        cal = listed;
+    }
+    if (OpxCalSetSpatial(io.image, toOpx(cal)) != 0) {
+        if (!task.listed(cal))
+            OpxCalFreeSpatial(toOpx(cal));
+        return 0;
+    }
+    if (task.addWhenNew(cal))
+        task.listsChanged();
+    return 1;
+}
+
+// Tag 40106: a record of another size, mark or version is dropped and
+// said; the marker itself is made by the marker's code.
+int readTag(SpatialCalTask& task, HWND window, const DOCFILEIO& io)
+{
+    const LONG size = StdFileGetTagSize(0, io.handle, kMarkerTag);
+    if (size <= 0)
+        return 0;
+    std::vector<uint8_t> bytes(static_cast<size_t>(size));
+    if (!StdFileReadTag(0, io.handle, kMarkerTag, bytes.data(), size))
+        return 0;
+    MarkerRecord r;
+    std::string why;
+    if (!DecodeMarkerRecord(bytes.data(), bytes.size(), r, why))
+        sayDropped(task, window, io.image, "the scale marker", why);
+    return 0;
+}
+
+} // namespace
+
+int SpatialFileEvent(SpatialCalTask& task, HWND window, WPARAM kind, LPARAM record)
+{
+    const auto* io = reinterpret_cast<const DOCFILEIO*>(record);
+    if (!io || io->perFrame || !io->handle || io->image < 0)
+        return 0;
+    if (kind == DOCFILEIO_WORKSPACE)
+        return io->writing ? writeStream(*io) : readStream(task, window, *io);
+    if (kind == DOCFILEIO_TIFF && !io->writing)
+        return readTag(task, window, *io);
     return 0;
 }
 
