@@ -22,29 +22,52 @@
 namespace vtcal {
 namespace {
 
-// The image's name for a line about it: its file, else its window's title.
+// The image's name for a line about it: its file, else its window's
+// title; empty while neither is known (an image being read).
 std::string imageName(SpatialCalTask& task, HWND window, LONG image)
 {
     char name[MAX_PATH] = {};
-    if (CorImgControl(image, COR_CTL_FILE_NAME, sizeof name, 0, name) == 0 && name[0]) {
+    if (image >= 0 && CorImgControl(image, COR_CTL_FILE_NAME, sizeof name, 0, name) == 0 && name[0]) {
         name[sizeof name - 1] = '\0';
         return name;
     }
-    if (window) {
-        const std::string title = pfx::WindowTitle(task.MainWindow(), window);
-        if (!title.empty())
-            return title;
-    }
-    return "the image being opened";
+    if (window)
+        return pfx::WindowTitle(task.MainWindow(), window);
+    return {};
+}
+
+void say(const std::string& name, const std::string& what)
+{
+    const std::string line = "\"" + name + "\": " + what + ".";
+    VtOutputShow(1);
+    VtOutput((line + "\r\n").c_str());
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+// Lines about images read before their window showed their name: said
+// when the window opens (StorageWindowOpened).
+struct Pending {
+    LONG image;
+    std::string what;
+};
+
+std::vector<Pending>& pending()
+{
+    static std::vector<Pending> lines;
+    return lines;
 }
 
 void sayDropped(SpatialCalTask& task, HWND window, LONG image, const std::string& what, const std::string& why)
 {
-    const std::string line
-        = "\"" + imageName(task, window, image) + "\": " + what + " stored with it is dropped: " + why + ".";
-    VtOutputShow(1);
-    VtOutput((line + "\r\n").c_str());
-    std::fprintf(stderr, "%s\n", line.c_str());
+    const std::string text = what + " stored with it is dropped: " + why;
+    const std::string name = imageName(task, window, image);
+    if (!name.empty()) {
+        say(name, text);
+        return;
+    }
+    if (pending().size() >= 64)
+        pending().erase(pending().begin());
+    pending().push_back({image, text});
 }
 
 int writeStream(const DOCFILEIO& io)
@@ -133,6 +156,20 @@ int readTag(SpatialCalTask& task, HWND window, const DOCFILEIO& io)
 }
 
 } // namespace
+
+void StorageWindowOpened(SpatialCalTask& task, HWND window, int32_t image)
+{
+    auto& lines = pending();
+    for (auto it = lines.begin(); it != lines.end();) {
+        if (it->image != image) {
+            ++it;
+            continue;
+        }
+        std::string name = imageName(task, window, image);
+        say(name.empty() ? "an image" : name, it->what);
+        it = lines.erase(it);
+    }
+}
 
 int SpatialFileEvent(SpatialCalTask& task, HWND window, WPARAM kind, LPARAM record)
 {
