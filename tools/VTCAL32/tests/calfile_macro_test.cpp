@@ -187,19 +187,21 @@ TEST(CalibrationFileMacros, LoadingWithoutSpatialSectionsKeepsTheImagesCalibrati
         many += "[SPATIAL" + std::to_string(i) + "]\r\nCalibName=c" + std::to_string(i)
             + "\r\nUnitName=um\r\nPixPerUnit=2, 1\r\n";
     const std::vector<Case> cases = {
-        {"IntensityOnly", "[INTENSITY1]\r\nCalibName=i\r\n", "load -7\nname Obj10\ncount 1\n", "holds no spatial"},
-        {"EmptyFile", "", "load -7\nname Obj10\ncount 1\n", "holds no spatial"},
-        {"NotText", std::string("\0\1\2[SPATIAL\xff", 12), "load -7\nname Obj10\ncount 1\n", "holds no spatial"},
-        {"MissingKeys", "[SPATIAL]\r\nPixPerUnit=4 4\r\n", "load 1\nname \ncount 2\n", ""},
+        {"IntensityOnly", "[INTENSITY1]\r\nCalibName=i\r\n", "load -7\nname Obj10\ncount 1\nimage keeps one 0\n",
+            "holds no spatial"},
+        {"EmptyFile", "", "load -7\nname Obj10\ncount 1\nimage keeps one 0\n", "holds no spatial"},
+        {"NotText", std::string("\0\1\2[SPATIAL\xff", 12), "load -7\nname Obj10\ncount 1\nimage keeps one 0\n",
+            "holds no spatial"},
+        {"MissingKeys", "[SPATIAL]\r\nPixPerUnit=4 4\r\n", "load 1\nname \ncount 2\nimage keeps one 0\n", ""},
         {"LettersInNumbers", "[SPATIAL]\r\nCalibName=bad\r\nPixPerUnit=2.5q, 3\r\nOrigin=1, x\r\n",
-            "load 1\nname bad\ncount 2\n", "PixPerUnit \"2.5q, 3\" is not two numbers"},
-        {"ZeroPixelsPerUnit", "[SPATIAL]\r\nCalibName=zero\r\nPixPerUnit=0, 0\r\n", "load 1\nname zero\ncount 2\n",
-            "pixels per unit on the x axis is not above 0"},
+            "load 1\nname bad\ncount 2\nimage keeps one 0\n", "PixPerUnit \"2.5q, 3\" is not two numbers"},
+        {"ZeroPixelsPerUnit", "[SPATIAL]\r\nCalibName=zero\r\nPixPerUnit=0, 0\r\n",
+            "load 1\nname zero\ncount 2\nimage keeps one 0\n", "pixels per unit on the x axis is not above 0"},
         {"LongName", "[SPATIAL]\r\nCalibName=" + longName + "\r\nPixPerUnit=1 1\r\n",
-            "load 1\nname " + std::string(127, 'L') + "\ncount 2\n", ""},
+            "load 1\nname " + std::string(127, 'L') + "\ncount 2\nimage keeps one 0\n", ""},
         {"NonAsciiUnit", "[SPATIAL]\r\nCalibName=u\r\nUnitName=\xC2\xB5m \xC3\x85\r\nPixPerUnit=1 1\r\n",
-            "load 1\nname u\ncount 2\n", ""},
-        {"TenThousand", many, "load 1\nname Obj10\ncount 10001\n", ""},
+            "load 1\nname u\ncount 2\nimage keeps one 0\n", ""},
+        {"TenThousand", many, "load 1\nname Obj10\ncount 10001\nimage keeps one 0\n", ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -208,7 +210,9 @@ TEST(CalibrationFileMacros, LoadingWithoutSpatialSectionsKeepsTheImagesCalibrati
         const std::string body = "Sub Main()\r\n Dim doc As Long, h As Long, r As Long, v As Long, t As String\r\n"
             + std::string(kCalibrated) + " r = VtCalLoad(\"" + file
             + "\")\r\n Show \"load\", IIf(r > 0, 1, r)\r\n t = Space(128)\r\n r = VtCalGet(\"sname\", t)\r\n"
-              " Print \"name \" & Clean(t)\r\n r = VtSCalGetLong(0, 0, v)\r\n Show \"count\", v\r\nEnd Sub\r\n";
+              " Print \"name \" & Clean(t)\r\n r = VtSCalGetLong(0, 0, v)\r\n Show \"count\", v\r\n"
+              " Show \"image keeps one\", VtCalSave(\""
+            + folder + "/after.cal\")\r\nEnd Sub\r\n";
         const auto start = std::chrono::steady_clock::now();
         const batch_run::Outcome o = run(freshFolder("config-keep"), body);
         const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
