@@ -13,7 +13,6 @@
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "vtproto/toolproto.h"
-#include "vtutil/files.h"
 
 #include <vtsys/winuser.h>
 
@@ -355,7 +354,7 @@ void SpatialCalTask::applySystem(HWND window)
         SpatialValues s;
         read(m_system, s);
         char magnification[64] = {};
-        DoubleToString(magnification, m_magnification, 9);
+        std::snprintf(magnification, sizeof magnification, "%.9g", m_magnification);
         if (!std::strpbrk(magnification, ".eE"))
             std::strncat(magnification, ".0", sizeof magnification - std::strlen(magnification) - 1);
         char derivedName[OPXCAL_TEXT_SIZE * 2];
