@@ -416,6 +416,7 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
     const HWND window = m_event.window;
     switch (message) {
     case WM_CREATE:
+    case TE_WINDOW_CREATED:
         m_newWindow = true;
         return 0;
     case WM_ENABLE:
@@ -468,8 +469,10 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
 
 int SpatialCalTask::onActivate(HWND deactivated, HWND activated)
 {
-    if (!activated) {
-        (void)deactivated;
+    // The program tells the window losing activation and then the one
+    // gaining it, both with the two windows: the event's window says which.
+    (void)deactivated;
+    if (!activated || m_event.window != activated) {
         setCurrent(0);
         return 0;
     }
