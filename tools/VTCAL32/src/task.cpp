@@ -13,7 +13,6 @@
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "vtproto/toolproto.h"
-#include "vtutil/files.h"
 
 #include <vtsys/winuser.h>
 
@@ -355,7 +354,7 @@ void SpatialCalTask::applySystem(HWND window)
         SpatialValues s;
         read(m_system, s);
         char magnification[64] = {};
-        DoubleToString(magnification, m_magnification, 9);
+        std::snprintf(magnification, sizeof magnification, "%.9g", m_magnification);
         if (!std::strpbrk(magnification, ".eE"))
             std::strncat(magnification, ".0", sizeof magnification - std::strlen(magnification) - 1);
         char derivedName[OPXCAL_TEXT_SIZE * 2];
@@ -417,6 +416,7 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
     const HWND window = m_event.window;
     switch (message) {
     case WM_CREATE:
+    case TE_WINDOW_CREATED:
         m_newWindow = true;
         return 0;
     case WM_ENABLE:
@@ -469,8 +469,10 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
 
 int SpatialCalTask::onActivate(HWND deactivated, HWND activated)
 {
-    if (!activated) {
-        (void)deactivated;
+    // The program tells the window losing activation and then the one
+    // gaining it, both with the two windows: the event's window says which.
+    (void)deactivated;
+    if (!activated || m_event.window != activated) {
         setCurrent(0);
         return 0;
     }
