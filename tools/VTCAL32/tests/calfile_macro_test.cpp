@@ -24,6 +24,7 @@
 #include <sys/mount.h>
 #include <vector>
 
+namespace calfilemacrotest {
 namespace {
 
 std::string freshFolder(const std::string& name)
@@ -493,3 +494,4 @@ TEST(CalibrationStoredWithImages, TiffAndWorkspaceReopenWithTheSameCalibration)
 }
 
 } // namespace
+} // namespace calfilemacrotest

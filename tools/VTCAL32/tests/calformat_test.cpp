@@ -18,6 +18,7 @@
 #include <unistd.h>
 #include <vector>
 
+namespace calformattest {
 namespace {
 
 std::string scratchFile(const char* name)
@@ -279,3 +280,4 @@ TEST(CalibrationFileText, TenThousandCalibrationsAreReadInOnePass)
 }
 
 } // namespace
+} // namespace calformattest

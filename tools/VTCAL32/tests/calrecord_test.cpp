@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+namespace calrecordtest {
 namespace {
 
 // The hex digits Python prints for `expression` (bytes).
@@ -164,3 +165,4 @@ TEST(CalibrationRecords, RecordsThatAreNotOursAreDroppedWithTheReason)
 }
 
 } // namespace
+} // namespace calrecordtest
