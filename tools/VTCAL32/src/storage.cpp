@@ -3,13 +3,17 @@
 // scale marker), on tool event 2018.  A record that is not one of ours
 // (another size, mark or version, values no calibration holds) is dropped
 // with one line on the output window naming the image, so a calibration
-// that is lost is seen.
+// that is lost is seen.  The tag keeps the first two bars of a marker
+// and at most 251 characters of its text.
 #include "storage.h"
 
 #include "calrecord.h"
+#include "marker.h"
 #include "task.h"
 
 #include "corimg.h"
+#include "ksovr50/graphovr.h"
+#include "ksovr50/graphtext.h"
 #include "kspfx/host.h"
 #include "vtfile32_docio.h"
 #include "vtmcall32_commands.h"
@@ -138,8 +142,67 @@ int readStream(SpatialCalTask& task, HWND window, const DOCFILEIO& io)
     return 1;
 }
 
-// Tag 40106: a record of another size, mark or version is dropped and
-// said; the marker itself is made by the marker's code.
+bool isMarkerLine(CkGraphObj* obj)
+{
+    return obj && obj->GetShape() == kShapeMarkerLine && obj->IsKindOf(RUNTIME_CLASS(CkGraphObjLine))
+        && obj->IsCategory(CAT_ORDINARY);
+}
+
+bool isMarkerLabel(CkGraphObj* obj)
+{
+    return obj && obj->GetShape() == kShapeMarkerLabel && obj->IsKindOf(RUNTIME_CLASS(CkGraphObjText))
+        && obj->IsCategory(CAT_ORDINARY);
+}
+
+// Tag 40106 written: the bars (the first two) and the text of the image's
+// marker; nothing when it has no marker, no bar or no text.
+int writeTag(const DOCFILEIO& io)
+{
+    CkGraphOverlay* overlay = MarkerOfImage(io.image);
+    if (!overlay)
+        return 0;
+    MarkerRecord r;
+    r.lines = 0;
+    CkGraphObjText* label = nullptr;
+    for (CkGraphObj* obj : overlay->GetObjList()) {
+        if (isMarkerLine(obj) && r.lines < 2) {
+            const CPoint from = obj->GetHandlePoint(1), to = obj->GetHandlePoint(2);
+            const int32_t values[4] = {from.x, from.y, to.x, to.y};
+            std::memcpy(r.line[r.lines++], values, sizeof values);
+        } else if (!label && isMarkerLabel(obj)) {
+            label = static_cast<CkGraphObjText*>(obj);
+        }
+    }
+    if (r.lines == 0 || !label)
+        return 0;
+    const CPoint at = label->GetPosition();
+    r.labelX = at.x;
+    r.labelY = at.y;
+    r.text = std::string(label->GetText().c_str()).substr(0, 251);
+    r.colour = label->GetTextColor();
+    LOGFONT font {};
+    label->GetLogfont(font);
+    r.font.height = font.lfHeight;
+    r.font.width = font.lfWidth;
+    r.font.escapement = font.lfEscapement;
+    r.font.orientation = font.lfOrientation;
+    r.font.weight = font.lfWeight;
+    r.font.italic = font.lfItalic;
+    r.font.underline = font.lfUnderline;
+    r.font.strikeOut = font.lfStrikeOut;
+    r.font.charSet = font.lfCharSet;
+    r.font.outPrecision = font.lfOutPrecision;
+    r.font.clipPrecision = font.lfClipPrecision;
+    r.font.quality = font.lfQuality;
+    r.font.pitchAndFamily = font.lfPitchAndFamily;
+    r.font.face = std::string(font.lfFaceName, strnlen(font.lfFaceName, sizeof font.lfFaceName)).substr(0, 31);
+    const auto bytes = EncodeMarkerRecord(r);
+    StdFileWriteTag(0, io.handle, kMarkerTag, bytes.data(), static_cast<LONG>(bytes.size()));
+    return 0;
+}
+
+// Tag 40106 read: the marker made again on the image.  A record of
+// another size, mark or version is dropped and said.
 int readTag(SpatialCalTask& task, HWND window, const DOCFILEIO& io)
 {
     const LONG size = StdFileGetTagSize(0, io.handle, kMarkerTag);
@@ -150,8 +213,37 @@ int readTag(SpatialCalTask& task, HWND window, const DOCFILEIO& io)
         return 0;
     MarkerRecord r;
     std::string why;
-    if (!DecodeMarkerRecord(bytes.data(), bytes.size(), r, why))
+    if (!DecodeMarkerRecord(bytes.data(), bytes.size(), r, why)) {
         sayDropped(task, window, io.image, "the scale marker", why);
+        return 0;
+    }
+    if (r.version == 2) {
+        task.marker().colour = r.colour;
+        task.settings().SetInt("SCalOnImageColor", static_cast<int>(r.colour));
+    }
+    CkGraphOverlay* overlay = MarkerMakeOverlay(task, io.image);
+    if (!overlay)
+        return 0;
+    if (r.version == 2)
+        MarkerSetDefaults(task, *overlay);
+    for (int l = 0; l < r.lines; ++l)
+        MarkerAddLine(task, *overlay, POINT {r.line[l][0], r.line[l][1]}, POINT {r.line[l][2], r.line[l][3]});
+    LOGFONT font {};
+    font.lfHeight = r.font.height;
+    font.lfWidth = r.font.width;
+    font.lfEscapement = r.font.escapement;
+    font.lfOrientation = r.font.orientation;
+    font.lfWeight = r.font.weight;
+    font.lfItalic = r.font.italic;
+    font.lfUnderline = r.font.underline;
+    font.lfStrikeOut = r.font.strikeOut;
+    font.lfCharSet = r.font.charSet;
+    font.lfOutPrecision = r.font.outPrecision;
+    font.lfClipPrecision = r.font.clipPrecision;
+    font.lfQuality = r.font.quality;
+    font.lfPitchAndFamily = r.font.pitchAndFamily;
+    std::strncpy(font.lfFaceName, r.font.face.c_str(), sizeof font.lfFaceName - 1);
+    MarkerAddLabel(task, *overlay, POINT {r.labelX, r.labelY}, r.text, &font);
     return 0;
 }
 
@@ -178,8 +270,8 @@ int SpatialFileEvent(SpatialCalTask& task, HWND window, WPARAM kind, LPARAM reco
         return 0;
     if (kind == DOCFILEIO_WORKSPACE)
         return io->writing ? writeStream(*io) : readStream(task, window, *io);
-    if (kind == DOCFILEIO_TIFF && !io->writing)
-        return readTag(task, window, *io);
+    if (kind == DOCFILEIO_TIFF)
+        return io->writing ? writeTag(*io) : readTag(task, window, *io);
     return 0;
 }
 

@@ -495,3 +495,92 @@ TEST(CalibrationStoredWithImages, TiffAndWorkspaceReopenWithTheSameCalibration)
 
 } // namespace
 } // namespace calfilemacrotest
+
+namespace calfilemacrotest {
+namespace {
+
+// The scale marker of a calibrated image saved as TIFF: tifffile (a TIFF
+// reader of its own) finds tag 40106 laid out as the record says, with
+// bars as long as the calibration makes 20 um on each axis; reopened and
+// saved again, the marker comes back at the same place.  Tags of another
+// size, mark or version open the image without a marker, said once.
+TEST(CalibrationStoredWithImages, TheMarkerTagOfTiffFiles)
+{
+    const std::string folder = freshFolder("marker");
+    const std::string make
+        = "Sub Main()\r\n Dim doc As Long, h As Long, r As Long\r\n"
+          " doc = VtWsCreate(200, 100, 72, IMC_GRAY)\r\n h = VtSCalCreate()\r\n"
+          " r = VtSCalSetUnit(2, 1)\r\n r = VtSCalSetName(\"Obj10\")\r\n r = VtSCalSetUnitName(\"um\")\r\n"
+          " r = VtSCalSelect(\"Obj10\")\r\n r = VtSCalSetLong(0, 13, 5)\r\n r = VtSCalSetSng(-1, 66, 20)\r\n"
+          " Show \"marker\", VtSCalMarker(1)\r\n Show \"tif\", VtWsSaveAs(\""
+        + folder + "/m.tif\", \"tif\")\r\n doc = VtWsCreate(8, 8, 72, IMC_GRAY)\r\n Show \"plain\", VtWsSaveAs(\""
+        + folder + "/plain.tif\", \"tif\")\r\nEnd Sub\r\n";
+    const batch_run::Outcome o1 = run(freshFolder("config-marker"), make);
+    ASSERT_EQ(o1.out, "marker 0\ntif 0\nplain 0\n") << o1.err;
+    const batch_run::Outcome o2 = run(freshFolder("config-marker-2"),
+        "Sub Main()\r\n Dim doc As Long\r\n doc = VtWsLoad(\"" + folder
+            + "/m.tif\", \"tif\")\r\n Show \"again\", VtWsSaveAs(\"" + folder + "/m2.tif\", \"tif\")\r\nEnd Sub\r\n");
+    ASSERT_NE(o2.out.find("again 0\n"), std::string::npos) << o2.err;
+    const std::string tags = python("import tifffile, struct\n"
+                                    "for f in ['m.tif', 'm2.tif', 'plain.tif']:\n"
+                                    "    t = tifffile.TiffFile('"
+            + folder
+            + "/' + f).pages[0].tags.get(40106)\n"
+              "    if t is None:\n"
+              "        print(f, 'none')\n"
+              "        continue\n"
+              "    u = struct.unpack('<III4i4iii8s252sI5i8B32s', bytes(t.value))\n"
+              "    h, v = u[3:7], u[7:11]\n"
+              "    print(f, t.count, hex(u[0]), u[1], u[2], abs(h[2] - h[0]), h[1] == h[3], abs(v[3] - v[1]),\n"
+              "          v[0] == v[2], (h[2], h[3]) == (v[2], v[3]), 0 <= min(h + v), max(h[0], h[2]) < 200,\n"
+              "          max(v[1], v[3]) < 100, u[14].rstrip(b'\\0').decode(), hex(u[15]), "
+              "u[29].rstrip(b'\\0').decode())\n"
+              "    print(f, 'bytes', bytes(t.value).hex()[:120])\n",
+        folder + "/tags.py");
+    // 20 um: 40 pixels across at 2 pixels per um, 20 down at 1.
+    const std::string want = "m.tif 376 0x10204080 2 2 40 True 20 True True True True True 20 um 0xff00 Arial\n";
+    EXPECT_EQ(tags.substr(0, want.size()), want) << tags;
+    const size_t b1 = tags.find("m.tif bytes "), b2 = tags.find("m2.tif bytes ");
+    ASSERT_NE(b2, std::string::npos) << tags;
+    EXPECT_EQ(tags.substr(b1 + 12, 120), tags.substr(b2 + 13, 120)) << "the marker comes back at the same place";
+    EXPECT_NE(tags.find("plain.tif none"), std::string::npos) << "an image without marker carries no tag";
+
+    // Damaged tags, written by tifffile into TIFFs of their own.
+    const std::string made = python("import tifffile, struct, numpy as np\n"
+                                    "good = bytearray(open('/dev/zero', 'rb').read(376))\n"
+                                    "struct.pack_into('<III', good, 0, 0x10204080, 2, 1)\n"
+                                    "cases = {'short': bytes(good[:375]), 'magic': b'\\1' + bytes(good[1:]),\n"
+                                    "         'version': bytes(good[:4]) + struct.pack('<I', 3) + bytes(good[8:])}\n"
+                                    "for name, tag in cases.items():\n"
+                                    "    tifffile.imwrite('"
+            + folder
+            + "/' + name + '.tif', np.zeros((8, 8), np.uint8),\n"
+              "                     extratags=[(40106, 1, len(tag), tag, False)])\n"
+              "print('made')\n",
+        folder + "/make.py");
+    ASSERT_EQ(made, "made\n");
+    const struct {
+        const char* name;
+        const char* why;
+    } damaged[] = {
+        {"short", "holds 375 bytes, not 376"},
+        {"magic", "does not begin with the marker's mark"},
+        {"version", "is of version 3, not 1 or 2"},
+    };
+    for (const auto& c : damaged) {
+        SCOPED_TRACE(c.name);
+        const batch_run::Outcome o = run(freshFolder("config-damaged-tag"),
+            "Sub Main()\r\n Dim doc As Long\r\n doc = VtWsLoad(\"" + folder + "/" + c.name
+                + ".tif\", \"tif\")\r\n Show \"opened\", IIf(doc >= 0, 1, 0)\r\nEnd Sub\r\n");
+        EXPECT_NE(o.out.find("opened 1\n"), std::string::npos) << o.out << o.err;
+        const std::string said = std::string(c.name)
+            + ".tif\": the scale marker stored with it is dropped: its scale "
+              "marker record "
+            + c.why;
+        EXPECT_EQ(batch_run::occurrences(o.out, said), 1u) << o.out;
+        EXPECT_EQ(batch_run::occurrences(o.err, said), 1u) << o.err;
+    }
+}
+
+} // namespace
+} // namespace calfilemacrotest
