@@ -365,6 +365,22 @@ TEST_F(CalInProgram, relayedQueriesListAndSetTheSystemCalibration)
     EXPECT_EQ(other.value, a);
 }
 
+// Measure > Calibration > Spatial records the statement that opens the
+// spatial calibration window; the menu items whose windows are not part
+// of the tool yet answer 0 and record nothing else.
+TEST_F(CalInProgram, theSpatialMenuItemRecordsItsShow)
+{
+    auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
+    ASSERT_NE(entry, nullptr);
+    ResetStatementBuffer();
+    EXPECT_EQ(entry(nullptr, frame, 0, 0, 0, 0, nullptr), 0);
+    EXPECT_NE(RecordedText().find("VtSCalShow(1)"), std::string::npos) << RecordedText();
+    ResetStatementBuffer();
+    for (int code : {1, 101, 102, 103})
+        EXPECT_EQ(entry(nullptr, frame, 0, 0, 0, code, nullptr), 0) << code;
+    EXPECT_EQ(RecordedText(), "");
+}
+
 // The help topic query answers 28 into the caller's integer.
 TEST_F(CalInProgram, helpTopicIs28)
 {
