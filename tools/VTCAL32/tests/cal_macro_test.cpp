@@ -139,7 +139,7 @@ TEST(CalMacro, createSelectorsAndValues)
          " Lng \"count\", 0, 0\r\n Lng \"entry0\", 0, 2\r\n Lng \"entry2\", 2, 2\r\n Lng \"entry-1\", -1, 2\r\n"
          " Lng \"current\", 0, 11\r\n Str \"name\", h, 100\r\n Str \"name-1\", -1, 100\r\n Str \"unit\", -1, 101\r\n",
          0, "first 1\nsecond 1\ncount 0 2\nentry0 0 1\nentry2 -7 -999\nentry-1 -7 -999\ncurrent 0 2\n"
-         "name 0 [Spatial calibration 0]\nname-1 0 [Spatial calibration 1]\nunit 0 [pixels]\n",
+         "name 0 [空間較正 0]\nname-1 0 [空間較正 1]\nunit 0 [pixels]\n",
          "entry 2 is outside 0 to 2 - 1"},
         // 0, values below -4, -3 and -4 where one calibration is meant, and
         // a handle that is not listed: -6.
@@ -190,6 +190,15 @@ TEST(CalMacro, createSelectorsAndValues)
          0, "sng49 -7 -999\nsng67 -7 -999\nsetsng59 -7\nsetsng50 -7\nlong6 -7 -999\nlong20 -7 -999\n"
          "long-1 -7 -999\nsetlong40 -7\nstr99 -7 []\nsetstr102 -7\n",
          "no value has the code 49"},
+        // The point and value arrays hold 4 pairs of Longs and 4 Doubles:
+        // 2 points fit, 3 and more do not, and nothing is written then.
+        {"ValueBuffers",
+         " h = VtSCalCreate()\r\n r = VtSCalSetUnit(2, 1)\r\n p(0) = 3: p(1) = 5: p(2) = 7: p(3) = 9\r\n"
+         " Show \"two\", VtSCalCalibValues(-1, 2, p(0), d(0))\r\n Print CStr(d(0)) & \" \" & CStr(d(1)) & \" \" & CStr(d(2)) & \" \" & CStr(d(3))\r\n"
+         " d(0) = -1\r\n Show \"three\", VtSCalCalibValues(-1, 3, p(0), d(0))\r\n Show \"big\", VtSCalCalibValues(-1, 30000, p(0), d(0))\r\n"
+         " Show \"zero\", VtSCalCalibValues(-1, 0, p(0), d(0))\r\n Print CStr(d(0))\r\n"
+         " Show \"unlisted\", VtSCalCalibValues(h + 1, 2, p(0), d(0))\r\n",
+         0, "two 0\n1.5 5 3.5 9\nthree -7\nbig -7\nzero 0\n-1\nunlisted -6\n", "too small"},
         // Magnification and marker length belong to the task: no selector.
         {"TaskValues",
          " Show \"mag\", VtSCalSetSng(0, 65, 2.5)\r\n Sng \"mag\", 0, 65\r\n Show \"len\", VtSCalSetSng(0, 66, 10)\r\n"
@@ -263,7 +272,7 @@ TEST(CalMacro, namesAndUnits)
          " s = Space$(200)\r\n r = VtSCalGetStr(-1, 100, s)\r\n Show \"len\", Len(Cut(s))\r\n"
          " Show \"u300\", VtSCalSetUnitName(String$(300, \"u\"))\r\n Str \"unit\", -1, 101\r\n"
          " Show \"select\", VtSCalSelect(String$(300, \"n\"))\r\n",
-         0, "n300 -7\nkept 0 [Spatial calibration 0]\nn128 -7\nn127 0\nlen 127\nu300 -7\nunit 0 [pixels]\n"
+         0, "n300 -7\nkept 0 [空間較正 0]\nn128 -7\nn127 0\nlen 127\nu300 -7\nunit 0 [pixels]\n"
          "select -6\n",
          "the name is 300 bytes long; a calibration keeps at most 127"},
         // The micro sign (UTF-8 or the older single byte) is a known unit;
@@ -290,7 +299,7 @@ TEST(CalMacro, namesAndUnits)
          " Key \"xname\"\r\n h = VtSCalCreate()\r\n r = VtSCalSetOrigin(3, 4.5)\r\n r = VtSCalSetAngle(-12.25)\r\n"
          " r = VtSCalSetUnit(3, 1)\r\n Key \"SNAME\"\r\n Key \"sUnitName\"\r\n Key \"sxorigin\"\r\n Key \"syorigin\"\r\n"
          " Key \"sangleoffset\"\r\n Key \"sxunitperpix\"\r\n Key \"sfoo\"\r\n Key \"xname\"\r\n",
-         0, "xname -7 []\nSNAME 0 [Spatial calibration 0]\nsUnitName 0 [pixels]\nsxorigin 0 [3]\nsyorigin 0 [4.5]\n"
+         0, "xname -7 []\nSNAME 0 [空間較正 0]\nsUnitName 0 [pixels]\nsxorigin 0 [3]\nsyorigin 0 [4.5]\n"
          "sangleoffset 0 [-12.25]\nsxunitperpix 0 [0.333333333333]\nsfoo -7 []\nxname -7 []\n",
          "no spatial calibration value is called \"sfoo\""},
     };

@@ -13,7 +13,12 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace caltest {
 namespace {
@@ -278,6 +283,102 @@ TEST_F(CalInProgram, closingAnImageDropsItsCalibrationUnlessAReference)
     vtsys::harness::pumpPending();
     EXPECT_EQ(longValue(0, 0), 1);
     EXPECT_EQ(longValue(0, 2), reference);
+}
+
+// Positions: after an angle of 30 degrees and an origin of (100, 50) the
+// tool's conversion still gives lengths (pixels times the pixel size, no
+// origin, no angle), while the calibration library places positions from
+// the origin; both against numpy.
+TEST_F(CalInProgram, positionsAfterAnAngleAndAnOriginAgainstNumpy)
+{
+    if (std::system("/usr/bin/python3 -c 'import numpy' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "numpy is not installed for /usr/bin/python3";
+    const std::string folder = testing::TempDir();
+    const std::string script = folder + "cal_positions.py";
+    const std::string result = folder + "cal_positions.txt";
+    std::ofstream(script)
+        << "import numpy as np\n"
+           "p = np.array([[0, 0], [10, 0], [10, 10], [0, 10], [100, 50], [4095, 7]], dtype=np.float64)\n"
+           "size = np.array([0.5, 1.0])\n"
+           "for v in (p * size).reshape(-1): print(repr(float(v)))\n"
+           "for v in ((p - np.array([100.0, 50.0])) * size).reshape(-1): print(repr(float(v)))\n";
+    ASSERT_EQ(std::system(("/usr/bin/python3 '" + script + "' > '" + result + "'").c_str()), 0);
+    std::vector<double> expected;
+    std::ifstream in(result);
+    for (double v; in >> v;)
+        expected.push_back(v);
+    ASSERT_EQ(expected.size(), 24u);
+
+    const LONG h = listed("Obj40", "um", 2, 1);
+    ASSERT_EQ(VtSCalSetAngle(30.0f), 0);
+    ASSERT_EQ(VtSCalSetOrigin(100.0f, 50.0f), 0);
+    const LONG points[12] = {0, 0, 10, 0, 10, 10, 0, 10, 100, 50, 4095, 7};
+    double lengths[12] = {};
+    double positions[12] = {};
+    ASSERT_EQ(VtSCalCalibValues(h, 6, points, lengths), 0);
+    ASSERT_EQ(OpxCalToCalibrated(handle(h), points, 6, positions), 0);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_DOUBLE_EQ(lengths[i], expected[static_cast<size_t>(i)]) << i;
+        EXPECT_DOUBLE_EQ(positions[i], expected[static_cast<size_t>(12 + i)]) << i;
+    }
+    // A count of 0 writes nothing.
+    double untouched[2] = {-1, -1};
+    EXPECT_EQ(VtSCalCalibValues(h, 0, points, untouched), 0);
+    EXPECT_EQ(untouched[0], -1);
+}
+
+// The relayed query of the image scanner tool (event 2013): a 16-bit
+// code, then in the third 32-bit word a calibration.
+TEST_F(CalInProgram, relayedQueriesListAndSetTheSystemCalibration)
+{
+    auto proc = tool<ToolClientProc>("Task1ClientProc");
+    ASSERT_NE(proc, nullptr);
+    struct Query {
+        int16_t code;
+        int16_t reserved;
+        LONG unused;
+        LONG value;
+    };
+    auto ask = [&](int16_t code, LONG value) {
+        Query q {code, 0, 0, value};
+        proc(nullptr, 0, 1, TE_RELAY_B, 0, reinterpret_cast<LPARAM>(&q));
+        return q;
+    };
+    // An empty list: iteration gives none at once.
+    EXPECT_EQ(ask(4, 0).value, 0);
+    const LONG a = listed("A", "mm", 1, 1);
+    const LONG b = listed("B", "mm", 2, 2);
+    EXPECT_EQ(ask(1, a).code, -1);
+    EXPECT_EQ(ask(10, b).code, -1);
+    EXPECT_EQ(ask(1, b + 100).code, 1);
+    EXPECT_EQ(ask(4, 0).value, a);
+    EXPECT_EQ(ask(13, a).value, b);
+    EXPECT_EQ(ask(4, b).value, 0);
+    EXPECT_EQ(ask(4, b + 100).value, 0);
+    EXPECT_EQ(ask(11, -5).value, 0);
+    ask(12, b);
+    EXPECT_EQ(ask(11, 0).value, b);
+    EXPECT_EQ(longValue(b, 4), 1);
+    // Other codes change nothing.
+    const Query other = ask(7, a);
+    EXPECT_EQ(other.code, 7);
+    EXPECT_EQ(other.value, a);
+}
+
+// Measure > Calibration > Spatial records the statement that opens the
+// spatial calibration window; the menu items whose windows are not part
+// of the tool yet answer 0 and record nothing else.
+TEST_F(CalInProgram, theSpatialMenuItemRecordsItsShow)
+{
+    auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
+    ASSERT_NE(entry, nullptr);
+    ResetStatementBuffer();
+    EXPECT_EQ(entry(nullptr, frame, 0, 0, 0, 0, nullptr), 0);
+    EXPECT_NE(RecordedText().find("VtSCalShow(1)"), std::string::npos) << RecordedText();
+    ResetStatementBuffer();
+    for (int code : {1, 101, 102, 103})
+        EXPECT_EQ(entry(nullptr, frame, 0, 0, 0, code, nullptr), 0) << code;
+    EXPECT_EQ(RecordedText(), "");
 }
 
 // The help topic query answers 28 into the caller's integer.
