@@ -143,7 +143,7 @@ int selectOnScreen(const std::string& display)
     vttest::settle(8);
     HWND combo = GetDlgItem(dialog, kList);
     const auto count = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
-    if (count != 3 || listText(combo, 0) != "<none>" || listText(combo, 1) != "Objective 10x"
+    if (count != 3 || listText(combo, 0) != "<なし>" || listText(combo, 1) != "Objective 10x"
         || listText(combo, 2) != "Objective 40x")
         run.fail("the list does not hold <none> and the two calibrations");
     // The last calibration made is the current one: its item chosen.

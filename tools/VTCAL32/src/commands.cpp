@@ -12,7 +12,6 @@
 #include "vtcal32_macro.h"
 #include "vtmcall32_codes.h"
 #include "vtproto/appmsg.h"
-#include "vtutil/files.h"
 
 #include <vtsys/winuser.h>
 
@@ -20,6 +19,7 @@
 #include <bit>
 #include <cctype>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -136,10 +136,11 @@ const char* fileArgument(const MacroCall& call, int i)
     return file;
 }
 
+// A value as VtCalGet answers it: 12 significant digits.
 std::string numberText(double v)
 {
     char out[64] = {};
-    DoubleToString(out, v, 12);
+    std::snprintf(out, sizeof out, "%.12g", v);
     return out;
 }
 
@@ -287,10 +288,12 @@ LONG applyResolution(const MacroCall& call, SpatialCalTask& t, LONG mode)
         title.resize(kLongestText);
     setText(cal, OPXCAL_SP_SET_NAME, title.c_str());
     setText(cal, OPXCAL_SP_SET_UNIT, "in");
-    // The image core keeps dots per metre: pixels per inch are 0.0254 of it.
-    for (int axis = 0; axis < 2; ++axis)
-        setDouble(
-            cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, axis, static_cast<double>(static_cast<DWORD>(dpm[axis])) * 0.0254);
+    // The image core keeps whole dots per metre; the calibration takes
+    // whole dots per inch (72 dpi is kept as 2835 dots per metre).
+    for (int axis = 0; axis < 2; ++axis) {
+        const double inch = static_cast<double>(static_cast<DWORD>(dpm[axis])) * 0.0254;
+        setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, axis, std::max(1.0, std::round(inch)));
+    }
     const bool reference = mode == 30;
     CalHandle use = SpatialCalTask::findEqual(reference ? t.references() : t.calibrations(), cal);
     if (use != 0) {

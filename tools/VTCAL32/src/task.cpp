@@ -3,6 +3,7 @@
 #include "task.h"
 
 #include "calfile.h"
+#include "listitems.h"
 #include "marker.h"
 #include "selectdlg.h"
 #include "storage.h"
@@ -13,7 +14,6 @@
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "vtproto/toolproto.h"
-#include "vtutil/files.h"
 
 #include <vtsys/winuser.h>
 
@@ -27,9 +27,11 @@ PFX_DECLARE_CLIENT_PROC(Task1ClientProc);
 namespace vtcal {
 namespace {
 
+// The caption of the task's messages.
+constexpr const char* kCaption = "空間較正";
 // The pattern of a new calibration's name and the name given when every
 // number is taken.
-constexpr const char* kNamePattern = "Spatial calibration %d";
+constexpr const char* kNamePattern = "空間較正 %d";
 constexpr int kLastNameNumber = 1999999;
 constexpr const char* kNamesFull = "CALIBRATION NAME SPACE FULL";
 
@@ -202,6 +204,26 @@ void SpatialCalTask::announce(int what, LPARAM lParam) const
     pfx::Request(MainWindow(), REQ_BROADCAST, &record);
 }
 
+std::vector<CalListItem> SpatialCalTask::listItems(bool referenceOnly) const
+{
+    const std::vector<CalHandle>& shown = referenceOnly ? m_references : m_list;
+    std::vector<std::string> names;
+    for (CalHandle cal : shown)
+        names.push_back(name(cal));
+    const std::vector<std::string> texts = ListItemTexts(names);
+    std::vector<CalListItem> items {CalListItem {texts[0], 0, kPictureNone}};
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const CalHandle cal = shown[i];
+        int picture = kPictureNone;
+        if (cal == m_system)
+            picture = kPictureSystem;
+        else if (referenceOnly || isReference(cal))
+            picture = kPictureReference;
+        items.push_back(CalListItem {texts[i + 1], cal, picture});
+    }
+    return items;
+}
+
 void SpatialCalTask::listsChanged()
 {
     SelectDialogRefill(*this);
@@ -355,7 +377,7 @@ void SpatialCalTask::applySystem(HWND window)
         SpatialValues s;
         read(m_system, s);
         char magnification[64] = {};
-        DoubleToString(magnification, m_magnification, 9);
+        std::snprintf(magnification, sizeof magnification, "%.9g", m_magnification);
         if (!std::strpbrk(magnification, ".eE"))
             std::strncat(magnification, ".0", sizeof magnification - std::strlen(magnification) - 1);
         char derivedName[OPXCAL_TEXT_SIZE * 2];
@@ -417,6 +439,7 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
     const HWND window = m_event.window;
     switch (message) {
     case WM_CREATE:
+    case TE_WINDOW_CREATED:
         m_newWindow = true;
         return 0;
     case WM_ENABLE:
@@ -469,8 +492,10 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
 
 int SpatialCalTask::onActivate(HWND deactivated, HWND activated)
 {
-    if (!activated) {
-        (void)deactivated;
+    // The program tells the window losing activation and then the one
+    // gaining it, both with the two windows: the event's window says which.
+    (void)deactivated;
+    if (!activated || m_event.window != activated) {
         setCurrent(0);
         return 0;
     }
@@ -493,8 +518,8 @@ int SpatialCalTask::onActivate(HWND deactivated, HWND activated)
 int SpatialCalTask::onQueryClose(LPARAM refuse)
 {
     if (m_drawingWindow && m_event.window == m_drawingWindow) {
-        pfx::Message(MainWindow(), m_event.window, "Spatial calibration",
-            "A calibration is being defined on this image. Finish that operation before closing the image.",
+        pfx::Message(MainWindow(), m_event.window, kCaption,
+            "画像に上書きするスタイルの較正を別に定義中です。画像を閉じる前にその操作を終了させて下さい。",
             MB_OK | MB_ICONWARNING);
         if (refuse)
             *reinterpret_cast<int*>(refuse) = 0;

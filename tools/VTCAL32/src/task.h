@@ -52,6 +52,15 @@ struct SpatialValues {
 
 class SelectCalibrationDialog;
 
+// One item of a calibration list box: its text (made unique), the
+// calibration (0 for the first item, none) and its picture
+// (kPictureNone, kPictureReference, kPictureSystem of listitems.h).
+struct CalListItem {
+    std::string text;
+    CalHandle cal = 0;
+    int picture = 0;
+};
+
 // The arguments of the client-procedure event being handled.
 struct TaskEvent {
     HWND window = nullptr;
@@ -88,7 +97,7 @@ public:
     static CalHandle findByName(const std::vector<CalHandle>& among, const std::string& name);
 
     // ---- Operations ----
-    // A new calibration with the first free name "Spatial calibration n",
+    // A new calibration with the first free name "空間較正 n" (n from 0),
     // appended to the list and made current; -8 when none can be made.
     CalHandle create();
     // `cal` (or none) attached to `image` of `window`: the image is marked
@@ -153,6 +162,9 @@ public:
     const TaskEvent& event() const { return m_event; }
     // The select-calibration dialog (selectdlg.h), null when not open.
     SelectCalibrationDialog*& selectDialog() { return m_selectDialog; }
+    // The items a calibration list box shows: "<なし>" first, then the
+    // reference set (`referenceOnly`) or the calibration list.
+    std::vector<CalListItem> listItems(bool referenceOnly) const;
     // The calibration lists changed: every open window refills its list.
     void listsChanged();
 
