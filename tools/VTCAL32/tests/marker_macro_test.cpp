@@ -194,5 +194,71 @@ TEST(MarkerMacro, BurnedInMarkerIsTheBoxBarAndTextTheLayoutGives)
     }
 }
 
+// tifffile reads tag 40106 of a TIFF saved with a marker: the record's
+// magic, version 2, one bar from (362, 462) to (462, 462) (1 mm at 0.01 mm
+// a pixel on 512 x 512), the text and the colour; the image opened again
+// and saved once more carries the same record, so the marker came back at
+// the same place.  Enabled once the TIFF side of the stored calibration
+// writes and reads the marker record (MarkerRead and MarkerRestore).
+const char* kMarkerTagOracle = R"PY(
+import struct, sys
+import tifffile
+
+def record(path):
+    with tifffile.TiffFile(path) as t:
+        tag = t.pages[0].tags.get(40106)
+        if tag is None:
+            return None
+        value = tag.value
+        return bytes(value) if not isinstance(value, bytes) else value
+
+a, b = record(sys.argv[1]), record(sys.argv[2])
+problems = []
+if a is None or len(a) != 376:
+    problems.append('first file: no 376-byte tag 40106')
+else:
+    magic, version, count = struct.unpack_from('<III', a, 0)
+    line1, line2 = struct.unpack_from('<4i', a, 12), struct.unpack_from('<4i', a, 28)
+    text = a[60:312].split(b'\0')[0]
+    colour = struct.unpack_from('<I', a, 312)[0]
+    if (magic, version, count) != (0x10204080, 2, 1):
+        problems.append('header %x %d %d' % (magic, version, count))
+    if line1 != (362, 462, 462, 462) or line2 != (0, 0, 0, 0):
+        problems.append('lines %s %s' % (line1, line2))
+    if text != b'1 mm':
+        problems.append('text %r' % text)
+    if colour != 0x00FF00:
+        problems.append('colour %06x' % colour)
+    if b != a:
+        problems.append('the reopened image saved another record')
+print(' '.join(problems) if problems else 'ok')
+)PY";
+
+TEST(MarkerMacro, DISABLED_OverlayMarkerSavedWithTiffComesBackAtTheSamePlace)
+{
+    if (std::system("/usr/bin/python3 -c 'import tifffile' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tifffile is not installed";
+    const std::string folder = batch_run::dataFolder() + "marker-tag/";
+    std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
+    const Outcome o = runMacro("Tag",
+        "Sub Tag()\r\n Dim doc As Long, cal As Long, r As Long\r\n doc = VtWsCreate(512, 512, 72, IMC_GRAY)\r\n"
+        " cal = VtSCalCreate()\r\n r = VtSCalSetSng(SCAL_CURRENT_CAL, SCAL_SCALE_X, 100)\r\n"
+        " r = VtSCalSetSng(SCAL_CURRENT_CAL, SCAL_SCALE_Y, 100)\r\n r = VtSCalSetUnitName(\"mm\")\r\n"
+        " r = VtSCalSetLong(SCAL_CURRENT_CAL, SCAL_APPLY, 0)\r\n r = VtSCalSetLong(0, 13, 4)\r\n"
+        " r = VtSCalSetSng(0, 66, 1)\r\n Show \"marker\", VtSCalMarker(1)\r\n"
+        " Show \"saved\", VtWsSaveAs(\""
+            + folder + "a.tif\", \"tif\")\r\n Show \"opened\", VtWsLoad(\"" + folder
+            + "a.tif\", \"tif\") >= 0\r\n Show \"again\", VtWsSaveAs(\"" + folder + "b.tif\", \"tif\")\r\nEnd Sub\r\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "marker 0\nsaved 0\nopened -1\nagain 0\n") << o.err;
+    const std::string script = folder + "tag.py", result = folder + "tag.out";
+    batch_run::writeText(script, kMarkerTagOracle);
+    std::system(
+        ("/usr/bin/python3 '" + script + "' '" + folder + "a.tif' '" + folder + "b.tif' > '" + result + "' 2>&1")
+            .c_str());
+    std::ifstream f(result);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), "ok\n");
+}
+
 } // namespace
 } // namespace caltest
