@@ -146,6 +146,15 @@ TEST(CalMacro, createSelectorsAndValues)
          0, "sng49 -7 -999\nsng67 -7 -999\nsetsng59 -7\nsetsng50 -7\nlong6 -7 -999\nlong20 -7 -999\n"
          "long-1 -7 -999\nsetlong40 -7\nstr99 -7 []\nsetstr102 -7\n",
          "no value has the code 49"},
+        // The point and value arrays hold 4 pairs of Longs and 4 Doubles:
+        // 2 points fit, 3 and more do not, and nothing is written then.
+        {"ValueBuffers",
+         " h = VtSCalCreate()\r\n r = VtSCalSetUnit(2, 1)\r\n p(0) = 3: p(1) = 5: p(2) = 7: p(3) = 9\r\n"
+         " Show \"two\", VtSCalCalibValues(-1, 2, p(0), d(0))\r\n Print CStr(d(0)) & \" \" & CStr(d(1)) & \" \" & CStr(d(2)) & \" \" & CStr(d(3))\r\n"
+         " d(0) = -1\r\n Show \"three\", VtSCalCalibValues(-1, 3, p(0), d(0))\r\n Show \"big\", VtSCalCalibValues(-1, 30000, p(0), d(0))\r\n"
+         " Show \"zero\", VtSCalCalibValues(-1, 0, p(0), d(0))\r\n Print CStr(d(0))\r\n"
+         " Show \"unlisted\", VtSCalCalibValues(h + 1, 2, p(0), d(0))\r\n",
+         0, "two 0\n1.5 5 3.5 9\nthree -7\nbig -7\nzero 0\n-1\nunlisted -6\n", "too small"},
         // Magnification and marker length belong to the task: no selector.
         {"TaskValues",
          " Show \"mag\", VtSCalSetSng(0, 65, 2.5)\r\n Sng \"mag\", 0, 65\r\n Show \"len\", VtSCalSetSng(0, 66, 10)\r\n"

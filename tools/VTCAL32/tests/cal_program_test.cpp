@@ -327,6 +327,60 @@ TEST_F(CalInProgram, positionsAfterAnAngleAndAnOriginAgainstNumpy)
     EXPECT_EQ(untouched[0], -1);
 }
 
+// The relayed query of the image scanner tool (event 2013): a 16-bit
+// code, then in the third 32-bit word a calibration.
+TEST_F(CalInProgram, relayedQueriesListAndSetTheSystemCalibration)
+{
+    auto proc = tool<ToolClientProc>("Task1ClientProc");
+    ASSERT_NE(proc, nullptr);
+    struct Query {
+        int16_t code;
+        int16_t reserved;
+        LONG unused;
+        LONG value;
+    };
+    auto ask = [&](int16_t code, LONG value) {
+        Query q {code, 0, 0, value};
+        proc(nullptr, 0, 1, TE_RELAY_B, 0, reinterpret_cast<LPARAM>(&q));
+        return q;
+    };
+    // An empty list: iteration gives none at once.
+    EXPECT_EQ(ask(4, 0).value, 0);
+    const LONG a = listed("A", "mm", 1, 1);
+    const LONG b = listed("B", "mm", 2, 2);
+    EXPECT_EQ(ask(1, a).code, -1);
+    EXPECT_EQ(ask(10, b).code, -1);
+    EXPECT_EQ(ask(1, b + 100).code, 1);
+    EXPECT_EQ(ask(4, 0).value, a);
+    EXPECT_EQ(ask(13, a).value, b);
+    EXPECT_EQ(ask(4, b).value, 0);
+    EXPECT_EQ(ask(4, b + 100).value, 0);
+    EXPECT_EQ(ask(11, -5).value, 0);
+    ask(12, b);
+    EXPECT_EQ(ask(11, 0).value, b);
+    EXPECT_EQ(longValue(b, 4), 1);
+    // Other codes change nothing.
+    const Query other = ask(7, a);
+    EXPECT_EQ(other.code, 7);
+    EXPECT_EQ(other.value, a);
+}
+
+// Measure > Calibration > Spatial records the statement that opens the
+// spatial calibration window; the menu items whose windows are not part
+// of the tool yet answer 0 and record nothing else.
+TEST_F(CalInProgram, theSpatialMenuItemRecordsItsShow)
+{
+    auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
+    ASSERT_NE(entry, nullptr);
+    ResetStatementBuffer();
+    EXPECT_EQ(entry(nullptr, frame, 0, 0, 0, 0, nullptr), 0);
+    EXPECT_NE(RecordedText().find("VtSCalShow(1)"), std::string::npos) << RecordedText();
+    ResetStatementBuffer();
+    for (int code : {1, 101, 102, 103})
+        EXPECT_EQ(entry(nullptr, frame, 0, 0, 0, code, nullptr), 0) << code;
+    EXPECT_EQ(RecordedText(), "");
+}
+
 // The help topic query answers 28 into the caller's integer.
 TEST_F(CalInProgram, helpTopicIs28)
 {
