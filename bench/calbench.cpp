@@ -11,6 +11,9 @@
 //   - numpy's vectorised affine transform of the same points (python3,
 //     one thread): the general form p @ A.T + b and, as the calibration
 //     has no rotation, the axis scales alone p * diag(A) + b.
+// Then a calibration file of 1,000 calibrations (names, units, angles,
+// origins) loaded through the command VtSCalLoad, the list emptied before
+// each round (untimed); the load must stay under 100 ms.
 // The first round (cold: pages and caches not yet warm) beside the median
 // of the rounds.
 //
@@ -138,6 +141,29 @@ int main(int argc, char** argv)
     } else {
         std::printf("  %-52s %s\n", "numpy", "not run (python3 with numpy is missing)");
     }
+
+    // 1,000 calibrations in one file, loaded through the command.
+    constexpr int kFileCalibrations = 1000;
+    const std::string file = root.root + "/thousand.cal";
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 1; i <= kFileCalibrations; ++i)
+            out << "[SPATIAL" << i << "]\r\nCalibName=Objective " << i
+                << "\r\nUnitName=\xC2\xB5m\r\nPixPerUnit=" << 0.5 + i * 0.001 << ", " << 1.0 + i * 0.002
+                << "\r\nOrigin=" << i << ", " << -i << "\r\nAngleOffset=" << (i % 360) * 0.5
+                << "\r\nSystemCal=0\r\nReferenceCal=0\r\n\r\n";
+    }
+    LONG loaded = 0, listed = 0;
+    const std::vector<benchstats::Figure> fileLoad = benchstats::timeInTurn(
+        rounds, {[&] { loaded = VtSCalLoad(file.c_str(), 0); }}, {[&] { VtSCalDestroyEx(-3); }});
+    VtSCalGetLong(0, 0, &listed);
+    if (loaded <= 0 || listed != kFileCalibrations) {
+        std::fprintf(stderr, "calbench: the file of %d calibrations was not loaded (%ld, %ld listed)\n",
+            kFileCalibrations, static_cast<long>(loaded), static_cast<long>(listed));
+        return 1;
+    }
+    std::printf("  %-52s %.2f / %s%s\n", "VtSCalLoad of a file of 1,000 calibrations", fileLoad[0].cold,
+        benchstats::show(fileLoad[0]).c_str(), fileLoad[0].median < 100 ? "" : "  (over 100 ms)");
     VtSCalDestroyEx(-3);
     if (IsWindow(frame))
         delete appfw::Window::fromHandle(frame);

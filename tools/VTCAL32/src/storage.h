@@ -6,6 +6,8 @@
 
 #include "vtsys/wintypes.h"
 
+#include <cstdint>
+
 namespace vtcal {
 
 class SpatialCalTask;
@@ -14,6 +16,9 @@ class SpatialCalTask;
 // the image file library sends them (vtfile32_docio.h).  The event's
 // answer.
 int SpatialFileEvent(SpatialCalTask& task, HWND window, WPARAM kind, LPARAM record);
+// An activation of the window of an image read from a file: what
+// was dropped of its stored calibration is said with the window's name.
+void StorageWindowOpened(SpatialCalTask& task, HWND window, int32_t image);
 
 } // namespace vtcal
 

@@ -511,6 +511,7 @@ int SpatialCalTask::onActivate(HWND deactivated, HWND activated)
         }
         MarkerConnect(*this, activated, image);
     }
+    StorageWindowOpened(*this, activated, image);
     setCurrent(image >= 0 ? fromOpx(OpxCalGetSpatial(image)) : 0);
     return 0;
 }
