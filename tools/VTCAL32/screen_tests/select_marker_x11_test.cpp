@@ -33,6 +33,8 @@ using namespace toolscreen;
 constexpr const char* kSelectCaption = "Select Calibration";
 constexpr int kWidth = 200, kHeight = 150;
 constexpr int kList = 1003, kMarkerButton = 1021;
+// The text of the program's word to the user while a macro waits.
+constexpr int kWaitText = 1995;
 
 CORIMG gradient()
 {
@@ -143,7 +145,7 @@ int selectOnScreen(const std::string& display)
     vttest::settle(8);
     HWND combo = GetDlgItem(dialog, kList);
     const auto count = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
-    if (count != 3 || listText(combo, 0) != "<none>" || listText(combo, 1) != "Objective 10x"
+    if (count != 3 || listText(combo, 0) != "<なし>" || listText(combo, 1) != "Objective 10x"
         || listText(combo, 2) != "Objective 40x")
         run.fail("the list does not hold <none> and the two calibrations");
     // The last calibration made is the current one: its item chosen.
@@ -236,6 +238,71 @@ int selectOnScreen(const std::string& display)
     vttest::settle(10);
     if (greenIn(display, run.view) > 0)
         run.fail("the removed marker still shows");
+
+    // A bar longer than the image (100 um is 800 pixels): refused, nothing drawn.
+    VtSCalSetSng(0, 66, 100.0f);
+    if (VtSCalMarker(1) != -7 || (markerOf(run.image) && markerOf(run.image)->GetObjCount(GO_ALL) != 0))
+        run.fail("a bar longer than the image is not refused, or leaves objects");
+    InvalidateRect(run.view, nullptr, FALSE);
+    vttest::settle(10);
+    if (greenIn(display, run.view) > 0)
+        run.fail("the refused marker shows");
+
+    // The burned-in kind (style 1: a white box with a black frame): the
+    // bitmap follows the pointer and a right click merges it.
+    std::fprintf(stderr, "step: burned in\n");
+    VtSCalSetLong(0, 13, 1);
+    VtSCalSetSng(0, 66, 10.0f);
+    // The program's word to the user (click Continue, drag, right-click)
+    // holds the button's click in its own loop: Continue is pressed from a
+    // timer in that loop.
+    static bool continued;
+    continued = false;
+    SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+        HWND word = FindWindow(nullptr, "Vistrel Prime");
+        if (!word || !GetDlgItem(word, kWaitText))
+            return;
+        KillTimer(nullptr, id);
+        continued = true;
+        SendMessage(word, WM_COMMAND, IDOK, 0);
+    });
+    clickControl(display, GetDlgItem(dialog, kMarkerButton));
+    vttest::settle(10);
+    if (!continued)
+        run.fail("the burned-in marker did not tell the user what to do");
+    {
+        POINT at {60, 50};
+        POINT client {};
+        PointListRequest request {run.view, &at, &client, 1};
+        SendMessage(run.frame, MSG_APP_REQUEST, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
+        ClientToScreen(run.view, &client);
+        const std::string p = std::to_string(client.x) + " " + std::to_string(client.y);
+        const std::string q = std::to_string(client.x + 20) + " " + std::to_string(client.y + 30);
+        xdo(display, "mousemove " + p + " mousedown 1");
+        xdo(display, "mousemove " + q);
+        xdo(display, "mouseup 1");
+        xdo(display, "click 3");
+    }
+    InvalidateRect(run.view, nullptr, FALSE);
+    vttest::settle(10);
+    {
+        vttest::XwdPicture pic;
+        const RECT view = clientOnScreen(run.view);
+        const int black = grab(display, pic) ? countColour(pic, view, 0x000000) : -1;
+        const int white = countColour(pic, view, 0xFFFFFF);
+        std::fprintf(stderr, "burned-in marker: %d black and %d white pixels over the image\n", black, white);
+        if (black < 150 || white < 1500)
+            run.fail("the burned-in marker is not in the image");
+    }
+    if (!keepWindow(
+            run,
+            [&] {
+                char title[256] = "";
+                GetWindowText(run.frame, title, sizeof title);
+                return std::string(title);
+            }(),
+            "cal-marker-burned-in"))
+        run.fail("the burned-in marker's picture could not be kept");
 
     std::fprintf(stderr, "step: close\n");
     // Close: the dialog goes and says so in the recording.

@@ -1,8 +1,6 @@
-// The scale marker's arithmetic (where the bars and the text go, the
-// layout of the burned-in bitmap) and the texts of the calibration lists:
-// plain functions of sizes and names, with no window.
+// The scale marker's arithmetic: where the bars and the text go, and the
+// layout of the burned-in bitmap; plain functions of sizes, with no window.
 #include "marker.h"
-#include "selectdlg.h"
 
 #include "vtutil/files.h"
 
@@ -19,28 +17,6 @@ namespace {
 int mulDiv(int a, int b, int c)
 {
     return static_cast<int>(std::lround(static_cast<double>(a) * b / c));
-}
-
-// "name:n" with n from 1 to 9 first: the name before the last ':' and n.
-bool numbered(const std::string& text, std::string& stem, int& n)
-{
-    const size_t colon = text.rfind(':');
-    if (colon == std::string::npos || colon == 0 || colon + 1 >= text.size())
-        return false;
-    const char first = text[colon + 1];
-    if (first < '1' || first > '9')
-        return false;
-    stem = text.substr(0, colon);
-    n = std::atoi(text.c_str() + colon + 1);
-    return true;
-}
-
-// The texts of the lists are kept in buffers of 128 characters.
-std::string fit(std::string text)
-{
-    if (text.size() > 127)
-        text.resize(127);
-    return text;
 }
 
 } // namespace
@@ -128,33 +104,6 @@ MarkerBurnPlan MarkerBurnPlanFor(int L, int tw, int th)
     plan.halfTick = plan.m.tick / 2;
     plan.barY = plan.height - plan.halfTick - plan.m.gap;
     return plan;
-}
-
-std::vector<std::string> CalibrationListTexts(const std::vector<std::string>& names)
-{
-    std::vector<std::string> items {kNoCalibrationText};
-    for (const std::string& raw : names) {
-        const std::string name = fit(raw);
-        std::string text = name;
-        int remembered = 0;
-        bool exact = false;
-        for (std::string& item : items) {
-            if (item == name) {
-                item = fit(item + ":1");
-                text = fit(name + ":2");
-                exact = true;
-                break;
-            }
-            std::string stem;
-            int n = 0;
-            if (numbered(item, stem, n) && stem == name)
-                remembered = n;
-        }
-        if (!exact && remembered > 0)
-            text = fit(name + ":" + std::to_string(remembered + 1));
-        items.push_back(text);
-    }
-    return items;
 }
 
 } // namespace vtcal

@@ -23,6 +23,8 @@ constexpr int kDialogId = 11;
 constexpr const char* kCaption = "Select Calibration";
 constexpr const char* kPlacementValue = "SCalSelectWinPos";
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+// What VtSCalSelect takes for no calibration.
+constexpr const char* kSelectNoneText = "<none>";
 
 const VtDlgItem kItems[] = {
     {-1, "STATIC", "Calibration:", kChild | SS_LEFT, 0, 7, 8, 60, 8},
@@ -44,16 +46,9 @@ void FillCalibrationList(const SpatialCalTask& task, HWND combo, bool referenceO
     if (!combo)
         return;
     SendMessage(combo, CB_RESETCONTENT, 0, 0);
-    const std::vector<CalHandle>& cals = referenceOnly ? task.references() : task.calibrations();
-    std::vector<std::string> names;
-    names.reserve(cals.size());
-    for (CalHandle cal : cals)
-        names.push_back(SpatialCalTask::name(cal));
-    const std::vector<std::string> texts = CalibrationListTexts(names);
-    for (size_t i = 0; i < texts.size(); ++i) {
-        const auto index = SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(texts[i].c_str()));
-        const CalHandle data = i == 0 ? 0 : cals[i - 1];
-        SendMessage(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(data));
+    for (const CalListItem& item : task.listItems(referenceOnly)) {
+        const auto index = SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item.text.c_str()));
+        SendMessage(combo, CB_SETITEMDATA, static_cast<WPARAM>(index), static_cast<LPARAM>(item.cal));
     }
     AdjustComboBoxSize(combo);
 }
@@ -154,7 +149,7 @@ private:
         const int32_t image = pfx::ActiveImage(main);
         if (image >= 0) {
             m_task.attach(pfx::ActiveWindow(main), image, cal);
-            std::string text = index == 0 ? std::string(vtcal::kNoCalibrationText) : itemTextAt(combo, index);
+            std::string text = index == 0 ? std::string(vtcal::kSelectNoneText) : itemTextAt(combo, index);
             pfx::Record(main, "VtSCalSelect(\"" + text + "\")");
         }
         EnableWindow(item(vtcal::kSelectMarker), cal ? TRUE : FALSE);

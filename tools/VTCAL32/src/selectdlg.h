@@ -7,9 +7,6 @@
 
 #include "vtsys/wintypes.h"
 
-#include <string>
-#include <vector>
-
 namespace vtcal {
 
 class SpatialCalTask;
@@ -18,13 +15,6 @@ class SpatialCalTask;
 inline constexpr int kSelectList = 1003;
 inline constexpr int kSelectReferenceOnly = 1023;
 inline constexpr int kSelectMarker = 1021;
-// The text of item 0 of every calibration list: no calibration.
-inline constexpr const char* kNoCalibrationText = "<none>";
-
-// The texts of a calibration list for these names, item 0 first: a name
-// that is already listed is told apart by ":n" (the first one becomes
-// "name:1", the next "name:2" and so on).
-std::vector<std::string> CalibrationListTexts(const std::vector<std::string>& names);
 // Fills `combo` with item 0 and the calibrations of the reference set
 // (`referenceOnly`) or of the list; item data = the handle.
 void FillCalibrationList(const SpatialCalTask& task, HWND combo, bool referenceOnly);

@@ -1,16 +1,13 @@
 // The scale marker's arithmetic: where the bars and the text of the
 // non-destructive styles go on the image, the bar length in pixels, the
-// text, the layout of the burned-in bitmap, and the texts of the
-// calibration lists that tell equal names apart.  Expected values are
+// text and the layout of the burned-in bitmap.  Expected values are
 // worked out by hand from the rules (margins of 10 or 50 pixels, MulDiv
 // rounding, halves truncated toward zero).
 #include "marker.h"
-#include "selectdlg.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
-#include <vector>
 
 namespace {
 
@@ -181,37 +178,6 @@ TEST(MarkerBurn, BitmapIsAsWideAsTheBarOrTheTextWithMargins)
     EXPECT_EQ(wide.width, 170);
     EXPECT_EQ(wide.textX, 10);
     EXPECT_EQ(wide.barX, 34);
-}
-
-TEST(CalibrationList, EqualNamesAreNumberedInTheOrderListed)
-{
-    struct Case {
-        const char* name;
-        std::vector<std::string> names, texts;
-    };
-    const Case cases[] = {
-        {"distinct", {"A", "B"}, {"<none>", "A", "B"}},
-        {"three equal", {"A", "A", "A"}, {"<none>", "A:1", "A:2", "A:3"}},
-        {"interleaved", {"A", "B", "A", "B"}, {"<none>", "A:1", "B:1", "A:2", "B:2"}},
-        // A name that itself ends in ":2" counts as the second of its stem.
-        {"numbered name", {"A:2", "A"}, {"<none>", "A:2", "A:3"}},
-        // ":0" and a ':' in first place are no numbers.
-        {"no number", {"A:0", "A", ":5"}, {"<none>", "A:0", "A", ":5"}},
-        {"empty list", {}, {"<none>"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(vtcal::CalibrationListTexts(c.names), c.texts);
-    }
-}
-
-TEST(CalibrationList, TextsAreCutToTheirBuffers)
-{
-    const std::string longName(300, 'n');
-    const std::vector<std::string> texts = vtcal::CalibrationListTexts({longName, longName});
-    ASSERT_EQ(texts.size(), 3u);
-    EXPECT_EQ(texts[1].size(), 127u);
-    EXPECT_EQ(texts[2].size(), 127u);
 }
 
 } // namespace

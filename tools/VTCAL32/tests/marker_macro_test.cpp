@@ -22,7 +22,7 @@ using batch_run::runMacro;
 
 // A 240 x 120 image calibrated at 10 pixels a millimetre (the calibration
 // attached to it), the marker's style and length set.
-std::string calibratedImage(int style, const char* length)
+std::string markerImage(int style, const char* length)
 {
     return " doc = VtWsCreate(240, 120, 72, IMC_GRAY)\r\n"
            " cal = VtSCalCreate()\r\n"
@@ -48,18 +48,18 @@ TEST(MarkerMacro, AnswersForEachCaseAndSaysWhyItRefuses)
             "no spatial calibration"},
         // 100 pixels on a 240-pixel image; again: the old marker replaced.
         {"overlay marker",
-            calibratedImage(4, "10") + " Show \"r\", VtSCalMarker(1)\r\n Show \"again\", VtSCalMarker(1)\r\n",
+            markerImage(4, "10") + " Show \"r\", VtSCalMarker(1)\r\n Show \"again\", VtSCalMarker(1)\r\n",
             "r 0\nagain 0\n", ""},
         // 25 mm is 250 pixels: longer than the image.
-        {"longer than the image", calibratedImage(4, "25") + " Show \"r\", VtSCalMarker(1)\r\n", "r -7\n",
+        {"longer than the image", markerImage(4, "25") + " Show \"r\", VtSCalMarker(1)\r\n", "r -7\n",
             "longer than the image"},
         // The vertical bar of style 6 must fit the height: 15 mm is 150 > 120.
-        {"vertical bar too long", calibratedImage(6, "15") + " Show \"r\", VtSCalMarker(1)\r\n", "r -7\n",
+        {"vertical bar too long", markerImage(6, "15") + " Show \"r\", VtSCalMarker(1)\r\n", "r -7\n",
             "longer than the image"},
-        {"shorter than a pixel", calibratedImage(4, "0.05") + " Show \"r\", VtSCalMarker(1)\r\n", "r -7\n", ""},
-        {"remove", calibratedImage(5, "5") + " Show \"r\", VtSCalMarker(1)\r\n Show \"off\", VtSCalMarker(0)\r\n",
+        {"shorter than a pixel", markerImage(4, "0.05") + " Show \"r\", VtSCalMarker(1)\r\n", "r -7\n", ""},
+        {"remove", markerImage(5, "5") + " Show \"r\", VtSCalMarker(1)\r\n Show \"off\", VtSCalMarker(0)\r\n",
             "r 0\noff 0\n", ""},
-        {"unknown action", calibratedImage(4, "10") + " Show \"r\", VtSCalMarker(2)\r\n", "r -7\n", "action"},
+        {"unknown action", markerImage(4, "10") + " Show \"r\", VtSCalMarker(2)\r\n", "r -7\n", "action"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -80,7 +80,7 @@ TEST(MarkerMacro, TooFewArgumentsStopTheMacro)
     EXPECT_FALSE(o.err.empty());
 }
 
-bool oraclesPresent()
+bool markerOraclesPresent()
 {
     return std::system("/usr/bin/python3 -c 'import tifffile, numpy, PIL.ImageDraw' >/dev/null 2>&1") == 0
         && std::system("test -r /usr/share/fonts/truetype/dejavu/DejaVuSans.ttf") == 0;
@@ -89,7 +89,7 @@ bool oraclesPresent()
 // Compares before.tif and after.tif of a folder: the marker of style
 // `style` (1 or 2: black frames, seen on the white image) with a bar of
 // 100 pixels and the text `text` pasted with its top left at (20, 30).
-const char* kOracle = R"PY(
+const char* kMarkerBurnOracle = R"PY(
 import sys
 import numpy as np
 import tifffile
@@ -171,27 +171,93 @@ print(' '.join(problems) if problems else 'ok')
 
 TEST(MarkerMacro, BurnedInMarkerIsTheBoxBarAndTextTheLayoutGives)
 {
-    if (!oraclesPresent())
+    if (!markerOraclesPresent())
         GTEST_SKIP() << "tifffile, numpy, Pillow or DejaVu Sans is not installed";
     for (int style : {1, 2}) {
         SCOPED_TRACE(style);
         const std::string folder = batch_run::dataFolder() + "marker-burn-" + std::to_string(style) + "/";
         std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
         const Outcome o = runMacro("Burn",
-            "Sub Burn()\r\n Dim doc As Long, cal As Long, r As Long\r\n" + calibratedImage(style, "10")
+            "Sub Burn()\r\n Dim doc As Long, cal As Long, r As Long\r\n" + markerImage(style, "10")
                 + " Show \"before\", VtWsSaveAs(\"" + folder + "before.tif\", \"tif\")\r\n"
                 + " Show \"marker\", VtSCalMarker(1)\r\n Show \"paste\", VtWsPaste(20, 30)\r\n"
                 + " Show \"after\", VtWsSaveAs(\"" + folder + "after.tif\", \"tif\")\r\nEnd Sub\r\n");
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(o.out, "before 0\nmarker 0\npaste 0\nafter 0\n") << o.err;
         const std::string script = folder + "oracle.py", result = folder + "oracle.out";
-        batch_run::writeText(script, kOracle);
+        batch_run::writeText(script, kMarkerBurnOracle);
         std::system(("/usr/bin/python3 '" + script + "' '" + folder + "' " + std::to_string(style) + " '10 mm' > '"
             + result + "' 2>&1")
                         .c_str());
         std::ifstream f(result);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), "ok\n");
     }
+}
+
+// tifffile reads tag 40106 of a TIFF saved with a marker: the record's
+// magic, version 2, one bar from (362, 462) to (462, 462) (1 mm at 0.01 mm
+// a pixel on 512 x 512), the text and the colour; the image opened again
+// and saved once more carries the same record, so the marker came back at
+// the same place.  Enabled once the TIFF side of the stored calibration
+// writes and reads the marker record (MarkerRead and MarkerRestore).
+const char* kMarkerTagOracle = R"PY(
+import struct, sys
+import tifffile
+
+def record(path):
+    with tifffile.TiffFile(path) as t:
+        tag = t.pages[0].tags.get(40106)
+        if tag is None:
+            return None
+        value = tag.value
+        return bytes(value) if not isinstance(value, bytes) else value
+
+a, b = record(sys.argv[1]), record(sys.argv[2])
+problems = []
+if a is None or len(a) != 376:
+    problems.append('first file: no 376-byte tag 40106')
+else:
+    magic, version, count = struct.unpack_from('<III', a, 0)
+    line1, line2 = struct.unpack_from('<4i', a, 12), struct.unpack_from('<4i', a, 28)
+    text = a[60:312].split(b'\0')[0]
+    colour = struct.unpack_from('<I', a, 312)[0]
+    if (magic, version, count) != (0x10204080, 2, 1):
+        problems.append('header %x %d %d' % (magic, version, count))
+    if line1 != (362, 462, 462, 462) or line2 != (0, 0, 0, 0):
+        problems.append('lines %s %s' % (line1, line2))
+    if text != b'1 mm':
+        problems.append('text %r' % text)
+    if colour != 0x00FF00:
+        problems.append('colour %06x' % colour)
+    if b != a:
+        problems.append('the reopened image saved another record')
+print(' '.join(problems) if problems else 'ok')
+)PY";
+
+TEST(MarkerMacro, DISABLED_OverlayMarkerSavedWithTiffComesBackAtTheSamePlace)
+{
+    if (std::system("/usr/bin/python3 -c 'import tifffile' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tifffile is not installed";
+    const std::string folder = batch_run::dataFolder() + "marker-tag/";
+    std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
+    const Outcome o = runMacro("Tag",
+        "Sub Tag()\r\n Dim doc As Long, cal As Long, r As Long\r\n doc = VtWsCreate(512, 512, 72, IMC_GRAY)\r\n"
+        " cal = VtSCalCreate()\r\n r = VtSCalSetSng(SCAL_CURRENT_CAL, SCAL_SCALE_X, 100)\r\n"
+        " r = VtSCalSetSng(SCAL_CURRENT_CAL, SCAL_SCALE_Y, 100)\r\n r = VtSCalSetUnitName(\"mm\")\r\n"
+        " r = VtSCalSetLong(SCAL_CURRENT_CAL, SCAL_APPLY, 0)\r\n r = VtSCalSetLong(0, 13, 4)\r\n"
+        " r = VtSCalSetSng(0, 66, 1)\r\n Show \"marker\", VtSCalMarker(1)\r\n"
+        " Show \"saved\", VtWsSaveAs(\""
+            + folder + "a.tif\", \"tif\")\r\n Show \"opened\", VtWsLoad(\"" + folder
+            + "a.tif\", \"tif\") >= 0\r\n Show \"again\", VtWsSaveAs(\"" + folder + "b.tif\", \"tif\")\r\nEnd Sub\r\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "marker 0\nsaved 0\nopened -1\nagain 0\n") << o.err;
+    const std::string script = folder + "tag.py", result = folder + "tag.out";
+    batch_run::writeText(script, kMarkerTagOracle);
+    std::system(
+        ("/usr/bin/python3 '" + script + "' '" + folder + "a.tif' '" + folder + "b.tif' > '" + result + "' 2>&1")
+            .c_str());
+    std::ifstream f(result);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), "ok\n");
 }
 
 } // namespace
