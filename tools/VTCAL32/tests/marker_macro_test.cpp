@@ -198,8 +198,7 @@ TEST(MarkerMacro, BurnedInMarkerIsTheBoxBarAndTextTheLayoutGives)
 // magic, version 2, one bar from (362, 462) to (462, 462) (1 mm at 0.01 mm
 // a pixel on 512 x 512), the text and the colour; the image opened again
 // and saved once more carries the same record, so the marker came back at
-// the same place.  Enabled once the TIFF side of the stored calibration
-// writes and reads the marker record (MarkerRead and MarkerRestore).
+// the same place.
 const char* kMarkerTagOracle = R"PY(
 import struct, sys
 import tifffile
@@ -234,7 +233,7 @@ else:
 print(' '.join(problems) if problems else 'ok')
 )PY";
 
-TEST(MarkerMacro, DISABLED_OverlayMarkerSavedWithTiffComesBackAtTheSamePlace)
+TEST(MarkerMacro, OverlayMarkerSavedWithTiffComesBackAtTheSamePlace)
 {
     if (std::system("/usr/bin/python3 -c 'import tifffile' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "tifffile is not installed";
