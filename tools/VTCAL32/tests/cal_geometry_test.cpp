@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -128,7 +130,12 @@ TEST(CalGeometry, calibratedLengthsAnglesAndAreasAgainstNumpy)
           " Show \"count\", n\r\n"
           " Measure \"reopened\", -1\r\n"
           "End Sub\r\n";
-    const batch_run::Outcome o = batch_run::runMacro("Main", body);
+    // Settings of its own: the reference it adds is kept in VtRef.cal
+    // beside them for the next start.
+    const std::string config = batch_run::dataFolder() + "geometry-config";
+    std::filesystem::remove_all(config);
+    std::filesystem::create_directories(config);
+    const batch_run::Outcome o = batch_run::runMacro("Main", body, {"XDG_CONFIG_HOME=" + config});
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_NE(o.out.find("attach 0\nsave 0\nclose 0\n"), std::string::npos) << o.out << o.err;
     // The reader was answered the listed calibration, and attached it.

@@ -4,6 +4,10 @@
 // leaves and what it says.
 #include "macro_cases.h"
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
 namespace caltest {
 namespace {
 
@@ -44,6 +48,46 @@ const char* kHead = "Function Cut(ByVal s As String) As String\r\n"
 const char* kPrelude = " Dim r As Long, h As Long, g As Long, n As Long, v As Single, s As String\r\n"
                        " Dim p(3) As Long, d(3) As Double\r\n";
 
+// Each case with settings of its own (the program it starts inherits
+// them): the reference set a case makes is kept in VtRef.cal beside the
+// settings for the next start.
+class FreshSettings {
+public:
+    explicit FreshSettings(const std::string& name)
+    {
+        if (const char* old = std::getenv("XDG_CONFIG_HOME")) {
+            m_had = true;
+            m_old = old;
+        }
+        const std::string folder = batch_run::dataFolder() + "settings-" + name;
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    }
+    ~FreshSettings()
+    {
+        if (m_had)
+            setenv("XDG_CONFIG_HOME", m_old.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
+    }
+    FreshSettings(const FreshSettings&) = delete;
+    FreshSettings& operator=(const FreshSettings&) = delete;
+
+private:
+    bool m_had = false;
+    std::string m_old;
+};
+
+template<size_t N> void expectCasesAlone(const macro_cases::Case (&cases)[N])
+{
+    for (const macro_cases::Case& c : cases) {
+        const FreshSettings fresh(c.name);
+        const macro_cases::Case one[1] = {c};
+        macro_cases::expectCases(one, kHead, kPrelude);
+    }
+}
+
 // Without any calibration: the commands on the current one answer -6, the
 // selectors -1 and -2 answer -10, and nothing is made on the way.
 TEST(CalMacro, withoutACalibration)
@@ -82,7 +126,7 @@ TEST(CalMacro, withoutACalibration)
          "there is no current calibration"},
     };
     // clang-format on
-    macro_cases::expectCases(cases, kHead, kPrelude);
+    expectCasesAlone(cases);
 }
 
 // Creating, the selectors and the values of one calibration.
@@ -162,7 +206,7 @@ TEST(CalMacro, createSelectorsAndValues)
          0, "mag 0\nmag 0 2.5\nlen 0\nlen 0 10\nmagneg -7\nmag2 0 2.5\n", ""},
     };
     // clang-format on
-    macro_cases::expectCases(cases, kHead, kPrelude);
+    expectCasesAlone(cases);
 }
 
 // The generic long codes: list entries, the reference set and the system
@@ -205,7 +249,7 @@ TEST(CalMacro, longCodesAndTheReferenceSet)
          "the line width must be 1 to 99"},
     };
     // clang-format on
-    macro_cases::expectCases(cases, kHead, kPrelude);
+    expectCasesAlone(cases);
 }
 
 // Names and unit names: the lookups, the length a calibration keeps, unit
@@ -260,7 +304,7 @@ TEST(CalMacro, namesAndUnits)
          "no spatial calibration value is called \"sfoo\""},
     };
     // clang-format on
-    macro_cases::expectCases(cases, kHead, kPrelude);
+    expectCasesAlone(cases);
 }
 
 // Attaching to images, selecting by name, destroying, and what a destroyed
@@ -303,7 +347,7 @@ TEST(CalMacro, selectAttachAndDestroy)
          0, "handle 1\nx 0 72\nunit 0 [in]\nsame 0\ncount 0 1\n", ""},
     };
     // clang-format on
-    macro_cases::expectCases(cases, kHead, kPrelude);
+    expectCasesAlone(cases);
 }
 
 // The window commands: codes and modes that name no window, and the
@@ -322,7 +366,7 @@ TEST(CalMacro, windowCodes)
          "no calibration window has the code 9"},
     };
     // clang-format on
-    macro_cases::expectCases(cases, kHead, kPrelude);
+    expectCasesAlone(cases);
 }
 
 } // namespace

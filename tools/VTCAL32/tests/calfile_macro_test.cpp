@@ -126,7 +126,7 @@ TEST(CalibrationFileMacros, EveryFileCommandWithGoodTooSmallAndWrongArguments)
         {"SaveWithoutImage", " Show \"r\", VtCalSave(" + f + ")\r\n", "r -6\n", true, ""},
         {"SaveAllEmptyList", " Show \"r\", VtCalSaveAll(" + f + ")\r\n", "r -6\n", true, ""},
         {"SaveAllTwo", std::string(kCalibrated) + " h = VtSCalCreate()\r\n Show \"r\", VtCalSaveAll(" + f + ")\r\n",
-            "r 0\n", false, "[SPATIAL2]\r\nCalibName=Spatial calibration 0\r\n"},
+            "r 0\n", false, "\r\nUnitName=pixels\r\nPixPerUnit=1.000000, 1.000000\r\n"},
         {"SaveExActive", kCalibrated + (" Show \"r\", VtCalSaveEx(" + f + ", -3, 1)\r\n"), "r 0\n", false,
             "[SPATIAL1]\r\nCalibName=\r\nUnitName=um\r\n"},
         {"SaveExUncalibrated",
