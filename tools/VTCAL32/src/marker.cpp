@@ -425,55 +425,6 @@ bool MarkerHasLines(SpatialCalTask& task)
     return overlay && !lines(*overlay).empty();
 }
 
-bool MarkerRead(int32_t image, MarkerObjects& out)
-{
-    CkGraphOverlay* overlay = MarkerOfImage(image);
-    if (!overlay)
-        return false;
-    const std::vector<CkGraphObj*> bars = lines(*overlay);
-    CkGraphObjText* label = firstLabel(*overlay);
-    if (bars.empty() || !label)
-        return false;
-    out = MarkerObjects {};
-    out.lines = static_cast<int>(std::min<size_t>(bars.size(), 2));
-    for (int i = 0; i < out.lines; ++i) {
-        const CPoint from = bars[static_cast<size_t>(i)]->GetHandlePoint(1);
-        const CPoint to = bars[static_cast<size_t>(i)]->GetHandlePoint(2);
-        out.line[i][0] = POINT {from.x, from.y};
-        out.line[i][1] = POINT {to.x, to.y};
-    }
-    const CPoint at = label->GetPosition();
-    out.label = POINT {at.x, at.y};
-    out.text = label->GetText();
-    if (out.text.size() > 251)
-        out.text.resize(251);
-    label->GetLogfont(out.font);
-    out.colour = label->GetTextColor();
-    return true;
-}
-
-bool MarkerRestore(SpatialCalTask& task, int32_t image, const MarkerObjects& in, bool takeColour)
-{
-    if (image < 0 || in.lines < 1 || in.lines > 2)
-        return false;
-    if (takeColour) {
-        task.marker().colour = in.colour;
-        task.settings().SetInt("SCalOnImageColor", static_cast<int>(in.colour));
-    }
-    CkGraphOverlay* overlay = MarkerMakeOverlay(task, image);
-    if (!overlay)
-        return false;
-    MarkerSetDefaults(task, *overlay);
-    for (int i = 0; i < in.lines; ++i)
-        MarkerAddLine(task, *overlay, in.line[i][0], in.line[i][1]);
-    std::string text = in.text;
-    if (text.size() > 251)
-        text.resize(251);
-    MarkerAddLabel(task, *overlay, in.label, text, &in.font);
-    repaint(overlay->GetOwnerHwnd());
-    return true;
-}
-
 int MarkerCreate(SpatialCalTask& task)
 {
     SpatialValues values;

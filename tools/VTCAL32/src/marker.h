@@ -110,26 +110,6 @@ bool MarkerHasLines(SpatialCalTask& task);
 // The marker's logical font from the task's settings.
 LOGFONT MarkerFont(const SpatialCalTask& task);
 
-// What an image file keeps of a marker: its bars (one or two, end points
-// in image coordinates) and its text with position, font and colour.
-struct MarkerObjects {
-    int lines = 0;
-    POINT line[2][2] {};
-    POINT label {};
-    std::string text;
-    LOGFONT font {};
-    COLORREF colour = 0;
-};
-// The marker of `image` as a file keeps it; false when the image has no
-// marker, or one without a bar or a text (nothing is then stored).  The
-// first two bars are kept.
-bool MarkerRead(int32_t image, MarkerObjects& out);
-// A marker made for `image` from what its file kept: with `takeColour`
-// (records of version 2) the file's colour becomes the marker colour,
-// saved and given to the marker's defaults; otherwise the bars and the
-// text take the current marker colour.  False when it cannot be made.
-bool MarkerRestore(SpatialCalTask& task, int32_t image, const MarkerObjects& in, bool takeColour);
-
 // Creates the marker of the task's style and length on the active image:
 // 0; -6 without a current calibration or an active image; -7 when the bar
 // does not fit the image (nothing drawn).

@@ -259,5 +259,68 @@ TEST(MarkerMacro, OverlayMarkerSavedWithTiffComesBackAtTheSamePlace)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), "ok\n");
 }
 
+// The bars of each non-destructive style as tag 40106 keeps them, read with
+// tifffile: the margins of 10 or 50 pixels to the right and bottom edges,
+// the vertical bar of styles 5 and 6, and one set of bars after the marker
+// is made twice.  Bars at 0.01 mm a pixel, 1 mm long: 100 pixels.
+const char* kMarkerLinesOracle = R"PY(
+import struct, sys
+import tifffile
+with tifffile.TiffFile(sys.argv[1]) as t:
+    tag = t.pages[0].tags.get(40106)
+    if tag is None:
+        print('no tag')
+    else:
+        a = bytes(tag.value)
+        count = struct.unpack_from('<I', a, 8)[0]
+        print(count, *struct.unpack_from('<8i', a, 12))
+)PY";
+
+TEST(MarkerMacro, BarsOfEachStyleAreWhereTheMarginsPutThem)
+{
+    if (std::system("/usr/bin/python3 -c 'import tifffile' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tifffile is not installed";
+    struct Case {
+        const char* name;
+        int style, width, height, times;
+        const char* lines; // count, then both bars' ends
+    };
+    const Case cases[] = {
+        {"horizontal", 4, 512, 512, 1, "1 362 462 462 462 0 0 0 0"},
+        // W - L = 20: a margin of 10, x0 = 10.
+        {"horizontal, narrow image", 4, 120, 512, 1, "1 10 462 110 462 0 0 0 0"},
+        // H - Lv = 412: y0 = 362; the vertical bar at x = W - 50.
+        {"both bars", 5, 512, 512, 1, "2 362 462 462 462 462 362 462 462"},
+        // H - Lv = 30 <= 50: a margin of 10, y0 = 20.
+        {"vertical, low image", 6, 300, 130, 1, "1 250 20 250 120 0 0 0 0"},
+        {"made twice", 4, 512, 512, 2, "1 362 462 462 462 0 0 0 0"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string folder = batch_run::dataFolder() + "marker-lines/";
+        std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
+        std::string make;
+        for (int i = 0; i < c.times; ++i)
+            make += " Show \"marker\", VtSCalMarker(1)\r\n";
+        const Outcome o = runMacro("Lines",
+            "Sub Lines()\r\n Dim doc As Long, cal As Long, r As Long\r\n doc = VtWsCreate(" + std::to_string(c.width)
+                + ", " + std::to_string(c.height)
+                + ", 72, IMC_GRAY)\r\n cal = VtSCalCreate()\r\n r = VtSCalSetSng(SCAL_CURRENT_CAL, SCAL_SCALE_X, "
+                  "100)\r\n"
+                  " r = VtSCalSetSng(SCAL_CURRENT_CAL, SCAL_SCALE_Y, 100)\r\n r = VtSCalSetUnitName(\"mm\")\r\n"
+                  " r = VtSCalSetLong(SCAL_CURRENT_CAL, SCAL_APPLY, 0)\r\n r = VtSCalSetLong(0, 13, "
+                + std::to_string(c.style) + ")\r\n r = VtSCalSetSng(0, 66, 1)\r\n" + make
+                + " Show \"saved\", VtWsSaveAs(\"" + folder + "m.tif\", \"tif\")\r\nEnd Sub\r\n");
+        ASSERT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(batch_run::occurrences(o.out, "marker 0\n"), static_cast<size_t>(c.times)) << o.out << o.err;
+        const std::string script = folder + "lines.py", result = folder + "lines.out";
+        batch_run::writeText(script, kMarkerLinesOracle);
+        std::system(("/usr/bin/python3 '" + script + "' '" + folder + "m.tif' > '" + result + "' 2>&1").c_str());
+        std::ifstream f(result);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()),
+            std::string(c.lines) + "\n");
+    }
+}
+
 } // namespace
 } // namespace caltest
