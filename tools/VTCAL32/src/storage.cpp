@@ -12,6 +12,8 @@
 #include "task.h"
 
 #include "corimg.h"
+#include "ksovr50/graphovr.h"
+#include "ksovr50/graphtext.h"
 #include "kspfx/host.h"
 #include "vtfile32_docio.h"
 #include "vtmcall32_commands.h"
@@ -140,24 +142,46 @@ int readStream(SpatialCalTask& task, HWND window, const DOCFILEIO& io)
     return 1;
 }
 
+bool isMarkerLine(CkGraphObj* obj)
+{
+    return obj && obj->GetShape() == kShapeMarkerLine && obj->IsKindOf(RUNTIME_CLASS(CkGraphObjLine))
+        && obj->IsCategory(CAT_ORDINARY);
+}
+
+bool isMarkerLabel(CkGraphObj* obj)
+{
+    return obj && obj->GetShape() == kShapeMarkerLabel && obj->IsKindOf(RUNTIME_CLASS(CkGraphObjText))
+        && obj->IsCategory(CAT_ORDINARY);
+}
+
 // Tag 40106 written: the bars (the first two) and the text of the image's
 // marker; nothing when it has no marker, no bar or no text.
 int writeTag(const DOCFILEIO& io)
 {
-    MarkerObjects m;
-    if (!MarkerRead(io.image, m))
+    CkGraphOverlay* overlay = MarkerOfImage(io.image);
+    if (!overlay)
         return 0;
     MarkerRecord r;
-    r.lines = m.lines;
-    for (int l = 0; l < m.lines; ++l) {
-        const int32_t values[4] = {m.line[l][0].x, m.line[l][0].y, m.line[l][1].x, m.line[l][1].y};
-        std::memcpy(r.line[l], values, sizeof values);
+    r.lines = 0;
+    CkGraphObjText* label = nullptr;
+    for (CkGraphObj* obj : overlay->GetObjList()) {
+        if (isMarkerLine(obj) && r.lines < 2) {
+            const CPoint from = obj->GetHandlePoint(1), to = obj->GetHandlePoint(2);
+            const int32_t values[4] = {from.x, from.y, to.x, to.y};
+            std::memcpy(r.line[r.lines++], values, sizeof values);
+        } else if (!label && isMarkerLabel(obj)) {
+            label = static_cast<CkGraphObjText*>(obj);
+        }
     }
-    r.labelX = m.label.x;
-    r.labelY = m.label.y;
-    r.text = m.text.substr(0, 251);
-    r.colour = m.colour;
-    const LOGFONT& font = m.font;
+    if (r.lines == 0 || !label)
+        return 0;
+    const CPoint at = label->GetPosition();
+    r.labelX = at.x;
+    r.labelY = at.y;
+    r.text = std::string(label->GetText().c_str()).substr(0, 251);
+    r.colour = label->GetTextColor();
+    LOGFONT font {};
+    label->GetLogfont(font);
     r.font.height = font.lfHeight;
     r.font.width = font.lfWidth;
     r.font.escapement = font.lfEscapement;
@@ -193,16 +217,18 @@ int readTag(SpatialCalTask& task, HWND window, const DOCFILEIO& io)
         sayDropped(task, window, io.image, "the scale marker", why);
         return 0;
     }
-    MarkerObjects m;
-    m.lines = r.lines;
-    for (int l = 0; l < r.lines; ++l) {
-        m.line[l][0] = POINT {r.line[l][0], r.line[l][1]};
-        m.line[l][1] = POINT {r.line[l][2], r.line[l][3]};
+    if (r.version == 2) {
+        task.marker().colour = r.colour;
+        task.settings().SetInt("SCalOnImageColor", static_cast<int>(r.colour));
     }
-    m.label = POINT {r.labelX, r.labelY};
-    m.text = r.text;
-    m.colour = r.colour;
-    LOGFONT& font = m.font;
+    CkGraphOverlay* overlay = MarkerMakeOverlay(task, io.image);
+    if (!overlay)
+        return 0;
+    if (r.version == 2)
+        MarkerSetDefaults(task, *overlay);
+    for (int l = 0; l < r.lines; ++l)
+        MarkerAddLine(task, *overlay, POINT {r.line[l][0], r.line[l][1]}, POINT {r.line[l][2], r.line[l][3]});
+    LOGFONT font {};
     font.lfHeight = r.font.height;
     font.lfWidth = r.font.width;
     font.lfEscapement = r.font.escapement;
@@ -217,7 +243,7 @@ int readTag(SpatialCalTask& task, HWND window, const DOCFILEIO& io)
     font.lfQuality = r.font.quality;
     font.lfPitchAndFamily = r.font.pitchAndFamily;
     std::strncpy(font.lfFaceName, r.font.face.c_str(), sizeof font.lfFaceName - 1);
-    MarkerRestore(task, io.image, m, r.version == 2);
+    MarkerAddLabel(task, *overlay, POINT {r.labelX, r.labelY}, r.text, &font);
     return 0;
 }
 
