@@ -151,10 +151,17 @@ LRESULT handleRelayEvent2017(const RequestContext& ctx, WPARAM /*code*/, LPARAM 
     return BroadcastToolEvent(ctx.mainWindow, 1, TE_RELAY_C, REQ_RELAY_EVENT_2017, lParam) ? 1 : 0;
 }
 
-LRESULT handleSpatialCal(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM /*lParam*/)
+// A reader or tool offers a spatial calibration it made: the calibration
+// tool answers an equal one it already keeps, or the one offered.  Without
+// the tool loaded there is none to answer, and the offered one stays.
+LRESULT handleSpatialCal(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
-    // No calibration library is installed with this program.
-    return 0;
+    using ScanProc = void*(WINAPI*)(void*);
+    HMODULE module = GetModuleHandle("VTCAL32");
+    if (!module || !lParam)
+        return lParam;
+    auto scan = reinterpret_cast<ScanProc>(GetProcAddress(module, "ScanSCal"));
+    return scan ? reinterpret_cast<LRESULT>(scan(reinterpret_cast<void*>(lParam))) : lParam;
 }
 
 LRESULT handleCloseCapture(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)

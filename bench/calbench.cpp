@@ -1,0 +1,171 @@
+// calbench: spatial calibration of pixel positions, headless.
+//
+// 10^6 pixel positions (random, within a 4096 x 4096 image) converted to
+// calibrated values (x 0.5 and y 1.0 um per pixel) three ways, in the same
+// run and the same rounds, each on one thread:
+//   - through the calibration tool's command VtSCalCalibValues, from its
+//     stub through the program's macro channel to the tool (in blocks of
+//     25,000 points, the most one call carries being 32,767);
+//   - the calibration library's conversion alone (OpxCalToCalibrated, one
+//     call over all points);
+//   - numpy's vectorised affine transform of the same points (python3,
+//     one thread): the general form p @ A.T + b and, as the calibration
+//     has no rotation, the axis scales alone p * diag(A) + b.
+// Then a calibration file of 1,000 calibrations (names, units, angles,
+// origins) loaded through the command VtSCalLoad, the list emptied before
+// each round (untimed); the load must stay under 100 ms.
+// The first round (cold: pages and caches not yet warm) beside the median
+// of the rounds.
+//
+//   calbench [rounds]   (default 9)
+#include "bench_setup.h"
+#include "bench_stats.h"
+
+#include "opxcal.h"
+#include "vtimg/threadpool.h"
+#include "vtmcall32_commands.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPoints = 1000000;
+constexpr int kBlock = 25000;
+
+// numpy's figures "cold median min max" in ms, or empty.
+std::string numpy(const std::vector<LONG>& points, int rounds, const std::string& folder)
+{
+    const std::string data = folder + "points.bin";
+    std::ofstream(data, std::ios::binary)
+        .write(
+            reinterpret_cast<const char*>(points.data()), static_cast<std::streamsize>(points.size() * sizeof(LONG)));
+    const std::string script = folder + "affine.py";
+    std::ofstream(script) << "import sys, time, numpy as np\n"
+                             "p = np.fromfile(sys.argv[1], dtype=np.int32).reshape(-1, 2)\n"
+                             "a = np.array([[0.5, 0.0], [0.0, 1.0]])\n"
+                             "b = np.zeros(2)\n"
+                             "d = np.diag(a)\n"
+                             "for form in (lambda: p @ a.T + b, lambda: p * d + b):\n"
+                             "    t = []\n"
+                             "    for _ in range(int(sys.argv[2])):\n"
+                             "        s = time.perf_counter()\n"
+                             "        out = form()\n"
+                             "        t.append((time.perf_counter() - s) * 1000)\n"
+                             "    cold = t[0]\n"
+                             "    t.sort()\n"
+                             "    print(cold, t[len(t) // 2], t[0], t[-1])\n";
+    const std::string result = folder + "numpy.txt";
+    const std::string command = "OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 /usr/bin/python3 '" + script + "' '" + data
+        + "' " + std::to_string(rounds) + " > '" + result + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0)
+        return {};
+    std::stringstream text;
+    text << std::ifstream(result).rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 9;
+    benchkit::PrivateRoot root;
+    HWND frame = benchkit::openBenchProgram("calbench", WS_OVERLAPPEDWINDOW, root);
+    if (!frame)
+        return 1;
+    const benchkit::RecordingMacros macros(frame);
+    HMODULE tool = LoadLibrary("VTCAL32");
+    auto entry = tool ? reinterpret_cast<InterfaceFunctionProc>(GetProcAddress(tool, "InterfaceFunction")) : nullptr;
+    if (!entry || entry(nullptr, frame, 0, 0, 0, -1, nullptr) != 0) {
+        std::fprintf(stderr, "calbench: the calibration tool cannot be started\n");
+        return 1;
+    }
+    const LONG cal = VtSCalCreate();
+    if (cal <= 0 || VtSCalSetUnit(2.0f, 1.0f) != 0) {
+        std::fprintf(stderr, "calbench: no calibration can be made\n");
+        return 1;
+    }
+    std::vector<LONG> points(2 * static_cast<size_t>(kPoints));
+    std::mt19937 rng(7);
+    for (LONG& p : points)
+        p = static_cast<LONG>(rng() % 4096);
+    std::vector<double> values(points.size());
+    std::vector<double> library(points.size());
+
+    bool good = true;
+    const std::vector<benchstats::Figure> figures = benchstats::timeInTurn(rounds,
+        {[&] {
+             for (int at = 0; at < kPoints; at += kBlock)
+                 good = good
+                     && VtSCalCalibValues(
+                            cal, kBlock, &points[2 * static_cast<size_t>(at)], &values[2 * static_cast<size_t>(at)])
+                         == 0;
+         },
+            [&] {
+                good = good
+                    && OpxCalToCalibrated(
+                           vtHandleFromId<OPXCAL>(static_cast<uint32_t>(cal)), points.data(), kPoints, library.data())
+                        == 0;
+            }});
+    if (!good || values != library) {
+        std::fprintf(stderr, "calbench: a conversion failed or the two disagree\n");
+        return 1;
+    }
+    const std::string peer = numpy(points, rounds, root.root + "/");
+
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("calbench: %d positions, %d rounds, one thread each (pool threads %d), load %.2f\n", kPoints, rounds,
+        vtimg::poolThreads(), load[0]);
+    std::printf("  %-52s %s\n", "", "ms cold / median (min-max)");
+    std::printf("  %-52s %.2f / %s\n", "VtSCalCalibValues (40 calls of 25,000)", figures[0].cold,
+        benchstats::show(figures[0]).c_str());
+    std::printf("  %-52s %.2f / %s\n", "OpxCalToCalibrated alone (one call)", figures[1].cold,
+        benchstats::show(figures[1]).c_str());
+    std::printf("  %-52s %.2f\n", "command / library (medians)", figures[0].median / std::max(1e-9, figures[1].median));
+    double n[8] = {};
+    if (std::sscanf(
+            peer.c_str(), "%lf %lf %lf %lf %lf %lf %lf %lf", &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &n[6], &n[7])
+        == 8) {
+        std::printf("  %-52s %.2f / %.2f (%.2f-%.2f)\n", "numpy p @ A.T + b (general affine)", n[0], n[1], n[2], n[3]);
+        std::printf(
+            "  %-52s %.2f / %.2f (%.2f-%.2f)\n", "numpy p * diag(A) + b (axis scales only)", n[4], n[5], n[6], n[7]);
+        std::printf("  %-52s %.2f / %.2f\n", "command / numpy (medians: general, scales)",
+            figures[0].median / std::max(1e-9, n[1]), figures[0].median / std::max(1e-9, n[5]));
+    } else {
+        std::printf("  %-52s %s\n", "numpy", "not run (python3 with numpy is missing)");
+    }
+
+    // 1,000 calibrations in one file, loaded through the command.
+    constexpr int kFileCalibrations = 1000;
+    const std::string file = root.root + "/thousand.cal";
+    {
+        std::ofstream out(file, std::ios::binary);
+        for (int i = 1; i <= kFileCalibrations; ++i)
+            out << "[SPATIAL" << i << "]\r\nCalibName=Objective " << i
+                << "\r\nUnitName=\xC2\xB5m\r\nPixPerUnit=" << 0.5 + i * 0.001 << ", " << 1.0 + i * 0.002
+                << "\r\nOrigin=" << i << ", " << -i << "\r\nAngleOffset=" << (i % 360) * 0.5
+                << "\r\nSystemCal=0\r\nReferenceCal=0\r\n\r\n";
+    }
+    LONG loaded = 0, listed = 0;
+    const std::vector<benchstats::Figure> fileLoad = benchstats::timeInTurn(
+        rounds, {[&] { loaded = VtSCalLoad(file.c_str(), 0); }}, {[&] { VtSCalDestroyEx(-3); }});
+    VtSCalGetLong(0, 0, &listed);
+    if (loaded <= 0 || listed != kFileCalibrations) {
+        std::fprintf(stderr, "calbench: the file of %d calibrations was not loaded (%ld, %ld listed)\n",
+            kFileCalibrations, static_cast<long>(loaded), static_cast<long>(listed));
+        return 1;
+    }
+    std::printf("  %-52s %.2f / %s%s\n", "VtSCalLoad of a file of 1,000 calibrations", fileLoad[0].cold,
+        benchstats::show(fileLoad[0]).c_str(), fileLoad[0].median < 100 ? "" : "  (over 100 ms)");
+    VtSCalDestroyEx(-3);
+    if (IsWindow(frame))
+        delete appfw::Window::fromHandle(frame);
+    return 0;
+}

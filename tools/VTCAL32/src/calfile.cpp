@@ -1,0 +1,308 @@
+// Calibration files: the commands that load and save them and the
+// reference file VtRef.cal beside the program's settings file.
+//
+// A save builds the whole file first and replaces the old one in one step
+// (calformat.h): with nothing to write the old file is left as it was, and
+// a write that fails (a read-only folder, a full disk) leaves it whole and
+// is said once on the output window.  A load that finds no spatial section
+// changes nothing.
+#include "calfile.h"
+
+#include "calformat.h"
+#include "task.h"
+
+#include "corimg.h"
+#include "kspfx/host.h"
+#include "vtmcall32_commands.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtproto/toolproto.h"
+
+#include <vtsys/commdlg.h>
+#include <vtsys/winuser.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vtcal {
+namespace {
+
+constexpr LONG kNothingWritten = -6;
+constexpr LONG kNoSection = -7;
+constexpr LONG kNoCalibration = -10;
+constexpr LONG kCancelled = -12;
+
+constexpr const char* kReferenceFileName = "VtRef.cal";
+constexpr const char* kFilter = "Calibration files (*.cal)\0*.cal\0";
+
+// Whether the reference file held spatial sections when it was last read
+// or written in this run: only then does an emptied reference set remove
+// them (a reference file that could not be read is never taken away).
+bool g_referenceFileHeldCalibrations = false;
+
+void sayOnOutputWindow(const std::string& line)
+{
+    VtOutputShow(1);
+    VtOutput((line + "\r\n").c_str());
+}
+
+// The problems of a file read, said once: the first few in full and how
+// many more there were.
+void sayProblems(const std::string& path, const std::vector<std::string>& problems)
+{
+    if (problems.empty())
+        return;
+    constexpr size_t kShown = 3;
+    std::string line = "Calibration file \"" + path + "\": ";
+    for (size_t i = 0; i < problems.size() && i < kShown; ++i)
+        line += (i ? "; " : "") + problems[i];
+    if (problems.size() > kShown)
+        line += "; and " + std::to_string(problems.size() - kShown) + " more such values";
+    sayOnOutputWindow(line);
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
+void announce(SpatialCalTask& task, int what, LPARAM lParam = 0)
+{
+    BroadcastRequest record {static_cast<int16_t>(TE_ACTIVE_INFO_CHANGED), static_cast<WPARAM>(what), lParam};
+    pfx::Request(task.MainWindow(), REQ_BROADCAST, &record);
+}
+
+// The file a command works on.  A name of null (a menu command) asks with
+// the active window's title (without its extension) as the name; a name
+// in template mode asks with that name; any other name is taken as it is.
+// False when the user cancelled; `asked` tells whether a dialog was shown.
+bool chooseFile(SpatialCalTask& task, bool save, const char* given, std::string& path, bool& asked)
+{
+    const HWND main = task.MainWindow();
+    asked = !given || pfx::TemplateRunning(main);
+    if (!asked) {
+        path = CalibrationPath(given);
+        return true;
+    }
+    std::string name;
+    if (given) {
+        name = given;
+    } else if (const HWND active = pfx::ActiveWindow(main)) {
+        name = pfx::WindowTitle(main, active);
+        if (const size_t dot = name.find_last_of('.'); dot != std::string::npos)
+            name.resize(dot);
+    }
+    const DWORD flags = save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST
+                             : OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    path = pfx::AskFile(main, save, kFilter, task.calibrationsFolder().c_str(),
+        save ? "Save Calibration File As" : "Open Calibration File", flags | OFN_EXPLORER, name, "cal");
+    if (path.empty())
+        return false;
+    const size_t slash = path.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    task.setCalibrationsFolder(folder);
+    if (!task.settings().SetString("CalibrationsFolder", folder.c_str()))
+        sayOnOutputWindow("The calibration settings could not be written: the folder of calibration files \"" + folder
+            + "\" will not be remembered.");
+    return true;
+}
+
+// Replaces `path` with the spatial sections of `calibrations`.  The number
+// of sections written (0: nothing to write, the file untouched); -1 when
+// the write failed, which is said once.
+int writeSpatial(SpatialCalTask& task, const std::string& path, const std::vector<CalHandle>& calibrations, bool single,
+    bool referenceSet, int flags)
+{
+    std::vector<SpatialOut> out;
+    for (CalHandle cal : calibrations)
+        if (cal != 0)
+            out.push_back({toOpx(cal), cal == task.system(), referenceSet || task.isReference(cal)});
+    if (single && out.size() > 1)
+        out.resize(1);
+    const std::string text = SpatialSectionsText(out, single, flags);
+    if (text.empty())
+        return 0;
+    std::string why;
+    if (ReplaceCalibrationFile(path, text, why) != 0) {
+        sayOnOutputWindow(why + ".");
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return -1;
+    }
+    return static_cast<int>(out.size());
+}
+
+// The spatial sections of `path` read into new calibrations: references
+// (and the system calibration among them) or calibrations of the list, the
+// ones of a single section attached to the active image.  The handle of
+// the last calibration, or -7 when the file holds no spatial section (or
+// cannot be read), with nothing changed.
+LONG readSpatial(SpatialCalTask& task, const std::string& path, bool asReference, bool quietWhenMissing = false)
+{
+    std::string text, why;
+    if (ReadCalibrationFile(path, text, why) != 0) {
+        if (!quietWhenMissing)
+            std::fprintf(stderr, "%s\n", why.c_str());
+        return kNoSection;
+    }
+    SpatialFile file = ReadSpatialSections(text);
+    if (file.sections.empty()) {
+        sayProblems(path, file.problems);
+        return kNoSection;
+    }
+    const HWND main = task.MainWindow();
+    const HWND window = pfx::ActiveWindow(main);
+    const int32_t image = window ? pfx::WindowImage(main, window) : -1;
+    task.setLoading(true);
+    CalHandle last = 0, systemCandidate = 0;
+    bool referenceRead = false;
+    for (const SpatialSection& section : file.sections) {
+        OPXCAL created = OpxCalCreateSpatial();
+        if (!created)
+            break;
+        ApplySection(created, section, &file.problems);
+        const CalHandle cal = fromOpx(created);
+        const bool reference = asReference || section.reference != 0;
+        if (reference && section.system != 0)
+            systemCandidate = cal;
+        else if (file.single && image >= 0)
+            task.attach(window, image, cal);
+        if (reference) {
+            task.addReference(cal);
+            referenceRead = true;
+        } else {
+            task.addReference(cal, true);
+        }
+        last = cal;
+    }
+    task.setLoading(false);
+    sayProblems(path, file.problems);
+    if (last == 0)
+        return kNoSection;
+    if (referenceRead)
+        announce(task, kAnnounceReferenceSet);
+    if (systemCandidate != 0)
+        task.setSystem(systemCandidate, false);
+    else
+        task.listsChanged();
+    return last;
+}
+
+std::string referenceFilePath(SpatialCalTask& task)
+{
+    char ini[MAX_PATH] = {};
+    pfx::Request(task.MainWindow(), REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(ini));
+    ini[sizeof ini - 1] = '\0';
+    std::string path = CalibrationPath(ini);
+    if (path.empty())
+        return {};
+    const size_t slash = path.find_last_of('/');
+    return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + kReferenceFileName;
+}
+
+CalHandle activeCalibration(SpatialCalTask& task)
+{
+    const int32_t image = pfx::ActiveImage(task.MainWindow());
+    return image >= 0 ? fromOpx(OpxCalGetSpatial(image)) : 0;
+}
+
+} // namespace
+
+LONG CalLoad(SpatialCalTask& task, const char* file)
+{
+    std::string path;
+    bool asked = false;
+    if (!chooseFile(task, false, file, path, asked))
+        return kCancelled;
+    const LONG answer = readSpatial(task, path, false);
+    if (answer == kNoSection)
+        return pfx::SayRefusal("VtCalLoad", kNoSection, "\"" + path + "\" holds no spatial calibration");
+    return answer;
+}
+
+LONG CalSave(SpatialCalTask& task, const char* file, bool all)
+{
+    const char* command = all ? "VtCalSaveAll" : "VtCalSave";
+    std::vector<CalHandle> calibrations;
+    if (all) {
+        calibrations = task.calibrations();
+    } else if (const CalHandle cal = activeCalibration(task)) {
+        calibrations.push_back(cal);
+    }
+    std::string path;
+    bool asked = false;
+    if (!chooseFile(task, true, file, path, asked))
+        return kCancelled;
+    if (asked)
+        pfx::Record(task.MainWindow(), std::string(command) + "(\"" + path + "\")");
+    const int written = writeSpatial(task, path, calibrations, !all, false, 0);
+    if (written < 0)
+        return kNothingWritten;
+    if (written == 0)
+        return pfx::SayRefusal(command, kNothingWritten,
+            all ? "there is no calibration to save; \"" + path + "\" is left as it was"
+                : "the active image has no spatial calibration to save; \"" + path + "\" is left as it was");
+    return 0;
+}
+
+LONG CalSaveEx(SpatialCalTask& task, const char* file, int document, int flags)
+{
+    const HWND main = task.MainWindow();
+    const HWND window = reinterpret_cast<HWND>(
+        pfx::Request(main, REQ_WINDOW_BY_DOC_ID, document == -3 || document == -1 ? -1 : document));
+    const int32_t image = window ? pfx::WindowImage(main, window) : -1;
+    if (image < 0)
+        return pfx::SayRefusal(
+            "VtCalSaveEx", kNothingWritten, "there is no image of document " + std::to_string(document));
+    const CalHandle cal = fromOpx(OpxCalGetSpatial(image));
+    if (cal == 0)
+        return pfx::SayRefusal("VtCalSaveEx", kNoCalibration, "the image has no spatial calibration");
+    const std::string path = CalibrationPath(file);
+    const int written = writeSpatial(task, path, {cal}, false, false, flags & (kNoNames | kNoSystem));
+    return written > 0 ? 0 : kNothingWritten;
+}
+
+LONG SpatialLoad(SpatialCalTask& task, const char* file, bool asReference)
+{
+    const std::string path = CalibrationPath(file ? file : "");
+    const LONG answer = readSpatial(task, path, asReference);
+    if (answer == kNoSection)
+        return pfx::SayRefusal("VtSCalLoad", kNoSection, "\"" + path + "\" holds no spatial calibration");
+    return answer;
+}
+
+LONG SpatialSave(SpatialCalTask& task, const std::vector<CalHandle>& calibrations, const char* file)
+{
+    const std::string path = CalibrationPath(file ? file : "");
+    const int written = writeSpatial(task, path, calibrations, false, false, 0);
+    if (written < 0)
+        return kNothingWritten;
+    if (written == 0)
+        return pfx::SayRefusal(
+            "VtSCalSave", kNothingWritten, "there is no calibration to save; \"" + path + "\" is left as it was");
+    return 0;
+}
+
+void LoadReferenceFile(SpatialCalTask& task)
+{
+    task.setReferenceFileLoaded();
+    const std::string path = referenceFilePath(task);
+    if (path.empty())
+        return;
+    g_referenceFileHeldCalibrations = readSpatial(task, path, true, true) > 0;
+}
+
+void SaveReferenceFile(SpatialCalTask& task)
+{
+    const std::string path = referenceFilePath(task);
+    if (path.empty())
+        return;
+    const int written = writeSpatial(task, path, task.references(), false, true, 0);
+    if (written > 0) {
+        g_referenceFileHeldCalibrations = true;
+    } else if (written == 0 && g_referenceFileHeldCalibrations) {
+        // The last reference was taken out: so is the file's.
+        if (::unlink(path.c_str()) == 0)
+            g_referenceFileHeldCalibrations = false;
+    }
+}
+
+} // namespace vtcal

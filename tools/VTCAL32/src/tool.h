@@ -1,0 +1,34 @@
+// The calibration tool's library object: the framework started once, the
+// spatial task made by the start-up call, and the nesting count of the
+// library's entries.
+#ifndef VTCAL32_TOOL_H
+#define VTCAL32_TOOL_H
+
+#include "task.h"
+
+#include "kspfx/tool.h"
+
+namespace vtcal {
+
+class CalTool : public pfx::Tool, public CkPluginDll {
+public:
+    ~CalTool() override;
+
+    int menu(const pfx::MenuCall& call) override;
+    LONG beginCommand(const MacroCall& call) override;
+    int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
+
+    // The spatial task, made for the latest main window when there is none
+    // and `create` (null when it cannot be).
+    SpatialCalTask* spatial(bool create);
+    void dropSpatial() { m_spatial.drop(); }
+
+private:
+    pfx::TaskSlot<SpatialCalTask> m_spatial;
+};
+
+CalTool& tool();
+
+} // namespace vtcal
+
+#endif // VTCAL32_TOOL_H

@@ -1,0 +1,47 @@
+// The texts of the calibration list items: names that repeat get ":n".
+#include "listitems.h"
+
+#include <gtest/gtest.h>
+
+namespace caltest {
+namespace {
+
+TEST(CalListItems, repeatedNamesAreNumbered)
+{
+    struct Case {
+        const char* title;
+        std::vector<std::string> names;
+        std::vector<std::string> items;
+    };
+    const std::string none = vtcal::kNoCalibrationText;
+    const Case cases[] = {
+        {"empty", {}, {none}},
+        {"distinct", {"A", "B"}, {none, "A", "B"}},
+        {"three A", {"A", "A", "A"}, {none, "A:1", "A:2", "A:3"}},
+        {"A between others", {"A", "B", "A", "A"}, {none, "A:1", "B", "A:2", "A:3"}},
+        // A name that carries a number of its own counts as numbered.
+        {"own number", {"A:4", "A"}, {none, "A:4", "A:5"}},
+        {"colon first or no digit", {":1", "A:x", "A:0", "A"}, {none, ":1", "A:x", "A:0", "A"}},
+        {"prefix only", {"AB:2", "A"}, {none, "AB:2", "A"}},
+        {"the none item's text", {"<なし>"}, {none + ":1", "<なし>:2"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_EQ(vtcal::ListItemTexts(c.names), c.items);
+    }
+}
+
+// Texts are kept in 128-byte buffers: a 300-byte name is cut to 127, and
+// shortened further where a number must follow it.
+TEST(CalListItems, longNamesAreCutToTheBuffer)
+{
+    const std::string name(300, 'n');
+    const std::vector<std::string> items = vtcal::ListItemTexts({name, name});
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1], std::string(125, 'n') + ":1");
+    EXPECT_EQ(items[2], std::string(125, 'n') + ":2");
+    EXPECT_EQ(vtcal::ListItemTexts({name})[1], std::string(127, 'n'));
+}
+
+} // namespace
+} // namespace caltest
