@@ -32,7 +32,7 @@ using namespace toolscreen;
 
 constexpr const char* kSelectCaption = "Select Calibration";
 constexpr int kWidth = 200, kHeight = 150;
-constexpr int kList = 1003, kMarkerButton = 1021;
+constexpr int kList = 1003, kMarkerButton = 1021, kReferenceOnly = 1023;
 // The text of the program's word to the user while a macro waits.
 constexpr int kWaitText = 1995;
 
@@ -148,6 +148,18 @@ int selectOnScreen(const std::string& display)
     if (count != 3 || listText(combo, 0) != "<なし>" || listText(combo, 1) != "Objective 10x"
         || listText(combo, 2) != "Objective 40x")
         run.fail("the list does not hold <none> and the two calibrations");
+    // Reference calibrations only (there are none): the list holds <なし>
+    // alone; and back.
+    clickControl(display, GetDlgItem(dialog, kReferenceOnly));
+    {
+        LONG only = -1;
+        VtSCalGetLong(0, 14, &only);
+        if (SendMessage(combo, CB_GETCOUNT, 0, 0) != 1 || only != 1)
+            run.fail("reference calibrations only does not empty the list of non-references");
+    }
+    clickControl(display, GetDlgItem(dialog, kReferenceOnly));
+    if (SendMessage(combo, CB_GETCOUNT, 0, 0) != 3)
+        run.fail("the whole list does not come back");
     // The last calibration made is the current one: its item chosen.
     if (SendMessage(combo, CB_GETCURSEL, 0, 0) != 2 || !IsWindowEnabled(GetDlgItem(dialog, kMarkerButton)))
         run.fail("the current calibration is not chosen with the marker button on");
