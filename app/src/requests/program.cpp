@@ -13,6 +13,7 @@
 #include "model/settings.h"
 #include "model/toolevent.h"
 #include "model/toolmod.h"
+#include "opxcal.h"
 #include "vtproto/toolproto.h"
 
 #include <algorithm>
@@ -156,12 +157,12 @@ LRESULT handleRelayEvent2017(const RequestContext& ctx, WPARAM /*code*/, LPARAM 
 // the tool loaded there is none to answer, and the offered one stays.
 LRESULT handleSpatialCal(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
 {
-    using ScanProc = void*(WINAPI*)(void*);
+    using ScanProc = OPXCAL(WINAPI*)(OPXCAL);
     HMODULE module = GetModuleHandle("VTCAL32");
     if (!module || !lParam)
         return lParam;
     auto scan = reinterpret_cast<ScanProc>(GetProcAddress(module, "ScanSCal"));
-    return scan ? reinterpret_cast<LRESULT>(scan(reinterpret_cast<void*>(lParam))) : lParam;
+    return scan ? reinterpret_cast<LRESULT>(scan(reinterpret_cast<OPXCAL>(lParam))) : lParam;
 }
 
 LRESULT handleCloseCapture(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)
