@@ -81,6 +81,12 @@ SpatialCalTask::SpatialCalTask(HWND mainWindow)
 SpatialCalTask::~SpatialCalTask()
 {
     SelectDialogDestroy(*this);
+    // The marker overlays belong to the images, but only the task frees
+    // them (at a window's close): when it ends (the program exits, the tool
+    // is unloaded) it takes those of the open images along.
+    for (const pfx::ImageWindow& w : pfx::ImageWindows(MainWindow()))
+        if (w.image >= 0)
+            MarkerImageClosed(*this, w.window, w.image);
     UnregisterClient();
 }
 
