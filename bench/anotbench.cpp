@@ -153,15 +153,11 @@ for r in range(rounds + 1):
 cold, warm = times[0], sorted(times[1:])
 print('%.1f %.1f %.1f %.1f' % (cold, warm[len(warm) // 2], warm[0], warm[-1]))
 )PY";
-    const std::string out = folder + "pillow.out";
-    const std::string command = "/usr/bin/python3 '" + folder + "pillow.py' " + std::to_string(rounds) + " '" + folder
-        + "shapes.txt' > '" + out + "' 2>&1";
-    if (std::system(command.c_str()) != 0)
+    const benchstats::Run run = benchstats::runChild(
+        {"/usr/bin/python3", folder + "pillow.py", std::to_string(rounds), folder + "shapes.txt"}, {});
+    if (run.status != 0)
         return "";
-    std::ifstream f(out);
-    std::string line;
-    std::getline(f, line);
-    return line;
+    return run.out.substr(0, run.out.find('\n'));
 }
 
 CkGraphOverlay* overlayOf(CORIMG image)

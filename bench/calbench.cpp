@@ -29,7 +29,6 @@
 #include <cstdlib>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -60,14 +59,9 @@ std::string numpy(const std::vector<LONG>& points, int rounds, const std::string
                              "    cold = t[0]\n"
                              "    t.sort()\n"
                              "    print(cold, t[len(t) // 2], t[0], t[-1])\n";
-    const std::string result = folder + "numpy.txt";
-    const std::string command = "OPENBLAS_NUM_THREADS=1 OMP_NUM_THREADS=1 /usr/bin/python3 '" + script + "' '" + data
-        + "' " + std::to_string(rounds) + " > '" + result + "' 2>/dev/null";
-    if (std::system(command.c_str()) != 0)
-        return {};
-    std::stringstream text;
-    text << std::ifstream(result).rdbuf();
-    return text.str();
+    const benchstats::Run run = benchstats::runChild(
+        {"/usr/bin/python3", script, data, std::to_string(rounds)}, {"OPENBLAS_NUM_THREADS=1", "OMP_NUM_THREADS=1"});
+    return run.status == 0 ? run.out : std::string();
 }
 
 } // namespace
