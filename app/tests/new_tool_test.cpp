@@ -6,6 +6,7 @@
 #include "macro_cases.h"
 #include "frame_fixture.h"
 #include "model/record.h"
+#include "model/toolmod.h"
 #include "requests/dispatch.h"
 #include "ui/macromsg.h"
 #include "vtmcall32.h"
@@ -76,6 +77,9 @@ protected:
         SetRecordingFlag(0);
         SetMacroCommandHandler(nullptr);
         CloseIpc();
+        // The tool stays loaded after its command: the next test starts
+        // with no tool in the program.
+        UnloadAllTools();
         closeMainFrame(frame);
         if (stubs)
             FreeLibrary(stubs);
