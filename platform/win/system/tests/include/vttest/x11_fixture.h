@@ -1,6 +1,7 @@
 // A GoogleTest fixture for tests that show windows on a real X server: an
 // Xvfb of its own with openbox on it (or the display VT_SCREEN_DISPLAY
-// names), skipped when Xvfb, xwd, xwininfo or openbox is not installed.
+// names), skipped when Xvfb, xwd, xwininfo, xprop or openbox is not
+// installed.
 #pragma once
 
 #include "vttest/x11.h"
@@ -20,7 +21,7 @@ class ManagedScreenTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        for (const char* tool : {"Xvfb", "xwd", "xwininfo", "openbox"})
+        for (const char* tool : {"Xvfb", "xwd", "xwininfo", "xprop", "openbox"})
             if (!onPath(tool))
                 GTEST_SKIP() << tool << " is not installed";
         if (const char* given = std::getenv("VT_SCREEN_DISPLAY")) {
@@ -41,6 +42,19 @@ protected:
                 std::this_thread::sleep_for(std::chrono::milliseconds(50));
         }
         ASSERT_TRUE(running) << "openbox does not run on " << m_display;
+        // Its window is made before it manages anything: windows mapped
+        // before it publishes its work area and client list are placed
+        // and framed as if no manager ran.
+        bool managing = false;
+        for (const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(40);
+             !managing && std::chrono::steady_clock::now() < end;) {
+            const std::string root = runCommand("xprop -display " + m_display + " -root 2>/dev/null");
+            managing = root.find("_NET_WORKAREA") != std::string::npos
+                && root.find("_NET_CLIENT_LIST_STACKING") != std::string::npos;
+            if (!managing)
+                std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        ASSERT_TRUE(managing) << "openbox on " << m_display << " did not finish starting";
     }
     void TearDown() override
     {
