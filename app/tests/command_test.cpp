@@ -184,11 +184,13 @@ TEST_F(Commands, UnknownIdsGoToTheMenuItemTable)
     menuItemTable().entries.push_back(entry);
     RegisterToolClient(frame, CLIENT_TYPE_ALL, &listener);
     g_heard.clear();
+    // Tests before this one may leave their own tools loaded.
+    const int cached = CachedModuleCount();
     EXPECT_EQ(run(455), 1);
     // The tool's own command was offered to every client first.
     ASSERT_FALSE(g_heard.empty());
     EXPECT_EQ(g_heard[0].wParam, 455u);
-    EXPECT_EQ(CachedModuleCount(), 0); // a transient tool is freed after its call
+    EXPECT_EQ(CachedModuleCount(), cached); // a transient tool is freed after its call
 }
 
 TEST_F(Commands, InsertingAMacroCommandNeedsARecording)
