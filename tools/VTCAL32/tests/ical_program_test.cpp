@@ -7,6 +7,7 @@
 
 #include "corimg.h"
 #include "model/imagewin.h"
+#include "model/settings.h"
 #include "model/undo.h"
 #include "opxcal.h"
 #include "vtmcall32_commands.h"
@@ -14,6 +15,7 @@
 
 #include <vtsys/harness.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -350,41 +352,48 @@ TEST_F(ICalInProgram, aRunThatStopsLeavesTheImageAsItWas)
         {"row 30 fails", 0, 30, false, -8},
         {"cancelled at row 20", 0, -1, true, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (int type : {IMC_GRAY, IMC_GRAY16, IMC_RGB}) {
-            SCOPED_TRACE(type);
-            const CORIMG image = ramp(type, 64, 64);
-            const HWND view = show(image);
-            const std::vector<uint8_t> before = bytes(image);
-            const LONG od = density();
-            OpxCalSetIntensity(image, handle(od));
-            LONG count = 0;
-            VtICalGetLong(0, 0, &count);
-            *hook = {c.failTable, c.failRow};
-            ResetStatementBuffer();
-            if (c.menu) {
-                EXPECT_EQ(linearizeFromMenu(false, &cancelAtRow20), 0);
-            } else {
-                EXPECT_EQ(VtICalLinearize(0, 0, 0), c.result);
+    const int undoBuffers = programSettings().prfUndoBuffers;
+    // With undo steps the frame is renewed and given back; without, the
+    // rows are kept by the run and put back.
+    for (int undoSteps : {std::max(undoBuffers, 1), 0})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(undoSteps ? "with undo" : "without undo");
+            SetUndoBufferCount(undoSteps);
+            for (int type : {IMC_GRAY, IMC_GRAY16, IMC_RGB}) {
+                SCOPED_TRACE(type);
+                const CORIMG image = ramp(type, 64, 64);
+                const HWND view = show(image);
+                const std::vector<uint8_t> before = bytes(image);
+                const LONG od = density();
+                OpxCalSetIntensity(image, handle(od));
+                LONG count = 0;
+                VtICalGetLong(0, 0, &count);
+                *hook = {c.failTable, c.failRow};
+                ResetStatementBuffer();
+                if (c.menu) {
+                    EXPECT_EQ(linearizeFromMenu(false, &cancelAtRow20), 0);
+                } else {
+                    EXPECT_EQ(VtICalLinearize(0, 0, 0), c.result);
+                }
+                *hook = {0, -1};
+                EXPECT_EQ(bytes(image), before) << "the pixels byte for byte as before";
+                EXPECT_EQ(OpxCalGetIntensity(image), handle(od));
+                LONG after = 0;
+                VtICalGetLong(0, 0, &after);
+                EXPECT_EQ(after, count) << "no calibration made";
+                if (c.menu) {
+                    EXPECT_NE(RecordedText().find("VtICalLinearize(0, 0, 0)"), std::string::npos) << RecordedText();
+                }
+                // The same run without the failure goes through.
+                EXPECT_GE(VtICalLinearize(0, 0, 0), 0);
+                EXPECT_NE(bytes(image), before);
+                SendMessage(view, WM_CLOSE, 0, 0);
+                CloseAllImages();
+                vtsys::harness::pumpPending();
             }
-            *hook = {0, -1};
-            EXPECT_EQ(bytes(image), before) << "the pixels byte for byte as before";
-            EXPECT_EQ(OpxCalGetIntensity(image), handle(od));
-            LONG after = 0;
-            VtICalGetLong(0, 0, &after);
-            EXPECT_EQ(after, count) << "no calibration made";
-            if (c.menu) {
-                EXPECT_NE(RecordedText().find("VtICalLinearize(0, 0, 0)"), std::string::npos) << RecordedText();
-            }
-            // The same run without the failure goes through.
-            EXPECT_GE(VtICalLinearize(0, 0, 0), 0);
-            EXPECT_NE(bytes(image), before);
-            SendMessage(view, WM_CLOSE, 0, 0);
-            CloseAllImages();
-            vtsys::harness::pumpPending();
         }
-    }
+    SetUndoBufferCount(undoBuffers);
 }
 
 // A palette image is refused from the menu (a warning box) and from the
