@@ -314,6 +314,35 @@ TEST_F(ICalInProgram, twelveBitIntoANewImageGivesFloatCalibratedValues)
     EXPECT_EQ(OpxCalGetIntensity(image), handle(od));
 }
 
+// A colour image into a new image stays colour: each channel through the
+// same density table as 8-bit grey (numpy, as above); the new image
+// carries the straight line, the source is as it was.
+TEST_F(ICalInProgram, colourIntoANewImageStaysColour)
+{
+    if (!haveNumpy())
+        GTEST_SKIP() << "python3 with numpy is not installed";
+    const CORIMG image = ramp(IMC_RGB, 16, 16);
+    show(image);
+    const std::vector<double> before = samples(image);
+    density();
+    ASSERT_GE(VtICalLinearize(1, 0, 0), 0);
+    vtsys::harness::pumpPending();
+    const CORIMG made = static_cast<CORIMG>(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0));
+    ASSERT_GE(made, 0);
+    ASSERT_NE(made, image);
+    EXPECT_EQ(CorImgTypeOf(made), IMC_RGB);
+    std::string program = kDensity8;
+    program.replace(program.find("INVERT"), 6, "False");
+    const std::vector<double> table = numpyValues(program);
+    ASSERT_EQ(table.size(), 256u);
+    std::vector<double> want;
+    for (double v : before)
+        want.push_back(table[static_cast<size_t>(v)]);
+    EXPECT_EQ(listOf(samples(made)), listOf(want));
+    EXPECT_EQ(points(OpxCalGetIntensity(made)).size(), 4u);
+    EXPECT_EQ(samples(image), before);
+}
+
 // In place, the run leaves one undo step that gives the pixels back.
 TEST_F(ICalInProgram, undoGivesThePixelsBack)
 {
