@@ -437,9 +437,29 @@ TEST_F(ICalInProgram, paletteImageIsRefusedUntouched)
     ResetStatementBuffer();
     EXPECT_EQ(VtICalLinearize(0, 0, 0), -7);
     EXPECT_EQ(RecordedText(), "");
+    vtsys::harness::clearShownMessageBoxes();
     EXPECT_EQ(linearizeFromMenu(true, nullptr), 0);
     EXPECT_NE(RecordedText().find("VtICalLinearize(1, 0, 0)"), std::string::npos) << RecordedText();
     EXPECT_EQ(bytes(image), before);
+    ASSERT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
+    EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].text, "この画像ﾃﾞｰﾀ形式はｻﾎﾟｰﾄしていません");
+}
+
+// From the menu, a second run on the same image is refused in a warning
+// box: the image's calibration is a straight line now.
+TEST_F(ICalInProgram, secondRunFromTheMenuIsRefusedInABox)
+{
+    const CORIMG image = ramp(IMC_GRAY, 16, 16);
+    show(image);
+    density();
+    vtsys::harness::clearShownMessageBoxes();
+    EXPECT_EQ(linearizeFromMenu(false, nullptr), 0);
+    EXPECT_TRUE(vtsys::harness::shownMessageBoxes().empty());
+    const std::vector<uint8_t> once = bytes(image);
+    EXPECT_EQ(linearizeFromMenu(false, nullptr), 0);
+    EXPECT_EQ(bytes(image), once);
+    ASSERT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
+    EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].text, "画像には非線形の輝度較正がなされていなければなりません");
 }
 
 // A 256-entry response table converts as numpy.interp over the table
