@@ -183,6 +183,11 @@ TEST(ICalMacro, createListsAndTexts)
          0, "destroyex 0\nagain -6\ncount 0 1\ncurrent 0 0\ndestroy -6\nzero -7\nminus4 -7\nselect 0\ndestroy2 0\n"
          "count2 0 0\n",
          "the calibration must be -1, -2, -3 or a handle, not 0"},
+        // A text too small for the answer is refused and left as it was.
+        {"SmallTexts",
+         " h = VtICalCreate()\r\n s = Space$(3)\r\n Show \"str\", VtICalGetStr(-1, 30, s)\r\n Print \"[\" & s & \"]\"\r\n"
+         " Show \"key\", VtCalGet(\"iname\", s)\r\n Print \"[\" & s & \"]\"\r\n",
+         0, "str -7\n[   ]\nkey -7\n[   ]\n", "too small for the answer"},
         {"ShowModes",
          " Show \"show9\", VtICalShow(9)\r\n Show \"show-1\", VtICalShow(-1)\r\n Show \"hide\", VtICalShow(0)\r\n"
          " Show \"minimise\", VtICalShow(4)\r\n",
