@@ -489,6 +489,30 @@ TEST_F(ICalInProgram, responseTableEqualsNumpyInterpAtEveryLevel)
         EXPECT_NEAR(got[i], want[i], 1e-12) << "level " << levels[i];
 }
 
+// A system calibration set by command is made for its class from then on
+// (what a calibration file keeps as the class's system calibration).
+TEST_F(ICalInProgram, systemCalibrationTakesItsClass)
+{
+    const LONG h = VtICalCreate();
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(VtICalSetName("twelve"), 0);
+    const LONG g = VtICalCreate();
+    ASSERT_GT(g, 0);
+    SHORT imageClass = -1;
+    struct Case {
+        LONG cal;
+        bool byName;
+        int type;
+    };
+    for (const Case c : {Case {h, false, IMC_GRAY12}, Case {g, false, IMC_RGB48}, Case {h, true, IMC_FLOAT}}) {
+        SCOPED_TRACE(c.type);
+        ASSERT_EQ(c.byName ? VtICalSetSystemByName("twelve", c.type) : VtICalSetSystem(c.cal, c.type), 0);
+        ASSERT_EQ(OpxCalIntensityAttr(handle(c.cal), OPXCAL_IN_CLASS, 0, 0, &imageClass), 0);
+        EXPECT_EQ(imageClass, c.type);
+        EXPECT_EQ(VtICalGetSystem(c.type), c.cal);
+    }
+}
+
 // Numbers of the intensity range that no command has answer -5.
 TEST_F(ICalInProgram, numbersWithoutACommandAnswerMinus5)
 {
