@@ -563,6 +563,35 @@ TEST_F(ICalInProgram, systemCalibrationTakesItsClass)
     }
 }
 
+// Destroying a calibration takes it off every image that carries it; an
+// image window opened with a calibration of its own puts it in the list.
+TEST_F(ICalInProgram, destroyTakesTheCalibrationOffTheImages)
+{
+    const CORIMG a = ramp(IMC_GRAY, 16, 16);
+    const CORIMG b = ramp(IMC_GRAY, 16, 16);
+    show(a);
+    const LONG h = VtICalCreate();
+    ASSERT_EQ(VtICalSetLong(h, 22, 0), 0);
+    show(b);
+    ASSERT_EQ(VtICalSetLong(h, 22, 0), 0);
+    EXPECT_EQ(OpxCalGetIntensity(a), handle(h));
+    EXPECT_EQ(OpxCalGetIntensity(b), handle(h));
+    ASSERT_EQ(VtICalDestroyEx(h), 0);
+    EXPECT_EQ(OpxCalGetIntensity(a), nullptr);
+    EXPECT_EQ(OpxCalGetIntensity(b), nullptr);
+
+    OPXCAL own = OpxCalCreateIntensity();
+    ASSERT_NE(own, nullptr);
+    const CORIMG c = ramp(IMC_GRAY, 16, 16);
+    ASSERT_EQ(OpxCalSetIntensity(c, own), 0);
+    show(c);
+    LONG count = 0, current = 0;
+    VtICalGetLong(0, 0, &count);
+    VtICalGetLong(0, 10, &current);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(handle(current), own);
+}
+
 // Numbers of the intensity range that no command has answer -5.
 TEST_F(ICalInProgram, numbersWithoutACommandAnswerMinus5)
 {
