@@ -592,6 +592,37 @@ TEST_F(ICalInProgram, destroyTakesTheCalibrationOffTheImages)
     EXPECT_EQ(handle(current), own);
 }
 
+// The intensity task's client procedure: the help topic of the intensity
+// side, the events it only accepts, and the mouse events no level picker
+// takes.
+TEST_F(ICalInProgram, clientProcedureAnswers)
+{
+    auto proc = tool<ToolClientProc>("Task2ClientProc");
+    ASSERT_NE(proc, nullptr);
+    int topic = -1;
+    EXPECT_EQ(proc(nullptr, 0, 0, TE_HELP_CONTEXT, 0, reinterpret_cast<LPARAM>(&topic)), 0);
+    EXPECT_EQ(topic, 128);
+    struct Event {
+        UINT event;
+        int answer;
+    };
+    for (const Event e :
+        {Event {0x20, 0}, Event {TE_DOC_FILE_IO, 0}, Event {TE_QUERY_CLOSE_APP, 0}, Event {WM_LBUTTONDBLCLK, 0},
+            Event {WM_LBUTTONDOWN, 0}, Event {WM_MOUSEMOVE, 0}, Event {TE_CLOSE_TOOLS, 0}})
+        EXPECT_EQ(proc(nullptr, 0, 0, e.event, 0, 0), e.answer) << e.event;
+}
+
+// The menu codes of the intensity side answer 0 headless (no dialog to
+// show); the others that no window serves answer -1.
+TEST_F(ICalInProgram, menuCodes)
+{
+    auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
+    for (int code : {1, 101})
+        EXPECT_EQ(entry(nullptr, frame, 0, 0, 0, code, nullptr), 0) << code;
+    for (int code : {7, 99, 104})
+        EXPECT_EQ(entry(nullptr, frame, 0, 0, 0, code, nullptr), -1) << code;
+}
+
 // Numbers of the intensity range that no command has answer -5.
 TEST_F(ICalInProgram, numbersWithoutACommandAnswerMinus5)
 {
