@@ -393,6 +393,24 @@ TEST_F(ICalInProgram, floatImageInPlace)
     }
 }
 
+// Two images linearised alike share the one straight line: the second run
+// finds it in the list instead of making another.
+TEST_F(ICalInProgram, imagesLinearisedAlikeShareTheLine)
+{
+    const CORIMG a = ramp(IMC_GRAY, 16, 16);
+    show(a);
+    const LONG od = density();
+    ASSERT_GE(VtICalLinearize(0, 0, 0), 0);
+    const CORIMG b = ramp(IMC_GRAY, 16, 16);
+    show(b);
+    ASSERT_EQ(VtICalSetLong(od, 10, 0), 0);
+    ASSERT_GE(VtICalLinearize(0, 0, 0), 0);
+    EXPECT_EQ(OpxCalGetIntensity(a), OpxCalGetIntensity(b));
+    LONG count = 0;
+    VtICalGetLong(0, 0, &count);
+    EXPECT_EQ(count, 2) << "the density and one line";
+}
+
 // In place, the run leaves one undo step that gives the pixels back.
 TEST_F(ICalInProgram, undoGivesThePixelsBack)
 {
