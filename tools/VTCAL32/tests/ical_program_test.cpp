@@ -411,6 +411,42 @@ TEST_F(ICalInProgram, imagesLinearisedAlikeShareTheLine)
     EXPECT_EQ(count, 2) << "the density and one line";
 }
 
+// 16-bit pixels through a response table of 4096 samples, in place: the
+// table spread over 0..65535 as numpy.interp spreads it, the values in
+// single precision, spread over 0..65535 again (the table runs from 0 to
+// its last value) and truncated.
+TEST_F(ICalInProgram, sixteenBitThroughAResponseTable)
+{
+    if (!haveNumpy())
+        GTEST_SKIP() << "python3 with numpy is not installed";
+    const CORIMG image = CorImgCreateEx(64, 64, 1, IMC_GRAY16, 0);
+    ASSERT_GE(image, 0);
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    for (int y = 0; y < 64; ++y)
+        for (int x = 0; x < 64; ++x)
+            static_cast<uint16_t*>(CorImgGetRowPtr(area, y))[x] = static_cast<uint16_t>((y * 64 + x) * 16 + x % 16);
+    CorImgCloseArea(area);
+    show(image);
+    const LONG h = VtICalCreate();
+    ASSERT_EQ(VtICalReset(), 0);
+    std::vector<double> table(4096);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = 3.0 * std::sqrt(static_cast<double>(i) / 4095.0);
+    ASSERT_EQ(OpxCalIntensityAttr(handle(h), OPXCAL_IN_SET_TABLE, 4096, 0, table.data()), 0);
+    ASSERT_EQ(OpxCalIntensityAttr(handle(h), OPXCAL_IN_SET_TYPE, 2, 0, nullptr), 0);
+    ASSERT_GE(VtICalLinearize(0, 0, 0), 0);
+    const std::vector<double> want
+        = numpyValues("p = np.array([(i * 16 + (i % 64) % 16) for i in range(4096)], dtype=np.float64)\n"
+                      "fp = 3.0 * np.sqrt(np.arange(4096) / 4095.0)\n"
+                      "v = np.float32(np.interp(p, np.linspace(0.0, 65535.0, 4096), fp)).astype(np.float64)\n"
+                      "r = np.clip(np.trunc(v * 65535.0 / 3.0), 0, 65535)\n"
+                      "print(' '.join(str(int(x)) for x in r))\n");
+    ASSERT_EQ(want.size(), 4096u);
+    const std::vector<double> got = samples(image);
+    ASSERT_EQ(got.size(), 4096u);
+    EXPECT_EQ(listOf(got), listOf(want));
+}
+
 // In place, the run leaves one undo step that gives the pixels back.
 TEST_F(ICalInProgram, undoGivesThePixelsBack)
 {
