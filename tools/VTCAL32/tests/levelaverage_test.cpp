@@ -16,21 +16,21 @@
 namespace caltest {
 namespace {
 
-constexpr int kWidth = 20, kHeight = 10;
+constexpr int kLevelWidth = 20, kLevelHeight = 10;
 
-// A kWidth x kHeight image of `type` whose pixel (x, y) has the channel
+// A kLevelWidth x kLevelHeight image of `type` whose pixel (x, y) has the channel
 // values `value(x, y, channel)`.
 CORIMG makeImage(int type, const std::function<double(int, int, int)>& value)
 {
-    const CORIMG image = CorImgCreateEx(kWidth, kHeight, 1, type, 0);
+    const CORIMG image = CorImgCreateEx(kLevelWidth, kLevelHeight, 1, type, 0);
     EXPECT_GE(image, 0);
     CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
     EXPECT_NE(area, nullptr);
     const int channels = type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48 ? 3 : 1;
-    std::vector<unsigned char> row(static_cast<size_t>(CorImgLineBytes(kWidth, type)));
-    for (int y = 0; y < kHeight; ++y) {
+    std::vector<unsigned char> row(static_cast<size_t>(CorImgLineBytes(kLevelWidth, type)));
+    for (int y = 0; y < kLevelHeight; ++y) {
         std::fill(row.begin(), row.end(), 0);
-        for (int x = 0; x < kWidth; ++x)
+        for (int x = 0; x < kLevelWidth; ++x)
             for (int c = 0; c < channels; ++c) {
                 const double v = value(x, y, c);
                 const size_t i = static_cast<size_t>(x * channels + c);
