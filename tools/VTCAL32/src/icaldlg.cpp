@@ -46,30 +46,31 @@ const VtDlgItem kItems[] = {
     {-1, "STATIC", "較正名:", kChild | SS_LEFT, 0, 7, 9, 40, 8},
     {kICalReferenceOnly, "BUTTON", "基準較正のみ表示", kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 7, 25, 104, 10},
     {kICalReference, "BUTTON", "基準較正", kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 117, 25, 100, 10},
-    {-1, "BUTTON", "較正のタイプ", kChild | BS_GROUPBOX, 0, 7, 39, 104, 38},
     {kICalFreeCurve, "BUTTON", "自由曲線", kChild | WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON, 0, 13, 50, 94, 10},
     {kICalDensity, "BUTTON", "標準光学濃度", kChild | BS_RADIOBUTTON, 0, 13, 62, 94, 10},
+    // After the buttons it frames, as group boxes go.
+    {-1, "BUTTON", "較正のタイプ", kChild | BS_GROUPBOX, 0, 7, 39, 104, 38},
     {kICalUnit, KSEDIT_CLASS, "単位", kChild | WS_TABSTOP | WS_GROUP | KSES_TEXT | KSES_CAPTION(3), 0, 117, 43, 101,
         13},
     {kICalSamples, KSEDIT_CLASS, "サンプル数", kChild | WS_TABSTOP | KSES_CAPTION(4), 0, 117, 62, 101, 13},
     {kICalSystem, "BUTTON", "システム", kButton, 0, 7, 83, 50, 14},
     {kICalSystemName, "STATIC", "", kChild | SS_LEFT | SS_ENDELLIPSIS, 0, 62, 86, 156, 8},
-    {kICalNew, "BUTTON", "新規", kButton, 0, 225, 7, 80, 14},
-    {kICalDelete, "BUTTON", "削除", kButton, 0, 225, 23, 80, 14},
-    {kICalDeleteAll, "BUTTON", "すべて削除", kButton, 0, 225, 39, 80, 14},
-    {kICalDefault, "BUTTON", "デフォルト", kButton, 0, 225, 55, 80, 14},
-    {kICalOptions, "BUTTON", "オプション...", kButton, 0, 225, 71, 80, 14},
-    {kICalStepTablet, "BUTTON", "ステップタブレット...", kButton, 0, 225, 87, 80, 14},
+    {kICalNew, "BUTTON", "新規", kButton, 0, 225, 7, 88, 14},
+    {kICalDelete, "BUTTON", "削除", kButton, 0, 225, 23, 88, 14},
+    {kICalDeleteAll, "BUTTON", "すべて削除", kButton, 0, 225, 39, 88, 14},
+    {kICalDefault, "BUTTON", "デフォルト", kButton, 0, 225, 55, 88, 14},
+    {kICalOptions, "BUTTON", "オプション...", kButton, 0, 225, 71, 88, 14},
+    {kICalStepTablet, "BUTTON", "ステップタブレット...", kButton, 0, 225, 87, 88, 14},
     // The graph's place: painted by the dialog, so the control itself is
     // never shown.
-    {kICalGraph, "STATIC", "", WS_CHILD | SS_LEFT, 0, 7, 108, 298, 142},
-    {IDOK, "BUTTON", "閉じる", kButton, 0, 250, 255, 55, 14},
+    {kICalGraph, "STATIC", "", WS_CHILD | SS_LEFT, 0, 7, 108, 306, 142},
+    {IDOK, "BUTTON", "閉じる", kButton, 0, 258, 255, 55, 14},
     // Last, so that its dropped list lies over the controls below it.
     {kICalNames, "COMBOBOX", "", kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, 48, 7, 170, 120},
 };
 
 const VtDlgTemplate kTemplate = {nullptr, kDialogId, kCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0,
-    0, 312, 276, kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
+    0, 320, 276, kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
 struct Tip {
     int id;
