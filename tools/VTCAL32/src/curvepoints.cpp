@@ -37,20 +37,43 @@ std::string PointLine(const CurvePoint& point)
     return number(point.in, 8) + " \t " + number(point.out, 8);
 }
 
-std::vector<std::string> PointAssignments(const std::vector<CurvePoint>& points)
+std::vector<std::string> PointAssignments(const std::vector<CurvePoint>& points, const std::string& array)
 {
     std::vector<std::string> lines;
     lines.reserve(2 * points.size());
     int index = 0;
     for (const CurvePoint& p : points)
         for (double v : {p.in, p.out})
-            lines.push_back("vtICal(" + std::to_string(index++) + ") = " + (v == 0.0 ? "0.0" : number(v, 9)));
+            lines.push_back(array + "(" + std::to_string(index++) + ") = " + (v == 0.0 ? "0.0" : number(v, 9)));
     return lines;
 }
 
-std::string SetPointsStatement(int count, int fitMode)
+std::string SetPointsStatement(int count, int fitMode, const std::string& array)
 {
-    return "VtICalSetPoints(vtICal(0), " + std::to_string(count) + ", " + std::to_string(fitMode) + ")";
+    return "VtICalSetPoints(" + array + "(0), " + std::to_string(count) + ", " + std::to_string(fitMode) + ")";
+}
+
+PointRecording RecordPoints(const std::vector<CurvePoint>& points, int fitMode, int serial)
+{
+    const auto count = static_cast<int>(points.size());
+    if (count <= kMacroArrayPoints)
+        return {PointAssignments(points), SetPointsStatement(count, fitMode)};
+    const std::string array = "vtICalPoints" + std::to_string(serial);
+    PointRecording r {{"Dim " + array + "(" + std::to_string(2 * count - 1) + ") As Single"}, {}};
+    for (std::string& line : PointAssignments(points, array))
+        r.lines.push_back(std::move(line));
+    r.statement = SetPointsStatement(count, fitMode, array);
+    return r;
+}
+
+bool SharedInput(const std::vector<CurvePoint>& points, double& input)
+{
+    for (size_t i = 1; i < points.size(); ++i)
+        if (points[i].in == points[i - 1].in) {
+            input = points[i].in;
+            return true;
+        }
+    return false;
 }
 
 int FitModeOfEntry(int entry)

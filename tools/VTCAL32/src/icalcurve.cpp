@@ -12,6 +12,7 @@
 #include <vtsys/winctrl.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <new>
 #include <string>
 
@@ -21,6 +22,7 @@ namespace {
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr const char* kTwoPoints = "最低2点以上を指定して下さい";
+constexpr const char* kCaption = "自由曲線";
 // The list's tab stop between input and output, in dialog units.
 constexpr int kTabStop = 50;
 
@@ -60,6 +62,13 @@ std::vector<CurvePoint> pointsOf(CalHandle cal)
     for (size_t i = 0; i < points.size(); ++i)
         points[i] = {pairs[2 * i], pairs[2 * i + 1]};
     return points;
+}
+
+std::string number(double value)
+{
+    char text[64] = {};
+    std::snprintf(text, sizeof text, "%.8g", value);
+    return text;
 }
 
 int shortOf(CalHandle cal, int code)
@@ -273,24 +282,38 @@ void CurveEditor::onOK()
         EnableWindow(m_hwnd, TRUE);
         return;
     }
+    double shared = 0.0;
+    if (SharedInput(m_points, shared)) {
+        // The curve has one output for each input; the statement that
+        // repeats it refuses such points too.
+        EnableWindow(m_hwnd, FALSE);
+        pfx::Message(main, m_hwnd, kCaption,
+            "入力値 " + number(shared) + " の点が2つ以上あります。どちらかを変更するか削除して下さい。",
+            MB_OK | MB_ICONWARNING);
+        EnableWindow(m_hwnd, TRUE);
+        return;
+    }
     const OPXCAL opx = toOpx(cal);
     const auto entry = static_cast<int>(SendMessage(item(kCurveFit), CB_GETCURSEL, 0, 0));
-    OpxCalIntensityAttr(opx, OPXCAL_IN_SET_FIT, FitModeOfEntry(entry), 1, nullptr);
-    int flags = shortOf(cal, OPXCAL_IN_FLAGS) & ~3;
-    flags |= (isChecked(kCurveMonotonic) ? 1 : 0) | (isChecked(kCurvePositive) ? 2 : 0);
-    OpxCalIntensityAttr(opx, OPXCAL_IN_SET_FLAGS, flags, 1, nullptr);
-    for (const std::string& line : PointAssignments(m_points))
-        pfx::Record(main, line, MACRO_KIND_PLAIN);
-    const auto count = static_cast<int>(m_points.size());
-    pfx::Record(main, SetPointsStatement(count, shortOf(cal, OPXCAL_IN_FIT)));
     std::vector<double> pairs;
     pairs.reserve(2 * m_points.size());
     for (const CurvePoint& p : m_points) {
         pairs.push_back(p.in);
         pairs.push_back(p.out);
     }
-    if (OpxCalIntensityAttr(opx, OPXCAL_IN_SET_POINTS, count, 0, pairs.data()) != 0)
+    const auto count = static_cast<int>(m_points.size());
+    if (OpxCalIntensityAttr(opx, OPXCAL_IN_SET_FIT, FitModeOfEntry(entry), 1, nullptr) != 0
+        || OpxCalIntensityAttr(opx, OPXCAL_IN_SET_POINTS, count, 0, pairs.data()) != 0)
         return;
+    int flags = shortOf(cal, OPXCAL_IN_FLAGS) & ~3;
+    flags |= (isChecked(kCurveMonotonic) ? 1 : 0) | (isChecked(kCurvePositive) ? 2 : 0);
+    OpxCalIntensityAttr(opx, OPXCAL_IN_SET_FLAGS, flags, 1, nullptr);
+    // Recorded once the calibration took them.
+    static int serial = 0;
+    const PointRecording recording = RecordPoints(m_points, shortOf(cal, OPXCAL_IN_FIT), ++serial);
+    for (const std::string& line : recording.lines)
+        pfx::Record(main, line, MACRO_KIND_PLAIN);
+    pfx::Record(main, recording.statement);
     DestroyWindow(m_hwnd);
 }
 

@@ -397,14 +397,11 @@ public:
         }
         std::vector<double>& data = m_data[which];
         if (which == 0) {
-            // The curve the calibration gives, sampled evenly over its
-            // input range.
+            // The calibration's sample table: its values at evenly spaced
+            // inputs from the low to the high end of its input range.
             const double step = (high - low) / (count - 1);
-            std::vector<double> in(static_cast<size_t>(count));
-            for (int i = 0; i < count; ++i)
-                in[static_cast<size_t>(i)] = i == count - 1 ? high : low + step * i;
             data.assign(static_cast<size_t>(count), 0.0);
-            if (OpxCalConvert(toOpx(cal), OPXCAL_CONVERT_DOUBLES, in.data(), count, data.data()) != 0)
+            if (OpxCalIntensityAttr(toOpx(cal), OPXCAL_IN_TABLE, 0, 0, data.data()) != 0)
                 return;
             r->x = {GR_DOUBLE | GR_COMPUTED, nullptr, 0, 0, low, step};
             r->y = {GR_DOUBLE, data.data(), 0, 8, 0, 0};

@@ -66,6 +66,44 @@ TEST(CurvePoints, ListLinesAndRecordedAssignments)
     EXPECT_EQ(vtcal::SetPointsStatement(2, 4), "VtICalSetPoints(vtICal(0), 2, 4)");
 }
 
+TEST(CurvePoints, UpTo128PointsGoThroughVtICalMoreThroughAnArrayOfTheirOwn)
+{
+    const vtcal::PointRecording two = vtcal::RecordPoints({{0, 0}, {255, 1}}, 4, 7);
+    EXPECT_EQ(two.lines,
+        (std::vector<std::string> {"vtICal(0) = 0.0", "vtICal(1) = 0.0", "vtICal(2) = 255", "vtICal(3) = 1"}));
+    EXPECT_EQ(two.statement, "VtICalSetPoints(vtICal(0), 2, 4)");
+    for (int count : {128, 129, 1000}) {
+        SCOPED_TRACE(count);
+        std::vector<CurvePoint> points;
+        for (int i = 0; i < count; ++i)
+            points.push_back({static_cast<double>(i), 0.5});
+        const vtcal::PointRecording r = vtcal::RecordPoints(points, 1, 3);
+        if (count <= 128) {
+            EXPECT_EQ(r.lines.size(), 2u * count);
+            EXPECT_EQ(r.lines.back(), "vtICal(255) = 0.5");
+            EXPECT_EQ(r.statement, "VtICalSetPoints(vtICal(0), 128, 1)");
+        } else {
+            ASSERT_EQ(r.lines.size(), 2u * count + 1);
+            EXPECT_EQ(r.lines.front(), "Dim vtICalPoints3(" + std::to_string(2 * count - 1) + ") As Single");
+            EXPECT_EQ(r.lines[1], "vtICalPoints3(0) = 0.0");
+            EXPECT_EQ(r.lines.back(), "vtICalPoints3(" + std::to_string(2 * count - 1) + ") = 0.5");
+            EXPECT_EQ(r.statement, "VtICalSetPoints(vtICalPoints3(0), " + std::to_string(count) + ", 1)");
+        }
+    }
+}
+
+TEST(CurvePoints, SharedInputsAreFound)
+{
+    double input = -1;
+    EXPECT_FALSE(vtcal::SharedInput({}, input));
+    EXPECT_FALSE(vtcal::SharedInput({{1, 0}}, input));
+    EXPECT_FALSE(vtcal::SharedInput({{1, 0}, {2, 0}, {3, 5}}, input));
+    EXPECT_TRUE(vtcal::SharedInput({{1, 0}, {2, 0}, {2, 5}, {3, 1}}, input));
+    EXPECT_EQ(input, 2.0);
+    EXPECT_TRUE(vtcal::SharedInput({{-0.5, 0}, {-0.5, 1}}, input));
+    EXPECT_EQ(input, -0.5);
+}
+
 TEST(CurvePoints, FitListOrderAndUnknownModes)
 {
     const int modes[] = {4, 5, 6, 1, 2, 3};

@@ -292,8 +292,9 @@ TEST_F(IntensityDialogs, CurveEditorWithNoneOneAndManyPoints)
         {"no points", {}, {0, 0, 255, 255}, false},
         {"one point", {"10", "1"}, {0, 0, 255, 255}, false},
         {"two points, typed backwards", {"255", "1", "0", "0"}, {0, 0, 255, 1}, true},
-        {"equal inputs, the older first", {"0", "0", "100", "0.25", "255", "1", "100", "0.75"},
-            {0, 0, 100, 0.25, 100, 0.75, 255, 1}, true},
+        // Listed both, the older first, but refused by OK: a curve has one
+        // output for each input.
+        {"equal inputs", {"0", "0", "100", "0.25", "255", "1", "100", "0.75"}, {0, 0, 255, 255}, false},
         {"51 points", many, manyKept, true},
     };
     for (const Case& c : cases) {
@@ -329,7 +330,9 @@ TEST_F(IntensityDialogs, CurveEditorWithNoneOneAndManyPoints)
                 << text;
         } else {
             ASSERT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
-            EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].text, "最低2点以上を指定して下さい");
+            EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].text,
+                c.typed.size() < 4 ? "最低2点以上を指定して下さい"
+                                   : "入力値 100 の点が2つ以上あります。どちらかを変更するか削除して下さい。");
             EXPECT_TRUE(IsWindowVisible(editor));
             EXPECT_EQ(RecordedText().find("VtICalSetPoints"), std::string::npos);
             DestroyWindow(editor);
@@ -337,6 +340,56 @@ TEST_F(IntensityDialogs, CurveEditorWithNoneOneAndManyPoints)
         }
         EXPECT_TRUE(IsWindowVisible(dialog));
     }
+}
+
+TEST_F(IntensityDialogs, PointsOfEqualInputAreListedInTheOrderAdded)
+{
+    made();
+    press(dialog, kOptions);
+    const HWND editor = shownWindow(kCurveCaption);
+    ASSERT_NE(editor, nullptr);
+    for (const auto& p : {std::pair {"100", "0.25"}, std::pair {"100", "0.75"}, std::pair {"100", "0.5"}}) {
+        typeInto(editor, kCurveInput, p.first);
+        typeInto(editor, kCurveOutput, p.second);
+        press(editor, kCurveAdd);
+    }
+    const HWND list = GetDlgItem(editor, kCurveList);
+    const char* expected[] = {"0 \t 0", "100 \t 0.25", "100 \t 0.75", "100 \t 0.5", "255 \t 255"};
+    ASSERT_EQ(SendMessage(list, LB_GETCOUNT, 0, 0), 5);
+    for (int i = 0; i < 5; ++i) {
+        char line[64] = {};
+        SendMessage(list, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(line));
+        EXPECT_STREQ(line, expected[i]) << i;
+    }
+    // The last one added is the one selected.
+    EXPECT_EQ(SendMessage(list, LB_GETCURSEL, 0, 0), 3);
+}
+
+TEST_F(IntensityDialogs, MorePointsThanVtICalHoldsAreRecordedIntoAnArrayOfTheirOwn)
+{
+    const OPXCAL cal = made();
+    press(dialog, kOptions);
+    const HWND editor = shownWindow(kCurveCaption);
+    ASSERT_NE(editor, nullptr);
+    const HWND list = GetDlgItem(editor, kCurveList);
+    // 200 points: (i, i / 200) for i = 0 .. 199 (the reset's (0, 0) changed
+    // into the first, its (255, 255) deleted).
+    SendMessage(list, LB_SETCURSEL, 1, 0);
+    press(editor, kCurveDelete);
+    for (int i = 1; i < 200; ++i) {
+        typeInto(editor, kCurveInput, std::to_string(i));
+        typeInto(editor, kCurveOutput, std::to_string(i / 200.0).substr(0, 8));
+        press(editor, kCurveAdd);
+    }
+    press(editor, IDOK);
+    EXPECT_FALSE(IsWindow(editor));
+    EXPECT_EQ(pointsOf(cal).size(), 400u);
+    const std::string& text = RecordedText();
+    const size_t dim = text.find("Dim vtICalPoints");
+    ASSERT_NE(dim, std::string::npos) << text.substr(0, 400);
+    EXPECT_NE(text.find("(399) As Single", dim), std::string::npos);
+    EXPECT_EQ(text.find("vtICal("), std::string::npos);
+    EXPECT_NE(text.find("(0), 200, 4)"), std::string::npos);
 }
 
 TEST_F(IntensityDialogs, CurvePointsConvertAsNumpyInterpolates)
