@@ -6,9 +6,12 @@
 // numpy.interp.
 #include "tool_in_program.h"
 
+#include "batch_run.h"
+
 #include "corimg.h"
 #include "kspfx/kspfx.h"
 #include "opxcal.h"
+#include "vtmcall32_commands.h"
 #include "vtproto/toolproto.h"
 
 #include <vtsys/harness.h>
@@ -16,6 +19,8 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -90,9 +95,11 @@ void typeInto(HWND dialog, int id, const std::string& text)
 {
     const HWND edit = reinterpret_cast<HWND>(SendDlgItemMessage(dialog, id, 1037, 0, 0));
     ASSERT_NE(edit, nullptr);
+    vtsys::harness::pumpPending();
     SetFocus(edit);
     SendMessage(edit, EM_SETSEL, 0, -1);
     vtsys::harness::typeText(text);
+    vtsys::harness::pumpPending();
     SendDlgItemMessage(dialog, id, 1038, 0, 0);
     vtsys::harness::pumpPending();
 }
@@ -148,6 +155,8 @@ protected:
         entry = tool<InterfaceFunctionProc>("InterfaceFunction");
         ASSERT_NE(entry, nullptr);
         ASSERT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), 0);
+        // The calibrations an earlier test left with the library go.
+        VtICalDestroyEx(-2);
         // An 8-bit image whose pixel (x, y) is 2x + y.
         image = CorImgCreateEx(kWidth, kHeight, 1, IMC_GRAY, 0);
         ASSERT_GE(image, 0);
@@ -169,7 +178,11 @@ protected:
         ASSERT_NE(dialog, nullptr);
         ResetStatementBuffer();
     }
-    void TearDown() override { closeTool(); }
+    void TearDown() override
+    {
+        VtICalDestroyEx(-2);
+        closeTool();
+    }
 
     // New: a calibration made, reset for the image and put on it.
     OPXCAL made()
@@ -390,6 +403,23 @@ TEST_F(IntensityDialogs, MorePointsThanVtICalHoldsAreRecordedIntoAnArrayOfTheirO
     EXPECT_NE(text.find("(399) As Single", dim), std::string::npos);
     EXPECT_EQ(text.find("vtICal("), std::string::npos);
     EXPECT_NE(text.find("(0), 200, 4)"), std::string::npos);
+    // Replayed headless: the same 200 points.
+    std::string body = "Sub ReplayMany()\r\n Dim r As Long, doc As Long, n As Long, d(0) As Double, e(0) As Double\r\n"
+                       " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n";
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.find("VtICalShow(") == std::string::npos && line.find_first_not_of(" \t") != std::string::npos)
+            body += " " + line.substr(line.find_first_not_of(" \t")) + "\r\n";
+    body += " r = VtICalGetLong(ICAL_CURRENT_CAL, 5, n)\r\n d(0) = 150.5\r\n"
+            " r = VtICalCalibValues(ICAL_CURRENT_CAL, 1, d(0), e(0))\r\n Print CStr(n) & \" \" & CStr(e(0))\r\nEnd "
+            "Sub\r\n";
+    const batch_run::Outcome o = batch_run::runMacro("ReplayMany", body);
+    EXPECT_EQ(o.status, 0) << o.err;
+    // The recorded numbers pass through Singles (the macros' arrays are):
+    // numpy.interp(150.5, [150, 151], [float32(0.75), float32(0.755)])
+    //   = 0.7524999976158142
+    ASSERT_EQ(o.out.rfind("200 ", 0), 0u) << o.out << o.err;
+    EXPECT_NEAR(std::strtod(o.out.c_str() + 4, nullptr), 0.7524999976158142, 1e-12) << o.out;
 }
 
 TEST_F(IntensityDialogs, CurvePointsConvertAsNumpyInterpolates)
@@ -505,6 +535,166 @@ TEST_F(IntensityDialogs, BlackPickerSetsTheLevelAtOnce)
     // Cancel keeps the picked level.
     press(density, IDCANCEL);
     EXPECT_EQ(attr(cal, OPXCAL_IN_BLACK), 67.0);
+}
+
+// What a calibration is, one line each, as the replay prints it: name,
+// type, unit, black, incident, number of points, then the calibrated values
+// of 200, 20, 2 and 127.5.
+struct Described {
+    std::string name, type, unit;
+    double black = 0, incident = 0;
+    std::string points;
+    double values[4] = {};
+};
+
+std::vector<Described> parseDescriptions(const std::string& out)
+{
+    std::vector<Described> all;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("cal|", 0) != 0)
+            continue;
+        std::vector<std::string> f;
+        std::istringstream parts(line.substr(4));
+        for (std::string part; std::getline(parts, part, '|');)
+            f.push_back(part);
+        if (f.size() != 10)
+            continue;
+        Described d {f[0], f[1], f[2], std::strtod(f[3].c_str(), nullptr), std::strtod(f[4].c_str(), nullptr), f[5]};
+        for (int i = 0; i < 4; ++i)
+            d.values[i] = std::strtod(f[6 + static_cast<size_t>(i)].c_str(), nullptr);
+        all.push_back(d);
+    }
+    return all;
+}
+
+// The same description of every listed calibration, read through the
+// commands in this process.
+std::vector<Described> describeHere()
+{
+    std::vector<Described> all;
+    LONG n = 0;
+    VtICalGetLong(0, 0, &n);
+    for (LONG i = 0; i < n; ++i) {
+        LONG h = 0;
+        VtICalGetLong(i, 2, &h);
+        VtICalSetLong(h, 10, 0);
+        auto key = [](const char* k) {
+            char text[256] = {};
+            VtCalGet(k, text);
+            return std::string(text);
+        };
+        Described d {key("iname"), key("itype"), key("iunitname"), std::strtod(key("iblack").c_str(), nullptr),
+            std::strtod(key("iincident").c_str(), nullptr), key("inumpoints")};
+        const double in[4] = {200, 20, 2, 127.5};
+        VtICalCalibValues(-1, 4, in, d.values);
+        all.push_back(d);
+    }
+    return all;
+}
+
+TEST_F(IntensityDialogs, ASessionRecordedThroughTheDialogsReplaysHeadlessToTheSameCalibrations)
+{
+    // An optical density calibration, black 0 and incident 200, renamed,
+    // with its own unit and 128 samples.
+    made();
+    press(dialog, kDensity);
+    press(dialog, kOptions);
+    HWND density = shownWindow(kDensityCaption);
+    ASSERT_NE(density, nullptr);
+    typeInto(density, kDensityBlack, "0");
+    typeInto(density, kDensityIncident, "200");
+    press(density, IDOK);
+    const HWND names = GetDlgItem(dialog, kNames);
+    SetWindowText(names, "Film density");
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kNames, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(names));
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kNames, CBN_KILLFOCUS), reinterpret_cast<LPARAM>(names));
+    typeInto(dialog, kUnit, "D");
+    typeInto(dialog, kSamples, "128");
+    EXPECT_EQ(shown(dialog, kSamples), 128.0);
+    // A free curve through (0, 0), (64, 0.5) and (255, 1), taken out of the
+    // reference set.
+    made();
+    press(dialog, kOptions);
+    const HWND editor = shownWindow(kCurveCaption);
+    ASSERT_NE(editor, nullptr);
+    const HWND list = GetDlgItem(editor, kCurveList);
+    while (SendMessage(list, LB_GETCOUNT, 0, 0) > 0) {
+        SendMessage(list, LB_SETCURSEL, 0, 0);
+        press(editor, kCurveDelete);
+    }
+    for (const auto& p : {std::pair {"0", "0"}, std::pair {"255", "1"}, std::pair {"64", "0.5"}}) {
+        typeInto(editor, kCurveInput, p.first);
+        typeInto(editor, kCurveOutput, p.second);
+        press(editor, kCurveAdd);
+    }
+    press(editor, IDOK);
+    // The reference box cleared, as a click clears it.
+    CheckDlgButton(dialog, kReference, BST_UNCHECKED);
+    press(dialog, kReference);
+    // The first one chosen again.
+    SendMessage(names, CB_SETCURSEL, 1, 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kNames, CBN_SELCHANGE), reinterpret_cast<LPARAM>(names));
+    vtsys::harness::pumpPending();
+
+    const std::string recorded = RecordedText();
+    for (const char* statement : {"VtICalShowFormat(1)", "VtICalSetOptDens(0, 200)", "VtICalSetName(\"Film density\")",
+             "VtICalSetUnitName(\"D\")", "VtICalSetSamples(128)", "VtICalSetPoints(vtICal(0), 3, 4)",
+             "VtICalSetLong(ICAL_CURRENT_CAL, ICAL_REMOVE_FROM_REF, 0)", "VtICalSelect(\"Film density\")"})
+        EXPECT_NE(recorded.find(statement), std::string::npos) << statement << "\n" << recorded;
+    const std::vector<Described> here = describeHere();
+    ASSERT_EQ(here.size(), 2u);
+
+    std::string body = "Sub Replay()\r\n Dim r As Long, doc As Long, n As Long, i As Long, h As Long, k As Integer\r\n"
+                       " Dim s As String, line As String, d(3) As Double, e(3) As Double\r\n"
+                       " Dim keys(5) As String\r\n"
+                       " keys(0) = \"iname\": keys(1) = \"itype\": keys(2) = \"iunitname\"\r\n"
+                       " keys(3) = \"iblack\": keys(4) = \"iincident\": keys(5) = \"inumpoints\"\r\n"
+                       " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n r = VtICalDestroyEx(ICAL_ALL)\r\n";
+    std::istringstream in(recorded);
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+            line.pop_back();
+        if (line.find("VtICalShow(") != std::string::npos)
+            continue;
+        body += " " + line.substr(line.find_first_not_of(" \t")) + "\r\n";
+    }
+    body += " r = VtICalGetLong(0, 0, n)\r\n"
+            " For i = 0 To n - 1\r\n"
+            "  r = VtICalGetLong(i, 2, h)\r\n  r = VtICalSetLong(h, 10, 0)\r\n  line = \"cal\"\r\n"
+            "  For k = 0 To 5\r\n"
+            "   s = Space$(128)\r\n"
+            "   r = VtCalGet(keys(k), s)\r\n"
+            "   line = line & \"|\" & RTrim$(Left$(s, InStr(s & Chr$(0), Chr$(0)) - 1))\r\n"
+            "  Next k\r\n"
+            "  d(0) = 200: d(1) = 20: d(2) = 2: d(3) = 127.5\r\n"
+            "  r = VtICalCalibValues(ICAL_CURRENT_CAL, 4, d(0), e(0))\r\n"
+            "  Print line & \"|\" & CStr(e(0)) & \"|\" & CStr(e(1)) & \"|\" & CStr(e(2)) & \"|\" & CStr(e(3))\r\n"
+            " Next i\r\nEnd Sub\r\n";
+    const batch_run::Outcome o = batch_run::runMacro("Replay", body);
+    ASSERT_EQ(o.status, 0) << o.err << "\n" << body;
+    const std::vector<Described> replayed = parseDescriptions(o.out);
+    ASSERT_EQ(replayed.size(), here.size()) << o.out << o.err << "\n" << body;
+    for (size_t i = 0; i < here.size(); ++i) {
+        SCOPED_TRACE(here[i].name);
+        EXPECT_EQ(replayed[i].name, here[i].name);
+        EXPECT_EQ(replayed[i].type, here[i].type);
+        EXPECT_EQ(replayed[i].unit, here[i].unit);
+        EXPECT_EQ(replayed[i].black, here[i].black);
+        EXPECT_EQ(replayed[i].incident, here[i].incident);
+        EXPECT_EQ(replayed[i].points, here[i].points);
+        for (int v = 0; v < 4; ++v)
+            EXPECT_NEAR(replayed[i].values[v], here[i].values[v], 1e-9) << v;
+    }
+    // The optical density known answers, replayed: log10(200 / v).
+    ASSERT_FALSE(replayed.empty());
+    EXPECT_EQ(replayed[0].name, "Film density");
+    EXPECT_EQ(replayed[0].unit, "D");
+    EXPECT_NEAR(replayed[0].values[0], 0.0, 1e-12);
+    EXPECT_NEAR(replayed[0].values[1], 1.0, 1e-12);
+    EXPECT_NEAR(replayed[0].values[2], 2.0, 1e-12);
+    // numpy.interp(127.5, [0, 64, 255], [0, 0.5, 1]) = 0.66623036649214662
+    EXPECT_NEAR(replayed[1].values[3], 0.66623036649214662, 1e-12);
 }
 
 } // namespace
