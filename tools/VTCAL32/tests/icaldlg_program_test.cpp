@@ -20,6 +20,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -213,6 +214,90 @@ TEST_F(IntensityDialogs, NewCalibrationIsResetForTheImageAndRecorded)
     const HWND names = GetDlgItem(dialog, kNames);
     EXPECT_EQ(SendMessage(names, CB_GETCOUNT, 0, 0), 2);
     EXPECT_EQ(SendMessage(names, CB_GETCURSEL, 0, 0), 1);
+}
+
+TEST_F(IntensityDialogs, ListChoicesDeletesAndTheSystemCalibrationAreRecorded)
+{
+    const HWND names = GetDlgItem(dialog, kNames);
+    // Typing without a calibration snaps the list back to <なし>.
+    SetWindowText(names, "x");
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kNames, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(names));
+    EXPECT_EQ(SendMessage(names, CB_GETCURSEL, 0, 0), 0);
+    const OPXCAL first = made();
+    made();
+    EXPECT_EQ(SendMessage(names, CB_GETCOUNT, 0, 0), 3);
+    // The caption names the image window.
+    char caption[256] = {};
+    GetWindowText(dialog, caption, sizeof caption);
+    EXPECT_EQ(std::string(caption).rfind("輝度較正 - ", 0), 0u) << caption;
+    struct Case {
+        const char* name;
+        std::function<void()> act;
+        const char* recorded;
+        int items;
+    };
+    const Case cases[] = {
+        {"the first chosen",
+            [&] {
+                SendMessage(names, CB_SETCURSEL, 1, 0);
+                SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kNames, CBN_SELCHANGE), reinterpret_cast<LPARAM>(names));
+                EXPECT_EQ(OpxCalGetIntensity(image), first);
+            },
+            "VtICalSelect(\"輝度較正 0\")", 3},
+        {"<なし> chosen: the image loses its calibration",
+            [&] {
+                SendMessage(names, CB_SETCURSEL, 0, 0);
+                SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kNames, CBN_SELCHANGE), reinterpret_cast<LPARAM>(names));
+                EXPECT_EQ(OpxCalGetIntensity(image), nullptr);
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kOptions)));
+            },
+            "VtICalSelect(\"<なし>\")", 3},
+        {"the system calibration",
+            [&] {
+                SendMessage(names, CB_SETCURSEL, 2, 0);
+                SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kNames, CBN_SELCHANGE), reinterpret_cast<LPARAM>(names));
+                ResetStatementBuffer();
+                press(dialog, 1931);
+                char system[128] = {};
+                GetDlgItemText(dialog, 1932, system, sizeof system);
+                EXPECT_STREQ(system, "輝度較正 1");
+            },
+            "VtICalSetSystem(ICAL_CURRENT_CAL, IMC_GRAY)", 3},
+        {"delete", [&] { press(dialog, 1201); }, "VtICalDestroy()", 2},
+        {"delete all", [&] { press(dialog, 1211); }, "VtICalDestroyEx(ICAL_ALL)", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetStatementBuffer();
+        c.act();
+        vtsys::harness::pumpPending();
+        EXPECT_NE(RecordedText().find(c.recorded), std::string::npos) << RecordedText();
+        EXPECT_EQ(SendMessage(names, CB_GETCOUNT, 0, 0), c.items);
+    }
+}
+
+TEST_F(IntensityDialogs, AResponseTableCannotBeEditedAndFloatImagesTakeUpTo1000Samples)
+{
+    const OPXCAL cal = made();
+    for (int id : {kOptions, kDefault, kFreeCurve, kDensity, kSamples})
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+    double top = 0;
+    SendDlgItemMessage(dialog, kSamples, 1027, 0, reinterpret_cast<LPARAM>(&top));
+    EXPECT_EQ(top, 256.0);
+    ASSERT_EQ(OpxCalIntensityAttr(cal, OPXCAL_IN_SET_TYPE, 2, 0, nullptr), 0);
+    entry(nullptr, frame, 0, 0, 0, 1, nullptr);
+    vtsys::harness::pumpPending();
+    for (int id : {kOptions, kDefault, kFreeCurve, kDensity, kSamples})
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+    EXPECT_FALSE(IsDlgButtonChecked(dialog, kFreeCurve));
+    EXPECT_FALSE(IsDlgButtonChecked(dialog, kDensity));
+    // A float image activated: 4 to 1000 samples.
+    const CORIMG floats = CorImgCreateEx(16, 16, 1, IMC_FLOAT, 0);
+    ASSERT_GE(floats, 0);
+    ASSERT_NE(OpenImageWindow(nullptr, floats, nullptr, 0), nullptr);
+    vtsys::harness::pumpPending();
+    SendDlgItemMessage(dialog, kSamples, 1027, 0, reinterpret_cast<LPARAM>(&top));
+    EXPECT_EQ(top, 1000.0);
 }
 
 TEST_F(IntensityDialogs, OpticalDensityLevelsTypedGiveTheKnownDensities)
