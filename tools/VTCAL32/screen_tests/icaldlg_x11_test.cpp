@@ -11,6 +11,8 @@
 // xdotool.
 #include "tool_screen.h"
 
+#include "batch_run.h"
+
 #include "opxcal.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
@@ -274,7 +276,47 @@ int dialogsOnScreen(const std::string& display)
             || std::fabs(w[2] - 0.9507936507936507) > 1e-12)
             run.fail("the edited curve does not convert as numpy.interp does");
     }
-    std::fprintf(stderr, "recorded:\n%s\n", RecordedText().c_str());
+    const std::string recorded = RecordedText();
+    std::fprintf(stderr, "recorded:\n%s\n", recorded.c_str());
+    for (const char* statement :
+        {"VtICalShowFormat(1)", "VtICalSetOptDens(0, 200)", "VtICalShowFormat(0)", "VtICalSetPoints(vtICal(0), 5, 4)"})
+        if (recorded.find(statement) == std::string::npos)
+            run.fail("a change made in the dialogs is not recorded");
+
+    // The recording replayed headless on an image of the same size: the
+    // same curve, and the levels typed (seen as densities once the type is
+    // optical density again).
+    std::string body = "Sub Replay()\r\n Dim r As Long, doc As Long, n As Long, d(3) As Double, e(3) As Double\r\n"
+                       " doc = VtWsCreate(200, 150, 72, IMC_GRAY)\r\n r = VtICalDestroyEx(ICAL_ALL)\r\n";
+    std::istringstream lines(recorded);
+    for (std::string line; std::getline(lines, line);) {
+        while (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const size_t start = line.find_first_not_of(" \t");
+        if (start == std::string::npos || line.find("VtICalShow(") != std::string::npos)
+            continue;
+        body += " " + line.substr(start) + "\r\n";
+    }
+    body += " r = VtICalGetLong(ICAL_CURRENT_CAL, 5, n)\r\n d(0) = 32: d(1) = 160: d(2) = 224\r\n"
+            " r = VtICalCalibValues(ICAL_CURRENT_CAL, 3, d(0), e(0))\r\n"
+            " Print CStr(n) & \" \" & CStr(e(0)) & \" \" & CStr(e(1)) & \" \" & CStr(e(2))\r\n"
+            " r = VtICalShowFormat(1)\r\n d(0) = 200: d(1) = 20: d(2) = 2\r\n"
+            " r = VtICalCalibValues(ICAL_CURRENT_CAL, 3, d(0), e(0))\r\n"
+            " Print CStr(e(0)) & \" \" & CStr(e(1)) & \" \" & CStr(e(2))\r\nEnd Sub\r\n";
+    const batch_run::Outcome o = batch_run::runMacro("Replay", body);
+    std::fprintf(stderr, "replayed: %s%s\n", o.out.c_str(), o.err.c_str());
+    // numpy.interp as above, of the points as Singles (the macros' arrays
+    // hold Singles): [0.25, 0.75, 0.9507936390619429]; math.log10(200 / v)
+    // at 200, 20, 2.
+    std::istringstream got(o.out);
+    double n = 0, v[6] = {-1, -1, -1, -1, -1, -1};
+    got >> n >> v[0] >> v[1] >> v[2] >> v[3] >> v[4] >> v[5];
+    const double expected[6] = {0.25, 0.75, 0.9507936390619429, 0, 1, 2};
+    bool same = n == 5;
+    for (int i = 0; i < 6; ++i)
+        same = same && std::fabs(v[i] - expected[i]) < 1e-12;
+    if (!same)
+        run.fail("the headless replay does not give the same calibration");
     return run.result();
 }
 
