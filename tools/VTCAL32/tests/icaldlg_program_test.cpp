@@ -440,6 +440,49 @@ TEST_F(IntensityDialogs, CurveEditorWithNoneOneAndManyPoints)
     }
 }
 
+TEST_F(IntensityDialogs, EditorDefaultGivesTheImageRangeAndItsCloseBoxDiscards)
+{
+    struct Case {
+        const char* name;
+        bool close; // the close box instead of OK
+        std::vector<double> kept;
+        const char* recorded;
+    };
+    const Case cases[] = {
+        // Default, OK: the straight line through the image's range, four
+        // assignments and the statement (fit mode 0 shows the first entry,
+        // Lagrange order 1, which OK writes as 4).
+        {"default and OK", false, {0, 0, 255, 255},
+            "\tvtICal(0) = 0.0\n\tvtICal(1) = 0.0\n\tvtICal(2) = 255\n\tvtICal(3) = 255\n"
+            "\tret = VtICalSetPoints(vtICal(0), 2, 4)\n"},
+        {"edits, then the close box", true, {0, 0, 255, 255}, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const OPXCAL cal = made();
+        press(dialog, kOptions);
+        const HWND editor = shownWindow(kCurveCaption);
+        ASSERT_NE(editor, nullptr);
+        typeInto(editor, kCurveInput, "30");
+        typeInto(editor, kCurveOutput, "7");
+        press(editor, kCurveAdd);
+        SendMessage(GetDlgItem(editor, kCurveList), LB_SETCURSEL, 0, 0);
+        press(editor, kCurveDelete);
+        ResetStatementBuffer();
+        if (c.close) {
+            SendMessage(editor, WM_CLOSE, 0, 0);
+        } else {
+            press(editor, 1310);
+            press(editor, IDOK);
+        }
+        vtsys::harness::pumpPending();
+        EXPECT_FALSE(IsWindow(editor));
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        EXPECT_EQ(pointsOf(cal), c.kept);
+        EXPECT_EQ(RecordedText(), c.recorded);
+    }
+}
+
 TEST_F(IntensityDialogs, PointsOfEqualInputAreListedInTheOrderAdded)
 {
     made();
