@@ -658,9 +658,10 @@ private:
         commitRename();
         if (const CalHandle cal = m_task.current())
             m_task.setType(cal, kFreeCurve);
+        // Hidden while the tablet's dialog is open: it posts
+        // kSubWindowClosed when it ends.  When it cannot open, back at once.
         ShowWindow(m_hwnd, SW_HIDE);
-        StepTabletRun(m_task, m_hwnd);
-        if (IsWindow(m_hwnd)) {
+        if (!StepTabletRun(m_task, m_hwnd) && IsWindow(m_hwnd)) {
             ShowWindow(m_hwnd, SW_SHOW);
             refresh();
         }

@@ -300,6 +300,27 @@ TEST_F(IntensityDialogs, AResponseTableCannotBeEditedAndFloatImagesTakeUpTo1000S
     EXPECT_EQ(top, 1000.0);
 }
 
+TEST_F(IntensityDialogs, StepTabletsAreRefusedOnColourImages)
+{
+    for (int type : {IMC_RGB, IMC_RGB36, IMC_RGB48}) {
+        SCOPED_TRACE(type);
+        const CORIMG colour = CorImgCreateEx(16, 16, 1, type, 0);
+        ASSERT_GE(colour, 0);
+        const HWND window = OpenImageWindow(nullptr, colour, nullptr, 0);
+        ASSERT_NE(window, nullptr);
+        vtsys::harness::pumpPending();
+        vtsys::harness::clearShownMessageBoxes();
+        press(dialog, 1204);
+        ASSERT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
+        EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].text, "この画像ﾃﾞｰﾀ形式はｻﾎﾟｰﾄしていません");
+        EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].caption, "ステップタブレット");
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        // No system calibration for colour images either.
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, 1931)));
+        vtsys::harness::pumpPending();
+    }
+}
+
 TEST_F(IntensityDialogs, OpticalDensityLevelsTypedGiveTheKnownDensities)
 {
     const OPXCAL cal = made();
