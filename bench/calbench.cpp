@@ -20,7 +20,7 @@
 // calibration's table of every level, the undo step, the rows kept for a
 // failure, the pixels rewritten), the calibration library's conversion of
 // the same pixels alone (OpxCalConvert, one call, 32-bit floats out: the
-// floor), and numpy.interp of the same pixels over the same table (python3,
+// floor; and row by row, as the measuring tools call it), and numpy.interp of the same pixels over the same table (python3,
 // one thread: the peer).  The pixels are put back and the table made
 // current again before each round (untimed).
 // The first round (cold: pages and caches not yet warm) beside the median
@@ -124,6 +124,13 @@ bool linearizeBench(int rounds, const std::string& folder)
                     && OpxCalConvert(opx, OPXCAL_CONVERT_ROW + IMC_GRAY16, pixels.data(),
                            static_cast<LONG>(pixels.size()), floats.data())
                         == 0;
+            },
+            [&] {
+                for (size_t y = 0; y < kSide; ++y)
+                    good = good
+                        && OpxCalConvert(
+                               opx, OPXCAL_CONVERT_ROW + IMC_GRAY16, &pixels[y * kSide], kSide, &floats[y * kSide])
+                            == 0;
             }},
         {[&] {
             putBack();
@@ -141,6 +148,8 @@ bool linearizeBench(int rounds, const std::string& folder)
         benchstats::show(figures[0]).c_str());
     std::printf("  %-52s %.2f / %s\n", "OpxCalConvert alone (one call, floats out)", figures[1].cold,
         benchstats::show(figures[1]).c_str());
+    std::printf("  %-52s %.2f / %s\n", "OpxCalConvert row by row (4096 calls)", figures[2].cold,
+        benchstats::show(figures[2]).c_str());
     std::printf("  %-52s %.2f  (at most 1.2)\n", "command / library (medians)",
         figures[0].median / std::max(1e-9, figures[1].median));
     double n[4] = {};

@@ -36,7 +36,7 @@ namespace {
 ICalLinearizeTestHook g_hook {0, -1};
 } // namespace
 
-VT_EXPORT ICalLinearizeTestHook* ICalLinearizeTestHookForTest(void)
+PFX_EXPORT(ICalLinearizeTestHook*, ICalLinearizeTestHookForTest, (), (), nullptr)
 {
     return &g_hook;
 }
@@ -233,8 +233,8 @@ RowKernel kernelFor(int type)
 // The area of a whole image, closed when it goes.
 class Area {
 public:
-    explicit Area(CORIMG image)
-        : m_area(image >= 0 ? CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr) : nullptr)
+    explicit Area(CORIMG image, int access = COR_ACCESS_READWRITE)
+        : m_area(image >= 0 ? CorImgOpenArea(image, access, nullptr) : nullptr)
     {
     }
     ~Area() { close(); }
@@ -383,7 +383,7 @@ LONG Linearize(IntensityCalTask& task, const LinearizeOptions& o)
             "an image of type " + std::to_string(sourceType)
                 + " cannot be linearised (bilevel and palette images are not)");
 
-    Area sourceArea(source);
+    Area sourceArea(source, o.newImage ? COR_ACCESS_READ : COR_ACCESS_READWRITE);
     if (!sourceArea.get())
         return pfx::SayRefusal(kCommand, kNoMemory, "the image's pixels cannot be opened");
 

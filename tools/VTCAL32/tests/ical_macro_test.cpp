@@ -311,6 +311,14 @@ TEST(ICalMacro, referencesAndSystem)
          0, "sys 0\nget12 0\nget36 0\nget16 0\nbyname 0\ngetf 0\nnobody -7\nunlisted -6\nget8 0\ndestroy 0\ngone 0\n"
          "iname 0 [B]\n",
          "no intensity calibration is named \"b\""},
+        // The named constants of the commands, as recorded statements use
+        // them.
+        {"NamedConstants",
+         " h = VtICalCreate()\r\n Show \"add\", VtICalSetLong(ICAL_CURRENT_CAL, ICAL_ADD_TO_REF, 0)\r\n"
+         " Lng \"refs\", 0, 1\r\n Show \"remove\", VtICalSetLong(ICAL_CURRENT_CAL, ICAL_REMOVE_FROM_REF, 0)\r\n"
+         " Lng \"refs2\", 0, 1\r\n Show \"hide\", VtICalShow(ICAL_HIDE)\r\n Show \"all\", VtICalDestroyEx(ICAL_ALL)\r\n"
+         " Lng \"count\", 0, 0\r\n",
+         0, "add 0\nrefs 0 1\nremove 0\nrefs2 0 0\nhide 0\nall 0\ncount 0 0\n", ""},
         // Applying a calibration to the active image makes it current and
         // the image's own.
         {"ApplyToImage",
