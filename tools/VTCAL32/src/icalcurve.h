@@ -1,17 +1,70 @@
-// The free-form curve editor: the points of the current calibration typed
-// or taken from the image with the square level picker (icallevel.h).
+// The free-form curve editor: the points of the current calibration typed,
+// or their inputs taken from the image with the input level picker
+// (icallevel.h), with the fit mode and two flags; OK writes them to the
+// calibration and records them.
 #ifndef VTCAL32_ICALCURVE_H
 #define VTCAL32_ICALCURVE_H
 
-#include "vtsys/wintypes.h"
+#include "curvepoints.h"
+
+#include "kspfx/kspfx.h"
+
+#include <vector>
 
 namespace vtcal {
 
 class IntensityCalTask;
+class LevelPicker;
 
-// Opens the editor (modal, owned by `owner`) on the current calibration;
-// whether the user accepted changes.
-bool ICalCurveEditorRun(IntensityCalTask& task, HWND owner);
+// The editor's controls.
+inline constexpr int kCurveAdd = 1300;
+inline constexpr int kCurveChange = 1301;
+inline constexpr int kCurveDelete = 1302;
+inline constexpr int kCurvePick = 1303;
+inline constexpr int kCurveInput = 1304;
+inline constexpr int kCurveOutput = 1305;
+inline constexpr int kCurveList = 1306;
+inline constexpr int kCurveFit = 1307;
+inline constexpr int kCurvePositive = 1308;
+inline constexpr int kCurveMonotonic = 1309;
+inline constexpr int kCurveDefault = 1310;
+
+// Modeless, owned by the intensity dialog, to which it posts
+// kSubWindowClosed (icallevel.h) when it goes.  It works on a copy of the
+// points that only OK writes back.
+class CurveEditor : public CkTaskDlg {
+public:
+    CurveEditor(IntensityCalTask& task, HWND owner);
+    ~CurveEditor() override;
+
+    bool onInitDialog() override;
+    bool onCommand(WPARAM wParam, LPARAM lParam) override;
+    void onOK() override;
+    void onCancel() override;
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // Mouse events for the open picker.
+    bool mouse(HWND window, UINT event, LPARAM lParam);
+    LevelPicker* picker() const { return m_picker; }
+    const std::vector<CurvePoint>& points() const { return m_points; }
+
+private:
+    int selected() const;
+    void fill(int select);
+    void showSelected();
+    void updateStates();
+    void add();
+    void change();
+    void remove();
+    void defaults();
+    void pick();
+    void pickerClosed();
+
+    IntensityCalTask& m_task;
+    HWND m_owner;
+    std::vector<CurvePoint> m_points;
+    LevelPicker* m_picker = nullptr;
+};
 
 } // namespace vtcal
 

@@ -10,12 +10,32 @@ namespace vtcal {
 
 class IntensityCalTask;
 
+// The dialog's controls.
+inline constexpr int kICalNames = 1205;
+inline constexpr int kICalNew = 1200;
+inline constexpr int kICalDelete = 1201;
+inline constexpr int kICalDeleteAll = 1211;
+inline constexpr int kICalDefault = 1203;
+inline constexpr int kICalOptions = 1202;
+inline constexpr int kICalStepTablet = 1204;
+inline constexpr int kICalFreeCurve = 1207;
+inline constexpr int kICalDensity = 1208;
+inline constexpr int kICalUnit = 1206;
+inline constexpr int kICalSamples = 1209;
+inline constexpr int kICalGraph = 1210;
+inline constexpr int kICalSystem = 1931;
+inline constexpr int kICalSystemName = 1932;
+inline constexpr int kICalReferenceOnly = 1945;
+inline constexpr int kICalReference = 1947;
+
 // Mode 0 hides the dialog, 1 shows it (made on first show; records
 // "VtICalShow(1)" outside macros), 4 minimises it.  Whether the mode was
 // one of these.
 bool ICalDialogShow(IntensityCalTask& task, int mode);
 // Whether the dialog exists.
 bool ICalDialogExists(IntensityCalTask& task);
+// The dialog's window, null when it does not exist.
+HWND ICalDialogWindow(IntensityCalTask& task);
 // Moves the dialog to (x, y) without resizing or activating it; false
 // when it does not exist.
 bool ICalDialogMove(IntensityCalTask& task, int x, int y);
@@ -30,9 +50,9 @@ void ICalDialogEnable(IntensityCalTask& task, bool enabled);
 void ICalDialogImageActivated(IntensityCalTask& task, bool active);
 // The dialog destroyed (the task ends).
 void ICalDialogDestroy(IntensityCalTask& task);
-// The data callback of the graph's plots (IDataProc).
+// The data callback of the graph's plots (IDataProc): `plot` a plot of
+// the graph, `record` its GrPlotRequest.
 void ICalDialogDataProc(IntensityCalTask& task, LONG code, void* plot, void* record);
-
 } // namespace vtcal
 
 #endif // VTCAL32_ICALDLG_H

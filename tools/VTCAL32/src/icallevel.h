@@ -1,9 +1,12 @@
-// The level pickers (a square on the image whose mean level is taken) and
-// the optical density dialog (black and incident levels).
+// The level pickers (a square cursor on the image whose mean level is
+// taken, levelaverage.h) and the optical density dialog (black and
+// incident levels of a standard optical density calibration).
 #ifndef VTCAL32_ICALLEVEL_H
 #define VTCAL32_ICALLEVEL_H
 
-#include "vtsys/wintypes.h"
+#include "kspfx/kspfx.h"
+
+#include <functional>
 
 namespace vtcal {
 
@@ -12,9 +15,90 @@ class IntensityCalTask;
 // A mouse event of an image window (button down, button up, move): whether
 // an open level picker took it.
 bool ICalLevelPickerMouse(IntensityCalTask& task, HWND window, UINT event, WPARAM wParam, LPARAM lParam);
-// Opens the optical density dialog (modal, owned by `owner`) on the current
-// calibration; whether the user accepted changes.
-bool ICalOpticalDensityRun(IntensityCalTask& task, HWND owner);
+
+// The command a closing sub-window posts to its owner.
+inline constexpr int kSubWindowClosed = 2000;
+
+// The pickers' templates: the input level of the curve editor, the black
+// and the saturation level of the optical density dialog.
+inline constexpr int kInputPicker = 19;
+inline constexpr int kBlackPicker = 20;
+inline constexpr int kSaturationPicker = 21;
+
+// The pickers' controls.
+inline constexpr int kPickerValue = 1400;
+inline constexpr int kPickerSize = 1401;
+
+// The optical density dialog's controls.
+inline constexpr int kDensityBlack = 1501;
+inline constexpr int kDensityBlackPick = 1502;
+inline constexpr int kDensityIncident = 1503;
+inline constexpr int kDensityIncidentPick = 1504;
+inline constexpr int kDensityDefault = 1500;
+
+// The setting of the pickers' cursor size (the side of the square).
+inline constexpr const char* kCursorSizeKey = "CursorSize";
+
+// A level picker: modeless, owned by the window that opened it, to which it
+// posts kSubWindowClosed when it goes.  OK hands its value to `taken`.
+class LevelPicker : public CkTaskDlg {
+public:
+    LevelPicker(IntensityCalTask& task, HWND owner, int kind, double value, std::function<void(double)> taken);
+
+    bool onInitDialog() override;
+    bool onCommand(WPARAM wParam, LPARAM lParam) override;
+    void onOK() override;
+    void onCancel() override;
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // A mouse event of an image window (WM_LBUTTONDOWN, WM_MOUSEMOVE,
+    // WM_LBUTTONUP with the client point in lParam): whether the picker
+    // took it (it takes all three).
+    bool mouse(HWND window, UINT event, LPARAM lParam);
+    double value() const { return m_value; }
+    int cursorSize() const { return m_size; }
+
+private:
+    void sample(HWND window, LPARAM lParam);
+    void showValue();
+
+    IntensityCalTask& m_task;
+    HWND m_owner;
+    std::function<void(double)> m_taken;
+    double m_value;
+    int m_size = 3;
+    bool m_down = false;
+};
+
+// The optical density dialog: modeless, owned by the intensity dialog, to
+// which it posts kSubWindowClosed when it goes.
+class DensityDialog : public CkTaskDlg {
+public:
+    DensityDialog(IntensityCalTask& task, HWND owner);
+    ~DensityDialog() override;
+
+    bool onInitDialog() override;
+    bool onCommand(WPARAM wParam, LPARAM lParam) override;
+    void onOK() override;
+    void onCancel() override;
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // Mouse events for the open picker.
+    bool mouse(HWND window, UINT event, LPARAM lParam);
+    LevelPicker* picker() const { return m_picker; }
+
+private:
+    void pick(int which);
+    // Black and incident set on the current calibration and shown; false
+    // (with a message, nothing changed) when black is not below incident.
+    bool setLevels(double black, double incident);
+    void pickerClosed();
+
+    IntensityCalTask& m_task;
+    HWND m_owner;
+    LevelPicker* m_picker = nullptr;
+    int m_picking = -1; // 1 black, 2 saturation
+};
 
 } // namespace vtcal
 

@@ -375,8 +375,15 @@ TEST_F(CalInProgram, theSpatialMenuItemRecordsItsShow)
     ResetStatementBuffer();
     EXPECT_EQ(entry(nullptr, frame, 0, 0, 0, 0, nullptr), 0);
     EXPECT_NE(RecordedText().find("VtSCalShow(1)"), std::string::npos) << RecordedText();
+    // The intensity dialog (1, and 101 on its way to the step tablet)
+    // records its show; the wizard and the system window (102, 103) nothing.
+    for (int code : {1, 101}) {
+        ResetStatementBuffer();
+        EXPECT_EQ(entry(nullptr, frame, 0, 0, 0, code, nullptr), 0) << code;
+        EXPECT_EQ(RecordedText(), "\tret = VtICalShow(1)\n") << code;
+    }
     ResetStatementBuffer();
-    for (int code : {1, 101, 102, 103})
+    for (int code : {102, 103})
         EXPECT_EQ(entry(nullptr, frame, 0, 0, 0, code, nullptr), 0) << code;
     EXPECT_EQ(RecordedText(), "");
 }
