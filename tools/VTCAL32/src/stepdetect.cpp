@@ -4,6 +4,8 @@
 // its histogram and fitted to evenly spaced positions.
 #include "stepdetect.h"
 
+#include "corimg.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -242,6 +244,34 @@ TabletImage TabletImageOf(const uint8_t* pixels, int width, int height, ptrdiff_
         return true;
     };
     return image;
+}
+
+bool TabletImageOfCore(long image, std::vector<uint8_t>& store, TabletImage& out)
+{
+    const auto handle = static_cast<CORIMG>(image);
+    const LONG type = CorImgTypeOf(handle);
+    if (type < 0 || type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48)
+        return false;
+    RECT all {};
+    if (CorImgControl(handle, COR_CTL_RECT, 0, 0, &all) != 0)
+        return false;
+    const LONG width = all.right - all.left + 1, height = all.bottom - all.top + 1;
+    if (width <= 0 || height <= 0)
+        return false;
+    CORAREA area = CorImgOpenArea(handle, COR_ACCESS_READ, &all);
+    if (!area)
+        return false;
+    store.assign(static_cast<size_t>(width) * static_cast<size_t>(height), 0);
+    bool good = true;
+    for (LONG y = 0; y < height && good; ++y)
+        good = CorImgReadRow(
+                   area, static_cast<int>(y), store.data() + static_cast<size_t>(y) * static_cast<size_t>(width), 1)
+            == 0;
+    CorImgCloseArea(area);
+    if (!good)
+        return false;
+    out = TabletImageOf(store.data(), static_cast<int>(width), static_cast<int>(height), width);
+    return true;
 }
 
 namespace {

@@ -71,6 +71,11 @@ struct TabletImage {
 // the pixels must outlive the result.
 TabletImage TabletImageOf(const uint8_t* pixels, int width, int height, ptrdiff_t stride);
 
+// The first frame of a core image as a TabletImage of 8-bit values (deep
+// images scaled down by the core, float through its intensity range), kept
+// in `store`; false for an image the core cannot read or a colour image.
+bool TabletImageOfCore(long image, std::vector<uint8_t>& store, TabletImage& out);
+
 // Step start positions (ascending) made to fit an image `extent` long: a
 // first step before 0 moves to 0 when it sticks out by at most half a
 // width, else it is dropped; a last step reaching past extent - width moves
