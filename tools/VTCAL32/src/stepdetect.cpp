@@ -331,7 +331,7 @@ int LocateTablet(const TabletImage& image, int x0, int y0, int x1, int y1, Table
     if (dy * 10 < dx)
         horizontal = true;
     else if (dx * 10 >= dy)
-        return kTabletLineOblique;
+        return kTabletTooOblique;
     if (!image.read || image.width <= 0 || image.height <= 0)
         return kTabletNotFound;
     out.horizontal = horizontal;

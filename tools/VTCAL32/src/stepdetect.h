@@ -21,7 +21,7 @@ inline constexpr int kTabletMaxLevels = 26;
 inline constexpr int kTabletFound = 0;
 inline constexpr int kTabletNotFound = -1;
 inline constexpr int kTabletNoWindow = -989;
-inline constexpr int kTabletLineOblique = -993;
+inline constexpr int kTabletTooOblique = -993;
 inline constexpr int kTabletLineTooShort = -995;
 inline constexpr int kTabletCancelled = -1000;
 
@@ -85,7 +85,7 @@ void FitStepsToExtent(std::vector<int>& positions, int width, int extent);
 
 // Locates the tablet along the line from (x0, y0) to (x1, y1): kTabletFound
 // with `out` filled, kTabletNotFound, kTabletLineTooShort (both extents
-// below 50 pixels) or kTabletLineOblique (neither within a tenth of the
+// below 50 pixels) or kTabletTooOblique (neither within a tenth of the
 // image axes).
 int LocateTablet(const TabletImage& image, int x0, int y0, int x1, int y1, TabletLocation& out);
 

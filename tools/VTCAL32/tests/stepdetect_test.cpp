@@ -109,8 +109,8 @@ TEST(StepTabletLocation, badLinesAreRefused)
     const Case cases[] = {
         {"a line of two pixels", t21, 600, 600, 601, 600, vtcal::kTabletLineTooShort},
         {"a line of 40 x 30", t21, 500, 600, 540, 630, vtcal::kTabletLineTooShort},
-        {"a line at 45 degrees", t21, 400, 400, 700, 700, vtcal::kTabletLineOblique},
-        {"a line along a tablet turned by 20 degrees", tablet(21, 20), ax0, ay0, ax1, ay1, vtcal::kTabletLineOblique},
+        {"a line at 45 degrees", t21, 400, 400, 700, 700, vtcal::kTabletTooOblique},
+        {"a line along a tablet turned by 20 degrees", tablet(21, 20), ax0, ay0, ax1, ay1, vtcal::kTabletTooOblique},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
