@@ -63,12 +63,12 @@ struct FitEntry {
     int mode;
 };
 constexpr FitEntry kFits[] = {
-    {"ラグランジュ補間 1次", 4},
-    {"ラグランジュ補間 2次", 5},
-    {"ラグランジュ補間 3次", 6},
-    {"多項式近似 1次", 1},
-    {"多項式近似 2次", 2},
-    {"多項式近似 3次", 3},
+    {"ラグランジュ 1次", 4},
+    {"ラグランジュ 2次", 5},
+    {"ラグランジュ 3次", 6},
+    {"多項式 1次", 1},
+    {"多項式 2次", 2},
+    {"多項式 3次", 3},
 };
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
@@ -83,9 +83,9 @@ constexpr DWORD kEdit = kChild | WS_TABSTOP | WS_BORDER | ES_AUTOHSCROLL;
 const VtDlgItem kItems[] = {
     {kTabletLocate, "BUTTON", "タブレット検出", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 7, 7, 64, 14},
     {-1, "STATIC", "単位:", kChild | SS_LEFT, 0, 80, 10, 22, 8},
-    {kTabletUnit, "EDIT", "", kEdit, 0, 102, 8, 44, 12},
-    {-1, "STATIC", "近似:", kChild | SS_LEFT, 0, 152, 10, 22, 8},
-    {kTabletFit, "COMBOBOX", "", kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 174, 8, 76, 90},
+    {kTabletUnit, "EDIT", "", kEdit, 0, 102, 8, 36, 12},
+    {-1, "STATIC", "近似:", kChild | SS_LEFT, 0, 144, 10, 22, 8},
+    {kTabletFit, "COMBOBOX", "", kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 166, 8, 88, 90},
     {-1, "STATIC", "既知の値 (ステップ 1-28):", kChild | SS_LEFT, 0, 7, 24, 120, 8},
     TABLET_ROW(1),
     TABLET_ROW(2),
@@ -122,7 +122,7 @@ const VtDlgItem kItems[] = {
 
 #undef TABLET_ROW
 
-const VtDlgTemplate kTemplate = {nullptr, kDialogId, kDialogCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 257, 165,
+const VtDlgTemplate kTemplate = {nullptr, kDialogId, kDialogCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 261, 165,
     kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
 bool colourType(LONG type)
