@@ -106,6 +106,7 @@ protected:
             FreeLibrary(overlay);
         }
         g_clicks = nullptr;
+        VtICalDestroyEx(-2);
         closeTool();
     }
 
@@ -258,6 +259,15 @@ TEST_F(TabletInProgram, locatedStepsGiveTheCalibrationOfTheirDensities)
                 EXPECT_NEAR(
                     converted[static_cast<size_t>(i)], density[static_cast<size_t>(i)], 0.15 / spacing / 2 + 1e-9)
                     << "step " << i;
+            // The calibration is the current one of the macro commands,
+            // which give the same densities.
+            std::vector<double> commanded(static_cast<size_t>(steps), -1.0);
+            ASSERT_EQ(VtICalCalibValues(-1, steps, levels.data(), commanded.data()), 0);
+            for (int i = 0; i < steps; ++i)
+                EXPECT_NEAR(commanded[static_cast<size_t>(i)], converted[static_cast<size_t>(i)], 1e-9);
+            LONG points5 = -1;
+            EXPECT_EQ(VtICalGetLong(-1, 5, &points5), 0);
+            EXPECT_EQ(points5, steps);
             char unit[OPXCAL_TEXT_SIZE] = {};
             OpxCalIntensityAttr(cal, OPXCAL_IN_UNIT, 0, 0, unit);
             EXPECT_STREQ(unit, "OD");
