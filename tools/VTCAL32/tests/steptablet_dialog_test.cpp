@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,20 @@ struct KeptTablet {
     int32_t horizontal;
     int32_t transmissive;
 };
+
+// The located tablet `image` keeps, false when it keeps none.  The block
+// is copied whole, then its first fields taken.
+bool keptTablet(CORIMG image, KeptTablet& kept)
+{
+    LONG size = 0;
+    if (CorImgGetDataSize(image, kTabletTag, &size) != 0 || size < static_cast<LONG>(sizeof kept))
+        return false;
+    std::vector<char> block(static_cast<size_t>(size));
+    if (CorImgGetData(image, kTabletTag, block.data()) != 0)
+        return false;
+    std::memcpy(&kept, block.data(), sizeof kept);
+    return true;
+}
 
 // The clicks the line input gets: the two ends, or none (cancelled).
 struct Clicks {
@@ -167,6 +182,18 @@ protected:
         return n;
     }
 
+    // Outlines of five points on the image windows (the step markers).
+    static int outlines()
+    {
+        int n = 0;
+        for (SHORT id = 0; id < 400; ++id) {
+            SHORT points = 0;
+            if (VtDrawGet(100, id, &points) == 0 && points == 5)
+                ++n;
+        }
+        return n;
+    }
+
     void type(int field, const std::string& text) const { SetDlgItemText(dialog, kFirstValue + field, text.c_str()); }
 
     void ok() const
@@ -233,7 +260,7 @@ TEST_F(TabletInProgram, locatedStepsGiveTheCalibrationOfTheirDensities)
             SetDlgItemText(dialog, kUnit, "OD");
             ok();
             EXPECT_FALSE(IsWindow(dialog));
-            ASSERT_EQ(CorImgGetData(image, kTabletTag, &kept), 0);
+            ASSERT_TRUE(keptTablet(image, kept));
             EXPECT_EQ(kept.count, steps);
             EXPECT_EQ(kept.horizontal, degrees == 0.0 ? 1 : 0);
             EXPECT_EQ(kept.transmissive, 1);
@@ -333,7 +360,7 @@ TEST_F(TabletInProgram, failuresSayWhatWentWrong)
         EXPECT_FALSE(IsWindow(dialog));
         // Nothing was kept with the image and it has no calibration.
         KeptTablet kept {};
-        EXPECT_NE(CorImgGetData(image, kTabletTag, &kept), 0);
+        EXPECT_FALSE(keptTablet(image, kept));
         EXPECT_EQ(OpxCalGetIntensity(image), nullptr);
         CloseAllImages();
         vtsys::harness::pumpPending();
@@ -400,13 +427,66 @@ TEST_F(TabletInProgram, theKeptTabletAndValuesComeBack)
     GetDlgItemText(dialog, kFirstValue + 10, text, sizeof text);
     EXPECT_STREQ(text, "1.00");
     // The markers are back on the image: 11 outlines of 5 points.
-    int outlines = 0;
-    for (SHORT id = 0; id < 200; ++id) {
-        SHORT n = 0;
-        if (VtDrawGet(100, id, &n) == 0 && n == 5)
-            ++outlines;
-    }
-    EXPECT_EQ(outlines, 11);
+    EXPECT_EQ(outlines(), 11);
+}
+
+// A location that fails takes the markers of the one before along, and
+// the fields are off again.
+TEST_F(TabletInProgram, aFailedLocationLeavesNoMarkers)
+{
+    const Tablet t = tablet(11, 0);
+    openTablet(t);
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    locateAlong(t);
+    ASSERT_EQ(enabledFields(), 11);
+    EXPECT_EQ(outlines(), 11);
+    locate({{300, 240}, {310, 240}});
+    EXPECT_EQ(enabledFields(), 0);
+    EXPECT_EQ(outlines(), 0);
+    // Cancel takes the markers of a new location along too.
+    locateAlong(t);
+    EXPECT_EQ(outlines(), 11);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(outlines(), 0);
+}
+
+// Known values typed against the tablet's direction: the steps are
+// numbered the other way round, so that the calibration still pairs each
+// step with its own density.  Step 1 of a transmissive setting with
+// densities rising from step 1 is the lightest step.
+TEST_F(TabletInProgram, valuesTypedAgainstTheTabletReorderTheSteps)
+{
+    const Tablet t = tablet(5, 0);
+    WritePrivateProfileString("STEPTABLET", "Transmissive", "1", ini.c_str());
+    for (int i = 0; i < 5; ++i)
+        WritePrivateProfileString("STEPTABLET", ("Step" + std::to_string(i + 1)).c_str(),
+            std::to_string(0.25 * i).substr(0, 4).c_str(), ini.c_str());
+    openTablet(t);
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    char text[32] = {};
+    GetDlgItemText(dialog, kFirstValue + 4, text, sizeof text);
+    EXPECT_STREQ(text, "1.00");
+    locateAlong(t);
+    ASSERT_EQ(enabledFields(), 5);
+    ok();
+    ASSERT_FALSE(IsWindow(dialog));
+    KeptTablet kept {};
+    ASSERT_TRUE(keptTablet(image, kept));
+    ASSERT_EQ(kept.count, 5);
+    // Step 1 is the rightmost (lightest) step now.
+    for (int i = 1; i < 5; ++i)
+        EXPECT_LT(kept.positions[i], kept.positions[i - 1]);
+    EXPECT_EQ(kept.transmissive, 1);
+    const OPXCAL cal = OpxCalGetIntensity(image);
+    ASSERT_NE(cal, nullptr);
+    std::vector<double> levels, density(5);
+    for (int i = 0; i < 5; ++i)
+        levels.push_back(tabletgen::StepLevel(t, i));
+    ASSERT_EQ(OpxCalConvert(cal, OPXCAL_CONVERT_DOUBLES, levels.data(), 5, density.data()), 0);
+    // The darkest step (generated step 0) is step 5: density 1.
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(density[static_cast<size_t>(i)], 0.25 * (4 - i), 0.25 / 50 / 2 + 1e-9) << "step " << i;
 }
 
 } // namespace
