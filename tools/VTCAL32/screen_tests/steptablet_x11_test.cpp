@@ -11,13 +11,16 @@
 #include "tool_screen.h"
 
 #include "opxcal.h"
+#include "vtmcall32_commands.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -180,6 +183,27 @@ int tabletOnScreen(const std::string& display)
         if (red < 11 * 100)
             run.fail("the steps are not marked on the image");
     }
+    // Step 6's outline dragged 6 pixels to the right by its left edge: the
+    // step's position follows it.
+    std::vector<POINT> lefts;
+    for (LONG id = 0; id < 400; ++id) {
+        SHORT n = 0;
+        POINT outline[5] = {};
+        if (VtDrawGet(100, id, &n) == 0 && n == 5 && VtDrawGet(102, id, outline) == 0)
+            lefts.push_back({std::min(outline[0].x, outline[1].x), (outline[0].y + outline[2].y) / 2});
+    }
+    std::sort(lefts.begin(), lefts.end(), [](const POINT& a, const POINT& b) { return a.x < b.x; });
+    LONG dragged = -1;
+    if (lefts.size() == static_cast<size_t>(t.steps)) {
+        const POINT from = onScreen(run.frame, run.view, lefts[5]);
+        xdo(display, "mousemove " + std::to_string(from.x) + " " + std::to_string(from.y) + " mousedown 1");
+        xdo(display, "mousemove " + std::to_string(from.x + 3) + " " + std::to_string(from.y));
+        xdo(display, "mousemove " + std::to_string(from.x + 6) + " " + std::to_string(from.y + 4));
+        xdo(display, "mouseup 1");
+        dragged = lefts[5].x + 6;
+    } else {
+        run.fail("the markers are not 11 outlines");
+    }
     if (!keepWindow(run, kDialogCaption, "cal-steptablet-dialog"))
         run.fail("the dialog's picture could not be kept");
     if (!keepWindow(run, frameTitle(run.frame), "cal-steptablet-on-image"))
@@ -193,6 +217,20 @@ int tabletOnScreen(const std::string& display)
     vttest::settle(10);
     if (FindWindow(nullptr, kDialogCaption))
         run.fail("OK left the dialog open");
+    {
+        LONG size = 0;
+        std::vector<char> block;
+        if (CorImgGetDataSize(run.image, -905, &size) == 0 && size > 12 + 28 * 2) {
+            block.resize(static_cast<size_t>(size));
+            CorImgGetData(run.image, -905, block.data());
+        }
+        int16_t position = -1;
+        if (!block.empty())
+            std::memcpy(&position, block.data() + 12 + 5 * 2, sizeof position);
+        std::fprintf(stderr, "step 6 dragged to %ld, kept at %d\n", static_cast<long>(dragged), position);
+        if (block.empty() || position != dragged)
+            run.fail("the dragged step's position is not kept");
+    }
     const OPXCAL cal = OpxCalGetIntensity(run.image);
     SHORT n = 0;
     if (!cal || OpxCalIntensityAttr(cal, OPXCAL_IN_POINT_COUNT, 0, 0, &n) != 0 || n != t.steps)
