@@ -14,7 +14,7 @@
 //   stepbench [rounds]   (default 9)
 #include "bench_stats.h"
 #include "stepdetect.h"
-#include "tablet_images.h"
+#include "tabletgen.h"
 
 #include "corimg.h"
 #include "vtimg/threadpool.h"

@@ -7,7 +7,7 @@
 // are kept under cal-screens/ in the build's bin folder (or
 // VT_SCREENSHOT_DIR) for a person to look at.  Skipped without Xvfb, xwd,
 // xwininfo, openbox or xdotool.
-#include "tablet_images.h"
+#include "tabletgen.h"
 #include "tool_screen.h"
 
 #include "opxcal.h"

@@ -1,6 +1,6 @@
 // Locating step tablets on generated images and detecting their steps.
 #include "stepdetect.h"
-#include "tablet_images.h"
+#include "tabletgen.h"
 #include "tabletpoints.h"
 
 #include "opxcal.h"

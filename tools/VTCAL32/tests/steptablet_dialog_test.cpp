@@ -2,7 +2,7 @@
 // in-process): Locate with a line given by scripted clicks, the markers on
 // the image, the words said when no tablet is found, and OK building the
 // image's calibration from the known values typed for the steps.
-#include "tablet_images.h"
+#include "tabletgen.h"
 #include "tool_in_program.h"
 
 #include "corimg.h"

@@ -1,8 +1,9 @@
-// Generated step tablet images: a strip of equal steps of known levels on
-// a plain background, turned by an angle about its centre, with Gaussian
-// noise from a fixed-seed generator.
-#ifndef VTCAL32_TABLET_IMAGES_H
-#define VTCAL32_TABLET_IMAGES_H
+// Generated step tablet images (for the tests and the benchmark, not the
+// tool itself): a strip of equal steps of known levels on a plain
+// background, turned by an angle about its centre, with Gaussian noise from
+// a fixed-seed generator.
+#ifndef VTCAL32_TABLETGEN_H
+#define VTCAL32_TABLETGEN_H
 
 #include <algorithm>
 #include <cmath>
@@ -90,4 +91,4 @@ inline void LineAlong(const Tablet& t, double inset, int& x0, int& y0, int& x1, 
 
 } // namespace tabletgen
 
-#endif // VTCAL32_TABLET_IMAGES_H
+#endif // VTCAL32_TABLETGEN_H
