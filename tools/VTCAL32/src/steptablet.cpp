@@ -203,6 +203,10 @@ public:
 protected:
     void OnDestroy() override
     {
+        // A line still being drawn is ended (the line input returns to
+        // locate(), which then lets the object go).
+        if (m_picking)
+            VtGetLine("", nullptr, nullptr, 0, 0);
         ClipCursor(nullptr);
         clearMarkers();
         if (m_owner && IsWindow(m_owner))
@@ -213,6 +217,12 @@ protected:
     {
         if (g_dialog == this)
             g_dialog = nullptr;
+        // Ended while the line input waits in locate(): the object goes
+        // when that returns.
+        if (m_picking) {
+            m_endedWhilePicking = true;
+            return;
+        }
         CkTaskDlg::postNcDestroy();
     }
 
@@ -315,8 +325,12 @@ private:
         ShowWindow(m_hwnd, SW_HIDE);
         bool tooMany = false;
         const int result = window ? findTablet(window, image, tooMany) : kTabletNoWindow;
-        if (g_dialog != this)
-            return; // the dialog ended while the line was drawn
+        if (m_endedWhilePicking) {
+            // The window went while the line was drawn: nothing is left
+            // to show the result in.
+            delete this;
+            return;
+        }
         if (result == kTabletFound) {
             measure();
             order();
@@ -341,7 +355,7 @@ private:
         m_picking = true;
         const LONG picked = VtGetLine(kPrompt, points, &count, 2, 0);
         m_picking = false;
-        if (g_dialog != this || picked < 0 || picked != document || pfx::ActiveWindow(main()) != window)
+        if (m_endedWhilePicking || picked < 0 || picked != document || pfx::ActiveWindow(main()) != window)
             return kTabletCancelled;
         if (count < 2)
             return kTabletNotFound;
@@ -619,6 +633,7 @@ private:
     std::array<double, kTabletMaxSteps> m_measured {};
     std::string m_ini;
     bool m_picking = false;
+    bool m_endedWhilePicking = false;
 };
 
 } // namespace

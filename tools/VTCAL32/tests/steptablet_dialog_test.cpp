@@ -16,6 +16,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -60,12 +61,19 @@ struct Clicks {
     HWND window = nullptr;
     LONG doc = -1;
     std::vector<std::string> prompts;
+    // Run while the line input waits for the first click.
+    std::function<void()> during;
 };
 Clicks* g_clicks = nullptr;
 
 LONG scriptedClick(const char* prompt, POINT* point)
 {
     g_clicks->prompts.emplace_back(prompt ? prompt : "");
+    if (g_clicks->during) {
+        const std::function<void()> during = std::move(g_clicks->during);
+        g_clicks->during = nullptr;
+        during();
+    }
     if (g_clicks->next >= g_clicks->points.size())
         return -1;
     *point = g_clicks->points[g_clicks->next++];
@@ -449,6 +457,25 @@ TEST_F(TabletInProgram, aFailedLocationLeavesNoMarkers)
     SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     vtsys::harness::pumpPending();
     EXPECT_EQ(outlines(), 0);
+}
+
+// The dialog ended while the line is being drawn (the tool ends): the line
+// input is ended, nothing is marked, and the dialog opens again afresh.
+TEST_F(TabletInProgram, theDialogEndedWhileTheLineIsDrawn)
+{
+    const Tablet t = tablet(5, 0);
+    openTablet(t);
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    const HWND first = dialog;
+    clicks.during = [first] { DestroyWindow(first); };
+    locateAlong(t);
+    EXPECT_FALSE(IsWindow(first));
+    EXPECT_EQ(outlines(), 0);
+    EXPECT_EQ(messages(), std::vector<std::string> {});
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    locateAlong(t);
+    EXPECT_EQ(enabledFields(), 5);
+    EXPECT_EQ(outlines(), 5);
 }
 
 // Known values typed against the tablet's direction: the steps are
