@@ -6,3 +6,8 @@ target_include_directories(vtcal32_calfile_fuzz PRIVATE ${CMAKE_CURRENT_SOURCE_D
 vt_add_fuzzer(vtcal32_calspatial_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/calspatial_fuzz.cpp
               ${CMAKE_CURRENT_SOURCE_DIR}/src/calrecord.cpp)
 target_include_directories(vtcal32_calspatial_fuzz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)
+# Step tablet location, step detection and the known values typed.
+vt_add_fuzzer(vtcal32_tablet_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/tablet_fuzz.cpp
+              ${CMAKE_CURRENT_SOURCE_DIR}/src/stepdetect.cpp ${CMAKE_CURRENT_SOURCE_DIR}/src/tabletpoints.cpp
+              LIBS CORIMG32)
+target_include_directories(vtcal32_tablet_fuzz PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/src)

@@ -5,6 +5,7 @@
 #include "icaldlg.h"
 #include "icalfile.h"
 #include "icallevel.h"
+#include "steptablet.h"
 
 #include "corimg.h"
 #include "kspfx/host.h"
@@ -84,6 +85,7 @@ IntensityCalTask::IntensityCalTask(HWND mainWindow)
 
 IntensityCalTask::~IntensityCalTask()
 {
+    StepTabletDestroy();
     ICalDialogDestroy(*this);
     UnregisterClient();
 }
