@@ -359,8 +359,19 @@ LONG serveVtCalGet(const MacroCall& call)
     const char* key = text(call, 0);
     if (!key || !output<char>(call, 1))
         return refuse(call, kBadArgument, "a key and a text to answer in are needed");
-    if (key[0] == 'i' || key[0] == 'I')
-        return refuse(call, kUnknown, "intensity calibrations are not served by this library yet");
+    if (key[0] == 'i' || key[0] == 'I') {
+        IntensityCalTask* itask = tool().intensity(true);
+        if (!itask)
+            return refuse(call, kNoMemory, "the intensity side cannot be started");
+        std::string answer;
+        const LONG result = IntensityCalGet(*itask, key, answer);
+        if (result == kNoSuch)
+            return refuse(call, kNoSuch, "there is no current intensity calibration");
+        if (result == kBadArgument)
+            return refuse(call, kBadArgument, std::string("no intensity calibration value is called \"") + key + "\"");
+        writeText(call, 1, answer);
+        return result;
+    }
     if (key[0] != 's' && key[0] != 'S')
         return refuse(call, kBadArgument, std::string("no calibration value is called \"") + key + "\"");
     Busy t;

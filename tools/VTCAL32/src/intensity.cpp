@@ -2,6 +2,7 @@
 // part of this library yet, so each says so and answers -5.
 #include "vtcal32_macro.h"
 
+#include "itask.h"
 #include "kspfx/host.h"
 
 namespace vtcal32 {
@@ -53,3 +54,14 @@ VTCAL32_NOT_SERVED(VtICalSetSystemByName)
 VTCAL32_NOT_SERVED(VtICalCalibValues)
 
 } // namespace vtcal32
+
+namespace vtcal {
+
+LONG IntensityCalGet(IntensityCalTask& task, const char* key, std::string& answer)
+{
+    (void)key;
+    answer.clear();
+    return task.current() == 0 ? -6 : -7;
+}
+
+} // namespace vtcal

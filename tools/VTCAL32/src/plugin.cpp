@@ -2,6 +2,9 @@
 // MacroExecFunction, the client procedures, ResourceFunction, IDataProc
 // and ScanSCal) on the kit, and the library object.
 #include "calfile.h"
+#include "icaldlg.h"
+#include "icalfile.h"
+#include "linearize.h"
 #include "selectdlg.h"
 #include "tool.h"
 
@@ -18,6 +21,7 @@ CalTool& tool()
 
 CalTool::~CalTool()
 {
+    dropIntensity();
     dropSpatial();
 }
 
@@ -28,6 +32,27 @@ SpatialCalTask* CalTool::spatial(bool create)
     return create ? m_spatial.make(MainWindow()) : m_spatial.get();
 }
 
+IntensityCalTask* CalTool::intensity(bool create)
+{
+    if (m_intensity.get() && !IsWindow(m_intensity.get()->MainWindow()))
+        dropIntensity();
+    return create ? m_intensity.make(MainWindow()) : m_intensity.get();
+}
+
+namespace {
+
+// Menu commands 4 and 5: the statement recorded, then the active image
+// linearised with refusals in message boxes.
+void linearizeFromMenu(IntensityCalTask& task, bool newImage)
+{
+    PfxRecordFunction("VtICalLinearize(%d, 0, 0)", newImage ? 1 : 0);
+    LinearizeOptions options;
+    options.newImage = newImage;
+    Linearize(task, options);
+}
+
+} // namespace
+
 int CalTool::menu(const pfx::MenuCall& call)
 {
     Enter(call.mainWindow, call.progress);
@@ -35,8 +60,26 @@ int CalTool::menu(const pfx::MenuCall& call)
         SpatialCalTask* task = spatial(true);
         if (!task)
             return -1;
+        IntensityCalTask* itask = intensity(true);
+        if (!itask)
+            return -1;
         if (!task->referenceFileLoaded())
             LoadReferenceFile(*task);
+        if (!itask->referencesLoaded())
+            ICalLoadReferenceFile(*itask);
+        return 0;
+    }
+    if (call.code == 1 || call.code == 4 || call.code == 5 || call.code == 101) {
+        IntensityCalTask* itask = intensity(true);
+        if (!itask)
+            return 0;
+        if (call.code == 4 || call.code == 5) {
+            linearizeFromMenu(*itask, call.code == 5);
+            return 0;
+        }
+        if (call.code == 101)
+            itask->setOpenStepTablet(true);
+        ICalDialogShow(*itask, 1);
         return 0;
     }
     SpatialCalTask* task = spatial(true);
@@ -58,14 +101,10 @@ int CalTool::menu(const pfx::MenuCall& call)
         if (task)
             SelectDialogShow(*task);
         return 0;
-    case 1:
-    case 4:
-    case 5:
-    case 101:
     case 102:
     case 103:
-        // The intensity side, the wizard and the system calibration window
-        // are not part of this library yet.
+        // The wizard and the system calibration window are not part of
+        // this library yet.
         return 0;
     default:
         return -1;
@@ -75,7 +114,13 @@ int CalTool::menu(const pfx::MenuCall& call)
 LONG CalTool::beginCommand(const MacroCall& call)
 {
     Enter(call.mainWindow, pfx::ProgressOf(call.progress));
-    return spatial(true) ? 0 : pfx::kMacroRefused;
+    if (!spatial(true))
+        return pfx::kMacroRefused;
+    // The shared commands (5000-5099) and the intensity commands
+    // (5100-5199) need the intensity task as well.
+    if (call.command >= 5000 && call.command < 5200 && !intensity(true))
+        return pfx::kMacroRefused;
+    return 0;
 }
 
 int CalTool::event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
@@ -90,21 +135,19 @@ PFX_MACRO_ENTRY(MacroExecFunction, vtcal::CalTool, vtcal32::kMacroExecFunctionHa
 PFX_CLIENT_PROC(Task1ClientProc, vtcal::CalTool)
 PFX_RESOURCE_FUNCTION(vtcal::CalTool)
 
-// The intensity task's client procedure: no intensity task yet.
+// The intensity task's client procedure (0 without the task).
 PFX_CLIENT_PROC_BODY(Task2ClientProc)
 {
-    (void)window;
-    (void)event;
-    (void)wParam;
-    (void)lParam;
-    return 0;
+    vtcal::CalTool& t = vtcal::tool();
+    return pfx::TaskEvent(t.intensity(false), window, slot, flag, event, wParam, lParam, [&t] { t.dropIntensity(); });
 }
 
-// The data callback of the intensity calibration graph's plots: nothing
-// to hand it to yet.
-PFX_EXPORT_VOID(IDataProc, ([[maybe_unused]] LONG code, [[maybe_unused]] void* plot, [[maybe_unused]] void* record),
-    (code, plot, record))
+// The data callback of the intensity calibration graph's plots: handed to
+// the intensity dialog.
+PFX_EXPORT_VOID(IDataProc, (LONG code, void* plot, void* record), (code, plot, record))
 {
+    if (vtcal::IntensityCalTask* task = vtcal::tool().intensity(false))
+        vtcal::ICalDialogDataProc(*task, code, plot, record);
 }
 
 // Application request 95: the listed calibration equal to `calibration`,

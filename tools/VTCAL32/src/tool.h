@@ -1,9 +1,10 @@
 // The calibration tool's library object: the framework started once, the
-// spatial task made by the start-up call, and the nesting count of the
+// spatial and intensity tasks made by the start-up call, and the nesting count of the
 // library's entries.
 #ifndef VTCAL32_TOOL_H
 #define VTCAL32_TOOL_H
 
+#include "itask.h"
 #include "task.h"
 
 #include "kspfx/tool.h"
@@ -22,9 +23,13 @@ public:
     // and `create` (null when it cannot be).
     SpatialCalTask* spatial(bool create);
     void dropSpatial() { m_spatial.drop(); }
+    // The intensity task, likewise.
+    IntensityCalTask* intensity(bool create);
+    void dropIntensity() { m_intensity.drop(); }
 
 private:
     pfx::TaskSlot<SpatialCalTask> m_spatial;
+    pfx::TaskSlot<IntensityCalTask> m_intensity;
 };
 
 CalTool& tool();

@@ -1,0 +1,5 @@
+// Locating a step tablet and detecting its steps.
+#include "stepdetect.h"
+
+namespace vtcal {
+} // namespace vtcal
