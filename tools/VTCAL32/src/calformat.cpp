@@ -200,8 +200,12 @@ std::string FormatNumber(double value)
 
 SpatialFile ReadSpatialSections(std::string_view text)
 {
+    return ReadSpatialSections(ProfileText(text));
+}
+
+SpatialFile ReadSpatialSections(const ProfileText& profile)
+{
     SpatialFile file;
-    const ProfileText profile(text);
     // Numbers are read into a buffer of 64 characters.
     constexpr size_t kNumberBuffer = 64;
     // Names are cut by the calibration library, never inside a character.

@@ -72,6 +72,7 @@ private:
 // it exists (with a non-empty PixPerUnit), else "SPATIAL1", "SPATIAL2", ...
 // while the next one exists.  No section: `sections` is empty.
 SpatialFile ReadSpatialSections(std::string_view text);
+SpatialFile ReadSpatialSections(const ProfileText& profile);
 
 // Puts the values a section gave into a calibration of the calibration
 // library; a value the library refuses (0 pixels per unit) is added to

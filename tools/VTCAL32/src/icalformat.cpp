@@ -116,7 +116,59 @@ std::string unsignedText(int v)
     return std::to_string(static_cast<uint16_t>(v));
 }
 
+// Whether a section header names an intensity section ("INTENSITY" or
+// "INTENSITY<n>", without regard to case and blanks).
+bool intensityHeader(std::string_view line)
+{
+    while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+        line.remove_prefix(1);
+    if (line.empty() || line.front() != '[')
+        return false;
+    const size_t close = line.find(']');
+    std::string_view name = line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
+    while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
+        name.remove_prefix(1);
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+        name.remove_suffix(1);
+    constexpr std::string_view kName = "intensity";
+    if (name.size() < kName.size())
+        return false;
+    for (size_t i = 0; i < kName.size(); ++i)
+        if ((name[i] | 0x20) != kName[i])
+            return false;
+    for (size_t i = kName.size(); i < name.size(); ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+    return true;
+}
+
 } // namespace
+
+std::string ReplaceIntensitySections(const std::string& text, const std::string& sections)
+{
+    std::string out;
+    out.reserve(text.size() + sections.size());
+    bool dropping = false;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        end = end == std::string::npos ? text.size() : end + 1;
+        const std::string_view line(text.data() + pos, end - pos);
+        size_t first = 0;
+        while (first < line.size() && (line[first] == ' ' || line[first] == '\t'))
+            ++first;
+        if (first < line.size() && line[first] == '[')
+            dropping = intensityHeader(line);
+        if (!dropping)
+            out.append(line);
+        pos = end;
+    }
+    if (!out.empty() && out.back() != '\n' && !sections.empty())
+        out += "\r\n";
+    if (!out.empty() && !sections.empty())
+        out += "\r\n";
+    return out + sections;
+}
 
 std::string IntensityNumber(double value, int digits)
 {
@@ -326,10 +378,10 @@ void ApplyIntensitySection(OPXCAL cal, const IntensitySection& s, std::vector<st
     setShort(OPXCAL_IN_SET_TYPE, type, "Type", 0);
 }
 
-bool ReadIntensityValues(OPXCAL cal, IntensityValues& v)
+bool ReadIntensityValues(OPXCAL cal, IntensityRecord& v)
 {
     int status = 0;
-    IntensityValues r;
+    IntensityRecord r;
     r.type = shortValue(cal, OPXCAL_IN_TYPE, status);
     if (status != 0)
         return false;
@@ -379,7 +431,7 @@ std::string IntensitySectionsText(const std::vector<IntensityOut>& calibrations,
     std::string out;
     int number = 0;
     for (const IntensityOut& c : calibrations) {
-        const IntensityValues& v = c.values;
+        const IntensityRecord& v = c.values;
         ++number;
         if (!out.empty())
             out += "\r\n";

@@ -40,7 +40,7 @@ inline constexpr size_t kLargestResponseTable = 4096;
 
 // The values of one intensity calibration, as the calibration library
 // holds them.
-struct IntensityValues {
+struct IntensityRecord {
     std::string name, unit;
     int type = 0;
     double low = 0, high = 255;
@@ -93,11 +93,11 @@ IntensityFile ReadIntensitySections(std::string_view text);
 void ApplyIntensitySection(OPXCAL calibration, const IntensitySection& section, std::vector<std::string>* problems);
 
 // The values of a calibration of the library; false when it is not one.
-bool ReadIntensityValues(OPXCAL calibration, IntensityValues& values);
+bool ReadIntensityValues(OPXCAL calibration, IntensityRecord& values);
 
 // One calibration to write.
 struct IntensityOut {
-    IntensityValues values;
+    IntensityRecord values;
     bool system = false, reference = false;
 };
 
@@ -105,6 +105,10 @@ struct IntensityOut {
 // calibration only), else numbered from 1; the writer flags of calformat.h
 // (kNoNames, kNoSystem).  Empty when there is nothing to write.
 std::string IntensitySectionsText(const std::vector<IntensityOut>& calibrations, bool single, int flags);
+
+// `text` (a file's) without its intensity sections, every other line kept
+// byte for byte, with `sections` after it.
+std::string ReplaceIntensitySections(const std::string& text, const std::string& sections);
 
 // A number of the intensity sections: `digits` significant digits when
 // that reads back as the same double, else the shortest text that does;

@@ -42,9 +42,9 @@ std::string python(const std::string& script)
 // The calibration of number i of three types in turn, with values that
 // are not short decimals (thirds, logarithms), so that a save that rounds
 // them is seen.
-vtcal::IntensityValues sample(int i)
+vtcal::IntensityRecord sample(int i)
 {
-    vtcal::IntensityValues v;
+    vtcal::IntensityRecord v;
     v.type = i % 3;
     v.name = "Calibration " + std::to_string(i) + (i % 7 == 0 ? " \xC3\xA9t\xC3\xA9" : "");
     v.unit = i % 2 ? "OD" : "\xC2\xB5g/cm\xC2\xB2";
@@ -64,7 +64,7 @@ vtcal::IntensityValues sample(int i)
     return v;
 }
 
-OPXCAL make(const vtcal::IntensityValues& v)
+OPXCAL make(const vtcal::IntensityRecord& v)
 {
     OPXCAL cal = OpxCalCreateIntensity();
     double d = 0;
@@ -91,24 +91,24 @@ OPXCAL make(const vtcal::IntensityValues& v)
 }
 
 // What a new calibration of the library holds.
-vtcal::IntensityValues fresh()
+vtcal::IntensityRecord fresh()
 {
     OPXCAL cal = OpxCalCreateIntensity();
-    vtcal::IntensityValues v;
+    vtcal::IntensityRecord v;
     EXPECT_TRUE(vtcal::ReadIntensityValues(cal, v));
     OpxCalFreeIntensity(cal);
     return v;
 }
 
 // The sections of `text` read into new calibrations of the library.
-std::vector<vtcal::IntensityValues> readBack(const std::string& text, std::vector<std::string>* problems = nullptr)
+std::vector<vtcal::IntensityRecord> readBack(const std::string& text, std::vector<std::string>* problems = nullptr)
 {
     vtcal::IntensityFile file = vtcal::ReadIntensitySections(text);
-    std::vector<vtcal::IntensityValues> out;
+    std::vector<vtcal::IntensityRecord> out;
     for (const vtcal::IntensitySection& s : file.sections) {
         OPXCAL cal = OpxCalCreateIntensity();
         vtcal::ApplyIntensitySection(cal, s, &file.problems);
-        vtcal::IntensityValues v;
+        vtcal::IntensityRecord v;
         EXPECT_TRUE(vtcal::ReadIntensityValues(cal, v));
         out.push_back(v);
         OpxCalFreeIntensity(cal);
@@ -135,15 +135,15 @@ TEST(IntensityFileText, FiftyCalibrationsOfTheThreeTypesKeepEveryField)
     }
     const std::string text = vtcal::IntensitySectionsText(out, false, 0);
     std::vector<std::string> problems;
-    const std::vector<vtcal::IntensityValues> back = readBack(text, &problems);
+    const std::vector<vtcal::IntensityRecord> back = readBack(text, &problems);
     EXPECT_TRUE(problems.empty()) << problems.front();
     ASSERT_EQ(back.size(), 50u);
-    const vtcal::IntensityValues def = fresh();
+    const vtcal::IntensityRecord def = fresh();
     const vtcal::IntensityFile file = vtcal::ReadIntensitySections(text);
     for (int i = 0; i < 50; ++i) {
         SCOPED_TRACE("calibration " + std::to_string(i));
-        const vtcal::IntensityValues want = sample(i);
-        const vtcal::IntensityValues& got = back[i];
+        const vtcal::IntensityRecord want = sample(i);
+        const vtcal::IntensityRecord& got = back[i];
         EXPECT_EQ(got.type, want.type);
         EXPECT_EQ(got.name, want.name);
         EXPECT_EQ(got.unit, want.unit);
@@ -218,7 +218,7 @@ TEST(IntensityFileText, AResponseTableOf256SamplesComesBackExactly)
 // Damaged and odd sections: what is kept, and what is named as not used.
 TEST(IntensityFileText, DamagedSectionsKeepDefaultsAndSayWhatWasNotUsed)
 {
-    const vtcal::IntensityValues def = fresh();
+    const vtcal::IntensityRecord def = fresh();
     std::string longTable = "[INTENSITY]\r\nImageClass=1\r\nType=0\r\n";
     for (int line = 0; line < 50; ++line) {
         longTable += "Response" + std::to_string(line + 1) + "=";
@@ -230,21 +230,21 @@ TEST(IntensityFileText, DamagedSectionsKeepDefaultsAndSayWhatWasNotUsed)
         const char* name;
         std::string text;
         size_t sections;
-        std::function<void(const vtcal::IntensityValues&)> check;
+        std::function<void(const vtcal::IntensityRecord&)> check;
         const char* said; // a part of the problems, "" for none
     };
     const std::vector<Case> cases = {
         {"OneResponseValue", "[INTENSITY]\r\nImageClass=1\r\nType=1\r\nResponse1= 0.5\r\n", 1,
-            [&](const vtcal::IntensityValues& v) {
+            [&](const vtcal::IntensityRecord& v) {
                 EXPECT_EQ(v.type, 1);
                 EXPECT_EQ(v.table, def.table);
             },
             "a response table of one value is not used"},
         {"PointMissing",
             "[INTENSITY]\r\nImageClass=1\r\nType=0\r\nNumPoints=3\r\nPoint0=0,0\r\nPoint1=10,1\r\nPoint3=30,3\r\n", 1,
-            [&](const vtcal::IntensityValues& v) { EXPECT_EQ(v.points, def.points); }, "Point2 is missing"},
+            [&](const vtcal::IntensityRecord& v) { EXPECT_EQ(v.points, def.points); }, "Point2 is missing"},
         {"LettersInNumbers", "[INTENSITY]\r\nImageClass=1\r\nType=1\r\nInputRange=0,25x5\r\nBlackIncident=1,2\r\n", 1,
-            [&](const vtcal::IntensityValues& v) {
+            [&](const vtcal::IntensityRecord& v) {
                 EXPECT_EQ(v.low, def.low);
                 EXPECT_EQ(v.high, def.high);
                 EXPECT_EQ(v.black, 1);
@@ -252,15 +252,15 @@ TEST(IntensityFileText, DamagedSectionsKeepDefaultsAndSayWhatWasNotUsed)
             },
             "InputRange \"0,25x5\" is not two numbers"},
         {"LettersInTheSamples", "[INTENSITY]\r\nImageClass=1\r\nNumSamples=2O\r\n", 1,
-            [&](const vtcal::IntensityValues& v) { EXPECT_EQ(v.sampleCount, def.sampleCount); },
+            [&](const vtcal::IntensityRecord& v) { EXPECT_EQ(v.sampleCount, def.sampleCount); },
             "NumSamples \"2O\" is not a whole number"},
         {"LongName", "[INTENSITY]\r\nImageClass=1\r\nName=" + std::string(300, 'N') + "\r\n", 1,
-            [&](const vtcal::IntensityValues& v) { EXPECT_EQ(v.name, std::string(127, 'N')); },
+            [&](const vtcal::IntensityRecord& v) { EXPECT_EQ(v.name, std::string(127, 'N')); },
             "Name of 300 bytes is cut to its first 127"},
         {"NonAsciiUnit", "[INTENSITY]\r\nImageClass=1\r\nUnitName=\xC2\xB5g/cm\xC2\xB2 \xE2\x80\x94 OD\r\n", 1,
-            [&](const vtcal::IntensityValues& v) { EXPECT_EQ(v.unit, "\xC2\xB5g/cm\xC2\xB2 \xE2\x80\x94 OD"); }, ""},
+            [&](const vtcal::IntensityRecord& v) { EXPECT_EQ(v.unit, "\xC2\xB5g/cm\xC2\xB2 \xE2\x80\x94 OD"); }, ""},
         {"TableCut", longTable, 1,
-            [&](const vtcal::IntensityValues& v) {
+            [&](const vtcal::IntensityRecord& v) {
                 EXPECT_EQ(v.type, 2);
                 ASSERT_EQ(v.table.size(), 4096u);
                 EXPECT_EQ(v.table[4095], 4095);
@@ -268,15 +268,15 @@ TEST(IntensityFileText, DamagedSectionsKeepDefaultsAndSayWhatWasNotUsed)
             "the response table of 5000 values is cut to its first 4096"},
         {"BrokenResponseLine",
             "[INTENSITY]\r\nImageClass=1\r\nResponse1= 1 2 3\r\nResponse2= 4 five 6\r\nResponse3= 7\r\n", 1,
-            [&](const vtcal::IntensityValues& v) {
+            [&](const vtcal::IntensityRecord& v) {
                 EXPECT_EQ(v.type, 2);
                 EXPECT_EQ(v.table, (std::vector<double> {1, 2, 3}));
             },
             "Response2 \"4 five 6\" is not a line of numbers"},
         {"RefusedType", "[INTENSITY]\r\nImageClass=1\r\nType=7\r\n", 1,
-            [&](const vtcal::IntensityValues& v) { EXPECT_EQ(v.type, 0); }, "Type 7 is refused"},
+            [&](const vtcal::IntensityRecord& v) { EXPECT_EQ(v.type, 0); }, "Type 7 is refused"},
         {"MissingKeysAreSilent", "[INTENSITY]\r\nImageClass=4\r\n", 1,
-            [&](const vtcal::IntensityValues& v) {
+            [&](const vtcal::IntensityRecord& v) {
                 EXPECT_EQ(v.imageClass, 4);
                 EXPECT_EQ(v.name, def.name);
                 EXPECT_EQ(v.fitMode, 2) << "FitMode is 2 when missing";
@@ -284,11 +284,11 @@ TEST(IntensityFileText, DamagedSectionsKeepDefaultsAndSayWhatWasNotUsed)
             ""},
         {"NumberedUpToAGap",
             "[INTENSITY1]\r\nImageClass=1\r\n[INTENSITY2]\r\nImageClass=5\r\n[INTENSITY4]\r\nImageClass=6\r\n", 2,
-            [&](const vtcal::IntensityValues&) {}, ""},
+            [&](const vtcal::IntensityRecord&) {}, ""},
         {"ClassMinusOneEndsTheList", "[INTENSITY1]\r\nImageClass=1\r\n[INTENSITY2]\r\nImageClass=-1\r\n", 1,
-            [&](const vtcal::IntensityValues&) {}, ""},
+            [&](const vtcal::IntensityRecord&) {}, ""},
         {"NoImageClassNoSection", "[INTENSITY]\r\nName=x\r\n[INTENSITY1]\r\nType=1\r\n[SPATIAL]\r\nPixPerUnit=1 1\r\n",
-            0, [&](const vtcal::IntensityValues&) {}, ""},
+            0, [&](const vtcal::IntensityRecord&) {}, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -320,6 +320,32 @@ TEST(IntensityFileText, TenThousandCalibrationsAreReadInOnePass)
     EXPECT_EQ(file.sections.back().name, "c10000");
     EXPECT_TRUE(file.problems.empty());
     EXPECT_LT(ms, 2000);
+}
+
+// Intensity sections written into a file that has others: every other
+// line stays byte for byte, the old intensity sections go.
+TEST(IntensityFileText, OtherSectionsOfAFileStayByteForByte)
+{
+    const std::string spatial = "[SPATIAL1]\r\nCalibName=kept\r\nPixPerUnit=7, 7\r\n; the user's own lines\r\n";
+    const std::string foreign = "[Intensity Notes]\nwho=me\n[INTENSITYX]\nImageClass=1\n";
+    const std::string sections = "[INTENSITY1]\r\nImageClass=1\r\n";
+    struct Case {
+        const char* name;
+        std::string file, want;
+    };
+    const std::vector<Case> cases = {
+        {"Empty", "", sections},
+        {"SpatialOnly", spatial, spatial + "\r\n" + sections},
+        {"OldIntensityBetween",
+            spatial + "[INTENSITY1]\r\nImageClass=4\r\nName=old\r\n [ intensity2 ]\r\nType=1\r\n" + foreign,
+            spatial + foreign + "\r\n" + sections},
+        {"NoLineEndAtTheEnd", "[SPATIAL]\nPixPerUnit=1 1", "[SPATIAL]\nPixPerUnit=1 1\r\n\r\n" + sections},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(vtcal::ReplaceIntensitySections(c.file, sections), c.want);
+    }
+    EXPECT_EQ(vtcal::ReplaceIntensitySections(spatial, ""), spatial) << "nothing to write changes nothing";
 }
 
 } // namespace
