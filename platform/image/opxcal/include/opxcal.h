@@ -85,7 +85,10 @@ VT_EXPORT int OpxCalToCalibrated(OPXCAL calibration, const LONG* points, LONG co
  *   14/15 black level (double)            16/17 incident level (double)
  *   18    output range low, 19 high (doubles, computed)
  *   20/21 number of samples of the table (set: p1)
- *   22/27 the table of sample values (doubles; set: p1 = count)
+ *   22/27 the table of sample values (doubles; set: p1 = count); 22
+ *         writes exactly the number of samples (20): the curve sampled
+ *         evenly over the input range, a response table of that length
+ *         as it is
  *   23/24 fit mode (set: p1 / get)
  *   28/29 image class (image type code; set: p1)
  *   30/31 flags (set: p1): 1 monotonic, 2 always positive

@@ -38,6 +38,25 @@ void outputRange(const IntensityCal& cal, double* low, double* high)
     *high = hi;
 }
 
+// The calibration's table of samples: exactly the number of samples (the
+// caller's buffer holds that many), evenly spread over the input range.  A
+// response table of that length is given as it is; any other curve is
+// sampled.
+void sampleTable(const IntensityCal& cal, double* out)
+{
+    const size_t n = static_cast<size_t>(std::max(cal.sampleCount, 0));
+    if (cal.type == 2 && cal.table.size() == n) {
+        std::copy(cal.table.begin(), cal.table.end(), out);
+        return;
+    }
+    const IntensityMapper map(cal);
+    for (size_t i = 0; i < n; ++i) {
+        const double x
+            = n > 1 ? cal.low + (cal.high - cal.low) * static_cast<double>(i) / static_cast<double>(n - 1) : cal.low;
+        out[i] = map(x);
+    }
+}
+
 int attr(IntensityCal& cal, int code, LONG p1, LONG p2, void* data)
 {
     auto* value = static_cast<double*>(data);
@@ -120,7 +139,7 @@ int attr(IntensityCal& cal, int code, LONG p1, LONG p2, void* data)
         putShort(data, cal.sampleCount);
         return 0;
     case OPXCAL_IN_TABLE:
-        std::copy(cal.table.begin(), cal.table.end(), value);
+        sampleTable(cal, value);
         return 0;
     case OPXCAL_IN_SET_TABLE: {
         if (p1 < 0 || p1 > 65536)

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -233,4 +235,54 @@ TEST(OpxCalIntensity, ConvertsThroughCurveDensityAndTable)
     EXPECT_EQ(OpxCalConvert(cal, 7, t, 1, t), OPXCAL_ERR_BAD_ARGUMENT);
     OpxCalFreeIntensity(cal);
     EXPECT_EQ(OpxCalConvert(cal, OPXCAL_CONVERT_DOUBLES, t, 1, t), OPXCAL_ERR_BAD_HANDLE);
+}
+
+// The sample table (code 22) holds exactly the number of samples (code 20)
+// for every type: a caller sizes its buffer by that number.  A curve is
+// sampled evenly over the input range; a response table of another length
+// is resampled, never written past the buffer.
+TEST(OpxCalIntensity, SampleTableHoldsTheNumberOfSamples)
+{
+    struct Case {
+        const char* what;
+        int type;
+        int samples;
+        std::vector<double> table;                    // a response table set first (type 2)
+        std::vector<std::pair<int, double>> expected; // sample index, value
+    };
+    // Expected values: the curve at low + (high - low) * i / (n - 1) over
+    // the input range 0..255; for the density, log10(255 / x).
+    const Case cases[] = {
+        {"curve through (0, 0) and (255, 1)", 0, 256, {}, {{0, 0.0}, {51, 0.2}, {255, 1.0}}},
+        {"curve with 4 samples", 0, 4, {}, {{1, 1.0 / 3.0}, {2, 2.0 / 3.0}, {3, 1.0}}},
+        {"optical density, 256 samples", 1, 256, {}, {{255, 0.0}, {51, 0.69897000433601886}, {17, 1.1760912590556813}}},
+        {"response table of the same length", 2, 4, {0, 10, 40, 100}, {{1, 10.0}, {2, 40.0}, {3, 100.0}}},
+        {"response table of 7 values, 4 samples", 2, 4, {0, 1, 2, 3, 4, 5, 6}, {{1, 2.0}, {2, 4.0}, {3, 6.0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        OPXCAL cal = OpxCalCreateIntensity();
+        ASSERT_NE(cal, nullptr);
+        const double points[] = {0, 0, 255, 1};
+        ASSERT_EQ(OpxCalIntensityAttr(cal, OPXCAL_IN_SET_POINTS, 2, 0, const_cast<double*>(points)), 0);
+        if (!c.table.empty()) {
+            ASSERT_EQ(OpxCalIntensityAttr(cal, OPXCAL_IN_SET_TABLE, static_cast<LONG>(c.table.size()), 0,
+                          const_cast<double*>(c.table.data())),
+                0);
+        }
+        ASSERT_EQ(OpxCalIntensityAttr(cal, OPXCAL_IN_SET_TYPE, c.type, 0, nullptr), 0);
+        ASSERT_EQ(OpxCalIntensityAttr(cal, OPXCAL_IN_SET_SAMPLE_COUNT, c.samples, 0, nullptr), 0);
+        SHORT n = 0;
+        ASSERT_EQ(OpxCalIntensityAttr(cal, OPXCAL_IN_SAMPLE_COUNT, 0, 0, &n), 0);
+        ASSERT_EQ(n, c.samples);
+        // A guard past the buffer the caller sized by the count.
+        const double guard = -12345.0;
+        std::vector<double> buffer(static_cast<size_t>(n) + 8, guard);
+        ASSERT_EQ(OpxCalIntensityAttr(cal, OPXCAL_IN_TABLE, 0, 0, buffer.data()), 0);
+        for (size_t i = static_cast<size_t>(n); i < buffer.size(); ++i)
+            EXPECT_EQ(buffer[i], guard) << "written past the samples at " << i;
+        for (const auto& [i, v] : c.expected)
+            EXPECT_NEAR(buffer[static_cast<size_t>(i)], v, 1e-9) << "sample " << i;
+        OpxCalFreeIntensity(cal);
+    }
 }
