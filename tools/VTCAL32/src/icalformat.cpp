@@ -370,10 +370,17 @@ void ApplyIntensitySection(OPXCAL cal, const IntensitySection& s, std::vector<st
     if (s.table.size() > 1) {
         if (OpxCalIntensityAttr(
                 cal, OPXCAL_IN_SET_TABLE, static_cast<LONG>(s.table.size()), 0, const_cast<double*>(s.table.data()))
-            == 0)
+            == 0) {
             type = 2;
-        else
+            // The table is the calibration's samples: as many as it holds.
+            const LONG count = static_cast<LONG>(s.table.size());
+            if (s.numSamples != -1 && s.numSamples != count)
+                refused("NumSamples " + std::to_string(s.numSamples) + " is not the " + std::to_string(count)
+                    + " values of the response table; " + std::to_string(count) + " is used");
+            OpxCalIntensityAttr(cal, OPXCAL_IN_SET_SAMPLE_COUNT, count, 1, nullptr);
+        } else {
             refused("the response table is refused by the calibration library; the type is taken from Type");
+        }
     }
     setShort(OPXCAL_IN_SET_TYPE, type, "Type", 0);
 }
@@ -404,11 +411,12 @@ bool ReadIntensityValues(OPXCAL cal, IntensityRecord& v)
             r.points.emplace_back(flat[2 * i], flat[2 * i + 1]);
     }
     if (r.type == 2) {
-        // The library tells no length of its table; it holds only finite
-        // values and at most kLibraryTable of them, so a buffer of that
-        // many not-a-numbers ends where the table does.  The buffer is kept
-        // between calls, with the part a table filled made not-a-number
-        // again.
+        // The library writes as many values as the calibration has
+        // samples, a count its 16-bit answer cannot always carry; its
+        // values are finite, and it holds at most kLibraryTable of them, so
+        // a buffer of that many not-a-numbers ends where the table does.
+        // The buffer is kept between calls, with the part a table filled
+        // made not-a-number again.
         static std::vector<double> buffer;
         static size_t used = kLibraryTable;
         buffer.resize(kLibraryTable);

@@ -56,11 +56,13 @@ vtcal::IntensityRecord sample(int i)
     v.flags = i % 4;
     static const int kClasses[] = {1, 4, 5, 6, 8, 9};
     v.imageClass = kClasses[i % 6];
-    v.sampleCount = 4 + i * 5;
     for (int p = 0; p < 2 + i % 5; ++p)
         v.points.emplace_back(p * 255.0 / 3 + i, std::log10(1 + p + i / 11.0));
-    for (int s = 0; s < 16 + i; ++s)
-        v.table.push_back(std::log(1 + s / 3.0) * (i + 1) - 1e-3 * s);
+    // A response table holds its number of samples.
+    if (v.type == 2)
+        for (int s = 0; s < 16 + i; ++s)
+            v.table.push_back(std::log(1 + s / 3.0) * (i + 1) - 1e-3 * s);
+    v.sampleCount = v.type == 2 ? static_cast<int>(v.table.size()) : 4 + i * 5;
     return v;
 }
 
@@ -84,8 +86,9 @@ OPXCAL make(const vtcal::IntensityRecord& v)
         flat.push_back(out);
     }
     OpxCalIntensityAttr(cal, OPXCAL_IN_SET_POINTS, static_cast<LONG>(v.points.size()), 0, flat.data());
-    OpxCalIntensityAttr(
-        cal, OPXCAL_IN_SET_TABLE, static_cast<LONG>(v.table.size()), 0, const_cast<double*>(v.table.data()));
+    if (!v.table.empty())
+        OpxCalIntensityAttr(
+            cal, OPXCAL_IN_SET_TABLE, static_cast<LONG>(v.table.size()), 0, const_cast<double*>(v.table.data()));
     OpxCalIntensityAttr(cal, OPXCAL_IN_SET_TYPE, v.type, 0, nullptr);
     return cal;
 }
@@ -156,7 +159,7 @@ TEST(IntensityFileText, FiftyCalibrationsOfTheThreeTypesKeepEveryField)
         EXPECT_EQ(got.fitMode, want.type == 0 ? want.fitMode : 2) << "a missing FitMode reads as 2";
         EXPECT_EQ(got.flags, want.type == 0 ? want.flags : 0);
         EXPECT_EQ(got.points, want.type == 0 ? want.points : def.points);
-        EXPECT_EQ(got.table, want.type == 2 ? want.table : def.table);
+        EXPECT_EQ(got.table, want.table) << "the table of a response table, exactly";
         EXPECT_EQ(file.sections[i].system, i == 3 ? 1 : 0);
         EXPECT_EQ(file.sections[i].reference, i % 5 == 0 ? 1 : 0);
     }
@@ -273,6 +276,12 @@ TEST(IntensityFileText, DamagedSectionsKeepDefaultsAndSayWhatWasNotUsed)
                 EXPECT_EQ(v.table, (std::vector<double> {1, 2, 3}));
             },
             "Response2 \"4 five 6\" is not a line of numbers"},
+        {"SamplesAreTheTable", "[INTENSITY]\r\nImageClass=1\r\nNumSamples=5\r\nResponse1= 1 2 3\r\n", 1,
+            [&](const vtcal::IntensityRecord& v) {
+                EXPECT_EQ(v.sampleCount, 3);
+                EXPECT_EQ(v.table, (std::vector<double> {1, 2, 3}));
+            },
+            "NumSamples 5 is not the 3 values of the response table; 3 is used"},
         {"RefusedType", "[INTENSITY]\r\nImageClass=1\r\nType=7\r\n", 1,
             [&](const vtcal::IntensityRecord& v) { EXPECT_EQ(v.type, 0); }, "Type 7 is refused"},
         {"MissingKeysAreSilent", "[INTENSITY]\r\nImageClass=4\r\n", 1,
