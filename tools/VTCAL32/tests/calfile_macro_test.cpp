@@ -892,6 +892,16 @@ TEST(IntensityCalibrationFiles, AFailedOrEmptySaveKeepsTheOldFile)
             + "\")\r\nEnd Sub\r\n");
     EXPECT_EQ(results(o.out), "all -6\none -6\n") << o.err;
     EXPECT_EQ(readBytes(file), old) << "no calibration to write: the file byte for byte";
+
+    // An image with an intensity calibration only: VtCalSave answers -6 and
+    // the file holds that calibration alone.
+    const batch_run::Outcome only = run(freshFolder("config-ionly"),
+        "Sub Main()\r\n Dim doc As Long, h As Long, r As Long\r\n" + std::string(kDensity)
+            + " Show \"save\", VtCalSave(\"" + file + "\")\r\nEnd Sub\r\n");
+    EXPECT_EQ(results(only.out), "save -6\n") << only.err;
+    const std::string text = readBytes(file);
+    EXPECT_EQ(text.rfind("[INTENSITY1]\r\nImageClass=1\r\nSystemCal=0\r\nName=OD200\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.find("SPATIAL"), std::string::npos) << text;
 }
 
 } // namespace
