@@ -18,11 +18,20 @@ struct LinearizeOptions {
     bool quiet = false;        // refusals said on the error output only (no message box)
 };
 
-// 0 when done (a cancel through the progress callback included); -6 no
-// active image; -7 refused (no non-linear calibration, bilevel or palette
-// image: the pixels untouched); -8 no memory or area (the pixels untouched).
+// 0 when done; -6 no active image; -7 refused (no non-linear calibration,
+// a bilevel or palette image); -8 no memory or pixel access; -12 cancelled
+// through the progress callback.  Whatever fails or is cancelled leaves
+// the image as it was (in place: through the undo state the run keeps).
 LONG Linearize(IntensityCalTask& task, const LinearizeOptions& options);
 
 } // namespace vtcal
+
+// The in-process tests' hook: `failTable` makes the conversion table's
+// allocation fail; `failRow` >= 0 makes the conversion of that row fail.
+struct ICalLinearizeTestHook {
+    int failTable;
+    int failRow;
+};
+VT_EXPORT ICalLinearizeTestHook* ICalLinearizeTestHookForTest(void);
 
 #endif // VTCAL32_LINEARIZE_H
