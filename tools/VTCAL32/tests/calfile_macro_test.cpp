@@ -854,6 +854,55 @@ TEST(IntensityCalibrationFiles, FiftyCalibrationsOfTheThreeTypesKeepEveryField)
     EXPECT_EQ(results(back.out), "count 50\n" + levels) << back.err;
 }
 
+// The intensity references are kept in VtRef.cal after the spatial ones: a
+// second run with the same settings folder has both reference sets, the
+// system calibration of the grey class and the calibrations' values.  A
+// reference file whose sections lack SystemCal makes each reference the
+// system calibration of its class, the later one remaining.
+TEST(IntensityCalibrationFiles, ReferenceSetsSurviveARestart)
+{
+    const std::string folder = freshFolder("irestart");
+    const std::string want = densityOracle(folder);
+    const std::string config = freshFolder("config-irestart");
+    const batch_run::Outcome o1 = run(config,
+        "Sub Main()\r\n Dim h As Long, r As Long\r\n"
+        " h = VtSCalCreate()\r\n r = VtSCalSetName(\"Ref A\")\r\n r = VtSCalSetLong(h, SCAL_ADD_TO_REF, 0)\r\n"
+        " h = VtICalCreate()\r\n r = VtICalSetName(\"OD ref\")\r\n r = VtICalShowFormat(1)\r\n"
+        " r = VtICalSetOptDens(0, 200)\r\n Show \"add\", VtICalSetLong(-1, ICAL_ADD_TO_REF, 0)\r\n"
+        " h = VtICalCreate()\r\n r = VtICalSetName(\"Sys I\")\r\n Show \"system\", VtICalSetSystem(-1, IMC_GRAY)\r\n"
+        " Show \"add\", VtICalSetLong(-1, ICAL_ADD_TO_REF, 0)\r\n h = VtICalCreate()\r\n"
+        " r = VtICalSetName(\"plain\")\r\nEnd Sub\r\n");
+    ASSERT_EQ(results(o1.out), "add 0\nsystem 0\nadd 0\n") << o1.err;
+    const std::string ref = config + "/VistrelPrime/VtRef.cal";
+    const std::string text = readBytes(ref);
+    EXPECT_EQ(text.rfind("[SPATIAL1]\r\nCalibName=Ref A\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("[INTENSITY1]\r\nImageClass=1\r\nSystemCal=0\r\nName=OD ref\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[INTENSITY2]\r\nImageClass=1\r\nSystemCal=1\r\nName=Sys I\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("plain"), std::string::npos) << text;
+
+    const std::string second = std::string(kDensities)
+        + "Sub Main()\r\n Dim v As Long, r As Long, t As String\r\n"
+          " r = VtICalGetLong(0, 1, v)\r\n Show \"references\", v\r\n r = VtSCalGetLong(0, 1, v)\r\n"
+          " Show \"spatial references\", v\r\n v = VtICalGetSystem(IMC_GRAY)\r\n t = Space(128)\r\n"
+          " r = VtICalGetStr(v, 30, t)\r\n Print \"system \" & Clean(t)\r\n Show \"select\", VtICalSelect(\"OD "
+          "ref\")\r\n"
+          " Densities \"reference\"\r\nEnd Sub\r\n";
+    const batch_run::Outcome o2 = run(config, second);
+    EXPECT_EQ(results(o2.out), "references 2\nspatial references 1\nsystem Sys I\nselect 0\nreference 0 " + want)
+        << o2.err;
+
+    const std::string bare = freshFolder("config-irestart-bare");
+    std::filesystem::create_directories(bare + "/VistrelPrime");
+    batch_run::writeText(bare + "/VistrelPrime/VtRef.cal",
+        "[INTENSITY1]\r\nImageClass=1\r\nName=A\r\nReferenceCal=1\r\n[INTENSITY2]\r\nImageClass=1\r\nName=B\r\n");
+    const batch_run::Outcome o3 = run(bare,
+        "Sub Main()\r\n Dim v As Long, r As Long, t As String\r\n r = VtICalGetLong(0, 1, v)\r\n"
+        " Show \"references\", v\r\n v = VtICalGetSystem(IMC_GRAY)\r\n t = Space(128)\r\n r = VtICalGetStr(v, 30, "
+        "t)\r\n"
+        " Print \"system \" & Clean(t)\r\nEnd Sub\r\n");
+    EXPECT_EQ(results(o3.out), "references 2\nsystem B\n") << o3.err;
+}
+
 // Saves of intensity calibrations that cannot be written (a full disk, a
 // read-only one) leave the old file byte for byte, said once each; a save
 // with nothing to write leaves the file as it was.
