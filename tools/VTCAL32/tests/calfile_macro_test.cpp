@@ -903,6 +903,57 @@ TEST(IntensityCalibrationFiles, ReferenceSetsSurviveARestart)
     EXPECT_EQ(results(o3.out), "references 2\nsystem B\n") << o3.err;
 }
 
+// The shared commands with both kinds of calibration: VtCalSaveEx writes
+// the document's intensity calibration after its spatial one (names left
+// out with flag 1), or alone with -10 when the image has no spatial
+// calibration; VtCalLoad of a file damaged on both sides says one line.
+TEST(IntensityCalibrationFiles, TheSharedCommandsCarryBothSides)
+{
+    const std::string folder = freshFolder("ishared");
+    const std::string file = folder + "/shared.cal";
+    const std::string f = "\"" + file + "\"";
+    const std::string spatial
+        = " h = VtSCalCreate()\r\n r = VtSCalSetName(\"Obj10\")\r\n r = VtSCalSelect(\"Obj10\")\r\n";
+    struct Case {
+        const char* name;
+        std::string lines;
+        const char* out;
+        std::vector<std::string> holds, lacks;
+    };
+    const std::vector<Case> cases = {
+        {"SaveExBoth", kDensity + spatial + " Show \"r\", VtCalSaveEx(" + f + ", -3, 1)\r\n", "r 0\n",
+            {"[SPATIAL1]\r\nCalibName=\r\n", "\r\n[INTENSITY1]\r\nImageClass=1\r\nSystemCal=0\r\nName=\r\n",
+                "BlackIncident=0,200\r\n"},
+            {"OD200", "Obj10"}},
+        {"SaveExIntensityOnly", kDensity + (" Show \"r\", VtCalSaveEx(" + f + ", -3, 0)\r\n"), "r -10\n",
+            {"[INTENSITY1]\r\nImageClass=1\r\nSystemCal=0\r\nName=OD200\r\n"}, {"SPATIAL"}},
+        {"SaveBoth", kDensity + spatial + " Show \"r\", VtCalSave(" + f + ")\r\n", "r 0\n",
+            {"[SPATIAL]\r\nCalibName=Obj10\r\n", "[INTENSITY1]\r\nImageClass=1\r\nSystemCal=0\r\nName=OD200\r\n"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        const batch_run::Outcome o = run(freshFolder("config-ishared"),
+            "Sub Main()\r\n Dim doc As Long, h As Long, r As Long\r\n" + c.lines + "End Sub\r\n");
+        EXPECT_EQ(results(o.out), c.out) << o.err;
+        const std::string text = readBytes(file);
+        for (const std::string& part : c.holds)
+            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+        for (const std::string& part : c.lacks)
+            EXPECT_EQ(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+    batch_run::writeText(file,
+        "[SPATIAL]\r\nCalibName=s\r\nPixPerUnit=2 2\r\nOrigin=1, x\r\n[INTENSITY]\r\nImageClass=1\r\nType=1\r\n"
+        "BlackIncident=0,2OO\r\n");
+    const batch_run::Outcome o = run(freshFolder("config-ishared-load"),
+        "Sub Main()\r\n Dim doc As Long, r As Long\r\n doc = VtWsCreate(8, 8, 72, IMC_GRAY)\r\n r = VtCalLoad(" + f
+            + ")\r\n Show \"load\", IIf(r > 0, 1, r)\r\nEnd Sub\r\n");
+    EXPECT_EQ(results(o.out), "load 1\n") << o.err;
+    EXPECT_EQ(batch_run::occurrences(o.out, "Calibration file \""), 1u) << o.out;
+    EXPECT_NE(o.out.find("Origin \"1, x\" is not two numbers"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("BlackIncident \"0,2OO\" is not two numbers"), std::string::npos) << o.out;
+}
+
 // Saves of intensity calibrations that cannot be written (a full disk, a
 // read-only one) leave the old file byte for byte, said once each; a save
 // with nothing to write leaves the file as it was.
