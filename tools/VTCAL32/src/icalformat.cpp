@@ -18,10 +18,12 @@ namespace {
 constexpr size_t kWhole = std::string::npos;
 // Numbers of the range, level and point keys are read into 64 characters.
 constexpr size_t kNumberBuffer = 64;
-// A response line is under 100 characters plus one value: the line is read
-// whole so that no value is cut in the middle.
+// Values are written with 12 significant digits and response values with
+// 10, each with more when it needs them to read back the same.
 constexpr int kResponseDigits = 10;
 constexpr int kValueDigits = 12;
+// A response line is written up to 100 characters and a value; it is read
+// whole, so that no value is cut in the middle.
 constexpr size_t kResponseLine = 100;
 // The largest table the calibration library holds (OpxCalIntensityAttr
 // code 27 takes at most 65536 values).
@@ -415,8 +417,8 @@ bool ReadIntensityValues(OPXCAL cal, IntensityRecord& v)
         // samples, a count its 16-bit answer cannot always carry; its
         // values are finite, and it holds at most kLibraryTable of them, so
         // a buffer of that many not-a-numbers ends where the table does.
-        // The buffer is kept between calls, with the part a table filled
-        // made not-a-number again.
+        // The buffer is kept between calls (the tool runs on one thread),
+        // with the part a table filled made not-a-number again.
         static std::vector<double> buffer;
         static size_t used = kLibraryTable;
         buffer.resize(kLibraryTable);
