@@ -353,7 +353,25 @@ void LoadReferenceFile(SpatialCalTask& task)
     const std::string path = ReferenceFilePath(task.MainWindow());
     if (path.empty())
         return;
-    g_referenceFileHeldCalibrations = readSpatial(task, path, true, true) > 0;
+    // Read once for both sides (the intensity side unless it has read it
+    // already); a file that is missing or cannot be read is passed over in
+    // silence, what the file held that could not be used is said in one
+    // line.
+    IntensityCalTask* itask = tool().intensity(false);
+    if (itask && itask->referencesLoaded())
+        itask = nullptr;
+    if (itask)
+        itask->setReferencesLoaded();
+    std::string text, why;
+    if (ReadCalibrationFile(path, text, why) != 0)
+        return;
+    const ProfileText profile(text);
+    std::vector<std::string> problems;
+    bool held = readSpatialText(task, profile, true, problems) > 0;
+    if (itask && ICalRead(*itask, profile, true, problems) >= 0)
+        held = true;
+    g_referenceFileHeldCalibrations = held;
+    SayFileProblems(path, problems);
 }
 
 void SaveReferenceFile(SpatialCalTask& task)

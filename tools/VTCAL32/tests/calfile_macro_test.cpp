@@ -858,7 +858,8 @@ TEST(IntensityCalibrationFiles, FiftyCalibrationsOfTheThreeTypesKeepEveryField)
 // second run with the same settings folder has both reference sets, the
 // system calibration of the grey class and the calibrations' values.  A
 // reference file whose sections lack SystemCal makes each reference the
-// system calibration of its class, the later one remaining.
+// system calibration of its class, the later one remaining; what it held
+// that could not be used is said in one line.
 TEST(IntensityCalibrationFiles, ReferenceSetsSurviveARestart)
 {
     const std::string folder = freshFolder("irestart");
@@ -894,13 +895,17 @@ TEST(IntensityCalibrationFiles, ReferenceSetsSurviveARestart)
     const std::string bare = freshFolder("config-irestart-bare");
     std::filesystem::create_directories(bare + "/VistrelPrime");
     batch_run::writeText(bare + "/VistrelPrime/VtRef.cal",
-        "[INTENSITY1]\r\nImageClass=1\r\nName=A\r\nReferenceCal=1\r\n[INTENSITY2]\r\nImageClass=1\r\nName=B\r\n");
+        "[SPATIAL1]\r\nCalibName=S\r\nPixPerUnit=2 2\r\nOrigin=1, x\r\n[INTENSITY1]\r\nImageClass=1\r\nName=A\r\n"
+        "ReferenceCal=1\r\n[INTENSITY2]\r\nImageClass=1\r\nName=B\r\nType=1\r\nBlackIncident=0,2OO\r\n");
     const batch_run::Outcome o3 = run(bare,
         "Sub Main()\r\n Dim v As Long, r As Long, t As String\r\n r = VtICalGetLong(0, 1, v)\r\n"
         " Show \"references\", v\r\n v = VtICalGetSystem(IMC_GRAY)\r\n t = Space(128)\r\n r = VtICalGetStr(v, 30, "
         "t)\r\n"
         " Print \"system \" & Clean(t)\r\nEnd Sub\r\n");
     EXPECT_EQ(results(o3.out), "references 2\nsystem B\n") << o3.err;
+    EXPECT_EQ(batch_run::occurrences(o3.out, "Calibration file \""), 1u) << "one line for the file\n" << o3.out;
+    EXPECT_NE(o3.out.find("Origin \"1, x\" is not two numbers"), std::string::npos) << o3.out;
+    EXPECT_NE(o3.out.find("BlackIncident \"0,2OO\" is not two numbers"), std::string::npos) << o3.out;
 }
 
 // The shared commands with both kinds of calibration: VtCalSaveEx writes
