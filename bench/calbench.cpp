@@ -18,6 +18,15 @@
 // 1,000 intensity calibrations (the three types in turn: curves of five
 // points, optical densities, response tables of 256 values) loaded
 // through VtICalLoad.
+// Then a 4096 x 4096 16-bit image linearised in place through a response
+// table of 4096 samples three ways, one thread each: through the tool's
+// command VtICalLinearize (from its stub through the macro channel: the
+// calibration's table of every level, the undo step, the rows kept for a
+// failure, the pixels rewritten), the calibration library's conversion of
+// the same pixels alone (OpxCalConvert, one call, 32-bit floats out: the
+// floor; and row by row, as the measuring tools call it), and numpy.interp of the same pixels over the same table (python3,
+// one thread: the peer).  The pixels are put back and the table made
+// current again before each round (untimed).
 // The first round (cold: pages and caches not yet warm) beside the median
 // of the rounds.
 //
@@ -25,10 +34,13 @@
 #include "bench_setup.h"
 #include "bench_stats.h"
 
+#include "corimg.h"
 #include "opxcal.h"
 #include "vtimg/threadpool.h"
 #include "vtmcall32_commands.h"
 
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -40,6 +52,121 @@
 namespace {
 
 constexpr int kPoints = 1000000;
+constexpr int kSide = 4096;
+constexpr int kTableSamples = 4096;
+
+// The response table: a smooth curve with a bend, in calibrated units.
+double tableValue(int i)
+{
+    const double x = static_cast<double>(i) / (kTableSamples - 1);
+    return 3.0 * std::sqrt(x) + 0.5 * x * x;
+}
+
+// numpy.interp's figures "cold median min max" in ms over the pixels in
+// `data` (uint16) and the table above spread over 0..65535, or empty.
+std::string numpyInterp(const std::string& data, int rounds, const std::string& folder)
+{
+    const std::string script = folder + "interp.py";
+    std::ofstream(script)
+        << "import sys, time, math, numpy as np\n"
+           "p = np.fromfile(sys.argv[1], dtype=np.uint16)\n"
+           "n = 4096\n"
+           "xp = np.linspace(0.0, 65535.0, n)\n"
+           "fp = np.array([3.0 * math.sqrt(i / (n - 1)) + 0.5 * (i / (n - 1)) ** 2 for i in range(n)])\n"
+           "t = []\n"
+           "for _ in range(int(sys.argv[2]) + 1):\n"
+           "    s = time.perf_counter()\n"
+           "    out = np.interp(p, xp, fp)\n"
+           "    t.append((time.perf_counter() - s) * 1000)\n"
+           "cold = t[0]\n"
+           "t = sorted(t[1:])\n"
+           "print(cold, t[len(t) // 2], t[0], t[-1])\n";
+    const benchstats::Run run = benchstats::runChild(
+        {"/usr/bin/python3", script, data, std::to_string(rounds)}, {"OPENBLAS_NUM_THREADS=1", "OMP_NUM_THREADS=1"});
+    return run.status == 0 ? run.out : std::string();
+}
+
+// The 16-bit image linearised in place; false when something failed.
+bool linearizeBench(int rounds, const std::string& folder)
+{
+    const CORIMG image = CorImgCreate(kSide, kSide, IMC_GRAY16, 0);
+    if (image < 0)
+        return false;
+    std::vector<uint16_t> pixels(static_cast<size_t>(kSide) * kSide);
+    std::mt19937 rng(11);
+    for (uint16_t& p : pixels)
+        p = static_cast<uint16_t>(rng());
+    auto putBack = [&] {
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+        for (int y = 0; y < kSide; ++y)
+            std::memcpy(CorImgGetRowPtr(area, y), &pixels[static_cast<size_t>(y) * kSide], kSide * sizeof(uint16_t));
+        CorImgCloseArea(area);
+    };
+    putBack();
+    if (!OpenImageWindow(nullptr, image, "linearize", 0))
+        return false;
+    const LONG cal = VtICalCreate();
+    if (cal <= 0 || VtICalReset() != 0)
+        return false;
+    const OPXCAL opx = vtHandleFromId<OPXCAL>(static_cast<uint32_t>(cal));
+    std::vector<double> table(kTableSamples);
+    for (int i = 0; i < kTableSamples; ++i)
+        table[static_cast<size_t>(i)] = tableValue(i);
+    double low = 0.0, high = 65535.0;
+    if (OpxCalIntensityAttr(opx, OPXCAL_IN_SET_LOW, 0, 0, &low) != 0
+        || OpxCalIntensityAttr(opx, OPXCAL_IN_SET_HIGH, 0, 0, &high) != 0
+        || OpxCalIntensityAttr(opx, OPXCAL_IN_SET_SAMPLE_COUNT, kTableSamples, 0, nullptr) != 0
+        || OpxCalIntensityAttr(opx, OPXCAL_IN_SET_TABLE, kTableSamples, 0, table.data()) != 0
+        || OpxCalIntensityAttr(opx, OPXCAL_IN_SET_TYPE, 2, 0, nullptr) != 0)
+        return false;
+    std::vector<float> floats(pixels.size());
+    bool good = true;
+    const std::vector<benchstats::Figure> figures = benchstats::timeInTurn(rounds,
+        {[&] { good = good && VtICalLinearize(0, 0, 0) >= 0; },
+            [&] {
+                good = good
+                    && OpxCalConvert(opx, OPXCAL_CONVERT_ROW + IMC_GRAY16, pixels.data(),
+                           static_cast<LONG>(pixels.size()), floats.data())
+                        == 0;
+            },
+            [&] {
+                for (size_t y = 0; y < kSide; ++y)
+                    good = good
+                        && OpxCalConvert(
+                               opx, OPXCAL_CONVERT_ROW + IMC_GRAY16, &pixels[y * kSide], kSide, &floats[y * kSide])
+                            == 0;
+            }},
+        {[&] {
+            putBack();
+            VtICalSetLong(cal, 10, 0);
+        }});
+    if (!good) {
+        std::fprintf(stderr, "calbench: linearising failed\n");
+        return false;
+    }
+    const std::string data = folder + "pixels16.bin";
+    std::ofstream(data, std::ios::binary)
+        .write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 2));
+    const std::string peer = numpyInterp(data, rounds, folder);
+    std::printf("  %-52s %.2f / %s\n", "VtICalLinearize 4096 x 4096 16-bit, 4096 samples", figures[0].cold,
+        benchstats::show(figures[0]).c_str());
+    std::printf("  %-52s %.2f / %s\n", "OpxCalConvert alone (one call, floats out)", figures[1].cold,
+        benchstats::show(figures[1]).c_str());
+    std::printf("  %-52s %.2f / %s\n", "OpxCalConvert row by row (4096 calls)", figures[2].cold,
+        benchstats::show(figures[2]).c_str());
+    std::printf("  %-52s %.2f  (at most 1.2)\n", "command / library (medians)",
+        figures[0].median / std::max(1e-9, figures[1].median));
+    double n[4] = {};
+    if (std::sscanf(peer.c_str(), "%lf %lf %lf %lf", &n[0], &n[1], &n[2], &n[3]) == 4) {
+        std::printf("  %-52s %.2f / %.2f (%.2f-%.2f)\n", "numpy.interp of the same pixels", n[0], n[1], n[2], n[3]);
+        std::printf(
+            "  %-52s %.2f  (at most 1)\n", "command / numpy (medians)", figures[0].median / std::max(1e-9, n[1]));
+    } else {
+        std::printf("  %-52s %s\n", "numpy.interp", "not run (python3 with numpy is missing)");
+    }
+    VtICalDestroyEx(-2);
+    return true;
+}
 constexpr int kBlock = 25000;
 
 // numpy's figures "cold median min max" in ms, or empty.
@@ -210,6 +337,8 @@ int main(int argc, char** argv)
     std::printf("  %-52s %.2f / %s%s\n", "VtICalLoad of a file of 1,000 intensity calibrations", intensityLoad[0].cold,
         benchstats::show(intensityLoad[0]).c_str(), intensityLoad[0].median < 100 ? "" : "  (over 100 ms)");
     VtICalDestroyEx(-2);
+    if (!linearizeBench(rounds, root.root + "/"))
+        return 1;
     if (IsWindow(frame))
         delete appfw::Window::fromHandle(frame);
     return 0;

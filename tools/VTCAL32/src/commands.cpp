@@ -29,7 +29,6 @@ namespace vtcal {
 namespace {
 
 // Result codes of the commands.
-constexpr LONG kUnknown = MCR_UNKNOWN_COMMAND;  // -5
 constexpr LONG kNoSuch = -6;                    // no such calibration, image or window; write failed
 constexpr LONG kBadArgument = MCR_BAD_ARGUMENT; // -7
 constexpr LONG kNoMemory = MCR_NO_MEMORY;       // -8

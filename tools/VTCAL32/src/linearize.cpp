@@ -4,9 +4,9 @@
 // one table of every level, made by one conversion call over all levels
 // (the calibration library converts integer pixels value by value, so the
 // table gives the same values as converting row by row); float pixels are
-// converted row by row in place.  In place, the run keeps an undo state for
-// the user and a copy of the rows it rewrites: a run that fails or is
-// cancelled puts them back.
+// converted row by row.  In place, the run keeps an undo state for the
+// user, and a run that fails or is cancelled leaves the pixels as they
+// were (convertRows).
 #include "linearize.h"
 
 #include "icaldlg.h"
@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -180,37 +181,41 @@ LONG makeLevelTable(CalHandle cal, int type, const Mapping& map, LevelTable& tab
     return 0;
 }
 
-// The row kernels, one chosen per run by the pixel type.
-void mapBytes(void* row, size_t samples, const LevelTable& t, CalHandle, const Mapping&, bool&)
+// The row kernels, one chosen per run by the pixel type: `samples` samples
+// of `from` converted into `to` (the same row or another).
+void mapBytes(const void* from, void* to, size_t samples, const LevelTable& t, CalHandle, const Mapping&, bool&)
 {
-    auto* p = static_cast<uint8_t*>(row);
+    const auto* in = static_cast<const uint8_t*>(from);
+    auto* out = static_cast<uint8_t*>(to);
     const uint8_t* lut = t.bytes.data();
     for (size_t i = 0; i < samples; ++i)
-        p[i] = lut[p[i]];
+        out[i] = lut[in[i]];
 }
 
-void mapWords(void* row, size_t samples, const LevelTable& t, CalHandle, const Mapping&, bool&)
+void mapWords(const void* from, void* to, size_t samples, const LevelTable& t, CalHandle, const Mapping&, bool&)
 {
-    auto* p = static_cast<uint16_t*>(row);
+    const auto* in = static_cast<const uint16_t*>(from);
+    auto* out = static_cast<uint16_t*>(to);
     const uint16_t* lut = t.words.data();
     const uint16_t last = static_cast<uint16_t>(t.words.size() - 1);
     for (size_t i = 0; i < samples; ++i)
-        p[i] = lut[std::min(p[i], last)];
+        out[i] = lut[std::min(in[i], last)];
 }
 
-void mapFloats(void* row, size_t samples, const LevelTable&, CalHandle cal, const Mapping& map, bool& failed)
+void mapFloats(
+    const void* from, void* to, size_t samples, const LevelTable&, CalHandle cal, const Mapping& map, bool& failed)
 {
-    auto* p = static_cast<float*>(row);
-    if (OpxCalConvert(toOpx(cal), OPXCAL_CONVERT_ROW + IMC_FLOAT, p, static_cast<LONG>(samples), p) != 0) {
+    auto* out = static_cast<float*>(to);
+    if (OpxCalConvert(toOpx(cal), OPXCAL_CONVERT_ROW + IMC_FLOAT, from, static_cast<LONG>(samples), out) != 0) {
         failed = true;
         return;
     }
     if (map.rescale || map.invert)
         for (size_t i = 0; i < samples; ++i)
-            p[i] = static_cast<float>(map(p[i]));
+            out[i] = static_cast<float>(map(out[i]));
 }
 
-using RowKernel = void (*)(void*, size_t, const LevelTable&, CalHandle, const Mapping&, bool&);
+using RowKernel = void (*)(const void*, void*, size_t, const LevelTable&, CalHandle, const Mapping&, bool&);
 
 RowKernel kernelFor(int type)
 {
@@ -228,8 +233,8 @@ RowKernel kernelFor(int type)
 // The area of a whole image, closed when it goes.
 class Area {
 public:
-    explicit Area(CORIMG image)
-        : m_area(image >= 0 ? CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr) : nullptr)
+    explicit Area(CORIMG image, int access = COR_ACCESS_READWRITE)
+        : m_area(image >= 0 ? CorImgOpenArea(image, access, nullptr) : nullptr)
     {
     }
     ~Area() { close(); }
@@ -256,17 +261,36 @@ struct Run {
     Mapping map;
     LevelTable table;
     ProgressCallback progress = nullptr;
-    std::vector<uint8_t>* keep = nullptr; // the rows as they were (in place)
+    bool inPlace = false;
 };
 
-// Converts every row; 0, kCancelled, or kNoMemory when a row failed.  The
-// rows done are put back from `keep` when there is one and it did not end
-// well.
+// Converts every row; 0, kCancelled, or kNoMemory when a row failed or the
+// rows as they were cannot be kept.  In place, the frame is renewed where
+// the undo state allows it (the pixels as they were read from the block the
+// state takes, no row copied; a run that does not end well gives the block
+// back); elsewhere the rows are kept here before they are written and put
+// back when the run does not end well.
 LONG convertRows(Run& r)
 {
     const size_t samples = static_cast<size_t>(r.width) * static_cast<size_t>(channels(r.type));
     const size_t rowBytes = static_cast<size_t>(CorImgLineBytes(r.width, r.type));
     const RowKernel kernel = kernelFor(r.type);
+    const uint8_t* before = nullptr;
+    bool renewed = false;
+    std::unique_ptr<uint8_t[]> keep;
+    if (r.inPlace) {
+        CorImgAreaAnnounceWrites(r.area, 1);
+        before = static_cast<const uint8_t*>(CorImgGetDataPtr(r.area));
+        renewed = before && CorImgAreaRenew(r.area) == 1;
+        if (!renewed) {
+            keep.reset(
+                g_hook.failTable ? nullptr : new (std::nothrow) uint8_t[rowBytes * static_cast<size_t>(r.height)]);
+            if (!keep) {
+                CorImgAreaAnnounceWrites(r.area, 0);
+                return kNoMemory;
+            }
+        }
+    }
     if (r.progress) {
         r.progress(PROGRESS_BEGIN, 0, 0, reinterpret_cast<LPARAM>(kApplying));
         r.progress(PROGRESS_RANGE, 0, r.height, 0);
@@ -281,10 +305,15 @@ LONG convertRows(Run& r)
         void* row = CorImgGetRowPtr(r.area, y);
         bool failed = !row || g_hook.failRow == y;
         if (!failed) {
-            if (r.keep)
-                std::memcpy(r.keep->data() + rowBytes * static_cast<size_t>(y), row, rowBytes);
-            kernel(row, samples, r.table, r.cal, r.map, failed);
-            ++done;
+            const void* from = row;
+            if (renewed) {
+                from = before + rowBytes * static_cast<size_t>(y);
+            } else if (keep) {
+                CorImgAreaWillWrite(r.area, y, y);
+                std::memcpy(keep.get() + rowBytes * static_cast<size_t>(y), row, rowBytes);
+                ++done;
+            }
+            kernel(from, row, samples, r.table, r.cal, r.map, failed);
         }
         if (failed) {
             result = kNoMemory;
@@ -293,10 +322,14 @@ LONG convertRows(Run& r)
     }
     if (r.progress)
         r.progress(PROGRESS_END, 0, 0, 0);
-    if (result != 0 && r.keep)
+    if (renewed)
+        CorImgAreaRenewEnd(r.area, result != 0 ? 1 : 0);
+    if (result != 0 && keep)
         for (int y = 0; y < done; ++y)
             if (void* row = CorImgGetRowPtr(r.area, y))
-                std::memcpy(row, r.keep->data() + rowBytes * static_cast<size_t>(y), rowBytes);
+                std::memcpy(row, keep.get() + rowBytes * static_cast<size_t>(y), rowBytes);
+    if (r.inPlace)
+        CorImgAreaAnnounceWrites(r.area, 0);
     return result;
 }
 
@@ -350,7 +383,7 @@ LONG Linearize(IntensityCalTask& task, const LinearizeOptions& o)
             "an image of type " + std::to_string(sourceType)
                 + " cannot be linearised (bilevel and palette images are not)");
 
-    Area sourceArea(source);
+    Area sourceArea(source, o.newImage ? COR_ACCESS_READ : COR_ACCESS_READWRITE);
     if (!sourceArea.get())
         return pfx::SayRefusal(kCommand, kNoMemory, "the image's pixels cannot be opened");
 
@@ -397,17 +430,7 @@ LONG Linearize(IntensityCalTask& task, const LinearizeOptions& o)
                 kCommand, kNoMemory, "out of memory for the conversion table: the image is unchanged");
         }
     }
-    std::vector<uint8_t> keep;
-    if (made < 0) {
-        try {
-            if (g_hook.failTable)
-                throw std::bad_alloc();
-            keep.resize(static_cast<size_t>(CorImgLineBytes(r.width, type)) * static_cast<size_t>(r.height));
-        } catch (const std::bad_alloc&) {
-            return pfx::SayRefusal(kCommand, kNoMemory, "out of memory for the rows kept: the image is unchanged");
-        }
-        r.keep = &keep;
-    }
+    r.inPlace = made < 0;
 
     if (made < 0) {
         SaveUndoRequest undo {kUndoText, {0, 0, r.width - 1, r.height - 1}, window};
@@ -422,7 +445,7 @@ LONG Linearize(IntensityCalTask& task, const LinearizeOptions& o)
             CorImgControl(source, COR_CTL_REDRAW, 0, 0, nullptr);
         return pfx::SayRefusal(kCommand, converted,
             converted == kCancelled ? "cancelled: the image is unchanged"
-                                    : "a row could not be converted: the image is unchanged");
+                                    : "out of memory, or a row could not be converted: the image is unchanged");
     }
     madeArea.close();
     sourceArea.close();

@@ -7,6 +7,7 @@
 
 #include "corimg.h"
 #include "model/imagewin.h"
+#include "model/settings.h"
 #include "model/undo.h"
 #include "opxcal.h"
 #include "vtmcall32_commands.h"
@@ -14,6 +15,7 @@
 
 #include <vtsys/harness.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -312,6 +314,35 @@ TEST_F(ICalInProgram, twelveBitIntoANewImageGivesFloatCalibratedValues)
     EXPECT_EQ(OpxCalGetIntensity(image), handle(od));
 }
 
+// A colour image into a new image stays colour: each channel through the
+// same density table as 8-bit grey (numpy, as above); the new image
+// carries the straight line, the source is as it was.
+TEST_F(ICalInProgram, colourIntoANewImageStaysColour)
+{
+    if (!haveNumpy())
+        GTEST_SKIP() << "python3 with numpy is not installed";
+    const CORIMG image = ramp(IMC_RGB, 16, 16);
+    show(image);
+    const std::vector<double> before = samples(image);
+    density();
+    ASSERT_GE(VtICalLinearize(1, 0, 0), 0);
+    vtsys::harness::pumpPending();
+    const CORIMG made = static_cast<CORIMG>(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0));
+    ASSERT_GE(made, 0);
+    ASSERT_NE(made, image);
+    EXPECT_EQ(CorImgTypeOf(made), IMC_RGB);
+    std::string program = kDensity8;
+    program.replace(program.find("INVERT"), 6, "False");
+    const std::vector<double> table = numpyValues(program);
+    ASSERT_EQ(table.size(), 256u);
+    std::vector<double> want;
+    for (double v : before)
+        want.push_back(table[static_cast<size_t>(v)]);
+    EXPECT_EQ(listOf(samples(made)), listOf(want));
+    EXPECT_EQ(points(OpxCalGetIntensity(made)).size(), 4u);
+    EXPECT_EQ(samples(image), before);
+}
+
 // In place, the run leaves one undo step that gives the pixels back.
 TEST_F(ICalInProgram, undoGivesThePixelsBack)
 {
@@ -350,41 +381,48 @@ TEST_F(ICalInProgram, aRunThatStopsLeavesTheImageAsItWas)
         {"row 30 fails", 0, 30, false, -8},
         {"cancelled at row 20", 0, -1, true, 0},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (int type : {IMC_GRAY, IMC_GRAY16, IMC_RGB}) {
-            SCOPED_TRACE(type);
-            const CORIMG image = ramp(type, 64, 64);
-            const HWND view = show(image);
-            const std::vector<uint8_t> before = bytes(image);
-            const LONG od = density();
-            OpxCalSetIntensity(image, handle(od));
-            LONG count = 0;
-            VtICalGetLong(0, 0, &count);
-            *hook = {c.failTable, c.failRow};
-            ResetStatementBuffer();
-            if (c.menu) {
-                EXPECT_EQ(linearizeFromMenu(false, &cancelAtRow20), 0);
-            } else {
-                EXPECT_EQ(VtICalLinearize(0, 0, 0), c.result);
+    const int undoBuffers = programSettings().prfUndoBuffers;
+    // With undo steps the frame is renewed and given back; without, the
+    // rows are kept by the run and put back.
+    for (int undoSteps : {std::max(undoBuffers, 1), 0})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(undoSteps ? "with undo" : "without undo");
+            SetUndoBufferCount(undoSteps);
+            for (int type : {IMC_GRAY, IMC_GRAY16, IMC_RGB}) {
+                SCOPED_TRACE(type);
+                const CORIMG image = ramp(type, 64, 64);
+                const HWND view = show(image);
+                const std::vector<uint8_t> before = bytes(image);
+                const LONG od = density();
+                OpxCalSetIntensity(image, handle(od));
+                LONG count = 0;
+                VtICalGetLong(0, 0, &count);
+                *hook = {c.failTable, c.failRow};
+                ResetStatementBuffer();
+                if (c.menu) {
+                    EXPECT_EQ(linearizeFromMenu(false, &cancelAtRow20), 0);
+                } else {
+                    EXPECT_EQ(VtICalLinearize(0, 0, 0), c.result);
+                }
+                *hook = {0, -1};
+                EXPECT_EQ(bytes(image), before) << "the pixels byte for byte as before";
+                EXPECT_EQ(OpxCalGetIntensity(image), handle(od));
+                LONG after = 0;
+                VtICalGetLong(0, 0, &after);
+                EXPECT_EQ(after, count) << "no calibration made";
+                if (c.menu) {
+                    EXPECT_NE(RecordedText().find("VtICalLinearize(0, 0, 0)"), std::string::npos) << RecordedText();
+                }
+                // The same run without the failure goes through.
+                EXPECT_GE(VtICalLinearize(0, 0, 0), 0);
+                EXPECT_NE(bytes(image), before);
+                SendMessage(view, WM_CLOSE, 0, 0);
+                CloseAllImages();
+                vtsys::harness::pumpPending();
             }
-            *hook = {0, -1};
-            EXPECT_EQ(bytes(image), before) << "the pixels byte for byte as before";
-            EXPECT_EQ(OpxCalGetIntensity(image), handle(od));
-            LONG after = 0;
-            VtICalGetLong(0, 0, &after);
-            EXPECT_EQ(after, count) << "no calibration made";
-            if (c.menu) {
-                EXPECT_NE(RecordedText().find("VtICalLinearize(0, 0, 0)"), std::string::npos) << RecordedText();
-            }
-            // The same run without the failure goes through.
-            EXPECT_GE(VtICalLinearize(0, 0, 0), 0);
-            EXPECT_NE(bytes(image), before);
-            SendMessage(view, WM_CLOSE, 0, 0);
-            CloseAllImages();
-            vtsys::harness::pumpPending();
         }
-    }
+    SetUndoBufferCount(undoBuffers);
 }
 
 // A palette image is refused from the menu (a warning box) and from the
@@ -399,9 +437,29 @@ TEST_F(ICalInProgram, paletteImageIsRefusedUntouched)
     ResetStatementBuffer();
     EXPECT_EQ(VtICalLinearize(0, 0, 0), -7);
     EXPECT_EQ(RecordedText(), "");
+    vtsys::harness::clearShownMessageBoxes();
     EXPECT_EQ(linearizeFromMenu(true, nullptr), 0);
     EXPECT_NE(RecordedText().find("VtICalLinearize(1, 0, 0)"), std::string::npos) << RecordedText();
     EXPECT_EQ(bytes(image), before);
+    ASSERT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
+    EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].text, "この画像ﾃﾞｰﾀ形式はｻﾎﾟｰﾄしていません");
+}
+
+// From the menu, a second run on the same image is refused in a warning
+// box: the image's calibration is a straight line now.
+TEST_F(ICalInProgram, secondRunFromTheMenuIsRefusedInABox)
+{
+    const CORIMG image = ramp(IMC_GRAY, 16, 16);
+    show(image);
+    density();
+    vtsys::harness::clearShownMessageBoxes();
+    EXPECT_EQ(linearizeFromMenu(false, nullptr), 0);
+    EXPECT_TRUE(vtsys::harness::shownMessageBoxes().empty());
+    const std::vector<uint8_t> once = bytes(image);
+    EXPECT_EQ(linearizeFromMenu(false, nullptr), 0);
+    EXPECT_EQ(bytes(image), once);
+    ASSERT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
+    EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].text, "画像には非線形の輝度較正がなされていなければなりません");
 }
 
 // A 256-entry response table converts as numpy.interp over the table

@@ -134,6 +134,14 @@ double IntensityMapper::operator()(double value) const
 
 namespace {
 
+std::vector<float> buildLut(const IntensityMapper& map, size_t size)
+{
+    std::vector<float> lut(size);
+    for (size_t v = 0; v < size; ++v)
+        lut[v] = static_cast<float>(map(static_cast<double>(v)));
+    return lut;
+}
+
 // Integer pixels go through a table of every possible value, so a row costs
 // one look-up per sample.
 template<typename T> void mapSamples(const T* in, float* out, size_t samples, const std::vector<float>& lut)
@@ -143,12 +151,20 @@ template<typename T> void mapSamples(const T* in, float* out, size_t samples, co
         out[i] = lut[std::min(static_cast<size_t>(in[i]), last)];
 }
 
-std::vector<float> buildLut(const IntensityMapper& map, size_t size)
+// Deep integer pixels: a row shorter than the table of every value (65536
+// or 4096 entries) is converted sample by sample, so converting an image
+// row by row does not build the whole table for every row.  Both ways give
+// the same floats.
+template<typename T>
+void mapDeepSamples(const IntensityMapper& map, const T* in, float* out, size_t samples, size_t levels)
 {
-    std::vector<float> lut(size);
-    for (size_t v = 0; v < size; ++v)
-        lut[v] = static_cast<float>(map(static_cast<double>(v)));
-    return lut;
+    if (samples >= levels / 4) {
+        mapSamples(in, out, samples, buildLut(map, levels));
+        return;
+    }
+    const size_t last = levels - 1;
+    for (size_t i = 0; i < samples; ++i)
+        out[i] = static_cast<float>(map(static_cast<double>(std::min(static_cast<size_t>(in[i]), last))));
 }
 
 int convertRow(const IntensityMapper& map, int type, const void* in, size_t count, float* out)
@@ -170,16 +186,16 @@ int convertRow(const IntensityMapper& map, int type, const void* in, size_t coun
         mapSamples(static_cast<const BYTE*>(in), out, 3 * count, buildLut(map, 256));
         return 0;
     case IMC_GRAY12:
-        mapSamples(static_cast<const WORD*>(in), out, count, buildLut(map, 4096));
+        mapDeepSamples(map, static_cast<const WORD*>(in), out, count, 4096);
         return 0;
     case IMC_RGB36:
-        mapSamples(static_cast<const WORD*>(in), out, 3 * count, buildLut(map, 4096));
+        mapDeepSamples(map, static_cast<const WORD*>(in), out, 3 * count, 4096);
         return 0;
     case IMC_GRAY16:
-        mapSamples(static_cast<const WORD*>(in), out, count, buildLut(map, 65536));
+        mapDeepSamples(map, static_cast<const WORD*>(in), out, count, 65536);
         return 0;
     case IMC_RGB48:
-        mapSamples(static_cast<const WORD*>(in), out, 3 * count, buildLut(map, 65536));
+        mapDeepSamples(map, static_cast<const WORD*>(in), out, 3 * count, 65536);
         return 0;
     case IMC_FLOAT: {
         // Element by element, so the row may be converted in place.

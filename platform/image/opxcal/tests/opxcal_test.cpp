@@ -286,3 +286,43 @@ TEST(OpxCalIntensity, SampleTableHoldsTheNumberOfSamples)
         OpxCalFreeIntensity(cal);
     }
 }
+
+// A row of deep pixels gives, sample by sample, the calibrated value of
+// its level in single precision, whether the row is short (converted
+// sample by sample) or long (through the table of every level).
+TEST(OpxCalIntensity, DeepRowsGiveTheValueOfEachLevel)
+{
+    OPXCAL cal = OpxCalCreateIntensity();
+    ASSERT_NE(cal, nullptr);
+    double high = 65535;
+    ASSERT_EQ(OpxCalIntensityAttr(cal, OPXCAL_IN_SET_HIGH, 0, 0, &high), 0);
+    std::vector<double> table(4096);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = std::sqrt(static_cast<double>(i)) + 0.001 * static_cast<double>(i % 13);
+    ASSERT_EQ(OpxCalIntensityAttr(cal, OPXCAL_IN_SET_TABLE, 4096, 0, table.data()), 0);
+    for (int type : {2, 1}) {
+        ASSERT_EQ(OpxCalIntensityAttr(cal, OPXCAL_IN_SET_TYPE, type, 0, nullptr), 0);
+        for (int pixelType : {IMC_GRAY16, IMC_GRAY12, IMC_RGB48}) {
+            const size_t levels = pixelType == IMC_GRAY12 ? 4096 : 65536;
+            const size_t per = pixelType == IMC_RGB48 ? 3 : 1;
+            for (size_t count : {size_t(7), size_t(1000), size_t(70000)}) {
+                SCOPED_TRACE(std::to_string(type) + " " + std::to_string(pixelType) + " " + std::to_string(count));
+                std::vector<WORD> row(count * per);
+                for (size_t i = 0; i < row.size(); ++i)
+                    row[i] = static_cast<WORD>((i * 7919 + 13) % levels);
+                std::vector<float> out(row.size(), -1.0f);
+                ASSERT_EQ(OpxCalConvert(
+                              cal, OPXCAL_CONVERT_ROW + pixelType, row.data(), static_cast<LONG>(count), out.data()),
+                    0);
+                std::vector<double> in(row.begin(), row.end());
+                std::vector<double> want(in.size());
+                ASSERT_EQ(
+                    OpxCalConvert(cal, OPXCAL_CONVERT_DOUBLES, in.data(), static_cast<LONG>(in.size()), want.data()),
+                    0);
+                for (size_t i = 0; i < row.size(); ++i)
+                    ASSERT_EQ(out[i], static_cast<float>(want[i])) << "sample " << i << " level " << row[i];
+            }
+        }
+    }
+    OpxCalFreeIntensity(cal);
+}
