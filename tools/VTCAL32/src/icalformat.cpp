@@ -120,17 +120,22 @@ std::string unsignedText(int v)
 
 // Whether a section header names an intensity section ("INTENSITY" or
 // "INTENSITY<n>", without regard to case and blanks).
+// The line is cut and trimmed as ProfileText does it.
 bool intensityHeader(std::string_view line)
 {
     while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
         line.remove_prefix(1);
+    if (!line.empty() && line.back() == '\n')
+        line.remove_suffix(1);
+    while (!line.empty() && (line.back() == ' ' || line.back() == '\t' || line.back() == '\r'))
+        line.remove_suffix(1);
     if (line.empty() || line.front() != '[')
         return false;
     const size_t close = line.find(']');
     std::string_view name = line.substr(1, close == std::string_view::npos ? std::string_view::npos : close - 1);
     while (!name.empty() && (name.front() == ' ' || name.front() == '\t'))
         name.remove_prefix(1);
-    while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\t' || name.back() == '\r'))
         name.remove_suffix(1);
     constexpr std::string_view kName = "intensity";
     if (name.size() < kName.size())
@@ -155,7 +160,12 @@ std::string ReplaceIntensitySections(const std::string& text, const std::string&
     while (pos < text.size()) {
         size_t end = text.find('\n', pos);
         end = end == std::string::npos ? text.size() : end + 1;
-        const std::string_view line(text.data() + pos, end - pos);
+        std::string_view line(text.data() + pos, end - pos);
+        if (pos == 0 && line.substr(0, 3) == "\xEF\xBB\xBF") {
+            // A byte-order mark stays; the line after it counts.
+            out.append(line.substr(0, 3));
+            line.remove_prefix(3);
+        }
         size_t first = 0;
         while (first < line.size() && (line[first] == ' ' || line[first] == '\t'))
             ++first;

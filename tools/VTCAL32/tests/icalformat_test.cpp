@@ -349,6 +349,10 @@ TEST(IntensityFileText, OtherSectionsOfAFileStayByteForByte)
             spatial + "[INTENSITY1]\r\nImageClass=4\r\nName=old\r\n [ intensity2 ]\r\nType=1\r\n" + foreign,
             spatial + foreign + "\r\n" + sections},
         {"NoLineEndAtTheEnd", "[SPATIAL]\nPixPerUnit=1 1", "[SPATIAL]\nPixPerUnit=1 1\r\n\r\n" + sections},
+        {"ByteOrderMarkAndOpenHeader",
+            "\xEF\xBB\xBF[INTENSITY]\r\nImageClass=1\r\n[INTENSITY2 \r\nName=x\r\n" + spatial,
+            "\xEF\xBB\xBF" + spatial + "\r\n" + sections},
+        {"CarriageReturnInTheHeader", "[INTENSITY1\r]\nImageClass=5\n" + spatial, spatial + "\r\n" + sections},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
