@@ -234,6 +234,16 @@ int mostSamples(const IntensityCalTask& t)
     return static_cast<int>(std::clamp(high, 4.0, 65536.0));
 }
 
+// `cal` made the system calibration of the class of `imageType`; it is
+// made for that class from now on, so a file keeps it as the class's
+// system calibration.
+void makeSystem(IntensityCalTask& t, CalHandle cal, int imageType)
+{
+    t.setSystemSlot(ClassSlot(imageType), cal);
+    attr(cal, OPXCAL_IN_SET_CLASS, imageType, nullptr);
+    ICalDialogRefresh(t);
+}
+
 } // namespace
 } // namespace vtcal::icommands
 
@@ -679,8 +689,7 @@ LONG serveVtICalSetSystem(const MacroCall& call)
     const CalHandle cal = resolve(call, *t, value(call, 0), rc);
     if (!cal)
         return rc;
-    t->setSystemSlot(ClassSlot(shortValue(call, 1)), cal);
-    ICalDialogRefresh(*t);
+    makeSystem(*t, cal, shortValue(call, 1));
     return 0;
 }
 
@@ -695,8 +704,7 @@ LONG serveVtICalSetSystemByName(const MacroCall& call)
     const CalHandle cal = t->findByName(name);
     if (cal == 0)
         return refuse(call, kBadArgument, std::string("no intensity calibration is named \"") + name + "\"");
-    t->setSystemSlot(ClassSlot(shortValue(call, 1)), cal);
-    ICalDialogRefresh(*t);
+    makeSystem(*t, cal, shortValue(call, 1));
     return 0;
 }
 

@@ -36,7 +36,7 @@ namespace {
 ICalLinearizeTestHook g_hook {0, -1};
 } // namespace
 
-VT_EXPORT ICalLinearizeTestHook* ICalLinearizeTestHookForTest(void)
+PFX_EXPORT(ICalLinearizeTestHook*, ICalLinearizeTestHookForTest, (), (), nullptr)
 {
     return &g_hook;
 }

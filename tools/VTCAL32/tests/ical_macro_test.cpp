@@ -183,6 +183,11 @@ TEST(ICalMacro, createListsAndTexts)
          0, "destroyex 0\nagain -6\ncount 0 1\ncurrent 0 0\ndestroy -6\nzero -7\nminus4 -7\nselect 0\ndestroy2 0\n"
          "count2 0 0\n",
          "the calibration must be -1, -2, -3 or a handle, not 0"},
+        // A text too small for the answer is refused and left as it was.
+        {"SmallTexts",
+         " h = VtICalCreate()\r\n s = Space$(3)\r\n Show \"str\", VtICalGetStr(-1, 30, s)\r\n Print \"[\" & s & \"]\"\r\n"
+         " Show \"key\", VtCalGet(\"iname\", s)\r\n Print \"[\" & s & \"]\"\r\n",
+         0, "str -7\n[   ]\nkey -7\n[   ]\n", "too small for the answer"},
         {"ShowModes",
          " Show \"show9\", VtICalShow(9)\r\n Show \"show-1\", VtICalShow(-1)\r\n Show \"hide\", VtICalShow(0)\r\n"
          " Show \"minimise\", VtICalShow(4)\r\n",
@@ -311,6 +316,14 @@ TEST(ICalMacro, referencesAndSystem)
          0, "sys 0\nget12 0\nget36 0\nget16 0\nbyname 0\ngetf 0\nnobody -7\nunlisted -6\nget8 0\ndestroy 0\ngone 0\n"
          "iname 0 [B]\n",
          "no intensity calibration is named \"b\""},
+        // The named constants of the commands, as recorded statements use
+        // them.
+        {"NamedConstants",
+         " h = VtICalCreate()\r\n Show \"add\", VtICalSetLong(ICAL_CURRENT_CAL, ICAL_ADD_TO_REF, 0)\r\n"
+         " Lng \"refs\", 0, 1\r\n Show \"remove\", VtICalSetLong(ICAL_CURRENT_CAL, ICAL_REMOVE_FROM_REF, 0)\r\n"
+         " Lng \"refs2\", 0, 1\r\n Show \"hide\", VtICalShow(ICAL_HIDE)\r\n Show \"all\", VtICalDestroyEx(ICAL_ALL)\r\n"
+         " Lng \"count\", 0, 0\r\n",
+         0, "add 0\nrefs 0 1\nremove 0\nrefs2 0 0\nhide 0\nall 0\ncount 0 0\n", ""},
         // Applying a calibration to the active image makes it current and
         // the image's own.
         {"ApplyToImage",

@@ -343,6 +343,56 @@ TEST_F(ICalInProgram, colourIntoANewImageStaysColour)
     EXPECT_EQ(samples(image), before);
 }
 
+// A float image in place: without rescaling it holds the calibrated values
+// themselves (its range the calibrated range, no calibration); rescaled,
+// they are spread over its range and it carries the straight line.  numpy:
+// the density log10(255 / p) (p held at 255e-6) in single precision, and
+// rescaled, that x 255 / 6.
+TEST_F(ICalInProgram, floatImageInPlace)
+{
+    if (!haveNumpy())
+        GTEST_SKIP() << "python3 with numpy is not installed";
+    for (int rescale : {0, 1}) {
+        SCOPED_TRACE(rescale ? "rescaled" : "calibrated values");
+        const CORIMG image = CorImgCreateEx(16, 16, 1, IMC_FLOAT, 0);
+        ASSERT_GE(image, 0);
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 16; ++x)
+                static_cast<float*>(CorImgGetRowPtr(area, y))[x] = static_cast<float>(y * 16 + x);
+        CorImgCloseArea(area);
+        double range[2] = {0.0, 255.0};
+        ASSERT_EQ(CorImgControl(image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, range), 0);
+        show(image);
+        ASSERT_GT(VtICalCreate(), 0);
+        ASSERT_EQ(VtICalSetOptDens(0.0f, 255.0f), 0);
+        ASSERT_EQ(VtICalShowFormat(1), 0);
+        ASSERT_GE(VtICalLinearize(0, 0, rescale), 0);
+        const std::vector<double> want
+            = numpyValues(std::string("p = np.arange(256, dtype=np.float64)\n"
+                                      "v = np.float32(np.log10(255.0 / np.maximum(p, 255.0 * 1e-6)))\n")
+                + (rescale ? "v = np.float32(v.astype(np.float64) * 255.0 / 6.0)\n" : "")
+                + "print(' '.join(repr(float(x)) for x in v))\n");
+        ASSERT_EQ(want.size(), 256u);
+        const std::vector<double> got = samples(image);
+        ASSERT_EQ(got.size(), 256u);
+        for (size_t i = 0; i < got.size(); ++i)
+            ASSERT_NEAR(got[i], want[i], 1e-5 * std::max(1.0, std::fabs(want[i]))) << "pixel " << i;
+        CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range);
+        if (rescale) {
+            EXPECT_EQ(range[0], 0.0);
+            EXPECT_EQ(range[1], 255.0);
+            EXPECT_EQ(points(OpxCalGetIntensity(image)).size(), 4u);
+        } else {
+            EXPECT_NEAR(range[0], 0.0, 1e-12);
+            EXPECT_NEAR(range[1], 6.0, 1e-12);
+            EXPECT_EQ(OpxCalGetIntensity(image), nullptr);
+        }
+        CloseAllImages();
+        vtsys::harness::pumpPending();
+    }
+}
+
 // In place, the run leaves one undo step that gives the pixels back.
 TEST_F(ICalInProgram, undoGivesThePixelsBack)
 {
@@ -487,6 +537,59 @@ TEST_F(ICalInProgram, responseTableEqualsNumpyInterpAtEveryLevel)
     ASSERT_EQ(want.size(), got.size());
     for (size_t i = 0; i < got.size(); ++i)
         EXPECT_NEAR(got[i], want[i], 1e-12) << "level " << levels[i];
+}
+
+// A system calibration set by command is made for its class from then on
+// (what a calibration file keeps as the class's system calibration).
+TEST_F(ICalInProgram, systemCalibrationTakesItsClass)
+{
+    const LONG h = VtICalCreate();
+    ASSERT_GT(h, 0);
+    ASSERT_EQ(VtICalSetName("twelve"), 0);
+    const LONG g = VtICalCreate();
+    ASSERT_GT(g, 0);
+    SHORT imageClass = -1;
+    struct Case {
+        LONG cal;
+        bool byName;
+        int type;
+    };
+    for (const Case c : {Case {h, false, IMC_GRAY12}, Case {g, false, IMC_RGB48}, Case {h, true, IMC_FLOAT}}) {
+        SCOPED_TRACE(c.type);
+        ASSERT_EQ(c.byName ? VtICalSetSystemByName("twelve", c.type) : VtICalSetSystem(c.cal, c.type), 0);
+        ASSERT_EQ(OpxCalIntensityAttr(handle(c.cal), OPXCAL_IN_CLASS, 0, 0, &imageClass), 0);
+        EXPECT_EQ(imageClass, c.type);
+        EXPECT_EQ(VtICalGetSystem(c.type), c.cal);
+    }
+}
+
+// Destroying a calibration takes it off every image that carries it; an
+// image window opened with a calibration of its own puts it in the list.
+TEST_F(ICalInProgram, destroyTakesTheCalibrationOffTheImages)
+{
+    const CORIMG a = ramp(IMC_GRAY, 16, 16);
+    const CORIMG b = ramp(IMC_GRAY, 16, 16);
+    show(a);
+    const LONG h = VtICalCreate();
+    ASSERT_EQ(VtICalSetLong(h, 22, 0), 0);
+    show(b);
+    ASSERT_EQ(VtICalSetLong(h, 22, 0), 0);
+    EXPECT_EQ(OpxCalGetIntensity(a), handle(h));
+    EXPECT_EQ(OpxCalGetIntensity(b), handle(h));
+    ASSERT_EQ(VtICalDestroyEx(h), 0);
+    EXPECT_EQ(OpxCalGetIntensity(a), nullptr);
+    EXPECT_EQ(OpxCalGetIntensity(b), nullptr);
+
+    OPXCAL own = OpxCalCreateIntensity();
+    ASSERT_NE(own, nullptr);
+    const CORIMG c = ramp(IMC_GRAY, 16, 16);
+    ASSERT_EQ(OpxCalSetIntensity(c, own), 0);
+    show(c);
+    LONG count = 0, current = 0;
+    VtICalGetLong(0, 0, &count);
+    VtICalGetLong(0, 10, &current);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(handle(current), own);
 }
 
 // Numbers of the intensity range that no command has answer -5.
