@@ -250,8 +250,12 @@ IntensityFile ReadIntensitySections(const ProfileText& profile)
         {
             const std::string v = profile.value(name, "ImageClass", kNumberBuffer);
             s.hasImageClass = wholeNumber(v, s.imageClass);
-            if (!s.hasImageClass)
+            if (!s.hasImageClass) {
                 problem("ImageClass", v, "is not a whole number; it is not used");
+            } else if (s.imageClass < 0 || s.imageClass > 0xFFFF) {
+                problem("ImageClass", v, "is not an image type; it is not used");
+                s.hasImageClass = false;
+            }
         }
         s.system = integer("SystemCal", 1);
         s.name = profile.value(name, "Name", kWhole);
@@ -263,6 +267,10 @@ IntensityFile ReadIntensitySections(const ProfileText& profile)
         s.hasLevels = numbers("BlackIncident", s.levels);
         s.fitMode = integer("FitMode", 2);
         s.flags = integer("Flags", 0);
+        if (s.flags != -1 && (s.flags < 0 || s.flags > 0xFFFF)) {
+            problem("Flags", std::to_string(s.flags), "is not a set of 16 flags; 0 is used");
+            s.flags = 0;
+        }
         s.numPoints = integer("NumPoints", 0);
         if (s.numPoints < 0) {
             problem("NumPoints", std::to_string(s.numPoints), "is below 0; 0 is used");

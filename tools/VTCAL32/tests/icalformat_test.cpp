@@ -282,6 +282,11 @@ TEST(IntensityFileText, DamagedSectionsKeepDefaultsAndSayWhatWasNotUsed)
                 EXPECT_EQ(v.table, (std::vector<double> {1, 2, 3}));
             },
             "NumSamples 5 is not the 3 values of the response table; 3 is used"},
+        {"ClassOutOfRange", "[INTENSITY]\r\nImageClass=70000\r\n", 1,
+            [&](const vtcal::IntensityRecord& v) { EXPECT_EQ(v.imageClass, def.imageClass); },
+            "ImageClass \"70000\" is not an image type"},
+        {"FlagsOutOfRange", "[INTENSITY]\r\nImageClass=1\r\nFlags=-5\r\n", 1,
+            [&](const vtcal::IntensityRecord& v) { EXPECT_EQ(v.flags, 0); }, "Flags \"-5\" is not a set of 16 flags"},
         {"RefusedType", "[INTENSITY]\r\nImageClass=1\r\nType=7\r\n", 1,
             [&](const vtcal::IntensityRecord& v) { EXPECT_EQ(v.type, 0); }, "Type 7 is refused"},
         {"MissingKeysAreSilent", "[INTENSITY]\r\nImageClass=4\r\n", 1,
