@@ -1,4 +1,5 @@
-// calbench: spatial calibration of pixel positions, headless.
+// calbench: spatial calibration of pixel positions and calibration files,
+// headless.
 //
 // 10^6 pixel positions (random, within a 4096 x 4096 image) converted to
 // calibrated values (x 0.5 and y 1.0 um per pixel) three ways, in the same
@@ -13,7 +14,10 @@
 //     has no rotation, the axis scales alone p * diag(A) + b.
 // Then a calibration file of 1,000 calibrations (names, units, angles,
 // origins) loaded through the command VtSCalLoad, the list emptied before
-// each round (untimed); the load must stay under 100 ms.
+// each round (untimed); the load must stay under 100 ms.  Likewise a file of
+// 1,000 intensity calibrations (the three types in turn: curves of five
+// points, optical densities, response tables of 256 values) loaded
+// through VtICalLoad.
 // Then a 4096 x 4096 16-bit image linearised in place through a response
 // table of 4096 samples three ways, one thread each: through the tool's
 // command VtICalLinearize (from its stub through the macro channel: the
@@ -287,6 +291,52 @@ int main(int argc, char** argv)
     std::printf("  %-52s %.2f / %s%s\n", "VtSCalLoad of a file of 1,000 calibrations", fileLoad[0].cold,
         benchstats::show(fileLoad[0]).c_str(), fileLoad[0].median < 100 ? "" : "  (over 100 ms)");
     VtSCalDestroyEx(-3);
+
+    // 1,000 intensity calibrations in one file, loaded through the command.
+    const std::string intensityFile = root.root + "/thousand-intensity.cal";
+    {
+        std::ofstream out(intensityFile, std::ios::binary);
+        char number[64];
+        for (int i = 1; i <= kFileCalibrations; ++i) {
+            const int type = i % 3;
+            out << "[INTENSITY" << i << "]\r\nImageClass=1\r\nSystemCal=0\r\nName=Intensity " << i
+                << "\r\nUnitName=OD\r\nType=" << type << "\r\nInputRange=0,255\r\n";
+            if (type == 1)
+                out << "BlackIncident=" << i % 10 << ",200\r\n";
+            if (type == 0) {
+                out << "FitMode=4\r\nFlags=0\r\nNumPoints=5\r\n";
+                for (int p = 0; p < 5; ++p)
+                    out << "Point" << p << "=" << p * 63.75 << "," << p * 0.25 + i * 1e-3 << "\r\n";
+            }
+            out << "NumSamples=256\r\n";
+            if (type == 2) {
+                std::string line;
+                int lines = 0;
+                for (int s = 0; s < 256; ++s) {
+                    std::snprintf(number, sizeof number, "%.10g", s / 255.0 * (1 + i * 1e-3));
+                    if (line.size() + std::strlen(number) >= 100) {
+                        out << "Response" << ++lines << "=" << line << "\r\n";
+                        line.clear();
+                    }
+                    line += std::string(" ") + number;
+                }
+                out << "Response" << ++lines << "=" << line << "\r\n";
+            }
+            out << "ReferenceCal=0\r\n\r\n";
+        }
+    }
+    LONG intensityLoaded = 0, intensityListed = 0;
+    const std::vector<benchstats::Figure> intensityLoad = benchstats::timeInTurn(
+        rounds, {[&] { intensityLoaded = VtICalLoad(intensityFile.c_str(), 0); }}, {[&] { VtICalDestroyEx(-2); }});
+    VtICalGetLong(0, 0, &intensityListed);
+    if (intensityLoaded < 0 || intensityListed != kFileCalibrations) {
+        std::fprintf(stderr, "calbench: the file of %d intensity calibrations was not loaded (%ld, %ld listed)\n",
+            kFileCalibrations, static_cast<long>(intensityLoaded), static_cast<long>(intensityListed));
+        return 1;
+    }
+    std::printf("  %-52s %.2f / %s%s\n", "VtICalLoad of a file of 1,000 intensity calibrations", intensityLoad[0].cold,
+        benchstats::show(intensityLoad[0]).c_str(), intensityLoad[0].median < 100 ? "" : "  (over 100 ms)");
+    VtICalDestroyEx(-2);
     if (!linearizeBench(rounds, root.root + "/"))
         return 1;
     if (IsWindow(frame))

@@ -9,7 +9,10 @@
 #include "calfile.h"
 
 #include "calformat.h"
+#include "icalfile.h"
+#include "itask.h"
 #include "task.h"
+#include "tool.h"
 
 #include "corimg.h"
 #include "kspfx/host.h"
@@ -49,9 +52,9 @@ void sayOnOutputWindow(const std::string& line)
     VtOutput((line + "\r\n").c_str());
 }
 
-// The problems of a file read, said once: the first few in full and how
-// many more there were.
-void sayProblems(const std::string& path, const std::vector<std::string>& problems)
+} // namespace
+
+void SayFileProblems(const std::string& path, const std::vector<std::string>& problems)
 {
     if (problems.empty())
         return;
@@ -64,6 +67,8 @@ void sayProblems(const std::string& path, const std::vector<std::string>& proble
     sayOnOutputWindow(line);
     std::fprintf(stderr, "%s\n", line.c_str());
 }
+
+namespace {
 
 void announce(SpatialCalTask& task, int what, LPARAM lParam = 0)
 {
@@ -106,11 +111,13 @@ bool chooseFile(SpatialCalTask& task, bool save, const char* given, std::string&
     return true;
 }
 
-// Replaces `path` with the spatial sections of `calibrations`.  The number
-// of sections written (0: nothing to write, the file untouched); -1 when
-// the write failed, which is said once.
+// Replaces `path` with the spatial sections of `calibrations` followed by
+// the intensity sections `intensity`.  The number of spatial sections
+// written (0: none, and the file untouched unless there were intensity
+// sections, which `wrote` tells); -1 when the write failed, which is said
+// once.
 int writeSpatial(SpatialCalTask& task, const std::string& path, const std::vector<CalHandle>& calibrations, bool single,
-    bool referenceSet, int flags)
+    bool referenceSet, int flags, const std::string& intensity = {}, bool* wrote = nullptr)
 {
     std::vector<SpatialOut> out;
     for (CalHandle cal : calibrations)
@@ -118,7 +125,13 @@ int writeSpatial(SpatialCalTask& task, const std::string& path, const std::vecto
             out.push_back({toOpx(cal), cal == task.system(), referenceSet || task.isReference(cal)});
     if (single && out.size() > 1)
         out.resize(1);
-    const std::string text = SpatialSectionsText(out, single, flags);
+    std::string text = SpatialSectionsText(out, single, flags);
+    if (wrote)
+        *wrote = false;
+    if (text.empty())
+        out.clear();
+    if (!intensity.empty())
+        text += (text.empty() ? "" : "\r\n") + intensity;
     if (text.empty())
         return 0;
     std::string why;
@@ -127,6 +140,8 @@ int writeSpatial(SpatialCalTask& task, const std::string& path, const std::vecto
         std::fprintf(stderr, "%s\n", why.c_str());
         return -1;
     }
+    if (wrote)
+        *wrote = true;
     return static_cast<int>(out.size());
 }
 
@@ -135,17 +150,13 @@ int writeSpatial(SpatialCalTask& task, const std::string& path, const std::vecto
 // ones of a single section attached to the active image.  The handle of
 // the last calibration, or -7 when the file holds no spatial section (or
 // cannot be read), with nothing changed.
-LONG readSpatial(SpatialCalTask& task, const std::string& path, bool asReference, bool quietWhenMissing = false)
+// What could not be used is added to `problems`.
+LONG readSpatialText(
+    SpatialCalTask& task, const ProfileText& profile, bool asReference, std::vector<std::string>& problems)
 {
-    std::string text, why;
-    if (ReadCalibrationFile(path, text, why) != 0) {
-        if (!quietWhenMissing)
-            std::fprintf(stderr, "%s\n", why.c_str());
-        return kNoSection;
-    }
-    SpatialFile file = ReadSpatialSections(text);
+    SpatialFile file = ReadSpatialSections(profile);
     if (file.sections.empty()) {
-        sayProblems(path, file.problems);
+        problems.insert(problems.end(), file.problems.begin(), file.problems.end());
         return kNoSection;
     }
     const HWND main = task.MainWindow();
@@ -174,7 +185,7 @@ LONG readSpatial(SpatialCalTask& task, const std::string& path, bool asReference
         last = cal;
     }
     task.setLoading(false);
-    sayProblems(path, file.problems);
+    problems.insert(problems.end(), file.problems.begin(), file.problems.end());
     if (last == 0)
         return kNoSection;
     if (referenceRead)
@@ -186,10 +197,35 @@ LONG readSpatial(SpatialCalTask& task, const std::string& path, bool asReference
     return last;
 }
 
-std::string referenceFilePath(SpatialCalTask& task)
+LONG readSpatial(SpatialCalTask& task, const std::string& path, bool asReference, bool quietWhenMissing = false)
+{
+    std::string text, why;
+    if (ReadCalibrationFile(path, text, why) != 0) {
+        if (!quietWhenMissing)
+            std::fprintf(stderr, "%s\n", why.c_str());
+        return kNoSection;
+    }
+    std::vector<std::string> problems;
+    const LONG answer = readSpatialText(task, ProfileText(text), asReference, problems);
+    SayFileProblems(path, problems);
+    return answer;
+}
+
+// The intensity sections of `mode` (icalfile.h) for a file the spatial
+// side writes; empty without the intensity task.
+std::string intensityText(int mode, CalHandle cal = 0, int flags = 0)
+{
+    IntensityCalTask* itask = tool().intensity(false);
+    bool exists = false;
+    return itask ? ICalText(*itask, mode, cal, flags, exists) : std::string();
+}
+
+} // namespace
+
+std::string ReferenceFilePath(HWND mainWindow)
 {
     char ini[MAX_PATH] = {};
-    pfx::Request(task.MainWindow(), REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(ini));
+    pfx::Request(mainWindow, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(ini));
     ini[sizeof ini - 1] = '\0';
     std::string path = CalibrationPath(ini);
     if (path.empty())
@@ -197,6 +233,8 @@ std::string referenceFilePath(SpatialCalTask& task)
     const size_t slash = path.find_last_of('/');
     return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + kReferenceFileName;
 }
+
+namespace {
 
 CalHandle activeCalibration(SpatialCalTask& task)
 {
@@ -212,7 +250,19 @@ LONG CalLoad(SpatialCalTask& task, const char* file)
     bool asked = false;
     if (!chooseFile(task, false, file, path, asked))
         return kCancelled;
-    const LONG answer = readSpatial(task, path, false);
+    // The file is read once: the intensity side takes its sections, then
+    // the spatial side; what neither could use is said in one line.
+    std::string text, why;
+    if (ReadCalibrationFile(path, text, why) != 0) {
+        std::fprintf(stderr, "%s\n", why.c_str());
+        return pfx::SayRefusal("VtCalLoad", kNoSection, "\"" + path + "\" holds no spatial calibration");
+    }
+    const ProfileText profile(text);
+    std::vector<std::string> problems;
+    if (IntensityCalTask* itask = tool().intensity(false))
+        ICalRead(*itask, profile, false, problems);
+    const LONG answer = readSpatialText(task, profile, false, problems);
+    SayFileProblems(path, problems);
     if (answer == kNoSection)
         return pfx::SayRefusal("VtCalLoad", kNoSection, "\"" + path + "\" holds no spatial calibration");
     return answer;
@@ -233,13 +283,19 @@ LONG CalSave(SpatialCalTask& task, const char* file, bool all)
         return kCancelled;
     if (asked)
         pfx::Record(task.MainWindow(), std::string(command) + "(\"" + path + "\")");
-    const int written = writeSpatial(task, path, calibrations, !all, false, 0);
+    // The intensity sections follow in the same file: every intensity
+    // calibration, or the active image's.
+    bool wrote = false;
+    const int written
+        = writeSpatial(task, path, calibrations, !all, false, 0, intensityText(all ? kWriteList : kWriteOne), &wrote);
     if (written < 0)
         return kNothingWritten;
     if (written == 0)
         return pfx::SayRefusal(command, kNothingWritten,
-            all ? "there is no calibration to save; \"" + path + "\" is left as it was"
-                : "the active image has no spatial calibration to save; \"" + path + "\" is left as it was");
+            std::string(
+                all ? "there is no spatial calibration to save" : "the active image has no spatial calibration to save")
+                + (wrote ? "; \"" + path + "\" holds the intensity calibrations only"
+                         : "; \"" + path + "\" is left as it was"));
     return 0;
 }
 
@@ -253,10 +309,20 @@ LONG CalSaveEx(SpatialCalTask& task, const char* file, int document, int flags)
         return pfx::SayRefusal(
             "VtCalSaveEx", kNothingWritten, "there is no image of document " + std::to_string(document));
     const CalHandle cal = fromOpx(OpxCalGetSpatial(image));
-    if (cal == 0)
-        return pfx::SayRefusal("VtCalSaveEx", kNoCalibration, "the image has no spatial calibration");
     const std::string path = CalibrationPath(file);
-    const int written = writeSpatial(task, path, {cal}, false, false, flags & (kNoNames | kNoSystem));
+    // The image's intensity calibration follows in the same file.
+    const CalHandle intensity = fromOpx(OpxCalGetIntensity(image));
+    const std::string sections
+        = intensity ? intensityText(kWriteOne, intensity, flags & (kNoNames | kNoSystem)) : std::string();
+    if (cal == 0) {
+        std::string why;
+        if (!sections.empty() && ReplaceCalibrationFile(path, sections, why) != 0) {
+            sayOnOutputWindow(why + ".");
+            std::fprintf(stderr, "%s\n", why.c_str());
+        }
+        return pfx::SayRefusal("VtCalSaveEx", kNoCalibration, "the image has no spatial calibration");
+    }
+    const int written = writeSpatial(task, path, {cal}, false, false, flags & (kNoNames | kNoSystem), sections);
     return written > 0 ? 0 : kNothingWritten;
 }
 
@@ -284,19 +350,58 @@ LONG SpatialSave(SpatialCalTask& task, const std::vector<CalHandle>& calibration
 void LoadReferenceFile(SpatialCalTask& task)
 {
     task.setReferenceFileLoaded();
-    const std::string path = referenceFilePath(task);
+    const std::string path = ReferenceFilePath(task.MainWindow());
     if (path.empty())
         return;
-    g_referenceFileHeldCalibrations = readSpatial(task, path, true, true) > 0;
+    // Read once for both sides (the intensity side unless it has read it
+    // already); a file that is missing or cannot be read is passed over in
+    // silence, what the file held that could not be used is said in one
+    // line.
+    IntensityCalTask* itask = tool().intensity(false);
+    if (itask && itask->referencesLoaded())
+        itask = nullptr;
+    if (itask)
+        itask->setReferencesLoaded();
+    std::string text, why;
+    if (ReadCalibrationFile(path, text, why) != 0)
+        return;
+    const ProfileText profile(text);
+    std::vector<std::string> problems;
+    bool held = readSpatialText(task, profile, true, problems) > 0;
+    if (itask && ICalRead(*itask, profile, true, problems) >= 0)
+        held = true;
+    g_referenceFileHeldCalibrations = held;
+    SayFileProblems(path, problems);
 }
 
 void SaveReferenceFile(SpatialCalTask& task)
 {
-    const std::string path = referenceFilePath(task);
+    WriteReferenceFile(task.MainWindow());
+}
+
+void NoteReferenceFileHeld()
+{
+    g_referenceFileHeldCalibrations = true;
+}
+
+void WriteReferenceFile(HWND mainWindow)
+{
+    const std::string path = ReferenceFilePath(mainWindow);
     if (path.empty())
         return;
-    const int written = writeSpatial(task, path, task.references(), false, true, 0);
-    if (written > 0) {
+    // The spatial references, then the intensity ones.
+    SpatialCalTask* task = tool().spatial(false);
+    const std::string intensity = intensityText(kWriteReferences);
+    int written = 0;
+    bool wrote = false;
+    if (task) {
+        written = writeSpatial(*task, path, task->references(), false, true, 0, intensity, &wrote);
+    } else if (!intensity.empty()) {
+        std::string why;
+        written = ReplaceCalibrationFile(path, intensity, why) == 0 ? 0 : -1;
+        wrote = written == 0;
+    }
+    if (wrote) {
         g_referenceFileHeldCalibrations = true;
     } else if (written == 0 && g_referenceFileHeldCalibrations) {
         // The last reference was taken out: so is the file's.

@@ -7,6 +7,7 @@
 
 #include "calhandle.h"
 
+#include <string>
 #include <vector>
 
 namespace vtcal {
@@ -34,6 +35,20 @@ LONG SpatialSave(SpatialCalTask& task, const std::vector<CalHandle>& calibration
 // changes.
 void LoadReferenceFile(SpatialCalTask& task);
 void SaveReferenceFile(SpatialCalTask& task);
+
+// Shared with the intensity sections (icalfile.h):
+// the path of the reference file beside the program's settings file
+// (empty when it has none).
+std::string ReferenceFilePath(HWND mainWindow);
+// The reference file written whole: the spatial and the intensity
+// references of the tasks there are; with none, a file that held some is
+// taken away.
+void WriteReferenceFile(HWND mainWindow);
+// The reference file read at start-up held calibrations.
+void NoteReferenceFileHeld();
+// What a file held that could not be used, said once on the output window
+// (and on stderr): the first few in full and how many more there were.
+void SayFileProblems(const std::string& path, const std::vector<std::string>& problems);
 
 } // namespace vtcal
 

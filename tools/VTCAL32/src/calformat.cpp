@@ -71,23 +71,6 @@ bool parseToken(std::string_view token, double& out)
     return true;
 }
 
-// The text of a name or unit as one value line: line breaks become
-// blanks, and quotes keep blanks at the ends (and quotes of its own there)
-// through a reading.
-std::string valueText(std::string text)
-{
-    for (char& c : text)
-        if (c == '\r' || c == '\n')
-            c = ' ';
-    const bool blankEnd
-        = !text.empty() && (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t');
-    const bool quoted
-        = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front();
-    if (blankEnd || quoted)
-        return '"' + text + '"';
-    return text;
-}
-
 std::string calText(OPXCAL cal, int code)
 {
     char text[OPXCAL_TEXT_SIZE] = {};
@@ -157,6 +140,32 @@ bool ProfileText::hasSection(std::string_view section) const
     return m_sections.count(lowerAscii(section)) != 0;
 }
 
+bool ProfileText::hasKey(std::string_view section, std::string_view key) const
+{
+    const auto it = m_sections.find(lowerAscii(section));
+    if (it == m_sections.end())
+        return false;
+    const std::string wanted = lowerAscii(key);
+    for (const auto& entry : it->second.keys)
+        if (entry.first == wanted)
+            return true;
+    return false;
+}
+
+std::string ValueText(std::string text)
+{
+    for (char& c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    const bool blankEnd
+        = !text.empty() && (text.front() == ' ' || text.front() == '\t' || text.back() == ' ' || text.back() == '\t');
+    const bool quoted
+        = text.size() >= 2 && (text.front() == '"' || text.front() == '\'') && text.back() == text.front();
+    if (blankEnd || quoted)
+        return '"' + text + '"';
+    return text;
+}
+
 bool ParseNumbers(std::string_view text, double* out, int count)
 {
     size_t pos = 0;
@@ -191,8 +200,12 @@ std::string FormatNumber(double value)
 
 SpatialFile ReadSpatialSections(std::string_view text)
 {
+    return ReadSpatialSections(ProfileText(text));
+}
+
+SpatialFile ReadSpatialSections(const ProfileText& profile)
+{
     SpatialFile file;
-    const ProfileText profile(text);
     // Numbers are read into a buffer of 64 characters.
     constexpr size_t kNumberBuffer = 64;
     // Names are cut by the calibration library, never inside a character.
@@ -278,8 +291,8 @@ std::string SpatialSectionsText(const std::vector<SpatialOut>& calibrations, boo
         out += single ? std::string("[SPATIAL]") : "[SPATIAL" + std::to_string(number) + "]";
         out += "\r\nCalibName=";
         if (!(flags & kNoNames))
-            out += valueText(calText(c.calibration, OPXCAL_SP_NAME));
-        out += "\r\nUnitName=" + valueText(calText(c.calibration, OPXCAL_SP_UNIT));
+            out += ValueText(calText(c.calibration, OPXCAL_SP_NAME));
+        out += "\r\nUnitName=" + ValueText(calText(c.calibration, OPXCAL_SP_UNIT));
         out += "\r\nPixPerUnit=" + FormatNumber(calValue(c.calibration, OPXCAL_SP_PIXELS_PER_UNIT, 0)) + ", "
             + FormatNumber(calValue(c.calibration, OPXCAL_SP_PIXELS_PER_UNIT, 1));
         out += "\r\nOrigin=" + FormatNumber(calValue(c.calibration, OPXCAL_SP_ORIGIN, 0)) + ", "

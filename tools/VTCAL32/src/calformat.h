@@ -58,6 +58,8 @@ public:
     // either is missing.
     std::string value(std::string_view section, std::string_view key, size_t bufferSize = 128) const;
     bool hasSection(std::string_view section) const;
+    // Whether the section holds the key (with any value, empty too).
+    bool hasKey(std::string_view section, std::string_view key) const;
 
 private:
     struct Section {
@@ -70,6 +72,7 @@ private:
 // it exists (with a non-empty PixPerUnit), else "SPATIAL1", "SPATIAL2", ...
 // while the next one exists.  No section: `sections` is empty.
 SpatialFile ReadSpatialSections(std::string_view text);
+SpatialFile ReadSpatialSections(const ProfileText& profile);
 
 // Puts the values a section gave into a calibration of the calibration
 // library; a value the library refuses (0 pixels per unit) is added to
@@ -80,6 +83,10 @@ void ApplySection(OPXCAL calibration, const SpatialSection& section, std::vector
 // as the same double, else the shortest text that does, so no value is
 // lost through a save; never in the locale's form.
 std::string FormatNumber(double value);
+
+// A name or unit as one value line: line breaks become blanks, and quotes
+// keep blanks at the ends (and quotes of its own there) through a reading.
+std::string ValueText(std::string text);
 
 // The decimal numbers of a value split at blanks, tabs and commas: true
 // when its first `count` tokens are numbers (each token whole, finite).

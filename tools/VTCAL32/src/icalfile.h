@@ -6,9 +6,13 @@
 
 #include "calhandle.h"
 
+#include <string>
+#include <vector>
+
 namespace vtcal {
 
 class IntensityCalTask;
+class ProfileText;
 
 // Modes of ICalWrite: which calibrations go into the file.
 inline constexpr int kWriteActiveImage = 1;   // the active image's, as "INTENSITY"; the file first deleted
@@ -33,6 +37,17 @@ LONG ICalSave(IntensityCalTask& task, const char* file);
 // whenever the reference set changes (not while a file is being read).
 void ICalLoadReferenceFile(IntensityCalTask& task);
 void ICalSaveReferenceFile(IntensityCalTask& task);
+
+// For the shared file commands, which read and write the spatial and the
+// intensity sections of one file together:
+// the intensity sections of a file's text read into the task (as ICalLoad
+// does), what could not be used added to `problems`.  A file without
+// intensity sections changes nothing and answers -985.
+LONG ICalRead(IntensityCalTask& task, const ProfileText& profile, bool asReference, std::vector<std::string>& problems);
+// The text of the intensity sections of `mode`; `exists` false when the
+// mode's calibration does not exist.  Empty when there is nothing to
+// write.
+std::string ICalText(IntensityCalTask& task, int mode, CalHandle cal, int flags, bool& exists);
 
 } // namespace vtcal
 

@@ -584,3 +584,430 @@ TEST(CalibrationStoredWithImages, TheMarkerTagOfTiffFiles)
 
 } // namespace
 } // namespace calfilemacrotest
+
+namespace calfilemacrotest {
+namespace {
+
+// A 64 x 64 8-bit image whose intensity calibration, named OD200, is a
+// standard optical density with black 0 and incident 200.
+const char* kDensity = " doc = VtWsCreate(64, 64, 72, IMC_GRAY)\r\n h = VtICalCreate()\r\n"
+                       " r = VtICalSetName(\"OD200\")\r\n r = VtICalShowFormat(1)\r\n"
+                       " r = VtICalSetOptDens(0, 200)\r\n r = VtICalSetLong(-1, 22, 0)\r\n";
+
+// Prints what the current intensity calibration makes of the levels 200,
+// 20 and 2.
+const char* kDensities = "Sub Densities(ByVal label As String)\r\n"
+                         " Dim p(2) As Double, v(2) As Double, r As Long\r\n"
+                         " p(0) = 200: p(1) = 20: p(2) = 2\r\n"
+                         " r = VtICalCalibValues(-1, 3, p(0), v(0))\r\n"
+                         " Print label & \" \" & CStr(r) & \" \" & Format(v(0), \"0.000000\") & \" \" & "
+                         "Format(v(1), \"0.000000\") & \" \" & Format(v(2), \"0.000000\")\r\nEnd Sub\r\n";
+
+std::string densityOracle(const std::string& folder)
+{
+    return python("import math\n"
+                  "black, incident = 0.0, 200.0\n"
+                  "print(' '.join('%.6f' % math.log10((incident - black) / (v - black)) for v in (200, 20, 2)))\n",
+        folder + "/density.py");
+}
+
+// The optical densities of black 0 and incident 200 at 200, 20 and 2 are
+// what Python's math computes, when made, after VtICalSave and VtICalLoad
+// (the single section, attached to the active image) and after
+// VtCalSaveAll and VtCalLoad (a numbered section, chosen by name), each
+// load in a run of its own.
+TEST(IntensityCalibrationFiles, OpticalDensitiesComeBackThroughASaveAndAReload)
+{
+    const std::string folder = freshFolder("idensity");
+    const std::string want = densityOracle(folder);
+    ASSERT_EQ(want, "0.000000 1.000000 2.000000\n");
+    const std::string one = folder + "/one.cal", all = folder + "/all.cal";
+    const batch_run::Outcome made = run(freshFolder("config-idensity"),
+        std::string(kDensities) + "Sub Main()\r\n Dim doc As Long, h As Long, r As Long\r\n" + kDensity
+            + " Densities \"made\"\r\n Show \"save\", VtICalSave(0, \"" + one + "\")\r\n h = VtSCalCreate()\r\n"
+            + " Show \"all\", VtCalSaveAll(\"" + all + "\")\r\nEnd Sub\r\n");
+    EXPECT_EQ(results(made.out), "made 0 " + want + "save 0\nall 0\n") << made.err;
+    EXPECT_NE(readBytes(one).find("[INTENSITY]\r\nImageClass=1\r\nSystemCal=0\r\nName=OD200\r\n"), std::string::npos)
+        << readBytes(one);
+    EXPECT_NE(readBytes(one).find("\r\nType=1\r\nInputRange=0,255\r\nBlackIncident=0,200\r\n"), std::string::npos)
+        << readBytes(one);
+    EXPECT_NE(readBytes(all).find("[SPATIAL1]"), std::string::npos) << readBytes(all);
+    EXPECT_NE(readBytes(all).find("[INTENSITY1]"), std::string::npos) << readBytes(all);
+
+    const batch_run::Outcome single = run(freshFolder("config-idensity-2"),
+        std::string(kDensities)
+            + "Sub Main()\r\n Dim doc As Long, h As Long\r\n doc = VtWsCreate(8, 8, 72, IMC_GRAY)\r\n"
+            + " h = VtICalLoad(\"" + one + "\", 0)\r\n Show \"load\", IIf(h > 0, 1, h)\r\n"
+            + " Densities \"reloaded\"\r\nEnd Sub\r\n");
+    EXPECT_EQ(results(single.out), "load 1\nreloaded 0 " + want) << single.err;
+    const batch_run::Outcome numbered = run(freshFolder("config-idensity-3"),
+        std::string(kDensities) + "Sub Main()\r\n Dim h As Long\r\n h = VtCalLoad(\"" + all
+            + "\")\r\n Show \"load\", IIf(h > 0, 1, h)\r\n Show \"select\", VtICalSelect(\"OD200\")\r\n"
+            + " Densities \"reloaded\"\r\nEnd Sub\r\n");
+    EXPECT_EQ(results(numbered.out), "load 1\nselect 0\nreloaded 0 " + want) << numbered.err;
+}
+
+// A file without intensity sections, damaged or missing, loaded by
+// VtICalLoad (-985) or VtCalLoad: the active image keeps the intensity
+// calibration it had (it can still be saved, and converts as before).
+TEST(IntensityCalibrationFiles, AFileWithoutIntensitySectionsLeavesTheImagesCalibration)
+{
+    const std::string folder = freshFolder("ikeep");
+    const std::string want = densityOracle(folder);
+    struct Case {
+        const char* name;
+        std::string text; // "<none>": no file
+        const char* load; // VtICalLoad or VtCalLoad
+        const char* answer;
+    };
+    const std::vector<Case> cases = {
+        {"Empty", "", "VtICalLoad", "-985"},
+        {"SpatialOnly", "[SPATIAL]\r\nCalibName=s\r\nPixPerUnit=2 2\r\n", "VtICalLoad", "-985"},
+        {"NoImageClass", "[INTENSITY]\r\nName=x\r\nType=1\r\n[INTENSITY1]\r\nType=1\r\n", "VtICalLoad", "-985"},
+        {"NotText", std::string("\0\1\2[INTENSITY\xff", 14), "VtICalLoad", "-985"},
+        {"Missing", "<none>", "VtICalLoad", "-985"},
+        {"SharedLoadOfSpatialOnly", "[SPATIAL]\r\nCalibName=s\r\nPixPerUnit=2 2\r\n", "VtCalLoad", "1"},
+        {"SharedLoadOfNothing", "[OTHER]\r\nx=1\r\n", "VtCalLoad", "-7"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder + "/" + c.name + ".cal";
+        std::filesystem::remove(file);
+        if (c.text != "<none>")
+            batch_run::writeText(file, c.text);
+        const std::string args = std::string(c.load) == "VtICalLoad" ? "\", 0)" : "\")";
+        const batch_run::Outcome o = run(freshFolder("config-ikeep"),
+            std::string(kDensities) + "Sub Main()\r\n Dim doc As Long, h As Long, r As Long\r\n" + kDensity
+                + " r = " + c.load + "(\"" + file + args + "\r\n Show \"load\", IIf(r > 0, 1, r)\r\n"
+                + " Show \"image keeps one\", VtICalSave(0, \"" + folder + "/after.cal\")\r\n"
+                + " Densities \"still\"\r\nEnd Sub\r\n");
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(results(o.out), "load " + std::string(c.answer) + "\nimage keeps one 0\nstill 0 " + want) << o.err;
+        if (c.text != "<none>") {
+            EXPECT_EQ(readBytes(file), c.text) << "a load never writes the file";
+        }
+    }
+}
+
+// Damaged and odd files through VtICalLoad: the answer, what the
+// calibration keeps, and one line for the file on the output window (and
+// on stderr) naming what was cut or not used.
+TEST(IntensityCalibrationFiles, DamagedFilesAreReadWithWhatWasNotUsedSaidOnce)
+{
+    const std::string folder = freshFolder("idamaged");
+    std::string table = "[INTENSITY]\r\nImageClass=4\r\nName=long table\r\nType=2\r\nInputRange=0,4095\r\n";
+    for (int line = 0; line < 50; ++line) {
+        table += "Response" + std::to_string(line + 1) + "=";
+        for (int k = 0; k < 100; ++k)
+            table += " " + std::to_string(line * 100 + k);
+        table += "\r\n";
+    }
+    std::string many;
+    for (int i = 1; i <= 10000; ++i)
+        many += "[INTENSITY" + std::to_string(i) + "]\r\nImageClass=1\r\nName=c" + std::to_string(i)
+            + "\r\nType=1\r\nBlackIncident=0,200\r\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string out;  // after "load", "count", the name, the type, the points
+        const char* said; // a part of the line said, "" for none
+    };
+    const std::vector<Case> cases = {
+        {"OneResponseValue", "[INTENSITY]\r\nImageClass=1\r\nName=one\r\nType=1\r\nResponse1= 0.5\r\n",
+            "count 1\nname one\ntype 1\npoints 0\n", "a response table of one value is not used"},
+        {"PointMissing",
+            "[INTENSITY]\r\nImageClass=1\r\nName=curve\r\nType=0\r\nNumPoints=3\r\nPoint0=0,0\r\nPoint1=9,1\r\n",
+            "count 1\nname curve\ntype 0\npoints 0\n", "NumPoints \"3\" names more points than the section holds"},
+        {"LettersInNumbers",
+            "[INTENSITY]\r\nImageClass=1\r\nName=letters\r\nType=1x\r\nBlackIncident=0,2OO\r\nNumPoints=2\r\n",
+            "count 1\nname letters\ntype 0\npoints 0\n", "Type \"1x\" is not a whole number; 0 is used"},
+        {"LongName", "[INTENSITY]\r\nImageClass=1\r\nName=" + std::string(300, 'N') + "\r\nType=1\r\n",
+            "count 1\nname " + std::string(127, 'N') + "\ntype 1\npoints 0\n",
+            "Name of 300 bytes is cut to its first 127"},
+        {"NonAsciiUnit", "[INTENSITY]\r\nImageClass=1\r\nName=\xC2\xB5\r\nUnitName=\xC2\xB5g/cm\xC2\xB2\r\n",
+            "count 1\nname \xC2\xB5\ntype 0\npoints 0\n", ""},
+        {"TableCut", table, "count 1\nname long table\ntype 2\npoints 0\n",
+            "the response table of 5000 values is cut to its first 4096"},
+        {"TenThousand", many, "count 10000\nname c10000\ntype 1\npoints 0\n", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder + "/" + c.name + ".cal";
+        batch_run::writeText(file, c.text);
+        const std::string body = "Sub Main()\r\n Dim doc As Long, h As Long, r As Long, v As Long, t As String\r\n"
+                                 " doc = VtWsCreate(8, 8, 72, IMC_GRAY12)\r\n r = VtICalLoad(\""
+            + file
+            + "\", 0)\r\n Show \"load\", IIf(r > 0, 1, r)\r\n r = VtICalGetLong(0, 0, v)\r\n Show \"count\", v\r\n"
+              " r = VtICalGetLong(v - 1, 2, h)\r\n r = VtICalSetLong(h, 10, 0)\r\n t = Space(128)\r\n"
+              " r = VtICalGetStr(-1, 30, t)\r\n Print \"name \" & Clean(t)\r\n t = Space(128)\r\n"
+              " Show \"type\", VtCalGet(\"itype\", t)\r\n t = Space(128)\r\n"
+              " Show \"points\", VtCalGet(\"inumpoints\", t)\r\nEnd Sub\r\n";
+        const auto start = std::chrono::steady_clock::now();
+        const batch_run::Outcome o = run(freshFolder("config-idamaged"), body);
+        const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_EQ(o.status, 0) << o.err;
+        EXPECT_EQ(results(o.out), "load 1\n" + c.out) << o.err;
+        EXPECT_EQ(batch_run::occurrences(o.out, "Calibration file \""), *c.said ? 1u : 0u) << o.out;
+        if (*c.said) {
+            EXPECT_EQ(batch_run::occurrences(o.out, c.said), 1u) << "said once on the output window\n" << o.out;
+            EXPECT_EQ(batch_run::occurrences(o.err, c.said), 1u) << o.err;
+        }
+        if (std::string(c.name) == "TenThousand") {
+            EXPECT_LT(ms, 20000) << "10,000 calibrations are read in one pass";
+        }
+    }
+}
+
+// Fifty calibrations of the three types (curves, optical densities,
+// response tables of 256 values that need all 17 digits), written by
+// Python: loaded and saved again by VtCalSaveAll, the file holds every
+// section with every key and value that Python wrote (configparser
+// compares); a run that loads the saved file finds the fifty, and the
+// response table converts every level to what numpy.interp gives.
+TEST(IntensityCalibrationFiles, FiftyCalibrationsOfTheThreeTypesKeepEveryField)
+{
+    const std::string folder = freshFolder("ififty");
+    const std::string from = folder + "/made.cal", saved = folder + "/saved.cal";
+    const std::string made
+        = python("import math\n"
+                 "out = []\n"
+                 "for i in range(50):\n"
+                 "    t = i % 3\n"
+                 "    s = ['[INTENSITY%d]' % (i + 1), 'ImageClass=%d' % [1, 4, 6, 5][i % 4],\n"
+                 "         'SystemCal=0', 'Name=Intensity %02d \\u00b5' % i,\n"
+                 "         'UnitName=%s' % ['OD', 'g/cm\\u00b2', 'counts'][i % 3], 'Type=%d' % t,\n"
+                 "         'InputRange=%r,%r' % (-i / 3, 255 + i / 7)]\n"
+                 "    if t == 1:\n"
+                 "        s.append('BlackIncident=%r,%r' % (i / 9, 200 + math.sqrt(i)))\n"
+                 "    if t == 0:\n"
+                 "        n = 2 + i % 5\n"
+                 "        s += ['FitMode=%d' % (1 + i % 6), 'Flags=%d' % (i % 4), 'NumPoints=%d' % n]\n"
+                 "        s += ['Point%d=%r,%r' % (p, p * 85 + i / 3, math.log10(1 + p + i / 11))\n"
+                 "              for p in range(n)]\n"
+                 "    s.append('NumSamples=256')\n"
+                 "    if t == 2:\n"
+                 "        line, k = '', 1\n"
+                 "        for v in [math.log(1 + j / 3) * (i + 1) for j in range(256)]:\n"
+                 "            if len(line) + len(repr(v)) >= 100:\n"
+                 "                s.append('Response%d=%s' % (k, line))\n"
+                 "                line, k = '', k + 1\n"
+                 "            line += ' ' + repr(v)\n"
+                 "        s.append('Response%d=%s' % (k, line))\n"
+                 "    s.append('ReferenceCal=0')\n"
+                 "    out.append('\\r\\n'.join(s) + '\\r\\n')\n"
+                 "open('"
+                + from
+                + "', 'w', encoding='utf-8', newline='').write('\\r\\n'.join(out))\n"
+                  "print('made')\n",
+            folder + "/make.py");
+    ASSERT_EQ(made, "made\n");
+    const batch_run::Outcome o = run(freshFolder("config-ififty"),
+        "Sub Main()\r\n Dim h As Long, r As Long, v As Long\r\n r = VtICalLoad(\"" + from
+            + "\", 0)\r\n Show \"load\", IIf(r > 0, 1, r)\r\n r = VtICalGetLong(0, 0, v)\r\n Show \"count\", v\r\n"
+              " h = VtSCalCreate()\r\n Show \"save\", VtCalSaveAll(\""
+            + saved + "\")\r\nEnd Sub\r\n");
+    EXPECT_EQ(results(o.out), "load 1\ncount 50\nsave 0\n") << o.err;
+    const std::string compare
+        = python("import configparser\n"
+                 "def read(f):\n"
+                 "    c = configparser.ConfigParser(interpolation=None)\n"
+                 "    c.read(f, encoding='utf-8')\n"
+                 "    return {s: dict(c[s]) for s in c.sections() if s.startswith('INTENSITY')}\n"
+                 "def value(k, v):\n"
+                 "    if k in ('inputrange', 'blackincident') or k.startswith('point') "
+                 "or k.startswith('response'):\n"
+                 "        return [float(t) for t in v.replace(',', ' ').split()]\n"
+                 "    return v\n"
+                 "def table(d):\n"
+                 "    return sum((value(k, v) for k, v in d.items() if k.startswith('response')), [])\n"
+                 "a, b = read('"
+                + from + "'), read('" + saved
+                + "')\n"
+                  "print(len(a), len(b), sorted(a) == sorted(b))\n"
+                  "bad = 0\n"
+                  "for s in a:\n"
+                  "    x = {k: value(k, v) for k, v in a[s].items() if not k.startswith('response')}\n"
+                  "    y = {k: value(k, v) for k, v in b[s].items() if not k.startswith('response')}\n"
+                  "    if x != y or table(a[s]) != table(b[s]):\n"
+                  "        bad += 1\n"
+                  "        print(s, x, y)\n"
+                  "print('differ', bad)\n",
+            folder + "/compare.py");
+    EXPECT_EQ(compare, "50 50 True\ndiffer 0\n");
+
+    // The first response table (INTENSITY3) at every level, against numpy.
+    const std::string levels = python("import numpy as np, math\n"
+                                      "lo, hi = -2 / 3, 255 + 2 / 7\n"
+                                      "t = [math.log(1 + j / 3) * 3 for j in range(256)]\n"
+                                      "x = np.linspace(lo, hi, 256)\n"
+                                      "q = np.arange(256, dtype=float)\n"
+                                      "print(' '.join('%.6f' % v for v in np.interp(q, x, t)))\n",
+        folder + "/levels.py");
+    const batch_run::Outcome back = run(freshFolder("config-ififty-2"),
+        "Sub Main()\r\n Dim h As Long, r As Long, v As Long, i As Long, s As String\r\n"
+        " Dim p(255) As Double, c(255) As Double\r\n r = VtCalLoad(\""
+            + saved
+            + "\")\r\n r = VtICalGetLong(0, 0, v)\r\n Show \"count\", v\r\n r = VtICalGetLong(2, 2, h)\r\n"
+              " For i = 0 To 255\r\n  p(i) = i\r\n Next i\r\n r = VtICalCalibValues(h, 256, p(0), c(0))\r\n"
+              " s = \"\"\r\n For i = 0 To 255\r\n  s = s & IIf(i > 0, \" \", \"\") & Format(c(i), \"0.000000\")\r\n"
+              " Next i\r\n Print s\r\nEnd Sub\r\n");
+    EXPECT_EQ(results(back.out), "count 50\n" + levels) << back.err;
+}
+
+// The intensity references are kept in VtRef.cal after the spatial ones: a
+// second run with the same settings folder has both reference sets, the
+// system calibration of the grey class and the calibrations' values.  A
+// reference file whose sections lack SystemCal makes each reference the
+// system calibration of its class, the later one remaining; what it held
+// that could not be used is said in one line.
+TEST(IntensityCalibrationFiles, ReferenceSetsSurviveARestart)
+{
+    const std::string folder = freshFolder("irestart");
+    const std::string want = densityOracle(folder);
+    const std::string config = freshFolder("config-irestart");
+    const batch_run::Outcome o1 = run(config,
+        "Sub Main()\r\n Dim h As Long, r As Long\r\n"
+        " h = VtSCalCreate()\r\n r = VtSCalSetName(\"Ref A\")\r\n r = VtSCalSetLong(h, SCAL_ADD_TO_REF, 0)\r\n"
+        " h = VtICalCreate()\r\n r = VtICalSetName(\"OD ref\")\r\n r = VtICalShowFormat(1)\r\n"
+        " r = VtICalSetOptDens(0, 200)\r\n Show \"add\", VtICalSetLong(-1, ICAL_ADD_TO_REF, 0)\r\n"
+        " h = VtICalCreate()\r\n r = VtICalSetName(\"Sys I\")\r\n Show \"system\", VtICalSetSystem(-1, IMC_GRAY)\r\n"
+        " Show \"add\", VtICalSetLong(-1, ICAL_ADD_TO_REF, 0)\r\n h = VtICalCreate()\r\n"
+        " r = VtICalSetName(\"plain\")\r\nEnd Sub\r\n");
+    ASSERT_EQ(results(o1.out), "add 0\nsystem 0\nadd 0\n") << o1.err;
+    const std::string ref = config + "/VistrelPrime/VtRef.cal";
+    const std::string text = readBytes(ref);
+    EXPECT_EQ(text.rfind("[SPATIAL1]\r\nCalibName=Ref A\r\n", 0), 0u) << text;
+    EXPECT_NE(text.find("[INTENSITY1]\r\nImageClass=1\r\nSystemCal=0\r\nName=OD ref\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("[INTENSITY2]\r\nImageClass=1\r\nSystemCal=1\r\nName=Sys I\r\n"), std::string::npos) << text;
+    EXPECT_EQ(text.find("plain"), std::string::npos) << text;
+
+    const std::string second = std::string(kDensities)
+        + "Sub Main()\r\n Dim v As Long, r As Long, t As String\r\n"
+          " r = VtICalGetLong(0, 1, v)\r\n Show \"references\", v\r\n r = VtSCalGetLong(0, 1, v)\r\n"
+          " Show \"spatial references\", v\r\n v = VtICalGetSystem(IMC_GRAY)\r\n t = Space(128)\r\n"
+          " r = VtICalGetStr(v, 30, t)\r\n Print \"system \" & Clean(t)\r\n Show \"select\", VtICalSelect(\"OD "
+          "ref\")\r\n"
+          " Densities \"reference\"\r\nEnd Sub\r\n";
+    const batch_run::Outcome o2 = run(config, second);
+    EXPECT_EQ(results(o2.out), "references 2\nspatial references 1\nsystem Sys I\nselect 0\nreference 0 " + want)
+        << o2.err;
+
+    const std::string bare = freshFolder("config-irestart-bare");
+    std::filesystem::create_directories(bare + "/VistrelPrime");
+    batch_run::writeText(bare + "/VistrelPrime/VtRef.cal",
+        "[SPATIAL1]\r\nCalibName=S\r\nPixPerUnit=2 2\r\nOrigin=1, x\r\n[INTENSITY1]\r\nImageClass=1\r\nName=A\r\n"
+        "ReferenceCal=1\r\n[INTENSITY2]\r\nImageClass=1\r\nName=B\r\nType=1\r\nBlackIncident=0,2OO\r\n");
+    const batch_run::Outcome o3 = run(bare,
+        "Sub Main()\r\n Dim v As Long, r As Long, t As String\r\n r = VtICalGetLong(0, 1, v)\r\n"
+        " Show \"references\", v\r\n v = VtICalGetSystem(IMC_GRAY)\r\n t = Space(128)\r\n r = VtICalGetStr(v, 30, "
+        "t)\r\n"
+        " Print \"system \" & Clean(t)\r\nEnd Sub\r\n");
+    EXPECT_EQ(results(o3.out), "references 2\nsystem B\n") << o3.err;
+    EXPECT_EQ(batch_run::occurrences(o3.out, "Calibration file \""), 1u) << "one line for the file\n" << o3.out;
+    EXPECT_NE(o3.out.find("Origin \"1, x\" is not two numbers"), std::string::npos) << o3.out;
+    EXPECT_NE(o3.out.find("BlackIncident \"0,2OO\" is not two numbers"), std::string::npos) << o3.out;
+}
+
+// The shared commands with both kinds of calibration: VtCalSaveEx writes
+// the document's intensity calibration after its spatial one (names left
+// out with flag 1), or alone with -10 when the image has no spatial
+// calibration; VtCalLoad of a file damaged on both sides says one line.
+TEST(IntensityCalibrationFiles, TheSharedCommandsCarryBothSides)
+{
+    const std::string folder = freshFolder("ishared");
+    const std::string file = folder + "/shared.cal";
+    const std::string f = "\"" + file + "\"";
+    const std::string spatial
+        = " h = VtSCalCreate()\r\n r = VtSCalSetName(\"Obj10\")\r\n r = VtSCalSelect(\"Obj10\")\r\n";
+    struct Case {
+        const char* name;
+        std::string lines;
+        const char* out;
+        std::vector<std::string> holds, lacks;
+    };
+    const std::vector<Case> cases = {
+        {"SaveExBoth", kDensity + spatial + " Show \"r\", VtCalSaveEx(" + f + ", -3, 1)\r\n", "r 0\n",
+            {"[SPATIAL1]\r\nCalibName=\r\n", "\r\n[INTENSITY1]\r\nImageClass=1\r\nSystemCal=0\r\nName=\r\n",
+                "BlackIncident=0,200\r\n"},
+            {"OD200", "Obj10"}},
+        {"SaveExIntensityOnly", kDensity + (" Show \"r\", VtCalSaveEx(" + f + ", -3, 0)\r\n"), "r -10\n",
+            {"[INTENSITY1]\r\nImageClass=1\r\nSystemCal=0\r\nName=OD200\r\n"}, {"SPATIAL"}},
+        {"SaveBoth", kDensity + spatial + " Show \"r\", VtCalSave(" + f + ")\r\n", "r 0\n",
+            {"[SPATIAL]\r\nCalibName=Obj10\r\n", "[INTENSITY1]\r\nImageClass=1\r\nSystemCal=0\r\nName=OD200\r\n"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(file);
+        const batch_run::Outcome o = run(freshFolder("config-ishared"),
+            "Sub Main()\r\n Dim doc As Long, h As Long, r As Long\r\n" + c.lines + "End Sub\r\n");
+        EXPECT_EQ(results(o.out), c.out) << o.err;
+        const std::string text = readBytes(file);
+        for (const std::string& part : c.holds)
+            EXPECT_NE(text.find(part), std::string::npos) << part << "\n" << text;
+        for (const std::string& part : c.lacks)
+            EXPECT_EQ(text.find(part), std::string::npos) << part << "\n" << text;
+    }
+    batch_run::writeText(file,
+        "[SPATIAL]\r\nCalibName=s\r\nPixPerUnit=2 2\r\nOrigin=1, x\r\n[INTENSITY]\r\nImageClass=1\r\nType=1\r\n"
+        "BlackIncident=0,2OO\r\n");
+    const batch_run::Outcome o = run(freshFolder("config-ishared-load"),
+        "Sub Main()\r\n Dim doc As Long, r As Long\r\n doc = VtWsCreate(8, 8, 72, IMC_GRAY)\r\n r = VtCalLoad(" + f
+            + ")\r\n Show \"load\", IIf(r > 0, 1, r)\r\nEnd Sub\r\n");
+    EXPECT_EQ(results(o.out), "load 1\n") << o.err;
+    EXPECT_EQ(batch_run::occurrences(o.out, "Calibration file \""), 1u) << o.out;
+    EXPECT_NE(o.out.find("Origin \"1, x\" is not two numbers"), std::string::npos) << o.out;
+    EXPECT_NE(o.out.find("BlackIncident \"0,2OO\" is not two numbers"), std::string::npos) << o.out;
+}
+
+// Saves of intensity calibrations that cannot be written (a full disk, a
+// read-only one) leave the old file byte for byte, said once each; a save
+// with nothing to write leaves the file as it was.
+TEST(IntensityCalibrationFiles, AFailedOrEmptySaveKeepsTheOldFile)
+{
+    const std::string disk = freshFolder("idisk");
+    const std::string old = kOldFile + "[INTENSITY1]\r\nImageClass=1\r\nName=old\r\n";
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full" : "read-only");
+        SmallDisk small(disk, old);
+        if (!small.mounted())
+            GTEST_SKIP() << small.reason();
+        if (full)
+            small.fillUp();
+        else
+            ASSERT_TRUE(small.readOnly());
+        const std::string body = "Sub Main()\r\n Dim doc As Long, h As Long, r As Long, i As Long\r\n"
+            + std::string(kDensity)
+            + " For i = 1 To 400\r\n  h = VtICalCreate()\r\n  r = VtICalSetName(\"a rather long intensity name \" & "
+              "CStr(i))\r\n Next i\r\n Show \"all\", VtCalSaveAll(\""
+            + disk + "/old.cal\")\r\n Show \"one\", VtICalSave(0, \"" + disk + "/old.cal\")\r\nEnd Sub\r\n";
+        const batch_run::Outcome o = run(freshFolder("config-idisk"), body);
+        EXPECT_EQ(results(o.out), "all -6\none -6\n") << o.err;
+        EXPECT_EQ(batch_run::occurrences(o.out, "cannot be written"), 2u) << o.out;
+        EXPECT_EQ(batch_run::occurrences(o.err, "cannot be written"), 2u) << o.err;
+        EXPECT_EQ(readBytes(disk + "/old.cal"), old);
+        std::vector<std::string> names = namesIn(disk);
+        std::erase(names, "filler");
+        EXPECT_EQ(names, std::vector<std::string> {"old.cal"}) << "no temporary file is left";
+    }
+    const std::string folder = freshFolder("iempty");
+    const std::string file = folder + "/kept.cal";
+    batch_run::writeText(file, old);
+    const batch_run::Outcome o = run(freshFolder("config-iempty"),
+        "Sub Main()\r\n Show \"all\", VtCalSaveAll(\"" + file + "\")\r\n Show \"one\", VtICalSave(0, \"" + file
+            + "\")\r\nEnd Sub\r\n");
+    EXPECT_EQ(results(o.out), "all -6\none -6\n") << o.err;
+    EXPECT_EQ(readBytes(file), old) << "no calibration to write: the file byte for byte";
+
+    // An image with an intensity calibration only: VtCalSave answers -6 and
+    // the file holds that calibration alone.
+    const batch_run::Outcome only = run(freshFolder("config-ionly"),
+        "Sub Main()\r\n Dim doc As Long, h As Long, r As Long\r\n" + std::string(kDensity)
+            + " Show \"save\", VtCalSave(\"" + file + "\")\r\nEnd Sub\r\n");
+    EXPECT_EQ(results(only.out), "save -6\n") << only.err;
+    const std::string text = readBytes(file);
+    EXPECT_EQ(text.rfind("[INTENSITY1]\r\nImageClass=1\r\nSystemCal=0\r\nName=OD200\r\n", 0), 0u) << text;
+    EXPECT_EQ(text.find("SPATIAL"), std::string::npos) << text;
+}
+
+} // namespace
+} // namespace calfilemacrotest
