@@ -151,7 +151,7 @@ TEST_F(CalInProgram, numbersWithoutACommandAnswerMinus5)
 {
     auto entry = tool<MacroExecFunctionProc>("MacroExecFunction");
     ASSERT_NE(entry, nullptr);
-    for (int number : {5050, 5000, 5099, 5200, 5299, 5211}) {
+    for (int number : {5050, 5000, 5099, 5200, 5299, 5211, 5290}) {
         MacroRequest request {};
         request.size = sizeof request;
         EXPECT_EQ(entry(frame, number, &request, nullptr), -5) << number;
