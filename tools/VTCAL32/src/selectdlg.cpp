@@ -118,8 +118,11 @@ public:
                 break;
             }
         SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
-        EnableWindow(item(vtcal::kSelectMarker), m_task.current() ? TRUE : FALSE);
+        commandStates();
     }
+
+    // The marker button is on only with a current calibration.
+    void commandStates() { EnableWindow(item(vtcal::kSelectMarker), m_task.current() ? TRUE : FALSE); }
 
 protected:
     void OnDestroy() override
@@ -205,6 +208,12 @@ void SelectDialogReselect(SpatialCalTask& task)
 {
     if (SelectCalibrationDialog* dialog = task.selectDialog())
         dialog->reselect();
+}
+
+void SelectDialogCommandStates(SpatialCalTask& task)
+{
+    if (SelectCalibrationDialog* dialog = task.selectDialog())
+        dialog->commandStates();
 }
 
 void SelectDialogClose(SpatialCalTask& task)

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -379,6 +380,41 @@ TEST_F(CalInProgram, theSpatialMenuItemRecordsItsShow)
     for (int code : {1, 101, 102, 103})
         EXPECT_EQ(entry(nullptr, frame, 0, 0, 0, code, nullptr), 0) << code;
     EXPECT_EQ(RecordedText(), "");
+}
+
+// After the outermost of the library's entries (a macro command, an
+// event) the tool windows' buttons show the task's state again: the
+// select-calibration dialog's marker button is on with a current
+// calibration whatever was done to it during the call.
+TEST_F(CalInProgram, theSelectDialogsButtonsFollowTheTaskAfterEachCall)
+{
+    openImage();
+    const LONG h = listed("A", "um", 2, 2);
+    ASSERT_EQ(VtSCalSetLong(h, 32, 0), 0);
+    ASSERT_EQ(VtSCalShow(2), 0);
+    vtsys::harness::pumpPending();
+    const HWND dialog = FindWindow(nullptr, "Select Calibration");
+    ASSERT_NE(dialog, nullptr);
+    const HWND button = GetDlgItem(dialog, 1021);
+    ASSERT_TRUE(IsWindowEnabled(button));
+    struct Step {
+        const char* name;
+        std::function<void()> call;
+    };
+    auto proc = tool<ToolClientProc>("Task1ClientProc");
+    ASSERT_NE(proc, nullptr);
+    const Step steps[] = {
+        {"a macro command", [] { EXPECT_EQ(longValue(0, 0), 1); }},
+        {"an event", [&] { proc(nullptr, 0, 1, WM_KEYDOWN, 0, 0); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EnableWindow(button, FALSE);
+        step.call();
+        EXPECT_TRUE(IsWindowEnabled(button));
+    }
+    VtSCalShowEx(2, 0);
+    vtsys::harness::pumpPending();
 }
 
 // The help topic query answers 28 into the caller's integer.
