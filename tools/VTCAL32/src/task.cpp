@@ -9,6 +9,7 @@
 #include "storage.h"
 
 #include "corimg.h"
+#include "vtbase/text.h"
 #include "kspfx/host.h"
 #include "kspfx/tool.h"
 #include "vtproto/appmsg.h"
@@ -99,7 +100,8 @@ void SpatialCalTask::readSettings()
     const auto dataFolder = reinterpret_cast<const char*>(pfx::Request(MainWindow(), REQ_GET_DATA_PATH));
     m_folder = m_settings.GetString("CalibrationsFolder", dataFolder ? dataFolder : "");
     m_unitConversion = m_settings.GetInt("SCalConvertUnits", 0);
-    m_marker.fontFace = m_settings.GetString("MarkerFontFace", "Arial").substr(0, 31);
+    m_marker.fontFace
+        = std::string(vtbase::wholeCharactersWithin(m_settings.GetString("MarkerFontFace", "Arial"), kFaceBytes));
     m_marker.fontHeight = m_settings.GetInt("MarkerFontSize", 20);
     m_marker.fontWeight = m_settings.GetInt("MarkerFontBold", 0) != 0 ? 700 : 400;
     m_marker.italic = m_settings.GetInt("MarkerFontItalic", 0) != 0;

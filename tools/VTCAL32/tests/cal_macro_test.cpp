@@ -247,6 +247,12 @@ TEST(CalMacro, longCodesAndTheReferenceSet)
          "setends2 0\nends2 0 3\nwidth0 -7\nends8 -7\nsetcolour 0\ncolour2 0 255\nbold 0\nweight2 0 700\n"
          "refonly 0\nrefonly2 0 0\nface 0 [Arial]\nsetface 0\nface2 0 [FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF]\n",
          "the line width must be 1 to 99"},
+        // A face name keeps at most 31 bytes, cut before a character it
+        // would split: 12 three-byte characters keep 10 (30 bytes).
+        {"FontFaceOutsideAscii",
+         " Show \"setface\", VtSCalSetStr(0, 103, \"ああああああああああああ\")\r\n Str \"face\", 0, 103\r\n"
+         " Show \"mixed\", VtSCalSetStr(0, 103, String$(29, \"F\") & \"äö\")\r\n Str \"face2\", 0, 103\r\n",
+         0, "setface 0\nface 0 [ああああああああああ]\nmixed 0\nface2 0 [FFFFFFFFFFFFFFFFFFFFFFFFFFFFFä]\n", ""},
     };
     // clang-format on
     expectCasesAlone(cases);
