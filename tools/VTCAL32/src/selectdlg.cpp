@@ -153,7 +153,7 @@ private:
         if (image >= 0) {
             m_task.attach(pfx::ActiveWindow(main), image, cal);
             std::string text = index == 0 ? std::string(vtcal::kSelectNoneText) : itemTextAt(combo, index);
-            pfx::Record(main, "VtSCalSelect(\"" + text + "\")");
+            pfx::Record(main, "VtSCalSelect(" + PfxMakeQuoteString(text.c_str()) + ")");
         }
         EnableWindow(item(vtcal::kSelectMarker), cal ? TRUE : FALSE);
     }

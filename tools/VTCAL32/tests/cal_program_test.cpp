@@ -2,6 +2,7 @@
 // in-process): the library's entries, application request 95 from the
 // readers, the system calibration given to acquired images, and what the
 // task does as image windows open and close.
+#include "batch_run.h"
 #include "tool_in_program.h"
 
 #include "corimg.h"
@@ -415,6 +416,44 @@ TEST_F(CalInProgram, theSelectDialogsButtonsFollowTheTaskAfterEachCall)
     }
     VtSCalShowEx(2, 0);
     vtsys::harness::pumpPending();
+}
+
+// The select-calibration dialog records the chosen item's name as a string
+// literal of the macro language (a quote in it doubled), and item 0 as
+// "<none>"; the recorded statement replayed headless selects the same
+// calibration.
+TEST_F(CalInProgram, theSelectDialogRecordsTheChosenNameSoThatItReplays)
+{
+    openImage();
+    ASSERT_EQ(VtSCalSetLong(0, 14, 0), 0);
+    listed("Obj \"10\"", "um", 2, 2);
+    ASSERT_EQ(VtSCalShow(2), 0);
+    vtsys::harness::pumpPending();
+    const HWND dialog = FindWindow(nullptr, "Select Calibration");
+    ASSERT_NE(dialog, nullptr);
+    const HWND combo = GetDlgItem(dialog, 1003);
+    auto choose = [&](int item) {
+        ResetStatementBuffer();
+        SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(1003, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        const std::string text = RecordedText();
+        const size_t at = text.find("VtSCalSelect(");
+        return at == std::string::npos ? text : text.substr(at, text.find_first_of("\r\n", at) - at);
+    };
+    ASSERT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 2);
+    const std::string chosen = choose(1);
+    EXPECT_EQ(chosen, "VtSCalSelect(\"Obj \"\"10\"\"\")");
+    EXPECT_EQ(choose(0), "VtSCalSelect(\"<none>\")");
+    VtSCalShowEx(2, 0);
+    vtsys::harness::pumpPending();
+
+    const batch_run::Outcome o = batch_run::runMacro("Replay",
+        "Sub Replay()\r\n Dim doc As Long, h As Long, r As Long, v As Long\r\n"
+        " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n h = VtSCalCreate()\r\n r = VtSCalSetName(\"Obj \"\"10\"\"\")\r\n"
+        " r = VtSCalSelect(\"<none>\")\r\n Show \"replayed\", "
+            + chosen + "\r\n r = VtSCalGetLong(0, 11, v)\r\n Show \"current\", IIf(v = h, 1, 0)\r\nEnd Sub\r\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "replayed 0\ncurrent 1\n") << o.err;
 }
 
 // The help topic query answers 28 into the caller's integer.
