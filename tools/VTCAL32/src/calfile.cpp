@@ -232,7 +232,7 @@ LONG CalSave(SpatialCalTask& task, const char* file, bool all)
     if (!chooseFile(task, true, file, path, asked))
         return kCancelled;
     if (asked)
-        pfx::Record(task.MainWindow(), std::string(command) + "(\"" + path + "\")");
+        pfx::Record(task.MainWindow(), std::string(command) + "(" + PfxMakeQuoteString(path.c_str()) + ")");
     const int written = writeSpatial(task, path, calibrations, !all, false, 0);
     if (written < 0)
         return kNothingWritten;

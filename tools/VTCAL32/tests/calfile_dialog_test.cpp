@@ -130,5 +130,29 @@ TEST_F(CalibrationFileDialogs, AChosenFileIsWrittenRecordedAndItsFolderRemembere
     EXPECT_EQ(vtsys::harness::shownFileDialogs().back().initialDir, folder + "/") << "the folder of the last dialog";
 }
 
+// The path chosen in the dialog is recorded as a string literal of the
+// macro language: a quote in a file name is doubled.
+TEST_F(CalibrationFileDialogs, AChosenPathWithAQuoteIsRecordedAsALiteral)
+{
+    const std::string path = folder + "/say \"hi\".cal";
+    std::string literal = "\"";
+    for (char c : path)
+        literal += c == '"' ? std::string("\"\"") : std::string(1, c);
+    literal += "\"";
+    vtsys::harness::setFileDialogResponder([&](const ShownFileDialog&) { return std::vector<std::string> {path}; });
+    const struct {
+        const char* command;
+        LONG (*save)(const char*);
+    } cases[] = {{"VtCalSave", &VtCalSave}, {"VtCalSaveAll", &VtCalSaveAll}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ResetStatementBuffer();
+        EXPECT_EQ(c.save("-1"), 0);
+        EXPECT_NE(readBytes(path).find("CalibName=Obj10\r\n"), std::string::npos);
+        EXPECT_NE(RecordedText().find(std::string(c.command) + "(" + literal + ")"), std::string::npos)
+            << RecordedText();
+    }
+}
+
 } // namespace
 } // namespace caldialogtest
