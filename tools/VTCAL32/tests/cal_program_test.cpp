@@ -4,6 +4,7 @@
 // task does as image windows open and close.
 #include "batch_run.h"
 #include "tool_in_program.h"
+#include "ui/statusbar.h"
 
 #include "corimg.h"
 #include "opxcal.h"
@@ -454,6 +455,24 @@ TEST_F(CalInProgram, theSelectDialogRecordsTheChosenNameSoThatItReplays)
             + chosen + "\r\n r = VtSCalGetLong(0, 11, v)\r\n Show \"current\", IIf(v = h, 1, 0)\r\nEnd Sub\r\n");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, "replayed 0\ncurrent 1\n") << o.err;
+}
+
+// The status bar names the active image's calibration and the system
+// calibration as soon as either changes, not only at the next activation
+// of the image window.
+TEST_F(CalInProgram, theStatusBarFollowsTheCalibrationOfTheActiveImage)
+{
+    BindStatusBar(frame);
+    ASSERT_NE(CreateStatusBar(frame), nullptr);
+    openImage();
+    EXPECT_EQ(GetStatusText(6), "Image: none (pixels)  System: none");
+    const LONG a = listed("Obj10", "um", 2, 2);
+    ASSERT_EQ(VtSCalSelect("Obj10"), 0);
+    EXPECT_EQ(GetStatusText(6), "Image: Obj10 (um)  System: none");
+    ASSERT_EQ(VtSCalSetLong(a, 12, 0), 0);
+    EXPECT_EQ(GetStatusText(6), "Image: Obj10 (um)  System: Obj10 (um)");
+    ASSERT_EQ(VtSCalSelect("<none>"), 0);
+    EXPECT_EQ(GetStatusText(6), "Image: none (pixels)  System: Obj10 (um)");
 }
 
 // The help topic query answers 28 into the caller's integer.
