@@ -97,8 +97,11 @@ void SpatialCalTask::readSettings()
     m_referenceOnly = m_settings.GetInt("SCalRefOnly", 1);
     m_marker.style = m_settings.GetInt("MarkerStyle", 0);
     m_marker.length = m_settings.GetDouble("MarkerWidth", 1.0);
-    const auto dataFolder = reinterpret_cast<const char*>(pfx::Request(MainWindow(), REQ_GET_DATA_PATH));
-    m_folder = m_settings.GetString("CalibrationsFolder", dataFolder ? dataFolder : "");
+    // The program copies its user data folder into the buffer it is given.
+    char dataFolder[REQ_TEXT_BUFFER_SIZE] = {};
+    pfx::Request(MainWindow(), REQ_GET_DATA_PATH, reinterpret_cast<LPARAM>(dataFolder));
+    dataFolder[sizeof dataFolder - 1] = '\0';
+    m_folder = m_settings.GetString("CalibrationsFolder", dataFolder);
     m_unitConversion = m_settings.GetInt("SCalConvertUnits", 0);
     m_marker.fontFace
         = std::string(vtbase::wholeCharactersWithin(m_settings.GetString("MarkerFontFace", "Arial"), kFaceBytes));

@@ -4,6 +4,10 @@
 // written, recorded with its path, and its folder becomes the dialogs'
 // starting folder.
 #include "tool_in_program.h"
+#include "vtproto/toolproto.h"
+#include "vtutil/settings.h"
+
+#include <vtsys/winreg.h>
 
 #include "vtmcall32_commands.h"
 
@@ -128,6 +132,28 @@ TEST_F(CalibrationFileDialogs, AChosenFileIsWrittenRecordedAndItsFolderRemembere
     EXPECT_EQ(RecordedText(), "") << "a load records nothing";
     ASSERT_FALSE(vtsys::harness::shownFileDialogs().empty());
     EXPECT_EQ(vtsys::harness::shownFileDialogs().back().initialDir, folder + "/") << "the folder of the last dialog";
+}
+
+// Before any dialog chose a folder, the first one starts in the user's data
+// folder as the program names it.
+TEST_F(CalibrationFileDialogs, TheFirstDialogStartsInTheUsersDataFolder)
+{
+    char data[REQ_TEXT_BUFFER_SIZE] = {};
+    SendMessage(frame, MSG_APP_REQUEST, REQ_GET_DATA_PATH, reinterpret_cast<LPARAM>(data));
+    ASSERT_NE(data[0], '\0');
+    // A task of its own, made with the settings as a fresh start has them.
+    auto proc = tool<ToolClientProc>("Task1ClientProc");
+    ASSERT_NE(proc, nullptr);
+    proc(nullptr, 0, 1, TE_APP_EXIT, 0, 0);
+    WritePrivateProfileString("Calibration", nullptr, nullptr, ini.c_str());
+    if (HKEY root = OpenRootKey(frame, 1, KEY_ALL_ACCESS)) {
+        RegDeleteTree(root, "Calibration");
+        CloseRootKey(root);
+    }
+    vtsys::harness::setFileDialogResponder([](const ShownFileDialog&) { return std::vector<std::string> {}; });
+    EXPECT_EQ(VtCalLoad("-1"), -12);
+    ASSERT_EQ(vtsys::harness::shownFileDialogs().size(), 1u);
+    EXPECT_EQ(vtsys::harness::shownFileDialogs().back().initialDir, std::string(data));
 }
 
 // The path chosen in the dialog is recorded as a string literal of the
