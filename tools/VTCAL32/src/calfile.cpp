@@ -134,13 +134,13 @@ int writeSpatial(SpatialCalTask& task, const std::string& path, const std::vecto
 // (and the system calibration among them) or calibrations of the list, the
 // ones of a single section attached to the active image.  The handle of
 // the last calibration, or -7 when the file holds no spatial section (or
-// cannot be read), with nothing changed.
-LONG readSpatial(SpatialCalTask& task, const std::string& path, bool asReference, bool quietWhenMissing = false)
+// cannot be read: `unreadable` then holds why), with nothing changed.
+LONG readSpatial(SpatialCalTask& task, const std::string& path, bool asReference, std::string* unreadable = nullptr)
 {
     std::string text, why;
     if (ReadCalibrationFile(path, text, why) != 0) {
-        if (!quietWhenMissing)
-            std::fprintf(stderr, "%s\n", why.c_str());
+        if (unreadable)
+            *unreadable = why;
         return kNoSection;
     }
     SpatialFile file = ReadSpatialSections(text);
@@ -212,9 +212,11 @@ LONG CalLoad(SpatialCalTask& task, const char* file)
     bool asked = false;
     if (!chooseFile(task, false, file, path, asked))
         return kCancelled;
-    const LONG answer = readSpatial(task, path, false);
+    std::string unreadable;
+    const LONG answer = readSpatial(task, path, false, &unreadable);
     if (answer == kNoSection)
-        return pfx::SayRefusal("VtCalLoad", kNoSection, "\"" + path + "\" holds no spatial calibration");
+        return pfx::SayRefusal(
+            "VtCalLoad", kNoSection, unreadable.empty() ? "\"" + path + "\" holds no spatial calibration" : unreadable);
     return answer;
 }
 
@@ -263,9 +265,11 @@ LONG CalSaveEx(SpatialCalTask& task, const char* file, int document, int flags)
 LONG SpatialLoad(SpatialCalTask& task, const char* file, bool asReference)
 {
     const std::string path = CalibrationPath(file ? file : "");
-    const LONG answer = readSpatial(task, path, asReference);
+    std::string unreadable;
+    const LONG answer = readSpatial(task, path, asReference, &unreadable);
     if (answer == kNoSection)
-        return pfx::SayRefusal("VtSCalLoad", kNoSection, "\"" + path + "\" holds no spatial calibration");
+        return pfx::SayRefusal("VtSCalLoad", kNoSection,
+            unreadable.empty() ? "\"" + path + "\" holds no spatial calibration" : unreadable);
     return answer;
 }
 
@@ -287,7 +291,9 @@ void LoadReferenceFile(SpatialCalTask& task)
     const std::string path = referenceFilePath(task);
     if (path.empty())
         return;
-    g_referenceFileHeldCalibrations = readSpatial(task, path, true, true) > 0;
+    // A reference file that is not there yet (a first start) is no news.
+    std::string unreadable;
+    g_referenceFileHeldCalibrations = readSpatial(task, path, true, &unreadable) > 0;
 }
 
 void SaveReferenceFile(SpatialCalTask& task)

@@ -175,6 +175,32 @@ TEST(CalibrationFileMacros, EveryFileCommandWithGoodTooSmallAndWrongArguments)
     }
 }
 
+// A file that cannot be read (missing, a folder) answers -7 and is said
+// once, with the reason, not also as a file without spatial sections.
+TEST(CalibrationFileMacros, AFileThatCannotBeReadIsSaidOnceWithTheReason)
+{
+    const std::string folder = freshFolder("unreadable");
+    const struct {
+        const char* name;
+        std::string call;
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {"missing", "VtCalLoad(\"" + folder + "/none.cal\")", folder + "/none.cal", "no such file"},
+        {"folder", "VtCalLoad(\"" + folder + "\")", folder, "cannot be read"},
+        {"spatial, missing", "VtSCalLoad(\"" + folder + "/none.cal\", 0)", folder + "/none.cal", "no such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const batch_run::Outcome o
+            = run(freshFolder("config-unreadable"), "Sub Main()\r\n Show \"r\", " + c.call + "\r\nEnd Sub\r\n");
+        EXPECT_EQ(o.out, "r -7\n") << o.err;
+        EXPECT_EQ(batch_run::occurrences(o.err, c.path + "\""), 1u) << o.err;
+        EXPECT_NE(o.err.find(c.why), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find("holds no spatial"), std::string::npos) << o.err;
+    }
+}
+
 // Loading a file without spatial sections (or a damaged one) leaves the
 // active image's calibration as it was; what could not be used is said
 // once.
