@@ -429,6 +429,10 @@ int WithdrawMainWindow()
 
 void InstallSignalHandlers()
 {
+    // A write beyond the file size limit (ulimit -f) fails with EFBIG, which
+    // every writer reports as a failed save; the signal the limit raises
+    // would by default end the program with all that it had not saved.
+    std::signal(SIGXFSZ, SIG_IGN);
     // The signals are taken by one waiting thread, never by a handler that
     // interrupts the user-interface thread: the close itself runs in the
     // message loop like a click on the close box.  Blocked here, before any

@@ -202,4 +202,30 @@ TEST(SafeSave, aSaveThatCannotFinishKeepsTheOldFile)
     signal(SIGXFSZ, oldHandler);
 }
 
+// The program itself takes a file size limit as a failed write: it does not
+// rely on its caller to ignore the signal that the limit raises, which by
+// default ends the program with everything it had not saved.
+TEST(SafeSave, aFileSizeLimitFailsTheSaveAndEndsNothing)
+{
+    struct rlimit saved { };
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_DFL);
+    const Save& save = kSaves[1];
+    const std::string folder = freshFolder("safesave-limit");
+    const std::string target = folder + "/" + save.file;
+    const std::string old = "the old file, which must stay whole";
+    put(target, old, 0);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Outcome o = runSave(save, target);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(lastLine(o.out).rfind("saved -", 0), 0u) << lastLine(o.out) << o.err;
+    EXPECT_NE(o.err.find(target), std::string::npos) << o.err;
+    EXPECT_TRUE(content(target) == old) << content(target).size() << " bytes";
+    EXPECT_EQ(entries(folder), std::vector<std::string> {save.file});
+}
+
 } // namespace

@@ -198,10 +198,16 @@ LRESULT handleBroadcast(const RequestContext& ctx, WPARAM /*code*/, LPARAM lPara
     if (!lParam)
         return 0;
     const auto* record = reinterpret_cast<const BroadcastRequest*>(lParam);
-    return BroadcastToolEvent(ctx.mainWindow, 1, static_cast<UINT>(static_cast<uint16_t>(record->event)),
-               record->wParam, record->lParam)
-        ? 1
-        : 0;
+    const UINT event = static_cast<UINT>(static_cast<uint16_t>(record->event));
+    const LRESULT answer = BroadcastToolEvent(ctx.mainWindow, 1, event, record->wParam, record->lParam) ? 1 : 0;
+    // A tool changed what the active image shows (a calibration attached,
+    // the system calibration set): the status bar names it now, not at the
+    // window's next activation.
+    const HWND active = GetActiveImageWindow();
+    if (event == TE_ACTIVE_INFO_CHANGED && active
+        && (record->lParam == 0 || reinterpret_cast<HWND>(record->lParam) == active))
+        uiPort().showCalibrationStatus(active);
+    return answer;
 }
 
 LRESULT handleCallProgress(const RequestContext& /*ctx*/, WPARAM /*code*/, LPARAM lParam)

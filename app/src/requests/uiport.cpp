@@ -9,6 +9,7 @@ UiPort DefaultUiPort()
     port.updateColourControls = [] {};
     port.showPixelStatus = [](HWND, POINT*) { return 0; };
     port.showAoiStatus = [](const ImageWindowRecord*) {};
+    port.showCalibrationStatus = [](HWND) {};
     port.updateMenuPopup = [](HMENU, int) {};
     port.currentAoiToolState = [] { return 0; };
     port.selectAoiFrameTool = [](HWND, int) {};

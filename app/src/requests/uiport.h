@@ -31,6 +31,9 @@ struct UiPort {
     void (*updateColourControls)();
     int (*showPixelStatus)(HWND view, POINT* point);
     void (*showAoiStatus)(const ImageWindowRecord* record);
+    // The calibrations of the image window (and the system calibration)
+    // named in the status bar.
+    void (*showCalibrationStatus)(HWND view);
     // ---- Menus and tool bars ----
     void (*updateMenuPopup)(HMENU popup, int index);
     int (*currentAoiToolState)();

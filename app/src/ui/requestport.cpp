@@ -22,6 +22,7 @@ void InstallRequestPort()
     port.updateColourControls = &UpdateColourControls;
     port.showPixelStatus = &ShowPixelStatus;
     port.showAoiStatus = &ShowAoiStatus;
+    port.showCalibrationStatus = &ShowCalibrationStatus;
     port.updateMenuPopup = &UpdateMenuPopup;
     port.currentAoiToolState = &CurrentAoiToolState;
     port.selectAoiFrameTool = &SelectAoiFrameTool;

@@ -35,6 +35,37 @@ int Tool::resources(int code, LPARAM record)
     return 1;
 }
 
+void Tool::idle(LONG)
+{
+}
+
+int Tool::enterEvent(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    const EntryCount counted(*this);
+    return this->event(window, slot, flag, event, wParam, lParam);
+}
+
+Tool::EntryCount::EntryCount(Tool& tool)
+    : m_tool(tool)
+{
+    ++m_tool.m_depth;
+}
+
+Tool::EntryCount::~EntryCount()
+{
+    LONG depth = m_tool.m_depth.load();
+    while (depth > 0 && !m_tool.m_depth.compare_exchange_weak(depth, depth - 1)) { }
+    if (depth != 1)
+        return;
+    // The idle processing runs inside the entry's guard, but after its
+    // answer is known: what it throws is said and changes no answer.
+    Guarded("the tool's idle processing", 0, [this] {
+        m_tool.idle(0);
+        m_tool.idle(1);
+        return 0;
+    });
+}
+
 int Tool::enterMenu(const MenuCall& call)
 {
     m_mainWindow = call.mainWindow;

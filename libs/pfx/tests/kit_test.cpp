@@ -327,6 +327,57 @@ public:
     LONG unknownCommand(const MacroCall&) override { return 0; }
 };
 
+// A tool that notes its idle processing (count and entry depth) and whose
+// command 300 brings events of its client procedure, as a window that the
+// command shows would, and whose event 20 runs command 300 in turn.
+class NestingTool : public pfx::Tool {
+public:
+    void idle(LONG count) override
+    {
+        idles.push_back({count, entryDepth()});
+        if (throwInIdle)
+            throw std::runtime_error("idle");
+    }
+    int event(HWND, int, int, UINT event, WPARAM, LPARAM) override;
+    std::vector<std::pair<LONG, LONG>> idles;
+    std::vector<LONG> depths; // at each event
+    bool throwInIdle = false;
+};
+
+LONG serveNested(const MacroCall& call);
+
+constexpr MacroHandlerEntry kNestingHandlers[] = {
+    {300, "VtSampleNested", &serveNested},
+};
+
+} // namespace
+
+PFX_MACRO_ENTRY(NestingMacroExec, NestingTool, kNestingHandlers)
+PFX_CLIENT_PROC(nestingClientProc, NestingTool)
+
+namespace {
+
+LONG serveNested(const MacroCall& call)
+{
+    NestingTool& tool = pfx::The<NestingTool>();
+    const LONG events = call.request ? static_cast<LONG>(call.request->values[0]) : 0;
+    for (LONG i = 0; i < events; ++i)
+        nestingClientProc(nullptr, 0, 1, 10, 0, 0);
+    return tool.entryDepth();
+}
+
+int NestingTool::event(HWND, int, int, UINT event, WPARAM, LPARAM)
+{
+    depths.push_back(entryDepth());
+    if (event == 20) {
+        MacroRequest request {};
+        request.argCount = 1;
+        request.values[0] = 1;
+        return NestingMacroExec(nullptr, 300, &request, nullptr);
+    }
+    return 0;
+}
+
 } // namespace
 
 PFX_MACRO_ENTRY(QuietMacroExec, QuietTool, kSampleHandlers)
@@ -405,6 +456,41 @@ TEST_F(KitTest, GuardedEntriesAnswerTheirRefusalOnAnException)
     EXPECT_EQ(pfx::The<SampleTool>().lastMenuCode, 4);
     EXPECT_EQ(sampleClientProc(main, 0, 0, 11, 0, 0), 12);
     EXPECT_EQ(SampleTwice(21), 42);
+}
+
+// Entries nest: a command whose window's events come back into the
+// library, an event that runs a command.  The count is 1 in the outermost
+// entry and one more in each nested one; the idle processing runs once
+// after the outermost returns, with the counts 0 and 1, and what it throws
+// is said and changes no answer.
+TEST_F(KitTest, IdleProcessingRunsOnceAfterTheOutermostOfNestedEntries)
+{
+    NestingTool& tool = pfx::The<NestingTool>();
+    const std::vector<std::pair<LONG, LONG>> once = {{0, 0}, {1, 0}};
+    MacroRequest request {};
+    request.argCount = 1;
+    request.values[0] = 3;
+    EXPECT_EQ(NestingMacroExec(main, 300, &request, nullptr), 1);
+    EXPECT_EQ(tool.depths, (std::vector<LONG> {2, 2, 2}));
+    EXPECT_EQ(tool.idles, once);
+    EXPECT_EQ(tool.entryDepth(), 0);
+
+    tool.idles.clear();
+    tool.depths.clear();
+    EXPECT_EQ(nestingClientProc(main, 0, 1, 20, 0, 0), 2) << "the command inside the event ran at depth 2";
+    EXPECT_EQ(tool.depths, (std::vector<LONG> {1, 3}));
+    EXPECT_EQ(tool.idles, once);
+
+    tool.idles.clear();
+    tool.throwInIdle = true;
+    testing::internal::CaptureStderr();
+    request.values[0] = 0;
+    EXPECT_EQ(NestingMacroExec(main, 300, &request, nullptr), 1);
+    const std::string said = testing::internal::GetCapturedStderr();
+    tool.throwInIdle = false;
+    EXPECT_NE(said.find("idle processing"), std::string::npos) << said;
+    EXPECT_EQ(tool.idles.size(), 1u) << "the idle processing stops at what it throws";
+    EXPECT_EQ(tool.entryDepth(), 0);
 }
 
 } // namespace

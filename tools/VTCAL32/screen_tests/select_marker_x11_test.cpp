@@ -10,6 +10,7 @@
 #include "tool_screen.h"
 
 #include "batch_run.h"
+#include "markerentries.h"
 #include "ksovr50/graphovr.h"
 #include "ksovr50/graphrect.h"
 #include "ksovr50/graphtext.h"
@@ -120,6 +121,11 @@ int selectOnScreen(const std::string& display)
         return code;
     if (!run.entry || run.entry(run.tool, run.frame, 0, 0, 0, -1, nullptr) != 0)
         return 6;
+    // The marker as the marker dialog makes it and takes it off.
+    const auto markerTable = run.lookUp<const vtcal::MarkerEntries* (*)()>("CalMarkerEntries");
+    const vtcal::MarkerEntries* entries = markerTable ? markerTable() : nullptr;
+    if (!entries)
+        return 8;
     // The same calibrations as the replay makes.
     VtSCalSetLong(0, 14, 0);
     VtSCalCreate();
@@ -244,8 +250,8 @@ int selectOnScreen(const std::string& display)
             }(),
             "cal-marker-on-image"))
         run.fail("the marker's picture could not be kept");
-    // Removed again: nothing green left.
-    VtSCalMarker(0);
+    // Removed again (as the marker dialog takes it off): nothing green left.
+    entries->remove();
     InvalidateRect(run.view, nullptr, FALSE);
     vttest::settle(10);
     if (greenIn(display, run.view) > 0)
@@ -253,7 +259,7 @@ int selectOnScreen(const std::string& display)
 
     // A bar longer than the image (100 um is 800 pixels): refused, nothing drawn.
     VtSCalSetSng(0, 66, 100.0f);
-    if (VtSCalMarker(1) != -7 || (markerOf(run.image) && markerOf(run.image)->GetObjCount(GO_ALL) != 0))
+    if (entries->create() != -7 || (markerOf(run.image) && markerOf(run.image)->GetObjCount(GO_ALL) != 0))
         run.fail("a bar longer than the image is not refused, or leaves objects");
     InvalidateRect(run.view, nullptr, FALSE);
     vttest::settle(10);

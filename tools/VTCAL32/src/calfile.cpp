@@ -197,12 +197,14 @@ LONG readSpatialText(
     return last;
 }
 
-LONG readSpatial(SpatialCalTask& task, const std::string& path, bool asReference, bool quietWhenMissing = false)
+// As readSpatialText for the file at `path`; a file that cannot be read
+// gives -7, with `unreadable` holding why.
+LONG readSpatial(SpatialCalTask& task, const std::string& path, bool asReference, std::string* unreadable = nullptr)
 {
     std::string text, why;
     if (ReadCalibrationFile(path, text, why) != 0) {
-        if (!quietWhenMissing)
-            std::fprintf(stderr, "%s\n", why.c_str());
+        if (unreadable)
+            *unreadable = why;
         return kNoSection;
     }
     std::vector<std::string> problems;
@@ -253,10 +255,8 @@ LONG CalLoad(SpatialCalTask& task, const char* file)
     // The file is read once: the intensity side takes its sections, then
     // the spatial side; what neither could use is said in one line.
     std::string text, why;
-    if (ReadCalibrationFile(path, text, why) != 0) {
-        std::fprintf(stderr, "%s\n", why.c_str());
-        return pfx::SayRefusal("VtCalLoad", kNoSection, "\"" + path + "\" holds no spatial calibration");
-    }
+    if (ReadCalibrationFile(path, text, why) != 0)
+        return pfx::SayRefusal("VtCalLoad", kNoSection, why);
     const ProfileText profile(text);
     std::vector<std::string> problems;
     if (IntensityCalTask* itask = tool().intensity(false))
@@ -282,7 +282,7 @@ LONG CalSave(SpatialCalTask& task, const char* file, bool all)
     if (!chooseFile(task, true, file, path, asked))
         return kCancelled;
     if (asked)
-        pfx::Record(task.MainWindow(), std::string(command) + "(\"" + path + "\")");
+        pfx::Record(task.MainWindow(), std::string(command) + "(" + PfxMakeQuoteString(path.c_str()) + ")");
     // The intensity sections follow in the same file: every intensity
     // calibration, or the active image's.
     bool wrote = false;
@@ -329,9 +329,11 @@ LONG CalSaveEx(SpatialCalTask& task, const char* file, int document, int flags)
 LONG SpatialLoad(SpatialCalTask& task, const char* file, bool asReference)
 {
     const std::string path = CalibrationPath(file ? file : "");
-    const LONG answer = readSpatial(task, path, asReference);
+    std::string unreadable;
+    const LONG answer = readSpatial(task, path, asReference, &unreadable);
     if (answer == kNoSection)
-        return pfx::SayRefusal("VtSCalLoad", kNoSection, "\"" + path + "\" holds no spatial calibration");
+        return pfx::SayRefusal("VtSCalLoad", kNoSection,
+            unreadable.empty() ? "\"" + path + "\" holds no spatial calibration" : unreadable);
     return answer;
 }
 

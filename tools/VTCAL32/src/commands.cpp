@@ -8,6 +8,7 @@
 #include "units.h"
 
 #include "corimg.h"
+#include "vtbase/text.h"
 #include "kspfx/host.h"
 #include "vtcal32_macro.h"
 #include "vtmcall32_codes.h"
@@ -1033,7 +1034,7 @@ LONG serveVtSCalSetStr(const MacroCall& call)
         return refuse(call, kBadArgument, "no text has the code " + std::to_string(code));
     Busy t;
     if (code == 103) {
-        (*t).marker().fontFace = std::string(s).substr(0, 31);
+        (*t).marker().fontFace = std::string(vtbase::wholeCharactersWithin(s, kFaceBytes));
         (*t).settings().SetString("MarkerFontFace", (*t).marker().fontFace.c_str());
         return 0;
     }

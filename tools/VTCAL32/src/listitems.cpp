@@ -1,25 +1,24 @@
 // Unique texts of the calibration list items.
 #include "listitems.h"
 
+#include "vtbase/text.h"
+
 #include <cstdio>
 #include <cstdlib>
 
 namespace vtcal {
 namespace {
 
-std::string cut(std::string text)
+// Cuts end on a whole UTF-8 character.
+std::string cut(const std::string& text)
 {
-    if (text.size() >= kItemTextSize)
-        text.resize(kItemTextSize - 1);
-    return text;
+    return std::string(vtbase::wholeCharactersWithin(text, kItemTextSize - 1));
 }
 
 // `text` with `suffix`, the text shortened so that the suffix fits.
-std::string withSuffix(std::string text, const std::string& suffix)
+std::string withSuffix(const std::string& text, const std::string& suffix)
 {
-    if (text.size() + suffix.size() >= kItemTextSize)
-        text.resize(kItemTextSize - 1 - suffix.size());
-    return text + suffix;
+    return std::string(vtbase::wholeCharactersWithin(text, kItemTextSize - 1 - suffix.size())) + suffix;
 }
 
 } // namespace

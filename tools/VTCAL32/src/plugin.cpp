@@ -123,6 +123,13 @@ LONG CalTool::beginCommand(const MacroCall& call)
     return 0;
 }
 
+void CalTool::idle(LONG count)
+{
+    SpatialCalTask* task = spatial(false);
+    if (count == 0 && task)
+        SelectDialogCommandStates(*task);
+}
+
 int CalTool::event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
     return pfx::TaskEvent(spatial(false), window, slot, flag, event, wParam, lParam, [this] { dropSpatial(); });

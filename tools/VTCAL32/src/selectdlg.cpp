@@ -118,8 +118,11 @@ public:
                 break;
             }
         SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
-        EnableWindow(item(vtcal::kSelectMarker), m_task.current() ? TRUE : FALSE);
+        commandStates();
     }
+
+    // The marker button is on only with a current calibration.
+    void commandStates() { EnableWindow(item(vtcal::kSelectMarker), m_task.current() ? TRUE : FALSE); }
 
 protected:
     void OnDestroy() override
@@ -150,7 +153,7 @@ private:
         if (image >= 0) {
             m_task.attach(pfx::ActiveWindow(main), image, cal);
             std::string text = index == 0 ? std::string(vtcal::kSelectNoneText) : itemTextAt(combo, index);
-            pfx::Record(main, "VtSCalSelect(\"" + text + "\")");
+            pfx::Record(main, "VtSCalSelect(" + PfxMakeQuoteString(text.c_str()) + ")");
         }
         EnableWindow(item(vtcal::kSelectMarker), cal ? TRUE : FALSE);
     }
@@ -205,6 +208,12 @@ void SelectDialogReselect(SpatialCalTask& task)
 {
     if (SelectCalibrationDialog* dialog = task.selectDialog())
         dialog->reselect();
+}
+
+void SelectDialogCommandStates(SpatialCalTask& task)
+{
+    if (SelectCalibrationDialog* dialog = task.selectDialog())
+        dialog->commandStates();
 }
 
 void SelectDialogClose(SpatialCalTask& task)

@@ -27,6 +27,9 @@ HWND SelectDialogWindow(const SpatialCalTask& task);
 void SelectDialogRefill(SpatialCalTask& task);
 // The current calibration changed: the dialog selects its item.
 void SelectDialogReselect(SpatialCalTask& task);
+// The dialog's buttons enabled as the task's state says (the idle
+// processing after the library's outermost entry).
+void SelectDialogCommandStates(SpatialCalTask& task);
 // Closes (posts a close message to) the dialog when it is open.
 void SelectDialogClose(SpatialCalTask& task);
 // The task ends: the dialog and its object go.

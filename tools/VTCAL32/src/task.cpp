@@ -9,6 +9,7 @@
 #include "storage.h"
 
 #include "corimg.h"
+#include "vtbase/text.h"
 #include "kspfx/host.h"
 #include "kspfx/tool.h"
 #include "vtproto/appmsg.h"
@@ -96,10 +97,14 @@ void SpatialCalTask::readSettings()
     m_referenceOnly = m_settings.GetInt("SCalRefOnly", 1);
     m_marker.style = m_settings.GetInt("MarkerStyle", 0);
     m_marker.length = m_settings.GetDouble("MarkerWidth", 1.0);
-    const auto dataFolder = reinterpret_cast<const char*>(pfx::Request(MainWindow(), REQ_GET_DATA_PATH));
-    m_folder = m_settings.GetString("CalibrationsFolder", dataFolder ? dataFolder : "");
+    // The program copies its user data folder into the buffer it is given.
+    char dataFolder[REQ_TEXT_BUFFER_SIZE] = {};
+    pfx::Request(MainWindow(), REQ_GET_DATA_PATH, reinterpret_cast<LPARAM>(dataFolder));
+    dataFolder[sizeof dataFolder - 1] = '\0';
+    m_folder = m_settings.GetString("CalibrationsFolder", dataFolder);
     m_unitConversion = m_settings.GetInt("SCalConvertUnits", 0);
-    m_marker.fontFace = m_settings.GetString("MarkerFontFace", "Arial").substr(0, 31);
+    m_marker.fontFace
+        = std::string(vtbase::wholeCharactersWithin(m_settings.GetString("MarkerFontFace", "Arial"), kFaceBytes));
     m_marker.fontHeight = m_settings.GetInt("MarkerFontSize", 20);
     m_marker.fontWeight = m_settings.GetInt("MarkerFontBold", 0) != 0 ? 700 : 400;
     m_marker.italic = m_settings.GetInt("MarkerFontItalic", 0) != 0;

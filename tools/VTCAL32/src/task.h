@@ -27,6 +27,10 @@ inline constexpr int kAnnounceSystem = 5;
 inline constexpr LONG kTagAcquired = -931;
 inline constexpr LONG kTagBinning = -894;
 
+// The longest marker font face name kept (bytes, whole UTF-8 characters):
+// a logical font's face field holds 31 and the terminator.
+inline constexpr size_t kFaceBytes = 31;
+
 // The scale marker's settings (the marker itself: marker.h).
 struct MarkerSettings {
     COLORREF colour = 0x00FF00; // pure green

@@ -1,6 +1,7 @@
 // The calibration tool's library object: the framework started once, the
-// spatial and intensity tasks made by the start-up call, and the nesting count of the
-// library's entries.
+// spatial and intensity tasks made by the start-up call, and (through the
+// kit) the nesting count of the library's entries with the idle processing
+// after the outermost.
 #ifndef VTCAL32_TOOL_H
 #define VTCAL32_TOOL_H
 
@@ -18,6 +19,9 @@ public:
     int menu(const pfx::MenuCall& call) override;
     LONG beginCommand(const MacroCall& call) override;
     int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
+    // After the outermost of nested entries: the tool windows' buttons as
+    // the calls left the task.
+    void idle(LONG count) override;
 
     // The spatial task, made for the latest main window when there is none
     // and `create` (null when it cannot be).

@@ -247,6 +247,12 @@ TEST(CalMacro, longCodesAndTheReferenceSet)
          "setends2 0\nends2 0 3\nwidth0 -7\nends8 -7\nsetcolour 0\ncolour2 0 255\nbold 0\nweight2 0 700\n"
          "refonly 0\nrefonly2 0 0\nface 0 [Arial]\nsetface 0\nface2 0 [FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFF]\n",
          "the line width must be 1 to 99"},
+        // A face name keeps at most 31 bytes, cut before a character it
+        // would split: 12 three-byte characters keep 10 (30 bytes).
+        {"FontFaceOutsideAscii",
+         " Show \"setface\", VtSCalSetStr(0, 103, \"ああああああああああああ\")\r\n Str \"face\", 0, 103\r\n"
+         " Show \"mixed\", VtSCalSetStr(0, 103, String$(29, \"F\") & \"äö\")\r\n Str \"face2\", 0, 103\r\n",
+         0, "setface 0\nface 0 [ああああああああああ]\nmixed 0\nface2 0 [FFFFFFFFFFFFFFFFFFFFFFFFFFFFFä]\n", ""},
     };
     // clang-format on
     expectCasesAlone(cases);
@@ -339,6 +345,17 @@ TEST(CalMacro, selectAttachAndDestroy)
          " Show \"refs\", VtSCalDestroyEx(-4)\r\n Lng \"count\", 0, 0\r\n Lng \"entry0\", 0, 2\r\n"
          " Show \"all\", VtSCalDestroyEx(-3)\r\n Lng \"count2\", 0, 0\r\n",
          0, "refs 0\ncount 0 1\nentry0 0 2\nall 0\ncount2 0 0\n", ""},
+        // An image read with a calibration the tool does not know (its list
+        // emptied after the save) brings it into the list when its window
+        // is first activated; found by name, and current.
+        {"ReadImageJoinsTheList",
+         " Image\r\n h = VtSCalCreate()\r\n r = VtSCalSetName(\"Own\")\r\n r = VtSCalSetUnit(2, 2)\r\n"
+         " r = VtSCalSetLong(-1, 32, 0)\r\n s = Environ(\"XDG_CONFIG_HOME\") & \"/own.tif\"\r\n"
+         " Show \"saved\", VtWsSaveAs(s, \"tif\")\r\n Show \"emptied\", VtSCalDestroyEx(-3)\r\n"
+         " Lng \"count\", 0, 0\r\n Show \"opened\", IIf(VtWsLoad(s, \"tif\") >= 0, 1, 0)\r\n Lng \"count2\", 0, 0\r\n"
+         " g = VtSCalGetStr(-3, 102, \"Own\")\r\n r = VtSCalGetLong(0, 11, n)\r\n"
+         " Show \"found\", IIf(g > 0 And g = n, 1, 0)\r\n Sng \"x\", -1, 60\r\n",
+         0, "saved 0\nemptied 0\ncount 0 0\nopened 1\ncount2 0 1\nfound 1\nx 0 2\n", ""},
         // The image's resolution (72 dpi) as a calibration in inches, named
         // after the window; the same again is found, not made twice.
         {"FromResolution",

@@ -2,7 +2,9 @@
 // in-process): the library's entries, application request 95 from the
 // readers, the system calibration given to acquired images, and what the
 // task does as image windows open and close.
+#include "batch_run.h"
 #include "tool_in_program.h"
+#include "ui/statusbar.h"
 
 #include "corimg.h"
 #include "opxcal.h"
@@ -16,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -151,7 +154,7 @@ TEST_F(CalInProgram, numbersWithoutACommandAnswerMinus5)
 {
     auto entry = tool<MacroExecFunctionProc>("MacroExecFunction");
     ASSERT_NE(entry, nullptr);
-    for (int number : {5050, 5000, 5099, 5200, 5299, 5211}) {
+    for (int number : {5050, 5000, 5099, 5200, 5299, 5211, 5290}) {
         MacroRequest request {};
         request.size = sizeof request;
         EXPECT_EQ(entry(frame, number, &request, nullptr), -5) << number;
@@ -386,6 +389,97 @@ TEST_F(CalInProgram, theSpatialMenuItemRecordsItsShow)
     for (int code : {102, 103})
         EXPECT_EQ(entry(nullptr, frame, 0, 0, 0, code, nullptr), 0) << code;
     EXPECT_EQ(RecordedText(), "");
+}
+
+// After the outermost of the library's entries (a macro command, an
+// event) the tool windows' buttons show the task's state again: the
+// select-calibration dialog's marker button is on with a current
+// calibration whatever was done to it during the call.
+TEST_F(CalInProgram, theSelectDialogsButtonsFollowTheTaskAfterEachCall)
+{
+    openImage();
+    const LONG h = listed("A", "um", 2, 2);
+    ASSERT_EQ(VtSCalSetLong(h, 32, 0), 0);
+    ASSERT_EQ(VtSCalShow(2), 0);
+    vtsys::harness::pumpPending();
+    const HWND dialog = FindWindow(nullptr, "Select Calibration");
+    ASSERT_NE(dialog, nullptr);
+    const HWND button = GetDlgItem(dialog, 1021);
+    ASSERT_TRUE(IsWindowEnabled(button));
+    struct Step {
+        const char* name;
+        std::function<void()> call;
+    };
+    auto proc = tool<ToolClientProc>("Task1ClientProc");
+    ASSERT_NE(proc, nullptr);
+    const Step steps[] = {
+        {"a macro command", [] { EXPECT_EQ(longValue(0, 0), 1); }},
+        {"an event", [&] { proc(nullptr, 0, 1, WM_KEYDOWN, 0, 0); }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        EnableWindow(button, FALSE);
+        step.call();
+        EXPECT_TRUE(IsWindowEnabled(button));
+    }
+    VtSCalShowEx(2, 0);
+    vtsys::harness::pumpPending();
+}
+
+// The select-calibration dialog records the chosen item's name as a string
+// literal of the macro language (a quote in it doubled), and item 0 as
+// "<none>"; the recorded statement replayed headless selects the same
+// calibration.
+TEST_F(CalInProgram, theSelectDialogRecordsTheChosenNameSoThatItReplays)
+{
+    openImage();
+    ASSERT_EQ(VtSCalSetLong(0, 14, 0), 0);
+    listed("Obj \"10\"", "um", 2, 2);
+    ASSERT_EQ(VtSCalShow(2), 0);
+    vtsys::harness::pumpPending();
+    const HWND dialog = FindWindow(nullptr, "Select Calibration");
+    ASSERT_NE(dialog, nullptr);
+    const HWND combo = GetDlgItem(dialog, 1003);
+    auto choose = [&](int item) {
+        ResetStatementBuffer();
+        SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(1003, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        const std::string text = RecordedText();
+        const size_t at = text.find("VtSCalSelect(");
+        return at == std::string::npos ? text : text.substr(at, text.find_first_of("\r\n", at) - at);
+    };
+    ASSERT_EQ(SendMessage(combo, CB_GETCOUNT, 0, 0), 2);
+    const std::string chosen = choose(1);
+    EXPECT_EQ(chosen, "VtSCalSelect(\"Obj \"\"10\"\"\")");
+    EXPECT_EQ(choose(0), "VtSCalSelect(\"<none>\")");
+    VtSCalShowEx(2, 0);
+    vtsys::harness::pumpPending();
+
+    const batch_run::Outcome o = batch_run::runMacro("Replay",
+        "Sub Replay()\r\n Dim doc As Long, h As Long, r As Long, v As Long\r\n"
+        " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n h = VtSCalCreate()\r\n r = VtSCalSetName(\"Obj \"\"10\"\"\")\r\n"
+        " r = VtSCalSelect(\"<none>\")\r\n Show \"replayed\", "
+            + chosen + "\r\n r = VtSCalGetLong(0, 11, v)\r\n Show \"current\", IIf(v = h, 1, 0)\r\nEnd Sub\r\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "replayed 0\ncurrent 1\n") << o.err;
+}
+
+// The status bar names the active image's calibration and the system
+// calibration as soon as either changes, not only at the next activation
+// of the image window.
+TEST_F(CalInProgram, theStatusBarFollowsTheCalibrationOfTheActiveImage)
+{
+    BindStatusBar(frame);
+    ASSERT_NE(CreateStatusBar(frame), nullptr);
+    openImage();
+    EXPECT_EQ(GetStatusText(6), "Image: none (pixels)  System: none");
+    const LONG a = listed("Obj10", "um", 2, 2);
+    ASSERT_EQ(VtSCalSelect("Obj10"), 0);
+    EXPECT_EQ(GetStatusText(6), "Image: Obj10 (um)  System: none");
+    ASSERT_EQ(VtSCalSetLong(a, 12, 0), 0);
+    EXPECT_EQ(GetStatusText(6), "Image: Obj10 (um)  System: Obj10 (um)");
+    ASSERT_EQ(VtSCalSelect("<none>"), 0);
+    EXPECT_EQ(GetStatusText(6), "Image: none (pixels)  System: Obj10 (um)");
 }
 
 // The help topic query answers 28 into the caller's integer.

@@ -4,6 +4,10 @@
 // written, recorded with its path, and its folder becomes the dialogs'
 // starting folder.
 #include "tool_in_program.h"
+#include "vtproto/toolproto.h"
+#include "vtutil/settings.h"
+
+#include <vtsys/winreg.h>
 
 #include "vtmcall32_commands.h"
 
@@ -128,6 +132,52 @@ TEST_F(CalibrationFileDialogs, AChosenFileIsWrittenRecordedAndItsFolderRemembere
     EXPECT_EQ(RecordedText(), "") << "a load records nothing";
     ASSERT_FALSE(vtsys::harness::shownFileDialogs().empty());
     EXPECT_EQ(vtsys::harness::shownFileDialogs().back().initialDir, folder + "/") << "the folder of the last dialog";
+}
+
+// Before any dialog chose a folder, the first one starts in the user's data
+// folder as the program names it.
+TEST_F(CalibrationFileDialogs, TheFirstDialogStartsInTheUsersDataFolder)
+{
+    char data[REQ_TEXT_BUFFER_SIZE] = {};
+    SendMessage(frame, MSG_APP_REQUEST, REQ_GET_DATA_PATH, reinterpret_cast<LPARAM>(data));
+    ASSERT_NE(data[0], '\0');
+    // A task of its own, made with the settings as a fresh start has them.
+    auto proc = tool<ToolClientProc>("Task1ClientProc");
+    ASSERT_NE(proc, nullptr);
+    proc(nullptr, 0, 1, TE_APP_EXIT, 0, 0);
+    WritePrivateProfileString("Calibration", nullptr, nullptr, ini.c_str());
+    if (HKEY root = OpenRootKey(frame, 1, KEY_ALL_ACCESS)) {
+        RegDeleteTree(root, "Calibration");
+        CloseRootKey(root);
+    }
+    vtsys::harness::setFileDialogResponder([](const ShownFileDialog&) { return std::vector<std::string> {}; });
+    EXPECT_EQ(VtCalLoad("-1"), -12);
+    ASSERT_EQ(vtsys::harness::shownFileDialogs().size(), 1u);
+    EXPECT_EQ(vtsys::harness::shownFileDialogs().back().initialDir, std::string(data));
+}
+
+// The path chosen in the dialog is recorded as a string literal of the
+// macro language: a quote in a file name is doubled.
+TEST_F(CalibrationFileDialogs, AChosenPathWithAQuoteIsRecordedAsALiteral)
+{
+    const std::string path = folder + "/say \"hi\".cal";
+    std::string literal = "\"";
+    for (char c : path)
+        literal += c == '"' ? std::string("\"\"") : std::string(1, c);
+    literal += "\"";
+    vtsys::harness::setFileDialogResponder([&](const ShownFileDialog&) { return std::vector<std::string> {path}; });
+    const struct {
+        const char* command;
+        LONG (*save)(const char*);
+    } cases[] = {{"VtCalSave", &VtCalSave}, {"VtCalSaveAll", &VtCalSaveAll}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.command);
+        ResetStatementBuffer();
+        EXPECT_EQ(c.save("-1"), 0);
+        EXPECT_NE(readBytes(path).find("CalibName=Obj10\r\n"), std::string::npos);
+        EXPECT_NE(RecordedText().find(std::string(c.command) + "(" + literal + ")"), std::string::npos)
+            << RecordedText();
+    }
 }
 
 } // namespace

@@ -7,8 +7,13 @@
 // calibration through a restart of the program; and the calibration kept
 // with TIFF and workspace files, measured after reopening them.
 #include "batch_run.h"
+#include "markerentries.h"
+#include "tool_in_program.h"
 
+#include "vtmcall32_commands.h"
 #include "vtstorage/storage.h"
+
+#include <vtsys/harness.h>
 
 #include <gtest/gtest.h>
 
@@ -167,6 +172,32 @@ TEST(CalibrationFileMacros, EveryFileCommandWithGoodTooSmallAndWrongArguments)
             EXPECT_NE(readBytes(file).find(c.holds), std::string::npos) << readBytes(file);
         }
         EXPECT_EQ(namesIn(folder), std::vector<std::string> {"case.cal"}) << "no temporary file is left";
+    }
+}
+
+// A file that cannot be read (missing, a folder) answers -7 and is said
+// once, with the reason, not also as a file without spatial sections.
+TEST(CalibrationFileMacros, AFileThatCannotBeReadIsSaidOnceWithTheReason)
+{
+    const std::string folder = freshFolder("unreadable");
+    const struct {
+        const char* name;
+        std::string call;
+        std::string path;
+        const char* why;
+    } cases[] = {
+        {"missing", "VtCalLoad(\"" + folder + "/none.cal\")", folder + "/none.cal", "no such file"},
+        {"folder", "VtCalLoad(\"" + folder + "\")", folder, "cannot be read"},
+        {"spatial, missing", "VtSCalLoad(\"" + folder + "/none.cal\", 0)", folder + "/none.cal", "no such file"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const batch_run::Outcome o
+            = run(freshFolder("config-unreadable"), "Sub Main()\r\n Show \"r\", " + c.call + "\r\nEnd Sub\r\n");
+        EXPECT_EQ(o.out, "r -7\n") << o.err;
+        EXPECT_EQ(batch_run::occurrences(o.err, c.path + "\""), 1u) << o.err;
+        EXPECT_NE(o.err.find(c.why), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find("holds no spatial"), std::string::npos) << o.err;
     }
 }
 
@@ -504,19 +535,49 @@ namespace {
 // bars as long as the calibration makes 20 um on each axis; reopened and
 // saved again, the marker comes back at the same place.  Tags of another
 // size, mark or version open the image without a marker, said once.
-TEST(CalibrationStoredWithImages, TheMarkerTagOfTiffFiles)
+// The marker is made in the program (in-process) as the marker dialog
+// makes it.
+class MarkerTagOfTiffFiles : public ToolInProgram {
+protected:
+    MarkerTagOfTiffFiles()
+        : ToolInProgram("VTCAL32")
+    {
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openTool("Calibration"));
+        auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), 0);
+        marker = entries<vtcal::MarkerEntries>("CalMarkerEntries");
+        ASSERT_NE(marker, nullptr);
+        ASSERT_EQ(VtSCalDestroyEx(-3), 0);
+    }
+    void TearDown() override
+    {
+        VtSCalDestroyEx(-3);
+        closeTool();
+    }
+    const vtcal::MarkerEntries* marker = nullptr;
+};
+
+TEST_F(MarkerTagOfTiffFiles, TifffileReadsItAndItComesBackDamagedOnesAreSaid)
 {
     const std::string folder = freshFolder("marker");
-    const std::string make
-        = "Sub Main()\r\n Dim doc As Long, h As Long, r As Long\r\n"
-          " doc = VtWsCreate(200, 100, 72, IMC_GRAY)\r\n h = VtSCalCreate()\r\n"
-          " r = VtSCalSetUnit(2, 1)\r\n r = VtSCalSetName(\"Obj10\")\r\n r = VtSCalSetUnitName(\"um\")\r\n"
-          " r = VtSCalSelect(\"Obj10\")\r\n r = VtSCalSetLong(0, 13, 5)\r\n r = VtSCalSetSng(-1, 66, 20)\r\n"
-          " Show \"marker\", VtSCalMarker(1)\r\n Show \"tif\", VtWsSaveAs(\""
-        + folder + "/m.tif\", \"tif\")\r\n doc = VtWsCreate(8, 8, 72, IMC_GRAY)\r\n Show \"plain\", VtWsSaveAs(\""
-        + folder + "/plain.tif\", \"tif\")\r\nEnd Sub\r\n";
-    const batch_run::Outcome o1 = run(freshFolder("config-marker"), make);
-    ASSERT_EQ(o1.out, "marker 0\ntif 0\nplain 0\n") << o1.err;
+    ASSERT_GE(VtWsCreate(200, 100, 72, IMC_GRAY), 0);
+    vtsys::harness::pumpPending();
+    ASSERT_GT(VtSCalCreate(), 0);
+    ASSERT_EQ(VtSCalSetUnit(2, 1), 0);
+    ASSERT_EQ(VtSCalSetName("Obj10"), 0);
+    ASSERT_EQ(VtSCalSetUnitName("um"), 0);
+    ASSERT_EQ(VtSCalSelect("Obj10"), 0);
+    ASSERT_EQ(VtSCalSetLong(0, 13, 5), 0);
+    ASSERT_EQ(VtSCalSetSng(-1, 66, 20), 0);
+    ASSERT_EQ(marker->create(), 0);
+    ASSERT_EQ(VtWsSaveAs((folder + "/m.tif").c_str(), "tif"), 0);
+    ASSERT_GE(VtWsCreate(8, 8, 72, IMC_GRAY), 0);
+    vtsys::harness::pumpPending();
+    ASSERT_EQ(VtWsSaveAs((folder + "/plain.tif").c_str(), "tif"), 0);
     const batch_run::Outcome o2 = run(freshFolder("config-marker-2"),
         "Sub Main()\r\n Dim doc As Long\r\n doc = VtWsLoad(\"" + folder
             + "/m.tif\", \"tif\")\r\n Show \"again\", VtWsSaveAs(\"" + folder + "/m2.tif\", \"tif\")\r\nEnd Sub\r\n");

@@ -43,5 +43,25 @@ TEST(CalListItems, longNamesAreCutToTheBuffer)
     EXPECT_EQ(vtcal::ListItemTexts({name})[1], std::string(127, 'n'));
 }
 
+// Cut texts end on a whole UTF-8 character: 42 three-byte characters (126
+// bytes) with ":1" keep 41 of them, and a 300-byte name of them keeps 42.
+TEST(CalListItems, cutTextsEndOnAWholeCharacter)
+{
+    std::string name;
+    for (int i = 0; i < 42; ++i)
+        name += "あ";
+    std::string kept;
+    for (int i = 0; i < 41; ++i)
+        kept += "あ";
+    const std::vector<std::string> items = vtcal::ListItemTexts({name, name});
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[1], kept + ":1");
+    EXPECT_EQ(items[2], kept + ":2");
+    std::string longName;
+    for (int i = 0; i < 100; ++i)
+        longName += "あ";
+    EXPECT_EQ(vtcal::ListItemTexts({longName})[1], name);
+}
+
 } // namespace
 } // namespace caltest

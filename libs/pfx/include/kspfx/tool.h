@@ -20,6 +20,7 @@
 #include "macrodispatch.h"
 
 #include <algorithm>
+#include <atomic>
 #include <iterator>
 #include <new>
 #include <string>
@@ -106,13 +107,25 @@ public:
     // ResourceFunction: the toolbar bitmaps into the record's first two
     // fields for code 1 (none by default); 1.
     virtual int resources(int code, LPARAM record);
+    // The library's idle processing, run with the counts 0 and 1 when the
+    // outermost of nested entries has returned (entryDepth): the tool
+    // windows show the state the calls left.  Nothing by default.
+    virtual void idle(LONG count);
+
+    // How many macro commands and client-procedure events of the library
+    // are being served: entries nest, as a command can show a window whose
+    // messages come back into the library.
+    LONG entryDepth() const { return m_depth.load(); }
 
     // ---- The entries' side (used by the export macros) ----
     int enterMenu(const MenuCall& call);
+    // A client procedure's event, counted as an entry and handed to event.
+    int enterEvent(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
     template<size_t N>
     LONG serve(
         const MacroHandlerEntry (&table)[N], HWND mainWindow, int command, void* request, ProgressCallback* progress)
     {
+        const EntryCount counted(*this);
         const CommandScope scope(*this, mainWindow, progress);
         const MacroCall call {mainWindow, command & 0xFFFF, static_cast<MacroRequest*>(request), progress};
         const LONG refused = beginCommand(call);
@@ -125,6 +138,19 @@ public:
     }
 
 private:
+    // One entry counted for its duration; the idle processing after the
+    // outermost.  The count never goes below 0.
+    class VTSYS_API EntryCount {
+    public:
+        explicit EntryCount(Tool& tool);
+        ~EntryCount();
+        EntryCount(const EntryCount&) = delete;
+        EntryCount& operator=(const EntryCount&) = delete;
+
+    private:
+        Tool& m_tool;
+    };
+
     // Main window, progress and template mode for one macro command (and
     // back to the outer command's template mode after it).
     class VTSYS_API CommandScope {
@@ -142,6 +168,7 @@ private:
     HWND m_mainWindow = nullptr;
     ProgressCallback m_progress = nullptr;
     bool m_templateMode = false;
+    std::atomic<LONG> m_depth {0};
 };
 
 // A client procedure's event for a tool whose events go to a task of the
@@ -254,8 +281,8 @@ template<typename T> T& The()
 #define PFX_CLIENT_PROC(ProcName, ToolClass)                                                                           \
     VT_EXPORT int WINAPI ProcName(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)           \
     {                                                                                                                  \
-        return ::pfx::Guarded(                                                                                         \
-            #ProcName, 0, [&] { return ::pfx::The<ToolClass>().event(window, slot, flag, event, wParam, lParam); });   \
+        return ::pfx::Guarded(#ProcName, 0,                                                                            \
+            [&] { return ::pfx::The<ToolClass>().enterEvent(window, slot, flag, event, wParam, lParam); });            \
     }
 
 // ResourceFunction of the tool protocol, handed to Tool::resources; 1 after

@@ -55,6 +55,18 @@ inline bool endsWithNoCase(std::string_view text, std::string_view suffix)
     return text.size() >= suffix.size() && equalNoCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// The first `limit` bytes of the UTF-8 text at most, cut before a
+// character that would not fit whole.
+inline std::string_view wholeCharactersWithin(std::string_view text, size_t limit)
+{
+    if (text.size() <= limit)
+        return text;
+    size_t n = limit;
+    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
+        --n;
+    return text.substr(0, n);
+}
+
 // Appends the UTF-8 bytes of code point cp; one that is no character (a
 // surrogate, or above U+10FFFF) is written as U+FFFD.
 inline void appendUtf8(std::string& out, uint32_t cp)

@@ -1,11 +1,21 @@
-// The scale marker from BASIC macros run headless through the program:
-// VtSCalMarker's answers for good, missing and wrong arguments, and the
+// The scale marker in the program (its main frame and image windows
+// in-process), made as the marker dialog makes it: its answers on images
+// without a calibration, with bars that fit and bars that do not; the
 // burned-in marker pasted into the pixels, saved as TIFF and checked with
 // numpy against Pillow's ImageDraw drawing the box, the bar and its ticks
 // (within one pixel) and against the place of the text that the layout
 // rules give with DejaVu Sans, the font the system's sans-serif face
-// resolves to.
+// resolves to; and the overlay marker as tag 40106 keeps it, read with
+// tifffile.
 #include "batch_run.h"
+#include "markerentries.h"
+#include "tool_in_program.h"
+
+#include "corimg.h"
+#include "model/script.h"
+#include "vtmcall32_commands.h"
+
+#include <vtsys/harness.h>
 
 #include <gtest/gtest.h>
 
@@ -17,67 +27,90 @@
 namespace caltest {
 namespace {
 
-using batch_run::Outcome;
-using batch_run::runMacro;
+class MarkerInProgram : public ToolInProgram {
+protected:
+    MarkerInProgram()
+        : ToolInProgram("VTCAL32")
+    {
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openTool("Calibration"));
+        auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
+        ASSERT_NE(entry, nullptr);
+        ASSERT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), 0);
+        marker = entries<vtcal::MarkerEntries>("CalMarkerEntries");
+        ASSERT_NE(marker, nullptr);
+        ASSERT_EQ(VtSCalDestroyEx(-3), 0);
+    }
+    void TearDown() override
+    {
+        VtSCalDestroyEx(-3);
+        closeTool();
+    }
 
-// A 240 x 120 image calibrated at 10 pixels a millimetre (the calibration
-// attached to it), the marker's style and length set.
-std::string markerImage(int style, const char* length)
-{
-    return " doc = VtWsCreate(240, 120, 72, IMC_GRAY)\r\n"
-           " cal = VtSCalCreate()\r\n"
-           " r = VtSCalSetSng(SCAL_CURRENT_CAL, SCAL_SCALE_X, 10)\r\n"
-           " r = VtSCalSetSng(SCAL_CURRENT_CAL, SCAL_SCALE_Y, 10)\r\n"
-           " r = VtSCalSetUnitName(\"mm\")\r\n"
-           " r = VtSCalSetLong(SCAL_CURRENT_CAL, SCAL_APPLY, 0)\r\n"
-           " r = VtSCalSetLong(0, 13, "
-        + std::to_string(style) + ")\r\n r = VtSCalSetSng(0, 66, " + length + ")\r\n";
-}
+    // A new white image of w x h, active.
+    static void newImage(int w, int h)
+    {
+        ASSERT_GE(VtWsCreate(w, h, 72, IMC_GRAY), 0);
+        vtsys::harness::pumpPending();
+    }
+    // A new w x h image calibrated at `pixelsPerMm` pixels a millimetre
+    // (the calibration attached to it), the marker's style and length set.
+    static void markerImage(int w, int h, double pixelsPerMm, int style, float length)
+    {
+        ASSERT_NO_FATAL_FAILURE(newImage(w, h));
+        ASSERT_GT(VtSCalCreate(), 0);
+        ASSERT_EQ(VtSCalSetSng(-1, 60, static_cast<float>(pixelsPerMm)), 0);
+        ASSERT_EQ(VtSCalSetSng(-1, 61, static_cast<float>(pixelsPerMm)), 0);
+        ASSERT_EQ(VtSCalSetUnitName("mm"), 0);
+        ASSERT_EQ(VtSCalSetLong(-1, 32, 0), 0);
+        ASSERT_EQ(VtSCalSetLong(0, 13, style), 0);
+        ASSERT_EQ(VtSCalSetSng(0, 66, length), 0);
+    }
 
-TEST(MarkerMacro, AnswersForEachCaseAndSaysWhyItRefuses)
+    const vtcal::MarkerEntries* marker = nullptr;
+};
+
+TEST_F(MarkerInProgram, AnswersForEachCase)
 {
     struct Case {
         const char* name;
-        std::string body; // after Dim
-        const char* out;
-        const char* why; // in the error output, or empty
+        int width, height;
+        double pixelsPerMm; // 0: no calibration
+        int style;
+        float length;
+        int times;
+        int answer;
+        bool lines; // the image has marker bars afterwards
     };
     const Case cases[] = {
-        {"no image", " Show \"r\", VtSCalMarker(1)\r\n", "r -6\n", "no active image"},
-        {"uncalibrated image", " doc = VtWsCreate(64, 64, 72, IMC_GRAY)\r\n Show \"r\", VtSCalMarker(1)\r\n", "r -6\n",
-            "no spatial calibration"},
+        {"uncalibrated image", 64, 64, 0, 4, 1, 1, -6, false},
         // 100 pixels on a 240-pixel image; again: the old marker replaced.
-        {"overlay marker",
-            markerImage(4, "10") + " Show \"r\", VtSCalMarker(1)\r\n Show \"again\", VtSCalMarker(1)\r\n",
-            "r 0\nagain 0\n", ""},
+        {"overlay marker", 240, 120, 10, 4, 10, 2, 0, true},
         // 25 mm is 250 pixels: longer than the image.
-        {"longer than the image", markerImage(4, "25") + " Show \"r\", VtSCalMarker(1)\r\n", "r -7\n",
-            "longer than the image"},
+        {"longer than the image", 240, 120, 10, 4, 25, 1, -7, false},
         // The vertical bar of style 6 must fit the height: 15 mm is 150 > 120.
-        {"vertical bar too long", markerImage(6, "15") + " Show \"r\", VtSCalMarker(1)\r\n", "r -7\n",
-            "longer than the image"},
-        {"shorter than a pixel", markerImage(4, "0.05") + " Show \"r\", VtSCalMarker(1)\r\n", "r -7\n", ""},
-        {"remove", markerImage(5, "5") + " Show \"r\", VtSCalMarker(1)\r\n Show \"off\", VtSCalMarker(0)\r\n",
-            "r 0\noff 0\n", ""},
-        {"unknown action", markerImage(4, "10") + " Show \"r\", VtSCalMarker(2)\r\n", "r -7\n", "action"},
+        {"vertical bar too long", 240, 120, 10, 6, 15, 1, -7, false},
+        {"shorter than a pixel", 240, 120, 10, 4, 0.05f, 1, -7, false},
+        {"both bars", 240, 120, 10, 5, 5, 1, 0, true},
     };
+    EXPECT_EQ(marker->create(), -6) << "no image";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Outcome o = runMacro(
-            "Marker", "Sub Marker()\r\n Dim doc As Long, cal As Long, r As Long\r\n" + c.body + "End Sub\r\n");
-        EXPECT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(o.out, c.out) << o.err;
-        if (*c.why) {
-            EXPECT_NE(o.err.find(c.why), std::string::npos) << o.err;
+        CloseAllImages();
+        if (c.pixelsPerMm > 0)
+            ASSERT_NO_FATAL_FAILURE(markerImage(c.width, c.height, c.pixelsPerMm, c.style, c.length));
+        else
+            ASSERT_NO_FATAL_FAILURE(newImage(c.width, c.height));
+        for (int i = 0; i < c.times; ++i)
+            EXPECT_EQ(marker->create(), c.answer) << i;
+        EXPECT_EQ(marker->hasLines(), c.lines);
+        if (c.lines) {
+            marker->remove();
+            EXPECT_FALSE(marker->hasLines());
         }
     }
-}
-
-TEST(MarkerMacro, TooFewArgumentsStopTheMacro)
-{
-    const Outcome o = runMacro("MarkerFew", "Sub MarkerFew()\r\n Dim r As Long\r\n r = VtSCalMarker()\r\nEnd Sub\r\n");
-    EXPECT_NE(o.status, 0);
-    EXPECT_FALSE(o.err.empty());
 }
 
 bool markerOraclesPresent()
@@ -169,21 +202,25 @@ else:
 print(' '.join(problems) if problems else 'ok')
 )PY";
 
-TEST(MarkerMacro, BurnedInMarkerIsTheBoxBarAndTextTheLayoutGives)
+TEST_F(MarkerInProgram, BurnedInMarkerIsTheBoxBarAndTextTheLayoutGives)
 {
     if (!markerOraclesPresent())
         GTEST_SKIP() << "tifffile, numpy, Pillow or DejaVu Sans is not installed";
     for (int style : {1, 2}) {
         SCOPED_TRACE(style);
+        CloseAllImages();
         const std::string folder = batch_run::dataFolder() + "marker-burn-" + std::to_string(style) + "/";
         std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
-        const Outcome o = runMacro("Burn",
-            "Sub Burn()\r\n Dim doc As Long, cal As Long, r As Long\r\n" + markerImage(style, "10")
-                + " Show \"before\", VtWsSaveAs(\"" + folder + "before.tif\", \"tif\")\r\n"
-                + " Show \"marker\", VtSCalMarker(1)\r\n Show \"paste\", VtWsPaste(20, 30)\r\n"
-                + " Show \"after\", VtWsSaveAs(\"" + folder + "after.tif\", \"tif\")\r\nEnd Sub\r\n");
-        ASSERT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(o.out, "before 0\nmarker 0\npaste 0\nafter 0\n") << o.err;
+        ASSERT_NO_FATAL_FAILURE(markerImage(240, 120, 10, style, 10));
+        ASSERT_EQ(VtWsSaveAs((folder + "before.tif").c_str(), "tif"), 0);
+        // As a batch run: the hint to place the marker goes to the error
+        // output, and the marker is put down at (20, 30).
+        SetBatchRun(true);
+        const int made = marker->create();
+        SetBatchRun(false);
+        ASSERT_EQ(made, 0);
+        ASSERT_EQ(VtWsPaste(20, 30), 0);
+        ASSERT_EQ(VtWsSaveAs((folder + "after.tif").c_str(), "tif"), 0);
         const std::string script = folder + "oracle.py", result = folder + "oracle.out";
         batch_run::writeText(script, kMarkerBurnOracle);
         std::system(("/usr/bin/python3 '" + script + "' '" + folder + "' " + std::to_string(style) + " '10 mm' > '"
@@ -233,23 +270,20 @@ else:
 print(' '.join(problems) if problems else 'ok')
 )PY";
 
-TEST(MarkerMacro, OverlayMarkerSavedWithTiffComesBackAtTheSamePlace)
+TEST_F(MarkerInProgram, OverlayMarkerSavedWithTiffComesBackAtTheSamePlace)
 {
     if (std::system("/usr/bin/python3 -c 'import tifffile' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "tifffile is not installed";
     const std::string folder = batch_run::dataFolder() + "marker-tag/";
     std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
-    const Outcome o = runMacro("Tag",
-        "Sub Tag()\r\n Dim doc As Long, cal As Long, r As Long\r\n doc = VtWsCreate(512, 512, 72, IMC_GRAY)\r\n"
-        " cal = VtSCalCreate()\r\n r = VtSCalSetSng(SCAL_CURRENT_CAL, SCAL_SCALE_X, 100)\r\n"
-        " r = VtSCalSetSng(SCAL_CURRENT_CAL, SCAL_SCALE_Y, 100)\r\n r = VtSCalSetUnitName(\"mm\")\r\n"
-        " r = VtSCalSetLong(SCAL_CURRENT_CAL, SCAL_APPLY, 0)\r\n r = VtSCalSetLong(0, 13, 4)\r\n"
-        " r = VtSCalSetSng(0, 66, 1)\r\n Show \"marker\", VtSCalMarker(1)\r\n"
-        " Show \"saved\", VtWsSaveAs(\""
-            + folder + "a.tif\", \"tif\")\r\n Show \"opened\", VtWsLoad(\"" + folder
-            + "a.tif\", \"tif\") >= 0\r\n Show \"again\", VtWsSaveAs(\"" + folder + "b.tif\", \"tif\")\r\nEnd Sub\r\n");
-    ASSERT_EQ(o.status, 0) << o.err;
-    EXPECT_EQ(o.out, "marker 0\nsaved 0\nopened -1\nagain 0\n") << o.err;
+    ASSERT_NO_FATAL_FAILURE(markerImage(512, 512, 100, 4, 1));
+    ASSERT_EQ(marker->create(), 0);
+    ASSERT_EQ(VtWsSaveAs((folder + "a.tif").c_str(), "tif"), 0);
+    CloseAllImages();
+    ASSERT_GE(VtWsLoad((folder + "a.tif").c_str(), "tif"), 0);
+    vtsys::harness::pumpPending();
+    EXPECT_TRUE(marker->hasLines());
+    ASSERT_EQ(VtWsSaveAs((folder + "b.tif").c_str(), "tif"), 0);
     const std::string script = folder + "tag.py", result = folder + "tag.out";
     batch_run::writeText(script, kMarkerTagOracle);
     std::system(
@@ -276,7 +310,7 @@ with tifffile.TiffFile(sys.argv[1]) as t:
         print(count, *struct.unpack_from('<8i', a, 12))
 )PY";
 
-TEST(MarkerMacro, BarsOfEachStyleAreWhereTheMarginsPutThem)
+TEST_F(MarkerInProgram, BarsOfEachStyleAreWhereTheMarginsPutThem)
 {
     if (std::system("/usr/bin/python3 -c 'import tifffile' >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "tifffile is not installed";
@@ -299,20 +333,11 @@ TEST(MarkerMacro, BarsOfEachStyleAreWhereTheMarginsPutThem)
         SCOPED_TRACE(c.name);
         const std::string folder = batch_run::dataFolder() + "marker-lines/";
         std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
-        std::string make;
+        CloseAllImages();
+        ASSERT_NO_FATAL_FAILURE(markerImage(c.width, c.height, 100, c.style, 1));
         for (int i = 0; i < c.times; ++i)
-            make += " Show \"marker\", VtSCalMarker(1)\r\n";
-        const Outcome o = runMacro("Lines",
-            "Sub Lines()\r\n Dim doc As Long, cal As Long, r As Long\r\n doc = VtWsCreate(" + std::to_string(c.width)
-                + ", " + std::to_string(c.height)
-                + ", 72, IMC_GRAY)\r\n cal = VtSCalCreate()\r\n r = VtSCalSetSng(SCAL_CURRENT_CAL, SCAL_SCALE_X, "
-                  "100)\r\n"
-                  " r = VtSCalSetSng(SCAL_CURRENT_CAL, SCAL_SCALE_Y, 100)\r\n r = VtSCalSetUnitName(\"mm\")\r\n"
-                  " r = VtSCalSetLong(SCAL_CURRENT_CAL, SCAL_APPLY, 0)\r\n r = VtSCalSetLong(0, 13, "
-                + std::to_string(c.style) + ")\r\n r = VtSCalSetSng(0, 66, 1)\r\n" + make
-                + " Show \"saved\", VtWsSaveAs(\"" + folder + "m.tif\", \"tif\")\r\nEnd Sub\r\n");
-        ASSERT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(batch_run::occurrences(o.out, "marker 0\n"), static_cast<size_t>(c.times)) << o.out << o.err;
+            EXPECT_EQ(marker->create(), 0) << i;
+        ASSERT_EQ(VtWsSaveAs((folder + "m.tif").c_str(), "tif"), 0);
         const std::string script = folder + "lines.py", result = folder + "lines.out";
         batch_run::writeText(script, kMarkerLinesOracle);
         std::system(("/usr/bin/python3 '" + script + "' '" + folder + "m.tif' > '" + result + "' 2>&1").c_str());
