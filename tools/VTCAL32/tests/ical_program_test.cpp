@@ -5,6 +5,8 @@
 // pixels byte for byte as before).
 #include "tool_in_program.h"
 
+#include "linearize.h"
+
 #include "corimg.h"
 #include "model/imagewin.h"
 #include "model/settings.h"
@@ -27,10 +29,9 @@
 namespace icaltest {
 namespace {
 
-struct LinearizeHook {
-    int failTable;
-    int failRow;
-};
+// The tool's own hook type: the entry is called through a pointer of its
+// very type.
+using LinearizeHook = ICalLinearizeTestHook;
 
 OPXCAL handle(LONG id)
 {
