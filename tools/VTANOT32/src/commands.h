@@ -2,10 +2,12 @@
 #ifndef VTANOT32_COMMANDS_H
 #define VTANOT32_COMMANDS_H
 
+#include <vtbase/text.h>
 #include <vtsys/wintypes.h>
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace annot {
@@ -34,12 +36,7 @@ bool ParsePointString(const char* text, std::vector<POINT>& points, std::string&
 // bytes) hold whole characters: a cut there never splits one.
 inline size_t WholeCharacterBytes(const char* text, size_t size, size_t limit)
 {
-    if (size <= limit)
-        return size;
-    size_t n = limit;
-    while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80)
-        --n;
-    return n;
+    return vtbase::wholeCharactersWithin(std::string_view(text, size), limit).size();
 }
 
 } // namespace annot
