@@ -6,6 +6,7 @@
 
 #include "frame_fixture.h"
 #include "model/record.h"
+#include "model/settings.h"
 #include "requests/dispatch.h"
 #include "ui/imagewin.h"
 #include "vtmcall32.h"
@@ -54,15 +55,26 @@ protected:
         vtsys::harness::clearShownMessageBoxes();
     }
 
+    // Closes every image window, changed ones unsaved and without the
+    // question to save them (which the tests do not answer: the windows
+    // stayed open and were destroyed with the frame after the tools had
+    // left the event table, so the tools never heard of their close).
+    static void closeImagesUnsaved()
+    {
+        const int32_t prompt = programSettings().prfPromptClose;
+        programSettings().prfPromptClose = 0;
+        CloseAllImages();
+        programSettings().prfPromptClose = prompt;
+    }
+
     // Closes every image window, the macro channel, the frame and the tool.
     void closeTool()
     {
         vtsys::harness::setDialogResponder(nullptr);
-        vtsys::harness::setMessageBoxResponder(nullptr);
         SetRecordingFlag(0);
         if (m_section && !ini.empty())
             WritePrivateProfileString(m_section, nullptr, nullptr, ini.c_str());
-        CloseAllImages();
+        closeImagesUnsaved();
         if (m_channel) {
             SetMacroCommandHandler(nullptr);
             CloseIpc();

@@ -11,6 +11,8 @@
 #include "markerentries.h"
 #include "tool_in_program.h"
 
+#include "model/imagewin.h"
+
 #include "corimg.h"
 #include "model/script.h"
 #include "vtmcall32_commands.h"
@@ -98,7 +100,8 @@ TEST_F(MarkerInProgram, AnswersForEachCase)
     EXPECT_EQ(marker->create(), -6) << "no image";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        CloseAllImages();
+        closeImagesUnsaved();
+        ASSERT_EQ(GetImageWindowCount(), 0);
         if (c.pixelsPerMm > 0)
             ASSERT_NO_FATAL_FAILURE(markerImage(c.width, c.height, c.pixelsPerMm, c.style, c.length));
         else
