@@ -71,6 +71,7 @@ protected:
     void closeTool()
     {
         vtsys::harness::setDialogResponder(nullptr);
+        vtsys::harness::setMessageBoxResponder(nullptr);
         SetRecordingFlag(0);
         if (m_section && !ini.empty())
             WritePrivateProfileString(m_section, nullptr, nullptr, ini.c_str());
