@@ -149,6 +149,23 @@ Outcome runSave(const Save& save, const std::string& path)
     return runMacro("SaveIt", "Sub SaveIt()\r\n" + save.body(path) + "End Sub\r\n");
 }
 
+// runSave with the program's files limited to 4096 bytes (a write beyond
+// fails as on a full disk) and the file-size signal's disposition
+// `disposition` while it runs.
+Outcome runSaveWithinFileSize(const Save& save, const std::string& path, void (*disposition)(int))
+{
+    struct rlimit saved { };
+    EXPECT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    void (*oldHandler)(int) = signal(SIGXFSZ, disposition);
+    struct rlimit small = saved;
+    small.rlim_cur = 4096;
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const Outcome o = runSave(save, path);
+    EXPECT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+    signal(SIGXFSZ, oldHandler);
+    return o;
+}
+
 TEST(SafeSave, aSaveRemovesTheTemporariesOfKilledSavesOnly)
 {
     // A process id that runs no more: a child that has been reaped.
@@ -175,20 +192,13 @@ TEST(SafeSave, aSaveThatCannotFinishKeepsTheOldFile)
 {
     // Files of the program's process may grow to a few kilobytes only; a
     // write beyond fails as on a full disk.
-    struct rlimit saved { };
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
     for (const Save& save : kSaves) {
         SCOPED_TRACE(save.what);
         const std::string folder = freshFolder("safesave-full");
         const std::string target = folder + "/" + save.file;
         const std::string old = "the old file, which must stay whole";
         put(target, old, 0);
-        struct rlimit small = saved;
-        small.rlim_cur = 4096;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-        const Outcome o = runSave(save, target);
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        const Outcome o = runSaveWithinFileSize(save, target, SIG_IGN);
         EXPECT_EQ(o.status, 0) << o.err;
         if (save.answersZero)
             EXPECT_EQ(lastLine(o.out), "saved 0") << o.err;
@@ -199,7 +209,6 @@ TEST(SafeSave, aSaveThatCannotFinishKeepsTheOldFile)
         EXPECT_TRUE(content(target) == old) << content(target).size() << " bytes";
         EXPECT_EQ(entries(folder), std::vector<std::string> {save.file});
     }
-    signal(SIGXFSZ, oldHandler);
 }
 
 // The program itself takes a file size limit as a failed write: it does not
@@ -207,20 +216,12 @@ TEST(SafeSave, aSaveThatCannotFinishKeepsTheOldFile)
 // default ends the program with everything it had not saved.
 TEST(SafeSave, aFileSizeLimitFailsTheSaveAndEndsNothing)
 {
-    struct rlimit saved { };
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    void (*oldHandler)(int) = signal(SIGXFSZ, SIG_DFL);
     const Save& save = kSaves[1];
     const std::string folder = freshFolder("safesave-limit");
     const std::string target = folder + "/" + save.file;
     const std::string old = "the old file, which must stay whole";
     put(target, old, 0);
-    struct rlimit small = saved;
-    small.rlim_cur = 4096;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
-    const Outcome o = runSave(save, target);
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
-    signal(SIGXFSZ, oldHandler);
+    const Outcome o = runSaveWithinFileSize(save, target, SIG_DFL);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(lastLine(o.out).rfind("saved -", 0), 0u) << lastLine(o.out) << o.err;
     EXPECT_NE(o.err.find(target), std::string::npos) << o.err;
