@@ -240,7 +240,10 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
     if (type == IMC_PALETTE)
         return applyToPalette(mainWindow, image, area, table, undoName);
 
-    auto progress = reinterpret_cast<ProgressCallback>(pfx::Request(mainWindow, REQ_GET_PROGRESS_CALLBACK, 0));
+    const ApplyTestHook& hook = tool().applyHook();
+    auto progress = hook.progress
+        ? hook.progress
+        : reinterpret_cast<ProgressCallback>(pfx::Request(mainWindow, REQ_GET_PROGRESS_CALLBACK, 0));
     RowMapper map;
     map.type = type;
     map.table = table;
@@ -316,7 +319,7 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
         map.step = static_cast<float>(map.range[1] - map.range[0]) * (1.0f / 65535.0f);
 
     bool cancelled = false, failed = false;
-    const int failFrame = tool().failingFrame();
+    const int failFrame = hook.failingFrame;
     for (int f = 0; f < count && !cancelled && !failed; ++f) {
         const int frame = first + f;
         if (rangeOn && progress && progress(PROGRESS_STEP, f / step, 0, 0) != 0) {
