@@ -95,9 +95,9 @@ void setLook(int type)
     }
 }
 
-using ApplyInProgram = LutInProgram;
+using LutApplyInProgram = LutInProgram;
 
-TEST_F(ApplyInProgram, pixelsBecomeTheTableTakenOnThemForEveryType)
+TEST_F(LutApplyInProgram, pixelsBecomeTheTableTakenOnThemForEveryType)
 {
     if (!haveNumpy())
         GTEST_SKIP() << "python3 with numpy is not installed";
@@ -149,7 +149,7 @@ TEST_F(ApplyInProgram, pixelsBecomeTheTableTakenOnThemForEveryType)
 
 // A 12-bit level with bits above bit 11 is looked up by its low 12 bits:
 // 0xF123 as 0x123.
-TEST_F(ApplyInProgram, twelveBitLevelsAreLookedUpByTheirLowTwelveBits)
+TEST_F(LutApplyInProgram, twelveBitLevelsAreLookedUpByTheirLowTwelveBits)
 {
     const CORIMG image = CorImgCreateEx(4, 1, 1, IMC_GRAY12, 0);
     const uint16_t samples[4] = {0xF123, 0x0123, 0x8FFF, 0x0FFF};
@@ -170,7 +170,7 @@ TEST_F(ApplyInProgram, twelveBitLevelsAreLookedUpByTheirLowTwelveBits)
     EXPECT_EQ(after[3], deep[0xFFF]);
 }
 
-TEST_F(ApplyInProgram, anEllipticalAreaOfInterestChangesOnlyThePixelsInside)
+TEST_F(LutApplyInProgram, anEllipticalAreaOfInterestChangesOnlyThePixelsInside)
 {
     if (!haveNumpy())
         GTEST_SKIP() << "python3 with numpy is not installed";
@@ -213,7 +213,7 @@ TEST_F(ApplyInProgram, anEllipticalAreaOfInterestChangesOnlyThePixelsInside)
     EXPECT_GT(changedInside, 100u);
 }
 
-TEST_F(ApplyInProgram, onlyTheFramesOfTheFrameRangeChange)
+TEST_F(LutApplyInProgram, onlyTheFramesOfTheFrameRangeChange)
 {
     if (!haveNumpy())
         GTEST_SKIP() << "python3 with numpy is not installed";
@@ -250,7 +250,7 @@ TEST_F(ApplyInProgram, onlyTheFramesOfTheFrameRangeChange)
     ASSERT_NO_FATAL_FAILURE(expectDisplayReset(image));
 }
 
-TEST_F(ApplyInProgram, aBilevelImageIsRefusedAndLeftAsItWas)
+TEST_F(LutApplyInProgram, aBilevelImageIsRefusedAndLeftAsItWas)
 {
     const CORIMG image = CorImgCreateEx(16, 8, 1, IMC_BILEVEL, 0);
     std::vector<uint8_t> bytes = frameBytes(image);
@@ -267,7 +267,7 @@ TEST_F(ApplyInProgram, aBilevelImageIsRefusedAndLeftAsItWas)
 // A cancel (through the progress callback, in the middle) and a frame that
 // cannot be opened (the second of a frame range) leave the pixels byte for
 // byte and the display settings as they were, and answer their codes.
-TEST_F(ApplyInProgram, aStoppedApplyLeavesPixelsAndDisplaySettingsAsTheyWere)
+TEST_F(LutApplyInProgram, aStoppedApplyLeavesPixelsAndDisplaySettingsAsTheyWere)
 {
     struct Case {
         const char* what;
