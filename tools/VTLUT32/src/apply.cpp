@@ -205,17 +205,15 @@ void resetDisplay(CORIMG image)
 }
 
 // The palette of a palette image through the display table.
-int applyToPalette(HWND mainWindow, CORIMG image, CORAREA area, const BYTE* table, const char* undoName)
+int applyToPalette(HWND mainWindow, CORIMG image, CORAREA area, const char* undoName)
 {
     RECT rect {};
     CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect);
     SaveUndoRequest undo {undoName, rect, pfx::ActiveWindow(mainWindow)};
     pfx::Request(mainWindow, REQ_SAVE_UNDO_EX, &undo);
+    // The image core passes the palette through the display records.
     BYTE palette[768] = {};
-    CorImgControl(image, COR_CTL_PALETTE, 0, 0, palette);
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c)
-            palette[3 * i + c] = table[c * 256 + palette[3 * i + c]];
+    CorImgControl(image, COR_CTL_PALETTE, 1, 0, palette);
     CorImgControl(image, COR_CTL_SET_PALETTE, 0, 0, palette);
     pfx::Request(mainWindow, REQ_DISCARD_UNDO, 0);
     CorImgControl(image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
@@ -248,7 +246,7 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
     const char* undoName = text(undoNameId);
     const char* progressText = text(progressTextId);
     if (type == IMC_PALETTE)
-        return applyToPalette(mainWindow, image, area, table, undoName);
+        return applyToPalette(mainWindow, image, area, undoName);
 
     const ApplyTestHook& hook = tool().applyHook();
     auto progress = hook.progress

@@ -322,3 +322,47 @@ TEST_F(LutApplyInProgram, aStoppedApplyLeavesPixelsAndDisplaySettingsAsTheyWere)
 
 } // namespace
 } // namespace luttest
+
+namespace luttest {
+namespace {
+
+// A palette image keeps its pixels: its palette goes through the display
+// channels' curves (the shared channel, then red, green and blue), and the
+// display settings are reset.  With the shared channel inverted by the free
+// form and green's eight tones raising 95 to 150, entry e of colour
+// (r, g, b) becomes (255 - r, green(255 - g), 255 - b).
+TEST_F(LutApplyInProgram, aPaletteImageHasItsPaletteMappedAndItsPixelsKept)
+{
+    const CORIMG image = randomImage(IMC_PALETTE, 16, 16);
+    BYTE palette[768];
+    for (int i = 0; i < 768; ++i)
+        palette[i] = static_cast<BYTE>((i * 11 + 3) % 256);
+    ASSERT_EQ(CorImgControl(image, COR_CTL_SET_PALETTE, 0, 0, palette), 0);
+    show(image);
+    int16_t levels[256];
+    for (int i = 0; i < 256; ++i)
+        levels[i] = static_cast<int16_t>(255 - i);
+    ASSERT_EQ(VtLutSetControl(6, levels, 256), 0); // LUT_FREEFORM, shared channel
+    ASSERT_EQ(VtLutSetAttr(118, 2), 0);            // CHANNEL green
+    int16_t tones[9] = {0, 31, 63, 150, 127, 159, 191, 223, 255};
+    ASSERT_EQ(VtLutSetControl(5, tones, 9), 0); // LUT_8TONES
+    COR_DISPLAY_RECORD* green = nullptr;
+    ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RECORD, 2, 0, &green), 0);
+    const std::vector<BYTE> greenCurve(green->table, green->table + 256);
+    // numpy: np.floor(np.interp(95, [63, 95, 127], [63, 150, 127]) + 0.5) = 150
+    EXPECT_EQ(greenCurve[95], 150);
+    const std::vector<uint8_t> before = frameBytes(image);
+    ASSERT_EQ(VtLutApply(), 0);
+    EXPECT_EQ(frameBytes(image), before);
+    BYTE after[768];
+    ASSERT_EQ(CorImgControl(image, COR_CTL_PALETTE, 0, 0, after), 0);
+    for (int e = 0; e < 256; ++e) {
+        ASSERT_EQ(after[3 * e], 255 - palette[3 * e]) << e;
+        ASSERT_EQ(after[3 * e + 1], greenCurve[static_cast<size_t>(255 - palette[3 * e + 1])]) << e;
+        ASSERT_EQ(after[3 * e + 2], 255 - palette[3 * e + 2]) << e;
+    }
+    ASSERT_NO_FATAL_FAILURE(expectDisplayReset(image));
+}
+
+} // namespace
+} // namespace luttest
