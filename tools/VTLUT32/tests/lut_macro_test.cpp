@@ -240,3 +240,55 @@ TEST(LutMacro, ApplyAndThePseudoColourCommands)
 
 } // namespace
 } // namespace luttest
+
+namespace luttest {
+namespace {
+
+// The free form of the shared channel turned upside down (levels 255 - i),
+// burnt into a 9 x 7 deep image from a macro: a 16-bit level v becomes
+// 65535 - v, a 12-bit level (bits above bit 11 set too) 4095 - (v AND 4095).
+TEST(LutMacro, ApplyBurnsTheInvertedFreeFormIntoDeepPixels)
+{
+    const char* make = " Dim doc As Long, h As Long, x As Integer, y As Integer, whole(0 To 3) As Long\r\n"
+                       " Dim row(0 To 8) As Integer, s As String\r\n"
+                       " doc = VtWsCreate(9, 7, 72, TYPE)\r\n"
+                       " whole(2) = 9: whole(3) = 7\r\n"
+                       " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
+                       " For y = 0 To 6\r\n"
+                       "  For x = 0 To 8\r\n"
+                       "   row(x) = (CLng(x) * 2900 + CLng(y) * 5300 + CLng(x) * y * 700) Mod 30000\r\n"
+                       "  Next x\r\n"
+                       "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
+                       " Next y\r\n"
+                       " r = VtDocCloseVri(h)\r\n"
+                       " For i = 0 To 255\r\n"
+                       "  Lut(i) = 255 - i\r\n"
+                       " Next i\r\n"
+                       " Say \"c\", VtLutSetControl(LUT_FREEFORM, Lut(0), 256)\r\n"
+                       " Say \"a\", VtLutApply()\r\n"
+                       " h = VtDocOpenVri(-3, 1, whole(0))\r\n"
+                       " s = \"px\"\r\n"
+                       " For y = 0 To 6\r\n"
+                       "  r = VtDocGetLine(h, y, row(0))\r\n"
+                       "  For x = 0 To 8\r\n"
+                       "   s = s & \" \" & CStr(CLng(row(x)) And 65535)\r\n"
+                       "  Next x\r\n"
+                       " Next y\r\n"
+                       " r = VtDocCloseVri(h)\r\n"
+                       " Print s\r\n";
+    for (const bool twelve : {false, true}) {
+        SCOPED_TRACE(twelve ? "12-bit" : "16-bit");
+        std::string lines = make;
+        lines.replace(lines.find("TYPE"), 4, twelve ? "IMC_GRAY12" : "IMC_GRAY16");
+        std::string want = "c 0\na 0\npx";
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 9; ++x) {
+                const int v = (x * 2900 + y * 5300 + x * y * 700) % 30000;
+                want += " " + std::to_string(twelve ? 4095 - (v & 4095) : 65535 - v);
+            }
+        expectCases({{"inverted free form", lines, want + "\n", ""}});
+    }
+}
+
+} // namespace
+} // namespace luttest
