@@ -150,3 +150,30 @@ TEST(LutStatements, recordedCurvesAndAttributesReplayToTheSameTable)
 
 } // namespace
 } // namespace luttest
+
+namespace luttest {
+namespace {
+
+// The answers of the menu codes that need no dialog: 8 does nothing (1),
+// the codes 101 to 199 that name no command and the pseudo-colour codes
+// answer -1, any other code 0; none changes the image or records.
+TEST_F(LutRecordInProgram, menuCodesWithoutACommandAnswerAndChangeNothing)
+{
+    const CORIMG image = randomImage(IMC_GRAY, 20, 10);
+    show(image);
+    const std::vector<uint8_t> before = frameBytes(image);
+    const struct {
+        int code;
+        int answer;
+    } cases[] = {{8, 1}, {106, -1}, {150, -1}, {199, -1}, {250, -1}, {299, -1}, {14, 0}, {300, 0}, {1001, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        ResetStatementBuffer();
+        EXPECT_EQ(menu(c.code), c.answer);
+        EXPECT_EQ(frameBytes(image), before);
+        EXPECT_TRUE(RecordedText().empty()) << RecordedText();
+    }
+}
+
+} // namespace
+} // namespace luttest
