@@ -188,3 +188,39 @@ TEST_F(DisplayedRange, PaletteImagesShowTheirColours)
     for (int i = 0; i < 4; ++i)
         EXPECT_EQ(pixel(i, 0), RGB(colours[i][0], colours[i][1], colours[i][2])) << "pixel " << i;
 }
+
+// The curves of the display records are drawn: with the shared channel's
+// free form turned upside down (levels 255 - i), an 8-bit row shows
+// 255 - v, and a 16-bit row through the range 0..4095 the mirror of what
+// the range alone shows.
+TEST_F(DisplayedRange, TheDisplayRecordsCurvesAreDrawn)
+{
+    const auto invert = [](CORIMG image) {
+        COR_DISPLAY_RECORD* record = nullptr;
+        ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &record), 0);
+        for (int i = 0; i < 256; ++i)
+            record->freeForm[i] = static_cast<SHORT>(255 - 2 * i);
+        ASSERT_EQ(CorImgControl(image, COR_CTL_REDRAW, 0, 0, nullptr), 0);
+    };
+    corimg::ImageOwner grey;
+    grey.reset(CorImgCreate(4, 1, IMC_GRAY, 0));
+    {
+        corimg::AreaOwner area;
+        area.reset(CorImgOpenArea(grey.get(), COR_ACCESS_READWRITE, nullptr));
+        auto* row = static_cast<BYTE*>(CorImgGetRowPtr(area.get(), 0));
+        const BYTE values[4] = {0, 100, 200, 255};
+        std::copy(values, values + 4, row);
+    }
+    draw(grey.get(), 0);
+    EXPECT_EQ(greys(0, 4), (std::vector<int> {0, 100, 200, 255}));
+    ASSERT_NO_FATAL_FAILURE(invert(grey.get()));
+    draw(grey.get(), 1);
+    EXPECT_EQ(greys(1, 4), (std::vector<int> {255, 155, 55, 0}));
+
+    corimg::ImageOwner deep;
+    deep.reset(deepRow(IMC_GRAY16, {0, 2048, 4095, 40000}));
+    setRange(deep.get(), 0, 4095);
+    ASSERT_NO_FATAL_FAILURE(invert(deep.get()));
+    draw(deep.get(), 2);
+    EXPECT_EQ(greys(2, 4), (std::vector<int> {255, 128, 0, 0}));
+}
