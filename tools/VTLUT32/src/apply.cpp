@@ -201,6 +201,21 @@ void resetDisplay(CORIMG image)
                 ResetLutKind(*record, k, tool().gammaSteps());
     }
     CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, nullptr);
+    // A table set directly goes too: 8-bit images show their levels as they
+    // are, and no curves act on them.
+    if (CorImgTypeLevels(type) == 256 && type != IMC_PALETTE) {
+        LONG bytes = 0;
+        CorImgControl(image, COR_CTL_TABLE_BYTES, 0, 0, &bytes);
+        std::vector<BYTE> identity(static_cast<size_t>(std::max<LONG>(bytes, 0)));
+        for (size_t i = 0; i < identity.size(); ++i)
+            identity[i] = static_cast<BYTE>(i % 256);
+        if (!identity.empty())
+            CorImgControl(image, COR_CTL_SET_DISPLAY_TABLE, 0, 0, identity.data());
+    }
+    BYTE curves[768];
+    for (int i = 0; i < 768; ++i)
+        curves[i] = static_cast<BYTE>(i % 256);
+    CorImgControl(image, COR_CTL_SET_DISPLAY_MAP, 0, 0, curves);
     CorImgControl(image, COR_CTL_REDRAW, 0, 0, nullptr);
 }
 

@@ -376,3 +376,39 @@ TEST_F(LutApplyInProgram, aPaletteImageHasItsPaletteMappedAndItsPixelsKept)
 
 } // namespace
 } // namespace luttest
+
+VT_EXPORT LONG VtLutData(LONG kind, void* buffer);
+
+namespace luttest {
+namespace {
+
+// A display table set from a macro (VtLutData item 2) is burnt in like the
+// one the settings give, and the image is shown through the identity after.
+TEST_F(LutApplyInProgram, aTableSetFromAMacroIsBurntInAndGoesAfter)
+{
+    for (const int type : {IMC_GRAY, IMC_RGB}) {
+        SCOPED_TRACE(type);
+        const CORIMG image = randomImage(type, 12, 9);
+        show(image);
+        BYTE table[768];
+        for (int i = 0; i < 768; ++i)
+            table[i] = static_cast<BYTE>(i < 512 ? 255 - i % 256 : (i % 256) / 2);
+        ASSERT_EQ(VtLutData(2, table), 0);
+        const std::vector<uint8_t> before = frameBytes(image);
+        ASSERT_EQ(VtLutApply(), 0);
+        const std::vector<uint8_t> after = frameBytes(image);
+        for (size_t i = 0; i < after.size(); ++i) {
+            const size_t plane = type == IMC_RGB ? i % 3 : 0;
+            ASSERT_EQ(after[i], table[plane * 256 + before[i]]) << i;
+        }
+        BYTE shown[768];
+        ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_MAP, 0, 0, shown), 0);
+        for (int i = 0; i < 768; ++i)
+            ASSERT_EQ(shown[i], i % 256) << i;
+        ASSERT_NO_FATAL_FAILURE(expectDisplayReset(image));
+        closeAll();
+    }
+}
+
+} // namespace
+} // namespace luttest
