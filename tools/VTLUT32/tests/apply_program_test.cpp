@@ -386,7 +386,7 @@ namespace {
 // one the settings give, and the image is shown through the identity after.
 TEST_F(LutApplyInProgram, aTableSetFromAMacroIsBurntInAndGoesAfter)
 {
-    for (const int type : {IMC_GRAY, IMC_RGB}) {
+    for (const int type : {IMC_GRAY, IMC_RGB, IMC_GRAY16}) {
         SCOPED_TRACE(type);
         const CORIMG image = randomImage(type, 12, 9);
         show(image);
@@ -397,9 +397,13 @@ TEST_F(LutApplyInProgram, aTableSetFromAMacroIsBurntInAndGoesAfter)
         const std::vector<uint8_t> before = frameBytes(image);
         ASSERT_EQ(VtLutApply(), 0);
         const std::vector<uint8_t> after = frameBytes(image);
-        for (size_t i = 0; i < after.size(); ++i) {
-            const size_t plane = type == IMC_RGB ? i % 3 : 0;
-            ASSERT_EQ(after[i], table[plane * 256 + before[i]]) << i;
+        if (type == IMC_GRAY16) {
+            EXPECT_NE(after, before);
+        } else {
+            for (size_t i = 0; i < after.size(); ++i) {
+                const size_t plane = type == IMC_RGB ? i % 3 : 0;
+                ASSERT_EQ(after[i], table[plane * 256 + before[i]]) << i;
+            }
         }
         BYTE shown[768];
         ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_MAP, 0, 0, shown), 0);
