@@ -14,7 +14,7 @@ namespace {
 
 bool isFile(const std::string& path)
 {
-    struct stat st {};
+    struct stat st { };
     return !path.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
@@ -61,8 +61,8 @@ std::vector<Printer> servicePrinters()
     if (needed == 0)
         return printers;
     std::vector<BYTE> buffer(needed);
-    if (!EnumPrinters(PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, buffer.data(), needed, &needed,
-            &returned))
+    if (!EnumPrinters(
+            PRINTER_ENUM_LOCAL | PRINTER_ENUM_CONNECTIONS, nullptr, 4, buffer.data(), needed, &needed, &returned))
         return printers;
     const auto* records = reinterpret_cast<const PRINTER_INFO_4*>(buffer.data());
     for (DWORD i = 0; i < returned; ++i)
@@ -133,8 +133,7 @@ std::string PrinterMapFile(const std::string& ini, const std::string& name)
 {
     const std::string shown = name.substr(0, kDeviceNameLimit);
     const std::string suffix = kDirectSuffix;
-    if (shown.size() > suffix.size()
-        && strcasecmp(shown.c_str() + shown.size() - suffix.size(), suffix.c_str()) == 0) {
+    if (shown.size() > suffix.size() && strcasecmp(shown.c_str() + shown.size() - suffix.size(), suffix.c_str()) == 0) {
         const std::string key = shown.substr(0, shown.size() - suffix.size());
         for (const auto& [k, file] : section(ini, "PRINTERS"))
             if (strcasecmp(k.c_str(), key.c_str()) == 0)

@@ -43,12 +43,12 @@ unsigned char* recordOf(int32_t image, int channel)
     return reinterpret_cast<unsigned char*>(record);
 }
 
-template <size_t N> void getPoints(const unsigned char* at, std::array<LutPoint, N>& points)
+template<size_t N> void getPoints(const unsigned char* at, std::array<LutPoint, N>& points)
 {
     std::memcpy(points.data(), at, N * sizeof(LutPoint));
 }
 
-template <size_t N> void putPoints(unsigned char* at, const std::array<LutPoint, N>& points)
+template<size_t N> void putPoints(unsigned char* at, const std::array<LutPoint, N>& points)
 {
     std::memcpy(at, points.data(), N * sizeof(LutPoint));
 }
