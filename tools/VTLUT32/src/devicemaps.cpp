@@ -71,6 +71,13 @@ std::vector<Printer> servicePrinters()
     return printers;
 }
 
+// A map file is named without the folder of the value it comes from.
+std::string baseName(const std::string& path)
+{
+    const size_t slash = path.find_last_of("/\\");
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
 std::string fileStem(const std::string& name)
 {
     std::string stem;
@@ -126,7 +133,7 @@ DeviceList PrinterList(const std::string& ini)
 std::string ScannerMapFile(const std::string& ini, const std::string& name)
 {
     const std::string module = value(ini, "SCANNERS", name.substr(0, kDeviceNameLimit).c_str());
-    return module.empty() ? std::string() : module + kScannerMapExtension;
+    return module.empty() ? std::string() : baseName(module) + kScannerMapExtension;
 }
 
 std::string PrinterMapFile(const std::string& ini, const std::string& name)
@@ -137,7 +144,7 @@ std::string PrinterMapFile(const std::string& ini, const std::string& name)
         const std::string key = shown.substr(0, shown.size() - suffix.size());
         for (const auto& [k, file] : section(ini, "PRINTERS"))
             if (strcasecmp(k.c_str(), key.c_str()) == 0)
-                return file + kPrinterMapExtension;
+                return baseName(file) + kPrinterMapExtension;
     }
     return shown.empty() ? std::string() : fileStem(shown) + kPrinterMapExtension;
 }

@@ -34,7 +34,7 @@ DeviceList PrinterList(const std::string& ini);
 
 // The map file of a chosen device name (empty when there is none):
 // scanners their "SCANNERS" value plus ".SCF"; a direct printer its
-// "PRINTERS" value plus ".PCF"; another printer its name, with the
+// "PRINTERS" value plus ".PCF" (each without the value's folder); another printer its name, with the
 // characters a file name cannot hold made '_', plus ".PCF".
 std::string ScannerMapFile(const std::string& ini, const std::string& name);
 std::string PrinterMapFile(const std::string& ini, const std::string& name);

@@ -1,8 +1,5 @@
 // LUT files and the image core: the display records of an image's
-// channels (laid out as the file keeps them: u16 brightness, contrast and
-// gamma index at 0, 2 and 4, the highlight/shadow points at 8, the four
-// tones at 24, the eight tones at 64 and the free form at 136) and its
-// display table.  A file is read whole before any record changes, and
+// channels and its display table.  A file is read whole before any record changes, and
 // written whole to a temporary file that replaces the old one only when
 // every byte is on disk.
 #include "lutio.h"
@@ -24,33 +21,24 @@
 namespace vtlut {
 namespace {
 
-// Offsets of the parts of a display record.
-constexpr size_t kValuesAt = 0;
-constexpr size_t kHighShadowAt = 8;
-constexpr size_t kFourTonesAt = 24;
-constexpr size_t kEightTonesAt = 64;
-constexpr size_t kFreeFormAt = 136;
-constexpr size_t kFullRecord = 648;
-// Whether the core's record holds the point curves and the free form as
-// well as the three values.
-constexpr bool kRecordHasCurves = sizeof(COR_DISPLAY_RECORD) >= kFullRecord;
-
-unsigned char* recordOf(int32_t image, int channel)
+COR_DISPLAY_RECORD* recordOf(int32_t image, int channel)
 {
     COR_DISPLAY_RECORD* record = nullptr;
     if (image < 0 || CorImgControl(image, COR_CTL_DISPLAY_RECORD, channel, 0, &record) != 0)
         return nullptr;
-    return reinterpret_cast<unsigned char*>(record);
+    return record;
 }
 
-template<size_t N> void getPoints(const unsigned char* at, std::array<LutPoint, N>& points)
+template<size_t N> void getPoints(const COR_CURVE_POINT (&from)[N], std::array<LutPoint, N>& to)
 {
-    std::memcpy(points.data(), at, N * sizeof(LutPoint));
+    for (size_t i = 0; i < N; ++i)
+        to[i] = {from[i].in, from[i].out};
 }
 
-template<size_t N> void putPoints(unsigned char* at, const std::array<LutPoint, N>& points)
+template<size_t N> void putPoints(const std::array<LutPoint, N>& from, COR_CURVE_POINT (&to)[N])
 {
-    std::memcpy(at, points.data(), N * sizeof(LutPoint));
+    for (size_t i = 0; i < N; ++i)
+        to[i] = {from[i].in, from[i].out};
 }
 
 std::string caption(HWND main)
@@ -135,40 +123,36 @@ int LutChannelsOfType(int type)
 
 bool GetChannelSettings(int32_t image, int channel, LutChannelSettings& s)
 {
-    const unsigned char* r = recordOf(image, channel);
+    const COR_DISPLAY_RECORD* r = recordOf(image, channel);
     if (!r)
         return false;
-    std::memcpy(&s.brightness, r + kValuesAt, 2);
-    std::memcpy(&s.contrast, r + kValuesAt + 2, 2);
-    std::memcpy(&s.gamma, r + kValuesAt + 4, 2);
-    if constexpr (kRecordHasCurves) {
-        getPoints(r + kHighShadowAt, s.highShadow);
-        getPoints(r + kFourTonesAt, s.fourTones);
-        getPoints(r + kEightTonesAt, s.eightTones);
-        std::memcpy(s.freeForm.data(), r + kFreeFormAt, sizeof s.freeForm);
-    }
+    s.brightness = r->brightness;
+    s.contrast = r->contrast;
+    s.gamma = r->gamma;
+    getPoints(r->hiShad, s.highShadow);
+    getPoints(r->fourTones, s.fourTones);
+    getPoints(r->eightTones, s.eightTones);
+    std::copy(std::begin(r->freeForm), std::end(r->freeForm), s.freeForm.begin());
     return true;
 }
 
 bool PutChannelSettings(int32_t image, int channel, const LutChannelSettings& s)
 {
-    unsigned char* r = recordOf(image, channel);
+    COR_DISPLAY_RECORD* r = recordOf(image, channel);
     if (!r)
         return false;
     CorImgControl(image, COR_CTL_DISPLAY_CHANGING, channel, 0, nullptr);
-    std::memcpy(r + kValuesAt, &s.brightness, 2);
-    std::memcpy(r + kValuesAt + 2, &s.contrast, 2);
-    std::memcpy(r + kValuesAt + 4, &s.gamma, 2);
-    if constexpr (kRecordHasCurves) {
-        putPoints(r + kHighShadowAt, s.highShadow);
-        putPoints(r + kFourTonesAt, s.fourTones);
-        putPoints(r + kEightTonesAt, s.eightTones);
-        std::memcpy(r + kFreeFormAt, s.freeForm.data(), sizeof s.freeForm);
-    }
+    r->brightness = s.brightness;
+    r->contrast = s.contrast;
+    r->gamma = s.gamma;
+    putPoints(s.highShadow, r->hiShad);
+    putPoints(s.fourTones, r->fourTones);
+    putPoints(s.eightTones, r->eightTones);
+    std::copy(s.freeForm.begin(), s.freeForm.end(), std::begin(r->freeForm));
     return true;
 }
 
-int ReadLutFile(int32_t image, const std::string& path, std::string* description, const LutSayer& s,
+int LoadLutSettings(int32_t image, const std::string& path, std::string* description, const LutSayer& s,
     const std::function<void()>& beforeChange)
 {
     const WholeFile whole = readWhole(path);
@@ -199,7 +183,7 @@ int ReadLutFile(int32_t image, const std::string& path, std::string* description
     return 0;
 }
 
-int WriteLutFile(int32_t image, const std::string& path, const std::string& description, const LutSayer& s)
+int SaveLutSettings(int32_t image, const std::string& path, const std::string& description, const LutSayer& s)
 {
     LONG type = 0;
     CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
@@ -215,6 +199,8 @@ int WriteLutFile(int32_t image, const std::string& path, const std::string& desc
     for (size_t c = 1; c < 4; ++c)
         std::memcpy(contents.table[c].data(), table + (c - 1) * 256, 256);
     const std::vector<uint8_t> bytes = EncodeLutFile(contents);
+    if (path.empty())
+        return say(s, kLutCreateError, "Create error (no file name)");
     vtbase::SafeFile out;
     if (const int err = out.open(path))
         return say(s, kLutCreateError, "Create error " + path + reason(err));

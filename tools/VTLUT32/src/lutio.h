@@ -48,11 +48,11 @@ struct LutSayer {
 // file has been read and found good, before the first record changes (a
 // load resets the display settings there).  0, or kLutOpenError /
 // kLutReadError with nothing changed.
-int ReadLutFile(int32_t image, const std::string& path, std::string* description, const LutSayer& say,
+int LoadLutSettings(int32_t image, const std::string& path, std::string* description, const LutSayer& say,
     const std::function<void()>& beforeChange = {});
 // The display settings of `image` into the file at `path` (through a
 // temporary file renamed over it).  0, or kLutCreateError.
-int WriteLutFile(int32_t image, const std::string& path, const std::string& description, const LutSayer& say);
+int SaveLutSettings(int32_t image, const std::string& path, const std::string& description, const LutSayer& say);
 
 // The description of the file at `path` into `buffer` (at most `size`
 // bytes with its zero).  1 when the file is a LUT file; 0 otherwise (said

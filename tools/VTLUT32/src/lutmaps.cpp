@@ -7,7 +7,9 @@
 #include "lutmaps.h"
 
 #include "devicemaps.h"
+#include "lutfile.h"
 #include "lutio.h"
+#include "tool.h"
 
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
@@ -23,12 +25,6 @@
 
 namespace vtlut {
 namespace {
-
-MapHooks& hooks()
-{
-    static MapHooks h;
-    return h;
-}
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 
@@ -91,14 +87,12 @@ void loadInto(HWND main, const std::string& path)
     const int32_t image = pfx::ActiveImage(main);
     if (image < 0)
         return;
-    const int result = ReadLutFile(image, path, nullptr, {main, "VtLutLoad"}, hooks().resetAll);
-    if (result == 0) {
+    if (LoadLutFile(main, image, path.c_str(), nullptr) == 0) {
         pfx::Record(main, "VtLutLoad(" + quoted(path) + ")");
-        if (hooks().refresh)
-            hooks().refresh();
+        RefreshAfterLoad(main);
     }
-    if (hooks().bind)
-        hooks().bind();
+    if (ContrastToolState* state = tool().state(main))
+        BindToActiveImage(*state);
 }
 
 void saveFrom(HWND main, const std::string& path)
@@ -106,7 +100,7 @@ void saveFrom(HWND main, const std::string& path)
     const int32_t image = pfx::ActiveImage(main);
     if (image < 0)
         return;
-    if (WriteLutFile(image, path, "", {main, "VtLutSave"}) == 0)
+    if (WriteLutFile(image, path.c_str(), "") == 0)
         pfx::Record(main, "VtLutSave(" + quoted(path) + ", \"\")");
 }
 
@@ -162,11 +156,6 @@ bool chosen(HWND dialog, const DeviceDialogRecord& r)
 
 } // namespace
 
-void SetMapHooks(MapHooks h)
-{
-    hooks() = std::move(h);
-}
-
 std::string DeviceMapFolder(HWND main)
 {
     char path[REQ_TEXT_BUFFER_SIZE] = {};
@@ -208,7 +197,7 @@ INT_PTR CALLBACK DeviceDialogProc(HWND dialog, UINT msg, WPARAM wParam, LPARAM l
     }
 }
 
-bool LutFileDialog(HWND owner, bool save, std::string& path)
+bool AskLutFile(HWND owner, bool save, std::string& path)
 {
     const DWORD flags = save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR
                              : OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
@@ -217,40 +206,11 @@ bool LutFileDialog(HWND owner, bool save, std::string& path)
     return !path.empty();
 }
 
-int MacroLutLoad(HWND main, const char* file)
-{
-    if (!file)
-        return kLutBadArgument;
-    std::string path = file;
-    if (pfx::TemplateRunning(main) && !LutFileDialog(main, false, path))
-        return kLutCancelled;
-    const int32_t image = pfx::ActiveImage(main);
-    if (image < 0)
-        return kLutNoImage;
-    const int result = ReadLutFile(image, path, nullptr, {main, "VtLutLoad"}, hooks().resetAll);
-    if (result == 0 && hooks().refresh)
-        hooks().refresh();
-    return result;
-}
-
-int MacroLutSave(HWND main, const char* file, const char* description)
-{
-    if (!file)
-        return kLutBadArgument;
-    std::string path = file;
-    if (pfx::TemplateRunning(main) && !LutFileDialog(main, true, path))
-        return kLutCancelled;
-    const int32_t image = pfx::ActiveImage(main);
-    if (image < 0)
-        return kLutNoImage;
-    return WriteLutFile(image, path, description ? description : "", {main, "VtLutSave"});
-}
-
 int OpenMapDialog(int mode, HWND main)
 {
     if (mode == kSaveColorMap || mode == kLoadColorMap) {
         std::string path;
-        if (!LutFileDialog(main, mode == kSaveColorMap, path))
+        if (!AskLutFile(main, mode == kSaveColorMap, path))
             return 0;
         if (mode == kSaveColorMap)
             saveFrom(main, path);

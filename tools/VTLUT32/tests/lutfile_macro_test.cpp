@@ -86,7 +86,8 @@ std::string settingsOf(int channels)
           "   Next i\r\n"
           "   r = VtLutSetControl(LUT_FREEFORM, Free(0), 256)\r\n"
           "  End If\r\n"
-          "  Show \"gamma\" & CStr(c), VtLutData(5)\r\n"
+          "  r = VtLutSetAttr(113, 0)\r\n"
+          "  Show \"gamma\" & CStr(c), VtLutData(5, tb(0))\r\n"
           " Next c\r\n"
           " r = VtLutSetAttr(118, 0)\r\n";
 }
@@ -128,11 +129,11 @@ TEST_P(LutFileRoundTrip, EveryChannelSavedAsSetAndLoadedBack)
     const std::string folder = freshFolder(std::string("lut-") + t.name);
     const std::string first = folder + "/first.lut", second = folder + "/second.lut";
     const batch_run::Outcome o = batch_run::runMacro("Main",
-        "Sub Main()\r\n Dim doc As Long\r\n doc = VtWsCreate(32, 16, 72, " + std::string(t.type) + ")\r\n"
-            + settingsOf(t.channels) + " Show \"save\", VtLutSave(\"" + first
+        "Sub Main()\r\n Dim doc As Long, tb(383) As Integer\r\n doc = VtWsCreate(32, 16, 72, " + std::string(t.type)
+            + ")\r\n" + settingsOf(t.channels) + " Show \"save\", VtLutSave(\"" + first
             + "\", \"abc\")\r\n"
-              " Show \"reset\", VtLutReset(4, LUT_ALL)\r\n"
-              " Show \"b\", VtLutData(3)\r\n"
+              " Show \"reset\", VtLutReset(4, 7)\r\n"
+              " Show \"b\", VtLutData(3, tb(0))\r\n"
               " Show \"load\", VtLutLoad(\""
             + first + "\")\r\n Show \"again\", VtLutSave(\"" + second + "\", \"abc\")\r\nEnd Sub\r\n");
     ASSERT_EQ(o.status, 0) << o.err;
@@ -228,20 +229,23 @@ TEST(LutFileMacros, ChannelsLoadedAreTheFewerOfFileAndImage)
     writeWithPython(folder + "/four.lut", 4);
     writeWithPython(folder + "/one.lut", 1);
     const batch_run::Outcome o = batch_run::runMacro("Main",
-        "Sub Main()\r\n Dim doc As Long, c As Integer, r As Long\r\n"
+        "Sub Main()\r\n Dim doc As Long, c As Integer, r As Long, tb(383) As Integer\r\n"
         " doc = VtWsCreate(32, 16, 72, IMC_GRAY)\r\n"
         " Show \"grey\", VtLutLoad(\""
             + folder
             + "/four.lut\")\r\n"
-              " Show \"gb\", VtLutData(3)\r\n Show \"gk\", VtLutData(4)\r\n Show \"gg\", VtLutData(5)\r\n"
+              " r = VtLutSetAttr(113, 0)\r\n"
+              " Show \"gb\", VtLutData(3, tb(0))\r\n Show \"gk\", VtLutData(4, tb(0))\r\n Show \"gg\", VtLutData(5, "
+              "tb(0))\r\n"
               " doc = VtWsCreate(32, 16, 72, IMC_RGB)\r\n"
-              " Show \"reset\", VtLutData(5)\r\n"
+              " r = VtLutSetAttr(113, 0)\r\n"
+              " Show \"reset\", VtLutData(5, tb(0))\r\n"
               " Show \"colour\", VtLutLoad(\""
             + folder
             + "/one.lut\")\r\n"
-              " For c = 0 To 3\r\n  r = VtLutSetAttr(118, c)\r\n"
-              "  Show \"b\" & CStr(c), VtLutData(3)\r\n  Show \"k\" & CStr(c), VtLutData(4)\r\n"
-              "  Show \"g\" & CStr(c), VtLutData(5)\r\n Next c\r\nEnd Sub\r\n");
+              " For c = 0 To 3\r\n  r = VtLutSetAttr(118, c)\r\n  r = VtLutSetAttr(113, 0)\r\n"
+              "  Show \"b\" & CStr(c), VtLutData(3, tb(0))\r\n  Show \"k\" & CStr(c), VtLutData(4, tb(0))\r\n"
+              "  Show \"g\" & CStr(c), VtLutData(5, tb(0))\r\n Next c\r\nEnd Sub\r\n");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(shown(o.out, "grey"), 0) << o.out << o.err;
     EXPECT_EQ(shown(o.out, "gb"), 70);
@@ -293,9 +297,10 @@ TEST(LutFileMacros, BadFilesAndArgumentsAnswerTheirCodeAndChangeNothing)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const batch_run::Outcome o = batch_run::runMacro("Main",
-            "Sub Main()\r\n Dim doc As Long, r As Long\r\n doc = VtWsCreate(32, 16, 72, IMC_GRAY)\r\n"
+            "Sub Main()\r\n Dim doc As Long, r As Long, tb(383) As Integer\r\n doc = VtWsCreate(32, 16, 72, "
+            "IMC_GRAY)\r\n"
             " r = VtLutSetAttr(LUT_BRIGHTNESS, 77)\r\n Show \"answer\", "
-                + c.call + "\r\n Show \"b\", VtLutData(3)\r\nEnd Sub\r\n");
+                + c.call + "\r\n r = VtLutSetAttr(113, 0)\r\n Show \"b\", VtLutData(3, tb(0))\r\nEnd Sub\r\n");
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(shown(o.out, "answer"), c.answer) << o.out << o.err;
         EXPECT_EQ(shown(o.out, "b"), 77) << "the settings are as they were\n" << o.out;
@@ -372,7 +377,8 @@ TEST(LutFileMacros, AFailedSaveKeepsTheOldFile)
         else
             ASSERT_TRUE(small.readOnly());
         const batch_run::Outcome o = batch_run::runMacro("Main",
-            "Sub Main()\r\n Dim doc As Long\r\n doc = VtWsCreate(32, 16, 72, IMC_RGB)\r\n Show \"save\", VtLutSave(\""
+            "Sub Main()\r\n Dim doc As Long, tb(383) As Integer\r\n doc = VtWsCreate(32, 16, 72, IMC_RGB)\r\n Show "
+            "\"save\", VtLutSave(\""
                 + disk + "/old.lut\", \"new\")\r\nEnd Sub\r\n");
         EXPECT_EQ(shown(o.out, "save"), -3008) << o.out << o.err;
         EXPECT_NE(o.err.find(disk + "/old.lut"), std::string::npos) << o.err;
