@@ -16,6 +16,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <sys/mount.h>
@@ -120,6 +121,11 @@ struct RoundTrip {
     int channels;
     size_t entries;
 };
+
+void PrintTo(const RoundTrip& t, std::ostream* out)
+{
+    *out << t.name;
+}
 
 class LutFileRoundTrip : public ::testing::TestWithParam<RoundTrip> { };
 

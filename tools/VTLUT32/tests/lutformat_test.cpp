@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <numeric>
+#include <ostream>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -81,6 +82,11 @@ struct LayoutCase {
     uint16_t channels;
     std::vector<unsigned> tags;
 };
+
+void PrintTo(const LayoutCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class LutFileLayout : public ::testing::TestWithParam<LayoutCase> { };
 
