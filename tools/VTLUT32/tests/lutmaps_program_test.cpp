@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -117,7 +119,6 @@ protected:
         CorImgControl(image, COR_CTL_DISPLAY_RECORD, channel, 0, &r);
         return r;
     }
-    int run(int (*command)(HWND)) { return command(frame); }
 
     std::string folder, maps;
     std::vector<std::string> made;
