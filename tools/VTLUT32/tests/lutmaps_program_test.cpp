@@ -10,6 +10,7 @@
 
 #include "corimg.h"
 
+#include <vtsys/commdlg.h>
 #include <vtsys/harness.h>
 #include <vtsys/winctrl.h>
 #include <vtsys/wingdi.h>
@@ -248,6 +249,42 @@ TEST_F(LutMaps, AScannerMapThatCannotBeReadChangesNothing)
     EXPECT_EQ(said[0].type & 0xF0, static_cast<UINT>(MB_ICONERROR));
     EXPECT_EQ(record()->brightness, 71);
     EXPECT_EQ(RecordedText(), "");
+}
+
+// Colour maps through the LUT file dialog: a cancel does nothing and
+// answers 0; a chosen file is written (or read) and recorded.
+TEST_F(LutMaps, ColourMapsGoThroughTheLutFileDialog)
+{
+    const std::string path = folder + "/chosen.lut";
+    std::vector<vtsys::harness::ShownFileDialog> shown;
+    std::vector<std::string> answer;
+    vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog& d) {
+        shown.push_back(d);
+        return answer;
+    });
+    EXPECT_EQ(tool<MapCommand>("LutSaveColorMap")(frame), 0);
+    EXPECT_EQ(tool<MapCommand>("LutLoadColorMap")(frame), 0);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].save);
+    EXPECT_EQ(shown[0].title, "Save LUT to File");
+    EXPECT_NE(shown[0].flags & OFN_OVERWRITEPROMPT, 0u);
+    EXPECT_FALSE(shown[1].save);
+    EXPECT_EQ(shown[1].title, "Load LUT from File");
+    EXPECT_NE(shown[1].flags & OFN_FILEMUSTEXIST, 0u);
+    EXPECT_EQ(shown[0].filter, (std::vector<std::string> {"LUT Files (*.lut)", "*.lut"}));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_EQ(RecordedText(), "");
+
+    answer = {path};
+    record()->brightness = 61;
+    EXPECT_EQ(tool<MapCommand>("LutSaveColorMap")(frame), 1);
+    EXPECT_NE(RecordedText().find("VtLutSave(\"" + path + "\", \"\")"), std::string::npos) << RecordedText();
+    record()->brightness = 50;
+    ResetStatementBuffer();
+    EXPECT_EQ(tool<MapCommand>("LutLoadColorMap")(frame), 1);
+    EXPECT_EQ(record()->brightness, 61);
+    EXPECT_NE(RecordedText().find("VtLutLoad(\"" + path + "\")"), std::string::npos) << RecordedText();
+    vtsys::harness::setFileDialogResponder(nullptr);
 }
 
 using DescriptionProc = int(WINAPI*)(const char*, char*, int);
