@@ -59,6 +59,15 @@ const Save kSaves[] = {
                 + path + "\", \"vtw\")\r\n";
         },
         false},
+    // A colour image's display settings with a description long enough
+    // to pass the limit.
+    {"LUT file", "map.lut",
+        [](const std::string& path) {
+            return " Dim doc As Long\r\n doc = VtWsCreate(20, 10, 72, IMC_RGB)\r\n"
+                   " Show \"saved\", VtLutSave(\""
+                + path + "\", Space(6000))\r\n";
+        },
+        false},
 };
 
 std::vector<std::string> entries(const std::string& folder)

@@ -161,9 +161,9 @@ LONG vtlut32::serveVtLutLoad(const MacroCall& call)
     std::string name = given ? given : "";
     if (!chooseInTemplate(tool(), false, name))
         return -12;
-    ResetLut(call.mainWindow, kEveryChannel, kAllKinds, false);
     const CORIMG image = pfx::ActiveImage(call.mainWindow);
-    const int result = ReadLutFile(image, name.c_str(), nullptr);
+    // The settings are reset once the file was read and found good.
+    const int result = LoadLutFile(call.mainWindow, image, name.c_str(), nullptr);
     RefreshLutDisplay(call.mainWindow);
     if (ContrastToolState* state = tool().state(call.mainWindow))
         BindToActiveImage(*state);

@@ -16,6 +16,14 @@ int ReadLutFile(CORIMG image, const char* path, char* description);
 // Every display channel of `image` written to `path` with `description`:
 // 0, or a negative file code; an existing file survives a failed write.
 int WriteLutFile(CORIMG image, const char* path, const char* description);
+// A load of the LUT file `path` into `image` as the commands make it: the
+// file read and found good first, then every channel and kind of the
+// active image of `mainWindow` reset (unrecorded), then the file's
+// settings put in.  0, or a negative file code with nothing changed.
+int LoadLutFile(HWND mainWindow, CORIMG image, const char* path, char* description);
+// The display after a map was loaded: the tool's copy of the display
+// table, the program's refresh and redraw.
+void RefreshAfterLoad(HWND mainWindow);
 // The LUT file dialog for loading or saving: the name chosen into `name`
 // (260 characters, holding the initial text); true when one was chosen.
 bool LutFileDialog(HWND owner, bool save, char* name);

@@ -6,6 +6,7 @@
 // PDF is written under a temporary name and renamed when the job ends, so
 // an aborted job leaves no partial file behind.
 #include "gdi_internal.h"
+#include "vtsys/winbase.h"
 #include "vtbase/safefile.h"
 
 #include <QDateTime>
@@ -23,6 +24,7 @@
 #include <cstring>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 using namespace vtsys::gdi;
 
@@ -359,6 +361,51 @@ VT_EXPORT int SetAbortProc(HDC hdc, ABORTPROC proc)
         return SP_ERROR;
     dc->setAbortProc(proc);
     return 1;
+}
+
+VT_EXPORT BOOL EnumPrinters(
+    DWORD /*flags*/, LPSTR /*name*/, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned)
+{
+    if (needed)
+        *needed = 0;
+    if (returned)
+        *returned = 0;
+    if (level != 4) {
+        SetLastError(ERROR_INVALID_LEVEL);
+        return FALSE;
+    }
+    if (!ensureGuiApplication()) {
+        SetLastError(ERROR_GEN_FAILURE);
+        return FALSE;
+    }
+    std::vector<std::string> names;
+    for (const QString& n : QPrinterInfo::availablePrinterNames())
+        if (!n.isEmpty() && n != QStringLiteral(VTSYS_PDF_PRINTER_NAME))
+            names.push_back(n.toStdString());
+    names.push_back(VTSYS_PDF_PRINTER_NAME);
+    const std::string fallback = defaultPrinterName().toStdString();
+    size_t bytes = names.size() * sizeof(PRINTER_INFO_4);
+    for (const std::string& n : names)
+        bytes += n.size() + 1;
+    if (needed)
+        *needed = static_cast<DWORD>(bytes);
+    if (!buffer || size < bytes) {
+        SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    // The records first, their names after them.
+    auto* records = reinterpret_cast<PRINTER_INFO_4*>(buffer);
+    char* text = reinterpret_cast<char*>(buffer + names.size() * sizeof(PRINTER_INFO_4));
+    for (size_t i = 0; i < names.size(); ++i) {
+        std::memcpy(text, names[i].c_str(), names[i].size() + 1);
+        records[i].pPrinterName = text;
+        records[i].pServerName = nullptr;
+        records[i].Attributes = PRINTER_ATTRIBUTE_LOCAL | (names[i] == fallback ? PRINTER_ATTRIBUTE_DEFAULT : 0);
+        text += names[i].size() + 1;
+    }
+    if (returned)
+        *returned = static_cast<DWORD>(names.size());
+    return TRUE;
 }
 
 VT_EXPORT BOOL PrintDlg(LPPRINTDLG pd)

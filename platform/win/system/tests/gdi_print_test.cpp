@@ -2,12 +2,15 @@
 // PDF files, fonts and text measurement.
 #include "vtsys/windows.h"
 
+#include <QPrinterInfo>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -77,6 +80,51 @@ TEST(PrinterContexts, UnknownDevicesGiveNoContext)
     EXPECT_TRUE(DeleteDC(display));
     EXPECT_EQ(GetDeviceCaps(nullptr, LOGPIXELSX), 0);
     EXPECT_EQ(StartDoc(nullptr, nullptr), SP_ERROR);
+}
+
+// The printer list: the print service's printers as Qt's print support
+// lists them, and the PDF printer, which is there without any printer
+// installed; each name gives a printer context.
+TEST(PrinterList, NamesThePrintServicesPrintersAndThePdfPrinter)
+{
+    setenv("VISTREL_PRINTER", VTSYS_PDF_PRINTER_NAME, 1);
+    DWORD needed = 0, returned = 0;
+    EXPECT_FALSE(EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 4, nullptr, 0, &needed, &returned));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    ASSERT_GT(needed, sizeof(PRINTER_INFO_4));
+    EXPECT_EQ(returned, 0u);
+    std::vector<BYTE> buffer(needed);
+    EXPECT_FALSE(EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), needed - 1, &needed, &returned));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INSUFFICIENT_BUFFER));
+    ASSERT_TRUE(EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 4, buffer.data(), needed, &needed, &returned));
+
+    std::set<std::string> want;
+    for (const QString& name : QPrinterInfo::availablePrinterNames())
+        want.insert(name.toStdString());
+    want.insert(VTSYS_PDF_PRINTER_NAME);
+    ASSERT_EQ(returned, want.size());
+    const auto* records = reinterpret_cast<const PRINTER_INFO_4*>(buffer.data());
+    std::set<std::string> got;
+    int defaults = 0;
+    for (DWORD i = 0; i < returned; ++i) {
+        ASSERT_NE(records[i].pPrinterName, nullptr);
+        // The names lie inside the caller's buffer.
+        EXPECT_GE(reinterpret_cast<const BYTE*>(records[i].pPrinterName), buffer.data());
+        EXPECT_LT(reinterpret_cast<const BYTE*>(records[i].pPrinterName), buffer.data() + needed);
+        got.insert(records[i].pPrinterName);
+        if (records[i].Attributes & PRINTER_ATTRIBUTE_DEFAULT) {
+            ++defaults;
+            EXPECT_STREQ(records[i].pPrinterName, VTSYS_PDF_PRINTER_NAME);
+        }
+        HDC dc = CreateDC(nullptr, records[i].pPrinterName, nullptr, nullptr);
+        EXPECT_NE(dc, nullptr) << records[i].pPrinterName;
+        DeleteDC(dc);
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(defaults, 1);
+
+    EXPECT_FALSE(EnumPrinters(PRINTER_ENUM_LOCAL, nullptr, 2, buffer.data(), needed, &needed, &returned));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_INVALID_LEVEL));
 }
 
 TEST_F(GdiPrintTest, PageGeometryIsConsistent)

@@ -283,6 +283,29 @@ VT_EXPORT BOOL GetTextMetrics(HDC dc, LPTEXTMETRIC metrics);
 VT_EXPORT COLORREF SetTextColor(HDC dc, COLORREF color);
 VT_EXPORT int SetBkMode(HDC dc, int mode);
 
+/* The printers of the system's print service, and this system's PDF
+ * printer (VTSYS_PDF_PRINTER_NAME), which is always there.  Level 4 only:
+ * `returned` records followed by their names are written into the buffer;
+ * a buffer smaller than `needed` bytes gives FALSE with
+ * ERROR_INSUFFICIENT_BUFFER, another level FALSE with ERROR_INVALID_LEVEL.
+ * The default printer (the one PrintDlg answers with) has
+ * PRINTER_ATTRIBUTE_DEFAULT. */
+typedef struct _PRINTER_INFO_4 {
+    LPSTR pPrinterName;
+    LPSTR pServerName; /* null: a printer of this machine */
+    DWORD Attributes;
+} PRINTER_INFO_4, *LPPRINTER_INFO_4;
+#define PRINTER_ENUM_DEFAULT 0x00000001
+#define PRINTER_ENUM_LOCAL 0x00000002
+#define PRINTER_ENUM_CONNECTIONS 0x00000004
+#define PRINTER_ATTRIBUTE_DEFAULT 0x00000004
+#define PRINTER_ATTRIBUTE_LOCAL 0x00000040
+#ifndef ERROR_INVALID_LEVEL
+#define ERROR_INVALID_LEVEL 124L
+#endif
+VT_EXPORT BOOL EnumPrinters(
+    DWORD flags, LPSTR name, DWORD level, LPBYTE buffer, DWORD size, LPDWORD needed, LPDWORD returned);
+
 /* The print dialog.  Without a display it never asks: it answers with the
  * default printer as PD_RETURNDEFAULT would. */
 VT_EXPORT BOOL PrintDlg(LPPRINTDLG dialog);
