@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace lut {
+namespace vtlut {
 
 LevelTable BinarizeTable(int a, int b, bool whiteOnBlack)
 {
@@ -63,4 +63,4 @@ std::array<uint8_t, 768> Triple(const LevelTable& t)
     return out;
 }
 
-} // namespace lut
+} // namespace vtlut

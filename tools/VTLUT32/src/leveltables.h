@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-namespace lut {
+namespace vtlut {
 
 using LevelTable = std::array<uint8_t, 256>;
 
@@ -47,6 +47,6 @@ constexpr int StretchAppliedRange(int mode)
 // pseudo-colour tables hold it.
 std::array<uint8_t, 768> Triple(const LevelTable& t);
 
-} // namespace lut
+} // namespace vtlut
 
 #endif // VTLUT32_LEVELTABLES_H

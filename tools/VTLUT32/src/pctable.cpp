@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-namespace lut {
+namespace vtlut {
 
 uint8_t* ImagePseudoTable(CORIMG image)
 {
@@ -55,4 +55,4 @@ bool SetImagePseudoTable(HWND app, uint8_t* table, CORIMG image, int divisions)
     return done;
 }
 
-} // namespace lut
+} // namespace vtlut

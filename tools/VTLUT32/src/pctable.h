@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-namespace lut {
+namespace vtlut {
 
 constexpr int kPseudoTableBytes = 768;
 
@@ -33,6 +33,6 @@ uint8_t* NewPseudoTable(const uint8_t* from = nullptr);
 // Then the active image window is invalidated.  Whether it was done.
 bool SetImagePseudoTable(HWND app, uint8_t* table, CORIMG image, int divisions);
 
-} // namespace lut
+} // namespace vtlut
 
 #endif // VTLUT32_PCTABLE_H

@@ -13,7 +13,7 @@
 
 namespace {
 
-using lut::LevelTable;
+using vtlut::LevelTable;
 
 LevelTable identity()
 {
@@ -43,13 +43,13 @@ TEST(BinarizeTable, RangeInEitherOrderAndEitherPolarity)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(std::to_string(r.a) + ".." + std::to_string(r.b) + (r.whiteOnBlack ? " white" : " black"));
-        const LevelTable t = lut::BinarizeTable(r.a, r.b, r.whiteOnBlack);
+        const LevelTable t = vtlut::BinarizeTable(r.a, r.b, r.whiteOnBlack);
         for (int i = 0; i < 256; ++i) {
             const bool inside = r.firstInside >= 0 && i >= r.firstInside && i <= r.lastInside;
             EXPECT_EQ(t[size_t(i)], inside == r.whiteOnBlack ? 255 : 0) << "level " << i;
         }
     }
-    EXPECT_EQ(lut::BinarizeTable(200, 100, true), lut::BinarizeTable(100, 200, true));
+    EXPECT_EQ(vtlut::BinarizeTable(200, 100, true), vtlut::BinarizeTable(100, 200, true));
 }
 
 // The documented cases: the levels named change as given, every other
@@ -82,26 +82,26 @@ TEST(StretchTable, DocumentedCases)
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
         const LevelTable t
-            = lut::StretchTable(lut::StretchAppliedRange(r.mode), r.s1, r.e1, r.s2, r.e2, lut::StretchWrap(r.mode));
+            = vtlut::StretchTable(vtlut::StretchAppliedRange(r.mode), r.s1, r.e1, r.s2, r.e2, vtlut::StretchWrap(r.mode));
         for (int i = 0; i < 256; ++i) {
             const auto c = r.changed.find(i);
             const int expected = r.inverts ? 255 - i : c != r.changed.end() ? c->second : i;
             EXPECT_EQ(t[size_t(i)], expected) << "level " << i;
         }
     }
-    EXPECT_EQ(lut::StretchTable(0, 100, 150, 0, 510, true)[150], 254);
-    EXPECT_EQ(lut::StretchTable(0, 100, 150, 0, 510, false)[125], 255);
-    EXPECT_EQ(lut::StretchTable(0, 100, 150, 0, 510, false)[124], 244);
+    EXPECT_EQ(vtlut::StretchTable(0, 100, 150, 0, 510, true)[150], 254);
+    EXPECT_EQ(vtlut::StretchTable(0, 100, 150, 0, 510, false)[125], 255);
+    EXPECT_EQ(vtlut::StretchTable(0, 100, 150, 0, 510, false)[124], 244);
 }
 
 TEST(StretchTable, ModeBitsAndAnUnknownRangeCoverTheWholeScale)
 {
-    EXPECT_TRUE(lut::StretchWrap(5));
-    EXPECT_EQ(lut::StretchAppliedRange(5), 4);
-    EXPECT_EQ(lut::StretchAppliedRange(3), 2);
+    EXPECT_TRUE(vtlut::StretchWrap(5));
+    EXPECT_EQ(vtlut::StretchAppliedRange(5), 4);
+    EXPECT_EQ(vtlut::StretchAppliedRange(3), 2);
     // Range 6 is none of the three: the whole scale, like 4.
-    EXPECT_EQ(lut::StretchTable(6, 10, 20, 30, 40, false), lut::StretchTable(4, 10, 20, 30, 40, false));
-    EXPECT_NE(lut::StretchTable(4, 10, 20, 30, 40, false), identity());
+    EXPECT_EQ(vtlut::StretchTable(6, 10, 20, 30, 40, false), vtlut::StretchTable(4, 10, 20, 30, 40, false));
+    EXPECT_NE(vtlut::StretchTable(4, 10, 20, 30, 40, false), identity());
 }
 
 // What the table must give for a level from the oracle's value of the
@@ -163,7 +163,7 @@ TEST(StretchTable, MatchesScikitImageRescaleIntensity)
     std::vector<int> first; // the first level each answer is for
     for (const Row& r : rows) {
         std::vector<int> levels;
-        if (lut::StretchAppliedRange(r.mode) == lut::kStretchInputRange) {
+        if (vtlut::StretchAppliedRange(r.mode) == vtlut::kStretchInputRange) {
             const bool up = r.s1 < r.e1;
             for (int i = std::min(r.s1, r.e1); i <= std::max(r.s1, r.e1); ++i)
                 levels.push_back(i);
@@ -184,15 +184,15 @@ TEST(StretchTable, MatchesScikitImageRescaleIntensity)
         const Row& r = rows[k];
         SCOPED_TRACE("mode " + std::to_string(r.mode) + ": " + std::to_string(r.s1) + ".." + std::to_string(r.e1)
             + " onto " + std::to_string(r.s2) + ".." + std::to_string(r.e2));
-        const int range = lut::StretchAppliedRange(r.mode);
-        const bool wrap = lut::StretchWrap(r.mode);
-        const LevelTable t = lut::StretchTable(range, r.s1, r.e1, r.s2, r.e2, wrap);
+        const int range = vtlut::StretchAppliedRange(r.mode);
+        const bool wrap = vtlut::StretchWrap(r.mode);
+        const LevelTable t = vtlut::StretchTable(range, r.s1, r.e1, r.s2, r.e2, wrap);
         // The levels the mode covers; the others keep their value.
         int lo = 0, hi = 255;
-        if (range == lut::kStretchInputRange) {
+        if (range == vtlut::kStretchInputRange) {
             lo = std::min(r.s1, r.e1);
             hi = std::max(r.s1, r.e1);
-        } else if (range == lut::kStretchOutputRange) {
+        } else if (range == vtlut::kStretchOutputRange) {
             lo = std::min(r.s2, r.e2);
             hi = std::max(r.s2, r.e2);
         }
