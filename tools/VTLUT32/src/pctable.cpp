@@ -1,6 +1,7 @@
 #include "pctable.h"
 
 #include "kspfx/host.h"
+#include "vtsys/windows.h"
 
 #include <cstring>
 
