@@ -5,6 +5,7 @@
 #define VTLUT32_STRETCH_H
 
 #include "leveltables.h"
+#include "stretchdlg.h"
 
 #include "corimg.h"
 #include "macrodispatch.h"
@@ -16,10 +17,6 @@ namespace vtlut {
 inline constexpr const char* kNameBinarize = "２値";               // two-level
 inline constexpr const char* kNameAutoLut = "LUT自動調節";         // automatic LUT adjustment
 inline constexpr const char* kNameEqualize = "ヒストグラム平坦化"; // histogram equalisation
-
-// InterfaceFunction codes of the two dialogs.
-inline constexpr int kBinarizeMenuCode = 110;
-inline constexpr int kStretchMenuCode = 111;
 
 // Commands 13020 (VtLutBinarize), 13120 (VtLutStretch) and 13130
 // (VtHstEqualize) on the active image's area of interest: 0, or a negative

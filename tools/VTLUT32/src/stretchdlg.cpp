@@ -31,10 +31,11 @@ constexpr DWORD kField = kChild | WS_TABSTOP | KSES_CAPTION(3);
 constexpr DWORD kSlider = kChild | WS_TABSTOP | KSSS_RANGE;
 
 const VtDlgItem kBinaryItems[] = {
-    {kBinRangeFrame, "BUTTON", "Range", kChild | BS_GROUPBOX, 0, 7, 4, 186, 50},
     {kBinRangeSlider, KSSLIDER_CLASS, "", kSlider, 0, 14, 16, 172, 14},
     {kBinStartField, KSEDIT_CLASS, "Start", kField, 0, 14, 34, 80, 12},
     {kBinEndField, KSEDIT_CLASS, "End", kField, 0, 106, 34, 80, 12},
+    // After the controls it frames, as group boxes go.
+    {kBinRangeFrame, "BUTTON", "Range", kChild | BS_GROUPBOX, 0, 7, 4, 186, 50},
     {kBinWhiteOnBlack, "BUTTON", "White on black", kChild | WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON, 0, 10, 60, 90, 10},
     {kBinBlackOnWhite, "BUTTON", "Black on white", kChild | BS_RADIOBUTTON, 0, 104, 60, 90, 10},
     {IDOK, "BUTTON", "OK", kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 84, 80, 52, 14},
@@ -45,27 +46,27 @@ const VtDlgTemplate kBinaryTemplate = {"BINARY_DIALOG", 0, "Binarize", WS_POPUP 
     101, kBinaryItems, static_cast<int>(std::size(kBinaryItems)), "MS Sans Serif", 8};
 
 const VtDlgItem kStretchItems[] = {
-    {kStrInputFrame, "BUTTON", "Input range", kChild | BS_GROUPBOX, 0, 7, 4, 186, 50},
     {kStrInputSlider, KSSLIDER_CLASS, "", kSlider, 0, 14, 16, 172, 14},
     {kStrInStartField, KSEDIT_CLASS, "Start", kField, 0, 14, 34, 80, 12},
     {kStrInEndField, KSEDIT_CLASS, "End", kField, 0, 106, 34, 80, 12},
-    {kStrOutputFrame, "BUTTON", "Output range", kChild | BS_GROUPBOX, 0, 7, 58, 186, 50},
+    {kStrInputFrame, "BUTTON", "Input range", kChild | BS_GROUPBOX, 0, 7, 4, 186, 50},
     {kStrOutputSlider, KSSLIDER_CLASS, "", kSlider, 0, 14, 70, 172, 14},
     {kStrOutStartField, KSEDIT_CLASS, "Start", kField, 0, 14, 88, 80, 12},
     {kStrOutEndField, KSEDIT_CLASS, "End", kField, 0, 106, 88, 80, 12},
-    {-1, "STATIC", "Beyond 0-255:", kChild | SS_LEFT, 0, 10, 115, 52, 9},
-    {kStrClip, "BUTTON", "Clip", kChild | WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON, 0, 64, 114, 40, 10},
-    {kStrWrap, "BUTTON", "Wrap", kChild | BS_RADIOBUTTON, 0, 108, 114, 40, 10},
-    {-1, "STATIC", "Map:", kChild | SS_LEFT, 0, 10, 129, 24, 9},
-    {kStrApplyInput, "BUTTON", "Input range", kChild | WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON, 0, 36, 128, 52, 10},
-    {kStrApplyOutput, "BUTTON", "Output range", kChild | BS_RADIOBUTTON, 0, 90, 128, 56, 10},
-    {kStrApplyWhole, "BUTTON", "All levels", kChild | BS_RADIOBUTTON, 0, 148, 128, 46, 10},
-    {IDOK, "BUTTON", "OK", kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 84, 144, 52, 14},
-    {IDCANCEL, "BUTTON", "Cancel", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 141, 144, 52, 14},
+    {kStrOutputFrame, "BUTTON", "Output range", kChild | BS_GROUPBOX, 0, 7, 58, 186, 50},
+    {-1, "STATIC", "Beyond 0-255:", kChild | SS_LEFT, 0, 10, 115, 62, 9},
+    {kStrClip, "BUTTON", "Clip", kChild | WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON, 0, 76, 114, 40, 10},
+    {kStrWrap, "BUTTON", "Wrap", kChild | BS_RADIOBUTTON, 0, 120, 114, 40, 10},
+    {-1, "STATIC", "Map:", kChild | SS_LEFT, 0, 10, 129, 62, 9},
+    {kStrApplyInput, "BUTTON", "The input range", kChild | WS_TABSTOP | WS_GROUP | BS_RADIOBUTTON, 0, 76, 128, 110, 10},
+    {kStrApplyOutput, "BUTTON", "The output range", kChild | BS_RADIOBUTTON, 0, 76, 139, 110, 10},
+    {kStrApplyWhole, "BUTTON", "All levels", kChild | BS_RADIOBUTTON, 0, 76, 150, 110, 10},
+    {IDOK, "BUTTON", "OK", kChild | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 0, 84, 166, 52, 14},
+    {IDCANCEL, "BUTTON", "Cancel", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 141, 166, 52, 14},
 };
 
 const VtDlgTemplate kStretchTemplate = {"STRETCH_DIALOG", 0, "Stretch", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 200,
-    165, kStretchItems, static_cast<int>(std::size(kStretchItems)), "MS Sans Serif", 8};
+    187, kStretchItems, static_cast<int>(std::size(kStretchItems)), "MS Sans Serif", 8};
 
 constexpr const char* kBinaryPlacement = "ContWinPos";
 constexpr const char* kStretchPlacement = "StretchWinPos";

@@ -10,6 +10,10 @@ namespace vtlut {
 
 inline constexpr const char* kBinarizeSection = "Binarize";
 
+// InterfaceFunction codes of the two dialogs.
+inline constexpr int kBinarizeMenuCode = 110;
+inline constexpr int kStretchMenuCode = 111;
+
 // The settings of both dialogs, kept while the library is loaded, read
 // when a dialog opens and written back when it closes.
 struct StretchSettings {
