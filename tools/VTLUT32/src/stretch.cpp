@@ -3,6 +3,7 @@
 // into the pixels of an area with an undo step.
 #include "stretch.h"
 
+#include "apply.h"
 #include "leveltables.h"
 #include "stretchdlg.h"
 
@@ -14,6 +15,7 @@
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 
+#include <array>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -42,6 +44,11 @@ LONG typeOf(CORAREA area)
 bool colourType(LONG type)
 {
     return type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48;
+}
+
+bool deepType(LONG type)
+{
+    return type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_FLOAT || type == IMC_RGB36 || type == IMC_RGB48;
 }
 
 const char* typeName(LONG type)
@@ -167,7 +174,12 @@ LONG stretch(const MacroCall& call, CORAREA area)
     const int mode = static_cast<uint16_t>(intArgument(call, 4));
     const LevelTable table
         = StretchTable(StretchAppliedRange(mode), ends[0], ends[1], ends[2], ends[3], StretchWrap(mode));
-    const int result = ApplyTableToArea(pfx::ProgressOf(call.progress), call.mainWindow, area, table, kNameAutoLut);
+    // Deep samples keep their precision: they go through the display as
+    // the stretch dialog's OK writes them, so that a recorded stretch
+    // replays to the same pixels.
+    const int result = deepType(typeOf(area))
+        ? BurnThroughDisplay(call.mainWindow, area, table)
+        : ApplyTableToArea(pfx::ProgressOf(call.progress), call.mainWindow, area, table, kNameAutoLut);
     return result == 0 ? 0 : pfx::SayRefusal(name, result, ApplyFailure(result));
 }
 
@@ -192,9 +204,32 @@ LONG equalize(const MacroCall& call, CORAREA area)
 
 } // namespace
 
+int BurnThroughDisplay(HWND app, CORAREA area, const LevelTable& table)
+{
+    const CORIMG image = CorImgAreaImage(area);
+    std::array<BYTE, 768> kept {};
+    if (CorImgControl(image, COR_CTL_DISPLAY_MAP, 0, 0, kept.data()) != 0)
+        return COR_ERR_BAD_IMAGE;
+    std::array<uint8_t, 768> map = Triple(table);
+    CorImgControl(image, COR_CTL_SET_DISPLAY_MAP, 0, 0, map.data());
+    const int result = ApplyDisplayLut(app, area, kTextAdjusting, kTextAutoLut);
+    if (result == 0) {
+        // The table is in the pixels and the display records are neutral
+        // again: so is the display map.
+        for (size_t i = 0; i < map.size(); ++i)
+            map[i] = uint8_t(i % 256);
+        CorImgControl(image, COR_CTL_SET_DISPLAY_MAP, 0, 0, map.data());
+    } else {
+        CorImgControl(image, COR_CTL_SET_DISPLAY_MAP, 0, 0, kept.data());
+    }
+    return result;
+}
+
 const char* ApplyFailure(int code)
 {
     switch (code) {
+    case kApplyFailed:
+        return "a frame or a row of the image could not be opened: the image is unchanged";
     case COR_ERR_CANCELLED:
         return "cancelled: the rows done so far stay changed (Undo restores them)";
     case COR_ERR_NO_MEMORY:

@@ -34,7 +34,15 @@ int StretchMenu(HWND mainWindow, int code, LPARAM area, ProgressCallback progres
 // written, COR_ERR_NO_MEMORY: the rows done before stay changed.
 int ApplyTableToArea(
     ProgressCallback progress, HWND mainWindow, CORAREA area, const LevelTable& table, const char* name);
-// What a failure of ApplyTableToArea means for the user, in words.
+// The table written into the pixels through the image's display, as the
+// stretch dialog's OK writes its preview: the display map made the table
+// (three times), the display burnt into the area's pixels with an undo
+// step (deep samples at their full precision, the frame range of a
+// sequence), then the display neutral again.  On a failure the display
+// map is put back.  0, or the code of ApplyDisplayLut.
+int BurnThroughDisplay(HWND mainWindow, CORAREA area, const LevelTable& table);
+// What a failure of ApplyTableToArea or BurnThroughDisplay means for the
+// user, in words.
 const char* ApplyFailure(int code);
 
 } // namespace vtlut

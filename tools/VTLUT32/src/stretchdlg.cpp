@@ -236,11 +236,9 @@ void stretchPreview()
         return;
     if (g_dialog.keptDisplay.empty())
         return;
-    const LevelTable t = StretchTable(s.applyTo, s.inStart, s.inEnd, s.outStart, s.outEnd, s.wrap != 0);
-    // The display levels the image showed, stretched.
-    std::vector<BYTE> table(g_dialog.keptDisplay.size());
-    for (size_t i = 0; i < table.size(); ++i)
-        table[i] = t[g_dialog.keptDisplay[i]];
+    // What the image would show stretched: the table in place of its
+    // display map.
+    auto table = Triple(StretchTable(s.applyTo, s.inStart, s.inEnd, s.outStart, s.outEnd, s.wrap != 0));
     CorImgControl(g_dialog.image, COR_CTL_SET_DISPLAY_MAP, 0, 0, table.data());
     invalidateActive(g_dialog.app);
 }
@@ -288,24 +286,17 @@ void stretchOk(HWND dialog)
         stretchClose(dialog, IDCANCEL);
         return;
     }
-    const int result = ApplyDisplayLut(app, area, kTextAdjusting, kTextAutoLut);
+    const int result
+        = BurnThroughDisplay(app, area, StretchTable(s.applyTo, s.inStart, s.inEnd, s.outStart, s.outEnd, s.wrap != 0));
     OpxAoiCloseArea(area);
     if (result == 0) {
-        // The stretch is in the pixels and the display records are neutral
-        // again: so is the table the preview set.
-        std::vector<BYTE> identity(768);
-        for (size_t i = 0; i < identity.size(); ++i)
-            identity[i] = BYTE(i % 256);
-        CorImgControl(g_dialog.image, COR_CTL_SET_DISPLAY_MAP, 0, 0, identity.data());
         char statement[96];
         std::snprintf(statement, sizeof statement, "VtLutStretch(%d.0, %d.0, %d.0, %d.0, %d)", s.inStart, s.inEnd,
             s.outStart, s.outEnd, s.wrap + s.applyTo);
         pfx::Record(app, statement);
     } else {
         stretchRestoreTable();
-        say(app, dialog, "Stretch",
-            result == kApplyCancelled ? "Cancelled: the rows done so far stay changed (Undo restores them)."
-                                      : "The image could not be stretched.");
+        say(app, dialog, "Stretch", std::string("The image could not be stretched: ") + ApplyFailure(result) + ".");
     }
     stretchClose(dialog, IDOK);
 }

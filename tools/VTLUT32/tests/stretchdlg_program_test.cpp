@@ -312,14 +312,49 @@ TEST_F(StretchDialogs, stretchCancelRestoresTheDisplayExactly)
         previewed = displayMap(image);
         click(dialog, IDCANCEL);
     });
-    // The preview stretches what the image showed: inverted here.
-    std::vector<uint8_t> shownInverted(768);
-    for (size_t i = 0; i < 768; ++i)
-        shownInverted[i] = uint8_t(255 - before[i]);
-    EXPECT_EQ(previewed, shownInverted);
+    // The preview shows the stretch in place of the image's display.
+    EXPECT_EQ(previewed, tripled(levelsOf([](int i) { return 255 - i; })));
     EXPECT_EQ(displayMap(image), before);
     EXPECT_EQ(frameBytes(image), rampBytes());
     EXPECT_EQ(RecordedText().find("VtLutStretch"), std::string::npos) << RecordedText();
+}
+
+// A 16-bit image shown over its whole range of levels and inverted in the
+// dialog keeps its precision (v becomes 65535 - v), and the recorded command gives the same pixels on a copy of
+// the image as it was.
+TEST_F(StretchDialogs, deepStretchInTheDialogAndFromItsStatementAgree)
+{
+    const CORIMG image = randomImage(IMC_GRAY16, 37, 23);
+    const std::vector<uint8_t> before = frameBytes(image);
+    show(image);
+    // Shown over its whole range of levels (no display range).
+    CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, nullptr);
+    ResetStatementBuffer();
+    menu(vtlut::kStretchMenuCode, [&](HWND dialog) {
+        click(dialog, vtlut::kStrApplyWhole);
+        type(dialog, vtlut::kStrOutStartField, 255);
+        type(dialog, vtlut::kStrOutEndField, 0);
+        click(dialog, IDOK);
+    });
+    const std::vector<uint8_t> dialogPixels = frameBytes(image);
+    ASSERT_EQ(dialogPixels.size(), before.size());
+    for (size_t i = 0; i < before.size(); i += 2) {
+        uint16_t v = 0, w = 0;
+        std::memcpy(&v, &before[i], 2);
+        std::memcpy(&w, &dialogPixels[i], 2);
+        ASSERT_EQ(w, 65535 - v) << "sample " << i / 2;
+    }
+    const std::string recorded = RecordedText();
+    ASSERT_NE(recorded.find("VtLutStretch(0.0, 255.0, 255.0, 0.0, 4)"), std::string::npos) << recorded;
+    closeAll();
+
+    const CORIMG copy = randomImage(IMC_GRAY16, 37, 23);
+    ASSERT_EQ(frameBytes(copy), before);
+    show(copy);
+    CorImgControl(copy, COR_CTL_SET_DISPLAY_RANGE, 0, 0, nullptr);
+    ASSERT_EQ(VtLutStretch(0.0f, 255.0f, 255.0f, 0.0f, 4), 0);
+    EXPECT_TRUE(frameBytes(copy) == dialogPixels) << "the statement gives other pixels than the dialog";
+    EXPECT_EQ(displayMap(copy), tripled(rampBytes()));
 }
 
 // The dialogs refuse the types they do not serve without showing.
