@@ -90,90 +90,100 @@ size_t deepEntries(int type)
     }
 }
 
-// What maps one run of `count` pixels in place: chosen once a call by the
-// pixel type.
+// What maps one run of `count` pixels in place; its kernel is chosen once a
+// call by the pixel type (choose()).
 struct RowMapper {
-    int type = 0;
     const BYTE* table = nullptr;  // the 768-byte display table (8-bit types)
     const BYTE* levels = nullptr; // the display table by level (without a deep table)
     const WORD* deep = nullptr;   // the deep table, null when it could not be made
     double range[2] = {0.0, 1.0}; // the intensity range of floating point
     float step = 0.0f;
+    int type = 0;
+    void (*kernel)(const RowMapper&, BYTE*, int) = &none;
 
-    void operator()(BYTE* pixels, int count) const
+    void operator()(BYTE* pixels, int count) const { kernel(*this, pixels, count); }
+
+    void choose(int pixelType)
     {
-        switch (type) {
+        type = pixelType;
+        switch (pixelType) {
         case IMC_GRAY:
-            CorCnvRowMap(pixels, pixels, table, count);
-            return;
+            kernel = &grey8;
+            break;
         case IMC_RGB:
-            CorCnvRowMapRgb(pixels, pixels, table, count);
-            return;
-        case IMC_GRAY12: {
-            if (!deep) {
-                CorCnvRowMapDeep(type, pixels, levels, count, nullptr);
-                return;
-            }
-            auto* p = reinterpret_cast<WORD*>(pixels);
-            for (int i = 0; i < count; ++i)
-                p[i] = deep[p[i] & 4095];
-            return;
-        }
-        case IMC_GRAY16: {
-            if (!deep) {
-                CorCnvRowMapDeep(type, pixels, levels, count, nullptr);
-                return;
-            }
-            auto* p = reinterpret_cast<WORD*>(pixels);
-            for (int i = 0; i < count; ++i)
-                p[i] = deep[p[i]];
-            return;
-        }
-        case IMC_RGB36: {
-            if (!deep) {
-                CorCnvRowMapDeep(type, pixels, levels, count, nullptr);
-                return;
-            }
-            auto* p = reinterpret_cast<WORD*>(pixels);
-            for (int i = 0; i < count; ++i) {
-                p[3 * i] = deep[p[3 * i] & 4095];
-                p[3 * i + 1] = deep[4096 + (p[3 * i + 1] & 4095)];
-                p[3 * i + 2] = deep[8192 + (p[3 * i + 2] & 4095)];
-            }
-            return;
-        }
-        case IMC_RGB48: {
-            if (!deep) {
-                CorCnvRowMapDeep(type, pixels, levels, count, nullptr);
-                return;
-            }
-            auto* p = reinterpret_cast<WORD*>(pixels);
-            for (int i = 0; i < count; ++i) {
-                p[3 * i] = deep[p[3 * i]];
-                p[3 * i + 1] = deep[65536 + p[3 * i + 1]];
-                p[3 * i + 2] = deep[131072 + p[3 * i + 2]];
-            }
-            return;
-        }
-        case IMC_FLOAT: {
-            if (!deep) {
-                CorCnvRowMapDeep(type, pixels, levels, count, range);
-                return;
-            }
-            auto* p = reinterpret_cast<float*>(pixels);
-            const float low = static_cast<float>(range[0]), high = static_cast<float>(range[1]);
-            for (int i = 0; i < count; ++i) {
-                // NaN stays NaN: it has no level.
-                if (std::isnan(p[i]))
-                    continue;
-                const float v = std::clamp(p[i], low, high);
-                const auto bin = static_cast<uint16_t>(static_cast<uint32_t>((v - low) / step) & 0xFFFF);
-                p[i] = low + step * static_cast<float>(deep[bin]);
-            }
-            return;
-        }
+            kernel = &rgb24;
+            break;
+        case IMC_GRAY12:
+            kernel = deep ? &grey12 : &rowMapDeep;
+            break;
+        case IMC_GRAY16:
+            kernel = deep ? &grey16 : &rowMapDeep;
+            break;
+        case IMC_RGB36:
+            kernel = deep ? &rgb36 : &rowMapDeep;
+            break;
+        case IMC_RGB48:
+            kernel = deep ? &rgb48 : &rowMapDeep;
+            break;
+        case IMC_FLOAT:
+            kernel = deep ? &floating : &rowMapDeep;
+            break;
         default:
-            return;
+            kernel = &none;
+            break;
+        }
+    }
+
+    static void none(const RowMapper&, BYTE*, int) { }
+    static void grey8(const RowMapper& m, BYTE* pixels, int count) { CorCnvRowMap(pixels, pixels, m.table, count); }
+    static void rgb24(const RowMapper& m, BYTE* pixels, int count) { CorCnvRowMapRgb(pixels, pixels, m.table, count); }
+    static void rowMapDeep(const RowMapper& m, BYTE* pixels, int count)
+    {
+        CorCnvRowMapDeep(m.type, pixels, m.levels, count, m.type == IMC_FLOAT ? m.range : nullptr);
+    }
+    static void grey12(const RowMapper& m, BYTE* pixels, int count)
+    {
+        auto* p = reinterpret_cast<WORD*>(pixels);
+        for (int i = 0; i < count; ++i)
+            p[i] = m.deep[p[i] & 4095];
+    }
+    static void grey16(const RowMapper& m, BYTE* pixels, int count)
+    {
+        auto* p = reinterpret_cast<WORD*>(pixels);
+        const WORD* deep = m.deep;
+        for (int i = 0; i < count; ++i)
+            p[i] = deep[p[i]];
+    }
+    static void rgb36(const RowMapper& m, BYTE* pixels, int count)
+    {
+        auto* p = reinterpret_cast<WORD*>(pixels);
+        for (int i = 0; i < count; ++i) {
+            p[3 * i] = m.deep[p[3 * i] & 4095];
+            p[3 * i + 1] = m.deep[4096 + (p[3 * i + 1] & 4095)];
+            p[3 * i + 2] = m.deep[8192 + (p[3 * i + 2] & 4095)];
+        }
+    }
+    static void rgb48(const RowMapper& m, BYTE* pixels, int count)
+    {
+        auto* p = reinterpret_cast<WORD*>(pixels);
+        for (int i = 0; i < count; ++i) {
+            p[3 * i] = m.deep[p[3 * i]];
+            p[3 * i + 1] = m.deep[65536 + p[3 * i + 1]];
+            p[3 * i + 2] = m.deep[131072 + p[3 * i + 2]];
+        }
+    }
+    // Clamped into the intensity range, binned into 65536 steps, the bin's
+    // output level back into the range.  NaN stays NaN: it has no level.
+    static void floating(const RowMapper& m, BYTE* pixels, int count)
+    {
+        auto* p = reinterpret_cast<float*>(pixels);
+        const float low = static_cast<float>(m.range[0]), high = static_cast<float>(m.range[1]);
+        for (int i = 0; i < count; ++i) {
+            if (std::isnan(p[i]))
+                continue;
+            const float v = std::clamp(p[i], low, high);
+            const auto bin = static_cast<uint16_t>(static_cast<uint32_t>((v - low) / m.step) & 0xFFFF);
+            p[i] = low + m.step * static_cast<float>(m.deep[bin]);
         }
     }
 };
@@ -195,22 +205,43 @@ void resetDisplay(CORIMG image)
 }
 
 // The palette of a palette image through the display table.
-int applyToPalette(HWND mainWindow, CORIMG image, CORAREA area, const BYTE* table, const char* undoName)
+int applyToPalette(HWND mainWindow, CORIMG image, CORAREA area, const char* undoName)
 {
     RECT rect {};
     CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect);
     SaveUndoRequest undo {undoName, rect, pfx::ActiveWindow(mainWindow)};
     pfx::Request(mainWindow, REQ_SAVE_UNDO_EX, &undo);
+    // The image core passes the palette through the display records.
     BYTE palette[768] = {};
-    CorImgControl(image, COR_CTL_PALETTE, 0, 0, palette);
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c)
-            palette[3 * i + c] = table[c * 256 + palette[3 * i + c]];
+    CorImgControl(image, COR_CTL_PALETTE, 1, 0, palette);
     CorImgControl(image, COR_CTL_SET_PALETTE, 0, 0, palette);
     pfx::Request(mainWindow, REQ_DISCARD_UNDO, 0);
     CorImgControl(image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
     resetDisplay(image);
     return 0;
+}
+
+// A row as it was before the call changed it.
+struct KeptRow {
+    int frame;
+    int row;
+    std::vector<BYTE> bytes;
+};
+
+// The rows kept put back, frame by frame.
+void putBack(CORIMG image, const std::vector<KeptRow>& kept)
+{
+    size_t i = 0;
+    while (i < kept.size()) {
+        const int frame = kept[i].frame;
+        CORAREA area = OpxAoiOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, frame);
+        for (; i < kept.size() && kept[i].frame == frame; ++i)
+            if (area)
+                if (auto* row = static_cast<BYTE*>(CorImgGetRowPtr(area, kept[i].row)))
+                    std::memcpy(row, kept[i].bytes.data(), kept[i].bytes.size());
+        if (area)
+            CorImgCloseArea(area);
+    }
 }
 
 // The pixels put back through the undo state the call took first.
@@ -238,14 +269,13 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
     const char* undoName = text(undoNameId);
     const char* progressText = text(progressTextId);
     if (type == IMC_PALETTE)
-        return applyToPalette(mainWindow, image, area, table, undoName);
+        return applyToPalette(mainWindow, image, area, undoName);
 
     const ApplyTestHook& hook = tool().applyHook();
     auto progress = hook.progress
         ? hook.progress
         : reinterpret_cast<ProgressCallback>(pfx::Request(mainWindow, REQ_GET_PROGRESS_CALLBACK, 0));
     RowMapper map;
-    map.type = type;
     map.table = table;
     if (type == IMC_FLOAT)
         CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, map.range);
@@ -261,11 +291,12 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
     CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &frames);
     const bool rangeOn = frames.on != 0 && frames.count > 0;
     int first = 0, count = 1, step = 1;
+    bool undoKept = false;
     if (rangeOn) {
         first = frames.first;
         count = frames.count;
         FrameUndoRequest undo {window, FRAME_UNDO_CHANGED, undoName, -1, first, count, shape ? &rect : nullptr};
-        pfx::Request(mainWindow, REQ_SAVE_UNDO_KIND, &undo);
+        undoKept = pfx::Request(mainWindow, REQ_SAVE_UNDO_KIND, &undo) == 1;
         if (progress) {
             step = count >= 32000 ? count / 32000 + 1 : 1;
             progress(PROGRESS_BEGIN, 0, 0, reinterpret_cast<LPARAM>(progressText));
@@ -277,7 +308,11 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
         first = frame;
         SaveUndoRequest undo {undoName, rect, nullptr};
         pfx::Request(mainWindow, REQ_SAVE_UNDO, &undo);
+        undoKept = pfx::Request(mainWindow, REQ_UNDO_ENABLED, 0) != 0;
     }
+    // Without an undo state the rows are kept here before they change, to
+    // be put back when the call cannot finish.
+    std::vector<KeptRow> kept;
 
     std::vector<OPXAOI_RUN> runs;
     try {
@@ -317,8 +352,9 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
     }
     if (type == IMC_FLOAT)
         map.step = static_cast<float>(map.range[1] - map.range[0]) * (1.0f / 65535.0f);
+    map.choose(type);
 
-    bool cancelled = false, failed = false;
+    bool cancelled = false, failed = false, noMemory = false;
     const int failFrame = hook.failingFrame;
     for (int f = 0; f < count && !cancelled && !failed; ++f) {
         const int frame = first + f;
@@ -335,11 +371,20 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
         RECT frameRect {};
         CorImgAreaInfo(frameArea, COR_CTL_AREA_RECT, 0, 0, &frameRect);
         const int rows = static_cast<int>(frameRect.bottom - frameRect.top + 1);
+        const size_t rowBytes = static_cast<size_t>(frameRect.right - frameRect.left + 1) * size_t(pixelBytes);
         for (int j = 0; j < rows; ++j) {
             auto* row = static_cast<BYTE*>(CorImgGetRowPtr(frameArea, j));
             if (!row) {
                 failed = true;
                 break;
+            }
+            if (!undoKept) {
+                try {
+                    kept.push_back(KeptRow {frame, j, std::vector<BYTE>(row, row + rowBytes)});
+                } catch (const std::bad_alloc&) {
+                    noMemory = failed = true;
+                    break;
+                }
             }
             if (!shape) {
                 map(row, static_cast<int>(frameRect.right - frameRect.left + 1));
@@ -365,8 +410,16 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
     if (!rangeOn)
         pfx::Request(mainWindow, REQ_DISCARD_UNDO, 0);
     if (cancelled || failed) {
-        restoreThroughUndo(failed ? "a frame or a row of the image could not be opened" : "cancelled");
+        if (undoKept)
+            restoreThroughUndo(failed ? "a frame or a row of the image could not be opened" : "cancelled");
+        else
+            putBack(image, kept);
         pfx::Request(mainWindow, REQ_REDRAW_WINDOW, 0);
+        if (noMemory) {
+            std::fprintf(
+                stderr, "Vistrel Prime: VtLutApply: no memory; the pixels are as they were (%d)\n", kApplyNoMemory);
+            return kApplyNoMemory;
+        }
         if (failed)
             std::fprintf(stderr,
                 "Vistrel Prime: VtLutApply: a frame or a row of the image could not be opened; the "

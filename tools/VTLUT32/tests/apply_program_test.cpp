@@ -283,41 +283,95 @@ TEST_F(LutApplyInProgram, aStoppedApplyLeavesPixelsAndDisplaySettingsAsTheyWere)
         {"the second frame of a range cannot be opened", 6, true, 2, false, vtlut::kApplyFailed},
         {"the single frame cannot be opened", 1, false, 0, false, vtlut::kApplyFailed},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const CORIMG image = randomImage(IMC_GRAY16, 300, 400, c.frames);
-        show(image);
-        if (c.rangeOn) {
-            COR_FRAME_RANGE range {1, 4, 1};
-            ASSERT_EQ(CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range), 0);
+    const int undoBuffers = programSettings().prfUndoBuffers;
+    const int frameUndoBuffers = programSettings().prfFrameUndoBuffers;
+    // With undo steps the pixels come back through the undo state; without,
+    // through the rows the call kept.
+    for (const bool undo : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(undo ? "with undo" : "without undo");
+            SetUndoBufferCount(undo ? std::max(undoBuffers, 1) : 0);
+            programSettings().prfFrameUndoBuffers = undo ? std::max(frameUndoBuffers, 1) : 0;
+            const CORIMG image = randomImage(IMC_GRAY16, 300, 400, c.frames);
+            show(image);
+            if (c.rangeOn) {
+                COR_FRAME_RANGE range {1, 4, 1};
+                ASSERT_EQ(CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range), 0);
+            }
+            ASSERT_NO_FATAL_FAILURE(setLook(IMC_GRAY16));
+            std::vector<std::vector<uint8_t>> before;
+            for (int f = 0; f < c.frames; ++f)
+                before.push_back(frameBytes(image, f));
+            COR_DISPLAY_RECORD* record = nullptr;
+            ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &record), 0);
+            const COR_DISPLAY_RECORD look = *record;
+            hook->failingFrame = c.failingFrame;
+            if (c.cancel)
+                hook->progress = [](int code, LPARAM a, LPARAM, LPARAM) -> int {
+                    return code == PROGRESS_STEP && a >= (a > 10 ? 100 : 2) ? 1 : 0;
+                };
+            ResetStatementBuffer();
+            EXPECT_EQ(VtLutApply(), c.result);
+            *hook = vtlut::ApplyTestHook {};
+            for (int f = 0; f < c.frames; ++f)
+                EXPECT_TRUE(frameBytes(image, f) == before[static_cast<size_t>(f)]) << "frame " << f << " as it was";
+            ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &record), 0);
+            EXPECT_EQ(std::memcmp(record, &look, offsetof(COR_DISPLAY_RECORD, table)), 0)
+                << "the display settings as they were";
+            EXPECT_EQ(record->brightness, 62);
+            EXPECT_EQ(RecordedText().find("VtLutApply()"), std::string::npos) << RecordedText();
+            // The same apply without the stop goes through.
+            EXPECT_EQ(VtLutApply(), 0);
+            EXPECT_FALSE(frameBytes(image, c.rangeOn ? 1 : 0) == before[c.rangeOn ? 1 : 0]);
+            closeAll();
         }
-        ASSERT_NO_FATAL_FAILURE(setLook(IMC_GRAY16));
-        std::vector<std::vector<uint8_t>> before;
-        for (int f = 0; f < c.frames; ++f)
-            before.push_back(frameBytes(image, f));
-        COR_DISPLAY_RECORD* record = nullptr;
-        ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &record), 0);
-        const COR_DISPLAY_RECORD look = *record;
-        hook->failingFrame = c.failingFrame;
-        if (c.cancel)
-            hook->progress = [](int code, LPARAM a, LPARAM, LPARAM) -> int {
-                return code == PROGRESS_STEP && a >= (a > 10 ? 100 : 2) ? 1 : 0;
-            };
-        ResetStatementBuffer();
-        EXPECT_EQ(VtLutApply(), c.result);
-        *hook = vtlut::ApplyTestHook {};
-        for (int f = 0; f < c.frames; ++f)
-            EXPECT_TRUE(frameBytes(image, f) == before[static_cast<size_t>(f)]) << "frame " << f << " as it was";
-        ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &record), 0);
-        EXPECT_EQ(std::memcmp(record, &look, offsetof(COR_DISPLAY_RECORD, table)), 0)
-            << "the display settings as they were";
-        EXPECT_EQ(record->brightness, 62);
-        EXPECT_EQ(RecordedText().find("VtLutApply()"), std::string::npos) << RecordedText();
-        // The same apply without the stop goes through.
-        EXPECT_EQ(VtLutApply(), 0);
-        EXPECT_FALSE(frameBytes(image, c.rangeOn ? 1 : 0) == before[c.rangeOn ? 1 : 0]);
-        closeAll();
+    SetUndoBufferCount(undoBuffers);
+    programSettings().prfFrameUndoBuffers = frameUndoBuffers;
+}
+
+} // namespace
+} // namespace luttest
+
+namespace luttest {
+namespace {
+
+// A palette image keeps its pixels: its palette goes through the display
+// channels' curves (the shared channel, then red, green and blue), and the
+// display settings are reset.  With the shared channel inverted by the free
+// form and green's eight tones raising 95 to 150, entry e of colour
+// (r, g, b) becomes (255 - r, green(255 - g), 255 - b).
+TEST_F(LutApplyInProgram, aPaletteImageHasItsPaletteMappedAndItsPixelsKept)
+{
+    const CORIMG image = randomImage(IMC_PALETTE, 16, 16);
+    BYTE palette[768];
+    for (int i = 0; i < 768; ++i)
+        palette[i] = static_cast<BYTE>((i * 11 + 3) % 256);
+    ASSERT_EQ(CorImgControl(image, COR_CTL_SET_PALETTE, 0, 0, palette), 0);
+    show(image);
+    int16_t levels[256];
+    for (int i = 0; i < 256; ++i)
+        levels[i] = static_cast<int16_t>(255 - i);
+    ASSERT_EQ(VtLutSetControl(6, levels, 256), 0); // LUT_FREEFORM, shared channel
+    ASSERT_EQ(VtLutSetAttr(118, 2), 0);            // CHANNEL green
+    int16_t tones[9] = {0, 31, 63, 150, 127, 159, 191, 223, 255};
+    ASSERT_EQ(VtLutSetControl(5, tones, 9), 0); // LUT_8TONES
+    COR_DISPLAY_RECORD* green = nullptr;
+    ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RECORD, 2, 0, &green), 0);
+    const std::vector<BYTE> greenCurve(green->table, green->table + 256);
+    // numpy: np.floor(np.interp(95, [63, 95, 127], [63, 150, 127]) + 0.5) = 150
+    EXPECT_EQ(greenCurve[95], 150);
+    const std::vector<uint8_t> before = frameBytes(image);
+    ASSERT_EQ(VtLutApply(), 0);
+    EXPECT_EQ(frameBytes(image), before);
+    BYTE after[768];
+    ASSERT_EQ(CorImgControl(image, COR_CTL_PALETTE, 0, 0, after), 0);
+    for (int e = 0; e < 256; ++e) {
+        ASSERT_EQ(after[3 * e], 255 - palette[3 * e]) << e;
+        ASSERT_EQ(after[3 * e + 1], greenCurve[static_cast<size_t>(255 - palette[3 * e + 1])]) << e;
+        ASSERT_EQ(after[3 * e + 2], 255 - palette[3 * e + 2]) << e;
     }
+    ASSERT_NO_FATAL_FAILURE(expectDisplayReset(image));
 }
 
 } // namespace

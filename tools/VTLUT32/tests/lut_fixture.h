@@ -134,6 +134,7 @@ inline CORIMG randomImage(int type, int width, int height, int frames = 1, uint3
             for (size_t i = 0; i < samples; ++i) {
                 switch (type) {
                 case IMC_GRAY:
+                case IMC_PALETTE:
                 case IMC_RGB:
                     row[i] = static_cast<uint8_t>(s.next());
                     break;
