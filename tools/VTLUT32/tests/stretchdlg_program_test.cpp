@@ -357,6 +357,61 @@ TEST_F(StretchDialogs, deepStretchInTheDialogAndFromItsStatementAgree)
     EXPECT_EQ(displayMap(copy), tripled(rampBytes()));
 }
 
+// VtLutBinarize on deep grey images: each sample is taken at 8 bits
+// (12-bit and 16-bit samples by their top 8 bits, floating point over its
+// intensity range 0 to 1) and becomes 0 or the top of its scale.
+TEST_F(StretchDialogs, binarizeOfDeepGreySamplesGivesTheirTwoLevels)
+{
+    struct Row {
+        const char* name;
+        int type;
+        double low, high;       // two samples: below and inside 128..255 at 8 bits
+        double lowOut, highOut; // what they become
+    };
+    const Row rows[] = {
+        {"12-bit", IMC_GRAY12, 1000, 3000, 0, 4095},     // top 8 bits 62 and 187
+        {"16-bit", IMC_GRAY16, 32767, 32768, 0, 65535},  // 127 and 128
+        {"floating point", IMC_FLOAT, 0.2, 0.9, 0, 1.0}, // 51 and 230 over 0..1
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        const CORIMG image = CorImgCreateEx(2, 1, 1, r.type, 0);
+        std::vector<uint8_t> bytes;
+        const auto put = [&](double v) {
+            if (r.type == IMC_FLOAT) {
+                const float f = float(v);
+                bytes.insert(
+                    bytes.end(), reinterpret_cast<const uint8_t*>(&f), reinterpret_cast<const uint8_t*>(&f) + 4);
+            } else {
+                const uint16_t w = uint16_t(v);
+                bytes.insert(
+                    bytes.end(), reinterpret_cast<const uint8_t*>(&w), reinterpret_cast<const uint8_t*>(&w) + 2);
+            }
+        };
+        put(r.low);
+        put(r.high);
+        setFrameBytes(image, 0, bytes);
+        show(image);
+        ASSERT_EQ(VtLutBinarize(128, 255, 1), 0);
+        const std::vector<uint8_t> got = frameBytes(image);
+        double out[2] = {-1, -1};
+        for (int i = 0; i < 2; ++i) {
+            if (r.type == IMC_FLOAT) {
+                float f = 0;
+                std::memcpy(&f, &got[size_t(i) * 4], 4);
+                out[i] = f;
+            } else {
+                uint16_t w = 0;
+                std::memcpy(&w, &got[size_t(i) * 2], 2);
+                out[i] = w;
+            }
+        }
+        EXPECT_EQ(out[0], r.lowOut);
+        EXPECT_EQ(out[1], r.highOut);
+        closeAll();
+    }
+}
+
 // The dialogs refuse the types they do not serve without showing.
 TEST_F(StretchDialogs, colourAndPaletteImagesOpenNoDialog)
 {
