@@ -333,17 +333,26 @@ StretchSettings& Settings()
 
 void ReadStretchSettings(HWND app)
 {
+    // Values another program version or a hand left outside what the
+    // dialogs offer are taken back to their defaults.
     const CkSetting r(app, kBinarizeSection);
+    const auto level = [&](const char* name, int fallback) {
+        const int v = r.GetInt(name, fallback);
+        return onScale(v) ? v : fallback;
+    };
     StretchSettings& s = g_settings;
-    s.startRange = r.GetInt("Start-Range", 128);
-    s.endRange = r.GetInt("End-Range", 255);
+    s.startRange = level("Start-Range", 128);
+    s.endRange = level("End-Range", 255);
     s.whiteOnBlack = r.GetInt("WhiteOnBlack", 1) != 0 ? 1 : 0;
-    s.inStart = r.GetInt("In-Start", 0);
-    s.inEnd = r.GetInt("In-End", 255);
-    s.outStart = r.GetInt("Out-Start", 0);
-    s.outEnd = r.GetInt("Out-End", 255);
+    s.inStart = level("In-Start", 0);
+    s.inEnd = level("In-End", 255);
+    s.outStart = level("Out-Start", 0);
+    s.outEnd = level("Out-End", 255);
     s.wrap = r.GetInt("Wrap", 0) != 0 ? 1 : 0;
-    s.applyTo = r.GetInt("ApplyTo", 0);
+    const int applyTo = r.GetInt("ApplyTo", 0);
+    s.applyTo = applyTo == kStretchInputRange || applyTo == kStretchOutputRange || applyTo == kStretchWholeScale
+        ? applyTo
+        : kStretchInputRange;
 }
 
 void WriteStretchSettings(HWND app)

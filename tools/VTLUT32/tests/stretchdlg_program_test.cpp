@@ -220,6 +220,27 @@ TEST_F(StretchDialogs, binarizeRangeDraggedDownwardsIsTheSameRange)
     EXPECT_NE(RecordedText().find("VtLutBinarize(200, 50, 1)"), std::string::npos) << RecordedText();
 }
 
+// Ends stored outside 0-255 (by hand, or another version) are taken as
+// the defaults: OK binarizes 128 to 255, not through the pseudo-colour the
+// image carried.
+TEST_F(StretchDialogs, binarizeSettingsOutsideTheScaleAreTakenAsTheDefaults)
+{
+    const CORIMG image = ramp();
+    uint8_t* table = vtlut::NewPseudoTable();
+    ASSERT_NE(table, nullptr);
+    for (int i = 0; i < 768; ++i)
+        table[i] = uint8_t((i * 7) % 251);
+    ASSERT_TRUE(vtlut::SetImagePseudoTable(frame, table, image, 10));
+    {
+        CkSetting settings(frame, vtlut::kBinarizeSection);
+        settings.SetInt("Start-Range", 999);
+        settings.SetInt("End-Range", -3);
+    }
+    menu(vtlut::kBinarizeMenuCode, [&](HWND dialog) { click(dialog, IDOK); });
+    EXPECT_EQ(frameBytes(image), levelsOf([](int i) { return i >= 128 ? 255 : 0; }));
+    EXPECT_NE(RecordedText().find("VtLutBinarize(128, 255, 1)"), std::string::npos) << RecordedText();
+}
+
 // Cancel gives the image back the pseudo-colour it had, or none.
 TEST_F(StretchDialogs, binarizeCancelRestoresThePseudoColourOrNone)
 {
