@@ -2,6 +2,7 @@
 // and reads its answers back (one line of values per request).
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -80,6 +81,21 @@ inline std::string rescale(const std::vector<int>& levels, int inLow, int inHigh
 inline std::string equalize(const char* dtype, const std::vector<int>& pixels)
 {
     return std::string("{\"op\":\"equalize\",\"dtype\":\"") + dtype + "\",\"pixels\":" + list(pixels) + "}";
+}
+
+// What the table must give for a level from the oracle's value of the
+// line there: the oracle's own rounding error (about 1e-13) is taken off a
+// value that is a whole number, then the value is truncated toward zero
+// and clipped into 0-255, or wrapped to its low 8 bits.
+inline int partRounding(double v, bool wrap)
+{
+    const double whole = std::round(v);
+    const long long n = std::llround(std::trunc(std::fabs(v - whole) < 1e-6 ? whole : v));
+    if (n >= 0 && n <= 255)
+        return int(n);
+    if (wrap)
+        return int(static_cast<unsigned long long>(n) & 0xFF);
+    return n < 0 ? 0 : 255;
 }
 
 } // namespace levels_oracle

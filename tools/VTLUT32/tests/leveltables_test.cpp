@@ -81,8 +81,8 @@ TEST(StretchTable, DocumentedCases)
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.name);
-        const LevelTable t
-            = vtlut::StretchTable(vtlut::StretchAppliedRange(r.mode), r.s1, r.e1, r.s2, r.e2, vtlut::StretchWrap(r.mode));
+        const LevelTable t = vtlut::StretchTable(
+            vtlut::StretchAppliedRange(r.mode), r.s1, r.e1, r.s2, r.e2, vtlut::StretchWrap(r.mode));
         for (int i = 0; i < 256; ++i) {
             const auto c = r.changed.find(i);
             const int expected = r.inverts ? 255 - i : c != r.changed.end() ? c->second : i;
@@ -102,21 +102,6 @@ TEST(StretchTable, ModeBitsAndAnUnknownRangeCoverTheWholeScale)
     // Range 6 is none of the three: the whole scale, like 4.
     EXPECT_EQ(vtlut::StretchTable(6, 10, 20, 30, 40, false), vtlut::StretchTable(4, 10, 20, 30, 40, false));
     EXPECT_NE(vtlut::StretchTable(4, 10, 20, 30, 40, false), identity());
-}
-
-// What the table must give for a level from the oracle's value of the
-// line there: the oracle's own rounding error (about 1e-13) is taken off a
-// value that is a whole number, then the value is truncated toward zero
-// and clipped into 0-255, or wrapped to its low 8 bits.
-int partRounding(double v, bool wrap)
-{
-    const double whole = std::round(v);
-    const long long n = std::llround(std::trunc(std::fabs(v - whole) < 1e-6 ? whole : v));
-    if (n >= 0 && n <= 255)
-        return int(n);
-    if (wrap)
-        return int(static_cast<unsigned long long>(n) & 0xFF);
-    return n < 0 ? 0 : 255;
 }
 
 // Stretch over input ranges either way round, output ranges inside and
@@ -198,7 +183,7 @@ TEST(StretchTable, MatchesScikitImageRescaleIntensity)
         }
         for (int i = 0; i < 256; ++i) {
             const size_t at = size_t(i - first[k]);
-            const int expected = i < lo || i > hi ? i : partRounding(answers[k].at(at), wrap);
+            const int expected = i < lo || i > hi ? i : levels_oracle::partRounding(answers[k].at(at), wrap);
             EXPECT_EQ(t[size_t(i)], expected) << "level " << i;
         }
     }

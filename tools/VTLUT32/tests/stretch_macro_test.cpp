@@ -216,6 +216,57 @@ TEST(StretchMacro, EqualizeWithGoodTooSmallAndWrongArguments)
     runCases(cases);
 }
 
+// VtLutStretch through the program on the ramp against scikit-image's
+// exposure.rescale_intensity with the same input and output ranges, over
+// the levels of the input range (the others keep their value), with the
+// command's truncation, clipping and wrapping.
+TEST(StretchMacro, StretchMatchesRescaleIntensity)
+{
+    if (!levels_oracle::present())
+        GTEST_SKIP() << "numpy and scikit-image are needed for the oracle";
+    struct Row {
+        int s1, e1, s2, e2, mode;
+    };
+    const Row rows[] = {
+        {0, 255, 0, 255, 0},
+        {13, 100, 17, 250, 0},
+        {100, 150, 0, 510, 0},
+        {100, 150, 0, 510, 1},
+        {20, 220, 255, 0, 0},
+        {10, 90, -300, 900, 1},
+        {64, 191, 0, 255, 0},
+        {3, 250, 7, 199, 0},
+    };
+    std::vector<std::string> requests;
+    for (const Row& r : rows) {
+        std::vector<int> levels;
+        for (int i = r.s1; i <= r.e1; ++i)
+            levels.push_back(i);
+        requests.push_back(levels_oracle::rescale(levels, r.s1, r.e1, r.s2, r.e2));
+    }
+    const auto answers = levels_oracle::ask(requests);
+    ASSERT_EQ(answers.size(), std::size(rows)) << "the oracle did not answer";
+    std::vector<std::string> bodies;
+    std::vector<MacroCase> cases;
+    for (size_t k = 0; k < std::size(rows); ++k) {
+        const Row& r = rows[k];
+        bodies.push_back(" Ramp\r\n Say VtLutStretch(" + std::to_string(r.s1) + ", " + std::to_string(r.e1) + ", "
+            + std::to_string(r.s2) + ", " + std::to_string(r.e2) + ", " + std::to_string(r.mode) + ")\r\n");
+    }
+    std::vector<std::string> names;
+    for (size_t k = 0; k < std::size(rows); ++k)
+        names.push_back("rescale " + std::to_string(k));
+    for (size_t k = 0; k < std::size(rows); ++k) {
+        const Row r = rows[k];
+        const std::vector<double> a = answers[k];
+        cases.push_back(
+            {names[k].c_str(), bodies[k].c_str(), 0, [r, a](int i) {
+                 return i < r.s1 || i > r.e1 ? i : levels_oracle::partRounding(a.at(size_t(i - r.s1)), r.mode & 1);
+             }});
+    }
+    runCases(cases);
+}
+
 // A 16-bit image of 128 x 128 pixels whose values crowd at the dark end
 // (v = i^2 / 8192 over the pixel index i): linear equalisation spreads
 // them; the result against equalize_hist of the same pixels.
