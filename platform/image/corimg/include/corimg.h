@@ -131,9 +131,10 @@ typedef struct CORAREA__* CORAREA;
 #define COR_CTL_SET_PALETTE 28
 #define COR_CTL_DISPLAY_RECORD 30      /* get: pointer to the display record of channel p1 (COR_DISPLAY_RECORD*) */
 #define COR_CTL_DISPLAY_CHANGING 31    /* before changing the display record (32 after it) */
-#define COR_CTL_REDRAW 32              /* ask for a redraw */
+#define COR_CTL_REDRAW 32              /* ask for a redraw; a changed display record rebuilds the display table */
 #define COR_CTL_DISPLAY_MAP 33         /* get 768 bytes: red, green, blue planes of 256 bytes */
 #define COR_CTL_DISPLAY_MAP_43 43      /* get: the same 768 bytes as 33 */
+#define COR_CTL_SET_DISPLAY_MAP 44     /* set the 768 bytes of 33 (deep images: shown through their range) */
 #define COR_CTL_SET_INTENSITY_RANGE 41 /* set two doubles (low, high) */
 #define COR_CTL_INTENSITY_RANGE 42     /* get two doubles (low, high) */
 #define COR_CTL_ROW_BYTES_46 46        /* get LONG bytes of one row (image or area) */
@@ -144,7 +145,8 @@ typedef struct CORAREA__* CORAREA;
 #define COR_CTL_DISPLAY_TABLE 53       /* 53 get, 54 set: display table (COR_CTL_TABLE_BYTES gives its size) */
 #define COR_CTL_SET_DISPLAY_TABLE 54
 #define COR_CTL_ROW_BYTES_55 55  /* get LONG bytes of one row */
-#define COR_CTL_DISPLAY_RANGE 57 /* 57 get, 58 set: COR_DISPLAY_RANGE (12 bytes) */
+#define COR_CTL_MAX_LEVEL 56     /* get LONG the top level of a sample: 255, 4095 or 65535 (float: its 65536 bins) */
+#define COR_CTL_DISPLAY_RANGE 57 /* 57 get, 58 set: COR_DISPLAY_RANGE (12 bytes); 58 with no data clears it */
 #define COR_CTL_SET_DISPLAY_RANGE 58
 #define COR_CTL_FIT_DISPLAY_RANGE 59 /* p1 1: set the display range to the current frame's value span */
 #define COR_CTL_FRAME_COUNT 62       /* get LONG frame count */
@@ -158,6 +160,12 @@ typedef struct CORAREA__* CORAREA;
 #define COR_CTL_SET_FRAME_RANGE 71
 #define COR_CTL_DISPLAY_TABLE_72 72 /* 72 get, 73 set: the same table as 53/54 */
 #define COR_CTL_SET_DISPLAY_TABLE_73 73
+/* get the deep table of a deep image: one WORD output level per level and
+   plane (4096 12-bit grey, 65536 16-bit grey and the 65536 bins of floating
+   point, 3 x 4096 36-bit colour, 3 x 65536 48-bit colour), the levels
+   mapped as the image is shown (display range, then the display records'
+   curves) onto the whole level range; COR_ERR_BAD_TYPE for other types. */
+#define COR_CTL_DEEP_TABLE 74
 #define COR_CTL_UNDO_MARK 78 /* 78 get, 79 set (p1): the image holds an undo copy */
 #define COR_CTL_SET_UNDO_MARK 79
 #define COR_CTL_TEXT2 87 /* 87 get, 88 set: further text */
@@ -178,12 +186,26 @@ typedef struct {
     WORD outHigh; /* 255 */
 } COR_DISPLAY_RANGE;
 
-/* Display response record of one channel (attribute 30). */
+/* One point of a tone curve of a display record: input and output level
+   on the 0-255 scale. */
 typedef struct {
-    WORD brightness; /* percent, neutral 50 */
-    WORD contrast;   /* neutral 45 */
+    LONG in;
+    LONG out;
+} COR_CURVE_POINT;
+
+/* Display response record of one channel (attribute 30): 904 bytes.  A
+   tool writes into the core's own record, then asks for the rebuild (32),
+   after which `table` and the display table reflect every record. */
+typedef struct {
+    WORD brightness; /* 0-100, neutral 50 */
+    WORD contrast;   /* 0-90, neutral 45 */
     WORD gamma;      /* index into the gamma table, neutral CorImgGammaToIndex(10000) */
-    WORD reserved[5];
+    WORD reserved;
+    COR_CURVE_POINT hiShad[2];     /* highlight and shadow: (0, 0) (255, 255) */
+    COR_CURVE_POINT fourTones[5];  /* (0, 0) (63, 63) (127, 127) (191, 191) (255, 255) */
+    COR_CURVE_POINT eightTones[9]; /* (0, 0) (31, 31) ... (223, 223) (255, 255) */
+    SHORT freeForm[256];           /* offsets added to the curve of the other controls */
+    BYTE table[256];               /* the channel's current table */
 } COR_DISPLAY_RECORD;
 
 /* Working frame range (attribute 70/71). */

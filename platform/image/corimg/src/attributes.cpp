@@ -10,6 +10,7 @@
 #include <climits>
 #include <cstdint>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -20,6 +21,8 @@ namespace {
 
 constexpr int kGammaSteps = 101; // index 50 is gamma 1.0; 0 is 0.1 and 100 is 10
 
+static_assert(sizeof(COR_DISPLAY_RECORD) == 904, "the display record is the 904 bytes tools write into");
+
 double gammaOf(int index)
 {
     return std::pow(10.0, (index - kGammaSteps / 2) / 50.0);
@@ -27,19 +30,179 @@ double gammaOf(int index)
 
 } // namespace
 
+void resetDisplayRecord(COR_DISPLAY_RECORD& record)
+{
+    record = COR_DISPLAY_RECORD {};
+    record.brightness = 50;
+    record.contrast = 45;
+    record.gamma = static_cast<WORD>(kGammaSteps / 2);
+    record.hiShad[0] = COR_CURVE_POINT {0, 0};
+    record.hiShad[1] = COR_CURVE_POINT {255, 255};
+    for (int i = 0; i < 5; ++i) {
+        const LONG level = i == 4 ? 255 : 63 * i + (i > 0 ? i - 1 : 0);
+        record.fourTones[i] = COR_CURVE_POINT {level, level};
+    }
+    for (int i = 0; i < 9; ++i) {
+        const LONG level = i == 8 ? 255 : 32 * i - (i > 0 ? 1 : 0);
+        record.eightTones[i] = COR_CURVE_POINT {level, level};
+    }
+    for (int i = 0; i < 256; ++i)
+        record.table[i] = static_cast<BYTE>(i);
+}
+
 bool hasDeepDisplay(int type)
 {
     return type == IMC_GRAY12 || type == IMC_FLOAT || type == IMC_GRAY16 || type == IMC_RGB36 || type == IMC_RGB48;
 }
 
+namespace {
+
+// The display records an image type has: the shared channel, and red,
+// green and blue for colour and palette images.
+int recordCount(int type)
+{
+    return channelsOf(type) == 3 || type == IMC_PALETTE ? 4 : 1;
+}
+
+// The output of a point curve at x: straight segments between its points
+// (taken in the order of their input levels), flat beyond the first and
+// the last.
+double throughPoints(const COR_CURVE_POINT* points, int n, double x)
+{
+    COR_CURVE_POINT sorted[9];
+    std::copy(points, points + n, sorted);
+    std::stable_sort(
+        sorted, sorted + n, [](const COR_CURVE_POINT& a, const COR_CURVE_POINT& b) { return a.in < b.in; });
+    if (x <= sorted[0].in)
+        return sorted[0].out;
+    for (int i = 1; i < n; ++i) {
+        if (x <= sorted[i].in) {
+            const double span = sorted[i].in - sorted[i - 1].in;
+            if (span <= 0)
+                return sorted[i].out;
+            return sorted[i - 1].out + (x - sorted[i - 1].in) * (sorted[i].out - sorted[i - 1].out) / span;
+        }
+    }
+    return sorted[n - 1].out;
+}
+
+// The table of one display record: the highlight and shadow points spread
+// their input levels over their output levels, then gamma (x^(1/gamma) on
+// 0..1), contrast (the slope tan(contrast degrees) about the middle) and
+// brightness (an offset of (brightness - 50) / 50 of the range), then the
+// four-tone and eight-tone curves, each level rounded and clamped, and
+// last the free-form offset of the level added.  The identity values give
+// the identity table.
+void curveOf(const COR_DISPLAY_RECORD& r, BYTE* out)
+{
+    const double gamma = std::max(1e-3, gammaOf(std::clamp<int>(r.gamma, 0, kGammaSteps - 1)));
+    const double slope = std::tan(std::min<double>(r.contrast, 89.9) * M_PI / 180.0);
+    const double offset = (static_cast<double>(r.brightness) - 50.0) / 50.0 * 255.0;
+    const COR_CURVE_POINT& shadow = r.hiShad[0];
+    const COR_CURVE_POINT& highlight = r.hiShad[1];
+    for (int i = 0; i < 256; ++i) {
+        double x = i;
+        if (highlight.in != shadow.in) {
+            x = shadow.out + (x - shadow.in) * (highlight.out - shadow.out) / double(highlight.in - shadow.in);
+            x = std::clamp(x, double(std::min(shadow.out, highlight.out)), double(std::max(shadow.out, highlight.out)));
+        } else {
+            x = x < shadow.in ? shadow.out : highlight.out;
+        }
+        x = std::clamp(x, 0.0, 255.0);
+        if (gamma != 1.0)
+            x = 255.0 * std::pow(x / 255.0, 1.0 / gamma);
+        x = 127.5 + (x - 127.5) * slope + offset;
+        x = std::clamp(x, 0.0, 255.0);
+        x = throughPoints(r.fourTones, 5, x);
+        x = throughPoints(r.eightTones, 9, x);
+        const long level = std::lround(std::clamp(x, 0.0, 255.0)) + r.freeForm[i];
+        out[i] = static_cast<BYTE>(std::clamp<long>(level, 0, 255));
+    }
+}
+
+// The curve tables of the image from its records: grey images the shared
+// channel's, colour and palette images each colour channel's after the
+// shared one.
+void buildCurves(Image& img)
+{
+    const int records = recordCount(img.type);
+    for (int c = 0; c < records; ++c)
+        curveOf(img.displayRecords[c], img.displayRecords[c].table);
+    const BYTE* shared = img.displayRecords[0].table;
+    for (int p = 0; p < 3; ++p)
+        for (int i = 0; i < 256; ++i)
+            img.curveTable[static_cast<size_t>(p * 256 + i)]
+                = records == 4 ? img.displayRecords[p + 1].table[shared[i]] : shared[i];
+    for (int c = 0; c < records; ++c)
+        img.builtRecords[static_cast<size_t>(c)] = img.displayRecords[c];
+}
+
+// Where level v lies on the 0..255 display scale, as a fraction: through
+// the display range in force, else the whole level range.
+struct LevelScale {
+    double low = 0, span = 255;
+    bool inverted = false;
+    double at(LONG v) const
+    {
+        const double x = std::clamp((double(v) - low) * 255.0 / span, 0.0, 255.0);
+        return inverted ? 255.0 - x : x;
+    }
+};
+
+LevelScale scaleOf(const Image& img)
+{
+    const LONG levels = levelsOf(img.type);
+    LevelScale s;
+    s.span = double(levels - 1);
+    if (hasDeepDisplay(img.type) && !img.displayRange.noRange) {
+        s.low = double(std::min<LONG>(img.displayRange.low, levels - 1));
+        s.span = double(std::max<LONG>(1, static_cast<LONG>(img.displayRange.high) - static_cast<LONG>(s.low)));
+        s.inverted = img.displayRange.inverted != 0;
+    }
+    return s;
+}
+
+// The deep table (COR_CTL_DEEP_TABLE) into `out`.
+int buildDeepTable(const Image& img, WORD* out)
+{
+    if (!hasDeepDisplay(img.type))
+        return COR_ERR_BAD_TYPE;
+    if (!out)
+        return COR_ERR_BAD_PARAMETER;
+    const LONG levels = levelsOf(img.type);
+    const int planes = channelsOf(img.type) == 3 ? 3 : 1;
+    const LevelScale scale = scaleOf(img);
+    const double top = double(levels - 1);
+    for (int p = 0; p < planes; ++p) {
+        const BYTE* curve = img.curveTable.data() + p * 256;
+        WORD* plane = out + size_t(p) * size_t(levels);
+        for (LONG v = 0; v < levels; ++v) {
+            const double x = scale.at(v);
+            const int i = std::min(254, static_cast<int>(x));
+            const double f = x - i;
+            const double y = curve[i] * (1.0 - f) + curve[i + 1] * f;
+            plane[v] = static_cast<WORD>(std::clamp<long>(std::lround(y * top / 255.0), 0, long(top)));
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
 void buildDisplayTable(Image& img)
 {
     const LONG levels = levelsOf(img.type);
     const size_t planes = img.displayTable.size() / static_cast<size_t>(levels);
+    BYTE* plane = img.displayTable.data();
+    if (levels == 256) {
+        // 8-bit types are shown through their curves alone.
+        for (size_t p = 0; p < planes; ++p)
+            std::memcpy(plane + p * 256, img.curveTable.data() + (planes == 3 ? p : 0) * 256, 256);
+        return;
+    }
     // The display range spreads low..high over the 256 display levels:
     // (v - low) * 255 / span truncated, clamped at both ends.  Without a
-    // range in force the whole value range is spread; the tables of
-    // 8-bit types are the identity and are not rebuilt from a range.
+    // range in force the whole value range is spread.
     LONG low = 0, span = levels - 1;
     bool inverted = false;
     if (hasDeepDisplay(img.type) && !img.displayRange.noRange) {
@@ -50,7 +213,6 @@ void buildDisplayTable(Image& img)
     // Display level L covers the values low + ceil(L x span / 255) up to
     // the next level's first: 256 runs filled in turn, values below low in
     // the first and above high in the last.
-    BYTE* plane = img.displayTable.data();
     int64_t from = 0;
     for (int level = 0; level < 256 && from < levels; ++level) {
         const int64_t to
@@ -60,8 +222,27 @@ void buildDisplayTable(Image& img)
             from = to;
         }
     }
-    for (size_t p = 1; p < planes; ++p)
-        std::memcpy(plane + p * static_cast<size_t>(levels), plane, static_cast<size_t>(levels));
+    // Then through the curves, plane 0 (which the others read) last.
+    for (size_t p = planes; p-- > 0;) {
+        const BYTE* curve = img.curveTable.data() + (planes == 3 ? p : 0) * 256;
+        BYTE* target = plane + p * static_cast<size_t>(levels);
+        for (LONG v = 0; v < levels; ++v)
+            target[v] = curve[plane[v]];
+    }
+}
+
+void rebuildFromRecords(Image& img)
+{
+    const int records = recordCount(img.type);
+    bool changed = false;
+    for (int c = 0; c < records && !changed; ++c)
+        changed = std::memcmp(&img.builtRecords[static_cast<size_t>(c)], &img.displayRecords[c],
+                      offsetof(COR_DISPLAY_RECORD, table))
+            != 0;
+    if (!changed)
+        return;
+    buildCurves(img);
+    buildDisplayTable(img);
 }
 
 void initAttributes(Image& img)
@@ -69,8 +250,12 @@ void initAttributes(Image& img)
     for (int i = 0; i < 256; ++i)
         img.palette[3 * i] = img.palette[3 * i + 1] = img.palette[3 * i + 2] = static_cast<BYTE>(i);
     img.displayRecords = std::make_unique<COR_DISPLAY_RECORD[]>(4);
-    for (int i = 0; i < 4; ++i)
-        img.displayRecords[i] = COR_DISPLAY_RECORD {50, 45, static_cast<WORD>(kGammaSteps / 2), {}};
+    for (int i = 0; i < 4; ++i) {
+        resetDisplayRecord(img.displayRecords[i]);
+        img.builtRecords[static_cast<size_t>(i)] = img.displayRecords[i];
+    }
+    for (size_t i = 0; i < img.curveTable.size(); ++i)
+        img.curveTable[i] = static_cast<BYTE>(i % 256);
     const LONG levels = levelsOf(img.type);
     if (img.type == IMC_FLOAT) {
         img.intensity[0] = 0.0;
@@ -375,6 +560,7 @@ int control(Core& c, CORIMG image, Image& img, int code, LONG p1, LONG p2, void*
         // for afterwards (32) shows the change.
         return 0;
     case 32:
+        rebuildFromRecords(img);
         redrawRequested(c, img, image, hook);
         return 0;
     case 33:
@@ -387,9 +573,21 @@ int control(Core& c, CORIMG image, Image& img, int code, LONG p1, LONG p2, void*
                 out[ch * 256 + i] = img.type == IMC_PALETTE ? img.palette[3 * i + ch]
                     : levelsOf(img.type) == 256
                     ? img.displayTable[static_cast<size_t>((channelsOf(img.type) == 3 ? ch : 0) * 256 + i)]
-                    : static_cast<BYTE>(i);
+                    : img.curveTable[static_cast<size_t>((channelsOf(img.type) == 3 ? ch : 0) * 256 + i)];
         return 0;
     }
+    case 44: {
+        if (!data)
+            return COR_ERR_BAD_PARAMETER;
+        const auto* in = static_cast<const BYTE*>(data);
+        const int planes = channelsOf(img.type) == 3 ? 3 : 1;
+        for (int p = 0; p < 3; ++p)
+            std::memcpy(img.curveTable.data() + p * 256, in + (planes == 3 ? p : 0) * 256, 256);
+        buildDisplayTable(img);
+        return 0;
+    }
+    case 56:
+        return putLong(data, img.type == IMC_FLOAT ? 65535 : levelsOf(img.type) - 1);
     case 41:
         if (!data)
             return COR_ERR_BAD_PARAMETER;
@@ -416,8 +614,9 @@ int control(Core& c, CORIMG image, Image& img, int code, LONG p1, LONG p2, void*
         return putBytes(data, &img.displayRange, sizeof img.displayRange);
     case 58:
         if (!data)
-            return COR_ERR_BAD_PARAMETER;
-        std::memcpy(&img.displayRange, data, sizeof img.displayRange);
+            img.displayRange = COR_DISPLAY_RANGE {0, static_cast<WORD>(levelsOf(img.type) - 1), 0, 1, 0, 255};
+        else
+            std::memcpy(&img.displayRange, data, sizeof img.displayRange);
         // What is shown follows the range: the display table of a deep
         // image is rebuilt (8-bit types keep theirs).
         if (hasDeepDisplay(img.type))
@@ -470,6 +669,8 @@ int control(Core& c, CORIMG image, Image& img, int code, LONG p1, LONG p2, void*
         img.frameRange = r;
         return 0;
     }
+    case 74:
+        return buildDeepTable(img, static_cast<WORD*>(data));
     case 78:
         return putLong(data, img.undoMark);
     case 79:

@@ -81,6 +81,12 @@ struct Image {
     LONG paletteMode = 0;
     std::array<BYTE, 768> palette {};
     std::unique_ptr<COR_DISPLAY_RECORD[]> displayRecords; // 4 records, stable addresses
+    // The records as the display table was last built from them: a record
+    // that differs rebuilds the table on the next redraw request.
+    std::array<COR_DISPLAY_RECORD, 4> builtRecords {};
+    // The curves of the records, red, green and blue planes of 256 levels
+    // (the display table of deep images is the display range through them).
+    std::array<BYTE, 768> curveTable {};
     double intensity[2] = {0, 0};
     std::vector<BYTE> displayTable;
     COR_DISPLAY_RANGE displayRange {};
@@ -193,10 +199,16 @@ std::string readFile(const std::string& path);
 // Pixel bytes the core holds (frames and blocks): + when made, - when freed.
 void noteHeld(int64_t bytes);
 void initAttributes(Image& img);
+// A display record at its identity values (the identity table).
+void resetDisplayRecord(COR_DISPLAY_RECORD& record);
 // Deep types are shown through their display range.
 bool hasDeepDisplay(int type);
-// The display table made from the display range record (every plane alike).
+// The display table made from the display range record, through the
+// curves of the display records.
 void buildDisplayTable(Image& img);
+// The records' curves rebuilt (and the display table) when a record
+// changed since the last build.
+void rebuildFromRecords(Image& img);
 
 // Releases a CorImgAlloc block without taking the table lock.
 bool freeBlock(void* block);
