@@ -1,0 +1,456 @@
+// The contrast dialog in the program (its main frame and image windows
+// in-process), driven as the user drives it: the curve editor dragged and
+// drawn with the mouse, levels typed into its X and Y fields, the value
+// controls dragged, the channel buttons and the before/after view.  What
+// the dialog sets is read back from the image core's display records; the
+// expected levels follow from the editor's square (0 to 255 on both axes,
+// output upwards) and the straight line between two mouse positions,
+// worked in doubles here.
+#include "tool_in_program.h"
+
+#include "corimg.h"
+#include "vtproto/toolproto.h"
+
+#include <vtsys/harness.h>
+#include <vtsys/winctrl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace luttest {
+namespace {
+
+enum : int {
+    kCurveList = 1000,
+    kEditor = 1003,
+    kFieldX = 1008,
+    kFieldY = 1009,
+    kBrightness = 1013,
+    kContrast = 1014,
+    kGamma = 1015,
+    kApply = 1023,
+    kBeforeAfter = 1025,
+    kDisplayRange = 1026,
+    kChannelAll = 1033,
+    kChannelRed = 1034,
+    kShowModeBefore = 1026,
+    kShowModeAfter = 1027,
+};
+
+constexpr int kWidth = 64, kHeight = 48;
+
+// The level of pixel p of an editor n pixels long (p 0 at level 0), and
+// the pixel of a level, rounded to the nearest.
+int levelOf(int p, int n)
+{
+    return std::clamp(static_cast<int>(std::lround(p * 255.0 / (n - 1))), 0, 255);
+}
+int pixelOf(int level, int n)
+{
+    return static_cast<int>(std::lround(level * (n - 1) / 255.0));
+}
+
+size_t countOf(const std::string& text, const std::string& what)
+{
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+class LutDialogTest : public ToolInProgram {
+protected:
+    LutDialogTest()
+        : ToolInProgram("vtlut32")
+    {
+    }
+
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool("ContrastEnhancement")); }
+    void TearDown() override { closeTool(); }
+
+    // An image window of `type` whose grey (or red, green and blue) pixel
+    // (x, y) is x * 4 + y.
+    void openImage(int type = IMC_GRAY)
+    {
+        image = CorImgCreateEx(kWidth, kHeight, 1, type, 0);
+        ASSERT_GE(image, 0);
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+        ASSERT_NE(area, nullptr);
+        const int channels = type == IMC_RGB ? 3 : 1;
+        for (int y = 0; y < kHeight; ++y) {
+            auto* row = static_cast<BYTE*>(CorImgGetRowPtr(area, y));
+            for (int x = 0; x < kWidth * channels; ++x)
+                row[x] = static_cast<BYTE>((x / channels) * 4 + y);
+        }
+        CorImgCloseArea(area);
+        view = OpenImageWindow(nullptr, image, nullptr, 0);
+        ASSERT_NE(view, nullptr);
+        vtsys::harness::pumpPending();
+    }
+
+    // Enhance > Contrast: the dialog, found by its controls.
+    void openDialog()
+    {
+        const auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
+        ASSERT_NE(entry, nullptr);
+        entry(module, frame, 0, 0, 0, 0, nullptr);
+        vtsys::harness::pumpPending();
+        struct Search {
+            HWND found = nullptr;
+        } search;
+        EnumWindows(
+            [](HWND window, LPARAM data) -> BOOL {
+                if (GetDlgItem(window, kEditor) && GetDlgItem(window, kApply) && IsWindowVisible(window)) {
+                    reinterpret_cast<Search*>(data)->found = window;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        dialog = search.found;
+        ASSERT_NE(dialog, nullptr);
+        editor = clientRect(kEditor);
+        ASSERT_GT(editor.right - editor.left, 100);
+        ASSERT_GT(editor.bottom - editor.top, 100);
+    }
+
+    RECT clientRect(int id) const
+    {
+        RECT r {};
+        GetWindowRect(GetDlgItem(dialog, id), &r);
+        POINT a {r.left, r.top}, b {r.right, r.bottom};
+        ScreenToClient(dialog, &a);
+        ScreenToClient(dialog, &b);
+        return {a.x, a.y, b.x, b.y};
+    }
+
+    int editorWidth() const { return editor.right - editor.left; }
+    int editorHeight() const { return editor.bottom - editor.top; }
+    // The dialog's client point of levels (x, y) in the editor.
+    POINT at(int x, int y) const
+    {
+        return {editor.left + pixelOf(x, editorWidth()), editor.top + editorHeight() - 1 - pixelOf(y, editorHeight())};
+    }
+
+    void chooseCurve(int entry)
+    {
+        SendDlgItemMessage(dialog, kCurveList, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kCurveList, CBN_SELCHANGE),
+            reinterpret_cast<LPARAM>(GetDlgItem(dialog, kCurveList)));
+        vtsys::harness::pumpPending();
+    }
+
+    void press(int id)
+    {
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+        vtsys::harness::pumpPending();
+    }
+
+    COR_DISPLAY_RECORD& record(int channel = 0) const
+    {
+        COR_DISPLAY_RECORD* r = nullptr;
+        EXPECT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RECORD, channel, 0, &r), 0);
+        static COR_DISPLAY_RECORD none {};
+        return r ? *r : none;
+    }
+
+    std::string text(int id) const
+    {
+        char t[64] = {};
+        GetDlgItemText(dialog, id, t, sizeof t);
+        return t;
+    }
+
+    // Typed into an edit field of the dialog over what it shows, then the
+    // field left for the curve editor's place.
+    void typeInto(int id, const std::string& typed)
+    {
+        const HWND field = GetDlgItem(dialog, id);
+        SetFocus(field);
+        vtsys::harness::pumpPending();
+        SendMessage(field, EM_SETSEL, 0, -1);
+        vtsys::harness::typeText(typed);
+        vtsys::harness::pumpPending();
+        SetFocus(GetDlgItem(dialog, kCurveList));
+        vtsys::harness::pumpPending();
+    }
+
+    CORIMG image = -1;
+    HWND view = nullptr;
+    HWND dialog = nullptr;
+    RECT editor {};
+};
+
+TEST_F(LutDialogTest, DraggingAFourTonePointNeverChangesItsInputLevel)
+{
+    ASSERT_NO_FATAL_FAILURE(openImage());
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    chooseCurve(1);
+    EXPECT_NE(RecordedText().find("VtLutSetAttr(CURVE, 4)"), std::string::npos);
+    // Pressed near the middle point (127, 127), then dragged far to the
+    // sides, up and down, and let go.
+    ResetStatementBuffer();
+    const POINT start = at(127, 127);
+    vtsys::harness::mouseDown(dialog, start.x + 2, start.y - 1);
+    const int moves[][2] = {{200, 30}, {10, 240}, {255, 0}, {0, 255}, {140, 60}};
+    for (const auto& m : moves) {
+        const POINT p = at(m[0], m[1]);
+        vtsys::harness::mouseMove(dialog, p.x, p.y, MK_LBUTTON);
+        vtsys::harness::pumpPending();
+        const COR_CURVE_POINT* tones = record().fourTones;
+        const int inputs[5] = {0, 63, 127, 191, 255};
+        for (int i = 0; i < 5; ++i)
+            ASSERT_EQ(tones[i].in, inputs[i]) << "point " << i << " after a move to " << m[0] << ", " << m[1];
+        EXPECT_EQ(tones[2].out, levelOf(pixelOf(m[1], editorHeight()), editorHeight()));
+        // The other points stay where they were.
+        EXPECT_EQ(tones[1].out, 63);
+        EXPECT_EQ(tones[3].out, 191);
+    }
+    const POINT end = at(140, 60);
+    vtsys::harness::mouseUp(dialog, end.x, end.y);
+    vtsys::harness::pumpPending();
+    const int out = record().fourTones[2].out;
+    EXPECT_EQ(out, levelOf(pixelOf(60, editorHeight()), editorHeight()));
+    const std::string recorded = RecordedText();
+    for (const std::string& line : {std::string("Lut(0) = 0"), std::string("Lut(1) = 63"),
+             "Lut(2) = " + std::to_string(out), std::string("Lut(3) = 191"), std::string("Lut(4) = 255"),
+             std::string("VtLutSetControl(LUT_4TONES, Lut(0), 5)")})
+        EXPECT_NE(recorded.find(line), std::string::npos) << line << " in\n" << recorded;
+    EXPECT_EQ(countOf(recorded, "VtLutSetControl"), 1u) << recorded;
+    // The fields show the point: X its fixed input, Y its output.
+    EXPECT_EQ(text(kFieldX), "127");
+    EXPECT_EQ(text(kFieldY), std::to_string(out));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kFieldX)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kFieldY)));
+}
+
+TEST_F(LutDialogTest, HighlightAndShadowMoveAlongTheInputOnly)
+{
+    ASSERT_NO_FATAL_FAILURE(openImage());
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    chooseCurve(0);
+    // The shadow (0, 0) dragged right and up past the highlight (255, 255).
+    ResetStatementBuffer();
+    const POINT start = at(0, 0);
+    vtsys::harness::mouseDown(dialog, start.x + 1, start.y - 1);
+    const POINT p = at(255, 200);
+    vtsys::harness::mouseMove(dialog, p.x, p.y, MK_LBUTTON);
+    vtsys::harness::mouseMove(dialog, p.x + 40, p.y, MK_LBUTTON); // beyond the editor: kept at 255
+    vtsys::harness::mouseUp(dialog, p.x + 40, p.y);
+    vtsys::harness::pumpPending();
+    const COR_CURVE_POINT* hs = record().hiShad;
+    EXPECT_EQ(hs[0].in, 255);
+    EXPECT_EQ(hs[0].out, 0);
+    EXPECT_EQ(hs[1].in, 255); // pushed along to the same input level
+    EXPECT_EQ(hs[1].out, 255);
+    const std::string recorded = RecordedText();
+    EXPECT_NE(recorded.find("Lut(0) = 255"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("Lut(1) = 255"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("VtLutSetControl(LUT_HISHAD, Lut(0), 2)"), std::string::npos) << recorded;
+}
+
+TEST_F(LutDialogTest, FreeFormDrawnFastLeavesNoGaps)
+{
+    ASSERT_NO_FATAL_FAILURE(openImage());
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    chooseCurve(3);
+    EXPECT_EQ(text(kFieldX), "127"); // the fields start at column 127
+    ResetStatementBuffer();
+    // Mouse positions far apart, as a fast hand gives them, forwards and
+    // back.
+    const int positions[][2] = {{5, 20}, {60, 230}, {61, 15}, {250, 240}, {120, 40}};
+    POINT p = at(positions[0][0], positions[0][1]);
+    vtsys::harness::mouseDown(dialog, p.x, p.y);
+    int column = levelOf(p.x - editor.left, editorWidth());
+    int level = column; // the column's level before drawing: the identity
+    for (size_t i = 1; i < std::size(positions); ++i) {
+        p = at(positions[i][0], positions[i][1]);
+        vtsys::harness::mouseMove(dialog, p.x, p.y, MK_LBUTTON);
+        vtsys::harness::pumpPending();
+        const int x = levelOf(p.x - editor.left, editorWidth());
+        const int y = levelOf(editorHeight() - 1 - (p.y - editor.top), editorHeight());
+        const int x1 = std::min(column, x), x2 = std::max(column, x);
+        const int y1 = column < x ? level : y, y2 = column < x ? y : level;
+        const SHORT* offsets = record().freeForm;
+        for (int n = x1; n <= x2; ++n) {
+            const double line = y1 + static_cast<double>(n - x1) * (y2 - y1) / (x2 - x1);
+            ASSERT_LE(std::fabs(n + offsets[n] - line), 1.0) << "column " << n << " between " << x1 << " and " << x2;
+        }
+        ASSERT_EQ(x + offsets[x], y);
+        column = x;
+        level = y;
+    }
+    vtsys::harness::mouseUp(dialog, p.x, p.y);
+    vtsys::harness::pumpPending();
+    const std::string recorded = RecordedText();
+    EXPECT_EQ(countOf(recorded, "Lut("), 257u) << recorded.substr(0, 400); // 256 lines and the command's Lut(0)
+    EXPECT_NE(recorded.find("VtLutSetControl(LUT_FREEFORM, Lut(0), 256)"), std::string::npos);
+    const SHORT* offsets = record().freeForm;
+    EXPECT_NE(recorded.find("Lut(100) = " + std::to_string(100 + offsets[100])), std::string::npos);
+}
+
+TEST_F(LutDialogTest, LevelsTypedIntoTheFields)
+{
+    ASSERT_NO_FATAL_FAILURE(openImage());
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    chooseCurve(1);
+    EXPECT_EQ(text(kFieldY), "127"); // point 2 of the four tones
+    vtsys::harness::clearShownMessageBoxes();
+    vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDOK; });
+    ResetStatementBuffer();
+    typeInto(kFieldY, "300");
+    const auto& boxes = vtsys::harness::shownMessageBoxes();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "0 ～255の範囲の値にして下さい");
+    const COR_CURVE_POINT* tones = record().fourTones;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(tones[i].out, tones[i].in) << "point " << i << " changed by a refused level";
+    EXPECT_EQ(countOf(RecordedText(), "VtLutSetControl"), 0u);
+
+    // Letters beep and are undone; a level in range sets the point's output.
+    const unsigned beeps = vtsys::harness::beepCount();
+    typeInto(kFieldY, "4a5");
+    EXPECT_GE(vtsys::harness::beepCount(), beeps + 1);
+    EXPECT_EQ(record().fourTones[2].out, 45);
+    EXPECT_EQ(record().fourTones[2].in, 127);
+    EXPECT_NE(RecordedText().find("VtLutSetControl(LUT_4TONES, Lut(0), 5)"), std::string::npos);
+
+    // The free form: Y sets the level of the column in X.
+    chooseCurve(3);
+    typeInto(kFieldX, "10");
+    typeInto(kFieldY, "200");
+    EXPECT_EQ(record().freeForm[10], 190);
+    EXPECT_EQ(record().freeForm[11], 0);
+}
+
+TEST_F(LutDialogTest, AClickFarFromEveryPointSelectsNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(openImage());
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    chooseCurve(1);
+    ASSERT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kFieldY)));
+    // (0, 255) is 255 away from every four-tone point (city-block).
+    const POINT p = at(0, 255);
+    ResetStatementBuffer();
+    vtsys::harness::mouseDown(dialog, p.x, p.y);
+    const POINT q = at(100, 100);
+    vtsys::harness::mouseMove(dialog, q.x, q.y, MK_LBUTTON);
+    vtsys::harness::mouseUp(dialog, q.x, q.y);
+    vtsys::harness::pumpPending();
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kFieldX)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kFieldY)));
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(record().fourTones[i].out, record().fourTones[i].in);
+    EXPECT_EQ(countOf(RecordedText(), "VtLutSetControl"), 0u);
+}
+
+TEST_F(LutDialogTest, AValueControlRecordsOnceWhenItIsSet)
+{
+    ASSERT_NO_FATAL_FAILURE(openImage());
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    const HWND slider = GetDlgItem(dialog, kContrast);
+    ASSERT_NE(slider, nullptr);
+    RECT r {};
+    GetClientRect(slider, &r);
+    // The thumb lies at the middle (contrast 45 of 90); dragged down, the
+    // contrast falls (more is up).
+    ResetStatementBuffer();
+    const int x = r.right / 2, y = r.bottom / 2;
+    vtsys::harness::mouseDown(slider, x, y);
+    for (int dy = 2; dy <= 16; dy += 2) {
+        vtsys::harness::mouseMove(slider, x, y + dy, MK_LBUTTON);
+        vtsys::harness::pumpPending();
+    }
+    EXPECT_LT(record().contrast, 45);
+    EXPECT_EQ(countOf(RecordedText(), "VtLutSetAttr(LUT_CONTRAST"), 0u) << "recorded while it moves";
+    vtsys::harness::mouseUp(slider, x, y + 16);
+    vtsys::harness::pumpPending();
+    const int contrast = record().contrast;
+    EXPECT_LT(contrast, 45);
+    const std::string recorded = RecordedText();
+    EXPECT_EQ(countOf(recorded, "VtLutSetAttr(LUT_CONTRAST"), 1u) << recorded;
+    // Recorded in percent: record value x 100 / 90, rounded.
+    const int percent = static_cast<int>(std::lround(contrast * 100.0 / 90.0));
+    EXPECT_NE(recorded.find("VtLutSetAttr(LUT_CONTRAST, " + std::to_string(percent) + ")"), std::string::npos)
+        << recorded;
+}
+
+TEST_F(LutDialogTest, ChannelButtonsFollowTheImage)
+{
+    ASSERT_NO_FATAL_FAILURE(openImage(IMC_GRAY));
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kChannelAll)));
+    for (int id = kChannelRed; id < kChannelRed + 3; ++id)
+        EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+    // The display range tool is not there yet: its button stays off.
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kDisplayRange)));
+}
+
+TEST_F(LutDialogTest, ColourImagesEditEachChannel)
+{
+    ASSERT_NO_FATAL_FAILURE(openImage(IMC_RGB));
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    for (int id = kChannelAll; id < kChannelAll + 4; ++id)
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
+    ResetStatementBuffer();
+    press(kChannelRed);
+    EXPECT_NE(RecordedText().find("VtLutSetAttr(CHANNEL, 1)"), std::string::npos);
+    // A four-tone point of the red channel moved: only the red record.
+    chooseCurve(1);
+    const POINT start = at(191, 191);
+    vtsys::harness::mouseDown(dialog, start.x, start.y);
+    const POINT p = at(191, 100);
+    vtsys::harness::mouseMove(dialog, p.x, p.y, MK_LBUTTON);
+    vtsys::harness::mouseUp(dialog, p.x, p.y);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(record(1).fourTones[3].out, levelOf(pixelOf(100, editorHeight()), editorHeight()));
+    for (int c : {0, 2, 3})
+        EXPECT_EQ(record(c).fourTones[3].out, 191) << "channel " << c;
+}
+
+TEST_F(LutDialogTest, BeforeAndAfterNeverLoseTheAdjustment)
+{
+    ASSERT_NO_FATAL_FAILURE(openImage());
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    chooseCurve(1);
+    const POINT start = at(63, 63);
+    vtsys::harness::mouseDown(dialog, start.x, start.y);
+    const POINT p = at(63, 150);
+    vtsys::harness::mouseMove(dialog, p.x, p.y, MK_LBUTTON);
+    vtsys::harness::mouseUp(dialog, p.x, p.y);
+    vtsys::harness::pumpPending();
+    const int adjusted = record().fourTones[1].out;
+    ASSERT_NE(adjusted, 63);
+    int duringBefore = -1, duringAfter = -1;
+    bool disabled = false;
+    vtsys::harness::setDialogResponder([&](HWND modal) {
+        disabled = !IsWindowEnabled(dialog);
+        EXPECT_EQ(IsDlgButtonChecked(modal, kShowModeAfter), static_cast<UINT>(BST_CHECKED));
+        CheckRadioButton(modal, kShowModeBefore, kShowModeAfter, kShowModeBefore);
+        SendMessage(modal, WM_COMMAND, MAKEWPARAM(kShowModeBefore, BN_CLICKED),
+            reinterpret_cast<LPARAM>(GetDlgItem(modal, kShowModeBefore)));
+        duringBefore = record().fourTones[1].out;
+        CheckRadioButton(modal, kShowModeBefore, kShowModeAfter, kShowModeAfter);
+        SendMessage(modal, WM_COMMAND, MAKEWPARAM(kShowModeAfter, BN_CLICKED),
+            reinterpret_cast<LPARAM>(GetDlgItem(modal, kShowModeAfter)));
+        duringAfter = record().fourTones[1].out;
+        // Closed while Before is chosen.
+        CheckRadioButton(modal, kShowModeBefore, kShowModeAfter, kShowModeBefore);
+        SendMessage(modal, WM_COMMAND, MAKEWPARAM(kShowModeBefore, BN_CLICKED),
+            reinterpret_cast<LPARAM>(GetDlgItem(modal, kShowModeBefore)));
+        SendMessage(modal, WM_COMMAND, IDOK, 0);
+    });
+    press(kBeforeAfter);
+    vtsys::harness::setDialogResponder(nullptr);
+    EXPECT_TRUE(disabled) << "the contrast dialog stays usable under the before/after view";
+    EXPECT_EQ(duringBefore, 63);
+    EXPECT_EQ(duringAfter, adjusted);
+    EXPECT_EQ(record().fourTones[1].out, adjusted);
+    EXPECT_TRUE(IsWindowEnabled(dialog));
+}
+
+} // namespace
+} // namespace luttest
