@@ -47,6 +47,8 @@ constexpr const char* kStatusTexts[3]
     = {"画像の明るさを調整します", "画像のコントラストを調整します", "画像のガンマを調整します"};
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
+// Controls from here rightwards (dialog units) belong to the full part.
+constexpr int kFullPartLeft = 78;
 constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kLabel = kChild | SS_LEFT;
 constexpr DWORD kReadout = kChild | SS_CENTER | SS_SUNKEN;
@@ -67,11 +69,11 @@ const VtDlgItem kItems[] = {
     {kLutCurveList, "COMBOBOX", "", kChild | WS_TABSTOP | CBS_DROPDOWNLIST | WS_VSCROLL, 0, 80, 4, 90, 60},
     {kLutGrid, "BUTTON", "グリッド", kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 178, 5, 48, 10},
     {kLutEditor, "STATIC", "", WS_CHILD, 0, 80, 20, 146, 134},
-    {-1, "STATIC", "X:", kLabel, 0, 80, 161, 10, 8},
+    {1101, "STATIC", "X:", kLabel, 0, 80, 161, 10, 8},
     {kLutFieldX, "EDIT", "", kChild | WS_TABSTOP | WS_BORDER | ES_LEFT, 0, 91, 159, 24, 12},
-    {-1, "STATIC", "Y:", kLabel, 0, 121, 161, 10, 8},
+    {1102, "STATIC", "Y:", kLabel, 0, 121, 161, 10, 8},
     {kLutFieldY, "EDIT", "", kChild | WS_TABSTOP | WS_BORDER | ES_LEFT, 0, 132, 159, 24, 12},
-    {-1, "STATIC", "ｶｰｿﾙ:", kLabel, 0, 162, 161, 22, 8},
+    {1103, "STATIC", "ｶｰｿﾙ:", kLabel, 0, 162, 161, 22, 8},
     {kLutCursorX, "STATIC", "", kReadout, 0, 184, 160, 20, 10},
     {kLutCursorY, "STATIC", "", kReadout, 0, 206, 160, 20, 10},
     {kLutBeforeAfter, "BUTTON", "前/後...", kButton, 0, 234, 20, 60, 13},
@@ -80,12 +82,12 @@ const VtDlgItem kItems[] = {
     {kLutDisplayRange, "BUTTON", "表示範囲...", kButton | WS_DISABLED, 0, 234, 68, 60, 13},
     {kLutLoad, "BUTTON", "読込...", kButton, 0, 234, 90, 60, 13},
     {kLutSave, "BUTTON", "保存...", kButton, 0, 234, 106, 60, 13},
-    {-1, "STATIC", "画素値", kLabel, 0, 234, 126, 60, 8},
-    {-1, "STATIC", "前:", kLabel, 0, 234, 138, 12, 8},
+    {1104, "STATIC", "画素値", kLabel, 0, 234, 126, 60, 8},
+    {1105, "STATIC", "前:", kLabel, 0, 234, 138, 12, 8},
     {kLutBeforeFirst, "STATIC", "", kReadout, 0, 246, 137, 15, 10},
     {kLutBeforeFirst + 1, "STATIC", "", kReadout, 0, 262, 137, 15, 10},
     {kLutBeforeFirst + 2, "STATIC", "", kReadout, 0, 278, 137, 15, 10},
-    {-1, "STATIC", "後:", kLabel, 0, 234, 150, 12, 8},
+    {1106, "STATIC", "後:", kLabel, 0, 234, 150, 12, 8},
     {kLutAfterFirst, "STATIC", "", kReadout, 0, 246, 149, 15, 10},
     {kLutAfterFirst + 1, "STATIC", "", kReadout, 0, 262, 149, 15, 10},
     {kLutAfterFirst + 2, "STATIC", "", kReadout, 0, 278, 149, 15, 10},
@@ -1082,6 +1084,11 @@ void LutDialogFullSize(ContrastToolState& state)
             curve::Rect {apply.left, apply.top, apply.right, apply.bottom});
     }
     SetWindowPos(dialog, nullptr, left, now.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The full part's controls are shown only at full size.
+    for (const VtDlgItem& item : kItems)
+        if ((item.style & WS_VISIBLE) && item.x >= kFullPartLeft)
+            if (HWND control = GetDlgItem(dialog, item.id))
+                ShowWindow(control, state.fullSize ? SW_SHOWNA : SW_HIDE);
     setText(dialog, kLutSize, state.fullSize ? kFewerSettings : kMoreSettings);
     SetWindowText(dialog, state.fullSize ? kLutCaption : "");
 }
