@@ -90,90 +90,100 @@ size_t deepEntries(int type)
     }
 }
 
-// What maps one run of `count` pixels in place: chosen once a call by the
-// pixel type.
+// What maps one run of `count` pixels in place; its kernel is chosen once a
+// call by the pixel type (choose()).
 struct RowMapper {
-    int type = 0;
     const BYTE* table = nullptr;  // the 768-byte display table (8-bit types)
     const BYTE* levels = nullptr; // the display table by level (without a deep table)
     const WORD* deep = nullptr;   // the deep table, null when it could not be made
     double range[2] = {0.0, 1.0}; // the intensity range of floating point
     float step = 0.0f;
+    int type = 0;
+    void (*kernel)(const RowMapper&, BYTE*, int) = &none;
 
-    void operator()(BYTE* pixels, int count) const
+    void operator()(BYTE* pixels, int count) const { kernel(*this, pixels, count); }
+
+    void choose(int pixelType)
     {
-        switch (type) {
+        type = pixelType;
+        switch (pixelType) {
         case IMC_GRAY:
-            CorCnvRowMap(pixels, pixels, table, count);
-            return;
+            kernel = &grey8;
+            break;
         case IMC_RGB:
-            CorCnvRowMapRgb(pixels, pixels, table, count);
-            return;
-        case IMC_GRAY12: {
-            if (!deep) {
-                CorCnvRowMapDeep(type, pixels, levels, count, nullptr);
-                return;
-            }
-            auto* p = reinterpret_cast<WORD*>(pixels);
-            for (int i = 0; i < count; ++i)
-                p[i] = deep[p[i] & 4095];
-            return;
-        }
-        case IMC_GRAY16: {
-            if (!deep) {
-                CorCnvRowMapDeep(type, pixels, levels, count, nullptr);
-                return;
-            }
-            auto* p = reinterpret_cast<WORD*>(pixels);
-            for (int i = 0; i < count; ++i)
-                p[i] = deep[p[i]];
-            return;
-        }
-        case IMC_RGB36: {
-            if (!deep) {
-                CorCnvRowMapDeep(type, pixels, levels, count, nullptr);
-                return;
-            }
-            auto* p = reinterpret_cast<WORD*>(pixels);
-            for (int i = 0; i < count; ++i) {
-                p[3 * i] = deep[p[3 * i] & 4095];
-                p[3 * i + 1] = deep[4096 + (p[3 * i + 1] & 4095)];
-                p[3 * i + 2] = deep[8192 + (p[3 * i + 2] & 4095)];
-            }
-            return;
-        }
-        case IMC_RGB48: {
-            if (!deep) {
-                CorCnvRowMapDeep(type, pixels, levels, count, nullptr);
-                return;
-            }
-            auto* p = reinterpret_cast<WORD*>(pixels);
-            for (int i = 0; i < count; ++i) {
-                p[3 * i] = deep[p[3 * i]];
-                p[3 * i + 1] = deep[65536 + p[3 * i + 1]];
-                p[3 * i + 2] = deep[131072 + p[3 * i + 2]];
-            }
-            return;
-        }
-        case IMC_FLOAT: {
-            if (!deep) {
-                CorCnvRowMapDeep(type, pixels, levels, count, range);
-                return;
-            }
-            auto* p = reinterpret_cast<float*>(pixels);
-            const float low = static_cast<float>(range[0]), high = static_cast<float>(range[1]);
-            for (int i = 0; i < count; ++i) {
-                // NaN stays NaN: it has no level.
-                if (std::isnan(p[i]))
-                    continue;
-                const float v = std::clamp(p[i], low, high);
-                const auto bin = static_cast<uint16_t>(static_cast<uint32_t>((v - low) / step) & 0xFFFF);
-                p[i] = low + step * static_cast<float>(deep[bin]);
-            }
-            return;
-        }
+            kernel = &rgb24;
+            break;
+        case IMC_GRAY12:
+            kernel = deep ? &grey12 : &rowMapDeep;
+            break;
+        case IMC_GRAY16:
+            kernel = deep ? &grey16 : &rowMapDeep;
+            break;
+        case IMC_RGB36:
+            kernel = deep ? &rgb36 : &rowMapDeep;
+            break;
+        case IMC_RGB48:
+            kernel = deep ? &rgb48 : &rowMapDeep;
+            break;
+        case IMC_FLOAT:
+            kernel = deep ? &floating : &rowMapDeep;
+            break;
         default:
-            return;
+            kernel = &none;
+            break;
+        }
+    }
+
+    static void none(const RowMapper&, BYTE*, int) { }
+    static void grey8(const RowMapper& m, BYTE* pixels, int count) { CorCnvRowMap(pixels, pixels, m.table, count); }
+    static void rgb24(const RowMapper& m, BYTE* pixels, int count) { CorCnvRowMapRgb(pixels, pixels, m.table, count); }
+    static void rowMapDeep(const RowMapper& m, BYTE* pixels, int count)
+    {
+        CorCnvRowMapDeep(m.type, pixels, m.levels, count, m.type == IMC_FLOAT ? m.range : nullptr);
+    }
+    static void grey12(const RowMapper& m, BYTE* pixels, int count)
+    {
+        auto* p = reinterpret_cast<WORD*>(pixels);
+        for (int i = 0; i < count; ++i)
+            p[i] = m.deep[p[i] & 4095];
+    }
+    static void grey16(const RowMapper& m, BYTE* pixels, int count)
+    {
+        auto* p = reinterpret_cast<WORD*>(pixels);
+        const WORD* deep = m.deep;
+        for (int i = 0; i < count; ++i)
+            p[i] = deep[p[i]];
+    }
+    static void rgb36(const RowMapper& m, BYTE* pixels, int count)
+    {
+        auto* p = reinterpret_cast<WORD*>(pixels);
+        for (int i = 0; i < count; ++i) {
+            p[3 * i] = m.deep[p[3 * i] & 4095];
+            p[3 * i + 1] = m.deep[4096 + (p[3 * i + 1] & 4095)];
+            p[3 * i + 2] = m.deep[8192 + (p[3 * i + 2] & 4095)];
+        }
+    }
+    static void rgb48(const RowMapper& m, BYTE* pixels, int count)
+    {
+        auto* p = reinterpret_cast<WORD*>(pixels);
+        for (int i = 0; i < count; ++i) {
+            p[3 * i] = m.deep[p[3 * i]];
+            p[3 * i + 1] = m.deep[65536 + p[3 * i + 1]];
+            p[3 * i + 2] = m.deep[131072 + p[3 * i + 2]];
+        }
+    }
+    // Clamped into the intensity range, binned into 65536 steps, the bin's
+    // output level back into the range.  NaN stays NaN: it has no level.
+    static void floating(const RowMapper& m, BYTE* pixels, int count)
+    {
+        auto* p = reinterpret_cast<float*>(pixels);
+        const float low = static_cast<float>(m.range[0]), high = static_cast<float>(m.range[1]);
+        for (int i = 0; i < count; ++i) {
+            if (std::isnan(p[i]))
+                continue;
+            const float v = std::clamp(p[i], low, high);
+            const auto bin = static_cast<uint16_t>(static_cast<uint32_t>((v - low) / m.step) & 0xFFFF);
+            p[i] = low + m.step * static_cast<float>(m.deep[bin]);
         }
     }
 };
@@ -195,17 +205,15 @@ void resetDisplay(CORIMG image)
 }
 
 // The palette of a palette image through the display table.
-int applyToPalette(HWND mainWindow, CORIMG image, CORAREA area, const BYTE* table, const char* undoName)
+int applyToPalette(HWND mainWindow, CORIMG image, CORAREA area, const char* undoName)
 {
     RECT rect {};
     CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &rect);
     SaveUndoRequest undo {undoName, rect, pfx::ActiveWindow(mainWindow)};
     pfx::Request(mainWindow, REQ_SAVE_UNDO_EX, &undo);
+    // The image core passes the palette through the display records.
     BYTE palette[768] = {};
-    CorImgControl(image, COR_CTL_PALETTE, 0, 0, palette);
-    for (int i = 0; i < 256; ++i)
-        for (int c = 0; c < 3; ++c)
-            palette[3 * i + c] = table[c * 256 + palette[3 * i + c]];
+    CorImgControl(image, COR_CTL_PALETTE, 1, 0, palette);
     CorImgControl(image, COR_CTL_SET_PALETTE, 0, 0, palette);
     pfx::Request(mainWindow, REQ_DISCARD_UNDO, 0);
     CorImgControl(image, COR_CTL_SET_MODIFIED, 1, 0, nullptr);
@@ -238,11 +246,13 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
     const char* undoName = text(undoNameId);
     const char* progressText = text(progressTextId);
     if (type == IMC_PALETTE)
-        return applyToPalette(mainWindow, image, area, table, undoName);
+        return applyToPalette(mainWindow, image, area, undoName);
 
-    auto progress = reinterpret_cast<ProgressCallback>(pfx::Request(mainWindow, REQ_GET_PROGRESS_CALLBACK, 0));
+    const ApplyTestHook& hook = tool().applyHook();
+    auto progress = hook.progress
+        ? hook.progress
+        : reinterpret_cast<ProgressCallback>(pfx::Request(mainWindow, REQ_GET_PROGRESS_CALLBACK, 0));
     RowMapper map;
-    map.type = type;
     map.table = table;
     if (type == IMC_FLOAT)
         CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, map.range);
@@ -314,9 +324,10 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
     }
     if (type == IMC_FLOAT)
         map.step = static_cast<float>(map.range[1] - map.range[0]) * (1.0f / 65535.0f);
+    map.choose(type);
 
     bool cancelled = false, failed = false;
-    const int failFrame = tool().failingFrame();
+    const int failFrame = hook.failingFrame;
     for (int f = 0; f < count && !cancelled && !failed; ++f) {
         const int frame = first + f;
         if (rangeOn && progress && progress(PROGRESS_STEP, f / step, 0, 0) != 0) {

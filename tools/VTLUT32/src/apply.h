@@ -32,6 +32,14 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
 // ApplyDisplayLut, 1 when the user declined, -5 without an image.
 int ConfirmAndApplyLut(HWND mainWindow);
 
+// For the tests: the frame that ApplyDisplayLut cannot open (-1: none)
+// and the progress callback it uses in place of the program's (null: the
+// program's).
+struct ApplyTestHook {
+    int failingFrame = -1;
+    ProgressCallback progress = nullptr;
+};
+
 enum InvertWhat : int { kInvertData = 0, kInvertDisplay = 1 };
 // Inverts the active image's pixels or its display; records the statement.
 void InvertLut(HWND mainWindow, int what, ProgressCallback progress);

@@ -120,13 +120,6 @@ void ResetLutKind(COR_DISPLAY_RECORD& record, int kind, int gammaSteps)
     }
 }
 
-const char* KindName(int kind)
-{
-    static const char* const names[]
-        = {"LUT_BRIGHTNESS", "LUT_CONTRAST", "LUT_GAMMA", "LUT_HISHAD", "LUT_4TONES", "LUT_8TONES", "LUT_FREEFORM"};
-    return kind >= 0 && kind <= 6 ? names[kind] : "LUT_ALL";
-}
-
 void ResetLut(HWND mainWindow, int channel, int kind, bool record)
 {
     ContrastToolState* state = tool().state(mainWindow);

@@ -230,9 +230,8 @@ PFX_EXPORT(int, LutApply, (HWND mainWindow, CORAREA area, LPARAM unused), (mainW
                                                                                                                   : 0;
 }
 
-// For the tests: the frame that applying the display table cannot open
-// (-1: none).
-PFX_EXPORT_VOID(LutTestFailFrame, (int frame), (frame))
+// For the tests: what applying the display table meets.
+PFX_EXPORT(vtlut::ApplyTestHook*, LutApplyTestHookForTest, (), (), nullptr)
 {
-    vtlut::tool().setFailingFrame(frame);
+    return &vtlut::tool().applyHook();
 }

@@ -39,6 +39,13 @@ int mulDiv(int value, int numerator, int denominator)
 
 } // namespace
 
+const char* KindName(int kind)
+{
+    static const char* const names[]
+        = {"LUT_BRIGHTNESS", "LUT_CONTRAST", "LUT_GAMMA", "LUT_HISHAD", "LUT_4TONES", "LUT_8TONES", "LUT_FREEFORM"};
+    return kind >= 0 && kind <= 6 ? names[kind] : "LUT_ALL";
+}
+
 int ContrastPercent(int recordValue)
 {
     return mulDiv(recordValue, 100, 90);

@@ -5,6 +5,7 @@
 #ifndef VTLUT32_TOOL_H
 #define VTLUT32_TOOL_H
 
+#include "apply.h"
 #include "corimg.h"
 #include "kspfx/tool.h"
 
@@ -90,15 +91,14 @@ public:
     // The gamma step count of the image core, read as the library loads.
     int gammaSteps() const { return m_gammaSteps; }
 
-    // For the tests: the frame that applying the display table cannot
-    // open (-1: none).
-    int failingFrame() const { return m_failingFrame; }
-    void setFailingFrame(int frame) { m_failingFrame = frame; }
+    // For the tests: what applying the display table meets (a frame it
+    // cannot open, the progress callback in place of the program's).
+    ApplyTestHook& applyHook() { return m_applyHook; }
 
 private:
     std::map<HWND, std::unique_ptr<ContrastToolState>> m_states;
     int m_gammaSteps = CorImgGammaSteps();
-    int m_failingFrame = -1;
+    ApplyTestHook m_applyHook;
 };
 
 LutTool& tool();

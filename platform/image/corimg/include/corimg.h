@@ -127,7 +127,7 @@ typedef struct CORAREA__* CORAREA;
 #define COR_CTL_SET_MODIFIED 24
 #define COR_CTL_AREA_CHANGED 24 /* area: 24 get, 25 set (p1) the change mark */
 #define COR_CTL_AREA_SET_CHANGED 25
-#define COR_CTL_PALETTE 27 /* 27 get, 28 set: 768 bytes, R,G,B per entry */
+#define COR_CTL_PALETTE 27 /* 27 get, 28 set: 768 bytes, R,G,B per entry (27 with p1 1: through the display records) */
 #define COR_CTL_SET_PALETTE 28
 #define COR_CTL_DISPLAY_RECORD 30      /* get: pointer to the display record of channel p1 (COR_DISPLAY_RECORD*) */
 #define COR_CTL_DISPLAY_CHANGING 31    /* before changing the display record (32 after it) */

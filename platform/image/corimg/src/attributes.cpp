@@ -541,6 +541,14 @@ int control(Core& c, CORIMG image, Image& img, int code, LONG p1, LONG p2, void*
         img.modified = p1 ? 1 : 0;
         return 0;
     case 27:
+        if (p1 == 1 && data) {
+            // The palette passed through the curves of the display records.
+            auto* out = static_cast<BYTE*>(data);
+            for (size_t i = 0; i < 256; ++i)
+                for (size_t c = 0; c < 3; ++c)
+                    out[3 * i + c] = img.curveTable[c * 256 + img.palette[3 * i + c]];
+            return 0;
+        }
         return putBytes(data, img.palette.data(), img.palette.size());
     case 28:
         if (!data)
