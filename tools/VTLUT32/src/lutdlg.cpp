@@ -613,8 +613,17 @@ bool command(HWND dialog, DialogData& data, int id, int code)
         // button stays disabled.
         return true;
     case kLutResetAll:
-        if (clicked)
-            ResetLut(main, kEveryChannel, kAllKinds, false);
+        // Every setting and the display range reset.  The display range
+        // tool is not part of this program yet: the range is cleared in
+        // the image core, and the reset recorded as the statement that
+        // repeats it.
+        if (clicked) {
+            ResetLut(main, kEveryChannel, kAllKinds, true);
+            if (bound(state)) {
+                CorImgControl(state.activeImage, COR_CTL_SET_DISPLAY_RANGE, 0, 0, nullptr);
+                RefreshLutDisplay(main);
+            }
+        }
         return true;
     case kLutSize:
         if (clicked) {
@@ -841,6 +850,10 @@ void LutDialogValuesFromRecord(ContrastToolState& state)
     for (int which = 0; which < 3; ++which)
         if (data->sliders[which])
             setSlider(data->sliders[which], which, recordValue(record, which));
+    // The channel buttons show the current channel pressed.
+    for (HWND button : data->channels)
+        if (button)
+            InvalidateRect(button, nullptr, FALSE);
     // The value texts under the controls.
     RECT texts = controlRect(state.dialog, kLutBrightnessIcon);
     const RECT graph = controlRect(state.dialog, kLutResponse);

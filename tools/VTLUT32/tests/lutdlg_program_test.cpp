@@ -71,8 +71,8 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool("ContrastEnhancement")); }
     void TearDown() override { closeTool(); }
 
-    // An image window of `type` whose grey (or red, green and blue) pixel
-    // (x, y) is x * 4 + y.
+    // An image window of `type` whose grey pixel (x, y) is x * 4 + y (red,
+    // green and blue: that, + 20 and + 40).
     void openImage(int type = IMC_GRAY)
     {
         image = CorImgCreateEx(kWidth, kHeight, 1, type, 0);
@@ -83,7 +83,7 @@ protected:
         for (int y = 0; y < kHeight; ++y) {
             auto* row = static_cast<BYTE*>(CorImgGetRowPtr(area, y));
             for (int x = 0; x < kWidth * channels; ++x)
-                row[x] = static_cast<BYTE>((x / channels) * 4 + y);
+                row[x] = static_cast<BYTE>((x / channels) * 4 + y + 20 * (x % channels));
         }
         CorImgCloseArea(area);
         view = OpenImageWindow(nullptr, image, nullptr, 0);
@@ -409,6 +409,59 @@ TEST_F(LutDialogTest, ColourImagesEditEachChannel)
     EXPECT_EQ(record(1).fourTones[3].out, levelOf(pixelOf(100, editorHeight()), editorHeight()));
     for (int c : {0, 2, 3})
         EXPECT_EQ(record(c).fourTones[3].out, 191) << "channel " << c;
+}
+
+// The mouse over image pixel (x, y) of the view.
+void hoverPixel(HWND frame, HWND view, int x, int y)
+{
+    POINT pixel {x, y}, client {};
+    PointListRequest request {view, &pixel, &client, 1};
+    SendMessage(frame, MSG_APP_REQUEST, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
+    vtsys::harness::mouseMove(view, client.x, client.y);
+    vtsys::harness::pumpPending();
+}
+
+TEST_F(LutDialogTest, PixelReadoutShowsThePixelBeforeAndAfter)
+{
+    struct Case {
+        int type;
+        const char* before[3];
+    };
+    // Pixel (10, 5): 45; colour 45, 65, 85.
+    const Case cases[] = {{IMC_RGB, {"45", "65", "85"}}, {IMC_GRAY, {"", "45", ""}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        ASSERT_NO_FATAL_FAILURE(openImage(c.type));
+        ASSERT_NO_FATAL_FAILURE(openDialog());
+        // The contrast control dragged down, so that the table moves the
+        // levels.
+        const HWND slider = GetDlgItem(dialog, kContrast);
+        RECT r {};
+        GetClientRect(slider, &r);
+        vtsys::harness::mouseDown(slider, r.right / 2, r.bottom / 2);
+        vtsys::harness::mouseMove(slider, r.right / 2, r.bottom / 2 + 12, MK_LBUTTON);
+        vtsys::harness::mouseUp(slider, r.right / 2, r.bottom / 2 + 12);
+        vtsys::harness::pumpPending();
+        ASSERT_LT(record().contrast, 45);
+        BYTE table[768] = {};
+        ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_MAP, 0, 0, table), 0);
+        hoverPixel(frame, view, 10, 5);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_EQ(text(1017 + i), c.before[i]) << "before " << i;
+            const std::string after = *c.before[i]
+                ? std::to_string(table[(c.type == IMC_RGB ? 256 * i : 0) + std::atoi(c.before[i])])
+                : std::string();
+            EXPECT_EQ(text(1020 + i), after) << "after " << i;
+        }
+        EXPECT_NE(text(1021), text(1018)) << "the lowered contrast does not show in the readout";
+        // Off the image: blank.
+        hoverPixel(frame, view, kWidth + 5, 5);
+        for (int id = 1017; id <= 1022; ++id)
+            EXPECT_EQ(text(id), "") << id;
+        DestroyWindow(dialog);
+        closeImagesUnsaved();
+        vtsys::harness::pumpPending();
+    }
 }
 
 TEST_F(LutDialogTest, BeforeAndAfterNeverLoseTheAdjustment)
