@@ -13,6 +13,7 @@
 #include "batch_run.h"
 
 #include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
 
 #include <gtest/gtest.h>
 
@@ -233,6 +234,23 @@ int dialogOnScreen(const std::string& display)
     }
     BYTE table[768] = {};
     CorImgControl(run.image, COR_CTL_DISPLAY_MAP, 0, 0, table);
+
+    // The mouse over image pixel (100, 60): the readout shows its level
+    // before (min(255, 100 + 30) = 130) and after the adjustment.
+    {
+        POINT pixel {100, 60}, client {};
+        PointListRequest request {run.view, &pixel, &client, 1};
+        SendMessage(run.frame, MSG_APP_REQUEST, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
+        ClientToScreen(run.view, &client);
+        xdo(display, "mousemove " + std::to_string(client.x) + " " + std::to_string(client.y));
+        char before[16] = {}, after[16] = {};
+        GetDlgItemText(dialog, 1018, before, sizeof before);
+        GetDlgItemText(dialog, 1021, after, sizeof after);
+        std::fprintf(stderr, "readout at (100, 60): %s -> %s (table %d)\n", before, after, table[130]);
+        if (std::string(before) != "130" || std::string(after) != std::to_string(table[130]))
+            run.fail("the pixel readout does not show the pixel under the mouse before and after");
+        shootDialog(run, dialog, "lut-readout", pic);
+    }
 
     // The before/after view: Before shows the image unadjusted, closing
     // brings the adjustment back.

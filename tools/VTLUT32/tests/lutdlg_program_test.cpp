@@ -351,31 +351,51 @@ TEST_F(LutDialogTest, AValueControlRecordsOnceWhenItIsSet)
 {
     ASSERT_NO_FATAL_FAILURE(openImage());
     ASSERT_NO_FATAL_FAILURE(openDialog());
-    const HWND slider = GetDlgItem(dialog, kContrast);
-    ASSERT_NE(slider, nullptr);
-    RECT r {};
-    GetClientRect(slider, &r);
-    // The thumb lies at the middle (contrast 45 of 90); dragged down, the
-    // contrast falls (more is up).
-    ResetStatementBuffer();
-    const int x = r.right / 2, y = r.bottom / 2;
-    vtsys::harness::mouseDown(slider, x, y);
-    for (int dy = 2; dy <= 16; dy += 2) {
-        vtsys::harness::mouseMove(slider, x, y + dy, MK_LBUTTON);
+    // Each control's thumb lies at the middle (the neutral value); dragged
+    // down, the value falls (more is up).  Recorded once, when it is let
+    // go: brightness as it is, contrast in percent (x 100 / 90, rounded),
+    // gamma x 100 from the core's gamma x 10000 of the index, rounded.
+    struct Case {
+        int id;
+        const char* name;
+        int neutral;
+        int (*valueOf)(const COR_DISPLAY_RECORD&);
+        int (*recorded)(int);
+    };
+    const Case cases[] = {
+        {kBrightness, "LUT_BRIGHTNESS", 50, [](const COR_DISPLAY_RECORD& r) { return static_cast<int>(r.brightness); },
+            [](int v) { return v; }},
+        {kContrast, "LUT_CONTRAST", 45, [](const COR_DISPLAY_RECORD& r) { return static_cast<int>(r.contrast); },
+            [](int v) { return static_cast<int>(std::lround(v * 100.0 / 90.0)); }},
+        {kGamma, "LUT_GAMMA", CorImgGammaSteps() / 2,
+            [](const COR_DISPLAY_RECORD& r) { return static_cast<int>(r.gamma); },
+            [](int v) { return static_cast<int>((CorImgIndexToGamma(v) + 50) / 100); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const HWND slider = GetDlgItem(dialog, c.id);
+        ASSERT_NE(slider, nullptr);
+        ASSERT_EQ(c.valueOf(record()), c.neutral);
+        RECT r {};
+        GetClientRect(slider, &r);
+        ResetStatementBuffer();
+        const int x = r.right / 2, y = r.bottom / 2;
+        const std::string statement = std::string("VtLutSetAttr(") + c.name + ", ";
+        vtsys::harness::mouseDown(slider, x, y);
+        for (int dy = 2; dy <= 16; dy += 2) {
+            vtsys::harness::mouseMove(slider, x, y + dy, MK_LBUTTON);
+            vtsys::harness::pumpPending();
+        }
+        EXPECT_LT(c.valueOf(record()), c.neutral) << "the record does not follow the moving control";
+        EXPECT_EQ(countOf(RecordedText(), statement), 0u) << "recorded while it moves";
+        vtsys::harness::mouseUp(slider, x, y + 16);
         vtsys::harness::pumpPending();
+        const int value = c.valueOf(record());
+        EXPECT_LT(value, c.neutral);
+        const std::string recorded = RecordedText();
+        EXPECT_EQ(countOf(recorded, statement), 1u) << recorded;
+        EXPECT_NE(recorded.find(statement + std::to_string(c.recorded(value)) + ")"), std::string::npos) << recorded;
     }
-    EXPECT_LT(record().contrast, 45);
-    EXPECT_EQ(countOf(RecordedText(), "VtLutSetAttr(LUT_CONTRAST"), 0u) << "recorded while it moves";
-    vtsys::harness::mouseUp(slider, x, y + 16);
-    vtsys::harness::pumpPending();
-    const int contrast = record().contrast;
-    EXPECT_LT(contrast, 45);
-    const std::string recorded = RecordedText();
-    EXPECT_EQ(countOf(recorded, "VtLutSetAttr(LUT_CONTRAST"), 1u) << recorded;
-    // Recorded in percent: record value x 100 / 90, rounded.
-    const int percent = static_cast<int>(std::lround(contrast * 100.0 / 90.0));
-    EXPECT_NE(recorded.find("VtLutSetAttr(LUT_CONTRAST, " + std::to_string(percent) + ")"), std::string::npos)
-        << recorded;
 }
 
 TEST_F(LutDialogTest, ChannelButtonsFollowTheImage)
