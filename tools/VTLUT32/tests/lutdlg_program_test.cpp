@@ -9,6 +9,7 @@
 #include "tool_in_program.h"
 
 #include "corimg.h"
+#include "kspfx/kspfx.h"
 #include "vtproto/toolproto.h"
 
 #include <vtsys/harness.h>
@@ -34,6 +35,7 @@ enum : int {
     kApply = 1023,
     kBeforeAfter = 1025,
     kDisplayRange = 1026,
+    kSize = 1032,
     kChannelAll = 1033,
     kChannelRed = 1034,
     kShowModeBefore = 1026,
@@ -68,8 +70,19 @@ protected:
     {
     }
 
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool("ContrastEnhancement")); }
-    void TearDown() override { closeTool(); }
+    // Each test starts and ends with the dialog's settings as new: compact
+    // and at its first place.
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openTool("ContrastEnhancement"));
+        forgetSettings();
+    }
+    void TearDown() override
+    {
+        forgetSettings();
+        closeTool();
+    }
+    void forgetSettings() const { CkSetting(frame, "ContrastEnhancement").SetInt("FullSize", 0); }
 
     // An image window of `type` whose grey pixel (x, y) is x * 4 + y (red,
     // green and blue: that, + 20 and + 40).
@@ -482,6 +495,41 @@ TEST_F(LutDialogTest, PixelReadoutShowsThePixelBeforeAndAfter)
         closeImagesUnsaved();
         vtsys::harness::pumpPending();
     }
+}
+
+TEST_F(LutDialogTest, TheSizeIsKeptFromOneOpeningToTheNext)
+{
+    ASSERT_NO_FATAL_FAILURE(openImage());
+    ResetStatementBuffer();
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    EXPECT_NE(RecordedText().find("VtLutShow(1)"), std::string::npos);
+    // Compact at first: as wide as the Apply button with its margin on
+    // both sides, no caption, the curve editor's part hidden.
+    RECT window {}, apply {};
+    GetWindowRect(dialog, &window);
+    GetWindowRect(GetDlgItem(dialog, kApply), &apply);
+    EXPECT_EQ(window.right - window.left, (apply.left - window.left) + (apply.right - window.left));
+    char caption[64] = {};
+    GetWindowText(dialog, caption, sizeof caption);
+    EXPECT_STREQ(caption, "");
+    EXPECT_FALSE(IsWindowVisible(GetDlgItem(dialog, kCurveList)));
+    press(kSize);
+    GetWindowRect(dialog, &window);
+    EXPECT_GT(window.right - window.left, 2 * (apply.right - apply.left));
+    GetWindowText(dialog, caption, sizeof caption);
+    EXPECT_STREQ(caption, "コントラスト強調");
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kCurveList)));
+    const long fullWidth = window.right - window.left;
+    SendMessage(dialog, WM_CLOSE, 0, 0);
+    vtsys::harness::pumpPending();
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_NE(RecordedText().find("VtLutShow(0)"), std::string::npos);
+    // Opened again: at full size.
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    GetWindowRect(dialog, &window);
+    EXPECT_EQ(window.right - window.left, fullWidth);
+    GetWindowText(dialog, caption, sizeof caption);
+    EXPECT_STREQ(caption, "コントラスト強調");
 }
 
 TEST_F(LutDialogTest, BeforeAndAfterNeverLoseTheAdjustment)
