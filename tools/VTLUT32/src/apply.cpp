@@ -221,6 +221,29 @@ int applyToPalette(HWND mainWindow, CORIMG image, CORAREA area, const char* undo
     return 0;
 }
 
+// A row as it was before the call changed it.
+struct KeptRow {
+    int frame;
+    int row;
+    std::vector<BYTE> bytes;
+};
+
+// The rows kept put back, frame by frame.
+void putBack(CORIMG image, const std::vector<KeptRow>& kept)
+{
+    size_t i = 0;
+    while (i < kept.size()) {
+        const int frame = kept[i].frame;
+        CORAREA area = OpxAoiOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, frame);
+        for (; i < kept.size() && kept[i].frame == frame; ++i)
+            if (area)
+                if (auto* row = static_cast<BYTE*>(CorImgGetRowPtr(area, kept[i].row)))
+                    std::memcpy(row, kept[i].bytes.data(), kept[i].bytes.size());
+        if (area)
+            CorImgCloseArea(area);
+    }
+}
+
 // The pixels put back through the undo state the call took first.
 void restoreThroughUndo(const char* why)
 {
@@ -268,11 +291,12 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
     CorImgControl(image, COR_CTL_FRAME_RANGE, 0, 0, &frames);
     const bool rangeOn = frames.on != 0 && frames.count > 0;
     int first = 0, count = 1, step = 1;
+    bool undoKept = false;
     if (rangeOn) {
         first = frames.first;
         count = frames.count;
         FrameUndoRequest undo {window, FRAME_UNDO_CHANGED, undoName, -1, first, count, shape ? &rect : nullptr};
-        pfx::Request(mainWindow, REQ_SAVE_UNDO_KIND, &undo);
+        undoKept = pfx::Request(mainWindow, REQ_SAVE_UNDO_KIND, &undo) == 1;
         if (progress) {
             step = count >= 32000 ? count / 32000 + 1 : 1;
             progress(PROGRESS_BEGIN, 0, 0, reinterpret_cast<LPARAM>(progressText));
@@ -284,7 +308,11 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
         first = frame;
         SaveUndoRequest undo {undoName, rect, nullptr};
         pfx::Request(mainWindow, REQ_SAVE_UNDO, &undo);
+        undoKept = pfx::Request(mainWindow, REQ_UNDO_ENABLED, 0) != 0;
     }
+    // Without an undo state the rows are kept here before they change, to
+    // be put back when the call cannot finish.
+    std::vector<KeptRow> kept;
 
     std::vector<OPXAOI_RUN> runs;
     try {
@@ -326,7 +354,7 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
         map.step = static_cast<float>(map.range[1] - map.range[0]) * (1.0f / 65535.0f);
     map.choose(type);
 
-    bool cancelled = false, failed = false;
+    bool cancelled = false, failed = false, noMemory = false;
     const int failFrame = hook.failingFrame;
     for (int f = 0; f < count && !cancelled && !failed; ++f) {
         const int frame = first + f;
@@ -343,11 +371,20 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
         RECT frameRect {};
         CorImgAreaInfo(frameArea, COR_CTL_AREA_RECT, 0, 0, &frameRect);
         const int rows = static_cast<int>(frameRect.bottom - frameRect.top + 1);
+        const size_t rowBytes = static_cast<size_t>(frameRect.right - frameRect.left + 1) * size_t(pixelBytes);
         for (int j = 0; j < rows; ++j) {
             auto* row = static_cast<BYTE*>(CorImgGetRowPtr(frameArea, j));
             if (!row) {
                 failed = true;
                 break;
+            }
+            if (!undoKept) {
+                try {
+                    kept.push_back(KeptRow {frame, j, std::vector<BYTE>(row, row + rowBytes)});
+                } catch (const std::bad_alloc&) {
+                    noMemory = failed = true;
+                    break;
+                }
             }
             if (!shape) {
                 map(row, static_cast<int>(frameRect.right - frameRect.left + 1));
@@ -373,8 +410,16 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
     if (!rangeOn)
         pfx::Request(mainWindow, REQ_DISCARD_UNDO, 0);
     if (cancelled || failed) {
-        restoreThroughUndo(failed ? "a frame or a row of the image could not be opened" : "cancelled");
+        if (undoKept)
+            restoreThroughUndo(failed ? "a frame or a row of the image could not be opened" : "cancelled");
+        else
+            putBack(image, kept);
         pfx::Request(mainWindow, REQ_REDRAW_WINDOW, 0);
+        if (noMemory) {
+            std::fprintf(
+                stderr, "Vistrel Prime: VtLutApply: no memory; the pixels are as they were (%d)\n", kApplyNoMemory);
+            return kApplyNoMemory;
+        }
         if (failed)
             std::fprintf(stderr,
                 "Vistrel Prime: VtLutApply: a frame or a row of the image could not be opened; the "

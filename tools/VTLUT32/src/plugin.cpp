@@ -58,6 +58,9 @@ ContrastToolState* LutTool::state(HWND mainWindow, bool create)
 {
     if (!mainWindow)
         return nullptr;
+    // The states of main windows that are gone serve nothing any more.
+    for (auto it = m_states.begin(); it != m_states.end();)
+        it = IsWindow(it->first) ? std::next(it) : m_states.erase(it);
     auto found = m_states.find(mainWindow);
     if (found != m_states.end())
         return found->second.get();

@@ -283,41 +283,51 @@ TEST_F(LutApplyInProgram, aStoppedApplyLeavesPixelsAndDisplaySettingsAsTheyWere)
         {"the second frame of a range cannot be opened", 6, true, 2, false, vtlut::kApplyFailed},
         {"the single frame cannot be opened", 1, false, 0, false, vtlut::kApplyFailed},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.what);
-        const CORIMG image = randomImage(IMC_GRAY16, 300, 400, c.frames);
-        show(image);
-        if (c.rangeOn) {
-            COR_FRAME_RANGE range {1, 4, 1};
-            ASSERT_EQ(CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range), 0);
+    const int undoBuffers = programSettings().prfUndoBuffers;
+    const int frameUndoBuffers = programSettings().prfFrameUndoBuffers;
+    // With undo steps the pixels come back through the undo state; without,
+    // through the rows the call kept.
+    for (const bool undo : {true, false})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(undo ? "with undo" : "without undo");
+            SetUndoBufferCount(undo ? std::max(undoBuffers, 1) : 0);
+            programSettings().prfFrameUndoBuffers = undo ? std::max(frameUndoBuffers, 1) : 0;
+            const CORIMG image = randomImage(IMC_GRAY16, 300, 400, c.frames);
+            show(image);
+            if (c.rangeOn) {
+                COR_FRAME_RANGE range {1, 4, 1};
+                ASSERT_EQ(CorImgControl(image, COR_CTL_SET_FRAME_RANGE, 0, 0, &range), 0);
+            }
+            ASSERT_NO_FATAL_FAILURE(setLook(IMC_GRAY16));
+            std::vector<std::vector<uint8_t>> before;
+            for (int f = 0; f < c.frames; ++f)
+                before.push_back(frameBytes(image, f));
+            COR_DISPLAY_RECORD* record = nullptr;
+            ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &record), 0);
+            const COR_DISPLAY_RECORD look = *record;
+            hook->failingFrame = c.failingFrame;
+            if (c.cancel)
+                hook->progress = [](int code, LPARAM a, LPARAM, LPARAM) -> int {
+                    return code == PROGRESS_STEP && a >= (a > 10 ? 100 : 2) ? 1 : 0;
+                };
+            ResetStatementBuffer();
+            EXPECT_EQ(VtLutApply(), c.result);
+            *hook = vtlut::ApplyTestHook {};
+            for (int f = 0; f < c.frames; ++f)
+                EXPECT_TRUE(frameBytes(image, f) == before[static_cast<size_t>(f)]) << "frame " << f << " as it was";
+            ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &record), 0);
+            EXPECT_EQ(std::memcmp(record, &look, offsetof(COR_DISPLAY_RECORD, table)), 0)
+                << "the display settings as they were";
+            EXPECT_EQ(record->brightness, 62);
+            EXPECT_EQ(RecordedText().find("VtLutApply()"), std::string::npos) << RecordedText();
+            // The same apply without the stop goes through.
+            EXPECT_EQ(VtLutApply(), 0);
+            EXPECT_FALSE(frameBytes(image, c.rangeOn ? 1 : 0) == before[c.rangeOn ? 1 : 0]);
+            closeAll();
         }
-        ASSERT_NO_FATAL_FAILURE(setLook(IMC_GRAY16));
-        std::vector<std::vector<uint8_t>> before;
-        for (int f = 0; f < c.frames; ++f)
-            before.push_back(frameBytes(image, f));
-        COR_DISPLAY_RECORD* record = nullptr;
-        ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &record), 0);
-        const COR_DISPLAY_RECORD look = *record;
-        hook->failingFrame = c.failingFrame;
-        if (c.cancel)
-            hook->progress = [](int code, LPARAM a, LPARAM, LPARAM) -> int {
-                return code == PROGRESS_STEP && a >= (a > 10 ? 100 : 2) ? 1 : 0;
-            };
-        ResetStatementBuffer();
-        EXPECT_EQ(VtLutApply(), c.result);
-        *hook = vtlut::ApplyTestHook {};
-        for (int f = 0; f < c.frames; ++f)
-            EXPECT_TRUE(frameBytes(image, f) == before[static_cast<size_t>(f)]) << "frame " << f << " as it was";
-        ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &record), 0);
-        EXPECT_EQ(std::memcmp(record, &look, offsetof(COR_DISPLAY_RECORD, table)), 0)
-            << "the display settings as they were";
-        EXPECT_EQ(record->brightness, 62);
-        EXPECT_EQ(RecordedText().find("VtLutApply()"), std::string::npos) << RecordedText();
-        // The same apply without the stop goes through.
-        EXPECT_EQ(VtLutApply(), 0);
-        EXPECT_FALSE(frameBytes(image, c.rangeOn ? 1 : 0) == before[c.rangeOn ? 1 : 0]);
-        closeAll();
-    }
+    SetUndoBufferCount(undoBuffers);
+    programSettings().prfFrameUndoBuffers = frameUndoBuffers;
 }
 
 } // namespace

@@ -166,6 +166,10 @@ TEST(LutMacro, DataSizesAndTheRecordTheToolHolds)
         {"48-bit colour", " Img IMC_RGB48\r\n Say \"n\", VtLutData(0, 0)\r\n", "n 768\n", ""},
         // Before anything fetched a record, the tool holds none: -6.
         {"no record held yet", " Img IMC_GRAY\r\n Say \"b\", VtLutData(3, 0)\r\n", "b -6\n", "no display record"},
+        {"a reset of every channel and kind on a colour image reaches the colour channels",
+            " Img IMC_RGB\r\n r = VtLutSetAttr(CHANNEL, 2)\r\n r = VtLutSetAttr(LUT_BRIGHTNESS, 30)\r\n"
+            " Say \"b\", VtLutData(3, 0)\r\n Say \"r\", VtLutReset(4, LUT_ALL)\r\n Say \"b\", VtLutData(3, 0)\r\n",
+            "b 30\nr 0\nb 50\n", ""},
         {"a reset fetches it",
             " Img IMC_GRAY\r\n Say \"r\", VtLutReset(0, LUT_BRIGHTNESS)\r\n"
             " Say \"b\", VtLutData(3, 0)\r\n",

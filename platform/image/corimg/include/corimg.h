@@ -129,20 +129,21 @@ typedef struct CORAREA__* CORAREA;
 #define COR_CTL_AREA_SET_CHANGED 25
 #define COR_CTL_PALETTE 27 /* 27 get, 28 set: 768 bytes, R,G,B per entry (27 with p1 1: through the display records) */
 #define COR_CTL_SET_PALETTE 28
-#define COR_CTL_DISPLAY_RECORD 30      /* get: pointer to the display record of channel p1 (COR_DISPLAY_RECORD*) */
-#define COR_CTL_DISPLAY_CHANGING 31    /* before changing the display record (32 after it) */
-#define COR_CTL_REDRAW 32              /* ask for a redraw; a changed display record rebuilds the display table */
-#define COR_CTL_DISPLAY_MAP 33         /* get 768 bytes: red, green, blue planes of 256 bytes */
-#define COR_CTL_DISPLAY_MAP_43 43      /* get: the same 768 bytes as 33 */
-#define COR_CTL_SET_DISPLAY_MAP 44     /* set the 768 bytes of 33 (deep images: shown through their range) */
-#define COR_CTL_SET_INTENSITY_RANGE 41 /* set two doubles (low, high) */
-#define COR_CTL_INTENSITY_RANGE 42     /* get two doubles (low, high) */
-#define COR_CTL_ROW_BYTES_46 46        /* get LONG bytes of one row (image or area) */
-#define COR_CTL_ROW_BYTES 47           /* get LONG bytes of one row (image or area) */
-#define COR_CTL_RESOLUTION32 50        /* get LONG dots per metre, p1 axis */
-#define COR_CTL_SET_RESOLUTION32 51    /* set p1 axis, p2 dots per metre */
-#define COR_CTL_PALETTE_MODE 52        /* get LONG: non-zero writes grey values into palette images */
-#define COR_CTL_DISPLAY_TABLE 53       /* 53 get, 54 set: display table (COR_CTL_TABLE_BYTES gives its size) */
+#define COR_CTL_DISPLAY_RECORD_COUNT 29 /* get LONG number of display records: 4 colour and palette, else 1 */
+#define COR_CTL_DISPLAY_RECORD 30       /* get: pointer to the display record of channel p1 (COR_DISPLAY_RECORD*) */
+#define COR_CTL_DISPLAY_CHANGING 31     /* before changing the display record (32 after it) */
+#define COR_CTL_REDRAW 32               /* ask for a redraw; a changed display record rebuilds the display table */
+#define COR_CTL_DISPLAY_MAP 33          /* get 768 bytes: red, green, blue planes of 256 bytes */
+#define COR_CTL_DISPLAY_MAP_43 43       /* get: the same 768 bytes as 33 */
+#define COR_CTL_SET_DISPLAY_MAP 44      /* set the 768 bytes of 33 (deep images: shown through their range) */
+#define COR_CTL_SET_INTENSITY_RANGE 41  /* set two doubles (low, high) */
+#define COR_CTL_INTENSITY_RANGE 42      /* get two doubles (low, high) */
+#define COR_CTL_ROW_BYTES_46 46         /* get LONG bytes of one row (image or area) */
+#define COR_CTL_ROW_BYTES 47            /* get LONG bytes of one row (image or area) */
+#define COR_CTL_RESOLUTION32 50         /* get LONG dots per metre, p1 axis */
+#define COR_CTL_SET_RESOLUTION32 51     /* set p1 axis, p2 dots per metre */
+#define COR_CTL_PALETTE_MODE 52         /* get LONG: non-zero writes grey values into palette images */
+#define COR_CTL_DISPLAY_TABLE 53        /* 53 get, 54 set: display table (COR_CTL_TABLE_BYTES gives its size) */
 #define COR_CTL_SET_DISPLAY_TABLE 54
 #define COR_CTL_ROW_BYTES_55 55  /* get LONG bytes of one row */
 #define COR_CTL_MAX_LEVEL 56     /* get LONG the top level of a sample: 255, 4095 or 65535 (float: its 65536 bins) */

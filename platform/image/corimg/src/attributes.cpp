@@ -555,6 +555,8 @@ int control(Core& c, CORIMG image, Image& img, int code, LONG p1, LONG p2, void*
             return COR_ERR_BAD_PARAMETER;
         std::memcpy(img.palette.data(), data, img.palette.size());
         return 0;
+    case 29:
+        return putLong(data, recordCount(img.type));
     case 30: {
         const int records = channelsOf(img.type) == 3 || img.type == IMC_PALETTE ? 4 : 1;
         if (p1 < 0 || p1 >= records || !data)

@@ -70,6 +70,9 @@ TEST(CorImgDisplayRecord, HasTheLayoutToolsWriteIntoAtItsIdentityValues)
             }
         }
         EXPECT_LT(CorImgControl(image, COR_CTL_DISPLAY_RECORD, channels, 0, nullptr), 0);
+        LONG count = 0;
+        EXPECT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RECORD_COUNT, 0, 0, &count), 0);
+        EXPECT_EQ(count, channels);
         // The identity values give the identity table.
         ASSERT_EQ(CorImgControl(image, COR_CTL_REDRAW, 0, 0, nullptr), 0);
         const std::vector<BYTE> t = map768(image);
