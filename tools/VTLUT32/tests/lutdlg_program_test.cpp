@@ -497,6 +497,48 @@ TEST_F(LutDialogTest, PixelReadoutShowsThePixelBeforeAndAfter)
     }
 }
 
+TEST_F(LutDialogTest, DeepPixelsReadOutAsTheImageShowsThem)
+{
+    // The before value of a deep pixel is the image's display value of it
+    // (the core's table of one byte per level); a 12-bit pixel is looked up
+    // by its low 12 bits.
+    struct Case {
+        int type;
+        WORD pixel;
+        size_t level;
+    };
+    const Case cases[] = {{IMC_GRAY16, 40000, 40000}, {IMC_GRAY12, 0xF000 | 1000, 1000}, {IMC_GRAY12, 3000, 3000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.type << " " << c.pixel);
+        image = CorImgCreateEx(kWidth, kHeight, 1, c.type, 0);
+        ASSERT_GE(image, 0);
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+        ASSERT_NE(area, nullptr);
+        static_cast<WORD*>(CorImgGetRowPtr(area, 5))[10] = c.pixel;
+        CorImgCloseArea(area);
+        view = OpenImageWindow(nullptr, image, nullptr, 0);
+        ASSERT_NE(view, nullptr);
+        vtsys::harness::pumpPending();
+        ASSERT_NO_FATAL_FAILURE(openDialog());
+        LONG bytes = 0;
+        ASSERT_EQ(CorImgControl(image, COR_CTL_TABLE_BYTES, 0, 0, &bytes), 0);
+        std::vector<BYTE> shownAs(static_cast<size_t>(bytes));
+        ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_TABLE_72, 0, 0, shownAs.data()), 0);
+        ASSERT_GT(shownAs.size(), c.level);
+        BYTE table[768] = {};
+        ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_MAP, 0, 0, table), 0);
+        hoverPixel(frame, view, 10, 5);
+        const int before = shownAs[c.level];
+        EXPECT_EQ(text(1018), std::to_string(before));
+        EXPECT_EQ(text(1021), std::to_string(table[before]));
+        EXPECT_EQ(text(1017), "");
+        EXPECT_EQ(text(1019), "");
+        DestroyWindow(dialog);
+        closeImagesUnsaved();
+        vtsys::harness::pumpPending();
+    }
+}
+
 TEST_F(LutDialogTest, TheSizeIsKeptFromOneOpeningToTheNext)
 {
     ASSERT_NO_FATAL_FAILURE(openImage());
