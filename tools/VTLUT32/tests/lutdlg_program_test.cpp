@@ -8,6 +8,8 @@
 // worked in doubles here.
 #include "tool_in_program.h"
 
+#include "batch_run.h"
+
 #include "corimg.h"
 #include "kspfx/kspfx.h"
 #include "vtproto/toolproto.h"
@@ -18,6 +20,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -613,6 +619,131 @@ TEST_F(LutDialogTest, BeforeAndAfterNeverLoseTheAdjustment)
     EXPECT_EQ(duringAfter, adjusted);
     EXPECT_EQ(record().fourTones[1].out, adjusted);
     EXPECT_TRUE(IsWindowEnabled(dialog));
+}
+
+// Writes before.tif (the test image of `kind`), and after a replay
+// compares after.tif with numpy.take of the table of table.txt (768
+// levels: red, green, blue) on the pixels.
+const char* kReplayOracle = R"PY(
+import sys
+import numpy as np
+import tifffile
+
+folder, kind, step = sys.argv[1], sys.argv[2], sys.argv[3]
+y, x = np.mgrid[0:48, 0:64]
+if kind == 'rgb':
+    before = np.stack([(x * 4 + y + 20 * c) % 256 for c in range(3)], axis=-1).astype(np.uint8)
+else:
+    before = ((x * 4 + y) % 256).astype(np.uint8)
+if step == 'write':
+    tifffile.imwrite(folder + 'before.tif', before, photometric='rgb' if kind == 'rgb' else 'minisblack')
+    sys.exit(0)
+table = np.array([int(v) for v in open(folder + 'table.txt').read().split()], dtype=np.uint8).reshape(3, 256)
+after = tifffile.imread(folder + 'after.tif')
+if kind == 'rgb':
+    expected = np.stack([np.take(table[c], before[..., c]) for c in range(3)], axis=-1)
+else:
+    expected = np.take(table[0], before)
+if after.shape != expected.shape or after.dtype != expected.dtype:
+    print('shape or type differs', after.shape, after.dtype)
+elif not np.array_equal(after, expected):
+    print('differs at %d pixels' % np.count_nonzero(after != expected))
+else:
+    print('ok')
+)PY";
+
+TEST_F(LutDialogTest, ASessionRecordedInTheDialogReplaysHeadlessToNumpyTake)
+{
+    if (std::system("/usr/bin/python3 -c 'import tifffile, numpy' >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "tifffile or numpy is not installed";
+    struct Case {
+        const char* kind;
+        int type;
+    };
+    const Case cases[] = {{"grey", IMC_GRAY}, {"rgb", IMC_RGB}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        ASSERT_NO_FATAL_FAILURE(openImage(c.type));
+        ASSERT_NO_FATAL_FAILURE(openDialog());
+        ResetStatementBuffer();
+        // The free form first (its levels are then recorded as drawn),
+        // then contrast and gamma, then a four-tone point; on the colour
+        // image a point of the red channel's curve.
+        chooseCurve(3);
+        const int strokes[][2] = {{10, 40}, {80, 200}, {160, 60}, {240, 230}};
+        POINT p = at(strokes[0][0], strokes[0][1]);
+        vtsys::harness::mouseDown(dialog, p.x, p.y);
+        for (const auto& s : strokes) {
+            p = at(s[0], s[1]);
+            vtsys::harness::mouseMove(dialog, p.x, p.y, MK_LBUTTON);
+        }
+        vtsys::harness::mouseUp(dialog, p.x, p.y);
+        vtsys::harness::pumpPending();
+        for (const auto& [id, dy] : {std::pair {kContrast, -10}, std::pair {kGamma, 8}}) {
+            const HWND slider = GetDlgItem(dialog, id);
+            RECT r {};
+            GetClientRect(slider, &r);
+            vtsys::harness::mouseDown(slider, r.right / 2, r.bottom / 2);
+            vtsys::harness::mouseMove(slider, r.right / 2, r.bottom / 2 + dy, MK_LBUTTON);
+            vtsys::harness::mouseUp(slider, r.right / 2, r.bottom / 2 + dy);
+            vtsys::harness::pumpPending();
+        }
+        if (c.type == IMC_RGB)
+            press(kChannelRed);
+        chooseCurve(1);
+        const POINT start = at(127, 127);
+        vtsys::harness::mouseDown(dialog, start.x, start.y);
+        const POINT end = at(127, 170);
+        vtsys::harness::mouseMove(dialog, end.x, end.y, MK_LBUTTON);
+        vtsys::harness::mouseUp(dialog, end.x, end.y);
+        vtsys::harness::pumpPending();
+        BYTE table[768] = {};
+        ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_MAP, 0, 0, table), 0);
+        bool identity = true;
+        for (int i = 0; i < 768; ++i)
+            identity = identity && table[i] == i % 256;
+        ASSERT_FALSE(identity);
+        if (c.type == IMC_RGB) {
+            ASSERT_NE(std::vector<BYTE>(table, table + 256), std::vector<BYTE>(table + 256, table + 512))
+                << "the red channel's point moved only red";
+        }
+        const std::string recorded = RecordedText();
+
+        const std::string folder = batch_run::dataFolder() + "lutdlg-replay-" + c.kind + "/";
+        std::system(("rm -rf '" + folder + "' && mkdir -p '" + folder + "'").c_str());
+        std::string numbers;
+        for (int i = 0; i < 768; ++i)
+            numbers += std::to_string(table[c.type == IMC_RGB ? i : i % 256]) + "\n";
+        batch_run::writeText(folder + "table.txt", numbers);
+        batch_run::writeText(folder + "oracle.py", kReplayOracle);
+        ASSERT_EQ(
+            std::system(("/usr/bin/python3 '" + folder + "oracle.py' '" + folder + "' " + c.kind + " write").c_str()),
+            0);
+        std::string body = "Sub Replay()\r\n Dim ret As Long, doc As Long, Lut(255) As Integer\r\n doc = VtWsLoad(\""
+            + folder + "before.tif\", \"tif\")\r\n";
+        std::istringstream lines(recorded);
+        for (std::string line; std::getline(lines, line);) {
+            while (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const size_t first = line.find_first_not_of(" \t");
+            if (first != std::string::npos && line.find("VtLutShow(") == std::string::npos)
+                body += " " + line.substr(first) + "\r\n";
+        }
+        body += " Show \"apply\", VtLutApply()\r\n Show \"save\", VtWsSaveAs(\"" + folder
+            + "after.tif\", \"tif\")\r\nEnd Sub\r\n";
+        const batch_run::Outcome o = batch_run::runMacro("Replay", body);
+        EXPECT_EQ(o.out, "apply 0\nsave 0\n") << o.err;
+        const std::string result = folder + "oracle.out";
+        std::system(("/usr/bin/python3 '" + folder + "oracle.py' '" + folder + "' " + c.kind + " compare > '" + result
+            + "' 2>&1")
+                        .c_str());
+        std::ifstream f(result);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>()), "ok\n")
+            << recorded.substr(0, 600);
+        DestroyWindow(dialog);
+        closeImagesUnsaved();
+        vtsys::harness::pumpPending();
+    }
 }
 
 } // namespace
