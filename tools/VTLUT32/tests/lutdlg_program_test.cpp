@@ -12,6 +12,7 @@
 
 #include "corimg.h"
 #include "kspfx/kspfx.h"
+#include "vtmcall32_commands.h"
 #include "vtproto/toolproto.h"
 
 #include <vtsys/harness.h>
@@ -542,6 +543,40 @@ TEST_F(LutDialogTest, DeepPixelsReadOutAsTheImageShowsThem)
         DestroyWindow(dialog);
         closeImagesUnsaved();
         vtsys::harness::pumpPending();
+    }
+}
+
+TEST_F(LutDialogTest, MacroCommandsShowInTheOpenDialog)
+{
+    ASSERT_NO_FATAL_FAILURE(openImage());
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    struct Case {
+        int attribute, value;
+        LONG result;
+        int entry;            // the curve list's entry afterwards
+        const char* y;        // the Y field afterwards
+        UINT grid;            // the grid box afterwards
+        double contrastThumb; // the contrast control's value (90 - contrast: more is up)
+    };
+    const Case cases[] = {
+        {116, 5, 0, 2, "127", BST_UNCHECKED, 45},  // CURVE, eight tones: point 4 (127, 127)
+        {116, 7, -7, 2, "127", BST_UNCHECKED, 45}, // refused: kept
+        {116, 6, 0, 3, "127", BST_UNCHECKED, 45},  // the free form: column 127
+        {113, 1, 0, 3, "127", BST_CHECKED, 45},    // GRID
+        {1, 100, 0, 3, "127", BST_CHECKED, 0},     // LUT_CONTRAST 100 %: 90, at the top
+        {1, 0, 0, 3, "127", BST_CHECKED, 90},      // 0 %: at the bottom
+    };
+    const HWND slider = GetDlgItem(dialog, kContrast);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.attribute << ", " << c.value);
+        EXPECT_EQ(VtLutSetAttr(c.attribute, c.value), c.result);
+        vtsys::harness::pumpPending();
+        EXPECT_EQ(SendDlgItemMessage(dialog, kCurveList, CB_GETCURSEL, 0, 0), c.entry);
+        EXPECT_EQ(text(kFieldY), c.y);
+        EXPECT_EQ(IsDlgButtonChecked(dialog, 1004), c.grid);
+        double thumb = -1;
+        SendMessage(slider, 1029, 0, reinterpret_cast<LPARAM>(&thumb));
+        EXPECT_EQ(thumb, c.contrastThumb);
     }
 }
 
