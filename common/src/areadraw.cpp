@@ -45,7 +45,10 @@ bool readArea(CORAREA area, AreaFacts& a, BYTE* table)
         a.bitOffset = offset;
     if (a.type == IMC_FLOAT)
         CorImgAreaInfo(area, COR_CTL_INTENSITY_RANGE, 0, 0, a.range);
-    if (table && CorImgAreaInfo(area, COR_CTL_DISPLAY_TABLE, 0, 0, table) != 0)
+    // What the image is shown through: its display table through the curves
+    // of its display records.
+    if (table && CorImgAreaInfo(area, COR_CTL_SHOWN_TABLE, 0, 0, table) != 0
+        && CorImgAreaInfo(area, COR_CTL_DISPLAY_TABLE, 0, 0, table) != 0)
         buildDefaultTable(a.type, table);
     return true;
 }

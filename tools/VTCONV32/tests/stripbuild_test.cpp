@@ -390,7 +390,9 @@ TEST_F(StripTool, AGammaStripOfAGreyImageIsMadeAsTheTextLaysItOut)
     const CORIMG image = makeImage(640, 480, IMC_GRAY, [](int x, int y, int) { return 96 + (x + y) % 64; });
     COR_DISPLAY_RECORD* own = nullptr;
     ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &own), 0);
-    *own = COR_DISPLAY_RECORD {61, 40, 57, {}};
+    own->brightness = 61;
+    own->contrast = 40;
+    own->gamma = 57;
     conv::TestStripRecord r = recordOf(200, 3, 2, 50);
     r.imageType = IMC_GRAY;
     r.gammaFrom = 10000;
@@ -685,7 +687,9 @@ TEST_F(StripTool, CancellingDuringTheCellsLeavesTheSourceAsItWasAndRecordsNothin
     for (int c = 0; c < 4; ++c) {
         COR_DISPLAY_RECORD* rec = nullptr;
         ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RECORD, c, 0, &rec), 0);
-        *rec = COR_DISPLAY_RECORD {static_cast<WORD>(40 + c), static_cast<WORD>(30 + c), static_cast<WORD>(60 + c), {}};
+        rec->brightness = static_cast<WORD>(40 + c);
+        rec->contrast = static_cast<WORD>(30 + c);
+        rec->gamma = static_cast<WORD>(60 + c);
         before[c] = *rec;
     }
     struct Case {
@@ -735,7 +739,9 @@ TEST_F(StripTool, AFailureAtAnyStepLeavesNothingBehind)
     const CORIMG image = makeImage(160, 120, IMC_GRAY, [](int x, int y, int) { return (x * 3 + y) % 256; });
     COR_DISPLAY_RECORD* own = nullptr;
     ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &own), 0);
-    *own = COR_DISPLAY_RECORD {55, 44, 52, {}};
+    own->brightness = 55;
+    own->contrast = 44;
+    own->gamma = 52;
     vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDOK; });
     struct Case {
         const char* name;

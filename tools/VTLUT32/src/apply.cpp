@@ -346,7 +346,7 @@ int ApplyDisplayLut(HWND mainWindow, CORAREA area, int progressTextId, int undoN
             LONG bytes = 0;
             CorImgControl(image, COR_CTL_TABLE_BYTES, 0, 0, &bytes);
             levels.assign(static_cast<size_t>(std::max<LONG>(bytes, 0)), 0);
-            CorImgControl(image, COR_CTL_DISPLAY_TABLE, 0, 0, levels.data());
+            CorImgControl(image, COR_CTL_SHOWN_TABLE, 0, 0, levels.data());
             map.levels = levels.data();
         }
     }

@@ -144,8 +144,8 @@ typedef struct CORAREA__* CORAREA;
 #define COR_CTL_SET_RESOLUTION32 51     /* set p1 axis, p2 dots per metre */
 #define COR_CTL_PALETTE_MODE 52         /* get LONG: non-zero writes grey values into palette images */
 #define COR_CTL_DISPLAY_TABLE 53        /* 53 get, 54 set: display table (COR_CTL_TABLE_BYTES gives its size) */
-#define COR_CTL_SET_DISPLAY_TABLE 54
-#define COR_CTL_ROW_BYTES_55 55  /* get LONG bytes of one row */
+#define COR_CTL_SET_DISPLAY_TABLE 54    /* a table set is shown as it is until a display record changes */
+#define COR_CTL_ROW_BYTES_55 55         /* get LONG bytes of one row */
 #define COR_CTL_MAX_LEVEL 56     /* get LONG the top level of a sample: 255, 4095 or 65535 (float: its 65536 bins) */
 #define COR_CTL_DISPLAY_RANGE 57 /* 57 get, 58 set: COR_DISPLAY_RANGE (12 bytes); 58 with no data clears it */
 #define COR_CTL_SET_DISPLAY_RANGE 58
@@ -167,6 +167,9 @@ typedef struct CORAREA__* CORAREA;
    mapped as the image is shown (display range, then the display records'
    curves) onto the whole level range; COR_ERR_BAD_TYPE for other types. */
 #define COR_CTL_DEEP_TABLE 74
+/* get the table the image is shown through: the display table (53, as
+   large) with each plane through the curves of the display records. */
+#define COR_CTL_SHOWN_TABLE 75
 #define COR_CTL_UNDO_MARK 78 /* 78 get, 79 set (p1): the image holds an undo copy */
 #define COR_CTL_SET_UNDO_MARK 79
 #define COR_CTL_TEXT2 87 /* 87 get, 88 set: further text */

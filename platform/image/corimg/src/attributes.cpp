@@ -137,6 +137,17 @@ void buildCurves(Image& img)
         img.builtRecords[static_cast<size_t>(c)] = img.displayRecords[c];
 }
 
+// The curves at the identity, taken as built from the records as they are
+// now (a record that changes later rebuilds them).
+void resetCurves(Image& img)
+{
+    for (size_t i = 0; i < img.curveTable.size(); ++i)
+        img.curveTable[i] = static_cast<BYTE>(i % 256);
+    const int records = recordCount(img.type);
+    for (int c = 0; c < records; ++c)
+        img.builtRecords[static_cast<size_t>(c)] = img.displayRecords[c];
+}
+
 // Where level v lies on the 0..255 display scale, as a fraction: through
 // the display range in force, else the whole level range.
 struct LevelScale {
@@ -194,15 +205,10 @@ void buildDisplayTable(Image& img)
     const LONG levels = levelsOf(img.type);
     const size_t planes = img.displayTable.size() / static_cast<size_t>(levels);
     BYTE* plane = img.displayTable.data();
-    if (levels == 256) {
-        // 8-bit types are shown through their curves alone.
-        for (size_t p = 0; p < planes; ++p)
-            std::memcpy(plane + p * 256, img.curveTable.data() + (planes == 3 ? p : 0) * 256, 256);
-        return;
-    }
     // The display range spreads low..high over the 256 display levels:
     // (v - low) * 255 / span truncated, clamped at both ends.  Without a
-    // range in force the whole value range is spread.
+    // range in force the whole value range is spread; the tables of 8-bit
+    // types are the identity.
     LONG low = 0, span = levels - 1;
     bool inverted = false;
     if (hasDeepDisplay(img.type) && !img.displayRange.noRange) {
@@ -222,13 +228,8 @@ void buildDisplayTable(Image& img)
             from = to;
         }
     }
-    // Then through the curves, plane 0 (which the others read) last.
-    for (size_t p = planes; p-- > 0;) {
-        const BYTE* curve = img.curveTable.data() + (planes == 3 ? p : 0) * 256;
-        BYTE* target = plane + p * static_cast<size_t>(levels);
-        for (LONG v = 0; v < levels; ++v)
-            target[v] = curve[plane[v]];
-    }
+    for (size_t p = 1; p < planes; ++p)
+        std::memcpy(plane + p * static_cast<size_t>(levels), plane, static_cast<size_t>(levels));
 }
 
 void rebuildFromRecords(Image& img)
@@ -242,7 +243,6 @@ void rebuildFromRecords(Image& img)
     if (!changed)
         return;
     buildCurves(img);
-    buildDisplayTable(img);
 }
 
 void initAttributes(Image& img)
@@ -582,7 +582,8 @@ int control(Core& c, CORIMG image, Image& img, int code, LONG p1, LONG p2, void*
             for (int ch = 0; ch < 3; ++ch)
                 out[ch * 256 + i] = img.type == IMC_PALETTE ? img.palette[3 * i + ch]
                     : levelsOf(img.type) == 256
-                    ? img.displayTable[static_cast<size_t>((channelsOf(img.type) == 3 ? ch : 0) * 256 + i)]
+                    ? img.curveTable[static_cast<size_t>((channelsOf(img.type) == 3 ? ch : 0) * 256
+                        + img.displayTable[static_cast<size_t>((channelsOf(img.type) == 3 ? ch : 0) * 256 + i)])]
                     : img.curveTable[static_cast<size_t>((channelsOf(img.type) == 3 ? ch : 0) * 256 + i)];
         return 0;
     }
@@ -593,7 +594,6 @@ int control(Core& c, CORIMG image, Image& img, int code, LONG p1, LONG p2, void*
         const int planes = channelsOf(img.type) == 3 ? 3 : 1;
         for (int p = 0; p < 3; ++p)
             std::memcpy(img.curveTable.data() + p * 256, in + (planes == 3 ? p : 0) * 256, 256);
-        buildDisplayTable(img);
         return 0;
     }
     case 56:
@@ -619,6 +619,8 @@ int control(Core& c, CORIMG image, Image& img, int code, LONG p1, LONG p2, void*
         if (!data)
             return COR_ERR_BAD_PARAMETER;
         std::memcpy(img.displayTable.data(), data, img.displayTable.size());
+        // A table set directly is shown as it is, until a record changes.
+        resetCurves(img);
         return 0;
     case 57:
         return putBytes(data, &img.displayRange, sizeof img.displayRange);
@@ -681,6 +683,21 @@ int control(Core& c, CORIMG image, Image& img, int code, LONG p1, LONG p2, void*
     }
     case 74:
         return buildDeepTable(img, static_cast<WORD*>(data));
+    case 75: {
+        // The display table through the curves of the display records.
+        if (!data)
+            return COR_ERR_BAD_PARAMETER;
+        const size_t levels = static_cast<size_t>(levelsOf(img.type));
+        const size_t planes = img.displayTable.size() / levels;
+        auto* out = static_cast<BYTE*>(data);
+        for (size_t p = 0; p < planes; ++p) {
+            const BYTE* curve = img.curveTable.data() + (planes == 3 ? p : 0) * 256;
+            const BYTE* base = img.displayTable.data() + p * levels;
+            for (size_t v = 0; v < levels; ++v)
+                out[p * levels + v] = curve[base[v]];
+        }
+        return 0;
+    }
     case 78:
         return putLong(data, img.undoMark);
     case 79:

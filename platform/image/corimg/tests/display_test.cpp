@@ -136,21 +136,33 @@ TEST(CorImgDisplayRecord, ColourChannelsActAfterTheSharedChannel)
     }
 }
 
-// A table set directly stays until a record changes: the redraw requests
-// of other callers do not rebuild it.
-TEST(CorImgDisplayRecord, OnlyAChangedRecordRebuildsTheTable)
+// A table set directly (53/54) stays as it is: the records' curves act on
+// it in what the image is shown through (33, 75), rebuilt on the redraw
+// request after a record changed, and only then.
+TEST(CorImgDisplayRecord, TheCurvesActOnTheDisplayTableAfterARecordChanged)
 {
     const CORIMG image = CorImgCreate(4, 3, IMC_GRAY, 0);
-    std::vector<BYTE> inverted(256);
+    std::vector<BYTE> inverted(256), back(256), shown(256);
     for (int i = 0; i < 256; ++i)
         inverted[static_cast<size_t>(i)] = static_cast<BYTE>(255 - i);
     ASSERT_EQ(CorImgControl(image, COR_CTL_SET_DISPLAY_TABLE, 0, 0, inverted.data()), 0);
     ASSERT_EQ(CorImgControl(image, COR_CTL_REDRAW, 0, 0, nullptr), 0);
     EXPECT_EQ(map768(image)[10], 245);
-    recordOf(image, 0)->freeForm[10] = 1;
+    recordOf(image, 0)->freeForm[245] = 1;
+    EXPECT_EQ(map768(image)[10], 245) << "not before the redraw request";
     ASSERT_EQ(CorImgControl(image, COR_CTL_REDRAW, 0, 0, nullptr), 0);
-    EXPECT_EQ(map768(image)[10], 11);
-    EXPECT_EQ(map768(image)[11], 11);
+    EXPECT_EQ(map768(image)[10], 246);
+    EXPECT_EQ(map768(image)[11], 244);
+    ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_TABLE, 0, 0, back.data()), 0);
+    EXPECT_EQ(back, inverted) << "the display table itself stays";
+    ASSERT_EQ(CorImgControl(image, COR_CTL_SHOWN_TABLE, 0, 0, shown.data()), 0);
+    EXPECT_EQ(shown[10], 246);
+    EXPECT_EQ(shown[11], 244);
+    EXPECT_EQ(CorImgControl(image, COR_CTL_SHOWN_TABLE, 0, 0, nullptr), COR_ERR_BAD_PARAMETER);
+    // Set again, the table is shown as it is until a record changes.
+    ASSERT_EQ(CorImgControl(image, COR_CTL_SET_DISPLAY_TABLE, 0, 0, inverted.data()), 0);
+    ASSERT_EQ(CorImgControl(image, COR_CTL_REDRAW, 0, 0, nullptr), 0);
+    EXPECT_EQ(map768(image)[10], 245);
     CorImgFree(image);
 }
 
@@ -218,7 +230,7 @@ TEST(CorImgDeepTable, MapsLevelsAsTheImageShowsThem)
         // output's byte, within the one step of truncation and the rounding
         // of the deep output to a level.
         std::vector<BYTE> shown(levels * planes);
-        ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_TABLE, 0, 0, shown.data()), 0);
+        ASSERT_EQ(CorImgControl(image, COR_CTL_SHOWN_TABLE, 0, 0, shown.data()), 0);
         for (size_t v = 0; v < levels; v += 13)
             ASSERT_NEAR(shown[v], deep[v] * 255.0 / top, 1.0 + 255.0 / top) << v;
         // Cleared: no range in force, the identity again.
