@@ -1,7 +1,10 @@
 // The "BUTTON" class: push buttons, check boxes, radio buttons and group
 // boxes.  Check state lives here; BN_CLICKED reaches the parent whenever
-// the button is clicked by mouse, by the space bar or by BM_CLICK.
+// the button is clicked by mouse, by the space bar or by BM_CLICK.  An
+// owner-drawn button (BS_OWNERDRAW) is drawn by its parent: WM_DRAWITEM
+// with the button's pushed, focused and disabled state.
 #include "control_internal.h"
+#include "control_list.h"
 
 namespace vtsys::controls {
 namespace {
@@ -65,6 +68,23 @@ void click(HWND hwnd, ButtonState* s)
         break;
     }
     notifyParent(hwnd, BN_CLICKED);
+}
+
+void paintOwnerDrawn(HWND hwnd, const ButtonState* s)
+{
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (dc) {
+        RECT client;
+        GetClientRect(hwnd, &client);
+        UINT state = IsWindowEnabled(hwnd) ? 0 : ODS_DISABLED;
+        if (s->pushed)
+            state |= ODS_SELECTED;
+        if (s->focused)
+            state |= ODS_FOCUS;
+        drawItem(hwnd, ODT_BUTTON, dc, 0, ODA_DRAWENTIRE, state, client, 0);
+    }
+    EndPaint(hwnd, &ps);
 }
 
 Answer handleButton(HWND hwnd, ButtonState* s, UINT msg, WPARAM wParam, LPARAM lParam)
@@ -186,9 +206,19 @@ Answer handleButton(HWND hwnd, ButtonState* s, UINT msg, WPARAM wParam, LPARAM l
     return std::nullopt;
 }
 
+LRESULT ownerDrawnOrButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    if (msg == WM_PAINT && buttonType(hwnd) == BS_OWNERDRAW)
+        if (const ButtonState* s = stateOf<ButtonState>(hwnd)) {
+            paintOwnerDrawn(hwnd, s);
+            return 0;
+        }
+    return controlProc<ButtonState, handleButton>(hwnd, msg, wParam, lParam);
+}
+
 } // namespace
 
-extern const WNDPROC buttonProc = controlProc<ButtonState, handleButton>;
+extern const WNDPROC buttonProc = ownerDrawnOrButtonProc;
 
 // The "STATIC" class: text, frames and images; it only keeps them.
 LRESULT staticProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)

@@ -361,4 +361,41 @@ TEST_F(OwnerDrawTest, ListBoxMarksEverySelectedRowAndTheFocusOfAnEmptyBox)
     EXPECT_TRUE(paint(lb).empty());
 }
 
+TEST_F(OwnerDrawTest, AnOwnerDrawnButtonIsDrawnByTheParentInItsState)
+{
+    // Item 0 of a button: the colour tells the state the parent was given.
+    HWND button = make("BUTTON", 70, BS_OWNERDRAW, 40, 30);
+    ASSERT_TRUE(button);
+    struct Case {
+        const char* what;
+        bool pushed, enabled;
+        UINT state;
+    };
+    const Case cases[] = {
+        {"raised", false, true, 0},
+        {"pushed", true, true, ODS_SELECTED},
+        {"disabled", false, false, ODS_DISABLED},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SendMessage(button, BM_SETSTATE, c.pushed ? TRUE : FALSE, 0);
+        EnableWindow(button, c.enabled ? TRUE : FALSE);
+        const std::vector<DRAWITEMSTRUCT> drawn = paint(button);
+        ASSERT_EQ(drawn.size(), 1u);
+        EXPECT_EQ(drawn[0].CtlType, static_cast<UINT>(ODT_BUTTON));
+        EXPECT_EQ(drawn[0].CtlID, 70u);
+        EXPECT_EQ(drawn[0].itemID, 0u);
+        EXPECT_EQ(drawn[0].itemAction, static_cast<UINT>(ODA_DRAWENTIRE));
+        EXPECT_EQ(drawn[0].itemState & (ODS_SELECTED | ODS_DISABLED), c.state);
+        EXPECT_EQ(drawn[0].hwndItem, button);
+        const RECT client = clientOf(button);
+        EXPECT_TRUE(EqualRect(&drawn[0].rcItem, &client));
+        EXPECT_EQ(vtsys::harness::readPixel(button, 2, 2), itemColour(0, drawn[0].itemState));
+        EXPECT_EQ(vtsys::harness::readPixel(button, 37, 27), itemColour(0, drawn[0].itemState));
+    }
+    // A plain push button is the system's to draw.
+    HWND plain = make("BUTTON", 71, BS_PUSHBUTTON, 40, 30);
+    EXPECT_TRUE(paint(plain).empty());
+}
+
 } // namespace ownerdraw_test

@@ -1,0 +1,201 @@
+// lutdlgbench: a drag of the contrast dialog's contrast control over a
+// 2048 x 2048 image window, in the headless backend, one thread.  Each
+// step is what one move of the control's thumb does: the control's
+// "value moving" notification to the dialog (the display record written,
+// the image core's display rebuilt, the window asked to redraw, the
+// value texts and the response graph), then the image window repainted
+// whole (at 50 %, so that every pixel of the image is drawn through the
+// new display table) and the dialog.  For an 8-bit and a 16-bit grey
+// image: the first step on its own (cold), the median, min and max of the
+// next 49, beside the floor of the window's repaint alone (nothing
+// changed).  The target: every step under 30 ms.
+//
+//   lutdlgbench [steps]   (default 50)
+#include "bench_setup.h"
+#include "bench_stats.h"
+#include "vtimg/threadpool.h"
+#include "vtmcall32_commands.h"
+
+#include <vtsys/winctrl.h>
+#include <vtsys/winuser.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+using benchstats::Clock;
+
+constexpr int kSide = 2048;
+constexpr int kEditor = 1003, kApply = 1023, kContrast = 1014;
+constexpr int kThumbMoved = 2; // the slider's notification while its thumb is dragged
+constexpr UINT kSetValue = 1030;
+
+std::string shown(const std::vector<double>& t)
+{
+    const benchstats::Figure f = benchstats::figureOf(t);
+    char s[96];
+    std::snprintf(s, sizeof s, "%.3f (%.3f-%.3f)", f.median, f.min, f.max);
+    return s;
+}
+
+CORIMG makeImage(int type)
+{
+    const CORIMG image = CorImgCreate(kSide, kSide, type, 0);
+    if (image < 0)
+        return image;
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    for (int y = 0; y < kSide; ++y) {
+        void* row = CorImgGetRowPtr(area, y);
+        for (int x = 0; x < kSide; ++x) {
+            const int v = (x + y) % kSide;
+            if (type == IMC_GRAY)
+                static_cast<BYTE*>(row)[x] = static_cast<BYTE>(v / 8);
+            else
+                static_cast<WORD*>(row)[x] = static_cast<WORD>(v * 32);
+        }
+    }
+    CorImgCloseArea(area);
+    return image;
+}
+
+HWND findDialog()
+{
+    HWND found = nullptr;
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            if (GetDlgItem(window, kEditor) && GetDlgItem(window, kApply)) {
+                *reinterpret_cast<HWND*>(data) = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+struct Result {
+    double cold = 0;
+    std::vector<double> warm, floor;
+    bool ok = false;
+    long shownW = 0, shownH = 0;
+};
+
+Result measure(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int type, int steps)
+{
+    Result r;
+    const CORIMG image = makeImage(type);
+    HWND view = image >= 0 ? OpenImageWindow(nullptr, image, nullptr, 0) : nullptr;
+    const ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
+    if (!record) {
+        std::fprintf(stderr, "lutdlgbench: no image window\n");
+        return r;
+    }
+    benchkit::sizeViewTo(view, *record, -2, kSide / 2, kSide / 2);
+    benchkit::pump();
+    r.shownW = record->displayRect.right - record->displayRect.left;
+    r.shownH = record->displayRect.bottom - record->displayRect.top;
+    UpdateWindow(view);
+    entry(tool, frame, 0, 0, 0, 0, nullptr);
+    benchkit::pump();
+    HWND dialog = findDialog();
+    HWND slider = dialog ? GetDlgItem(dialog, kContrast) : nullptr;
+    if (!slider) {
+        std::fprintf(stderr, "lutdlgbench: no contrast dialog\n");
+        return r;
+    }
+    UpdateWindow(dialog);
+    COR_DISPLAY_RECORD* display = nullptr;
+    CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &display);
+    int wrong = 0, unpainted = 0, samePixels = 0;
+    // A pixel of the window's middle: its colour follows the contrast.
+    const auto shownPixel = [&] {
+        HDC dc = GetDC(view);
+        const COLORREF c = GetPixel(dc, static_cast<int>(r.shownW / 2 + 37), static_cast<int>(r.shownH / 3));
+        ReleaseDC(view, dc);
+        return c;
+    };
+    COLORREF last = shownPixel();
+    for (int i = 0; i < steps; ++i) {
+        // The thumb goes up and down the control (its minimum is at the
+        // top: slider value s is contrast 90 - s).
+        const int contrast = 10 + (i * 7) % 80;
+        double s = 90 - contrast;
+        const auto a = Clock::now();
+        SendMessage(slider, kSetValue, 0, reinterpret_cast<LPARAM>(&s));
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kContrast, kThumbMoved), reinterpret_cast<LPARAM>(slider));
+        benchkit::pump();
+        UpdateWindow(view);
+        UpdateWindow(dialog);
+        const double ms = benchkit::msSince(a);
+        if (i == 0)
+            r.cold = ms;
+        else
+            r.warm.push_back(ms);
+        wrong += !display || display->contrast != contrast ? 1 : 0;
+        RECT left {};
+        unpainted += GetUpdateRect(view, &left, FALSE) ? 1 : 0;
+        const COLORREF now = shownPixel();
+        samePixels += now == last ? 1 : 0;
+        last = now;
+    }
+    // The floor: the window repainted whole with nothing changed.
+    for (int i = 0; i < steps; ++i) {
+        const auto a = Clock::now();
+        InvalidateRect(view, nullptr, FALSE);
+        UpdateWindow(view);
+        r.floor.push_back(benchkit::msSince(a));
+    }
+    if (wrong || unpainted)
+        std::fprintf(
+            stderr, "lutdlgbench: %d steps left another contrast, %d the window unpainted\n", wrong, unpainted);
+    r.ok = wrong == 0 && unpainted == 0;
+    DestroyWindow(dialog);
+    benchkit::pump();
+    VtDocClose(view);
+    benchkit::pump();
+    return r;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int steps = argc > 1 ? std::max(2, std::atoi(argv[1])) : 50;
+    vtimg::setPoolThreads(1);
+    benchkit::PrivateRoot root;
+    HWND frame = benchkit::openBenchProgram("lutdlgbench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, root);
+    if (!frame)
+        return 1;
+    const benchkit::RecordingMacros macros(frame);
+    HMODULE tool = LoadLibrary("VTLUT32");
+    auto entry = tool ? reinterpret_cast<InterfaceFunctionProc>(GetProcAddress(tool, "InterfaceFunction")) : nullptr;
+    if (!entry) {
+        std::fprintf(stderr, "lutdlgbench: the contrast tool cannot be loaded\n");
+        return 1;
+    }
+    double load[3] = {0, 0, 0};
+    getloadavg(load, 3);
+    std::printf("lutdlgbench: contrast dragged over a %d x %d image window at 50 %%, %d steps, threads %d, load %.2f\n",
+        kSide, kSide, steps, vtimg::poolThreads(), load[0]);
+    std::printf("  %-34s %10s  %-28s %s\n", "", "cold", "next steps: median (min-max)", "floor: repaint alone");
+    bool ok = true, fast = true;
+    for (int type : {IMC_GRAY, IMC_GRAY16}) {
+        const Result r = measure(frame, entry, tool, type, steps);
+        ok = ok && r.ok;
+        const double worst = std::max(r.cold, r.warm.empty() ? 0.0 : benchstats::figureOf(r.warm).max);
+        fast = fast && worst < 30.0;
+        char what[64];
+        std::snprintf(what, sizeof what, "%s, view %ld x %ld", type == IMC_GRAY ? "8-bit grey" : "16-bit grey",
+            r.shownW, r.shownH);
+        std::printf("  %-34s %10.3f  %-28s %s\n", what, r.cold, shown(r.warm).c_str(), shown(r.floor).c_str());
+    }
+    std::printf("  every step under 30 ms: %s\n", fast ? "yes" : "no");
+    if (IsWindow(frame))
+        delete appfw::Window::fromHandle(frame);
+    SetMainWindow(nullptr);
+    return !ok ? 1 : fast ? 0 : 2;
+}
