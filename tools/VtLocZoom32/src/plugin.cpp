@@ -462,14 +462,7 @@ LocZoomTask::LocZoomTask(HWND mainWindow)
 
 LocZoomTask::~LocZoomTask()
 {
-    if (m_window) {
-        ZoomWindow* window = m_window;
-        m_window = nullptr;
-        if (window->hwnd())
-            DestroyWindow(window->hwnd());
-        else
-            delete window;
-    }
+    EndTaskWindow(m_window);
     UnregisterClient();
 }
 
@@ -477,20 +470,11 @@ ZoomWindow* LocZoomTask::window(bool make)
 {
     if (m_window || !make)
         return m_window;
-    auto* window = new (std::nothrow) ZoomWindow(*this, MainWindow());
-    if (!window)
-        return nullptr;
-    window->SetTask(this);
-    m_window = window;
-    if (!window->Create()) {
-        // A window made and destroyed again took its object along.
-        if (m_window == window)
-            delete window;
-        m_window = nullptr;
-        return nullptr;
-    }
-    window->made();
-    return m_window;
+    ZoomWindow* window
+        = MakeTaskWindow(m_window, [this] { return new (std::nothrow) ZoomWindow(*this, MainWindow()); });
+    if (window)
+        window->made();
+    return window;
 }
 
 BOOL LocZoomTask::OnShowTaskDlg(BOOL show)

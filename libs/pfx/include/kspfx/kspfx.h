@@ -151,6 +151,40 @@ protected:
             SetActiveWindow(window->hwnd());
         return TRUE;
     }
+    // The task's window `window`, made by `make` (null without memory) for
+    // this task when there is none; null when it cannot be had.  A window
+    // whose creation fails is gone again: one that was made and destroyed
+    // took its object along, and cleared `window` on its way.
+    template<typename Window, typename Make> Window* MakeTaskWindow(Window*& window, Make&& make)
+    {
+        if (window)
+            return window;
+        Window* made = make();
+        if (!made)
+            return nullptr;
+        made->SetTask(this);
+        window = made;
+        if (!made->Create()) {
+            if (window == made)
+                delete made;
+            window = nullptr;
+        }
+        return window;
+    }
+    // Ends the task's window `window` when there is one, `window` null at
+    // once: destroying its window ends the object too; one without a window
+    // is deleted.
+    template<typename Window> static void EndTaskWindow(Window*& window)
+    {
+        Window* ending = window;
+        window = nullptr;
+        if (!ending)
+            return;
+        if (ending->hwnd())
+            DestroyWindow(ending->hwnd());
+        else
+            delete ending;
+    }
     HWND m_eventWindow = nullptr;
 
 private:
