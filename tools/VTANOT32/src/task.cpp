@@ -72,7 +72,7 @@ BOOL CAnnotTask::OnShowTaskDlg(BOOL show)
 
 int CAnnotTask::ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    m_event = EventArgs {window, slot, flag, event, wParam, lParam};
+    m_event = CkClientEvent {window, slot, flag, event, wParam, lParam};
     m_eventWindow = window;
     m_handled = false;
     if (event == WM_RBUTTONUP) {

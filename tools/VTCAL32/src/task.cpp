@@ -435,7 +435,7 @@ BOOL SpatialCalTask::OnShowTaskDlg(BOOL show)
 
 int SpatialCalTask::ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    m_event = TaskEvent {window, slot, flag, event, wParam, lParam};
+    m_event = CkClientEvent {window, slot, flag, event, wParam, lParam};
     m_eventWindow = window;
     m_answered = false;
     m_answer = 0;

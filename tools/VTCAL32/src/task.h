@@ -65,16 +65,6 @@ struct CalListItem {
     int picture = 0;
 };
 
-// The arguments of the client-procedure event being handled.
-struct TaskEvent {
-    HWND window = nullptr;
-    int slot = 0;
-    int flag = 0;
-    UINT message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-};
-
 class SpatialCalTask : public CkPluginTask {
 public:
     explicit SpatialCalTask(HWND mainWindow);
@@ -163,7 +153,7 @@ public:
     void setDrawingWindow(HWND window) { m_drawingWindow = window; }
     bool busy() const { return m_busy; }
     void setBusy(bool on) { m_busy = on; }
-    const TaskEvent& event() const { return m_event; }
+    const CkClientEvent& event() const { return m_event; }
     // The select-calibration dialog (selectdlg.h), null when not open.
     SelectCalibrationDialog*& selectDialog() { return m_selectDialog; }
     // The items a calibration list box shows: "<なし>" first, then the
@@ -201,7 +191,7 @@ private:
     int m_unitConversion = 0;
     std::string m_folder;
     SelectCalibrationDialog* m_selectDialog = nullptr;
-    TaskEvent m_event;
+    CkClientEvent m_event;
     LRESULT m_answer = 0;
     bool m_answered = false;
     CkSetting m_settings;

@@ -106,6 +106,17 @@ private:
     struct tagSettingHandle* m_handle = nullptr;
 };
 
+// The arguments of one client-procedure event: the event's window, the
+// tool's slot, the flag, the event and its parameters.
+struct CkClientEvent {
+    HWND window = nullptr;
+    int slot = 0;
+    int flag = 0;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
 // The task of a tool: events reach ClientProc, which usually hands them to
 // OnTaskMessage as window messages of the event's window.
 class VTSYS_API CkPluginTask {
