@@ -2,6 +2,7 @@
 // and the spatial commands VtSCal...  Every refusal is said on the error
 // output in words; a refused command changes nothing.
 #include "calfile.h"
+#include "macroargs.h"
 #include "marker.h"
 #include "selectdlg.h"
 #include "tool.h"
@@ -28,6 +29,8 @@
 
 namespace vtcal {
 namespace {
+
+using namespace macroargs;
 
 // Result codes of the commands.
 constexpr LONG kNoSuch = -6;                    // no such calibration, image or window; write failed
@@ -66,65 +69,9 @@ private:
     SpatialCalTask& m_task;
 };
 
-const char* nameOf(const MacroCall& call)
-{
-    for (const MacroHandlerEntry& e : vtcal32::kMacroExecFunctionHandlers)
-        if (e.command == call.command)
-            return e.name;
-    return "VTCAL32";
-}
-
-LONG refuse(const MacroCall& call, LONG code, const std::string& why)
-{
-    return pfx::SayRefusal(nameOf(call), code, why);
-}
-
-bool hasArguments(const MacroCall& call, int count)
-{
-    return call.request && call.request->argCount >= count;
-}
-
 LONG tooFew(const MacroCall& call, int count)
 {
     return refuse(call, kBadArgument, std::to_string(count) + " arguments are needed");
-}
-
-LONG value(const MacroCall& call, int i)
-{
-    return static_cast<LONG>(call.request->values[i]);
-}
-
-int16_t shortValue(const MacroCall& call, int i)
-{
-    return static_cast<int16_t>(call.request->values[i]);
-}
-
-// A single-precision argument (its bits in the slot), widened.
-double single(const MacroCall& call, int i)
-{
-    return static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(call.request->values[i])));
-}
-
-const char* text(const MacroCall& call, int i)
-{
-    return reinterpret_cast<const char*>(call.request->values[i]);
-}
-
-template<typename T> T* output(const MacroCall& call, int i)
-{
-    return reinterpret_cast<T*>(call.request->values[i]);
-}
-
-// Copies `s` into the output text argument `i` (at most its size).
-void writeText(const MacroCall& call, int i, const std::string& s)
-{
-    char* out = output<char>(call, i);
-    LONG size = call.request->sizes[i];
-    if (size <= 0)
-        size = OPXCAL_TEXT_SIZE;
-    const size_t n = std::min(s.size(), static_cast<size_t>(size - 1));
-    std::memcpy(out, s.data(), n);
-    out[n] = '\0';
 }
 
 // A file name argument: null (ask the user) for none or "-1".

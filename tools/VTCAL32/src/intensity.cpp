@@ -5,6 +5,7 @@
 #include "icalfile.h"
 #include "itask.h"
 #include "linearize.h"
+#include "macroargs.h"
 #include "tool.h"
 
 #include "corimg.h"
@@ -27,6 +28,8 @@
 
 namespace vtcal::icommands {
 namespace {
+
+using namespace macroargs;
 
 constexpr LONG kUnknown = MCR_UNKNOWN_COMMAND;  // -5
 constexpr LONG kNoSuch = -6;                    // no current calibration, no such calibration or image
@@ -78,65 +81,10 @@ private:
     IntensityCalTask& m_task;
 };
 
-const char* nameOf(const MacroCall& call)
-{
-    for (const MacroHandlerEntry& e : vtcal32::kMacroExecFunctionHandlers)
-        if (e.command == call.command)
-            return e.name;
-    return "VTCAL32";
-}
-
-LONG refuse(const MacroCall& call, LONG code, const std::string& why)
-{
-    return pfx::SayRefusal(nameOf(call), code, why);
-}
-
-bool hasArguments(const MacroCall& call, int count)
-{
-    return call.request && call.request->argCount >= count;
-}
-
 LONG tooFew(const MacroCall& call, int count)
 {
     return refuse(
         call, kBadArgument, std::to_string(count) + (count == 1 ? " argument is" : " arguments are") + " needed");
-}
-
-LONG value(const MacroCall& call, int i)
-{
-    return static_cast<LONG>(call.request->values[i]);
-}
-
-int16_t shortValue(const MacroCall& call, int i)
-{
-    return static_cast<int16_t>(call.request->values[i]);
-}
-
-// A single-precision argument (its bits in the slot), widened.
-double single(const MacroCall& call, int i)
-{
-    return static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(call.request->values[i])));
-}
-
-const char* text(const MacroCall& call, int i)
-{
-    return reinterpret_cast<const char*>(call.request->values[i]);
-}
-
-template<typename T> T* address(const MacroCall& call, int i)
-{
-    return reinterpret_cast<T*>(call.request->values[i]);
-}
-
-void writeText(const MacroCall& call, int i, const std::string& s)
-{
-    char* out = address<char>(call, i);
-    LONG size = call.request->sizes[i];
-    if (size <= 0)
-        size = OPXCAL_TEXT_SIZE;
-    const size_t n = std::min(s.size(), static_cast<size_t>(size - 1));
-    std::memcpy(out, s.data(), n);
-    out[n] = '\0';
 }
 
 std::string number(double v)
@@ -352,7 +300,7 @@ LONG serveVtICalSetPoints(const MacroCall& call)
         return tooFew(call, 3);
     const int count = shortValue(call, 1);
     const int fit = shortValue(call, 2);
-    const auto* points = address<const float>(call, 0);
+    const auto* points = output<const float>(call, 0);
     if (count < 1)
         return refuse(call, kBadArgument, "at least 1 point is needed, not " + std::to_string(count));
     if (!points)
@@ -509,7 +457,7 @@ LONG serveVtICalGetLong(const MacroCall& call)
 {
     if (!hasArguments(call, 3))
         return tooFew(call, 3);
-    auto* out = address<LONG>(call, 2);
+    auto* out = output<LONG>(call, 2);
     if (!out)
         return refuse(call, kBadArgument, "no variable to answer in is given");
     InMacro t;
@@ -559,7 +507,7 @@ LONG serveVtICalGetSng(const MacroCall& call)
 {
     if (!hasArguments(call, 3))
         return tooFew(call, 3);
-    auto* out = address<float>(call, 2);
+    auto* out = output<float>(call, 2);
     if (!out)
         return refuse(call, kBadArgument, "no variable to answer in is given");
     const int code = shortValue(call, 1);
@@ -578,7 +526,7 @@ LONG serveVtICalGetStr(const MacroCall& call)
 {
     if (!hasArguments(call, 3))
         return tooFew(call, 3);
-    if (!address<char>(call, 2))
+    if (!output<char>(call, 2))
         return refuse(call, kBadArgument, "no text to answer in is given");
     const int code = shortValue(call, 1);
     if (code != kCodeName && code != kCodeUnit)
@@ -712,8 +660,8 @@ LONG serveVtICalCalibValues(const MacroCall& call)
 {
     if (!hasArguments(call, 4))
         return tooFew(call, 4);
-    const auto* in = address<const double>(call, 2);
-    auto* out = address<double>(call, 3);
+    const auto* in = output<const double>(call, 2);
+    auto* out = output<double>(call, 3);
     const int count = shortValue(call, 1);
     if (!in || !out)
         return refuse(call, kBadArgument, "the values and the array to answer in are needed");
