@@ -307,6 +307,32 @@ CkGraphObj* defaultObject(CkGraphOverlay& overlay, const CRuntimeClass* cls, con
     return obj;
 }
 
+// The kind of the annotation object that argument 0 names (GO_OBJ_LINE to
+// GO_OBJ_POLY) as its class, said when it names none.
+const CRuntimeClass* kindArgument(const MacroCall& call, const char* command)
+{
+    const int kind = shortValue(call, 0);
+    const CRuntimeClass* cls = ClassOfKind(kind);
+    if (!cls)
+        say(command, "kind %d is none of GO_OBJ_LINE (1) to GO_OBJ_POLY (6)", kind);
+    return cls;
+}
+
+// A command of one argument on the active text box of the active image's
+// overlay: `body` serves it when there is one.
+template<typename Body> LONG onActiveText(const MacroCall& call, const char* command, Body&& body)
+{
+    if (!hasArguments(call, 1, command))
+        return MCR_UNKNOWN_ATTRIBUTE;
+    CkGraphOverlay* overlay = commandOverlay(command);
+    if (!overlay)
+        return MCR_NO_IMAGE;
+    CkGraphObjText* text = needText(*overlay, command);
+    if (!text)
+        return MCR_UNKNOWN_ATTRIBUTE;
+    return body(*text);
+}
+
 } // namespace
 } // namespace annot
 
@@ -322,12 +348,9 @@ LONG vtanot32::serveVtAnCreateObj(const MacroCall& call)
     CkGraphOverlay* overlay = commandOverlay(kName);
     if (!overlay)
         return MCR_NO_IMAGE;
-    const int kind = shortValue(call, 0);
-    const CRuntimeClass* cls = ClassOfKind(kind);
-    if (!cls) {
-        say(kName, "kind %d is none of GO_OBJ_LINE (1) to GO_OBJ_POLY (6)", kind);
+    const CRuntimeClass* cls = kindArgument(call, kName);
+    if (!cls)
         return MCR_UNKNOWN_KIND;
-    }
     CkGraphObj* obj = overlay->CreateObj(cls, 0, TRUE);
     if (!obj) {
         say(kName, "the object cannot be made");
@@ -687,75 +710,51 @@ LONG vtanot32::serveVtAnGet(const MacroCall& call)
 LONG vtanot32::serveVtAnText(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnText";
-    if (!hasArguments(call, 1, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    CkGraphObjText* text = needText(*overlay, kName);
-    if (!text)
-        return MCR_UNKNOWN_ATTRIBUTE;
-    const char* s = address<const char>(call, 0);
-    text->SetText(s ? s : "", FALSE);
-    return 0;
+    return onActiveText(call, kName, [&](CkGraphObjText& text) -> LONG {
+        const char* s = address<const char>(call, 0);
+        text.SetText(s ? s : "", FALSE);
+        return 0;
+    });
 }
 
 LONG vtanot32::serveVtAnAddText(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnAddText";
-    if (!hasArguments(call, 1, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    CkGraphObjText* text = needText(*overlay, kName);
-    if (!text)
-        return MCR_UNKNOWN_ATTRIBUTE;
-    const char* s = address<const char>(call, 0);
-    text->SetText(text->GetText() + (s ? s : ""), FALSE);
-    return 0;
+    return onActiveText(call, kName, [&](CkGraphObjText& text) -> LONG {
+        const char* s = address<const char>(call, 0);
+        text.SetText(text.GetText() + (s ? s : ""), FALSE);
+        return 0;
+    });
 }
 
 LONG vtanot32::serveVtAnSetFontName(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnSetFontName";
-    if (!hasArguments(call, 1, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    CkGraphObjText* text = needText(*overlay, kName);
-    if (!text)
-        return MCR_UNKNOWN_ATTRIBUTE;
-    LOGFONT font {};
-    text->GetLogfont(font);
-    setFaceName(font, address<const char>(call, 0));
-    text->SetLogfont(font);
-    return 0;
+    return onActiveText(call, kName, [&](CkGraphObjText& text) -> LONG {
+        LOGFONT font {};
+        text.GetLogfont(font);
+        setFaceName(font, address<const char>(call, 0));
+        text.SetLogfont(font);
+        return 0;
+    });
 }
 
 LONG vtanot32::serveVtAnGetFontName(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnGetFontName";
-    if (!hasArguments(call, 1, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    CkGraphObjText* text = needText(*overlay, kName);
-    if (!text)
-        return MCR_UNKNOWN_ATTRIBUTE;
-    auto* out = static_cast<char*>(needOutput(call, 0, 1, kName));
-    if (!out)
-        return MCR_BAD_ARGUMENT;
-    LOGFONT font {};
-    text->GetLogfont(font);
-    font.lfFaceName[LF_FACESIZE - 1] = '\0';
-    const size_t n = WholeCharacterBytes(font.lfFaceName, std::strlen(font.lfFaceName),
-        std::min(size_t {31}, static_cast<size_t>(call.request->sizes[0]) - 1));
-    std::memcpy(out, font.lfFaceName, n);
-    out[n] = '\0';
-    return 0;
+    return onActiveText(call, kName, [&](CkGraphObjText& text) -> LONG {
+        auto* out = static_cast<char*>(needOutput(call, 0, 1, kName));
+        if (!out)
+            return MCR_BAD_ARGUMENT;
+        LOGFONT font {};
+        text.GetLogfont(font);
+        font.lfFaceName[LF_FACESIZE - 1] = '\0';
+        const size_t n = WholeCharacterBytes(font.lfFaceName, std::strlen(font.lfFaceName),
+            std::min(size_t {31}, static_cast<size_t>(call.request->sizes[0]) - 1));
+        std::memcpy(out, font.lfFaceName, n);
+        out[n] = '\0';
+        return 0;
+    });
 }
 
 LONG vtanot32::serveVtAnPolyAddPtArray(const MacroCall& call)
@@ -864,12 +863,9 @@ LONG vtanot32::serveVtAnActivateDefaultObj(const MacroCall& call)
     CkGraphOverlay* overlay = commandOverlay(kName);
     if (!overlay)
         return MCR_NO_IMAGE;
-    const int kind = shortValue(call, 0);
-    const CRuntimeClass* cls = ClassOfKind(kind);
-    if (!cls) {
-        say(kName, "kind %d is none of GO_OBJ_LINE (1) to GO_OBJ_POLY (6)", kind);
+    const CRuntimeClass* cls = kindArgument(call, kName);
+    if (!cls)
         return MCR_UNKNOWN_KIND;
-    }
     CkGraphObj* obj = defaultObject(*overlay, cls, kName);
     if (!obj)
         return MCR_UNKNOWN_KIND;
