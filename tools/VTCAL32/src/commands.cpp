@@ -126,6 +126,20 @@ CalHandle needCurrent(const MacroCall& call, SpatialCalTask& t, LONG& code)
     return 0;
 }
 
+// A command on the current calibration that takes `count` arguments:
+// `body` serves it with the busy task and the calibration when there is one.
+template<typename Body> LONG onCurrent(const MacroCall& call, int count, Body&& body)
+{
+    if (count > 0 && !hasArguments(call, count))
+        return tooFew(call, count);
+    Busy t;
+    LONG code = 0;
+    const CalHandle cal = needCurrent(call, *t, code);
+    if (!cal)
+        return code;
+    return body(*t, cal);
+}
+
 int setDouble(CalHandle cal, int code, int axis, double v)
 {
     return OpxCalSpatialAttr(toOpx(cal), code, axis, 0, &v);
@@ -385,18 +399,15 @@ LONG serveVtSCalMove(const MacroCall& call)
 
 LONG serveVtSCalReset(const MacroCall& call)
 {
-    Busy t;
-    LONG code = 0;
-    const CalHandle cal = needCurrent(call, *t, code);
-    if (!cal)
-        return code;
-    for (int axis = 0; axis < 2; ++axis) {
-        setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, axis, 1.0);
-        setDouble(cal, OPXCAL_SP_SET_ORIGIN, axis, 0.0);
-    }
-    setDouble(cal, OPXCAL_SP_SET_ANGLE, 0, 0.0);
-    valuesChanged(*t);
-    return 0;
+    return onCurrent(call, 0, [&](SpatialCalTask& t, CalHandle cal) -> LONG {
+        for (int axis = 0; axis < 2; ++axis) {
+            setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, axis, 1.0);
+            setDouble(cal, OPXCAL_SP_SET_ORIGIN, axis, 0.0);
+        }
+        setDouble(cal, OPXCAL_SP_SET_ANGLE, 0, 0.0);
+        valuesChanged(t);
+        return 0;
+    });
 }
 
 LONG serveVtSCalSelect(const MacroCall& call)
@@ -429,108 +440,78 @@ LONG serveVtSCalSelect(const MacroCall& call)
 
 LONG serveVtSCalSetAngle(const MacroCall& call)
 {
-    if (!hasArguments(call, 1))
-        return tooFew(call, 1);
-    Busy t;
-    LONG code = 0;
-    const CalHandle cal = needCurrent(call, *t, code);
-    if (!cal)
-        return code;
-    const double angle = single(call, 0);
-    if (!isFiniteValue(angle))
-        return refuse(call, kBadArgument, "the angle is not a finite number");
-    setDouble(cal, OPXCAL_SP_SET_ANGLE, 0, angle);
-    valuesChanged(*t);
-    return 0;
+    return onCurrent(call, 1, [&](SpatialCalTask& t, CalHandle cal) -> LONG {
+        const double angle = single(call, 0);
+        if (!isFiniteValue(angle))
+            return refuse(call, kBadArgument, "the angle is not a finite number");
+        setDouble(cal, OPXCAL_SP_SET_ANGLE, 0, angle);
+        valuesChanged(t);
+        return 0;
+    });
 }
 
 LONG serveVtSCalSetAspect(const MacroCall& call)
 {
-    if (!hasArguments(call, 1))
-        return tooFew(call, 1);
-    Busy t;
-    LONG code = 0;
-    const CalHandle cal = needCurrent(call, *t, code);
-    if (!cal)
-        return code;
-    const double aspect = single(call, 0);
-    // x / aspect must be a pixels-per-unit value the calibration can keep.
-    const double y = getDouble(cal, OPXCAL_SP_PIXELS_PER_UNIT, 0) / aspect;
-    if (!isFiniteValue(aspect) || !(aspect > 0.0) || !isFiniteValue(y) || !(y > 0.0))
-        return refuse(call, kBadArgument, "the aspect must be a number above 0");
-    setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, 1, y);
-    valuesChanged(*t);
-    return 0;
+    return onCurrent(call, 1, [&](SpatialCalTask& t, CalHandle cal) -> LONG {
+        const double aspect = single(call, 0);
+        // x / aspect must be a pixels-per-unit value the calibration can keep.
+        const double y = getDouble(cal, OPXCAL_SP_PIXELS_PER_UNIT, 0) / aspect;
+        if (!isFiniteValue(aspect) || !(aspect > 0.0) || !isFiniteValue(y) || !(y > 0.0))
+            return refuse(call, kBadArgument, "the aspect must be a number above 0");
+        setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, 1, y);
+        valuesChanged(t);
+        return 0;
+    });
 }
 
 LONG serveVtSCalSetName(const MacroCall& call)
 {
-    if (!hasArguments(call, 1))
-        return tooFew(call, 1);
-    Busy t;
-    LONG code = 0;
-    const CalHandle cal = needCurrent(call, *t, code);
-    if (!cal)
-        return code;
-    if (const LONG bad = checkText(call, text(call, 0), "name"); bad != 0)
-        return bad;
-    setText(cal, OPXCAL_SP_SET_NAME, text(call, 0));
-    SelectDialogRefill(*t);
-    return 0;
+    return onCurrent(call, 1, [&](SpatialCalTask& t, CalHandle cal) -> LONG {
+        if (const LONG bad = checkText(call, text(call, 0), "name"); bad != 0)
+            return bad;
+        setText(cal, OPXCAL_SP_SET_NAME, text(call, 0));
+        SelectDialogRefill(t);
+        return 0;
+    });
 }
 
 LONG serveVtSCalSetOrigin(const MacroCall& call)
 {
-    if (!hasArguments(call, 2))
-        return tooFew(call, 2);
-    Busy t;
-    LONG code = 0;
-    const CalHandle cal = needCurrent(call, *t, code);
-    if (!cal)
-        return code;
-    const double x = single(call, 0);
-    const double y = single(call, 1);
-    if (!isFiniteValue(x) || !isFiniteValue(y))
-        return refuse(call, kBadArgument, "the origin must be finite numbers");
-    setDouble(cal, OPXCAL_SP_SET_ORIGIN, 0, x);
-    setDouble(cal, OPXCAL_SP_SET_ORIGIN, 1, y);
-    valuesChanged(*t);
-    return 0;
+    return onCurrent(call, 2, [&](SpatialCalTask& t, CalHandle cal) -> LONG {
+        const double x = single(call, 0);
+        const double y = single(call, 1);
+        if (!isFiniteValue(x) || !isFiniteValue(y))
+            return refuse(call, kBadArgument, "the origin must be finite numbers");
+        setDouble(cal, OPXCAL_SP_SET_ORIGIN, 0, x);
+        setDouble(cal, OPXCAL_SP_SET_ORIGIN, 1, y);
+        valuesChanged(t);
+        return 0;
+    });
 }
 
 LONG serveVtSCalSetUnit(const MacroCall& call)
 {
-    if (!hasArguments(call, 2))
-        return tooFew(call, 2);
-    Busy t;
-    LONG code = 0;
-    const CalHandle cal = needCurrent(call, *t, code);
-    if (!cal)
-        return code;
-    const double x = single(call, 0);
-    const double y = single(call, 1);
-    if (!isFiniteValue(x) || !isFiniteValue(y) || !(x > 0.0) || !(y > 0.0))
-        return refuse(call, kBadArgument, "pixels per unit must be numbers above 0");
-    setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, 0, x);
-    setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, 1, y);
-    valuesChanged(*t);
-    return 0;
+    return onCurrent(call, 2, [&](SpatialCalTask& t, CalHandle cal) -> LONG {
+        const double x = single(call, 0);
+        const double y = single(call, 1);
+        if (!isFiniteValue(x) || !isFiniteValue(y) || !(x > 0.0) || !(y > 0.0))
+            return refuse(call, kBadArgument, "pixels per unit must be numbers above 0");
+        setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, 0, x);
+        setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, 1, y);
+        valuesChanged(t);
+        return 0;
+    });
 }
 
 LONG serveVtSCalSetUnitName(const MacroCall& call)
 {
-    if (!hasArguments(call, 1))
-        return tooFew(call, 1);
-    Busy t;
-    LONG code = 0;
-    const CalHandle cal = needCurrent(call, *t, code);
-    if (!cal)
-        return code;
-    if (const LONG bad = checkText(call, text(call, 0), "unit name"); bad != 0)
-        return bad;
-    setText(cal, OPXCAL_SP_SET_UNIT, text(call, 0));
-    valuesChanged(*t);
-    return 0;
+    return onCurrent(call, 1, [&](SpatialCalTask& t, CalHandle cal) -> LONG {
+        if (const LONG bad = checkText(call, text(call, 0), "unit name"); bad != 0)
+            return bad;
+        setText(cal, OPXCAL_SP_SET_UNIT, text(call, 0));
+        valuesChanged(t);
+        return 0;
+    });
 }
 
 LONG serveVtSCalShow(const MacroCall& call)
