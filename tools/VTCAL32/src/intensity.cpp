@@ -127,6 +127,21 @@ CalHandle needCurrent(const MacroCall& call, const IntensityCalTask& t, LONG& co
     return 0;
 }
 
+// A command on the current calibration that takes `count` arguments:
+// `body` serves it with the task in its macro mark and the calibration when
+// there is one.
+template<typename Body> LONG onCurrent(const MacroCall& call, int count, Body&& body)
+{
+    if (count > 0 && !hasArguments(call, count))
+        return tooFew(call, count);
+    InMacro t;
+    LONG rc = 0;
+    const CalHandle cal = needCurrent(call, *t, rc);
+    if (!cal)
+        return rc;
+    return body(*t, cal);
+}
+
 // A name or unit name: given, and short enough to be kept whole.
 bool goodText(const MacroCall& call, const char* s, const char* what, LONG& code)
 {
@@ -211,13 +226,10 @@ LONG serveVtICalCreate(const MacroCall& call)
 
 LONG serveVtICalDestroy(const MacroCall& call)
 {
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = needCurrent(call, *t, rc);
-    if (!cal)
-        return rc;
-    t->destroy(cal);
-    return 0;
+    return onCurrent(call, 0, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        t.destroy(cal);
+        return 0;
+    });
 }
 
 LONG serveVtICalMove(const MacroCall& call)
@@ -260,38 +272,23 @@ LONG serveVtICalSelect(const MacroCall& call)
 
 LONG serveVtICalSetName(const MacroCall& call)
 {
-    if (!hasArguments(call, 1))
-        return tooFew(call, 1);
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = needCurrent(call, *t, rc);
-    if (!cal)
-        return rc;
-    return setText(call, *t, cal, OPXCAL_IN_SET_NAME, text(call, 0));
+    return onCurrent(call, 1, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        return setText(call, t, cal, OPXCAL_IN_SET_NAME, text(call, 0));
+    });
 }
 
 LONG serveVtICalSetUnitName(const MacroCall& call)
 {
-    if (!hasArguments(call, 1))
-        return tooFew(call, 1);
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = needCurrent(call, *t, rc);
-    if (!cal)
-        return rc;
-    return setText(call, *t, cal, OPXCAL_IN_SET_UNIT, text(call, 0));
+    return onCurrent(call, 1, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        return setText(call, t, cal, OPXCAL_IN_SET_UNIT, text(call, 0));
+    });
 }
 
 LONG serveVtICalSetOptDens(const MacroCall& call)
 {
-    if (!hasArguments(call, 2))
-        return tooFew(call, 2);
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = needCurrent(call, *t, rc);
-    if (!cal)
-        return rc;
-    return setLevels(call, *t, cal, single(call, 0), single(call, 1));
+    return onCurrent(call, 2, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        return setLevels(call, t, cal, single(call, 0), single(call, 1));
+    });
 }
 
 LONG serveVtICalSetPoints(const MacroCall& call)
@@ -340,22 +337,17 @@ LONG serveVtICalSetPoints(const MacroCall& call)
 
 LONG serveVtICalSetSamples(const MacroCall& call)
 {
-    if (!hasArguments(call, 1))
-        return tooFew(call, 1);
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = needCurrent(call, *t, rc);
-    if (!cal)
-        return rc;
-    const int samples = shortValue(call, 0);
-    const int most = mostSamples(*t);
-    if (samples < 4 || samples > most)
-        return refuse(call, kBadArgument,
-            "the number of samples must be 4 to " + std::to_string(most) + ", not " + std::to_string(samples));
-    if (attr(cal, OPXCAL_IN_SET_SAMPLE_COUNT, samples, nullptr) != 0)
-        return refuse(call, kBadArgument, "the calibration does not take " + std::to_string(samples) + " samples");
-    ICalDialogRefresh(*t);
-    return 0;
+    return onCurrent(call, 1, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        const int samples = shortValue(call, 0);
+        const int most = mostSamples(t);
+        if (samples < 4 || samples > most)
+            return refuse(call, kBadArgument,
+                "the number of samples must be 4 to " + std::to_string(most) + ", not " + std::to_string(samples));
+        if (attr(cal, OPXCAL_IN_SET_SAMPLE_COUNT, samples, nullptr) != 0)
+            return refuse(call, kBadArgument, "the calibration does not take " + std::to_string(samples) + " samples");
+        ICalDialogRefresh(t);
+        return 0;
+    });
 }
 
 LONG serveVtICalShow(const MacroCall& call)
@@ -372,17 +364,12 @@ LONG serveVtICalShow(const MacroCall& call)
 
 LONG serveVtICalShowFormat(const MacroCall& call)
 {
-    if (!hasArguments(call, 1))
-        return tooFew(call, 1);
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = needCurrent(call, *t, rc);
-    if (!cal)
-        return rc;
-    const int type = shortValue(call, 0) == 0 ? kFreeCurve : kOpticalDensity;
-    if (!t->setType(cal, type))
-        return refuse(call, kBadArgument, "the calibration does not take the type " + std::to_string(type));
-    return 0;
+    return onCurrent(call, 1, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        const int type = shortValue(call, 0) == 0 ? kFreeCurve : kOpticalDensity;
+        if (!t.setType(cal, type))
+            return refuse(call, kBadArgument, "the calibration does not take the type " + std::to_string(type));
+        return 0;
+    });
 }
 
 LONG serveVtICalLinearize(const MacroCall& call)
