@@ -147,9 +147,7 @@ int setDouble(CalHandle cal, int code, int axis, double v)
 
 double getDouble(CalHandle cal, int code, int axis)
 {
-    double v = 0.0;
-    OpxCalSpatialAttr(toOpx(cal), code, axis, 0, &v);
-    return v;
+    return OpxCalSpatialValue(toOpx(cal), code, axis);
 }
 
 int setText(CalHandle cal, int code, const char* s)
