@@ -64,11 +64,6 @@ bool live(CalHandle cal)
     return cal != 0 && getDouble(cal, OPXCAL_SP_PIXELS_PER_UNIT, 0, v);
 }
 
-template<typename T> bool contains(const std::vector<T>& v, const T& x)
-{
-    return std::find(v.begin(), v.end(), x) != v.end();
-}
-
 } // namespace
 
 SpatialCalTask::SpatialCalTask(HWND mainWindow)
@@ -141,16 +136,6 @@ void SpatialCalTask::setUnitConversion(int on)
 }
 
 // ---- Lists and values ----
-
-bool SpatialCalTask::listed(CalHandle cal) const
-{
-    return cal != 0 && contains(m_list, cal);
-}
-
-bool SpatialCalTask::isReference(CalHandle cal) const
-{
-    return cal != 0 && contains(m_references, cal);
-}
 
 bool SpatialCalTask::read(CalHandle cal, SpatialValues& v)
 {

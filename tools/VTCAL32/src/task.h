@@ -6,6 +6,7 @@
 #define VTCAL32_TASK_H
 
 #include "calhandle.h"
+#include "callists.h"
 
 #include "kspfx/kspfx.h"
 
@@ -65,7 +66,7 @@ struct CalListItem {
     int picture = 0;
 };
 
-class SpatialCalTask : public CkPluginTask {
+class SpatialCalTask : public CkPluginTask, public CalLists {
 public:
     explicit SpatialCalTask(HWND mainWindow);
     ~SpatialCalTask() override;
@@ -73,11 +74,7 @@ public:
     BOOL OnShowTaskDlg(BOOL show) override;
     int ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 
-    // ---- The lists ----
-    const std::vector<CalHandle>& calibrations() const { return m_list; }
-    const std::vector<CalHandle>& references() const { return m_references; }
-    bool listed(CalHandle cal) const;
-    bool isReference(CalHandle cal) const;
+    // ---- The lists (CalLists) ----
     CalHandle current() const { return m_current; }
     CalHandle system() const { return m_system; }
 
@@ -109,7 +106,6 @@ public:
     // The first entry of `cal` out of the reference set; whether it was
     // there.  Drops the system calibration when it was that one.
     bool removeReference(CalHandle cal);
-    void clearReferences() { m_references.clear(); }
     // `cal` (or none) made the system calibration, a reference first.
     void setSystem(CalHandle cal, bool save);
     // Out of every list, then freed when still valid.
@@ -174,8 +170,6 @@ private:
     int onImageClosed();
     int onRelayedQuery(LPARAM record);
 
-    std::vector<CalHandle> m_list;
-    std::vector<CalHandle> m_references;
     CalHandle m_current = 0;
     CalHandle m_system = 0;
     bool m_allFlag = false;
