@@ -64,20 +64,8 @@ enum DataType : DWORD {
 std::string utf8FromWide(const uint16_t* text, size_t length, size_t limit = kTextCapacity)
 {
     std::string out;
-    for (size_t i = 0; i < length; ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        std::string bytes;
-        vtbase::appendUtf8(bytes, c);
-        if (out.size() + bytes.size() > limit)
-            break;
-        out += bytes;
-    }
+    vtbase::appendUtf8FromUtf16(
+        out, length, [text](size_t i) { return uint32_t {text[i]}; }, limit);
     return out;
 }
 
