@@ -3,6 +3,7 @@
 // output in words; a refused command changes nothing.
 #include "calfile.h"
 #include "macroargs.h"
+#include "numbertext.h"
 #include "marker.h"
 #include "selectdlg.h"
 #include "tool.h"
@@ -81,14 +82,6 @@ const char* fileArgument(const MacroCall& call, int i)
     if (!file || std::strcmp(file, "-1") == 0)
         return nullptr;
     return file;
-}
-
-// A value as VtCalGet answers it: 12 significant digits.
-std::string numberText(double v)
-{
-    char out[64] = {};
-    std::snprintf(out, sizeof out, "%.12g", v);
-    return out;
 }
 
 // The selector resolved to one calibration; 0 with `code` set when it does
@@ -343,15 +336,15 @@ LONG serveVtCalGet(const MacroCall& call)
     else if (strcasecmp(key, "sunitname") == 0)
         answer = SpatialCalTask::unit(cal);
     else if (strcasecmp(key, "sxunitperpix") == 0)
-        answer = numberText(getDouble(cal, OPXCAL_SP_PIXEL_SIZE, 0));
+        answer = NumberText(getDouble(cal, OPXCAL_SP_PIXEL_SIZE, 0), 12);
     else if (strcasecmp(key, "syunitperpix") == 0)
-        answer = numberText(getDouble(cal, OPXCAL_SP_PIXEL_SIZE, 1));
+        answer = NumberText(getDouble(cal, OPXCAL_SP_PIXEL_SIZE, 1), 12);
     else if (strcasecmp(key, "sxorigin") == 0)
-        answer = numberText(getDouble(cal, OPXCAL_SP_ORIGIN, 0));
+        answer = NumberText(getDouble(cal, OPXCAL_SP_ORIGIN, 0), 12);
     else if (strcasecmp(key, "syorigin") == 0)
-        answer = numberText(getDouble(cal, OPXCAL_SP_ORIGIN, 1));
+        answer = NumberText(getDouble(cal, OPXCAL_SP_ORIGIN, 1), 12);
     else if (strcasecmp(key, "sangleoffset") == 0)
-        answer = numberText(getDouble(cal, OPXCAL_SP_ANGLE, 0));
+        answer = NumberText(getDouble(cal, OPXCAL_SP_ANGLE, 0), 12);
     else
         return refuse(call, kBadArgument, std::string("no spatial calibration value is called \"") + key + "\"");
     writeText(call, 1, answer);

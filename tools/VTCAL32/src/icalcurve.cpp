@@ -1,5 +1,6 @@
 // The free-form curve editor (icalcurve.h).
 #include "icalcurve.h"
+#include "numbertext.h"
 
 #include "icallevel.h"
 #include "itask.h"
@@ -62,13 +63,6 @@ std::vector<CurvePoint> pointsOf(CalHandle cal)
     for (size_t i = 0; i < points.size(); ++i)
         points[i] = {pairs[2 * i], pairs[2 * i + 1]};
     return points;
-}
-
-std::string number(double value)
-{
-    char text[64] = {};
-    std::snprintf(text, sizeof text, "%.8g", value);
-    return text;
 }
 
 int shortOf(CalHandle cal, int code)
@@ -252,7 +246,7 @@ void CurveEditor::onOK()
         // repeats it refuses such points too.
         EnableWindow(m_hwnd, FALSE);
         pfx::Message(main, m_hwnd, kCaption,
-            "入力値 " + number(shared) + " の点が2つ以上あります。どちらかを変更するか削除して下さい。",
+            "入力値 " + NumberText(shared, 8) + " の点が2つ以上あります。どちらかを変更するか削除して下さい。",
             MB_OK | MB_ICONWARNING);
         EnableWindow(m_hwnd, TRUE);
         return;

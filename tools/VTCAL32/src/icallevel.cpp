@@ -1,5 +1,6 @@
 // The level pickers and the optical density dialog (icallevel.h).
 #include "icallevel.h"
+#include "numbertext.h"
 
 #include "itask.h"
 #include "levelaverage.h"
@@ -59,13 +60,6 @@ const VtDlgItem kDensityItems[] = {
 
 const VtDlgTemplate kDensityTemplate = {nullptr, 23, "標準光学濃度", kPopup, 0, 0, 206, 71, kDensityItems,
     static_cast<int>(sizeof kDensityItems / sizeof kDensityItems[0]), "MS Sans Serif", 8};
-
-std::string number(double value, int digits)
-{
-    char text[64] = {};
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    return text;
-}
 
 double level(CalHandle cal, int code)
 {
@@ -242,7 +236,7 @@ void LevelPicker::sample(HWND window, LPARAM lParam)
 
 void LevelPicker::showValue()
 {
-    setItemText(kPickerValue, number(m_value, 12));
+    setItemText(kPickerValue, NumberText(m_value, 12));
 }
 
 // ---- The optical density dialog ----
@@ -341,7 +335,7 @@ bool DensityDialog::setLevels(double black, double incident)
     KseSetValue(m_hwnd, kDensityBlack, black);
     KseSetValue(m_hwnd, kDensityIncident, incident);
     // So that a recorded session gives the replay the same levels.
-    pfx::Record(m_task.MainWindow(), "VtICalSetOptDens(" + number(black, 9) + ", " + number(incident, 9) + ")");
+    pfx::Record(m_task.MainWindow(), "VtICalSetOptDens(" + NumberText(black, 9) + ", " + NumberText(incident, 9) + ")");
     return true;
 }
 

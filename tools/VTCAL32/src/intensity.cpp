@@ -6,6 +6,7 @@
 #include "itask.h"
 #include "linearize.h"
 #include "macroargs.h"
+#include "numbertext.h"
 #include "tool.h"
 
 #include "corimg.h"
@@ -85,13 +86,6 @@ LONG tooFew(const MacroCall& call, int count)
 {
     return refuse(
         call, kBadArgument, std::to_string(count) + (count == 1 ? " argument is" : " arguments are") + " needed");
-}
-
-std::string number(double v)
-{
-    char out[64] = {};
-    std::snprintf(out, sizeof out, "%.12g", v);
-    return out;
 }
 
 int attr(CalHandle cal, int code, LONG p1, void* data)
@@ -180,7 +174,8 @@ LONG setLevels(const MacroCall& call, IntensityCalTask& t, CalHandle cal, double
         return refuse(call, kBadArgument, "the levels must be numbers");
     if (black >= incident)
         return refuse(call, kBadArgument,
-            "the black level " + number(black) + " must be below the incident level " + number(incident));
+            "the black level " + NumberText(black, 12) + " must be below the incident level "
+                + NumberText(incident, 12));
     attr(cal, OPXCAL_IN_SET_BLACK, 0, &black);
     attr(cal, OPXCAL_IN_SET_INCIDENT, 0, &incident);
     ICalDialogRefresh(t);
@@ -327,7 +322,7 @@ LONG serveVtICalSetPoints(const MacroCall& call)
         inputs[i] = copy[2 * i];
     std::sort(inputs.begin(), inputs.end());
     if (const auto same = std::adjacent_find(inputs.begin(), inputs.end()); same != inputs.end())
-        return refuse(call, kBadArgument, "two points have the same input " + number(*same));
+        return refuse(call, kBadArgument, "two points have the same input " + NumberText(*same, 12));
     t->setPointsBuffer() = copy;
     if (attr(cal, OPXCAL_IN_SET_FIT, fit, nullptr) != 0 || attr(cal, OPXCAL_IN_SET_POINTS, count, copy.data()) != 0)
         return refuse(call, kNoMemory, "the calibration does not take " + std::to_string(count) + " points");
@@ -686,11 +681,11 @@ LONG IntensityCalGet(IntensityCalTask& task, const char* key, std::string& answe
         return 0;
     }
     if (strcasecmp(key, "iblack") == 0) {
-        answer = number(v.black);
+        answer = NumberText(v.black, 12);
         return 0;
     }
     if (strcasecmp(key, "iincident") == 0) {
-        answer = number(v.incident);
+        answer = NumberText(v.incident, 12);
         return 0;
     }
     int n = 0;
