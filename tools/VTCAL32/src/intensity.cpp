@@ -136,6 +136,19 @@ template<typename Body> LONG onCurrent(const MacroCall& call, int count, Body&& 
     return body(*t, cal);
 }
 
+// The rest of a command on the calibration its first argument selects
+// (resolve): `body` serves it with the task in its macro mark and the
+// calibration when there is one.
+template<typename Body> LONG onSelected(const MacroCall& call, Body&& body)
+{
+    InMacro t;
+    LONG rc = 0;
+    const CalHandle cal = resolve(call, *t, value(call, 0), rc);
+    if (!cal)
+        return rc;
+    return body(*t, cal);
+}
+
 // A name or unit name: given, and short enough to be kept whole.
 bool goodText(const MacroCall& call, const char* s, const char* what, LONG& code)
 {
@@ -495,13 +508,11 @@ LONG serveVtICalGetSng(const MacroCall& call)
     const int code = shortValue(call, 1);
     if (code != kCodeBlack && code != kCodeIncident)
         return refuse(call, kBadArgument, "no value has the code " + std::to_string(code));
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = resolve(call, *t, value(call, 0), rc);
-    if (!cal)
-        return rc;
-    *out = static_cast<float>(IntensityCalTask::value(cal, code == kCodeBlack ? OPXCAL_IN_BLACK : OPXCAL_IN_INCIDENT));
-    return 0;
+    return onSelected(call, [&](IntensityCalTask&, CalHandle cal) -> LONG {
+        *out = static_cast<float>(
+            IntensityCalTask::value(cal, code == kCodeBlack ? OPXCAL_IN_BLACK : OPXCAL_IN_INCIDENT));
+        return 0;
+    });
 }
 
 LONG serveVtICalGetStr(const MacroCall& call)
@@ -513,13 +524,10 @@ LONG serveVtICalGetStr(const MacroCall& call)
     const int code = shortValue(call, 1);
     if (code != kCodeName && code != kCodeUnit)
         return refuse(call, kBadArgument, "no text has the code " + std::to_string(code));
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = resolve(call, *t, value(call, 0), rc);
-    if (!cal)
-        return rc;
-    writeText(call, 2, code == kCodeName ? IntensityCalTask::name(cal) : IntensityCalTask::unit(cal));
-    return 0;
+    return onSelected(call, [&](IntensityCalTask&, CalHandle cal) -> LONG {
+        writeText(call, 2, code == kCodeName ? IntensityCalTask::name(cal) : IntensityCalTask::unit(cal));
+        return 0;
+    });
 }
 
 LONG serveVtICalSetLong(const MacroCall& call)
@@ -576,15 +584,12 @@ LONG serveVtICalSetSng(const MacroCall& call)
     const int code = shortValue(call, 1);
     if (code != kCodeBlack && code != kCodeIncident)
         return refuse(call, kBadArgument, "no value has the code " + std::to_string(code));
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = resolve(call, *t, value(call, 0), rc);
-    if (!cal)
-        return rc;
-    double black = IntensityCalTask::value(cal, OPXCAL_IN_BLACK);
-    double incident = IntensityCalTask::value(cal, OPXCAL_IN_INCIDENT);
-    (code == kCodeBlack ? black : incident) = single(call, 2);
-    return setLevels(call, *t, cal, black, incident);
+    return onSelected(call, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        double black = IntensityCalTask::value(cal, OPXCAL_IN_BLACK);
+        double incident = IntensityCalTask::value(cal, OPXCAL_IN_INCIDENT);
+        (code == kCodeBlack ? black : incident) = single(call, 2);
+        return setLevels(call, t, cal, black, incident);
+    });
 }
 
 LONG serveVtICalSetStr(const MacroCall& call)
@@ -594,12 +599,9 @@ LONG serveVtICalSetStr(const MacroCall& call)
     const int code = shortValue(call, 1);
     if (code != kCodeName && code != kCodeUnit)
         return refuse(call, kBadArgument, "no text has the code " + std::to_string(code));
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = resolve(call, *t, value(call, 0), rc);
-    if (!cal)
-        return rc;
-    return setText(call, *t, cal, code == kCodeName ? OPXCAL_IN_SET_NAME : OPXCAL_IN_SET_UNIT, text(call, 2));
+    return onSelected(call, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        return setText(call, t, cal, code == kCodeName ? OPXCAL_IN_SET_NAME : OPXCAL_IN_SET_UNIT, text(call, 2));
+    });
 }
 
 LONG serveVtICalGetSystem(const MacroCall& call)
@@ -614,13 +616,10 @@ LONG serveVtICalSetSystem(const MacroCall& call)
 {
     if (!hasArguments(call, 2))
         return tooFew(call, 2);
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = resolve(call, *t, value(call, 0), rc);
-    if (!cal)
-        return rc;
-    makeSystem(*t, cal, shortValue(call, 1));
-    return 0;
+    return onSelected(call, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        makeSystem(t, cal, shortValue(call, 1));
+        return 0;
+    });
 }
 
 LONG serveVtICalSetSystemByName(const MacroCall& call)
@@ -649,14 +648,11 @@ LONG serveVtICalCalibValues(const MacroCall& call)
         return refuse(call, kBadArgument, "the values and the array to answer in are needed");
     if (count < 0)
         return refuse(call, kBadArgument, "the count must be 0 or more");
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = resolve(call, *t, value(call, 0), rc);
-    if (!cal)
-        return rc;
-    if (OpxCalConvert(toOpx(cal), OPXCAL_CONVERT_DOUBLES, in, count, out) != 0)
-        return refuse(call, kBadArgument, "the values cannot be converted");
-    return 0;
+    return onSelected(call, [&](IntensityCalTask&, CalHandle cal) -> LONG {
+        if (OpxCalConvert(toOpx(cal), OPXCAL_CONVERT_DOUBLES, in, count, out) != 0)
+            return refuse(call, kBadArgument, "the values cannot be converted");
+        return 0;
+    });
 }
 
 } // namespace vtcal32
