@@ -219,6 +219,10 @@ public:
 
 protected:
     virtual void OnDestroy();
+    // At WM_ACTIVATE: the window, when activated, becomes the program's
+    // front window and `clientId` the active tool slot; whether it was
+    // activated.
+    bool TakeFrontWhenActivated(WPARAM wParam, int clientId);
     void SaveWindowPlacement();
     void RestoreWindowPlacement();
 
