@@ -188,36 +188,21 @@ void applyFramePropertyRecord(CORIMG image, int frame, const std::vector<uint8_t
 //   0 "VTWINSCAL" NUL (10)  10 version 1  11 name (128)  139 unit (128)
 //   267 double pixels per unit x  275 y  283 origin x  291 origin y
 //   299 angle offset
-std::string calText(OPXCAL cal, int code)
-{
-    char text[OPXCAL_TEXT_SIZE] = {};
-    OpxCalSpatialAttr(cal, code, 0, 0, text);
-    text[sizeof text - 1] = '\0';
-    return text;
-}
-
-double calValue(OPXCAL cal, int code, int axis)
-{
-    double v = 0;
-    OpxCalSpatialAttr(cal, code, axis, 0, &v);
-    return v;
-}
-
 std::vector<uint8_t> buildCalibrationRecord(OPXCAL cal)
 {
     std::vector<uint8_t> rec(kCalibrationRecordSize, 0);
     std::memcpy(rec.data(), kCalibrationMark, sizeof kCalibrationMark);
     rec[10] = 1;
-    const std::string name = calText(cal, OPXCAL_SP_NAME), unit = calText(cal, OPXCAL_SP_UNIT);
+    const std::string name = OpxCalSpatialText(cal, OPXCAL_SP_NAME), unit = OpxCalSpatialText(cal, OPXCAL_SP_UNIT);
     std::memcpy(&rec[11], name.data(), std::min<size_t>(name.size(), 127));
     std::memcpy(&rec[139], unit.data(), std::min<size_t>(unit.size(), 127));
     double values[5];
     for (int axis = 0; axis < 2; ++axis) {
-        const double width = calValue(cal, OPXCAL_SP_PIXEL_SIZE, axis);
+        const double width = OpxCalSpatialValue(cal, OPXCAL_SP_PIXEL_SIZE, axis);
         values[axis] = width != 0 ? 1.0 / width : 1.0;
-        values[2 + axis] = calValue(cal, OPXCAL_SP_ORIGIN, axis);
+        values[2 + axis] = OpxCalSpatialValue(cal, OPXCAL_SP_ORIGIN, axis);
     }
-    values[4] = calValue(cal, OPXCAL_SP_ANGLE, 0);
+    values[4] = OpxCalSpatialValue(cal, OPXCAL_SP_ANGLE, 0);
     std::memcpy(&rec[267], values, sizeof values);
     return rec;
 }
@@ -364,10 +349,10 @@ void tagsBeforeRows(CorFflFile& file, const FileFormatEntry& entry, const SaveRe
         if (OPXCAL cal = OpxCalGetSpatial(image)) {
             const std::vector<uint8_t> rec = buildCalibrationRecord(cal);
             writeTag(file, kTagCalibration, kByte, kCalibrationRecordSize, rec.data());
-            const double mm = unitToMillimetres(calText(cal, OPXCAL_SP_UNIT));
+            const double mm = unitToMillimetres(OpxCalSpatialText(cal, OPXCAL_SP_UNIT));
             if (mm > 0) {
-                const double scale[3]
-                    = {1.0 / mm, calValue(cal, OPXCAL_SP_PIXEL_SIZE, 0), calValue(cal, OPXCAL_SP_PIXEL_SIZE, 1)};
+                const double scale[3] = {1.0 / mm, OpxCalSpatialValue(cal, OPXCAL_SP_PIXEL_SIZE, 0),
+                    OpxCalSpatialValue(cal, OPXCAL_SP_PIXEL_SIZE, 1)};
                 writeTag(file, kTagCalibrationScale, kDouble, 3, scale);
             }
         }

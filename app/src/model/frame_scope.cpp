@@ -3,6 +3,7 @@
 #include "model/frame_scope.h"
 #include "model/state.h"
 
+#include "model/frame_edit.h"
 #include "model/imagewin.h"
 #include "model/programinfo.h"
 #include "model/record.h"
@@ -59,18 +60,6 @@ std::optional<LONG> setPositions(int setId, LONG dimension)
     if (askSetManager(setId, kSmCount, 1, &pair, &count) != 0)
         return std::nullopt;
     return count;
-}
-
-int frameCount(int image)
-{
-    LONG count = 0;
-    return CorImgControl(image, COR_CTL_FRAME_COUNT, 0, 0, &count) < 0 ? 0 : static_cast<int>(count);
-}
-
-int currentFrame(int image)
-{
-    LONG current = 0;
-    return CorImgControl(image, COR_CTL_CURRENT_FRAME, 0, 0, &current) < 0 ? 0 : static_cast<int>(current);
 }
 
 COR_FRAME_RANGE frameRange(int image)
@@ -131,7 +120,7 @@ bool continuesStack(double difference, double step)
 std::vector<int> timeGroupFrames(int image, int group)
 {
     std::vector<int> frames;
-    const int n = frameCount(image);
+    const int n = FrameCountOf(image);
     int index = -1;
     std::optional<uint64_t> previous;
     for (int f = 0; f < n; ++f) {
@@ -153,10 +142,10 @@ std::vector<int> timeGroupFrames(int image, int group)
 std::vector<int> currentTimeGroupFrames(int image)
 {
     std::vector<int> frames;
-    const std::optional<uint64_t> wanted = timePointOf(image, currentFrame(image));
+    const std::optional<uint64_t> wanted = timePointOf(image, ActiveFrameOf(image));
     if (!wanted)
         return frames;
-    const int n = frameCount(image);
+    const int n = FrameCountOf(image);
     bool inGroup = false;
     std::optional<uint64_t> previous;
     for (int f = 0; f < n; ++f) {
@@ -354,7 +343,7 @@ UINT ScopeTextId(int scope)
 ScopeOffer OfferedScopes(int image, int setId)
 {
     ScopeOffer offer;
-    offer.frames = frameCount(image);
+    offer.frames = FrameCountOf(image);
     const COR_FRAME_RANGE range = frameRange(image);
     offer.rangeFirst = range.first;
     offer.rangeCount = range.count;
@@ -392,11 +381,11 @@ ScopeOffer OfferedScopes(int image, int setId)
 std::vector<int> ScopeFrames(int image, int scope)
 {
     std::vector<int> frames;
-    const int n = frameCount(image);
+    const int n = FrameCountOf(image);
     switch (scope) {
     case kScopeCurrentFrame:
         if (n > 0)
-            frames.push_back(currentFrame(image));
+            frames.push_back(ActiveFrameOf(image));
         break;
     case kScopeAllFrames:
         for (int f = 0; f < n; ++f)
@@ -465,7 +454,7 @@ std::vector<int> FindZStackFrames(int image, int setId, uint16_t docId)
     std::vector<int> frames;
     if (setId >= 0) {
         LONG location[kDimensions] = {};
-        LONG frame = currentFrame(image);
+        LONG frame = ActiveFrameOf(image);
         if (askSetManager(setId, kSmLocation, docId, &frame, location) != 0)
             return frames;
         const LONG zCount = setPositions(setId, 1).value_or(0);
@@ -479,8 +468,8 @@ std::vector<int> FindZStackFrames(int image, int setId, uint16_t docId)
         }
         return frames;
     }
-    const int n = frameCount(image);
-    const int c = currentFrame(image);
+    const int n = FrameCountOf(image);
+    const int c = ActiveFrameOf(image);
     const std::optional<double> zc = zOf(image, c);
     if (!zc)
         return frames;
@@ -512,7 +501,7 @@ int AnalyseFrameDimensions(
 {
     int kinds[2] = {kDimensionNone, kDimensionNone};
     int counts[2] = {0, 0};
-    const int n = frameCount(image);
+    const int n = FrameCountOf(image);
     scope().timePoints.clear();
 
     // Well labels: distinct consecutive labels until the first comes back.
@@ -634,7 +623,7 @@ std::vector<unsigned long> FrameDivisors(unsigned long count)
 
 int TimePointGroupCount(int image)
 {
-    const int n = frameCount(image);
+    const int n = FrameCountOf(image);
     int groups = 0;
     std::optional<uint64_t> previous;
     for (int f = 0; f < n; ++f) {

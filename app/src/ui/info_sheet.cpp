@@ -1147,26 +1147,17 @@ public:
         const int tabsHeight = kTabs + kPageHeight + kMargin;
         const int buttonsY = kMargin + tabsHeight + kMargin;
         m_closeText = InfoText(IDS_INFO_CLOSE);
-        m_sheetItems = {
-            {appfw::IDC_SHEET_TABS, WC_TABCONTROL, "", WS_VISIBLE | WS_TABSTOP | TCS_MULTILINE, 0, kMargin, kMargin,
-                width - 2 * kMargin, tabsHeight},
-            // OK is there for the keyboard's Enter only, never shown.
-            {IDOK, "BUTTON", "OK", WS_TABSTOP | BS_PUSHBUTTON, 0, width - 2 * (kButtonWidth + kMargin), buttonsY,
-                kButtonWidth, kButtonHeight},
-            {IDCANCEL, "BUTTON", m_closeText.c_str(), WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
-                width - (kButtonWidth + kMargin), buttonsY, kButtonWidth, kButtonHeight},
-        };
-        m_sheetTemplate = VtDlgTemplate {};
-        m_sheetTemplate.caption = m_caption.c_str();
-        m_sheetTemplate.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN;
-        m_sheetTemplate.x = 40;
-        m_sheetTemplate.y = 40;
-        m_sheetTemplate.cx = width;
-        m_sheetTemplate.cy = buttonsY + kButtonHeight + kMargin;
-        m_sheetTemplate.items = m_sheetItems.data();
-        m_sheetTemplate.itemCount = static_cast<int>(m_sheetItems.size());
-        m_template = &m_sheetTemplate;
-        m_active = -1;
+        useSheetItems(
+            {
+                {appfw::IDC_SHEET_TABS, WC_TABCONTROL, "", WS_VISIBLE | WS_TABSTOP | TCS_MULTILINE, 0, kMargin, kMargin,
+                    width - 2 * kMargin, tabsHeight},
+                // OK is there for the keyboard's Enter only, never shown.
+                {IDOK, "BUTTON", "OK", WS_TABSTOP | BS_PUSHBUTTON, 0, width - 2 * (kButtonWidth + kMargin), buttonsY,
+                    kButtonWidth, kButtonHeight},
+                {IDCANCEL, "BUTTON", m_closeText.c_str(), WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
+                    width - (kButtonWidth + kMargin), buttonsY, kButtonWidth, kButtonHeight},
+            },
+            width, buttonsY + kButtonHeight + kMargin, 40, 40);
         return create(m_owner);
     }
 

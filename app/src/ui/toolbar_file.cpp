@@ -154,19 +154,8 @@ std::string ToolbarArchive::readString(const char* field)
         endsEarly(field, size_t(length) * 2);
     auto b = readBytes(size_t(length) * 2, field);
     std::string out;
-    for (size_t i = 0; i < b.size(); i += 2) {
-        uint32_t cp = b[i] | (b[i + 1] << 8);
-        if (cp >= 0xD800 && cp < 0xDC00 && i + 3 < b.size()) {
-            const uint32_t low = b[i + 2] | (b[i + 3] << 8);
-            if (low >= 0xDC00 && low < 0xE000) {
-                cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
-                i += 2;
-            }
-        }
-        if (cp >= 0xD800 && cp < 0xE000)
-            cp = 0xFFFD;
-        vtbase::appendUtf8(out, cp);
-    }
+    vtbase::appendUtf8FromUtf16(
+        out, b.size() / 2, [&b](size_t i) { return static_cast<uint32_t>(b[2 * i] | (b[2 * i + 1] << 8)); });
     return out;
 }
 

@@ -18,6 +18,7 @@
 #include "vtfile32_dm3.h"
 
 #include "corimg.h"
+#include "vtbase/text.h"
 #include "vtutil/datafile.h"
 
 #include <algorithm>
@@ -63,35 +64,8 @@ enum DataType : DWORD {
 std::string utf8FromWide(const uint16_t* text, size_t length, size_t limit = kTextCapacity)
 {
     std::string out;
-    for (size_t i = 0; i < length; ++i) {
-        uint32_t c = text[i];
-        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < length && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (text[i + 1] - 0xDC00u);
-            ++i;
-        } else if (c >= 0xD800 && c <= 0xDFFF) {
-            c = 0xFFFD;
-        }
-        char bytes[4];
-        size_t n = 0;
-        if (c < 0x80) {
-            bytes[n++] = static_cast<char>(c);
-        } else if (c < 0x800) {
-            bytes[n++] = static_cast<char>(0xC0 | c >> 6);
-            bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else if (c < 0x10000) {
-            bytes[n++] = static_cast<char>(0xE0 | c >> 12);
-            bytes[n++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            bytes[n++] = static_cast<char>(0xF0 | c >> 18);
-            bytes[n++] = static_cast<char>(0x80 | (c >> 12 & 0x3F));
-            bytes[n++] = static_cast<char>(0x80 | (c >> 6 & 0x3F));
-            bytes[n++] = static_cast<char>(0x80 | (c & 0x3F));
-        }
-        if (out.size() + n > limit)
-            break;
-        out.append(bytes, n);
-    }
+    vtbase::appendUtf8FromUtf16(
+        out, length, [text](size_t i) { return uint32_t {text[i]}; }, limit);
     return out;
 }
 

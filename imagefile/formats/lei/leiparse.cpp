@@ -22,6 +22,7 @@
 #include "lei_internal.h"
 
 #include "docio_internal.h"
+#include "vtbase/text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -49,25 +50,6 @@ constexpr uint32_t kLongestName = 1024;
 constexpr uint32_t kEntryBytes = 272;
 constexpr uint32_t kLongestStride = 64 * 1024;
 
-void appendUtf8(std::string& out, uint32_t c)
-{
-    if (c < 0x80) {
-        out += static_cast<char>(c);
-    } else if (c < 0x800) {
-        out += static_cast<char>(0xC0 | c >> 6);
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += static_cast<char>(0xE0 | c >> 12);
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | c >> 18);
-        out += static_cast<char>(0x80 | (c >> 12 & 0x3F));
-        out += static_cast<char>(0x80 | (c >> 6 & 0x3F));
-        out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-}
-
 // UTF-16 characters to the program's text; a text ends at its first NUL,
 // a lone surrogate becomes '?'.
 std::string fromUtf16(const uint8_t* p, size_t characters)
@@ -88,7 +70,7 @@ std::string fromUtf16(const uint8_t* p, size_t characters)
         } else if (c >= 0xD800 && c < 0xE000) {
             c = '?';
         }
-        appendUtf8(out, c);
+        vtbase::appendUtf8(out, c);
     }
     return out;
 }

@@ -101,6 +101,18 @@ std::string WindowTitle(HWND mainWindow, HWND window)
     return name;
 }
 
+int WindowZoomPercent(HWND mainWindow, HWND window)
+{
+    if (!window)
+        return 100;
+    const auto z = static_cast<int>(Request(mainWindow, REQ_WINDOW_ZOOM, reinterpret_cast<LPARAM>(window)));
+    if (z > 0)
+        return z * 100;
+    if (z < 0)
+        return -100 / z;
+    return 100;
+}
+
 bool MacroRunning(HWND mainWindow)
 {
     return Request(mainWindow, REQ_MACRO_RUNNING, 0) != 0;

@@ -275,6 +275,15 @@ void CkTaskDlg::OnDestroy()
     SaveWindowPlacement();
 }
 
+bool CkTaskDlg::TakeFrontWhenActivated(WPARAM wParam, int clientId)
+{
+    if (LOWORD(wParam) != WA_ACTIVE && LOWORD(wParam) != WA_CLICKACTIVE)
+        return false;
+    PfxSendPluginMessage(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(m_hwnd));
+    PfxSendPluginMessage(REQ_SET_ACTIVE_SLOT, clientId);
+    return true;
+}
+
 void CkTaskDlg::SaveWindowPlacement()
 {
     RECT place {};

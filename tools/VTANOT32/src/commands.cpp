@@ -307,6 +307,42 @@ CkGraphObj* defaultObject(CkGraphOverlay& overlay, const CRuntimeClass* cls, con
     return obj;
 }
 
+// The kind of the annotation object that argument 0 names (GO_OBJ_LINE to
+// GO_OBJ_POLY) as its class, said when it names none.
+const CRuntimeClass* kindArgument(const MacroCall& call, const char* command)
+{
+    const int kind = shortValue(call, 0);
+    const CRuntimeClass* cls = ClassOfKind(kind);
+    if (!cls)
+        say(command, "kind %d is none of GO_OBJ_LINE (1) to GO_OBJ_POLY (6)", kind);
+    return cls;
+}
+
+// A command of `count` arguments on the active image's overlay: `tooFew`
+// without them, MCR_NO_IMAGE without an overlay, else what `body` answers
+// for the overlay.
+template<typename Body> LONG onOverlay(const MacroCall& call, int count, LONG tooFew, const char* command, Body&& body)
+{
+    if (!hasArguments(call, count, command))
+        return tooFew;
+    CkGraphOverlay* overlay = commandOverlay(command);
+    if (!overlay)
+        return MCR_NO_IMAGE;
+    return body(overlay);
+}
+
+// A command of one argument on the active text box of the active image's
+// overlay: `body` serves it when there is one.
+template<typename Body> LONG onActiveText(const MacroCall& call, const char* command, Body&& body)
+{
+    return onOverlay(call, 1, MCR_UNKNOWN_ATTRIBUTE, command, [&](CkGraphOverlay* overlay) -> LONG {
+        CkGraphObjText* text = needText(*overlay, command);
+        if (!text)
+            return MCR_UNKNOWN_ATTRIBUTE;
+        return body(*text);
+    });
+}
+
 } // namespace
 } // namespace annot
 
@@ -317,26 +353,20 @@ using namespace annot;
 LONG vtanot32::serveVtAnCreateObj(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnCreateObj";
-    if (!hasArguments(call, 1, kName))
-        return MCR_UNKNOWN_KIND;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    const int kind = shortValue(call, 0);
-    const CRuntimeClass* cls = ClassOfKind(kind);
-    if (!cls) {
-        say(kName, "kind %d is none of GO_OBJ_LINE (1) to GO_OBJ_POLY (6)", kind);
-        return MCR_UNKNOWN_KIND;
-    }
-    CkGraphObj* obj = overlay->CreateObj(cls, 0, TRUE);
-    if (!obj) {
-        say(kName, "the object cannot be made");
-        return MCR_UNKNOWN_KIND;
-    }
-    overlay->AddObj(obj);
-    overlay->SetUserData(static_cast<DWORD>(obj->GetID()));
-    obj->CreationDone(TRUE);
-    return static_cast<LONG>(obj->GetID());
+    return onOverlay(call, 1, MCR_UNKNOWN_KIND, kName, [&](CkGraphOverlay* overlay) -> LONG {
+        const CRuntimeClass* cls = kindArgument(call, kName);
+        if (!cls)
+            return MCR_UNKNOWN_KIND;
+        CkGraphObj* obj = overlay->CreateObj(cls, 0, TRUE);
+        if (!obj) {
+            say(kName, "the object cannot be made");
+            return MCR_UNKNOWN_KIND;
+        }
+        overlay->AddObj(obj);
+        overlay->SetUserData(static_cast<DWORD>(obj->GetID()));
+        obj->CreationDone(TRUE);
+        return static_cast<LONG>(obj->GetID());
+    });
 }
 
 LONG vtanot32::serveVtAnShow(const MacroCall& call)
@@ -419,391 +449,352 @@ LONG vtanot32::serveVtAnDeleteAll(const MacroCall&)
 LONG vtanot32::serveVtAnMove(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnMove";
-    if (!hasArguments(call, 3, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    CkGraphObj* obj = needActive(*overlay, kName);
-    if (!obj)
-        return MCR_UNKNOWN_ATTRIBUTE;
-    const int handle = shortValue(call, 0);
-    const CPoint at(shortValue(call, 1), shortValue(call, 2));
-    const bool moved
-        = handle == 0 ? obj->MoveObjTo(at, FALSE, FALSE) != FALSE : obj->MoveHandleTo(handle, at, FALSE, FALSE) != 0;
-    if (!moved) {
-        say(kName, "the object refuses the move of handle %d", handle);
-        return MCR_UNKNOWN_ATTRIBUTE;
-    }
-    return 0;
+    return onOverlay(call, 3, MCR_UNKNOWN_ATTRIBUTE, kName, [&](CkGraphOverlay* overlay) -> LONG {
+        CkGraphObj* obj = needActive(*overlay, kName);
+        if (!obj)
+            return MCR_UNKNOWN_ATTRIBUTE;
+        const int handle = shortValue(call, 0);
+        const CPoint at(shortValue(call, 1), shortValue(call, 2));
+        const bool moved = handle == 0 ? obj->MoveObjTo(at, FALSE, FALSE) != FALSE
+                                       : obj->MoveHandleTo(handle, at, FALSE, FALSE) != 0;
+        if (!moved) {
+            say(kName, "the object refuses the move of handle %d", handle);
+            return MCR_UNKNOWN_ATTRIBUTE;
+        }
+        return 0;
+    });
 }
 
 LONG vtanot32::serveVtAnSet(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnSet";
-    if (!hasArguments(call, 2, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    const int attribute = shortValue(call, 0);
-    const LONG v = value(call, 1);
-    if (attribute < kPenColor || attribute > kFontUnderline) {
-        say(kName, "attribute %d is none of 1-18", attribute);
-        return MCR_UNKNOWN_ATTRIBUTE;
-    }
-    CkGraphObj* obj = needActive(*overlay, kName);
-    if (!obj)
-        return MCR_UNKNOWN_ATTRIBUTE;
-    bool done = true;
-    switch (attribute) {
-    case kPenColor:
-        obj->SetPenColor(static_cast<COLORREF>(v));
-        break;
-    case kBrushColor:
-        obj->SetBrushColor(static_cast<COLORREF>(v));
-        break;
-    case kPenWidth:
-        done = obj->SetPenWidth(v) != FALSE;
-        break;
-    case kPenStyle:
-        obj->SetPenStyle(v);
-        break;
-    case kRectStyle:
-        done = obj->SetRectStyle(v) != FALSE;
-        break;
-    case kLineStart:
-    case kLineEnd:
-        done = obj->SetLineEnding(attribute == kLineStart ? 0 : 1, v) != FALSE;
-        break;
-    case kZoom:
-        obj->SetZoomFlag(v != 0);
-        break;
-    case kConnect: {
-        CkGraphObjPoly* poly = asPoly(obj);
-        if (!poly) {
-            say(kName, "GO_ATTR_CONNECT needs a polyline");
+    return onOverlay(call, 2, MCR_UNKNOWN_ATTRIBUTE, kName, [&](CkGraphOverlay* overlay) -> LONG {
+        const int attribute = shortValue(call, 0);
+        const LONG v = value(call, 1);
+        if (attribute < kPenColor || attribute > kFontUnderline) {
+            say(kName, "attribute %d is none of 1-18", attribute);
             return MCR_UNKNOWN_ATTRIBUTE;
         }
-        poly->SetConnect(v != 0);
-        break;
-    }
-    case kUseAsDefault:
-        obj->UseAsDefault();
-        break;
-    default: {
-        CkGraphObjText* text = asText(obj);
-        if (!text) {
-            say(kName, "attribute %d needs a text box", attribute);
+        CkGraphObj* obj = needActive(*overlay, kName);
+        if (!obj)
+            return MCR_UNKNOWN_ATTRIBUTE;
+        bool done = true;
+        switch (attribute) {
+        case kPenColor:
+            obj->SetPenColor(static_cast<COLORREF>(v));
+            break;
+        case kBrushColor:
+            obj->SetBrushColor(static_cast<COLORREF>(v));
+            break;
+        case kPenWidth:
+            done = obj->SetPenWidth(v) != FALSE;
+            break;
+        case kPenStyle:
+            obj->SetPenStyle(v);
+            break;
+        case kRectStyle:
+            done = obj->SetRectStyle(v) != FALSE;
+            break;
+        case kLineStart:
+        case kLineEnd:
+            done = obj->SetLineEnding(attribute == kLineStart ? 0 : 1, v) != FALSE;
+            break;
+        case kZoom:
+            obj->SetZoomFlag(v != 0);
+            break;
+        case kConnect: {
+            CkGraphObjPoly* poly = asPoly(obj);
+            if (!poly) {
+                say(kName, "GO_ATTR_CONNECT needs a polyline");
+                return MCR_UNKNOWN_ATTRIBUTE;
+            }
+            poly->SetConnect(v != 0);
+            break;
+        }
+        case kUseAsDefault:
+            obj->UseAsDefault();
+            break;
+        default: {
+            CkGraphObjText* text = asText(obj);
+            if (!text) {
+                say(kName, "attribute %d needs a text box", attribute);
+                return MCR_UNKNOWN_ATTRIBUTE;
+            }
+            if (attribute == kTextColor) {
+                text->SetTextColor(static_cast<COLORREF>(v));
+            } else if (attribute <= kAutoSize) {
+                text->SetBoolParam(boolParamOf(attribute), v);
+            } else {
+                LOGFONT font {};
+                text->GetLogfont(font);
+                if (attribute == kFontSize)
+                    font.lfHeight = v;
+                else if (attribute == kFontBold)
+                    font.lfWeight = v;
+                else if (attribute == kFontItalic)
+                    font.lfItalic = static_cast<BYTE>(v);
+                else
+                    font.lfUnderline = static_cast<BYTE>(v);
+                text->SetLogfont(font);
+            }
+            break;
+        }
+        }
+        if (!done) {
+            say(kName, "the object refuses %d for attribute %d", static_cast<int>(v), attribute);
             return MCR_UNKNOWN_ATTRIBUTE;
         }
-        if (attribute == kTextColor) {
-            text->SetTextColor(static_cast<COLORREF>(v));
-        } else if (attribute <= kAutoSize) {
-            text->SetBoolParam(boolParamOf(attribute), v);
-        } else {
-            LOGFONT font {};
-            text->GetLogfont(font);
-            if (attribute == kFontSize)
-                font.lfHeight = v;
-            else if (attribute == kFontBold)
-                font.lfWeight = v;
-            else if (attribute == kFontItalic)
-                font.lfItalic = static_cast<BYTE>(v);
-            else
-                font.lfUnderline = static_cast<BYTE>(v);
-            text->SetLogfont(font);
-        }
-        break;
-    }
-    }
-    if (!done) {
-        say(kName, "the object refuses %d for attribute %d", static_cast<int>(v), attribute);
-        return MCR_UNKNOWN_ATTRIBUTE;
-    }
-    return 0;
+        return 0;
+    });
 }
 
 LONG vtanot32::serveVtAnGet(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnGet";
-    if (!hasArguments(call, 2, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    const int attribute = shortValue(call, 0);
-    const bool known = (attribute >= kPenColor && attribute <= kPoints && attribute != kUseAsDefault)
-        || (attribute >= kObjectCount && attribute <= kObjectKind);
-    if (!known) {
-        say(kName, "attribute %d cannot be read", attribute);
-        return MCR_UNKNOWN_ATTRIBUTE;
-    }
-    if (attribute == kText) {
-        CkGraphObjText* text = needText(*overlay, kName);
-        if (!text)
+    return onOverlay(call, 2, MCR_UNKNOWN_ATTRIBUTE, kName, [&](CkGraphOverlay* overlay) -> LONG {
+        const int attribute = shortValue(call, 0);
+        const bool known = (attribute >= kPenColor && attribute <= kPoints && attribute != kUseAsDefault)
+            || (attribute >= kObjectCount && attribute <= kObjectKind);
+        if (!known) {
+            say(kName, "attribute %d cannot be read", attribute);
             return MCR_UNKNOWN_ATTRIBUTE;
-        auto* out = static_cast<char*>(needOutput(call, 1, 1, kName));
+        }
+        if (attribute == kText) {
+            CkGraphObjText* text = needText(*overlay, kName);
+            if (!text)
+                return MCR_UNKNOWN_ATTRIBUTE;
+            auto* out = static_cast<char*>(needOutput(call, 1, 1, kName));
+            if (!out)
+                return MCR_BAD_ARGUMENT;
+            // The copy ends inside the buffer, with its terminator.
+            const std::string& s = text->GetText();
+            const size_t n = WholeCharacterBytes(s.data(), s.size(), static_cast<size_t>(call.request->sizes[1]) - 1);
+            std::memcpy(out, s.data(), n);
+            out[n] = '\0';
+            return 0;
+        }
+        if (attribute == kPoints) {
+            std::vector<POINT> points;
+            CkGraphObj* obj = needActive(*overlay, kName);
+            if (!obj)
+                return MCR_UNKNOWN_ATTRIBUTE;
+            if (!pointsOf(obj, points)) {
+                say(kName, "the active object has no points to give");
+                return MCR_UNKNOWN_ATTRIBUTE;
+            }
+            const auto bytes = static_cast<LONG>(points.size() * sizeof(POINT));
+            auto* out = static_cast<POINT*>(needOutput(call, 1, bytes, kName));
+            if (!out)
+                return MCR_BAD_ARGUMENT;
+            std::memcpy(out, points.data(), static_cast<size_t>(bytes));
+            return 0;
+        }
+        auto* out = static_cast<LONG*>(needOutput(call, 1, 4, kName));
         if (!out)
             return MCR_BAD_ARGUMENT;
-        // The copy ends inside the buffer, with its terminator.
-        const std::string& s = text->GetText();
-        const size_t n = WholeCharacterBytes(s.data(), s.size(), static_cast<size_t>(call.request->sizes[1]) - 1);
-        std::memcpy(out, s.data(), n);
-        out[n] = '\0';
-        return 0;
-    }
-    if (attribute == kPoints) {
-        std::vector<POINT> points;
+        switch (attribute) {
+        case kObjectCount:
+            *out = overlay->GetObjCount(GO_ALL);
+            return 0;
+        case kSelectedCount:
+            *out = overlay->GetObjCount(GO_SELECTED);
+            return 0;
+        case kObjectId:
+        case kSelectedId: {
+            const LONG index = *out;
+            CkGraphObj* obj
+                = index >= 0 ? overlay->GetObjectA(attribute == kObjectId ? GO_ALL : GO_SELECTED, index) : nullptr;
+            if (!obj) {
+                say(kName, "there is no object with index %d", static_cast<int>(index));
+                return MCR_BAD_ARGUMENT;
+            }
+            return static_cast<LONG>(obj->GetID());
+        }
+        default:
+            break;
+        }
         CkGraphObj* obj = needActive(*overlay, kName);
         if (!obj)
             return MCR_UNKNOWN_ATTRIBUTE;
-        if (!pointsOf(obj, points)) {
-            say(kName, "the active object has no points to give");
+        switch (attribute) {
+        case kPenColor:
+            *out = static_cast<LONG>(obj->GetPenColor());
+            return 0;
+        case kBrushColor:
+            *out = static_cast<LONG>(obj->GetBrushColor());
+            return 0;
+        case kPenWidth:
+            *out = obj->GetPenWidth();
+            return 0;
+        case kPenStyle:
+            *out = obj->GetPenStyle();
+            return 0;
+        case kRectStyle:
+            *out = obj->GetRectStyle();
+            return 0;
+        case kLineStart:
+        case kLineEnd:
+            *out = obj->GetLineEnding(attribute == kLineStart ? 0 : 1);
+            return 0;
+        case kZoom:
+            *out = obj->GetZoomFlag() ? 1 : 0;
+            return 0;
+        case kConnect: {
+            CkGraphObjPoly* poly = asPoly(obj);
+            if (!poly) {
+                say(kName, "GO_ATTR_CONNECT needs a polyline");
+                return MCR_UNKNOWN_ATTRIBUTE;
+            }
+            *out = poly->GetConnect() ? 1 : 0;
+            return 0;
+        }
+        case kPointCount: {
+            std::vector<POINT> points;
+            if (!pointsOf(obj, points)) {
+                say(kName, "the active object has no points to give");
+                return MCR_UNKNOWN_ATTRIBUTE;
+            }
+            *out = static_cast<LONG>(points.size());
+            return 0;
+        }
+        case kObjectKind: {
+            const int kind = KindOfObject(obj);
+            if (kind == 0) {
+                say(kName, "the active object is of no kind GO_OBJ_LINE to GO_OBJ_POLY");
+                return MCR_BAD_ARGUMENT;
+            }
+            *out = kind;
+            return 0;
+        }
+        default:
+            break;
+        }
+        CkGraphObjText* text = asText(obj);
+        if (!text) {
+            say(kName, "attribute %d needs a text box", attribute);
             return MCR_UNKNOWN_ATTRIBUTE;
         }
-        const auto bytes = static_cast<LONG>(points.size() * sizeof(POINT));
-        auto* out = static_cast<POINT*>(needOutput(call, 1, bytes, kName));
-        if (!out)
-            return MCR_BAD_ARGUMENT;
-        std::memcpy(out, points.data(), static_cast<size_t>(bytes));
-        return 0;
-    }
-    auto* out = static_cast<LONG*>(needOutput(call, 1, 4, kName));
-    if (!out)
-        return MCR_BAD_ARGUMENT;
-    switch (attribute) {
-    case kObjectCount:
-        *out = overlay->GetObjCount(GO_ALL);
-        return 0;
-    case kSelectedCount:
-        *out = overlay->GetObjCount(GO_SELECTED);
-        return 0;
-    case kObjectId:
-    case kSelectedId: {
-        const LONG index = *out;
-        CkGraphObj* obj
-            = index >= 0 ? overlay->GetObjectA(attribute == kObjectId ? GO_ALL : GO_SELECTED, index) : nullptr;
-        if (!obj) {
-            say(kName, "there is no object with index %d", static_cast<int>(index));
-            return MCR_BAD_ARGUMENT;
+        LOGFONT font {};
+        text->GetLogfont(font);
+        switch (attribute) {
+        case kTextColor:
+            *out = static_cast<LONG>(text->GetTextColor());
+            break;
+        case kWordWrap:
+        case kCentered:
+        case kAutoSize:
+            *out = text->GetBoolParam(boolParamOf(attribute));
+            break;
+        case kFontSize:
+            *out = font.lfHeight;
+            break;
+        case kFontBold:
+            *out = font.lfWeight;
+            break;
+        case kFontItalic:
+            *out = font.lfItalic;
+            break;
+        case kFontUnderline:
+            *out = font.lfUnderline;
+            break;
+        default: // kTextLength
+            *out = static_cast<LONG>(text->GetText().size());
+            break;
         }
-        return static_cast<LONG>(obj->GetID());
-    }
-    default:
-        break;
-    }
-    CkGraphObj* obj = needActive(*overlay, kName);
-    if (!obj)
-        return MCR_UNKNOWN_ATTRIBUTE;
-    switch (attribute) {
-    case kPenColor:
-        *out = static_cast<LONG>(obj->GetPenColor());
         return 0;
-    case kBrushColor:
-        *out = static_cast<LONG>(obj->GetBrushColor());
-        return 0;
-    case kPenWidth:
-        *out = obj->GetPenWidth();
-        return 0;
-    case kPenStyle:
-        *out = obj->GetPenStyle();
-        return 0;
-    case kRectStyle:
-        *out = obj->GetRectStyle();
-        return 0;
-    case kLineStart:
-    case kLineEnd:
-        *out = obj->GetLineEnding(attribute == kLineStart ? 0 : 1);
-        return 0;
-    case kZoom:
-        *out = obj->GetZoomFlag() ? 1 : 0;
-        return 0;
-    case kConnect: {
-        CkGraphObjPoly* poly = asPoly(obj);
-        if (!poly) {
-            say(kName, "GO_ATTR_CONNECT needs a polyline");
-            return MCR_UNKNOWN_ATTRIBUTE;
-        }
-        *out = poly->GetConnect() ? 1 : 0;
-        return 0;
-    }
-    case kPointCount: {
-        std::vector<POINT> points;
-        if (!pointsOf(obj, points)) {
-            say(kName, "the active object has no points to give");
-            return MCR_UNKNOWN_ATTRIBUTE;
-        }
-        *out = static_cast<LONG>(points.size());
-        return 0;
-    }
-    case kObjectKind: {
-        const int kind = KindOfObject(obj);
-        if (kind == 0) {
-            say(kName, "the active object is of no kind GO_OBJ_LINE to GO_OBJ_POLY");
-            return MCR_BAD_ARGUMENT;
-        }
-        *out = kind;
-        return 0;
-    }
-    default:
-        break;
-    }
-    CkGraphObjText* text = asText(obj);
-    if (!text) {
-        say(kName, "attribute %d needs a text box", attribute);
-        return MCR_UNKNOWN_ATTRIBUTE;
-    }
-    LOGFONT font {};
-    text->GetLogfont(font);
-    switch (attribute) {
-    case kTextColor:
-        *out = static_cast<LONG>(text->GetTextColor());
-        break;
-    case kWordWrap:
-    case kCentered:
-    case kAutoSize:
-        *out = text->GetBoolParam(boolParamOf(attribute));
-        break;
-    case kFontSize:
-        *out = font.lfHeight;
-        break;
-    case kFontBold:
-        *out = font.lfWeight;
-        break;
-    case kFontItalic:
-        *out = font.lfItalic;
-        break;
-    case kFontUnderline:
-        *out = font.lfUnderline;
-        break;
-    default: // kTextLength
-        *out = static_cast<LONG>(text->GetText().size());
-        break;
-    }
-    return 0;
+    });
 }
 
 LONG vtanot32::serveVtAnText(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnText";
-    if (!hasArguments(call, 1, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    CkGraphObjText* text = needText(*overlay, kName);
-    if (!text)
-        return MCR_UNKNOWN_ATTRIBUTE;
-    const char* s = address<const char>(call, 0);
-    text->SetText(s ? s : "", FALSE);
-    return 0;
+    return onActiveText(call, kName, [&](CkGraphObjText& text) -> LONG {
+        const char* s = address<const char>(call, 0);
+        text.SetText(s ? s : "", FALSE);
+        return 0;
+    });
 }
 
 LONG vtanot32::serveVtAnAddText(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnAddText";
-    if (!hasArguments(call, 1, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    CkGraphObjText* text = needText(*overlay, kName);
-    if (!text)
-        return MCR_UNKNOWN_ATTRIBUTE;
-    const char* s = address<const char>(call, 0);
-    text->SetText(text->GetText() + (s ? s : ""), FALSE);
-    return 0;
+    return onActiveText(call, kName, [&](CkGraphObjText& text) -> LONG {
+        const char* s = address<const char>(call, 0);
+        text.SetText(text.GetText() + (s ? s : ""), FALSE);
+        return 0;
+    });
 }
 
 LONG vtanot32::serveVtAnSetFontName(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnSetFontName";
-    if (!hasArguments(call, 1, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    CkGraphObjText* text = needText(*overlay, kName);
-    if (!text)
-        return MCR_UNKNOWN_ATTRIBUTE;
-    LOGFONT font {};
-    text->GetLogfont(font);
-    setFaceName(font, address<const char>(call, 0));
-    text->SetLogfont(font);
-    return 0;
+    return onActiveText(call, kName, [&](CkGraphObjText& text) -> LONG {
+        LOGFONT font {};
+        text.GetLogfont(font);
+        setFaceName(font, address<const char>(call, 0));
+        text.SetLogfont(font);
+        return 0;
+    });
 }
 
 LONG vtanot32::serveVtAnGetFontName(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnGetFontName";
-    if (!hasArguments(call, 1, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    CkGraphObjText* text = needText(*overlay, kName);
-    if (!text)
-        return MCR_UNKNOWN_ATTRIBUTE;
-    auto* out = static_cast<char*>(needOutput(call, 0, 1, kName));
-    if (!out)
-        return MCR_BAD_ARGUMENT;
-    LOGFONT font {};
-    text->GetLogfont(font);
-    font.lfFaceName[LF_FACESIZE - 1] = '\0';
-    const size_t n = WholeCharacterBytes(font.lfFaceName, std::strlen(font.lfFaceName),
-        std::min(size_t {31}, static_cast<size_t>(call.request->sizes[0]) - 1));
-    std::memcpy(out, font.lfFaceName, n);
-    out[n] = '\0';
-    return 0;
+    return onActiveText(call, kName, [&](CkGraphObjText& text) -> LONG {
+        auto* out = static_cast<char*>(needOutput(call, 0, 1, kName));
+        if (!out)
+            return MCR_BAD_ARGUMENT;
+        LOGFONT font {};
+        text.GetLogfont(font);
+        font.lfFaceName[LF_FACESIZE - 1] = '\0';
+        const size_t n = WholeCharacterBytes(font.lfFaceName, std::strlen(font.lfFaceName),
+            std::min(size_t {31}, static_cast<size_t>(call.request->sizes[0]) - 1));
+        std::memcpy(out, font.lfFaceName, n);
+        out[n] = '\0';
+        return 0;
+    });
 }
 
 LONG vtanot32::serveVtAnPolyAddPtArray(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnPolyAddPtArray";
-    if (!hasArguments(call, 2, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    CkGraphObjPoly* poly = needPoly(*overlay, kName);
-    if (!poly)
-        return MCR_UNKNOWN_ATTRIBUTE;
-    const int count = shortValue(call, 1);
-    const auto* points = address<const POINT>(call, 0);
-    if (count < 0 || (count > 0 && (!points || call.request->sizes[0] < count * 8))) {
-        say(kName, "the point list does not hold %d points", count);
-        return MCR_BAD_ARGUMENT;
-    }
-    if (count > 0 && !CoordinatesInRange(points, size_t(count))) {
-        say(kName, "a point lies beyond the coordinates of an image (%ld); no point is added", kMaxCoordinate);
-        return MCR_BAD_ARGUMENT;
-    }
-    if (count > 0)
-        poly->AddPointArray(points, count, FALSE);
-    return 0;
+    return onOverlay(call, 2, MCR_UNKNOWN_ATTRIBUTE, kName, [&](CkGraphOverlay* overlay) -> LONG {
+        CkGraphObjPoly* poly = needPoly(*overlay, kName);
+        if (!poly)
+            return MCR_UNKNOWN_ATTRIBUTE;
+        const int count = shortValue(call, 1);
+        const auto* points = address<const POINT>(call, 0);
+        if (count < 0 || (count > 0 && (!points || call.request->sizes[0] < count * 8))) {
+            say(kName, "the point list does not hold %d points", count);
+            return MCR_BAD_ARGUMENT;
+        }
+        if (count > 0 && !CoordinatesInRange(points, size_t(count))) {
+            say(kName, "a point lies beyond the coordinates of an image (%ld); no point is added", kMaxCoordinate);
+            return MCR_BAD_ARGUMENT;
+        }
+        if (count > 0)
+            poly->AddPointArray(points, count, FALSE);
+        return 0;
+    });
 }
 
 LONG vtanot32::serveVtAnPolyAddPtString(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnPolyAddPtString";
-    if (!hasArguments(call, 1, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    CkGraphObjPoly* poly = needPoly(*overlay, kName);
-    if (!poly)
-        return MCR_UNKNOWN_ATTRIBUTE;
-    std::vector<POINT> points;
-    std::string why;
-    if (!ParsePointString(address<const char>(call, 0), points, why)) {
-        say(kName, "%s; no point is added", why.c_str());
-        return MCR_BAD_ARGUMENT;
-    }
-    if (!points.empty())
-        poly->AddPointArray(points.data(), static_cast<int>(points.size()), FALSE);
-    return 0;
+    return onOverlay(call, 1, MCR_UNKNOWN_ATTRIBUTE, kName, [&](CkGraphOverlay* overlay) -> LONG {
+        CkGraphObjPoly* poly = needPoly(*overlay, kName);
+        if (!poly)
+            return MCR_UNKNOWN_ATTRIBUTE;
+        std::vector<POINT> points;
+        std::string why;
+        if (!ParsePointString(address<const char>(call, 0), points, why)) {
+            say(kName, "%s; no point is added", why.c_str());
+            return MCR_BAD_ARGUMENT;
+        }
+        if (!points.empty())
+            poly->AddPointArray(points.data(), static_cast<int>(points.size()), FALSE);
+        return 0;
+    });
 }
 
 LONG vtanot32::serveVtAnBurn(const MacroCall& call)
@@ -825,56 +816,44 @@ LONG vtanot32::serveVtAnBurn(const MacroCall& call)
 LONG vtanot32::serveVtAnActivateObjID(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnActivateObjID";
-    if (!hasArguments(call, 1, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    const LONG id = value(call, 0);
-    CkGraphObj* obj = overlay->GetObjectA(static_cast<long>(id));
-    overlay->Select(obj && !obj->IsCategory(CAT_SYSTEM) ? obj : nullptr, FALSE);
-    overlay->SetUserData(static_cast<DWORD>(id));
-    return 0;
+    return onOverlay(call, 1, MCR_UNKNOWN_ATTRIBUTE, kName, [&](CkGraphOverlay* overlay) -> LONG {
+        const LONG id = value(call, 0);
+        CkGraphObj* obj = overlay->GetObjectA(static_cast<long>(id));
+        overlay->Select(obj && !obj->IsCategory(CAT_SYSTEM) ? obj : nullptr, FALSE);
+        overlay->SetUserData(static_cast<DWORD>(id));
+        return 0;
+    });
 }
 
 LONG vtanot32::serveVtAnActivateObjXY(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnActivateObjXY";
-    if (!hasArguments(call, 2, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    const CPoint at(shortValue(call, 0), shortValue(call, 1));
-    CkGraphObj* obj = overlay->GetObjectA(at);
-    overlay->Select(obj, FALSE);
-    overlay->SetUserData(obj ? static_cast<DWORD>(obj->GetID()) : 0);
-    if (!obj) {
-        say(kName, "no annotation object lies at (%d, %d)", static_cast<int>(at.x), static_cast<int>(at.y));
-        return MCR_ABSENT;
-    }
-    return static_cast<LONG>(obj->GetID());
+    return onOverlay(call, 2, MCR_UNKNOWN_ATTRIBUTE, kName, [&](CkGraphOverlay* overlay) -> LONG {
+        const CPoint at(shortValue(call, 0), shortValue(call, 1));
+        CkGraphObj* obj = overlay->GetObjectA(at);
+        overlay->Select(obj, FALSE);
+        overlay->SetUserData(obj ? static_cast<DWORD>(obj->GetID()) : 0);
+        if (!obj) {
+            say(kName, "no annotation object lies at (%d, %d)", static_cast<int>(at.x), static_cast<int>(at.y));
+            return MCR_ABSENT;
+        }
+        return static_cast<LONG>(obj->GetID());
+    });
 }
 
 LONG vtanot32::serveVtAnActivateDefaultObj(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnActivateDefaultObj";
-    if (!hasArguments(call, 1, kName))
-        return MCR_UNKNOWN_KIND;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    const int kind = shortValue(call, 0);
-    const CRuntimeClass* cls = ClassOfKind(kind);
-    if (!cls) {
-        say(kName, "kind %d is none of GO_OBJ_LINE (1) to GO_OBJ_POLY (6)", kind);
-        return MCR_UNKNOWN_KIND;
-    }
-    CkGraphObj* obj = defaultObject(*overlay, cls, kName);
-    if (!obj)
-        return MCR_UNKNOWN_KIND;
-    overlay->SetUserData(static_cast<DWORD>(obj->GetID()));
-    return static_cast<LONG>(obj->GetID());
+    return onOverlay(call, 1, MCR_UNKNOWN_KIND, kName, [&](CkGraphOverlay* overlay) -> LONG {
+        const CRuntimeClass* cls = kindArgument(call, kName);
+        if (!cls)
+            return MCR_UNKNOWN_KIND;
+        CkGraphObj* obj = defaultObject(*overlay, cls, kName);
+        if (!obj)
+            return MCR_UNKNOWN_KIND;
+        overlay->SetUserData(static_cast<DWORD>(obj->GetID()));
+        return static_cast<LONG>(obj->GetID());
+    });
 }
 
 LONG vtanot32::serveVtAnActivateAll(const MacroCall&)
@@ -904,92 +883,83 @@ LONG vtanot32::serveVtAnActivateAll(const MacroCall&)
 LONG vtanot32::serveVtTextSetAttr(const MacroCall& call)
 {
     constexpr const char* kName = "VtTextSetAttr";
-    if (!hasArguments(call, 2, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    const int attribute = shortValue(call, 0);
-    const int v = shortValue(call, 1);
-    if (attribute != 1 && attribute != 2 && attribute != 3 && attribute != 6) {
-        say(kName, "attribute %d is none of 1 (bold), 2 (underline), 3 (italic) and 6 (background)", attribute);
-        return MCR_UNKNOWN_ATTRIBUTE;
-    }
-    auto* text = asText(defaultObject(*overlay, RUNTIME_CLASS(CkGraphObjText), kName));
-    if (!text)
-        return MCR_UNKNOWN_ATTRIBUTE;
-    if (attribute == 6) {
-        text->SetRectStyle(v != 0 ? 2 : 3);
+    return onOverlay(call, 2, MCR_UNKNOWN_ATTRIBUTE, kName, [&](CkGraphOverlay* overlay) -> LONG {
+        const int attribute = shortValue(call, 0);
+        const int v = shortValue(call, 1);
+        if (attribute != 1 && attribute != 2 && attribute != 3 && attribute != 6) {
+            say(kName, "attribute %d is none of 1 (bold), 2 (underline), 3 (italic) and 6 (background)", attribute);
+            return MCR_UNKNOWN_ATTRIBUTE;
+        }
+        auto* text = asText(defaultObject(*overlay, RUNTIME_CLASS(CkGraphObjText), kName));
+        if (!text)
+            return MCR_UNKNOWN_ATTRIBUTE;
+        if (attribute == 6) {
+            text->SetRectStyle(v != 0 ? 2 : 3);
+            return 0;
+        }
+        LOGFONT font {};
+        text->GetLogfont(font);
+        if (attribute == 1)
+            font.lfWeight = v != 0 ? FW_BOLD : FW_NORMAL;
+        else if (attribute == 2)
+            font.lfUnderline = static_cast<BYTE>(v & 0xFF);
+        else
+            font.lfItalic = static_cast<BYTE>(v & 0xFF);
+        text->SetLogfont(font);
         return 0;
-    }
-    LOGFONT font {};
-    text->GetLogfont(font);
-    if (attribute == 1)
-        font.lfWeight = v != 0 ? FW_BOLD : FW_NORMAL;
-    else if (attribute == 2)
-        font.lfUnderline = static_cast<BYTE>(v & 0xFF);
-    else
-        font.lfItalic = static_cast<BYTE>(v & 0xFF);
-    text->SetLogfont(font);
-    return 0;
+    });
 }
 
 LONG vtanot32::serveVtTextFont(const MacroCall& call)
 {
     constexpr const char* kName = "VtTextFont";
-    if (!hasArguments(call, 2, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    auto* text = asText(defaultObject(*overlay, RUNTIME_CLASS(CkGraphObjText), kName));
-    if (!text)
-        return MCR_UNKNOWN_ATTRIBUTE;
-    LOGFONT font {};
-    text->GetLogfont(font);
-    setFaceName(font, address<const char>(call, 0));
-    font.lfHeight = shortValue(call, 1);
-    text->SetLogfont(font);
-    return 0;
+    return onOverlay(call, 2, MCR_UNKNOWN_ATTRIBUTE, kName, [&](CkGraphOverlay* overlay) -> LONG {
+        auto* text = asText(defaultObject(*overlay, RUNTIME_CLASS(CkGraphObjText), kName));
+        if (!text)
+            return MCR_UNKNOWN_ATTRIBUTE;
+        LOGFONT font {};
+        text->GetLogfont(font);
+        setFaceName(font, address<const char>(call, 0));
+        font.lfHeight = shortValue(call, 1);
+        text->SetLogfont(font);
+        return 0;
+    });
 }
 
 LONG vtanot32::serveVtAnotAttr(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnotAttr";
-    if (!hasArguments(call, 2, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    const int attribute = shortValue(call, 0);
-    const LONG v = value(call, 1);
-    if (attribute < 0 || attribute > 2) {
-        say(kName, "attribute %d is none of 0 (fill colour), 1 (outline colour) and 2 (line width)", attribute);
-        return MCR_UNKNOWN_ATTRIBUTE;
-    }
-    if (attribute == 2 && v != 0 && v != 1) {
-        say(kName, "the line width is 0 (thin) or 1 (wide), not %d", static_cast<int>(v));
-        return MCR_UNKNOWN_ATTRIBUTE;
-    }
-    CkGraphObj* shapes[] = {overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjPoly), 0),
-        overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjRect), 0),
-        overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjEllipse), 0)};
-    auto* text = asText(overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjText), 0));
-    for (CkGraphObj* obj : shapes) {
-        if (!obj)
-            continue;
-        if (attribute == 0)
-            obj->SetBrushColor(static_cast<COLORREF>(v));
-        else if (attribute == 1)
-            obj->SetPenColor(static_cast<COLORREF>(v));
-        else
-            obj->SetPenWidth(v == 0 ? 1 : 5);
-    }
-    if (text && attribute == 0)
-        text->SetBrushColor(static_cast<COLORREF>(v));
-    else if (text && attribute == 1)
-        text->SetTextColor(static_cast<COLORREF>(v));
-    return 0;
+    return onOverlay(call, 2, MCR_UNKNOWN_ATTRIBUTE, kName, [&](CkGraphOverlay* overlay) -> LONG {
+        const int attribute = shortValue(call, 0);
+        const LONG v = value(call, 1);
+        if (attribute < 0 || attribute > 2) {
+            say(kName, "attribute %d is none of 0 (fill colour), 1 (outline colour) and 2 (line width)", attribute);
+            return MCR_UNKNOWN_ATTRIBUTE;
+        }
+        if (attribute == 2 && v != 0 && v != 1) {
+            say(kName, "the line width is 0 (thin) or 1 (wide), not %d", static_cast<int>(v));
+            return MCR_UNKNOWN_ATTRIBUTE;
+        }
+        CkGraphObj* shapes[] = {overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjPoly), 0),
+            overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjRect), 0),
+            overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjEllipse), 0)};
+        auto* text = asText(overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjText), 0));
+        for (CkGraphObj* obj : shapes) {
+            if (!obj)
+                continue;
+            if (attribute == 0)
+                obj->SetBrushColor(static_cast<COLORREF>(v));
+            else if (attribute == 1)
+                obj->SetPenColor(static_cast<COLORREF>(v));
+            else
+                obj->SetPenWidth(v == 0 ? 1 : 5);
+        }
+        if (text && attribute == 0)
+            text->SetBrushColor(static_cast<COLORREF>(v));
+        else if (text && attribute == 1)
+            text->SetTextColor(static_cast<COLORREF>(v));
+        return 0;
+    });
 }
 
 // ---- Drawing into the pixels ----
@@ -1008,69 +978,63 @@ LONG vtanot32::serveVtTextShow(const MacroCall&)
 LONG vtanot32::serveVtTextBurn(const MacroCall& call)
 {
     constexpr const char* kName = "VtTextBurn";
-    if (!hasArguments(call, 2, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    const auto* at = address<const POINT>(call, 1);
-    if (!at || call.request->sizes[1] < 8) {
-        say(kName, "no point is given");
-        return MCR_UNKNOWN_ATTRIBUTE;
-    }
-    if (!CoordinatesInRange(at, 1)) {
-        say(kName, "the point lies beyond the coordinates of an image (%ld)", kMaxCoordinate);
-        return MCR_UNKNOWN_ATTRIBUTE;
-    }
-    DirectDrawing drawing(*tool().task(false), *overlay);
-    auto* text = asText(drawing.make(RUNTIME_CLASS(CkGraphObjText)));
-    if (!text) {
-        say(kName, "the text box cannot be made");
-        return MCR_UNKNOWN_ATTRIBUTE;
-    }
-    text->MoveObjTo(CPoint(at->x, at->y), FALSE, FALSE);
-    const char* s = address<const char>(call, 0);
-    text->SetText(s ? s : "", FALSE);
-    text->RectAutoSize(nullptr, TRUE);
-    return drawing.burn(kName);
+    return onOverlay(call, 2, MCR_UNKNOWN_ATTRIBUTE, kName, [&](CkGraphOverlay* overlay) -> LONG {
+        const auto* at = address<const POINT>(call, 1);
+        if (!at || call.request->sizes[1] < 8) {
+            say(kName, "no point is given");
+            return MCR_UNKNOWN_ATTRIBUTE;
+        }
+        if (!CoordinatesInRange(at, 1)) {
+            say(kName, "the point lies beyond the coordinates of an image (%ld)", kMaxCoordinate);
+            return MCR_UNKNOWN_ATTRIBUTE;
+        }
+        DirectDrawing drawing(*tool().task(false), *overlay);
+        auto* text = asText(drawing.make(RUNTIME_CLASS(CkGraphObjText)));
+        if (!text) {
+            say(kName, "the text box cannot be made");
+            return MCR_UNKNOWN_ATTRIBUTE;
+        }
+        text->MoveObjTo(CPoint(at->x, at->y), FALSE, FALSE);
+        const char* s = address<const char>(call, 0);
+        text->SetText(s ? s : "", FALSE);
+        text->RectAutoSize(nullptr, TRUE);
+        return drawing.burn(kName);
+    });
 }
 
 LONG vtanot32::serveVtAnotLine(const MacroCall& call)
 {
     constexpr const char* kName = "VtAnotLine";
-    if (!hasArguments(call, 4, kName))
-        return MCR_UNKNOWN_ATTRIBUTE;
-    CkGraphOverlay* overlay = commandOverlay(kName);
-    if (!overlay)
-        return MCR_NO_IMAGE;
-    const int count = shortValue(call, 1);
-    const int style = shortValue(call, 2);
-    const bool closed = shortValue(call, 3) != 0;
-    if (style < 0 || style > 10) {
-        say(kName, "the ending style is 0-10, not %d", style);
-        return MCR_UNKNOWN_ATTRIBUTE;
-    }
-    const auto* points = address<const POINT>(call, 0);
-    if (count <= 0 || !points || call.request->sizes[0] < count * 8) {
-        say(kName, "the point list does not hold %d points", count);
-        return MCR_UNKNOWN_ATTRIBUTE;
-    }
-    if (!CoordinatesInRange(points, size_t(count))) {
-        say(kName, "a point lies beyond the coordinates of an image (%ld)", kMaxCoordinate);
-        return MCR_UNKNOWN_ATTRIBUTE;
-    }
-    DirectDrawing drawing(*tool().task(false), *overlay);
-    auto* poly = asPoly(drawing.make(RUNTIME_CLASS(CkGraphObjPoly)));
-    if (!poly) {
-        say(kName, "the polyline cannot be made");
-        return MCR_UNKNOWN_ATTRIBUTE;
-    }
-    poly->SetPenStyle(PS_SOLID);
-    poly->AddPointArray(points, count, FALSE);
-    poly->SetConnect(closed ? TRUE : FALSE);
-    poly->SetLineEnding(0, kEndingStyles[style][0]);
-    poly->SetLineEnding(1, kEndingStyles[style][1]);
-    return drawing.burn(kName);
+    return onOverlay(call, 4, MCR_UNKNOWN_ATTRIBUTE, kName, [&](CkGraphOverlay* overlay) -> LONG {
+        const int count = shortValue(call, 1);
+        const int style = shortValue(call, 2);
+        const bool closed = shortValue(call, 3) != 0;
+        if (style < 0 || style > 10) {
+            say(kName, "the ending style is 0-10, not %d", style);
+            return MCR_UNKNOWN_ATTRIBUTE;
+        }
+        const auto* points = address<const POINT>(call, 0);
+        if (count <= 0 || !points || call.request->sizes[0] < count * 8) {
+            say(kName, "the point list does not hold %d points", count);
+            return MCR_UNKNOWN_ATTRIBUTE;
+        }
+        if (!CoordinatesInRange(points, size_t(count))) {
+            say(kName, "a point lies beyond the coordinates of an image (%ld)", kMaxCoordinate);
+            return MCR_UNKNOWN_ATTRIBUTE;
+        }
+        DirectDrawing drawing(*tool().task(false), *overlay);
+        auto* poly = asPoly(drawing.make(RUNTIME_CLASS(CkGraphObjPoly)));
+        if (!poly) {
+            say(kName, "the polyline cannot be made");
+            return MCR_UNKNOWN_ATTRIBUTE;
+        }
+        poly->SetPenStyle(PS_SOLID);
+        poly->AddPointArray(points, count, FALSE);
+        poly->SetConnect(closed ? TRUE : FALSE);
+        poly->SetLineEnding(0, kEndingStyles[style][0]);
+        poly->SetLineEnding(1, kEndingStyles[style][1]);
+        return drawing.burn(kName);
+    });
 }
 
 namespace {

@@ -405,11 +405,8 @@ bool CDlgAnnotation::onCommand(WPARAM wParam, LPARAM lParam)
 LRESULT CDlgAnnotation::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     if (msg == WM_ACTIVATE) {
-        if (LOWORD(wParam) == WA_ACTIVE || LOWORD(wParam) == WA_CLICKACTIVE) {
-            PfxSendPluginMessage(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(m_hwnd));
-            PfxSendPluginMessage(REQ_SET_ACTIVE_SLOT, m_task.GetClientId());
+        if (TakeFrontWhenActivated(wParam, m_task.GetClientId()))
             m_task.setHelpContext(kHelpTool);
-        }
         updateToolbar();
     }
     return CkTaskDlg::windowProc(msg, wParam, lParam);

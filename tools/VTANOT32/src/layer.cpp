@@ -155,55 +155,15 @@ CkGraphOverlay* AttachedOverlay(LONG image, bool* missing)
     return static_cast<CkGraphOverlay*>(object);
 }
 
-int WindowZoom(HWND mainWindow, HWND window)
-{
-    if (!window)
-        return 100;
-    const auto z = static_cast<int>(pfx::Request(mainWindow, REQ_WINDOW_ZOOM, reinterpret_cast<LPARAM>(window)));
-    if (z > 0)
-        return z * 100;
-    if (z < 0)
-        return -100 / z;
-    return 100;
-}
-
-void PointConvert(HWND view, POINT* points, int count, BOOL toWindow, UINT flags)
-{
-    if ((flags & ~0x3000u) != 1 || !points || count <= 0)
-        return;
-    const HWND main = PfxMainWindow();
-    const bool size = (flags & 0x2000u) != 0;
-    std::vector<POINT> from;
-    if (size)
-        from = {POINT {0, 0}, points[0]};
-    else
-        from.assign(points, points + count);
-    std::vector<POINT> to(from);
-    PointListRequest request {view, nullptr, nullptr, static_cast<int32_t>(from.size())};
-    if (toWindow) {
-        request.imagePoints = from.data();
-        request.windowPoints = to.data();
-        pfx::Request(main, REQ_POINTS_TO_WINDOW, &request);
-    } else {
-        request.windowPoints = from.data();
-        request.imagePoints = to.data();
-        pfx::Request(main, REQ_POINTS_TO_IMAGE, &request);
-    }
-    if (size)
-        points[0] = POINT {to[1].x - to[0].x, to[1].y - to[0].y};
-    else
-        std::copy(to.begin(), to.end(), points);
-}
-
 void InitOverlayForActiveWindow(CAnnotTask& task, CkGraphOverlay* overlay)
 {
     const HWND window = pfx::ActiveWindow(task.MainWindow());
     if (!overlay || !window)
         return;
-    overlay->OnInitialUpdate(window, &PointConvert);
+    overlay->OnInitialUpdate(window, &ImageWindowPointConvert);
     overlay->SetOwnerDlg(task.dialog(true));
     overlay->SetPropSheetTitle(text(kSheetCaption).c_str());
-    overlay->SetZoom(WindowZoom(task.MainWindow(), window), FALSE);
+    overlay->SetZoom(pfx::WindowZoomPercent(task.MainWindow(), window), FALSE);
     overlay->OnActivateView(TRUE);
     LoadDefaults(task, overlay);
 }
@@ -213,8 +173,8 @@ void BindTemporaryOverlay(CAnnotTask& task, CkGraphOverlay* overlay)
     const HWND window = pfx::ActiveWindow(task.MainWindow());
     if (!overlay || !window)
         return;
-    overlay->OnInitialUpdate(window, &PointConvert);
-    overlay->SetZoom(WindowZoom(task.MainWindow(), window), FALSE);
+    overlay->OnInitialUpdate(window, &ImageWindowPointConvert);
+    overlay->SetZoom(pfx::WindowZoomPercent(task.MainWindow(), window), FALSE);
     LoadDefaults(task, overlay);
 }
 
@@ -238,7 +198,7 @@ CkGraphOverlay* FindActiveOverlay(CAnnotTask& task, bool create)
         overlay = made;
     }
     if (overlay)
-        overlay->SetZoom(WindowZoom(task.MainWindow(), pfx::ActiveWindow(task.MainWindow())), TRUE);
+        overlay->SetZoom(pfx::WindowZoomPercent(task.MainWindow(), pfx::ActiveWindow(task.MainWindow())), TRUE);
     return overlay;
 }
 
@@ -252,13 +212,13 @@ CkGraphOverlay* FindWindowOverlay(CAnnotTask& task, HWND window)
         return nullptr;
     if (!overlay->GetOwnerHwnd()) {
         // Read from a file: bound to its window at the window's first event.
-        overlay->OnInitialUpdate(window, &PointConvert);
+        overlay->OnInitialUpdate(window, &ImageWindowPointConvert);
         LoadDefaults(task, overlay);
         overlay->SetOwnerDlg(task.dialog(true));
         overlay->SetPropSheetTitle(text(kSheetCaption).c_str());
         overlay->InvalObjAll();
     }
-    overlay->SetZoom(WindowZoom(task.MainWindow(), window), TRUE);
+    overlay->SetZoom(pfx::WindowZoomPercent(task.MainWindow(), window), TRUE);
     return overlay;
 }
 

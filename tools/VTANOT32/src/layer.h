@@ -64,10 +64,6 @@ void InitOverlayForActiveWindow(CAnnotTask& task, CkGraphOverlay* overlay);
 // image window like a new annotation overlay, without making it the one
 // that takes the mouse.
 void BindTemporaryOverlay(CAnnotTask& task, CkGraphOverlay* overlay);
-// The zoom of image window `window` in percent (100 for none).
-int WindowZoom(HWND mainWindow, HWND window);
-// The point converter handed to the overlays.
-void PointConvert(HWND view, POINT* points, int count, BOOL toWindow, UINT flags);
 
 // The default parameters of each class from the settings, and back.
 void LoadDefaults(CAnnotTask& task, CkGraphOverlay* overlay);

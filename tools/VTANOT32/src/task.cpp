@@ -43,15 +43,7 @@ CAnnotTask::CAnnotTask(HWND mainWindow)
 CAnnotTask::~CAnnotTask()
 {
     DropAllOverlays(*this);
-    if (m_dialog) {
-        CDlgAnnotation* dialog = m_dialog;
-        m_dialog = nullptr;
-        // Destroying the window ends the object too.
-        if (dialog->hwnd())
-            DestroyWindow(dialog->hwnd());
-        else
-            delete dialog;
-    }
+    EndTaskWindow(m_dialog);
     UnregisterClient();
 }
 
@@ -59,18 +51,7 @@ CDlgAnnotation* CAnnotTask::dialog(bool create)
 {
     if (m_dialog || !create)
         return m_dialog;
-    auto* dialog = new (std::nothrow) CDlgAnnotation(*this, MainWindow());
-    if (!dialog)
-        return nullptr;
-    dialog->SetTask(this);
-    m_dialog = dialog;
-    if (!dialog->Create()) {
-        // A window made and destroyed again took its object along.
-        if (m_dialog == dialog)
-            delete dialog;
-        m_dialog = nullptr;
-    }
-    return m_dialog;
+    return MakeTaskWindow(m_dialog, [this] { return new (std::nothrow) CDlgAnnotation(*this, MainWindow()); });
 }
 
 BOOL CAnnotTask::OnShowTaskDlg(BOOL show)
@@ -91,7 +72,7 @@ BOOL CAnnotTask::OnShowTaskDlg(BOOL show)
 
 int CAnnotTask::ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    m_event = EventArgs {window, slot, flag, event, wParam, lParam};
+    m_event = CkClientEvent {window, slot, flag, event, wParam, lParam};
     m_eventWindow = window;
     m_handled = false;
     if (event == WM_RBUTTONUP) {

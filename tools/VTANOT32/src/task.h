@@ -17,16 +17,6 @@ inline constexpr int kHelpObject = 7;
 
 class CDlgAnnotation;
 
-// The arguments of the client-procedure event being handled.
-struct EventArgs {
-    HWND window = nullptr;
-    int slot = 0;
-    int flag = 0;
-    UINT message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-};
-
 class CAnnotTask : public CkPluginTask {
 public:
     explicit CAnnotTask(HWND mainWindow);
@@ -48,7 +38,7 @@ public:
     void setShowFlag(bool show) { m_show = show; }
     int helpContext() const { return m_helpContext; }
     void setHelpContext(int context) { m_helpContext = context; }
-    const EventArgs& event() const { return m_event; }
+    const CkClientEvent& event() const { return m_event; }
     // Set by a handler that consumed the current event.
     void setHandled(bool handled) { m_handled = handled; }
     bool handled() const { return m_handled; }
@@ -76,7 +66,7 @@ private:
     bool m_show = true;
     int m_helpContext = kHelpTool;
     bool m_handled = false;
-    EventArgs m_event;
+    CkClientEvent m_event;
 };
 
 } // namespace annot

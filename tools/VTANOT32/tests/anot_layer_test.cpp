@@ -13,6 +13,7 @@
 #include "ksovr50/graphpoly.h"
 #include "ksovr50/graphrect.h"
 #include "ksovr50/graphtext.h"
+#include "kspfx/host.h"
 #include "kspfx/kspfx.h"
 #include "model/imagewin.h"
 #include "ui/zoom.h"
@@ -181,14 +182,14 @@ TEST_F(AnotLayer, longTextsInTheSettingsEndOnAWholeCharacter)
 TEST_F(AnotLayer, windowZoomInPercent)
 {
     const HWND view = openImage(64, 48);
-    EXPECT_EQ(annot::WindowZoom(frame, nullptr), 100);
-    EXPECT_EQ(annot::WindowZoom(frame, view), 100);
+    EXPECT_EQ(pfx::WindowZoomPercent(frame, nullptr), 100);
+    EXPECT_EQ(pfx::WindowZoomPercent(frame, view), 100);
     // One third is no zoom of the program's menu: the window's record is
     // given it as another tool's view could have it.
     GetImageWindowRecord(view)->zoom = -3;
-    EXPECT_EQ(annot::WindowZoom(frame, view), 33);
+    EXPECT_EQ(pfx::WindowZoomPercent(frame, view), 33);
     SetZoomFactor(view, 2);
-    EXPECT_EQ(annot::WindowZoom(frame, view), 200);
+    EXPECT_EQ(pfx::WindowZoomPercent(frame, view), 200);
     // The overlay takes the window's zoom whenever it is looked up.
     annot::CAnnotTask* task = annot::tool().task(true);
     ASSERT_NE(task, nullptr);

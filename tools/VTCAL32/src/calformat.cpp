@@ -71,21 +71,6 @@ bool parseToken(std::string_view token, double& out)
     return true;
 }
 
-std::string calText(OPXCAL cal, int code)
-{
-    char text[OPXCAL_TEXT_SIZE] = {};
-    OpxCalSpatialAttr(cal, code, 0, 0, text);
-    text[sizeof text - 1] = '\0';
-    return text;
-}
-
-double calValue(OPXCAL cal, int code, int axis)
-{
-    double v = 0;
-    OpxCalSpatialAttr(cal, code, axis, 0, &v);
-    return v;
-}
-
 } // namespace
 
 ProfileText::ProfileText(std::string_view text)
@@ -291,13 +276,13 @@ std::string SpatialSectionsText(const std::vector<SpatialOut>& calibrations, boo
         out += single ? std::string("[SPATIAL]") : "[SPATIAL" + std::to_string(number) + "]";
         out += "\r\nCalibName=";
         if (!(flags & kNoNames))
-            out += ValueText(calText(c.calibration, OPXCAL_SP_NAME));
-        out += "\r\nUnitName=" + ValueText(calText(c.calibration, OPXCAL_SP_UNIT));
-        out += "\r\nPixPerUnit=" + FormatNumber(calValue(c.calibration, OPXCAL_SP_PIXELS_PER_UNIT, 0)) + ", "
-            + FormatNumber(calValue(c.calibration, OPXCAL_SP_PIXELS_PER_UNIT, 1));
-        out += "\r\nOrigin=" + FormatNumber(calValue(c.calibration, OPXCAL_SP_ORIGIN, 0)) + ", "
-            + FormatNumber(calValue(c.calibration, OPXCAL_SP_ORIGIN, 1));
-        out += "\r\nAngleOffset=" + FormatNumber(calValue(c.calibration, OPXCAL_SP_ANGLE, 0));
+            out += ValueText(OpxCalSpatialText(c.calibration, OPXCAL_SP_NAME));
+        out += "\r\nUnitName=" + ValueText(OpxCalSpatialText(c.calibration, OPXCAL_SP_UNIT));
+        out += "\r\nPixPerUnit=" + FormatNumber(OpxCalSpatialValue(c.calibration, OPXCAL_SP_PIXELS_PER_UNIT, 0)) + ", "
+            + FormatNumber(OpxCalSpatialValue(c.calibration, OPXCAL_SP_PIXELS_PER_UNIT, 1));
+        out += "\r\nOrigin=" + FormatNumber(OpxCalSpatialValue(c.calibration, OPXCAL_SP_ORIGIN, 0)) + ", "
+            + FormatNumber(OpxCalSpatialValue(c.calibration, OPXCAL_SP_ORIGIN, 1));
+        out += "\r\nAngleOffset=" + FormatNumber(OpxCalSpatialValue(c.calibration, OPXCAL_SP_ANGLE, 0));
         out += std::string("\r\nSystemCal=") + (c.system && !(flags & kNoSystem) ? "1" : "0");
         out += std::string("\r\nReferenceCal=") + (c.reference ? "1" : "0") + "\r\n";
         if (single)

@@ -2,6 +2,8 @@
 // and the spatial commands VtSCal...  Every refusal is said on the error
 // output in words; a refused command changes nothing.
 #include "calfile.h"
+#include "macroargs.h"
+#include "numbertext.h"
 #include "marker.h"
 #include "selectdlg.h"
 #include "tool.h"
@@ -28,6 +30,8 @@
 
 namespace vtcal {
 namespace {
+
+using namespace macroargs;
 
 // Result codes of the commands.
 constexpr LONG kNoSuch = -6;                    // no such calibration, image or window; write failed
@@ -66,65 +70,9 @@ private:
     SpatialCalTask& m_task;
 };
 
-const char* nameOf(const MacroCall& call)
-{
-    for (const MacroHandlerEntry& e : vtcal32::kMacroExecFunctionHandlers)
-        if (e.command == call.command)
-            return e.name;
-    return "VTCAL32";
-}
-
-LONG refuse(const MacroCall& call, LONG code, const std::string& why)
-{
-    return pfx::SayRefusal(nameOf(call), code, why);
-}
-
-bool hasArguments(const MacroCall& call, int count)
-{
-    return call.request && call.request->argCount >= count;
-}
-
 LONG tooFew(const MacroCall& call, int count)
 {
     return refuse(call, kBadArgument, std::to_string(count) + " arguments are needed");
-}
-
-LONG value(const MacroCall& call, int i)
-{
-    return static_cast<LONG>(call.request->values[i]);
-}
-
-int16_t shortValue(const MacroCall& call, int i)
-{
-    return static_cast<int16_t>(call.request->values[i]);
-}
-
-// A single-precision argument (its bits in the slot), widened.
-double single(const MacroCall& call, int i)
-{
-    return static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(call.request->values[i])));
-}
-
-const char* text(const MacroCall& call, int i)
-{
-    return reinterpret_cast<const char*>(call.request->values[i]);
-}
-
-template<typename T> T* output(const MacroCall& call, int i)
-{
-    return reinterpret_cast<T*>(call.request->values[i]);
-}
-
-// Copies `s` into the output text argument `i` (at most its size).
-void writeText(const MacroCall& call, int i, const std::string& s)
-{
-    char* out = output<char>(call, i);
-    LONG size = call.request->sizes[i];
-    if (size <= 0)
-        size = OPXCAL_TEXT_SIZE;
-    const size_t n = std::min(s.size(), static_cast<size_t>(size - 1));
-    std::memcpy(out, s.data(), n);
-    out[n] = '\0';
 }
 
 // A file name argument: null (ask the user) for none or "-1".
@@ -134,14 +82,6 @@ const char* fileArgument(const MacroCall& call, int i)
     if (!file || std::strcmp(file, "-1") == 0)
         return nullptr;
     return file;
-}
-
-// A value as VtCalGet answers it: 12 significant digits.
-std::string numberText(double v)
-{
-    char out[64] = {};
-    std::snprintf(out, sizeof out, "%.12g", v);
-    return out;
 }
 
 // The selector resolved to one calibration; 0 with `code` set when it does
@@ -179,6 +119,20 @@ CalHandle needCurrent(const MacroCall& call, SpatialCalTask& t, LONG& code)
     return 0;
 }
 
+// A command on the current calibration that takes `count` arguments:
+// `body` serves it with the busy task and the calibration when there is one.
+template<typename Body> LONG onCurrent(const MacroCall& call, int count, Body&& body)
+{
+    if (count > 0 && !hasArguments(call, count))
+        return tooFew(call, count);
+    Busy t;
+    LONG code = 0;
+    const CalHandle cal = needCurrent(call, *t, code);
+    if (!cal)
+        return code;
+    return body(*t, cal);
+}
+
 int setDouble(CalHandle cal, int code, int axis, double v)
 {
     return OpxCalSpatialAttr(toOpx(cal), code, axis, 0, &v);
@@ -186,9 +140,7 @@ int setDouble(CalHandle cal, int code, int axis, double v)
 
 double getDouble(CalHandle cal, int code, int axis)
 {
-    double v = 0.0;
-    OpxCalSpatialAttr(toOpx(cal), code, axis, 0, &v);
-    return v;
+    return OpxCalSpatialValue(toOpx(cal), code, axis);
 }
 
 int setText(CalHandle cal, int code, const char* s)
@@ -384,15 +336,15 @@ LONG serveVtCalGet(const MacroCall& call)
     else if (strcasecmp(key, "sunitname") == 0)
         answer = SpatialCalTask::unit(cal);
     else if (strcasecmp(key, "sxunitperpix") == 0)
-        answer = numberText(getDouble(cal, OPXCAL_SP_PIXEL_SIZE, 0));
+        answer = NumberText(getDouble(cal, OPXCAL_SP_PIXEL_SIZE, 0), 12);
     else if (strcasecmp(key, "syunitperpix") == 0)
-        answer = numberText(getDouble(cal, OPXCAL_SP_PIXEL_SIZE, 1));
+        answer = NumberText(getDouble(cal, OPXCAL_SP_PIXEL_SIZE, 1), 12);
     else if (strcasecmp(key, "sxorigin") == 0)
-        answer = numberText(getDouble(cal, OPXCAL_SP_ORIGIN, 0));
+        answer = NumberText(getDouble(cal, OPXCAL_SP_ORIGIN, 0), 12);
     else if (strcasecmp(key, "syorigin") == 0)
-        answer = numberText(getDouble(cal, OPXCAL_SP_ORIGIN, 1));
+        answer = NumberText(getDouble(cal, OPXCAL_SP_ORIGIN, 1), 12);
     else if (strcasecmp(key, "sangleoffset") == 0)
-        answer = numberText(getDouble(cal, OPXCAL_SP_ANGLE, 0));
+        answer = NumberText(getDouble(cal, OPXCAL_SP_ANGLE, 0), 12);
     else
         return refuse(call, kBadArgument, std::string("no spatial calibration value is called \"") + key + "\"");
     writeText(call, 1, answer);
@@ -438,18 +390,15 @@ LONG serveVtSCalMove(const MacroCall& call)
 
 LONG serveVtSCalReset(const MacroCall& call)
 {
-    Busy t;
-    LONG code = 0;
-    const CalHandle cal = needCurrent(call, *t, code);
-    if (!cal)
-        return code;
-    for (int axis = 0; axis < 2; ++axis) {
-        setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, axis, 1.0);
-        setDouble(cal, OPXCAL_SP_SET_ORIGIN, axis, 0.0);
-    }
-    setDouble(cal, OPXCAL_SP_SET_ANGLE, 0, 0.0);
-    valuesChanged(*t);
-    return 0;
+    return onCurrent(call, 0, [&](SpatialCalTask& t, CalHandle cal) -> LONG {
+        for (int axis = 0; axis < 2; ++axis) {
+            setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, axis, 1.0);
+            setDouble(cal, OPXCAL_SP_SET_ORIGIN, axis, 0.0);
+        }
+        setDouble(cal, OPXCAL_SP_SET_ANGLE, 0, 0.0);
+        valuesChanged(t);
+        return 0;
+    });
 }
 
 LONG serveVtSCalSelect(const MacroCall& call)
@@ -482,108 +431,78 @@ LONG serveVtSCalSelect(const MacroCall& call)
 
 LONG serveVtSCalSetAngle(const MacroCall& call)
 {
-    if (!hasArguments(call, 1))
-        return tooFew(call, 1);
-    Busy t;
-    LONG code = 0;
-    const CalHandle cal = needCurrent(call, *t, code);
-    if (!cal)
-        return code;
-    const double angle = single(call, 0);
-    if (!isFiniteValue(angle))
-        return refuse(call, kBadArgument, "the angle is not a finite number");
-    setDouble(cal, OPXCAL_SP_SET_ANGLE, 0, angle);
-    valuesChanged(*t);
-    return 0;
+    return onCurrent(call, 1, [&](SpatialCalTask& t, CalHandle cal) -> LONG {
+        const double angle = single(call, 0);
+        if (!isFiniteValue(angle))
+            return refuse(call, kBadArgument, "the angle is not a finite number");
+        setDouble(cal, OPXCAL_SP_SET_ANGLE, 0, angle);
+        valuesChanged(t);
+        return 0;
+    });
 }
 
 LONG serveVtSCalSetAspect(const MacroCall& call)
 {
-    if (!hasArguments(call, 1))
-        return tooFew(call, 1);
-    Busy t;
-    LONG code = 0;
-    const CalHandle cal = needCurrent(call, *t, code);
-    if (!cal)
-        return code;
-    const double aspect = single(call, 0);
-    // x / aspect must be a pixels-per-unit value the calibration can keep.
-    const double y = getDouble(cal, OPXCAL_SP_PIXELS_PER_UNIT, 0) / aspect;
-    if (!isFiniteValue(aspect) || !(aspect > 0.0) || !isFiniteValue(y) || !(y > 0.0))
-        return refuse(call, kBadArgument, "the aspect must be a number above 0");
-    setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, 1, y);
-    valuesChanged(*t);
-    return 0;
+    return onCurrent(call, 1, [&](SpatialCalTask& t, CalHandle cal) -> LONG {
+        const double aspect = single(call, 0);
+        // x / aspect must be a pixels-per-unit value the calibration can keep.
+        const double y = getDouble(cal, OPXCAL_SP_PIXELS_PER_UNIT, 0) / aspect;
+        if (!isFiniteValue(aspect) || !(aspect > 0.0) || !isFiniteValue(y) || !(y > 0.0))
+            return refuse(call, kBadArgument, "the aspect must be a number above 0");
+        setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, 1, y);
+        valuesChanged(t);
+        return 0;
+    });
 }
 
 LONG serveVtSCalSetName(const MacroCall& call)
 {
-    if (!hasArguments(call, 1))
-        return tooFew(call, 1);
-    Busy t;
-    LONG code = 0;
-    const CalHandle cal = needCurrent(call, *t, code);
-    if (!cal)
-        return code;
-    if (const LONG bad = checkText(call, text(call, 0), "name"); bad != 0)
-        return bad;
-    setText(cal, OPXCAL_SP_SET_NAME, text(call, 0));
-    SelectDialogRefill(*t);
-    return 0;
+    return onCurrent(call, 1, [&](SpatialCalTask& t, CalHandle cal) -> LONG {
+        if (const LONG bad = checkText(call, text(call, 0), "name"); bad != 0)
+            return bad;
+        setText(cal, OPXCAL_SP_SET_NAME, text(call, 0));
+        SelectDialogRefill(t);
+        return 0;
+    });
 }
 
 LONG serveVtSCalSetOrigin(const MacroCall& call)
 {
-    if (!hasArguments(call, 2))
-        return tooFew(call, 2);
-    Busy t;
-    LONG code = 0;
-    const CalHandle cal = needCurrent(call, *t, code);
-    if (!cal)
-        return code;
-    const double x = single(call, 0);
-    const double y = single(call, 1);
-    if (!isFiniteValue(x) || !isFiniteValue(y))
-        return refuse(call, kBadArgument, "the origin must be finite numbers");
-    setDouble(cal, OPXCAL_SP_SET_ORIGIN, 0, x);
-    setDouble(cal, OPXCAL_SP_SET_ORIGIN, 1, y);
-    valuesChanged(*t);
-    return 0;
+    return onCurrent(call, 2, [&](SpatialCalTask& t, CalHandle cal) -> LONG {
+        const double x = single(call, 0);
+        const double y = single(call, 1);
+        if (!isFiniteValue(x) || !isFiniteValue(y))
+            return refuse(call, kBadArgument, "the origin must be finite numbers");
+        setDouble(cal, OPXCAL_SP_SET_ORIGIN, 0, x);
+        setDouble(cal, OPXCAL_SP_SET_ORIGIN, 1, y);
+        valuesChanged(t);
+        return 0;
+    });
 }
 
 LONG serveVtSCalSetUnit(const MacroCall& call)
 {
-    if (!hasArguments(call, 2))
-        return tooFew(call, 2);
-    Busy t;
-    LONG code = 0;
-    const CalHandle cal = needCurrent(call, *t, code);
-    if (!cal)
-        return code;
-    const double x = single(call, 0);
-    const double y = single(call, 1);
-    if (!isFiniteValue(x) || !isFiniteValue(y) || !(x > 0.0) || !(y > 0.0))
-        return refuse(call, kBadArgument, "pixels per unit must be numbers above 0");
-    setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, 0, x);
-    setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, 1, y);
-    valuesChanged(*t);
-    return 0;
+    return onCurrent(call, 2, [&](SpatialCalTask& t, CalHandle cal) -> LONG {
+        const double x = single(call, 0);
+        const double y = single(call, 1);
+        if (!isFiniteValue(x) || !isFiniteValue(y) || !(x > 0.0) || !(y > 0.0))
+            return refuse(call, kBadArgument, "pixels per unit must be numbers above 0");
+        setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, 0, x);
+        setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, 1, y);
+        valuesChanged(t);
+        return 0;
+    });
 }
 
 LONG serveVtSCalSetUnitName(const MacroCall& call)
 {
-    if (!hasArguments(call, 1))
-        return tooFew(call, 1);
-    Busy t;
-    LONG code = 0;
-    const CalHandle cal = needCurrent(call, *t, code);
-    if (!cal)
-        return code;
-    if (const LONG bad = checkText(call, text(call, 0), "unit name"); bad != 0)
-        return bad;
-    setText(cal, OPXCAL_SP_SET_UNIT, text(call, 0));
-    valuesChanged(*t);
-    return 0;
+    return onCurrent(call, 1, [&](SpatialCalTask& t, CalHandle cal) -> LONG {
+        if (const LONG bad = checkText(call, text(call, 0), "unit name"); bad != 0)
+            return bad;
+        setText(cal, OPXCAL_SP_SET_UNIT, text(call, 0));
+        valuesChanged(t);
+        return 0;
+    });
 }
 
 LONG serveVtSCalShow(const MacroCall& call)

@@ -1,5 +1,6 @@
 // The points of a free-form intensity curve (curvepoints.h).
 #include "curvepoints.h"
+#include "numbertext.h"
 
 #include <cstdio>
 #include <utility>
@@ -8,13 +9,6 @@ namespace vtcal {
 namespace {
 
 constexpr int kFitModes[kFitEntries] = {4, 5, 6, 1, 2, 3};
-
-std::string number(double value, int digits)
-{
-    char text[64] = {};
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    return text;
-}
 
 } // namespace
 
@@ -34,7 +28,7 @@ void SortByInput(std::vector<CurvePoint>& points)
 
 std::string PointLine(const CurvePoint& point)
 {
-    return number(point.in, 8) + " \t " + number(point.out, 8);
+    return NumberText(point.in, 8) + " \t " + NumberText(point.out, 8);
 }
 
 std::vector<std::string> PointAssignments(const std::vector<CurvePoint>& points, const std::string& array)
@@ -44,7 +38,7 @@ std::vector<std::string> PointAssignments(const std::vector<CurvePoint>& points,
     int index = 0;
     for (const CurvePoint& p : points)
         for (double v : {p.in, p.out})
-            lines.push_back(array + "(" + std::to_string(index++) + ") = " + (v == 0.0 ? "0.0" : number(v, 9)));
+            lines.push_back(array + "(" + std::to_string(index++) + ") = " + (v == 0.0 ? "0.0" : NumberText(v, 9)));
     return lines;
 }
 

@@ -1,5 +1,6 @@
 // The free-form curve editor (icalcurve.h).
 #include "icalcurve.h"
+#include "numbertext.h"
 
 #include "icallevel.h"
 #include "itask.h"
@@ -64,13 +65,6 @@ std::vector<CurvePoint> pointsOf(CalHandle cal)
     return points;
 }
 
-std::string number(double value)
-{
-    char text[64] = {};
-    std::snprintf(text, sizeof text, "%.8g", value);
-    return text;
-}
-
 int shortOf(CalHandle cal, int code)
 {
     SHORT v = 0;
@@ -81,19 +75,8 @@ int shortOf(CalHandle cal, int code)
 } // namespace
 
 CurveEditor::CurveEditor(IntensityCalTask& task, HWND owner)
-    : CkTaskDlg(&kTemplate, owner, nullptr)
-    , m_task(task)
-    , m_owner(owner)
+    : PickerHost(&kTemplate, task, owner)
 {
-}
-
-CurveEditor::~CurveEditor()
-{
-    if (m_picker) {
-        if (IsWindow(m_picker->hwnd()))
-            DestroyWindow(m_picker->hwnd());
-        delete m_picker;
-    }
 }
 
 bool CurveEditor::onInitDialog()
@@ -110,9 +93,7 @@ bool CurveEditor::onInitDialog()
     fill(0);
     showSelected();
     updateStates();
-    RECT owner {};
-    if (m_owner && GetWindowRect(m_owner, &owner))
-        SetWindowPos(m_hwnd, nullptr, owner.left, owner.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    placeOverOwner();
     return true;
 }
 
@@ -238,34 +219,11 @@ void CurveEditor::pick()
 {
     if (!m_task.current() || m_picker)
         return;
-    auto* picker = new (std::nothrow)
-        LevelPicker(m_task, m_hwnd, kInputPicker, KseValue(m_hwnd, kCurveInput), [this](double value) {
-            if (m_task.current())
-                KseSetValue(m_hwnd, kCurveInput, value);
-        });
-    if (!picker)
-        return;
-    if (!picker->Create()) {
-        delete picker;
-        return;
-    }
-    m_picker = picker;
-    ShowWindow(m_hwnd, SW_HIDE);
-    ShowWindow(picker->hwnd(), SW_SHOW);
-    SetActiveWindow(picker->hwnd());
-}
-
-void CurveEditor::pickerClosed()
-{
-    delete m_picker;
-    m_picker = nullptr;
-    ShowWindow(m_hwnd, SW_SHOW);
-    SetActiveWindow(m_hwnd);
-}
-
-bool CurveEditor::mouse(HWND window, UINT event, LPARAM lParam)
-{
-    return m_picker && IsWindow(m_picker->hwnd()) && m_picker->mouse(window, event, lParam);
+    openPicker(new (std::nothrow)
+            LevelPicker(m_task, m_hwnd, kInputPicker, KseValue(m_hwnd, kCurveInput), [this](double value) {
+                if (m_task.current())
+                    KseSetValue(m_hwnd, kCurveInput, value);
+            }));
 }
 
 void CurveEditor::onOK()
@@ -288,7 +246,7 @@ void CurveEditor::onOK()
         // repeats it refuses such points too.
         EnableWindow(m_hwnd, FALSE);
         pfx::Message(main, m_hwnd, kCaption,
-            "入力値 " + number(shared) + " の点が2つ以上あります。どちらかを変更するか削除して下さい。",
+            "入力値 " + NumberText(shared, 8) + " の点が2つ以上あります。どちらかを変更するか削除して下さい。",
             MB_OK | MB_ICONWARNING);
         EnableWindow(m_hwnd, TRUE);
         return;
@@ -329,10 +287,7 @@ LRESULT CurveEditor::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         // the editor: nothing of it reaches the calibration.
         if (const int line = selected(); line >= 0)
             m_points[static_cast<size_t>(line)] = {KseValue(m_hwnd, kCurveInput), KseValue(m_hwnd, kCurveOutput)};
-        if (m_picker && IsWindow(m_picker->hwnd()))
-            DestroyWindow(m_picker->hwnd());
-        if (m_owner && IsWindow(m_owner))
-            PostMessage(m_owner, WM_COMMAND, kSubWindowClosed, 0);
+        closing();
     }
     return CkTaskDlg::windowProc(msg, wParam, lParam);
 }

@@ -6,6 +6,7 @@
 #define VTCAL32_ICALCURVE_H
 
 #include "curvepoints.h"
+#include "icallevel.h"
 
 #include "kspfx/kspfx.h"
 
@@ -14,7 +15,6 @@
 namespace vtcal {
 
 class IntensityCalTask;
-class LevelPicker;
 
 // The editor's controls.
 inline constexpr int kCurveAdd = 1300;
@@ -32,10 +32,9 @@ inline constexpr int kCurveDefault = 1310;
 // Modeless, owned by the intensity dialog, to which it posts
 // kSubWindowClosed (icallevel.h) when it goes.  It works on a copy of the
 // points that only OK writes back.
-class CurveEditor : public CkTaskDlg {
+class CurveEditor : public PickerHost {
 public:
     CurveEditor(IntensityCalTask& task, HWND owner);
-    ~CurveEditor() override;
 
     bool onInitDialog() override;
     bool onCommand(WPARAM wParam, LPARAM lParam) override;
@@ -43,9 +42,6 @@ public:
     void onCancel() override;
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-    // Mouse events for the open picker.
-    bool mouse(HWND window, UINT event, LPARAM lParam);
-    LevelPicker* picker() const { return m_picker; }
     const std::vector<CurvePoint>& points() const { return m_points; }
 
 private:
@@ -58,12 +54,8 @@ private:
     void remove();
     void defaults();
     void pick();
-    void pickerClosed();
 
-    IntensityCalTask& m_task;
-    HWND m_owner;
     std::vector<CurvePoint> m_points;
-    LevelPicker* m_picker = nullptr;
 };
 
 } // namespace vtcal

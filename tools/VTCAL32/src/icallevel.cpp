@@ -1,5 +1,6 @@
 // The level pickers and the optical density dialog (icallevel.h).
 #include "icallevel.h"
+#include "numbertext.h"
 
 #include "itask.h"
 #include "levelaverage.h"
@@ -60,13 +61,6 @@ const VtDlgItem kDensityItems[] = {
 const VtDlgTemplate kDensityTemplate = {nullptr, 23, "標準光学濃度", kPopup, 0, 0, 206, 71, kDensityItems,
     static_cast<int>(sizeof kDensityItems / sizeof kDensityItems[0]), "MS Sans Serif", 8};
 
-std::string number(double value, int digits)
-{
-    char text[64] = {};
-    std::snprintf(text, sizeof text, "%.*g", digits, value);
-    return text;
-}
-
 double level(CalHandle cal, int code)
 {
     double v = 0.0;
@@ -76,12 +70,75 @@ double level(CalHandle cal, int code)
 
 } // namespace
 
+// ---- The sub-windows ----
+
+SubWindow::SubWindow(const VtDlgTemplate* tmpl, IntensityCalTask& task, HWND owner)
+    : CkTaskDlg(tmpl, owner, nullptr)
+    , m_task(task)
+    , m_owner(owner)
+{
+}
+
+void SubWindow::placeOverOwner()
+{
+    RECT owner {};
+    if (m_owner && GetWindowRect(m_owner, &owner))
+        SetWindowPos(m_hwnd, nullptr, owner.left, owner.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void SubWindow::tellOwnerClosed()
+{
+    if (m_owner && IsWindow(m_owner))
+        PostMessage(m_owner, WM_COMMAND, kSubWindowClosed, 0);
+}
+
+PickerHost::~PickerHost()
+{
+    if (m_picker) {
+        if (IsWindow(m_picker->hwnd()))
+            DestroyWindow(m_picker->hwnd());
+        delete m_picker;
+    }
+}
+
+bool PickerHost::mouse(HWND window, UINT event, LPARAM lParam)
+{
+    return m_picker && IsWindow(m_picker->hwnd()) && m_picker->mouse(window, event, lParam);
+}
+
+void PickerHost::openPicker(LevelPicker* picker)
+{
+    if (!picker)
+        return;
+    if (!picker->Create()) {
+        delete picker;
+        return;
+    }
+    m_picker = picker;
+    ShowWindow(m_hwnd, SW_HIDE);
+    ShowWindow(picker->hwnd(), SW_SHOW);
+    SetActiveWindow(picker->hwnd());
+}
+
+void PickerHost::pickerClosed()
+{
+    delete m_picker;
+    m_picker = nullptr;
+    ShowWindow(m_hwnd, SW_SHOW);
+    SetActiveWindow(m_hwnd);
+}
+
+void PickerHost::closing()
+{
+    if (m_picker && IsWindow(m_picker->hwnd()))
+        DestroyWindow(m_picker->hwnd());
+    tellOwnerClosed();
+}
+
 // ---- The level picker ----
 
 LevelPicker::LevelPicker(IntensityCalTask& task, HWND owner, int kind, double value, std::function<void(double)> taken)
-    : CkTaskDlg(pickerTemplate(kind), owner, nullptr)
-    , m_task(task)
-    , m_owner(owner)
+    : SubWindow(pickerTemplate(kind), task, owner)
     , m_taken(std::move(taken))
     , m_value(value)
 {
@@ -102,9 +159,7 @@ bool LevelPicker::onInitDialog()
     SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(entry), 0);
     m_size = CursorSizeOfEntry(entry);
     // Beside the window that opened it, which hides.
-    RECT owner {};
-    if (m_owner && GetWindowRect(m_owner, &owner))
-        SetWindowPos(m_hwnd, nullptr, owner.left, owner.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    placeOverOwner();
     showValue();
     return true;
 }
@@ -137,8 +192,8 @@ void LevelPicker::onCancel()
 
 LRESULT LevelPicker::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_DESTROY && m_owner && IsWindow(m_owner))
-        PostMessage(m_owner, WM_COMMAND, kSubWindowClosed, 0);
+    if (msg == WM_DESTROY)
+        tellOwnerClosed();
     return CkTaskDlg::windowProc(msg, wParam, lParam);
 }
 
@@ -181,25 +236,14 @@ void LevelPicker::sample(HWND window, LPARAM lParam)
 
 void LevelPicker::showValue()
 {
-    setItemText(kPickerValue, number(m_value, 12));
+    setItemText(kPickerValue, NumberText(m_value, 12));
 }
 
 // ---- The optical density dialog ----
 
 DensityDialog::DensityDialog(IntensityCalTask& task, HWND owner)
-    : CkTaskDlg(&kDensityTemplate, owner, nullptr)
-    , m_task(task)
-    , m_owner(owner)
+    : PickerHost(&kDensityTemplate, task, owner)
 {
-}
-
-DensityDialog::~DensityDialog()
-{
-    if (m_picker) {
-        if (IsWindow(m_picker->hwnd()))
-            DestroyWindow(m_picker->hwnd());
-        delete m_picker;
-    }
 }
 
 bool DensityDialog::onInitDialog()
@@ -211,9 +255,7 @@ bool DensityDialog::onInitDialog()
         KseSetValue(m_hwnd, kDensityBlack, level(cal, OPXCAL_IN_BLACK));
         KseSetValue(m_hwnd, kDensityIncident, level(cal, OPXCAL_IN_INCIDENT));
     }
-    RECT owner {};
-    if (m_owner && GetWindowRect(m_owner, &owner))
-        SetWindowPos(m_hwnd, nullptr, owner.left, owner.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    placeOverOwner();
     return true;
 }
 
@@ -252,18 +294,9 @@ void DensityDialog::onCancel()
 
 LRESULT DensityDialog::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
-    if (msg == WM_DESTROY) {
-        if (m_picker && IsWindow(m_picker->hwnd()))
-            DestroyWindow(m_picker->hwnd());
-        if (m_owner && IsWindow(m_owner))
-            PostMessage(m_owner, WM_COMMAND, kSubWindowClosed, 0);
-    }
+    if (msg == WM_DESTROY)
+        closing();
     return CkTaskDlg::windowProc(msg, wParam, lParam);
-}
-
-bool DensityDialog::mouse(HWND window, UINT event, LPARAM lParam)
-{
-    return m_picker && IsWindow(m_picker->hwnd()) && m_picker->mouse(window, event, lParam);
 }
 
 void DensityDialog::pick(int which)
@@ -281,17 +314,7 @@ void DensityDialog::pick(int which)
             else
                 setLevels(KseValue(m_hwnd, kDensityBlack), value);
         });
-    if (!picker)
-        return;
-    if (!picker->Create()) {
-        delete picker;
-        return;
-    }
-    m_picker = picker;
-    m_picking = which;
-    ShowWindow(m_hwnd, SW_HIDE);
-    ShowWindow(picker->hwnd(), SW_SHOW);
-    SetActiveWindow(picker->hwnd());
+    openPicker(picker);
 }
 
 bool DensityDialog::setLevels(double black, double incident)
@@ -312,17 +335,8 @@ bool DensityDialog::setLevels(double black, double incident)
     KseSetValue(m_hwnd, kDensityBlack, black);
     KseSetValue(m_hwnd, kDensityIncident, incident);
     // So that a recorded session gives the replay the same levels.
-    pfx::Record(m_task.MainWindow(), "VtICalSetOptDens(" + number(black, 9) + ", " + number(incident, 9) + ")");
+    pfx::Record(m_task.MainWindow(), "VtICalSetOptDens(" + NumberText(black, 9) + ", " + NumberText(incident, 9) + ")");
     return true;
-}
-
-void DensityDialog::pickerClosed()
-{
-    delete m_picker;
-    m_picker = nullptr;
-    m_picking = -1;
-    ShowWindow(m_hwnd, SW_SHOW);
-    SetActiveWindow(m_hwnd);
 }
 
 } // namespace vtcal

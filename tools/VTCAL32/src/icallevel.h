@@ -39,9 +39,24 @@ inline constexpr int kDensityDefault = 1500;
 // The setting of the pickers' cursor size (the side of the square).
 inline constexpr const char* kCursorSizeKey = "CursorSize";
 
+// A modeless window of the intensity tool over the window that opened it
+// (its owner): it opens where its owner stands and posts kSubWindowClosed
+// to it when it goes.
+class SubWindow : public CkTaskDlg {
+protected:
+    SubWindow(const VtDlgTemplate* tmpl, IntensityCalTask& task, HWND owner);
+    // Moved to the owner's corner (the owner hides or stays behind it).
+    void placeOverOwner();
+    // At WM_DESTROY: the owner is told.
+    void tellOwnerClosed();
+
+    IntensityCalTask& m_task;
+    HWND m_owner;
+};
+
 // A level picker: modeless, owned by the window that opened it, to which it
 // posts kSubWindowClosed when it goes.  OK hands its value to `taken`.
-class LevelPicker : public CkTaskDlg {
+class LevelPicker : public SubWindow {
 public:
     LevelPicker(IntensityCalTask& task, HWND owner, int kind, double value, std::function<void(double)> taken);
 
@@ -62,20 +77,39 @@ private:
     void sample(HWND window, LPARAM lParam);
     void showValue();
 
-    IntensityCalTask& m_task;
-    HWND m_owner;
     std::function<void(double)> m_taken;
     double m_value;
     int m_size = 3;
     bool m_down = false;
 };
 
+// A sub-window of the intensity dialog that opens a level picker for one of
+// its fields and hides while the picker shows.
+class PickerHost : public SubWindow {
+public:
+    ~PickerHost() override;
+    // Mouse events for the open picker.
+    bool mouse(HWND window, UINT event, LPARAM lParam);
+    LevelPicker* picker() const { return m_picker; }
+
+protected:
+    using SubWindow::SubWindow;
+    // `picker` (null without memory) made and shown in this window's place;
+    // nothing when it cannot be made.
+    void openPicker(LevelPicker* picker);
+    // The picker went (kSubWindowClosed): this window shows again.
+    void pickerClosed();
+    // At WM_DESTROY: the picker goes too, and the owner is told.
+    void closing();
+
+    LevelPicker* m_picker = nullptr;
+};
+
 // The optical density dialog: modeless, owned by the intensity dialog, to
 // which it posts kSubWindowClosed when it goes.
-class DensityDialog : public CkTaskDlg {
+class DensityDialog : public PickerHost {
 public:
     DensityDialog(IntensityCalTask& task, HWND owner);
-    ~DensityDialog() override;
 
     bool onInitDialog() override;
     bool onCommand(WPARAM wParam, LPARAM lParam) override;
@@ -83,21 +117,11 @@ public:
     void onCancel() override;
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-    // Mouse events for the open picker.
-    bool mouse(HWND window, UINT event, LPARAM lParam);
-    LevelPicker* picker() const { return m_picker; }
-
 private:
     void pick(int which);
     // Black and incident set on the current calibration and shown; false
     // (with a message, nothing changed) when black is not below incident.
     bool setLevels(double black, double incident);
-    void pickerClosed();
-
-    IntensityCalTask& m_task;
-    HWND m_owner;
-    LevelPicker* m_picker = nullptr;
-    int m_picking = -1; // 1 black, 2 saturation
 };
 
 } // namespace vtcal

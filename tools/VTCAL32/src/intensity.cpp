@@ -5,6 +5,8 @@
 #include "icalfile.h"
 #include "itask.h"
 #include "linearize.h"
+#include "macroargs.h"
+#include "numbertext.h"
 #include "tool.h"
 
 #include "corimg.h"
@@ -27,6 +29,8 @@
 
 namespace vtcal::icommands {
 namespace {
+
+using namespace macroargs;
 
 constexpr LONG kUnknown = MCR_UNKNOWN_COMMAND;  // -5
 constexpr LONG kNoSuch = -6;                    // no current calibration, no such calibration or image
@@ -78,72 +82,10 @@ private:
     IntensityCalTask& m_task;
 };
 
-const char* nameOf(const MacroCall& call)
-{
-    for (const MacroHandlerEntry& e : vtcal32::kMacroExecFunctionHandlers)
-        if (e.command == call.command)
-            return e.name;
-    return "VTCAL32";
-}
-
-LONG refuse(const MacroCall& call, LONG code, const std::string& why)
-{
-    return pfx::SayRefusal(nameOf(call), code, why);
-}
-
-bool hasArguments(const MacroCall& call, int count)
-{
-    return call.request && call.request->argCount >= count;
-}
-
 LONG tooFew(const MacroCall& call, int count)
 {
     return refuse(
         call, kBadArgument, std::to_string(count) + (count == 1 ? " argument is" : " arguments are") + " needed");
-}
-
-LONG value(const MacroCall& call, int i)
-{
-    return static_cast<LONG>(call.request->values[i]);
-}
-
-int16_t shortValue(const MacroCall& call, int i)
-{
-    return static_cast<int16_t>(call.request->values[i]);
-}
-
-// A single-precision argument (its bits in the slot), widened.
-double single(const MacroCall& call, int i)
-{
-    return static_cast<double>(std::bit_cast<float>(static_cast<uint32_t>(call.request->values[i])));
-}
-
-const char* text(const MacroCall& call, int i)
-{
-    return reinterpret_cast<const char*>(call.request->values[i]);
-}
-
-template<typename T> T* address(const MacroCall& call, int i)
-{
-    return reinterpret_cast<T*>(call.request->values[i]);
-}
-
-void writeText(const MacroCall& call, int i, const std::string& s)
-{
-    char* out = address<char>(call, i);
-    LONG size = call.request->sizes[i];
-    if (size <= 0)
-        size = OPXCAL_TEXT_SIZE;
-    const size_t n = std::min(s.size(), static_cast<size_t>(size - 1));
-    std::memcpy(out, s.data(), n);
-    out[n] = '\0';
-}
-
-std::string number(double v)
-{
-    char out[64] = {};
-    std::snprintf(out, sizeof out, "%.12g", v);
-    return out;
 }
 
 int attr(CalHandle cal, int code, LONG p1, void* data)
@@ -177,6 +119,34 @@ CalHandle needCurrent(const MacroCall& call, const IntensityCalTask& t, LONG& co
         return t.current();
     code = refuse(call, kNoSuch, "there is no current intensity calibration");
     return 0;
+}
+
+// A command on the current calibration that takes `count` arguments:
+// `body` serves it with the task in its macro mark and the calibration when
+// there is one.
+template<typename Body> LONG onCurrent(const MacroCall& call, int count, Body&& body)
+{
+    if (count > 0 && !hasArguments(call, count))
+        return tooFew(call, count);
+    InMacro t;
+    LONG rc = 0;
+    const CalHandle cal = needCurrent(call, *t, rc);
+    if (!cal)
+        return rc;
+    return body(*t, cal);
+}
+
+// The rest of a command on the calibration its first argument selects
+// (resolve): `body` serves it with the task in its macro mark and the
+// calibration when there is one.
+template<typename Body> LONG onSelected(const MacroCall& call, Body&& body)
+{
+    InMacro t;
+    LONG rc = 0;
+    const CalHandle cal = resolve(call, *t, value(call, 0), rc);
+    if (!cal)
+        return rc;
+    return body(*t, cal);
 }
 
 // A name or unit name: given, and short enough to be kept whole.
@@ -217,7 +187,8 @@ LONG setLevels(const MacroCall& call, IntensityCalTask& t, CalHandle cal, double
         return refuse(call, kBadArgument, "the levels must be numbers");
     if (black >= incident)
         return refuse(call, kBadArgument,
-            "the black level " + number(black) + " must be below the incident level " + number(incident));
+            "the black level " + NumberText(black, 12) + " must be below the incident level "
+                + NumberText(incident, 12));
     attr(cal, OPXCAL_IN_SET_BLACK, 0, &black);
     attr(cal, OPXCAL_IN_SET_INCIDENT, 0, &incident);
     ICalDialogRefresh(t);
@@ -263,13 +234,10 @@ LONG serveVtICalCreate(const MacroCall& call)
 
 LONG serveVtICalDestroy(const MacroCall& call)
 {
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = needCurrent(call, *t, rc);
-    if (!cal)
-        return rc;
-    t->destroy(cal);
-    return 0;
+    return onCurrent(call, 0, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        t.destroy(cal);
+        return 0;
+    });
 }
 
 LONG serveVtICalMove(const MacroCall& call)
@@ -312,38 +280,23 @@ LONG serveVtICalSelect(const MacroCall& call)
 
 LONG serveVtICalSetName(const MacroCall& call)
 {
-    if (!hasArguments(call, 1))
-        return tooFew(call, 1);
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = needCurrent(call, *t, rc);
-    if (!cal)
-        return rc;
-    return setText(call, *t, cal, OPXCAL_IN_SET_NAME, text(call, 0));
+    return onCurrent(call, 1, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        return setText(call, t, cal, OPXCAL_IN_SET_NAME, text(call, 0));
+    });
 }
 
 LONG serveVtICalSetUnitName(const MacroCall& call)
 {
-    if (!hasArguments(call, 1))
-        return tooFew(call, 1);
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = needCurrent(call, *t, rc);
-    if (!cal)
-        return rc;
-    return setText(call, *t, cal, OPXCAL_IN_SET_UNIT, text(call, 0));
+    return onCurrent(call, 1, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        return setText(call, t, cal, OPXCAL_IN_SET_UNIT, text(call, 0));
+    });
 }
 
 LONG serveVtICalSetOptDens(const MacroCall& call)
 {
-    if (!hasArguments(call, 2))
-        return tooFew(call, 2);
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = needCurrent(call, *t, rc);
-    if (!cal)
-        return rc;
-    return setLevels(call, *t, cal, single(call, 0), single(call, 1));
+    return onCurrent(call, 2, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        return setLevels(call, t, cal, single(call, 0), single(call, 1));
+    });
 }
 
 LONG serveVtICalSetPoints(const MacroCall& call)
@@ -352,7 +305,7 @@ LONG serveVtICalSetPoints(const MacroCall& call)
         return tooFew(call, 3);
     const int count = shortValue(call, 1);
     const int fit = shortValue(call, 2);
-    const auto* points = address<const float>(call, 0);
+    const auto* points = output<const float>(call, 0);
     if (count < 1)
         return refuse(call, kBadArgument, "at least 1 point is needed, not " + std::to_string(count));
     if (!points)
@@ -382,7 +335,7 @@ LONG serveVtICalSetPoints(const MacroCall& call)
         inputs[i] = copy[2 * i];
     std::sort(inputs.begin(), inputs.end());
     if (const auto same = std::adjacent_find(inputs.begin(), inputs.end()); same != inputs.end())
-        return refuse(call, kBadArgument, "two points have the same input " + number(*same));
+        return refuse(call, kBadArgument, "two points have the same input " + NumberText(*same, 12));
     t->setPointsBuffer() = copy;
     if (attr(cal, OPXCAL_IN_SET_FIT, fit, nullptr) != 0 || attr(cal, OPXCAL_IN_SET_POINTS, count, copy.data()) != 0)
         return refuse(call, kNoMemory, "the calibration does not take " + std::to_string(count) + " points");
@@ -392,22 +345,17 @@ LONG serveVtICalSetPoints(const MacroCall& call)
 
 LONG serveVtICalSetSamples(const MacroCall& call)
 {
-    if (!hasArguments(call, 1))
-        return tooFew(call, 1);
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = needCurrent(call, *t, rc);
-    if (!cal)
-        return rc;
-    const int samples = shortValue(call, 0);
-    const int most = mostSamples(*t);
-    if (samples < 4 || samples > most)
-        return refuse(call, kBadArgument,
-            "the number of samples must be 4 to " + std::to_string(most) + ", not " + std::to_string(samples));
-    if (attr(cal, OPXCAL_IN_SET_SAMPLE_COUNT, samples, nullptr) != 0)
-        return refuse(call, kBadArgument, "the calibration does not take " + std::to_string(samples) + " samples");
-    ICalDialogRefresh(*t);
-    return 0;
+    return onCurrent(call, 1, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        const int samples = shortValue(call, 0);
+        const int most = mostSamples(t);
+        if (samples < 4 || samples > most)
+            return refuse(call, kBadArgument,
+                "the number of samples must be 4 to " + std::to_string(most) + ", not " + std::to_string(samples));
+        if (attr(cal, OPXCAL_IN_SET_SAMPLE_COUNT, samples, nullptr) != 0)
+            return refuse(call, kBadArgument, "the calibration does not take " + std::to_string(samples) + " samples");
+        ICalDialogRefresh(t);
+        return 0;
+    });
 }
 
 LONG serveVtICalShow(const MacroCall& call)
@@ -424,17 +372,12 @@ LONG serveVtICalShow(const MacroCall& call)
 
 LONG serveVtICalShowFormat(const MacroCall& call)
 {
-    if (!hasArguments(call, 1))
-        return tooFew(call, 1);
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = needCurrent(call, *t, rc);
-    if (!cal)
-        return rc;
-    const int type = shortValue(call, 0) == 0 ? kFreeCurve : kOpticalDensity;
-    if (!t->setType(cal, type))
-        return refuse(call, kBadArgument, "the calibration does not take the type " + std::to_string(type));
-    return 0;
+    return onCurrent(call, 1, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        const int type = shortValue(call, 0) == 0 ? kFreeCurve : kOpticalDensity;
+        if (!t.setType(cal, type))
+            return refuse(call, kBadArgument, "the calibration does not take the type " + std::to_string(type));
+        return 0;
+    });
 }
 
 LONG serveVtICalLinearize(const MacroCall& call)
@@ -509,7 +452,7 @@ LONG serveVtICalGetLong(const MacroCall& call)
 {
     if (!hasArguments(call, 3))
         return tooFew(call, 3);
-    auto* out = address<LONG>(call, 2);
+    auto* out = output<LONG>(call, 2);
     if (!out)
         return refuse(call, kBadArgument, "no variable to answer in is given");
     InMacro t;
@@ -559,37 +502,32 @@ LONG serveVtICalGetSng(const MacroCall& call)
 {
     if (!hasArguments(call, 3))
         return tooFew(call, 3);
-    auto* out = address<float>(call, 2);
+    auto* out = output<float>(call, 2);
     if (!out)
         return refuse(call, kBadArgument, "no variable to answer in is given");
     const int code = shortValue(call, 1);
     if (code != kCodeBlack && code != kCodeIncident)
         return refuse(call, kBadArgument, "no value has the code " + std::to_string(code));
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = resolve(call, *t, value(call, 0), rc);
-    if (!cal)
-        return rc;
-    *out = static_cast<float>(IntensityCalTask::value(cal, code == kCodeBlack ? OPXCAL_IN_BLACK : OPXCAL_IN_INCIDENT));
-    return 0;
+    return onSelected(call, [&](IntensityCalTask&, CalHandle cal) -> LONG {
+        *out = static_cast<float>(
+            IntensityCalTask::value(cal, code == kCodeBlack ? OPXCAL_IN_BLACK : OPXCAL_IN_INCIDENT));
+        return 0;
+    });
 }
 
 LONG serveVtICalGetStr(const MacroCall& call)
 {
     if (!hasArguments(call, 3))
         return tooFew(call, 3);
-    if (!address<char>(call, 2))
+    if (!output<char>(call, 2))
         return refuse(call, kBadArgument, "no text to answer in is given");
     const int code = shortValue(call, 1);
     if (code != kCodeName && code != kCodeUnit)
         return refuse(call, kBadArgument, "no text has the code " + std::to_string(code));
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = resolve(call, *t, value(call, 0), rc);
-    if (!cal)
-        return rc;
-    writeText(call, 2, code == kCodeName ? IntensityCalTask::name(cal) : IntensityCalTask::unit(cal));
-    return 0;
+    return onSelected(call, [&](IntensityCalTask&, CalHandle cal) -> LONG {
+        writeText(call, 2, code == kCodeName ? IntensityCalTask::name(cal) : IntensityCalTask::unit(cal));
+        return 0;
+    });
 }
 
 LONG serveVtICalSetLong(const MacroCall& call)
@@ -646,15 +584,12 @@ LONG serveVtICalSetSng(const MacroCall& call)
     const int code = shortValue(call, 1);
     if (code != kCodeBlack && code != kCodeIncident)
         return refuse(call, kBadArgument, "no value has the code " + std::to_string(code));
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = resolve(call, *t, value(call, 0), rc);
-    if (!cal)
-        return rc;
-    double black = IntensityCalTask::value(cal, OPXCAL_IN_BLACK);
-    double incident = IntensityCalTask::value(cal, OPXCAL_IN_INCIDENT);
-    (code == kCodeBlack ? black : incident) = single(call, 2);
-    return setLevels(call, *t, cal, black, incident);
+    return onSelected(call, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        double black = IntensityCalTask::value(cal, OPXCAL_IN_BLACK);
+        double incident = IntensityCalTask::value(cal, OPXCAL_IN_INCIDENT);
+        (code == kCodeBlack ? black : incident) = single(call, 2);
+        return setLevels(call, t, cal, black, incident);
+    });
 }
 
 LONG serveVtICalSetStr(const MacroCall& call)
@@ -664,12 +599,9 @@ LONG serveVtICalSetStr(const MacroCall& call)
     const int code = shortValue(call, 1);
     if (code != kCodeName && code != kCodeUnit)
         return refuse(call, kBadArgument, "no text has the code " + std::to_string(code));
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = resolve(call, *t, value(call, 0), rc);
-    if (!cal)
-        return rc;
-    return setText(call, *t, cal, code == kCodeName ? OPXCAL_IN_SET_NAME : OPXCAL_IN_SET_UNIT, text(call, 2));
+    return onSelected(call, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        return setText(call, t, cal, code == kCodeName ? OPXCAL_IN_SET_NAME : OPXCAL_IN_SET_UNIT, text(call, 2));
+    });
 }
 
 LONG serveVtICalGetSystem(const MacroCall& call)
@@ -684,13 +616,10 @@ LONG serveVtICalSetSystem(const MacroCall& call)
 {
     if (!hasArguments(call, 2))
         return tooFew(call, 2);
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = resolve(call, *t, value(call, 0), rc);
-    if (!cal)
-        return rc;
-    makeSystem(*t, cal, shortValue(call, 1));
-    return 0;
+    return onSelected(call, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        makeSystem(t, cal, shortValue(call, 1));
+        return 0;
+    });
 }
 
 LONG serveVtICalSetSystemByName(const MacroCall& call)
@@ -712,21 +641,18 @@ LONG serveVtICalCalibValues(const MacroCall& call)
 {
     if (!hasArguments(call, 4))
         return tooFew(call, 4);
-    const auto* in = address<const double>(call, 2);
-    auto* out = address<double>(call, 3);
+    const auto* in = output<const double>(call, 2);
+    auto* out = output<double>(call, 3);
     const int count = shortValue(call, 1);
     if (!in || !out)
         return refuse(call, kBadArgument, "the values and the array to answer in are needed");
     if (count < 0)
         return refuse(call, kBadArgument, "the count must be 0 or more");
-    InMacro t;
-    LONG rc = 0;
-    const CalHandle cal = resolve(call, *t, value(call, 0), rc);
-    if (!cal)
-        return rc;
-    if (OpxCalConvert(toOpx(cal), OPXCAL_CONVERT_DOUBLES, in, count, out) != 0)
-        return refuse(call, kBadArgument, "the values cannot be converted");
-    return 0;
+    return onSelected(call, [&](IntensityCalTask&, CalHandle cal) -> LONG {
+        if (OpxCalConvert(toOpx(cal), OPXCAL_CONVERT_DOUBLES, in, count, out) != 0)
+            return refuse(call, kBadArgument, "the values cannot be converted");
+        return 0;
+    });
 }
 
 } // namespace vtcal32
@@ -751,11 +677,11 @@ LONG IntensityCalGet(IntensityCalTask& task, const char* key, std::string& answe
         return 0;
     }
     if (strcasecmp(key, "iblack") == 0) {
-        answer = number(v.black);
+        answer = NumberText(v.black, 12);
         return 0;
     }
     if (strcasecmp(key, "iincident") == 0) {
-        answer = number(v.incident);
+        answer = NumberText(v.incident, 12);
         return 0;
     }
     int n = 0;

@@ -98,16 +98,6 @@ BOOL IntensityCalTask::OnShowTaskDlg(BOOL show)
 
 // ---- Lists and values ----
 
-bool IntensityCalTask::listed(CalHandle cal) const
-{
-    return cal != 0 && contains(m_list, cal);
-}
-
-bool IntensityCalTask::isReference(CalHandle cal) const
-{
-    return cal != 0 && contains(m_references, cal);
-}
-
 CalHandle IntensityCalTask::system(int slot) const
 {
     return slot >= 0 && slot < kClassSlots ? m_system[slot] : 0;

@@ -12,6 +12,7 @@
 #define VTCAL32_ITASK_H
 
 #include "calhandle.h"
+#include "callists.h"
 
 #include "kspfx/kspfx.h"
 
@@ -59,7 +60,7 @@ struct IntensityValues {
 
 class IntensityCalDialog;
 
-class IntensityCalTask : public CkPluginTask {
+class IntensityCalTask : public CkPluginTask, public CalLists {
 public:
     explicit IntensityCalTask(HWND mainWindow);
     ~IntensityCalTask() override;
@@ -67,11 +68,7 @@ public:
     BOOL OnShowTaskDlg(BOOL show) override;
     int ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 
-    // ---- The lists ----
-    const std::vector<CalHandle>& calibrations() const { return m_list; }
-    const std::vector<CalHandle>& references() const { return m_references; }
-    bool listed(CalHandle cal) const;
-    bool isReference(CalHandle cal) const;
+    // ---- The lists (CalLists) ----
     CalHandle current() const { return m_current; }
     // `cal` (or none) made current; the dialog is refreshed.
     void setCurrent(CalHandle cal);
@@ -100,7 +97,6 @@ public:
     // The first entry of `cal` out of the reference set; whether it was
     // there.
     bool removeReference(CalHandle cal);
-    void clearReferences() { m_references.clear(); }
     // `cal` appended to the list unless there; whether it was appended.
     bool addToList(CalHandle cal);
     // `cal` made the system calibration of its class (0: the class of the
@@ -157,8 +153,6 @@ private:
     LRESULT OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     int onActivate(HWND activated);
 
-    std::vector<CalHandle> m_list;
-    std::vector<CalHandle> m_references;
     CalHandle m_current = 0;
     CalHandle m_system[kClassSlots] = {0, 0, 0, 0};
     int m_imageType = -1;

@@ -39,52 +39,10 @@ struct DrawRecord {
     HDC dc;
 };
 
-int windowZoom(HWND mainWindow, HWND window)
-{
-    if (!window)
-        return 100;
-    const auto z = static_cast<int>(pfx::Request(mainWindow, REQ_WINDOW_ZOOM, reinterpret_cast<LPARAM>(window)));
-    if (z > 0)
-        return z * 100;
-    if (z < 0)
-        return -100 / z;
-    return 100;
-}
-
-// The overlay's coordinate conversion: image to window (58) or back (59)
-// through the main program, in place; with 0x2000 one size.
-void pointConvert(HWND view, POINT* points, int count, BOOL toWindow, UINT flags)
-{
-    if ((flags & ~0x3000u) != 1 || !points || count <= 0)
-        return;
-    const HWND main = PfxMainWindow();
-    const bool size = (flags & 0x2000u) != 0;
-    std::vector<POINT> from;
-    if (size)
-        from = {POINT {0, 0}, points[0]};
-    else
-        from.assign(points, points + count);
-    std::vector<POINT> to(from);
-    PointListRequest request {view, nullptr, nullptr, static_cast<int32_t>(from.size())};
-    if (toWindow) {
-        request.imagePoints = from.data();
-        request.windowPoints = to.data();
-        pfx::Request(main, REQ_POINTS_TO_WINDOW, &request);
-    } else {
-        request.windowPoints = from.data();
-        request.imagePoints = to.data();
-        pfx::Request(main, REQ_POINTS_TO_IMAGE, &request);
-    }
-    if (size)
-        points[0] = POINT {to[1].x - to[0].x, to[1].y - to[0].y};
-    else
-        std::copy(to.begin(), to.end(), points);
-}
-
 void connect(SpatialCalTask& task, CkGraphOverlay& overlay, HWND window)
 {
-    overlay.OnInitialUpdate(window, &pointConvert);
-    overlay.SetZoom(windowZoom(task.MainWindow(), window), FALSE);
+    overlay.OnInitialUpdate(window, &ImageWindowPointConvert);
+    overlay.SetZoom(pfx::WindowZoomPercent(task.MainWindow(), window), FALSE);
 }
 
 bool isLine(const CkGraphObj* obj)
@@ -290,7 +248,7 @@ CkGraphOverlay* MarkerOfWindow(SpatialCalTask& task, HWND window)
         connect(task, *overlay, window);
         MarkerSetDefaults(task, *overlay);
     }
-    overlay->SetZoom(windowZoom(main, window), TRUE);
+    overlay->SetZoom(pfx::WindowZoomPercent(main, window), TRUE);
     return overlay;
 }
 

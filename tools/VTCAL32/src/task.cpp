@@ -64,11 +64,6 @@ bool live(CalHandle cal)
     return cal != 0 && getDouble(cal, OPXCAL_SP_PIXELS_PER_UNIT, 0, v);
 }
 
-template<typename T> bool contains(const std::vector<T>& v, const T& x)
-{
-    return std::find(v.begin(), v.end(), x) != v.end();
-}
-
 } // namespace
 
 SpatialCalTask::SpatialCalTask(HWND mainWindow)
@@ -141,16 +136,6 @@ void SpatialCalTask::setUnitConversion(int on)
 }
 
 // ---- Lists and values ----
-
-bool SpatialCalTask::listed(CalHandle cal) const
-{
-    return cal != 0 && contains(m_list, cal);
-}
-
-bool SpatialCalTask::isReference(CalHandle cal) const
-{
-    return cal != 0 && contains(m_references, cal);
-}
 
 bool SpatialCalTask::read(CalHandle cal, SpatialValues& v)
 {
@@ -435,7 +420,7 @@ BOOL SpatialCalTask::OnShowTaskDlg(BOOL show)
 
 int SpatialCalTask::ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    m_event = TaskEvent {window, slot, flag, event, wParam, lParam};
+    m_event = CkClientEvent {window, slot, flag, event, wParam, lParam};
     m_eventWindow = window;
     m_answered = false;
     m_answer = 0;

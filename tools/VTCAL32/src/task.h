@@ -6,6 +6,7 @@
 #define VTCAL32_TASK_H
 
 #include "calhandle.h"
+#include "callists.h"
 
 #include "kspfx/kspfx.h"
 
@@ -65,17 +66,7 @@ struct CalListItem {
     int picture = 0;
 };
 
-// The arguments of the client-procedure event being handled.
-struct TaskEvent {
-    HWND window = nullptr;
-    int slot = 0;
-    int flag = 0;
-    UINT message = 0;
-    WPARAM wParam = 0;
-    LPARAM lParam = 0;
-};
-
-class SpatialCalTask : public CkPluginTask {
+class SpatialCalTask : public CkPluginTask, public CalLists {
 public:
     explicit SpatialCalTask(HWND mainWindow);
     ~SpatialCalTask() override;
@@ -83,11 +74,7 @@ public:
     BOOL OnShowTaskDlg(BOOL show) override;
     int ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 
-    // ---- The lists ----
-    const std::vector<CalHandle>& calibrations() const { return m_list; }
-    const std::vector<CalHandle>& references() const { return m_references; }
-    bool listed(CalHandle cal) const;
-    bool isReference(CalHandle cal) const;
+    // ---- The lists (CalLists) ----
     CalHandle current() const { return m_current; }
     CalHandle system() const { return m_system; }
 
@@ -119,7 +106,6 @@ public:
     // The first entry of `cal` out of the reference set; whether it was
     // there.  Drops the system calibration when it was that one.
     bool removeReference(CalHandle cal);
-    void clearReferences() { m_references.clear(); }
     // `cal` (or none) made the system calibration, a reference first.
     void setSystem(CalHandle cal, bool save);
     // Out of every list, then freed when still valid.
@@ -163,7 +149,7 @@ public:
     void setDrawingWindow(HWND window) { m_drawingWindow = window; }
     bool busy() const { return m_busy; }
     void setBusy(bool on) { m_busy = on; }
-    const TaskEvent& event() const { return m_event; }
+    const CkClientEvent& event() const { return m_event; }
     // The select-calibration dialog (selectdlg.h), null when not open.
     SelectCalibrationDialog*& selectDialog() { return m_selectDialog; }
     // The items a calibration list box shows: "<なし>" first, then the
@@ -184,8 +170,6 @@ private:
     int onImageClosed();
     int onRelayedQuery(LPARAM record);
 
-    std::vector<CalHandle> m_list;
-    std::vector<CalHandle> m_references;
     CalHandle m_current = 0;
     CalHandle m_system = 0;
     bool m_allFlag = false;
@@ -201,7 +185,7 @@ private:
     int m_unitConversion = 0;
     std::string m_folder;
     SelectCalibrationDialog* m_selectDialog = nullptr;
-    TaskEvent m_event;
+    CkClientEvent m_event;
     LRESULT m_answer = 0;
     bool m_answered = false;
     CkSetting m_settings;

@@ -591,12 +591,8 @@ PFX_DIALOG_PROC(dlgBack)
         return TRUE;
     }
     case WM_ACTIVATE:
-        if (s && LOWORD(wParam) != WA_INACTIVE) {
-            if (s->ops)
-                s->ops->lastActive = 0;
-            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
-        }
+        if (s)
+            OpsDialogActivated(dialog, *s, wParam, 0);
         return FALSE;
     case WM_SYSCOLORCHANGE:
         SendDlgItemMessage(dialog, kBlackLevelField, WM_SYSCOLORCHANGE, wParam, lParam);

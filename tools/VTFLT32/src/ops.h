@@ -115,6 +115,11 @@ void RegisterOpsClient(OpsToolState& state);
 // dialog, the main window disabled while it shows (headless: standard
 // error); the text is a string id.
 void OpsMessage(HWND app, HWND dialog, UINT textId);
+// WM_ACTIVATE of the operations (`lastActive` 1) or the background (0)
+// dialog: when it is activated, the one the operations dialog remembers as
+// last active, the program's front window and the tool's slot the active
+// one.
+void OpsDialogActivated(HWND dialog, const OpsToolState& state, WPARAM wParam, int lastActive);
 
 // ---- opsengine.cpp ------------------------------------------------------------------
 

@@ -525,12 +525,8 @@ PFX_DIALOG_PROC(dlgOps)
         return TRUE;
     }
     case WM_ACTIVATE:
-        if (s && LOWORD(wParam) != WA_INACTIVE) {
-            if (s->ops)
-                s->ops->lastActive = 1;
-            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
-        }
+        if (s)
+            OpsDialogActivated(dialog, *s, wParam, 1);
         return FALSE;
     case WM_SYSCOLORCHANGE:
         SendDlgItemMessage(dialog, kOffsetField, WM_SYSCOLORCHANGE, wParam, lParam);

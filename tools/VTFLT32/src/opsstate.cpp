@@ -203,6 +203,16 @@ int OpenOpsTool(HWND app, int code, ProgressCallback callback)
     return -1;
 }
 
+void OpsDialogActivated(HWND dialog, const OpsToolState& state, WPARAM wParam, int lastActive)
+{
+    if (LOWORD(wParam) == WA_INACTIVE)
+        return;
+    if (state.ops)
+        state.ops->lastActive = lastActive;
+    pfx::Request(state.app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
+    pfx::Request(state.app, REQ_SET_ACTIVE_SLOT, state.clientSlot);
+}
+
 } // namespace flt
 
 using namespace flt;

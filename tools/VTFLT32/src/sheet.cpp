@@ -201,27 +201,18 @@ public:
         const int tabsHeight = kTabsHeight + static_cast<int>(page.cy) + kMargin;
         const int buttonsY = kMargin + tabsHeight + kMargin;
         const int height = buttonsY + kButtonHeight + kMargin;
-        m_sheetItems = {
-            {appfw::IDC_SHEET_TABS, WC_TABCONTROL, "", WS_VISIBLE | WS_TABSTOP | TCS_MULTILINE, 0, kMargin, kMargin,
-                width - 2 * kMargin, tabsHeight},
-            {IDOK, "BUTTON", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, width - 3 * (kButtonWidth + kMargin),
-                buttonsY, kButtonWidth, kButtonHeight},
-            {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
-                width - 2 * (kButtonWidth + kMargin), buttonsY, kButtonWidth, kButtonHeight},
-            {kApplyButton, "BUTTON", "適用", WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, 0,
-                width - (kButtonWidth + kMargin), buttonsY, kButtonWidth, kButtonHeight},
-        };
-        m_sheetTemplate = VtDlgTemplate {};
-        m_sheetTemplate.caption = m_caption.c_str();
-        m_sheetTemplate.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN;
-        m_sheetTemplate.x = 40;
-        m_sheetTemplate.y = 40;
-        m_sheetTemplate.cx = width;
-        m_sheetTemplate.cy = height;
-        m_sheetTemplate.items = m_sheetItems.data();
-        m_sheetTemplate.itemCount = static_cast<int>(m_sheetItems.size());
-        m_template = &m_sheetTemplate;
-        m_active = -1;
+        useSheetItems(
+            {
+                {appfw::IDC_SHEET_TABS, WC_TABCONTROL, "", WS_VISIBLE | WS_TABSTOP | TCS_MULTILINE, 0, kMargin, kMargin,
+                    width - 2 * kMargin, tabsHeight},
+                {IDOK, "BUTTON", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
+                    width - 3 * (kButtonWidth + kMargin), buttonsY, kButtonWidth, kButtonHeight},
+                {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
+                    width - 2 * (kButtonWidth + kMargin), buttonsY, kButtonWidth, kButtonHeight},
+                {kApplyButton, "BUTTON", "適用", WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, 0,
+                    width - (kButtonWidth + kMargin), buttonsY, kButtonWidth, kButtonHeight},
+            },
+            width, height, 40, 40);
         return create(m_app);
     }
 

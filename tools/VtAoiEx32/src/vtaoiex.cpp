@@ -83,18 +83,9 @@ LRESULT CALLBACK colourButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         RECT r;
         GetClientRect(hwnd, &r);
         const auto colour = static_cast<COLORREF>(GetWindowLongPtr(hwnd, 0));
-        HBRUSH light = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
-        HBRUSH shadow = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
         HBRUSH face = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
         FillRect(dc, &r, face);
-        RECT edge {r.left, r.top, r.right, r.top + 1};
-        FillRect(dc, &edge, light);
-        edge = RECT {r.left, r.top, r.left + 1, r.bottom};
-        FillRect(dc, &edge, light);
-        edge = RECT {r.left, r.bottom - 1, r.right, r.bottom};
-        FillRect(dc, &edge, shadow);
-        edge = RECT {r.right - 1, r.top, r.right, r.bottom};
-        FillRect(dc, &edge, shadow);
+        KsDrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
         RECT inner {r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
         HBRUSH fill = CreateSolidBrush(colour);
         FillRect(dc, &inner, fill);
@@ -108,8 +99,6 @@ LRESULT CALLBACK colourButtonProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lPa
         SelectObject(dc, oldFont);
         DeleteObject(fill);
         DeleteObject(face);
-        DeleteObject(shadow);
-        DeleteObject(light);
         EndPaint(hwnd, &ps);
         return 0;
     }

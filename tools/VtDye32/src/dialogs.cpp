@@ -64,24 +64,13 @@ LRESULT CALLBACK swatchProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
         HDC dc = BeginPaint(hwnd, &ps);
         RECT r;
         GetClientRect(hwnd, &r);
-        HBRUSH shadow = CreateSolidBrush(GetSysColor(COLOR_BTNSHADOW));
-        HBRUSH light = CreateSolidBrush(GetSysColor(COLOR_BTNHIGHLIGHT));
-        RECT edge {r.left, r.top, r.right, r.top + 1};
-        FillRect(dc, &edge, shadow);
-        edge = RECT {r.left, r.top, r.left + 1, r.bottom};
-        FillRect(dc, &edge, shadow);
-        edge = RECT {r.left, r.bottom - 1, r.right, r.bottom};
-        FillRect(dc, &edge, light);
-        edge = RECT {r.right - 1, r.top, r.right, r.bottom};
-        FillRect(dc, &edge, light);
+        KsDrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
         const bool enabled = IsWindowEnabled(hwnd);
         HBRUSH fill = CreateSolidBrush(
             enabled ? static_cast<COLORREF>(GetWindowLongPtr(hwnd, kSwatchColour)) : GetSysColor(COLOR_BTNFACE));
         RECT inner {r.left + 1, r.top + 1, r.right - 1, r.bottom - 1};
         FillRect(dc, &inner, fill);
         DeleteObject(fill);
-        DeleteObject(light);
-        DeleteObject(shadow);
         EndPaint(hwnd, &ps);
         return 0;
     }

@@ -384,10 +384,7 @@ LRESULT ZoomWindow::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_ACTIVE || LOWORD(wParam) == WA_CLICKACTIVE) {
-            PfxSendPluginMessage(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(m_hwnd));
-            PfxSendPluginMessage(REQ_SET_ACTIVE_SLOT, m_task.GetClientId());
-        }
+        TakeFrontWhenActivated(wParam, m_task.GetClientId());
         break;
     case WM_SIZE: {
         const LRESULT result = CkTaskDlg::windowProc(msg, wParam, lParam);
@@ -462,14 +459,7 @@ LocZoomTask::LocZoomTask(HWND mainWindow)
 
 LocZoomTask::~LocZoomTask()
 {
-    if (m_window) {
-        ZoomWindow* window = m_window;
-        m_window = nullptr;
-        if (window->hwnd())
-            DestroyWindow(window->hwnd());
-        else
-            delete window;
-    }
+    EndTaskWindow(m_window);
     UnregisterClient();
 }
 
@@ -477,20 +467,11 @@ ZoomWindow* LocZoomTask::window(bool make)
 {
     if (m_window || !make)
         return m_window;
-    auto* window = new (std::nothrow) ZoomWindow(*this, MainWindow());
-    if (!window)
-        return nullptr;
-    window->SetTask(this);
-    m_window = window;
-    if (!window->Create()) {
-        // A window made and destroyed again took its object along.
-        if (m_window == window)
-            delete window;
-        m_window = nullptr;
-        return nullptr;
-    }
-    window->made();
-    return m_window;
+    ZoomWindow* window
+        = MakeTaskWindow(m_window, [this] { return new (std::nothrow) ZoomWindow(*this, MainWindow()); });
+    if (window)
+        window->made();
+    return window;
 }
 
 BOOL LocZoomTask::OnShowTaskDlg(BOOL show)

@@ -627,10 +627,7 @@ LRESULT FilterDialog::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
     switch (msg) {
     case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_ACTIVE || LOWORD(wParam) == WA_CLICKACTIVE) {
-            PfxSendPluginMessage(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(m_hwnd));
-            PfxSendPluginMessage(REQ_SET_ACTIVE_SLOT, m_task.GetClientId());
-        }
+        TakeFrontWhenActivated(wParam, m_task.GetClientId());
         break;
     case WM_CLOSE:
         onCancel();

@@ -222,34 +222,15 @@ void FilterTask::close()
     if (m_dialog) {
         params = m_dialog->params();
         WriteSettings(MainWindow(), params);
-        FilterDialog* dialog = m_dialog;
-        m_dialog = nullptr;
-        // Destroying the window ends the object too.
-        if (dialog->hwnd())
-            DestroyWindow(dialog->hwnd());
-        else
-            delete dialog;
     }
+    EndTaskWindow(m_dialog);
     UnregisterClient();
 }
 
 FilterDialog* FilterTask::dialog(bool create)
 {
     if (!m_dialog && create) {
-        auto* dialog = new (std::nothrow) FilterDialog(*this, MainWindow());
-        if (dialog) {
-            dialog->SetTask(this);
-            m_dialog = dialog;
-            if (!dialog->Create()) {
-                // A window made and destroyed again took its object along
-                // (and said so through dialogGone).
-                if (m_dialog == dialog)
-                    delete dialog;
-                m_dialog = nullptr;
-                dialog = nullptr;
-            }
-        }
-        if (!dialog)
+        if (!MakeTaskWindow(m_dialog, [this] { return new (std::nothrow) FilterDialog(*this, MainWindow()); }))
             Message(nullptr, "Memory Allocation Error", "Not enough memory for filtering.", MB_OK | MB_ICONWARNING);
     }
     return m_dialog;

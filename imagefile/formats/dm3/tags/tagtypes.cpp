@@ -61,6 +61,20 @@ void checkDepth(int depth)
         throwTagError(kTagTooDeep);
 }
 
+// The header of a struct type, after its code 15: the name's length, then
+// the number of fields (each a field name's length and a type follows);
+// false when the words run out first.  i moves past the header.
+bool structFields(const std::vector<int32_t>& w, size_t& i, uint32_t& fields)
+{
+    if (i >= w.size())
+        return false;
+    ++i;
+    if (i >= w.size())
+        return false;
+    fields = static_cast<uint32_t>(w[i++]);
+    return true;
+}
+
 // Size of the type whose first word is at i; i moves past it.  Running out
 // of words contributes 0, so a struct claiming more fields than words
 // remain stops at the last word.
@@ -74,12 +88,9 @@ uint64_t sizeWalk(const std::vector<int32_t>& w, size_t& i, int depth)
         return width;
     if (code == 15) {
         // 15, name length, n, then n times (field name length, field type)
-        if (i >= w.size())
+        uint32_t fields = 0;
+        if (!structFields(w, i, fields))
             return 0;
-        ++i;
-        if (i >= w.size())
-            return 0;
-        const uint32_t fields = static_cast<uint32_t>(w[i++]);
         uint64_t total = 0;
         for (uint32_t f = 0; f < fields && i < w.size(); ++f) {
             ++i;
@@ -147,12 +158,9 @@ uint64_t swapWalk(const std::vector<int32_t>& w, size_t& i, int depth, uint8_t* 
         return width;
     }
     if (code == 15) {
-        if (i >= w.size())
+        uint32_t fields = 0;
+        if (!structFields(w, i, fields))
             return 0;
-        ++i;
-        if (i >= w.size())
-            return 0;
-        const uint32_t fields = static_cast<uint32_t>(w[i++]);
         uint64_t total = 0;
         for (uint32_t f = 0; f < fields && i < w.size(); ++f) {
             ++i;

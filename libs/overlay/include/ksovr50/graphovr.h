@@ -36,6 +36,11 @@ class CkGraphTool;
 typedef void (*OverlayPointConvertProc)(HWND view, POINT* points, int count, BOOL toWindow, UINT flags);
 // The library's default callback: converts nothing.
 KSOVR_API void PfxPointConvert(HWND view, POINT* points, int count, BOOL toWindow, UINT flags);
+// The callback for an overlay over one of the program's image windows: the
+// main program converts (REQ_POINTS_TO_WINDOW, REQ_POINTS_TO_IMAGE), in
+// place; with 0x2000 the first point is a size, converted as the distance
+// from the origin.
+KSOVR_API void ImageWindowPointConvert(HWND view, POINT* points, int count, BOOL toWindow, UINT flags);
 
 // Notification codes (OverlayNotify::hdr.code).
 #define OVN_DESTROYED 1

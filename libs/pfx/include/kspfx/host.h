@@ -66,6 +66,10 @@ VTSYS_API int32_t WindowImage(HWND mainWindow, HWND window);
 // The title the program shows for `window` (REQ_WINDOW_TEXT); empty when
 // it has none.
 VTSYS_API std::string WindowTitle(HWND mainWindow, HWND window);
+// The zoom the program shows `window` at, in percent (REQ_WINDOW_ZOOM: a
+// factor n > 0 gives n * 100, a reduction -n gives 100 / n); 100 without a
+// window or an answer.
+VTSYS_API int WindowZoomPercent(HWND mainWindow, HWND window);
 
 // Whether a macro runs (REQ_MACRO_RUNNING): no one is there to answer a
 // message box.

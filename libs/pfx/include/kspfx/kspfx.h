@@ -106,6 +106,17 @@ private:
     struct tagSettingHandle* m_handle = nullptr;
 };
 
+// The arguments of one client-procedure event: the event's window, the
+// tool's slot, the flag, the event and its parameters.
+struct CkClientEvent {
+    HWND window = nullptr;
+    int slot = 0;
+    int flag = 0;
+    UINT message = 0;
+    WPARAM wParam = 0;
+    LPARAM lParam = 0;
+};
+
 // The task of a tool: events reach ClientProc, which usually hands them to
 // OnTaskMessage as window messages of the event's window.
 class VTSYS_API CkPluginTask {
@@ -151,6 +162,40 @@ protected:
             SetActiveWindow(window->hwnd());
         return TRUE;
     }
+    // The task's window `window`, made by `make` (null without memory) for
+    // this task when there is none; null when it cannot be had.  A window
+    // whose creation fails is gone again: one that was made and destroyed
+    // took its object along, and cleared `window` on its way.
+    template<typename Window, typename Make> Window* MakeTaskWindow(Window*& window, Make&& make)
+    {
+        if (window)
+            return window;
+        Window* made = make();
+        if (!made)
+            return nullptr;
+        made->SetTask(this);
+        window = made;
+        if (!made->Create()) {
+            if (window == made)
+                delete made;
+            window = nullptr;
+        }
+        return window;
+    }
+    // Ends the task's window `window` when there is one, `window` null at
+    // once: destroying its window ends the object too; one without a window
+    // is deleted.
+    template<typename Window> static void EndTaskWindow(Window*& window)
+    {
+        Window* ending = window;
+        window = nullptr;
+        if (!ending)
+            return;
+        if (ending->hwnd())
+            DestroyWindow(ending->hwnd());
+        else
+            delete ending;
+    }
     HWND m_eventWindow = nullptr;
 
 private:
@@ -174,6 +219,10 @@ public:
 
 protected:
     virtual void OnDestroy();
+    // At WM_ACTIVATE: the window, when activated, becomes the program's
+    // front window and `clientId` the active tool slot; whether it was
+    // activated.
+    bool TakeFrontWhenActivated(WPARAM wParam, int clientId);
     void SaveWindowPlacement();
     void RestoreWindowPlacement();
 

@@ -90,6 +90,30 @@ inline void appendUtf8(std::string& out, uint32_t cp)
     }
 }
 
+// Appends the UTF-8 form of a UTF-16 text of `units` code units, unit(i)
+// the i-th: a surrogate pair is one character, a lone surrogate U+FFFD.
+// It stops before a character that would make `out` longer than `limit`
+// bytes.
+template<typename Unit> void appendUtf8FromUtf16(std::string& out, size_t units, Unit&& unit, size_t limit = SIZE_MAX)
+{
+    for (size_t i = 0; i < units; ++i) {
+        uint32_t c = unit(i);
+        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units) {
+            const uint32_t low = unit(i + 1);
+            if (low >= 0xDC00 && low < 0xE000) {
+                c = 0x10000 + ((c - 0xD800) << 10) + (low - 0xDC00);
+                ++i;
+            }
+        }
+        const size_t before = out.size();
+        appendUtf8(out, c);
+        if (out.size() > limit) {
+            out.resize(before);
+            return;
+        }
+    }
+}
+
 // The display columns of a UTF-8 text as fixed-width text lays it out:
 // one for an ASCII or a half-width katakana character (and for a byte that
 // starts no character), two for any other character.

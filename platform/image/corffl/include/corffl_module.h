@@ -35,6 +35,16 @@ typedef struct CorFflModuleApi {
 typedef const CorFflModuleApi* (*CorFflModuleEntryProc)(void);
 #define CORFFL_MODULE_ENTRY "CorFflModuleEntry"
 
+/* Defines a module's CorFflModuleEntry, answering the table of its
+   functions in the order of CorFflModuleApi. */
+#define CORFFL_DEFINE_MODULE_ENTRY(probe, open, close, readRows, writeRows, seekRow, control)                          \
+    VT_EXPORT const CorFflModuleApi* CorFflModuleEntry(void)                                                           \
+    {                                                                                                                  \
+        static const CorFflModuleApi api                                                                               \
+            = {CORFFL_MODULE_VERSION, probe, open, close, readRows, writeRows, seekRow, control};                      \
+        return &api;                                                                                                   \
+    }
+
 /* Optional second export of modules whose files are described by a
    descriptor file (flat formats, CorFflOpenEx): opens like `open`, with the
    descriptor's full path as the library found it.  Without this export a

@@ -139,4 +139,26 @@ VT_EXPORT OPXCAL OpxCalGetIntensity(CORIMG image);
 VT_EXPORT int OpxCalSetIntensity(CORIMG image, OPXCAL calibration);
 VT_EXPORT int OpxCalConvert(OPXCAL calibration, int kind, const void* in, LONG count, void* out);
 
+#ifdef __cplusplus
+#include <string>
+
+/* A text of a spatial calibration (OPXCAL_SP_NAME, OPXCAL_SP_UNIT); "" when
+   it cannot be read. */
+inline std::string OpxCalSpatialText(OPXCAL calibration, int code)
+{
+    char text[OPXCAL_TEXT_SIZE] = {};
+    OpxCalSpatialAttr(calibration, code, 0, 0, text);
+    text[sizeof text - 1] = '\0';
+    return text;
+}
+
+/* A value of a spatial calibration on `axis`; 0 when it cannot be read. */
+inline double OpxCalSpatialValue(OPXCAL calibration, int code, int axis)
+{
+    double v = 0;
+    OpxCalSpatialAttr(calibration, code, axis, 0, &v);
+    return v;
+}
+#endif
+
 #endif /* OPXCAL_H */

@@ -59,14 +59,8 @@ int edgeFilter(CORAREA area, Edge kind, void* progressRecord)
 {
     if (!area)
         return COR_ERR_BAD_PARAMETER;
-    Progress progress(progressRecord);
-    return forEachChannel(
-        area, true,
-        [&](auto& plane, const Range& r, int) {
-            progress.begin(long(plane.height));
-            return edgePlane(plane, r, kind, &progress) ? 0 : COR_ERR_CANCELLED;
-        },
-        true);
+    return filterChannels(area, progressRecord,
+        [&](auto& plane, const Range& r, Progress& progress) { return edgePlane(plane, r, kind, &progress); });
 }
 
 // Sums of values and squares over a box, from running column sums.
@@ -235,14 +229,9 @@ VT_EXPORT int OpxFltVariance(CORAREA area, int sizeX, int sizeY, void* progressR
 try {
     if (!area || sizeX < 1 || sizeY < 1 || sizeX > OPXFLT_MAX_KERNEL || sizeY > OPXFLT_MAX_KERNEL)
         return COR_ERR_BAD_PARAMETER;
-    Progress progress(progressRecord);
-    return forEachChannel(
-        area, true,
-        [&](auto& plane, const Range& r, int) {
-            progress.begin(long(plane.height));
-            return variancePlane(plane, r, sizeX, sizeY, &progress) ? 0 : COR_ERR_CANCELLED;
-        },
-        true);
+    return filterChannels(area, progressRecord, [&](auto& plane, const Range& r, Progress& progress) {
+        return variancePlane(plane, r, sizeX, sizeY, &progress);
+    });
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
@@ -251,13 +240,8 @@ try {
     if (!area || window < 1 || window > 256 || step < 1 || step > 64 || !(deviation >= 0.1 && deviation <= 5)
         || method < 1 || method > 6)
         return COR_ERR_BAD_PARAMETER;
-    Progress progress(progressRecord);
-    return forEachChannel(
-        area, true,
-        [&](auto& plane, const Range& r, int) {
-            progress.begin(long(plane.height));
-            return localEqPlane(plane, r, window, step, deviation, method, &progress) ? 0 : COR_ERR_CANCELLED;
-        },
-        true);
+    return filterChannels(area, progressRecord, [&](auto& plane, const Range& r, Progress& progress) {
+        return localEqPlane(plane, r, window, step, deviation, method, &progress);
+    });
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)

@@ -359,6 +359,22 @@ template<typename F> int forEachChannel(CORAREA area, bool write, F&& f, bool ma
     }
 }
 
+// forEachChannel for a filter that changes every channel in place (a view
+// where it may be one), with the progress of `progressRecord` begun on each
+// plane's rows: filter(plane, range, progress) changes one, false when the
+// user cancelled.
+template<typename F> int filterChannels(CORAREA area, void* progressRecord, F&& filter)
+{
+    Progress progress(progressRecord);
+    return forEachChannel(
+        area, true,
+        [&](auto& plane, const Range& r, int) {
+            progress.begin(long(plane.height));
+            return filter(plane, r, progress) ? 0 : COR_ERR_CANCELLED;
+        },
+        true);
+}
+
 // Rounds and keeps a value within [0, top] for integer samples.
 // A floating-point sample that holds no value.
 template<typename T> inline bool isNaN(T v)

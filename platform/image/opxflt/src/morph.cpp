@@ -169,14 +169,8 @@ int kernelMorph(CORAREA area, const OpxFltKernel* k, bool max, void* progressRec
                 // A dilation reflects the element so that opening and
                 // closing with the same kernel are the usual pair.
                 cells.emplace_back(max ? k->xOffset - i : i - k->xOffset, max ? k->yOffset - j : j - k->yOffset);
-    Progress progress(progressRecord);
-    return forEachChannel(
-        area, true,
-        [&](auto& plane, const Range&, int) {
-            progress.begin(long(plane.height));
-            return morphCells(plane, max, cells, &progress) ? 0 : COR_ERR_CANCELLED;
-        },
-        true);
+    return filterChannels(area, progressRecord,
+        [&](auto& plane, const Range&, Progress& progress) { return morphCells(plane, max, cells, &progress); });
 }
 
 } // namespace

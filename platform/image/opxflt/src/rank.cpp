@@ -370,14 +370,9 @@ int rankFilter(CORAREA area, int size, double threshold, double rank, void* prog
     if (!area || size < 1 || size > OPXFLT_MAX_KERNEL || !(threshold >= 0 && threshold <= 100)
         || !(rank >= 0 && rank <= 100))
         return COR_ERR_BAD_PARAMETER;
-    Progress progress(progressRecord);
-    return forEachChannel(
-        area, true,
-        [&](auto& plane, const Range& r, int) {
-            progress.begin(long(plane.height));
-            return rankPlane(plane, r, size, rank, threshold, &progress) ? 0 : COR_ERR_CANCELLED;
-        },
-        true);
+    return filterChannels(area, progressRecord, [&](auto& plane, const Range& r, Progress& progress) {
+        return rankPlane(plane, r, size, rank, threshold, &progress);
+    });
 }
 
 } // namespace

@@ -97,14 +97,8 @@ std::string utf16ToUtf8(const std::string& bytes)
     const auto unit = [&](size_t i) {
         return static_cast<uint32_t>(static_cast<uint8_t>(bytes[2 * i]) | static_cast<uint8_t>(bytes[2 * i + 1]) << 8);
     };
-    const size_t units = bytes.size() / 2;
     std::string out;
-    for (size_t i = 0; i < units; ++i) {
-        uint32_t c = unit(i);
-        if (c >= 0xD800 && c < 0xDC00 && i + 1 < units && unit(i + 1) >= 0xDC00 && unit(i + 1) < 0xE000)
-            c = 0x10000 + ((c - 0xD800) << 10) + (unit(++i) - 0xDC00);
-        vtbase::appendUtf8(out, c);
-    }
+    vtbase::appendUtf8FromUtf16(out, bytes.size() / 2, unit);
     return out;
 }
 

@@ -309,6 +309,22 @@ bool PropertySheet::isApplyEnabled() const
     return apply && IsWindowEnabled(apply);
 }
 
+void PropertySheet::useSheetItems(std::vector<VtDlgItem> items, int width, int height, int x, int y)
+{
+    m_sheetItems = std::move(items);
+    m_sheetTemplate = VtDlgTemplate {};
+    m_sheetTemplate.caption = m_caption.c_str();
+    m_sheetTemplate.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN;
+    m_sheetTemplate.x = x;
+    m_sheetTemplate.y = y;
+    m_sheetTemplate.cx = width;
+    m_sheetTemplate.cy = height;
+    m_sheetTemplate.items = m_sheetItems.data();
+    m_sheetTemplate.itemCount = static_cast<int>(m_sheetItems.size());
+    m_template = &m_sheetTemplate;
+    m_active = -1;
+}
+
 INT_PTR PropertySheet::doModal()
 {
     if (m_hwnd || m_pages.empty())
@@ -319,25 +335,18 @@ INT_PTR PropertySheet::doModal()
     const int tabsHeight = kTabsHeight + static_cast<int>(pageSize.cy) + kMargin;
     const int buttonsY = kMargin + tabsHeight + kMargin;
     const int height = buttonsY + kButtonHeight + kMargin;
-    m_sheetItems = {
-        {IDC_SHEET_TABS, WC_TABCONTROL, "", WS_VISIBLE | WS_TABSTOP | TCS_MULTILINE, 0, kMargin, kMargin,
-            width - 2 * kMargin, tabsHeight},
-        {IDOK, "BUTTON", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, width - 3 * (kButtonWidth + kMargin),
-            buttonsY, kButtonWidth, kButtonHeight},
-        {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, width - 2 * (kButtonWidth + kMargin),
-            buttonsY, kButtonWidth, kButtonHeight},
-        {IDC_SHEET_APPLY, "BUTTON", "&Apply", WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, 0,
-            width - (kButtonWidth + kMargin), buttonsY, kButtonWidth, kButtonHeight},
-    };
-    m_sheetTemplate = VtDlgTemplate {};
-    m_sheetTemplate.caption = m_caption.c_str();
-    m_sheetTemplate.style = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN;
-    m_sheetTemplate.cx = width;
-    m_sheetTemplate.cy = height;
-    m_sheetTemplate.items = m_sheetItems.data();
-    m_sheetTemplate.itemCount = static_cast<int>(m_sheetItems.size());
-    m_template = &m_sheetTemplate;
-    m_active = -1;
+    useSheetItems(
+        {
+            {IDC_SHEET_TABS, WC_TABCONTROL, "", WS_VISIBLE | WS_TABSTOP | TCS_MULTILINE, 0, kMargin, kMargin,
+                width - 2 * kMargin, tabsHeight},
+            {IDOK, "BUTTON", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, width - 3 * (kButtonWidth + kMargin),
+                buttonsY, kButtonWidth, kButtonHeight},
+            {IDCANCEL, "BUTTON", "Cancel", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0,
+                width - 2 * (kButtonWidth + kMargin), buttonsY, kButtonWidth, kButtonHeight},
+            {IDC_SHEET_APPLY, "BUTTON", "&Apply", WS_VISIBLE | WS_TABSTOP | WS_DISABLED | BS_PUSHBUTTON, 0,
+                width - (kButtonWidth + kMargin), buttonsY, kButtonWidth, kButtonHeight},
+        },
+        width, height);
     const INT_PTR r = Dialog::doModal();
     m_template = nullptr;
     m_active = -1;

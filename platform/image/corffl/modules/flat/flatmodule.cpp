@@ -800,23 +800,9 @@ int probe(const unsigned char*, size_t)
     return 0; // raw files carry no signature
 }
 
-const CorFflModuleApi kApi = {
-    CORFFL_MODULE_VERSION,
-    probe,
-    openPlain,
-    closeFile,
-    readRows,
-    writeRows,
-    seekRow,
-    control,
-};
-
 } // namespace
 
-VT_EXPORT const CorFflModuleApi* CorFflModuleEntry(void)
-{
-    return &kApi;
-}
+CORFFL_DEFINE_MODULE_ENTRY(probe, openPlain, closeFile, readRows, writeRows, seekRow, control)
 
 VT_EXPORT LONG CorFflModuleOpenDescribed(
     CorFflFile* file, const char* path, LONG mode, const char* descriptor, void** state)

@@ -604,20 +604,6 @@ LONG control(void* state, CorFflFile* record, LONG code, LONG index, LONG parame
     }
 }
 
-const CorFflModuleApi kApi = {
-    CORFFL_MODULE_VERSION,
-    probe,
-    openFile,
-    closeFile,
-    readRows,
-    writeRows,
-    seekRow,
-    control,
-};
-
 } // namespace
 
-VT_EXPORT const CorFflModuleApi* CorFflModuleEntry(void)
-{
-    return &kApi;
-}
+CORFFL_DEFINE_MODULE_ENTRY(probe, openFile, closeFile, readRows, writeRows, seekRow, control)

@@ -1599,20 +1599,6 @@ LONG controlEntry(void* state, CorFflFile* record, LONG code, LONG index, LONG p
     }
 }
 
-const CorFflModuleApi kApi = {
-    CORFFL_MODULE_VERSION,
-    probe,
-    openFile,
-    closeFile,
-    readRowsEntry,
-    writeRowsEntry,
-    seekRowEntry,
-    controlEntry,
-};
-
 } // namespace
 
-VT_EXPORT const CorFflModuleApi* CorFflModuleEntry(void)
-{
-    return &kApi;
-}
+CORFFL_DEFINE_MODULE_ENTRY(probe, openFile, closeFile, readRowsEntry, writeRowsEntry, seekRowEntry, controlEntry)

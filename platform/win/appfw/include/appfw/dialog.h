@@ -174,6 +174,11 @@ public:
 
 protected:
     friend class PropertyPage; // a page's new caption goes to its tab
+    // The sheet's own template made of `items` (the tab control and the
+    // buttons), captioned with the sheet's caption, `width` x `height`
+    // dialog units at (x, y); the next window made is this sheet, with no
+    // page current yet.
+    void useSheetItems(std::vector<VtDlgItem> items, int width, int height, int x = 0, int y = 0);
     void layoutPages();
     bool createPage(int index);
     // The tab control's height for the largest page at its width (toPages:
