@@ -105,10 +105,17 @@ set(VT_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h>
     <string> <string_view> <thread> <unordered_map> <utility> <vector>)
 # Written only when its text changes, so that configuring again rebuilds nothing.
 file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/vt_test_pch_main.cpp CONTENT "int main() { return 0; }\n")
+# In a build with the fuzz targets, test code goes without the fuzzers'
+# coverage instrumentation (the libraries keep it): nothing fuzzes a test,
+# and the instrumentation slows its compile and its run.
+set(VT_TEST_COMPILE_OPTIONS -O0)
+if(VT_FUZZ)
+  list(APPEND VT_TEST_COMPILE_OPTIONS -fno-sanitize=fuzzer-no-link)
+endif()
 foreach(pch vt_test_pch vt_test_pch_qt)
   add_executable(${pch} EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/vt_test_pch_main.cpp)
   target_link_libraries(${pch} PRIVATE GTest::gtest GTest::gmock)
-  target_compile_options(${pch} PRIVATE -O0)
+  target_compile_options(${pch} PRIVATE ${VT_TEST_COMPILE_OPTIONS})
   target_precompile_headers(${pch} PRIVATE ${VT_TEST_PCH_HEADERS})
 endforeach()
 target_link_libraries(vt_test_pch_qt PRIVATE Qt6::Widgets)
@@ -164,7 +171,7 @@ function(vt_add_test name)
   # keep -O1 (kernel files must inline their helpers) and, built with other
   # flags, go without the shared precompiled header; test sources whose own
   # loops do the heavy work say so with vt_optimise_test_sources.
-  target_compile_options(${name} PRIVATE -O0)
+  target_compile_options(${name} PRIVATE ${VT_TEST_COMPILE_OPTIONS})
   foreach(src IN LISTS A_SOURCES)
     if(NOT src MATCHES "/(tests|screen_tests)/")
       set_property(SOURCE ${src} APPEND PROPERTY COMPILE_OPTIONS -O1)
