@@ -5,6 +5,7 @@
 // temporary file; a failed save records nothing and leaves the image
 // unsaved.
 #include "batch_run.h"
+#include "small_disk.h"
 #include "frame_fixture.h"
 #include "model/record.h"
 #include "ui/fileopen.h"
@@ -58,33 +59,7 @@ std::string freshFolder(const std::string& name)
     return folder;
 }
 
-// A file system of 256 KiB of the test's own, mounted on a fresh folder
-// (as root); `reason` says why not when it cannot be made.
-class SmallDisk {
-public:
-    explicit SmallDisk(const std::string& folder)
-        : m_folder(folder)
-    {
-        if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") == 0)
-            m_mounted = true;
-        else
-            m_reason = std::string("a small file system cannot be mounted here: ") + std::strerror(errno);
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            umount(m_folder.c_str());
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    bool mounted() const { return m_mounted; }
-    const std::string& reason() const { return m_reason; }
-
-private:
-    std::string m_folder;
-    bool m_mounted = false;
-    std::string m_reason;
-};
+using batch_run::SmallDisk;
 
 // The old file of the disk: 150,000 bytes that are no image.
 const std::string& oldBytes()
@@ -142,7 +117,7 @@ TEST(SaveFailureMacro, VtWsSaveAnswersTheFailureSaysWhyAndKeepsTheOldFile)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        SmallDisk small(disk);
+        SmallDisk small(disk, "256k");
         if (c.needsDisk) {
             if (!small.mounted()) {
                 std::fprintf(stderr, "skipped case %s: %s\n", c.name, small.reason().c_str());

@@ -7,6 +7,7 @@
 // calibration through a restart of the program; and the calibration kept
 // with TIFF and workspace files, measured after reopening them.
 #include "batch_run.h"
+#include "small_disk.h"
 #include "markerentries.h"
 #include "tool_in_program.h"
 
@@ -364,42 +365,15 @@ TEST(CalibrationFileMacros, ReferenceSetAndSystemCalibrationSurviveARestart)
     EXPECT_EQ(o3.out, "references 0\n") << o3.err;
 }
 
-// A small file system of the test's own (as root): the disk full, or
-// mounted read-only.
-class SmallDisk {
+// A small disk holding an old calibration file.
+class DiskWithOldFile : public batch_run::SmallDisk {
 public:
-    SmallDisk(const std::string& folder, const std::string& fill)
-        : m_folder(folder)
+    DiskWithOldFile(const std::string& folder, const std::string& fill)
+        : SmallDisk(folder)
     {
-        if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
-            m_reason = std::string("a small file system cannot be mounted here: ") + std::strerror(errno);
-            return;
-        }
-        m_mounted = true;
-        batch_run::writeText(folder + "/old.cal", fill);
+        if (mounted())
+            batch_run::writeText(folder + "/old.cal", fill);
     }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            umount(m_folder.c_str());
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    void fillUp()
-    {
-        std::ofstream out(m_folder + "/filler", std::ios::binary);
-        const std::string block(4096, 'f');
-        for (int i = 0; i < 64 && out; ++i)
-            out << block;
-    }
-    bool readOnly() { return mount("tmpfs", m_folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0; }
-    bool mounted() const { return m_mounted; }
-    const std::string& reason() const { return m_reason; }
-
-private:
-    std::string m_folder;
-    bool m_mounted = false;
-    std::string m_reason;
 };
 
 TEST(CalibrationFileMacros, AFailedWriteKeepsTheOldFileAndIsSaidOnce)
@@ -407,7 +381,7 @@ TEST(CalibrationFileMacros, AFailedWriteKeepsTheOldFileAndIsSaidOnce)
     const std::string disk = freshFolder("disk");
     for (const bool full : {true, false}) {
         SCOPED_TRACE(full ? "full" : "read-only");
-        SmallDisk small(disk, kOldFile);
+        DiskWithOldFile small(disk, kOldFile);
         if (!small.mounted())
             GTEST_SKIP() << small.reason();
         if (full)

@@ -8,6 +8,7 @@
 // its negative code, says why on the error output and changes nothing.
 #include "batch_run.h"
 #include "lut_python.h"
+#include "small_disk.h"
 
 #include <gtest/gtest.h>
 
@@ -328,42 +329,7 @@ TEST(LutFileMacros, BadFilesAndArgumentsAnswerTheirCodeAndChangeNothing)
     EXPECT_FALSE(std::filesystem::exists(folder + "/x.lut"));
 }
 
-// A small file system of the test's own (as root): the disk full, or
-// mounted read-only.
-class SmallDisk {
-public:
-    explicit SmallDisk(const std::string& folder)
-        : m_folder(folder)
-    {
-        if (mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k") != 0) {
-            m_reason = std::string("a small file system cannot be mounted here: ") + std::strerror(errno);
-            return;
-        }
-        m_mounted = true;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            umount(m_folder.c_str());
-    }
-    SmallDisk(const SmallDisk&) = delete;
-    SmallDisk& operator=(const SmallDisk&) = delete;
-    void fillUp()
-    {
-        std::ofstream out(m_folder + "/filler", std::ios::binary);
-        const std::string block(4096, 'f');
-        for (int i = 0; i < 64 && out; ++i)
-            out << block;
-    }
-    bool readOnly() { return mount("tmpfs", m_folder.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0; }
-    bool mounted() const { return m_mounted; }
-    const std::string& reason() const { return m_reason; }
-
-private:
-    std::string m_folder;
-    bool m_mounted = false;
-    std::string m_reason;
-};
+using batch_run::SmallDisk;
 
 // A save over an existing LUT file that cannot be written whole (a full
 // disk, a read-only one) answers -3008, names the file on the error output
