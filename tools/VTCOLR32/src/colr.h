@@ -75,9 +75,30 @@ LONG TransformModel(const Host& host, HWND window, int to, int from, bool newIma
 LONG DocIdOf(HWND main, HWND window);
 HWND WindowOfDoc(HWND main, LONG doc);
 
+// What the property sheet's pages keep between openings.
+struct SheetChoices {
+    int lastTab = 0; // 0 extract, 1 merge, 2 convert
+    int extractFrom = kRgb, extractTo = kHsi;
+    std::array<int, 3> extractChannels {0, 0, 0};
+    int mergeModel = kRgb;
+    std::array<int, 3> mergeChannels {0, 0, 0};
+    int mergeNewImage = 0;
+    int convertFrom = kRgb, convertTo = kRgb;
+    int convertNewImage = 0;
+};
+
+class ChannelSheet;
+
 // The tool object.
 class ColrTool : public pfx::Tool {
 public:
+    ~ColrTool() override;
+    SheetChoices choices;
+    ChannelSheet* sheet = nullptr; // while the sheet is open
+    int clientSlot = -1;
+    HWND app = nullptr;
+    ProgressCallback appProgress = nullptr;
+
     int menu(const pfx::MenuCall& call) override;
     LONG beginCommand(const MacroCall& call) override;
     int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
@@ -86,3 +107,5 @@ public:
 ColrTool& tool();
 
 } // namespace vtcolr
+
+PFX_DECLARE_CLIENT_PROC(ChannelToolClientProc);
