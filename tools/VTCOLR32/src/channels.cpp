@@ -213,11 +213,12 @@ public:
             if (!area)
                 return false;
             LONG row = 0;
-            WORD size[2] = {};
+            RECT covered {};
             CorImgAreaInfo(area, COR_CTL_AREA_ROW_LENGTH, 0, 0, &row);
-            CorImgAreaInfo(area, COR_CTL_AREA_SIZE, 0, 0, size);
-            std::vector<uint8_t> bytes(size_t(row) * size[1]);
-            for (int y = 0; y < size[1]; ++y)
+            CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &covered);
+            const int rows = int(covered.bottom - covered.top + 1);
+            std::vector<uint8_t> bytes(size_t(row) * size_t(rows));
+            for (int y = 0; y < rows; ++y)
                 std::memcpy(bytes.data() + size_t(y) * size_t(row), CorImgGetRowPtr(area, y), size_t(row));
             CorImgCloseArea(area);
             m_rows.push_back(row);
@@ -281,6 +282,16 @@ int mergeOne(const Host& host, const MergeFrame& m, CORIMG grey, LONG greyFrame,
     if (m.window)
         pfx::Request(host.main, REQ_REDRAW_WINDOW, reinterpret_cast<LPARAM>(m.window));
     return rc;
+}
+
+// The size of an image (from its rectangle: two WORDs of COR_CTL_SIZE
+// would not hold a width of 65536).
+SIZE imageSize(CORIMG image)
+{
+    RECT r {};
+    if (CorImgControl(image, COR_CTL_RECT, 0, 0, &r) != 0)
+        return SIZE {0, 0};
+    return SIZE {r.right - r.left + 1, r.bottom - r.top + 1};
 }
 
 // The rank of a channel image's depth: 0 8 bits, 1 12 bits, 2 16 bits.
@@ -391,10 +402,9 @@ LONG MergeChannels(const Host& host, const MergeJob& job)
     LONG destFirst = 0;
     if (newImage) {
         const CORIMG model = job.channels[size_t(firstPresent)];
-        WORD size[2] = {};
-        CorImgControl(model, COR_CTL_SIZE, 0, 0, size);
+        const SIZE size = imageSize(model);
         const int type = rank == 0 ? IMC_RGB : rank == 1 ? IMC_RGB36 : IMC_RGB48;
-        dest = CorImgCreateEx(size[0], size[1], int(count), type, 0);
+        dest = CorImgCreateEx(int(size.cx), int(size.cy), int(count), type, 0);
         if (dest < 0) {
             sayFailure(host, "VtCmChannelMerge3", COR_ERR_NO_MEMORY);
             return kNoMemory;
@@ -498,9 +508,8 @@ LONG TransformModel(const Host& host, HWND window, int to, int from, bool newIma
     CORIMG target = source;
     LONG targetFirst = start;
     if (newImage) {
-        WORD size[2] = {};
-        CorImgControl(source, COR_CTL_SIZE, 0, 0, size);
-        target = CorImgCreateEx(size[0], size[1], int(count), typeOf(source), 0);
+        const SIZE size = imageSize(source);
+        target = CorImgCreateEx(int(size.cx), int(size.cy), int(count), typeOf(source), 0);
         if (target < 0) {
             sayFailure(host, "VtCmTransform", COR_ERR_NO_MEMORY);
             return kNoMemory;
@@ -512,7 +521,7 @@ LONG TransformModel(const Host& host, HWND window, int to, int from, bool newIma
             if (in && out) {
                 LONG row = 0;
                 CorImgAreaInfo(in, COR_CTL_AREA_ROW_LENGTH, 0, 0, &row);
-                for (int y = 0; y < size[1]; ++y)
+                for (int y = 0; y < int(size.cy); ++y)
                     std::memcpy(CorImgGetRowPtr(out, y), CorImgGetRowPtr(in, y), size_t(row));
             }
             if (in)

@@ -40,8 +40,9 @@ bool wide(int type)
 void draw(CORIMG image, int frames, const Rule& rule)
 {
     const int type = typeOf(image), n = samplesOf(type);
-    WORD size[2] = {};
-    CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
+    RECT whole {};
+    CorImgControl(image, COR_CTL_RECT, 0, 0, &whole);
+    const int size[2] = {int(whole.right - whole.left + 1), int(whole.bottom - whole.top + 1)};
     for (int f = 0; f < frames; ++f) {
         const CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, f);
         ASSERT_NE(area, nullptr);
@@ -64,8 +65,9 @@ void draw(CORIMG image, int frames, const Rule& rule)
 std::vector<int> samples(CORIMG image, int frame = 0)
 {
     const int type = typeOf(image), n = samplesOf(type);
-    WORD size[2] = {};
-    CorImgControl(image, COR_CTL_SIZE, 0, 0, size);
+    RECT whole {};
+    CorImgControl(image, COR_CTL_RECT, 0, 0, &whole);
+    const int size[2] = {int(whole.right - whole.left + 1), int(whole.bottom - whole.top + 1)};
     std::vector<int> out;
     const CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, frame);
     if (!area)
@@ -274,6 +276,38 @@ TEST_F(ColrProgram, AMergeCancelledHalfWayLeavesTheDestinationAsItWas)
         EXPECT_EQ(command(7030, {docOf(destWindow), docs[0], docs[1], docs[2], 0, 0}), -1000);
         for (int f = 0; f < c.frames; ++f)
             EXPECT_EQ(samples(dest, f), before[size_t(f)]) << "frame " << f;
+        closeImagesUnsaved();
+    }
+}
+
+// Images of 1 x 1 and 65536 x 1: every command works on the whole row.
+TEST_F(ColrProgram, ImagesOfOnePixelAndOfTheWidestRow)
+{
+    for (const int width : {1, 65536}) {
+        SCOPED_TRACE(width);
+        HWND colourWindow = nullptr;
+        const CORIMG colour = open(
+            width, 1, 1, IMC_RGB, [](int x, int, int, int s) { return (x + 60 * s) % 256; }, &colourWindow);
+        const LONG last = command(7000, {0, 0, 15});
+        ASSERT_GT(last, 0);
+        const CORIMG blue = imageOf(last);
+        const std::vector<int> b = samples(blue);
+        ASSERT_EQ(b.size(), size_t(width));
+        EXPECT_EQ(b.back(), (width - 1 + 120) % 256);
+        // The three channels merged into a new image give the colours back.
+        const LONG merged = command(7030, {0, last - 2, last - 1, last, 0, 1});
+        ASSERT_GT(merged, 0);
+        EXPECT_EQ(samples(imageOf(merged)), samples(colour));
+        // A transform into a new image and back in place comes back within
+        // one level.
+        SendMessage(frame, WM_MDIACTIVATE, 0, 0);
+        const LONG hsv = command(7020, {2, 0, 1});
+        ASSERT_GT(hsv, 0);
+        ASSERT_EQ(command(7020, {0, 2, 0}), hsv);
+        const std::vector<int> back = samples(imageOf(hsv)), want = samples(colour);
+        ASSERT_EQ(back.size(), want.size());
+        for (size_t i = 0; i < back.size(); ++i)
+            ASSERT_NEAR(back[i], want[i], 3) << i;
         closeImagesUnsaved();
     }
 }
