@@ -96,6 +96,7 @@ public:
     SheetChoices choices;
     ChannelSheet* sheet = nullptr; // while the sheet is open
     int clientSlot = -1;
+    bool settingsRead = false;
     HWND app = nullptr;
     ProgressCallback appProgress = nullptr;
 

@@ -7,6 +7,7 @@
 
 #include "appfw/dialog.h"
 #include "kspfx/host.h"
+#include "kspfx/kspfx.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "vtutil/placement.h"
@@ -182,6 +183,51 @@ int fillImageList(HWND app, HWND dialog, int id, bool colour, int pickButton = 0
     }
     SendMessage(list, CB_SETCURSEL, 0, 0);
     return count;
+}
+
+constexpr const char* kSettingsSection = "ColorChannel";
+
+int modelSetting(const CkSetting& s, const char* key, int fallback)
+{
+    const int v = s.GetInt(key, fallback);
+    return v >= 0 && v < kModels ? v : fallback;
+}
+
+// The choices kept in the settings, read when the tool first opens its
+// sheet; a value out of range keeps the default.
+void readChoices(HWND app, SheetChoices& c)
+{
+    const CkSetting s(app, kSettingsSection);
+    c.extractFrom = modelSetting(s, "Ext Src Model", kRgb);
+    c.extractTo = modelSetting(s, "Ext Dest Model", kHsi);
+    c.mergeModel = modelSetting(s, "Merge Model", kRgb);
+    c.convertFrom = modelSetting(s, "Cnv Src Model", kRgb);
+    c.convertTo = modelSetting(s, "Cnv Dest Model", kRgb);
+    c.mergeNewImage = s.GetInt("New Image", 0) != 0 ? 1 : 0;
+    c.convertNewImage = s.GetInt("Cnv New Image", c.mergeNewImage) != 0 ? 1 : 0;
+    c.lastTab = std::clamp(s.GetInt("LastTab", 0), 0, 2);
+    for (int i = 0; i < 3; ++i) {
+        c.extractChannels[size_t(i)] = s.GetInt(("ExtractCh" + std::to_string(i)).c_str(), 0) != 0 ? 1 : 0;
+        c.mergeChannels[size_t(i)] = s.GetInt(("MergeCh" + std::to_string(i)).c_str(), 0) != 0 ? 1 : 0;
+    }
+}
+
+// Written when the sheet closes; "New Image" from the page shown last.
+void writeChoices(HWND app, const SheetChoices& c)
+{
+    CkSetting s(app, kSettingsSection);
+    s.SetInt("Ext Src Model", c.extractFrom);
+    s.SetInt("Ext Dest Model", c.extractTo);
+    s.SetInt("Merge Model", c.mergeModel);
+    s.SetInt("Cnv Src Model", c.convertFrom);
+    s.SetInt("Cnv Dest Model", c.convertTo);
+    s.SetInt("Channel", 0);
+    s.SetInt("New Image", c.lastTab == 2 ? c.convertNewImage : c.mergeNewImage);
+    s.SetInt("LastTab", c.lastTab);
+    for (int i = 0; i < 3; ++i) {
+        s.SetInt(("ExtractCh" + std::to_string(i)).c_str(), c.extractChannels[size_t(i)]);
+        s.SetInt(("MergeCh" + std::to_string(i)).c_str(), c.mergeChannels[size_t(i)]);
+    }
 }
 
 Host sheetHost()
@@ -576,6 +622,7 @@ public:
             close();
             return 0;
         case WM_DESTROY:
+            writeChoices(m_app, tool().choices);
             pfx::Request(m_app, REQ_SET_FRONT_WINDOW, 0);
             pfx::Request(m_app, REQ_SET_ACTIVE_SLOT, -1);
             if (tool().sheet == this)
@@ -625,6 +672,10 @@ void OpenSheet(HWND mainWindow, ProgressCallback progress)
     ColrTool& t = tool();
     t.app = mainWindow;
     t.appProgress = progress;
+    if (!t.settingsRead) {
+        readChoices(mainWindow, t.choices);
+        t.settingsRead = true;
+    }
     if (t.sheet && t.sheet->hwnd()) {
         SetActiveWindow(t.sheet->hwnd());
         return;

@@ -4,7 +4,10 @@
 // channel, merges stopped half way, and the statements recorded.
 #include "tool_in_program.h"
 
+#include "appfw/dialog.h"
 #include "corimg.h"
+#include "kspfx/host.h"
+#include "kspfx/kspfx.h"
 #include "model/aoistate.h"
 #include "model/imagewin.h"
 #include "model/undo.h"
@@ -310,6 +313,59 @@ TEST_F(ColrProgram, ImagesOfOnePixelAndOfTheWidestRow)
             ASSERT_NEAR(back[i], want[i], 3) << i;
         closeImagesUnsaved();
     }
+}
+
+// The sheet in the program: extracting two channels from the Extract page
+// records 8 plus their mask (11 for channels 1 and 2); with no colour
+// image open the Merge page takes a new image and lets no other be
+// chosen; the page shown last is the first shown at the next opening.
+TEST_F(ColrProgram, SheetRecordsExtractionAndKeepsItsChoices)
+{
+    using MenuEntry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
+    const auto menu = tool<MenuEntry>("InterfaceFunction");
+    ASSERT_NE(menu, nullptr);
+    {
+        CkSetting fresh(frame, "ColorChannel");
+        for (const char* key : {"LastTab", "ExtractCh0", "ExtractCh1", "ExtractCh2"})
+            fresh.SetInt(key, 0);
+    }
+    const CORIMG colour = open(8, 4, 1, IMC_RGB, [](int x, int, int, int s) { return 30 * x + s; });
+    ResetStatementBuffer();
+    menu(nullptr, frame, 0, 0, 0, 0, nullptr);
+    HWND sheet = FindWindow(nullptr, "Colour Channels");
+    ASSERT_NE(sheet, nullptr);
+    SendMessage(sheet, appfw::PSM_SETCURSEL, 0, 0);
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, appfw::PSM_GETCURRENTPAGEHWND, 0, 0));
+    ASSERT_NE(page, nullptr);
+    SendDlgItemMessage(page, 1003, CB_SETCURSEL, 0, 0);
+    SendMessage(page, WM_COMMAND, MAKEWPARAM(1003, CBN_SELCHANGE), 0);
+    for (int id : {1011, 1012}) {
+        CheckDlgButton(page, id, BST_CHECKED);
+        SendMessage(page, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), 0);
+    }
+    SendMessage(sheet, WM_COMMAND, MAKEWPARAM(appfw::IDC_SHEET_APPLY, BN_CLICKED), 0);
+    EXPECT_NE(RecordedText().find("VtCmChannelExtract(CM_RGB, CM_RGB, 11)"), std::string::npos) << RecordedText();
+    const CORIMG green = pfx::ActiveImage(frame);
+    EXPECT_EQ(samples(green),
+        (std::vector<int> {1, 31, 61, 91, 121, 151, 181, 211, 1, 31, 61, 91, 121, 151, 181, 211, 1, 31, 61, 91, 121,
+            151, 181, 211, 1, 31, 61, 91, 121, 151, 181, 211}));
+    // Only grey images left: the Merge page takes a new image.
+    for (const pfx::ImageWindow& w : pfx::ImageWindows(frame))
+        if (w.image == colour)
+            SendMessage(w.window, WM_CLOSE, 0, 0);
+    SendMessage(sheet, appfw::PSM_SETCURSEL, 1, 0);
+    page = reinterpret_cast<HWND>(SendMessage(sheet, appfw::PSM_GETCURRENTPAGEHWND, 0, 0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(page, 1019), BST_CHECKED);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1019)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, 1018)));
+    SendMessage(sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    EXPECT_FALSE(IsWindow(sheet));
+    const CkSetting kept(frame, "ColorChannel");
+    EXPECT_EQ(kept.GetInt("LastTab", -1), 1);
+    EXPECT_EQ(kept.GetInt("ExtractCh0", -1), 1);
+    EXPECT_EQ(kept.GetInt("ExtractCh1", -1), 1);
+    EXPECT_EQ(kept.GetInt("ExtractCh2", -1), 0);
 }
 
 // Channel extraction from the page and every transform record their
