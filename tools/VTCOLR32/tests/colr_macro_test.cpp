@@ -136,6 +136,12 @@ TEST(ColrMacro, ChannelCommands)
             " a = Grey(4, IMC_GRAY, 10)\r\n b = Grey(2, IMC_GRAY, 20)\r\n"
             " d = VtCmChannelMerge3(0, a, b, -1, CM_RGB, 1)\r\n Info\r\n Row 12\r\n",
             0, "info 4 2 3\nrow 10 20 0 10 20 0 10 0 0 10 0 0\n", ""},
+        // HSV channels extracted and merged again as HSV (the three
+        // together are converted back to RGB) give the image again.
+        {"Merge3OfHsvChannels",
+            " Rgb\r\n a = VtCmChannelExtract(CM_RGB, CM_HSV, 15)\r\n"
+            " d = VtCmChannelMerge3(0, a - 2, a - 1, a, CM_HSV, 1)\r\n Info\r\n Near\r\n",
+            0, "info 4 2 3\nnear 1\n", ""},
         {"Merge3IntoExisting",
             " Rgb\r\n a = doc\r\n b = Grey(4, IMC_GRAY, 5)\r\n"
             " Show \"same\", Abs(VtCmChannelMerge3(a, -1, b, -1, CM_RGB, 0) = a)\r\n VtAppSelectDoc a\r\n Row 6\r\n",
