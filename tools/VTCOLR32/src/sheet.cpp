@@ -256,7 +256,81 @@ public:
     }
     bool onApply() override { return true; }
 
+    // The pick button: the next click on an image window of a colour image
+    // chooses it in `list`.
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (m_picking) {
+            switch (msg) {
+            case WM_LBUTTONUP: {
+                POINT at {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                ClientToScreen(m_hwnd, &at);
+                endPicking();
+                pickAt(at);
+                return 0;
+            }
+            case WM_CANCELMODE:
+                endPicking();
+                break;
+            case WM_CAPTURECHANGED:
+                if (reinterpret_cast<HWND>(lParam) != m_hwnd)
+                    endPicking();
+                break;
+            default:
+                break;
+            }
+        }
+        return appfw::PropertyPage::windowProc(msg, wParam, lParam);
+    }
+    bool onCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        if (LOWORD(wParam) == kPick && HIWORD(wParam) == BN_CLICKED) {
+            m_picking = true;
+            SetCapture(m_hwnd);
+            m_cursor = SetCursor(LoadCursor(nullptr, IDC_CROSS));
+            return true;
+        }
+        return appfw::PropertyPage::onCommand(wParam, lParam);
+    }
+
 protected:
+    // The list the pick button chooses in.
+    virtual int pickList() const = 0;
+    void endPicking()
+    {
+        if (!m_picking)
+            return;
+        m_picking = false;
+        SetCursor(m_cursor);
+        if (GetCapture() == m_hwnd)
+            ReleaseCapture();
+    }
+    // The image window under a screen point, when it shows a colour image,
+    // chosen in the page's list by its title.
+    void pickAt(POINT at)
+    {
+        const HWND under = WindowFromPoint(at);
+        for (const pfx::ImageWindow& w : pfx::ImageWindows(app())) {
+            // The image window, its frame (caption and border) or a
+            // window inside them.
+            const HWND frame = GetParent(w.window);
+            const bool inside
+                = under && (under == w.window || IsChild(w.window, under) || under == frame || IsChild(frame, under));
+            if (!inside || !isColourType(typeOf(w.image)))
+                continue;
+            const std::string title = pfx::WindowTitle(app(), w.window);
+            const LRESULT i = SendDlgItemMessage(
+                m_hwnd, pickList(), CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(title.c_str()));
+            if (i != CB_ERR) {
+                SendDlgItemMessage(m_hwnd, pickList(), CB_SETCURSEL, WPARAM(i), 0);
+                SendMessage(m_hwnd, WM_COMMAND, MAKEWPARAM(pickList(), CBN_SELCHANGE),
+                    reinterpret_cast<LPARAM>(GetDlgItem(m_hwnd, pickList())));
+            }
+            return;
+        }
+    }
+    bool m_picking = false;
+    HCURSOR m_cursor = nullptr;
     HWND app() const { return tool().app; }
     // Enables OK and Apply when the page has images to work on.
     void available(bool any)
@@ -277,6 +351,7 @@ public:
         : ChannelPage(&kExtractPage, 0)
     {
     }
+    int pickList() const override { return kExtractImage; }
     bool onInitDialog() override
     {
         const SheetChoices& c = tool().choices;
@@ -373,6 +448,7 @@ public:
         : ChannelPage(&kMergePage, 1)
     {
     }
+    int pickList() const override { return kDestList; }
     bool onInitDialog() override
     {
         const SheetChoices& c = tool().choices;
@@ -507,6 +583,7 @@ public:
         : ChannelPage(&kConvertPage, 2)
     {
     }
+    int pickList() const override { return kConvertImage; }
     bool onInitDialog() override
     {
         const SheetChoices& c = tool().choices;

@@ -368,6 +368,49 @@ TEST_F(ColrProgram, SheetRecordsExtractionAndKeepsItsChoices)
     EXPECT_EQ(kept.GetInt("ExtractCh2", -1), 0);
 }
 
+// The pick button: a click on an image window of a colour image chooses it
+// in the page's list; a click elsewhere chooses nothing.
+TEST_F(ColrProgram, PickingChoosesTheClickedColourImage)
+{
+    using MenuEntry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
+    const auto menu = tool<MenuEntry>("InterfaceFunction");
+    ASSERT_NE(menu, nullptr);
+    HWND first = nullptr;
+    open(
+        64, 64, 1, IMC_RGB, [](int, int, int, int) { return 9; }, &first);
+    open(64, 64, 1, IMC_RGB, [](int, int, int, int) { return 99; });
+    menu(nullptr, frame, 0, 0, 0, 0, nullptr);
+    HWND sheet = FindWindow(nullptr, "Colour Channels");
+    ASSERT_NE(sheet, nullptr);
+    SendMessage(sheet, appfw::PSM_SETCURSEL, 2, 0);
+    HWND page = reinterpret_cast<HWND>(SendMessage(sheet, appfw::PSM_GETCURRENTPAGEHWND, 0, 0));
+    ASSERT_NE(page, nullptr);
+    auto chosen = [&] {
+        char text[300] = {};
+        GetDlgItemText(page, 1022, text, sizeof text);
+        return std::string(text);
+    };
+    const std::string firstTitle = pfx::WindowTitle(frame, first);
+    ASSERT_NE(chosen(), firstTitle);
+    auto clickAt = [&](POINT screen) {
+        SendMessage(page, WM_COMMAND, MAKEWPARAM(1002, BN_CLICKED), 0);
+        ScreenToClient(page, &screen);
+        SendMessage(page, WM_LBUTTONUP, 0, MAKELPARAM(screen.x, screen.y));
+    };
+    RECT sheetRect {};
+    GetWindowRect(sheet, &sheetRect);
+    clickAt(POINT {sheetRect.left + 5, sheetRect.bottom - 5});
+    EXPECT_NE(chosen(), firstTitle);
+    // The corner of its window that the later window (cascaded below and
+    // to the right) leaves uncovered.
+    RECT r {};
+    GetWindowRect(GetParent(first), &r);
+    clickAt(POINT {r.left + 6, r.top + 6});
+
+    EXPECT_EQ(chosen(), firstTitle);
+    SendMessage(sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+}
+
 // Channel extraction from the page and every transform record their
 // statements: VtCmTransform with its constants, also when a command ran.
 TEST_F(ColrProgram, TransformRecordsItsStatement)
