@@ -139,9 +139,10 @@ VT_EXPORT CORIMG OpxOpExtractChannels(CORAREA area, int fromModel, int toModel, 
 VT_EXPORT CORIMG OpxOpChannelValue(CORAREA area, int fromModel, int toModel, int channel, void* progress);
 /* Writes a grey area (8-, 12- or 16-bit; values scaled to the colour
    depth) into channel `channel` (0-2) of a colour area read in the model of
-   `targetModel`: the pixel is converted to that model, the channel
-   replaced and the pixel converted back to RGB.  The grey area's own code
-   is not needed (its type says its depth). */
+   `targetModel` or `greyModel` (whichever names a model other than RGB;
+   two different ones are refused): the pixel is converted to that model,
+   the channel replaced and the pixel converted back to RGB.  The depths
+   of the codes are not needed (the types say them). */
 VT_EXPORT int OpxOpMergeChannel(
     CORAREA target, int targetModel, CORAREA grey, int greyModel, int channel, void* progress);
 /* As OpxOpMergeChannel in model RGB: the grey values become the channel.

@@ -16,8 +16,16 @@ namespace opxop {
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
-constexpr double kImax = 0.5957; // the largest |I| of YIQ
-constexpr double kQmax = 0.5226; // the largest |Q|
+// YIQ of the NTSC definition (I and Q from the colour difference signals
+// rotated by 33 degrees), and its inverse.  The largest |I| is that of
+// pure red (or cyan), the largest |Q| that of green (or magenta): I and Q
+// reach exactly the ends of 0..1 and never clip.
+constexpr double kYiq[3][3]
+    = {{0.299, 0.587, 0.114}, {0.59590059, -0.27455667, -0.32134392}, {0.21153661, -0.52273617, 0.31119955}};
+constexpr double kRgbOfYiq[3][3] = {{1.000000006208, 0.955986341573, 0.620824797979},
+    {0.999999993528, -0.272012831481, -0.647204241846}, {1.000000017042, -1.106740210974, 1.704230485684}};
+constexpr double kImax = 0.59590059; // the largest |I| of YIQ
+constexpr double kQmax = 0.52273617; // the largest |Q|
 
 struct Rgb {
     double r, g, b;
@@ -56,9 +64,9 @@ void fromRgb(int model, const Rgb& c, double out[3])
         return;
     }
     case OPX_MODEL_YIQ: {
-        const double y = 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
-        const double i = 0.5959 * c.r - 0.2746 * c.g - 0.3213 * c.b;
-        const double q = 0.2115 * c.r - 0.5227 * c.g + 0.3112 * c.b;
+        const double y = kYiq[0][0] * c.r + kYiq[0][1] * c.g + kYiq[0][2] * c.b;
+        const double i = kYiq[1][0] * c.r + kYiq[1][1] * c.g + kYiq[1][2] * c.b;
+        const double q = kYiq[2][0] * c.r + kYiq[2][1] * c.g + kYiq[2][2] * c.b;
         out[0] = y, out[1] = (i / kImax + 1) / 2, out[2] = (q / kQmax + 1) / 2;
         return;
     }
@@ -108,7 +116,9 @@ Rgb toRgb(int model, const double v[3])
     }
     case OPX_MODEL_YIQ: {
         const double y = v[0], i = (v[1] * 2 - 1) * kImax, q = (v[2] * 2 - 1) * kQmax;
-        return {y + 0.956 * i + 0.619 * q, y - 0.272 * i - 0.647 * q, y - 1.106 * i + 1.703 * q};
+        const auto& m = kRgbOfYiq;
+        return {m[0][0] * y + m[0][1] * i + m[0][2] * q, m[1][0] * y + m[1][1] * i + m[1][2] * q,
+            m[2][0] * y + m[2][1] * i + m[2][2] * q};
     }
     default:
         return {v[0], v[1], v[2]};
@@ -322,12 +332,18 @@ try {
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 
+// The model of the merge is the one that either code names: callers give
+// it with the target's depth code or with the grey image's (model plus
+// the grey depth, the target's code then being its plain depth).
 VT_EXPORT int OpxOpMergeChannel(
-    CORAREA target, int targetModel, CORAREA grey, int /*greyModel*/, int channel, void* progress)
+    CORAREA target, int targetModel, CORAREA grey, int greyModel, int channel, void* progress)
 try {
-    if (!validCode(targetModel))
+    if (!validCode(targetModel) || !validCode(greyModel))
         return COR_ERR_BAD_PARAMETER;
-    return merge(target, grey, targetModel % 100, channel, progress);
+    if (targetModel % 100 != OPX_MODEL_RGB && greyModel % 100 != OPX_MODEL_RGB && targetModel % 100 != greyModel % 100)
+        return COR_ERR_BAD_PARAMETER;
+    const int model = targetModel % 100 != OPX_MODEL_RGB ? targetModel % 100 : greyModel % 100;
+    return merge(target, grey, model, channel, progress);
 }
 VT_EXPORT_GUARD(COR_ERR_NO_MEMORY)
 

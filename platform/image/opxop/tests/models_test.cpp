@@ -109,6 +109,15 @@ TEST(OpxOpChannels, ExtractMergeAndSet)
         ASSERT_EQ(OpxOpMergeChannel(ra, OPX_MODEL_HSV, va, 0, 2, nullptr), 0);
     }
     EXPECT_EQ(fixture::read(red), (std::vector<double> {128, 0, 0}));
+    // The model given with the grey image's code (plus its depth) is the
+    // same merge; two different models are refused.
+    Image red2(IMC_RGB, 1, 1, {255, 0, 0});
+    {
+        Area ra(red2, COR_ACCESS_READWRITE), va(v, COR_ACCESS_READ);
+        ASSERT_EQ(OpxOpMergeChannel(ra, 0, va, OPX_MODEL_HSV, 2, nullptr), 0);
+        EXPECT_EQ(OpxOpMergeChannel(ra, OPX_MODEL_HSI, va, OPX_MODEL_HSV, 2, nullptr), COR_ERR_BAD_PARAMETER);
+    }
+    EXPECT_EQ(fixture::read(red2), (std::vector<double> {128, 0, 0}));
 
     // A grey of the colour's depth is copied as it is.
     Image target(IMC_RGB, 2, 1, {1, 2, 3, 4, 5, 6});
