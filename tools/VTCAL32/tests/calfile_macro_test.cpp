@@ -1003,7 +1003,7 @@ TEST(IntensityCalibrationFiles, AFailedOrEmptySaveKeepsTheOldFile)
     const std::string old = kOldFile + "[INTENSITY1]\r\nImageClass=1\r\nName=old\r\n";
     for (const bool full : {true, false}) {
         SCOPED_TRACE(full ? "full" : "read-only");
-        SmallDisk small(disk, old);
+        DiskWithOldFile small(disk, old);
         if (!small.mounted())
             GTEST_SKIP() << small.reason();
         if (full)
