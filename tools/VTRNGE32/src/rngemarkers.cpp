@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace vtrnge {
+namespace rnge {
 
 namespace {
 
@@ -132,4 +132,4 @@ bool WidenZoom(int low, int high, int& zl, int& zh)
     return widened;
 }
 
-} // namespace vtrnge
+} // namespace rnge

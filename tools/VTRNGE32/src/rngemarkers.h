@@ -6,7 +6,7 @@
 #ifndef VTRNGE32_RNGEMARKERS_H
 #define VTRNGE32_RNGEMARKERS_H
 
-namespace vtrnge {
+namespace rnge {
 
 // The rectangle the histogram is drawn in (left, top, right, bottom).
 struct PlotRect {
@@ -69,6 +69,6 @@ bool ZoomToMarkers(int low, int high, int& zl, int& zh);
 // The zoom window widened to include both markers; whether it widened.
 bool WidenZoom(int low, int high, int& zl, int& zh);
 
-} // namespace vtrnge
+} // namespace rnge
 
 #endif // VTRNGE32_RNGEMARKERS_H

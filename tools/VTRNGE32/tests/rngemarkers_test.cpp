@@ -9,7 +9,7 @@
 
 namespace {
 
-using vtrnge::Hit;
+using rnge::Hit;
 
 struct ScreenCase {
     const char* name;
@@ -39,8 +39,8 @@ TEST(RangeMarkers, ScreenPositionFollowsTheZoomWindowAndIsEvenPlusOneForTheLow)
     for (const ScreenCase& c : kScreen) {
         SCOPED_TRACE(c.name);
         int x = 0;
-        const vtrnge::PlotRect plot {c.left, 5, c.right, 205};
-        EXPECT_EQ(vtrnge::MarkerScreenX(c.bin, c.zl, c.zh, plot, c.low, x), c.drawn);
+        const rnge::PlotRect plot {c.left, 5, c.right, 205};
+        EXPECT_EQ(rnge::MarkerScreenX(c.bin, c.zl, c.zh, plot, c.low, x), c.drawn);
         if (c.drawn) {
             EXPECT_EQ(x, c.x);
         }
@@ -74,19 +74,19 @@ TEST(RangeMarkers, HitTestTakesTheLowMarkerFirstThenTheHighThenTheSpanBetween)
 {
     for (const HitCase& c : kHits) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(vtrnge::HitTest(c.x, c.above, c.low, c.high, c.zl, c.zh, c.width).hit, c.hit);
+        EXPECT_EQ(rnge::HitTest(c.x, c.above, c.low, c.high, c.zl, c.zh, c.width).hit, c.hit);
     }
-    const vtrnge::HitResult r = vtrnge::HitTest(100, false, 50, 150, 0, 255, 256);
+    const rnge::HitResult r = rnge::HitTest(100, false, 50, 150, 0, 255, 256);
     EXPECT_EQ(r.p0, 50);
     EXPECT_EQ(r.p1, 151);
 }
 
 TEST(RangeMarkers, DragBetweenTheMarkersNarrowsThePointerSoNeitherLeavesThePlot)
 {
-    const vtrnge::HitResult hit = vtrnge::HitTest(100, false, 50, 150, 0, 255, 256);
+    const rnge::HitResult hit = rnge::HitTest(100, false, 50, 150, 0, 255, 256);
     ASSERT_EQ(hit.hit, Hit::Between);
     // The plot's rectangle, right edge + 1.
-    const vtrnge::DragStart d = vtrnge::BeginDrag(hit, 100, {0, 0, 257, 100});
+    const rnge::DragStart d = rnge::BeginDrag(hit, 100, {0, 0, 257, 100});
     EXPECT_EQ(d.offset, -50);
     // p0 = 50 lies 50 left of the pointer: left + 50; p1 = 151 lies 51
     // right of it: right - 51.
@@ -96,9 +96,9 @@ TEST(RangeMarkers, DragBetweenTheMarkersNarrowsThePointerSoNeitherLeavesThePlot)
     EXPECT_EQ(d.clip.bottom, 100);
 
     // One marker: no offset, the whole plot.
-    const vtrnge::HitResult one = vtrnge::HitTest(52, false, 50, 150, 0, 255, 256);
+    const rnge::HitResult one = rnge::HitTest(52, false, 50, 150, 0, 255, 256);
     ASSERT_EQ(one.hit, Hit::Low);
-    const vtrnge::DragStart d1 = vtrnge::BeginDrag(one, 52, {0, 0, 257, 100});
+    const rnge::DragStart d1 = rnge::BeginDrag(one, 52, {0, 0, 257, 100});
     EXPECT_EQ(d1.offset, 0);
     EXPECT_EQ(d1.clip.left, 0);
     EXPECT_EQ(d1.clip.right, 257);
@@ -133,11 +133,11 @@ TEST(RangeMarkers, DraggingMovesTheMarkerUnderThePointerWithinTheZoomWindow)
 {
     for (const DragCase& c : kDrags) {
         SCOPED_TRACE(c.name);
-        const vtrnge::HitResult hit = vtrnge::HitTest(c.startX, false, c.low, c.high, c.zl, c.zh, c.width);
+        const rnge::HitResult hit = rnge::HitTest(c.startX, false, c.low, c.high, c.zl, c.zh, c.width);
         ASSERT_NE(hit.hit, Hit::None);
-        const vtrnge::DragStart d = vtrnge::BeginDrag(hit, c.startX, {0, 0, c.width + 1, 100});
+        const rnge::DragStart d = rnge::BeginDrag(hit, c.startX, {0, 0, c.width + 1, 100});
         int low = c.low, high = c.high;
-        vtrnge::DragMarkers(hit, c.toX, d.offset, c.zl, c.zh, low, high);
+        rnge::DragMarkers(hit, c.toX, d.offset, c.zl, c.zh, low, high);
         EXPECT_EQ(low, c.wantLow);
         EXPECT_EQ(high, c.wantHigh);
     }
@@ -153,7 +153,7 @@ TEST(RangeMarkers, TypedValuesAreOrderedBeforeUse)
         {5.0, 5.0, 5.0, 5.0, false}, {-0.5, -2.25, -2.25, -0.5, true}};
     for (const Case& c : cases) {
         double a = c.a, b = c.b;
-        EXPECT_EQ(vtrnge::OrderPair(a, b), c.swapped);
+        EXPECT_EQ(rnge::OrderPair(a, b), c.swapped);
         EXPECT_EQ(a, c.wantA);
         EXPECT_EQ(b, c.wantB);
     }
@@ -178,22 +178,22 @@ TEST(RangeMarkers, IntensitiesLevelsAndBinsConvertByTruncatingDivision)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const int level = vtrnge::IntensityToLevel(c.value, c.rangeLow, c.rangeHigh, c.top);
+        const int level = rnge::IntensityToLevel(c.value, c.rangeLow, c.rangeHigh, c.top);
         EXPECT_EQ(level, c.level);
-        const int marker = vtrnge::LevelToMarker(level, c.bins, c.top);
+        const int marker = rnge::LevelToMarker(level, c.bins, c.top);
         EXPECT_EQ(marker, c.marker);
-        EXPECT_EQ(vtrnge::MarkerToLevel(marker, c.levels, c.bins), c.backLevel);
+        EXPECT_EQ(rnge::MarkerToLevel(marker, c.levels, c.bins), c.backLevel);
     }
-    EXPECT_EQ(vtrnge::IntensityToLevel(3.0, 2.0, 2.0, 65535.0), 0) << "a single-valued range";
+    EXPECT_EQ(rnge::IntensityToLevel(3.0, 2.0, 2.0, 65535.0), 0) << "a single-valued range";
 }
 
 TEST(RangeMarkers, ZoomInNeedsTwoBinsAndTheWindowWidensToTheMarkers)
 {
     int zl = 0, zh = 255;
-    EXPECT_TRUE(vtrnge::ZoomToMarkers(150, 50, zl, zh));
+    EXPECT_TRUE(rnge::ZoomToMarkers(150, 50, zl, zh));
     EXPECT_EQ(zl, 50);
     EXPECT_EQ(zh, 150);
-    EXPECT_FALSE(vtrnge::ZoomToMarkers(70, 70, zl, zh));
+    EXPECT_FALSE(rnge::ZoomToMarkers(70, 70, zl, zh));
     EXPECT_EQ(zl, 50);
     EXPECT_EQ(zh, 150);
 
@@ -205,7 +205,7 @@ TEST(RangeMarkers, ZoomInNeedsTwoBinsAndTheWindowWidensToTheMarkers)
         {200, 10, 50, 150, 10, 200, true}, {50, 150, 50, 150, 50, 150, false}};
     for (const Case& c : cases) {
         int l = c.zl, h = c.zh;
-        EXPECT_EQ(vtrnge::WidenZoom(c.low, c.high, l, h), c.widened);
+        EXPECT_EQ(rnge::WidenZoom(c.low, c.high, l, h), c.widened);
         EXPECT_EQ(l, c.wantZl);
         EXPECT_EQ(h, c.wantZh);
     }
