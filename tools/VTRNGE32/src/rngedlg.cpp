@@ -59,14 +59,14 @@ const VtDlgItem kItems[] = {
     {kDrPercent, "STATIC", "", kChild | SS_RIGHT, 0, 240, 43, 62, 8},
     {kDrHiddenA, "BUTTON", "", WS_CHILD | BS_PUSHBUTTON, 0, 0, 0, 1, 1},
     {kDrHiddenB, "BUTTON", "", WS_CHILD | BS_PUSHBUTTON, 0, 0, 0, 1, 1},
-    {kDrZoomIn, "BUTTON", "ズームイン", kButton, 0, 210, 54, 45, 11},
-    {kDrZoomOut, "BUTTON", "ズームアウト", kButton, 0, 257, 54, 45, 11},
-    {kDrReset, "BUTTON", "リセット", kButton, 0, 210, 66, 45, 11},
-    {kDrBestFit, "BUTTON", "ベストフィット", kButton, 0, 257, 66, 45, 11},
+    {kDrZoomIn, "BUTTON", "ｽﾞｰﾑｲﾝ", kButton, 0, 210, 54, 45, 11},
+    {kDrZoomOut, "BUTTON", "ｽﾞｰﾑｱｳﾄ", kButton, 0, 257, 54, 45, 11},
+    {kDrReset, "BUTTON", "ﾘｾｯﾄ", kButton, 0, 210, 66, 45, 11},
+    {kDrBestFit, "BUTTON", "ﾍﾞｽﾄﾌｨｯﾄ", kButton, 0, 257, 66, 45, 11},
     {kDrInvert, "BUTTON", "反転", kButton, 0, 210, 78, 45, 11},
-    {kDrContrast, "BUTTON", "コントラスト...", kButton, 0, 257, 78, 45, 11},
+    {kDrContrast, "BUTTON", "ｺﾝﾄﾗｽﾄ...", kButton, 0, 257, 78, 45, 11},
     {kDrApply, "BUTTON", "適用", kButton, 0, 210, 90, 45, 11},
-    {kDrResetAll, "BUTTON", "全リセット", kButton, 0, 257, 90, 45, 11},
+    {kDrResetAll, "BUTTON", "全ﾘｾｯﾄ", kButton, 0, 257, 90, 45, 11},
     {kDrUpdate, "BUTTON", "更新", kButton, 0, 210, 102, 45, 11},
     {kDrShowCurves, "BUTTON", "LUT表示", kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 257, 102, 45, 11},
 };
@@ -248,6 +248,9 @@ public:
         text(g.y2Label, "");
         text(g.legend, "Legend");
         g.type = GRT_LINE;
+        // No legend: the plot keeps the frame's room; the plots' colours
+        // (red, green, blue, the curves dotted) say what they are.
+        g.style = static_cast<uint16_t>(g.style & ~GRS_LEGEND);
         for (int axis = 0; axis < 3; ++axis) {
             g.axis[axis].mode = GRA_UNION;
             g.axis[axis].range[0] = 0.0;
