@@ -377,3 +377,68 @@ TEST(RangeState, aFloatImageOfOneValue)
 }
 
 } // namespace
+
+namespace {
+
+struct MarkerCase {
+    const char* name;
+    int type;
+    int low, high;
+    int lowMarker, highMarker;
+};
+
+// A range in levels keeps its levels; the markers go to the bins the bin
+// grid gives them: bin value[(level x (bins - 1)) div top] scaled onto the
+// bins.
+TEST(RangeState, levelsStayExactWhileTheMarkersSnapToBins)
+{
+    const MarkerCase cases[] = {
+        {"twelveBit", IMC_GRAY12, 0, 255, 0, 255},
+        // 1000 -> bin value[62] = 992 -> 992 x 4095 / 65536 = 61.98;
+        // 2000 -> bin value[124] = 1984 -> 123.97.
+        {"sixteenBit", IMC_GRAY16, 1000, 2000, 61, 123},
+        {"eightBit", IMC_GRAY, 3, 250, 3, 250},
+    };
+    for (const MarkerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture p;
+        p.image = CorImgCreate(8, 8, c.type, 0);
+        ASSERT_GE(p.image, 0);
+        std::unique_ptr<RangeState> state = DrMakeState(p.image, nullptr);
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(state->lowMarker, 0);
+        EXPECT_EQ(state->highMarker, state->bins - 1);
+        ASSERT_EQ(DrApplyLevels(*state, c.low, c.high), 0);
+        DrMarkersFromRange(*state);
+        EXPECT_EQ(state->lowMarker, c.lowMarker);
+        EXPECT_EQ(state->highMarker, c.highMarker);
+        EXPECT_EQ(state->displayLow, c.low);
+        EXPECT_EQ(state->displayHigh, c.high);
+        COR_DISPLAY_RANGE record {};
+        EXPECT_TRUE(DrGetRange(p.image, record));
+        EXPECT_EQ(record.low, c.low);
+        EXPECT_EQ(record.high, c.high);
+        // Refreshed (as when the image's data changed): the same.
+        DrRefresh(*state);
+        EXPECT_EQ(state->lowMarker, c.lowMarker);
+        EXPECT_EQ(state->displayLow, c.low);
+        EXPECT_EQ(state->displayHigh, c.high);
+    }
+}
+
+// Markers in levels: (levels - 1) x marker div (bins - 1), ascending.
+TEST(RangeState, markersAsLevels)
+{
+    WORD low = 0, high = 0;
+    LevelsFromMarkers(IMC_GRAY16, 4096, 123, 61, low, high);
+    EXPECT_EQ(low, 976);
+    EXPECT_EQ(high, 1968);
+    LevelsFromMarkers(IMC_GRAY, 256, 254, 255, low, high);
+    EXPECT_EQ(low, 254);
+    EXPECT_EQ(high, 255);
+    LevelsFromMarkers(IMC_FLOAT, 4096, 0, 4095, low, high);
+    EXPECT_EQ(low, 0);
+    EXPECT_EQ(high, 65535);
+}
+
+} // namespace
