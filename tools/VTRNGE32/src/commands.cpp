@@ -46,6 +46,13 @@ void* data(const MacroCall& call)
     return call.request->argCount >= 3 ? reinterpret_cast<void*>(call.request->values[2]) : nullptr;
 }
 
+// The data of slot 2 when it holds at least `size` bytes, else null.
+void* data(const MacroCall& call, LONG size)
+{
+    void* p = data(call);
+    return p && call.request->sizes[2] >= size ? p : nullptr;
+}
+
 LONG refuse(const char* command, const char* why)
 {
     std::fprintf(stderr, "Vistrel Prime: %s: %s (%d)\n", command, why, kRefused);
@@ -130,7 +137,7 @@ LONG setRange(const MacroCall& call, CORIMG image, HWND window, RangeState* stat
 {
     const int type = typeOf(image);
     if (selector == kRangeFloat && index == 1) {
-        const auto* values = static_cast<const float*>(data(call));
+        const auto* values = static_cast<const float*>(data(call, 8));
         if (type != IMC_FLOAT || !values)
             return refuse("VtDrSet", "an intensity range is set on floating-point images only");
         double range[2] = {values[0], values[1]};
@@ -139,7 +146,7 @@ LONG setRange(const MacroCall& call, CORIMG image, HWND window, RangeState* stat
         return CorImgControl(image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, range);
     }
     if (index == 0) {
-        const void* in = data(call);
+        const void* in = data(call, 8);
         if (!in)
             return refuse("VtDrSet", "no range is given");
         int low = 0, high = 0;
@@ -271,7 +278,7 @@ LONG vtrnge32::serveVtDrSet(const MacroCall& call)
     case kRangeFloat:
         return setRange(call, image, window, state, selector, index);
     case kGamma: {
-        const auto* g = static_cast<const float*>(data(call));
+        const auto* g = static_cast<const float*>(data(call, 4));
         if (!g)
             return refuse("VtDrSet", "no gamma is given");
         DrSetGamma(window, image, static_cast<double>(*g));

@@ -19,6 +19,7 @@ namespace {
 
 Host g_host;
 bool g_failAllocations = false;
+AreaHistogramFn g_areaHistogram = &OpxHstAreaHistogram;
 
 HWND mainWindow()
 {
@@ -70,7 +71,7 @@ int areaHistogram(const RangeState& state, CORAREA area, std::vector<double>& co
     const bool several
         = CorImgControl(state.image, COR_CTL_FRAME_RANGE, 0, 0, &frames) == 0 && frames.on != 0 && frames.count > 1;
     if (!several)
-        return OpxHstAreaHistogram(area, counts.data(), state.bins, state.histogramFlags & ~OPXHST_ACCUMULATE);
+        return g_areaHistogram(area, counts.data(), state.bins, state.histogramFlags & ~OPXHST_ACCUMULATE);
     std::vector<double> frame;
     try {
         frame.assign(counts.size(), 0.0);
@@ -82,7 +83,7 @@ int areaHistogram(const RangeState& state, CORAREA area, std::vector<double>& co
         CORAREA framed = OpxAoiOpenFrameArea(state.image, COR_ACCESS_READ, nullptr, static_cast<int>(frames.first + i));
         if (!framed)
             return COR_ERR_BAD_RECT;
-        const int failed = OpxHstAreaHistogram(framed, frame.data(), state.bins, 0);
+        const int failed = g_areaHistogram(framed, frame.data(), state.bins, 0);
         OpxAoiCloseArea(framed);
         if (failed != 0)
             return failed;
@@ -149,6 +150,11 @@ void SetHost(const Host& host)
 void FailAllocationsForTest(bool fail)
 {
     g_failAllocations = fail;
+}
+
+void SetAreaHistogramForTest(AreaHistogramFn histogram)
+{
+    g_areaHistogram = histogram ? histogram : &OpxHstAreaHistogram;
 }
 
 int RangeState::planes() const

@@ -148,8 +148,11 @@ struct Host {
 };
 void SetHost(const Host& host);
 
-// Test seam: allocations of new states fail while set.
+// Test seams: allocations of new states fail while set; the area
+// histogram is computed by `histogram` (null: the histogram library's).
 void FailAllocationsForTest(bool fail);
+using AreaHistogramFn = int (*)(CORAREA area, double* counts, int bins, int flags);
+void SetAreaHistogramForTest(AreaHistogramFn histogram);
 
 } // namespace rnge
 
