@@ -532,7 +532,7 @@ public:
         case kDrInvert: {
             const int now = DrSetInverted(s.window, s.image, 2);
             pfx::Record(rnge::mainWindow(), "VtDrSet(DR_INV, " + std::to_string(now) + ", VTNULL)");
-            DrApplyMarkers(s);
+            keepRange();
             return true;
         }
         case kDrContrast:
@@ -563,7 +563,7 @@ public:
         case kDrShowCurves:
             g_showCurves = isChecked(kDrShowCurves);
             DrComputeHistogram(s, true);
-            DrApplyMarkers(s);
+            keepRange();
             updateCurveVisibility();
             repaintGraph();
             return true;
@@ -573,6 +573,15 @@ public:
         default:
             return false;
         }
+    }
+
+    // The range written again as the image has it: inverting or showing
+    // the curves leaves the levels exact, not re-expressed on the bins.
+    void keepRange()
+    {
+        RangeState& s = *m_state;
+        if (DrApplyLevels(s, s.displayLow, s.displayHigh) != 0)
+            DrApplyMarkers(s);
     }
 
     void zoomOut()

@@ -264,6 +264,108 @@ TEST_F(RangeDialogInProgram, ALowTypedAboveTheHighSwapsTheFields)
     EXPECT_EQ(o.out, "0 40000 50000\n") << body << o.err;
 }
 
+void press(HWND dialog, int id)
+{
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+    vtsys::harness::pumpPending();
+}
+
+// The buttons from a range of 1000 .. 2000, not inverted.  The image's
+// 4096 bins hold 16 pixels in every 16th bin (0, 16, .. 4080); 2 % of its
+// 4096 pixels is 81.92, reached at the sixth such bin from either end: the
+// best fit is bins 80 .. 4000, levels 65535 x 80 div 4095 = 1280 and
+// 65535 x 4000 div 4095 = 64014.
+TEST_F(RangeDialogInProgram, EachButtonActsOnTheImageAndIsRecorded)
+{
+    struct Case {
+        const char* name;
+        int button;
+        LONG low, high;
+        SHORT inverted;
+        const char* statement;
+    };
+    const Case cases[] = {
+        {"best fit", rnge::kDrBestFit, 1280, 64014, 0, "VtDrSet(DR_BEST, 0, VTNULL)"},
+        {"reset", rnge::kDrReset, 0, 65535, 0, "VtDrSet(DR_RANGE_RESET, -1, VTNULL)"},
+        {"invert", rnge::kDrInvert, 1000, 2000, 1, "VtDrSet(DR_INV, 1, VTNULL)"},
+        {"reset all", rnge::kDrResetAll, 0, 65535, 0, "VtDrSet(DR_RANGE, -1, VTNULL)"},
+        // The curves switched: the range stays exactly as set.
+        {"curves box", rnge::kDrShowCurves, 1000, 2000, 0, nullptr},
+    };
+    ASSERT_NO_FATAL_FAILURE(openOn(IMC_GRAY16));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LONG set[2] = {1000, 2000};
+        ASSERT_EQ(VtDrSet(1, 0, set), 0);
+        ASSERT_EQ(VtDrSet(3, 0, nullptr), 0);
+        if (c.button == rnge::kDrResetAll) {
+            ASSERT_EQ(VtDrSet(3, 1, nullptr), 0); // inverted first: reset all clears it
+        }
+        ResetStatementBuffer();
+        press(dialog, c.button);
+        EXPECT_EQ(range(), Range(c.low, c.high));
+        SHORT inverted = -1;
+        EXPECT_EQ(VtDrGet(3, 0, &inverted), 0);
+        EXPECT_EQ(inverted, c.inverted);
+        if (c.statement) {
+            EXPECT_NE(RecordedText().find(c.statement), std::string::npos) << RecordedText();
+        }
+    }
+}
+
+TEST_F(RangeDialogInProgram, ZoomShowsTheBinsBetweenTheMarkersAndBack)
+{
+    ASSERT_NO_FATAL_FAILURE(openOn(IMC_GRAY16));
+    const LONG set[2] = {1000, 2000};
+    ASSERT_EQ(VtDrSet(1, 0, set), 0);
+    // The markers from the range: bin b = level x 4095 div 65535 (62 and
+    // 124), its start 16 b (992 and 1984) on the scale of 4095 bins over
+    // 0 .. 65536: 992 x 4095 / 65536 = 61.99 and 1984 x 4095 / 65536 =
+    // 123.97, truncated.
+    const RngeDialogProbe p = probe();
+    ASSERT_EQ(p.lowMarker, 61);
+    ASSERT_EQ(p.highMarker, 123);
+    press(dialog, rnge::kDrZoomIn);
+    RngeDialogProbe zoomed = probe();
+    EXPECT_EQ(zoomed.zoomLow, 61);
+    EXPECT_EQ(zoomed.zoomHigh, 123);
+    EXPECT_EQ(range(), Range(1000, 2000)) << "zooming leaves the range";
+    press(dialog, rnge::kDrZoomOut);
+    zoomed = probe();
+    EXPECT_EQ(zoomed.zoomLow, 0);
+    EXPECT_EQ(zoomed.zoomHigh, 4095);
+}
+
+TEST_F(RangeDialogInProgram, TheGraphFollowsTheDialogsSizeAndTheCurvesBoxIsClearedWhenReopened)
+{
+    ASSERT_NO_FATAL_FAILURE(openOn(IMC_GRAY16));
+    RECT graph {}, button {}, window {};
+    GetWindowRect(GetDlgItem(dialog, rnge::kDrGraph), &graph);
+    GetWindowRect(GetDlgItem(dialog, rnge::kDrBestFit), &button);
+    GetWindowRect(dialog, &window);
+    SetWindowPos(dialog, nullptr, 0, 0, window.right - window.left + 120, window.bottom - window.top + 60,
+        SWP_NOMOVE | SWP_NOZORDER);
+    vtsys::harness::pumpPending();
+    RECT grown {}, kept {};
+    GetWindowRect(GetDlgItem(dialog, rnge::kDrGraph), &grown);
+    GetWindowRect(GetDlgItem(dialog, rnge::kDrBestFit), &kept);
+    EXPECT_EQ(grown.right - grown.left, graph.right - graph.left + 120);
+    EXPECT_EQ(grown.bottom - grown.top, graph.bottom - graph.top + 60);
+    EXPECT_EQ(kept.right - kept.left, button.right - button.left);
+
+    // The curves ticked, the dialog closed and opened again: not ticked.
+    CheckDlgButton(dialog, rnge::kDrShowCurves, BST_CHECKED);
+    press(dialog, rnge::kDrShowCurves);
+    DestroyWindow(dialog);
+    vtsys::harness::pumpPending();
+    EXPECT_NE(RecordedText().find("VtDrShow(0)"), std::string::npos);
+    entry(nullptr, frame, 0, 0, 0, 0, nullptr);
+    vtsys::harness::pumpPending();
+    dialog = shownWindow(kCaption);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(IsDlgButtonChecked(dialog, rnge::kDrShowCurves), BST_UNCHECKED);
+}
+
 TEST_F(RangeDialogInProgram, ColourImagesShowThreeHistogramPlotsGreyImagesOne)
 {
     struct Case {
