@@ -42,7 +42,6 @@ constexpr const char* kCurveNames[3] = {"LutRed", "LutGreen", "LutBlue"};
 constexpr COLORREF kPlotColours[6]
     = {RGB(255, 0, 0), RGB(0, 160, 0), RGB(0, 0, 255), RGB(160, 0, 0), RGB(0, 100, 0), RGB(0, 0, 160)};
 constexpr int kTitleLength = 128;
-constexpr int kHitSlack = 5;
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;

@@ -366,6 +366,46 @@ TEST_F(RangeDialogInProgram, TheGraphFollowsTheDialogsSizeAndTheCurvesBoxIsClear
     EXPECT_EQ(IsDlgButtonChecked(dialog, rnge::kDrShowCurves), BST_UNCHECKED);
 }
 
+// Typed intensities become levels by truncate((v - low) x top level /
+// (high - low)) over the image's intensity range: the levels themselves
+// for the integer types, a 65535th of the range for floating point.
+TEST_F(RangeDialogInProgram, TypedValuesBecomeLevelsOfEachImageType)
+{
+    struct Case {
+        const char* name;
+        int type;
+        const char* low;
+        const char* high;
+        double lowValue, highValue;
+        double topLevel;
+    };
+    const Case cases[] = {
+        {"8-bit", IMC_GRAY, "10", "200", 10, 200, 255},
+        {"12-bit", IMC_GRAY12, "100", "3000", 100, 3000, 4095},
+        {"16-bit", IMC_GRAY16, "1000", "60000", 1000, 60000, 65535},
+        {"48-bit", IMC_RGB48, "1000", "60000", 1000, 60000, 65535},
+        {"floating point", IMC_FLOAT, "0.25", "0.75", 0.25, 0.75, 65535},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(openOn(c.type));
+        float intensity[2] = {0, 0};
+        ASSERT_EQ(VtDrGet(5, 1, intensity), 0);
+        const double lo = intensity[0], hi = intensity[1];
+        ASSERT_LT(lo, c.lowValue);
+        ASSERT_GT(hi, c.highValue);
+        ASSERT_NO_FATAL_FAILURE(typeInto(rnge::kDrHigh, c.high));
+        ASSERT_NO_FATAL_FAILURE(typeInto(rnge::kDrLow, c.low));
+        EXPECT_EQ(range(),
+            Range(static_cast<LONG>(std::trunc((c.lowValue - lo) * c.topLevel / (hi - lo))),
+                static_cast<LONG>(std::trunc((c.highValue - lo) * c.topLevel / (hi - lo)))));
+        DestroyWindow(dialog);
+        dialog = nullptr;
+        closeImagesUnsaved();
+        vtsys::harness::pumpPending();
+    }
+}
+
 TEST_F(RangeDialogInProgram, ColourImagesShowThreeHistogramPlotsGreyImagesOne)
 {
     struct Case {
