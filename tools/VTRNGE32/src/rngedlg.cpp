@@ -644,6 +644,11 @@ public:
         VtLutApply();
     }
 
+    // Enter ends the typing in a field (the edit's own notification); it
+    // does not close the dialog.  Escape closes it.
+    void onOK() override { }
+    void onCancel() override { DestroyWindow(m_hwnd); }
+
     // ---- Window messages ----
 
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
