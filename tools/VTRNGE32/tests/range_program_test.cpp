@@ -91,4 +91,26 @@ TEST_F(RangeInProgram, menuCommandOnTheActiveImage)
     EXPECT_EQ(range[1], 255);
 }
 
+// A range another tool gave the image since the state was made stays when
+// the image's data changes: the state follows the image, not the reverse.
+TEST_F(RangeInProgram, aRangeSetElsewhereStaysWhenTheDataChanges)
+{
+    CORIMG image = -1;
+    openImage(IMC_GRAY16, &image);
+    const LONG set[2] = {1000, 2000};
+    ASSERT_EQ(VtDrSet(1, 0, set), 0);
+    ASSERT_EQ(VtDrSet(4, 0, nullptr), 0);
+    COR_DISPLAY_RANGE record {};
+    ASSERT_EQ(CorImgControl(image, COR_CTL_DISPLAY_RANGE, 0, 0, &record), 0);
+    record.low = 300;
+    record.high = 40000;
+    ASSERT_EQ(CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &record), 0);
+    SendMessage(frame, MSG_APP_REQUEST, REQ_REDRAW_WINDOW, 0);
+    vtsys::harness::pumpPending();
+    LONG range[2] = {-1, -1};
+    EXPECT_EQ(VtDrGet(1, 0, range), 0);
+    EXPECT_EQ(range[0], 300);
+    EXPECT_EQ(range[1], 40000);
+}
+
 } // namespace
