@@ -1,6 +1,7 @@
 // The display range dialog: for now only what the tool needs to run
 // headless (no window is made); the dialog fills this in.
 #include "rngedlg.h"
+#include "tool.h"
 
 #include "kspfx/kspfx.h"
 
@@ -8,7 +9,6 @@ namespace rnge {
 
 namespace {
 
-bool g_showCurves = true;
 RangeState* g_state = nullptr;
 
 } // namespace
@@ -79,17 +79,17 @@ int DialogStatisticsChannel()
 
 bool ShowCurves()
 {
-    return g_showCurves;
+    return tool().showCurves();
 }
 
 void SetShowCurves(bool show)
 {
-    g_showCurves = show;
+    tool().setShowCurves(show);
 }
 
 void LoadShowCurves(HWND mainWindow)
 {
-    g_showCurves = CkSetting(mainWindow, "DisplayRange").GetInt("ShowLut", 1) != 0;
+    tool().setShowCurves(CkSetting(mainWindow, "DisplayRange").GetInt("ShowLut", 1) != 0);
 }
 
 } // namespace rnge
