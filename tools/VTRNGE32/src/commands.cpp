@@ -290,13 +290,15 @@ LONG vtrnge32::serveVtDrSet(const MacroCall& call)
         DrSetInverted(window, image, index);
         return 0;
     case kBest: {
+        // A new state has just counted its histogram.
+        int failed = 0;
         if (!state) {
-            int error = 0;
-            state = t.createState(&error);
+            state = t.createState(&failed);
             if (!state)
-                return error != 0 ? error : kNoMemory;
+                return failed != 0 ? failed : kNoMemory;
+        } else {
+            failed = DrComputeHistogram(*state, false);
         }
-        const int failed = DrComputeHistogram(*state, false);
         if (failed != 0)
             return failed;
         state->lowMarker = state->bestLow;

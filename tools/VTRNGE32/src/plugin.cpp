@@ -263,16 +263,16 @@ LRESULT RangeTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
         RangeState* state = t.stateOf(pfx::ActiveImage(MainWindow()));
         if (!state)
             return 0;
-        // The range the image has is kept exactly: the markers snap to
-        // the bins, the levels written stay those of the image.
-        const WORD low = state->displayLow;
-        const WORD high = state->displayHigh;
+        // The range the image has is kept exactly (whoever set it last):
+        // the markers snap to the bins, the levels written stay the image's.
         DrRefresh(*state, DialogStatisticsChannel());
         if (DialogIsOpen()) {
             DialogRefreshTexts();
             DialogRepaint();
         }
-        DrApplyLevels(*state, low, high);
+        COR_DISPLAY_RANGE record {};
+        if (DrGetRange(state->image, record))
+            DrApplyLevels(*state, record.low, record.high);
         return 0;
     }
     case kImageRefreshed: {

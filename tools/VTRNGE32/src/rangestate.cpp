@@ -26,10 +26,10 @@ HWND mainWindow()
     return g_host.mainWindow ? g_host.mainWindow() : nullptr;
 }
 
-LRESULT appRequest(WPARAM code, LPARAM argument)
+LRESULT appRequest(UINT code, LPARAM argument)
 {
     HWND main = mainWindow();
-    return main ? SendMessage(main, MSG_APP_REQUEST, code, argument) : 0;
+    return main ? pfx::Request(main, code, argument) : 0;
 }
 
 int typeOf(CORIMG image)

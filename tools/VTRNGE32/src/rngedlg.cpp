@@ -74,8 +74,6 @@ const VtDlgTemplate kTemplate
     = {nullptr, 100, kCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 0,
         0, 306, 116, kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-bool g_showCurves = true;
-
 LONG CALLBACK plotCallback(LONG code, HGRPLOT plot, GrPlotRequest* request);
 
 HWND mainWindow()
@@ -139,7 +137,7 @@ public:
         }
         GetClientRect(m_hwnd, &m_lastClient);
         pfx::Record(rnge::mainWindow(), "VtDrShow(1)");
-        check(kDrShowCurves, g_showCurves);
+        check(kDrShowCurves, ShowCurves());
         return true;
     }
 
@@ -297,7 +295,7 @@ public:
         for (int i = 3; i < 6; ++i)
             if (m_plots[i])
                 GrPlotControl(
-                    m_plots[i], GRP_VISIBLE | GRC_SET, g_showCurves && (i == 3 || colour) ? 1 : 0, 0, nullptr);
+                    m_plots[i], GRP_VISIBLE | GRC_SET, ShowCurves() && (i == 3 || colour) ? 1 : 0, 0, nullptr);
     }
 
     // The plots' data: the bins of the zoom window, the histogram plane of
@@ -317,7 +315,7 @@ public:
         const bool curve = which >= 3;
         if (curve)
             updateCurveVisibility();
-        if (!s || s->bins <= 0 || s->binValues.size() < static_cast<size_t>(s->bins) || (curve && !g_showCurves))
+        if (!s || s->bins <= 0 || s->binValues.size() < static_cast<size_t>(s->bins) || (curve && !ShowCurves()))
             return;
         const bool colour = IsColour(s->type);
         const int channel = colour ? which % 3 : 0;
@@ -560,7 +558,7 @@ public:
             InvalidateRect(m_hwnd, nullptr, TRUE);
             return true;
         case kDrShowCurves:
-            g_showCurves = isChecked(kDrShowCurves);
+            SetShowCurves(isChecked(kDrShowCurves));
             DrComputeHistogram(s, true);
             keepRange();
             updateCurveVisibility();
@@ -672,8 +670,8 @@ public:
             if (GetCapture() == m_hwnd)
                 ReleaseCapture();
             KsClipCursor(nullptr);
-            CkSetting(rnge::mainWindow(), "DisplayRange").SetInt("ShowLut", g_showCurves ? 1 : 0);
-            g_showCurves = false;
+            CkSetting(rnge::mainWindow(), "DisplayRange").SetInt("ShowLut", ShowCurves() ? 1 : 0);
+            SetShowCurves(false);
             pfx::Request(rnge::mainWindow(), REQ_SET_FRONT_WINDOW, 0);
             pfx::Request(rnge::mainWindow(), REQ_SET_ACTIVE_SLOT, -1);
             destroyGraph();
@@ -883,17 +881,17 @@ int DialogVisiblePlots()
 
 bool ShowCurves()
 {
-    return g_showCurves;
+    return tool().showCurves();
 }
 
 void SetShowCurves(bool show)
 {
-    g_showCurves = show;
+    tool().setShowCurves(show);
 }
 
 void LoadShowCurves(HWND mainWindow)
 {
-    g_showCurves = CkSetting(mainWindow, "DisplayRange").GetInt("ShowLut", 1) != 0;
+    tool().setShowCurves(CkSetting(mainWindow, "DisplayRange").GetInt("ShowLut", 1) != 0);
 }
 
 } // namespace rnge

@@ -53,6 +53,11 @@ public:
     // 0, or why not.
     int showDialog();
 
+    // The show-curves setting (read once from the settings at the first
+    // entry, saved and switched off by the dialog when it is destroyed).
+    bool showCurves() const { return m_showCurves; }
+    void setShowCurves(bool show) { m_showCurves = show; }
+
     void setSelfRefresh() { m_selfRefresh = true; }
     // Whether a refresh was the tool's own, clearing the flag.
     bool takeSelfRefresh() { return std::exchange(m_selfRefresh, false); }
@@ -60,6 +65,7 @@ public:
 private:
     std::map<CORIMG, std::unique_ptr<RangeState>> m_states;
     bool m_selfRefresh = false;
+    bool m_showCurves = true;
     bool m_settingsRead = false;
 };
 

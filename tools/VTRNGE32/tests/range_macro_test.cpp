@@ -80,6 +80,12 @@ TEST(RangeMacro, rangesBestFitInversionAndResets)
          " doc = VtWsCreate(40, 30, 72, IMC_GRAY)\r\n Show \"fill\", VtWsFill(0, 2, 0)\r\n"
          " Show \"best\", VtDrSet(DR_BEST, 0, VTNULL)\r\n Rng \"range\"\r\n",
          0, "fill 0\nbest 0\nrange 0 254 255\n", ""},
+        // One white pixel of 16 bits: bin 4095, 32 bins wide, 65535 x 4064
+        // div 4095 = 65038.
+        {"OnePixelBest16",
+         " doc = VtWsCreate(1, 1, 72, IMC_GRAY16)\r\n Show \"fill\", VtWsFill(0, 2, 0)\r\n"
+         " Show \"best\", VtDrSet(DR_BEST, 0, VTNULL)\r\n Rng \"range\"\r\n",
+         0, "fill 0\nbest 0\nrange 0 65038 65535\n", ""},
         {"InvertTwice",
          " doc = VtWsCreate(16, 16, 72, IMC_GRAY12)\r\n Inv \"start\"\r\n"
          " Show \"toggle1\", VtDrSet(DR_INV, 2, VTNULL)\r\n Inv \"once\"\r\n"

@@ -442,3 +442,52 @@ TEST(RangeState, markersAsLevels)
 }
 
 } // namespace
+
+namespace {
+
+// A sequence whose working frames are on: the histogram is the sum over
+// those frames of the area of interest, as numpy counts the frames'
+// samples inside it together.
+TEST(RangeState, histogramSumsTheWorkingFrames)
+{
+    constexpr int kW = 50, kH = 20, kFrames = 4;
+    Picture p;
+    p.image = CorImgCreateEx(kW, kH, kFrames, IMC_GRAY, 0);
+    ASSERT_GE(p.image, 0);
+    std::mt19937 rng(99);
+    std::vector<uint8_t> all(static_cast<size_t>(kW) * kH * kFrames);
+    for (uint8_t& v : all)
+        v = static_cast<uint8_t>(rng() % 256);
+    for (int f = 0; f < kFrames; ++f) {
+        CORAREA area = CorImgOpenFrameArea(p.image, COR_ACCESS_READWRITE, nullptr, f);
+        ASSERT_NE(area, nullptr);
+        for (int y = 0; y < kH; ++y)
+            ASSERT_EQ(CorImgWriteRow(area, y, &all[(static_cast<size_t>(f) * kH + y) * kW], 0), 0);
+        CorImgCloseArea(area);
+    }
+    const RECT aoi {4, 2, 40, 17};
+    setAoi(p.image, aoi);
+    COR_FRAME_RANGE frames {1, 2, 1};
+    ASSERT_EQ(CorImgControl(p.image, COR_CTL_SET_FRAME_RANGE, 0, 0, &frames), 0);
+    std::unique_ptr<RangeState> state = DrMakeState(p.image, nullptr);
+    ASSERT_NE(state, nullptr);
+    const std::string file = std::filesystem::temp_directory_path() / ("rnge-frames-" + std::to_string(getpid()));
+    std::ofstream(file, std::ios::binary).write(reinterpret_cast<const char*>(all.data()), all.size());
+    std::ostringstream py;
+    py << "/usr/bin/python3 -c 'import numpy as np\n"
+       << "a=np.fromfile(\"" << file << "\",dtype=np.uint8).reshape(" << kFrames << "," << kH << "," << kW << ")\n"
+       << "c=a[1:3," << aoi.top << ":" << aoi.bottom + 1 << "," << aoi.left << ":" << aoi.right + 1 << "]\n"
+       << "print(\" \".join(str(int(x)) for x in np.histogram(c,bins=np.arange(257))[0]))\n'";
+    int status = 0;
+    const std::string answer = capture(py.str(), status);
+    std::filesystem::remove(file);
+    if (status != 0)
+        GTEST_SKIP() << "numpy is not installed";
+    std::vector<double> expected;
+    std::istringstream in(answer);
+    for (double v; in >> v;)
+        expected.push_back(v);
+    EXPECT_EQ(state->histogram, expected);
+}
+
+} // namespace
