@@ -1,15 +1,17 @@
 // The display range dialog on a real X server (Xvfb with openbox), used
-// as a user uses it: Enhance > Display Range chosen from the program's
-// menu on a 16-bit and on a 48-bit image, the high marker dragged, the
-// span between the markers dragged, both values typed, Best Fit clicked.
-// After each step the image's range is read back (VtDrGet); a marker on
-// bin m of the 4096 stands for level 65535 x m div 4095, a typed value v
-// of these images (intensity range 0 .. 65535) for level v.  A picture of
-// the dialog (xwd -id) is kept after each step under range-screens/ in the
-// build's bin folder (or VT_SCREENSHOT_DIR) for a person to look at, and
-// the statements recorded through the dialog are replayed headless on a
-// new image of the same kind to the same range.  Skipped without Xvfb,
-// xwd, openbox or xdotool.
+// as a user uses it: the program's menu file read into the frame and its
+// Enhance > Display Range item chosen (its command sent to the frame) on a
+// 16-bit and on a 48-bit image, the high marker dragged, the span between
+// the markers dragged, both values typed, Best Fit clicked, all with the
+// pointer and the keys of xdotool.  After each step the image's range is
+// read back (VtDrGet); a marker on bin m of the 4096 stands for level
+// 65535 x m div 4095, a typed value v of these images (intensity range
+// 0 .. 65535) for level v.  A picture of the dialog (xwd -id) is kept after
+// each step under range-screens/ in the build's bin folder (or
+// VT_SCREENSHOT_DIR) for a person to look at, and the statements recorded
+// through the dialog are replayed headless on the image as it was saved
+// before the dialog opened, to the same range.  Skipped without Xvfb, xwd,
+// openbox or xdotool.
 #include "tool_screen.h"
 
 #include "batch_run.h"
@@ -182,6 +184,11 @@ int dialogOnScreen(const std::string& display, CORIMG (*make)(), const char* kin
     const auto probeOf = run.lookUp<decltype(&RngeDialogProbeForTest)>("RngeDialogProbeForTest");
     if (!run.entry || !probeOf)
         return 6;
+    // The image kept as it is now, for the replay.
+    mkdir((binFolder() + "/range-screens").c_str(), 0755);
+    const std::string saved = binFolder() + "/range-screens/" + kind + ".tif";
+    if (VtWsSaveAs(saved.c_str(), "tif") != 0)
+        run.fail("the image could not be saved for the replay");
     SetRecordingFlag(1);
     ResetStatementBuffer();
 
@@ -288,26 +295,22 @@ int dialogOnScreen(const std::string& display, CORIMG (*make)(), const char* kin
         run.fail("Best Fit did not cut the darkest and brightest pixels off");
     shootDialog(run, (std::string(kind) + "-best-fit").c_str(), pic);
 
-    // The recording replayed headless on a new image of the same kind and
-    // contents: the same range.
+    // The recording replayed headless on the image as it was saved before
+    // the dialog opened: the same range, the best fit's included.
     const std::string recorded = RecordedText();
     std::fprintf(stderr, "recorded:\n%s\n", recorded.c_str());
     for (const char* statement : {"VtDrShow(1)", "VtDrSet(DR_RANGE, 0, vtLArray(0))", "VtDrSet(DR_BEST, 0, VTNULL)"})
         if (recorded.find(statement) == std::string::npos)
             run.fail("a change made in the dialog is not recorded");
-    std::string body = "Sub Replay()\r\n Dim r As Long, doc As Long, v(2) As Long\r\n"
-                       " doc = VtWsCreate("
-        + std::to_string(kWidth) + ", " + std::to_string(kHeight) + ", 72, "
-        + (type == IMC_RGB48 ? "IMC_RGB48" : "IMC_GRAY16") + ")\r\n";
+    std::string body
+        = "Sub Replay()\r\n Dim r As Long, doc As Long, v(2) As Long\r\n doc = VtWsLoad(\"" + saved + "\", \"\")\r\n";
     std::istringstream lines(recorded);
     for (std::string line; std::getline(lines, line);) {
         while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
             line.pop_back();
         const size_t start = line.find_first_not_of(" \t");
-        // The best fit needs the image's pixels, which the new image lacks:
-        // the range statements alone are replayed up to it.
         if (start == std::string::npos || line.find("VtDrShow(") != std::string::npos
-            || line.find("DR_BEST") != std::string::npos)
+            || line.find("VtAppSize(") != std::string::npos)
             continue;
         body += " " + line.substr(start) + "\r\n";
     }
@@ -315,8 +318,8 @@ int dialogOnScreen(const std::string& display, CORIMG (*make)(), const char* kin
         += " r = VtDrGet(DR_RANGE, 0, v(0))\r\n Print CStr(r) & \" \" & CStr(v(0)) & \" \" & CStr(v(1))\r\nEnd Sub\r\n";
     const batch_run::Outcome o = batch_run::runMacro("Replay", body);
     std::fprintf(stderr, "replayed: %s%s\n", o.out.c_str(), o.err.c_str());
-    if (o.out != "0 10000 30000\n")
-        run.fail("the headless replay does not give the typed range");
+    if (o.out != "0 " + std::to_string(fitted.first) + " " + std::to_string(fitted.second) + "\n")
+        run.fail("the headless replay does not give the range the dialog left");
 
     DestroyWindow(dialog);
     vttest::settle(5);
