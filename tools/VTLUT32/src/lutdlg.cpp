@@ -16,6 +16,7 @@
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
 #include "ksslider.h"
+#include "vtmcall32_commands.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/errors.h"
 #include "vtutil/placement.h"
@@ -79,7 +80,7 @@ const VtDlgItem kItems[] = {
     {kLutBeforeAfter, "BUTTON", "前/後...", kButton, 0, 234, 20, 60, 13},
     {kLutInvert, "BUTTON", "反転", kButton, 0, 234, 36, 60, 13},
     {kLutResetAll, "BUTTON", "全てﾘｾｯﾄ", kButton, 0, 234, 52, 60, 13},
-    {kLutDisplayRange, "BUTTON", "表示範囲...", kButton | WS_DISABLED, 0, 234, 68, 60, 13},
+    {kLutDisplayRange, "BUTTON", "表示範囲...", kButton, 0, 234, 68, 60, 13},
     {kLutLoad, "BUTTON", "読込...", kButton, 0, 234, 90, 60, 13},
     {kLutSave, "BUTTON", "保存...", kButton, 0, 234, 106, 60, 13},
     {1104, "STATIC", "画素値", kLabel, 0, 234, 126, 60, 8},
@@ -609,20 +610,20 @@ bool command(HWND dialog, DialogData& data, int id, int code)
             beforeAfter(dialog, state);
         return true;
     case kLutDisplayRange:
-        // The display range tool is not part of this program yet: the
-        // button stays disabled.
+        if (clicked)
+            VtDrShow(1);
         return true;
     case kLutResetAll:
-        // Every setting and the display range reset.  The display range
-        // tool is not part of this program yet: the range is cleared in
-        // the image core, and the reset recorded as the statement that
-        // repeats it.
+        // Every setting and the display range reset, recorded as the
+        // display range statement that repeats both.
         if (clicked) {
-            ResetLut(main, kEveryChannel, kAllKinds, true);
+            ResetLut(main, kEveryChannel, kAllKinds, false);
             if (bound(state)) {
-                CorImgControl(state.activeImage, COR_CTL_SET_DISPLAY_RANGE, 0, 0, nullptr);
+                constexpr LONG kDisplayRange = 1; // DR_RANGE
+                VtDrSet(kDisplayRange, -1, nullptr);
                 RefreshLutDisplay(main);
             }
+            pfx::Record(main, "VtDrSet(DR_RANGE, -1, VTNULL)");
         }
         return true;
     case kLutSize:
@@ -871,8 +872,7 @@ void LutDialogEnable(ContrastToolState& state, bool enable)
         return;
     const bool on = enable && bound(state) && IsWindowEnabled(dialog);
     for (const VtDlgItem& item : kItems)
-        if (item.id > 0 && item.id != kLutDisplayRange && item.id != kLutFieldX && item.id != kLutFieldY
-            && item.id != kLutSize)
+        if (item.id > 0 && item.id != kLutFieldX && item.id != kLutFieldY && item.id != kLutSize)
             enableItem(dialog, item.id, on);
     for (HWND slider : data->sliders)
         if (slider)
@@ -880,7 +880,6 @@ void LutDialogEnable(ContrastToolState& state, bool enable)
     for (int i = 0; i < 4; ++i)
         if (data->channels[i])
             EnableWindow(data->channels[i], on && (i == 0 ? state.channelCount >= 1 : state.channelCount == 4));
-    enableItem(dialog, kLutDisplayRange, false);
     LutDialogEnableFields(state);
     CurveEditorRedraw(state);
 }

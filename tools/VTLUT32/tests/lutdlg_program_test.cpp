@@ -42,6 +42,7 @@ enum : int {
     kApply = 1023,
     kBeforeAfter = 1025,
     kDisplayRange = 1026,
+    kResetAll = 1027,
     kSize = 1032,
     kChannelAll = 1033,
     kChannelRed = 1034,
@@ -425,8 +426,46 @@ TEST_F(LutDialogTest, ChannelButtonsFollowTheImage)
     EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kChannelAll)));
     for (int id = kChannelRed; id < kChannelRed + 3; ++id)
         EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, id))) << id;
-    // The display range tool is not there yet: its button stays off.
-    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kDisplayRange)));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kDisplayRange)));
+}
+
+// Display range opens the display range tool; Reset all resets every
+// display setting and the image's display range, recorded as the display
+// range statement that repeats both.
+TEST_F(LutDialogTest, DisplayRangeAndResetAllReachTheDisplayRangeTool)
+{
+    ASSERT_NO_FATAL_FAILURE(openImage(IMC_GRAY));
+    ASSERT_NO_FATAL_FAILURE(openDialog());
+    COR_DISPLAY_RANGE range {40, 200, 0, 0, 0, 255};
+    ASSERT_EQ(CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, sizeof range, &range), 0);
+    record().brightness = 70;
+    ResetStatementBuffer();
+    press(kResetAll);
+    EXPECT_EQ(record().brightness, 50);
+    COR_DISPLAY_RANGE after {};
+    const bool read = CorImgControl(image, COR_CTL_DISPLAY_RANGE, 0, sizeof after, &after) == 0;
+    EXPECT_TRUE(!read || after.noRange != 0) << "the range stays " << after.low << ".." << after.high;
+    EXPECT_NE(RecordedText().find("VtDrSet(DR_RANGE, -1, VTNULL)"), std::string::npos) << RecordedText();
+    EXPECT_EQ(RecordedText().find("VtLutReset("), std::string::npos) << RecordedText();
+
+    press(kDisplayRange);
+    struct Search {
+        HWND found = nullptr;
+    } search;
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            char title[128] = {};
+            GetWindowText(window, title, sizeof title);
+            if (IsWindowVisible(window) && std::string(title).rfind("表示範囲", 0) == 0) {
+                reinterpret_cast<Search*>(data)->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    EXPECT_NE(search.found, nullptr) << "no display range dialog";
+    VtDrShow(0);
+    vtsys::harness::pumpPending();
 }
 
 TEST_F(LutDialogTest, ColourImagesEditEachChannel)
