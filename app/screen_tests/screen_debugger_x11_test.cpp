@@ -122,17 +122,25 @@ protected:
         if (c.readOnly)
             chmod(path.c_str(), 0444);
         startProgram(m_display, {"-S", path});
-        const TopWindow frame
-            = waitFor([](const TopWindow& w) { return w.title == "Vistrel Prime" && w.width > 400; }, 20s);
+        const auto isFrame = [](const TopWindow& w) { return w.title == "Vistrel Prime" && w.width > 400; };
+        TopWindow frame = waitFor(isFrame, 20s);
         if (frame.id.empty()) {
             ADD_FAILURE() << "no main frame\n" << readFile(m_folder + "/program.log");
             return {};
         }
         std::this_thread::sleep_for(700ms);
         // Macro > Edit Macro.  A frame still settling on a loaded machine
-        // may miss the first clicks, as a user's; the user clicks again.
+        // may miss the first clicks, as a user's; the user clicks again,
+        // where the frame is now, after bringing it to the front.
         TopWindow menu;
         for (int attempt = 0; attempt < 6 && menu.id.empty(); ++attempt) {
+            if (attempt > 0) {
+                const TopWindow now = waitFor(isFrame, 2s);
+                if (!now.id.empty())
+                    frame = now;
+                xdo("windowactivate " + frame.id);
+                std::this_thread::sleep_for(300ms);
+            }
             xdo("mousemove " + std::to_string(frame.x + kMacroTitleX) + " " + std::to_string(frame.y + kTitleY)
                 + " click 1");
             menu = waitFor(
@@ -142,7 +150,11 @@ protected:
                 5s);
         }
         if (menu.id.empty()) {
-            ADD_FAILURE() << "the Macro menu did not open";
+            std::string seen;
+            for (const TopWindow& w : windows())
+                seen += "\n  " + w.id + " \"" + w.title + "\" " + std::to_string(w.width) + "x"
+                    + std::to_string(w.height) + "+" + std::to_string(w.x) + "+" + std::to_string(w.y);
+            ADD_FAILURE() << "the Macro menu did not open; windows:" << seen;
             return {};
         }
         waitOnScreen(menu.id, 5s);
