@@ -228,6 +228,15 @@ inline Run runChild(const std::vector<std::string>& argv, const std::vector<std:
     return r;
 }
 
+// Runs a Python peer (`python3` and `args`) with its BLAS and OpenMP pools
+// at one thread: what it printed, or empty when it failed.
+inline std::string pythonOnOneThread(std::vector<std::string> args)
+{
+    args.insert(args.begin(), "/usr/bin/python3");
+    const Run run = runChild(args, {"OPENBLAS_NUM_THREADS=1", "OMP_NUM_THREADS=1"});
+    return run.status == 0 ? run.out : std::string();
+}
+
 // The standard output of a shell command; `status` its exit status (-1 when
 // it did not run or exit).
 inline std::string capture(const std::string& command, int& status)

@@ -51,10 +51,7 @@ std::string numpyTake(const std::string& pixels, const std::string& table, int r
                              "cold = t[0]\n"
                              "t = sorted(t[1:])\n"
                              "print(cold, t[len(t) // 2], t[0], t[-1])\n";
-    const benchstats::Run run
-        = benchstats::runChild({"/usr/bin/python3", script, pixels, table, std::to_string(rounds)},
-            {"OPENBLAS_NUM_THREADS=1", "OMP_NUM_THREADS=1"});
-    return run.status == 0 ? run.out : std::string();
+    return benchstats::pythonOnOneThread({script, pixels, table, std::to_string(rounds)});
 }
 
 } // namespace

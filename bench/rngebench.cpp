@@ -52,9 +52,7 @@ std::string numpyBincount(const std::string& data, int rounds, const std::string
                              "cold = t[0]\n"
                              "t = sorted(t[1:])\n"
                              "print(cold, t[len(t) // 2], t[0], t[-1])\n";
-    const benchstats::Run run = benchstats::runChild(
-        {"/usr/bin/python3", script, data, std::to_string(rounds)}, {"OPENBLAS_NUM_THREADS=1", "OMP_NUM_THREADS=1"});
-    return run.status == 0 ? run.out : std::string();
+    return benchstats::pythonOnOneThread({script, data, std::to_string(rounds)});
 }
 
 } // namespace
