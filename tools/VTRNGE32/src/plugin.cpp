@@ -298,6 +298,8 @@ LRESULT RangeTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case TE_CLOSE_TOOLS:
+    case TE_APP_EXIT:
+        // The dialog goes while the program's windows are still there.
         DialogClose();
         return 0;
     case TE_HELP_CONTEXT:

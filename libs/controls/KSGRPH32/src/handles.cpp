@@ -8,6 +8,7 @@
 // comes back as late as possible.
 #include "graph_internal.h"
 
+#include <atomic>
 #include <deque>
 #include <mutex>
 #include <unordered_map>
@@ -35,11 +36,44 @@ struct HandleTable {
     long skipped = 0;
 };
 
+// A plain pointer, valid through every static destructor that might still
+// destroy a graph: the table outlives them.
+std::atomic<HandleTable*> g_table {nullptr};
+
 HandleTable& table()
 {
-    static HandleTable* t = new HandleTable; // outlives every static destructor that might destroy a graph
+    static const bool made = [] {
+        g_table.store(new HandleTable);
+        return true;
+    }();
+    (void)made;
+    HandleTable* t = g_table.load();
+    if (!t) { // used again after the library let its table go
+        t = new HandleTable;
+        g_table.store(t);
+    }
     return *t;
 }
+
+// When the library is unloaded (a tool that used it goes) or the process
+// ends with no graph or plot left, the table goes too: a table left behind
+// by an unloaded library is memory nobody can reach or free.
+struct TableAtUnload {
+    ~TableAtUnload()
+    {
+        HandleTable* t = g_table.load();
+        if (!t)
+            return;
+        {
+            std::lock_guard<std::mutex> guard(t->lock);
+            for (const Entry& e : t->entries)
+                if (e.object)
+                    return; // a graph still lives: it may be destroyed later
+        }
+        g_table.store(nullptr);
+        delete t;
+    }
+} g_tableAtUnload;
 
 void* lookup(uint32_t id, bool isGraph)
 {
