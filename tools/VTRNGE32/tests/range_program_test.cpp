@@ -3,6 +3,8 @@
 // for the events of image windows.
 #include "tool_in_program.h"
 
+#include "model/toolevent.h"
+
 #include "corimg.h"
 #include "vtmcall32_commands.h"
 #include "vtproto/toolproto.h"
@@ -29,7 +31,12 @@ protected:
         // Start-up only: the client procedure registered, nothing shown.
         EXPECT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), -1);
     }
-    void TearDown() override { closeTool(); }
+    // As the program's exit: the tool hears of it and lets its task go.
+    void TearDown() override
+    {
+        BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
+        closeTool();
+    }
 
     static HWND openImage(int type, CORIMG* made = nullptr)
     {

@@ -6,6 +6,8 @@
 // v of a 16-bit image (intensity range 0 .. 65535) is the level v.
 #include "tool_in_program.h"
 
+#include "model/toolevent.h"
+
 #include "batch_run.h"
 
 #include "corimg.h"
@@ -94,6 +96,8 @@ protected:
         if (dialog && IsWindow(dialog))
             DestroyWindow(dialog);
         vtsys::harness::pumpPending();
+        // As the program's exit: the tool hears of it and lets its task go.
+        BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
         closeTool();
     }
 
