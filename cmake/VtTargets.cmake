@@ -394,9 +394,8 @@ endfunction()
 # only for targets of enough sources that the header, built once per
 # target, costs less than it saves.  Sources that carry flags of their own
 # (kernel files, version records) already stay outside it; test binaries
-# have theirs (vt_add_test).  The same in every build, so that a source
-# missing an include fails the same way everywhere: the header includes
-# nothing a source could tell from its own includes of the same names.
+# have theirs (vt_add_test).  The same in every build, developers' and
+# the CI's alike, so that no build meets a failure the others do not.
 set(VT_LIBRARY_PCH_MIN_SOURCES 4 CACHE STRING
     "Fewest C++ sources of a library that get a precompiled header (0: none)")
 set(VT_LIBRARY_PCH_HEADERS
@@ -405,6 +404,10 @@ set(VT_LIBRARY_PCH_HEADERS
     <utility> <vector>)
 set(VT_LIBRARY_PCH_QT_HEADERS <QApplication> <QImage> <QMouseEvent> <QPainter> <QTimer> <QWidget>)
 set(VT_LIBRARY_PCH_QT_TARGETS vtdisplay)
+# Libraries left without it: their sources are mostly their own template
+# code, and the header, built once for them, costs more than it saves
+# (measured from fresh builds' compile times, gcc and clang).
+set(VT_LIBRARY_PCH_NONE CORXFM32 kspfx)
 # Sources that compile without it: gcc 12 reports, for these, string
 # bounds warnings inside the standard headers when they come from a
 # precompiled header (the code it makes is the same; the textual include
@@ -417,6 +420,9 @@ set(VT_LIBRARY_PCH_SKIP
 # vt_library_pch(TARGET): the precompiled header of one library target when
 # it has enough sources that can use it.
 function(vt_library_pch target)
+  if(target IN_LIST VT_LIBRARY_PCH_NONE)
+    return()
+  endif()
   get_target_property(dir ${target} SOURCE_DIR)
   get_target_property(sources ${target} SOURCES)
   set(count 0)
