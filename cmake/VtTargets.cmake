@@ -385,3 +385,100 @@ function(vt_write_layer_targets file)
   _vt_layer_targets_of(${CMAKE_SOURCE_DIR} lines)
   file(CONFIGURE OUTPUT ${file} CONTENT "${lines}")
 endfunction()
+
+# Production libraries compile with a precompiled header of their own: the
+# standard headers their sources include most, and for the screen backend's
+# Qt sources the Qt Widgets headers they share.  One per target (a
+# precompiled header serves only sources compiled with the flags it was
+# built with, and each library's flags and definitions are its own), and
+# only for targets of enough sources that the header, built once per
+# target, costs less than it saves.  Sources that carry flags of their own
+# (kernel files, version records) already stay outside it; test binaries
+# have theirs (vt_add_test).  The same in every build, developers' and
+# the CI's alike, so that no build meets a failure the others do not.
+set(VT_LIBRARY_PCH_MIN_SOURCES 4 CACHE STRING
+    "Fewest C++ sources of a library that get a precompiled header (0: none)")
+set(VT_LIBRARY_PCH_HEADERS
+    <algorithm> <array> <atomic> <cmath> <cstdint> <cstdio> <cstdlib> <cstring>
+    <functional> <map> <memory> <mutex> <string> <string_view> <unordered_map>
+    <utility> <vector>)
+set(VT_LIBRARY_PCH_QT_HEADERS <QApplication> <QImage> <QMouseEvent> <QPainter> <QTimer> <QWidget>)
+set(VT_LIBRARY_PCH_QT_TARGETS vtdisplay)
+# Libraries left without it: their sources are mostly their own template
+# code, and the header, built once for them, costs more than it saves
+# (measured from fresh builds' compile times, gcc and clang).
+set(VT_LIBRARY_PCH_NONE CORXFM32 kspfx)
+# Sources that compile without it: gcc 12 reports, for these, string
+# bounds warnings inside the standard headers when they come from a
+# precompiled header (the code it makes is the same; the textual include
+# keeps them quiet as system-header warnings).
+set(VT_LIBRARY_PCH_SKIP
+    app/src/model/menu_help.cpp app/src/model/workflow_script.cpp app/src/ui/button_editor.cpp
+    imagefile/src/filedlg.cpp imagefile/src/flatdesc.cpp imagefile/src/preview.cpp
+    libs/aoi/src/irregular_dialog.cpp libs/grid/src/transfer.cpp)
+
+# vt_library_pch(TARGET): the precompiled header of one library target when
+# it has enough sources that can use it.
+function(vt_library_pch target)
+  if(target IN_LIST VT_LIBRARY_PCH_NONE)
+    return()
+  endif()
+  get_target_property(dir ${target} SOURCE_DIR)
+  get_target_property(sources ${target} SOURCES)
+  set(count 0)
+  foreach(src ${sources})
+    if(NOT src MATCHES "\\.(cpp|cc|cxx)$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH src BASE_DIRECTORY ${dir} OUTPUT_VARIABLE full)
+    cmake_path(RELATIVE_PATH full BASE_DIRECTORY ${CMAKE_SOURCE_DIR} OUTPUT_VARIABLE rel)
+    if(rel IN_LIST VT_LIBRARY_PCH_SKIP)
+      set_source_files_properties(${src} TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+      continue()
+    endif()
+    get_source_file_property(skip ${src} TARGET_DIRECTORY ${target} SKIP_PRECOMPILE_HEADERS)
+    if(NOT skip)
+      math(EXPR count "${count} + 1")
+    endif()
+  endforeach()
+  if(VT_LIBRARY_PCH_MIN_SOURCES LESS_EQUAL 0 OR count LESS VT_LIBRARY_PCH_MIN_SOURCES)
+    return()
+  endif()
+  set(headers ${VT_LIBRARY_PCH_HEADERS})
+  if(target IN_LIST VT_LIBRARY_PCH_QT_TARGETS)
+    list(APPEND headers ${VT_LIBRARY_PCH_QT_HEADERS})
+  endif()
+  list(TRANSFORM headers PREPEND "$<$<COMPILE_LANGUAGE:CXX>:")
+  list(TRANSFORM headers APPEND ">")
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
+# vt_precompile_library_headers(): vt_library_pch for every production
+# library of the tree (built from sources outside test and fuzz folders).
+# Called at the end of the top-level CMakeLists.txt, when every target's
+# sources and flags are known.
+function(vt_precompile_library_headers)
+  set(dirs ${CMAKE_SOURCE_DIR})
+  while(dirs)
+    list(POP_FRONT dirs dir)
+    get_property(subdirs DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    list(APPEND dirs ${subdirs})
+    get_property(targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(t ${targets})
+      get_target_property(type ${t} TYPE)
+      if(NOT type MATCHES "^(STATIC|SHARED|MODULE|OBJECT)_LIBRARY$")
+        continue()
+      endif()
+      get_target_property(sources ${t} SOURCES)
+      set(production FALSE)
+      foreach(s ${sources})
+        if(NOT s MATCHES "(^|/)(tests|screen_tests|fuzz)/" AND NOT s MATCHES "/version_records/")
+          set(production TRUE)
+        endif()
+      endforeach()
+      if(production)
+        vt_library_pch(${t})
+      endif()
+    endforeach()
+  endwhile()
+endfunction()
