@@ -140,9 +140,11 @@ TEST_F(PasteScreen, theBlendedPreviewFollowsTheDragAndARightClickMergesIt)
 
     // The preview starts at the window's origin, blended at 50 %: taken once
     // two pictures in a row show it alike (a picture taken while the window
-    // paints shows part of it).
+    // paints shows part of it).  The macro fills both images row by row
+    // first, which a sanitizer build on two busy processors takes well over
+    // ten seconds to do.
     Box start, previous;
-    for (const auto end = std::chrono::steady_clock::now() + 10s; std::chrono::steady_clock::now() < end;) {
+    for (const auto end = std::chrono::steady_clock::now() + 40s; std::chrono::steady_clock::now() < end;) {
         frame = widestWindow();
         start = blendedBox(grab(frame));
         if (!start.empty() && start.left == previous.left && start.top == previous.top && start.right == previous.right
