@@ -701,16 +701,24 @@ TEST(CorImgUndoStore, TheFirstCopyOfALargeStateFillsLargePages)
     if (!largePagesOnRequest() || anonLargePagesKb() < 0)
         GTEST_SKIP() << "the system gives no large pages";
     const int width = 6016, height = 5000; // 2 bytes a pixel: 57 MB
+    const long blockKb = long(width) * height * 2 / 1024;
+    const long emptyKb = anonLargePagesKb();
     const CORIMG img = CorImgCreate(width, height, IMC_GRAY16, 0);
     ASSERT_GE(img, 0);
     scribble(img, 0, 3);
+    // The image's own frame asks for large pages too: where the system has
+    // none to give at the moment (its memory in small pieces), neither gets
+    // them.
+    if (anonLargePagesKb() - emptyKb < blockKb / 4) {
+        CorImgFree(img);
+        GTEST_SKIP() << "the system gave the image's frame no large pages";
+    }
     const std::vector<BYTE> before = frameBytes(img, 0);
     const long startKb = anonLargePagesKb();
     const LONG state = CorImgUndoSave(img, nullptr, 0);
     ASSERT_GT(state, 0);
     scribble(img, 0, 8); // every row kept as it is first written
     const long grownKb = anonLargePagesKb() - startKb;
-    const long blockKb = long(width) * height * 2 / 1024;
     // Nearly all of it where the system has large pages to give; a quarter
     // leaves room for a machine whose memory is in small pieces.
     EXPECT_GE(grownKb, blockKb / 4) << "large pages grew by " << grownKb << " kB for a block of " << blockKb << " kB";
