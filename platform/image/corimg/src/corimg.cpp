@@ -165,7 +165,7 @@ uint64_t memoryLimit(Core& c)
 // be large too.
 constexpr size_t kAdviseLarge = size_t(8) << 20, kMapLarge = size_t(32) << 20;
 
-static void adviseLargePages(BYTE* pixels, size_t bytes)
+void adviseLargePages(BYTE* pixels, size_t bytes)
 {
 #ifdef MADV_HUGEPAGE
     if (bytes < kAdviseLarge)

@@ -180,6 +180,10 @@ FramePtr newFrame(int64_t bytes, bool zeroed = true);
 // The pixel block of such a frame (the test pattern of unfilled images in a
 // block not zeroed), or null.
 PixelBuffer newPixels(size_t bytes, bool zeroed);
+// Advises the system to back the whole large pages of a block of many
+// megabytes with one page each (nothing for a smaller block): its first
+// writes then fault once every 2 MB instead of every 4 KB.
+void adviseLargePages(BYTE* pixels, size_t bytes);
 
 // Gives the mapping of the large frame freed last, kept for the next frame
 // of its length, back to the system; whether there was one.

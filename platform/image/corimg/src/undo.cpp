@@ -534,6 +534,11 @@ try {
             if (!k.paged[i])
                 k.pixels[i] = takeFitting(store().reserved, static_cast<size_t>(bytes));
             k.pixels[i].resize(static_cast<size_t>(bytes));
+            // A block without pages (the first saves of a session, until
+            // as many states as the program keeps are held) faults at its
+            // first write: in large pages where the system has them.
+            if (!k.paged[i])
+                adviseLargePages(k.pixels[i].data(), k.pixels[i].size());
         }
         k.frameWaiting = std::make_unique<std::atomic<int64_t>[]>(frames);
         for (size_t i = 0; i < frames; ++i)

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -663,5 +664,66 @@ TEST(CorImgUndoStore, ARenewalGivenBackLeavesTheFrameAndTheStateAsTheyWere)
     EXPECT_TRUE(std::equal(scribbled.begin(), scribbled.end(), p));
     CorImgCloseArea(held);
     CorImgUndoFree(img, third);
+    CorImgFree(img);
+}
+
+namespace {
+
+// The process's anonymous memory backed by large pages, in kB (-1 when the
+// system does not say).
+long anonLargePagesKb()
+{
+    std::ifstream in("/proc/self/smaps_rollup");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind("AnonHugePages:", 0) == 0)
+            return std::stol(line.substr(14));
+    return -1;
+}
+
+// Whether the system gives large pages at least where a program asks.
+bool largePagesOnRequest()
+{
+    std::ifstream in("/sys/kernel/mm/transparent_hugepage/enabled");
+    std::string modes;
+    std::getline(in, modes);
+    return modes.find("[always]") != std::string::npos || modes.find("[madvise]") != std::string::npos;
+}
+
+} // namespace
+
+TEST(CorImgUndoStore, TheFirstCopyOfALargeStateFillsLargePages)
+{
+    // The first saves of a session (until as many states as the program
+    // keeps are held) copy into blocks without pages: each write of a page
+    // of 4 KB would fault on its own, a third of the copy's time.  A size
+    // no other test saves, so that no spare block of a freed state serves.
+    if (!largePagesOnRequest() || anonLargePagesKb() < 0)
+        GTEST_SKIP() << "the system gives no large pages";
+    const int width = 6016, height = 5000; // 2 bytes a pixel: 57 MB
+    const long blockKb = long(width) * height * 2 / 1024;
+    const long emptyKb = anonLargePagesKb();
+    const CORIMG img = CorImgCreate(width, height, IMC_GRAY16, 0);
+    ASSERT_GE(img, 0);
+    scribble(img, 0, 3);
+    // The image's own frame asks for large pages too: where the system has
+    // none to give at the moment (its memory in small pieces), neither gets
+    // them.
+    if (anonLargePagesKb() - emptyKb < blockKb / 4) {
+        CorImgFree(img);
+        GTEST_SKIP() << "the system gave the image's frame no large pages";
+    }
+    const std::vector<BYTE> before = frameBytes(img, 0);
+    const long startKb = anonLargePagesKb();
+    const LONG state = CorImgUndoSave(img, nullptr, 0);
+    ASSERT_GT(state, 0);
+    scribble(img, 0, 8); // every row kept as it is first written
+    const long grownKb = anonLargePagesKb() - startKb;
+    // Nearly all of it where the system has large pages to give; a quarter
+    // leaves room for a machine whose memory is in small pieces.
+    EXPECT_GE(grownKb, blockKb / 4) << "large pages grew by " << grownKb << " kB for a block of " << blockKb << " kB";
+    ASSERT_EQ(CorImgUndoRestore(state, nullptr), 0);
+    EXPECT_EQ(frameBytes(img, 0), before);
+    ASSERT_EQ(CorImgUndoFree(img, state), 0);
     CorImgFree(img);
 }
