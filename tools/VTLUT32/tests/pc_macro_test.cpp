@@ -123,9 +123,12 @@ public:
     batch_run::Outcome run(const std::string& lines) const
     {
         return batch_run::runMacro("Main",
-            std::string(kHelpers) + "Sub Main()\r\n Dim r As Long\r\n" + lines + "End Sub\r\n",
+            std::string(kHelpers) + helpers + "Sub Main()\r\n Dim r As Long\r\n" + lines + "End Sub\r\n",
             {"HOME=" + m_path, "XDG_DATA_HOME=", "XDG_CONFIG_HOME=" + m_path + "/config"});
     }
+
+    // Subs of a test's own, beside the shared ones.
+    std::string helpers;
 
 private:
     std::string m_path;
@@ -356,6 +359,65 @@ TEST(PcMacro, FilesSaveAndLoadAndTheirFailuresAnswerTheFileCodes)
         expectCase(fresh, c);
     std::ifstream a(file, std::ios::binary), b(other, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
+}
+
+// A three-frame ramp (the ramp in frame 0), the frames' channel names and
+// the dye folder of the home.
+std::string tintHelpers(const std::string& dyes)
+{
+    return "Sub Frames()\r\n"
+           " Dim doc As Long, h As Long, i As Integer, whole(0 To 3) As Long, row(0 To 255) As Integer, r As Long\r\n"
+           " r = VtDyeSetStr(\"\", DYE_FOLDER, \""
+        + dyes
+        + "\")\r\n"
+          " doc = VtWsCreateEx(256, 1, 72, IMC_GRAY, 3)\r\n"
+          " whole(2) = 256: whole(3) = 1\r\n"
+          " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
+          " For i = 0 To 255\r\n"
+          "  row(i) = i\r\n"
+          " Next i\r\n"
+          " r = VtDocPutLine(h, 0, row(0), 0)\r\n"
+          " r = VtDocCloseVri(h)\r\n"
+          "End Sub\r\n"
+          "Sub Names()\r\n"
+          " Dim f As Long, s As String, r As Long, at As Long\r\n"
+          " For f = 0 To 2\r\n"
+          "  s = Space$(256)\r\n"
+          "  r = VtDocGetPropStr(DOCSEL_ACTIVE, DOCPROP_CHANNELNAME, f, s)\r\n"
+          "  at = InStr(s, Chr$(0))\r\n"
+          "  If at > 0 Then s = Left$(s, at - 1)\r\n"
+          "  Print \"frame \" & CStr(f) & \" \" & RTrim$(s)\r\n"
+          " Next f\r\n"
+          "End Sub\r\n";
+}
+
+TEST(PcMacro, TintsAnswerAndMarkTheFrames)
+{
+    if (!haveNumpy())
+        GTEST_SKIP() << "numpy is missing";
+    Home home;
+    ASSERT_FALSE(home.path().empty());
+    const std::string dyes = home.path() + "/dyes/";
+    fs::create_directories(dyes);
+    std::ofstream(dyes + "Amber.vtd", std::ios::binary)
+        << "[Definition]\r\nWavelength=590\r\nRed=200\r\nGreen=120\r\nBlue=37\r\n";
+    home.helpers = tintHelpers(dyes);
+    const std::vector<Case> cases = {
+        {"red", " Frames\r\n Say \"t\", VtPcTint(1)\r\n Table\r\n", "t 0\n",
+            "rgb(0, 255, np.arange(256), np.stack([np.arange(256), np.zeros(256), np.zeros(256)], axis=1))", ""},
+        {"a wavelength", " Frames\r\n Say \"t\", VtPcTint(550)\r\n", "t 0\n", "", ""},
+        {"a dye, then none",
+            " Frames\r\n Say \"d\", VtPcApplyDyeTint(\"Amber\")\r\n Names\r\n Say \"t\", VtPcTint(0)\r\n"
+            " Names\r\n Table\r\n",
+            "d 0\nframe 0 Amber\nframe 1 Amber\nframe 2 Amber\nt 0\nframe 0 Amber\nframe 1 Amber\nframe 2 Amber\n",
+            "grey", ""},
+        {"a dye's ramp", " Frames\r\n Say \"d\", VtPcApplyDyeTint(\"Amber\")\r\n Table\r\n", "d 0\n",
+            "rgb(0, 255, np.arange(256), np.arange(256)[:, None] * np.array([200, 120, 37])[None, :] // 255)", ""},
+        {"no such dye", " Frames\r\n Say \"d\", VtPcApplyDyeTint(\"Nothing\")\r\n Names\r\n",
+            "d -2\nframe 0 \nframe 1 \nframe 2 \n", "", "the dye Nothing has no colour"},
+    };
+    for (const Case& c : cases)
+        expectCase(home, c);
 }
 
 } // namespace
