@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace pctest {
@@ -359,6 +361,36 @@ TEST(PcMacro, FilesSaveAndLoadAndTheirFailuresAnswerTheFileCodes)
         expectCase(fresh, c);
     std::ifstream a(file, std::ios::binary), b(other, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
+}
+
+// A write of "last.psc" that cannot be finished (the program may write no
+// file past 1000 bytes, and a pseudo-colour of 256 divisions takes 1324)
+// is said and answered, and the last pseudo-colour stays whole.
+TEST(PcMacro, AFailedWriteLeavesLastPscWhole)
+{
+    const Home home;
+    ASSERT_FALSE(home.path().empty());
+    expectCase(home, {"8 divisions", " Ramp\r\n Say \"d\", VtPcSetDivisions(8)\r\n", "d 0\n", "", ""});
+    const std::vector<uint8_t> before = home.lastPscBytes();
+    ASSERT_EQ(before.size(), 84u);
+    const std::string script = home.path() + "/Main.vtm";
+    batch_run::writeText(
+        script, std::string(kHelpers) + "Sub Main()\r\n Ramp\r\n Say \"d\", VtPcSetDivisions(256)\r\n End Sub\r\n");
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const batch_run::Outcome o = batch_run::runProgram({"--headless", "-S", script, "-M", "Main"}, -1, 30000,
+        {"HOME=" + home.path(), "XDG_DATA_HOME=", "XDG_CONFIG_HOME=" + home.path() + "/config"});
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(o.out, "d -3008\n") << o.err;
+    EXPECT_NE(o.err.find("an existing file is left as it was"), std::string::npos) << o.err;
+    EXPECT_EQ(home.lastPscBytes(), before);
+    for (const auto& entry : fs::directory_iterator(fs::path(home.lastPsc()).parent_path()))
+        EXPECT_EQ(entry.path().filename(), "last.psc") << "a file left behind";
 }
 
 // A three-frame ramp (the ramp in frame 0), the frames' channel names and
