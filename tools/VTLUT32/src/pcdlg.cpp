@@ -59,7 +59,7 @@ constexpr DWORD kField = kChild | WS_TABSTOP | KSES_CAPTION(3);
 constexpr DWORD kPainted = WS_CHILD;
 
 // The menu of the pseudo-colour dialog.
-constexpr int kFileMenuCommands[] = {kPcLoad, kPcSave, 0, kPcAreaStatistics};
+constexpr int kFileMenuCommands[] = {kPcMenuLoad, kPcMenuSave, 0, kPcMenuArea};
 constexpr const char* kFileMenuTexts[] = {"読込(&O)...", "保存(&S)...", nullptr, "面積統計(&A)..."};
 
 const VtDlgItem kPcItems[] = {
@@ -308,7 +308,7 @@ void refresh()
     enableItem(dialog, kPcDefaults, g_pc.active);
     enableItem(dialog, kPcEditSpread, any && s.spread >= kFirstCustomSpread);
     if (HMENU menu = GetMenu(dialog))
-        for (int id : {kPcLoad, kPcSave, kPcAreaStatistics})
+        for (int id : {kPcMenuLoad, kPcMenuSave, kPcMenuArea})
             EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (g_pc.active ? MF_ENABLED : MF_GRAYED));
     repaintBars();
 }
@@ -995,8 +995,7 @@ void editColour(HWND dialog)
 {
     const EditColorProc edit = colourEditor();
     if (!edit) {
-        MessageBeep(MB_ICONEXCLAMATION);
-        say(dialog, kNoColourEditor);
+        pfx::Message(g_pc.app, dialog, kPcEditorCaption, kNoColourEditor, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     PseudoColorState& s = state();
@@ -1330,13 +1329,13 @@ INT_PTR CALLBACK pcDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
             if (g_pc.active)
                 restoreLast();
             return TRUE;
-        case kPcLoad:
+        case kPcMenuLoad:
             loadFile();
             return TRUE;
-        case kPcSave:
+        case kPcMenuSave:
             saveFile();
             return TRUE;
-        case kPcAreaStatistics:
+        case kPcMenuArea:
             areaStatistics();
             return TRUE;
         case IDOK:
@@ -1362,7 +1361,7 @@ INT_PTR CALLBACK pcDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 int PseudoColorToolCommand(const pfx::MenuCall& call)
 {
     if (g_inUse) {
-        pfx::Message(call.mainWindow, nullptr, "", kInUseText, MB_OK);
+        pfx::Message(call.mainWindow, nullptr, kPcCaption, kInUseText, MB_OK);
         return -1;
     }
     if (call.code != 201)
