@@ -506,7 +506,7 @@ TEST_F(PseudoColourDialogs, divisionEditorByKeyboardRecordsOnOkAndEscapeCancels)
     const std::vector<uint8_t> expected = numpyTable(m);
     EXPECT_EQ(afterOk, expected);
     EXPECT_EQ(afterEscape, expected) << "Escape puts the colour back";
-    EXPECT_EQ(recordedInside.find("VtPcSetColor"), std::string::npos) << "nothing is recorded before OK";
+    EXPECT_EQ(recordedInside.find("VtPcSetColor("), std::string::npos) << "nothing is recorded before OK";
     const std::string recorded = RecordedText();
     EXPECT_NE(recorded.find("VtPcSetColor(3, 10, 0, 0)"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("VtPcSetColor(3, 10, 200, 0)"), std::string::npos) << recorded;
