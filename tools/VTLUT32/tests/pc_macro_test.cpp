@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+#include <csignal>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace pctest {
@@ -123,9 +125,12 @@ public:
     batch_run::Outcome run(const std::string& lines) const
     {
         return batch_run::runMacro("Main",
-            std::string(kHelpers) + "Sub Main()\r\n Dim r As Long\r\n" + lines + "End Sub\r\n",
+            std::string(kHelpers) + helpers + "Sub Main()\r\n Dim r As Long\r\n" + lines + "End Sub\r\n",
             {"HOME=" + m_path, "XDG_DATA_HOME=", "XDG_CONFIG_HOME=" + m_path + "/config"});
     }
+
+    // Subs of a test's own, beside the shared ones.
+    std::string helpers;
 
 private:
     std::string m_path;
@@ -356,6 +361,95 @@ TEST(PcMacro, FilesSaveAndLoadAndTheirFailuresAnswerTheFileCodes)
         expectCase(fresh, c);
     std::ifstream a(file, std::ios::binary), b(other, std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
+}
+
+// A write of "last.psc" that cannot be finished (the program may write no
+// file past 1000 bytes, and a pseudo-colour of 256 divisions takes 1324)
+// is said and answered, and the last pseudo-colour stays whole.
+TEST(PcMacro, AFailedWriteLeavesLastPscWhole)
+{
+    const Home home;
+    ASSERT_FALSE(home.path().empty());
+    expectCase(home, {"8 divisions", " Ramp\r\n Say \"d\", VtPcSetDivisions(8)\r\n", "d 0\n", "", ""});
+    const std::vector<uint8_t> before = home.lastPscBytes();
+    ASSERT_EQ(before.size(), 84u);
+    const std::string script = home.path() + "/Main.vtm";
+    batch_run::writeText(
+        script, std::string(kHelpers) + "Sub Main()\r\n Ramp\r\n Say \"d\", VtPcSetDivisions(256)\r\n End Sub\r\n");
+    rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 1000;
+    void (*oldHandler)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const batch_run::Outcome o = batch_run::runProgram({"--headless", "-S", script, "-M", "Main"}, -1, 30000,
+        {"HOME=" + home.path(), "XDG_DATA_HOME=", "XDG_CONFIG_HOME=" + home.path() + "/config"});
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    EXPECT_EQ(o.out, "d -3008\n") << o.err;
+    EXPECT_NE(o.err.find("an existing file is left as it was"), std::string::npos) << o.err;
+    EXPECT_EQ(home.lastPscBytes(), before);
+    for (const auto& entry : fs::directory_iterator(fs::path(home.lastPsc()).parent_path()))
+        EXPECT_EQ(entry.path().filename(), "last.psc") << "a file left behind";
+}
+
+// A three-frame ramp (the ramp in frame 0), the frames' channel names and
+// the dye folder of the home.
+std::string tintHelpers(const std::string& dyes)
+{
+    return "Sub Frames()\r\n"
+           " Dim doc As Long, h As Long, i As Integer, whole(0 To 3) As Long, row(0 To 255) As Integer, r As Long\r\n"
+           " r = VtDyeSetStr(\"\", DYE_FOLDER, \""
+        + dyes
+        + "\")\r\n"
+          " doc = VtWsCreateEx(256, 1, 72, IMC_GRAY, 3)\r\n"
+          " whole(2) = 256: whole(3) = 1\r\n"
+          " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
+          " For i = 0 To 255\r\n"
+          "  row(i) = i\r\n"
+          " Next i\r\n"
+          " r = VtDocPutLine(h, 0, row(0), 0)\r\n"
+          " r = VtDocCloseVri(h)\r\n"
+          "End Sub\r\n"
+          "Sub Names()\r\n"
+          " Dim f As Long, s As String, r As Long, at As Long\r\n"
+          " For f = 0 To 2\r\n"
+          "  s = Space$(256)\r\n"
+          "  r = VtDocGetPropStr(DOCSEL_ACTIVE, DOCPROP_CHANNELNAME, f, s)\r\n"
+          "  at = InStr(s, Chr$(0))\r\n"
+          "  If at > 0 Then s = Left$(s, at - 1)\r\n"
+          "  Print \"frame \" & CStr(f) & \" \" & RTrim$(s)\r\n"
+          " Next f\r\n"
+          "End Sub\r\n";
+}
+
+TEST(PcMacro, TintsAnswerAndMarkTheFrames)
+{
+    if (!haveNumpy())
+        GTEST_SKIP() << "numpy is missing";
+    Home home;
+    ASSERT_FALSE(home.path().empty());
+    const std::string dyes = home.path() + "/dyes/";
+    fs::create_directories(dyes);
+    std::ofstream(dyes + "Amber.vtd", std::ios::binary)
+        << "[Definition]\r\nWavelength=590\r\nRed=200\r\nGreen=120\r\nBlue=37\r\n";
+    home.helpers = tintHelpers(dyes);
+    const std::vector<Case> cases = {
+        {"red", " Frames\r\n Say \"t\", VtPcTint(1)\r\n Table\r\n", "t 0\n",
+            "rgb(0, 255, np.arange(256), np.stack([np.arange(256), np.zeros(256), np.zeros(256)], axis=1))", ""},
+        {"a wavelength", " Frames\r\n Say \"t\", VtPcTint(550)\r\n", "t 0\n", "", ""},
+        {"a dye, then none",
+            " Frames\r\n Say \"d\", VtPcApplyDyeTint(\"Amber\")\r\n Names\r\n Say \"t\", VtPcTint(0)\r\n"
+            " Names\r\n Table\r\n",
+            "d 0\nframe 0 Amber\nframe 1 Amber\nframe 2 Amber\nt 0\nframe 0 Amber\nframe 1 Amber\nframe 2 Amber\n",
+            "grey", ""},
+        {"a dye's ramp", " Frames\r\n Say \"d\", VtPcApplyDyeTint(\"Amber\")\r\n Table\r\n", "d 0\n",
+            "rgb(0, 255, np.arange(256), np.arange(256)[:, None] * np.array([200, 120, 37])[None, :] // 255)", ""},
+        {"no such dye", " Frames\r\n Say \"d\", VtPcApplyDyeTint(\"Nothing\")\r\n Names\r\n",
+            "d -2\nframe 0 \nframe 1 \nframe 2 \n", "", "the dye Nothing has no colour"},
+    };
+    for (const Case& c : cases)
+        expectCase(home, c);
 }
 
 } // namespace
