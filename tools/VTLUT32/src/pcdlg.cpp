@@ -852,6 +852,8 @@ void editorFill(HWND dialog)
     setSliderValue(dialog, kPeRange, KSSM_SETMAX, 255);
     setSliderValue(dialog, kPeRange, KSSM_SETRANGESTART, shown.first);
     setSliderValue(dialog, kPeRange, KSSM_SETRANGEEND, shown.last);
+    // The slider's own thumb rests at the division's first level, inside the band.
+    setSliderValue(dialog, kPeRange, KSSM_SETVALUE, shown.first);
     g_ed.filling = false;
     editorTexts(dialog);
     RECT swatch = controlRect(dialog, kPeSwatch);

@@ -806,5 +806,67 @@ TEST_F(PseudoColourDialogs, templateModeOpensTheDialogAndTheMacroEndsIt)
     SetMacroRunningFlag(running);
 }
 
+// The menu's Save writes the dialog's pseudo-colour into the file chosen
+// and Load reads one back, each recorded with its path; a file that cannot
+// be read is said and changes and records nothing.  In template mode
+// VtPcLoad from the macro runs the dialog's Load: the user chooses.
+TEST_F(PseudoColourDialogs, menuSaveAndLoadRecordOnlyWhatSucceeded)
+{
+    const CORIMG image = ramp();
+    const std::string path = scratch("saved.psc"), bad = scratch("bad.psc");
+    writeBytes(bad, "VTWIN 3.0 PSEUDO", 16);
+    const std::vector<std::string> answers = {path, path, bad, path};
+    size_t asked = 0;
+    vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog&) -> std::vector<std::string> {
+        return {answers[std::min(asked++, answers.size() - 1)]};
+    });
+    ResetStatementBuffer();
+    std::vector<uint8_t> saved, loaded, macroLoaded;
+    int loadedCount = 0, countAfterBad = 0, macroCount = 0;
+    bool saidBad = false;
+    LONG macroAnswer = 1;
+    run([&](HWND dialog) {
+        type(dialog, vtlut::kPcCount, 5);
+        chooseSpread(dialog, 3);
+        saved = pseudoTable(image);
+        SendMessage(dialog, WM_COMMAND, vtlut::kPcMenuSave, 0);
+        type(dialog, vtlut::kPcCount, 9);
+        SendMessage(dialog, WM_COMMAND, vtlut::kPcMenuLoad, 0);
+        loaded = pseudoTable(image);
+        loadedCount = state()->divisions;
+        vtsys::harness::clearShownMessageBoxes();
+        SendMessage(dialog, WM_COMMAND, vtlut::kPcMenuLoad, 0);
+        for (const auto& box : vtsys::harness::shownMessageBoxes())
+            saidBad = saidBad || box.text.find("ﾌｧｲﾙを読込めません") != std::string::npos;
+        countAfterBad = state()->divisions;
+        type(dialog, vtlut::kPcCount, 12);
+        const int running = SetMacroRunningFlag(1);
+        SetTemplateMode(1);
+        macroAnswer = VtPcLoad("not the user's choice");
+        SetTemplateMode(0);
+        SetMacroRunningFlag(running);
+        macroLoaded = pseudoTable(image);
+        macroCount = state()->divisions;
+        click(dialog, IDCANCEL);
+    });
+    vtsys::harness::setFileDialogResponder(nullptr);
+    EXPECT_EQ(asked, 4u);
+    EXPECT_EQ(readBytes(path).size(), 44u + 5u * 5u);
+    EXPECT_FALSE(saved.empty());
+    EXPECT_EQ(loaded, saved);
+    EXPECT_EQ(loadedCount, 5);
+    EXPECT_TRUE(saidBad);
+    EXPECT_EQ(countAfterBad, 5);
+    EXPECT_EQ(macroAnswer, 0);
+    EXPECT_EQ(macroLoaded, saved);
+    EXPECT_EQ(macroCount, 5);
+    const std::string recorded = RecordedText();
+    EXPECT_EQ(batch_run::occurrences(recorded, "VtPcSave(\"" + path + "\")"), 1u) << recorded;
+    EXPECT_EQ(batch_run::occurrences(recorded, "VtPcLoad(\"" + path + "\")"), 2u) << recorded;
+    EXPECT_EQ(recorded.find(bad), std::string::npos) << recorded;
+    std::remove(path.c_str());
+    std::remove(bad.c_str());
+}
+
 } // namespace
 } // namespace luttest::pcdlgtest
