@@ -461,6 +461,34 @@ TEST_F(PseudoColourDialogs, limitsOfASixteenBitImageAreIntensitiesOfItsDisplayRa
     EXPECT_NE(RecordedText().find("VtPcSetRange(-1, 128, 255)"), std::string::npos) << RecordedText();
 }
 
+// A floating-point image with intensities -1 to 3: the limit edits take
+// fractions, the lower one starts a little below -1 (moved outward), and
+// 1.0 typed as the lower limit is level trunc(2 / (4 / 255) + 0.5) = 128.
+TEST_F(PseudoColourDialogs, limitsOfAFloatingPointImageTakeFractions)
+{
+    const CORIMG image = CorImgCreateEx(16, 16, 1, IMC_FLOAT, 0);
+    const double range[2] = {-1.0, 3.0};
+    ASSERT_EQ(CorImgControl(image, COR_CTL_SET_INTENSITY_RANGE, 0, 0, const_cast<double*>(range)), 0);
+    show(image);
+    ResetStatementBuffer();
+    double lowest = 0, highest = 0;
+    bool fractions = false;
+    int lower = -1;
+    run([&](HWND dialog) {
+        SendDlgItemMessage(dialog, vtlut::kPcLower, KSM_GETMIN, 0, reinterpret_cast<LPARAM>(&lowest));
+        SendDlgItemMessage(dialog, vtlut::kPcUpper, KSM_GETMAX, 0, reinterpret_cast<LPARAM>(&highest));
+        fractions = (GetWindowLong(GetDlgItem(dialog, vtlut::kPcLower), GWL_STYLE) & KSES_REAL) != 0;
+        type(dialog, vtlut::kPcLower, 1.0);
+        lower = state()->lower;
+        click(dialog, IDCANCEL);
+    });
+    EXPECT_TRUE(fractions);
+    EXPECT_DOUBLE_EQ(lowest, -1.0001);
+    EXPECT_DOUBLE_EQ(highest, 3.0003);
+    EXPECT_EQ(lower, 128);
+    EXPECT_NE(RecordedText().find("VtPcSetRange(-1, 128, 255)"), std::string::npos) << RecordedText();
+}
+
 // The division editor by keyboard: the division number typed, Tab to the
 // red and green fields, values typed; Enter is OK.  The statements come
 // with OK; an editor left with Escape records nothing and puts the colours
