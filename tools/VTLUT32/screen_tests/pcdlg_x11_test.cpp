@@ -96,6 +96,26 @@ POINT onScreen(HWND dialog, int x, int y)
     return p;
 }
 
+// The window titled `caption` alone (xwd -id), kept as the picture
+// `name`; a failure of the run when it cannot be read back.
+void shootWindow(ToolScreenBase& run, const char* caption, const char* name)
+{
+    vttest::settle(10);
+    std::string id = vttest::runCommand(
+        "DISPLAY=" + run.display() + " xdotool search --onlyvisible --name '" + caption + "' 2>/dev/null | tail -1");
+    while (!id.empty() && (id.back() == '\n' || id.back() == ' '))
+        id.pop_back();
+    vttest::XwdPicture pic;
+    std::string path;
+    if (id.empty()
+        || !vttest::readXwd(vttest::runCommand("xwd -display " + run.display() + " -silent -frame -id " + id), pic)
+        || !savePicture(pic, binFolder() + "/pc-screens", name, &path)) {
+        run.fail("a dialog's window could not be read back");
+        return;
+    }
+    std::fprintf(stderr, "picture: %s (%d x %d)\n", path.c_str(), pic.width, pic.height);
+}
+
 std::vector<uint8_t> imageTable(CORIMG image)
 {
     void* table = nullptr;
@@ -301,6 +321,7 @@ int dialogsOnScreen(const std::string& display)
             SendMessage(slider, KSSM_GETRANGEEND, 0, reinterpret_cast<LPARAM>(&end));
             draggedTo = static_cast<int>(end);
             run.shoot("pc-division-editor-edited", pic);
+            shootWindow(run, vtlut::kPcEditorCaption, "pc-division-editor-window");
             recordedInEditor = RecordedText();
             // Enter: OK (no field is being typed into).  The key is left
             // to the editor's own loop, which hands it to the dialog.
@@ -333,6 +354,7 @@ int dialogsOnScreen(const std::string& display)
                                   vttest::settle(10);
                                   clickOn(display, GetDlgItem(spread, vtlut::kPsHueUp));
                                   run.shoot("pc-spread-editor", pic);
+                                  shootWindow(run, vtlut::kPcSpreadCaption, "pc-spread-editor-window");
                                   checkLayout(run, spread, pic);
                                   clickOn(display, GetDlgItem(spread, IDOK));
                               }};
@@ -373,6 +395,7 @@ int dialogsOnScreen(const std::string& display)
                    UpdateWindow(dialog);
                    vttest::settle(10);
                    run.shoot("pc-dialog-edited", pic);
+                   shootWindow(run, vtlut::kPcCaption, "pc-dialog-window");
                    clickOn(display, GetDlgItem(dialog, IDOK));
                }};
     SetTimer(nullptr, 0, 100, onDialogUp);
