@@ -725,6 +725,55 @@ TEST_F(PseudoColourDialogs, customSpreadEditedRecordedAndKept)
     EXPECT_EQ(replayedTable(recorded, lastPsc()), numpyTable(m));
 }
 
+// The colour-spread editor by keyboard: the arrow keys move among the
+// interpolation buttons (each choice shown at once), Escape cancels and
+// puts the spread back, Enter is OK and records it.
+TEST_F(PseudoColourDialogs, spreadEditorByKeyboardEscapeCancelsEnterKeeps)
+{
+    const CORIMG image = ramp();
+    std::vector<uint8_t> before, during, afterEscape, afterEnter;
+    std::string recordedAfterEscape;
+    int pass = 0;
+    run(
+        [&](HWND dialog) {
+            type(dialog, vtlut::kPcCount, 6);
+            chooseSpread(dialog, 9); // the second custom spread: black to red in RGB
+            before = pseudoTable(image);
+            ResetStatementBuffer();
+            click(dialog, vtlut::kPcEditSpread);
+            afterEscape = pseudoTable(image);
+            recordedAfterEscape = RecordedText();
+            click(dialog, vtlut::kPcEditSpread);
+            afterEnter = pseudoTable(image);
+            click(dialog, IDOK);
+        },
+        {},
+        [&](HWND spread) {
+            SetFocus(GetDlgItem(spread, vtlut::kPsRgb));
+            press(spread, VK_DOWN); // hue clockwise
+            press(spread, VK_DOWN); // hue counter-clockwise
+            if (pass++ == 0) {
+                during = pseudoTable(image);
+                press(spread, VK_ESCAPE);
+            } else {
+                press(spread, VK_UP); // back to hue clockwise
+                press(spread, VK_RETURN);
+            }
+        });
+    EXPECT_EQ(pass, 2);
+    Model m;
+    m.n = 6;
+    m.end[0] = 255;
+    EXPECT_EQ(before, numpyTable(m));
+    EXPECT_NE(during, before) << "the choice is shown at once";
+    EXPECT_EQ(afterEscape, before) << "Escape puts the spread back";
+    EXPECT_EQ(recordedAfterEscape.find("VtPcDefineColorSpread"), std::string::npos) << recordedAfterEscape;
+    EXPECT_NE(afterEnter, before);
+    EXPECT_NE(RecordedText().find("VtPcDefineColorSpread(9, 0, 255, 1)"), std::string::npos) << RecordedText();
+    const CkSetting settings(frame, vtlut::kPseudoColorSection);
+    EXPECT_EQ(settings.GetInt("Custom2Interpolation", -1), 1);
+}
+
 // Images the dialog does not colour (here a 24-bit one): nothing is set
 // up, nothing changes, and OK keeps the last settings there were.
 TEST_F(PseudoColourDialogs, colourImagesLeaveTheDialogUninitialised)
