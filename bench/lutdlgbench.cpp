@@ -10,12 +10,20 @@
 // next 49, beside the floor of the window's repaint alone (nothing
 // changed).  The target: every step under 30 ms.
 //
+// Then the same for the pseudo-colour dialog's division editor: the end of
+// division 4 of 8 dragged along the range control, each step what one move
+// of its handle does (the boundary stored and the others repaired, the
+// pseudo-colour table rebuilt, the division bar of the pseudo-colour
+// dialog repainted), then the image window repainted whole through the new
+// table.
+//
 //   lutdlgbench [steps]   (default 50)
 #include "bench_setup.h"
 #include "bench_stats.h"
 #include "vtimg/threadpool.h"
 #include "vtmcall32_commands.h"
 
+#include <vtsys/harness.h>
 #include <vtsys/winctrl.h>
 #include <vtsys/winuser.h>
 
@@ -76,6 +84,14 @@ HWND findDialog()
         reinterpret_cast<LPARAM>(&found));
     return found;
 }
+
+// The pseudo-colour dialogs (their captions, controls and notifications).
+constexpr const char* kPcCaption = "擬似ｶﾗｰ";
+constexpr const char* kPcEditorCaption = "区分の編集";
+constexpr int kPcCount = 124, kPcEditDivision = 129, kPeRange = 444;
+constexpr int kPseudoColourCommand = 201;
+constexpr UINT kFieldSetValue = 1030, kRangeSetEnd = 1038;
+constexpr int kFieldEditEnd = 6, kRangeEndMoved = 8;
 
 struct Result {
     double cold = 0;
@@ -160,6 +176,106 @@ Result measure(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int type, 
     return r;
 }
 
+std::string captionOf(HWND window)
+{
+    char text[64] = {};
+    GetWindowText(window, text, sizeof text);
+    return text;
+}
+
+// The end of division 4 of 8 dragged in the division editor over the image
+// window of a 2048 x 2048 image at 50 %.
+Result measurePseudo(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int type, int steps)
+{
+    Result r;
+    const CORIMG image = makeImage(type);
+    HWND view = image >= 0 ? OpenImageWindow(nullptr, image, nullptr, 0) : nullptr;
+    const ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
+    if (!record) {
+        std::fprintf(stderr, "lutdlgbench: no image window\n");
+        return r;
+    }
+    benchkit::sizeViewTo(view, *record, -2, kSide / 2, kSide / 2);
+    benchkit::pump();
+    r.shownW = record->displayRect.right - record->displayRect.left;
+    r.shownH = record->displayRect.bottom - record->displayRect.top;
+    UpdateWindow(view);
+    int unpainted = 0, samePixels = 0, edited = 0;
+    const auto shownPixel = [&] {
+        HDC dc = GetDC(view);
+        // Level 120 of the 8-bit image ((x + y) / 8 = 120), 7680 of the
+        // 16-bit one: inside division 4's reach as its end moves.
+        const COLORREF c = GetPixel(dc, 480, 0);
+        ReleaseDC(view, dc);
+        return c;
+    };
+    HWND pseudoDialog = nullptr;
+    vtsys::harness::setDialogResponder([&](HWND dialog) {
+        const std::string caption = captionOf(dialog);
+        if (caption == kPcCaption) {
+            pseudoDialog = dialog;
+            double eight = 8;
+            SendDlgItemMessage(dialog, kPcCount, kFieldSetValue, 0, reinterpret_cast<LPARAM>(&eight));
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kPcCount, kFieldEditEnd),
+                reinterpret_cast<LPARAM>(GetDlgItem(dialog, kPcCount)));
+            // Division 4 of the editor: its number set before it opens.
+            benchkit::pump();
+            UpdateWindow(view);
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kPcEditDivision, BN_CLICKED), 0);
+            SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        } else if (caption == kPcEditorCaption) {
+            ++edited;
+            HWND number = GetDlgItem(dialog, 440);
+            double four = 4;
+            SendMessage(number, kFieldSetValue, 0, reinterpret_cast<LPARAM>(&four));
+            SendMessage(dialog, WM_COMMAND, MAKEWPARAM(440, kFieldEditEnd), reinterpret_cast<LPARAM>(number));
+            HWND slider = GetDlgItem(dialog, kPeRange);
+            COLORREF last = shownPixel();
+            for (int i = 0; i < steps; ++i) {
+                // The end goes up and down between levels 100 and 250.
+                double end = 100 + (i * 37) % 150;
+                const auto a = Clock::now();
+                SendMessage(slider, kRangeSetEnd, 0, reinterpret_cast<LPARAM>(&end));
+                SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kPeRange, kRangeEndMoved), reinterpret_cast<LPARAM>(slider));
+                benchkit::pump();
+                UpdateWindow(view);
+                UpdateWindow(dialog);
+                if (pseudoDialog)
+                    UpdateWindow(pseudoDialog);
+                const double ms = benchkit::msSince(a);
+                if (i == 0)
+                    r.cold = ms;
+                else
+                    r.warm.push_back(ms);
+                RECT left {};
+                unpainted += GetUpdateRect(view, &left, FALSE) ? 1 : 0;
+                const COLORREF now = shownPixel();
+                samePixels += now == last ? 1 : 0;
+                last = now;
+            }
+            SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
+        }
+    });
+    entry(tool, frame, 0, 0, 0, kPseudoColourCommand, nullptr);
+    vtsys::harness::setDialogResponder(nullptr);
+    benchkit::pump();
+    for (int i = 0; i < steps; ++i) {
+        const auto a = Clock::now();
+        InvalidateRect(view, nullptr, FALSE);
+        UpdateWindow(view);
+        r.floor.push_back(benchkit::msSince(a));
+    }
+    if (edited != 1 || unpainted || samePixels == steps)
+        std::fprintf(stderr,
+            "lutdlgbench: the division editor ran %d times, %d steps left the window unpainted, %d "
+            "the pixel unchanged\n",
+            edited, unpainted, samePixels);
+    r.ok = edited == 1 && unpainted == 0 && samePixels < steps;
+    VtDocClose(view);
+    benchkit::pump();
+    return r;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -185,6 +301,17 @@ int main(int argc, char** argv)
     bool ok = true, fast = true;
     for (int type : {IMC_GRAY, IMC_GRAY16}) {
         const Result r = measure(frame, entry, tool, type, steps);
+        ok = ok && r.ok;
+        const double worst = std::max(r.cold, r.warm.empty() ? 0.0 : benchstats::figureOf(r.warm).max);
+        fast = fast && worst < 30.0;
+        char what[64];
+        std::snprintf(what, sizeof what, "%s, view %ld x %ld", type == IMC_GRAY ? "8-bit grey" : "16-bit grey",
+            r.shownW, r.shownH);
+        std::printf("  %-34s %10.3f  %-28s %s\n", what, r.cold, shown(r.warm).c_str(), shown(r.floor).c_str());
+    }
+    std::printf("lutdlgbench: pseudo-colour division 4 of 8 dragged in the division editor over the same windows\n");
+    for (int type : {IMC_GRAY, IMC_GRAY16}) {
+        const Result r = measurePseudo(frame, entry, tool, type, steps);
         ok = ok && r.ok;
         const double worst = std::max(r.cold, r.warm.empty() ? 0.0 : benchstats::figureOf(r.warm).max);
         fast = fast && worst < 30.0;

@@ -31,6 +31,67 @@ void PcDialogRefresh(const PseudoColorState* from = nullptr);
 // The spread-edit button enabled or disabled.
 void PcDialogEnableSpreadEdit(bool enable);
 
+// The pseudo-colour dialog's controls and menu commands.
+enum PcDialogControl : int {
+    kPcCount = 124,
+    kPcLower = 128,
+    kPcEditDivision = 129,
+    kPcUpper = 131,
+    kPcMenuSave = 132,
+    kPcMenuLoad = 133,
+    kPcDivisionBar = 403,
+    kPcUpperText = 404,
+    kPcLowerText = 405,
+    kPcLevelBar = 406,
+    kPcMenuArea = 501,
+    kPcReset = 1000,
+    kPcDefaults = 1007,
+    kPcLastSettings = 1008,
+    kPcSpreadList = 1050,
+    kPcEditSpread = 1051,
+};
+// The division editor's controls.
+enum PcEditorControl : int {
+    kPeNumber = 440,
+    kPeRed = 441,
+    kPeGreen = 442,
+    kPeBlue = 443,
+    kPeRange = 444,
+    kPeHighText = 1060,
+    kPeLowText = 1061,
+    kPeSwatch = 7106,
+    kPeCountText = 7124,
+};
+// The colour-spread editor's controls.
+enum PcSpreadControl : int {
+    kPsStart = 1048,
+    kPsEnd = 1049,
+    kPsRgb = 1055,
+    kPsHueDown = 1056,
+    kPsHueUp = 1057,
+    kPsChooseEnd = 1058,
+    kPsChooseStart = 1059,
+    kPsPreview = 406,
+};
+
+// The dialogs' captions (the tests find the dialogs by them).
+inline constexpr const char* kPcCaption = "擬似ｶﾗｰ";
+inline constexpr const char* kPcEditorCaption = "区分の編集";
+inline constexpr const char* kPcSpreadCaption = "色の展開";
+
+// For the tests (exported as PcDialogProbeForTest): the open dialog, its
+// state, where it painted its bars last (client pixels) and the marker's
+// top row; the module the division editor takes the colour editor from
+// can be changed ("VTPICK32"; another name stands for a missing one).
+struct PcDialogProbe {
+    HWND dialog;
+    PseudoColorState* state;
+    RECT levelBar;
+    RECT divisionBar;
+    int markerTop;
+    bool painted;
+};
+
 } // namespace vtlut
 
 #endif // VTLUT32_PCDLG_H
