@@ -19,5 +19,6 @@
 #include "vtutil/imageprops.h"
 #include "vtutil/display.h"
 #include "vtutil/basicstr.h"
+#include "vtutil/huecircle.h"
 
 #endif /* VTUTIL32_H */

@@ -2,7 +2,7 @@
 // save, the attributes and controls of the display records, the display
 // table and the dialog.  13020, 13120 and 13130 are the stretch,
 // binarize and equalise commands (stretch.cpp); the pseudo-colour
-// commands are not part of the library yet.
+// commands 20500-20699 are pccommands.cpp.
 #include "apply.h"
 #include "curveedit.h"
 #include "lutdlg.h"
@@ -358,57 +358,3 @@ LONG vtlut32::serveVtLutShow(const MacroCall& call)
     return 0;
 }
 
-// The pseudo-colour commands: not served by this library yet.
-namespace {
-
-LONG pseudoColourMissing(const char* command)
-{
-    return pfx::SayRefusal(command, MCR_UNKNOWN_COMMAND, "the pseudo-colour tool is not part of this library yet");
-}
-
-} // namespace
-
-LONG vtlut32::serveVtPcLoad(const MacroCall&)
-{
-    return pseudoColourMissing("VtPcLoad");
-}
-LONG vtlut32::serveVtPcSave(const MacroCall&)
-{
-    return pseudoColourMissing("VtPcSave");
-}
-LONG vtlut32::serveVtPcSetColor(const MacroCall&)
-{
-    return pseudoColourMissing("VtPcSetColor");
-}
-LONG vtlut32::serveVtPcSetDivisions(const MacroCall&)
-{
-    return pseudoColourMissing("VtPcSetDivisions");
-}
-LONG vtlut32::serveVtPcSetRange(const MacroCall&)
-{
-    return pseudoColourMissing("VtPcSetRange");
-}
-LONG vtlut32::serveVtPcShow(const MacroCall&)
-{
-    return pseudoColourMissing("VtPcShow");
-}
-LONG vtlut32::serveVtPcSaveData(const MacroCall&)
-{
-    return pseudoColourMissing("VtPcSaveData");
-}
-LONG vtlut32::serveVtPcDefineColorSpread(const MacroCall&)
-{
-    return pseudoColourMissing("VtPcDefineColorSpread");
-}
-LONG vtlut32::serveVtPcSetColorSpread(const MacroCall&)
-{
-    return pseudoColourMissing("VtPcSetColorSpread");
-}
-LONG vtlut32::serveVtPcTint(const MacroCall&)
-{
-    return pseudoColourMissing("VtPcTint");
-}
-LONG vtlut32::serveVtPcApplyDyeTint(const MacroCall&)
-{
-    return pseudoColourMissing("VtPcApplyDyeTint");
-}

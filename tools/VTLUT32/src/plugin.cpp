@@ -5,6 +5,7 @@
 #include "curveedit.h"
 #include "lutdlg.h"
 #include "lutfile.h"
+#include "pcdlg.h"
 #include "stretch.h"
 #include "tool.h"
 
@@ -132,6 +133,8 @@ int LutTool::menu(const pfx::MenuCall& call)
     }
     if ((call.code >= 101 && call.code <= 105) || call.code == 110 || call.code == 111)
         return StretchMenu(main, call.code, call.area, call.progress);
+    if (call.code >= 201 && call.code <= 299)
+        return PseudoColorToolCommand(call);
     if (call.code >= 101 && call.code <= 299)
         return -1;
     return 0;

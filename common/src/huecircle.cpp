@@ -1,0 +1,89 @@
+// The byte hue circle: 252 hue steps, 42 per sextant; hue 255 is no hue.
+#include "vtutil/huecircle.h"
+
+#include <algorithm>
+
+namespace {
+
+void toHsv(const BYTE* rgb, BYTE* hsv)
+{
+    const int r = rgb[0], g = rgb[1], b = rgb[2];
+    const int top = std::max({r, g, b});
+    const int bottom = std::min({r, g, b});
+    int h = HUE_NONE, s = 0;
+    if (top != 0)
+        s = ((top - bottom) * 255 + top / 2) / top;
+    if (s != 0) {
+        const int d = top - bottom;
+        if (b > r && b > g)
+            h = (4 * d + r - g) * HUE_SEXTANT_STEPS / d;
+        else if (g >= r)
+            h = (2 * d + b - r) * HUE_SEXTANT_STEPS / d;
+        else
+            h = (g - b) * HUE_SEXTANT_STEPS / d;
+        if (h < 0)
+            h += HUE_CIRCLE_STEPS;
+    }
+    hsv[0] = static_cast<BYTE>(h);
+    hsv[1] = static_cast<BYTE>(s);
+    hsv[2] = static_cast<BYTE>(top);
+}
+
+void toRgb(const BYTE* hsv, BYTE* rgb)
+{
+    const int h = hsv[0], s = hsv[1], v = hsv[2];
+    if (s == 0 || h > HUE_CIRCLE_STEPS) {
+        rgb[0] = rgb[1] = rgb[2] = static_cast<BYTE>(v);
+        return;
+    }
+    const int e = (v * s + 127) / 255;
+    const int f = ((h % HUE_SEXTANT_STEPS) * e + HUE_SEXTANT_STEPS / 2) / HUE_SEXTANT_STEPS;
+    const int rising = v - e + f, falling = v - f, low = v - e;
+    int r = v, g = rising, b = low;
+    switch (h / HUE_SEXTANT_STEPS) {
+    case 1:
+        r = falling, g = v, b = low;
+        break;
+    case 2:
+        r = low, g = v, b = rising;
+        break;
+    case 3:
+        r = low, g = falling, b = v;
+        break;
+    case 4:
+        r = rising, g = low, b = v;
+        break;
+    case 5:
+        r = v, g = low, b = falling;
+        break;
+    default: // sextants 0 and 6 (hue 252)
+        break;
+    }
+    rgb[0] = static_cast<BYTE>(r);
+    rgb[1] = static_cast<BYTE>(g);
+    rgb[2] = static_cast<BYTE>(b);
+}
+
+} // namespace
+
+VT_EXPORT void RgbToHsv(BYTE* out, const BYTE* in, int count)
+{
+    if (!out || !in)
+        return;
+    for (int i = 0; i < count; ++i) {
+        BYTE hsv[3];
+        toHsv(in + 3 * i, hsv);
+        std::copy(hsv, hsv + 3, out + 3 * i);
+    }
+}
+
+VT_EXPORT void HsvToRgb(BYTE* out, const BYTE* in, int count)
+{
+    if (!out || !in)
+        return;
+    for (int i = 0; i < count; ++i) {
+        BYTE rgb[3];
+        toRgb(in + 3 * i, rgb);
+        std::copy(rgb, rgb + 3, out + 3 * i);
+    }
+}
