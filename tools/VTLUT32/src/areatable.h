@@ -86,8 +86,8 @@ struct HistogramScale {
 // area; the total is the summed count times the pixel area.  Percentages
 // are of the total (0 when the total is 0); mean and standard deviation are
 // over the divisions (all statistics 0 without divisions).
-DivisionAreas SumDivisionAreas(const double* bins, int binCount, const DivisionLimits& divisions,
-    const HistogramScale& scale);
+DivisionAreas SumDivisionAreas(
+    const double* bins, int binCount, const DivisionLimits& divisions, const HistogramScale& scale);
 
 // The area table text: lines end with CR LF, fields are separated by tabs,
 // numbers are right-aligned in fields of 10.  Limits are display levels;

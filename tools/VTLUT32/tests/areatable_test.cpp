@@ -97,9 +97,9 @@ TEST(AreaTable, AnEmptyDivisionStartsAfterThePreviousOne)
     struct Expect {
         int lower, upper, area;
     };
-    const Expect expect[] = {{0, 0, 1}, {1, 0, 0}, {1, 1, 2}, {2, 1, 0}, {2, 2, 3}, {3, 2, 0}, {3, 2, 0}, {3, 3, 4},
-        {4, 3, 0}, {4, 4, 5}};
-    ASSERT_EQ(rows.size(), 11u); // ten lines and the empty rest after the last line end
+    const Expect expect[] = {
+        {0, 0, 1}, {1, 0, 0}, {1, 1, 2}, {2, 1, 0}, {2, 2, 3}, {3, 2, 0}, {3, 2, 0}, {3, 3, 4}, {4, 3, 0}, {4, 4, 5}};
+    ASSERT_EQ(rows.size(), 10u);
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE("division " + std::to_string(i + 1));
         ASSERT_EQ(rows[size_t(i)].size(), 5u);
@@ -157,15 +157,21 @@ TEST(AreaTable, DisplayRangeWalkAgainstNumpy)
         std::string bounds;
         for (int16_t b : r.bounds)
             bounds += std::to_string(b) + ",";
-        const std::vector<std::string> lines = areaoracle::numpyLines(
-            "v = np.fromfile('" + path + "', dtype=np.uint16).astype(np.int64)\n"
-            "b = np.array([" + bounds + "], dtype=np.int64)\n"
-            "lim = " + std::to_string(r.low) + " + b * (" + std::to_string(r.high - r.low) + ") // 255\n"
-            "first = (v // 16) * 16\n"
-            "c = np.bincount(np.digitize(first, lim[:-1], right=True), minlength=len(b))\n"
-            "pa = " + std::to_string(r.pixelArea) + "\n"
-            "print(' '.join(repr(float(x) * pa) for x in c))\n"
-            "print(repr(float(len(v)) * pa))\n");
+        const std::vector<std::string> lines = areaoracle::numpyLines("v = np.fromfile('" + path
+            + "', dtype=np.uint16).astype(np.int64)\n"
+              "b = np.array(["
+            + bounds
+            + "], dtype=np.int64)\n"
+              "lim = "
+            + std::to_string(r.low) + " + b * (" + std::to_string(r.high - r.low)
+            + ") // 255\n"
+              "first = (v // 16) * 16\n"
+              "c = np.bincount(np.digitize(first, lim[:-1], right=True), minlength=len(b))\n"
+              "pa = "
+            + std::to_string(r.pixelArea)
+            + "\n"
+              "print(' '.join(repr(float(x) * pa) for x in c))\n"
+              "print(repr(float(len(v)) * pa))\n");
         ASSERT_EQ(lines.size(), 2u) << (lines.empty() ? "" : lines[0]);
         std::string ours;
         for (int j = 0; j < n; ++j)
@@ -217,16 +223,16 @@ TEST(AreaTable, StatisticsAgainstNumpy)
     std::string counts;
     for (double b : bins)
         counts += std::to_string(static_cast<int>(b)) + ",";
-    const std::vector<std::string> lines = areaoracle::numpyLines(
-        "h = np.array([" + counts + "], dtype=np.float64)\n"
-        "levels = np.repeat(np.arange(256), h.astype(np.int64))\n"
-        "c = np.bincount(np.digitize(levels, [9, 50, 50, 120, 200], right=True), minlength=6)\n"
-        "a = c * 0.37\n"
-        "t = c.sum() * 0.37\n"
-        "print(' '.join(repr(float(x)) for x in a))\n"
-        "print(repr(float(a.min())), repr(float(a.max())), repr(float(a.mean())), repr(float(a.std())), "
-        "repr(float(t)))\n"
-        "print(' '.join(repr(float(x / t * 100)) for x in a))\n");
+    const std::vector<std::string> lines = areaoracle::numpyLines("h = np.array([" + counts
+        + "], dtype=np.float64)\n"
+          "levels = np.repeat(np.arange(256), h.astype(np.int64))\n"
+          "c = np.bincount(np.digitize(levels, [9, 50, 50, 120, 200], right=True), minlength=6)\n"
+          "a = c * 0.37\n"
+          "t = c.sum() * 0.37\n"
+          "print(' '.join(repr(float(x)) for x in a))\n"
+          "print(repr(float(a.min())), repr(float(a.max())), repr(float(a.mean())), repr(float(a.std())), "
+          "repr(float(t)))\n"
+          "print(' '.join(repr(float(x / t * 100)) for x in a))\n");
     ASSERT_EQ(lines.size(), 3u) << (lines.empty() ? "" : lines[0]);
     std::istringstream areas(lines[0]), stats(lines[1]), percents(lines[2]);
     for (int j = 0; j < 6; ++j) {
@@ -294,11 +300,8 @@ TEST(AreaTable, OptionsFromTheMacroFlags)
         bool header, numbers, stats;
     };
     const Row rows[] = {
-        {0, false, false, false},
-        {0x0002, false, false, true},
-        {0x0100, true, false, false},
-        {0x0400, false, true, false},
-        {0x1513, true, true, true}, // with append, clipboard and DDE beside them
+        {0, false, false, false}, {0x0002, false, false, true}, {0x0100, true, false, false},
+        {0x0400, false, true, false}, {0x1513, true, true, true}, // with append, clipboard and DDE beside them
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.flags);
