@@ -152,6 +152,11 @@ bool PutChannelSettings(int32_t image, int channel, const LutChannelSettings& s)
     return true;
 }
 
+int SayLutFileProblem(const LutSayer& s, int code, const std::string& text)
+{
+    return say(s, code, text);
+}
+
 int LoadLutSettings(int32_t image, const std::string& path, std::string* description, const LutSayer& s,
     const std::function<void()>& beforeChange)
 {

@@ -43,6 +43,10 @@ struct LutSayer {
     const char* command = "LUT file";
 };
 
+// `text` said as the file functions say their failures (for `s.command`);
+// `code`.
+int SayLutFileProblem(const LutSayer& s, int code, const std::string& text);
+
 // The file at `path` into the display records of `image`; its description
 // into `description` when given.  `beforeChange`, when given, runs once the
 // file has been read and found good, before the first record changes (a

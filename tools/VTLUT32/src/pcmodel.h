@@ -133,6 +133,10 @@ int ApplyPseudoColor(HWND mainWindow, PseudoColorState& state);
 // division's colour, and the 236-entry default palette.
 HPALETTE CreateDivisionPalette(const PseudoColorState& state);
 HPALETTE CreateDefaultPalette();
+// The default palette's entries: 27 greys, then the points of the grid of
+// 7 reds, 8 greens and 4 blues less the 15 the system keeps.
+constexpr size_t kDefaultPaletteEntries = 236;
+std::vector<PALETTEENTRY> DefaultPaletteEntries();
 // Replaces the state's palette (the old one is deleted).
 void ReplaceStatePalette(PseudoColorState& state, HPALETTE palette);
 

@@ -234,7 +234,7 @@ TEST(LutMacro, ApplyAndThePseudoColourCommands)
     expectCases({
         {"apply of the identity", " Img IMC_GRAY\r\n Say \"r\", VtLutApply()\r\n Table\r\n",
             "r 0\n" + tableLine(kIdentity) + "\n", ""},
-        {"pseudo-colour", " Img IMC_GRAY\r\n Say \"r\", VtPcShow(1)\r\n", "r -5\n", "pseudo-colour tool"},
+        {"pseudo-colour is served", " Img IMC_GRAY\r\n Say \"r\", VtPcShow(1)\r\n", "r 0\n", ""},
     });
 }
 
