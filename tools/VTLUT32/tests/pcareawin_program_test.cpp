@@ -7,6 +7,8 @@
 // kept in the settings for the next window.
 #include "lut_fixture.h"
 
+#include "batch_run.h"
+
 #include "vtutil/settings.h"
 
 #include "area_oracle.h"
@@ -364,6 +366,49 @@ TEST_F(PcAreaWindow, viewAndOutputOptionsAreKept)
         for (UINT c : {1112u, 1113u, 1114u, 1115u})
             EXPECT_EQ(GetMenuState(menu, c, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED)) << c;
     });
+}
+
+// What the window recorded (a save with statistics, a copy), replayed by a
+// headless run on the same image after the pseudo-colour's own
+// statements, writes the same table.
+TEST_F(PcAreaWindow, recordedOutputsReplayHeadlessToTheSameTable)
+{
+    if (!areaoracle::haveNumpy())
+        GTEST_SKIP() << "numpy is not installed";
+    const std::string tif = folder + "grey16.tif";
+    const auto made = areaoracle::numpyLines("import tifffile\nrng = np.random.default_rng(72)\n"
+                                             "tifffile.imwrite('"
+        + tif + "', rng.integers(0, 65536, size=(30, 40), dtype=np.uint16))\nprint('ok')\n");
+    ASSERT_EQ(made, std::vector<std::string> {"ok"});
+    ASSERT_GE(VtWsLoad(tif.c_str(), "tif"), 0);
+    vtsys::harness::pumpPending();
+    PseudoColorState s = divisions(frame, 6, 30, 220);
+    const std::string saved = folder + "window.pc", replayed = folder + "replay.pc";
+    vtsys::harness::setFileDialogResponder(
+        [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {saved}; });
+    ResetStatementBuffer();
+    run(s, [&](HWND dialog) {
+        SendMessage(dialog, WM_COMMAND, 130, 0); // statistics on
+        SendMessage(dialog, WM_COMMAND, 102, 0); // save
+        SendMessage(dialog, WM_COMMAND, 107, 0); // copy
+    });
+    std::string recorded = RecordedText();
+    EXPECT_NE(recorded.find("VtPcSaveData(\"\", S_CLIPBOARD + S_HEADER + S_X_AXIS + S_STATS)"), std::string::npos)
+        << recorded;
+    const size_t at = recorded.find(saved);
+    ASSERT_NE(at, std::string::npos) << recorded;
+    recorded.replace(at, saved.size(), replayed);
+    const std::string home = folder + "replay-home";
+    const batch_run::Outcome o = batch_run::runMacro("Main",
+        "Sub Main()\r\n Dim ret As Long, doc As Long, r As Long\r\n doc = VtWsLoad(\"" + tif
+            + "\", \"tif\")\r\n r = VtPcSetDivisions(6)\r\n r = VtPcSetRange(-1, 30, 220)\r\n"
+            + batch_run::macroLines(recorded) + " Print \"ret \" & CStr(ret)\r\nEnd Sub\r\n",
+        {"XDG_DATA_HOME=" + home + "/data", "XDG_CONFIG_HOME=" + home + "/config"});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("ret 0"), std::string::npos) << o.out << o.err;
+    const std::string table = savedText(saved);
+    EXPECT_EQ(areaoracle::tableFields(table).size(), 1u + 6u + 2u) << table;
+    EXPECT_EQ(savedText(replayed), table);
 }
 
 } // namespace
