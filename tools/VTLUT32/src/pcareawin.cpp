@@ -291,6 +291,7 @@ void buildTable(HWND dialog)
     desc.columnData = columnData;
     desc.rowData = rowData.data();
     desc.rowFlags = GRID_RIGHT_ALIGN;
+    desc.columnFlags = GRID_RIGHT_ALIGN; // the numbers of the row titles right of their swatches
     desc.caption = kCaption;
     g_shown.hasGrid = GridCreate(dialog, kAreaItem, &desc) != nullptr;
     if (g_shown.hasGrid) {
@@ -385,8 +386,11 @@ LONG CALLBACK plotData(LONG code, HGRPLOT plot, GrPlotRequest* r)
     r->xMax = 255;
     r->yMin = n ? s->minimum : 0;
     r->yMax = n ? s->maximum : 1;
-    if (!(r->yMax > r->yMin))
-        r->yMax = r->yMin + 1;
+    // Equal areas: from 0 up to them, so that the line shows.
+    if (!(r->yMax > r->yMin)) {
+        r->yMin = 0;
+        r->yMax = r->yMax > 0 ? r->yMax : 1;
+    }
     if (code == GRQ_DATA) {
         r->x.type = GR_SHORT;
         r->x.base = s->midpoints.data();
@@ -427,19 +431,21 @@ void buildGraph(HWND dialog)
     g_shown.graph = GrGraphCreate(&g);
     if (!g_shown.graph)
         return;
-    GrGraphControl(g_shown.graph, GRC_TYPE | GRC_SET, 0, g_view.lineGraph ? GRT_LINE : GRT_HISTOGRAM, nullptr);
+    GrGraphControl(g_shown.graph, GRC_TYPE | GRC_SET, g_view.lineGraph ? GRT_LINE : GRT_HISTOGRAM, 0, nullptr);
+    g_shown.plot = GrPlotCreate(g_shown.graph, nullptr);
+    if (!g_shown.plot) {
+        destroyGraph();
+        return;
+    }
     GrPlot p {};
+    GrPlotControl(g_shown.plot, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
     std::snprintf(p.name.text, sizeof p.name.text, "%s", "Red");
     p.name.colour = RGB(255, 0, 0);
     p.lineStyle = PS_SOLID;
     p.marker = GR_MARKER_CUSTOM;
     p.markerMode = GRM_NONE;
     p.autoX = p.autoY = 1;
-    g_shown.plot = GrPlotCreate(g_shown.graph, &p);
-    if (!g_shown.plot) {
-        destroyGraph();
-        return;
-    }
+    GrPlotControl(g_shown.plot, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
     GrPlotControl(g_shown.plot, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&plotData));
     (void)dialog;
 }
@@ -506,34 +512,33 @@ void layout(HWND dialog)
 {
     RECT client {};
     GetClientRect(dialog, &client);
-    RECT unit {0, 0, 4, kHeight - kStatsTop + 4};
-    MapDialogRect(dialog, &unit);
-    const int margin = unit.right, statsHeight = unit.bottom;
-    HWND item = GetDlgItem(dialog, kAreaItem);
-    const RECT was = areaRect(dialog);
-    if (item)
-        MoveWindow(item, was.left, was.top, std::max<LONG>(client.right - margin - was.left, 10),
-            std::max<LONG>(client.bottom - statsHeight - was.top, 10), TRUE);
-    // The statistics keep their distance from the bottom.
-    RECT top {0, kStatsTop, 0, 0};
-    MapDialogRect(dialog, &top);
-    const int shift = client.bottom - statsHeight - (top.top - margin) + 0;
-    for (int id = kMaxText; id <= kTotalText; ++id) {
-        for (int which : {id, kFirstLabel + (id - kMaxText)}) {
-            HWND c = GetDlgItem(dialog, which);
+    RECT units {0, 0, 4, kHeight - kStatsTop};
+    MapDialogRect(dialog, &units);
+    const int margin = units.right;
+    RECT line {0, 0, 0, 12};
+    MapDialogRect(dialog, &line);
+    // The statistics keep their distance from the bottom edge.
+    const int firstRow = client.bottom - units.bottom;
+    for (int i = 0; i < 5; ++i) {
+        const int top = firstRow + (i >= 3 ? line.bottom : 0);
+        for (int id : {kMaxText + i, kFirstLabel + i}) {
+            HWND c = GetDlgItem(dialog, id);
             if (!c)
                 continue;
             RECT r {};
             GetWindowRect(c, &r);
             MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-            const int row = (id >= kDeviationText) ? 12 : 0;
-            RECT base {0, kStatsTop + row, 0, 0};
-            MapDialogRect(dialog, &base);
-            MoveWindow(c, r.left, base.top + shift, r.right - r.left, r.bottom - r.top, TRUE);
+            MoveWindow(c, r.left, top, r.right - r.left, r.bottom - r.top, TRUE);
         }
     }
-    if (g_shown.hasGrid)
+    // The grid follows the window itself; without one the area does.
+    if (g_shown.hasGrid) {
         SendDlgItemMessage(dialog, kAreaItem, GM_LAYOUT, 0, 0);
+    } else if (HWND item = GetDlgItem(dialog, kAreaItem)) {
+        const RECT was = areaRect(dialog);
+        MoveWindow(item, was.left, was.top, std::max<LONG>(client.right - margin - was.left, 10),
+            std::max<LONG>(firstRow - margin - was.top, 10), FALSE);
+    }
     InvalidateRect(dialog, nullptr, TRUE);
 }
 
@@ -541,6 +546,10 @@ void layout(HWND dialog)
 
 void showView(HWND dialog)
 {
+    // The graph is painted on the window where the area lies; the table
+    // is the area itself.
+    if (HWND item = GetDlgItem(dialog, kAreaItem))
+        ShowWindow(item, g_view.table ? SW_SHOW : SW_HIDE);
     if (g_view.table) {
         destroyGraph();
         if (anyColumn()) {
