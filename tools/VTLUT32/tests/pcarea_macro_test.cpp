@@ -302,6 +302,32 @@ TEST(PcSaveDataMacro, ATransferLandsInTheSheetFile)
         EXPECT_EQ(e.path().filename().string().rfind("TEMP$$$", 0), std::string::npos) << e.path();
 }
 
+// Ten divisions over the five levels 0..4 share them (boundaries 0 0 1 1
+// 2 2 2 3 3 4): a division whose boundary equals the one before covers no
+// level, and its line starts at the level after the previous division's
+// last, above its own last level.
+TEST(PcSaveDataMacro, AnEmptyDivisionStartsAfterThePreviousOne)
+{
+    const std::string folder = freshFolder("empty");
+    const std::string table = folder + "/t.pc";
+    const batch_run::Outcome o = run(folder,
+        " doc = VtWsCreate(16, 12, 72, IMC_GRAY)\r\n Show \"divisions\", VtPcSetDivisions(10)\r\n"
+        " Show \"range\", VtPcSetRange(-1, 0, 4)\r\n Show \"save\", VtPcSaveData(\""
+            + table + "\", S_X_AXIS)\r\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(shown(o.out, "save"), 0) << o.out << o.err;
+    const auto rows = areaoracle::tableFields(readText(table));
+    ASSERT_EQ(rows.size(), 10u) << readText(table);
+    const int bounds[10] = {0, 0, 1, 1, 2, 2, 2, 3, 3, 4};
+    for (int i = 0; i < 10; ++i) {
+        SCOPED_TRACE("division " + std::to_string(i + 1));
+        EXPECT_EQ(std::atoi(rows[size_t(i)][1].c_str()), i == 0 ? 0 : bounds[i - 1] + 1);
+        EXPECT_EQ(std::atoi(rows[size_t(i)][2].c_str()), bounds[i]);
+        // A new image is white: nothing lies in 0..4.
+        EXPECT_EQ(std::atoi(rows[size_t(i)][3].c_str()), 0);
+    }
+}
+
 using batch_run::SmallDisk;
 
 // A table that cannot be written whole (a full disk, a read-only one)
