@@ -268,7 +268,10 @@ int SaveAreaTable(HWND mainWindow, HWND owner, bool append, const char* path, co
 int CopyAreaTableToClipboard(HWND mainWindow, HWND owner, const PseudoColorState& state)
 {
     const std::string text = AreaTableTextOf(mainWindow, state);
-    std::string path = scratchFolder(mainWindow) + "/TEMP$$$.XXXXXX";
+    std::string path = scratchFolder(mainWindow);
+    while (path.size() > 1 && path.back() == '/')
+        path.pop_back();
+    path += "/TEMP$$$.XXXXXX";
     const int fd = ::mkstemp(path.data());
     if (fd < 0) {
         say(mainWindow, owner, cannotWrite(path, errno, "; nothing was copied"));

@@ -8,6 +8,9 @@
 #include "lut_fixture.h"
 
 #include "batch_run.h"
+#include "small_disk.h"
+
+#include "model/programinfo.h"
 
 #include "vtutil/settings.h"
 
@@ -409,6 +412,57 @@ TEST_F(PcAreaWindow, recordedOutputsReplayHeadlessToTheSameTable)
     const std::string table = savedText(saved);
     EXPECT_EQ(areaoracle::tableFields(table).size(), 1u + 6u + 2u) << table;
     EXPECT_EQ(savedText(replayed), table);
+}
+
+// A copy that cannot be made (the user's data folder and the temporary
+// folder on a read-only disk, so that the table's temporary file cannot be
+// written) is said and records nothing, for the clipboard and for the
+// spreadsheet alike.
+TEST_F(PcAreaWindow, aCopyThatCannotBeMadeIsSaidAndRecordsNothing)
+{
+    show(randomImage(IMC_GRAY, 30, 20, 1, 5));
+    PseudoColorState s = divisions(frame, 4, 64, 191);
+    const std::string disk = folder + "disk";
+    std::filesystem::create_directories(disk);
+    const std::string data = GetUserDataFolder();
+    const char* was = std::getenv("TMPDIR");
+    const std::string tmp = was ? was : "";
+    struct Outcome {
+        std::string recorded;
+        std::vector<std::string> said;
+    };
+    std::vector<Outcome> outcomes;
+    {
+        batch_run::SmallDisk small(disk);
+        if (!small.mounted())
+            GTEST_SKIP() << small.reason();
+        ASSERT_TRUE(small.readOnly());
+        SetUserDataFolder(disk);
+        setenv("TMPDIR", disk.c_str(), 1);
+        run(s, [&](HWND dialog) {
+            for (UINT command : {107u, 109u}) {
+                ResetStatementBuffer();
+                vtsys::harness::clearShownMessageBoxes();
+                SendMessage(dialog, WM_COMMAND, command, 0);
+                Outcome o;
+                o.recorded = RecordedText();
+                for (const auto& box : vtsys::harness::shownMessageBoxes())
+                    o.said.push_back(box.text);
+                outcomes.push_back(o);
+            }
+        });
+        SetUserDataFolder(data);
+        if (was)
+            setenv("TMPDIR", tmp.c_str(), 1);
+        else
+            unsetenv("TMPDIR");
+    }
+    ASSERT_EQ(outcomes.size(), 2u);
+    for (const Outcome& o : outcomes) {
+        EXPECT_EQ(o.recorded, "");
+        ASSERT_EQ(o.said.size(), 1u);
+        EXPECT_NE(o.said[0].find("nothing was copied"), std::string::npos) << o.said[0];
+    }
 }
 
 } // namespace
