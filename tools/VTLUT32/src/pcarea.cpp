@@ -60,15 +60,18 @@ std::string captionOf(HWND mainWindow)
     return text[0] ? text : "Vistrel Prime";
 }
 
-// Says what went wrong: a message box over `owner`, or the error output
-// while a macro runs or without a main window.
+// Says what went wrong: a message box over `owner` (the statistics
+// window), or for the command (no owner) over the main window, which goes
+// to the error output while a macro runs; without a main window the error
+// output.
 void say(HWND mainWindow, HWND owner, const std::string& text)
 {
     if (!mainWindow) {
         std::fprintf(stderr, "Vistrel Prime: %s: %s\n", kCommand, text.c_str());
         return;
     }
-    pfx::Message(mainWindow, owner, captionOf(mainWindow), std::string(kCommand) + ": " + text, MB_OK | MB_ICONERROR);
+    pfx::Message(mainWindow, owner, captionOf(mainWindow), owner ? text : std::string(kCommand) + ": " + text,
+        MB_OK | MB_ICONERROR);
 }
 
 // "The file cannot be written: PATH (why)" and what follows.

@@ -49,7 +49,8 @@ int CopyAreaTableToClipboard(HWND mainWindow, HWND owner, const PseudoColorState
 LONG PcSaveDataCommand(const MacroCall& call);
 
 // The area statistics window over `owner` (the pseudo-colour dialog) for
-// the dialog's state, modal.  Its answer (-5 while the window is missing).
+// the dialog's state (its mainWindow set), modal: 0 once it closed, -7
+// when one is open already.
 int ShowAreaStatistics(HWND owner, PseudoColorState& state);
 
 } // namespace vtlut
