@@ -357,4 +357,3 @@ LONG vtlut32::serveVtLutShow(const MacroCall& call)
     }
     return 0;
 }
-

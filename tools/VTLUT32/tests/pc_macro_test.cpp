@@ -363,6 +363,34 @@ TEST(PcMacro, FilesSaveAndLoadAndTheirFailuresAnswerTheFileCodes)
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(a), {}), std::string(std::istreambuf_iterator<char>(b), {}));
 }
 
+// A file whose signature lacks "3.0" ends after its colours: they are
+// shown as stored, and the spread is spread 0 (red 250 up to blue 250).
+TEST(PcMacro, AnOlderFileLoadsWithItsColoursAndSpreadZero)
+{
+    if (!haveNumpy())
+        GTEST_SKIP() << "numpy is missing";
+    const Home home;
+    ASSERT_FALSE(home.path().empty());
+    const std::string older = home.path() + "/older.psc", saved = home.path() + "/saved.psc";
+    // N 3, L 10, U 100, boundaries 40, 70, 100, reds 1-3, greens 4-6, blues 7-9.
+    const unsigned char fields[] = {3, 0, 10, 0, 100, 0, 40, 0, 70, 0, 100, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    std::ofstream(older, std::ios::binary)
+        << std::string("VTWIN 2.0 PSEUDOCOLOR FILE") + std::string(fields, fields + sizeof fields);
+    ASSERT_EQ(fs::file_size(older), 47u);
+    expectCase(home,
+        {"load and save",
+            " Ramp\r\n Say \"l\", VtPcLoad(\"" + older + "\")\r\n Say \"v\", VtPcSave(\"" + saved + "\")\r\n Table\r\n",
+            "l 0\nv 0\n", "rgb(10, 100, [40, 70, 100], [(1, 4, 7), (2, 5, 8), (3, 6, 9)])", ""});
+    std::ifstream in(saved, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    ASSERT_EQ(bytes.size(), 59u);
+    EXPECT_EQ(bytes.substr(0, 26), "VTWIN 3.0 PSEUDOCOLOR FILE");
+    EXPECT_EQ(bytes.substr(26, 21), std::string(reinterpret_cast<const char*>(fields), sizeof fields));
+    // Start 0x0000FA, end 0xFA0000, spread 0, interpolation 2.
+    const unsigned char spread[] = {0xFA, 0, 0, 0, 0, 0, 0xFA, 0, 0, 0, 2, 0};
+    EXPECT_EQ(bytes.substr(47), std::string(reinterpret_cast<const char*>(spread), sizeof spread));
+}
+
 // A write of "last.psc" that cannot be finished (the program may write no
 // file past 1000 bytes, and a pseudo-colour of 256 divisions takes 1324)
 // is said and answered, and the last pseudo-colour stays whole.
