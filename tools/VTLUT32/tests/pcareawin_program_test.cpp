@@ -465,5 +465,72 @@ TEST_F(PcAreaWindow, aCopyThatCannotBeMadeIsSaidAndRecordsNothing)
     }
 }
 
+// With only the area and percentage columns shown, the table has two value
+// columns, titled absolute area and relative area, each showing the value
+// its title names; every column off leaves no table, and the table view
+// chosen again turns all four on.
+TEST_F(PcAreaWindow, theTableShowsTheColumnsChosen)
+{
+    show(randomImage(IMC_GRAY, 30, 20, 1, 5));
+    PseudoColorState s = divisions(frame, 4, 64, 191);
+    std::string twoColumns, fourColumns;
+    bool tableWithoutColumns = true;
+    run(s, [&](HWND dialog) {
+        const auto gridText = [&] {
+            HGLOBAL block = GridToHandle(GetDlgItem(dialog, 410), GRID_SAVE_NO_PADDING);
+            if (!block)
+                return std::string();
+            std::string text = static_cast<const char*>(GlobalLock(block));
+            GlobalUnlock(block);
+            GlobalFree(block);
+            return text;
+        };
+        SendMessage(dialog, WM_COMMAND, 1112, 0);
+        SendMessage(dialog, WM_COMMAND, 1113, 0);
+        twoColumns = gridText();
+        SendMessage(dialog, WM_COMMAND, 1114, 0);
+        SendMessage(dialog, WM_COMMAND, 1115, 0);
+        tableWithoutColumns = !gridText().empty();
+        SendMessage(dialog, WM_COMMAND, 118, 0);
+        SendMessage(dialog, WM_COMMAND, 116, 0);
+        fourColumns = gridText();
+    });
+    EXPECT_FALSE(tableWithoutColumns);
+    const auto split = [](const std::string& text) {
+        std::vector<std::vector<std::string>> rows;
+        std::istringstream in(text);
+        for (std::string line; std::getline(in, line);) {
+            if (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            if (line.empty())
+                continue;
+            std::vector<std::string> fields;
+            std::istringstream f(line);
+            for (std::string field; std::getline(f, field, '\t');)
+                fields.push_back(field);
+            rows.push_back(fields);
+        }
+        return rows;
+    };
+    const auto two = split(twoColumns), four = split(fourColumns);
+    ASSERT_EQ(two.size(), 5u) << twoColumns;
+    ASSERT_EQ(four.size(), 5u) << fourColumns;
+    EXPECT_EQ(two[0], (std::vector<std::string> {"区分", "絶対面積", "相対面積 (%)"}));
+    EXPECT_EQ(four[0], (std::vector<std::string> {"区分", "下限値", "上限値", "絶対面積", "相対面積 (%)"}));
+    double total = 0;
+    for (int d = 1; d <= 4; ++d) {
+        SCOPED_TRACE(d);
+        ASSERT_EQ(two[size_t(d)].size(), 3u);
+        ASSERT_EQ(four[size_t(d)].size(), 5u);
+        EXPECT_EQ(two[size_t(d)][1], four[size_t(d)][3]);
+        EXPECT_EQ(two[size_t(d)][2], four[size_t(d)][4]);
+        EXPECT_EQ(std::atoi(four[size_t(d)][1].c_str()), d == 1 ? 64 : s.boundaries[size_t(d - 2)] + 1);
+        EXPECT_EQ(std::atoi(four[size_t(d)][2].c_str()), s.boundaries[size_t(d - 1)]);
+        total += std::atof(two[size_t(d)][1].c_str());
+    }
+    for (int d = 1; d <= 4; ++d)
+        EXPECT_NEAR(std::atof(two[size_t(d)][2].c_str()), std::atof(two[size_t(d)][1].c_str()) / total * 100, 1e-4);
+}
+
 } // namespace
 } // namespace luttest
