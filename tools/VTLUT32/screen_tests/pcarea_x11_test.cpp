@@ -182,6 +182,60 @@ int windowOnScreen(const std::string& display)
     if (answer != 0)
         run.fail("the window did not end with its close command");
 
+    // Four divisions over 64..191 in the graph: the strip runs from 64/255
+    // to 191/255 of the plot's width in four equal parts.
+    PseudoColorState four = eightDivisions(run.frame);
+    four.divisions = 4;
+    four.lower = 64;
+    four.upper = 191;
+    for (int k = 0; k < 4; ++k)
+        four.boundaries[size_t(k)] = static_cast<int16_t>(64 + ((k + 1) * 127) / 4);
+    const auto plotRect = run.lookUp<int (*)(int32_t*)>("PcAreaPlotRectForTest");
+    bool stripShown = false;
+    pending = {kCaption, [&](HWND window) {
+                   stripShown = true;
+                   moveTo(window, 310, 10);
+                   SendMessage(window, WM_COMMAND, 118, 0);
+                   vttest::settle(10);
+                   vttest::XwdPicture graph;
+                   shootWindow(run, window, "pcarea-four-divisions", graph);
+                   int32_t plot[4] = {};
+                   if (!plotRect || plotRect(plot) != 0 || plot[2] <= plot[0]) {
+                       run.fail("the graph's plot rectangle is not known");
+                       SendMessage(window, WM_COMMAND, 1, 0);
+                       return;
+                   }
+                   POINT origin {0, 0};
+                   ClientToScreen(window, &origin);
+                   const int left = origin.x + plot[0], width = plot[2] - plot[0];
+                   const int y = screenRect(GetDlgItem(window, 410)).bottom - 5;
+                   const int xl = left + 64 * width / 255, xu = left + 191 * width / 255;
+                   for (int k = 0; k < 4; ++k) {
+                       const int x = xl + (2 * k + 1) * (xu - xl) / 8;
+                       const uint32_t want = (uint32_t(four.red[size_t(k)]) << 16)
+                           | (uint32_t(four.green[size_t(k)]) << 8) | four.blue[size_t(k)];
+                       if (countNear(graph, RECT {x - 1, y - 1, x + 2, y + 2}, want, 20) < 9) {
+                           std::fprintf(
+                               stderr, "strip part %d at x %d: %06x, wanted %06x\n", k, x, pixelAt(graph, x, y), want);
+                           run.fail("a part of the strip does not show its division's colour");
+                       }
+                   }
+                   for (const int x : {xl - 4, xu + 4})
+                       for (int k = 0; k < 4; ++k)
+                           if (countNear(graph, RECT {x - 1, y - 1, x + 2, y + 2},
+                                   (uint32_t(four.red[size_t(k)]) << 16) | (uint32_t(four.green[size_t(k)]) << 8)
+                                       | four.blue[size_t(k)],
+                                   20)
+                               > 0)
+                               run.fail("the strip reaches beyond the lower or the upper limit");
+                   SendMessage(window, WM_COMMAND, 1, 0);
+               }};
+    SetTimer(nullptr, 0, 100, onDialogUp);
+    open(run.frame, &four);
+    vttest::settle(10);
+    if (!stripShown)
+        run.fail("the window did not come up a second time");
+
     const std::string table = readText(saved);
     std::fprintf(stderr, "saved:\n%s\n", table.c_str());
     size_t lines = 0;

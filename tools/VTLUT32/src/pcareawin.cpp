@@ -137,6 +137,8 @@ struct Shown {
     HGRGRAPH graph = nullptr;
     HGRPLOT plot = nullptr;
     bool hasGrid = false;
+    // The plot rectangle of the last paint, in the window's client pixels.
+    RECT plotRect {0, 0, 0, 0};
     // The column kinds (0-3) of the grid's columns, in order.
     int columnKinds[kColumns] = {};
     SIZE smallest {0, 0};
@@ -484,6 +486,7 @@ void paintGraph(HWND dialog, HDC dc)
     GrGraphPaint(g_shown.graph, dc, &graph, &graph, 1);
     int32_t plot[4] = {};
     GrGraphControl(g_shown.graph, GRC_PLOTRECT, 0, 0, plot);
+    g_shown.plotRect = {plot[0], plot[1], plot[2], plot[3]};
     RECT strip {whole.left, graph.bottom, whole.right, whole.bottom};
     HBRUSH background = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     FillRect(dc, &strip, background);
@@ -730,6 +733,21 @@ int ShowAreaStatistics(HWND owner, PseudoColorState& state)
 } // namespace vtlut
 
 PFX_DIALOG_EXPORT(dlgPseudoColorCount, vtlut::procedure)
+
+// For the tests: the plot rectangle of the open window's last graph paint
+// in its client pixels (left, top, right, bottom): 0, or -1 when no window
+// is open.
+PFX_EXPORT(int, PcAreaPlotRectForTest, (int32_t * rect), (rect), -1)
+{
+    if (!vtlut::g_shown.dialog || !rect)
+        return -1;
+    const RECT& r = vtlut::g_shown.plotRect;
+    rect[0] = r.left;
+    rect[1] = r.top;
+    rect[2] = r.right;
+    rect[3] = r.bottom;
+    return 0;
+}
 
 // For the tests: the window over `owner` for a state the caller filled
 // (its mainWindow set).
