@@ -329,16 +329,22 @@ LONG PcSaveDataCommand(const MacroCall& call)
     else
         SpreadDivisions(*state, false);
     ComputeDivisionAreas(app, *state, state->divisions);
+    // Each output asked for is made; the answer is the first failure's.
     int result = 0;
-    if (flags & kSaveClipboard)
-        result = CopyAreaTableToClipboard(app, nullptr, *state);
-    if (result == 0 && (flags & kSaveDde)) {
-        result = CopyAreaTableToClipboard(app, nullptr, *state);
+    const auto keep = [&result](int r) {
         if (result == 0)
+            result = r;
+    };
+    if (flags & kSaveClipboard)
+        keep(CopyAreaTableToClipboard(app, nullptr, *state));
+    if (flags & kSaveDde) {
+        const int copied = CopyAreaTableToClipboard(app, nullptr, *state);
+        if (copied == 0)
             DDEclipboard();
+        keep(copied);
     }
-    if (result == 0 && (!name.empty() || asking))
-        result = SaveAreaTable(app, nullptr, (flags & kSaveAppend) != 0, asking ? nullptr : name.c_str(), *state);
+    if (!name.empty() || asking)
+        keep(SaveAreaTable(app, nullptr, (flags & kSaveAppend) != 0, asking ? nullptr : name.c_str(), *state));
     return result;
 }
 
