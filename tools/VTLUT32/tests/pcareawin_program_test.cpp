@@ -21,6 +21,7 @@
 #include "opxaoi.h"
 #include "opxcal.h"
 
+#include <vtsys/commdlg.h>
 #include <vtsys/winuser.h>
 
 #include <filesystem>
@@ -262,9 +263,15 @@ TEST_F(PcAreaWindow, outputsRecordTheirStatementsOnlyWhenDone)
     PseudoColorState s = divisions(frame, 4, 64, 191);
     const std::string good = folder + "areas.pc", bad = folder + "none/areas.pc";
     std::string chosen;
+    // A save asks before it overwrites, an append does not; neither offers
+    // read-only; both offer the area tables.
+    bool appending = false;
     vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog& d) {
         EXPECT_TRUE(d.save);
         EXPECT_EQ(d.defaultExtension, "pc");
+        EXPECT_EQ((d.flags & OFN_OVERWRITEPROMPT) != 0, !appending) << d.title;
+        EXPECT_NE(d.flags & OFN_HIDEREADONLY, 0u);
+        EXPECT_EQ(d.filter.size() == 2 ? d.filter[1] : std::string(), "*.pc");
         return std::vector<std::string> {chosen};
     });
     std::string copied, saved, appended;
@@ -283,6 +290,8 @@ TEST_F(PcAreaWindow, outputsRecordTheirStatementsOnlyWhenDone)
                 "VtPcSaveData(\"" + good + "\", S_APPEND + S_HEADER + S_X_AXIS + S_STATS)"},
             {"append where no folder is", 104, bad, ""},
             {"header off, copy", 107, "", "VtPcSaveData(\"\", S_CLIPBOARD + S_X_AXIS + S_STATS)"},
+            {"save cancelled", 102, "", ""},
+            {"append cancelled", 104, "", ""},
         };
         for (const Step& step : steps) {
             SCOPED_TRACE(step.name);
@@ -291,15 +300,19 @@ TEST_F(PcAreaWindow, outputsRecordTheirStatementsOnlyWhenDone)
             if (std::string(step.name).rfind("header off", 0) == 0)
                 SendMessage(dialog, WM_COMMAND, 125, 0);
             chosen = step.path;
+            appending = step.command == 104;
             ResetStatementBuffer();
             vtsys::harness::clearShownMessageBoxes();
             SendMessage(dialog, WM_COMMAND, step.command, 0);
             const std::string recorded = RecordedText();
             if (step.recorded.empty()) {
                 EXPECT_EQ(recorded, "");
+                // A failure is said with the file's name; a cancel says nothing.
                 const auto& boxes = vtsys::harness::shownMessageBoxes();
-                ASSERT_EQ(boxes.size(), 1u);
-                EXPECT_NE(boxes[0].text.find(step.path), std::string::npos) << boxes[0].text;
+                ASSERT_EQ(boxes.size(), step.path.empty() ? 0u : 1u);
+                if (!step.path.empty()) {
+                    EXPECT_NE(boxes[0].text.find(step.path), std::string::npos) << boxes[0].text;
+                }
             } else {
                 EXPECT_NE(recorded.find(step.recorded), std::string::npos) << recorded;
             }
