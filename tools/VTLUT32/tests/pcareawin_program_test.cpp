@@ -1,6 +1,6 @@
 // The pseudo-colour area statistics window in the program: the table's
 // cells hold the division areas numpy.digitize gives times the pixel area
-// (8-bit and 16-bit images, with and without an area of interest, a
+// (8-bit, 12-bit and 16-bit images, with and without an area of interest, a
 // spatial calibration and a display range), the limits as intensities;
 // its outputs (file, clipboard, spreadsheet) record the VtPcSaveData
 // statement only when they succeeded; the view and output options are
@@ -130,7 +130,7 @@ struct AreaCase {
     int type;
     RECT aoi;                              // right < left: none
     double pixelsPerUnitX, pixelsPerUnitY; // 0: uncalibrated
-    bool range;
+    int rangeLow, rangeHigh;               // the display range in use; rangeHigh 0: none
 };
 
 TEST_F(PcAreaWindow, cellAreasAreNumpyCountsTimesThePixelArea)
@@ -138,12 +138,15 @@ TEST_F(PcAreaWindow, cellAreasAreNumpyCountsTimesThePixelArea)
     if (!areaoracle::haveNumpy())
         GTEST_SKIP() << "numpy is not installed";
     const AreaCase cases[] = {
-        {"8-bit", IMC_GRAY, {0, 0, -1, 0}, 0, 0, false},
-        {"8-bit in a box, calibrated", IMC_GRAY, {3, 2, 30, 17}, 4, 2.5, false},
-        {"16-bit", IMC_GRAY16, {0, 0, -1, 0}, 0, 0, false},
-        {"16-bit in a box, calibrated", IMC_GRAY16, {5, 1, 22, 19}, 0.3, 7, false},
-        {"16-bit through a display range 1000-30000", IMC_GRAY16, {0, 0, -1, 0}, 2, 2, true},
-        {"16-bit through a range, in a box", IMC_GRAY16, {1, 1, 33, 9}, 0, 0, true},
+        {"8-bit", IMC_GRAY, {0, 0, -1, 0}, 0, 0, 0, 0},
+        {"8-bit in a box, calibrated", IMC_GRAY, {3, 2, 30, 17}, 4, 2.5, 0, 0},
+        {"8-bit through a display range 30-200", IMC_GRAY, {0, 0, -1, 0}, 0, 0, 30, 200},
+        {"12-bit", IMC_GRAY12, {0, 0, -1, 0}, 0, 0, 0, 0},
+        {"12-bit through a display range 100-3000, in a box", IMC_GRAY12, {2, 2, 20, 20}, 5, 5, 100, 3000},
+        {"16-bit", IMC_GRAY16, {0, 0, -1, 0}, 0, 0, 0, 0},
+        {"16-bit in a box, calibrated", IMC_GRAY16, {5, 1, 22, 19}, 0.3, 7, 0, 0},
+        {"16-bit through a display range 1000-30000", IMC_GRAY16, {0, 0, -1, 0}, 2, 2, 1000, 30000},
+        {"16-bit through a range, in a box", IMC_GRAY16, {1, 1, 33, 9}, 0, 0, 1000, 30000},
     };
     for (const AreaCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -167,10 +170,10 @@ TEST_F(PcAreaWindow, cellAreasAreNumpyCountsTimesThePixelArea)
             ASSERT_EQ(VtAoiCreateBox(&box), 0);
         }
         PseudoColorState s = divisions(frame, 7, 20, 230);
-        if (c.range) {
+        if (c.rangeHigh > 0) {
             s.rangeInUse = 1;
-            s.rangeLow = 1000;
-            s.rangeHigh = 30000;
+            s.rangeLow = c.rangeLow;
+            s.rangeHigh = c.rangeHigh;
         }
         const std::vector<uint8_t> bytes = frameBytes(image);
         const std::string raw = folder + "pixels.raw";
@@ -182,14 +185,22 @@ TEST_F(PcAreaWindow, cellAreasAreNumpyCountsTimesThePixelArea)
             program << "v = v[" << c.aoi.top << ":" << c.aoi.bottom + 1 << ", " << c.aoi.left << ":" << c.aoi.right + 1
                     << "]\n";
         program << "v = v.ravel()\nb = np.array([" << boundsList(s) << "])\n";
-        if (c.range) {
-            // Bins of 16 values: a bin is in the first division whose
-            // limit its first value does not pass.
-            program << "lim = 1000 + b * 29000 // 255\n"
-                       "c = np.bincount(np.digitize((v // 16) * 16, lim[:-1], right=True), minlength=len(b))\n";
+        // 12-bit values above 4095 count as 4095.
+        if (c.type == IMC_GRAY12)
+            program << "v = np.minimum(v, 4095)\n";
+        if (c.rangeHigh > 0) {
+            // Bins of 16 values of a 16-bit image, of one value otherwise:
+            // a bin is in the first division whose limit its first value
+            // does not pass.
+            const int step = c.type == IMC_GRAY16 ? 16 : 1;
+            program << "lim = " << c.rangeLow << " + b * " << c.rangeHigh - c.rangeLow << " // 255\n"
+                    << "c = np.bincount(np.digitize((v // " << step << ") * " << step
+                    << ", lim[:-1], right=True), minlength=len(b))\n";
         } else {
-            // 256 bins: the display level of a 16-bit value is its high byte.
-            program << (c.type == IMC_GRAY ? "d = v\n" : "d = v >> 8\n")
+            // 256 bins: the display level of a value is its top 8 bits.
+            program << (c.type == IMC_GRAY ? "d = v\n"
+                    : c.type == IMC_GRAY12 ? "d = v >> 4\n"
+                                           : "d = v >> 8\n")
                     << "d = d[(d >= 20) & (d <= 230)]\n"
                        "c = np.bincount(np.digitize(d, b[:-1], right=True), minlength=len(b))\n";
         }
@@ -219,7 +230,7 @@ TEST_F(PcAreaWindow, cellAreasAreNumpyCountsTimesThePixelArea)
                 EXPECT_EQ(cell(dialog, d, 1).value, d == 1 ? 20 : s.boundaries[size_t(d - 2)] + 1);
                 EXPECT_EQ(cell(dialog, d, 2).value, s.boundaries[size_t(d - 1)]);
             }
-            if (!c.range) {
+            if (c.rangeHigh == 0) {
                 EXPECT_NEAR(s.total, total, 1e-9 * total);
                 for (int d = 1; d <= 7; ++d)
                     EXPECT_NEAR(cell(dialog, d, 4).value, expected[size_t(d - 1)] / s.total * 100, 1e-9);
