@@ -556,5 +556,31 @@ TEST_F(PcAreaWindow, theTableShowsTheColumnsChosen)
         EXPECT_NEAR(std::atof(two[size_t(d)][2].c_str()), std::atof(two[size_t(d)][1].c_str()) / total * 100, 1e-4);
 }
 
+// Without divisions the window shows an empty table and an empty graph and
+// copies a table without division lines; without an image window the
+// areas stay as they were.
+TEST_F(PcAreaWindow, noDivisionsAndNoImage)
+{
+    show(randomImage(IMC_GRAY, 30, 20, 1, 5));
+    PseudoColorState none = divisions(frame, 0, 0, 255);
+    std::string copied;
+    run(none, [&](HWND dialog) {
+        for (UINT c : {118u, 122u, 120u, 116u})
+            SendMessage(dialog, WM_COMMAND, c, 0);
+        UpdateWindow(dialog);
+        SendMessage(dialog, WM_COMMAND, 107, 0);
+        copied = copiedText();
+    });
+    EXPECT_EQ(copied, "       区分\t     下限値\t       上限値\t      絶対面積\t%% of total\r\n");
+    EXPECT_EQ(none.total, 0);
+    closeAll();
+    PseudoColorState s = divisions(frame, 3, 0, 255);
+    s.areas[0] = 7;
+    s.total = 7;
+    run(s, [&](HWND) {});
+    EXPECT_EQ(s.areas[0], 7) << "no image: the areas are kept";
+    EXPECT_EQ(s.total, 7);
+}
+
 } // namespace
 } // namespace luttest
