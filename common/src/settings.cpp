@@ -420,15 +420,16 @@ VT_EXPORT int GetDefaultSeparators(LPSTR decimalSeparator, LPSTR thousandsSepara
 
 VT_EXPORT int IsCommaDecimalPt(HWND mainWindow)
 {
-    char decimal[2];
-    char thousands[2];
-    GetDefaultSeparators(decimal, thousands);
-    const int byLocale = decimal[0] == ',' ? 1 : 0;
+    // The setting first: the locale (whose lookup loads its files) only
+    // when the settings do not say.
     char path[MAX_PATH] = {};
     if (mainWindow)
         askMainWindow(mainWindow, REQ_GET_PROFILE_PATH, reinterpret_cast<LPARAM>(path));
     path[MAX_PATH - 1] = '\0';
-    if (path[0] == '\0')
-        return byLocale;
-    return GetPrivateProfileInt("DDEEXCEL", "Comma", byLocale, path) != 0 ? 1 : 0;
+    constexpr INT kNotSet = -12345;
+    const UINT set = path[0] ? GetPrivateProfileInt("DDEEXCEL", "Comma", kNotSet, path) : static_cast<UINT>(kNotSet);
+    if (set != static_cast<UINT>(kNotSet))
+        return set != 0 ? 1 : 0;
+    char decimal[8];
+    return localeText(LOCALE_SDECIMAL, decimal, sizeof decimal) && decimal[0] == ',' ? 1 : 0;
 }
