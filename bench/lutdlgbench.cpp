@@ -165,10 +165,11 @@ Result measure(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int type, 
         UpdateWindow(view);
         r.floor.push_back(benchkit::msSince(a));
     }
-    if (wrong || unpainted)
-        std::fprintf(
-            stderr, "lutdlgbench: %d steps left another contrast, %d the window unpainted\n", wrong, unpainted);
-    r.ok = wrong == 0 && unpainted == 0;
+    if (wrong || unpainted || samePixels == steps)
+        std::fprintf(stderr,
+            "lutdlgbench: %d steps left another contrast, %d the window unpainted, %d of %d showed the same pixel\n",
+            wrong, unpainted, samePixels, steps);
+    r.ok = wrong == 0 && unpainted == 0 && samePixels < steps;
     DestroyWindow(dialog);
     benchkit::pump();
     VtDocClose(view);
