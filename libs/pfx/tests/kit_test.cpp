@@ -587,6 +587,32 @@ TEST(KitQuote, TextBecomesAStringLiteralOfTheMacroLanguage)
         EXPECT_EQ(PfxMakeQuoteString(c.text), c.literal) << (c.text ? c.text : "(null)");
 }
 
+// A number of a recorded statement reads back as the same double, in the
+// fewest digits and with a point whatever the locale.
+TEST(KitQuote, NumberBecomesTheShortestTextThatReadsBackTheSame)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {12.345678, "12.345678"},
+        {0.654321, "0.654321"},
+        {1.333333, "1.333333"},
+        {40, "40"},
+        {0.25, "0.25"},
+        {-0.5, "-0.5"},
+        {0, "0"},
+        {1.0 / 3, "0.3333333333333333"},
+        {1e-5, "1e-05"},
+        {123456789012.5, "123456789012.5"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = PfxMakeNumberString(c.value);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.value) << text;
+    }
+}
+
 // A section keeps a number with every bit of it: the refractive index
 // 1.3330001 reads back as itself, not as the 1.333 of six decimals; a key
 // never set reads its default.
