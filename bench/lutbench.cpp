@@ -39,19 +39,12 @@ constexpr int kSide = 4096;
 // numpy.take's figures "cold median min max" in ms, or empty.
 std::string numpyTake(const std::string& pixels, const std::string& table, int rounds, const std::string& folder)
 {
-    const std::string script = folder + "take.py";
-    std::ofstream(script) << "import sys, time, numpy as np\n"
-                             "p = np.fromfile(sys.argv[1], dtype=np.uint16)\n"
-                             "tb = np.fromfile(sys.argv[2], dtype=np.uint16)\n"
-                             "t = []\n"
-                             "for _ in range(int(sys.argv[3]) + 1):\n"
-                             "    s = time.perf_counter()\n"
-                             "    out = np.take(tb, p)\n"
-                             "    t.append((time.perf_counter() - s) * 1000)\n"
-                             "cold = t[0]\n"
-                             "t = sorted(t[1:])\n"
-                             "print(cold, t[len(t) // 2], t[0], t[-1])\n";
-    return benchstats::pythonOnOneThread({script, pixels, table, std::to_string(rounds)});
+    return benchstats::pythonTimed(folder + "take.py",
+        "import numpy as np\n"
+        "p = np.fromfile(sys.argv[1], dtype=np.uint16)\n"
+        "tb = np.fromfile(sys.argv[2], dtype=np.uint16)\n"
+        "timed(lambda: np.take(tb, p), int(sys.argv[3]))\n",
+        {pixels, table, std::to_string(rounds)});
 }
 
 } // namespace
