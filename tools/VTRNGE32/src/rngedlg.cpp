@@ -248,11 +248,15 @@ public:
         // No legend: the plot keeps the frame's room; the plots' colours
         // (red, green, blue, the curves dotted) say what they are.
         g.style = static_cast<uint16_t>(g.style & ~GRS_LEGEND);
+        // Labels keep their fractions: a narrow axis (the counts of an image
+        // of one level, 0 to 1; the levels of a floating-point image) has
+        // ticks between whole numbers, which whole-number labels would
+        // name alike.
         for (int axis = 0; axis < 3; ++axis) {
             g.axis[axis].mode = GRA_UNION;
             g.axis[axis].range[0] = 0.0;
             g.axis[axis].range[1] = 1.0;
-            g.axis[axis].fraction = 0;
+            g.axis[axis].fraction = 1;
             g.axis[axis].labelFormat = 10;
         }
         m_graph = GrGraphCreate(&g);
