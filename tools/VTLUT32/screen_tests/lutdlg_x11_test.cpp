@@ -15,6 +15,7 @@
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -179,6 +180,12 @@ int dialogOnScreen(const std::string& display)
     vttest::XwdPicture pic;
     shootDialog(run, dialog, "lut-dialog-compact", pic);
     const RECT compact = screenRect(dialog);
+    // The compact dialog's caption is empty, and so is its title bar: no
+    // window of the program is given the program's name in its place.
+    const std::string fallback = "\"" + QCoreApplication::applicationName().toStdString() + "\": (\"";
+    if (vttest::runCommand("xwininfo -display " + display + " -root -tree 2>/dev/null").find(fallback)
+        != std::string::npos)
+        run.fail("the compact dialog's title bar shows the program's name");
     clickControl(display, GetDlgItem(dialog, kSize));
     const RECT full = screenRect(dialog);
     char caption[64] = {};
