@@ -657,6 +657,8 @@ public:
     {
         appfw::PropertySheet::onInitDialog();
         RestoreWindowPlacement(m_hwnd, m_app, kPlacementSection, kPlacementKey);
+        // Left at the edge of a larger screen, it comes back whole.
+        KeepWindowOnWorkArea(m_hwnd);
         return true;
     }
 
