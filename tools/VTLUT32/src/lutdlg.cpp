@@ -158,10 +158,8 @@ RECT controlRect(HWND dialog, int id)
     if (!control)
         return r;
     GetWindowRect(control, &r);
-    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
-    ScreenToClient(dialog, &corners[0]);
-    ScreenToClient(dialog, &corners[1]);
-    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    ScreenToClientRect(dialog, &r);
+    return r;
 }
 
 void setText(HWND dialog, int id, const std::string& text)
