@@ -115,6 +115,34 @@ inline RECT screenRect(HWND window)
     return r;
 }
 
+// xdotool with `args` on `display`, the screen let settle after it.
+inline void xdo(const std::string& display, const std::string& args)
+{
+    vttest::runCommand("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1");
+    vttest::settle(10);
+}
+
+// A click of the left button in the middle of `control`.
+inline void clickControl(const std::string& display, HWND control)
+{
+    const RECT r = screenRect(control);
+    xdo(display,
+        "mousemove " + std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2)
+            + " click 1");
+}
+
+// Types `text` into the numeric edit `id` of `dialog` over what it shows:
+// its field clicked, its text selected, the keys typed and Tab pressed.
+inline void typeInto(const std::string& display, HWND dialog, int id, const std::string& text)
+{
+    constexpr UINT kInnerEdit = 1037; // the numeric edit's inner edit window (KSM_GETEDIT)
+    const HWND edit = reinterpret_cast<HWND>(SendDlgItemMessage(dialog, id, kInnerEdit, 0, 0));
+    clickControl(display, edit);
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    xdo(display, "type --delay 40 '" + text + "'");
+    xdo(display, "key Tab");
+}
+
 inline uint32_t pixelAt(const vttest::XwdPicture& pic, int x, int y)
 {
     return pic.pixels[static_cast<size_t>(y * pic.width + x)] & 0xFFFFFF;

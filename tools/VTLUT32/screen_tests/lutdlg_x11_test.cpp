@@ -56,20 +56,6 @@ CORIMG gradient()
     return greyImage(kWidth, kHeight, [](int x, int y) { return grey(x, y); });
 }
 
-void xdo(const std::string& display, const std::string& args)
-{
-    vttest::runCommand("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1");
-    vttest::settle(10);
-}
-
-void clickControl(const std::string& display, HWND control)
-{
-    const RECT r = screenRect(control);
-    xdo(display,
-        "mousemove " + std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2)
-            + " click 1");
-}
-
 // A drag with the left button through the screen points given.
 void drag(const std::string& display, const std::vector<POINT>& points)
 {

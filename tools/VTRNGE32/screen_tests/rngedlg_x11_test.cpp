@@ -77,32 +77,9 @@ CORIMG colour48()
     return deepImage(IMC_RGB48);
 }
 
-void xdo(const std::string& display, const std::string& args)
-{
-    vttest::runCommand("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1");
-    vttest::settle(10);
-}
-
 std::string at(POINT p)
 {
     return std::to_string(p.x) + " " + std::to_string(p.y);
-}
-
-void clickControl(const std::string& display, HWND control)
-{
-    const RECT r = screenRect(control);
-    xdo(display, "mousemove " + at({(r.left + r.right) / 2, (r.top + r.bottom) / 2}) + " click 1");
-}
-
-// Types `text` into the numeric edit `id` of `dialog` over what it shows:
-// its field clicked, its text selected, the keys typed and Tab pressed.
-void typeInto(const std::string& display, HWND dialog, int id, const std::string& text)
-{
-    const HWND edit = reinterpret_cast<HWND>(SendDlgItemMessage(dialog, id, KSM_GETEDIT, 0, 0));
-    clickControl(display, edit);
-    SendMessage(edit, EM_SETSEL, 0, -1);
-    xdo(display, "type --delay 40 '" + text + "'");
-    xdo(display, "key Tab");
 }
 
 HWND shownWindow(const std::string& prefix)
