@@ -59,28 +59,6 @@ void clickAt(const std::string& display, int x, int y)
     xdo(display, "mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
 }
 
-// The shown top-level window whose caption starts with `prefix`.
-HWND shownWindow(const std::string& prefix)
-{
-    struct Search {
-        std::string prefix;
-        HWND found = nullptr;
-    } search {prefix};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            char text[512] = {};
-            GetWindowText(window, text, sizeof text);
-            if (IsWindowVisible(window) && std::string(text).rfind(s->prefix, 0) == 0) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 HWND waitFor(const std::string& prefix)
 {
     for (int i = 0; i < 40; ++i) {

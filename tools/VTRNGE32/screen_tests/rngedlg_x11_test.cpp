@@ -82,27 +82,6 @@ std::string at(POINT p)
     return std::to_string(p.x) + " " + std::to_string(p.y);
 }
 
-HWND shownWindow(const std::string& prefix)
-{
-    struct Search {
-        std::string prefix;
-        HWND found = nullptr;
-    } search {prefix};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            char text[512] = {};
-            GetWindowText(window, text, sizeof text);
-            if (IsWindowVisible(window) && std::string(text).rfind(s->prefix, 0) == 0) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 HWND waitFor(const std::string& prefix)
 {
     for (int i = 0; i < 40; ++i) {

@@ -31,28 +31,6 @@ namespace {
 constexpr const char* kCaption = "表示範囲";
 constexpr int kWidth = 256, kHeight = 16;
 
-// The shown top-level window whose caption starts with `prefix`.
-HWND shownWindow(const std::string& prefix)
-{
-    struct Search {
-        std::string prefix;
-        HWND found = nullptr;
-    } search {prefix};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            char text[512] = {};
-            GetWindowText(window, text, sizeof text);
-            if (IsWindowVisible(window) && std::string(text).rfind(s->prefix, 0) == 0) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 // An image of `type` whose first channel of pixel (x, y) is 256 x; for
 // 16-bit grey that puts 16 pixels into every 16th of the 4096 bins.
 CORIMG makeImage(int type)
