@@ -82,17 +82,6 @@ HWND mainWindow()
     return tool().MainWindow();
 }
 
-void intensityRange(CORIMG image, double& low, double& high)
-{
-    double range[2] = {0.0, 255.0};
-    if (image < 0 || CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range) != 0) {
-        range[0] = 0.0;
-        range[1] = 255.0;
-    }
-    low = range[0];
-    high = range[1];
-}
-
 } // namespace
 
 class RangeDialog : public CkTaskDlg {
@@ -188,7 +177,7 @@ public:
             return;
         m_filling = true;
         double low = 0.0, high = 0.0;
-        intensityRange(m_state->image, low, high);
+        ImageIntensityRange(m_state->image, low, high);
         for (int id : {kDrLow, kDrHigh})
             KseSetRange(m_hwnd, id, low, high);
         double step = 1.0;
@@ -614,7 +603,7 @@ public:
         s.markers.lowValue = low;
         s.markers.highValue = high;
         double rangeLow = 0.0, rangeHigh = 0.0;
-        intensityRange(s.image, rangeLow, rangeHigh);
+        ImageIntensityRange(s.image, rangeLow, rangeHigh);
         const int lowLevel = IntensityToLevel(low, rangeLow, rangeHigh, s.topLevel);
         const int highLevel = IntensityToLevel(high, rangeLow, rangeHigh, s.topLevel);
         DrApplyLevels(s, lowLevel, highLevel);
