@@ -142,6 +142,32 @@ TEST_F(KitTest, RequestReachesTheMainWindowAndBringsItsAnswer)
     EXPECT_EQ(program().requests[0].second, 21);
 }
 
+// A tool's window activated (by the mouse or otherwise) becomes the
+// program's front window and its tool's slot the active one; a tool
+// without a slot sends none; a window losing the activation sends nothing.
+TEST_F(KitTest, AnActivatedToolWindowTakesTheFront)
+{
+    const HWND window = reinterpret_cast<HWND>(static_cast<intptr_t>(0x1234));
+    const LPARAM asArgument = reinterpret_cast<LPARAM>(window);
+    const struct {
+        const char* name;
+        WPARAM activation;
+        int slot;
+        std::vector<std::pair<WPARAM, LPARAM>> requests;
+    } cases[] = {
+        {"activated", WA_ACTIVE, 3, {{REQ_SET_FRONT_WINDOW, asArgument}, {REQ_SET_ACTIVE_SLOT, 3}}},
+        {"clicked", MAKEWPARAM(WA_CLICKACTIVE, 1), 0, {{REQ_SET_FRONT_WINDOW, asArgument}, {REQ_SET_ACTIVE_SLOT, 0}}},
+        {"no slot", WA_ACTIVE, -1, {{REQ_SET_FRONT_WINDOW, asArgument}}},
+        {"deactivated", WA_INACTIVE, 3, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        program().requests.clear();
+        EXPECT_EQ(pfx::TakeFrontWhenActivated(main, window, c.activation, c.slot), !c.requests.empty());
+        EXPECT_EQ(program().requests, c.requests);
+    }
+}
+
 TEST_F(KitTest, RequestWithoutALiveMainWindowAnswersNothing)
 {
     EXPECT_EQ(pfx::Request(nullptr, 4242, 21), 0);
