@@ -69,12 +69,7 @@ int main(int argc, char** argv)
     std::mt19937 rng(5);
     for (uint8_t& p : pixels)
         p = uint8_t(rng());
-    {
-        const CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        for (int y = 0; y < kSide; ++y)
-            std::memcpy(CorImgGetRowPtr(area, y), pixels.data() + size_t(y) * kSide * 3, size_t(kSide) * 3);
-        CorImgCloseArea(area);
-    }
+    benchkit::putRows(image, pixels.data(), size_t(kSide) * 3);
     HWND view = OpenImageWindow(nullptr, image, nullptr, 0);
     if (!view) {
         std::fprintf(stderr, "colrbench: no image window\n");

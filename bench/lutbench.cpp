@@ -68,12 +68,7 @@ int main(int argc, char** argv)
     std::mt19937 rng(5);
     for (uint16_t& p : pixels)
         p = static_cast<uint16_t>(rng());
-    auto putBack = [&] {
-        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        for (int y = 0; y < kSide; ++y)
-            std::memcpy(CorImgGetRowPtr(area, y), &pixels[static_cast<size_t>(y) * kSide], kSide * sizeof(uint16_t));
-        CorImgCloseArea(area);
-    };
+    auto putBack = [&] { benchkit::putRows(image, pixels.data(), kSide * sizeof(uint16_t)); };
     putBack();
     if (!OpenImageWindow(nullptr, image, "contrast", 0))
         return 1;

@@ -75,12 +75,7 @@ int main(int argc, char** argv)
     std::normal_distribution<double> level(32768.0, 9000.0);
     for (uint16_t& p : pixels)
         p = static_cast<uint16_t>(std::clamp(level(rng), 0.0, 65535.0));
-    {
-        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        for (int y = 0; y < kSide; ++y)
-            std::memcpy(CorImgGetRowPtr(area, y), &pixels[static_cast<size_t>(y) * kSide], kSide * sizeof(uint16_t));
-        CorImgCloseArea(area);
-    }
+    benchkit::putRows(image, pixels.data(), kSide * sizeof(uint16_t));
     if (!OpenImageWindow(nullptr, image, "range", 0))
         return 1;
     std::vector<double> counts(kBins);
