@@ -93,6 +93,21 @@ struct PrivateRoot {
 
 using benchstats::programFolder;
 
+// The pixels of `image` from `rows`, `rowBytes` bytes a row (as many rows
+// as the image has).
+inline void putRows(CORIMG image, const void* rows, size_t rowBytes)
+{
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    if (!area)
+        return;
+    RECT whole {};
+    CorImgControl(image, COR_CTL_RECT, 0, 0, &whole);
+    for (LONG y = 0; y <= whole.bottom - whole.top; ++y)
+        std::memcpy(CorImgGetRowPtr(area, static_cast<int>(y)),
+            static_cast<const uint8_t*>(rows) + size_t(y) * rowBytes, rowBytes);
+    CorImgCloseArea(area);
+}
+
 // A microscope-like picture: smooth background, a few bright discs and
 // sensor noise in the low bits, so that LZW finds something to pack.
 inline CORIMG makeImage()

@@ -15,6 +15,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <cerrno>
@@ -235,6 +236,36 @@ inline std::string pythonOnOneThread(std::vector<std::string> args)
     args.insert(args.begin(), "/usr/bin/python3");
     const Run run = runChild(args, {"OPENBLAS_NUM_THREADS=1", "OMP_NUM_THREADS=1"});
     return run.status == 0 ? run.out : std::string();
+}
+
+// The start of a Python peer's timing script: `timed(step, rounds)` runs
+// `step` (a function of no arguments) once cold and then `rounds` times, and
+// prints "cold median min max" in ms: the first run's time, then the
+// median, minimum and maximum of the runs after it.
+inline constexpr const char* kPythonTiming = "import sys, time\n"
+                                             "def timed(step, rounds):\n"
+                                             "    t = []\n"
+                                             "    for _ in range(rounds + 1):\n"
+                                             "        s = time.perf_counter()\n"
+                                             "        step()\n"
+                                             "        t.append((time.perf_counter() - s) * 1000)\n"
+                                             "    cold = t[0]\n"
+                                             "    t = sorted(t[1:])\n"
+                                             "    print(cold, t[len(t) // 2], t[0], t[-1])\n";
+
+// Writes `script` after kPythonTiming to `path` and runs it as
+// pythonOnOneThread does, with `args` after it: what it printed, or empty
+// when it failed.
+inline std::string pythonTimed(const std::string& path, const std::string& script, std::vector<std::string> args)
+{
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f)
+        return std::string();
+    const bool written = std::fputs(kPythonTiming, f) >= 0 && std::fputs(script.c_str(), f) >= 0;
+    if (std::fclose(f) != 0 || !written)
+        return std::string();
+    args.insert(args.begin(), path);
+    return pythonOnOneThread(std::move(args));
 }
 
 // The standard output of a shell command; `status` its exit status (-1 when

@@ -66,22 +66,14 @@ double tableValue(int i)
 // `data` (uint16) and the table above spread over 0..65535, or empty.
 std::string numpyInterp(const std::string& data, int rounds, const std::string& folder)
 {
-    const std::string script = folder + "interp.py";
-    std::ofstream(script)
-        << "import sys, time, math, numpy as np\n"
-           "p = np.fromfile(sys.argv[1], dtype=np.uint16)\n"
-           "n = 4096\n"
-           "xp = np.linspace(0.0, 65535.0, n)\n"
-           "fp = np.array([3.0 * math.sqrt(i / (n - 1)) + 0.5 * (i / (n - 1)) ** 2 for i in range(n)])\n"
-           "t = []\n"
-           "for _ in range(int(sys.argv[2]) + 1):\n"
-           "    s = time.perf_counter()\n"
-           "    out = np.interp(p, xp, fp)\n"
-           "    t.append((time.perf_counter() - s) * 1000)\n"
-           "cold = t[0]\n"
-           "t = sorted(t[1:])\n"
-           "print(cold, t[len(t) // 2], t[0], t[-1])\n";
-    return benchstats::pythonOnOneThread({script, data, std::to_string(rounds)});
+    return benchstats::pythonTimed(folder + "interp.py",
+        "import math, numpy as np\n"
+        "p = np.fromfile(sys.argv[1], dtype=np.uint16)\n"
+        "n = 4096\n"
+        "xp = np.linspace(0.0, 65535.0, n)\n"
+        "fp = np.array([3.0 * math.sqrt(i / (n - 1)) + 0.5 * (i / (n - 1)) ** 2 for i in range(n)])\n"
+        "timed(lambda: np.interp(p, xp, fp), int(sys.argv[2]))\n",
+        {data, std::to_string(rounds)});
 }
 
 // The 16-bit image linearised in place; false when something failed.
@@ -94,12 +86,7 @@ bool linearizeBench(int rounds, const std::string& folder)
     std::mt19937 rng(11);
     for (uint16_t& p : pixels)
         p = static_cast<uint16_t>(rng());
-    auto putBack = [&] {
-        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        for (int y = 0; y < kSide; ++y)
-            std::memcpy(CorImgGetRowPtr(area, y), &pixels[static_cast<size_t>(y) * kSide], kSide * sizeof(uint16_t));
-        CorImgCloseArea(area);
-    };
+    auto putBack = [&] { benchkit::putRows(image, pixels.data(), kSide * sizeof(uint16_t)); };
     putBack();
     if (!OpenImageWindow(nullptr, image, "linearize", 0))
         return false;
@@ -174,22 +161,15 @@ std::string numpy(const std::vector<LONG>& points, int rounds, const std::string
     std::ofstream(data, std::ios::binary)
         .write(
             reinterpret_cast<const char*>(points.data()), static_cast<std::streamsize>(points.size() * sizeof(LONG)));
-    const std::string script = folder + "affine.py";
-    std::ofstream(script) << "import sys, time, numpy as np\n"
-                             "p = np.fromfile(sys.argv[1], dtype=np.int32).reshape(-1, 2)\n"
-                             "a = np.array([[0.5, 0.0], [0.0, 1.0]])\n"
-                             "b = np.zeros(2)\n"
-                             "d = np.diag(a)\n"
-                             "for form in (lambda: p @ a.T + b, lambda: p * d + b):\n"
-                             "    t = []\n"
-                             "    for _ in range(int(sys.argv[2])):\n"
-                             "        s = time.perf_counter()\n"
-                             "        out = form()\n"
-                             "        t.append((time.perf_counter() - s) * 1000)\n"
-                             "    cold = t[0]\n"
-                             "    t.sort()\n"
-                             "    print(cold, t[len(t) // 2], t[0], t[-1])\n";
-    return benchstats::pythonOnOneThread({script, data, std::to_string(rounds)});
+    return benchstats::pythonTimed(folder + "affine.py",
+        "import numpy as np\n"
+        "p = np.fromfile(sys.argv[1], dtype=np.int32).reshape(-1, 2)\n"
+        "a = np.array([[0.5, 0.0], [0.0, 1.0]])\n"
+        "b = np.zeros(2)\n"
+        "d = np.diag(a)\n"
+        "for form in (lambda: p @ a.T + b, lambda: p * d + b):\n"
+        "    timed(form, int(sys.argv[2]))\n",
+        {data, std::to_string(rounds)});
 }
 
 } // namespace

@@ -41,19 +41,12 @@ constexpr int kSide = 4096;
 // `data` (uint8, R G B), or empty.
 std::string skimage(const std::string& data, int rounds, const std::string& folder)
 {
-    const std::string script = folder + "hsv.py";
-    std::ofstream(script) << "import sys, time, numpy as np\n"
-                             "from skimage import color\n"
-                             "p = np.fromfile(sys.argv[1], dtype=np.uint8).reshape(4096, 4096, 3)\n"
-                             "t = []\n"
-                             "for _ in range(int(sys.argv[2]) + 1):\n"
-                             "    s = time.perf_counter()\n"
-                             "    out = color.rgb2hsv(p)\n"
-                             "    t.append((time.perf_counter() - s) * 1000)\n"
-                             "cold = t[0]\n"
-                             "t = sorted(t[1:])\n"
-                             "print(cold, t[len(t) // 2], t[0], t[-1])\n";
-    return benchstats::pythonOnOneThread({script, data, std::to_string(rounds)});
+    return benchstats::pythonTimed(folder + "hsv.py",
+        "import numpy as np\n"
+        "from skimage import color\n"
+        "p = np.fromfile(sys.argv[1], dtype=np.uint8).reshape(4096, 4096, 3)\n"
+        "timed(lambda: color.rgb2hsv(p), int(sys.argv[2]))\n",
+        {data, std::to_string(rounds)});
 }
 
 } // namespace
@@ -76,12 +69,7 @@ int main(int argc, char** argv)
     std::mt19937 rng(5);
     for (uint8_t& p : pixels)
         p = uint8_t(rng());
-    {
-        const CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        for (int y = 0; y < kSide; ++y)
-            std::memcpy(CorImgGetRowPtr(area, y), pixels.data() + size_t(y) * kSide * 3, size_t(kSide) * 3);
-        CorImgCloseArea(area);
-    }
+    benchkit::putRows(image, pixels.data(), size_t(kSide) * 3);
     HWND view = OpenImageWindow(nullptr, image, nullptr, 0);
     if (!view) {
         std::fprintf(stderr, "colrbench: no image window\n");

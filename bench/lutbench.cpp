@@ -39,19 +39,12 @@ constexpr int kSide = 4096;
 // numpy.take's figures "cold median min max" in ms, or empty.
 std::string numpyTake(const std::string& pixels, const std::string& table, int rounds, const std::string& folder)
 {
-    const std::string script = folder + "take.py";
-    std::ofstream(script) << "import sys, time, numpy as np\n"
-                             "p = np.fromfile(sys.argv[1], dtype=np.uint16)\n"
-                             "tb = np.fromfile(sys.argv[2], dtype=np.uint16)\n"
-                             "t = []\n"
-                             "for _ in range(int(sys.argv[3]) + 1):\n"
-                             "    s = time.perf_counter()\n"
-                             "    out = np.take(tb, p)\n"
-                             "    t.append((time.perf_counter() - s) * 1000)\n"
-                             "cold = t[0]\n"
-                             "t = sorted(t[1:])\n"
-                             "print(cold, t[len(t) // 2], t[0], t[-1])\n";
-    return benchstats::pythonOnOneThread({script, pixels, table, std::to_string(rounds)});
+    return benchstats::pythonTimed(folder + "take.py",
+        "import numpy as np\n"
+        "p = np.fromfile(sys.argv[1], dtype=np.uint16)\n"
+        "tb = np.fromfile(sys.argv[2], dtype=np.uint16)\n"
+        "timed(lambda: np.take(tb, p), int(sys.argv[3]))\n",
+        {pixels, table, std::to_string(rounds)});
 }
 
 } // namespace
@@ -75,12 +68,7 @@ int main(int argc, char** argv)
     std::mt19937 rng(5);
     for (uint16_t& p : pixels)
         p = static_cast<uint16_t>(rng());
-    auto putBack = [&] {
-        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        for (int y = 0; y < kSide; ++y)
-            std::memcpy(CorImgGetRowPtr(area, y), &pixels[static_cast<size_t>(y) * kSide], kSide * sizeof(uint16_t));
-        CorImgCloseArea(area);
-    };
+    auto putBack = [&] { benchkit::putRows(image, pixels.data(), kSide * sizeof(uint16_t)); };
     putBack();
     if (!OpenImageWindow(nullptr, image, "contrast", 0))
         return 1;

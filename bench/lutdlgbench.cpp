@@ -44,10 +44,7 @@ constexpr UINT kSetValue = 1030;
 
 std::string shown(const std::vector<double>& t)
 {
-    const benchstats::Figure f = benchstats::figureOf(t);
-    char s[96];
-    std::snprintf(s, sizeof s, "%.3f (%.3f-%.3f)", f.median, f.min, f.max);
-    return s;
+    return benchstats::show(benchstats::figureOf(t), 3);
 }
 
 CORIMG makeImage(int type)

@@ -41,18 +41,11 @@ constexpr int kBins = 4096;
 // numpy's figures "cold median min max" in ms, or empty.
 std::string numpyBincount(const std::string& data, int rounds, const std::string& folder)
 {
-    const std::string script = folder + "bincount.py";
-    std::ofstream(script) << "import sys, time, numpy as np\n"
-                             "p = np.fromfile(sys.argv[1], dtype=np.uint16)\n"
-                             "t = []\n"
-                             "for _ in range(int(sys.argv[2]) + 1):\n"
-                             "    s = time.perf_counter()\n"
-                             "    h = np.bincount(p >> 4, minlength=4096)\n"
-                             "    t.append((time.perf_counter() - s) * 1000)\n"
-                             "cold = t[0]\n"
-                             "t = sorted(t[1:])\n"
-                             "print(cold, t[len(t) // 2], t[0], t[-1])\n";
-    return benchstats::pythonOnOneThread({script, data, std::to_string(rounds)});
+    return benchstats::pythonTimed(folder + "bincount.py",
+        "import numpy as np\n"
+        "p = np.fromfile(sys.argv[1], dtype=np.uint16)\n"
+        "timed(lambda: np.bincount(p >> 4, minlength=4096), int(sys.argv[2]))\n",
+        {data, std::to_string(rounds)});
 }
 
 } // namespace
@@ -82,12 +75,7 @@ int main(int argc, char** argv)
     std::normal_distribution<double> level(32768.0, 9000.0);
     for (uint16_t& p : pixels)
         p = static_cast<uint16_t>(std::clamp(level(rng), 0.0, 65535.0));
-    {
-        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        for (int y = 0; y < kSide; ++y)
-            std::memcpy(CorImgGetRowPtr(area, y), &pixels[static_cast<size_t>(y) * kSide], kSide * sizeof(uint16_t));
-        CorImgCloseArea(area);
-    }
+    benchkit::putRows(image, pixels.data(), kSide * sizeof(uint16_t));
     if (!OpenImageWindow(nullptr, image, "range", 0))
         return 1;
     std::vector<double> counts(kBins);

@@ -139,7 +139,7 @@ protected:
                 if (!now.id.empty())
                     frame = now;
                 xdo("windowactivate " + frame.id);
-                std::this_thread::sleep_for(300ms);
+                waitActiveWindow(frame.id, 2s);
             }
             xdo("mousemove " + std::to_string(frame.x + kMacroTitleX) + " " + std::to_string(frame.y + kTitleY)
                 + " click 1");

@@ -188,6 +188,37 @@ TEST(BatchUserState, aBatchRunEndingWithTheDyeLensAndLocalZoomWindowsLeavesTheUs
     EXPECT_EQ(readText(script), text);
 }
 
+// A batch run that ends with the contrast dialog, the display range dialog
+// and the colour channel sheet open (each keeps its place and settings as
+// it closes at the program's end) exits 0, finds the user's settings and
+// data as they were, and leaves its macro file as it was.
+TEST(BatchUserState, aBatchRunEndingWithTheContrastRangeAndChannelWindowsLeavesTheUsersStateAsItWas)
+{
+    const UserFolders u = freshUser("contrasttools");
+    fs::create_directories(u.config + "/VistrelPrime");
+    std::ofstream(u.config + "/VistrelPrime/vtwin32.ini", std::ios::binary) << "[DDEEXCEL]\r\nSheet=Lab\r\n";
+    const auto configBefore = filesBelow(u.config);
+    const auto dataBefore = filesBelow(u.data);
+
+    const std::string script = u.root + "/contrasttools.vtm";
+    const std::string text = "Sub Main()\r\n Dim n As Long, v As Long\r\n"
+                             " n = VtWsCreate(64, 48, 72, IMC_RGB)\r\n"
+                             " Print \"contrast \" & VtLutShow(1)\r\n"
+                             " Print \"range \" & VtDrShow(1)\r\n"
+                             " Print \"menu \" & VtAppMenuSelect(0, 0, \"Colour &Channels...\", MENU_NAME)\r\n"
+                             " Print \"sheet \" & VtAppWindow(\"Colour Channels\", v, 3)\r\n"
+                             "End Sub\r\n";
+    batch_run::writeText(script, text);
+    Process batch("VTWIN32", {"--headless", "-S", script, "-M", "Main"}, u.env);
+    ASSERT_EQ(batch.wait(), 0) << batch.output();
+    for (const char* line : {"contrast 0\n", "range 0\n", "menu 0\n", "sheet 0\n"})
+        EXPECT_NE(batch.output().find(line), std::string::npos) << line << batch.output();
+
+    EXPECT_EQ(filesBelow(u.config), configBefore) << batch.output();
+    EXPECT_EQ(filesBelow(u.data), dataBefore) << batch.output();
+    EXPECT_EQ(readText(script), text);
+}
+
 // The user's scripts and the images a signal keeps are in one folder
 // ($XDG_DATA_HOME/VistrelPrime), and nothing is made in a second one.
 TEST(UserDataFolder, theRecoveredImagesAreBesideTheScripts)

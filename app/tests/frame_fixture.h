@@ -13,6 +13,31 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+// The shown top-level window whose caption starts with `prefix`; null
+// when there is none.
+inline HWND shownWindow(const std::string& prefix)
+{
+    struct Search {
+        std::string prefix;
+        HWND found = nullptr;
+    } search {prefix};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(data);
+            char text[512] = {};
+            GetWindowText(window, text, sizeof text);
+            if (IsWindowVisible(window) && std::string(text).rfind(s->prefix, 0) == 0) {
+                s->found = window;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 // Opens a main frame beside the test program's tools and makes it the main
 // window, with empty client and menu item tables.  Call it under
 // ASSERT_NO_FATAL_FAILURE: it stops at the first step that fails.

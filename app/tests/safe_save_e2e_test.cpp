@@ -28,47 +28,35 @@ using batch_run::runMacro;
 struct Save {
     const char* what;
     const char* file;
-    // The statements that save to path, printing "saved <return value>".
-    std::string (*body)(const std::string& path);
+    const char* setup;   // the statements before the save
+    const char* command; // the save, called with the path and then `rest`
+    const char* rest;
     bool answersZero; // the command answers 0 even when the save fails
 };
 
 // Each save's file is larger than the few kilobytes a failing save is allowed.
 const Save kSaves[] = {
     {"output text", "out.txt",
-        [](const std::string& path) {
-            return std::string(" Dim i As Long, r As Long\r\n"
-                               " For i = 1 To 200\r\n"
-                               "  Print \"a line of the output window, long enough to fill the file\"\r\n"
-                               " Next i\r\n"
-                               " r = VtOutputSave(\"")
-                + path + "\", 0)\r\n Show \"saved\", r\r\n";
-        },
-        true},
-    {"image, TIFF", "image.tif",
-        [](const std::string& path) {
-            return " Dim doc As Long\r\n doc = VtWsCreate(200, 100, 72, IMC_GRAY)\r\n"
-                   " Show \"saved\", VtWsSaveAs(\""
-                + path + "\", \"tif\")\r\n";
-        },
-        false},
-    {"workspace", "ws.vtw",
-        [](const std::string& path) {
-            return " Dim doc As Long\r\n doc = VtWsCreate(2000, 1000, 72, IMC_GRAY)\r\n"
-                   " Show \"saved\", VtWsSaveAs(\""
-                + path + "\", \"vtw\")\r\n";
-        },
-        false},
+        " Dim i As Long\r\n"
+        " For i = 1 To 200\r\n"
+        "  Print \"a line of the output window, long enough to fill the file\"\r\n"
+        " Next i\r\n",
+        "VtOutputSave", ", 0", true},
+    {"image, TIFF", "image.tif", " Dim doc As Long\r\n doc = VtWsCreate(200, 100, 72, IMC_GRAY)\r\n", "VtWsSaveAs",
+        ", \"tif\"", false},
+    {"workspace", "ws.vtw", " Dim doc As Long\r\n doc = VtWsCreate(2000, 1000, 72, IMC_GRAY)\r\n", "VtWsSaveAs",
+        ", \"vtw\"", false},
     // A colour image's display settings with a description long enough
     // to pass the limit.
-    {"LUT file", "map.lut",
-        [](const std::string& path) {
-            return " Dim doc As Long\r\n doc = VtWsCreate(20, 10, 72, IMC_RGB)\r\n"
-                   " Show \"saved\", VtLutSave(\""
-                + path + "\", Space(6000))\r\n";
-        },
-        false},
+    {"LUT file", "map.lut", " Dim doc As Long\r\n doc = VtWsCreate(20, 10, 72, IMC_RGB)\r\n", "VtLutSave",
+        ", Space(6000)", false},
 };
+
+// The statements that save to `path`, printing "saved <return value>".
+std::string saveBody(const Save& save, const std::string& path)
+{
+    return std::string(save.setup) + " Show \"saved\", " + save.command + "(\"" + path + "\"" + save.rest + ")\r\n";
+}
 
 std::vector<std::string> entries(const std::string& folder)
 {
@@ -155,7 +143,7 @@ private:
 Outcome runSave(const Save& save, const std::string& path)
 {
     FreshFolders fresh;
-    return runMacro("SaveIt", "Sub SaveIt()\r\n" + save.body(path) + "End Sub\r\n");
+    return runMacro("SaveIt", "Sub SaveIt()\r\n" + saveBody(save, path) + "End Sub\r\n");
 }
 
 // runSave with the program's files limited to 4096 bytes (a write beyond

@@ -5,7 +5,10 @@
 // with xwd, and the pixel counts the checks use.
 #pragma once
 
+#include "app.h"
+#include "batch_run.h"
 #include "frame_fixture.h"
+#include "model/settings.h"
 #include "model/record.h"
 #include "requests/dispatch.h"
 #include "ui/imagewin.h"
@@ -14,6 +17,7 @@
 #include "corimg.h"
 
 #include "vtsys/windows.h"
+#include "vtutil/settings.h"
 #include "vttest/screen_child.h"
 #include "vttest/x11.h"
 #include "vttest/x11_fixture.h"
@@ -109,6 +113,34 @@ inline RECT screenRect(HWND window)
     if (window)
         GetWindowRect(window, &r);
     return r;
+}
+
+// xdotool with `args` on `display`, the screen let settle after it.
+inline void xdo(const std::string& display, const std::string& args)
+{
+    vttest::runCommand("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1");
+    vttest::settle(10);
+}
+
+// A click of the left button in the middle of `control`.
+inline void clickControl(const std::string& display, HWND control)
+{
+    const RECT r = screenRect(control);
+    xdo(display,
+        "mousemove " + std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2)
+            + " click 1");
+}
+
+// Types `text` into the numeric edit `id` of `dialog` over what it shows:
+// its field clicked, its text selected, the keys typed and Tab pressed.
+inline void typeInto(const std::string& display, HWND dialog, int id, const std::string& text)
+{
+    constexpr UINT kInnerEdit = 1037; // the numeric edit's inner edit window (KSM_GETEDIT)
+    const HWND edit = reinterpret_cast<HWND>(SendDlgItemMessage(dialog, id, kInnerEdit, 0, 0));
+    clickControl(display, edit);
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    xdo(display, "type --delay 40 '" + text + "'");
+    xdo(display, "key Tab");
 }
 
 inline uint32_t pixelAt(const vttest::XwdPicture& pic, int x, int y)
@@ -371,6 +403,27 @@ inline void checkLayout(ToolScreenBase& run, HWND dialog, const vttest::XwdPictu
         for (size_t j = i + 1; j < controls.size(); ++j)
             if (overlap(controls[i], controls[j]))
                 run.fail("two controls lie on each other");
+}
+
+// Runs the macro `name` of the file `script` in the program on `display`
+// (its windows and dialogs open there) with this test's settings, in
+// which the full menu was chosen once (so that no menu chooser comes up);
+// the macro ends the program (VtAppExit).  Its status and output.
+inline batch_run::Outcome runMacroOnScreen(
+    const std::string& display, const std::string& script, const std::string& name)
+{
+    ResolveProgramPaths(testBinaryFolder());
+    HKEY root = nullptr;
+    DWORD disposition = 0;
+    if (RegCreateKeyEx(HKEY_CURRENT_USER, GetRegistrySubKey().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+            KEY_ALL_ACCESS, nullptr, &root, &disposition)
+        == ERROR_SUCCESS) {
+        SetRegistryInt(PREFERENCES_SECTION, "PromptForMenuOnStartup", 0, root);
+        SetRegistryString(PREFERENCES_SECTION, "LastMenu", "Complete.mnu", root);
+        RegCloseKey(root);
+    }
+    return batch_run::runProgram(
+        {"--screen", "-S", script, "-M", name}, -1, 60000, {"DISPLAY=" + display, "VISTREL_BACKEND=screen"});
 }
 
 // A screen test of its own suite that runs `body` in a process of its own

@@ -5,6 +5,7 @@
 
 #include "vtutil/settings.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -101,6 +102,18 @@ BOOL restorePlacement(HWND window, HWND mainWindow, LPCSTR subKey, LPCSTR valueN
 }
 
 } // namespace
+
+VT_EXPORT BOOL KeepWindowOnWorkArea(HWND window)
+{
+    RECT placed {}, work {};
+    if (!GetWindowRect(window, &placed) || !SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0))
+        return FALSE;
+    const LONG x = std::max(work.left, std::min(placed.left, work.right - (placed.right - placed.left)));
+    const LONG y = std::max(work.top, std::min(placed.top, work.bottom - (placed.bottom - placed.top)));
+    if (x == placed.left && y == placed.top)
+        return FALSE;
+    return SetWindowPos(window, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 VT_EXPORT int SaveWindowPlacement(HWND window, HWND mainWindow, LPCSTR subKey, LPCSTR valueName)
 {

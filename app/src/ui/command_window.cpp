@@ -333,20 +333,7 @@ void ShowControlBarOnScreen(HWND bar, int show, int /*delay*/)
     if (!show || (GetWindowLong(bar, GWL_STYLE) & WS_CHILD))
         return;
     // A floating bar is a top-level window: keep it inside the work area.
-    RECT r {}, work {};
-    GetWindowRect(bar, &r);
-    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-    const int width = r.right - r.left;
-    const int height = r.bottom - r.top;
-    int x = r.left, y = r.top;
-    if (x + width > work.right - work.left)
-        x = work.right - work.left - width;
-    if (y + height > work.bottom - work.top)
-        y = work.bottom - work.top - height;
-    x = x < 0 ? 0 : x;
-    y = y < 0 ? 0 : y;
-    if (x != r.left || y != r.top)
-        SetWindowPos(bar, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+    KeepWindowOnWorkArea(bar);
 }
 
 bool SwitchMenuFile(HWND mainWindow, const char* name)

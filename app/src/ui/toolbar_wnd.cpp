@@ -23,6 +23,7 @@
 #include "opxaoi.h"
 #include "vtaoi32.h"
 #include "vtfrmwk.h"
+#include "vtutil/placement.h"
 
 #include <algorithm>
 #include <cctype>
@@ -1067,13 +1068,7 @@ void ToolsToolbar::fitFloatingWindow()
     MoveWindow(m_hwnd, 0, 0, client.right, client.bottom, TRUE);
     // A floating bar that grew, or stood on a larger screen, is moved back
     // onto the work area.
-    RECT placed {}, work {};
-    GetWindowRect(m_floatWindow, &placed);
-    SystemParametersInfo(SPI_GETWORKAREA, 0, &work, 0);
-    const LONG x = std::max(work.left, std::min(placed.left, work.right - (placed.right - placed.left)));
-    const LONG y = std::max(work.top, std::min(placed.top, work.bottom - (placed.bottom - placed.top)));
-    if (x != placed.left || y != placed.top)
-        SetWindowPos(m_floatWindow, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    KeepWindowOnWorkArea(m_floatWindow);
     placeTips();
     InvalidateRect(m_hwnd, nullptr, TRUE);
 }

@@ -36,6 +36,10 @@ VT_EXPORT BOOL RestoreWindowPlacementShowCmd(
 VT_EXPORT BOOL SaveWinPosToIniFile(LPCSTR iniPath, LPCSTR section, LPCSTR key, HWND window);
 VT_EXPORT int LoadWinPosFromIniFile(LPCSTR iniPath, LPCSTR section, LPCSTR key, LPRECT rect, int* fifth);
 VT_EXPORT BOOL CenterDlgBox(HWND window, HWND reference);
+/* Moves the window, keeping its size, so that it lies wholly on the work
+ * area (SPI_GETWORKAREA) where it fits, against the area's left and top
+ * edges where it does not; TRUE when it was moved. */
+VT_EXPORT BOOL KeepWindowOnWorkArea(HWND window);
 VT_EXPORT void MoveRect(LPRECT rect, int left, int top);
 VT_EXPORT void ScreenToClientRect(HWND window, LPRECT rect);
 VT_EXPORT void ClientToScreenRect(HWND window, LPRECT rect);

@@ -118,6 +118,16 @@ bool MacroRunning(HWND mainWindow)
     return Request(mainWindow, REQ_MACRO_RUNNING, 0) != 0;
 }
 
+bool TakeFrontWhenActivated(HWND mainWindow, HWND window, WPARAM activation, int slot)
+{
+    if (LOWORD(activation) == WA_INACTIVE)
+        return false;
+    Request(mainWindow, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(window));
+    if (slot >= 0)
+        Request(mainWindow, REQ_SET_ACTIVE_SLOT, slot);
+    return true;
+}
+
 bool TemplateRunning(HWND mainWindow)
 {
     return Request(mainWindow, REQ_TEMPLATE_RUNNING, 0) != 0;

@@ -8,6 +8,7 @@
 #include "vtproto/apprequest.h"
 #include "vtutil/settings.h"
 
+#include <charconv>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -87,6 +88,13 @@ std::string PfxMakeQuoteString(const char* text)
         literal += *p;
     }
     return literal + '"';
+}
+
+std::string PfxMakeNumberString(double value)
+{
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value).ptr;
+    return std::string(text, end);
 }
 
 int PfxMessageBox(const char* text, const char* caption, UINT flags, DWORD)

@@ -142,6 +142,32 @@ TEST_F(KitTest, RequestReachesTheMainWindowAndBringsItsAnswer)
     EXPECT_EQ(program().requests[0].second, 21);
 }
 
+// A tool's window activated (by the mouse or otherwise) becomes the
+// program's front window and its tool's slot the active one; a tool
+// without a slot sends none; a window losing the activation sends nothing.
+TEST_F(KitTest, AnActivatedToolWindowTakesTheFront)
+{
+    const HWND window = reinterpret_cast<HWND>(static_cast<intptr_t>(0x1234));
+    const LPARAM asArgument = reinterpret_cast<LPARAM>(window);
+    const struct {
+        const char* name;
+        WPARAM activation;
+        int slot;
+        std::vector<std::pair<WPARAM, LPARAM>> requests;
+    } cases[] = {
+        {"activated", WA_ACTIVE, 3, {{REQ_SET_FRONT_WINDOW, asArgument}, {REQ_SET_ACTIVE_SLOT, 3}}},
+        {"clicked", MAKEWPARAM(WA_CLICKACTIVE, 1), 0, {{REQ_SET_FRONT_WINDOW, asArgument}, {REQ_SET_ACTIVE_SLOT, 0}}},
+        {"no slot", WA_ACTIVE, -1, {{REQ_SET_FRONT_WINDOW, asArgument}}},
+        {"deactivated", WA_INACTIVE, 3, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        program().requests.clear();
+        EXPECT_EQ(pfx::TakeFrontWhenActivated(main, window, c.activation, c.slot), !c.requests.empty());
+        EXPECT_EQ(program().requests, c.requests);
+    }
+}
+
 TEST_F(KitTest, RequestWithoutALiveMainWindowAnswersNothing)
 {
     EXPECT_EQ(pfx::Request(nullptr, 4242, 21), 0);
@@ -585,6 +611,32 @@ TEST(KitQuote, TextBecomesAStringLiteralOfTheMacroLanguage)
     };
     for (const auto& c : cases)
         EXPECT_EQ(PfxMakeQuoteString(c.text), c.literal) << (c.text ? c.text : "(null)");
+}
+
+// A number of a recorded statement reads back as the same double, in the
+// fewest digits and with a point whatever the locale.
+TEST(KitQuote, NumberBecomesTheShortestTextThatReadsBackTheSame)
+{
+    const struct {
+        double value;
+        const char* text;
+    } cases[] = {
+        {12.345678, "12.345678"},
+        {0.654321, "0.654321"},
+        {1.333333, "1.333333"},
+        {40, "40"},
+        {0.25, "0.25"},
+        {-0.5, "-0.5"},
+        {0, "0"},
+        {1.0 / 3, "0.3333333333333333"},
+        {1e-5, "1e-05"},
+        {123456789012.5, "123456789012.5"},
+    };
+    for (const auto& c : cases) {
+        const std::string text = PfxMakeNumberString(c.value);
+        EXPECT_EQ(text, c.text);
+        EXPECT_EQ(std::strtod(text.c_str(), nullptr), c.value) << text;
+    }
 }
 
 // A section keeps a number with every bit of it: the refractive index

@@ -81,8 +81,7 @@ LONG serveInMainProgram(AppCommand command, std::initializer_list<AppArg> args)
         if (value && a.size > 0 && (a.flags & MACRO_ARG_OUT)) {
             auto* p = reinterpret_cast<char*>(value);
             if (a.flags & MACRO_ARG_TEXT)
-                value = reinterpret_cast<LONG_PTR>(
-                    texts.substitute(p, static_cast<size_t>(a.size), (a.flags & MACRO_ARG_IN) != 0));
+                value = reinterpret_cast<LONG_PTR>(texts.substitute(p, static_cast<size_t>(a.size)));
             else if (!callerHolds(p, static_cast<size_t>(a.size)))
                 return MCR_DOES_NOT_FIT;
         }

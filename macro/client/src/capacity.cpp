@@ -57,13 +57,13 @@ LONG putCallerText(char* destination, const std::string& text, size_t limit)
     return 0;
 }
 
-char* CallerTexts::substitute(char* p, size_t size, bool readFirst)
+char* CallerTexts::substitute(char* p, size_t size)
 {
     const int64_t room = callerCapacity(p);
     if (!p || size == 0 || room < 0 || static_cast<uint64_t>(room) >= size)
         return p;
     auto buffer = std::make_unique<char[]>(size);
-    if (readFirst && room > 0)
+    if (room > 0)
         std::memcpy(buffer.get(), p, strnlen(p, static_cast<size_t>(room) - 1));
     char* address = buffer.get();
     m_copies.push_back({p, static_cast<size_t>(room), size, std::move(buffer)});

@@ -44,9 +44,11 @@ LONG putCallerText(char* destination, const std::string& text, size_t limit);
 class CallerTexts {
 public:
     // Where the command writes the text meant for p (size bytes with the
-    // NUL): p itself when its buffer has that room or is not known.  With
-    // readFirst the caller's text is copied in for the command to read.
-    char* substitute(char* p, size_t size, bool readFirst);
+    // NUL): p itself when its buffer has that room or is not known, else a
+    // buffer of this holding the caller's text, as the caller's own buffer
+    // would (a command that reads it finds it, one that writes nothing
+    // gives it back as it went).
+    char* substitute(char* p, size_t size);
     // result; MCR_DOES_NOT_FIT (and nothing written) when a text does not fit
     // its caller's buffer and the command succeeded.  After a failure
     // (result below 0) nothing is written.

@@ -851,7 +851,7 @@ LONG docGet(LONG attribute, LONG doc, void* buffer)
     r.values[1] = doc;
     vtmcall::CallerTexts texts;
     if (flags & MACRO_ARG_TEXT)
-        buffer = texts.substitute(static_cast<char*>(buffer), static_cast<size_t>(size), false);
+        buffer = texts.substitute(static_cast<char*>(buffer), static_cast<size_t>(size));
     else if (buffer && !vtmcall::callerHolds(buffer, static_cast<size_t>(size)))
         return MCR_BAD_ARGUMENT;
     r.values[2] = reinterpret_cast<LONG_PTR>(buffer);

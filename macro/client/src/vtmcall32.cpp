@@ -75,7 +75,7 @@ VT_EXPORT LONG VtMenuEdGet(LONG attribute, LONG value, void* out)
     if (attribute == 4) {
         // The name goes to the macro's string only when it fits there.
         vtmcall::CallerTexts texts;
-        char* into = out ? texts.substitute(static_cast<char*>(out), 260, false) : nullptr;
+        char* into = out ? texts.substitute(static_cast<char*>(out), 260) : nullptr;
         const LONG answer = texts.deliver(
             menuEdRequest(__builtin_FUNCTION(), 10030, attribute, value, into, MACRO_ARG_OUT_TEXT, 260));
         if (answer == MCR_DOES_NOT_FIT)

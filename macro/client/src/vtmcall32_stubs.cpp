@@ -48,7 +48,7 @@ void MacroStub::addBlock(const void* p, DWORD flags, LONG n)
 
 void MacroStub::addText(char* p, DWORD flags, LONG n)
 {
-    char* address = n > 0 ? m_texts.substitute(p, static_cast<size_t>(n), (flags & MACRO_ARG_IN) != 0) : p;
+    char* address = n > 0 ? m_texts.substitute(p, static_cast<size_t>(n)) : p;
     add(pointer(address), flags, n);
 }
 

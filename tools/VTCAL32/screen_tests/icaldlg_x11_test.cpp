@@ -54,54 +54,9 @@ CORIMG gradient()
     return greyImage(kWidth, kHeight, [](int x, int y) { return 40 + x / 2 + y / 3; });
 }
 
-void xdo(const std::string& display, const std::string& args)
-{
-    vttest::runCommand("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1");
-    vttest::settle(10);
-}
-
 void clickAt(const std::string& display, int x, int y)
 {
     xdo(display, "mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1");
-}
-
-void clickControl(const std::string& display, HWND control)
-{
-    const RECT r = screenRect(control);
-    clickAt(display, (r.left + r.right) / 2, (r.top + r.bottom) / 2);
-}
-
-// Types `text` into the numeric edit `id` of `dialog` over what it shows:
-// its field clicked, its text selected, the keys typed and Tab pressed.
-void typeInto(const std::string& display, HWND dialog, int id, const std::string& text)
-{
-    const HWND edit = reinterpret_cast<HWND>(SendDlgItemMessage(dialog, id, 1037, 0, 0));
-    clickControl(display, edit);
-    SendMessage(edit, EM_SETSEL, 0, -1);
-    xdo(display, "type --delay 40 '" + text + "'");
-    xdo(display, "key Tab");
-}
-
-// The shown top-level window whose caption starts with `prefix`.
-HWND shownWindow(const std::string& prefix)
-{
-    struct Search {
-        std::string prefix;
-        HWND found = nullptr;
-    } search {prefix};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            char text[512] = {};
-            GetWindowText(window, text, sizeof text);
-            if (IsWindowVisible(window) && std::string(text).rfind(s->prefix, 0) == 0) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 HWND waitFor(const std::string& prefix)

@@ -52,21 +52,6 @@ const char* kSetUp = " r = VtSCalSetLong(0, 14, 0)\r\n"
                      " r = VtSCalSetSng(SCAL_CURRENT_CAL, SCAL_SCALE_X, 8)\r\n"
                      " r = VtSCalSetSng(SCAL_CURRENT_CAL, SCAL_SCALE_Y, 8)\r\n r = VtSCalSetUnitName(\"um\")\r\n";
 
-void xdo(const std::string& display, const std::string& args)
-{
-    vttest::runCommand("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1");
-    vttest::settle(10);
-}
-
-void clickControl(const std::string& display, HWND control)
-{
-    RECT r {};
-    GetWindowRect(control, &r);
-    xdo(display,
-        "mousemove " + std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2)
-            + " click 1");
-}
-
 // The top-level X window named `title` kept as `name`.png with xwd.
 bool keepWindow(ToolScreenBase& run, const std::string& title, const char* name)
 {

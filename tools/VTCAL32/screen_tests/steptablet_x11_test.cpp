@@ -53,12 +53,6 @@ CORIMG tabletImage()
         [&](int x, int y) { return pixels[static_cast<size_t>(y) * static_cast<size_t>(t.imageWidth) + x]; });
 }
 
-void xdo(const std::string& display, const std::string& args)
-{
-    vttest::runCommand("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1");
-    vttest::settle(10);
-}
-
 // Where image point `at` of `view` is on the screen.
 POINT onScreen(HWND frame, HWND view, POINT at)
 {

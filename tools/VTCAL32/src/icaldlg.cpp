@@ -17,6 +17,7 @@
 #include "opxcal.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/errors.h"
+#include "vtutil/placement.h"
 
 #include <vtsys/winctrl.h>
 
@@ -791,10 +792,8 @@ private:
         if (!area)
             return r;
         GetWindowRect(area, &r);
-        POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
-        ScreenToClient(m_hwnd, &corners[0]);
-        ScreenToClient(m_hwnd, &corners[1]);
-        return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+        ScreenToClientRect(m_hwnd, &r);
+        return r;
     }
 
     void redrawGraph()

@@ -62,28 +62,6 @@ enum : int {
 
 constexpr int kWidth = 64, kHeight = 48;
 
-// The shown top-level window whose caption starts with `prefix`.
-HWND shownWindow(const std::string& prefix)
-{
-    struct Search {
-        std::string prefix;
-        HWND found = nullptr;
-    } search {prefix};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            char text[512] = {};
-            GetWindowText(window, text, sizeof text);
-            if (IsWindowVisible(window) && std::string(text).rfind(s->prefix, 0) == 0) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
-
 void press(HWND dialog, int id)
 {
     SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));

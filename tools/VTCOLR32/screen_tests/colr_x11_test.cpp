@@ -19,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -132,7 +133,10 @@ int useEveryPage(const std::string& display)
     HWND sheet = FindWindow(nullptr, "Colour Channels");
     if (!sheet)
         return 6;
-    moveTo(sheet, 660, 10);
+    // Right of the frame, wholly on the 1024-wide screen.
+    RECT placed {};
+    GetWindowRect(sheet, &placed);
+    moveTo(sheet, std::min(660, int(1024 - (placed.right - placed.left))), 10);
     vttest::settle(8);
 
     // Extract: R, G and B of the image.

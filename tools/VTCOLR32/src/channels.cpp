@@ -321,10 +321,7 @@ const char* channelLabel(int model, int channel)
 
 int typeOf(CORIMG image)
 {
-    LONG type = -1;
-    if (image < 0 || CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) != 0)
-        return -1;
-    return int(type);
+    return int(CorImgTypeOf(image));
 }
 
 bool isColourType(int type)

@@ -657,6 +657,8 @@ public:
     {
         appfw::PropertySheet::onInitDialog();
         RestoreWindowPlacement(m_hwnd, m_app, kPlacementSection, kPlacementKey);
+        // Left at the edge of a larger screen, it comes back whole.
+        KeepWindowOnWorkArea(m_hwnd);
         return true;
     }
 
@@ -683,11 +685,7 @@ public:
     {
         switch (msg) {
         case WM_ACTIVATE:
-            if (LOWORD(wParam) != WA_INACTIVE) {
-                pfx::Request(m_app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(m_hwnd));
-                if (tool().clientSlot >= 0)
-                    pfx::Request(m_app, REQ_SET_ACTIVE_SLOT, tool().clientSlot);
-            }
+            pfx::TakeFrontWhenActivated(m_app, m_hwnd, wParam, tool().clientSlot);
             break;
         case WM_SYSCOMMAND:
             if ((wParam & 0xFFF0) == SC_CLOSE) {

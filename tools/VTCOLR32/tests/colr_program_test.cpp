@@ -13,6 +13,7 @@
 #include "model/undo.h"
 #include "opxaoi.h"
 #include "vtproto/toolproto.h"
+#include "vtsys/harness.h"
 
 #include <functional>
 #include <string>
@@ -419,6 +420,53 @@ TEST_F(ColrProgram, TransformRecordsItsStatement)
     ResetStatementBuffer();
     ASSERT_GT(command(7020, {2, 1, 1}), 0);
     EXPECT_NE(RecordedText().find("VtCmTransform(CM_HSV, CM_HSI, 1)"), std::string::npos) << RecordedText();
+}
+
+// The sheet left at the right edge or the foot of a larger screen opens
+// again wholly on the work area of a 1024 x 768 screen (the screen less
+// the task bar's 40 rows at its foot), against that edge; one left where
+// it fits there opens where it was left.
+TEST_F(ColrProgram, TheSheetReopensWhollyOnASmallerScreen)
+{
+    using MenuEntry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
+    const auto menu = tool<MenuEntry>("InterfaceFunction");
+    ASSERT_NE(menu, nullptr);
+    open(16, 16, 1, IMC_RGB, [](int, int, int, int) { return 9; });
+    const struct {
+        const char* name;
+        bool atRight, atFoot; // left 10 pixels from that edge of a 1600 x 1200 screen, else at 100
+    } cases[] = {
+        {"bottom right", true, true},
+        {"right edge", true, false},
+        {"foot", false, true},
+        {"where it fits", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        vtsys::harness::setScreenSize(1600, 1200);
+        menu(nullptr, frame, 0, 0, 0, 0, nullptr);
+        HWND sheet = FindWindow(nullptr, "Colour Channels");
+        ASSERT_NE(sheet, nullptr);
+        RECT r {};
+        GetWindowRect(sheet, &r);
+        const int width = r.right - r.left, height = r.bottom - r.top;
+        SetWindowPos(sheet, nullptr, c.atRight ? 1600 - width - 10 : 100, c.atFoot ? 1200 - height - 10 : 100, 0, 0,
+            SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SendMessage(sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        ASSERT_FALSE(IsWindow(sheet));
+
+        vtsys::harness::setScreenSize(1024, 768);
+        menu(nullptr, frame, 0, 0, 0, 0, nullptr);
+        sheet = FindWindow(nullptr, "Colour Channels");
+        ASSERT_NE(sheet, nullptr);
+        GetWindowRect(sheet, &r);
+        EXPECT_EQ(r.left, c.atRight ? 1024 - width : 100);
+        EXPECT_EQ(r.top, c.atFoot ? 728 - height : 100);
+        EXPECT_EQ(r.right - r.left, width);
+        EXPECT_EQ(r.bottom - r.top, height);
+        SendMessage(sheet, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+    }
+    vtsys::harness::setScreenSize(1280, 1024);
 }
 
 } // namespace

@@ -770,13 +770,8 @@ PFX_EXPORT(INT_PTR, RotateDlgProc, (HWND dialog, UINT message, WPARAM wParam, LP
             initDialog(dialog, *reinterpret_cast<RotationState*>(lParam));
         return TRUE;
     case WM_ACTIVATE:
-        if (s) {
-            if ((wParam & 0xFFFF) != WA_INACTIVE) {
-                pfx::Request(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-                if (s->clientSlot >= 0)
-                    pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
-            }
-        }
+        if (s)
+            pfx::TakeFrontWhenActivated(s->app, dialog, wParam, s->clientSlot);
         return FALSE;
     case WM_COMMAND: {
         if (!s)

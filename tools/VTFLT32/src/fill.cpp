@@ -625,10 +625,7 @@ RECT controlRect(HWND dialog, int id)
     RECT r {};
     if (HWND control = GetDlgItem(dialog, id)) {
         GetWindowRect(control, &r);
-        POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
-        ScreenToClient(dialog, &corners[0]);
-        ScreenToClient(dialog, &corners[1]);
-        r = {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+        ScreenToClientRect(dialog, &r);
     }
     return r;
 }

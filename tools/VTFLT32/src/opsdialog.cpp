@@ -361,10 +361,8 @@ void UpdateOpsDialog(HWND dialog, OpsSettings& settings, bool rebuild)
     // other below the kind buttons (in their place when those are hidden).
     RECT kind {};
     GetWindowRect(GetDlgItem(dialog, kImageKind), &kind);
-    POINT corners[2] = {{kind.left, kind.top}, {kind.right, kind.bottom}};
-    ScreenToClient(dialog, &corners[0]);
-    ScreenToClient(dialog, &corners[1]);
-    int next = kindShown ? corners[1].y + kStackGap : corners[0].y;
+    ScreenToClientRect(dialog, &kind);
+    int next = kindShown ? kind.bottom + kStackGap : kind.top;
     for (int id : {kSecondList, numberShown && logic ? kIntegerField : kRealField, kFactorField, kOffsetField}) {
         const HWND control = GetDlgItem(dialog, id);
         if (control && IsWindowVisible(control))

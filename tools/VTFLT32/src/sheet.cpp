@@ -251,11 +251,7 @@ public:
     {
         switch (msg) {
         case WM_ACTIVATE:
-            if (LOWORD(wParam) != WA_INACTIVE) {
-                pfx::Request(m_app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(m_hwnd));
-                if (m_state.clientSlot >= 0)
-                    pfx::Request(m_app, REQ_SET_ACTIVE_SLOT, m_state.clientSlot);
-            }
+            pfx::TakeFrontWhenActivated(m_app, m_hwnd, wParam, m_state.clientSlot);
             break;
         case WM_SYSCOLORCHANGE: {
             // The last page shown again: to another page and back.

@@ -15,6 +15,7 @@
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,20 +54,6 @@ int grey(int x, int y)
 CORIMG gradient()
 {
     return greyImage(kWidth, kHeight, [](int x, int y) { return grey(x, y); });
-}
-
-void xdo(const std::string& display, const std::string& args)
-{
-    vttest::runCommand("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1");
-    vttest::settle(10);
-}
-
-void clickControl(const std::string& display, HWND control)
-{
-    const RECT r = screenRect(control);
-    xdo(display,
-        "mousemove " + std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2)
-            + " click 1");
 }
 
 // A drag with the left button through the screen points given.
@@ -179,6 +166,12 @@ int dialogOnScreen(const std::string& display)
     vttest::XwdPicture pic;
     shootDialog(run, dialog, "lut-dialog-compact", pic);
     const RECT compact = screenRect(dialog);
+    // The compact dialog's caption is empty, and so is its title bar: no
+    // window of the program is given the program's name in its place.
+    const std::string fallback = "\"" + QCoreApplication::applicationName().toStdString() + "\": (\"";
+    if (vttest::runCommand("xwininfo -display " + display + " -root -tree 2>/dev/null").find(fallback)
+        != std::string::npos)
+        run.fail("the compact dialog's title bar shows the program's name");
     clickControl(display, GetDlgItem(dialog, kSize));
     const RECT full = screenRect(dialog);
     char caption[64] = {};
@@ -314,21 +307,37 @@ int dialogOnScreen(const std::string& display)
     batch_run::writeText(folder + "table.txt", numbers);
     batch_run::writeText(folder + "oracle.py", kOracle);
     std::system(("/usr/bin/python3 '" + folder + "oracle.py' '" + folder + "' write").c_str());
-    std::string body = "Sub Replay()\r\n Dim ret As Long, doc As Long, Lut(255) As Integer\r\n doc = VtWsLoad(\""
-        + folder + "before.tif\", \"tif\")\r\n";
-    std::istringstream lines(recorded);
-    for (std::string line; std::getline(lines, line);) {
-        while (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        const size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line.find("VtLutShow(") != std::string::npos)
-            continue;
-        body += " " + line.substr(start) + "\r\n";
-    }
-    body += " Show \"brightness\", VtLutData(3, 0)\r\n Show \"contrast\", VtLutData(4, 0)\r\n"
-            " Show \"gamma\", VtLutData(5, 0)\r\n";
-    body += " Show \"apply\", VtLutApply()\r\n Show \"save\", VtWsSaveAs(\"" + folder
-        + "after.tif\", \"tif\")\r\nEnd Sub\r\n";
+    // The replay's statements: all that was recorded, the dialog's opening
+    // too when `withDialog` (on the screen it opens there); the image
+    // applied and saved into `into`.
+    const auto replay = [&](bool withDialog, const std::string& into, const std::string& tail) {
+        std::string body = "Sub Replay()\r\n Dim ret As Long, doc As Long, Lut(255) As Integer\r\n doc = VtWsLoad(\""
+            + folder + "before.tif\", \"tif\")\r\n";
+        std::istringstream lines(recorded);
+        for (std::string line; std::getline(lines, line);) {
+            while (!line.empty() && line.back() == '\r')
+                line.pop_back();
+            const size_t start = line.find_first_not_of(" \t");
+            if (start == std::string::npos || (!withDialog && line.find("VtLutShow(") != std::string::npos))
+                continue;
+            body += " " + line.substr(start) + "\r\n";
+        }
+        body += " Show \"brightness\", VtLutData(3, 0)\r\n Show \"contrast\", VtLutData(4, 0)\r\n"
+                " Show \"gamma\", VtLutData(5, 0)\r\n";
+        return body + " Show \"apply\", VtLutApply()\r\n Show \"save\", VtWsSaveAs(\"" + into
+            + "after.tif\", \"tif\")\r\n" + tail + "End Sub\r\n";
+    };
+    // What the oracle says of the pixels saved in `into` (beside a copy of
+    // the table).
+    const auto verdictOn = [&](const std::string& into) {
+        std::system(("cp '" + folder + "table.txt' '" + folder + "before.tif' '" + into + "' 2>/dev/null").c_str());
+        const std::string result = into + "oracle.out";
+        std::system(
+            ("/usr/bin/python3 '" + folder + "oracle.py' '" + into + "' compare > '" + result + "' 2>&1").c_str());
+        std::ifstream f(result);
+        return std::string((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    };
+    const std::string body = replay(false, folder, "");
     batch_run::writeText(folder + "replay.vtm", body);
     if (COR_DISPLAY_RECORD* r = nullptr; CorImgControl(run.image, COR_CTL_DISPLAY_RECORD, 0, 0, &r) == 0 && r)
         std::fprintf(
@@ -337,14 +346,31 @@ int dialogOnScreen(const std::string& display)
     std::fprintf(stderr, "replayed: %s%s\n", o.out.c_str(), o.err.c_str());
     if (o.out.find("apply 0") == std::string::npos || o.out.find("save 0") == std::string::npos)
         run.fail("the replay did not apply and save");
-    const std::string result = folder + "oracle.out";
-    std::system(
-        ("/usr/bin/python3 '" + folder + "oracle.py' '" + folder + "' compare > '" + result + "' 2>&1").c_str());
-    std::ifstream f(result);
-    const std::string verdict((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    const std::string verdict = verdictOn(folder);
     std::fprintf(stderr, "oracle: %s", verdict.c_str());
     if (verdict != "ok\n")
         run.fail("the replayed and applied pixels are not numpy.take of the dialog's table");
+
+    // The same statements run by the program on this screen, the dialog
+    // opening there; what it printed saved from its output window, then
+    // the program ended.
+    const std::string screenFolder = folder + "on-screen/";
+    std::system(("mkdir -p '" + screenFolder + "'").c_str());
+    const std::string script = screenFolder + "replay.vtm";
+    batch_run::writeText(script,
+        "Sub Show(ByVal label As String, ByVal v As Long)\r\n Print label & \" \" & CStr(v)\r\nEnd Sub\r\n"
+            + replay(true, screenFolder,
+                " ret = VtOutputSave(\"" + screenFolder + "printed.txt\", 0)\r\n ret = VtAppExit()\r\n"));
+    const batch_run::Outcome onScreen = runMacroOnScreen(display, script, "Replay");
+    std::ifstream printed(screenFolder + "printed.txt", std::ios::binary);
+    const std::string screenOut((std::istreambuf_iterator<char>(printed)), std::istreambuf_iterator<char>());
+    std::fprintf(
+        stderr, "replayed on the screen (status %d): %s%s\n", onScreen.status, screenOut.c_str(), onScreen.err.c_str());
+    if (onScreen.status != 0 || screenOut.find("apply 0") == std::string::npos
+        || screenOut.find("save 0") == std::string::npos)
+        run.fail("the replay on the screen did not apply and save");
+    if (verdictOn(screenFolder) != "ok\n")
+        run.fail("the pixels replayed on the screen are not numpy.take of the dialog's table");
     return run.result();
 }
 

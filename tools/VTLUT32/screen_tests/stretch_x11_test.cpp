@@ -35,30 +35,6 @@ CORIMG ramp()
     return greyImage(kWidth, kHeight, [](int x, int) { return x; });
 }
 
-void xdo(const std::string& display, const std::string& args)
-{
-    vttest::runCommand("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1");
-    vttest::settle(10);
-}
-
-void clickControl(const std::string& display, HWND control)
-{
-    const RECT r = screenRect(control);
-    xdo(display,
-        "mousemove " + std::to_string((r.left + r.right) / 2) + " " + std::to_string((r.top + r.bottom) / 2)
-            + " click 1");
-}
-
-// Types `text` into the numeric edit `id` over what it shows, then Tab.
-void typeInto(const std::string& display, HWND dialog, int id, const std::string& text)
-{
-    const HWND edit = reinterpret_cast<HWND>(SendDlgItemMessage(dialog, id, KSM_GETEDIT, 0, 0));
-    clickControl(display, edit);
-    SendMessage(edit, EM_SETSEL, 0, -1);
-    xdo(display, "type --delay 40 '" + text + "'");
-    xdo(display, "key Tab");
-}
-
 // The image's pixels along its first row.
 std::vector<int> firstRow(CORIMG image)
 {

@@ -158,10 +158,8 @@ RECT controlRect(HWND dialog, int id)
     if (!control)
         return r;
     GetWindowRect(control, &r);
-    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
-    ScreenToClient(dialog, &corners[0]);
-    ScreenToClient(dialog, &corners[1]);
-    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+    ScreenToClientRect(dialog, &r);
+    return r;
 }
 
 void setText(HWND dialog, int id, const std::string& text)
@@ -241,25 +239,23 @@ void paintValues(HWND dialog, DialogData& data, HDC dc)
             continue;
         RECT r {};
         GetWindowRect(data.sliders[which], &r);
-        POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
-        ScreenToClient(dialog, &corners[0]);
-        ScreenToClient(dialog, &corners[1]);
+        ScreenToClientRect(dialog, &r);
         const int value = recordValue(record, which);
         const std::string text = which == 0 ? curve::brightnessText(value)
             : which == 1                    ? curve::contrastText(value)
                                             : curve::gammaText(CorImgIndexToGamma(value));
-        TextOut(dc, corners[0].x - 4, corners[1].y + 2, text.c_str(), static_cast<int>(text.size()));
+        TextOut(dc, r.left - 4, r.bottom + 2, text.c_str(), static_cast<int>(text.size()));
         // The tick lines in the gap right of the first two controls.
         if (which < 2 && data.sliders[which + 1]) {
             RECT next {};
             GetWindowRect(data.sliders[which + 1], &next);
             POINT nextLeft {next.left, next.top};
             ScreenToClient(dialog, &nextLeft);
-            const int height = corners[1].y - corners[0].y;
+            const int height = r.bottom - r.top;
             HGDIOBJ oldPen = SelectObject(dc, GetStockObject(BLACK_PEN));
             for (int k = 0; k < 11; ++k) {
-                const int y = curve::tickY(corners[0].y, height, k);
-                const int x1 = corners[1].x + 2, x2 = nextLeft.x - 2;
+                const int y = curve::tickY(r.top, height, k);
+                const int x1 = r.right + 2, x2 = nextLeft.x - 2;
                 if (x2 > x1) {
                     MoveToEx(dc, x1 + (k % 5 == 0 ? 0 : 2), y, nullptr);
                     LineTo(dc, x2 - (k % 5 == 0 ? 0 : 2), y);

@@ -6,6 +6,7 @@
 // back brings the settings back, and another module reads LUT files
 // through LutGetDescription and LutGetResponse.
 #include "lutformat.h"
+#include "small_disk.h"
 #include "tool_in_program.h"
 
 #include "corimg.h"
@@ -285,6 +286,52 @@ TEST_F(LutMaps, ColourMapsGoThroughTheLutFileDialog)
     EXPECT_EQ(record()->brightness, 61);
     EXPECT_NE(RecordedText().find("VtLutLoad(\"" + path + "\")"), std::string::npos) << RecordedText();
     vtsys::harness::setFileDialogResponder(nullptr);
+}
+
+// A colour map saved from the menu over a file on a full disk or a
+// read-only one says so in a box naming the file, records nothing, and
+// leaves the old file byte for byte with nothing beside it.
+TEST_F(LutMaps, AColourMapThatCannotBeSavedKeepsTheOldFileAndRecordsNothing)
+{
+    const std::string disk = folder + "/disk";
+    std::filesystem::create_directories(disk);
+    const std::string target = disk + "/map.lut", old = "the old colour map, which must stay whole";
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full" : "read-only");
+        batch_run::SmallDisk small(disk);
+        if (!small.mounted())
+            GTEST_SKIP() << small.reason();
+        std::ofstream(target, std::ios::binary) << old;
+        if (full)
+            small.fillUp();
+        else
+            ASSERT_TRUE(small.readOnly());
+        std::vector<ShownMessageBox> said;
+        vtsys::harness::setMessageBoxResponder([&](const ShownMessageBox& box) {
+            said.push_back(box);
+            return IDOK;
+        });
+        vtsys::harness::setFileDialogResponder(
+            [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {target}; });
+        ResetStatementBuffer();
+        record()->brightness = 61;
+        // File > Save Colour Map (the tool's menu entry 2).
+        const auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
+        ASSERT_NE(entry, nullptr);
+        entry(nullptr, frame, 0, 0, 0, 2, nullptr);
+        vtsys::harness::setFileDialogResponder(nullptr);
+        vtsys::harness::setMessageBoxResponder(nullptr);
+        ASSERT_EQ(said.size(), 1u);
+        EXPECT_NE(said[0].text.find(target), std::string::npos) << said[0].text;
+        EXPECT_EQ(said[0].type & 0xF0, static_cast<UINT>(MB_ICONERROR));
+        EXPECT_EQ(RecordedText(), "");
+        EXPECT_EQ(readBytes(target), old);
+        std::vector<std::string> names;
+        for (const auto& e : std::filesystem::directory_iterator(disk))
+            if (e.path().filename() != "filler")
+                names.push_back(e.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string> {"map.lut"}) << "no temporary file is left";
+    }
 }
 
 using DescriptionProc = int(WINAPI*)(const char*, char*, int);

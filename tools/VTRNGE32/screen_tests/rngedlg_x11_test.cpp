@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,53 +77,9 @@ CORIMG colour48()
     return deepImage(IMC_RGB48);
 }
 
-void xdo(const std::string& display, const std::string& args)
-{
-    vttest::runCommand("DISPLAY=" + display + " xdotool " + args + " >/dev/null 2>&1");
-    vttest::settle(10);
-}
-
 std::string at(POINT p)
 {
     return std::to_string(p.x) + " " + std::to_string(p.y);
-}
-
-void clickControl(const std::string& display, HWND control)
-{
-    const RECT r = screenRect(control);
-    xdo(display, "mousemove " + at({(r.left + r.right) / 2, (r.top + r.bottom) / 2}) + " click 1");
-}
-
-// Types `text` into the numeric edit `id` of `dialog` over what it shows:
-// its field clicked, its text selected, the keys typed and Tab pressed.
-void typeInto(const std::string& display, HWND dialog, int id, const std::string& text)
-{
-    const HWND edit = reinterpret_cast<HWND>(SendDlgItemMessage(dialog, id, KSM_GETEDIT, 0, 0));
-    clickControl(display, edit);
-    SendMessage(edit, EM_SETSEL, 0, -1);
-    xdo(display, "type --delay 40 '" + text + "'");
-    xdo(display, "key Tab");
-}
-
-HWND shownWindow(const std::string& prefix)
-{
-    struct Search {
-        std::string prefix;
-        HWND found = nullptr;
-    } search {prefix};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            char text[512] = {};
-            GetWindowText(window, text, sizeof text);
-            if (IsWindowVisible(window) && std::string(text).rfind(s->prefix, 0) == 0) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
 }
 
 HWND waitFor(const std::string& prefix)
@@ -302,24 +260,43 @@ int dialogOnScreen(const std::string& display, CORIMG (*make)(), const char* kin
     for (const char* statement : {"VtDrShow(1)", "VtDrSet(DR_RANGE, 0, vtLArray(0))", "VtDrSet(DR_BEST, 0, VTNULL)"})
         if (recorded.find(statement) == std::string::npos)
             run.fail("a change made in the dialog is not recorded");
-    std::string body
-        = "Sub Replay()\r\n Dim r As Long, doc As Long, v(2) As Long\r\n doc = VtWsLoad(\"" + saved + "\", \"\")\r\n";
-    std::istringstream lines(recorded);
-    for (std::string line; std::getline(lines, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
-            line.pop_back();
-        const size_t start = line.find_first_not_of(" \t");
-        if (start == std::string::npos || line.find("VtDrShow(") != std::string::npos
-            || line.find("VtAppSize(") != std::string::npos)
-            continue;
-        body += " " + line.substr(start) + "\r\n";
-    }
-    body
-        += " r = VtDrGet(DR_RANGE, 0, v(0))\r\n Print CStr(r) & \" \" & CStr(v(0)) & \" \" & CStr(v(1))\r\nEnd Sub\r\n";
-    const batch_run::Outcome o = batch_run::runMacro("Replay", body);
+    // The replay's statements: all that was recorded, the dialog's opening
+    // too when `withDialog` (on the screen it opens there).
+    const auto replay = [&](bool withDialog, const std::string& tail) {
+        std::string body = "Sub Replay()\r\n Dim r As Long, doc As Long, v(2) As Long\r\n doc = VtWsLoad(\"" + saved
+            + "\", \"\")\r\n";
+        std::istringstream lines(recorded);
+        for (std::string line; std::getline(lines, line);) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+                line.pop_back();
+            const size_t start = line.find_first_not_of(" \t");
+            if (start == std::string::npos || (!withDialog && line.find("VtDrShow(") != std::string::npos)
+                || line.find("VtAppSize(") != std::string::npos)
+                continue;
+            body += " " + line.substr(start) + "\r\n";
+        }
+        return body + " r = VtDrGet(DR_RANGE, 0, v(0))\r\n Print CStr(r) & \" \" & CStr(v(0)) & \" \" & CStr(v(1))\r\n"
+            + tail + "End Sub\r\n";
+    };
+    const std::string expected = "0 " + std::to_string(fitted.first) + " " + std::to_string(fitted.second) + "\n";
+    const batch_run::Outcome o = batch_run::runMacro("Replay", replay(false, ""));
     std::fprintf(stderr, "replayed: %s%s\n", o.out.c_str(), o.err.c_str());
-    if (o.out != "0 " + std::to_string(fitted.first) + " " + std::to_string(fitted.second) + "\n")
+    if (o.out != expected)
         run.fail("the headless replay does not give the range the dialog left");
+    // The same statements run by the program on this screen, the dialog
+    // opening there; what it printed saved from its output window, then
+    // the program ended.
+    const std::string printed = binFolder() + "/range-screens/" + kind + "-replayed.txt";
+    std::remove(printed.c_str());
+    const std::string script = binFolder() + "/range-screens/" + kind + "-replay.vtm";
+    batch_run::writeText(script, replay(true, " r = VtOutputSave(\"" + printed + "\", 0)\r\n r = VtAppExit()\r\n"));
+    const batch_run::Outcome onScreen = runMacroOnScreen(display, script, "Replay");
+    std::ifstream shown(printed, std::ios::binary);
+    const std::string screenOut((std::istreambuf_iterator<char>(shown)), std::istreambuf_iterator<char>());
+    std::fprintf(
+        stderr, "replayed on the screen (status %d): %s%s\n", onScreen.status, screenOut.c_str(), onScreen.err.c_str());
+    if (onScreen.status != 0 || screenOut.find(expected.substr(0, expected.size() - 1)) == std::string::npos)
+        run.fail("the replay on the screen does not give the range the dialog left");
 
     DestroyWindow(dialog);
     vttest::settle(5);

@@ -69,21 +69,6 @@ HWND activeWindow()
     return pfx::ActiveWindow(tool().MainWindow());
 }
 
-int typeOf(CORIMG image)
-{
-    LONG type = IMC_GRAY;
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    return static_cast<int>(type);
-}
-
-void intensityRange(CORIMG image, double& low, double& high)
-{
-    double r[2] = {0.0, 0.0};
-    CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, r);
-    low = r[0];
-    high = r[1];
-}
-
 // The dialog shows the state's markers, statistics and texts again.
 void showChanged(RangeState& state)
 {
@@ -112,14 +97,14 @@ void removeRange(CORIMG image)
     COR_DISPLAY_RANGE record {};
     DrGetRange(image, record);
     record.low = 0;
-    record.high = static_cast<WORD>(CorImgTypeLevels(typeOf(image)) - 1);
+    record.high = static_cast<WORD>(CorImgTypeLevels(ImageType(image)) - 1);
     record.noRange = 1;
     CorImgControl(image, COR_CTL_SET_DISPLAY_RANGE, 0, 0, &record);
 }
 
 LONG setLevels(CORIMG image, HWND window, RangeState* state, int low, int high)
 {
-    const LONG levels = CorImgTypeLevels(typeOf(image));
+    const LONG levels = CorImgTypeLevels(ImageType(image));
     if (!(low < high) || high >= levels || low < 0)
         return refuse("VtDrSet", "the range is not low < high within the image's levels");
     if (!state)
@@ -135,7 +120,7 @@ LONG setLevels(CORIMG image, HWND window, RangeState* state, int low, int high)
 
 LONG setRange(const MacroCall& call, CORIMG image, HWND window, RangeState* state, int selector, int index)
 {
-    const int type = typeOf(image);
+    const int type = ImageType(image);
     if (selector == kRangeFloat && index == 1) {
         const auto* values = static_cast<const float*>(data(call, 8));
         if (type != IMC_FLOAT || !values)
@@ -160,7 +145,7 @@ LONG setRange(const MacroCall& call, CORIMG image, HWND window, RangeState* stat
             std::memcpy(v, in, sizeof v);
             if (type == IMC_FLOAT) {
                 double rl = 0.0, rh = 0.0;
-                intensityRange(image, rl, rh);
+                ImageIntensityRange(image, rl, rh);
                 const double top = static_cast<double>(CorImgTypeLevels(type) - 1);
                 if (!(rh > rl))
                     return refuse("VtDrSet", "the image's intensity range is a single value");
@@ -238,9 +223,9 @@ LONG vtrnge32::serveVtDrGet(const MacroCall& call)
     }
     case kRangeFloat: {
         float v[2] = {0.0f, 0.0f};
-        const int type = typeOf(image);
+        const int type = ImageType(image);
         double rl = 0.0, rh = 0.0;
-        intensityRange(image, rl, rh);
+        ImageIntensityRange(image, rl, rh);
         if (index == 0) {
             DrGetRange(image, record);
             if (type == IMC_FLOAT) {

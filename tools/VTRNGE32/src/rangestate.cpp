@@ -32,14 +32,6 @@ LRESULT appRequest(UINT code, LPARAM argument)
     return main ? pfx::Request(main, code, argument) : 0;
 }
 
-int typeOf(CORIMG image)
-{
-    LONG type = IMC_GRAY;
-    if (CorImgControl(image, COR_CTL_TYPE, 0, 0, &type) != 0)
-        return IMC_GRAY;
-    return static_cast<int>(type);
-}
-
 LONG levelsOf(int type)
 {
     const LONG levels = CorImgTypeLevels(type);
@@ -49,18 +41,7 @@ LONG levelsOf(int type)
 // The maximum level of the image: the type's top level.
 int maxLevelOf(CORIMG image)
 {
-    return static_cast<int>(levelsOf(typeOf(image)) - 1);
-}
-
-void intensityRange(CORIMG image, double& low, double& high)
-{
-    double range[2] = {0.0, 255.0};
-    if (CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range) != 0) {
-        range[0] = 0.0;
-        range[1] = static_cast<double>(maxLevelOf(image));
-    }
-    low = range[0];
-    high = range[1];
+    return static_cast<int>(levelsOf(ImageType(image)) - 1);
 }
 
 // Every histogram plane of the area into `counts`, summed over the image's
@@ -109,7 +90,7 @@ void computeCurves(RangeState& state)
         || CorImgControl(state.image, COR_CTL_DISPLAY_TABLE, 0, 0, table.data()) != 0)
         return;
     double rangeLow = 0.0, rangeHigh = 0.0;
-    intensityRange(state.image, rangeLow, rangeHigh);
+    ImageIntensityRange(state.image, rangeLow, rangeHigh);
     const int zl = std::clamp(std::min(state.zoomLow, state.zoomHigh), 0, state.bins - 1);
     const int zh = std::clamp(std::max(state.zoomLow, state.zoomHigh), 0, state.bins - 1);
     double top = 0.0;
@@ -145,6 +126,23 @@ void computeCurves(RangeState& state)
 void SetHost(const Host& host)
 {
     g_host = host;
+}
+
+int ImageType(CORIMG image)
+{
+    const LONG type = CorImgTypeOf(image);
+    return type < 0 ? IMC_GRAY : static_cast<int>(type);
+}
+
+void ImageIntensityRange(CORIMG image, double& low, double& high)
+{
+    double range[2] = {0.0, 255.0};
+    if (CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range) != 0) {
+        range[0] = 0.0;
+        range[1] = static_cast<double>(maxLevelOf(image));
+    }
+    low = range[0];
+    high = range[1];
 }
 
 void FailAllocationsForTest(bool fail)
@@ -391,7 +389,7 @@ int DrSetInverted(HWND window, CORIMG image, int mode)
 void DrComputeBinValues(RangeState& state)
 {
     double low = 0.0, high = 0.0;
-    intensityRange(state.image, low, high);
+    ImageIntensityRange(state.image, low, high);
     state.binValues = BinValues(state.type, state.bins, low, high);
     const auto [lo, hi] = std::minmax_element(state.binValues.begin(), state.binValues.end());
     state.minBinValue = lo != state.binValues.end() ? *lo : 0.0;
@@ -414,7 +412,7 @@ std::unique_ptr<RangeState> DrMakeState(CORIMG image, HWND window, int* error)
         state = std::make_unique<RangeState>();
         state->image = image;
         state->window = window;
-        state->type = typeOf(image);
+        state->type = ImageType(image);
         state->topLevel = static_cast<double>(levelsOf(state->type) - 1);
         state->bins = BinsOf(state->type);
         state->lowMarker = state->zoomLow = 0;

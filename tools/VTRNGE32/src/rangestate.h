@@ -76,6 +76,10 @@ struct RangeState {
 // ---- Arithmetic of a state (no image core) ----
 
 bool IsColour(int type);
+// The image's type (IMC_GRAY when it has none), and its intensity range
+// (0 to its top level when it has none).
+int ImageType(CORIMG image);
+void ImageIntensityRange(CORIMG image, double& low, double& high);
 // Bins of an image type: its levels, at most 4096.
 int BinsOf(int type);
 // The intensity at the start of each of `bins` bins over the intensity

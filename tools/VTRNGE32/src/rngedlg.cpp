@@ -18,6 +18,7 @@
 #include "vtproto/appmsg.h"
 #include "vtutil/errors.h"
 #include "vtutil/files.h"
+#include "vtutil/placement.h"
 
 #include <vtsys/winctrl.h>
 
@@ -79,17 +80,6 @@ LONG CALLBACK plotCallback(LONG code, HGRPLOT plot, GrPlotRequest* request);
 HWND mainWindow()
 {
     return tool().MainWindow();
-}
-
-void intensityRange(CORIMG image, double& low, double& high)
-{
-    double range[2] = {0.0, 255.0};
-    if (image < 0 || CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range) != 0) {
-        range[0] = 0.0;
-        range[1] = 255.0;
-    }
-    low = range[0];
-    high = range[1];
 }
 
 } // namespace
@@ -187,7 +177,7 @@ public:
             return;
         m_filling = true;
         double low = 0.0, high = 0.0;
-        intensityRange(m_state->image, low, high);
+        ImageIntensityRange(m_state->image, low, high);
         for (int id : {kDrLow, kDrHigh})
             KseSetRange(m_hwnd, id, low, high);
         double step = 1.0;
@@ -219,10 +209,8 @@ public:
         if (!area)
             return r;
         GetWindowRect(area, &r);
-        POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
-        ScreenToClient(m_hwnd, &corners[0]);
-        ScreenToClient(m_hwnd, &corners[1]);
-        return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
+        ScreenToClientRect(m_hwnd, &r);
+        return r;
     }
 
     void repaintGraph()
@@ -248,11 +236,15 @@ public:
         // No legend: the plot keeps the frame's room; the plots' colours
         // (red, green, blue, the curves dotted) say what they are.
         g.style = static_cast<uint16_t>(g.style & ~GRS_LEGEND);
+        // Labels keep their fractions: a narrow axis (the counts of an image
+        // of one level, 0 to 1; the levels of a floating-point image) has
+        // ticks between whole numbers, which whole-number labels would
+        // name alike.
         for (int axis = 0; axis < 3; ++axis) {
             g.axis[axis].mode = GRA_UNION;
             g.axis[axis].range[0] = 0.0;
             g.axis[axis].range[1] = 1.0;
-            g.axis[axis].fraction = 0;
+            g.axis[axis].fraction = 1;
             g.axis[axis].labelFormat = 10;
         }
         m_graph = GrGraphCreate(&g);
@@ -611,7 +603,7 @@ public:
         s.markers.lowValue = low;
         s.markers.highValue = high;
         double rangeLow = 0.0, rangeHigh = 0.0;
-        intensityRange(s.image, rangeLow, rangeHigh);
+        ImageIntensityRange(s.image, rangeLow, rangeHigh);
         const int lowLevel = IntensityToLevel(low, rangeLow, rangeHigh, s.topLevel);
         const int highLevel = IntensityToLevel(high, rangeLow, rangeHigh, s.topLevel);
         DrApplyLevels(s, lowLevel, highLevel);

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -29,28 +30,6 @@ namespace {
 
 constexpr const char* kCaption = "表示範囲";
 constexpr int kWidth = 256, kHeight = 16;
-
-// The shown top-level window whose caption starts with `prefix`.
-HWND shownWindow(const std::string& prefix)
-{
-    struct Search {
-        std::string prefix;
-        HWND found = nullptr;
-    } search {prefix};
-    EnumWindows(
-        [](HWND window, LPARAM data) -> BOOL {
-            auto* s = reinterpret_cast<Search*>(data);
-            char text[512] = {};
-            GetWindowText(window, text, sizeof text);
-            if (IsWindowVisible(window) && std::string(text).rfind(s->prefix, 0) == 0) {
-                s->found = window;
-                return FALSE;
-            }
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    return search.found;
-}
 
 // An image of `type` whose first channel of pixel (x, y) is 256 x; for
 // 16-bit grey that puts 16 pixels into every 16th of the 4096 bins.
@@ -102,9 +81,12 @@ protected:
     }
 
     // Enhance > Display Range on a new image of `type`.
-    void openOn(int type)
+    void openOn(int type) { openOnImage(makeImage(type)); }
+
+    // Enhance > Display Range on the new image `made`.
+    void openOnImage(CORIMG made)
     {
-        image = makeImage(type);
+        image = made;
         ASSERT_GE(image, 0);
         view = OpenImageWindow(nullptr, image, nullptr, 0);
         ASSERT_NE(view, nullptr);
@@ -433,6 +415,45 @@ TEST_F(RangeDialogInProgram, ColourImagesShowThreeHistogramPlotsGreyImagesOne)
         closeImagesUnsaved();
         vtsys::harness::pumpPending();
     }
+}
+
+// An image of one level puts every pixel into one bin, which does not set
+// the top of the count axis: the axis reads 0 to 1, and its tick labels
+// say so, no two of them the same text.
+TEST_F(RangeDialogInProgram, TheCountAxisOfAnImageOfOneLevelHasNoTwoLabelsAlike)
+{
+    const CORIMG white = CorImgCreateEx(kWidth, kHeight, 1, IMC_GRAY, 0);
+    ASSERT_GE(white, 0);
+    CORAREA area = CorImgOpenArea(white, COR_ACCESS_READWRITE, nullptr);
+    for (int y = 0; y < kHeight; ++y)
+        std::memset(CorImgGetRowPtr(area, y), 255, kWidth);
+    CorImgCloseArea(area);
+    ASSERT_NO_FATAL_FAILURE(openOnImage(white));
+    const RngeDialogProbe p = probe();
+    ASSERT_EQ(p.hasGraph, 1);
+    // The tick labels stand right-aligned left of the tick marks, the
+    // axis's title ("Count", a letter a line) further left.
+    HDC dc = GetDC(dialog);
+    const int left = p.plotLeft - 44, right = p.plotLeft - 10;
+    const COLORREF background = GetPixel(dc, left, p.plotTop - 2);
+    std::vector<std::string> labels;
+    std::string label;
+    for (int y = p.plotTop - 8; y <= p.plotBottom + 8; ++y) {
+        std::string row;
+        for (int x = left; x <= right; ++x)
+            row += GetPixel(dc, x, y) == background ? '.' : '#';
+        if (row.find('#') != std::string::npos) {
+            label += row + "\n";
+        } else if (!label.empty()) {
+            labels.push_back(label);
+            label.clear();
+        }
+    }
+    ReleaseDC(dialog, dc);
+    ASSERT_GE(labels.size(), 3u);
+    for (size_t i = 0; i < labels.size(); ++i)
+        for (size_t j = i + 1; j < labels.size(); ++j)
+            EXPECT_NE(labels[i], labels[j]) << "labels " << i << " and " << j << ":\n" << labels[i];
 }
 
 } // namespace

@@ -136,6 +136,12 @@ TEST_F(DyeMacro, ReadingCommandsWithGoodTooSmallAndWrongArguments)
         {"SetEmptyFolder", " Show \"r\", VtDyeSetStr(\"\", DYE_FOLDER, \"\")\r\n", 0, "r -7\n", "dye folder"},
         {"Edit", " s = \"Red\" & Space$(256)\r\n Show \"r\", VtDyeEdit(\"Red\", s)\r\n Print \"s \" & Cut(s)\r\n", 0,
             "r 0\ns Red\n", ""},
+        // A buffer shorter than the command's 260 bytes comes back as it went too.
+        {"EditWithAShortBuffer",
+            " s = \"Red\"\r\n Show \"r\", VtDyeEdit(\"Red\", s)\r\n Print \"s [\" & s & \"] \" & CStr(Asc(s))\r\n", 0,
+            "r 0\ns [Red] 82\n", ""},
+        {"EditWithAnEmptyBuffer", " s = \"\"\r\n Show \"r\", VtDyeEdit(\"Red\", s)\r\n Print \"s [\" & s & \"]\"\r\n",
+            0, "r 0\ns []\n", ""},
     };
     macro_cases::expectCases(cases, head(folder), kPrelude);
 }

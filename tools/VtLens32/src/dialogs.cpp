@@ -540,8 +540,11 @@ void ManagerDialog::addLens()
         return;
     }
     refill();
-    PfxRecordFunction(
-        "VtLensAdd(%s, %g, %g, %g)", PfxMakeQuoteString(m_name.c_str()).c_str(), m_values[0], m_values[1], m_values[2]);
+    // Every digit of the values: the replay writes the same lens file.
+    const std::string statement = "VtLensAdd(" + PfxMakeQuoteString(m_name.c_str()) + ", "
+        + PfxMakeNumberString(m_values[0]) + ", " + PfxMakeNumberString(m_values[1]) + ", "
+        + PfxMakeNumberString(m_values[2]) + ")";
+    PfxRecordFunctionAsIs(statement.c_str());
 }
 
 void ManagerDialog::saveAs()

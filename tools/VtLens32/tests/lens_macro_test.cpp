@@ -134,9 +134,10 @@ TEST(LensMacro, ReadingCommandsWithGoodTooSmallAndWrongArguments)
             " vtStrFixed = \"Plan 10x   \": r = VtLensSelect(vtStrFixed): Show \"r\", r: ShowText \"t\", "
             "vtStrFixed\r\n",
             0, "r 0\nt [Plan 10x]\n", ""},
-        // A short buffer does not reach the tool: the list's own choice.
+        // A buffer shorter than the command's room holds the first choice
+        // as a long one does.
         {"SelectShortBuffer", " t = \"Plan 10x\": r = VtLensSelect(t): Show \"r\", r: ShowText \"t\", t\r\n", 0,
-            "r 0\nt [Oil 100x]\n", ""},
+            "r 0\nt [Plan 10x]\n", ""},
         {"SelectTooShortForTheAnswer", " t = \"P\": r = VtLensSelect(t): Show \"r\", r: ShowText \"t\", t\r\n", 0,
             "r -7\nt [P]\n", "too small"},
         {"SelectOneCharacter",

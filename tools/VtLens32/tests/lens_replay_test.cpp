@@ -101,5 +101,38 @@ TEST_F(LensReplay, ASessionOfTheDialogsReplaysHeadlessToTheSameFilesAndFrames)
     EXPECT_EQ(iniLens(again.file("Plan 10x")), "10.000000 0.250000 1.000000");
 }
 
+// A lens added in the manager from one of six decimals (as lens files hold
+// them) is recorded with every digit: the replay writes the same file.
+TEST_F(LensReplay, AnAddedLensOfSixDecimalsReplaysToTheSameFile)
+{
+    if (!pythonPresent())
+        GTEST_SKIP() << "no python3";
+    const auto start = [](const Folder& f) { f.lens("Fine", "12.345678", "0.654321", "1.333333"); };
+    start(lenses);
+    ResetStatementBuffer();
+    steps[kNewDialog] = [](HWND dialog) {
+        SetDlgItemText(dialog, kNameEdit, "Fine copy");
+        press(dialog, IDOK);
+    };
+    steps[kManager] = [&](HWND dialog) {
+        choose(dialog, kLensList, "Fine");
+        press(dialog, kAddButton);
+        press(dialog, IDOK);
+    };
+    ASSERT_EQ(openManager(), 0);
+    const std::string recorded = RecordedText();
+    EXPECT_EQ(iniLens(lenses.file("Fine copy")), "12.345678 0.654321 1.333333");
+    EXPECT_NE(recorded.find("VtLensAdd(\"Fine copy\", 12.345678, 0.654321, 1.333333)"), std::string::npos) << recorded;
+
+    const OwnSettings settings;
+    const Folder again("lens-replay-fine");
+    start(again);
+    const batch_run::Outcome o = batch_run::runMacro("Replay",
+        "Sub Replay()\r\n Dim ret As Long\r\n ret = VtLensSetStr(LENS_FOLDER, \"" + again.path() + "\")\r\n"
+            + macroLines(recorded) + "End Sub\r\n");
+    ASSERT_EQ(o.status, 0) << recorded << o.err;
+    EXPECT_EQ(iniLens(again.file("Fine copy")), "12.345678 0.654321 1.333333") << recorded << o.err;
+}
+
 } // namespace
 } // namespace lenstest

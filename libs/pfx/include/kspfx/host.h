@@ -74,6 +74,12 @@ VTSYS_API int WindowZoomPercent(HWND mainWindow, HWND window);
 // Whether a macro runs (REQ_MACRO_RUNNING): no one is there to answer a
 // message box.
 VTSYS_API bool MacroRunning(HWND mainWindow);
+
+// At WM_ACTIVATE of a tool's window (`activation` its wParam): when the
+// window was activated it becomes the program's front window
+// (REQ_SET_FRONT_WINDOW) and `slot`, when the tool has one (>= 0), the
+// active tool slot (REQ_SET_ACTIVE_SLOT).  Whether it was activated.
+VTSYS_API bool TakeFrontWhenActivated(HWND mainWindow, HWND window, WPARAM activation, int slot);
 // Whether the running macro runs in template mode (REQ_TEMPLATE_RUNNING):
 // a command shows its settings in its dialog and lets the user decide.
 VTSYS_API bool TemplateRunning(HWND mainWindow);

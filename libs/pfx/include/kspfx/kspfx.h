@@ -38,6 +38,10 @@ VTSYS_API void PfxRecordString(const char* text);
 // `text` as a string literal of the macro language: in double quotes, each
 // double quote inside doubled (null: the empty literal).
 VTSYS_API std::string PfxMakeQuoteString(const char* text);
+// `value` as a number of the macro language: the shortest text that reads
+// back as the same double ("12.345678", "0.25", "1e-05"), never in the
+// locale's form.
+VTSYS_API std::string PfxMakeNumberString(double value);
 
 // A message box of the tool over its main window's active window: the
 // button pressed (IDYES, IDNO, IDOK, ...).  While a macro runs nobody is

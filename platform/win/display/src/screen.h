@@ -66,6 +66,10 @@ public:
     // Takes position, size, title and menu from the window.
     void syncFromWindow();
     void rebuildMenu();
+    // The window's text as the title bar's; an empty text leaves the bar
+    // blank (Qt would put the program's name there, cut to "..." on a
+    // narrow window).
+    void showTitle(const std::string& text);
     // Part of the window (screen coordinates) to show again.
     void updateScreenRect(const QRect& r);
     // The system layer's screen position of this widget's origin.

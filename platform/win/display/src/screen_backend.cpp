@@ -299,7 +299,7 @@ void ScreenBackend::windowTextChanged(HWND h, const std::string& text)
     if (!onGuiThread())
         return;
     if (TopWidget* w = widget(h))
-        w->setWindowTitle(QString::fromStdString(text));
+        w->showTitle(text);
     else
         updateWindow(h);
 }

@@ -205,8 +205,13 @@ TopWidget::TopWidget(HWND h)
         setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
     else if (GetWindow(h, GW_OWNER))
         setWindowFlags(Qt::Dialog);
-    setWindowTitle(QString::fromStdString(textOf(h)));
+    showTitle(textOf(h));
     rebuildMenu();
+}
+
+void TopWidget::showTitle(const std::string& text)
+{
+    setWindowTitle(text.empty() ? QStringLiteral(" ") : QString::fromStdString(text));
 }
 
 TopWidget::~TopWidget() = default;
