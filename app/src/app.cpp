@@ -728,7 +728,6 @@ void CVtwinApp::releaseInstance()
     if (m_instanceStarted) {
         ExitScripts();
         ResetOutput();
-        ReleaseMacroCommandModules();
     }
     if (HWND main = GetMainWindow(); main && IsWindow(main)) {
         // A run that did not close the frame (the end of a headless run, a
@@ -739,6 +738,11 @@ void CVtwinApp::releaseInstance()
         else
             DestroyWindow(main);
     }
+    // The modules macro commands loaded go after the exit event: a tool
+    // that a command opened a window of still has its client procedure in
+    // the table until then.
+    if (m_instanceStarted)
+        ReleaseMacroCommandModules();
     if (m_instanceStarted) {
         ReleaseAllImageExchanges();
         FreeDisplayResources();

@@ -3,7 +3,10 @@
 #include "pick.h"
 
 #include "kspfx/host.h"
+#include "vtmcall32.h"
 #include "vtpick32_macro.h"
+
+#include <string>
 
 namespace vtpick32 {
 
@@ -11,12 +14,15 @@ using namespace vtpick;
 
 // VtPalShow (show): in template mode 0 closes the picker, 1 opens it with
 // the background brush selected and 2 runs the palette editor on the
-// active palette image; outside template mode nothing happens.
+// active palette image; outside template mode nothing happens.  The main
+// program hands the command on with its argument block (MacroCommandArgs:
+// the count, then the values), not a request record.
 LONG serveVtPalShow(const MacroCall& call)
 {
-    if (!call.request || call.request->argCount < 1)
+    const auto* args = reinterpret_cast<const MacroCommandArgs*>(call.request);
+    if (!args || args->argCount < 1)
         return pfx::SayRefusal("VtPalShow", -7, "it takes one argument");
-    const int show = static_cast<int16_t>(call.request->values[0]);
+    const int show = static_cast<int16_t>(args->values[0]);
     if (show < 0 || show > 2)
         return pfx::SayRefusal("VtPalShow", -7,
             "the argument " + std::to_string(show) + " is none of 0 (close), 1 (picker) and 2 (palette)");
