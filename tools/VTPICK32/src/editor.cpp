@@ -114,7 +114,8 @@ struct Editor {
     RECT lane {};
     RECT swatch {};
     Rgb before;
-    bool writing = false; // the dialog itself writes an edit
+    bool writing = false;        // the dialog itself writes an edit
+    HBRUSH background = nullptr; // light grey, behind the labels too
     std::array<int, 3> shown {};
 };
 
@@ -386,6 +387,7 @@ INT_PTR editorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         Editor& e = *reinterpret_cast<Editor*>(lParam);
         SetWindowLongPtr(dialog, DWLP_USER, lParam);
         e.dialog = dialog;
+        e.background = CreateSolidBrush(kLightGrey);
         // The field square: as high as it is wide.
         RECT f = rectOf(dialog, kField);
         f.bottom = f.top + (f.right - f.left);
@@ -419,11 +421,12 @@ INT_PTR editorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ERASEBKGND: {
         RECT r {};
         GetClientRect(dialog, &r);
-        HBRUSH grey = CreateSolidBrush(kLightGrey);
-        FillRect(reinterpret_cast<HDC>(wParam), &r, grey);
-        DeleteObject(grey);
+        FillRect(reinterpret_cast<HDC>(wParam), &r, e.background);
         return TRUE;
     }
+    case WM_CTLCOLORSTATIC:
+        SetBkColor(reinterpret_cast<HDC>(wParam), kLightGrey);
+        return reinterpret_cast<INT_PTR>(e.background);
     case WM_PAINT: {
         PAINTSTRUCT ps {};
         HDC dc = BeginPaint(dialog, &ps);
@@ -512,6 +515,8 @@ int EditColour(HWND owner, HWND main, uint8_t* bgr)
     const INT_PTR answer = DialogBoxParam(
         vtsysModuleFromAddress(&kTemplate), "EDITCOLOR", owner, &EditColorFunc, reinterpret_cast<LPARAM>(&e));
     g_editor = nullptr;
+    if (e.background)
+        DeleteObject(e.background);
     if (answer != 1)
         return answer == 0 ? 0 : -1;
     const Rgb c = current(e);
