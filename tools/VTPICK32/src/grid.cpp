@@ -340,7 +340,15 @@ void EditSelected(PickState& s)
     Rgb colour = s.imageType == IMC_PALETTE ? CellColour(s, cell) : Rgb {b.red(), b.green(), b.blue()};
     uint8_t bgr[3] = {uint8_t(colour.blue), uint8_t(colour.green), uint8_t(colour.red)};
     s.editing = true;
+    // The program waits for the editor as for any modal dialog of its own:
+    // a close that nobody answers (a stop signal) then ends the editor as
+    // Escape would, instead of being refused while it is open.
+    const bool mainEnabled = s.main && IsWindowEnabled(s.main);
+    if (mainEnabled)
+        EnableWindow(s.main, FALSE);
     const int answer = EditColour(s.dialog, s.main, bgr);
+    if (mainEnabled)
+        EnableWindow(s.main, TRUE);
     s.editing = false;
     if (answer != 1)
         return;

@@ -467,7 +467,8 @@ TEST_F(PickProgram, TheEditorOpenFromThePickerRefusesTheEndOfTheSession)
     int mayClose = -1;
     answerEditor(
         [&](HWND) {
-            mayEnd = SendMessage(frame, WM_QUERYENDSESSION, 0, 0);
+            // The desktop's log-out, as the display backend passes it on.
+            mayEnd = vtsysQueryEndSession();
             mayClose = 1;
             BroadcastToolEvent(frame, 0, TE_QUERY_CLOSE_APP, 0, reinterpret_cast<LPARAM>(&mayClose));
         },
