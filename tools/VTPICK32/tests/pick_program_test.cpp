@@ -456,6 +456,30 @@ TEST_F(PickProgram, EditingTheBrushOfAColourImage)
     ReleaseDC(picker, dc);
 }
 
+// A brush set by a macro command while the picker is open: the picker
+// takes it (the value text, the swatch) and, on a colour image, the cube
+// cell of the brush's present cell takes its colour.
+TEST_F(PickProgram, ABrushSetByAMacroCommandReachesThePicker)
+{
+    open(IMC_RGB);
+    setBrush(frame, true, {0, 0, 0, 0, 0, 0});
+    HWND picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    const Grid g = gridOf(picker);
+    EXPECT_EQ(VtPalSetRGBBrush(1, 10, 200, 30), 0);
+    EXPECT_EQ(text(picker, kValue), "R:  10  G: 200  B:  30");
+    UpdateWindow(picker);
+    HDC dc = GetDC(picker);
+    const RECT r = g.cellRect(0);
+    EXPECT_EQ(GetPixel(dc, int(r.left) + 2, int(r.top) + 2), RGB(10, 200, 30));
+    ReleaseDC(picker, dc);
+    // The background brush of a grey image moves its mark.
+    open(IMC_GRAY);
+    SendMessage(GetDlgItem(picker, kBackRadio), BM_CLICK, 0, 0);
+    EXPECT_EQ(VtPalSetGrayBrush(0, 99), 0);
+    EXPECT_EQ(text(picker, kValue), "Gray:  99");
+}
+
 // While the colour editor is open from the picker the program may not end
 // (the session's end nor the close of the program): a warning says why.
 TEST_F(PickProgram, TheEditorOpenFromThePickerRefusesTheEndOfTheSession)
