@@ -389,6 +389,46 @@ TEST_F(PickProgram, ColourEditorFieldsModelsAndAnswers)
     EXPECT_EQ((std::array {grey[0], grey[1], grey[2]}), (std::array<uint8_t, 3> {0, 0, 255}));
 }
 
+// The field and the strip under the pointer: in RGB the strip's top is
+// red 255 and the field's lower left corner green 0 and blue 0 (a drag
+// beyond the field stays at its edge); in HSV the strip's bottom is hue
+// 359 and the field's upper left corner saturation 0 at value 100, white.
+TEST_F(PickProgram, TheFieldAndTheStripUnderThePointer)
+{
+    uint8_t bgr[3] = {100, 100, 100};
+    answerEditor(
+        [](HWND d) {
+            RECT field {}, strip {};
+            GetWindowRect(GetDlgItem(d, 100), &field);
+            GetWindowRect(GetDlgItem(d, kStrip), &strip);
+            MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&field), 2);
+            MapWindowPoints(nullptr, d, reinterpret_cast<POINT*>(&strip), 2);
+            EXPECT_EQ(field.right - field.left, field.bottom - field.top); // the field is square
+            const POINT top {(strip.left + strip.right) / 2, strip.top};
+            down(d, top);
+            up(d, top);
+            EXPECT_EQ(GetDlgItemInt(d, kEdit1, nullptr, FALSE), 255u);
+            down(d, POINT {field.left + 1, field.bottom - 1});
+            move(d, POINT {field.left - 50, field.bottom + 50});
+            up(d, POINT {field.left - 50, field.bottom + 50});
+            EXPECT_EQ(GetDlgItemInt(d, kEdit1 + 1, nullptr, FALSE), 0u);
+            EXPECT_EQ(GetDlgItemInt(d, kEdit1 + 2, nullptr, FALSE), 0u);
+            SendDlgItemMessage(d, kModelList, CB_SETCURSEL, 1, 0);
+            SendMessage(d, WM_COMMAND, MAKEWPARAM(kModelList, CBN_SELCHANGE), LPARAM(GetDlgItem(d, kModelList)));
+            const POINT bottom {(strip.left + strip.right) / 2, strip.bottom - 1};
+            down(d, bottom);
+            up(d, bottom);
+            EXPECT_EQ(GetDlgItemInt(d, kEdit1, nullptr, FALSE), 359u);
+            down(d, POINT {field.left + 1, field.top + 1});
+            up(d, POINT {field.left + 1, field.top + 1});
+            EXPECT_EQ(GetDlgItemInt(d, kEdit1 + 1, nullptr, FALSE), 0u);
+            EXPECT_EQ(GetDlgItemInt(d, kEdit1 + 2, nullptr, FALSE), 100u);
+        },
+        IDOK);
+    EXPECT_EQ(editColor(frame, frame, bgr), 1);
+    EXPECT_EQ((std::array {bgr[0], bgr[1], bgr[2]}), (std::array<uint8_t, 3> {255, 255, 255}));
+}
+
 // The spinners stop at the ends of each component's range.
 TEST_F(PickProgram, SpinnersStopAtTheEnds)
 {
