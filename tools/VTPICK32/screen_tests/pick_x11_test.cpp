@@ -195,6 +195,13 @@ int usePickerAndEditors(const std::string& display)
     const auto edited1 = brush(run.frame, true);
     if (edited1[0] != 250 || edited1[1] != 73 || edited1[2] != 0)
         run.fail("the edited brush is not red 250, green 73, blue 0");
+    // The background brush: its button, then cell 77 (73, 109, 85).
+    SendMessage(GetDlgItem(picker, 110), BM_CLICK, 0, 0);
+    SendMessage(picker, WM_LBUTTONDOWN, MK_LBUTTON, centreOf(g, 77));
+    SendMessage(picker, WM_LBUTTONUP, 0, centreOf(g, 77));
+    const auto back = brush(run.frame, false);
+    if (back[0] != 73 || back[1] != 109 || back[2] != 85)
+        run.fail("the background brush is not cell 77's red 73, green 109, blue 85");
     pickColors(run.frame, 0, 0);
 
     // The palette editor on a palette image: entry 40 edited to (10, 20, 30).
@@ -275,17 +282,39 @@ int usePickerAndEditors(const std::string& display)
           " r = VtDocPutLine(hv, 0, row(0), 0)\r\n r = VtDocCloseVri(hv)\r\n"
           " r = VtWsConvertToPaletteMColor()\r\n"
           " hv = VtDocOpenVri(-3, 1, whole(0))\r\n r = VtDocGetLine(hv, 0, idx(0))\r\n r = VtDocCloseVri(hv)\r\n";
-    const std::string tail = " r = VtWsConvertToRGB()\r\n"
-                             " hv = VtDocOpenVri(-3, 1, whole(0))\r\n r = VtDocGetLine(hv, 0, row(0))\r\n"
-                             " r = VtDocCloseVri(hv)\r\n"
-                             " For x = 0 To 255\r\n"
-                             "  If idx(x) = 40 Then s = s & \" \" & CStr(row(3 * x)) & \",\" & CStr(row(3 * x + 1))"
-                             " & \",\" & CStr(row(3 * x + 2))\r\n"
-                             " Next x\r\n Print \"px\" & s\r\nEnd Sub\r\n";
+    const std::string tail
+        = " r = VtWsConvertToRGB()\r\n"
+          " hv = VtDocOpenVri(-3, 1, whole(0))\r\n r = VtDocGetLine(hv, 0, row(0))\r\n"
+          " r = VtDocCloseVri(hv)\r\n"
+          " For x = 0 To 255\r\n"
+          "  If idx(x) = 40 Then s = s & \" \" & CStr(row(3 * x)) & \",\" & CStr(row(3 * x + 1))"
+          " & \",\" & CStr(row(3 * x + 2))\r\n"
+          " Next x\r\n Print \"px\" & s\r\n"
+          // The brushes, through the fill tool's fill of a new image
+          // with the foreground (source 0) and background (1) brush.
+          " Brush 0\r\n Brush 1\r\nEnd Sub\r\n"
+          "Sub Brush(ByVal source As Integer)\r\n"
+          " Dim hv As Long, r As Long, doc As Long, whole(0 To 3) As Long, row(0 To 2) As Integer\r\n"
+          " doc = VtWsCreate(1, 1, 72, IMC_RGB)\r\n r = VtWsFill(0, source, 0)\r\n"
+          " whole(2) = 1: whole(3) = 1\r\n"
+          " hv = VtDocOpenVri(-3, 1, whole(0))\r\n r = VtDocGetLine(hv, 0, row(0))\r\n"
+          " r = VtDocCloseVri(hv)\r\n"
+          " Print \"brush \" & CStr(source) & \" \" & CStr(row(0)) & \",\" & CStr(row(1)) & \",\""
+          " & CStr(row(2))\r\n"
+          "End Sub\r\n";
     const batch_run::Outcome o = batch_run::runMacro("Main", head + batch_run::macroLines(recorded) + tail);
     if (o.status != 0 || o.out.rfind("px 10,20,30", 0) != 0) {
         std::fprintf(stderr, "replay: %d\n%s\n%s\n", o.status, o.out.substr(0, 400).c_str(), o.err.c_str());
         run.fail("the recorded statements do not replay headless to the same palette entry");
+    }
+    for (int which : {0, 1}) {
+        const auto& b = which == 0 ? madeFore : madeBack;
+        const std::string line = "brush " + std::to_string(which) + " " + std::to_string(b[0]) + ","
+            + std::to_string(b[1]) + "," + std::to_string(b[2]) + "\n";
+        if (o.out.find(line) == std::string::npos) {
+            std::fprintf(stderr, "replay: wanted %s%s\n", line.c_str(), o.out.substr(0, 400).c_str());
+            run.fail("the recorded statements do not replay headless to the same brushes");
+        }
     }
     SetRecordingFlag(0);
     return run.result();
