@@ -171,9 +171,13 @@ void BindToActiveImage(PickState& s)
     }
     s.imageType = TypeOf(s.image);
     if (s.imageType == IMC_BILEVEL || s.imageType < 0) {
+        // Shown with its brush's level, but disabled.
         const CORIMG image = s.image;
         Unbind(s);
-        s.image = image; // shown, but disabled
+        s.image = image;
+        pfx::Request(s.main, REQ_GET_FG_PAINT, s.brush[0].values.data());
+        pfx::Request(s.main, REQ_GET_BG_PAINT, s.brush[1].values.data());
+        RefreshValueText(s);
         return;
     }
     s.enabled = true;

@@ -267,6 +267,32 @@ TEST_F(PickProgram, PicksOnAGreyImageRecordTheGreyBrush)
     EXPECT_EQ(text(picker, kValue), "Gray:  77");
 }
 
+// A bilevel image shows the grid but the picker is disabled: nothing is
+// picked or recorded; a double click on a grey image beeps (only colours
+// of colour images are edited in the picker).
+TEST_F(PickProgram, BilevelAndGreyImagesRefuseWhatTheyCannotDo)
+{
+    open(IMC_BILEVEL);
+    setBrush(frame, true, {0, 0, 0, 0, 1, 0});
+    HWND picker = openPicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(picker, kForeRadio)));
+    EXPECT_EQ(text(picker, kValue), "Bilevel:   1");
+    const auto before = brush(frame, true);
+    const Grid g = gridOf(picker);
+    click(picker, centreOf(g, 40));
+    EXPECT_EQ(brush(frame, true), before);
+    EXPECT_EQ(RecordedText(), "");
+
+    open(IMC_GRAY);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(picker, kForeRadio)));
+    answerEditor(nullptr, IDCANCEL);
+    vtsys::harness::clearBeeps();
+    doubleClick(picker, centreOf(g, 40));
+    EXPECT_EQ(editorsShown, 0);
+    EXPECT_EQ(vtsys::harness::beepCount(), 1u);
+}
+
 // A drag across the grid sends the brush for every cell it crosses and
 // records one statement, at button up, of the cell it ended on.
 TEST_F(PickProgram, ADragRecordsOneStatementAtButtonUp)
