@@ -20,6 +20,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -291,6 +292,39 @@ TEST_F(PickProgram, BilevelAndGreyImagesRefuseWhatTheyCannotDo)
     doubleClick(picker, centreOf(g, 40));
     EXPECT_EQ(editorsShown, 0);
     EXPECT_EQ(vtsys::harness::beepCount(), 1u);
+}
+
+// The value text of the selected brush by image type: deep types show the
+// level scaled to their range (value x 4095 / 255 for 12 bits, x 65535 /
+// 255 for 16, truncated).
+TEST_F(PickProgram, TheValueTextByImageType)
+{
+    setBrush(frame, true, {200, 100, 50, 7, 100, 0});
+    struct Case {
+        int type;
+        const char* text;
+    } const cases[] = {
+        {IMC_GRAY, "Gray: 100"},
+        {IMC_GRAY12, "Gray:   1605"},
+        {IMC_GRAY16, "Gray:  25700"},
+        {IMC_RGB, "R: 200  G: 100  B:  50"},
+        {IMC_RGB36, "R: 3211  G: 1605  B: 802"},
+        {IMC_RGB48, "R: 51400  G: 25700  B: 12850"},
+    };
+    HWND picker = nullptr;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        open(c.type);
+        if (!picker)
+            picker = openPicker();
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(text(picker, kValue), c.text);
+    }
+    // Floating point: (high - low) x level / 255 of its intensity range.
+    open(IMC_FLOAT);
+    const std::string shown = text(picker, kValue);
+    ASSERT_EQ(shown.rfind("Gray: ", 0), 0u) << shown;
+    EXPECT_NEAR(std::strtod(shown.c_str() + 6, nullptr), 100.0 / 255, 1e-7) << shown;
 }
 
 // A drag across the grid sends the brush for every cell it crosses and
