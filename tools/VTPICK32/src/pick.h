@@ -127,6 +127,9 @@ int PickerEvent(UINT event, WPARAM wParam, LPARAM lParam);
 // The tool object.
 class PickTool : public pfx::Tool {
 public:
+    // A picker still open when the library goes (the program's exit event
+    // did not come) goes first: its window must not outlive its code.
+    ~PickTool() override;
     std::unique_ptr<PickState> picker; // while the picker is open
     int menu(const pfx::MenuCall& call) override;
     int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;

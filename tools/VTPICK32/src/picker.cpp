@@ -286,6 +286,12 @@ int PickerEvent(UINT event, WPARAM wParam, LPARAM lParam)
     }
 }
 
+PickTool::~PickTool()
+{
+    if (picker && picker->dialog && IsWindow(picker->dialog))
+        DestroyWindow(picker->dialog);
+}
+
 int PickTool::menu(const pfx::MenuCall& call)
 {
     if (call.code == TOOL_CODE_CLOSE_RESIDENT && call.menuCommand == TOOL_COMMAND_CLOSE) {

@@ -413,7 +413,11 @@ TEST_F(PickProgram, ColourEditorFieldsModelsAndAnswers)
 
     // 256 into red, then into blue: refused, beeped, the values kept.
     answerEditor(
-        [](HWND d) {
+        [this](HWND d) {
+            // One editor at a time: a second one is refused.
+            uint8_t other[3] = {1, 2, 3};
+            EXPECT_EQ(editColor(d, frame, other), -1);
+            EXPECT_EQ((std::array {other[0], other[1], other[2]}), (std::array<uint8_t, 3> {1, 2, 3}));
             type(d, kEdit1, "256");
             EXPECT_EQ(GetDlgItemInt(d, kEdit1, nullptr, FALSE), 10u);
             type(d, kEdit1 + 2, "999");
