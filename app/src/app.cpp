@@ -738,12 +738,11 @@ void CVtwinApp::releaseInstance()
         else
             DestroyWindow(main);
     }
-    // The modules macro commands loaded go after the exit event: a tool
-    // that a command opened a window of still has its client procedure in
-    // the table until then.
-    if (m_instanceStarted)
-        ReleaseMacroCommandModules();
     if (m_instanceStarted) {
+        // The modules macro commands loaded go after the exit event: a tool
+        // that a command opened a window of still has its client procedure
+        // in the table until then.
+        ReleaseMacroCommandModules();
         ReleaseAllImageExchanges();
         FreeDisplayResources();
         CloseIpc();
