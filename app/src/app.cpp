@@ -739,10 +739,6 @@ void CVtwinApp::releaseInstance()
             DestroyWindow(main);
     }
     if (m_instanceStarted) {
-        // The modules macro commands loaded go after the exit event: a tool
-        // that a command opened a window of still has its client procedure
-        // in the table until then.
-        ReleaseMacroCommandModules();
         ReleaseAllImageExchanges();
         FreeDisplayResources();
         CloseIpc();
@@ -750,6 +746,10 @@ void CVtwinApp::releaseInstance()
         ClearToolEventTable();
         DDEend();
         UnregisterReportObjects();
+        // The modules macro commands loaded go last: a tool that a command
+        // opened a window of hears of the exit, and its client procedure
+        // and report objects leave the program's tables, before its code.
+        ReleaseMacroCommandModules();
     }
     SetMainWindow(nullptr);
     WithdrawMainWindow();
