@@ -728,7 +728,6 @@ void CVtwinApp::releaseInstance()
     if (m_instanceStarted) {
         ExitScripts();
         ResetOutput();
-        ReleaseMacroCommandModules();
     }
     if (HWND main = GetMainWindow(); main && IsWindow(main)) {
         // A run that did not close the frame (the end of a headless run, a
@@ -747,6 +746,10 @@ void CVtwinApp::releaseInstance()
         ClearToolEventTable();
         DDEend();
         UnregisterReportObjects();
+        // The modules macro commands loaded go last: a tool that a command
+        // opened a window of hears of the exit, and its client procedure
+        // and report objects leave the program's tables, before its code.
+        ReleaseMacroCommandModules();
     }
     SetMainWindow(nullptr);
     WithdrawMainWindow();

@@ -8,6 +8,8 @@
 #include "corimg.h"
 #include "model/imagewin.h"
 #include "model/settings.h"
+#include "model/toolevent.h"
+#include "vtproto/appmsg.h"
 
 #include <cstdint>
 
@@ -20,6 +22,14 @@ int32_t* brushOf(const CommandArgs& a)
 {
     auto& settings = programSettings();
     return (a.at(0) != 0 ? settings.foreColor : settings.backColor).values.data();
+}
+
+// Tools that show or paint with the brushes follow the change, as they do
+// after the set-paint requests.
+void tellTools(const RequestContext& ctx, const CommandArgs& a)
+{
+    BroadcastToolEvent(ctx.active, 1, MSG_APP_REQUEST, a.at(0) != 0 ? REQ_SET_FG_PAINT : REQ_SET_BG_PAINT,
+        reinterpret_cast<LPARAM>(brushOf(a)));
 }
 
 // VtPalShow: the colour pick tool's.
@@ -51,29 +61,32 @@ LRESULT setPaletteColor(const RequestContext& ctx, WPARAM, LPARAM lParam)
 }
 
 // VtPalSetGrayBrush (which, value).
-LRESULT setGrayBrush(const RequestContext&, WPARAM, LPARAM lParam)
+LRESULT setGrayBrush(const RequestContext& ctx, WPARAM, LPARAM lParam)
 {
     const CommandArgs a(lParam);
     brushOf(a)[4] = static_cast<int32_t>(a.at(1));
+    tellTools(ctx, a);
     return 0;
 }
 
 // VtPalSetPaletteBrush (which, index).
-LRESULT setPaletteBrush(const RequestContext&, WPARAM, LPARAM lParam)
+LRESULT setPaletteBrush(const RequestContext& ctx, WPARAM, LPARAM lParam)
 {
     const CommandArgs a(lParam);
     brushOf(a)[3] = static_cast<int32_t>(a.at(1));
+    tellTools(ctx, a);
     return 0;
 }
 
 // VtPalSetRGBBrush (which, red, green, blue).
-LRESULT setRgbBrush(const RequestContext&, WPARAM, LPARAM lParam)
+LRESULT setRgbBrush(const RequestContext& ctx, WPARAM, LPARAM lParam)
 {
     const CommandArgs a(lParam);
     int32_t* brush = brushOf(a);
     brush[0] = static_cast<int32_t>(a.at(1));
     brush[1] = static_cast<int32_t>(a.at(2));
     brush[2] = static_cast<int32_t>(a.at(3));
+    tellTools(ctx, a);
     return 0;
 }
 

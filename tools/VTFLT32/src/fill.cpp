@@ -688,28 +688,22 @@ void redrawSwatches(HWND dialog)
     InvalidateRect(dialog, nullptr, FALSE);
 }
 
-// The paint colour of the main program through the colour dialog; the
-// main program tells its tools of the change (0x1400 with 28 or 29).
-void pickPaintColour(HWND dialog, FillToolState& s, int source)
+// The paint colour of the main program through the colour pick tool's
+// picker, opened on that brush; the main program tells its tools of each
+// brush the picker sets (0x1400 with 28 or 29), and the swatches follow.
+// Without the colour pick tool installed the swatch beeps.
+void pickPaintColour(HWND /*dialog*/, FillToolState& s, int source)
 {
-    PaintColour& paint = source == kSourceForeground ? s.foreground : s.background;
-    CHOOSECOLOR cc {};
-    cc.lStructSize = sizeof cc;
-    cc.hwndOwner = dialog;
-    cc.rgbResult = packed(paint.red, paint.green, paint.blue);
-    cc.lpCustColors = Tool().customColours;
-    cc.Flags = CC_RGBINIT | CC_FULLOPEN;
-    if (!ChooseColor(&cc) || !IsWindow(dialog))
+    using PickColorsProc = int(WINAPI*)(HWND, int, int);
+    HMODULE module = GetModuleHandle("VTPICK32");
+    if (!module)
+        module = LoadLibrary("VTPICK32");
+    const auto pickColors = module ? reinterpret_cast<PickColorsProc>(GetProcAddress(module, "PickColors")) : nullptr;
+    if (!pickColors) {
+        MessageBeep(0);
         return;
-    PaintColour chosen = paint;
-    chosen.red = int(cc.rgbResult & 0xFF);
-    chosen.green = int((cc.rgbResult >> 8) & 0xFF);
-    chosen.blue = int((cc.rgbResult >> 16) & 0xFF);
-    chosen.grey = (chosen.red * 299 + chosen.green * 587 + chosen.blue * 114 + 500) / 1000;
-    pfx::Request(
-        s.app, source == kSourceForeground ? REQ_SET_FG_PAINT : REQ_SET_BG_PAINT, reinterpret_cast<LPARAM>(&chosen));
-    paint = chosen;
-    redrawSwatches(dialog);
+    }
+    pickColors(s.app, 1, source == kSourceForeground ? 0 : 1);
 }
 
 } // namespace

@@ -19,8 +19,6 @@ struct ToolObject {
     FltOpsTestHook opsHook {-1, 0, 0, 0};
     FltBackTestHook backHook {-1, 0, 0};
     FltFillTestHook fillHook {-1, 0};
-    // The colour dialog's custom colours, kept while the library is loaded.
-    COLORREF customColours[16] {};
 };
 
 // The one tool object of the library.

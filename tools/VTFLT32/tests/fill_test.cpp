@@ -546,6 +546,32 @@ TEST_F(FillTool, ANewPaintColourReachesTheDialog)
     EXPECT_EQ(help, 94);
 }
 
+// A double click on the foreground swatch (the right button on the
+// background one) opens the colour pick tool's picker on that brush.
+TEST_F(FillTool, TheBrushSwatchesOpenTheColourPicker)
+{
+    openImage(8, 8, IMC_RGB, [](int, int, int) { return 0.0; });
+    HWND dialog = openDialog();
+    ASSERT_NE(dialog, nullptr);
+    struct Case {
+        int swatch;
+        UINT message;
+        int checked; // the picker's radio button of the brush
+    } const cases[] = {{710, WM_LBUTTONDBLCLK, 109}, {711, WM_RBUTTONUP, 110}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.swatch);
+        RECT r {};
+        GetWindowRect(GetDlgItem(dialog, c.swatch), &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
+        SendMessage(dialog, c.message, 0, MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2));
+        HWND picker = FindWindow(nullptr, "色");
+        ASSERT_NE(picker, nullptr);
+        EXPECT_EQ(IsDlgButtonChecked(picker, c.checked), BST_CHECKED);
+        DestroyWindow(picker);
+        EXPECT_EQ(FindWindow(nullptr, "色"), nullptr);
+    }
+}
+
 // The dialog closes when the list of image windows, which still holds the
 // window that is closing, holds at most one: as the last window closes.
 TEST_F(FillTool, ClosingTheImageWindowsClosesTheDialog)

@@ -33,6 +33,7 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QScreen>
+#include <QSessionManager>
 #include <QPushButton>
 #include <QSocketNotifier>
 #include <QThread>
@@ -1063,6 +1064,16 @@ bool makeApplication()
     static char* argv[] = {arg0, nullptr};
     auto* app = new QApplication(argc, argv);
     app->setQuitOnLastWindowClosed(false);
+#ifndef QT_NO_SESSIONMANAGER
+    // The desktop's log-out: the windows are asked as the system asks them
+    // (WM_QUERYENDSESSION); one that refuses (a dialog that must be closed
+    // first) keeps the session.
+    QObject::connect(app, &QGuiApplication::commitDataRequest, app, [](QSessionManager& manager) {
+        const bool mayAsk = manager.allowsInteraction();
+        if (!vtsysQueryEndSession() && mayAsk)
+            manager.cancel();
+    });
+#endif
     return true;
 }
 

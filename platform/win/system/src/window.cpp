@@ -6,6 +6,7 @@
 #include "vtsys/wingdi.h"
 
 #include <algorithm>
+#include <vector>
 #include <cstring>
 #include <functional>
 
@@ -1093,6 +1094,33 @@ VT_EXPORT BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam
             return FALSE;
     }
     return TRUE;
+}
+
+VT_EXPORT BOOL vtsysQueryEndSession(void)
+{
+    std::vector<HWND> asked;
+    EnumThreadWindows(
+        GetCurrentThreadId(),
+        [](HWND h, LPARAM list) {
+            reinterpret_cast<std::vector<HWND>*>(list)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&asked));
+    BOOL mayEnd = TRUE;
+    std::vector<HWND> told;
+    for (HWND h : asked) {
+        if (!IsWindow(h))
+            continue;
+        told.push_back(h);
+        if (SendMessage(h, WM_QUERYENDSESSION, 0, static_cast<LPARAM>(ENDSESSION_LOGOFF)) == 0) {
+            mayEnd = FALSE;
+            break;
+        }
+    }
+    for (HWND h : told)
+        if (IsWindow(h))
+            SendMessage(h, WM_ENDSESSION, static_cast<WPARAM>(mayEnd), static_cast<LPARAM>(ENDSESSION_LOGOFF));
+    return mayEnd;
 }
 
 VT_EXPORT int GetDlgCtrlID(HWND hwnd)

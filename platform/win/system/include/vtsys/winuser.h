@@ -204,6 +204,7 @@ typedef struct tagMDICREATESTRUCT {
 #define WM_ERASEBKGND 0x0014
 #define WM_SYSCOLORCHANGE 0x0015
 #define WM_ENDSESSION 0x0016
+#define ENDSESSION_LOGOFF 0x80000000 /* lParam of WM_QUERYENDSESSION and WM_ENDSESSION: the user logs out */
 #define WM_SHOWWINDOW 0x0018
 #define WM_WININICHANGE 0x001A
 #define WM_SETTINGCHANGE WM_WININICHANGE
@@ -986,6 +987,13 @@ VT_EXPORT BOOL IsChild(HWND parent, HWND hwnd);
 VT_EXPORT BOOL EnumWindows(WNDENUMPROC proc, LPARAM lParam);
 VT_EXPORT BOOL EnumChildWindows(HWND parent, WNDENUMPROC proc, LPARAM lParam);
 VT_EXPORT BOOL EnumThreadWindows(DWORD threadId, WNDENUMPROC proc, LPARAM lParam);
+/* The desktop's request to end the session (the user logs out or the
+ * machine shuts down), as the display backend receives it from the session
+ * manager: WM_QUERYENDSESSION (lParam ENDSESSION_LOGOFF) to each top-level
+ * window of the calling thread in turn until one answers 0, then
+ * WM_ENDSESSION to each window asked, wParam TRUE when the session may end
+ * and FALSE when a window refused.  Answers whether the session may end. */
+VT_EXPORT BOOL vtsysQueryEndSession(void);
 VT_EXPORT HWND GetDesktopWindow(void);
 VT_EXPORT HWND GetLastActivePopup(HWND hwnd);
 VT_EXPORT int GetDlgCtrlID(HWND hwnd);
