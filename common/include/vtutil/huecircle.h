@@ -2,8 +2,8 @@
  * Colours on the byte hue circle: hue 0..251 in six sextants of 42 steps
  * (red 0, yellow 42, green 84, cyan 126, blue 168, magenta 210), saturation
  * and value 0..255, and hue 255 for a colour without hue (a grey).  Used by
- * the pseudo-colour spreads and the colour editor, which must agree on
- * every step.
+ * the pseudo-colour spreads.  (The colour editor shows hue in degrees and
+ * saturation and value in percent, with a conversion of its own.)
  */
 #ifndef VTUTIL_HUECIRCLE_H
 #define VTUTIL_HUECIRCLE_H
