@@ -17,6 +17,7 @@
 #include "kspfx/tool.h"
 #include "vtproto/segprop.h"
 
+#include <set>
 #include <string>
 
 namespace seg {
@@ -50,6 +51,7 @@ public:
 
     int toolCode = -1;          // code of the last InterfaceFunction call; 200 the counting variant
     int clientSlot = -1;        // the tool slot of the client procedure, -1 until registered
+    HWND clientMain = nullptr;  // the main window it is registered with
     int pickSlot = -1;          // the slot registered while a mouse tool of a page is armed
     int lastPageCount = 1;      // pages of the sheet built last
     bool takeMacroName = false; // VtSegNew's name goes to the next AddClass
@@ -57,6 +59,9 @@ public:
     HWND loadSaveWindow = nullptr;
     int cubeDivisionCount = -1; // divisions of every cube, -1 until a cube is made
     bool saidNoSheet = false;   // the missing sheet said once
+    // Every record made and not yet freed with its image: those left when
+    // the library goes are freed with it.
+    std::set<CSegProp*> records;
 };
 
 SegTool& tool();
