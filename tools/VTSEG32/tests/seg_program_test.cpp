@@ -10,9 +10,15 @@
 #include "vtproto/segprop.h"
 #include "vtproto/toolproto.h"
 
+#include <sys/wait.h>
+
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <functional>
+#include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -336,6 +342,124 @@ TEST_F(SegProgram, ShowZeroPublishesTheRecordAndLeavesTheLabelImage)
     }
     CorImgCloseArea(area);
     EXPECT_EQ(mask(-1), -1);
+}
+
+// What a command printed; its exit status in `status`.
+std::string capture(const std::string& command, int& status)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.append(buffer, n);
+    const int s = pclose(p);
+    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    return out;
+}
+
+// Two colour classes set by macro commands on a noisy image of red and
+// green blocks; VtSegShow(0) leaves their label image, which equals the
+// numpy range masks, and VtBlbCount counts on it as many objects as
+// scipy.ndimage.label finds in the masks (4-connected, every object kept).
+TEST_F(SegProgram, TheCountingToolCountsTheLabelImageAsScipyLabelsTheMasks)
+{
+    constexpr int kWidth = 96, kHeight = 64;
+    std::mt19937 rng(20261231);
+    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+    std::vector<int> block(size_t(kWidth / 4) * (kHeight / 4));
+    for (int& b : block) {
+        const unsigned r = rng() % 10;
+        b = r < 6 ? 0 : r < 8 ? 1 : 2;
+    }
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint8_t* p = &rgb[(size_t(y) * kWidth + size_t(x)) * 3];
+            const int b = block[size_t(y / 4) * (kWidth / 4) + size_t(x / 4)];
+            for (int c = 0; c < 3; ++c)
+                p[c] = uint8_t(rng() % 60);
+            if (b == 1)
+                p[0] = uint8_t(190 + rng() % 66);
+            else if (b == 2)
+                p[1] = uint8_t(190 + rng() % 66);
+            if (rng() % 12 == 0)
+                for (int c = 0; c < 3; ++c)
+                    p[c] = uint8_t(rng() % 256);
+        }
+    const CORIMG image = openImage(IMC_RGB, kWidth, kHeight,
+        [&](int x, int y, int c) { return rgb[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(c)]; });
+    // Class 0 red 200..255 over green and blue 0..59; class 1 green 200..255.
+    const float ranges[2][6] = {{200, 0, 0, 255, 59, 59}, {0, 200, 0, 59, 255, 59}};
+    ASSERT_EQ(VtSegSetAttr(125, 0), 0);
+    ASSERT_EQ(VtSegNew("Green"), 0);
+    for (int k = 0; k < 2; ++k) {
+        ASSERT_EQ(VtSegSetAttr(124, k), 0);
+        for (int c = 0; c < 3; ++c)
+            ASSERT_EQ(VtSegSetRange(c, ranges[k][c], ranges[k][3 + c]), 0);
+    }
+    ASSERT_EQ(VtSegShow(0), 0);
+
+    const std::string raw = ::testing::TempDir() + "seg_labels.raw";
+    {
+        std::ofstream f(raw, std::ios::binary);
+        const uint8_t size[4]
+            = {uint8_t(kWidth & 255), uint8_t(kWidth >> 8), uint8_t(kHeight & 255), uint8_t(kHeight >> 8)};
+        f.write(reinterpret_cast<const char*>(size), 4);
+        f.write(reinterpret_cast<const char*>(rgb.data()), std::streamsize(rgb.size()));
+    }
+    std::string command = std::string("/usr/bin/python3 ") + VTSEG32_ORACLE + "/class_labels.py " + raw;
+    for (const auto& r : ranges)
+        for (float v : r)
+            command += " " + std::to_string(v);
+    int status = -1;
+    const std::string answer = capture(command, status);
+    ASSERT_EQ(status, 0) << command << "\n" << answer;
+    std::istringstream in(answer);
+    std::string word;
+    long long checksum = -1;
+    in >> word >> checksum;
+    int pixels[2] = {}, objects[2] = {};
+    for (int k = 0; k < 2; ++k) {
+        int index = -1;
+        in >> word >> index >> pixels[k] >> objects[k];
+        ASSERT_EQ(index, k) << answer;
+    }
+    EXPECT_GT(objects[0], 20) << "the image has objects of both classes";
+    EXPECT_GT(objects[1], 20);
+
+    const CORIMG labels = tool<CORIMG(WINAPI*)(CORIMG)>("CSegGetActiveMask")(image);
+    ASSERT_GT(labels, 0);
+    CORAREA area = CorImgOpenArea(labels, COR_ACCESS_READ, nullptr);
+    ASSERT_NE(area, nullptr);
+    long long sum = 0;
+    int counted[2] = {};
+    for (int y = 0; y < kHeight; ++y) {
+        const auto* row = static_cast<const uint8_t*>(CorImgGetRowPtr(area, y));
+        for (int x = 0; x < kWidth; ++x) {
+            const long long i = static_cast<long long>(y) * kWidth + x;
+            sum += row[x] * (i % 9973 + 1);
+            if (row[x] == 2 || row[x] == 4)
+                ++counted[row[x] / 2 - 1];
+        }
+    }
+    CorImgCloseArea(area);
+    EXPECT_EQ(sum, checksum) << "the label image is the numpy masks'";
+    EXPECT_EQ(counted[0], pixels[0]);
+    EXPECT_EQ(counted[1], pixels[1]);
+
+    // The Count/Size tool counts the classes on the label image.
+    for (int attribute :
+        {5, 6, 4, 13, 14, 11, 15}) // MINAREA FILLHOLES SMOOTHING CLEANBORDER CONVEX FILTEROBJECTS 8CONNECT
+        ASSERT_EQ(VtBlbSetAttr(attribute, 0), 0) << attribute;
+    ASSERT_EQ(VtBlbSetAttr(12, 1), 0); // ADDCOUNT: a count replaces the one before
+    ASSERT_EQ(VtBlbSetAttr(8, 1), 0);  // BRIGHTOBJ
+    ASSERT_EQ(VtBlbSetAttr(9, 0), 0);  // AUTORANGE off: the segmentation's classes
+    EXPECT_EQ(VtBlbCount(), objects[0] + objects[1]);
+    std::remove(raw.c_str());
 }
 
 } // namespace
