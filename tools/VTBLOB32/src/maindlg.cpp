@@ -27,6 +27,7 @@
 #include <vtsys/winctrl.h>
 #include <vtsys/winuser.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
