@@ -177,6 +177,8 @@ LONG serveVtSegCreateMask(const MacroCall& call)
     SetCursor(previous);
     if (made == kNotServed)
         return Refuse(name(call), kNotServed, "masks cannot be made");
+    if (made == kNoMemory)
+        return Refuse(name(call), kNoMemory, "memory or an area of the image could not be had; the image is as it was");
     if (type == SEG_MASK_NEW)
         sendPage(kPageResetClass);
     const HWND window = ActiveWindow();
