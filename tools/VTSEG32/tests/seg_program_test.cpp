@@ -520,6 +520,32 @@ TEST_F(SegProgram, OpeningFromTheMenuRecordsTheShowStatement)
     EXPECT_EQ(RecordedText(), "");
 }
 
+// A mask made as a new image is an image of its own: it carries no record
+// and no active mask of the image it was made from, and closing both
+// windows frees each image's segmentation once.
+TEST_F(SegProgram, ANewMaskCarriesNoSegmentationOfItsSource)
+{
+    for (int type : {IMC_GRAY, IMC_RGB}) {
+        SCOPED_TRACE(type);
+        const CORIMG image = openImage(type, 8, 4, [](int x, int y, int) { return thresholdAt100(x, y); });
+        ASSERT_EQ(VtSegSetAttr(125, 0), 0);
+        ASSERT_EQ(VtSegShow(0), 0);
+        const LONG doc = VtSegCreateMask(4, 0, 0);
+        ASSERT_GE(doc, 0);
+        const HWND window = reinterpret_cast<HWND>(SendMessage(frame, MSG_APP_REQUEST, REQ_WINDOW_BY_DOC_ID, doc));
+        ASSERT_NE(window, nullptr);
+        const CORIMG mask
+            = CORIMG(SendMessage(frame, MSG_APP_REQUEST, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window)));
+        ASSERT_GE(mask, 0);
+        ASSERT_NE(mask, image);
+        EXPECT_NE(prop(image), nullptr);
+        EXPECT_EQ(prop(mask), nullptr);
+        LONG size = 0;
+        EXPECT_NE(CorImgGetDataSize(mask, SEG_TAG_ACTIVE_MASK, &size), 0);
+    }
+    closeImagesUnsaved();
+}
+
 // What a command printed; its exit status in `status`.
 std::string capture(const std::string& command, int& status)
 {
