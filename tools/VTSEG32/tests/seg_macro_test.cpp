@@ -194,6 +194,21 @@ const char* kSquares
       " r = VtBlbSetAttr(BLOB_BRIGHTOBJ, 1): r = VtBlbSetAttr(BLOB_AUTORANGE, 0)\r\n"
       "End Sub\r\n";
 
+// Without a screen the tool has no sheet to open: the first VtSegShow
+// that asks for one says so, the others answer the same without a word.
+TEST(SegMacro, TheMissingSheetIsSaidOnce)
+{
+    const batch_run::Outcome o = batch_run::runMacro("Once",
+        "Sub Once()\r\n"
+        " Dim doc As Long\r\n"
+        " doc = VtWsCreate(8, 4, 72, IMC_GRAY)\r\n"
+        " Show \"histogram\", VtSegShow(1)\r\n Show \"cube\", VtSegShow(2)\r\n Show \"again\", VtSegShow(1)\r\n"
+        "End Sub\r\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "histogram 0\ncube 0\nagain 0\n") << o.err;
+    EXPECT_EQ(batch_run::occurrences(o.err, "the property sheet is not available"), 1u) << o.err;
+}
+
 // A macro defines the classes and hands their label image to the
 // Count/Size tool without any window: three objects.
 TEST(SegMacro, ClassesDefinedByAMacroAreCountedByVtBlbCount)
