@@ -508,6 +508,25 @@ TEST_F(MainWindowTest, RangeSelectionGivesTheSegmentationToolTheRanges)
     }
 }
 
+// The whole round with the segmentation tool: the range selection opens
+// it, a range set there and VtSegShow(0) end the selection (tool event
+// 2017): the window is back with the segmentation's range and the
+// statement that repeats it is recorded.
+TEST_F(MainWindowTest, ASelectionEndedBySegmentationBringsItsRangeBack)
+{
+    ASSERT_NE(segmentationModule(), nullptr);
+    ASSERT_EQ(open(), -1);
+    click(blobtest::kManual);
+    click(blobtest::kSelect);
+    ASSERT_FALSE(IsWindowVisible(dialog())) << "hidden while the selection runs";
+    ResetStatementBuffer();
+    ASSERT_EQ(VtSegSetRange(0, 150.0f, 255.0f), 0);
+    ASSERT_EQ(VtSegShow(0), 0);
+    EXPECT_TRUE(IsWindowVisible(dialog()));
+    EXPECT_EQ(controlText(blobtest::kRangeText), "現在のレンジ \t (150....255)");
+    EXPECT_NE(RecordedText().find("VtBlbSetRange(150, 255)"), std::string::npos) << RecordedText();
+}
+
 // ---- Recording the environment ------------------------------------------------------------------
 
 TEST_F(MainWindowTest, RecordingTheEnvironmentListsTheOptionsAndEveryMeasurement)
