@@ -293,6 +293,12 @@ TEST(SegFile, VersionOneColoursBecomeTheFirstClass)
         "# VTWindows Color Segmentation ranges\r\n# V.1\r\n# Color Cube Divisions: 16\r\n"
         "# Image Class: RGB\r\n10 20 30\r\n200 100 50\r\n300 1 1\r\n");
     writeBytes(dir + "/v1-36.rge", "# V.1\n# Color Cube Divisions: 8\n# Image Class: RGB36\n4095 0 0\n0 4095 0\n");
+    // HSI colours (hue, saturation, intensity on 0..255): a grey of
+    // intensity 128 is (128, 128, 128); hue 0 at full saturation and
+    // intensity 1/3 is pure red, R = I (1 + S cos H / cos (60 - H)) = 3 I.
+    writeBytes(dir + "/v1-hsi.rge",
+        "# V.1\r\n# Color Cube Divisions: 16\r\n# Color Model: HSI\r\n# Image Class: RGB\r\n"
+        "0 0 128\r\n0 255 85\r\n");
     struct Case {
         const char* file;
         int type;
@@ -301,6 +307,7 @@ TEST(SegFile, VersionOneColoursBecomeTheFirstClass)
     } cases[] = {
         {"v1.rge", 3, 16, {274, 3171}},
         {"v1-36.rge", 8, 8, {448, 56}},
+        {"v1-hsi.rge", 3, 16, {2184, 3840}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -362,4 +369,39 @@ TEST(SegFile, MergingAnotherDivisionCountDropsTheCube)
     for (int cell = 0; cell < 16 * 16 * 16; ++cell)
         EXPECT_EQ(prop.cube[cell], cell == 274 ? 4 : 0) << cell;
     seg::FreeCube(prop);
+}
+
+TEST(SegFile, CubeLinesWithoutACubeOrOutOfRangeAreIgnored)
+{
+    const std::string dir = folder();
+    const std::string body = "# Image Class: RGB\r\n\n# Name: a\r\n# Invert All: 1\r\n# RGB Color Cube Based:\r\n"
+                             "   256      0      0      0      0      0\r\n"
+                             "    -1      0      0      0      0      0\r\n"
+                             "     0      0\r\n"
+                             "   255    255    255      0      0      0\r\n"
+                             "# Histogram Based:\r\n 9 1\n 9 1\n 9 1\n\r\n";
+    writeBytes(dir + "/nocube.rge", std::string(kHeader) + "# Color Cube Divisions: -1\r\n" + body);
+    writeBytes(dir + "/cube.rge", std::string(kHeader) + "# Color Cube Divisions: 6\r\n" + body);
+    for (const bool withCube : {false, true}) {
+        SCOPED_TRACE(withCube ? "cube" : "no cube");
+        CSegProp prop;
+        makeRecord(prop, 3);
+        seg::tool().cubeDivisionCount = 24;
+        prop.cube = newCube(24);
+        ASSERT_EQ(seg::LoadRangeFile(prop, (dir + (withCube ? "/cube.rge" : "/nocube.rge")).c_str(), 0), 0);
+        EXPECT_EQ(prop.classCount, 1);
+        EXPECT_EQ(prop.classes[0].invert, 1);
+        EXPECT_EQ(prop.classes[0].low[2], 1);
+        EXPECT_EQ(prop.classes[0].high[2], 9);
+        if (!withCube) {
+            EXPECT_EQ(prop.cube, nullptr) << "a file without a cube drops the record's";
+            EXPECT_EQ(seg::tool().cubeDivisionCount, -1);
+            continue;
+        }
+        ASSERT_NE(prop.cube, nullptr);
+        EXPECT_EQ(prop.sensitivity, 1);
+        for (int cell = 0; cell < 216; ++cell)
+            EXPECT_EQ(prop.cube[cell], cell == 215 ? 1 : 0) << cell;
+        seg::FreeCube(prop);
+    }
 }
