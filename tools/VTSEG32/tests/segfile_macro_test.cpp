@@ -180,6 +180,24 @@ TEST(SegFileMacros, ArgumentsAndRefusedFiles)
     EXPECT_FALSE(std::filesystem::exists(folder + "/no"));
 }
 
+// Too few arguments: the macro is refused before it runs, and nothing is
+// written.
+TEST(SegFileMacros, TooFewArgumentsRunNothing)
+{
+    const std::string folder = freshFolder("seg-few");
+    const std::string file = folder + "/x.rge";
+    for (const std::string call :
+        {"VtSegSave(\"" + file + "\")", std::string("VtSegLoad()"), std::string("VtSegMerge()")}) {
+        SCOPED_TRACE(call);
+        const batch_run::Outcome o = batch_run::runMacro("Main",
+            macro(" doc = VtWsCreate(32, 16, 72, IMC_GRAY)\r\n Show \"first\", 1\r\n Show \"call\", " + call + "\r\n"));
+        EXPECT_NE(o.status, 0);
+        EXPECT_NE(o.err.find("Argument not optional"), std::string::npos) << o.err;
+        EXPECT_EQ(shown(o.out, "first"), -99999) << "nothing of the macro ran";
+        EXPECT_FALSE(std::filesystem::exists(file));
+    }
+}
+
 using batch_run::SmallDisk;
 
 // A save over an existing range file that cannot be written whole (a full
