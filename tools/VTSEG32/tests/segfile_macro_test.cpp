@@ -186,8 +186,8 @@ TEST(SegFileMacros, TooFewArgumentsRunNothing)
 {
     const std::string folder = freshFolder("seg-few");
     const std::string file = folder + "/x.rge";
-    for (const std::string call :
-        {"VtSegSave(\"" + file + "\")", std::string("VtSegLoad()"), std::string("VtSegMerge()")}) {
+    const std::vector<std::string> calls = {"VtSegSave(\"" + file + "\")", "VtSegLoad()", "VtSegMerge()"};
+    for (const std::string& call : calls) {
         SCOPED_TRACE(call);
         const batch_run::Outcome o = batch_run::runMacro("Main",
             macro(" doc = VtWsCreate(32, 16, 72, IMC_GRAY)\r\n Show \"first\", 1\r\n Show \"call\", " + call + "\r\n"));
