@@ -5,6 +5,7 @@
 #include "segfile_apply.h"
 #include "seg.h"
 #include "segmodel.h"
+#include "vtsys/harness.h"
 
 #include <gtest/gtest.h>
 
@@ -404,4 +405,56 @@ TEST(SegFile, CubeLinesWithoutACubeOrOutOfRangeAreIgnored)
             EXPECT_EQ(prop.cube[cell], cell == 215 ? 1 : 0) << cell;
         seg::FreeCube(prop);
     }
+}
+
+// The dialogs of the sheet: the file asked for by name and filter, the
+// ranges saved and loaded, a cancel that does nothing.
+TEST(SegFile, DialogsAskForTheFileAndSaveAndLoadIt)
+{
+    const std::string path = folder() + "/dialog.rge";
+    std::filesystem::remove(path);
+    std::string answer;
+    vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog&) {
+        return answer.empty() ? std::vector<std::string> {} : std::vector<std::string> {answer};
+    });
+    vtsys::harness::clearShownFileDialogs();
+    CSegProp prop;
+    makeRecord(prop, 6);
+    prop.classes[0].low[0] = 1000;
+    prop.classes[0].high[0] = 30000;
+    prop.classes[0].defined = 1;
+    seg::SaveRangesDialog(prop); // cancelled
+    EXPECT_FALSE(std::filesystem::exists(path));
+    answer = path;
+    seg::SaveRangesDialog(prop);
+    EXPECT_NE(readBytes(path).find("# Image Class: GRAY16\r\n"), std::string::npos);
+    EXPECT_NE(readBytes(path).find("       30000         1000\n"), std::string::npos);
+
+    CSegProp loaded;
+    makeRecord(loaded, 6);
+    seg::LoadRangesDialog(nullptr, loaded, 0);
+    EXPECT_EQ(loaded.classes[0].low[0], 1000);
+    EXPECT_EQ(loaded.classes[0].high[0], 30000);
+    EXPECT_EQ(loaded.classes[0].defined, 1);
+
+    const auto& shown = vtsys::harness::shownFileDialogs();
+    ASSERT_EQ(shown.size(), 3u);
+    EXPECT_TRUE(shown[0].save);
+    EXPECT_EQ(shown[0].fileName, "gray16.rge");
+    EXPECT_EQ(shown[0].title, "Save range settings");
+    ASSERT_GE(shown[0].filter.size(), 2u);
+    EXPECT_EQ(shown[0].filter[1], "*.rge");
+    EXPECT_FALSE(shown[2].save);
+    EXPECT_EQ(shown[2].title, "Load range settings");
+    EXPECT_EQ(shown[2].initialDir, folder()) << "the folder of the last dialog";
+
+    // A file for another image class is refused and changes nothing.
+    CSegProp grey12;
+    makeRecord(grey12, 4);
+    CSegProp before;
+    std::memcpy(&before, &grey12, sizeof grey12);
+    seg::LoadRangesDialog(nullptr, grey12, 1);
+    EXPECT_EQ(std::memcmp(&before, &grey12, sizeof grey12), 0);
+    EXPECT_EQ(vtsys::harness::shownFileDialogs().back().title, "Merge range settings");
+    vtsys::harness::setFileDialogResponder(nullptr);
 }
