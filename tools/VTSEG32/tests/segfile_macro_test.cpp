@@ -119,6 +119,27 @@ TEST(SegFileMacros, FloatBoundsRoundTrip)
     EXPECT_NE(readBytes(second).find(bounds), std::string::npos) << readBytes(second);
 }
 
+// A merge adds the file's classes to those of a colour image.
+TEST(SegFileMacros, MergeAddsTheFilesClasses)
+{
+    const std::string folder = freshFolder("seg-merge");
+    const std::string first = folder + "/first.rge", second = folder + "/second.rge";
+    const batch_run::Outcome o = batch_run::runMacro("Main",
+        macro(" doc = VtWsCreate(32, 16, 72, IMC_RGB)\r\n"
+              " r = VtSegSetRange(0, 10, 100)\r\n r = VtSegSetRange(1, 20, 90)\r\n r = VtSegSetRange(2, 30, 80)\r\n"
+              " Show \"save\", VtSegSave(\""
+            + first + "\", 0)\r\n Show \"merge\", VtSegMerge(\"" + first + "\")\r\n Show \"again\", VtSegSave(\""
+            + second + "\", 0)\r\n"));
+    EXPECT_EQ(shown(o.out, "save"), 0) << o.out << o.err;
+    EXPECT_EQ(shown(o.out, "merge"), 0) << o.err;
+    EXPECT_EQ(shown(o.out, "again"), 0) << o.err;
+    const std::string block = "# Histogram Based:\r\n         100           10\n          90           20\n"
+                              "          80           30\n\r\n";
+    EXPECT_EQ(batch_run::occurrences(readBytes(first), block), 1u) << readBytes(first);
+    EXPECT_EQ(batch_run::occurrences(readBytes(second), block), 2u) << readBytes(second);
+    EXPECT_EQ(batch_run::occurrences(readBytes(second), "\n# Name: "), 2u);
+}
+
 // Good, empty and wrong arguments: the answer, what the error output says,
 // and the ranges saved after the call (unchanged by every refusal).
 TEST(SegFileMacros, ArgumentsAndRefusedFiles)
