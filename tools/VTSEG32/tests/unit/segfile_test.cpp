@@ -65,14 +65,21 @@ void makeRecord(CSegProp& prop, int type)
     seg::ResetClasses(prop);
 }
 
+// A folder of this process's own, removed when the tests end.
+struct Folder {
+    std::string path = ::testing::TempDir() + "segfile-" + std::to_string(getpid());
+    Folder() { std::filesystem::create_directories(path); }
+    ~Folder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+};
+
 std::string folder()
 {
-    static const std::string f = [] {
-        const std::string d = ::testing::TempDir() + "segfile-" + std::to_string(getpid());
-        std::filesystem::create_directories(d);
-        return d;
-    }();
-    return f;
+    static const Folder f;
+    return f.path;
 }
 
 std::string readBytes(const std::string& path)
@@ -282,7 +289,14 @@ TEST(SegFile, SixteenColourClassesWithCubesRoundTrip)
     // The cells of class 0: the cell centres (11 + n * 255) / 23 per channel.
     const std::string text = readBytes(path);
     EXPECT_NE(text.find("# RGB Color Cube Based:\r\n     0      0      0 "), std::string::npos);
-    EXPECT_NE(text.find("\r\n   255    255    255 "), std::string::npos);
+    // The last three numbers are the centre in HSI by the textbook
+    // formulas on 0..255: I = (R + G + B) / 3, S = 1 - min / I, H the
+    // angle as a fraction of the turn: (0, 44, 44) is cyan, H = 180 degrees
+    // = 127.5, S = 1, I = 29.3; (111, 111, 0) is yellow, H = 60 degrees =
+    // 42.5, I = 74; white has no hue and no saturation.
+    for (const char* line : {"     0     44     44    128    255     29\r\n",
+             "   111    111      0     43    255     74\r\n", "   255    255    255      0      0    255\r\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << line;
     seg::FreeCube(prop);
     seg::FreeCube(loaded);
 }
