@@ -46,6 +46,7 @@
 #include "opxblb.h"
 #include "opxcal.h"
 #include "vtproto/appmsg.h"
+#include "vtproto/segprop.h"
 #include "vtsys/wintypes.h"
 #include "vtutil/resources.h"
 
@@ -474,21 +475,15 @@ struct EngineEntries {
 
 // ---- The segmentation tool and the data collector (optional modules) -------------------
 
-// What the counting tool reads and writes of an image's segmentation
-// property, in this order.
-struct SegProperty {
-    int32_t imageType;
-    int16_t rangeCount;
-    int16_t pad;
-    RangeRecord ranges[kRanges];
-    int32_t currentRange;
-    int32_t previewRange; // the setting "PreviewRange"
-    int32_t mode;         // the counting tool writes 101
-    int32_t flags[kRanges];
-    int32_t currentClass;
-};
-SegProperty* segGetProp(CORIMG image);
-SegProperty* segCreateProp(CORIMG image);
+// The image's segmentation record (vtproto/segprop.h), owned by the
+// segmentation tool; null when it has none or the tool is not installed.
+CSegProp* segGetProp(CORIMG image);
+CSegProp* segCreateProp(CORIMG image);
+// The record's classes as the tool's ranges (count, bounds, names, the
+// defined flags, colours), and the tool's ranges into the record's classes
+// (names cut to the record's 15 characters).
+void rangesFromSegmentation(const CSegProp& prop, CountState& record);
+void rangesToSegmentation(const CountState& record, CSegProp& prop);
 CORIMG segActiveMask(CORIMG image); // -1 when none
 // Starts the segmentation tool's selection; false when it is not installed.
 bool segShow(int mode);

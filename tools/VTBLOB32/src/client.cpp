@@ -191,14 +191,12 @@ void rangeSelectionEnded(LPARAM senderSlot)
         return;
     const CORIMG image = activeImage();
     CountState& record = recordOrDefault();
-    const SegProperty* prop = segGetProp(image);
+    const CSegProp* prop = segGetProp(image);
     if (!prop)
         return;
-    // The property belongs to another module: its count is bounded here.
-    record.rangeCount = std::clamp<LONG>(prop->rangeCount, 1, kRanges);
-    if (prop->previewRange == 0)
-        record.currentRange = std::clamp<LONG>(prop->currentRange, 0, kRanges - 1);
-    std::memcpy(record.ranges, prop->ranges, sizeof record.ranges);
+    rangesFromSegmentation(*prop, record);
+    if (prop->previewRange == SEG_RANGE_CURRENT)
+        record.currentRange = std::clamp<LONG>(prop->currentClass, 0, kRanges - 1);
     if (t.mainWindow)
         RefreshMainWindowControls(t.mainWindow, !hasValidSet(activeRecord()));
     recordRanges(record, imageType(image));

@@ -60,12 +60,10 @@ void refreshControls()
 // The record's ranges into the image's segmentation property, when it has one.
 void copyRangesToSegmentation(const CountState& record)
 {
-    SegProperty* seg = segGetProp(activeImage());
+    CSegProp* seg = segGetProp(activeImage());
     if (!seg)
         return;
-    const int n = std::clamp(static_cast<int>(record.rangeCount), 1, kRanges);
-    seg->rangeCount = static_cast<int16_t>(n);
-    std::memcpy(seg->ranges, record.ranges, sizeof seg->ranges);
+    rangesToSegmentation(record, *seg);
 }
 
 // One range of channel 0 [low, high], named after its 1-based number.
@@ -387,16 +385,14 @@ LONG vtblob32::serveVtBlbCount(const MacroCall& c)
     CountState& record = recordOrDefault();
     if (!record.autoRange) {
         const CORIMG image = activeImage();
-        if (const SegProperty* seg = segGetProp(image)) {
+        if (const CSegProp* seg = segGetProp(image)) {
             // A colour selection made before the image became grey holds
             // no ranges of its intensities.
             if (isColourType(seg->imageType) && !isColourType(imageType(image))) {
                 messageBox(t.app, text(20006), MB_OK | MB_ICONEXCLAMATION);
                 return kNoArea;
             }
-            record.rangeCount
-                = std::clamp(static_cast<LONG>(seg->rangeCount), static_cast<LONG>(1), static_cast<LONG>(kRanges));
-            std::memcpy(record.ranges, seg->ranges, sizeof record.ranges);
+            rangesFromSegmentation(*seg, record);
         }
     }
     const int result = CountObjects(-1, -1);

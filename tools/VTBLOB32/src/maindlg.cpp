@@ -27,6 +27,7 @@
 #include <vtsys/winctrl.h>
 #include <vtsys/winuser.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -340,12 +341,10 @@ bool takeSegmentationRanges(CORIMG image, CountState& record)
 {
     if (image <= 0)
         return false;
-    const SegProperty* prop = segGetProp(image);
+    const CSegProp* prop = segGetProp(image);
     if (!prop)
         return false;
-    const int count = prop->rangeCount < 1 ? 1 : (prop->rangeCount > kRanges ? kRanges : prop->rangeCount);
-    record.rangeCount = count;
-    std::memcpy(record.ranges, prop->ranges, sizeof record.ranges);
+    rangesFromSegmentation(*prop, record);
     return true;
 }
 
@@ -951,22 +950,21 @@ void StartRangeSelection()
         }
         r = &d;
     }
-    SegProperty* prop = segGetProp(image);
+    CSegProp* prop = segGetProp(image);
     const bool made = prop == nullptr;
     if (!prop)
         prop = segCreateProp(image);
     if (!prop)
         return;
-    prop->currentRange = r->currentRange;
-    prop->rangeCount
-        = static_cast<int16_t>(r->rangeCount < 1 ? 1 : (r->rangeCount > kRanges ? kRanges : r->rangeCount));
-    std::memcpy(prop->ranges, r->ranges, sizeof prop->ranges);
-    for (int i = 0; i < kRanges; ++i) {
-        prop->flags[i] = 1;
-        prop->ranges[i].flag = 1;
-    }
-    prop->mode = 101;
-    const int mode = !isColourType(type) ? 1 : (made ? 2 : prop->currentClass + 1);
+    prop->currentClass = std::clamp<int32_t>(r->currentRange, 0, kRanges - 1);
+    rangesToSegmentation(*r, *prop);
+    for (CSegClass& c : prop->classes)
+        c.defined = 1;
+    prop->openedByCounting = SEG_OPENED_BY_COUNTING;
+    // The page the selection opens on: the histogram page for grey
+    // images, the colour cube page for a new colour record, else the page
+    // the record was left on.
+    const int mode = !isColourType(type) ? 1 : (made ? 2 : prop->tabPage + 1);
     if (!segShow(mode))
         return;
     t.rangeSelection = true;

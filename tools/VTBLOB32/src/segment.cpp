@@ -8,6 +8,9 @@
 
 #include <vtsys/winbase.h>
 
+#include <algorithm>
+#include <cstring>
+
 namespace blob {
 
 namespace {
@@ -31,20 +34,55 @@ bool segmentationInstalled()
     return entryOf<GetProp>("VTSEG32", "CSegGetProp") != nullptr;
 }
 
-SegProperty* segGetProp(CORIMG image)
+CSegProp* segGetProp(CORIMG image)
 {
     if (image < 0)
         return nullptr;
     auto f = entryOf<GetProp>("VTSEG32", "CSegGetProp");
-    return f ? static_cast<SegProperty*>(f(image)) : nullptr;
+    return f ? static_cast<CSegProp*>(f(image)) : nullptr;
 }
 
-SegProperty* segCreateProp(CORIMG image)
+CSegProp* segCreateProp(CORIMG image)
 {
     if (image < 0)
         return nullptr;
     auto f = entryOf<GetProp>("VTSEG32", "CSegCreateProp");
-    return f ? static_cast<SegProperty*>(f(image)) : nullptr;
+    return f ? static_cast<CSegProp*>(f(image)) : nullptr;
+}
+
+void rangesFromSegmentation(const CSegProp& prop, CountState& record)
+{
+    // The record belongs to another module: its count is bounded here.
+    record.rangeCount = std::clamp<LONG>(prop.classCount, 1, kRanges);
+    for (int i = 0; i < kRanges; ++i) {
+        const CSegClass& c = prop.classes[i];
+        RangeRecord& r = record.ranges[i];
+        std::memcpy(r.low, c.low, sizeof r.low);
+        std::memcpy(r.high, c.high, sizeof r.high);
+        std::memset(r.name, 0, sizeof r.name);
+        std::memcpy(r.name, c.name, strnlen(c.name, sizeof c.name - 1));
+        r.flag = c.defined;
+        r.colour[0] = c.blue;
+        r.colour[1] = c.green;
+        r.colour[2] = c.red;
+    }
+}
+
+void rangesToSegmentation(const CountState& record, CSegProp& prop)
+{
+    prop.classCount = std::clamp<int32_t>(record.rangeCount, 1, kRanges);
+    for (int i = 0; i < kRanges; ++i) {
+        const RangeRecord& r = record.ranges[i];
+        CSegClass& c = prop.classes[i];
+        std::memcpy(c.low, r.low, sizeof c.low);
+        std::memcpy(c.high, r.high, sizeof c.high);
+        std::memset(c.name, 0, sizeof c.name);
+        std::memcpy(c.name, r.name, strnlen(r.name, sizeof c.name - 1));
+        c.defined = r.flag;
+        c.blue = r.colour[0];
+        c.green = r.colour[1];
+        c.red = r.colour[2];
+    }
 }
 
 CORIMG segActiveMask(CORIMG image)

@@ -98,10 +98,8 @@ int LoadSettingsFile(const char* path, CountState& record)
         return kFileError;
     autoClassOptions() = words.autoClassOptions;
     rangeStatOptions() = words.rangeStatOptions;
-    if (SegProperty* seg = segGetProp(activeImage())) {
-        seg->rangeCount = static_cast<int16_t>(std::clamp<LONG>(record.rangeCount, 1, kRanges));
-        std::memcpy(seg->ranges, record.ranges, sizeof seg->ranges);
-    }
+    if (CSegProp* seg = segGetProp(activeImage()))
+        rangesToSegmentation(record, *seg);
     return 0;
 }
 

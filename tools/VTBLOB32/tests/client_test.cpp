@@ -10,10 +10,7 @@
 
 #include <vtsys/winreg.h>
 
-#if __has_include("segpeer.h")
-#include "segpeer.h"
-#define CLIENT_TEST_HAS_SEGPEER 1
-#endif
+#include "segmodule.h"
 
 #include <algorithm>
 #include <sstream>
@@ -308,15 +305,13 @@ TEST_F(ClientWindows, ApplicationExitWritesTheSettings)
     }
 }
 
-#ifdef CLIENT_TEST_HAS_SEGPEER
-
 // The segmentation tool's selection ends: the tool takes the ranges of the
 // image's segmentation property and records them as statements.
 class ClientRangeSelection : public BlobWindowFixture {
 protected:
     void SetUp() override
     {
-        seg = LoadLibrary(VTBLOB32_SEGPEER);
+        seg = segmodule::load();
         ASSERT_NE(seg, nullptr);
         ASSERT_NO_FATAL_FAILURE(BlobWindowFixture::SetUp());
         SetRecordingFlag(1);
@@ -326,25 +321,20 @@ protected:
     {
         SetRecordingFlag(0);
         BlobWindowFixture::TearDown();
-        if (seg) {
-            if (auto reset = reinterpret_cast<SegPeerResetFn>(GetProcAddress(seg, "SegPeerReset")))
-                reset();
+        if (seg)
             FreeLibrary(seg);
-        }
     }
 
     // The image's segmentation property with these ranges (low, high).
     void giveRanges(CORIMG image, std::initializer_list<std::pair<float, float>> ranges)
     {
-        auto create = reinterpret_cast<SegPeerCreateFn>(GetProcAddress(seg, "CSegCreateProp"));
-        ASSERT_NE(create, nullptr);
-        auto* prop = static_cast<blob::SegProperty*>(create(image));
+        CSegProp* prop = segmodule::create(seg, image);
         ASSERT_NE(prop, nullptr);
-        prop->rangeCount = static_cast<int16_t>(ranges.size());
+        prop->classCount = static_cast<int32_t>(ranges.size());
         int i = 0;
         for (const auto& r : ranges) {
-            prop->ranges[i].low[0] = r.first;
-            prop->ranges[i].high[0] = r.second;
+            prop->classes[i].low[0] = r.first;
+            prop->classes[i].high[0] = r.second;
             ++i;
         }
     }
@@ -405,7 +395,5 @@ TEST_F(ClientRangeSelection, OwnSlotTakesNothing)
     EXPECT_EQ(record->rangeCount, 1);
     EXPECT_TRUE(recordedLines().empty()) << RecordedText();
 }
-
-#endif
 
 } // namespace

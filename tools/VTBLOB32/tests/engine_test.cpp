@@ -3,7 +3,7 @@
 // connectivity, adding and replacing counts, the label rule, AOI objects,
 // masks and hit tests, and what bad input does.
 #include "engine_fixture.h"
-#include "segpeer.h"
+#include "segmodule.h"
 
 #include <cmath>
 
@@ -380,19 +380,15 @@ TEST_F(CountEngine, AColourImageWithoutAColourSelectionAnswersTwo)
 
 TEST_F(CountEngine, AColourSelectionCountsItsMaskRangeByRange)
 {
-    HMODULE seg = LoadLibrary(VTBLOB32_SEGPEER);
+    HMODULE seg = segmodule::load();
     ASSERT_NE(seg, nullptr);
-    auto setMask = reinterpret_cast<SegPeerSetMaskFn>(GetProcAddress(seg, "SegPeerSetMask"));
-    auto reset = reinterpret_cast<SegPeerResetFn>(GetProcAddress(seg, "SegPeerReset"));
-    ASSERT_NE(setMask, nullptr);
-    ASSERT_NE(reset, nullptr);
     // Colour range i has the mask values 2i + 1 and 2i + 2.
     const CORIMG image = openImage(40, 20, IMC_RGB, boxes({{2, 2, 6, 6, 90}, {20, 5, 24, 9, 150}, {30, 2, 33, 5, 30}}));
     const CORIMG mask = CorImgCreate(40, 20, IMC_GRAY, 0);
     ASSERT_GE(mask, 0);
     enginetest::writePixels(mask, 40, 20, IMC_GRAY,
         boxes({{2, 2, 6, 6, 1}, {20, 5, 22, 9, 3}, {23, 5, 24, 9, 4}, {30, 2, 33, 5, 2}, {10, 12, 12, 14, 5}}));
-    setMask(image, mask);
+    segmodule::setActiveMask(image, mask);
     defaults().rangeCount = 2;
     ApplyRectAoi(view, RECT {0, 0, 28, 19});
     ASSERT_EQ(e->countObjects(-1, -1), 0);
@@ -405,7 +401,7 @@ TEST_F(CountEngine, AColourSelectionCountsItsMaskRangeByRange)
     EXPECT_EQ(OpxAoiGetImageAoi(mask), nullptr) << "the mask's AOI is the count's only";
     EXPECT_EQ(e->recordOf(mask), nullptr);
     EXPECT_EQ(e->recordOf(image), record());
-    reset();
+    segmodule::clearActiveMask(image);
     CorImgFree(mask);
     FreeLibrary(seg);
 }

@@ -2,12 +2,12 @@
 // with the automatic range the count ignores the ranges of the image's
 // segmentation property, without it the count takes them, and a colour
 // selection kept on an image that is grey now is refused.  The
-// segmentation tool is the test's stand-in (tests/segpeer), loaded by its
-// full path before the tool so that the tool finds it by module name.
+// segmentation tool is the program's own, which the tool finds by its
+// module name.
 #include "frame_fixture.h"
 #include "model/macroflags.h"
 #include "requests/dispatch.h"
-#include "segpeer.h"
+#include "segmodule.h"
 #include "ui/imagewin.h"
 #include "ui/macromsg.h"
 #include "vtmcall32.h"
@@ -39,7 +39,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(openImageFrame(frame));
         ASSERT_EQ(InitIpcPrivate(frame, nullptr), 1);
         SetMacroCommandHandler(&DispatchMacroCommand);
-        seg = LoadLibrary(VTBLOB32_SEGPEER);
+        seg = segmodule::load();
         ASSERT_NE(seg, nullptr);
         ASSERT_EQ(GetModuleHandle("VTSEG32"), seg);
         tool = LoadLibrary("VTBLOB32");
@@ -57,8 +57,6 @@ protected:
             RegDeleteTree(root, "ObjectCounting");
             CloseRootKey(root);
         }
-        if (seg)
-            reinterpret_cast<SegPeerResetFn>(GetProcAddress(seg, "SegPeerReset"))();
         SetMacroCommandHandler(nullptr);
         CloseIpc();
         ClearToolEventTable();
@@ -91,17 +89,16 @@ protected:
     }
 
     // The image's segmentation property with one range [low, high].
-    blob::SegProperty* segRange(CORIMG image, float low, float high)
+    CSegProp* segRange(CORIMG image, float low, float high)
     {
-        auto create = reinterpret_cast<SegPeerCreateFn>(GetProcAddress(seg, "CSegCreateProp"));
-        auto* p = static_cast<blob::SegProperty*>(create(image));
+        CSegProp* p = segmodule::create(seg, image);
         EXPECT_NE(p, nullptr);
         if (!p)
             return nullptr;
-        p->rangeCount = 1;
-        std::memset(p->ranges, 0, sizeof p->ranges);
-        p->ranges[0].low[0] = low;
-        p->ranges[0].high[0] = high;
+        p->classCount = 1;
+        std::memset(p->classes, 0, sizeof p->classes);
+        p->classes[0].low[0] = low;
+        p->classes[0].high[0] = high;
         return p;
     }
 
@@ -178,7 +175,7 @@ TEST_F(BlobCountBesideSegmentation, colourSelectionOnAGreyImageIsRefused)
     ASSERT_EQ(call(kSetAttr, {BLOB_AUTORANGE, 1}), 0);
     ASSERT_EQ(call(kCount, {}), 1);
 
-    blob::SegProperty* p = segRange(image, 1.0f, 2.0f);
+    CSegProp* p = segRange(image, 1.0f, 2.0f);
     ASSERT_NE(p, nullptr);
     p->imageType = IMC_RGB;
     ASSERT_EQ(call(kSetAttr, {BLOB_AUTORANGE, 0}), 0);

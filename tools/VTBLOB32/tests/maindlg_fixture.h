@@ -15,7 +15,7 @@
 
 #include "blob.h"
 #include "corimg.h"
-#include "segpeer.h"
+#include "segmodule.h"
 #include "vtmcall32_commands.h"
 
 #include <vtsys/harness.h>
@@ -133,32 +133,28 @@ protected:
         CloseIpc();
         ClearToolEventTable();
         closeMainFrame(frame);
-        if (seg) {
-            if (auto reset = reinterpret_cast<SegPeerResetFn>(GetProcAddress(seg, "SegPeerReset")))
-                reset();
+        if (seg)
             FreeLibrary(seg);
-        }
         if (tool)
             FreeLibrary(tool);
     }
 
-    // The segmentation tool's stand-in, loaded so that the tool finds it;
-    // the image's segmentation property (made when it has none).
-    blob::SegProperty* segmentationProperty()
+    // The segmentation tool, loaded as the tool finds it; the image's
+    // segmentation record (made when it has none).
+    HMODULE segmentationModule()
     {
         if (!seg)
-            seg = LoadLibrary(VTBLOB32_SEGPEER);
-        if (!seg)
-            return nullptr;
-        auto create = reinterpret_cast<SegPeerCreateFn>(GetProcAddress(seg, "CSegCreateProp"));
-        return create ? static_cast<blob::SegProperty*>(create(image)) : nullptr;
+            seg = segmodule::load();
+        return seg;
+    }
+    CSegProp* segmentationProperty()
+    {
+        if (CSegProp* existing = existingSegmentationProperty())
+            return existing;
+        return segmodule::create(segmentationModule(), image);
     }
 
-    blob::SegProperty* existingSegmentationProperty() const
-    {
-        auto get = seg ? reinterpret_cast<SegPeerGetFn>(GetProcAddress(seg, "CSegGetProp")) : nullptr;
-        return get ? static_cast<blob::SegProperty*>(get(image)) : nullptr;
-    }
+    CSegProp* existingSegmentationProperty() const { return segmodule::get(seg, image); }
 
     // The options a test chose are not the next test's.
     void forgetSettings()

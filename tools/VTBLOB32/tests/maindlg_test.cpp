@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -425,13 +426,40 @@ TEST_F(MainWindowTest, StatisticsByRangeNeedTwoObjectsInRange)
     EXPECT_EQ(shown[0].text, "2個以上のｵﾌﾞｼﾞｪｸﾄが必要です");
 }
 
+// An installation without the segmentation tool: the program's modules
+// found in a folder that holds every one of them but VTSEG32.  Once the
+// tool is loaded in this process (an earlier test of a whole run) its
+// absence cannot be had any more.
 TEST_F(MainWindowTest, RangeSelectionWithoutTheSegmentationToolSaysSo)
 {
+    if (GetModuleHandle("VTSEG32"))
+        GTEST_SKIP() << "the segmentation tool is loaded in this process already";
+    char bin[4096] = {};
+    ASSERT_GT(vtsysGetModuleFolder(bin, int(sizeof bin)), 0);
+    char folder[] = "/tmp/vtblob-noseg-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::vector<std::string> links;
+    if (DIR* dir = opendir(bin)) {
+        while (dirent* e = readdir(dir)) {
+            const std::string name = e->d_name;
+            if (name.size() < 4 || name.compare(name.size() - 3, 3, ".so") != 0 || name == "libVTSEG32.so")
+                continue;
+            const std::string link = std::string(folder) + "/" + name;
+            if (symlink((std::string(bin) + "/" + name).c_str(), link.c_str()) == 0)
+                links.push_back(link);
+        }
+        closedir(dir);
+    }
+    vtsysSetModuleFolder(folder);
     ASSERT_EQ(open(), -1);
     click(blobtest::kManual);
     vtsys::harness::clearShownMessageBoxes();
     click(blobtest::kSelect);
-    const auto& shown = vtsys::harness::shownMessageBoxes();
+    const auto shown = vtsys::harness::shownMessageBoxes();
+    vtsysSetModuleFolder(bin);
+    for (const std::string& link : links)
+        unlink(link.c_str());
+    rmdir(folder);
     ASSERT_EQ(shown.size(), 1u);
     EXPECT_NE(shown[0].text.find("セグメンテーションツール"), std::string::npos) << shown[0].text;
     EXPECT_TRUE(IsWindowVisible(dialog())) << "the window stays: no selection runs";
@@ -441,13 +469,13 @@ TEST_F(MainWindowTest, RangeSelectionWithoutTheSegmentationToolSaysSo)
 // choosing manual ranges take them.
 TEST_F(MainWindowTest, OpeningTakesTheRangesOfTheImagesSegmentationProperty)
 {
-    blob::SegProperty* prop = segmentationProperty();
+    CSegProp* prop = segmentationProperty();
     ASSERT_NE(prop, nullptr);
-    prop->rangeCount = 2;
-    prop->ranges[0].low[0] = 150;
-    prop->ranges[0].high[0] = 255;
-    prop->ranges[1].low[0] = 50;
-    prop->ranges[1].high[0] = 60;
+    prop->classCount = 2;
+    prop->classes[0].low[0] = 150;
+    prop->classes[0].high[0] = 255;
+    prop->classes[1].low[0] = 50;
+    prop->classes[1].high[0] = 60;
     ASSERT_EQ(open(), -1);
     click(blobtest::kManual);
     EXPECT_EQ(controlText(blobtest::kRangeText), "現在のレンジ \t (150....255)");
@@ -457,28 +485,26 @@ TEST_F(MainWindowTest, OpeningTakesTheRangesOfTheImagesSegmentationProperty)
 }
 
 // The range selection hands the ranges to the segmentation tool: on an
-// image without a count one range from 0, every range flagged, mode 101.
+// image without a count one range from 0, every class defined, the record
+// marked as opened by the counting tool (101).
 TEST_F(MainWindowTest, RangeSelectionGivesTheSegmentationToolTheRanges)
 {
-    ASSERT_NE(segmentationProperty(), nullptr);
+    ASSERT_NE(segmentationModule(), nullptr);
     // Start from no property: the selection makes one.
-    auto reset = reinterpret_cast<SegPeerResetFn>(GetProcAddress(seg, "SegPeerReset"));
-    ASSERT_NE(reset, nullptr);
-    reset();
+    ASSERT_EQ(existingSegmentationProperty(), nullptr);
     ASSERT_EQ(open(), -1);
     click(blobtest::kManual);
     click(blobtest::kSelect);
-    const blob::SegProperty* prop = existingSegmentationProperty();
+    const CSegProp* prop = existingSegmentationProperty();
     ASSERT_NE(prop, nullptr) << "the selection made the image's property";
-    EXPECT_EQ(prop->rangeCount, 1);
-    EXPECT_EQ(prop->mode, 101);
-    EXPECT_FLOAT_EQ(prop->ranges[0].low[0], 0.0f);
-    EXPECT_GE(prop->ranges[0].high[0], 0.0f);
-    EXPECT_LT(prop->ranges[0].high[0], 200.0f) << "the threshold lies below the square";
+    EXPECT_EQ(prop->classCount, 1);
+    EXPECT_EQ(prop->openedByCounting, 101);
+    EXPECT_FLOAT_EQ(prop->classes[0].low[0], 0.0f);
+    EXPECT_GE(prop->classes[0].high[0], 0.0f);
+    EXPECT_LT(prop->classes[0].high[0], 200.0f) << "the threshold lies below the square";
     for (int i = 0; i < 16; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_EQ(prop->flags[i], 1);
-        EXPECT_EQ(prop->ranges[i].flag, 1);
+        EXPECT_EQ(prop->classes[i].defined, 1);
     }
 }
 

@@ -20,11 +20,20 @@ SegTool& tool()
     return pfx::The<SegTool>();
 }
 
-SegTool::~SegTool() = default;
+SegTool::~SegTool()
+{
+    for (CSegProp* p : records) {
+        CSegFreePropData(*p);
+        CorImgFreeMem(p);
+    }
+}
 
 HWND MainWindow()
 {
-    return tool().mainWindow();
+    // Before the tool's first entry (the Count/Size tool asks for a record
+    // first) the program's main window as the kit knows it.
+    const HWND main = tool().mainWindow();
+    return main && IsWindow(main) ? main : PfxMainWindow();
 }
 
 bool SheetOpen()
@@ -51,7 +60,7 @@ void Record(const std::string& statement, int kind)
 
 const char* Caption()
 {
-    return "Colour segmentation";
+    return kTextCaption;
 }
 
 void Warn(const std::string& text)

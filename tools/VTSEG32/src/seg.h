@@ -17,6 +17,7 @@
 #include "kspfx/tool.h"
 #include "vtproto/segprop.h"
 
+#include <set>
 #include <string>
 
 namespace seg {
@@ -50,6 +51,7 @@ public:
 
     int toolCode = -1;          // code of the last InterfaceFunction call; 200 the counting variant
     int clientSlot = -1;        // the tool slot of the client procedure, -1 until registered
+    HWND clientMain = nullptr;  // the main window it is registered with
     int pickSlot = -1;          // the slot registered while a mouse tool of a page is armed
     int lastPageCount = 1;      // pages of the sheet built last
     bool takeMacroName = false; // VtSegNew's name goes to the next AddClass
@@ -57,6 +59,9 @@ public:
     HWND loadSaveWindow = nullptr;
     int cubeDivisionCount = -1; // divisions of every cube, -1 until a cube is made
     bool saidNoSheet = false;   // the missing sheet said once
+    // Every record made and not yet freed with its image: those left when
+    // the library goes are freed with it.
+    std::set<CSegProp*> records;
 };
 
 SegTool& tool();
@@ -70,7 +75,15 @@ bool SheetOpen();
 bool MacroRunning();
 // A statement for the macro being recorded.
 void Record(const std::string& statement, int kind = MACRO_KIND_RESULT);
-// The tool's caption: the first part of the sheet title and the caption of its messages.
+// The tool's texts shown to the user (the caption: the first part of the
+// sheet title and the caption of its message boxes).
+inline constexpr const char* kTextCaption = "色抽出";
+inline constexpr const char* kTextCannotLoad
+    = "ﾚﾝｼﾞ設定をﾛｰﾄﾞできません｡異なる画像ﾃﾞｰﾀ形式を設定している可能性があります｡";
+inline constexpr const char* kTextGoOn = "操作を続ける場合は、ﾚﾝｼﾞを設定してから「続ける」ﾎﾞﾀﾝをｸﾘｯｸして下さい。";
+inline constexpr const char* kTextOverlap = "他のﾚﾝｼﾞと重複するので\nﾚﾝｼﾞを設定できません。";
+inline constexpr const char* kTextGreyScaleTaken
+    = "ｸﾞﾚｲｽｹｰﾙ全体に既にﾚﾝｼﾞ設定が\n割り当てられてますので\n新たなｸﾗｽを追加できません。";
 const char* Caption();
 // A warning to the user: a box owned by the sheet (or the main window);
 // while a macro runs the text goes to the error output.

@@ -148,7 +148,13 @@ std::string& lastName()
     return name;
 }
 
-const char kFilter[] = "Colour range files (*.RGE)\0*.rge\0";
+// The dialogs' texts.
+const char kFilter[] = "ｶﾗｰﾚﾝｼﾞﾌｧｲﾙ (*.RGE)\0*.rge\0";
+const char kTitleLoad[] = "ﾚﾝｼﾞ設定をﾛｰﾄﾞします";
+const char kTitleMerge[] = "ﾚﾝｼﾞ設定をﾏｰｼﾞします";
+const char kTitleSave[] = "ﾚﾝｼﾞ設定を保存します";
+const char kAskReplace[] = "既存のﾚﾝｼﾞを置き換えますか? Yes＝置き換える No＝置き換えずに追加する";
+const char kAskDiscard[] = "既存のﾚﾝｼﾞは全て破棄されます｡続けますか?";
 
 // Asks for a file in the open or save dialog; empty when cancelled.
 std::string askRangeFile(HWND owner, const CSegProp& prop, bool save, const char* title)
@@ -223,14 +229,12 @@ int SaveRangeFile(CSegProp& prop, const char* path, std::string* why)
 
 void LoadRangesDialog(HWND owner, CSegProp& prop, int merge)
 {
-    const std::string path = askRangeFile(owner, prop, false, merge ? "Merge range settings" : "Load range settings");
+    const std::string path = askRangeFile(owner, prop, false, merge ? kTitleMerge : kTitleLoad);
     if (path.empty())
         return;
     if (prop.classCount > 1 || prop.classes[0].defined) {
         if (IsColourType(prop.imageType)) {
-            const int answer = pfx::Message(MainWindow(), owner, Caption(),
-                "Replace the existing ranges?\nYes replaces them, No adds the file's classes to them.",
-                MB_YESNO | MB_ICONWARNING);
+            const int answer = pfx::Message(MainWindow(), owner, Caption(), kAskReplace, MB_YESNO | MB_ICONWARNING);
             merge = answer == IDNO;
         } else if (pfx::Message(MainWindow(), owner, Caption(), "All existing ranges are discarded. Continue?",
                        MB_YESNO | MB_ICONWARNING)
@@ -240,9 +244,7 @@ void LoadRangesDialog(HWND owner, CSegProp& prop, int merge)
     }
     std::string why;
     if (LoadRangeFile(prop, path.c_str(), merge, &why) != 0) {
-        pfx::Message(MainWindow(), owner, Caption(),
-            "The range settings cannot be loaded; the file may be set for another image data type.\n" + why,
-            MB_OK | MB_ICONWARNING);
+        pfx::Message(MainWindow(), owner, Caption(), std::string(kTextCannotLoad) + "\n" + why, MB_OK | MB_ICONWARNING);
         return;
     }
     if (prop.tabPage == SEG_PAGE_CUBE)
@@ -254,12 +256,12 @@ void LoadRangesDialog(HWND owner, CSegProp& prop, int merge)
 
 void SaveRangesDialog(CSegProp& prop)
 {
-    const std::string path = askRangeFile(CurrentPage(), prop, true, "Save range settings");
+    const std::string path = askRangeFile(CurrentPage(), prop, true, kTitleSave);
     if (path.empty())
         return;
     std::string why;
     if (SaveRangeFile(prop, path.c_str(), &why) != 0) {
-        Warn("The range settings cannot be saved: " + why);
+        Warn("ﾚﾝｼﾞ設定を保存できません｡\n" + why);
         return;
     }
     Record("VtSegSave(" + KsBasicQuote(path) + "," + (prop.saveFlag == 1 ? "1" : "0") + ")");

@@ -39,8 +39,24 @@ void setStartingRange(CSegProp& prop, CORIMG image)
 
 void freeRecordMemory(CSegProp* prop)
 {
-    if (prop)
-        CorImgFreeMem(prop);
+    if (!prop)
+        return;
+    tool().records.erase(prop);
+    CorImgFreeMem(prop);
+}
+
+// The client procedure registered once, so that the records of images go
+// with their windows.
+void registerClient()
+{
+    SegTool& t = tool();
+    const HWND main = MainWindow();
+    if ((t.clientSlot >= 0 && t.clientMain == main) || !main)
+        return;
+    ClientRegistration info {CLIENT_TYPE_FOLLOWS, &CSegClientProc};
+    const LRESULT slot = pfx::Request(main, REQ_REGISTER_CLIENT, &info);
+    t.clientSlot = slot >= 0 ? int(slot) : -1;
+    t.clientMain = t.clientSlot >= 0 ? main : nullptr;
 }
 
 // Says once that this build has no property sheet: the tool answers as a
@@ -125,7 +141,9 @@ CSegProp* CreateProp(CORIMG image)
         prop->tabPage = MainWindow() ? CkSetting(MainWindow(), "ColorSegmentation").GetInt("TabPage", 1) : 0;
     else
         prop->colorModel = SEG_MODEL_RGB;
+    tool().records.insert(prop);
     AttachProp(image, prop);
+    registerClient();
     return prop;
 }
 
@@ -229,10 +247,8 @@ int ShowSegTool(int code)
 int OpenSegTool(int code, CORIMG image)
 {
     SegTool& t = tool();
-    if (t.clientSlot < 0) {
-        ClientRegistration info {CLIENT_TYPE_FOLLOWS, &CSegClientProc};
-        const LRESULT slot = pfx::Request(MainWindow(), REQ_REGISTER_CLIENT, &info);
-        t.clientSlot = slot >= 0 ? int(slot) : -1;
+    if (t.clientSlot < 0 || t.clientMain != MainWindow()) {
+        registerClient();
         if (CSegProp* prop = AttachedProp(image))
             CSegFreePropData(*prop);
     }
@@ -348,14 +364,19 @@ int SegTool::event(HWND window, int /*slot*/, int /*flag*/, UINT event, WPARAM /
             FreeHsiImage(*prop);
         return 0;
     }
-    case TE_IMAGE_CLOSED:
-        FreeImageSegmentation(ActiveImage());
+    case TE_IMAGE_CLOSED: {
+        // The image of the closing window (the active one's when it is).
+        const CORIMG image
+            = window && window != ActiveWindow() ? pfx::WindowImage(MainWindow(), window) : ActiveImage();
+        FreeImageSegmentation(image);
         return 0;
+    }
     case TE_APP_EXIT:
         ArmPickSlot(nullptr, 0);
         if (clientSlot >= 0) {
             pfx::Request(MainWindow(), REQ_UNREGISTER_CLIENT, clientSlot);
             clientSlot = -1;
+            clientMain = nullptr;
         }
         return 0;
     case TE_HELP_CONTEXT:

@@ -455,11 +455,11 @@ TEST(SegFile, DialogsAskForTheFileAndSaveAndLoadIt)
     ASSERT_EQ(shown.size(), 3u);
     EXPECT_TRUE(shown[0].save);
     EXPECT_EQ(shown[0].fileName, "gray16.rge");
-    EXPECT_EQ(shown[0].title, "Save range settings");
+    EXPECT_EQ(shown[0].title, "ﾚﾝｼﾞ設定を保存します");
     ASSERT_GE(shown[0].filter.size(), 2u);
     EXPECT_EQ(shown[0].filter[1], "*.rge");
     EXPECT_FALSE(shown[2].save);
-    EXPECT_EQ(shown[2].title, "Load range settings");
+    EXPECT_EQ(shown[2].title, "ﾚﾝｼﾞ設定をﾛｰﾄﾞします");
     EXPECT_EQ(shown[2].initialDir, folder()) << "the folder of the last dialog";
 
     // A file for another image class is refused and changes nothing.
@@ -469,6 +469,6 @@ TEST(SegFile, DialogsAskForTheFileAndSaveAndLoadIt)
     std::memcpy(&before, &grey12, sizeof grey12);
     seg::LoadRangesDialog(nullptr, grey12, 1);
     EXPECT_EQ(std::memcmp(&before, &grey12, sizeof grey12), 0);
-    EXPECT_EQ(vtsys::harness::shownFileDialogs().back().title, "Merge range settings");
+    EXPECT_EQ(vtsys::harness::shownFileDialogs().back().title, "ﾚﾝｼﾞ設定をﾏｰｼﾞします");
     vtsys::harness::setFileDialogResponder(nullptr);
 }
