@@ -236,9 +236,7 @@ void LoadRangesDialog(HWND owner, CSegProp& prop, int merge)
         if (IsColourType(prop.imageType)) {
             const int answer = pfx::Message(MainWindow(), owner, Caption(), kAskReplace, MB_YESNO | MB_ICONWARNING);
             merge = answer == IDNO;
-        } else if (pfx::Message(MainWindow(), owner, Caption(), "All existing ranges are discarded. Continue?",
-                       MB_YESNO | MB_ICONWARNING)
-            != IDYES) {
+        } else if (pfx::Message(MainWindow(), owner, Caption(), kAskDiscard, MB_YESNO | MB_ICONWARNING) != IDYES) {
             return;
         }
     }
