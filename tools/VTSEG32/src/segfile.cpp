@@ -48,13 +48,14 @@ int readWhole(const std::string& path, std::string& text, std::string* why)
     };
     if (path.empty())
         return fail(-1, "no file named");
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Not blocking: a pipe named as the file must not hang the program.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return fail(-1, "cannot open \"" + path + "\" (" + std::strerror(errno) + ")");
     struct stat st { };
     int code = 0;
     std::string reason;
-    if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) {
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         code = -1;
         reason = "\"" + path + "\" is not a file";
     } else if (st.st_size > kMaxFileBytes) {

@@ -17,6 +17,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -158,18 +159,27 @@ TEST(SegFile, RefusedFilesChangeNothing)
     writeBytes(dir + "/v1-grey.rge", "# V.1\r\n# Color Cube Divisions: 8\r\n# Image Class: GRAY12\r\n1 2 3\r\n");
     writeBytes(dir + "/noclass.rge", std::string(kHeader) + "\n# Name: a\r\n");
     std::filesystem::create_directories(dir + "/folder.rge");
+    std::filesystem::remove(dir + "/pipe.rge");
+    ASSERT_EQ(mkfifo((dir + "/pipe.rge").c_str(), 0600), 0);
     struct Case {
         const char* file;
         int type;
         int merge;
     } cases[] = {
-        {"gray8.rge", 4, 0},                           // GRAY8 ranges into a GRAY12 image
-        {"rgb48-hsi.rge", 3, 0},                       // another image class, after a model line
-        {"rgb48-hsi.rge", 3, 1}, {"v1-bad.rge", 3, 0}, // a division count outside the table
-        {"v1-grey.rge", 4, 0},                         // V.1 into a grey image
-        {"noclass.rge", 1, 0},                         // no image class line
-        {"missing.rge", 1, 0},                         // no such file
-        {"folder.rge", 1, 0},                          // a folder
+        // GRAY8 ranges into a GRAY12 image
+        {"gray8.rge", 4, 0},
+        // another image class, after a model line
+        {"rgb48-hsi.rge", 3, 0},
+        {"rgb48-hsi.rge", 3, 1},
+        // a division count outside the table
+        {"v1-bad.rge", 3, 0},
+        // V.1 into a grey image
+        {"v1-grey.rge", 4, 0},
+        // no image class line, no such file, a folder, a pipe nobody writes to
+        {"noclass.rge", 1, 0},
+        {"missing.rge", 1, 0},
+        {"folder.rge", 1, 0},
+        {"pipe.rge", 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
