@@ -101,12 +101,13 @@ LONG loadRanges(const MacroCall& call, int merge)
         return Refuse(name(call), kBadArgument, "no range file was given");
     if (merge && prop.classCount <= 1 && prop.classes[0].defined == 0)
         merge = 0; // nothing to merge into: a plain load
-    const int rc = LoadRangeFile(prop, file, merge);
+    std::string why;
+    const int rc = LoadRangeFile(prop, file, merge, &why);
     if (rc != 0) {
         if (!MacroRunning())
-            Warn(kTextCannotLoad);
-        return Refuse(
-            name(call), rc < 0 ? rc : kBadArgument, std::string("the range file ") + file + " cannot be loaded");
+            Warn(std::string(kTextCannotLoad) + "\n" + why);
+        return Refuse(name(call), rc < 0 ? rc : kBadArgument,
+            std::string("the range file ") + file + " cannot be loaded: " + why);
     }
     if (SheetOpen()) {
         sendPage(kPageRefresh);
@@ -231,9 +232,10 @@ LONG serveVtSegSave(const MacroCall& call)
     if (!file || !*file)
         return Refuse(name(call), kBadArgument, "no range file was given");
     prop.saveFlag = a.i16(1) == 1 ? 1 : 0;
-    const int rc = SaveRangeFile(prop, file);
+    std::string why;
+    const int rc = SaveRangeFile(prop, file, &why);
     if (rc < 0)
-        return Refuse(name(call), rc, std::string("the range file ") + file + " cannot be written");
+        return Refuse(name(call), rc, std::string("the range file ") + file + " cannot be written: " + why);
     return 0;
 }
 
