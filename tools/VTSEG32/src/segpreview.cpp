@@ -296,10 +296,10 @@ void RecordPreview(CSegProp& prop)
 } // namespace seg
 
 // Test entry: the preview of the page in use drawn for the active image's
-// record, as the sheet draws it.
+// record (0 without one), as the sheet draws it.
 PFX_EXPORT(int, SegUpdatePreviewForTest, (), (), 0)
 {
-    CSegProp* prop = seg::CSegGetOrCreateProp(-1);
+    CSegProp* prop = seg::AttachedProp(seg::ActiveImage());
     if (!prop)
         return 0;
     if (prop->tabPage == SEG_PAGE_CUBE)
