@@ -397,6 +397,41 @@ TEST_F(SegProgram, ResettingTheRangesLeavesOneDefinedClassUpToTheThreshold)
             + statement("VtSegDelete(\"B\", 1)") + statement("VtSegSetAttr(SETCURSEL, 0)"));
 }
 
+// Bounds another tool wrote into the record (the Count/Size tool writes
+// them in place) are clamped and ordered when a command finds the record
+// again: below the origin raised to it, at or past the top level lowered
+// to the last level, a high below the low exchanged with it.
+TEST_F(SegProgram, BoundsWrittenByAnotherToolAreNormalisedWhenFoundAgain)
+{
+    const CORIMG image = openImage(IMC_RGB, 8, 4, [](int x, int, int c) { return x * 30 + c; });
+    ASSERT_EQ(VtSegSetAttr(132, 3), 0);
+    CSegProp* p = prop(image);
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        float low, high, expectedLow, expectedHigh;
+    };
+    const Case cases[] = {
+        {200, 50, 50, 200},
+        {-5, 100, 0, 100},
+        {10, 256, 10, 255},
+        {10, 400, 10, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.low);
+        for (int ch = 0; ch < 3; ++ch) {
+            p->classes[0].low[ch] = c.low;
+            p->classes[0].high[ch] = c.high;
+        }
+        p->classes[0].invert = 1;
+        ASSERT_EQ(VtSegSetAttr(132, 3), 0);
+        for (int ch = 0; ch < 3; ++ch) {
+            EXPECT_EQ(p->classes[0].low[ch], c.expectedLow) << ch;
+            EXPECT_EQ(p->classes[0].high[ch], c.expectedHigh) << ch;
+        }
+        EXPECT_EQ(p->classes[0].invert, 1) << "the flags stay";
+    }
+}
+
 // The page in use with the sheet closed: 1 (the colour cube) on a colour
 // image, refused on a grey one.
 TEST_F(SegProgram, ThePageInUseIsSetWithTheSheetClosed)
