@@ -166,4 +166,39 @@ void PaintFromWords(const CubeRule& rule, const uint16_t* words, int n, uint8_t*
     }
 }
 
+bool ClassifyBlock(const CubeRule& rule, const uint8_t* source, size_t sourceStride, int bits, uint8_t* output,
+    size_t outputStride, bool mask, int width, int height)
+{
+    if (mask && rule.range != 0 && rule.range != 1 && rule.range != 3)
+        return false;
+    std::vector<uint16_t> words;
+    try {
+        words.resize(size_t(width));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const size_t n = size_t(width) * 3;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* row = source + size_t(y) * sourceStride;
+        uint8_t* out = output + size_t(y) * outputStride;
+        RowCellWords(rule, row, bits, width, words.data());
+        if (mask) {
+            MaskFromWords(rule, words.data(), width, out);
+            continue;
+        }
+        if (bits == 8) {
+            std::memcpy(out, row, n);
+        } else {
+            const int shift = bits - 8;
+            for (size_t i = 0; i < n; ++i) {
+                uint16_t v;
+                std::memcpy(&v, row + 2 * i, 2);
+                out[i] = uint8_t(v >> shift);
+            }
+        }
+        PaintFromWords(rule, words.data(), width, out);
+    }
+    return true;
+}
+
 } // namespace seg

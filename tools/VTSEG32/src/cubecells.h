@@ -86,6 +86,17 @@ bool MaskFromWords(const CubeRule& rule, const uint16_t* words, int n, uint8_t* 
 // 7), the pixel kept (4, 5) or black (0, 2, 6).
 void PaintFromWords(const CubeRule& rule, const uint16_t* words, int n, uint8_t* rgb);
 
+// A block of `height` rows of `width` colours classified: source rows of
+// `bits` bits a channel (8 bytes, 12 or 16 words) `sourceStride` bytes
+// apart; output rows `outputStride` bytes apart, of 8-bit mask bytes
+// (`mask`, MaskFromWords) or of 24-bit colours (the source's colours, 12-
+// and 16-bit values cut to their top 8 bits, painted by PaintFromWords).
+// Colours take the cells of their own values at their own depth, those
+// the colour histogram picks them into.  False without memory or for a
+// range the mask form does not know.
+bool ClassifyBlock(const CubeRule& rule, const uint8_t* source, size_t sourceStride, int bits, uint8_t* output,
+    size_t outputStride, bool mask, int width, int height);
+
 } // namespace seg
 
 #endif // VTSEG32_CUBECELLS_H

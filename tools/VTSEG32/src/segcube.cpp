@@ -207,6 +207,8 @@ void ApplyCube(CSegProp& prop, CORIMG mask, bool currentFrameOnly)
 
 int ClassifyCube(CSegProp& prop, CORAREA source, CORAREA output, const RECT& rect, int d)
 {
+    if (d == 0)
+        d = divisions();
     if (!prop.cube || !source || !output || d < 1 || d != divisions())
         return COR_ERR_BAD_PARAMETER;
     const int sourceType = TypeOf(CorImgAreaImage(source)), outputType = TypeOf(CorImgAreaImage(output));
@@ -244,36 +246,15 @@ int ClassifyCube(CSegProp& prop, CORAREA source, CORAREA output, const RECT& rec
     rule.colours = colours;
     if (mask && rule.range != 0 && rule.range != 1 && rule.range != 3)
         return 0;
-
-    std::vector<uint16_t> words;
-    try {
-        words.resize(size_t(n));
-    } catch (const std::bad_alloc&) {
-        return COR_ERR_NO_MEMORY;
-    }
-    const int sourceX = int(left - sr.left), outputX = int(left - orr.left);
-    const size_t pixelBytes = bits == 8 ? 3 : 6;
+    const size_t sourceOffset = size_t(left - sr.left) * (bits == 8 ? 3 : 6);
+    const size_t outputOffset = size_t(left - orr.left) * (mask ? 1 : 3);
     for (LONG y = top; y <= bottom; ++y) {
         const auto* row = static_cast<const uint8_t*>(CorImgGetRowPtr(source, int(y - sr.top)));
         auto* out = static_cast<uint8_t*>(CorImgGetRowPtr(output, int(y - orr.top)));
         if (!row || !out)
             return COR_ERR_BAD_PARAMETER;
-        // Deep colours fall into the cells their own values select, as the
-        // picked colours did.
-        RowCellWords(rule, row + size_t(sourceX) * pixelBytes, bits, n, words.data());
-        if (mask) {
-            MaskFromWords(rule, words.data(), n, out + outputX);
-            continue;
-        }
-        if (bits == 8) {
-            std::memcpy(out + size_t(outputX) * 3, row + size_t(sourceX) * 3, size_t(n) * 3);
-        } else {
-            const auto* w = reinterpret_cast<const uint16_t*>(row) + size_t(sourceX) * 3;
-            const int shift = bits - 8;
-            for (size_t i = 0; i < size_t(n) * 3; ++i)
-                out[size_t(outputX) * 3 + i] = uint8_t(w[i] >> shift);
-        }
-        PaintFromWords(rule, words.data(), n, out + size_t(outputX) * 3);
+        if (!ClassifyBlock(rule, row + sourceOffset, 0, bits, out + outputOffset, 0, mask, n, 1))
+            return COR_ERR_NO_MEMORY;
     }
     return 0;
 }

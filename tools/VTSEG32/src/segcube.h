@@ -37,10 +37,12 @@ int ClearCubeClass(uint16_t* cube, int n, int fill);
 void ApplyCube(CSegProp& prop, CORIMG mask, bool currentFrameOnly);
 // Classifies one frame: into an 8-bit mask by previewRange (0 current
 // class, 1 any class: 255 or 0; 3 labels (k + 1) x 2), or into a 24-bit
-// copy of the colours painted by previewMode; 0, -985 without cube or
-// areas or at another division count than the library's, -999 without
-// memory.  Deep colours take the cells of their own values.
-int ClassifyCube(CSegProp& prop, CORAREA source, CORAREA output, const RECT& rect, int divisor);
+// copy of the colours painted by previewMode.  `divisions` is the cube's
+// division count per axis (the library's, tool().cubeDivisionCount; 0
+// takes it), not a level divisor.  0, -985 without cube or areas or at
+// another division count than the library's, -999 without memory.  Deep
+// colours take the cells of their own values.
+int ClassifyCube(CSegProp& prop, CORAREA source, CORAREA output, const RECT& rect, int divisions);
 
 } // namespace seg
 

@@ -4,6 +4,9 @@
 // hand or by numpy (oracle/cube_cells.py).
 #include "cubecells.h"
 
+#include "corimg.h"
+#include "opxhst.h"
+
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -11,6 +14,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -223,6 +227,71 @@ TEST(CubeCells, PreviewPaintsByMode)
     EXPECT_EQ(rgb, (std::vector<uint8_t> {0, 0, 0}));
 }
 
+// The colours of 24-, 36- and 48-bit images, most of them a step away
+// from a cell edge, counted by the histogram library's colour cube and
+// marked for a class: classified by the cube, every pixel is of that
+// class (in the cells of its own values: cut to 8 bits first, a value
+// such as 1058 of 16 bits, cell 1 of 32, would fall into cell 0).
+TEST(CubeCells, PickedColoursAreClassifiedAsPicked)
+{
+    struct Case {
+        int type, bits, divisions;
+    };
+    const Case cases[] = {
+        {IMC_RGB, 8, 24},
+        {IMC_RGB36, 12, 24},
+        {IMC_RGB36, 12, 32},
+        {IMC_RGB48, 16, 24},
+        {IMC_RGB48, 16, 32},
+        {IMC_RGB48, 16, 6},
+    };
+    std::mt19937 rng(13134);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.bits) + " bits, " + std::to_string(c.divisions) + " divisions");
+        constexpr int kWidth = 64, kHeight = 32;
+        const CORIMG image = CorImgCreate(kWidth, kHeight, c.type, 0);
+        ASSERT_GE(image, 0);
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+        ASSERT_NE(area, nullptr);
+        const uint64_t top = (uint64_t(1) << c.bits) - 1;
+        for (int y = 0; y < kHeight; ++y) {
+            auto* row = static_cast<uint8_t*>(CorImgGetRowPtr(area, y));
+            for (int i = 0; i < kWidth * 3; ++i) {
+                // The first value of a random step: (e x top - half) / (d - 1)
+                // rounded up, give or take one.
+                const uint64_t e = 1 + rng() % uint64_t(c.divisions - 1);
+                const uint64_t edge = (e * top - (top + 1) / 2 + uint64_t(c.divisions - 2)) / uint64_t(c.divisions - 1);
+                const uint64_t v = std::min<uint64_t>(top, edge + rng() % 3 - 1);
+                if (c.bits == 8) {
+                    row[i] = uint8_t(v);
+                } else {
+                    const auto w = uint16_t(v);
+                    std::memcpy(row + 2 * i, &w, 2);
+                }
+            }
+        }
+        std::vector<uint8_t> counts(CubeCells(c.divisions), 0);
+        ASSERT_EQ(OpxHstColorCube(area, counts.data(), c.divisions, 1), 0);
+        std::vector<uint16_t> cube(CubeCells(c.divisions), 0);
+        MarkCells(cube.data(), counts.data(), cube.size(), 5, false);
+        CubeRule rule;
+        rule.cube = cube.data();
+        rule.divisions = c.divisions;
+        rule.current = 5;
+        int selected = 0;
+        for (int y = 0; y < kHeight; ++y) {
+            uint8_t out[kWidth];
+            ASSERT_TRUE(ClassifyBlock(
+                rule, static_cast<const uint8_t*>(CorImgGetRowPtr(area, y)), 0, c.bits, out, 0, true, kWidth, 1));
+            for (uint8_t v : out)
+                selected += v == 255;
+        }
+        EXPECT_EQ(selected, kWidth * kHeight);
+        CorImgCloseArea(area);
+        CorImgFree(image);
+    }
+}
+
 // ---- Against numpy ----
 
 std::string capture(const std::string& command, int& status)
@@ -334,25 +403,38 @@ TEST(CubeCells, CellsPicksAndClassificationEqualNumpy)
         EXPECT_EQ(picked, field(answer, "picked"));
         EXPECT_FALSE(picked.empty());
 
-        // The mask and label forms of the colours as one row.
+        // The colours as an image of 60 x 50 pixels (rows padded), classified
+        // into the mask and label forms.
+        constexpr int kWidth = 60, kHeight = 50;
+        static_assert(kWidth * kHeight == n);
+        const size_t pixelBytes = c.bits == 8 ? 3 : 6, stride = kWidth * pixelBytes + 10;
+        std::vector<uint8_t> image(stride * kHeight, 0xEE);
+        for (int i = 0; i < n; ++i) {
+            uint8_t* p = image.data() + size_t(i / kWidth) * stride + size_t(i % kWidth) * pixelBytes;
+            for (int k = 0; k < 3; ++k) {
+                const uint16_t v = colours[size_t(i) * 3 + size_t(k)];
+                if (c.bits == 8)
+                    p[k] = uint8_t(v);
+                else
+                    std::memcpy(p + 2 * k, &v, 2);
+            }
+        }
         CubeRule rule;
         rule.cube = cube.data();
         rule.divisions = d;
         rule.invert = uint16_t(invert);
         rule.current = current;
-        std::vector<uint16_t> words(static_cast<size_t>(n));
-        if (c.bits == 8) {
-            std::vector<uint8_t> bytes(colours.begin(), colours.end());
-            RowCellWords(rule, bytes.data(), 8, n, words.data());
-        } else {
-            RowCellWords(rule, colours.data(), c.bits, n, words.data());
-        }
         for (int range : {0, 1, 3}) {
             rule.range = range;
-            std::vector<uint8_t> out(static_cast<size_t>(n));
-            ASSERT_TRUE(MaskFromWords(rule, words.data(), n, out.data()));
-            const std::vector<long> expected = field(answer, "mask" + std::to_string(range));
-            EXPECT_EQ(std::vector<long>(out.begin(), out.end()), expected) << "range " << range;
+            std::vector<uint8_t> out(size_t(kWidth + 3) * kHeight, 0x77);
+            ASSERT_TRUE(
+                ClassifyBlock(rule, image.data(), stride, c.bits, out.data(), kWidth + 3, true, kWidth, kHeight));
+            std::vector<long> got;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x)
+                    got.push_back(out[size_t(y) * (kWidth + 3) + size_t(x)]);
+            EXPECT_EQ(got, field(answer, "mask" + std::to_string(range))) << "range " << range;
+            EXPECT_EQ(out[kWidth], 0x77) << "nothing written past the row";
         }
     }
 }
