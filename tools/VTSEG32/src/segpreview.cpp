@@ -265,7 +265,7 @@ void UpdateCubePreview(CSegProp& prop)
             if (in && out) {
                 RECT r {};
                 CorImgAreaInfo(in, COR_CTL_AREA_RECT, 0, 0, &r);
-                ClassifyCube(prop, in, out, r, LevelDivisor(prop.imageType));
+                ClassifyCube(prop, in, out, r, 0);
             }
             if (out)
                 CorImgCloseArea(out);
