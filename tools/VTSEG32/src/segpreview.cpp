@@ -28,11 +28,12 @@ struct WaitCursor {
     ~WaitCursor() { SetCursor(previous); }
 };
 
+// The window repaints with the preview; no "image data changed" message,
+// which would drop the preview data with the image's segmentation data.
 void Invalidate(HWND window)
 {
     if (window)
         InvalidateRect(window, nullptr, FALSE);
-    pfx::Request(MainWindow(), REQ_REDRAW_WINDOW, reinterpret_cast<LPARAM>(window));
 }
 
 // The classes the preview draws: the current one or all of them.

@@ -559,5 +559,55 @@ TEST_F(SegMask, MasksOfTheColourCubePage)
     }
 }
 
+// The painted copy a colour image shows in place of itself (-923): a pixel
+// of classes 0 and 2 takes class 2's colour (all classes, mode 2), one of
+// no class is black; an inverted current class in mode 3 paints what lies
+// outside its ranges in its colour and the rest white.
+TEST_F(SegMask, ThePreviewCopyOfAColourImage)
+{
+    auto update = tool<int (*)()>("SegUpdatePreviewForTest");
+    ASSERT_NE(update, nullptr);
+    // p0 in classes 0 and 2, p1 in class 0, p2 in none, p3 in class 1.
+    const std::vector<uint8_t> rgb {200, 200, 10, 200, 10, 10, 10, 10, 10, 10, 220, 10};
+    struct Case {
+        const char* name;
+        int preview;
+        int invert0;
+        std::array<std::array<int, 3>, 4> want;
+    };
+    const Case cases[] = {
+        {"ALL_C_B", 13, 0, {{{0, 255, 0}, {255, 0, 0}, {0, 0, 0}, {255, 255, 0}}}},
+        {"ALL_T_W", 3, 0, {{{200, 200, 10}, {200, 10, 10}, {255, 255, 255}, {10, 220, 10}}}},
+        {"CURRENT_C_W inverted", 7, 1, {{{255, 255, 255}, {255, 255, 255}, {255, 0, 0}, {255, 0, 0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CORIMG image = openImage(IMC_RGB, 4, 1, rgb);
+        ASSERT_EQ(VtSegSetAttr(125, 0), 0);
+        CSegProp* p = prop(image);
+        ASSERT_NE(p, nullptr);
+        setClasses(
+            *p, {{{100, 0, 0}, {255, 255, 255}}, {{0, 200, 0}, {50, 255, 255}}, {{100, 100, 0}, {255, 255, 255}}}, 0);
+        p->classes[0].invert = c.invert0;
+        ASSERT_EQ(VtSegPreview(c.preview), 0);
+        ASSERT_EQ(update(), 1);
+        CORIMG shown = -1;
+        ASSERT_EQ(CorImgGetData(image, SEG_TAG_DISPLAY_IMAGE, &shown), 0);
+        ASSERT_GT(shown, 0);
+        ASSERT_EQ(CorImgTypeOf(shown), IMC_RGB);
+        CORAREA area = CorImgOpenArea(shown, COR_ACCESS_READ, nullptr);
+        ASSERT_NE(area, nullptr);
+        const auto* row = static_cast<const uint8_t*>(CorImgGetRowPtr(area, 0));
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ((std::array<int, 3> {row[x * 3], row[x * 3 + 1], row[x * 3 + 2]}), c.want[size_t(x)]) << x;
+        CorImgCloseArea(area);
+        // The image's own pixels stay.
+        CORAREA own = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
+        EXPECT_EQ(std::memcmp(CorImgGetRowPtr(own, 0), rgb.data(), rgb.size()), 0);
+        CorImgCloseArea(own);
+        CloseAllImages();
+    }
+}
+
 } // namespace
 } // namespace segmasktest
