@@ -106,8 +106,9 @@ VT_EXPORT int OpxHstPathProfileLength(CORAREA area, const POINT* points, int cou
 
 /* The colour cube of a colour area: d x d x d byte counters (first channel
    slowest), cell n of a channel holding the values v with
-   floor(v x d / (M + 1)) = n; counts stop at 255.  d 2..64.  `flags` is
-   ignored. */
+   (H + v x (d - 1)) / M = n in integer division, M the channel's top value
+   (255, 4095, 65535) and H = (M + 1) / 2: v rounded to the nearest of d
+   steps; counts stop at 255.  d 2..64.  `flags` is ignored. */
 VT_EXPORT int OpxHstColorCube(CORAREA area, BYTE* cube, int divisions, int flags);
 
 #endif /* OPXHST_H */

@@ -161,7 +161,9 @@ try {
     const int bits = a.type == IMC_RGB ? 8 : a.type == IMC_RGB36 ? 12 : 16;
     const uint32_t top = (1u << bits) - 1;
     const uint64_t d = uint64_t(divisions);
-    auto cell = [&](uint32_t v) { return size_t((uint64_t(std::min(v, top)) * d) >> bits); };
+    // The nearest of d steps over 0..top: (half + v x (d - 1)) / top.
+    const uint64_t half = uint64_t(top + 1) / 2;
+    auto cell = [&](uint32_t v) { return size_t((half + uint64_t(std::min(v, top)) * (d - 1)) / top); };
     RowCover cover;
     for (int y = 0; y < a.height; ++y) {
         forSpans(a, cover, y, [&](int x0, int x1) {

@@ -454,6 +454,37 @@ TEST(OpxHstColorCube, CellsCountTheirColoursUpTo255)
     EXPECT_EQ(OpxHstColorCube(ga, cube.data(), 2, 1), COR_ERR_BAD_TYPE);
 }
 
+// A colour falls into the cell whose step along each axis is its value
+// rounded to the nearest of d steps: (H + v x (d - 1)) / M with M the
+// channel's top value and H = (M + 1) / 2, cell (q(r) x d + q(g)) x d + q(b).
+// The expected cells are worked out from that rule by hand.
+TEST(OpxHstColorCube, ColoursFallIntoTheNearestOfTheirSteps)
+{
+    struct Case {
+        int type, divisions;
+        double r, g, b;
+        size_t cell;
+    };
+    const Case cases[] = {
+        {IMC_RGB, 24, 0, 0, 0, 0}, {IMC_RGB, 24, 5, 5, 5, 0}, // (128 + 5 x 23) / 255 = 0
+        {IMC_RGB, 24, 6, 6, 6, 601},                          // (128 + 6 x 23) / 255 = 1: 576 + 24 + 1
+        {IMC_RGB, 24, 255, 255, 255, 13823},                  // the last cell
+        {IMC_RGB, 24, 249, 0, 0, 12672},                      // (128 + 249 x 23) / 255 = 22: 22 x 576
+        {IMC_RGB, 6, 26, 25, 128, 6 * 6 + 3},                 // (128 + 26 x 5) / 255 = 1, 25 -> 0, 128 -> 3
+        {IMC_RGB36, 24, 90, 0, 4095, 599},                    // (2048 + 90 x 23) / 4095 = 1: 576 + 23
+        {IMC_RGB48, 32, 1058, 1056, 65535, 1055},             // (32768 + 1058 x 31) / 65535 = 1, 1056 -> 0
+    };
+    for (const Case& c : cases) {
+        Image img(c.type, 1, 1, {c.r, c.g, c.b});
+        Area a(img, COR_ACCESS_READ);
+        std::vector<BYTE> cube(size_t(c.divisions) * c.divisions * c.divisions, 0);
+        ASSERT_EQ(OpxHstColorCube(a, cube.data(), c.divisions, 1), 0);
+        std::vector<BYTE> expected(cube.size(), 0);
+        expected[c.cell] = 1;
+        EXPECT_EQ(cube, expected) << c.type << " " << c.r << "," << c.g << "," << c.b << " in " << c.divisions;
+    }
+}
+
 TEST(OpxHstErrors, BadArgumentsGiveCodesAndWriteNothing)
 {
     Image img(IMC_GRAY, 2, 2, {1, 2, 3, 4});

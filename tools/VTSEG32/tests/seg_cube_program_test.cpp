@@ -1,0 +1,305 @@
+// The colour cube in the program: VtSegSelect picks the colours of the
+// area of interest of 24-, 36- and 48-bit images into the current class's
+// cells, equal to the cells numpy finds from the division rule
+// (oracle/cube_cells.py); thresholds, grow steps, subtraction, and cubes
+// of two images at two division counts.
+#include "tool_in_program.h"
+
+#include "corimg.h"
+#include "opxaoi.h"
+#include "vtmcall32_commands.h"
+#include "vtproto/segprop.h"
+#include "vtproto/toolproto.h"
+
+#include <sys/wait.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace segcubetest {
+namespace {
+
+constexpr LONG kSelAdd = 1, kSelSubtract = 2;
+constexpr LONG kAttrDegree = 133, kAttrThreshold = 134, kAttrCurrentClass = 124;
+
+using Colour = std::function<unsigned(int x, int y, int channel)>;
+
+class SegCube : public ToolInProgram {
+protected:
+    SegCube()
+        : ToolInProgram("VTSEG32")
+    {
+    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool("ColorSegmentation")); }
+    void TearDown() override
+    {
+        BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
+        closeTool();
+    }
+
+    // A colour image of `type` in a window of its own (active).
+    CORIMG openImage(int type, int width, int height, const Colour& colour)
+    {
+        const CORIMG image = CorImgCreate(width, height, type, 0);
+        EXPECT_GE(image, 0);
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+        EXPECT_NE(area, nullptr);
+        for (int y = 0; y < height; ++y) {
+            void* row = CorImgGetRowPtr(area, y);
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const size_t i = size_t(x) * 3 + size_t(c);
+                    if (type == IMC_RGB)
+                        static_cast<uint8_t*>(row)[i] = uint8_t(colour(x, y, c));
+                    else
+                        static_cast<uint16_t*>(row)[i] = uint16_t(colour(x, y, c));
+                }
+        }
+        CorImgCloseArea(area);
+        EXPECT_NE(OpenImageWindow(nullptr, image, nullptr, 0), nullptr);
+        return image;
+    }
+
+    // A box area of interest on the active window; the pixels it covers
+    // as the program's area of interest gives them (inclusive).
+    RECT box(CORIMG image, LONG left, LONG top, LONG right, LONG bottom)
+    {
+        const LONG b[4] = {left, top, right, bottom};
+        EXPECT_EQ(VtAoiCreateBox(b), 0);
+        SendMessage(frame, MSG_APP_REQUEST, REQ_GET_AOI, 0);
+        RECT covered {};
+        CORAREA area = OpxAoiOpenArea(image, COR_ACCESS_READ, nullptr);
+        EXPECT_NE(area, nullptr);
+        if (area) {
+            CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &covered);
+            OpxAoiCloseArea(area);
+        }
+        return covered;
+    }
+
+    CSegProp* prop(CORIMG image) const
+    {
+        auto get = tool<CSegProp*(WINAPI*)(CORIMG)>("CSegGetProp");
+        return get ? get(image) : nullptr;
+    }
+};
+
+// The cells of a cube whose bit `k` is set.
+std::vector<long> cellsOf(const CSegProp* p, int d, int k)
+{
+    std::vector<long> cells;
+    if (!p || !p->cube)
+        return cells;
+    for (long i = 0; i < long(d) * d * d; ++i)
+        if ((p->cube[i] >> k) & 1)
+            cells.push_back(i);
+    return cells;
+}
+
+std::string capture(const std::string& command, int& status)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.append(buffer, n);
+    const int s = pclose(p);
+    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    return out;
+}
+
+// numpy's picked cells of `colours` (red, green, blue each) at `bits` bits.
+std::vector<long> numpyPicked(const std::vector<uint16_t>& colours, int bits, int d, int threshold, int steps)
+{
+    const int n = int(colours.size() / 3);
+    const std::string file = ::testing::TempDir() + "seg_cube_pick.bin";
+    {
+        std::ofstream f(file, std::ios::binary);
+        const int32_t head[7] = {bits, d, n, 0, 0, threshold, steps};
+        f.write(reinterpret_cast<const char*>(head), sizeof head);
+        f.write(reinterpret_cast<const char*>(colours.data()), std::streamsize(colours.size() * 2));
+        const std::vector<uint16_t> cube(size_t(d) * d * d, 0);
+        f.write(reinterpret_cast<const char*>(cube.data()), std::streamsize(cube.size() * 2));
+    }
+    int status = -1;
+    const std::string answer
+        = capture(std::string("/usr/bin/python3 ") + VTSEG32_ORACLE + "/cube_cells.py " + file, status);
+    EXPECT_EQ(status, 0) << answer;
+    std::istringstream lines(answer);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word != "picked")
+            continue;
+        std::vector<long> v;
+        long x;
+        while (words >> x)
+            v.push_back(x);
+        return v;
+    }
+    ADD_FAILURE() << answer;
+    return {};
+}
+
+// Random colours of 24-, 36- and 48-bit images; VtSegSelect takes those of
+// the box into the current class: the cells equal numpy's, at the
+// division count of the sensitivity, with and without threshold and grow.
+TEST_F(SegCube, SelectPicksTheCellsNumpyFindsForTheAreaOfInterest)
+{
+    struct Case {
+        int type, bits, sensitivity, divisions, threshold, degree;
+    };
+    const Case cases[] = {
+        {IMC_RGB, 8, 4, 24, 1, 0},
+        {IMC_RGB, 8, 1, 6, 3, 1},
+        {IMC_RGB36, 12, 5, 32, 1, 0},
+        {IMC_RGB36, 12, 4, 24, 2, 1},
+        {IMC_RGB48, 16, 4, 24, 1, 0},
+        {IMC_RGB48, 16, 2, 8, 1, 2},
+    };
+    std::mt19937 rng(2026);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " sensitivity " + std::to_string(c.sensitivity));
+        constexpr int kWidth = 40, kHeight = 30;
+        const unsigned top = (1u << c.bits) - 1;
+        std::vector<uint16_t> pixels(size_t(kWidth) * kHeight * 3);
+        for (uint16_t& v : pixels) {
+            // Clusters around four levels, so that thresholds keep cells.
+            const long centre = long(rng() % 4) * long(top) / 3, spread = long(top) / 12 + 1;
+            v = uint16_t(std::clamp<long>(centre + long(rng() % (2 * spread)) - spread, 0, long(top)));
+        }
+        const CORIMG image = openImage(c.type, kWidth, kHeight,
+            [&](int x, int y, int ch) { return pixels[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(ch)]; });
+        const RECT inside = box(image, 5, 4, 30, 22);
+        ASSERT_GT(inside.right, inside.left);
+        std::vector<uint16_t> colours;
+        for (LONG y = inside.top; y <= inside.bottom; ++y)
+            for (LONG x = inside.left; x <= inside.right; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                    colours.push_back(pixels[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(ch)]);
+        ASSERT_EQ(VtSegSetAttr(kAttrThreshold, c.threshold), 0);
+        ASSERT_EQ(VtSegSetAttr(kAttrDegree, c.degree), 0);
+        ASSERT_EQ(VtSegSelect(kSelAdd, c.sensitivity), 0);
+        const CSegProp* p = prop(image);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->cube, nullptr);
+        EXPECT_EQ(p->sensitivity, c.sensitivity);
+        const std::vector<long> expected = numpyPicked(colours, c.bits, c.divisions, c.threshold, c.degree);
+        EXPECT_FALSE(expected.empty());
+        EXPECT_EQ(cellsOf(p, c.divisions, 0), expected);
+        EXPECT_EQ(p->cubeHistoryDepth, 0) << "a selection pushes no undo step";
+    }
+}
+
+// The edge cases of the cube: one grow step around one colour selects 27
+// cells (8 in a corner); a threshold of 5 ignores a colour of four pixels;
+// subtracting clears only the current class's cells.
+TEST_F(SegCube, GrowThresholdAndSubtract)
+{
+    // Left half (20 pixels): (130, 130, 130), cell (12, 12, 12) of 24
+    // ((128 + 130 x 23) / 255 = 12); right half black, the corner cell.
+    const CORIMG image = openImage(IMC_RGB, 8, 5, [](int x, int, int) -> unsigned { return x < 4 ? 130 : 0; });
+    struct Case {
+        const char* what;
+        LONG left, top, right, bottom;
+        int threshold, degree;
+        size_t cells;
+    };
+    const Case cases[] = {
+        {"one colour grown once", 0, 0, 3, 4, 1, 1, 27},
+        {"black grown once: a corner", 4, 0, 7, 4, 1, 1, 8},
+        {"one colour, no growing", 0, 0, 3, 4, 1, 0, 1},
+        {"twenty pixels at threshold 20", 0, 0, 3, 4, 20, 0, 1},
+        {"twenty pixels at threshold 21", 0, 0, 3, 4, 21, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(VtSegReset(), 0);
+        box(image, c.left, c.top, c.right, c.bottom);
+        ASSERT_EQ(VtSegSetAttr(kAttrThreshold, c.threshold), 0);
+        ASSERT_EQ(VtSegSetAttr(kAttrDegree, c.degree), 0);
+        ASSERT_EQ(VtSegSelect(kSelAdd, 4), 0);
+        EXPECT_EQ(cellsOf(prop(image), 24, 0).size(), c.cells);
+    }
+}
+
+TEST_F(SegCube, AThresholdOfFiveIgnoresRarerColours)
+{
+    // Four pixels of (250, 5, 5), five of (5, 250, 5), the rest black; the
+    // box leaves black out.
+    const CORIMG image = openImage(IMC_RGB, 9, 2, [](int x, int y, int ch) -> unsigned {
+        if (y == 1)
+            return 0;
+        if (x < 4)
+            return ch == 0 ? 250 : 5;
+        return ch == 1 ? 250 : 5;
+    });
+    const RECT covered = box(image, 0, 0, 8, 0);
+    ASSERT_EQ(covered.right, 8) << "the box covers its right column";
+    ASSERT_EQ(covered.bottom, 0);
+    ASSERT_EQ(VtSegSetAttr(kAttrDegree, 0), 0);
+    ASSERT_EQ(VtSegSetAttr(kAttrThreshold, 5), 0);
+    ASSERT_EQ(VtSegSelect(kSelAdd, 4), 0);
+    // (128 + 250 x 23) / 255 = 23, (128 + 5 x 23) / 255 = 0.
+    EXPECT_EQ(cellsOf(prop(image), 24, 0), (std::vector<long> {(0 * 24 + 23) * 24 + 0}));
+    ASSERT_EQ(VtSegSetAttr(kAttrThreshold, 4), 0);
+    ASSERT_EQ(VtSegSelect(kSelAdd, 4), 0);
+    EXPECT_EQ(cellsOf(prop(image), 24, 0), (std::vector<long> {23 * 24, 23 * 576}));
+}
+
+TEST_F(SegCube, SubtractClearsOnlyTheCurrentClassesCells)
+{
+    // Red left, green right.
+    const CORIMG image = openImage(IMC_RGB, 8, 4,
+        [](int x, int, int ch) -> unsigned { return (x < 4 && ch == 0) || (x >= 4 && ch == 1) ? 255 : 0; });
+    ASSERT_EQ(VtSegSetAttr(kAttrDegree, 0), 0);
+    box(image, 0, 0, 7, 3);
+    ASSERT_EQ(VtSegSelect(kSelAdd, 4), 0); // class 0: red and green
+    ASSERT_EQ(VtSegNew("Second"), 0);
+    ASSERT_EQ(VtSegSetAttr(kAttrCurrentClass, 1), 0);
+    ASSERT_EQ(VtSegSelect(kSelAdd, 4), 0); // class 1: red and green
+    const long red = 23 * 576, green = 23 * 24;
+    EXPECT_EQ(cellsOf(prop(image), 24, 1), (std::vector<long> {green, red}));
+    box(image, 0, 0, 3, 3);
+    ASSERT_EQ(VtSegSelect(kSelSubtract, 4), 0); // red out of class 1
+    EXPECT_EQ(cellsOf(prop(image), 24, 1), (std::vector<long> {green}));
+    EXPECT_EQ(cellsOf(prop(image), 24, 0), (std::vector<long> {green, red})) << "class 0 keeps its cells";
+}
+
+// A selection at another sensitivity discards the current class's cells
+// and remakes the cube at the new division count; a second image's cube at
+// another division count frees the first image's (every cube is read at
+// one count: the first cube, of 6^3 cells, would be read as 32^3).
+TEST_F(SegCube, ACubeAtAnotherDivisionCountFreesTheCubesMadeBefore)
+{
+    const auto grey = [](int, int, int) -> unsigned { return 128; };
+    const CORIMG first = openImage(IMC_RGB, 4, 4, grey);
+    box(first, 0, 0, 3, 3);
+    ASSERT_EQ(VtSegSetAttr(kAttrDegree, 0), 0);
+    ASSERT_EQ(VtSegSelect(kSelAdd, 1), 0);
+    ASSERT_NE(prop(first)->cube, nullptr);
+    EXPECT_EQ(cellsOf(prop(first), 6, 0), (std::vector<long> {(3 * 6 + 3) * 6 + 3}));
+
+    const CORIMG second = openImage(IMC_RGB, 4, 4, grey);
+    box(second, 0, 0, 3, 3);
+    ASSERT_EQ(VtSegSetAttr(kAttrDegree, 0), 0);
+    ASSERT_EQ(VtSegSelect(kSelAdd, 5), 0);
+    EXPECT_EQ(cellsOf(prop(second), 32, 0), (std::vector<long> {(16 * 32 + 16) * 32 + 16}));
+    EXPECT_EQ(prop(first)->cube, nullptr) << "made at 6 divisions, it cannot be read at 32";
+}
+
+} // namespace
+} // namespace segcubetest
