@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace seg {
 
@@ -69,7 +70,15 @@ struct CubeRule {
     int classCount = 1;               // classes in use (the preview form)
     int mode = 0;                     // previewMode (the preview form)
     const uint8_t* colours = nullptr; // 16 x (red, green, blue) class colours (the preview form)
+    // The step of every value of `stepBits` bits (CubeStepTable), or null:
+    // rows of that depth take their steps from it.
+    const uint8_t* steps = nullptr;
+    int stepBits = 0;
 };
+
+// The step of every value of `bits` bits for `divisions`: 2^bits entries;
+// empty without memory.
+std::vector<uint8_t> CubeStepTable(int bits, int divisions);
 
 // The cell word of every pixel of a row of `n` colours of `bits` bits a
 // channel (8: bytes, 12 or 16: 16-bit words), into `words`.

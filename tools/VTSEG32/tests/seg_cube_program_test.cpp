@@ -279,6 +279,24 @@ TEST_F(SegCube, SubtractClearsOnlyTheCurrentClassesCells)
     EXPECT_EQ(cellsOf(prop(image), 24, 0), (std::vector<long> {green, red})) << "class 0 keeps its cells";
 }
 
+// Changing the sensitivity between two selections discards the cells
+// picked so far: the cube is made again at the new division count.
+TEST_F(SegCube, AnotherSensitivityDiscardsTheCellsPickedBefore)
+{
+    const CORIMG image = openImage(IMC_RGB, 8, 4,
+        [](int x, int, int ch) -> unsigned { return (x < 4 && ch == 0) || (x >= 4 && ch == 1) ? 255 : 0; });
+    ASSERT_EQ(VtSegSetAttr(kAttrDegree, 0), 0);
+    box(image, 0, 0, 3, 3);
+    ASSERT_EQ(VtSegSelect(kSelAdd, 4), 0);
+    EXPECT_EQ(cellsOf(prop(image), 24, 0), (std::vector<long> {23 * 576}));
+    box(image, 4, 0, 7, 3);
+    ASSERT_EQ(VtSegSelect(kSelAdd, 4), 0);
+    EXPECT_EQ(cellsOf(prop(image), 24, 0), (std::vector<long> {23 * 24, 23 * 576})) << "the same sensitivity adds";
+    ASSERT_EQ(VtSegSelect(kSelAdd, 2), 0);
+    EXPECT_EQ(prop(image)->sensitivity, 2);
+    EXPECT_EQ(cellsOf(prop(image), 8, 0), (std::vector<long> {7 * 8})) << "only green, at 8 divisions";
+}
+
 // A selection at another sensitivity discards the current class's cells
 // and remakes the cube at the new division count; a second image's cube at
 // another division count frees the first image's (every cube is read at
