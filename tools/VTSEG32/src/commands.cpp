@@ -104,7 +104,7 @@ LONG loadRanges(const MacroCall& call, int merge)
     const int rc = LoadRangeFile(prop, file, merge);
     if (rc != 0) {
         if (!MacroRunning())
-            Warn("The range settings cannot be loaded. The file may have been saved for another image data type.");
+            Warn(kTextCannotLoad);
         return Refuse(
             name(call), rc < 0 ? rc : kBadArgument, std::string("the range file ") + file + " cannot be loaded");
     }
@@ -177,6 +177,8 @@ LONG serveVtSegCreateMask(const MacroCall& call)
     SetCursor(previous);
     if (made == kNotServed)
         return Refuse(name(call), kNotServed, "masks cannot be made");
+    if (made == kNoMemory)
+        return Refuse(name(call), kNoMemory, "memory or an area of the image could not be had; the image is as it was");
     if (type == SEG_MASK_NEW)
         sendPage(kPageResetClass);
     const HWND window = ActiveWindow();
@@ -293,8 +295,7 @@ LONG serveVtSegShow(const MacroCall& call)
     if (what != 0)
         return 0;
     if (tool().templateMode()) {
-        static const char kGoOn[] = "To go on, set the ranges and then click the Continue button.";
-        SendMessage(MainWindow(), MSG_MACRO_MESSAGE, 0, reinterpret_cast<LPARAM>(kGoOn));
+        SendMessage(MainWindow(), MSG_MACRO_MESSAGE, 0, reinterpret_cast<LPARAM>(kTextGoOn));
         return 0;
     }
     if (SheetOpen()) {
@@ -547,7 +548,7 @@ LONG serveVtSegSetRange(const MacroCall& call)
     const int k = std::clamp(prop.currentClass, 0, SEG_MAX_CLASSES - 1);
     if (!IsColourType(prop.imageType) && OverlapsOtherClass(prop, low, high, k)) {
         if (!MacroRunning())
-            Warn("The range overlaps the range of another class, so it cannot be set.");
+            Warn(kTextOverlap);
         return Refuse(name(call), kBadArgument, "the range overlaps the range of another class");
     }
     CSegClass& c = prop.classes[k];

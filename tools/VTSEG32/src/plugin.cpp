@@ -60,7 +60,7 @@ void Record(const std::string& statement, int kind)
 
 const char* Caption()
 {
-    return "Colour segmentation";
+    return kTextCaption;
 }
 
 void Warn(const std::string& text)

@@ -75,7 +75,15 @@ bool SheetOpen();
 bool MacroRunning();
 // A statement for the macro being recorded.
 void Record(const std::string& statement, int kind = MACRO_KIND_RESULT);
-// The tool's caption: the first part of the sheet title and the caption of its messages.
+// The tool's texts shown to the user (the caption: the first part of the
+// sheet title and the caption of its message boxes).
+inline constexpr const char* kTextCaption = "色抽出";
+inline constexpr const char* kTextCannotLoad
+    = "ﾚﾝｼﾞ設定をﾛｰﾄﾞできません｡異なる画像ﾃﾞｰﾀ形式を設定している可能性があります｡";
+inline constexpr const char* kTextGoOn = "操作を続ける場合は、ﾚﾝｼﾞを設定してから「続ける」ﾎﾞﾀﾝをｸﾘｯｸして下さい。";
+inline constexpr const char* kTextOverlap = "他のﾚﾝｼﾞと重複するので\nﾚﾝｼﾞを設定できません。";
+inline constexpr const char* kTextGreyScaleTaken
+    = "ｸﾞﾚｲｽｹｰﾙ全体に既にﾚﾝｼﾞ設定が\n割り当てられてますので\n新たなｸﾗｽを追加できません。";
 const char* Caption();
 // A warning to the user: a box owned by the sheet (or the main window);
 // while a macro runs the text goes to the error output.

@@ -368,8 +368,7 @@ int AddClass(CSegProp& prop, const char* name, std::string* why)
             c.high[ch] = high;
         }
     } else if (!FindFreeGreyRange(prop, k)) {
-        const char* text = "The whole grey scale is assigned to class ranges already, so no class can be added.";
-        Warn(text);
+        Warn(kTextGreyScaleTaken);
         if (why)
             *why = "every grey level belongs to a class already";
         return 0;

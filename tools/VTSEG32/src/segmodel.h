@@ -114,7 +114,9 @@ bool AutoThreshold(CORIMG image, double& threshold);
 
 // Divisions per axis by sensitivity 1 to 5: 6, 8, 16, 24, 32 (0 outside).
 int CubeDivisions(int sensitivity);
-// The cube and its history freed (cubeHistoryDepth 0).
+// The cube and its history freed (cubeHistoryDepth 0).  Both are blocks of
+// the image core (CorImgAlloc); every cube has tool().cubeDivisionCount
+// cells along each axis.
 void FreeCube(CSegProp& prop);
 
 } // namespace seg

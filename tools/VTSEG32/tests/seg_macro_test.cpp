@@ -161,5 +161,90 @@ TEST(SegMacro, EveryCommandWithGoodAndWrongArguments)
     macro_cases::expectCases(cases, kHead, kPrelude);
 }
 
+// Two red squares and one green one on black (16 x 8), with the classes
+// red 200..255 (green and blue 0..50) and green 200..255 on the histogram
+// page, and the Count/Size tool set to keep every object, 4-connected.
+const char* kSquares
+    = "Sub Squares()\r\n"
+      " Dim hv As Long, x As Integer, y As Integer, whole(0 To 3) As Long, row(0 To 47) As Integer\r\n"
+      " doc = VtWsCreate(16, 8, 72, IMC_RGB)\r\n"
+      " whole(2) = 16: whole(3) = 8\r\n"
+      " hv = VtDocOpenVri(-3, 2, whole(0))\r\n"
+      " For y = 0 To 7\r\n"
+      "  For x = 0 To 47: row(x) = 10: Next x\r\n"
+      "  For x = 0 To 15\r\n"
+      "   If y >= 1 And y <= 3 And ((x >= 1 And x <= 3) Or (x >= 6 And x <= 8)) Then row(3 * x) = 230\r\n"
+      "   If y >= 4 And y <= 6 And x >= 11 And x <= 14 Then row(3 * x + 1) = 230\r\n"
+      "  Next x\r\n"
+      "  r = VtDocPutLine(hv, y, row(0), 0)\r\n"
+      " Next y\r\n"
+      " r = VtDocCloseVri(hv)\r\n"
+      "End Sub\r\n"
+      "Sub Classes()\r\n"
+      " r = VtSegSetAttr(SEG_TABPAGE, 0)\r\n"
+      " r = VtSegSetRange(0, 200, 255): r = VtSegSetRange(1, 0, 50): r = VtSegSetRange(2, 0, 50)\r\n"
+      " Show \"new\", VtSegNew(\"Green\")\r\n"
+      " r = VtSegSetRange(0, 0, 50): r = VtSegSetRange(1, 200, 255): r = VtSegSetRange(2, 0, 50)\r\n"
+      "End Sub\r\n"
+      "Sub Counting()\r\n"
+      " r = VtBlbSetAttr(BLOB_MINAREA, 0): r = VtBlbSetAttr(BLOB_FILLHOLES, 0)\r\n"
+      " r = VtBlbSetAttr(BLOB_SMOOTHING, 0): r = VtBlbSetAttr(BLOB_CLEANBORDER, 0)\r\n"
+      " r = VtBlbSetAttr(BLOB_CONVEX, 0): r = VtBlbSetAttr(BLOB_FILTEROBJECTS, 0)\r\n"
+      " r = VtBlbSetAttr(BLOB_8CONNECT, 0): r = VtBlbSetAttr(BLOB_ADDCOUNT, 1)\r\n"
+      " r = VtBlbSetAttr(BLOB_BRIGHTOBJ, 1): r = VtBlbSetAttr(BLOB_AUTORANGE, 0)\r\n"
+      "End Sub\r\n";
+
+// A macro defines the classes and hands their label image to the
+// Count/Size tool without any window: three objects.
+TEST(SegMacro, ClassesDefinedByAMacroAreCountedByVtBlbCount)
+{
+    const std::string body = std::string(kSquares)
+        + "Sub Main()\r\n"
+          " Squares\r\n Classes\r\n Counting\r\n"
+          " Show \"show\", VtSegShow(0)\r\n"
+          " Show \"count\", VtBlbCount()\r\n"
+          "End Sub\r\n";
+    const batch_run::Outcome o = batch_run::runMacro("Main", kHead + body);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "new 0\nshow 0\ncount 3\n") << o.err;
+}
+
+// A grey image's class made into a new mask (8-bit, the class white, the
+// rest black): the mask's window is the active one and the Count/Size tool
+// counts its white objects, the three squares the class holds; the 100 of
+// the darker square stay out.
+TEST(SegMacro, AMaskOfAGreyClassIsCountedByVtBlbCount)
+{
+    const std::string body = std::string(kSquares)
+        + "Sub Main()\r\n"
+          " Dim grey As Long, mask As Long, hv As Long, x As Integer, y As Integer, whole(0 To 3) As Long\r\n"
+          " Dim row(0 To 15) As Integer, info(11) As Integer\r\n"
+          " grey = VtWsCreate(16, 8, 72, IMC_GRAY)\r\n"
+          " whole(2) = 16: whole(3) = 8\r\n"
+          " hv = VtDocOpenVri(-3, 2, whole(0))\r\n"
+          " For y = 0 To 7\r\n"
+          "  For x = 0 To 15\r\n"
+          "   row(x) = 10\r\n"
+          "   If y >= 1 And y <= 3 And ((x >= 1 And x <= 3) Or (x >= 6 And x <= 8)) Then row(x) = 230\r\n"
+          "   If y >= 4 And y <= 6 And x >= 11 And x <= 14 Then row(x) = 210\r\n"
+          "   If y = 6 And x <= 4 Then row(x) = 100\r\n"
+          "  Next x\r\n"
+          "  r = VtDocPutLine(hv, y, row(0), 0)\r\n"
+          " Next y\r\n"
+          " r = VtDocCloseVri(hv)\r\n"
+          " Counting\r\n"
+          " Show \"range\", VtSegSetRange(0, 200, 255)\r\n"
+          " mask = VtSegCreateMask(4, 0, 0)\r\n"
+          " Show \"another window\", Abs(mask <> grey)\r\n"
+          " r = VtDocGet(7, -3, info(0))\r\n"
+          " Show \"mask type\", info(2)\r\n"
+          " Show \"count range\", VtBlbSetRange(128, 255)\r\n"
+          " Show \"objects\", VtBlbCount()\r\n"
+          "End Sub\r\n";
+    const batch_run::Outcome o = batch_run::runMacro("Main", kHead + body);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "range 0\nanother window 1\nmask type 1\ncount range 0\nobjects 3\n") << o.err;
+}
+
 } // namespace
 } // namespace segtest

@@ -12,6 +12,7 @@
 
 #include <sys/wait.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -342,6 +343,207 @@ TEST_F(SegProgram, ShowZeroPublishesTheRecordAndLeavesTheLabelImage)
     }
     CorImgCloseArea(area);
     EXPECT_EQ(mask(-1), -1);
+}
+
+// VtSegPreview's values as the command table gives them: the classes
+// shown (0 current, 1 all, 2 none) and the drawing mode; PREVIEW_NONE
+// keeps the mode.
+TEST_F(SegProgram, PreviewValuesSetTheRangeAndModeOfTheTable)
+{
+    const CORIMG image = openImage(IMC_GRAY, 8, 4, [](int x, int y, int) { return thresholdAt100(x, y); });
+    const int expected[17][2] = {{2, -1}, {0, 4}, {1, 4}, {1, 7}, {0, 0}, {0, 1}, {0, 2}, {0, 3}, {0, 5}, {0, 6},
+        {0, 7}, {1, 0}, {1, 1}, {1, 2}, {1, 3}, {1, 5}, {1, 6}};
+    ASSERT_EQ(VtSegPreview(9), 0);
+    const CSegProp* p = prop(image);
+    ASSERT_NE(p, nullptr);
+    for (int v = 0; v <= 16; ++v) {
+        SCOPED_TRACE(v);
+        const int before = p->previewMode;
+        ASSERT_EQ(VtSegPreview(v), 0);
+        EXPECT_EQ(p->previewRange, expected[v][0]);
+        EXPECT_EQ(p->previewMode, expected[v][1] < 0 ? before : expected[v][1]);
+    }
+    ASSERT_EQ(VtSegPreview(3), 0);
+    EXPECT_EQ(VtSegPreview(17), -7);
+    EXPECT_EQ(p->previewRange, 1) << "a refused value changes nothing";
+    EXPECT_EQ(p->previewMode, 7);
+}
+
+// VtSegSetRange(-1, 0, 0) without the sheet: every class but the first
+// deleted from the last one down (each deletion recorded), the first one
+// [0, automatic threshold] in all three channels and defined.
+TEST_F(SegProgram, ResettingTheRangesLeavesOneDefinedClassUpToTheThreshold)
+{
+    const CORIMG image = openImage(IMC_GRAY, 8, 4, [](int x, int y, int) { return thresholdAt100(x, y); });
+    ASSERT_EQ(VtSegNew("B"), 0);
+    ASSERT_EQ(VtSegNew("C"), -5) << "101..255 went to B";
+    ASSERT_EQ(VtSegSetRange(0, 150.0f, 160.0f), 0);
+    ASSERT_EQ(VtSegNew("C"), 0);
+    const CSegProp* p = prop(image);
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(p->classCount, 3);
+    ResetStatementBuffer();
+    ASSERT_EQ(VtSegSetRange(-1, 0.0f, 0.0f), 0);
+    EXPECT_EQ(p->classCount, 1);
+    EXPECT_EQ(p->currentClass, 0);
+    EXPECT_STREQ(p->classes[0].name, "Class 1");
+    EXPECT_EQ(p->classes[0].defined, 1);
+    for (int ch = 0; ch < 3; ++ch) {
+        EXPECT_EQ(p->classes[0].low[ch], 0.0f) << ch;
+        EXPECT_EQ(p->classes[0].high[ch], 100.0f) << ch;
+    }
+    EXPECT_EQ(RecordedText(),
+        statement("VtSegDelete(\"C\", 2)") + statement("VtSegSetAttr(SETCURSEL, 1)")
+            + statement("VtSegDelete(\"B\", 1)") + statement("VtSegSetAttr(SETCURSEL, 0)"));
+}
+
+// Bounds another tool wrote into the record (the Count/Size tool writes
+// them in place) are clamped and ordered when a command finds the record
+// again: below the origin raised to it, at or past the top level lowered
+// to the last level, a high below the low exchanged with it.
+TEST_F(SegProgram, BoundsWrittenByAnotherToolAreNormalisedWhenFoundAgain)
+{
+    const CORIMG image = openImage(IMC_RGB, 8, 4, [](int x, int, int c) { return x * 30 + c; });
+    ASSERT_EQ(VtSegSetAttr(132, 3), 0);
+    CSegProp* p = prop(image);
+    ASSERT_NE(p, nullptr);
+    struct Case {
+        float low, high, expectedLow, expectedHigh;
+    };
+    const Case cases[] = {
+        {200, 50, 50, 200},
+        {-5, 100, 0, 100},
+        {10, 256, 10, 255},
+        {10, 400, 10, 255},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.low);
+        for (int ch = 0; ch < 3; ++ch) {
+            p->classes[0].low[ch] = c.low;
+            p->classes[0].high[ch] = c.high;
+        }
+        p->classes[0].invert = 1;
+        ASSERT_EQ(VtSegSetAttr(132, 3), 0);
+        for (int ch = 0; ch < 3; ++ch) {
+            EXPECT_EQ(p->classes[0].low[ch], c.expectedLow) << ch;
+            EXPECT_EQ(p->classes[0].high[ch], c.expectedHigh) << ch;
+        }
+        EXPECT_EQ(p->classes[0].invert, 1) << "the flags stay";
+    }
+}
+
+// The page in use with the sheet closed: 1 (the colour cube) on a colour
+// image, refused on a grey one.
+TEST_F(SegProgram, ThePageInUseIsSetWithTheSheetClosed)
+{
+    const CORIMG image = openImage(IMC_RGB, 8, 4, [](int x, int, int c) { return x * 30 + c; });
+    ASSERT_EQ(VtSegSetAttr(125, 0), 0);
+    const CSegProp* p = prop(image);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->tabPage, 0);
+    ASSERT_EQ(VtSegSetAttr(125, 1), 0);
+    EXPECT_EQ(p->tabPage, 1);
+    const CORIMG grey = openImage(IMC_GRAY, 8, 4, [](int x, int y, int) { return thresholdAt100(x, y); });
+    EXPECT_EQ(VtSegSetAttr(125, 1), -7);
+    EXPECT_EQ(prop(grey)->tabPage, 0);
+}
+
+// The label image of colour classes, from the ranges of the histogram
+// page: the last class that holds a pixel gives its value, an inverted
+// class holds the pixels outside any one of its ranges.
+TEST_F(SegProgram, TheLabelImageTakesTheLastMatchingClass)
+{
+    // Columns: red 30, 120, 220 (green and blue 0).
+    const CORIMG image = openImage(IMC_RGB, 3, 1, [](int x, int, int c) { return c == 0 ? 30 + 95 * x : 0; });
+    struct Case {
+        const char* name;
+        std::vector<std::array<float, 2>> redRanges; // class k: red [low, high], green and blue whole
+        std::vector<int> inverted;                   // class indices
+        std::array<int, 3> labels;
+    };
+    const std::vector<Case> cases = {
+        {"one class", {{100, 255}}, {}, {0, 2, 2}},
+        {"class 1 only, and both", {{0, 150}, {100, 255}}, {}, {2, 4, 4}},
+        {"neither", {{0, 10}, {240, 255}}, {}, {0, 0, 0}},
+        {"three, the last wins", {{0, 255}, {0, 150}, {100, 130}}, {}, {4, 6, 2}},
+        // Class 1 inverted holds red 30 only: 30 is in both, 120 in class 0, 220 in neither.
+        {"inverted", {{0, 150}, {100, 255}}, {1}, {4, 2, 0}},
+    };
+    auto activeMask = tool<CORIMG(WINAPI*)(CORIMG)>("CSegGetActiveMask");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(VtSegSetRange(-1, 0.0f, 0.0f), 0);
+        ASSERT_EQ(VtSegSetAttr(125, 0), 0);
+        for (size_t k = 0; k < c.redRanges.size(); ++k) {
+            if (k > 0) {
+                ASSERT_EQ(VtSegNew(""), 0);
+            }
+            ASSERT_EQ(VtSegSetRange(0, c.redRanges[k][0], c.redRanges[k][1]), 0);
+            ASSERT_EQ(VtSegSetRange(1, 0.0f, 255.0f), 0);
+            ASSERT_EQ(VtSegSetRange(2, 0.0f, 255.0f), 0);
+            bool inverted = false;
+            for (int i : c.inverted)
+                inverted = inverted || i == int(k);
+            ASSERT_EQ(VtSegSetAttr(128, inverted ? 6 : 7), 0);
+        }
+        ASSERT_EQ(VtSegShow(0), 0);
+        const CORIMG labels = activeMask(image);
+        ASSERT_GT(labels, 0);
+        CORAREA area = CorImgOpenArea(labels, COR_ACCESS_READ, nullptr);
+        ASSERT_NE(area, nullptr);
+        const auto* row = static_cast<const uint8_t*>(CorImgGetRowPtr(area, 0));
+        EXPECT_EQ((std::array<int, 3> {row[0], row[1], row[2]}), c.labels);
+        CorImgCloseArea(area);
+    }
+}
+
+// The tool opened from the menu records how it was opened: the show
+// statement, the current class and the channel.
+TEST_F(SegProgram, OpeningFromTheMenuRecordsTheShowStatement)
+{
+    openImage(IMC_RGB, 8, 4, [](int x, int, int c) { return x * 30 + c; });
+    auto entry = tool<int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback)>("InterfaceFunction");
+    ASSERT_NE(entry, nullptr);
+    ResetStatementBuffer();
+    EXPECT_EQ(entry(nullptr, frame, 0, 0, 0, 3, nullptr), 1);
+    EXPECT_TRUE(RecordedText().find(statement("VtSegShow(1)") + statement("VtSegSetAttr(SETCURSEL, 0)")
+                    + statement("VtSegSetAttr(CHANNEL, 0)"))
+        == 0)
+        << RecordedText();
+    // The commands a macro sends record nothing of their own.
+    ResetStatementBuffer();
+    ASSERT_EQ(VtSegSetRange(0, 10.0f, 20.0f), 0);
+    ASSERT_EQ(VtSegSetAttr(124, 0), 0);
+    ASSERT_EQ(VtSegPreview(2), 0);
+    ASSERT_EQ(VtSegRename(0, "Red"), 0);
+    ASSERT_EQ(VtSegShow(0), 0);
+    EXPECT_EQ(RecordedText(), "");
+}
+
+// A mask made as a new image is an image of its own: it carries no record
+// and no active mask of the image it was made from, and closing both
+// windows frees each image's segmentation once.
+TEST_F(SegProgram, ANewMaskCarriesNoSegmentationOfItsSource)
+{
+    for (int type : {IMC_GRAY, IMC_RGB}) {
+        SCOPED_TRACE(type);
+        const CORIMG image = openImage(type, 8, 4, [](int x, int y, int) { return thresholdAt100(x, y); });
+        ASSERT_EQ(VtSegSetAttr(125, 0), 0);
+        ASSERT_EQ(VtSegShow(0), 0);
+        const LONG doc = VtSegCreateMask(4, 0, 0);
+        ASSERT_GE(doc, 0);
+        const HWND window = reinterpret_cast<HWND>(SendMessage(frame, MSG_APP_REQUEST, REQ_WINDOW_BY_DOC_ID, doc));
+        ASSERT_NE(window, nullptr);
+        const CORIMG mask
+            = CORIMG(SendMessage(frame, MSG_APP_REQUEST, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(window)));
+        ASSERT_GE(mask, 0);
+        ASSERT_NE(mask, image);
+        EXPECT_NE(prop(image), nullptr);
+        EXPECT_EQ(prop(mask), nullptr);
+        LONG size = 0;
+        EXPECT_NE(CorImgGetDataSize(mask, SEG_TAG_ACTIVE_MASK, &size), 0);
+    }
+    closeImagesUnsaved();
 }
 
 // What a command printed; its exit status in `status`.
