@@ -119,18 +119,23 @@ std::string capture(const std::string& command, int& status)
     return out;
 }
 
-// numpy's picked cells of `colours` (red, green, blue each) at `bits` bits.
-std::vector<long> numpyPicked(const std::vector<uint16_t>& colours, int bits, int d, int threshold, int steps)
+// A line of numpy's answer (oracle/cube_cells.py) for `colours` (red,
+// green, blue each) at `bits` bits: "picked" the cells counted at least
+// `threshold` times and grown `steps` times, "mask3" the label of each
+// colour by `cube` with the classes of `invert` inverted.
+std::vector<long> numpy(const std::string& key, const std::vector<uint16_t>& colours, int bits, int d, int threshold,
+    int steps, const std::vector<uint16_t>& cube = {}, int32_t invert = 0)
 {
     const int n = int(colours.size() / 3);
     const std::string file = ::testing::TempDir() + "seg_cube_pick.bin";
     {
         std::ofstream f(file, std::ios::binary);
-        const int32_t head[7] = {bits, d, n, 0, 0, threshold, steps};
+        const int32_t head[7] = {bits, d, n, invert, 0, threshold, steps};
         f.write(reinterpret_cast<const char*>(head), sizeof head);
         f.write(reinterpret_cast<const char*>(colours.data()), std::streamsize(colours.size() * 2));
-        const std::vector<uint16_t> cube(size_t(d) * d * d, 0);
-        f.write(reinterpret_cast<const char*>(cube.data()), std::streamsize(cube.size() * 2));
+        std::vector<uint16_t> words = cube;
+        words.resize(size_t(d) * d * d, 0);
+        f.write(reinterpret_cast<const char*>(words.data()), std::streamsize(words.size() * 2));
     }
     int status = -1;
     const std::string answer
@@ -142,7 +147,7 @@ std::vector<long> numpyPicked(const std::vector<uint16_t>& colours, int bits, in
         std::istringstream words(line);
         std::string word;
         words >> word;
-        if (word != "picked")
+        if (word != key)
             continue;
         std::vector<long> v;
         long x;
@@ -152,6 +157,11 @@ std::vector<long> numpyPicked(const std::vector<uint16_t>& colours, int bits, in
     }
     ADD_FAILURE() << answer;
     return {};
+}
+
+std::vector<long> numpyPicked(const std::vector<uint16_t>& colours, int bits, int d, int threshold, int steps)
+{
+    return numpy("picked", colours, bits, d, threshold, steps);
 }
 
 // Random colours of 24-, 36- and 48-bit images; VtSegSelect takes those of
