@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -367,7 +368,8 @@ TEST(CubeCells, CellsPicksAndClassificationEqualNumpy)
         for (uint16_t& w : cube)
             w = uint16_t(rng() & rng() & 0xFFFF);
         const int32_t invert = 0x0412, current = 4;
-        const std::string file = ::testing::TempDir() + "cube_cells_" + std::to_string(c.bits) + ".bin";
+        const std::string file
+            = ::testing::TempDir() + "cube_cells_" + std::to_string(getpid()) + "_" + std::to_string(c.bits) + ".bin";
         {
             std::ofstream f(file, std::ios::binary);
             const int32_t head[7] = {c.bits, d, n, invert, current, c.threshold, c.steps};
@@ -378,6 +380,7 @@ TEST(CubeCells, CellsPicksAndClassificationEqualNumpy)
         int status = -1;
         const std::string answer
             = capture(std::string("/usr/bin/python3 ") + VTSEG32_ORACLE + "/cube_cells.py " + file, status);
+        std::remove(file.c_str());
         ASSERT_EQ(status, 0) << answer;
 
         // Cells.

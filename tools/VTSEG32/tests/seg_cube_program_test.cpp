@@ -12,6 +12,7 @@
 #include "vtproto/toolproto.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -127,7 +128,8 @@ std::vector<long> numpy(const std::string& key, const std::vector<uint16_t>& col
     int steps, const std::vector<uint16_t>& cube = {}, int32_t invert = 0)
 {
     const int n = int(colours.size() / 3);
-    const std::string file = ::testing::TempDir() + "seg_cube_pick.bin";
+    const std::string file = ::testing::TempDir() + "seg_cube_" + std::to_string(getpid()) + "_"
+        + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin";
     {
         std::ofstream f(file, std::ios::binary);
         const int32_t head[7] = {bits, d, n, invert, 0, threshold, steps};
@@ -140,6 +142,7 @@ std::vector<long> numpy(const std::string& key, const std::vector<uint16_t>& col
     int status = -1;
     const std::string answer
         = capture(std::string("/usr/bin/python3 ") + VTSEG32_ORACLE + "/cube_cells.py " + file, status);
+    std::remove(file.c_str());
     EXPECT_EQ(status, 0) << answer;
     std::istringstream lines(answer);
     std::string line;
@@ -212,6 +215,38 @@ TEST_F(SegCube, SelectPicksTheCellsNumpyFindsForTheAreaOfInterest)
         EXPECT_EQ(cellsOf(p, c.divisions, 0), expected);
         EXPECT_EQ(p->cubeHistoryDepth, 0) << "a selection pushes no undo step";
     }
+}
+
+// An elliptical area of interest: only the colours of the pixels it
+// covers (its runs as the area-of-interest library gives them) are picked.
+TEST_F(SegCube, SelectTakesOnlyThePixelsOfAnEllipse)
+{
+    constexpr int kWidth = 32, kHeight = 24;
+    std::mt19937 rng(2010);
+    std::vector<uint16_t> pixels(size_t(kWidth) * kHeight * 3);
+    for (uint16_t& v : pixels)
+        v = uint16_t(rng() % 65536);
+    const CORIMG image = openImage(IMC_RGB48, kWidth, kHeight,
+        [&](int x, int y, int ch) { return pixels[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(ch)]; });
+    const LONG b[4] = {3, 2, 26, 20};
+    ASSERT_EQ(VtAoiCreateEllipse(b), 0);
+    SendMessage(frame, MSG_APP_REQUEST, REQ_GET_AOI, 0);
+    AOISHAPE shape = OpxAoiGetImageAoi(image);
+    ASSERT_NE(shape, nullptr);
+    std::vector<uint16_t> colours;
+    std::vector<OPXAOI_RUN> runs(AOI_MAX_ROW_RUNS);
+    for (int y = 0; y < kHeight; ++y) {
+        const LONG n = OpxAoiGetRowRuns(shape, runs.data(), y) & 0xFFFF;
+        for (LONG i = 0; i < n; ++i)
+            for (int x = runs[size_t(i)].first; x <= runs[size_t(i)].last; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                    colours.push_back(pixels[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(ch)]);
+    }
+    ASSERT_GT(colours.size(), size_t(3 * 200));
+    ASSERT_LT(colours.size(), size_t(3 * 24 * 19)) << "an ellipse, not its box";
+    ASSERT_EQ(VtSegSetAttr(kAttrDegree, 0), 0);
+    ASSERT_EQ(VtSegSelect(kSelAdd, 5), 0);
+    EXPECT_EQ(cellsOf(prop(image), 32, 0), numpyPicked(colours, 16, 32, 1, 0));
 }
 
 // The edge cases of the cube: one grow step around one colour selects 27
