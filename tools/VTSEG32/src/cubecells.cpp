@@ -143,6 +143,9 @@ void RowCellWords(const CubeRule& rule, const void* row, int bits, int n, uint16
 
 bool MaskFromWords(const CubeRule& rule, const uint16_t* words, int n, uint8_t* out)
 {
+    // Slots past the classes in use take no part: a slot freed by a
+    // deletion keeps a copy of a class, its invert flag with it.
+    const unsigned inUse = rule.classCount >= 16 ? 0xFFFFu : (1u << std::max(rule.classCount, 0)) - 1;
     switch (rule.range) {
     case 0:
         for (int x = 0; x < n; ++x)
@@ -150,11 +153,11 @@ bool MaskFromWords(const CubeRule& rule, const uint16_t* words, int n, uint8_t* 
         return true;
     case 1:
         for (int x = 0; x < n; ++x)
-            out[x] = uint16_t(words[x] ^ rule.invert) ? 255 : 0;
+            out[x] = (unsigned(words[x] ^ rule.invert) & inUse) ? 255 : 0;
         return true;
     case 3:
         for (int x = 0; x < n; ++x) {
-            const unsigned differ = uint16_t(words[x] ^ rule.invert);
+            const unsigned differ = unsigned(words[x] ^ rule.invert) & inUse;
             out[x] = differ ? uint8_t((lastClass(differ) + 1) * 2) : 0;
         }
         return true;

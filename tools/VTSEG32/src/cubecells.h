@@ -84,9 +84,9 @@ std::vector<uint8_t> CubeStepTable(int bits, int divisions);
 // channel (8: bytes, 12 or 16: 16-bit words), into `words`.
 void RowCellWords(const CubeRule& rule, const void* row, int bits, int n, uint16_t* words);
 // The mask form: for each cell word one byte, 255 / 0 (range 0: the
-// current class's bit differs from its invert flag; range 1: any of the 16
-// classes' bits does), or (k + 1) x 2 for the last class k whose bit
-// differs (range 3), else 0.  Other ranges write nothing; false then.
+// current class's bit differs from its invert flag; range 1: the bit of
+// any class in use does), or (k + 1) x 2 for the last class k in use whose
+// bit differs (range 3), else 0.  Other ranges write nothing; false then.
 bool MaskFromWords(const CubeRule& rule, const uint16_t* words, int n, uint8_t* out);
 // The preview form: `rgb` holds the row's colours (8 bits a channel, red
 // first) and is painted in place by the mode: a matching class (the last

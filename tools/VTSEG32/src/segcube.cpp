@@ -239,7 +239,7 @@ int ClassifyCube(CSegProp& prop, CORAREA source, CORAREA output, const RECT& rec
     rule.mode = prop.previewMode;
     uint8_t colours[3 * SEG_MAX_CLASSES];
     for (int k = 0; k < SEG_MAX_CLASSES; ++k) {
-        if (prop.classes[k].invert)
+        if (prop.classes[k].invert && k < rule.classCount)
             rule.invert = uint16_t(rule.invert | (1u << k));
         colours[3 * k] = prop.classes[k].red;
         colours[3 * k + 1] = prop.classes[k].green;

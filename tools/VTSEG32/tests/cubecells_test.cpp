@@ -155,32 +155,39 @@ TEST(CubeCells, ThreeUndoStepsAndNoFourth)
     EXPECT_EQ(depth, 0);
 }
 
-// The mask and label forms for cell words, invert flags and ranges.
-TEST(CubeCells, MaskFormsByRangeAndInvert)
+// The mask and label forms for cell words, invert flags, ranges and the
+// classes in use: a slot past them (freed by a deletion, with the copy of
+// an inverted class) labels nothing.
+TEST(CubeCells, MaskFormsByRangeInvertAndTheClassesInUse)
 {
     const uint16_t words[] = {0x0000, 0x0001, 0x0004, 0x0005, 0x8000};
     struct Case {
-        int range, current;
+        int range, current, classCount;
         uint16_t invert;
         std::vector<uint8_t> out;
     };
     const Case cases[] = {
-        {0, 0, 0, {0, 255, 0, 255, 0}},
-        {0, 2, 0, {0, 0, 255, 255, 0}},
-        {0, 1, 0x0002, {255, 255, 255, 255, 255}}, // inverted and without cells: every pixel
-        {1, 0, 0, {0, 255, 255, 255, 255}},
-        {1, 0, 0x0001, {255, 0, 255, 255, 255}},
-        {3, 0, 0, {0, 2, 6, 6, 32}},
-        {3, 0, 0x0004, {6, 6, 0, 2, 32}},
+        {0, 0, 16, 0, {0, 255, 0, 255, 0}},
+        {0, 2, 16, 0, {0, 0, 255, 255, 0}},
+        {0, 1, 16, 0x0002, {255, 255, 255, 255, 255}}, // inverted and without cells: every pixel
+        {1, 0, 16, 0, {0, 255, 255, 255, 255}},
+        {1, 0, 16, 0x0001, {255, 0, 255, 255, 255}},
+        {3, 0, 16, 0, {0, 2, 6, 6, 32}},
+        {3, 0, 16, 0x0004, {6, 6, 0, 2, 32}},
+        {1, 0, 1, 0x0002, {0, 255, 0, 255, 0}}, // slot 1 not in use: its invert flag and cells count for nothing
+        {3, 0, 1, 0x0002, {0, 2, 0, 2, 0}},
+        {3, 0, 3, 0x0000, {0, 2, 6, 6, 0}},
     };
     for (const Case& c : cases) {
         CubeRule rule;
         rule.range = c.range;
         rule.current = c.current;
+        rule.classCount = c.classCount;
         rule.invert = c.invert;
         std::vector<uint8_t> out(5, 99);
         ASSERT_TRUE(MaskFromWords(rule, words, 5, out.data()));
-        EXPECT_EQ(out, c.out) << "range " << c.range << " current " << c.current << " invert " << c.invert;
+        EXPECT_EQ(out, c.out) << "range " << c.range << " current " << c.current << " classes " << c.classCount
+                              << " invert " << c.invert;
     }
     CubeRule none;
     none.range = 2;
@@ -427,6 +434,7 @@ TEST(CubeCells, CellsPicksAndClassificationEqualNumpy)
         rule.divisions = d;
         rule.invert = uint16_t(invert);
         rule.current = current;
+        rule.classCount = 16;
         for (int range : {0, 1, 3}) {
             rule.range = range;
             std::vector<uint8_t> out(size_t(kWidth + 3) * kHeight, 0x77);
