@@ -81,6 +81,15 @@ void MarkCells(uint16_t* cube, const uint8_t* counts, size_t cells, int bit, boo
             cube[i] = subtract ? uint16_t(cube[i] & ~mask) : uint16_t(cube[i] | mask);
 }
 
+void RemoveCellClass(uint16_t* cube, size_t cells, int index)
+{
+    if (index < 0 || index >= 16)
+        return;
+    const unsigned below = (1u << index) - 1;
+    for (size_t i = 0; i < cells; ++i)
+        cube[i] = uint16_t((cube[i] & below) | ((cube[i] >> 1) & ~below & 0x7FFFu));
+}
+
 void PushCellHistory(const uint16_t* cube, uint8_t* history, size_t cells, int bit, int32_t& depth)
 {
     depth = std::min(depth + 1, 3);

@@ -49,6 +49,11 @@ bool ShrinkCells(uint8_t* counts, int divisions);
 // is non-zero.
 void MarkCells(uint16_t* cube, const uint8_t* counts, size_t cells, int bit, bool subtract);
 
+// Class `index` removed from every cell: its bit cleared and the bits of
+// the classes after it moved down one, as their records move one slot
+// forward.
+void RemoveCellClass(uint16_t* cube, size_t cells, int index);
+
 // ---- The undo history of the current class's bit ----
 
 // Pushes the bit of every cell into its history byte (three states kept);

@@ -126,6 +126,26 @@ TEST(CubeCells, SubtractClearsOnlyTheCurrentClassOfPickedCells)
     EXPECT_EQ(cube, (std::vector<uint16_t> {0x8001, 0x0005, 0x8000, 0x8001}));
 }
 
+// Removing a class clears its bit and moves the bits of the classes after
+// it down one; those before it stay.
+TEST(CubeCells, RemovingAClassMovesTheLaterClassesDown)
+{
+    struct Case {
+        int index;
+        std::vector<uint16_t> after;
+    };
+    const std::vector<uint16_t> before = {0x0001, 0x0002, 0x0004, 0x0007, 0x8000, 0xFFFF};
+    const Case cases[] = {
+        {0, {0x0000, 0x0001, 0x0002, 0x0003, 0x4000, 0x7FFF}}, {1, {0x0001, 0x0000, 0x0002, 0x0003, 0x4000, 0x7FFF}},
+        {15, {0x0001, 0x0002, 0x0004, 0x0007, 0x0000, 0x7FFF}}, {16, before}, // no such class
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> cube = before;
+        RemoveCellClass(cube.data(), cube.size(), c.index);
+        EXPECT_EQ(cube, c.after) << "class " << c.index;
+    }
+}
+
 // Three picks undone one by one give back each state before them; a
 // fourth undo (nothing pushed is left) changes nothing, also not the
 // cells the class had before the first of the three.

@@ -324,6 +324,33 @@ TEST_F(SegCube, SubtractClearsOnlyTheCurrentClassesCells)
     EXPECT_EQ(cellsOf(prop(image), 24, 0), (std::vector<long> {green, red})) << "class 0 keeps its cells";
 }
 
+// Deleting a class: the classes after it keep their colours in the cube
+// under their new numbers.
+TEST_F(SegCube, DeletingAClassKeepsTheCellsOfTheClassesAfterIt)
+{
+    const CORIMG image = openImage(IMC_RGB, 12, 4, [](int x, int, int ch) -> unsigned {
+        return (x < 4 && ch == 0) || (x >= 4 && x < 8 && ch == 1) || (x >= 8 && ch == 2) ? 255 : 0;
+    });
+    ASSERT_EQ(VtSegSetAttr(kAttrDegree, 0), 0);
+    const long green = 23 * 24, blue = 23;
+    const LONG boxes[3][4] = {{0, 0, 3, 3}, {4, 0, 7, 3}, {8, 0, 11, 3}};
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) {
+            ASSERT_EQ(VtSegNew(""), 0);
+            ASSERT_EQ(VtSegSetAttr(kAttrCurrentClass, k), 0);
+        }
+        box(image, boxes[k][0], boxes[k][1], boxes[k][2], boxes[k][3]);
+        ASSERT_EQ(VtSegSelect(kSelAdd, 4), 0);
+    }
+    ASSERT_EQ(VtSegDelete("Class 1", 0), 0);
+    const CSegProp* p = prop(image);
+    ASSERT_EQ(p->classCount, 2);
+    EXPECT_STREQ(p->classes[0].name, "Class 2");
+    EXPECT_EQ(cellsOf(p, 24, 0), (std::vector<long> {green})) << "Class 2, now first";
+    EXPECT_EQ(cellsOf(p, 24, 1), (std::vector<long> {blue})) << "Class 3, now second";
+    EXPECT_TRUE(cellsOf(p, 24, 2).empty());
+}
+
 // Changing the sensitivity between two selections discards the cells
 // picked so far: the cube is made again at the new division count.
 TEST_F(SegCube, AnotherSensitivityDiscardsTheCellsPickedBefore)
