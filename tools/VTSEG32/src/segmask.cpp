@@ -10,6 +10,7 @@
 #include "kspfx/export.h"
 #include "corcnv.h"
 #include "opxaoi.h"
+#include "cubecells.h"
 #include "segcube.h"
 #include "segmodel.h"
 #include "segpreview.h"
@@ -557,11 +558,160 @@ int CreateSegMask(CSegProp& prop, int mode, int /*classArgument*/, int colour)
     }
 }
 
-int CubeMaskPass(CSegProp& /*prop*/, int /*mode*/, int /*colour*/, CORIMG copy)
+namespace {
+
+// The colour cube pass's frames: the mask frame read, the image's area of
+// interest (read and written in place) and the output copy's frame.
+template<typename T>
+bool CubeFrames(CSegProp& prop, const Frames& frames, CORIMG mask, CORIMG copy, int colour, int range)
 {
-    if (copy >= 0)
-        CorImgFree(copy);
-    return kNotServed;
+    const CORIMG image = prop.image;
+    const bool toCopy = copy >= 0;
+    const T white = prop.imageType == IMC_RGB ? T(255) : T(65535);
+    const unsigned scale = prop.imageType == IMC_RGB36 ? 16 : prop.imageType == IMC_RGB48 ? 256 : 1;
+    const int bits = prop.imageType == IMC_RGB ? 8 : prop.imageType == IMC_RGB36 ? 12 : 16;
+    const int d = tool().cubeDivisionCount;
+    const int mode = prop.previewMode;
+    const Paint<T> paint = PaintOfMode<T>(prop, mode, white, T(0), scale);
+    uint16_t invert = 0;
+    for (int k = 0; k < SEG_MAX_CLASSES; ++k)
+        if (prop.classes[k].invert)
+            invert = uint16_t(invert | (1u << k));
+    const int current = std::clamp(prop.currentClass, 0, SEG_MAX_CLASSES - 1);
+    for (int i = 0; i < frames.count; ++i) {
+        AreaGuard in, labels, out;
+        in.area = OpenPassArea(image, toCopy ? COR_ACCESS_READ : COR_ACCESS_READWRITE, nullptr, frames.first + i, true);
+        if (!in.area)
+            return false;
+        labels.area = OpenPassArea(mask, COR_ACCESS_READ, nullptr, i, false);
+        if (!labels.area)
+            return false;
+        if (toCopy) {
+            out.area = OpenPassArea(copy, COR_ACCESS_READWRITE, nullptr, frames.range ? i : 0, false);
+            if (!out.area)
+                return false;
+        }
+        Runs runs(in.area);
+        const int left = int(runs.rect.left), top = int(runs.rect.top);
+        for (int y = 0; y < runs.height; ++y) {
+            const auto* src = static_cast<const T*>(CorImgGetRowPtr(in.area, y));
+            const auto* selected = static_cast<const uint8_t*>(CorImgGetRowPtr(labels.area, top + y));
+            auto* dst = static_cast<T*>(CorImgGetRowPtr(toCopy ? out.area : in.area, y));
+            if (!src || !selected || !dst)
+                return false;
+            runs.each(y, [&](int first, int end) {
+                for (int x = first; x < end; ++x) {
+                    T* o = dst + size_t(x) * 3;
+                    const bool on = selected[left + x] != 0;
+                    if (!colour) {
+                        o[0] = o[1] = o[2] = on ? white : T(0);
+                        continue;
+                    }
+                    if (!on) {
+                        if (paint.writeUnselected) {
+                            o[0] = paint.unselected[0];
+                            o[1] = paint.unselected[1];
+                            o[2] = paint.unselected[2];
+                        }
+                        continue;
+                    }
+                    int k = -1;
+                    if (range == SEG_RANGE_CURRENT) {
+                        k = (invert >> current) & 1 ? -1 : current;
+                    } else if (prop.cube && d > 0) {
+                        const T* p = src + size_t(x) * 3;
+                        const uint16_t word = prop.cube[CubeCell(p[0], p[1], p[2], bits, d)];
+                        const uint16_t differs = uint16_t(word ^ invert);
+                        k = differs ? 31 - __builtin_clz(unsigned(differs)) : -1;
+                    }
+                    if (k >= 0 && paint.writeSelected[size_t(k)]) {
+                        o[0] = paint.selected[size_t(k)][0];
+                        o[1] = paint.selected[size_t(k)][1];
+                        o[2] = paint.selected[size_t(k)][2];
+                    }
+                }
+            });
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+int CubeMaskPass(CSegProp& prop, int mode, int colour, CORIMG copy)
+{
+    const auto freeCopy = [&] {
+        if (copy >= 0)
+            CorImgFree(copy);
+    };
+    if (prop.image < 0) {
+        freeCopy();
+        return -985;
+    }
+    const CORIMG image = prop.image;
+    if (!IsColourType(TypeOf(image))) {
+        freeCopy();
+        return -987;
+    }
+    const bool activeMask = mode == 101;
+    RECT whole {};
+    CorImgControl(image, COR_CTL_RECT, 0, 0, &whole);
+    Frames frames = FramesOf(image);
+    if (activeMask && frames.count > 1) {
+        LONG current = 0;
+        CorImgControl(image, COR_CTL_CURRENT_FRAME, 0, 0, &current);
+        frames = Frames {int(current), 1, false};
+    }
+    const CORIMG mask = CorImgCreateEx(
+        int(whole.right - whole.left + 1), int(whole.bottom - whole.top + 1), frames.count, IMC_GRAY, 0);
+    if (mask < 0) {
+        freeCopy();
+        return 0;
+    }
+    const int savedRange = prop.previewRange, savedClass = prop.currentClass;
+    if (!colour)
+        prop.previewRange = SEG_RANGE_ALL;
+    if (activeMask)
+        prop.previewRange = SEG_RANGE_LABELS;
+    const int range = prop.previewRange;
+    ApplyCube(prop, mask, activeMask || frames.count == 1);
+    prop.previewRange = savedRange;
+    prop.currentClass = savedClass;
+    if (activeMask) {
+        freeCopy();
+        DropActiveMask(image);
+        AttachActiveMask(mask, image);
+        return 0;
+    }
+    const bool toCopy = copy >= 0;
+    std::unique_ptr<PassUndo> undo;
+    if (prop.maskType != SEG_MASK_NEW && !colour)
+        undo = std::make_unique<PassUndo>(image, frames, kTextColourMask);
+    const bool ok = prop.imageType == IMC_RGB ? CubeFrames<uint8_t>(prop, frames, mask, copy, colour, range)
+                                              : CubeFrames<uint16_t>(prop, frames, mask, copy, colour, range);
+    CorImgFree(mask);
+    if (!ok) {
+        if (undo) {
+            undo->restore();
+            undo->close();
+        }
+        freeCopy();
+        pfx::Request(MainWindow(), REQ_REDRAW_WINDOW, 0);
+        return kNoMemory;
+    }
+    if (toCopy) {
+        if (!OpenWindowFor(copy)) {
+            CorImgFree(copy);
+            return kNoMemory;
+        }
+        MarkModified(copy);
+    } else {
+        MarkModified(image);
+    }
+    if (undo)
+        undo->close();
+    pfx::Request(MainWindow(), REQ_REDRAW_WINDOW, 0);
+    return 0;
 }
 
 } // namespace seg

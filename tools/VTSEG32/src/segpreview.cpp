@@ -28,11 +28,12 @@ struct WaitCursor {
     ~WaitCursor() { SetCursor(previous); }
 };
 
+// The window repaints with the preview; no "image data changed" message,
+// which would drop the preview data with the image's segmentation data.
 void Invalidate(HWND window)
 {
     if (window)
         InvalidateRect(window, nullptr, FALSE);
-    pfx::Request(MainWindow(), REQ_REDRAW_WINDOW, reinterpret_cast<LPARAM>(window));
 }
 
 // The classes the preview draws: the current one or all of them.
@@ -265,7 +266,7 @@ void UpdateCubePreview(CSegProp& prop)
             if (in && out) {
                 RECT r {};
                 CorImgAreaInfo(in, COR_CTL_AREA_RECT, 0, 0, &r);
-                ClassifyCube(prop, in, out, r, LevelDivisor(prop.imageType));
+                ClassifyCube(prop, in, out, r, 0);
             }
             if (out)
                 CorImgCloseArea(out);
@@ -296,10 +297,10 @@ void RecordPreview(CSegProp& prop)
 } // namespace seg
 
 // Test entry: the preview of the page in use drawn for the active image's
-// record, as the sheet draws it.
+// record (0 without one), as the sheet draws it.
 PFX_EXPORT(int, SegUpdatePreviewForTest, (), (), 0)
 {
-    CSegProp* prop = seg::CSegGetOrCreateProp(-1);
+    CSegProp* prop = seg::AttachedProp(seg::ActiveImage());
     if (!prop)
         return 0;
     if (prop->tabPage == SEG_PAGE_CUBE)

@@ -5,6 +5,7 @@
 // pass that loses an area part way leaving the image as it was.
 #include "tool_in_program.h"
 
+#include "appfw/frame.h"
 #include "corimg.h"
 #include "model/aoistate.h"
 #include "model/programinfo.h"
@@ -462,6 +463,148 @@ TEST_F(SegMask, PreviewTablesOfGreyAndPaletteImages)
         ASSERT_EQ(update(), 1);
         BYTE* none = nullptr;
         EXPECT_NE(CorImgGetData(image, DISPLAY_TAG_SEGMENT_TABLE, &none) == 0 && none, true);
+        CloseAllImages();
+    }
+}
+
+// The colour cube page: colours picked from a box of the red half go into
+// class 0; the new mask is white on the red pixels of the elliptical area
+// and black on the blue and green ones, the colour image paints them in
+// the class colour on black, and the mask in place leaves the pixels
+// outside the area as they were.
+TEST_F(SegMask, MasksOfTheColourCubePage)
+{
+    constexpr int kWidth = 40, kHeight = 30;
+    std::vector<uint8_t> rgb(size_t(kWidth) * kHeight * 3);
+    auto colourAt = [](int x, int y) -> std::array<uint8_t, 3> {
+        if (x >= 14 && x < 24 && y >= 10 && y < 20)
+            return {5, 250, 5};
+        return x < kWidth / 2 ? std::array<uint8_t, 3> {250, 5, 5} : std::array<uint8_t, 3> {5, 5, 250};
+    };
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const auto c = colourAt(x, y);
+            std::memcpy(&rgb[(size_t(y) * kWidth + size_t(x)) * 3], c.data(), 3);
+        }
+    struct Case {
+        const char* name;
+        int maskType;
+        int preview;                       // VtSegPreview value before the mask
+        std::array<uint8_t, 3> red, other; // what red and the other pixels become inside the area
+    };
+    const Case cases[] = {
+        {"new", SEG_MASK_NEW, 2, {255, 255, 255}, {0, 0, 0}},
+        {"colour C_B", SEG_MASK_COLOUR, 13, {200, 100, 50}, {0, 0, 0}},
+        {"colour W_B", SEG_MASK_COLOUR, 11, {255, 255, 255}, {0, 0, 0}},
+        {"colour C_T", SEG_MASK_COLOUR, 2, {200, 100, 50}, {1, 1, 1}}, // 1: unchanged
+        {"in place", SEG_MASK_IN_PLACE, 2, {255, 255, 255}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CORIMG image = openImage(IMC_RGB, kWidth, kHeight, rgb);
+        ASSERT_EQ(VtSegSetAttr(125, 1), 0); // the colour cube page
+        ASSERT_EQ(VtSegSetAttr(133, 0), 0); // DEGREE: no grow step
+        const LONG pick[4] = {0, 0, 5, 5};
+        ASSERT_EQ(VtAoiCreateBox(pick), 0);
+        ASSERT_EQ(VtSegSelect(1, 4), 0);
+        const RECT box {2, 1, 37, 28};
+        ASSERT_NO_FATAL_FAILURE(setEllipse(box));
+        const std::vector<uint8_t> cover = aoiCover(image, kWidth, kHeight);
+        CSegProp* p = prop(image);
+        ASSERT_NE(p, nullptr);
+        p->classes[0].red = 200;
+        p->classes[0].green = 100;
+        p->classes[0].blue = 50;
+        ASSERT_EQ(VtSegPreview(c.preview), 0);
+        const LONG doc = VtSegCreateMask(c.maskType, 0, 0);
+        ASSERT_GE(doc, 0);
+        EXPECT_EQ(aoiCover(image, kWidth, kHeight), cover) << "the area of the pass";
+        const CORIMG out = activeImage();
+        const bool inPlace = c.maskType == SEG_MASK_IN_PLACE;
+        EXPECT_EQ(out == image, inPlace);
+        ASSERT_EQ(CorImgTypeOf(out), IMC_RGB);
+        CORAREA area = CorImgOpenArea(out, COR_ACCESS_READ, nullptr);
+        ASSERT_NE(area, nullptr);
+        RECT bounds {}; // the copy covers the bounds of the area's shape
+        ASSERT_EQ(OpxAoiGetInfo(OpxAoiGetImageAoi(image), AOI_INFO_BOUNDS, 0, 0, &bounds), AOI_OK);
+        const int dx = inPlace ? 0 : int(bounds.left), dy = inPlace ? 0 : int(bounds.top);
+        RECT r {};
+        CorImgAreaInfo(area, COR_CTL_AREA_RECT, 0, 0, &r);
+        int wrong = 0, reds = 0;
+        for (int y = 0; y < int(r.bottom - r.top + 1); ++y) {
+            const auto* row = static_cast<const uint8_t*>(CorImgGetRowPtr(area, y));
+            for (int x = 0; x < int(r.right - r.left + 1); ++x) {
+                const int ix = x + dx, iy = y + dy;
+                const auto source = colourAt(ix, iy);
+                std::array<uint8_t, 3> want = source;
+                if (cover[size_t(iy) * kWidth + size_t(ix)]) {
+                    const bool red = source[0] == 250;
+                    reds += red;
+                    want = red ? c.red : c.other;
+                    if (want[0] == 1)
+                        want = source;
+                } else if (!inPlace) {
+                    continue; // the copy's pixels outside the area are the source's, not the mask's
+                }
+                const std::array<uint8_t, 3> got {row[x * 3], row[x * 3 + 1], row[x * 3 + 2]};
+                if (got != want && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << ix << "," << iy << ": " << int(got[0]) << "," << int(got[1]) << ","
+                                  << int(got[2]);
+            }
+        }
+        CorImgCloseArea(area);
+        EXPECT_EQ(wrong, 0);
+        EXPECT_GT(reds, 100);
+        CloseAllImages();
+    }
+}
+
+// The painted copy a colour image shows in place of itself (-923): a pixel
+// of classes 0 and 2 takes class 2's colour (all classes, mode 2), one of
+// no class is black; an inverted current class in mode 3 paints what lies
+// outside its ranges in its colour and the rest white.
+TEST_F(SegMask, ThePreviewCopyOfAColourImage)
+{
+    auto update = tool<int (*)()>("SegUpdatePreviewForTest");
+    ASSERT_NE(update, nullptr);
+    // p0 in classes 0 and 2, p1 in class 0, p2 in none, p3 in class 1.
+    const std::vector<uint8_t> rgb {200, 200, 10, 200, 10, 10, 10, 10, 10, 10, 220, 10};
+    struct Case {
+        const char* name;
+        int preview;
+        int invert0;
+        std::array<std::array<int, 3>, 4> want;
+    };
+    const Case cases[] = {
+        {"ALL_C_B", 13, 0, {{{0, 255, 0}, {255, 0, 0}, {0, 0, 0}, {255, 255, 0}}}},
+        {"ALL_T_W", 3, 0, {{{200, 200, 10}, {200, 10, 10}, {255, 255, 255}, {10, 220, 10}}}},
+        {"CURRENT_C_W inverted", 7, 1, {{{255, 255, 255}, {255, 255, 255}, {255, 0, 0}, {255, 0, 0}}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const CORIMG image = openImage(IMC_RGB, 4, 1, rgb);
+        ASSERT_EQ(VtSegSetAttr(125, 0), 0);
+        CSegProp* p = prop(image);
+        ASSERT_NE(p, nullptr);
+        setClasses(
+            *p, {{{100, 0, 0}, {255, 255, 255}}, {{0, 200, 0}, {50, 255, 255}}, {{100, 100, 0}, {255, 255, 255}}}, 0);
+        p->classes[0].invert = c.invert0;
+        ASSERT_EQ(VtSegPreview(c.preview), 0);
+        ASSERT_EQ(update(), 1);
+        CORIMG shown = -1;
+        ASSERT_EQ(CorImgGetData(image, SEG_TAG_DISPLAY_IMAGE, &shown), 0);
+        ASSERT_GT(shown, 0);
+        ASSERT_EQ(CorImgTypeOf(shown), IMC_RGB);
+        CORAREA area = CorImgOpenArea(shown, COR_ACCESS_READ, nullptr);
+        ASSERT_NE(area, nullptr);
+        const auto* row = static_cast<const uint8_t*>(CorImgGetRowPtr(area, 0));
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ((std::array<int, 3> {row[x * 3], row[x * 3 + 1], row[x * 3 + 2]}), c.want[size_t(x)]) << x;
+        CorImgCloseArea(area);
+        // The image's own pixels stay.
+        CORAREA own = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
+        EXPECT_EQ(std::memcmp(CorImgGetRowPtr(own, 0), rgb.data(), rgb.size()), 0);
+        CorImgCloseArea(own);
         CloseAllImages();
     }
 }
