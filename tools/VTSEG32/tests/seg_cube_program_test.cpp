@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -349,6 +350,57 @@ TEST_F(SegCube, DeletingAClassKeepsTheCellsOfTheClassesAfterIt)
     EXPECT_EQ(cellsOf(p, 24, 0), (std::vector<long> {green})) << "Class 2, now first";
     EXPECT_EQ(cellsOf(p, 24, 1), (std::vector<long> {blue})) << "Class 3, now second";
     EXPECT_TRUE(cellsOf(p, 24, 2).empty());
+}
+
+// Two classes picked from the two halves of 24-, 36- and 48-bit images:
+// the label image VtSegShow(0) leaves (class k as (k + 1) x 2, the later
+// class where both hold) equals numpy's labels of every pixel by the
+// record's cube and the cell rule.
+TEST_F(SegCube, TheLabelImageOfPickedClassesEqualsNumpy)
+{
+    struct Case {
+        int type, bits;
+    };
+    const Case cases[] = {{IMC_RGB, 8}, {IMC_RGB36, 12}, {IMC_RGB48, 16}};
+    std::mt19937 rng(22555);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        constexpr int kWidth = 48, kHeight = 32;
+        const unsigned top = (1u << c.bits) - 1;
+        std::vector<uint16_t> pixels(size_t(kWidth) * kHeight * 3);
+        for (uint16_t& v : pixels) {
+            const long centre = long(rng() % 3) * long(top) / 2, spread = long(top) / 8 + 1;
+            v = uint16_t(std::clamp<long>(centre + long(rng() % (2 * spread)) - spread, 0, long(top)));
+        }
+        const CORIMG image = openImage(c.type, kWidth, kHeight,
+            [&](int x, int y, int ch) { return pixels[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(ch)]; });
+        ASSERT_EQ(VtSegSetAttr(kAttrDegree, 0), 0);
+        box(image, 0, 0, 15, 31);
+        ASSERT_EQ(VtSegSelect(kSelAdd, 4), 0);
+        ASSERT_EQ(VtSegNew("Second"), 0);
+        ASSERT_EQ(VtSegSetAttr(kAttrCurrentClass, 1), 0);
+        box(image, 30, 0, 47, 31);
+        ASSERT_EQ(VtSegSelect(kSelAdd, 4), 0);
+        const CSegProp* p = prop(image);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->cube, nullptr);
+        const std::vector<uint16_t> cube(p->cube, p->cube + 24 * 24 * 24);
+        ASSERT_EQ(VtSegShow(0), 0);
+        const CORIMG labels = tool<CORIMG(WINAPI*)(CORIMG)>("CSegGetActiveMask")(image);
+        ASSERT_GT(labels, 0);
+        std::vector<long> got;
+        CORAREA area = CorImgOpenArea(labels, COR_ACCESS_READ, nullptr);
+        ASSERT_NE(area, nullptr);
+        for (int y = 0; y < kHeight; ++y) {
+            const auto* row = static_cast<const uint8_t*>(CorImgGetRowPtr(area, y));
+            got.insert(got.end(), row, row + kWidth);
+        }
+        CorImgCloseArea(area);
+        const std::vector<long> expected = numpy("mask3", pixels, c.bits, 24, 1, 0, cube);
+        EXPECT_EQ(got, expected);
+        EXPECT_NE(std::count(expected.begin(), expected.end(), 2), 0) << "pixels of both classes";
+        EXPECT_NE(std::count(expected.begin(), expected.end(), 4), 0);
+    }
 }
 
 // Changing the sensitivity between two selections discards the cells
