@@ -81,6 +81,15 @@ void MarkCells(uint16_t* cube, const uint8_t* counts, size_t cells, int bit, boo
             cube[i] = subtract ? uint16_t(cube[i] & ~mask) : uint16_t(cube[i] | mask);
 }
 
+void RemoveCellClass(uint16_t* cube, size_t cells, int index)
+{
+    if (index < 0 || index >= 16)
+        return;
+    const unsigned below = (1u << index) - 1;
+    for (size_t i = 0; i < cells; ++i)
+        cube[i] = uint16_t((cube[i] & below) | ((cube[i] >> 1) & ~below & 0x7FFFu));
+}
+
 void PushCellHistory(const uint16_t* cube, uint8_t* history, size_t cells, int bit, int32_t& depth)
 {
     depth = std::min(depth + 1, 3);
@@ -100,25 +109,52 @@ void PopCellHistory(uint16_t* cube, uint8_t* history, size_t cells, int bit, int
     }
 }
 
+std::vector<uint8_t> CubeStepTable(int bits, int divisions)
+{
+    std::vector<uint8_t> table;
+    try {
+        table.resize(size_t(1) << bits);
+    } catch (const std::bad_alloc&) {
+        return {};
+    }
+    for (size_t v = 0; v < table.size(); ++v)
+        table[v] = uint8_t(CubeStep(unsigned(v), bits, divisions));
+    return table;
+}
+
 void RowCellWords(const CubeRule& rule, const void* row, int bits, int n, uint16_t* words)
 {
-    const int d = rule.divisions;
-    if (bits == 8) {
-        uint8_t q[256];
+    const size_t d = size_t(rule.divisions);
+    uint8_t local[256];
+    const uint8_t* q = rule.steps && rule.stepBits == bits ? rule.steps : nullptr;
+    if (!q && bits == 8) {
         for (int v = 0; v < 256; ++v)
-            q[v] = uint8_t(CubeStep(unsigned(v), 8, d));
+            local[v] = uint8_t(CubeStep(unsigned(v), 8, rule.divisions));
+        q = local;
+    }
+    if (bits == 8) {
         const auto* p = static_cast<const uint8_t*>(row);
         for (int x = 0; x < n; ++x, p += 3)
-            words[x] = rule.cube[(size_t(q[p[0]]) * size_t(d) + q[p[1]]) * size_t(d) + q[p[2]]];
+            words[x] = rule.cube[(size_t(q[p[0]]) * d + q[p[1]]) * d + q[p[2]]];
         return;
     }
     const auto* p = static_cast<const uint16_t*>(row);
+    if (!q) {
+        for (int x = 0; x < n; ++x, p += 3)
+            words[x] = rule.cube[size_t(CubeCell(p[0], p[1], p[2], bits, rule.divisions))];
+        return;
+    }
+    const unsigned top = (1u << bits) - 1;
     for (int x = 0; x < n; ++x, p += 3)
-        words[x] = rule.cube[size_t(CubeCell(p[0], p[1], p[2], bits, d))];
+        words[x] = rule.cube[(size_t(q[std::min<unsigned>(p[0], top)]) * d + q[std::min<unsigned>(p[1], top)]) * d
+            + q[std::min<unsigned>(p[2], top)]];
 }
 
 bool MaskFromWords(const CubeRule& rule, const uint16_t* words, int n, uint8_t* out)
 {
+    // Slots past the classes in use take no part: a slot freed by a
+    // deletion keeps a copy of a class, its invert flag with it.
+    const unsigned inUse = rule.classCount >= 16 ? 0xFFFFu : (1u << std::max(rule.classCount, 0)) - 1;
     switch (rule.range) {
     case 0:
         for (int x = 0; x < n; ++x)
@@ -126,11 +162,11 @@ bool MaskFromWords(const CubeRule& rule, const uint16_t* words, int n, uint8_t* 
         return true;
     case 1:
         for (int x = 0; x < n; ++x)
-            out[x] = uint16_t(words[x] ^ rule.invert) ? 255 : 0;
+            out[x] = (unsigned(words[x] ^ rule.invert) & inUse) ? 255 : 0;
         return true;
     case 3:
         for (int x = 0; x < n; ++x) {
-            const unsigned differ = uint16_t(words[x] ^ rule.invert);
+            const unsigned differ = unsigned(words[x] ^ rule.invert) & inUse;
             out[x] = differ ? uint8_t((lastClass(differ) + 1) * 2) : 0;
         }
         return true;
@@ -172,8 +208,17 @@ bool ClassifyBlock(const CubeRule& rule, const uint8_t* source, size_t sourceStr
     if (mask && rule.range != 0 && rule.range != 1 && rule.range != 3)
         return false;
     std::vector<uint16_t> words;
+    std::vector<uint8_t> steps;
+    CubeRule r = rule;
     try {
         words.resize(size_t(width));
+        if (bits != 8 && (!r.steps || r.stepBits != bits) && height > 1) {
+            steps = CubeStepTable(bits, r.divisions);
+            if (steps.empty())
+                return false;
+            r.steps = steps.data();
+            r.stepBits = bits;
+        }
     } catch (const std::bad_alloc&) {
         return false;
     }
@@ -181,9 +226,9 @@ bool ClassifyBlock(const CubeRule& rule, const uint8_t* source, size_t sourceStr
     for (int y = 0; y < height; ++y) {
         const uint8_t* row = source + size_t(y) * sourceStride;
         uint8_t* out = output + size_t(y) * outputStride;
-        RowCellWords(rule, row, bits, width, words.data());
+        RowCellWords(r, row, bits, width, words.data());
         if (mask) {
-            MaskFromWords(rule, words.data(), width, out);
+            MaskFromWords(r, words.data(), width, out);
             continue;
         }
         if (bits == 8) {
@@ -196,7 +241,7 @@ bool ClassifyBlock(const CubeRule& rule, const uint8_t* source, size_t sourceStr
                 out[i] = uint8_t(v >> shift);
             }
         }
-        PaintFromWords(rule, words.data(), width, out);
+        PaintFromWords(r, words.data(), width, out);
     }
     return true;
 }

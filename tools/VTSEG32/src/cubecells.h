@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 namespace seg {
 
@@ -48,6 +49,11 @@ bool ShrinkCells(uint8_t* counts, int divisions);
 // is non-zero.
 void MarkCells(uint16_t* cube, const uint8_t* counts, size_t cells, int bit, bool subtract);
 
+// Class `index` removed from every cell: its bit cleared and the bits of
+// the classes after it moved down one, as their records move one slot
+// forward.
+void RemoveCellClass(uint16_t* cube, size_t cells, int index);
+
 // ---- The undo history of the current class's bit ----
 
 // Pushes the bit of every cell into its history byte (three states kept);
@@ -69,15 +75,23 @@ struct CubeRule {
     int classCount = 1;               // classes in use (the preview form)
     int mode = 0;                     // previewMode (the preview form)
     const uint8_t* colours = nullptr; // 16 x (red, green, blue) class colours (the preview form)
+    // The step of every value of `stepBits` bits (CubeStepTable), or null:
+    // rows of that depth take their steps from it.
+    const uint8_t* steps = nullptr;
+    int stepBits = 0;
 };
+
+// The step of every value of `bits` bits for `divisions`: 2^bits entries;
+// empty without memory.
+std::vector<uint8_t> CubeStepTable(int bits, int divisions);
 
 // The cell word of every pixel of a row of `n` colours of `bits` bits a
 // channel (8: bytes, 12 or 16: 16-bit words), into `words`.
 void RowCellWords(const CubeRule& rule, const void* row, int bits, int n, uint16_t* words);
 // The mask form: for each cell word one byte, 255 / 0 (range 0: the
-// current class's bit differs from its invert flag; range 1: any of the 16
-// classes' bits does), or (k + 1) x 2 for the last class k whose bit
-// differs (range 3), else 0.  Other ranges write nothing; false then.
+// current class's bit differs from its invert flag; range 1: the bit of
+// any class in use does), or (k + 1) x 2 for the last class k in use whose
+// bit differs (range 3), else 0.  Other ranges write nothing; false then.
 bool MaskFromWords(const CubeRule& rule, const uint16_t* words, int n, uint8_t* out);
 // The preview form: `rgb` holds the row's colours (8 bits a channel, red
 // first) and is painted in place by the mode: a matching class (the last

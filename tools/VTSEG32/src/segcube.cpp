@@ -150,8 +150,10 @@ int ClearCubeClass(uint16_t* cube, int n, int fill)
     if (!cube || !d)
         return 0;
     const size_t cells = CubeCells(d);
+    if (n > SEG_MAX_CLASSES)
+        return 1; // no class of that number: nothing to clear
     if (n >= 1) {
-        const auto keep = uint16_t(~(1u << ((n - 1) & 15)));
+        const auto keep = uint16_t(~(1u << (n - 1)));
         for (size_t i = 0; i < cells; ++i)
             cube[i] &= keep;
     } else {
@@ -237,7 +239,7 @@ int ClassifyCube(CSegProp& prop, CORAREA source, CORAREA output, const RECT& rec
     rule.mode = prop.previewMode;
     uint8_t colours[3 * SEG_MAX_CLASSES];
     for (int k = 0; k < SEG_MAX_CLASSES; ++k) {
-        if (prop.classes[k].invert)
+        if (prop.classes[k].invert && k < rule.classCount)
             rule.invert = uint16_t(rule.invert | (1u << k));
         colours[3 * k] = prop.classes[k].red;
         colours[3 * k + 1] = prop.classes[k].green;
@@ -246,6 +248,11 @@ int ClassifyCube(CSegProp& prop, CORAREA source, CORAREA output, const RECT& rec
     rule.colours = colours;
     if (mask && rule.range != 0 && rule.range != 1 && rule.range != 3)
         return 0;
+    std::vector<uint8_t> steps = CubeStepTable(bits, d); // once for every row
+    if (steps.empty())
+        return COR_ERR_NO_MEMORY;
+    rule.steps = steps.data();
+    rule.stepBits = bits;
     const size_t sourceOffset = size_t(left - sr.left) * (bits == 8 ? 3 : 6);
     const size_t outputOffset = size_t(left - orr.left) * (mask ? 1 : 3);
     for (LONG y = top; y <= bottom; ++y) {

@@ -2,6 +2,8 @@
 // of classification.
 #include "segmodel.h"
 
+#include "cubecells.h"
+
 #include "kspfx/kspfx.h"
 #include "opxaoi.h"
 #include "opxblb.h"
@@ -400,13 +402,10 @@ int DeleteClass(CSegProp& prop, int index)
     prop.classes[last].red = deleted.red;
     prop.classes[last].green = deleted.green;
     prop.classes[last].blue = deleted.blue;
-    if (prop.cube && tool().cubeDivisionCount > 0) {
-        const size_t cells
-            = size_t(tool().cubeDivisionCount) * size_t(tool().cubeDivisionCount) * size_t(tool().cubeDivisionCount);
-        const uint16_t keep = uint16_t(~(1u << index));
-        for (size_t i = 0; i < cells; ++i)
-            prop.cube[i] &= keep;
-    }
+    // The cube's bits follow the records: the deleted class's go, those
+    // after it move down one.
+    if (prop.cube && tool().cubeDivisionCount > 0)
+        RemoveCellClass(prop.cube, CubeCells(tool().cubeDivisionCount), index);
     prop.classCount = last;
     if (index < prop.currentClass || prop.currentClass >= prop.classCount)
         prop.currentClass = std::max(prop.currentClass - 1, 0);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -125,6 +126,26 @@ TEST(CubeCells, SubtractClearsOnlyTheCurrentClassOfPickedCells)
     EXPECT_EQ(cube, (std::vector<uint16_t> {0x8001, 0x0005, 0x8000, 0x8001}));
 }
 
+// Removing a class clears its bit and moves the bits of the classes after
+// it down one; those before it stay.
+TEST(CubeCells, RemovingAClassMovesTheLaterClassesDown)
+{
+    struct Case {
+        int index;
+        std::vector<uint16_t> after;
+    };
+    const std::vector<uint16_t> before = {0x0001, 0x0002, 0x0004, 0x0007, 0x8000, 0xFFFF};
+    const Case cases[] = {
+        {0, {0x0000, 0x0001, 0x0002, 0x0003, 0x4000, 0x7FFF}}, {1, {0x0001, 0x0000, 0x0002, 0x0003, 0x4000, 0x7FFF}},
+        {15, {0x0001, 0x0002, 0x0004, 0x0007, 0x0000, 0x7FFF}}, {16, before}, // no such class
+    };
+    for (const Case& c : cases) {
+        std::vector<uint16_t> cube = before;
+        RemoveCellClass(cube.data(), cube.size(), c.index);
+        EXPECT_EQ(cube, c.after) << "class " << c.index;
+    }
+}
+
 // Three picks undone one by one give back each state before them; a
 // fourth undo (nothing pushed is left) changes nothing, also not the
 // cells the class had before the first of the three.
@@ -154,32 +175,39 @@ TEST(CubeCells, ThreeUndoStepsAndNoFourth)
     EXPECT_EQ(depth, 0);
 }
 
-// The mask and label forms for cell words, invert flags and ranges.
-TEST(CubeCells, MaskFormsByRangeAndInvert)
+// The mask and label forms for cell words, invert flags, ranges and the
+// classes in use: a slot past them (freed by a deletion, with the copy of
+// an inverted class) labels nothing.
+TEST(CubeCells, MaskFormsByRangeInvertAndTheClassesInUse)
 {
     const uint16_t words[] = {0x0000, 0x0001, 0x0004, 0x0005, 0x8000};
     struct Case {
-        int range, current;
+        int range, current, classCount;
         uint16_t invert;
         std::vector<uint8_t> out;
     };
     const Case cases[] = {
-        {0, 0, 0, {0, 255, 0, 255, 0}},
-        {0, 2, 0, {0, 0, 255, 255, 0}},
-        {0, 1, 0x0002, {255, 255, 255, 255, 255}}, // inverted and without cells: every pixel
-        {1, 0, 0, {0, 255, 255, 255, 255}},
-        {1, 0, 0x0001, {255, 0, 255, 255, 255}},
-        {3, 0, 0, {0, 2, 6, 6, 32}},
-        {3, 0, 0x0004, {6, 6, 0, 2, 32}},
+        {0, 0, 16, 0, {0, 255, 0, 255, 0}},
+        {0, 2, 16, 0, {0, 0, 255, 255, 0}},
+        {0, 1, 16, 0x0002, {255, 255, 255, 255, 255}}, // inverted and without cells: every pixel
+        {1, 0, 16, 0, {0, 255, 255, 255, 255}},
+        {1, 0, 16, 0x0001, {255, 0, 255, 255, 255}},
+        {3, 0, 16, 0, {0, 2, 6, 6, 32}},
+        {3, 0, 16, 0x0004, {6, 6, 0, 2, 32}},
+        {1, 0, 1, 0x0002, {0, 255, 0, 255, 0}}, // slot 1 not in use: its invert flag and cells count for nothing
+        {3, 0, 1, 0x0002, {0, 2, 0, 2, 0}},
+        {3, 0, 3, 0x0000, {0, 2, 6, 6, 0}},
     };
     for (const Case& c : cases) {
         CubeRule rule;
         rule.range = c.range;
         rule.current = c.current;
+        rule.classCount = c.classCount;
         rule.invert = c.invert;
         std::vector<uint8_t> out(5, 99);
         ASSERT_TRUE(MaskFromWords(rule, words, 5, out.data()));
-        EXPECT_EQ(out, c.out) << "range " << c.range << " current " << c.current << " invert " << c.invert;
+        EXPECT_EQ(out, c.out) << "range " << c.range << " current " << c.current << " classes " << c.classCount
+                              << " invert " << c.invert;
     }
     CubeRule none;
     none.range = 2;
@@ -367,7 +395,8 @@ TEST(CubeCells, CellsPicksAndClassificationEqualNumpy)
         for (uint16_t& w : cube)
             w = uint16_t(rng() & rng() & 0xFFFF);
         const int32_t invert = 0x0412, current = 4;
-        const std::string file = ::testing::TempDir() + "cube_cells_" + std::to_string(c.bits) + ".bin";
+        const std::string file
+            = ::testing::TempDir() + "cube_cells_" + std::to_string(getpid()) + "_" + std::to_string(c.bits) + ".bin";
         {
             std::ofstream f(file, std::ios::binary);
             const int32_t head[7] = {c.bits, d, n, invert, current, c.threshold, c.steps};
@@ -378,6 +407,7 @@ TEST(CubeCells, CellsPicksAndClassificationEqualNumpy)
         int status = -1;
         const std::string answer
             = capture(std::string("/usr/bin/python3 ") + VTSEG32_ORACLE + "/cube_cells.py " + file, status);
+        std::remove(file.c_str());
         ASSERT_EQ(status, 0) << answer;
 
         // Cells.
@@ -424,6 +454,7 @@ TEST(CubeCells, CellsPicksAndClassificationEqualNumpy)
         rule.divisions = d;
         rule.invert = uint16_t(invert);
         rule.current = current;
+        rule.classCount = 16;
         for (int range : {0, 1, 3}) {
             rule.range = range;
             std::vector<uint8_t> out(size_t(kWidth + 3) * kHeight, 0x77);

@@ -12,7 +12,9 @@
 #include "vtproto/toolproto.h"
 
 #include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -119,22 +121,29 @@ std::string capture(const std::string& command, int& status)
     return out;
 }
 
-// numpy's picked cells of `colours` (red, green, blue each) at `bits` bits.
-std::vector<long> numpyPicked(const std::vector<uint16_t>& colours, int bits, int d, int threshold, int steps)
+// A line of numpy's answer (oracle/cube_cells.py) for `colours` (red,
+// green, blue each) at `bits` bits: "picked" the cells counted at least
+// `threshold` times and grown `steps` times, "mask3" the label of each
+// colour by `cube` with the classes of `invert` inverted.
+std::vector<long> numpy(const std::string& key, const std::vector<uint16_t>& colours, int bits, int d, int threshold,
+    int steps, const std::vector<uint16_t>& cube = {}, int32_t invert = 0)
 {
     const int n = int(colours.size() / 3);
-    const std::string file = ::testing::TempDir() + "seg_cube_pick.bin";
+    const std::string file = ::testing::TempDir() + "seg_cube_" + std::to_string(getpid()) + "_"
+        + ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bin";
     {
         std::ofstream f(file, std::ios::binary);
-        const int32_t head[7] = {bits, d, n, 0, 0, threshold, steps};
+        const int32_t head[7] = {bits, d, n, invert, 0, threshold, steps};
         f.write(reinterpret_cast<const char*>(head), sizeof head);
         f.write(reinterpret_cast<const char*>(colours.data()), std::streamsize(colours.size() * 2));
-        const std::vector<uint16_t> cube(size_t(d) * d * d, 0);
-        f.write(reinterpret_cast<const char*>(cube.data()), std::streamsize(cube.size() * 2));
+        std::vector<uint16_t> words = cube;
+        words.resize(size_t(d) * d * d, 0);
+        f.write(reinterpret_cast<const char*>(words.data()), std::streamsize(words.size() * 2));
     }
     int status = -1;
     const std::string answer
         = capture(std::string("/usr/bin/python3 ") + VTSEG32_ORACLE + "/cube_cells.py " + file, status);
+    std::remove(file.c_str());
     EXPECT_EQ(status, 0) << answer;
     std::istringstream lines(answer);
     std::string line;
@@ -142,7 +151,7 @@ std::vector<long> numpyPicked(const std::vector<uint16_t>& colours, int bits, in
         std::istringstream words(line);
         std::string word;
         words >> word;
-        if (word != "picked")
+        if (word != key)
             continue;
         std::vector<long> v;
         long x;
@@ -152,6 +161,11 @@ std::vector<long> numpyPicked(const std::vector<uint16_t>& colours, int bits, in
     }
     ADD_FAILURE() << answer;
     return {};
+}
+
+std::vector<long> numpyPicked(const std::vector<uint16_t>& colours, int bits, int d, int threshold, int steps)
+{
+    return numpy("picked", colours, bits, d, threshold, steps);
 }
 
 // Random colours of 24-, 36- and 48-bit images; VtSegSelect takes those of
@@ -202,6 +216,38 @@ TEST_F(SegCube, SelectPicksTheCellsNumpyFindsForTheAreaOfInterest)
         EXPECT_EQ(cellsOf(p, c.divisions, 0), expected);
         EXPECT_EQ(p->cubeHistoryDepth, 0) << "a selection pushes no undo step";
     }
+}
+
+// An elliptical area of interest: only the colours of the pixels it
+// covers (its runs as the area-of-interest library gives them) are picked.
+TEST_F(SegCube, SelectTakesOnlyThePixelsOfAnEllipse)
+{
+    constexpr int kWidth = 32, kHeight = 24;
+    std::mt19937 rng(2010);
+    std::vector<uint16_t> pixels(size_t(kWidth) * kHeight * 3);
+    for (uint16_t& v : pixels)
+        v = uint16_t(rng() % 65536);
+    const CORIMG image = openImage(IMC_RGB48, kWidth, kHeight,
+        [&](int x, int y, int ch) { return pixels[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(ch)]; });
+    const LONG b[4] = {3, 2, 26, 20};
+    ASSERT_EQ(VtAoiCreateEllipse(b), 0);
+    SendMessage(frame, MSG_APP_REQUEST, REQ_GET_AOI, 0);
+    AOISHAPE shape = OpxAoiGetImageAoi(image);
+    ASSERT_NE(shape, nullptr);
+    std::vector<uint16_t> colours;
+    std::vector<OPXAOI_RUN> runs(AOI_MAX_ROW_RUNS);
+    for (int y = 0; y < kHeight; ++y) {
+        const LONG n = OpxAoiGetRowRuns(shape, runs.data(), y) & 0xFFFF;
+        for (LONG i = 0; i < n; ++i)
+            for (int x = runs[size_t(i)].first; x <= runs[size_t(i)].last; ++x)
+                for (int ch = 0; ch < 3; ++ch)
+                    colours.push_back(pixels[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(ch)]);
+    }
+    ASSERT_GT(colours.size(), size_t(3 * 200));
+    ASSERT_LT(colours.size(), size_t(3 * 24 * 19)) << "an ellipse, not its box";
+    ASSERT_EQ(VtSegSetAttr(kAttrDegree, 0), 0);
+    ASSERT_EQ(VtSegSelect(kSelAdd, 5), 0);
+    EXPECT_EQ(cellsOf(prop(image), 32, 0), numpyPicked(colours, 16, 32, 1, 0));
 }
 
 // The edge cases of the cube: one grow step around one colour selects 27
@@ -277,6 +323,102 @@ TEST_F(SegCube, SubtractClearsOnlyTheCurrentClassesCells)
     ASSERT_EQ(VtSegSelect(kSelSubtract, 4), 0); // red out of class 1
     EXPECT_EQ(cellsOf(prop(image), 24, 1), (std::vector<long> {green}));
     EXPECT_EQ(cellsOf(prop(image), 24, 0), (std::vector<long> {green, red})) << "class 0 keeps its cells";
+}
+
+// Deleting a class: the classes after it keep their colours in the cube
+// under their new numbers.
+TEST_F(SegCube, DeletingAClassKeepsTheCellsOfTheClassesAfterIt)
+{
+    const CORIMG image = openImage(IMC_RGB, 12, 4, [](int x, int, int ch) -> unsigned {
+        return (x < 4 && ch == 0) || (x >= 4 && x < 8 && ch == 1) || (x >= 8 && ch == 2) ? 255 : 0;
+    });
+    ASSERT_EQ(VtSegSetAttr(kAttrDegree, 0), 0);
+    const long green = 23 * 24, blue = 23;
+    const LONG boxes[3][4] = {{0, 0, 3, 3}, {4, 0, 7, 3}, {8, 0, 11, 3}};
+    for (int k = 0; k < 3; ++k) {
+        if (k > 0) {
+            ASSERT_EQ(VtSegNew(""), 0);
+            ASSERT_EQ(VtSegSetAttr(kAttrCurrentClass, k), 0);
+        }
+        box(image, boxes[k][0], boxes[k][1], boxes[k][2], boxes[k][3]);
+        ASSERT_EQ(VtSegSelect(kSelAdd, 4), 0);
+    }
+    ASSERT_EQ(VtSegDelete("Class 1", 0), 0);
+    const CSegProp* p = prop(image);
+    ASSERT_EQ(p->classCount, 2);
+    EXPECT_STREQ(p->classes[0].name, "Class 2");
+    EXPECT_EQ(cellsOf(p, 24, 0), (std::vector<long> {green})) << "Class 2, now first";
+    EXPECT_EQ(cellsOf(p, 24, 1), (std::vector<long> {blue})) << "Class 3, now second";
+    EXPECT_TRUE(cellsOf(p, 24, 2).empty());
+}
+
+// Two classes picked from the two halves of 24-, 36- and 48-bit images:
+// the label image VtSegShow(0) leaves (class k as (k + 1) x 2, the later
+// class where both hold) equals numpy's labels of every pixel by the
+// record's cube and the cell rule.
+TEST_F(SegCube, TheLabelImageOfPickedClassesEqualsNumpy)
+{
+    struct Case {
+        int type, bits;
+    };
+    const Case cases[] = {{IMC_RGB, 8}, {IMC_RGB36, 12}, {IMC_RGB48, 16}};
+    std::mt19937 rng(22555);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        constexpr int kWidth = 48, kHeight = 32;
+        const unsigned top = (1u << c.bits) - 1;
+        std::vector<uint16_t> pixels(size_t(kWidth) * kHeight * 3);
+        for (uint16_t& v : pixels) {
+            const long centre = long(rng() % 3) * long(top) / 2, spread = long(top) / 8 + 1;
+            v = uint16_t(std::clamp<long>(centre + long(rng() % (2 * spread)) - spread, 0, long(top)));
+        }
+        const CORIMG image = openImage(c.type, kWidth, kHeight,
+            [&](int x, int y, int ch) { return pixels[(size_t(y) * kWidth + size_t(x)) * 3 + size_t(ch)]; });
+        ASSERT_EQ(VtSegSetAttr(kAttrDegree, 0), 0);
+        box(image, 0, 0, 15, 31);
+        ASSERT_EQ(VtSegSelect(kSelAdd, 4), 0);
+        ASSERT_EQ(VtSegNew("Second"), 0);
+        ASSERT_EQ(VtSegSetAttr(kAttrCurrentClass, 1), 0);
+        box(image, 30, 0, 47, 31);
+        ASSERT_EQ(VtSegSelect(kSelAdd, 4), 0);
+        const CSegProp* p = prop(image);
+        ASSERT_NE(p, nullptr);
+        ASSERT_NE(p->cube, nullptr);
+        const std::vector<uint16_t> cube(p->cube, p->cube + 24 * 24 * 24);
+        ASSERT_EQ(VtSegShow(0), 0);
+        const CORIMG labels = tool<CORIMG(WINAPI*)(CORIMG)>("CSegGetActiveMask")(image);
+        ASSERT_GT(labels, 0);
+        std::vector<long> got;
+        CORAREA area = CorImgOpenArea(labels, COR_ACCESS_READ, nullptr);
+        ASSERT_NE(area, nullptr);
+        for (int y = 0; y < kHeight; ++y) {
+            const auto* row = static_cast<const uint8_t*>(CorImgGetRowPtr(area, y));
+            got.insert(got.end(), row, row + kWidth);
+        }
+        CorImgCloseArea(area);
+        const std::vector<long> expected = numpy("mask3", pixels, c.bits, 24, 1, 0, cube);
+        EXPECT_EQ(got, expected);
+        EXPECT_NE(std::count(expected.begin(), expected.end(), 2), 0) << "pixels of both classes";
+        EXPECT_NE(std::count(expected.begin(), expected.end(), 4), 0);
+    }
+}
+
+// Changing the sensitivity between two selections discards the cells
+// picked so far: the cube is made again at the new division count.
+TEST_F(SegCube, AnotherSensitivityDiscardsTheCellsPickedBefore)
+{
+    const CORIMG image = openImage(IMC_RGB, 8, 4,
+        [](int x, int, int ch) -> unsigned { return (x < 4 && ch == 0) || (x >= 4 && ch == 1) ? 255 : 0; });
+    ASSERT_EQ(VtSegSetAttr(kAttrDegree, 0), 0);
+    box(image, 0, 0, 3, 3);
+    ASSERT_EQ(VtSegSelect(kSelAdd, 4), 0);
+    EXPECT_EQ(cellsOf(prop(image), 24, 0), (std::vector<long> {23 * 576}));
+    box(image, 4, 0, 7, 3);
+    ASSERT_EQ(VtSegSelect(kSelAdd, 4), 0);
+    EXPECT_EQ(cellsOf(prop(image), 24, 0), (std::vector<long> {23 * 24, 23 * 576})) << "the same sensitivity adds";
+    ASSERT_EQ(VtSegSelect(kSelAdd, 2), 0);
+    EXPECT_EQ(prop(image)->sensitivity, 2);
+    EXPECT_EQ(cellsOf(prop(image), 8, 0), (std::vector<long> {7 * 8})) << "only green, at 8 divisions";
 }
 
 // A selection at another sensitivity discards the current class's cells
