@@ -196,11 +196,18 @@ int LoadRangeFile(CSegProp& prop, const char* path, int merge, std::string* why)
     with.freeCube = FreeCube;
     with.allocateCube = allocateCube;
     with.convert = convertColour;
+    const int divisionsBefore = tool().cubeDivisionCount;
     if (const int code = ApplyRangeText(prop, file, merge != 0, with)) {
         if (why)
             *why = "no memory for the colour cube";
         return code;
     }
+    // Every cube is read at the library's division count: the cubes of
+    // other images, made at the count before, go.
+    if (tool().cubeDivisionCount != divisionsBefore)
+        for (CSegProp* other : tool().records)
+            if (other != &prop)
+                FreeCube(*other);
     return 0;
 }
 

@@ -17,6 +17,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <random>
@@ -441,6 +442,35 @@ TEST_F(SegCube, ACubeAtAnotherDivisionCountFreesTheCubesMadeBefore)
     ASSERT_EQ(VtSegSelect(kSelAdd, 5), 0);
     EXPECT_EQ(cellsOf(prop(second), 32, 0), (std::vector<long> {(16 * 32 + 16) * 32 + 16}));
     EXPECT_EQ(prop(first)->cube, nullptr) << "made at 6 divisions, it cannot be read at 32";
+}
+
+// A range file's cube made at another division count frees the cubes of
+// the other images too, as a selection does.
+TEST_F(SegCube, ARangeFileOfAnotherDivisionCountFreesTheOtherImagesCubes)
+{
+    const auto grey = [](int, int, int) -> unsigned { return 128; };
+    const std::string file
+        = (std::filesystem::temp_directory_path() / ("cube6-" + std::to_string(getpid()) + ".rge")).string();
+    const CORIMG first = openImage(IMC_RGB, 4, 4, grey);
+    box(first, 0, 0, 3, 3);
+    ASSERT_EQ(VtSegSetAttr(kAttrDegree, 0), 0);
+    ASSERT_EQ(VtSegSelect(kSelAdd, 1), 0);
+    ASSERT_EQ(VtSegSave(file.c_str(), 0), 0);
+
+    const CORIMG second = openImage(IMC_RGB, 4, 4, grey);
+    box(second, 0, 0, 3, 3);
+    ASSERT_EQ(VtSegSetAttr(kAttrDegree, 0), 0);
+    ASSERT_EQ(VtSegSelect(kSelAdd, 5), 0);
+    const CORIMG third = openImage(IMC_RGB, 4, 4, grey);
+    box(third, 0, 0, 3, 3);
+    ASSERT_EQ(VtSegSetAttr(kAttrDegree, 0), 0);
+    ASSERT_EQ(VtSegSelect(kSelAdd, 5), 0);
+    ASSERT_NE(prop(second)->cube, nullptr);
+
+    ASSERT_EQ(VtSegLoad(file.c_str()), 0);
+    std::filesystem::remove(file);
+    EXPECT_EQ(cellsOf(prop(third), 6, 0), (std::vector<long> {(3 * 6 + 3) * 6 + 3}));
+    EXPECT_EQ(prop(second)->cube, nullptr) << "made at 32 divisions, it cannot be read at 6";
 }
 
 } // namespace
