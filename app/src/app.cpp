@@ -291,6 +291,15 @@ void HandOverCommandLine(HWND target, const std::vector<std::string>& allWords)
         const std::string caption = GetAppName() + LoadText(IDS_PARAMS_OVERFLOW);
         MessageBox(GetMainWindow(), text.c_str(), caption.c_str(), MB_OK | MB_ICONWARNING);
     }
+    // This program's own window takes its command line directly; another
+    // instance's through the session's atoms, which a session that cannot
+    // be written (a full disk, a file size limit) refuses: that is said.
+    const bool own = target == GetMainWindow();
+    const auto cannotHandOver = [](const std::string& what) {
+        const std::string text = "\"" + what + "\" cannot be handed over to the running " + GetAppName()
+            + ": its session cannot be written.";
+        MessageBox(nullptr, text.c_str(), GetAppName().c_str(), MB_OK | MB_ICONHAND);
+    };
     std::string macroName;
     std::string macroFile;
     bool dropRest = false;
@@ -307,24 +316,44 @@ void HandOverCommandLine(HWND target, const std::vector<std::string>& allWords)
                 ++i; // the menu file of -I is not an image to open
             continue;
         }
+        if (own) {
+            NoteCommandLineFile(w);
+            if (!PostOwnCommandLineFile(target, w)) {
+                ReportCommandLineFile(w, false);
+                dropRest = true;
+            }
+            continue;
+        }
         const ATOM atom = GlobalAddAtom(w.c_str());
+        if (!atom)
+            cannotHandOver(w);
         if (!atom || !PostMessage(target, MSG_OPEN_FILE_ATOM, atom, 0)) {
             if (atom)
                 GlobalDeleteAtom(atom);
             dropRest = true;
-        } else if (target == GetMainWindow()) {
-            NoteCommandLineFile(w);
         }
     }
-    if (!macroName.empty() || !macroFile.empty()) {
-        const ATOM fileAtom = macroFile.empty() ? 0 : GlobalAddAtom(macroFile.c_str());
-        const ATOM nameAtom = macroName.empty() ? 0 : GlobalAddAtom(macroName.c_str());
-        if (!PostMessage(target, MSG_OPEN_SCRIPT_ATOM, fileAtom, nameAtom)) {
-            if (fileAtom)
-                GlobalDeleteAtom(fileAtom);
-            if (nameAtom)
-                GlobalDeleteAtom(nameAtom);
+    if (macroName.empty() && macroFile.empty())
+        return;
+    if (own) {
+        if (!PostScriptRequest(target, macroFile, macroName)) {
+            std::fprintf(stderr, "%s: the macro \"%s\" of \"%s\" cannot be run: the program's queue is full.\n",
+                GetAppName().c_str(), macroName.c_str(), macroFile.c_str());
+            if (IsBatchRun())
+                PostQuitMessage(kExitMacroFailed);
         }
+        return;
+    }
+    const ATOM fileAtom = macroFile.empty() ? 0 : GlobalAddAtom(macroFile.c_str());
+    const ATOM nameAtom = macroName.empty() ? 0 : GlobalAddAtom(macroName.c_str());
+    const bool taken = (macroFile.empty() || fileAtom) && (macroName.empty() || nameAtom);
+    if (!taken)
+        cannotHandOver(macroFile.empty() ? macroName : macroFile);
+    if (!taken || !PostMessage(target, MSG_OPEN_SCRIPT_ATOM, fileAtom, nameAtom)) {
+        if (fileAtom)
+            GlobalDeleteAtom(fileAtom);
+        if (nameAtom)
+            GlobalDeleteAtom(nameAtom);
     }
 }
 

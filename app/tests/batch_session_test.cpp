@@ -18,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -238,6 +240,49 @@ TEST(BatchBesideRunningInstance, aBatchRunAloneIsNotPublishedAsTheSessionsProgra
         EXPECT_EQ(batch.wait(), 0) << batch.output();
         EXPECT_EQ(programSettingsSnapshot(), (std::map<std::string, std::string> {}));
         EXPECT_EQ(programFolderUserFiles(), programFolderBefore);
+    });
+}
+
+// A batch run hands its own command line to its own frame, not through
+// the session shared by the user's programs: a session it cannot write
+// (here no file may grow past 1000 bytes, and the session's journal is
+// larger) neither drops its macro and files silently nor ends it with 0.
+TEST(BatchBesideRunningInstance, aSessionThatCannotBeWrittenKeepsTheBatchRunsCommandLine)
+{
+    inOwnProcess([&] {
+        const std::string folder = freshFolder("batch-unwritable-session");
+        const std::string script = folder + "/said.vtm";
+        std::ofstream(script, std::ios::binary) << "Sub Main()\r\n Print \"ran\"\r\nEnd Sub\r\n";
+        // This process writes the session first: its journal stays open here.
+        const ATOM held = GlobalAddAtom("batch-unwritable-session");
+        ASSERT_NE(held, 0);
+        struct Case {
+            const char* what;
+            std::vector<std::string> args;
+            int status;
+            std::string out, said;
+        };
+        const std::string missing = folder + "/missing.tif";
+        const Case cases[] = {
+            {"the macro alone", {"--headless", "-S", script, "-M", "Main"}, 0, "ran\n", ""},
+            {"an image that is not there, then the macro", {"--headless", missing, "-S", script, "-M", "Main"}, 2,
+                "ran\n", "missing.tif"},
+        };
+        rlimit old {};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        rlimit small = old;
+        small.rlim_cur = 1000;
+        std::signal(SIGXFSZ, SIG_IGN);
+        for (const Case& c : cases) {
+            ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+            const batch_run::Outcome o = batch_run::runProgram(
+                c.args, -1, 30000, {"XDG_DATA_HOME=" + freshFolder("batch-unwritable-session/data")});
+            setrlimit(RLIMIT_FSIZE, &old);
+            EXPECT_EQ(o.status, c.status) << c.what << "\n" << o.err;
+            EXPECT_EQ(o.out, c.out) << c.what << "\n" << o.err;
+            EXPECT_NE(o.err.find(c.said), std::string::npos) << c.what << "\n" << o.err;
+        }
+        GlobalDeleteAtom(held);
     });
 }
 

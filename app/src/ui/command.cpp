@@ -52,11 +52,10 @@ MenuCommandFamilies UiMenuCommandFamilies()
     return {MacroMenuCommands, WindowMenuCommands, ImageMenuCommands, FrameMenuCommands, FileMenuCommands};
 }
 
-LRESULT OpenFileFromAtom(HWND mainWindow, ATOM atom)
+namespace {
+
+LRESULT openNamedFile(HWND mainWindow, const std::string& name)
 {
-    const std::string name = atomText(atom, MAX_PATH);
-    if (atom)
-        GlobalDeleteAtom(atom);
     if (name.empty())
         return 0;
     if (IsIconic(mainWindow))
@@ -72,19 +71,54 @@ LRESULT OpenFileFromAtom(HWND mainWindow, ATOM atom)
     return 0;
 }
 
+} // namespace
+
+LRESULT OpenFileFromAtom(HWND mainWindow, ATOM atom)
+{
+    const std::string name = atomText(atom, MAX_PATH);
+    if (atom)
+        GlobalDeleteAtom(atom);
+    return openNamedFile(mainWindow, name);
+}
+
+bool PostOwnCommandLineFile(HWND mainWindow, const std::string& name)
+{
+    auto& queued = Ui().frame.ownFilesToOpen;
+    queued.push_back(name);
+    if (PostMessage(mainWindow, MSG_OPEN_FILE_ATOM, 0, kOwnCommandLineFile))
+        return true;
+    queued.pop_back();
+    return false;
+}
+
+LRESULT OpenOwnCommandLineFile(HWND mainWindow)
+{
+    auto& queued = Ui().frame.ownFilesToOpen;
+    if (queued.empty())
+        return 0;
+    const std::string name = queued.front();
+    queued.erase(queued.begin());
+    return openNamedFile(mainWindow, name);
+}
+
+bool PostScriptRequest(HWND mainWindow, const std::string& file, const std::string& name)
+{
+    // The request is posted, so its record must outlive the caller.
+    FrameContext& frame = Ui().frame;
+    frame.scriptFile = file;
+    frame.scriptName = name;
+    frame.scriptRequest = OpenScriptRequest {frame.scriptFile.c_str(), frame.scriptName.c_str(), -1};
+    return PostMessage(mainWindow, MSG_APP_REQUEST, REQ_OPEN_SCRIPT, reinterpret_cast<LPARAM>(&frame.scriptRequest))
+        != FALSE;
+}
+
 LRESULT OpenScriptFromAtoms(HWND mainWindow, ATOM fileAtom, ATOM nameAtom)
 {
-    // The request is posted, so its record must outlive this handler.
-    FrameContext& frame = Ui().frame;
-    std::string& file = frame.scriptFile;
-    std::string& name = frame.scriptName;
-    OpenScriptRequest& request = frame.scriptRequest;
-    file = atomText(fileAtom, MAX_PATH);
-    name = atomText(nameAtom, 32);
-    request = OpenScriptRequest {file.c_str(), name.c_str(), -1};
+    const std::string file = atomText(fileAtom, MAX_PATH);
+    const std::string name = atomText(nameAtom, 32);
     ShowWindow(mainWindow, SW_SHOW);
     SetForegroundWindow(mainWindow);
-    PostMessage(mainWindow, MSG_APP_REQUEST, REQ_OPEN_SCRIPT, reinterpret_cast<LPARAM>(&request));
+    PostScriptRequest(mainWindow, file, name);
     if (fileAtom)
         GlobalDeleteAtom(fileAtom);
     if (nameAtom)

@@ -52,6 +52,16 @@ LRESULT OpenFileFromAtom(HWND mainWindow, ATOM atom);
 // MSG_OPEN_SCRIPT_ATOM: macro file atom and macro name atom (either may be 0).
 LRESULT OpenScriptFromAtoms(HWND mainWindow, ATOM fileAtom, ATOM nameAtom);
 
+// This program's own command line reaches its main window without the
+// session's atoms (a session that cannot be written would lose it): a file
+// is queued and posted as MSG_OPEN_FILE_ATOM with atom 0 and
+// kOwnCommandLineFile, the macro is posted as REQ_OPEN_SCRIPT.  False when
+// the message could not be posted.
+constexpr LPARAM kOwnCommandLineFile = 1;
+bool PostOwnCommandLineFile(HWND mainWindow, const std::string& name);
+LRESULT OpenOwnCommandLineFile(HWND mainWindow);
+bool PostScriptRequest(HWND mainWindow, const std::string& file, const std::string& name);
+
 // Opening an image file into a new image window; installed by the image
 // windows.  Returns the new view window or 0.
 using OpenImageFileHook = std::function<HWND(HWND mainWindow, const std::string& path)>;

@@ -744,6 +744,8 @@ LRESULT CMainFrame::windowProc(UINT message, WPARAM wParam, LPARAM lParam)
             refuseHandOver(message);
             return 0;
         }
+        if (message == MSG_OPEN_FILE_ATOM && wParam == 0 && lParam == kOwnCommandLineFile)
+            return vtsysMessageSenderProcess() == 0 ? OpenOwnCommandLineFile(window) : 0;
         if (message == MSG_OPEN_FILE_ATOM)
             return OpenFileFromAtom(window, static_cast<ATOM>(wParam));
         return OpenScriptFromAtoms(window, static_cast<ATOM>(wParam), static_cast<ATOM>(lParam));

@@ -122,6 +122,9 @@ struct FrameContext {
     // of them could not be.
     std::vector<std::string> pendingCommandLineFiles;
     int commandLineFileFailures = 0;
+    // Files of the program's own command line posted to its main window
+    // (MSG_OPEN_FILE_ATOM with kOwnCommandLineFile), in their order.
+    std::vector<std::string> ownFilesToOpen;
 };
 
 // The macro dialog's state while it is open (one at a time).

@@ -19,9 +19,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -89,6 +91,10 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(openTool("ContrastEnhancement"));
+        // The printer chosen for these tests alone: later tests and the
+        // programs they start find the environment as it was.
+        if (const char* printer = std::getenv("VISTREL_PRINTER"))
+            printerBefore = printer;
         setenv("VISTREL_PRINTER", VTSYS_PDF_PRINTER_NAME, 1);
         folder = std::filesystem::temp_directory_path().string() + "/vtlut32-maps-" + std::to_string(getpid());
         std::filesystem::remove_all(folder);
@@ -114,6 +120,10 @@ protected:
         WritePrivateProfileString("Vistrel Prime", "Scanner", nullptr, ini.c_str());
         closeTool();
         std::filesystem::remove_all(folder);
+        if (printerBefore)
+            setenv("VISTREL_PRINTER", printerBefore->c_str(), 1);
+        else
+            unsetenv("VISTREL_PRINTER");
     }
     COR_DISPLAY_RECORD* record(int channel = 0) const
     {
@@ -123,6 +133,7 @@ protected:
     }
 
     std::string folder, maps;
+    std::optional<std::string> printerBefore;
     std::vector<std::string> made;
     CORIMG image = -1;
     HWND view = nullptr;
@@ -377,6 +388,39 @@ TEST_F(LutMaps, AnotherModuleReadsDescriptionsAndTables)
     EXPECT_EQ(response((folder + "/none.lut").c_str(), tables, 3), 0);
     for (int i = 0; i < 768; ++i)
         ASSERT_EQ(tables[i], i % 256) << "identity where nothing was read";
+}
+
+// The fixture's printer choice ends with it: the tests after it and the
+// programs they start find VISTREL_PRINTER as it was, set or not.
+TEST(LutMapsFixture, LeavesThePrinterOfTheEnvironmentAsItWas)
+{
+    struct Run : LutMaps {
+        void TestBody() override { }
+        void once()
+        {
+            SetUp();
+            EXPECT_STREQ(std::getenv("VISTREL_PRINTER"), VTSYS_PDF_PRINTER_NAME);
+            TearDown();
+        }
+    };
+    const char* outside = std::getenv("VISTREL_PRINTER");
+    const std::optional<std::string> before = outside ? std::optional<std::string>(outside) : std::nullopt;
+    for (const char* start : {static_cast<const char*>(nullptr), "Lab Printer"}) {
+        if (start)
+            setenv("VISTREL_PRINTER", start, 1);
+        else
+            unsetenv("VISTREL_PRINTER");
+        Run().once();
+        const char* after = std::getenv("VISTREL_PRINTER");
+        if (start)
+            EXPECT_STREQ(after, start);
+        else
+            EXPECT_EQ(after, nullptr) << after;
+    }
+    if (before)
+        setenv("VISTREL_PRINTER", before->c_str(), 1);
+    else
+        unsetenv("VISTREL_PRINTER");
 }
 
 } // namespace
