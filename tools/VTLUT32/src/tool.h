@@ -73,6 +73,22 @@ struct ContrastToolState {
     bool externalRefresh = true;
 };
 
+// A part of the tool's state whose type one source file keeps to itself:
+// made at its first use, gone with the tool.
+template<class T> class StatePart {
+public:
+    T& get()
+    {
+        if (!m_part)
+            m_part = Owned(new T, [](T* part) { delete part; });
+        return *m_part;
+    }
+
+private:
+    using Owned = std::unique_ptr<T, void (*)(T*)>;
+    Owned m_part {nullptr, nullptr};
+};
+
 class LutTool : public pfx::Tool {
 public:
     ~LutTool() override;
@@ -94,6 +110,10 @@ public:
     // For the tests: what applying the display table meets (a frame it
     // cannot open, the progress callback in place of the program's).
     ApplyTestHook& applyHook() { return m_applyHook; }
+
+    // The state whose curve point is being dragged, null when none (the
+    // mouse is captured: one at a time).
+    ContrastToolState* dragging = nullptr;
 
 private:
     std::map<HWND, std::unique_ptr<ContrastToolState>> m_states;
