@@ -37,6 +37,9 @@ enum Attribute : int {
 // The channel argument meaning every channel of the image.
 inline constexpr int kEveryChannel = 4;
 
+// Parts of the tool object's state, each of a type its source file defines.
+struct AreaOutputOptions;
+
 // The tool state of one main window: made at its first use, gone at the
 // application's exit.
 struct ContrastToolState {
@@ -114,6 +117,8 @@ public:
     // The state whose curve point is being dragged, null when none (the
     // mouse is captured: one at a time).
     ContrastToolState* dragging = nullptr;
+    // What the area table's output writes (pcarea.cpp).
+    StatePart<AreaOutputOptions> areaOptions;
 
 private:
     std::map<HWND, std::unique_ptr<ContrastToolState>> m_states;
