@@ -39,6 +39,7 @@ inline constexpr int kEveryChannel = 4;
 
 // Parts of the tool object's state, each of a type its source file defines.
 struct AreaOutputOptions;
+struct PcAreaWindowState;
 
 // The tool state of one main window: made at its first use, gone at the
 // application's exit.
@@ -119,6 +120,8 @@ public:
     ContrastToolState* dragging = nullptr;
     // What the area table's output writes (pcarea.cpp).
     StatePart<AreaOutputOptions> areaOptions;
+    // The area window's view options and the open window (pcareawin.cpp).
+    StatePart<PcAreaWindowState> areaWindow;
 
 private:
     std::map<HWND, std::unique_ptr<ContrastToolState>> m_states;
