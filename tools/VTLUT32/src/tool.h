@@ -40,6 +40,7 @@ inline constexpr int kEveryChannel = 4;
 // Parts of the tool object's state, each of a type its source file defines.
 struct AreaOutputOptions;
 struct PcAreaWindowState;
+struct StretchDialogState;
 
 // The tool state of one main window: made at its first use, gone at the
 // application's exit.
@@ -122,6 +123,8 @@ public:
     StatePart<AreaOutputOptions> areaOptions;
     // The area window's view options and the open window (pcareawin.cpp).
     StatePart<PcAreaWindowState> areaWindow;
+    // The binarize and stretch settings and the open dialog (stretchdlg.cpp).
+    StatePart<StretchDialogState> stretchDialog;
 
 private:
     std::map<HWND, std::unique_ptr<ContrastToolState>> m_states;
