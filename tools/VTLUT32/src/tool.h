@@ -40,6 +40,7 @@ inline constexpr int kEveryChannel = 4;
 // Parts of the tool object's state, each of a type its source file defines.
 struct AreaOutputOptions;
 struct PcAreaWindowState;
+struct PcDialogParts;
 struct StretchDialogState;
 
 // The tool state of one main window: made at its first use, gone at the
@@ -125,6 +126,9 @@ public:
     StatePart<PcAreaWindowState> areaWindow;
     // The binarize and stretch settings and the open dialog (stretchdlg.cpp).
     StatePart<StretchDialogState> stretchDialog;
+    // The pseudo-colour dialog, its division and colour-spread editors and
+    // what they keep while the library is loaded (pcdlg.cpp).
+    StatePart<PcDialogParts> pcDialog;
 
 private:
     std::map<HWND, std::unique_ptr<ContrastToolState>> m_states;
