@@ -9,7 +9,11 @@
 # .data.rel.ro: constants with addresses in them); function-local statics
 # (registrations done once, caches of constant tables) are not file scope.
 #
-# Run as: cmake -DOBJDUMP=<objdump> -DARCHIVES=<a.a|b.a> -P this
+# With TOOLS set the archives are the objects of tools whose state lives in
+# their tool object (one per main window, the tool kit's pfx::Tool): they
+# may keep none at file scope.
+#
+# Run as: cmake -DOBJDUMP=<objdump> -DARCHIVES=<a.a|b.a> [-DTOOLS=ON] -P this
 cmake_policy(VERSION 3.20)
 include(${CMAKE_CURRENT_LIST_DIR}/check_helpers.cmake)
 
@@ -24,9 +28,18 @@ set(allowed
     "programinfo.cpp.o:g_operationStopped"
     # The bound state of the model, the user interface and the requests.
     "state.cpp.o:g_bound")
+set(home "the application context")
+set(kept "each one a signal reaches or a binding")
+if(TOOLS)
+  set(allowed "")
+  set(home "the tool object")
+  set(kept "none allowed")
+endif()
 
 vt_check_given(OBJDUMP ARCHIVES)
 string(REPLACE "|" ";" archives "${ARCHIVES}")
+# A target's objects name its precompiled header too: not an object.
+list(FILTER archives EXCLUDE REGEX "\\.(gch|pch)$")
 
 set(found "")
 set(objects 0)
@@ -76,7 +89,7 @@ endforeach()
 if(unexpected)
   list(REMOVE_DUPLICATES unexpected)
   list(JOIN unexpected "\n  " text)
-  message(FATAL_ERROR "writable state at file scope, outside the application context:\n  ${text}")
+  message(FATAL_ERROR "writable state at file scope, outside ${home}:\n  ${text}")
 endif()
 list(LENGTH found n)
-message(STATUS "${objects} objects, ${n} variables at file scope, each one a signal reaches or a binding")
+message(STATUS "${objects} objects, ${n} variables at file scope, ${kept}")

@@ -20,10 +20,6 @@ namespace vtlut {
 
 namespace {
 
-// The state whose point is being dragged (the mouse is captured: one at a
-// time).
-ContrastToolState* g_dragging = nullptr;
-
 std::span<COR_CURVE_POINT> pointsOf(COR_DISPLAY_RECORD& record, int kind)
 {
     switch (kind) {
@@ -263,7 +259,7 @@ bool CurveEditorButtonDown(ContrastToolState& state, POINT at)
         LutDialogSetFields(state, p.in, p.out);
     }
     LutDialogEnableFields(state);
-    g_dragging = &state;
+    tool().dragging = &state;
     SetCapture(state.dialog);
     return true;
 }
@@ -271,7 +267,7 @@ bool CurveEditorButtonDown(ContrastToolState& state, POINT at)
 bool CurveEditorMouseMove(ContrastToolState& state, POINT at)
 {
     const RECT area = editorArea(state);
-    const bool dragging = g_dragging == &state;
+    const bool dragging = tool().dragging == &state;
     if (!state.dialog || state.activeImage < 0)
         return false;
     if (!dragging && !mapOf(area).contains(at.x - area.left, at.y - area.top))
@@ -315,9 +311,9 @@ bool CurveEditorMouseMove(ContrastToolState& state, POINT at)
 bool CurveEditorButtonUp(ContrastToolState& state, POINT at)
 {
     (void)at;
-    if (g_dragging != &state)
+    if (tool().dragging != &state)
         return false;
-    g_dragging = nullptr;
+    tool().dragging = nullptr;
     recordCurve(state);
     CurveEditorRedraw(state);
     RefreshLutDisplay(state.mainWindow);
@@ -328,14 +324,14 @@ bool CurveEditorButtonUp(ContrastToolState& state, POINT at)
 
 bool CurveEditorDragging(const ContrastToolState& state)
 {
-    return g_dragging == &state;
+    return tool().dragging == &state;
 }
 
 void CurveEditorCancelDrag(ContrastToolState& state)
 {
-    if (g_dragging != &state)
+    if (tool().dragging != &state)
         return;
-    g_dragging = nullptr;
+    tool().dragging = nullptr;
     ReleaseCapture();
 }
 

@@ -6,6 +6,7 @@
 #include "pcarea.h"
 
 #include "areatable.h"
+#include "tool.h"
 
 #include "kspfx/host.h"
 #include "ksgrid32.h"
@@ -49,7 +50,10 @@ constexpr const char* kAppendTitle = "面積データの追加保存";
 
 constexpr int kKnownFlags = kSaveAppend | kSaveStats | kSaveClipboard | kSaveHeader | kSaveXAxis | kSaveDde;
 
-AreaOutputOptions g_options;
+AreaOutputOptions& options()
+{
+    return tool().areaOptions.get();
+}
 
 std::string captionOf(HWND mainWindow)
 {
@@ -180,7 +184,7 @@ std::string scratchFolder(HWND mainWindow)
 
 AreaOutputOptions& AreaTableOptions()
 {
-    return g_options;
+    return options();
 }
 
 bool ComputeDivisionAreas(HWND mainWindow, PseudoColorState& state, int divisions)
@@ -228,7 +232,7 @@ bool ComputeDivisionAreas(HWND mainWindow, PseudoColorState& state, int division
 std::string AreaTableTextOf(HWND mainWindow, const PseudoColorState& state)
 {
     const bool comma = mainWindow && IsCommaDecimalPt(mainWindow) != 0;
-    return AreaTableText(limitsOf(state), areasOf(state), g_options, comma);
+    return AreaTableText(limitsOf(state), areasOf(state), options(), comma);
 }
 
 int WriteAreaTable(HWND mainWindow, HWND owner, bool append, const PseudoColorState& state, const std::string& path)
@@ -264,7 +268,7 @@ int SaveAreaTable(HWND mainWindow, HWND owner, bool append, const char* path, co
     }
     if (const int r = WriteAreaTable(mainWindow, owner, append, state, name))
         return r;
-    pfx::Record(mainWindow, SaveDataStatement(name, SaveFlagText(append, g_options)));
+    pfx::Record(mainWindow, SaveDataStatement(name, SaveFlagText(append, options())));
     return 0;
 }
 
@@ -320,7 +324,7 @@ LONG PcSaveDataCommand(const MacroCall& call)
         return pfx::SayRefusal(kCommand, MCR_UNKNOWN_COMMAND, "no image window is open");
     const std::string name = given ? given : "";
     const bool asking = pfx::TemplateRunning(app);
-    g_options = OptionsFromFlags(flags);
+    options() = OptionsFromFlags(flags);
     PseudoColorStatePtr state = NewPseudoColorState(app);
     if (!state)
         return pfx::SayRefusal(kCommand, MCR_NO_MEMORY, "no memory for the pseudo-colour");

@@ -7,6 +7,7 @@
 // output options; each output that succeeded records the VtPcSaveData
 // statement that repeats it.  Modal over the pseudo-colour dialog.
 #include "pcarea.h"
+#include "tool.h"
 
 #include "kspfx/export.h"
 #include "kspfx/host.h"
@@ -127,7 +128,6 @@ struct ViewOptions {
     bool columns[kColumns] = {true, true, true, true};
     bool lineGraph = true;
 };
-ViewOptions g_view;
 
 // The open window (one at a time: it is modal).
 struct Shown {
@@ -143,7 +143,25 @@ struct Shown {
     int columnKinds[kColumns] = {};
     SIZE smallest {0, 0};
 };
-Shown g_shown;
+} // namespace
+
+// The area window's part of the tool state.
+struct PcAreaWindowState {
+    ViewOptions view;
+    Shown shown;
+};
+
+namespace {
+
+ViewOptions& viewOptions()
+{
+    return tool().areaWindow.get().view;
+}
+
+Shown& shownArea()
+{
+    return tool().areaWindow.get().shown;
+}
 
 int divisionCount(const PseudoColorState& s)
 {
@@ -152,7 +170,7 @@ int divisionCount(const PseudoColorState& s)
 
 bool anyColumn()
 {
-    return std::any_of(std::begin(g_view.columns), std::end(g_view.columns), [](bool c) { return c; });
+    return std::any_of(std::begin(viewOptions().columns), std::end(viewOptions().columns), [](bool c) { return c; });
 }
 
 void readSettings(HWND app)
@@ -160,12 +178,12 @@ void readSettings(HWND app)
     HKEY key = OpenRootKey(app, 1, KEY_READ);
     const auto get
         = [key](const char* name, LONG fallback) { return GetRegistryInt(kPseudoColorSection, name, fallback, key); };
-    g_view.table = get("ReportStyle", 1) != 0;
-    g_view.columns[0] = get("ShowTableStart", 1) != 0;
-    g_view.columns[1] = get("ShowTableEnd", 1) != 0;
-    g_view.columns[2] = get("ShowTableArea", 1) != 0;
-    g_view.columns[3] = get("ShowTablePercent", 1) != 0;
-    g_view.lineGraph = get("GraphStyle", 1) != 0;
+    viewOptions().table = get("ReportStyle", 1) != 0;
+    viewOptions().columns[0] = get("ShowTableStart", 1) != 0;
+    viewOptions().columns[1] = get("ShowTableEnd", 1) != 0;
+    viewOptions().columns[2] = get("ShowTableArea", 1) != 0;
+    viewOptions().columns[3] = get("ShowTablePercent", 1) != 0;
+    viewOptions().lineGraph = get("GraphStyle", 1) != 0;
     AreaTableOptions().divisionNumbers = get("SaveDivNum", 1) != 0;
     AreaTableOptions().statistics = get("SaveStat", 0) != 0;
     CloseRootKey(key);
@@ -178,12 +196,12 @@ void writeSettings(HWND app)
         return;
     const auto set
         = [key](const char* name, bool value) { SetRegistryInt(kPseudoColorSection, name, value ? 1 : 0, key); };
-    set("ReportStyle", g_view.table);
-    set("ShowTableStart", g_view.columns[0]);
-    set("ShowTableEnd", g_view.columns[1]);
-    set("ShowTableArea", g_view.columns[2]);
-    set("ShowTablePercent", g_view.columns[3]);
-    set("GraphStyle", g_view.lineGraph);
+    set("ReportStyle", viewOptions().table);
+    set("ShowTableStart", viewOptions().columns[0]);
+    set("ShowTableEnd", viewOptions().columns[1]);
+    set("ShowTableArea", viewOptions().columns[2]);
+    set("ShowTablePercent", viewOptions().columns[3]);
+    set("GraphStyle", viewOptions().lineGraph);
     set("SaveDivNum", AreaTableOptions().divisionNumbers);
     set("SaveStat", AreaTableOptions().statistics);
     CloseRootKey(key);
@@ -197,12 +215,12 @@ void check(HWND dialog, UINT id, bool on)
 
 void checkMarks(HWND dialog)
 {
-    check(dialog, kShowTable, g_view.table);
-    check(dialog, kShowGraph, !g_view.table);
+    check(dialog, kShowTable, viewOptions().table);
+    check(dialog, kShowGraph, !viewOptions().table);
     for (int c = 0; c < kColumns; ++c)
-        check(dialog, kColumnLower + static_cast<UINT>(c), g_view.columns[c]);
-    check(dialog, kLineGraph, g_view.lineGraph);
-    check(dialog, kBarGraph, !g_view.lineGraph);
+        check(dialog, kColumnLower + static_cast<UINT>(c), viewOptions().columns[c]);
+    check(dialog, kLineGraph, viewOptions().lineGraph);
+    check(dialog, kBarGraph, !viewOptions().lineGraph);
     check(dialog, kHeaderOption, AreaTableOptions().header);
     check(dialog, kNumbersOption, AreaTableOptions().divisionNumbers);
     check(dialog, kStatsOption, AreaTableOptions().statistics);
@@ -222,21 +240,21 @@ HMENU createMenu()
 
 void measure()
 {
-    if (g_shown.state)
-        ComputeDivisionAreas(g_shown.app, *g_shown.state, divisionCount(*g_shown.state));
+    if (shownArea().state)
+        ComputeDivisionAreas(shownArea().app, *shownArea().state, divisionCount(*shownArea().state));
 }
 
 std::string statText(double value)
 {
     char text[40] = {};
-    const bool comma = IsCommaDecimalPt(g_shown.app) != 0;
+    const bool comma = IsCommaDecimalPt(shownArea().app) != 0;
     ftoa(value, text, static_cast<WORD>(FTOA_FORMAT(9, 0) | (comma ? FTOA_COMMA : 0)));
     return text;
 }
 
 void showStatistics(HWND dialog)
 {
-    const PseudoColorState& s = *g_shown.state;
+    const PseudoColorState& s = *shownArea().state;
     SetDlgItemText(dialog, kMaxText, statText(s.maximum).c_str());
     SetDlgItemText(dialog, kMinText, statText(s.minimum).c_str());
     SetDlgItemText(dialog, kMeanText, statText(s.mean).c_str());
@@ -248,10 +266,10 @@ void showStatistics(HWND dialog)
 
 void removeGrid(HWND dialog)
 {
-    if (!g_shown.hasGrid)
+    if (!shownArea().hasGrid)
         return;
     GridDestroy(GetDlgItem(dialog, kAreaItem));
-    g_shown.hasGrid = false;
+    shownArea().hasGrid = false;
 }
 
 void clearArea(HWND dialog)
@@ -267,16 +285,16 @@ void buildTable(HWND dialog)
     removeGrid(dialog);
     measure();
     showStatistics(dialog);
-    const int n = divisionCount(*g_shown.state);
+    const int n = divisionCount(*shownArea().state);
     const char* titles[kColumns] = {};
     int columnData[kColumns] = {};
     int columns = 0;
     for (int c = 0; c < kColumns; ++c) {
-        if (!g_view.columns[c])
+        if (!viewOptions().columns[c])
             continue;
         titles[columns] = kColumnTitles[c];
         columnData[columns] = c + 1;
-        g_shown.columnKinds[columns] = c;
+        shownArea().columnKinds[columns] = c;
         ++columns;
     }
     if (columns == 0)
@@ -295,8 +313,8 @@ void buildTable(HWND dialog)
     desc.rowFlags = GRID_RIGHT_ALIGN;
     desc.columnFlags = GRID_RIGHT_ALIGN; // the numbers of the row titles right of their swatches
     desc.caption = kCaption;
-    g_shown.hasGrid = GridCreate(dialog, kAreaItem, &desc) != nullptr;
-    if (g_shown.hasGrid) {
+    shownArea().hasGrid = GridCreate(dialog, kAreaItem, &desc) != nullptr;
+    if (shownArea().hasGrid) {
         if (HPALETTE palette = Inq332Palette())
             SendDlgItemMessage(dialog, kAreaItem, GM_SETPALETTE, 0, reinterpret_cast<LPARAM>(palette));
         SendDlgItemMessage(dialog, kAreaItem, GM_LAYOUT, 0, 0);
@@ -336,7 +354,7 @@ double cellValue(const PseudoColorState& s, int division, int kind)
 
 void gridRequest(GridRequest& r)
 {
-    const PseudoColorState* s = g_shown.state;
+    const PseudoColorState* s = shownArea().state;
     if (!s)
         return;
     const int n = divisionCount(*s);
@@ -369,16 +387,16 @@ void gridRequest(GridRequest& r)
 
 void destroyGraph()
 {
-    if (g_shown.graph)
-        GrGraphDestroy(g_shown.graph);
-    g_shown.graph = nullptr;
-    g_shown.plot = nullptr;
+    if (shownArea().graph)
+        GrGraphDestroy(shownArea().graph);
+    shownArea().graph = nullptr;
+    shownArea().plot = nullptr;
 }
 
 LONG CALLBACK plotData(LONG code, HGRPLOT plot, GrPlotRequest* r)
 {
-    const PseudoColorState* s = g_shown.state;
-    if (!r || !s || plot != g_shown.plot || (code != GRQ_RANGE && code != GRQ_DATA))
+    const PseudoColorState* s = shownArea().state;
+    if (!r || !s || plot != shownArea().plot || (code != GRQ_RANGE && code != GRQ_DATA))
         return 0;
     *r = GrPlotRequest {};
     const int n = divisionCount(*s);
@@ -407,7 +425,7 @@ LONG CALLBACK plotData(LONG code, HGRPLOT plot, GrPlotRequest* r)
 void buildGraph(HWND dialog)
 {
     destroyGraph();
-    PseudoColorState& s = *g_shown.state;
+    PseudoColorState& s = *shownArea().state;
     const int n = divisionCount(s);
     for (int k = 0; k < n; ++k)
         s.midpoints[static_cast<size_t>(k)] = static_cast<int16_t>(
@@ -422,7 +440,7 @@ void buildGraph(HWND dialog)
     g.yLabel.colour = 0xFFFFFFFF;
     g.y2Label.text[0] = '\0';
     g.style = static_cast<uint16_t>(g.style & ~GRS_LEGEND);
-    g.type = g_view.lineGraph ? GRT_LINE : GRT_HISTOGRAM;
+    g.type = viewOptions().lineGraph ? GRT_LINE : GRT_HISTOGRAM;
     for (int axis = 0; axis < 3; ++axis) {
         g.axis[axis].mode = GRA_UNION;
         g.axis[axis].range[0] = 0.0;
@@ -430,25 +448,26 @@ void buildGraph(HWND dialog)
         g.axis[axis].fraction = axis == 0 ? 0 : 1;
         g.axis[axis].labelFormat = 10;
     }
-    g_shown.graph = GrGraphCreate(&g);
-    if (!g_shown.graph)
+    shownArea().graph = GrGraphCreate(&g);
+    if (!shownArea().graph)
         return;
-    GrGraphControl(g_shown.graph, GRC_TYPE | GRC_SET, g_view.lineGraph ? GRT_LINE : GRT_HISTOGRAM, 0, nullptr);
-    g_shown.plot = GrPlotCreate(g_shown.graph, nullptr);
-    if (!g_shown.plot) {
+    GrGraphControl(
+        shownArea().graph, GRC_TYPE | GRC_SET, viewOptions().lineGraph ? GRT_LINE : GRT_HISTOGRAM, 0, nullptr);
+    shownArea().plot = GrPlotCreate(shownArea().graph, nullptr);
+    if (!shownArea().plot) {
         destroyGraph();
         return;
     }
     GrPlot p {};
-    GrPlotControl(g_shown.plot, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
+    GrPlotControl(shownArea().plot, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
     std::snprintf(p.name.text, sizeof p.name.text, "%s", "Red");
     p.name.colour = RGB(255, 0, 0);
     p.lineStyle = PS_SOLID;
     p.marker = GR_MARKER_CUSTOM;
     p.markerMode = GRM_NONE;
     p.autoX = p.autoY = 1;
-    GrPlotControl(g_shown.plot, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
-    GrPlotControl(g_shown.plot, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&plotData));
+    GrPlotControl(shownArea().plot, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&p), nullptr);
+    GrPlotControl(shownArea().plot, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&plotData));
     (void)dialog;
 }
 
@@ -472,9 +491,9 @@ COLORREF divisionColour(const PseudoColorState& s, int k)
 
 void paintGraph(HWND dialog, HDC dc)
 {
-    if (g_view.table || !g_shown.graph || !g_shown.state)
+    if (viewOptions().table || !shownArea().graph || !shownArea().state)
         return;
-    const PseudoColorState& s = *g_shown.state;
+    const PseudoColorState& s = *shownArea().state;
     HPALETTE old = nullptr;
     if (s.palette) {
         old = SelectPalette(dc, s.palette, FALSE);
@@ -483,10 +502,10 @@ void paintGraph(HWND dialog, HDC dc)
     const RECT whole = areaRect(dialog);
     RECT graph = whole;
     graph.bottom = std::max(graph.top, graph.bottom - kStripHeight);
-    GrGraphPaint(g_shown.graph, dc, &graph, &graph, 1);
+    GrGraphPaint(shownArea().graph, dc, &graph, &graph, 1);
     int32_t plot[4] = {};
-    GrGraphControl(g_shown.graph, GRC_PLOTRECT, 0, 0, plot);
-    g_shown.plotRect = {plot[0], plot[1], plot[2], plot[3]};
+    GrGraphControl(shownArea().graph, GRC_PLOTRECT, 0, 0, plot);
+    shownArea().plotRect = {plot[0], plot[1], plot[2], plot[3]};
     RECT strip {whole.left, graph.bottom, whole.right, whole.bottom};
     HBRUSH background = CreateSolidBrush(GetSysColor(COLOR_BTNFACE));
     FillRect(dc, &strip, background);
@@ -535,7 +554,7 @@ void layout(HWND dialog)
         }
     }
     // The grid follows the window itself; without one the area does.
-    if (g_shown.hasGrid) {
+    if (shownArea().hasGrid) {
         SendDlgItemMessage(dialog, kAreaItem, GM_LAYOUT, 0, 0);
     } else if (HWND item = GetDlgItem(dialog, kAreaItem)) {
         const RECT was = areaRect(dialog);
@@ -552,8 +571,8 @@ void showView(HWND dialog)
     // The graph is painted on the window where the area lies; the table
     // is the area itself.
     if (HWND item = GetDlgItem(dialog, kAreaItem))
-        ShowWindow(item, g_view.table ? SW_SHOW : SW_HIDE);
-    if (g_view.table) {
+        ShowWindow(item, viewOptions().table ? SW_SHOW : SW_HIDE);
+    if (viewOptions().table) {
         destroyGraph();
         if (anyColumn()) {
             buildTable(dialog);
@@ -575,12 +594,12 @@ void showView(HWND dialog)
 // statement is recorded only when the table reached the clipboard.
 void copyTable(HWND dialog, bool transfer)
 {
-    if (CopyAreaTableToClipboard(g_shown.app, dialog, *g_shown.state) != 0)
+    if (CopyAreaTableToClipboard(shownArea().app, dialog, *shownArea().state) != 0)
         return;
     if (transfer)
         DDEclipboard();
-    pfx::Record(
-        g_shown.app, SaveDataStatement("", TransferFlagText(transfer ? "S_DDE" : "S_CLIPBOARD", AreaTableOptions())));
+    pfx::Record(shownArea().app,
+        SaveDataStatement("", TransferFlagText(transfer ? "S_DDE" : "S_CLIPBOARD", AreaTableOptions())));
 }
 
 void command(HWND dialog, UINT id)
@@ -593,7 +612,7 @@ void command(HWND dialog, UINT id)
         return;
     case kSave:
     case kAppend:
-        SaveAreaTable(g_shown.app, dialog, id == kAppend, nullptr, *g_shown.state);
+        SaveAreaTable(shownArea().app, dialog, id == kAppend, nullptr, *shownArea().state);
         return;
     case kCopy:
         copyTable(dialog, false);
@@ -603,31 +622,31 @@ void command(HWND dialog, UINT id)
         return;
     case kTransferOptions:
         EnableWindow(dialog, FALSE);
-        DDEoptions(g_shown.app);
+        DDEoptions(shownArea().app);
         EnableWindow(dialog, TRUE);
         SetActiveWindow(dialog);
         return;
     case kShowTable:
-        if (g_view.table)
+        if (viewOptions().table)
             return;
-        g_view.table = true;
+        viewOptions().table = true;
         if (!anyColumn())
-            std::fill(std::begin(g_view.columns), std::end(g_view.columns), true);
+            std::fill(std::begin(viewOptions().columns), std::end(viewOptions().columns), true);
         checkMarks(dialog);
         showView(dialog);
         return;
     case kShowGraph:
-        if (!g_view.table)
+        if (!viewOptions().table)
             return;
-        g_view.table = false;
+        viewOptions().table = false;
         checkMarks(dialog);
         showView(dialog);
         return;
     case kLineGraph:
     case kBarGraph:
-        g_view.lineGraph = id == kLineGraph;
+        viewOptions().lineGraph = id == kLineGraph;
         checkMarks(dialog);
-        if (!g_view.table)
+        if (!viewOptions().table)
             buildGraph(dialog);
         clearArea(dialog);
         return;
@@ -648,16 +667,16 @@ void command(HWND dialog, UINT id)
     }
     if (id >= kColumnLower && id < kColumnLower + kColumns) {
         const int c = static_cast<int>(id - kColumnLower);
-        g_view.columns[c] = !g_view.columns[c];
+        viewOptions().columns[c] = !viewOptions().columns[c];
         checkMarks(dialog);
-        if (g_view.table)
+        if (viewOptions().table)
             showView(dialog);
     }
 }
 
 void initialise(HWND dialog)
 {
-    g_shown.dialog = dialog;
+    shownArea().dialog = dialog;
     if (HMENU menu = createMenu())
         SetMenu(dialog, menu);
     SetWindowText(dialog, kTitle);
@@ -665,8 +684,8 @@ void initialise(HWND dialog)
         SetDlgItemText(dialog, kFirstLabel + i, kStatLabels[i]);
     RECT outer {};
     GetWindowRect(dialog, &outer);
-    g_shown.smallest = {outer.right - outer.left, outer.bottom - outer.top};
-    readSettings(g_shown.app);
+    shownArea().smallest = {outer.right - outer.left, outer.bottom - outer.top};
+    readSettings(shownArea().app);
     checkMarks(dialog);
     showView(dialog);
     CenterDlgBox(dialog, GetParent(dialog));
@@ -694,18 +713,18 @@ INT_PTR procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case WM_GETMINMAXINFO: {
         auto* info = reinterpret_cast<MINMAXINFO*>(lParam);
-        if (info && g_shown.smallest.cx > 0) {
-            info->ptMinTrackSize.x = g_shown.smallest.cx;
-            info->ptMinTrackSize.y = g_shown.smallest.cy;
+        if (info && shownArea().smallest.cx > 0) {
+            info->ptMinTrackSize.x = shownArea().smallest.cx;
+            info->ptMinTrackSize.y = shownArea().smallest.cy;
         }
         return TRUE;
     }
     case WM_SIZE:
-        if (g_shown.dialog == dialog)
+        if (shownArea().dialog == dialog)
             layout(dialog);
         return TRUE;
     case WM_DESTROY:
-        writeSettings(g_shown.app);
+        writeSettings(shownArea().app);
         removeGrid(dialog);
         destroyGraph();
         return FALSE;
@@ -718,15 +737,15 @@ INT_PTR procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 
 int ShowAreaStatistics(HWND owner, PseudoColorState& state)
 {
-    if (g_shown.dialog)
+    if (shownArea().dialog)
         return MCR_BAD_ARGUMENT;
-    g_shown = Shown {};
-    g_shown.app = state.mainWindow;
-    g_shown.state = &state;
+    shownArea() = Shown {};
+    shownArea().app = state.mainWindow;
+    shownArea().state = &state;
     const HINSTANCE module = vtsysModuleFromAddress(reinterpret_cast<const void*>(&dlgPseudoColorCount));
     const INT_PTR result = DialogBoxIndirectParam(
         module, &kTemplate, owner ? owner : state.mainWindow, reinterpret_cast<DLGPROC>(&dlgPseudoColorCount), 0);
-    g_shown = Shown {};
+    shownArea() = Shown {};
     return result == IDOK ? 0 : static_cast<int>(result);
 }
 
@@ -739,9 +758,9 @@ PFX_DIALOG_EXPORT(dlgPseudoColorCount, vtlut::procedure)
 // is open.
 PFX_EXPORT(int, PcAreaPlotRectForTest, (int32_t * rect), (rect), -1)
 {
-    if (!vtlut::g_shown.dialog || !rect)
+    if (!vtlut::shownArea().dialog || !rect)
         return -1;
-    const RECT& r = vtlut::g_shown.plotRect;
+    const RECT& r = vtlut::shownArea().plotRect;
     rect[0] = r.left;
     rect[1] = r.top;
     rect[2] = r.right;

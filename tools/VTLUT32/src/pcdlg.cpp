@@ -12,6 +12,7 @@
 #include "pcarea.h"
 #include "pcbar.h"
 #include "pctable.h"
+#include "tool.h"
 
 #include "kspfx/export.h"
 #include "kspfx/host.h"
@@ -149,16 +150,49 @@ struct PcDialogData {
     bool painted = false;
 };
 
-bool g_inUse = false;
-PcDialogData g_pc;
-// The file dialog's folder and name, kept while the library is loaded.
-std::string g_fileFolder;
-std::string g_fileName = "untitled";
-std::string g_colourEditorModule = "VTPICK32";
+// What the division editor works with while it is open.
+struct EditorData {
+    HWND dialog = nullptr;
+    // The whole state as the editor opened, for Cancel.
+    PseudoColorState copy {};
+    bool filling = false;
+    bool colourPending = false;
+    // What the editor records when it ends with OK, in the order made
+    // (Cancel, which puts the copy back, records none of it).
+    std::vector<std::string> statements;
+};
+
+// What the colour-spread editor gives back on Cancel.
+struct SpreadSaved {
+    uint32_t start = 0, end = 0;
+    int16_t interpolation = 0;
+};
+} // namespace
+
+// The pseudo-colour dialog's part of the tool state.
+struct PcDialogParts {
+    bool inUse = false;
+    PcDialogData pc;
+    // The file dialog's folder and name, kept while the library is loaded.
+    std::string fileFolder;
+    std::string fileName = "untitled";
+    // Where the division editor looks for the colour editor.
+    std::string colourEditorModule = "VTPICK32";
+    EditorData ed;
+    SpreadSaved spreadSaved;
+    HWND spreadDialog = nullptr;
+};
+
+namespace {
+
+PcDialogParts& parts()
+{
+    return tool().pcDialog.get();
+}
 
 PseudoColorState& state()
 {
-    return *g_pc.state;
+    return *parts().pc.state;
 }
 
 pcbar::Divisions divisionsOf(const PseudoColorState& s)
@@ -214,12 +248,12 @@ void enableItem(HWND dialog, int id, bool on)
 
 void record(const std::string& statement)
 {
-    pfx::Record(g_pc.app, statement);
+    pfx::Record(parts().pc.app, statement);
 }
 
 void say(HWND owner, const char* text)
 {
-    pfx::Message(g_pc.app, owner, "", text, MB_OK | MB_ICONEXCLAMATION);
+    pfx::Message(parts().pc.app, owner, "", text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void setEdit(HWND dialog, int id, const pcbar::EditRange& e)
@@ -247,69 +281,70 @@ bool editChanging(int code)
 // The state on the active image, its palette rebuilt.
 void show()
 {
-    if (!g_pc.active)
+    if (!parts().pc.active)
         return;
-    ApplyPseudoColor(g_pc.app, state());
+    ApplyPseudoColor(parts().pc.app, state());
 }
 
 void repaintBars()
 {
-    if (!g_pc.dialog)
+    if (!parts().pc.dialog)
         return;
-    InvalidateRect(g_pc.dialog, nullptr, TRUE);
+    InvalidateRect(parts().pc.dialog, nullptr, TRUE);
 }
 
 void repaintMarker()
 {
-    if (!g_pc.dialog)
+    if (!parts().pc.dialog)
         return;
-    RECT lane = controlRect(g_pc.dialog, kPcDivisionBar);
+    RECT lane = controlRect(parts().pc.dialog, kPcDivisionBar);
     lane.left = lane.right;
     lane.right += kMarkerWidth + 4;
     lane.top -= kMarkerHeight;
     lane.bottom += kMarkerHeight;
-    InvalidateRect(g_pc.dialog, &lane, TRUE);
+    InvalidateRect(parts().pc.dialog, &lane, TRUE);
 }
 
 void selectSpreadInList()
 {
     const int spread = state().spread;
-    SendDlgItemMessage(g_pc.dialog, kPcSpreadList, CB_SETCURSEL,
+    SendDlgItemMessage(parts().pc.dialog, kPcSpreadList, CB_SETCURSEL,
         static_cast<WPARAM>(spread >= 0 && spread < kSpreadCount ? spread : 0), 0);
-    enableItem(g_pc.dialog, kPcEditSpread, g_pc.active && spread >= kFirstCustomSpread && state().divisions != 0);
+    enableItem(
+        parts().pc.dialog, kPcEditSpread, parts().pc.active && spread >= kFirstCustomSpread && state().divisions != 0);
 }
 
 // The controls from the state.
 void refresh()
 {
-    HWND dialog = g_pc.dialog;
+    HWND dialog = parts().pc.dialog;
     if (!dialog)
         return;
     PseudoColorState& s = state();
-    const bool any = g_pc.active && s.divisions != 0;
+    const bool any = parts().pc.active && s.divisions != 0;
     const pcbar::Scaling sc = scalingOf(s);
-    const bool comma = IsCommaDecimalPt(g_pc.app) != 0;
-    g_pc.filling = true;
+    const bool comma = IsCommaDecimalPt(parts().pc.app) != 0;
+    parts().pc.filling = true;
     SetDlgItemText(dialog, kPcUpperText, pcbar::IntensityText(pcbar::IntensityOfLevel(s.upper, sc), sc, comma).c_str());
     SetDlgItemText(dialog, kPcLowerText, pcbar::IntensityText(pcbar::IntensityOfLevel(s.lower, sc), sc, comma).c_str());
     ShowWindow(GetDlgItem(dialog, kPcUpperText), any ? SW_SHOW : SW_HIDE);
     ShowWindow(GetDlgItem(dialog, kPcLowerText), any ? SW_SHOW : SW_HIDE);
     KseSetRange(dialog, kPcCount, 0, kMaxDivisions);
     KseSetValue(dialog, kPcCount, s.divisions);
-    if (g_pc.active) {
+    if (parts().pc.active) {
         setEdit(dialog, kPcLower, pcbar::LowerLimitEdit(s.lower, s.upper, sc));
         setEdit(dialog, kPcUpper, pcbar::UpperLimitEdit(s.lower, s.upper, sc));
     }
-    g_pc.filling = false;
-    enableItem(dialog, kPcCount, g_pc.active);
-    enableItem(dialog, kPcLastSettings, g_pc.active && LastPscExists(g_pc.app));
+    parts().pc.filling = false;
+    enableItem(dialog, kPcCount, parts().pc.active);
+    enableItem(dialog, kPcLastSettings, parts().pc.active && LastPscExists(parts().pc.app));
     for (int id : {kPcLower, kPcUpper, kPcEditDivision, kPcSpreadList, kPcReset})
         enableItem(dialog, id, any);
-    enableItem(dialog, kPcDefaults, g_pc.active);
+    enableItem(dialog, kPcDefaults, parts().pc.active);
     enableItem(dialog, kPcEditSpread, any && s.spread >= kFirstCustomSpread);
     if (HMENU menu = GetMenu(dialog))
         for (int id : {kPcMenuLoad, kPcMenuSave, kPcMenuArea})
-            EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (g_pc.active ? MF_ENABLED : MF_GRAYED));
+            EnableMenuItem(menu, static_cast<UINT>(id), MF_BYCOMMAND | (parts().pc.active ? MF_ENABLED : MF_GRAYED));
     repaintBars();
 }
 
@@ -326,11 +361,11 @@ void reset(bool resetRange)
     }
     s.currentDivision = 0;
     SpreadDivisions(s, true);
-    if (g_pc.active)
-        SetImagePseudoTable(g_pc.app, nullptr, g_pc.image, 0);
+    if (parts().pc.active)
+        SetImagePseudoTable(parts().pc.app, nullptr, parts().pc.image, 0);
     refresh();
-    if (g_pc.dialog)
-        UpdateWindow(g_pc.dialog);
+    if (parts().pc.dialog)
+        UpdateWindow(parts().pc.dialog);
 }
 
 void defaults()
@@ -355,7 +390,7 @@ void defaults()
 void restoreLast()
 {
     PseudoColorState& s = state();
-    if (LoadLastPsc(g_pc.app, s) != 0)
+    if (LoadLastPsc(parts().pc.app, s) != 0)
         SpreadDivisions(s, true);
     s.currentDivision = std::clamp<int>(s.currentDivision, 1, std::max<int>(1, s.divisions));
     show();
@@ -368,13 +403,13 @@ void restoreLast()
 void countChanged(int code)
 {
     PseudoColorState& s = state();
-    const double typed = KseValue(g_pc.dialog, kPcCount);
+    const double typed = KseValue(parts().pc.dialog, kPcCount);
     if (!(typed >= 0 && typed <= kMaxDivisions)) {
         // Refused: the field shows the count again.
         MessageBeep(0);
-        g_pc.filling = true;
-        KseSetValue(g_pc.dialog, kPcCount, s.divisions);
-        g_pc.filling = false;
+        parts().pc.filling = true;
+        KseSetValue(parts().pc.dialog, kPcCount, s.divisions);
+        parts().pc.filling = false;
         return;
     }
     const int n = static_cast<int>(typed);
@@ -384,15 +419,15 @@ void countChanged(int code)
             reset(false);
         } else {
             s.currentDivision = std::clamp<int>(s.currentDivision, 1, n);
-            StorePreferredDivisionCount(g_pc.app, n);
+            StorePreferredDivisionCount(parts().pc.app, n);
             SpreadDivisions(s, true);
             show();
             refresh();
         }
-        g_pc.countPending = true;
+        parts().pc.countPending = true;
     }
-    if (editDone(code) && g_pc.countPending) {
-        g_pc.countPending = false;
+    if (editDone(code) && parts().pc.countPending) {
+        parts().pc.countPending = false;
         record("VtPcSetDivisions(" + std::to_string(s.divisions) + ")");
     }
 }
@@ -400,7 +435,7 @@ void countChanged(int code)
 void limitChanged(int id, int code)
 {
     PseudoColorState& s = state();
-    const int level = pcbar::LevelOfIntensity(KseValue(g_pc.dialog, id), scalingOf(s));
+    const int level = pcbar::LevelOfIntensity(KseValue(parts().pc.dialog, id), scalingOf(s));
     int lower = s.lower, upper = s.upper;
     if (id == kPcLower)
         lower = std::min(level, upper);
@@ -411,11 +446,11 @@ void limitChanged(int id, int code)
         s.upper = static_cast<int16_t>(upper);
         SpreadDivisions(s, true);
         show();
-        g_pc.limitsPending = true;
+        parts().pc.limitsPending = true;
     }
     refresh();
-    if (editDone(code) && g_pc.limitsPending) {
-        g_pc.limitsPending = false;
+    if (editDone(code) && parts().pc.limitsPending) {
+        parts().pc.limitsPending = false;
         record("VtPcSetRange(-1, " + std::to_string(s.lower) + ", " + std::to_string(s.upper) + ")");
     }
 }
@@ -423,7 +458,7 @@ void limitChanged(int id, int code)
 void spreadSelected()
 {
     PseudoColorState& s = state();
-    const LRESULT index = SendDlgItemMessage(g_pc.dialog, kPcSpreadList, CB_GETCURSEL, 0, 0);
+    const LRESULT index = SendDlgItemMessage(parts().pc.dialog, kPcSpreadList, CB_GETCURSEL, 0, 0);
     if (index < 0 || index >= kSpreadCount || index == s.spread)
         return;
     SelectColorSpread(static_cast<int>(index), s);
@@ -435,7 +470,7 @@ void spreadSelected()
 
 void helpTopic(int topic)
 {
-    pfx::Request(g_pc.app, REQ_SET_BUSY_CODE, topic);
+    pfx::Request(parts().pc.app, REQ_SET_BUSY_CODE, topic);
 }
 
 INT_PTR runEditor(HWND owner);
@@ -443,9 +478,9 @@ INT_PTR runSpreadEditor(HWND owner);
 
 void editDivision()
 {
-    if (!g_pc.active || state().divisions == 0)
+    if (!parts().pc.active || state().divisions == 0)
         return;
-    runEditor(g_pc.dialog);
+    runEditor(parts().pc.dialog);
     show();
     refresh();
 }
@@ -453,9 +488,9 @@ void editDivision()
 void editSpread()
 {
     PseudoColorState& s = state();
-    if (!g_pc.active || s.spread < kFirstCustomSpread || s.spread >= kSpreadCount)
+    if (!parts().pc.active || s.spread < kFirstCustomSpread || s.spread >= kSpreadCount)
         return;
-    if (runSpreadEditor(g_pc.dialog) == IDOK) {
+    if (runSpreadEditor(parts().pc.dialog) == IDOK) {
         SpreadDivisions(s, true);
         show();
         refresh();
@@ -463,7 +498,7 @@ void editSpread()
         std::snprintf(statement, sizeof statement, "VtPcDefineColorSpread(%d, %ld, %ld, %d)", s.spread,
             static_cast<long>(s.startColour), static_cast<long>(s.endColour), s.interpolation);
         record(statement);
-        WriteCustomSpread(g_pc.app, s.spread, s.startColour, s.endColour, s.interpolation);
+        WriteCustomSpread(parts().pc.app, s.spread, s.startColour, s.endColour, s.interpolation);
     }
     helpTopic(kHelpTopic);
 }
@@ -472,27 +507,27 @@ std::string askPscFile(bool save)
 {
     const DWORD flags = save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY | OFN_NOCHANGEDIR
                              : OFN_FILEMUSTEXIST | OFN_HIDEREADONLY | OFN_NOCHANGEDIR;
-    std::string path
-        = pfx::AskFile(g_pc.dialog, save, kPscFilter, g_fileFolder.empty() ? nullptr : g_fileFolder.c_str(),
-            save ? kSaveTitle : kLoadTitle, flags | OFN_EXPLORER, g_fileName, "psc");
+    std::string path = pfx::AskFile(parts().pc.dialog, save, kPscFilter,
+        parts().fileFolder.empty() ? nullptr : parts().fileFolder.c_str(), save ? kSaveTitle : kLoadTitle,
+        flags | OFN_EXPLORER, parts().fileName, "psc");
     if (!path.empty()) {
         const size_t slash = path.find_last_of("/\\");
-        g_fileFolder = slash == std::string::npos ? std::string() : path.substr(0, slash);
-        g_fileName = slash == std::string::npos ? path : path.substr(slash + 1);
+        parts().fileFolder = slash == std::string::npos ? std::string() : path.substr(0, slash);
+        parts().fileName = slash == std::string::npos ? path : path.substr(slash + 1);
     }
     return path;
 }
 
 void loadFile()
 {
-    if (!g_pc.active)
+    if (!parts().pc.active)
         return;
     const std::string path = askPscFile(false);
     if (path.empty())
         return;
     PseudoColorState& s = state();
     if (LoadPscFile(path, s, "VtPcLoad") != 0) {
-        say(g_pc.dialog, kCannotRead);
+        say(parts().pc.dialog, kCannotRead);
         return;
     }
     s.currentDivision = std::clamp<int>(s.currentDivision, 1, std::max<int>(1, s.divisions));
@@ -504,13 +539,13 @@ void loadFile()
 
 void saveFile()
 {
-    if (!g_pc.active)
+    if (!parts().pc.active)
         return;
     const std::string path = askPscFile(true);
     if (path.empty())
         return;
     if (SavePscFile(path, state(), "VtPcSave") != 0) {
-        say(g_pc.dialog, kCannotWrite);
+        say(parts().pc.dialog, kCannotWrite);
         return;
     }
     record("VtPcSave(\"" + path + "\")");
@@ -518,40 +553,40 @@ void saveFile()
 
 void areaStatistics()
 {
-    if (!g_pc.active)
+    if (!parts().pc.active)
         return;
-    ShowAreaStatistics(g_pc.dialog, state());
+    ShowAreaStatistics(parts().pc.dialog, state());
     helpTopic(kHelpTopic);
 }
 
 void closeDialog(HWND dialog, INT_PTR result)
 {
     ReleaseCapture();
-    g_pc.tracking = false;
-    SaveWindowPlacement(dialog, g_pc.app, kPseudoColorSection, kPlacement);
-    g_pc.dialog = nullptr;
+    parts().pc.tracking = false;
+    SaveWindowPlacement(dialog, parts().pc.app, kPseudoColorSection, kPlacement);
+    parts().pc.dialog = nullptr;
     EndDialog(dialog, result);
 }
 
 void ok(HWND dialog)
 {
-    if (g_pc.active && SaveLastPsc(g_pc.app, state()) != 0)
+    if (parts().pc.active && SaveLastPsc(parts().pc.app, state()) != 0)
         say(dialog, kCannotWrite);
-    if (g_pc.keptTable) {
-        CorImgFreeMem(g_pc.keptTable);
-        g_pc.keptTable = nullptr;
+    if (parts().pc.keptTable) {
+        CorImgFreeMem(parts().pc.keptTable);
+        parts().pc.keptTable = nullptr;
     }
     closeDialog(dialog, IDOK);
 }
 
 void cancel(HWND dialog)
 {
-    if (g_pc.active) {
+    if (parts().pc.active) {
         // The image gets back the pseudo-colour it had as the dialog
         // opened, or none.
-        SetImagePseudoTable(g_pc.app, g_pc.keptTable, g_pc.image, g_pc.keptTable ? 1 : 0);
-        g_pc.keptTable = nullptr;
-        if (HWND window = pfx::ActiveWindow(g_pc.app))
+        SetImagePseudoTable(parts().pc.app, parts().pc.keptTable, parts().pc.image, parts().pc.keptTable ? 1 : 0);
+        parts().pc.keptTable = nullptr;
+        if (HWND window = pfx::ActiveWindow(parts().pc.app))
             InvalidateRect(window, nullptr, FALSE);
         record("VtPcShow(0)");
     }
@@ -576,7 +611,7 @@ void paintLevelBar(HDC dc, const PseudoColorState& s, const RECT& bar)
     bool inRun = false;
     for (int level = 0; level < 256; ++level) {
         const pcbar::Band rows = pcbar::LevelBarRows(strip, level);
-        const int division = g_pc.active ? pcbar::DivisionOfLevel(d, level) : 0;
+        const int division = parts().pc.active ? pcbar::DivisionOfLevel(d, level) : 0;
         const int grey = pcbar::GreyStep(level);
         const COLORREF colour = division ? divisionColour(s, division) : RGB(grey, grey, grey);
         if (inRun && colour != runColour) {
@@ -593,7 +628,7 @@ void paintLevelBar(HDC dc, const PseudoColorState& s, const RECT& bar)
 void paintDivisionBar(HDC dc, const PseudoColorState& s, const RECT& bar)
 {
     fill(dc, bar, GetSysColor(COLOR_BTNFACE));
-    if (!g_pc.active || s.divisions == 0)
+    if (!parts().pc.active || s.divisions == 0)
         return;
     const pcbar::Strip strip = stripOf(bar);
     const pcbar::Divisions d = divisionsOf(s);
@@ -606,10 +641,10 @@ void paintDivisionBar(HDC dc, const PseudoColorState& s, const RECT& bar)
 
 void paintMarker(HDC dc, const PseudoColorState& s, const RECT& bar)
 {
-    if (!g_pc.active || s.divisions == 0 || s.currentDivision < 1)
+    if (!parts().pc.active || s.divisions == 0 || s.currentDivision < 1)
         return;
     const int top = pcbar::MarkerTop(divisionsOf(s), stripOf(bar), s.currentDivision, kMarkerHeight);
-    g_pc.markerTop = top;
+    parts().pc.markerTop = top;
     const int left = bar.right + 3;
     POINT points[3]
         = {{left, top + kMarkerHeight / 2}, {left + kMarkerWidth, top}, {left + kMarkerWidth, top + kMarkerHeight - 1}};
@@ -622,7 +657,7 @@ void paintMarker(HDC dc, const PseudoColorState& s, const RECT& bar)
 
 void paintJoins(HDC dc, const PseudoColorState& s, const RECT& level, const RECT& division)
 {
-    if (!g_pc.active || s.divisions == 0)
+    if (!parts().pc.active || s.divisions == 0)
         return;
     const pcbar::JoinLines j = pcbar::Joins(divisionsOf(s), stripOf(level), stripOf(division));
     HPEN pen = CreatePen(PS_SOLID, 1, kJoinGrey);
@@ -650,9 +685,9 @@ void paintDialog(HWND dialog)
     paintDivisionBar(dc, s, division);
     paintJoins(dc, s, level, division);
     paintMarker(dc, s, division);
-    g_pc.levelBar = level;
-    g_pc.divisionBar = division;
-    g_pc.painted = true;
+    parts().pc.levelBar = level;
+    parts().pc.divisionBar = division;
+    parts().pc.painted = true;
     EndPaint(dialog, &ps);
 }
 
@@ -661,7 +696,8 @@ void paintDialog(HWND dialog)
 void selectAt(int y)
 {
     PseudoColorState& s = state();
-    const int division = pcbar::DivisionAtRow(divisionsOf(s), stripOf(controlRect(g_pc.dialog, kPcDivisionBar)), y);
+    const int division
+        = pcbar::DivisionAtRow(divisionsOf(s), stripOf(controlRect(parts().pc.dialog, kPcDivisionBar)), y);
     if (division >= 1 && division != s.currentDivision) {
         s.currentDivision = division;
         repaintMarker();
@@ -678,12 +714,12 @@ bool onDivisionBar(HWND dialog, LPARAM lParam)
 void initialise(HWND dialog)
 {
     PseudoColorState& s = state();
-    s.mainWindow = g_pc.app;
-    const CORIMG image = pfx::ActiveImage(g_pc.app);
+    s.mainWindow = parts().pc.app;
+    const CORIMG image = pfx::ActiveImage(parts().pc.app);
     const LONG type = image >= 0 ? CorImgTypeOf(image) : -1;
-    g_pc.image = image;
-    g_pc.active = type == IMC_GRAY || type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_FLOAT;
-    if (!g_pc.active)
+    parts().pc.image = image;
+    parts().pc.active = type == IMC_GRAY || type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_FLOAT;
+    if (!parts().pc.active)
         return;
     ReplaceStatePalette(s, CreateDefaultPalette());
     s.currentDivision = 1;
@@ -716,7 +752,7 @@ void initialise(HWND dialog)
     record("VtPcShow(1)");
     if (const uint8_t* had = ImagePseudoTable(image)) {
         s.hadTable = 1;
-        g_pc.keptTable = NewPseudoTable(had);
+        parts().pc.keptTable = NewPseudoTable(had);
     }
 }
 
@@ -753,24 +789,24 @@ void attachMenu(HWND dialog)
 
 void openDialog(HWND dialog)
 {
-    g_pc.dialog = dialog;
+    parts().pc.dialog = dialog;
     attachMenu(dialog);
     initialise(dialog);
     PseudoColorState& s = state();
-    if (g_pc.active) {
+    if (parts().pc.active) {
         if (s.hadTable) {
             restoreLast();
         } else {
             reset(true);
-            s.divisions = static_cast<int16_t>(std::clamp(PreferredDivisionCount(g_pc.app), 0, kMaxDivisions));
+            s.divisions = static_cast<int16_t>(std::clamp(PreferredDivisionCount(parts().pc.app), 0, kMaxDivisions));
         }
     }
     fillSpreadList(dialog);
-    if (g_pc.active)
+    if (parts().pc.active)
         SelectColorSpread(s.spread, s);
     selectSpreadInList();
-    RestoreWindowPlacement(dialog, g_pc.app, kPseudoColorSection, kPlacement);
-    if (g_pc.active && !s.hadTable) {
+    RestoreWindowPlacement(dialog, parts().pc.app, kPseudoColorSection, kPlacement);
+    if (parts().pc.active && !s.hadTable) {
         s.currentDivision = std::clamp<int>(s.currentDivision, 1, std::max<int>(1, s.divisions));
         SpreadDivisions(s, true);
         show();
@@ -780,18 +816,6 @@ void openDialog(HWND dialog)
 }
 
 // ---- The division editor ----
-
-struct EditorData {
-    HWND dialog = nullptr;
-    // The whole state as the editor opened, for Cancel.
-    PseudoColorState copy {};
-    bool filling = false;
-    bool colourPending = false;
-    // What the editor records when it ends with OK, in the order made
-    // (Cancel, which puts the copy back, records none of it).
-    std::vector<std::string> statements;
-};
-EditorData g_ed;
 
 int currentDivision()
 {
@@ -817,7 +841,7 @@ std::string endText(int level, bool first, int division)
     const pcbar::Scaling sc = scalingOf(s);
     const double intensity = pcbar::IntensityOfLevel(level, sc);
     if (sc.real)
-        return pcbar::IntensityText(intensity, sc, IsCommaDecimalPt(g_pc.app) != 0);
+        return pcbar::IntensityText(intensity, sc, IsCommaDecimalPt(parts().pc.app) != 0);
     char text[32];
     std::snprintf(text, sizeof text, "%5d", static_cast<int>(intensity) + (first && division > 1 ? 1 : 0));
     return text;
@@ -838,7 +862,7 @@ void editorFill(HWND dialog)
     const PseudoColorState& s = state();
     const int i = currentDivision();
     const size_t k = static_cast<size_t>(i - 1);
-    g_ed.filling = true;
+    parts().ed.filling = true;
     KseSetRange(dialog, kPeNumber, 1, std::max<int>(1, s.divisions));
     KseSetValue(dialog, kPeNumber, i);
     SetDlgItemText(dialog, kPeCountText, ("/ " + std::to_string(s.divisions)).c_str());
@@ -854,7 +878,7 @@ void editorFill(HWND dialog)
     setSliderValue(dialog, kPeRange, KSSM_SETRANGEEND, shown.last);
     // The slider's own thumb rests at the division's first level, inside the band.
     setSliderValue(dialog, kPeRange, KSSM_SETVALUE, shown.first);
-    g_ed.filling = false;
+    parts().ed.filling = false;
     editorTexts(dialog);
     RECT swatch = controlRect(dialog, kPeSwatch);
     InflateRect(&swatch, 2, 2);
@@ -864,10 +888,10 @@ void editorFill(HWND dialog)
 // The pseudo-colour dialog's bars painted again at once.
 void repaintOwner()
 {
-    if (!g_pc.dialog)
+    if (!parts().pc.dialog)
         return;
     repaintBars();
-    UpdateWindow(g_pc.dialog);
+    UpdateWindow(parts().pc.dialog);
 }
 
 void setColour(int division, int red, int green, int blue)
@@ -888,7 +912,7 @@ void recordColour(int division)
     char statement[96];
     std::snprintf(
         statement, sizeof statement, "VtPcSetColor(%d, %d, %d, %d)", division, s.red[k], s.green[k], s.blue[k]);
-    g_ed.statements.push_back(statement);
+    parts().ed.statements.push_back(statement);
 }
 
 void colourChanged(HWND dialog, int id, int code)
@@ -907,13 +931,13 @@ void colourChanged(HWND dialog, int id, int code)
     if (rgb[id - kPeRed] != value) {
         rgb[id - kPeRed] = value;
         setColour(i, rgb[0], rgb[1], rgb[2]);
-        g_ed.colourPending = true;
+        parts().ed.colourPending = true;
         RECT swatch = controlRect(dialog, kPeSwatch);
         InvalidateRect(dialog, &swatch, FALSE);
         repaintOwner();
     }
-    if (editDone(code) && g_ed.colourPending) {
-        g_ed.colourPending = false;
+    if (editDone(code) && parts().ed.colourPending) {
+        parts().ed.colourPending = false;
         recordColour(i);
     }
 }
@@ -923,15 +947,15 @@ void numberChanged(HWND dialog)
     PseudoColorState& s = state();
     const double typed = KseValue(dialog, kPeNumber);
     const int i = std::clamp(static_cast<int>(typed), 1, std::max<int>(1, s.divisions));
-    if (g_ed.colourPending) {
-        g_ed.colourPending = false;
+    if (parts().ed.colourPending) {
+        parts().ed.colourPending = false;
         recordColour(currentDivision());
     }
     if (i != s.currentDivision) {
         s.currentDivision = i;
         repaintMarker();
-        if (g_pc.dialog)
-            UpdateWindow(g_pc.dialog);
+        if (parts().pc.dialog)
+            UpdateWindow(parts().pc.dialog);
     }
     editorFill(dialog);
 }
@@ -977,7 +1001,7 @@ void rangeChanged(HWND dialog, int code)
         editorFill(dialog);
         const int lo = i == 1 ? s.lower : boundary(i - 2);
         const int hi = i == n ? s.upper : boundary(i - 1);
-        g_ed.statements.push_back(
+        parts().ed.statements.push_back(
             "VtPcSetRange(" + std::to_string(i) + ", " + std::to_string(lo) + ", " + std::to_string(hi) + ")");
     }
 }
@@ -986,7 +1010,7 @@ using EditColorProc = int(WINAPI*)(HWND, HWND, BYTE*);
 
 EditColorProc colourEditor()
 {
-    const char* module = g_colourEditorModule.c_str();
+    const char* module = parts().colourEditorModule.c_str();
     HMODULE m = GetModuleHandle(module);
     if (!m)
         m = LoadLibrary(module);
@@ -997,7 +1021,7 @@ void editColour(HWND dialog)
 {
     const EditColorProc edit = colourEditor();
     if (!edit) {
-        pfx::Message(g_pc.app, dialog, kPcEditorCaption, kNoColourEditor, MB_OK | MB_ICONEXCLAMATION);
+        pfx::Message(parts().pc.app, dialog, kPcEditorCaption, kNoColourEditor, MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     PseudoColorState& s = state();
@@ -1005,13 +1029,13 @@ void editColour(HWND dialog)
     const size_t k = static_cast<size_t>(i - 1);
     BYTE bgr[3] = {s.blue[k], s.green[k], s.red[k]};
     EnableWindow(dialog, FALSE);
-    const int answer = edit(dialog, g_pc.app, bgr);
+    const int answer = edit(dialog, parts().pc.app, bgr);
     EnableWindow(dialog, TRUE);
     SetActiveWindow(dialog);
     if (answer != 1)
         return;
     setColour(i, bgr[2], bgr[1], bgr[0]);
-    g_ed.colourPending = false;
+    parts().ed.colourPending = false;
     recordColour(i);
     editorFill(dialog);
     repaintOwner();
@@ -1033,10 +1057,10 @@ void editorCancel(HWND dialog)
 {
     PseudoColorState& s = state();
     const HPALETTE palette = s.palette;
-    s = g_ed.copy;
+    s = parts().ed.copy;
     s.palette = palette;
     ReplaceStatePalette(s, CreateDivisionPalette(s));
-    g_ed.statements.clear();
+    parts().ed.statements.clear();
     EndDialog(dialog, IDCANCEL);
 }
 
@@ -1044,11 +1068,11 @@ INT_PTR CALLBACK editorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
 {
     switch (message) {
     case WM_INITDIALOG:
-        g_ed.dialog = dialog;
-        g_ed.colourPending = false;
-        g_ed.statements.clear();
+        parts().ed.dialog = dialog;
+        parts().ed.colourPending = false;
+        parts().ed.statements.clear();
         state().currentDivision = currentDivision();
-        g_ed.copy = state();
+        parts().ed.copy = state();
         editorFill(dialog);
         CenterDlgBox(dialog, GetParent(dialog));
         return TRUE;
@@ -1061,7 +1085,7 @@ INT_PTR CALLBACK editorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam), code = HIWORD(wParam);
-        if (g_ed.filling)
+        if (parts().ed.filling)
             return TRUE;
         if (id == kPeNumber && editChanging(code)) {
             numberChanged(dialog);
@@ -1076,13 +1100,13 @@ INT_PTR CALLBACK editorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
             return TRUE;
         }
         if (id == IDOK) {
-            if (g_ed.colourPending) {
-                g_ed.colourPending = false;
+            if (parts().ed.colourPending) {
+                parts().ed.colourPending = false;
                 recordColour(currentDivision());
             }
-            for (const std::string& statement : g_ed.statements)
+            for (const std::string& statement : parts().ed.statements)
                 record(statement);
-            g_ed.statements.clear();
+            parts().ed.statements.clear();
             EndDialog(dialog, IDOK);
             return TRUE;
         }
@@ -1104,18 +1128,11 @@ INT_PTR runEditor(HWND owner)
 {
     const HINSTANCE module = vtsysModuleFromAddress(reinterpret_cast<const void*>(&editorProc));
     const INT_PTR result = DialogBoxIndirectParam(module, &kEditorTemplate, owner, editorProc, 0);
-    g_ed.dialog = nullptr;
+    parts().ed.dialog = nullptr;
     return result;
 }
 
 // ---- The colour-spread editor ----
-
-struct SpreadSaved {
-    uint32_t start = 0, end = 0;
-    int16_t interpolation = 0;
-};
-SpreadSaved g_spreadSaved;
-HWND g_spreadDialog = nullptr;
 
 void respread(HWND dialog)
 {
@@ -1187,9 +1204,9 @@ int swatchAt(HWND dialog, LPARAM lParam)
 void spreadCancel(HWND dialog)
 {
     PseudoColorState& s = state();
-    s.startColour = g_spreadSaved.start;
-    s.endColour = g_spreadSaved.end;
-    s.interpolation = g_spreadSaved.interpolation;
+    s.startColour = parts().spreadSaved.start;
+    s.endColour = parts().spreadSaved.end;
+    s.interpolation = parts().spreadSaved.interpolation;
     SpreadDivisions(s, true);
     show();
     EndDialog(dialog, IDCANCEL);
@@ -1200,7 +1217,7 @@ INT_PTR CALLBACK spreadProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
     switch (message) {
     case WM_INITDIALOG: {
         const PseudoColorState& s = state();
-        g_spreadSaved = {s.startColour, s.endColour, s.interpolation};
+        parts().spreadSaved = {s.startColour, s.endColour, s.interpolation};
         record("VtPcShow(1)");
         checkInterpolation(dialog);
         CenterDlgBox(dialog, GetParent(dialog));
@@ -1253,7 +1270,7 @@ INT_PTR runSpreadEditor(HWND owner)
 {
     const HINSTANCE module = vtsysModuleFromAddress(reinterpret_cast<const void*>(&spreadProc));
     const INT_PTR result = DialogBoxIndirectParam(module, &kSpreadTemplate, owner, spreadProc, 0);
-    g_spreadDialog = nullptr;
+    parts().spreadDialog = nullptr;
     return result;
 }
 
@@ -1269,66 +1286,66 @@ INT_PTR CALLBACK pcDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
         paintDialog(dialog);
         return TRUE;
     case WM_LBUTTONDOWN:
-        if (g_pc.active && state().divisions > 0 && onDivisionBar(dialog, lParam)) {
+        if (parts().pc.active && state().divisions > 0 && onDivisionBar(dialog, lParam)) {
             SetCapture(dialog);
-            g_pc.tracking = true;
+            parts().pc.tracking = true;
             selectAt(GET_Y_LPARAM(lParam));
         }
         return TRUE;
     case WM_MOUSEMOVE:
-        if (g_pc.tracking)
+        if (parts().pc.tracking)
             selectAt(GET_Y_LPARAM(lParam));
         return TRUE;
     case WM_LBUTTONUP:
-        if (g_pc.tracking) {
-            g_pc.tracking = false;
+        if (parts().pc.tracking) {
+            parts().pc.tracking = false;
             ReleaseCapture();
         }
         return TRUE;
     case WM_CANCELMODE:
     case WM_CAPTURECHANGED:
-        g_pc.tracking = false;
+        parts().pc.tracking = false;
         return FALSE;
     case WM_LBUTTONDBLCLK:
-        if (g_pc.active && state().divisions > 0 && onDivisionBar(dialog, lParam)) {
+        if (parts().pc.active && state().divisions > 0 && onDivisionBar(dialog, lParam)) {
             selectAt(GET_Y_LPARAM(lParam));
             editDivision();
         }
         return TRUE;
     case WM_COMMAND: {
         const int id = LOWORD(wParam), code = HIWORD(wParam);
-        if (g_pc.filling)
+        if (parts().pc.filling)
             return TRUE;
         switch (id) {
         case kPcCount:
-            if (g_pc.active && editChanging(code))
+            if (parts().pc.active && editChanging(code))
                 countChanged(code);
             return TRUE;
         case kPcLower:
         case kPcUpper:
-            if (g_pc.active && editChanging(code))
+            if (parts().pc.active && editChanging(code))
                 limitChanged(id, code);
             return TRUE;
         case kPcEditDivision:
             editDivision();
             return TRUE;
         case kPcSpreadList:
-            if (g_pc.active && code == CBN_SELCHANGE)
+            if (parts().pc.active && code == CBN_SELCHANGE)
                 spreadSelected();
             return TRUE;
         case kPcEditSpread:
             editSpread();
             return TRUE;
         case kPcReset:
-            if (g_pc.active)
+            if (parts().pc.active)
                 reset(true);
             return TRUE;
         case kPcDefaults:
-            if (g_pc.active)
+            if (parts().pc.active)
                 defaults();
             return TRUE;
         case kPcLastSettings:
-            if (g_pc.active)
+            if (parts().pc.active)
                 restoreLast();
             return TRUE;
         case kPcMenuLoad:
@@ -1362,7 +1379,7 @@ INT_PTR CALLBACK pcDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM l
 
 int PseudoColorToolCommand(const pfx::MenuCall& call)
 {
-    if (g_inUse) {
+    if (parts().inUse) {
         pfx::Message(call.mainWindow, nullptr, kPcCaption, kInUseText, MB_OK);
         return -1;
     }
@@ -1372,56 +1389,56 @@ int PseudoColorToolCommand(const pfx::MenuCall& call)
     if (!owned)
         return -1;
     LoadKSEdit();
-    g_inUse = true;
-    g_pc = PcDialogData {};
-    g_pc.app = call.mainWindow;
-    g_pc.state = owned.get();
-    g_pc.progress = call.progress;
+    parts().inUse = true;
+    parts().pc = PcDialogData {};
+    parts().pc.app = call.mainWindow;
+    parts().pc.state = owned.get();
+    parts().pc.progress = call.progress;
     const HINSTANCE module = vtsysModuleFromAddress(reinterpret_cast<const void*>(&pcDialogProc));
     DialogBoxIndirectParam(module, &kPcTemplate, call.mainWindow, pcDialogProc, 0);
-    if (g_pc.keptTable)
-        CorImgFreeMem(g_pc.keptTable);
-    g_pc = PcDialogData {};
+    if (parts().pc.keptTable)
+        CorImgFreeMem(parts().pc.keptTable);
+    parts().pc = PcDialogData {};
     owned.reset();
-    g_inUse = false;
+    parts().inUse = false;
     return -1;
 }
 
 HWND PcDialogWindow()
 {
-    return g_pc.dialog;
+    return parts().pc.dialog;
 }
 
 PseudoColorState* PcDialogState()
 {
-    return g_pc.dialog ? g_pc.state : nullptr;
+    return parts().pc.dialog ? parts().pc.state : nullptr;
 }
 
 void PcDialogRunLoad()
 {
-    if (g_pc.dialog)
+    if (parts().pc.dialog)
         loadFile();
 }
 
 void PcDialogRunSave()
 {
-    if (g_pc.dialog)
+    if (parts().pc.dialog)
         saveFile();
 }
 
 void PcDialogEnd(bool accept)
 {
-    if (!g_pc.dialog)
+    if (!parts().pc.dialog)
         return;
     if (accept)
-        ok(g_pc.dialog);
+        ok(parts().pc.dialog);
     else
-        cancel(g_pc.dialog);
+        cancel(parts().pc.dialog);
 }
 
 void PcDialogRefresh(const PseudoColorState* from)
 {
-    if (!g_pc.dialog)
+    if (!parts().pc.dialog)
         return;
     PseudoColorState& s = state();
     if (from && from != &s) {
@@ -1445,8 +1462,8 @@ void PcDialogRefresh(const PseudoColorState* from)
 
 void PcDialogEnableSpreadEdit(bool enable)
 {
-    if (g_pc.dialog)
-        enableItem(g_pc.dialog, kPcEditSpread, enable);
+    if (parts().pc.dialog)
+        enableItem(parts().pc.dialog, kPcEditSpread, enable);
 }
 
 } // namespace vtlut
@@ -1457,16 +1474,16 @@ void PcDialogEnableSpreadEdit(bool enable)
 PFX_EXPORT(int, PcDialogProbeForTest, (vtlut::PcDialogProbe * probe, const char* module), (probe, module), -1)
 {
     if (module)
-        vtlut::g_colourEditorModule = *module ? module : "VTPICK32";
+        vtlut::parts().colourEditorModule = *module ? module : "VTPICK32";
     if (!probe)
         return 0;
     *probe = vtlut::PcDialogProbe {};
-    probe->dialog = vtlut::g_pc.dialog;
-    probe->state = vtlut::g_pc.dialog ? vtlut::g_pc.state : nullptr;
-    probe->levelBar = vtlut::g_pc.levelBar;
-    probe->divisionBar = vtlut::g_pc.divisionBar;
-    probe->markerTop = vtlut::g_pc.markerTop;
-    probe->painted = vtlut::g_pc.painted;
+    probe->dialog = vtlut::parts().pc.dialog;
+    probe->state = vtlut::parts().pc.dialog ? vtlut::parts().pc.state : nullptr;
+    probe->levelBar = vtlut::parts().pc.levelBar;
+    probe->divisionBar = vtlut::parts().pc.divisionBar;
+    probe->markerTop = vtlut::parts().pc.markerTop;
+    probe->painted = vtlut::parts().pc.painted;
     return probe->dialog ? 0 : -1;
 }
 

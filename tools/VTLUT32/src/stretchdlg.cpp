@@ -9,6 +9,7 @@
 #include "leveltables.h"
 #include "pctable.h"
 #include "stretch.h"
+#include "tool.h"
 
 #include "kspfx/export.h"
 #include "kspfx/host.h"
@@ -73,8 +74,6 @@ constexpr const char* kStretchPlacement = "StretchWinPos";
 // The division count a binarize preview table is attached with.
 constexpr int kPreviewDivisions = 10;
 
-StretchSettings g_settings;
-
 // What the open dialog works with (one modal dialog at a time).
 struct DialogState {
     HWND app = nullptr;
@@ -88,7 +87,26 @@ struct DialogState {
     // While the controls are being set from the settings.
     bool filling = false;
 };
-DialogState g_dialog;
+} // namespace
+
+// The binarize and stretch dialogs' part of the tool state: the settings
+// (tool-wide) and the open dialog.
+struct StretchDialogState {
+    StretchSettings settings;
+    DialogState dialog;
+};
+
+namespace {
+
+StretchSettings& settings()
+{
+    return tool().stretchDialog.get().settings;
+}
+
+DialogState& dialogState()
+{
+    return tool().stretchDialog.get().dialog;
+}
 
 bool onScale(int v)
 {
@@ -164,49 +182,49 @@ void say(HWND app, HWND owner, const char* caption, const std::string& text)
 
 void binaryPreview()
 {
-    const StretchSettings& s = g_settings;
+    const StretchSettings& s = settings();
     if (!onScale(s.startRange) || !onScale(s.endRange))
         return;
-    uint8_t* table = ImagePseudoTable(g_dialog.image);
+    uint8_t* table = ImagePseudoTable(dialogState().image);
     if (!table) {
         table = NewPseudoTable();
-        if (!table || !SetImagePseudoTable(g_dialog.app, table, g_dialog.image, kPreviewDivisions))
+        if (!table || !SetImagePseudoTable(dialogState().app, table, dialogState().image, kPreviewDivisions))
             return;
     }
     const auto levels = Triple(BinarizeTable(s.startRange, s.endRange, s.whiteOnBlack != 0));
     std::copy(levels.begin(), levels.end(), table);
-    invalidateActive(g_dialog.app);
+    invalidateActive(dialogState().app);
 }
 
 void binaryFill(HWND dialog)
 {
-    const StretchSettings& s = g_settings;
-    g_dialog.filling = true;
+    const StretchSettings& s = settings();
+    dialogState().filling = true;
     setSlider(dialog, kBinRangeSlider, s.startRange, s.endRange);
     setField(dialog, kBinStartField, s.startRange);
     setField(dialog, kBinEndField, s.endRange);
     CheckRadioButton(dialog, kBinWhiteOnBlack, kBinBlackOnWhite, s.whiteOnBlack ? kBinWhiteOnBlack : kBinBlackOnWhite);
-    g_dialog.filling = false;
+    dialogState().filling = false;
 }
 
 // Cancel, and the end of OK: the image gets the pseudo-colour it had back.
 void binaryClose(HWND dialog, INT_PTR result)
 {
-    SetImagePseudoTable(g_dialog.app, g_dialog.keptPseudo, g_dialog.image, kPreviewDivisions);
-    g_dialog.keptPseudo = nullptr;
-    invalidateActive(g_dialog.app);
-    SaveWindowPlacement(dialog, g_dialog.app, kBinarizeSection, kBinaryPlacement);
+    SetImagePseudoTable(dialogState().app, dialogState().keptPseudo, dialogState().image, kPreviewDivisions);
+    dialogState().keptPseudo = nullptr;
+    invalidateActive(dialogState().app);
+    SaveWindowPlacement(dialog, dialogState().app, kBinarizeSection, kBinaryPlacement);
     EndDialog(dialog, result);
 }
 
 void binaryOk(HWND dialog)
 {
-    const HWND app = g_dialog.app;
-    const StretchSettings& s = g_settings;
+    const HWND app = dialogState().app;
+    const StretchSettings& s = settings();
     if (CORAREA area = openActiveArea(app)) {
         const auto progress = reinterpret_cast<ProgressCallback>(pfx::Request(app, REQ_GET_PROGRESS_CALLBACK));
         int result = 0;
-        if (const uint8_t* table = ImagePseudoTable(g_dialog.image)) {
+        if (const uint8_t* table = ImagePseudoTable(dialogState().image)) {
             LevelTable levels {};
             std::copy(table, table + 256, levels.begin());
             result = ApplyTableToArea(progress, app, area, levels, kNameBinarize);
@@ -231,22 +249,22 @@ void binaryOk(HWND dialog)
 
 void stretchPreview()
 {
-    const StretchSettings& s = g_settings;
+    const StretchSettings& s = settings();
     if (!onScale(s.inStart) || !onScale(s.inEnd) || !onScale(s.outStart) || !onScale(s.outEnd))
         return;
-    if (g_dialog.keptDisplay.empty())
+    if (dialogState().keptDisplay.empty())
         return;
     // What the image would show stretched: the table in place of its
     // display map.
     auto table = Triple(StretchTable(s.applyTo, s.inStart, s.inEnd, s.outStart, s.outEnd, s.wrap != 0));
-    CorImgControl(g_dialog.image, COR_CTL_SET_DISPLAY_MAP, 0, 0, table.data());
-    invalidateActive(g_dialog.app);
+    CorImgControl(dialogState().image, COR_CTL_SET_DISPLAY_MAP, 0, 0, table.data());
+    invalidateActive(dialogState().app);
 }
 
 void stretchFill(HWND dialog)
 {
-    const StretchSettings& s = g_settings;
-    g_dialog.filling = true;
+    const StretchSettings& s = settings();
+    dialogState().filling = true;
     setSlider(dialog, kStrInputSlider, s.inStart, s.inEnd);
     setSlider(dialog, kStrOutputSlider, s.outStart, s.outEnd);
     setField(dialog, kStrInStartField, s.inStart);
@@ -258,27 +276,27 @@ void stretchFill(HWND dialog)
         s.applyTo == kStretchOutputRange      ? kStrApplyOutput
             : s.applyTo == kStretchInputRange ? kStrApplyInput
                                               : kStrApplyWhole);
-    g_dialog.filling = false;
+    dialogState().filling = false;
 }
 
 void stretchRestoreTable()
 {
-    if (!g_dialog.keptDisplay.empty()) {
-        CorImgControl(g_dialog.image, COR_CTL_SET_DISPLAY_MAP, 0, 0, g_dialog.keptDisplay.data());
+    if (!dialogState().keptDisplay.empty()) {
+        CorImgControl(dialogState().image, COR_CTL_SET_DISPLAY_MAP, 0, 0, dialogState().keptDisplay.data());
     }
 }
 
 void stretchClose(HWND dialog, INT_PTR result)
 {
-    invalidateActive(g_dialog.app);
-    SaveWindowPlacement(dialog, g_dialog.app, kBinarizeSection, kStretchPlacement);
+    invalidateActive(dialogState().app);
+    SaveWindowPlacement(dialog, dialogState().app, kBinarizeSection, kStretchPlacement);
     EndDialog(dialog, result);
 }
 
 void stretchOk(HWND dialog)
 {
-    const HWND app = g_dialog.app;
-    const StretchSettings& s = g_settings;
+    const HWND app = dialogState().app;
+    const StretchSettings& s = settings();
     CORAREA area = openActiveArea(app);
     if (!area) {
         stretchRestoreTable();
@@ -303,24 +321,24 @@ void stretchOk(HWND dialog)
 
 bool beginDialog(HWND app, HWND dialog)
 {
-    const ProgressCallback progress = g_dialog.progress;
-    g_dialog = DialogState {};
-    g_dialog.app = app;
-    g_dialog.dialog = dialog;
-    g_dialog.progress = progress;
-    g_dialog.image = pfx::ActiveImage(app);
-    return g_dialog.image >= 0;
+    const ProgressCallback progress = dialogState().progress;
+    dialogState() = DialogState {};
+    dialogState().app = app;
+    dialogState().dialog = dialog;
+    dialogState().progress = progress;
+    dialogState().image = pfx::ActiveImage(app);
+    return dialogState().image >= 0;
 }
 
 INT_PTR runDialog(HWND app, const VtDlgTemplate* tmpl, DLGPROC procedure, ProgressCallback progress)
 {
     LoadKSEdit();
     ReadStretchSettings(app);
-    g_dialog.progress = progress;
+    dialogState().progress = progress;
     const HINSTANCE module = vtsysModuleFromAddress(reinterpret_cast<const void*>(procedure));
     const INT_PTR result = DialogBoxIndirectParam(module, tmpl, app, procedure, reinterpret_cast<LPARAM>(app));
     WriteStretchSettings(app);
-    g_dialog = DialogState {};
+    dialogState() = DialogState {};
     return result;
 }
 
@@ -328,7 +346,7 @@ INT_PTR runDialog(HWND app, const VtDlgTemplate* tmpl, DLGPROC procedure, Progre
 
 StretchSettings& Settings()
 {
-    return g_settings;
+    return settings();
 }
 
 void ReadStretchSettings(HWND app)
@@ -340,7 +358,7 @@ void ReadStretchSettings(HWND app)
         const int v = r.GetInt(name, fallback);
         return onScale(v) ? v : fallback;
     };
-    StretchSettings& s = g_settings;
+    StretchSettings& s = settings();
     s.startRange = level("Start-Range", 128);
     s.endRange = level("End-Range", 255);
     s.whiteOnBlack = r.GetInt("WhiteOnBlack", 1) != 0 ? 1 : 0;
@@ -358,7 +376,7 @@ void ReadStretchSettings(HWND app)
 void WriteStretchSettings(HWND app)
 {
     CkSetting w(app, kBinarizeSection);
-    const StretchSettings& s = g_settings;
+    const StretchSettings& s = settings();
     w.SetInt("Start-Range", s.startRange);
     w.SetInt("End-Range", s.endRange);
     w.SetInt("WhiteOnBlack", s.whiteOnBlack);
@@ -372,7 +390,7 @@ void WriteStretchSettings(HWND app)
 
 HWND OpenStretchDialog()
 {
-    return g_dialog.dialog;
+    return dialogState().dialog;
 }
 
 INT_PTR RunBinarizeDialog(HWND app, ProgressCallback progress)
@@ -387,23 +405,23 @@ INT_PTR RunStretchDialog(HWND app, ProgressCallback progress)
 
 INT_PTR CALLBACK BinaryDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    StretchSettings& s = g_settings;
+    StretchSettings& s = settings();
     switch (message) {
     case WM_INITDIALOG: {
         if (!beginDialog(reinterpret_cast<HWND>(lParam), dialog)) {
             EndDialog(dialog, IDCANCEL);
             return TRUE;
         }
-        if (const uint8_t* had = ImagePseudoTable(g_dialog.image))
-            g_dialog.keptPseudo = NewPseudoTable(had);
+        if (const uint8_t* had = ImagePseudoTable(dialogState().image))
+            dialogState().keptPseudo = NewPseudoTable(had);
         binaryPreview();
         binaryFill(dialog);
-        RestoreWindowPlacement(dialog, g_dialog.app, kBinarizeSection, kBinaryPlacement);
+        RestoreWindowPlacement(dialog, dialogState().app, kBinarizeSection, kBinaryPlacement);
         return TRUE;
     }
     case WM_COMMAND: {
         const int id = LOWORD(wParam), code = HIWORD(wParam);
-        if (g_dialog.filling)
+        if (dialogState().filling)
             return TRUE;
         if (id == kBinRangeSlider) {
             const SliderEnd end = movedEnd(code);
@@ -448,24 +466,24 @@ INT_PTR CALLBACK BinaryDialogProc(HWND dialog, UINT message, WPARAM wParam, LPAR
 
 INT_PTR CALLBACK StretchDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    StretchSettings& s = g_settings;
+    StretchSettings& s = settings();
     switch (message) {
     case WM_INITDIALOG: {
         if (!beginDialog(reinterpret_cast<HWND>(lParam), dialog)) {
             EndDialog(dialog, IDCANCEL);
             return TRUE;
         }
-        g_dialog.keptDisplay.resize(768);
-        if (CorImgControl(g_dialog.image, COR_CTL_DISPLAY_MAP, 0, 0, g_dialog.keptDisplay.data()) != 0)
-            g_dialog.keptDisplay.clear();
+        dialogState().keptDisplay.resize(768);
+        if (CorImgControl(dialogState().image, COR_CTL_DISPLAY_MAP, 0, 0, dialogState().keptDisplay.data()) != 0)
+            dialogState().keptDisplay.clear();
         stretchPreview();
         stretchFill(dialog);
-        RestoreWindowPlacement(dialog, g_dialog.app, kBinarizeSection, kStretchPlacement);
+        RestoreWindowPlacement(dialog, dialogState().app, kBinarizeSection, kStretchPlacement);
         return TRUE;
     }
     case WM_COMMAND: {
         const int id = LOWORD(wParam), code = HIWORD(wParam);
-        if (g_dialog.filling)
+        if (dialogState().filling)
             return TRUE;
         if (id == kStrInputSlider || id == kStrOutputSlider) {
             const SliderEnd end = movedEnd(code);

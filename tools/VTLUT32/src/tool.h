@@ -37,6 +37,12 @@ enum Attribute : int {
 // The channel argument meaning every channel of the image.
 inline constexpr int kEveryChannel = 4;
 
+// Parts of the tool object's state, each of a type its source file defines.
+struct AreaOutputOptions;
+struct PcAreaWindowState;
+struct PcDialogParts;
+struct StretchDialogState;
+
 // The tool state of one main window: made at its first use, gone at the
 // application's exit.
 struct ContrastToolState {
@@ -73,6 +79,22 @@ struct ContrastToolState {
     bool externalRefresh = true;
 };
 
+// A part of the tool's state whose type one source file keeps to itself:
+// made at its first use, gone with the tool.
+template<class T> class StatePart {
+public:
+    T& get()
+    {
+        if (!m_part)
+            m_part = Owned(new T, [](T* part) { delete part; });
+        return *m_part;
+    }
+
+private:
+    using Owned = std::unique_ptr<T, void (*)(T*)>;
+    Owned m_part {nullptr, nullptr};
+};
+
 class LutTool : public pfx::Tool {
 public:
     ~LutTool() override;
@@ -94,6 +116,19 @@ public:
     // For the tests: what applying the display table meets (a frame it
     // cannot open, the progress callback in place of the program's).
     ApplyTestHook& applyHook() { return m_applyHook; }
+
+    // The state whose curve point is being dragged, null when none (the
+    // mouse is captured: one at a time).
+    ContrastToolState* dragging = nullptr;
+    // What the area table's output writes (pcarea.cpp).
+    StatePart<AreaOutputOptions> areaOptions;
+    // The area window's view options and the open window (pcareawin.cpp).
+    StatePart<PcAreaWindowState> areaWindow;
+    // The binarize and stretch settings and the open dialog (stretchdlg.cpp).
+    StatePart<StretchDialogState> stretchDialog;
+    // The pseudo-colour dialog, its division and colour-spread editors and
+    // what they keep while the library is loaded (pcdlg.cpp).
+    StatePart<PcDialogParts> pcDialog;
 
 private:
     std::map<HWND, std::unique_ptr<ContrastToolState>> m_states;

@@ -103,6 +103,9 @@ constexpr const char* kSection = "ColorEditor";
 constexpr const char* kPlacementValue = "ClrEditWinPos";
 constexpr COLORREF kLightGrey = RGB(192, 192, 192);
 
+} // namespace
+
+// The open colour editor (pick.h names it, the tool object points at it).
 struct Editor {
     HWND main = nullptr;
     HWND dialog = nullptr;
@@ -119,7 +122,7 @@ struct Editor {
     std::array<int, 3> shown {};
 };
 
-Editor* g_editor = nullptr;
+namespace {
 
 std::string text(UINT id)
 {
@@ -498,12 +501,12 @@ INT_PTR editorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 
 bool EditorOpen()
 {
-    return g_editor != nullptr;
+    return tool().editor != nullptr;
 }
 
 int EditColour(HWND owner, HWND main, uint8_t* bgr)
 {
-    if (!bgr || g_editor)
+    if (!bgr || tool().editor)
         return -1;
     Editor e;
     e.main = main;
@@ -511,10 +514,10 @@ int EditColour(HWND owner, HWND main, uint8_t* bgr)
     e.green = bgr[1];
     e.blue = bgr[0];
     e.before = Rgb {e.red, e.green, e.blue};
-    g_editor = &e;
+    tool().editor = &e;
     const INT_PTR answer = DialogBoxParam(
         vtsysModuleFromAddress(&kTemplate), "EDITCOLOR", owner, &EditColorFunc, reinterpret_cast<LPARAM>(&e));
-    g_editor = nullptr;
+    tool().editor = nullptr;
     if (e.background)
         DeleteObject(e.background);
     if (answer != 1)

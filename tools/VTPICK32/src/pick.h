@@ -124,6 +124,8 @@ void ClosePicker();
 int RunPaletteEditor(HWND main);
 int PickerEvent(UINT event, WPARAM wParam, LPARAM lParam);
 
+struct Editor;
+
 // The tool object.
 class PickTool : public pfx::Tool {
 public:
@@ -131,6 +133,7 @@ public:
     // did not come) goes first: its window must not outlive its code.
     ~PickTool() override;
     std::unique_ptr<PickState> picker; // while the picker is open
+    Editor* editor = nullptr;          // the colour editor while it is open
     int menu(const pfx::MenuCall& call) override;
     int event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 };
