@@ -768,6 +768,19 @@ PFX_EXPORT(int, PcAreaPlotRectForTest, (int32_t * rect), (rect), -1)
     return 0;
 }
 
+// For the tests: the area table's output options and the window's view
+// back at the values they have when the library is loaded (both are kept
+// while it stays loaded, as one test after another in one process would
+// otherwise find them); -1 while the window is open.
+PFX_EXPORT(int, PcAreaResetForTest, (), (), -1)
+{
+    if (vtlut::shownArea().dialog)
+        return -1;
+    vtlut::AreaTableOptions() = vtlut::AreaOutputOptions {};
+    vtlut::viewOptions() = vtlut::ViewOptions {};
+    return 0;
+}
+
 // For the tests: the window over `owner` for a state the caller filled
 // (its mainWindow set).
 PFX_EXPORT(int, PcAreaStatisticsForTest, (HWND owner, vtlut::PseudoColorState* state), (owner, state), -1)

@@ -199,6 +199,11 @@ protected:
         hook = tool<vtlut::ApplyTestHook* (*)()>("LutApplyTestHookForTest")();
         ASSERT_NE(hook, nullptr);
         *hook = vtlut::ApplyTestHook {};
+        // The area table's options and the area window's view are kept
+        // while the library stays loaded: each test starts from the first.
+        const auto resetAreas = tool<int (*)()>("PcAreaResetForTest");
+        ASSERT_NE(resetAreas, nullptr);
+        ASSERT_EQ(resetAreas(), 0);
         undoBuffers = programSettings().prfUndoBuffers;
         SetUndoBufferCount(std::max(undoBuffers, 1));
     }
