@@ -20,6 +20,12 @@
 #include <string>
 #include <vector>
 
+// The row access of macros (VtDocOpenVri with access 2 and 0x2000: rows as
+// stored).
+extern "C" LONG VtDocOpenVri(LONG doc, LONG mode, const void* rect);
+extern "C" LONG VtDocPutLine(LONG handle, LONG row, const void* buffer, LONG masked);
+extern "C" LONG VtDocCloseVri(LONG handle);
+
 namespace seghisttest {
 namespace {
 
@@ -96,6 +102,15 @@ std::vector<double> held(const CSegProp& p)
     return std::vector<double>(p.histogram, p.histogram + size_t(p.levels) * size_t(p.channels));
 }
 
+// Rows `first`..`last` of the active image put with VtDocPutLine through
+// the open access `handle`, each of one value.
+void putRows(LONG handle, int first, int last, uint8_t value)
+{
+    const std::vector<uint8_t> row(size_t(kWidth) * 3, value);
+    for (int y = first; y <= last; ++y)
+        ASSERT_EQ(VtDocPutLine(handle, y, row.data(), 0), 0) << y;
+}
+
 struct Route {
     const char* name;
     int frames;                         // of the image
@@ -107,6 +122,24 @@ struct Route {
 TEST_F(SegHistogram, TheHistogramFollowsEveryChangeOfTheSamples)
 {
     const Route routes[] = {
+        {"rows put by a macro with VtDocPutLine", 1,
+            [](CORIMG) {
+                const LONG h = VtDocOpenVri(-3, 0x2002, nullptr);
+                ASSERT_GT(h, 0);
+                ASSERT_NO_FATAL_FAILURE(putRows(h, 0, 9, 3));
+                ASSERT_EQ(VtDocCloseVri(h), 0);
+            },
+            SEG_MODEL_RGB, true},
+        {"a command between rows a macro puts", 1,
+            [](CORIMG) {
+                const LONG h = VtDocOpenVri(-3, 0x2002, nullptr);
+                ASSERT_GT(h, 0);
+                ASSERT_NO_FATAL_FAILURE(putRows(h, 0, 4, 250));
+                ASSERT_EQ(VtSegSetAttr(132, 3), 0); // counts the rows so far
+                ASSERT_NO_FATAL_FAILURE(putRows(h, 5, kHeight - 1, 250));
+                ASSERT_EQ(VtDocCloseVri(h), 0);
+            },
+            SEG_MODEL_RGB, true},
         {"rows written through a writable area", 1, [](CORIMG image) { fill(image, 0, 7); }, SEG_MODEL_RGB, true},
         {"a filter command", 1, [](CORIMG) { ASSERT_EQ(VtFltMedian(3, 1), 0); }, SEG_MODEL_RGB, true},
         {"a mask in place", 1, [](CORIMG) { ASSERT_GE(VtSegCreateMask(SEG_MASK_IN_PLACE, 0, 0), 0); }, SEG_MODEL_RGB,
