@@ -17,6 +17,8 @@
 #include "kspfx/tool.h"
 #include "vtproto/segprop.h"
 
+#include <cstdint>
+#include <map>
 #include <set>
 #include <string>
 
@@ -35,6 +37,17 @@ inline constexpr int kCountingCode = 200; // toolCode of the Count/Size tool's v
 // Mouse tools of the pages (activeTool).
 inline constexpr int kPickTool = 1062;
 inline constexpr int kSubtractTool = 1063;
+
+// What a record's histogram was counted from: it is counted again when any
+// of it differs.
+struct HistogramSource {
+    const double* histogram = nullptr; // the record's block it was counted into
+    CORIMG image = -1;
+    uint64_t stamp = 0; // the change stamp of the image's current frame
+    int type = -1, colorModel = -1, levels = 0, channels = 0;
+    double levelWidth = 0.0, levelOrigin = 0.0;
+    bool operator==(const HistogramSource&) const = default;
+};
 
 // The tool object: the library's state (one per loaded library).
 class SegTool : public pfx::Tool {
@@ -62,6 +75,8 @@ public:
     // Every record made and not yet freed with its image: those left when
     // the library goes are freed with it.
     std::set<CSegProp*> records;
+    // The source of each record's histogram while it is known current.
+    std::map<const CSegProp*, HistogramSource> histograms;
 };
 
 SegTool& tool();

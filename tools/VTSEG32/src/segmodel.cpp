@@ -2,6 +2,8 @@
 // of classification.
 #include "segmodel.h"
 
+#include "corimg_changes.h"
+
 #include "cubecells.h"
 
 #include "kspfx/kspfx.h"
@@ -133,10 +135,34 @@ long double LevelToValue(const CSegProp& prop, unsigned level)
         + static_cast<long double>(prop.levelWidth) * static_cast<long double>(level);
 }
 
+namespace {
+
+// What the record's histogram would be counted from now; false when the
+// image's samples may change while it is read (a writer's area is open).
+bool histogramSource(const CSegProp& prop, HistogramSource& source)
+{
+    uint64_t stamp = 0;
+    if (prop.image < 0 || CorImgChangeStamp(prop.image, -1, &stamp) != 0)
+        return false;
+    source = {prop.histogram, prop.image, stamp, TypeOf(prop.image), prop.colorModel, prop.levels, prop.channels,
+        prop.levelWidth, prop.levelOrigin};
+    return true;
+}
+
+} // namespace
+
+void ForgetHistogram(const CSegProp& prop)
+{
+    tool().histograms.erase(&prop);
+}
+
 int ComputeHistogram(CSegProp& prop)
 {
+    ForgetHistogram(prop);
     if (!prop.histogram || prop.levels <= 0)
         return 0;
+    HistogramSource counted;
+    const bool known = histogramSource(prop, counted);
     std::fill_n(prop.histogram, size_t(prop.levels) * size_t(prop.channels), 0.0);
     CORIMG source = prop.image;
     if (source < 0)
@@ -148,6 +174,9 @@ int ComputeHistogram(CSegProp& prop)
         return 0;
     OpxHstLevels(area, prop.histogram, prop.levels, prop.colorModel == SEG_MODEL_HSI ? 2 : 0);
     CorImgCloseArea(area);
+    HistogramSource after;
+    if (known && histogramSource(prop, after) && after == counted)
+        tool().histograms[&prop] = counted;
     return 1;
 }
 
@@ -172,6 +201,16 @@ int InitLevels(CSegProp& prop)
         if (prop.levelWidth <= 0.0)
             prop.levelWidth = 1.0 / 65535.0;
     }
+    if (prop.histogram) {
+        // The histogram kept while the samples and what it counts are unchanged.
+        const auto kept = tool().histograms.find(&prop);
+        HistogramSource now;
+        if (kept != tool().histograms.end() && histogramSource(prop, now) && now == kept->second) {
+            pfx::Request(MainWindow(), REQ_GET_AOI, 0);
+            return 1;
+        }
+    }
+    ForgetHistogram(prop);
     freeMemory(prop.histogram);
     prop.histogram = nullptr;
     const DWORD bytes = DWORD(prop.levels) * DWORD(prop.channels) * sizeof(double);

@@ -34,6 +34,8 @@ long double LevelToValue(const CSegProp& prop, unsigned level);
 int InitLevels(CSegProp& prop);
 // The histogram alone (after a change of colour model); 1 or 0.
 int ComputeHistogram(CSegProp& prop);
+// The record's histogram counted again by the next InitLevels.
+void ForgetHistogram(const CSegProp& prop);
 // A new image holding the HSI form of a colour image, -1 for other images
 // or when it cannot be made.
 CORIMG MakeHsiImage(CORIMG image);

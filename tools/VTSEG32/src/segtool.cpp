@@ -42,6 +42,7 @@ void freeRecordMemory(CSegProp* prop)
     if (!prop)
         return;
     tool().records.erase(prop);
+    ForgetHistogram(*prop);
     CorImgFreeMem(prop);
 }
 
@@ -206,6 +207,7 @@ void CSegFreePropData(CSegProp& prop)
 {
     FreeHsiImage(prop);
     FreeCube(prop);
+    ForgetHistogram(prop);
     if (prop.histogram)
         CorImgFreeMem(prop.histogram);
     prop.histogram = nullptr;
@@ -360,8 +362,10 @@ int SegTool::event(HWND window, int /*slot*/, int /*flag*/, UINT event, WPARAM /
         if (image < 0)
             return 0;
         DropActiveMask(image);
-        if (CSegProp* prop = AttachedProp(image))
+        if (CSegProp* prop = AttachedProp(image)) {
             FreeHsiImage(*prop);
+            ForgetHistogram(*prop);
+        }
         return 0;
     }
     case TE_IMAGE_CLOSED: {

@@ -76,8 +76,10 @@ try {
         Area a;
         a.image = image;
         a.frame = img->frames[static_cast<size_t>(frame)];
-        if (access == COR_ACCESS_READWRITE)
+        if (access == COR_ACCESS_READWRITE) {
             a.frame->spanKnown = false; // its writer may change any sample
+            a.frame->changes = nextChangeStamp();
+        }
         a.frameIndex = frame;
         a.access = access;
         a.rect = r;
@@ -117,6 +119,8 @@ try {
         return COR_ERR_BAD_PARAMETER;
     if (it->second.renewed)
         endRenewal(c, it->second, false);
+    if (it->second.access == COR_ACCESS_READWRITE && it->second.frame)
+        it->second.frame->changes = nextChangeStamp(); // what it wrote while open
     doomed = std::move(it->second);
     c.areas.erase(it);
     return 0;

@@ -1,6 +1,7 @@
 // Image core: attributes of images and areas (CorImgControl, CorImgAreaInfo)
 // and the gamma table of the display records.
 #include "corimg_internal.h"
+#include "corimg_changes.h"
 #include "corimg_span.h"
 #include "spankernels.h"
 #include "vtimg/threadpool.h"
@@ -824,6 +825,23 @@ try {
         f->spanLow = low;
         f->spanHigh = high;
         f->spanKnown = true;
+        return 0;
+    });
+}
+VT_EXPORT_GUARD(COR_ERR_INTERNAL)
+
+VT_EXPORT int CorImgChangeStamp(CORIMG image, int frame, uint64_t* stamp)
+try {
+    return withImage(image, COR_ERR_BAD_IMAGE, [&](Core& c, Image& img) {
+        if (frame == -1)
+            frame = img.currentFrame;
+        if (!stamp || frame < 0 || frame >= static_cast<int>(img.frames.size()))
+            return COR_ERR_BAD_PARAMETER;
+        const FramePtr& f = img.frames[static_cast<size_t>(frame)];
+        for (const auto& [id, area] : c.areas)
+            if (area.frame == f && area.access == COR_ACCESS_READWRITE)
+                return COR_ERR_BAD_OPERATION;
+        *stamp = f->changes;
         return 0;
     });
 }

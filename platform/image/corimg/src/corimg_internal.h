@@ -7,6 +7,7 @@
 #include "corimg.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
@@ -48,6 +49,14 @@ using TagMap = std::map<LONG, Tag>;
 
 using PixelBuffer = std::unique_ptr<BYTE, PixelDeleter>;
 
+// A number no frame has held before: a frame takes a new one when it is
+// made and whenever its samples may have changed.
+inline uint64_t nextChangeStamp()
+{
+    static std::atomic<uint64_t> last {0};
+    return last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 // One frame: its pixel buffer and its own tags.  Areas hold a reference so a
 // frame deleted or moved while an area is open stays readable.
 struct Frame {
@@ -58,6 +67,9 @@ struct Frame {
     // The lowest and highest sample as its maker stated them
     // (CorImgSetFrameSpan); forgotten when the pixels may change.
     bool spanKnown = false;
+    // Renewed when an area that may write the frame opens or closes and
+    // when an undo state is restored into it (CorImgChangeStamp).
+    uint64_t changes = nextChangeStamp();
     uint32_t spanLow = 0, spanHigh = 0;
 };
 using FramePtr = std::shared_ptr<Frame>;

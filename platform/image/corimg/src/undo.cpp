@@ -589,6 +589,7 @@ try {
         rowsBeforeWrite(c, st->kept->image, k.frames[i], r.top, r.bottom, &k).keep();
         Frame& frame = *img->frames[static_cast<size_t>(k.frames[i])];
         frame.spanKnown = false;
+        frame.changes = nextChangeStamp();
         // A block the state took is the frame's layout: the blocks swap
         // where no one holds an address in the frame.
         if (k.taken[i] && k.taken[i].get_deleter().bytes == frame.pixels.get_deleter().bytes

@@ -7,12 +7,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <climits>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -138,12 +140,23 @@ TEST(CorImgRoom, TheRoomIsTheLeastThatMeminfoAndTheCgroupsLeave)
     }
 }
 
+// Read into a buffer on the stack: a reader of its own on the heap would be
+// counted in the figure and given back before the core reads it.
 uint64_t statusKilobytes(const char* key)
 {
-    std::ifstream in("/proc/self/status");
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(key, 0) == 0)
-            return std::strtoull(line.c_str() + std::strlen(key), nullptr, 10);
+    char text[8192];
+    const int fd = open("/proc/self/status", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return 0;
+    size_t size = 0;
+    for (ssize_t n; size < sizeof text - 1 && (n = read(fd, text + size, sizeof text - 1 - size)) > 0;)
+        size += size_t(n);
+    close(fd);
+    text[size] = '\0';
+    const size_t length = std::strlen(key);
+    for (const char* line = text; *line; line = std::strchr(line, '\n') ? std::strchr(line, '\n') + 1 : "")
+        if (std::strncmp(line, key, length) == 0)
+            return std::strtoull(line + length, nullptr, 10);
     return 0;
 }
 
