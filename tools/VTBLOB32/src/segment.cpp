@@ -23,7 +23,7 @@ template<typename F> F entryOf(const char* module, const char* name)
     return m ? reinterpret_cast<F>(GetProcAddress(m, name)) : nullptr;
 }
 
-using GetProp = void*(WINAPI*)(CORIMG);
+using GetProp = CSegProp*(WINAPI*)(CORIMG);
 using ActiveMask = CORIMG(WINAPI*)(CORIMG);
 using CollectUpdate = LONG(WINAPI*)(LPCSTR, LONG, LONG);
 
@@ -39,7 +39,7 @@ CSegProp* segGetProp(CORIMG image)
     if (image < 0)
         return nullptr;
     auto f = entryOf<GetProp>("VTSEG32", "CSegGetProp");
-    return f ? static_cast<CSegProp*>(f(image)) : nullptr;
+    return f ? f(image) : nullptr;
 }
 
 CSegProp* segCreateProp(CORIMG image)
@@ -47,7 +47,7 @@ CSegProp* segCreateProp(CORIMG image)
     if (image < 0)
         return nullptr;
     auto f = entryOf<GetProp>("VTSEG32", "CSegCreateProp");
-    return f ? static_cast<CSegProp*>(f(image)) : nullptr;
+    return f ? f(image) : nullptr;
 }
 
 void rangesFromSegmentation(const CSegProp& prop, CountState& record)
