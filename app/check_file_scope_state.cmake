@@ -53,9 +53,10 @@ foreach(archive ${archives})
     if(line MATCHES "([^ :()/]+\\.o)\\)?:[ \t]+file format")
       set(object ${CMAKE_MATCH_1})
       math(EXPR objects "${objects} + 1")
-    elseif(line MATCHES "^[0-9a-f]+ ....... (\\.bss|\\.data|\\.tbss|\\.tdata)(\\.[^ \t]*)?\t[0-9a-f]+ +(.*)$")
+    elseif(line MATCHES "^[0-9a-f]+ ....... (\\.bss|\\.data|\\.tbss|\\.tdata)(\\.[^ \t]*)?\t([0-9a-f]+) +(.*)$")
       set(section "${CMAKE_MATCH_1}${CMAKE_MATCH_2}")
-      set(name "${CMAKE_MATCH_3}")
+      set(size "${CMAKE_MATCH_3}")
+      set(name "${CMAKE_MATCH_4}")
       if(NOT line MATCHES " O " OR section MATCHES "^\\.data\\.rel\\.ro" OR section MATCHES "DW\\.ref"
          OR name MATCHES "^guard variable")
         continue()
@@ -68,6 +69,12 @@ foreach(archive ${archives})
         continue()
       endif()
       string(REGEX REPLACE " \\(\\.[0-9]+\\)$" "" name "${name}")
+      # A file's texts and dialog templates registered when the library
+      # loads (vtutil::StringTable, vtutil::DialogTemplates): empty objects
+      # that hold nothing.  A compiler that keeps their byte puts it in .bss.
+      if(size MATCHES "^0*1$" AND name MATCHES "(^|::)g_[A-Za-z]*([Ss]trings|[Tt]emplates?)$")
+        continue()
+      endif()
       # Statics of functions: the function's signature before "::".
       if(name MATCHES "\\)::" OR name MATCHES "\\) const::")
         continue()

@@ -5,6 +5,7 @@
 #include "segtags.h"
 #include "segtool.h"
 
+#include "appfw/dialog.h"
 #include "kspfx/host.h"
 #include "vtproto/appmsg.h"
 #include "vtseg32_macro.h"

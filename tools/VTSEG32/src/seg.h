@@ -10,11 +10,21 @@
 //   segmask.h     masks made from the classes
 //   segcube.h     the colour cube: selection and classification
 //   segtool.h     opening the tool, records of images, the active mask export
+//   segsheet.h    the property sheet, its load/save dialog, its settings
+//   segctl.h      the controls both pages share, the sheet's drawing tools
+//   histpage.h    the histogram page
+//   histdraw.h    what the histogram page draws
+//   cubepage.h    the colour cube page
 #ifndef VTSEG32_SEG_H
 #define VTSEG32_SEG_H
 
 #include "corimg.h"
+#include "cubepage.h"
+#include "histdraw.h"
+#include "histpage.h"
 #include "kspfx/tool.h"
+#include "segctl.h"
+#include "segsheet.h"
 #include "vtproto/segprop.h"
 
 #include <cstdint>
@@ -77,6 +87,13 @@ public:
     std::set<CSegProp*> records;
     // The source of each record's histogram while it is known current.
     std::map<const CSegProp*, HistogramSource> histograms;
+
+    // The property sheet and its pages.
+    SheetState sheetState;
+    SegDrawingTools drawing;
+    HistPageState histPage;
+    HistDrawState histDraw;
+    CubePageState cubePage;
 };
 
 SegTool& tool();

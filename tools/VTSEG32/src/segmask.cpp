@@ -37,9 +37,10 @@ SegMaskTestHook g_hook {-1, 0};
 
 } // namespace
 
-PFX_EXPORT(SegMaskTestHook*, SegMaskTestHookForTest, (), (), nullptr)
+// The test's handle on the hook: the opening count after which one fails.
+PFX_EXPORT(int*, SegMaskFailAreaAfterForTest, (), (), nullptr)
 {
-    return &g_hook;
+    return &g_hook.failAreaAfter;
 }
 
 namespace seg {

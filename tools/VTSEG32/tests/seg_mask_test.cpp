@@ -30,11 +30,6 @@
 namespace segmasktest {
 namespace {
 
-struct SegMaskTestHook {
-    int failAreaAfter;
-    int opened;
-};
-
 int channelsOf(int type)
 {
     return type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48 ? 3 : 1;
@@ -81,8 +76,8 @@ protected:
     void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool("ColorSegmentation")); }
     void TearDown() override
     {
-        if (auto hook = tool<SegMaskTestHook* (*)()>("SegMaskTestHookForTest"))
-            hook()->failAreaAfter = -1;
+        if (auto failAfter = tool<int* (*)()>("SegMaskFailAreaAfterForTest"))
+            *failAfter() = -1;
         BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
         closeTool();
     }
@@ -371,8 +366,8 @@ TEST_F(SegMask, AGrey16MaskInPlaceIsTwoValuedInsideAndUnchangedOutside)
 // grey and the colour passes alike.
 TEST_F(SegMask, APassThatLosesAnAreaLeavesTheImageAsItWas)
 {
-    auto hook = tool<SegMaskTestHook* (*)()>("SegMaskTestHookForTest");
-    ASSERT_NE(hook, nullptr);
+    auto failAfter = tool<int* (*)()>("SegMaskFailAreaAfterForTest");
+    ASSERT_NE(failAfter, nullptr);
     for (int type : {IMC_GRAY, IMC_GRAY16, IMC_RGB}) {
         SCOPED_TRACE(type);
         constexpr int kWidth = 24, kHeight = 16, kFrames = 3;
@@ -395,9 +390,9 @@ TEST_F(SegMask, APassThatLosesAnAreaLeavesTheImageAsItWas)
         ASSERT_NE(p, nullptr);
         const double top = type == IMC_GRAY16 ? 40000 : 128;
         setClasses(*p, {{{0, 0, 0}, {top, top, 255}}}, 0);
-        hook()->failAreaAfter = 1; // the first frame is written, the second cannot be opened
+        *failAfter() = 1; // the first frame is written, the second cannot be opened
         EXPECT_EQ(VtSegCreateMask(SEG_MASK_IN_PLACE, 0, 0), -999);
-        hook()->failAreaAfter = -1;
+        *failAfter() = -1;
         int changed = 0;
         for (int f = 0; f < kFrames; ++f) {
             CORAREA a = CorImgOpenFrameArea(image, COR_ACCESS_READ, nullptr, f);

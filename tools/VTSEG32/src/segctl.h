@@ -1,0 +1,73 @@
+// The controls both pages of the property sheet share: the owner-drawn
+// tool buttons and their bitmaps, the class list, the class colour
+// chooser, the preview lists, the pick-square list and its magnified
+// picture, the numeric edit set-up and the tool's texts; and the drawing
+// tools (pens, cursors, bitmaps, the label font) made while a sheet is open.
+#ifndef VTSEG32_SEGCTL_H
+#define VTSEG32_SEGCTL_H
+
+#include "corimg.h"
+#include "vtproto/segprop.h"
+
+#include <vtsys/winbase.h>
+#include <vtsys/wingdi.h>
+#include <vtsys/winuser.h>
+
+namespace seg {
+
+// Control ids the pages share.
+inline constexpr int kIdResetClass = 1022;
+inline constexpr int kIdCursorSize = 1023;
+inline constexpr int kIdResetAll = 1024;
+inline constexpr int kIdPreviewRange = 1025;
+inline constexpr int kIdPreviewMode = 1026;
+inline constexpr int kIdClassList = 1032;
+inline constexpr int kIdClassColour = 1056;
+inline constexpr int kIdPick = 1062;
+inline constexpr int kIdSubtract = 1063;
+inline constexpr int kIdPickBox = 1074;
+inline constexpr int kIdUndo = 1075;
+inline constexpr int kIdInvert = 1085;
+inline constexpr int kIdNewClass = 1016;
+inline constexpr int kIdDeleteClass = 1017;
+inline constexpr int kIdRefresh = 1045;
+inline constexpr int kIdColourImage = 1084;
+inline constexpr int kIdPreviewText = 1079;
+
+// The drawing tools of an open sheet (one set; made by
+// CreateSegDrawingTools, freed by DeleteSegDrawingTools).
+struct SegDrawingTools {
+    HPEN channelPens[3] {}; // red, green, blue
+    HPEN backgroundPen {};  // the dialog background colour
+    HPEN markerPens[3] {};  // cyan, magenta, yellow
+    HCURSOR arrow {}, sizeWE {}, sizeAll {}, zoomIn {}, zoomOut {};
+    HBITMAP bitmaps[256] {}; // by resource id (218 .. 249), null when not loaded
+    HFONT labelFont {};
+    bool ownFont = false; // the label font was made (else the stock font)
+    bool made = false;
+};
+
+void CreateSegDrawingTools(HWND mainWindow);
+void DeleteSegDrawingTools();
+const SegDrawingTools& DrawingTools();
+
+// WM_DRAWITEM of a page: one owner-drawn button.
+void DrawSegButton(HWND page, const DRAWITEMSTRUCT* item, const CSegProp* prop);
+// Refills the class list (1032) and redraws the invert button.
+void FillClassCombo(HWND page, const CSegProp& prop);
+// Lets the user choose the current class's colour; 1 when it changed
+// (recorded), 0 when cancelled.
+int ChooseClassColor(HWND page, CSegProp& prop, int id);
+void SetPreviewCombos(HWND page, int mode, int range);
+void FillCursorSizeCombo(HWND page, int size);
+// The pick square of `image` at `point`, `size` pixels a side, magnified
+// 9 times into control 1074; or the control cleared.
+void DrawPickBox(HWND page, CORIMG image, POINT point, int size, bool clear);
+void SetEditRange(HWND edit, double minimum, double maximum, double value);
+// A text of the tool's string table (one shared buffer, overwritten by the
+// next call).
+const char* LoadSegText(UINT id);
+
+} // namespace seg
+
+#endif // VTSEG32_SEGCTL_H
