@@ -112,8 +112,8 @@ const VtDlgItem kItems[] = {
     {kIdRangeStatus, "STATIC", "", kLabel, 0, 4, 192, 296, 18},
 };
 
-const VtDlgTemplate kTemplate = {nullptr, kHistogramTemplate, "ﾋｽﾄｸﾞﾗﾑ", WS_CHILD | DS_CONTROL, 0, 0, 306, 212,
-    kItems, vtutil::ItemCount(kItems), "MS Sans Serif", 8};
+const VtDlgTemplate kTemplate = {nullptr, kHistogramTemplate, "ﾋｽﾄｸﾞﾗﾑ", WS_CHILD | DS_CONTROL, 0, 0, 306, 212, kItems,
+    vtutil::ItemCount(kItems), "MS Sans Serif", 8};
 
 const vtutil::DialogTemplates g_templates {&kTemplate};
 
@@ -177,12 +177,6 @@ void ClassLevels(const CSegProp& prop, int k, int& low, int& high)
 {
     low = LevelOf(prop, prop.classes[k].low[0]);
     high = LevelOf(prop, prop.classes[k].high[0]);
-}
-
-void OrderCursors(CSegProp& prop)
-{
-    if (prop.cursorLow > prop.cursorHigh)
-        std::swap(prop.cursorLow, prop.cursorHigh);
 }
 
 void CursorsFromChannel(CSegProp& prop)
@@ -778,8 +772,9 @@ bool PickRangeFromImage(CSegProp& prop, POINT imagePoint, bool* refusedOverlap)
             continue;
         anyMarked = true;
         minimum[ch] = int(first - begin);
-        maximum[ch] = int(std::find(std::make_reverse_iterator(end), std::make_reverse_iterator(begin), uint8_t(1)).base()
-                          - begin)
+        maximum[ch]
+            = int(std::find(std::make_reverse_iterator(end), std::make_reverse_iterator(begin), uint8_t(1)).base()
+                  - begin)
             - 1;
     }
     // Nothing left to take (every pixel lies in other classes): no change,
@@ -973,8 +968,8 @@ private:
         prop.viewFirst = 0;
         prop.viewLast = LastLevel(prop);
         CursorsFromChannel(prop);
-        const int colourItems[] = {kIdColorModel, kIdChannel0, kIdChannel0 + 1, kIdChannel0 + 2, kIdShowAllChannels,
-            kIdInvert};
+        const int colourItems[]
+            = {kIdColorModel, kIdChannel0, kIdChannel0 + 1, kIdChannel0 + 2, kIdShowAllChannels, kIdInvert};
         if (Colour(prop)) {
             SendDlgItemMessage(m_hwnd, kIdColorModel, CB_RESETCONTENT, 0, 0);
             SendDlgItemMessage(m_hwnd, kIdColorModel, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>("RGB"));
@@ -1052,7 +1047,8 @@ private:
             newClass(prop, reinterpret_cast<const char*>(lParam));
             break;
         case kIdDeleteClass:
-            deleteClass(prop, HIWORD(lParam) == 1 ? int(LOWORD(lParam)) : prop.currentClass);
+            // VtSegDelete passes 0x10000 + the class; a click the button's window.
+            deleteClass(prop, (uint64_t(lParam) >> 16) == 1 ? int(LOWORD(lParam)) : prop.currentClass);
             break;
         case kIdResetClass:
             resetClass(prop);
@@ -1141,8 +1137,8 @@ private:
         const int selected = Selection(m_hwnd, kIdColorModel);
         if (selected < 0 || selected == prop.colorModel)
             return;
-        const int answer = pfx::Message(
-            MainWindow(), m_hwnd, Caption(), LoadSegText(15), MB_YESNO | MB_ICONEXCLAMATION);
+        const int answer
+            = pfx::Message(MainWindow(), m_hwnd, Caption(), LoadSegText(15), MB_YESNO | MB_ICONEXCLAMATION);
         if (answer != IDYES) {
             SendDlgItemMessage(m_hwnd, kIdColorModel, CB_SETCURSEL, WPARAM(prop.colorModel), 0);
             return;
@@ -1241,7 +1237,6 @@ private:
         ResetCurrentClass(prop);
         EnableItem(m_hwnd, kIdUndo, false);
         ApplyCursorsOnPage(m_hwnd, prop);
-        CurrentClass(prop).defined = 0;
         SayRangeStatus(m_hwnd, "");
         UpdatePreview(prop);
         Redraw(m_hwnd);
@@ -1264,10 +1259,14 @@ private:
         prop.imageType = TypeOf(image);
         ResetClasses(prop);
         prop.histogramZoom = 1;
-        double threshold = 128.0;
-        AutoThreshold(image, threshold);
-        double pair[2] = {0.0, threshold};
-        ScaleToImageValues(image, pair, 1);
+        // Without an automatic threshold the whole scale, as VtSegSetRange(-1, ...) does.
+        double pair[2] = {ValueOf(prop, 0), ValueOf(prop, LastLevel(prop))};
+        double threshold = 0.0;
+        if (AutoThreshold(image, threshold)) {
+            pair[0] = 0.0;
+            pair[1] = threshold;
+            ScaleToImageValues(image, pair, 1);
+        }
         CSegClass& c = CurrentClass(prop);
         const bool hsi = Colour(prop) && prop.colorModel == SEG_MODEL_HSI;
         c.low[0] = hsi ? ValueOf(prop, 0) : float(pair[0]);
@@ -1362,7 +1361,9 @@ private:
             if (DragRangeCursors(prop, p, s.dragStart, s.grip)) {
                 CurrentClass(prop).defined = 1;
                 if (!Colour(prop)) {
-                    if (AvoidOtherClasses(prop) && ApplyCursorsOnPage(m_hwnd, prop))
+                    if (!AvoidOtherClasses(prop))
+                        SayRangeStatus(m_hwnd, kTextOverlap);
+                    else if (ApplyCursorsOnPage(m_hwnd, prop))
                         UpdatePreview(prop);
                 }
                 RedrawHistogram(m_hwnd);
@@ -1403,6 +1404,7 @@ private:
         prop.savedDefined = CurrentClass(prop).defined;
         prop.rangeEdited = 1;
         EnableItem(m_hwnd, kIdUndo, true);
+        SayRangeStatus(m_hwnd, "");
         POINT screen = p;
         ClientToScreen(m_hwnd, &screen);
         s.dragging = true;
@@ -1419,7 +1421,6 @@ private:
             ReleaseCapture();
             s.dragging = false;
             if (AvoidOtherClasses(prop) && ApplyCursorsOnPage(m_hwnd, prop)) {
-                SayRangeStatus(m_hwnd, "");
                 UpdatePreview(prop);
             } else {
                 SayRangeStatus(m_hwnd, kTextOverlap);
@@ -1427,7 +1428,16 @@ private:
                 ShowBounds(m_hwnd, prop);
             }
             RedrawHistogram(m_hwnd);
-            RecordRange(prop, Channel(prop));
+            const int ch = Channel(prop);
+            CSegClass& c = CurrentClass(prop);
+            if (c.low[ch] == prop.savedLow[ch] && c.high[ch] == prop.savedHigh[ch]) {
+                // Refused or back where it started: nothing to undo or record.
+                c.defined = prop.savedDefined;
+                prop.rangeEdited = 0;
+                EnableItem(m_hwnd, kIdUndo, false);
+                return;
+            }
+            RecordRange(prop, ch);
             RecordPreview(prop);
             return;
         }
@@ -1726,6 +1736,7 @@ PFX_EXPORT(int, SegHistPointForTest, (int what, int x, int y), (what, x, y), -2)
     if (!prop)
         return -2;
     const seg::HistGeometry& g = PageState().geometry;
-    return what == 0 ? seg::ZoomThird(g, x, y) : what == 1 ? seg::ClassAtPoint(*prop, g, x, y)
-                                                            : seg::ChannelAtPoint(*prop, g, x, y);
+    return what == 0 ? seg::ZoomThird(g, x, y)
+        : what == 1  ? seg::ClassAtPoint(*prop, g, x, y)
+                     : seg::ChannelAtPoint(*prop, g, x, y);
 }
