@@ -91,6 +91,7 @@ public:
     // The page on the active image, in a sheet placed away from the image window.
     HWND openPage()
     {
+        EXPECT_EQ(VtSegSetAttr(0, 0), 0); // the record, as any command of the tool makes it
         auto open = tool<HWND(WINAPI*)()>("SegHistPageOpenForTest");
         EXPECT_NE(open, nullptr);
         page = open ? open() : nullptr;
@@ -895,7 +896,10 @@ TEST_F(HistPage, RecordedStatementsReplayToTheSameClasses)
         closePage();
         closeImagesUnsaved();
 
+        // The same start: the page shown and closed, then the statements.
         ASSERT_NO_FATAL_FAILURE(prepare());
+        ASSERT_NE(openPage(), nullptr);
+        closePage();
         s.replay();
         p = prop();
         ASSERT_NE(p, nullptr);
