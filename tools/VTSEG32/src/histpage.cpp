@@ -1740,3 +1740,17 @@ PFX_EXPORT(int, SegHistPointForTest, (int what, int x, int y), (what, x, y), -2)
         : what == 1  ? seg::ClassAtPoint(*prop, g, x, y)
                      : seg::ChannelAtPoint(*prop, g, x, y);
 }
+
+// The pick square drawn on the image window into out[0..3] (left, top,
+// right, bottom in the window's client coordinates): 1, or 0 when none is.
+PFX_EXPORT(int, SegHistPickSquareForTest, (int* out), (out), -1)
+{
+    const seg::HistPageState& s = PageState();
+    if (!s.pickWindow)
+        return 0;
+    out[0] = int(s.pickSquare.left);
+    out[1] = int(s.pickSquare.top);
+    out[2] = int(s.pickSquare.right);
+    out[3] = int(s.pickSquare.bottom);
+    return 1;
+}

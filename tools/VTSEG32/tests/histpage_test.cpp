@@ -400,6 +400,53 @@ TEST_F(HistPagePick, APickTakesTheLevelsUnderTheSquare)
     }
 }
 
+// The pick square over the image window while the pick tool is armed: a
+// white square of half width h = zoom x (size / 2) + zoom / 2 from (x - h,
+// y - h) to (x + h - 1, y + h - 1), none below h = 2; gone when the pointer
+// leaves the window's client area.
+TEST_F(HistPagePick, ThePickSquareFollowsThePointer)
+{
+    makeSamples(1, 3);
+    openImage(IMC_GRAY, kW, kH, [&](int x, int y, int ch) { return sample(x, y, ch); });
+    ASSERT_NE(openPage(), nullptr);
+    CSegProp* p = prop();
+    ASSERT_NE(p, nullptr);
+    auto square = tool<int(WINAPI*)(int*)>("SegHistPickSquareForTest");
+    ASSERT_NE(square, nullptr);
+    POINT imagePoint {8, 6}, w {};
+    PointListRequest r {nullptr, &imagePoint, &w, 1};
+    SendMessage(frame, MSG_APP_REQUEST, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&r));
+    const LPARAM at = MAKELPARAM(w.x, w.y);
+    int out[4] = {};
+    SendMessage(page, 1226, 0, at);
+    EXPECT_EQ(square(out), 0) << "the pick tool is not armed";
+    command(1062);
+    struct Case {
+        int size, h; // h 0: no square
+    };
+    const Case cases[] = {{1, 0}, {3, 1}, {5, 2}, {7, 3}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        p->cursorSize = c.size;
+        SendMessage(page, 1226, 0, at);
+        if (c.h < 2) {
+            EXPECT_EQ(square(out), 0);
+            continue;
+        }
+        ASSERT_EQ(square(out), 1);
+        EXPECT_EQ(out[0], w.x - c.h);
+        EXPECT_EQ(out[1], w.y - c.h);
+        EXPECT_EQ(out[2], w.x + c.h - 1);
+        EXPECT_EQ(out[3], w.y + c.h - 1);
+    }
+    SendMessage(page, 1227, 0, at);
+    EXPECT_EQ(square(out), 0);
+    SendMessage(page, 1226, 0, at);
+    EXPECT_EQ(square(out), 1);
+    command(1062); // the tool put away takes the square with it
+    EXPECT_EQ(square(out), 0);
+}
+
 // Zooming halves the level window at the clicked column, kept inside the
 // levels; zooming out doubles it; 16 is the last step.
 TEST_F(HistPage, ZoomKeepsTheWindowInsideTheLevels)
