@@ -122,6 +122,13 @@ HINSTANCE Module()
     return vtsysModuleFromAddress(&kTemplate);
 }
 
+// A text of the page: the tool's shared loader, else the table above.
+std::string PageText(UINT id)
+{
+    const char* text = LoadSegText(id);
+    return text && *text ? std::string(text) : vtutil::LoadText(Module(), id);
+}
+
 // The record of the active image, null when it has none.
 CSegProp* PageProp()
 {
@@ -274,7 +281,7 @@ void FillList(HWND page, int id, std::initializer_list<UINT> texts)
 {
     SendDlgItemMessage(page, id, CB_RESETCONTENT, 0, 0);
     for (UINT text : texts)
-        SendDlgItemMessage(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadSegText(text)));
+        SendDlgItemMessage(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PageText(text).c_str()));
 }
 
 int Selection(HWND page, int id)
@@ -1137,8 +1144,7 @@ private:
         const int selected = Selection(m_hwnd, kIdColorModel);
         if (selected < 0 || selected == prop.colorModel)
             return;
-        const int answer
-            = pfx::Message(MainWindow(), m_hwnd, Caption(), LoadSegText(15), MB_YESNO | MB_ICONEXCLAMATION);
+        const int answer = pfx::Message(MainWindow(), m_hwnd, Caption(), PageText(15), MB_YESNO | MB_ICONEXCLAMATION);
         if (answer != IDYES) {
             SendDlgItemMessage(m_hwnd, kIdColorModel, CB_SETCURSEL, WPARAM(prop.colorModel), 0);
             return;

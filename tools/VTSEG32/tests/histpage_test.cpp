@@ -847,6 +847,130 @@ TEST_F(HistPage, AClickSelectsAClassOrAChannel)
     EXPECT_EQ(p->currentChannel, 2);
 }
 
+// The colour model list asks first: No leaves the model and the list,
+// Yes switches (the ranges reset), labels the channel buttons and records.
+TEST_F(HistPage, TheColourModelChangesOnlyWhenTheUserAgrees)
+{
+    openImage(IMC_RGB, 8, 8, [](int x, int y, int c) { return x * 30 + y * 3 + c * 10; });
+    ASSERT_NE(openPage(), nullptr);
+    CSegProp* p = prop();
+    ASSERT_NE(p, nullptr);
+    const HWND list = GetDlgItem(page, 1001);
+    ASSERT_EQ(SendMessage(list, CB_GETCOUNT, 0, 0), 2);
+    ASSERT_EQ(SendMessage(list, CB_GETCURSEL, 0, 0), 0);
+    struct Case {
+        int answer;
+        int model;
+        const char* labels[3];
+        std::string recorded;
+    };
+    const Case cases[] = {
+        {IDNO, SEG_MODEL_RGB, {"R", "G", "B"}, ""},
+        {IDYES, SEG_MODEL_HSI, {"H", "S", "I"}, statement("VtSegSetAttr(COLORMODEL, CM_HSI)")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        vtsys::harness::clearShownMessageBoxes();
+        vtsys::harness::setMessageBoxResponder([&](const vtsys::harness::ShownMessageBox&) { return c.answer; });
+        ResetStatementBuffer();
+        SendMessage(list, CB_SETCURSEL, 1, 0);
+        command(1001, CBN_SELCHANGE);
+        ASSERT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u) << "asked";
+        EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].text,
+            "この操作を行なうと､今までのレンジ設定がリセットされます｡\nカラーモデルを変更しますか?");
+        EXPECT_EQ(p->colorModel, c.model);
+        EXPECT_EQ(SendMessage(list, CB_GETCURSEL, 0, 0), c.model);
+        for (int ch = 0; ch < 3; ++ch) {
+            char text[8] = {};
+            GetDlgItemText(page, 1002 + ch, text, sizeof text);
+            EXPECT_STREQ(text, c.labels[ch]);
+        }
+        EXPECT_EQ(RecordedText(), c.recorded);
+    }
+    vtsys::harness::setMessageBoxResponder(nullptr);
+    EXPECT_GT(p->hsiImage, 0) << "the HSI copy the picks read";
+}
+
+// New and Delete on a grey image: the reset button is off while there is
+// more than one class; the new class is current and its range recorded
+// by the class table.
+TEST_F(HistPage, NewAndDeleteKeepTheResetButtonForOneGreyClass)
+{
+    openImage(IMC_GRAY, 8, 8, [](int x, int, int) { return x * 30; });
+    ASSERT_EQ(VtSegSetRange(0, 0.0f, 100.0f), 0);
+    ASSERT_NE(openPage(), nullptr);
+    CSegProp* p = prop();
+    ASSERT_NE(p, nullptr);
+    const HWND reset = GetDlgItem(page, 1022);
+    ASSERT_TRUE(IsWindowEnabled(reset));
+    ResetStatementBuffer();
+    command(1016);
+    ASSERT_EQ(p->classCount, 2);
+    EXPECT_EQ(p->currentClass, 1);
+    EXPECT_EQ(p->classes[1].low[0], 101.0f);
+    EXPECT_EQ(p->classes[1].high[0], 255.0f);
+    EXPECT_EQ(p->cursorLow, 101);
+    EXPECT_EQ(p->cursorHigh, 255);
+    EXPECT_FALSE(IsWindowEnabled(reset));
+    EXPECT_EQ(RecordedText(),
+        statement("VtSegNew(\"Class 2\")") + statement("VtSegSetAttr(SETCURSEL, 1)")
+            + statement("VtSegPreview(CURRENT_C_T)"));
+    // Every level belongs to a class: no third one, with a beep.
+    command(1016);
+    EXPECT_EQ(p->classCount, 2);
+    command(1017);
+    EXPECT_EQ(p->classCount, 1);
+    EXPECT_EQ(p->currentClass, 0);
+    EXPECT_EQ(p->cursorLow, 0);
+    EXPECT_EQ(p->cursorHigh, 100);
+    EXPECT_TRUE(IsWindowEnabled(reset));
+    command(1017); // the only class stays
+    EXPECT_EQ(p->classCount, 1);
+}
+
+// The preview lists: the choice goes into the record, is recorded as the
+// preview constant, and the hidden description names the colours.
+TEST_F(HistPage, ThePreviewListsSetAndRecordThePreview)
+{
+    openImage(IMC_GRAY, 8, 8, [](int x, int, int) { return x * 30; });
+    ASSERT_NE(openPage(), nullptr);
+    CSegProp* p = prop();
+    ASSERT_NE(p, nullptr);
+    ASSERT_EQ(SendDlgItemMessage(page, 1025, CB_GETCOUNT, 0, 0), 3);
+    ASSERT_EQ(SendDlgItemMessage(page, 1026, CB_GETCOUNT, 0, 0), 8);
+    const char* const blackOnWhite
+        = "The selected area is painted to Black and the unselected area is painted to White.";
+    const char* const whiteOnBlack
+        = "The selected area is painted to White and the unselected area is painted to Black.";
+    struct Case {
+        int list, index;
+        int range, mode;
+        const char* constant;
+        const char* text; // of 1079 after a mode, null: unchanged
+    };
+    const Case cases[] = {
+        {1026, 1, 0, 1, "CURRENT_B_W", blackOnWhite},
+        {1026, 6, 0, 6, "CURRENT_T_B", whiteOnBlack},
+        {1025, 1, 1, 6, "ALL_T_B", nullptr},
+        {1026, 7, 1, 7, "ALL_T_W", blackOnWhite},
+        {1025, 2, 2, 7, "PREVIEW_NONE", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.constant);
+        ResetStatementBuffer();
+        SendDlgItemMessage(page, c.list, CB_SETCURSEL, WPARAM(c.index), 0);
+        command(c.list, CBN_SELCHANGE);
+        EXPECT_EQ(p->previewRange, c.range);
+        EXPECT_EQ(p->previewMode, c.mode);
+        EXPECT_EQ(RecordedText(), statement(std::string("VtSegPreview(") + c.constant + ")"));
+        if (c.text) {
+            char text[200] = {};
+            GetDlgItemText(page, 1079, text, sizeof text);
+            EXPECT_STREQ(text, c.text);
+        }
+    }
+}
+
 // What the page records, statement by statement, and the same statements
 // run as macro commands on a fresh image give the same classes.
 TEST_F(HistPage, RecordedStatementsReplayToTheSameClasses)
