@@ -33,32 +33,9 @@
 namespace calfilemacrotest {
 namespace {
 
-std::string freshFolder(const std::string& name)
-{
-    const std::string folder = batch_run::dataFolder() + name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return "<missing>";
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using batch_run::freshFolder;
+using batch_run::namesIn;
+using batch_run::readBytes;
 
 // The program run on `body` (which defines Sub Main) with its settings in
 // `config`.

@@ -30,33 +30,9 @@ using lutpython::havePython;
 using lutpython::Parsed;
 using lutpython::parseFileWithPython;
 
-std::string freshFolder(const std::string& name)
-{
-    const std::string folder = batch_run::dataFolder() + name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return "<missing>";
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The value a line "label value" of the output gives, or -99999.
-long shown(const std::string& out, const std::string& label)
-{
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(label + " ", 0) == 0)
-            return std::stol(line.substr(label.size() + 1));
-    return -99999;
-}
+using batch_run::freshFolder;
+using batch_run::readBytes;
+using batch_run::shown;
 
 // The statements that give every channel of the active image settings of
 // its own, printing "gamma<c> <index>" of each.  Channel c: brightness
