@@ -4,6 +4,8 @@
 // hand or by numpy (oracle/cube_cells.py).
 #include "cubecells.h"
 
+#include "batch_run.h"
+
 #include "corimg.h"
 #include "opxhst.h"
 
@@ -322,22 +324,7 @@ TEST(CubeCells, PickedColoursAreClassifiedAsPicked)
 
 // ---- Against numpy ----
 
-std::string capture(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    const int s = pclose(p);
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
-}
+using batch_run::capture;
 
 // The numbers after `key` on its line of the oracle's answer.
 std::vector<long> field(const std::string& answer, const std::string& key)
