@@ -1,0 +1,46 @@
+// What the contrast tool's dialog tests do as the user: a number typed
+// into a numeric field, a button clicked; and the ramp image's levels and
+// the pseudo-colour table they compare.
+#pragma once
+
+#include "ksedit.h"
+#include "pctable.h"
+
+#include "corimg.h"
+
+#include <vtsys/winuser.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace lutdialoginput {
+
+// Every level of an 8-bit image once, 0 to 255.
+inline std::vector<uint8_t> rampBytes()
+{
+    std::vector<uint8_t> v(256);
+    for (int i = 0; i < 256; ++i)
+        v[size_t(i)] = uint8_t(i);
+    return v;
+}
+
+// The image's pseudo-colour table (256 red, green, blue triples), or empty.
+inline std::vector<uint8_t> pseudoTable(CORIMG image)
+{
+    const uint8_t* t = vtlut::ImagePseudoTable(image);
+    return t ? std::vector<uint8_t>(t, t + 768) : std::vector<uint8_t>();
+}
+
+// Types a number into a numeric field of the dialog and ends the typing.
+inline void type(HWND dialog, int id, double value)
+{
+    KseSetValue(dialog, id, value);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, KSN_EDITEND), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+inline void click(HWND dialog, int id)
+{
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
+}
+
+} // namespace lutdialoginput
