@@ -57,17 +57,12 @@ int main(int argc, char** argv)
     if (!frame)
         return 1;
     const benchkit::RecordingMacros macros(frame);
-    if (!LoadLibrary("VTLUT32")) {
-        std::fprintf(stderr, "lutbench: the contrast tool cannot be loaded\n");
+    if (!benchkit::loadTool("lutbench", "VTLUT32", "the contrast tool"))
         return 1;
-    }
     const CORIMG image = CorImgCreate(kSide, kSide, IMC_GRAY16, 0);
     if (image < 0)
         return 1;
-    std::vector<uint16_t> pixels(static_cast<size_t>(kSide) * kSide);
-    std::mt19937 rng(5);
-    for (uint16_t& p : pixels)
-        p = static_cast<uint16_t>(rng());
+    const std::vector<uint16_t> pixels = benchkit::randomSamples16(static_cast<size_t>(kSide) * kSide, 5);
     auto putBack = [&] { benchkit::putRows(image, pixels.data(), kSide * sizeof(uint16_t)); };
     putBack();
     if (!OpenImageWindow(nullptr, image, "contrast", 0))
@@ -101,10 +96,8 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string data = root.root + "/pixels16.bin", table = root.root + "/deep16.bin";
-    std::ofstream(data, std::ios::binary)
-        .write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 2));
-    std::ofstream(table, std::ios::binary)
-        .write(reinterpret_cast<const char*>(deep.data()), static_cast<std::streamsize>(deep.size() * 2));
+    benchkit::writeSamples(data, pixels);
+    benchkit::writeSamples(table, deep);
     const std::string peer = numpyTake(data, table, rounds, root.root + "/");
 
     double load[3] = {0, 0, 0};

@@ -95,23 +95,54 @@ struct Result {
     std::vector<double> warm, floor;
     bool ok = false;
     long shownW = 0, shownH = 0;
+
+    // The time of step i: the first cold, the others warm.
+    void take(int i, double ms)
+    {
+        if (i == 0)
+            cold = ms;
+        else
+            warm.push_back(ms);
+    }
 };
 
-Result measure(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int type, int steps)
+// The image in a window of its own whose view shows it at 50 % in a
+// display area of half its side; the area's size in `r`.  Null, said on
+// standard error, without a window.
+HWND openMeasuredView(CORIMG image, Result& r)
 {
-    Result r;
-    const CORIMG image = makeImage(type);
     HWND view = image >= 0 ? OpenImageWindow(nullptr, image, nullptr, 0) : nullptr;
     const ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
     if (!record) {
         std::fprintf(stderr, "lutdlgbench: no image window\n");
-        return r;
+        return nullptr;
     }
     benchkit::sizeViewTo(view, *record, -2, kSide / 2, kSide / 2);
     benchkit::pump();
     r.shownW = record->displayRect.right - record->displayRect.left;
     r.shownH = record->displayRect.bottom - record->displayRect.top;
     UpdateWindow(view);
+    return view;
+}
+
+// The floor: the window repainted whole with nothing changed, `steps` times.
+void timeFloor(HWND view, int steps, Result& r)
+{
+    for (int i = 0; i < steps; ++i) {
+        const auto a = Clock::now();
+        InvalidateRect(view, nullptr, FALSE);
+        UpdateWindow(view);
+        r.floor.push_back(benchkit::msSince(a));
+    }
+}
+
+Result measure(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int type, int steps)
+{
+    Result r;
+    const CORIMG image = makeImage(type);
+    HWND view = openMeasuredView(image, r);
+    if (!view)
+        return r;
     entry(tool, frame, 0, 0, 0, 0, nullptr);
     benchkit::pump();
     HWND dialog = findDialog();
@@ -143,11 +174,7 @@ Result measure(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int type, 
         benchkit::pump();
         UpdateWindow(view);
         UpdateWindow(dialog);
-        const double ms = benchkit::msSince(a);
-        if (i == 0)
-            r.cold = ms;
-        else
-            r.warm.push_back(ms);
+        r.take(i, benchkit::msSince(a));
         wrong += !display || display->contrast != contrast ? 1 : 0;
         RECT left {};
         unpainted += GetUpdateRect(view, &left, FALSE) ? 1 : 0;
@@ -155,13 +182,7 @@ Result measure(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int type, 
         samePixels += now == last ? 1 : 0;
         last = now;
     }
-    // The floor: the window repainted whole with nothing changed.
-    for (int i = 0; i < steps; ++i) {
-        const auto a = Clock::now();
-        InvalidateRect(view, nullptr, FALSE);
-        UpdateWindow(view);
-        r.floor.push_back(benchkit::msSince(a));
-    }
+    timeFloor(view, steps, r);
     if (wrong || unpainted || samePixels == steps)
         std::fprintf(stderr,
             "lutdlgbench: %d steps left another contrast, %d the window unpainted, %d of %d showed the same pixel\n",
@@ -187,17 +208,9 @@ Result measurePseudo(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int 
 {
     Result r;
     const CORIMG image = makeImage(type);
-    HWND view = image >= 0 ? OpenImageWindow(nullptr, image, nullptr, 0) : nullptr;
-    const ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
-    if (!record) {
-        std::fprintf(stderr, "lutdlgbench: no image window\n");
+    HWND view = openMeasuredView(image, r);
+    if (!view)
         return r;
-    }
-    benchkit::sizeViewTo(view, *record, -2, kSide / 2, kSide / 2);
-    benchkit::pump();
-    r.shownW = record->displayRect.right - record->displayRect.left;
-    r.shownH = record->displayRect.bottom - record->displayRect.top;
-    UpdateWindow(view);
     int unpainted = 0, samePixels = 0, edited = 0;
     const auto shownPixel = [&] {
         HDC dc = GetDC(view);
@@ -240,11 +253,7 @@ Result measurePseudo(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int 
                 UpdateWindow(dialog);
                 if (pseudoDialog)
                     UpdateWindow(pseudoDialog);
-                const double ms = benchkit::msSince(a);
-                if (i == 0)
-                    r.cold = ms;
-                else
-                    r.warm.push_back(ms);
+                r.take(i, benchkit::msSince(a));
                 RECT left {};
                 unpainted += GetUpdateRect(view, &left, FALSE) ? 1 : 0;
                 const COLORREF now = shownPixel();
@@ -257,12 +266,7 @@ Result measurePseudo(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int 
     entry(tool, frame, 0, 0, 0, kPseudoColourCommand, nullptr);
     vtsys::harness::setDialogResponder(nullptr);
     benchkit::pump();
-    for (int i = 0; i < steps; ++i) {
-        const auto a = Clock::now();
-        InvalidateRect(view, nullptr, FALSE);
-        UpdateWindow(view);
-        r.floor.push_back(benchkit::msSince(a));
-    }
+    timeFloor(view, steps, r);
     if (edited != 1 || unpainted || samePixels == steps)
         std::fprintf(stderr,
             "lutdlgbench: the division editor ran %d times, %d steps left the window unpainted, %d "
@@ -272,6 +276,19 @@ Result measurePseudo(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int 
     VtDocClose(view);
     benchkit::pump();
     return r;
+}
+
+// A line of the figures of an image of `type`; `ok` and `fast` kept true
+// while every run checked out and every step took under 30 ms.
+void printRow(const Result& r, int type, bool& ok, bool& fast)
+{
+    ok = ok && r.ok;
+    const double worst = std::max(r.cold, r.warm.empty() ? 0.0 : benchstats::figureOf(r.warm).max);
+    fast = fast && worst < 30.0;
+    char what[64];
+    std::snprintf(
+        what, sizeof what, "%s, view %ld x %ld", type == IMC_GRAY ? "8-bit grey" : "16-bit grey", r.shownW, r.shownH);
+    std::printf("  %-34s %10.3f  %-28s %s\n", what, r.cold, shown(r.warm).c_str(), shown(r.floor).c_str());
 }
 
 } // namespace
@@ -285,12 +302,11 @@ int main(int argc, char** argv)
     if (!frame)
         return 1;
     const benchkit::RecordingMacros macros(frame);
-    HMODULE tool = LoadLibrary("VTLUT32");
-    auto entry = tool ? reinterpret_cast<InterfaceFunctionProc>(GetProcAddress(tool, "InterfaceFunction")) : nullptr;
-    if (!entry) {
-        std::fprintf(stderr, "lutdlgbench: the contrast tool cannot be loaded\n");
+    const benchkit::ToolEntry lut = benchkit::loadToolEntry("lutdlgbench", "VTLUT32", "the contrast tool");
+    HMODULE tool = lut.module;
+    auto entry = lut.entry;
+    if (!entry)
         return 1;
-    }
     double load[3] = {0, 0, 0};
     getloadavg(load, 3);
     std::printf("lutdlgbench: contrast dragged over a %d x %d image window at 50 %%, %d steps, threads %d, load %.2f\n",
@@ -298,25 +314,11 @@ int main(int argc, char** argv)
     std::printf("  %-34s %10s  %-28s %s\n", "", "cold", "next steps: median (min-max)", "floor: repaint alone");
     bool ok = true, fast = true;
     for (int type : {IMC_GRAY, IMC_GRAY16}) {
-        const Result r = measure(frame, entry, tool, type, steps);
-        ok = ok && r.ok;
-        const double worst = std::max(r.cold, r.warm.empty() ? 0.0 : benchstats::figureOf(r.warm).max);
-        fast = fast && worst < 30.0;
-        char what[64];
-        std::snprintf(what, sizeof what, "%s, view %ld x %ld", type == IMC_GRAY ? "8-bit grey" : "16-bit grey",
-            r.shownW, r.shownH);
-        std::printf("  %-34s %10.3f  %-28s %s\n", what, r.cold, shown(r.warm).c_str(), shown(r.floor).c_str());
+        printRow(measure(frame, entry, tool, type, steps), type, ok, fast);
     }
     std::printf("lutdlgbench: pseudo-colour division 4 of 8 dragged in the division editor over the same windows\n");
     for (int type : {IMC_GRAY, IMC_GRAY16}) {
-        const Result r = measurePseudo(frame, entry, tool, type, steps);
-        ok = ok && r.ok;
-        const double worst = std::max(r.cold, r.warm.empty() ? 0.0 : benchstats::figureOf(r.warm).max);
-        fast = fast && worst < 30.0;
-        char what[64];
-        std::snprintf(what, sizeof what, "%s, view %ld x %ld", type == IMC_GRAY ? "8-bit grey" : "16-bit grey",
-            r.shownW, r.shownH);
-        std::printf("  %-34s %10.3f  %-28s %s\n", what, r.cold, shown(r.warm).c_str(), shown(r.floor).c_str());
+        printRow(measurePseudo(frame, entry, tool, type, steps), type, ok, fast);
     }
     std::printf("  every step under 30 ms: %s\n", fast ? "yes" : "no");
     if (IsWindow(frame))

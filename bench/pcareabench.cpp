@@ -73,23 +73,13 @@ int main(int argc, char** argv)
     if (!frame)
         return 1;
     const benchkit::RecordingMacros macros(frame);
-    if (!LoadLibrary("VTLUT32")) {
-        std::fprintf(stderr, "pcareabench: the contrast tool cannot be loaded\n");
+    if (!benchkit::loadTool("pcareabench", "VTLUT32", "the contrast tool"))
         return 1;
-    }
     const CORIMG image = CorImgCreate(kSide, kSide, IMC_GRAY16, 0);
     if (image < 0)
         return 1;
-    std::vector<uint16_t> pixels(static_cast<size_t>(kSide) * kSide);
-    std::mt19937 rng(11);
-    for (uint16_t& p : pixels)
-        p = static_cast<uint16_t>(rng());
-    {
-        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        for (int y = 0; y < kSide; ++y)
-            std::memcpy(CorImgGetRowPtr(area, y), &pixels[static_cast<size_t>(y) * kSide], kSide * sizeof(uint16_t));
-        CorImgCloseArea(area);
-    }
+    const std::vector<uint16_t> pixels = benchkit::randomSamples16(static_cast<size_t>(kSide) * kSide, 11);
+    benchkit::putRows(image, pixels.data(), kSide * sizeof(uint16_t));
     if (!OpenImageWindow(nullptr, image, "areas", 0))
         return 1;
     benchkit::pump();
@@ -129,8 +119,7 @@ int main(int argc, char** argv)
     for (double b : bins)
         counted += b;
     const std::string data = root.root + "/pixels16.bin";
-    std::ofstream(data, std::ios::binary)
-        .write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 2));
+    benchkit::writeSamples(data, pixels);
     const std::string peer = numpyAreas(data, rounds, root.root + "/");
 
     double load[3] = {0, 0, 0};

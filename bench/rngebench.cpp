@@ -59,12 +59,9 @@ int main(int argc, char** argv)
     if (!frame)
         return 1;
     const benchkit::RecordingMacros macros(frame);
-    HMODULE tool = LoadLibrary("VTRNGE32");
-    auto entry = tool ? reinterpret_cast<InterfaceFunctionProc>(GetProcAddress(tool, "InterfaceFunction")) : nullptr;
-    if (!entry) {
-        std::fprintf(stderr, "rngebench: the display range tool cannot be loaded\n");
+    const auto entry = benchkit::loadToolEntry("rngebench", "VTRNGE32", "the display range tool").entry;
+    if (!entry)
         return 1;
-    }
     entry(nullptr, frame, 0, 0, 0, -1, nullptr);
     const CORIMG image = CorImgCreate(kSide, kSide, IMC_GRAY16, 0);
     if (image < 0)
@@ -99,8 +96,7 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string data = root.root + "/pixels16.bin";
-    std::ofstream(data, std::ios::binary)
-        .write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 2));
+    benchkit::writeSamples(data, pixels);
     const std::string peer = numpyBincount(data, rounds, root.root + "/");
 
     double load[3] = {0, 0, 0};
