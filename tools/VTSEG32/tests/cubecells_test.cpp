@@ -4,7 +4,7 @@
 // hand or by numpy (oracle/cube_cells.py).
 #include "cubecells.h"
 
-#include "batch_run.h"
+#include "seg_test_support.h"
 
 #include "corimg.h"
 #include "opxhst.h"
@@ -324,26 +324,12 @@ TEST(CubeCells, PickedColoursAreClassifiedAsPicked)
 
 // ---- Against numpy ----
 
-using batch_run::capture;
+using segsupport::capture;
 
 // The numbers after `key` on its line of the oracle's answer.
 std::vector<long> field(const std::string& answer, const std::string& key)
 {
-    std::istringstream lines(answer);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string word;
-        words >> word;
-        if (word != key)
-            continue;
-        std::vector<long> v;
-        long x;
-        while (words >> x)
-            v.push_back(x);
-        return v;
-    }
-    return {};
+    return segsupport::oracleLine(answer, key).value_or(std::vector<long> {});
 }
 
 // Random colours of 8-, 12- and 16-bit channels, a random cube: the cells,

@@ -89,20 +89,8 @@ std::vector<long> numpy(const std::string& key, const std::vector<uint16_t>& col
         = capture(std::string("/usr/bin/python3 ") + VTSEG32_ORACLE + "/cube_cells.py " + file, status);
     std::remove(file.c_str());
     EXPECT_EQ(status, 0) << answer;
-    std::istringstream lines(answer);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string word;
-        words >> word;
-        if (word != key)
-            continue;
-        std::vector<long> v;
-        long x;
-        while (words >> x)
-            v.push_back(x);
-        return v;
-    }
+    if (const auto v = segsupport::oracleLine(answer, key))
+        return *v;
     ADD_FAILURE() << answer;
     return {};
 }

@@ -6,6 +6,7 @@
 //   class SegProgram : public segsupport::SegToolTest {};
 //   TEST_F(SegProgram, X) { const CORIMG image = openImage(IMC_RGB, 8, 4, rule); prop(image); ... }
 //   const std::string answer = segsupport::capture("/usr/bin/python3 " + script, status);
+//   const auto cells = segsupport::oracleLine(answer, "cells");
 #pragma once
 
 #include "batch_run.h"
@@ -21,10 +22,35 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace segsupport {
 
 using batch_run::capture;
+
+// The numbers after `key` on its line of an oracle's answer ("key n n
+// ..."); none without such a line.
+inline std::optional<std::vector<long>> oracleLine(const std::string& answer, const std::string& key)
+{
+    std::istringstream lines(answer);
+    std::string line;
+    while (std::getline(lines, line)) {
+        std::istringstream words(line);
+        std::string word;
+        words >> word;
+        if (word != key)
+            continue;
+        std::vector<long> v;
+        long x;
+        while (words >> x)
+            v.push_back(x);
+        return v;
+    }
+    return std::nullopt;
+}
 
 inline int channelsOf(int type)
 {
