@@ -1,7 +1,9 @@
 // What the contrast tool's dialog tests do as the user: a number typed
-// into a numeric field, a button clicked; and the ramp image's levels and
-// the pseudo-colour table they compare.
+// into a numeric field, a button clicked; and the ramp image, its levels
+// and the pseudo-colour table they compare.
 #pragma once
+
+#include "lut_fixture.h"
 
 #include "ksedit.h"
 #include "pctable.h"
@@ -22,6 +24,17 @@ inline std::vector<uint8_t> rampBytes()
     for (int i = 0; i < 256; ++i)
         v[size_t(i)] = uint8_t(i);
     return v;
+}
+
+// A 16 x 16 grey image of the ramp's levels (pixel (x, y) = 16 y + x) in
+// a window of its own.
+inline CORIMG ramp()
+{
+    const CORIMG image = CorImgCreateEx(16, 16, 1, IMC_GRAY, 0);
+    luttest::setFrameBytes(image, 0, rampBytes());
+    EXPECT_NE(OpenImageWindow(nullptr, image, nullptr, 0), nullptr);
+    vtsys::harness::pumpPending();
+    return image;
 }
 
 // The image's pseudo-colour table (256 red, green, blue triples), or empty.

@@ -32,6 +32,7 @@ constexpr int kOpenDialog = 201;
 
 using lutdialoginput::click;
 using lutdialoginput::pseudoTable;
+using lutdialoginput::ramp;
 using lutdialoginput::rampBytes;
 using lutdialoginput::type;
 
@@ -193,14 +194,6 @@ protected:
             RegDeleteTree(root, vtlut::kPseudoColorSection);
             CloseRootKey(root);
         }
-    }
-
-    CORIMG ramp()
-    {
-        const CORIMG image = CorImgCreateEx(16, 16, 1, IMC_GRAY, 0);
-        setFrameBytes(image, 0, rampBytes());
-        show(image);
-        return image;
     }
 
     // Runs the pseudo-colour dialog with `user` acting in it, `editor` in

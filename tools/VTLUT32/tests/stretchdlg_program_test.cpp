@@ -28,6 +28,7 @@ using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressC
 
 using lutdialoginput::click;
 using lutdialoginput::pseudoTable;
+using lutdialoginput::ramp;
 using lutdialoginput::rampBytes;
 using lutdialoginput::type;
 
@@ -124,14 +125,6 @@ protected:
             RegDeleteTree(root, vtlut::kBinarizeSection);
             CloseRootKey(root);
         }
-    }
-
-    CORIMG ramp()
-    {
-        const CORIMG image = CorImgCreateEx(16, 16, 1, IMC_GRAY, 0);
-        setFrameBytes(image, 0, rampBytes());
-        show(image);
-        return image;
     }
 
     // Runs the menu code on the active image's area with `user` acting in
