@@ -302,8 +302,6 @@ TEST(PcSaveDataMacro, AnEmptyDivisionStartsAfterThePreviousOne)
     }
 }
 
-using batch_run::SmallDisk;
-
 // A table that cannot be written whole (a full disk, a read-only one)
 // answers -3008, names the file on the error output and leaves the old
 // file byte for byte, with nothing beside it, appending or not.
@@ -313,30 +311,16 @@ TEST(PcSaveDataMacro, AFailedSaveKeepsTheOldFile)
     const std::string disk = folder + "/disk";
     std::filesystem::create_directories(disk);
     const std::string old = "the old table, which must stay whole\r\n";
-    for (const bool full : {true, false}) {
-        for (const char* flags : {"S_HEADER + S_X_AXIS + S_STATS", "S_APPEND + S_HEADER"}) {
-            SCOPED_TRACE(std::string(full ? "full, " : "read-only, ") + flags);
-            SmallDisk small(disk, "64k");
-            if (!small.mounted())
-                GTEST_SKIP() << small.reason();
-            batch_run::writeText(disk + "/old.pc", old);
-            if (full)
-                small.fillUp();
-            else
-                ASSERT_TRUE(small.readOnly());
+    for (const char* flags : {"S_HEADER + S_X_AXIS + S_STATS", "S_APPEND + S_HEADER"}) {
+        SCOPED_TRACE(flags);
+        batch_run::expectFailedSavesKeepTheOldFile(disk, "old.pc", old, [&](const std::string& path) {
             const batch_run::Outcome o = run(folder,
                 " doc = VtWsCreate(400, 300, 72, IMC_GRAY)\r\n r = VtPcSetDivisions(256)\r\n"
                 " Show \"save\", VtPcSaveData(\""
-                    + disk + "/old.pc\", " + flags + ")\r\n");
+                    + path + "\", " + flags + ")\r\n");
             EXPECT_EQ(shown(o.out, "save"), -3008) << o.out << o.err;
-            EXPECT_NE(o.err.find(disk + "/old.pc"), std::string::npos) << o.err;
-            EXPECT_EQ(readBytes(disk + "/old.pc"), old);
-            std::vector<std::string> names;
-            for (const auto& e : std::filesystem::directory_iterator(disk))
-                if (e.path().filename() != "filler")
-                    names.push_back(e.path().filename().string());
-            EXPECT_EQ(names, std::vector<std::string> {"old.pc"}) << "no temporary file is left";
-        }
+            EXPECT_NE(o.err.find(path), std::string::npos) << o.err;
+        });
     }
 }
 
