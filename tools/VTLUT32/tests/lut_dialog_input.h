@@ -44,6 +44,21 @@ inline std::vector<uint8_t> pseudoTable(CORIMG image)
     return t ? std::vector<uint8_t>(t, t + 768) : std::vector<uint8_t>();
 }
 
+// Gives the image a pseudo-colour table of its own (entry i is 7 i mod
+// 251): that table as the image then holds it, empty when it could not be
+// given.
+inline std::vector<uint8_t> givePseudoColour(HWND frame, CORIMG image)
+{
+    uint8_t* table = vtlut::NewPseudoTable();
+    if (!table)
+        return {};
+    for (int i = 0; i < 768; ++i)
+        table[i] = uint8_t((i * 7) % 251);
+    if (!vtlut::SetImagePseudoTable(frame, table, image, 10))
+        return {};
+    return pseudoTable(image);
+}
+
 // Types a number into a numeric field of the dialog and ends the typing.
 inline void type(HWND dialog, int id, double value)
 {

@@ -31,6 +31,7 @@ using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressC
 constexpr int kOpenDialog = 201;
 
 using lutdialoginput::click;
+using lutdialoginput::givePseudoColour;
 using lutdialoginput::pseudoTable;
 using lutdialoginput::ramp;
 using lutdialoginput::rampBytes;
@@ -574,12 +575,8 @@ TEST_F(PseudoColourDialogs, cancelLeavesTheImageAsItWasBeforeTheDialog)
         const CORIMG image = ramp();
         std::vector<uint8_t> before;
         if (had) {
-            uint8_t* table = vtlut::NewPseudoTable();
-            ASSERT_NE(table, nullptr);
-            for (int i = 0; i < 768; ++i)
-                table[i] = uint8_t((i * 7) % 251);
-            ASSERT_TRUE(vtlut::SetImagePseudoTable(frame, table, image, 10));
-            before = pseudoTable(image);
+            before = givePseudoColour(frame, image);
+            ASSERT_FALSE(before.empty());
         }
         ResetStatementBuffer();
         bool changed = false;

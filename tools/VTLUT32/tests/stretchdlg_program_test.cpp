@@ -27,6 +27,7 @@ namespace {
 using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
 
 using lutdialoginput::click;
+using lutdialoginput::givePseudoColour;
 using lutdialoginput::pseudoTable;
 using lutdialoginput::ramp;
 using lutdialoginput::rampBytes;
@@ -222,12 +223,8 @@ TEST_F(StretchDialogs, binarizeCancelRestoresThePseudoColourOrNone)
         const CORIMG image = ramp();
         std::vector<uint8_t> before;
         if (had) {
-            uint8_t* table = vtlut::NewPseudoTable();
-            ASSERT_NE(table, nullptr);
-            for (int i = 0; i < 768; ++i)
-                table[i] = uint8_t((i * 7) % 251);
-            ASSERT_TRUE(vtlut::SetImagePseudoTable(frame, table, image, 10));
-            before = pseudoTable(image);
+            before = givePseudoColour(frame, image);
+            ASSERT_FALSE(before.empty());
         }
         ResetStatementBuffer();
         bool previewed = false;
