@@ -125,6 +125,39 @@ HWND openMeasuredView(CORIMG image, Result& r)
     return view;
 }
 
+// What the steps of a drag leave on the window: how many left it
+// unpainted, and how many showed the watched pixel as the step before.
+struct PaintWatch {
+    PaintWatch(HWND window, int px, int py)
+        : view(window)
+        , x(px)
+        , y(py)
+        , last(pixel())
+    {
+    }
+    COLORREF pixel() const
+    {
+        HDC dc = GetDC(view);
+        const COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(view, dc);
+        return c;
+    }
+    // After a step: the window painted, and its pixel.
+    void step()
+    {
+        RECT left {};
+        unpainted += GetUpdateRect(view, &left, FALSE) ? 1 : 0;
+        const COLORREF now = pixel();
+        samePixels += now == last ? 1 : 0;
+        last = now;
+    }
+
+    HWND view;
+    int x, y;
+    COLORREF last;
+    int unpainted = 0, samePixels = 0;
+};
+
 // The floor: the window repainted whole with nothing changed, `steps` times.
 void timeFloor(HWND view, int steps, Result& r)
 {
@@ -154,15 +187,9 @@ Result measure(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int type, 
     UpdateWindow(dialog);
     COR_DISPLAY_RECORD* display = nullptr;
     CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &display);
-    int wrong = 0, unpainted = 0, samePixels = 0;
+    int wrong = 0;
     // A pixel of the window's middle: its colour follows the contrast.
-    const auto shownPixel = [&] {
-        HDC dc = GetDC(view);
-        const COLORREF c = GetPixel(dc, static_cast<int>(r.shownW / 2 + 37), static_cast<int>(r.shownH / 3));
-        ReleaseDC(view, dc);
-        return c;
-    };
-    COLORREF last = shownPixel();
+    PaintWatch watch(view, static_cast<int>(r.shownW / 2 + 37), static_cast<int>(r.shownH / 3));
     for (int i = 0; i < steps; ++i) {
         // The thumb goes up and down the control (its minimum is at the
         // top: slider value s is contrast 90 - s).
@@ -176,12 +203,9 @@ Result measure(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int type, 
         UpdateWindow(dialog);
         r.take(i, benchkit::msSince(a));
         wrong += !display || display->contrast != contrast ? 1 : 0;
-        RECT left {};
-        unpainted += GetUpdateRect(view, &left, FALSE) ? 1 : 0;
-        const COLORREF now = shownPixel();
-        samePixels += now == last ? 1 : 0;
-        last = now;
+        watch.step();
     }
+    const int unpainted = watch.unpainted, samePixels = watch.samePixels;
     timeFloor(view, steps, r);
     if (wrong || unpainted || samePixels == steps)
         std::fprintf(stderr,
@@ -211,15 +235,10 @@ Result measurePseudo(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int 
     HWND view = openMeasuredView(image, r);
     if (!view)
         return r;
-    int unpainted = 0, samePixels = 0, edited = 0;
-    const auto shownPixel = [&] {
-        HDC dc = GetDC(view);
-        // Level 120 of the 8-bit image ((x + y) / 8 = 120), 7680 of the
-        // 16-bit one: inside division 4's reach as its end moves.
-        const COLORREF c = GetPixel(dc, 480, 0);
-        ReleaseDC(view, dc);
-        return c;
-    };
+    int edited = 0;
+    // Level 120 of the 8-bit image ((x + y) / 8 = 120), 7680 of the
+    // 16-bit one: inside division 4's reach as its end moves.
+    PaintWatch watch(view, 480, 0);
     HWND pseudoDialog = nullptr;
     vtsys::harness::setDialogResponder([&](HWND dialog) {
         const std::string caption = captionOf(dialog);
@@ -241,7 +260,7 @@ Result measurePseudo(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int 
             SendMessage(number, kFieldSetValue, 0, reinterpret_cast<LPARAM>(&four));
             SendMessage(dialog, WM_COMMAND, MAKEWPARAM(440, kFieldEditEnd), reinterpret_cast<LPARAM>(number));
             HWND slider = GetDlgItem(dialog, kPeRange);
-            COLORREF last = shownPixel();
+            watch.last = watch.pixel();
             for (int i = 0; i < steps; ++i) {
                 // The end goes up and down between levels 100 and 250.
                 double end = 100 + (i * 37) % 150;
@@ -254,11 +273,7 @@ Result measurePseudo(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int 
                 if (pseudoDialog)
                     UpdateWindow(pseudoDialog);
                 r.take(i, benchkit::msSince(a));
-                RECT left {};
-                unpainted += GetUpdateRect(view, &left, FALSE) ? 1 : 0;
-                const COLORREF now = shownPixel();
-                samePixels += now == last ? 1 : 0;
-                last = now;
+                watch.step();
             }
             SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
         }
@@ -267,6 +282,7 @@ Result measurePseudo(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int 
     vtsys::harness::setDialogResponder(nullptr);
     benchkit::pump();
     timeFloor(view, steps, r);
+    const int unpainted = watch.unpainted, samePixels = watch.samePixels;
     if (edited != 1 || unpainted || samePixels == steps)
         std::fprintf(stderr,
             "lutdlgbench: the division editor ran %d times, %d steps left the window unpainted, %d "
@@ -307,10 +323,9 @@ int main(int argc, char** argv)
     auto entry = lut.entry;
     if (!entry)
         return 1;
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
+    const double load = benchstats::loadAverage();
     std::printf("lutdlgbench: contrast dragged over a %d x %d image window at 50 %%, %d steps, threads %d, load %.2f\n",
-        kSide, kSide, steps, vtimg::poolThreads(), load[0]);
+        kSide, kSide, steps, vtimg::poolThreads(), load);
     std::printf("  %-34s %10s  %-28s %s\n", "", "cold", "next steps: median (min-max)", "floor: repaint alone");
     bool ok = true, fast = true;
     for (int type : {IMC_GRAY, IMC_GRAY16}) {
