@@ -100,10 +100,9 @@ int main(int argc, char** argv)
     benchkit::writeSamples(table, deep);
     const std::string peer = numpyTake(data, table, rounds, root.root + "/");
 
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
+    const double load = benchstats::loadAverage();
     std::printf("lutbench: 4096 x 4096 16-bit, %d rounds, one thread each (pool threads %d), load %.2f\n", rounds,
-        vtimg::poolThreads(), load[0]);
+        vtimg::poolThreads(), load);
     std::printf("  %-52s %s\n", "", "ms cold / median (min-max)");
     std::printf("  %-52s %.2f / %s\n", "VtLutApply (undo state, recording, reset)", figures[0].cold,
         benchstats::show(figures[0]).c_str());

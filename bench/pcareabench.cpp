@@ -122,11 +122,10 @@ int main(int argc, char** argv)
     benchkit::writeSamples(data, pixels);
     const std::string peer = numpyAreas(data, rounds, root.root + "/");
 
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
+    const double load = benchstats::loadAverage();
     std::printf("pcareabench: 4096 x 4096 16-bit, 256 divisions, %d rounds, one thread each (pool threads %d), load "
                 "%.2f\n",
-        rounds, vtimg::poolThreads(), load[0]);
+        rounds, vtimg::poolThreads(), load);
     std::printf("  %-52s %s\n", "", "ms cold / median (min-max)");
     std::printf("  %-52s %.2f / %s\n", "VtPcSaveData (shown, measured, written, recorded)", figures[0].cold,
         benchstats::show(figures[0]).c_str());

@@ -102,12 +102,11 @@ int main(int argc, char** argv)
     benchkit::writeSamples(data, pixels);
     const std::string peer = numpyColours(data, rounds, root.root + "/");
 
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
+    const double load = benchstats::loadAverage();
     std::printf("pcbench: 4096 x 4096 16-bit, 256 divisions, view %ld x %ld, %d rounds, one thread each (pool "
                 "threads %d), load %.2f\n",
         static_cast<long>(shown.right - shown.left), static_cast<long>(shown.bottom - shown.top), rounds,
-        vtimg::poolThreads(), load[0]);
+        vtimg::poolThreads(), load);
     std::printf("  %-52s %s\n", "", "ms cold / median (min-max)");
     const char* names[] = {"VtPcSetDivisions(256) (spread, table, last.psc)", "VtPcShow(1) (last.psc, table)",
         "VtPcShow(1) and the view repainted", "the view repainted in grey"};

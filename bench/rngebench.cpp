@@ -99,10 +99,9 @@ int main(int argc, char** argv)
     benchkit::writeSamples(data, pixels);
     const std::string peer = numpyBincount(data, rounds, root.root + "/");
 
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
+    const double load = benchstats::loadAverage();
     std::printf("rngebench: 4096 x 4096 16-bit into 4096 bins, %d rounds, threads %d, load %.2f\n", rounds,
-        vtimg::poolThreads(), load[0]);
+        vtimg::poolThreads(), load);
     std::printf("  %-52s %s\n", "", "ms cold / median (min-max)");
     char label[96];
     std::snprintf(label, sizeof label, "VtDrSet(DR_BEST) (best fit %ld..%ld)", static_cast<long>(range[0]),
