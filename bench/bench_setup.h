@@ -249,6 +249,18 @@ inline std::vector<uint16_t> randomSamples16(size_t n, unsigned seed)
     return randomSamples<uint16_t>(n, seed);
 }
 
+// A side x side 16-bit grey image of random levels (randomSamples16 of
+// `seed`), its samples in `samples`; -1 when it cannot be made.
+inline CORIMG randomImage16(int side, unsigned seed, std::vector<uint16_t>& samples)
+{
+    const CORIMG image = CorImgCreate(side, side, IMC_GRAY16, 0);
+    if (image < 0)
+        return -1;
+    samples = randomSamples16(static_cast<size_t>(side) * side, seed);
+    putRows(image, samples.data(), side * sizeof(uint16_t));
+    return image;
+}
+
 // Samples written as raw bytes for a peer to read (numpy.fromfile).
 template<typename T> void writeSamples(const std::string& path, const std::vector<T>& samples)
 {

@@ -75,11 +75,10 @@ int main(int argc, char** argv)
     const benchkit::RecordingMacros macros(frame);
     if (!benchkit::loadTool("pcareabench", "VTLUT32", "the contrast tool"))
         return 1;
-    const CORIMG image = CorImgCreate(kSide, kSide, IMC_GRAY16, 0);
+    std::vector<uint16_t> pixels;
+    const CORIMG image = benchkit::randomImage16(kSide, 11, pixels);
     if (image < 0)
         return 1;
-    const std::vector<uint16_t> pixels = benchkit::randomSamples16(static_cast<size_t>(kSide) * kSide, 11);
-    benchkit::putRows(image, pixels.data(), kSide * sizeof(uint16_t));
     if (!OpenImageWindow(nullptr, image, "areas", 0))
         return 1;
     benchkit::pump();
