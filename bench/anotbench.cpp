@@ -191,10 +191,9 @@ int main(int argc, char** argv)
     // The burn's question answered as the user who burns answers it.
     vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDYES; });
 
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
+    const double load = benchstats::loadAverage();
     std::printf("anotbench: %d x %d RGB, %d rounds, one thread each (pool threads %d), load %.2f\n", kW, kH, rounds,
-        vtimg::poolThreads(), load[0]);
+        vtimg::poolThreads(), load);
     std::printf("  %-52s %s\n", "", "ms cold / median (min-max)");
 
     const std::vector<Shape> burnShapes = shapesOf(1000, kW, 11);

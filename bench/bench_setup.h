@@ -203,6 +203,71 @@ inline MacroExecFunctionProc toolMacroEntry(
     return proc;
 }
 
+// The tool library `module`, loaded by module name as the program loads
+// it; null, said on standard error under the bench's name ("BENCH: WHAT
+// cannot be loaded"), when it cannot be loaded.
+inline HMODULE loadTool(const char* bench, const char* module, const char* what)
+{
+    HMODULE tool = LoadLibrary(module);
+    if (!tool)
+        std::fprintf(stderr, "%s: %s cannot be loaded\n", bench, what);
+    return tool;
+}
+
+// A tool library loaded so and its menu entry (InterfaceFunction).
+struct ToolEntry {
+    HMODULE module = nullptr;
+    InterfaceFunctionProc entry = nullptr;
+};
+
+// The same with the menu entry; both null, said the same way, when the
+// library or its entry is missing.
+inline ToolEntry loadToolEntry(const char* bench, const char* module, const char* what)
+{
+    HMODULE tool = LoadLibrary(module);
+    auto entry = tool ? reinterpret_cast<InterfaceFunctionProc>(GetProcAddress(tool, "InterfaceFunction")) : nullptr;
+    if (!entry) {
+        std::fprintf(stderr, "%s: %s cannot be loaded\n", bench, what);
+        return {};
+    }
+    return {tool, entry};
+}
+
+// `n` samples of random levels over the whole range of T (std::mt19937
+// from `seed`, each draw cut to T), the same on every run.
+template<typename T> std::vector<T> randomSamples(size_t n, unsigned seed)
+{
+    std::vector<T> samples(n);
+    std::mt19937 rng(seed);
+    for (T& v : samples)
+        v = static_cast<T>(rng());
+    return samples;
+}
+
+inline std::vector<uint16_t> randomSamples16(size_t n, unsigned seed)
+{
+    return randomSamples<uint16_t>(n, seed);
+}
+
+// A side x side 16-bit grey image of random levels (randomSamples16 of
+// `seed`), its samples in `samples`; -1 when it cannot be made.
+inline CORIMG randomImage16(int side, unsigned seed, std::vector<uint16_t>& samples)
+{
+    const CORIMG image = CorImgCreate(side, side, IMC_GRAY16, 0);
+    if (image < 0)
+        return -1;
+    samples = randomSamples16(static_cast<size_t>(side) * side, seed);
+    putRows(image, samples.data(), side * sizeof(uint16_t));
+    return image;
+}
+
+// Samples written as raw bytes for a peer to read (numpy.fromfile).
+template<typename T> void writeSamples(const std::string& path, const std::vector<T>& samples)
+{
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(samples.data()), static_cast<std::streamsize>(samples.size() * sizeof(T)));
+}
+
 // While it lives, macro commands of the bench's tools travel as in the
 // program (the frame's macro channel and dispatcher) and are recorded.
 struct RecordingMacros {

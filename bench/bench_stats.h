@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <sstream>
@@ -41,6 +42,14 @@ struct Figure {
     double cold = 0;                     // ms of the first run (timeInTurn): caches, pages and threads not yet warm
     size_t n = 0;                        // rounds the figure is made of
 };
+
+// The one-minute load average beside a bench's figures; 0 where it cannot
+// be read.
+inline double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : 0.0;
+}
 
 inline Figure figureOf(std::vector<double> t)
 {

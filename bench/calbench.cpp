@@ -221,10 +221,9 @@ int main(int argc, char** argv)
     }
     const std::string peer = numpy(points, rounds, root.root + "/");
 
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
+    const double load = benchstats::loadAverage();
     std::printf("calbench: %d positions, %d rounds, one thread each (pool threads %d), load %.2f\n", kPoints, rounds,
-        vtimg::poolThreads(), load[0]);
+        vtimg::poolThreads(), load);
     std::printf("  %-52s %s\n", "", "ms cold / median (min-max)");
     std::printf("  %-52s %.2f / %s\n", "VtSCalCalibValues (40 calls of 25,000)", figures[0].cold,
         benchstats::show(figures[0]).c_str());

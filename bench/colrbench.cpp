@@ -60,15 +60,10 @@ int main(int argc, char** argv)
     if (!frame)
         return 1;
     const benchkit::RecordingMacros macros(frame);
-    if (!LoadLibrary("VTCOLR32")) {
-        std::fprintf(stderr, "colrbench: the colour channel tool cannot be loaded\n");
+    if (!benchkit::loadTool("colrbench", "VTCOLR32", "the colour channel tool"))
         return 1;
-    }
     const CORIMG image = CorImgCreate(kSide, kSide, IMC_RGB, 0);
-    std::vector<uint8_t> pixels(size_t(kSide) * kSide * 3);
-    std::mt19937 rng(5);
-    for (uint8_t& p : pixels)
-        p = uint8_t(rng());
+    const std::vector<uint8_t> pixels = benchkit::randomSamples<uint8_t>(size_t(kSide) * kSide * 3, 5);
     benchkit::putRows(image, pixels.data(), size_t(kSide) * 3);
     HWND view = OpenImageWindow(nullptr, image, nullptr, 0);
     if (!view) {
@@ -119,8 +114,7 @@ int main(int argc, char** argv)
         benchstats::show(figures[1]).c_str());
     std::printf("  %-52s %s\n", "command / library (medians)", benchstats::ratio(figures[0], figures[1]).c_str());
     const std::string data = root.folder("colr") + "/pixels.bin";
-    std::ofstream(data, std::ios::binary)
-        .write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
+    benchkit::writeSamples(data, pixels);
     const std::string peer = skimage(data, rounds, root.folder("colr") + "/");
     double s[4] = {};
     if (!peer.empty() && std::sscanf(peer.c_str(), "%lf %lf %lf %lf", &s[0], &s[1], &s[2], &s[3]) == 4) {

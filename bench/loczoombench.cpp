@@ -83,10 +83,9 @@ int main(int argc, char** argv)
         places.push_back(POINT {static_cast<LONG>(rng() % static_cast<unsigned>(std::max<LONG>(viewClient.right, 1))),
             static_cast<LONG>(rng() % static_cast<unsigned>(std::max<LONG>(viewClient.bottom, 1)))});
 
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
+    const double load = benchstats::loadAverage();
     std::printf("loczoombench: %d x %d 16-bit at 1600 %%, view %d x %d, %d moves, threads %d, load %.2f\n", kW, kH, aw,
-        ah, moves, vtimg::poolThreads(), load[0]);
+        ah, moves, vtimg::poolThreads(), load);
 
     std::vector<double> follow;
     int unpainted = 0;

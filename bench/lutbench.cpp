@@ -57,19 +57,13 @@ int main(int argc, char** argv)
     if (!frame)
         return 1;
     const benchkit::RecordingMacros macros(frame);
-    if (!LoadLibrary("VTLUT32")) {
-        std::fprintf(stderr, "lutbench: the contrast tool cannot be loaded\n");
+    if (!benchkit::loadTool("lutbench", "VTLUT32", "the contrast tool"))
         return 1;
-    }
-    const CORIMG image = CorImgCreate(kSide, kSide, IMC_GRAY16, 0);
+    std::vector<uint16_t> pixels;
+    const CORIMG image = benchkit::randomImage16(kSide, 5, pixels);
     if (image < 0)
         return 1;
-    std::vector<uint16_t> pixels(static_cast<size_t>(kSide) * kSide);
-    std::mt19937 rng(5);
-    for (uint16_t& p : pixels)
-        p = static_cast<uint16_t>(rng());
     auto putBack = [&] { benchkit::putRows(image, pixels.data(), kSide * sizeof(uint16_t)); };
-    putBack();
     if (!OpenImageWindow(nullptr, image, "contrast", 0))
         return 1;
     auto look = [&] {
@@ -101,16 +95,13 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string data = root.root + "/pixels16.bin", table = root.root + "/deep16.bin";
-    std::ofstream(data, std::ios::binary)
-        .write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 2));
-    std::ofstream(table, std::ios::binary)
-        .write(reinterpret_cast<const char*>(deep.data()), static_cast<std::streamsize>(deep.size() * 2));
+    benchkit::writeSamples(data, pixels);
+    benchkit::writeSamples(table, deep);
     const std::string peer = numpyTake(data, table, rounds, root.root + "/");
 
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
+    const double load = benchstats::loadAverage();
     std::printf("lutbench: 4096 x 4096 16-bit, %d rounds, one thread each (pool threads %d), load %.2f\n", rounds,
-        vtimg::poolThreads(), load[0]);
+        vtimg::poolThreads(), load);
     std::printf("  %-52s %s\n", "", "ms cold / median (min-max)");
     std::printf("  %-52s %.2f / %s\n", "VtLutApply (undo state, recording, reset)", figures[0].cold,
         benchstats::show(figures[0]).c_str());

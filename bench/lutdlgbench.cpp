@@ -95,23 +95,87 @@ struct Result {
     std::vector<double> warm, floor;
     bool ok = false;
     long shownW = 0, shownH = 0;
+
+    // The time of step i: the first cold, the others warm.
+    void take(int i, double ms)
+    {
+        if (i == 0)
+            cold = ms;
+        else
+            warm.push_back(ms);
+    }
 };
 
-Result measure(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int type, int steps)
+// The image in a window of its own whose view shows it at 50 % in a
+// display area of half its side; the area's size in `r`.  Null, said on
+// standard error, without a window.
+HWND openMeasuredView(CORIMG image, Result& r)
 {
-    Result r;
-    const CORIMG image = makeImage(type);
     HWND view = image >= 0 ? OpenImageWindow(nullptr, image, nullptr, 0) : nullptr;
     const ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
     if (!record) {
         std::fprintf(stderr, "lutdlgbench: no image window\n");
-        return r;
+        return nullptr;
     }
     benchkit::sizeViewTo(view, *record, -2, kSide / 2, kSide / 2);
     benchkit::pump();
     r.shownW = record->displayRect.right - record->displayRect.left;
     r.shownH = record->displayRect.bottom - record->displayRect.top;
     UpdateWindow(view);
+    return view;
+}
+
+// What the steps of a drag leave on the window: how many left it
+// unpainted, and how many showed the watched pixel as the step before.
+struct PaintWatch {
+    PaintWatch(HWND window, int px, int py)
+        : view(window)
+        , x(px)
+        , y(py)
+        , last(pixel())
+    {
+    }
+    COLORREF pixel() const
+    {
+        HDC dc = GetDC(view);
+        const COLORREF c = GetPixel(dc, x, y);
+        ReleaseDC(view, dc);
+        return c;
+    }
+    // After a step: the window painted, and its pixel.
+    void step()
+    {
+        RECT left {};
+        unpainted += GetUpdateRect(view, &left, FALSE) ? 1 : 0;
+        const COLORREF now = pixel();
+        samePixels += now == last ? 1 : 0;
+        last = now;
+    }
+
+    HWND view;
+    int x, y;
+    COLORREF last;
+    int unpainted = 0, samePixels = 0;
+};
+
+// The floor: the window repainted whole with nothing changed, `steps` times.
+void timeFloor(HWND view, int steps, Result& r)
+{
+    for (int i = 0; i < steps; ++i) {
+        const auto a = Clock::now();
+        InvalidateRect(view, nullptr, FALSE);
+        UpdateWindow(view);
+        r.floor.push_back(benchkit::msSince(a));
+    }
+}
+
+Result measure(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int type, int steps)
+{
+    Result r;
+    const CORIMG image = makeImage(type);
+    HWND view = openMeasuredView(image, r);
+    if (!view)
+        return r;
     entry(tool, frame, 0, 0, 0, 0, nullptr);
     benchkit::pump();
     HWND dialog = findDialog();
@@ -123,15 +187,9 @@ Result measure(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int type, 
     UpdateWindow(dialog);
     COR_DISPLAY_RECORD* display = nullptr;
     CorImgControl(image, COR_CTL_DISPLAY_RECORD, 0, 0, &display);
-    int wrong = 0, unpainted = 0, samePixels = 0;
+    int wrong = 0;
     // A pixel of the window's middle: its colour follows the contrast.
-    const auto shownPixel = [&] {
-        HDC dc = GetDC(view);
-        const COLORREF c = GetPixel(dc, static_cast<int>(r.shownW / 2 + 37), static_cast<int>(r.shownH / 3));
-        ReleaseDC(view, dc);
-        return c;
-    };
-    COLORREF last = shownPixel();
+    PaintWatch watch(view, static_cast<int>(r.shownW / 2 + 37), static_cast<int>(r.shownH / 3));
     for (int i = 0; i < steps; ++i) {
         // The thumb goes up and down the control (its minimum is at the
         // top: slider value s is contrast 90 - s).
@@ -143,25 +201,12 @@ Result measure(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int type, 
         benchkit::pump();
         UpdateWindow(view);
         UpdateWindow(dialog);
-        const double ms = benchkit::msSince(a);
-        if (i == 0)
-            r.cold = ms;
-        else
-            r.warm.push_back(ms);
+        r.take(i, benchkit::msSince(a));
         wrong += !display || display->contrast != contrast ? 1 : 0;
-        RECT left {};
-        unpainted += GetUpdateRect(view, &left, FALSE) ? 1 : 0;
-        const COLORREF now = shownPixel();
-        samePixels += now == last ? 1 : 0;
-        last = now;
+        watch.step();
     }
-    // The floor: the window repainted whole with nothing changed.
-    for (int i = 0; i < steps; ++i) {
-        const auto a = Clock::now();
-        InvalidateRect(view, nullptr, FALSE);
-        UpdateWindow(view);
-        r.floor.push_back(benchkit::msSince(a));
-    }
+    const int unpainted = watch.unpainted, samePixels = watch.samePixels;
+    timeFloor(view, steps, r);
     if (wrong || unpainted || samePixels == steps)
         std::fprintf(stderr,
             "lutdlgbench: %d steps left another contrast, %d the window unpainted, %d of %d showed the same pixel\n",
@@ -187,26 +232,13 @@ Result measurePseudo(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int 
 {
     Result r;
     const CORIMG image = makeImage(type);
-    HWND view = image >= 0 ? OpenImageWindow(nullptr, image, nullptr, 0) : nullptr;
-    const ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
-    if (!record) {
-        std::fprintf(stderr, "lutdlgbench: no image window\n");
+    HWND view = openMeasuredView(image, r);
+    if (!view)
         return r;
-    }
-    benchkit::sizeViewTo(view, *record, -2, kSide / 2, kSide / 2);
-    benchkit::pump();
-    r.shownW = record->displayRect.right - record->displayRect.left;
-    r.shownH = record->displayRect.bottom - record->displayRect.top;
-    UpdateWindow(view);
-    int unpainted = 0, samePixels = 0, edited = 0;
-    const auto shownPixel = [&] {
-        HDC dc = GetDC(view);
-        // Level 120 of the 8-bit image ((x + y) / 8 = 120), 7680 of the
-        // 16-bit one: inside division 4's reach as its end moves.
-        const COLORREF c = GetPixel(dc, 480, 0);
-        ReleaseDC(view, dc);
-        return c;
-    };
+    int edited = 0;
+    // Level 120 of the 8-bit image ((x + y) / 8 = 120), 7680 of the
+    // 16-bit one: inside division 4's reach as its end moves.
+    PaintWatch watch(view, 480, 0);
     HWND pseudoDialog = nullptr;
     vtsys::harness::setDialogResponder([&](HWND dialog) {
         const std::string caption = captionOf(dialog);
@@ -228,7 +260,7 @@ Result measurePseudo(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int 
             SendMessage(number, kFieldSetValue, 0, reinterpret_cast<LPARAM>(&four));
             SendMessage(dialog, WM_COMMAND, MAKEWPARAM(440, kFieldEditEnd), reinterpret_cast<LPARAM>(number));
             HWND slider = GetDlgItem(dialog, kPeRange);
-            COLORREF last = shownPixel();
+            watch.last = watch.pixel();
             for (int i = 0; i < steps; ++i) {
                 // The end goes up and down between levels 100 and 250.
                 double end = 100 + (i * 37) % 150;
@@ -240,16 +272,8 @@ Result measurePseudo(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int 
                 UpdateWindow(dialog);
                 if (pseudoDialog)
                     UpdateWindow(pseudoDialog);
-                const double ms = benchkit::msSince(a);
-                if (i == 0)
-                    r.cold = ms;
-                else
-                    r.warm.push_back(ms);
-                RECT left {};
-                unpainted += GetUpdateRect(view, &left, FALSE) ? 1 : 0;
-                const COLORREF now = shownPixel();
-                samePixels += now == last ? 1 : 0;
-                last = now;
+                r.take(i, benchkit::msSince(a));
+                watch.step();
             }
             SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
         }
@@ -257,12 +281,8 @@ Result measurePseudo(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int 
     entry(tool, frame, 0, 0, 0, kPseudoColourCommand, nullptr);
     vtsys::harness::setDialogResponder(nullptr);
     benchkit::pump();
-    for (int i = 0; i < steps; ++i) {
-        const auto a = Clock::now();
-        InvalidateRect(view, nullptr, FALSE);
-        UpdateWindow(view);
-        r.floor.push_back(benchkit::msSince(a));
-    }
+    timeFloor(view, steps, r);
+    const int unpainted = watch.unpainted, samePixels = watch.samePixels;
     if (edited != 1 || unpainted || samePixels == steps)
         std::fprintf(stderr,
             "lutdlgbench: the division editor ran %d times, %d steps left the window unpainted, %d "
@@ -272,6 +292,19 @@ Result measurePseudo(HWND frame, InterfaceFunctionProc entry, HMODULE tool, int 
     VtDocClose(view);
     benchkit::pump();
     return r;
+}
+
+// A line of the figures of an image of `type`; `ok` and `fast` kept true
+// while every run checked out and every step took under 30 ms.
+void printRow(const Result& r, int type, bool& ok, bool& fast)
+{
+    ok = ok && r.ok;
+    const double worst = std::max(r.cold, r.warm.empty() ? 0.0 : benchstats::figureOf(r.warm).max);
+    fast = fast && worst < 30.0;
+    char what[64];
+    std::snprintf(
+        what, sizeof what, "%s, view %ld x %ld", type == IMC_GRAY ? "8-bit grey" : "16-bit grey", r.shownW, r.shownH);
+    std::printf("  %-34s %10.3f  %-28s %s\n", what, r.cold, shown(r.warm).c_str(), shown(r.floor).c_str());
 }
 
 } // namespace
@@ -285,38 +318,22 @@ int main(int argc, char** argv)
     if (!frame)
         return 1;
     const benchkit::RecordingMacros macros(frame);
-    HMODULE tool = LoadLibrary("VTLUT32");
-    auto entry = tool ? reinterpret_cast<InterfaceFunctionProc>(GetProcAddress(tool, "InterfaceFunction")) : nullptr;
-    if (!entry) {
-        std::fprintf(stderr, "lutdlgbench: the contrast tool cannot be loaded\n");
+    const benchkit::ToolEntry lut = benchkit::loadToolEntry("lutdlgbench", "VTLUT32", "the contrast tool");
+    HMODULE tool = lut.module;
+    auto entry = lut.entry;
+    if (!entry)
         return 1;
-    }
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
+    const double load = benchstats::loadAverage();
     std::printf("lutdlgbench: contrast dragged over a %d x %d image window at 50 %%, %d steps, threads %d, load %.2f\n",
-        kSide, kSide, steps, vtimg::poolThreads(), load[0]);
+        kSide, kSide, steps, vtimg::poolThreads(), load);
     std::printf("  %-34s %10s  %-28s %s\n", "", "cold", "next steps: median (min-max)", "floor: repaint alone");
     bool ok = true, fast = true;
     for (int type : {IMC_GRAY, IMC_GRAY16}) {
-        const Result r = measure(frame, entry, tool, type, steps);
-        ok = ok && r.ok;
-        const double worst = std::max(r.cold, r.warm.empty() ? 0.0 : benchstats::figureOf(r.warm).max);
-        fast = fast && worst < 30.0;
-        char what[64];
-        std::snprintf(what, sizeof what, "%s, view %ld x %ld", type == IMC_GRAY ? "8-bit grey" : "16-bit grey",
-            r.shownW, r.shownH);
-        std::printf("  %-34s %10.3f  %-28s %s\n", what, r.cold, shown(r.warm).c_str(), shown(r.floor).c_str());
+        printRow(measure(frame, entry, tool, type, steps), type, ok, fast);
     }
     std::printf("lutdlgbench: pseudo-colour division 4 of 8 dragged in the division editor over the same windows\n");
     for (int type : {IMC_GRAY, IMC_GRAY16}) {
-        const Result r = measurePseudo(frame, entry, tool, type, steps);
-        ok = ok && r.ok;
-        const double worst = std::max(r.cold, r.warm.empty() ? 0.0 : benchstats::figureOf(r.warm).max);
-        fast = fast && worst < 30.0;
-        char what[64];
-        std::snprintf(what, sizeof what, "%s, view %ld x %ld", type == IMC_GRAY ? "8-bit grey" : "16-bit grey",
-            r.shownW, r.shownH);
-        std::printf("  %-34s %10.3f  %-28s %s\n", what, r.cold, shown(r.warm).c_str(), shown(r.floor).c_str());
+        printRow(measurePseudo(frame, entry, tool, type, steps), type, ok, fast);
     }
     std::printf("  every step under 30 ms: %s\n", fast ? "yes" : "no");
     if (IsWindow(frame))

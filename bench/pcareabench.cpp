@@ -73,23 +73,12 @@ int main(int argc, char** argv)
     if (!frame)
         return 1;
     const benchkit::RecordingMacros macros(frame);
-    if (!LoadLibrary("VTLUT32")) {
-        std::fprintf(stderr, "pcareabench: the contrast tool cannot be loaded\n");
+    if (!benchkit::loadTool("pcareabench", "VTLUT32", "the contrast tool"))
         return 1;
-    }
-    const CORIMG image = CorImgCreate(kSide, kSide, IMC_GRAY16, 0);
+    std::vector<uint16_t> pixels;
+    const CORIMG image = benchkit::randomImage16(kSide, 11, pixels);
     if (image < 0)
         return 1;
-    std::vector<uint16_t> pixels(static_cast<size_t>(kSide) * kSide);
-    std::mt19937 rng(11);
-    for (uint16_t& p : pixels)
-        p = static_cast<uint16_t>(rng());
-    {
-        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        for (int y = 0; y < kSide; ++y)
-            std::memcpy(CorImgGetRowPtr(area, y), &pixels[static_cast<size_t>(y) * kSide], kSide * sizeof(uint16_t));
-        CorImgCloseArea(area);
-    }
     if (!OpenImageWindow(nullptr, image, "areas", 0))
         return 1;
     benchkit::pump();
@@ -129,15 +118,13 @@ int main(int argc, char** argv)
     for (double b : bins)
         counted += b;
     const std::string data = root.root + "/pixels16.bin";
-    std::ofstream(data, std::ios::binary)
-        .write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 2));
+    benchkit::writeSamples(data, pixels);
     const std::string peer = numpyAreas(data, rounds, root.root + "/");
 
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
+    const double load = benchstats::loadAverage();
     std::printf("pcareabench: 4096 x 4096 16-bit, 256 divisions, %d rounds, one thread each (pool threads %d), load "
                 "%.2f\n",
-        rounds, vtimg::poolThreads(), load[0]);
+        rounds, vtimg::poolThreads(), load);
     std::printf("  %-52s %s\n", "", "ms cold / median (min-max)");
     std::printf("  %-52s %.2f / %s\n", "VtPcSaveData (shown, measured, written, recorded)", figures[0].cold,
         benchstats::show(figures[0]).c_str());

@@ -66,21 +66,12 @@ int main(int argc, char** argv)
     if (!frame)
         return 1;
     const benchkit::RecordingMacros macros(frame);
-    if (!LoadLibrary("VTLUT32")) {
-        std::fprintf(stderr, "pcbench: the contrast tool cannot be loaded\n");
+    if (!benchkit::loadTool("pcbench", "VTLUT32", "the contrast tool"))
         return 1;
-    }
-    const CORIMG image = CorImgCreate(kSide, kSide, IMC_GRAY16, 0);
+    std::vector<uint16_t> pixels;
+    const CORIMG image = benchkit::randomImage16(kSide, 5, pixels);
     if (image < 0)
         return 1;
-    std::vector<uint16_t> pixels(static_cast<size_t>(kSide) * kSide);
-    std::mt19937 rng(5);
-    for (uint16_t& p : pixels)
-        p = static_cast<uint16_t>(rng());
-    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-    for (int y = 0; y < kSide; ++y)
-        std::memcpy(CorImgGetRowPtr(area, y), &pixels[static_cast<size_t>(y) * kSide], kSide * sizeof(uint16_t));
-    CorImgCloseArea(area);
     HWND view = OpenImageWindow(nullptr, image, "pseudo-colour", 0);
     const ImageWindowRecord* record = view ? GetImageWindowRecord(view) : nullptr;
     if (!record)
@@ -107,16 +98,14 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string data = root.root + "/pixels16.bin";
-    std::ofstream(data, std::ios::binary)
-        .write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 2));
+    benchkit::writeSamples(data, pixels);
     const std::string peer = numpyColours(data, rounds, root.root + "/");
 
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
+    const double load = benchstats::loadAverage();
     std::printf("pcbench: 4096 x 4096 16-bit, 256 divisions, view %ld x %ld, %d rounds, one thread each (pool "
                 "threads %d), load %.2f\n",
         static_cast<long>(shown.right - shown.left), static_cast<long>(shown.bottom - shown.top), rounds,
-        vtimg::poolThreads(), load[0]);
+        vtimg::poolThreads(), load);
     std::printf("  %-52s %s\n", "", "ms cold / median (min-max)");
     const char* names[] = {"VtPcSetDivisions(256) (spread, table, last.psc)", "VtPcShow(1) (last.psc, table)",
         "VtPcShow(1) and the view repainted", "the view repainted in grey"};

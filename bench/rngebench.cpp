@@ -59,12 +59,9 @@ int main(int argc, char** argv)
     if (!frame)
         return 1;
     const benchkit::RecordingMacros macros(frame);
-    HMODULE tool = LoadLibrary("VTRNGE32");
-    auto entry = tool ? reinterpret_cast<InterfaceFunctionProc>(GetProcAddress(tool, "InterfaceFunction")) : nullptr;
-    if (!entry) {
-        std::fprintf(stderr, "rngebench: the display range tool cannot be loaded\n");
+    const auto entry = benchkit::loadToolEntry("rngebench", "VTRNGE32", "the display range tool").entry;
+    if (!entry)
         return 1;
-    }
     entry(nullptr, frame, 0, 0, 0, -1, nullptr);
     const CORIMG image = CorImgCreate(kSide, kSide, IMC_GRAY16, 0);
     if (image < 0)
@@ -99,14 +96,12 @@ int main(int argc, char** argv)
         return 1;
     }
     const std::string data = root.root + "/pixels16.bin";
-    std::ofstream(data, std::ios::binary)
-        .write(reinterpret_cast<const char*>(pixels.data()), static_cast<std::streamsize>(pixels.size() * 2));
+    benchkit::writeSamples(data, pixels);
     const std::string peer = numpyBincount(data, rounds, root.root + "/");
 
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
+    const double load = benchstats::loadAverage();
     std::printf("rngebench: 4096 x 4096 16-bit into 4096 bins, %d rounds, threads %d, load %.2f\n", rounds,
-        vtimg::poolThreads(), load[0]);
+        vtimg::poolThreads(), load);
     std::printf("  %-52s %s\n", "", "ms cold / median (min-max)");
     char label[96];
     std::snprintf(label, sizeof label, "VtDrSet(DR_BEST) (best fit %ld..%ld)", static_cast<long>(range[0]),

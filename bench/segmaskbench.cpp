@@ -74,14 +74,8 @@ std::string numpy(const std::string& data, int rounds, const std::string& folder
 CORIMG randomImage(int side, std::vector<uint8_t>& pixels)
 {
     const CORIMG image = CorImgCreate(side, side, IMC_RGB, 0);
-    pixels.resize(size_t(side) * side * 3);
-    std::mt19937 rng(5);
-    for (uint8_t& p : pixels)
-        p = uint8_t(rng());
-    const CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-    for (int y = 0; y < side; ++y)
-        std::memcpy(CorImgGetRowPtr(area, y), pixels.data() + size_t(y) * side * 3, size_t(side) * 3);
-    CorImgCloseArea(area);
+    pixels = benchkit::randomSamples<uint8_t>(size_t(side) * side * 3, 5);
+    benchkit::putRows(image, pixels.data(), size_t(side) * 3);
     return image;
 }
 
@@ -118,11 +112,9 @@ int main(int argc, char** argv)
     if (!frame)
         return 1;
     const benchkit::RecordingMacros macros(frame);
-    HMODULE tool = LoadLibrary("VTSEG32");
-    if (!tool) {
-        std::fprintf(stderr, "segmaskbench: the colour segmentation tool cannot be loaded\n");
+    HMODULE tool = benchkit::loadTool("segmaskbench", "VTSEG32", "the colour segmentation tool");
+    if (!tool)
         return 1;
-    }
     std::vector<uint8_t> pixels;
     const CORIMG image = randomImage(kSide, pixels);
     HWND view = OpenImageWindow(nullptr, image, nullptr, 0);
@@ -197,8 +189,7 @@ int main(int argc, char** argv)
     less.median -= figures[2].median;
     std::printf("  %-52s %s\n", "(command - record) / library (medians)", benchstats::ratio(less, figures[1]).c_str());
     const std::string data = root.folder("segmask") + "/pixels.bin";
-    std::ofstream(data, std::ios::binary)
-        .write(reinterpret_cast<const char*>(pixels.data()), std::streamsize(pixels.size()));
+    benchkit::writeSamples(data, pixels);
     const std::string peer = numpy(data, rounds, root.folder("segmask") + "/");
     double s[4] = {};
     if (!peer.empty() && std::sscanf(peer.c_str(), "%lf %lf %lf %lf", &s[0], &s[1], &s[2], &s[3]) == 4) {

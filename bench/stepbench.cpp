@@ -64,11 +64,10 @@ int main(int argc, char** argv)
             whole.count, aloneResult, alone.count);
         return 1;
     }
-    double load[3] = {0, 0, 0};
-    getloadavg(load, 3);
+    const double load = benchstats::loadAverage();
     std::printf(
         "stepbench: 21-step tablet on %d x %d, %d rounds, location on one thread (pool threads %d), load %.2f\n",
-        t.imageWidth, t.imageHeight, rounds, vtimg::poolThreads(), load[0]);
+        t.imageWidth, t.imageHeight, rounds, vtimg::poolThreads(), load);
     std::printf("  %-52s %s\n", "", "ms cold / median (min-max)");
     std::printf("  %-52s %.2f / %s%s\n", "locate: core rows read as 8-bit, band, steps", figures[0].cold,
         benchstats::show(figures[0]).c_str(), figures[0].median < 50 ? "" : "  (over 50 ms)");

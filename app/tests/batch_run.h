@@ -13,9 +13,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -315,6 +317,74 @@ inline size_t occurrences(const std::string& text, const std::string& part)
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
         ++n;
     return n;
+}
+
+// A folder `name` of the data folder, emptied: what a test's macro writes
+// there is all it holds.
+inline std::string freshFolder(const std::string& name)
+{
+    const std::string folder = dataFolder() + name;
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+// A file's bytes, or "<missing>" when it cannot be read (an empty file
+// stays apart from a missing one).
+inline std::string readBytes(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return "<missing>";
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+// The names in a folder, sorted; `leaveOut` (a filler file of the test's
+// own) is not listed.
+inline std::vector<std::string> namesIn(const std::string& folder, const std::string& leaveOut = "")
+{
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder))
+        if (leaveOut.empty() || e.path().filename() != leaveOut)
+            names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The number a line "label number" of the output gives (Sub Show's
+// lines), or -99999 where no line starts so or no number follows.
+inline long shown(const std::string& out, const std::string& label)
+{
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(label + " ", 0) == 0) {
+            const char* text = line.c_str() + label.size() + 1;
+            char* end = nullptr;
+            const long v = std::strtol(text, &end, 10);
+            return end == text ? -99999 : v;
+        }
+    return -99999;
+}
+
+// The standard output of a shell command (an oracle's answer); `status`
+// its exit status (-1 when it did not run or exit).
+inline std::string capture(const std::string& command, int& status)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
+        out.append(buffer, n);
+    const int s = pclose(p);
+    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
+    return out;
 }
 
 } // namespace batch_run

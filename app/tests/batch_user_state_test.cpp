@@ -4,6 +4,7 @@
 // recovered images together.  Each run is a process of its own with a home,
 // data, settings and runtime folder of its own.
 #include "batch_run.h"
+#include "folder_files.h"
 
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -49,25 +51,6 @@ UserFolders freshUser(const std::string& name)
     return u;
 }
 
-// Every file below the folder (relative path) with its size and a digest
-// of its bytes.
-std::map<std::string, std::string> filesBelow(const std::string& folder)
-{
-    std::map<std::string, std::string> files;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error); it != fs::recursive_directory_iterator();
-         it.increment(error))
-        if (it->is_regular_file()) {
-            std::ifstream in(it->path(), std::ios::binary);
-            std::stringstream bytes;
-            bytes << in.rdbuf();
-            const std::string text = bytes.str();
-            files[fs::relative(it->path(), folder).string()]
-                = std::to_string(text.size()) + " bytes, digest " + std::to_string(std::hash<std::string> {}(text));
-        }
-    return files;
-}
-
 std::string readText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -95,6 +78,41 @@ std::string requestFromAnotherProcess(const UserFolders& u, const std::vector<st
     return out;
 }
 
+// The user's settings file (VistrelPrime/vtwin32.ini below the settings
+// folder) holding `text`.
+void writeUserSettings(const UserFolders& u, const std::string& text)
+{
+    fs::create_directories(u.config + "/VistrelPrime");
+    std::ofstream(u.config + "/VistrelPrime/vtwin32.ini", std::ios::binary) << text;
+}
+
+// Sub Main of `text`, written as `name`.vtm into the user's root and run as
+// a batch run with the user's folders, exits 0 and prints each of `lines`;
+// the settings folder, the data folder, each folder of `kept` and the
+// macro file are byte for byte as they were before the run.
+void expectBatchRunKeepsTheUsersState(const UserFolders& u, const std::string& name, const std::string& text,
+    std::initializer_list<const char*> lines, const std::vector<std::string>& kept = {})
+{
+    const auto configBefore = filesBelow(u.config);
+    const auto dataBefore = filesBelow(u.data);
+    std::vector<std::map<std::string, std::string>> keptBefore;
+    for (const std::string& folder : kept)
+        keptBefore.push_back(filesBelow(folder));
+
+    const std::string script = u.root + "/" + name + ".vtm";
+    batch_run::writeText(script, text);
+    Process batch("VTWIN32", {"--headless", "-S", script, "-M", "Main"}, u.env);
+    ASSERT_EQ(batch.wait(), 0) << batch.output();
+    for (const char* line : lines)
+        EXPECT_NE(batch.output().find(line), std::string::npos) << line << batch.output();
+
+    EXPECT_EQ(filesBelow(u.config), configBefore) << batch.output();
+    EXPECT_EQ(filesBelow(u.data), dataBefore) << batch.output();
+    for (size_t i = 0; i < kept.size(); ++i)
+        EXPECT_EQ(filesBelow(kept[i]), keptBefore[i]) << kept[i] << "\n" << batch.output();
+    EXPECT_EQ(readText(script), text);
+}
+
 // A batch run that changes the transfer settings, adds an area to the AOI
 // list, counts and leaves the counting tool's data list open (the tool
 // writes its settings and window places at the end) finds the user's
@@ -102,16 +120,10 @@ std::string requestFromAnotherProcess(const UserFolders& u, const std::vector<st
 TEST(BatchUserState, aBatchRunLeavesTheUsersSettingsAndDataAsTheyWere)
 {
     const UserFolders u = freshUser("settings");
-    fs::create_directories(u.config + "/VistrelPrime");
-    std::ofstream(u.config + "/VistrelPrime/vtwin32.ini", std::ios::binary)
-        << "[DDEEXCEL]\r\nSheet=Lab\r\nTargetProgram=Excel\r\nProgramPath=\r\nAppend=1\r\n";
+    writeUserSettings(u, "[DDEEXCEL]\r\nSheet=Lab\r\nTargetProgram=Excel\r\nProgramPath=\r\nAppend=1\r\n");
     fs::create_directories(u.data + "/VistrelPrime/Scripts");
     std::ofstream(u.data + "/VistrelPrime/Scripts/Mine.vtm", std::ios::binary) << "Sub Mine()\r\nEnd Sub\r\n";
-    const auto configBefore = filesBelow(u.config);
-    const auto dataBefore = filesBelow(u.data);
-
-    const std::string script = u.root + "/batch.vtm";
-    batch_run::writeText(script,
+    expectBatchRunKeepsTheUsersState(u, "batch",
         "Sub Main()\r\n"
         " Dim r(0 To 3) As Long, n As Long, h As Long, y As Integer, x As Integer\r\n"
         " Dim row(0 To 199) As Integer\r\n"
@@ -134,14 +146,8 @@ TEST(BatchUserState, aBatchRunLeavesTheUsersSettingsAndDataAsTheyWere)
         " n = VtBlbSetRange(100, 255)\r\n"
         " Print \"count \" & VtBlbCount()\r\n"
         " Print \"data \" & VtBlbShowData(1)\r\n"
-        "End Sub\r\n");
-    Process batch("VTWIN32", {"--headless", "-S", script, "-M", "Main"}, u.env);
-    ASSERT_EQ(batch.wait(), 0) << batch.output();
-    for (const char* line : {"topic 0\n", "append 0\n", "add 0\n", "count 1\n", "data 0\n"})
-        EXPECT_NE(batch.output().find(line), std::string::npos) << line << batch.output();
-
-    EXPECT_EQ(filesBelow(u.config), configBefore) << batch.output();
-    EXPECT_EQ(filesBelow(u.data), dataBefore) << batch.output();
+        "End Sub\r\n",
+        {"topic 0\n", "append 0\n", "add 0\n", "count 1\n", "data 0\n"});
 }
 
 // A batch run that ends with the local zoom window open (its zoom and
@@ -151,19 +157,13 @@ TEST(BatchUserState, aBatchRunLeavesTheUsersSettingsAndDataAsTheyWere)
 TEST(BatchUserState, aBatchRunEndingWithTheDyeLensAndLocalZoomWindowsLeavesTheUsersStateAsItWas)
 {
     const UserFolders u = freshUser("smalltools");
-    fs::create_directories(u.config + "/VistrelPrime");
-    std::ofstream(u.config + "/VistrelPrime/vtwin32.ini", std::ios::binary) << "[DDEEXCEL]\r\nSheet=Lab\r\n";
+    writeUserSettings(u, "[DDEEXCEL]\r\nSheet=Lab\r\n");
     const std::string dyes = u.root + "/dyes/", lenses = u.root + "/lenses/";
     fs::create_directories(dyes);
     fs::create_directories(lenses);
     std::ofstream(dyes + "T520.vtd", std::ios::binary) << "[Definition]\r\nWavelength=520\r\n";
     std::ofstream(lenses + "Plan 10x.vtl", std::ios::binary)
         << "[LensDefinition]\r\nMagnification=10\r\nNumericAperture=0.25\r\nRefractiveIndex=1\r\n";
-    const auto configBefore = filesBelow(u.config);
-    const auto dataBefore = filesBelow(u.data);
-    const auto foldersBefore = filesBelow(u.root + "/dyes");
-
-    const std::string script = u.root + "/smalltools.vtm";
     const std::string text = "Sub Main()\r\n Dim s As String, n As Integer\r\n"
                              " Print \"dyes \" & VtDyeSetStr(\"\", DYE_FOLDER, \""
         + dyes + "\")\r\n Print \"lenses \" & VtLensSetStr(LENS_FOLDER, \"" + lenses
@@ -175,17 +175,10 @@ TEST(BatchUserState, aBatchRunEndingWithTheDyeLensAndLocalZoomWindowsLeavesTheUs
           " Print \"pos \" & VtLocZoomSetPos(10, 10)\r\n"
           " n = 0\r\n Print \"open \" & VtLocZoomGet(102, n) & \" \" & n\r\n"
           "End Sub\r\n";
-    batch_run::writeText(script, text);
-    Process batch("VTWIN32", {"--headless", "-S", script, "-M", "Main"}, u.env);
-    ASSERT_EQ(batch.wait(), 0) << batch.output();
-    for (const char* line : {"dyes 0\n", "lenses 0\n", "dye 0\n", "lens 0\n", "zoom 0\n", "set 0\n", "cross 0\n",
-             "move 0\n", "pos 0\n", "open 0 1\n"})
-        EXPECT_NE(batch.output().find(line), std::string::npos) << line << batch.output();
-
-    EXPECT_EQ(filesBelow(u.config), configBefore) << batch.output();
-    EXPECT_EQ(filesBelow(u.data), dataBefore) << batch.output();
-    EXPECT_EQ(filesBelow(u.root + "/dyes"), foldersBefore) << batch.output();
-    EXPECT_EQ(readText(script), text);
+    expectBatchRunKeepsTheUsersState(u, "smalltools", text,
+        {"dyes 0\n", "lenses 0\n", "dye 0\n", "lens 0\n", "zoom 0\n", "set 0\n", "cross 0\n", "move 0\n", "pos 0\n",
+            "open 0 1\n"},
+        {u.root + "/dyes", u.root + "/lenses"});
 }
 
 // A batch run that ends with the contrast dialog, the display range dialog
@@ -195,28 +188,16 @@ TEST(BatchUserState, aBatchRunEndingWithTheDyeLensAndLocalZoomWindowsLeavesTheUs
 TEST(BatchUserState, aBatchRunEndingWithTheContrastRangeAndChannelWindowsLeavesTheUsersStateAsItWas)
 {
     const UserFolders u = freshUser("contrasttools");
-    fs::create_directories(u.config + "/VistrelPrime");
-    std::ofstream(u.config + "/VistrelPrime/vtwin32.ini", std::ios::binary) << "[DDEEXCEL]\r\nSheet=Lab\r\n";
-    const auto configBefore = filesBelow(u.config);
-    const auto dataBefore = filesBelow(u.data);
-
-    const std::string script = u.root + "/contrasttools.vtm";
-    const std::string text = "Sub Main()\r\n Dim n As Long, v As Long\r\n"
-                             " n = VtWsCreate(64, 48, 72, IMC_RGB)\r\n"
-                             " Print \"contrast \" & VtLutShow(1)\r\n"
-                             " Print \"range \" & VtDrShow(1)\r\n"
-                             " Print \"menu \" & VtAppMenuSelect(0, 0, \"Colour &Channels...\", MENU_NAME)\r\n"
-                             " Print \"sheet \" & VtAppWindow(\"Colour Channels\", v, 3)\r\n"
-                             "End Sub\r\n";
-    batch_run::writeText(script, text);
-    Process batch("VTWIN32", {"--headless", "-S", script, "-M", "Main"}, u.env);
-    ASSERT_EQ(batch.wait(), 0) << batch.output();
-    for (const char* line : {"contrast 0\n", "range 0\n", "menu 0\n", "sheet 0\n"})
-        EXPECT_NE(batch.output().find(line), std::string::npos) << line << batch.output();
-
-    EXPECT_EQ(filesBelow(u.config), configBefore) << batch.output();
-    EXPECT_EQ(filesBelow(u.data), dataBefore) << batch.output();
-    EXPECT_EQ(readText(script), text);
+    writeUserSettings(u, "[DDEEXCEL]\r\nSheet=Lab\r\n");
+    expectBatchRunKeepsTheUsersState(u, "contrasttools",
+        "Sub Main()\r\n Dim n As Long, v As Long\r\n"
+        " n = VtWsCreate(64, 48, 72, IMC_RGB)\r\n"
+        " Print \"contrast \" & VtLutShow(1)\r\n"
+        " Print \"range \" & VtDrShow(1)\r\n"
+        " Print \"menu \" & VtAppMenuSelect(0, 0, \"Colour &Channels...\", MENU_NAME)\r\n"
+        " Print \"sheet \" & VtAppWindow(\"Colour Channels\", v, 3)\r\n"
+        "End Sub\r\n",
+        {"contrast 0\n", "range 0\n", "menu 0\n", "sheet 0\n"});
 }
 
 // The user's scripts and the images a signal keeps are in one folder

@@ -51,13 +51,7 @@ std::vector<std::string> namesIn(const std::string& folder)
     return names;
 }
 
-std::string freshFolder(const std::string& name)
-{
-    const std::string folder = batch_run::dataFolder() + name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+using batch_run::freshFolder;
 
 using batch_run::SmallDisk;
 

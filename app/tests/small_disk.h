@@ -2,12 +2,18 @@
 // disk that can be filled up or made read-only under a save.
 #pragma once
 
+#include "batch_run.h"
+
+#include <gtest/gtest.h>
+
 #include <sys/mount.h>
 
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace batch_run {
 
@@ -51,5 +57,30 @@ private:
     bool m_mounted = false;
     std::string m_reason;
 };
+
+// A save over the file `name` of `disk`, which holds `old`, on a small disk
+// mounted there, once full and once read-only: `save(path)` runs it and
+// checks what it answered and said.  After each the old file is byte for
+// byte as it was, with no temporary file beside it.  Skipped where no
+// small disk can be mounted.
+inline void expectFailedSavesKeepTheOldFile(const std::string& disk, const std::string& name, const std::string& old,
+    const std::function<void(const std::string& path)>& save, const std::string& size = "64k")
+{
+    const std::string path = disk + "/" + name;
+    for (const bool full : {true, false}) {
+        SCOPED_TRACE(full ? "full" : "read-only");
+        SmallDisk small(disk, size);
+        if (!small.mounted())
+            GTEST_SKIP() << small.reason();
+        writeText(path, old);
+        if (full)
+            small.fillUp();
+        else
+            ASSERT_TRUE(small.readOnly());
+        save(path);
+        EXPECT_EQ(readBytes(path), old);
+        EXPECT_EQ(namesIn(disk, "filler"), std::vector<std::string> {name}) << "no temporary file is left";
+    }
+}
 
 } // namespace batch_run

@@ -38,30 +38,22 @@ void toRgb(const BYTE* hsv, BYTE* rgb)
     }
     const int e = (v * s + 127) / 255;
     const int f = ((h % HUE_SEXTANT_STEPS) * e + HUE_SEXTANT_STEPS / 2) / HUE_SEXTANT_STEPS;
-    const int rising = v - e + f, falling = v - f, low = v - e;
-    int r = v, g = rising, b = low;
-    switch (h / HUE_SEXTANT_STEPS) {
-    case 1:
-        r = falling, g = v, b = low;
-        break;
-    case 2:
-        r = low, g = v, b = rising;
-        break;
-    case 3:
-        r = low, g = falling, b = v;
-        break;
-    case 4:
-        r = rising, g = low, b = v;
-        break;
-    case 5:
-        r = v, g = low, b = falling;
-        break;
-    default: // sextants 0 and 6 (hue 252)
-        break;
-    }
-    rgb[0] = static_cast<BYTE>(r);
-    rgb[1] = static_cast<BYTE>(g);
-    rgb[2] = static_cast<BYTE>(b);
+    // The four levels a channel takes, and which of them red, green and
+    // blue take in each sextant; sextant 6 is hue 252 alone, shown as 0.
+    enum { kTop, kRising, kFalling, kLow };
+    static constexpr BYTE kSextantLevels[7][3] = {
+        {kTop, kRising, kLow},
+        {kFalling, kTop, kLow},
+        {kLow, kTop, kRising},
+        {kLow, kFalling, kTop},
+        {kRising, kLow, kTop},
+        {kTop, kLow, kFalling},
+        {kTop, kRising, kLow},
+    };
+    const int levels[4] = {v, v - e + f, v - f, v - e};
+    const BYTE* sextant = kSextantLevels[h / HUE_SEXTANT_STEPS];
+    for (int c = 0; c < 3; ++c)
+        rgb[c] = static_cast<BYTE>(levels[sextant[c]]);
 }
 
 } // namespace

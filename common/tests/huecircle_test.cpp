@@ -11,15 +11,27 @@ namespace {
 
 using Triple = std::array<BYTE, 3>;
 
-struct HsvCase {
+// A colour and what a conversion makes of it.
+struct Case {
     const char* what;
-    Triple rgb;
-    Triple hsv;
+    Triple in;
+    Triple out;
 };
 
+// Each case converted alone.
+template<size_t N> void expectConversions(const Case (&cases)[N], void (*convert)(BYTE*, const BYTE*, int))
+{
+    for (const Case& c : cases) {
+        Triple out {};
+        convert(out.data(), c.in.data(), 1);
+        EXPECT_EQ(out, c.out) << c.what;
+    }
+}
+
 // (max - min) x 255 + max / 2, over max, is the saturation; the dominant
-// channel picks the sextant formula; a negative hue wraps by 252.
-const HsvCase kToHsv[] = {
+// channel picks the sextant formula; a negative hue wraps by 252.  RGB in,
+// HSV out.
+const Case kToHsv[] = {
     {"red", {255, 0, 0}, {0, 255, 255}},
     {"yellow", {255, 255, 0}, {42, 255, 255}},
     {"green", {0, 255, 0}, {84, 255, 255}},
@@ -41,21 +53,12 @@ const HsvCase kToHsv[] = {
 
 TEST(HueCircle, RgbToHsvFollowsTheSextantFormulas)
 {
-    for (const HsvCase& c : kToHsv) {
-        Triple out {};
-        RgbToHsv(out.data(), c.rgb.data(), 1);
-        EXPECT_EQ(out, c.hsv) << c.what;
-    }
+    expectConversions(kToHsv, RgbToHsv);
 }
 
-struct RgbCase {
-    const char* what;
-    Triple hsv;
-    Triple rgb;
-};
-
-// e = (V x S + 127) / 255, f = ((H mod 42) x e + 21) / 42.
-const RgbCase kToRgb[] = {
+// e = (V x S + 127) / 255, f = ((H mod 42) x e + 21) / 42.  HSV in, RGB
+// out.
+const Case kToRgb[] = {
     {"red", {0, 255, 255}, {255, 0, 0}},
     {"green", {84, 255, 255}, {0, 255, 0}},
     {"blue", {168, 255, 255}, {0, 0, 255}},
@@ -76,39 +79,32 @@ const RgbCase kToRgb[] = {
 
 TEST(HueCircle, HsvToRgbFollowsTheSextantFormulas)
 {
-    for (const RgbCase& c : kToRgb) {
-        Triple out {};
-        HsvToRgb(out.data(), c.hsv.data(), 1);
-        EXPECT_EQ(out, c.rgb) << c.what;
-    }
+    expectConversions(kToRgb, HsvToRgb);
 }
 
 // A spread from blue 250 down the circle to red 250 in five steps meets
 // the hues 168, 126, 84, 42 and 0: blue, cyan, green, yellow and red.
 TEST(HueCircle, TheFiveHuesOfBlueDownToRedAreTheirColours)
 {
-    const BYTE hsv[5 * 3] = {168, 255, 250, 126, 255, 250, 84, 255, 250, 42, 255, 250, 0, 255, 250};
-    const BYTE expected[5 * 3] = {0, 0, 250, 0, 250, 250, 0, 250, 0, 250, 250, 0, 250, 0, 0};
-    BYTE rgb[5 * 3] = {};
-    HsvToRgb(rgb, hsv, 5);
-    for (int i = 0; i < 15; ++i)
-        EXPECT_EQ(rgb[i], expected[i]) << "entry " << i;
-    BYTE back[5 * 3] = {};
-    RgbToHsv(back, rgb, 5);
-    for (int i = 0; i < 15; ++i)
-        EXPECT_EQ(back[i], hsv[i]) << "entry " << i;
+    const std::array<BYTE, 5 * 3> hsv = {168, 255, 250, 126, 255, 250, 84, 255, 250, 42, 255, 250, 0, 255, 250};
+    const std::array<BYTE, 5 * 3> expected = {0, 0, 250, 0, 250, 250, 0, 250, 0, 250, 250, 0, 250, 0, 0};
+    std::array<BYTE, 5 * 3> rgb {};
+    HsvToRgb(rgb.data(), hsv.data(), 5);
+    EXPECT_EQ(rgb, expected);
+    std::array<BYTE, 5 * 3> back {};
+    RgbToHsv(back.data(), rgb.data(), 5);
+    EXPECT_EQ(back, hsv);
 }
 
 TEST(HueCircle, ConvertsInPlaceAndIgnoresNoBuffer)
 {
-    BYTE colours[6] = {200, 100, 50, 10, 20, 200};
-    RgbToHsv(colours, colours, 2);
-    const BYTE hsv[6] = {14, 191, 200, 165, 242, 200};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(colours[i], hsv[i]) << "entry " << i;
-    HsvToRgb(nullptr, colours, 2);
-    RgbToHsv(colours, nullptr, 2);
-    EXPECT_EQ(colours[0], 14);
+    std::array<BYTE, 6> colours = {200, 100, 50, 10, 20, 200};
+    RgbToHsv(colours.data(), colours.data(), 2);
+    const std::array<BYTE, 6> hsv = {14, 191, 200, 165, 242, 200};
+    EXPECT_EQ(colours, hsv);
+    HsvToRgb(nullptr, colours.data(), 2);
+    RgbToHsv(colours.data(), nullptr, 2);
+    EXPECT_EQ(colours, hsv) << "no buffer, nothing written";
 }
 
 } // namespace

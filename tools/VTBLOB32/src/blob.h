@@ -471,6 +471,8 @@ struct EngineEntries {
     CountState* (*cleanUpAfterEdit)(CORIMG image, CountState* record);
     int (*editFilterRangeOnImage)(HWND owner, int id, float pair[2]);
     void (*flattenBackground)(CountState& record);
+    void (*rangesFromSegmentation)(const CSegProp& prop, CountState& record);
+    void (*rangesToSegmentation)(const CountState& record, CSegProp& prop);
 };
 
 // ---- The segmentation tool and the data collector (optional modules) -------------------

@@ -758,6 +758,6 @@ PFX_EXPORT(const blob::EngineEntries*, BlobEngineEntries, (), (), nullptr)
         &SetObjectExclusion, &DeleteExcludedObjects, &DeleteAllObjects, &FillObjectHoles, &SmoothObjects,
         &SplitObjectsAuto, &SplitObjectsByLines, &SplitObjectsWatershed, &AddDrawnObjects, &AssignClassesByBounds,
         &GetImageAoiPoints, &GetIrregularAoiPoints, &SetIrregularAoiPoints, &FreeCountState, &CleanUpAfterEdit,
-        &EditFilterRangeOnImage, &FlattenBackground};
+        &EditFilterRangeOnImage, &FlattenBackground, &rangesFromSegmentation, &rangesToSegmentation};
     return &entries;
 }

@@ -50,21 +50,52 @@ CSegProp* segCreateProp(CORIMG image)
     return f ? f(image) : nullptr;
 }
 
+namespace {
+
+// A segmentation class and a counting range hold the same fields: the
+// bounds of each channel, the name, the defined flag and the colour (blue,
+// green, red).
+struct ClassFields {
+    float* low;
+    float* high;
+    char* name;
+    size_t nameSize;
+    int32_t* defined;
+    uint8_t* colour[3];
+};
+
+ClassFields fieldsOf(CSegClass& c)
+{
+    return {c.low, c.high, c.name, sizeof c.name, &c.defined, {&c.blue, &c.green, &c.red}};
+}
+
+ClassFields fieldsOf(RangeRecord& r)
+{
+    return {r.low, r.high, r.name, sizeof r.name, &r.flag, {&r.colour[0], &r.colour[1], &r.colour[2]}};
+}
+
+// The name is cut to what the smaller of the two holds with its NUL, and
+// the rest of the target's name cleared.
+void copyClass(const ClassFields& from, const ClassFields& to)
+{
+    std::memcpy(to.low, from.low, 3 * sizeof(float));
+    std::memcpy(to.high, from.high, 3 * sizeof(float));
+    std::memset(to.name, 0, to.nameSize);
+    std::memcpy(to.name, from.name, strnlen(from.name, std::min(from.nameSize, to.nameSize) - 1));
+    *to.defined = *from.defined;
+    for (int k = 0; k < 3; ++k)
+        *to.colour[k] = *from.colour[k];
+}
+
+} // namespace
+
 void rangesFromSegmentation(const CSegProp& prop, CountState& record)
 {
     // The record belongs to another module: its count is bounded here.
     record.rangeCount = std::clamp<LONG>(prop.classCount, 1, kRanges);
     for (int i = 0; i < kRanges; ++i) {
-        const CSegClass& c = prop.classes[i];
-        RangeRecord& r = record.ranges[i];
-        std::memcpy(r.low, c.low, sizeof r.low);
-        std::memcpy(r.high, c.high, sizeof r.high);
-        std::memset(r.name, 0, sizeof r.name);
-        std::memcpy(r.name, c.name, strnlen(c.name, sizeof c.name - 1));
-        r.flag = c.defined;
-        r.colour[0] = c.blue;
-        r.colour[1] = c.green;
-        r.colour[2] = c.red;
+        CSegClass from = prop.classes[i];
+        copyClass(fieldsOf(from), fieldsOf(record.ranges[i]));
     }
 }
 
@@ -72,16 +103,8 @@ void rangesToSegmentation(const CountState& record, CSegProp& prop)
 {
     prop.classCount = std::clamp<int32_t>(record.rangeCount, 1, kRanges);
     for (int i = 0; i < kRanges; ++i) {
-        const RangeRecord& r = record.ranges[i];
-        CSegClass& c = prop.classes[i];
-        std::memcpy(c.low, r.low, sizeof c.low);
-        std::memcpy(c.high, r.high, sizeof c.high);
-        std::memset(c.name, 0, sizeof c.name);
-        std::memcpy(c.name, r.name, strnlen(r.name, sizeof c.name - 1));
-        c.defined = r.flag;
-        c.blue = r.colour[0];
-        c.green = r.colour[1];
-        c.red = r.colour[2];
+        RangeRecord from = record.ranges[i];
+        copyClass(fieldsOf(from), fieldsOf(prop.classes[i]));
     }
 }
 

@@ -11,6 +11,8 @@
 // the image's edge so that the edge cuts them.
 #pragma once
 
+#include "batch_run.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -275,23 +277,7 @@ inline std::string python()
     return "";
 }
 
-// What a command printed on standard output; its exit status in `status`.
-inline std::string capture(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    const int s = pclose(p);
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
-}
+using batch_run::capture;
 
 using Row = std::map<std::string, double>;
 

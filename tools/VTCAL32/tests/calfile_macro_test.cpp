@@ -33,32 +33,9 @@
 namespace calfilemacrotest {
 namespace {
 
-std::string freshFolder(const std::string& name)
-{
-    const std::string folder = batch_run::dataFolder() + name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return "<missing>";
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::vector<std::string> namesIn(const std::string& folder)
-{
-    std::vector<std::string> names;
-    for (const auto& e : std::filesystem::directory_iterator(folder))
-        names.push_back(e.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using batch_run::freshFolder;
+using batch_run::namesIn;
+using batch_run::readBytes;
 
 // The program run on `body` (which defines Sub Main) with its settings in
 // `config`.
@@ -365,44 +342,20 @@ TEST(CalibrationFileMacros, ReferenceSetAndSystemCalibrationSurviveARestart)
     EXPECT_EQ(o3.out, "references 0\n") << o3.err;
 }
 
-// A small disk holding an old calibration file.
-class DiskWithOldFile : public batch_run::SmallDisk {
-public:
-    DiskWithOldFile(const std::string& folder, const std::string& fill)
-        : SmallDisk(folder)
-    {
-        if (mounted())
-            batch_run::writeText(folder + "/old.cal", fill);
-    }
-};
-
 TEST(CalibrationFileMacros, AFailedWriteKeepsTheOldFileAndIsSaidOnce)
 {
-    const std::string disk = freshFolder("disk");
-    for (const bool full : {true, false}) {
-        SCOPED_TRACE(full ? "full" : "read-only");
-        DiskWithOldFile small(disk, kOldFile);
-        if (!small.mounted())
-            GTEST_SKIP() << small.reason();
-        if (full)
-            small.fillUp();
-        else
-            ASSERT_TRUE(small.readOnly());
+    batch_run::expectFailedSavesKeepTheOldFile(freshFolder("disk"), "old.cal", kOldFile, [](const std::string& path) {
         std::string body = "Sub Main()\r\n Dim doc As Long, h As Long, r As Long, i As Long\r\n"
             + std::string(kCalibrated)
             + " For i = 1 To 400\r\n  h = VtSCalCreate()\r\n  r = VtSCalSetName(\"a rather long calibration name \" & "
               "CStr(i))\r\n Next i\r\n Show \"all\", VtCalSaveAll(\""
-            + disk + "/old.cal\")\r\n Show \"one\", VtCalSave(\"" + disk + "/old.cal\")\r\nEnd Sub\r\n";
+            + path + "\")\r\n Show \"one\", VtCalSave(\"" + path + "\")\r\nEnd Sub\r\n";
         const batch_run::Outcome o = run(freshFolder("config-disk"), body);
         EXPECT_EQ(results(o.out.substr(o.out.find("all "))), "all -6\none -6\n") << o.err;
         EXPECT_EQ(batch_run::occurrences(o.out, "cannot be written"), 2u) << "once a save on the output window\n"
                                                                           << o.out;
         EXPECT_EQ(batch_run::occurrences(o.err, "cannot be written"), 2u) << o.err;
-        EXPECT_EQ(readBytes(disk + "/old.cal"), kOldFile);
-        std::vector<std::string> names = namesIn(disk);
-        std::erase(names, "filler");
-        EXPECT_EQ(names, std::vector<std::string> {"old.cal"}) << "no temporary file is left";
-    }
+    });
 }
 
 // Measures the 45 degree line of 100 pixels through VtSCalCalibValues (the
@@ -999,31 +952,18 @@ TEST(IntensityCalibrationFiles, TheSharedCommandsCarryBothSides)
 // with nothing to write leaves the file as it was.
 TEST(IntensityCalibrationFiles, AFailedOrEmptySaveKeepsTheOldFile)
 {
-    const std::string disk = freshFolder("idisk");
     const std::string old = kOldFile + "[INTENSITY1]\r\nImageClass=1\r\nName=old\r\n";
-    for (const bool full : {true, false}) {
-        SCOPED_TRACE(full ? "full" : "read-only");
-        DiskWithOldFile small(disk, old);
-        if (!small.mounted())
-            GTEST_SKIP() << small.reason();
-        if (full)
-            small.fillUp();
-        else
-            ASSERT_TRUE(small.readOnly());
+    batch_run::expectFailedSavesKeepTheOldFile(freshFolder("idisk"), "old.cal", old, [](const std::string& path) {
         const std::string body = "Sub Main()\r\n Dim doc As Long, h As Long, r As Long, i As Long\r\n"
             + std::string(kDensity)
             + " For i = 1 To 400\r\n  h = VtICalCreate()\r\n  r = VtICalSetName(\"a rather long intensity name \" & "
               "CStr(i))\r\n Next i\r\n Show \"all\", VtCalSaveAll(\""
-            + disk + "/old.cal\")\r\n Show \"one\", VtICalSave(0, \"" + disk + "/old.cal\")\r\nEnd Sub\r\n";
+            + path + "\")\r\n Show \"one\", VtICalSave(0, \"" + path + "\")\r\nEnd Sub\r\n";
         const batch_run::Outcome o = run(freshFolder("config-idisk"), body);
         EXPECT_EQ(results(o.out), "all -6\none -6\n") << o.err;
         EXPECT_EQ(batch_run::occurrences(o.out, "cannot be written"), 2u) << o.out;
         EXPECT_EQ(batch_run::occurrences(o.err, "cannot be written"), 2u) << o.err;
-        EXPECT_EQ(readBytes(disk + "/old.cal"), old);
-        std::vector<std::string> names = namesIn(disk);
-        std::erase(names, "filler");
-        EXPECT_EQ(names, std::vector<std::string> {"old.cal"}) << "no temporary file is left";
-    }
+    });
     const std::string folder = freshFolder("iempty");
     const std::string file = folder + "/kept.cal";
     batch_run::writeText(file, old);

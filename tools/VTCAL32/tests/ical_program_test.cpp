@@ -3,6 +3,7 @@
 // worked out by numpy, the calibration the image carries afterwards, the
 // undo step the run leaves, and what a failed or cancelled run leaves (the
 // pixels byte for byte as before).
+#include "batch_run.h"
 #include "tool_in_program.h"
 
 #include "linearize.h"
@@ -48,13 +49,8 @@ std::vector<double> numpyValues(const std::string& program)
         std::fputs(("import math\nimport numpy as np\n" + program).c_str(), f);
         std::fclose(f);
     }
-    std::string out;
-    if (FILE* p = popen(("/usr/bin/python3 " + path + " 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, p))
-            out.append(buffer, n);
-        pclose(p);
-    }
+    int status = 0;
+    std::string out = batch_run::capture("/usr/bin/python3 " + path + " 2>/dev/null", status);
     std::remove(path.c_str());
     std::vector<double> values;
     std::istringstream in(out);

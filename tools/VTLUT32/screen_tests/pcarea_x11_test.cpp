@@ -7,6 +7,7 @@
 // view are kept under pcarea-screens/ in the build's bin folder (or
 // VT_SCREENSHOT_DIR) for a person to look at.  Skipped without Xvfb, xwd,
 // xwininfo, openbox or xdotool.
+#include "clipboard_text.h"
 #include "tool_screen.h"
 
 #include "pcmodel.h"
@@ -70,21 +71,6 @@ std::string readText(const std::string& path)
     std::ostringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-std::string clipboardText()
-{
-    std::string text;
-    if (!OpenClipboard(nullptr))
-        return text;
-    if (HANDLE block = GetClipboardData(CF_TEXT)) {
-        if (const char* p = static_cast<const char*>(GlobalLock(block))) {
-            text = p;
-            GlobalUnlock(block);
-        }
-    }
-    CloseClipboard();
-    return text;
 }
 
 // How many of the division colours show inside `r` (at least 20 pixels

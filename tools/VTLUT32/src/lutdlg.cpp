@@ -151,17 +151,6 @@ int sliderValue(HWND slider, int which)
     return std::clamp(maximumOf(which) - static_cast<int>(shown + 0.5), 0, maximumOf(which));
 }
 
-RECT controlRect(HWND dialog, int id)
-{
-    RECT r {};
-    const HWND control = GetDlgItem(dialog, id);
-    if (!control)
-        return r;
-    GetWindowRect(control, &r);
-    ScreenToClientRect(dialog, &r);
-    return r;
-}
-
 void setText(HWND dialog, int id, const std::string& text)
 {
     SetDlgItemText(dialog, id, text.c_str());

@@ -41,25 +41,16 @@ template<size_t N> void putPoints(const std::array<LutPoint, N>& from, COR_CURVE
         to[i] = {from[i].in, from[i].out};
 }
 
-std::string caption(HWND main)
-{
-    char text[REQ_TEXT_BUFFER_SIZE] = {};
-    if (main)
-        pfx::Request(main, REQ_GET_CAPTION, reinterpret_cast<LPARAM>(text));
-    text[sizeof text - 1] = '\0';
-    return text[0] ? text : "Vistrel Prime";
-}
-
 // The message of a failed file operation: a box, or while a macro runs
 // (and without a main window) a line on the error output.
 int say(const LutSayer& s, int code, const std::string& text)
 {
     const std::string line = std::string(s.command) + ": " + text;
     if (!s.mainWindow) {
-        std::fprintf(stderr, "%s: %s\n", caption(nullptr).c_str(), line.c_str());
+        std::fprintf(stderr, "%s: %s\n", ProgramCaption(nullptr).c_str(), line.c_str());
         return code;
     }
-    pfx::Message(s.mainWindow, nullptr, caption(s.mainWindow), line, MB_OK | MB_ICONERROR);
+    pfx::Message(s.mainWindow, nullptr, ProgramCaption(s.mainWindow), line, MB_OK | MB_ICONERROR);
     return code;
 }
 
@@ -115,6 +106,15 @@ const char* whyNotRead(LutReadError e)
 }
 
 } // namespace
+
+std::string ProgramCaption(HWND mainWindow)
+{
+    char text[REQ_TEXT_BUFFER_SIZE] = {};
+    if (mainWindow)
+        pfx::Request(mainWindow, REQ_GET_CAPTION, reinterpret_cast<LPARAM>(text));
+    text[sizeof text - 1] = '\0';
+    return text[0] ? text : "Vistrel Prime";
+}
 
 int LutChannelsOfType(int type)
 {

@@ -43,6 +43,10 @@ struct LutSayer {
     const char* command = "LUT file";
 };
 
+// The caption of the tool's messages: the main window's, "Vistrel Prime"
+// without one.
+std::string ProgramCaption(HWND mainWindow);
+
 // `text` said as the file functions say their failures (for `s.command`);
 // `code`.
 int SayLutFileProblem(const LutSayer& s, int code, const std::string& text);

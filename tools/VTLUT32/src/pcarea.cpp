@@ -6,6 +6,7 @@
 #include "pcarea.h"
 
 #include "areatable.h"
+#include "lutio.h"
 #include "tool.h"
 
 #include "kspfx/host.h"
@@ -55,15 +56,6 @@ AreaOutputOptions& options()
     return tool().areaOptions.get();
 }
 
-std::string captionOf(HWND mainWindow)
-{
-    char text[REQ_TEXT_BUFFER_SIZE] = {};
-    if (mainWindow)
-        pfx::Request(mainWindow, REQ_GET_CAPTION, reinterpret_cast<LPARAM>(text));
-    text[sizeof text - 1] = '\0';
-    return text[0] ? text : "Vistrel Prime";
-}
-
 // Says what went wrong: a message box over `owner` (the statistics
 // window), or for the command (no owner) over the main window, which goes
 // to the error output while a macro runs; without a main window the error
@@ -74,7 +66,7 @@ void say(HWND mainWindow, HWND owner, const std::string& text)
         std::fprintf(stderr, "Vistrel Prime: %s: %s\n", kCommand, text.c_str());
         return;
     }
-    pfx::Message(mainWindow, owner, captionOf(mainWindow), owner ? text : std::string(kCommand) + ": " + text,
+    pfx::Message(mainWindow, owner, ProgramCaption(mainWindow), owner ? text : std::string(kCommand) + ": " + text,
         MB_OK | MB_ICONERROR);
 }
 

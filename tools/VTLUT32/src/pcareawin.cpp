@@ -474,13 +474,7 @@ void buildGraph(HWND dialog)
 // The rectangle of the area control in the dialog's client coordinates.
 RECT areaRect(HWND dialog)
 {
-    RECT r {};
-    HWND item = GetDlgItem(dialog, kAreaItem);
-    if (!item)
-        return r;
-    GetWindowRect(item, &r);
-    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
-    return r;
+    return controlRect(dialog, kAreaItem);
 }
 
 COLORREF divisionColour(const PseudoColorState& s, int k)

@@ -217,19 +217,6 @@ COLORREF divisionColour(const PseudoColorState& s, int division)
     return RGB(s.red[k], s.green[k], s.blue[k]);
 }
 
-RECT controlRect(HWND dialog, int id)
-{
-    RECT r {};
-    const HWND control = GetDlgItem(dialog, id);
-    if (!control)
-        return r;
-    GetWindowRect(control, &r);
-    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
-    ScreenToClient(dialog, &corners[0]);
-    ScreenToClient(dialog, &corners[1]);
-    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 bool inside(const RECT& r, POINT p)
 {
     return p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;

@@ -39,13 +39,8 @@ std::string numpyLine(const std::string& program)
 {
     const std::string path = "/tmp/lut_macro_oracle_" + std::to_string(getpid()) + ".py";
     std::ofstream(path) << "import numpy as np\n" << program;
-    std::string out;
-    if (FILE* p = popen(("/usr/bin/python3 " + path + " 2>/dev/null").c_str(), "r")) {
-        char buffer[4096];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, p))
-            out.append(buffer, n);
-        pclose(p);
-    }
+    int status = 0;
+    std::string out = batch_run::capture("/usr/bin/python3 " + path + " 2>/dev/null", status);
     std::remove(path.c_str());
     while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
         out.pop_back();

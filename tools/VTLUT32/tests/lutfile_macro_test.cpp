@@ -30,33 +30,9 @@ using lutpython::havePython;
 using lutpython::Parsed;
 using lutpython::parseFileWithPython;
 
-std::string freshFolder(const std::string& name)
-{
-    const std::string folder = batch_run::dataFolder() + name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-std::string readBytes(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return "<missing>";
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The value a line "label value" of the output gives, or -99999.
-long shown(const std::string& out, const std::string& label)
-{
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);)
-        if (line.rfind(label + " ", 0) == 0)
-            return std::stol(line.substr(label.size() + 1));
-    return -99999;
-}
+using batch_run::freshFolder;
+using batch_run::readBytes;
+using batch_run::shown;
 
 // The statements that give every channel of the active image settings of
 // its own, printing "gamma<c> <index>" of each.  Channel c: brightness
@@ -329,38 +305,20 @@ TEST(LutFileMacros, BadFilesAndArgumentsAnswerTheirCodeAndChangeNothing)
     EXPECT_FALSE(std::filesystem::exists(folder + "/x.lut"));
 }
 
-using batch_run::SmallDisk;
-
 // A save over an existing LUT file that cannot be written whole (a full
 // disk, a read-only one) answers -3008, names the file on the error output
 // and leaves the old file byte for byte, with nothing beside it.
 TEST(LutFileMacros, AFailedSaveKeepsTheOldFile)
 {
-    const std::string disk = freshFolder("lut-disk");
-    const std::string old = "the old file, which must stay whole";
-    for (const bool full : {true, false}) {
-        SCOPED_TRACE(full ? "full" : "read-only");
-        SmallDisk small(disk);
-        if (!small.mounted())
-            GTEST_SKIP() << small.reason();
-        batch_run::writeText(disk + "/old.lut", old);
-        if (full)
-            small.fillUp();
-        else
-            ASSERT_TRUE(small.readOnly());
-        const batch_run::Outcome o = batch_run::runMacro("Main",
-            "Sub Main()\r\n Dim doc As Long, tb(383) As Integer\r\n doc = VtWsCreate(32, 16, 72, IMC_RGB)\r\n Show "
-            "\"save\", VtLutSave(\""
-                + disk + "/old.lut\", \"new\")\r\nEnd Sub\r\n");
-        EXPECT_EQ(shown(o.out, "save"), -3008) << o.out << o.err;
-        EXPECT_NE(o.err.find(disk + "/old.lut"), std::string::npos) << o.err;
-        EXPECT_EQ(readBytes(disk + "/old.lut"), old);
-        std::vector<std::string> names;
-        for (const auto& e : std::filesystem::directory_iterator(disk))
-            if (e.path().filename() != "filler")
-                names.push_back(e.path().filename().string());
-        EXPECT_EQ(names, std::vector<std::string> {"old.lut"}) << "no temporary file is left";
-    }
+    batch_run::expectFailedSavesKeepTheOldFile(
+        freshFolder("lut-disk"), "old.lut", "the old file, which must stay whole", [](const std::string& path) {
+            const batch_run::Outcome o = batch_run::runMacro("Main",
+                "Sub Main()\r\n Dim doc As Long, tb(383) As Integer\r\n doc = VtWsCreate(32, 16, 72, IMC_RGB)\r\n Show "
+                "\"save\", VtLutSave(\""
+                    + path + "\", \"new\")\r\nEnd Sub\r\n");
+            EXPECT_EQ(shown(o.out, "save"), -3008) << o.out << o.err;
+            EXPECT_NE(o.err.find(path), std::string::npos) << o.err;
+        });
 }
 
 } // namespace

@@ -83,13 +83,8 @@ std::string oracle(const std::string& expression)
 {
     const std::string path = "/tmp/pc_macro_oracle_" + std::to_string(getpid()) + ".py";
     std::ofstream(path) << kOracle << "print(" << expression << ")\n";
-    std::string out;
-    if (FILE* p = popen(("/usr/bin/python3 " + path + " 2>&1").c_str(), "r")) {
-        char buffer[4096];
-        while (size_t n = std::fread(buffer, 1, sizeof buffer, p))
-            out.append(buffer, n);
-        pclose(p);
-    }
+    int status = 0;
+    std::string out = batch_run::capture("/usr/bin/python3 " + path + " 2>&1", status);
     std::remove(path.c_str());
     while (!out.empty() && out.back() == '\n')
         out.pop_back();

@@ -25,37 +25,11 @@ namespace {
 
 std::string freshFolder(const std::string& name)
 {
-    const std::string folder = batch_run::dataFolder() + "pcarea-" + name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
+    return batch_run::freshFolder("pcarea-" + name);
 }
 
-std::string readText(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return "<missing>";
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The value printed after "label " on a line of its own; -99999 without.
-long shown(const std::string& out, const std::string& label)
-{
-    const std::string key = label + " ";
-    for (size_t at = 0; at < out.size();) {
-        const size_t end = out.find('\n', at);
-        const std::string line = out.substr(at, end == std::string::npos ? std::string::npos : end - at);
-        if (line.rfind(key, 0) == 0)
-            return std::atol(line.c_str() + key.size());
-        if (end == std::string::npos)
-            break;
-        at = end + 1;
-    }
-    return -99999;
-}
+using batch_run::readBytes;
+using batch_run::shown;
 
 // Runs `lines` in Main with the data and settings folders of `folder`.
 batch_run::Outcome run(const std::string& folder, const std::string& lines)
@@ -152,8 +126,8 @@ TEST(PcSaveDataMacro, AreasAreNumpyCountsTimesThePixelArea)
              "repr(float(t)))\n";
         const std::vector<std::string> expected = areaoracle::numpyLines(p.str());
         ASSERT_EQ(expected.size(), 10u) << (expected.empty() ? "" : expected[0]);
-        const auto rows = areaoracle::tableFields(readText(table));
-        ASSERT_EQ(rows.size(), 11u) << readText(table);
+        const auto rows = areaoracle::tableFields(readBytes(table));
+        ASSERT_EQ(rows.size(), 11u) << readBytes(table);
         for (int i = 0; i < 9; ++i) {
             SCOPED_TRACE("division " + std::to_string(i + 1));
             std::istringstream e(expected[size_t(i)]);
@@ -220,14 +194,14 @@ TEST(PcSaveDataMacro, FlagsChooseTheLines)
             = run(folder, head + " Show \"save\", VtPcSaveData(\"" + table + "\", " + r.flags + ")\r\n");
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(shown(o.out, "save"), 0) << o.out << o.err;
-        EXPECT_EQ(readText(table), r.expected);
+        EXPECT_EQ(readBytes(table), r.expected);
     }
     // Appending to a file that does not exist makes it.
     const std::string fresh = folder + "/fresh.pc";
     const batch_run::Outcome o
         = run(folder, head + " Show \"save\", VtPcSaveData(\"" + fresh + "\", S_APPEND + S_X_AXIS)\r\n");
     EXPECT_EQ(shown(o.out, "save"), 0) << o.out << o.err;
-    EXPECT_EQ(readText(fresh), numbered);
+    EXPECT_EQ(readBytes(fresh), numbered);
 }
 
 TEST(PcSaveDataMacro, GoodTooSmallAndWrongArguments)
@@ -268,7 +242,7 @@ TEST(PcSaveDataMacro, GoodTooSmallAndWrongArguments)
         ASSERT_EQ(o.status, 0) << o.err;
         EXPECT_EQ(shown(o.out, "save"), r.answer) << o.out << o.err;
         EXPECT_NE(o.err.find(r.err), std::string::npos) << o.err;
-        const std::string content = readText(table);
+        const std::string content = readBytes(table);
         if (std::string(r.fileContent) == "<missing>") {
             EXPECT_EQ(content, "<missing>");
         } else {
@@ -289,7 +263,7 @@ TEST(PcSaveDataMacro, ATransferLandsInTheSheetFile)
         " Show \"dde\", VtPcSaveData(\"\", S_DDE + S_X_AXIS)\r\n");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(shown(o.out, "dde"), 0) << o.out << o.err;
-    const std::string sheet = readText(folder + "/data/VistrelPrime/Transfer/Sheet1.csv");
+    const std::string sheet = readBytes(folder + "/data/VistrelPrime/Transfer/Sheet1.csv");
     // A new image is white: its 192 pixels are in the second division.
     // The sheet keeps each field as the table has it, padded.
     EXPECT_NE(
@@ -316,8 +290,8 @@ TEST(PcSaveDataMacro, AnEmptyDivisionStartsAfterThePreviousOne)
             + table + "\", S_X_AXIS)\r\n");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(shown(o.out, "save"), 0) << o.out << o.err;
-    const auto rows = areaoracle::tableFields(readText(table));
-    ASSERT_EQ(rows.size(), 10u) << readText(table);
+    const auto rows = areaoracle::tableFields(readBytes(table));
+    ASSERT_EQ(rows.size(), 10u) << readBytes(table);
     const int bounds[10] = {0, 0, 1, 1, 2, 2, 2, 3, 3, 4};
     for (int i = 0; i < 10; ++i) {
         SCOPED_TRACE("division " + std::to_string(i + 1));
@@ -328,8 +302,6 @@ TEST(PcSaveDataMacro, AnEmptyDivisionStartsAfterThePreviousOne)
     }
 }
 
-using batch_run::SmallDisk;
-
 // A table that cannot be written whole (a full disk, a read-only one)
 // answers -3008, names the file on the error output and leaves the old
 // file byte for byte, with nothing beside it, appending or not.
@@ -339,30 +311,16 @@ TEST(PcSaveDataMacro, AFailedSaveKeepsTheOldFile)
     const std::string disk = folder + "/disk";
     std::filesystem::create_directories(disk);
     const std::string old = "the old table, which must stay whole\r\n";
-    for (const bool full : {true, false}) {
-        for (const char* flags : {"S_HEADER + S_X_AXIS + S_STATS", "S_APPEND + S_HEADER"}) {
-            SCOPED_TRACE(std::string(full ? "full, " : "read-only, ") + flags);
-            SmallDisk small(disk, "64k");
-            if (!small.mounted())
-                GTEST_SKIP() << small.reason();
-            batch_run::writeText(disk + "/old.pc", old);
-            if (full)
-                small.fillUp();
-            else
-                ASSERT_TRUE(small.readOnly());
+    for (const char* flags : {"S_HEADER + S_X_AXIS + S_STATS", "S_APPEND + S_HEADER"}) {
+        SCOPED_TRACE(flags);
+        batch_run::expectFailedSavesKeepTheOldFile(disk, "old.pc", old, [&](const std::string& path) {
             const batch_run::Outcome o = run(folder,
                 " doc = VtWsCreate(400, 300, 72, IMC_GRAY)\r\n r = VtPcSetDivisions(256)\r\n"
                 " Show \"save\", VtPcSaveData(\""
-                    + disk + "/old.pc\", " + flags + ")\r\n");
+                    + path + "\", " + flags + ")\r\n");
             EXPECT_EQ(shown(o.out, "save"), -3008) << o.out << o.err;
-            EXPECT_NE(o.err.find(disk + "/old.pc"), std::string::npos) << o.err;
-            EXPECT_EQ(readText(disk + "/old.pc"), old);
-            std::vector<std::string> names;
-            for (const auto& e : std::filesystem::directory_iterator(disk))
-                if (e.path().filename() != "filler")
-                    names.push_back(e.path().filename().string());
-            EXPECT_EQ(names, std::vector<std::string> {"old.pc"}) << "no temporary file is left";
-        }
+            EXPECT_NE(o.err.find(path), std::string::npos) << o.err;
+        });
     }
 }
 

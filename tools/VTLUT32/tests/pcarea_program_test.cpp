@@ -2,6 +2,7 @@
 // records the statement that repeats it only when the table was written,
 // says why when it was not, and leaves no temporary file of a clipboard
 // copy behind, in the current folder or the user's data folder.
+#include "clipboard_text.h"
 #include "lut_fixture.h"
 
 #include "area_oracle.h"
@@ -42,21 +43,6 @@ protected:
 
     std::string folder;
 };
-
-std::string clipboardText()
-{
-    std::string text;
-    if (!OpenClipboard(nullptr))
-        return text;
-    if (HANDLE block = GetClipboardData(CF_TEXT)) {
-        if (const char* p = static_cast<const char*>(GlobalLock(block))) {
-            text = p;
-            GlobalUnlock(block);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
 
 std::vector<std::string> temporaryFilesIn(const std::string& where)
 {

@@ -5,6 +5,7 @@
 // its outputs (file, clipboard, spreadsheet) record the VtPcSaveData
 // statement only when they succeeded; the view and output options are
 // kept in the settings for the next window.
+#include "clipboard_text.h"
 #include "lut_fixture.h"
 
 #include "batch_run.h"
@@ -243,21 +244,6 @@ TEST_F(PcAreaWindow, cellAreasAreNumpyCountsTimesThePixelArea)
     }
 }
 
-std::string copiedText()
-{
-    std::string text;
-    if (!OpenClipboard(nullptr))
-        return text;
-    if (HANDLE block = GetClipboardData(CF_TEXT)) {
-        if (const char* p = static_cast<const char*>(GlobalLock(block))) {
-            text = p;
-            GlobalUnlock(block);
-        }
-    }
-    CloseClipboard();
-    return text;
-}
-
 std::string savedText(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -328,7 +314,7 @@ TEST_F(PcAreaWindow, outputsRecordTheirStatementsOnlyWhenDone)
                 EXPECT_NE(recorded.find(step.recorded), std::string::npos) << recorded;
             }
             if (step.command == 107)
-                copied = copiedText();
+                copied = clipboardText();
             if (step.command == 102 && !step.recorded.empty())
                 saved = savedText(good);
         }
@@ -569,7 +555,7 @@ TEST_F(PcAreaWindow, noDivisionsAndNoImage)
             SendMessage(dialog, WM_COMMAND, c, 0);
         UpdateWindow(dialog);
         SendMessage(dialog, WM_COMMAND, 107, 0);
-        copied = copiedText();
+        copied = clipboardText();
     });
     EXPECT_EQ(copied, "       区分\t     下限値\t       上限値\t      絶対面積\t%% of total\r\n");
     EXPECT_EQ(none.total, 0);

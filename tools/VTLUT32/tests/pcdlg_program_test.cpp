@@ -7,6 +7,7 @@
 // pseudo-colour.  The 8-bit image holds every level once, the tables are
 // compared with numpy (numpy.digitize of the levels over the boundaries).
 #include "batch_run.h"
+#include "lut_dialog_input.h"
 #include "lut_fixture.h"
 
 #include "kspfx/host.h"
@@ -29,31 +30,12 @@ using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressC
 
 constexpr int kOpenDialog = 201;
 
-std::vector<uint8_t> rampBytes()
-{
-    std::vector<uint8_t> v(256);
-    for (int i = 0; i < 256; ++i)
-        v[size_t(i)] = uint8_t(i);
-    return v;
-}
-
-std::vector<uint8_t> pseudoTable(CORIMG image)
-{
-    const uint8_t* t = vtlut::ImagePseudoTable(image);
-    return t ? std::vector<uint8_t>(t, t + 768) : std::vector<uint8_t>();
-}
-
-// Types a number into a numeric field and ends the typing.
-void type(HWND dialog, int id, double value)
-{
-    KseSetValue(dialog, id, value);
-    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, KSN_EDITEND), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-
-void click(HWND dialog, int id)
-{
-    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
+using lutdialoginput::click;
+using lutdialoginput::givePseudoColour;
+using lutdialoginput::pseudoTable;
+using lutdialoginput::ramp;
+using lutdialoginput::rampBytes;
+using lutdialoginput::type;
 
 void chooseSpread(HWND dialog, int spread)
 {
@@ -213,14 +195,6 @@ protected:
             RegDeleteTree(root, vtlut::kPseudoColorSection);
             CloseRootKey(root);
         }
-    }
-
-    CORIMG ramp()
-    {
-        const CORIMG image = CorImgCreateEx(16, 16, 1, IMC_GRAY, 0);
-        setFrameBytes(image, 0, rampBytes());
-        show(image);
-        return image;
     }
 
     // Runs the pseudo-colour dialog with `user` acting in it, `editor` in
@@ -601,12 +575,8 @@ TEST_F(PseudoColourDialogs, cancelLeavesTheImageAsItWasBeforeTheDialog)
         const CORIMG image = ramp();
         std::vector<uint8_t> before;
         if (had) {
-            uint8_t* table = vtlut::NewPseudoTable();
-            ASSERT_NE(table, nullptr);
-            for (int i = 0; i < 768; ++i)
-                table[i] = uint8_t((i * 7) % 251);
-            ASSERT_TRUE(vtlut::SetImagePseudoTable(frame, table, image, 10));
-            before = pseudoTable(image);
+            before = givePseudoColour(frame, image);
+            ASSERT_FALSE(before.empty());
         }
         ResetStatementBuffer();
         bool changed = false;

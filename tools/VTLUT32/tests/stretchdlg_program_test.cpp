@@ -6,6 +6,7 @@
 // image holds every level once (pixel (x, y) = 16 y + x), so its pixels
 // after a dialog are the dialog's level table.
 #include "batch_run.h"
+#include "lut_dialog_input.h"
 #include "lut_fixture.h"
 
 #include "kspfx/host.h"
@@ -25,13 +26,12 @@ namespace {
 
 using Entry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
 
-std::vector<uint8_t> rampBytes()
-{
-    std::vector<uint8_t> v(256);
-    for (int i = 0; i < 256; ++i)
-        v[size_t(i)] = uint8_t(i);
-    return v;
-}
+using lutdialoginput::click;
+using lutdialoginput::givePseudoColour;
+using lutdialoginput::pseudoTable;
+using lutdialoginput::ramp;
+using lutdialoginput::rampBytes;
+using lutdialoginput::type;
 
 // The levels a table gives each level of the ramp.
 std::vector<uint8_t> levelsOf(const std::function<int(int)>& f)
@@ -55,24 +55,6 @@ std::vector<uint8_t> displayMap(CORIMG image)
     std::vector<uint8_t> map(768);
     EXPECT_EQ(CorImgControl(image, COR_CTL_DISPLAY_MAP, 0, 0, map.data()), 0);
     return map;
-}
-
-std::vector<uint8_t> pseudoTable(CORIMG image)
-{
-    const uint8_t* t = vtlut::ImagePseudoTable(image);
-    return t ? std::vector<uint8_t>(t, t + 768) : std::vector<uint8_t>();
-}
-
-// Types a number into a numeric field of the dialog and ends the typing.
-void type(HWND dialog, int id, double value)
-{
-    KseSetValue(dialog, id, value);
-    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, KSN_EDITEND), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
-}
-
-void click(HWND dialog, int id)
-{
-    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
 }
 
 // Moves a range slider's handle as the user drags it.
@@ -144,14 +126,6 @@ protected:
             RegDeleteTree(root, vtlut::kBinarizeSection);
             CloseRootKey(root);
         }
-    }
-
-    CORIMG ramp()
-    {
-        const CORIMG image = CorImgCreateEx(16, 16, 1, IMC_GRAY, 0);
-        setFrameBytes(image, 0, rampBytes());
-        show(image);
-        return image;
     }
 
     // Runs the menu code on the active image's area with `user` acting in
@@ -249,12 +223,8 @@ TEST_F(StretchDialogs, binarizeCancelRestoresThePseudoColourOrNone)
         const CORIMG image = ramp();
         std::vector<uint8_t> before;
         if (had) {
-            uint8_t* table = vtlut::NewPseudoTable();
-            ASSERT_NE(table, nullptr);
-            for (int i = 0; i < 768; ++i)
-                table[i] = uint8_t((i * 7) % 251);
-            ASSERT_TRUE(vtlut::SetImagePseudoTable(frame, table, image, 10));
-            before = pseudoTable(image);
+            before = givePseudoColour(frame, image);
+            ASSERT_FALSE(before.empty());
         }
         ResetStatementBuffer();
         bool previewed = false;

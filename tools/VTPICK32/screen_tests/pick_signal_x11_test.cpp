@@ -6,6 +6,7 @@
 // window manager, driven with xdotool.  Skipped when Xvfb, xwd, openbox or
 // xdotool is not installed.
 #include "x11_fixture.h"
+#include "folder_files.h"
 
 #include <filesystem>
 #include <map>
@@ -14,23 +15,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file below the folder but the recovery folder, with its size and
-// a digest of its bytes.
-std::map<std::string, std::string> filesBelow(const std::string& folder)
+// Every file below the folder but the recovery folder.
+std::map<std::string, std::string> filesKept(const std::string& folder)
 {
-    std::map<std::string, std::string> files;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error); it != fs::recursive_directory_iterator();
-         it.increment(error))
-        if (it->is_regular_file()) {
-            const std::string name = fs::relative(it->path(), folder).string();
-            if (name.find("/Recovery/") != std::string::npos)
-                continue;
-            const std::string text = readFile(it->path().string());
-            files[name]
-                = std::to_string(text.size()) + " bytes, digest " + std::to_string(std::hash<std::string> {}(text));
-        }
-    return files;
+    return filesBelow(folder, "/Recovery/");
 }
 
 class PickSignalScreen : public X11DrivenScreen { };
@@ -60,14 +48,14 @@ TEST_F(PickSignalScreen, AStopSignalWhileTheColourEditorIsOpenEndsTheProgramAndC
     ASSERT_FALSE(editor.id.empty()) << readFile(m_folder + "/program.log");
     keepScreenshot(editor.id, "pick-editor-before-signal");
 
-    const auto dataBefore = filesBelow(m_folder + "/data");
+    const auto dataBefore = filesKept(m_folder + "/data");
     ASSERT_EQ(kill(m_program.pid, SIGTERM), 0);
     const int status = m_program.wait(20s);
     ASSERT_NE(status, -1) << "the program did not end after the stop signal\n" << readFile(m_folder + "/program.log");
     EXPECT_TRUE(WIFEXITED(status)) << status;
     if (WIFEXITED(status))
         std::fprintf(stderr, "exit status %d\n", WEXITSTATUS(status));
-    EXPECT_TRUE(filesBelow(m_folder + "/data") == dataBefore) << readFile(m_folder + "/program.log");
+    EXPECT_TRUE(filesKept(m_folder + "/data") == dataBefore) << readFile(m_folder + "/program.log");
     EXPECT_TRUE(readFile(script) == text) << readFile(script);
 }
 

@@ -3,6 +3,7 @@
 // run that ends with the picker open, which ends as any run does and
 // leaves the user's macro file and settings as they were.
 #include "batch_run.h"
+#include "folder_files.h"
 #include "macro_cases.h"
 
 #include <gtest/gtest.h>
@@ -56,21 +57,6 @@ TEST(PickMacro, VtPalShow)
     };
     // clang-format on
     macro_cases::expectCases(cases, kHead);
-}
-
-std::map<std::string, std::string> filesBelow(const std::string& folder)
-{
-    std::map<std::string, std::string> files;
-    std::error_code error;
-    for (auto it = fs::recursive_directory_iterator(folder, error); it != fs::recursive_directory_iterator();
-         it.increment(error))
-        if (it->is_regular_file()) {
-            std::ifstream in(it->path(), std::ios::binary);
-            std::stringstream bytes;
-            bytes << in.rdbuf();
-            files[fs::relative(it->path(), folder).string()] = bytes.str();
-        }
-    return files;
 }
 
 // The picker open when the macro ends: the run exits 0 (the picker's window

@@ -4,6 +4,8 @@
 // state without memory leave behind.
 #include "rangestate.h"
 
+#include "batch_run.h"
+
 #include "corimg.h"
 #include "opxaoi.h"
 
@@ -26,22 +28,7 @@ namespace {
 
 using namespace rnge;
 
-std::string capture(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    const int s = pclose(p);
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
-}
+using batch_run::capture;
 
 struct Picture {
     CORIMG image = -1;

@@ -8,15 +8,23 @@
 
 namespace seg {
 
+namespace {
+
+// Whether the preview shows class k: every class, or the current one only.
+bool Previewed(const CSegProp& prop, int k)
+{
+    return prop.previewRange == SEG_RANGE_ALL || (prop.previewRange == SEG_RANGE_CURRENT && k == prop.currentClass);
+}
+
+} // namespace
+
 void BuildGreyClasses(const CSegProp& prop, GreyClasses& c)
 {
     c.ranges.clear();
     c.floating = prop.imageType == IMC_FLOAT;
     const int count = std::clamp(prop.classCount, 0, SEG_MAX_CLASSES);
     for (int k = 0; k < count; ++k) {
-        if (prop.previewRange == SEG_RANGE_CURRENT && k != prop.currentClass)
-            continue;
-        if (prop.previewRange != SEG_RANGE_CURRENT && prop.previewRange != SEG_RANGE_ALL)
+        if (!Previewed(prop, k))
             continue;
         const CSegClass& cl = prop.classes[k];
         if (cl.defined != 0)
@@ -44,9 +52,7 @@ bool BuildColourClasses(const CSegProp& prop, ColourClasses& c)
         return false;
     const int count = std::clamp(prop.classCount, 0, SEG_MAX_CLASSES);
     for (int k = 0; k < count; ++k) {
-        if (prop.previewRange == SEG_RANGE_CURRENT && k != prop.currentClass)
-            continue;
-        if (prop.previewRange != SEG_RANGE_CURRENT && prop.previewRange != SEG_RANGE_ALL)
+        if (!Previewed(prop, k))
             continue;
         const uint16_t bit = uint16_t(1u << k);
         c.inUse |= bit;

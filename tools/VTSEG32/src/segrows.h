@@ -100,6 +100,25 @@ void GreyMaskRow(const GreyClasses& c, const In* in, Out* out, int first, int en
     }
 }
 
+// A pixel of class k (-1 none) painted: the class's colour where its
+// class is painted, the colour of no class where that is painted, else
+// left as it is.
+template<typename Out> inline void PaintPixel(const Paint<Out>& paint, int k, Out* o)
+{
+    const Out* colour = nullptr;
+    if (k >= 0) {
+        if (paint.writeSelected[size_t(k)])
+            colour = paint.selected[size_t(k)].data();
+    } else if (paint.writeUnselected) {
+        colour = paint.unselected.data();
+    }
+    if (colour) {
+        o[0] = colour[0];
+        o[1] = colour[1];
+        o[2] = colour[2];
+    }
+}
+
 // One grey row painted into a 24-bit colour row by `paint`.
 template<typename In>
 void GreyPaintRow(const GreyClasses& c, const In* in, uint8_t* out, int first, int end, const Paint<uint8_t>& paint)
@@ -110,18 +129,7 @@ void GreyPaintRow(const GreyClasses& c, const In* in, uint8_t* out, int first, i
             k = c.classOf(double(in[x]));
         else
             k = c.table[size_t(in[x])];
-        uint8_t* o = out + size_t(x) * 3;
-        if (k >= 0) {
-            if (paint.writeSelected[size_t(k)]) {
-                o[0] = paint.selected[size_t(k)][0];
-                o[1] = paint.selected[size_t(k)][1];
-                o[2] = paint.selected[size_t(k)][2];
-            }
-        } else if (paint.writeUnselected) {
-            o[0] = paint.unselected[0];
-            o[1] = paint.unselected[1];
-            o[2] = paint.unselected[2];
-        }
+        PaintPixel(paint, k, out + size_t(x) * 3);
     }
 }
 
@@ -148,18 +156,7 @@ void ColourPaintRow(
     for (int x = first; x < end; ++x) {
         const In* p = in + size_t(x) * 3;
         const int k = ColourClasses::lastClass(c.matches(p[0] >> shift, p[1] >> shift, p[2] >> shift));
-        Out* o = out + size_t(x) * 3;
-        if (k >= 0) {
-            if (paint.writeSelected[size_t(k)]) {
-                o[0] = paint.selected[size_t(k)][0];
-                o[1] = paint.selected[size_t(k)][1];
-                o[2] = paint.selected[size_t(k)][2];
-            }
-        } else if (paint.writeUnselected) {
-            o[0] = paint.unselected[0];
-            o[1] = paint.unselected[1];
-            o[2] = paint.unselected[2];
-        }
+        PaintPixel(paint, k, out + size_t(x) * 3);
     }
 }
 

@@ -4,6 +4,8 @@
 // hand or by numpy (oracle/cube_cells.py).
 #include "cubecells.h"
 
+#include "seg_test_support.h"
+
 #include "corimg.h"
 #include "opxhst.h"
 
@@ -322,41 +324,12 @@ TEST(CubeCells, PickedColoursAreClassifiedAsPicked)
 
 // ---- Against numpy ----
 
-std::string capture(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    const int s = pclose(p);
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
-}
+using segsupport::capture;
 
 // The numbers after `key` on its line of the oracle's answer.
 std::vector<long> field(const std::string& answer, const std::string& key)
 {
-    std::istringstream lines(answer);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string word;
-        words >> word;
-        if (word != key)
-            continue;
-        std::vector<long> v;
-        long x;
-        while (words >> x)
-            v.push_back(x);
-        return v;
-    }
-    return {};
+    return segsupport::oracleLine(answer, key).value_or(std::vector<long> {});
 }
 
 // Random colours of 8-, 12- and 16-bit channels, a random cube: the cells,

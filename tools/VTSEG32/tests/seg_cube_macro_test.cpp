@@ -4,32 +4,18 @@
 // interest.  The answers are the command table's: 0 done, -7 an argument
 // out of range, -5 an image that is not a colour image.
 #include "macro_cases.h"
+#include "seg_test_support.h"
 
 namespace segcubemacro {
 namespace {
 
-// Image t of 8 x 4 pixels: rows of 50, 100, 200 and 200 in every channel.
-const char* kHead = "Dim doc As Long, r As Long\r\n"
-                    "Sub Image(ByVal t As Integer)\r\n"
-                    " Dim hv As Long, i As Integer, n As Integer, whole(0 To 3) As Long, row(0 To 23) As Integer\r\n"
-                    " doc = VtWsCreate(8, 4, 72, t)\r\n"
-                    " n = 8: If t = IMC_RGB Then n = 24\r\n"
-                    " whole(2) = 8: whole(3) = 4\r\n"
-                    " hv = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                    " For i = 0 To n - 1: row(i) = 50: Next i\r\n"
-                    " r = VtDocPutLine(hv, 0, row(0), 0)\r\n"
-                    " For i = 0 To n - 1: row(i) = 100: Next i\r\n"
-                    " r = VtDocPutLine(hv, 1, row(0), 0)\r\n"
-                    " For i = 0 To n - 1: row(i) = 200: Next i\r\n"
-                    " r = VtDocPutLine(hv, 2, row(0), 0)\r\n"
-                    " r = VtDocPutLine(hv, 3, row(0), 0)\r\n"
-                    " r = VtDocCloseVri(hv)\r\n"
-                    "End Sub\r\n"
-                    "Sub Box(ByVal x0 As Long, ByVal y0 As Long, ByVal x1 As Long, ByVal y1 As Long)\r\n"
-                    " Dim b(0 To 3) As Long\r\n"
-                    " b(0) = x0: b(1) = y0: b(2) = x1: b(3) = y1\r\n"
-                    " r = VtAoiCreateBox(b(0))\r\n"
-                    "End Sub\r\n";
+// The image of Sub Image, and Sub Box: a box area of interest.
+const std::string kHead = std::string(segsupport::kFourRowsImage)
+    + "Sub Box(ByVal x0 As Long, ByVal y0 As Long, ByVal x1 As Long, ByVal y1 As Long)\r\n"
+      " Dim b(0 To 3) As Long\r\n"
+      " b(0) = x0: b(1) = y0: b(2) = x1: b(3) = y1\r\n"
+      " r = VtAoiCreateBox(b(0))\r\n"
+      "End Sub\r\n";
 
 TEST(SegCubeMacro, SelectAndSelectAreaWithGoodTooSmallAndWrongArguments)
 {

@@ -3,7 +3,7 @@
 // cells, equal to the cells numpy finds from the division rule
 // (oracle/cube_cells.py); thresholds, grow steps, subtraction, and cubes
 // of two images at two division counts.
-#include "tool_in_program.h"
+#include "seg_test_support.h"
 
 #include "corimg.h"
 #include "opxaoi.h"
@@ -31,44 +31,10 @@ namespace {
 constexpr LONG kSelAdd = 1, kSelSubtract = 2;
 constexpr LONG kAttrDegree = 133, kAttrThreshold = 134, kAttrCurrentClass = 124;
 
-using Colour = std::function<unsigned(int x, int y, int channel)>;
+using segsupport::capture;
 
-class SegCube : public ToolInProgram {
+class SegCube : public segsupport::SegToolTest {
 protected:
-    SegCube()
-        : ToolInProgram("VTSEG32")
-    {
-    }
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool("ColorSegmentation")); }
-    void TearDown() override
-    {
-        BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
-        closeTool();
-    }
-
-    // A colour image of `type` in a window of its own (active).
-    CORIMG openImage(int type, int width, int height, const Colour& colour)
-    {
-        const CORIMG image = CorImgCreate(width, height, type, 0);
-        EXPECT_GE(image, 0);
-        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        EXPECT_NE(area, nullptr);
-        for (int y = 0; y < height; ++y) {
-            void* row = CorImgGetRowPtr(area, y);
-            for (int x = 0; x < width; ++x)
-                for (int c = 0; c < 3; ++c) {
-                    const size_t i = size_t(x) * 3 + size_t(c);
-                    if (type == IMC_RGB)
-                        static_cast<uint8_t*>(row)[i] = uint8_t(colour(x, y, c));
-                    else
-                        static_cast<uint16_t*>(row)[i] = uint16_t(colour(x, y, c));
-                }
-        }
-        CorImgCloseArea(area);
-        EXPECT_NE(OpenImageWindow(nullptr, image, nullptr, 0), nullptr);
-        return image;
-    }
-
     // A box area of interest on the active window; the pixels it covers
     // as the program's area of interest gives them (inclusive).
     RECT box(CORIMG image, LONG left, LONG top, LONG right, LONG bottom)
@@ -85,12 +51,6 @@ protected:
         }
         return covered;
     }
-
-    CSegProp* prop(CORIMG image) const
-    {
-        auto get = tool<CSegProp*(WINAPI*)(CORIMG)>("CSegGetProp");
-        return get ? get(image) : nullptr;
-    }
 };
 
 // The cells of a cube whose bit `k` is set.
@@ -103,23 +63,6 @@ std::vector<long> cellsOf(const CSegProp* p, int d, int k)
         if ((p->cube[i] >> k) & 1)
             cells.push_back(i);
     return cells;
-}
-
-std::string capture(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    const int s = pclose(p);
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
 }
 
 // A line of numpy's answer (oracle/cube_cells.py) for `colours` (red,
@@ -146,20 +89,8 @@ std::vector<long> numpy(const std::string& key, const std::vector<uint16_t>& col
         = capture(std::string("/usr/bin/python3 ") + VTSEG32_ORACLE + "/cube_cells.py " + file, status);
     std::remove(file.c_str());
     EXPECT_EQ(status, 0) << answer;
-    std::istringstream lines(answer);
-    std::string line;
-    while (std::getline(lines, line)) {
-        std::istringstream words(line);
-        std::string word;
-        words >> word;
-        if (word != key)
-            continue;
-        std::vector<long> v;
-        long x;
-        while (words >> x)
-            v.push_back(x);
-        return v;
-    }
+    if (const auto v = segsupport::oracleLine(answer, key))
+        return *v;
     ADD_FAILURE() << answer;
     return {};
 }

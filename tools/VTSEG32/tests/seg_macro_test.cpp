@@ -6,26 +6,12 @@
 // variance 4.0e6 for {50, 100} | {200} against 2.61e6 for {50} | {100,
 // 200}), so its first class is [0, 100] and a new class takes 101..255.
 #include "macro_cases.h"
+#include "seg_test_support.h"
 
 namespace segtest {
 namespace {
 
-const char* kHead = "Dim doc As Long, r As Long\r\n"
-                    "Sub Image(ByVal t As Integer)\r\n"
-                    " Dim hv As Long, i As Integer, n As Integer, whole(0 To 3) As Long, row(0 To 23) As Integer\r\n"
-                    " doc = VtWsCreate(8, 4, 72, t)\r\n"
-                    " n = 8: If t = IMC_RGB Then n = 24\r\n"
-                    " whole(2) = 8: whole(3) = 4\r\n"
-                    " hv = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                    " For i = 0 To n - 1: row(i) = 50: Next i\r\n"
-                    " r = VtDocPutLine(hv, 0, row(0), 0)\r\n"
-                    " For i = 0 To n - 1: row(i) = 100: Next i\r\n"
-                    " r = VtDocPutLine(hv, 1, row(0), 0)\r\n"
-                    " For i = 0 To n - 1: row(i) = 200: Next i\r\n"
-                    " r = VtDocPutLine(hv, 2, row(0), 0)\r\n"
-                    " r = VtDocPutLine(hv, 3, row(0), 0)\r\n"
-                    " r = VtDocCloseVri(hv)\r\n"
-                    "End Sub\r\n";
+const std::string kHead = segsupport::kFourRowsImage;
 
 const char* kPrelude = " Dim i As Integer\r\n";
 

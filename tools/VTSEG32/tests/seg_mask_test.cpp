@@ -3,7 +3,7 @@
 // class inside an elliptical area of interest against numpy range masks,
 // masks in place, the preview tables of grey and palette images, and a
 // pass that loses an area part way leaving the image as it was.
-#include "tool_in_program.h"
+#include "seg_test_support.h"
 
 #include "appfw/frame.h"
 #include "corimg.h"
@@ -30,10 +30,9 @@
 namespace segmasktest {
 namespace {
 
-int channelsOf(int type)
-{
-    return type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48 ? 3 : 1;
-}
+using segsupport::capture;
+using segsupport::channelsOf;
+
 int sampleKind(int type)
 {
     return type == IMC_FLOAT ? 2 : (type == IMC_GRAY || type == IMC_PALETTE || type == IMC_RGB) ? 0 : 1;
@@ -44,42 +43,18 @@ size_t sampleBytes(int type)
     return k == 0 ? 1 : k == 1 ? 2 : 4;
 }
 
-// What a command printed; its exit status in `status`.
-std::string capture(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    const int s = pclose(p);
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
-}
-
 struct Bounds {
     double low[3];
     double high[3];
 };
 
-class SegMask : public ToolInProgram {
+class SegMask : public segsupport::SegToolTest {
 protected:
-    SegMask()
-        : ToolInProgram("VTSEG32")
-    {
-    }
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool("ColorSegmentation")); }
     void TearDown() override
     {
         if (auto failAfter = tool<int* (*)()>("SegMaskFailAreaAfterForTest"))
             *failAfter() = -1;
-        BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
-        closeTool();
+        SegToolTest::TearDown();
     }
 
     // An image of `type` holding `samples` (channels interleaved), in a window of its own (active).
@@ -107,12 +82,6 @@ protected:
         SetWindowAoiType(view, 2);
         SetWindowEllipse(view, box);
         ASSERT_NE(SendMessage(frame, MSG_APP_REQUEST, REQ_GET_AOI, 0), 0);
-    }
-
-    CSegProp* prop(CORIMG image) const
-    {
-        auto get = tool<CSegProp*(WINAPI*)(CORIMG)>("CSegGetProp");
-        return get ? get(image) : nullptr;
     }
 
     // Classes written into the record: defined, not inverted, all counted.

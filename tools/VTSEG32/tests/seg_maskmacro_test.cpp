@@ -3,37 +3,23 @@
 // and the samples of the masks they leave.  The image's rows are 50, 100,
 // 200 and 200 (8 by 4 pixels); the class 150..255 holds rows 2 and 3 only.
 #include "macro_cases.h"
+#include "seg_test_support.h"
 
 namespace segmasktest {
 namespace {
 
-const char* kHead = "Dim doc As Long, r As Long\r\n"
-                    "Sub Image(ByVal t As Integer)\r\n"
-                    " Dim hv As Long, i As Integer, n As Integer, whole(0 To 3) As Long, row(0 To 23) As Integer\r\n"
-                    " doc = VtWsCreate(8, 4, 72, t)\r\n"
-                    " n = 8: If t = IMC_RGB Then n = 24\r\n"
-                    " whole(2) = 8: whole(3) = 4\r\n"
-                    " hv = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                    " For i = 0 To n - 1: row(i) = 50: Next i\r\n"
-                    " r = VtDocPutLine(hv, 0, row(0), 0)\r\n"
-                    " For i = 0 To n - 1: row(i) = 100: Next i\r\n"
-                    " r = VtDocPutLine(hv, 1, row(0), 0)\r\n"
-                    " For i = 0 To n - 1: row(i) = 200: Next i\r\n"
-                    " r = VtDocPutLine(hv, 2, row(0), 0)\r\n"
-                    " r = VtDocPutLine(hv, 3, row(0), 0)\r\n"
-                    " r = VtDocCloseVri(hv)\r\n"
-                    "End Sub\r\n"
-                    // The first samples of rows 0 and 2 of the active image.
-                    "Sub Rows(ByVal n As Integer)\r\n"
-                    " Dim hv As Long, whole(0 To 3) As Long, row(0 To 23) As Integer\r\n"
-                    " whole(2) = 8: whole(3) = 4\r\n"
-                    " hv = VtDocOpenVri(-3, 1, whole(0))\r\n"
-                    " r = VtDocGetLine(hv, 0, row(0))\r\n"
-                    " Print \"row0 \" & CStr(row(0)) & \" \" & CStr(row(n - 1))\r\n"
-                    " r = VtDocGetLine(hv, 2, row(0))\r\n"
-                    " Print \"row2 \" & CStr(row(0)) & \" \" & CStr(row(n - 1))\r\n"
-                    " r = VtDocCloseVri(hv)\r\n"
-                    "End Sub\r\n";
+// The image, and the first samples of rows 0 and 2 of the active image.
+const std::string kHead = std::string(segsupport::kFourRowsImage)
+    + "Sub Rows(ByVal n As Integer)\r\n"
+      " Dim hv As Long, whole(0 To 3) As Long, row(0 To 23) As Integer\r\n"
+      " whole(2) = 8: whole(3) = 4\r\n"
+      " hv = VtDocOpenVri(-3, 1, whole(0))\r\n"
+      " r = VtDocGetLine(hv, 0, row(0))\r\n"
+      " Print \"row0 \" & CStr(row(0)) & \" \" & CStr(row(n - 1))\r\n"
+      " r = VtDocGetLine(hv, 2, row(0))\r\n"
+      " Print \"row2 \" & CStr(row(0)) & \" \" & CStr(row(n - 1))\r\n"
+      " r = VtDocCloseVri(hv)\r\n"
+      "End Sub\r\n";
 
 const char* kPrelude = " Dim m As Long\r\n";
 

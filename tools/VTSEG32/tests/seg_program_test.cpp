@@ -2,7 +2,7 @@
 // windows in-process): the record a command makes for an image of each
 // class, the class table after additions, renames and deletions, and the
 // label image the Count/Size tool counts after VtSegShow(0).
-#include "tool_in_program.h"
+#include "seg_test_support.h"
 
 #include "corimg.h"
 #include "model/toolevent.h"
@@ -26,62 +26,13 @@
 namespace segtest {
 namespace {
 
-using Pixel = std::function<double(int x, int y, int channel)>;
+using segsupport::capture;
+using segsupport::channelsOf;
+using Pixel = segsupport::Sample;
 
-int channelsOf(int type)
-{
-    return type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48 ? 3 : 1;
-}
-
-class SegProgram : public ToolInProgram {
+class SegProgram : public segsupport::SegToolTest {
 protected:
-    SegProgram()
-        : ToolInProgram("VTSEG32")
-    {
-    }
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool("ColorSegmentation")); }
-    void TearDown() override
-    {
-        // The program's exit as the program ends: the tool lets its client
-        // slot go before it is unloaded.
-        BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
-        closeTool();
-    }
-
-    // An image of `type` whose samples are `pixel`, in a window of its own (active).
-    CORIMG openImage(int type, int width, int height, const Pixel& pixel)
-    {
-        const CORIMG image = CorImgCreate(width, height, type, 0);
-        EXPECT_GE(image, 0);
-        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        EXPECT_NE(area, nullptr);
-        const int n = channelsOf(type);
-        for (int y = 0; y < height; ++y) {
-            void* row = CorImgGetRowPtr(area, y);
-            for (int x = 0; x < width; ++x)
-                for (int c = 0; c < n; ++c) {
-                    const double v = pixel(x, y, c);
-                    const size_t i = size_t(x) * size_t(n) + size_t(c);
-                    if (type == IMC_FLOAT)
-                        static_cast<float*>(row)[i] = float(v);
-                    else if (type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_RGB36 || type == IMC_RGB48)
-                        static_cast<uint16_t*>(row)[i] = uint16_t(v);
-                    else
-                        static_cast<uint8_t*>(row)[i] = uint8_t(v);
-                }
-        }
-        CorImgCloseArea(area);
-        EXPECT_NE(OpenImageWindow(nullptr, image, nullptr, 0), nullptr);
-        return image;
-    }
-
     static std::string statement(const std::string& text) { return "\tret = " + text + "\n"; }
-
-    CSegProp* prop(CORIMG image) const
-    {
-        auto get = tool<CSegProp*(WINAPI*)(CORIMG)>("CSegGetProp");
-        return get ? get(image) : nullptr;
-    }
 };
 
 // Samples whose automatic threshold is 100 on the 0..255 scale: a quarter
@@ -544,24 +495,6 @@ TEST_F(SegProgram, ANewMaskCarriesNoSegmentationOfItsSource)
         EXPECT_NE(CorImgGetDataSize(mask, SEG_TAG_ACTIVE_MASK, &size), 0);
     }
     closeImagesUnsaved();
-}
-
-// What a command printed; its exit status in `status`.
-std::string capture(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    const int s = pclose(p);
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
 }
 
 // Two colour classes set by macro commands on a noisy image of red and
