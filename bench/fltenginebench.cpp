@@ -278,7 +278,9 @@ int main(int argc, char** argv)
             {"preview 256 x 256, median 3", median},
             {"preview 256 x 256, Euclidean distance map", distance},
         };
-        for (const auto& [name, params] : previews) {
+        for (const auto& preview : previews) {
+            const auto& params = preview.second; // a lambda below takes it (no structured binding)
+            const auto& name = preview.first;
             const CORIMG image = imageOf(sample, kSample, kSample);
             int result = 0;
             auto body = [&] {
