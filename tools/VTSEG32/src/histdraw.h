@@ -33,6 +33,7 @@ HistGeometry GeometryOf(const RECT& frame);
 struct HistDrawState {
     HBITMAP colorBar {};
     int barFirst = -1, barLast = -1, barModel = -1; // what the bitmap shows
+    int barImage = -1, barType = -1;
 };
 
 // The largest column sum at the current grouping (0 without channels).
