@@ -1,7 +1,9 @@
 #include "histdraw.h"
 
+#include "kspfx/export.h"
 #include "opxop.h"
 #include "seg.h"
+#include "segtags.h"
 #include "segmodel.h"
 #include "vtutil/display.h"
 #include "vtutil/errors.h"
@@ -170,7 +172,8 @@ std::vector<uint32_t> barPixels(const CSegProp& prop)
 {
     std::vector<uint32_t> out(size_t(kBarWidth) * kBarRows, 0);
     auto put = [&](int row, int col, int r, int gr, int b) {
-        out[size_t(row) * kBarWidth + size_t(col)] = uint32_t(r & 255) << 16 | uint32_t(gr & 255) << 8 | uint32_t(b & 255);
+        out[size_t(row) * kBarWidth + size_t(col)]
+            = uint32_t(r & 255) << 16 | uint32_t(gr & 255) << 8 | uint32_t(b & 255);
     };
     const int type = prop.imageType;
     if (type == IMC_PALETTE) {
@@ -391,7 +394,7 @@ void DrawHistogram(HDC dc, HWND page, CSegProp& prop, const HistGeometry& g)
 {
     const RECT& r = g.frame;
     const RECT clearRect {r.left + 1, r.top + 10, r.right - 1, r.bottom - 19};
-    FillRect(dc, &clearRect, GetBkgndBrush(page));
+    FillRect(dc, &clearRect, PageBackgroundBrush(page));
     const int y = g.baseline();
 
     {
@@ -583,8 +586,8 @@ void DrawClassStrip(HDC dc, const CSegProp& prop, const HistGeometry& g)
     auto penOf = [&](int k) {
         const size_t i = k < 0 ? SEG_MAX_CLASSES : size_t(k);
         if (!pens[i]) {
-            const COLORREF colour = k < 0 ? kDarkGrey
-                                          : RGB(prop.classes[k].red, prop.classes[k].green, prop.classes[k].blue);
+            const COLORREF colour
+                = k < 0 ? kDarkGrey : RGB(prop.classes[k].red, prop.classes[k].green, prop.classes[k].blue);
             pens[i] = CreatePen(PS_SOLID, 1, colour);
         }
         return pens[i];
@@ -715,3 +718,80 @@ void InvalidateColorBar()
 }
 
 } // namespace seg
+
+namespace seg {
+
+// A memory context over a 32-bit DIB section, rows top down: what a test
+// draws on and reads back.
+OffscreenPicture::OffscreenPicture(int width, int height)
+    : m_width(width)
+    , m_height(height)
+{
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    m_dc = CreateCompatibleDC(nullptr);
+    m_bitmap = CreateDIBSection(m_dc, &info, DIB_RGB_COLORS, reinterpret_cast<void**>(&m_bits), nullptr, 0);
+    if (m_dc && m_bitmap)
+        m_old = SelectObject(m_dc, m_bitmap);
+}
+
+OffscreenPicture::~OffscreenPicture()
+{
+    if (m_old)
+        SelectObject(m_dc, m_old);
+    if (m_bitmap)
+        DeleteObject(m_bitmap);
+    if (m_dc)
+        DeleteDC(m_dc);
+}
+
+bool OffscreenPicture::copyTo(uint32_t* out) const
+{
+    if (!m_bits || !out)
+        return false;
+    GdiFlush();
+    std::memcpy(out, m_bits, size_t(m_width) * size_t(m_height) * sizeof(uint32_t));
+    return true;
+}
+
+} // namespace seg
+
+// Test entry: parts of the histogram area (1 curves and axis, 2 colour bar
+// and markers, 4 class strip, 8 range cursors, 16 the range cursors once
+// more) of the record of `image` drawn in that order into a white width x
+// height picture whose frame is the whole picture, the colour bar made
+// afresh; with pointX >= 0 the bar's ticks of that image pixel.
+// The pixels (0x00RRGGBB, rows top down) go to `pixels`; the answer is the
+// plot's x origin, -1 without a record or picture.
+PFX_EXPORT(int, SegHistDrawForTest,
+    (CORIMG image, int parts, int pointX, int pointY, int width, int height, uint32_t* pixels),
+    (image, parts, pointX, pointY, width, height, pixels), -1)
+{
+    CSegProp* prop = seg::AttachedProp(image);
+    if (!prop || width <= 0 || height <= 0)
+        return -1;
+    seg::OffscreenPicture picture(width, height);
+    if (!picture.dc())
+        return -1;
+    const RECT frame {0, 0, width, height};
+    FillRect(picture.dc(), &frame, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    const seg::HistGeometry g = seg::GeometryOf(frame);
+    const POINT point {pointX, pointY};
+    seg::InvalidateColorBar();
+    if (parts & 1)
+        seg::DrawHistogram(picture.dc(), nullptr, *prop, g);
+    if (parts & 2)
+        seg::DrawColorBarAndMarkers(picture.dc(), *prop, g, pointX >= 0 ? &point : nullptr);
+    if (parts & 4)
+        seg::DrawClassStrip(picture.dc(), *prop, g);
+    if (parts & 8)
+        seg::DrawRangeCursors(picture.dc(), *prop, g);
+    if (parts & 16)
+        seg::DrawRangeCursors(picture.dc(), *prop, g);
+    return picture.copyTo(pixels) ? g.x0 : -1;
+}

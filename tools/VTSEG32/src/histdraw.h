@@ -54,6 +54,26 @@ void DropColorBar();
 // The colour bar is made again at the next paint (model or window changed).
 void InvalidateColorBar();
 
+// A memory context over a 32-bit top-down DIB section of its own (drawing
+// that is read back: the tool's test entries and the bench).
+class OffscreenPicture {
+public:
+    OffscreenPicture(int width, int height);
+    ~OffscreenPicture();
+    OffscreenPicture(const OffscreenPicture&) = delete;
+    OffscreenPicture& operator=(const OffscreenPicture&) = delete;
+    HDC dc() const { return m_bitmap ? m_dc : nullptr; }
+    // The pixels as 0x00RRGGBB, rows top down; false without a picture.
+    bool copyTo(uint32_t* out) const;
+
+private:
+    int m_width, m_height;
+    HDC m_dc {};
+    HBITMAP m_bitmap {};
+    HGDIOBJ m_old {};
+    uint8_t* m_bits = nullptr;
+};
+
 } // namespace seg
 
 #endif // VTSEG32_HISTDRAW_H

@@ -1,6 +1,8 @@
 #include "segctl.h"
 
+#include "kspfx/export.h"
 #include "seg.h"
+#include "segtags.h"
 #include "vtutil/display.h"
 #include "vtutil/errors.h"
 #include "vtutil/settings.h"
@@ -104,8 +106,8 @@ void resetCircle(Canvas& c, COLORREF ink)
 {
     // A circle open at the top right with an arrow head.
     const int cx = 10, cy = 10;
-    const int pts[][2] = {{10, 4}, {7, 5}, {5, 7}, {4, 10}, {5, 13}, {7, 15}, {10, 16}, {13, 15}, {15, 13}, {16, 10},
-        {15, 7}};
+    const int pts[][2]
+        = {{10, 4}, {7, 5}, {5, 7}, {4, 10}, {5, 13}, {7, 15}, {10, 16}, {13, 15}, {15, 13}, {16, 10}, {15, 7}};
     for (size_t i = 0; i + 1 < std::size(pts); ++i)
         c.line(pts[i][0], pts[i][1], pts[i + 1][0], pts[i + 1][1], ink);
     c.line(15, 7, 15, 3, ink);
@@ -388,6 +390,12 @@ const SegDrawingTools& DrawingTools()
     return tool().drawing;
 }
 
+HBRUSH PageBackgroundBrush(HWND page)
+{
+    HBRUSH brush = page ? GetBkgndBrush(page) : nullptr;
+    return brush ? brush : GetSysColorBrush(COLOR_BTNFACE);
+}
+
 void DrawSegButton(HWND page, const DRAWITEMSTRUCT* item, const CSegProp* prop)
 {
     if (!item || item->itemID == UINT(-1))
@@ -395,7 +403,7 @@ void DrawSegButton(HWND page, const DRAWITEMSTRUCT* item, const CSegProp* prop)
     HDC dc = item->hDC;
     const RECT r = item->rcItem;
     const int id = int(item->CtlID);
-    FillRect(dc, &r, GetBkgndBrush(page));
+    FillRect(dc, &r, PageBackgroundBrush(page));
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     const ButtonLook look = lookOf(id, *item, prop);
     const SegDrawingTools& t = tool().drawing;
@@ -491,8 +499,8 @@ int ChooseClassColor(HWND page, CSegProp& prop, int id)
     cls.green = GetGValue(chooser.rgbResult);
     cls.blue = GetBValue(chooser.rgbResult);
     const char* command = CommandName(22580);
-    const std::pair<const char*, int> attributes[] = {
-        {"SEGCLR_RED", cls.red}, {"SEGCLR_GREEN", cls.green}, {"SEGCLR_BLUE", cls.blue}};
+    const std::pair<const char*, int> attributes[]
+        = {{"SEGCLR_RED", cls.red}, {"SEGCLR_GREEN", cls.green}, {"SEGCLR_BLUE", cls.blue}};
     for (const auto& [name, value] : attributes)
         Record(std::string(command) + "(" + name + ", " + std::to_string(value) + ")", MACRO_KIND_RESULT);
     if (HKEY key = OpenRootKey(MainWindow(), 1, KEY_WRITE)) {
@@ -529,7 +537,7 @@ void DrawPickBox(HWND page, CORIMG image, POINT point, int size, bool clear)
     GetClientRect(control, &client);
     if (clear) {
         const RECT inner {client.left + 2, client.top + 2, client.right - 1, client.bottom - 1};
-        FillRect(dc, &inner, GetBkgndBrush(page));
+        FillRect(dc, &inner, PageBackgroundBrush(page));
     } else if (size > 0) {
         constexpr int kFactor = 9;
         const int half = size / 2;
@@ -589,4 +597,76 @@ extern "C" VT_EXPORT const uint8_t* VtBitmapResource(const char* name, DWORD* si
     } catch (...) {
         return nullptr;
     }
+}
+
+// Test entry: button `id` drawn as WM_DRAWITEM asks (item state and
+// action as given, no page) for the record of `image` into a width x
+// height picture; the pixels (0x00RRGGBB, rows top down) go to `pixels`.
+// The drawing tools are made for the drawing when no sheet has made them.
+// 1, or 0 without a record or picture.
+PFX_EXPORT(int, SegDrawButtonForTest,
+    (CORIMG image, int id, int state, int action, int width, int height, uint32_t* pixels),
+    (image, id, state, action, width, height, pixels), 0)
+{
+    CSegProp* prop = seg::AttachedProp(image);
+    if (!prop || width <= 0 || height <= 0)
+        return 0;
+    const bool madeHere = !seg::tool().drawing.made;
+    if (madeHere)
+        seg::CreateSegDrawingTools(seg::MainWindow());
+    int done = 0;
+    {
+        seg::OffscreenPicture picture(width, height);
+        if (picture.dc()) {
+            DRAWITEMSTRUCT item {};
+            item.CtlType = ODT_BUTTON;
+            item.CtlID = UINT(id);
+            item.itemAction = UINT(action);
+            item.itemState = UINT(state);
+            item.hDC = picture.dc();
+            item.rcItem = {0, 0, width, height};
+            seg::DrawSegButton(nullptr, &item, prop);
+            done = picture.copyTo(pixels) ? 1 : 0;
+        }
+    }
+    if (madeHere)
+        seg::DeleteSegDrawingTools();
+    return done;
+}
+
+// Test entry: a page window (hidden) holding the pick-square list 1023
+// and the pick view 1074 (a static control width x height), for the
+// page controls' calls; the caller destroys it.
+PFX_EXPORT(HWND, SegControlPageForTest, (int width, int height), (width, height), nullptr)
+{
+    HWND page
+        = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, width + 120, height + 20, nullptr, nullptr, nullptr, nullptr);
+    if (!page)
+        return nullptr;
+    CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 80, 100, page,
+        reinterpret_cast<HMENU>(INT_PTR(seg::kIdCursorSize)), nullptr, nullptr);
+    CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 100, 10, width, height, page,
+        reinterpret_cast<HMENU>(INT_PTR(seg::kIdPickBox)), nullptr, nullptr);
+    return page;
+}
+
+// Test entry: FillCursorSizeCombo on a page of SegControlPageForTest.
+PFX_EXPORT_VOID(SegFillCursorSizeForTest, (HWND page, int size), (page, size))
+{
+    seg::FillCursorSizeCombo(page, size);
+}
+
+// Test entry: DrawPickBox of `image` on a page of SegControlPageForTest.
+PFX_EXPORT_VOID(
+    SegPickBoxForTest, (HWND page, CORIMG image, int x, int y, int size, int clear), (page, image, x, y, size, clear))
+{
+    seg::DrawPickBox(page, image, POINT {x, y}, size, clear != 0);
+}
+
+// Test entry: the class colour chooser (ChooseClassColor) for the record
+// of `image`, owned by no page; its answer, -1 without a record.
+PFX_EXPORT(int, SegChooseClassColourForTest, (CORIMG image, int id), (image, id), -1)
+{
+    CSegProp* prop = seg::AttachedProp(image);
+    return prop ? seg::ChooseClassColor(nullptr, *prop, id) : -1;
 }
