@@ -13,6 +13,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -402,6 +403,109 @@ TEST_F(SegHistDraw, APaletteImagesBarShowsItsPalette)
                 at(pixels, kX0 + col, kBarTop + row), rgb(palette[3 * col], palette[3 * col + 1], palette[3 * col + 2]))
                 << col << ", " << row;
     EXPECT_EQ(at(pixels, kX0 + 100, kBarTop + 10), rgb(192, 192, 192));
+}
+
+// With an image point (the pick tool over the image), a tick 5 pixels high
+// in each channel's band at the column of that pixel's level: white for
+// colour images (the HSI levels in the HSI model), the red pen for grey;
+// a level outside the zoom window has none.
+TEST_F(SegHistDraw, APickedPixelTicksItsLevelsInTheBar)
+{
+    struct Case {
+        int type, model, first, last;
+        int sample[3];
+    };
+    const Case cases[] = {
+        {IMC_RGB, 0, 0, 255, {10, 100, 200}},
+        {IMC_RGB, 1, 0, 255, {10, 100, 200}},
+        {IMC_RGB, 0, 64, 191, {10, 100, 200}}, // the first and last outside the window
+        {IMC_GRAY12, 0, 0, 4095, {1000, 0, 0}},
+        {IMC_GRAY, 0, 0, 255, {77, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.type) + " model " + std::to_string(c.model) + " " + std::to_string(c.first));
+        const int channels = c.type == IMC_RGB ? 3 : 1;
+        CSegProp* p = openImage(
+            c.type, 8, 6, channels, [&](int x, int y, int ch) { return x == 3 && y == 2 ? c.sample[ch] : 0; });
+        ASSERT_NE(p, nullptr);
+        p->colorModel = c.model;
+        p->viewFirst = c.first;
+        p->viewLast = c.last;
+        for (int ch = 0; ch < 3; ++ch) { // the markers at the plot's ends only
+            p->classes[0].low[ch] = 0.0f;
+            p->classes[0].high[ch] = float(p->levels - 1);
+        }
+        int levels[3] = {c.sample[0], c.sample[1], c.sample[2]};
+        if (c.model == 1) {
+            uint8_t in[3] = {uint8_t(levels[0]), uint8_t(levels[1]), uint8_t(levels[2])}, out[3];
+            ASSERT_EQ(OpxOpConvertRow(out, OPX_MODEL_HSI, in, OPX_MODEL_RGB, 1), 0);
+            for (int ch = 0; ch < 3; ++ch)
+                levels[ch] = out[ch];
+        }
+        const std::vector<uint32_t> plain = draw(*p, kBar);
+        const std::vector<uint32_t> picked = draw(*p, kBar, POINT {3, 2});
+        const uint32_t tick = channels == 3 ? kWhite : rgb(255, 0, 0);
+        std::vector<std::pair<int, int>> want; // (column from x0, band)
+        const int n = c.last - c.first + 1;
+        for (int ch = 0; ch < channels; ++ch)
+            if (levels[ch] >= c.first && levels[ch] <= c.last)
+                want.emplace_back(256 * (levels[ch] - c.first) / n, ch);
+        std::vector<std::pair<int, int>> changed;
+        for (int ch = 0; ch < channels; ++ch)
+            for (int x = 0; x < kWidth; ++x) {
+                bool differs = false;
+                for (int row = 0; row < 5; ++row) {
+                    const int y = kBarTop + 5 * ch + row;
+                    if (at(picked, x, y) != at(plain, x, y)) {
+                        EXPECT_EQ(at(picked, x, y), tick) << x << ", " << y;
+                        differs = true;
+                    }
+                }
+                if (differs)
+                    changed.emplace_back(x - kX0, ch);
+            }
+        std::sort(changed.begin(), changed.end(), [](auto a, auto b) { return a.second < b.second; });
+        EXPECT_EQ(changed, want);
+        if (c.type == IMC_RGB && c.first == 0) {
+            ASSERT_EQ(changed.size(), 3u);
+        }
+    }
+}
+
+// A colour image's current channel is drawn filled in its channel's
+// colour; with all channels shown the others follow as lines in theirs.
+TEST_F(SegHistDraw, AColourImageDrawsItsChannelsInTheirColours)
+{
+    // Histograms of different shapes: a curve is not hidden under another.
+    CSegProp* p = openImage(IMC_RGB, 32, 16, 3, [](int x, int y, int c) {
+        return c == 0 ? x * 8 : c == 1 ? y * 16 : (x + y) * 5;
+    });
+    ASSERT_NE(p, nullptr);
+    const uint32_t colours[3] = {rgb(255, 0, 0), rgb(0, 255, 0), rgb(0, 0, 255)};
+    for (const int showAll : {0, 1})
+        for (int current = 0; current < 3; ++current) {
+            SCOPED_TRACE(std::to_string(showAll) + " " + std::to_string(current));
+            p->showAllChannels = showAll;
+            p->currentChannel = current;
+            const std::vector<uint32_t> pixels = draw(*p, kCurves);
+            int count[3] = {};
+            for (int y = kPlotTop; y < kBaseline; ++y)
+                for (int x = kX0; x <= kX0 + 256; ++x)
+                    for (int c = 0; c < 3; ++c)
+                        count[c] += at(pixels, x, y) == colours[c];
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(count[c] > 0, c == current || showAll) << c;
+            // The filled channel covers more than a line does.
+            // Alone, the current channel fills one column a level that has pixels
+            // (32, 16 and 47 distinct levels), from the baseline up.
+            if (!showAll) {
+                int filled = 0;
+                for (int x = kX0; x < kX0 + 256; ++x)
+                    filled += at(pixels, x, kBaseline - 1) == colours[current];
+                constexpr int kLevelsWithPixels[3] = {32, 16, 47};
+                EXPECT_EQ(filled, kLevelsWithPixels[current]);
+            }
+        }
 }
 
 } // namespace
