@@ -355,8 +355,7 @@ void CreateSegDrawingTools(HWND mainWindow)
     for (const int id : kBitmapIds)
         t.bitmaps[id] = static_cast<HBITMAP>(LoadImage(module, bitmapName(id).c_str(), IMAGE_BITMAP, 0, 0, 0));
 
-    t.labelFont = CreateFont(
-        -8, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, VARIABLE_PITCH | FF_SWISS, "MS Sans Serif");
+    t.labelFont = CreateFont(-8, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, FF_SWISS, "MS Sans Serif");
     t.ownFont = t.labelFont != nullptr;
     if (!t.labelFont)
         t.labelFont = static_cast<HFONT>(GetStockObject(ANSI_VAR_FONT));
@@ -583,7 +582,7 @@ const char* LoadSegText(UINT id)
 
 // The module's bitmaps as LoadImage asks for them: name "#<id>", the bytes
 // of a bitmap file and their count; null for a name the module has not.
-extern "C" VT_EXPORT const uint8_t* VtBitmapResource(const char* name, DWORD* size)
+VT_EXPORT const uint8_t* VtBitmapResource(const char* name, DWORD* size)
 {
     try {
         if (!name || name[0] != '#')
@@ -634,20 +633,45 @@ PFX_EXPORT(int, SegDrawButtonForTest,
     return done;
 }
 
-// Test entry: a page window (hidden) holding the pick-square list 1023
-// and the pick view 1074 (a static control width x height), for the
-// page controls' calls; the caller destroys it.
+// Test entry: a page window (hidden) holding the pick-square list 1023,
+// the pick view 1074 (a static control width x height at (100, 10)) and
+// the channel buttons 1002 to 1004 (30 x 20 at x = width + 130 + 40 i,
+// y = 40; the page at least 80 high), for the page controls' calls; the
+// caller destroys it.
 PFX_EXPORT(HWND, SegControlPageForTest, (int width, int height), (width, height), nullptr)
 {
-    HWND page
-        = CreateWindowEx(0, "STATIC", "", WS_POPUP, 0, 0, width + 120, height + 20, nullptr, nullptr, nullptr, nullptr);
+    HWND page = CreateWindowEx(
+        0, "STATIC", "", WS_POPUP, 0, 0, width + 260, std::max(height + 20, 80), nullptr, nullptr, nullptr, nullptr);
     if (!page)
         return nullptr;
     CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 0, 0, 80, 100, page,
         reinterpret_cast<HMENU>(INT_PTR(seg::kIdCursorSize)), nullptr, nullptr);
     CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 100, 10, width, height, page,
         reinterpret_cast<HMENU>(INT_PTR(seg::kIdPickBox)), nullptr, nullptr);
+    constexpr const char* kNames[3] = {"R", "G", "B"};
+    for (int c = 0; c < 3; ++c)
+        CreateWindowEx(0, "BUTTON", kNames[c], WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, width + 130 + 40 * c, 40, 30, 20,
+            page, reinterpret_cast<HMENU>(INT_PTR(1002 + c)), nullptr, nullptr);
     return page;
+}
+
+// Test entry: the frames of the channel buttons of a page of
+// SegControlPageForTest (DrawChannelFrames with the record of `image`)
+// drawn into a white width x height picture of the page's client area;
+// 1, or 0 without a record or picture.
+PFX_EXPORT(int, SegChannelFramesForTest, (HWND page, CORIMG image, int width, int height, uint32_t* pixels),
+    (page, image, width, height, pixels), 0)
+{
+    CSegProp* prop = seg::AttachedProp(image);
+    if (!prop || width <= 0 || height <= 0)
+        return 0;
+    seg::OffscreenPicture picture(width, height);
+    if (!picture.dc())
+        return 0;
+    const RECT whole {0, 0, width, height};
+    FillRect(picture.dc(), &whole, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    seg::DrawChannelFrames(picture.dc(), page, *prop);
+    return picture.copyTo(pixels) ? 1 : 0;
 }
 
 // Test entry: FillCursorSizeCombo on a page of SegControlPageForTest.

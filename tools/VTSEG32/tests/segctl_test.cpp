@@ -339,5 +339,50 @@ TEST_F(SegControls, ButtonsShowTheirStateInPictureAndEdge)
     EXPECT_NE(pixels[size_t(1) * w + 1], rgb(cls.red, cls.green, cls.blue));
 }
 
+// The channel buttons of a colour image are framed twice, 2 and 3 pixels
+// outside, in the current channel's colour around its button and in the
+// dialog background around the others; a grey image's page draws none.
+TEST_F(SegControls, TheCurrentChannelsButtonIsFramedInItsColour)
+{
+    constexpr int view = 40;
+    const auto page = tool<HWND (*)(int, int)>("SegControlPageForTest")(view, view);
+    ASSERT_NE(page, nullptr);
+    const WindowGuard guard {page};
+    const auto frames = tool<int (*)(HWND, CORIMG, int, int, uint32_t*)>("SegChannelFramesForTest");
+    ASSERT_NE(frames, nullptr);
+    RECT client {};
+    GetClientRect(page, &client);
+    const int w = int(client.right), h = int(client.bottom);
+    ASSERT_GE(h, 70);
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    auto at = [&](int x, int y) { return pixels[size_t(y) * size_t(w) + size_t(x)]; };
+    const uint32_t colours[3] = {rgb(255, 0, 0), rgb(0, 255, 0), rgb(0, 0, 255)};
+    const COLORREF face = GetSysColor(COLOR_BTNFACE);
+    const uint32_t background = rgb(GetRValue(face), GetGValue(face), GetBValue(face));
+
+    CSegProp* colour = openImage(IMC_RGB, 8, 8, 3, pickSample);
+    ASSERT_NE(colour, nullptr);
+    for (int current = 0; current < 3; ++current) {
+        SCOPED_TRACE(current);
+        colour->currentChannel = current;
+        ASSERT_EQ(frames(page, colour->image, w, h, pixels.data()), 1);
+        for (int c = 0; c < 3; ++c) {
+            const int l = view + 130 + 40 * c, t = 40, r = l + 30, b = t + 20; // r, b exclusive
+            const uint32_t want = c == current ? colours[c] : background;
+            for (const auto& [x, y] : {std::pair {l - 2, t + 5}, {l - 3, t + 5}, {r, t + 5}, {r + 1, t + 5},
+                     {l + 5, t - 2}, {l + 5, t - 3}, {l + 5, b}, {l + 5, b + 1}})
+                EXPECT_EQ(at(x, y), want) << c << ": " << x << ", " << y;
+            EXPECT_EQ(at(l - 1, t + 5), 0xFFFFFFu) << c;
+            EXPECT_EQ(at(l + 5, t + 5), 0xFFFFFFu) << c;
+            EXPECT_EQ(at(l - 4, t + 5), 0xFFFFFFu) << c;
+        }
+    }
+    CSegProp* grey = openImage(IMC_GRAY, 8, 8, 1, pickSample);
+    ASSERT_NE(grey, nullptr);
+    ASSERT_EQ(frames(page, grey->image, w, h, pixels.data()), 1);
+    for (uint32_t pixel : pixels)
+        ASSERT_EQ(pixel, 0xFFFFFFu);
+}
+
 } // namespace
 } // namespace segctltest
