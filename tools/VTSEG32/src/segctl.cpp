@@ -397,7 +397,7 @@ HBRUSH PageBackgroundBrush(HWND page)
 
 void DrawSegButton(HWND page, const DRAWITEMSTRUCT* item, const CSegProp* prop)
 {
-    if (!item || item->itemID == UINT(-1))
+    if (!item || !prop || item->itemID == UINT(-1))
         return;
     HDC dc = item->hDC;
     const RECT r = item->rcItem;
@@ -422,7 +422,7 @@ void DrawSegButton(HWND page, const DRAWITEMSTRUCT* item, const CSegProp* prop)
             SelectObject(memory, oldBitmap);
             DeleteDC(memory);
         }
-    } else if (id == kIdClassColour && prop) {
+    } else if (id == kIdClassColour) {
         int index = page ? int(SendDlgItemMessage(page, kIdClassList, CB_GETCURSEL, 0, 0)) : -1;
         if (index < 0 || index >= prop->classCount || index >= SEG_MAX_CLASSES)
             index = std::clamp(prop->currentClass, 0, SEG_MAX_CLASSES - 1);
@@ -636,8 +636,9 @@ PFX_EXPORT(int, SegDrawButtonForTest,
 // Test entry: a page window (hidden) holding the pick-square list 1023,
 // the pick view 1074 (a static control width x height at (100, 10)) and
 // the channel buttons 1002 to 1004 (30 x 20 at x = width + 130 + 40 i,
-// y = 40; the page at least 80 high), for the page controls' calls; the
-// caller destroys it.
+// y = 40; the page at least 80 high), the class list 1032 and the preview
+// lists 1025 and 1026 (holding 3 and 8 entries), for the page controls'
+// calls; the caller destroys it.
 PFX_EXPORT(HWND, SegControlPageForTest, (int width, int height), (width, height), nullptr)
 {
     HWND page = CreateWindowEx(
@@ -648,6 +649,13 @@ PFX_EXPORT(HWND, SegControlPageForTest, (int width, int height), (width, height)
         reinterpret_cast<HMENU>(INT_PTR(seg::kIdCursorSize)), nullptr, nullptr);
     CreateWindowEx(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 100, 10, width, height, page,
         reinterpret_cast<HMENU>(INT_PTR(seg::kIdPickBox)), nullptr, nullptr);
+    for (const auto& [id, entries] :
+        {std::pair {seg::kIdClassList, 0}, {seg::kIdPreviewRange, 3}, {seg::kIdPreviewMode, 8}}) {
+        HWND list = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, 0, 0, 80, 100, page,
+            reinterpret_cast<HMENU>(INT_PTR(id)), nullptr, nullptr);
+        for (int i = 0; i < entries; ++i)
+            SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(i).c_str()));
+    }
     constexpr const char* kNames[3] = {"R", "G", "B"};
     for (int c = 0; c < 3; ++c)
         CreateWindowEx(0, "BUTTON", kNames[c], WS_CHILD | WS_VISIBLE | BS_PUSHBUTTON, width + 130 + 40 * c, 40, 30, 20,
@@ -674,10 +682,41 @@ PFX_EXPORT(int, SegChannelFramesForTest, (HWND page, CORIMG image, int width, in
     return picture.copyTo(pixels) ? 1 : 0;
 }
 
+// Test entry: the zoom-in (0) or zoom-out (1) cursor of the drawing tools,
+// the tools made for the call when no sheet has made them (the cursors
+// are shared handles: they outlive the tools).
+PFX_EXPORT(HCURSOR, SegZoomCursorForTest, (int out), (out), nullptr)
+{
+    const bool madeHere = !seg::tool().drawing.made;
+    if (madeHere)
+        seg::CreateSegDrawingTools(seg::MainWindow());
+    const HCURSOR cursor = out ? seg::tool().drawing.zoomOut : seg::tool().drawing.zoomIn;
+    if (madeHere)
+        seg::DeleteSegDrawingTools();
+    return cursor;
+}
+
 // Test entry: FillCursorSizeCombo on a page of SegControlPageForTest.
 PFX_EXPORT_VOID(SegFillCursorSizeForTest, (HWND page, int size), (page, size))
 {
     seg::FillCursorSizeCombo(page, size);
+}
+
+// Test entry: FillClassCombo with the record of `image` on a page of
+// SegControlPageForTest; 0 without a record.
+PFX_EXPORT(int, SegFillClassListForTest, (HWND page, CORIMG image), (page, image), 0)
+{
+    CSegProp* prop = seg::AttachedProp(image);
+    if (!prop)
+        return 0;
+    seg::FillClassCombo(page, *prop);
+    return 1;
+}
+
+// Test entry: SetPreviewCombos on a page of SegControlPageForTest.
+PFX_EXPORT_VOID(SegSetPreviewListsForTest, (HWND page, int mode, int range), (page, mode, range))
+{
+    seg::SetPreviewCombos(page, mode, range);
 }
 
 // Test entry: DrawPickBox of `image` on a page of SegControlPageForTest.

@@ -163,6 +163,45 @@ TEST_F(SegControls, TheCursorSizeListSelectsTheSizesEntry)
     }
 }
 
+uint8_t pickSample(int x, int y, int c);
+
+// The class list holds the names of the classes in use, in order, the
+// current class selected; the preview lists select mode and range.
+TEST_F(SegControls, TheClassAndPreviewListsShowTheRecord)
+{
+    CSegProp* p = openImage(IMC_GRAY, 8, 8, 1, pickSample);
+    ASSERT_NE(p, nullptr);
+    const auto page = tool<HWND (*)(int, int)>("SegControlPageForTest")(40, 40);
+    ASSERT_NE(page, nullptr);
+    const WindowGuard guard {page};
+    const auto fill = tool<int (*)(HWND, CORIMG)>("SegFillClassListForTest");
+    const auto previews = tool<void (*)(HWND, int, int)>("SegSetPreviewListsForTest");
+    ASSERT_NE(fill, nullptr);
+    ASSERT_NE(previews, nullptr);
+    HWND list = GetDlgItem(page, 1032);
+    for (const int count : {3, 1}) {
+        SCOPED_TRACE(count);
+        p->classCount = count;
+        p->currentClass = count - 1;
+        const char* names[] = {"Sky", "A class name 15", "Third"};
+        for (int i = 0; i < count; ++i)
+            std::strncpy(p->classes[i].name, names[i], SEG_NAME_CHARS - 1);
+        ASSERT_EQ(fill(page, p->image), 1);
+        ASSERT_EQ(SendMessage(list, CB_GETCOUNT, 0, 0), count);
+        for (int i = 0; i < count; ++i) {
+            char shown[32] = {};
+            SendMessage(list, CB_GETLBTEXT, WPARAM(i), reinterpret_cast<LPARAM>(shown));
+            EXPECT_STREQ(shown, names[i]);
+        }
+        EXPECT_EQ(SendMessage(list, CB_GETCURSEL, 0, 0), count - 1);
+    }
+    for (const auto& [mode, range] : {std::pair {4, 0}, {7, 2}, {0, 1}}) {
+        previews(page, mode, range);
+        EXPECT_EQ(SendDlgItemMessage(page, 1026, CB_GETCURSEL, 0, 0), mode);
+        EXPECT_EQ(SendDlgItemMessage(page, 1025, CB_GETCURSEL, 0, 0), range);
+    }
+}
+
 uint8_t pickSample(int x, int y, int c)
 {
     return uint8_t(c == 0 ? x * 10 : c == 1 ? y * 10 : 77);
@@ -382,6 +421,34 @@ TEST_F(SegControls, TheCurrentChannelsButtonIsFramedInItsColour)
     ASSERT_EQ(frames(page, grey->image, w, h, pixels.data()), 1);
     for (uint32_t pixel : pixels)
         ASSERT_EQ(pixel, 0xFFFFFFu);
+}
+
+// The histogram's zoom cursors are the module's own pictures (215 zoom
+// in, 245 zoom out), two different ones, hot spot inside.
+TEST_F(SegControls, TheZoomCursorsAreTheModulesOwnPictures)
+{
+    const auto cursor = tool<HCURSOR (*)(int)>("SegZoomCursorForTest");
+    ASSERT_NE(cursor, nullptr);
+    const HCURSOR in = cursor(0), out = cursor(1);
+    ASSERT_NE(in, nullptr);
+    ASSERT_NE(out, nullptr);
+    EXPECT_NE(in, out);
+    EXPECT_EQ(in, LoadCursor(module, MAKEINTRESOURCE(215)));
+    EXPECT_EQ(out, LoadCursor(module, MAKEINTRESOURCE(245)));
+    const VtCursorImage* inPicture = vtsysCursorImage(in);
+    const VtCursorImage* outPicture = vtsysCursorImage(out);
+    ASSERT_NE(inPicture, nullptr);
+    ASSERT_NE(outPicture, nullptr);
+    for (const VtCursorImage* p : {inPicture, outPicture}) {
+        EXPECT_GT(p->hotX, 0);
+        EXPECT_LT(p->hotX, p->width);
+        EXPECT_GT(p->hotY, 0);
+        EXPECT_LT(p->hotY, p->height);
+    }
+    bool differ = false;
+    for (int y = 0; y < inPicture->height && y < outPicture->height; ++y)
+        differ = differ || std::strcmp(inPicture->rows[y], outPicture->rows[y]) != 0;
+    EXPECT_TRUE(differ);
 }
 
 } // namespace
