@@ -33,6 +33,7 @@ HistGeometry GeometryOf(const RECT& frame);
 struct HistDrawState {
     HBITMAP colorBar {};
     int barFirst = -1, barLast = -1, barModel = -1; // what the bitmap shows
+    int barImage = -1, barType = -1;
 };
 
 // The largest column sum at the current grouping (0 without channels).
@@ -52,6 +53,26 @@ void PaintHistogramPage(HWND page, CSegProp& prop, const HistGeometry& g);
 void DropColorBar();
 // The colour bar is made again at the next paint (model or window changed).
 void InvalidateColorBar();
+
+// A memory context over a 32-bit top-down DIB section of its own (drawing
+// that is read back: the tool's test entries and the bench).
+class OffscreenPicture {
+public:
+    OffscreenPicture(int width, int height);
+    ~OffscreenPicture();
+    OffscreenPicture(const OffscreenPicture&) = delete;
+    OffscreenPicture& operator=(const OffscreenPicture&) = delete;
+    HDC dc() const { return m_bitmap ? m_dc : nullptr; }
+    // The pixels as 0x00RRGGBB, rows top down; false without a picture.
+    bool copyTo(uint32_t* out) const;
+
+private:
+    int m_width, m_height;
+    HDC m_dc {};
+    HBITMAP m_bitmap {};
+    HGDIOBJ m_old {};
+    uint8_t* m_bits = nullptr;
+};
 
 } // namespace seg
 

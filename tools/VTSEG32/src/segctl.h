@@ -13,6 +13,10 @@
 #include <vtsys/wingdi.h>
 #include <vtsys/winuser.h>
 
+#include <cstdint>
+#include <map>
+#include <vector>
+
 namespace seg {
 
 // Control ids the pages share.
@@ -45,7 +49,19 @@ struct SegDrawingTools {
     HFONT labelFont {};
     bool ownFont = false; // the label font was made (else the stock font)
     bool made = false;
+    // The bitmap files of the module's button bitmaps (VtBitmapResource),
+    // drawn at their first request.
+    std::map<int, std::vector<uint8_t>> bitmapFiles;
+    char text[256] {}; // LoadSegText's buffer
 };
+
+// Ids of the module's bitmaps and cursors.
+inline constexpr int kBitmapIds[]
+    = {218, 219, 220, 221, 223, 224, 225, 226, 227, 228, 229, 230, 231, 239, 240, 241, 242, 245, 246, 249};
+inline constexpr int kCursorZoomIn = 215;
+inline constexpr int kCursorZoomOut = 245;
+// The bitmap file (.bmp bytes) of a button bitmap id, empty for other ids.
+const std::vector<uint8_t>& ButtonBitmapFile(int id);
 
 void CreateSegDrawingTools(HWND mainWindow);
 void DeleteSegDrawingTools();
@@ -64,6 +80,9 @@ void FillCursorSizeCombo(HWND page, int size);
 // 9 times into control 1074; or the control cleared.
 void DrawPickBox(HWND page, CORIMG image, POINT point, int size, bool clear);
 void SetEditRange(HWND edit, double minimum, double maximum, double value);
+// The dialog background brush of a page (GetBkgndBrush), the system's
+// face brush when the window gives none.
+HBRUSH PageBackgroundBrush(HWND page);
 // A text of the tool's string table (one shared buffer, overwritten by the
 // next call).
 const char* LoadSegText(UINT id);
