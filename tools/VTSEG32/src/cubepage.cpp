@@ -16,7 +16,7 @@
 #include "appfw/dialog.h"
 #include "kspfx/export.h"
 #include "kspfx/host.h"
-#include "kspfx/kspfx.h"
+#include "vtproto/apprequest.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/resources.h"
 
@@ -151,6 +151,17 @@ void redrawActiveWindow()
 int comboSelection(HWND page, int id)
 {
     return int(SendDlgItemMessage(page, id, CB_GETCURSEL, 0, 0));
+}
+
+// A client point of an image window in image coordinates (application
+// request 59); false when the program converts none.
+bool toImage(HWND window, POINT at, POINT& image)
+{
+    constexpr LONG kUnset = LONG(0x80000000);
+    image = POINT {kUnset, kUnset};
+    PointListRequest request {window, &image, &at, 1};
+    pfx::Request(MainWindow(), REQ_POINTS_TO_IMAGE, &request);
+    return image.x != kUnset || image.y != kUnset;
 }
 
 // The active image window's client point `at` on the screen, and whether
@@ -409,7 +420,7 @@ void CubePage::pick(CSegProp& prop, LPARAM lParam)
     if (!pickPoint(window, at))
         return;
     POINT image {};
-    if (PfxClientToVirtual(window, &at, &image, 1) != 1)
+    if (!toImage(window, at, image))
         return;
     if (!PickCubeColor(prop, int(image.x), int(image.y)))
         return;
@@ -451,7 +462,7 @@ void CubePage::movePickSquare(CSegProp& prop, LPARAM lParam)
         }
     }
     POINT image {};
-    if (PfxClientToVirtual(window, &at, &image, 1) == 1)
+    if (toImage(window, at, image))
         DrawPickBox(m_hwnd, ActiveImage(), image, size, false);
 }
 
@@ -544,8 +555,8 @@ bool CubePage::onCommand(WPARAM wParam, LPARAM lParam)
         return true;
     case kIdColourImage: {
         CreateSegMask(prop, 0, prop.currentClass, 1);
-        Record("VtSegCreateMask(" + std::to_string(SEG_MASK_COLOUR) + ", 0, " + std::to_string(prop.currentClass)
-            + ")");
+        Record(
+            "VtSegCreateMask(" + std::to_string(SEG_MASK_COLOUR) + ", 0, " + std::to_string(prop.currentClass) + ")");
         const HWND page = CurrentPage();
         SendMessage(page ? page : m_hwnd, WM_COMMAND, kIdResetClass, 0);
         return true;

@@ -172,8 +172,8 @@ TEST_F(CubePage, ThreePicksAreUndoneInThreeStepsAndNoFurther)
         EXPECT_TRUE(undoEnabled());
     }
     EXPECT_EQ(cellsOf(p, 24, 0),
-        (std::vector<long> {cellOf(0, 0, 255, 24), cellOf(0, 255, 0, 24), cellOf(255, 0, 0, 24),
-            cellOf(255, 255, 255, 24)}));
+        (std::vector<long> {
+            cellOf(0, 0, 255, 24), cellOf(0, 255, 0, 24), cellOf(255, 0, 0, 24), cellOf(255, 255, 255, 24)}));
     EXPECT_EQ(p->cubeHistoryDepth, 3);
     for (int undo = 1; undo <= 4; ++undo) {
         SCOPED_TRACE(undo);
