@@ -328,7 +328,8 @@ void CubePage::resetClass(CSegProp& prop)
 {
     ClearCubeClass(prop.cube, prop.currentClass + 1, 0);
     prop.classes[std::clamp(int(prop.currentClass), 0, SEG_MAX_CLASSES - 1)].invert = 0;
-    UpdateCubePreview(prop);
+    if (ActiveImage() == prop.image)
+        UpdateCubePreview(prop);
     dropHistory(m_hwnd, prop);
     redraw();
     Record("VtSegReset()");
@@ -557,8 +558,9 @@ bool CubePage::onCommand(WPARAM wParam, LPARAM lParam)
         CreateSegMask(prop, 0, prop.currentClass, 1);
         Record(
             "VtSegCreateMask(" + std::to_string(SEG_MASK_COLOUR) + ", 0, " + std::to_string(prop.currentClass) + ")");
-        const HWND page = CurrentPage();
-        SendMessage(page ? page : m_hwnd, WM_COMMAND, kIdResetClass, 0);
+        // The colour image's window is active now: the class reset is that
+        // of the record the image was made from, not of the active image.
+        resetClass(prop);
         return true;
     }
     case kIdInvert: {

@@ -434,6 +434,87 @@ TEST_F(CubePage, RecordedPicksReplayedGiveTheSameCube)
     EXPECT_EQ(wordsOf(prop(second), 24), cube);
 }
 
+// The page's other commands after a pick, each from a fresh image: what
+// each records, what it does to the class and its cells, and whether the
+// undo history (of the current class) survives it.  A colour image made
+// from the page resets the current class afterwards.
+TEST_F(CubePage, CommandsRecordTheirStatementsAndKeepOrDropTheHistory)
+{
+    constexpr int kReset = 1022, kColourImage = 1084, kInvert = 1085, kClassList = 1032, kGrowShrink = 112,
+                  kDegree = 122, kThreshold = 126;
+    struct Case {
+        const char* what;
+        std::function<void(HWND page)> act;
+        std::string recorded;
+        bool cellsKept, historyKept;
+        std::function<void(const CSegProp&)> check;
+    };
+    const auto typeInto = [](HWND page, int id, double value, WORD code) {
+        HWND edit = GetDlgItem(page, id);
+        SendMessage(edit, kEditSetValue, 0, reinterpret_cast<LPARAM>(&value));
+        SendMessage(page, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(edit));
+    };
+    const Case cases[] = {
+        {"reset", [](HWND page) { SendMessage(page, WM_COMMAND, kReset, 0); },
+            statement("VtSegReset()") + statement("VtSegPreview(CURRENT_C_T)"), false, false,
+            [](const CSegProp& p) { EXPECT_EQ(p.classes[0].invert, 0); }},
+        {"colour image", [](HWND page) { SendMessage(page, WM_COMMAND, kColourImage, 0); },
+            statement("VtSegCreateMask(6, 0, 0)") + statement("VtSegReset()") + statement("VtSegPreview(CURRENT_C_T)"),
+            false, false, nullptr},
+        {"invert", [](HWND page) { SendMessage(page, WM_COMMAND, kInvert, 0); }, statement("VtSegSetAttr(INVERT, 6)"),
+            true, true, [](const CSegProp& p) { EXPECT_EQ(p.classes[0].invert, 1); }},
+        {"rename",
+            [](HWND page) {
+                HWND list = GetDlgItem(page, kClassList);
+                SendMessage(page, WM_COMMAND, MAKEWPARAM(kClassList, CBN_SETFOCUS), LPARAM(list));
+                SetWindowText(list, "Cells");
+                SendMessage(page, WM_COMMAND, MAKEWPARAM(kClassList, CBN_EDITCHANGE), LPARAM(list));
+                SendMessage(page, WM_COMMAND, MAKEWPARAM(kClassList, CBN_KILLFOCUS), LPARAM(list));
+            },
+            statement("VtSegRename(0, \"Cells\")"), true, false,
+            [](const CSegProp& p) { EXPECT_STREQ(p.classes[0].name, "Cells"); }},
+        {"class chosen",
+            [](HWND page) {
+                SendMessage(page, WM_COMMAND, MAKEWPARAM(kClassList, CBN_SETFOCUS), 0);
+                SendMessage(page, WM_COMMAND, MAKEWPARAM(kClassList, CBN_SELCHANGE), 0);
+            },
+            statement("VtSegSetAttr(SETCURSEL, 0)"), true, false, nullptr},
+        {"degree", [&](HWND page) { typeInto(page, kDegree, 3, 3); }, statement("VtSegSetAttr(DEGREE, 3)"), true, true,
+            [](const CSegProp& p) { EXPECT_EQ(p.degree, 3); }},
+        {"threshold", [&](HWND page) { typeInto(page, kThreshold, 7, kEditTypingEnded); },
+            statement("VtSegSetAttr(THRESHOLD, 7)"), true, true, [](const CSegProp& p) { EXPECT_EQ(p.threshold, 7); }},
+        {"grow or shrink off",
+            [](HWND page) {
+                CheckDlgButton(page, kGrowShrink, BST_UNCHECKED);
+                SendMessage(page, WM_COMMAND, MAKEWPARAM(kGrowShrink, BN_CLICKED), 0);
+            },
+            "", true, true,
+            [&](const CSegProp& p) {
+                EXPECT_EQ(p.growShrink, 0);
+                EXPECT_FALSE(IsWindowEnabled(GetDlgItem(page, kDegree)));
+            }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const CORIMG image = openImage(8, 4, stripes);
+        ASSERT_NE(openSheet(), nullptr);
+        CSegProp* p = prop(image);
+        command(kAddTool);
+        pickPixel(0, 0);
+        ASSERT_EQ(p->cubeHistoryDepth, 1);
+        ResetStatementBuffer();
+        c.act(page);
+        EXPECT_EQ(RecordedText(), c.recorded);
+        EXPECT_EQ(cellsOf(p, 24, 0).size(), c.cellsKept ? 1u : 0u);
+        EXPECT_EQ(p->cubeHistoryDepth, c.historyKept ? 1 : 0);
+        EXPECT_EQ(undoEnabled(), c.historyKept);
+        if (c.check)
+            c.check(*p);
+        closeSheet();
+        closeImagesUnsaved();
+    }
+}
+
 // The page made current records how it was shown: the page, the current
 // class and the preview.
 TEST_F(CubePage, ShowingThePageRecordsPageClassAndPreview)
