@@ -25,6 +25,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace seg {
@@ -148,6 +149,15 @@ void redrawActiveWindow()
     pfx::Request(MainWindow(), REQ_REDRAW_WINDOW, 0);
 }
 
+// A list filled with texts of the tool's string table.
+void fillList(HWND page, int id, std::initializer_list<UINT> texts)
+{
+    HWND list = GetDlgItem(page, id);
+    SendMessage(list, CB_RESETCONTENT, 0, 0);
+    for (UINT text : texts)
+        SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadSegText(text)));
+}
+
 int comboSelection(HWND page, int id)
 {
     return int(SendDlgItemMessage(page, id, CB_GETCURSEL, 0, 0));
@@ -218,6 +228,10 @@ bool CubePage::onInitDialog()
     if (!prop)
         return true;
     SetEditRange(item(kIdSensitivity), 1, 5, prop->sensitivity);
+    // The preview range (current class, all classes, none) and the
+    // preview mode's eight pairs of colours, as on the histogram page.
+    fillList(m_hwnd, kIdPreviewRange, {49, 50, 73});
+    fillList(m_hwnd, kIdPreviewMode, {51, 52, 53, 54, 55, 56, 57, 58});
     SetPreviewCombos(m_hwnd, prop->previewMode, prop->previewRange);
     FillCursorSizeCombo(m_hwnd, prop->cursorSize);
     SetEditRange(item(kIdDegree), 0, 10, prop->degree);
@@ -536,6 +550,7 @@ bool CubePage::onCommand(WPARAM wParam, LPARAM lParam)
         FillClassCombo(m_hwnd, prop);
         SetPreviewCombos(m_hwnd, prop.previewMode, prop.previewRange);
         prop.activeTool = 0;
+        ArmPickSlot(m_hwnd, 0);
         redraw();
         return true;
     case kIdClassColour:
@@ -604,8 +619,11 @@ LRESULT CubePage::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
             SendDlgItemMessage(m_hwnd, id, WM_SYSCOLORCHANGE, wParam, lParam);
         break;
     case WM_DESTROY:
-        if (prop)
+        if (prop && (prop->activeTool == kPickTool || prop->activeTool == kSubtractTool)) {
             prop->activeTool = 0;
+            ArmPickSlot(nullptr, 0);
+        }
+        forgetPickSquare(false);
         break;
     default:
         break;
