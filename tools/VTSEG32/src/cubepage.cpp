@@ -144,9 +144,32 @@ void recordAttr(const char* attribute, int value)
     Record(std::string("VtSegSetAttr(") + attribute + ", " + std::to_string(value) + ")");
 }
 
+// The active image window painted again.  Not through the program's redraw
+// request: the program tells the tools of that as a refresh of the image
+// window (event 1027), on which the sheet is rebuilt with new pages, whose
+// page made current would redraw again.
 void redrawActiveWindow()
 {
-    pfx::Request(MainWindow(), REQ_REDRAW_WINDOW, 0);
+    if (HWND window = ActiveWindow())
+        InvalidateRect(window, nullptr, FALSE);
+}
+
+// The current class emptied: its cells cleared, not inverted, its history
+// gone.  A free function of the page's window: after a colour image is
+// made the sheet may have been rebuilt with a new page (the program tells
+// of the new image window's drawing), and the page object that asked may
+// be gone.
+void resetCubeClass(HWND page, CSegProp& prop)
+{
+    ClearCubeClass(prop.cube, prop.currentClass + 1, 0);
+    prop.classes[std::clamp(int(prop.currentClass), 0, SEG_MAX_CLASSES - 1)].invert = 0;
+    if (ActiveImage() == prop.image)
+        UpdateCubePreview(prop);
+    dropHistory(page, prop);
+    if (page && IsWindow(page))
+        InvalidateRect(page, nullptr, TRUE);
+    Record("VtSegReset()");
+    RecordPreview(prop);
 }
 
 // A list filled with texts of the tool's string table.
@@ -174,8 +197,8 @@ bool toImage(HWND window, POINT at, POINT& image)
     return image.x != kUnset || image.y != kUnset;
 }
 
-// The active image window's client point `at` on the screen, and whether
-// a pick there counts: inside the client area and not over the sheet.
+// Whether a pick at client point `at` of the image window counts: inside
+// its client area and, on the screen, not over the sheet.
 bool pickPoint(HWND window, POINT at)
 {
     if (!window)
@@ -214,7 +237,6 @@ private:
     void sensitivityChanged(CSegProp& prop);
     void newClass(CSegProp& prop, LPARAM lParam);
     void deleteClass(CSegProp& prop, LPARAM lParam);
-    void resetClass(CSegProp& prop);
     void classList(CSegProp& prop, WORD code);
     void toggleTool(CSegProp& prop, int id);
     void pick(CSegProp& prop, LPARAM lParam);
@@ -335,18 +357,6 @@ void CubePage::deleteClass(CSegProp& prop, LPARAM lParam)
     } else {
         MessageBeep(MB_OK);
     }
-    RecordPreview(prop);
-}
-
-void CubePage::resetClass(CSegProp& prop)
-{
-    ClearCubeClass(prop.cube, prop.currentClass + 1, 0);
-    prop.classes[std::clamp(int(prop.currentClass), 0, SEG_MAX_CLASSES - 1)].invert = 0;
-    if (ActiveImage() == prop.image)
-        UpdateCubePreview(prop);
-    dropHistory(m_hwnd, prop);
-    redraw();
-    Record("VtSegReset()");
     RecordPreview(prop);
 }
 
@@ -518,7 +528,7 @@ bool CubePage::onCommand(WPARAM wParam, LPARAM lParam)
         deleteClass(prop, lParam);
         return true;
     case kIdResetClass:
-        resetClass(prop);
+        resetCubeClass(m_hwnd, prop);
         return true;
     case kIdCursorSize:
         if (code == CBN_SELCHANGE) {
@@ -570,12 +580,13 @@ bool CubePage::onCommand(WPARAM wParam, LPARAM lParam)
         enableUndo(m_hwnd, prop.cubeHistoryDepth > 0);
         return true;
     case kIdColourImage: {
+        const HWND page = m_hwnd;
         CreateSegMask(prop, 0, prop.currentClass, 1);
         Record(
             "VtSegCreateMask(" + std::to_string(SEG_MASK_COLOUR) + ", 0, " + std::to_string(prop.currentClass) + ")");
         // The colour image's window is active now: the class reset is that
         // of the record the image was made from, not of the active image.
-        resetClass(prop);
+        resetCubeClass(page, prop);
         return true;
     }
     case kIdInvert: {
