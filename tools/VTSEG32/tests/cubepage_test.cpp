@@ -515,6 +515,34 @@ TEST_F(CubePage, CommandsRecordTheirStatementsAndKeepOrDropTheHistory)
     }
 }
 
+// VtSegNew and VtSegDelete while the page is shown reach it (1016 with the
+// name, 1017 with the class in the low word): the class list changes, the
+// history of the class that was current goes, the cells of the deleted
+// class go with it; the only class is not deleted.
+TEST_F(CubePage, NewAndDeleteFromAMacroReachThePage)
+{
+    const CORIMG image = openImage(8, 4, stripes);
+    ASSERT_NE(openSheet(), nullptr);
+    CSegProp* p = prop(image);
+    command(kAddTool);
+    pickPixel(0, 0); // red into class 0
+    ASSERT_EQ(VtSegNew("Second"), 0);
+    ASSERT_EQ(p->classCount, 2);
+    EXPECT_EQ(p->currentClass, 1);
+    EXPECT_STREQ(p->classes[1].name, "Second");
+    pickPixel(2, 0); // green into class 1
+    ASSERT_EQ(p->cubeHistoryDepth, 1);
+    ASSERT_EQ(VtSegDelete("", 0), 0); // class 0 goes, Second moves forward
+    EXPECT_EQ(p->classCount, 1);
+    EXPECT_STREQ(p->classes[0].name, "Second");
+    EXPECT_EQ(cellsOf(p, 24, 0), (std::vector<long> {cellOf(0, 255, 0, 24)}));
+    EXPECT_TRUE(cellsOf(p, 24, 1).empty());
+    EXPECT_EQ(p->cubeHistoryDepth, 0);
+    EXPECT_FALSE(undoEnabled());
+    EXPECT_NE(VtSegDelete("", 0), 0) << "the only class stays";
+    EXPECT_EQ(p->classCount, 1);
+}
+
 // The page made current records how it was shown: the page, the current
 // class and the preview.
 TEST_F(CubePage, ShowingThePageRecordsPageClassAndPreview)
