@@ -12,15 +12,36 @@
 
 namespace appfw {
 class PropertyPage;
+class PropertySheet;
 } // namespace appfw
 
 namespace seg {
+
+// Control ids of the page's own (the shared ones are in segctl.h).
+inline constexpr int kIdCubeTemplate = 205;
+inline constexpr int kIdSensitivity = 110;
+inline constexpr int kIdGrowShrink = 112;
+inline constexpr int kIdDegree = 122;
+inline constexpr int kIdThreshold = 126;
+
+// Messages the client procedure sends the current page for the image
+// window's mouse: button released with the add tool (1224) or the
+// subtract tool (1225), pointer moved over the client area (1226) and
+// outside it (1227).  wParam and lParam are the image window's.
+inline constexpr UINT kMsgPickAdd = 1224;
+inline constexpr UINT kMsgPickSubtract = 1225;
+inline constexpr UINT kMsgPickMove = 1226;
+inline constexpr UINT kMsgPickLeave = 1227;
 
 // The page's state (in the tool object).
 struct CubePageState {
     bool editingName = false;
     RECT pickSquare {}; // drawn on the image window (empty: none)
     HWND pickWindow {};
+    // A sheet of this page alone, made by the in-process tests' hook while
+    // no other sheet is open.
+    std::unique_ptr<appfw::PropertySheet> testSheet;
+    std::unique_ptr<appfw::PropertyPage> testPage;
 };
 
 // A new colour cube page for the sheet.

@@ -54,11 +54,23 @@ std::vector<uint8_t> pickedCells(const CSegProp& prop, CORAREA area, int d)
     return counts;
 }
 
-// The pick of `area` into the current class: the cube marked by pickMode,
-// the history made (and pushed when `push`), the active mask dropped.
-// 0 done, kNoMemory.
-int pickInto(CSegProp& prop, CORIMG image, CORAREA area, bool push)
+// Whether marking the counted cells would change bit `bit` of any of them.
+bool marksChange(const uint16_t* cube, const uint8_t* counts, size_t cells, int bit, bool subtract)
 {
+    for (size_t i = 0; i < cells; ++i)
+        if (counts[i] && (((cube[i] >> bit) & 1) != 0) == subtract)
+            return true;
+    return false;
+}
+
+// The pick of `area` into the current class: the cube marked by pickMode,
+// the history made (and pushed when `push`), the active mask dropped.  A
+// pick that would change no cell pushes no undo step (the step would undo
+// nothing) and leaves the cube and the active mask; `changed` says which.
+// 0 done, kNoMemory.
+int pickInto(CSegProp& prop, CORIMG image, CORAREA area, bool push, bool& changed)
+{
+    changed = false;
     const int d = divisions();
     const std::vector<uint8_t> counts = pickedCells(prop, area, d);
     if (counts.empty())
@@ -67,10 +79,14 @@ int pickInto(CSegProp& prop, CORIMG image, CORAREA area, bool push)
     if (!ensureHistory(prop, cells))
         return kNoMemory;
     const int bit = std::clamp(int(prop.currentClass), 0, SEG_MAX_CLASSES - 1);
+    const bool subtract = prop.pickMode == 2;
+    if (!marksChange(prop.cube, counts.data(), cells, bit, subtract))
+        return 0;
     if (push)
         PushCellHistory(prop.cube, prop.cubeHistory, cells, bit, prop.cubeHistoryDepth);
-    MarkCells(prop.cube, counts.data(), cells, bit, prop.pickMode == 2);
+    MarkCells(prop.cube, counts.data(), cells, bit, subtract);
     DropActiveMask(image);
+    changed = true;
     return 0;
 }
 
@@ -122,7 +138,8 @@ int SelectCubeFromAoi(CSegProp& prop)
     CORAREA area = OpxAoiOpenArea(image, COR_ACCESS_READ, nullptr);
     if (!area)
         return kNoMemory;
-    const int rc = pickInto(prop, image, area, false);
+    bool changed = false;
+    const int rc = pickInto(prop, image, area, false, changed);
     OpxAoiCloseArea(area);
     return rc;
 }
@@ -139,9 +156,10 @@ int PickCubeColor(CSegProp& prop, int x, int y)
     CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, &square);
     if (!area)
         return 0;
-    const int rc = pickInto(prop, image, area, true);
+    bool changed = false;
+    const int rc = pickInto(prop, image, area, true, changed);
     CorImgCloseArea(area);
-    return rc == 0 ? 1 : 0;
+    return rc == 0 && changed ? 1 : 0;
 }
 
 int ClearCubeClass(uint16_t* cube, int n, int fill)

@@ -27,7 +27,9 @@ void PopCubeHistory(CSegProp& prop);
 // colour image or has no area of interest, -999 without memory.
 int SelectCubeFromAoi(CSegProp& prop);
 // The same for the square of cursorSize pixels centred on image point
-// (x, y); 1 when done, 0 otherwise.
+// (x, y), with an undo step pushed first; 1 when the pick changed the
+// current class's cells, 0 when it changed nothing (no undo step then) or
+// could not be done.
 int PickCubeColor(CSegProp& prop, int x, int y);
 // n >= 1 clears bit n - 1 in every cell; n < 1 sets every byte to `fill`;
 // 0 without a cube, else 1.
