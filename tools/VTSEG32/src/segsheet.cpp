@@ -376,9 +376,10 @@ private:
         if (!prop)
             return;
         prop->maskType = id == kIdNewMask ? SEG_MASK_NEW : SEG_MASK_IN_PLACE;
+        const int type = prop->maskType, classes = prop->classCount;
         HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
-        CreateSegMask(*prop, prop->tabPage, prop->classCount, 0);
-        Record("VtSegCreateMask(" + std::to_string(prop->maskType) + ", 0, " + std::to_string(prop->classCount) + ")");
+        CreateSegMask(*prop, prop->tabPage, classes, 0);
+        Record("VtSegCreateMask(" + std::to_string(type) + ", 0, " + std::to_string(classes) + ")");
         if (id == kIdNewMask)
             if (HWND page = CurrentPage())
                 SendMessage(page, WM_COMMAND, kIdResetClass, 0);
@@ -673,4 +674,10 @@ PFX_EXPORT(int, SegRestoreSheetPlacementForTest, (HWND page), (page), -1)
 {
     seg::RestoreSheetPlacement(page);
     return 0;
+}
+
+PFX_EXPORT(HWND, SegLoadSaveWindowForTest, (), (), nullptr)
+{
+    const HWND w = seg::tool().loadSaveWindow;
+    return w && IsWindow(w) ? w : nullptr;
 }

@@ -1,0 +1,595 @@
+// The colour segmentation tool's property sheet in the program (its main
+// frame and image windows in-process): the pages it holds for grey,
+// colour and bilevel images, what closing it does to every image window,
+// the statements its buttons record, the settings it writes, its placement,
+// the load/save dialog without a record, the Shift key and the image
+// window's mouse passed to the current page.
+//
+// The sheet is made on the headless backend through a test hook.  Where
+// the tool's own pages are not built, blank pages stand in: they ask for
+// the sheet's placement when they initialise, as the tool's pages do, and
+// log the commands and messages the sheet and the tool send them.
+#include "tool_in_program.h"
+
+#include "appfw/dialog.h"
+#include "corimg.h"
+#include "model/toolevent.h"
+#include "vtmcall32_commands.h"
+#include "vtproto/segprop.h"
+#include "vtproto/toolproto.h"
+#include "vtutil/settings.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace segtest {
+namespace {
+
+const VtDlgItem kBlankItems[] = {{-1, "STATIC", "", WS_VISIBLE | SS_LEFT, 0, 4, 4, 60, 10}};
+const VtDlgTemplate kBlankPage
+    = {nullptr, 0, "page", WS_CHILD | DS_CONTROL, 0, 0, 200, 150, kBlankItems, 1, "MS Sans Serif", 8};
+
+// What the stand-in pages heard (test-side only).
+struct PageLog {
+    std::vector<int> commands;  // WM_COMMAND ids
+    std::vector<UINT> messages; // messages 1224-1228 and WM_SETCURSOR
+    int (*restorePlacement)(HWND) = nullptr;
+};
+PageLog& pageLog()
+{
+    static PageLog log;
+    return log;
+}
+
+class StandInPage : public appfw::PropertyPage {
+public:
+    explicit StandInPage(int kind)
+        : appfw::PropertyPage(&kBlankPage)
+    {
+        setCaption(kind == 0 ? "histogram" : "cube");
+    }
+    bool onInitDialog() override
+    {
+        if (pageLog().restorePlacement)
+            pageLog().restorePlacement(m_hwnd);
+        return true;
+    }
+    bool onCommand(WPARAM wParam, LPARAM) override
+    {
+        pageLog().commands.push_back(LOWORD(wParam));
+        return true;
+    }
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if ((msg >= 1224 && msg <= 1228) || msg == WM_SETCURSOR)
+            pageLog().messages.push_back(msg);
+        return appfw::PropertyPage::windowProc(msg, wParam, lParam);
+    }
+};
+
+appfw::PropertyPage* makeStandIn(int kind)
+{
+    return new StandInPage(kind);
+}
+
+int channelsOf(int type)
+{
+    return type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48 ? 3 : 1;
+}
+
+class SegSheet : public ToolInProgram {
+protected:
+    SegSheet()
+        : ToolInProgram("VTSEG32")
+    {
+    }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openTool("ColorSegmentation"));
+        forgetSettings();
+        withoutScreen = tool<int(WINAPI*)(int)>("SegSheetWithoutScreenForTest");
+        standIn = tool<int(WINAPI*)(appfw::PropertyPage * (*)(int))>("SegSheetStandInPagesForTest");
+        sheetWindow = tool<HWND(WINAPI*)()>("SegSheetWindowForTest");
+        info = tool<int(WINAPI*)(int)>("SegSheetInfoForTest");
+        loadSave = tool<HWND(WINAPI*)()>("SegLoadSaveWindowForTest");
+        pageLog() = PageLog {};
+        pageLog().restorePlacement = tool<int(WINAPI*)(HWND)>("SegRestoreSheetPlacementForTest");
+        ASSERT_TRUE(withoutScreen && standIn && sheetWindow && info && loadSave && pageLog().restorePlacement);
+        withoutScreen(1);
+        standIn(&makeStandIn);
+    }
+    void TearDown() override
+    {
+        // The program's exit: the sheet goes and the client slot is let go.
+        BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
+        if (withoutScreen)
+            withoutScreen(0);
+        if (standIn)
+            standIn(nullptr);
+        pageLog() = PageLog {};
+        forgetSettings();
+        closeTool();
+    }
+
+    // Nothing of the tool's is stored before or after a test.
+    void forgetSettings() const
+    {
+        if (HKEY root = frame ? OpenRootKey(frame, 1, KEY_ALL_ACCESS) : nullptr) {
+            RegDeleteKey(root, "ColorSegmentation");
+            CloseRootKey(root);
+        }
+    }
+
+    // An image of `type` whose samples are `value(x, y, channel)`, in a
+    // window of its own (active); the window.
+    HWND openImage(int type, int width, int height, int (*value)(int, int, int), CORIMG* made = nullptr)
+    {
+        const CORIMG image = CorImgCreate(width, height, type, 0);
+        EXPECT_GE(image, 0);
+        if (type != IMC_BILEVEL) {
+            CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+            const int n = channelsOf(type);
+            for (int y = 0; y < height; ++y) {
+                auto* row = static_cast<uint8_t*>(CorImgGetRowPtr(area, y));
+                for (int x = 0; x < width; ++x)
+                    for (int c = 0; c < n; ++c)
+                        row[size_t(x) * size_t(n) + size_t(c)] = uint8_t(value(x, y, c));
+            }
+            CorImgCloseArea(area);
+        }
+        if (made)
+            *made = image;
+        HWND window = OpenImageWindow(nullptr, image, nullptr, 0);
+        EXPECT_NE(window, nullptr);
+        return window;
+    }
+    static int ramp(int x, int y, int c) { return (x * 16 + y * 4 + c * 50) % 256; }
+
+    // Makes the image window active as a click on its frame does.
+    void activate(HWND view)
+    {
+        const HWND child = GetParent(view);
+        SendMessage(GetParent(child), WM_MDIACTIVATE, WPARAM(child), 0);
+        ASSERT_EQ(HWND(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_WINDOW, 0)) ? 1 : 0, 1);
+    }
+
+    // The tool opened from its menu item (`code` 200: by the Count/Size tool's variant).
+    int openFromMenu(int code = 0)
+    {
+        auto entry
+            = tool<int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback)>("InterfaceFunction");
+        return entry ? entry(nullptr, frame, 0, 0, 0, code, nullptr) : -1;
+    }
+
+    CSegProp* prop(CORIMG image) const
+    {
+        auto get = tool<CSegProp*(WINAPI*)(CORIMG)>("CSegGetProp");
+        return get ? get(image) : nullptr;
+    }
+
+    // A key of the settings store, -12345 when it is missing.
+    int setting(const char* key) const
+    {
+        SettingHandle* store = OpenSetting(frame, 1, KEY_READ);
+        const int value = store ? int(GetSettingInt("ColorSegmentation", key, -12345, store)) : -12345;
+        if (store)
+            CloseSetting(store);
+        return value;
+    }
+    void putSetting(const char* key, int value) const
+    {
+        SettingHandle* store = OpenSetting(frame, 1, KEY_ALL_ACCESS);
+        ASSERT_NE(store, nullptr);
+        SetSettingInt("ColorSegmentation", key, value, store);
+        CloseSetting(store);
+    }
+
+    static bool hasTag(CORIMG image, LONG tag)
+    {
+        LONG size = 0;
+        return CorImgGetDataSize(image, tag, &size) == 0 && size > 0;
+    }
+
+    static std::string statement(const std::string& text) { return "\tret = " + text + "\n"; }
+    static size_t count(const std::string& text, const std::string& part)
+    {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+            ++n;
+        return n;
+    }
+    std::string title() const
+    {
+        char text[512] = {};
+        GetWindowText(sheetWindow(), text, sizeof text);
+        return text;
+    }
+
+    int (*withoutScreen)(int) = nullptr;
+    int (*standIn)(appfw::PropertyPage* (*)(int)) = nullptr;
+    HWND (*sheetWindow)() = nullptr;
+    int (*info)(int) = nullptr; // 0 pages, 1 current page, 2 pages enabled, 3 placements restored, 4 hook
+    HWND (*loadSave)() = nullptr;
+};
+
+// A colour image has the histogram and colour cube pages, a grey image the
+// histogram page only; back on the colour image there are two again, the
+// colour cube page shown when the record's page in use is 1.
+TEST_F(SegSheet, GreyAndColourImagesGiveOneAndTwoPages)
+{
+    for (int tabPage : {0, 1}) {
+        SCOPED_TRACE(tabPage);
+        putSetting("TabPage", tabPage);
+        CORIMG colourImage = -1;
+        const HWND colour = openImage(IMC_RGB, 8, 8, &ramp, &colourImage);
+        ASSERT_EQ(openFromMenu(), 1);
+        ASSERT_NE(sheetWindow(), nullptr);
+        EXPECT_EQ(info(0), 2);
+        EXPECT_EQ(info(1), tabPage);
+        const HWND grey = openImage(IMC_GRAY, 8, 8, &ramp);
+        EXPECT_EQ(info(0), 1) << "a grey image has no colour cube page";
+        EXPECT_EQ(info(1), 0);
+        ASSERT_NO_FATAL_FAILURE(activate(colour));
+        EXPECT_EQ(info(0), 2);
+        EXPECT_EQ(info(1), tabPage);
+        ASSERT_NE(prop(colourImage), nullptr);
+        EXPECT_EQ(prop(colourImage)->pageCount, 2);
+        ASSERT_NO_FATAL_FAILURE(activate(grey));
+        EXPECT_EQ(info(0), 1);
+        SendMessage(sheetWindow(), WM_COMMAND, IDOK, 0);
+        EXPECT_EQ(sheetWindow(), nullptr);
+        closeImagesUnsaved();
+    }
+}
+
+// A bilevel image cannot be segmented: the pages still hold the last
+// image's classes, so they are disabled and the title says why; a grey
+// image made active again enables them.
+TEST_F(SegSheet, ABilevelImageDisablesThePagesAndSaysWhy)
+{
+    const HWND grey = openImage(IMC_GRAY, 8, 8, &ramp);
+    ASSERT_EQ(openFromMenu(), 1);
+    EXPECT_EQ(info(2), 1);
+    const std::string greyTitle = title();
+    EXPECT_EQ(greyTitle.rfind("色抽出 - ", 0), 0u) << greyTitle;
+    openImage(IMC_BILEVEL, 8, 8, &ramp);
+    EXPECT_EQ(info(2), 0);
+    EXPECT_EQ(info(0), 1) << "the pages stay";
+    EXPECT_NE(title().find("2値画像は色抽出できません"), std::string::npos) << title();
+    const HWND page = HWND(SendMessage(sheetWindow(), appfw::PSM_GETCURRENTPAGEHWND, 0, 0));
+    ASSERT_NE(page, nullptr);
+    EXPECT_FALSE(IsWindowEnabled(page));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(sheetWindow(), 501)));
+    ASSERT_NO_FATAL_FAILURE(activate(grey));
+    EXPECT_EQ(info(2), 1);
+    EXPECT_EQ(title(), greyTitle);
+    const HWND fresh = HWND(SendMessage(sheetWindow(), appfw::PSM_GETCURRENTPAGEHWND, 0, 0));
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(fresh));
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(sheetWindow(), 501)));
+}
+
+// Closing takes the preview down from every image window, not only from
+// the active one: grey images lose their display table, colour images
+// their painted copy.
+TEST_F(SegSheet, ClosingRemovesThePreviewFromEveryImageWindow)
+{
+    auto preview = tool<int (*)()>("SegUpdatePreviewForTest");
+    ASSERT_NE(preview, nullptr);
+    struct Shown {
+        CORIMG image;
+        HWND window;
+        LONG tag;
+    };
+    std::vector<Shown> shown;
+    const int types[] = {IMC_GRAY, IMC_RGB, IMC_GRAY, IMC_RGB};
+    for (int type : types) {
+        CORIMG image = -1;
+        const HWND window = openImage(type, 8, 8, &ramp, &image);
+        if (!sheetWindow()) {
+            ASSERT_EQ(openFromMenu(), 1);
+        }
+        ASSERT_EQ(VtSegSetRange(0, 0.0f, 200.0f), 0);
+        ASSERT_EQ(VtSegPreview(2), 0); // all classes, class colour over the image
+        ASSERT_EQ(preview(), 1);
+        shown.push_back({image, window, type == IMC_GRAY ? SEG_TAG_DISPLAY_PALETTE : SEG_TAG_DISPLAY_IMAGE});
+    }
+    for (const Shown& s : shown)
+        ASSERT_TRUE(hasTag(s.image, s.tag)) << s.image;
+    ASSERT_NO_FATAL_FAILURE(activate(shown[1].window));
+    SendMessage(sheetWindow(), WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(sheetWindow(), nullptr);
+    for (const Shown& s : shown) {
+        EXPECT_FALSE(hasTag(s.image, SEG_TAG_DISPLAY_PALETTE)) << s.image;
+        EXPECT_FALSE(hasTag(s.image, SEG_TAG_DISPLAY_IMAGE)) << s.image;
+    }
+}
+
+// Close, the window menu's Close and VtSegShow(0) all close the sheet and
+// record "VtSegShow(0)" once.
+TEST_F(SegSheet, EveryWayOfClosingRecordsVtSegShow0)
+{
+    struct Way {
+        const char* name;
+        void (*close)(HWND sheet);
+    };
+    const Way ways[] = {
+        {"Close", [](HWND s) { SendMessage(s, WM_COMMAND, IDOK, 0); }},
+        {"SC_CLOSE", [](HWND s) { SendMessage(s, WM_SYSCOMMAND, SC_CLOSE, 0); }},
+        {"VtSegShow(0)", [](HWND) { EXPECT_EQ(VtSegShow(0), 0); }},
+    };
+    openImage(IMC_GRAY, 8, 8, &ramp);
+    for (const Way& w : ways) {
+        SCOPED_TRACE(w.name);
+        ASSERT_EQ(openFromMenu(), 1);
+        ASSERT_NE(sheetWindow(), nullptr);
+        EXPECT_EQ(info(4), 1) << "the Shift hook is set while the sheet is open";
+        ResetStatementBuffer();
+        w.close(sheetWindow());
+        EXPECT_EQ(sheetWindow(), nullptr);
+        EXPECT_EQ(info(4), 0);
+        EXPECT_EQ(count(RecordedText(), statement("VtSegShow(0)")), 1u) << RecordedText();
+    }
+}
+
+// New mask and Apply mask make the mask of every class and record it with
+// the mask type and the class count; New mask has the page start its
+// current class afresh.
+TEST_F(SegSheet, NewAndApplyMaskRecordTheMaskStatement)
+{
+    struct Case {
+        int button;
+        const char* recorded;
+        bool resetsClass;
+    };
+    const Case cases[] = {
+        {501, "VtSegCreateMask(4, 0, 2)", true},
+        {502, "VtSegCreateMask(5, 0, 2)", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        CORIMG image = -1;
+        openImage(IMC_GRAY, 8, 8, &ramp, &image);
+        ASSERT_EQ(VtSegSetRange(0, 0.0f, 60.0f), 0);
+        ASSERT_EQ(VtSegNew("bright"), 0);
+        ASSERT_EQ(VtSegSetRange(0, 100.0f, 200.0f), 0);
+        ASSERT_EQ(openFromMenu(), 1);
+        ResetStatementBuffer();
+        pageLog().commands.clear();
+        const int windows = int(SendMessage(frame, MSG_APP_REQUEST, REQ_LIST_IMAGES, 0));
+        SendMessage(sheetWindow(), WM_COMMAND, WPARAM(c.button), 0);
+        EXPECT_EQ(RecordedText(), statement(c.recorded));
+        ASSERT_NE(prop(image), nullptr);
+        EXPECT_EQ(prop(image)->maskType, c.button == 501 ? 4 : 5);
+        const int after = int(SendMessage(frame, MSG_APP_REQUEST, REQ_LIST_IMAGES, 0));
+        EXPECT_EQ(after, c.button == 501 ? windows + 1 : windows) << "a new mask has a window of its own";
+        EXPECT_EQ(std::count(pageLog().commands.begin(), pageLog().commands.end(), 1022), c.resetsClass ? 1 : 0);
+        BroadcastToolEvent(frame, 1, TE_CLOSE_TOOLS, 0, 0);
+        EXPECT_EQ(sheetWindow(), nullptr);
+        closeImagesUnsaved();
+    }
+}
+
+// The settings are written when the sheet closes: the record's values, the
+// colours of the classes in use only, the page in use for colour images
+// only; a record made afterwards reads them back.
+TEST_F(SegSheet, SettingsAreWrittenWhenTheSheetCloses)
+{
+    for (int type : {IMC_GRAY, IMC_RGB}) {
+        SCOPED_TRACE(type);
+        forgetSettings();
+        CORIMG image = -1;
+        openImage(type, 8, 8, &ramp, &image);
+        // The classes made before the sheet opens (with the sheet open the
+        // pages make them).
+        ASSERT_EQ(VtSegSetRange(0, 0.0f, 60.0f), 0);
+        ASSERT_EQ(VtSegNew("second"), 0);
+        ASSERT_EQ(openFromMenu(), 1);
+        CSegProp* p = prop(image);
+        ASSERT_NE(p, nullptr);
+        ASSERT_EQ(p->classCount, 2);
+        p->cursorSize = 7;
+        p->advanced = 1;
+        p->previewMode = 6;
+        p->previewRange = 1;
+        p->maskType = 5;
+        p->sensitivity = 2;
+        p->dilate = 3;
+        p->degree = 4;
+        p->threshold = 9;
+        p->showAllChannels = 0;
+        p->classes[1].red = 11;
+        p->classes[1].green = 22;
+        p->classes[1].blue = 33;
+        EXPECT_EQ(setting("CursorSize"), -12345) << "nothing is written before the sheet closes";
+        SendMessage(sheetWindow(), WM_SYSCOMMAND, SC_CLOSE, 0);
+        ASSERT_EQ(sheetWindow(), nullptr);
+        const std::pair<const char*, int> expected[] = {{"CursorSize", 7}, {"Advanced", 1}, {"PreviewMode", 6},
+            {"PreviewRange", 1}, {"MaskType", 5}, {"Sensitivity", 2}, {"Dilate", 3}, {"Degree", 4}, {"Threshold", 9},
+            {"ShowAllChannels", 0}, {"ClassColorRed[1]", 11}, {"ClassColorGreen[1]", 22}, {"ClassColorBlue[1]", 33}};
+        for (const auto& [key, value] : expected)
+            EXPECT_EQ(setting(key), value) << key;
+        EXPECT_EQ(setting("ClassColorRed[0]"), 255) << "class 0 keeps its default red";
+        EXPECT_EQ(setting("ClassColorRed[2]"), -12345) << "unused classes are not written";
+        EXPECT_EQ(setting("TabPage"), type == IMC_RGB ? 1 : -12345) << "a colour record starts on the cube page";
+        // A new record reads them.
+        CORIMG next = -1;
+        openImage(type, 8, 8, &ramp, &next);
+        ASSERT_EQ(VtSegSetAttr(124, 0), 0); // SETCURSEL: any command makes the record
+        const CSegProp* q = prop(next);
+        ASSERT_NE(q, nullptr);
+        EXPECT_EQ(q->cursorSize, 7);
+        EXPECT_EQ(q->maskType, 5);
+        EXPECT_EQ(q->sensitivity, 2);
+        EXPECT_EQ(q->threshold, 9);
+        EXPECT_EQ(q->classes[1].blue, 33);
+        closeImagesUnsaved();
+    }
+}
+
+// The counting variant starts a record at preview mode 0 whatever the
+// settings say and leaves "PreviewMode" as it was when the sheet closes;
+// the tool opened from its own menu reads and writes it.
+TEST_F(SegSheet, TheCountingVariantNeitherReadsNorWritesPreviewMode)
+{
+    struct Case {
+        int code;
+        int startMode;
+        int written;
+    };
+    const Case cases[] = {{200, 0, 6}, {3, 6, 2}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.code);
+        putSetting("PreviewMode", 6);
+        CORIMG image = -1;
+        openImage(IMC_GRAY, 8, 8, &ramp, &image);
+        ASSERT_EQ(openFromMenu(c.code), 1);
+        CSegProp* p = prop(image);
+        ASSERT_NE(p, nullptr);
+        EXPECT_EQ(p->previewMode, c.startMode);
+        p->previewMode = 2;
+        SendMessage(sheetWindow(), WM_COMMAND, IDOK, 0);
+        ASSERT_EQ(sheetWindow(), nullptr);
+        EXPECT_EQ(setting("PreviewMode"), c.written);
+        EXPECT_EQ(setting("CursorSize"), 3) << "the other settings are written";
+        closeImagesUnsaved();
+    }
+}
+
+// Both pages ask for the sheet's placement when they initialise: it is
+// restored once per opening, so a sheet moved after the first page stays
+// where it was moved when the second page is first shown.
+TEST_F(SegSheet, ThePlacementIsRestoredOncePerOpening)
+{
+    openImage(IMC_RGB, 8, 8, &ramp);
+    putSetting("TabPage", 0);
+    ASSERT_EQ(openFromMenu(), 1);
+    SetWindowPos(sheetWindow(), nullptr, 120, 90, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SendMessage(sheetWindow(), WM_COMMAND, IDOK, 0); // the placement saved
+    const int before = info(3);
+    ASSERT_EQ(openFromMenu(), 1);
+    EXPECT_EQ(info(3), before + 1);
+    RECT r {};
+    GetWindowRect(sheetWindow(), &r);
+    EXPECT_EQ(r.left, 120);
+    EXPECT_EQ(r.top, 90);
+    SetWindowPos(sheetWindow(), nullptr, 40, 30, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    SendMessage(sheetWindow(), appfw::PSM_SETCURSEL, 1, 0); // the colour cube page initialises
+    EXPECT_EQ(info(1), 1);
+    EXPECT_EQ(info(3), before + 1);
+    GetWindowRect(sheetWindow(), &r);
+    EXPECT_EQ(r.left, 40);
+    EXPECT_EQ(r.top, 30);
+    SendMessage(sheetWindow(), WM_COMMAND, IDOK, 0);
+    ASSERT_EQ(openFromMenu(), 1);
+    EXPECT_EQ(info(3), before + 2) << "a new opening restores it again";
+}
+
+// Load and Save on the load/save dialog while the active image has no
+// record (a bilevel image): the user hears that there is no segmentation
+// for this image, no file is asked for, and the dialog closes.
+TEST_F(SegSheet, LoadAndSaveWithoutARecordSaySo)
+{
+    for (int button : {1081, 1080}) {
+        SCOPED_TRACE(button);
+        openImage(IMC_GRAY, 8, 8, &ramp);
+        ASSERT_EQ(openFromMenu(), 1);
+        openImage(IMC_BILEVEL, 8, 8, &ramp);
+        SendMessage(sheetWindow(), WM_COMMAND, 500, 0);
+        const HWND dialog = loadSave();
+        ASSERT_NE(dialog, nullptr);
+        EXPECT_FALSE(IsWindowEnabled(sheetWindow())) << "the dialog disables the sheet";
+        SendMessage(sheetWindow(), WM_COMMAND, 500, 0);
+        EXPECT_EQ(loadSave(), dialog) << "a second click brings the same dialog forward";
+        vtsys::harness::clearShownMessageBoxes();
+        vtsys::harness::clearShownFileDialogs();
+        SendMessage(dialog, WM_COMMAND, WPARAM(button), 0);
+        const auto& boxes = vtsys::harness::shownMessageBoxes();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].owner, dialog);
+        EXPECT_EQ(boxes[0].text, "この画像には色抽出のﾚﾝｼﾞ設定がありません｡");
+        EXPECT_TRUE(vtsys::harness::shownFileDialogs().empty());
+        vtsys::harness::pumpPending();
+        EXPECT_EQ(loadSave(), nullptr);
+        EXPECT_TRUE(IsWindowEnabled(sheetWindow()));
+        SendMessage(sheetWindow(), WM_COMMAND, IDOK, 0);
+        closeImagesUnsaved();
+    }
+}
+
+// Shift pressed and released over the sheet: the current page hears
+// WM_SETCURSOR each time without a mouse move (the histogram page then
+// shows its zoom-out or zoom-in cursor).
+TEST_F(SegSheet, ShiftSendsSetCursorToTheCurrentPage)
+{
+    openImage(IMC_GRAY, 8, 8, &ramp);
+    ASSERT_EQ(openFromMenu(), 1);
+    pageLog().messages.clear();
+    vtsys::harness::keyDown(VK_SHIFT);
+    vtsys::harness::pumpPending();
+    vtsys::harness::keyUp(VK_SHIFT);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(std::count(pageLog().messages.begin(), pageLog().messages.end(), UINT(WM_SETCURSOR)), 2);
+}
+
+// The image window's mouse reaches the current page while a pick tool is
+// armed on the record's image: with the pick tool (1062) every event, with
+// the subtract tool (1063) all but the button down.
+TEST_F(SegSheet, TheImageWindowsMouseReachesTheCurrentPage)
+{
+    auto client = tool<int(WINAPI*)(HWND, int, int, UINT, WPARAM, LPARAM)>("CSegClientProc");
+    ASSERT_NE(client, nullptr);
+    struct Case {
+        int activeTool;
+        UINT event;
+        int answer;
+        UINT sent; // 0: none
+    };
+    const Case cases[] = {
+        {1062, WM_MOUSEMOVE, 1, 1226},
+        {1062, WM_NCMOUSEMOVE, 1, 1227},
+        {1062, WM_LBUTTONDOWN, 1, 1228},
+        {1062, WM_LBUTTONUP, 1, 1224},
+        {1063, WM_MOUSEMOVE, 1, 1226},
+        {1063, WM_LBUTTONDOWN, 0, 0},
+        {1063, WM_LBUTTONUP, 1, 1225},
+        {0, WM_MOUSEMOVE, 0, 0},
+        {0, WM_LBUTTONUP, 0, 0},
+    };
+    CORIMG image = -1;
+    const HWND window = openImage(IMC_GRAY, 8, 8, &ramp, &image);
+    ASSERT_EQ(openFromMenu(), 1);
+    CSegProp* p = prop(image);
+    ASSERT_NE(p, nullptr);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.activeTool << " " << c.event);
+        p->activeTool = c.activeTool;
+        pageLog().messages.clear();
+        EXPECT_EQ(client(window, 0, 0, c.event, 0, MAKELPARAM(3, 4)), c.answer);
+        EXPECT_EQ(pageLog().messages, c.sent ? std::vector<UINT> {c.sent} : std::vector<UINT> {});
+    }
+    p->activeTool = 0;
+}
+
+// The sheet stays while another image window is open and goes with the
+// last one.
+TEST_F(SegSheet, ClosingTheLastImageWindowDestroysTheSheet)
+{
+    const HWND first = openImage(IMC_GRAY, 8, 8, &ramp);
+    const HWND second = openImage(IMC_RGB, 8, 8, &ramp);
+    ASSERT_EQ(openFromMenu(), 1);
+    const int32_t prompt = programSettings().prfPromptClose;
+    programSettings().prfPromptClose = 0;
+    SendMessage(GetParent(second), WM_CLOSE, 0, 0);
+    EXPECT_NE(sheetWindow(), nullptr);
+    EXPECT_EQ(info(0), 1) << "the grey image left";
+    SendMessage(GetParent(first), WM_CLOSE, 0, 0);
+    programSettings().prfPromptClose = prompt;
+    EXPECT_EQ(sheetWindow(), nullptr);
+}
+
+} // namespace
+} // namespace segtest
