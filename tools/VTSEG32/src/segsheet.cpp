@@ -329,9 +329,10 @@ private:
         return m_texts[slot].c_str();
     }
 
-    // File, New mask and Apply mask on Close's row, at a half, 6 and 11.5
-    // times the dialog's vertical base unit, Close at 17 of them (the row
-    // itself follows the tabs, which fit the pages).
+    // File, New mask, Apply mask and Close in one row below the pages, each
+    // at least 9 / 2 of the dialog's vertical base unit wide and 5 / 4 of
+    // it high, spread over the sheet's width so that their texts fit (the
+    // row itself follows the tabs, which fit the pages).
     void alignButtons()
     {
         HWND ok = GetDlgItem(m_hwnd, IDOK);
@@ -340,13 +341,15 @@ private:
         RECT r {};
         GetWindowRect(ok, &r);
         MapWindowPoints(nullptr, m_hwnd, reinterpret_cast<POINT*>(&r), 2);
-        const int u = HIWORD(GetDialogBaseUnits());
-        const int w = 9 * u / 2, h = 5 * u / 4;
-        const int xs[] = {u / 2, 6 * u, 23 * u / 2, 17 * u};
+        RECT client {};
+        GetClientRect(m_hwnd, &client);
+        const int u = std::max(1, int(HIWORD(GetDialogBaseUnits())));
+        const int gap = u / 2;
+        const int w = std::max(9 * u / 2, (int(client.right) - 5 * gap) / 4), h = 5 * u / 4;
         const int ids[] = {kIdFile, kIdNewMask, kIdApplyMask, IDOK};
         for (int i = 0; i < 4; ++i)
             if (HWND b = GetDlgItem(m_hwnd, ids[i]))
-                SetWindowPos(b, nullptr, xs[i], r.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
+                SetWindowPos(b, nullptr, gap + i * (w + gap), r.top, w, h, SWP_NOZORDER | SWP_NOACTIVATE);
         if (HWND cancel = GetDlgItem(m_hwnd, IDCANCEL))
             ShowWindow(cancel, SW_HIDE);
     }
@@ -467,8 +470,9 @@ HWND CreateSegSheet(CSegProp& prop, HINSTANCE)
     if (colour)
         s.pages[1] = newPage(1);
     if (!s.pages[0]) {
-        std::fprintf(stderr, "Vistrel Prime: colour segmentation: the histogram page cannot be made; the tool works "
-                             "on the image's classes without a window\n");
+        std::fprintf(stderr,
+            "Vistrel Prime: colour segmentation: the histogram page cannot be made; the tool works "
+            "on the image's classes without a window\n");
         return nullptr;
     }
     CreateSegDrawingTools(MainWindow());
@@ -493,6 +497,7 @@ HWND CreateSegSheet(CSegProp& prop, HINSTANCE)
     pfx::Request(MainWindow(), REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(t.sheet));
     pfx::Request(MainWindow(), REQ_SET_ACTIVE_SLOT, t.clientSlot);
     ShowWindow(t.sheet, SW_SHOW);
+    RedrawWindow(t.sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
     return t.sheet;
 }
 
@@ -548,6 +553,7 @@ void RebuildSegSheet(HWND sheetWindow, CORIMG image, int page)
         prop->tabPage = std::clamp(page - 1, 0, prop->pageCount - 1);
     t.lastPageCount = prop->pageCount;
     SetWindowText(t.sheet, sheetTitle(false).c_str());
+    RedrawWindow(t.sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
     if (colour && page >= 1)
         SendMessage(t.sheet, appfw::PSM_SETCURSEL, WPARAM(prop->tabPage), 0);
     else if (page == 1)

@@ -42,7 +42,7 @@ struct SheetState {
     std::unique_ptr<appfw::PropertySheet> sheet;
     HHOOK keyHook {};
     bool placementRestored = false;
-    int placementRestores = 0; // placements restored since the library loaded
+    int placementRestores = 0;  // placements restored since the library loaded
     bool withoutScreen = false; // a sheet is made on the headless backend too
     bool disabled = false;      // the page area is off: the active image cannot be segmented
     PageMaker standInPages = nullptr;
