@@ -134,8 +134,11 @@ void applyToActiveImage(CSegProp& prop)
 std::unique_ptr<appfw::PropertyPage> newPage(int kind)
 {
     std::unique_ptr<appfw::PropertyPage> page = kind == 0 ? NewHistogramPage() : NewCubePage();
-    if (!page && tool().sheetState.standInPages)
+    tool().sheetState.standInShown = false;
+    if (!page && tool().sheetState.standInPages) {
         page.reset(tool().sheetState.standInPages(kind));
+        tool().sheetState.standInShown = page != nullptr;
+    }
     return page;
 }
 
@@ -655,7 +658,8 @@ PFX_EXPORT(HWND, SegSheetWindowForTest, (), (), nullptr)
 }
 
 // 0 pages, 1 current page index, 2 whether the page area is enabled,
-// 3 placements restored since the library loaded, 4 the keyboard hook set.
+// 3 placements restored since the library loaded, 4 the keyboard hook set,
+// 5 whether a page made last was a stand-in.
 PFX_EXPORT(int, SegSheetInfoForTest, (int what), (what), -1)
 {
     seg::SheetState& s = seg::tool().sheetState;
@@ -671,6 +675,8 @@ PFX_EXPORT(int, SegSheetInfoForTest, (int what), (what), -1)
         return s.placementRestores;
     case 4:
         return s.keyHook ? 1 : 0;
+    case 5:
+        return s.standInShown ? 1 : 0;
     default:
         return -1;
     }

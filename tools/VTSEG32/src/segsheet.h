@@ -46,6 +46,7 @@ struct SheetState {
     bool withoutScreen = false; // a sheet is made on the headless backend too
     bool disabled = false;      // the page area is off: the active image cannot be segmented
     PageMaker standInPages = nullptr;
+    bool standInShown = false; // a page of the sheet is a stand-in
 };
 
 // Opens the sheet on `prop`'s image; null when it cannot be made.

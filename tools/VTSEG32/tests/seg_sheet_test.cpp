@@ -9,6 +9,7 @@
 // the tool's own pages are not built, blank pages stand in: they ask for
 // the sheet's placement when they initialise, as the tool's pages do, and
 // log the commands and messages the sheet and the tool send them.
+#include "batch_run.h"
 #include "tool_in_program.h"
 
 #include "appfw/dialog.h"
@@ -22,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -589,6 +591,122 @@ TEST_F(SegSheet, ClosingTheLastImageWindowDestroysTheSheet)
     SendMessage(GetParent(first), WM_CLOSE, 0, 0);
     programSettings().prfPromptClose = prompt;
     EXPECT_EQ(sheetWindow(), nullptr);
+}
+
+// ---- A session on the sheet replayed ----
+
+// Three bands: red (x 0..7), green (8..15) and blue (16..23), eight rows.
+int bands(int x, int, int c)
+{
+    const int band = x / 8;
+    return c == band ? 200 : 30;
+}
+
+std::string fileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// A session as a user has it on the sheet: three classes, one per band,
+// their ranges typed on the histogram page, one pick on the colour cube
+// page, a new mask.  The statements it records, replayed headless on the
+// same image, give the same record (the range file, class by class and
+// cube cell by cube cell) and the same mask, pixel by pixel.  Needs the
+// tool's own pages: with stand-ins nothing on a page records.
+TEST_F(SegSheet, ASessionOnTheSheetReplaysHeadlessToTheSameRecordAndMask)
+{
+    putSetting("TabPage", 0);
+    CORIMG image = -1;
+    const HWND view = openImage(IMC_RGB, 24, 8, &bands, &image);
+    ResetStatementBuffer();
+    ASSERT_EQ(openFromMenu(3), 1);
+    if (info(5))
+        GTEST_SKIP() << "the tool's own pages are not built: stand-ins record nothing";
+    SetWindowPos(sheetWindow(), nullptr, 3000, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    auto page = [&] { return HWND(SendMessage(sheetWindow(), appfw::PSM_GETCURRENTPAGEHWND, 0, 0)); };
+    const auto typeRange = [&](int channel, double low, double high) {
+        SendMessage(page(), WM_COMMAND, WPARAM(1002 + channel), 0);
+        for (auto [id, value] : {std::pair {1011, low}, std::pair {1012, high}}) {
+            HWND edit = GetDlgItem(page(), id);
+            ASSERT_NE(edit, nullptr) << id;
+            SendMessage(edit, 1030, 0, reinterpret_cast<LPARAM>(&value));
+            SendMessage(page(), WM_COMMAND, MAKEWPARAM(id, 3), reinterpret_cast<LPARAM>(edit));
+        }
+    };
+    for (int band = 0; band < 3; ++band) {
+        if (band > 0)
+            SendMessage(page(), WM_COMMAND, 1016, 0); // New
+        for (int ch = 0; ch < 3; ++ch)
+            ASSERT_NO_FATAL_FAILURE(typeRange(ch, ch == band ? 150 : 0, ch == band ? 255 : 100));
+    }
+    // The colour cube page: the add tool armed and one pick on the green band.
+    SendMessage(sheetWindow(), appfw::PSM_SETCURSEL, 1, 0);
+    SendMessage(page(), WM_COMMAND, 1062, 0);
+    auto client = tool<int(WINAPI*)(HWND, int, int, UINT, WPARAM, LPARAM)>("CSegClientProc");
+    ASSERT_NE(client, nullptr);
+    vtsys::harness::mouseMove(view, 12, 4);
+    client(view, 0, 0, WM_LBUTTONUP, 0, MAKELPARAM(12, 4));
+    const std::string folder = batch_run::dataFolder();
+    const std::string here = folder + "session-here.rge", there = folder + "session-replayed.rge";
+    ASSERT_EQ(VtSegSave(here.c_str(), 0), 0);
+    const std::string beforeMask = RecordedText();
+    SendMessage(sheetWindow(), WM_COMMAND, 501, 0); // New mask
+    std::vector<int> mask;
+    {
+        const CORIMG made = CORIMG(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0));
+        ASSERT_GT(made, 0);
+        ASSERT_NE(made, image);
+        CORAREA area = CorImgOpenArea(made, COR_ACCESS_READ, nullptr);
+        ASSERT_NE(area, nullptr);
+        for (int y = 0; y < 8; ++y) {
+            const auto* row = static_cast<const uint8_t*>(CorImgGetRowPtr(area, y));
+            for (int x = 0; x < 24; ++x)
+                mask.push_back(row[x]);
+        }
+        CorImgCloseArea(area);
+    }
+    SendMessage(sheetWindow(), WM_COMMAND, IDOK, 0);
+    const std::string recorded = RecordedText();
+    ASSERT_NE(recorded.find("VtSegSelectArea"), std::string::npos) << recorded;
+    ASSERT_NE(recorded.find("VtSegCreateMask(4, 0, 3)"), std::string::npos) << recorded;
+
+    std::string body = "Sub Main()\r\n"
+                       " Dim doc As Long, hv As Long, x As Integer, y As Integer, c As Integer, line As String\r\n"
+                       " Dim whole(0 To 3) As Long, row(0 To 71) As Integer, grey(0 To 23) As Integer\r\n"
+                       " doc = VtWsCreate(24, 8, 72, IMC_RGB)\r\n"
+                       " whole(2) = 24: whole(3) = 8\r\n"
+                       " hv = VtDocOpenVri(-3, 2, whole(0))\r\n"
+                       " For x = 0 To 23: For c = 0 To 2\r\n"
+                       "  row(x * 3 + c) = 30: If c = x \\ 8 Then row(x * 3 + c) = 200\r\n"
+                       " Next c: Next x\r\n"
+                       " For y = 0 To 7: r = VtDocPutLine(hv, y, row(0), 0): Next y\r\n"
+                       " r = VtDocCloseVri(hv)\r\n";
+    body += batch_run::macroLines(beforeMask);
+    body += " r = VtSegSave(\"" + there + "\", 0)\r\n";
+    body += batch_run::macroLines(recorded.substr(beforeMask.size()));
+    body += " whole(2) = 24: whole(3) = 8\r\n"
+            " hv = VtDocOpenVri(-3, 1, whole(0))\r\n"
+            " For y = 0 To 7\r\n"
+            "  r = VtDocGetLine(hv, y, grey(0))\r\n"
+            "  line = \"\"\r\n"
+            "  For x = 0 To 23: line = line & CStr(grey(x)) & \" \": Next x\r\n"
+            "  Print line\r\n"
+            " Next y\r\n"
+            " r = VtDocCloseVri(hv)\r\n"
+            "End Sub\r\n";
+    const batch_run::Outcome o = batch_run::runMacro("Main", "Dim r As Long, ret As Long\r\n" + body);
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::string expected;
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 24; ++x)
+            expected += std::to_string(mask[size_t(y * 24 + x)]) + " ";
+        expected += "\n";
+    }
+    EXPECT_EQ(o.out, expected) << body << o.err;
+    EXPECT_EQ(fileText(there), fileText(here)) << body;
 }
 
 } // namespace
