@@ -400,8 +400,14 @@ private:
         pfx::Request(MainWindow(), REQ_SET_ACTIVE_SLOT, -1);
         if (t.loadSaveWindow && IsWindow(t.loadSaveWindow))
             DestroyWindow(t.loadSaveWindow);
+        // Opened by the Count/Size tool, the sheet's end is the end of that
+        // tool's range selection, which it records itself (its ranges):
+        // "VtSegShow(0)" after them would have a replay count with the
+        // ranges of a new segmentation record instead.
+        bool forCounting = false;
         if (CSegProp* prop = activeRecord()) {
             SavePropSettings(*prop);
+            forCounting = prop->openedByCounting == SEG_OPENED_BY_COUNTING;
             prop->openedByCounting = 0;
         }
         t.toolCode = 100;
@@ -413,7 +419,8 @@ private:
         t.sheetState.disabled = false;
         SendMessage(MainWindow(), MSG_MACRO_MESSAGE, WPARAM(-1), 0);
         t.sheet = nullptr;
-        Record("VtSegShow(0)");
+        if (!forCounting)
+            Record("VtSegShow(0)");
     }
 
     std::string m_texts[4];

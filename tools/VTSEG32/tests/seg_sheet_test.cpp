@@ -310,6 +310,34 @@ TEST_F(SegSheet, ClosingRemovesThePreviewFromEveryImageWindow)
     }
 }
 
+// More image windows than the program's first list holds (200): closing
+// still reaches every one of them.
+TEST_F(SegSheet, ClosingReachesEveryWindowPastTheFirst200)
+{
+    auto preview = tool<int (*)()>("SegUpdatePreviewForTest");
+    ASSERT_NE(preview, nullptr);
+    std::vector<CORIMG> images;
+    for (int i = 0; i < 201; ++i) {
+        CORIMG image = -1;
+        openImage(IMC_GRAY, 4, 4, &ramp, &image);
+        if (!sheetWindow()) {
+            ASSERT_EQ(openFromMenu(), 1);
+        }
+        ASSERT_EQ(VtSegSetRange(0, 0.0f, 200.0f), 0);
+        ASSERT_EQ(VtSegPreview(2), 0);
+        ASSERT_EQ(preview(), 1);
+        images.push_back(image);
+    }
+    ASSERT_EQ(int(SendMessage(frame, MSG_APP_REQUEST, REQ_LIST_IMAGES, 0)), 201);
+    for (CORIMG image : images)
+        ASSERT_TRUE(hasTag(image, SEG_TAG_DISPLAY_PALETTE)) << image;
+    SendMessage(sheetWindow(), WM_COMMAND, IDOK, 0);
+    int left = 0;
+    for (CORIMG image : images)
+        left += hasTag(image, SEG_TAG_DISPLAY_PALETTE) ? 1 : 0;
+    EXPECT_EQ(left, 0);
+}
+
 // Close, the window menu's Close and VtSegShow(0) all close the sheet and
 // record "VtSegShow(0)" once.
 TEST_F(SegSheet, EveryWayOfClosingRecordsVtSegShow0)
@@ -707,6 +735,98 @@ TEST_F(SegSheet, ASessionOnTheSheetReplaysHeadlessToTheSameRecordAndMask)
     }
     EXPECT_EQ(o.out, expected) << body << o.err;
     EXPECT_EQ(fileText(there), fileText(here)) << body;
+}
+
+// ---- The sheet opened by the Count/Size tool ----
+
+// Three squares of 200 and two of 100 on 0, 8 x 8 each, apart.
+int squares(int x, int y, int)
+{
+    const bool top = y >= 4 && y < 12, bottom = y >= 30 && y < 38;
+    const bool column = (x >= 4 && x < 12) || (x >= 20 && x < 28) || (x >= 36 && x < 44);
+    if (top && column)
+        return 200;
+    if (bottom && ((x >= 4 && x < 12) || (x >= 20 && x < 28)))
+        return 100;
+    return 0;
+}
+
+// The Count/Size tool's range selection opens the sheet; two ranges are
+// taken there (the bright and the middle squares) and Close hands them
+// back: Count/Size counts the five squares, and the statements recorded,
+// replayed headless on the same image, count the same five.
+TEST_F(SegSheet, RangesTakenOnTheSheetForCountSizeReplayToTheSameCount)
+{
+    openImage(IMC_GRAY, 64, 64, &squares);
+    HMODULE blob = LoadLibrary("VTBLOB32");
+    ASSERT_NE(blob, nullptr);
+    const auto dialog = [] { return FindWindow(nullptr, "ｶｳﾝﾄ/ｻｲｽﾞ"); };
+    const auto click = [&](int id) {
+        SendMessage(GetDlgItem(dialog(), id), BM_CLICK, 0, 0);
+        vtsys::harness::pumpPending();
+    };
+    auto entry = reinterpret_cast<int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback)>(
+        GetProcAddress(blob, "InterfaceFunction"));
+    ASSERT_NE(entry, nullptr);
+    ResetStatementBuffer();
+    entry(nullptr, frame, 0, 0, 0, 1000, nullptr);
+    vtsys::harness::pumpPending();
+    ASSERT_NE(dialog(), nullptr);
+    click(1027); // manual ranges
+    click(1029); // select: the sheet opens
+    ASSERT_NE(sheetWindow(), nullptr) << "the range selection opens the sheet";
+    const CORIMG image = CORIMG(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0));
+    CSegProp* p = prop(image);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->openedByCounting, SEG_OPENED_BY_COUNTING);
+    // The two ranges as picks on the histogram page leave them.
+    p->classCount = 2;
+    p->classes[0].low[0] = 180;
+    p->classes[0].high[0] = 255;
+    p->classes[1].low[0] = 80;
+    p->classes[1].high[0] = 120;
+    p->classes[0].defined = p->classes[1].defined = 1;
+    SendMessage(sheetWindow(), WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(sheetWindow(), nullptr);
+    EXPECT_EQ(p->openedByCounting, 0);
+    ASSERT_TRUE(IsWindowVisible(dialog())) << "the Count/Size window is back";
+    click(1001); // Count
+    char total[32] = {};
+    GetDlgItemText(dialog(), 1025, total, sizeof total);
+    EXPECT_STREQ(total, "5");
+    const std::string recorded = RecordedText();
+    ASSERT_NE(recorded.find("VtBlbMultiRanges"), std::string::npos) << recorded;
+    // The sheet's end is the selection's end, which Count/Size records: a
+    // "VtSegShow(0)" after its ranges would replace them in the replay by
+    // a new segmentation record's first class.
+    EXPECT_EQ(recorded.find("VtSegShow(0)"), std::string::npos) << recorded;
+    DestroyWindow(dialog());
+
+    std::string body
+        = "Dim r As Long, ret As Long, vtICal(0 To 31) As Single\r\n"
+          "Sub Main()\r\n"
+          " Dim doc As Long, hv As Long, x As Integer, y As Integer, n As Long\r\n"
+          " Dim whole(0 To 3) As Long, row(0 To 63) As Integer\r\n"
+          " doc = VtWsCreate(64, 64, 72, IMC_GRAY)\r\n"
+          " whole(2) = 64: whole(3) = 64\r\n"
+          " hv = VtDocOpenVri(-3, 2, whole(0))\r\n"
+          " For y = 0 To 63\r\n"
+          "  For x = 0 To 63\r\n"
+          "   row(x) = 0\r\n"
+          "   If y >= 4 And y < 12 And ((x >= 4 And x < 12) Or (x >= 20 And x < 28) Or (x >= 36 And x < 44)) "
+          "Then row(x) = 200\r\n"
+          "   If y >= 30 And y < 38 And ((x >= 4 And x < 12) Or (x >= 20 And x < 28)) Then row(x) = 100\r\n"
+          "  Next x\r\n"
+          "  r = VtDocPutLine(hv, y, row(0), 0)\r\n"
+          " Next y\r\n"
+          " r = VtDocCloseVri(hv)\r\n";
+    body += batch_run::macroLines(recorded);
+    body += " Print \"count \" & VtBlbCount()\r\n"
+            "End Sub\r\n";
+    const batch_run::Outcome o = batch_run::runMacro("Main", body);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "count 5\n") << body << o.err;
+    FreeLibrary(blob);
 }
 
 } // namespace
