@@ -70,10 +70,9 @@ const VtDlgTemplate kLoadSaveTemplateData = {nullptr, kLoadSaveTemplate, "ﾌｧ
 
 const vtutil::DialogTemplates g_templates {&kLoadSaveTemplateData};
 
-// The sheet's own items in dialog units: the tabs, then Close (IDOK) and
-// the hidden Cancel; File, New mask and Apply mask follow in the callback.
+// The sheet's own items in dialog units: the tabs, File, New mask, Apply
+// mask, Close (IDOK) and the hidden Cancel.
 constexpr int kMargin = 4;
-constexpr int kTabsHeight = 14;
 constexpr int kButtonHeight = 14;
 
 std::string loadText(UINT id)
