@@ -82,9 +82,11 @@ int sheetOnScreen(const std::string& display)
         run.fail("no sheet is shown");
         return run.result();
     }
-    // Beside the frame: a sheet over the frame shows black on this backend
-    // (it keeps the sheet in front of the frame).
-    moveTo(sheet, 660, 40);
+    // Partly over the frame: a top-level window that lies wholly inside
+    // the frame's rectangle stays black on this backend (the load/save
+    // dialog too), which is the screen backend's fault, not the sheet's.
+    moveTo(sheet, 500, 40);
+    vttest::settle(20);
     RedrawWindow(sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     vttest::settle(20);
     vttest::XwdPicture pic;
