@@ -20,6 +20,9 @@
 #include "vtproto/toolproto.h"
 #include "vtutil/settings.h"
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -548,6 +551,54 @@ TEST_F(SegSheet, LoadAndSaveWithoutARecordSaySo)
         SendMessage(sheetWindow(), WM_COMMAND, IDOK, 0);
         closeImagesUnsaved();
     }
+}
+
+// With a record, Save on the load/save dialog writes the range file the
+// file dialog names and Load reads it into another image's record; each
+// records its statement, the page shows the loaded classes (1045) and the
+// dialog closes.
+TEST_F(SegSheet, LoadAndSaveOnTheDialogGoThroughTheRangeFile)
+{
+    const std::string path = batch_run::dataFolder() + "sheet-dialog.rge";
+    unlink(path.c_str());
+    vtsys::harness::setFileDialogResponder(
+        [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {path}; });
+    const auto press = [&](int button) {
+        SendMessage(sheetWindow(), WM_COMMAND, 500, 0);
+        const HWND dialog = loadSave();
+        ASSERT_NE(dialog, nullptr);
+        ResetStatementBuffer();
+        pageLog().commands.clear();
+        SendMessage(dialog, WM_COMMAND, WPARAM(button), 0);
+        vtsys::harness::pumpPending();
+        EXPECT_EQ(loadSave(), nullptr) << "the dialog closes";
+    };
+    CORIMG first = -1;
+    openImage(IMC_GRAY, 8, 8, &ramp, &first);
+    ASSERT_EQ(VtSegSetRange(0, 0.0f, 60.0f), 0);
+    ASSERT_EQ(VtSegNew("bright"), 0);
+    ASSERT_EQ(VtSegSetRange(0, 100.0f, 200.0f), 0);
+    ASSERT_EQ(openFromMenu(), 1);
+    ASSERT_NO_FATAL_FAILURE(press(1080));
+    EXPECT_EQ(RecordedText(), statement("VtSegSave(\"" + path + "\",0)"));
+    std::ifstream written(path);
+    ASSERT_TRUE(written.good()) << "the range file is written";
+
+    CORIMG second = -1;
+    openImage(IMC_GRAY, 8, 8, &ramp, &second);
+    ASSERT_NE(prop(second), nullptr);
+    ASSERT_EQ(prop(second)->classCount, 1);
+    ASSERT_NO_FATAL_FAILURE(press(1081));
+    EXPECT_NE(RecordedText().find(statement("VtSegLoad(\"" + path + "\")")), std::string::npos) << RecordedText();
+    const CSegProp* loaded = prop(second);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->classCount, 2);
+    EXPECT_EQ(loaded->classes[0].low[0], 0.0f);
+    EXPECT_EQ(loaded->classes[0].high[0], 60.0f);
+    EXPECT_EQ(loaded->classes[1].low[0], 100.0f);
+    EXPECT_EQ(loaded->classes[1].high[0], 200.0f);
+    EXPECT_EQ(std::count(pageLog().commands.begin(), pageLog().commands.end(), 1045), 1);
+    unlink(path.c_str());
 }
 
 // Shift pressed and released over the sheet: the current page hears
