@@ -546,27 +546,29 @@ void RebuildSegSheet(HWND sheetWindow, CORIMG image, int page)
     std::unique_ptr<appfw::PropertyPage> cube = colour ? newPage(1) : nullptr;
     if (!histogram)
         return;
-    // New pages first, then the old ones out: the sheet is never without a page.
+    // The new pages in, the one to show made current, then the old ones
+    // out: the sheet is never without a page, and no old page is made
+    // current again on its way out (it would work on the new image).
+    const int old = sheet->pageCount();
     sheet->addPage(histogram.get());
     if (cube)
         sheet->addPage(cube.get());
-    for (auto& old : s.pages)
-        if (old) {
-            sheet->removePage(old.get());
-            s.retired.push_back(std::move(old));
+    const int pageCount = cube ? 2 : 1;
+    const int shown = !colour ? 0 : std::clamp(page >= 1 ? page - 1 : prop->tabPage, 0, pageCount - 1);
+    sheet->setActivePage(old + shown);
+    for (auto& p : s.pages)
+        if (p) {
+            sheet->removePage(p.get());
+            s.retired.push_back(std::move(p));
         }
     s.pages[0] = std::move(histogram);
     s.pages[1] = std::move(cube);
-    prop->pageCount = s.pages[1] ? 2 : 1;
+    prop->pageCount = pageCount;
     if (page >= 1)
-        prop->tabPage = std::clamp(page - 1, 0, prop->pageCount - 1);
+        prop->tabPage = shown;
     t.lastPageCount = prop->pageCount;
     SetWindowText(t.sheet, sheetTitle(false).c_str());
     RedrawWindow(t.sheet, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_ERASE);
-    if (colour && page >= 1)
-        SendMessage(t.sheet, appfw::PSM_SETCURSEL, WPARAM(prop->tabPage), 0);
-    else if (page == 1)
-        SendMessage(t.sheet, appfw::PSM_SETCURSEL, 0, 0);
 }
 
 void RestoreSheetPlacement(HWND page)

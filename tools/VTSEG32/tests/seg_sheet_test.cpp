@@ -26,6 +26,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -41,6 +42,8 @@ const VtDlgTemplate kBlankPage
 struct PageLog {
     std::vector<int> commands;  // WM_COMMAND ids
     std::vector<UINT> messages; // messages 1224-1228 and WM_SETCURSOR
+    std::vector<int> activated; // the serial numbers of the pages made current
+    int made = 0;               // stand-in pages made
     int (*restorePlacement)(HWND) = nullptr;
 };
 PageLog& pageLog()
@@ -53,8 +56,14 @@ class StandInPage : public appfw::PropertyPage {
 public:
     explicit StandInPage(int kind)
         : appfw::PropertyPage(&kBlankPage)
+        , m_serial(++pageLog().made)
     {
         setCaption(kind == 0 ? "histogram" : "cube");
+    }
+    bool onSetActive() override
+    {
+        pageLog().activated.push_back(m_serial);
+        return true;
     }
     bool onInitDialog() override
     {
@@ -73,6 +82,9 @@ public:
             pageLog().messages.push_back(msg);
         return appfw::PropertyPage::windowProc(msg, wParam, lParam);
     }
+
+private:
+    int m_serial;
 };
 
 appfw::PropertyPage* makeStandIn(int kind)
@@ -246,6 +258,44 @@ TEST_F(SegSheet, GreyAndColourImagesGiveOneAndTwoPages)
         EXPECT_EQ(info(0), 1);
         SendMessage(sheetWindow(), WM_COMMAND, IDOK, 0);
         EXPECT_EQ(sheetWindow(), nullptr);
+        closeImagesUnsaved();
+    }
+}
+
+// Another image made active: only the new pages are made current, the
+// one of the page in use among them (the histogram page for an image
+// without a record); an old page is never made current on its way out (it
+// would work on the new image's record).
+TEST_F(SegSheet, ARebuildMakesOnlyANewPageCurrent)
+{
+    struct Case {
+        int firstType, secondType, tabPage;
+    };
+    const Case cases[] = {
+        {IMC_RGB, IMC_RGB, 0},
+        {IMC_RGB, IMC_RGB, 1},
+        {IMC_RGB, IMC_GRAY, 1},
+        {IMC_GRAY, IMC_RGB, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.firstType << " " << c.secondType << " " << c.tabPage);
+        putSetting("TabPage", c.tabPage);
+        const HWND first = openImage(c.firstType, 8, 8, &ramp);
+        ASSERT_EQ(openFromMenu(), 1);
+        const int firstShown = c.firstType == IMC_RGB ? c.tabPage : 0;
+        EXPECT_EQ(info(1), firstShown);
+        const auto rebuilt = [&](const std::function<void()>& activate, int shown) {
+            const int before = pageLog().made;
+            pageLog().activated.clear();
+            activate();
+            EXPECT_EQ(info(1), shown);
+            ASSERT_FALSE(pageLog().activated.empty());
+            for (int serial : pageLog().activated)
+                EXPECT_GT(serial, before) << "an old page was made current";
+        };
+        rebuilt([&] { openImage(c.secondType, 8, 8, &ramp); }, 0);
+        rebuilt([&] { activate(first); }, firstShown);
+        SendMessage(sheetWindow(), WM_COMMAND, IDOK, 0);
         closeImagesUnsaved();
     }
 }
