@@ -705,6 +705,30 @@ TEST_F(SegSheet, TheImageWindowsMouseReachesTheCurrentPage)
     p->activeTool = 0;
 }
 
+// The image windows' events reach the sheet: a disabled main window
+// disables it, a frame change and a refresh of the image build its pages
+// anew for the active image, closing all tools closes it.
+TEST_F(SegSheet, TheImageWindowsEventsReachTheSheet)
+{
+    auto client = tool<int(WINAPI*)(HWND, int, int, UINT, WPARAM, LPARAM)>("CSegClientProc");
+    ASSERT_NE(client, nullptr);
+    const HWND view = openImage(IMC_RGB, 8, 8, &ramp);
+    ASSERT_EQ(openFromMenu(), 1);
+    client(view, 0, 0, WM_ENABLE, 0, 0);
+    EXPECT_FALSE(IsWindowEnabled(sheetWindow()));
+    client(view, 0, 0, WM_ENABLE, 1, 0);
+    EXPECT_TRUE(IsWindowEnabled(sheetWindow()));
+    for (UINT event : {UINT(TE_FRAME_CHANGED), 1027u}) {
+        SCOPED_TRACE(event);
+        const int before = pageLog().made;
+        client(view, 0, 0, event, 0, 0);
+        EXPECT_EQ(pageLog().made, before + 2) << "both pages made anew";
+        EXPECT_EQ(info(0), 2);
+    }
+    client(view, 0, 0, TE_CLOSE_TOOLS, 0, 0);
+    EXPECT_EQ(sheetWindow(), nullptr);
+}
+
 // The sheet stays while another image window is open and goes with the
 // last one.
 TEST_F(SegSheet, ClosingTheLastImageWindowDestroysTheSheet)
