@@ -71,8 +71,9 @@ foreach(archive ${archives})
       string(REGEX REPLACE " \\(\\.[0-9]+\\)$" "" name "${name}")
       # A file's texts and dialog templates registered when the library
       # loads (vtutil::StringTable, vtutil::DialogTemplates): empty objects
-      # that hold nothing.  A compiler that keeps their byte puts it in .bss.
-      if(size MATCHES "^0*1$" AND name MATCHES "(^|::)g_[A-Za-z]*([Ss]trings|[Tt]emplates?)$")
+      # that hold nothing.  A compiler that keeps their byte puts it in .bss
+      # (with the address sanitizer's red zone after it: 32 bytes).
+      if(size MATCHES "^0*(1|20)$" AND name MATCHES "(^|::)g_[A-Za-z]*([Ss]trings|[Tt]emplates?)$")
         continue()
       endif()
       # Statics of functions: the function's signature before "::".

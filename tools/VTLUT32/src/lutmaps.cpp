@@ -95,13 +95,19 @@ void loadInto(HWND main, const std::string& path)
         BindToActiveImage(*state);
 }
 
-void saveFrom(HWND main, const std::string& path)
+// The active image's settings saved to `path` and recorded; false when
+// they could not be written (the saver said why).
+bool saveFrom(HWND main, const std::string& path)
 {
     const int32_t image = pfx::ActiveImage(main);
     if (image < 0)
-        return;
-    if (WriteLutFile(image, path.c_str(), "") == 0)
-        pfx::Record(main, "VtLutSave(" + quoted(path) + ", \"\")");
+        return false;
+    // Said in a box owned by this main window (the export may be called
+    // before the tool knows one).
+    if (SaveLutSettings(image, path, "", LutSayer {main, "VtLutSave"}) != 0)
+        return false;
+    pfx::Record(main, "VtLutSave(" + quoted(path) + ", \"\")");
+    return true;
 }
 
 std::string itemText(HWND combo, int index)
@@ -150,8 +156,9 @@ bool chosen(HWND dialog, const DeviceDialogRecord& r)
                r.main, dialog, "Save File", "Replace the existing data " + file + " ?", MB_YESNO | MB_ICONQUESTION)
             != IDYES)
         return false;
-    saveFrom(r.main, path);
-    return true;
+    // A map that could not be written keeps the dialog open: another
+    // device, or Cancel.
+    return saveFrom(r.main, path);
 }
 
 } // namespace
@@ -213,9 +220,8 @@ int OpenMapDialog(int mode, HWND main)
         if (!AskLutFile(main, mode == kSaveColorMap, path))
             return 0;
         if (mode == kSaveColorMap)
-            saveFrom(main, path);
-        else
-            loadInto(main, path);
+            return saveFrom(main, path) ? 1 : 0;
+        loadInto(main, path);
         return 1;
     }
     if (mode < kSaveScannerMap || mode > kLoadPrinterMap)

@@ -193,6 +193,40 @@ TEST_F(LutMaps, APrinterMapSavedOverAnExistingFileAsksAndNoKeepsItWithTheDialogO
     EXPECT_NE(RecordedText().find("VtLutSave(\"" + target + "\", \"\")"), std::string::npos) << RecordedText();
 }
 
+// A printer map that cannot be written (its name taken by a folder) says
+// so in a box naming the file, records nothing, keeps the device dialog
+// open for another choice, and the command answers 0 once cancelled.
+TEST_F(LutMaps, APrinterMapThatCannotBeWrittenKeepsTheDialogOpenAndRecordsNothing)
+{
+    const auto save = tool<MapCommand>("LutSavePrinterMap");
+    ASSERT_NE(save, nullptr);
+    const std::string target = maps + VTSYS_PDF_PRINTER_NAME + ".PCF";
+    std::filesystem::create_directories(target + "/inside");
+    std::vector<ShownMessageBox> said;
+    vtsys::harness::setMessageBoxResponder([&](const ShownMessageBox& box) {
+        said.push_back(box);
+        return IDYES;
+    });
+    bool openAfterFailure = false;
+    vtsys::harness::setDialogResponder([&](HWND dialog) {
+        SendMessage(GetDlgItem(dialog, kDeviceList), CB_SELECTSTRING, static_cast<WPARAM>(-1),
+            reinterpret_cast<LPARAM>(VTSYS_PDF_PRINTER_NAME));
+        press(dialog, IDOK);
+        openAfterFailure = IsWindow(dialog) && IsWindowVisible(dialog);
+        press(dialog, IDCANCEL);
+    });
+    EXPECT_EQ(save(frame), 0);
+    vtsys::harness::setDialogResponder(nullptr);
+    vtsys::harness::setMessageBoxResponder(nullptr);
+    EXPECT_TRUE(openAfterFailure);
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.back().text.find(target), std::string::npos) << said.back().text;
+    EXPECT_EQ(said.back().type & 0xF0, static_cast<UINT>(MB_ICONERROR));
+    EXPECT_EQ(RecordedText(), "") << "nothing recorded";
+    EXPECT_TRUE(std::filesystem::is_directory(target + "/inside")) << "the folder in the way is left as it was";
+    std::filesystem::remove_all(target);
+}
+
 TEST_F(LutMaps, AScannerMapSavedAndLoadedBackBringsTheSettingsBack)
 {
     // A scanner whose module exists, chosen in the settings.
