@@ -3,6 +3,7 @@
 // that follows the image windows.
 #include "segtool.h"
 
+#include "corimg_changes.h"
 #include "segmask.h"
 #include "segmodel.h"
 #include "segpreview.h"
@@ -374,6 +375,25 @@ CSegProp* mouseRecord()
     return prop->activeTool == kPickTool || prop->activeTool == kSubtractTool ? prop : nullptr;
 }
 
+// Whether the samples of `image` differ from those its record's
+// histogram was counted from.  The program passes every redraw of an image
+// window on as event 1027, the tool's own among them (a preview drawn, the
+// active mask made at Close): only a change of the samples drops the
+// active mask and builds the pages anew, else the redraw that follows the
+// active mask would drop it, and a page asking for a redraw would lose its
+// window under its own handler.
+bool imageChanged(CORIMG image)
+{
+    const CSegProp* prop = AttachedProp(image);
+    if (!prop)
+        return true;
+    const auto known = tool().histograms.find(prop);
+    uint64_t stamp = 0;
+    if (known == tool().histograms.end() || CorImgChangeStamp(image, -1, &stamp) != 0)
+        return true;
+    return known->second.image != image || known->second.stamp != stamp;
+}
+
 // The sheet shows the active image's record again, on the page in use.
 void rebuildForActiveImage()
 {
@@ -434,9 +454,9 @@ int SegTool::event(HWND window, int slot, int /*flag*/, UINT event, WPARAM wPara
     case TE_FRAME_CHANGED:
         rebuildForActiveImage();
         return 0;
-    case 1027: { // image data changed
+    case 1027: { // image window redrawn, its image perhaps changed
         CORIMG image = ActiveImage();
-        if (image < 0)
+        if (image < 0 || !imageChanged(image))
             return 0;
         DropActiveMask(image);
         if (CSegProp* prop = AttachedProp(image)) {

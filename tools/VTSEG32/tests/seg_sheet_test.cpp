@@ -31,19 +31,24 @@
 #include <string>
 #include <vector>
 
-namespace segtest {
+namespace segsheettest {
 namespace {
 
 const VtDlgItem kBlankItems[] = {{-1, "STATIC", "", WS_VISIBLE | SS_LEFT, 0, 4, 4, 60, 10}};
 const VtDlgTemplate kBlankPage
     = {nullptr, 0, "page", WS_CHILD | DS_CONTROL, 0, 0, 200, 150, kBlankItems, 1, "MS Sans Serif", 8};
 
-// What the stand-in pages heard (test-side only).
+// What the pages heard, the tool's own and the stand-ins alike: the
+// messages sent to any window of the thread while a test runs, seen by a
+// thread hook before they reach the window (test-side only).
+struct Heard {
+    HWND window;
+    UINT message;
+    WPARAM wParam;
+};
 struct PageLog {
-    std::vector<int> commands;  // WM_COMMAND ids
-    std::vector<UINT> messages; // messages 1224-1228 and WM_SETCURSOR
-    std::vector<int> activated; // the serial numbers of the pages made current
-    int made = 0;               // stand-in pages made
+    std::vector<Heard> heard;
+    HHOOK hook = nullptr;
     int (*restorePlacement)(HWND) = nullptr;
 };
 PageLog& pageLog()
@@ -52,18 +57,37 @@ PageLog& pageLog()
     return log;
 }
 
+LRESULT CALLBACK overhear(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HC_ACTION && lParam) {
+        const auto* sent = reinterpret_cast<const CWPSTRUCT*>(lParam);
+        const UINT m = sent->message;
+        const bool pageNote = m == WM_NOTIFY && sent->lParam
+            && reinterpret_cast<const NMHDR*>(sent->lParam)->code == appfw::PSN_SETACTIVE;
+        if ((m >= 1224 && m <= 1228) || m == WM_SETCURSOR || m == WM_COMMAND || pageNote)
+            pageLog().heard.push_back({sent->hwnd, pageNote ? UINT(appfw::PSN_SETACTIVE) : m, sent->wParam});
+    }
+    return CallNextHookEx(pageLog().hook, code, wParam, lParam);
+}
+
+// How often `window` heard `message` (any window: null), with `wParam`
+// when it is not -1 (WM_COMMAND: the control id in its low word).
+size_t heard(HWND window, UINT message, long wParam = -1)
+{
+    size_t n = 0;
+    for (const Heard& h : pageLog().heard)
+        if ((!window || h.window == window) && h.message == message
+            && (wParam < 0 || (message == WM_COMMAND ? long(LOWORD(h.wParam)) : long(h.wParam)) == wParam))
+            ++n;
+    return n;
+}
+
 class StandInPage : public appfw::PropertyPage {
 public:
     explicit StandInPage(int kind)
         : appfw::PropertyPage(&kBlankPage)
-        , m_serial(++pageLog().made)
     {
         setCaption(kind == 0 ? "histogram" : "cube");
-    }
-    bool onSetActive() override
-    {
-        pageLog().activated.push_back(m_serial);
-        return true;
     }
     bool onInitDialog() override
     {
@@ -71,20 +95,6 @@ public:
             pageLog().restorePlacement(m_hwnd);
         return true;
     }
-    bool onCommand(WPARAM wParam, LPARAM) override
-    {
-        pageLog().commands.push_back(LOWORD(wParam));
-        return true;
-    }
-    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
-    {
-        if ((msg >= 1224 && msg <= 1228) || msg == WM_SETCURSOR)
-            pageLog().messages.push_back(msg);
-        return appfw::PropertyPage::windowProc(msg, wParam, lParam);
-    }
-
-private:
-    int m_serial;
 };
 
 appfw::PropertyPage* makeStandIn(int kind)
@@ -92,7 +102,7 @@ appfw::PropertyPage* makeStandIn(int kind)
     return new StandInPage(kind);
 }
 
-int channelsOf(int type)
+int samplesOf(int type)
 {
     return type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48 ? 3 : 1;
 }
@@ -114,6 +124,7 @@ protected:
         loadSave = tool<HWND(WINAPI*)()>("SegLoadSaveWindowForTest");
         pageLog() = PageLog {};
         pageLog().restorePlacement = tool<int(WINAPI*)(HWND)>("SegRestoreSheetPlacementForTest");
+        pageLog().hook = SetWindowsHookEx(WH_CALLWNDPROC, &overhear, nullptr, GetCurrentThreadId());
         ASSERT_TRUE(withoutScreen && standIn && sheetWindow && info && loadSave && pageLog().restorePlacement);
         withoutScreen(1);
         standIn(&makeStandIn);
@@ -126,6 +137,8 @@ protected:
             withoutScreen(0);
         if (standIn)
             standIn(nullptr);
+        if (pageLog().hook)
+            UnhookWindowsHookEx(pageLog().hook);
         pageLog() = PageLog {};
         forgetSettings();
         closeTool();
@@ -148,7 +161,7 @@ protected:
         EXPECT_GE(image, 0);
         if (type != IMC_BILEVEL) {
             CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-            const int n = channelsOf(type);
+            const int n = samplesOf(type);
             for (int y = 0; y < height; ++y) {
                 auto* row = static_cast<uint8_t*>(CorImgGetRowPtr(area, y));
                 for (int x = 0; x < width; ++x)
@@ -230,6 +243,17 @@ protected:
     HWND (*sheetWindow)() = nullptr;
     int (*info)(int) = nullptr; // 0 pages, 1 current page, 2 pages enabled, 3 placements restored, 4 hook
     HWND (*loadSave)() = nullptr;
+
+    HWND currentPage() const { return HWND(SendMessage(sheetWindow(), appfw::PSM_GETCURRENTPAGEHWND, 0, 0)); }
+    // The page windows the sheet holds now.
+    std::vector<HWND> pageWindows() const
+    {
+        std::vector<HWND> out;
+        for (int i = 0; i < info(0); ++i)
+            if (HWND p = HWND(SendMessage(sheetWindow(), appfw::PSM_INDEXTOPAGE, WPARAM(i), 0)))
+                out.push_back(p);
+        return out;
+    }
 };
 
 // A colour image has the histogram and colour cube pages, a grey image the
@@ -285,13 +309,13 @@ TEST_F(SegSheet, ARebuildMakesOnlyANewPageCurrent)
         const int firstShown = c.firstType == IMC_RGB ? c.tabPage : 0;
         EXPECT_EQ(info(1), firstShown);
         const auto rebuilt = [&](const std::function<void()>& activate, int shown) {
-            const int before = pageLog().made;
-            pageLog().activated.clear();
+            const std::vector<HWND> old = pageWindows();
+            pageLog().heard.clear();
             activate();
             EXPECT_EQ(info(1), shown);
-            ASSERT_FALSE(pageLog().activated.empty());
-            for (int serial : pageLog().activated)
-                EXPECT_GT(serial, before) << "an old page was made current";
+            EXPECT_EQ(heard(currentPage(), appfw::PSN_SETACTIVE), 1u) << "the page shown is made current once";
+            for (HWND p : old)
+                EXPECT_EQ(heard(p, appfw::PSN_SETACTIVE), 0u) << "an old page was made current";
         };
         rebuilt([&] { openImage(c.secondType, 8, 8, &ramp); }, 0);
         rebuilt([&] { activate(first); }, firstShown);
@@ -361,6 +385,9 @@ TEST_F(SegSheet, ClosingRemovesThePreviewFromEveryImageWindow)
         EXPECT_FALSE(hasTag(s.image, SEG_TAG_DISPLAY_PALETTE)) << s.image;
         EXPECT_FALSE(hasTag(s.image, SEG_TAG_DISPLAY_IMAGE)) << s.image;
     }
+    // The active colour image keeps the label image Close made of its
+    // classes (the redraw that follows it does not drop it).
+    EXPECT_TRUE(hasTag(shown[1].image, SEG_TAG_ACTIVE_MASK));
 }
 
 // More image windows than the program's first list holds (200): closing
@@ -428,6 +455,8 @@ TEST_F(SegSheet, NewAndApplyMaskRecordTheMaskStatement)
         const char* recorded;
         bool resetsClass;
     };
+    // After New mask the mask's window is active and the sheet shows its
+    // page, which starts its class afresh (and records that).
     const Case cases[] = {
         {501, "VtSegCreateMask(4, 0, 2)", true},
         {502, "VtSegCreateMask(5, 0, 2)", false},
@@ -441,15 +470,16 @@ TEST_F(SegSheet, NewAndApplyMaskRecordTheMaskStatement)
         ASSERT_EQ(VtSegSetRange(0, 100.0f, 200.0f), 0);
         ASSERT_EQ(openFromMenu(), 1);
         ResetStatementBuffer();
-        pageLog().commands.clear();
+        pageLog().heard.clear();
         const int windows = int(SendMessage(frame, MSG_APP_REQUEST, REQ_LIST_IMAGES, 0));
         SendMessage(sheetWindow(), WM_COMMAND, WPARAM(c.button), 0);
-        EXPECT_EQ(RecordedText(), statement(c.recorded));
+        EXPECT_EQ(RecordedText().rfind(statement(c.recorded), 0), 0u) << RecordedText();
+        EXPECT_EQ(count(RecordedText(), statement("VtSegReset()")), c.resetsClass ? 1u : 0u) << RecordedText();
         ASSERT_NE(prop(image), nullptr);
         EXPECT_EQ(prop(image)->maskType, c.button == 501 ? 4 : 5);
         const int after = int(SendMessage(frame, MSG_APP_REQUEST, REQ_LIST_IMAGES, 0));
         EXPECT_EQ(after, c.button == 501 ? windows + 1 : windows) << "a new mask has a window of its own";
-        EXPECT_EQ(std::count(pageLog().commands.begin(), pageLog().commands.end(), 1022), c.resetsClass ? 1 : 0);
+        EXPECT_EQ(heard(currentPage(), WM_COMMAND, 1022), c.resetsClass ? 1u : 0u);
         BroadcastToolEvent(frame, 1, TE_CLOSE_TOOLS, 0, 0);
         EXPECT_EQ(sheetWindow(), nullptr);
         closeImagesUnsaved();
@@ -618,7 +648,7 @@ TEST_F(SegSheet, LoadAndSaveOnTheDialogGoThroughTheRangeFile)
         const HWND dialog = loadSave();
         ASSERT_NE(dialog, nullptr);
         ResetStatementBuffer();
-        pageLog().commands.clear();
+        pageLog().heard.clear();
         SendMessage(dialog, WM_COMMAND, WPARAM(button), 0);
         vtsys::harness::pumpPending();
         EXPECT_EQ(loadSave(), nullptr) << "the dialog closes";
@@ -647,7 +677,7 @@ TEST_F(SegSheet, LoadAndSaveOnTheDialogGoThroughTheRangeFile)
     EXPECT_EQ(loaded->classes[0].high[0], 60.0f);
     EXPECT_EQ(loaded->classes[1].low[0], 100.0f);
     EXPECT_EQ(loaded->classes[1].high[0], 200.0f);
-    EXPECT_EQ(std::count(pageLog().commands.begin(), pageLog().commands.end(), 1045), 1);
+    EXPECT_EQ(heard(currentPage(), WM_COMMAND, 1045), 1u);
     unlink(path.c_str());
 }
 
@@ -658,12 +688,12 @@ TEST_F(SegSheet, ShiftSendsSetCursorToTheCurrentPage)
 {
     openImage(IMC_GRAY, 8, 8, &ramp);
     ASSERT_EQ(openFromMenu(), 1);
-    pageLog().messages.clear();
+    pageLog().heard.clear();
     vtsys::harness::keyDown(VK_SHIFT);
     vtsys::harness::pumpPending();
     vtsys::harness::keyUp(VK_SHIFT);
     vtsys::harness::pumpPending();
-    EXPECT_EQ(std::count(pageLog().messages.begin(), pageLog().messages.end(), UINT(WM_SETCURSOR)), 2);
+    EXPECT_EQ(heard(currentPage(), WM_SETCURSOR), 2u);
 }
 
 // The image window's mouse reaches the current page while a pick tool is
@@ -698,31 +728,55 @@ TEST_F(SegSheet, TheImageWindowsMouseReachesTheCurrentPage)
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.activeTool << " " << c.event);
         p->activeTool = c.activeTool;
-        pageLog().messages.clear();
+        pageLog().heard.clear();
         EXPECT_EQ(client(window, 0, 0, c.event, 0, MAKELPARAM(3, 4)), c.answer);
-        EXPECT_EQ(pageLog().messages, c.sent ? std::vector<UINT> {c.sent} : std::vector<UINT> {});
+        for (UINT m = 1224; m <= 1228; ++m)
+            EXPECT_EQ(heard(nullptr, m), m == c.sent ? 1u : 0u) << m;
+        EXPECT_EQ(heard(currentPage(), c.sent), c.sent ? 1u : 0u);
     }
     p->activeTool = 0;
 }
 
 // The image windows' events reach the sheet: a disabled main window
-// disables it, a frame change and a refresh of the image build its pages
-// anew for the active image, closing all tools closes it.
+// disables it, a frame change builds its pages anew for the active image,
+// so does a redraw after the image's samples changed (a redraw alone, as
+// the tool's own previews ask for, leaves the pages), closing all tools
+// closes it.
 TEST_F(SegSheet, TheImageWindowsEventsReachTheSheet)
 {
     auto client = tool<int(WINAPI*)(HWND, int, int, UINT, WPARAM, LPARAM)>("CSegClientProc");
     ASSERT_NE(client, nullptr);
-    const HWND view = openImage(IMC_RGB, 8, 8, &ramp);
+    CORIMG image = -1;
+    const HWND view = openImage(IMC_RGB, 8, 8, &ramp, &image);
     ASSERT_EQ(openFromMenu(), 1);
     client(view, 0, 0, WM_ENABLE, 0, 0);
     EXPECT_FALSE(IsWindowEnabled(sheetWindow()));
     client(view, 0, 0, WM_ENABLE, 1, 0);
     EXPECT_TRUE(IsWindowEnabled(sheetWindow()));
-    for (UINT event : {UINT(TE_FRAME_CHANGED), 1027u}) {
-        SCOPED_TRACE(event);
-        const int before = pageLog().made;
-        client(view, 0, 0, event, 0, 0);
-        EXPECT_EQ(pageLog().made, before + 2) << "both pages made anew";
+    struct Case {
+        const char* name;
+        UINT event;
+        bool changeSamples;
+        bool rebuilt;
+    };
+    const Case cases[] = {
+        {"frame changed", TE_FRAME_CHANGED, false, true},
+        {"redrawn", 1027, false, false},
+        {"changed and redrawn", 1027, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.changeSamples) {
+            CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+            ASSERT_NE(area, nullptr);
+            static_cast<uint8_t*>(CorImgGetRowPtr(area, 0))[0] ^= 0xFF;
+            CorImgCloseArea(area);
+        }
+        const std::vector<HWND> old = pageWindows();
+        ASSERT_FALSE(old.empty());
+        client(view, 0, 0, c.event, 0, 0);
+        for (HWND p : old)
+            EXPECT_EQ(IsWindow(p) ? 1 : 0, c.rebuilt ? 0 : 1) << "whether the pages are made anew";
         EXPECT_EQ(info(0), 2);
     }
     client(view, 0, 0, TE_CLOSE_TOOLS, 0, 0);
@@ -767,8 +821,7 @@ std::string fileText(const std::string& path)
 // their ranges typed on the histogram page, one pick on the colour cube
 // page, a new mask.  The statements it records, replayed headless on the
 // same image, give the same record (the range file, class by class and
-// cube cell by cube cell) and the same mask, pixel by pixel.  Needs the
-// tool's own pages: with stand-ins nothing on a page records.
+// cube cell by cube cell) and the same mask, pixel by pixel.
 TEST_F(SegSheet, ASessionOnTheSheetReplaysHeadlessToTheSameRecordAndMask)
 {
     putSetting("TabPage", 0);
@@ -776,13 +829,15 @@ TEST_F(SegSheet, ASessionOnTheSheetReplaysHeadlessToTheSameRecordAndMask)
     const HWND view = openImage(IMC_RGB, 24, 8, &bands, &image);
     ResetStatementBuffer();
     ASSERT_EQ(openFromMenu(3), 1);
-    if (info(5))
-        GTEST_SKIP() << "the tool's own pages are not built: stand-ins record nothing";
+    // The colour cube page stands in while the tool's own is not built: the
+    // session then has no pick (a stand-in records nothing).
+    const bool cubePage = info(5) == 0;
     SetWindowPos(sheetWindow(), nullptr, 3000, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
     auto page = [&] { return HWND(SendMessage(sheetWindow(), appfw::PSM_GETCURRENTPAGEHWND, 0, 0)); };
     const auto typeRange = [&](int channel, double low, double high) {
         SendMessage(page(), WM_COMMAND, WPARAM(1002 + channel), 0);
-        for (auto [id, value] : {std::pair {1011, low}, std::pair {1012, high}}) {
+        // The high bound first: the low edit takes no value above it.
+        for (auto [id, value] : {std::pair {1012, high}, std::pair {1011, low}}) {
             HWND edit = GetDlgItem(page(), id);
             ASSERT_NE(edit, nullptr) << id;
             SendMessage(edit, 1030, 0, reinterpret_cast<LPARAM>(&value));
@@ -796,12 +851,24 @@ TEST_F(SegSheet, ASessionOnTheSheetReplaysHeadlessToTheSameRecordAndMask)
             ASSERT_NO_FATAL_FAILURE(typeRange(ch, ch == band ? 150 : 0, ch == band ? 255 : 100));
     }
     // The colour cube page: the add tool armed and one pick on the green band.
-    SendMessage(sheetWindow(), appfw::PSM_SETCURSEL, 1, 0);
-    SendMessage(page(), WM_COMMAND, 1062, 0);
-    auto client = tool<int(WINAPI*)(HWND, int, int, UINT, WPARAM, LPARAM)>("CSegClientProc");
-    ASSERT_NE(client, nullptr);
-    vtsys::harness::mouseMove(view, 12, 4);
-    client(view, 0, 0, WM_LBUTTONUP, 0, MAKELPARAM(12, 4));
+    if (cubePage) {
+        SendMessage(sheetWindow(), appfw::PSM_SETCURSEL, 1, 0);
+        SendMessage(page(), WM_COMMAND, 1062, 0);
+        auto client = tool<int(WINAPI*)(HWND, int, int, UINT, WPARAM, LPARAM)>("CSegClientProc");
+        ASSERT_NE(client, nullptr);
+        vtsys::harness::mouseMove(view, 12, 4);
+        client(view, 0, 0, WM_LBUTTONUP, 0, MAKELPARAM(12, 4));
+    }
+    // The classes as typed: band k's channel k from 150, the others to 100.
+    const CSegProp* typed = prop(image);
+    ASSERT_NE(typed, nullptr);
+    ASSERT_EQ(typed->classCount, 3);
+    for (int k = 0; k < 3; ++k)
+        for (int ch = 0; ch < 3; ++ch) {
+            SCOPED_TRACE(testing::Message() << "class " << k << " channel " << ch);
+            EXPECT_EQ(typed->classes[k].low[ch], ch == k ? 150.0f : 0.0f);
+            EXPECT_EQ(typed->classes[k].high[ch], ch == k ? 255.0f : 100.0f);
+        }
     const std::string folder = batch_run::dataFolder();
     const std::string here = folder + "session-here.rge", there = folder + "session-replayed.rge";
     ASSERT_EQ(VtSegSave(here.c_str(), 0), 0);
@@ -812,23 +879,28 @@ TEST_F(SegSheet, ASessionOnTheSheetReplaysHeadlessToTheSameRecordAndMask)
         const CORIMG made = CORIMG(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0));
         ASSERT_GT(made, 0);
         ASSERT_NE(made, image);
+        // A colour image's new mask is its copy painted as the preview is
+        // (24-bit); every sample counts.
+        ASSERT_EQ(CorImgTypeOf(made), IMC_RGB);
         CORAREA area = CorImgOpenArea(made, COR_ACCESS_READ, nullptr);
         ASSERT_NE(area, nullptr);
         for (int y = 0; y < 8; ++y) {
             const auto* row = static_cast<const uint8_t*>(CorImgGetRowPtr(area, y));
-            for (int x = 0; x < 24; ++x)
+            for (int x = 0; x < 72; ++x)
                 mask.push_back(row[x]);
         }
         CorImgCloseArea(area);
     }
     SendMessage(sheetWindow(), WM_COMMAND, IDOK, 0);
     const std::string recorded = RecordedText();
-    ASSERT_NE(recorded.find("VtSegSelectArea"), std::string::npos) << recorded;
+    if (cubePage) {
+        ASSERT_NE(recorded.find("VtSegSelectArea"), std::string::npos) << recorded;
+    }
     ASSERT_NE(recorded.find("VtSegCreateMask(4, 0, 3)"), std::string::npos) << recorded;
 
     std::string body = "Sub Main()\r\n"
                        " Dim doc As Long, hv As Long, x As Integer, y As Integer, c As Integer, line As String\r\n"
-                       " Dim whole(0 To 3) As Long, row(0 To 71) As Integer, grey(0 To 23) As Integer\r\n"
+                       " Dim whole(0 To 3) As Long, row(0 To 71) As Integer, painted(0 To 71) As Integer\r\n"
                        " doc = VtWsCreate(24, 8, 72, IMC_RGB)\r\n"
                        " whole(2) = 24: whole(3) = 8\r\n"
                        " hv = VtDocOpenVri(-3, 2, whole(0))\r\n"
@@ -843,9 +915,9 @@ TEST_F(SegSheet, ASessionOnTheSheetReplaysHeadlessToTheSameRecordAndMask)
     body += " whole(2) = 24: whole(3) = 8\r\n"
             " hv = VtDocOpenVri(-3, 1, whole(0))\r\n"
             " For y = 0 To 7\r\n"
-            "  r = VtDocGetLine(hv, y, grey(0))\r\n"
+            "  r = VtDocGetLine(hv, y, painted(0))\r\n"
             "  line = \"\"\r\n"
-            "  For x = 0 To 23: line = line & CStr(grey(x)) & \" \": Next x\r\n"
+            "  For x = 0 To 71: line = line & CStr(painted(x)) & \" \": Next x\r\n"
             "  Print line\r\n"
             " Next y\r\n"
             " r = VtDocCloseVri(hv)\r\n"
@@ -854,8 +926,8 @@ TEST_F(SegSheet, ASessionOnTheSheetReplaysHeadlessToTheSameRecordAndMask)
     EXPECT_EQ(o.status, 0) << o.err;
     std::string expected;
     for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 24; ++x)
-            expected += std::to_string(mask[size_t(y * 24 + x)]) + " ";
+        for (int x = 0; x < 72; ++x)
+            expected += std::to_string(mask[size_t(y * 72 + x)]) + " ";
         expected += "\n";
     }
     EXPECT_EQ(o.out, expected) << body << o.err;
@@ -955,4 +1027,4 @@ TEST_F(SegSheet, RangesTakenOnTheSheetForCountSizeReplayToTheSameCount)
 }
 
 } // namespace
-} // namespace segtest
+} // namespace segsheettest
