@@ -872,6 +872,7 @@ TEST_F(SegSheet, ASessionOnTheSheetReplaysHeadlessToTheSameRecordAndMask)
     const std::string folder = batch_run::dataFolder();
     const std::string here = folder + "session-here.rge", there = folder + "session-replayed.rge";
     ASSERT_EQ(VtSegSave(here.c_str(), 0), 0);
+    const bool hadCube = prop(image)->cube != nullptr;
     const std::string beforeMask = RecordedText();
     SendMessage(sheetWindow(), WM_COMMAND, 501, 0); // New mask
     std::vector<int> mask;
@@ -931,7 +932,18 @@ TEST_F(SegSheet, ASessionOnTheSheetReplaysHeadlessToTheSameRecordAndMask)
         expected += "\n";
     }
     EXPECT_EQ(o.out, expected) << body << o.err;
-    EXPECT_EQ(fileText(there), fileText(here)) << body;
+    // Without a cube the division count a range file names is the one the
+    // library made its last cube at, for any image: another test in this
+    // process may have made one.  It says nothing of this record then.
+    const auto record = [&](const std::string& path) {
+        std::string text = fileText(path);
+        const std::string key = "# Color Cube Divisions: ";
+        const size_t at = text.find(key);
+        if (!hadCube && at != std::string::npos)
+            text.erase(at, text.find('\n', at) - at + 1);
+        return text;
+    };
+    EXPECT_EQ(record(there), record(here)) << body;
 }
 
 // ---- The sheet opened by the Count/Size tool ----
