@@ -278,8 +278,15 @@ int OpenSegTool(int code, CORIMG image)
         RecordPreview(*prop);
         page = prop->tabPage + 1;
     }
-    if (!SheetOpen())
-        return 1; // no sheet: the record is kept and the tool goes on without a window
+    if (!SheetOpen()) {
+        // No sheet: the record is kept and the tool goes on without a
+        // window, on the page asked for (VtSegShow(2) then picks in the
+        // colour cube as the sheet's colour cube page does, and a recorded
+        // session replays without a screen).
+        if (page == 1 || page == 2)
+            prop->tabPage = IsColourType(prop->imageType) ? page - 1 : SEG_PAGE_HISTOGRAM;
+        return 1;
+    }
     RebuildSegSheet(t.sheet, image, page);
     InstallShiftHook(MainWindow());
     return SheetOpen() ? 1 : 0;

@@ -946,6 +946,35 @@ TEST_F(SegSheet, ASessionOnTheSheetReplaysHeadlessToTheSameRecordAndMask)
     EXPECT_EQ(record(there), record(here)) << body;
 }
 
+// Without a screen VtSegShow(2) makes the colour cube the page in use and
+// VtSegSelectArea picks in it, as the sheet's colour cube page does: the
+// statements a pick on that page records replay headless to a cube.
+TEST(SegSheetHeadless, ACubePickReplaysWithoutTheSheet)
+{
+    const std::string path = batch_run::dataFolder() + "headless-cube.rge";
+    unlink(path.c_str());
+    const batch_run::Outcome o = batch_run::runMacro("Main",
+        "Sub Main()\r\n"
+        " Dim doc As Long, hv As Long, x As Integer, y As Integer, r As Long\r\n"
+        " Dim whole(0 To 3) As Long, row(0 To 23) As Integer\r\n"
+        " doc = VtWsCreate(8, 4, 72, IMC_RGB)\r\n"
+        " whole(2) = 8: whole(3) = 4\r\n"
+        " hv = VtDocOpenVri(-3, 2, whole(0))\r\n"
+        " For x = 0 To 7: row(x * 3) = 200: row(x * 3 + 1) = 30: row(x * 3 + 2) = 30: Next x\r\n"
+        " For y = 0 To 3: r = VtDocPutLine(hv, y, row(0), 0): Next y\r\n"
+        " r = VtDocCloseVri(hv)\r\n"
+        " Show \"show\", VtSegShow(2)\r\n"
+        " Show \"pick\", VtSegSelectArea(SEG_SELADD, 4, 3, 2, 3)\r\n"
+        " Show \"save\", VtSegSave(\""
+            + path
+            + "\", 0)\r\n"
+              "End Sub\r\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "show 0\npick 0\nsave 0\n") << o.err;
+    EXPECT_NE(fileText(path).find("# RGB Color Cube Based:"), std::string::npos) << fileText(path);
+    unlink(path.c_str());
+}
+
 // ---- The sheet opened by the Count/Size tool ----
 
 // Three squares of 200 and two of 100 on 0, 8 x 8 each, apart.
