@@ -137,6 +137,7 @@ protected:
             withoutScreen(0);
         if (standIn)
             standIn(nullptr);
+        vtsys::harness::setFileDialogResponder(nullptr);
         if (pageLog().hook)
             UnhookWindowsHookEx(pageLog().hook);
         pageLog() = PageLog {};
@@ -642,7 +643,7 @@ TEST_F(SegSheet, LoadAndSaveOnTheDialogGoThroughTheRangeFile)
     const std::string path = batch_run::dataFolder() + "sheet-dialog.rge";
     unlink(path.c_str());
     vtsys::harness::setFileDialogResponder(
-        [&](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {path}; });
+        [path](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {path}; });
     const auto press = [&](int button) {
         SendMessage(sheetWindow(), WM_COMMAND, 500, 0);
         const HWND dialog = loadSave();
@@ -678,6 +679,7 @@ TEST_F(SegSheet, LoadAndSaveOnTheDialogGoThroughTheRangeFile)
     EXPECT_EQ(loaded->classes[1].low[0], 100.0f);
     EXPECT_EQ(loaded->classes[1].high[0], 200.0f);
     EXPECT_EQ(heard(currentPage(), WM_COMMAND, 1045), 1u);
+    vtsys::harness::setFileDialogResponder(nullptr);
     unlink(path.c_str());
 }
 
