@@ -272,13 +272,13 @@ LONG serveVtSegSelectArea(const MacroCall& call)
         changeSensitivity(prop, a.i16(1));
         UpdateCubePreview(prop);
     }
-    if (CurrentPage()) {
-        if (prop.tabPage == SEG_PAGE_CUBE) {
-            PickCubeColor(prop, a.u16(2), a.u16(3));
-            UpdateCubePreview(prop);
-        } else {
-            UpdatePreview(prop);
-        }
+    // The colour cube in use picks with the sheet closed too: a pick the
+    // sheet recorded replays without a screen.
+    if (prop.tabPage == SEG_PAGE_CUBE) {
+        PickCubeColor(prop, a.u16(2), a.u16(3));
+        UpdateCubePreview(prop);
+    } else if (CurrentPage()) {
+        UpdatePreview(prop);
     }
     return 0;
 }

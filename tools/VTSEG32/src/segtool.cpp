@@ -3,6 +3,7 @@
 // that follows the image windows.
 #include "segtool.h"
 
+#include "corimg_changes.h"
 #include "segmask.h"
 #include "segmodel.h"
 #include "segpreview.h"
@@ -60,8 +61,8 @@ void registerClient()
     t.clientMain = t.clientSlot >= 0 ? main : nullptr;
 }
 
-// Says once that this build has no property sheet: the tool answers as a
-// headless run does.
+// Says once that without a screen there is no property sheet: the tool
+// answers as a macro run without a screen does.
 void sayNoSheet()
 {
     SegTool& t = tool();
@@ -69,8 +70,8 @@ void sayNoSheet()
         return;
     t.saidNoSheet = true;
     std::fprintf(stderr,
-        "Vistrel Prime: colour segmentation: the property sheet is not available; the tool works on the "
-        "image's classes without a window, as a macro run without a screen does\n");
+        "Vistrel Prime: colour segmentation: the property sheet is not available without a screen; the tool works "
+        "on the image's classes without a window\n");
 }
 
 struct PreviewRow {
@@ -262,16 +263,33 @@ int OpenSegTool(int code, CORIMG image)
     CSegProp* prop = CSegGetOrCreateProp(image);
     if (!prop)
         return 0;
+    if (!SheetOpen()) {
+        if (!SheetCanBeShown()) {
+            sayNoSheet();
+        } else if (!CreateSegSheet(*prop, vtsysModuleFromAddress(reinterpret_cast<const void*>(&OpenSegTool)))) {
+            sayNoSheet();
+        }
+    }
+    int page = code;
     if (code == 3) {
         Record("VtSegShow(1)");
         Record("VtSegSetAttr(SETCURSEL, " + std::to_string(prop->currentClass) + ")");
         Record("VtSegSetAttr(CHANNEL, " + std::to_string(prop->currentChannel) + ")");
         RecordPreview(*prop);
+        page = prop->tabPage + 1;
     }
-    // No property sheet in this build: the record is made and kept, and
-    // the tool goes on as a run without a screen does.
-    sayNoSheet();
-    return 1;
+    if (!SheetOpen()) {
+        // No sheet: the record is kept and the tool goes on without a
+        // window, on the page asked for (VtSegShow(2) then picks in the
+        // colour cube as the sheet's colour cube page does, and a recorded
+        // session replays without a screen).
+        if (page == 1 || page == 2)
+            prop->tabPage = IsColourType(prop->imageType) ? page - 1 : SEG_PAGE_HISTOGRAM;
+        return 1;
+    }
+    RebuildSegSheet(t.sheet, image, page);
+    InstallShiftHook(MainWindow());
+    return SheetOpen() ? 1 : 0;
 }
 
 // ---- The label image of the colour classes ----
@@ -350,21 +368,109 @@ void ArmPickSlot(HWND page, int on)
 
 // ---- The client procedure ----
 
-int SegTool::event(HWND window, int /*slot*/, int /*flag*/, UINT event, WPARAM /*wParam*/, LPARAM lParam)
+namespace {
+
+// The record of the active image when the sheet's current page may take
+// the image window's mouse: a pick or subtract tool armed on the record's
+// own image.
+CSegProp* mouseRecord()
+{
+    const CORIMG image = ActiveImage();
+    CSegProp* prop = image >= 0 ? AttachedProp(image) : nullptr;
+    if (!prop || prop->image != image || !CurrentPage())
+        return nullptr;
+    return prop->activeTool == kPickTool || prop->activeTool == kSubtractTool ? prop : nullptr;
+}
+
+// Whether the samples of `image` differ from those its record's
+// histogram was counted from.  The program passes every redraw of an image
+// window on as event 1027, the tool's own among them (a preview drawn, the
+// active mask made at Close): only a change of the samples drops the
+// active mask and builds the pages anew, else the redraw that follows the
+// active mask would drop it, and a page asking for a redraw would lose its
+// window under its own handler.
+bool imageChanged(CORIMG image)
+{
+    const CSegProp* prop = AttachedProp(image);
+    if (!prop)
+        return true;
+    const auto known = tool().histograms.find(prop);
+    uint64_t stamp = 0;
+    if (known == tool().histograms.end() || CorImgChangeStamp(image, -1, &stamp) != 0)
+        return true;
+    return known->second.image != image || known->second.stamp != stamp;
+}
+
+// The sheet shows the active image's record again, on the page in use.
+void rebuildForActiveImage()
+{
+    const CORIMG image = ActiveImage();
+    if (image < 0)
+        return;
+    const CSegProp* prop = AttachedProp(image);
+    RebuildSegSheet(SheetOpen() ? tool().sheet : nullptr, image, prop ? prop->tabPage + 1 : 1);
+}
+
+} // namespace
+
+int SegTool::event(HWND window, int slot, int /*flag*/, UINT event, WPARAM wParam, LPARAM lParam)
 {
     switch (event) {
-    case 546: // activation
-        if (reinterpret_cast<HWND>(lParam) != window)
-            return 0;
+    case WM_ENABLE:
+        if (SheetOpen() && ActiveImage() >= 0 && AttachedProp(ActiveImage()))
+            EnableWindow(sheet, wParam ? TRUE : FALSE);
         return 0;
-    case 1027: { // image data changed
+    case WM_SYSCOLORCHANGE:
+        if (SheetOpen()) {
+            DeleteSegDrawingTools();
+            CreateSegDrawingTools(MainWindow());
+            SendMessage(sheet, WM_SYSCOLORCHANGE, wParam, lParam);
+            InvalidateRect(sheet, nullptr, TRUE);
+        }
+        return 0;
+    case WM_SETCURSOR: {
+        const CSegProp* prop = ActiveImage() >= 0 ? AttachedProp(ActiveImage()) : nullptr;
+        if (!prop || (prop->activeTool != kPickTool && prop->activeTool != kSubtractTool) || slot != pickSlot
+            || pickSlot < 0)
+            return 0;
+        SetCursor(LoadCursor(nullptr, IDC_CROSS));
+        return 1;
+    }
+    case WM_NCMOUSEMOVE:
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP: {
+        const CSegProp* prop = mouseRecord();
+        if (!prop)
+            return 0;
+        UINT message = event == WM_NCMOUSEMOVE ? 1227 : event == WM_MOUSEMOVE ? 1226 : 0;
+        if (event == WM_LBUTTONDOWN) {
+            if (prop->activeTool != kPickTool)
+                return 0;
+            message = 1228;
+        } else if (event == WM_LBUTTONUP) {
+            message = prop->activeTool == kPickTool ? 1224 : 1225;
+        }
+        SendMessage(CurrentPage(), message, wParam, lParam);
+        return 1;
+    }
+    case WM_MDIACTIVATE: // activation
+        if (reinterpret_cast<HWND>(lParam) == window)
+            rebuildForActiveImage();
+        return 0;
+    case TE_FRAME_CHANGED:
+        rebuildForActiveImage();
+        return 0;
+    case 1027: { // image window redrawn, its image perhaps changed
         CORIMG image = ActiveImage();
-        if (image < 0)
+        if (image < 0 || !imageChanged(image))
             return 0;
         DropActiveMask(image);
         if (CSegProp* prop = AttachedProp(image)) {
             FreeHsiImage(*prop);
             ForgetHistogram(*prop);
+            if (SheetOpen())
+                RebuildSegSheet(sheet, prop->image, prop->tabPage + 1);
         }
         return 0;
     }
@@ -373,15 +479,21 @@ int SegTool::event(HWND window, int /*slot*/, int /*flag*/, UINT event, WPARAM /
         const CORIMG image
             = window && window != ActiveWindow() ? pfx::WindowImage(MainWindow(), window) : ActiveImage();
         FreeImageSegmentation(image);
+        if (SheetOpen() && pfx::ImageWindowCount(MainWindow()) <= 1)
+            DestroySegSheet();
         return 0;
     }
     case TE_APP_EXIT:
         ArmPickSlot(nullptr, 0);
+        DestroySegSheet();
         if (clientSlot >= 0) {
             pfx::Request(MainWindow(), REQ_UNREGISTER_CLIENT, clientSlot);
             clientSlot = -1;
             clientMain = nullptr;
         }
+        return 0;
+    case TE_CLOSE_TOOLS:
+        DestroySegSheet();
         return 0;
     case TE_HELP_CONTEXT:
         pfx::AnswerHelpContext(lParam, kHelpTopic);
