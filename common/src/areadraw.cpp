@@ -219,7 +219,19 @@ VT_EXPORT LONG DisplayInstFactor(
             if (CorImgGetData(a.image, DISPLAY_TAG_OVERFLOW, block.data()) == 0)
                 std::memcpy(&overflow, block.data(), sizeof overflow);
         }
-        if (pseudo) {
+        if (segment) {
+            // The segmentation preview: its table colours the display
+            // levels of the display range (over a pseudo-colour table too,
+            // while the segmentation shows).
+            if (s.mode == DISPLAY_MODE_PALETTE)
+                palette = s.p332;
+            header = s.headers[kClassGrey];
+            for (int i = 0; i < 256; ++i) {
+                setEntry(header, s.mode, palette, i, segment[i], segment[256 + i], segment[512 + i]);
+                setColour(greyColours, i, segment[i], segment[256 + i], segment[512 + i]);
+            }
+            rampTable(a.image, tableData, displayTableSize(a.type));
+        } else if (pseudo) {
             if (s.mode == DISPLAY_MODE_PALETTE) {
                 rebuildPseudoPalette(pseudo);
                 palette = s.pseudo;
@@ -229,7 +241,7 @@ VT_EXPORT LONG DisplayInstFactor(
                 setEntry(header, s.mode, palette, i, pseudo[i], pseudo[256 + i], pseudo[512 + i]);
                 setColour(greyColours, i, pseudo[i], pseudo[256 + i], pseudo[512 + i]);
             }
-        } else if (overflow > 0 || segment) {
+        } else if (overflow > 0) {
             // Marking needs colours the grey palette lacks.
             if (s.mode == DISPLAY_MODE_PALETTE)
                 palette = s.p332;
@@ -244,11 +256,7 @@ VT_EXPORT LONG DisplayInstFactor(
                 setEntry(header, s.mode, palette, i, r, g, b);
                 setColour(greyColours, i, r, g, b);
             }
-            const size_t size = displayTableSize(a.type);
-            if (overflow > 0)
-                markOverflow(tableData, size, overflow);
-            else
-                rampTable(a.image, tableData, size);
+            markOverflow(tableData, displayTableSize(a.type), overflow);
         }
     }
     // Under a preview every type but deep colour is drawn as colour rows.

@@ -103,6 +103,59 @@ TEST_F(AreaDrawing, OverflowCountShowsRed)
     CorImgFree(image);
 }
 
+// The segmentation preview's table (the address of 768 bytes: red, green,
+// blue planes by display level) colours a grey image's levels, over an
+// overflow mark and a pseudo-colour table alike.
+TEST_F(AreaDrawing, SegmentationTableColoursTheLevelsItHolds)
+{
+    BYTE ramps[768];
+    for (int i = 0; i < 256; ++i) {
+        const bool inClass = i <= 103;
+        ramps[i] = static_cast<BYTE>(inClass ? 255 : i);
+        ramps[256 + i] = static_cast<BYTE>(inClass ? 0 : i);
+        ramps[512 + i] = static_cast<BYTE>(inClass ? 0 : i);
+    }
+    BYTE pseudo[768];
+    for (int i = 0; i < 256; ++i) {
+        pseudo[i] = 0;
+        pseudo[256 + i] = static_cast<BYTE>(i);
+        pseudo[512 + i] = 0;
+    }
+    struct Case {
+        const char* what;
+        bool pseudo;
+        bool overflow;
+    };
+    for (const Case c : {Case {"alone", false, false}, Case {"over a pseudo-colour table", true, false},
+             Case {"over an overflow mark", false, true}}) {
+        const CORIMG image = greyImage(256, 1);
+        void* table = CorImgAlloc(COR_MEM_FIXED, sizeof ramps);
+        ASSERT_NE(table, nullptr);
+        std::memcpy(table, ramps, sizeof ramps);
+        ASSERT_EQ(CorImgSetData(image, &table, sizeof table, DISPLAY_TAG_SEGMENT_TABLE), 0);
+        void* green = nullptr;
+        if (c.pseudo) {
+            green = CorImgAlloc(COR_MEM_FIXED, sizeof pseudo);
+            ASSERT_NE(green, nullptr);
+            std::memcpy(green, pseudo, sizeof pseudo);
+            ASSERT_EQ(CorImgSetData(image, &green, sizeof green, DISPLAY_TAG_PSEUDO_TABLE), 0);
+        }
+        if (c.overflow) {
+            const WORD overflow = 200;
+            ASSERT_EQ(CorImgSetData(image, &overflow, sizeof overflow, DISPLAY_TAG_OVERFLOW), 0);
+        }
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
+        DisplayInstFactor(m_dc, 0, 0, 255, 0, area, 1, 0, 0);
+        CorImgCloseArea(area);
+        for (const int v : {0, 50, 103, 104, 200, 255})
+            EXPECT_EQ(pixel(v, 0), v <= 103 ? RGB(255, 0, 0) : RGB(v, v, v)) << c.what << ", level " << v;
+        CorImgFree(image);
+        CorImgFreeMem(table);
+        if (green)
+            CorImgFreeMem(green);
+    }
+}
+
 TEST_F(AreaDrawing, BilevelAreaFromAnOddColumn)
 {
     const CORIMG image = CorImgCreate(16, 1, IMC_BILEVEL, 0);

@@ -524,43 +524,117 @@ void FillCursorSizeCombo(HWND page, int size)
     SendMessage(list, CB_SETCURSEL, WPARAM(size / 2), 0);
 }
 
+namespace {
+
+// The pick view's frame as its static style draws it: a black frame, or a
+// sunken edge (shadow above and left, light below and right).
+void DrawPickBoxFrame(HDC dc, HWND control, const RECT& client)
+{
+    const LONG style = GetWindowLong(control, GWL_STYLE);
+    if ((style & SS_TYPEMASK) == SS_BLACKFRAME) {
+        FrameRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        return;
+    }
+    if (!(style & SS_SUNKEN))
+        return;
+    const HBRUSH shadow = GetSysColorBrush(COLOR_BTNSHADOW);
+    const HBRUSH light = GetSysColorBrush(COLOR_BTNHIGHLIGHT);
+    const RECT top {client.left, client.top, client.right, client.top + 1};
+    const RECT left {client.left, client.top, client.left + 1, client.bottom};
+    const RECT bottom {client.left, client.bottom - 1, client.right, client.bottom};
+    const RECT right {client.right - 1, client.top, client.right, client.bottom};
+    FillRect(dc, &top, shadow);
+    FillRect(dc, &left, shadow);
+    FillRect(dc, &bottom, light);
+    FillRect(dc, &right, light);
+}
+
+} // namespace
+
+namespace {
+
+// The pick view as `view` holds it, into `dc` of its window: the face, the
+// frame its style names, then the square, so that what was drawn before
+// never shows.
+void PaintPickBox(HDC dc, HWND control, const SegDrawingTools::PickView& view)
+{
+    RECT client {};
+    GetClientRect(control, &client);
+    const RECT inner {client.left + 1, client.top + 1, client.right - 1, client.bottom - 1};
+    FillRect(dc, &inner, PageBackgroundBrush(GetParent(control)));
+    DrawPickBoxFrame(dc, control, client);
+    if (view.control != control || view.size <= 0)
+        return;
+    constexpr int kFactor = 9;
+    const int half = view.size / 2;
+    const POINT point = view.point;
+    const RECT wanted {point.x - half, point.y - half, point.x + half, point.y + half};
+    const int side = kFactor * view.size;
+    const int left = int(client.left) + (int(client.right - client.left) - side) / 2;
+    const int top = int(client.top) + (int(client.bottom - client.top) - side) / 2;
+    // A square cut by the image's edge keeps its pixels where they lie
+    // around the centre.
+    RECT whole {};
+    if (CorImgControl(view.image, COR_CTL_RECT, 0, 0, &whole) != 0)
+        return;
+    const RECT cut {std::max(wanted.left, whole.left), std::max(wanted.top, whole.top),
+        std::min(wanted.right, whole.right), std::min(wanted.bottom, whole.bottom)};
+    if (cut.left > cut.right || cut.top > cut.bottom)
+        return;
+    if (CORAREA area = CorImgOpenArea(view.image, COR_ACCESS_READ, &cut)) {
+        const int x = left + kFactor * int(cut.left - wanted.left);
+        const int y = top + kFactor * int(cut.top - wanted.top);
+        DisplayInstFactor(dc, x, y, left + side - 1, top + side - 1, area, kFactor, 0, 0);
+        CorImgCloseArea(area);
+    }
+}
+
+// The pick view's window procedure: it repaints what was last drawn in it
+// whenever it is uncovered or redrawn; everything else is the static's.
+LRESULT CALLBACK PickBoxProc(HWND control, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    SegDrawingTools& tools = tool().drawing;
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_PAINT: {
+        PAINTSTRUCT ps {};
+        if (HDC dc = BeginPaint(control, &ps)) {
+            PaintPickBox(dc, control, tools.pickView);
+            EndPaint(control, &ps);
+        }
+        return 0;
+    }
+    case WM_NCDESTROY:
+        if (tools.pickView.control == control)
+            tools.pickView = {};
+        break;
+    default:
+        break;
+    }
+    return tools.staticProc ? CallWindowProc(tools.staticProc, control, message, wParam, lParam)
+                            : DefWindowProc(control, message, wParam, lParam);
+}
+
+} // namespace
+
 void DrawPickBox(HWND page, CORIMG image, POINT point, int size, bool clear)
 {
     HWND control = GetDlgItem(page, kIdPickBox);
     if (!control)
         return;
-    HDC dc = GetDC(control);
-    if (!dc)
-        return;
-    RECT client {};
-    GetClientRect(control, &client);
-    if (clear) {
-        const RECT inner {client.left + 2, client.top + 2, client.right - 1, client.bottom - 1};
-        FillRect(dc, &inner, PageBackgroundBrush(page));
-    } else if (size > 0) {
-        constexpr int kFactor = 9;
-        const int half = size / 2;
-        const RECT wanted {point.x - half, point.y - half, point.x + half, point.y + half};
-        const int side = kFactor * size;
-        const int left = int(client.left) + (int(client.right - client.left) - side) / 2;
-        const int top = int(client.top) + (int(client.bottom - client.top) - side) / 2;
-        // A square cut by the image's edge keeps its pixels where they lie
-        // around the centre.
-        RECT whole {};
-        if (CorImgControl(image, COR_CTL_RECT, 0, 0, &whole) == 0) {
-            RECT cut {std::max(wanted.left, whole.left), std::max(wanted.top, whole.top),
-                std::min(wanted.right, whole.right), std::min(wanted.bottom, whole.bottom)};
-            if (cut.left <= cut.right && cut.top <= cut.bottom) {
-                if (CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, &cut)) {
-                    const int x = left + kFactor * int(cut.left - wanted.left);
-                    const int y = top + kFactor * int(cut.top - wanted.top);
-                    DisplayInstFactor(dc, x, y, left + side - 1, top + side - 1, area, kFactor, 0, 0);
-                    CorImgCloseArea(area);
-                }
-            }
-        }
+    SegDrawingTools& tools = tool().drawing;
+    const auto proc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(control, GWLP_WNDPROC));
+    if (proc != &PickBoxProc) {
+        tools.staticProc = proc;
+        SetWindowLongPtr(control, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PickBoxProc));
     }
-    ReleaseDC(control, dc);
+    tools.pickView
+        = clear || size <= 0 ? SegDrawingTools::PickView {} : SegDrawingTools::PickView {control, image, point, size};
+    if (HDC dc = GetDC(control)) {
+        PaintPickBox(dc, control, tools.pickView);
+        ReleaseDC(control, dc);
+    }
 }
 
 void SetEditRange(HWND edit, double minimum, double maximum, double value)

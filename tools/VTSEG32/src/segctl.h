@@ -53,6 +53,15 @@ struct SegDrawingTools {
     // drawn at their first request.
     std::map<int, std::vector<uint8_t>> bitmapFiles;
     char text[256] {}; // LoadSegText's buffer
+    // The square last shown in a page's pick view, which it repaints from;
+    // no control after a clear.
+    struct PickView {
+        HWND control {};
+        CORIMG image = -1;
+        POINT point {};
+        int size = 0;
+    } pickView;
+    WNDPROC staticProc {}; // the pick view's own procedure, which it passes on to
 };
 
 // Ids of the module's bitmaps and cursors.
