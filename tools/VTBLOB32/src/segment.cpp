@@ -104,6 +104,10 @@ void rangesToSegmentation(const CountState& record, CSegProp& prop)
     prop.classCount = std::clamp<int32_t>(record.rangeCount, 1, kRanges);
     for (int i = 0; i < kRanges; ++i) {
         RangeRecord from = record.ranges[i];
+        // A range never named (the manual range a count starts with) goes
+        // over as "Range n": the sheet's class list shows no empty class.
+        if (from.name[0] == '\0')
+            nameRange(from, i + 1);
         copyClass(fieldsOf(from), fieldsOf(prop.classes[i]));
     }
 }

@@ -503,7 +503,9 @@ void record(const std::string& statement, int kind)
 
 std::string text(UINT id)
 {
-    return vtutil::LoadText(tool().instance, id);
+    // Before the tool has a main window its texts are the module's all the same.
+    const HINSTANCE instance = tool().instance ? tool().instance : GetModuleHandle("VTBLOB32");
+    return vtutil::LoadText(instance, id);
 }
 
 int messageBox(HWND owner, const std::string& message, UINT flags)

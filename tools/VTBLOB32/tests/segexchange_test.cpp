@@ -124,4 +124,21 @@ TEST(SegmentationExchange, TheCountingRangesBecomeTheRecordsClasses)
     }
 }
 
+// A range never named (the manual range a count starts with) reaches the
+// sheet's class list as the tool names its ranges, "クラス n", not empty.
+TEST(SegmentationExchange, AnUnnamedRangeTakesTheToolsRangeName)
+{
+    const blob::EngineEntries* e = engine();
+    ASSERT_NE(e, nullptr);
+    blob::CountState record {};
+    record.rangeCount = 3;
+    std::strncpy(record.ranges[1].name, "kept", sizeof record.ranges[1].name - 1);
+    CSegProp prop = recordOf(16);
+    e->rangesToSegmentation(record, prop);
+    EXPECT_EQ(std::string(prop.classes[0].name), "クラス 1");
+    EXPECT_EQ(std::string(prop.classes[1].name), "kept");
+    EXPECT_EQ(std::string(prop.classes[2].name), "クラス 3");
+    EXPECT_EQ(record.ranges[0].name[0], '\0') << "the counting range itself keeps its empty name";
+}
+
 } // namespace

@@ -469,7 +469,9 @@ void FillClassCombo(HWND page, const CSegProp& prop)
         SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(name));
     }
     SendMessage(list, CB_SETCURSEL, WPARAM(prop.currentClass), 0);
+    // The buttons that show the current class: its invert flag and colour.
     InvalidateRect(GetDlgItem(page, kIdInvert), nullptr, TRUE);
+    InvalidateRect(GetDlgItem(page, kIdClassColour), nullptr, TRUE);
 }
 
 int ChooseClassColor(HWND page, CSegProp& prop, int id)

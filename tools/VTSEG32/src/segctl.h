@@ -78,7 +78,7 @@ const SegDrawingTools& DrawingTools();
 
 // WM_DRAWITEM of a page: one owner-drawn button.
 void DrawSegButton(HWND page, const DRAWITEMSTRUCT* item, const CSegProp* prop);
-// Refills the class list (1032) and redraws the invert button.
+// Refills the class list (1032) and redraws the invert and colour buttons.
 void FillClassCombo(HWND page, const CSegProp& prop);
 // Lets the user choose the current class's colour; 1 when it changed
 // (recorded), 0 when cancelled.

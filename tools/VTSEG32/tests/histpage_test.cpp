@@ -904,9 +904,12 @@ TEST_F(HistPage, NewAndDeleteKeepTheResetButtonForOneGreyClass)
     const HWND reset = GetDlgItem(page, 1022);
     ASSERT_TRUE(IsWindowEnabled(reset));
     ResetStatementBuffer();
+    const HWND colour = GetDlgItem(page, 1056);
+    ValidateRect(colour, nullptr);
     command(1016);
     ASSERT_EQ(p->classCount, 2);
     EXPECT_EQ(p->currentClass, 1);
+    EXPECT_TRUE(GetUpdateRect(colour, nullptr, FALSE)) << "the colour button still shows the first class's colour";
     EXPECT_EQ(p->classes[1].low[0], 101.0f);
     EXPECT_EQ(p->classes[1].high[0], 255.0f);
     EXPECT_EQ(p->cursorLow, 101);
@@ -918,9 +921,11 @@ TEST_F(HistPage, NewAndDeleteKeepTheResetButtonForOneGreyClass)
     // Every level belongs to a class: no third one, with a beep.
     command(1016);
     EXPECT_EQ(p->classCount, 2);
+    ValidateRect(colour, nullptr);
     command(1017);
     EXPECT_EQ(p->classCount, 1);
     EXPECT_EQ(p->currentClass, 0);
+    EXPECT_TRUE(GetUpdateRect(colour, nullptr, FALSE)) << "the colour button still shows the deleted class's colour";
     EXPECT_EQ(p->cursorLow, 0);
     EXPECT_EQ(p->cursorHigh, 100);
     EXPECT_TRUE(IsWindowEnabled(reset));
