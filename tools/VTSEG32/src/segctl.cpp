@@ -658,20 +658,16 @@ const char* LoadSegText(UINT id)
 
 // The module's bitmaps as LoadImage asks for them: name "#<id>", the bytes
 // of a bitmap file and their count; null for a name the module has not.
-VT_EXPORT const uint8_t* VtBitmapResource(const char* name, DWORD* size)
+PFX_EXPORT(const uint8_t*, VtBitmapResource, (const char* name, DWORD* size), (name, size), nullptr)
 {
-    try {
-        if (!name || name[0] != '#')
-            return nullptr;
-        const std::vector<uint8_t>& file = seg::ButtonBitmapFile(std::atoi(name + 1));
-        if (file.empty())
-            return nullptr;
-        if (size)
-            *size = DWORD(file.size());
-        return file.data();
-    } catch (...) {
+    if (!name || name[0] != '#')
         return nullptr;
-    }
+    const std::vector<uint8_t>& file = seg::ButtonBitmapFile(std::atoi(name + 1));
+    if (file.empty())
+        return nullptr;
+    if (size)
+        *size = DWORD(file.size());
+    return file.data();
 }
 
 // Test entry: button `id` drawn as WM_DRAWITEM asks (item state and
