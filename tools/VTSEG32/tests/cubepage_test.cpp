@@ -5,7 +5,7 @@
 // macro commands to the same cube).  The page is shown in a sheet of its
 // own (the tool's test entry); the image window's mouse arrives as the
 // messages the client procedure sends the current page.
-#include "tool_in_program.h"
+#include "seg_test_support.h"
 
 #include "corimg.h"
 #include "ui/zoom.h"
@@ -29,8 +29,6 @@ constexpr int kAddTool = 1062, kSubtractTool = 1063, kUndo = 1075, kNewClass = 1
 constexpr UINT kEditGetValue = 1029, kEditSetValue = 1030;
 constexpr WORD kEditTypingEnded = 6;
 
-using Colour = std::function<unsigned(int x, int y, int channel)>;
-
 // The cell of an 8-bit colour at d divisions: q(v) = (128 + v (d - 1)) / 255.
 long cellOf(unsigned r, unsigned g, unsigned b, int d)
 {
@@ -53,35 +51,19 @@ unsigned stripes(int x, int, int ch)
     }
 }
 
-class CubePage : public ToolInProgram {
+class CubePage : public segsupport::SegToolTest {
 protected:
-    CubePage()
-        : ToolInProgram("VTSEG32")
-    {
-    }
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool("ColorSegmentation")); }
     void TearDown() override
     {
         closeSheet();
-        BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
-        closeTool();
+        SegToolTest::TearDown();
     }
 
     // An RGB image in a window of its own (active), its record made with
     // picks of single pixels, no grow step and no threshold.
-    CORIMG openImage(int width, int height, const Colour& colour)
+    CORIMG openImage(int width, int height, const segsupport::Sample& colour)
     {
-        const CORIMG image = CorImgCreate(width, height, IMC_RGB, 0);
-        EXPECT_GE(image, 0);
-        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        EXPECT_NE(area, nullptr);
-        for (int y = 0; y < height; ++y) {
-            auto* row = static_cast<uint8_t*>(CorImgGetRowPtr(area, y));
-            for (int x = 0; x < width; ++x)
-                for (int c = 0; c < 3; ++c)
-                    row[size_t(x) * 3 + size_t(c)] = uint8_t(colour(x, y, c));
-        }
-        CorImgCloseArea(area);
+        const CORIMG image = segsupport::makeImage(IMC_RGB, width, height, colour);
         window = OpenImageWindow(nullptr, image, nullptr, 0);
         EXPECT_NE(window, nullptr);
         EXPECT_EQ(VtSegSetAttr(kAttrDegree, 0), 0);
@@ -103,8 +85,6 @@ protected:
             close();
         page = nullptr;
     }
-
-    CSegProp* prop(CORIMG image) const { return tool<CSegProp*(WINAPI*)(CORIMG)>("CSegGetProp")(image); }
 
     // The client point of the active image window that shows image pixel (x, y).
     POINT windowPoint(int x, int y) const
@@ -129,17 +109,7 @@ protected:
     HWND page = nullptr;
 };
 
-// The cells of a cube whose bit `k` is set.
-std::vector<long> cellsOf(const CSegProp* p, int d, int k)
-{
-    std::vector<long> cells;
-    if (!p || !p->cube)
-        return cells;
-    for (long i = 0; i < long(d) * d * d; ++i)
-        if ((p->cube[i] >> k) & 1)
-            cells.push_back(i);
-    return cells;
-}
+using segsupport::cellsOf;
 
 std::vector<uint16_t> wordsOf(const CSegProp* p, int d)
 {

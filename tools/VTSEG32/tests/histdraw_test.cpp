@@ -4,14 +4,12 @@
 // (drawn by exclusive-or), the markers of the current class inside and
 // outside the zoom window, and the colour bar's bands for RGB, HSI and
 // palette images.
-#include "tool_in_program.h"
+#include "seg_test_support.h"
 
 #include "corimg.h"
 #include "model/toolevent.h"
 #include "opxop.h"
 #include "vtproto/segprop.h"
-
-#include <sys/wait.h>
 
 #include <algorithm>
 #include <cmath>
@@ -41,64 +39,15 @@ uint32_t rgb(int r, int g, int b)
     return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
 }
 
-std::string capture(const std::string& command, int& status)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, p)) > 0)
-        out.append(buffer, n);
-    const int s = pclose(p);
-    status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-    return out;
-}
+using segsupport::capture;
 
-class SegHistDraw : public ToolInProgram {
+class SegHistDraw : public segsupport::SegToolTest {
 protected:
-    SegHistDraw()
-        : ToolInProgram("VTSEG32")
-    {
-    }
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool("ColorSegmentation")); }
-    void TearDown() override
-    {
-        BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
-        closeTool();
-    }
-
     // An image of `type` (samples from `sample`, channel by channel) in a
-    // window of its own, with its record made.
-    CSegProp* openImage(int type, int width, int height, int channels,
-        const std::function<int(int x, int y, int c)>& sample, CORIMG* made = nullptr)
+    // window of its own, with its record made, its whole range in view.
+    CSegProp* openImage(int type, int width, int height, const segsupport::Sample& sample, CORIMG* made = nullptr)
     {
-        const CORIMG image = CorImgCreate(width, height, type, 0);
-        EXPECT_GE(image, 0);
-        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        EXPECT_NE(area, nullptr);
-        const bool wide = type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_RGB36 || type == IMC_RGB48;
-        for (int y = 0; y < height; ++y) {
-            void* row = CorImgGetRowPtr(area, y);
-            for (int x = 0; x < width; ++x)
-                for (int c = 0; c < channels; ++c) {
-                    const size_t i = size_t(x) * size_t(channels) + size_t(c);
-                    if (wide)
-                        static_cast<uint16_t*>(row)[i] = uint16_t(sample(x, y, c));
-                    else
-                        static_cast<uint8_t*>(row)[i] = uint8_t(sample(x, y, c));
-                }
-        }
-        CorImgCloseArea(area);
-        EXPECT_NE(OpenImageWindow(nullptr, image, nullptr, 0), nullptr);
-        EXPECT_EQ(VtSegSetAttr(132, 3), 0); // any command makes the record
-        if (made)
-            *made = image;
-        CSegProp* p = tool<CSegProp*(WINAPI*)(CORIMG)>("CSegGetProp")(image);
-        EXPECT_NE(p, nullptr);
+        CSegProp* p = openImageWithRecord(type, width, height, sample, made);
         if (p) {
             p->viewFirst = 0;
             p->viewLast = p->levels - 1;
@@ -138,7 +87,7 @@ TEST_F(SegHistDraw, TwelveBitColumnsSumSixteenLevelsAsNumpyCountsThem)
     std::exponential_distribution<double> spread(1.0 / 700.0);
     for (auto& s : samples)
         s = uint16_t(std::min(4095.0, spread(random)));
-    CSegProp* p = openImage(IMC_GRAY12, w, h, 1, [&](int x, int y, int) { return samples[size_t(y) * w + x]; });
+    CSegProp* p = openImage(IMC_GRAY12, w, h, [&](int x, int y, int) { return samples[size_t(y) * w + x]; });
     ASSERT_NE(p, nullptr);
     ASSERT_EQ(p->levels, 4096);
 
@@ -186,7 +135,7 @@ TEST_F(SegHistDraw, TwelveBitColumnsSumSixteenLevelsAsNumpyCountsThem)
 // A histogram without counted pixels draws its axis and no curve.
 TEST_F(SegHistDraw, AnEmptyHistogramDrawsNoCurve)
 {
-    CSegProp* p = openImage(IMC_GRAY, 8, 8, 1, [](int x, int, int) { return x * 30; });
+    CSegProp* p = openImage(IMC_GRAY, 8, 8, [](int x, int, int) { return x * 30; });
     ASSERT_NE(p, nullptr);
     ASSERT_NE(p->histogram, nullptr);
     std::fill_n(p->histogram, size_t(p->levels), 0.0);
@@ -221,7 +170,7 @@ TEST_F(SegHistDraw, TheClassStripStepsByTheLevelsOfAColumn)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type * 1000 + c.first);
-        CSegProp* p = openImage(c.type, 8, 8, 1, [](int x, int, int) { return x; });
+        CSegProp* p = openImage(c.type, 8, 8, [](int x, int, int) { return x; });
         ASSERT_NE(p, nullptr);
         p->classCount = 2;
         p->viewFirst = c.first;
@@ -265,7 +214,7 @@ TEST_F(SegHistDraw, RangeCursorsStandAtTheirLevelsColumns)
     const uint32_t xored = kWhite ^ rgb(0, 255, 255);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + ".." + std::to_string(c.last) + " " + std::to_string(c.low));
-        CSegProp* p = openImage(c.type, 8, 8, 1, [](int x, int, int) { return x; });
+        CSegProp* p = openImage(c.type, 8, 8, [](int x, int, int) { return x; });
         ASSERT_NE(p, nullptr);
         p->viewFirst = c.first;
         p->viewLast = c.last;
@@ -312,7 +261,7 @@ TEST_F(SegHistDraw, MarkersShowOnlyTheBoundsInsideTheZoomWindow)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.first) + " " + std::to_string(c.low));
-        CSegProp* p = openImage(IMC_GRAY, 8, 8, 1, [](int x, int, int) { return x; });
+        CSegProp* p = openImage(IMC_GRAY, 8, 8, [](int x, int, int) { return x; });
         ASSERT_NE(p, nullptr);
         p->viewFirst = c.first;
         p->viewLast = c.last;
@@ -338,8 +287,7 @@ TEST_F(SegHistDraw, TheColourBarOfAColourImageHasOneBandAChannel)
     for (const int model : {0, 1}) {
         for (const auto& [first, last] : {std::pair {0, 255}, std::pair {64, 191}}) {
             SCOPED_TRACE(std::to_string(model) + " " + std::to_string(first));
-            CSegProp* p
-                = openImage(IMC_RGB, 8, 8, 3, [](int x, int y, int c) { return (x * 30 + y * 7 + c * 50) % 256; });
+            CSegProp* p = openImage(IMC_RGB, 8, 8, [](int x, int y, int c) { return (x * 30 + y * 7 + c * 50) % 256; });
             ASSERT_NE(p, nullptr);
             p->colorModel = model;
             p->viewFirst = first;
@@ -385,7 +333,7 @@ TEST_F(SegHistDraw, APaletteImagesBarShowsItsPalette)
 {
     CORIMG image = -1;
     CSegProp* p = openImage(
-        IMC_PALETTE, 8, 8, 1, [](int x, int, int) { return x; }, &image);
+        IMC_PALETTE, 8, 8, [](int x, int, int) { return x; }, &image);
     ASSERT_NE(p, nullptr);
     uint8_t palette[768];
     for (int i = 0; i < 256; ++i) {
@@ -425,8 +373,8 @@ TEST_F(SegHistDraw, APickedPixelTicksItsLevelsInTheBar)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.type) + " model " + std::to_string(c.model) + " " + std::to_string(c.first));
         const int channels = c.type == IMC_RGB ? 3 : 1;
-        CSegProp* p = openImage(
-            c.type, 8, 6, channels, [&](int x, int y, int ch) { return x == 3 && y == 2 ? c.sample[ch] : 0; });
+        CSegProp* p
+            = openImage(c.type, 8, 6, [&](int x, int y, int ch) { return x == 3 && y == 2 ? c.sample[ch] : 0; });
         ASSERT_NE(p, nullptr);
         p->colorModel = c.model;
         p->viewFirst = c.first;
@@ -477,7 +425,7 @@ TEST_F(SegHistDraw, APickedPixelTicksItsLevelsInTheBar)
 TEST_F(SegHistDraw, AColourImageDrawsItsChannelsInTheirColours)
 {
     // Histograms of different shapes: a curve is not hidden under another.
-    CSegProp* p = openImage(IMC_RGB, 32, 16, 3, [](int x, int y, int c) {
+    CSegProp* p = openImage(IMC_RGB, 32, 16, [](int x, int y, int c) {
         return c == 0 ? x * 8 : c == 1 ? y * 16 : (x + y) * 5;
     });
     ASSERT_NE(p, nullptr);

@@ -4,7 +4,7 @@
 // expected ranges follow the page's rules (levels, zoom windows, drag
 // steps, grips) worked out by hand beside each case, and for picks the
 // levels numpy finds under the square.
-#include "tool_in_program.h"
+#include "seg_test_support.h"
 
 #include "corimg.h"
 #include "model/toolevent.h"
@@ -13,7 +13,6 @@
 #include "vtproto/segprop.h"
 #include "vtproto/toolproto.h"
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -40,53 +39,19 @@ struct Geometry {
     int left = 0, top = 0, right = 0, bottom = 0, x0 = 0;
 };
 
-class HistPage : public ToolInProgram {
+class HistPage : public segsupport::SegToolTest {
 protected:
-    HistPage()
-        : ToolInProgram("VTSEG32")
-    {
-    }
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool("ColorSegmentation")); }
     void TearDown() override
     {
         closePage();
-        BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
-        closeTool();
+        SegToolTest::TearDown();
     }
 
 public:
-    // An image of `type` in a window of its own (active), samples `value(x, y, channel)`.
-    template<typename F> CORIMG openImage(int type, int width, int height, F value)
-    {
-        const CORIMG image = CorImgCreate(width, height, type, 0);
-        EXPECT_GE(image, 0);
-        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        EXPECT_NE(area, nullptr);
-        const int n = type == IMC_RGB || type == IMC_RGB36 || type == IMC_RGB48 ? 3 : 1;
-        for (int y = 0; y < height; ++y) {
-            void* row = CorImgGetRowPtr(area, y);
-            for (int x = 0; x < width; ++x)
-                for (int c = 0; c < n; ++c) {
-                    const double v = value(x, y, c);
-                    const size_t i = size_t(x) * size_t(n) + size_t(c);
-                    if (type == IMC_FLOAT)
-                        static_cast<float*>(row)[i] = float(v);
-                    else if (type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_RGB36 || type == IMC_RGB48)
-                        static_cast<uint16_t*>(row)[i] = uint16_t(v);
-                    else
-                        static_cast<uint8_t*>(row)[i] = uint8_t(v);
-                }
-        }
-        CorImgCloseArea(area);
-        EXPECT_NE(OpenImageWindow(nullptr, image, nullptr, 0), nullptr);
-        return image;
-    }
+    using SegToolTest::openImage;
 
-    CSegProp* prop() const
-    {
-        auto get = tool<CSegProp*(WINAPI*)(CORIMG)>("CSegGetProp");
-        return get ? get(-1) : nullptr;
-    }
+    // The record of the active image, or null.
+    CSegProp* prop() const { return SegToolTest::prop(-1); }
 
     // The page on the active image, in a sheet placed away from the image window.
     HWND openPage()
@@ -281,19 +246,17 @@ protected:
         command += " --";
         for (int v : others)
             command += " " + std::to_string(v);
+        int status = -1;
+        const std::string answer = segsupport::capture(command, status);
+        EXPECT_EQ(status, 0) << command;
         std::vector<std::pair<int, int>> out;
-        FILE* p = popen(command.c_str(), "r");
-        EXPECT_NE(p, nullptr);
-        if (!p)
-            return out;
-        char line[128];
-        while (fgets(line, sizeof line, p)) {
+        std::istringstream lines(answer);
+        for (std::string line; std::getline(lines, line);) {
             int lo = -1, hi = -1;
-            if (std::sscanf(line, "%d %d", &lo, &hi) != 2)
+            if (std::sscanf(line.c_str(), "%d %d", &lo, &hi) != 2)
                 lo = hi = -1;
             out.emplace_back(lo, hi);
         }
-        EXPECT_EQ(WEXITSTATUS(pclose(p)), 0) << command;
         std::remove(name);
         return out;
     }

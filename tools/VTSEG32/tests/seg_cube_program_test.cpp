@@ -53,17 +53,7 @@ protected:
     }
 };
 
-// The cells of a cube whose bit `k` is set.
-std::vector<long> cellsOf(const CSegProp* p, int d, int k)
-{
-    std::vector<long> cells;
-    if (!p || !p->cube)
-        return cells;
-    for (long i = 0; i < long(d) * d * d; ++i)
-        if ((p->cube[i] >> k) & 1)
-            cells.push_back(i);
-    return cells;
-}
+using segsupport::cellsOf;
 
 // A line of numpy's answer (oracle/cube_cells.py) for `colours` (red,
 // green, blue each) at `bits` bits: "picked" the cells counted at least

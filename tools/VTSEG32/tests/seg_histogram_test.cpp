@@ -4,7 +4,7 @@
 // mask written in place, its undo, another frame of a sequence made current,
 // a switch of colour model): it is the histogram counted afresh from the
 // samples, and the record's automatic range is that of a fresh record.
-#include "tool_in_program.h"
+#include "seg_test_support.h"
 
 #include "corimg.h"
 #include "model/toolevent.h"
@@ -31,26 +31,7 @@ namespace {
 
 constexpr int kWidth = 61, kHeight = 37;
 
-class SegHistogram : public ToolInProgram {
-protected:
-    SegHistogram()
-        : ToolInProgram("VTSEG32")
-    {
-    }
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool("ColorSegmentation")); }
-    void TearDown() override
-    {
-        BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
-        closeTool();
-    }
-
-    CSegProp* prop(CORIMG image) const
-    {
-        auto get = tool<CSegProp*(WINAPI*)(CORIMG)>("CSegGetProp");
-        return get ? get(image) : nullptr;
-    }
-    CORIMG activeImage() const { return CORIMG(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0)); }
-};
+class SegHistogram : public segsupport::SegToolTest { };
 
 // Random RGB samples into frame `frame` of the image, skewed by `seed` so
 // that two fillings give different histograms.

@@ -72,8 +72,6 @@ protected:
         return image;
     }
 
-    CORIMG activeImage() const { return CORIMG(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0)); }
-
     // An elliptical area of interest on the active window.
     void setEllipse(const RECT& box)
     {

@@ -1,7 +1,7 @@
 // What the colour segmentation tool's tests share: the tool opened in the
 // program for each test, images of every class made from a sample rule,
-// the record of an image, an oracle's answer, and the BASIC image the
-// headless macro cases start from.
+// the record of an image, the cells of its colour cube, an oracle's
+// answer, and the BASIC image the headless macro cases start from.
 //
 //   class SegProgram : public segsupport::SegToolTest {};
 //   TEST_F(SegProgram, X) { const CORIMG image = openImage(IMC_RGB, 8, 4, rule); prop(image); ... }
@@ -60,6 +60,44 @@ inline int channelsOf(int type)
 // A sample of an image: channel `channel` of pixel (x, y), on the image's scale.
 using Sample = std::function<double(int x, int y, int channel)>;
 
+// An image of `type` whose samples are `sample` (in no window).
+inline CORIMG makeImage(int type, int width, int height, const Sample& sample)
+{
+    const CORIMG image = CorImgCreate(width, height, type, 0);
+    EXPECT_GE(image, 0);
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    EXPECT_NE(area, nullptr);
+    const int n = channelsOf(type);
+    for (int y = 0; y < height; ++y) {
+        void* row = CorImgGetRowPtr(area, y);
+        for (int x = 0; x < width; ++x)
+            for (int c = 0; c < n; ++c) {
+                const double v = sample(x, y, c);
+                const size_t i = size_t(x) * size_t(n) + size_t(c);
+                if (type == IMC_FLOAT)
+                    static_cast<float*>(row)[i] = float(v);
+                else if (type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_RGB36 || type == IMC_RGB48)
+                    static_cast<uint16_t*>(row)[i] = uint16_t(v);
+                else
+                    static_cast<uint8_t*>(row)[i] = uint8_t(v);
+            }
+    }
+    CorImgCloseArea(area);
+    return image;
+}
+
+// The cells of a record's colour cube (`d` divisions) whose bit `k` is set.
+inline std::vector<long> cellsOf(const CSegProp* p, int d, int k)
+{
+    std::vector<long> cells;
+    if (!p || !p->cube)
+        return cells;
+    for (long i = 0; i < long(d) * d * d; ++i)
+        if ((p->cube[i] >> k) & 1)
+            cells.push_back(i);
+    return cells;
+}
+
 // The colour segmentation tool in the program (its main frame and image
 // windows in-process), opened for each test; at the test's end the
 // program's exit as the program ends: the tool lets its client slot go
@@ -80,29 +118,25 @@ protected:
     // An image of `type` whose samples are `sample`, in a window of its own (active).
     CORIMG openImage(int type, int width, int height, const Sample& sample)
     {
-        const CORIMG image = CorImgCreate(width, height, type, 0);
-        EXPECT_GE(image, 0);
-        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        EXPECT_NE(area, nullptr);
-        const int n = channelsOf(type);
-        for (int y = 0; y < height; ++y) {
-            void* row = CorImgGetRowPtr(area, y);
-            for (int x = 0; x < width; ++x)
-                for (int c = 0; c < n; ++c) {
-                    const double v = sample(x, y, c);
-                    const size_t i = size_t(x) * size_t(n) + size_t(c);
-                    if (type == IMC_FLOAT)
-                        static_cast<float*>(row)[i] = float(v);
-                    else if (type == IMC_GRAY12 || type == IMC_GRAY16 || type == IMC_RGB36 || type == IMC_RGB48)
-                        static_cast<uint16_t*>(row)[i] = uint16_t(v);
-                    else
-                        static_cast<uint8_t*>(row)[i] = uint8_t(v);
-                }
-        }
-        CorImgCloseArea(area);
+        const CORIMG image = makeImage(type, width, height, sample);
         EXPECT_NE(OpenImageWindow(nullptr, image, nullptr, 0), nullptr);
         return image;
     }
+
+    // An image opened as openImage opens it, with the tool's record made
+    // (any command makes it); the record, and the image in `made`.
+    CSegProp* openImageWithRecord(int type, int width, int height, const Sample& sample, CORIMG* made = nullptr)
+    {
+        const CORIMG image = openImage(type, width, height, sample);
+        EXPECT_EQ(VtSegSetAttr(132, 3), 0);
+        if (made)
+            *made = image;
+        CSegProp* p = prop(image);
+        EXPECT_NE(p, nullptr);
+        return p;
+    }
+
+    CORIMG activeImage() const { return CORIMG(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0)); }
 
     // The tool's record of the image, or null.
     CSegProp* prop(CORIMG image) const

@@ -3,7 +3,7 @@
 // pick-square list, the magnified pick view against the image's pixels,
 // and the class colour chooser with the stored custom colours and what it
 // records.
-#include "tool_in_program.h"
+#include "seg_test_support.h"
 
 #include "corimg.h"
 #include "model/toolevent.h"
@@ -63,43 +63,13 @@ struct WindowGuard {
     }
 };
 
-class SegControls : public ToolInProgram {
+class SegControls : public segsupport::SegToolTest {
 protected:
-    SegControls()
-        : ToolInProgram("VTSEG32")
-    {
-    }
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool("ColorSegmentation")); }
     void TearDown() override
     {
         vtsys::harness::setColorDialogResponder(nullptr);
         vtsys::harness::clearShownColorDialogs();
-        BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
-        closeTool();
-    }
-
-    // An image in a window of its own with its record; samples by `sample`.
-    CSegProp* openImage(
-        int type, int width, int height, int channels, uint8_t (*sample)(int x, int y, int c), CORIMG* made = nullptr)
-    {
-        const CORIMG image = CorImgCreate(width, height, type, 0);
-        EXPECT_GE(image, 0);
-        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
-        EXPECT_NE(area, nullptr);
-        for (int y = 0; y < height; ++y) {
-            auto* row = static_cast<uint8_t*>(CorImgGetRowPtr(area, y));
-            for (int x = 0; x < width; ++x)
-                for (int c = 0; c < channels; ++c)
-                    row[size_t(x) * size_t(channels) + size_t(c)] = sample(x, y, c);
-        }
-        CorImgCloseArea(area);
-        EXPECT_NE(OpenImageWindow(nullptr, image, nullptr, 0), nullptr);
-        EXPECT_EQ(VtSegSetAttr(132, 3), 0); // any command makes the record
-        if (made)
-            *made = image;
-        CSegProp* p = tool<CSegProp*(WINAPI*)(CORIMG)>("CSegGetProp")(image);
-        EXPECT_NE(p, nullptr);
-        return p;
+        SegToolTest::TearDown();
     }
 
     std::vector<uint32_t> bitmapOf(int id, int& width, int& height)
@@ -169,7 +139,7 @@ uint8_t pickSample(int x, int y, int c);
 // current class selected; the preview lists select mode and range.
 TEST_F(SegControls, TheClassAndPreviewListsShowTheRecord)
 {
-    CSegProp* p = openImage(IMC_GRAY, 8, 8, 1, pickSample);
+    CSegProp* p = openImageWithRecord(IMC_GRAY, 8, 8, pickSample);
     ASSERT_NE(p, nullptr);
     const auto page = tool<HWND (*)(int, int)>("SegControlPageForTest")(40, 40);
     ASSERT_NE(page, nullptr);
@@ -213,7 +183,7 @@ uint8_t pickSample(int x, int y, int c)
 TEST_F(SegControls, ThePickViewShowsTheSquareNineTimesMagnified)
 {
     CORIMG image = -1;
-    ASSERT_NE(openImage(IMC_RGB, 24, 24, 3, pickSample, &image), nullptr);
+    ASSERT_NE(openImageWithRecord(IMC_RGB, 24, 24, pickSample, &image), nullptr);
     constexpr int side = 80, origin = (side - 63) / 2;
     const auto page = tool<HWND (*)(int, int)>("SegControlPageForTest")(side, side);
     ASSERT_NE(page, nullptr);
@@ -256,7 +226,7 @@ TEST_F(SegControls, ThePickViewShowsTheSquareNineTimesMagnified)
 // back.  The dialog starts at the class colour with the stored colours.
 TEST_F(SegControls, TheClassColourChooserStoresAndRecordsOnlyAChoice)
 {
-    CSegProp* p = openImage(IMC_RGB, 8, 8, 3, pickSample);
+    CSegProp* p = openImageWithRecord(IMC_RGB, 8, 8, pickSample);
     ASSERT_NE(p, nullptr);
     std::array<COLORREF, 16> before {};
     const bool hadColours = storedCustomColours(before);
@@ -321,7 +291,7 @@ TEST_F(SegControls, TheClassColourChooserStoresAndRecordsOnlyAChoice)
 // press alone shows the down picture on a raised edge).
 TEST_F(SegControls, ButtonsShowTheirStateInPictureAndEdge)
 {
-    CSegProp* p = openImage(IMC_RGB, 8, 8, 3, pickSample);
+    CSegProp* p = openImageWithRecord(IMC_RGB, 8, 8, pickSample);
     ASSERT_NE(p, nullptr);
     const auto drawButton = tool<int (*)(CORIMG, int, int, int, int, int, uint32_t*)>("SegDrawButtonForTest");
     ASSERT_NE(drawButton, nullptr);
@@ -399,7 +369,7 @@ TEST_F(SegControls, TheCurrentChannelsButtonIsFramedInItsColour)
     const COLORREF face = GetSysColor(COLOR_BTNFACE);
     const uint32_t background = rgb(GetRValue(face), GetGValue(face), GetBValue(face));
 
-    CSegProp* colour = openImage(IMC_RGB, 8, 8, 3, pickSample);
+    CSegProp* colour = openImageWithRecord(IMC_RGB, 8, 8, pickSample);
     ASSERT_NE(colour, nullptr);
     for (int current = 0; current < 3; ++current) {
         SCOPED_TRACE(current);
@@ -416,7 +386,7 @@ TEST_F(SegControls, TheCurrentChannelsButtonIsFramedInItsColour)
             EXPECT_EQ(at(l - 4, t + 5), 0xFFFFFFu) << c;
         }
     }
-    CSegProp* grey = openImage(IMC_GRAY, 8, 8, 1, pickSample);
+    CSegProp* grey = openImageWithRecord(IMC_GRAY, 8, 8, pickSample);
     ASSERT_NE(grey, nullptr);
     ASSERT_EQ(frames(page, grey->image, w, h, pixels.data()), 1);
     for (uint32_t pixel : pixels)
