@@ -32,10 +32,9 @@ namespace seg {
 
 namespace {
 
-// The numeric edit's messages (KSEDITWCLASS32): the value by the address
-// of a double, read and set; its notifications "spin released" and
+// The numeric edit's messages (KSEDITWCLASS32): the value set by the
+// address of a double; its notifications "spin released" and
 // "typing ended" carry a new value.
-constexpr UINT kEditGetValue = 1029;
 constexpr UINT kEditSetValue = 1030;
 constexpr WORD kEditSpinReleased = 3;
 constexpr WORD kEditTypingEnded = 6;
@@ -52,11 +51,6 @@ const VtStringEntry kCubeStrings[] = {
     {kTextResetQuestion, "色の抽出をリセットします\n継続しますか?"},
 };
 const vtutil::StringTable g_cubeStrings(kCubeStrings);
-
-constexpr const char* kTextBlackOnWhite
-    = "The selected area is painted to Black and the unselected area is painted to White.";
-constexpr const char* kTextWhiteOnBlack
-    = "The selected area is painted to White and the unselected area is painted to Black.";
 
 constexpr DWORD kButton = WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kOwnerDrawn = WS_VISIBLE | WS_TABSTOP | BS_OWNERDRAW;
@@ -104,28 +98,15 @@ std::string pageText(UINT id)
     return vtutil::LoadText(moduleOfPage(), id);
 }
 
-double editValue(HWND page, int id)
-{
-    double value = 0.0;
-    SendDlgItemMessage(page, id, kEditGetValue, 0, reinterpret_cast<LPARAM>(&value));
-    return value;
-}
-
 void showEditValue(HWND page, int id, double value)
 {
     SendDlgItemMessage(page, id, kEditSetValue, 0, reinterpret_cast<LPARAM>(&value));
 }
 
-void redrawItem(HWND page, int id)
-{
-    if (HWND item = GetDlgItem(page, id))
-        InvalidateRect(item, nullptr, TRUE);
-}
-
 void enableUndo(HWND page, bool on)
 {
     EnableWindow(GetDlgItem(page, kIdUndo), on);
-    redrawItem(page, kIdUndo);
+    RedrawItem(page, kIdUndo);
 }
 
 // The undo history belongs to the current class: it goes when another
@@ -137,21 +118,6 @@ void dropHistory(HWND page, CSegProp& prop)
     prop.cubeHistory = nullptr;
     prop.cubeHistoryDepth = 0;
     enableUndo(page, false);
-}
-
-void recordAttr(const char* attribute, int value)
-{
-    Record(std::string("VtSegSetAttr(") + attribute + ", " + std::to_string(value) + ")");
-}
-
-// The active image window painted again.  Not through the program's redraw
-// request: the program tells the tools of that as a refresh of the image
-// window (event 1027), on which the sheet is rebuilt with new pages, whose
-// page made current would redraw again.
-void redrawActiveWindow()
-{
-    if (HWND window = ActiveWindow())
-        InvalidateRect(window, nullptr, FALSE);
 }
 
 // The current class emptied: its cells cleared, not inverted, its history
@@ -179,11 +145,6 @@ void fillList(HWND page, int id, std::initializer_list<UINT> texts)
     SendMessage(list, CB_RESETCONTENT, 0, 0);
     for (UINT text : texts)
         SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(LoadSegText(text)));
-}
-
-int comboSelection(HWND page, int id)
-{
-    return int(SendDlgItemMessage(page, id, CB_GETCURSEL, 0, 0));
 }
 
 // A client point of an image window in image coordinates (application
@@ -264,7 +225,7 @@ bool CubePage::onInitDialog()
         prop->classCount = 1;
     if (prop->currentClass < 0 || prop->currentClass >= prop->classCount)
         prop->currentClass = 0;
-    redrawItem(m_hwnd, kIdInvert);
+    RedrawItem(m_hwnd, kIdInvert);
     FillClassCombo(m_hwnd, *prop);
     UpdateCubePreview(*prop);
     enableUndo(m_hwnd, false);
@@ -282,11 +243,11 @@ bool CubePage::onSetActive()
     FillCursorSizeCombo(m_hwnd, prop->cursorSize);
     HideActiveMask();
     UpdateCubePreview(*prop);
-    redrawActiveWindow();
+    RedrawActiveWindow();
     prop->tabPage = SEG_PAGE_CUBE;
     prop->activeTool = 0;
     Record("VtSegShow(2)");
-    recordAttr("SETCURSEL", prop->currentClass);
+    RecordAttribute("SETCURSEL", prop->currentClass);
     RecordPreview(*prop);
     return true;
 }
@@ -304,7 +265,7 @@ bool CubePage::onKillActive()
 
 void CubePage::sensitivityChanged(CSegProp& prop)
 {
-    const int value = std::clamp(int(editValue(m_hwnd, kIdSensitivity)), 1, 5);
+    const int value = std::clamp(int(EditValue(m_hwnd, kIdSensitivity)), 1, 5);
     if (value == prop.sensitivity)
         return;
     if (prop.cube) {
@@ -339,7 +300,7 @@ void CubePage::newClass(CSegProp& prop, LPARAM lParam)
         prop.activeTool = kPickTool;
         prop.pickMode = 1;
         ArmPickSlot(m_hwnd, 1);
-        redrawItem(m_hwnd, kIdSubtract);
+        RedrawItem(m_hwnd, kIdSubtract);
     }
     redraw();
     RecordPreview(prop);
@@ -363,19 +324,8 @@ void CubePage::deleteClass(CSegProp& prop, LPARAM lParam)
 void CubePage::classList(CSegProp& prop, WORD code)
 {
     CubePageState& st = state();
-    switch (code) {
-    case CBN_SETFOCUS:
-        st.editingName = false;
+    if (!ClassListNoticeEnds(st.editingName, code))
         return;
-    case CBN_EDITCHANGE:
-        st.editingName = true;
-        return;
-    case CBN_KILLFOCUS:
-    case CBN_SELCHANGE:
-        break;
-    default:
-        return;
-    }
     if (st.editingName) {
         char name[SEG_NAME_CHARS] {};
         GetWindowText(item(kIdClassList), name, int(sizeof name));
@@ -387,13 +337,13 @@ void CubePage::classList(CSegProp& prop, WORD code)
             Record("VtSegRename(" + std::to_string(k) + ", \"" + prop.classes[k].name + "\")");
         }
     } else if (code == CBN_SELCHANGE) {
-        const int selected = comboSelection(m_hwnd, kIdClassList);
+        const int selected = ListSelection(m_hwnd, kIdClassList);
         if (selected >= 0 && selected < prop.classCount)
             prop.currentClass = selected;
-        redrawItem(m_hwnd, kIdInvert);
+        RedrawItem(m_hwnd, kIdInvert);
         redraw();
         UpdateCubePreview(prop);
-        recordAttr("SETCURSEL", prop.currentClass);
+        RecordAttribute("SETCURSEL", prop.currentClass);
     } else {
         return;
     }
@@ -430,8 +380,8 @@ void CubePage::toggleTool(CSegProp& prop, int id)
             ArmPickSlot(m_hwnd, 0);
         prop.pickMode = 2;
     }
-    redrawItem(m_hwnd, kIdPick);
-    redrawItem(m_hwnd, kIdSubtract);
+    RedrawItem(m_hwnd, kIdPick);
+    RedrawItem(m_hwnd, kIdSubtract);
     forgetPickSquare(true);
 }
 
@@ -470,21 +420,13 @@ void CubePage::movePickSquare(CSegProp& prop, LPARAM lParam)
     if (zoom == 0)
         zoom = 1;
     const int size = prop.cursorSize;
-    const int h = zoom < 0 ? (size - 1) / -zoom : zoom * (size / 2) + zoom / 2;
+    const int h = PickSquareReach(zoom, size);
     if (h >= 2) {
         CubePageState& st = state();
+        // The square runs to (x + h - 1, y + h - 1).
         st.pickSquare = RECT {at.x - h, at.y - h, at.x + h, at.y + h};
         st.pickWindow = window;
-        if (HDC dc = GetDC(window)) {
-            HGDIOBJ pen = SelectObject(dc, GetStockObject(WHITE_PEN));
-            HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-            // Rectangle leaves out the right and bottom edges: the square
-            // runs to (x + h - 1, y + h - 1).
-            Rectangle(dc, at.x - h, at.y - h, at.x + h, at.y + h);
-            SelectObject(dc, brush);
-            SelectObject(dc, pen);
-            ReleaseDC(window, dc);
-        }
+        DrawPickSquare(window, st.pickSquare);
     }
     POINT image {};
     if (toImage(window, at, image))
@@ -511,14 +453,14 @@ bool CubePage::onCommand(WPARAM wParam, LPARAM lParam)
         return true;
     case kIdDegree:
         if (newValue) {
-            prop.degree = int(editValue(m_hwnd, kIdDegree));
-            recordAttr("DEGREE", prop.degree);
+            prop.degree = int(EditValue(m_hwnd, kIdDegree));
+            RecordAttribute("DEGREE", prop.degree);
         }
         return true;
     case kIdThreshold:
         if (newValue) {
-            prop.threshold = int(editValue(m_hwnd, kIdThreshold));
-            recordAttr("THRESHOLD", prop.threshold);
+            prop.threshold = int(EditValue(m_hwnd, kIdThreshold));
+            RecordAttribute("THRESHOLD", prop.threshold);
         }
         return true;
     case kIdNewClass:
@@ -531,27 +473,13 @@ bool CubePage::onCommand(WPARAM wParam, LPARAM lParam)
         resetCubeClass(m_hwnd, prop);
         return true;
     case kIdCursorSize:
-        if (code == CBN_SELCHANGE) {
-            DrawPickBox(m_hwnd, -1, POINT {}, 0, true);
-            const int selected = comboSelection(m_hwnd, kIdCursorSize);
-            prop.cursorSize = selected >= 0 ? 2 * selected + 1 : 3;
-            recordAttr("CURSORSIZE", prop.cursorSize);
-        }
+        if (code == CBN_SELCHANGE)
+            CursorSizeChosen(m_hwnd, prop);
         return true;
     case kIdPreviewRange:
-        if (code == CBN_SELCHANGE) {
-            prop.previewRange = std::max(comboSelection(m_hwnd, kIdPreviewRange), 0);
-            UpdateCubePreview(prop);
-            RecordPreview(prop);
-        }
-        return true;
     case kIdPreviewMode:
-        if (code == CBN_SELCHANGE) {
-            prop.previewMode = std::max(comboSelection(m_hwnd, kIdPreviewMode), 0);
-            UpdateCubePreview(prop);
-            setItemText(kIdPreviewText, prop.previewMode % 2 == 1 ? kTextBlackOnWhite : kTextWhiteOnBlack);
-            RecordPreview(prop);
-        }
+        if (code == CBN_SELCHANGE)
+            PreviewChosen(m_hwnd, prop, id, &UpdateCubePreview);
         return true;
     case kIdClassList:
         classList(prop, code);
@@ -592,8 +520,8 @@ bool CubePage::onCommand(WPARAM wParam, LPARAM lParam)
     case kIdInvert: {
         CSegClass& c = prop.classes[std::clamp(int(prop.currentClass), 0, SEG_MAX_CLASSES - 1)];
         c.invert = c.invert ? 0 : 1;
-        redrawItem(m_hwnd, kIdInvert);
-        recordAttr("INVERT", c.invert ? 6 : 7);
+        RedrawItem(m_hwnd, kIdInvert);
+        RecordAttribute("INVERT", c.invert ? 6 : 7);
         UpdateCubePreview(prop);
         return true;
     }

@@ -43,7 +43,6 @@ namespace {
 // The numeric edit (KSEDITWCLASS32): its messages take a double by address.
 constexpr UINT kEditSetMin = 1026;
 constexpr UINT kEditSetMax = 1028;
-constexpr UINT kEditGetValue = 1029;
 constexpr UINT kEditSetValue = 1030;
 constexpr UINT kEditSetStep = 1032;
 constexpr int kEditSpinReleased = 3;
@@ -207,21 +206,9 @@ void RecordRange(const CSegProp& prop, int channel)
         + ")");
 }
 
-void RecordAttribute(const char* attribute, int value)
-{
-    Record(std::string("VtSegSetAttr(") + attribute + ", " + std::to_string(value) + ")");
-}
-
 void SetEditDouble(HWND page, int id, UINT message, double value)
 {
     SendDlgItemMessage(page, id, message, 0, reinterpret_cast<LPARAM>(&value));
-}
-
-double EditValue(HWND page, int id)
-{
-    double value = 0.0;
-    SendDlgItemMessage(page, id, kEditGetValue, 0, reinterpret_cast<LPARAM>(&value));
-    return value;
 }
 
 void EnableItem(HWND page, int id, bool on)
@@ -236,24 +223,12 @@ void Redraw(HWND page)
         InvalidateRect(page, nullptr, FALSE);
 }
 
-void RedrawItem(HWND page, int id)
-{
-    if (HWND item = page ? GetDlgItem(page, id) : nullptr)
-        InvalidateRect(item, nullptr, TRUE);
-}
-
 void RedrawHistogram(HWND page)
 {
     if (!page)
         return;
     RECT r = tool().histPage.geometry.frame;
     InvalidateRect(page, &r, FALSE);
-}
-
-void RedrawActiveWindow()
-{
-    if (HWND window = ActiveWindow())
-        InvalidateRect(window, nullptr, FALSE);
 }
 
 // The reason of a refused range edit shown under the histogram (empty:
@@ -282,11 +257,6 @@ void FillList(HWND page, int id, std::initializer_list<UINT> texts)
     SendDlgItemMessage(page, id, CB_RESETCONTENT, 0, 0);
     for (UINT text : texts)
         SendDlgItemMessage(page, id, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(PageText(text).c_str()));
-}
-
-int Selection(HWND page, int id)
-{
-    return int(SendDlgItemMessage(page, id, CB_GETCURSEL, 0, 0));
 }
 
 void LabelChannelButtons(HWND page, const CSegProp& prop)
@@ -1061,33 +1031,16 @@ private:
             resetClass(prop);
             break;
         case kIdCursorSize:
-            if (code == CBN_SELCHANGE) {
-                DrawPickBox(m_hwnd, -1, POINT {}, 0, true);
-                const int selected = Selection(m_hwnd, kIdCursorSize);
-                prop.cursorSize = selected >= 0 ? 2 * selected + 1 : 3;
-                RecordAttribute("CURSORSIZE", prop.cursorSize);
-            }
+            if (code == CBN_SELCHANGE)
+                CursorSizeChosen(m_hwnd, prop);
             break;
         case kIdResetAll:
             resetAll(prop);
             break;
         case kIdPreviewRange:
-            if (code == CBN_SELCHANGE) {
-                prop.previewRange = std::max(Selection(m_hwnd, kIdPreviewRange), 0);
-                UpdatePreview(prop);
-                RecordPreview(prop);
-            }
-            break;
         case kIdPreviewMode:
-            if (code == CBN_SELCHANGE) {
-                prop.previewMode = std::max(Selection(m_hwnd, kIdPreviewMode), 0);
-                UpdatePreview(prop);
-                setItemText(kIdPreviewText,
-                    prop.previewMode % 2 == 1
-                        ? "The selected area is painted to Black and the unselected area is painted to White."
-                        : "The selected area is painted to White and the unselected area is painted to Black.");
-                RecordPreview(prop);
-            }
+            if (code == CBN_SELCHANGE)
+                PreviewChosen(m_hwnd, prop, id, &UpdatePreview);
             break;
         case kIdClassList:
             classList(prop, code);
@@ -1141,7 +1094,7 @@ private:
 
     void colourModel(CSegProp& prop)
     {
-        const int selected = Selection(m_hwnd, kIdColorModel);
+        const int selected = ListSelection(m_hwnd, kIdColorModel);
         if (selected < 0 || selected == prop.colorModel)
             return;
         const int answer = pfx::Message(MainWindow(), m_hwnd, Caption(), PageText(15), MB_YESNO | MB_ICONEXCLAMATION);
@@ -1299,19 +1252,8 @@ private:
     void classList(CSegProp& prop, int code)
     {
         HistPageState& s = tool().histPage;
-        switch (code) {
-        case CBN_SETFOCUS:
-            s.editingName = false;
+        if (!ClassListNoticeEnds(s.editingName, code))
             return;
-        case CBN_EDITCHANGE:
-            s.editingName = true;
-            return;
-        case CBN_KILLFOCUS:
-        case CBN_SELCHANGE:
-            break;
-        default:
-            return;
-        }
         if (s.editingName) {
             s.editingName = false;
             char name[SEG_NAME_CHARS] = {};
@@ -1327,7 +1269,7 @@ private:
         }
         if (code != CBN_SELCHANGE)
             return;
-        int selected = Selection(m_hwnd, kIdClassList);
+        int selected = ListSelection(m_hwnd, kIdClassList);
         if (selected < 0 || selected >= prop.classCount)
             selected = prop.currentClass;
         SelectHistogramClass(selected, prop, m_hwnd);
@@ -1534,19 +1476,12 @@ private:
         // The zoom as a factor: n for n x 100 %, -n for a reduction to 100 / n %.
         const int percent = std::max(pfx::WindowZoomPercent(MainWindow(), window), 1);
         const int z = percent >= 100 ? percent / 100 : -(100 / percent);
-        const int h = z < 0 ? (prop.cursorSize - 1) / -z : z * (prop.cursorSize / 2) + z / 2;
+        const int h = PickSquareReach(z, prop.cursorSize);
         if (h >= 2) {
             HistPageState& s = tool().histPage;
             s.pickSquare = RECT {windowPoint.x - h, windowPoint.y - h, windowPoint.x + h - 1, windowPoint.y + h - 1};
             s.pickWindow = window;
-            if (HDC dc = GetDC(window)) {
-                HGDIOBJ pen = SelectObject(dc, GetStockObject(WHITE_PEN));
-                HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
-                Rectangle(dc, s.pickSquare.left, s.pickSquare.top, s.pickSquare.right, s.pickSquare.bottom);
-                SelectObject(dc, brush);
-                SelectObject(dc, pen);
-                ReleaseDC(window, dc);
-            }
+            DrawPickSquare(window, s.pickSquare);
         }
         const POINT imagePoint = WindowToImage(windowPoint);
         if (HDC dc = GetDC(m_hwnd)) {

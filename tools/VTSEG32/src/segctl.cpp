@@ -2,6 +2,7 @@
 
 #include "kspfx/export.h"
 #include "seg.h"
+#include "segpreview.h"
 #include "segtags.h"
 #include "vtutil/display.h"
 #include "vtutil/errors.h"
@@ -639,11 +640,101 @@ void DrawPickBox(HWND page, CORIMG image, POINT point, int size, bool clear)
     }
 }
 
+// The numeric edit's messages (KSEDITWCLASS32): a double by address.
+constexpr UINT kEditSetMin = 1026;
+constexpr UINT kEditSetMax = 1028;
+constexpr UINT kEditGetValue = 1029;
+constexpr UINT kEditSetValue = 1030;
+
 void SetEditRange(HWND edit, double minimum, double maximum, double value)
 {
-    SendMessage(edit, 1026, 0, reinterpret_cast<LPARAM>(&minimum));
-    SendMessage(edit, 1028, 0, reinterpret_cast<LPARAM>(&maximum));
-    SendMessage(edit, 1030, 0, reinterpret_cast<LPARAM>(&value));
+    SendMessage(edit, kEditSetMin, 0, reinterpret_cast<LPARAM>(&minimum));
+    SendMessage(edit, kEditSetMax, 0, reinterpret_cast<LPARAM>(&maximum));
+    SendMessage(edit, kEditSetValue, 0, reinterpret_cast<LPARAM>(&value));
+}
+
+double EditValue(HWND page, int id)
+{
+    double value = 0.0;
+    SendDlgItemMessage(page, id, kEditGetValue, 0, reinterpret_cast<LPARAM>(&value));
+    return value;
+}
+
+int ListSelection(HWND page, int id)
+{
+    return int(SendDlgItemMessage(page, id, CB_GETCURSEL, 0, 0));
+}
+
+void RedrawItem(HWND page, int id)
+{
+    if (HWND item = page ? GetDlgItem(page, id) : nullptr)
+        InvalidateRect(item, nullptr, TRUE);
+}
+
+void RedrawActiveWindow()
+{
+    if (HWND window = ActiveWindow())
+        InvalidateRect(window, nullptr, FALSE);
+}
+
+void RecordAttribute(const char* attribute, int value)
+{
+    Record(std::string("VtSegSetAttr(") + attribute + ", " + std::to_string(value) + ")");
+}
+
+bool ClassListNoticeEnds(bool& editingName, int code)
+{
+    switch (code) {
+    case CBN_SETFOCUS:
+        editingName = false;
+        return false;
+    case CBN_EDITCHANGE:
+        editingName = true;
+        return false;
+    case CBN_KILLFOCUS:
+    case CBN_SELCHANGE:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void CursorSizeChosen(HWND page, CSegProp& prop)
+{
+    DrawPickBox(page, -1, POINT {}, 0, true);
+    const int selected = ListSelection(page, kIdCursorSize);
+    prop.cursorSize = selected >= 0 ? 2 * selected + 1 : 3;
+    RecordAttribute("CURSORSIZE", prop.cursorSize);
+}
+
+void PreviewChosen(HWND page, CSegProp& prop, int id, void (*update)(CSegProp&))
+{
+    const int selected = std::max(ListSelection(page, id), 0);
+    (id == kIdPreviewRange ? prop.previewRange : prop.previewMode) = selected;
+    update(prop);
+    if (id == kIdPreviewMode)
+        SetDlgItemText(page, kIdPreviewText,
+            prop.previewMode % 2 == 1
+                ? "The selected area is painted to Black and the unselected area is painted to White."
+                : "The selected area is painted to White and the unselected area is painted to Black.");
+    RecordPreview(prop);
+}
+
+int PickSquareReach(int zoom, int size)
+{
+    return zoom < 0 ? (size - 1) / -zoom : zoom * (size / 2) + zoom / 2;
+}
+
+void DrawPickSquare(HWND window, const RECT& square)
+{
+    if (HDC dc = GetDC(window)) {
+        HGDIOBJ pen = SelectObject(dc, GetStockObject(WHITE_PEN));
+        HGDIOBJ brush = SelectObject(dc, GetStockObject(NULL_BRUSH));
+        Rectangle(dc, square.left, square.top, square.right, square.bottom);
+        SelectObject(dc, brush);
+        SelectObject(dc, pen);
+        ReleaseDC(window, dc);
+    }
 }
 
 const char* LoadSegText(UINT id)

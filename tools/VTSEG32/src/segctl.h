@@ -89,6 +89,38 @@ void FillCursorSizeCombo(HWND page, int size);
 // 9 times into control 1074; or the control cleared.
 void DrawPickBox(HWND page, CORIMG image, POINT point, int size, bool clear);
 void SetEditRange(HWND edit, double minimum, double maximum, double value);
+// The value of a page's numeric edit.
+double EditValue(HWND page, int id);
+// The selection of a page's list (CB_ERR: none).
+int ListSelection(HWND page, int id);
+// A control of a page painted again.
+void RedrawItem(HWND page, int id);
+// The active image window painted again.  Not through the program's
+// redraw request: the program tells the tools of that as a refresh of the
+// image window (event 1027), on which the sheet is rebuilt with new pages,
+// whose page made current would redraw again.
+void RedrawActiveWindow();
+// Records "VtSegSetAttr(attribute, value)".
+void RecordAttribute(const char* attribute, int value);
+// A notice `code` of the class list (1032), whose text the user may type
+// to rename the current class: `editingName` follows the typing (set by
+// an edit, cleared when the list gets the focus); true for the notices on
+// which a page takes the typed name or the chosen class (the focus lost,
+// another class chosen).
+bool ClassListNoticeEnds(bool& editingName, int code);
+// Another pick-square size chosen in list 1023: the pick view cleared,
+// the size (1, 3, 5 or 7 pixels) into the record and recorded.
+void CursorSizeChosen(HWND page, CSegProp& prop);
+// Another choice in a preview list (1025 the range, 1026 the mode) into
+// the record, the preview made again by `update`, the mode's colours
+// described (1079), the preview recorded.
+void PreviewChosen(HWND page, CSegProp& prop, int id, void (*update)(CSegProp&));
+// Half the side of the pick square on an image window shown at `zoom`
+// (n: n times, -n: one n-th), for a square of `size` image pixels.
+int PickSquareReach(int zoom, int size);
+// The pick square's white outline drawn on an image window (Rectangle:
+// the right and bottom edges of `square` outside it).
+void DrawPickSquare(HWND window, const RECT& square);
 // The dialog background brush of a page (GetBkgndBrush), the system's
 // face brush when the window gives none.
 HBRUSH PageBackgroundBrush(HWND page);
