@@ -79,6 +79,14 @@ protected:
         EXPECT_NE(page, nullptr);
         return page;
     }
+    // The four stripes (`width` x `height`) in a window of their own with
+    // the cube page in a sheet over them; the image's record, null when
+    // the page did not open.
+    CSegProp* openStripesPage(int width = 8, int height = 4)
+    {
+        const CORIMG image = openImage(width, height, stripes);
+        return openSheet() ? prop(image) : nullptr;
+    }
     void closeSheet()
     {
         if (auto close = tool<int(WINAPI*)()>("SegCubeSheetCloseForTest"))
@@ -158,9 +166,8 @@ TEST_F(CubePage, ThreePicksAreUndoneInThreeStepsAndNoFurther)
 // to subtract, the add tool is armed instead; its history starts empty.
 TEST_F(CubePage, ANewClassArmsTheAddToolInPlaceOfSubtract)
 {
-    const CORIMG image = openImage(8, 4, stripes);
-    ASSERT_NE(openSheet(), nullptr);
-    CSegProp* p = prop(image);
+    CSegProp* p = openStripesPage();
+    ASSERT_NE(p, nullptr);
     command(kAddTool);
     pickPixel(0, 0);
     ASSERT_EQ(p->cubeHistoryDepth, 1);
@@ -198,9 +205,8 @@ TEST_F(CubePage, AnotherSensitivityAsksBeforeTheCubeGoes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const CORIMG image = openImage(8, 4, stripes);
-        ASSERT_NE(openSheet(), nullptr);
-        CSegProp* p = prop(image);
+        CSegProp* p = openStripesPage();
+        ASSERT_NE(p, nullptr);
         ASSERT_EQ(p->sensitivity, 4);
         if (c.pickFirst) {
             command(kAddTool);
@@ -246,9 +252,8 @@ TEST_F(CubePage, AnotherSensitivityAsksBeforeTheCubeGoes)
 // class does not hold, records nothing and pushes no undo step.
 TEST_F(CubePage, OnlyPicksThatChangeTheCubeAreRecorded)
 {
-    const CORIMG image = openImage(8, 4, stripes);
-    ASSERT_NE(openSheet(), nullptr);
-    CSegProp* p = prop(image);
+    CSegProp* p = openStripesPage();
+    ASSERT_NE(p, nullptr);
     struct Step {
         const char* what;
         int tool; // armed before the pick (0: as it is)
@@ -282,9 +287,8 @@ TEST_F(CubePage, OnlyPicksThatChangeTheCubeAreRecorded)
 // sheet picks.  Without an armed tool nothing is picked either.
 TEST_F(CubePage, PicksOutsideTheImageWindowOrOverTheSheetDoNothing)
 {
-    const CORIMG image = openImage(8, 4, stripes);
-    ASSERT_NE(openSheet(), nullptr);
-    CSegProp* p = prop(image);
+    CSegProp* p = openStripesPage();
+    ASSERT_NE(p, nullptr);
     const HWND sheet = GetParent(page);
     ASSERT_NE(sheet, nullptr);
     RECT client {};
@@ -321,9 +325,8 @@ TEST_F(CubePage, PicksOutsideTheImageWindowOrOverTheSheetDoNothing)
 // side; a 1 x 1 square at 1:1 draws nothing but still picks.
 TEST_F(CubePage, ThePickSquareFollowsTheZoomAtTheImageCorner)
 {
-    const CORIMG image = openImage(64, 48, stripes);
-    ASSERT_NE(openSheet(), nullptr);
-    CSegProp* p = prop(image);
+    CSegProp* p = openStripesPage(64, 48);
+    ASSERT_NE(p, nullptr);
     auto square = tool<int(WINAPI*)(LONG*)>("SegCubePickSquareForTest");
     ASSERT_NE(square, nullptr);
     struct Case {
@@ -466,9 +469,8 @@ TEST_F(CubePage, CommandsRecordTheirStatementsAndKeepOrDropTheHistory)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const CORIMG image = openImage(8, 4, stripes);
-        ASSERT_NE(openSheet(), nullptr);
-        CSegProp* p = prop(image);
+        CSegProp* p = openStripesPage();
+        ASSERT_NE(p, nullptr);
         command(kAddTool);
         pickPixel(0, 0);
         ASSERT_EQ(p->cubeHistoryDepth, 1);
@@ -491,9 +493,8 @@ TEST_F(CubePage, CommandsRecordTheirStatementsAndKeepOrDropTheHistory)
 // class go with it; the only class is not deleted.
 TEST_F(CubePage, NewAndDeleteFromAMacroReachThePage)
 {
-    const CORIMG image = openImage(8, 4, stripes);
-    ASSERT_NE(openSheet(), nullptr);
-    CSegProp* p = prop(image);
+    CSegProp* p = openStripesPage();
+    ASSERT_NE(p, nullptr);
     command(kAddTool);
     pickPixel(0, 0); // red into class 0
     ASSERT_EQ(VtSegNew("Second"), 0);
