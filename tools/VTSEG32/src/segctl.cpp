@@ -707,16 +707,20 @@ void CursorSizeChosen(HWND page, CSegProp& prop)
     RecordAttribute("CURSORSIZE", prop.cursorSize);
 }
 
+// The description of the preview mode's colours: odd modes paint the
+// selected area black.
+constexpr const char* kTextBlackOnWhite
+    = "The selected area is painted to Black and the unselected area is painted to White.";
+constexpr const char* kTextWhiteOnBlack
+    = "The selected area is painted to White and the unselected area is painted to Black.";
+
 void PreviewChosen(HWND page, CSegProp& prop, int id, void (*update)(CSegProp&))
 {
     const int selected = std::max(ListSelection(page, id), 0);
     (id == kIdPreviewRange ? prop.previewRange : prop.previewMode) = selected;
     update(prop);
     if (id == kIdPreviewMode)
-        SetDlgItemText(page, kIdPreviewText,
-            prop.previewMode % 2 == 1
-                ? "The selected area is painted to Black and the unselected area is painted to White."
-                : "The selected area is painted to White and the unselected area is painted to Black.");
+        SetDlgItemText(page, kIdPreviewText, prop.previewMode % 2 == 1 ? kTextBlackOnWhite : kTextWhiteOnBlack);
     RecordPreview(prop);
 }
 
