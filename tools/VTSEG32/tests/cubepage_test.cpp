@@ -23,6 +23,8 @@
 namespace segcubepage {
 namespace {
 
+using segsupport::statement;
+
 constexpr LONG kAttrCursorSize = 132, kAttrDegree = 133, kAttrThreshold = 134;
 constexpr int kPickAdd = 1224, kPickMove = 1226, kPickLeave = 1227;
 constexpr int kAddTool = 1062, kSubtractTool = 1063, kUndo = 1075, kNewClass = 1016, kSensitivity = 110;
@@ -110,8 +112,6 @@ protected:
     void releaseAt(POINT at) const { SendMessage(page, kPickAdd, 0, MAKELPARAM(at.x, at.y)); }
     void pickPixel(int x, int y) const { releaseAt(windowPoint(x, y)); }
     bool undoEnabled() const { return IsWindowEnabled(GetDlgItem(page, kUndo)) != FALSE; }
-
-    static std::string statement(const std::string& text) { return "\tret = " + text + "\n"; }
 
     HWND window = nullptr;
     HWND page = nullptr;

@@ -29,6 +29,8 @@
 namespace histpagetest {
 namespace {
 
+using segsupport::statement;
+
 constexpr int kLowEdit = 1011, kHighEdit = 1012, kStatus = 1090, kClassList = 1032;
 constexpr UINT kEditGetValue = 1029, kEditSetValue = 1030;
 constexpr UINT kImageButtonUp = 1224;
@@ -116,8 +118,6 @@ public:
         SendMessage(frame, MSG_APP_REQUEST, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&r));
         SendMessage(page, kImageButtonUp, 0, MAKELPARAM(windowPoint.x, windowPoint.y));
     }
-
-    static std::string statement(const std::string& text) { return "\tret = " + text + "\n"; }
 
     HWND page = nullptr;
 };

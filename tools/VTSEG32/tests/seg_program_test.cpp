@@ -28,11 +28,11 @@ namespace {
 
 using segsupport::capture;
 using segsupport::channelsOf;
+using segsupport::statement;
 using Pixel = segsupport::Sample;
 
 class SegProgram : public segsupport::SegToolTest {
 protected:
-    static std::string statement(const std::string& text) { return "\tret = " + text + "\n"; }
 };
 
 // Samples whose automatic threshold is 100 on the 0..255 scale: a quarter

@@ -9,8 +9,7 @@
 // the tool's own pages are not built, blank pages stand in: they ask for
 // the sheet's placement when they initialise, as the tool's pages do, and
 // log the commands and messages the sheet and the tool send them.
-#include "batch_run.h"
-#include "tool_in_program.h"
+#include "seg_test_support.h"
 
 #include "appfw/dialog.h"
 #include "corimg.h"
@@ -33,6 +32,8 @@
 
 namespace segsheettest {
 namespace {
+
+using segsupport::statement;
 
 const VtDlgItem kBlankItems[] = {{-1, "STATIC", "", WS_VISIBLE | SS_LEFT, 0, 4, 4, 60, 10}};
 const VtDlgTemplate kBlankPage
@@ -224,7 +225,6 @@ protected:
         return CorImgGetDataSize(image, tag, &size) == 0 && size > 0;
     }
 
-    static std::string statement(const std::string& text) { return "\tret = " + text + "\n"; }
     static size_t count(const std::string& text, const std::string& part)
     {
         size_t n = 0;

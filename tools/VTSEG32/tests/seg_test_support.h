@@ -1,7 +1,8 @@
 // What the colour segmentation tool's tests share: the tool opened in the
 // program for each test, images of every class made from a sample rule,
-// the record of an image, the cells of its colour cube, an oracle's
-// answer, and the BASIC image the headless macro cases start from.
+// the record of an image, the cells of its colour cube, a recorded
+// statement, an oracle's answer, and the BASIC image the headless macro
+// cases start from.
 //
 //   class SegProgram : public segsupport::SegToolTest {};
 //   TEST_F(SegProgram, X) { const CORIMG image = openImage(IMC_RGB, 8, 4, rule); prop(image); ... }
@@ -59,6 +60,12 @@ inline int channelsOf(int type)
 
 // A sample of an image: channel `channel` of pixel (x, y), on the image's scale.
 using Sample = std::function<double(int x, int y, int channel)>;
+
+// A statement as the recorder writes it: a tab, "ret = ", the call, a new line.
+inline std::string statement(const std::string& text)
+{
+    return "\tret = " + text + "\n";
+}
 
 // An image of `type` whose samples are `sample` (in no window).
 inline CORIMG makeImage(int type, int width, int height, const Sample& sample)
