@@ -34,10 +34,7 @@ constexpr uint32_t kCurveGrey = 0x606060; // (96, 96, 96)
 
 enum Parts { kCurves = 1, kBar = 2, kStrip = 4, kCursors = 8 };
 
-uint32_t rgb(int r, int g, int b)
-{
-    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-}
+using segsupport::rgb;
 
 using segsupport::capture;
 

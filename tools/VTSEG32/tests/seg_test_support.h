@@ -61,6 +61,12 @@ inline int channelsOf(int type)
 // A sample of an image: channel `channel` of pixel (x, y), on the image's scale.
 using Sample = std::function<double(int x, int y, int channel)>;
 
+// A pixel of a picture read back from the screen or a bitmap, 0x00RRGGBB.
+inline uint32_t rgb(int r, int g, int b)
+{
+    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
+}
+
 // A statement as the recorder writes it: a tab, "ret = ", the call, a new line.
 inline std::string statement(const std::string& text)
 {

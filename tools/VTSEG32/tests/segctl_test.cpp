@@ -24,10 +24,7 @@
 namespace segctltest {
 namespace {
 
-uint32_t rgb(int r, int g, int b)
-{
-    return uint32_t(r) << 16 | uint32_t(g) << 8 | uint32_t(b);
-}
+using segsupport::rgb;
 
 // A 24-bit bitmap file's pixels as 0x00RRGGBB, rows top down.
 bool decodeBitmap(const uint8_t* file, DWORD size, int& width, int& height, std::vector<uint32_t>& out)
