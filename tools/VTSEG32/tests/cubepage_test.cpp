@@ -97,13 +97,7 @@ protected:
     }
 
     // The client point of the active image window that shows image pixel (x, y).
-    POINT windowPoint(int x, int y) const
-    {
-        POINT image {x, y}, client {};
-        PointListRequest r {window, &image, &client, 1};
-        SendMessage(frame, MSG_APP_REQUEST, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&r));
-        return client;
-    }
+    POINT windowPoint(int x, int y) const { return clientPointOf(window, x, y); }
     void command(int id, WORD code = BN_CLICKED, LPARAM lParam = 0) const
     {
         SendMessage(page, WM_COMMAND, MAKEWPARAM(id, code), lParam);

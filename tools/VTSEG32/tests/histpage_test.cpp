@@ -113,9 +113,7 @@ public:
     // page as the client procedure forwards it.
     void pickAt(int x, int y) const
     {
-        POINT imagePoint {x, y}, windowPoint {};
-        PointListRequest r {nullptr, &imagePoint, &windowPoint, 1};
-        SendMessage(frame, MSG_APP_REQUEST, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&r));
+        const POINT windowPoint = clientPointOf(nullptr, x, y);
         SendMessage(page, kImageButtonUp, 0, MAKELPARAM(windowPoint.x, windowPoint.y));
     }
 
@@ -376,9 +374,7 @@ TEST_F(HistPagePick, ThePickSquareFollowsThePointer)
     ASSERT_NE(p, nullptr);
     auto square = tool<int(WINAPI*)(int*)>("SegHistPickSquareForTest");
     ASSERT_NE(square, nullptr);
-    POINT imagePoint {8, 6}, w {};
-    PointListRequest r {nullptr, &imagePoint, &w, 1};
-    SendMessage(frame, MSG_APP_REQUEST, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&r));
+    const POINT w = clientPointOf(nullptr, 8, 6);
     const LPARAM at = MAKELPARAM(w.x, w.y);
     int out[4] = {};
     SendMessage(page, 1226, 0, at);

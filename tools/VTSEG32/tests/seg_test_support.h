@@ -149,6 +149,16 @@ protected:
         return p;
     }
 
+    // The client point of image window `window` (null: the active one)
+    // that shows image pixel (x, y).
+    POINT clientPointOf(HWND window, int x, int y) const
+    {
+        POINT image {x, y}, client {};
+        PointListRequest r {window, &image, &client, 1};
+        SendMessage(frame, MSG_APP_REQUEST, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&r));
+        return client;
+    }
+
     CORIMG activeImage() const { return CORIMG(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0)); }
 
     // The tool's record of the image, or null.
