@@ -31,6 +31,7 @@
 #include <vtsys/winuser.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -192,11 +193,13 @@ void CursorsFromChannel(CSegProp& prop)
     prop.cursorHigh = ValueToLevel(prop, c.high[Channel(prop)]);
 }
 
-std::string Number(double value)
+// A bound as recorded: nine significant digits, which read back as the
+// very single the class holds, with a point whatever the locale.
+std::string Number(float value)
 {
     char text[40] = {};
-    ftoa(value, text, 9);
-    return text;
+    const auto r = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::general, 9);
+    return std::string(text, r.ptr);
 }
 
 void RecordRange(const CSegProp& prop, int channel)

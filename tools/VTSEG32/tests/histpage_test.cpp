@@ -187,6 +187,16 @@ TEST_F(HistPage, ATypedBoundSnapsToTheNearestLevel)
         if (c.type == IMC_GRAY12) {
             const std::string expected = "VtSegSetRange(0, " + std::to_string(int(low)) + ", 3000)";
             EXPECT_NE(RecordedText().find(statement(expected)), std::string::npos) << RecordedText();
+        } else {
+            // The recorded bounds read back as the very singles the class
+            // holds (nine significant digits), so a replay stores the same.
+            const std::string text = RecordedText();
+            const size_t at = text.rfind("VtSegSetRange(0, ");
+            ASSERT_NE(at, std::string::npos) << text;
+            float low = 0, high = 0;
+            ASSERT_EQ(std::sscanf(text.c_str() + at, "VtSegSetRange(0, %f, %f)", &low, &high), 2) << text;
+            EXPECT_EQ(low, p->classes[0].low[0]) << text;
+            EXPECT_EQ(high, p->classes[0].high[0]) << text;
         }
         // Undo gives the bounds before the last edit back.
         command(1075);
