@@ -112,7 +112,11 @@ bool noteCard(const char* card, Structure& s)
         s.axes[axis] = v;
     if (tile)
         s.tiles[tile] = v;
-    if (axis || zaxis || tile)
+    // A compressed image's axis or tile of no pixels divides by zero in
+    // CFITSIO's tile arithmetic (a missing ZTILEn takes ZNAXISn, the first).
+    if (zaxis || tile)
+        return v >= 1;
+    if (axis)
         return v >= 0;
     if (column)
         return v >= 1;

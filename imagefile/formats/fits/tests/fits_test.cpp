@@ -624,6 +624,40 @@ TEST_P(FitsDamaged, failsWithOneLineNamingTheFileAndLeavesNoImageAndTheTargetUnt
 INSTANTIATE_TEST_SUITE_P(FitsFiles, FitsDamaged, testing::ValuesIn(kDamage),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
+// A compressed image whose tile or axis holds no pixels (a missing ZTILEn
+// takes ZNAXISn) is a damaged file: CFITSIO divides by the tile's length
+// when it only moves to the extension.
+TEST(FitsForeignInfo, aCompressedImageWithATileOrAxisOfNoPixelsIsRefusedAsDamaged)
+{
+    const std::string dir = format_test::freshDir("fits_compressed_zero");
+    const std::string good = dir + "/rice.fits";
+    ASSERT_NO_FATAL_FAILURE(astropyWrite(dir, good,
+        "h = fits.HDUList([fits.PrimaryHDU(), fits.CompImageHDU(np.arange(64, dtype=np.int16).reshape(8, 8))])"));
+    const std::string bytes = format_test::readFile(good);
+    ASSERT_NE(bytes.find("ZTILE1  ="), std::string::npos);
+    const std::string withoutTile1 = [&] {
+        std::string b = replaceCard(bytes, "ZNAXIS1", "0");
+        const size_t at = b.find("ZTILE1  =");
+        return b.replace(at, 80, std::string(80, ' ')); // ZTILE1 gone: the tile is ZNAXIS1 long
+    }();
+    const struct {
+        const char* name;
+        std::string file;
+    } cases[] = {{"tile_of_zero", replaceCard(bytes, "ZTILE1", "0")}, {"axis_of_zero", withoutTile1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir + "/" + c.name + ".fits";
+        format_test::writeFile(path, c.file);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(format_test::load(path), STDFILE_CANNOT_OPEN);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_NE(err.find(c.name), std::string::npos) << err;
+        ImageInfoRecord info {};
+        EXPECT_EQ(GetFitsFileInfo(nullptr, path.c_str(), &info), 0);
+        EXPECT_EQ(IsFitsMultiFrame(path.c_str()), 0);
+    }
+}
+
 // ---- writing
 
 class FitsWrite : public testing::Test {
