@@ -1,6 +1,7 @@
 // The calibration macro commands: the shared file commands and VtCalGet,
 // and the spatial commands VtSCal...  Every refusal is said on the error
 // output in words; a refused command changes nothing.
+#include "caldialogs.h"
 #include "calfile.h"
 #include "macroargs.h"
 #include "numbertext.h"
@@ -223,42 +224,11 @@ LONG destroySelected(const MacroCall& call, SpatialCalTask& t, LONG selector)
 
 LONG applyResolution(const MacroCall& call, SpatialCalTask& t, LONG mode)
 {
-    const HWND window = pfx::ActiveWindow(t.MainWindow());
-    const int32_t image = window ? pfx::WindowImage(t.MainWindow(), window) : -1;
-    if (image < 0)
-        return refuse(call, kNoSuch, "no image is active");
-    LONG dpm[2] = {0, 0};
-    for (int axis = 0; axis < 2; ++axis)
-        CorImgControl(image, COR_CTL_RESOLUTION32, axis + 1, 0, &dpm[axis]);
-    if (dpm[0] <= 0 || dpm[1] <= 0)
-        return refuse(call, kBadArgument, "the active image has no resolution");
-    const CalHandle cal = fromOpx(OpxCalCreateSpatial());
-    if (cal == 0)
-        return refuse(call, kNoMemory, "no calibration can be made");
-    std::string title = pfx::WindowTitle(t.MainWindow(), window).substr(0, 260);
-    if (title.size() > kLongestText)
-        title.resize(kLongestText);
-    setText(cal, OPXCAL_SP_SET_NAME, title.c_str());
-    setText(cal, OPXCAL_SP_SET_UNIT, "in");
-    // The image core keeps whole dots per metre; the calibration takes
-    // whole dots per inch (72 dpi is kept as 2835 dots per metre).
-    for (int axis = 0; axis < 2; ++axis) {
-        const double inch = static_cast<double>(static_cast<DWORD>(dpm[axis])) * 0.0254;
-        setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, axis, std::max(1.0, std::round(inch)));
-    }
-    const bool reference = mode == 30;
-    CalHandle use = SpatialCalTask::findEqual(reference ? t.references() : t.calibrations(), cal);
-    if (use != 0) {
-        OpxCalFreeSpatial(toOpx(cal));
-    } else {
-        use = cal;
-        if (reference)
-            t.addReference(cal);
-        else if (t.addWhenNew(cal))
-            t.listsChanged();
-    }
-    t.attach(window, image, use);
-    return use;
+    std::string reason;
+    const CalHandle made = t.createFromResolution(mode == 30, reason);
+    if (made <= 0)
+        return refuse(call, made, reason);
+    return made;
 }
 
 } // namespace
@@ -512,6 +482,7 @@ LONG serveVtSCalShow(const MacroCall& call)
     Busy t;
     switch (shortValue(call, 0)) {
     case 0:
+        ShowSpatialCalibrationDialog(*t, false);
         if (firstOpenWindow(*t))
             SelectDialogClose(*t);
         return 0;
