@@ -656,7 +656,7 @@ private:
         case kSCalAspect: {
             if (!acceptable(id, v, "縦横比"))
                 return;
-            const double x = KseValue(m_hwnd, kSCalScaleX);
+            const double x = shownScale(cal, 0);
             const double y = m_pixelsPerUnit ? x / v : x * v;
             if (!setAttribute(cal, m_pixelsPerUnit ? OPXCAL_SP_SET_PIXELS_PER_UNIT : OPXCAL_SP_SET_PIXEL_SIZE, 1, y)) {
                 warn(kBadScale);
@@ -692,13 +692,12 @@ private:
         check(kSCalPixelsPerUnit, m_pixelsPerUnit);
         check(kSCalUnitsPerPixel, !m_pixelsPerUnit);
         setItemText(kSCalScaleFrame, m_pixelsPerUnit ? kPixelsPerUnitText : kUnitsPerPixelText);
-        // Display only: the fields show the reciprocals.
+        // Display only: the fields show the reciprocals, read from the
+        // calibration rather than from the rounded fields.
         m_filling = true;
-        for (int id : {kSCalScaleX, kSCalScaleY}) {
-            const double v = KseValue(m_hwnd, id);
-            if (v > 0)
-                KseSetValue(m_hwnd, id, 1.0 / v);
-        }
+        const CalHandle cal = m_task.current();
+        for (int axis = 0; axis < 2; ++axis)
+            KseSetValue(m_hwnd, axis == 0 ? kSCalScaleX : kSCalScaleY, cal ? shownScale(cal, axis) : 1.0);
         m_filling = false;
     }
 
