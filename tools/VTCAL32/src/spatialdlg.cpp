@@ -360,6 +360,9 @@ public:
         case kSCalSubWindowEnded:
             subWindowEnded();
             return true;
+        case kSCalRefreshLater:
+            refreshValues();
+            return true;
         default:
             return CkTaskDlg::onCommand(wParam, lParam);
         }
@@ -1197,6 +1200,12 @@ void SpatialDialogImageDeactivated(SpatialCalTask& task)
 {
     if (SpatialCalibrationDialog* dialog = live(task))
         dialog->imageDeactivated();
+}
+
+void SpatialDialogImageClosed(SpatialCalTask& task)
+{
+    if (SpatialCalibrationDialog* dialog = live(task))
+        PostMessage(dialog->hwnd(), WM_COMMAND, MAKEWPARAM(kSCalRefreshLater, 0), 0);
 }
 
 bool SpatialDialogMayClose(SpatialCalTask& task, HWND)

@@ -43,6 +43,8 @@ inline constexpr int kSCalFromResolution = 1948;
 inline constexpr int kSCalResolution = 1949;
 // The command a sub-window sends the dialog when it ends.
 inline constexpr int kSCalSubWindowEnded = 2000;
+// The command the dialog posts itself to show the windows again.
+inline constexpr int kSCalRefreshLater = 2001;
 
 // The calibration lists or the reference set changed: the reference-only
 // box, the list, the values, the buttons and the system name again.
@@ -55,6 +57,8 @@ void SpatialDialogImageActivated(SpatialCalTask& task, HWND window);
 // The active image window lost activation: an open on-image dialog is
 // cancelled.
 void SpatialDialogImageDeactivated(SpatialCalTask& task);
+// An image window closed: the dialog shows what is active once it is gone.
+void SpatialDialogImageClosed(SpatialCalTask& task);
 // Whether the image window `window` may close now (an on-image dialog
 // open asks the user).
 bool SpatialDialogMayClose(SpatialCalTask& task, HWND window);

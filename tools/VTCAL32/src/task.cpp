@@ -594,6 +594,7 @@ int SpatialCalTask::onQueryClose(LPARAM refuse)
 int SpatialCalTask::onImageClosed()
 {
     const HWND window = m_event.window;
+    SpatialDialogImageClosed(*this);
     if (pfx::ImageWindowCount(MainWindow()) <= 1)
         SelectDialogClose(*this);
     const int32_t image = pfx::WindowImage(MainWindow(), window);

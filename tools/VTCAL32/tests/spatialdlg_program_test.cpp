@@ -55,6 +55,9 @@ enum : int {
     kScaleX = 1005,
     kScaleY = 1006,
     kScaleOnImage = 1007,
+    kAspectOnImage = 1009,
+    kOriginOnImage = 1012,
+    kAngleOnImage = 1014,
     kAspect = 1008,
     kOriginX = 1010,
     kOriginY = 1011,
@@ -560,6 +563,81 @@ TEST_F(SpatialDialog, FromResolutionMakesInchesOrSaysWhyNot)
     EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].caption, kCaption);
     EXPECT_TRUE(RecordedText().empty()) << RecordedText();
     EXPECT_EQ(OpxCalGetSpatial(image), cal);
+}
+
+// The on-image buttons: scale and origin need an image (a warning beep
+// otherwise) and ask before working on a binned one; while the on-image
+// dialogs are not there nothing else happens and the dialog stays.
+TEST_F(SpatialDialog, OnImageButtonsBeepWithoutAnImageAndAskAboutBinning)
+{
+    made();
+    const int16_t binning[2] = {2, 1};
+    ASSERT_EQ(CorImgSetData(image, binning, sizeof binning, -894), 0);
+    struct Case {
+        int button;
+        bool asks;
+    };
+    for (const Case c : {Case {kScaleOnImage, true}, Case {kOriginOnImage, true}, Case {kAspectOnImage, false},
+             Case {kAngleOnImage, false}}) {
+        SCOPED_TRACE(c.button);
+        vtsys::harness::clearShownMessageBoxes();
+        press(dialog, c.button);
+        ASSERT_EQ(vtsys::harness::shownMessageBoxes().size(), c.asks ? 1u : 0u);
+        if (c.asks) {
+            EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].caption, "Scaling");
+            EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].text,
+                "画像がビニング付きで取り込まれました。較正はこの画像にのみ適合しています。操作を続けますか?");
+        }
+        EXPECT_TRUE(IsWindowVisible(dialog));
+        EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, c.button)));
+    }
+    // Without an image window: a beep, and nothing else.
+    closeImagesUnsaved();
+    vtsys::harness::pumpPending();
+    for (int button : {int {kScaleOnImage}, int {kOriginOnImage}}) {
+        SCOPED_TRACE(button);
+        vtsys::harness::clearBeeps();
+        vtsys::harness::clearShownMessageBoxes();
+        press(dialog, button);
+        EXPECT_GE(vtsys::harness::beepCount(), 1u);
+        EXPECT_TRUE(vtsys::harness::shownMessageBoxes().empty());
+        EXPECT_TRUE(IsWindowVisible(dialog));
+    }
+}
+
+// The dialog follows the active image window: its caption, its calibration
+// and the buttons that need an image.
+TEST_F(SpatialDialog, FollowsTheActiveImageWindow)
+{
+    const OPXCAL cal = made();
+    press(dialog, kApply);
+    const std::string firstCaption = textOf(dialog);
+    const CORIMG second = CorImgCreateEx(32, 32, 1, IMC_GRAY, 0);
+    ASSERT_GE(second, 0);
+    const HWND other = OpenImageWindow(nullptr, second, nullptr, 0);
+    ASSERT_NE(other, nullptr);
+    vtsys::harness::pumpPending();
+    const std::string caption = textOf(dialog);
+    EXPECT_EQ(caption.rfind("空間較正 - ", 0), 0u) << caption;
+    EXPECT_NE(caption, firstCaption);
+    EXPECT_EQ(SendMessage(GetDlgItem(dialog, kNames), CB_GETCURSEL, 0, 0), 0);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kScaleX)));
+    // Back to the first window: its calibration.
+    const HWND child = GetParent(view);
+    SendMessage(GetParent(child), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+    vtsys::harness::pumpPending();
+    LONG current = 0;
+    VtSCalGetLong(0, 11, &current);
+    EXPECT_EQ(vtHandleFromId<OPXCAL>(static_cast<uint32_t>(current)), cal);
+    EXPECT_EQ(SendMessage(GetDlgItem(dialog, kNames), CB_GETCURSEL, 0, 0), 1);
+    EXPECT_EQ(textOf(dialog), firstCaption);
+    // No image window: the caption alone, nothing to apply.
+    closeImagesUnsaved();
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(textOf(dialog), kCaption);
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kApply)));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kFromResolution)));
+    EXPECT_EQ(textOf(GetDlgItem(dialog, kResolution)), "");
 }
 
 // What a calibration is, one line each: name, unit, pixels per unit x and
