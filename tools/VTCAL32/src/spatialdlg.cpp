@@ -955,8 +955,14 @@ private:
             ? CalHandle {0}
             : static_cast<CalHandle>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
         m_task.setSystem(cal, true);
-        record("VtSCalGetLong(0, SCAL_CURRENT, vtLVal)");
-        record("VtSCalSetLong(vtLVal, SCAL_SYSTEM, 0)");
+        if (cal) {
+            record("VtSCalGetLong(0, SCAL_CURRENT, vtLVal)");
+            record("VtSCalSetLong(vtLVal, SCAL_SYSTEM, 0)");
+        } else {
+            // vtLVal would be 0, which names no calibration: the current
+            // one, which is none after "<none>" was chosen.
+            record("VtSCalSetLong(SCAL_CURRENT_CAL, SCAL_SYSTEM, 0)");
+        }
         refreshValues();
     }
 

@@ -640,6 +640,35 @@ TEST_F(SpatialDialog, FollowsTheActiveImageWindow)
     EXPECT_EQ(textOf(GetDlgItem(dialog, kResolution)), "");
 }
 
+// The system calibration chosen and then cleared with "<none>" through
+// the dialog: the replay ends without one as well.
+TEST_F(SpatialDialog, SystemCalibrationChosenAndClearedReplays)
+{
+    made();
+    press(dialog, kSystem);
+    LONG system = 0;
+    VtSCalGetLong(0, 12, &system);
+    EXPECT_NE(system, 0);
+    choose(dialog, kNames, 0);
+    press(dialog, kSystem);
+    VtSCalGetLong(0, 12, &system);
+    EXPECT_EQ(system, 0);
+    EXPECT_EQ(textOf(GetDlgItem(dialog, kSystemName)), "<なし>");
+    std::string body = "Sub ReplaySystem()\r\n Dim r As Long, doc As Long, h As Long\r\n"
+                       " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n r = VtSCalDestroyEx(SCAL_ALL)\r\n";
+    std::istringstream in(RecordedText());
+    for (std::string line; std::getline(in, line);) {
+        const size_t at = line.find_first_not_of(" \t");
+        if (at != std::string::npos && !contains(line, "VtSCalShow("))
+            body += " " + line.substr(at) + "\r\n";
+    }
+    body += " r = VtSCalGetLong(0, 12, h)\r\n Show \"system\", h\r\n"
+            " r = VtSCalGetLong(0, 1, h)\r\n Show \"references\", h\r\nEnd Sub\r\n";
+    const batch_run::Outcome o = batch_run::runMacro("ReplaySystem", body);
+    EXPECT_EQ(o.status, 0) << o.err << "\n" << body;
+    EXPECT_EQ(o.out, "system 0\nreferences 1\n") << o.err << "\n" << body;
+}
+
 // What a calibration is, one line each: name, unit, pixels per unit x and
 // y, origin x and y, angle, whether it is a reference.
 struct Described {
