@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <unordered_set>
 
 PFX_DECLARE_CLIENT_PROC(Task1ClientProc);
 
@@ -288,11 +289,16 @@ CalHandle SpatialCalTask::create()
     const CalHandle cal = fromOpx(OpxCalCreateSpatial());
     if (cal == 0)
         return -8;
+    // The names taken, read once: looking each number up in the list
+    // again would read every name once per number tried.
+    std::unordered_set<std::string> taken;
+    for (CalHandle listed : m_list)
+        taken.insert(name(listed));
     std::string chosen = kNamesFull;
     for (int n = 0; n <= kLastNameNumber; ++n) {
         char text[64];
         std::snprintf(text, sizeof text, kNamePattern, n);
-        if (findByName(m_list, text) == 0) {
+        if (!taken.contains(text)) {
             chosen = text;
             break;
         }
