@@ -7,6 +7,7 @@
 #include "numbertext.h"
 #include "marker.h"
 #include "selectdlg.h"
+#include "spatialdlg.h"
 #include "tool.h"
 #include "units.h"
 
@@ -181,10 +182,12 @@ HWND openSelect(SpatialCalTask& t)
 }
 
 // The first open window among the spatial calibration dialog, the
-// select-calibration dialog and the wizard (only the select dialog is part
-// of this library so far).
+// select-calibration dialog and the wizard (the wizard is not part of this
+// library so far).
 HWND firstOpenWindow(SpatialCalTask& t)
 {
+    if (const HWND spatial = SpatialCalibrationDialogWindow(t))
+        return spatial;
     return openSelect(t);
 }
 
@@ -482,9 +485,8 @@ LONG serveVtSCalShow(const MacroCall& call)
     Busy t;
     switch (shortValue(call, 0)) {
     case 0:
-        ShowSpatialCalibrationDialog(*t, false);
-        if (firstOpenWindow(*t))
-            SelectDialogClose(*t);
+        if (const HWND window = firstOpenWindow(*t))
+            PostMessage(window, WM_CLOSE, 0, 0);
         return 0;
     case 1:
         (*t).OnShowTaskDlg(TRUE);
@@ -525,13 +527,14 @@ LONG serveVtSCalShowEx(const MacroCall& call)
         return refuse(call, kBadArgument, "no window mode has the code " + std::to_string(mode));
     if (window != 1 && window != 2 && window != 5 && window != 6)
         return refuse(call, kMissing, "no calibration window has the code " + std::to_string(window));
-    // Only the select-calibration dialog (2) can be open so far.
-    const HWND open = window == 2 ? openSelect(*t) : nullptr;
+    // The spatial calibration dialog (1) and the select-calibration dialog
+    // (2) can be open so far.
+    const HWND open = window == 1 ? SpatialCalibrationDialogWindow(*t) : window == 2 ? openSelect(*t) : nullptr;
     switch (mode) {
     case 0:
         if (!open)
             return refuse(call, kMissing, "the window is not open");
-        SelectDialogClose(*t);
+        PostMessage(open, WM_CLOSE, 0, 0);
         return 0;
     case 4:
         if (!open)
@@ -772,6 +775,7 @@ LONG serveVtSCalSetLong(const MacroCall& call)
         m.colour = static_cast<COLORREF>(v);
         (*t).settings().SetInt("SCalOnImageColor", static_cast<int>(v));
         MarkerSettingChanged(*t, code);
+        SpatialDialogColourChanged(*t);
         return 0;
     case 11: {
         const CalHandle cal = resolved(true);

@@ -232,6 +232,7 @@ public:
             DeleteObject(m_brush);
         m_brush = CreateSolidBrush(m_task.marker().colour);
         InvalidateRect(m_hwnd, nullptr, TRUE);
+        InvalidateRect(item(kSCalColour), nullptr, TRUE);
     }
 
     void imageDeactivated()

@@ -17,6 +17,7 @@
 #include <vtsys/harness.h>
 #include <vtsys/winctrl.h>
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -192,6 +193,8 @@ protected:
         vtsys::harness::pumpPending();
         dialog = shownWindow(kCaption);
         ASSERT_NE(dialog, nullptr);
+        // The colour the other tests expect, put back at the end.
+        VtSCalGetLong(0, 10, &startColour);
         // The whole list rather than the reference set.
         click(dialog, kReferenceOnly, false);
         ResetStatementBuffer();
@@ -205,6 +208,7 @@ protected:
             press(open, kClose);
         }
         VtSCalSetLong(0, 15, 0);
+        VtSCalSetLong(0, 10, startColour);
         VtSCalDestroyEx(-3);
         closeTool();
     }
@@ -226,6 +230,7 @@ protected:
     CORIMG image = -1;
     HWND view = nullptr;
     HWND dialog = nullptr;
+    LONG startColour = 0;
 };
 
 TEST_F(SpatialDialog, OpensFromTheMenuNamesTheImageAndClosesRecorded)
@@ -667,6 +672,134 @@ TEST_F(SpatialDialog, SystemCalibrationChosenAndClearedReplays)
     const batch_run::Outcome o = batch_run::runMacro("ReplaySystem", body);
     EXPECT_EQ(o.status, 0) << o.err << "\n" << body;
     EXPECT_EQ(o.out, "system 0\nreferences 1\n") << o.err << "\n" << body;
+}
+
+// The colour button: the colour dialog starts from the on-image colour;
+// the one chosen is the task's, recorded, and the button's caption is
+// black on a light colour and white on a dark one.
+TEST_F(SpatialDialog, TheColourButtonChoosesTheOnImageColour)
+{
+    struct Case {
+        COLORREF chosen;
+        const char* recorded;
+        COLORREF caption;
+    };
+    const Case cases[] = {
+        {RGB(255, 255, 0), "VtSCalSetLong(0, SCAL_ONIMAGE_COLOR, RGB(255, 255, 0))", RGB(0, 0, 0)},
+        {RGB(0, 0, 128), "VtSCalSetLong(0, SCAL_ONIMAGE_COLOR, RGB(0, 0, 128))", RGB(255, 255, 255)},
+    };
+    const HWND button = GetDlgItem(dialog, 1021);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.recorded);
+        LONG before = 0;
+        VtSCalGetLong(0, 10, &before);
+        vtsys::harness::clearShownColorDialogs();
+        vtsys::harness::setColorDialogResponder(
+            [&](const vtsys::harness::ShownColorDialog&, COLORREF& colour, std::array<COLORREF, 16>&) {
+                colour = c.chosen;
+                return true;
+            });
+        ResetStatementBuffer();
+        press(dialog, 1021);
+        vtsys::harness::setColorDialogResponder(nullptr);
+        ASSERT_EQ(vtsys::harness::shownColorDialogs().size(), 1u);
+        EXPECT_EQ(vtsys::harness::shownColorDialogs()[0].initial, static_cast<COLORREF>(before));
+        LONG after = 0;
+        VtSCalGetLong(0, 10, &after);
+        EXPECT_EQ(static_cast<COLORREF>(after), c.chosen);
+        EXPECT_TRUE(contains(RecordedText(), c.recorded)) << RecordedText();
+        // The inside of the button in the colour, its caption readable.
+        UpdateWindow(button);
+        vtsys::harness::pumpPending();
+        RECT r {};
+        GetClientRect(button, &r);
+        EXPECT_EQ(vtsys::harness::readPixel(button, 5, 4), c.chosen);
+        int caption = 0;
+        for (int x = r.left + 4; x < r.right - 4; ++x)
+            for (int y = r.top + 4; y < r.bottom - 4; ++y)
+                caption += vtsys::harness::readPixel(button, x, y) == c.caption ? 1 : 0;
+        EXPECT_GT(caption, 3);
+    }
+    // Cancel keeps the colour and records nothing.
+    LONG before = 0;
+    VtSCalGetLong(0, 10, &before);
+    ResetStatementBuffer();
+    press(dialog, 1021);
+    LONG after = 0;
+    VtSCalGetLong(0, 10, &after);
+    EXPECT_EQ(after, before);
+    EXPECT_TRUE(RecordedText().empty()) << RecordedText();
+    // A macro's colour is shown too.
+    ASSERT_EQ(VtSCalSetLong(0, 10, static_cast<LONG>(RGB(255, 0, 255))), 0);
+    UpdateWindow(button);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(vtsys::harness::readPixel(button, 5, 4), RGB(255, 0, 255));
+}
+
+// Default puts the current calibration back to 1 pixel per unit, origin
+// 0 and angle 0, as VtSCalReset does.
+TEST_F(SpatialDialog, DefaultResetsTheValues)
+{
+    const OPXCAL cal = made();
+    ASSERT_EQ(VtSCalSetUnit(4.0f, 2.0f), 0);
+    ASSERT_EQ(VtSCalSetOrigin(3.0f, 5.0f), 0);
+    ASSERT_EQ(VtSCalSetAngle(45.0f), 0);
+    ResetStatementBuffer();
+    press(dialog, 1002);
+    EXPECT_EQ(attr(cal, OPXCAL_SP_PIXELS_PER_UNIT, 0), 1.0);
+    EXPECT_EQ(attr(cal, OPXCAL_SP_PIXELS_PER_UNIT, 1), 1.0);
+    EXPECT_EQ(attr(cal, OPXCAL_SP_ORIGIN, 0), 0.0);
+    EXPECT_EQ(attr(cal, OPXCAL_SP_ORIGIN, 1), 0.0);
+    EXPECT_EQ(attr(cal, OPXCAL_SP_ANGLE), 0.0);
+    EXPECT_EQ(shown(dialog, kAngle), 0.0);
+    EXPECT_EQ(shown(dialog, kScaleX), 1.0);
+    EXPECT_TRUE(contains(RecordedText(), "VtSCalReset()")) << RecordedText();
+}
+
+// The window commands reach the dialog: moved, minimised, closed; a closed
+// dialog is missing to them.
+TEST_F(SpatialDialog, WindowCommandsMoveMinimiseAndCloseTheDialog)
+{
+    EXPECT_EQ(VtSCalMove(30, 40), 0);
+    RECT r {};
+    GetWindowRect(dialog, &r);
+    EXPECT_EQ(r.left, 30);
+    EXPECT_EQ(r.top, 40);
+    EXPECT_EQ(VtSCalShowEx(1, 4), 0);
+    EXPECT_TRUE(IsIconic(dialog));
+    EXPECT_EQ(VtSCalShowEx(1, 0), 0);
+    vtsys::harness::pumpPending();
+    EXPECT_FALSE(IsWindow(dialog));
+    EXPECT_EQ(VtSCalShowEx(1, 0), -10);
+    EXPECT_EQ(VtSCalMove(30, 40), -10);
+    EXPECT_EQ(VtSCalShow(1), 0);
+    dialog = shownWindow(kCaption);
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(VtSCalShow(0), 0);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(shownWindow(kCaption), nullptr);
+    EXPECT_EQ(VtSCalShow(9), -7);
+}
+
+// The same commands from a BASIC macro run headless: good, too few and
+// wrong arguments.
+TEST(SpatialDialogHeadless, WindowCommandsFromAMacro)
+{
+    const batch_run::Outcome o = batch_run::runMacro("SpatialWindows",
+        "Sub SpatialWindows()\r\n Dim doc As Long\r\n"
+        " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n"
+        " Show \"show\", VtSCalShow(1)\r\n"
+        " Show \"move\", VtSCalMove(10, 20)\r\n"
+        " Show \"minimise\", VtSCalShowEx(1, 4)\r\n"
+        " Show \"bad mode\", VtSCalShowEx(1, 3)\r\n"
+        " Show \"bad window\", VtSCalShowEx(9, 0)\r\n"
+        " Show \"close\", VtSCalShowEx(1, 0)\r\n"
+        " Show \"bad code\", VtSCalShow(9)\r\n"
+        "End Sub\r\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "show 0\nmove 0\nminimise 0\nbad mode -7\nbad window -10\nclose 0\nbad code -7\n") << o.err;
+    EXPECT_NE(o.err.find("no window mode has the code 3"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("no calibration window has the code 9"), std::string::npos) << o.err;
 }
 
 // What a calibration is, one line each: name, unit, pixels per unit x and
