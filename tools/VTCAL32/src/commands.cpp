@@ -1,11 +1,13 @@
 // The calibration macro commands: the shared file commands and VtCalGet,
 // and the spatial commands VtSCal...  Every refusal is said on the error
 // output in words; a refused command changes nothing.
+#include "caldialogs.h"
 #include "calfile.h"
 #include "macroargs.h"
 #include "numbertext.h"
 #include "marker.h"
 #include "selectdlg.h"
+#include "spatialdlg.h"
 #include "tool.h"
 #include "units.h"
 
@@ -180,10 +182,12 @@ HWND openSelect(SpatialCalTask& t)
 }
 
 // The first open window among the spatial calibration dialog, the
-// select-calibration dialog and the wizard (only the select dialog is part
-// of this library so far).
+// select-calibration dialog and the wizard (the wizard is not part of this
+// library so far).
 HWND firstOpenWindow(SpatialCalTask& t)
 {
+    if (const HWND spatial = SpatialCalibrationDialogWindow(t))
+        return spatial;
     return openSelect(t);
 }
 
@@ -223,42 +227,11 @@ LONG destroySelected(const MacroCall& call, SpatialCalTask& t, LONG selector)
 
 LONG applyResolution(const MacroCall& call, SpatialCalTask& t, LONG mode)
 {
-    const HWND window = pfx::ActiveWindow(t.MainWindow());
-    const int32_t image = window ? pfx::WindowImage(t.MainWindow(), window) : -1;
-    if (image < 0)
-        return refuse(call, kNoSuch, "no image is active");
-    LONG dpm[2] = {0, 0};
-    for (int axis = 0; axis < 2; ++axis)
-        CorImgControl(image, COR_CTL_RESOLUTION32, axis + 1, 0, &dpm[axis]);
-    if (dpm[0] <= 0 || dpm[1] <= 0)
-        return refuse(call, kBadArgument, "the active image has no resolution");
-    const CalHandle cal = fromOpx(OpxCalCreateSpatial());
-    if (cal == 0)
-        return refuse(call, kNoMemory, "no calibration can be made");
-    std::string title = pfx::WindowTitle(t.MainWindow(), window).substr(0, 260);
-    if (title.size() > kLongestText)
-        title.resize(kLongestText);
-    setText(cal, OPXCAL_SP_SET_NAME, title.c_str());
-    setText(cal, OPXCAL_SP_SET_UNIT, "in");
-    // The image core keeps whole dots per metre; the calibration takes
-    // whole dots per inch (72 dpi is kept as 2835 dots per metre).
-    for (int axis = 0; axis < 2; ++axis) {
-        const double inch = static_cast<double>(static_cast<DWORD>(dpm[axis])) * 0.0254;
-        setDouble(cal, OPXCAL_SP_SET_PIXELS_PER_UNIT, axis, std::max(1.0, std::round(inch)));
-    }
-    const bool reference = mode == 30;
-    CalHandle use = SpatialCalTask::findEqual(reference ? t.references() : t.calibrations(), cal);
-    if (use != 0) {
-        OpxCalFreeSpatial(toOpx(cal));
-    } else {
-        use = cal;
-        if (reference)
-            t.addReference(cal);
-        else if (t.addWhenNew(cal))
-            t.listsChanged();
-    }
-    t.attach(window, image, use);
-    return use;
+    std::string reason;
+    const CalHandle made = t.createFromResolution(mode == 30, reason);
+    if (made <= 0)
+        return refuse(call, made, reason);
+    return made;
 }
 
 } // namespace
@@ -512,8 +485,8 @@ LONG serveVtSCalShow(const MacroCall& call)
     Busy t;
     switch (shortValue(call, 0)) {
     case 0:
-        if (firstOpenWindow(*t))
-            SelectDialogClose(*t);
+        if (const HWND window = firstOpenWindow(*t))
+            PostMessage(window, WM_CLOSE, 0, 0);
         return 0;
     case 1:
         (*t).OnShowTaskDlg(TRUE);
@@ -554,13 +527,14 @@ LONG serveVtSCalShowEx(const MacroCall& call)
         return refuse(call, kBadArgument, "no window mode has the code " + std::to_string(mode));
     if (window != 1 && window != 2 && window != 5 && window != 6)
         return refuse(call, kMissing, "no calibration window has the code " + std::to_string(window));
-    // Only the select-calibration dialog (2) can be open so far.
-    const HWND open = window == 2 ? openSelect(*t) : nullptr;
+    // The spatial calibration dialog (1) and the select-calibration dialog
+    // (2) can be open so far.
+    const HWND open = window == 1 ? SpatialCalibrationDialogWindow(*t) : window == 2 ? openSelect(*t) : nullptr;
     switch (mode) {
     case 0:
         if (!open)
             return refuse(call, kMissing, "the window is not open");
-        SelectDialogClose(*t);
+        PostMessage(open, WM_CLOSE, 0, 0);
         return 0;
     case 4:
         if (!open)
@@ -801,6 +775,7 @@ LONG serveVtSCalSetLong(const MacroCall& call)
         m.colour = static_cast<COLORREF>(v);
         (*t).settings().SetInt("SCalOnImageColor", static_cast<int>(v));
         MarkerSettingChanged(*t, code);
+        SpatialDialogColourChanged(*t);
         return 0;
     case 11: {
         const CalHandle cal = resolved(true);

@@ -2,10 +2,12 @@
 // and the client procedure's events of every image window.
 #include "task.h"
 
+#include "caldialogs.h"
 #include "calfile.h"
 #include "listitems.h"
 #include "marker.h"
 #include "selectdlg.h"
+#include "spatialdlg.h"
 #include "storage.h"
 
 #include "corimg.h"
@@ -19,9 +21,11 @@
 #include <vtsys/winuser.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <unordered_set>
 
 PFX_DECLARE_CLIENT_PROC(Task1ClientProc);
 
@@ -76,6 +80,7 @@ SpatialCalTask::SpatialCalTask(HWND mainWindow)
 
 SpatialCalTask::~SpatialCalTask()
 {
+    SpatialDialogDestroy(*this);
     SelectDialogDestroy(*this);
     // The marker overlays belong to the images, but only the task frees
     // them (at a window's close): when it ends (the program exits, the tool
@@ -127,6 +132,7 @@ void SpatialCalTask::setReferenceOnly(int on)
     m_referenceOnly = on;
     m_settings.SetInt("SCalRefOnly", on);
     SelectDialogRefill(*this);
+    SpatialDialogRefreshAll(*this);
 }
 
 void SpatialCalTask::setUnitConversion(int on)
@@ -223,6 +229,59 @@ std::vector<CalListItem> SpatialCalTask::listItems(bool referenceOnly) const
 void SpatialCalTask::listsChanged()
 {
     SelectDialogRefill(*this);
+    SpatialDialogRefreshAll(*this);
+}
+
+void SpatialCalTask::referencesRenamed()
+{
+    announce(kAnnounceReferenceSet);
+    SaveReferenceFile(*this);
+    listsChanged();
+}
+
+CalHandle SpatialCalTask::createFromResolution(bool reference, std::string& reason)
+{
+    const HWND window = pfx::ActiveWindow(MainWindow());
+    const int32_t image = window ? pfx::WindowImage(MainWindow(), window) : -1;
+    if (image < 0) {
+        reason = "no image is active";
+        return kResolutionNoImage;
+    }
+    LONG dpm[2] = {0, 0};
+    for (int axis = 0; axis < 2; ++axis)
+        CorImgControl(image, COR_CTL_RESOLUTION32, axis + 1, 0, &dpm[axis]);
+    if (dpm[0] <= 0 || dpm[1] <= 0) {
+        reason = "the active image has no resolution";
+        return kResolutionNone;
+    }
+    const CalHandle cal = fromOpx(OpxCalCreateSpatial());
+    if (cal == 0) {
+        reason = "no calibration can be made";
+        return kResolutionNoMemory;
+    }
+    std::string title = pfx::WindowTitle(MainWindow(), window).substr(0, 260);
+    if (title.size() > OPXCAL_TEXT_SIZE - 1)
+        title.resize(OPXCAL_TEXT_SIZE - 1);
+    OpxCalSpatialAttr(toOpx(cal), OPXCAL_SP_SET_NAME, 0, 0, const_cast<char*>(title.c_str()));
+    OpxCalSpatialAttr(toOpx(cal), OPXCAL_SP_SET_UNIT, 0, 0, const_cast<char*>("in"));
+    // The image core keeps whole dots per metre; the calibration takes
+    // whole dots per inch (72 dpi is kept as 2835 dots per metre).
+    for (int axis = 0; axis < 2; ++axis) {
+        double inch = std::max(1.0, std::round(static_cast<double>(static_cast<DWORD>(dpm[axis])) * 0.0254));
+        OpxCalSpatialAttr(toOpx(cal), OPXCAL_SP_SET_PIXELS_PER_UNIT, axis, 0, &inch);
+    }
+    CalHandle use = findEqual(reference ? m_references : m_list, cal);
+    if (use != 0) {
+        OpxCalFreeSpatial(toOpx(cal));
+    } else {
+        use = cal;
+        if (reference)
+            addReference(cal);
+        else if (addWhenNew(cal))
+            listsChanged();
+    }
+    attach(window, image, use);
+    return use;
 }
 
 CalHandle SpatialCalTask::create()
@@ -230,11 +289,16 @@ CalHandle SpatialCalTask::create()
     const CalHandle cal = fromOpx(OpxCalCreateSpatial());
     if (cal == 0)
         return -8;
+    // The names taken, read once: looking each number up in the list
+    // again would read every name once per number tried.
+    std::unordered_set<std::string> taken;
+    for (CalHandle listed : m_list)
+        taken.insert(name(listed));
     std::string chosen = kNamesFull;
     for (int n = 0; n <= kLastNameNumber; ++n) {
         char text[64];
         std::snprintf(text, sizeof text, kNamePattern, n);
-        if (findByName(m_list, text) == 0) {
+        if (!taken.contains(text)) {
             chosen = text;
             break;
         }
@@ -261,6 +325,7 @@ void SpatialCalTask::setCurrent(CalHandle cal)
 {
     m_current = cal;
     SelectDialogReselect(*this);
+    SpatialDialogRefreshValues(*this);
 }
 
 bool SpatialCalTask::addWhenNew(CalHandle cal)
@@ -412,8 +477,8 @@ void SpatialCalTask::applySystem(HWND window)
 BOOL SpatialCalTask::OnShowTaskDlg(BOOL show)
 {
     PfxRecordFunction("VtSCalShow(%d)", show ? 1 : 0);
-    // The spatial calibration dialog is not part of this library yet.
-    return FALSE;
+    const HWND dialog = ShowSpatialCalibrationDialog(*this, show != FALSE);
+    return show && !dialog ? FALSE : TRUE;
 }
 
 // ---- Events ----
@@ -439,8 +504,9 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
         m_newWindow = true;
         return 0;
     case WM_ENABLE:
-        if (const HWND dialog = SelectDialogWindow(*this))
-            EnableWindow(dialog, IsWindowEnabled(MainWindow()));
+        for (const HWND dialog : {SelectDialogWindow(*this), SpatialCalibrationDialogWindow(*this)})
+            if (dialog)
+                EnableWindow(dialog, IsWindowEnabled(MainWindow()));
         return 0;
     case WM_MDIACTIVATE:
         return onActivate(reinterpret_cast<HWND>(wParam), reinterpret_cast<HWND>(lParam));
@@ -490,8 +556,9 @@ int SpatialCalTask::onActivate(HWND deactivated, HWND activated)
 {
     // The program tells the window losing activation and then the one
     // gaining it, both with the two windows: the event's window says which.
-    (void)deactivated;
     if (!activated || m_event.window != activated) {
+        if (deactivated && m_event.window == deactivated)
+            SpatialDialogImageDeactivated(*this);
         setCurrent(0);
         return 0;
     }
@@ -509,11 +576,17 @@ int SpatialCalTask::onActivate(HWND deactivated, HWND activated)
     }
     StorageWindowOpened(*this, activated, image);
     setCurrent(image >= 0 ? fromOpx(OpxCalGetSpatial(image)) : 0);
+    SpatialDialogImageActivated(*this, activated);
     return 0;
 }
 
 int SpatialCalTask::onQueryClose(LPARAM refuse)
 {
+    if (m_event.window != m_drawingWindow && !SpatialDialogMayClose(*this, m_event.window)) {
+        if (refuse)
+            *reinterpret_cast<int*>(refuse) = 0;
+        return 0;
+    }
     if (m_drawingWindow && m_event.window == m_drawingWindow) {
         pfx::Message(MainWindow(), m_event.window, kCaption,
             "画像に上書きするスタイルの較正を別に定義中です。画像を閉じる前にその操作を終了させて下さい。",
@@ -527,6 +600,7 @@ int SpatialCalTask::onQueryClose(LPARAM refuse)
 int SpatialCalTask::onImageClosed()
 {
     const HWND window = m_event.window;
+    SpatialDialogImageClosed(*this);
     if (pfx::ImageWindowCount(MainWindow()) <= 1)
         SelectDialogClose(*this);
     const int32_t image = pfx::WindowImage(MainWindow(), window);

@@ -56,6 +56,12 @@ struct SpatialValues {
 };
 
 class SelectCalibrationDialog;
+class SpatialCalibrationDialog;
+
+// Why a calibration from the image's resolution was not made.
+inline constexpr CalHandle kResolutionNoImage = -6; // no image is active
+inline constexpr CalHandle kResolutionNone = -7;    // the image has no resolution
+inline constexpr CalHandle kResolutionNoMemory = -8;
 
 // One item of a calibration list box: its text (made unique), the
 // calibration (0 for the first item, none) and its picture
@@ -158,6 +164,19 @@ public:
     // The calibration lists changed: every open window refills its list.
     void listsChanged();
 
+    // ---- The spatial calibration dialog (spatialdlg.h) ----
+    // The dialog, null when not open.
+    SpatialCalibrationDialog*& spatialDialog() { return m_spatialDialog; }
+    // A calibration from the active image's resolution (unit "in", pixels
+    // per unit the dots per inch, named after the window), an equal one of
+    // the reference set (`reference`) or of the list reused, attached to
+    // the image: its handle, or kResolutionNoImage, kResolutionNone,
+    // kResolutionNoMemory with `reason` in words.
+    CalHandle createFromResolution(bool reference, std::string& reason);
+    // A reference calibration was renamed: the reference set announced,
+    // saved and shown again.
+    void referencesRenamed();
+
     // The settings section of the task.
     CkSetting& settings() { return m_settings; }
 
@@ -189,6 +208,9 @@ private:
     LRESULT m_answer = 0;
     bool m_answered = false;
     CkSetting m_settings;
+
+    // The spatial calibration dialog's (spatialdlg.cpp).
+    SpatialCalibrationDialog* m_spatialDialog = nullptr;
 };
 
 } // namespace vtcal

@@ -26,7 +26,20 @@ constexpr Unit kUnits[] = {
     {"\xB5m", 0.001}, // the micro sign as written by older files (Latin-1)
 };
 
+// The names offered: all but the last entry.
+constexpr int kOffered = static_cast<int>(sizeof kUnits / sizeof kUnits[0]) - 1;
+
 } // namespace
+
+int UnitNameCount()
+{
+    return kOffered;
+}
+
+const char* UnitName(int index)
+{
+    return index >= 0 && index < kOffered ? kUnits[index].name : "";
+}
 
 double UnitMillimetres(const char* unit)
 {

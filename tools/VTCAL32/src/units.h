@@ -10,6 +10,11 @@ namespace vtcal {
 // Latin-1 byte); a negative value when the name is not known.
 double UnitMillimetres(const char* unit);
 
+// The unit names the dialogs offer, in their order (the micro sign as
+// UTF-8): UnitName(0) to UnitName(UnitNameCount() - 1).
+int UnitNameCount();
+const char* UnitName(int index);
+
 } // namespace vtcal
 
 #endif // VTCAL32_UNITS_H

@@ -24,11 +24,25 @@ TEST(CalListItems, repeatedNamesAreNumbered)
         {"colon first or no digit", {":1", "A:x", "A:0", "A"}, {none, ":1", "A:x", "A:0", "A"}},
         {"prefix only", {"AB:2", "A"}, {none, "AB:2", "A"}},
         {"the none item's text", {"<なし>"}, {none + ":1", "<なし>:2"}},
+        // The first item of the same text takes ":1", again and again.
+        {"a numbered text repeated", {"A", "A", "A:1"}, {none, "A:1:1", "A:2", "A:1:2"}},
+        // The number of the last numbered item counts, not the highest.
+        {"the later number", {"A:5", "A:2", "A"}, {none, "A:5", "A:2", "A:3"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.title);
         EXPECT_EQ(vtcal::ListItemTexts(c.names), c.items);
     }
+}
+
+// A thousand calibrations of one name are numbered 1 to 1000 (and the list
+// is made without scanning it once per name).
+TEST(CalListItems, aThousandEqualNamesAreNumberedInOrder)
+{
+    const std::vector<std::string> items = vtcal::ListItemTexts(std::vector<std::string>(1000, "Stage"));
+    ASSERT_EQ(items.size(), 1001u);
+    for (size_t i = 1; i < items.size(); ++i)
+        ASSERT_EQ(items[i], "Stage:" + std::to_string(i));
 }
 
 // Texts are kept in 128-byte buffers: a 300-byte name is cut to 127, and
