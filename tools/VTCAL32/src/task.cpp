@@ -2,11 +2,13 @@
 // and the client procedure's events of every image window.
 #include "task.h"
 
+#include "caldialogs.h"
 #include "calfile.h"
 #include "listitems.h"
 #include "marker.h"
 #include "selectdlg.h"
 #include "storage.h"
+#include "syswindow.h"
 
 #include "corimg.h"
 #include "vtbase/text.h"
@@ -77,6 +79,7 @@ SpatialCalTask::SpatialCalTask(HWND mainWindow)
 SpatialCalTask::~SpatialCalTask()
 {
     SelectDialogDestroy(*this);
+    SystemWindowDestroy(*this);
     // The marker overlays belong to the images, but only the task frees
     // them (at a window's close): when it ends (the program exits, the tool
     // is unloaded) it takes those of the open images along.
@@ -223,6 +226,7 @@ std::vector<CalListItem> SpatialCalTask::listItems(bool referenceOnly) const
 void SpatialCalTask::listsChanged()
 {
     SelectDialogRefill(*this);
+    SystemWindowRefresh(*this, true);
 }
 
 CalHandle SpatialCalTask::create()
@@ -441,6 +445,8 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_ENABLE:
         if (const HWND dialog = SelectDialogWindow(*this))
             EnableWindow(dialog, IsWindowEnabled(MainWindow()));
+        if (const HWND window = SystemWindowHandle(*this))
+            EnableWindow(window, IsWindowEnabled(MainWindow()));
         return 0;
     case WM_MDIACTIVATE:
         return onActivate(reinterpret_cast<HWND>(wParam), reinterpret_cast<HWND>(lParam));
@@ -460,7 +466,11 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
     case TE_IMAGE_CLOSED:
         return onImageClosed();
     case TE_APP_EXIT:
-        m_settings.SetInt("SysCalToolbarShown", 0);
+        m_settings.SetInt("SysCalToolbarShown", SystemWindowHandle(*this) ? 1 : 0);
+        return 0;
+    case TE_STARTUP_DONE:
+        if (m_settings.GetInt("SysCalToolbarShown", 1) != 0)
+            ShowSystemCalibrationWindow(*this, MainWindow());
         return 0;
     case TE_RELAY_A:
         return MarkerRelayedDraw(*this, window, lParam);
@@ -477,6 +487,7 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
         return MarkerDrawOverlay(*this, window, lParam);
     case TE_CLOSE_TOOLS:
         SelectDialogClose(*this);
+        SystemWindowClose(*this);
         return 0;
     case TE_HELP_CONTEXT:
         pfx::AnswerHelpContext(lParam, kHelpTopic);
@@ -506,6 +517,7 @@ int SpatialCalTask::onActivate(HWND deactivated, HWND activated)
             applySystem(activated);
         }
         MarkerConnect(*this, activated, image);
+        SystemWindowEnableApply(*this, true);
     }
     StorageWindowOpened(*this, activated, image);
     setCurrent(image >= 0 ? fromOpx(OpxCalGetSpatial(image)) : 0);
@@ -529,6 +541,7 @@ int SpatialCalTask::onImageClosed()
     const HWND window = m_event.window;
     if (pfx::ImageWindowCount(MainWindow()) <= 1)
         SelectDialogClose(*this);
+    SystemWindowEnableApply(*this, pfx::ImageWindowCount(MainWindow()) > 1);
     const int32_t image = pfx::WindowImage(MainWindow(), window);
     if (image < 0)
         return 0;
