@@ -103,7 +103,8 @@ int CalTool::menu(const pfx::MenuCall& call)
             SelectDialogShow(*task);
         return 0;
     case 102:
-        // The wizard is not part of this library yet.
+        if (task)
+            ShowCalibrationWizard(*task, call.mainWindow);
         return 0;
     case 103:
         if (task)

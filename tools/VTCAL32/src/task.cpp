@@ -9,6 +9,7 @@
 #include "selectdlg.h"
 #include "storage.h"
 #include "syswindow.h"
+#include "wizard.h"
 
 #include "corimg.h"
 #include "vtbase/text.h"
@@ -80,6 +81,7 @@ SpatialCalTask::~SpatialCalTask()
 {
     SelectDialogDestroy(*this);
     SystemWindowDestroy(*this);
+    WizardDestroy(*this);
     // The marker overlays belong to the images, but only the task frees
     // them (at a window's close): when it ends (the program exits, the tool
     // is unloaded) it takes those of the open images along.
@@ -488,6 +490,7 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
     case TE_CLOSE_TOOLS:
         SelectDialogClose(*this);
         SystemWindowClose(*this);
+        WizardClose(*this);
         return 0;
     case TE_HELP_CONTEXT:
         pfx::AnswerHelpContext(lParam, kHelpTopic);
@@ -532,7 +535,9 @@ int SpatialCalTask::onQueryClose(LPARAM refuse)
             MB_OK | MB_ICONWARNING);
         if (refuse)
             *reinterpret_cast<int*>(refuse) = 0;
+        return 0;
     }
+    WizardImageClosing(*this, m_event.window, reinterpret_cast<int*>(refuse));
     return 0;
 }
 
