@@ -1,13 +1,16 @@
 // The calibration macro commands: the shared file commands and VtCalGet,
 // and the spatial commands VtSCal...  Every refusal is said on the error
 // output in words; a refused command changes nothing.
+#include "caldialogs.h"
 #include "calfile.h"
 #include "macroargs.h"
 #include "numbertext.h"
 #include "marker.h"
 #include "selectdlg.h"
+#include "syswindow.h"
 #include "tool.h"
 #include "units.h"
+#include "wizard.h"
 
 #include "corimg.h"
 #include "vtbase/text.h"
@@ -180,11 +183,29 @@ HWND openSelect(SpatialCalTask& t)
 }
 
 // The first open window among the spatial calibration dialog, the
-// select-calibration dialog and the wizard (only the select dialog is part
-// of this library so far).
+// select-calibration dialog and the wizard (the spatial calibration dialog
+// is not part of this library so far).
 HWND firstOpenWindow(SpatialCalTask& t)
 {
-    return openSelect(t);
+    if (HWND select = openSelect(t))
+        return select;
+    return WizardWindow(t);
+}
+
+// The window of a VtSCalShowEx code when it is open (2 select, 5 wizard,
+// 6 system calibration window).
+HWND openWindowOf(SpatialCalTask& t, int code)
+{
+    switch (code) {
+    case 2:
+        return openSelect(t);
+    case 5:
+        return WizardWindow(t);
+    case 6:
+        return SystemWindowHandle(t);
+    default:
+        return nullptr;
+    }
 }
 
 // ---- Destroying ----
@@ -512,8 +533,10 @@ LONG serveVtSCalShow(const MacroCall& call)
     Busy t;
     switch (shortValue(call, 0)) {
     case 0:
-        if (firstOpenWindow(*t))
-            SelectDialogClose(*t);
+        if (const HWND window = firstOpenWindow(*t))
+            PostMessage(window, WM_CLOSE, 0, 0);
+        else
+            SystemWindowClose(*t);
         return 0;
     case 1:
         (*t).OnShowTaskDlg(TRUE);
@@ -530,9 +553,12 @@ LONG serveVtSCalShow(const MacroCall& call)
             ShowWindow(window, SW_MINIMIZE);
         return 0;
     case 5:
+        if (const HWND wizard = ShowCalibrationWizard(*t, (*t).MainWindow()))
+            SetActiveWindow(wizard);
+        return 0;
     case 6:
-        // The wizard and the system calibration window are not part of
-        // this library yet.
+        if (const HWND window = ShowSystemCalibrationWindow(*t, (*t).MainWindow()))
+            SetActiveWindow(window);
         return 0;
     default:
         return refuse(call, kBadArgument, "no calibration window has the code " + std::to_string(shortValue(call, 0)));
@@ -548,19 +574,21 @@ LONG serveVtSCalShowEx(const MacroCall& call)
     Busy t;
     if (mode == 8) {
         SelectDialogClose(*t);
+        WizardClose(*t);
+        SystemWindowClose(*t);
         return 0;
     }
     if (mode != 0 && mode != 4 && mode != 7)
         return refuse(call, kBadArgument, "no window mode has the code " + std::to_string(mode));
     if (window != 1 && window != 2 && window != 5 && window != 6)
         return refuse(call, kMissing, "no calibration window has the code " + std::to_string(window));
-    // Only the select-calibration dialog (2) can be open so far.
-    const HWND open = window == 2 ? openSelect(*t) : nullptr;
+    // The spatial calibration dialog (1) is not part of this library so far.
+    const HWND open = openWindowOf(*t, window);
     switch (mode) {
     case 0:
         if (!open)
             return refuse(call, kMissing, "the window is not open");
-        SelectDialogClose(*t);
+        PostMessage(open, WM_CLOSE, 0, 0);
         return 0;
     case 4:
         if (!open)
@@ -574,6 +602,10 @@ LONG serveVtSCalShowEx(const MacroCall& call)
             (*t).OnShowTaskDlg(TRUE);
         else if (window == 2)
             SelectDialogShow(*t);
+        else if (window == 5)
+            ShowCalibrationWizard(*t, (*t).MainWindow());
+        else
+            ShowSystemCalibrationWindow(*t, (*t).MainWindow());
         return 0;
     }
 }

@@ -7,6 +7,7 @@
 #include "corimg.h"
 #include "vtmcall32_commands.h"
 #include "vtproto/toolproto.h"
+#include "vtutil/settings.h"
 
 #include <vtsys/harness.h>
 
@@ -34,6 +35,11 @@ protected:
         ASSERT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), 0);
         ASSERT_EQ(VtSCalDestroyEx(-3), 0);
         ASSERT_EQ(VtSCalSetLong(-4, 31, 0), 0);
+        // No saved placement: the window starts at its first place.
+        SettingHandle* settings = OpenSetting(frame, 1, KEY_ALL_ACCESS);
+        ASSERT_NE(settings, nullptr);
+        SetSettingString("Calibration", "SysCalToolbarPos", "", settings);
+        CloseSetting(settings);
     }
 
     void TearDown() override

@@ -7,6 +7,7 @@
 #include "caldialogs.h"
 #include "capturepeer.h"
 #include "model/toolmod.h"
+#include "ui/imagewin.h"
 #include "tool_in_program.h"
 
 #include "corimg.h"
@@ -14,6 +15,7 @@
 #include "opxcal.h"
 #include "vtmcall32_commands.h"
 #include "vtproto/toolproto.h"
+#include "vtutil/settings.h"
 
 #include <vtsys/harness.h>
 
@@ -31,6 +33,7 @@ namespace {
 constexpr const char* kWizardCaption = "空間較正作成";
 constexpr int kBack = 1700, kNext = 1701, kFinish = 1702;
 constexpr int kStartReference = 1935, kStartImage = 1936;
+constexpr int kWelcomeSkip = 1810;
 constexpr int kMagnifierUse = 1820, kMagnifierValue = 1821;
 constexpr int kCaptureStatus = 1831, kCaptureTest = 1832, kCaptureText = 1833, kCaptureReset = 1834;
 constexpr int kCaptureOpenFile = 1944;
@@ -53,6 +56,7 @@ constexpr const char* kBinningReset = "ウィザードはビニングを 1 x 1 �
 constexpr const char* kNoLines = "較正のための定義線が引かれていません。終了してよろしいですか？";
 constexpr const char* kNoSource = "取り込み装置がありません。";
 constexpr const char* kTooShort = "直線が短すぎるため";
+constexpr const char* kClosingActive = "空間較正を作成しているアクティブ画像を閉じようとしています。";
 constexpr const char* kAppliedToImage = "この較正はアクティブな画像に適用されました。";
 
 std::string windowText(HWND window)
@@ -95,9 +99,10 @@ protected:
         entry = tool<InterfaceFunctionProc>("InterfaceFunction");
         ASSERT_NE(entry, nullptr);
         ASSERT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), 0);
-        // What an earlier test left with the library goes.
+        // What an earlier test left with the library and the settings goes.
         ASSERT_EQ(VtSCalDestroyEx(-3), 0);
         ASSERT_EQ(VtSCalSetLong(-4, 31, 0), 0);
+        resetSettings();
         vtsys::harness::setMessageBoxResponder([this](const vtsys::harness::ShownMessageBox& box) {
             asked.push_back(box.text);
             if (answers.empty())
@@ -117,7 +122,18 @@ protected:
         vtsys::harness::pumpPending();
         VtSCalDestroyEx(-3);
         VtSCalSetLong(-4, 31, 0);
+        resetSettings();
         closeTool();
+    }
+
+    // The wizard's settings as a first run finds them.
+    void resetSettings() const
+    {
+        SettingHandle* settings = OpenSetting(frame, 1, KEY_ALL_ACCESS);
+        ASSERT_NE(settings, nullptr);
+        SetSettingInt("Calibration", "SCalWizSkipWelcome", 0, settings);
+        SetSettingString("Calibration", "SCalWizardPos", "", settings);
+        CloseSetting(settings);
     }
 
     // A grey image window titled `title`.
@@ -415,6 +431,24 @@ TEST_F(WizardInProgram, aLineTooShortOrWithoutKnownLengthIsRefusedInWordsAndLeav
     EXPECT_EQ(count, 0);
 }
 
+// The image being calibrated is about to close while the wizard runs on its
+// route: the user is asked; No keeps the image, Yes lets it close and takes
+// the wizard back to its first page.
+TEST_F(WizardInProgram, closingTheActiveImageOnItsRouteAsksAndYesGoesBackToTheStart)
+{
+    const HWND view = openImage("sample.tif");
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    ASSERT_NE(toLinePage(), nullptr);
+    answers = {IDNO};
+    EXPECT_EQ(QueryCloseImage(view, nullptr), 0);
+    EXPECT_EQ(askedContaining(kClosingActive), 1u);
+    EXPECT_TRUE(IsWindow(view));
+    answers = {IDYES};
+    EXPECT_EQ(QueryCloseImage(view, reinterpret_cast<const void*>(1)), 1);
+    EXPECT_EQ(askedContaining(kClosingActive), 2u);
+    EXPECT_NE(page(kStartImage), nullptr);
+}
+
 // ---- The capture pages, through the capture library's stand-in ----
 
 class WizardWithCapture : public WizardInProgram {
@@ -609,6 +643,64 @@ TEST_F(WizardWithCapture, theMagnifierPageAsksOutsideTheUsualRangeAndStoresSingl
     float stored = 0;
     ASSERT_EQ(VtSCalGetSng(0, 65, &stored), 0);
     EXPECT_EQ(stored, 1.0f);
+}
+
+// A taken objective name asks before the calibration of that name is
+// replaced; with the welcome page skipped the route goes from the start
+// straight to the capture test.
+TEST_F(WizardWithCapture, aTakenObjectiveNameAsksAndTheSkippedWelcomeIsLeftOut)
+{
+    const LONG taken = VtSCalCreate();
+    ASSERT_EQ(VtSCalSetName("Obj 10x"), 0);
+    ASSERT_EQ(VtSCalSetLong(taken, 30, 0), 0);
+    // The welcome page told to stay away from now on.
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    press(kNext);
+    const HWND welcome = page(kWelcomeSkip);
+    ASSERT_NE(welcome, nullptr);
+    CheckDlgButton(welcome, kWelcomeSkip, BST_CHECKED);
+    press(kNext);
+    DestroyWindow(wizard);
+    vtsys::harness::pumpPending();
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    press(kNext);
+    ASSERT_NE(page(kCaptureTest), nullptr);
+    press(kNext); // magnifier
+    press(kNext);
+    const HWND objective = page(kObjectiveName);
+    ASSERT_NE(objective, nullptr);
+    // Blanks only keep Next off.
+    SetDlgItemText(objective, kObjectiveName, "  \t");
+    SendMessage(objective, WM_COMMAND, MAKEWPARAM(kObjectiveName, CBN_EDITCHANGE),
+        reinterpret_cast<LPARAM>(GetDlgItem(objective, kObjectiveName)));
+    EXPECT_FALSE(enabled(kNext));
+    SetDlgItemText(objective, kObjectiveName, "Obj 10x");
+    SendMessage(objective, WM_COMMAND, MAKEWPARAM(kObjectiveName, CBN_EDITCHANGE),
+        reinterpret_cast<LPARAM>(GetDlgItem(objective, kObjectiveName)));
+    answers = {IDNO};
+    press(kNext);
+    EXPECT_EQ(askedContaining(kNameTaken), 1u);
+    EXPECT_NE(page(kObjectiveName), nullptr);
+    answers = {IDYES};
+    press(kNext);
+    const HWND micrometerPage = page(kMicrometerCapture);
+    ASSERT_NE(micrometerPage, nullptr);
+    click(micrometerPage, kMicrometerCapture);
+    press(kNext);
+    const HWND lines = page(kLineStatistics);
+    ASSERT_NE(lines, nullptr);
+    line(lines, 10 * kPitch, 50.0);
+    press(kNext);
+    // The reference of that name is reused: one calibration, 4 pixels per
+    // micrometre now.
+    LONG count = -1, system = 0;
+    ASSERT_EQ(VtSCalGetLong(0, 0, &count), 0);
+    EXPECT_EQ(count, 1);
+    ASSERT_EQ(VtSCalGetLong(0, 12, &system), 0);
+    EXPECT_EQ(system, taken);
+    float scale = 0;
+    ASSERT_EQ(VtSCalGetSng(taken, 60, &scale), 0);
+    EXPECT_EQ(scale, 4.0f);
 }
 
 // The reference route from the start page to the result: the stand-in's
