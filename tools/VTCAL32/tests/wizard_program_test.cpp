@@ -574,9 +574,22 @@ TEST_F(WizardWithCapture, aFailedCaptureShowsItsReasonOnBothCapturePagesAndKeeps
     EXPECT_FALSE(enabled(kNext));
 }
 
+// Without a capture library the capture pages say so and offer an image
+// file of the micrometer instead: the reference route goes on through the
+// capture test, and the micrometer page opens the file the user picks.
 TEST_F(WizardInProgram, withoutACaptureSourceTheUserGoesOnWithAnImageFile)
 {
     ASSERT_EQ(GetModuleHandle("kscapt32"), nullptr);
+    // The micrometer as a file.
+    const HWND shot = openImage("micrometer.tif", 400, 120, micrometer(400, 120, 20));
+    const std::string file = ::testing::TempDir() + "wizard_micrometer.tif";
+    ASSERT_GE(VtWsSaveAs(file.c_str(), ""), 0);
+    SendMessage(shot, WM_CLOSE, 0, 0);
+    closeImagesUnsaved();
+    vtsys::harness::pumpPending();
+    vtsys::harness::setFileDialogResponder(
+        [&file](const vtsys::harness::ShownFileDialog&) { return std::vector<std::string> {file}; });
+
     ASSERT_NO_FATAL_FAILURE(startWizard());
     press(kNext);
     press(kNext);
@@ -586,6 +599,33 @@ TEST_F(WizardInProgram, withoutACaptureSourceTheUserGoesOnWithAnImageFile)
     EXPECT_TRUE(IsWindowVisible(GetDlgItem(test, kCaptureOpenFile)));
     EXPECT_FALSE(IsWindowEnabled(GetDlgItem(test, kCaptureTest)));
     EXPECT_TRUE(enabled(kNext));
+    press(kNext); // magnifier
+    press(kNext);
+    const HWND objective = page(kObjectiveName);
+    ASSERT_NE(objective, nullptr);
+    SetDlgItemText(objective, kObjectiveName, "Obj 4x");
+    SendMessage(objective, WM_COMMAND, MAKEWPARAM(kObjectiveName, CBN_EDITCHANGE),
+        reinterpret_cast<LPARAM>(GetDlgItem(objective, kObjectiveName)));
+    press(kNext);
+    const HWND micrometerPage = page(kMicrometerCapture);
+    ASSERT_NE(micrometerPage, nullptr);
+    EXPECT_TRUE(contains(windowText(GetDlgItem(micrometerPage, kCaptureStatus)), kNoSource));
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(micrometerPage, kMicrometerCapture)));
+    EXPECT_FALSE(enabled(kNext));
+    click(micrometerPage, kCaptureOpenFile);
+    vtsys::harness::setFileDialogResponder(nullptr);
+    EXPECT_TRUE(enabled(kNext));
+    ASSERT_NE(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_WINDOW, 0), 0);
+    press(kNext);
+    const HWND lines = page(kLineStatistics);
+    ASSERT_NE(lines, nullptr);
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(lines, kLineDraw)));
+    line(lines, 200, 100);
+    press(kNext);
+    LONG system = 0;
+    ASSERT_EQ(VtSCalGetLong(0, 12, &system), 0);
+    EXPECT_NE(system, 0);
+    std::remove(file.c_str());
 }
 
 TEST_F(WizardWithCapture, theMagnifierPageAsksOutsideTheUsualRangeAndStoresSinglePrecision)
