@@ -5,6 +5,7 @@
 #include "wizardpages.h"
 
 #include "caldialogs.h"
+#include "marker.h"
 #include "task.h"
 
 #include "kspfx/host.h"
@@ -13,6 +14,7 @@
 #include "vtutil/errors.h"
 
 #include <vtsys/commdlg.h>
+#include <vtsys/wingdi.h>
 #include <vtsys/winctrl.h>
 
 #include <cmath>
@@ -192,7 +194,7 @@ const VtDlgItem kLineItems[] = {
     {kLineText, "STATIC", "", kText, 0, 10, 8, 256, 20},
     {kLineBestFit, "BUTTON", "ベストフィット", kButton, 0, 10, 32, 70, 14},
     {kLineDraw, "BUTTON", "直線を引く...", kButton, 0, 86, 32, 70, 14},
-    {kLineColour, "BUTTON", "色...", kButton, 0, 162, 32, 40, 14},
+    {kLineColour, "BUTTON", "色", kChild | WS_TABSTOP | BS_OWNERDRAW, 0, 162, 32, 40, 14},
     {kLineStatistics, "STATIC", "", kText, 0, 10, 54, 256, 30},
     {kLineText2, "STATIC", "", kText, 0, 10, 100, 256, 20},
 };
@@ -206,9 +208,25 @@ public:
     {
     }
 
+    ~ReferenceLinePage() override
+    {
+        if (m_brush)
+            DeleteObject(m_brush);
+    }
+
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
+    {
+        if (msg == WM_DRAWITEM && wParam == static_cast<WPARAM>(kLineColour) && lParam) {
+            drawColourButton(*reinterpret_cast<const DRAWITEMSTRUCT*>(lParam));
+            return TRUE;
+        }
+        return WizardPage::windowProc(msg, wParam, lParam);
+    }
+
     bool onInitDialog() override
     {
         WizardPage::onInitDialog();
+        replaceBrush(m_task.marker().colour);
         m_imageRoute = m_frame->indexOfPageId(kNamePageId) < m_frame->currentIndex();
         setItemText(kLineText, WizardString(m_imageRoute ? 25059 : 25058));
         setItemText(kLineText2, WizardString(m_imageRoute ? 25061 : 25060));
@@ -316,8 +334,46 @@ private:
         cc.Flags = CC_FULLOPEN | CC_RGBINIT;
         if (!ChooseColorA(&cc))
             return;
+        // The task's on-image colour, as its set-long code 10 sets it (not
+        // recorded here).
         m_task.marker().colour = cc.rgbResult;
-        m_task.saveMarkerSettings();
+        m_task.settings().SetInt("SCalOnImageColor", static_cast<int>(cc.rgbResult));
+        MarkerSettingChanged(m_task, 10);
+        replaceBrush(cc.rgbResult);
+        InvalidateRect(item(kLineColour), nullptr, TRUE);
+    }
+
+    void replaceBrush(COLORREF colour)
+    {
+        if (m_brush)
+            DeleteObject(m_brush);
+        m_brush = CreateSolidBrush(colour);
+        m_colour = colour;
+    }
+
+    // A 3D frame, the inside (3 pixels in) in the colour, the caption
+    // centred in black on a light colour and in white on a dark one.
+    void drawColourButton(const DRAWITEMSTRUCT& d) const
+    {
+        const RECT r = d.rcItem;
+        const HBRUSH light = GetSysColorBrush(COLOR_BTNHIGHLIGHT);
+        const HBRUSH shadow = GetSysColorBrush(COLOR_BTNSHADOW);
+        const RECT top {r.left, r.top, r.right, r.top + 1}, left {r.left, r.top, r.left + 1, r.bottom};
+        const RECT bottom {r.left, r.bottom - 1, r.right, r.bottom}, right {r.right - 1, r.top, r.right, r.bottom};
+        FillRect(d.hDC, &top, light);
+        FillRect(d.hDC, &left, light);
+        FillRect(d.hDC, &bottom, shadow);
+        FillRect(d.hDC, &right, shadow);
+        const RECT inside {r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
+        if (m_brush)
+            FillRect(d.hDC, &inside, m_brush);
+        const int grey = (77 * GetRValue(m_colour) + 151 * GetGValue(m_colour) + 31 * GetBValue(m_colour)) / 256;
+        SetTextColor(d.hDC, grey >= 128 ? RGB(0, 0, 0) : RGB(255, 255, 255));
+        SetBkMode(d.hDC, TRANSPARENT);
+        char caption[64] = {};
+        GetWindowText(d.hwndItem, caption, sizeof caption);
+        RECT text = r;
+        DrawText(d.hDC, caption, -1, &text, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
 
     // The calibration from the mean of the accepted values: created or
@@ -391,6 +447,8 @@ private:
     }
 
     SpatialCalTask& m_task;
+    HBRUSH m_brush = nullptr;
+    COLORREF m_colour = 0;
     bool m_imageRoute = false;
     std::vector<double> m_values;
 };

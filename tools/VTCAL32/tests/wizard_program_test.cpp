@@ -19,6 +19,8 @@
 
 #include <vtsys/harness.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -40,7 +42,7 @@ constexpr int kCaptureOpenFile = 1944;
 constexpr int kObjectiveName = 1835;
 constexpr int kMicrometerCapture = 1939;
 constexpr int kNameEdit = 1835, kNameReference = 1940, kNameSystem = 1941;
-constexpr int kLineStatistics = 1840, kLineDraw = 1839;
+constexpr int kLineStatistics = 1840, kLineDraw = 1839, kLineBestFit = 1838, kLineColour = 1021;
 constexpr int kDoneText = 1841, kDoneAnother = 1842;
 constexpr int kWizardAccepted = 2001;
 
@@ -133,6 +135,7 @@ protected:
         ASSERT_NE(settings, nullptr);
         SetSettingInt("Calibration", "SCalWizSkipWelcome", 0, settings);
         SetSettingString("Calibration", "SCalWizardPos", "", settings);
+        SetSettingInt("Calibration", "SCalOnImageColor", 0x00FF00, settings);
         CloseSetting(settings);
     }
 
@@ -447,6 +450,57 @@ TEST_F(WizardInProgram, closingTheActiveImageOnItsRouteAsksAndYesGoesBackToTheSt
     EXPECT_EQ(QueryCloseImage(view, reinterpret_cast<const void*>(1)), 1);
     EXPECT_EQ(askedContaining(kClosingActive), 2u);
     EXPECT_NE(page(kStartImage), nullptr);
+}
+
+// Best fit equalises the image the lines are drawn on; the colour button
+// sets the task's on-image colour from the colour dialog without a
+// statement.
+TEST_F(WizardInProgram, theLinePageEqualisesTheImageAndSetsTheOnImageColour)
+{
+    std::vector<uint8_t> flat(64 * 48);
+    for (size_t i = 0; i < flat.size(); ++i)
+        flat[i] = static_cast<uint8_t>(100 + (i % 64) / 4); // 100-115, a faint ramp
+    const HWND view = openImage("faint.tif", 64, 48, flat);
+    const CORIMG image
+        = static_cast<CORIMG>(SendMessage(frame, MSG_APP_REQUEST, REQ_WINDOW_IMAGE, reinterpret_cast<LPARAM>(view)));
+    ASSERT_GE(image, 0);
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    const HWND lines = toLinePage();
+    ASSERT_NE(lines, nullptr);
+    auto spread = [image] {
+        std::vector<uint8_t> row(64);
+        int low = 255, high = 0;
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
+        for (int y = 0; y < 48; ++y) {
+            CorImgReadRow(area, y, row.data(), 0);
+            for (uint8_t v : row) {
+                low = std::min<int>(low, v);
+                high = std::max<int>(high, v);
+            }
+        }
+        CorImgCloseArea(area);
+        return high - low;
+    };
+    ASSERT_EQ(spread(), 15);
+    click(lines, kLineBestFit);
+    EXPECT_GT(spread(), 100);
+
+    vtsys::harness::setColorDialogResponder(
+        [](const vtsys::harness::ShownColorDialog& shown, COLORREF& colour, std::array<COLORREF, 16>&) {
+            EXPECT_EQ(shown.initial, RGB(0, 255, 0)); // the default on-image colour
+            colour = RGB(255, 0, 0);
+            return true;
+        });
+    ResetStatementBuffer();
+    click(lines, kLineColour);
+    vtsys::harness::setColorDialogResponder(nullptr);
+    LONG colour = 0;
+    ASSERT_EQ(VtSCalGetLong(0, 10, &colour), 0);
+    EXPECT_EQ(static_cast<COLORREF>(colour), RGB(255, 0, 0));
+    EXPECT_EQ(RecordedText().find("SCAL_ONIMAGE_COLOR"), std::string::npos) << RecordedText();
+    // The colour is a setting of the program: the default again for the
+    // tests after this one.
+    EXPECT_EQ(VtSCalSetLong(0, 10, 0x00FF00), 0);
 }
 
 // ---- The capture pages, through the capture library's stand-in ----
