@@ -8,8 +8,10 @@
 #include "marker.h"
 #include "selectdlg.h"
 #include "spatialdlg.h"
+#include "syswindow.h"
 #include "tool.h"
 #include "units.h"
+#include "wizard.h"
 
 #include "corimg.h"
 #include "vtbase/text.h"
@@ -182,13 +184,32 @@ HWND openSelect(SpatialCalTask& t)
 }
 
 // The first open window among the spatial calibration dialog, the
-// select-calibration dialog and the wizard (the wizard is not part of this
-// library so far).
+// select-calibration dialog and the wizard.
 HWND firstOpenWindow(SpatialCalTask& t)
 {
     if (const HWND spatial = SpatialCalibrationDialogWindow(t))
         return spatial;
-    return openSelect(t);
+    if (HWND select = openSelect(t))
+        return select;
+    return WizardWindow(t);
+}
+
+// The window of a VtSCalShowEx code when it is open (1 the spatial
+// calibration dialog, 2 select, 5 wizard, 6 system calibration window).
+HWND openWindowOf(SpatialCalTask& t, int code)
+{
+    switch (code) {
+    case 1:
+        return SpatialCalibrationDialogWindow(t);
+    case 2:
+        return openSelect(t);
+    case 5:
+        return WizardWindow(t);
+    case 6:
+        return SystemWindowHandle(t);
+    default:
+        return nullptr;
+    }
 }
 
 // ---- Destroying ----
@@ -487,6 +508,8 @@ LONG serveVtSCalShow(const MacroCall& call)
     case 0:
         if (const HWND window = firstOpenWindow(*t))
             PostMessage(window, WM_CLOSE, 0, 0);
+        else
+            SystemWindowClose(*t);
         return 0;
     case 1:
         (*t).OnShowTaskDlg(TRUE);
@@ -503,9 +526,12 @@ LONG serveVtSCalShow(const MacroCall& call)
             ShowWindow(window, SW_MINIMIZE);
         return 0;
     case 5:
+        if (const HWND wizard = ShowCalibrationWizard(*t, (*t).MainWindow()))
+            SetActiveWindow(wizard);
+        return 0;
     case 6:
-        // The wizard and the system calibration window are not part of
-        // this library yet.
+        if (const HWND window = ShowSystemCalibrationWindow(*t, (*t).MainWindow()))
+            SetActiveWindow(window);
         return 0;
     default:
         return refuse(call, kBadArgument, "no calibration window has the code " + std::to_string(shortValue(call, 0)));
@@ -521,15 +547,15 @@ LONG serveVtSCalShowEx(const MacroCall& call)
     Busy t;
     if (mode == 8) {
         SelectDialogClose(*t);
+        WizardClose(*t);
+        SystemWindowClose(*t);
         return 0;
     }
     if (mode != 0 && mode != 4 && mode != 7)
         return refuse(call, kBadArgument, "no window mode has the code " + std::to_string(mode));
     if (window != 1 && window != 2 && window != 5 && window != 6)
         return refuse(call, kMissing, "no calibration window has the code " + std::to_string(window));
-    // The spatial calibration dialog (1) and the select-calibration dialog
-    // (2) can be open so far.
-    const HWND open = window == 1 ? SpatialCalibrationDialogWindow(*t) : window == 2 ? openSelect(*t) : nullptr;
+    const HWND open = openWindowOf(*t, window);
     switch (mode) {
     case 0:
         if (!open)
@@ -548,6 +574,10 @@ LONG serveVtSCalShowEx(const MacroCall& call)
             (*t).OnShowTaskDlg(TRUE);
         else if (window == 2)
             SelectDialogShow(*t);
+        else if (window == 5)
+            ShowCalibrationWizard(*t, (*t).MainWindow());
+        else
+            ShowSystemCalibrationWindow(*t, (*t).MainWindow());
         return 0;
     }
 }

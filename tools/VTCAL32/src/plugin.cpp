@@ -1,6 +1,7 @@
 // The calibration tool library VTCAL32: its exports (InterfaceFunction,
 // MacroExecFunction, the client procedures, ResourceFunction, IDataProc
 // and ScanSCal) on the kit, and the library object.
+#include "caldialogs.h"
 #include "calfile.h"
 #include "icaldlg.h"
 #include "icalfile.h"
@@ -102,9 +103,12 @@ int CalTool::menu(const pfx::MenuCall& call)
             SelectDialogShow(*task);
         return 0;
     case 102:
+        if (task)
+            ShowCalibrationWizard(*task, call.mainWindow);
+        return 0;
     case 103:
-        // The wizard and the system calibration window are not part of
-        // this library yet.
+        if (task)
+            ShowSystemCalibrationWindow(*task, call.mainWindow);
         return 0;
     default:
         return -1;

@@ -9,6 +9,8 @@
 #include "selectdlg.h"
 #include "spatialdlg.h"
 #include "storage.h"
+#include "syswindow.h"
+#include "wizard.h"
 
 #include "corimg.h"
 #include "vtbase/text.h"
@@ -82,6 +84,8 @@ SpatialCalTask::~SpatialCalTask()
 {
     SpatialDialogDestroy(*this);
     SelectDialogDestroy(*this);
+    SystemWindowDestroy(*this);
+    WizardDestroy(*this);
     // The marker overlays belong to the images, but only the task frees
     // them (at a window's close): when it ends (the program exits, the tool
     // is unloaded) it takes those of the open images along.
@@ -230,6 +234,7 @@ void SpatialCalTask::listsChanged()
 {
     SelectDialogRefill(*this);
     SpatialDialogRefreshAll(*this);
+    SystemWindowRefresh(*this, true);
 }
 
 void SpatialCalTask::referencesRenamed()
@@ -504,7 +509,8 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
         m_newWindow = true;
         return 0;
     case WM_ENABLE:
-        for (const HWND dialog : {SelectDialogWindow(*this), SpatialCalibrationDialogWindow(*this)})
+        for (const HWND dialog :
+            {SelectDialogWindow(*this), SpatialCalibrationDialogWindow(*this), SystemWindowHandle(*this)})
             if (dialog)
                 EnableWindow(dialog, IsWindowEnabled(MainWindow()));
         return 0;
@@ -526,7 +532,11 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
     case TE_IMAGE_CLOSED:
         return onImageClosed();
     case TE_APP_EXIT:
-        m_settings.SetInt("SysCalToolbarShown", 0);
+        m_settings.SetInt("SysCalToolbarShown", SystemWindowHandle(*this) ? 1 : 0);
+        return 0;
+    case TE_STARTUP_DONE:
+        if (m_settings.GetInt("SysCalToolbarShown", 1) != 0)
+            ShowSystemCalibrationWindow(*this, MainWindow());
         return 0;
     case TE_RELAY_A:
         return MarkerRelayedDraw(*this, window, lParam);
@@ -543,6 +553,8 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
         return MarkerDrawOverlay(*this, window, lParam);
     case TE_CLOSE_TOOLS:
         SelectDialogClose(*this);
+        SystemWindowClose(*this);
+        WizardClose(*this);
         return 0;
     case TE_HELP_CONTEXT:
         pfx::AnswerHelpContext(lParam, kHelpTopic);
@@ -573,6 +585,7 @@ int SpatialCalTask::onActivate(HWND deactivated, HWND activated)
             applySystem(activated);
         }
         MarkerConnect(*this, activated, image);
+        SystemWindowEnableApply(*this, true);
     }
     StorageWindowOpened(*this, activated, image);
     setCurrent(image >= 0 ? fromOpx(OpxCalGetSpatial(image)) : 0);
@@ -593,7 +606,9 @@ int SpatialCalTask::onQueryClose(LPARAM refuse)
             MB_OK | MB_ICONWARNING);
         if (refuse)
             *reinterpret_cast<int*>(refuse) = 0;
+        return 0;
     }
+    WizardImageClosing(*this, m_event.window, reinterpret_cast<int*>(refuse));
     return 0;
 }
 
@@ -603,6 +618,7 @@ int SpatialCalTask::onImageClosed()
     SpatialDialogImageClosed(*this);
     if (pfx::ImageWindowCount(MainWindow()) <= 1)
         SelectDialogClose(*this);
+    SystemWindowEnableApply(*this, pfx::ImageWindowCount(MainWindow()) > 1);
     const int32_t image = pfx::WindowImage(MainWindow(), window);
     if (image < 0)
         return 0;

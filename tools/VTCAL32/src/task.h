@@ -62,6 +62,19 @@ class SpatialCalibrationDialog;
 inline constexpr CalHandle kResolutionNoImage = -6; // no image is active
 inline constexpr CalHandle kResolutionNone = -7;    // the image has no resolution
 inline constexpr CalHandle kResolutionNoMemory = -8;
+class SystemCalibrationWindow;
+class CalibrationWizard;
+struct WizardDescriptor;
+
+// What the calibration wizard's pages hand on to the page that makes the
+// calibration: its name, its unit and what it becomes (kept by the task).
+struct WizardValues {
+    std::string name;
+    std::string unit = "microns";
+    // 1 a plain calibration, 2 a reference, 3 a reference that becomes the
+    // system reference calibration.
+    int referenceMode = 1;
+};
 
 // One item of a calibration list box: its text (made unique), the
 // calibration (0 for the first item, none) and its picture
@@ -180,6 +193,13 @@ public:
     // The settings section of the task.
     CkSetting& settings() { return m_settings; }
 
+    // ---- The system reference window and the wizard (syswindow.cpp,
+    // wizard*.cpp) ----
+    SystemCalibrationWindow*& systemWindow() { return m_systemWindow; }
+    CalibrationWizard*& wizard() { return m_wizard; }
+    WizardDescriptor*& wizardTable() { return m_wizardTable; }
+    WizardValues& wizardValues() { return m_wizardValues; }
+
 private:
     LRESULT OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
     void announce(int what, LPARAM lParam = 0) const;
@@ -211,6 +231,13 @@ private:
 
     // The spatial calibration dialog's (spatialdlg.cpp).
     SpatialCalibrationDialog* m_spatialDialog = nullptr;
+
+    // The system reference window's and the wizard's (syswindow.cpp,
+    // wizard*.cpp).
+    SystemCalibrationWindow* m_systemWindow = nullptr;
+    CalibrationWizard* m_wizard = nullptr;
+    WizardDescriptor* m_wizardTable = nullptr;
+    WizardValues m_wizardValues;
 };
 
 } // namespace vtcal
