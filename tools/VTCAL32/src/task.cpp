@@ -5,6 +5,7 @@
 #include "calfile.h"
 #include "listitems.h"
 #include "marker.h"
+#include "onimagedlg.h"
 #include "selectdlg.h"
 #include "storage.h"
 
@@ -455,6 +456,8 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
         return MarkerMouse(*this, window, message, wParam, lParam);
     case WM_LBUTTONDBLCLK:
         return MarkerDoubleClick(*this, window, wParam, lParam);
+    case WM_NOTIFY:
+        return OnImageOverlayEvent(*this, reinterpret_cast<const OverlayNotify*>(lParam));
     case WM_PAINT:
         return MarkerPaint(*this, window, m_event.flag);
     case TE_IMAGE_CLOSED:
@@ -492,6 +495,9 @@ int SpatialCalTask::onActivate(HWND deactivated, HWND activated)
     // gaining it, both with the two windows: the event's window says which.
     (void)deactivated;
     if (!activated || m_event.window != activated) {
+        // An on-image dialog works on the window it was opened over.
+        if (m_drawingWindow && m_event.window == m_drawingWindow)
+            OnImageCancelFromOutside(*this);
         setCurrent(0);
         return 0;
     }

@@ -56,6 +56,8 @@ struct SpatialValues {
 };
 
 class SelectCalibrationDialog;
+class OnImageSubDialog;
+class CalibrationMarkerDialog;
 
 // One item of a calibration list box: its text (made unique), the
 // calibration (0 for the first item, none) and its picture
@@ -189,6 +191,23 @@ private:
     LRESULT m_answer = 0;
     bool m_answered = false;
     CkSetting m_settings;
+
+    // ---- The on-image reference dialogs and the marker dialog
+    // (onimagedlg.cpp, markerdlg.cpp) ----
+public:
+    struct DrawingDialogs {
+        OnImageSubDialog* onImage = nullptr; // the open on-image dialog
+        bool zoomFirstUse = false;           // the local zoom not yet set to 4 times
+        bool wizardAccepted = false;         // the wizard's line measured, not yet taken
+        double wizardPixels = 0.0;
+        double wizardKnown = 0.0;
+        CalibrationMarkerDialog* marker = nullptr; // the open marker dialog
+        LONG macroWait = 0;                        // the wait id of a macro held by it
+    };
+    DrawingDialogs& drawingDialogs() { return m_drawingDialogs; }
+
+private:
+    DrawingDialogs m_drawingDialogs;
 };
 
 } // namespace vtcal
