@@ -581,9 +581,4 @@ void MarkerSettingChanged(SpatialCalTask& task, int code)
     }
 }
 
-bool MarkerShowDialogForMacro(SpatialCalTask&)
-{
-    return false;
-}
-
 } // namespace vtcal
