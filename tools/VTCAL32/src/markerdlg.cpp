@@ -190,16 +190,18 @@ public:
         return CkTaskDlg::onCommand(wParam, lParam);
     }
 
-    bool onDrawItem(DRAWITEMSTRUCT* d) override
+    // The pictures and the colour button are drawn by the dialog.
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override
     {
-        if (!d)
-            return false;
-        if (d->CtlID == static_cast<UINT>(kMarkerColour)) {
-            drawColourButton(*d);
-            return true;
+        if (msg == WM_DRAWITEM && lParam) {
+            const auto& d = *reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (d.CtlID == static_cast<UINT>(kMarkerColour))
+                drawColourButton(d);
+            else
+                drawPicture(d);
+            return TRUE;
         }
-        drawPicture(*d);
-        return true;
+        return CkTaskDlg::windowProc(msg, wParam, lParam);
     }
 
     void onOK() override

@@ -1,0 +1,111 @@
+// The on-image reference dialogs and the calibration marker dialog on a
+// real X server (Xvfb with openbox): each on-image dialog with its line
+// or point over the image window, and the marker dialog, kept as pictures
+// under cal-screens/ in the build's bin folder (or VT_SCREENSHOT_DIR) for
+// a person to look at.  Skipped without Xvfb, xwd, xwininfo, openbox or
+// xdotool.
+#include "tool_screen.h"
+
+#include "markerdlg.h"
+#include "onimagedlg.h"
+#include "vtmcall32_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace calscreen {
+namespace {
+
+using namespace toolscreen;
+
+CORIMG pattern()
+{
+    return greyImage(320, 240, [](int x, int y) { return ((x / 40 + y / 40) % 2) ? 180 : 90; });
+}
+
+std::string folder()
+{
+    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
+    const std::string f = dir ? std::string(dir) : binFolder() + "/cal-screens";
+    vttest::runCommand("mkdir -p '" + f + "'");
+    return f;
+}
+
+// The whole screen kept as `name`.png.
+void keepScreen(ToolScreenBase& run, const char* name)
+{
+    const std::string path = folder() + "/" + name + ".png";
+    vttest::runCommand("xwd -display " + run.display() + " -silent -root | convert xwd:- '" + path + "'");
+    std::fprintf(stderr, "picture: %s\n", path.c_str());
+}
+
+int dialogsOnScreen(const std::string& display)
+{
+    ToolScreenBase run(display, folder());
+    if (const int code = run.openWith(&pattern, "VTCAL32", SIZE {520, 400}))
+        return code;
+    if (!run.entry || run.entry(run.tool, run.frame, 0, 0, 0, -1, nullptr) != 0)
+        return 6;
+    const auto onImageTable = run.lookUp<const vtcal::OnImageEntries* (*)()>("CalOnImageEntries");
+    const auto markerTable = run.lookUp<const vtcal::MarkerDialogEntries* (*)()>("CalMarkerDialogEntries");
+    const vtcal::OnImageEntries* onImage = onImageTable ? onImageTable() : nullptr;
+    const vtcal::MarkerDialogEntries* marker = markerTable ? markerTable() : nullptr;
+    if (!onImage || !marker)
+        return 8;
+    VtSCalCreate();
+    VtSCalSetUnit(2.0f, 2.0f);
+    VtSCalSetUnitName("um");
+    VtSCalSetLong(-1, 32, 0);
+    struct Shot {
+        vtcal::OnImageKind kind;
+        int x1, y1, x2, y2;
+        const char* name;
+    };
+    const Shot shots[] = {
+        {vtcal::OnImageKind::Scale, 40, 60, 240, 60, "cal-onimage-scale"},
+        {vtcal::OnImageKind::Origin, 120, 100, 120, 100, "cal-onimage-origin"},
+        {vtcal::OnImageKind::Angle, 60, 40, 200, 180, "cal-onimage-angle"},
+        {vtcal::OnImageKind::Aspect, 80, 40, 200, 160, "cal-onimage-aspect"},
+    };
+    for (const Shot& s : shots) {
+        const HWND d = onImage->open(run.frame, static_cast<int>(s.kind));
+        if (!d) {
+            run.fail(s.name);
+            continue;
+        }
+        moveTo(d, 560, 40);
+        onImage->place(s.x1, s.y1, s.x2, s.y2);
+        InvalidateRect(run.view, nullptr, TRUE);
+        vttest::settle(10);
+        keepScreen(run, s.name);
+        SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+        vttest::settle(4);
+    }
+    const HWND m = marker->open(run.frame);
+    if (!m)
+        return 9;
+    moveTo(m, 560, 40);
+    vttest::settle(10);
+    keepScreen(run, "cal-marker-dialog");
+    // The overlay kind, its second style chosen.
+    const HWND kind = GetDlgItem(m, vtcal::kMarkerKind);
+    SendMessage(kind, CB_SETCURSEL, 1, 0);
+    SendMessage(m, WM_COMMAND, MAKEWPARAM(vtcal::kMarkerKind, CBN_SELCHANGE), reinterpret_cast<LPARAM>(kind));
+    clickControl(display, GetDlgItem(m, vtcal::kMarkerPicture1));
+    vttest::settle(10);
+    if (marker->style() != 5)
+        run.fail("the picture clicked on the screen does not choose style 5");
+    keepScreen(run, "cal-marker-dialog-overlay");
+    SendMessage(m, WM_COMMAND, IDCANCEL, 0);
+    vttest::settle(4);
+    return run.result();
+}
+
+} // namespace
+
+TOOL_SCREEN_TEST(OnImageDialogsOnX11, EachDialogWithItsLine, dialogsOnScreen)
+
+} // namespace calscreen
