@@ -2,6 +2,7 @@
 // image's marker overlay and the image windows' events that reach it.
 #include "marker.h"
 
+#include "markerdlg.h"
 #include "task.h"
 
 #include "kspfx/host.h"
@@ -502,7 +503,7 @@ int MarkerDoubleClick(SpatialCalTask& task, HWND window, WPARAM, LPARAM)
     const int shape = overlay->GetSelList().front()->GetShape();
     if (shape != kShapeMarkerLine && shape != kShapeMarkerLabel)
         return 0;
-    // The marker properties dialog is not part of this tool yet.
+    MarkerEditProperties(task, window);
     return 1;
 }
 

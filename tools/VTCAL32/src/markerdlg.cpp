@@ -9,17 +9,26 @@
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
 #include "ksedit.h"
+#include "ksovr50/graphovr.h"
+#include "ksovr50/graphrect.h"
+#include "ksovr50/graphtext.h"
+#include "ksovr50/ownerdraw.h"
 #include "corimg.h"
 #include "opxcal.h"
 #include "vtmcall32_commands.h"
+#include "vtbase/text.h"
 #include "vtproto/appmsg.h"
+#include "vtutil/files.h"
 #include "vtutil/errors.h"
 #include "vtutil/placement.h"
 
 #include <vtsys/commdlg.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstring>
 #include <new>
+#include <strings.h>
 
 namespace vtcal {
 
@@ -381,6 +390,306 @@ private:
 
 namespace {
 
+constexpr const char* kPropCaption = "マーカーのプロパティ";
+constexpr const char* kNotDigits = "%d ～ %d の数値を (0-9) の数字で入力して下さい";
+constexpr const char* kOutOfRange = "%d ～ %d の数値を入力して下さい";
+constexpr int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+
+const VtDlgItem kPropItems[] = {
+    {-1, "STATIC", "フォント:", kChild | SS_LEFT, 0, 7, 9, 40, 8},
+    {kPropFace, "COMBOBOX", "",
+        kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS | CBS_SORT, 0, 50, 7,
+        120, 120},
+    {-1, "STATIC", "サイズ:", kChild | SS_LEFT, 0, 7, 27, 40, 8},
+    {kPropSize, "COMBOBOX", "", kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWN, 0, 50, 25, 50, 120},
+    {kPropBold, "BUTTON", "太字", kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 106, 26, 30, 10},
+    {kPropItalic, "BUTTON", "斜体", kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 138, 26, 30, 10},
+    {kPropUnderline, "BUTTON", "下線", kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 170, 26, 30, 10},
+    {-1, "STATIC", "色:", kChild | SS_LEFT, 0, 7, 46, 40, 8},
+    {kPropSwatch, "STATIC", "", kChild | SS_LEFT, 0, 50, 44, 50, 12},
+    {kPropChangeColour, "BUTTON", "変更...", kButton, 0, 106, 43, 50, 14},
+    // The line width is carried, not edited: hidden with its label and group.
+    {-1, "BUTTON", "線の種類", WS_CHILD | BS_GROUPBOX, 0, 7, 62, 196, 24},
+    {-1, "STATIC", "線幅:", WS_CHILD | SS_LEFT, 0, 13, 72, 40, 8},
+    {kPropLineWidth, "EDIT", "", WS_CHILD | WS_TABSTOP | ES_AUTOHSCROLL, 0, 56, 70, 40, 12},
+    {IDOK, "BUTTON", "OK", kButton | BS_DEFPUSHBUTTON, 0, 37, 92, 52, 14},
+    {IDCANCEL, "BUTTON", "キャンセル", kButton, 0, 94, 92, 52, 14},
+    {kPropApply, "BUTTON", "適用", kButton, 0, 151, 92, 52, 14},
+};
+
+const VtDlgTemplate kPropTemplate = {nullptr, 34, kPropCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 210, 113,
+    kPropItems, static_cast<int>(sizeof kPropItems / sizeof kPropItems[0]), "MS Sans Serif", 8};
+
+bool isText(const CkGraphObj* obj)
+{
+    return obj && obj->GetShape() == kShapeMarkerLabel && obj->IsKindOf(RUNTIME_CLASS(CkGraphObjText));
+}
+
+} // namespace
+
+class MarkerPropertiesDialog : public appfw::Dialog {
+public:
+    MarkerPropertiesDialog(
+        HWND owner, const std::vector<CkGraphObj*>& objects, const LOGFONT& font, COLORREF colour, int width)
+        : appfw::Dialog(&kPropTemplate, owner)
+        , m_objects(objects)
+        , m_font(font)
+        , m_colour(colour)
+        , m_width(width)
+    {
+    }
+
+    const LOGFONT& font() const { return m_font; }
+    COLORREF colour() const { return m_colour; }
+    int width() const { return m_width; }
+
+    bool onInitDialog() override
+    {
+        appfw::Dialog::onInitDialog();
+        if (!m_objects.empty()) {
+            CkGraphObj* first = m_objects.front();
+            CkGraphObj* pick = first->GetShape() == kShapeMarkerLine || m_objects.size() < 2 ? first : m_objects[1];
+            m_colour = pick->GetPenColor();
+        }
+        for (CkGraphObj* obj : m_objects)
+            if (isText(obj))
+                m_text = static_cast<CkGraphObjText*>(obj);
+        if (m_text)
+            m_text->GetLogfont(m_font);
+        m_faces.SubclassDlgItem(kPropFace, m_hwnd);
+        if (m_faces.SetSelFont(m_font) < 0 && m_faces.GetCount() > 0)
+            m_faces.SetCurSel(0);
+        const HWND sizes = item(kPropSize);
+        SendMessage(sizes, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), GetSystemMetrics(SM_CYHSCROLL));
+        int chosen = -1;
+        for (int size : kSizes) {
+            const auto index = static_cast<int>(
+                SendMessage(sizes, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(size).c_str())));
+            SendMessage(sizes, CB_SETITEMDATA, static_cast<WPARAM>(index), size);
+            if (size == m_font.lfHeight)
+                chosen = index;
+        }
+        if (chosen >= 0)
+            SendMessage(sizes, CB_SETCURSEL, static_cast<WPARAM>(chosen), 0);
+        else
+            SetWindowText(sizes, std::to_string(m_font.lfHeight).c_str());
+        m_font.lfWeight = m_font.lfWeight > 400 ? 700 : 400;
+        check(kPropBold, m_font.lfWeight == 700);
+        check(kPropItalic, m_font.lfItalic != 0);
+        check(kPropUnderline, m_font.lfUnderline != 0);
+        m_swatch.SubclassDlgItem(kPropSwatch, m_hwnd);
+        m_swatch.m_nPenWidth = 0;
+        showColour();
+        setItemText(kPropLineWidth, std::to_string(m_width));
+        return true;
+    }
+
+    bool onCommand(WPARAM wParam, LPARAM lParam) override
+    {
+        const int id = LOWORD(wParam), code = HIWORD(wParam);
+        if (id == kPropFace && code == CBN_SELCHANGE) {
+            LOGFONT chosen {};
+            if (m_faces.GetSelFont(chosen) >= 0) {
+                std::memcpy(m_font.lfFaceName, chosen.lfFaceName, sizeof m_font.lfFaceName);
+                m_font.lfCharSet = chosen.lfCharSet;
+                m_font.lfOutPrecision = chosen.lfOutPrecision;
+                m_font.lfClipPrecision = chosen.lfClipPrecision;
+                m_font.lfQuality = chosen.lfQuality;
+                m_font.lfPitchAndFamily = chosen.lfPitchAndFamily;
+            }
+            return true;
+        }
+        if (id == kPropSize && code == CBN_SELCHANGE) {
+            const HWND sizes = item(kPropSize);
+            const auto index = SendMessage(sizes, CB_GETCURSEL, 0, 0);
+            if (index >= 0)
+                m_font.lfHeight = static_cast<LONG>(SendMessage(sizes, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+            return true;
+        }
+        if (id == kPropSize && code == CBN_KILLFOCUS) {
+            typedSize();
+            return true;
+        }
+        if (code == BN_CLICKED) {
+            switch (id) {
+            case kPropBold:
+                m_font.lfWeight = isChecked(kPropBold) ? 700 : 400;
+                return true;
+            case kPropItalic:
+                m_font.lfItalic = isChecked(kPropItalic) ? 1 : 0;
+                return true;
+            case kPropUnderline:
+                m_font.lfUnderline = isChecked(kPropUnderline) ? 1 : 0;
+                return true;
+            case kPropChangeColour:
+                changeColour();
+                return true;
+            case kPropApply:
+                apply();
+                return true;
+            default:
+                break;
+            }
+        }
+        return appfw::Dialog::onCommand(wParam, lParam);
+    }
+
+    // A width out of range keeps the dialog open, as after Apply: the user
+    // sees the width put back before the dialog closes.
+    void onOK() override
+    {
+        typedSize();
+        if (apply())
+            endDialog(IDOK);
+    }
+
+private:
+    // A size typed into the field: a positive whole number, else the field
+    // shows the current height again.
+    void typedSize()
+    {
+        const HWND sizes = item(kPropSize);
+        char text[32] = {};
+        GetWindowText(sizes, text, sizeof text);
+        char* end = nullptr;
+        const long v = std::strtol(text, &end, 10);
+        if (end != text && *end == '\0' && v > 0 && v < 10000)
+            m_font.lfHeight = v;
+        else
+            SetWindowText(sizes, std::to_string(m_font.lfHeight).c_str());
+    }
+
+    void showColour()
+    {
+        m_swatch.m_rgbFill = m_colour;
+        m_swatch.m_rgbPen = m_colour;
+        InvalidateRect(m_swatch.hwnd(), nullptr, TRUE);
+    }
+
+    void changeColour()
+    {
+        CHOOSECOLOR cc {};
+        cc.lStructSize = sizeof cc;
+        cc.hwndOwner = m_hwnd;
+        cc.rgbResult = m_colour;
+        cc.lpCustColors = m_custom;
+        cc.Flags = CC_RGBINIT | CC_FULLOPEN;
+        if (!ChooseColor(&cc))
+            return;
+        m_colour = cc.rgbResult;
+        showColour();
+    }
+
+    // The width checked; the marker objects take the font and the colour.
+    // False (the width put back, the user told) for a width that is not a
+    // number from 1 to 99.
+    bool apply()
+    {
+        const std::string text = itemText(kPropLineWidth);
+        LONG width = 0;
+        const char* problem = nullptr;
+        if (!ValidateAtol(text.c_str(), &width))
+            problem = kNotDigits;
+        else if (width < 1 || width > 99)
+            problem = kOutOfRange;
+        if (problem) {
+            setItemText(kPropLineWidth, std::to_string(m_width));
+            char words[160];
+            std::snprintf(words, sizeof words, problem, 1, 99);
+            MessageBox(m_hwnd, words, kPropCaption, MB_OK | MB_ICONWARNING);
+            return false;
+        }
+        m_width = static_cast<int>(width);
+        for (auto it = m_objects.rbegin(); it != m_objects.rend(); ++it) {
+            CkGraphObj* obj = *it;
+            if (isText(obj)) {
+                static_cast<CkGraphObjText*>(obj)->SetTextColor(m_colour);
+                static_cast<CkGraphObjText*>(obj)->SetLogfont(m_font);
+            }
+            obj->SetPenColor(m_colour);
+        }
+        return true;
+    }
+
+    std::vector<CkGraphObj*> m_objects;
+    CkGraphObjText* m_text = nullptr;
+    LOGFONT m_font;
+    COLORREF m_colour;
+    int m_width;
+    CkComboBoxFont m_faces;
+    CkStaticRect m_swatch;
+    COLORREF m_custom[16] = {};
+};
+
+bool MarkerRunProperties(
+    HWND owner, const std::vector<CkGraphObj*>& objects, LOGFONT& font, COLORREF& colour, int& width)
+{
+    MarkerPropertiesDialog dialog(owner, objects, font, colour, width);
+    if (dialog.doModal() != IDOK)
+        return false;
+    font = dialog.font();
+    colour = dialog.colour();
+    width = dialog.width();
+    return true;
+}
+
+bool MarkerEditProperties(SpatialCalTask& task, HWND window)
+{
+    CkGraphOverlay* overlay = MarkerOfWindow(task, window);
+    if (!overlay)
+        return false;
+    std::vector<CkGraphObj*> objects;
+    CkGraphObj* label = nullptr;
+    for (CkGraphObj* obj : overlay->GetObjList()) {
+        if (!obj->IsCategory(CAT_ORDINARY))
+            continue;
+        if (obj->GetShape() == kShapeMarkerLine && obj->IsKindOf(RUNTIME_CLASS(CkGraphObjLine)))
+            objects.push_back(obj);
+        else if (!label && isText(obj))
+            label = obj;
+    }
+    if (label)
+        objects.push_back(label);
+    if (const HWND view = overlay->GetOwnerHwnd())
+        InvalidateRect(view, nullptr, TRUE);
+    MarkerSettings& s = task.marker();
+    LOGFONT font = MarkerFont(task);
+    COLORREF colour = s.colour;
+    int width = s.lineWidth;
+    if (!MarkerRunProperties(task.MainWindow(), objects, font, colour, width))
+        return false;
+    const MarkerSettings before = s;
+    s.fontFace = std::string(vtbase::wholeCharactersWithin(font.lfFaceName, kFaceBytes));
+    s.fontHeight = static_cast<int>(font.lfHeight);
+    s.fontWeight = static_cast<int>(font.lfWeight);
+    s.italic = font.lfItalic != 0;
+    s.underline = font.lfUnderline != 0;
+    s.lineWidth = width;
+    s.colour = colour;
+    MarkerSetDefaults(task, *overlay);
+    MarkerApplySettings(task, -1);
+    task.saveMarkerSettings();
+    task.settings().SetInt("MarkerFontItalic", s.italic ? 1 : 0);
+    task.settings().SetInt("MarkerFontUnderline", s.underline ? 1 : 0);
+    const HWND main = task.MainWindow();
+    if (strcasecmp(before.fontFace.c_str(), s.fontFace.c_str()) != 0)
+        pfx::Record(main, "VtSCalSetStr(0, 103, " + PfxMakeQuoteString(s.fontFace.c_str()) + ")");
+    char line[96];
+    const auto record = [&](bool changed, const char* pattern, long value) {
+        if (!changed)
+            return;
+        std::snprintf(line, sizeof line, pattern, value);
+        pfx::Record(main, line);
+    };
+    record(before.fontHeight != s.fontHeight, "VtSCalSetLong(0, SCALSET_MARKER_FONT_SIZE, %ld)", s.fontHeight);
+    record(before.fontWeight != s.fontWeight, "VtSCalSetLong(0, SCALSET_MARKER_FONT_WEIGHT, %ld)", s.fontWeight);
+    record(before.lineWidth != s.lineWidth, "VtSCalSetLong(0, SCALSET_MARKER_LINE_WIDTH, %ld)", s.lineWidth);
+    record(before.colour != s.colour, "VtSCalSetLong(0, SCALSET_ONIMAGE_COLOR, %ld)", static_cast<long>(s.colour));
+    return true;
+}
+
+namespace {
+
 CalibrationMarkerDialog* make(SpatialCalTask& task, HWND owner, bool standalone)
 {
     auto& state = task.drawingDialogs();
@@ -439,7 +748,13 @@ int entryStyle()
     return task && task->drawingDialogs().marker ? task->drawingDialogs().marker->style() : -1;
 }
 
-const MarkerDialogEntries kEntries = {&entryOpen, &entryWindow, &entryStyle};
+bool entryProperties()
+{
+    SpatialCalTask* task = tool().spatial(false);
+    return task && MarkerEditProperties(*task, nullptr);
+}
+
+const MarkerDialogEntries kEntries = {&entryOpen, &entryWindow, &entryStyle, &entryProperties};
 
 } // namespace
 } // namespace vtcal

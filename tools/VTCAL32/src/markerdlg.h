@@ -11,7 +11,12 @@
 
 #include "caldialogs.h"
 
+#include "vtsys/wingdi.h"
 #include "vtsys/wintypes.h"
+
+#include <vector>
+
+class CkGraphObj;
 
 namespace vtcal {
 
@@ -37,6 +42,30 @@ MarkerLengthRange MarkerLengthLimits(int imageWidth, double unitsPerPixel, doubl
 // The style of the other kind: 0-3 and 4-7 move by 4.
 int MarkerOtherKind(int style);
 
+// The marker properties dialog, run modally over `owner`: the marker's
+// `objects` (its bars and its text) take the font and the colour at Apply
+// and OK; `font`, `colour` and the carried line `width` come back after
+// OK.  Whether the user pressed OK.
+bool MarkerRunProperties(
+    HWND owner, const std::vector<CkGraphObj*>& objects, LOGFONT& font, COLORREF& colour, int& width);
+
+// A double click on the marker of `window`: the properties dialog over its
+// bars and its first text; after OK the task takes the font, the line
+// width and the colour over, applies them to the marker, saves them and
+// records what changed.  Whether OK was pressed.
+bool MarkerEditProperties(SpatialCalTask& task, HWND window);
+
+// The properties dialog's controls.
+inline constexpr int kPropFace = 1920;
+inline constexpr int kPropSize = 1921;
+inline constexpr int kPropBold = 1923;
+inline constexpr int kPropItalic = 1924;
+inline constexpr int kPropUnderline = 1925;
+inline constexpr int kPropSwatch = 1911;
+inline constexpr int kPropChangeColour = 1910;
+inline constexpr int kPropLineWidth = 1950;
+inline constexpr int kPropApply = 3;
+
 // The marker dialog's window for the in-process tests (CalMarkerDialogEntries).
 struct MarkerDialogEntries {
     // The dialog owned by `owner` (null: standalone, as VtSCalShow(3)
@@ -45,6 +74,9 @@ struct MarkerDialogEntries {
     HWND (*window)();
     // The style the dialog has chosen.
     int (*style)();
+    // The properties dialog over the active image's marker, as a double
+    // click on the marker runs it: whether OK was pressed.
+    bool (*properties)();
 };
 
 } // namespace vtcal

@@ -1,12 +1,16 @@
 // The calibration marker dialog in the program (its main frame and image
 // windows in-process): the length's maximum, step and fitted value from
 // the image width and the calibration, the kind switch, OK making the
-// marker, and VtSCalShow(3) holding the macro until the dialog closes.
+// marker, and VtSCalShow(3) holding the macro until the dialog closes;
+// the marker properties dialog: the line width it carries checked at
+// Apply and OK, the font taken over and recorded, Apply then Cancel.
 #include "markerdlg.h"
 #include "markerentries.h"
 #include "tool_in_program.h"
 
+#include "corimg.h"
 #include "kspfx/host.h"
+#include "ksovr50/graphovr.h"
 #include "ksedit.h"
 #include "ui/macromsg.h"
 #include "vtmcall32_commands.h"
@@ -15,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <functional>
 #include <string>
+#include <vector>
 
 namespace caltest {
 namespace {
@@ -208,6 +215,135 @@ TEST_F(MarkerDialogInProgram, showThreeHoldsTheMacroUntilTheDialogCloses)
     vtsys::harness::pumpPending();
     EXPECT_EQ(dialog->window(), nullptr);
     EXPECT_EQ(FindWindow(nullptr, "空間較正のマーカー"), nullptr);
+}
+
+} // namespace
+} // namespace caltest
+
+namespace caltest {
+namespace {
+
+// The properties dialog over a marker of style 4 (a bar and its text).
+class MarkerPropertiesInProgram : public MarkerDialogInProgram {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(MarkerDialogInProgram::SetUp());
+        ASSERT_NO_FATAL_FAILURE(image(640, 0.5, 4, 20));
+        ASSERT_EQ(VtSCalSetLong(0, 10, 0x00FF00), 0);
+        ASSERT_EQ(VtSCalSetLong(0, 18, 3), 0);
+        ASSERT_EQ(marker->create(), 0);
+        ResetStatementBuffer();
+        vtsys::harness::clearShownMessageBoxes();
+    }
+    // Runs the dialog with `steps` as the user; whether OK closed it.
+    bool run(std::function<void(HWND)> steps)
+    {
+        vtsys::harness::setDialogResponder([&](HWND d) { steps(d); });
+        const bool ok = dialog->properties();
+        vtsys::harness::setDialogResponder(nullptr);
+        return ok;
+    }
+    static LONG value(int code)
+    {
+        LONG v = -1;
+        EXPECT_EQ(VtSCalGetLong(0, code, &v), 0);
+        return v;
+    }
+};
+
+// A width typed that is not a number from 1 to 99 is said, put back, and
+// the dialog stays open after OK as after Apply; a good width then closes
+// it and is recorded.
+TEST_F(MarkerPropertiesInProgram, aBadWidthKeepsTheDialogOpenAfterOkToo)
+{
+    struct Case {
+        const char* typed;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"0", "1 ～ 99 の数値を入力して下さい"},
+        {"100", "1 ～ 99 の数値を入力して下さい"},
+        {"4x", "1 ～ 99 の数値を (0-9) の数字で入力して下さい"},
+    };
+    std::vector<std::string> putBack;
+    std::vector<bool> open;
+    const bool ok = run([&](HWND d) {
+        const HWND width = GetDlgItem(d, vtcal::kPropLineWidth);
+        EXPECT_FALSE(IsWindowVisible(width)) << "the width is carried, not shown";
+        for (const Case& c : cases)
+            for (int button : {vtcal::kPropApply, IDOK}) {
+                SetWindowText(width, c.typed);
+                SendMessage(d, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+                char text[16] = {};
+                GetWindowText(width, text, sizeof text);
+                putBack.emplace_back(text);
+                open.push_back(IsWindow(d) && IsWindowVisible(d));
+            }
+        SetWindowText(width, "7");
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_TRUE(ok);
+    const auto& said = vtsys::harness::shownMessageBoxes();
+    ASSERT_EQ(said.size(), 6u);
+    for (size_t i = 0; i < said.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(said[i].text, cases[i / 2].said);
+        EXPECT_EQ(putBack[i], "3");
+        EXPECT_TRUE(open[i]);
+    }
+    EXPECT_EQ(value(18), 7);
+    EXPECT_EQ(RecordedText(), "\tret = VtSCalSetLong(0, SCALSET_MARKER_LINE_WIDTH, 7)\n");
+}
+
+// Bold and the size chosen: taken over, saved and recorded after OK.
+TEST_F(MarkerPropertiesInProgram, okTakesTheFontOverAndRecordsIt)
+{
+    const bool ok = run([](HWND d) {
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(vtcal::kPropBold, BN_CLICKED), 0);
+        CheckDlgButton(d, vtcal::kPropBold, BST_CHECKED);
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(vtcal::kPropBold, BN_CLICKED), 0);
+        const HWND sizes = GetDlgItem(d, vtcal::kPropSize);
+        SendMessage(sizes, CB_SETCURSEL, 13, 0); // 36
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(vtcal::kPropSize, CBN_SELCHANGE), reinterpret_cast<LPARAM>(sizes));
+        SendMessage(d, WM_COMMAND, IDOK, 0);
+    });
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(value(16), 36);
+    EXPECT_EQ(value(17), 700);
+    EXPECT_EQ(RecordedText(),
+        "\tret = VtSCalSetLong(0, SCALSET_MARKER_FONT_SIZE, 36)\n"
+        "\tret = VtSCalSetLong(0, SCALSET_MARKER_FONT_WEIGHT, 700)\n");
+}
+
+// Apply and then Cancel: the marker keeps the applied colour, the task's
+// colour and the recording stay as they were.
+TEST_F(MarkerPropertiesInProgram, applyThenCancelLeavesTheTaskAlone)
+{
+    vtsys::harness::setColorDialogResponder(
+        [](const vtsys::harness::ShownColorDialog&, COLORREF& colour, std::array<COLORREF, 16>&) {
+            colour = 0x0000FF;
+            return true;
+        });
+    const bool ok = run([](HWND d) {
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(vtcal::kPropChangeColour, BN_CLICKED), 0);
+        SendMessage(d, WM_COMMAND, MAKEWPARAM(vtcal::kPropApply, BN_CLICKED), 0);
+        SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+    });
+    vtsys::harness::setColorDialogResponder(nullptr);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(value(10), 0x00FF00);
+    EXPECT_EQ(RecordedText(), "");
+    CkGraphOverlay* overlay = nullptr;
+    void* pointer = nullptr;
+    ASSERT_EQ(CorImgGetData(pfx::ActiveImage(frame), -866, &pointer), 0);
+    overlay = static_cast<CkGraphOverlay*>(pointer);
+    ASSERT_NE(overlay, nullptr);
+    int red = 0;
+    for (CkGraphObj* obj : overlay->GetObjList())
+        if (obj->IsCategory(CAT_ORDINARY) && obj->GetPenColor() == 0x0000FF)
+            ++red;
+    EXPECT_EQ(red, 2) << "the bar and its text";
 }
 
 } // namespace
