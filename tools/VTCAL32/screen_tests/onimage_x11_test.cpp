@@ -84,6 +84,39 @@ int dialogsOnScreen(const std::string& display)
         SendMessage(d, WM_COMMAND, IDCANCEL, 0);
         vttest::settle(4);
     }
+    // The scale line selected and its right end dragged with the mouse from
+    // x 240 to 140:
+    // OK gives 100 pixels for the known length of 10.
+    {
+        const HWND d = onImage->open(run.frame, static_cast<int>(vtcal::OnImageKind::Scale));
+        if (!d)
+            return 10;
+        moveTo(d, 560, 40);
+        onImage->place(40, 60, 240, 60);
+        InvalidateRect(run.view, nullptr, TRUE);
+        vttest::settle(10);
+        const RECT client = clientOnScreen(run.view);
+        const auto at
+            = [&](int x, int y) { return std::to_string(client.left + x) + " " + std::to_string(client.top + y); };
+        // A click on the line selects it; then its end is dragged.
+        xdo(display, "mousemove " + at(140, 60) + " click 1");
+        xdo(display,
+            "mousemove " + at(240, 60) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " + at(200, 60)
+                + " sleep 0.2 mousemove " + at(140, 60) + " sleep 0.2 mouseup 1");
+        vttest::settle(10);
+        int where[4] = {};
+        onImage->where(where);
+        std::fprintf(stderr, "dragged line: %d,%d-%d,%d\n", where[0], where[1], where[2], where[3]);
+        if (where[0] != 40 || where[2] != 140 || where[1] != 60 || where[3] != 60)
+            run.fail("the line's end did not follow the mouse");
+        keepScreen(run, "cal-onimage-scale-dragged");
+        clickControl(display, GetDlgItem(d, IDOK));
+        vttest::settle(10);
+        float x = 0;
+        VtSCalGetSng(-1, 60, &x);
+        if (onImage->window() || x != 10.0f)
+            run.fail("OK after the drag does not set 10 pixels per unit");
+    }
     const HWND m = marker->open(run.frame);
     if (!m)
         return 9;

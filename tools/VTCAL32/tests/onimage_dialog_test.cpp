@@ -338,3 +338,72 @@ TEST_F(OnImageInProgram, aCalibrationMadeOnTheImageMeasuresAndReplays)
 
 } // namespace
 } // namespace caltest
+
+namespace caltest {
+namespace {
+
+// The scale dialog's zoom button shows the local zoom window, at 4 times
+// with its cross the first time, and hides it again.
+TEST_F(OnImageInProgram, theZoomButtonShowsTheLocalZoom)
+{
+    calibratedImage(1, 1);
+    const HWND d = dialogs->open(frame, static_cast<int>(OnImageKind::Scale));
+    ASSERT_NE(d, nullptr);
+    const HWND button = GetDlgItem(d, vtcal::kOnImageZoom);
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(SendMessage(button, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    auto get = [](int code) {
+        int16_t v = -1;
+        const LONG rc = VtLocZoomGet(code, &v);
+        return rc == 0 ? static_cast<int>(v) : static_cast<int>(rc) * 1000;
+    };
+    SendMessage(button, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessage(d, WM_COMMAND, MAKEWPARAM(vtcal::kOnImageZoom, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(get(102), 1);
+    EXPECT_EQ(get(100), 400);
+    EXPECT_EQ(get(101), 1);
+    SendMessage(button, BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessage(d, WM_COMMAND, MAKEWPARAM(vtcal::kOnImageZoom, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(get(102), 0);
+}
+
+} // namespace
+} // namespace caltest
+
+namespace caltest {
+namespace {
+
+// The line selected with a click and its end dragged with the mouse over
+// the image window: the end follows the mouse, the other stays.
+TEST_F(OnImageInProgram, theLinesEndFollowsTheMouse)
+{
+    calibratedImage(1, 1);
+    const HWND d = dialogs->open(frame, static_cast<int>(OnImageKind::Scale));
+    ASSERT_NE(d, nullptr);
+    ASSERT_TRUE(dialogs->place(40, 60, 240, 60));
+    const HWND view = pfx::ActiveWindow(frame);
+    ASSERT_NE(view, nullptr);
+    // The image shown whole, unscrolled, at the window's zoom.
+    const int zoom = pfx::WindowZoomPercent(frame, view);
+    ASSERT_GT(zoom, 0);
+    const POINT client[2] = {{240 * zoom / 100, 60 * zoom / 100}, {140 * zoom / 100, 60 * zoom / 100}};
+    // A click on the line selects it and shows its handles.
+    vtsys::harness::click(view, client[1].x, client[1].y);
+    vtsys::harness::pumpPending();
+    vtsys::harness::mouseMove(view, client[0].x, client[0].y);
+    vtsys::harness::mouseDown(view, client[0].x, client[0].y);
+    vtsys::harness::mouseMove(view, (client[0].x + client[1].x) / 2, client[0].y, MK_LBUTTON);
+    vtsys::harness::mouseMove(view, client[1].x, client[1].y, MK_LBUTTON);
+    vtsys::harness::mouseUp(view, client[1].x, client[1].y);
+    vtsys::harness::pumpPending();
+    int at[4] = {};
+    ASSERT_TRUE(dialogs->where(at));
+    EXPECT_EQ(at[0], 40);
+    EXPECT_EQ(at[2], 140);
+    EXPECT_EQ(at[3], 60);
+}
+
+} // namespace
+} // namespace caltest
