@@ -7,8 +7,11 @@
 #include "tool_screen.h"
 
 #include "markerdlg.h"
+#include "markerentries.h"
 #include "onimagedlg.h"
+#include "ui/macromsg.h"
 #include "vtmcall32_commands.h"
+#include "vtproto/appmsg.h"
 
 #include <gtest/gtest.h>
 
@@ -40,6 +43,21 @@ void keepScreen(ToolScreenBase& run, const char* name)
     const std::string path = folder() + "/" + name + ".png";
     vttest::runCommand("xwd -display " + run.display() + " -silent -root | convert xwd:- '" + path + "'");
     std::fprintf(stderr, "picture: %s\n", path.c_str());
+}
+
+// While the properties dialog runs modally: its picture kept, then it is
+// cancelled.
+ToolScreenBase* g_run = nullptr;
+LONG WINAPI pictureProperties(HWND, WPARAM, LONG, void*)
+{
+    const HWND d = FindWindow(nullptr, "マーカーのプロパティ");
+    if (!d || !g_run)
+        return 0;
+    moveTo(d, 560, 40);
+    vttest::settle(10);
+    keepScreen(*g_run, "cal-marker-properties");
+    PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+    return 1;
 }
 
 int dialogsOnScreen(const std::string& display)
@@ -134,6 +152,25 @@ int dialogsOnScreen(const std::string& display)
     keepScreen(run, "cal-marker-dialog-overlay");
     SendMessage(m, WM_COMMAND, IDCANCEL, 0);
     vttest::settle(4);
+
+    // The properties of a marker of style 4 (a bar of 20 um, 200 pixels at
+    // the 10 pixels a micrometre set above).
+    const auto entriesTable = run.lookUp<const vtcal::MarkerEntries* (*)()>("CalMarkerEntries");
+    const vtcal::MarkerEntries* made = entriesTable ? entriesTable() : nullptr;
+    VtSCalSetLong(0, 13, 4);
+    VtSCalSetSng(0, 66, 20.0f);
+    if (!made || made->create() != 0)
+        return 11;
+    InvalidateRect(run.view, nullptr, TRUE);
+    vttest::settle(10);
+    g_run = &run;
+    static UiThreadCall call {0, &pictureProperties};
+    PostMessage(run.frame, MSG_RUN_ON_UI_THREAD, 0, reinterpret_cast<LPARAM>(&call));
+    marker->properties();
+    g_run = nullptr;
+    vttest::settle(4);
+    if (FindWindow(nullptr, "マーカーのプロパティ"))
+        run.fail("the properties dialog stays open");
     return run.result();
 }
 
