@@ -65,6 +65,7 @@ constexpr const char* kKeepHint = "マーカーは画像を壊さずに表示さ
 constexpr const char* kAdjust = "マーカーの位置を調整できます。マーカをダブルクリックすると文字のフォントや線幅、色"
                                 "などを変更できます。終了したら「続ける」ボタンをクリックします。";
 constexpr const char* kTooLong = "マーカーの長さが画像に収まりません。もっと短い長さを入力して下さい。";
+constexpr const char* kNoCalibration = "この画像には空間較正がないため、マーカーを作成できません。";
 constexpr const char* kPlacementValue = "SCalMarkerDlgPos";
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
@@ -225,8 +226,9 @@ public:
             MarkerRemoveObjects(m_task);
         ShowWindow(m_hwnd, SW_HIDE);
         const int made = MarkerCreate(m_task);
-        if (made == -7)
-            pfx::Message(m_task.MainWindow(), m_hwnd, "空間較正のマーカー", kTooLong, MB_OK | MB_ICONWARNING);
+        if (made == -7 || made == -6)
+            pfx::Message(m_task.MainWindow(), m_hwnd, "空間較正のマーカー", made == -7 ? kTooLong : kNoCalibration,
+                MB_OK | MB_ICONWARNING);
         else if (made == 0 && m_style >= 4)
             VtMacroStop(kAdjust, 0);
         MarkerSetEditMode(m_task, false);

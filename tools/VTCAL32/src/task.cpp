@@ -538,6 +538,9 @@ int SpatialCalTask::onImageClosed()
     const int32_t image = pfx::WindowImage(MainWindow(), window);
     if (image < 0)
         return 0;
+    // An on-image dialog's object goes with the image's marker.
+    if (m_drawingWindow && window == m_drawingWindow)
+        OnImageCancelFromOutside(*this);
     MarkerImageClosed(*this, window, image);
     const CalHandle cal = fromOpx(OpxCalGetSpatial(image));
     if (listed(cal) && !isReference(cal)) {

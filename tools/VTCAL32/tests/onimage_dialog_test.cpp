@@ -16,6 +16,7 @@
 #include "ksedit.h"
 #include "opxcal.h"
 #include "vtmcall32_commands.h"
+#include "vtproto/toolproto.h"
 
 #include <vtsys/harness.h>
 
@@ -247,6 +248,29 @@ TEST_F(OnImageInProgram, anotherImageActivatedCancelsTheDialog)
     EXPECT_DOUBLE_EQ(attr(cal, OPXCAL_SP_ANGLE), 0.0);
 }
 
+// The image under an open dialog is not closed while the dialog works on
+// it (the user is told); when the program closes it all the same, the
+// dialog goes first, its object with it.
+TEST_F(OnImageInProgram, theImageUnderTheDialogClosesOnlyAfterIt)
+{
+    calibratedImage(1, 1);
+    auto proc = tool<ToolClientProc>("Task1ClientProc");
+    ASSERT_NE(proc, nullptr);
+    for (OnImageKind kind : {OnImageKind::Scale, OnImageKind::Origin}) {
+        SCOPED_TRACE(static_cast<int>(kind));
+        ASSERT_NE(dialogs->open(frame, static_cast<int>(kind)), nullptr);
+        vtsys::harness::clearShownMessageBoxes();
+        closeImagesUnsaved();
+        vtsys::harness::pumpPending();
+        EXPECT_EQ(GetImageWindowCount(), 1);
+        EXPECT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
+        ASSERT_NE(dialogs->window(), nullptr);
+        proc(pfx::ActiveWindow(frame), 0, 1, TE_IMAGE_CLOSED, 0, 0);
+        vtsys::harness::pumpPending();
+        EXPECT_EQ(dialogs->window(), nullptr);
+    }
+}
+
 // The overlay filter: events of other overlays are not taken; the main
 // scale dialog takes only selection, creation and moves of its object;
 // the others any event of their object; the marker overlay's selection and
@@ -306,6 +330,10 @@ TEST_F(OnImageInProgram, aCalibrationMadeOnTheImageMeasuresAndReplays)
     recorded += okWith(OnImageKind::Aspect, 0, 0, 200, 100);
     ASSERT_DOUBLE_EQ(attr(cal, OPXCAL_SP_PIXELS_PER_UNIT, 0), 2.0);
     ASSERT_DOUBLE_EQ(attr(cal, OPXCAL_SP_PIXELS_PER_UNIT, 1), 1.0);
+    // An angle and an origin too: a length depends on neither.
+    recorded += okWith(OnImageKind::Angle, 10, 10, 110, 110);
+    recorded += okWith(OnImageKind::Origin, 30, 40, 30, 40);
+    ASSERT_NEAR(attr(cal, OPXCAL_SP_ANGLE), 135.0, 1e-9);
 
     int status = 0;
     const std::string oracle = batch_run::capture(
@@ -325,12 +353,18 @@ TEST_F(OnImageInProgram, aCalibrationMadeOnTheImageMeasuresAndReplays)
             + batch_run::macroLines(recorded)
             + " r = VtSCalGetSng(-1, 60, v)\r\n Print \"x \" & CStr(v)\r\n"
               " r = VtSCalGetSng(-1, 61, v)\r\n Print \"y \" & CStr(v)\r\n"
+              " r = VtSCalGetSng(-1, 62, v)\r\n Print \"ox \" & CStr(v)\r\n"
+              " r = VtSCalGetSng(-1, 63, v)\r\n Print \"oy \" & CStr(v)\r\n"
+              " r = VtSCalGetSng(-1, 64, v)\r\n Print \"angle \" & CStr(v)\r\n"
               " p(2) = 70710678: p(3) = 70710678\r\n r = VtSCalCalibValues(-1, 2, p(0), d(0))\r\n"
               " Print \"length \" & CStr(Sqr((d(2) - d(0)) ^ 2 + (d(3) - d(1)) ^ 2) / 1000000#)\r\n"
               "End Sub\r\n");
     ASSERT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(batch_run::shown(o.out, "x"), 2) << o.out;
     EXPECT_EQ(batch_run::shown(o.out, "y"), 1) << o.out;
+    EXPECT_EQ(batch_run::shown(o.out, "ox"), 30) << o.out;
+    EXPECT_EQ(batch_run::shown(o.out, "oy"), 40) << o.out;
+    EXPECT_EQ(batch_run::shown(o.out, "angle"), 135) << o.out;
     const size_t at = o.out.find("length ");
     ASSERT_NE(at, std::string::npos) << o.out;
     EXPECT_NEAR(std::strtod(o.out.c_str() + at + 7, nullptr), expected, 1e-4) << o.out;
