@@ -3,6 +3,7 @@
 #include "marker.h"
 
 #include "markerdlg.h"
+#include "onimagedlg.h"
 #include "task.h"
 
 #include "kspfx/host.h"
@@ -566,6 +567,7 @@ void MarkerSettingChanged(SpatialCalTask& task, int code)
     switch (code) {
     case 10:
         MarkerApplySettings(task, 1);
+        OnImageSetPenColour(task, task.marker().colour);
         break;
     case 16:
     case 17:

@@ -13,6 +13,7 @@
 #include "calhandle.h"
 #include "corimg.h"
 #include "kspfx/host.h"
+#include "ksovr50/graphovr.h"
 #include "ksedit.h"
 #include "opxcal.h"
 #include "vtmcall32_commands.h"
@@ -54,6 +55,15 @@ protected:
             SendMessage(open, WM_COMMAND, IDCANCEL, 0);
         vtsys::harness::pumpPending();
         VtSCalDestroyEx(-3);
+        // The tool stays loaded between tests: its marker settings back to
+        // what a first start has.
+        VtSCalSetLong(0, 10, 0x00FF00);
+        VtSCalSetLong(0, 13, 0);
+        VtSCalSetLong(0, 16, 20);
+        VtSCalSetLong(0, 17, 400);
+        VtSCalSetLong(0, 18, 1);
+        VtSCalSetStr(0, 103, "Arial");
+        VtSCalSetSng(0, 66, 1.0f);
         closeTool();
     }
 
@@ -302,6 +312,25 @@ TEST_F(OnImageInProgram, theOverlayFilterTakesTheDialogsEvents)
         SendMessage(d, WM_COMMAND, IDCANCEL, 0);
         vtsys::harness::pumpPending();
     }
+}
+
+// The on-image colour changed while a dialog is open: its line takes it.
+TEST_F(OnImageInProgram, theLineTakesTheOnImageColour)
+{
+    calibratedImage(1, 1);
+    ASSERT_NE(dialogs->open(frame, static_cast<int>(OnImageKind::Angle)), nullptr);
+    ASSERT_EQ(VtSCalSetLong(0, 10, 0x0000FF), 0);
+    void* pointer = nullptr;
+    ASSERT_EQ(CorImgGetData(pfx::ActiveImage(frame), -866, &pointer), 0);
+    auto* overlay = static_cast<CkGraphOverlay*>(pointer);
+    ASSERT_NE(overlay, nullptr);
+    int lines = 0;
+    for (CkGraphObj* obj : overlay->GetObjList())
+        if (obj->IsCategory(CAT_ORDINARY) && obj->GetShape() == 2) {
+            ++lines;
+            EXPECT_EQ(obj->GetPenColor(), 0x0000FFu);
+        }
+    EXPECT_EQ(lines, 1);
 }
 
 // The wizard's line is only measured: its pixel length and known length
