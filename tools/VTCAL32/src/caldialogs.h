@@ -40,9 +40,10 @@ HWND ShowSystemCalibrationWindow(SpatialCalTask& task, HWND owner);
 
 // ---- The wizard's (wizard*.cpp) ----
 // What the wizard's line dialog hands its owner page with the command
-// 2001 (lParam: the address of this record, sent, not posted): the line's
-// length in pixels and its known length in units.  A 2001 without a
-// record is taken as a cancel.
+// 2001 (lParam: the address of this record, sent, not posted; or 0 when
+// the dialog left the line with the task, OnImageTakeWizardLine): the line's
+// length in pixels and its known length in units.  A 2001 with neither
+// is taken as a cancel.
 struct WizardLine {
     double pixelLength = 0.0;
     double knownLength = 0.0;

@@ -2,6 +2,8 @@
 // image's marker overlay and the image windows' events that reach it.
 #include "marker.h"
 
+#include "markerdlg.h"
+#include "onimagedlg.h"
 #include "task.h"
 
 #include "kspfx/host.h"
@@ -502,7 +504,7 @@ int MarkerDoubleClick(SpatialCalTask& task, HWND window, WPARAM, LPARAM)
     const int shape = overlay->GetSelList().front()->GetShape();
     if (shape != kShapeMarkerLine && shape != kShapeMarkerLabel)
         return 0;
-    // The marker properties dialog is not part of this tool yet.
+    MarkerEditProperties(task, window);
     return 1;
 }
 
@@ -565,6 +567,7 @@ void MarkerSettingChanged(SpatialCalTask& task, int code)
     switch (code) {
     case 10:
         MarkerApplySettings(task, 1);
+        OnImageSetPenColour(task, task.marker().colour);
         break;
     case 16:
     case 17:
@@ -579,11 +582,6 @@ void MarkerSettingChanged(SpatialCalTask& task, int code)
     default:
         break;
     }
-}
-
-bool MarkerShowDialogForMacro(SpatialCalTask&)
-{
-    return false;
 }
 
 } // namespace vtcal

@@ -6,6 +6,7 @@
 #include "calfile.h"
 #include "listitems.h"
 #include "marker.h"
+#include "onimagedlg.h"
 #include "selectdlg.h"
 #include "spatialdlg.h"
 #include "storage.h"
@@ -527,6 +528,8 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
         return MarkerMouse(*this, window, message, wParam, lParam);
     case WM_LBUTTONDBLCLK:
         return MarkerDoubleClick(*this, window, wParam, lParam);
+    case WM_NOTIFY:
+        return OnImageOverlayEvent(*this, reinterpret_cast<const OverlayNotify*>(lParam));
     case WM_PAINT:
         return MarkerPaint(*this, window, m_event.flag);
     case TE_IMAGE_CLOSED:
@@ -569,6 +572,10 @@ int SpatialCalTask::onActivate(HWND deactivated, HWND activated)
     // The program tells the window losing activation and then the one
     // gaining it, both with the two windows: the event's window says which.
     if (!activated || m_event.window != activated) {
+        // An on-image dialog works on the window it was opened over: it is
+        // cancelled (and gone) before the spatial dialog hears of it.
+        if (m_drawingWindow && m_event.window == m_drawingWindow)
+            OnImageCancelFromOutside(*this);
         if (deactivated && m_event.window == deactivated)
             SpatialDialogImageDeactivated(*this);
         setCurrent(0);
@@ -622,6 +629,9 @@ int SpatialCalTask::onImageClosed()
     const int32_t image = pfx::WindowImage(MainWindow(), window);
     if (image < 0)
         return 0;
+    // An on-image dialog's object goes with the image's marker.
+    if (m_drawingWindow && window == m_drawingWindow)
+        OnImageCancelFromOutside(*this);
     MarkerImageClosed(*this, window, image);
     const CalHandle cal = fromOpx(OpxCalGetSpatial(image));
     if (listed(cal) && !isReference(cal)) {

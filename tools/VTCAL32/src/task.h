@@ -75,6 +75,8 @@ struct WizardValues {
     // system reference calibration.
     int referenceMode = 1;
 };
+class OnImageSubDialog;
+class CalibrationMarkerDialog;
 
 // One item of a calibration list box: its text (made unique), the
 // calibration (0 for the first item, none) and its picture
@@ -238,6 +240,23 @@ private:
     CalibrationWizard* m_wizard = nullptr;
     WizardDescriptor* m_wizardTable = nullptr;
     WizardValues m_wizardValues;
+
+    // ---- The on-image reference dialogs and the marker dialog
+    // (onimagedlg.cpp, markerdlg.cpp) ----
+public:
+    struct DrawingDialogs {
+        OnImageSubDialog* onImage = nullptr; // the open on-image dialog
+        bool zoomFirstUse = false;           // the local zoom not yet set to 4 times
+        bool wizardAccepted = false;         // the wizard's line measured, not yet taken
+        double wizardPixels = 0.0;
+        double wizardKnown = 0.0;
+        CalibrationMarkerDialog* marker = nullptr; // the open marker dialog
+        LONG macroWait = 0;                        // the wait id of a macro held by it
+    };
+    DrawingDialogs& drawingDialogs() { return m_drawingDialogs; }
+
+private:
+    DrawingDialogs m_drawingDialogs;
 };
 
 } // namespace vtcal

@@ -5,6 +5,7 @@
 #include "wizardpages.h"
 
 #include "caldialogs.h"
+#include "onimagedlg.h"
 #include "marker.h"
 #include "task.h"
 
@@ -252,6 +253,13 @@ public:
         const int id = LOWORD(wParam), code = HIWORD(wParam);
         if (id == kWizardLineAccepted && lParam != 0) {
             accepted(*reinterpret_cast<const WizardLine*>(lParam));
+            lineDialogEnded();
+            return true;
+        }
+        // The line dialog, gone, leaves its measured line with the task.
+        if (WizardLine line;
+            id == kWizardLineAccepted && OnImageTakeWizardLine(m_task, line.pixelLength, line.knownLength)) {
+            accepted(line);
             lineDialogEnded();
             return true;
         }

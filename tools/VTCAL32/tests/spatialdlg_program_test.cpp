@@ -7,6 +7,7 @@
 #include "tool_in_program.h"
 
 #include "batch_run.h"
+#include "onimagedlg.h"
 
 #include "corimg.h"
 #include "kspfx/kspfx.h"
@@ -571,11 +572,14 @@ TEST_F(SpatialDialog, FromResolutionMakesInchesOrSaysWhyNot)
 }
 
 // The on-image buttons: scale and origin need an image (a warning beep
-// otherwise) and ask before working on a binned one; while the on-image
-// dialogs are not there nothing else happens and the dialog stays.
+// otherwise) and ask before working on a binned one; each opens its
+// on-image dialog with this dialog hidden, and the dialog comes back when
+// the on-image one is cancelled.
 TEST_F(SpatialDialog, OnImageButtonsBeepWithoutAnImageAndAskAboutBinning)
 {
     made();
+    const auto* onImage = entries<vtcal::OnImageEntries>("CalOnImageEntries");
+    ASSERT_NE(onImage, nullptr);
     const int16_t binning[2] = {2, 1};
     ASSERT_EQ(CorImgSetData(image, binning, sizeof binning, -894), 0);
     struct Case {
@@ -593,6 +597,13 @@ TEST_F(SpatialDialog, OnImageButtonsBeepWithoutAnImageAndAskAboutBinning)
             EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].text,
                 "画像がビニング付きで取り込まれました。較正はこの画像にのみ適合しています。操作を続けますか?");
         }
+        vtsys::harness::pumpPending();
+        const HWND sub = onImage->window();
+        ASSERT_NE(sub, nullptr) << "no on-image dialog";
+        EXPECT_FALSE(IsWindowVisible(dialog)) << "the dialog stays over the image";
+        SendMessage(sub, WM_COMMAND, IDCANCEL, 0);
+        vtsys::harness::pumpPending();
+        EXPECT_EQ(onImage->window(), nullptr);
         EXPECT_TRUE(IsWindowVisible(dialog));
         EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, c.button)));
     }

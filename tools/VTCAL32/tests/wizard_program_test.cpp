@@ -6,6 +6,7 @@
 #include "batch_run.h"
 #include "caldialogs.h"
 #include "capturepeer.h"
+#include "onimagedlg.h"
 #include "model/toolmod.h"
 #include "ui/imagewin.h"
 #include "tool_in_program.h"
@@ -400,6 +401,34 @@ TEST_F(WizardInProgram, linesFarFromTheRunningMeanAskAndTheStatisticsArePopulati
         DestroyWindow(wizard);
         vtsys::harness::pumpPending();
     }
+}
+
+// Draw line opens the wizard's line dialog over the image with the frame
+// hidden; the line drawn there (50 pixels for 5 units) and OK give the page
+// its value, 0.1 units a pixel, and bring the frame back.
+TEST_F(WizardInProgram, aLineDrawnInTheLineDialogIsTakenByThePage)
+{
+    openImage("sample.tif", 120, 90);
+    const auto* dialogs = entries<vtcal::OnImageEntries>("CalOnImageEntries");
+    ASSERT_NE(dialogs, nullptr);
+    ASSERT_NO_FATAL_FAILURE(startWizard());
+    const HWND lines = toLinePage();
+    ASSERT_NE(lines, nullptr);
+    click(lines, kLineDraw);
+    vtsys::harness::pumpPending();
+    const HWND drawing = dialogs->window();
+    ASSERT_NE(drawing, nullptr) << "no line dialog";
+    EXPECT_FALSE(IsWindowVisible(wizard)) << "the frame stays over the image";
+    ASSERT_TRUE(dialogs->place(10, 10, 40, 50)); // 50 pixels long
+    double known = 5.0;
+    SendMessage(GetDlgItem(drawing, vtcal::kOnImageKnownLength), KSM_SETVALUE, 0, reinterpret_cast<LPARAM>(&known));
+    SendMessage(drawing, WM_COMMAND, IDOK, 0);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(dialogs->window(), nullptr);
+    EXPECT_TRUE(IsWindowVisible(wizard));
+    EXPECT_TRUE(contains(windowText(GetDlgItem(lines, kLineStatistics)), "平均： 0.100000 um/ﾋﾟｸｾﾙ"))
+        << windowText(GetDlgItem(lines, kLineStatistics));
+    EXPECT_TRUE(enabled(kNext));
 }
 
 TEST_F(WizardInProgram, aLineTooShortOrWithoutKnownLengthIsRefusedInWordsAndLeavingWithoutLinesAsks)
