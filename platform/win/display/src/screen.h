@@ -168,6 +168,7 @@ private:
     int m_pumpDepth = 0;
 
     void watchClipboard();
+    void keepAboveOwner(HWND h, TopWidget* w);
 
     // VISTREL_SCREENSHOT names a PNG file: the first time the program
     // waits with its main window painted (and, with VISTREL_SCREENSHOT_WHEN,

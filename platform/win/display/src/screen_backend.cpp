@@ -259,6 +259,38 @@ void ScreenBackend::windowMoved(HWND h, const RECT&)
         w->update();
 }
 
+// An owned window (a tool's modeless dialog) stays above its owner, as the
+// window manager keeps a transient window above its parent.  A hidden
+// owner keeps nothing above anything: the nearest owner up the chain that
+// is shown is taken (a dialog that hides while its sub-dialog is open
+// leaves that one above the main window, as owned windows stay above their
+// owners' owners).  The owner may itself be shown inside another window (a
+// file dialog's panel): the window that holds it is the parent.  A shown
+// window whose parent changes is shown again, so that the window manager
+// reads the new one.
+void ScreenBackend::keepAboveOwner(HWND h, TopWidget* w)
+{
+    QWidget* holder = nullptr;
+    for (HWND owner = GetWindow(h, GW_OWNER); owner && !holder; owner = GetWindow(owner, GW_OWNER)) {
+        TopWidget* ownerWidget = widget(rootOf(owner));
+        if (ownerWidget && ownerWidget != w && ownerWidget->window()->isVisible())
+            holder = ownerWidget->window();
+    }
+    if (!holder)
+        return;
+    w->winId();
+    holder->winId();
+    QWindow* window = w->windowHandle();
+    QWindow* parent = holder->windowHandle();
+    if (!window || !parent || window->transientParent() == parent)
+        return;
+    window->setTransientParent(parent);
+    if (w->isVisible()) {
+        w->hide();
+        w->show();
+    }
+}
+
 void ScreenBackend::windowShown(HWND h, bool visible)
 {
     if (!onGuiThread())
@@ -268,18 +300,7 @@ void ScreenBackend::windowShown(HWND h, bool visible)
         if (visible && !w) {
             w = new TopWidget(h);
             m_widgets[vtHandleId(h)] = w;
-            // An owned window (a tool's modeless dialog) stays above its
-            // owner, as the window manager keeps a transient window.
-            const HWND owner = GetWindow(h, GW_OWNER);
-            // The owner may itself be shown inside another window (a file
-            // dialog's panel): the window that holds it is the parent.
-            if (TopWidget* ownerWidget = owner ? widget(rootOf(owner)) : nullptr) {
-                QWidget* holder = ownerWidget->window();
-                w->winId();
-                holder->winId();
-                if (w->windowHandle() && holder->windowHandle())
-                    w->windowHandle()->setTransientParent(holder->windowHandle());
-            }
+            keepAboveOwner(h, w);
         }
         if (!w)
             return;
@@ -289,6 +310,10 @@ void ScreenBackend::windowShown(HWND h, bool visible)
         } else {
             w->hide();
         }
+        // The windows it owns stay above the nearest owner still shown.
+        for (auto& [id, owned] : m_widgets)
+            if (owned != w && owned->isVisible())
+                keepAboveOwner(vtHandleFromId<HWND>(id), owned);
         return;
     }
     if (TopWidget* w = widget(rootOf(h)))

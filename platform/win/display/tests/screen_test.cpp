@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QTreeView>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <array>
@@ -358,6 +359,50 @@ namespace {
 
 // The Save As dialog at the size it opens with: every detail column (name,
 // size, type, date) shows its texts whole once the folder has been read.
+// The Qt window that shows the top-level window titled `title`.
+QWindow* shownWindowTitled(const char* title)
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w->windowTitle() == title && w->windowHandle())
+            return w->windowHandle();
+    return nullptr;
+}
+
+// An owned window stays above its owner, and above its owner's owner when
+// the owner hides (a dialog that hides while its sub-dialog is open): the
+// window manager is told the nearest owner that is shown, and the owner
+// again once it shows.
+TEST_F(ScreenTest, AnOwnedWindowStaysAboveTheNearestOwnerShown)
+{
+    HWND frame = CreateWindowEx(0, "VtScreenTest", "OwnerFrame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 400, 300,
+        nullptr, nullptr, nullptr, nullptr);
+    HWND dialog = CreateWindowEx(0, "VtScreenTest", "OwnedDialog", WS_POPUP | WS_CAPTION | WS_VISIBLE, 60, 60, 200, 150,
+        frame, nullptr, nullptr, nullptr);
+    HWND sub = CreateWindowEx(0, "VtScreenTest", "OwnedSub", WS_POPUP | WS_CAPTION | WS_VISIBLE, 90, 90, 120, 80,
+        dialog, nullptr, nullptr, nullptr);
+    pumpUntil([] { return shownWindowTitled("OwnedSub") != nullptr; });
+    QWindow* frameWindow = shownWindowTitled("OwnerFrame");
+    QWindow* dialogWindow = shownWindowTitled("OwnedDialog");
+    QWindow* subWindow = shownWindowTitled("OwnedSub");
+    ASSERT_NE(frameWindow, nullptr);
+    ASSERT_NE(dialogWindow, nullptr);
+    ASSERT_NE(subWindow, nullptr);
+    EXPECT_EQ(dialogWindow->transientParent(), frameWindow);
+    EXPECT_EQ(subWindow->transientParent(), dialogWindow);
+
+    ShowWindow(dialog, SW_HIDE);
+    pumpUntil([] { return false; });
+    EXPECT_EQ(subWindow->transientParent(), frameWindow) << "the sub-dialog falls behind the frame";
+    EXPECT_TRUE(subWindow->isVisible());
+
+    ShowWindow(dialog, SW_SHOW);
+    pumpUntil([] { return false; });
+    EXPECT_EQ(subWindow->transientParent(), dialogWindow);
+    DestroyWindow(sub);
+    DestroyWindow(dialog);
+    DestroyWindow(frame);
+}
+
 TEST(FileDialogOnScreen, TheDetailColumnsShowTheirTextsWhole)
 {
     ASSERT_TRUE(vtdisplay::installScreenBackend());
