@@ -538,7 +538,9 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
         m_settings.SetInt("SysCalToolbarShown", SystemWindowHandle(*this) ? 1 : 0);
         return 0;
     case TE_STARTUP_DONE:
-        if (m_settings.GetInt("SysCalToolbarShown", 1) != 0)
+        // Shown at start-up when it was open at the last exit; not at a
+        // first start, where it took the keys from the main window.
+        if (m_settings.GetInt("SysCalToolbarShown", 0) != 0)
             ShowSystemCalibrationWindow(*this, MainWindow());
         return 0;
     case TE_RELAY_A:

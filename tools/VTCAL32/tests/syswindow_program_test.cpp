@@ -79,6 +79,26 @@ protected:
     InterfaceFunctionProc entry = nullptr;
 };
 
+// At start-up the window shows only when it was open at the last exit (a
+// first start, with nothing stored, leaves the keys with the main window).
+TEST_F(SystemWindowInProgram, startUpShowsTheWindowOnlyWhenItWasOpenAtTheLastExit)
+{
+    for (const int shownAtExit : {0, 1}) {
+        SCOPED_TRACE(shownAtExit);
+        SettingHandle* settings = OpenSetting(frame, 1, KEY_ALL_ACCESS);
+        ASSERT_NE(settings, nullptr);
+        SetSettingInt("Calibration", "SysCalToolbarShown", shownAtExit, settings);
+        CloseSetting(settings);
+        BroadcastToolEvent(frame, 1, TE_STARTUP_DONE, 0, 0);
+        vtsys::harness::pumpPending();
+        const HWND window = FindWindow(nullptr, kSystemCaption);
+        EXPECT_EQ(window != nullptr, shownAtExit == 1);
+        if (window)
+            DestroyWindow(window);
+        vtsys::harness::pumpPending();
+    }
+}
+
 TEST_F(SystemWindowInProgram, systemWindowListsTheReferencesAndChoosingNoneClearsTheSystemCalibration)
 {
     const HWND window = open();
