@@ -254,6 +254,18 @@ CkGraphOverlay* MarkerOfWindow(SpatialCalTask& task, HWND window)
     return overlay;
 }
 
+void MarkerActivate(SpatialCalTask& task, HWND window, bool on)
+{
+    if (!window)
+        return;
+    // Deactivation may come from a window on its way out: its marker is
+    // only looked up, not connected or zoomed.
+    CkGraphOverlay* overlay
+        = on ? MarkerOfWindow(task, window) : MarkerOfImage(pfx::WindowImage(task.MainWindow(), window));
+    if (overlay)
+        overlay->OnActivateView(on ? TRUE : FALSE);
+}
+
 LOGFONT MarkerFont(const SpatialCalTask& task)
 {
     const MarkerSettings& s = task.marker();

@@ -135,6 +135,9 @@ int MarkerRelayedDraw(SpatialCalTask& task, HWND window, LPARAM record);
 // The image of `window` was activated for the first time: its marker, if
 // any, is connected to the window.
 void MarkerConnect(SpatialCalTask& task, HWND window, int32_t image);
+// The marker of `window`, when its image has one, activated (it takes the
+// overlay tools' input) or deactivated.
+void MarkerActivate(SpatialCalTask& task, HWND window, bool on);
 // The image of `window` closed: its marker detached and deleted.
 void MarkerImageClosed(SpatialCalTask& task, HWND window, int32_t image);
 // A marker setting (set-long codes 10 and 16-19) changed: applied to the

@@ -682,7 +682,16 @@ bool entryWizardLine(double* pixels, double* known)
     return task && pixels && known && OnImageTakeWizardLine(*task, *pixels, *known);
 }
 
-const OnImageEntries kEntries = {&entryOpen, &entryPlace, &entryWhere, &entryWindow, &entryFilter, &entryWizardLine};
+int entryNotify(HWND window, const void* record)
+{
+    SpatialCalTask* task = tool().spatial(false);
+    if (!task)
+        return -1;
+    return task->ClientProc(window, task->GetClientId(), 1, WM_NOTIFY, 0, reinterpret_cast<LPARAM>(record));
+}
+
+const OnImageEntries kEntries
+    = {&entryOpen, &entryPlace, &entryWhere, &entryWindow, &entryFilter, &entryWizardLine, &entryNotify};
 
 } // namespace
 } // namespace vtcal

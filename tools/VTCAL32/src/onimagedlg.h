@@ -89,6 +89,10 @@ struct OnImageEntries {
     int (*filter)(int code, bool ownObject, bool markerOverlay);
     // The wizard's accepted line (OnImageTakeWizardLine).
     bool (*wizardLine)(double* pixels, double* known);
+    // The window message WM_NOTIFY with `record` handed to the task for
+    // `window` as the program hands it (the task's answer; -1 without a
+    // task).
+    int (*notify)(HWND window, const void* record);
 };
 
 } // namespace vtcal

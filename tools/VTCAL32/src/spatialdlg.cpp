@@ -1197,16 +1197,20 @@ void SpatialDialogRefreshValues(SpatialCalTask& task)
         dialog->refreshValues();
 }
 
-void SpatialDialogImageActivated(SpatialCalTask& task, HWND)
+void SpatialDialogImageActivated(SpatialCalTask& task, HWND window)
 {
-    if (SpatialCalibrationDialog* dialog = live(task))
+    if (SpatialCalibrationDialog* dialog = live(task)) {
+        MarkerActivate(task, window, true);
         dialog->refreshValues();
+    }
 }
 
-void SpatialDialogImageDeactivated(SpatialCalTask& task)
+void SpatialDialogImageDeactivated(SpatialCalTask& task, HWND window)
 {
-    if (SpatialCalibrationDialog* dialog = live(task))
+    if (SpatialCalibrationDialog* dialog = live(task)) {
         dialog->imageDeactivated();
+        MarkerActivate(task, window, false);
+    }
 }
 
 void SpatialDialogImageClosed(SpatialCalTask& task)

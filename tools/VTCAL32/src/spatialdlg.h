@@ -52,11 +52,12 @@ void SpatialDialogRefreshAll(SpatialCalTask& task);
 // The current calibration changed: the list, the values, the buttons and
 // the system name again.
 void SpatialDialogRefreshValues(SpatialCalTask& task);
-// The image window `window` became active (its title in the caption).
+// The image window `window` became active (its title in the caption, its
+// marker activated).
 void SpatialDialogImageActivated(SpatialCalTask& task, HWND window);
-// The active image window lost activation: an open on-image dialog is
-// cancelled.
-void SpatialDialogImageDeactivated(SpatialCalTask& task);
+// The active image window `window` lost activation: an open on-image
+// dialog is cancelled and the window's marker deactivated.
+void SpatialDialogImageDeactivated(SpatialCalTask& task, HWND window);
 // An image window closed: the dialog shows what is active once it is gone.
 void SpatialDialogImageClosed(SpatialCalTask& task);
 // Whether the image window `window` may close now (an on-image dialog

@@ -529,7 +529,7 @@ LRESULT SpatialCalTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam
     case WM_LBUTTONDBLCLK:
         return MarkerDoubleClick(*this, window, wParam, lParam);
     case WM_NOTIFY:
-        return OnImageOverlayEvent(*this, reinterpret_cast<const OverlayNotify*>(lParam));
+        return onOverlayNotify(wParam, lParam);
     case WM_PAINT:
         return MarkerPaint(*this, window, m_event.flag);
     case TE_IMAGE_CLOSED:
@@ -579,7 +579,7 @@ int SpatialCalTask::onActivate(HWND deactivated, HWND activated)
         if (m_drawingWindow && m_event.window == m_drawingWindow)
             OnImageCancelFromOutside(*this);
         if (deactivated && m_event.window == deactivated)
-            SpatialDialogImageDeactivated(*this);
+            SpatialDialogImageDeactivated(*this, deactivated);
         setCurrent(0);
         return 0;
     }
@@ -600,6 +600,18 @@ int SpatialCalTask::onActivate(HWND deactivated, HWND activated)
     setCurrent(image >= 0 ? fromOpx(OpxCalGetSpatial(image)) : 0);
     SpatialDialogImageActivated(*this, activated);
     return 0;
+}
+
+int SpatialCalTask::onOverlayNotify(WPARAM wParam, LPARAM lParam)
+{
+    // Only a notification sent by the event's own window is an overlay's;
+    // any other goes the default way.
+    const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+    if (!header || !m_event.window || header->hwndFrom != m_event.window)
+        return DefTaskProc(WM_NOTIFY, wParam, lParam);
+    if (!MarkerOfImage(pfx::ActiveImage(MainWindow())) || !SpatialCalibrationDialogWindow(*this))
+        return 1;
+    return OnImageOverlayEvent(*this, reinterpret_cast<const OverlayNotify*>(lParam));
 }
 
 int SpatialCalTask::onQueryClose(LPARAM refuse)

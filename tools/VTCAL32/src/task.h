@@ -208,6 +208,7 @@ private:
     void readSettings();
     int onActivate(HWND deactivated, HWND activated);
     int onQueryClose(LPARAM refuse);
+    int onOverlayNotify(WPARAM wParam, LPARAM lParam);
     int onImageClosed();
     int onRelayedQuery(LPARAM record);
 

@@ -7,6 +7,7 @@
 // Python's geometry says, and its recorded statements replayed headless
 // make the same calibration.
 #include "batch_run.h"
+#include "marker.h"
 #include "onimagedlg.h"
 #include "tool_in_program.h"
 
@@ -17,6 +18,7 @@
 #include "ksedit.h"
 #include "opxcal.h"
 #include "vtmcall32_commands.h"
+#include "vtproto/apprequest.h"
 #include "vtproto/toolproto.h"
 
 #include <vtsys/harness.h>
@@ -27,6 +29,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace caltest {
 namespace {
@@ -466,6 +469,140 @@ TEST_F(OnImageInProgram, theLinesEndFollowsTheMouse)
     EXPECT_EQ(at[0], 40);
     EXPECT_EQ(at[2], 140);
     EXPECT_EQ(at[3], 60);
+}
+
+// What a tool client of the test hears of the marker overlay's
+// notifications, each handed on to the task as the program hands it: the
+// code and the task's answer.
+struct Heard {
+    UINT code;
+    int answer;
+};
+struct Listener {
+    const vtcal::OnImageEntries* dialogs = nullptr;
+    std::vector<Heard> heard;
+};
+Listener& listener()
+{
+    static Listener one;
+    return one;
+}
+int WINAPI listen(HWND window, int, int, UINT event, WPARAM, LPARAM lParam)
+{
+    if (event != WM_NOTIFY || !lParam)
+        return 0;
+    const auto* record = reinterpret_cast<const OverlayNotify*>(lParam);
+    if (record->pOverlay && record->pOverlay->IsOvrKindOf(vtcal::kMarkerOverlayKind) && record->pObj)
+        listener().heard.push_back({record->hdr.code, listener().dialogs->notify(window, record)});
+    return 0;
+}
+int answerTo(UINT code)
+{
+    for (const Heard& h : listener().heard)
+        if (h.code == code)
+            return h.answer;
+    return -2; // not heard
+}
+
+// The line selected, its end dragged and the Delete key pressed over the
+// image window, and its colour changed: every notification reaches the
+// task; with the spatial calibration dialog open the dialog's filter
+// answers (the scale dialog takes only selection and moves of its line, the
+// others every event of theirs); without it the answer is 1.  The line
+// cannot be deleted.
+TEST_F(OnImageInProgram, theOverlaysNotificationsReachTheFilter)
+{
+    calibratedImage(1, 1);
+    ClientRegistration registration {CLIENT_TYPE_FOLLOWS, &listen};
+    const auto slot = static_cast<int>(pfx::Request(frame, REQ_REGISTER_CLIENT, &registration));
+    ASSERT_GE(slot, 0);
+    listener().dialogs = dialogs;
+    struct Case {
+        OnImageKind kind;
+        bool spatialOpen;
+        int colourAnswer; // the answer to the line's new pen colour (209)
+    };
+    const Case cases[] = {
+        {OnImageKind::Scale, false, 1},
+        {OnImageKind::Scale, true, 0},
+        {OnImageKind::Angle, true, 1},
+        {OnImageKind::Aspect, true, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(c.kind)) + (c.spatialOpen ? " spatial open" : " alone"));
+        ASSERT_EQ(VtSCalShow(c.spatialOpen ? 1 : 0), 0);
+        vtsys::harness::pumpPending();
+        const HWND d = dialogs->open(frame, static_cast<int>(c.kind));
+        ASSERT_NE(d, nullptr);
+        ASSERT_TRUE(dialogs->place(40, 60, 240, 60));
+        const HWND view = pfx::ActiveWindow(frame);
+        ASSERT_NE(view, nullptr);
+        const int zoom = pfx::WindowZoomPercent(frame, view);
+        ASSERT_GT(zoom, 0);
+        const POINT end {240 * zoom / 100, 60 * zoom / 100}, middle {140 * zoom / 100, 60 * zoom / 100};
+        listener().heard.clear();
+        vtsys::harness::click(view, middle.x, middle.y);
+        vtsys::harness::mouseMove(view, end.x, end.y);
+        vtsys::harness::mouseDown(view, end.x, end.y);
+        vtsys::harness::mouseMove(view, middle.x, middle.y, MK_LBUTTON);
+        vtsys::harness::mouseUp(view, middle.x, middle.y);
+        SendMessage(view, WM_KEYDOWN, VK_DELETE, 0);
+        SendMessage(view, WM_KEYUP, VK_DELETE, 0);
+        VtSCalSetLong(0, 10, 0x0000FF);
+        vtsys::harness::pumpPending();
+        EXPECT_EQ(answerTo(OVN_SELECTED), 1);
+        EXPECT_EQ(answerTo(OVN_HANDLEMOVING), 1);
+        EXPECT_EQ(answerTo(OVN_HANDLEMOVED), 1);
+        EXPECT_EQ(answerTo(OVN_PENCOLOR), c.colourAnswer);
+        EXPECT_EQ(answerTo(OVN_REMOVED), -2);
+        int at[4] = {};
+        ASSERT_TRUE(dialogs->where(at));
+        EXPECT_EQ(at[0], 40);
+        EXPECT_EQ(at[2], 140);
+        SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+        VtSCalSetLong(0, 10, 0x00FF00);
+        vtsys::harness::pumpPending();
+    }
+    VtSCalShow(0);
+    pfx::Request(frame, REQ_UNREGISTER_CLIENT, slot);
+    listener().heard.clear();
+}
+
+// With the spatial calibration dialog open, the marker of the image window
+// activated takes the overlay tools' input; the window deactivated, it
+// does not.
+TEST_F(OnImageInProgram, theMarkerFollowsTheActiveWindow)
+{
+    calibratedImage(1, 1);
+    const int32_t first = pfx::ActiveImage(frame);
+    const HWND firstView = pfx::ActiveWindow(frame);
+    ASSERT_EQ(VtSCalShow(1), 0);
+    // The on-image dialog leaves the image its marker, inactive.
+    const HWND d = dialogs->open(frame, static_cast<int>(OnImageKind::Scale));
+    ASSERT_NE(d, nullptr);
+    SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+    vtsys::harness::pumpPending();
+    void* pointer = nullptr;
+    ASSERT_EQ(CorImgGetData(first, vtcal::kTagMarker, &pointer), 0);
+    auto* marker = static_cast<CkGraphOverlay*>(pointer);
+    ASSERT_NE(marker, nullptr);
+    EXPECT_FALSE(marker->IsActiveView());
+    ASSERT_GE(VtWsCreate(64, 64, 72, IMC_GRAY), 0);
+    vtsys::harness::pumpPending();
+    const HWND secondView = pfx::ActiveWindow(frame);
+    ASSERT_NE(secondView, firstView);
+    const auto activate = [](HWND view) {
+        const HWND child = GetParent(view);
+        SendMessage(GetParent(child), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+        vtsys::harness::pumpPending();
+    };
+    activate(firstView);
+    EXPECT_TRUE(marker->IsActiveView());
+    activate(secondView);
+    EXPECT_FALSE(marker->IsActiveView());
+    activate(firstView);
+    EXPECT_TRUE(marker->IsActiveView());
+    VtSCalShow(0);
 }
 
 } // namespace
