@@ -46,5 +46,19 @@ TEST(WizardMacro, ShowMinimiseAndCloseAnswerAsTheWindowsAreOpenOrNot)
     }
 }
 
+// Without a screen VtSCalShow(3) shows no marker dialog for the macro to
+// wait on (nobody could close it): it says so, the macro goes on, and the
+// batch run ends (it never ended before, held by the dialog at exit).
+TEST(WizardMacro, WithoutAScreenTheMarkerDialogIsNotShownAndTheRunEnds)
+{
+    const batch_run::Outcome o = batch_run::runMacro("Marker",
+        "Sub Marker()\r\n Dim doc As Long\r\n doc = VtWsCreate(64, 64, 72, IMC_GRAY)\r\n"
+        " Show \"marker\", VtSCalCreate() > 0\r\n Show \"show\", VtSCalShow(3)\r\n Show \"after\", 1\r\n"
+        "End Sub\r\n");
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "marker -1\nshow 0\nafter 1\n") << o.err; // True is -1
+    EXPECT_NE(o.err.find("VtSCalShow: without a screen the marker dialog is not shown"), std::string::npos) << o.err;
+}
+
 } // namespace
 } // namespace caltest
