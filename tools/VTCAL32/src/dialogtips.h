@@ -6,6 +6,12 @@
 
 namespace vtcal {
 
+// A control of a dialog and the text of its tip.
+struct DialogTip {
+    int id;
+    const char* text;
+};
+
 // A tooltip window (always shown, no prefix) for the controls of `dialog`;
 // null when it could not be made.
 HWND MakeDialogTips(HWND dialog);

@@ -75,11 +75,7 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {nullptr, kDialogId, kCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0,
     0, 320, 276, kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-struct Tip {
-    int id;
-    const char* text;
-};
-const Tip kTips[] = {
+const DialogTip kTips[] = {
     {kICalNames, "使用できる輝度較正"},
     {kICalStepTablet, "ステップタブレットから較正を作成します"},
     {kICalNew, "新しい輝度較正を作成します"},
@@ -709,7 +705,7 @@ private:
         if (!m_tips)
             return;
         auto add = [this](HWND tool, const char* text) { AddDialogTip(m_tips, m_hwnd, tool, text); };
-        for (const Tip& tip : kTips) {
+        for (const DialogTip& tip : kTips) {
             add(item(tip.id), tip.text);
             // The numeric edits' own fields carry the same text.
             if (tip.id == kICalUnit || tip.id == kICalSamples)

@@ -108,11 +108,7 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {nullptr, kDialogId, kCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0,
     0, 298, 258, kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-struct Tip {
-    int id;
-    const char* text;
-};
-const Tip kTips[] = {
+const DialogTip kTips[] = {
     {kSCalNames, "使用できる空間較正"},
     {kSCalReferenceOnly, "基準較正のみを一覧に表示します"},
     {kSCalUnit, "較正の単位"},
@@ -1100,7 +1096,7 @@ private:
         if (!m_tips)
             return;
         auto add = [this](HWND tool, const char* text) { AddDialogTip(m_tips, m_hwnd, tool, text); };
-        for (const Tip& tip : kTips) {
+        for (const DialogTip& tip : kTips) {
             add(item(tip.id), tip.text);
             // The numeric edits' own fields carry the same text.
             if (GetDlgItem(m_hwnd, tip.id) && tip.id >= kSCalScaleX && tip.id <= kSCalAngle)

@@ -37,11 +37,7 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {nullptr, kDialogId, kCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 202, 21,
     kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-struct Tip {
-    int id;
-    const char* text;
-};
-const Tip kTips[] = {
+const DialogTip kTips[] = {
     {kSysList, "システム基準較正にできる基準較正"},
     {kSysDialog, "空間較正ダイアログボックスを表示します"},
     {kSysApply, "システム基準較正をアクティブ画像に適用します"},
@@ -155,7 +151,7 @@ private:
         m_tips = MakeDialogTips(m_hwnd);
         if (!m_tips)
             return;
-        for (const Tip& tip : kTips)
+        for (const DialogTip& tip : kTips)
             AddDialogTip(m_tips, m_hwnd, item(tip.id), tip.text);
         SendMessage(m_tips, TTM_ACTIVATE, TRUE, 0);
     }
