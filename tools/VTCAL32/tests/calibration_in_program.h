@@ -9,6 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <sstream>
+#include <string>
+#include <vector>
+
 class CalibrationToolInProgram : public ToolInProgram {
 protected:
     CalibrationToolInProgram()
@@ -28,5 +33,24 @@ protected:
 
     InterfaceFunctionProc entry = nullptr;
 };
+
+// The fields (split at '|') of the lines of `out` that begin "cal|" and
+// hold `count` fields after it, as a macro describing calibrations prints.
+inline std::vector<std::vector<std::string>> CalLineFields(const std::string& out, std::size_t count)
+{
+    std::vector<std::vector<std::string>> lines;
+    std::istringstream in(out);
+    for (std::string line; std::getline(in, line);) {
+        if (line.rfind("cal|", 0) != 0)
+            continue;
+        std::vector<std::string> f;
+        std::istringstream parts(line.substr(4));
+        for (std::string part; std::getline(parts, part, '|');)
+            f.push_back(part);
+        if (f.size() == count)
+            lines.push_back(f);
+    }
+    return lines;
+}
 
 #endif // VTCAL32_TESTS_CALIBRATION_IN_PROGRAM_H

@@ -669,16 +669,7 @@ struct Described {
 std::vector<Described> parseDescriptions(const std::string& out)
 {
     std::vector<Described> all;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("cal|", 0) != 0)
-            continue;
-        std::vector<std::string> f;
-        std::istringstream parts(line.substr(4));
-        for (std::string part; std::getline(parts, part, '|');)
-            f.push_back(part);
-        if (f.size() != 10)
-            continue;
+    for (const std::vector<std::string>& f : CalLineFields(out, 10)) {
         Described d {f[0], f[1], f[2], std::strtod(f[3].c_str(), nullptr), std::strtod(f[4].c_str(), nullptr), f[5]};
         for (int i = 0; i < 4; ++i)
             d.values[i] = std::strtod(f[6 + static_cast<size_t>(i)].c_str(), nullptr);

@@ -816,16 +816,7 @@ struct Described {
 std::vector<Described> parseDescriptions(const std::string& out)
 {
     std::vector<Described> all;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("cal|", 0) != 0)
-            continue;
-        std::vector<std::string> f;
-        std::istringstream parts(line.substr(4));
-        for (std::string part; std::getline(parts, part, '|');)
-            f.push_back(part);
-        if (f.size() != 8)
-            continue;
+    for (const std::vector<std::string>& f : CalLineFields(out, 8)) {
         Described d {f[0], f[1]};
         for (int i = 0; i < 5; ++i)
             d.values[i] = std::strtod(f[2 + static_cast<size_t>(i)].c_str(), nullptr);
