@@ -9,6 +9,8 @@
 // Xvfb, xwd, xwininfo, openbox or xdotool.
 #include "tool_screen.h"
 
+#include "cal_screens.h"
+
 #include "batch_run.h"
 #include "markerentries.h"
 #include "ksovr50/graphovr.h"
@@ -52,26 +54,7 @@ const char* kSetUp = " r = VtSCalSetLong(0, 14, 0)\r\n"
                      " r = VtSCalSetSng(SCAL_CURRENT_CAL, SCAL_SCALE_X, 8)\r\n"
                      " r = VtSCalSetSng(SCAL_CURRENT_CAL, SCAL_SCALE_Y, 8)\r\n r = VtSCalSetUnitName(\"um\")\r\n";
 
-// The top-level X window named `title` kept as `name`.png with xwd.
-bool keepWindow(ToolScreenBase& run, const std::string& title, const char* name)
-{
-    const std::string tree = vttest::runCommand("xwininfo -display " + run.display() + " -root -tree 2>/dev/null");
-    const size_t at = tree.find("\"" + title + "\"");
-    if (at == std::string::npos)
-        return false;
-    const size_t lineStart = tree.rfind('\n', at) + 1;
-    std::istringstream line(tree.substr(lineStart, at - lineStart));
-    std::string id;
-    line >> id;
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    const std::string folder = dir ? std::string(dir) : binFolder() + "/cal-screens";
-    vttest::runCommand("mkdir -p '" + folder + "'");
-    const std::string path = folder + "/" + name + ".png";
-    vttest::runCommand(
-        "xwd -display " + run.display() + " -silent -frame -id " + id + " | convert xwd:- '" + path + "'");
-    std::fprintf(stderr, "picture: %s\n", path.c_str());
-    return true;
-}
+using calscreens::keepWindow;
 
 std::string listText(HWND combo, int index)
 {

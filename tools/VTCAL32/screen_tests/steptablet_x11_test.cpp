@@ -10,6 +10,8 @@
 #include "tabletgen.h"
 #include "tool_screen.h"
 
+#include "cal_screens.h"
+
 #include "opxcal.h"
 #include "vtmcall32_commands.h"
 #include "vtproto/appmsg.h"
@@ -76,26 +78,7 @@ void locateByClicks(const std::string& display, HWND frame, HWND view, HWND dial
     vttest::settle(10);
 }
 
-// The top-level X window named `title` kept as `name`.png with xwd.
-bool keepWindow(ToolScreenBase& run, const std::string& title, const char* name)
-{
-    const std::string tree = vttest::runCommand("xwininfo -display " + run.display() + " -root -tree 2>/dev/null");
-    const size_t at = tree.find("\"" + title + "\"");
-    if (at == std::string::npos)
-        return false;
-    const size_t lineStart = tree.rfind('\n', at) + 1;
-    std::istringstream line(tree.substr(lineStart, at - lineStart));
-    std::string id;
-    line >> id;
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    const std::string folder = dir ? std::string(dir) : binFolder() + "/cal-screens";
-    vttest::runCommand("mkdir -p '" + folder + "'");
-    const std::string path = folder + "/" + name + ".png";
-    vttest::runCommand(
-        "xwd -display " + run.display() + " -silent -frame -id " + id + " | convert xwd:- '" + path + "'");
-    std::fprintf(stderr, "picture: %s\n", path.c_str());
-    return true;
-}
+using calscreens::keepWindow;
 
 int enabledFields(HWND dialog)
 {

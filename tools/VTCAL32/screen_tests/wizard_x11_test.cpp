@@ -10,6 +10,8 @@
 // xwininfo, openbox or xdotool.
 #include "tool_screen.h"
 
+#include "cal_screens.h"
+
 #include "caldialogs.h"
 #include "capturepeer.h"
 #include "model/toolmod.h"
@@ -46,22 +48,7 @@ bool keepWindow(ToolScreenBase& run, HWND window, const char* name)
 {
     char title[256] = {};
     GetWindowText(window, title, sizeof title);
-    const std::string tree = vttest::runCommand("xwininfo -display " + run.display() + " -root -tree 2>/dev/null");
-    const size_t at = tree.find("\"" + std::string(title) + "\"");
-    if (at == std::string::npos)
-        return false;
-    const size_t lineStart = tree.rfind('\n', at) + 1;
-    std::istringstream line(tree.substr(lineStart, at - lineStart));
-    std::string id;
-    line >> id;
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    const std::string folder = dir ? std::string(dir) : binFolder() + "/cal-screens";
-    vttest::runCommand("mkdir -p '" + folder + "'");
-    const std::string path = folder + "/" + name + ".png";
-    vttest::runCommand(
-        "xwd -display " + run.display() + " -silent -frame -id " + id + " | convert xwd:- '" + path + "'");
-    std::fprintf(stderr, "picture: %s\n", path.c_str());
-    return true;
+    return calscreens::keepWindow(run, title, name);
 }
 
 // The wizard page showing: the visible child dialog holding `control`.

@@ -6,6 +6,8 @@
 // change the user makes is recorded as the statement that repeats it.
 #include "icaldlg.h"
 
+#include "calcombo.h"
+#include "dialogtips.h"
 #include "icalcurve.h"
 #include "icallevel.h"
 #include "itask.h"
@@ -73,11 +75,7 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {nullptr, kDialogId, kCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0,
     0, 320, 276, kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-struct Tip {
-    int id;
-    const char* text;
-};
-const Tip kTips[] = {
+const DialogTip kTips[] = {
     {kICalNames, "使用できる輝度較正"},
     {kICalStepTablet, "ステップタブレットから較正を作成します"},
     {kICalNew, "新しい輝度較正を作成します"},
@@ -165,15 +163,7 @@ public:
         }
         SendMessage(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(kNone));
         SendMessage(combo, CB_SETITEMDATA, 0, 0);
-        const auto count = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
-        int found = 0;
-        for (int i = 1; i < count && m_task.current(); ++i)
-            if (static_cast<CalHandle>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0))
-                == m_task.current()) {
-                found = i;
-                break;
-            }
-        SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
+        SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(CalComboIndex(combo, m_task.current())), 0);
         m_nameEdited = false;
         m_filling = false;
         check(kICalReferenceOnly, m_task.referenceOnly() != 0);
@@ -711,22 +701,11 @@ private:
 
     void makeTips()
     {
-        m_tips = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
-            0, 0, m_hwnd, nullptr, nullptr, nullptr);
+        m_tips = MakeDialogTips(m_hwnd);
         if (!m_tips)
             return;
-        auto add = [this](HWND tool, const char* text) {
-            if (!tool)
-                return;
-            TOOLINFO info {};
-            info.cbSize = sizeof info;
-            info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-            info.hwnd = m_hwnd;
-            info.uId = reinterpret_cast<UINT_PTR>(tool);
-            info.lpszText = const_cast<char*>(text);
-            SendMessage(m_tips, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&info));
-        };
-        for (const Tip& tip : kTips) {
+        auto add = [this](HWND tool, const char* text) { AddDialogTip(m_tips, m_hwnd, tool, text); };
+        for (const DialogTip& tip : kTips) {
             add(item(tip.id), tip.text);
             // The numeric edits' own fields carry the same text.
             if (tip.id == kICalUnit || tip.id == kICalSamples)

@@ -3,6 +3,7 @@
 // image and records the choice.
 #include "selectdlg.h"
 
+#include "calcombo.h"
 #include "marker.h"
 #include "task.h"
 
@@ -109,15 +110,7 @@ public:
     void reselect()
     {
         const HWND combo = item(vtcal::kSelectList);
-        const auto count = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
-        int found = 0;
-        for (int i = 1; i < count && m_task.current(); ++i)
-            if (static_cast<vtcal::CalHandle>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0))
-                == m_task.current()) {
-                found = i;
-                break;
-            }
-        SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
+        SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(vtcal::CalComboIndex(combo, m_task.current())), 0);
         commandStates();
     }
 
@@ -145,9 +138,7 @@ private:
         const auto index = static_cast<int>(SendMessage(combo, CB_GETCURSEL, 0, 0));
         if (index < 0)
             return;
-        const auto cal = index == 0
-            ? vtcal::CalHandle {0}
-            : static_cast<vtcal::CalHandle>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+        const vtcal::CalHandle cal = vtcal::CalComboItem(combo, index);
         const HWND main = m_task.MainWindow();
         const int32_t image = pfx::ActiveImage(main);
         if (image >= 0) {

@@ -7,7 +7,9 @@
 // and is recorded as the statements that repeat it.
 #include "spatialdlg.h"
 
+#include "calcombo.h"
 #include "caldialogs.h"
+#include "dialogtips.h"
 #include "marker.h"
 #include "task.h"
 #include "units.h"
@@ -106,11 +108,7 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {nullptr, kDialogId, kCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX, 0,
     0, 298, 258, kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-struct Tip {
-    int id;
-    const char* text;
-};
-const Tip kTips[] = {
+const DialogTip kTips[] = {
     {kSCalNames, "使用できる空間較正"},
     {kSCalReferenceOnly, "基準較正のみを一覧に表示します"},
     {kSCalUnit, "較正の単位"},
@@ -481,12 +479,7 @@ private:
     int currentIndex() const
     {
         const HWND combo = item(kSCalNames);
-        const auto count = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
-        for (int i = 1; i < count && m_task.current(); ++i)
-            if (static_cast<CalHandle>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0))
-                == m_task.current())
-                return i;
-        return 0;
+        return CalComboIndex(combo, m_task.current());
     }
 
     // The scale of `axis` as the display mode shows it.
@@ -831,9 +824,7 @@ private:
         m_newCalibration = false;
         m_selectionMade = true;
         m_nameEdited = false;
-        const auto cal = index == 0
-            ? CalHandle {0}
-            : static_cast<CalHandle>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+        const CalHandle cal = CalComboItem(combo, index);
         const std::string text = index == 0 ? std::string(kSelectNoneText) : comboText(combo, index);
         // As VtSCalSelect does: onto the active image, which makes it
         // current; without one it only becomes current.
@@ -952,9 +943,7 @@ private:
         const auto index = static_cast<int>(SendMessage(combo, CB_GETCURSEL, 0, 0));
         if (index < 0)
             return;
-        const auto cal = index == 0
-            ? CalHandle {0}
-            : static_cast<CalHandle>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+        const CalHandle cal = CalComboItem(combo, index);
         m_task.setSystem(cal, true);
         if (cal) {
             record("VtSCalGetLong(0, SCAL_CURRENT, vtLVal)");
@@ -1103,22 +1092,11 @@ private:
 
     void makeTips()
     {
-        m_tips = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
-            0, 0, m_hwnd, nullptr, nullptr, nullptr);
+        m_tips = MakeDialogTips(m_hwnd);
         if (!m_tips)
             return;
-        auto add = [this](HWND tool, const char* text) {
-            if (!tool)
-                return;
-            TOOLINFO info {};
-            info.cbSize = sizeof info;
-            info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-            info.hwnd = m_hwnd;
-            info.uId = reinterpret_cast<UINT_PTR>(tool);
-            info.lpszText = const_cast<char*>(text);
-            SendMessage(m_tips, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&info));
-        };
-        for (const Tip& tip : kTips) {
+        auto add = [this](HWND tool, const char* text) { AddDialogTip(m_tips, m_hwnd, tool, text); };
+        for (const DialogTip& tip : kTips) {
             add(item(tip.id), tip.text);
             // The numeric edits' own fields carry the same text.
             if (GetDlgItem(m_hwnd, tip.id) && tip.id >= kSCalScaleX && tip.id <= kSCalAngle)

@@ -4,7 +4,9 @@
 // spatial calibration dialog).
 #include "syswindow.h"
 
+#include "calcombo.h"
 #include "caldialogs.h"
+#include "dialogtips.h"
 #include "selectdlg.h"
 #include "task.h"
 
@@ -35,11 +37,7 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {nullptr, kDialogId, kCaption, WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 202, 21,
     kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-struct Tip {
-    int id;
-    const char* text;
-};
-const Tip kTips[] = {
+const DialogTip kTips[] = {
     {kSysList, "システム基準較正にできる基準較正"},
     {kSysDialog, "空間較正ダイアログボックスを表示します"},
     {kSysApply, "システム基準較正をアクティブ画像に適用します"},
@@ -125,15 +123,7 @@ private:
     void select()
     {
         const HWND combo = item(kSysList);
-        const auto count = static_cast<int>(SendMessage(combo, CB_GETCOUNT, 0, 0));
-        int found = 0;
-        for (int i = 1; i < count && m_task.system(); ++i)
-            if (static_cast<CalHandle>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0))
-                == m_task.system()) {
-                found = i;
-                break;
-            }
-        SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(found), 0);
+        SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(CalComboIndex(combo, m_task.system())), 0);
     }
 
     // The saved placement, else against the main window's top right corner.
@@ -158,19 +148,11 @@ private:
 
     void makeTips()
     {
-        m_tips = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0,
-            0, 0, m_hwnd, nullptr, nullptr, nullptr);
+        m_tips = MakeDialogTips(m_hwnd);
         if (!m_tips)
             return;
-        for (const Tip& tip : kTips) {
-            TOOLINFO info {};
-            info.cbSize = sizeof info;
-            info.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-            info.hwnd = m_hwnd;
-            info.uId = reinterpret_cast<UINT_PTR>(item(tip.id));
-            info.lpszText = const_cast<char*>(tip.text);
-            SendMessage(m_tips, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&info));
-        }
+        for (const DialogTip& tip : kTips)
+            AddDialogTip(m_tips, m_hwnd, item(tip.id), tip.text);
         SendMessage(m_tips, TTM_ACTIVATE, TRUE, 0);
     }
 
@@ -182,9 +164,7 @@ private:
         const auto index = static_cast<int>(SendMessage(combo, CB_GETCURSEL, 0, 0));
         if (index < 0)
             return;
-        const auto cal = index == 0
-            ? CalHandle {0}
-            : static_cast<CalHandle>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
+        const CalHandle cal = CalComboItem(combo, index);
         m_task.setSystem(cal, true);
     }
 

@@ -3,7 +3,7 @@
 // readers, the system calibration given to acquired images, and what the
 // task does as image windows open and close.
 #include "batch_run.h"
-#include "tool_in_program.h"
+#include "calibration_in_program.h"
 #include "ui/statusbar.h"
 
 #include "corimg.h"
@@ -65,18 +65,11 @@ LONG id(OPXCAL cal)
     return static_cast<LONG>(vtHandleId(cal));
 }
 
-class CalInProgram : public ToolInProgram {
+class CalInProgram : public CalibrationToolInProgram {
 protected:
-    CalInProgram()
-        : ToolInProgram("VTCAL32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Calibration"));
-        auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
-        ASSERT_NE(entry, nullptr);
-        ASSERT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(startTool("Calibration"));
         // The calibrations an earlier test left with the library go.
         ASSERT_EQ(VtSCalDestroyEx(-3), 0);
     }

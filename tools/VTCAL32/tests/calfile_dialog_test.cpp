@@ -3,7 +3,7 @@
 // writes, reads and remembers nothing; a file chosen in the dialog is
 // written, recorded with its path, and its folder becomes the dialogs'
 // starting folder.
-#include "tool_in_program.h"
+#include "calibration_in_program.h"
 #include "vtproto/toolproto.h"
 #include "vtutil/settings.h"
 
@@ -34,18 +34,11 @@ std::string readBytes(const std::string& path)
     return s.str();
 }
 
-class CalibrationFileDialogs : public ToolInProgram {
+class CalibrationFileDialogs : public CalibrationToolInProgram {
 protected:
-    CalibrationFileDialogs()
-        : ToolInProgram("VTCAL32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Calibration"));
-        auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
-        ASSERT_NE(entry, nullptr);
-        ASSERT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(startTool("Calibration"));
         ASSERT_EQ(VtSCalDestroyEx(-3), 0);
         folder = std::filesystem::temp_directory_path().string() + "/vtcal32-dialogs-" + std::to_string(getpid());
         std::filesystem::remove_all(folder);

@@ -9,7 +9,7 @@
 #include "batch_run.h"
 #include "small_disk.h"
 #include "markerentries.h"
-#include "tool_in_program.h"
+#include "calibration_in_program.h"
 
 #include "vtmcall32_commands.h"
 #include "vtstorage/storage.h"
@@ -464,18 +464,11 @@ namespace {
 // size, mark or version open the image without a marker, said once.
 // The marker is made in the program (in-process) as the marker dialog
 // makes it.
-class MarkerTagOfTiffFiles : public ToolInProgram {
+class MarkerTagOfTiffFiles : public CalibrationToolInProgram {
 protected:
-    MarkerTagOfTiffFiles()
-        : ToolInProgram("VTCAL32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Calibration"));
-        auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
-        ASSERT_NE(entry, nullptr);
-        ASSERT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(startTool("Calibration"));
         marker = entries<vtcal::MarkerEntries>("CalMarkerEntries");
         ASSERT_NE(marker, nullptr);
         ASSERT_EQ(VtSCalDestroyEx(-3), 0);

@@ -4,7 +4,7 @@
 // undo step the run leaves, and what a failed or cancelled run leaves (the
 // pixels byte for byte as before).
 #include "batch_run.h"
-#include "tool_in_program.h"
+#include "calibration_in_program.h"
 
 #include "linearize.h"
 
@@ -146,18 +146,11 @@ std::string listOf(const std::vector<double>& v)
     return s + "]";
 }
 
-class ICalInProgram : public ToolInProgram {
+class ICalInProgram : public CalibrationToolInProgram {
 protected:
-    ICalInProgram()
-        : ToolInProgram("VTCAL32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Calibration"));
-        auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
-        ASSERT_NE(entry, nullptr);
-        ASSERT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(startTool("Calibration"));
         ASSERT_EQ(VtICalDestroyEx(-2), 0);
         hook = tool<LinearizeHook* (*)()>("ICalLinearizeTestHookForTest")();
         ASSERT_NE(hook, nullptr);

@@ -4,7 +4,7 @@
 // clicked, numbers typed, the image clicked.  What they set is read back
 // from the calibration library; expected values from Python's math and
 // numpy.interp.
-#include "tool_in_program.h"
+#include "calibration_in_program.h"
 
 #include "batch_run.h"
 
@@ -122,18 +122,11 @@ size_t countOf(const std::string& text, const std::string& what)
     return n;
 }
 
-class IntensityDialogs : public ToolInProgram {
+class IntensityDialogs : public CalibrationToolInProgram {
 protected:
-    IntensityDialogs()
-        : ToolInProgram("VTCAL32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Calibration"));
-        entry = tool<InterfaceFunctionProc>("InterfaceFunction");
-        ASSERT_NE(entry, nullptr);
-        ASSERT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(startTool("Calibration"));
         // The calibrations an earlier test left with the library go.
         VtICalDestroyEx(-2);
         // An 8-bit image whose pixel (x, y) is 2x + y.
@@ -172,7 +165,6 @@ protected:
         return cal;
     }
 
-    InterfaceFunctionProc entry = nullptr;
     CORIMG image = -1;
     HWND view = nullptr;
     HWND dialog = nullptr;
@@ -677,16 +669,7 @@ struct Described {
 std::vector<Described> parseDescriptions(const std::string& out)
 {
     std::vector<Described> all;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("cal|", 0) != 0)
-            continue;
-        std::vector<std::string> f;
-        std::istringstream parts(line.substr(4));
-        for (std::string part; std::getline(parts, part, '|');)
-            f.push_back(part);
-        if (f.size() != 10)
-            continue;
+    for (const std::vector<std::string>& f : CalLineFields(out, 10)) {
         Described d {f[0], f[1], f[2], std::strtod(f[3].c_str(), nullptr), std::strtod(f[4].c_str(), nullptr), f[5]};
         for (int i = 0; i < 4; ++i)
             d.values[i] = std::strtod(f[6 + static_cast<size_t>(i)].c_str(), nullptr);

@@ -9,7 +9,7 @@
 // tifffile.
 #include "batch_run.h"
 #include "markerentries.h"
-#include "tool_in_program.h"
+#include "calibration_in_program.h"
 
 #include "model/imagewin.h"
 
@@ -29,18 +29,11 @@
 namespace caltest {
 namespace {
 
-class MarkerInProgram : public ToolInProgram {
+class MarkerInProgram : public CalibrationToolInProgram {
 protected:
-    MarkerInProgram()
-        : ToolInProgram("VTCAL32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Calibration"));
-        auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
-        ASSERT_NE(entry, nullptr);
-        ASSERT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(startTool("Calibration"));
         marker = entries<vtcal::MarkerEntries>("CalMarkerEntries");
         ASSERT_NE(marker, nullptr);
         ASSERT_EQ(VtSCalDestroyEx(-3), 0);

@@ -6,7 +6,7 @@
 // Apply and OK, the font taken over and recorded, Apply then Cancel.
 #include "markerdlg.h"
 #include "markerentries.h"
-#include "tool_in_program.h"
+#include "calibration_in_program.h"
 
 #include "corimg.h"
 #include "kspfx/host.h"
@@ -27,18 +27,11 @@
 namespace caltest {
 namespace {
 
-class MarkerDialogInProgram : public ToolInProgram {
+class MarkerDialogInProgram : public CalibrationToolInProgram {
 protected:
-    MarkerDialogInProgram()
-        : ToolInProgram("VTCAL32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Calibration"));
-        auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
-        ASSERT_NE(entry, nullptr);
-        ASSERT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(startTool("Calibration"));
         dialog = entries<vtcal::MarkerDialogEntries>("CalMarkerDialogEntries");
         ASSERT_NE(dialog, nullptr);
         marker = entries<vtcal::MarkerEntries>("CalMarkerEntries");

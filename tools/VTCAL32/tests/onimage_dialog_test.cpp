@@ -9,7 +9,7 @@
 #include "batch_run.h"
 #include "marker.h"
 #include "onimagedlg.h"
-#include "tool_in_program.h"
+#include "calibration_in_program.h"
 
 #include "calhandle.h"
 #include "corimg.h"
@@ -36,18 +36,11 @@ namespace {
 
 using vtcal::OnImageKind;
 
-class OnImageInProgram : public ToolInProgram {
+class OnImageInProgram : public CalibrationToolInProgram {
 protected:
-    OnImageInProgram()
-        : ToolInProgram("VTCAL32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Calibration"));
-        auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
-        ASSERT_NE(entry, nullptr);
-        ASSERT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(startTool("Calibration"));
         dialogs = entries<vtcal::OnImageEntries>("CalOnImageEntries");
         ASSERT_NE(dialogs, nullptr);
         ASSERT_EQ(VtSCalDestroyEx(-3), 0);

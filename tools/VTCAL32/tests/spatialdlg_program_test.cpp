@@ -4,7 +4,7 @@
 // it sets is read back from the calibration library; expected values from
 // the arithmetic of the units (1 mm = 1000 microns) and the reciprocals of
 // the numbers typed.
-#include "tool_in_program.h"
+#include "calibration_in_program.h"
 
 #include "batch_run.h"
 #include "onimagedlg.h"
@@ -166,18 +166,11 @@ bool contains(const std::string& text, const std::string& what)
     return text.find(what) != std::string::npos;
 }
 
-class SpatialDialog : public ToolInProgram {
+class SpatialDialog : public CalibrationToolInProgram {
 protected:
-    SpatialDialog()
-        : ToolInProgram("VTCAL32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Calibration"));
-        entry = tool<InterfaceFunctionProc>("InterfaceFunction");
-        ASSERT_NE(entry, nullptr);
-        ASSERT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(startTool("Calibration"));
         // The calibrations an earlier test left with the library go.
         VtSCalDestroyEx(-3);
         image = CorImgCreateEx(64, 48, 1, IMC_GRAY, 0);
@@ -227,7 +220,6 @@ protected:
     // The display mode chosen with its radio button.
     void mode(bool pixelsPerUnit) { click(dialog, pixelsPerUnit ? kPixelsPerUnit : kUnitsPerPixel, true); }
 
-    InterfaceFunctionProc entry = nullptr;
     CORIMG image = -1;
     HWND view = nullptr;
     HWND dialog = nullptr;
@@ -824,16 +816,7 @@ struct Described {
 std::vector<Described> parseDescriptions(const std::string& out)
 {
     std::vector<Described> all;
-    std::istringstream in(out);
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("cal|", 0) != 0)
-            continue;
-        std::vector<std::string> f;
-        std::istringstream parts(line.substr(4));
-        for (std::string part; std::getline(parts, part, '|');)
-            f.push_back(part);
-        if (f.size() != 8)
-            continue;
+    for (const std::vector<std::string>& f : CalLineFields(out, 8)) {
         Described d {f[0], f[1]};
         for (int i = 0; i < 5; ++i)
             d.values[i] = std::strtod(f[2 + static_cast<size_t>(i)].c_str(), nullptr);

@@ -3,7 +3,7 @@
 // the image, the words said when no tablet is found, and OK building the
 // image's calibration from the known values typed for the steps.
 #include "tabletgen.h"
-#include "tool_in_program.h"
+#include "calibration_in_program.h"
 
 #include "corimg.h"
 #include "opxcal.h"
@@ -94,18 +94,11 @@ void scriptedEndWait()
 {
 }
 
-class TabletInProgram : public ToolInProgram {
+class TabletInProgram : public CalibrationToolInProgram {
 protected:
-    TabletInProgram()
-        : ToolInProgram("VTCAL32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("STEPTABLET"));
-        auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
-        ASSERT_NE(entry, nullptr);
-        ASSERT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(startTool("STEPTABLET"));
         overlay = LoadLibrary("VTOVRL32");
         ASSERT_NE(overlay, nullptr);
         auto setSource

@@ -2,7 +2,7 @@
 // and image windows in-process): the reference set in its list, the choice
 // that makes the system calibration, and Apply as image windows come and
 // go.
-#include "tool_in_program.h"
+#include "calibration_in_program.h"
 
 #include "corimg.h"
 #include "vtmcall32_commands.h"
@@ -20,19 +20,11 @@ constexpr const char* kSystemCaption = "システム基準較正(空間較正)";
 constexpr int kSysList = 1933, kSysApply = 1935;
 constexpr const char* kNoneItem = "<なし>";
 
-class SystemWindowInProgram : public ToolInProgram {
+class SystemWindowInProgram : public CalibrationToolInProgram {
 protected:
-    SystemWindowInProgram()
-        : ToolInProgram("VTCAL32")
-    {
-    }
-
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Calibration"));
-        entry = tool<InterfaceFunctionProc>("InterfaceFunction");
-        ASSERT_NE(entry, nullptr);
-        ASSERT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(startTool("Calibration"));
         ASSERT_EQ(VtSCalDestroyEx(-3), 0);
         ASSERT_EQ(VtSCalSetLong(-4, 31, 0), 0);
         // No saved placement: the window starts at its first place.
@@ -75,8 +67,6 @@ protected:
         SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
         vtsys::harness::pumpPending();
     }
-
-    InterfaceFunctionProc entry = nullptr;
 };
 
 // At start-up the window shows only when it was open at the last exit (a

@@ -9,7 +9,7 @@
 #include "onimagedlg.h"
 #include "model/toolmod.h"
 #include "ui/imagewin.h"
-#include "tool_in_program.h"
+#include "calibration_in_program.h"
 
 #include "corimg.h"
 #include "ksedit.h"
@@ -89,19 +89,11 @@ std::vector<uint8_t> micrometer(int width, int height, int pitch)
     return pixels;
 }
 
-class WizardInProgram : public ToolInProgram {
+class WizardInProgram : public CalibrationToolInProgram {
 protected:
-    WizardInProgram()
-        : ToolInProgram("VTCAL32")
-    {
-    }
-
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Calibration"));
-        entry = tool<InterfaceFunctionProc>("InterfaceFunction");
-        ASSERT_NE(entry, nullptr);
-        ASSERT_EQ(entry(nullptr, frame, 0, 0, 0, -1, nullptr), 0);
+        ASSERT_NO_FATAL_FAILURE(startTool("Calibration"));
         // What an earlier test left with the library and the settings goes.
         ASSERT_EQ(VtSCalDestroyEx(-3), 0);
         ASSERT_EQ(VtSCalSetLong(-4, 31, 0), 0);
@@ -220,7 +212,6 @@ protected:
         return n;
     }
 
-    InterfaceFunctionProc entry = nullptr;
     HWND wizard = nullptr;
     std::vector<std::string> asked;
     std::deque<int> answers;
