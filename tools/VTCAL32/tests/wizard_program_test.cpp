@@ -129,6 +129,8 @@ protected:
         SetSettingInt("Calibration", "SCalWizSkipWelcome", 0, settings);
         SetSettingString("Calibration", "SCalWizardPos", "", settings);
         SetSettingInt("Calibration", "SCalOnImageColor", 0x00FF00, settings);
+        // The name page offers the last unit another test may have left.
+        SetSettingString("Calibration", "SCalLastUnit", "microns", settings);
         CloseSetting(settings);
     }
 
