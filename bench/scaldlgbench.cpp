@@ -69,9 +69,11 @@ int main(int argc, char** argv)
     if (!frame)
         return 1;
     const benchkit::RecordingMacros macros(frame);
-    HMODULE tool = LoadLibrary("VTCAL32");
-    auto entry = tool ? reinterpret_cast<InterfaceFunctionProc>(GetProcAddress(tool, "InterfaceFunction")) : nullptr;
-    if (!entry || entry(nullptr, frame, 0, 0, 0, -1, nullptr) != 0) {
+    const InterfaceFunctionProc entry
+        = benchkit::loadToolEntry("scaldlgbench", "VTCAL32", "the calibration tool").entry;
+    if (!entry)
+        return 1;
+    if (entry(nullptr, frame, 0, 0, 0, -1, nullptr) != 0) {
         std::fprintf(stderr, "scaldlgbench: the calibration tool cannot be started\n");
         return 1;
     }

@@ -121,11 +121,9 @@ int main(int argc, char** argv)
     if (!frame)
         return 1;
     const benchkit::RecordingMacros macros(frame);
-    HMODULE tool = LoadLibrary("VTSEG32");
-    if (!tool) {
-        std::fprintf(stderr, "segsheetbench: the colour segmentation tool cannot be loaded\n");
+    HMODULE tool = benchkit::loadTool("segsheetbench", "VTSEG32", "the colour segmentation tool");
+    if (!tool)
         return 1;
-    }
     Entries e;
     e.getProp = reinterpret_cast<CSegProp* (*)(CORIMG)>(GetProcAddress(tool, "CSegGetProp"));
     e.draw = reinterpret_cast<int (*)(CORIMG, int, int, int, int, int, uint32_t*)>(
