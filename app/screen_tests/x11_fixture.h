@@ -506,11 +506,20 @@ protected:
     {
         const auto end = std::chrono::steady_clock::now() + limit;
         do {
-            if (activeTitle() == title)
+            if (activeTitle() == title && keysReachActiveWindow())
                 return true;
             std::this_thread::sleep_for(100ms);
         } while (std::chrono::steady_clock::now() < end);
         return false;
+    }
+
+    // The window manager names the active window before the server moves
+    // the input focus to it: keys typed in between go to the window before.
+    bool keysReachActiveWindow()
+    {
+        const std::string active = run("DISPLAY=" + m_display + " xdotool getactivewindow 2>/dev/null");
+        const std::string focus = run("DISPLAY=" + m_display + " xdotool getwindowfocus -f 2>/dev/null");
+        return !active.empty() && std::strtoul(active.c_str(), nullptr, 10) == std::strtoul(focus.c_str(), nullptr, 10);
     }
 
     // The window once it shows at least `dark` dark pixels (it is mapped
