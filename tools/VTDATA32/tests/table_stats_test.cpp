@@ -136,7 +136,7 @@ TEST(DataTableStatistics, SmallTables)
         {"one value", {{4}}, 4, 4, 4, 0, 4, 1},
         {"equal values", {{0.1}, {0.1}, {0.1}}, 0.1, 0.1, 0.1, 0, 0.1 + 0.1 + 0.1, 3},
         {"two values", {{1}, {3}}, 1, 3, 2, 1, 4, 2},
-        {"missing first", {{nan}, {-2}, {nan}, {6}}, -2, 6, 2, 4, 4, 2},
+        {"missing first", {{nan}, {2}, {nan}, {6}}, 2, 6, 4, 2, 8, 2}, // not 0 from the empty first cell
         {"negative", {{-5}, {-1}, {-3}}, -5, -1, -3, std::sqrt(8.0 / 3.0), -9, 3},
     };
     for (const auto& c : cases) {
