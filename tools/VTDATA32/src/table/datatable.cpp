@@ -1,0 +1,725 @@
+// The data table: rows, blocks, reads for the commands and the addressing
+// of one measurement's values.  The statistics are in statistics.cpp.
+#include "datatable.h"
+
+#include "opxaoi_guards.h"
+#include "vtutil/files.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace vtdata {
+
+namespace {
+
+// The decimal number a text starts with (after blanks, an optional sign,
+// digits with an optional fraction and exponent); 0 without one.  Neither
+// "inf", "nan" nor hexadecimal forms count, as they are no decimal number.
+double leadingNumber(const char* text)
+{
+    if (!text)
+        return 0;
+    while (*text == ' ' || *text == '\t')
+        ++text;
+    bool negative = false;
+    if (*text == '+' || *text == '-')
+        negative = *text++ == '-';
+    const bool digitFirst = *text >= '0' && *text <= '9';
+    const bool pointFirst = *text == '.' && text[1] >= '0' && text[1] <= '9';
+    if (!digitFirst && !pointFirst)
+        return 0;
+    double value = 0;
+    const char* end = text + std::strlen(text);
+    const auto parsed = std::from_chars(text, end, value, std::chars_format::general);
+    if (parsed.ec == std::errc::result_out_of_range) {
+        // Beyond the doubles: infinite when too large (a negative exponent
+        // or no whole part makes it too small: 0).
+        const std::string_view number(text, static_cast<size_t>(parsed.ptr - text));
+        const size_t e = number.find_first_of("eE");
+        const bool smallExponent = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
+        const size_t whole = number.find_first_not_of('0');
+        const bool noWholePart = whole == std::string_view::npos || !(number[whole] >= '1' && number[whole] <= '9');
+        value = smallExponent || noWholePart ? 0.0 : HUGE_VAL;
+    } else if (parsed.ec != std::errc()) {
+        return 0;
+    }
+    return negative ? -value : value;
+}
+
+// The longest start of `text` of at most `limit` bytes that does not end
+// inside a UTF-8 character.
+std::string cutAtCharacter(std::string_view text, size_t limit)
+{
+    if (text.size() <= limit)
+        return std::string(text);
+    size_t end = limit;
+    while (end > 0 && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+        --end;
+    return std::string(text.substr(0, end));
+}
+
+// A number as the table writes it: ftoa with `digits` characters (at most
+// the 31 its format word holds) and the decimal comma when asked.
+std::string formatNumber(double value, int digits, bool comma)
+{
+    char buffer[64] = {};
+    const int width = std::clamp(digits, 1, 31);
+    ftoa(value, buffer, static_cast<WORD>(width | (comma ? FTOA_COMMA : 0)));
+    return buffer;
+}
+
+// A cell's text for the reads: a text as it is, a number formatted, empty
+// for an empty cell.
+std::string cellText(const DataRow& row, int cell, int digits, bool comma)
+{
+    switch (row.type(cell)) {
+    case CellType::Empty:
+        return std::string();
+    case CellType::Text:
+        return std::string(row.text(cell));
+    default:
+        return formatNumber(row.number(cell), digits, comma);
+    }
+}
+
+} // namespace
+
+uint32_t blockColourEntry(int n)
+{
+    const long long distance = std::llabs(static_cast<long long>(n));
+    return kBlockColours[distance % 12];
+}
+
+// ---- DataRow ---------------------------------------------------------------
+
+std::unique_ptr<DataRow> DataRow::create(int cells)
+{
+    std::unique_ptr<DataRow> row(new (std::nothrow) DataRow);
+    if (!row)
+        return nullptr;
+    cells = std::max(cells, 0);
+    if (cells > 0) {
+        row->m_values.reset(new (std::nothrow) Cell[cells]());
+        row->m_types.reset(new (std::nothrow) CellType[cells]());
+        row->m_marks.reset(new (std::nothrow) uint8_t[cells]());
+        if (!row->m_values || !row->m_types || !row->m_marks)
+            return nullptr;
+    }
+    row->m_cellCount = cells;
+    return row;
+}
+
+DataRow::~DataRow()
+{
+    for (int i = 0; i < m_cellCount; ++i)
+        freeText(i);
+}
+
+void DataRow::freeText(int i)
+{
+    if (m_types[i] == CellType::Text) {
+        delete[] m_values[i].text;
+        m_values[i].text = nullptr;
+    }
+}
+
+CellType DataRow::type(int i) const
+{
+    return inside(i) ? m_types[i] : CellType::Empty;
+}
+
+double DataRow::number(int i) const
+{
+    if (!inside(i))
+        return 0;
+    switch (m_types[i]) {
+    case CellType::Empty:
+        return 0;
+    case CellType::Text:
+        return leadingNumber(m_values[i].text);
+    default:
+        return numberOf(i);
+    }
+}
+
+std::string_view DataRow::text(int i) const
+{
+    if (!inside(i) || m_types[i] != CellType::Text || !m_values[i].text)
+        return {};
+    return m_values[i].text;
+}
+
+uint8_t DataRow::mark(int i) const
+{
+    return inside(i) ? m_marks[i] : 0;
+}
+
+bool DataRow::setInt16(int i, int16_t value)
+{
+    if (!inside(i))
+        return false;
+    freeText(i);
+    m_values[i].real = 0;
+    m_values[i].int16 = value;
+    m_types[i] = CellType::Int16;
+    return true;
+}
+
+bool DataRow::setInt32(int i, int32_t value)
+{
+    if (!inside(i))
+        return false;
+    freeText(i);
+    m_values[i].real = 0;
+    m_values[i].int32 = value;
+    m_types[i] = CellType::Int32;
+    return true;
+}
+
+bool DataRow::setSingle(int i, float value)
+{
+    if (!inside(i))
+        return false;
+    freeText(i);
+    m_values[i].real = value;
+    m_types[i] = CellType::Single;
+    return true;
+}
+
+bool DataRow::setDouble(int i, double value)
+{
+    if (!inside(i))
+        return false;
+    freeText(i);
+    m_values[i].real = value;
+    m_types[i] = CellType::Double;
+    return true;
+}
+
+bool DataRow::setText(int i, std::string_view text)
+{
+    if (!inside(i))
+        return false;
+    freeText(i);
+    char* copy = new (std::nothrow) char[text.size() + 1];
+    if (!copy) {
+        m_values[i].real = 0;
+        m_types[i] = CellType::Empty;
+        return false;
+    }
+    if (!text.empty())
+        std::memcpy(copy, text.data(), text.size());
+    copy[text.size()] = '\0';
+    m_values[i].text = copy;
+    m_types[i] = CellType::Text;
+    return true;
+}
+
+void DataRow::setEmpty(int i)
+{
+    if (!inside(i))
+        return;
+    freeText(i);
+    m_values[i].real = 0;
+    m_types[i] = CellType::Empty;
+}
+
+void DataRow::setMark(int i, uint8_t mark)
+{
+    if (inside(i))
+        m_marks[i] = mark;
+}
+
+void DataRow::addMark(int i, uint8_t bits)
+{
+    if (inside(i))
+        m_marks[i] |= bits;
+}
+
+void DataRow::clearMark(int i, uint8_t bits)
+{
+    if (inside(i))
+        m_marks[i] &= static_cast<uint8_t>(~bits);
+}
+
+void DataRow::toggleMark(int i, uint8_t bits)
+{
+    if (inside(i))
+        m_marks[i] ^= bits;
+}
+
+// ---- DataTable: rows -------------------------------------------------------
+
+DataTable::DataTable(int capacity, int growth)
+    : m_growth(std::max(growth, 1))
+{
+    m_rows.resize(static_cast<size_t>(std::max(capacity, 0)));
+}
+
+void DataTable::clear()
+{
+    std::vector<std::unique_ptr<DataRow>>().swap(m_rows);
+    std::vector<DataBlock>().swap(m_blocks);
+    m_lastRow = -1;
+    m_lastBlock = -1;
+    m_readColumn = 0;
+    m_readRow = 0;
+}
+
+std::unique_ptr<DataRow> DataTable::makeRow(int cells)
+{
+    std::unique_ptr<DataRow> row = DataRow::create(cells);
+    if (!row)
+        ++m_failedAllocations;
+    return row;
+}
+
+bool DataTable::insertRow(std::unique_ptr<DataRow> row, int index)
+{
+    if (!row || index < 0 || index == INT_MAX)
+        return false;
+    if (index >= capacity()) {
+        const long long wanted
+            = std::max(static_cast<long long>(capacity()) + m_growth, static_cast<long long>(index) + 1);
+        try {
+            // Strong guarantee: the slots are moved without throwing, so a
+            // refused growth leaves the array as it was.
+            m_rows.resize(static_cast<size_t>(std::min<long long>(wanted, INT_MAX)));
+        } catch (const std::bad_alloc&) {
+            ++m_failedAllocations;
+            return false;
+        } catch (const std::length_error&) {
+            ++m_failedAllocations;
+            return false;
+        }
+    }
+    row->m_block = blockOfRow(index);
+    m_rows[static_cast<size_t>(index)] = std::move(row);
+    m_lastRow = std::max(m_lastRow, index);
+    return true;
+}
+
+DataRow* DataTable::ensureRow(int index, int cells)
+{
+    if (DataRow* existing = row(index))
+        return existing;
+    if (index < 0)
+        return nullptr;
+    std::unique_ptr<DataRow> made = makeRow(cells);
+    DataRow* kept = made.get();
+    if (!made || !insertRow(std::move(made), index))
+        return nullptr;
+    return kept;
+}
+
+DataRow* DataTable::row(int index)
+{
+    if (index < 0 || index > m_lastRow)
+        return nullptr;
+    return m_rows[static_cast<size_t>(index)].get();
+}
+
+const DataRow* DataTable::row(int index) const
+{
+    if (index < 0 || index > m_lastRow)
+        return nullptr;
+    return m_rows[static_cast<size_t>(index)].get();
+}
+
+int DataTable::columnCount() const
+{
+    int most = 0;
+    for (int r = 0; r <= m_lastRow; ++r)
+        if (const DataRow* each = m_rows[static_cast<size_t>(r)].get())
+            most = std::max(most, each->cellCount());
+    return most;
+}
+
+void DataTable::clearSelection()
+{
+    for (int r = 0; r <= m_lastRow; ++r)
+        if (DataRow* each = m_rows[static_cast<size_t>(r)].get())
+            for (int i = 0; i < each->cellCount(); ++i)
+                each->m_marks[i] &= static_cast<uint8_t>(~kMarkSelected);
+}
+
+// ---- DataTable: blocks -----------------------------------------------------
+
+int DataTable::startBlock()
+{
+    if (m_lastBlock >= 0 && m_blocks[static_cast<size_t>(m_lastBlock)].firstRow > m_lastRow) {
+        // The last collection added no row: its block is taken again, with
+        // no signature of the collection that left it.
+        DataBlock& reused = m_blocks[static_cast<size_t>(m_lastBlock)];
+        reused = DataBlock {reused.firstRow, 0, 0, -1};
+        return m_lastBlock;
+    }
+    if (m_lastBlock + 1 >= blockCapacity()) {
+        try {
+            m_blocks.resize(m_blocks.size() + 5);
+        } catch (const std::bad_alloc&) {
+            ++m_failedAllocations;
+            return m_lastBlock;
+        }
+    }
+    ++m_lastBlock;
+    m_blocks[static_cast<size_t>(m_lastBlock)] = DataBlock {m_lastRow + 1, 0, 0, -1};
+    return m_lastBlock;
+}
+
+void DataTable::setBlockSource(int32_t image, int32_t signature)
+{
+    if (m_lastBlock < 0)
+        return;
+    DataBlock& last = m_blocks[static_cast<size_t>(m_lastBlock)];
+    last.image = image;
+    last.pixelSum = signature;
+}
+
+const DataBlock* DataTable::block(int b) const
+{
+    if (b < 0 || b > m_lastBlock)
+        return nullptr;
+    return &m_blocks[static_cast<size_t>(b)];
+}
+
+int DataTable::blockOfRow(int row) const
+{
+    if (m_lastBlock < 0)
+        return 0;
+    // Blocks start in rising row order: the last one starting at or
+    // before the row.
+    const auto begin = m_blocks.begin(), end = begin + (m_lastBlock + 1);
+    const auto after = std::upper_bound(begin, end, row, [](int r, const DataBlock& b) { return r < b.firstRow; });
+    return after == begin ? 0 : static_cast<int>(after - begin) - 1;
+}
+
+int DataTable::firstRowOfBlock(int b) const
+{
+    if (b == -1)
+        b = m_lastBlock;
+    const DataBlock* found = block(b);
+    return found ? found->firstRow : 0;
+}
+
+int DataTable::lastBlockFirstRow() const
+{
+    return m_lastBlock >= 0 ? m_blocks[static_cast<size_t>(m_lastBlock)].firstRow : 0;
+}
+
+int32_t DataTable::imageOfBlock(int b) const
+{
+    const DataBlock* found = block(b);
+    return found ? found->image : -1;
+}
+
+int DataTable::rowsOfBlock(int b) const
+{
+    const DataBlock* found = block(b);
+    if (!found)
+        return 0;
+    const int end = b == m_lastBlock ? m_lastRow + 1 : m_blocks[static_cast<size_t>(b) + 1].firstRow;
+    return std::max(end - found->firstRow, 0);
+}
+
+int DataTable::findBlock(int32_t image, int32_t signature, double valueSum, int start, int count) const
+{
+    if (start > 0 || m_lastBlock < 0)
+        return -1;
+    for (int b = m_lastBlock + start, looked = 0; b >= 0 && looked < count; --b, ++looked) {
+        const DataBlock& each = m_blocks[static_cast<size_t>(b)];
+        if ((image < 0 || image == each.image) && (signature == 0 || signature == each.pixelSum)
+            && (valueSum == 0 || valueSum == each.valueSum))
+            return b;
+    }
+    return -1;
+}
+
+void DataTable::deleteLastBlock()
+{
+    if (m_lastBlock < 0)
+        return;
+    const int first = m_blocks[static_cast<size_t>(m_lastBlock)].firstRow;
+    for (int r = first; r <= m_lastRow; ++r)
+        m_rows[static_cast<size_t>(r)].reset();
+    m_lastRow = std::min(m_lastRow, first - 1);
+    --m_lastBlock;
+}
+
+void DataTable::removeOldestBlock()
+{
+    if (m_lastRow < 0 || m_lastBlock < 0)
+        return;
+    const int first = m_blocks[0].firstRow;
+    const int removed = std::max(m_lastBlock >= 1 ? m_blocks[1].firstRow - first : m_lastRow - first + 1, 0);
+    for (int r = first; r < first + removed && r <= m_lastRow; ++r)
+        m_rows[static_cast<size_t>(r)].reset();
+    for (int r = first + removed; r <= m_lastRow; ++r) {
+        std::unique_ptr<DataRow>& moved = m_rows[static_cast<size_t>(r - removed)];
+        moved = std::move(m_rows[static_cast<size_t>(r)]);
+        if (moved)
+            moved->m_block = std::max(moved->m_block - 1, 0);
+    }
+    for (int b = 1; b <= m_lastBlock; ++b) {
+        m_blocks[static_cast<size_t>(b) - 1] = m_blocks[static_cast<size_t>(b)];
+        m_blocks[static_cast<size_t>(b) - 1].firstRow -= removed;
+    }
+    --m_lastBlock;
+    m_lastRow -= removed;
+}
+
+double DataTable::weightedValueSum()
+{
+    if (m_lastBlock < 0)
+        return 0;
+    DataBlock& last = m_blocks[static_cast<size_t>(m_lastBlock)];
+    double sum = 0, weight = 1;
+    for (int r = last.firstRow; r <= m_lastRow; ++r) {
+        const DataRow* each = m_rows[static_cast<size_t>(r)].get();
+        if (!each)
+            continue;
+        for (int i = 0; i < each->cellCount(); ++i, weight += 1)
+            sum += each->number(i) * weight;
+    }
+    last.valueSum = sum;
+    return sum;
+}
+
+uint32_t DataTable::blockColour(int b) const
+{
+    if (b < 0)
+        return kBlockColours[0];
+    return blockColourEntry(m_lastBlock - b);
+}
+
+// ---- Reads for the commands ------------------------------------------------
+
+int DataTable::countValues(int column, int firstRow, int b) const
+{
+    if (empty() || column < 0 || column >= columnCount())
+        return 0;
+    int from = firstRow, end = m_lastRow + 1;
+    if (b >= 0) {
+        const DataBlock* found = block(b);
+        if (!found)
+            return 0;
+        from = found->firstRow;
+        end = from + rowsOfBlock(b);
+    }
+    int count = 0;
+    for (int r = std::max(from, 0); r < end; ++r)
+        if (const DataRow* each = row(r); each && each->type(column) != CellType::Empty)
+            ++count;
+    return count;
+}
+
+int DataTable::readNumbers(int column, std::span<float> out) const
+{
+    if (empty() || m_readRow < 0 || m_readRow > m_lastRow)
+        return 0;
+    size_t read = 0;
+    for (int r = m_readRow; r <= m_lastRow && read < out.size(); ++r)
+        if (const DataRow* each = row(r); each && each->holdsNumber(column))
+            out[read++] = static_cast<float>(each->numberOf(column));
+    return static_cast<int>(read);
+}
+
+std::string DataTable::readText(int column, int length, int digits) const
+{
+    if (length <= 0)
+        length = 130;
+    const DataRow* each = row(m_readRow);
+    if (!each)
+        return std::string();
+    return cutAtCharacter(cellText(*each, column, digits, m_commaDecimal), static_cast<size_t>(length) - 1);
+}
+
+// ---- One measurement's values -----------------------------------------------
+
+bool DataTable::modeRows(int m, int blockArg, int& first, int& end) const
+{
+    switch (m) {
+    case kFromLastBlock:
+        first = lastBlockFirstRow();
+        end = m_lastRow + 1;
+        return true;
+    case kWholeTable:
+        first = 0;
+        end = m_lastRow + 1;
+        return true;
+    case kOneBlock:
+    case kBlockFirst:
+        if (!block(blockArg))
+            return false;
+        first = m_blocks[static_cast<size_t>(blockArg)].firstRow;
+        end = first + rowsOfBlock(blockArg);
+        return true;
+    default:
+        return false;
+    }
+}
+
+int DataTable::rowsInBlock(const ColumnSpan& entry, int b) const
+{
+    if (b < 0)
+        return entry.rows;
+    if (b >= m_lastBlock)
+        return std::max(m_lastRow - lastBlockFirstRow() + 1, 0);
+    return m_blocks[static_cast<size_t>(b) + 1].firstRow - m_blocks[static_cast<size_t>(b)].firstRow;
+}
+
+CellRef DataTable::locateValue(const ColumnSpan& entry, int n, int o, int m, int b) const
+{
+    // In mode -4 the first argument is the block and the block argument the
+    // linear index.
+    if (m == kBlockFirst)
+        std::swap(n, b);
+    int first = 0, end = 0;
+    if (entry.columns <= 0 || !modeRows(m, b, first, end))
+        return {};
+    if (o < 0) {
+        if (n < 0)
+            return {};
+        o = n / entry.columns;
+        n %= entry.columns;
+    } else if (n < 0 || n >= entry.columns) {
+        // A column outside the measurement would read its neighbour's.
+        return {};
+    }
+    const long long rowIndex = static_cast<long long>(first) + o;
+    if (rowIndex >= end)
+        return {};
+    const DataRow* each = row(static_cast<int>(rowIndex));
+    const long long cell = static_cast<long long>(entry.firstColumn) + n;
+    if (!each || cell < 0 || cell >= each->cellCount())
+        return {};
+    return CellRef {static_cast<int>(rowIndex), static_cast<int>(cell)};
+}
+
+int DataTable::valueCount(const ColumnSpan& entry, int n, int m, int b) const
+{
+    const int c = entry.columns;
+    switch (m) {
+    case kBlockFirst:
+        return n < 0 ? c * (m_lastBlock + 1) : 1;
+    case kOneBlock:
+        return n < 0 ? c * rowsInBlock(entry, b) : c;
+    case kWholeTable:
+        return n < 0 ? c * (m_lastRow + 1) : c;
+    case kFromLastBlock:
+        return n < 0 ? c * entry.rows : c;
+    default:
+        return 0;
+    }
+}
+
+double DataTable::valueAt(const ColumnSpan& entry, int n, int o, int m, int b) const
+{
+    const CellRef at = locateValue(entry, n, o, m, b);
+    if (!at.found())
+        return kNoData;
+    const DataRow* each = row(at.row);
+    // An empty cell holds no value: answering 0 would put a number the
+    // source never gave into expressions and charts.
+    if (each->type(at.cell) == CellType::Empty)
+        return kNoData;
+    return each->number(at.cell);
+}
+
+bool DataTable::valueSelected(const ColumnSpan& entry, int n, int o, int m, int b) const
+{
+    const CellRef at = locateValue(entry, n, o, m, b);
+    return at.found() && (row(at.row)->mark(at.cell) & kMarkSelected) != 0;
+}
+
+std::string DataTable::valueText(
+    const ColumnSpan& entry, int n, int o, int m, int b, const ColumnSpan& label, int digits) const
+{
+    const CellRef at = locateValue(entry, n, o, m, b);
+    if (!at.found())
+        return std::string();
+    const long long cell = static_cast<long long>(label.firstColumn) + (at.cell - entry.firstColumn);
+    const DataRow* each = row(at.row);
+    if (cell < 0 || cell >= each->cellCount())
+        return std::string();
+    return cellText(*each, static_cast<int>(cell), digits, m_commaDecimal);
+}
+
+bool DataTable::isTextValue(const ColumnSpan& entry, int n, int b) const
+{
+    if (m_lastBlock < 0)
+        return true;
+    const CellRef at = locateValue(entry, n, -1, kOneBlock, b < 0 ? m_lastBlock : b);
+    return !at.found() || row(at.row)->type(at.cell) == CellType::Text;
+}
+
+void DataTable::markCell(DataRow& each, int cell, bool setOnly)
+{
+    if (setOnly)
+        each.addMark(cell, kMarkSelected);
+    else
+        each.toggleMark(cell, kMarkSelected);
+}
+
+CellSelection DataTable::selectCells(
+    const ColumnSpan& entry, int o, int m, int b, std::span<const int> indexes, bool setOnly, bool clearFirst)
+{
+    CellSelection out;
+    if (clearFirst)
+        clearSelection();
+    for (const int index : indexes) {
+        const CellRef at = locateValue(entry, index, o, m, b);
+        if (!at.found())
+            return out;
+        DataRow& located = *row(at.row);
+        const int owner = located.block();
+        out.objects.push_back(ObjectRef {imageOfBlock(owner), at.row - firstRowOfBlock(owner)});
+        if (out.firstRow < 0)
+            out.firstRow = at.row;
+        if (entry.rows < entry.columns) {
+            for (int r = 0; r <= m_lastRow; ++r)
+                if (DataRow* each = row(r))
+                    markCell(*each, at.cell, setOnly);
+        } else if (o < 0) {
+            for (int i = 0; i < located.cellCount(); ++i)
+                markCell(located, i, setOnly);
+        } else {
+            markCell(located, at.cell, setOnly);
+        }
+    }
+    out.located = true;
+    return out;
+}
+
+// ---- Image signature ---------------------------------------------------------
+
+int32_t pixelSum(CORIMG image)
+{
+    if (image < 0)
+        return 0;
+    const opxaoi::AreaOwner area(CorImgOpenArea(image, COR_ACCESS_READ, nullptr));
+    if (!area)
+        return 0;
+    LONG rowBytes = 0;
+    DWORD size = 0;
+    if (CorImgAreaInfo(area.get(), COR_CTL_ROW_BYTES_46, 0, 0, &rowBytes) != 0
+        || CorImgAreaInfo(area.get(), COR_CTL_SIZE, 0, 0, &size) != 0)
+        return 0;
+    const int rows = static_cast<int>(size >> 16);
+    uint32_t sum = 0;
+    for (int y = 0; y < rows; y += 2) {
+        const auto* pixels = static_cast<const uint8_t*>(CorImgGetRowPtr(area.get(), y));
+        if (!pixels)
+            continue;
+        for (LONG x = 0; x < rowBytes; x += 2)
+            sum += pixels[x];
+    }
+    return static_cast<int32_t>(sum);
+}
+
+} // namespace vtdata
