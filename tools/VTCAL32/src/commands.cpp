@@ -554,6 +554,8 @@ LONG serveVtSCalShowEx(const MacroCall& call)
     const int mode = shortValue(call, 1);
     Busy t;
     if (mode == 8) {
+        if (const HWND spatial = SpatialCalibrationDialogWindow(*t))
+            PostMessage(spatial, WM_CLOSE, 0, 0);
         SelectDialogClose(*t);
         WizardClose(*t);
         SystemWindowClose(*t);
