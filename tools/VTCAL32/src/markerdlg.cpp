@@ -89,7 +89,7 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {nullptr, 16, "空間較正のマーカー", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 256, 123,
     kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-// The picture control of `style`, 0 for none (style 7).
+// The picture control of `style` (0-6), 0 for none.
 int pictureOf(int style)
 {
     switch (style) {
@@ -123,7 +123,7 @@ public:
         , m_task(task)
         , m_owner(owner)
         , m_standalone(standalone || !owner)
-        , m_style(task.marker().style)
+        , m_style(MarkerMadeStyle(task.marker().style) < 0 ? 0 : task.marker().style)
     {
         m_autoDelete = true;
     }
@@ -345,7 +345,7 @@ private:
         FillRect(d.hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
         if (style < 0)
             return;
-        HBRUSH frame = CreateSolidBrush(style == m_style ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNFACE));
+        HBRUSH frame = CreateSolidBrush(style == MarkerMadeStyle(m_style) ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNFACE));
         FrameRect(d.hDC, &r, frame);
         DeleteObject(frame);
         RECT box {r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
