@@ -149,7 +149,9 @@ void MarkerImageClosed(SpatialCalTask& task, HWND window, int32_t image);
 // active image's marker.
 void MarkerSettingChanged(SpatialCalTask& task, int code);
 // The marker dialog opened by VtSCalShow(3), which holds the running
-// macro until it closes; false when it cannot be made.
+// macro until it closes; false when it cannot be made.  A marker dialog
+// already open is brought forward instead, and the macro goes on; without
+// a screen none is made (said on the error output) and the macro goes on.
 bool MarkerShowDialogForMacro(SpatialCalTask& task);
 
 } // namespace vtcal

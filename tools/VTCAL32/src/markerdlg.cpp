@@ -30,6 +30,8 @@
 #include <new>
 #include <strings.h>
 
+extern "C" int vtsysIsHeadless(void);
+
 namespace vtcal {
 
 MarkerLengthRange MarkerLengthLimits(int imageWidth, double unitsPerPixel, double stored)
@@ -722,6 +724,19 @@ HWND OpenCalibrationMarkerDialog(SpatialCalTask& task, HWND owner, bool openedBy
 bool MarkerShowDialogForMacro(SpatialCalTask& task)
 {
     const HWND main = task.MainWindow();
+    // The one marker dialog there is, already open (from the spatial or the
+    // select dialog), is brought forward; the macro goes on.
+    if (CalibrationMarkerDialog* open = task.drawingDialogs().marker) {
+        ShowWindow(open->hwnd(), SW_SHOW);
+        SetActiveWindow(open->hwnd());
+        return true;
+    }
+    // Without a screen nobody can close the dialog the macro would wait
+    // for: it is not made, and the macro goes on.
+    if (vtsysIsHeadless()) {
+        std::fprintf(stderr, "Vistrel Prime: VtSCalShow: without a screen the marker dialog is not shown\n");
+        return true;
+    }
     if (!make(task, nullptr, true))
         return false;
     const auto id = static_cast<LONG>(SendMessage(main, MSG_NEXT_UNIQUE_ID, 0, 0));

@@ -224,6 +224,25 @@ TEST_F(MarkerDialogInProgram, showThreeHoldsTheMacroUntilTheDialogCloses)
     EXPECT_EQ(FindWindow(nullptr, "空間較正のマーカー"), nullptr);
 }
 
+// With the marker dialog already open (from the select dialog's button)
+// VtSCalShow(3) makes no second one: the open one comes forward and the
+// command answers 0 without holding the macro (it answered -8, the
+// dialog "cannot be made", before).
+TEST_F(MarkerDialogInProgram, showThreeWithTheDialogOpenBringsItForward)
+{
+    ASSERT_NO_FATAL_FAILURE(image(640, 0.5, 4, 1));
+    const HWND open = dialog->open(frame);
+    ASSERT_NE(open, nullptr);
+    SetActiveWindow(frame);
+    EXPECT_EQ(VtSCalShow(3), 0);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(dialog->window(), open);
+    EXPECT_EQ(GetActiveWindow(), open);
+    SendMessage(open, WM_COMMAND, IDCANCEL, 0);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(dialog->window(), nullptr);
+}
+
 } // namespace
 } // namespace caltest
 
