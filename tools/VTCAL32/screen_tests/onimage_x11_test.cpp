@@ -150,6 +150,18 @@ int dialogsOnScreen(const std::string& display)
     if (marker->style() != 5)
         run.fail("the picture clicked on the screen does not choose style 5");
     keepScreen(run, "cal-marker-dialog-overlay");
+    // The burned-in kind's black box with a white frame, then the overlay
+    // kind again: style 7, shown framed as the horizontal bar it makes.
+    SendMessage(kind, CB_SETCURSEL, 0, 0);
+    SendMessage(m, WM_COMMAND, MAKEWPARAM(vtcal::kMarkerKind, CBN_SELCHANGE), reinterpret_cast<LPARAM>(kind));
+    vttest::settle(4);
+    clickControl(display, GetDlgItem(m, vtcal::kMarkerPicture3));
+    SendMessage(kind, CB_SETCURSEL, 1, 0);
+    SendMessage(m, WM_COMMAND, MAKEWPARAM(vtcal::kMarkerKind, CBN_SELCHANGE), reinterpret_cast<LPARAM>(kind));
+    vttest::settle(10);
+    if (marker->style() != 7)
+        run.fail("the overlay kind after style 3 is not style 7");
+    keepScreen(run, "cal-marker-dialog-style7");
     SendMessage(m, WM_COMMAND, IDCANCEL, 0);
     vttest::settle(4);
 

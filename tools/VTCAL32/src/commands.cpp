@@ -32,8 +32,6 @@
 #include <strings.h>
 #include <vector>
 
-extern "C" int vtsysIsHeadless(void);
-
 namespace vtcal {
 namespace {
 
@@ -520,12 +518,6 @@ LONG serveVtSCalShow(const MacroCall& call)
         SelectDialogShow(*t);
         return 0;
     case 3:
-        // Without a screen nobody can close the dialog the macro would wait
-        // for: it is not made, and the macro goes on.
-        if (vtsysIsHeadless()) {
-            std::fprintf(stderr, "Vistrel Prime: VtSCalShow: without a screen the marker dialog is not shown\n");
-            return 0;
-        }
         if (!MarkerShowDialogForMacro(*t))
             return refuse(call, kNoMemory, "the marker dialog cannot be made");
         return 0;
@@ -554,6 +546,8 @@ LONG serveVtSCalShowEx(const MacroCall& call)
     const int mode = shortValue(call, 1);
     Busy t;
     if (mode == 8) {
+        if (const HWND spatial = SpatialCalibrationDialogWindow(*t))
+            PostMessage(spatial, WM_CLOSE, 0, 0);
         SelectDialogClose(*t);
         WizardClose(*t);
         SystemWindowClose(*t);

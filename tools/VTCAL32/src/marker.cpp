@@ -411,21 +411,24 @@ int MarkerCreate(SpatialCalTask& task)
         return -6;
     const int W = size[0], H = size[1];
     const MarkerSettings& s = task.marker();
+    const int style = MarkerMadeStyle(s.style);
+    if (style < 0)
+        return -7;
     const auto unitsPerPixel
         = [&](int axis) { return values.pixelsPerUnit[axis] > 0 ? 1.0 / values.pixelsPerUnit[axis] : 0.0; };
     const int L = MarkerBarPixels(s.length, unitsPerPixel(0));
     if (L <= 0 || L > W)
         return -7;
     int Lv = 0;
-    if (s.style == 5 || s.style == 6) {
+    if (style == 5 || style == 6) {
         Lv = MarkerBarPixels(s.length, unitsPerPixel(1));
         if (Lv <= 0 || Lv > H)
             return -7;
     }
     const std::string text = MarkerLabelText(s.length, values.unit);
-    if (s.style >= 0 && s.style <= 3)
-        return burnIn(task, s.style, L, text);
-    const MarkerPlacement place = MarkerPlace(s.style, W, H, L, Lv);
+    if (style >= 0 && style <= 3)
+        return burnIn(task, style, L, text);
+    const MarkerPlacement place = MarkerPlace(style, W, H, L, Lv);
     CkGraphOverlay* overlay = MarkerMakeOverlay(task, -1);
     if (!overlay)
         return -8;
@@ -437,7 +440,7 @@ int MarkerCreate(SpatialCalTask& task)
         MarkerAddLine(task, *overlay, place.vFrom, place.vTo);
     if (CkGraphObj* label = MarkerAddLabel(task, *overlay, POINT {0, 0}, text, nullptr)) {
         const CRect box = label->GetBoundRect();
-        const POINT at = MarkerPlaceLabel(s.style, place, W, H, box.Width(), box.Height());
+        const POINT at = MarkerPlaceLabel(style, place, W, H, box.Width(), box.Height());
         label->MoveObjTo(CPoint(at.x, at.y), FALSE, FALSE);
     }
     PfxSendPluginMessage(REQ_VIEW_OP_BROADCAST, task.GetClientId());

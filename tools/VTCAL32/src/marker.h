@@ -55,6 +55,11 @@ MarkerPlacement MarkerPlace(int style, int width, int height, int L, int Lv);
 // The position of a text tw x th beside the bars of `place`.
 POINT MarkerPlaceLabel(int style, const MarkerPlacement& place, int width, int height, int tw, int th);
 
+// The style whose look a marker of `style` takes: 0-6 their own; 7, which
+// the marker dialog's kind switch gives for style 3 (the overlay kind has
+// no black box), the horizontal bar of 4; -1 for any other number.
+int MarkerMadeStyle(int style);
+
 // The bar length in pixels: `length` (calibrated units) over the size of
 // one pixel in those units, truncated.
 int MarkerBarPixels(double length, double unitsPerPixel);
@@ -112,7 +117,7 @@ LOGFONT MarkerFont(const SpatialCalTask& task);
 
 // Creates the marker of the task's style and length on the active image:
 // 0; -6 without a current calibration or an active image; -7 when the bar
-// does not fit the image (nothing drawn).
+// does not fit the image or the style is none of 0-7 (nothing drawn).
 int MarkerCreate(SpatialCalTask& task);
 // Marker editing with the mouse on or off.
 void MarkerSetEditMode(SpatialCalTask& task, bool on);
@@ -144,7 +149,9 @@ void MarkerImageClosed(SpatialCalTask& task, HWND window, int32_t image);
 // active image's marker.
 void MarkerSettingChanged(SpatialCalTask& task, int code);
 // The marker dialog opened by VtSCalShow(3), which holds the running
-// macro until it closes; false when it cannot be made.
+// macro until it closes; false when it cannot be made.  A marker dialog
+// already open is brought forward instead, and the macro goes on; without
+// a screen none is made (said on the error output) and the macro goes on.
 bool MarkerShowDialogForMacro(SpatialCalTask& task);
 
 } // namespace vtcal

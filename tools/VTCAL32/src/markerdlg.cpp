@@ -30,6 +30,8 @@
 #include <new>
 #include <strings.h>
 
+extern "C" int vtsysIsHeadless(void);
+
 namespace vtcal {
 
 MarkerLengthRange MarkerLengthLimits(int imageWidth, double unitsPerPixel, double stored)
@@ -89,7 +91,7 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {nullptr, 16, "空間較正のマーカー", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 256, 123,
     kItems, static_cast<int>(sizeof kItems / sizeof kItems[0]), "MS Sans Serif", 8};
 
-// The picture control of `style`, 0 for none (style 7).
+// The picture control of `style` (0-6), 0 for none.
 int pictureOf(int style)
 {
     switch (style) {
@@ -123,7 +125,7 @@ public:
         , m_task(task)
         , m_owner(owner)
         , m_standalone(standalone || !owner)
-        , m_style(task.marker().style)
+        , m_style(MarkerMadeStyle(task.marker().style) < 0 ? 0 : task.marker().style)
     {
         m_autoDelete = true;
     }
@@ -345,7 +347,7 @@ private:
         FillRect(d.hDC, &r, GetSysColorBrush(COLOR_BTNFACE));
         if (style < 0)
             return;
-        HBRUSH frame = CreateSolidBrush(style == m_style ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNFACE));
+        HBRUSH frame = CreateSolidBrush(style == MarkerMadeStyle(m_style) ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNFACE));
         FrameRect(d.hDC, &r, frame);
         DeleteObject(frame);
         RECT box {r.left + 3, r.top + 3, r.right - 3, r.bottom - 3};
@@ -722,6 +724,19 @@ HWND OpenCalibrationMarkerDialog(SpatialCalTask& task, HWND owner, bool openedBy
 bool MarkerShowDialogForMacro(SpatialCalTask& task)
 {
     const HWND main = task.MainWindow();
+    // The one marker dialog there is, already open (from the spatial or the
+    // select dialog), is brought forward; the macro goes on.
+    if (CalibrationMarkerDialog* open = task.drawingDialogs().marker) {
+        ShowWindow(open->hwnd(), SW_SHOW);
+        SetActiveWindow(open->hwnd());
+        return true;
+    }
+    // Without a screen nobody can close the dialog the macro would wait
+    // for: it is not made, and the macro goes on.
+    if (vtsysIsHeadless()) {
+        std::fprintf(stderr, "Vistrel Prime: VtSCalShow: without a screen the marker dialog is not shown\n");
+        return true;
+    }
     if (!make(task, nullptr, true))
         return false;
     const auto id = static_cast<LONG>(SendMessage(main, MSG_NEXT_UNIQUE_ID, 0, 0));

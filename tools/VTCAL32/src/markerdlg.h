@@ -39,7 +39,8 @@ struct MarkerLengthRange {
     double step = 1.0;
 };
 MarkerLengthRange MarkerLengthLimits(int imageWidth, double unitsPerPixel, double stored);
-// The style of the other kind: 0-3 and 4-7 move by 4.
+// The style of the other kind: 0-3 and 4-7 move by 4 (7, the overlay
+// kind's place of 3, is shown and made as 4 and goes back to 3).
 int MarkerOtherKind(int style);
 
 // The marker properties dialog, run modally over `owner`: the marker's

@@ -23,6 +23,13 @@ int mulDiv(int a, int b, int c)
 
 // ---- Placement ----
 
+int MarkerMadeStyle(int style)
+{
+    if (style == 7)
+        return 4;
+    return style >= 0 && style <= 6 ? style : -1;
+}
+
 int MarkerBarPixels(double length, double unitsPerPixel)
 {
     if (!(unitsPerPixel > 0) || !std::isfinite(length))

@@ -89,6 +89,11 @@ TEST_F(MarkerInProgram, AnswersForEachCase)
         {"vertical bar too long", 240, 120, 10, 6, 15, 1, -7, false},
         {"shorter than a pixel", 240, 120, 10, 4, 0.05f, 1, -7, false},
         {"both bars", 240, 120, 10, 5, 5, 1, 0, true},
+        // 7, the overlay kind's place of style 3, has the horizontal bar;
+        // a style that is none of 0-7 draws nothing.
+        {"style 7", 240, 120, 10, 7, 10, 1, 0, true},
+        {"style 8", 240, 120, 10, 8, 10, 1, -7, false},
+        {"negative style", 240, 120, 10, -1, 10, 1, -7, false},
     };
     EXPECT_EQ(marker->create(), -6) << "no image";
     for (const Case& c : cases) {
@@ -324,6 +329,8 @@ TEST_F(MarkerInProgram, BarsOfEachStyleAreWhereTheMarginsPutThem)
         // H - Lv = 30 <= 50: a margin of 10, y0 = 20.
         {"vertical, low image", 6, 300, 130, 1, "1 250 20 250 120 0 0 0 0"},
         {"made twice", 4, 512, 512, 2, "1 362 462 462 462 0 0 0 0"},
+        // Style 7 is made as style 4.
+        {"style 7", 7, 512, 512, 1, "1 362 462 462 462 0 0 0 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -111,12 +111,14 @@ TEST_F(MarkerDialogInProgram, theLengthFitsTheImage)
 }
 
 // The kind switch moves the style by 4; a picture chooses within a kind.
+// Style 3 has no place among the overlay pictures: its switch gives 7,
+// which goes back to 3.
 TEST_F(MarkerDialogInProgram, theKindSwitchKeepsThePlaceOfTheStyle)
 {
     struct Case {
         int from, item, to;
     };
-    const Case cases[] = {{0, 1, 4}, {5, 0, 1}, {2, 1, 6}, {4, 1, 4}};
+    const Case cases[] = {{0, 1, 4}, {5, 0, 1}, {2, 1, 6}, {4, 1, 4}, {3, 1, 7}, {7, 0, 3}};
     ASSERT_NO_FATAL_FAILURE(image(640, 0.5, 0, 1));
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.from));
@@ -131,6 +133,18 @@ TEST_F(MarkerDialogInProgram, theKindSwitchKeepsThePlaceOfTheStyle)
         EXPECT_EQ(IsWindowEnabled(GetDlgItem(d, vtcal::kMarkerColour)) != 0, c.to >= 4);
         SendMessage(d, WM_COMMAND, MAKEWPARAM(vtcal::kMarkerPicture1, BN_CLICKED), 0);
         EXPECT_EQ(dialog->style(), c.to >= 4 ? 5 : 1);
+        SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+        vtsys::harness::pumpPending();
+    }
+    // A stored style that is none of 0-7 (a macro stores any number): the
+    // dialog starts with the first style, as a first start has it.
+    for (const int stored : {8, -1}) {
+        SCOPED_TRACE(stored);
+        ASSERT_EQ(VtSCalSetLong(0, 13, stored), 0);
+        const HWND d = dialog->open(frame);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(dialog->style(), 0);
+        EXPECT_EQ(SendMessage(GetDlgItem(d, vtcal::kMarkerKind), CB_GETCURSEL, 0, 0), 0);
         SendMessage(d, WM_COMMAND, IDCANCEL, 0);
         vtsys::harness::pumpPending();
     }
@@ -208,6 +222,25 @@ TEST_F(MarkerDialogInProgram, showThreeHoldsTheMacroUntilTheDialogCloses)
     vtsys::harness::pumpPending();
     EXPECT_EQ(dialog->window(), nullptr);
     EXPECT_EQ(FindWindow(nullptr, "空間較正のマーカー"), nullptr);
+}
+
+// With the marker dialog already open (from the select dialog's button)
+// VtSCalShow(3) makes no second one: the open one comes forward and the
+// command answers 0 without holding the macro (it answered -8, the
+// dialog "cannot be made", before).
+TEST_F(MarkerDialogInProgram, showThreeWithTheDialogOpenBringsItForward)
+{
+    ASSERT_NO_FATAL_FAILURE(image(640, 0.5, 4, 1));
+    const HWND open = dialog->open(frame);
+    ASSERT_NE(open, nullptr);
+    SetActiveWindow(frame);
+    EXPECT_EQ(VtSCalShow(3), 0);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(dialog->window(), open);
+    EXPECT_EQ(GetActiveWindow(), open);
+    SendMessage(open, WM_COMMAND, IDCANCEL, 0);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(dialog->window(), nullptr);
 }
 
 } // namespace

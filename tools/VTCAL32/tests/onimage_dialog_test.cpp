@@ -502,7 +502,10 @@ int answerTo(UINT code)
 // task; with the spatial calibration dialog open the dialog's filter
 // answers (the scale dialog takes only selection and moves of its line, the
 // others every event of theirs); without it the answer is 1.  The line
-// cannot be deleted.
+// cannot be deleted, neither by the Delete key sent to the window nor by
+// the key typed with the window in the focus, and a double click on it
+// opens no properties: it is neither deletable nor edited in a property
+// sheet, only moved and resized.
 TEST_F(OnImageInProgram, theOverlaysNotificationsReachTheFilter)
 {
     calibratedImage(1, 1);
@@ -541,8 +544,25 @@ TEST_F(OnImageInProgram, theOverlaysNotificationsReachTheFilter)
         vtsys::harness::mouseUp(view, middle.x, middle.y);
         SendMessage(view, WM_KEYDOWN, VK_DELETE, 0);
         SendMessage(view, WM_KEYUP, VK_DELETE, 0);
+        SetFocus(view);
+        vtsys::harness::keyDown(VK_DELETE);
+        vtsys::harness::keyUp(VK_DELETE);
+        vtsys::harness::clearShownDialogs();
+        vtsys::harness::doubleClick(view, middle.x, middle.y);
         VtSCalSetLong(0, 10, 0x0000FF);
         vtsys::harness::pumpPending();
+        EXPECT_TRUE(vtsys::harness::shownDialogs().empty());
+        void* pointer = nullptr;
+        ASSERT_EQ(CorImgGetData(pfx::ActiveImage(frame), vtcal::kTagMarker, &pointer), 0);
+        int lines = 0;
+        for (CkGraphObj* obj : static_cast<CkGraphOverlay*>(pointer)->GetObjList())
+            if (obj->IsCategory(CAT_ORDINARY)) {
+                ++lines;
+                EXPECT_FALSE(obj->IsStyle(GOS_DELETABLE));
+                EXPECT_FALSE(obj->IsStyle(GOS_EDITPROPS));
+                EXPECT_TRUE(obj->IsStyle(GOS_MOVABLE | GOS_RESIZABLE));
+            }
+        EXPECT_EQ(lines, 1);
         EXPECT_EQ(answerTo(OVN_SELECTED), 1);
         EXPECT_EQ(answerTo(OVN_HANDLEMOVING), 1);
         EXPECT_EQ(answerTo(OVN_HANDLEMOVED), 1);

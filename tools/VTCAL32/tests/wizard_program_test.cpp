@@ -16,6 +16,7 @@
 #include "opxcal.h"
 #include "vtmcall32_commands.h"
 #include "vtproto/toolproto.h"
+#include "vtutil/dyes.h"
 #include "vtutil/settings.h"
 
 #include <vtsys/harness.h>
@@ -26,6 +27,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <deque>
+#include <filesystem>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -900,6 +903,140 @@ TEST_F(WizardWithCapture, aReferenceCalibrationFromTheMicrometerReplaysToTheSame
               " Show \"system\", IIf(s <> 0, 1, 0)\r\n Show \"current\", IIf(c = s, 1, 0)\r\nEnd Sub\r\n");
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, expected.str()) << o.err << "\n" << recorded;
+}
+
+// ---- The lens manager from the objective and name pages ----
+
+constexpr const char* kLensManager = "Lens Manager";
+constexpr const char* kNewLens = "New Lens";
+constexpr int kLensList = 1000, kLensAdd = 1014, kNewLensName = 1031;
+constexpr int kObjectiveText = 1834, kLensButton = 1836; // 1836 on both pages
+constexpr const char* kChooseObjective = "下から対物レンズを選択するか、「追加/編集」ボタンで追加して下さい。";
+constexpr const char* kNoLensFiles = "対物レンズの情報が定義されていません。レンズ情報ファイルを選択して下さい。";
+
+// The button beside the objective (reference route) or the name (the
+// active image's route) opens the lens manager modally with the page's
+// name; closed with a lens chosen the page takes that lens's name, its list
+// refilled and Next decided again; Cancel, or OK with no lens at all,
+// leaves the page as it was.  The name taken is the one Next checks: a
+// reference calibration named "Plan 40x" makes Next ask.
+TEST_F(WizardInProgram, theLensManagerGivesThePageTheLensChosenAndCancelLeavesItAlone)
+{
+    char before[MAX_PATH] = {};
+    GetLensPath(frame, before);
+    const std::string folder = batch_run::dataFolder() + "wizard-lenses/";
+    const LONG taken = VtSCalCreate();
+    ASSERT_EQ(VtSCalSetName("Plan 40x"), 0);
+    ASSERT_EQ(VtSCalSetLong(taken, 30, 0), 0);
+
+    enum Route { Objective, Name };
+    struct Case {
+        const char* name;
+        Route route;
+        bool lenses;            // the folder holds Plan 10x and Plan 40x, else nothing
+        const char* typed;      // null: the page's own name
+        int answer;             // how the manager is closed
+        const char* choose;     // the lens chosen there ("": none; "+name": a new lens added)
+        const char* shownFirst; // the lens the manager opens on
+        const char* after;      // the page's name afterwards
+        int listed;             // the objective list's entries afterwards
+        bool next, asksTaken;
+    };
+    const Case cases[] = {
+        {"objective, a lens chosen", Objective, true, "Plan 10x", IDOK, "Plan 40x", "Plan 10x", "Plan 40x", 2, true,
+            true},
+        {"objective, nothing typed, Cancel", Objective, true, "", IDCANCEL, "Plan 40x", "Plan 10x", "", 2, false,
+            false},
+        {"objective, typed, Cancel", Objective, true, "Obj 4x", IDCANCEL, "", "Plan 10x", "Obj 4x", 2, true, false},
+        // No lens files: the manager's OK has no name to give.
+        {"objective, no lenses, OK", Objective, false, "Obj 4x", IDOK, "", "(none)", "Obj 4x", 0, true, false},
+        {"objective, a lens added", Objective, false, "", IDOK, "+Plan 100x", "(none)", "Plan 100x", 1, true, false},
+        {"name, a lens chosen", Name, true, nullptr, IDOK, "Plan 40x", "Plan 10x", "Plan 40x", -1, true, true},
+        {"name, Cancel", Name, true, nullptr, IDCANCEL, "Plan 40x", "Plan 10x", "sample", -1, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        if (c.lenses)
+            for (const char* lens : {"Plan 10x", "Plan 40x"})
+                batch_run::writeText(folder + lens + ".vtl",
+                    "[LensDefinition]\r\nMagnification=10\r\nNumericAperture=0.3\r\nRefractiveIndex=1\r\n");
+        SetLensPath(frame, folder.c_str());
+        std::string shown = "(not opened)";
+        const std::string choose = c.choose;
+        vtsys::harness::setDialogResponder([&](HWND dialog) {
+            const std::string caption = windowText(dialog);
+            if (caption == kNewLens) {
+                SetDlgItemText(dialog, kNewLensName, choose.substr(1).c_str());
+                click(dialog, IDOK);
+                return;
+            }
+            if (caption != kLensManager)
+                return;
+            const HWND list = GetDlgItem(dialog, kLensList);
+            const auto at = SendMessage(list, CB_GETCURSEL, 0, 0);
+            char text[512] = "(none)";
+            if (at >= 0)
+                SendMessage(list, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+            shown = text;
+            if (!choose.empty() && choose[0] == '+') {
+                click(dialog, kLensAdd);
+            } else if (!choose.empty()) {
+                const auto item = SendMessage(
+                    list, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(choose.c_str()));
+                SendMessage(list, CB_SETCURSEL, static_cast<WPARAM>(item), 0);
+                SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kLensList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
+            }
+            click(dialog, c.answer);
+        });
+
+        HWND p = nullptr;
+        int field = kObjectiveName;
+        if (c.route == Objective) {
+            ASSERT_NO_FATAL_FAILURE(startWizard());
+            press(kNext); // welcome
+            press(kNext); // capture test: no capture library, Next stays on
+            press(kNext); // magnifier
+            press(kNext); // objective
+            p = page(kObjectiveName);
+            ASSERT_NE(p, nullptr);
+            EXPECT_EQ(windowText(GetDlgItem(p, kObjectiveText)), c.lenses ? kChooseObjective : kNoLensFiles);
+        } else {
+            openImage("sample.tif");
+            ASSERT_NO_FATAL_FAILURE(startWizard());
+            press(kNext);
+            p = page(kNameEdit);
+            ASSERT_NE(p, nullptr);
+            field = kNameEdit;
+        }
+        if (c.typed) {
+            SetDlgItemText(p, field, c.typed);
+            SendMessage(
+                p, WM_COMMAND, MAKEWPARAM(field, CBN_EDITCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(p, field)));
+        }
+        click(p, kLensButton);
+        vtsys::harness::setDialogResponder(nullptr);
+        EXPECT_EQ(shown, c.shownFirst);
+        EXPECT_EQ(windowText(GetDlgItem(p, field)), c.after);
+        if (c.route == Objective) {
+            EXPECT_EQ(SendDlgItemMessage(p, kObjectiveName, CB_GETCOUNT, 0, 0), c.listed);
+            EXPECT_EQ(windowText(GetDlgItem(p, kObjectiveText)), c.listed > 0 ? kChooseObjective : kNoLensFiles);
+        }
+        EXPECT_EQ(enabled(kNext), c.next);
+        if (c.next) {
+            asked.clear();
+            answers = {IDNO};
+            press(kNext);
+            EXPECT_EQ(askedContaining(kNameTaken), c.asksTaken ? 1u : 0u);
+            EXPECT_EQ(page(field) != nullptr, c.asksTaken) << "No to the question stays on the page";
+        }
+        DestroyWindow(wizard);
+        closeImagesUnsaved();
+        vtsys::harness::pumpPending();
+    }
+    SetLensPath(frame, before);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
