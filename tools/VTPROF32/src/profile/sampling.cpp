@@ -119,8 +119,11 @@ struct Sampling {
             for (size_t i = 0; i < total; ++i)
                 out[i] = a * first[i];
         } else {
-            for (size_t i = 0; i < total; ++i)
-                out[i] = std::sqrt(std::max(0.0, second[i] / count));
+            // A NaN sample stays NaN; only a rounding residue below 0 is 0.
+            for (size_t i = 0; i < total; ++i) {
+                const double variance = second[i] / count;
+                out[i] = variance < 0 ? 0.0 : std::sqrt(variance);
+            }
         }
         return ProfileFault::None;
     }
