@@ -616,6 +616,17 @@ TEST(ProfileSampling, PathsThatGiveNoProfileAreRefusedAndTheOldPathStays)
     tooMany.pop_back();
     EXPECT_EQ(SetFreeFormVertices(rec, tooMany.data(), int(tooMany.size())), ProfileFault::None);
     EXPECT_EQ(rec.freeForm.size(), size_t(kMaxVertices));
+
+    // 20000 strokes of 30000 pixels: 600 million samples, whose values take
+    // more bytes than one block of the core can be asked for (a size cut to
+    // 32 bits would give a block the samples overrun).
+    std::vector<POINT> strokes;
+    for (int i = 0; i < 20001; ++i)
+        strokes.push_back({i % 2 ? 30000 : 0, 0});
+    ASSERT_EQ(SetFreeFormVertices(rec, strokes.data(), int(strokes.size())), ProfileFault::None);
+    EXPECT_EQ(SetProfilePath(rec, path), ProfileFault::NoMemory);
+    EXPECT_EQ(rec.sampleCount, 0);
+    EXPECT_TRUE(rec.values.empty());
 }
 
 TEST(ProfileSampling, AProfileWithoutImageHasZeroValues)
