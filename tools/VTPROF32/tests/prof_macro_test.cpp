@@ -6,7 +6,7 @@
 #include "macro_cases.h"
 #include "prof_test_kit.h"
 
-namespace proftest {
+namespace proftest::macro {
 namespace {
 
 // Dims every case needs.
@@ -241,4 +241,4 @@ TEST(ProfileMacro, AUniformBandHasStandardDeviationZeroAndAreaPercent100)
 }
 
 } // namespace
-} // namespace proftest
+} // namespace proftest::macro
