@@ -107,13 +107,14 @@ private:
 
 class ProfileTool : public pfx::TaskTool<ProfileTask> {
 public:
-    ~ProfileTool() override { dropTask(); }
+    ~ProfileTool() override;
     int menu(const pfx::MenuCall& call) override;
     LONG beginCommand(const MacroCall& call) override;
     LONG unknownCommand(const MacroCall& call) override;
     void dropTask() override;
 
-    // The report object, registered once the interface gave it a handle.
+    // The report object, registered once the interface gave it a handle,
+    // and given back when the library goes (its handler goes with it).
     void registerReport();
     LONG reportObject() const { return m_report; }
 

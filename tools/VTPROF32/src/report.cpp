@@ -25,10 +25,10 @@ constexpr const char* kItemName = "Profile Chart";
 constexpr const char* kMenuText = "ﾗｲﾝﾌﾟﾛﾌｧｲﾙ(&P)";
 constexpr const char* kTitle = "ﾗｲﾝﾌﾟﾛﾌｧｲﾙﾁｬｰﾄ";
 
-void* reportEntry(const char* name)
+void* reportEntry(const char* name, bool load = true)
 {
     HMODULE m = GetModuleHandle("VTRPT32");
-    if (!m)
+    if (!m && load)
         m = LoadLibrary("VTRPT32");
     return m ? reinterpret_cast<void*>(GetProcAddress(m, name)) : nullptr;
 }
@@ -56,6 +56,14 @@ HGLOBAL textBlock(const char* text)
 }
 
 } // namespace
+
+ProfileTool::~ProfileTool()
+{
+    dropTask();
+    if (m_report > 0)
+        if (auto drop = reinterpret_cast<decltype(&UnregisterRptObject)>(reportEntry("UnregisterRptObject", false)))
+            drop(m_report);
+}
 
 void ProfileTool::registerReport()
 {
