@@ -26,25 +26,21 @@ void TracePathSamples(const POINT* points, int count, int n, double* xs, double*
         const int big = std::max(adx, ady), small = std::min(adx, ady);
         const int s = k < count - 2 ? big - 1 : big;
         const int sx = dx > 0 ? 1 : dx < 0 ? -1 : 0, sy = dy > 0 ? 1 : dy < 0 ? -1 : 0;
-        const bool majorX = adx >= ady;
-        int x = int(points[k].x), y = int(points[k].y);
+        // The step along the major axis only, and the diagonal step.
+        const int mx = adx >= ady ? sx : 0, my = adx >= ady ? 0 : sy;
+        const int straight = 2 * small, diagonal = 2 * small - 2 * s;
+        double x = double(points[k].x) + origin.x, y = double(points[k].y) + origin.y;
         int e = 2 * small - s;
-        for (int i = 0; i <= s && written < n; ++i) {
-            xs[written] = double(x) + origin.x;
-            ys[written] = double(y) + origin.y;
-            ++written;
-            if (e < 0) {
-                if (majorX)
-                    x += sx;
-                else
-                    y += sy;
-                e += 2 * small;
-            } else {
-                x += sx;
-                y += sy;
-                e += 2 * small - 2 * s;
-            }
+        const int pixels = std::min(s + 1, n - written);
+        for (int i = 0; i < pixels; ++i) {
+            xs[written + i] = x;
+            ys[written + i] = y;
+            const bool across = e >= 0;
+            x += across ? sx : mx;
+            y += across ? sy : my;
+            e += across ? diagonal : straight;
         }
+        written += std::max(pixels, 0);
     }
 }
 
@@ -119,8 +115,11 @@ struct Sampling {
             for (size_t i = 0; i < total; ++i)
                 out[i] = a * first[i];
         } else {
-            for (size_t i = 0; i < total; ++i)
-                out[i] = std::sqrt(std::max(0.0, second[i] / count));
+            // A NaN sample stays NaN; only a rounding residue below 0 is 0.
+            for (size_t i = 0; i < total; ++i) {
+                const double variance = second[i] / count;
+                out[i] = variance < 0 ? 0.0 : std::sqrt(variance);
+            }
         }
         return ProfileFault::None;
     }

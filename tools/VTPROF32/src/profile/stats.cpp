@@ -9,6 +9,25 @@
 
 namespace vtprof {
 
+namespace {
+
+// The sum of v[from] .. v[to - 1] in four running sums, so that the
+// additions need not wait on one another.  NaN samples (of floating-point
+// images) are left out, as the array statistics leave them out.
+double sumOf(const double* v, size_t from, size_t to)
+{
+    double s[4] = {0, 0, 0, 0};
+    size_t i = from;
+    for (; i + 4 <= to; i += 4)
+        for (size_t k = 0; k < 4; ++k)
+            s[k] += v[i + k] == v[i + k] ? v[i + k] : 0.0;
+    for (; i < to; ++i)
+        s[0] += v[i] == v[i] ? v[i] : 0.0;
+    return (s[0] + s[1]) + (s[2] + s[3]);
+}
+
+} // namespace
+
 int StatsChannel(const ProfileRecord& record)
 {
     if (record.channels < 3 || record.plotOrder.size() < 3)
@@ -39,14 +58,8 @@ void ComputeRangeStats(const ProfileRecord& record, int channel, ProfileRangeSta
     // Cursors that a drag left beyond the samples are held at the ends.
     const int lo = std::clamp(std::min(record.cursorX1, record.cursorX2), 0, n - 1);
     const int hi = std::clamp(std::max(record.cursorX1, record.cursorX2), 0, n - 1);
-    // NaN samples (of floating-point images) are left out of the sums, as
-    // the array statistics leave them out.
-    double inside = 0, outside = 0;
-    for (int i = 0; i < n; ++i) {
-        if (std::isnan(v[size_t(i)]))
-            continue;
-        (i >= lo && i <= hi ? inside : outside) += v[size_t(i)];
-    }
+    const double inside = sumOf(v.data(), size_t(lo), size_t(hi) + 1);
+    const double outside = sumOf(v.data(), 0, size_t(lo)) + sumOf(v.data(), size_t(hi) + 1, size_t(n));
     const double total = inside + outside;
     const bool haveDistances = record.distances.size() == size_t(n);
     out.lowDistance = haveDistances ? record.distances[size_t(lo)] : 0;
