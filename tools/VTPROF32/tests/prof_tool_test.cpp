@@ -100,8 +100,9 @@ protected:
         int16_t n = 0;
         EXPECT_EQ(command(kGet, {100, 0}, nullptr, &n, 2), 0);
         std::vector<float> v(static_cast<size_t>(std::max<int16_t>(n, 0)));
-        if (n > 0)
+        if (n > 0) {
             EXPECT_EQ(command(kGet, {104, n}, nullptr, v.data(), n * 4), 0);
+        }
         return {v.begin(), v.end()};
     }
 
