@@ -222,3 +222,76 @@ TEST_F(ProfileFiles, TheDataTransferPutsTheValuesIntoTheSheetAndSaysNoProgramToo
 
 } // namespace
 } // namespace proftest::files
+
+namespace proftest::colour {
+namespace {
+
+// An RGB image: red the test formula, green 255 - red, blue (x * y) mod 256.
+const std::string kMakeRgb = "Sub MakeRgb(ByVal w As Integer, ByVal h As Integer)\r\n"
+                             " Dim hv As Long, x As Integer, y As Integer, r As Long, whole(0 To 3) As Long\r\n"
+                             " Dim row(0 To 1535) As Integer, doc As Long, red As Integer\r\n"
+                             " doc = VtWsCreate(w, h, 72, IMC_RGB)\r\n"
+                             " whole(2) = w: whole(3) = h\r\n"
+                             " hv = VtDocOpenVri(-3, 2, whole(0))\r\n"
+                             " For y = 0 To h - 1\r\n"
+                             "  For x = 0 To w - 1\r\n"
+                             "   red = (7 * x + 13 * y + ((x * y) Mod 17)) Mod 251\r\n"
+                             "   row(3 * x) = red: row(3 * x + 1) = 255 - red: row(3 * x + 2) = (x * y) Mod 256\r\n"
+                             "  Next x\r\n"
+                             "  r = VtDocPutLine(hv, y, row(0), 0)\r\n"
+                             " Next y\r\n"
+                             " r = VtDocCloseVri(hv)\r\n"
+                             "End Sub\r\n";
+
+int red(int x, int y)
+{
+    return (7 * x + 13 * y + (x * y) % 17) % 251;
+}
+
+TEST(ProfileColour, AColourProfileHoldsItsChannelsOneAfterTheOther)
+{
+    const std::string data = batch_run::freshFolder("profile-colour") + "/rgb.hst";
+    const batch_run::Outcome o = batch_run::runMacro("Rgb",
+        kMacroKit + kMakeRgb
+            + "Sub Rgb()\r\n Dim r As Long, n As Integer, v(0 To 9) As Single, st(0 To 4) As Single\r\n"
+              " MakeRgb 64, 48\r\n r = VtProfCreate()\r\n r = VtProfLineMove(20, 6, 22, 6)\r\n"
+              " r = VtProfGet(PROFGET_CHANNELS, 0, n): Show \"channels\", n\r\n Values \"all\"\r\n"
+              " r = VtProfGet(PROFGET_VALUES, 5, v(0)): Print \"five \" & CStr(v(0)) & \" \" & CStr(v(1)) & \" \" & "
+              "CStr(v(2)) & \" \" & CStr(v(3)) & \" \" & CStr(v(4)) & \" \" & CStr(v(5))\r\n"
+              " r = VtProfGet(PROFGET_STATS, 1, st(0)): Print \"green \" & CStr(st(0)) & \" \" & CStr(st(3)) & \" \" & "
+              "CStr(st(4))\r\n"
+              " Show \"saved\", VtProfSave(\""
+            + data + "\", S_HEADER)\r\nEnd Sub\r\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("channels 3\n"), std::string::npos) << o.out << o.err;
+    std::vector<double> expected;
+    for (int c = 0; c < 3; ++c)
+        for (int x = 20; x <= 22; ++x)
+            expected.push_back(c == 0 ? red(x, 6) : c == 1 ? 255 - red(x, 6) : (x * 6) % 256);
+    std::vector<double> all = shownValues(o.out, "all");
+    ASSERT_EQ(all.size(), 2u + 9u) << o.out;
+    all.erase(all.begin(), all.begin() + 2);
+    EXPECT_EQ(all, expected);
+    // The first five of the channels one after the other; the sixth
+    // Single stays as it was.
+    const std::vector<double> five = shownValues(o.out, "five");
+    EXPECT_EQ(five, (std::vector<double> {expected[0], expected[1], expected[2], expected[3], expected[4], 0}));
+    // Channel 1's statistics: mean, minimum, maximum.
+    const std::vector<double> green = shownValues(o.out, "green");
+    ASSERT_EQ(green.size(), 3u) << o.out;
+    EXPECT_NEAR(green[0], (expected[3] + expected[4] + expected[5]) / 3, 1e-4);
+    EXPECT_EQ(green[1], std::min({expected[3], expected[4], expected[5]}));
+    EXPECT_EQ(green[2], std::max({expected[3], expected[4], expected[5]}));
+    // The data file: three value columns in channel order, the channels
+    // named in the header.
+    EXPECT_NE(o.out.find("saved 0\n"), std::string::npos) << o.out;
+    const DataFile file = readDataFile(data);
+    ASSERT_TRUE(file.read);
+    ASSERT_EQ(file.rows.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_EQ(file.rows[i], (std::vector<double> {expected[i], expected[3 + i], expected[6 + i]})) << i;
+    EXPECT_NE(batch_run::readBytes(data).find("# ﾁｬﾝﾈﾙ: Red Green Blue\r\n"), std::string::npos);
+}
+
+} // namespace
+} // namespace proftest::colour
