@@ -264,6 +264,40 @@ TEST_F(ProfileInProgram, TheClipboardKeepsItsTextWhenTheProfileHasNoSamples)
     CloseSetting(settings);
 }
 
+TEST_F(ProfileInProgram, AClosingProfileKeepsItsSettingsForTheNextOne)
+{
+    ASSERT_NE(openImage(), nullptr);
+    ASSERT_EQ(command(kCreate, {}), 0);
+    constexpr UINT kSetAttr = 18120, kDestroy = 18010;
+    ASSERT_EQ(command(kSetAttr, {106, 2}), 0); // LINETYPE, THICKVERT
+    ASSERT_EQ(command(kSetAttr, {106, 4}), 0); // LINETYPE, THICKSTDDEV
+    ASSERT_EQ(command(kSetAttr, {103, 0}), 0); // SCAL off
+    ASSERT_EQ(command(kSetAttr, {100, 2}), 0); // COLORMODEL, CM_HSV
+    ASSERT_EQ(command(kSetAttr, {112, 1}), 0); // ORIGIN: full scale
+    ASSERT_EQ(command(kDestroy, {}), 0);
+    SettingHandle* settings = OpenSetting(frame, 1, 0x20019);
+    auto setting = [&](const char* key) { return GetSettingInt("LineProfile", key, -99, settings); };
+    EXPECT_EQ(setting("ProfType"), 2);
+    EXPECT_EQ(setting("ThickFunc"), 4);
+    EXPECT_EQ(setting("SCalib"), 0);
+    EXPECT_EQ(setting("ICalib"), 1);
+    EXPECT_EQ(setting("ColorMode"), 3);
+    EXPECT_EQ(setting("FullScale"), 1);
+    EXPECT_EQ(setting("ProfileType"), 1016);
+    EXPECT_EQ(setting("Display"), 2);
+    CloseSetting(settings);
+    // The next profile is a band of columns again: as many samples as the
+    // band has rows.
+    ASSERT_EQ(command(kCreate, {}), 0);
+    ASSERT_EQ(command(kLineMove, {10, 5, 20, 40}), 0);
+    EXPECT_EQ(values().size(), 36u);
+    EXPECT_EQ(command(kDestroy, {}), 0);
+    settings = OpenSetting(frame, 1, 0x20006);
+    for (const char* key : {"ProfType", "ThickFunc", "SCalib", "ColorMode", "FullScale"})
+        SetSettingInt("LineProfile", key, key[0] == 'S' ? 1 : key[0] == 'T' ? 3 : 0, settings);
+    CloseSetting(settings);
+}
+
 TEST_F(ProfileInProgram, TheReportObjectIsRegisteredOnceAndAnswersForTheActiveImage)
 {
     const auto handler = tool<Handler>("ProfileReportHandler");
