@@ -181,7 +181,7 @@ TEST_F(ProfileInProgram, ArrowKeysMoveTheLineAndRecordWhereItWent)
     SendMessage(view, WM_KEYDOWN, VK_DOWN, 0);
     EXPECT_EQ(line(), (std::vector<int32_t> {11, 12, 31, 22}));
     EXPECT_EQ(RecordedText().find("VtProfLineMove"), std::string::npos) << "nothing before the key is let go";
-    proc(view, 0, 1, WM_KEYUP, VK_DOWN, 0);
+    SendMessage(view, WM_KEYUP, VK_DOWN, 0);
     EXPECT_NE(RecordedText().find("VtProfLineMove(11, 12, 31, 22)"), std::string::npos) << RecordedText();
     // The path stays inside the image.
     for (int i = 0; i < 40; ++i)
@@ -198,15 +198,12 @@ TEST_F(ProfileInProgram, ASessionRecordedInTheProgramReplaysHeadlessToTheSameVal
     ASSERT_NE(view, nullptr);
     ResetStatementBuffer();
     ASSERT_EQ(menu(0), 1);
-    const auto proc = tool<ClientProc>("ProfileClientProc");
-    ASSERT_NE(proc, nullptr);
     for (int i = 0; i < 3; ++i)
         SendMessage(view, WM_KEYDOWN, VK_RIGHT, 0);
-    proc(view, 0, 1, WM_KEYUP, VK_RIGHT, 0);
+    SendMessage(view, WM_KEYUP, VK_RIGHT, 0);
     SendMessage(view, WM_KEYDOWN, VK_UP, 0);
-    proc(view, 0, 1, WM_KEYUP, VK_UP, 0);
+    SendMessage(view, WM_KEYUP, VK_UP, 0);
     const std::vector<double> made = values();
-    const std::vector<int32_t> where = line();
     const std::string recorded = RecordedText();
     ASSERT_EQ(batch_run::occurrences(recorded, "VtProfCreate()"), 1u) << recorded;
     ASSERT_EQ(batch_run::occurrences(recorded, "VtProfLineMove("), 2u) << recorded;
@@ -220,7 +217,6 @@ TEST_F(ProfileInProgram, ASessionRecordedInTheProgramReplaysHeadlessToTheSameVal
     ASSERT_GE(replayed.size(), 2u) << o.out << o.err;
     replayed.erase(replayed.begin(), replayed.begin() + 2);
     EXPECT_EQ(replayed, made) << recorded;
-    (void)where;
 }
 
 TEST_F(ProfileInProgram, TheClipboardKeepsItsTextWhenTheProfileHasNoSamples)
