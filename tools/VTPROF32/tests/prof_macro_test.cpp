@@ -62,6 +62,15 @@ TEST(ProfileMacro, CommandsOnAProfileWithGoodTooSmallAndWrongArguments)
             " Make 32, 32\r\n Show \"second\", VtProfCreate()\r\n"
                 + std::string(" r = VtProfGet(PROFGET_WINDOW, 0, n): Show \"current\", n\r\n"),
             "create 0\nsecond 1\ncurrent 1\n", ""},
+        // Activating an image window makes its profile current; closing
+        // the active one leaves the other's.
+        {"ActivatingAnImageMakesItsProfileCurrent",
+            " Dim first As Long, second As Long\r\n r = VtDocGet(1, -3, first)\r\n Make 32, 32\r\n"
+            " r = VtProfCreate(): r = VtDocGet(1, -3, second)\r\n"
+            " r = VtAppSelectDoc(first): r = VtProfGet(PROFGET_WINDOW, 0, n): Show \"first\", n\r\n"
+            " r = VtAppSelectDoc(second): r = VtProfGet(PROFGET_WINDOW, 0, n): Show \"second\", n\r\n"
+            " r = VtDocClose(): r = VtProfGet(PROFGET_WINDOW, 0, n): Show \"closed\", n\r\n",
+            "create 0\nfirst 0\nsecond 1\nclosed 0\n", ""},
         {"LineMove", " Show \"r\", VtProfLineMove(10, 5, 20, 5)\r\n" + line + samples,
             "create 0\nr 0\nx1 10\ny1 5\nx2 20\ny2 5\nn 11\n", ""},
         // A path of one pixel gives one sample: refused, the line kept.
