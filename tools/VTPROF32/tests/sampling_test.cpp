@@ -27,6 +27,8 @@ constexpr int kHeight = 48;
 const double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 const int kTypes[] = {IMC_GRAY, IMC_GRAY16, IMC_FLOAT, IMC_RGB};
+// Lines also on 48-bit colour.
+const int kLineTypes[] = {IMC_GRAY, IMC_GRAY16, IMC_FLOAT, IMC_RGB, IMC_RGB48};
 
 // NaN pixels of the float images: on the horizontal line, on the vertical
 // line and inside the 5-row band.
@@ -97,7 +99,7 @@ const LineCase kLines[] = {
 
 TEST(ProfileSampling, LinesVisitTheirBresenhamPixelsAndTakeTheImageSamplesThere)
 {
-    for (const int type : kTypes) {
+    for (const int type : kLineTypes) {
         TestImage im(type, kWidth, kHeight);
         ASSERT_GE(im.handle(), 0);
         PutNaNs(im);
@@ -160,6 +162,32 @@ TEST(ProfileSampling, ColourModelZeroIsStoredRgbAndSamplesAsRgb)
     ASSERT_EQ(ComputeProfile(stored), ProfileFault::None);
     EXPECT_EQ(Values(rgb), Values(stored));
     EXPECT_EQ(rgb.channels, 3);
+}
+
+TEST(ProfileSampling, ColourModelsCountFromOneAndReachTheSamplerAsItsOwn)
+{
+    // HSV's value is the largest of red, green and blue: numpy's samples
+    // tell which model the sampler was given (YIQ, one model further, has
+    // no such channel).
+    TestImage im(IMC_RGB, kWidth, kHeight);
+    const RECT line {2, 3, 52, 32};
+    const Oracle o = Ask(im, {"line " + Words(line)});
+    if (Skip(o))
+        GTEST_SKIP() << "no Python with numpy and scikit-image";
+    ASSERT_TRUE(o.ran) << o.text;
+    ProfileRecord rec;
+    rec.colourModel = kColourHsv;
+    ASSERT_EQ(Prepare(rec, im.handle(), line), ProfileFault::None);
+    ASSERT_EQ(ComputeProfile(rec), ProfileFault::None);
+    const std::vector<double>& rgb = o.at(0, "v");
+    const size_t n = size_t(rec.sampleCount);
+    ASSERT_EQ(rgb.size(), 3 * n);
+    for (size_t i = 0; i < n; ++i)
+        ASSERT_EQ(rec.values[2 * n + i], std::max({rgb[i], rgb[n + i], rgb[2 * n + i]})) << i;
+    // A model number of none of the four samples as RGB.
+    rec.colourModel = 9;
+    ASSERT_EQ(ComputeProfile(rec), ProfileFault::None);
+    EXPECT_TRUE(Same(Values(rec), rgb));
 }
 
 // ---- Bands ----------------------------------------------------------------------
@@ -588,6 +616,17 @@ TEST(ProfileSampling, PathsThatGiveNoProfileAreRefusedAndTheOldPathStays)
     tooMany.pop_back();
     EXPECT_EQ(SetFreeFormVertices(rec, tooMany.data(), int(tooMany.size())), ProfileFault::None);
     EXPECT_EQ(rec.freeForm.size(), size_t(kMaxVertices));
+
+    // 20000 strokes of 30000 pixels: 600 million samples, whose values take
+    // more bytes than one block of the core can be asked for (a size cut to
+    // 32 bits would give a block the samples overrun).
+    std::vector<POINT> strokes;
+    for (int i = 0; i < 20001; ++i)
+        strokes.push_back({i % 2 ? 30000 : 0, 0});
+    ASSERT_EQ(SetFreeFormVertices(rec, strokes.data(), int(strokes.size())), ProfileFault::None);
+    EXPECT_EQ(SetProfilePath(rec, path), ProfileFault::NoMemory);
+    EXPECT_EQ(rec.sampleCount, 0);
+    EXPECT_TRUE(rec.values.empty());
 }
 
 TEST(ProfileSampling, AProfileWithoutImageHasZeroValues)
