@@ -1,0 +1,522 @@
+// The VtProf macro commands: each acts on the current profile record and
+// answers as the command tables of the macro language say; every refusal
+// is said on the error output in words.  Commands arriving from a macro
+// record nothing: what the user does in the profile window records them.
+#include "prof.h"
+
+#include "vtmcall32.h"
+#include "opxhst.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtprof32_macro.h"
+
+#include <vtsys/winuser.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+namespace vtprof {
+
+namespace {
+
+constexpr int kCreateCommand = 18000;
+constexpr int kLineMoveCommand = 18020;
+constexpr int kNoEffectCommand = 18080;
+constexpr int kGetCommand = 18160;
+
+constexpr LONG kNoWindow = -1000;
+
+// Attributes of VtProfSetAttr.
+enum : int {
+    kColourModel = 100,
+    kAutoUpdate = 102,
+    kSpatialCal = 103,
+    kIntensityCal = 104,
+    kLineType = 106,
+    kStatistics = 111,
+    kOrigin = 112,
+    kGrid = 113,
+    kReference = 114,
+    kFreeze = 115,
+    kChannel1 = 120,
+    kChannel3 = 122,
+    kGeometry = 127,
+};
+
+// Items of VtProfGet.
+enum : int {
+    kGetSamples = 100,
+    kGetLine = 102,
+    kGetStats = 103,
+    kGetValues = 104,
+    kGetRange = 105,
+    kGetWindow = 109,
+    kGetChannels = 114,
+};
+
+LONG refuse(const char* command, LONG code, const std::string& why)
+{
+    return pfx::SayRefusal(command, code, why);
+}
+
+int16_t arg16(const MacroCall& call, int i)
+{
+    return call.request && call.request->argCount > i ? static_cast<int16_t>(call.request->values[i]) : 0;
+}
+
+// The low 16 bits of argument i, unsigned, as the remembered line keeps
+// the coordinates.
+LONG argUnsigned16(const MacroCall& call, int i)
+{
+    return call.request && call.request->argCount > i ? static_cast<LONG>(call.request->values[i] & 0xFFFF) : 0;
+}
+
+LONG_PTR argValue(const MacroCall& call, int i)
+{
+    return call.request && call.request->argCount > i ? call.request->values[i] : 0;
+}
+
+ProfileTask& taskOf()
+{
+    // beginCommand made the task before any handler runs.
+    return *tool().task(true);
+}
+
+ProfileWindow& currentRecord()
+{
+    return *taskOf().current();
+}
+
+// Writes `value` into the output buffer of argument i when it holds
+// `bytes`; false (said) otherwise.
+bool output(const MacroCall& call, int i, const void* value, size_t bytes, const char* command)
+{
+    auto* out = reinterpret_cast<void*>(argValue(call, i));
+    if (!out) {
+        refuse(command, MCR_BAD_ARGUMENT, "no output variable is given");
+        return false;
+    }
+    const LONG room = call.request->sizes[i];
+    if (room > 0 && static_cast<size_t>(room) < bytes) {
+        refuse(command, MCR_DOES_NOT_FIT,
+            "the output holds " + std::to_string(room) + " bytes, the answer needs " + std::to_string(bytes));
+        return false;
+    }
+    std::memcpy(out, value, bytes);
+    return true;
+}
+
+// The path set from a macro: -1000 with the reason when it is refused.
+LONG applyPath(ProfileWindow& w, RECT path, const char* command)
+{
+    const ProfileFault f = SetProfilePath(w.profile, path, &taskOf().remembered);
+    if (f != ProfileFault::None)
+        return refuse(command, kNoWindow, std::string("the path is refused: ") + ProfileFaultText(f));
+    taskOf().recompute(w);
+    return 0;
+}
+
+LONG windowCommand(const char* command)
+{
+    return refuse(command, kNoWindow, "the profile has no window to act on");
+}
+
+} // namespace
+
+// ---- Attribute changes -------------------------------------------------------------------
+
+namespace {
+
+// The default path of a line or circle whose slot holds none: a tenth to
+// three tenths of the image, 20 pixels in.
+RECT defaultPath(const ProfileRecord& r)
+{
+    auto part
+        = [](int size, int tenths) { return static_cast<LONG>((static_cast<long long>(size) * tenths + 5) / 10) + 20; };
+    return {part(r.imageWidth, 1), part(r.imageHeight, 1), part(r.imageWidth, 3), part(r.imageHeight, 3)};
+}
+
+bool emptyRect(const RECT& r)
+{
+    return r.left == 0 && r.top == 0 && r.right == 0 && r.bottom == 0;
+}
+
+RECT normalised(RECT r)
+{
+    if (r.left > r.right)
+        std::swap(r.left, r.right);
+    if (r.top > r.bottom)
+        std::swap(r.top, r.bottom);
+    return r;
+}
+
+} // namespace
+
+// Switches to `geometry`, each geometry keeping its own path, reference and
+// freeze in its slot.  `force` switches also to the current geometry (a
+// free-form path delivered by a macro).
+ProfileFault SwitchGeometry(ProfileTask& task, ProfileWindow& w, ProfileGeometry geometry, bool force)
+{
+    ProfileRecord& r = w.profile;
+    if (geometry == r.geometry && !force)
+        return ProfileFault::None;
+    GeometrySlot& from = r.slots[static_cast<size_t>(GeometryIndex(r.geometry))];
+    from.path = r.path;
+    from.referencePath = r.referencePath;
+    from.referenceOn = r.referenceOn;
+    from.referenceThickType = r.referenceThickType;
+    from.frozenPath = r.frozenPath;
+    from.freezeOn = r.freezeOn;
+    from.frozenThickType = r.frozenThickType;
+
+    r.geometry = geometry;
+    const GeometrySlot& to = r.slots[static_cast<size_t>(GeometryIndex(geometry))];
+    RECT path = to.path;
+    const bool referenceOn = to.referenceOn, freezeOn = to.freezeOn;
+    const RECT referencePath = to.referencePath, frozenPath = to.frozenPath;
+    r.referenceThickType = to.referenceThickType;
+    r.frozenThickType = to.frozenThickType;
+    if (geometry == ProfileGeometry::FreeForm) {
+        r.thickType = ThickType::Normal;
+        if (r.freeFormState != FreeFormState::Complete) {
+            std::fill(r.values.span().begin(), r.values.span().end(), 0.0);
+            return ProfileFault::None;
+        }
+        path = {};
+    } else {
+        if (geometry == ProfileGeometry::Circle)
+            r.thickType = ThickType::Normal;
+        if (emptyRect(path))
+            path = defaultPath(r);
+        if (geometry == ProfileGeometry::Circle)
+            path = normalised(path);
+    }
+    // A refused path leaves the previous samples; the caller says so.
+    const ProfileFault f = SetProfilePath(r, path, &task.remembered);
+    SetReference(r, referenceOn, &referencePath);
+    SetFreeze(r, freezeOn, &frozenPath);
+    if (f == ProfileFault::None)
+        task.recompute(w);
+    return f;
+}
+
+// A band of rows (1), of columns (2) or the plain line (0); a path the
+// new band refuses keeps the previous thick type.
+void SetThickType(ProfileTask& task, ProfileWindow& w, ThickType type)
+{
+    ProfileRecord& r = w.profile;
+    if (type == r.thickType)
+        return;
+    RECT path = r.path;
+    if (type == ThickType::Horizontal && path.left == path.right) {
+        path.left = path.right - 4;
+        if (path.left < 0) {
+            path.left = 0;
+            path.right = 4;
+        }
+    }
+    if (type == ThickType::Vertical && path.top == path.bottom) {
+        path.top = path.bottom - 4;
+        if (path.top < 0) {
+            path.top = 0;
+            path.bottom = 4;
+        }
+    }
+    if (type != ThickType::Normal)
+        path = normalised(path);
+    const ThickType previous = r.thickType;
+    r.thickType = type;
+    if (SetProfilePath(r, path, &task.remembered) != ProfileFault::None) {
+        r.thickType = previous;
+        r.path = path;
+        return;
+    }
+    task.recompute(w);
+}
+
+LONG ProfileTool::beginCommand(const MacroCall& call)
+{
+    Enter(call.mainWindow, pfx::ProgressOf(call.progress));
+    ProfileTask* t = task(true);
+    if (!t)
+        return pfx::kMacroRefused;
+    if (call.command == kLineMoveCommand)
+        t->remembered
+            = {argUnsigned16(call, 0), argUnsigned16(call, 1), argUnsigned16(call, 2), argUnsigned16(call, 3)};
+    const bool needsRecord
+        = call.command != kCreateCommand && !(call.command == kGetCommand && arg16(call, 0) == kGetWindow);
+    if (needsRecord && !t->current()) {
+        const MacroHandlerEntry* entry = std::find_if(std::begin(vtprof32::kMacroExecFunctionHandlers),
+            std::end(vtprof32::kMacroExecFunctionHandlers),
+            [&](const MacroHandlerEntry& e) { return static_cast<int>(e.command) == call.command; });
+        const char* name = entry != std::end(vtprof32::kMacroExecFunctionHandlers) ? entry->name : "VtProf";
+        return refuse(name, kNoWindow, "no profile is current (VtProfCreate or VtProfSelect makes one current)");
+    }
+    return 0;
+}
+
+LONG ProfileTool::unknownCommand(const MacroCall& call)
+{
+    // One number of the tool's range has no command and no effect.
+    if (call.command == kNoEffectCommand)
+        return 0;
+    return refuse("VTPROF32", MACRO_UNKNOWN_COMMAND, "command " + std::to_string(call.command) + " is not served");
+}
+
+} // namespace vtprof
+
+using namespace vtprof;
+
+LONG vtprof32::serveVtProfCreate(const MacroCall& call)
+{
+    ProfileTask& t = taskOf();
+    if (pfx::ActiveImage(call.mainWindow) < 0)
+        return refuse("VtProfCreate", kNoWindow, "there is no active image");
+    std::string why;
+    if (!t.open(false, &why))
+        return refuse("VtProfCreate", -1, "no profile was opened: " + why);
+    return t.currentSlot();
+}
+
+LONG vtprof32::serveVtProfDestroy(const MacroCall&)
+{
+    ProfileTask& t = taskOf();
+    t.close(t.current());
+    return 0;
+}
+
+LONG vtprof32::serveVtProfLineMove(const MacroCall& call)
+{
+    ProfileTask& t = taskOf();
+    ProfileWindow& w = currentRecord();
+    if (!w.imageWindow || !IsWindow(w.imageWindow) || pfx::WindowImage(call.mainWindow, w.imageWindow) < 0)
+        return refuse("VtProfLineMove", MCR_NO_WINDOW, "the profile's image window is gone");
+    RECT path = t.remembered;
+    if (tool().templateMode()) {
+        // The user places the line; one that lies outside the image
+        // window's client area is not shown there: the window keeps its own.
+        RECT client {};
+        GetClientRect(w.imageWindow, &client);
+        POINT corners[2] = {{path.left, path.top}, {path.right, path.bottom}};
+        POINT shown[2] = {};
+        PointListRequest conversion {w.imageWindow, corners, shown, 2};
+        pfx::Request(call.mainWindow, REQ_POINTS_TO_WINDOW, &conversion);
+        const RECT at = {std::min(shown[0].x, shown[1].x), std::min(shown[0].y, shown[1].y),
+            std::max(shown[0].x, shown[1].x), std::max(shown[0].y, shown[1].y)};
+        if (at.left < client.left || at.top < client.top || at.right > client.right || at.bottom > client.bottom)
+            path = w.profile.path;
+    }
+    if (const LONG r = applyPath(w, path, "VtProfLineMove"))
+        return r;
+    if (tool().templateMode())
+        SendMessage(call.mainWindow, MSG_MACRO_MESSAGE, 0, reinterpret_cast<LPARAM>("ﾌﾟﾛﾌｧｲﾙを位置決め"));
+    return 0;
+}
+
+LONG vtprof32::serveVtProfMaximize(const MacroCall&)
+{
+    return windowCommand("VtProfMaximize");
+}
+
+LONG vtprof32::serveVtProfMinimize(const MacroCall&)
+{
+    return windowCommand("VtProfMinimize");
+}
+
+LONG vtprof32::serveVtProfMove(const MacroCall&)
+{
+    return windowCommand("VtProfMove");
+}
+
+LONG vtprof32::serveVtProfRestore(const MacroCall&)
+{
+    return windowCommand("VtProfRestore");
+}
+
+LONG vtprof32::serveVtProfSize(const MacroCall&)
+{
+    return windowCommand("VtProfSize");
+}
+
+LONG vtprof32::serveVtProfSave(const MacroCall& call)
+{
+    ProfileTask& t = taskOf();
+    ProfileWindow& w = currentRecord();
+    const char* name = MacroArgText(call.request, 0);
+    const std::string file = name ? name : "";
+    unsigned flags = static_cast<unsigned>(argValue(call, 1)) & 0xFFFF;
+    if (flags & (kClipboard | kDde)) {
+        if (!CopyProfileToClipboard(t, w, flags))
+            return refuse("VtProfSave", -1, "the profile has no samples to copy");
+        if (flags & kDde) {
+            auto transfer = reinterpret_cast<LONG (*)()>(GetProcAddress(
+                GetModuleHandle("KSGRID32") ? GetModuleHandle("KSGRID32") : LoadLibrary("KSGRID32"), "DDEclipboard"));
+            if (!transfer || transfer() != 0)
+                return refuse("VtProfSave", -1, "no program takes the data over the transfer");
+        }
+        return 0;
+    }
+    if (flags & kPrinter)
+        return refuse("VtProfSave", kNoWindow,
+            (flags & kTable) ? "the profile has no data table to print" : "the profile has no graph to print");
+    if (!(flags & (kStats | kStatsOrRange)))
+        flags |= kData;
+    if (file.empty())
+        return refuse("VtProfSave", kFileError, "no file is named");
+    const int r = (flags & kData) ? WriteProfileData(t, file, w, flags) : WriteProfileStats(t, file, w, flags);
+    if (r != 0)
+        return refuse("VtProfSave", r, "the file \"" + file + "\" cannot be written");
+    return 0;
+}
+
+LONG vtprof32::serveVtProfSelect(const MacroCall& call)
+{
+    ProfileTask& t = taskOf();
+    const int index = arg16(call, 0);
+    if (index < 0 || index >= kMaxProfiles)
+        return refuse("VtProfSelect", MCR_BAD_ARGUMENT,
+            "the profile index " + std::to_string(index) + " is not one of 0 to " + std::to_string(kMaxProfiles - 1));
+    if (!t.at(index))
+        return refuse("VtProfSelect", -2, "there is no profile " + std::to_string(index));
+    t.select(index);
+    return 0;
+}
+
+LONG vtprof32::serveVtProfSetAttr(const MacroCall& call)
+{
+    ProfileTask& t = taskOf();
+    ProfileWindow& w = currentRecord();
+    ProfileRecord& r = w.profile;
+    const int attribute = arg16(call, 0), value = arg16(call, 1);
+    const bool on = value != 0;
+    if (attribute == kColourModel) {
+        if (value + 1 != r.colourModel) {
+            r.colourModel = value + 1;
+            t.recompute(w);
+        }
+    } else if (attribute == kAutoUpdate) {
+        w.autoUpdate = on;
+        if (on)
+            t.recompute(w);
+    } else if (attribute == kSpatialCal) {
+        r.spatialCalibration = on;
+        ComputeDistanceAxis(r);
+        t.recompute(w);
+    } else if (attribute == kIntensityCal) {
+        r.intensityCalibration = on;
+        t.recompute(w);
+    } else if (attribute == kLineType) {
+        if (value >= 0 && value <= 2)
+            SetThickType(t, w, static_cast<ThickType>(value));
+        else if ((value == 3 || value == 4) && static_cast<int>(r.thickFunction) != value) {
+            r.thickFunction = static_cast<ThickFunction>(value);
+            t.recompute(w);
+        }
+    } else if (attribute == kStatistics) {
+        if (value >= 0 && value <= 2)
+            w.displayMode = static_cast<WORD>(value);
+    } else if (attribute == kOrigin) {
+        w.fullScale = on;
+    } else if (attribute == kGrid) {
+        w.tableShown = on;
+    } else if (attribute == kReference) {
+        SetReference(r, on);
+        t.recompute(w);
+    } else if (attribute == kFreeze) {
+        SetFreeze(r, on);
+        t.recompute(w);
+    } else if (attribute >= kChannel1 && attribute <= kChannel3) {
+        w.channelShown[static_cast<size_t>(attribute - kChannel1)] = on;
+    } else if (attribute == kGeometry) {
+        if (value == static_cast<int>(ProfileGeometry::FreeForm)) {
+            const auto* points = reinterpret_cast<const POINT*>(argValue(call, 2));
+            const LONG count = static_cast<LONG>(argValue(call, 3));
+            if (const ProfileFault f = SetFreeFormVertices(r, points, points ? count : 0); f != ProfileFault::None)
+                return refuse("VtProfSetAttr", MCR_BAD_ARGUMENT, ProfileFaultText(f));
+            if (const ProfileFault f = SwitchGeometry(t, w, ProfileGeometry::FreeForm, true); f != ProfileFault::None)
+                return refuse("VtProfSetAttr", kNoWindow, std::string("the path is refused: ") + ProfileFaultText(f));
+        } else if (value == static_cast<int>(ProfileGeometry::Line)
+            || value == static_cast<int>(ProfileGeometry::Circle)) {
+            SwitchGeometry(t, w, static_cast<ProfileGeometry>(value), true);
+        }
+    }
+    return 0;
+}
+
+LONG vtprof32::serveVtProfUpdate(const MacroCall&)
+{
+    ProfileWindow& w = currentRecord();
+    ComputeDistanceAxis(w.profile);
+    taskOf().recompute(w);
+    return 0;
+}
+
+LONG vtprof32::serveVtProfGet(const MacroCall& call)
+{
+    ProfileTask& t = taskOf();
+    const int item = arg16(call, 0);
+    const int index = arg16(call, 1);
+    if (item == kGetWindow) {
+        const int16_t slot = static_cast<int16_t>(t.current() ? t.currentSlot() : -1);
+        return output(call, 2, &slot, sizeof slot, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+    }
+    const ProfileRecord& r = currentRecord().profile;
+    const int n = r.sampleCount;
+    if (item == kGetSamples || item == kGetChannels) {
+        const int16_t v = static_cast<int16_t>(item == kGetSamples ? n : r.channels);
+        return output(call, 2, &v, sizeof v, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+    }
+    if (item == kGetLine) {
+        const int32_t line[4] = {r.path.left, r.path.top, r.path.right, r.path.bottom};
+        return output(call, 2, line, sizeof line, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+    }
+    const int channel = r.channels >= 3 ? std::clamp(index, 0, r.channels - 1) : 0;
+    if (item == kGetStats) {
+        ProfileStats s {};
+        const std::span<const double> v = r.Channel(channel);
+        if (!v.empty())
+            OpxHstArrayStats(v.data(), static_cast<int>(v.size()), &s.sum);
+        const float five[5] = {static_cast<float>(s.mean), static_cast<float>(s.stdDev), static_cast<float>(s.sum),
+            static_cast<float>(s.minimum), static_cast<float>(s.maximum)};
+        return output(call, 2, five, sizeof five, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+    }
+    if (item == kGetValues) {
+        if (index < 0)
+            return refuse("VtProfGet", MCR_BAD_ARGUMENT, "the count " + std::to_string(index) + " is negative");
+        const size_t count
+            = std::min(static_cast<size_t>(index), static_cast<size_t>(r.channels) * static_cast<size_t>(n));
+        std::vector<float> values(count);
+        for (size_t i = 0; i < count && i < r.values.size(); ++i)
+            values[i] = static_cast<float>(r.values[i]);
+        if (count == 0)
+            return 0;
+        return output(call, 2, values.data(), count * sizeof(float), "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+    }
+    if (item == kGetRange) {
+        ProfileRangeStats s {};
+        ComputeRangeStats(r, channel, s);
+        const float eight[8] = {static_cast<float>(s.lowDistance), static_cast<float>(s.highDistance),
+            static_cast<float>(s.area), static_cast<float>(s.percent), static_cast<float>(s.lowValue),
+            static_cast<float>(s.highValue), static_cast<float>(s.low), static_cast<float>(s.high)};
+        return output(call, 2, eight, sizeof eight, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+    }
+    return refuse("VtProfGet", MACRO_UNKNOWN_COMMAND, "the item " + std::to_string(item) + " is not served");
+}
+
+LONG vtprof32::serveVtProfSetFreeForm(const MacroCall& call)
+{
+    ProfileTask& t = taskOf();
+    ProfileWindow& w = currentRecord();
+    const LONG count = arg16(call, 0);
+    const auto* points = reinterpret_cast<const POINT*>(argValue(call, 1));
+    if (count < 0)
+        return refuse("VtProfSetFreeForm", MCR_BAD_ARGUMENT, "the count " + std::to_string(count) + " is negative");
+    if (const ProfileFault f = SetFreeFormVertices(w.profile, points, points ? count : 0); f != ProfileFault::None)
+        return refuse("VtProfSetFreeForm", MCR_BAD_ARGUMENT, ProfileFaultText(f));
+    if (const ProfileFault f = SwitchGeometry(t, w, ProfileGeometry::FreeForm, true); f != ProfileFault::None)
+        return refuse("VtProfSetFreeForm", kNoWindow, std::string("the path is refused: ") + ProfileFaultText(f));
+    return 0;
+}
+
+PFX_MACRO_ENTRY(MacroExecFunction, vtprof::ProfileTool, vtprof32::kMacroExecFunctionHandlers)

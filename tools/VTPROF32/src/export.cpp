@@ -1,0 +1,426 @@
+// A profile as text: the data file (one line per sample) and the statistics
+// file (one line per channel), the same texts on the clipboard and, through
+// the clipboard, to the data transfer, and the output commands that record
+// what they did.
+//
+// Every number is ftoa's (flags 9, with the decimal comma when the system
+// uses one) right-aligned in 11 characters; lines end with CR LF.  A data
+// file is
+//     [header block, "\r\n"]            with S_HEADER
+//     [legend line]                     with S_LEGEND
+//     [i x y distance] value [v1 v2]    one line per sample, the prefix by
+//                                       S_X_AXIS and S_COORDS
+// and a statistics file
+//     [header block, "\r\n"] [legend]   as above
+//     mean min max SD sum               one line per channel (range mode:
+//     or x1 y1 x2 y2 area %             the values at and between the cursors)
+// Appending to an existing file puts "\r\n\r\n" between the old content and
+// the new block.
+//
+// Files are written whole to a temporary file beside the target and renamed
+// over it (vtbase::SafeFile); an append copies the old content first, so a
+// failed write leaves the old file as it was and a new file never half
+// written.
+#include "prof.h"
+
+#include "opxcal.h"
+#include "opxhst.h"
+#include "vtbase/file.h"
+#include "vtbase/safefile.h"
+#include "vtproto/appmsg.h"
+#include "vtutil/datafile.h"
+#include "vtutil/files.h"
+
+#include <vtsys/winbase.h>
+#include <vtsys/winuser.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vtprof {
+
+namespace {
+
+constexpr const char* kDataTitle = " ﾌﾟﾛﾌｧｲﾙﾃﾞｰﾀ";
+constexpr const char* kStatsTitle = " ﾌﾟﾛﾌｧｲﾙ統計";
+constexpr const char* kChannelCount = "ﾁｬﾝﾈﾙ数";
+constexpr const char* kSampleCount = "ｻﾝﾌﾟﾙ数";
+constexpr const char* kChannelNames = "# ﾁｬﾝﾈﾙ: ";
+constexpr const char* kPixel = "ﾋﾟｸｾﾙ";
+constexpr const char* kDistance = "距離";
+constexpr const char* kGreyLevel = "ｸﾞﾚｲﾚﾍﾞﾙ";
+constexpr const char* kArea = "面積";
+constexpr const char* kMean = "平均:";
+constexpr const char* kMinimum = "最小";
+constexpr const char* kMaximum = "最大";
+constexpr const char* kStdDev = "標準偏差:";
+constexpr const char* kSum = "合計";
+
+// The channel names of colour models 1 to 4 (0, the stored default, is RGB).
+const char* channelNames(int model)
+{
+    switch (model) {
+    case kColourHsi:
+        return "Hue Saturation Intensity";
+    case kColourHsv:
+        return "Hue Saturation Value";
+    case kColourYiq:
+        return "Y I Q";
+    default:
+        return "Red Green Blue";
+    }
+}
+
+std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string printed(const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    char small[512];
+    va_list again;
+    va_copy(again, args);
+    const int n = std::vsnprintf(small, sizeof small, format, args);
+    va_end(args);
+    std::string out;
+    if (n < 0) {
+        va_end(again);
+        return out;
+    }
+    if (static_cast<size_t>(n) < sizeof small) {
+        out.assign(small, static_cast<size_t>(n));
+    } else {
+        out.resize(static_cast<size_t>(n) + 1);
+        std::vsnprintf(out.data(), out.size(), format, again);
+        out.resize(static_cast<size_t>(n));
+    }
+    va_end(again);
+    return out;
+}
+
+// The parts of the output that depend on the task and the image.
+class Writer {
+public:
+    Writer(const ProfileTask& task, ProfileWindow& record)
+        : m_task(task)
+        , m_window(record)
+        , m_r(record.profile)
+    {
+        if (m_r.image >= 0) {
+            if (m_r.spatialCalibration)
+                m_spatial = OpxCalGetSpatial(m_r.image);
+            if (m_r.intensityCalibration)
+                m_intensity = OpxCalGetIntensity(m_r.image);
+        }
+        if (m_spatial) {
+            double size = 0;
+            if (OpxCalSpatialAttr(m_spatial, OPXCAL_SP_PIXEL_SIZE, 0, 0, &size) == 0 && size > 0)
+                m_sx = size;
+            if (OpxCalSpatialAttr(m_spatial, OPXCAL_SP_PIXEL_SIZE, 1, 0, &size) == 0 && size > 0)
+                m_sy = size;
+        }
+    }
+
+    std::string number(double value) const
+    {
+        char text[64];
+        ftoa(value, text, static_cast<WORD>(9 | m_task.commaFlag));
+        return printed("%11s", text);
+    }
+
+    std::string distanceUnit() const
+    {
+        char unit[OPXCAL_TEXT_SIZE] = {};
+        if (m_spatial && OpxCalSpatialAttr(m_spatial, OPXCAL_SP_UNIT, 0, 0, unit) == 0 && unit[0])
+            return unit;
+        return kDistance;
+    }
+
+    std::string valueLabel() const
+    {
+        char unit[OPXCAL_TEXT_SIZE] = {};
+        if (m_intensity && OpxCalIntensityAttr(m_intensity, OPXCAL_IN_UNIT, 0, 0, unit) == 0 && unit[0])
+            return unit;
+        return kGreyLevel;
+    }
+
+    // The header block with its title, and the empty line after it.
+    std::string header(const char* title) const
+    {
+        char caption[REQ_TEXT_BUFFER_SIZE] = {};
+        pfx::Request(m_window.mainWindow, REQ_GET_CAPTION, caption);
+        std::string text = printed("# %s%s\r\n\r\n", caption, title);
+        // The utility library writes its header lines into a file: a file
+        // of its own, read back.
+        if (FILE* lines = std::tmpfile()) {
+            const HFILE file = fileno(lines);
+            FileTimeStamp(file);
+            FileImageName(file, m_window.mainWindow, m_window.imageWindow);
+            FileSpatialCalib(file, m_spatial);
+            FileIntensCalib(file, m_intensity);
+            std::rewind(lines);
+            char piece[512];
+            for (size_t n; (n = std::fread(piece, 1, sizeof piece, lines)) > 0;)
+                text.append(piece, n);
+            std::fclose(lines);
+        }
+        text += printed("# %s: %d%s", kChannelCount, m_r.channels, "\r\n");
+        text += printed("# %s: %d%s", kSampleCount, m_r.sampleCount, "\r\n");
+        if (m_r.channels >= 3)
+            text += std::string(kChannelNames) + channelNames(m_r.colourModel) + "\r\n";
+        return text + "\r\n";
+    }
+
+    std::string data(unsigned flags) const
+    {
+        std::string text;
+        if (flags & kHeader)
+            text += header(kDataTitle);
+        const bool coords = (flags & kCoords) != 0, axis = (flags & kXAxis) != 0;
+        if (flags & kLegend) {
+            if (coords && axis)
+                text += printed("#%11s\t%11s\t%11s\t%11s\t", kPixel, "X", "Y", distanceUnit().c_str());
+            else if (coords)
+                text += printed("%11s\t%11s\t", "X", "Y");
+            else if (axis)
+                text += printed("#%11s\t%11s\t", kPixel, distanceUnit().c_str());
+            text += printed("%11s%s", valueLabel().c_str(), "\r\n");
+        }
+        const int n = m_r.sampleCount;
+        const size_t count = static_cast<size_t>(n);
+        for (size_t i = 0; i < count; ++i) {
+            const double x = i < m_r.xPositions.size() ? m_r.xPositions[i] * m_sx : 0;
+            const double y = i < m_r.yPositions.size() ? m_r.yPositions[i] * m_sy : 0;
+            const double d = i < m_r.distances.size() ? m_r.distances[i] : 0;
+            const int index = static_cast<int>(i) + 1;
+            if (coords && axis)
+                text += printed("%11d\t%s\t%s\t%s\t", index, number(x).c_str(), number(y).c_str(), number(d).c_str());
+            else if (coords)
+                text += number(x) + "\t" + number(y) + "\t";
+            else if (axis)
+                text += printed("%11d\t%s\t", index, number(d).c_str());
+            text += number(value(0, i));
+            if (m_r.channels >= 3)
+                text += "\t" + number(value(1, i)) + "\t" + number(value(2, i));
+            text += "\r\n";
+        }
+        return text;
+    }
+
+    std::string stats(unsigned flags) const
+    {
+        std::string text;
+        if (flags & kHeader)
+            text += header(kStatsTitle);
+        const bool range = m_window.displayMode == 2;
+        if (flags & kLegend) {
+            if (range)
+                text += printed(
+                    "%s#%11s\t%11s\t%11s\t%11s\t%11s\t%11s%s", "\r\n", "X1", "Y1", "X2", "Y2", kArea, "%", "\r\n\r\n");
+            else
+                text += printed("\r\n#%11s\t%11s\t%11s\t%11s\t%11s\r\n\r\n", kMean, kMinimum, kMaximum, kStdDev, kSum);
+        }
+        const int channels = m_r.channels >= 3 ? 3 : 1;
+        for (int c = 0; c < channels; ++c) {
+            if (range) {
+                ProfileRangeStats s {};
+                ComputeRangeStats(m_r, c, s);
+                if (channels == 1)
+                    m_r.rangeStats = s;
+                text += number(s.lowDistance) + "\t" + number(s.lowValue) + "\t" + number(s.highDistance) + "\t"
+                    + number(s.highValue) + "\t" + number(s.area) + "\t" + number(s.percent) + "\r\n";
+            } else {
+                ProfileStats s = m_r.stats;
+                if (channels == 3) {
+                    s = {};
+                    const std::span<const double> v = m_r.Channel(c);
+                    if (!v.empty())
+                        OpxHstArrayStats(v.data(), static_cast<int>(v.size()), &s.sum);
+                }
+                text += number(s.mean) + "\t" + number(s.minimum) + "\t" + number(s.maximum) + "\t" + number(s.stdDev)
+                    + "\t" + number(s.sum) + "\r\n";
+            }
+        }
+        return text;
+    }
+
+private:
+    double value(int channel, size_t i) const
+    {
+        const size_t at = static_cast<size_t>(channel) * static_cast<size_t>(m_r.sampleCount) + i;
+        return at < m_r.values.size() ? m_r.values[at] : 0;
+    }
+
+    const ProfileTask& m_task;
+    const ProfileWindow& m_window;
+    ProfileRecord& m_r;
+    OPXCAL m_spatial = 0;
+    OPXCAL m_intensity = 0;
+    double m_sx = 1, m_sy = 1;
+};
+
+bool isFile(const std::string& path)
+{
+    struct stat st { };
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Appends the file's bytes to `out`: false when they cannot be read.
+bool copyExisting(const std::string& path, vtbase::SafeFile& out)
+{
+    int fd = -1;
+    if (vtbase::openRegularFile(path, UINT64_MAX, fd) != 0)
+        return false;
+    std::vector<char> buffer(1 << 16);
+    bool ok = true;
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0) {
+            ok = n == 0;
+            break;
+        }
+        if (!out.write(buffer.data(), static_cast<size_t>(n))) {
+            ok = false;
+            break;
+        }
+    }
+    ::close(fd);
+    return ok;
+}
+
+// The text into `file`, after its old content and a blank line pair when
+// appending to a file that exists: 0, or kFileError.
+int writeWhole(const std::string& file, bool append, const std::string& text)
+{
+    if (file.empty())
+        return kFileError;
+    append = append && isFile(file);
+    vtbase::SafeFile out;
+    if (out.open(file) != 0)
+        return kFileError;
+    if (append && (!copyExisting(file, out) || !out.write("\r\n\r\n", 4)))
+        return kFileError;
+    out.write(text);
+    return out.commit() == 0 ? 0 : kFileError;
+}
+
+bool putOnClipboard(HWND owner, const std::string& text)
+{
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 10);
+    if (!block)
+        return false;
+    char* p = static_cast<char*>(GlobalLock(block));
+    if (!p) {
+        GlobalFree(block);
+        return false;
+    }
+    std::memcpy(p, text.data(), text.size());
+    p[text.size()] = '\0';
+    GlobalUnlock(block);
+    if (!OpenClipboard(owner)) {
+        GlobalFree(block);
+        return false;
+    }
+    EmptyClipboard();
+    const bool placed = SetClipboardData(CF_TEXT, block) != nullptr;
+    CloseClipboard();
+    if (!placed)
+        GlobalFree(block);
+    return placed;
+}
+
+} // namespace
+
+std::string ProfileDataText(const ProfileTask& task, ProfileWindow& record, unsigned flags)
+{
+    return Writer(task, record).data(flags);
+}
+
+std::string ProfileStatsText(const ProfileTask& task, ProfileWindow& record, unsigned flags)
+{
+    return Writer(task, record).stats(flags);
+}
+
+int WriteProfileData(const ProfileTask& task, const std::string& file, ProfileWindow& record, unsigned flags)
+{
+    return writeWhole(file, (flags & kAppend) != 0, ProfileDataText(task, record, flags));
+}
+
+int WriteProfileStats(const ProfileTask& task, const std::string& file, ProfileWindow& record, unsigned flags)
+{
+    return writeWhole(file, (flags & kAppend) != 0, ProfileStatsText(task, record, flags));
+}
+
+bool CopyProfileToClipboard(const ProfileTask& task, ProfileWindow& record, unsigned flags)
+{
+    const std::string text = (flags & kStats) ? ProfileStatsText(task, record, flags | kStats)
+                                              : ProfileDataText(task, record, flags | kData);
+    // Nothing to copy leaves the clipboard as it was.
+    if (text.empty())
+        return false;
+    return putOnClipboard(record.mainWindow, text);
+}
+
+std::string SaveFlagText(unsigned flags, bool file)
+{
+    std::string text = (flags & kStats) ? "+S_STATS" : "+S_DATA";
+    if (file && (flags & kAppend))
+        text += "+S_APPEND";
+    if (flags & kHeader)
+        text += "+S_HEADER";
+    if (flags & kLegend)
+        text += "+S_LEGEND";
+    if (!(flags & kStats)) {
+        if (flags & kXAxis)
+            text += "+S_X_AXIS";
+        if (flags & kCoords)
+            text += "+S_COORDS";
+    }
+    return text;
+}
+
+int RunOutputCommand(ProfileTask& task, ProfileWindow& record, int command, const std::string& file)
+{
+    const unsigned outputBits = task.fileBits & (kHeader | kLegend | kXAxis | kCoords);
+    unsigned flags = 0;
+    int result = 0;
+    std::string statement;
+    if (command == 1101 || command == 1104 || command == 1105 || command == 1106) {
+        const bool data = command == 1101 || command == 1104;
+        flags = (data ? kData : kStats) | ((command == 1104 || command == 1106) ? static_cast<unsigned>(kAppend) : 0u)
+            | outputBits;
+        result = data ? WriteProfileData(task, file, record, flags) : WriteProfileStats(task, file, record, flags);
+        std::string text = SaveFlagText(flags, true);
+        text[0] = ' ';
+        statement = "VtProfSave(" + PfxMakeQuoteString(file.c_str()) + ", " + text + ")";
+    } else if (command == 1107) {
+        result = CopyProfileToClipboard(task, record, 0) ? 0 : -1;
+        statement = "VtProfSave(\"\", S_CLIPBOARD)";
+    } else if (command == 1108) {
+        flags = task.transferBits & static_cast<unsigned>(kStats | kHeader | kLegend | kXAxis | kCoords);
+        result = CopyProfileToClipboard(task, record, flags) ? 0 : -1;
+        if (result == 0) {
+            auto transfer = reinterpret_cast<LONG (*)()>(GetProcAddress(
+                GetModuleHandle("KSGRID32") ? GetModuleHandle("KSGRID32") : LoadLibrary("KSGRID32"), "DDEclipboard"));
+            result = transfer && transfer() == 0 ? 0 : -1;
+        }
+        statement = "VtProfSave(\"\", S_DDE" + SaveFlagText(flags, false) + ")";
+    } else {
+        return MACRO_UNKNOWN_COMMAND;
+    }
+    // Only what was done is recorded: a file that could not be written
+    // leaves nothing to repeat.
+    if (result == 0)
+        pfx::Record(record.mainWindow, statement);
+    return result;
+}
+
+} // namespace vtprof

@@ -1,0 +1,371 @@
+// The line profile tool's frame on the kit: the tool object and its task,
+// which holds the table of profile records (one per image window), the
+// current record of the macro commands, the settings of section
+// "LineProfile", and the client procedure through which the tool follows
+// the image windows and the program's events.
+#include "prof.h"
+
+#include "corimg.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtutil/settings.h"
+
+#include <vtsys/winuser.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+PFX_DECLARE_CLIENT_PROC(ProfileClientProc);
+
+namespace vtprof {
+
+namespace {
+
+constexpr REGSAM kReadAccess = 0x20019;
+// The message an image window gets after its pixels changed, which the
+// client procedure sees as the window's own.
+constexpr UINT kImageRedrawn = 0x403;
+constexpr REGSAM kWriteAccess = 0x20006;
+
+// The settings section, open for one read or write.
+class Settings {
+public:
+    Settings(HWND mainWindow, REGSAM access)
+        : m_handle(OpenSetting(mainWindow, 1, access))
+    {
+    }
+    ~Settings() { CloseSetting(m_handle); }
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    int get(const char* key, int fallback) const { return GetSettingInt(kSection, key, fallback, m_handle); }
+    void set(const char* key, int value) const { SetSettingInt(kSection, key, value, m_handle); }
+
+private:
+    SettingHandle* m_handle;
+};
+
+// The visible part of `window`'s image: its client rectangle in image
+// coordinates, clipped to the image.
+RECT visibleRect(HWND mainWindow, HWND window, int width, int height)
+{
+    RECT visible {0, 0, width - 1, height - 1};
+    RECT client {};
+    if (window && GetClientRect(window, &client) && client.right > client.left && client.bottom > client.top) {
+        POINT corners[2] = {{client.left, client.top}, {client.right, client.bottom}};
+        POINT image[2] = {{-1, -1}, {-1, -1}};
+        PointListRequest conversion {window, image, corners, 2};
+        pfx::Request(mainWindow, REQ_POINTS_TO_IMAGE, &conversion);
+        if (image[1].x > image[0].x && image[1].y > image[0].y)
+            visible = {std::max<LONG>(0, image[0].x), std::max<LONG>(0, image[0].y), image[1].x, image[1].y};
+    }
+    visible.right = std::min<LONG>(visible.right, width - 1);
+    visible.bottom = std::min<LONG>(visible.bottom, height - 1);
+    return visible;
+}
+
+int mulDiv(int a, int b, int c)
+{
+    return static_cast<int>((static_cast<long long>(a) * b + c / 2) / c);
+}
+
+} // namespace
+
+ProfileTool& tool()
+{
+    return pfx::The<ProfileTool>();
+}
+
+// ---- The task ----------------------------------------------------------------------------
+
+ProfileTask::ProfileTask(HWND mainWindow)
+    : CkPluginTask(mainWindow, kSection)
+{
+}
+
+ProfileTask::~ProfileTask()
+{
+    closeAll();
+    UnregisterClient();
+}
+
+ProfileWindow* ProfileTask::at(int slot) const
+{
+    return slot >= 0 && slot < kMaxProfiles ? m_table[static_cast<size_t>(slot)] : nullptr;
+}
+
+ProfileWindow* ProfileTask::forWindow(HWND window) const
+{
+    const int32_t image = window ? pfx::WindowImage(MainWindow(), window) : pfx::ActiveImage(MainWindow());
+    if (image < 0)
+        return nullptr;
+    for (ProfileWindow* r : m_table)
+        if (r && r->profile.image == image)
+            return r;
+    return nullptr;
+}
+
+void ProfileTask::readLibrarySettings()
+{
+    const Settings s(MainWindow(), kReadAccess);
+    fileBits = static_cast<WORD>(s.get("SaveHeader", 0));
+    displayMode = static_cast<WORD>(s.get("Display", 2));
+    transferBits = static_cast<WORD>(s.get("DDESaveHeader", 0));
+}
+
+void ProfileTask::writeSettings(const ProfileWindow& w)
+{
+    const Settings s(MainWindow(), kWriteAccess);
+    const ProfileRecord& r = w.profile;
+    s.set("SaveHeader", fileBits);
+    s.set("Display", displayMode);
+    s.set("DDESaveHeader", transferBits);
+    s.set("ProfileType", static_cast<int>(r.geometry));
+    s.set("SCalib", r.spatialCalibration ? 1 : 0);
+    s.set("ICalib", r.intensityCalibration ? 1 : 0);
+    s.set("ProfType", static_cast<int>(r.thickType));
+    s.set("ThickFunc", static_cast<int>(r.thickFunction));
+    s.set("ColorMode", r.colourModel);
+    s.set("FullScale", w.fullScale ? 1 : 0);
+}
+
+int ProfileTask::open(bool record, std::string* why)
+{
+    const HWND mainWindow = MainWindow();
+    const HWND window = pfx::ActiveWindow(mainWindow);
+    const int32_t image = pfx::ActiveImage(mainWindow);
+    if (image < 0 || !window) {
+        if (why)
+            *why = "no image window is active";
+        return 0;
+    }
+    if (ProfileWindow* existing = forWindow(nullptr)) {
+        m_current = existing->slot;
+        return 1;
+    }
+    const auto freeSlot = std::find(m_table.begin(), m_table.end(), nullptr);
+    if (freeSlot == m_table.end()) {
+        if (why)
+            *why = "all " + std::to_string(kMaxProfiles) + " profiles are open";
+        return 0;
+    }
+    const int slot = static_cast<int>(freeSlot - m_table.begin());
+    if (GetClientId() < 0) {
+        commaFlag = IsCommaDecimalPt(mainWindow) ? 0x800 : 0;
+        RegisterClient(CLIENT_TYPE_FOLLOWS, &ProfileClientProc);
+    }
+    readLibrarySettings();
+    auto* w = new (std::nothrow) ProfileWindow;
+    if (!w) {
+        if (why)
+            *why = "there is no memory for the profile";
+        return 0;
+    }
+    w->mainWindow = mainWindow;
+    w->imageWindow = window;
+    w->slot = slot;
+    w->displayMode = displayMode;
+    ProfileRecord& r = w->profile;
+    {
+        const Settings s(mainWindow, kReadAccess);
+        const int geometry = s.get("ProfileType", static_cast<int>(ProfileGeometry::Line));
+        r.geometry = geometry == static_cast<int>(ProfileGeometry::Circle) ? ProfileGeometry::Circle
+            : geometry == static_cast<int>(ProfileGeometry::FreeForm)      ? ProfileGeometry::FreeForm
+                                                                           : ProfileGeometry::Line;
+        r.spatialCalibration = s.get("SCalib", 1) != 0;
+        r.intensityCalibration = s.get("ICalib", 1) != 0;
+        const int thick = s.get("ProfType", 0);
+        r.thickType = thick == 1 ? ThickType::Horizontal : thick == 2 ? ThickType::Vertical : ThickType::Normal;
+        r.thickFunction = s.get("ThickFunc", 3) == 4 ? ThickFunction::StdDev : ThickFunction::Average;
+        r.colourModel = s.get("ColorMode", 0);
+        w->fullScale = s.get("FullScale", 0) != 0;
+    }
+    if (const ProfileFault f = SetProfileImage(r, image); f != ProfileFault::None) {
+        delete w;
+        if (why)
+            *why = ProfileFaultText(f);
+        return 0;
+    }
+
+    // The proposed line: the last path set in any profile when it lies in
+    // the visible part of this image, else one from a tenth to three
+    // tenths of that part.
+    RECT line = remembered;
+    const RECT visible = visibleRect(mainWindow, window, r.imageWidth, r.imageHeight);
+    if (line.right >= r.imageWidth || line.bottom >= r.imageHeight)
+        line.left = -1;
+    if (line.left < 0 || visible.left >= line.right || line.left >= visible.right || visible.top >= line.bottom
+        || line.top >= visible.bottom) {
+        const int cw = visible.right - visible.left + 1, ch = visible.bottom - visible.top + 1;
+        line = {visible.left + mulDiv(cw, 1, 10), visible.top + mulDiv(ch, 1, 10), visible.left + mulDiv(cw, 3, 10),
+            visible.top + mulDiv(ch, 3, 10)};
+    }
+    if (r.geometry != ProfileGeometry::FreeForm) {
+        if (const ProfileFault f = SetProfilePath(r, line, &remembered); f != ProfileFault::None) {
+            delete w;
+            if (why)
+                *why = ProfileFaultText(f);
+            return 0;
+        }
+        recompute(*w);
+    }
+    if (record)
+        pfx::Record(mainWindow, "VtProfCreate()");
+    m_current = slot;
+    m_table[static_cast<size_t>(slot)] = w;
+    return 1;
+}
+
+ProfileFault ProfileTask::recompute(ProfileWindow& w)
+{
+    const ProfileFault f = ComputeProfile(w.profile);
+    ComputeProfileStats(w.profile);
+    if (f != ProfileFault::None)
+        std::fprintf(stderr, "Vistrel Prime: line profile: %s\n", ProfileFaultText(f));
+    return f;
+}
+
+void ProfileTask::close(ProfileWindow* w)
+{
+    if (!w)
+        return;
+    writeSettings(*w);
+    for (ProfileWindow*& slot : m_table)
+        if (slot == w)
+            slot = nullptr;
+    if (m_current >= 0 && !at(m_current))
+        m_current = -1;
+    delete w;
+}
+
+void ProfileTask::closeAll()
+{
+    for (ProfileWindow* w : m_table)
+        close(w);
+    m_current = -1;
+}
+
+// Moves a path by (dx, dy) pixels, kept inside the image: the arrow keys.
+void ProfileTask::movePath(ProfileWindow& w, int dx, int dy)
+{
+    ProfileRecord& r = w.profile;
+    const LONG left = std::min(r.path.left, r.path.right), right = std::max(r.path.left, r.path.right);
+    const LONG top = std::min(r.path.top, r.path.bottom), bottom = std::max(r.path.top, r.path.bottom);
+    dx = static_cast<int>(std::clamp<LONG>(dx, -left, r.imageWidth - 1 - right));
+    dy = static_cast<int>(std::clamp<LONG>(dy, -top, r.imageHeight - 1 - bottom));
+    if (dx == 0 && dy == 0)
+        return;
+    if (r.geometry == ProfileGeometry::FreeForm) {
+        std::vector<POINT> moved = r.freeForm;
+        for (POINT& p : moved) {
+            p.x += dx;
+            p.y += dy;
+        }
+        if (SetFreeFormVertices(r, moved.data(), static_cast<int>(moved.size())) != ProfileFault::None)
+            return;
+    }
+    RECT path {r.path.left + dx, r.path.top + dy, r.path.right + dx, r.path.bottom + dy};
+    SetProfilePath(r, path, &remembered);
+}
+
+int ProfileTask::ClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    switch (event) {
+    case WM_KEYDOWN:
+    case WM_KEYUP: {
+        if (wParam < VK_LEFT || wParam > VK_DOWN)
+            return 0;
+        ProfileWindow* w = forWindow(window);
+        if (event == WM_KEYDOWN) {
+            if (w) {
+                const int step = (GetKeyState(VK_SHIFT) & 0x8000) ? 10 : 1;
+                movePath(*w,
+                    wParam == VK_LEFT        ? -step
+                        : wParam == VK_RIGHT ? step
+                                             : 0,
+                    wParam == VK_UP         ? -step
+                        : wParam == VK_DOWN ? step
+                                            : 0);
+            }
+            return 1;
+        }
+        if (!w)
+            return 0;
+        recompute(*w);
+        const RECT& p = w->profile.path;
+        char statement[96];
+        std::snprintf(statement, sizeof statement, "VtProfLineMove(%d, %d, %d, %d)", static_cast<int>(p.left),
+            static_cast<int>(p.top), static_cast<int>(p.right), static_cast<int>(p.bottom));
+        pfx::Record(MainWindow(), statement);
+        return 0;
+    }
+    case WM_MDIACTIVATE:
+        if (reinterpret_cast<HWND>(lParam) == window) {
+            m_current = -1;
+            if (ProfileWindow* w = forWindow(window))
+                m_current = w->slot;
+        }
+        return 0;
+    case kImageRedrawn:
+        if (ProfileWindow* w = forWindow(window); w && w->autoUpdate)
+            recompute(*w);
+        return 0;
+    case TE_IMAGE_CLOSED:
+        close(forWindow(window));
+        return 0;
+    case TE_APP_EXIT:
+        closeAll();
+        UnregisterClient();
+        return 0;
+    case TE_AOI_CHANGED:
+        mouseSuspended = wParam == REQ_SET_AOI && lParam == 0;
+        return 0;
+    case TE_FRAME_CHANGED: {
+        // The record names the window whose sequence now shows another
+        // frame; its image is asked anew.
+        const HWND changed = lParam ? *reinterpret_cast<const HWND*>(lParam) : nullptr;
+        ProfileWindow* w = changed ? forWindow(changed) : nullptr;
+        if (w
+            && (w->profile.geometry != ProfileGeometry::FreeForm
+                || w->profile.freeFormState == FreeFormState::Complete)) {
+            SetProfileImage(w->profile, pfx::WindowImage(MainWindow(), changed));
+            recompute(*w);
+        }
+        return 0;
+    }
+    case TE_CLOSE_TOOLS:
+        closeAll();
+        return 0;
+    case TE_HELP_CONTEXT:
+        pfx::AnswerHelpContext(lParam, kHelpContext);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// ---- The tool ----------------------------------------------------------------------------
+
+int ProfileTool::menu(const pfx::MenuCall& call)
+{
+    Enter(call.mainWindow, call.progress);
+    registerReport();
+    if (call.code == -1)
+        return 1;
+    ProfileTask* t = task(true);
+    if (!t)
+        return 0;
+    std::string why;
+    return t->open(entryDepth() <= 1 && !pfx::MacroRunning(call.mainWindow), &why);
+}
+
+void ProfileTool::dropTask()
+{
+    m_task.drop();
+}
+
+} // namespace vtprof
+
+PFX_INTERFACE_FUNCTION(vtprof::ProfileTool)
+PFX_CLIENT_PROC(ProfileClientProc, vtprof::ProfileTool)
