@@ -410,6 +410,12 @@ LONG vtdata32::serveVtDcAddCol(const MacroCall& call)
     CollectorTask& t = taskOf();
     CollectorTool& tl = tool();
     const std::string name = argText(call, 0);
+    if (name.empty())
+        return refuse("VtDcAddCol", kBadArgument, "the column has no name");
+    // A new column would empty the table: the rows collected stay, and the
+    // macro hears why its column was not made.
+    if (!t.table.empty())
+        return refuse("VtDcAddCol", kColumnsLocked, "the table holds rows: the columns cannot change");
     auto e = std::make_unique<MeasurementEntry>();
     e->kind = kUserColumn;
     e->columns = 1;
