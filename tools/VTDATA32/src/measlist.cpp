@@ -57,16 +57,12 @@ bool startSource(HWND mainWindow, const std::string& dataSet)
     return false;
 }
 
-// A message to the user; while a macro runs nobody reads a box, and only
-// what must be said anyway (`always`) goes to the error output.
-void tell(CollectorTool& t, const std::string& text, bool always)
+// A message box for the user; while a macro runs nobody reads one (the
+// command's refusal says it on the error output).
+void tell(CollectorTool& t, const std::string& text)
 {
-    if (t.macroRunning()) {
-        if (always)
-            std::fprintf(stderr, "Vistrel Prime: %s: %s\n", kLoadError, text.c_str());
-        return;
-    }
-    pfx::Message(t.mainWindow(), t.mainWindow(), kLoadError, text, MB_OK | MB_ICONWARNING);
+    if (!t.macroRunning())
+        pfx::Message(t.mainWindow(), t.mainWindow(), kLoadError, text, MB_OK | MB_ICONWARNING);
 }
 
 LONG save(CollectorTool& t, CollectorTask& task, const std::string& path)
@@ -138,7 +134,7 @@ LONG load(CollectorTool& t, CollectorTask& task, const std::string& path)
         const std::string why = read.status == DclStatus::CannotOpen
             ? "The measurement list \"" + path + "\" cannot be opened."
             : std::string(dclStatusText(read.status));
-        tell(t, why, read.status == DclStatus::Newer);
+        tell(t, why);
         return pfx::SayRefusal(kCommand, kBadArgument, why);
     }
     task.columns.deleteAll();
