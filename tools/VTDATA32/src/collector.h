@@ -143,10 +143,6 @@ CollectorTool& tool();
 // The source handlers of the two built-in sources.
 LONG imageInfoHandler(LONG type, DataCollectorRequest* request);
 LONG userMeasurementHandler(LONG type, DataCollectorRequest* request);
-// The time-stamp text of an image as a number: whole days since 1 January
-// 1601 (wantTime false) or seconds of the day (wantTime true); 0 when it
-// does not read.
-double parseDateTime(const std::string& text, bool wantTime);
 
 } // namespace vtdata
 

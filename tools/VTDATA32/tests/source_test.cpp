@@ -333,6 +333,25 @@ TEST_F(Source, DataCollectUpdateCollectsOnlyWhileAutomaticCollectionIsOn)
     EXPECT_EQ(events(), 3) << "one event 2039 per collection";
 }
 
+TEST_F(Source, AnObjectSelectionEntersNoListAndEndsTheRegistration)
+{
+    registerFake({descriptor(1, "A", "Alpha")});
+    ASSERT_EQ(VtDcSelect("Fake", "A", 0), 0);
+    ASSERT_EQ(VtDcUpdate(0), 0);
+    received().clear();
+    // The selection of object 1 first, then a measurement that is not
+    // looked at any more.
+    const DataCollectorMeasDesc select[] = {descriptor(0, "SELECT_OBJ", "1"), descriptor(2, "B", "Beta")};
+    reg("Fake", "Fake", select, 2, nullptr);
+    EXPECT_TRUE(received().empty()) << "the selection came from the source itself";
+    ASSERT_EQ(VtDcUpdate(1), 0);
+    ASSERT_EQ(VtDcSelect("Fake", "SELECT_OBJ", 0), 0);
+    ASSERT_EQ(VtDcSelect("Fake", "B", 0), 0);
+    ASSERT_EQ(VtDcUpdate(0), 0);
+    EXPECT_EQ(get(101), 1) << "Alpha alone: the other two are placeholders";
+    EXPECT_EQ(header(0), "Alpha");
+}
+
 TEST_F(Source, EveryCollectionTellsTheToolsWithEvent2039)
 {
     registerFake({descriptor(1, "A", "Alpha")});
