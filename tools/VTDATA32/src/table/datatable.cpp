@@ -36,8 +36,18 @@ double leadingNumber(const char* text)
     double value = 0;
     const char* end = text + std::strlen(text);
     const auto parsed = std::from_chars(text, end, value, std::chars_format::general);
-    if (parsed.ec != std::errc() && parsed.ec != std::errc::result_out_of_range)
+    if (parsed.ec == std::errc::result_out_of_range) {
+        // Beyond the doubles: infinite when too large (a negative exponent
+        // or no whole part makes it too small: 0).
+        const std::string_view number(text, static_cast<size_t>(parsed.ptr - text));
+        const size_t e = number.find_first_of("eE");
+        const bool smallExponent = e != std::string_view::npos && e + 1 < number.size() && number[e + 1] == '-';
+        const size_t whole = number.find_first_not_of('0');
+        const bool noWholePart = whole == std::string_view::npos || !(number[whole] >= '1' && number[whole] <= '9');
+        value = smallExponent || noWholePart ? 0.0 : HUGE_VAL;
+    } else if (parsed.ec != std::errc()) {
         return 0;
+    }
     return negative ? -value : value;
 }
 
