@@ -1,7 +1,11 @@
 // The collector and a source: the requests a source gets and their order,
 // what the collector keeps of them, withdrawing, registrations that carry
 // nothing, and automatic collection through DataCollectUpdate.
+#include "batch_run.h"
 #include "collector_fixture.h"
+#include "ui/output.h"
+
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <cmath>
@@ -363,6 +367,73 @@ TEST_F(Source, EveryCollectionTellsTheToolsWithEvent2039)
     ASSERT_EQ(VtDcUpdate(1), 0);
     ASSERT_EQ(VtDcUpdate(2), 0);
     EXPECT_EQ(events(), 3) << "deleting rows is no collection";
+}
+
+} // namespace
+} // namespace collectortest
+
+namespace collectortest {
+namespace {
+
+// The process's address space now, in bytes.
+size_t addressSpace()
+{
+    FILE* f = std::fopen("/proc/self/statm", "r");
+    unsigned long pages = 0;
+    if (f) {
+        if (std::fscanf(f, "%lu", &pages) != 1)
+            pages = 0;
+        std::fclose(f);
+    }
+    return pages * static_cast<size_t>(sysconf(_SC_PAGESIZE));
+}
+
+// The address space held at what it is now for the scope's length, so that
+// a collection of many rows runs out of memory.
+class NoMoreMemory {
+public:
+    NoMoreMemory()
+    {
+        getrlimit(RLIMIT_AS, &m_old);
+        rlimit tight = m_old;
+        tight.rlim_cur = addressSpace();
+        setrlimit(RLIMIT_AS, &tight);
+    }
+    ~NoMoreMemory() { setrlimit(RLIMIT_AS, &m_old); }
+
+private:
+    rlimit m_old {};
+};
+
+TEST_F(Source, ACollectionThatRunsOutOfMemorySaysSoOnceAndAnswersMinus8)
+{
+    FakeSource::the().shape = [](int32_t code) {
+        Shape s;
+        s.rows = 65535;
+        s.columns = static_cast<uint16_t>(code == 1 ? 1 : 40);
+        return s;
+    };
+    registerFake({descriptor(1, "A", "Alpha"), descriptor(2, "B", "Beta")});
+    ASSERT_EQ(VtDcSelect("Fake", "A", 0), 0);
+    ASSERT_EQ(VtDcSelect("Fake", "B", 0), 0);
+    received().reserve(64);
+    LONG answer = 0;
+    ClearOutput();
+    testing::internal::CaptureStderr();
+    {
+        const NoMoreMemory limit;
+        answer = VtDcUpdate(0);
+    }
+    // On the output window with a screen, on the error output headless.
+    const std::string said = testing::internal::GetCapturedStderr() + OutputText();
+    EXPECT_EQ(answer, -8);
+    EXPECT_EQ(batch_run::occurrences(said, "lost values"), 1u) << said;
+    // The table keeps what it could take, and the next collection with room
+    // collects again.
+    EXPECT_EQ(VtDcUpdate(1), 0);
+    FakeSource::the().shape = [](int32_t) { return Shape {}; };
+    EXPECT_EQ(VtDcUpdate(0), 0);
+    EXPECT_EQ(get(100, -1), 1);
 }
 
 } // namespace
