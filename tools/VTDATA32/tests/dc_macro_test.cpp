@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <unistd.h>
 #include <fstream>
 
 namespace dcmacrotest {
@@ -166,6 +167,58 @@ TEST(DcMacro, EveryCommandWithGoodTooSmallAndWrongArguments)
         {"CreateChartType3", " Show \"r\", VtDcCreateChart(3)\r\n", 0, "r -7\n", "type 3"},
     };
     macro_cases::expectCases(cases, kHead, kPrelude);
+}
+
+} // namespace
+} // namespace dcmacrotest
+
+namespace dcmacrotest {
+namespace {
+
+std::string readFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string blanks(size_t n)
+{
+    return std::string(n, ' ');
+}
+
+TEST(DcMacro, SaveDataWritesTheTableAsTheGridWritesIt)
+{
+    char folder[] = "/tmp/vtdata-save-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string data = std::string(folder) + "/data.txt", stats = std::string(folder) + "/stats.txt";
+    const batch_run::Outcome o = batch_run::runMacro("Main",
+        kHead
+            + "Sub Main()\r\n Dim id As Long\r\n id = Table3()\r\n"
+              " Show \"data\", VtDcSaveData(\""
+            + data + "\", S_Y_AXIS + S_X_AXIS)\r\n Show \"append\", VtDcSaveData(\"" + data
+            + "\", S_APPEND + S_X_AXIS)\r\n Show \"stats\", VtDcSaveData(\"" + stats
+            + "\", S_STATS + S_Y_AXIS + S_X_AXIS)\r\n"
+              " Show \"clipboard\", VtDcSaveData(\"\", S_CLIPBOARD)\r\n"
+              " Show \"empty\", VtDcUpdate(DC_RESET): Show \"r\", VtDcSaveData(\""
+            + data + "\", 0)\r\nEnd Sub\r\n");
+    EXPECT_EQ(o.out, "data 0\nappend 0\nstats 0\nclipboard -5\nempty 0\nr -2\n") << o.err;
+    EXPECT_NE(o.err.find("the table can be saved to a file only"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("the table holds no rows"), std::string::npos) << o.err;
+    // Row titles of 10 characters (row and block numbers), cells of 15; the
+    // caption is "行:" and "ﾌﾞﾛｯｸ:" without the last colon, the column's
+    // title its header on one line.
+    const std::string rows = " " + std::string("    1:  1") + "\t" + blanks(12) + "1.5\r\n" + " " + "    2:  1" + "\t"
+        + blanks(12) + "2.5\r\n" + " " + "    3:  1" + "\t" + blanks(14) + "4\r\n";
+    const std::string titles = blanks(3) + "行:ﾌﾞﾛｯｸ" + "\t" + blanks(12) + " c1\r\n";
+    EXPECT_EQ(readFile(data), titles + rows + "\r\n" + rows);
+    const std::string s = readFile(stats);
+    EXPECT_EQ(
+        s.rfind(blanks(12) + "\t" + blanks(12) + " c1\r\n" + blanks(9) + "最小値\t" + blanks(12) + "1.5\r\n", 0), 0u)
+        << s;
+    EXPECT_EQ(batch_run::occurrences(s, "\r\n"), 8u);
+    std::remove(data.c_str());
+    std::remove(stats.c_str());
+    rmdir(folder);
 }
 
 } // namespace
