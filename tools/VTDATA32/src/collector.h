@@ -14,7 +14,9 @@
 #include "vtproto/datacollector.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace vtdata {
 
@@ -73,6 +75,15 @@ protected:
     LRESULT OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
+// The values one Values request gave an entry, kept until they are stored.
+struct FetchedValues {
+    MeasurementEntry* entry = nullptr;
+    int type = 0;
+    size_t size = 0; // bytes of one value
+    std::unique_ptr<int16_t[]> status;
+    std::unique_ptr<unsigned char[]> values;
+};
+
 // What one collection gave: whether its block was collected (false: it
 // ended before, as an automatic collection from another image does) and
 // whether values were lost for want of memory.
@@ -106,6 +117,11 @@ public:
     // One entry's values into the current block: whether a Values request
     // was made; `lost` is set when memory ran out.
     bool fetchEntry(CollectorTask& task, MeasurementEntry& entry, int cellCount, bool& lost);
+    // The two halves of fetchEntry: the Values request into `out` (whether
+    // one was made), and the values of several entries stored into the
+    // current block (emptying `fetched`).
+    bool requestValues(MeasurementEntry& entry, FetchedValues& out, bool& lost);
+    void storeValues(CollectorTask& task, std::vector<FetchedValues>& fetched, int cellCount, bool& lost);
     void registerBuiltInSources();
 
     // ---- The collection cycle (cycle.cpp) ----

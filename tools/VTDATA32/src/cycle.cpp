@@ -61,6 +61,10 @@ CollectOutcome CollectorTool::collect(CollectorTask& task, bool automatic)
     }
     table.setBlockSource(image, signature);
     const int cellCount = task.columns.columnCount();
+    // The sources' values are asked entry by entry and stored together; a
+    // user-defined measurement, whose expression reads the other columns,
+    // finds the values asked before it stored.
+    std::vector<FetchedValues> fetched;
     for (const auto& e : task.columns.entries()) {
         if (e->isUserColumn())
             continue;
@@ -68,9 +72,18 @@ CollectOutcome CollectorTool::collect(CollectorTask& task, bool automatic)
             continue;
         if (hadRows)
             askSizes(*e, true);
-        if (e->valueType() >= DataCollectorInt16 && e->valueType() <= DataCollectorText)
+        if (e->valueType() < DataCollectorInt16 || e->valueType() > DataCollectorText)
+            continue;
+        if (e->userMeasurement) {
+            storeValues(task, fetched, cellCount, outcome.lostValues);
             fetchEntry(task, *e, cellCount, outcome.lostValues);
+            continue;
+        }
+        fetched.emplace_back();
+        if (!requestValues(*e, fetched.back(), outcome.lostValues))
+            fetched.pop_back();
     }
+    storeValues(task, fetched, cellCount, outcome.lostValues);
     if (before == 0) {
         table.weightedValueSum();
     } else if (conditional && s.collectPrior) {

@@ -152,16 +152,19 @@ void CollectorTool::sendSelected(MeasurementEntry& e)
     e.handler(DataCollectorSelected, &r);
 }
 
-bool CollectorTool::fetchEntry(CollectorTask& task, MeasurementEntry& e, int cellCount, bool& lost)
+bool CollectorTool::requestValues(MeasurementEntry& e, FetchedValues& out, bool& lost)
 {
     const int type = e.valueType();
     const size_t size = valueSize(type);
     const size_t n = static_cast<size_t>(std::max(e.columns, 0)) * static_cast<size_t>(std::max(e.rows, 0));
     if (n == 0 || size == 0 || !e.handler)
         return false;
-    std::unique_ptr<int16_t[]> status(new (std::nothrow) int16_t[n]());
-    std::unique_ptr<unsigned char[]> values(new (std::nothrow) unsigned char[n * size]());
-    if (!status || !values) {
+    out.entry = &e;
+    out.type = type;
+    out.size = size;
+    out.status.reset(new (std::nothrow) int16_t[n]());
+    out.values.reset(new (std::nothrow) unsigned char[n * size]());
+    if (!out.status || !out.values) {
         lost = true;
         return false;
     }
@@ -169,28 +172,50 @@ bool CollectorTool::fetchEntry(CollectorTask& task, MeasurementEntry& e, int cel
     r.columns = static_cast<uint16_t>(e.columns);
     r.rows = static_cast<uint16_t>(e.rows);
     r.valueType = static_cast<uint16_t>(type);
-    r.data = values.get();
-    r.status = status.get();
+    r.data = out.values.get();
+    r.status = out.status.get();
     if (e.handler(DataCollectorValues, &r) == 0) {
-        std::fill(status.get(), status.get() + n, static_cast<int16_t>(ValueMissing));
+        std::fill(out.status.get(), out.status.get() + n, static_cast<int16_t>(ValueMissing));
         e.rows = 0;
     }
+    return true;
+}
+
+void CollectorTool::storeValues(CollectorTask& task, std::vector<FetchedValues>& fetched, int cellCount, bool& lost)
+{
+    // Row by row across the entries: each row's cells are written while
+    // the row is at hand.
+    int rows = 0;
+    for (const FetchedValues& f : fetched)
+        rows = std::max(rows, f.entry->rows);
     const int r0 = task.table.lastBlockFirstRow();
-    const int c0 = e.firstColumn;
-    for (int i = 0; i < e.rows; ++i) {
+    for (int i = 0; i < rows; ++i) {
         DataRow* row = task.table.ensureRow(r0 + i, cellCount);
         if (!row) {
             lost = true;
             break;
         }
-        for (int j = 0; j < e.columns; ++j) {
-            const int cell = c0 + j;
-            if (cell >= row->cellCount())
+        for (const FetchedValues& f : fetched) {
+            const MeasurementEntry& e = *f.entry;
+            if (i >= e.rows)
                 continue;
-            const size_t at = static_cast<size_t>(i) * static_cast<size_t>(e.columns) + static_cast<size_t>(j);
-            storeValue(*row, cell, type, values.get() + at * size, status[at]);
+            const size_t first = static_cast<size_t>(i) * static_cast<size_t>(e.columns);
+            const int columns = std::min(e.columns, row->cellCount() - e.firstColumn);
+            for (int j = 0; j < columns; ++j) {
+                const size_t at = first + static_cast<size_t>(j);
+                storeValue(*row, e.firstColumn + j, f.type, f.values.get() + at * f.size, f.status[at]);
+            }
         }
     }
+    fetched.clear();
+}
+
+bool CollectorTool::fetchEntry(CollectorTask& task, MeasurementEntry& e, int cellCount, bool& lost)
+{
+    std::vector<FetchedValues> one(1);
+    if (!requestValues(e, one[0], lost))
+        return false;
+    storeValues(task, one, cellCount, lost);
     return true;
 }
 
