@@ -146,11 +146,11 @@ TEST(CollectionE2e, ThreeCountedImagesCollectedSavedReloadedAndCollectedAgain)
         "select 0\nselect 0\nselect 0\ncount 3\ncollect 0\ncount 2\ncollect 0\ncount 4\ncollect 0\n");
     EXPECT_EQ(tableLines(o1.out), expected + "save 0\n") << o1.err;
 
-    // A fresh run: the list names the same columns.
+    // A fresh run: the list names the same columns, and loading it starts
+    // Count/Size, which has not registered its measurements yet.
     const std::string second = helpers()
         + "Sub Main()\r\n"
           " Dim r As Long, k As Integer\r\n"
-          " r = VtBlbSetAttr(BLOB_MEASUREOBJECTS, 1)\r\n"
           " Show \"load\", VtDcMeasList(DC_LOAD, \""
         + list
         + "\")\r\n"
