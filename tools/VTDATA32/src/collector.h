@@ -58,6 +58,17 @@ struct CollectSettings {
     int autoState() const { return autoCollect ? 1 + (collectMode == 1 ? 1 : 0) : 0; }
 };
 
+// The values one Values request gave an entry, kept until they are stored.
+// Their buffers are kept for the next collection, which then finds its
+// memory at hand.
+struct FetchedValues {
+    MeasurementEntry* entry = nullptr;
+    int type = 0;
+    size_t size = 0; // bytes of one value
+    std::vector<int16_t> status;
+    std::vector<unsigned char> values;
+};
+
 class CollectorTask : public CkPluginTask {
 public:
     explicit CollectorTask(HWND mainWindow);
@@ -70,18 +81,10 @@ public:
     DataTable table;
     DataTable stats {7, 1};
     CollectSettings settings;
+    std::vector<FetchedValues> spareBuffers;
 
 protected:
     LRESULT OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-};
-
-// The values one Values request gave an entry, kept until they are stored.
-struct FetchedValues {
-    MeasurementEntry* entry = nullptr;
-    int type = 0;
-    size_t size = 0; // bytes of one value
-    std::unique_ptr<int16_t[]> status;
-    std::unique_ptr<unsigned char[]> values;
 };
 
 // What one collection gave: whether its block was collected (false: it

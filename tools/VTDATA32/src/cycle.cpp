@@ -80,8 +80,14 @@ CollectOutcome CollectorTool::collect(CollectorTask& task, bool automatic)
             continue;
         }
         fetched.emplace_back();
-        if (!requestValues(*e, fetched.back(), outcome.lostValues))
+        if (!task.spareBuffers.empty()) {
+            fetched.back() = std::move(task.spareBuffers.back());
+            task.spareBuffers.pop_back();
+        }
+        if (!requestValues(*e, fetched.back(), outcome.lostValues)) {
+            task.spareBuffers.push_back(std::move(fetched.back()));
             fetched.pop_back();
+        }
     }
     storeValues(task, fetched, cellCount, outcome.lostValues);
     if (before == 0) {

@@ -162,9 +162,12 @@ bool CollectorTool::requestValues(MeasurementEntry& e, FetchedValues& out, bool&
     out.entry = &e;
     out.type = type;
     out.size = size;
-    out.status.reset(new (std::nothrow) int16_t[n]());
-    out.values.reset(new (std::nothrow) unsigned char[n * size]());
-    if (!out.status || !out.values) {
+    try {
+        out.status.assign(n, 0);
+        out.values.assign(n * size, 0);
+    } catch (const std::bad_alloc&) {
+        out.status = {};
+        out.values = {};
         lost = true;
         return false;
     }
@@ -172,10 +175,10 @@ bool CollectorTool::requestValues(MeasurementEntry& e, FetchedValues& out, bool&
     r.columns = static_cast<uint16_t>(e.columns);
     r.rows = static_cast<uint16_t>(e.rows);
     r.valueType = static_cast<uint16_t>(type);
-    r.data = out.values.get();
-    r.status = out.status.get();
+    r.data = out.values.data();
+    r.status = out.status.data();
     if (e.handler(DataCollectorValues, &r) == 0) {
-        std::fill(out.status.get(), out.status.get() + n, static_cast<int16_t>(ValueMissing));
+        std::fill(out.status.begin(), out.status.end(), static_cast<int16_t>(ValueMissing));
         e.rows = 0;
     }
     return true;
@@ -203,16 +206,22 @@ void CollectorTool::storeValues(CollectorTask& task, std::vector<FetchedValues>&
             const int columns = std::min(e.columns, row->cellCount() - e.firstColumn);
             for (int j = 0; j < columns; ++j) {
                 const size_t at = first + static_cast<size_t>(j);
-                storeValue(*row, e.firstColumn + j, f.type, f.values.get() + at * f.size, f.status[at]);
+                storeValue(*row, e.firstColumn + j, f.type, f.values.data() + at * f.size, f.status[at]);
             }
         }
     }
+    for (FetchedValues& f : fetched)
+        task.spareBuffers.push_back(std::move(f));
     fetched.clear();
 }
 
 bool CollectorTool::fetchEntry(CollectorTask& task, MeasurementEntry& e, int cellCount, bool& lost)
 {
     std::vector<FetchedValues> one(1);
+    if (!task.spareBuffers.empty()) {
+        one[0] = std::move(task.spareBuffers.back());
+        task.spareBuffers.pop_back();
+    }
     if (!requestValues(e, one[0], lost))
         return false;
     storeValues(task, one, cellCount, lost);
