@@ -133,7 +133,9 @@ public:
     bool collectNow(CollectorTask& task);
     void reset(CollectorTask& task);
     void resetLast(CollectorTask& task);
-    void refresh(CollectorTask& task);
+    // The statistics made anew: whether there was memory for them (said
+    // unless `say` is false).
+    bool refresh(CollectorTask& task, bool say = true);
     // Says once that a collection lost values for want of memory.
     void sayLostValues(const char* what) const;
 

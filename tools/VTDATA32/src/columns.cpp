@@ -88,8 +88,7 @@ void CollectorTool::update(const char* dataSet, const DataCollectorMeasDesc* des
         task->columns.markDataSet(dataSet, true);
     }
     const CollectOutcome outcome = collect(*task, true);
-    refresh(*task);
-    if (outcome.lostValues)
+    if (!refresh(*task, false) || outcome.lostValues)
         sayLostValues("the automatic collection");
 }
 

@@ -112,13 +112,14 @@ bool openUserBlock(CollectorTool& tl, CollectorTask& t, bool newBlock)
     return wasEmpty;
 }
 
-void closeUserBlock(CollectorTool& tl, CollectorTask& t, bool weigh, int rowsBefore)
+// Whether there was memory for the statistics.
+bool closeUserBlock(CollectorTool& tl, CollectorTask& t, bool weigh, int rowsBefore)
 {
     if (weigh)
         t.table.weightedValueSum();
     if (t.table.rowCount() > rowsBefore && t.settings.skipLine)
         t.table.insertRow(t.table.makeRow(0), t.table.lastRow() + 1);
-    tl.refresh(t);
+    return tl.refresh(t, false);
 }
 
 } // namespace
@@ -472,7 +473,7 @@ LONG vtdata32::serveVtDcAddSng(const MacroCall& call)
         std::memcpy(&v, values + 4 * static_cast<size_t>(i), sizeof v);
         row->setSingle(e->firstColumn, v); // a blank separator row keeps nothing
     }
-    closeUserBlock(tl, t, wasEmpty, rowsBefore);
+    lost = !closeUserBlock(tl, t, wasEmpty, rowsBefore) || lost;
     if (lost) {
         tl.sayLostValues("VtDcAddSng");
         return kNoMemory;
@@ -500,10 +501,10 @@ LONG vtdata32::serveVtDcAddStr(const MacroCall& call)
     DataRow* row = t.table.ensureRow(t.table.lastBlockFirstRow() + offset, t.columns.columnCount());
     const std::string text = argText(call, 3);
     const bool stored = row && row->setText(e->firstColumn, cutText(text, 128));
-    closeUserBlock(tl, t, newBlock || wasEmpty, rowsBefore);
-    if (!row || (!stored && !row->isBlank() && e->firstColumn < row->cellCount())) {
+    const bool statistics = closeUserBlock(tl, t, newBlock || wasEmpty, rowsBefore);
+    if (!row || (!stored && !row->isBlank() && e->firstColumn < row->cellCount()) || !statistics) {
         tl.sayLostValues("VtDcAddStr");
-        return refuse("VtDcAddStr", kNoMemory, "the row could not be made");
+        return refuse("VtDcAddStr", kNoMemory, "there was not enough memory for the text");
     }
     return 0;
 }

@@ -112,11 +112,12 @@ CollectOutcome CollectorTool::collect(CollectorTask& task, bool automatic)
 bool CollectorTool::collectNow(CollectorTask& task)
 {
     const CollectOutcome outcome = collect(task, false);
-    refresh(task);
-    if (outcome.lostValues)
+    // One word for the collection, whatever part of it ran short.
+    const bool lost = !refresh(task, false) || outcome.lostValues;
+    if (lost)
         sayLostValues("the collection");
     record("VtDcUpdate(DC_FETCH)");
-    return outcome.lostValues;
+    return lost;
 }
 
 void CollectorTool::reset(CollectorTask& task)
@@ -133,10 +134,12 @@ void CollectorTool::resetLast(CollectorTask& task)
     record("VtDcUpdate(DC_RESETLAST)");
 }
 
-void CollectorTool::refresh(CollectorTask& task)
+bool CollectorTool::refresh(CollectorTask& task, bool say)
 {
-    if (!task.table.computeStatistics(task.stats))
+    const bool ok = task.table.computeStatistics(task.stats);
+    if (!ok && say)
         sayLostValues("the statistics");
+    return ok;
 }
 
 void CollectorTool::sayLostValues(const char* what) const

@@ -10,6 +10,8 @@ namespace vtdata {
 
 namespace {
 
+constexpr size_t kLongestTitle = 4095;
+
 char lower(char c)
 {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -79,7 +81,8 @@ void MeasurementEntry::updateFrom(
     param = d.param;
     std::string text = slotText(d.label, sizeof d.label);
     label = text.empty() ? std::nullopt : std::optional<std::string>(text);
-    sourceTitle = title ? std::optional<std::string>(std::string(cutText(title, 4096))) : std::nullopt;
+    // A title is read no further than a long one reaches.
+    sourceTitle = title ? std::optional<std::string>(slotText(title, kLongestTitle + 1)) : std::nullopt;
     subLabels.reset();
     if (d.subLabels && *d.subLabels) {
         std::vector<std::string> list;

@@ -223,3 +223,34 @@ TEST(DcMacro, SaveDataWritesTheTableAsTheGridWritesIt)
 
 } // namespace
 } // namespace dcmacrotest
+
+namespace dcmacrotest {
+namespace {
+
+TEST(DcMacro, ARefusedMeasurementListKeepsTheColumns)
+{
+    char folder[] = "/tmp/vtdata-refused-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string newer = std::string(folder) + "/newer.dcl", foreign = std::string(folder) + "/foreign.dcl";
+    // The magic 0x78991499, version 2, no entries; and a text file.
+    std::ofstream(newer, std::ios::binary) << std::string("\x99\x14\x99\x78\x02\x00\x00\x00\x00\x00\x00\x00", 12);
+    std::ofstream(foreign, std::ios::binary) << "columns: Name, FrameVal\r\n";
+    // Two columns of the image information before the load, and after it.
+    const std::string before
+        = " n = VtWsCreate(8, 8, 72, IMC_GRAY)\r\n"
+          " r = VtDcSelect(\"Image\", \"Name\", 0): r = VtDcSelect(\"Image\", \"FrameVal\", 0)\r\n";
+    const std::string after = " r = VtDcUpdate(DC_FETCH): r = VtDcGet(101, 0, n): Show \"columns\", n\r\n";
+    const std::string newerCase = before + " Show \"r\", VtDcMeasList(DC_LOAD, \"" + newer + "\")\r\n" + after;
+    const std::string foreignCase = before + " Show \"r\", VtDcMeasList(DC_LOAD, \"" + foreign + "\")\r\n" + after;
+    const macro_cases::Case cases[] = {
+        {"Newer", newerCase.c_str(), 0, "r -7\ncolumns 2\n", "newer than the program version"},
+        {"Foreign", foreignCase.c_str(), 0, "r -7\ncolumns 2\n", "not a Data Collector Measurements file"},
+    };
+    macro_cases::expectCases(cases, kHead, kPrelude);
+    std::remove(newer.c_str());
+    std::remove(foreign.c_str());
+    rmdir(folder);
+}
+
+} // namespace
+} // namespace dcmacrotest
