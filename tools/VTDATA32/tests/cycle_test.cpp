@@ -9,7 +9,8 @@ namespace {
 
 // One step: 'A' an automatic collection (DataCollectUpdate), 'F' collect
 // now (VtDcUpdate DC_FETCH); from image 0 or 1; the source delivering
-// `rows` rows (value (r, 0) = 1000 + 10 r).
+// `rows` rows (value (r, 0) = 1000 + 10 r).  'P' paints the image with the
+// level `rows` instead.
 struct Step {
     char kind;
     int image;
@@ -34,7 +35,17 @@ std::vector<Step> repeated(std::vector<Step> head, int from, int to, std::vector
     return head;
 }
 
-class Cycle : public CollectorInProgram { };
+class Cycle : public CollectorInProgram {
+protected:
+    static void paint(CORIMG image, uint8_t level)
+    {
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+        ASSERT_NE(area, nullptr);
+        for (int y = 0; y < 6; ++y)
+            std::memset(CorImgGetRowPtr(area, y), level, 8);
+        CorImgCloseArea(area);
+    }
+};
 
 TEST_F(Cycle, BlocksAddedReplacedDroppedAndKept)
 {
@@ -49,6 +60,12 @@ TEST_F(Cycle, BlocksAddedReplacedDroppedAndKept)
         // image replaces the last one.
         {"SameImageKeepsTheNewerBlock", {{10, 2}, {11, 1}}, {{'F', 0, 2}, {'F', 0, 3}}, 1, 3, 2, 0},
         {"OtherImageAddsABlock", {{10, 2}, {11, 1 | 8}}, {{'F', 0, 2}, {'F', 1, 3}}, 2, 5, 2, 2},
+        // With collectBitmap the image's pixels count too: the same image
+        // painted anew is another image.
+        {"SameUnchangedPixelsKeepTheNewerBlock", {{10, 2}, {11, 1 | 2}}, {{'F', 0, 2}, {'F', 0, 3}}, 1, 3, 2, 0},
+        {"SameImageChangedPixelsAddsABlock", {{10, 2}, {11, 1 | 2}}, {{'F', 0, 2}, {'P', 0, 99}, {'F', 0, 3}}, 2, 5, 2,
+            2},
+        {"WithoutBitmapChangedPixelsReplace", {{10, 2}, {11, 1}}, {{'F', 0, 2}, {'P', 0, 98}, {'F', 0, 3}}, 1, 3, 2, 0},
         // Conditional update with collectPrior: the same data again give way
         // to the older block; other data do not.
         {"SameDataKeepTheOlderBlock", {{10, 2}, {11, 4 | 8}}, {{'F', 0, 2}, {'F', 0, 2}}, 1, 2, 2, 0},
@@ -96,6 +113,10 @@ TEST_F(Cycle, BlocksAddedReplacedDroppedAndKept)
             const HWND child = GetParent(windows[static_cast<size_t>(s.image)]);
             SendMessage(GetParent(child), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
             ASSERT_EQ(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0), images[s.image]);
+            if (s.kind == 'P') {
+                paint(images[s.image], static_cast<uint8_t>(s.rows));
+                continue;
+            }
             rows = s.rows;
             if (s.kind == 'A')
                 update("Fake", nullptr, 0);
