@@ -53,6 +53,13 @@ LRESULT PfxSendPluginMessage(WPARAM code, LPARAM argument)
     return pfx::Request(g_mainWindow, static_cast<UINT>(code), argument);
 }
 
+LRESULT PfxSendAppMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (!g_mainWindow || !IsWindow(g_mainWindow))
+        return 0;
+    return SendMessage(g_mainWindow, message, wParam, lParam);
+}
+
 void PfxRecordFunction(const char* format, ...)
 {
     va_list args;

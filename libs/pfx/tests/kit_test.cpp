@@ -52,6 +52,8 @@ LRESULT CALLBACK mainProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
         p.recorded.emplace_back(wParam, reinterpret_cast<const char*>(lParam));
         return 1;
     }
+    if (message == MSG_NEXT_UNIQUE_ID)
+        return 4000 + static_cast<LRESULT>(wParam);
     if (message != MSG_APP_REQUEST)
         return DefWindowProc(window, message, wParam, lParam);
     p.requests.emplace_back(wParam, lParam);
@@ -672,6 +674,17 @@ TEST_F(KitTest, StatementsRecordedAsTheyAreKeepTheirPercentSigns)
     EXPECT_EQ(r[1], std::make_pair(WPARAM(MACRO_KIND_RESULT), std::string("VtDyeAdd(\"T520\", 520, 488)")));
     EXPECT_EQ(r[2], std::make_pair(WPARAM(MACRO_KIND_PLAIN), std::string("vtStrFixed = \"100%\"")));
     PfxSetMainWindow(nullptr);
+}
+
+// Any message reaches the main window with its answer; without one the
+// answer is 0.
+TEST_F(KitTest, AppMessagesReachTheMainWindow)
+{
+    PfxSetMainWindow(main);
+    EXPECT_EQ(PfxSendAppMessage(MSG_NEXT_UNIQUE_ID, 7, 0), 4007);
+    EXPECT_EQ(PfxSendAppMessage(MSG_APP_REQUEST, 4242, 21), 42);
+    PfxSetMainWindow(nullptr);
+    EXPECT_EQ(PfxSendAppMessage(MSG_NEXT_UNIQUE_ID, 7, 0), 0);
 }
 
 // Client points of an image window become image pixels as the program

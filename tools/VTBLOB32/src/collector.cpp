@@ -96,9 +96,10 @@ void copyText(char* to, size_t size, const std::string& from)
     to[n] = '\0';
 }
 
-CollectorDesc descriptor(int32_t kind, int32_t id, const std::string& label, const char* name, const std::string* subs)
+DataCollectorMeasDesc descriptor(
+    int32_t kind, int32_t id, const std::string& label, const char* name, const std::string* subs)
 {
-    CollectorDesc d {};
+    DataCollectorMeasDesc d {};
     d.code = kind;
     d.param = id;
     copyText(d.label, sizeof d.label, label);
@@ -107,9 +108,9 @@ CollectorDesc descriptor(int32_t kind, int32_t id, const std::string& label, con
     return d;
 }
 
-DataCollectRegisterFn collectRegister(bool load = true)
+DataCollectRegisterProc collectRegister(bool load = true)
 {
-    return reinterpret_cast<DataCollectRegisterFn>(optionalEntry("VTDATA32", "DataCollectRegister", load));
+    return reinterpret_cast<DataCollectRegisterProc>(optionalEntry("VTDATA32", "DataCollectRegister", load));
 }
 
 int rangesOf(const CountState& record)
@@ -150,7 +151,7 @@ bool popResults(const CountState& record)
 
 std::optional<Shape> describe(const CountState& record, int32_t kind, int32_t id, int sub)
 {
-    const uint16_t single = kCollectSingle, integer = kCollectInteger;
+    const uint16_t single = DataCollectorSingle, integer = DataCollectorInt32;
     if (kind == kOutlineKind)
         return Shape {integer, 1, dimension(std::min(objectsInRange(record), kMaxCollectedObjects))};
     switch (kind) {
@@ -429,9 +430,9 @@ bool nthInRange(const CountState& record, LONG n, LONG& set, LONG& object)
 
 // The outline of one object, the first point again at the end, as
 // 2 x (points + 1) integers; the request must have room for them.
-LONG fetchOutline(const CountState& record, CollectorRequest& request)
+LONG fetchOutline(const CountState& record, DataCollectorRequest& request)
 {
-    if ((request.valueType & 0xFF) != kCollectInteger || !request.data || request.param < 0)
+    if ((request.valueType & 0xFF) != DataCollectorInt32 || !request.data || request.param < 0)
         return 0;
     LONG set = 0, object = 0;
     if (!nthInRange(record, request.param, set, object))
@@ -455,7 +456,7 @@ LONG fetchOutline(const CountState& record, CollectorRequest& request)
     return 1;
 }
 
-LONG fetch(CountState& record, CollectorRequest& request)
+LONG fetch(CountState& record, DataCollectorRequest& request)
 {
     const int32_t kind = request.code;
     if (kind == kOutlineKind)
@@ -552,11 +553,11 @@ bool objectOfRow(const CountState& record, LONG row, LONG& range, LONG& object)
     return false;
 }
 
-LONG show(CollectorRequest& request)
+LONG show(DataCollectorRequest& request)
 {
     if (request.code != 0 || request.rows == 0 || !request.data)
         return 0;
-    CollectorObjectRef ref;
+    ObjectRef ref;
     std::memcpy(&ref, request.data, sizeof ref);
     if (ref.image != activeImage() && !activateImage(ref.image))
         return 0;
@@ -584,7 +585,7 @@ LONG show(CollectorRequest& request)
 // The five data sets, in the order the collector lists them.
 struct DataSets {
     std::vector<std::string> lists;
-    std::vector<std::vector<CollectorDesc>> sets;
+    std::vector<std::vector<DataCollectorMeasDesc>> sets;
 };
 
 void buildDataSets(DataSets& d)
@@ -615,7 +616,7 @@ void buildDataSets(DataSets& d)
     d.sets.push_back({descriptor(6, 0, text(20308), "PopDensNumSites", nullptr),
         descriptor(6, 1, text(20309), "PopDensObjCount", pop), descriptor(6, 2, text(20310), "PopDensArea", pop),
         descriptor(6, 3, text(20311), "PopDensRaw", pop), descriptor(6, 4, text(20312), "PopDensCorr", pop)});
-    std::vector<CollectorDesc> measurements;
+    std::vector<DataCollectorMeasDesc> measurements;
     for (int row = 0; row < kMeas; ++row) {
         const int id = measRowToId(row);
         if (id < 0)
@@ -643,7 +644,7 @@ struct Withdraw {
     ~Withdraw()
     {
         try {
-            if (DataCollectRegisterFn reg = collectRegister(false)) {
+            if (DataCollectRegisterProc reg = collectRegister(false)) {
                 DataSets d;
                 buildDataSets(d);
                 const std::string title = text(20207);
@@ -670,7 +671,7 @@ bool RegisterDataCollectorSets()
     try {
         if (registered())
             return true;
-        DataCollectRegisterFn reg = collectRegister();
+        DataCollectRegisterProc reg = collectRegister();
         if (!reg)
             return false;
         DataSets d;
@@ -699,8 +700,8 @@ LONG TellDataCollectorRow(const CountState* record, LONG object, LONG range)
         for (LONG o = 0; o < object; ++o)
             if (!(OpxBlbObjectAttr(set, 7, o, 0, nullptr) & kFilteredOut))
                 ++row;
-        if (DataCollectRegisterFn reg = collectRegister()) {
-            CollectorDesc d = descriptor(0, 0, std::to_string(row), "SELECT_OBJ", nullptr);
+        if (DataCollectRegisterProc reg = collectRegister()) {
+            DataCollectorMeasDesc d = descriptor(0, 0, std::to_string(row), "SELECT_OBJ", nullptr);
             reg(text(20207).c_str(), kSource, &d, 1, nullptr);
         }
         return row;
@@ -713,19 +714,19 @@ LONG TellDataCollectorRow(const CountState* record, LONG object, LONG range)
 
 using namespace blob;
 
-PFX_EXPORT(LONG, DataCollectorHandler, (LONG call, CollectorRequest* request), (call, request), 0)
+PFX_EXPORT(LONG, DataCollectorHandler, (LONG call, DataCollectorRequest* request), (call, request), 0)
 {
     if (!request)
         return 0;
     const CORIMG image = activeImage();
     request->image = image >= 0 ? image : -1;
-    if (call == kCollectShow)
+    if (call == DataCollectorSelectObjects)
         return show(*request);
     CountState* record = image >= 0 ? recordOf(image) : nullptr;
     if (!record)
         return 0;
     switch (call) {
-    case kCollectDescribe: {
+    case DataCollectorSizes: {
         const std::optional<Shape> shape = describe(*record, request->code, request->param, request->subIndex);
         if (!shape)
             return 0;
@@ -734,9 +735,9 @@ PFX_EXPORT(LONG, DataCollectorHandler, (LONG call, CollectorRequest* request), (
         request->rows = shape->rows;
         return 1;
     }
-    case kCollectFetch:
+    case DataCollectorValues:
         return fetch(*record, *request);
-    case kCollectEnable:
+    case DataCollectorSelected:
         if (request->code != 0 || request->param < 0 || request->param >= kMeas)
             return 0;
         record->measEnabled[request->param] = 1;

@@ -10,16 +10,12 @@
 //     then per item (264 bytes) name[100], menu text[80], description[80],
 //     LONG kind; the report request: LONG what (0 availability), LONG
 //     clipboard format (1 text), char item name[100]
-//   measurement descriptor: int32 code (the kind), int32 param (the id),
-//     char label[64], sub-label list (texts one after another, each ended by
-//     NUL, the list by an empty text), char name[64]
-//   collector request: int32 code, int16 sub-item, int16 -, int32 param,
-//     uint16 columns (first dimension), uint16 rows (second), uint16 value
-//     type (low byte: 2 int32, 3 float), uint16 -, data, status, int32 image,
-//     uint16 text size, uint16 -, entry
+//   the collector's measurement descriptor and request: see
+//     vtproto/datacollector.h (code: the kind, param: the id)
 #ifndef VTBLOB32_COLLECTOR_H
 #define VTBLOB32_COLLECTOR_H
 
+#include "vtproto/datacollector.h"
 #include "vtrpt32.h"
 #include "vtsys/wintypes.h"
 
@@ -48,57 +44,13 @@ using UnregisterRptObjectFn = decltype(&UnregisterRptObject);
 
 // ---- Data collector ----------------------------------------------------------
 
-struct CollectorDesc {
-    int32_t code;  // the kind of the data set
-    int32_t param; // the id within the kind
-    char label[64];
-    const char* subLabels;
-    char name[64];
-};
-static_assert(offsetof(CollectorDesc, label) == 8 && offsetof(CollectorDesc, subLabels) % sizeof(void*) == 0,
-    "measurement descriptor layout");
-
-struct CollectorRequest {
-    int32_t code;     // kind
-    int16_t subIndex; // sub-item
-    int16_t reserved1;
-    int32_t param; // id
-    uint16_t columns;
-    uint16_t rows;
-    uint16_t valueType;
-    uint16_t reserved2;
-    void* data;
-    int16_t* status;
-    int32_t image;
-    uint16_t textSize;
-    uint16_t reserved3;
-    void* entry;
-};
-static_assert(offsetof(CollectorRequest, columns) == 12 && offsetof(CollectorRequest, valueType) == 16,
-    "collector request layout");
-
-// What the show request's buffer holds.
-struct CollectorObjectRef {
-    int32_t image;
-    int32_t row;
-};
-
-constexpr LONG kCollectDescribe = 0;
-constexpr LONG kCollectFetch = 2;
-constexpr LONG kCollectEnable = 3;
-constexpr LONG kCollectShow = 4;
-
-constexpr uint16_t kCollectInteger = 2;
-constexpr uint16_t kCollectSingle = 3;
+// The records of the collector's protocol are the shared ones
+// (vtproto/datacollector.h).
 
 // The kind of the outline request: the point list of one object.
 constexpr int32_t kOutlineKind = static_cast<int32_t>(0xEE645F74u);
 // The per-object values handed to the collector in one fetch.
 constexpr LONG kMaxCollectedObjects = 60000;
-
-using CollectorHandler = LONG (*)(LONG call, CollectorRequest* request);
-using DataCollectRegisterFn = void (*)(
-    const char* title, const char* dataSet, const CollectorDesc* descriptors, LONG count, CollectorHandler handler);
 
 // The entry `name` of the optional module `module`, or null.  With `load`
 // the module is loaded when it is installed but not yet loaded; without, only
@@ -121,6 +73,6 @@ VT_EXPORT const blob::CollectorEntries* BlobCollectorEntries(void);
 // The handlers, exported under the names the report interface and the data
 // collector know.
 VT_EXPORT HGLOBAL BlobObjHandler(const RptObjRequest* request, HWND mainWindow);
-VT_EXPORT LONG DataCollectorHandler(LONG call, blob::CollectorRequest* request);
+VT_EXPORT LONG DataCollectorHandler(LONG call, DataCollectorRequest* request);
 
 #endif // VTBLOB32_COLLECTOR_H

@@ -5,6 +5,7 @@
 #include "blob.h"
 
 #include "vtmcall32_commands.h"
+#include "vtproto/datacollector.h"
 
 #include <vtsys/winbase.h>
 
@@ -25,7 +26,6 @@ template<typename F> F entryOf(const char* module, const char* name)
 
 using GetProp = CSegProp*(WINAPI*)(CORIMG);
 using ActiveMask = CORIMG(WINAPI*)(CORIMG);
-using CollectUpdate = LONG(WINAPI*)(LPCSTR, LONG, LONG);
 
 } // namespace
 
@@ -132,8 +132,8 @@ bool segShow(int mode)
 
 void dataCollectUpdate(const char* source)
 {
-    if (auto f = entryOf<CollectUpdate>("VTDATA32", "DataCollectUpdate"))
-        f(source, 0, 0);
+    if (auto f = entryOf<DataCollectUpdateProc>("VTDATA32", "DataCollectUpdate"))
+        f(source, nullptr, 0);
 }
 
 } // namespace blob

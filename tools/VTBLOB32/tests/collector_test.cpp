@@ -1,19 +1,24 @@
 // The tool as a source of the data collector: what it registers with the
-// collector's stand-in, and its handler asked the way the collector asks
-// (describe, fetch, enable, show) over objects drawn into images, the
-// expected values worked out from the drawn figures.
-#include "collectorpeer.h"
+// collector VTDATA32, read back through the collector's commands, and its
+// handler asked the way the collector asks (describe, fetch, enable, show)
+// over objects drawn into images, the expected values worked out from the
+// drawn figures.
+#include "collector.h"
 #include "datalist.h"
 #include "engine_fixture.h"
+#include "maindlg_fixture.h"
+#include "vtmcall32_commands.h"
+#include "vtproto/datacollector.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <numeric>
+#include <set>
 
 namespace {
 
-using blob::CollectorRequest;
+using CollectorRequest = DataCollectorRequest;
 using enginetest::Box;
 using enginetest::boxes;
 
@@ -24,14 +29,11 @@ class CollectorSource : public enginetest::CountTool {
 protected:
     void SetUp() override
     {
-        // The stand-in stays loaded for the whole run (a source may still
-        // withdraw from it while the program ends).
-        static HMODULE peer = LoadLibrary(VTBLOB32_COLLECTORPEER);
-        ASSERT_NE(peer, nullptr);
-        log = reinterpret_cast<CollectorPeerLogFn>(GetProcAddress(peer, "CollectorPeerLog"))();
-        ASSERT_NE(log, nullptr);
         ASSERT_NO_FATAL_FAILURE(CountTool::SetUp());
-        handler = reinterpret_cast<blob::CollectorHandler>(GetProcAddress(module, "DataCollectorHandler"));
+        // The tool reached the collector by module name when it started.
+        collector = GetModuleHandle("VTDATA32");
+        ASSERT_NE(collector, nullptr);
+        handler = reinterpret_cast<DataCollectorHandlerProc>(GetProcAddress(module, "DataCollectorHandler"));
         ASSERT_NE(handler, nullptr);
         using Entries = const blob::CollectorEntries* (*)();
         entries = reinterpret_cast<Entries>(GetProcAddress(module, "BlobCollectorEntries"))();
@@ -109,103 +111,156 @@ protected:
 
     static void setFlags(LONG set, LONG object, LONG flags) { OpxBlbObjectAttr(set, 16, object, flags, nullptr); }
 
-    CollectorPeerState* log = nullptr;
-    blob::CollectorHandler handler = nullptr;
+    // The collector's table emptied and its columns removed: the next test
+    // starts from none.
+    void TearDown() override
+    {
+        VtDcUpdate(1);
+        VtDcUnSelect("<all>", "", 0);
+        CountTool::TearDown();
+    }
+
+    // The header of table column `column` and its cell, as the collector
+    // gives them.
+    static std::string header(int column)
+    {
+        char text[4096] = {};
+        VtDcSet(50, column);
+        return VtDcGetStr(50, sizeof text, text) >= 0 ? text : "<refused>";
+    }
+    static float cell(int column, int row)
+    {
+        float value = -1;
+        VtDcSet(50, column);
+        VtDcSet(51, row);
+        return VtDcGet(107, 1, &value) == 1 ? value : -1.0f;
+    }
+
+    HMODULE collector = nullptr;
+    DataCollectorHandlerProc handler = nullptr;
     const blob::CollectorEntries* entries = nullptr;
 };
 
-// The five registrations of the tool's last start, with the handler.
-std::vector<CollectorPeerCall> lastRegistrations(const CollectorPeerState& log)
+constexpr const char* kTitle = "ｶｳﾝﾄ/ｻｲｽﾞ";
+
+// A header as the collector makes it with source titles shown: the label,
+// the variant in parentheses, the source's title.
+std::string headerOf(const std::string& label, const std::string& variant)
 {
-    std::vector<CollectorPeerCall> calls;
-    for (auto it = log.calls.rbegin(); it != log.calls.rend() && calls.size() < 5; ++it)
-        if (it->handler && it->dataSet == "Count_Size")
-            calls.insert(calls.begin(), *it);
-    return calls;
+    return label + (variant.empty() ? "" : "\n(" + variant + ")") + "\n" + kTitle;
 }
 
-bool lessNoCase(const std::string& a, const std::string& b)
+TEST_F(CollectorSource, RegistersItsDataSetsWithTheCollector)
 {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-        return std::tolower(static_cast<unsigned char>(x)) < std::tolower(static_cast<unsigned char>(y));
-    });
-}
-
-TEST_F(CollectorSource, RegistersFiveDataSetsWithItsHandlerInOrder)
-{
-    const std::vector<CollectorPeerCall> calls = lastRegistrations(*log);
-    ASSERT_EQ(calls.size(), 5u);
-    const std::vector<LONG> counts {4, 1, 1, 5, 56};
-    for (size_t i = 0; i < calls.size(); ++i) {
-        EXPECT_EQ(calls[i].title, "ｶｳﾝﾄ/ｻｲｽﾞ");
-        EXPECT_EQ(calls[i].handler, handler);
-        EXPECT_EQ(calls[i].count, counts[i]);
-        ASSERT_EQ(calls[i].entries.size(), size_t(counts[i]));
-    }
+    ASSERT_NO_FATAL_FAILURE(countTwoRanges());
+    blob::CountState& r = *record();
+    r.countFrame = 3;
+    r.clusterValid = 1;
+    r.clusterResults[0] = 11;
+    std::vector<float> pop((2 + 4) * 4, 0.0f);
+    r.popData = pop.data();
+    r.popSiteCount = 2;
+    r.histBins = 1;
     struct Expected {
-        size_t call, entry;
-        int32_t kind, id;
         const char* name;
-        const char* label; // null: not given
-        size_t subLabels;
-        const char* firstSubLabel;
+        int sub;
+        const char* label;
+        const char* variant; // "" none
+        float value;         // the first cell (-1: not compared)
     };
     const Expected table[] = {
-        {0, 0, 2, 0, "Count", "ｶｳﾝﾄ数", 0, nullptr},
-        {0, 1, 2, 1, "Total_Count", "ｵﾌﾞｼﾞｪｸﾄ合計数", 0, nullptr},
-        {0, 2, 2, 2, "MeasurementFrame", "測定フレーム", 0, nullptr},
-        {0, 3, 1, 0, "Classes", "分類", 3, "Number of"},
-        {1, 0, 3, 0, "Ranges", "ﾚﾝｼﾞ", 3, "Number of"},
-        {2, 0, 4, 0, "Clusters", "ｸﾗｽﾀ", 6, nullptr},
-        {3, 0, 6, 0, "PopDensNumSites", "Pop. Density Sites", 0, nullptr},
-        {3, 1, 6, 1, "PopDensObjCount", "Pop. Density Objects", 5, "値"},
-        {3, 2, 6, 2, "PopDensArea", "Pop. Density Area", 5, "値"},
-        {3, 3, 6, 3, "PopDensRaw", "Pop. Raw Density", 5, "値"},
-        {3, 4, 6, 4, "PopDensCorr", "Pop. Corr. Density", 5, "値"},
+        {"Count", 0, "ｶｳﾝﾄ数", "", 7},
+        {"Total_Count", 0, "ｵﾌﾞｼﾞｪｸﾄ合計数", "", 7},
+        {"MeasurementFrame", 0, "測定フレーム", "", 3},
+        {"Classes", 0, "分類", "Number of", 0},
+        {"Ranges", 0, "ﾚﾝｼﾞ", "Number of", 2},
+        {"Clusters", 0, "ｸﾗｽﾀ", "元のｶｳﾝﾄ数", 11},
+        {"PopDensNumSites", 0, "Pop. Density Sites", "", 2},
+        {"PopDensObjCount", 4, "Pop. Density Objects", "総計", 0},
+        {"PopDensArea", 0, "Pop. Density Area", "値", 0},
+        {"PopDensRaw", 0, "Pop. Raw Density", "値", 0},
+        {"PopDensCorr", 0, "Pop. Corr. Density", "値", 0},
+        // The eleventh statistic is the last variant: a twelfth is none.
+        {"BLBM_AREA", 0, "面積", "値", -1},
+        {"BLBM_AREA", 10, "面積", "ﾚﾝｼﾞ合計", -1},
+        {"BLBM_AREA", 11, "面積", "", -1},
     };
+    EXPECT_EQ(VtDcSet(13, 1), 0) << "source titles in the headers";
+    for (const Expected& x : table)
+        ASSERT_EQ(VtDcSelect("Count_Size", x.name, x.sub), 0) << x.name;
+    ASSERT_EQ(VtDcUpdate(0), 0);
+    int column = 0;
     for (const Expected& x : table) {
-        const CollectorPeerEntry& got = calls[x.call].entries[x.entry];
-        SCOPED_TRACE(x.name);
-        EXPECT_EQ(got.code, x.kind);
-        EXPECT_EQ(got.param, x.id);
-        EXPECT_EQ(got.name, x.name);
-        EXPECT_EQ(got.label, x.label);
-        EXPECT_EQ(got.subLabels.size(), x.subLabels);
-        if (x.firstSubLabel && !got.subLabels.empty()) {
-            EXPECT_EQ(got.subLabels[0], x.firstSubLabel);
+        SCOPED_TRACE(testing::Message() << x.name << " " << x.sub);
+        // The range sums have a column per range, numbered in the header.
+        const bool perRange = std::string(x.name) == "BLBM_AREA" && x.sub == 10;
+        EXPECT_EQ(header(column),
+            perRange ? std::string(x.label) + "\n(" + x.variant + ")\n1\n" + kTitle : headerOf(x.label, x.variant));
+        if (x.value >= 0) {
+            EXPECT_EQ(cell(column, 0), x.value);
         }
+        column += perRange ? 2 : 1;
     }
-    // The measurements: every id once, in the order of their display names,
-    // named after their keywords, with the eleven statistics.
-    const auto& meas = calls[4].entries;
-    std::vector<bool> seen(56, false);
-    for (size_t i = 0; i < meas.size(); ++i) {
-        EXPECT_EQ(meas[i].code, 0);
-        ASSERT_GE(meas[i].param, 0);
-        ASSERT_LT(meas[i].param, 56);
-        EXPECT_FALSE(seen[size_t(meas[i].param)]) << meas[i].name;
-        seen[size_t(meas[i].param)] = true;
-        EXPECT_EQ(meas[i].name.rfind("BLBM_", 0), 0u) << meas[i].name;
-        ASSERT_EQ(meas[i].subLabels.size(), 11u);
-        EXPECT_EQ(meas[i].subLabels[0], "値");
-        if (i > 0) {
-            EXPECT_FALSE(lessNoCase(meas[i].label, meas[i - 1].label)) << meas[i - 1].label << " / " << meas[i].label;
+    // The measurements: every id under its keyword's name, labelled with its
+    // display name; a name the tool does not register is no measurement.
+    ASSERT_EQ(VtDcUpdate(1), 0);
+    ASSERT_EQ(VtDcUnSelect("<all>", "", 0), 0);
+    std::vector<int> ids;
+    for (int id = 0; id < 56; ++id)
+        if (blobtest::kKeywords[id] && *blobtest::kKeywords[id]) {
+            ASSERT_EQ(VtDcSelect("Count_Size", (std::string("BLBM_") + blobtest::kKeywords[id]).c_str(), 0), 0);
+            ids.push_back(id);
         }
+    ASSERT_EQ(VtDcSelect("Count_Size", "BLBM_NOSUCH", 0), 0);
+    ASSERT_EQ(VtDcUpdate(0), 0);
+    LONG columns = 0;
+    ASSERT_EQ(VtDcGet(101, 0, &columns), 0);
+    EXPECT_EQ(columns, static_cast<LONG>(ids.size())) << "a placeholder has no column";
+    std::set<std::string> labels;
+    const std::string tail = std::string("\n(値)\n") + kTitle;
+    for (size_t i = 0; i < ids.size(); ++i) {
+        SCOPED_TRACE(blobtest::kKeywords[ids[i]]);
+        const std::string h = header(static_cast<int>(i));
+        ASSERT_GT(h.size(), tail.size());
+        EXPECT_EQ(h.substr(h.size() - tail.size()), tail);
+        EXPECT_TRUE(labels.insert(h.substr(0, h.size() - tail.size())).second) << "labels differ: " << h;
     }
-    const auto area = std::find_if(meas.begin(), meas.end(), [](const auto& m) { return m.param == OPXBLB_M_AREA; });
-    ASSERT_NE(area, meas.end());
-    EXPECT_EQ(area->name, "BLBM_AREA");
-    EXPECT_EQ(area->label, "面積");
+    const auto area = std::find(ids.begin(), ids.end(), OPXBLB_M_AREA);
+    ASSERT_NE(area, ids.end());
+    EXPECT_EQ(header(static_cast<int>(area - ids.begin())), headerOf("面積", "値"));
+    r.popData = nullptr;
+    r.popSiteCount = 0;
 }
 
 TEST_F(CollectorSource, ASecondStartRegistersNothingAgain)
 {
-    const size_t before = log->calls.size();
+    // Count withdrawn from the collector behind the tool's back: a second
+    // start that registered again would bring it back.
+    auto reg = reinterpret_cast<DataCollectRegisterProc>(GetProcAddress(collector, "DataCollectRegister"));
+    ASSERT_NE(reg, nullptr);
+    DataCollectorMeasDesc count {};
+    count.code = 2;
+    std::strcpy(count.name, "Count");
+    reg(kTitle, "Count_Size", &count, 1, nullptr);
     EXPECT_TRUE(entries->registerDataCollectorSets());
     using Start = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, ProgressCallback);
     auto start = reinterpret_cast<Start>(GetProcAddress(module, "InterfaceFunction"));
     ASSERT_EQ(start(nullptr, frame, 0, 0, 0, -1, nullptr), 1);
-    EXPECT_EQ(log->calls.size(), before);
+    ASSERT_NO_FATAL_FAILURE(countTwoRanges());
+    EXPECT_EQ(VtDcSet(13, 1), 0) << "source titles in the headers";
+    ASSERT_EQ(VtDcSelect("Count_Size", "Count", 0), 0);
+    ASSERT_EQ(VtDcSelect("Count_Size", "Total_Count", 0), 0);
+    ASSERT_EQ(VtDcUpdate(0), 0);
+    LONG columns = 0;
+    ASSERT_EQ(VtDcGet(101, 0, &columns), 0);
+    EXPECT_EQ(columns, 1) << "Count stays withdrawn: a placeholder without a column";
+    EXPECT_EQ(header(0), headerOf("ｵﾌﾞｼﾞｪｸﾄ合計数", ""));
+    // Registered again as the tool registers it, for the tests after this.
+    ASSERT_EQ(VtDcUpdate(1), 0);
+    ASSERT_EQ(VtDcUnSelect("<all>", "", 0), 0);
+    count.param = 0;
+    std::strcpy(count.label, "ｶｳﾝﾄ数");
+    reg(kTitle, "Count_Size", &count, 1, handler);
 }
 
 TEST_F(CollectorSource, AnswersNothingWithoutACountedActiveImage)
@@ -600,24 +655,20 @@ TEST_F(CollectorSource, TellsTheRowOfAnObjectCountingKeptObjectsOnly)
         LONG object, range, row;
     };
     const Case table[] = {{0, 0, 0}, {1, 0, 0}, {3, 0, 1}, {4, 0, 2}, {0, 1, 3}, {1, 1, 4}};
+    // The selection reaches the collector's table, which changes neither
+    // its columns nor its rows.
+    ASSERT_EQ(VtDcSelect("Count_Size", "BLBM_AREA", 0), 0);
+    ASSERT_EQ(VtDcUpdate(0), 0);
+    LONG rows = 0;
     for (const Case& c : table) {
         SCOPED_TRACE(testing::Message() << "object " << c.object << " range " << c.range);
-        const size_t before = log->calls.size();
         EXPECT_EQ(entries->tellDataCollectorRow(&r, c.object, c.range), c.row);
-        ASSERT_EQ(log->calls.size(), before + 1);
-        const CollectorPeerCall& call = log->calls.back();
-        EXPECT_EQ(call.title, "ｶｳﾝﾄ/ｻｲｽﾞ");
-        EXPECT_EQ(call.dataSet, "Count_Size");
-        EXPECT_EQ(call.handler, nullptr);
-        ASSERT_EQ(call.entries.size(), 1u);
-        EXPECT_EQ(call.entries[0].name, "SELECT_OBJ");
-        EXPECT_EQ(call.entries[0].label, std::to_string(c.row));
+        ASSERT_EQ(VtDcGet(100, -1, &rows), 0);
+        EXPECT_EQ(rows, 4); // the objects in range: two of range 1, two of range 2
     }
-    const size_t before = log->calls.size();
     EXPECT_EQ(entries->tellDataCollectorRow(&r, 5, 1), -1);
     EXPECT_EQ(entries->tellDataCollectorRow(&r, 0, 2), -1);
     EXPECT_EQ(entries->tellDataCollectorRow(nullptr, 0, 0), -1);
-    EXPECT_EQ(log->calls.size(), before);
 }
 
 TEST_F(CollectorSource, ShowMapsRowsToKeptObjects)
@@ -626,7 +677,7 @@ TEST_F(CollectorSource, ShowMapsRowsToKeptObjects)
     blob::CountState& r = *record();
     setFlags(r.sets[0], 0, OPXBLB_FLAG_FILTERED);
     // Six rows are kept: four of range 1 and two of range 2.
-    blob::CollectorObjectRef ref {images.back(), 5};
+    ObjectRef ref {images.back(), 5};
     CollectorRequest q = requestOf(0, OPXBLB_M_AREA, 0);
     q.columns = 1;
     q.rows = 1;
@@ -657,7 +708,7 @@ TEST_F(CollectorSource, ShowSelectsTheRowOfAnOpenDataList)
     ASSERT_NE(list, nullptr);
     ASSERT_NE(r.sortedIndex, nullptr);
     // Row 4 of the kept objects: the first of range 2.
-    blob::CollectorObjectRef ref {images.back(), 4};
+    ObjectRef ref {images.back(), 4};
     CollectorRequest q = requestOf(0, OPXBLB_M_AREA, 0);
     q.columns = 1;
     q.rows = 1;
@@ -678,7 +729,7 @@ TEST_F(CollectorSource, ShowForAnotherImageActivatesItsWindow)
     const CORIMG counted = images.back();
     const CORIMG other = openSquare();
     ASSERT_NE(other, counted);
-    blob::CollectorObjectRef ref {counted, 1};
+    ObjectRef ref {counted, 1};
     CollectorRequest q = requestOf(0, OPXBLB_M_AREA, 0);
     q.columns = 1;
     q.rows = 1;
@@ -701,7 +752,7 @@ TEST_F(CollectorSource, ShowForAnImageWhoseWindowWasClosedDoesNothing)
     CorImgDeleteData(counted, BLOB_STATE_TAG);
     VtDocClose(countedView);
     images.erase(std::find(images.begin(), images.end(), counted));
-    blob::CollectorObjectRef ref {counted, 0};
+    ObjectRef ref {counted, 0};
     CollectorRequest q = requestOf(0, OPXBLB_M_AREA, 0);
     q.columns = 1;
     q.rows = 1;

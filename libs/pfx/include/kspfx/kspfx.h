@@ -28,6 +28,9 @@ VTSYS_API ProgressCallback PfxProgressCallback();
 // Application request `code` with `argument` (a value or a record's
 // address) to the main window; the main program's answer, 0 without one.
 VTSYS_API LRESULT PfxSendPluginMessage(WPARAM code, LPARAM argument);
+// Any message to the main window (MSG_MACRO_MESSAGE, MSG_MACRO_COMMAND,
+// MSG_NEXT_UNIQUE_ID, ...): its answer, 0 without a main window.
+VTSYS_API LRESULT PfxSendAppMessage(UINT message, WPARAM wParam, LPARAM lParam);
 // One statement formatted printf-style, recorded with "ret = " in front.
 VTSYS_API void PfxRecordFunction(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // One statement recorded unchanged with "ret = " in front (no printf

@@ -1,0 +1,170 @@
+// The data collector on the tool kit: the tool object holds the registry of
+// every measurement that sources registered; its task ("Data Collector")
+// holds the column list, the data table, the statistics table and the
+// settings of the collection cycle.  The task stands where the collector's
+// window will stand: while it exists, registrations reach the column list
+// and updates collect.
+#ifndef VTDATA32_COLLECTOR_H
+#define VTDATA32_COLLECTOR_H
+
+#include "datatable.h"
+#include "registry.h"
+
+#include "kspfx/tool.h"
+#include "vtproto/datacollector.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vtdata {
+
+inline constexpr const char* kTaskName = "Data Collector";
+inline constexpr const char* kImageDataSet = "Image";
+inline constexpr const char* kUserSource = "UserDefModuleID";
+inline constexpr const char* kUserMeasurementName = "UserMeasID";
+inline constexpr int kUserMeasurementCode = 100;
+inline constexpr UINT kDataCollectedEvent = 2039; // TE_DATA_COLLECTED
+
+// Results of the commands.
+inline constexpr LONG kEmptyTable = -2;
+inline constexpr LONG kUnknownCommand = -5;
+inline constexpr LONG kBadArgument = -7;
+inline constexpr LONG kNoMemory = -8;
+inline constexpr LONG kColumnsLocked = -9;
+inline constexpr LONG kCancelled = -10;
+
+// What steers the collection cycle and the look of the table (the options
+// page's settings, their defaults until it stores them).
+struct CollectSettings {
+    bool autoCollect = false;
+    int collectMode = 0;         // 0 append every block; 1 conditional update
+    bool collectAnyImage = true; // automatic collection from any active image
+    bool collectBitmap = false;  // compare images by their pixels too
+    bool collectImage = false;   // a block from the same image replaces the last
+    bool collectPrior = true;    // a block equal to an earlier one is dropped
+    int skipLine = 0;            // a blank row after every block that added rows
+    int showModuleName = 0;      // source titles in the column headers
+    int rowTitles = 3;           // bits: row number, block number, row in block
+    int columnWidth = 15;
+    int significantDigits = 9;
+    int autoSave = 0;
+    std::string logName;
+    int retainLast = 0;
+    int bufferLength = 50;
+
+    // 0 off, 1 on appending, 2 on with conditional update.
+    int autoState() const { return autoCollect ? 1 + (collectMode == 1 ? 1 : 0) : 0; }
+};
+
+// The values one Values request gave an entry, kept until they are stored.
+// Their buffers are kept for the next collection, which then finds its
+// memory at hand.
+struct FetchedValues {
+    MeasurementEntry* entry = nullptr;
+    int type = 0;
+    size_t size = 0; // bytes of one value
+    std::vector<int16_t> status;
+    std::vector<unsigned char> values;
+};
+
+class CollectorTask : public CkPluginTask {
+public:
+    explicit CollectorTask(HWND mainWindow);
+    ~CollectorTask() override;
+
+    // Nothing is shown yet: the collector has no window of its own.
+    BOOL OnShowTaskDlg(BOOL show) override;
+
+    MeasurementList columns;
+    DataTable table;
+    DataTable stats {7, 1};
+    CollectSettings settings;
+    std::vector<FetchedValues> spareBuffers;
+
+protected:
+    LRESULT OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+};
+
+// What one collection gave: whether its block was collected (false: it
+// ended before, as an automatic collection from another image does) and
+// whether values were lost for want of memory.
+struct CollectOutcome {
+    bool collected = false;
+    bool lostValues = false;
+};
+
+class CollectorTool : public pfx::TaskTool<CollectorTask> {
+public:
+    ~CollectorTool() override;
+
+    // The task, made at the first call with `create`: it registers its client
+    // procedure and the collector's own sources.
+    CollectorTask* collector(bool create);
+
+    int menu(const pfx::MenuCall& call) override;
+    LONG beginCommand(const MacroCall& call) override;
+
+    // ---- The source protocol ----
+    void registerMeasurements(const char* title, const char* dataSet, const DataCollectorMeasDesc* descriptors,
+        LONG count, DataCollectorHandlerProc handler);
+    void update(const char* dataSet, const DataCollectorMeasDesc* descriptors, LONG count);
+
+    // ---- Requests to sources (fetch.cpp) ----
+    // Sizes (and Labels) of one entry; `keepColumns` while the table has rows.
+    void askSizes(MeasurementEntry& entry, bool keepColumns);
+    // Lays the column list out, asking every source entry its sizes first.
+    void layoutAsking(CollectorTask& task);
+    void sendSelected(MeasurementEntry& entry);
+    // One entry's values into the current block: whether a Values request
+    // was made; `lost` is set when memory ran out.
+    bool fetchEntry(CollectorTask& task, MeasurementEntry& entry, int cellCount, bool& lost);
+    // The two halves of fetchEntry: the Values request into `out` (whether
+    // one was made), and the values of several entries stored into the
+    // current block (emptying `fetched`).
+    bool requestValues(MeasurementEntry& entry, FetchedValues& out, bool& lost);
+    void storeValues(CollectorTask& task, std::vector<FetchedValues>& fetched, int cellCount, bool& lost);
+    void registerBuiltInSources();
+
+    // ---- The collection cycle (cycle.cpp) ----
+    CollectOutcome collect(CollectorTask& task, bool automatic);
+    // collect now (DC_FETCH): whether values were lost.
+    bool collectNow(CollectorTask& task);
+    void reset(CollectorTask& task);
+    void resetLast(CollectorTask& task);
+    // The statistics made anew: whether there was memory for them (said
+    // unless `say` is false).
+    bool refresh(CollectorTask& task, bool say = true);
+    // Says once that a collection lost values for want of memory.
+    void sayLostValues(const char* what) const;
+
+    // ---- The column list (columns.cpp) ----
+    // The selection page's add operation: 1 added or already there, 0 not.
+    int addEntry(CollectorTask& task, MeasurementEntry* registryEntry, int subIndex,
+        std::unique_ptr<UserMeasurementDef> definition);
+    void removeColumn(CollectorTask& task, int index);
+    // Appends a placeholder for a measurement no source registered yet.
+    bool addPlaceholder(CollectorTask& task, const std::string& name, const std::string& dataSet, int subIndex);
+    int32_t nextUserColumnId();
+
+    // The significant digits of numbers turned into text, plus 4.
+    int textDigits(const CollectorTask& task) const { return task.settings.significantDigits + 4; }
+    bool macroRunning() const;
+
+    MeasurementList registry;
+
+private:
+    void selectObject(CollectorTask& task, const char* dataSet, const DataCollectorMeasDesc& d);
+    int32_t m_userColumnCounter = 0;
+};
+
+CollectorTool& tool();
+
+// The source handlers of the two built-in sources.
+LONG imageInfoHandler(LONG type, DataCollectorRequest* request);
+LONG userMeasurementHandler(LONG type, DataCollectorRequest* request);
+
+} // namespace vtdata
+
+#endif // VTDATA32_COLLECTOR_H
