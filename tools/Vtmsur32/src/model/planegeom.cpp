@@ -125,7 +125,8 @@ bool FitCircleLeastSquares(std::span<const Point> points, double& cx, double& cy
     auto cost = [&](double ca, double cb, double cr) {
         double s = 0;
         for (const Point& p : points) {
-            const double res = std::hypot(p.x - mx - ca, p.y - my - cb) - cr;
+            const double dx = p.x - mx - ca, dy = p.y - my - cb;
+            const double res = std::sqrt(dx * dx + dy * dy) - cr;
             s += res * res;
         }
         return s;
@@ -135,7 +136,7 @@ bool FitCircleLeastSquares(std::span<const Point> points, double& cx, double& cy
         std::array<double, 9> jtj {};
         std::array<double, 3> jtr {};
         for (const Point& p : points) {
-            const double dx = p.x - mx - a, dy = p.y - my - b, dist = std::hypot(dx, dy);
+            const double dx = p.x - mx - a, dy = p.y - my - b, dist = std::sqrt(dx * dx + dy * dy);
             if (dist == 0)
                 continue;
             const std::array<double, 3> j = {-dx / dist, -dy / dist, -1.0};
