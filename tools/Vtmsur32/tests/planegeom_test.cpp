@@ -901,3 +901,78 @@ TEST(ScaleOf, PixelSizeOfTheCalibration)
 }
 
 } // namespace
+
+namespace {
+
+// ---- Irregular points kept on an image ------------------------------------
+
+class IrregularAoiPoints : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_image = CorImgCreate(64, 48, IMC_GRAY, 0);
+        ASSERT_GE(m_image, 0);
+    }
+    void TearDown() override
+    {
+        // The main program owns the buffer and frees it with the image's
+        // area of interest; here the test does.
+        Point* stored = nullptr;
+        if (CorImgGetData(m_image, vtmsur::kTagAoiPointBuffer, &stored) == 0 && stored)
+            CorImgFreeMem(stored);
+        CorImgFree(m_image);
+    }
+    CORIMG m_image = -1;
+};
+
+TEST_F(IrregularAoiPoints, StoredAndReadBack)
+{
+    std::vector<Point> got = {{9, 9}};
+    EXPECT_FALSE(vtmsur::GetIrregularAoiPoints(m_image, got)) << "an image with none";
+    EXPECT_TRUE(got.empty());
+
+    const std::vector<Point> square = {{1, 1}, {20, 1}, {20, 30}, {1, 30}};
+    ASSERT_EQ(vtmsur::SetIrregularAoiPoints(m_image, square), 4);
+    // Process-local: the address is never written to a file.
+    EXPECT_EQ(CorImgIsProcessLocalTag(m_image, vtmsur::kTagAoiPointBuffer, -1), 1);
+    ASSERT_TRUE(vtmsur::GetIrregularAoiPoints(m_image, got));
+    EXPECT_EQ(got, square);
+
+    // A second set reuses the image's buffer.
+    Point* first = nullptr;
+    ASSERT_EQ(CorImgGetData(m_image, vtmsur::kTagAoiPointBuffer, &first), 0);
+    const std::vector<Point> tri = {{5, 5}, {40, 5}, {20, 40}};
+    ASSERT_EQ(vtmsur::SetIrregularAoiPoints(m_image, tri), 3);
+    Point* second = nullptr;
+    ASSERT_EQ(CorImgGetData(m_image, vtmsur::kTagAoiPointBuffer, &second), 0);
+    EXPECT_EQ(first, second);
+    ASSERT_TRUE(vtmsur::GetIrregularAoiPoints(m_image, got));
+    EXPECT_EQ(got, tri);
+
+    // One point is no outline; none clears the count.
+    ASSERT_EQ(vtmsur::SetIrregularAoiPoints(m_image, std::vector<Point> {{3, 3}}), 1);
+    EXPECT_FALSE(vtmsur::GetIrregularAoiPoints(m_image, got));
+    ASSERT_EQ(vtmsur::SetIrregularAoiPoints(m_image, {}), 0);
+    EXPECT_FALSE(vtmsur::GetIrregularAoiPoints(m_image, got));
+}
+
+TEST_F(IrregularAoiPoints, MoreThanTheBufferHoldsKeepsTheFirst)
+{
+    std::vector<Point> many;
+    for (int i = 0; i < vtmsur::kAoiPointCapacity + 5; ++i)
+        many.push_back({i % 64, i / 64});
+    ASSERT_EQ(vtmsur::SetIrregularAoiPoints(m_image, many), vtmsur::kAoiPointCapacity);
+    std::vector<Point> got;
+    ASSERT_TRUE(vtmsur::GetIrregularAoiPoints(m_image, got));
+    ASSERT_EQ(got.size(), size_t(vtmsur::kAoiPointCapacity));
+    EXPECT_TRUE(std::equal(got.begin(), got.end(), many.begin()));
+}
+
+TEST(IrregularAoiPointsOfNoImage, RefusedWithoutHarm)
+{
+    std::vector<Point> got;
+    EXPECT_FALSE(vtmsur::GetIrregularAoiPoints(-5, got));
+    EXPECT_EQ(vtmsur::SetIrregularAoiPoints(-5, std::vector<Point> {{1, 1}, {2, 2}}), -1);
+}
+
+} // namespace

@@ -1,6 +1,7 @@
 #include "planegeom.h"
 
 #include <algorithm>
+#include <cstring>
 #include <array>
 #include <cmath>
 #include <limits>
@@ -715,6 +716,62 @@ std::optional<CurveDistanceResult> Thickness(
         out.maxTo = ba->maxTo;
     }
     return out;
+}
+
+namespace {
+
+static_assert(sizeof(Point) == 2 * sizeof(LONG), "points are stored as pairs of 32-bit integers");
+
+Point* StoredAoiBuffer(CORIMG image)
+{
+    Point* stored = nullptr;
+    LONG size = 0;
+    if (CorImgGetDataSize(image, kTagAoiPointBuffer, &size) != 0 || size != LONG(sizeof stored)
+        || CorImgGetData(image, kTagAoiPointBuffer, &stored) != 0)
+        return nullptr;
+    return stored;
+}
+
+} // namespace
+
+bool GetIrregularAoiPoints(CORIMG image, std::vector<Point>& points)
+{
+    points.clear();
+    LONG n = 0, size = 0;
+    if (CorImgGetDataSize(image, kTagAoiPointCount, &size) != 0 || size != LONG(sizeof n)
+        || CorImgGetData(image, kTagAoiPointCount, &n) != 0)
+        return false;
+    const Point* stored = StoredAoiBuffer(image);
+    n = std::min(n, kAoiPointCapacity);
+    if (!stored || n < 2)
+        return false;
+    try {
+        points.assign(stored, stored + n);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+int SetIrregularAoiPoints(CORIMG image, std::span<const Point> points)
+{
+    const LONG n = LONG(std::min<size_t>(points.size(), size_t(kAoiPointCapacity)));
+    Point* stored = StoredAoiBuffer(image);
+    if (!stored && n > 0) {
+        stored = static_cast<Point*>(CorImgAlloc(COR_MEM_MOVEABLE, DWORD(kAoiPointCapacity * sizeof(Point))));
+        if (!stored)
+            return -1;
+        if (CorImgSetLocalData(image, &stored, LONG(sizeof stored), kTagAoiPointBuffer, -1) != 0) {
+            CorImgFreeMem(stored);
+            return -1;
+        }
+    }
+    // The points may be the stored list itself.
+    if (n > 0)
+        std::memmove(stored, points.data(), size_t(n) * sizeof(Point));
+    if (CorImgSetLocalData(image, &n, LONG(sizeof n), kTagAoiPointCount, -1) != 0)
+        return -1;
+    return int(n);
 }
 
 } // namespace vtmsur

@@ -156,4 +156,22 @@ std::optional<CurveDistanceResult> AxisDistance(
 std::optional<CurveDistanceResult> Thickness(
     std::span<const Point> a, std::span<const Point> b, int mode, const PixelScale& scale);
 
+// The irregular area of interest kept on an image (the caller resolves
+// "the active image"): the image's tag -930 holds the process-local address
+// of a buffer of kAoiPointCapacity points that the main program owns, tag
+// -929 the number of points in use.
+inline constexpr LONG kTagAoiPointBuffer = -930;
+inline constexpr LONG kTagAoiPointCount = -929;
+inline constexpr LONG kAoiPointCapacity = 32000;
+
+// A copy of the image's irregular points; false (and none) when the image
+// holds no buffer or fewer than two points, or there is no memory.
+bool GetIrregularAoiPoints(CORIMG image, std::vector<Point>& points);
+
+// Stores the points as the image's irregular points, in its buffer (made
+// when the image has none); beyond the buffer's capacity the first
+// kAoiPointCapacity points are kept.  The number of points stored, or -1
+// when there is no memory (the image keeps what it had).
+int SetIrregularAoiPoints(CORIMG image, std::span<const Point> points);
+
 } // namespace vtmsur
