@@ -596,14 +596,15 @@ TEST(FitCircle, NoisyCirclesAgreeWithScikitImage)
     // scikit-image's CircleModel (0.19) is the algebraic least-squares fit
     // of all points.  Up to 20 points ours is the weighted mean of the
     // circles through the better-spread point triples: another estimate of
-    // the same circle, whose error from the true circle is of the order of
-    // the noise (here about 1 pixel with the rounding) over the square root
-    // of the number of points, as the algebraic fit's is.  Their difference
-    // is allowed 1.5 pixels (at most 0.6 was seen over these sets).  Above
-    // 20 points ours is the geometric least-squares fit, whose difference
-    // from the algebraic one on full circles is a small fraction of the
-    // noise (0.1 pixel allowed), and which scipy's least_squares on the
-    // same residuals reproduces to 1e-6.
+    // the same circle.  With noise of deviation s (here at most 1 pixel,
+    // plus the rounding to pixels) each estimate's centre and radius stray
+    // from the true circle by about s sqrt(2 / n), so their difference is
+    // allowed 3.5 / sqrt(n) pixels: 1.57 for 5 points, 1.11 for 10, 0.78
+    // for 20 (at most 1.06, 0.63 and 0.09 were seen over these sets).  Above
+    // 20 points ours is the geometric least-squares fit, which scipy's
+    // least_squares on the same residuals reproduces to 1e-6, and whose
+    // difference from the algebraic fit on these full circles is a small
+    // fraction of the noise (0.1 pixel allowed, at most 0.03 seen).
     struct Case {
         int n;
         double cx, cy, r, sigma, from, sweep;
@@ -631,7 +632,7 @@ TEST(FitCircle, NoisyCirclesAgreeWithScikitImage)
             double cx, cy, r;
             ASSERT_TRUE(vtmsur::FitCircle(sets[i], cx, cy, r)) << cases[i].n << " points";
             const std::vector<double> sk = oracle.Answer(2 * i), geo = oracle.Answer(2 * i + 1);
-            const double tol = cases[i].n <= vtmsur::kCircleTripleFitMaxPoints ? 1.5 : 0.1;
+            const double tol = cases[i].n <= vtmsur::kCircleTripleFitMaxPoints ? 3.5 / std::sqrt(cases[i].n) : 0.1;
             EXPECT_NEAR(cx, sk[0], tol) << cases[i].n << " points, seed " << seed;
             EXPECT_NEAR(cy, sk[1], tol) << cases[i].n << " points, seed " << seed;
             EXPECT_NEAR(r, sk[2], tol) << cases[i].n << " points, seed " << seed;
