@@ -279,6 +279,27 @@ TEST(PerpendicularFootOnFit, ExactAnswers)
     }
 }
 
+TEST(PerpendicularFootOnFit, FeetOnFittedLines)
+{
+    // The fitted line of a vertical set has a slope of the order of 1e16;
+    // its feet still lie on x = 4.  A fit of slope 1: the foot of (0, 10).
+    struct Case {
+        std::vector<Point> pts;
+        Point p, foot;
+    } cases[] = {
+        {{{4, 0}, {4, 9}, {4, 30}}, {10, 7}, {4, 7}},
+        {{{4, 0}, {4, 9}, {4, 30}}, {-3, -12}, {4, -12}},
+        {{{0, 0}, {10, 10}, {20, 20}}, {0, 10}, {5, 5}},
+        {{{0, 3}, {10, 3}}, {6, 40}, {6, 3}},
+    };
+    for (const Case& c : cases) {
+        double m = 0, b = 0;
+        ASSERT_TRUE(vtmsur::FitLine(c.pts, m, b));
+        EXPECT_EQ(vtmsur::PerpendicularFootOnFit(m, b, c.p), c.foot)
+            << Show(c.pts) << " from " << Show(std::array {c.p});
+    }
+}
+
 // ---- Line intersection --------------------------------------------------
 
 TEST(IntersectLines, ExactAnswers)
