@@ -6,6 +6,7 @@
 
 #include "batch_run.h"
 
+#include "opxaoi.h"
 #include "opxcal.h"
 
 #include <gtest/gtest.h>
@@ -988,6 +989,22 @@ TEST_F(IrregularAoiPoints, MoreThanTheBufferHoldsKeepsTheFirst)
     ASSERT_TRUE(vtmsur::GetIrregularAoiPoints(m_image, got));
     ASSERT_EQ(got.size(), size_t(vtmsur::kAoiPointCapacity));
     EXPECT_TRUE(std::equal(got.begin(), got.end(), many.begin()));
+}
+
+TEST_F(IrregularAoiPoints, OutlineOfTheActiveArea)
+{
+    std::vector<Point> got = {{1, 1}};
+    EXPECT_FALSE(vtmsur::GetAoiOutline(m_image, got)) << "no area of interest";
+    EXPECT_TRUE(got.empty());
+    const std::vector<Point> polygon = {{2, 2}, {30, 4}, {25, 40}, {5, 33}};
+    AOISHAPE shape = OpxAoiCreate(polygon.data(), LONG(polygon.size()), AOI_KIND_POLYGON);
+    ASSERT_TRUE(shape);
+    ASSERT_EQ(OpxAoiSetImageAoi(m_image, shape), 0);
+    OpxAoiFree(shape);
+    ASSERT_TRUE(vtmsur::GetAoiOutline(m_image, got));
+    EXPECT_EQ(got, polygon);
+    OpxAoiSetImageAoi(m_image, nullptr);
+    EXPECT_FALSE(vtmsur::GetAoiOutline(m_image, got));
 }
 
 TEST(IrregularAoiPointsOfNoImage, RefusedWithoutHarm)

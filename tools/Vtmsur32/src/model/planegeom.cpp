@@ -1,5 +1,7 @@
 #include "planegeom.h"
 
+#include "opxaoi.h"
+
 #include <algorithm>
 #include <cstring>
 #include <array>
@@ -748,6 +750,27 @@ bool GetIrregularAoiPoints(CORIMG image, std::vector<Point>& points)
     try {
         points.assign(stored, stored + n);
     } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
+}
+
+bool GetAoiOutline(CORIMG image, std::vector<Point>& points)
+{
+    points.clear();
+    const AOISHAPE shape = OpxAoiGetImageAoi(image);
+    if (!shape)
+        return false;
+    const LONG n = OpxAoiGetInfo(shape, AOI_INFO_COUNT, 0, 0, nullptr);
+    if (n <= 0 || n >= kAoiPointCapacity)
+        return false;
+    try {
+        points.resize(size_t(n));
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (OpxAoiGetInfo(shape, AOI_INFO_POINTS, 0, 0, points.data()) != n) {
+        points.clear();
         return false;
     }
     return true;

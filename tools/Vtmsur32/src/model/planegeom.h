@@ -168,6 +168,11 @@ inline constexpr LONG kAoiPointCapacity = 32000;
 // holds no buffer or fewer than two points, or there is no memory.
 bool GetIrregularAoiPoints(CORIMG image, std::vector<Point>& points);
 
+// A copy of the outline of the image's active area of interest, which the
+// caller has first had the main program bring up to date; false (and none)
+// without an area, with 32,000 points or more, or without memory.
+bool GetAoiOutline(CORIMG image, std::vector<Point>& points);
+
 // Stores the points as the image's irregular points, in its buffer (made
 // when the image has none); beyond the buffer's capacity the first
 // kAoiPointCapacity points are kept.  The number of points stored, or -1
