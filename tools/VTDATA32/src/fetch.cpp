@@ -62,16 +62,21 @@ constexpr int kRowBatch = 256;
 template<typename Write>
 void forEachValue(const FetchedValues& f, int b0, std::span<DataRow* const> rows, size_t size, Write write)
 {
+    // Read once: the cells' writes may alias whatever the loop would read.
     const MeasurementEntry& e = *f.entry;
     const int n = std::min(static_cast<int>(rows.size()), e.rows - b0);
-    const int from = std::max(0, -e.firstColumn);
+    const int firstColumn = e.firstColumn;
+    const int width = e.columns;
+    const int from = std::max(0, -firstColumn);
+    const unsigned char* const values = f.values.data();
+    const int16_t* const status = f.status.data();
     for (int k = 0; k < n; ++k) {
         DataRow& row = *rows[static_cast<size_t>(k)];
-        const size_t first = static_cast<size_t>(b0 + k) * static_cast<size_t>(e.columns);
-        const int columns = std::min(e.columns, row.cellCount() - e.firstColumn);
+        const size_t first = static_cast<size_t>(b0 + k) * static_cast<size_t>(width);
+        const int columns = std::min(width, row.cellCount() - firstColumn);
         for (int j = from; j < columns; ++j) {
             const size_t at = first + static_cast<size_t>(j);
-            write(row, e.firstColumn + j, f.values.data() + at * size, f.status[at]);
+            write(row, firstColumn + j, values + at * size, status[at]);
         }
     }
 }
