@@ -12,7 +12,8 @@
 //   collection      DataCollectUpdate("Count_Size") with automatic
 //                   collection on, into an emptied table: the requests, the
 //                   rows and cells made, the block's sums and the event
-// The first run (cold) beside the median, minimum and maximum of the rounds.
+// The first run (cold) beside the median, minimum and maximum of the rounds,
+// and the threads both sides ran on.
 // Target: the collection at most 1.5x the handler alone.
 //
 //   dccollectbench [rounds]   (default 9)
@@ -23,6 +24,7 @@
 #include "vtmcall32.h"
 #include "vtproto/datacollector.h"
 #include "vtproto/toolproto.h"
+#include "vtimg/threadpool.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winuser.h>
@@ -171,6 +173,9 @@ int main(int argc, char** argv)
     std::printf("%d x %d 8-bit, %d objects counted; a collection of %ld rows x %ld columns (%ld values asked); %d "
                 "rounds; load average %.2f\n",
         kSide, kSide, objects, long(rows), long(columns), asked, rounds, benchstats::loadAverage());
+    std::printf("  threads: %d on both sides (the image pool's, caller included, for Count/Size's values); the "
+                "collector's rows on the calling thread\n",
+        vtimg::poolThreads());
     std::printf("  %-44s %10s %s\n", "", "cold ms", "ms median (min-max)");
     row("handler alone: Sizes and Values of 20", f[0]);
     row("collection: DataCollectUpdate", f[1]);

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <span>
+#include <type_traits>
 
 namespace vtdata {
 
@@ -49,49 +51,74 @@ size_t valueSize(int type)
     }
 }
 
-// One value of the buffer into cell `cell` of `row`.
-void storeValue(DataRow& row, int cell, int type, const unsigned char* at, int16_t status)
+// The rows of a block are made and written a batch at a time: each
+// entry's values go into the batch while its rows are still in the cache,
+// the value type chosen once an entry and batch.
+constexpr int kRowBatch = 256;
+
+// `write(row, cell, value, status)` for every value of entry `f` in rows
+// b0 .. b0 + rows.size() - 1 of the block, `rows` holding those rows; the
+// cells are cut to each row once.
+template<typename Write>
+void forEachValue(const FetchedValues& f, int b0, std::span<DataRow* const> rows, size_t size, Write write)
 {
-    if (type == DataCollectorText) {
-        if (status != ValueValid) {
-            row.setEmpty(cell);
+    // Read once: the cells' writes may alias whatever the loop would read.
+    const MeasurementEntry& e = *f.entry;
+    const int n = std::min(static_cast<int>(rows.size()), e.rows - b0);
+    const int firstColumn = e.firstColumn;
+    const int width = e.columns;
+    const int from = std::max(0, -firstColumn);
+    const unsigned char* const values = f.values.data();
+    const int16_t* const status = f.status.data();
+    for (int k = 0; k < n; ++k) {
+        DataRow& row = *rows[static_cast<size_t>(k)];
+        const size_t first = static_cast<size_t>(b0 + k) * static_cast<size_t>(width);
+        const int columns = std::min(width, row.cellCount() - firstColumn);
+        for (int j = from; j < columns; ++j) {
+            const size_t at = first + static_cast<size_t>(j);
+            write(row, firstColumn + j, values + at * size, status[at]);
+        }
+    }
+}
+
+// A number of type T: a valid or marked one stored (a marked one with the
+// source's mark), any other status an empty cell.
+template<typename T> void storeNumbers(const FetchedValues& f, int b0, std::span<DataRow* const> rows)
+{
+    forEachValue(f, b0, rows, sizeof(T), [](DataRow& row, int cell, const unsigned char* at, int16_t status) {
+        if (status != ValueValid && status != ValueMarked) {
+            row.storeEmpty(cell);
             return;
         }
-        row.setText(cell, slotText(reinterpret_cast<const char*>(at), kSlot));
-        return;
-    }
-    if (status != ValueValid && status != ValueMarked) {
-        row.setEmpty(cell);
-        return;
-    }
-    switch (type) {
-    case DataCollectorInt16: {
-        int16_t v;
+        T v;
         std::memcpy(&v, at, sizeof v);
-        row.setInt16(cell, v);
-        break;
-    }
-    case DataCollectorInt32: {
-        int32_t v;
-        std::memcpy(&v, at, sizeof v);
-        row.setInt32(cell, v);
-        break;
-    }
-    case DataCollectorSingle: {
-        float v;
-        std::memcpy(&v, at, sizeof v);
-        row.setSingle(cell, v);
-        break;
-    }
-    default: {
-        double v;
-        std::memcpy(&v, at, sizeof v);
-        row.setDouble(cell, v);
-        break;
-    }
-    }
-    if (status == ValueMarked)
-        row.setMark(cell, kMarkSource);
+        if constexpr (std::is_same_v<T, int16_t>)
+            row.storeInt16(cell, v);
+        else if constexpr (std::is_same_v<T, int32_t>)
+            row.storeInt32(cell, v);
+        else if constexpr (std::is_same_v<T, float>)
+            row.storeSingle(cell, v);
+        else
+            row.storeDouble(cell, v);
+        if (status == ValueMarked)
+            row.storeMark(cell, kMarkSource);
+    });
+}
+
+// Texts: a valid one copied, any other status an empty cell; false when a
+// text could not be copied (its cell is then empty).
+bool storeTexts(const FetchedValues& f, int b0, std::span<DataRow* const> rows)
+{
+    bool copied = true;
+    forEachValue(f, b0, rows, kSlot, [&](DataRow& row, int cell, const unsigned char* at, int16_t status) {
+        if (status != ValueValid) {
+            row.storeEmpty(cell);
+            return;
+        }
+        if (!row.setText(cell, slotText(reinterpret_cast<const char*>(at), kSlot)))
+            copied = false;
+    });
+    return copied;
 }
 
 // `text` into the request's text slot `i` (cut to the slot at a character
@@ -186,28 +213,40 @@ bool CollectorTool::requestValues(MeasurementEntry& e, FetchedValues& out, bool&
 
 void CollectorTool::storeValues(CollectorTask& task, std::vector<FetchedValues>& fetched, int cellCount, bool& lost)
 {
-    // Row by row across the entries: each row's cells are written while
-    // the row is at hand.
     int rows = 0;
     for (const FetchedValues& f : fetched)
         rows = std::max(rows, f.entry->rows);
-    const int r0 = task.table.lastBlockFirstRow();
-    for (int i = 0; i < rows; ++i) {
-        DataRow* row = task.table.ensureRow(r0 + i, cellCount);
-        if (!row) {
+    DataTable& table = task.table;
+    const int r0 = table.lastBlockFirstRow();
+    table.reserveRows(r0, rows);
+    DataRow* batch[kRowBatch];
+    for (int b0 = 0; b0 < rows; b0 += kRowBatch) {
+        const int wanted = std::min(kRowBatch, rows - b0);
+        const int made = table.ensureRows(r0 + b0, cellCount, std::span(batch, static_cast<size_t>(wanted)));
+        const std::span<DataRow* const> at(batch, static_cast<size_t>(made));
+        for (const FetchedValues& f : fetched) {
+            switch (f.type) {
+            case DataCollectorInt16:
+                storeNumbers<int16_t>(f, b0, at);
+                break;
+            case DataCollectorInt32:
+                storeNumbers<int32_t>(f, b0, at);
+                break;
+            case DataCollectorSingle:
+                storeNumbers<float>(f, b0, at);
+                break;
+            case DataCollectorText:
+                if (!storeTexts(f, b0, at))
+                    lost = true;
+                break;
+            default:
+                storeNumbers<double>(f, b0, at);
+                break;
+            }
+        }
+        if (made < wanted) {
             lost = true;
             break;
-        }
-        for (const FetchedValues& f : fetched) {
-            const MeasurementEntry& e = *f.entry;
-            if (i >= e.rows)
-                continue;
-            const size_t first = static_cast<size_t>(i) * static_cast<size_t>(e.columns);
-            const int columns = std::min(e.columns, row->cellCount() - e.firstColumn);
-            for (int j = 0; j < columns; ++j) {
-                const size_t at = first + static_cast<size_t>(j);
-                storeValue(*row, e.firstColumn + j, f.type, f.values.data() + at * f.size, f.status[at]);
-            }
         }
     }
     for (FetchedValues& f : fetched)

@@ -142,6 +142,23 @@ TEST(DataTableMemory, ARowArrayThatCannotGrowKeepsItsRows)
     EXPECT_EQ(table.capacity(), 4);
 }
 
+TEST(DataTableMemory, RowsEnsuredTogetherStopAtTheFirstRefusal)
+{
+    DataTable table(4, 4);
+    fill(table);
+    vtdata::DataRow* rows[3] = {};
+    int given = -1;
+    {
+        RefusedAllocations refused;
+        given = table.ensureRows(1, 1, rows);
+    }
+    // Row 1 is there; row 2 cannot be made and the rest is not tried.
+    EXPECT_EQ(given, 1);
+    EXPECT_EQ(rows[0], table.row(1));
+    EXPECT_EQ(table.failedAllocations(), 1);
+    expectUnchanged(table, 4);
+}
+
 TEST(DataTableMemory, ATextThatCannotBeCopiedLeavesTheCellEmpty)
 {
     std::unique_ptr<DataRow> row = DataRow::create(1);

@@ -250,6 +250,28 @@ TEST(DataTable, RowsBetweenInsertsStayEmpty)
     EXPECT_EQ(table.ensureRow(-1, 5), nullptr);
 }
 
+TEST(DataTable, RowsEnsuredTogetherGrowTheArrayAsOneByOne)
+{
+    // 4 slots growing by 3: rows 2..11 stored in turn reach 4 + 3 + 3 + 3.
+    DataTable table(4, 3);
+    ASSERT_TRUE(table.insertRow(rowOf({7}), 2));
+    table.reserveRows(3, 9);
+    EXPECT_EQ(table.capacity(), 4);
+    DataRow* rows[10] = {};
+    EXPECT_EQ(table.ensureRows(2, 2, rows), 10);
+    EXPECT_EQ(table.capacity(), 13);
+    EXPECT_EQ(table.lastRow(), 11);
+    EXPECT_EQ(rows[0], table.row(2)); // the row that was there
+    EXPECT_EQ(rows[0]->cellCount(), 1);
+    EXPECT_EQ(rows[0]->number(0), 7);
+    for (int k = 1; k < 10; ++k) {
+        EXPECT_EQ(rows[k], table.row(2 + k));
+        EXPECT_EQ(rows[k]->cellCount(), 2);
+        EXPECT_EQ(rows[k]->type(1), vtdata::CellType::Empty);
+    }
+    EXPECT_EQ(table.ensureRows(-1, 2, rows), 0);
+}
+
 TEST(DataTable, ClearKeepsTheGrowthStep)
 {
     DataTable table(10, 3);

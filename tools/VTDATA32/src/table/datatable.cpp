@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -97,21 +98,38 @@ uint32_t blockColourEntry(int n)
 
 // ---- DataRow ---------------------------------------------------------------
 
+size_t DataRow::bytesOf(int cells)
+{
+    static_assert(sizeof(DataRow) % alignof(Cell) == 0, "the cells follow the row aligned");
+    const size_t bytes = sizeof(DataRow) + static_cast<size_t>(cells) * (sizeof(Cell) + sizeof(CellType) + 1);
+    return (bytes + alignof(DataRow) - 1) / alignof(DataRow) * alignof(DataRow);
+}
+
+DataRow::DataRow(int cells, unsigned char* storage)
+    : m_cellCount(cells)
+{
+    if (cells == 0)
+        return;
+    const auto n = static_cast<size_t>(cells);
+    // Zero bytes are an empty cell of value 0 and a clear mark.
+    std::memset(storage, 0, n * (sizeof(Cell) + sizeof(CellType) + 1));
+    m_values = reinterpret_cast<Cell*>(storage);
+    m_types = reinterpret_cast<CellType*>(storage + n * sizeof(Cell));
+    m_marks = storage + n * (sizeof(Cell) + sizeof(CellType));
+}
+
 std::unique_ptr<DataRow> DataRow::create(int cells)
 {
-    std::unique_ptr<DataRow> row(new (std::nothrow) DataRow);
-    if (!row)
-        return nullptr;
     cells = std::max(cells, 0);
-    if (cells > 0) {
-        row->m_values.reset(new (std::nothrow) Cell[cells]());
-        row->m_types.reset(new (std::nothrow) CellType[cells]());
-        row->m_marks.reset(new (std::nothrow) uint8_t[cells]());
-        if (!row->m_values || !row->m_types || !row->m_marks)
-            return nullptr;
-    }
-    row->m_cellCount = cells;
-    return row;
+    auto* memory = static_cast<unsigned char*>(::operator new(bytesOf(cells), std::nothrow));
+    if (!memory)
+        return nullptr;
+    return std::unique_ptr<DataRow>(new (memory) DataRow(cells, memory + sizeof(DataRow)));
+}
+
+void DataRow::operator delete(void* row) noexcept
+{
+    ::operator delete(row);
 }
 
 DataRow::~DataRow()
@@ -120,17 +138,10 @@ DataRow::~DataRow()
         freeText(i);
 }
 
-void DataRow::freeText(int i)
+void DataRow::releaseText(int i)
 {
-    if (m_types[i] == CellType::Text) {
-        delete[] m_values[i].text;
-        m_values[i].text = nullptr;
-    }
-}
-
-CellType DataRow::type(int i) const
-{
-    return inside(i) ? m_types[i] : CellType::Empty;
+    delete[] m_values[i].text;
+    m_values[i].text = nullptr;
 }
 
 double DataRow::number(int i) const
@@ -154,53 +165,6 @@ std::string_view DataRow::text(int i) const
     return m_values[i].text;
 }
 
-uint8_t DataRow::mark(int i) const
-{
-    return inside(i) ? m_marks[i] : 0;
-}
-
-bool DataRow::setInt16(int i, int16_t value)
-{
-    if (!inside(i))
-        return false;
-    freeText(i);
-    m_values[i].real = 0;
-    m_values[i].int16 = value;
-    m_types[i] = CellType::Int16;
-    return true;
-}
-
-bool DataRow::setInt32(int i, int32_t value)
-{
-    if (!inside(i))
-        return false;
-    freeText(i);
-    m_values[i].real = 0;
-    m_values[i].int32 = value;
-    m_types[i] = CellType::Int32;
-    return true;
-}
-
-bool DataRow::setSingle(int i, float value)
-{
-    if (!inside(i))
-        return false;
-    freeText(i);
-    m_values[i].real = value;
-    m_types[i] = CellType::Single;
-    return true;
-}
-
-bool DataRow::setDouble(int i, double value)
-{
-    if (!inside(i))
-        return false;
-    freeText(i);
-    m_values[i].real = value;
-    m_types[i] = CellType::Double;
-    return true;
-}
-
 bool DataRow::setText(int i, std::string_view text)
 {
     if (!inside(i))
@@ -218,39 +182,6 @@ bool DataRow::setText(int i, std::string_view text)
     m_values[i].text = copy;
     m_types[i] = CellType::Text;
     return true;
-}
-
-void DataRow::setEmpty(int i)
-{
-    if (!inside(i))
-        return;
-    freeText(i);
-    m_values[i].real = 0;
-    m_types[i] = CellType::Empty;
-}
-
-void DataRow::setMark(int i, uint8_t mark)
-{
-    if (inside(i))
-        m_marks[i] = mark;
-}
-
-void DataRow::addMark(int i, uint8_t bits)
-{
-    if (inside(i))
-        m_marks[i] |= bits;
-}
-
-void DataRow::clearMark(int i, uint8_t bits)
-{
-    if (inside(i))
-        m_marks[i] &= static_cast<uint8_t>(~bits);
-}
-
-void DataRow::toggleMark(int i, uint8_t bits)
-{
-    if (inside(i))
-        m_marks[i] ^= bits;
 }
 
 // ---- DataTable: rows -------------------------------------------------------
@@ -315,6 +246,37 @@ DataRow* DataTable::ensureRow(int index, int cells)
     if (!made || !insertRow(std::move(made), index))
         return nullptr;
     return kept;
+}
+
+int DataTable::ensureRows(int first, int cells, std::span<DataRow*> rows)
+{
+    if (first < 0)
+        return 0;
+    const size_t n = std::min<size_t>(rows.size(), static_cast<size_t>(INT_MAX - first));
+    size_t given = 0;
+    for (; given < n; ++given) {
+        DataRow* each = ensureRow(first + static_cast<int>(given), cells);
+        if (!each)
+            break;
+        rows[given] = each;
+    }
+    return static_cast<int>(given);
+}
+
+void DataTable::reserveRows(int first, int count)
+{
+    if (first < 0 || count <= 0)
+        return;
+    const long long end = std::min<long long>(static_cast<long long>(first) + count, INT_MAX);
+    // The capacity that insertRow reaches storing them in turn.
+    long long wanted = capacity();
+    while (wanted < end)
+        wanted = std::max(wanted + m_growth, std::max<long long>(first, wanted) + 1);
+    try {
+        m_rows.reserve(static_cast<size_t>(std::min<long long>(wanted, INT_MAX)));
+    } catch (const std::bad_alloc&) {
+    } catch (const std::length_error&) {
+    }
 }
 
 DataRow* DataTable::row(int index)
@@ -483,8 +445,29 @@ double DataTable::weightedValueSum()
         const DataRow* each = m_rows[static_cast<size_t>(r)].get();
         if (!each)
             continue;
-        for (int i = 0; i < each->cellCount(); ++i, weight += 1)
-            sum += each->number(i) * weight;
+        const CellType* types = each->m_types;
+        const DataRow::Cell* values = each->m_values;
+        for (int i = 0; i < each->m_cellCount; ++i, weight += 1) {
+            double v;
+            switch (types[i]) {
+            case CellType::Empty:
+                v = 0;
+                break;
+            case CellType::Int16:
+                v = values[i].int16;
+                break;
+            case CellType::Int32:
+                v = values[i].int32;
+                break;
+            case CellType::Text:
+                v = leadingNumber(values[i].text);
+                break;
+            default:
+                v = values[i].real;
+                break;
+            }
+            sum += v * weight;
+        }
     }
     last.valueSum = sum;
     return sum;

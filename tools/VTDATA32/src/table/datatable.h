@@ -74,6 +74,7 @@ static_assert(sizeof(ObjectRef) == 8, "object reference layout");
 
 // One table row: `cellCount` typed cells (0 for a blank separator row, on
 // which every cell operation does nothing and every read finds no value).
+// A row and its cells, types and marks are one allocation.
 class DataRow {
 public:
     // A row of `cells` empty cells, or null when it cannot be allocated.
@@ -81,6 +82,8 @@ public:
     ~DataRow();
     DataRow(const DataRow&) = delete;
     DataRow& operator=(const DataRow&) = delete;
+    // The row's one allocation given back.
+    static void operator delete(void* row) noexcept;
 
     int cellCount() const { return m_cellCount; }
     bool isBlank() const { return m_cellCount == 0; }
@@ -93,24 +96,104 @@ public:
 
     // Reads of cell i: Empty, 0 and "" outside the row.  The number of a
     // text cell is the decimal number its text starts with (0 without one).
-    CellType type(int i) const;
+    CellType type(int i) const { return inside(i) ? m_types[i] : CellType::Empty; }
     double number(int i) const;
     std::string_view text(int i) const;
-    uint8_t mark(int i) const;
+    uint8_t mark(int i) const { return inside(i) ? m_marks[i] : 0; }
 
     // Writes of cell i: each first frees a previous text.  False outside the
     // row, and for a text that cannot be allocated (the cell is then empty).
-    bool setInt16(int i, int16_t value);
-    bool setInt32(int i, int32_t value);
-    bool setSingle(int i, float value);
-    bool setDouble(int i, double value);
+    bool setInt16(int i, int16_t value)
+    {
+        if (!inside(i))
+            return false;
+        storeInt16(i, value);
+        return true;
+    }
+    bool setInt32(int i, int32_t value)
+    {
+        if (!inside(i))
+            return false;
+        storeInt32(i, value);
+        return true;
+    }
+    bool setSingle(int i, float value)
+    {
+        if (!inside(i))
+            return false;
+        storeSingle(i, value);
+        return true;
+    }
+    bool setDouble(int i, double value)
+    {
+        if (!inside(i))
+            return false;
+        storeDouble(i, value);
+        return true;
+    }
     bool setText(int i, std::string_view text);
-    void setEmpty(int i);
+    void setEmpty(int i)
+    {
+        if (inside(i))
+            storeEmpty(i);
+    }
 
-    void setMark(int i, uint8_t mark);   // the whole byte
-    void addMark(int i, uint8_t bits);   // bits set
-    void clearMark(int i, uint8_t bits); // bits cleared
-    void toggleMark(int i, uint8_t bits);
+    void setMark(int i, uint8_t mark) // the whole byte
+    {
+        if (inside(i))
+            m_marks[i] = mark;
+    }
+    void addMark(int i, uint8_t bits) // bits set
+    {
+        if (inside(i))
+            m_marks[i] |= bits;
+    }
+    void clearMark(int i, uint8_t bits) // bits cleared
+    {
+        if (inside(i))
+            m_marks[i] &= static_cast<uint8_t>(~bits);
+    }
+    void toggleMark(int i, uint8_t bits)
+    {
+        if (inside(i))
+            m_marks[i] ^= bits;
+    }
+
+    // The writes above for a loop that keeps i within 0..cellCount - 1
+    // itself: the same without the check of i.
+    void storeInt16(int i, int16_t value)
+    {
+        freeText(i);
+        m_values[i].real = 0;
+        m_values[i].int16 = value;
+        m_types[i] = CellType::Int16;
+    }
+    void storeInt32(int i, int32_t value)
+    {
+        freeText(i);
+        m_values[i].real = 0;
+        m_values[i].int32 = value;
+        m_types[i] = CellType::Int32;
+    }
+    void storeSingle(int i, float value)
+    {
+        freeText(i);
+        m_values[i].real = value;
+        m_types[i] = CellType::Single;
+    }
+    void storeDouble(int i, double value)
+    {
+        freeText(i);
+        m_values[i].real = value;
+        m_types[i] = CellType::Double;
+    }
+    void storeEmpty(int i)
+    {
+        freeText(i);
+        m_values[i].real = 0;
+        m_types[i] = CellType::Empty;
+    }
+    void storeMark(int i, uint8_t mark) { m_marks[i] = mark; }
 
     // The same at the cursor.
     CellType cursorType() const { return type(m_cursor); }
@@ -138,9 +221,16 @@ private:
     };
     friend class DataTable;
 
-    DataRow() = default;
+    DataRow(int cells, unsigned char* storage);
+    // Bytes of a row of `cells` cells with its arrays.
+    static size_t bytesOf(int cells);
     bool inside(int i) const { return i >= 0 && i < m_cellCount; }
-    void freeText(int i);
+    void freeText(int i)
+    {
+        if (m_types[i] == CellType::Text)
+            releaseText(i);
+    }
+    void releaseText(int i);
     // The value of a cell known to hold a number (types 1 to 4).
     double numberOf(int i) const
     {
@@ -155,11 +245,12 @@ private:
     }
 
     int m_cellCount = 0;
-    std::unique_ptr<Cell[]> m_values;
-    std::unique_ptr<CellType[]> m_types;
-    std::unique_ptr<uint8_t[]> m_marks;
     int m_cursor = 0;
     int m_block = 0;
+    // The three arrays follow the row in its block of memory.
+    Cell* m_values = nullptr;
+    CellType* m_types = nullptr;
+    uint8_t* m_marks = nullptr;
 };
 
 struct DataBlock {
@@ -247,6 +338,15 @@ public:
     // The row in slot `index`, or one of `cells` empty cells made and stored
     // there; null when it cannot be made or stored (or index is below 0).
     DataRow* ensureRow(int index, int cells);
+    // Rows first .. first + rows.size() - 1 as ensureRow gives them, into
+    // `rows`; how many were given from `first` on (fewer when one cannot be
+    // made or stored: the rows before it stay).
+    int ensureRows(int first, int cells, std::span<DataRow*> rows);
+    // Takes now the memory of the row array that rows first .. first +
+    // count - 1, stored one by one, will grow it to, so that storing them
+    // moves no row; capacity() does not change.  Refused, nothing happens:
+    // the array then grows one step at a time.
+    void reserveRows(int first, int count);
     // A row of `cells` empty cells (null when it cannot be allocated); the
     // table counts a refusal.
     std::unique_ptr<DataRow> makeRow(int cells);

@@ -52,8 +52,8 @@ bool DataTable::computeStatistics(DataTable& stats) const
         const DataRow* each = m_rows[static_cast<size_t>(r)].get();
         if (!each)
             continue;
-        const CellType* types = each->m_types.get();
-        const DataRow::Cell* values = each->m_values.get();
+        const CellType* types = each->m_types;
+        const DataRow::Cell* values = each->m_values;
         for (int i = 0; i < each->m_cellCount; ++i) {
             double v;
             switch (types[i]) {
