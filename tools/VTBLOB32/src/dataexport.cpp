@@ -26,6 +26,7 @@
 #include "ksgrid32.h"
 #include "ksgrid_grid.h"
 #include "vtbase/file.h"
+#include "kspfx/cliptext.h"
 #include "vtbase/safeappend.h"
 #include "vtbase/safefile.h"
 #include "vtimg/threadpool.h"
@@ -314,31 +315,6 @@ int writeDataFile(int separatorMode, const char* file, const CountState* record,
 
 // ---- The clipboard ---------------------------------------------------------------------
 
-bool putTextOnClipboard(const std::string& text)
-{
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 10);
-    if (!block)
-        return false;
-    if (char* p = static_cast<char*>(GlobalLock(block))) {
-        std::memcpy(p, text.data(), text.size());
-        p[text.size()] = '\0';
-        GlobalUnlock(block);
-    } else {
-        GlobalFree(block);
-        return false;
-    }
-    if (!OpenClipboard(tool().app)) {
-        GlobalFree(block);
-        return false;
-    }
-    EmptyClipboard();
-    const bool placed = SetClipboardData(CF_TEXT, block) != nullptr;
-    CloseClipboard();
-    if (!placed)
-        GlobalFree(block);
-    return placed;
-}
-
 // The data as text (tab-separated) on the clipboard, and to the
 // spreadsheet with S_DDE: 0, -985, or -999 when the clipboard took nothing.
 int copyDataText(const CountState* record, LONG flags)
@@ -347,7 +323,7 @@ int copyDataText(const CountState* record, LONG flags)
     std::string text;
     if (const int r = buildDataText('\t', record, flags & ~S_APPEND, text))
         return r;
-    if (!putTextOnClipboard(text))
+    if (!pfx::putTextOnClipboard(tool().app, text))
         return kNoMemory;
     if (flags & S_DDE)
         DDEclipboard();

@@ -26,6 +26,7 @@
 #include "opxcal.h"
 #include "opxhst.h"
 #include "vtbase/file.h"
+#include "kspfx/cliptext.h"
 #include "vtbase/safeappend.h"
 #include "vtbase/safefile.h"
 #include "vtproto/appmsg.h"
@@ -279,31 +280,6 @@ int writeWhole(const std::string& file, bool append, const std::string& text)
     return out.commit() == 0 ? 0 : kFileError;
 }
 
-bool putOnClipboard(HWND owner, const std::string& text)
-{
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 10);
-    if (!block)
-        return false;
-    char* p = static_cast<char*>(GlobalLock(block));
-    if (!p) {
-        GlobalFree(block);
-        return false;
-    }
-    std::memcpy(p, text.data(), text.size());
-    p[text.size()] = '\0';
-    GlobalUnlock(block);
-    if (!OpenClipboard(owner)) {
-        GlobalFree(block);
-        return false;
-    }
-    EmptyClipboard();
-    const bool placed = SetClipboardData(CF_TEXT, block) != nullptr;
-    CloseClipboard();
-    if (!placed)
-        GlobalFree(block);
-    return placed;
-}
-
 } // namespace
 
 std::string ProfileDataText(const ProfileTask& task, ProfileWindow& record, unsigned flags)
@@ -333,7 +309,7 @@ bool CopyProfileToClipboard(const ProfileTask& task, ProfileWindow& record, unsi
     // Nothing to copy leaves the clipboard as it was.
     if (text.empty())
         return false;
-    return putOnClipboard(record.mainWindow, text);
+    return pfx::putTextOnClipboard(record.mainWindow, text);
 }
 
 std::string SaveFlagText(unsigned flags, bool file)
