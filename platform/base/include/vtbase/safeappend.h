@@ -18,7 +18,6 @@
 #include <string_view>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
 
 namespace vtbase {
 
@@ -30,23 +29,7 @@ inline int copyRegularFileInto(const std::string& path, SafeFile& out)
     int fd = -1;
     if (const int err = openRegularFile(path, UINT64_MAX, fd))
         return err;
-    std::vector<char> buffer(1 << 16);
-    int err = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            err = errno ? errno : EIO;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (!out.write(buffer.data(), static_cast<size_t>(n))) {
-            err = EIO;
-            break;
-        }
-    }
+    const int err = readChunks(fd, [&out](const char* bytes, size_t n) { return out.write(bytes, n) ? 0 : EIO; });
     ::close(fd);
     return err;
 }
