@@ -11,6 +11,17 @@
 
 namespace macro_cases {
 
+// BASIC helpers for a case's head: ShowMilli prints "label n", n a
+// Single in thousandths; ShowText prints "label [text]", the text up to
+// its first zero byte.
+inline const std::string kShowHelpers = "Sub ShowMilli(ByVal label As String, ByVal v As Single)\r\n"
+                                        " Print label & \" \" & CStr(CLng(v * 1000))\r\n"
+                                        "End Sub\r\n"
+                                        "Sub ShowText(ByVal label As String, ByVal t As String)\r\n"
+                                        " If InStr(t, Chr(0)) > 0 Then t = Left(t, InStr(t, Chr(0)) - 1)\r\n"
+                                        " Print label & \" [\" & t & \"]\"\r\n"
+                                        "End Sub\r\n";
+
 struct Case {
     const char* name;
     std::string lines;
