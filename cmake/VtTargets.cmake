@@ -233,6 +233,68 @@ function(vt_add_frame_test name)
   add_dependencies(${name} VTWIN32 vt_vocabulary ${A_DEPENDS})
 endfunction()
 
+# vt_add_tool_with_model(NAME MODEL <folder> [MODEL_LIBS ...] [LIBS ...]
+#                        [INCLUDES ...] [TEST_SOURCES ...] [TEST_LIBS ...]
+#                        [TEST_INCLUDES ...] [TESTS_BUILD_TOOL])
+# A tool on the kit whose plain data (no window, no main program) stands
+# apart from its windows, in three targets of one folder:
+# - NAME_<folder>: a static, position-independent library of
+#   src/<folder>/*.cpp, that folder public to its users, linked with
+#   MODEL_LIBS (other folders' tests link it by that name);
+# - NAME: the tool's module from src/*.cpp, linked privately with kspfx,
+#   LIBS, appfw, the macro dispatch and NAME_<folder>, seeing src/, the macro
+#   client's headers, the vocabulary's generated tables and INCLUDES;
+# - NAME_tests: the frame test (vt_add_frame_test) of tests/*_test.cpp and
+#   TEST_SOURCES, linked with CORIMG32, kspfx, TEST_LIBS and NAME_<folder>,
+#   seeing src/, tests/ and TEST_INCLUDES, built after the macro engine and
+#   the tool, with <NAME in capitals>_ORACLE_DIR naming tests/oracle.
+#   TESTS_BUILD_TOOL: the tool's own sources are built into it too, for
+#   what only the tool's windows reach.
+# Each target is left out when it has no sources.  A folder's lines that
+# are its own alone follow the call.
+function(vt_add_tool_with_model name)
+  cmake_parse_arguments(A "TESTS_BUILD_TOOL" "MODEL"
+                        "MODEL_LIBS;LIBS;INCLUDES;TEST_SOURCES;TEST_LIBS;TEST_INCLUDES" ${ARGN})
+  set(dir ${CMAKE_CURRENT_SOURCE_DIR})
+  set(model ${name}_${A_MODEL})
+  file(GLOB model_sources CONFIGURE_DEPENDS ${dir}/src/${A_MODEL}/*.cpp)
+  if(model_sources)
+    vt_add_library(${model} STATIC SOURCES ${model_sources} INCLUDES ${dir}/src/${A_MODEL} LIBS ${A_MODEL_LIBS})
+    set_target_properties(${model} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
+
+  file(GLOB tool_sources CONFIGURE_DEPENDS ${dir}/src/*.cpp)
+  if(tool_sources)
+    vt_add_library(${name} SHARED SOURCES ${tool_sources}
+                   PRIVATE_LIBS kspfx ${A_LIBS} appfw vt_macro_dispatch)
+    target_include_directories(${name} PRIVATE ${dir}/src ${CMAKE_SOURCE_DIR}/macro/client/include
+                                               ${VT_VOCABULARY_DIR} ${A_INCLUDES})
+    add_dependencies(${name} vt_vocabulary)
+    if(TARGET ${model})
+      target_link_libraries(${name} PRIVATE ${model})
+    endif()
+  endif()
+
+  file(GLOB test_sources CONFIGURE_DEPENDS ${dir}/tests/*_test.cpp)
+  if(test_sources)
+    if(A_TESTS_BUILD_TOOL)
+      list(APPEND test_sources ${tool_sources})
+    endif()
+    vt_add_frame_test(${name}_tests SOURCES ${test_sources} ${A_TEST_SOURCES}
+                      LIBS CORIMG32 kspfx ${A_TEST_LIBS}
+                      INCLUDES ${dir}/src ${dir}/tests ${A_TEST_INCLUDES}
+                      DEPENDS vtmacro)
+    if(TARGET ${model})
+      target_link_libraries(${name}_tests PRIVATE ${model})
+    endif()
+    if(TARGET ${name})
+      add_dependencies(${name}_tests ${name})
+    endif()
+    string(TOUPPER ${name} upper)
+    target_compile_definitions(${name}_tests PRIVATE ${upper}_ORACLE_DIR="${dir}/tests/oracle")
+  endif()
+endfunction()
+
 # vt_add_fuzzer(NAME SOURCES ... [LIBS ...] [SEEDS folder ...])
 # A fuzz target: its sources define LLVMFuzzerTestOneInput.  Its inputs live
 # beside the CMakeLists.txt in fuzz/NAME/: corpus/ (seed inputs, which

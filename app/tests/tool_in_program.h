@@ -12,6 +12,7 @@
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
+#include "vtproto/toolproto.h"
 
 #include <vtsys/harness.h>
 #include <vtsys/winbase.h>
@@ -19,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 class ToolInProgram : public ::testing::Test {
@@ -95,6 +98,36 @@ protected:
     {
         const auto table = tool<const Entries* (*)()>(name);
         return table ? table() : nullptr;
+    }
+
+    // A macro command as the macro client's stub sends it to the tool's
+    // MacroExecFunction: a text first when given, each number a 16-bit
+    // argument sign-extended, and an output buffer of `outSize` bytes as
+    // argument `outAt` when `out` is given.  The tool's answer, or -99
+    // when it has no such entry.
+    int stubCommand(UINT number, std::initializer_list<LONG_PTR> values, const char* text = nullptr,
+        void* out = nullptr, LONG outSize = 0, int outAt = 2) const
+    {
+        MacroRequest r {};
+        r.size = MACRO_REQUEST_SIZE;
+        r.command = number;
+        if (text) {
+            r.values[0] = reinterpret_cast<LONG_PTR>(text);
+            r.flags[0] = MACRO_ARG_IN_TEXT;
+            r.sizes[0] = -1;
+            r.argCount = 1;
+        }
+        for (LONG_PTR v : values)
+            r.values[r.argCount++] = static_cast<SHORT>(v);
+        if (out) {
+            r.values[outAt] = reinterpret_cast<LONG_PTR>(out);
+            r.flags[outAt] = MACRO_ARG_OUT;
+            r.sizes[outAt] = outSize;
+            r.argCount = static_cast<SHORT>(std::max<int>(r.argCount, outAt + 1));
+        }
+        auto exec = tool<MacroExecFunctionProc>("MacroExecFunction");
+        ProgressCallback progress = nullptr;
+        return exec ? exec(frame, static_cast<int>(number), &r, &progress) : -99;
     }
 
     HWND frame = nullptr;

@@ -1,6 +1,7 @@
 // Replacing a file: the old one stays whole whatever fails, and the
 // temporary files of killed writers are removed by the next write.
 #include "vtbase/file.h"
+#include "vtbase/safeappend.h"
 #include "vtbase/safefile.h"
 
 #include <gtest/gtest.h>
@@ -254,6 +255,65 @@ TEST_F(SafeFileTest, KilledWriterLeavesOldFileAndItsTemporaryIsCleanedLater)
         EXPECT_EQ(vtbase::pathExists(dir + "/" + names[i]), !leftovers[i].removed);
     }
     EXPECT_TRUE(vtbase::pathExists(dir + "/.notours.tmp"));
+}
+
+// An append copies the old bytes ahead of the new ones, and the gap only
+// after old bytes; a missing file, or no append asked, gives the new text
+// alone.
+TEST_F(SafeFileTest, AppendKeepsTheOldBytesFirst)
+{
+    struct Row {
+        const char* label;
+        bool exists;
+        const char* old;
+        bool append;
+        const char* gap;
+        const char* want;
+    };
+    const Row rows[] = {
+        {"append with a gap", true, "a\r\nb", true, "\r\n\r\n", "a\r\nb\r\n\r\nnew"},
+        {"append without a gap", true, "abc", true, "", "abcnew"},
+        {"append to an empty file", true, "", true, "--", "--new"},
+        {"replace", true, "abc", false, "--", "new"},
+        {"append to no file", false, "", true, "--", "new"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.label);
+        const std::string path = dir + "/out.txt";
+        std::remove(path.c_str());
+        if (row.exists)
+            put(path, row.old);
+        vtbase::SafeFile out;
+        ASSERT_EQ(vtbase::openAfterExisting(out, path, row.append, row.gap), 0);
+        ASSERT_TRUE(out.write(std::string_view("new")));
+        ASSERT_EQ(out.commit(), 0);
+        EXPECT_EQ(content(path), row.want);
+    }
+    // 200 KB: more than one read's worth, copied whole.
+    std::string big(200 * 1024, 'x');
+    for (size_t i = 0; i < big.size(); i += 997)
+        big[i] = static_cast<char>('a' + i % 26);
+    put(dir + "/big.txt", big);
+    vtbase::SafeFile out;
+    ASSERT_EQ(vtbase::openAfterExisting(out, dir + "/big.txt", true, "|"), 0);
+    ASSERT_EQ(out.commit(), 0);
+    EXPECT_EQ(content(dir + "/big.txt"), big + "|");
+}
+
+// A folder is refused; a pipe is not waited on nor read, but replaced.
+TEST_F(SafeFileTest, AppendReadsOnlyARegularFile)
+{
+    const std::string folder = dir + "/sub";
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    vtbase::SafeFile out;
+    EXPECT_EQ(vtbase::openAfterExisting(out, folder, true, "--"), EISDIR);
+    rmdir(folder.c_str());
+    const std::string pipe = dir + "/pipe";
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    ASSERT_EQ(vtbase::openAfterExisting(out, pipe, true, "--"), 0);
+    ASSERT_TRUE(out.write(std::string_view("new")));
+    ASSERT_EQ(out.commit(), 0);
+    EXPECT_EQ(content(pipe), "new");
 }
 
 } // namespace

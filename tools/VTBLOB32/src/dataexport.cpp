@@ -26,6 +26,8 @@
 #include "ksgrid32.h"
 #include "ksgrid_grid.h"
 #include "vtbase/file.h"
+#include "kspfx/cliptext.h"
+#include "vtbase/safeappend.h"
 #include "vtbase/safefile.h"
 #include "vtimg/threadpool.h"
 #include "vtproto/apprequest.h"
@@ -288,41 +290,6 @@ int buildDataText(char sep, const CountState* record, LONG flags, std::string& o
     return r;
 }
 
-// Appends the file's current bytes to `out`: false when it cannot be read.
-bool copyExisting(const std::string& path, vtbase::SafeFile& out)
-{
-    // Only a regular file is appended to (a device or a pipe is never read
-    // from, nor waited on); its size is whatever the disk holds.
-    int fd = -1;
-    if (vtbase::openRegularFile(path, UINT64_MAX, fd) != 0)
-        return false;
-    std::vector<char> buffer(1 << 16);
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            ok = false;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (!out.write(buffer.data(), static_cast<size_t>(n))) {
-            ok = false;
-            break;
-        }
-    }
-    ::close(fd);
-    return ok;
-}
-
-bool isFile(const char* path)
-{
-    struct stat st { };
-    return path && ::stat(path, &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // Opens the safe writer on `file`; with `append` and an existing file its
 // content comes first, then two line ends when `gap` asks.  False on any
 // failure (nothing is left behind).
@@ -330,17 +297,7 @@ bool openForOutput(vtbase::SafeFile& out, const char* file, bool append, bool ga
 {
     if (!file || !*file)
         return false;
-    if (append && !isFile(file))
-        append = false;
-    if (out.open(file) != 0)
-        return false;
-    if (append) {
-        if (!copyExisting(file, out))
-            return false;
-        if (gap && !out.write("\r\n\r\n", 4))
-            return false;
-    }
-    return true;
+    return vtbase::openAfterExisting(out, file, append, gap ? "\r\n\r\n" : "") == 0;
 }
 
 int writeDataFile(int separatorMode, const char* file, const CountState* record, LONG flags)
@@ -358,31 +315,6 @@ int writeDataFile(int separatorMode, const char* file, const CountState* record,
 
 // ---- The clipboard ---------------------------------------------------------------------
 
-bool putTextOnClipboard(const std::string& text)
-{
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 10);
-    if (!block)
-        return false;
-    if (char* p = static_cast<char*>(GlobalLock(block))) {
-        std::memcpy(p, text.data(), text.size());
-        p[text.size()] = '\0';
-        GlobalUnlock(block);
-    } else {
-        GlobalFree(block);
-        return false;
-    }
-    if (!OpenClipboard(tool().app)) {
-        GlobalFree(block);
-        return false;
-    }
-    EmptyClipboard();
-    const bool placed = SetClipboardData(CF_TEXT, block) != nullptr;
-    CloseClipboard();
-    if (!placed)
-        GlobalFree(block);
-    return placed;
-}
-
 // The data as text (tab-separated) on the clipboard, and to the
 // spreadsheet with S_DDE: 0, -985, or -999 when the clipboard took nothing.
 int copyDataText(const CountState* record, LONG flags)
@@ -391,7 +323,7 @@ int copyDataText(const CountState* record, LONG flags)
     std::string text;
     if (const int r = buildDataText('\t', record, flags & ~S_APPEND, text))
         return r;
-    if (!putTextOnClipboard(text))
+    if (!pfx::putTextOnClipboard(tool().app, text))
         return kNoMemory;
     if (flags & S_DDE)
         DDEclipboard();

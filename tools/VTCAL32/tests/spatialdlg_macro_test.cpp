@@ -6,7 +6,7 @@
 // which answers -10 for a window that is not.  Each case starts the
 // program with settings of its own, so that no window comes back from a
 // case before.
-#include "batch_run.h"
+#include "macro_cases.h"
 
 #include <gtest/gtest.h>
 
@@ -16,29 +16,17 @@
 namespace caltest {
 namespace {
 
-struct Case {
-    const char* name;
-    std::string lines;
-    int status;
-    const char* out;
-    const char* err; // a part of the error output, or ""
-};
+using macro_cases::Case;
 
 // The cases, each in a Sub of its own on a 64 x 48 image.
 template<size_t N> void expectWindowCases(const Case (&cases)[N])
 {
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
         const std::string settings = batch_run::dataFolder() + "windows-" + c.name;
         std::filesystem::remove_all(settings);
         std::filesystem::create_directories(settings);
-        const batch_run::Outcome o = batch_run::runMacro(c.name,
-            std::string("Sub ") + c.name + "()\r\n Dim doc As Long\r\n doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n"
-                + c.lines + "End Sub\r\n",
-            {"XDG_CONFIG_HOME=" + settings});
-        EXPECT_EQ(o.status, c.status) << o.err;
-        EXPECT_EQ(o.out, c.out) << o.err;
-        EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
+        macro_cases::expectCase(
+            c, "", " Dim doc As Long\r\n doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n", {"XDG_CONFIG_HOME=" + settings});
         std::filesystem::remove_all(settings);
     }
 }

@@ -45,6 +45,18 @@ protected:
             std::memset(CorImgGetRowPtr(area, y), level, 8);
         CorImgCloseArea(area);
     }
+    // The fake source's one measurement "A", selected: each collection of
+    // it gives as many rows as `rows` holds at that time.
+    void selectAlpha(const int& rows)
+    {
+        FakeSource::the().shape = [&rows](int32_t) {
+            Shape s;
+            s.rows = static_cast<uint16_t>(rows);
+            return s;
+        };
+        registerFake({descriptor(1, "A", "Alpha")});
+        ASSERT_EQ(VtDcSelect("Fake", "A", 0), 0);
+    }
 };
 
 TEST_F(Cycle, BlocksAddedReplacedDroppedAndKept)
@@ -92,13 +104,7 @@ TEST_F(Cycle, BlocksAddedReplacedDroppedAndKept)
     };
     const CORIMG images[2] = {openImage(8, 6, 10), openImage(8, 6, 20)};
     int rows = 0;
-    FakeSource::the().shape = [&rows](int32_t) {
-        Shape s;
-        s.rows = static_cast<uint16_t>(rows);
-        return s;
-    };
-    registerFake({descriptor(1, "A", "Alpha")});
-    ASSERT_EQ(VtDcSelect("Fake", "A", 0), 0);
+    ASSERT_NO_FATAL_FAILURE(selectAlpha(rows));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         // Each case from the defaults of the options page.
@@ -135,13 +141,7 @@ TEST_F(Cycle, BlocksAddedReplacedDroppedAndKept)
 TEST_F(Cycle, TheKeptRingStartsAtTheFirstRowWithTheThirdCollection)
 {
     int rows = 0;
-    FakeSource::the().shape = [&rows](int32_t) {
-        Shape s;
-        s.rows = static_cast<uint16_t>(rows);
-        return s;
-    };
-    registerFake({descriptor(1, "A", "Alpha")});
-    ASSERT_EQ(VtDcSelect("Fake", "A", 0), 0);
+    ASSERT_NO_FATAL_FAILURE(selectAlpha(rows));
     ASSERT_EQ(VtDcSet(19, 1), 0);
     ASSERT_EQ(VtDcSet(20, 3), 0);
     for (rows = 1; rows <= 5; ++rows)

@@ -15,20 +15,14 @@ namespace dcmacrotest {
 namespace {
 
 // Table3: a user column "c1" holding 1.5, 2.5 and 4 in one block; id in `id`.
-const std::string kHead = "Sub ShowText(ByVal label As String, ByVal t As String)\r\n"
-                          " If InStr(t, Chr(0)) > 0 Then t = Left(t, InStr(t, Chr(0)) - 1)\r\n"
-                          " Print label & \" [\" & t & \"]\"\r\n"
-                          "End Sub\r\n"
-                          "Sub ShowMilli(ByVal label As String, ByVal v As Single)\r\n"
-                          " Print label & \" \" & CStr(CLng(v * 1000))\r\n"
-                          "End Sub\r\n"
-                          "Function Table3() As Long\r\n"
-                          " Dim id As Long, r As Long, v(0 To 2) As Single\r\n"
-                          " id = VtDcAddCol(\"c1\")\r\n"
-                          " v(0) = 1.5: v(1) = 2.5: v(2) = 4\r\n"
-                          " r = VtDcAddSng(id, 1, 3, v(0))\r\n"
-                          " Table3 = id\r\n"
-                          "End Function\r\n";
+const std::string kHead = macro_cases::kShowHelpers
+    + "Function Table3() As Long\r\n"
+      " Dim id As Long, r As Long, v(0 To 2) As Single\r\n"
+      " id = VtDcAddCol(\"c1\")\r\n"
+      " v(0) = 1.5: v(1) = 2.5: v(2) = 4\r\n"
+      " r = VtDcAddSng(id, 1, 3, v(0))\r\n"
+      " Table3 = id\r\n"
+      "End Function\r\n";
 
 const std::string kPrelude = " Dim r As Long, n As Long, id As Long, i As Integer, s As Single, t As String\r\n"
                              " Dim v(0 To 6) As Single\r\n"

@@ -221,20 +221,7 @@ protected:
     // 16-bit argument sign-extended, a text with its flags.
     LRESULT command(UINT number, std::initializer_list<LONG_PTR> values, const char* text = nullptr)
     {
-        MacroRequest r {};
-        r.size = MACRO_REQUEST_SIZE;
-        r.command = number;
-        if (text) {
-            r.values[0] = reinterpret_cast<LONG_PTR>(text);
-            r.flags[0] = MACRO_ARG_IN_TEXT;
-            r.sizes[0] = -1;
-            r.argCount = 1;
-        }
-        for (LONG_PTR v : values)
-            r.values[r.argCount++] = static_cast<SHORT>(v);
-        auto exec = tool<MacroExecFunctionProc>("MacroExecFunction");
-        ProgressCallback progress = nullptr;
-        return exec ? exec(frame, static_cast<int>(number), &r, &progress) : -99;
+        return stubCommand(number, values, text);
     }
 
     LRESULT request(UINT code, LPARAM argument) { return SendMessage(frame, MSG_APP_REQUEST, code, argument); }

@@ -26,6 +26,8 @@
 #include "opxcal.h"
 #include "opxhst.h"
 #include "vtbase/file.h"
+#include "kspfx/cliptext.h"
+#include "vtbase/safeappend.h"
 #include "vtbase/safefile.h"
 #include "vtproto/appmsg.h"
 #include "vtutil/datafile.h"
@@ -265,76 +267,17 @@ private:
     double m_sx = 1, m_sy = 1;
 };
 
-bool isFile(const std::string& path)
-{
-    struct stat st { };
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
-// Appends the file's bytes to `out`: false when they cannot be read.
-bool copyExisting(const std::string& path, vtbase::SafeFile& out)
-{
-    int fd = -1;
-    if (vtbase::openRegularFile(path, UINT64_MAX, fd) != 0)
-        return false;
-    std::vector<char> buffer(1 << 16);
-    bool ok = true;
-    for (;;) {
-        const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0) {
-            ok = n == 0;
-            break;
-        }
-        if (!out.write(buffer.data(), static_cast<size_t>(n))) {
-            ok = false;
-            break;
-        }
-    }
-    ::close(fd);
-    return ok;
-}
-
 // The text into `file`, after its old content and a blank line pair when
 // appending to a file that exists: 0, or kFileError.
 int writeWhole(const std::string& file, bool append, const std::string& text)
 {
     if (file.empty())
         return kFileError;
-    append = append && isFile(file);
     vtbase::SafeFile out;
-    if (out.open(file) != 0)
-        return kFileError;
-    if (append && (!copyExisting(file, out) || !out.write("\r\n\r\n", 4)))
+    if (vtbase::openAfterExisting(out, file, append, "\r\n\r\n") != 0)
         return kFileError;
     out.write(text);
     return out.commit() == 0 ? 0 : kFileError;
-}
-
-bool putOnClipboard(HWND owner, const std::string& text)
-{
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 10);
-    if (!block)
-        return false;
-    char* p = static_cast<char*>(GlobalLock(block));
-    if (!p) {
-        GlobalFree(block);
-        return false;
-    }
-    std::memcpy(p, text.data(), text.size());
-    p[text.size()] = '\0';
-    GlobalUnlock(block);
-    if (!OpenClipboard(owner)) {
-        GlobalFree(block);
-        return false;
-    }
-    EmptyClipboard();
-    const bool placed = SetClipboardData(CF_TEXT, block) != nullptr;
-    CloseClipboard();
-    if (!placed)
-        GlobalFree(block);
-    return placed;
 }
 
 } // namespace
@@ -366,7 +309,7 @@ bool CopyProfileToClipboard(const ProfileTask& task, ProfileWindow& record, unsi
     // Nothing to copy leaves the clipboard as it was.
     if (text.empty())
         return false;
-    return putOnClipboard(record.mainWindow, text);
+    return pfx::putTextOnClipboard(record.mainWindow, text);
 }
 
 std::string SaveFlagText(unsigned flags, bool file)

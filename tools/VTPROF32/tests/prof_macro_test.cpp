@@ -135,21 +135,10 @@ TEST(ProfileMacro, CommandsOnAProfileWithGoodTooSmallAndWrongArguments)
             "create 0\nr 0\nn 31999\n", ""},
         {"FreeFormOf32001Vertices", " Show \"r\", VtProfSetFreeForm(32001, pts(0))\r\n", "create 0\nr -7\n", ""},
     };
-    std::vector<std::string> bodies;
     std::vector<macro_cases::Case> cases;
-    bodies.reserve(std::size(rows));
     for (const Row& row : rows)
-        bodies.push_back(kMakeAndCreate + row.lines);
-    for (size_t i = 0; i < std::size(rows); ++i)
-        cases.push_back({rows[i].name, bodies[i].c_str(), 0, rows[i].out, rows[i].err});
-    for (const macro_cases::Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const batch_run::Outcome o
-            = batch_run::runMacro(c.name, kMacroKit + "Sub " + c.name + "()\r\n" + kPrelude + c.lines + "End Sub\r\n");
-        EXPECT_EQ(o.status, 0) << o.err;
-        EXPECT_EQ(o.out, c.out) << o.err;
-        EXPECT_NE(o.err.find(c.err), std::string::npos) << o.err;
-    }
+        cases.push_back({row.name, row.lines, 0, row.out, row.err});
+    macro_cases::expectCases(cases, kMacroKit, kPrelude + kMakeAndCreate);
 }
 
 TEST(ProfileMacro, TheTwentyFirstProfileIsRefused)

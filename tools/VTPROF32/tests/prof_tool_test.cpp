@@ -66,26 +66,7 @@ protected:
     LONG command(UINT number, std::initializer_list<LONG_PTR> values, const char* text = nullptr, void* out = nullptr,
         LONG outSize = 0, int outAt = 2) const
     {
-        MacroRequest r {};
-        r.size = MACRO_REQUEST_SIZE;
-        r.command = number;
-        if (text) {
-            r.values[0] = reinterpret_cast<LONG_PTR>(text);
-            r.flags[0] = MACRO_ARG_IN_TEXT;
-            r.sizes[0] = -1;
-            r.argCount = 1;
-        }
-        for (LONG_PTR v : values)
-            r.values[r.argCount++] = static_cast<SHORT>(v);
-        if (out) {
-            r.values[outAt] = reinterpret_cast<LONG_PTR>(out);
-            r.flags[outAt] = MACRO_ARG_OUT;
-            r.sizes[outAt] = outSize;
-            r.argCount = static_cast<SHORT>(std::max<int>(r.argCount, outAt + 1));
-        }
-        auto exec = tool<MacroExecFunctionProc>("MacroExecFunction");
-        ProgressCallback progress = nullptr;
-        return exec ? exec(frame, static_cast<int>(number), &r, &progress) : -99;
+        return stubCommand(number, values, text, out, outSize, outAt);
     }
 
     int16_t current() const

@@ -68,6 +68,24 @@ void ExpectNear(double ours, double theirs, const char* what)
     EXPECT_NEAR(ours, theirs, 1e-9 * std::max(1.0, std::fabs(theirs))) << what;
 }
 
+// The sum, minimum, maximum, standard deviation and mean against numpy's.
+void ExpectFiveOf(const ProfileStats& stats, const NumpyStats& np)
+{
+    ExpectNear(stats.sum, np.five[0], "sum");
+    EXPECT_EQ(stats.minimum, np.five[1]);
+    EXPECT_EQ(stats.maximum, np.five[2]);
+    ExpectNear(stats.stdDev, np.five[3], "standard deviation");
+    ExpectNear(stats.mean, np.five[4], "mean");
+}
+
+// The area between the cursors and its percent of the whole against numpy's.
+void ExpectAreaOf(const ProfileRangeStats& r, const NumpyStats& np)
+{
+    ExpectNear(r.area, np.inside, "area");
+    const double total = np.inside + np.outside;
+    ExpectNear(r.percent, total > 0 ? np.inside / total * 100 : 100, "percent");
+}
+
 // The record's statistics and range statistics of `channel` against numpy.
 void ExpectStatsOf(ProfileRecord& rec, int channel)
 {
@@ -76,11 +94,7 @@ void ExpectStatsOf(ProfileRecord& rec, int channel)
     const int lo = std::min(rec.cursorX1, rec.cursorX2), hi = std::max(rec.cursorX1, rec.cursorX2);
     const NumpyStats np = AskNumpy(v, lo, hi);
     ASSERT_TRUE(np.ran) << np.text;
-    ExpectNear(rec.stats.sum, np.five[0], "sum");
-    EXPECT_EQ(rec.stats.minimum, np.five[1]);
-    EXPECT_EQ(rec.stats.maximum, np.five[2]);
-    ExpectNear(rec.stats.stdDev, np.five[3], "standard deviation");
-    ExpectNear(rec.stats.mean, np.five[4], "mean");
+    ExpectFiveOf(rec.stats, np);
 
     ProfileRangeStats r;
     ComputeRangeStats(rec, channel, r);
@@ -90,9 +104,7 @@ void ExpectStatsOf(ProfileRecord& rec, int channel)
     EXPECT_EQ(r.highDistance, rec.distances[size_t(hi)]);
     EXPECT_EQ(r.lowValue, v[size_t(lo)]);
     EXPECT_EQ(r.highValue, v[size_t(hi)]);
-    ExpectNear(r.area, np.inside, "area");
-    const double total = np.inside + np.outside;
-    ExpectNear(r.percent, total > 0 ? np.inside / total * 100 : 100, "percent");
+    ExpectAreaOf(r, np);
 }
 
 struct StatsCase {
@@ -172,14 +184,8 @@ TEST(ProfileStats, InReferenceModeTheStatisticsAreThoseOfTheDifferences)
         differences.push_back(o.at(1, "v")[i] - o.at(0, "v")[i]);
     const NumpyStats np = AskNumpy(differences, 4, 33);
     ASSERT_TRUE(np.ran) << np.text;
-    ExpectNear(rec.stats.sum, np.five[0], "sum");
-    EXPECT_EQ(rec.stats.minimum, np.five[1]);
-    EXPECT_EQ(rec.stats.maximum, np.five[2]);
-    ExpectNear(rec.stats.stdDev, np.five[3], "standard deviation");
-    ExpectNear(rec.stats.mean, np.five[4], "mean");
-    ExpectNear(rec.rangeStats.area, np.inside, "area");
-    const double total = np.inside + np.outside;
-    ExpectNear(rec.rangeStats.percent, total > 0 ? np.inside / total * 100 : 100, "percent");
+    ExpectFiveOf(rec.stats, np);
+    ExpectAreaOf(rec.rangeStats, np);
     EXPECT_LT(np.five[1], 0) << "the differences have negative samples";
 }
 

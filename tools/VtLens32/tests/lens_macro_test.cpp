@@ -14,25 +14,18 @@
 namespace lenstest {
 namespace {
 
-// "Show" of a Single, in thousandths.
-const std::string kHead
-    = "Sub ShowMilli(ByVal label As String, ByVal v As Single)\r\n"
-      " Print label & \" \" & CStr(CLng(v * 1000))\r\n"
-      "End Sub\r\n"
-      "Sub ShowText(ByVal label As String, ByVal t As String)\r\n"
-      " If InStr(t, Chr(0)) > 0 Then t = Left(t, InStr(t, Chr(0)) - 1)\r\n"
-      " Print label & \" [\" & t & \"]\"\r\n"
-      "End Sub\r\n"
-      // The three lens values of frame f of the active image (r: the answer of each read).
-      "Sub ShowFrame(ByVal f As Long)\r\n"
-      " Dim d As Double, r As Long, s As String\r\n"
-      " r = VtDocGetPropDbl(-3, DOCPROP_MAGNIFICATION, f, d): s = CStr(r) & \" \" & CStr(CLng(d * 1000))\r\n"
-      " d = 0: r = VtDocGetPropDbl(-3, DOCPROP_NUMAPERTURE, f, d): s = s & \" \" & CStr(r) & \" \" & CStr(CLng(d * "
-      "1000))\r\n"
-      " d = 0: r = VtDocGetPropDbl(-3, DOCPROP_REFINDEX, f, d): s = s & \" \" & CStr(r) & \" \" & CStr(CLng(d * "
-      "1000))\r\n"
-      " Print \"frame \" & CStr(f) & \" \" & s\r\n"
-      "End Sub\r\n";
+// The kit's ShowMilli and ShowText, and ShowFrame.
+const std::string kHead = macro_cases::kShowHelpers +
+    // The three lens values of frame f of the active image (r: the answer of each read).
+    "Sub ShowFrame(ByVal f As Long)\r\n"
+    " Dim d As Double, r As Long, s As String\r\n"
+    " r = VtDocGetPropDbl(-3, DOCPROP_MAGNIFICATION, f, d): s = CStr(r) & \" \" & CStr(CLng(d * 1000))\r\n"
+    " d = 0: r = VtDocGetPropDbl(-3, DOCPROP_NUMAPERTURE, f, d): s = s & \" \" & CStr(r) & \" \" & CStr(CLng(d * "
+    "1000))\r\n"
+    " d = 0: r = VtDocGetPropDbl(-3, DOCPROP_REFINDEX, f, d): s = s & \" \" & CStr(r) & \" \" & CStr(CLng(d * "
+    "1000))\r\n"
+    " Print \"frame \" & CStr(f) & \" \" & s\r\n"
+    "End Sub\r\n";
 
 std::string prelude(const Folder& folder)
 {

@@ -65,6 +65,25 @@ inline int openRegularFile(const std::string& path, uint64_t limit, int& fd)
     return 0;
 }
 
+// Reads the open file `fd` to its end in chunks of up to 64 KB, each handed
+// to `sink(const char* bytes, size_t n)`, which answers 0 to go on or a
+// reason to stop.  0, or the reason (read's errno, or the sink's).
+template<typename Sink> int readChunks(int fd, Sink&& sink)
+{
+    char chunk[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return errno ? errno : EIO;
+        if (n == 0)
+            return 0;
+        if (const int err = sink(static_cast<const char*>(chunk), static_cast<size_t>(n)))
+            return err;
+    }
+}
+
 // Reads the regular file at path whole into out when it holds at most
 // limit bytes.  0 (out replaced), or the reason (out unchanged).  A file
 // that grows past the bound while it is read (or a file of the system
@@ -78,24 +97,12 @@ inline int readRegularFile(const std::string& path, std::string& out, uint64_t l
     std::string text;
     if (::fstat(fd, &st) == 0 && st.st_size > 0)
         text.reserve(static_cast<size_t>(st.st_size));
-    char chunk[65536];
-    int err = 0;
-    for (;;) {
-        const ssize_t n = ::read(fd, chunk, sizeof chunk);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0) {
-            err = errno ? errno : EIO;
-            break;
-        }
-        if (n == 0)
-            break;
-        if (static_cast<uint64_t>(n) > limit - text.size()) {
-            err = kFileTooLarge;
-            break;
-        }
-        text.append(chunk, static_cast<size_t>(n));
-    }
+    const int err = readChunks(fd, [&](const char* bytes, size_t n) {
+        if (static_cast<uint64_t>(n) > limit - text.size())
+            return kFileTooLarge;
+        text.append(bytes, n);
+        return 0;
+    });
     ::close(fd);
     if (err)
         return err;
