@@ -169,6 +169,7 @@ private:
 
     void watchClipboard();
     void keepAboveOwner(HWND h, TopWidget* w);
+    void takeKeysIfActive(HWND h, TopWidget* w);
 
     // VISTREL_SCREENSHOT names a PNG file: the first time the program
     // waits with its main window painted (and, with VISTREL_SCREENSHOT_WHEN,

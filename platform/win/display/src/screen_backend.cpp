@@ -288,7 +288,21 @@ void ScreenBackend::keepAboveOwner(HWND h, TopWidget* w)
     if (w->isVisible()) {
         w->hide();
         w->show();
+        takeKeysIfActive(h, w);
     }
+}
+
+// A window the layer made active while it was hidden, or shown again to
+// change its parent, asks the window manager for the keys once it shows:
+// the request made while it was hidden went nowhere, and the manager gives
+// a window mapped again no keys of its own.
+void ScreenBackend::takeKeysIfActive(HWND h, TopWidget* w)
+{
+    if (GetActiveWindow() != h || !w->isVisible() || w->isActiveWindow()
+        || QGuiApplication::platformName() == "offscreen")
+        return;
+    w->raise();
+    w->activateWindow();
 }
 
 void ScreenBackend::windowShown(HWND h, bool visible)
@@ -307,6 +321,7 @@ void ScreenBackend::windowShown(HWND h, bool visible)
         if (visible) {
             w->syncFromWindow();
             w->show();
+            takeKeysIfActive(h, w);
         } else {
             w->hide();
         }
