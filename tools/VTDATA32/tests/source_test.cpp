@@ -405,8 +405,21 @@ private:
     rlimit m_old {};
 };
 
+#if defined(__SANITIZE_ADDRESS__)
+#define DC_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define DC_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 TEST_F(Source, ACollectionThatRunsOutOfMemorySaysSoOnceAndAnswersMinus8)
 {
+#ifdef DC_ADDRESS_SANITIZER
+    // The sanitizer's shadow memory does not fit a capped address space,
+    // and its allocator ends the process where the table would get null.
+    GTEST_SKIP() << "not under AddressSanitizer";
+#endif
     FakeSource::the().shape = [](int32_t code) {
         Shape s;
         s.rows = 65535;
