@@ -111,29 +111,25 @@ int main(int argc, char** argv)
             NoisyCircle(1000, random), 200, false},
     };
 
+    // One fit of a job; the sum of what it found keeps it from being dropped.
+    const auto fit = [](const Job& job) {
+        double a = 0, b = 0, r = 0;
+        if (job.line)
+            vtmsur::FitLine(job.points, a, b);
+        else
+            vtmsur::FitCircle(job.points, a, b, r);
+        return a + b + r;
+    };
     // The very first call of each, before anything else warmed the caches.
     double sink = 0;
     std::vector<double> first;
     for (const Job& job : jobs)
-        first.push_back(benchstats::msOf([&] {
-            double a = 0, b = 0, r = 0;
-            if (job.line)
-                vtmsur::FitLine(job.points, a, b);
-            else
-                vtmsur::FitCircle(job.points, a, b, r);
-            sink += a + b + r;
-        }));
+        first.push_back(benchstats::msOf([&] { sink += fit(job); }));
     std::vector<std::function<void()>> bodies;
     for (const Job& job : jobs)
-        bodies.push_back([&sink, &job] {
-            for (int c = 0; c < job.calls; ++c) {
-                double a = 0, b = 0, r = 0;
-                if (job.line)
-                    vtmsur::FitLine(job.points, a, b);
-                else
-                    vtmsur::FitCircle(job.points, a, b, r);
-                sink += a + b + r;
-            }
+        bodies.push_back([&sink, &job, &fit] {
+            for (int c = 0; c < job.calls; ++c)
+                sink += fit(job);
         });
     const std::vector<benchstats::Figure> figures = benchstats::timeInTurn(rounds, bodies);
     benchstats::g_sink = static_cast<uint64_t>(std::isfinite(sink) ? 1 : 0);
