@@ -204,22 +204,32 @@ TEST_F(MarkerDialogInProgram, aMarkerLongerThanTheImageIsSaid)
     EXPECT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
 }
 
-// VtSCalShow(3) opens the dialog and holds the macro until it closes.
+// Whether the call posted before VtSCalShow(3) found a marker dialog to
+// cancel while the command ran.
+bool g_markerDialogWasThere = false;
+
 LONG WINAPI cancelMarkerDialog(HWND, WPARAM, LONG, void*)
 {
     const HWND d = FindWindow(nullptr, "空間較正のマーカー");
+    g_markerDialogWasThere = g_markerDialogWasThere || d;
     if (d)
         PostMessage(d, WM_COMMAND, IDCANCEL, 0);
     return d ? 1 : 0;
 }
 
-TEST_F(MarkerDialogInProgram, showThreeHoldsTheMacroUntilTheDialogCloses)
+// The program in the test process runs without a screen: there VtSCalShow(3)
+// makes no dialog for the macro to wait on, answers 0 and the macro goes
+// on (that it holds the macro on a screen until the user closes the dialog
+// is shown on Xvfb, markerhold_x11_test).
+TEST_F(MarkerDialogInProgram, showThreeWithoutAScreenMakesNoDialogAndHoldsNothing)
 {
     ASSERT_NO_FATAL_FAILURE(image(640, 0.5, 4, 1));
+    g_markerDialogWasThere = false;
     static UiThreadCall call {0, &cancelMarkerDialog};
     PostMessage(frame, MSG_RUN_ON_UI_THREAD, 0, reinterpret_cast<LPARAM>(&call));
     EXPECT_EQ(VtSCalShow(3), 0);
     vtsys::harness::pumpPending();
+    EXPECT_FALSE(g_markerDialogWasThere);
     EXPECT_EQ(dialog->window(), nullptr);
     EXPECT_EQ(FindWindow(nullptr, "空間較正のマーカー"), nullptr);
 }
