@@ -9,8 +9,12 @@
 #ifndef VTPROF32_PROF_H
 #define VTPROF32_PROF_H
 
+#include "graph.h"
 #include "kspfx/tool.h"
+#include "overlay.h"
+#include "pathedit.h"
 #include "profile.h"
+#include "window.h"
 
 #include <array>
 #include <string>
@@ -54,6 +58,10 @@ struct ProfileWindow {
     bool tableShown = false;
     std::array<bool, 3> channelShown {true, true, true};
     ProfileRecord profile;
+    WindowView view;
+    GraphView graph;
+    OverlayView overlay;
+    PathEdit edit;
 };
 
 // The task: the table of records and the library's state beside it.
