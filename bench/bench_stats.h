@@ -109,6 +109,14 @@ inline std::string show(const Figure& f, int decimals = 2)
     return s;
 }
 
+// One line of a bench's table: the operation in `width` columns, the
+// threads it ran on, its figure, its first run and what else the bench
+// says of it.
+inline void printRow(int width, const char* name, const char* threads, const Figure& f, const std::string& extra = {})
+{
+    std::printf("  %-*s %-8s %-26s cold %8.2f  %s\n", width, name, threads, show(f).c_str(), f.cold, extra.c_str());
+}
+
 // Ratio of the medians, "1.23x"; "-" without a floor.
 inline std::string ratio(const Figure& ours, const Figure& floor)
 {

@@ -51,9 +51,9 @@ namespace {
 
 using benchstats::Figure;
 
-void row(const char* name, const char* threads, const Figure& f)
+void row(const char* name, const char* threads, const benchstats::Figure& f)
 {
-    std::printf("  %-46s %-8s %s   cold %.2f\n", name, threads, benchstats::show(f).c_str(), f.cold);
+    benchstats::printRow(46, name, threads, f);
 }
 
 // The key's values row by row, read as the tool reads them.

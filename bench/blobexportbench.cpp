@@ -53,9 +53,9 @@ bool writeWithFwrite(const std::string& path, const std::string& bytes, bool syn
     return std::fclose(f) == 0 && ok;
 }
 
-void row(const char* name, const char* threads, const Figure& f)
+void row(const char* name, const char* threads, const benchstats::Figure& f)
 {
-    std::printf("  %-58s %-8s %s   cold %.2f\n", name, threads, benchstats::show(f).c_str(), f.cold);
+    benchstats::printRow(58, name, threads, f);
 }
 
 } // namespace

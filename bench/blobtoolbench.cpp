@@ -77,9 +77,9 @@ bool writeTiff(const std::vector<uint8_t>& px, const std::string& path)
 using benchstats::capture;
 using benchstats::numbersAfter;
 
-void row(const char* name, const char* threads, const Figure& f)
+void row(const char* name, const char* threads, const benchstats::Figure& f)
 {
-    std::printf("  %-52s %-8s %s   cold %.2f\n", name, threads, benchstats::show(f).c_str(), f.cold);
+    benchstats::printRow(52, name, threads, f);
 }
 
 // ---- The tool in this process ------------------------------------------------------

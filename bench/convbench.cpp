@@ -48,8 +48,7 @@ using MenuEntry = int(WINAPI*)(HINSTANCE, HWND, UINT, LPARAM, LPARAM, int, Progr
 
 void row(const char* name, const char* threads, const benchstats::Figure& f, const std::string& extra = {})
 {
-    std::printf(
-        "  %-48s %-7s %-26s cold %7.2f  %s\n", name, threads, benchstats::show(f).c_str(), f.cold, extra.c_str());
+    benchstats::printRow(48, name, threads, f, extra);
 }
 
 std::vector<uint8_t> pixelsOf(CORIMG image)

@@ -43,8 +43,7 @@ constexpr int kSize = 4096;
 
 void row(const char* name, const char* threads, const benchstats::Figure& f, const std::string& extra = {})
 {
-    std::printf(
-        "  %-40s %-7s %-26s cold %8.2f  %s\n", name, threads, benchstats::show(f).c_str(), f.cold, extra.c_str());
+    benchstats::printRow(40, name, threads, f, extra);
 }
 
 } // namespace

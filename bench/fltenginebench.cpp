@@ -99,10 +99,9 @@ CORIMG ActiveImageOf(HWND frame)
     return CORIMG(SendMessage(frame, MSG_APP_REQUEST, REQ_ACTIVE_IMAGE, 0));
 }
 
-void row(const char* name, const char* threads, const Figure& f, const std::string& extra = {})
+void row(const char* name, const char* threads, const benchstats::Figure& f, const std::string& extra = {})
 {
-    std::printf(
-        "  %-50s %-8s %-24s cold %7.2f  %s\n", name, threads, benchstats::show(f).c_str(), f.cold, extra.c_str());
+    benchstats::printRow(50, name, threads, f, extra);
 }
 
 struct Kernels {

@@ -89,10 +89,9 @@ LRESULT appRequest(HWND frame, WPARAM code, LPARAM argument = 0)
 
 char g_threads[16];
 
-void row(const char* name, const char* threads, const Figure& f, const std::string& extra = {})
+void row(const char* name, const char* threads, const benchstats::Figure& f, const std::string& extra = {})
 {
-    std::printf(
-        "  %-52s %-7s %-26s cold %7.2f  %s\n", name, threads, benchstats::show(f).c_str(), f.cold, extra.c_str());
+    benchstats::printRow(52, name, threads, f, extra);
 }
 
 // Pixels of the scenes: a shaded flat field over a scene for the 16-bit

@@ -52,8 +52,7 @@ using Entries = const conv::ResizeTestEntries* (*)();
 
 void row(const char* name, const char* threads, const benchstats::Figure& f, const std::string& extra = {})
 {
-    std::printf(
-        "  %-40s %-7s %-26s cold %7.2f  %s\n", name, threads, benchstats::show(f).c_str(), f.cold, extra.c_str());
+    benchstats::printRow(40, name, threads, f, extra);
 }
 
 std::vector<uint8_t> pixelsOf(CORIMG image, int width, int height)

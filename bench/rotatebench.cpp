@@ -53,8 +53,7 @@ constexpr int kHundredths = 1000;
 
 void row(const char* name, const char* threads, const benchstats::Figure& f, const std::string& extra = {})
 {
-    std::printf(
-        "  %-40s %-7s %-26s cold %8.2f  %s\n", name, threads, benchstats::show(f).c_str(), f.cold, extra.c_str());
+    benchstats::printRow(40, name, threads, f, extra);
 }
 
 // The tool's corner points of a free rotation by c / 100 degrees.
