@@ -430,6 +430,12 @@ const char* ChannelName(int model, int channel)
     return ProfileString(10110 + 3 * (m - 1) + std::clamp(channel, 0, 2));
 }
 
+GraphView::~GraphView()
+{
+    if (graph)
+        GrGraphDestroy(reinterpret_cast<HGRGRAPH>(static_cast<uintptr_t>(graph)));
+}
+
 bool CreateProfileGraph(ProfileWindow& w)
 {
     if (w.graph.graph)
@@ -464,7 +470,8 @@ bool CreateProfileGraph(ProfileWindow& w)
         copyText(rec.name.text, sizeof rec.name.text, ProfileString(kCurveNames[0][c]));
         rec.name.colour = kLive[c];
         rec.lineStyle = PS_SOLID;
-        rec.marker = GR_MARKER_CUSTOM;
+        // No markers on the curve; the legend shows its colour in a square.
+        rec.marker = GR_MARKER_SQUARE;
         rec.markerMode = GRM_NONE;
         rec.autoX = rec.autoY = 1;
         rec.userData[0] = c;
@@ -831,6 +838,12 @@ bool BuildProfileTable(ProfileWindow& w)
     if (block)
         CorImgFreeMem(block);
     return true;
+}
+
+void LayoutProfileTable(ProfileWindow& w)
+{
+    if (HWND control = graphControl(w); control && w.tableShown && !w.graph.tableFailed)
+        SendMessage(control, GM_LAYOUT, 0, 0);
 }
 
 bool ShowProfileTable(ProfileWindow& w, bool on)

@@ -17,8 +17,13 @@ namespace vtprof {
 
 struct ProfileWindow;
 
-// What the graph keeps beside the record.
+// What the graph keeps beside the record.  The graph goes with it.
 struct GraphView {
+    GraphView() = default;
+    GraphView(const GraphView&) = delete;
+    GraphView& operator=(const GraphView&) = delete;
+    ~GraphView();
+
     uint32_t graph = 0;                // the graph library's handle; 0 none
     std::array<uint32_t, 3> live {};   // the live curves of channels 0, 1, 2 (one for grey images)
     std::array<uint32_t, 3> frozen {}; // the frozen curves
@@ -70,6 +75,9 @@ const VtDlgTemplate& CurveOrderTemplate();
 // The data table shown or hidden in the graph area; false when it was to be
 // shown and could not be built (the area then says so).
 bool ShowProfileTable(ProfileWindow& record, bool on);
+// The table laid out again after the graph area changed size (while it is
+// shown).
+void LayoutProfileTable(ProfileWindow& record);
 // The table filled again from the values (while it is shown); false
 // without memory for its cells (the area then says so instead of showing
 // an older table).

@@ -48,12 +48,12 @@ INT_PTR CALLBACK plainDialog(HWND, UINT message, WPARAM, LPARAM)
 // it a profile window with the graph control.
 class Profile {
 public:
-    Profile(int type, RECT line, bool window = false)
+    Profile(int type, RECT line, bool window = false, ThickType thick = ThickType::Normal)
         : image(type, kWidth, kHeight)
         , w(std::make_unique<ProfileWindow>())
     {
         w->displayMode = 2;
-        if (Prepare(w->profile, image.handle(), line) != ProfileFault::None
+        if (Prepare(w->profile, image.handle(), line, ProfileGeometry::Line, thick) != ProfileFault::None
             || ComputeProfile(w->profile) != ProfileFault::None)
             ADD_FAILURE() << "the profile cannot be sampled";
         if (window) {
@@ -198,6 +198,21 @@ TEST(ProfileGraph, AColourProfileHasSixCurvesAndTheStatisticsOfBlue)
     EXPECT_FALSE(LiveCurveShown(*p.w, 1));
     for (size_t i = 3; i < 6; ++i)
         EXPECT_EQ(shown[i].visible, 1) << i;
+}
+
+TEST(ProfileGraph, TheGraphGoesWithItsRecord)
+{
+    TestImage image(IMC_GRAY, kWidth, kHeight);
+    uint32_t id = 0;
+    {
+        ProfileWindow w;
+        ASSERT_EQ(Prepare(w.profile, image.handle(), kLine), ProfileFault::None);
+        ASSERT_TRUE(CreateProfileGraph(w));
+        id = w.graph.graph;
+    }
+    int16_t type = -1;
+    EXPECT_EQ(
+        GrGraphControl(reinterpret_cast<HGRGRAPH>(static_cast<uintptr_t>(id)), GRC_TYPE, 0, 0, &type), GRE_NOGRAPH);
 }
 
 struct NamingCase {
@@ -504,6 +519,28 @@ TEST(ProfileGraph, X1DraggedPastEitherEndStopsAtTheLastOrFirstSample)
     // Not in range mode, nor while the table is shown.
     p.w->displayMode = 1;
     EXPECT_EQ(GraphCursorMouse(*p.w, WM_MOUSEMOVE, p.at(x1, middle)), 0);
+}
+
+TEST(ProfileGraph, ABandOfOneColumnHasBothCursorsAtThePlotsLeftEdge)
+{
+    // One sample: the cursor formulas would divide by N - 1 = 0.  Both
+    // marks stand at the left edge and a drag keeps the only index.
+    Profile p(IMC_GRAY, {10, 5, 10, 15}, true, ThickType::Horizontal);
+    ASSERT_EQ(p.w->profile.sampleCount, 1);
+    const std::unique_ptr<Canvas> canvas = p.paint();
+    const RECT plot = ProfilePlotRect(*p.w);
+    ASSERT_GT(plot.right, plot.left);
+    EXPECT_EQ(CursorMarkX(plot, p.w->profile.cursorX1, 1, 0), plot.left | 1);
+    const int middle = (plot.top + plot.bottom) / 2;
+    EXPECT_EQ(GraphCursorMouse(*p.w, WM_MOUSEMOVE, p.at(plot.left + 2, middle)), 1);
+    EXPECT_EQ(GraphCursorMouse(*p.w, WM_LBUTTONDOWN, p.at(plot.left + 2, middle)), 1);
+    for (int x : {plot.right + 50, plot.left - 50, (plot.left + plot.right) / 2}) {
+        EXPECT_EQ(GraphCursorMouse(*p.w, WM_MOUSEMOVE, p.at(x, middle)), 1);
+        EXPECT_EQ(p.w->profile.cursorX1, 0) << x;
+    }
+    EXPECT_EQ(GraphCursorMouse(*p.w, WM_LBUTTONUP, p.at(0, 0)), 1);
+    EXPECT_EQ(p.w->profile.rangeStats.low, 0);
+    EXPECT_EQ(p.w->profile.rangeStats.high, 0);
 }
 
 // ---- The data table ---------------------------------------------------------------------------
