@@ -693,12 +693,16 @@ int GraphCursorMouse(ProfileWindow& w, UINT message, POINT client)
         return 1;
     }
     case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        // A drag whose capture another window took ends where it is, so
+        // that the next move without the button does not drag on.
         if (!v.dragging)
             return 0;
-        DrawRangeCursors(w);
-        ReleaseCapture();
-        KsClipCursor(nullptr);
         v.dragging = false;
+        DrawRangeCursors(w);
+        if (message == WM_LBUTTONUP)
+            ReleaseCapture();
+        KsClipCursor(nullptr);
         return 1;
     default:
         return 0;

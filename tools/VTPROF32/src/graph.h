@@ -105,7 +105,8 @@ void DrawCursorMark(ProfileWindow& record, HDC dc, int cursor);
 // empty before the first paint.
 RECT ProfilePlotRect(const ProfileWindow& record);
 // The range cursors dragged on the graph: mouse messages of the profile
-// window in its client coordinates; 1 when consumed.
+// window in its client coordinates (moves, left button down and up, and
+// WM_CAPTURECHANGED, which ends a drag); 1 when consumed.
 int GraphCursorMouse(ProfileWindow& record, UINT message, POINT client);
 // A cursor is under the mouse or being dragged (the sizing cursor shows).
 bool GraphCursorHovered(const ProfileWindow& record);

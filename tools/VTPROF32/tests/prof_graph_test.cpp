@@ -488,7 +488,10 @@ TEST(ProfileGraph, X1DraggedPastEitherEndStopsAtTheLastOrFirstSample)
     const RECT plot = ProfilePlotRect(*p.w);
     ProfileRecord& r = p.w->profile;
     const int n = r.sampleCount;
-    const int x1 = plot.left + static_cast<int>((plot.right - plot.left) * r.cursorX1 / double(n - 1) + 0.5);
+    auto markAt = [&](int index) {
+        return plot.left + static_cast<int>((plot.right - plot.left) * index / double(n - 1) + 0.5);
+    };
+    const int x1 = markAt(r.cursorX1);
     const int middle = (plot.top + plot.bottom) / 2;
 
     // Away from the marks nothing is hovered; above the plot neither.
@@ -516,9 +519,22 @@ TEST(ProfileGraph, X1DraggedPastEitherEndStopsAtTheLastOrFirstSample)
     EXPECT_FALSE(p.w->graph.dragging);
     EXPECT_EQ(GraphCursorMouse(*p.w, WM_LBUTTONUP, p.at(0, 0)), 0);
 
+    // A drag whose capture went elsewhere ends: the next move only hovers.
+    EXPECT_EQ(GraphCursorMouse(*p.w, WM_MOUSEMOVE, p.at(markAt(r.cursorX1), middle)), 1);
+    EXPECT_EQ(GraphCursorMouse(*p.w, WM_LBUTTONDOWN, p.at(markAt(r.cursorX1), middle)), 1);
+    EXPECT_EQ(GraphCursorMouse(*p.w, WM_CAPTURECHANGED, p.at(0, 0)), 1);
+    EXPECT_FALSE(p.w->graph.dragging);
+    const int kept = r.cursorX1;
+    GraphCursorMouse(*p.w, WM_MOUSEMOVE, p.at(plot.right, middle));
+    EXPECT_EQ(r.cursorX1, kept);
+
     // Not in range mode, nor while the table is shown.
     p.w->displayMode = 1;
-    EXPECT_EQ(GraphCursorMouse(*p.w, WM_MOUSEMOVE, p.at(x1, middle)), 0);
+    EXPECT_EQ(GraphCursorMouse(*p.w, WM_MOUSEMOVE, p.at(markAt(r.cursorX1), middle)), 0);
+    p.w->displayMode = 2;
+    p.w->tableShown = true;
+    EXPECT_EQ(GraphCursorMouse(*p.w, WM_MOUSEMOVE, p.at(markAt(r.cursorX1), middle)), 0);
+    p.w->tableShown = false;
 }
 
 TEST(ProfileGraph, ABandOfOneColumnHasBothCursorsAtThePlotsLeftEdge)
