@@ -729,8 +729,13 @@ void PaintProfileGraph(ProfileWindow& w, HDC dc, const RECT& rect)
         }
         return;
     }
-    if (!w.graph.graph)
+    if (!w.graph.graph) {
+        // A free-form path not drawn yet: an empty, framed area.
+        RECT r = rect;
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        KsDrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
         return;
+    }
     GrGraphPaint(graphOf(w), dc, &rect, nullptr, 1);
     if (w.displayMode == 2) {
         DrawCursorMark(w, dc, 0);

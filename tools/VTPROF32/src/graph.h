@@ -92,7 +92,8 @@ struct ProfileTableContent {
 };
 ProfileTableContent ProfileTableOf(const ProfileWindow& record);
 // Paints the graph into `rect` of `dc`, and the cursor marks in display
-// mode 2.
+// mode 2; without a graph a white area with an etched frame; while the
+// table is shown nothing, or the words of a table that could not be built.
 void PaintProfileGraph(ProfileWindow& record, HDC dc, const RECT& rect);
 // The x of range cursor `cursor` (0 X1, 1 X2) at sample `index` of `count`
 // in the plot rectangle of the last paint: odd for X1, even for X2.  With

@@ -144,6 +144,7 @@ std::pair<double, double> axisRange(const Profile& p, int axis)
 }
 
 const RECT kLine {4, 10, 50, 30};
+const RECT kWholeCanvas {0, 0, 120, 80};
 
 // ---- Curves -----------------------------------------------------------------------------------
 
@@ -699,6 +700,12 @@ TEST(ProfileGraph, TheGraphGoesToTheClipboardAndTheReportAsAPicture)
     EXPECT_EQ(ProfileGraphPicture(*headless.w), nullptr);
     EXPECT_FALSE(CopyGraphToClipboard(*headless.w));
     EXPECT_FALSE(PrintProfile(*headless.w, false));
+    // The area of no graph: white inside an etched frame.
+    Canvas empty(120, 80);
+    FillRect(empty.dc(), &kWholeCanvas, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    PaintProfileGraph(*headless.w, empty.dc(), empty.rect());
+    EXPECT_EQ(empty.count(3, 3, 117, 77, kWhite), 114 * 74);
+    EXPECT_GT(120 * 80 - empty.count(0, 0, 120, 80, kWhite), 2 * 120);
 }
 
 } // namespace
