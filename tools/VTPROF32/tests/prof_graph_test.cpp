@@ -12,6 +12,7 @@
 #include "ksgrph32.h"
 #include "opxcal.h"
 #include "vttest/canvas.h"
+#include "vtsys/harness.h"
 
 #include <vtsys/winbase.h>
 #include <vtsys/winuser.h>
@@ -403,6 +404,31 @@ TEST(ProfileGraph, TheOrderDialogListsTheFrontCurveFirstAndReordersOnOk)
         d.press(IDCANCEL);
     }
     EXPECT_EQ(StatsChannel(p.w->profile), 0) << "cancel changes nothing";
+}
+
+TEST(ProfileGraph, TheModalOrderDialogAnswersOkAndOnlyColourProfilesHaveIt)
+{
+    Profile p(IMC_RGB, kLine);
+    // R moved to the top, then OK, as a user does in the dialog's loop.
+    std::vector<std::string> listed;
+    vtsys::harness::setDialogResponder([&listed](HWND dialog) {
+        for (int i = 0; i < 3; ++i) {
+            char text[64] = {};
+            SendDlgItemMessage(dialog, kOrderList, LB_GETTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            listed.emplace_back(text);
+        }
+        SendDlgItemMessage(dialog, kOrderList, LB_SETCURSEL, 2, 0);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kOrderList, LBN_SELCHANGE), 0);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kOrderForward, BN_CLICKED), 0);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(kOrderForward, BN_CLICKED), 0);
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+    });
+    EXPECT_TRUE(ShowCurveOrderDialog(*p.w));
+    vtsys::harness::setDialogResponder(nullptr);
+    EXPECT_EQ(listed, (std::vector<std::string> {"B:青", "G:緑", "R:赤"}));
+    EXPECT_EQ(StatsChannel(p.w->profile), 0);
+    Profile grey(IMC_GRAY, kLine);
+    EXPECT_FALSE(ShowCurveOrderDialog(*grey.w));
 }
 
 // ---- Cursor marks and dragging ----------------------------------------------------------------
