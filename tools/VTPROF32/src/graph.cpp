@@ -1,16 +1,529 @@
-// The profile's graph and data table.
+// The profile's graph: one live and one frozen curve per channel, read by
+// the graph library through ProfileDataProc from the record's values, the
+// names of the colour models, the channel order (the channel button and
+// the order dialog), the range cursors' marks and their dragging, and the
+// graph's ways out (clipboard, report picture, printer).
+//
+// The graph library keeps the curves in a plot list; the statistics
+// channel is the channel of the third curve there (StatsChannel reads it
+// from ProfileRecord::plotOrder), so every change of the list is copied
+// into plotOrder at once.
 #include "prof.h"
+
+#include "kspfx/export.h"
+#include "ksgrid_grid.h"
+#include "ksgrph32.h"
+#include "opxcal.h"
+#include "vtutil/errors.h"
+#include "vtutil/placement.h"
+
+#include <vtsys/winbase.h>
+#include <vtsys/wingdi.h>
+#include <vtsys/winuser.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+VT_EXPORT LONG WINAPI ProfileDataProc(LONG code, HGRPLOT curve, GrPlotRequest* out);
 
 namespace vtprof {
 
-bool CreateProfileGraph(ProfileWindow&)
+namespace {
+
+constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
+constexpr COLORREF kMagenta = 0xFF00FF, kDarkGreen = 0x008000, kCyan = 0xFFFF00;
+constexpr int32_t kFrozenBit = 0x8000;
+// Bit 0 of a frozen curve's line style: its line is dashed.
+constexpr uint16_t kFrozenStyle = 0x0001;
+// The graph's size where there is no window to measure (headless).
+constexpr RECT kDefaultPictureRect {0, 0, 480, 320};
+
+struct Text {
+    int id;
+    const char* text;
+};
+
+const Text kTexts[] = {
+    {103, "X"},
+    {104, "Y"},
+    {10001, "R:赤 Freeze"},
+    {10002, "G:緑 Freeze"},
+    {10003, "B:青 Freeze"},
+    {10005, "凡例"},
+    {10008, "ﾋﾟｸｾﾙ"},
+    {10010, "ラインプロファイル"},
+    {10011, "ﾋﾟｸｾﾙ"},
+    {10043, "距離"},
+    {10044, "ｸﾞﾚｲﾚﾍﾞﾙ"},
+    {10046, "ﾎﾟｲﾝﾄ"},
+    {10047, "  距離  (ﾋﾟｸｾﾙ)"},
+    {10060, " Freeze"},
+    {10061, "Y:ﾙﾐﾅﾝｽ"},
+    {10062, "I:同相色差"},
+    {10063, "Q:直交色差"},
+    {10064, "H:色相 Freeze"},
+    {10065, "S:彩度 Freeze"},
+    {10066, "I:輝度 Freeze"},
+    {10067, "V:明度 Freeze"},
+    {10068, "Y:ﾙﾐﾅﾝｽ Freeze"},
+    {10069, "I:同相色差 Freeze"},
+    {10070, "Q:直交色差 Freeze"},
+    {10110, "R:赤"},
+    {10111, "G:緑"},
+    {10112, "B:青"},
+    {10113, "H:色相"},
+    {10114, "S:彩度"},
+    {10115, "I:輝度"},
+    {10116, "H:色相"},
+    {10117, "S:彩度"},
+    {10118, "V:明度"},
+    {10119, "Y:ﾙﾐﾅﾝｽ"},
+    {10120, "I:同相色差"},
+    {10121, "Q:直交色差"},
+    {10130, "距離 (%s)"},
+};
+
+// Curve names of colour models 1 to 4: live 0, 1, 2, frozen 0, 1, 2.
+constexpr int kCurveNames[4][6] = {
+    {10110, 10111, 10112, 10001, 10002, 10003},
+    {10113, 10114, 10115, 10064, 10065, 10066},
+    {10113, 10114, 10118, 10064, 10065, 10067},
+    {10061, 10062, 10063, 10068, 10069, 10070},
+};
+
+HGRGRAPH graphOf(const ProfileWindow& w)
 {
+    return reinterpret_cast<HGRGRAPH>(static_cast<uintptr_t>(w.graph.graph));
+}
+
+HGRPLOT plotOf(uint32_t id)
+{
+    return reinterpret_cast<HGRPLOT>(static_cast<uintptr_t>(id));
+}
+
+uint32_t idOf(const void* handle)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+}
+
+void say(const char* what)
+{
+    std::fprintf(stderr, "Vistrel Prime: line profile: %s\n", what);
+}
+
+// The record lives in the graph's first two slot words (its address is
+// wider than one word): the data callback finds it from the curve alone.
+void storeRecord(HGRGRAPH g, ProfileWindow* w)
+{
+    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(w));
+    GrGraphControl(g, GRC_SLOT | GRC_SET, 0, static_cast<LONG_PTR>(static_cast<int32_t>(bits & 0xFFFFFFFFu)), nullptr);
+    GrGraphControl(g, GRC_SLOT | GRC_SET, 1, static_cast<LONG_PTR>(static_cast<int32_t>(bits >> 32)), nullptr);
+}
+
+ProfileWindow* recordOf(HGRGRAPH g)
+{
+    int32_t low = 0, high = 0;
+    if (GrGraphControl(g, GRC_SLOT, 0, 0, &low) != GRE_OK || GrGraphControl(g, GRC_SLOT, 1, 0, &high) != GRE_OK)
+        return nullptr;
+    const uint64_t bits = static_cast<uint64_t>(static_cast<uint32_t>(low))
+        | (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32);
+    return reinterpret_cast<ProfileWindow*>(static_cast<uintptr_t>(bits));
+}
+
+void copyText(char* to, size_t size, const std::string& text)
+{
+    const size_t n = std::min(size - 1, text.size());
+    std::memcpy(to, text.data(), n);
+    to[n] = '\0';
+}
+
+void setName(uint32_t curve, const char* name)
+{
+    GrText block {};
+    if (GrPlotControl(plotOf(curve), GRP_NAME, 0, 0, &block) != GRE_OK)
+        return;
+    copyText(block.text, sizeof block.text, name);
+    GrPlotControl(plotOf(curve), GRP_NAME | GRC_SET, 0, 0, &block);
+}
+
+std::string nameOf(HGRPLOT curve)
+{
+    GrText block {};
+    if (GrPlotControl(curve, GRP_NAME, 0, 0, &block) != GRE_OK)
+        return {};
+    block.text[sizeof block.text - 1] = '\0';
+    return block.text;
+}
+
+int32_t userValue(HGRPLOT curve)
+{
+    int32_t v = 0;
+    GrPlotControl(curve, GRP_USERDATA, 0, 0, &v);
+    return v;
+}
+
+// The curves of the plot list, head first.
+std::vector<HGRPLOT> plotList(const ProfileWindow& w)
+{
+    std::vector<HGRPLOT> list;
+    const HGRGRAPH g = graphOf(w);
+    if (!g)
+        return list;
+    HGRPLOT cur = nullptr;
+    for (size_t guard = 0; guard < 64; ++guard) {
+        HGRPLOT next = nullptr;
+        if (GrGraphControl(g, GRC_NEXTPLOT, static_cast<LONG>(idOf(cur)), 0, &next) != GRE_OK || !next)
+            break;
+        list.push_back(next);
+        cur = next;
+    }
+    return list;
+}
+
+void moveToHead(const ProfileWindow& w, HGRPLOT curve)
+{
+    GrGraphControl(graphOf(w), GRC_TOPPLOT | GRC_SET, static_cast<LONG>(idOf(curve)), 0, nullptr);
+}
+
+void syncPlotOrder(ProfileWindow& w)
+{
+    if (w.graph.graph)
+        w.profile.plotOrder = CurvePlotOrder(w);
+}
+
+// The image's spatial calibration when it is switched on and the image
+// has one; its unit and pixel sizes.
+struct Units {
+    bool spatial = false;
+    std::string distanceUnit;
+    double sx = 1, sy = 1;
+    std::string valueUnit;
+};
+
+Units unitsOf(const ProfileRecord& r)
+{
+    Units u;
+    u.distanceUnit = ProfileString(10008);
+    u.valueUnit = ProfileString(10044);
+    if (r.image < 0)
+        return u;
+    if (r.spatialCalibration)
+        if (OPXCAL cal = OpxCalGetSpatial(r.image)) {
+            char unit[OPXCAL_TEXT_SIZE] = {};
+            u.spatial = true;
+            if (OpxCalSpatialAttr(cal, OPXCAL_SP_UNIT, 0, 0, unit) == 0)
+                u.distanceUnit = unit;
+            double size = 0;
+            if (OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 0, 0, &size) == 0 && size > 0)
+                u.sx = size;
+            if (OpxCalSpatialAttr(cal, OPXCAL_SP_PIXEL_SIZE, 1, 0, &size) == 0 && size > 0)
+                u.sy = size;
+        }
+    if (r.intensityCalibration)
+        if (OPXCAL cal = OpxCalGetIntensity(r.image)) {
+            char unit[OPXCAL_TEXT_SIZE] = {};
+            if (OpxCalIntensityAttr(cal, OPXCAL_IN_UNIT, 0, 0, unit) == 0 && unit[0])
+                u.valueUnit = unit;
+        }
+    return u;
+}
+
+// Widths as the interface's narrow character set counts them: ASCII and
+// half-width katakana one column, every other character two.
+int columnsOf(const std::string& s, size_t from, size_t& length)
+{
+    const auto c = static_cast<unsigned char>(s[from]);
+    length = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
+    length = std::min(length, s.size() - from);
+    if (length == 1)
+        return 1;
+    if (length == 3 && c == 0xEF) {
+        // U+FF61 ... U+FF9F, the half-width katakana: EF BD A1 ... EF BE 9F.
+        const auto c1 = static_cast<unsigned char>(s[from + 1]), c2 = static_cast<unsigned char>(s[from + 2]);
+        if ((c1 == 0xBD && c2 >= 0xA1) || c1 == 0xBE)
+            return 1;
+    }
+    return 2;
+}
+
+// `s` cut to at most `columns` columns, on a character's boundary.
+std::string cutTo(const std::string& s, int columns)
+{
+    int used = 0;
+    size_t at = 0;
+    while (at < s.size()) {
+        size_t length = 0;
+        const int w = columnsOf(s, at, length);
+        if (used + w > columns)
+            break;
+        used += w;
+        at += length;
+    }
+    return s.substr(0, at);
+}
+
+// `s` right-aligned in `columns` columns, as "%10s" aligns it.
+std::string padTo(const std::string& s, int columns)
+{
+    int used = 0;
+    for (size_t at = 0; at < s.size();) {
+        size_t length = 0;
+        used += columnsOf(s, at, length);
+        at += length;
+    }
+    return std::string(static_cast<size_t>(std::max(0, columns - used)), ' ') + s;
+}
+
+int tableColumns(const ProfileRecord& r)
+{
+    return r.channels >= 3 ? 6 : 4;
+}
+
+// The cells row after row: x, y (times the pixel sizes), the distance and
+// the values of each channel.
+void fillCells(const ProfileRecord& r, const Units& u, float* out)
+{
+    const auto n = static_cast<size_t>(std::max(0, r.sampleCount));
+    const int columns = tableColumns(r);
+    const int channels = columns - 3;
+    const auto at = [n](const CoreArray& a, size_t i) { return i < a.size() && a.size() >= n ? a[i] : 0.0; };
+    for (size_t i = 0; i < n; ++i) {
+        float* row = out + i * static_cast<size_t>(columns);
+        row[0] = static_cast<float>(at(r.xPositions, i) * u.sx);
+        row[1] = static_cast<float>(at(r.yPositions, i) * u.sy);
+        row[2] = static_cast<float>(at(r.distances, i));
+        for (int c = 0; c < channels; ++c)
+            row[3 + c] = static_cast<float>(at(r.values, static_cast<size_t>(c) * n + i));
+    }
+}
+
+std::vector<std::string> tableTitles(const ProfileRecord& r, const Units& u)
+{
+    std::vector<std::string> t;
+    const auto unitTitle
+        = [](const char* name, const std::string& unit) { return std::string(name) + "(" + unit + ")"; };
+    t.push_back(unitTitle(ProfileString(103), u.distanceUnit));
+    t.push_back(unitTitle(ProfileString(104), u.distanceUnit));
+    t.push_back(u.spatial ? unitTitle(ProfileString(10043), u.distanceUnit) : std::string(ProfileString(10047)));
+    if (r.channels >= 3) {
+        const std::string unit = cutTo(u.valueUnit, 8);
+        for (int c = 0; c < 3; ++c)
+            t.push_back(padTo(ChannelName(r.colourModel, c), 10) + "(" + unit + ")");
+    } else {
+        t.push_back(cutTo(u.valueUnit, 18));
+    }
+    return t;
+}
+
+HWND graphControl(const ProfileWindow& w)
+{
+    return w.view.dialog ? GetDlgItem(w.view.dialog, kGraphControl) : nullptr;
+}
+
+RECT pictureRect(const ProfileWindow& w)
+{
+    RECT r = kDefaultPictureRect;
+    if (HWND control = graphControl(w)) {
+        RECT client {};
+        if (GetClientRect(control, &client) && client.right > client.left && client.bottom > client.top)
+            r = client;
+    }
+    return r;
+}
+
+// The mark position of the cursor formula without the odd/even step:
+// left + round(width x index / (N - 1)).
+int markPosition(const RECT& plot, int index, int count)
+{
+    if (count <= 1)
+        return plot.left;
+    return plot.left
+        + static_cast<int>(
+            std::trunc(static_cast<double>(plot.right - plot.left) * index / static_cast<double>(count - 1) + 0.5));
+}
+
+int& cursorIndex(ProfileWindow& w, int cursor)
+{
+    return cursor == 0 ? w.profile.cursorX1 : w.profile.cursorX2;
+}
+
+// The graph control's top-left corner in the profile window's client
+// coordinates.
+POINT controlOrigin(const ProfileWindow& w, HWND control)
+{
+    RECT r {};
+    GetWindowRect(control, &r);
+    POINT p {r.left, r.top};
+    ScreenToClient(w.view.dialog, &p);
+    return p;
+}
+
+void fillRequest(const ProfileWindow& w, LONG code, int32_t user, GrPlotRequest& out)
+{
+    const ProfileRecord& r = w.profile;
+    const bool frozen = (user & kFrozenBit) != 0;
+    const int channel = user & 0x7FFF;
+    const CoreArray& values = frozen ? r.frozenValues : r.values;
+    size_t n = static_cast<size_t>(std::max(0, r.sampleCount));
+    if (channel >= r.channels || values.size() < (static_cast<size_t>(channel) + 1) * n || r.distances.size() < n)
+        n = 0;
+    const double* ys = n ? values.data() + static_cast<size_t>(channel) * n : nullptr;
+    const auto range = [](const double* v, size_t count, double& lo, double& hi) {
+        lo = HUGE_VAL;
+        hi = -HUGE_VAL;
+        for (size_t i = 0; i < count; ++i)
+            if (std::isfinite(v[i])) {
+                lo = std::min(lo, v[i]);
+                hi = std::max(hi, v[i]);
+            }
+        if (lo > hi)
+            lo = hi = 0;
+    };
+    out.count = static_cast<int16_t>(n & 0xFFFF);
+    out.countHigh = static_cast<uint16_t>(n >> 16);
+    range(r.distances.data(), n, out.xMin, out.xMax);
+    if (w.fullScale) {
+        out.yMin = r.valueLow;
+        out.yMax = r.valueHigh;
+    } else {
+        range(ys, n, out.yMin, out.yMax);
+    }
+    out.y2Min = out.y2Max = 0;
+    out.x = out.y = out.y2 = GrDataSource {};
+    if (code == GRQ_DATA && n) {
+        out.x = GrDataSource {GR_DOUBLE, r.distances.data(), 0, 8, 0, 0};
+        out.y = GrDataSource {GR_DOUBLE, ys, 0, 8, 0, 0};
+    }
+}
+
+void setDistanceTitle(ProfileWindow& w)
+{
+    const HGRGRAPH g = graphOf(w);
+    GrText block {};
+    if (GrGraphControl(g, GRC_XLABEL, 0, 0, &block) != GRE_OK)
+        return;
+    const Units u = unitsOf(w.profile);
+    const std::string unit = u.spatial ? u.distanceUnit : std::string(ProfileString(10011));
+    char title[sizeof block.text];
+    std::snprintf(title, sizeof title, ProfileString(10130), unit.c_str());
+    copyText(block.text, sizeof block.text, title);
+    GrGraphControl(g, GRC_XLABEL | GRC_SET, 0, 0, &block);
+}
+
+} // namespace
+
+const char* const kTableNoMemory = "メモリが足りないため、データ表を表示できません";
+
+const char* ProfileString(int id)
+{
+    for (const Text& t : kTexts)
+        if (t.id == id)
+            return t.text;
+    return "";
+}
+
+const char* ChannelName(int model, int channel)
+{
+    const int m = std::clamp(model, 1, 4);
+    return ProfileString(10110 + 3 * (m - 1) + std::clamp(channel, 0, 2));
+}
+
+GraphView::~GraphView()
+{
+    if (graph)
+        GrGraphDestroy(reinterpret_cast<HGRGRAPH>(static_cast<uintptr_t>(graph)));
+}
+
+bool CreateProfileGraph(ProfileWindow& w)
+{
+    if (w.graph.graph)
+        return true;
+    GrGraph tmpl {};
+    GrGraphTemplate(&tmpl);
+    copyText(tmpl.title.text, sizeof tmpl.title.text, ProfileString(10010));
+    copyText(tmpl.xLabel.text, sizeof tmpl.xLabel.text, ProfileString(10011));
+    copyText(tmpl.yLabel.text, sizeof tmpl.yLabel.text, ProfileString(10115));
+    copyText(tmpl.legend.text, sizeof tmpl.legend.text, ProfileString(10005));
+    const HGRGRAPH g = GrGraphCreate(&tmpl);
+    if (!g) {
+        say("the graph cannot be made (no memory)");
+        return false;
+    }
+    w.graph.graph = idOf(g);
+    storeRecord(g, &w);
+    const bool colour = w.profile.channels >= 3;
+    const int curves = colour ? 3 : 1;
+    constexpr COLORREF kLive[3] = {kRed, kGreen, kBlue};
+    const COLORREF frozenColours[3] = {colour ? kMagenta : kBlue, kDarkGreen, kCyan};
+    GrPlot templates[3] {};
+    bool made = true;
+    for (int c = 0; c < curves && made; ++c) {
+        const HGRPLOT p = GrPlotCreate(g, nullptr);
+        if (!p) {
+            made = false;
+            break;
+        }
+        GrPlot& rec = templates[c];
+        GrPlotControl(p, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
+        copyText(rec.name.text, sizeof rec.name.text, ProfileString(kCurveNames[0][c]));
+        rec.name.colour = kLive[c];
+        rec.lineStyle = PS_SOLID;
+        // No markers on the curve; the legend shows its colour in a square.
+        rec.marker = GR_MARKER_SQUARE;
+        rec.markerMode = GRM_NONE;
+        rec.autoX = rec.autoY = 1;
+        rec.userData[0] = c;
+        rec.enabled = 1;
+        rec.visible = w.channelShown[static_cast<size_t>(c)] ? 1 : 0;
+        GrPlotControl(p, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
+        GrPlotControl(p, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&ProfileDataProc));
+        w.graph.live[static_cast<size_t>(c)] = idOf(p);
+    }
+    for (int c = 0; c < curves && made; ++c) {
+        const HGRPLOT p = GrPlotCreate(g, nullptr);
+        if (!p) {
+            made = false;
+            break;
+        }
+        GrPlot rec = templates[c];
+        copyText(rec.name.text, sizeof rec.name.text, ProfileString(kCurveNames[0][3 + c]));
+        rec.name.colour = frozenColours[c];
+        rec.lineStyle = static_cast<uint16_t>(rec.lineStyle | kFrozenStyle);
+        rec.userData[0] = kFrozenBit + c;
+        // Hidden, and out of the axes' ranges too: a hidden curve of
+        // zeros would otherwise stretch the value axis down to 0.
+        rec.visible = 0;
+        rec.enabled = 0;
+        GrPlotControl(p, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
+        GrPlotControl(p, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&ProfileDataProc));
+        w.graph.frozen[static_cast<size_t>(c)] = idOf(p);
+    }
+    if (!made) {
+        say("the graph's curves cannot be made (no memory)");
+        DestroyProfileGraph(w);
+        return false;
+    }
+    setDistanceTitle(w);
+    GrGraphControl(g, GRC_LABELFRACTION | GRC_SET, GR_AXIS_X, w.profile.spatialCalibration ? 1 : 0, nullptr);
+    GrGraphControl(g, GRC_LABELFRACTION | GRC_SET, GR_AXIS_Y, w.profile.intensityCalibration ? 1 : 0, nullptr);
+    NameCurves(w);
+    if (w.profile.freezeOn)
+        SetFrozenCurvesShown(w, true);
+    syncPlotOrder(w);
     return true;
 }
 
 void DestroyProfileGraph(ProfileWindow& w)
 {
+    if (w.graph.graph)
+        GrGraphDestroy(graphOf(w));
     w.graph.graph = 0;
+    w.graph.live = {};
+    w.graph.frozen = {};
+    w.graph.hovered = 0;
+    w.graph.dragging = false;
 }
 
 bool HasProfileGraph(const ProfileWindow& w)
@@ -18,70 +531,525 @@ bool HasProfileGraph(const ProfileWindow& w)
     return w.graph.graph != 0;
 }
 
-void NameCurves(ProfileWindow&)
+void NameCurves(ProfileWindow& w)
 {
+    const int m = w.profile.colourModel;
+    if (!w.graph.graph || m < 1 || m > 4)
+        return;
+    for (size_t c = 0; c < 3; ++c) {
+        if (w.graph.live[c])
+            setName(w.graph.live[c], ProfileString(kCurveNames[m - 1][c]));
+        if (w.graph.frozen[c])
+            setName(w.graph.frozen[c], ProfileString(kCurveNames[m - 1][3 + c]));
+    }
 }
 
-std::string LiveCurveName(const ProfileWindow&, int)
+std::string LiveCurveName(const ProfileWindow& w, int channel)
 {
-    return {};
+    if (channel < 0 || channel > 2 || !w.graph.live[static_cast<size_t>(channel)])
+        return {};
+    return nameOf(plotOf(w.graph.live[static_cast<size_t>(channel)]));
 }
 
 bool LiveCurveShown(const ProfileWindow& w, int channel)
 {
+    if (channel < 0 || channel > 2)
+        return false;
     return w.channelShown[static_cast<size_t>(channel)];
 }
 
 void SetLiveCurveShown(ProfileWindow& w, int channel, bool shown)
 {
+    if (channel < 0 || channel > 2)
+        return;
     w.channelShown[static_cast<size_t>(channel)] = shown;
+    if (const uint32_t curve = w.graph.live[static_cast<size_t>(channel)])
+        GrPlotControl(plotOf(curve), GRP_VISIBLE | GRC_SET, shown ? 1 : 0, 0, nullptr);
 }
 
-void SetFrozenCurvesShown(ProfileWindow&, bool)
+void SetFrozenCurvesShown(ProfileWindow& w, bool shown)
 {
+    for (const uint32_t curve : w.graph.frozen)
+        if (curve) {
+            GrPlotControl(plotOf(curve), GRP_VISIBLE | GRC_SET, shown ? 1 : 0, 0, nullptr);
+            GrPlotControl(plotOf(curve), GRP_ENABLED | GRC_SET, shown ? 1 : 0, 0, nullptr);
+        }
 }
 
-void SetCalibratedAxis(ProfileWindow&, int, bool)
+void SetCalibratedAxis(ProfileWindow& w, int axis, bool on)
 {
+    if (!w.graph.graph || axis < 0 || axis > 1)
+        return;
+    GrGraphControl(graphOf(w), GRC_LABELFRACTION | GRC_SET, axis, on ? 1 : 0, nullptr);
+    if (axis == GR_AXIS_X)
+        setDistanceTitle(w);
 }
 
-void RotateCurves(ProfileWindow&)
+void RotateCurves(ProfileWindow& w)
 {
+    const std::vector<HGRPLOT> list = plotList(w);
+    if (list.size() < 3)
+        return;
+    moveToHead(w, list[2]);
+    syncPlotOrder(w);
 }
 
-bool ShowCurveOrderDialog(ProfileWindow&)
+std::vector<int> CurvePlotOrder(const ProfileWindow& w)
 {
-    return false;
+    std::vector<int> order;
+    for (HGRPLOT curve : plotList(w))
+        order.push_back(userValue(curve));
+    return order;
+}
+
+// ---- Cursors ----------------------------------------------------------------------------------
+
+RECT ProfilePlotRect(const ProfileWindow& w)
+{
+    int32_t r[4] = {};
+    if (!w.graph.graph || GrGraphControl(graphOf(w), GRC_PLOTRECT, 0, 0, r) != GRE_OK)
+        return {};
+    return RECT {r[0], r[1], r[2], r[3]};
+}
+
+int CursorMarkX(const RECT& plot, int index, int count, int cursor)
+{
+    const int x = markPosition(plot, index, count) & ~1;
+    return cursor == 0 ? x | 1 : x;
+}
+
+void DrawCursorMark(ProfileWindow& w, HDC dc, int cursor)
+{
+    const RECT plot = ProfilePlotRect(w);
+    if (!dc || w.profile.sampleCount < 1 || plot.right <= plot.left)
+        return;
+    const int x = CursorMarkX(plot, cursorIndex(w, cursor), w.profile.sampleCount, cursor);
+    HPEN pen = CreatePen(PS_SOLID, 1, kMagenta);
+    if (!pen)
+        return;
+    const int oldMode = SetROP2(dc, R2_XORPEN);
+    HGDIOBJ oldPen = SelectObject(dc, pen);
+    MoveToEx(dc, x - 1, plot.top, nullptr);
+    LineTo(dc, x - 1, plot.bottom + 5);
+    MoveToEx(dc, x + 2, plot.top, nullptr);
+    LineTo(dc, x + 2, plot.bottom + 5);
+    MoveToEx(dc, x - 6, plot.top, nullptr);
+    LineTo(dc, cursor == 0 ? x + 7 : x + 2, plot.top);
+    SelectObject(dc, oldPen);
+    SetROP2(dc, oldMode);
+    DeleteObject(pen);
+}
+
+int GraphCursorMouse(ProfileWindow& w, UINT message, POINT client)
+{
+    if (!w.graph.graph || w.tableShown || w.displayMode != 2 || !w.view.dialog)
+        return 0;
+    HWND control = graphControl(w);
+    const RECT plot = ProfilePlotRect(w);
+    const int n = w.profile.sampleCount;
+    if (!control || n < 1 || plot.right <= plot.left)
+        return 0;
+    const POINT origin = controlOrigin(w, control);
+    GraphView& v = w.graph;
+    switch (message) {
+    case WM_MOUSEMOVE:
+        if (!v.dragging) {
+            v.hovered = 0;
+            if (client.y >= plot.top + origin.y && client.y <= plot.bottom + origin.y)
+                for (int j = 0; j < 2 && !v.hovered; ++j)
+                    if (std::abs(client.x - (markPosition(plot, cursorIndex(w, j), n) + origin.x)) <= 5)
+                        v.hovered = j + 1;
+            if (!v.hovered)
+                return 0;
+            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+            return 1;
+        }
+        {
+            const int j = v.hovered - 1;
+            HDC dc = GetDC(control);
+            DrawCursorMark(w, dc, j);
+            const double at = static_cast<double>(client.x - plot.left - origin.x) * (n - 1)
+                / static_cast<double>(plot.right - plot.left);
+            const int index = static_cast<int>(std::clamp(std::trunc(at + 0.5), 0.0, static_cast<double>(n - 1)));
+            cursorIndex(w, j) = index;
+            DrawCursorMark(w, dc, j);
+            ReleaseDC(control, dc);
+            ComputeRangeStats(w.profile, StatsChannel(w.profile), w.profile.rangeStats);
+            UpdateStatsPanel(w);
+            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+        }
+        return 1;
+    case WM_LBUTTONDOWN: {
+        if (!v.hovered)
+            return 0;
+        SetCapture(w.view.dialog);
+        POINT corner[2] = {{plot.left, plot.top}, {plot.right + 1, plot.bottom}};
+        ClientToScreen(control, &corner[0]);
+        ClientToScreen(control, &corner[1]);
+        const RECT confine {corner[0].x, corner[0].y, corner[1].x, corner[1].y};
+        KsClipCursor(&confine);
+        v.dragging = true;
+        InvalidateRangeCursors(w, v.hovered == 1 ? 1 : 2);
+        return 1;
+    }
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        // A drag whose capture another window took ends where it is, so
+        // that the next move without the button does not drag on.
+        if (!v.dragging)
+            return 0;
+        v.dragging = false;
+        DrawRangeCursors(w);
+        if (message == WM_LBUTTONUP)
+            ReleaseCapture();
+        KsClipCursor(nullptr);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool GraphCursorHovered(const ProfileWindow& w)
+{
+    return w.graph.hovered != 0 || w.graph.dragging;
+}
+
+// ---- Painting and the ways out ----------------------------------------------------------------
+
+void PaintProfileGraph(ProfileWindow& w, HDC dc, const RECT& rect)
+{
+    if (!dc)
+        return;
+    if (w.tableShown) {
+        if (w.graph.tableFailed) {
+            RECT r = rect;
+            FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            SetBkMode(dc, TRANSPARENT);
+            DrawText(dc, kTableNoMemory, -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
+        return;
+    }
+    if (!w.graph.graph) {
+        // A free-form path not drawn yet: an empty, framed area.
+        RECT r = rect;
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        KsDrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
+        return;
+    }
+    GrGraphPaint(graphOf(w), dc, &rect, nullptr, 1);
+    if (w.displayMode == 2) {
+        DrawCursorMark(w, dc, 0);
+        DrawCursorMark(w, dc, 1);
+    }
+}
+
+bool CopyGraphToClipboard(ProfileWindow& w)
+{
+    if (!w.graph.graph)
+        return false;
+    const RECT r = pictureRect(w);
+    if (GrGraphToClipboard(graphOf(w), w.view.dialog, &r) != 0) {
+        say("the graph could not be put on the clipboard");
+        return false;
+    }
+    return true;
+}
+
+HGLOBAL ProfileGraphPicture(ProfileWindow& w)
+{
+    if (!w.graph.graph)
+        return nullptr;
+    const RECT r = pictureRect(w);
+    return GrGraphToHandle(graphOf(w), graphControl(w), &r);
+}
+
+bool PrintProfile(ProfileWindow& w, bool ask)
+{
+    if (w.tableShown) {
+        HWND control = graphControl(w);
+        if (!control || w.graph.tableFailed)
+            return false;
+        if (ask)
+            GridPrint(control);
+        else
+            GridPrintEx(control, 0);
+        return true;
+    }
+    if (!w.graph.graph)
+        return false;
+    HWND owner = w.view.dialog ? w.view.dialog : w.mainWindow;
+    if (ask)
+        gpmPrintGraph(owner, graphOf(w));
+    else
+        gpmPrintGraphEx(owner, graphOf(w), 0);
+    return true;
+}
+
+// ---- The data table ---------------------------------------------------------------------------
+
+ProfileTableContent ProfileTableOf(const ProfileWindow& w)
+{
+    ProfileTableContent t;
+    const ProfileRecord& r = w.profile;
+    const Units u = unitsOf(r);
+    t.columns = tableColumns(r);
+    t.rows = std::max(0, r.sampleCount);
+    t.titles = tableTitles(r, u);
+    t.cells.resize(static_cast<size_t>(t.rows) * static_cast<size_t>(t.columns));
+    fillCells(r, u, t.cells.data());
+    return t;
+}
+
+bool BuildProfileTable(ProfileWindow& w)
+{
+    const ProfileRecord& r = w.profile;
+    const Units u = unitsOf(r);
+    const int columns = tableColumns(r);
+    const int rows = std::max(0, r.sampleCount);
+    const uint64_t bytes = static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns) * sizeof(float);
+    void* block = bytes && bytes <= 0xFFFFFFFFu ? CorImgAlloc(COR_MEM_MOVEABLE, static_cast<DWORD>(bytes)) : nullptr;
+    HWND control = graphControl(w);
+    if (!block && rows > 0) {
+        // An older table left in place would show another path's values
+        // as this one's: the area says why it is empty instead.
+        w.graph.tableFailed = true;
+        if (control) {
+            GridDestroy(control);
+            SetWindowText(control, kTableNoMemory);
+            InvalidateRect(control, nullptr, TRUE);
+        }
+        char what[128];
+        std::snprintf(
+            what, sizeof what, "no memory for the data table of %d samples; the table area stays empty", rows);
+        say(what);
+        return false;
+    }
+    w.graph.tableFailed = false;
+    if (block)
+        fillCells(r, u, static_cast<float*>(block));
+    if (control) {
+        const std::vector<std::string> titles = tableTitles(r, u);
+        std::vector<const char*> titlePointers;
+        for (const std::string& t : titles)
+            titlePointers.push_back(t.c_str());
+        GridDesc desc {};
+        desc.columns = columns;
+        desc.rows = rows;
+        desc.cellWidth = 10;
+        desc.rowTitleWidth = 8;
+        desc.values = static_cast<const float*>(block);
+        desc.columnTitles = titlePointers.data();
+        desc.rowFlags = GRID_TITLE_INDEX;
+        desc.caption = ProfileString(10046);
+        SetWindowText(control, "");
+        GridCreate(w.view.dialog, kGraphControl, &desc);
+    }
+    if (block)
+        CorImgFreeMem(block);
+    return true;
+}
+
+void LayoutProfileTable(ProfileWindow& w)
+{
+    if (HWND control = graphControl(w); control && w.tableShown && !w.graph.tableFailed)
+        SendMessage(control, GM_LAYOUT, 0, 0);
 }
 
 bool ShowProfileTable(ProfileWindow& w, bool on)
 {
-    w.tableShown = on;
+    HWND control = graphControl(w);
+    if (on) {
+        w.tableShown = true;
+        return BuildProfileTable(w);
+    }
+    w.tableShown = false;
+    w.graph.tableFailed = false;
+    if (control) {
+        GridDestroy(control);
+        SetWindowText(control, "");
+        InvalidateRect(control, nullptr, TRUE);
+        InvalidateRect(w.view.dialog, nullptr, TRUE);
+    }
     return true;
 }
 
-bool BuildProfileTable(ProfileWindow&)
+// ---- The curve order dialog -------------------------------------------------------------------
+
+namespace {
+
+const VtDlgItem kOrderItems[] = {
+    {-1, "STATIC", "グラフ前面から背面への\n並び順を指定します。", WS_VISIBLE | SS_LEFT, 0, 6, 6, 120, 20},
+    {kOrderList, "LISTBOX", "", WS_VISIBLE | WS_TABSTOP | WS_BORDER | WS_VSCROLL | LBS_NOTIFY | LBS_NOINTEGRALHEIGHT, 0,
+        6, 30, 120, 40},
+    {kOrderForward, "BUTTON", "前へ", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 132, 30, 50, 14},
+    {kOrderBack, "BUTTON", "後へ", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 132, 48, 50, 14},
+    {IDOK, "BUTTON", "OK", WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 76, 78, 50, 14},
+    {IDCANCEL, "BUTTON", "取り消し", WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON, 0, 132, 78, 50, 14},
+};
+
+const VtDlgTemplate kOrderTemplate
+    = {nullptr, kOrderDialog, "ラインプロファイル表示の順序", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 30,
+        30, 190, 98, kOrderItems, static_cast<int>(sizeof kOrderItems / sizeof kOrderItems[0]), "MS Sans Serif", 8};
+
+ProfileWindow* dialogRecord(HWND dialog)
 {
-    return true;
+    return reinterpret_cast<ProfileWindow*>(GetWindowLongPtr(dialog, DWLP_USER));
 }
 
-void PaintProfileGraph(ProfileWindow&, HDC, const RECT&)
+std::string listText(HWND dialog, int index)
 {
+    const auto length = SendDlgItemMessage(dialog, kOrderList, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
+    if (length < 0)
+        return {};
+    std::string text(static_cast<size_t>(length) + 1, '\0');
+    SendDlgItemMessage(
+        dialog, kOrderList, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    text.resize(std::strlen(text.c_str()));
+    return text;
 }
 
-int GraphCursorMouse(ProfileWindow&, UINT, POINT)
+void updateOrderButtons(HWND dialog)
 {
-    return 0;
+    const auto selected = SendDlgItemMessage(dialog, kOrderList, LB_GETCURSEL, 0, 0);
+    EnableWindow(GetDlgItem(dialog, kOrderForward), selected == 1 || selected == 2);
+    EnableWindow(GetDlgItem(dialog, kOrderBack), selected == 0 || selected == 1);
 }
 
-bool GraphCursorHovered(const ProfileWindow&)
+void moveEntry(HWND dialog, int by)
 {
-    return false;
+    const auto selected = static_cast<int>(SendDlgItemMessage(dialog, kOrderList, LB_GETCURSEL, 0, 0));
+    const int count = static_cast<int>(SendDlgItemMessage(dialog, kOrderList, LB_GETCOUNT, 0, 0));
+    const int to = selected + by;
+    if (selected < 0 || to < 0 || to >= count)
+        return;
+    const std::string text = listText(dialog, selected);
+    SendDlgItemMessage(dialog, kOrderList, LB_DELETESTRING, static_cast<WPARAM>(selected), 0);
+    SendDlgItemMessage(
+        dialog, kOrderList, LB_INSERTSTRING, static_cast<WPARAM>(to), reinterpret_cast<LPARAM>(text.c_str()));
+    SendDlgItemMessage(dialog, kOrderList, LB_SETCURSEL, static_cast<WPARAM>(to), 0);
+    updateOrderButtons(dialog);
 }
 
-bool CopyGraphToClipboard(ProfileWindow&)
+// The curve named `name` among live 0, 1, 2 and frozen 0, 1, 2, first
+// match; null when none is.
+HGRPLOT curveNamed(const ProfileWindow& w, const std::string& name)
 {
-    return false;
+    for (const auto* set : {&w.graph.live, &w.graph.frozen})
+        for (const uint32_t curve : *set)
+            if (curve && nameOf(plotOf(curve)) == name)
+                return plotOf(curve);
+    return nullptr;
+}
+
+void applyOrder(HWND dialog, ProfileWindow& w)
+{
+    const int count = static_cast<int>(SendDlgItemMessage(dialog, kOrderList, LB_GETCOUNT, 0, 0));
+    std::vector<std::string> entries;
+    for (int i = 0; i < count; ++i)
+        entries.push_back(listText(dialog, i));
+    for (const std::string& e : entries)
+        if (HGRPLOT curve = curveNamed(w, e + ProfileString(10060)))
+            moveToHead(w, curve);
+    for (const std::string& e : entries)
+        if (HGRPLOT curve = curveNamed(w, e))
+            moveToHead(w, curve);
+    syncPlotOrder(w);
+}
+
+void savePlacement(HWND dialog, const ProfileWindow* w)
+{
+    SaveWindowPlacement(dialog, w ? w->mainWindow : nullptr, kSection, "OrderWinPos");
+}
+
+INT_PTR orderProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG: {
+        SetWindowLongPtr(dialog, DWLP_USER, lParam);
+        auto* w = reinterpret_cast<ProfileWindow*>(lParam);
+        if (w) {
+            const std::vector<HGRPLOT> list = plotList(*w);
+            for (size_t i = 0; i < list.size() && i < 3; ++i) {
+                const std::string name = nameOf(list[i]);
+                SendDlgItemMessage(dialog, kOrderList, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
+            }
+        }
+        EnableWindow(GetDlgItem(dialog, kOrderForward), FALSE);
+        EnableWindow(GetDlgItem(dialog, kOrderBack), FALSE);
+        RestoreWindowPlacement(dialog, w ? w->mainWindow : nullptr, kSection, "OrderWinPos");
+        return TRUE;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case kOrderList:
+            if (HIWORD(wParam) == LBN_SELCHANGE) {
+                updateOrderButtons(dialog);
+            } else if (HIWORD(wParam) == LBN_SELCANCEL) {
+                EnableWindow(GetDlgItem(dialog, kOrderForward), FALSE);
+                EnableWindow(GetDlgItem(dialog, kOrderBack), FALSE);
+            }
+            return TRUE;
+        case kOrderForward:
+            moveEntry(dialog, -1);
+            return TRUE;
+        case kOrderBack:
+            moveEntry(dialog, 1);
+            return TRUE;
+        case IDOK:
+            if (ProfileWindow* w = dialogRecord(dialog)) {
+                applyOrder(dialog, *w);
+                savePlacement(dialog, w);
+            }
+            EndDialog(dialog, 1);
+            return TRUE;
+        case IDCANCEL:
+            savePlacement(dialog, dialogRecord(dialog));
+            EndDialog(dialog, 0);
+            return TRUE;
+        default:
+            return FALSE;
+        }
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+const VtDlgTemplate& CurveOrderTemplate()
+{
+    return kOrderTemplate;
+}
+
+bool ShowCurveOrderDialog(ProfileWindow& w)
+{
+    if (!w.graph.graph || w.profile.channels < 3)
+        return false;
+    const INT_PTR result = DialogBoxIndirectParam(vtsysModuleFromAddress(&kOrderTemplate), &kOrderTemplate,
+        w.view.dialog ? w.view.dialog : w.mainWindow, &ProfileOrderDlgProc, reinterpret_cast<LPARAM>(&w));
+    return result == 1;
 }
 
 } // namespace vtprof
+
+using namespace vtprof;
+
+// The curves' data callback: the sample count, the distance range, the
+// value range (the record's with full scale, else the curve's own) and,
+// for the data request, the distances and the curve's channel of the live
+// or frozen values.
+PFX_EXPORT(LONG, ProfileDataProc, (LONG code, HGRPLOT curve, GrPlotRequest* out), (code, curve, out), 0)
+{
+    if (!out || (code != GRQ_RANGE && code != GRQ_DATA && code != GRQ_RELEASE))
+        return 0;
+    HGRGRAPH graph = nullptr;
+    if (GrPlotControl(curve, GRP_GRAPH, 0, 0, &graph) != GRE_OK)
+        return 0;
+    const ProfileWindow* w = recordOf(graph);
+    if (!w || w->graph.graph != idOf(graph))
+        return 0;
+    fillRequest(*w, code, userValue(curve), *out);
+    return 0;
+}
+
+PFX_DIALOG_EXPORT(ProfileOrderDlgProc, orderProcedure)

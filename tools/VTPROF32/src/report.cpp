@@ -93,9 +93,9 @@ void ProfileTool::registerReport()
 
 using namespace vtprof;
 
-// The picture of the active image's profile graph; availability and the
-// item's text without it.  The graph itself belongs to the profile window:
-// until a window shows one there is no picture to give.
+// The picture of the active image's profile graph, availability, and the
+// item's text; no picture while the profile has no graph (a free-form path
+// not drawn yet).
 PFX_EXPORT(HGLOBAL, ProfileReportHandler, (const RptObjRequest* request, [[maybe_unused]] HWND owner), (request, owner),
     nullptr)
 {
@@ -109,5 +109,9 @@ PFX_EXPORT(HGLOBAL, ProfileReportHandler, (const RptObjRequest* request, [[maybe
         return reinterpret_cast<HGLOBAL>(static_cast<intptr_t>(1));
     if (request->format == CF_TEXT)
         return textBlock(kItemName);
-    return nullptr;
+    HWND before = GetActiveWindow();
+    HGLOBAL picture = ProfileGraphPicture(*record);
+    if (before && GetActiveWindow() != before)
+        BringWindowToTop(before);
+    return picture;
 }
