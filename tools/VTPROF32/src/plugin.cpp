@@ -141,6 +141,7 @@ int ProfileTask::open(bool record, std::string* why)
         return 0;
     }
     if (ProfileWindow* existing = forWindow(nullptr)) {
+        RaiseProfileWindow(*existing);
         m_current = existing->slot;
         return 1;
     }
@@ -214,6 +215,12 @@ int ProfileTask::open(bool record, std::string* why)
         pfx::Record(mainWindow, "VtProfCreate()");
     m_current = slot;
     m_table[static_cast<size_t>(slot)] = w;
+    if (!CreateProfileWindow(*this, *w)) {
+        close(w);
+        if (why)
+            *why = "the profile window cannot be made";
+        return 0;
+    }
     return 1;
 }
 
@@ -230,6 +237,13 @@ void ProfileTask::close(ProfileWindow* w)
 {
     if (!w)
         return;
+    if (w->view.dialog && IsWindow(w->view.dialog)) {
+        // The window's end closes the record; an end the program brings
+        // about (the image closed, the tools closed) records nothing.
+        ++w->view.quiet;
+        DestroyProfileWindow(*w);
+        return;
+    }
     writeSettings(*w);
     for (ProfileWindow*& slot : m_table)
         if (slot == w)
