@@ -650,9 +650,11 @@ void moved(HWND dialog, ProfileWindow& w)
         w.view.skipMove = false;
         return;
     }
+    // Where VtProfMove puts it back: a child window in its parent's
+    // client area, the popup the window is on the screen.
     RECT outer {};
     GetWindowRect(dialog, &outer);
-    if (HWND parent = GetParent(dialog)) {
+    if (HWND parent = GetParent(dialog); parent && (GetWindowLongPtr(dialog, GWL_STYLE) & WS_CHILD)) {
         POINT corner {outer.left, outer.top};
         ScreenToClient(parent, &corner);
         outer.left = corner.x;
@@ -833,8 +835,9 @@ void RecordWindowStatement(ProfileWindow& w, const std::string& statement)
 bool CreateProfileWindow(ProfileTask& task, ProfileWindow& w)
 {
     w.view.task = &task;
-    // Without a screen no one sees the window: the record stands for it.
-    if (vtsysIsHeadless())
+    // A macro run without a screen (the headless batch run) has no one to
+    // see the window: the record stands for it.
+    if (vtsysIsHeadless() && pfx::MacroRunning(w.mainWindow))
         return true;
     // Its first moves and sizes are the program's: none is recorded.
     ++w.view.quiet;
