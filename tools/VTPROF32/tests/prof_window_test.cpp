@@ -29,11 +29,19 @@ protected:
         : ToolInProgram("VTPROF32")
     {
     }
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool("LineProfile")); }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openTool("LineProfile"));
+        resetProfileSettings(frame);
+    }
     void TearDown() override
     {
         for (CORIMG image : images)
             CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+        // The profiles close first: the settings they leave are cleared
+        // with the section, not handed to the next test.
+        closeImagesUnsaved();
+        resetProfileSettings(frame);
         closeTool();
     }
 
