@@ -83,25 +83,27 @@ const VtDlgItem kItems[] = {
     {kFreeFormButton, "BUTTON", "自由曲線", kRadio, 0, 10, 36, 58, 10},
     {kDeleteFreeForm, "BUTTON", "自由曲線を削除", kButton | WS_GROUP, 0, 4, 52, 68, 13},
     {kReferenceBox, "BUTTON", "差分を表示", kCheck, 0, 4, 68, 68, 10},
-    {103, "STATIC", "平均:", kRightLabel, 0, 2, 81, 32, 8},
+    {103, "STATIC", "平均:", kRightLabel, 0, 0, 81, 35, 8},
     {104, "STATIC", "0.0", kValue, 0, 36, 81, 38, 8},
-    {105, "STATIC", "標準偏差:", kRightLabel, 0, 2, 90, 32, 8},
+    {105, "STATIC", "標準偏差:", kRightLabel, 0, 0, 90, 35, 8},
     {106, "STATIC", "0.0", kValue, 0, 36, 90, 38, 8},
-    {107, "STATIC", "Y最小:", kRightLabel, 0, 2, 99, 32, 8},
+    {107, "STATIC", "Y最小:", kRightLabel, 0, 0, 99, 35, 8},
     {108, "STATIC", "0.0", kValue, 0, 36, 99, 38, 8},
-    {109, "STATIC", "Y最大:", kRightLabel, 0, 2, 108, 32, 8},
+    {109, "STATIC", "Y最大:", kRightLabel, 0, 0, 108, 35, 8},
     {110, "STATIC", "0.0", kValue, 0, 36, 108, 38, 8},
-    {111, "STATIC", "面積:", kRightLabel, 0, 2, 117, 32, 8},
+    {111, "STATIC", "面積:", kRightLabel, 0, 0, 117, 35, 8},
     {112, "STATIC", "0.0", kValue, 0, 36, 117, 38, 8},
     {kPercentLabel, "STATIC", "%:", kRightLabel, 0, 118, 7, 14, 8},
     {kPercentValue, "STATIC", "0.0", kValue, 0, 134, 7, 40, 8},
-    {kGraphArea, "STATIC", "", WS_VISIBLE | SS_LEFT, 0, 75, 19, 169, 106},
+    // The graph is painted by the window into the place of this item; the
+    // data table takes the item when it is shown.
+    {kGraphArea, "STATIC", "", SS_LEFT, 0, 75, 19, 169, 106},
     // The frame last: under the buttons it holds.
-    {IDC_STATIC, "BUTTON", "プロファイルの形式", kFrame, 0, 4, 3, 68, 46},
+    {IDC_STATIC, "BUTTON", "プロファイルの形式", kFrame, 0, 0, 3, 75, 46},
 };
 
 const VtDlgTemplate kTemplate = {nullptr, kDialogId, "ラインプロファイル",
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 40, 40, 248, 128, kItems,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 40, 40, 248, 130, kItems,
     static_cast<int>(std::size(kItems)), "ＭＳ Ｐゴシック", 9};
 
 const vtutil::DialogTemplates g_templates {&kTemplate};
@@ -566,9 +568,11 @@ void initialise(HWND dialog, ProfileWindow& w)
         RECT client {}, outer {};
         GetClientRect(dialog, &client);
         GetWindowRect(dialog, &outer);
-        if (client.bottom < wanted.bottom)
-            SetWindowPos(dialog, nullptr, 0, 0, outer.right - outer.left,
-                outer.bottom - outer.top + (wanted.bottom - client.bottom), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        const int wider = std::max<int>(0, wanted.right - client.right);
+        const int taller = std::max<int>(0, wanted.bottom - client.bottom);
+        if (wider || taller)
+            SetWindowPos(dialog, nullptr, 0, 0, outer.right - outer.left + wider, outer.bottom - outer.top + taller,
+                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
     RECT outer {};
     GetWindowRect(dialog, &outer);
@@ -579,6 +583,15 @@ void initialise(HWND dialog, ProfileWindow& w)
         EnableMenuItem(GetMenu(dialog), kColourPopup, MF_BYPOSITION | MF_GRAYED);
         DrawMenuBar(dialog);
     }
+    // The graph area as the template places it (the sizes above moved
+    // the client area under it); later sizes move it from here.
+    if (HWND area = GetDlgItem(dialog, kGraphArea)) {
+        RECT place {75, 19, 75 + 169, 19 + 106};
+        MapDialogRect(dialog, &place);
+        SetWindowPos(area, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+            SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    GetClientRect(dialog, &w.view.client);
     w.fullScale = true;
     const int mode = w.displayMode;
     w.displayMode = 0;
@@ -703,6 +716,19 @@ INT_PTR paintArea(ProfileWindow& w, HDC dc, HWND area)
     return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
 }
 
+// The graph area's place in the window's client area.
+RECT graphArea(HWND dialog)
+{
+    RECT rect {};
+    if (HWND area = GetDlgItem(dialog, kGraphArea)) {
+        GetWindowRect(area, &rect);
+        POINT corner {rect.left, rect.top};
+        ScreenToClient(dialog, &corner);
+        rect = {corner.x, corner.y, corner.x + rect.right - rect.left, corner.y + rect.bottom - rect.top};
+    }
+    return rect;
+}
+
 void paint(HWND dialog, ProfileWindow& w)
 {
     PAINTSTRUCT ps {};
@@ -711,15 +737,11 @@ void paint(HWND dialog, ProfileWindow& w)
         RECT client {};
         GetClientRect(dialog, &client);
         KsDrawEdge(dc, &client, EDGE_ETCHED, BF_TOP);
+        const RECT area = graphArea(dialog);
         if (!HasProfileGraph(w))
-            if (HWND area = GetDlgItem(dialog, kGraphArea)) {
-                RECT rect {};
-                GetWindowRect(area, &rect);
-                POINT corner {rect.left, rect.top};
-                ScreenToClient(dialog, &corner);
-                paintEmptyArea(
-                    dc, {corner.x, corner.y, corner.x + rect.right - rect.left, corner.y + rect.bottom - rect.top});
-            }
+            paintEmptyArea(dc, area);
+        else if (!w.tableShown)
+            PaintProfileGraph(w, dc, area);
     }
     EndPaint(dialog, &ps);
 }
