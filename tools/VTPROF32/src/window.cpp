@@ -354,9 +354,14 @@ void command(ProfileWindow& w, int id)
     case kChannelButton:
         if (!shown)
             return;
-        RotateCurves(w);
-        if (r.plotOrder.size() >= 3)
-            std::rotate(r.plotOrder.begin(), r.plotOrder.begin() + 2, r.plotOrder.begin() + 3);
+        {
+            // The third curve to the head of the plot list: the graph moves its
+            // curves and their order; without curves the order is moved here.
+            const std::vector<int> order = r.plotOrder;
+            RotateCurves(w);
+            if (r.plotOrder == order && r.plotOrder.size() >= 3)
+                std::rotate(r.plotOrder.begin(), r.plotOrder.begin() + 2, r.plotOrder.begin() + 3);
+        }
         ComputeProfileStats(r);
         refreshGraph(w);
         return;

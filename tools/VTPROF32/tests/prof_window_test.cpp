@@ -342,6 +342,20 @@ TEST_F(ProfileWindowTest, AGreyImageGreysTheColourMenuAndHidesTheChannelButtonAC
     // The statistics are the third curve's, channel 2 of a new profile:
     // blue in the interface language.
     EXPECT_EQ(text(colour, 115), "B:青");
+    // The button brings the third curve to the front: the statistics go
+    // from blue to green to red and back.
+    const std::vector<double> v = values();
+    ASSERT_EQ(v.size() % 3, 0u);
+    const size_t n = v.size() / 3;
+    for (const auto& [caption, channel] : {std::pair {"G:緑", 1}, {"R:赤", 0}, {"B:青", 2}}) {
+        click(colour, 115);
+        EXPECT_EQ(text(colour, 115), caption);
+        const double sum = std::accumulate(
+            v.begin() + static_cast<long>(channel * n), v.begin() + static_cast<long>((channel + 1) * n), 0.0);
+        char written[40] = {};
+        ftoa(sum, written, 9);
+        EXPECT_EQ(text(colour, 112), written) << caption;
+    }
     click(colour, 1201);
     EXPECT_EQ(text(colour, 115), "I:輝度");
     EXPECT_NE(itemState(colour, 1201) & MF_CHECKED, 0u);
