@@ -626,8 +626,9 @@ void resized(HWND dialog, ProfileWindow& w, WPARAM kind)
 {
     if (kind != SIZE_RESTORED && kind != SIZE_MAXIMIZED)
         return;
+    // A move while the window is sized is the size's (not the user's);
+    // the next move after it is recorded again.
     ++w.view.sizing;
-    w.view.skipMove = true;
     RECT client {};
     GetClientRect(dialog, &client);
     HWND area = GetDlgItem(dialog, kGraphArea);
@@ -662,7 +663,7 @@ void resized(HWND dialog, ProfileWindow& w, WPARAM kind)
 
 void moved(HWND dialog, ProfileWindow& w)
 {
-    if (IsIconic(dialog))
+    if (IsIconic(dialog) || w.view.sizing > 0)
         return;
     if (w.view.skipMove) {
         w.view.skipMove = false;

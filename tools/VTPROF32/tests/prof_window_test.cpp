@@ -206,6 +206,19 @@ TEST_F(ProfileWindowTest, UserMovesSizesAndSystemCommandsRecordTheirStatementsAn
     RECT area {};
     GetWindowRect(GetDlgItem(dialog, 101), &area);
     EXPECT_GT(area.right - area.left, 169);
+    // The move after a size is the user's again.
+    ResetStatementBuffer();
+    SetWindowPos(dialog, nullptr, 130, 95, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(recorded(), "VtProfMove(130, 95)\n");
+    // Keys pressed in the window go to the image window: the arrows move
+    // the line.
+    int32_t ends[4] = {};
+    ASSERT_EQ(command(kLineMove, {10, 10, 30, 20}), 0);
+    SendMessage(dialog, WM_KEYDOWN, VK_RIGHT, 0);
+    SendMessage(dialog, WM_KEYUP, VK_RIGHT, 0);
+    EXPECT_EQ(command(kGet, {102, 0}, ends, 16), 0);
+    EXPECT_EQ(ends[0], 11);
+    EXPECT_EQ(ends[2], 31);
 
     ResetStatementBuffer();
     SendMessage(dialog, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
