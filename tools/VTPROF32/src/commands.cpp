@@ -264,7 +264,7 @@ ProfileFault SwitchGeometry(ProfileTask& task, ProfileWindow& w, ProfileGeometry
         // A free-form path still to be drawn: no samples, no graph.
         std::fill(r.values.span().begin(), r.values.span().end(), 0.0);
         if (w.tableShown)
-            ShowProfileTable(w, false);
+            ShowTableInWindow(w, false);
         DestroyProfileGraph(w);
         ShowProfileGeometry(w);
         InvalidateProfileOverlay(w);
@@ -582,7 +582,7 @@ LONG vtprof32::serveVtProfSetAttr(const MacroCall& call)
         w.fullScale = on;
         RefreshProfileView(w);
     } else if (attribute == kGrid) {
-        if (on != w.tableShown && !ShowProfileTable(w, on))
+        if (on != w.tableShown && !ShowTableInWindow(w, on))
             std::fprintf(stderr, "Vistrel Prime: VtProfSetAttr: the data table cannot be shown\n");
     } else if (attribute == kReference) {
         SetProfileReference(t, w, on);

@@ -478,7 +478,7 @@ void command(ProfileWindow& w, int id)
     case kTableItem:
         if (!shown)
             return;
-        if (!ShowProfileTable(w, !w.tableShown))
+        if (!ShowTableInWindow(w, !w.tableShown))
             std::fprintf(stderr, "Vistrel Prime: line profile: the data table cannot be shown\n");
         recordAttribute(w, "GRID", w.tableShown ? 1 : 0);
         return;
@@ -614,7 +614,7 @@ void destroyed(HWND dialog, ProfileWindow& w)
     RecordWindowStatement(w, "VtProfDestroy()");
     SaveWindowPlacement(dialog, w.mainWindow, kSection, "MainWinPos");
     if (w.tableShown)
-        ShowProfileTable(w, false);
+        ShowTableInWindow(w, false);
     SetWindowLongPtr(dialog, GWLP_USERDATA, 0);
     w.view.dialog = nullptr;
     ProfileTask* task = w.view.task;
@@ -973,6 +973,17 @@ void RaiseProfileWindow(ProfileWindow& w)
         SetWindowPos(w.view.dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
+bool ShowTableInWindow(ProfileWindow& w, bool on)
+{
+    const bool shown = ShowProfileTable(w, on);
+    if (w.view.dialog)
+        if (HWND area = GetDlgItem(w.view.dialog, kGraphArea)) {
+            ShowWindow(area, w.tableShown ? SW_SHOW : SW_HIDE);
+            invalidateGraphArea(w);
+        }
+    return shown;
+}
+
 void ShowDrawingPrompt(ProfileWindow& w)
 {
     const std::string prompt = ProfileText(kStrDrawPrompt);
@@ -991,7 +1002,7 @@ void ShowProfileGeometry(ProfileWindow& w)
     EnableDeleteFreeForm(w, freeForm && complete);
     if (freeForm && !complete) {
         if (w.tableShown)
-            ShowProfileTable(w, false);
+            ShowTableInWindow(w, false);
         ShowDrawingPrompt(w);
     }
     ShowReferenceCheck(w, r.referenceOn);

@@ -70,6 +70,10 @@ void RaiseProfileWindow(ProfileWindow& record);
 // the drawing prompt of a free-form path not yet drawn, the reference
 // check box and the graph area.
 void ShowProfileGeometry(ProfileWindow& record);
+// The data table shown or hidden in the graph area (ShowProfileTable)
+// with the area's item, which the table takes while it is shown; false
+// when it was to be shown and could not be.
+bool ShowTableInWindow(ProfileWindow& record, bool on);
 // The prompt to draw a free-form path, on the program's status bar.
 void ShowDrawingPrompt(ProfileWindow& record);
 // Whether the record shows a profile: a line or circle, or a complete
