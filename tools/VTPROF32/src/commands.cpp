@@ -241,7 +241,11 @@ ProfileFault SwitchGeometry(ProfileTask& task, ProfileWindow& w, ProfileGeometry
     RECT path = to.path;
     const bool drawn = geometry != ProfileGeometry::FreeForm || r.freeFormState == FreeFormState::Complete;
     r.geometry = geometry;
-    r.thickType = geometry == ProfileGeometry::Line ? to.thickType : ThickType::Normal;
+    // A line comes back with its band; a line never shown yet keeps the
+    // record's.
+    r.thickType = geometry != ProfileGeometry::Line ? ThickType::Normal
+        : emptyRect(to.path)                        ? leaving.thickType
+                                                    : to.thickType;
     if (geometry != ProfileGeometry::FreeForm) {
         if (emptyRect(path))
             path = defaultPath(r);
@@ -249,8 +253,6 @@ ProfileFault SwitchGeometry(ProfileTask& task, ProfileWindow& w, ProfileGeometry
             path = normalised(path);
     }
     if (drawn) {
-        if (geometry != ProfileGeometry::FreeForm && !HasProfileGraph(w))
-            CreateProfileGraph(w);
         if (const ProfileFault f = SetProfilePath(r, path, &task.remembered); f != ProfileFault::None) {
             r.geometry = previousGeometry;
             r.thickType = leaving.thickType;
@@ -270,6 +272,8 @@ ProfileFault SwitchGeometry(ProfileTask& task, ProfileWindow& w, ProfileGeometry
         InvalidateProfileOverlay(w);
         return ProfileFault::None;
     }
+    if (geometry != ProfileGeometry::FreeForm && !HasProfileGraph(w) && !CreateProfileGraph(w))
+        std::fprintf(stderr, "Vistrel Prime: line profile: the graph cannot be made\n");
     SetReference(r, to.referenceOn, &to.referencePath);
     SetFreeze(r, to.freezeOn, &to.frozenPath);
     task.recompute(w);
