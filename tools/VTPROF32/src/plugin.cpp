@@ -203,12 +203,20 @@ int ProfileTask::open(bool record, std::string* why)
             visible.top + mulDiv(ch, 3, 10)};
     }
     if (r.geometry != ProfileGeometry::FreeForm) {
+        if (!CreateProfileGraph(*w)) {
+            delete w;
+            if (why)
+                *why = "the profile's graph cannot be made";
+            return 0;
+        }
         if (const ProfileFault f = SetProfilePath(r, line, &remembered); f != ProfileFault::None) {
+            DestroyProfileGraph(*w);
             delete w;
             if (why)
                 *why = ProfileFaultText(f);
             return 0;
         }
+        NameCurves(*w);
         recompute(*w);
     }
     if (record)
@@ -221,6 +229,10 @@ int ProfileTask::open(bool record, std::string* why)
             *why = "the profile window cannot be made";
         return 0;
     }
+    if (r.geometry != ProfileGeometry::FreeForm)
+        DrawProfileOverlay(*w);
+    else
+        ShowDrawingPrompt(*w);
     return 1;
 }
 
@@ -245,6 +257,9 @@ void ProfileTask::close(ProfileWindow* w)
         return;
     }
     writeSettings(*w);
+    w->overlay.suppressed = true;
+    InvalidateProfileOverlay(*w);
+    DestroyProfileGraph(*w);
     for (ProfileWindow*& slot : m_table)
         if (slot == w)
             slot = nullptr;
