@@ -13,6 +13,7 @@
 #include <vtsys/winuser.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -114,12 +115,72 @@ LONG applyPath(ProfileWindow& w, RECT path, const char* command)
     if (f != ProfileFault::None)
         return refuse(command, kNoWindow, std::string("the path is refused: ") + ProfileFaultText(f));
     taskOf().recompute(w);
+    RefreshProfileView(w);
     return 0;
 }
 
 LONG windowCommand(const char* command)
 {
     return refuse(command, kNoWindow, "the profile has no window to act on");
+}
+
+// While a macro command acts on the window, the window records nothing.
+class Quiet {
+public:
+    explicit Quiet(ProfileWindow& w)
+        : m_window(w)
+    {
+        ++m_window.view.quiet;
+    }
+    ~Quiet() { --m_window.view.quiet; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    ProfileWindow& m_window;
+};
+
+LONG showWindow(ProfileWindow& w, int how, const char* command)
+{
+    if (!w.view.dialog)
+        return windowCommand(command);
+    const Quiet quiet(w);
+    w.view.skipMove = w.view.skipSize = true;
+    ShowWindow(w.view.dialog, how);
+    w.view.skipMove = w.view.skipSize = false;
+    return 0;
+}
+
+// The free-form path of the record as it was, put back when a new one is
+// refused.
+struct KeptFreeForm {
+    explicit KeptFreeForm(const ProfileRecord& r)
+        : vertices(r.freeForm)
+        , state(r.freeFormState)
+    {
+    }
+    void restore(ProfileRecord& r) const
+    {
+        r.freeForm = vertices;
+        r.freeFormState = state;
+    }
+    std::vector<POINT> vertices;
+    FreeFormState state;
+};
+
+// A free-form path delivered by a macro: the vertices taken, the geometry
+// switched to it; refused whole.
+LONG setFreeForm(ProfileTask& t, ProfileWindow& w, const POINT* points, LONG count, const char* command)
+{
+    ProfileRecord& r = w.profile;
+    const KeptFreeForm kept(r);
+    if (const ProfileFault f = SetFreeFormVertices(r, points, points ? count : 0); f != ProfileFault::None)
+        return refuse(command, MCR_BAD_ARGUMENT, ProfileFaultText(f));
+    if (const ProfileFault f = SwitchGeometry(t, w, ProfileGeometry::FreeForm, true); f != ProfileFault::None) {
+        kept.restore(r);
+        return refuse(command, kNoWindow, std::string("the path is refused: ") + ProfileFaultText(f));
+    }
+    return 0;
 }
 
 } // namespace
@@ -153,61 +214,83 @@ RECT normalised(RECT r)
 
 } // namespace
 
-// Switches to `geometry`, each geometry keeping its own path, reference and
-// freeze in its slot.  `force` switches also to the current geometry (a
-// free-form path delivered by a macro).
+// Switches to `geometry`, each geometry keeping its own path, band,
+// reference and freeze in its slot.  `force` switches also to the current
+// geometry (a free-form path delivered by a macro).  The path is tried
+// before anything is stored: a refused one leaves the geometry, the slots
+// and the samples as they were.
 ProfileFault SwitchGeometry(ProfileTask& task, ProfileWindow& w, ProfileGeometry geometry, bool force)
 {
     ProfileRecord& r = w.profile;
     if (geometry == r.geometry && !force)
         return ProfileFault::None;
-    GeometrySlot& from = r.slots[static_cast<size_t>(GeometryIndex(r.geometry))];
-    from.path = r.path;
-    from.referencePath = r.referencePath;
-    from.referenceOn = r.referenceOn;
-    from.referenceThickType = r.referenceThickType;
-    from.frozenPath = r.frozenPath;
-    from.freezeOn = r.freezeOn;
-    from.frozenThickType = r.frozenThickType;
+    GeometrySlot leaving;
+    leaving.path = r.path;
+    leaving.thickType = r.thickType;
+    leaving.referencePath = r.referencePath;
+    leaving.referenceOn = r.referenceOn;
+    leaving.referenceThickType = r.referenceThickType;
+    leaving.frozenPath = r.frozenPath;
+    leaving.freezeOn = r.freezeOn;
+    leaving.frozenThickType = r.frozenThickType;
+    const size_t from = static_cast<size_t>(GeometryIndex(r.geometry));
+    const size_t into = static_cast<size_t>(GeometryIndex(geometry));
+    const GeometrySlot to = from == into ? leaving : r.slots[into];
+    const ProfileGeometry previousGeometry = r.geometry;
 
-    r.geometry = geometry;
-    const GeometrySlot& to = r.slots[static_cast<size_t>(GeometryIndex(geometry))];
     RECT path = to.path;
-    const bool referenceOn = to.referenceOn, freezeOn = to.freezeOn;
-    const RECT referencePath = to.referencePath, frozenPath = to.frozenPath;
-    r.referenceThickType = to.referenceThickType;
-    r.frozenThickType = to.frozenThickType;
-    if (geometry == ProfileGeometry::FreeForm) {
-        r.thickType = ThickType::Normal;
-        if (r.freeFormState != FreeFormState::Complete) {
-            std::fill(r.values.span().begin(), r.values.span().end(), 0.0);
-            return ProfileFault::None;
-        }
-        path = {};
-    } else {
-        if (geometry == ProfileGeometry::Circle)
-            r.thickType = ThickType::Normal;
+    const bool drawn = geometry != ProfileGeometry::FreeForm || r.freeFormState == FreeFormState::Complete;
+    r.geometry = geometry;
+    // A line comes back with its band; a line never shown yet keeps the
+    // record's.
+    r.thickType = geometry != ProfileGeometry::Line ? ThickType::Normal
+        : emptyRect(to.path)                        ? leaving.thickType
+                                                    : to.thickType;
+    if (geometry != ProfileGeometry::FreeForm) {
         if (emptyRect(path))
             path = defaultPath(r);
         if (geometry == ProfileGeometry::Circle)
             path = normalised(path);
     }
-    // A refused path leaves the previous samples; the caller says so.
-    const ProfileFault f = SetProfilePath(r, path, &task.remembered);
-    SetReference(r, referenceOn, &referencePath);
-    SetFreeze(r, freezeOn, &frozenPath);
-    if (f == ProfileFault::None)
-        task.recompute(w);
-    return f;
+    if (drawn) {
+        if (const ProfileFault f = SetProfilePath(r, path, &task.remembered); f != ProfileFault::None) {
+            r.geometry = previousGeometry;
+            r.thickType = leaving.thickType;
+            return f;
+        }
+    }
+    r.slots[from] = leaving;
+    r.referenceThickType = to.referenceThickType;
+    r.frozenThickType = to.frozenThickType;
+    if (!drawn) {
+        // A free-form path still to be drawn: no samples, no graph.
+        std::fill(r.values.span().begin(), r.values.span().end(), 0.0);
+        if (w.tableShown)
+            ShowTableInWindow(w, false);
+        DestroyProfileGraph(w);
+        ShowProfileGeometry(w);
+        InvalidateProfileOverlay(w);
+        return ProfileFault::None;
+    }
+    if (geometry != ProfileGeometry::FreeForm && !HasProfileGraph(w) && !CreateProfileGraph(w))
+        std::fprintf(stderr, "Vistrel Prime: line profile: the graph cannot be made\n");
+    SetReference(r, to.referenceOn, &to.referencePath);
+    SetFreeze(r, to.freezeOn, &to.frozenPath);
+    task.recompute(w);
+    SetFrozenCurvesShown(w, r.freezeOn);
+    InvalidateProfileOverlay(w);
+    ShowProfileGeometry(w);
+    RefreshProfileView(w);
+    return ProfileFault::None;
 }
 
 // A band of rows (1), of columns (2) or the plain line (0); a path the
-// new band refuses keeps the previous thick type.
-void SetThickType(ProfileTask& task, ProfileWindow& w, ThickType type)
+// new band refuses keeps the previous thick type and rectangle.
+bool SetThickType(ProfileTask& task, ProfileWindow& w, ThickType type)
 {
     ProfileRecord& r = w.profile;
     if (type == r.thickType)
-        return;
+        return true;
     RECT path = r.path;
     if (type == ThickType::Horizontal && path.left == path.right) {
         path.left = path.right - 4;
@@ -226,13 +309,70 @@ void SetThickType(ProfileTask& task, ProfileWindow& w, ThickType type)
     if (type != ThickType::Normal)
         path = normalised(path);
     const ThickType previous = r.thickType;
+    w.overlay.suppressed = true;
+    InvalidateProfileOverlay(w);
     r.thickType = type;
-    if (SetProfilePath(r, path, &task.remembered) != ProfileFault::None) {
+    const ProfileFault f = SetProfilePath(r, path, &task.remembered);
+    if (f != ProfileFault::None)
         r.thickType = previous;
-        r.path = path;
-        return;
-    }
+    else
+        task.recompute(w);
+    w.overlay.suppressed = false;
+    if (f == ProfileFault::None)
+        RefreshProfileView(w);
+    DrawProfileOverlay(w);
+    if (f != ProfileFault::None)
+        std::fprintf(stderr, "Vistrel Prime: line profile: the band is refused: %s\n", ProfileFaultText(f));
+    return f == ProfileFault::None;
+}
+
+bool SetProfileColorModel(ProfileTask& task, ProfileWindow& w, int model)
+{
+    if (model == w.profile.colourModel)
+        return false;
+    w.profile.colourModel = model;
+    NameCurves(w);
     task.recompute(w);
+    RefreshProfileView(w);
+    return true;
+}
+
+void SetSpatialCal(ProfileTask& task, ProfileWindow& w, bool on)
+{
+    w.profile.spatialCalibration = on;
+    SetCalibratedAxis(w, 0, on);
+    ComputeDistanceAxis(w.profile);
+    task.recompute(w);
+    RefreshProfileView(w);
+}
+
+void SetIntensityCal(ProfileTask& task, ProfileWindow& w, bool on)
+{
+    w.profile.intensityCalibration = on;
+    SetCalibratedAxis(w, 1, on);
+    ComputeDistanceAxis(w.profile);
+    task.recompute(w);
+    RefreshProfileView(w);
+}
+
+void SetProfileReference(ProfileTask& task, ProfileWindow& w, bool on)
+{
+    SetReference(w.profile, on);
+    ShowReferenceCheck(w, w.profile.referenceOn);
+    task.recompute(w);
+    InvalidateProfileOverlay(w);
+    DrawProfileOverlay(w);
+    RefreshProfileView(w);
+}
+
+void SetProfileFreeze(ProfileTask& task, ProfileWindow& w, bool on)
+{
+    SetFreeze(w.profile, on);
+    SetFrozenCurvesShown(w, w.profile.freezeOn);
+    task.recompute(w);
+    InvalidateProfileOverlay(w);
+    DrawProfileOverlay(w);
+    RefreshProfileView(w);
 }
 
 LONG ProfileTool::beginCommand(const MacroCall& call)
@@ -282,7 +422,15 @@ LONG vtprof32::serveVtProfCreate(const MacroCall& call)
 LONG vtprof32::serveVtProfDestroy(const MacroCall&)
 {
     ProfileTask& t = taskOf();
-    t.close(t.current());
+    ProfileWindow* w = t.current();
+    if (w && w->view.dialog) {
+        // The window's end closes the record; the macro's end records
+        // nothing.
+        ++w->view.quiet;
+        SendMessage(w->view.dialog, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    t.close(w);
     return 0;
 }
 
@@ -316,27 +464,42 @@ LONG vtprof32::serveVtProfLineMove(const MacroCall& call)
 
 LONG vtprof32::serveVtProfMaximize(const MacroCall&)
 {
-    return windowCommand("VtProfMaximize");
+    return showWindow(currentRecord(), SW_MAXIMIZE, "VtProfMaximize");
 }
 
 LONG vtprof32::serveVtProfMinimize(const MacroCall&)
 {
-    return windowCommand("VtProfMinimize");
+    return showWindow(currentRecord(), SW_MINIMIZE, "VtProfMinimize");
 }
 
-LONG vtprof32::serveVtProfMove(const MacroCall&)
+LONG vtprof32::serveVtProfMove(const MacroCall& call)
 {
-    return windowCommand("VtProfMove");
+    ProfileWindow& w = currentRecord();
+    if (!w.view.dialog)
+        return windowCommand("VtProfMove");
+    const Quiet quiet(w);
+    SetWindowPos(
+        w.view.dialog, nullptr, arg16(call, 0), arg16(call, 1), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
 }
 
 LONG vtprof32::serveVtProfRestore(const MacroCall&)
 {
-    return windowCommand("VtProfRestore");
+    return showWindow(currentRecord(), SW_RESTORE, "VtProfRestore");
 }
 
-LONG vtprof32::serveVtProfSize(const MacroCall&)
+LONG vtprof32::serveVtProfSize(const MacroCall& call)
 {
-    return windowCommand("VtProfSize");
+    ProfileWindow& w = currentRecord();
+    if (!w.view.dialog)
+        return windowCommand("VtProfSize");
+    const int width = arg16(call, 0), height = arg16(call, 1);
+    if (width <= 0 || height <= 0)
+        return refuse("VtProfSize", MCR_BAD_ARGUMENT,
+            "the size " + std::to_string(width) + " x " + std::to_string(height) + " is not a window's");
+    const Quiet quiet(w);
+    SetWindowPos(w.view.dialog, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
 }
 
 LONG vtprof32::serveVtProfSave(const MacroCall& call)
@@ -380,6 +543,10 @@ LONG vtprof32::serveVtProfSelect(const MacroCall& call)
     if (!t.at(index))
         return refuse("VtProfSelect", -2, "there is no profile " + std::to_string(index));
     t.select(index);
+    if (ProfileWindow* w = t.at(index); w && w->view.dialog) {
+        const Quiet quiet(*w);
+        SetActiveWindow(w->view.dialog);
+    }
     return 0;
 }
 
@@ -388,57 +555,55 @@ LONG vtprof32::serveVtProfSetAttr(const MacroCall& call)
     ProfileTask& t = taskOf();
     ProfileWindow& w = currentRecord();
     ProfileRecord& r = w.profile;
+    const Quiet quiet(w);
     const int attribute = arg16(call, 0), value = arg16(call, 1);
     const bool on = value != 0;
     if (attribute == kColourModel) {
-        if (value + 1 != r.colourModel) {
-            r.colourModel = value + 1;
-            t.recompute(w);
-        }
+        SetProfileColorModel(t, w, value + 1);
     } else if (attribute == kAutoUpdate) {
         w.autoUpdate = on;
-        if (on)
+        if (on) {
+            ComputeDistanceAxis(r);
             t.recompute(w);
+            RefreshProfileView(w);
+        }
     } else if (attribute == kSpatialCal) {
-        r.spatialCalibration = on;
-        ComputeDistanceAxis(r);
-        t.recompute(w);
+        SetSpatialCal(t, w, on);
     } else if (attribute == kIntensityCal) {
-        r.intensityCalibration = on;
-        t.recompute(w);
+        SetIntensityCal(t, w, on);
     } else if (attribute == kLineType) {
         if (value >= 0 && value <= 2)
             SetThickType(t, w, static_cast<ThickType>(value));
         else if ((value == 3 || value == 4) && static_cast<int>(r.thickFunction) != value) {
             r.thickFunction = static_cast<ThickFunction>(value);
             t.recompute(w);
+            RefreshProfileView(w);
         }
     } else if (attribute == kStatistics) {
         if (value >= 0 && value <= 2)
-            w.displayMode = static_cast<WORD>(value);
+            SetProfileDisplayMode(w, value);
     } else if (attribute == kOrigin) {
         w.fullScale = on;
+        RefreshProfileView(w);
     } else if (attribute == kGrid) {
-        w.tableShown = on;
+        if (on != w.tableShown && !ShowTableInWindow(w, on))
+            std::fprintf(stderr, "Vistrel Prime: VtProfSetAttr: the data table cannot be shown\n");
     } else if (attribute == kReference) {
-        SetReference(r, on);
-        t.recompute(w);
+        SetProfileReference(t, w, on);
     } else if (attribute == kFreeze) {
-        SetFreeze(r, on);
-        t.recompute(w);
+        SetProfileFreeze(t, w, on);
     } else if (attribute >= kChannel1 && attribute <= kChannel3) {
-        w.channelShown[static_cast<size_t>(attribute - kChannel1)] = on;
+        SetLiveCurveShown(w, attribute - kChannel1, on);
+        RefreshProfileView(w);
     } else if (attribute == kGeometry) {
         if (value == static_cast<int>(ProfileGeometry::FreeForm)) {
             const auto* points = reinterpret_cast<const POINT*>(argValue(call, 2));
-            const LONG count = static_cast<LONG>(argValue(call, 3));
-            if (const ProfileFault f = SetFreeFormVertices(r, points, points ? count : 0); f != ProfileFault::None)
-                return refuse("VtProfSetAttr", MCR_BAD_ARGUMENT, ProfileFaultText(f));
-            if (const ProfileFault f = SwitchGeometry(t, w, ProfileGeometry::FreeForm, true); f != ProfileFault::None)
+            return setFreeForm(t, w, points, static_cast<LONG>(argValue(call, 3)), "VtProfSetAttr");
+        }
+        if (value == static_cast<int>(ProfileGeometry::Line) || value == static_cast<int>(ProfileGeometry::Circle)) {
+            if (const ProfileFault f = SwitchGeometry(t, w, static_cast<ProfileGeometry>(value), true);
+                f != ProfileFault::None)
                 return refuse("VtProfSetAttr", kNoWindow, std::string("the path is refused: ") + ProfileFaultText(f));
-        } else if (value == static_cast<int>(ProfileGeometry::Line)
-            || value == static_cast<int>(ProfileGeometry::Circle)) {
-            SwitchGeometry(t, w, static_cast<ProfileGeometry>(value), true);
         }
     }
     return 0;
@@ -449,6 +614,9 @@ LONG vtprof32::serveVtProfUpdate(const MacroCall&)
     ProfileWindow& w = currentRecord();
     ComputeDistanceAxis(w.profile);
     taskOf().recompute(w);
+    RefreshProfileView(w);
+    if (w.view.dialog && !IsIconic(w.view.dialog))
+        UpdateWindow(w.view.dialog);
     return 0;
 }
 
@@ -508,15 +676,12 @@ LONG vtprof32::serveVtProfSetFreeForm(const MacroCall& call)
 {
     ProfileTask& t = taskOf();
     ProfileWindow& w = currentRecord();
+    const Quiet quiet(w);
     const LONG count = arg16(call, 0);
     const auto* points = reinterpret_cast<const POINT*>(argValue(call, 1));
     if (count < 0)
         return refuse("VtProfSetFreeForm", MCR_BAD_ARGUMENT, "the count " + std::to_string(count) + " is negative");
-    if (const ProfileFault f = SetFreeFormVertices(w.profile, points, points ? count : 0); f != ProfileFault::None)
-        return refuse("VtProfSetFreeForm", MCR_BAD_ARGUMENT, ProfileFaultText(f));
-    if (const ProfileFault f = SwitchGeometry(t, w, ProfileGeometry::FreeForm, true); f != ProfileFault::None)
-        return refuse("VtProfSetFreeForm", kNoWindow, std::string("the path is refused: ") + ProfileFaultText(f));
-    return 0;
+    return setFreeForm(t, w, points, count, "VtProfSetFreeForm");
 }
 
 PFX_MACRO_ENTRY(MacroExecFunction, vtprof::ProfileTool, vtprof32::kMacroExecFunctionHandlers)

@@ -141,6 +141,7 @@ int ProfileTask::open(bool record, std::string* why)
         return 0;
     }
     if (ProfileWindow* existing = forWindow(nullptr)) {
+        RaiseProfileWindow(*existing);
         m_current = existing->slot;
         return 1;
     }
@@ -202,18 +203,36 @@ int ProfileTask::open(bool record, std::string* why)
             visible.top + mulDiv(ch, 3, 10)};
     }
     if (r.geometry != ProfileGeometry::FreeForm) {
+        if (!CreateProfileGraph(*w)) {
+            delete w;
+            if (why)
+                *why = "the profile's graph cannot be made";
+            return 0;
+        }
         if (const ProfileFault f = SetProfilePath(r, line, &remembered); f != ProfileFault::None) {
+            DestroyProfileGraph(*w);
             delete w;
             if (why)
                 *why = ProfileFaultText(f);
             return 0;
         }
+        NameCurves(*w);
         recompute(*w);
     }
     if (record)
         pfx::Record(mainWindow, "VtProfCreate()");
     m_current = slot;
     m_table[static_cast<size_t>(slot)] = w;
+    if (!CreateProfileWindow(*this, *w)) {
+        close(w);
+        if (why)
+            *why = "the profile window cannot be made";
+        return 0;
+    }
+    if (r.geometry != ProfileGeometry::FreeForm)
+        DrawProfileOverlay(*w);
+    else
+        ShowDrawingPrompt(*w);
     return 1;
 }
 
@@ -230,7 +249,17 @@ void ProfileTask::close(ProfileWindow* w)
 {
     if (!w)
         return;
+    if (w->view.dialog && IsWindow(w->view.dialog)) {
+        // The window's end closes the record; an end the program brings
+        // about (the image closed, the tools closed) records nothing.
+        ++w->view.quiet;
+        DestroyProfileWindow(*w);
+        return;
+    }
     writeSettings(*w);
+    w->overlay.suppressed = true;
+    InvalidateProfileOverlay(*w);
+    DestroyProfileGraph(*w);
     for (ProfileWindow*& slot : m_table)
         if (slot == w)
             slot = nullptr;

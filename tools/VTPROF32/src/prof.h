@@ -135,12 +135,23 @@ ProfileTool& tool();
 // ---- Attribute changes (commands.cpp) ----
 
 // Switches to `geometry` (also to the current one with `force`), each
-// geometry keeping its own path, reference and freeze; the fault of the
-// path it applies (None when it applies none).
+// geometry keeping its own path, band, reference and freeze; the fault of
+// the path it applies (None when it applies none).  A refused path refuses
+// the switch whole: geometry, slots and samples stay as they were.
 ProfileFault SwitchGeometry(ProfileTask& task, ProfileWindow& record, ProfileGeometry geometry, bool force);
 // A band of rows, of columns, or the plain line; a path the band refuses
-// keeps the previous thick type.
-void SetThickType(ProfileTask& task, ProfileWindow& record, ThickType type);
+// keeps the previous thick type and rectangle.  False when refused.
+bool SetThickType(ProfileTask& task, ProfileWindow& record, ThickType type);
+// Colour model 1 RGB ... 4 YIQ: curves named, sampled again; false (and
+// nothing recomputed) when it is already the model.
+bool SetProfileColorModel(ProfileTask& task, ProfileWindow& record, int model);
+// Calibrated distances or values on or off: the axis, the samples again.
+void SetSpatialCal(ProfileTask& task, ProfileWindow& record, bool on);
+void SetIntensityCal(ProfileTask& task, ProfileWindow& record, bool on);
+// The reference (differences) or the frozen copy on or off, with the check
+// box, the frozen curves and the paths on the image; sampled again.
+void SetProfileReference(ProfileTask& task, ProfileWindow& record, bool on);
+void SetProfileFreeze(ProfileTask& task, ProfileWindow& record, bool on);
 
 // ---- Output (export.cpp) ----
 

@@ -1,40 +1,1018 @@
-// The profile window.
+// The profile window: dialog 100 with the menu "PROFILEMENU", the graph
+// area, the geometry buttons, the channel button, the reference check box
+// and the statistics panel; its dialog procedure carries out the menu and
+// button commands and records each as the statement that repeats it.
 #include "prof.h"
+
+#include "kspfx/export.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtutil/errors.h"
+#include "vtutil/files.h"
+#include "vtutil/menurows.h"
+#include "vtutil/placement.h"
+#include "vtutil/resources.h"
+
+#include <vtsys/winbase.h>
+#include <vtsys/winctrl.h>
+#include <vtsys/wingdi.h>
+#include <vtsys/winuser.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+extern "C" int vtsysIsHeadless(void);
+
+VT_EXPORT INT_PTR CALLBACK ProfileMainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace vtprof {
 
-bool CreateProfileWindow(ProfileTask&, ProfileWindow&)
+namespace {
+
+// ---- Texts ---------------------------------------------------------------------------------
+
+constexpr UINT kStrCaption = 10010;
+constexpr UINT kStrMean = 10020;
+constexpr UINT kStrX1 = 10024;
+constexpr UINT kStrSum = 10028;
+constexpr UINT kStrArea = 10029;
+constexpr UINT kStrChannelFirst = 10110;
+constexpr UINT kStrDrawPrompt = 10124;
+
+const VtStringEntry kStrings[] = {
+    {kStrCaption, "ラインプロファイル"},
+    {kStrMean, "平均:"},
+    {10021, "標準偏差:"},
+    {10022, "Y最小:"},
+    {10023, "Y最大:"},
+    {kStrX1, "X1:"},
+    {10025, "Y1:"},
+    {10026, "X2:"},
+    {10027, "Y2:"},
+    {kStrSum, "合計:"},
+    {kStrArea, "面積:"},
+    {10110, "R:赤"},
+    {10111, "G:緑"},
+    {10112, "B:青"},
+    {10113, "H:色相"},
+    {10114, "S:彩度"},
+    {10115, "I:輝度"},
+    {10116, "H:色相"},
+    {10117, "S:彩度"},
+    {10118, "V:明度"},
+    {10119, "Y:ﾙﾐﾅﾝｽ"},
+    {10120, "I:同相色差"},
+    {10121, "Q:直交色差"},
+    {kStrDrawPrompt, "ｸﾘｯｸとﾄﾞﾗｯｸﾞで線を描画できます。ﾀﾞﾌﾞﾙｸﾘｯｸで終了します。"},
+};
+
+const vtutil::StringTable g_strings(kStrings);
+
+// ---- Template ------------------------------------------------------------------------------
+
+constexpr int kDialogId = 100;
+using namespace vtutil::styles;
+constexpr DWORD kValue = WS_VISIBLE | SS_LEFT;
+constexpr DWORD kRightLabel = WS_VISIBLE | SS_RIGHT;
+
+const VtDlgItem kItems[] = {
+    {kChannelButton, "BUTTON", "Red", kButton, 0, 76, 5, 40, 12},
+    {kLineButton, "BUTTON", "直線", kRadio | WS_GROUP, 0, 10, 14, 58, 10},
+    {kCircleButton, "BUTTON", "円環", kRadio, 0, 10, 25, 58, 10},
+    {kFreeFormButton, "BUTTON", "自由曲線", kRadio, 0, 10, 36, 58, 10},
+    {kDeleteFreeForm, "BUTTON", "自由曲線を削除", kButton | WS_GROUP, 0, 4, 52, 68, 13},
+    {kReferenceBox, "BUTTON", "差分を表示", kCheck, 0, 4, 68, 68, 10},
+    {103, "STATIC", "平均:", kRightLabel, 0, 0, 81, 35, 8},
+    {104, "STATIC", "0.0", kValue, 0, 36, 81, 38, 8},
+    {105, "STATIC", "標準偏差:", kRightLabel, 0, 0, 90, 35, 8},
+    {106, "STATIC", "0.0", kValue, 0, 36, 90, 38, 8},
+    {107, "STATIC", "Y最小:", kRightLabel, 0, 0, 99, 35, 8},
+    {108, "STATIC", "0.0", kValue, 0, 36, 99, 38, 8},
+    {109, "STATIC", "Y最大:", kRightLabel, 0, 0, 108, 35, 8},
+    {110, "STATIC", "0.0", kValue, 0, 36, 108, 38, 8},
+    {111, "STATIC", "面積:", kRightLabel, 0, 0, 117, 35, 8},
+    {112, "STATIC", "0.0", kValue, 0, 36, 117, 38, 8},
+    {kPercentLabel, "STATIC", "%:", kRightLabel, 0, 118, 7, 14, 8},
+    {kPercentValue, "STATIC", "0.0", kValue, 0, 134, 7, 40, 8},
+    // The graph is painted by the window into the place of this item; the
+    // data table takes the item when it is shown.
+    {kGraphArea, "STATIC", "", SS_LEFT, 0, 75, 19, 169, 106},
+    // The frame last: under the buttons it holds.
+    {IDC_STATIC, "BUTTON", "プロファイルの形式", kFrame, 0, 0, 3, 75, 46},
+};
+
+const VtDlgTemplate kTemplate = {nullptr, kDialogId, "ラインプロファイル",
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 40, 40, 248, 130, kItems,
+    static_cast<int>(std::size(kItems)), "ＭＳ Ｐゴシック", 9};
+
+const vtutil::DialogTemplates g_templates {&kTemplate};
+
+// ---- Menu ----------------------------------------------------------------------------------
+
+enum MenuCommand : UINT {
+    kSaveData = 1101,
+    kCloseWindow = 1103,
+    kAppendData = 1104,
+    kSaveStats = 1105,
+    kAppendStats = 1106,
+    kCopyData = 1107,
+    kTransfer = 1108,
+    kTransferOptions = 1109,
+    kPrintData = 1110,
+    kCopyGraph = 1314,
+    kHeaderBit = 514,
+    kXAxisBit = 515,
+    kStatsBit = 516,
+    kLegendBit = 517,
+    kCoordsBit = 518,
+    kRgb = 1200,
+    kYiq = 1203,
+    kChannel0 = 1204,
+    kChannel2 = 1206,
+    kOrder = 1207,
+    kUpdate = 1300,
+    kAutoUpdateItem = 1301,
+    kFreeze = 1302,
+    kNormal = 1303,
+    kHorizontal = 1304,
+    kVertical = 1305,
+    kAverage = 1306,
+    kStdDev = 1307,
+    kSpatial = 1308,
+    kIntensity = 1309,
+    kFullScale = 1310,
+    kStatisticsItem = 1311,
+    kTableItem = 1312,
+    kRangeItem = 1313,
+};
+
+const MenuRow kFileMenu[] = {
+    {kSaveData, "ﾃﾞｰﾀをﾌｧｲﾙに保存(&F)"},
+    {kAppendData, "ﾃﾞｰﾀをﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&A)"},
+    {kSaveStats, "統計をﾌｧｲﾙに保存(&S)"},
+    {kAppendStats, "統計をﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&P)"},
+    {0, nullptr},
+    {kCopyData, "ﾃﾞｰﾀをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&L)"},
+    {kPrintData, "ﾃﾞｰﾀを印刷(&T)"},
+    {kCopyGraph, "ｸﾞﾗﾌをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&G)"},
+    {0, nullptr},
+    {kTransfer, "データ転送(&D)"},
+    {kHeaderBit, "ヘッダ"},
+    {kLegendBit, "凡例"},
+    {kXAxisBit, "X 軸"},
+    {kCoordsBit, "座標"},
+    {kStatsBit, "統計"},
+    {kTransferOptions, "データ転送のオプション(&E)"},
+    {0, nullptr},
+    {kCloseWindow, "閉じる(&C)"},
+};
+
+const MenuRow kColourMenu[] = {
+    {kRgb, "&RGB"},
+    {kRgb + 1, "&HSI"},
+    {kRgb + 2, "HS&V"},
+    {kYiq, "&YIQ"},
+    {0, nullptr},
+    {kChannel0, "Ch &0"},
+    {kChannel0 + 1, "Ch &1"},
+    {kChannel2, "Ch &2"},
+    {0, nullptr},
+    {kOrder, "順序(&O)..."},
+};
+
+const MenuRow kReportHead[] = {
+    {kFreeze, "ﾌﾘｰｽﾞ(&F)"},
+    {0, nullptr},
+    {kNormal, "標準(&N)"},
+    {kHorizontal, "水平ｼｯｸﾌﾟﾛﾌｧｲﾙ(&H)"},
+    {kVertical, "垂直ｼｯｸﾌﾟﾛﾌｧｲﾙ(&V)"},
+};
+
+const MenuRow kThickOptions[] = {
+    {kAverage, "平均(&A)"},
+    {kStdDev, "標準偏差(&S)"},
+};
+
+const MenuRow kReportTail[] = {
+    {0, nullptr},
+    {kSpatial, "空間較正(&P)"},
+    {kIntensity, "輝度較正(&I)"},
+    {0, nullptr},
+    {kStatisticsItem, "統計(&S)"},
+    {kRangeItem, "ﾚﾝｼﾞ/面積(&R)"},
+    {0, nullptr},
+    {kTableItem, "表(&B)"},
+    {kFullScale, "ﾌﾙｽｹｰﾙ(&U)"},
+};
+
+constexpr int kColourPopup = 1; // the colour popup's position in the bar
+
+HMENU createMenu()
 {
-    return true;
+    HMENU bar = CreateMenu();
+    if (!bar)
+        return nullptr;
+    AppendMenuPopup(bar, "ﾌｧｲﾙ(&F)", kFileMenu);
+    AppendMenuPopup(bar, "ｶﾗｰ(&C)", kColourMenu);
+    if (HMENU report = AppendMenuPopup(bar, "ﾚﾎﾟｰﾄ(&R)", kReportHead)) {
+        if (HMENU options = CreatePopupMenu()) {
+            AppendMenuRows(options, kThickOptions);
+            AppendMenu(report, MF_POPUP | MF_STRING, reinterpret_cast<UINT_PTR>(options), "ｼｯｸﾌﾟﾛﾌｧｲﾙのｵﾌﾟｼｮﾝ(&T)");
+        }
+        AppendMenuRows(report, kReportTail);
+    }
+    AppendMenu(bar, MF_STRING, kUpdate, "更新(&U)");
+    return bar;
 }
 
-void DestroyProfileWindow(ProfileWindow&)
+// ---- Small helpers -------------------------------------------------------------------------
+
+ProfileWindow* recordOf(HWND dialog)
 {
+    return reinterpret_cast<ProfileWindow*>(GetWindowLongPtr(dialog, GWLP_USERDATA));
 }
 
-void RefreshProfileView(ProfileWindow&)
+bool colourImage(const ProfileWindow& w)
 {
+    return w.profile.channels >= 3;
 }
 
-void UpdateStatsPanel(ProfileWindow&)
+std::string number(double value)
 {
+    char text[40] = {};
+    ftoa(value, text, 9);
+    return text;
+}
+
+std::string formatted(const char* format, int value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+void show(HWND dialog, int id, bool on)
+{
+    if (HWND item = GetDlgItem(dialog, id))
+        ShowWindow(item, on ? SW_SHOW : SW_HIDE);
+}
+
+void check(HMENU menu, UINT id, bool on)
+{
+    CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void enable(HMENU menu, UINT id, bool on)
+{
+    EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+}
+
+void invalidateGraphArea(ProfileWindow& w)
+{
+    if (!w.view.dialog)
+        return;
+    if (HWND area = GetDlgItem(w.view.dialog, kGraphArea))
+        InvalidateRect(area, nullptr, TRUE);
+    InvalidateRect(w.view.dialog, nullptr, TRUE);
+}
+
+// The record's values sampled again with the distances and statistics.
+void recomputeAll(ProfileWindow& w)
+{
+    ComputeDistanceAxis(w.profile);
+    w.view.task->recompute(w);
+}
+
+void refreshGraph(ProfileWindow& w)
+{
+    invalidateGraphArea(w);
+    UpdateStatsPanel(w);
+}
+
+// ---- Commands ------------------------------------------------------------------------------
+
+void recordAttribute(ProfileWindow& w, const char* attribute, int value)
+{
+    RecordWindowStatement(w, std::string("VtProfSetAttr(") + attribute + ", " + std::to_string(value) + ")");
+}
+
+void toggleDisplayMode(ProfileWindow& w, int mode)
+{
+    const int next = w.displayMode == mode ? 0 : mode;
+    SetProfileDisplayMode(w, next);
+    recordAttribute(w, "STATISTICS", next);
+}
+
+void deleteFreeForm(ProfileWindow& w)
+{
+    ProfileRecord& r = w.profile;
+    DestroyProfileGraph(w);
+    r.freeFormState = FreeFormState::Empty;
+    r.freeForm.clear();
+    std::fill(r.values.span().begin(), r.values.span().end(), 0.0);
+    EnableDeleteFreeForm(w, false);
+    if (w.imageWindow)
+        InvalidateRect(w.imageWindow, nullptr, TRUE);
+    InvalidateRect(w.view.dialog, nullptr, TRUE);
+    ShowDrawingPrompt(w);
+}
+
+void switchGeometry(ProfileWindow& w, ProfileGeometry geometry)
+{
+    const ProfileGeometry before = w.profile.geometry;
+    const ProfileFault f = SwitchGeometry(*w.view.task, w, geometry, false);
+    if (f != ProfileFault::None) {
+        // Refused whole: the buttons show the geometry that stays.
+        ShowProfileGeometry(w);
+        std::fprintf(stderr, "Vistrel Prime: line profile: the %s cannot be shown: %s\n",
+            geometry == ProfileGeometry::Circle ? "circle" : "line", ProfileFaultText(f));
+        return;
+    }
+    if (before == geometry)
+        return;
+    if (geometry == ProfileGeometry::Line)
+        RecordWindowStatement(w, "VtProfSetAttr(LINEGEOMETRY, PROFTYPE_LINE)");
+    else if (geometry == ProfileGeometry::Circle)
+        RecordWindowStatement(w, "VtProfSetAttr(LINEGEOMETRY, PROFTYPE_CIRCLE)");
+}
+
+void command(ProfileWindow& w, int id)
+{
+    ProfileTask& task = *w.view.task;
+    ProfileRecord& r = w.profile;
+    const bool shown = ProfileShown(w);
+    switch (id) {
+    case kLineButton:
+    case kCircleButton:
+    case kFreeFormButton:
+        switchGeometry(w, static_cast<ProfileGeometry>(id));
+        return;
+    case kDeleteFreeForm:
+        deleteFreeForm(w);
+        return;
+    case kChannelButton:
+        if (!shown)
+            return;
+        {
+            // The third curve to the head of the plot list: the graph moves its
+            // curves and their order; without curves the order is moved here.
+            const std::vector<int> order = r.plotOrder;
+            RotateCurves(w);
+            if (r.plotOrder == order && r.plotOrder.size() >= 3)
+                std::rotate(r.plotOrder.begin(), r.plotOrder.begin() + 2, r.plotOrder.begin() + 3);
+        }
+        ComputeProfileStats(r);
+        refreshGraph(w);
+        return;
+    case kReferenceBox:
+        if (!shown)
+            return;
+        SetProfileReference(task, w, !r.referenceOn);
+        recordAttribute(w, "REFERENCE", r.referenceOn ? 1 : 0);
+        return;
+    case kCloseWindow:
+        DestroyWindow(w.view.dialog);
+        return;
+    case kRgb:
+    case kRgb + 1:
+    case kRgb + 2:
+    case kYiq: {
+        static const char* const kModels[] = {"CM_RGB", "CM_HSI", "CM_HSV", "CM_YIQ"};
+        if (shown)
+            SetProfileColorModel(task, w, static_cast<int>(id - kRgb) + 1);
+        RecordWindowStatement(w, std::string("VtProfSetAttr(COLORMODEL, ") + kModels[id - kRgb] + ")");
+        return;
+    }
+    case kChannel0:
+    case kChannel0 + 1:
+    case kChannel2: {
+        const int channel = id - kChannel0;
+        const bool visible = !LiveCurveShown(w, channel);
+        SetLiveCurveShown(w, channel, visible);
+        invalidateGraphArea(w);
+        RecordWindowStatement(
+            w, "VtProfSetAttr(CHANNEL" + std::to_string(channel + 1) + ", " + std::to_string(visible ? 1 : 0) + ")");
+        return;
+    }
+    case kOrder:
+        if (shown && ShowCurveOrderDialog(w)) {
+            ComputeProfileStats(r);
+            refreshGraph(w);
+        }
+        return;
+    case kUpdate: {
+        RECT path = r.path;
+        if (r.geometry == ProfileGeometry::FreeForm && r.freeFormState != FreeFormState::Complete)
+            return;
+        if (SetProfilePath(r, path, &task.remembered) != ProfileFault::None)
+            return;
+        recomputeAll(w);
+        RefreshProfileView(w);
+        RecordWindowStatement(w, "VtProfUpdate()");
+        return;
+    }
+    case kAutoUpdateItem:
+        w.autoUpdate = !w.autoUpdate;
+        if (w.autoUpdate) {
+            recomputeAll(w);
+            RefreshProfileView(w);
+        }
+        recordAttribute(w, "AUTOUPDATE", w.autoUpdate ? 1 : 0);
+        return;
+    case kFreeze:
+        if (!shown)
+            return;
+        SetProfileFreeze(task, w, !r.freezeOn);
+        recordAttribute(w, "FREEZE", r.freezeOn ? 1 : 0);
+        return;
+    case kNormal:
+    case kHorizontal:
+    case kVertical: {
+        static const char* const kTypes[] = {"THICKNORMAL", "THICKHORZ", "THICKVERT"};
+        if (r.geometry != ProfileGeometry::Line)
+            return;
+        SetThickType(task, w, static_cast<ThickType>(id - kNormal));
+        RecordWindowStatement(w, std::string("VtProfSetAttr(LINETYPE, ") + kTypes[id - kNormal] + ")");
+        return;
+    }
+    case kAverage:
+    case kStdDev: {
+        if (!shown)
+            return;
+        RecordWindowStatement(
+            w, id == kAverage ? "VtProfSetAttr(LINETYPE, THICKAVG)" : "VtProfSetAttr(LINETYPE, THICKSTDDEV)");
+        const ThickFunction f = id == kAverage ? ThickFunction::Average : ThickFunction::StdDev;
+        if (r.thickFunction != f) {
+            r.thickFunction = f;
+            task.recompute(w);
+            RefreshProfileView(w);
+        }
+        return;
+    }
+    case kSpatial:
+        if (!shown)
+            return;
+        SetSpatialCal(task, w, !r.spatialCalibration);
+        recordAttribute(w, "SCAL", r.spatialCalibration ? 1 : 0);
+        return;
+    case kIntensity:
+        if (!shown)
+            return;
+        SetIntensityCal(task, w, !r.intensityCalibration);
+        recordAttribute(w, "ICAL", r.intensityCalibration ? 1 : 0);
+        return;
+    case kFullScale:
+        if (!shown)
+            return;
+        w.fullScale = !w.fullScale;
+        invalidateGraphArea(w);
+        recordAttribute(w, "ORIGIN", w.fullScale ? 1 : 0);
+        return;
+    case kStatisticsItem:
+        toggleDisplayMode(w, 1);
+        return;
+    case kRangeItem:
+        toggleDisplayMode(w, 2);
+        return;
+    case kTableItem:
+        if (!shown)
+            return;
+        if (!ShowTableInWindow(w, !w.tableShown))
+            std::fprintf(stderr, "Vistrel Prime: line profile: the data table cannot be shown\n");
+        recordAttribute(w, "GRID", w.tableShown ? 1 : 0);
+        return;
+    case kSaveData:
+    case kAppendData:
+    case kSaveStats:
+    case kAppendStats:
+    case kCopyData:
+    case kTransfer:
+        RunOutputCommand(task, w, id, {});
+        return;
+    case kHeaderBit:
+    case kXAxisBit:
+    case kStatsBit:
+    case kLegendBit:
+    case kCoordsBit: {
+        static const WORD kBits[] = {kHeader, kXAxis, kStats, kLegend, kCoords};
+        task.transferBits ^= kBits[id - kHeaderBit];
+        return;
+    }
+    case kCopyGraph:
+        if (shown && !CopyGraphToClipboard(w))
+            std::fprintf(stderr, "Vistrel Prime: line profile: the graph could not be copied to the clipboard\n");
+        return;
+    default:
+        return;
+    }
+}
+
+// WM_INITMENU: the marks and the greyed items.
+void menuState(ProfileWindow& w, HMENU menu)
+{
+    if (!menu || !ProfileShown(w))
+        return;
+    const ProfileRecord& r = w.profile;
+    check(menu, kStatisticsItem, w.displayMode == 1);
+    check(menu, kRangeItem, w.displayMode == 2);
+    check(menu, kTableItem, w.tableShown);
+    if (colourImage(w)) {
+        for (UINT id = kRgb; id <= kYiq; ++id)
+            check(menu, id, false);
+        if (r.colourModel <= 4)
+            check(menu, r.colourModel >= 2 ? kRgb + static_cast<UINT>(r.colourModel) - 1 : kRgb, true);
+        for (int c = 0; c < 3; ++c) {
+            const UINT id = kChannel0 + static_cast<UINT>(c);
+            const std::string name = LiveCurveName(w, c);
+            if (!name.empty()) {
+                const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
+                ModifyMenu(menu, id, MF_BYCOMMAND | MF_STRING | (state & (MF_GRAYED | MF_DISABLED)), id, name.c_str());
+            }
+            check(menu, id, LiveCurveShown(w, c));
+        }
+    }
+    check(menu, kFreeze, r.freezeOn);
+    check(menu, kSpatial, r.spatialCalibration);
+    check(menu, kIntensity, r.intensityCalibration);
+    check(menu, kAutoUpdateItem, w.autoUpdate);
+    const bool line = r.geometry == ProfileGeometry::Line;
+    for (UINT id = kNormal; id <= kVertical; ++id) {
+        enable(menu, id, line);
+        check(menu, id, line && static_cast<int>(r.thickType) == static_cast<int>(id - kNormal));
+    }
+    const bool band = line && r.thickType != ThickType::Normal;
+    enable(menu, kAverage, band);
+    enable(menu, kStdDev, band);
+    check(menu, kAverage, band && r.thickFunction == ThickFunction::Average);
+    check(menu, kStdDev, band && r.thickFunction == ThickFunction::StdDev);
+    enable(menu, kFullScale, !w.tableShown);
+    check(menu, kFullScale, !w.tableShown && w.fullScale);
+    const WORD bits = w.view.task->transferBits;
+    check(menu, kHeaderBit, bits & kHeader);
+    check(menu, kLegendBit, bits & kLegend);
+    check(menu, kXAxisBit, bits & kXAxis);
+    check(menu, kCoordsBit, bits & kCoords);
+    check(menu, kStatsBit, bits & kStats);
+}
+
+// ---- Messages ------------------------------------------------------------------------------
+
+void initialise(HWND dialog, ProfileWindow& w)
+{
+    w.view.dialog = dialog;
+    w.view.skipMove = true;
+    w.view.skipSize = true;
+    SetWindowLongPtr(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&w));
+    if (HMENU menu = createMenu()) {
+        SetMenu(dialog, menu);
+        // The menu bar takes its height from the client area: the window
+        // grows by it so that the template's layout stays in view.
+        RECT wanted {0, 0, kTemplate.cx, kTemplate.cy};
+        MapDialogRect(dialog, &wanted);
+        RECT client {}, outer {};
+        GetClientRect(dialog, &client);
+        GetWindowRect(dialog, &outer);
+        const int wider = std::max<int>(0, wanted.right - client.right);
+        const int taller = std::max<int>(0, wanted.bottom - client.bottom);
+        if (wider || taller)
+            SetWindowPos(dialog, nullptr, 0, 0, outer.right - outer.left + wider, outer.bottom - outer.top + taller,
+                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT outer {};
+    GetWindowRect(dialog, &outer);
+    w.view.initialSize = {outer.right - outer.left, outer.bottom - outer.top};
+    SetWindowText(dialog, ProfileCaption(pfx::WindowTitle(w.mainWindow, w.imageWindow)).c_str());
+    ShowProfileGeometry(w);
+    if (!colourImage(w)) {
+        EnableMenuItem(GetMenu(dialog), kColourPopup, MF_BYPOSITION | MF_GRAYED);
+        DrawMenuBar(dialog);
+    }
+    // The graph area as the template places it (the sizes above moved
+    // the client area under it); later sizes move it from here.
+    if (HWND area = GetDlgItem(dialog, kGraphArea)) {
+        RECT place {75, 19, 75 + 169, 19 + 106};
+        MapDialogRect(dialog, &place);
+        SetWindowPos(area, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+            SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    GetClientRect(dialog, &w.view.client);
+    w.fullScale = true;
+    const int mode = w.displayMode;
+    w.displayMode = 0;
+    SetProfileDisplayMode(w, mode);
+    refreshGraph(w);
+    GetClientRect(dialog, &w.view.client);
+    RestoreWindowPlacement(dialog, w.mainWindow, kSection, "MainWinPos");
+}
+
+void destroyed(HWND dialog, ProfileWindow& w)
+{
+    pfx::Request(w.mainWindow, REQ_SET_FRONT_WINDOW, 0);
+    pfx::Request(w.mainWindow, REQ_SET_ACTIVE_SLOT, -1);
+    RecordWindowStatement(w, formatted("VtProfSelect(%d)", w.slot));
+    RecordWindowStatement(w, "VtProfDestroy()");
+    SaveWindowPlacement(dialog, w.mainWindow, kSection, "MainWinPos");
+    if (w.tableShown)
+        ShowTableInWindow(w, false);
+    SetWindowLongPtr(dialog, GWLP_USERDATA, 0);
+    w.view.dialog = nullptr;
+    ProfileTask* task = w.view.task;
+    task->select(-1);
+    task->close(&w);
+}
+
+void resized(HWND dialog, ProfileWindow& w, WPARAM kind)
+{
+    if (kind != SIZE_RESTORED && kind != SIZE_MAXIMIZED)
+        return;
+    // A move while the window is sized is the size's (not the user's);
+    // the next move after it is recorded again.
+    ++w.view.sizing;
+    RECT client {};
+    GetClientRect(dialog, &client);
+    HWND area = GetDlgItem(dialog, kGraphArea);
+    if (w.tableShown) {
+        if (area)
+            SendMessage(area, 4305, 0, 0);
+    } else if (area) {
+        RECT rect {};
+        GetWindowRect(area, &rect);
+        POINT corner {rect.left, rect.top};
+        ScreenToClient(dialog, &corner);
+        const int width = rect.right - rect.left + (client.right - w.view.client.right);
+        const int height = rect.bottom - rect.top + (client.bottom - w.view.client.bottom);
+        SetWindowPos(
+            area, nullptr, corner.x, corner.y, std::max(1, width), std::max(1, height), SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(dialog, nullptr, TRUE);
+    }
+    w.view.client = client;
+    if (--w.view.sizing == 0) {
+        if (w.view.skipSize) {
+            w.view.skipSize = false;
+        } else {
+            RECT outer {};
+            GetWindowRect(dialog, &outer);
+            char statement[64];
+            std::snprintf(statement, sizeof statement, "VtProfSize(%d, %d)",
+                static_cast<int>(outer.right - outer.left + 1), static_cast<int>(outer.bottom - outer.top + 1));
+            RecordWindowStatement(w, statement);
+        }
+    }
+}
+
+void moved(HWND dialog, ProfileWindow& w)
+{
+    if (IsIconic(dialog) || w.view.sizing > 0)
+        return;
+    if (w.view.skipMove) {
+        w.view.skipMove = false;
+        return;
+    }
+    // Where VtProfMove puts it back: a child window in its parent's
+    // client area, the popup the window is on the screen.
+    RECT outer {};
+    GetWindowRect(dialog, &outer);
+    if (HWND parent = GetParent(dialog); parent && (GetWindowLongPtr(dialog, GWL_STYLE) & WS_CHILD)) {
+        POINT corner {outer.left, outer.top};
+        ScreenToClient(parent, &corner);
+        outer.left = corner.x;
+        outer.top = corner.y;
+    }
+    char statement[64];
+    std::snprintf(
+        statement, sizeof statement, "VtProfMove(%d, %d)", static_cast<int>(outer.left), static_cast<int>(outer.top));
+    RecordWindowStatement(w, statement);
+}
+
+void systemCommand(ProfileWindow& w, WPARAM wParam)
+{
+    switch (wParam & 0xFFF0) {
+    case SC_MINIMIZE:
+        RecordWindowStatement(w, "VtProfMinimize()");
+        break;
+    case SC_MAXIMIZE:
+        RecordWindowStatement(w, "VtProfMaximize()");
+        w.view.skipMove = w.view.skipSize = true;
+        break;
+    case SC_RESTORE:
+        RecordWindowStatement(w, formatted("VtProfSelect(%d)", w.slot));
+        RecordWindowStatement(w, "VtProfRestore()");
+        w.view.skipMove = w.view.skipSize = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void paintEmptyArea(HDC dc, RECT rect)
+{
+    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    KsDrawEdge(dc, &rect, EDGE_ETCHED, BF_RECT);
+}
+
+INT_PTR paintArea(ProfileWindow& w, HDC dc, HWND area)
+{
+    RECT rect {};
+    GetClientRect(area, &rect);
+    if (!HasProfileGraph(w))
+        paintEmptyArea(dc, rect);
+    else if (!w.tableShown)
+        PaintProfileGraph(w, dc, rect);
+    return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
+}
+
+// The graph area's place in the window's client area.
+RECT graphArea(HWND dialog)
+{
+    RECT rect {};
+    if (HWND area = GetDlgItem(dialog, kGraphArea)) {
+        GetWindowRect(area, &rect);
+        POINT corner {rect.left, rect.top};
+        ScreenToClient(dialog, &corner);
+        rect = {corner.x, corner.y, corner.x + rect.right - rect.left, corner.y + rect.bottom - rect.top};
+    }
+    return rect;
+}
+
+void paint(HWND dialog, ProfileWindow& w)
+{
+    PAINTSTRUCT ps {};
+    HDC dc = BeginPaint(dialog, &ps);
+    if (dc && !IsIconic(dialog)) {
+        RECT client {};
+        GetClientRect(dialog, &client);
+        KsDrawEdge(dc, &client, EDGE_ETCHED, BF_TOP);
+        const RECT area = graphArea(dialog);
+        if (!HasProfileGraph(w))
+            paintEmptyArea(dc, area);
+        else if (!w.tableShown)
+            PaintProfileGraph(w, dc, area);
+    }
+    EndPaint(dialog, &ps);
+}
+
+INT_PTR procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        if (auto* w = reinterpret_cast<ProfileWindow*>(lParam))
+            initialise(dialog, *w);
+        return TRUE;
+    }
+    ProfileWindow* w = recordOf(dialog);
+    if (!w)
+        return FALSE;
+    switch (message) {
+    case WM_COMMAND:
+        command(*w, LOWORD(wParam));
+        return TRUE;
+    case WM_INITMENU:
+        menuState(*w, reinterpret_cast<HMENU>(wParam));
+        return TRUE;
+    case WM_CTLCOLORSTATIC:
+        if (reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, kGraphArea))
+            return paintArea(*w, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+        return FALSE;
+    case WM_PAINT:
+        paint(dialog, *w);
+        return TRUE;
+    case WM_MOVE:
+        moved(dialog, *w);
+        return FALSE;
+    case WM_SIZE:
+        resized(dialog, *w, wParam);
+        return FALSE;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_CLICKACTIVE) {
+            RecordWindowStatement(*w, formatted("VtProfSelect(%d)", w->slot));
+            w->view.task->select(w->slot);
+        }
+        pfx::Request(w->mainWindow, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
+        pfx::Request(w->mainWindow, REQ_SET_ACTIVE_SLOT, w->view.task->GetClientId());
+        return FALSE;
+    case WM_SYSCOMMAND:
+        systemCommand(*w, wParam);
+        return FALSE;
+    case WM_GETMINMAXINFO:
+        if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam); info && w->view.initialSize.cx > 0) {
+            info->ptMinTrackSize.x = w->view.initialSize.cx;
+            info->ptMinTrackSize.y = w->view.initialSize.cy;
+        }
+        return TRUE;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        if (HWND image = pfx::ActiveWindow(w->mainWindow))
+            SendMessage(image, message, wParam, lParam);
+        return TRUE;
+    case WM_SETCURSOR:
+        if (GraphCursorHovered(*w)) {
+            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+            SetWindowLongPtr(dialog, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+        return GraphCursorMouse(*w, message, {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))})
+            ? TRUE
+            : FALSE;
+    case WM_CLOSE:
+        DestroyWindow(dialog);
+        return TRUE;
+    case WM_DESTROY:
+        destroyed(dialog, *w);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+// ---- The window's functions ------------------------------------------------------------------
+
+std::string ProfileText(UINT id)
+{
+    return vtutil::LoadText(vtsysModuleFromAddress(&kTemplate), id);
+}
+
+std::string ProfileCaption(const std::string& title)
+{
+    return ProfileText(kStrCaption) + " - " + title.substr(0, 128);
+}
+
+std::string ChannelCaption(int colourModel, int channel)
+{
+    const int model = std::max(colourModel, 1);
+    return ProfileText(kStrChannelFirst + static_cast<UINT>(3 * (model - 1) + channel));
+}
+
+bool ProfileShown(const ProfileWindow& w)
+{
+    return w.profile.sampleCount > 0
+        && (w.profile.geometry != ProfileGeometry::FreeForm || w.profile.freeFormState == FreeFormState::Complete);
+}
+
+void RecordWindowStatement(ProfileWindow& w, const std::string& statement)
+{
+    if (w.view.quiet == 0)
+        pfx::Record(w.mainWindow, statement);
+}
+
+bool CreateProfileWindow(ProfileTask& task, ProfileWindow& w)
+{
+    w.view.task = &task;
+    // A macro run without a screen (the headless batch run) has no one to
+    // see the window: the record stands for it.
+    if (vtsysIsHeadless() && pfx::MacroRunning(w.mainWindow))
+        return true;
+    // Its first moves and sizes are the program's: none is recorded.
+    ++w.view.quiet;
+    HWND dialog = CreateDialogIndirectParam(vtsysModuleFromAddress(&kTemplate), &kTemplate, w.mainWindow,
+        &ProfileMainDlgProc, reinterpret_cast<LPARAM>(&w));
+    if (dialog)
+        ShowWindow(dialog, SW_SHOWNOACTIVATE);
+    --w.view.quiet;
+    w.view.skipMove = w.view.skipSize = false;
+    return dialog != nullptr;
+}
+
+void DestroyProfileWindow(ProfileWindow& w)
+{
+    if (w.view.dialog && IsWindow(w.view.dialog) && !w.view.closing) {
+        w.view.closing = true;
+        DestroyWindow(w.view.dialog);
+    }
+}
+
+void RefreshProfileView(ProfileWindow& w)
+{
+    if (w.tableShown)
+        BuildProfileTable(w);
+    else
+        invalidateGraphArea(w);
+    UpdateStatsPanel(w);
+}
+
+void UpdateStatsPanel(ProfileWindow& w)
+{
+    HWND dialog = w.view.dialog;
+    if (!dialog || w.displayMode == 0)
+        return;
+    const ProfileRecord& r = w.profile;
+    if (r.geometry == ProfileGeometry::FreeForm && r.freeForm.size() < 2)
+        return;
+    const bool range = w.displayMode == 2;
+    const double values[5] = {range ? r.rangeStats.lowDistance : r.stats.mean,
+        range ? r.rangeStats.lowValue : r.stats.stdDev, range ? r.rangeStats.highDistance : r.stats.minimum,
+        range ? r.rangeStats.highValue : r.stats.maximum, range ? r.rangeStats.area : r.stats.sum};
+    for (int i = 0; i < 5; ++i)
+        SetDlgItemText(dialog, 104 + 2 * i, number(values[i]).c_str());
+    if (range)
+        SetDlgItemText(dialog, kPercentValue, number(r.rangeStats.percent).c_str());
+    if (colourImage(w))
+        SetDlgItemText(dialog, kChannelButton, ChannelCaption(r.colourModel, StatsChannel(r)).c_str());
 }
 
 void SetProfileDisplayMode(ProfileWindow& w, int mode)
 {
+    const int old = w.displayMode;
     w.displayMode = static_cast<WORD>(mode);
+    if (w.view.task)
+        w.view.task->displayMode = static_cast<WORD>(mode);
+    HWND dialog = w.view.dialog;
+    if (!dialog)
+        return;
+    const bool panel = mode != 0;
+    for (int id = kMeanLabel; id <= 112; ++id)
+        show(dialog, id, panel);
+    show(dialog, kPercentLabel, mode == 2);
+    show(dialog, kPercentValue, mode == 2);
+    show(dialog, kChannelButton, panel && colourImage(w));
+    if (panel) {
+        static const UINT kStatisticsLabels[] = {kStrMean, kStrMean + 1, kStrMean + 2, kStrMean + 3, kStrSum};
+        static const UINT kRangeLabels[] = {kStrX1, kStrX1 + 1, kStrX1 + 2, kStrX1 + 3, kStrArea};
+        for (int i = 0; i < 5; ++i)
+            SetDlgItemText(
+                dialog, kMeanLabel + 2 * i, ProfileText((mode == 2 ? kRangeLabels : kStatisticsLabels)[i]).c_str());
+        UpdateStatsPanel(w);
+    }
+    if (mode == 2)
+        DrawRangeCursors(w);
+    else
+        InvalidateRangeCursors(w, 3);
+    if (w.tableShown) {
+        if (HWND area = GetDlgItem(dialog, kGraphArea))
+            SendMessage(area, 4305, 0, 0);
+    } else {
+        // The cursor marks are drawn with the graph in range mode: the
+        // graph area painted again shows or removes them.
+        if (old != mode)
+            invalidateGraphArea(w);
+        InvalidateRect(dialog, nullptr, TRUE);
+    }
 }
 
-void EnableDeleteFreeForm(ProfileWindow&, bool)
+void EnableDeleteFreeForm(ProfileWindow& w, bool on)
 {
+    if (w.view.dialog)
+        if (HWND button = GetDlgItem(w.view.dialog, kDeleteFreeForm))
+            EnableWindow(button, on ? TRUE : FALSE);
 }
 
-void ShowReferenceCheck(ProfileWindow&, bool)
+void ShowReferenceCheck(ProfileWindow& w, bool on)
 {
+    if (w.view.dialog)
+        CheckDlgButton(w.view.dialog, kReferenceBox, on ? BST_CHECKED : BST_UNCHECKED);
 }
 
-void RaiseProfileWindow(ProfileWindow&)
+void RaiseProfileWindow(ProfileWindow& w)
 {
+    if (w.view.dialog)
+        SetWindowPos(w.view.dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+}
+
+bool ShowTableInWindow(ProfileWindow& w, bool on)
+{
+    const bool shown = ShowProfileTable(w, on);
+    if (w.view.dialog)
+        if (HWND area = GetDlgItem(w.view.dialog, kGraphArea)) {
+            ShowWindow(area, w.tableShown ? SW_SHOW : SW_HIDE);
+            invalidateGraphArea(w);
+        }
+    return shown;
+}
+
+void ShowDrawingPrompt(ProfileWindow& w)
+{
+    const std::string prompt = ProfileText(kStrDrawPrompt);
+    pfx::Request(w.mainWindow, REQ_STATUS_TEXT, reinterpret_cast<LPARAM>(prompt.c_str()));
+}
+
+void ShowProfileGeometry(ProfileWindow& w)
+{
+    HWND dialog = w.view.dialog;
+    if (!dialog)
+        return;
+    const ProfileRecord& r = w.profile;
+    CheckRadioButton(dialog, kLineButton, kFreeFormButton, static_cast<int>(r.geometry));
+    const bool freeForm = r.geometry == ProfileGeometry::FreeForm;
+    const bool complete = r.freeFormState == FreeFormState::Complete;
+    EnableDeleteFreeForm(w, freeForm && complete);
+    if (freeForm && !complete) {
+        if (w.tableShown)
+            ShowTableInWindow(w, false);
+        ShowDrawingPrompt(w);
+    }
+    ShowReferenceCheck(w, r.referenceOn);
+    if (w.imageWindow)
+        InvalidateRect(w.imageWindow, nullptr, TRUE);
+    if (!w.tableShown)
+        invalidateGraphArea(w);
+    UpdateStatsPanel(w);
 }
 
 } // namespace vtprof
+
+PFX_DIALOG_EXPORT(ProfileMainDlgProc, vtprof::procedure)

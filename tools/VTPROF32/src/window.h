@@ -8,14 +8,40 @@
 
 #include <vtsys/windows.h>
 
+#include <string>
+
 namespace vtprof {
 
 struct ProfileWindow;
 class ProfileTask;
 
+// Controls of the profile window (dialog 100).
+enum ProfileControl : int {
+    kGraphArea = 101,
+    kChannelButton = 115,
+    kReferenceBox = 116,
+    kLineButton = 1016,
+    kCircleButton = 1017,
+    kFreeFormButton = 1018,
+    kDeleteFreeForm = 1019,
+    kMeanLabel = 103, // labels 103, 105, ... 113; values 104, 106, ... 114
+    kPercentLabel = 113,
+    kPercentValue = 114,
+};
+
 // What the window keeps of itself beside the record.
 struct WindowView {
     HWND dialog = nullptr; // the profile window; null while it is not made (headless)
+    ProfileTask* task = nullptr;
+    // Moves and sizes the program makes (creation, maximise, restore, the
+    // macro commands) are not recorded: the next move or size is skipped.
+    bool skipMove = false;
+    bool skipSize = false;
+    int sizing = 0;       // nesting of WM_SIZE
+    SIZE initialSize {};  // the smallest the window may be made
+    RECT client {};       // the client rectangle at the last size
+    int quiet = 0;        // while a macro acts on the window nothing is recorded
+    bool closing = false; // the window is being destroyed
 };
 
 // Makes the profile window of `record` (owned by the main window); false
@@ -39,6 +65,30 @@ void EnableDeleteFreeForm(ProfileWindow& record, bool on);
 void ShowReferenceCheck(ProfileWindow& record, bool on);
 // The profile window brought to the top (a path edit started).
 void RaiseProfileWindow(ProfileWindow& record);
+
+// After a geometry switch: the geometry's radio button, the delete button,
+// the drawing prompt of a free-form path not yet drawn, the reference
+// check box and the graph area.
+void ShowProfileGeometry(ProfileWindow& record);
+// The data table shown or hidden in the graph area (ShowProfileTable)
+// with the area's item, which the table takes while it is shown; false
+// when it was to be shown and could not be.
+bool ShowTableInWindow(ProfileWindow& record, bool on);
+// The prompt to draw a free-form path, on the program's status bar.
+void ShowDrawingPrompt(ProfileWindow& record);
+// Whether the record shows a profile: a line or circle, or a complete
+// free-form path (the commands on the graph do nothing otherwise).
+bool ProfileShown(const ProfileWindow& record);
+// A statement of the window's, unless a macro acts on the window.
+void RecordWindowStatement(ProfileWindow& record, const std::string& statement);
+
+// The caption of a profile window over the image window titled `title`.
+std::string ProfileCaption(const std::string& title);
+// The channel button's caption for the colour model and statistics channel.
+std::string ChannelCaption(int colourModel, int channel);
+
+// Texts of the tool's string table.
+std::string ProfileText(UINT id);
 
 } // namespace vtprof
 

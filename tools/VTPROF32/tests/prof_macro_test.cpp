@@ -141,6 +141,75 @@ TEST(ProfileMacro, CommandsOnAProfileWithGoodTooSmallAndWrongArguments)
     macro_cases::expectCases(cases, kMacroKit, kPrelude + kMakeAndCreate);
 }
 
+TEST(ProfileMacro, AttributesWithGoodTooSmallAndWrongValues)
+{
+    // Headless: no window, the record does the work.  A switch or band
+    // whose path is refused leaves the profile as it was.
+    const std::string line = " r = VtProfGet(PROFGET_LINE, 0, lineEnds(0)): Show \"x1\", lineEnds(0): Show \"y1\", "
+                             "lineEnds(1): Show \"x2\", lineEnds(2): Show \"y2\", lineEnds(3)\r\n";
+    const std::string samples = " n = 0: r = VtProfGet(PROFGET_SAMPLES, 0, n): Show \"n\", n\r\n";
+    const std::string first = " r = VtProfGet(PROFGET_VALUES, 3, v(0)): Show \"v0\", v(0): Show \"v2\", v(2)\r\n";
+    struct Row {
+        const char* name;
+        std::string lines;
+        const char* out;
+        const char* err;
+    };
+    const Row rows[] = {
+        // The default circle of a 64 x 48 image: a tenth to three tenths,
+        // 20 pixels in; the line comes back as it was.
+        {"GeometryCircleAndBack",
+            " r = VtProfLineMove(10, 5, 20, 5)\r\n Show \"r\", VtProfSetAttr(LINEGEOMETRY, PROFTYPE_CIRCLE)\r\n" + line
+                + " Show \"back\", VtProfSetAttr(LINEGEOMETRY, PROFTYPE_LINE)\r\n" + line + samples,
+            "r 0\nx1 26\ny1 25\nx2 39\ny2 34\nback 0\nx1 10\ny1 5\nx2 20\ny2 5\nn 11\n", ""},
+        {"GeometryUnknownDoesNothing",
+            " r = VtProfLineMove(10, 5, 20, 5)\r\n Show \"r\", VtProfSetAttr(LINEGEOMETRY, 999)\r\n" + line + samples,
+            "r 0\nx1 10\ny1 5\nx2 20\ny2 5\nn 11\n", ""},
+        // On a 16 x 16 image the default circle lies outside: refused, the
+        // line and its samples stay.
+        {"GeometryCircleRefusedOnASmallImage",
+            " Make 16, 16\r\n r = VtProfCreate()\r\n r = VtProfLineMove(1, 2, 14, 2)\r\n" + first
+                + " Show \"r\", VtProfSetAttr(LINEGEOMETRY, PROFTYPE_CIRCLE)\r\n" + line + samples + first,
+            "v0 35\nv2 53\nr -1000\nx1 1\ny1 2\nx2 14\ny2 2\nn 14\nv0 35\nv2 53\n", "the path is refused"},
+        // No points listed: a free-form path of none is refused whole.
+        {"GeometryFreeFormWithoutPoints",
+            " r = VtProfLineMove(10, 5, 20, 5)\r\n Show \"r\", VtProfSetAttr(LINEGEOMETRY, PROFTYPE_FREEFORM)\r\n"
+                + line + " Show \"move\", VtProfLineMove(10, 5, 30, 5)\r\n" + samples,
+            "r -1000\nx1 10\ny1 5\nx2 20\ny2 5\nmove 0\nn 21\n", "the path is refused"},
+        {"ColourModelOfAGreyImage", " Show \"r\", VtProfSetAttr(COLORMODEL, CM_HSV)\r\n", "r 0\n", ""},
+        {"StatisticsOutsideTheModesDoesNothing", " Show \"r\", VtProfSetAttr(STATISTICS, 7)\r\n", "r 0\n", ""},
+        {"StatisticsNegative", " Show \"r\", VtProfSetAttr(STATISTICS, -1)\r\n", "r 0\n", ""},
+        // The reference sampled again: every difference 0; off again: the
+        // values.
+        {"ReferenceThenUpdate",
+            " r = VtProfLineMove(10, 5, 30, 5)\r\n Show \"r\", VtProfSetAttr(REFERENCE, 1)\r\n r = VtProfUpdate()\r\n"
+                + first + " r = VtProfSetAttr(REFERENCE, 0)\r\n" + first,
+            "r 0\nv0 0\nv2 0\nv0 151\nv2 158\n", ""},
+        {"FreezeKeepsTheValues",
+            " r = VtProfLineMove(10, 5, 30, 5)\r\n Show \"r\", VtProfSetAttr(FREEZE, 1)\r\n r = VtProfUpdate()\r\n"
+                + first,
+            "r 0\nv0 151\nv2 158\n", ""},
+        // A band of rows of a line drawn right to left: its rectangle,
+        // one sample per column.
+        {"BandOfALineDrawnRightToLeft",
+            " Blank 32, 32\r\n r = VtProfCreate()\r\n r = VtProfLineMove(30, 3, 2, 9)\r\n"
+            " Show \"r\", VtProfSetAttr(LINETYPE, THICKHORZ)\r\n"
+                + line + samples,
+            "r 0\nx1 2\ny1 3\nx2 30\ny2 9\nn 29\n", ""},
+        {"BandFunctionOutOfRange", " Show \"r\", VtProfSetAttr(LINETYPE, -1)\r\n" + samples, "r 0\nn 14\n", ""},
+        {"ChannelHidden", " Show \"r\", VtProfSetAttr(CHANNEL1, 0)\r\n", "r 0\n", ""},
+        {"GridWithoutAWindow", " Show \"r\", VtProfSetAttr(GRID, 1)\r\n", "r 0\n", ""},
+        // The window commands have no window to act on headless, with any
+        // argument.
+        {"SizeTooSmall", " Show \"r\", VtProfSize(0, 0)\r\n", "r -1000\n", "no window to act on"},
+        {"MoveNegative", " Show \"r\", VtProfMove(-50, -50)\r\n", "r -1000\n", "no window to act on"},
+    };
+    std::vector<macro_cases::Case> cases;
+    for (const Row& row : rows)
+        cases.push_back({row.name, row.lines, 0, row.out, row.err});
+    macro_cases::expectCases(cases, kMacroKit, kPrelude + " Make 64, 48\r\n r = VtProfCreate()\r\n");
+}
+
 TEST(ProfileMacro, TheTwentyFirstProfileIsRefused)
 {
     const batch_run::Outcome o = batch_run::runMacro("TwentyOne",

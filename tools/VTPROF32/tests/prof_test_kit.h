@@ -4,6 +4,7 @@
 #pragma once
 
 #include "batch_run.h"
+#include "vtutil/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace proftest {
@@ -50,6 +52,19 @@ inline const std::string kMacroKit = "Sub Make(ByVal w As Integer, ByVal h As In
                                      " Next i\r\n"
                                      " Print s\r\n"
                                      "End Sub\r\n";
+
+// The tool's settings as a first start finds them: what one test's
+// profiles leave when they close is not the next test's start.
+inline void resetProfileSettings(HWND mainWindow)
+{
+    SettingHandle* settings = OpenSetting(mainWindow, 1, 0x20006);
+    const std::pair<const char*, int> defaults[]
+        = {{"ProfileType", 1016}, {"ProfType", 0}, {"ThickFunc", 3}, {"SCalib", 1}, {"ICalib", 1}, {"ColorMode", 0},
+            {"FullScale", 0}, {"Display", 2}, {"SaveHeader", 0}, {"DDESaveHeader", 0}};
+    for (const auto& [key, value] : defaults)
+        SetSettingInt("LineProfile", key, value, settings);
+    CloseSetting(settings);
+}
 
 inline std::string oracleFolder()
 {

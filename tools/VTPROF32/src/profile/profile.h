@@ -140,6 +140,7 @@ struct ProfileRangeStats {
 // What each geometry keeps while another one is shown.
 struct GeometrySlot {
     RECT path {};
+    ThickType thickType = ThickType::Normal; // a line's band comes back with its rectangle
     RECT referencePath {};
     bool referenceOn = false;
     ThickType referenceThickType = ThickType::Normal;
