@@ -601,6 +601,22 @@ void InvalidateProfileOverlay(ProfileWindow& w)
     InvalidateRangeCursors(w, 3);
 }
 
+void BeginOverlayChange(ProfileWindow& w)
+{
+    // Repainted at once without marks: the old path is gone before the
+    // new one is set.
+    const bool suppressed = w.overlay.suppressed;
+    w.overlay.suppressed = true;
+    InvalidateProfileOverlay(w);
+    w.overlay.suppressed = suppressed;
+}
+
+void EndOverlayChange(ProfileWindow& w)
+{
+    InvalidateProfileOverlay(w);
+    DrawProfileOverlay(w);
+}
+
 void DrawProfileOverlayInto(ProfileWindow& w, HDC dc)
 {
     if (!dc || w.overlay.suppressed)

@@ -30,6 +30,12 @@ void InvalidateProfileOverlay(ProfileWindow& record);
 // The overlay into a device context the program gives (image coordinates).
 void DrawProfileOverlayInto(ProfileWindow& record, HDC dc);
 
+// Around a change of the path that is not an edit on the image (a command,
+// a menu item): before it the marks are taken off the image, after it they
+// are drawn where the path is now.
+void BeginOverlayChange(ProfileWindow& record);
+void EndOverlayChange(ProfileWindow& record);
+
 // ---- While the path is edited on the image window ----
 
 // Before a drag: the current path and the cursors taken off the image, the

@@ -285,6 +285,36 @@ TEST_F(OverlayDrawing, ABufferThatCannotBeHadIsSaidOnceOnTheOutputWindow)
 
 using OverlayInProgram = PathInProgram;
 
+TEST_F(OverlayInProgram, AChangedPathLeavesNoMarksWhereItWas)
+{
+    // A record of the tool built into this test on an image window whose
+    // profile the loaded tool does not know: only this record draws there.
+    ASSERT_NE(openImage(), nullptr);
+    vtprof::ProfileWindow record;
+    record.mainWindow = frame;
+    record.imageWindow = view;
+    record.displayMode = 2;
+    ASSERT_EQ(vtprof::SetProfileImage(record.profile, images.back()), vtprof::ProfileFault::None);
+    RECT first {5, 10, 55, 10}, second {5, 30, 55, 30};
+    ASSERT_EQ(vtprof::SetProfilePath(record.profile, first), vtprof::ProfileFault::None);
+    UpdateWindow(view);
+    vtsys::harness::pumpPending();
+    auto shown = [&](int x, int y) {
+        const POINT w = toWindow({x, y});
+        return colourText(vtsys::harness::readPixel(view, w.x, w.y));
+    };
+    const std::string image = shown(30, 20); // no path there
+    vtprof::DrawProfileOverlay(record);
+    ASSERT_EQ(shown(30, 10), colourText(kWhite));
+    vtprof::BeginOverlayChange(record);
+    ASSERT_EQ(vtprof::SetProfilePath(record.profile, second), vtprof::ProfileFault::None);
+    vtprof::EndOverlayChange(record);
+    EXPECT_NE(shown(30, 10), colourText(kWhite)) << "the old path is gone";
+    EXPECT_NE(shown(30, 11), colourText(kBlack)) << "its border too";
+    EXPECT_EQ(shown(30, 30), colourText(kWhite));
+    EXPECT_EQ(shown(30, 20), image);
+}
+
 TEST_F(OverlayInProgram, ThePathIsDrawnAfterTheImageWindowPaints)
 {
     ASSERT_NO_FATAL_FAILURE(openProfile());
