@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+// Test sources are compiled together: the names here stay in a namespace
+// of their own.
+namespace pathmarks_test {
+
 using namespace vtprof;
 
 namespace {
@@ -319,3 +323,5 @@ TEST(PathEditing, AFreeFormMoveKeepsEveryVertexInside)
 }
 
 } // namespace
+
+} // namespace pathmarks_test

@@ -90,6 +90,40 @@ TEST_F(Editing, DragsKeepThePathInsideTheImageAndRecordWhereItWent)
     }
 }
 
+TEST_F(Editing, DragSessionsOfEachKindReplayHeadlessToTheSameProfile)
+{
+    struct Session {
+        const char* name;
+        int geometry, thick;
+        const char* setup; // the statement of what the test sets by command, not recorded
+        std::vector<int32_t> start;
+        std::vector<std::pair<POINT, POINT>> drags;
+        WPARAM keys;
+    };
+    const Session sessions[] = {
+        {"Line", 1016, 0, "", {10, 10, 30, 20}, {{{10, 10}, {-20, 12}}, {{25, 16}, {28, 30}}, {{50, 34}, {60, 40}}}, 0},
+        {"BandOfRows", 1016, 1, "ret = VtProfSetAttr(LINETYPE, THICKHORZ)", {10, 10, 40, 20},
+            {{{10, 15}, {4, 15}}, {{25, 20}, {25, 30}}}, 0},
+        {"Circle", 1017, 0, "ret = VtProfSetAttr(LINEGEOMETRY, PROFTYPE_CIRCLE)", {10, 10, 30, 30},
+            {{{30, 30}, {40, 33}}, {{20, 20}, {25, 22}}}, MK_SHIFT},
+    };
+    for (const Session& s : sessions) {
+        SCOPED_TRACE(s.name);
+        ASSERT_NO_FATAL_FAILURE(openProfile(s.geometry));
+        ASSERT_EQ(command(kSetAttr, {kLineType, s.thick}), 0);
+        ASSERT_EQ(command(kLineMove, {s.start[0], s.start[1], s.start[2], s.start[3]}), 0);
+        ResetStatementBuffer();
+        for (const auto& [from, to] : s.drags)
+            drag(from, to, s.keys);
+        const std::string recorded = RecordedText();
+        ASSERT_EQ(batch_run::occurrences(recorded, "VtProfLineMove("), s.drags.size()) << recorded;
+        const std::vector<double> made = values();
+        ASSERT_GE(made.size(), 2u);
+        // A band's means printed by the macro: equal within a Single's digits.
+        expectNear(replayed("ret = VtProfCreate()\n" + std::string(s.setup) + "\n" + recorded), made, recorded);
+    }
+}
+
 TEST_F(Editing, ACircleDraggedToNothingKeepsAPathAndRecordsTheOneItHas)
 {
     ASSERT_NO_FATAL_FAILURE(openProfile(1017));
