@@ -5,6 +5,9 @@
 // is drawn, and the recorded statements replayed headless to the same
 // profile.
 #include "prof_path_kit.h"
+#include "prof.h"
+
+#include "vtutil/errors.h"
 
 #include <sstream>
 
@@ -122,6 +125,50 @@ TEST_F(Editing, DragSessionsOfEachKindReplayHeadlessToTheSameProfile)
         // A band's means printed by the macro: equal within a Single's digits.
         expectNear(replayed("ret = VtProfCreate()\n" + std::string(s.setup) + "\n" + recorded), made, recorded);
     }
+}
+
+TEST_F(Editing, TheCursorShowsWhatADragWouldMove)
+{
+    const LPCSTR move = MAKEINTRESOURCE(GetSizeIconId());
+    // The cursors told apart by their handles.
+    ASSERT_NE(LoadCursor(nullptr, IDC_SIZEWE), LoadCursor(nullptr, IDC_SIZENS));
+    ASSERT_NE(LoadCursor(nullptr, IDC_SIZENWSE), LoadCursor(nullptr, IDC_SIZENESW));
+    ASSERT_NE(LoadCursor(nullptr, move), LoadCursor(nullptr, IDC_ARROW));
+    struct Row {
+        WORD hit;
+        int thick, geometry;
+        LPCSTR cursor; // null: the image window's own (answer 0)
+    };
+    const Row rows[] = {
+        {0, 0, 1016, nullptr},
+        {15, 0, 1016, move},
+        {3, 0, 1016, move}, // the tool's end-point cursor is the move cursor
+        {12, 0, 1016, move},
+        {1, 1, 1016, IDC_SIZEWE},
+        {4, 2, 1016, IDC_SIZEWE},
+        {2, 1, 1016, IDC_SIZENS},
+        {8, 2, 1016, IDC_SIZENS},
+        {1, 0, 1017, IDC_SIZENWSE},
+        {4, 0, 1017, IDC_SIZENWSE},
+        {2, 0, 1017, IDC_SIZENESW},
+        {3, 0, 1017, IDC_SIZENESW},
+        {5, 0, 1017, IDC_SIZEWE},
+        {6, 0, 1017, IDC_SIZEWE},
+        {7, 0, 1017, IDC_SIZENS},
+        {8, 0, 1017, IDC_SIZENS},
+        {15, 0, 1017, move},
+        {15, 0, 1018, move},
+    };
+    for (const Row& r : rows) {
+        SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        EXPECT_EQ(vtprof::PathCursor(r.hit, r.thick, false, r.geometry), r.cursor ? 1 : 0)
+            << r.hit << " " << r.geometry;
+        EXPECT_EQ(GetCursor(), LoadCursor(nullptr, r.cursor ? r.cursor : IDC_ARROW)) << r.hit << " " << r.geometry;
+    }
+    // While dragging the cursor stays as it is.
+    SetCursor(LoadCursor(nullptr, IDC_ARROW));
+    EXPECT_EQ(vtprof::PathCursor(1, 0, true, 1017), 1);
+    EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
 }
 
 TEST_F(Editing, ACircleDraggedToNothingKeepsAPathAndRecordsTheOneItHas)
