@@ -203,6 +203,10 @@ int MouseMove(ProfileTask&, ProfileWindow& w, POINT window, POINT image, bool sh
 {
     ProfileRecord& r = w.profile;
     PathEdit& e = w.edit;
+    // A free-form path left unfinished by a switch to another geometry
+    // leaves no drag behind.
+    if (e.dragging && r.geometry != ProfileGeometry::FreeForm && e.hit == kHitNone)
+        e.dragging = e.buttonDown = false;
     if (!e.dragging) {
         e.hit = HitTestProfilePath(w, window, image);
         return 0;
