@@ -7,6 +7,7 @@
 #include "prof_path_kit.h"
 #include "prof.h"
 
+#include "ui/zoom.h"
 #include "vtutil/errors.h"
 
 #include <sstream>
@@ -169,6 +170,24 @@ TEST_F(Editing, TheCursorShowsWhatADragWouldMove)
     SetCursor(LoadCursor(nullptr, IDC_ARROW));
     EXPECT_EQ(vtprof::PathCursor(1, 0, true, 1017), 1);
     EXPECT_EQ(GetCursor(), LoadCursor(nullptr, IDC_ARROW));
+}
+
+TEST_F(Editing, OnAZoomedWindowTheToleranceIsTheWindowsAndTheMoveTheImages)
+{
+    ASSERT_NO_FATAL_FAILURE(openProfile());
+    SetZoomFactor(view, 2);
+    ASSERT_EQ(toWindow({10, 0}).x - toWindow({0, 0}).x, 20);
+    ASSERT_EQ(command(kLineMove, {10, 10, 30, 20}), 0);
+    // The line spans 40 x 20 window pixels: tolerance 8 window pixels, 4
+    // image pixels.  A press 3 image pixels (6 window pixels) off the
+    // start still takes it; the move is in image pixels.
+    ResetStatementBuffer();
+    drag({13, 10}, {18, 14});
+    EXPECT_EQ(line(), (std::vector<int32_t> {15, 14, 30, 20}));
+    EXPECT_EQ(batch_run::occurrences(RecordedText(), "VtProfLineMove(15, 14, 30, 20)"), 1u) << RecordedText();
+    // 5 image pixels (10 window pixels) below the middle: a miss.
+    drag({22, 22}, {40, 40});
+    EXPECT_EQ(line(), (std::vector<int32_t> {15, 14, 30, 20}));
 }
 
 TEST_F(Editing, ACircleDraggedToNothingKeepsAPathAndRecordsTheOneItHas)

@@ -285,6 +285,40 @@ TEST_F(OverlayDrawing, ABufferThatCannotBeHadIsSaidOnceOnTheOutputWindow)
 
 using OverlayInProgram = PathInProgram;
 
+TEST_F(OverlayInProgram, RemovedCursorsLeaveTheImageAsItWas)
+{
+    // A record of the tool built into this test on a window of its own:
+    // the window's repaint shows the image alone where it was invalidated.
+    ASSERT_NE(openImage(), nullptr);
+    vtprof::ProfileWindow record;
+    record.mainWindow = frame;
+    record.imageWindow = view;
+    record.displayMode = 2;
+    ASSERT_EQ(vtprof::SetProfileImage(record.profile, images.back()), vtprof::ProfileFault::None);
+    RECT path {5, 20, 55, 20};
+    ASSERT_EQ(vtprof::SetProfilePath(record.profile, path), vtprof::ProfileFault::None);
+    record.profile.cursorX1 = 10; // x = 15
+    record.profile.cursorX2 = 40; // x = 45
+    UpdateWindow(view);
+    vtsys::harness::pumpPending();
+    auto shown = [&](int x, int y) {
+        const POINT w = toWindow({x, y});
+        return colourText(vtsys::harness::readPixel(view, w.x, w.y));
+    };
+    const std::string x1Image = shown(15, 25), x1Above = shown(15, 15), x2Image = shown(45, 25);
+    vtprof::DrawProfileOverlay(record);
+    ASSERT_EQ(shown(15, 25), colourText(kGreen));
+    ASSERT_EQ(shown(45, 25), colourText(kGreen));
+    // X2 alone, then X1.
+    vtprof::InvalidateRangeCursors(record, 2);
+    EXPECT_EQ(shown(45, 25), x2Image);
+    EXPECT_EQ(shown(15, 25), colourText(kGreen));
+    vtprof::InvalidateRangeCursors(record, 1);
+    EXPECT_EQ(shown(15, 25), x1Image);
+    EXPECT_EQ(shown(15, 15), x1Above) << "the whole tick";
+    EXPECT_EQ(record.displayMode, 2) << "the mode is the record's again";
+}
+
 TEST_F(OverlayInProgram, AChangedPathLeavesNoMarksWhereItWas)
 {
     // A record of the tool built into this test on an image window whose
