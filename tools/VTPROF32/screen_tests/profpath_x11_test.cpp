@@ -36,9 +36,10 @@ std::string folder()
     return f;
 }
 
-// A profile command as its macro stub sends it.
-LONG command(
-    ToolScreenBase& run, UINT number, std::initializer_list<LONG_PTR> values, void* in = nullptr, LONG inSize = 0)
+// A profile command as its macro stub sends it, with a buffer read (or,
+// with `out`, written) by the command after the numbers.
+LONG command(ToolScreenBase& run, UINT number, std::initializer_list<LONG_PTR> values, void* in = nullptr,
+    LONG inSize = 0, bool out = false)
 {
     MacroRequest r {};
     r.size = MACRO_REQUEST_SIZE;
@@ -47,7 +48,7 @@ LONG command(
         r.values[r.argCount++] = static_cast<SHORT>(v);
     if (in) {
         r.values[r.argCount] = reinterpret_cast<LONG_PTR>(in);
-        r.flags[r.argCount] = MACRO_ARG_IN;
+        r.flags[r.argCount] = out ? MACRO_ARG_OUT : MACRO_ARG_IN;
         r.sizes[r.argCount] = inSize;
         ++r.argCount;
     }
@@ -141,6 +142,28 @@ int pathsOnScreen(const std::string& display)
         if (show(s.name, pic) && (countColour(pic, view, kGreen) < 10 || countColour(pic, view, kWhite) < 50))
             run.fail("a path without its white line or its green cursors");
     }
+
+    // The line dragged whole with the mouse: while the button is held only
+    // its inverted outline shows.
+    command(run, kSetAttr, {kGeometry, 1016});
+    command(run, kSetAttr, {kLineType, 0});
+    command(run, kLineMove, {40, 60, 240, 160});
+    InvalidateRect(run.view, nullptr, FALSE);
+    vttest::settle(10);
+    xdo(display,
+        "mousemove " + at(run, {140, 110}) + " sleep 0.2 mousedown 1 sleep 0.2 mousemove " + at(run, {140, 130})
+            + " sleep 0.2 mousemove " + at(run, {140, 150}));
+    vttest::XwdPicture dragged;
+    if (run.shoot("prof-line-being-dragged", dragged) && countColour(dragged, view, kGreen) > 0)
+        run.fail("the cursors show while the line is dragged");
+    xdo(display, "mouseup 1");
+    int32_t ends[4] = {};
+    command(run, 18160, {102, 0}, ends, sizeof ends, true);
+    std::fprintf(stderr, "dragged line: %d,%d-%d,%d\n", ends[0], ends[1], ends[2], ends[3]);
+    if (ends[0] != 40 || ends[1] != 100 || ends[2] != 240 || ends[3] != 200)
+        run.fail("the line did not follow the mouse");
+    vttest::XwdPicture dropped;
+    show("prof-line-dragged", dropped);
 
     // A line with its reference and its frozen copy, then moved along
     // (the same length keeps both).
