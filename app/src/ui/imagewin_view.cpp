@@ -427,6 +427,11 @@ LRESULT CVtwinView::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         if (VtFrmOption(self, msg, wParam, lParam))
             SendMessage(self, VIEW_AOI_CLEARED, 0, 0);
         return appfw::View::windowProc(msg, wParam, lParam);
+    case WM_LBUTTONDBLCLK:
+        // Tools that draw on the image finish a path with a double click.
+        if (BroadcastToolEvent(self, 1, msg, wParam, lParam))
+            return 0;
+        return appfw::View::windowProc(msg, wParam, lParam);
     case WM_LBUTTONUP:
         if (IsWaitingForImagePick()) {
             if (HWND main = GetMainWindow())

@@ -16,6 +16,7 @@ struct OverlayView {
     bool suppressed = false;  // nothing drawn (a drag shows its own outline)
     HDC externalDc = nullptr; // set while the program has the overlay drawn into its device context
     double penWidth = 1.0;
+    bool bufferFaultSaid = false; // a buffer that could not be had was said once
 };
 
 // All paths and, in display mode 2, the range cursors.
@@ -28,6 +29,27 @@ void InvalidateRangeCursors(ProfileWindow& record, int bits);
 void InvalidateProfileOverlay(ProfileWindow& record);
 // The overlay into a device context the program gives (image coordinates).
 void DrawProfileOverlayInto(ProfileWindow& record, HDC dc);
+
+// Around a change of the path that is not an edit on the image (a command,
+// a menu item): before it the marks are taken off the image, after it they
+// are drawn where the path is now.
+void BeginOverlayChange(ProfileWindow& record);
+void EndOverlayChange(ProfileWindow& record);
+
+// ---- While the path is edited on the image window ----
+
+// Before a drag: the current path and the cursors taken off the image, the
+// image window repainted, the reference and frozen paths drawn again.
+void PrepareOverlayDrag(ProfileWindow& record);
+// The inverted outline of `edit` (image coordinates) in the geometry of the
+// record: drawn twice it is gone.
+void DrawDragOutline(ProfileWindow& record, const RECT& edit);
+// A segment of a free-form path being drawn, image coordinates: solid red,
+// or inverted (the rubber band to the mouse, gone when drawn twice).
+void DrawFreeFormSegment(ProfileWindow& record, POINT from, POINT to, bool rubber);
+// The area of the current path (its segments or edges widened by 8, the
+// handles included) invalidated without erasing.
+void InvalidateCurrentPath(ProfileWindow& record);
 
 } // namespace vtprof
 

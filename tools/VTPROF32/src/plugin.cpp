@@ -278,27 +278,10 @@ void ProfileTask::closeAll()
 // Moves a path by (dx, dy) pixels, kept inside the image: the arrow keys.
 void ProfileTask::movePath(ProfileWindow& w, int dx, int dy)
 {
-    ProfileRecord& r = w.profile;
-    const LONG left = std::min(r.path.left, r.path.right), right = std::max(r.path.left, r.path.right);
-    const LONG top = std::min(r.path.top, r.path.bottom), bottom = std::max(r.path.top, r.path.bottom);
-    dx = static_cast<int>(std::clamp<LONG>(dx, -left, r.imageWidth - 1 - right));
-    dy = static_cast<int>(std::clamp<LONG>(dy, -top, r.imageHeight - 1 - bottom));
-    if (dx == 0 && dy == 0)
-        return;
-    if (r.geometry == ProfileGeometry::FreeForm) {
-        std::vector<POINT> moved = r.freeForm;
-        for (POINT& p : moved) {
-            p.x += dx;
-            p.y += dy;
-        }
-        if (SetFreeFormVertices(r, moved.data(), static_cast<int>(moved.size())) != ProfileFault::None)
-            return;
-    }
-    RECT path {r.path.left + dx, r.path.top + dy, r.path.right + dx, r.path.bottom + dy};
-    SetProfilePath(r, path, &remembered);
+    MovePathByKey(*this, w, dx, dy);
 }
 
-int ProfileTask::ClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPARAM lParam)
+int ProfileTask::ClientProc(HWND window, int, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
     switch (event) {
     case WM_KEYDOWN:
@@ -319,14 +302,46 @@ int ProfileTask::ClientProc(HWND window, int, int, UINT event, WPARAM wParam, LP
             }
             return 1;
         }
-        if (!w)
+        if (w)
+            FinishKeyMove(*this, *w);
+        return 0;
+    }
+    case WM_PAINT:
+        // After the image window painted itself: the path over it.
+        if (flag == 1)
+            if (ProfileWindow* w = forWindow(window))
+                DrawProfileOverlay(*w);
+        return 0;
+    case WM_SETCURSOR: {
+        ProfileWindow* w = forWindow(window);
+        return w ? PathSetCursor(*w) : 0;
+    }
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK: {
+        if (flag == 0 || mouseSuspended)
             return 0;
-        recompute(*w);
-        const RECT& p = w->profile.path;
-        char statement[96];
-        std::snprintf(statement, sizeof statement, "VtProfLineMove(%d, %d, %d, %d)", static_cast<int>(p.left),
-            static_cast<int>(p.top), static_cast<int>(p.right), static_cast<int>(p.bottom));
-        pfx::Record(MainWindow(), statement);
+        ProfileWindow* w = forWindow(window);
+        return w ? PathMouseMessage(*this, *w, event, wParam, lParam) : 0;
+    }
+    case WM_RBUTTONUP:
+        // Ends the positioning prompt of a template run.
+        SendMessage(MainWindow(), MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
+        return 0;
+    case TE_RELAY_A: {
+        // The relayed event: its code in the first word, then its wParam
+        // and lParam (for TE_DRAW_OVERLAY the device context).
+        struct Relayed {
+            LONG code;
+            LONG wParam;
+            LPARAM lParam;
+        };
+        const auto* relayed = reinterpret_cast<const Relayed*>(lParam);
+        if (!relayed || static_cast<WORD>(relayed->code & 0xFFFF) != TE_DRAW_OVERLAY)
+            return 0;
+        if (ProfileWindow* w = forWindow(window); w && !w->overlay.suppressed)
+            DrawProfileOverlayInto(*w, reinterpret_cast<HDC>(relayed->lParam));
         return 0;
     }
     case WM_MDIACTIVATE:
