@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <string>
 
@@ -361,5 +363,396 @@ INSTANTIATE_TEST_SUITE_P(Images, CountsAgainstNumpy,
         CountsCase {"float_1x1", IMC_FLOAT, 1, 1, 0, {}, kColourRgb, "float", 0, 1, kNone, -1, -1},
         CountsCase {"gray16_1x1", IMC_GRAY16, 1, 1, 0, {}, kColourRgb, "int:65536", 0, 0, kNone, -1, -1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The visible range and the range cursors --------------------------------
+
+struct ScaleCase {
+    const char* name;
+    uint32_t bins;
+    bool manualX;
+    double xLow, xHigh;
+    int32_t cursor1, cursor2; // before the validation
+    int32_t first, last;      // visible bins after it
+    int32_t wantCursor1, wantCursor2;
+    double wantLow, wantHigh; // the manual X range after it
+};
+
+void PrintTo(const ScaleCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Scale : public testing::TestWithParam<ScaleCase> { };
+
+TEST_P(Scale, VisibleBinsAndCursors)
+{
+    const ScaleCase& c = GetParam();
+    HistoImage im(IMC_GRAY, 6, 5);
+    HistogramRecord rec;
+    ASSERT_EQ(Counted(rec, im, c.bins), HistoFault::None);
+    rec.manualX = c.manualX;
+    rec.xLow = c.xLow;
+    rec.xHigh = c.xHigh;
+    rec.cursors[kCursor1] = c.cursor1;
+    rec.cursors[kCursor2] = c.cursor2;
+    ValidateHistogramScale(rec);
+    EXPECT_EQ(rec.cursors[kFirstVisible], c.first);
+    EXPECT_EQ(rec.cursors[kLastVisible], c.last);
+    EXPECT_EQ(rec.cursors[kCursor1], c.wantCursor1);
+    EXPECT_EQ(rec.cursors[kCursor2], c.wantCursor2);
+    EXPECT_DOUBLE_EQ(rec.xLow, c.wantLow);
+    EXPECT_DOUBLE_EQ(rec.xHigh, c.wantHigh);
+    EXPECT_LE(rec.cursors[kFirstVisible], rec.cursors[kLastVisible]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, Scale,
+    testing::Values(ScaleCase {"new_256", 256, false, 0, 0, 0, 0, 0, 255, 25, 230, 0, 255},
+        ScaleCase {"new_64", 64, false, 0, 0, 0, 0, 0, 63, 6, 57, 1.5, 253.5},
+        ScaleCase {"cursors_kept", 256, false, 0, 255, 60, 40, 0, 255, 60, 40, 0, 255},
+        ScaleCase {"equal_cursors_reset", 256, false, 0, 255, 60, 60, 0, 255, 25, 230, 0, 255},
+        ScaleCase {"manual_10_100", 256, true, 10, 100, 25, 230, 10, 100, 19, 91, 10, 100},
+        ScaleCase {"manual_10_100_cursors_inside", 256, true, 10, 100, 50, 20, 10, 100, 50, 20, 10, 100},
+        ScaleCase {"manual_unused_when_automatic", 256, false, 10, 100, 5, 250, 0, 255, 5, 250, 10, 100},
+        ScaleCase {"manual_high_below_low", 256, true, 100, 10, 25, 230, 0, 255, 25, 230, 0, 255},
+        ScaleCase {"manual_past_the_axis", 256, true, -5, 300, 25, 230, 0, 255, 25, 230, 0, 255},
+        ScaleCase {"manual_64_between_labels", 64, true, 10, 100, 6, 57, 3, 24, 5, 22, 10, 100},
+        // A range between two bin values holds no bin: the one
+        // at its low end stays visible.
+        ScaleCase {"manual_between_two_bins", 256, true, 10.2, 10.7, 25, 230, 11, 11, 11, 11, 10.2, 10.7}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(RangeStats, AllCountsZeroGiveAHundredPercent)
+{
+    HistoImage im(IMC_GRAY, 4, 4);
+    HistogramRecord rec;
+    ASSERT_EQ(InitHistogramRecord(rec, im.handle()), HistoFault::None); // never counted: all 0
+    BuildBinValues(rec);
+    HistogramRangeStats r;
+    ChannelRangeStats(rec, 0, r);
+    EXPECT_EQ(r.area, 0.0);
+    EXPECT_EQ(r.percent, 100.0);
+    EXPECT_EQ(r.x1Bin, 25);
+    EXPECT_EQ(r.x2Bin, 230);
+}
+
+TEST(CumulativeView, ManualYFollowsTheDisplayedCountsBetweenTheCursors)
+{
+    NEED_NUMPY();
+    HistoImage im(IMC_GRAY, 37, 23);
+    HistogramRecord rec;
+    ASSERT_EQ(Counted(rec, im), HistoFault::None);
+    const Answer np = AskNumpy(im, "int:256 256 0 25 230 0 0");
+    ASSERT_TRUE(np.ran) << np.text;
+    rec.manualY = true;
+    ASSERT_TRUE(SetAccumulate(rec, true));
+    EXPECT_EQ(rec.yLow, np.at("cumsum")[25]);
+    EXPECT_EQ(rec.yHigh, np.at("cumsum")[230]);
+    ASSERT_TRUE(SetAccumulate(rec, true)); // again: nothing changes
+    EXPECT_EQ(AllCounts(rec), np.at("cumsum"));
+    ASSERT_TRUE(SetAccumulate(rec, false));
+    const auto first = np.at("counts").begin() + 25, last = np.at("counts").begin() + 231;
+    EXPECT_EQ(rec.yLow, *std::min_element(first, last));
+    EXPECT_EQ(rec.yHigh, *std::max_element(first, last));
+}
+
+// ---- Bin counts at and past the limits ----------------------------------------
+
+struct BinLimitCase {
+    const char* name;
+    int type;
+    uint32_t bins;
+    int result;
+    HistoFault fault;
+};
+
+void PrintTo(const BinLimitCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class BinLimits : public testing::TestWithParam<BinLimitCase> { };
+
+TEST_P(BinLimits, RefusedCountsChangeNothing)
+{
+    const BinLimitCase& c = GetParam();
+    HistoImage im(c.type, 13, 9);
+    HistogramRecord rec;
+    ASSERT_EQ(Counted(rec, im), HistoFault::None);
+    const uint32_t before = rec.binCount;
+    const std::vector<double> counts = AllCounts(rec);
+    HistoFault fault = HistoFault::None;
+    EXPECT_EQ(SetBinCount(rec, c.bins, LabelPosition::Centre, &fault), c.result);
+    EXPECT_EQ(fault, c.fault);
+    if (c.result == 0) {
+        EXPECT_EQ(rec.binCount, before);
+        EXPECT_EQ(AllCounts(rec), counts);
+        EXPECT_NE(std::string(HistoFaultText(fault)), "");
+    } else {
+        EXPECT_EQ(rec.binCount, c.bins);
+        double total = 0;
+        for (const double k : rec.Channel(0))
+            total += k;
+        EXPECT_EQ(total, 13.0 * 9.0) << "every pixel counted once";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BinLimits,
+    testing::Values(BinLimitCase {"gray8_0", IMC_GRAY, 0, 0, HistoFault::BadBinCount},
+        BinLimitCase {"gray8_1", IMC_GRAY, 1, 0, HistoFault::BadBinCount},
+        BinLimitCase {"gray8_2", IMC_GRAY, 2, 1, HistoFault::None},
+        BinLimitCase {"gray8_same", IMC_GRAY, 256, 0, HistoFault::None},
+        BinLimitCase {"gray8_65536", IMC_GRAY, 65536, 1, HistoFault::None},
+        BinLimitCase {"gray8_65537", IMC_GRAY, 65537, 0, HistoFault::BadBinCount},
+        BinLimitCase {"gray16_65537", IMC_GRAY16, 65537, 0, HistoFault::BadBinCount},
+        BinLimitCase {"float_65536", IMC_FLOAT, 65536, 1, HistoFault::None},
+        BinLimitCase {"rgb48_65537", IMC_RGB48, 65537, 0, HistoFault::BadBinCount},
+        BinLimitCase {"bilevel_2", IMC_BILEVEL, 2, 0, HistoFault::None},
+        BinLimitCase {"bilevel_3", IMC_BILEVEL, 3, 0, HistoFault::BadBinCount},
+        BinLimitCase {"bilevel_256", IMC_BILEVEL, 256, 0, HistoFault::BadBinCount}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(BinLimits, NewBinCountWhileAccumulatingKeepsTheStatisticsPlain)
+{
+    NEED_NUMPY();
+    HistoImage im(IMC_GRAY16, 40, 30);
+    HistogramRecord rec;
+    ASSERT_EQ(Counted(rec, im), HistoFault::None);
+    ASSERT_TRUE(SetAccumulate(rec, true));
+    ASSERT_EQ(SetBinCount(rec, 500, LabelPosition::Left), 1);
+    const auto [a, b] = SortCursorPair(rec.cursors);
+    const Answer np = AskNumpy(im, "int:65536 500 1 " + std::to_string(a) + ' ' + std::to_string(b) + " 0 0");
+    ASSERT_TRUE(np.ran) << np.text;
+    EXPECT_EQ(AllCounts(rec), np.at("cumsum"));
+    EXPECT_EQ(rec.stats.sum, np.at("five")[0]);
+    ExpectNear(rec.stats.mean, np.at("five")[4], "mean");
+    EXPECT_EQ(rec.rangeStats.area, np.at("range")[0]);
+}
+
+// ---- An area that cannot be opened ------------------------------------------
+
+struct NoAreaCase {
+    const char* name;
+    bool freeImage; // else an area of interest wholly outside the image
+    bool accumulate;
+    HistoFault fault;
+};
+
+void PrintTo(const NoAreaCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class NoArea : public testing::TestWithParam<NoAreaCase> { };
+
+// Nothing to count is a fault with words, and the counts of an earlier
+// computation are not left standing as this one's.
+TEST_P(NoArea, IsReportedAndLeavesNoCounts)
+{
+    const NoAreaCase& c = GetParam();
+    CORIMG image = CorImgCreate(16, 16, IMC_GRAY, 0);
+    ASSERT_GE(image, 0);
+    HistogramRecord rec;
+    ASSERT_EQ(InitHistogramRecord(rec, image), HistoFault::None);
+    rec.accumulate = c.accumulate;
+    ASSERT_EQ(ComputeHistogram(rec), HistoFault::None);
+    ComputeHistogramStats(rec);
+    ASSERT_EQ(rec.stats.sum, 256.0);
+
+    if (c.freeImage) {
+        CorImgFree(image);
+    } else {
+        const RECT outside {500, 500, 600, 600};
+        AOISHAPE shape = OpxAoiCreate(&outside, 0, AOI_KIND_RECT);
+        ASSERT_NE(shape, nullptr);
+        ASSERT_EQ(OpxAoiSetImageAoi(image, shape), 0);
+        OpxAoiFree(shape);
+    }
+    const HistoFault fault = ComputeHistogram(rec);
+    ComputeHistogramStats(rec);
+    EXPECT_EQ(fault, c.fault);
+    for (const double k : rec.Channel(0))
+        ASSERT_EQ(k, 0.0);
+    for (const double k : rec.PlainChannel(0))
+        ASSERT_EQ(k, 0.0);
+    EXPECT_EQ(rec.stats.sum, 0.0);
+    EXPECT_EQ(rec.rangeStats.area, 0.0);
+    EXPECT_NE(std::string(HistoFaultText(fault)).find(c.freeImage ? "image" : "area of interest"), std::string::npos)
+        << HistoFaultText(fault);
+
+    std::vector<float> out {1, 2, 3};
+    EXPECT_EQ(QuickHistogram(image, 104, -1, out), c.freeImage ? -2 : -8);
+    EXPECT_TRUE(out.empty());
+    if (!c.freeImage)
+        CorImgFree(image);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, NoArea,
+    testing::Values(NoAreaCase {"aoi_outside", false, false, HistoFault::AreaNotOpened},
+        NoAreaCase {"aoi_outside_accumulating", false, true, HistoFault::AreaNotOpened},
+        NoAreaCase {"image_gone", true, false, HistoFault::NoImage}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(NoArea, EveryFaultHasWords)
+{
+    for (const HistoFault f : {HistoFault::NoImage, HistoFault::UnknownType, HistoFault::BadBinCount,
+             HistoFault::AreaNotOpened, HistoFault::NoMemory, HistoFault::CountRefused}) {
+        const std::string text = HistoFaultText(f);
+        EXPECT_GT(text.size(), 10u) << int(f);
+        EXPECT_NE(text, HistoFaultText(HistoFault::None)) << int(f);
+    }
+    HistogramRecord rec;
+    EXPECT_EQ(InitHistogramRecord(rec, -1), HistoFault::NoImage);
+    EXPECT_EQ(ComputeHistogram(rec), HistoFault::NoImage);
+}
+
+// ---- The calibrated axis ----------------------------------------------------
+
+struct CalibrationCase {
+    const char* name;
+    uint32_t bins;
+    LabelPosition position;
+    double x0, y0, x1, y1; // the two points of the intensity curve
+    std::vector<RECT> aoi;
+};
+
+void PrintTo(const CalibrationCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Calibrated : public testing::TestWithParam<CalibrationCase> { };
+
+TEST_P(Calibrated, RebinnedCountsEqualPython)
+{
+    NEED_NUMPY();
+    const CalibrationCase& c = GetParam();
+    HistoImage im(IMC_GRAY, 37, 23);
+    im.SetAoi(c.aoi);
+    OPXCAL cal = OpxCalCreateIntensity();
+    ASSERT_NE(cal, nullptr);
+    const double points[] = {c.x0, c.y0, c.x1, c.y1};
+    ASSERT_EQ(OpxCalIntensityAttr(cal, OPXCAL_IN_SET_POINTS, 2, 0, const_cast<double*>(points)), 0);
+    ASSERT_EQ(OpxCalSetIntensity(im.handle(), cal), 0);
+
+    HistogramRecord rec;
+    ASSERT_EQ(Counted(rec, im, c.bins, c.position), HistoFault::None);
+    const auto [a, b] = SortCursorPair(rec.cursors);
+    char curve[160];
+    std::snprintf(curve, sizeof curve, " CAL %.17g %.17g %.17g %.17g", c.x0, c.y0, c.x1, c.y1);
+    const Answer np = AskNumpy(im,
+        "int:256 " + std::to_string(rec.binCount) + (c.position == LabelPosition::Left ? " 1 " : " 0 ")
+            + std::to_string(a) + ' ' + std::to_string(b) + " 0 0" + curve);
+    ASSERT_TRUE(np.ran) << np.text;
+    EXPECT_EQ(AllCounts(rec), np.at("counts"));
+    ASSERT_EQ(np.at("values").size(), rec.binCount);
+    for (uint32_t i = 0; i < rec.binCount; ++i)
+        ASSERT_NEAR(rec.binValues[i], np.at("values")[i], 1e-12 * std::max(1.0, std::fabs(np.at("values")[i])))
+            << "bin value " << i;
+    ExpectNear(rec.stats.mean, np.at("five")[4], "mean");
+    ExpectNear(rec.stats.stdDev, np.at("five")[3], "standard deviation");
+    EXPECT_EQ(rec.rangeStats.area, np.at("range")[0]);
+    // The visible range is that of the calibrated axis.
+    EXPECT_EQ(rec.cursors[kFirstVisible], 0);
+    EXPECT_EQ(rec.cursors[kLastVisible], int32_t(rec.binCount) - 1);
+
+    // Without intensity calibration the axis and counts are the plain ones.
+    rec.intensityCalibration = false;
+    ASSERT_EQ(ComputeHistogram(rec), HistoFault::None);
+    const Answer plain = AskNumpy(im,
+        "int:256 " + std::to_string(rec.binCount) + (c.position == LabelPosition::Left ? " 1 " : " 0 ") + "0 1 0 0");
+    ASSERT_TRUE(plain.ran) << plain.text;
+    EXPECT_EQ(AllCounts(rec), plain.at("counts"));
+    EXPECT_DOUBLE_EQ(rec.binValues[1], plain.at("values")[1]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Curves, Calibrated,
+    testing::Values(CalibrationCase {"zero_to_one_256", 256, LabelPosition::Centre, 0, 0, 255, 1, {}},
+        CalibrationCase {"zero_to_one_64", 64, LabelPosition::Centre, 0, 0, 255, 1, {}},
+        CalibrationCase {"zero_to_one_64_left", 64, LabelPosition::Left, 0, 0, 255, 1, {}},
+        CalibrationCase {"zero_to_one_100_aoi", 100, LabelPosition::Centre, 0, 0, 255, 1, {kLeftBlock}},
+        CalibrationCase {"falling", 256, LabelPosition::Centre, 0, 1, 255, 0, {}},
+        CalibrationCase {"falling_48", 48, LabelPosition::Left, 0, 1, 255, 0, {kRightStrip}},
+        CalibrationCase {"offset_and_gain", 256, LabelPosition::Centre, 0, -3, 255, 7, {}},
+        CalibrationCase {"odd_gain_77", 77, LabelPosition::Centre, 10, 0.1, 200, 3.7, {}},
+        CalibrationCase {"all_one_value", 256, LabelPosition::Centre, 0, 5, 255, 5, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The histogram without a window -------------------------------------------
+
+struct QuickCase {
+    const char* name;
+    int type;
+    int item, argument;
+    const char* question; // histo.py's, for the counts behind the answer
+    int channel;          // item 103: the one channel asked for, -1 all
+    size_t values;
+};
+
+void PrintTo(const QuickCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class Quick : public testing::TestWithParam<QuickCase> { };
+
+TEST_P(Quick, AnswersEqualNumpy)
+{
+    NEED_NUMPY();
+    const QuickCase& c = GetParam();
+    HistoImage im(c.type, 37, 23);
+    im.SetAoi({kLeftBlock, kRightStrip});
+    std::vector<float> out;
+    HistoFault fault = HistoFault::NoMemory;
+    ASSERT_EQ(QuickHistogram(im.handle(), c.item, c.argument, out, &fault), 0);
+    EXPECT_EQ(fault, HistoFault::None);
+    ASSERT_EQ(out.size(), c.values);
+    const Answer np = AskNumpy(im, c.question);
+    ASSERT_TRUE(np.ran) << np.text;
+    if (c.item == 104) {
+        ASSERT_EQ(np.at("counts").size(), out.size());
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ(double(out[i]), np.at("counts")[i]) << i;
+        return;
+    }
+    // 8-bit levels in 256 bins: bin b is intensity b; the five values are
+    // mean, deviation, sum of the intensities, minimum and maximum.
+    const int first = c.channel < 0 ? 0 : c.channel;
+    for (size_t k = 0; k < out.size() / 5; ++k) {
+        const double* five = &np.at("five")[(size_t(first) + k) * 5];
+        EXPECT_FLOAT_EQ(out[5 * k + 0], float(five[4])) << "mean, channel " << first + k;
+        EXPECT_FLOAT_EQ(out[5 * k + 1], float(five[3])) << "deviation, channel " << first + k;
+        EXPECT_FLOAT_EQ(out[5 * k + 2], float(five[4] * five[0])) << "sum, channel " << first + k;
+        EXPECT_FLOAT_EQ(out[5 * k + 3], float(five[1])) << "minimum, channel " << first + k;
+        EXPECT_FLOAT_EQ(out[5 * k + 4], float(five[2])) << "maximum, channel " << first + k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Items, Quick,
+    testing::Values(QuickCase {"values_gray8_default", IMC_GRAY, 104, -1, "int:256 256 0 0 1 0 0", -1, 256},
+        QuickCase {"values_gray8_100", IMC_GRAY, 104, 100, "int:256 100 0 0 1 0 0", -1, 100},
+        QuickCase {"values_rgb_256", IMC_RGB, 104, 256, "int:256 85 0 0 1 0 0", -1, 255},
+        QuickCase {"values_rgb_default", IMC_RGB, 104, -1, "int:256 256 0 0 1 0 0", -1, 768},
+        QuickCase {"values_gray16_default", IMC_GRAY16, 104, -1, "int:65536 65536 0 0 1 0 0", -1, 65536},
+        QuickCase {"stats_gray8", IMC_GRAY, 103, 0, "int:256 256 0 0 1 0 0", 0, 5},
+        QuickCase {"stats_rgb_green", IMC_RGB, 103, 1, "int:256 256 0 0 1 0 0", 1, 5},
+        QuickCase {"stats_rgb_all", IMC_RGB, 103, -1, "int:256 256 0 0 1 0 0", -1, 15}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Quick, BadArgumentsAndNoImage)
+{
+    HistoImage grey(IMC_GRAY, 5, 5), rgb(IMC_RGB, 5, 5);
+    std::vector<float> out;
+    HistoFault fault = HistoFault::None;
+    EXPECT_EQ(QuickHistogram(-1, 104, -1, out, &fault), -2);
+    EXPECT_EQ(fault, HistoFault::NoImage);
+    EXPECT_EQ(QuickHistogram(grey.handle(), 104, 0, out, &fault), -7); // no bins
+    EXPECT_EQ(fault, HistoFault::BadBinCount);
+    EXPECT_EQ(QuickHistogram(rgb.handle(), 104, 2, out), -7);      // 2 values over 3 channels
+    EXPECT_EQ(QuickHistogram(grey.handle(), 104, 40000, out), -7); // a signed 16-bit number: negative
+    EXPECT_TRUE(out.empty());
+    EXPECT_EQ(QuickHistogram(grey.handle(), 104, 1, out), 0);
+    ASSERT_EQ(out.size(), 1u);
+    EXPECT_EQ(out[0], 25.0f);
+}
 
 } // namespace

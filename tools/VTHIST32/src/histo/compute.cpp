@@ -150,9 +150,15 @@ void RebinCalibrated(HistogramRecord& record)
         }
     if (!(hi > lo))
         return;
+    // A target that should be a whole bin number comes out of the
+    // arithmetic a hair below it as often as not (a straight calibration
+    // gives exactly i): truncating that would empty one bin and double the
+    // next.  Positions within a millionth of a bin of the next whole number
+    // count as that number.
+    constexpr double kHair = 1e-6;
     std::vector<uint32_t> target(n);
     for (uint32_t i = 0; i < n; ++i) {
-        const double t = std::trunc((v[i] - lo) * double(n - 1) / (hi - lo));
+        const double t = std::floor((v[i] - lo) * double(n - 1) / (hi - lo) + kHair);
         // A value the calibration could not give (not finite) goes to the
         // end it lies towards; a count is never dropped.
         target[i] = !(t > 0) ? 0u : t >= double(n - 1) ? n - 1 : uint32_t(t);

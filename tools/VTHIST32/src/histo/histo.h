@@ -229,8 +229,11 @@ void BuildBinValues(HistogramRecord& record, CORAREA area = nullptr);
 HistoFault ComputeHistogram(HistogramRecord& record);
 
 // Moves the counts onto an even axis from the lowest to the highest bin
-// value (counts landing on one bin are added up) and makes the bin values
-// that axis.  Nothing changes when all bin values are equal.
+// value and makes the bin values that axis: bin i goes to bin
+// floor((v[i] - lo) x (n - 1) / (hi - lo)), a position within a millionth
+// of a bin below a whole number counting as that number (so that a
+// straight calibration moves every count exactly); counts landing on one
+// bin are added up.  Nothing changes when all bin values are equal.
 void RebinCalibrated(HistogramRecord& record);
 
 // The statistics and range statistics of the statistics channel into the

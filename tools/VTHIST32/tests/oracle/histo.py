@@ -21,6 +21,10 @@ KIND says how a sample finds its bin:
 LEFT 1 puts each bin's value at its left edge, 0 at its centre.  A and B
 are the two range cursors.  RECTs (inclusive, image coordinates) are the
 area of interest, their union; none means the whole image.
+"CAL x0 y0 x1 y1" (at most one, among the RECTs) is an intensity
+calibration, the straight line through (x0, y0) and (x1, y1): the bin
+values go through it and the counts move onto an even axis from the lowest
+to the highest calibrated value (see calibrated()).
 
 Answers, one line each, then "end":
     counts   BINS x CHANNELS counts, channel after channel
@@ -35,6 +39,7 @@ Answers, one line each, then "end":
 import colorsys
 import math
 import sys
+from fractions import Fraction
 
 import numpy as np
 
@@ -99,6 +104,34 @@ def count(kind, bins, covered, lo, hi):
     return counts
 
 
+def exact_bin_values(kind, bins, left):
+    """The bin values of an integer kind as exact fractions."""
+    if kind == "bilevel":
+        return [Fraction(i) for i in range(bins)]
+    step = Fraction(int(kind.split(":")[1]), bins)
+    start = Fraction(0) if left else max(step / 2 - Fraction(1, 2), Fraction(0))
+    return [start + step * i for i in range(bins)]
+
+
+def calibrated(counts, values, curve):
+    """The counts moved onto an even axis between the lowest and the highest
+    calibrated bin value, in exact arithmetic: bin i goes to
+    floor((c(v_i) - lo) x (n - 1) / (hi - lo)), counts landing together add
+    up.  c is the straight line through the curve's two points; `values`
+    are exact."""
+    x0, y0, x1, y1 = curve
+    exact = [y0 + (v - x0) * (y1 - y0) / (x1 - x0) for v in values]
+    lo, hi = min(exact), max(exact)
+    n = len(values)
+    if lo == hi:
+        return counts, np.array([float(v) for v in exact])
+    moved = np.zeros_like(counts)
+    for i, v in enumerate(exact):
+        moved[:, math.floor((v - lo) * (n - 1) / (hi - lo))] += counts[:, i]
+    axis = np.array([float(lo + i * (hi - lo) / (n - 1)) for i in range(n)])
+    return moved, axis
+
+
 def main():
     width, height, channels = (int(a) for a in sys.argv[2:5])
     samples = np.fromfile(sys.argv[1], dtype="<f8").reshape(height, width, channels)
@@ -108,9 +141,15 @@ def main():
             continue
         kind, bins, left, a, b = words[0], int(words[1]), words[2] == "1", int(words[3]), int(words[4])
         mask = np.zeros((height, width), dtype=bool)
-        rects = words[7:]
-        for k in range(0, len(rects), 5):
-            x0, y0, x1, y1 = (int(w) for w in rects[k + 1:k + 5])
+        rects, curve = [], None
+        tail = words[7:]
+        for k in range(0, len(tail), 5):
+            numbers = tail[k + 1:k + 5]
+            if tail[k] == "RECT":
+                rects.append([int(w) for w in numbers])
+            elif tail[k] == "CAL":
+                curve = [Fraction(w) for w in numbers]
+        for x0, y0, x1, y1 in rects:
             mask[y0:y1 + 1, x0:x1 + 1] = True
         if not rects:
             mask[:, :] = True
@@ -125,6 +164,8 @@ def main():
             kind = "int:" + kind.split(":")[1]
         counts = count(kind, bins, covered, lo, hi)
         values = bin_values(kind, bins, left, lo, hi)
+        if curve is not None:
+            counts, values = calibrated(counts, exact_bin_values(kind, bins, left), curve)
         five, ranges = [], []
         for k in counts:
             total = k.sum()
