@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -363,6 +364,48 @@ INSTANTIATE_TEST_SUITE_P(Images, CountsAgainstNumpy,
         CountsCase {"float_1x1", IMC_FLOAT, 1, 1, 0, {}, kColourRgb, "float", 0, 1, kNone, -1, -1},
         CountsCase {"gray16_1x1", IMC_GRAY16, 1, 1, 0, {}, kColourRgb, "int:65536", 0, 0, kNone, -1, -1}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST(StatisticsChannel, IsTheChannelOfTheFrontCurve)
+{
+    NEED_NUMPY();
+    HistoImage im(IMC_RGB, 37, 23);
+    HistogramRecord rec;
+    ASSERT_EQ(Counted(rec, im), HistoFault::None);
+    const Answer np = AskNumpy(im, "int:256 256 0 25 230 0 0");
+    ASSERT_TRUE(np.ran) << np.text;
+    for (const int channel : {2, 1, 0}) {
+        rec.statsChannel = channel;
+        ComputeHistogramStats(rec);
+        const double* five = &np.at("five")[size_t(channel) * 5];
+        EXPECT_EQ(rec.stats.sum, five[0]) << channel;
+        ExpectNear(rec.stats.mean, five[4], "mean of channel " + std::to_string(channel));
+        ExpectNear(rec.stats.stdDev, five[3], "deviation of channel " + std::to_string(channel));
+        EXPECT_EQ(rec.rangeStats.area, np.at("range")[size_t(channel) * 4]) << channel;
+    }
+}
+
+// The frame shown is the one counted, and the record notes it.
+TEST(Frames, TheCurrentFrameIsCounted)
+{
+    const CORIMG image = CorImgCreateEx(6, 4, 3, IMC_GRAY, 0);
+    ASSERT_GE(image, 0);
+    for (int frame = 0; frame < 3; ++frame) {
+        CORAREA area = CorImgOpenFrameArea(image, COR_ACCESS_READWRITE, nullptr, frame);
+        ASSERT_NE(area, nullptr);
+        for (int y = 0; y < 4; ++y)
+            std::memset(CorImgGetRowPtr(area, y), 10 + 90 * frame, 6);
+        CorImgCloseArea(area);
+    }
+    HistogramRecord rec;
+    ASSERT_EQ(InitHistogramRecord(rec, image), HistoFault::None);
+    for (const int frame : {1, 2, 0}) {
+        ASSERT_EQ(CorImgControl(image, COR_CTL_SET_CURRENT_FRAME, frame, 0, nullptr), 0);
+        ASSERT_EQ(ComputeHistogram(rec), HistoFault::None);
+        EXPECT_EQ(rec.frame, frame);
+        EXPECT_EQ(rec.Channel(0)[size_t(10 + 90 * frame)], 24.0) << "frame " << frame;
+    }
+    CorImgFree(image);
+}
 
 // ---- The visible range and the range cursors --------------------------------
 
