@@ -9,9 +9,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using vtmsur::MeasurementDocument;
 using vtmsur::MeasurementFeature;
@@ -494,6 +501,49 @@ TEST(MeasGeometry, ThicknessWithoutPointsIsMissingNotZero)
     doc.ComputeStatistics();
     EXPECT_EQ(doc.Statistics().present[vtmsur::MDATA_AVGDIST], 0);
     EXPECT_EQ(doc.Statistics().present[vtmsur::MDATA_MINDIST], 0);
+}
+
+// A thickness between two lines of 20 million pixels each, recomputed in
+// an address space capped just above what the process holds: the pixel
+// paths cannot be made.
+[[noreturn]] void ThicknessWithoutMemory()
+{
+    MeasurementDocument doc;
+    MeasurementFeature* a = doc.Add(vtmsur::kKindLine, {{0, 0}, {20000000, 0}});
+    MeasurementFeature* b = doc.Add(vtmsur::kKindLine, {{0, 10}, {20000000, 10}});
+    std::unique_ptr<MeasurementFeature> t = doc.CreateFeature(vtmsur::kKindHThickness);
+    t->sources = {a, b};
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    rlimit limit {};
+    getrlimit(RLIMIT_AS, &limit);
+    const rlimit before = limit;
+    limit.rlim_cur = static_cast<rlim_t>(pages) * static_cast<rlim_t>(sysconf(_SC_PAGESIZE)) + (8u << 20);
+    setrlimit(RLIMIT_AS, &limit);
+    const int result = t->Recalculate(true);
+    setrlimit(RLIMIT_AS, &before);
+    const bool missing
+        = t->missing[vtmsur::MDATA_AVGDIST] && t->missing[vtmsur::MDATA_MINDIST] && t->missing[vtmsur::MDATA_MAXDIST];
+    std::fprintf(stderr, "result %d, values %s\n", result, missing ? "missing" : "present");
+    std::_Exit(result == vtmsur::kMeasOk && missing ? 0 : 1);
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define MEAS_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define MEAS_ADDRESS_SANITIZER 1
+#endif
+#endif
+
+TEST(MeasGeometry, ThicknessWithoutMemoryIsMissingNotZero)
+{
+#ifdef MEAS_ADDRESS_SANITIZER
+    // The sanitizer's shadow memory does not fit a capped address space.
+    GTEST_SKIP() << "not under AddressSanitizer";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(ThicknessWithoutMemory(), ::testing::ExitedWithCode(0), "result 0, values missing");
 }
 
 } // namespace geometry_test
