@@ -264,6 +264,43 @@ TEST(MeasLabels, AngleFeaturesShowDegreesWhateverTheCalibration)
     EXPECT_EQ(angle->calibration.scaleX, 1.0);
     EXPECT_EQ(angle->calibration.scaleY, 1.0);
     EXPECT_EQ(a->UnitText(), "µm");
+    // Their position is in pixels too.
+    angle->points = {{10, 20}, {30, 40}};
+    ASSERT_EQ(angle->Recalculate(false), vtmsur::kMeasOk);
+    EXPECT_EQ(angle->values[vtmsur::MDATA_POS], 20.0);
+    EXPECT_EQ(angle->values[vtmsur::MDATA_POSY], 30.0);
+}
+
+TEST(MeasLabels, ThicknessLabelsShowTheThinnestAndTheThickestPlace)
+{
+    MeasurementDocument doc;
+    doc.SetCalibration(Microns(1, 1));
+    MeasurementFeature* a = doc.Add(vtmsur::kKindTrace, {{0, 0}, {20, 0}});
+    MeasurementFeature* b = doc.Add(vtmsur::kKindTrace, {{0, 4}, {10, 4}, {20, 9}});
+    MeasurementFeature* t = doc.Add(vtmsur::kKindHThickness, {}, {a, b});
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->values[vtmsur::MDATA_MINDIST], 4.0);
+    ASSERT_EQ(t->values[vtmsur::MDATA_MAXDIST], 9.0);
+    const std::string thin = t->ValueText(vtmsur::MDATA_MINDIST);
+    const std::string thick = t->ValueText(vtmsur::MDATA_MAXDIST);
+    struct Case {
+        int mode;
+        std::string main, second;
+    };
+    const Case cases[] = {
+        {1, "HT1", "HT1"},
+        {2, thin, thick},
+        {3, "HT1: " + thin, "HT1: " + thick},
+        {6, thin + " µm", thick + " µm"},
+        {7, "HT1: " + thin + " µm", "HT1: " + thick + " µm"},
+        {4, "", ""},
+        {0, "", ""},
+    };
+    for (const Case& c : cases) {
+        t->SetLabelMode(c.mode);
+        EXPECT_EQ(t->label, c.main) << "mode " << c.mode;
+        EXPECT_EQ(t->secondLabel, c.second) << "mode " << c.mode;
+    }
 }
 
 // ---- Deletion and bad indices -------------------------------------------

@@ -191,6 +191,18 @@ TEST(MeasGeometry, TracesAndPolygonsSumTheirSides)
     EXPECT_GT(Value(polygon, vtmsur::MDATA_AREA), 0.0);
 }
 
+TEST(MeasGeometry, PolygonAreaCountsThePixelsTheAreaLibraryCovers)
+{
+    // The area library covers a polygon on a rectangle's corners as the
+    // inclusive rectangle: 11 x 11 pixels of 0.5 x 1.0 µm.
+    MeasurementDocument doc;
+    doc.SetCalibration(Microns(0.5, 1.0));
+    const MeasurementFeature* square = doc.Add(vtmsur::kKindPolygon, {{0, 0}, {10, 0}, {10, 10}, {0, 10}});
+    ASSERT_NE(square, nullptr);
+    EXPECT_DOUBLE_EQ(Value(square, vtmsur::MDATA_AREA), 11 * 11 * 0.5);
+    EXPECT_DOUBLE_EQ(Value(square, vtmsur::MDATA_LEN), 2 * (5.0 + 10.0));
+}
+
 // ---- Distances between features ------------------------------------------
 
 TEST(MeasGeometry, PointToLineAgainstExactDistances)
