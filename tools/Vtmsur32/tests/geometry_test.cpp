@@ -6,6 +6,8 @@
 
 #include "measoracle.h"
 
+#include "opxcal.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -94,6 +96,45 @@ TEST(MeasGeometry, LinesOnUnequalPixelsAgainstExactLengthsAndDirections)
     doc.RecalculateAll();
     EXPECT_NEAR(Value(first, vtmsur::MDATA_LEN), 100 * std::sqrt(2.0), 1e-9);
     EXPECT_NEAR(Value(first, vtmsur::MDATA_ANGLE), 45, 1e-9);
+}
+
+TEST(MeasGeometry, TheImageCalibrationGivesScaleOriginAngleAndUnit)
+{
+    const OPXCAL spatial = OpxCalCreateSpatial();
+    ASSERT_NE(spatial, nullptr);
+    double size = 0.5;
+    ASSERT_EQ(OpxCalSpatialAttr(spatial, OPXCAL_SP_SET_PIXEL_SIZE, 0, 0, &size), 0);
+    size = 1.0;
+    ASSERT_EQ(OpxCalSpatialAttr(spatial, OPXCAL_SP_SET_PIXEL_SIZE, 1, 0, &size), 0);
+    double origin = 10;
+    ASSERT_EQ(OpxCalSpatialAttr(spatial, OPXCAL_SP_SET_ORIGIN, 0, 0, &origin), 0);
+    origin = 20;
+    ASSERT_EQ(OpxCalSpatialAttr(spatial, OPXCAL_SP_SET_ORIGIN, 1, 0, &origin), 0);
+    double angle = 30;
+    ASSERT_EQ(OpxCalSpatialAttr(spatial, OPXCAL_SP_SET_ANGLE, 0, 0, &angle), 0);
+    char unit[] = "µm";
+    ASSERT_EQ(OpxCalSpatialAttr(spatial, OPXCAL_SP_SET_UNIT, 0, 0, unit), 0);
+
+    MeasurementDocument doc;
+    doc.SetCalibration(vtmsur::CalibrationOf(spatial));
+    const MeasurementFeature* line = doc.Add(vtmsur::kKindLine, {{10, 20}, {30, 20}});
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->calibration.handle, spatial);
+    EXPECT_EQ(line->UnitText(), "µm");
+    EXPECT_DOUBLE_EQ(Value(line, vtmsur::MDATA_START), 0.0);
+    EXPECT_DOUBLE_EQ(Value(line, vtmsur::MDATA_STARTY), 0.0);
+    EXPECT_DOUBLE_EQ(Value(line, vtmsur::MDATA_END), 10.0);
+    EXPECT_DOUBLE_EQ(Value(line, vtmsur::MDATA_LEN), 10.0);
+    EXPECT_DOUBLE_EQ(Value(line, vtmsur::MDATA_ANGLE), 60.0); // 90 less the calibration's 30
+    const Point pixel = line->ToPixel(Value(line, vtmsur::MDATA_END), Value(line, vtmsur::MDATA_ENDY));
+    EXPECT_EQ(pixel, (Point {30, 20}));
+    OpxCalFreeSpatial(spatial);
+
+    const vtmsur::Calibration none = vtmsur::CalibrationOf(nullptr);
+    EXPECT_EQ(none.scaleX, 1.0);
+    EXPECT_EQ(none.scaleY, 1.0);
+    EXPECT_EQ(none.handle, nullptr);
+    EXPECT_EQ(none.unit, "ﾋﾟｸｾﾙ");
 }
 
 TEST(MeasGeometry, AngleConventionOfLines)

@@ -225,6 +225,21 @@ bool PairApplies(int code, int a, int b)
     }
 }
 
+Calibration CalibrationOf(OPXCAL spatial)
+{
+    Calibration c;
+    if (!spatial)
+        return c;
+    c.handle = spatial;
+    c.scaleX = OpxCalSpatialValue(spatial, OPXCAL_SP_PIXEL_SIZE, 0);
+    c.scaleY = OpxCalSpatialValue(spatial, OPXCAL_SP_PIXEL_SIZE, 1);
+    c.originX = OpxCalSpatialValue(spatial, OPXCAL_SP_ORIGIN, 0);
+    c.originY = OpxCalSpatialValue(spatial, OPXCAL_SP_ORIGIN, 1);
+    c.angle = OpxCalSpatialValue(spatial, OPXCAL_SP_ANGLE, 0);
+    c.unit = OpxCalSpatialText(spatial, OPXCAL_SP_UNIT);
+    return c;
+}
+
 MeasurementFeature* MeasurementFeature::SourceAt(int index) const
 {
     if (index < 0 || index >= static_cast<int>(sources.size()))

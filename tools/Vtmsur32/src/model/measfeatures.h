@@ -131,6 +131,12 @@ struct Calibration {
     OPXCAL handle = nullptr; // the image's calibration, passed to Thickness
 };
 
+// What a feature captures of an image's spatial calibration: its pixel
+// size, origin, angle and unit name, and the calibration itself; with none
+// (nullptr) one pixel per unit in "ﾋﾟｸｾﾙ".  The caller resolves which
+// image's calibration (OpxCalGetSpatial of the active image).
+Calibration CalibrationOf(OPXCAL spatial);
+
 struct Segment {
     Point from;
     Point to;
