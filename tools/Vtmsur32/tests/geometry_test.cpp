@@ -360,6 +360,11 @@ TEST(MeasGeometry, CrossingLinesHaveNoDistance)
     EXPECT_EQ(d->dataCode, vtmsur::MDATA_MAXDIST);
     EXPECT_EQ(d->points.size(), 2u);
     EXPECT_EQ(d->SetDataCode(16), vtmsur::kMeasBadArgument);
+    // Two lines have no perpendicular distance to show.
+    const std::vector<Point> shown = d->points;
+    EXPECT_EQ(d->SetDataCode(vtmsur::MDATA_PERPDIST), vtmsur::kMeasBadArgument);
+    EXPECT_EQ(d->dataCode, vtmsur::MDATA_MAXDIST);
+    EXPECT_EQ(d->points, shown);
 }
 
 TEST(MeasGeometry, ParallelLinesAtTheirPerpendicularGap)

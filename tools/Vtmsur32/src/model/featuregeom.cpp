@@ -789,6 +789,9 @@ int MeasurementFeature::SetDataCode(int code)
     if (kind == kKindDistance || kind == kKindPerpDistance) {
         if (code < MDATA_MINDIST || code > MDATA_PERPDIST)
             return kMeasOk;
+        // A distance the pair of sources does not have has no segment.
+        if (flags[static_cast<size_t>(code)] == -1)
+            return kMeasBadArgument;
         const Segment& s = segments[static_cast<size_t>(code - MDATA_MINDIST)];
         points = {s.from, s.to};
         dataCode = code;

@@ -228,8 +228,9 @@ public:
     void SetLabelMode(int mode);
     void Rename(const std::string& text);
     // Shows a value (-1 keeps the current one); kMeasBadArgument for a code
-    // outside 0-15.  Distance kinds also put the code's segment into
-    // `points` and values 5-8.
+    // outside 0-15.  Distance kinds show only their distances (11-14): the
+    // code's segment goes into `points` and values 5-8; a distance their
+    // pair of sources does not have answers kMeasBadArgument.
     int SetDataCode(int code);
 };
 
