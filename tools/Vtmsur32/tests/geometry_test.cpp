@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <initializer_list>
+#include <memory>
+#include <numbers>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -517,6 +519,60 @@ TEST(MeasGeometry, AngleFlagAndParallelArms)
         EXPECT_NEAR(Value(angle, vtmsur::MDATA_ANGLE), c.expected, 1e-9)
             << "(" << c.b0.x << "," << c.b0.y << ")-(" << c.b1.x << "," << c.b1.y << ") flag " << c.angle180;
     }
+}
+
+// ---- Best-fit features ----------------------------------------------------
+
+TEST(MeasGeometry, BestFitFeaturesTakeTheirValuesFromTheFit)
+{
+    MeasurementDocument doc;
+    doc.SetCalibration(Microns(0.5, 0.5));
+    std::vector<MeasurementFeature*> points;
+    for (Point p : {Point {0, 20}, Point {20, 0}, Point {40, 20}, Point {20, 45}})
+        points.push_back(doc.Add(vtmsur::kKindBestFitPoint, {p}));
+
+    // The circle the fit found: centre (20, 20), radius 20 px; the point
+    // (20, 45) is 5 px outside it, (0, 20) on it.
+    std::unique_ptr<MeasurementFeature> circle = doc.CreateFeature(vtmsur::kKindBestFitCircle);
+    circle->document = &doc;
+    circle->sources = points;
+    circle->points = {{0, 0}, {40, 40}};
+    circle->fit.centreX = 20;
+    circle->fit.centreY = 20;
+    circle->fit.nearest = 0;
+    circle->fit.farthest = 3;
+    ASSERT_EQ(circle->Recalculate(true), vtmsur::kMeasOk);
+    EXPECT_DOUBLE_EQ(Value(circle.get(), vtmsur::MDATA_RADIUS), 10.0);
+    EXPECT_DOUBLE_EQ(Value(circle.get(), vtmsur::MDATA_MINDIST), 0.0);
+    EXPECT_DOUBLE_EQ(Value(circle.get(), vtmsur::MDATA_MAXDIST), 2.5);
+
+    // The arc: a half circle of radius 10 px from (0, 20) to (40, 20)
+    // around the same centre.
+    std::unique_ptr<MeasurementFeature> arc = doc.CreateFeature(vtmsur::kKindBestFitArc);
+    arc->sources = {points[0], points[1], points[2]};
+    arc->fit.centreX = 20;
+    arc->fit.centreY = 20;
+    arc->fit.arcRadius = 20;
+    arc->fit.arcLength = 20 * std::numbers::pi;
+    ASSERT_EQ(arc->Recalculate(true), vtmsur::kMeasOk);
+    EXPECT_DOUBLE_EQ(Value(arc.get(), vtmsur::MDATA_POS), 10.0);
+    EXPECT_DOUBLE_EQ(Value(arc.get(), vtmsur::MDATA_POSY), 10.0);
+    EXPECT_DOUBLE_EQ(Value(arc.get(), vtmsur::MDATA_RADIUS), 10.0);
+    EXPECT_DOUBLE_EQ(Value(arc.get(), vtmsur::MDATA_LEN), 10 * std::numbers::pi);
+    EXPECT_DOUBLE_EQ(Value(arc.get(), vtmsur::MDATA_ANGLE), 180.0);
+    EXPECT_DOUBLE_EQ(Value(arc.get(), vtmsur::MDATA_START), 0.0);
+    EXPECT_DOUBLE_EQ(Value(arc.get(), vtmsur::MDATA_END), 20.0);
+    // A fit that marked no point leaves the residuals at 0.
+    EXPECT_EQ(Value(arc.get(), vtmsur::MDATA_MINDIST), 0.0);
+
+    // A point above the arc's middle is nearest to the arc itself.
+    MeasurementFeature* p = doc.Add(vtmsur::kKindPoint, {{20, 6}});
+    std::unique_ptr<MeasurementFeature> d = doc.CreateFeature(vtmsur::kKindDistance);
+    d->sources = {p, arc.get()};
+    ASSERT_EQ(d->Recalculate(true), vtmsur::kMeasOk);
+    EXPECT_EQ(d->flags[vtmsur::MDATA_MINDIST], 1);
+    EXPECT_DOUBLE_EQ(Value(d.get(), vtmsur::MDATA_MINDIST), 3.0); // |(10, 3) - (10, 10)| - 10 µm
+    EXPECT_DOUBLE_EQ(Value(d.get(), vtmsur::MDATA_MAXDIST), std::hypot(10.0, 7.0));
 }
 
 // ---- Thickness -------------------------------------------------------------
