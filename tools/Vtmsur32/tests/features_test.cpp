@@ -422,7 +422,8 @@ void ExpectStatisticsOf(const MeasurementDocument& doc, int code, const std::vec
     EXPECT_EQ(s.present[c], 1);
     EXPECT_EQ(s.samples[c], answer[0]);
     EXPECT_NEAR(s.mean[c], answer[1], 1e-9 * (1 + std::abs(answer[1])));
-    EXPECT_NEAR(s.sd[c], answer[2], 1e-9 * (1 + std::abs(answer[1])));
+    // The deviation to the digits the mean leaves it.
+    EXPECT_NEAR(s.sd[c], answer[2], 1e-9 * (1 + answer[2]) + 1e-13 * std::abs(answer[1]));
     EXPECT_EQ(s.minimum[c], answer[3]);
     EXPECT_EQ(s.maximum[c], answer[4]);
     EXPECT_EQ(s.range[c], answer[5]);
@@ -473,6 +474,30 @@ TEST(MeasStatistics, EqualNumpyOverTheFeaturesThatHaveTheValue)
     const vtmsur::MeasurementStatistics& s = doc.Statistics();
     EXPECT_EQ(doc.FeatureAt(s.maximumIndex[vtmsur::MDATA_POS])->name, "P3");
     EXPECT_EQ(doc.FeatureAt(s.minimumIndex[vtmsur::MDATA_POS])->name, "L2");
+}
+
+TEST(MeasStatistics, SmallSpreadFarFromZero)
+{
+    // Positions near 1e9 µm that differ by about 1: the mean of the squares
+    // less the squared mean keeps none of the deviation's digits.
+    MeasurementDocument doc;
+    doc.SetCalibration(Microns(0.5, 1.0));
+    for (int x : {2000000001, 2000000003, 2000000004, 2000000000})
+        doc.Add(vtmsur::kKindPoint, {{x, 1000000000 + x % 7}});
+    doc.ComputeStatistics();
+    measoracle::Oracle oracle("features.py");
+    std::vector<size_t> asked;
+    for (int code : {vtmsur::MDATA_POS, vtmsur::MDATA_POSY}) {
+        std::ostringstream q;
+        q.precision(17);
+        q << "stats";
+        for (int i = 0; i < doc.Count(); ++i)
+            q << ' ' << doc.FeatureAt(i)->values[static_cast<size_t>(code)];
+        asked.push_back(oracle.Ask(q.str()));
+    }
+    RUN_MEAS_ORACLE(oracle);
+    ExpectStatisticsOf(doc, vtmsur::MDATA_POS, oracle.Answer(asked[0]));
+    ExpectStatisticsOf(doc, vtmsur::MDATA_POSY, oracle.Answer(asked[1]));
 }
 
 TEST(MeasStatistics, OneFeatureHasNoSpreadAndAbsentCodesStayZero)
