@@ -8,6 +8,7 @@
 #include "corimg.h"
 #include "kspfx/host.h"
 #include "vtutil/files.h"
+#include "vtsys/harness.h"
 
 #include <vtsys/winctrl.h>
 #include <vtsys/winuser.h>
@@ -542,6 +543,74 @@ TEST_F(ProfileWindowTest, AWindowOnAOnePixelImageIsNotMadeAndLeavesNoRecord)
     EXPECT_EQ(menu(), 0);
     EXPECT_TRUE(profileWindows().empty());
     EXPECT_EQ(current(), -1);
+}
+
+// The columns of the profile window's client area where the range cursors'
+// inverted marks stand on the white graph (magenta inverted over white is
+// green): each column holding a mark's vertical line.
+std::vector<int> markColumns(HWND dialog, int& top, int& bottom)
+{
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    UpdateWindow(dialog);
+    if (!vtsys::harness::windowImageBGRA(dialog, pixels, width, height))
+        return {};
+    std::vector<int> columns;
+    top = height;
+    bottom = 0;
+    for (int x = 0; x < width; ++x) {
+        int count = 0;
+        for (int y = 0; y < height; ++y)
+            if ((pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF) == 0x00FF00) {
+                ++count;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        if (count >= 10)
+            columns.push_back(x);
+    }
+    return columns;
+}
+
+TEST_F(ProfileWindowTest, X1DraggedOnTheWindowsGraphPastTheEndStopsAtTheLastSampleAndItsMarkFollows)
+{
+    const HWND dialog = openProfile();
+    ASSERT_NE(dialog, nullptr);
+    // A row of 36 samples at distances 0 ... 35; the cursors keep the
+    // samples 1 and 12 of the window's first line of 14.
+    ASSERT_EQ(command(kLineMove, {5, 7, 40, 7}), 0);
+    float range[8] = {};
+    ASSERT_EQ(command(kGet, {105, 0}, range, sizeof range), 0);
+    ASSERT_EQ(range[0], 1.0f);
+    ASSERT_EQ(range[1], 12.0f);
+    InvalidateRect(dialog, nullptr, TRUE);
+    int top = 0, bottom = 0;
+    const std::vector<int> before = markColumns(dialog, top, bottom);
+    ASSERT_EQ(before.size(), 4u) << "two lines of each of the two marks";
+    const LPARAM onX1 = MAKELPARAM(before[0] + 1, (top + bottom) / 2);
+    SendMessage(dialog, WM_MOUSEMOVE, 0, onX1);
+    EXPECT_EQ(SendMessage(dialog, WM_SETCURSOR, reinterpret_cast<WPARAM>(dialog), HTCLIENT), TRUE)
+        << "X1 is under the mouse: the sizing cursor shows";
+    SendMessage(dialog, WM_LBUTTONDOWN, MK_LBUTTON, onX1);
+    SendMessage(dialog, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(before[3] + 400, (top + bottom) / 2));
+    SendMessage(dialog, WM_LBUTTONUP, 0, MAKELPARAM(before[3] + 400, (top + bottom) / 2));
+    ASSERT_EQ(command(kGet, {105, 0}, range, sizeof range), 0);
+    EXPECT_EQ(range[0], 12.0f) << "X2 is now the low end";
+    EXPECT_EQ(range[1], 35.0f) << "X1 stopped at the last sample";
+    // The panel shows the range the drag chose, and the marks stand where
+    // they were drawn: X1's old place is clear, both marks at the right.
+    auto written = [](double value) {
+        char out[40] = {};
+        ftoa(value, out, 9);
+        return std::string(out);
+    };
+    EXPECT_EQ(text(dialog, 104), written(12));
+    EXPECT_EQ(text(dialog, 108), written(35));
+    const std::vector<int> after = markColumns(dialog, top, bottom);
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_GT(after[0], before[1]) << "X1's old mark is gone";
+    InvalidateRect(dialog, nullptr, TRUE);
+    EXPECT_EQ(markColumns(dialog, top, bottom), after) << "a repaint draws the marks where the drag left them";
 }
 
 } // namespace
