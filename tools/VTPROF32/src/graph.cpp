@@ -714,17 +714,18 @@ HGLOBAL ProfileGraphPicture(ProfileWindow& w)
     return GrGraphToHandle(graphOf(w), graphControl(w), &r);
 }
 
-bool PrintProfile(ProfileWindow& w, bool ask)
+bool PrintProfileAs(ProfileWindow& w, bool table, bool ask)
 {
-    if (w.tableShown) {
+    if (table) {
         HWND control = graphControl(w);
-        if (!control || w.graph.tableFailed)
+        if (!w.tableShown || !control || w.graph.tableFailed)
             return false;
-        if (ask)
-            GridPrint(control);
-        else
-            GridPrintEx(control, 0);
-        return true;
+        // 0: no printer was had (or its dialog was cancelled); -1: the job
+        // failed.
+        const LONG printed = ask ? GridPrint(control) : GridPrintEx(control, 0);
+        if (printed < 0)
+            say("the data table could not be printed");
+        return printed == 1;
     }
     if (!w.graph.graph)
         return false;
@@ -734,6 +735,11 @@ bool PrintProfile(ProfileWindow& w, bool ask)
     else
         gpmPrintGraphEx(owner, graphOf(w), 0);
     return true;
+}
+
+bool PrintProfile(ProfileWindow& w, bool ask)
+{
+    return PrintProfileAs(w, w.tableShown, ask);
 }
 
 // ---- The data table ---------------------------------------------------------------------------

@@ -464,6 +464,16 @@ void command(ProfileWindow& w, int id)
         task.transferBits ^= kBits[id - kHeaderBit];
         return;
     }
+    case kPrintData: {
+        const bool table = w.tableShown;
+        if (PrintProfile(w, true))
+            RecordWindowStatement(
+                w, table ? "VtProfSave(\"\",S_PRINTER+S_TABLE)" : "VtProfSave(\"\",S_PRINTER+S_GRAPH)");
+        else
+            std::fprintf(
+                stderr, "Vistrel Prime: line profile: the %s was not printed\n", table ? "data table" : "graph");
+        return;
+    }
     case kCopyGraph:
         if (shown && !CopyGraphToClipboard(w))
             std::fprintf(stderr, "Vistrel Prime: line profile: the graph could not be copied to the clipboard\n");

@@ -14,6 +14,7 @@
 #include <vtsys/winuser.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numeric>
 #include <sstream>
 
@@ -611,6 +612,42 @@ TEST_F(ProfileWindowTest, X1DraggedOnTheWindowsGraphPastTheEndStopsAtTheLastSamp
     EXPECT_GT(after[0], before[1]) << "X1's old mark is gone";
     InvalidateRect(dialog, nullptr, TRUE);
     EXPECT_EQ(markColumns(dialog, top, bottom), after) << "a repaint draws the marks where the drag left them";
+}
+
+TEST_F(ProfileWindowTest, PrintingPrintsTheGraphOrTheShownTableAndRecordsWhichOne)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vtprof-window-print";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    setenv("VISTREL_PRINTER", VTSYS_PDF_PRINTER_NAME, 1);
+    setenv("VISTREL_PRINT_DIR", folder.c_str(), 1);
+    auto pdfs = [&folder] {
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            n += e.path().extension() == ".pdf" ? 1 : 0;
+        return n;
+    };
+    const HWND dialog = openProfile();
+    ASSERT_NE(dialog, nullptr);
+    ResetStatementBuffer();
+    click(dialog, 1110);
+    EXPECT_EQ(recorded(), "VtProfSave(\"\",S_PRINTER+S_GRAPH)\n");
+    EXPECT_EQ(pdfs(), 1u);
+    click(dialog, 1312);
+    ResetStatementBuffer();
+    click(dialog, 1110);
+    EXPECT_EQ(recorded(), "VtProfSave(\"\",S_PRINTER+S_TABLE)\n");
+    EXPECT_EQ(pdfs(), 2u);
+    // A free-form path not drawn yet has neither: nothing printed, nothing
+    // recorded.
+    click(dialog, 1018);
+    ResetStatementBuffer();
+    click(dialog, 1110);
+    EXPECT_EQ(recorded(), "");
+    EXPECT_EQ(pdfs(), 2u);
+    unsetenv("VISTREL_PRINT_DIR");
+    unsetenv("VISTREL_PRINTER");
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
