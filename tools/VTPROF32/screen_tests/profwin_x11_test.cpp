@@ -132,7 +132,9 @@ int windowOnScreen(const std::string& display)
     HWND dialog = waitForProfile();
     if (!dialog)
         return 7;
-    moveTo(dialog, 440, 10);
+    // Larger than it opens, so that the graph, its legend and the table's
+    // columns show whole: the graph area grows with the window.
+    MoveWindow(dialog, 440, 10, 580, 370, TRUE);
     vttest::settle(8);
     shootModes(run, dialog, "grey", false);
 
@@ -146,7 +148,7 @@ int windowOnScreen(const std::string& display)
     HWND second = waitForProfile(dialog);
     if (!second)
         return 10;
-    moveTo(second, 440, 330);
+    MoveWindow(second, 440, 390, 580, 370, TRUE);
     vttest::settle(8);
     shootModes(run, second, "colour", true);
     return run.result();
