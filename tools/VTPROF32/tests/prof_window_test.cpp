@@ -2,8 +2,7 @@
 // sizing, maximising, activating and closing it record, its caption, the
 // statistics panel by display mode, the menu's marks and greyed items, and
 // the statements its menu commands and buttons record.
-#include "prof_test_kit.h"
-#include "tool_in_program.h"
+#include "prof_program.h"
 
 #include "corimg.h"
 #include "kspfx/host.h"
@@ -25,28 +24,8 @@ constexpr UINT kCreate = 18000, kLineMove = 18020, kMaximize = 18050, kMove = 18
                kSize = 18140, kGet = 18160, kDestroy = 18010;
 constexpr const char* kCaptionPrefix = "ラインプロファイル - ";
 
-class ProfileWindowTest : public ToolInProgram {
+class ProfileWindowTest : public ProfileProgram {
 protected:
-    ProfileWindowTest()
-        : ToolInProgram("VTPROF32")
-    {
-    }
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(openTool("LineProfile"));
-        resetProfileSettings(frame);
-    }
-    void TearDown() override
-    {
-        for (CORIMG image : images)
-            CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
-        // The profiles close first: the settings they leave are cleared
-        // with the section, not handed to the next test.
-        closeImagesUnsaved();
-        resetProfileSettings(frame);
-        closeTool();
-    }
-
     // An image of the tests' formula (grey) or of three such planes
     // (colour) in a window of its own.
     HWND openImage(int type = IMC_GRAY, int w = kWidth, int h = kHeight)
@@ -71,11 +50,6 @@ protected:
     {
         const auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
         return entry ? entry(nullptr, frame, 0, 0, 0, 0, nullptr) : -100;
-    }
-
-    LONG command(UINT number, std::initializer_list<LONG_PTR> values, void* out = nullptr, LONG outSize = 0) const
-    {
-        return stubCommand(number, values, nullptr, out, outSize, 2);
     }
 
     // The profile windows open now.
@@ -158,9 +132,6 @@ protected:
         }
         return out;
     }
-
-    std::vector<CORIMG> images;
-    HWND view = nullptr;
 };
 
 TEST_F(ProfileWindowTest, OpeningShowsTheWindowUnderItsCaptionAndRecordsOnlyTheCreation)
