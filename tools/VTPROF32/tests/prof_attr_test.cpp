@@ -95,17 +95,6 @@ protected:
         SendMessage(dialog, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
         return (GetMenuState(bar, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
     }
-
-    static std::string recorded()
-    {
-        std::string out;
-        std::istringstream in(RecordedText());
-        for (std::string l; std::getline(in, l);) {
-            const size_t at = l.find("ret = ");
-            out += (at == std::string::npos ? l : l.substr(at + 6)) + "\n";
-        }
-        return out;
-    }
 };
 
 TEST_F(ProfileAttributes, EachGeometryKeepsItsPathBandReferenceAndFreeze)

@@ -10,6 +10,8 @@
 #include "corimg.h"
 
 #include <initializer_list>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace proftest {
@@ -39,6 +41,19 @@ protected:
     LONG command(UINT number, std::initializer_list<LONG_PTR> values, void* out = nullptr, LONG outSize = 0) const
     {
         return stubCommand(number, values, nullptr, out, outSize, 2);
+    }
+
+    // The statements recorded since the buffer was reset, without the
+    // assignment of the result.
+    static std::string recorded()
+    {
+        std::string out;
+        std::istringstream in(RecordedText());
+        for (std::string line; std::getline(in, line);) {
+            const size_t at = line.find("ret = ");
+            out += (at == std::string::npos ? line : line.substr(at + 6)) + "\n";
+        }
+        return out;
     }
 
     std::vector<CORIMG> images; // closed unsaved at the test's end

@@ -119,19 +119,6 @@ protected:
         }
         return {v.begin(), v.end()};
     }
-
-    // The statements recorded since the buffer was reset, without the
-    // assignment of the result.
-    static std::string recorded()
-    {
-        std::string out;
-        std::istringstream in(RecordedText());
-        for (std::string line; std::getline(in, line);) {
-            const size_t at = line.find("ret = ");
-            out += (at == std::string::npos ? line : line.substr(at + 6)) + "\n";
-        }
-        return out;
-    }
 };
 
 TEST_F(ProfileWindowTest, OpeningShowsTheWindowUnderItsCaptionAndRecordsOnlyTheCreation)
