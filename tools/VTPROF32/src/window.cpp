@@ -679,20 +679,13 @@ void systemCommand(ProfileWindow& w, WPARAM wParam)
     }
 }
 
-void paintEmptyArea(HDC dc, RECT rect)
-{
-    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    KsDrawEdge(dc, &rect, EDGE_ETCHED, BF_RECT);
-}
-
+// The graph, the empty framed area without one, or (the table shown)
+// nothing but the words of a table that could not be built.
 INT_PTR paintArea(ProfileWindow& w, HDC dc, HWND area)
 {
     RECT rect {};
     GetClientRect(area, &rect);
-    if (!HasProfileGraph(w))
-        paintEmptyArea(dc, rect);
-    else if (!w.tableShown)
-        PaintProfileGraph(w, dc, rect);
+    PaintProfileGraph(w, dc, rect);
     return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
 }
 
@@ -718,11 +711,10 @@ void paint(HWND dialog, ProfileWindow& w)
         GetClientRect(dialog, &client);
         KsDrawEdge(dc, &client, EDGE_ETCHED, BF_TOP);
         const RECT area = graphArea(dialog);
-        if (!HasProfileGraph(w)) {
-            paintEmptyArea(dc, area);
-        } else if (!w.tableShown) {
-            // The graph is painted in the area's own pixels, as the range
-            // cursors are found and dragged there.
+        if (!w.tableShown) {
+            // The graph (or the empty area without one) is painted in the
+            // area's own pixels, as the range cursors are found and
+            // dragged there.
             POINT origin {};
             SetViewportOrgEx(dc, area.left, area.top, &origin);
             PaintProfileGraph(w, dc, RECT {0, 0, area.right - area.left, area.bottom - area.top});

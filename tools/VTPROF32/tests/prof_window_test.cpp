@@ -572,6 +572,38 @@ TEST_F(ProfileWindowTest, X1DraggedOnTheWindowsGraphPastTheEndStopsAtTheLastSamp
     EXPECT_EQ(markColumns(dialog, top, bottom), after) << "a repaint draws the marks where the drag left them";
 }
 
+TEST_F(ProfileWindowTest, TheGraphAreaShowsTheLiveCurveAndAnEmptyWhiteAreaWhileAFreeFormPathIsToBeDrawn)
+{
+    const HWND dialog = openProfile();
+    ASSERT_NE(dialog, nullptr);
+    RECT area {};
+    GetWindowRect(GetDlgItem(dialog, 101), &area);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&area), 2);
+    // The pixels of the area as the window shows them: how many are the
+    // live curve's red, and the colour at its centre.
+    auto shown = [&](int& red) {
+        InvalidateRect(dialog, nullptr, TRUE);
+        UpdateWindow(dialog);
+        std::vector<uint32_t> pixels;
+        int width = 0, height = 0;
+        red = -1;
+        if (!vtsys::harness::windowImageBGRA(dialog, pixels, width, height))
+            return 0u;
+        red = 0;
+        for (int y = area.top; y < area.bottom && y < height; ++y)
+            for (int x = area.left; x < area.right && x < width; ++x)
+                red += (pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF) == 0xFF0000 ? 1 : 0;
+        return pixels[static_cast<size_t>((area.top + area.bottom) / 2 * width + (area.left + area.right) / 2)]
+            & 0xFFFFFF;
+    };
+    int red = 0;
+    shown(red);
+    EXPECT_GT(red, 10) << "the live curve of the grey image";
+    click(dialog, 1018);
+    EXPECT_EQ(shown(red), 0xFFFFFFu);
+    EXPECT_EQ(red, 0) << "no curve while the path is to be drawn";
+}
+
 TEST_F(ProfileWindowTest, PrintingPrintsTheGraphOrTheShownTableAndRecordsWhichOne)
 {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vtprof-window-print";
