@@ -621,20 +621,29 @@ TEST_F(ProfileWindowTest, PrintingPrintsTheGraphOrTheShownTableAndRecordsWhichOn
     ASSERT_NE(dialog, nullptr);
     ResetStatementBuffer();
     click(dialog, 1110);
+    const std::string printed = RecordedText();
     EXPECT_EQ(recorded(), "VtProfSave(\"\",S_PRINTER+S_GRAPH)\n");
     EXPECT_EQ(pdfs(), 1u);
+    // The statement replays headless: the graph of the record is printed.
+    const batch_run::Outcome o = batch_run::runMacro("PrintReplay",
+        kMacroKit + "Sub PrintReplay()\r\n Dim ret As Long\r\n Make 64, 48\r\n ret = VtProfCreate()\r\n"
+            + batch_run::macroLines(printed) + " Print \"printed \" & CStr(ret)\r\nEnd Sub\r\n",
+        {std::string("VISTREL_PRINTER=") + VTSYS_PDF_PRINTER_NAME, "VISTREL_PRINT_DIR=" + folder.string()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "printed 0\n") << o.err;
+    EXPECT_EQ(pdfs(), 2u);
     click(dialog, 1312);
     ResetStatementBuffer();
     click(dialog, 1110);
     EXPECT_EQ(recorded(), "VtProfSave(\"\",S_PRINTER+S_TABLE)\n");
-    EXPECT_EQ(pdfs(), 2u);
+    EXPECT_EQ(pdfs(), 3u);
     // A free-form path not drawn yet has neither: nothing printed, nothing
     // recorded.
     click(dialog, 1018);
     ResetStatementBuffer();
     click(dialog, 1110);
     EXPECT_EQ(recorded(), "");
-    EXPECT_EQ(pdfs(), 2u);
+    EXPECT_EQ(pdfs(), 3u);
     unsetenv("VISTREL_PRINT_DIR");
     unsetenv("VISTREL_PRINTER");
     std::filesystem::remove_all(folder);
