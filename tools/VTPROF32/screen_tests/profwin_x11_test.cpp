@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace profscreen {
 
@@ -122,6 +123,64 @@ void shootModes(ToolScreenBase& run, HWND dialog, const std::string& tag, bool c
     command(dialog, 1312);
 }
 
+// The screen columns of the graph area where a range cursor's mark draws a
+// vertical line (magenta inverted over the white graph shows green; the
+// green curve and its legend square hold far fewer pixels of a column).
+std::vector<int> markColumns(const vttest::XwdPicture& pic, const RECT& area, int& middle)
+{
+    std::vector<int> columns;
+    int top = area.bottom, bottom = area.top;
+    for (int x = area.left; x < area.right; ++x) {
+        const int n = countColour(pic, RECT {x, area.top, x + 1, area.bottom}, 0x00FF00);
+        if (n >= 30)
+            columns.push_back(x);
+        for (int y = area.top; n >= 30 && y < area.bottom; ++y)
+            if (pixelAt(pic, x, y) == 0x00FF00) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    }
+    middle = (top + bottom) / 2;
+    return columns;
+}
+
+// X1 dragged with the mouse past the graph's right end: its mark follows
+// to the last sample and the panel shows the range it chose.
+void dragX1(ToolScreenBase& run, HWND dialog)
+{
+    command(dialog, 1313);
+    InvalidateRect(dialog, nullptr, TRUE);
+    vttest::settle(10);
+    const RECT area = screenRect(GetDlgItem(dialog, 101));
+    vttest::XwdPicture pic;
+    if (!run.shoot("profile-colour-range-before-drag", pic))
+        return;
+    int middle = 0;
+    const std::vector<int> before = markColumns(pic, area, middle);
+    std::fprintf(stderr, "mark columns before the drag: %zu\n", before.size());
+    if (before.size() != 4) {
+        run.fail("the range cursors' marks are not where the graph shows them");
+        return;
+    }
+    char panel[64] = {};
+    GetDlgItemText(dialog, 108, panel, sizeof panel);
+    const std::string highBefore = panel;
+    xdo(run.display(),
+        "mousemove " + std::to_string(before[0] + 1) + " " + std::to_string(middle) + " mousedown 1 mousemove "
+            + std::to_string((before[1] + before[2]) / 2) + " " + std::to_string(middle) + " mousemove "
+            + std::to_string(area.right + 60) + " " + std::to_string(middle) + " mouseup 1");
+    vttest::settle(10);
+    if (!run.shoot("profile-colour-range-dragged", pic))
+        return;
+    const std::vector<int> after = markColumns(pic, area, middle);
+    std::fprintf(stderr, "marks before %d, after %d\n", before[0], after.empty() ? -1 : after[0]);
+    if (after.size() != 4 || after[0] <= before[1])
+        run.fail("X1's mark did not follow the mouse to the graph's end");
+    GetDlgItemText(dialog, 108, panel, sizeof panel);
+    if (highBefore == panel)
+        run.fail("the panel does not show the range the drag chose");
+}
+
 int windowOnScreen(const std::string& display)
 {
     ToolScreenBase run(display, binFolder() + "/prof-screens");
@@ -132,7 +191,9 @@ int windowOnScreen(const std::string& display)
     HWND dialog = waitForProfile();
     if (!dialog)
         return 7;
-    moveTo(dialog, 440, 10);
+    // Larger than it opens, so that the graph, its legend and the table's
+    // columns show whole: the graph area grows with the window.
+    MoveWindow(dialog, 440, 10, 580, 370, TRUE);
     vttest::settle(8);
     shootModes(run, dialog, "grey", false);
 
@@ -146,9 +207,10 @@ int windowOnScreen(const std::string& display)
     HWND second = waitForProfile(dialog);
     if (!second)
         return 10;
-    moveTo(second, 440, 330);
+    MoveWindow(second, 440, 390, 580, 370, TRUE);
     vttest::settle(8);
     shootModes(run, second, "colour", true);
+    dragX1(run, second);
     return run.result();
 }
 

@@ -520,9 +520,15 @@ LONG vtprof32::serveVtProfSave(const MacroCall& call)
         }
         return 0;
     }
-    if (flags & kPrinter)
-        return refuse("VtProfSave", kNoWindow,
-            (flags & kTable) ? "the profile has no data table to print" : "the profile has no graph to print");
+    if (flags & kPrinter) {
+        if (!(flags & (kTable | kGraph)))
+            return refuse("VtProfSave", MCR_BAD_ARGUMENT, "S_PRINTER needs S_TABLE or S_GRAPH to say what to print");
+        const bool table = (flags & kTable) != 0;
+        if (!PrintProfileAs(w, table, false))
+            return refuse("VtProfSave", kNoWindow,
+                table ? "the profile shows no data table to print" : "the profile has no graph to print");
+        return 0;
+    }
     if (!(flags & (kStats | kStatsOrRange)))
         flags |= kData;
     if (file.empty())

@@ -40,51 +40,6 @@ constexpr uint16_t kFrozenStyle = 0x0001;
 // The graph's size where there is no window to measure (headless).
 constexpr RECT kDefaultPictureRect {0, 0, 480, 320};
 
-struct Text {
-    int id;
-    const char* text;
-};
-
-const Text kTexts[] = {
-    {103, "X"},
-    {104, "Y"},
-    {10001, "R:赤 Freeze"},
-    {10002, "G:緑 Freeze"},
-    {10003, "B:青 Freeze"},
-    {10005, "凡例"},
-    {10008, "ﾋﾟｸｾﾙ"},
-    {10010, "ラインプロファイル"},
-    {10011, "ﾋﾟｸｾﾙ"},
-    {10043, "距離"},
-    {10044, "ｸﾞﾚｲﾚﾍﾞﾙ"},
-    {10046, "ﾎﾟｲﾝﾄ"},
-    {10047, "  距離  (ﾋﾟｸｾﾙ)"},
-    {10060, " Freeze"},
-    {10061, "Y:ﾙﾐﾅﾝｽ"},
-    {10062, "I:同相色差"},
-    {10063, "Q:直交色差"},
-    {10064, "H:色相 Freeze"},
-    {10065, "S:彩度 Freeze"},
-    {10066, "I:輝度 Freeze"},
-    {10067, "V:明度 Freeze"},
-    {10068, "Y:ﾙﾐﾅﾝｽ Freeze"},
-    {10069, "I:同相色差 Freeze"},
-    {10070, "Q:直交色差 Freeze"},
-    {10110, "R:赤"},
-    {10111, "G:緑"},
-    {10112, "B:青"},
-    {10113, "H:色相"},
-    {10114, "S:彩度"},
-    {10115, "I:輝度"},
-    {10116, "H:色相"},
-    {10117, "S:彩度"},
-    {10118, "V:明度"},
-    {10119, "Y:ﾙﾐﾅﾝｽ"},
-    {10120, "I:同相色差"},
-    {10121, "Q:直交色差"},
-    {10130, "距離 (%s)"},
-};
-
 // Curve names of colour models 1 to 4: live 0, 1, 2, frozen 0, 1, 2.
 constexpr int kCurveNames[4][6] = {
     {10110, 10111, 10112, 10001, 10002, 10003},
@@ -416,14 +371,6 @@ void setDistanceTitle(ProfileWindow& w)
 
 const char* const kTableNoMemory = "メモリが足りないため、データ表を表示できません";
 
-const char* ProfileString(int id)
-{
-    for (const Text& t : kTexts)
-        if (t.id == id)
-            return t.text;
-    return "";
-}
-
 const char* ChannelName(int model, int channel)
 {
     const int m = std::clamp(model, 1, 4);
@@ -666,14 +613,18 @@ int GraphCursorMouse(ProfileWindow& w, UINT message, POINT client)
         }
         {
             const int j = v.hovered - 1;
-            HDC dc = GetDC(control);
+            // The window paints the graph into the control's place (the
+            // control itself stays hidden): the marks are drawn there, in
+            // the control's pixels.
+            HDC dc = GetDC(w.view.dialog);
+            SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
             DrawCursorMark(w, dc, j);
             const double at = static_cast<double>(client.x - plot.left - origin.x) * (n - 1)
                 / static_cast<double>(plot.right - plot.left);
             const int index = static_cast<int>(std::clamp(std::trunc(at + 0.5), 0.0, static_cast<double>(n - 1)));
             cursorIndex(w, j) = index;
             DrawCursorMark(w, dc, j);
-            ReleaseDC(control, dc);
+            ReleaseDC(w.view.dialog, dc);
             ComputeRangeStats(w.profile, StatsChannel(w.profile), w.profile.rangeStats);
             UpdateStatsPanel(w);
             SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
@@ -763,17 +714,18 @@ HGLOBAL ProfileGraphPicture(ProfileWindow& w)
     return GrGraphToHandle(graphOf(w), graphControl(w), &r);
 }
 
-bool PrintProfile(ProfileWindow& w, bool ask)
+bool PrintProfileAs(ProfileWindow& w, bool table, bool ask)
 {
-    if (w.tableShown) {
+    if (table) {
         HWND control = graphControl(w);
-        if (!control || w.graph.tableFailed)
+        if (!w.tableShown || !control || w.graph.tableFailed)
             return false;
-        if (ask)
-            GridPrint(control);
-        else
-            GridPrintEx(control, 0);
-        return true;
+        // 0: no printer was had (or its dialog was cancelled); -1: the job
+        // failed.
+        const LONG printed = ask ? GridPrint(control) : GridPrintEx(control, 0);
+        if (printed < 0)
+            say("the data table could not be printed");
+        return printed == 1;
     }
     if (!w.graph.graph)
         return false;
@@ -783,6 +735,11 @@ bool PrintProfile(ProfileWindow& w, bool ask)
     else
         gpmPrintGraphEx(owner, graphOf(w), 0);
     return true;
+}
+
+bool PrintProfile(ProfileWindow& w, bool ask)
+{
+    return PrintProfileAs(w, w.tableShown, ask);
 }
 
 // ---- The data table ---------------------------------------------------------------------------

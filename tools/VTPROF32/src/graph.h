@@ -119,6 +119,9 @@ HGLOBAL ProfileGraphPicture(ProfileWindow& record);
 // Prints the table when it is shown, else the graph (`ask`: with the print
 // dialog, else as a macro plays it); false when there is nothing to print.
 bool PrintProfile(ProfileWindow& record, bool ask);
+// Prints the data table (`table`; only while it is shown) or the graph;
+// false when there is none to print or the table's job failed.
+bool PrintProfileAs(ProfileWindow& record, bool table, bool ask);
 // The channels of the curves in plot order (0x8000 added for frozen ones).
 std::vector<int> CurvePlotOrder(const ProfileWindow& record);
 

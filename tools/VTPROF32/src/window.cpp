@@ -30,44 +30,14 @@ namespace vtprof {
 
 namespace {
 
-// ---- Texts ---------------------------------------------------------------------------------
+// ---- Texts (their numbers in the tool's string table) ---------------------------------------
 
-constexpr UINT kStrCaption = 10010;
-constexpr UINT kStrMean = 10020;
-constexpr UINT kStrX1 = 10024;
-constexpr UINT kStrSum = 10028;
-constexpr UINT kStrArea = 10029;
-constexpr UINT kStrChannelFirst = 10110;
-constexpr UINT kStrDrawPrompt = 10124;
-
-const VtStringEntry kStrings[] = {
-    {kStrCaption, "ラインプロファイル"},
-    {kStrMean, "平均:"},
-    {10021, "標準偏差:"},
-    {10022, "Y最小:"},
-    {10023, "Y最大:"},
-    {kStrX1, "X1:"},
-    {10025, "Y1:"},
-    {10026, "X2:"},
-    {10027, "Y2:"},
-    {kStrSum, "合計:"},
-    {kStrArea, "面積:"},
-    {10110, "R:赤"},
-    {10111, "G:緑"},
-    {10112, "B:青"},
-    {10113, "H:色相"},
-    {10114, "S:彩度"},
-    {10115, "I:輝度"},
-    {10116, "H:色相"},
-    {10117, "S:彩度"},
-    {10118, "V:明度"},
-    {10119, "Y:ﾙﾐﾅﾝｽ"},
-    {10120, "I:同相色差"},
-    {10121, "Q:直交色差"},
-    {kStrDrawPrompt, "ｸﾘｯｸとﾄﾞﾗｯｸﾞで線を描画できます。ﾀﾞﾌﾞﾙｸﾘｯｸで終了します。"},
-};
-
-const vtutil::StringTable g_strings(kStrings);
+constexpr int kStrCaption = 10010;
+constexpr int kStrMean = 10020;
+constexpr int kStrX1 = 10024;
+constexpr int kStrSum = 10028;
+constexpr int kStrArea = 10029;
+constexpr int kStrDrawPrompt = 10124;
 
 // ---- Template ------------------------------------------------------------------------------
 
@@ -341,7 +311,9 @@ void command(ProfileWindow& w, int id)
 {
     ProfileTask& task = *w.view.task;
     ProfileRecord& r = w.profile;
-    const bool shown = ProfileShown(w);
+    // The commands on the graph do nothing without one (a free-form path
+    // not drawn yet, or a graph that could not be made).
+    const bool shown = HasProfileGraph(w);
     switch (id) {
     case kLineButton:
     case kCircleButton:
@@ -354,14 +326,7 @@ void command(ProfileWindow& w, int id)
     case kChannelButton:
         if (!shown)
             return;
-        {
-            // The third curve to the head of the plot list: the graph moves its
-            // curves and their order; without curves the order is moved here.
-            const std::vector<int> order = r.plotOrder;
-            RotateCurves(w);
-            if (r.plotOrder == order && r.plotOrder.size() >= 3)
-                std::rotate(r.plotOrder.begin(), r.plotOrder.begin() + 2, r.plotOrder.begin() + 3);
-        }
+        RotateCurves(w);
         ComputeProfileStats(r);
         refreshGraph(w);
         return;
@@ -499,6 +464,16 @@ void command(ProfileWindow& w, int id)
         task.transferBits ^= kBits[id - kHeaderBit];
         return;
     }
+    case kPrintData: {
+        const bool table = w.tableShown;
+        if (PrintProfile(w, true))
+            RecordWindowStatement(
+                w, table ? "VtProfSave(\"\",S_PRINTER+S_TABLE)" : "VtProfSave(\"\",S_PRINTER+S_GRAPH)");
+        else
+            std::fprintf(
+                stderr, "Vistrel Prime: line profile: the %s was not printed\n", table ? "data table" : "graph");
+        return;
+    }
     case kCopyGraph:
         if (shown && !CopyGraphToClipboard(w))
             std::fprintf(stderr, "Vistrel Prime: line profile: the graph could not be copied to the clipboard\n");
@@ -511,7 +486,7 @@ void command(ProfileWindow& w, int id)
 // WM_INITMENU: the marks and the greyed items.
 void menuState(ProfileWindow& w, HMENU menu)
 {
-    if (!menu || !ProfileShown(w))
+    if (!menu || !HasProfileGraph(w))
         return;
     const ProfileRecord& r = w.profile;
     check(menu, kStatisticsItem, w.displayMode == 1);
@@ -633,8 +608,7 @@ void resized(HWND dialog, ProfileWindow& w, WPARAM kind)
     GetClientRect(dialog, &client);
     HWND area = GetDlgItem(dialog, kGraphArea);
     if (w.tableShown) {
-        if (area)
-            SendMessage(area, 4305, 0, 0);
+        LayoutProfileTable(w);
     } else if (area) {
         RECT rect {};
         GetWindowRect(area, &rect);
@@ -705,20 +679,13 @@ void systemCommand(ProfileWindow& w, WPARAM wParam)
     }
 }
 
-void paintEmptyArea(HDC dc, RECT rect)
-{
-    FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-    KsDrawEdge(dc, &rect, EDGE_ETCHED, BF_RECT);
-}
-
+// The graph, the empty framed area without one, or (the table shown)
+// nothing but the words of a table that could not be built.
 INT_PTR paintArea(ProfileWindow& w, HDC dc, HWND area)
 {
     RECT rect {};
     GetClientRect(area, &rect);
-    if (!HasProfileGraph(w))
-        paintEmptyArea(dc, rect);
-    else if (!w.tableShown)
-        PaintProfileGraph(w, dc, rect);
+    PaintProfileGraph(w, dc, rect);
     return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
 }
 
@@ -744,10 +711,15 @@ void paint(HWND dialog, ProfileWindow& w)
         GetClientRect(dialog, &client);
         KsDrawEdge(dc, &client, EDGE_ETCHED, BF_TOP);
         const RECT area = graphArea(dialog);
-        if (!HasProfileGraph(w))
-            paintEmptyArea(dc, area);
-        else if (!w.tableShown)
-            PaintProfileGraph(w, dc, area);
+        if (!w.tableShown) {
+            // The graph (or the empty area without one) is painted in the
+            // area's own pixels, as the range cursors are found and
+            // dragged there.
+            POINT origin {};
+            SetViewportOrgEx(dc, area.left, area.top, &origin);
+            PaintProfileGraph(w, dc, RECT {0, 0, area.right - area.left, area.bottom - area.top});
+            SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+        }
     }
     EndPaint(dialog, &ps);
 }
@@ -814,6 +786,7 @@ INT_PTR procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
     case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
         return GraphCursorMouse(*w, message, {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))})
             ? TRUE
             : FALSE;
@@ -832,26 +805,9 @@ INT_PTR procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---- The window's functions ------------------------------------------------------------------
 
-std::string ProfileText(UINT id)
-{
-    return vtutil::LoadText(vtsysModuleFromAddress(&kTemplate), id);
-}
-
 std::string ProfileCaption(const std::string& title)
 {
-    return ProfileText(kStrCaption) + " - " + title.substr(0, 128);
-}
-
-std::string ChannelCaption(int colourModel, int channel)
-{
-    const int model = std::max(colourModel, 1);
-    return ProfileText(kStrChannelFirst + static_cast<UINT>(3 * (model - 1) + channel));
-}
-
-bool ProfileShown(const ProfileWindow& w)
-{
-    return w.profile.sampleCount > 0
-        && (w.profile.geometry != ProfileGeometry::FreeForm || w.profile.freeFormState == FreeFormState::Complete);
+    return std::string(ProfileString(kStrCaption)) + " - " + title.substr(0, 128);
 }
 
 void RecordWindowStatement(ProfileWindow& w, const std::string& statement)
@@ -912,7 +868,7 @@ void UpdateStatsPanel(ProfileWindow& w)
     if (range)
         SetDlgItemText(dialog, kPercentValue, number(r.rangeStats.percent).c_str());
     if (colourImage(w))
-        SetDlgItemText(dialog, kChannelButton, ChannelCaption(r.colourModel, StatsChannel(r)).c_str());
+        SetDlgItemText(dialog, kChannelButton, ChannelName(r.colourModel, StatsChannel(r)));
 }
 
 void SetProfileDisplayMode(ProfileWindow& w, int mode)
@@ -931,11 +887,11 @@ void SetProfileDisplayMode(ProfileWindow& w, int mode)
     show(dialog, kPercentValue, mode == 2);
     show(dialog, kChannelButton, panel && colourImage(w));
     if (panel) {
-        static const UINT kStatisticsLabels[] = {kStrMean, kStrMean + 1, kStrMean + 2, kStrMean + 3, kStrSum};
-        static const UINT kRangeLabels[] = {kStrX1, kStrX1 + 1, kStrX1 + 2, kStrX1 + 3, kStrArea};
+        static const int kStatisticsLabels[] = {kStrMean, kStrMean + 1, kStrMean + 2, kStrMean + 3, kStrSum};
+        static const int kRangeLabels[] = {kStrX1, kStrX1 + 1, kStrX1 + 2, kStrX1 + 3, kStrArea};
         for (int i = 0; i < 5; ++i)
             SetDlgItemText(
-                dialog, kMeanLabel + 2 * i, ProfileText((mode == 2 ? kRangeLabels : kStatisticsLabels)[i]).c_str());
+                dialog, kMeanLabel + 2 * i, ProfileString((mode == 2 ? kRangeLabels : kStatisticsLabels)[i]));
         UpdateStatsPanel(w);
     }
     if (mode == 2)
@@ -943,8 +899,7 @@ void SetProfileDisplayMode(ProfileWindow& w, int mode)
     else
         InvalidateRangeCursors(w, 3);
     if (w.tableShown) {
-        if (HWND area = GetDlgItem(dialog, kGraphArea))
-            SendMessage(area, 4305, 0, 0);
+        LayoutProfileTable(w);
     } else {
         // The cursor marks are drawn with the graph in range mode: the
         // graph area painted again shows or removes them.
@@ -986,8 +941,7 @@ bool ShowTableInWindow(ProfileWindow& w, bool on)
 
 void ShowDrawingPrompt(ProfileWindow& w)
 {
-    const std::string prompt = ProfileText(kStrDrawPrompt);
-    pfx::Request(w.mainWindow, REQ_STATUS_TEXT, reinterpret_cast<LPARAM>(prompt.c_str()));
+    pfx::Request(w.mainWindow, REQ_STATUS_TEXT, reinterpret_cast<LPARAM>(ProfileString(kStrDrawPrompt)));
 }
 
 void ShowProfileGeometry(ProfileWindow& w)

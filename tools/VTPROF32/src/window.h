@@ -76,19 +76,11 @@ void ShowProfileGeometry(ProfileWindow& record);
 bool ShowTableInWindow(ProfileWindow& record, bool on);
 // The prompt to draw a free-form path, on the program's status bar.
 void ShowDrawingPrompt(ProfileWindow& record);
-// Whether the record shows a profile: a line or circle, or a complete
-// free-form path (the commands on the graph do nothing otherwise).
-bool ProfileShown(const ProfileWindow& record);
 // A statement of the window's, unless a macro acts on the window.
 void RecordWindowStatement(ProfileWindow& record, const std::string& statement);
 
 // The caption of a profile window over the image window titled `title`.
 std::string ProfileCaption(const std::string& title);
-// The channel button's caption for the colour model and statistics channel.
-std::string ChannelCaption(int colourModel, int channel);
-
-// Texts of the tool's string table.
-std::string ProfileText(UINT id);
 
 } // namespace vtprof
 

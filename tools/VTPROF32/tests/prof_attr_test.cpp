@@ -5,8 +5,7 @@
 // colour model already set recomputing nothing; the reference giving
 // differences; and a session in the window replayed headless to the same
 // values.
-#include "prof_test_kit.h"
-#include "tool_in_program.h"
+#include "prof_program.h"
 
 #include "corimg.h"
 
@@ -22,28 +21,8 @@ namespace {
 constexpr UINT kLineMove = 18020, kSetAttr = 18120, kGet = 18160, kUpdate = 18150;
 constexpr LONG kColourModel = 100, kLineType = 106, kReference = 114, kFreeze = 115, kGeometry = 127;
 
-class ProfileAttributes : public ToolInProgram {
+class ProfileAttributes : public ProfileProgram {
 protected:
-    ProfileAttributes()
-        : ToolInProgram("VTPROF32")
-    {
-    }
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(openTool("LineProfile"));
-        resetProfileSettings(frame);
-    }
-    void TearDown() override
-    {
-        for (CORIMG image : images)
-            CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
-        // The profiles close first: the settings they leave are cleared
-        // with the section, not handed to the next test.
-        closeImagesUnsaved();
-        resetProfileSettings(frame);
-        closeTool();
-    }
-
     // Writes the tests' formula (plus `offset`) into `image`.
     static void fill(CORIMG image, int w, int h, int offset = 0)
     {
@@ -82,11 +61,6 @@ protected:
         return found;
     }
 
-    LONG command(UINT number, std::initializer_list<LONG_PTR> values, void* out = nullptr, LONG outSize = 0) const
-    {
-        return stubCommand(number, values, nullptr, out, outSize, 2);
-    }
-
     std::vector<int32_t> line() const
     {
         std::vector<int32_t> ends(4, -1);
@@ -121,20 +95,6 @@ protected:
         SendMessage(dialog, WM_INITMENU, reinterpret_cast<WPARAM>(bar), 0);
         return (GetMenuState(bar, id, MF_BYCOMMAND) & MF_CHECKED) != 0;
     }
-
-    static std::string recorded()
-    {
-        std::string out;
-        std::istringstream in(RecordedText());
-        for (std::string l; std::getline(in, l);) {
-            const size_t at = l.find("ret = ");
-            out += (at == std::string::npos ? l : l.substr(at + 6)) + "\n";
-        }
-        return out;
-    }
-
-    std::vector<CORIMG> images;
-    HWND view = nullptr;
 };
 
 TEST_F(ProfileAttributes, EachGeometryKeepsItsPathBandReferenceAndFreeze)

@@ -24,6 +24,7 @@
 namespace proftest::graph {
 
 using namespace vtprof;
+using proforacle::NoRoom;
 using proforacle::Prepare;
 using proforacle::TestImage;
 using vttest::Canvas;
@@ -654,14 +655,6 @@ std::string gridText(HWND item)
     GlobalFree(block);
     return text;
 }
-
-class NoRoom {
-public:
-    NoRoom() { setenv("VISTREL_MEMORY_MB", "64", 1); }
-    ~NoRoom() { unsetenv("VISTREL_MEMORY_MB"); }
-    NoRoom(const NoRoom&) = delete;
-    NoRoom& operator=(const NoRoom&) = delete;
-};
 
 TEST(ProfileGraph, ATableWithoutMemorySaysSoInsteadOfShowingAnOlderTable)
 {

@@ -6,6 +6,8 @@
 #include "macro_cases.h"
 #include "prof_test_kit.h"
 
+#include <filesystem>
+
 namespace proftest::macro {
 namespace {
 
@@ -113,10 +115,6 @@ TEST(ProfileMacro, CommandsOnAProfileWithGoodTooSmallAndWrongArguments)
         {"Restore", " Show \"r\", VtProfRestore()\r\n", "create 0\nr -1000\n", "no window to act on"},
         {"Move", " Show \"r\", VtProfMove(10, 10)\r\n", "create 0\nr -1000\n", "no window to act on"},
         {"Size", " Show \"r\", VtProfSize(300, 200)\r\n", "create 0\nr -1000\n", "no window to act on"},
-        {"PrintTheGraph", " Show \"r\", VtProfSave(\"\", S_PRINTER + S_GRAPH)\r\n", "create 0\nr -1000\n",
-            "no graph to print"},
-        {"PrintTheTable", " Show \"r\", VtProfSave(\"\", S_PRINTER + S_TABLE)\r\n", "create 0\nr -1000\n",
-            "no data table to print"},
         {"SaveWithoutAName", " Show \"r\", VtProfSave(\"\", S_DATA)\r\n", "create 0\nr -992\n", "no file is named"},
         {"Update", " Show \"r\", VtProfUpdate()\r\n", "create 0\nr 0\n", ""},
         {"Destroy",
@@ -139,6 +137,37 @@ TEST(ProfileMacro, CommandsOnAProfileWithGoodTooSmallAndWrongArguments)
     for (const Row& row : rows)
         cases.push_back({row.name, row.lines, 0, row.out, row.err});
     macro_cases::expectCases(cases, kMacroKit, kPrelude + kMakeAndCreate);
+}
+
+TEST(ProfileMacro, PrintingTheGraphHeadlessWritesAPageAndATableNeedsItsWindow)
+{
+    // The printer of the headless program writes each job as a PDF file
+    // into the print folder.
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vtprof-print";
+    struct Row {
+        macro_cases::Case c;
+        size_t pages;
+    };
+    const Row rows[] = {
+        {{"PrintTheGraph", " Show \"r\", VtProfSave(\"\", S_PRINTER + S_GRAPH)\r\n", 0, "create 0\nr 0\n", ""}, 1},
+        {{"PrintTheTable", " Show \"r\", VtProfSave(\"\", S_PRINTER + S_TABLE)\r\n", 0, "create 0\nr -1000\n",
+             "no data table to print"},
+            0},
+        {{"PrintNothingNamed", " Show \"r\", VtProfSave(\"\", S_PRINTER)\r\n", 0, "create 0\nr -7\n",
+             "S_PRINTER needs S_TABLE or S_GRAPH"},
+            0},
+    };
+    for (const Row& row : rows) {
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        macro_cases::expectCase(row.c, kMacroKit, kPrelude + kMakeAndCreate,
+            {"VISTREL_PRINTER=Vistrel PDF", "VISTREL_PRINT_DIR=" + folder.string()});
+        size_t pdfs = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            pdfs += e.path().extension() == ".pdf" ? 1 : 0;
+        EXPECT_EQ(pdfs, row.pages) << row.c.name;
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(ProfileMacro, AttributesWithGoodTooSmallAndWrongValues)

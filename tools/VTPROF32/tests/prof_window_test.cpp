@@ -2,17 +2,18 @@
 // sizing, maximising, activating and closing it record, its caption, the
 // statistics panel by display mode, the menu's marks and greyed items, and
 // the statements its menu commands and buttons record.
-#include "prof_test_kit.h"
-#include "tool_in_program.h"
+#include "prof_program.h"
 
 #include "corimg.h"
 #include "kspfx/host.h"
 #include "vtutil/files.h"
+#include "vtsys/harness.h"
 
 #include <vtsys/winctrl.h>
 #include <vtsys/winuser.h>
 
 #include <cmath>
+#include <filesystem>
 #include <numeric>
 #include <sstream>
 
@@ -23,28 +24,8 @@ constexpr UINT kCreate = 18000, kLineMove = 18020, kMaximize = 18050, kMove = 18
                kSize = 18140, kGet = 18160, kDestroy = 18010;
 constexpr const char* kCaptionPrefix = "ラインプロファイル - ";
 
-class ProfileWindowTest : public ToolInProgram {
+class ProfileWindowTest : public ProfileProgram {
 protected:
-    ProfileWindowTest()
-        : ToolInProgram("VTPROF32")
-    {
-    }
-    void SetUp() override
-    {
-        ASSERT_NO_FATAL_FAILURE(openTool("LineProfile"));
-        resetProfileSettings(frame);
-    }
-    void TearDown() override
-    {
-        for (CORIMG image : images)
-            CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
-        // The profiles close first: the settings they leave are cleared
-        // with the section, not handed to the next test.
-        closeImagesUnsaved();
-        resetProfileSettings(frame);
-        closeTool();
-    }
-
     // An image of the tests' formula (grey) or of three such planes
     // (colour) in a window of its own.
     HWND openImage(int type = IMC_GRAY, int w = kWidth, int h = kHeight)
@@ -69,11 +50,6 @@ protected:
     {
         const auto entry = tool<InterfaceFunctionProc>("InterfaceFunction");
         return entry ? entry(nullptr, frame, 0, 0, 0, 0, nullptr) : -100;
-    }
-
-    LONG command(UINT number, std::initializer_list<LONG_PTR> values, void* out = nullptr, LONG outSize = 0) const
-    {
-        return stubCommand(number, values, nullptr, out, outSize, 2);
     }
 
     // The profile windows open now.
@@ -143,22 +119,6 @@ protected:
         }
         return {v.begin(), v.end()};
     }
-
-    // The statements recorded since the buffer was reset, without the
-    // assignment of the result.
-    static std::string recorded()
-    {
-        std::string out;
-        std::istringstream in(RecordedText());
-        for (std::string line; std::getline(in, line);) {
-            const size_t at = line.find("ret = ");
-            out += (at == std::string::npos ? line : line.substr(at + 6)) + "\n";
-        }
-        return out;
-    }
-
-    std::vector<CORIMG> images;
-    HWND view = nullptr;
 };
 
 TEST_F(ProfileWindowTest, OpeningShowsTheWindowUnderItsCaptionAndRecordsOnlyTheCreation)
@@ -542,6 +502,151 @@ TEST_F(ProfileWindowTest, AWindowOnAOnePixelImageIsNotMadeAndLeavesNoRecord)
     EXPECT_EQ(menu(), 0);
     EXPECT_TRUE(profileWindows().empty());
     EXPECT_EQ(current(), -1);
+}
+
+// The columns of the profile window's client area where the range cursors'
+// inverted marks stand on the white graph (magenta inverted over white is
+// green): each column holding a mark's vertical line.
+std::vector<int> markColumns(HWND dialog, int& top, int& bottom)
+{
+    std::vector<uint32_t> pixels;
+    int width = 0, height = 0;
+    UpdateWindow(dialog);
+    if (!vtsys::harness::windowImageBGRA(dialog, pixels, width, height))
+        return {};
+    std::vector<int> columns;
+    top = height;
+    bottom = 0;
+    for (int x = 0; x < width; ++x) {
+        int count = 0;
+        for (int y = 0; y < height; ++y)
+            if ((pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF) == 0x00FF00) {
+                ++count;
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        if (count >= 10)
+            columns.push_back(x);
+    }
+    return columns;
+}
+
+TEST_F(ProfileWindowTest, X1DraggedOnTheWindowsGraphPastTheEndStopsAtTheLastSampleAndItsMarkFollows)
+{
+    const HWND dialog = openProfile();
+    ASSERT_NE(dialog, nullptr);
+    // A row of 36 samples at distances 0 ... 35; the cursors keep the
+    // samples 1 and 12 of the window's first line of 14.
+    ASSERT_EQ(command(kLineMove, {5, 7, 40, 7}), 0);
+    float range[8] = {};
+    ASSERT_EQ(command(kGet, {105, 0}, range, sizeof range), 0);
+    ASSERT_EQ(range[0], 1.0f);
+    ASSERT_EQ(range[1], 12.0f);
+    InvalidateRect(dialog, nullptr, TRUE);
+    int top = 0, bottom = 0;
+    const std::vector<int> before = markColumns(dialog, top, bottom);
+    ASSERT_EQ(before.size(), 4u) << "two lines of each of the two marks";
+    const LPARAM onX1 = MAKELPARAM(before[0] + 1, (top + bottom) / 2);
+    SendMessage(dialog, WM_MOUSEMOVE, 0, onX1);
+    EXPECT_EQ(SendMessage(dialog, WM_SETCURSOR, reinterpret_cast<WPARAM>(dialog), HTCLIENT), TRUE)
+        << "X1 is under the mouse: the sizing cursor shows";
+    SendMessage(dialog, WM_LBUTTONDOWN, MK_LBUTTON, onX1);
+    SendMessage(dialog, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(before[3] + 400, (top + bottom) / 2));
+    SendMessage(dialog, WM_LBUTTONUP, 0, MAKELPARAM(before[3] + 400, (top + bottom) / 2));
+    ASSERT_EQ(command(kGet, {105, 0}, range, sizeof range), 0);
+    EXPECT_EQ(range[0], 12.0f) << "X2 is now the low end";
+    EXPECT_EQ(range[1], 35.0f) << "X1 stopped at the last sample";
+    // The panel shows the range the drag chose, and the marks stand where
+    // they were drawn: X1's old place is clear, both marks at the right.
+    auto written = [](double value) {
+        char out[40] = {};
+        ftoa(value, out, 9);
+        return std::string(out);
+    };
+    EXPECT_EQ(text(dialog, 104), written(12));
+    EXPECT_EQ(text(dialog, 108), written(35));
+    const std::vector<int> after = markColumns(dialog, top, bottom);
+    ASSERT_EQ(after.size(), 4u);
+    EXPECT_GT(after[0], before[1]) << "X1's old mark is gone";
+    InvalidateRect(dialog, nullptr, TRUE);
+    EXPECT_EQ(markColumns(dialog, top, bottom), after) << "a repaint draws the marks where the drag left them";
+}
+
+TEST_F(ProfileWindowTest, TheGraphAreaShowsTheLiveCurveAndAnEmptyWhiteAreaWhileAFreeFormPathIsToBeDrawn)
+{
+    const HWND dialog = openProfile();
+    ASSERT_NE(dialog, nullptr);
+    RECT area {};
+    GetWindowRect(GetDlgItem(dialog, 101), &area);
+    MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&area), 2);
+    // The pixels of the area as the window shows them: how many are the
+    // live curve's red, and the colour at its centre.
+    auto shown = [&](int& red) {
+        InvalidateRect(dialog, nullptr, TRUE);
+        UpdateWindow(dialog);
+        std::vector<uint32_t> pixels;
+        int width = 0, height = 0;
+        red = -1;
+        if (!vtsys::harness::windowImageBGRA(dialog, pixels, width, height))
+            return 0u;
+        red = 0;
+        for (int y = area.top; y < area.bottom && y < height; ++y)
+            for (int x = area.left; x < area.right && x < width; ++x)
+                red += (pixels[static_cast<size_t>(y * width + x)] & 0xFFFFFF) == 0xFF0000 ? 1 : 0;
+        return pixels[static_cast<size_t>((area.top + area.bottom) / 2 * width + (area.left + area.right) / 2)]
+            & 0xFFFFFF;
+    };
+    int red = 0;
+    shown(red);
+    EXPECT_GT(red, 10) << "the live curve of the grey image";
+    click(dialog, 1018);
+    EXPECT_EQ(shown(red), 0xFFFFFFu);
+    EXPECT_EQ(red, 0) << "no curve while the path is to be drawn";
+}
+
+TEST_F(ProfileWindowTest, PrintingPrintsTheGraphOrTheShownTableAndRecordsWhichOne)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vtprof-window-print";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    setenv("VISTREL_PRINTER", VTSYS_PDF_PRINTER_NAME, 1);
+    setenv("VISTREL_PRINT_DIR", folder.c_str(), 1);
+    auto pdfs = [&folder] {
+        size_t n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            n += e.path().extension() == ".pdf" ? 1 : 0;
+        return n;
+    };
+    const HWND dialog = openProfile();
+    ASSERT_NE(dialog, nullptr);
+    ResetStatementBuffer();
+    click(dialog, 1110);
+    const std::string printed = RecordedText();
+    EXPECT_EQ(recorded(), "VtProfSave(\"\",S_PRINTER+S_GRAPH)\n");
+    EXPECT_EQ(pdfs(), 1u);
+    // The statement replays headless: the graph of the record is printed.
+    const batch_run::Outcome o = batch_run::runMacro("PrintReplay",
+        kMacroKit + "Sub PrintReplay()\r\n Dim ret As Long\r\n Make 64, 48\r\n ret = VtProfCreate()\r\n"
+            + batch_run::macroLines(printed) + " Print \"printed \" & CStr(ret)\r\nEnd Sub\r\n",
+        {std::string("VISTREL_PRINTER=") + VTSYS_PDF_PRINTER_NAME, "VISTREL_PRINT_DIR=" + folder.string()});
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "printed 0\n") << o.err;
+    EXPECT_EQ(pdfs(), 2u);
+    click(dialog, 1312);
+    ResetStatementBuffer();
+    click(dialog, 1110);
+    EXPECT_EQ(recorded(), "VtProfSave(\"\",S_PRINTER+S_TABLE)\n");
+    EXPECT_EQ(pdfs(), 3u);
+    // A free-form path not drawn yet has neither: nothing printed, nothing
+    // recorded.
+    click(dialog, 1018);
+    ResetStatementBuffer();
+    click(dialog, 1110);
+    EXPECT_EQ(recorded(), "");
+    EXPECT_EQ(pdfs(), 3u);
+    unsetenv("VISTREL_PRINT_DIR");
+    unsetenv("VISTREL_PRINTER");
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -14,6 +14,7 @@
 
 using namespace vtprof;
 using proforacle::Ask;
+using proforacle::NoRoom;
 using proforacle::Oracle;
 using proforacle::Prepare;
 using proforacle::SameSample;
@@ -663,16 +664,6 @@ TEST(ProfileSampling, APathOutsideTheNewImageClearsTheValuesAndReports)
             ASSERT_EQ(rec.values[i], 0.0) << i;
     }
 }
-
-// The machine made small for a test: VISTREL_MEMORY_MB=64 leaves the image
-// core no room for any block (64 MB stay for the rest of the program).
-class NoRoom {
-public:
-    NoRoom() { setenv("VISTREL_MEMORY_MB", "64", 1); }
-    ~NoRoom() { unsetenv("VISTREL_MEMORY_MB"); }
-    NoRoom(const NoRoom&) = delete;
-    NoRoom& operator=(const NoRoom&) = delete;
-};
 
 TEST(ProfileSampling, ABandWithoutMemoryForItsSumsReportsInsteadOfShowingZeros)
 {

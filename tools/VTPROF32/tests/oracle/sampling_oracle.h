@@ -292,4 +292,14 @@ inline std::string Words(const RECT& r)
     return s.str();
 }
 
+// The machine made small for a test: VISTREL_MEMORY_MB=64 leaves the image
+// core no room for any block (64 MB stay for the rest of the program).
+class NoRoom {
+public:
+    NoRoom() { setenv("VISTREL_MEMORY_MB", "64", 1); }
+    ~NoRoom() { unsetenv("VISTREL_MEMORY_MB"); }
+    NoRoom(const NoRoom&) = delete;
+    NoRoom& operator=(const NoRoom&) = delete;
+};
+
 } // namespace proforacle
