@@ -111,11 +111,17 @@ bool output(const MacroCall& call, int i, const void* value, size_t bytes, const
 // The path set from a macro: -1000 with the reason when it is refused.
 LONG applyPath(ProfileWindow& w, RECT path, const char* command)
 {
+    // The marks leave the image first and come back where the path is
+    // afterwards (the old one when the new path is refused).
+    BeginOverlayChange(w);
     const ProfileFault f = SetProfilePath(w.profile, path, &taskOf().remembered);
+    if (f == ProfileFault::None) {
+        taskOf().recompute(w);
+        RefreshProfileView(w);
+    }
+    EndOverlayChange(w);
     if (f != ProfileFault::None)
         return refuse(command, kNoWindow, std::string("the path is refused: ") + ProfileFaultText(f));
-    taskOf().recompute(w);
-    RefreshProfileView(w);
     return 0;
 }
 
