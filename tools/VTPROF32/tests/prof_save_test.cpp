@@ -266,13 +266,18 @@ TEST_F(ProfileSaveTest, TheRecordedSaveReplaysHeadlessToTheSameFile)
     const HWND dialog = openProfile();
     ASSERT_NE(dialog, nullptr);
     const std::string folder = batch_run::freshFolder("prof-save-replay") + "/";
+    // Each case's clicks start from the boxes the previous one left; an
+    // append goes to a file that holds a line already.
     struct Case {
         UINT id;
         std::vector<int> clicks;
+        const char* before;
     };
     const Case cases[] = {
-        {1101, {kLegendBox, kXAxisBox, kCoordsBox}},
-        {1105, {kHeaderBox}},
+        {1101, {kLegendBox, kXAxisBox, kCoordsBox}, nullptr},
+        {1105, {kHeaderBox}, nullptr},
+        {1104, {kHeaderBox, kLegendBox}, "earlier\r\n"},
+        {1106, {kLegendBox}, "earlier\r\n"},
     };
     int k = 0;
     for (const Case& c : cases) {
@@ -280,7 +285,14 @@ TEST_F(ProfileSaveTest, TheRecordedSaveReplaysHeadlessToTheSameFile)
         const std::string path = folder + "window" + std::to_string(k) + ".hst";
         const std::string replayed = folder + "replay" + std::to_string(k) + ".hst";
         ++k;
+        if (c.before) {
+            batch_run::writeText(path, c.before);
+            batch_run::writeText(replayed, c.before);
+        }
         save(dialog, c.id, path, c.clicks);
+        if (c.before) {
+            EXPECT_EQ(fileText(path).rfind(std::string(c.before) + "\r\n\r\n", 0), 0u) << "appended after a blank pair";
+        }
         std::string statements = RecordedText();
         ASSERT_NE(statements.find(path), std::string::npos) << statements;
         statements.replace(statements.find(path), path.size(), replayed);
