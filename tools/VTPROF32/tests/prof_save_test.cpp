@@ -308,6 +308,27 @@ TEST_F(ProfileSaveTest, TheRecordedSaveReplaysHeadlessToTheSameFile)
     }
 }
 
+TEST_F(ProfileSaveTest, TheBoxesStartFromTheSettingAndWhatOkKeptIsStoredWhenTheWindowCloses)
+{
+    auto setting = [this](const char* key, LONG value, bool write) {
+        SettingHandle* settings = OpenSetting(frame, 1, 0x20006);
+        if (write)
+            SetSettingInt("LineProfile", key, value, settings);
+        else
+            value = GetSettingInt("LineProfile", key, -1, settings);
+        CloseSetting(settings);
+        return value;
+    };
+    setting("SaveHeader", 0x500, true);
+    const HWND dialog = openProfile();
+    ASSERT_NE(dialog, nullptr);
+    const std::string folder = batch_run::freshFolder("prof-save-setting") + "/";
+    const Seen seen = save(dialog, 1101, folder + "kept.hst", {kHeaderBox, kCoordsBox});
+    EXPECT_EQ(seen.checkedBoxes, (std::vector<int> {kHeaderBox, kXAxisBox}));
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(1103, BN_CLICKED), 0);
+    EXPECT_EQ(setting("SaveHeader", 0, false), 0xC00) << "X axis and coordinates";
+}
+
 TEST_F(ProfileSaveTest, CancelWritesRecordsAndKeepsNothingOfTheDialog)
 {
     const HWND dialog = openProfile();
