@@ -3,6 +3,7 @@
 // and the statistics panel; its dialog procedure carries out the menu and
 // button commands and records each as the statement that repeats it.
 #include "prof.h"
+#include "savedlg.h"
 
 #include "kspfx/export.h"
 #include "vtproto/appmsg.h"
@@ -451,9 +452,14 @@ void command(ProfileWindow& w, int id)
     case kAppendData:
     case kSaveStats:
     case kAppendStats:
+        SaveProfileWithDialog(task, w, static_cast<int>(id));
+        return;
     case kCopyData:
     case kTransfer:
         RunOutputCommand(task, w, id, {});
+        return;
+    case kTransferOptions:
+        ShowTransferOptions(w);
         return;
     case kHeaderBit:
     case kXAxisBit:

@@ -1,0 +1,194 @@
+// The save dialog of the profile window's file commands and the
+// data-transfer options dialog of its menu.  The dialog's boxes change a
+// copy of the file-output bits: only OK makes them the tool's.
+#include "savedlg.h"
+
+#include "graph.h"
+#include "ksgrid32.h"
+#include "prof.h"
+
+#include "kspfx/export.h"
+#include "vtutil/placement.h"
+#include "vtutil/resources.h"
+
+#include <vtsys/commdlg.h>
+#include <vtsys/winbase.h>
+#include <vtsys/winctrl.h>
+#include <vtsys/winuser.h>
+
+#include <cstdio>
+#include <iterator>
+
+namespace vtprof {
+
+namespace {
+
+constexpr int kStrSaveData = 10040;
+constexpr int kStrSaveStats = 10041;
+
+constexpr DWORD kBaseFlags
+    = OFN_HIDEREADONLY | OFN_NOCHANGEDIR | OFN_ENABLEHOOK | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN; // 0x882C
+constexpr DWORD kExplorerFlags = OFN_EXPLORER | OFN_LONGNAMES | OFN_ENABLETEMPLATE;                   // 0x280040
+constexpr unsigned kOutputBits = kHeader | kLegend | kXAxis | kCoords;
+
+using namespace vtutil::styles;
+
+const VtDlgItem kSaveItems[] = {
+    {kHeaderBox, "BUTTON", "ヘッダ", kCheck | WS_GROUP, 0, 8, 4, 44, 10},
+    {kLegendBox, "BUTTON", "凡例", kCheck, 0, 56, 4, 44, 10},
+    {kXAxisBox, "BUTTON", "X軸", kCheck, 0, 104, 4, 44, 10},
+    {kCoordsBox, "BUTTON", "座標", kCheck, 0, 152, 4, 44, 10},
+};
+
+const VtDlgTemplate kSaveTemplate = {"SaveTemplate", 0, "", WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_SETFONT, 0, 0, 204,
+    18, kSaveItems, static_cast<int>(std::size(kSaveItems)), "ＭＳ Ｐゴシック", 9};
+
+const vtutil::DialogTemplates g_saveTemplates {&kSaveTemplate};
+
+// The boxes and the bits they stand for.
+constexpr std::pair<int, unsigned> kBoxes[]
+    = {{kHeaderBox, kHeader}, {kLegendBox, kLegend}, {kXAxisBox, kXAxis}, {kCoordsBox, kCoords}};
+
+// What the hook works on while the dialog is open (its lCustData).
+struct DialogChoice {
+    unsigned bits = 0;
+};
+
+DialogChoice* choiceOf(HWND hook)
+{
+    return reinterpret_cast<DialogChoice*>(GetWindowLongPtr(hook, GWLP_USERDATA));
+}
+
+// Disables `window` for the life of the object (when it was enabled).
+class DisabledWhileOpen {
+public:
+    explicit DisabledWhileOpen(HWND window)
+        : m_window(window && IsWindow(window) && IsWindowEnabled(window) ? window : nullptr)
+    {
+        if (m_window)
+            EnableWindow(m_window, FALSE);
+    }
+    ~DisabledWhileOpen()
+    {
+        if (m_window && IsWindow(m_window))
+            EnableWindow(m_window, TRUE);
+    }
+    DisabledWhileOpen(const DisabledWhileOpen&) = delete;
+    DisabledWhileOpen& operator=(const DisabledWhileOpen&) = delete;
+
+private:
+    HWND m_window;
+};
+
+// The separator the folder ends at: the last "\" or "/".
+size_t folderCut(const std::string& path)
+{
+    return path.find_last_of("\\/");
+}
+
+UINT_PTR ProfileSaveHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const bool explorer = GetGuiStyle() == VT_GUISTYLE_WIN95;
+    switch (message) {
+    case WM_INITDIALOG: {
+        const auto* ofn = reinterpret_cast<const OPENFILENAMEA*>(lParam);
+        auto* choice = ofn ? reinterpret_cast<DialogChoice*>(ofn->lCustData) : nullptr;
+        SetWindowLongPtr(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(choice));
+        for (const auto& [id, bit] : kBoxes)
+            CheckDlgButton(dialog, id, choice && (choice->bits & bit) ? BST_CHECKED : BST_UNCHECKED);
+        if (!explorer)
+            CenterDlgBox(dialog, nullptr);
+        return 1;
+    }
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (id < kHeaderBox || id > kCoordsBox)
+            return 0;
+        if (HIWORD(wParam) == BN_CLICKED)
+            if (DialogChoice* choice = choiceOf(dialog))
+                choice->bits ^= kBoxes[id - kHeaderBox].second;
+        return 1;
+    }
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->code == CDN_INITDONE && !explorer)
+            CenterDlgBox(GetParent(dialog), nullptr);
+        return 1;
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+SaveOutcome SaveProfileWithDialog(ProfileTask& task, ProfileWindow& record, int command)
+{
+    const bool data = command == 1101 || command == 1104;
+    const bool append = command == 1104 || command == 1106;
+    HWND owner = record.view.dialog ? record.view.dialog : record.mainWindow;
+
+    char file[1024] = {};
+    std::snprintf(file, sizeof file, "%s", (data ? task.dataName : task.statsName).c_str());
+    const std::string folder = task.outputFolder;
+    DialogChoice choice {task.fileBits & kOutputBits};
+
+    OPENFILENAMEA ofn {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = owner;
+    ofn.hInstance = vtsysModuleFromAddress(&kSaveTemplate);
+    ofn.lpstrFilter = "ASCII File (*.HST)\0*.hst\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrTitle = ProfileString(data ? kStrSaveData : kStrSaveStats);
+    ofn.lpstrDefExt = "HST";
+    ofn.Flags
+        = kBaseFlags | (append ? 0 : OFN_OVERWRITEPROMPT) | (GetGuiStyle() == VT_GUISTYLE_WIN95 ? kExplorerFlags : 0);
+    ofn.lCustData = reinterpret_cast<LPARAM>(&choice);
+    ofn.lpfnHook = &dlgFileProfOptions;
+    ofn.lpTemplateName = kSaveTemplate.name;
+
+    BOOL chosen = FALSE;
+    {
+        const DisabledWhileOpen disabled(owner);
+        chosen = GetSaveFileName(&ofn);
+    }
+    if (!chosen || !file[0]) {
+        if (const DWORD error = CommDlgExtendedError())
+            std::fprintf(stderr, "Vistrel Prime: line profile: the save dialog could not be shown (error %lu)\n",
+                static_cast<unsigned long>(error));
+        return SaveOutcome::Cancelled;
+    }
+
+    const std::string path(file);
+    if (const size_t cut = folderCut(path); cut != std::string::npos) {
+        task.outputFolder = path.substr(0, cut + 1);
+        task.dataName = path.substr(cut + 1);
+    } else {
+        task.dataName = path;
+    }
+    task.fileBits = static_cast<WORD>((task.fileBits & ~kOutputBits) | (choice.bits & kOutputBits));
+
+    if (RunOutputCommand(task, record, command, path) != 0) {
+        std::fprintf(stderr, "Vistrel Prime: line profile: the %s could not be written to \"%s\"\n",
+            data ? "profile data" : "profile statistics", path.c_str());
+        return SaveOutcome::Failed;
+    }
+    return SaveOutcome::Written;
+}
+
+void ShowTransferOptions(ProfileWindow& record)
+{
+    const DisabledWhileOpen disabled(record.view.dialog);
+    DDEoptions(record.mainWindow);
+}
+
+} // namespace vtprof
+
+PFX_EXPORT(UINT_PTR, dlgFileProfOptions, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), 0)
+{
+    return vtprof::ProfileSaveHook(dialog, message, wParam, lParam);
+}
