@@ -109,6 +109,19 @@ bool output(const MacroCall& call, int i, const void* value, size_t bytes, const
     return true;
 }
 
+// A text into the output text of argument 2, cut to what it holds.
+LONG outputText(const MacroCall& call, const std::string& text, const char* command)
+{
+    char* out = call.request && call.request->argCount > 2 ? MacroArgText(call.request, 2) : nullptr;
+    if (!out)
+        return refuse(command, kBad, "no output text is given");
+    const LONG room = call.request->sizes[2];
+    const size_t n = room > 0 ? std::min(text.size(), static_cast<size_t>(room) - 1) : text.size();
+    std::memcpy(out, text.data(), n);
+    out[n] = '\0';
+    return 0;
+}
+
 LONG outputShort(const MacroCall& call, int value, const char* command)
 {
     const int16_t v = static_cast<int16_t>(value);
@@ -340,8 +353,7 @@ LONG getCommand(const MacroCall& call)
         return outputShort(call, value, command);
     }
     if (what == 301) {
-        const std::string face = s.fontFace + std::string(1, '\0');
-        return output(call, 2, face.c_str(), face.size(), command) ? 0 : kBad;
+        return outputText(call, s.fontFace, command);
     }
     MeasurementDocument* d = currentSet(command);
     if (!d)
@@ -374,8 +386,7 @@ LONG getCommand(const MacroCall& call)
             return output(call, 2, xy.data(), xy.size() * sizeof(int32_t), command) ? 0 : kBad;
         }
         if (what == 200) {
-            const std::string name = f->name + std::string(1, '\0');
-            return output(call, 2, name.c_str(), name.size(), command) ? 0 : kBad;
+            return outputText(call, f->name, command);
         }
         if (what == 104) {
             const size_t shown = static_cast<size_t>(std::clamp(f->dataCode, 0, kValueCount - 1));
