@@ -80,6 +80,7 @@ TEST(SpotCount, CountsEqualScipyLabelOnTheSameRangeAndArea)
         asked.push_back(oracle.Ask(q.str()));
     }
     RUN_MEAS_ORACLE(oracle);
+    ASSERT_GT(oracle.Answer(asked[0]).at(0), 1) << "the first range holds spots";
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(i);
@@ -100,6 +101,61 @@ TEST(SpotCount, CountsEqualScipyLabelOnTheSameRangeAndArea)
             EXPECT_GE(result.top, c.box.top);
             EXPECT_LE(result.bottom, c.box.bottom);
         }
+        CorImgFree(image);
+    }
+}
+
+TEST(SpotCount, ColourSpotsAreCountedThroughTheMaskOfTheirChannelBounds)
+{
+    // Pseudo-random red, green and blue; the spots are the pixels whose
+    // three channels each lie in their bounds.
+    std::vector<uint8_t> rgb(kW * kH * 3);
+    uint32_t s = 777;
+    for (auto& p : rgb) {
+        s = s * 1103515245u + 12345u;
+        p = static_cast<uint8_t>((s >> 16) % 256);
+    }
+    struct Case {
+        double bounds[6];
+        int minimum;
+    };
+    const Case cases[] = {
+        {{64, 255, 0, 200, 100, 255}, 1},
+        {{30.7, 220.2, 50, 255, 0, 180}, 2},
+        {{250, 255, 250, 255, 250, 255}, 1},
+    };
+    measoracle::Oracle oracle("spots.py");
+    std::vector<size_t> asked;
+    for (const Case& c : cases) {
+        std::ostringstream q;
+        q << "rgb " << kW << ' ' << kH;
+        for (double b : c.bounds)
+            q << ' ' << b;
+        q << ' ' << c.minimum;
+        for (uint8_t p : rgb)
+            q << ' ' << int(p);
+        asked.push_back(oracle.Ask(q.str()));
+    }
+    RUN_MEAS_ORACLE(oracle);
+    ASSERT_GT(oracle.Answer(asked[0]).at(0), 1) << "the first range holds spots";
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        SCOPED_TRACE(i);
+        const CORIMG image = CorImgCreate(kW, kH, IMC_RGB, 0);
+        ASSERT_GE(image, 0);
+        const CORAREA area = CorImgOpenArea(image, 2, nullptr);
+        for (int y = 0; y < kH; ++y)
+            CorImgWriteRow(area, y, rgb.data() + y * kW * 3, 0);
+        CorImgCloseArea(area);
+        SpotRange range;
+        range.colour = true;
+        for (size_t k = 0; k < 3; ++k) {
+            range.lower[k] = cases[i].bounds[2 * k];
+            range.upper[k] = cases[i].bounds[2 * k + 1];
+        }
+        SpotCountResult result;
+        std::string why;
+        ASSERT_EQ(CountSpots(image, range, cases[i].minimum, result, &why), 0) << why;
+        EXPECT_EQ(result.count, static_cast<int>(oracle.Answer(asked[i]).at(0)));
         CorImgFree(image);
     }
 }
