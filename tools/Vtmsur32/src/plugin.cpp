@@ -5,8 +5,11 @@
 #include "meas.h"
 
 #include "opxcal.h"
+#include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
 #include "vtutil/settings.h"
+
+#include <vtsys/winuser.h>
 
 #include <new>
 
@@ -192,6 +195,12 @@ int MeasurementTask::ClientProc(HWND window, int, int, UINT event, WPARAM wParam
 int MeasurementTool::menu(const pfx::MenuCall& call)
 {
     Enter(call.mainWindow, call.progress);
+    const LRESULT version = request(REQ_INTERFACE_VERSION, TOOL_INTERFACE_VERSION);
+    if (version != 41 && version != 15) {
+        pfx::Message(call.mainWindow, call.mainWindow, "ﾏﾆｭｱﾙ測定", "この図形は当ｱﾌﾟﾘｹｰｼｮﾝでは使用できません",
+            MB_OK | MB_ICONEXCLAMATION);
+        return -1;
+    }
     if (call.code != 1)
         return -1;
     MeasurementTask* t = task(true);
