@@ -42,9 +42,12 @@ double Dot(Vec a, Vec b)
 {
     return a.x * b.x + a.y * b.y;
 }
+// Calibrated image coordinates square far inside the range of a double,
+// so the plain root serves (hypot's care for overflow costs a recalculation
+// a tenth of its time).
 double Length(Vec a)
 {
-    return std::hypot(a.x, a.y);
+    return std::sqrt(a.x * a.x + a.y * a.y);
 }
 double Dist(Vec a, Vec b)
 {
