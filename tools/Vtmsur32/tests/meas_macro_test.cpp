@@ -87,6 +87,11 @@ TEST(MeasurementMacro, CommandsWithGoodTooSmallAndWrongArguments)
         {"MoveTooFarLeft", " Show \"r\", VtMeasMove(-308, 0)\r\n", "r -7\n", "outside"},
         {"MoveAboveTheScreen", " Show \"r\", VtMeasMove(0, -1)\r\n", "r -7\n", "outside"},
         {"ShowHides", " Show \"r\", VtMeasShow(0)\r\n" + kCount, "r 0\ncount -1\n", ""},
+        // The hidden state goes with its options written to the settings;
+        // the next command makes it again from them.
+        {"ShowHidesAndTheOptionsComeBack",
+            " r = VtMeasAttr(45, 100): Show \"r\", VtMeasShow(0)\r\n r = VtMeasGet(1045, 0, n): Show \"n\", n\r\n",
+            "r 0\nn 100\n", ""},
         {"ShowWithoutAWindow", " Show \"r\", VtMeasShow(1)\r\n", "r -1000\n", "window is not shown"},
         // Kinds: outside the table nothing is made.
         {"AddUnknownKind", pair(1, 1, 5, 5) + " Show \"r\", VtMeasAdd(99, 2, pts(0))\r\n" + kCount, "r -5\ncount -1\n",
