@@ -90,7 +90,8 @@ TEST(MeasurementMacro, CommandsWithGoodTooSmallAndWrongArguments)
         // The hidden state goes with its options written to the settings;
         // the next command makes it again from them.
         {"ShowHidesAndTheOptionsComeBack",
-            " r = VtMeasAttr(45, 100): Show \"r\", VtMeasShow(0)\r\n r = VtMeasGet(1045, 0, n): Show \"n\", n\r\n",
+            " r = VtMeasAttr(45, 100): Show \"r\", VtMeasShow(0)\r\n r = VtMeasGet(1045, 0, n): Show \"n\", n\r\n"
+            " r = VtMeasAttr(45, 10): r = VtMeasShow(0)\r\n",
             "r 0\nn 100\n", ""},
         {"ShowWithoutAWindow", " Show \"r\", VtMeasShow(1)\r\n", "r -1000\n", "window is not shown"},
         // Kinds: outside the table nothing is made.
