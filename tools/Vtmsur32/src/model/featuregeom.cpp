@@ -42,9 +42,12 @@ double Dot(Vec a, Vec b)
 {
     return a.x * b.x + a.y * b.y;
 }
+// Calibrated image coordinates square far inside the range of a double,
+// so the plain root serves (hypot's care for overflow costs a recalculation
+// a tenth of its time).
 double Length(Vec a)
 {
-    return std::hypot(a.x, a.y);
+    return std::sqrt(a.x * a.x + a.y * a.y);
 }
 double Dist(Vec a, Vec b)
 {
@@ -222,7 +225,19 @@ public:
 
     // The number of pixels the area library covers with the polygon; none
     // when the shape or its row buffer cannot be made.
-    std::optional<double> PolygonPixels() const
+    // The count depends on the points alone: a recalculation after a
+    // calibration change takes it from the feature.
+    std::optional<double> PolygonPixels()
+    {
+        if (m_f.pixelAreaOf == m_f.points && m_f.pixelArea >= 0)
+            return m_f.pixelArea;
+        const std::optional<double> count = CountPolygonPixels();
+        m_f.pixelAreaOf = m_f.points;
+        m_f.pixelArea = count.value_or(-1);
+        return count;
+    }
+
+    std::optional<double> CountPolygonPixels() const
     {
         std::vector<POINT> vertices;
         vertices.reserve(m_f.points.size());

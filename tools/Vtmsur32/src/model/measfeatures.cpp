@@ -494,46 +494,51 @@ void MeasurementDocument::RecalculateAll(bool full)
 
 void MeasurementDocument::ComputeStatistics()
 {
+    // Two passes (the mean, then the squares about it): the sum of squares
+    // less n times the squared mean loses every digit of a small spread
+    // about a large value.  Each pass visits a feature once for all its
+    // values, in list order per value.
     MeasurementStatistics s;
-    for (int code = 0; code < kValueCount; ++code) {
-        const size_t c = static_cast<size_t>(code);
-        // Two passes (the mean, then the squares about it): the sum of
-        // squares less n times the squared mean loses every digit of a
-        // small spread about a large value.
-        double sum = 0;
-        int n = 0;
-        for (size_t i = 0; i < m_features.size(); ++i) {
-            const MeasurementFeature& f = *m_features[i];
+    std::array<double, kValueCount> sum {};
+    std::array<int, kValueCount> n {};
+    for (size_t i = 0; i < m_features.size(); ++i) {
+        const MeasurementFeature& f = *m_features[i];
+        for (size_t c = 0; c < kValueCount; ++c) {
             if (f.flags[c] == -1 || f.missing[c])
                 continue;
             const double v = f.values[c];
-            if (n == 0 || v < s.minimum[c]) {
+            if (n[c] == 0 || v < s.minimum[c]) {
                 s.minimum[c] = v;
                 s.minimumIndex[c] = static_cast<int>(i);
             }
-            if (n == 0 || v > s.maximum[c]) {
+            if (n[c] == 0 || v > s.maximum[c]) {
                 s.maximum[c] = v;
                 s.maximumIndex[c] = static_cast<int>(i);
             }
-            sum += v;
-            ++n;
+            sum[c] += v;
+            ++n[c];
         }
-        if (n == 0)
-            continue;
-        const double mean = sum / n;
-        double squares = 0;
-        for (const auto& feature : m_features) {
+    }
+    std::array<double, kValueCount> mean {}, squares {};
+    for (size_t c = 0; c < kValueCount; ++c)
+        mean[c] = n[c] > 0 ? sum[c] / n[c] : 0;
+    for (const auto& feature : m_features) {
+        for (size_t c = 0; c < kValueCount; ++c) {
             if (feature->flags[c] == -1 || feature->missing[c])
                 continue;
-            const double d = feature->values[c] - mean;
-            squares += d * d;
+            const double d = feature->values[c] - mean[c];
+            squares[c] += d * d;
         }
+    }
+    for (size_t c = 0; c < kValueCount; ++c) {
+        if (n[c] == 0)
+            continue;
         s.present[c] = 1;
         s.range[c] = s.maximum[c] - s.minimum[c];
-        s.mean[c] = mean;
-        s.sd[c] = std::sqrt(squares / n);
-        s.sum[c] = sum;
-        s.samples[c] = n;
+        s.mean[c] = mean[c];
+        s.sd[c] = std::sqrt(squares[c] / n[c]);
+        s.sum[c] = sum[c];
+        s.samples[c] = n[c];
     }
     m_statistics = s;
 }

@@ -197,6 +197,9 @@ public:
     bool computed = false;
     bool selected = false;
     int spotCount = 0; // spot count: the number of spots
+    // A polygon's area in pixels and the points it was counted for.
+    double pixelArea = -1;
+    std::vector<Point> pixelAreaOf;
     std::string label;
     bool labelHidden = false;
     std::string secondLabel; // thickness: the label of the thickest place

@@ -1,0 +1,121 @@
+// What the measurement tool's parts share: the tool object and its task,
+// which keeps the measurement document of each image (the features live in
+// the task, one document per image, made when a feature is first added),
+// the options of section "Measurements", the display settings the
+// attribute commands set, and the measurement table's rows.
+//
+// The tool window is not built: the task stands for its state, which a
+// command before the tool was shown makes (hidden), and the commands that
+// act on the window itself answer that no window is shown.
+#ifndef VTMSUR32_MEAS_H
+#define VTMSUR32_MEAS_H
+
+#include "kspfx/tool.h"
+#include "measfeatures.h"
+#include "measoptions.h"
+#include "vtproto/datacollector.h"
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace vtmsur {
+
+inline constexpr const char* kSection = "Measurements";
+inline constexpr int kHelpContext = 160;
+
+// The answer of a command that needs the tool window, which is not shown.
+inline constexpr LONG kNoWindow = -1000;
+
+// One row of the measurement table: the measured value `code` of a feature
+// against its nominal value and tolerances.
+struct MeasurementRow {
+    MeasurementDocument* document = nullptr;
+    int featureId = 0; // the feature's id in its document
+    int code = 0;
+    MeasurementEntry entry;
+};
+
+// The state the tool window keeps: options, display settings, the armed
+// tool, the layout and page asked for.
+struct ToolState {
+    MeasurementOptions options;
+    bool displayFeatures = true;
+    std::map<int, int> attributes; // the display settings of the options pages, by code
+    int fontHeight = 12;
+    int fontWeight = 400;
+    std::string fontFace = "MS UI Gothic";
+    int currentTool = -1; // FeatureType, -1 none
+    bool selectionArrow = false;
+    int layout = 0; // 0 basic, 1 advanced
+    int page = 0;   // 0 features ... 4 advanced options
+    bool macroRunning = false;
+    bool templateMode = false;
+};
+
+class MeasurementTask : public CkPluginTask {
+public:
+    explicit MeasurementTask(HWND mainWindow);
+    ~MeasurementTask() override;
+
+    BOOL OnShowTaskDlg(BOOL show) override;
+    int ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
+
+    // The hidden state of the tool window: made (its options read from the
+    // settings) when `create` and there is none; null otherwise.
+    ToolState* state(bool create);
+    // Forgets the state (VtMeasShow(0)), its options written back.
+    void dropState();
+
+    // The document of the active image; with `create` made when there is
+    // none (null without an active image).  Its calibration follows the
+    // image's spatial calibration.
+    MeasurementDocument* activeDocument(bool create);
+    // The document of `image`, null when it has none.
+    MeasurementDocument* documentOf(CORIMG image) const;
+    // Every document, for the data collector and the recalculation.
+    const std::map<CORIMG, std::unique_ptr<MeasurementDocument>>& documents() const { return m_documents; }
+
+    std::vector<MeasurementRow> rows; // the measurement table of the current document
+    // The features wait for a recalculation (the image's information changed).
+    bool needsUpdate = false;
+
+private:
+    void refreshCalibration(MeasurementDocument& document) const;
+    void forget(CORIMG image);
+
+    std::unique_ptr<ToolState> m_state;
+    std::map<CORIMG, std::unique_ptr<MeasurementDocument>> m_documents;
+};
+
+class MeasurementTool : public pfx::TaskTool<MeasurementTask> {
+public:
+    int menu(const pfx::MenuCall& call) override;
+    LONG beginCommand(const MacroCall& call) override;
+    LONG unknownCommand(const MacroCall& call) override;
+
+    // The data-collector descriptors, registered once per library load.
+    void registerCollector();
+
+private:
+    bool m_collectorRegistered = false;
+};
+
+MeasurementTool& tool();
+
+// The settings section as the options read and write it.
+void LoadToolOptions(HWND mainWindow, MeasurementOptions& options);
+void SaveToolOptions(HWND mainWindow, const MeasurementOptions& options);
+
+// Whether a feature is listed in the data collector's rows: fit points and
+// perpendicular points only while fit points are shown.
+bool ListedFeature(const MeasurementFeature& feature, bool showFitPoints);
+
+// What DataCollectorHandler answers (the request record of the data
+// collector's protocol).
+LONG AnswerDataCollector(LONG type, DataCollectorRequest* request);
+
+} // namespace vtmsur
+
+#endif // VTMSUR32_MEAS_H

@@ -1,0 +1,217 @@
+// The measurement tool's frame on the kit: the tool object and its task,
+// which keeps the measurement document of every image, the hidden state of
+// the tool window with the options of section "Measurements", and the
+// client procedure through which the tool follows the program's events.
+#include "meas.h"
+
+#include "opxcal.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/toolproto.h"
+#include "vtutil/settings.h"
+
+#include <vtsys/winuser.h>
+
+#include <new>
+
+PFX_DECLARE_CLIENT_PROC(MeasurementClientProc);
+
+namespace vtmsur {
+
+namespace {
+
+constexpr REGSAM kReadAccess = 0x20019;
+constexpr REGSAM kWriteAccess = 0x20006;
+
+// The settings section, open for one read or write.
+class Store : public OptionStore {
+public:
+    Store(HWND mainWindow, REGSAM access)
+        : m_handle(OpenSetting(mainWindow, 1, access))
+    {
+    }
+    ~Store() override { CloseSetting(m_handle); }
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    int getInt(const char* key, int fallback) const override
+    {
+        return GetSettingInt(kSection, key, fallback, m_handle);
+    }
+    double getDouble(const char* key, double fallback) const override
+    {
+        return GetSettingDouble(kSection, key, fallback, m_handle);
+    }
+    void setInt(const char* key, int value) override { SetSettingInt(kSection, key, value, m_handle); }
+    void setDouble(const char* key, double value) override { SetSettingDouble(kSection, key, value, m_handle); }
+
+private:
+    SettingHandle* m_handle;
+};
+
+} // namespace
+
+void LoadToolOptions(HWND mainWindow, MeasurementOptions& options)
+{
+    const Store store(mainWindow, kReadAccess);
+    options = LoadOptions(store);
+}
+
+void SaveToolOptions(HWND mainWindow, const MeasurementOptions& options)
+{
+    Store store(mainWindow, kWriteAccess);
+    SaveOptions(options, store);
+}
+
+bool ListedFeature(const MeasurementFeature& f, bool showFitPoints)
+{
+    return showFitPoints || (f.kind != kKindBestFitPoint && f.kind != kKindPerpPoint);
+}
+
+MeasurementTool& tool()
+{
+    return pfx::The<MeasurementTool>();
+}
+
+// ---- The task ----------------------------------------------------------------------------
+
+MeasurementTask::MeasurementTask(HWND mainWindow)
+    : CkPluginTask(mainWindow, kSection)
+{
+    RegisterClient(CLIENT_TYPE_FOLLOWS, &MeasurementClientProc);
+}
+
+MeasurementTask::~MeasurementTask()
+{
+    dropState();
+    UnregisterClient();
+}
+
+BOOL MeasurementTask::OnShowTaskDlg(BOOL show)
+{
+    if (!show) {
+        dropState();
+        return TRUE;
+    }
+    state(true);
+    return TRUE;
+}
+
+ToolState* MeasurementTask::state(bool create)
+{
+    if (!m_state && create) {
+        m_state.reset(new (std::nothrow) ToolState);
+        if (m_state)
+            LoadToolOptions(MainWindow(), m_state->options);
+    }
+    return m_state.get();
+}
+
+void MeasurementTask::dropState()
+{
+    if (!m_state)
+        return;
+    SaveToolOptions(MainWindow(), m_state->options);
+    m_state.reset();
+}
+
+void MeasurementTask::refreshCalibration(MeasurementDocument& d) const
+{
+    const Calibration now = CalibrationOf(d.image >= 0 ? OpxCalGetSpatial(d.image) : nullptr);
+    const Calibration& was = d.GetCalibration();
+    if (now.scaleX != was.scaleX || now.scaleY != was.scaleY || now.originX != was.originX || now.originY != was.originY
+        || now.angle != was.angle || now.unit != was.unit || now.handle != was.handle) {
+        d.SetCalibration(now);
+        d.RecalculateAll(true);
+        d.ComputeStatistics();
+    }
+}
+
+MeasurementDocument* MeasurementTask::documentOf(CORIMG image) const
+{
+    const auto it = m_documents.find(image);
+    return it != m_documents.end() ? it->second.get() : nullptr;
+}
+
+MeasurementDocument* MeasurementTask::activeDocument(bool create)
+{
+    const CORIMG image = pfx::ActiveImage(MainWindow());
+    if (image < 0)
+        return nullptr;
+    MeasurementDocument* d = documentOf(image);
+    if (!d && create) {
+        auto made = std::unique_ptr<MeasurementDocument>(new (std::nothrow) MeasurementDocument);
+        if (!made)
+            return nullptr;
+        made->image = image;
+        d = made.get();
+        m_documents[image] = std::move(made);
+    }
+    if (d)
+        refreshCalibration(*d);
+    return d;
+}
+
+void MeasurementTask::forget(CORIMG image)
+{
+    const auto it = m_documents.find(image);
+    if (it == m_documents.end())
+        return;
+    std::erase_if(rows, [&](const MeasurementRow& r) { return r.document == it->second.get(); });
+    m_documents.erase(it);
+}
+
+int MeasurementTask::ClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    switch (event) {
+    case TE_IMAGE_CLOSED:
+        if (pfx::ImageWindowCount(MainWindow()) <= 1)
+            dropState();
+        forget(pfx::WindowImage(MainWindow(), window));
+        return 0;
+    case TE_ACTIVE_INFO_CHANGED:
+        if (wParam == 1)
+            if (const MeasurementDocument* d = documentOf(pfx::ActiveImage(MainWindow())); d && d->Count() > 0)
+                needsUpdate = true;
+        return 0;
+    case TE_APP_EXIT:
+        dropState();
+        m_documents.clear();
+        rows.clear();
+        UnregisterClient();
+        return 0;
+    case TE_CLOSE_TOOLS:
+        dropState();
+        return 0;
+    case TE_HELP_CONTEXT:
+        pfx::AnswerHelpContext(lParam, kHelpContext);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// ---- The tool ----------------------------------------------------------------------------
+
+int MeasurementTool::menu(const pfx::MenuCall& call)
+{
+    Enter(call.mainWindow, call.progress);
+    const LRESULT version = request(REQ_INTERFACE_VERSION, TOOL_INTERFACE_VERSION);
+    if (version != 41 && version != 15) {
+        pfx::Message(call.mainWindow, call.mainWindow, "ﾏﾆｭｱﾙ測定", "この図形は当ｱﾌﾟﾘｹｰｼｮﾝでは使用できません",
+            MB_OK | MB_ICONEXCLAMATION);
+        return -1;
+    }
+    if (call.code != 1)
+        return -1;
+    MeasurementTask* t = task(true);
+    if (!t)
+        return -1;
+    registerCollector();
+    t->OnShowTaskDlg(TRUE);
+    return 0;
+}
+
+} // namespace vtmsur
+
+PFX_INTERFACE_FUNCTION(vtmsur::MeasurementTool)
+PFX_CLIENT_PROC(MeasurementClientProc, vtmsur::MeasurementTool)
