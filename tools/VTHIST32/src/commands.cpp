@@ -336,7 +336,9 @@ LONG vthist32::serveVtHstSetAttr(const MacroCall& call)
 
 LONG vthist32::serveVtHstUpdate(const MacroCall&)
 {
-    return recounted(currentRecord(), "VtHstUpdate");
+    const LONG r = recounted(currentRecord(), "VtHstUpdate");
+    TellCollector();
+    return r;
 }
 
 LONG vthist32::serveVtHstGet(const MacroCall& call)

@@ -107,12 +107,19 @@ public:
     // and given back when the library goes (its handler goes with it).
     void registerReport();
     LONG reportObject() const { return m_report; }
+    // The data-collector source "Histogram", registered once the data
+    // collector is there.
+    void registerCollector();
 
 private:
     LONG m_report = 0;
+    bool m_collectorRegistered = false;
 };
 
 HistoTool& tool();
+
+// Tells the data collector that the current histogram has new values.
+void TellCollector();
 
 // ---- Output (export.cpp) ----
 

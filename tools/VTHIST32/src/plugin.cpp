@@ -167,6 +167,7 @@ int HistoTask::open(bool record, std::string* why)
         pfx::Record(mainWindow, "VtHstCreate()");
     m_current = slot;
     m_table[static_cast<size_t>(slot)] = w;
+    TellCollector();
     return 1;
 }
 
@@ -256,6 +257,7 @@ int HistoTool::menu(const pfx::MenuCall& call)
 {
     Enter(call.mainWindow, call.progress);
     registerReport();
+    registerCollector();
     if (call.code == -1)
         return 1;
     HistoTask* t = task(true);

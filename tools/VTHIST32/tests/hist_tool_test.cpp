@@ -9,6 +9,7 @@
 #include "corimg.h"
 #include "opxaoi.h"
 #include "vtmcall32.h"
+#include "vtproto/datacollector.h"
 #include "vtrpt32.h"
 
 #include <vtsys/winbase.h>
@@ -74,8 +75,67 @@ protected:
         return slot;
     }
 
+    // An image of `type` with every sample `value`, in a window of its own.
+    HWND openFilled(int w, int h, LONG type, uint16_t value)
+    {
+        const CORIMG image = CorImgCreateEx(w, h, 1, type, 0);
+        EXPECT_GE(image, 0);
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+        const int samples = type == IMC_RGB || type == IMC_RGB48 ? 3 * w : w;
+        for (int y = 0; area && y < h; ++y) {
+            void* row = CorImgGetRowPtr(area, y);
+            for (int x = 0; x < samples; ++x) {
+                if (type == IMC_RGB || type == IMC_GRAY)
+                    static_cast<uint8_t*>(row)[x] = static_cast<uint8_t>(value + x % 3);
+                else
+                    static_cast<uint16_t*>(row)[x] = value;
+            }
+        }
+        if (area)
+            CorImgCloseArea(area);
+        images.push_back(image);
+        return OpenImageWindow(nullptr, image, nullptr, 0);
+    }
+
     std::vector<CORIMG> images;
 };
+
+using CollectorHandler = LONG (*)(LONG, DataCollectorRequest*);
+
+// The handler asked for the sizes, the title when it gives one, and the
+// values of measurement `code`.
+struct Collected {
+    LONG sized = 0, fetched = 0;
+    DataCollectorRequest shape {};
+    std::string title;
+    std::vector<float> values;
+};
+
+Collected collect(CollectorHandler handler, int32_t code)
+{
+    Collected c;
+    c.shape.code = code;
+    c.shape.image = -1;
+    c.sized = handler(DataCollectorSizes, &c.shape);
+    if (!c.sized)
+        return c;
+    if (c.shape.valueType & DATA_COLLECTOR_HAS_LABELS) {
+        char title[DATA_COLLECTOR_TEXT_SLOT] = {};
+        DataCollectorRequest q = c.shape;
+        q.data = title;
+        handler(DataCollectorLabels, &q);
+        c.title = title;
+    }
+    const size_t n = size_t(c.shape.rows) * c.shape.columns;
+    c.values.assign(n, -1.0f);
+    std::vector<int16_t> status(n, 9);
+    DataCollectorRequest q = c.shape;
+    q.valueType = static_cast<uint16_t>(c.shape.valueType & 0xFF);
+    q.data = c.values.data();
+    q.status = status.data();
+    c.fetched = handler(DataCollectorValues, &q);
+    return c;
+}
 
 TEST_F(HistogramInProgram, TheMenuItemOpensOneHistogramPerImageAndRecordsIt)
 {
@@ -185,6 +245,64 @@ TEST_F(HistogramInProgram, TheReportObjectIsRegisteredOnceAndAnswersForTheActive
     EXPECT_EQ(menu(-1), 1);
     EXPECT_EQ(menu(0), 1);
     EXPECT_EQ(generator.listed("Histo Chart"), 1u) << generator.services();
+}
+
+TEST_F(HistogramInProgram, TheDataCollectorReadsTheCurrentHistogram)
+{
+    const auto handler = tool<CollectorHandler>("DataCollectorHandler");
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(collect(handler, 0).sized, 0) << "no histogram";
+    // Two histograms: the one selected is read, not the active image's.
+    ASSERT_NE(openFilled(4, 4, IMC_GRAY, 10), nullptr);
+    ASSERT_EQ(command(kCreate, {}), 0);
+    ASSERT_NE(openFilled(4, 4, IMC_RGB, 20), nullptr);
+    ASSERT_EQ(command(kCreate, {}), 1);
+    ASSERT_EQ(command(12100, {0}), 0);
+    Collected minimum = collect(handler, 0);
+    EXPECT_EQ(minimum.shape.image, images[0]);
+    EXPECT_EQ(minimum.values, std::vector<float> {10.0f});
+    EXPECT_EQ(minimum.fetched, 1);
+    // "Y1" of the RGB histogram three values, "X1" one; channels of 20, 21
+    // and 22.
+    ASSERT_EQ(command(12100, {1}), 0);
+    EXPECT_EQ(collect(handler, 6).values.size(), 3u);
+    EXPECT_EQ(collect(handler, 4).values.size(), 1u);
+    EXPECT_EQ(collect(handler, 1).values, (std::vector<float> {20.0f, 21.0f, 22.0f}));
+    EXPECT_EQ(collect(handler, 13).sized, 0) << "no 14th measurement";
+    // A request for more values than described is refused untouched.
+    DataCollectorRequest wrong {};
+    wrong.code = 0;
+    wrong.columns = 1;
+    wrong.rows = 5;
+    wrong.valueType = DataCollectorSingle;
+    float room[5] = {7, 7, 7, 7, 7};
+    wrong.data = room;
+    EXPECT_EQ(handler(DataCollectorValues, &wrong), 0);
+    EXPECT_EQ(room[0], 7.0f);
+}
+
+TEST_F(HistogramInProgram, TheDataCollectorGetsAllBinsOrSaysTheyAreCut)
+{
+    const auto handler = tool<CollectorHandler>("DataCollectorHandler");
+    ASSERT_NE(handler, nullptr);
+    // 4096 bins of a 12-bit image: all of them, as VtHstGet gives them.
+    ASSERT_NE(openFilled(8, 4, IMC_GRAY12, 4000), nullptr);
+    ASSERT_EQ(command(kCreate, {}), 0);
+    const Collected bins = collect(handler, 11);
+    ASSERT_EQ(bins.values.size(), 4096u);
+    EXPECT_TRUE(bins.title.empty()) << bins.title;
+    std::vector<float> counts(4096, -1.0f);
+    ASSERT_EQ(command(kGet, {104, -1}, nullptr, counts.data(), 4096 * 4), 0);
+    EXPECT_EQ(bins.values, counts);
+    EXPECT_EQ(bins.values[4000], 32.0f);
+    // 65536 bins do not fit one column: the first 65535, and the title
+    // says so.
+    ASSERT_NE(openFilled(8, 4, IMC_GRAY16, 3), nullptr);
+    ASSERT_EQ(command(kCreate, {}), 1);
+    const Collected cut = collect(handler, 11);
+    EXPECT_EQ(cut.values.size(), 65535u);
+    EXPECT_EQ(cut.values[3], 32.0f);
+    EXPECT_NE(cut.title.find("65535 / 65536"), std::string::npos) << cut.title;
 }
 
 } // namespace
