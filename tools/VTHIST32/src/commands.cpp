@@ -167,6 +167,10 @@ using namespace vthist;
 
 LONG vthist32::serveVtHstCreate(const MacroCall&)
 {
+    // As the menu item does: the report object and the data-collector
+    // source first.
+    tool().registerReport();
+    tool().registerCollector();
     HistoTask& t = taskOf();
     std::string why;
     if (!t.open(false, &why))

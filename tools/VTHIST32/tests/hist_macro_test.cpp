@@ -214,3 +214,43 @@ TEST(HistogramMacro, CountsReadByVtHstGetEqualNumpy)
 
 } // namespace
 } // namespace histtest::macro
+
+namespace histtest::collector {
+namespace {
+
+// The collector's rows of its last block and their values.
+const std::string kReadBlock = "Sub ReadBlock(ByVal label As String)\r\n"
+                               " Dim r As Long, n As Long, rows As Long, first As Long, got As Long, i As Integer\r\n"
+                               " Dim v(0 To 99) As Single, s As String\r\n"
+                               " r = VtDcGet(102, 0, n)\r\n"
+                               " r = VtDcGet(100, n - 1, rows): r = VtDcGet(106, n - 1, first)\r\n"
+                               " r = VtDcSet(50, 0): r = VtDcSet(51, first): got = VtDcGet(107, rows, v(0))\r\n"
+                               " s = label & \" \" & CStr(rows)\r\n"
+                               " For i = 0 To got - 1: s = s & \" \" & CStr(v(i)): Next i\r\n"
+                               " Print s\r\n"
+                               "End Sub\r\n";
+
+TEST(HistogramCollector, TheCollectorReadsTheCurrentHistogramFromAMacro)
+{
+    // Two histograms: the selected one is collected, whichever image is
+    // active; "Y1" of an RGB histogram gives a row per channel.
+    const batch_run::Outcome o = batch_run::runMacro("Collect",
+        kMacroKit + kReadBlock
+            + "Sub Collect()\r\n Dim r As Long\r\n"
+              " Make 64, 48\r\n r = VtHstCreate()\r\n Blank 8, 8, IMC_GRAY\r\n r = VtHstCreate()\r\n"
+              " Show \"select\", VtDcSelect(\"Histogram\", \"Min\", 0)\r\n"
+              " r = VtHstSelect(0): Show \"fetch\", VtDcUpdate(DC_FETCH)\r\n ReadBlock \"first\"\r\n"
+              " r = VtHstSelect(1): r = VtDcUpdate(DC_FETCH)\r\n ReadBlock \"second\"\r\n"
+              " r = VtDcUpdate(DC_RESET): r = VtDcUnSelect(\"<all>\", \"\", 0)\r\n"
+              " MakeRgb 8, 8\r\n r = VtHstCreate()\r\n r = VtDcSelect(\"Histogram\", \"Y1\", 0)\r\n"
+              " r = VtDcUpdate(DC_FETCH)\r\n ReadBlock \"rgb\"\r\n"
+              "End Sub\r\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("select 0\nfetch 0\nfirst 1 0\nsecond 1 255\n"), std::string::npos) << o.out << o.err;
+    const std::vector<double> rgb = shownValues(o.out, "rgb");
+    ASSERT_FALSE(rgb.empty()) << o.out << o.err;
+    EXPECT_EQ(rgb[0], 3) << o.out;
+}
+
+} // namespace
+} // namespace histtest::collector
