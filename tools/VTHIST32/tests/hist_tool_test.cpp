@@ -179,6 +179,41 @@ TEST_F(HistogramInProgram, WithTwentyOpenTheMenuItemStillAnswersAnImageThatHasOn
     EXPECT_EQ(current(), 0);
 }
 
+TEST_F(HistogramInProgram, AFrameChangeRecountsAlwaysAndAPixelChangeOnlyWithAutoUpdate)
+{
+    const HWND view = openImage();
+    ASSERT_NE(view, nullptr);
+    ASSERT_EQ(command(kCreate, {}), 0);
+    const auto proc = tool<ClientProc>("HistoClientProc");
+    ASSERT_NE(proc, nullptr);
+    auto countOf = [&](int level) {
+        float counts[16] = {};
+        EXPECT_EQ(command(kGet, {104, 16}, nullptr, counts, sizeof counts), 0);
+        return counts[level];
+    };
+    // Every pixel 5 now; the histogram still counts the old values.
+    CORAREA area = CorImgOpenArea(images[0], COR_ACCESS_READWRITE, nullptr);
+    ASSERT_NE(area, nullptr);
+    for (int y = 0; y < 2; ++y)
+        std::memset(CorImgGetRowPtr(area, y), 5, 4);
+    CorImgCloseArea(area);
+    constexpr UINT kImageRedrawn = 0x403;
+    proc(view, 0, 1, kImageRedrawn, 0, 0);
+    EXPECT_EQ(countOf(5), 0.0f) << "auto update is off";
+    HWND changed = view;
+    proc(view, 0, 1, TE_FRAME_CHANGED, 0, reinterpret_cast<LPARAM>(&changed));
+    EXPECT_EQ(countOf(5), 8.0f);
+    // With auto update on, a pixel change recounts.
+    ASSERT_EQ(command(12110, {102, 1}), 0);
+    area = CorImgOpenArea(images[0], COR_ACCESS_READWRITE, nullptr);
+    ASSERT_NE(area, nullptr);
+    std::memset(CorImgGetRowPtr(area, 0), 7, 4);
+    CorImgCloseArea(area);
+    proc(view, 0, 1, kImageRedrawn, 0, 0);
+    EXPECT_EQ(countOf(7), 4.0f);
+    EXPECT_EQ(countOf(5), 4.0f);
+}
+
 TEST_F(HistogramInProgram, AnAreaThatCannotBeOpenedAnswersMinus6AndNoCounts)
 {
     ASSERT_NE(openImage(), nullptr);
