@@ -82,8 +82,9 @@ TEST(HistogramMacro, CommandsOnAHistogramWithGoodTooSmallAndWrongArguments)
             " r = VtHstCreate(): r = VtDocGet(1, -3, second)\r\n"
             " r = VtAppSelectDoc(first): r = VtHstGet(HSTGET_WINDOW, 0, n): Show \"first\", n\r\n"
             " r = VtAppSelectDoc(second): r = VtHstGet(HSTGET_WINDOW, 0, n): Show \"second\", n\r\n"
-            " r = VtDocClose(): r = VtHstGet(HSTGET_WINDOW, 0, n): Show \"closed\", n\r\n",
-            "create 0\nfirst 0\nsecond 1\nclosed 0\n", ""},
+            " r = VtDocClose(): r = VtHstGet(HSTGET_WINDOW, 0, n): Show \"closed\", n\r\n"
+            " Show \"gone\", VtHstSelect(1): Show \"kept\", VtHstSelect(0)\r\n",
+            "create 0\nfirst 0\nsecond 1\nclosed 0\ngone -2\nkept 0\n", "there is no histogram 1"},
         {"SelectGood", " Show \"r\", VtHstSelect(0)\r\n", "create 0\nr 0\n", ""},
         {"Select20", " Show \"r\", VtHstSelect(20)\r\n" + window, "create 0\nr -7\nwindow 0\n", "not one of 0 to 19"},
         {"SelectNegative", " Show \"r\", VtHstSelect(-1)\r\n", "create 0\nr -7\n", "not one of 0 to 19"},
