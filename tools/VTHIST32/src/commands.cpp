@@ -1,0 +1,452 @@
+// The VtHst macro commands: each acts on the current histogram record and
+// answers as the command tables of the macro language say; every refusal
+// is said on the error output in words.  Commands arriving from a macro
+// record nothing: what the user does in the histogram window records them.
+#include "hist.h"
+
+#include "vthist32_macro.h"
+#include "vtmcall32.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+
+#include <vtsys/winuser.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace vthist {
+
+namespace {
+
+constexpr int kCreateCommand = 12010;
+constexpr int kGetCommand = 12160;
+
+constexpr LONG kNoCurrent = -2;
+constexpr LONG kNoImage = -6;
+constexpr LONG kNoWindow = -1000;
+
+// Attributes of VtHstSetAttr.
+enum : int {
+    kColourModel = 100,
+    kAutoUpdate = 102,
+    kSpatialCal = 103,
+    kIntensityCal = 104,
+    kAccumulate = 105,
+    kLineType = 106,
+    kBins = 107,
+    kStatistics = 111,
+    kGrid = 113,
+    kChannel1 = 120,
+    kChannel3 = 122,
+};
+
+// Items of VtHstGet.
+enum : int {
+    kGetBins = 100,
+    kGetStats = 103,
+    kGetValues = 104,
+    kGetRange = 105,
+    kGetWindow = 109,
+    kGetBins32 = 113,
+    kGetChannels = 114,
+};
+
+LONG refuse(const char* command, LONG code, const std::string& why)
+{
+    return pfx::SayRefusal(command, code, why);
+}
+
+int16_t arg16(const MacroCall& call, int i)
+{
+    return call.request && call.request->argCount > i ? static_cast<int16_t>(call.request->values[i]) : 0;
+}
+
+LONG_PTR argValue(const MacroCall& call, int i)
+{
+    return call.request && call.request->argCount > i ? call.request->values[i] : 0;
+}
+
+float argFloat(const MacroCall& call, int i)
+{
+    const auto bits = static_cast<uint32_t>(argValue(call, i));
+    float value = 0;
+    std::memcpy(&value, &bits, sizeof value);
+    return value;
+}
+
+HistoTask& taskOf()
+{
+    // beginCommand made the task before any handler runs.
+    return *tool().task(true);
+}
+
+HistoWindow& currentRecord()
+{
+    return *taskOf().current();
+}
+
+// Writes `value` into the output buffer of argument i when it holds
+// `bytes`; false (said) otherwise.
+bool output(const MacroCall& call, int i, const void* value, size_t bytes, const char* command)
+{
+    auto* out = reinterpret_cast<void*>(argValue(call, i));
+    if (!out) {
+        refuse(command, MCR_BAD_ARGUMENT, "no output variable is given");
+        return false;
+    }
+    const LONG room = call.request->sizes[i];
+    if (room > 0 && static_cast<size_t>(room) < bytes) {
+        refuse(command, MCR_DOES_NOT_FIT,
+            "the output holds " + std::to_string(room) + " bytes, the answer needs " + std::to_string(bytes));
+        return false;
+    }
+    std::memcpy(out, value, bytes);
+    return true;
+}
+
+LONG written(bool ok)
+{
+    return ok ? 0 : MCR_BAD_ARGUMENT;
+}
+
+// A recount from a macro: -6 with the reason when the histogram could not
+// be counted (its counts are then 0, never a result).
+LONG recounted(HistoWindow& w, const char* command)
+{
+    const HistoFault f = taskOf().recompute(w);
+    if (f != HistoFault::None)
+        return refuse(command, kNoImage, std::string("the histogram is not counted: ") + HistoFaultText(f));
+    return 0;
+}
+
+LONG windowCommand(const char* command)
+{
+    return refuse(command, kNoWindow, "the histogram has no window to act on");
+}
+
+const char* commandName(int command)
+{
+    const MacroHandlerEntry* entry
+        = std::find_if(std::begin(vthist32::kMacroExecFunctionHandlers), std::end(vthist32::kMacroExecFunctionHandlers),
+            [&](const MacroHandlerEntry& e) { return static_cast<int>(e.command) == command; });
+    return entry != std::end(vthist32::kMacroExecFunctionHandlers) ? entry->name : "VtHst";
+}
+
+} // namespace
+
+LONG HistoTool::beginCommand(const MacroCall& call)
+{
+    Enter(call.mainWindow, pfx::ProgressOf(call.progress));
+    HistoTask* t = task(true);
+    if (!t)
+        return pfx::kMacroRefused;
+    if (call.command != kCreateCommand && call.command != kGetCommand && !t->current())
+        return refuse(commandName(call.command), kNoCurrent,
+            "no histogram is current (VtHstCreate or VtHstSelect makes one current)");
+    // The commands on the histogram window itself need no image.
+    static constexpr int kWindowCommands[] = {12020, 12040, 12050, 12060, 12070, 12140};
+    if (std::find(std::begin(kWindowCommands), std::end(kWindowCommands), call.command) == std::end(kWindowCommands)
+        && !pfx::ActiveWindow(call.mainWindow))
+        return refuse(commandName(call.command), kNoImage, "there is no active image");
+    return 0;
+}
+
+LONG HistoTool::unknownCommand(const MacroCall& call)
+{
+    // The numbers of the tool's range that name no command do nothing.
+    if (call.command >= 12010 && call.command <= 12160)
+        return 0;
+    return refuse("VTHIST32", MACRO_UNKNOWN_COMMAND, "command " + std::to_string(call.command) + " is not served");
+}
+
+} // namespace vthist
+
+using namespace vthist;
+
+LONG vthist32::serveVtHstCreate(const MacroCall&)
+{
+    // As the menu item does: the report object and the data-collector
+    // source first.
+    tool().registerReport();
+    tool().registerCollector();
+    HistoTask& t = taskOf();
+    std::string why;
+    if (!t.open(false, &why))
+        return refuse("VtHstCreate", -1, "no histogram was opened: " + why);
+    if (t.lastFault != HistoFault::None)
+        return refuse(
+            "VtHstCreate", kNoImage, std::string("the histogram is not counted: ") + HistoFaultText(t.lastFault));
+    return t.currentSlot();
+}
+
+LONG vthist32::serveVtHstDestroy(const MacroCall&)
+{
+    HistoTask& t = taskOf();
+    t.close(t.current());
+    return 0;
+}
+
+LONG vthist32::serveVtHstMaximize(const MacroCall&)
+{
+    return windowCommand("VtHstMaximize");
+}
+
+LONG vthist32::serveVtHstMinimize(const MacroCall&)
+{
+    return windowCommand("VtHstMinimize");
+}
+
+LONG vthist32::serveVtHstMove(const MacroCall&)
+{
+    return windowCommand("VtHstMove");
+}
+
+LONG vthist32::serveVtHstRestore(const MacroCall&)
+{
+    return windowCommand("VtHstRestore");
+}
+
+LONG vthist32::serveVtHstSize(const MacroCall&)
+{
+    return windowCommand("VtHstSize");
+}
+
+LONG vthist32::serveVtHstSave(const MacroCall& call)
+{
+    HistoTask& t = taskOf();
+    const HistoWindow& w = currentRecord();
+    const char* name = MacroArgText(call.request, 0);
+    const std::string file = name ? name : "";
+    unsigned flags = static_cast<unsigned>(argValue(call, 1)) & 0xFFFF;
+    if (flags & kPrinter)
+        return refuse("VtHstSave", kNoWindow,
+            (flags & kTable) ? "the histogram has no data table to print" : "the histogram has no graph to print");
+    if (flags & (kClipboard | kDde)) {
+        if (!(flags & kDde) && (flags & kGraph) && !(flags & kTable))
+            return refuse("VtHstSave", kNoWindow, "the histogram has no graph to copy");
+        if (!CopyHistogramText(t, w, flags))
+            return refuse("VtHstSave", kNoImage, "the histogram text cannot be put on the clipboard");
+        if ((flags & kDde) && !TransferClipboard())
+            return refuse("VtHstSave", kNoImage, "no program takes the data over the transfer");
+        return 0;
+    }
+    if (!(flags & (kStats | kStatsFile)))
+        flags |= kData;
+    if (file.empty())
+        return refuse("VtHstSave", kFileError, "no file is named");
+    const int r = (flags & kData) ? WriteHistogramData(t, file, w, flags) : WriteHistogramStats(t, file, w, flags);
+    if (r != 0)
+        return refuse("VtHstSave", r, "the file \"" + file + "\" cannot be written");
+    return 0;
+}
+
+LONG vthist32::serveVtHstScale(const MacroCall& call)
+{
+    HistogramRecord& r = currentRecord().histo;
+    const int axis = arg16(call, 0);
+    const bool manual = arg16(call, 1) == 0;
+    const double low = argFloat(call, 2), high = argFloat(call, 3);
+    if (axis == 0) {
+        r.xLow = low;
+        r.xHigh = high;
+        r.manualX = manual;
+    } else {
+        r.yLow = low;
+        r.yHigh = high;
+        r.manualY = manual;
+    }
+    ValidateHistogramScale(r);
+    return 0;
+}
+
+LONG vthist32::serveVtHstSelect(const MacroCall& call)
+{
+    HistoTask& t = taskOf();
+    const int index = arg16(call, 0);
+    if (index < 0 || index >= kMaxHistograms)
+        return refuse("VtHstSelect", MCR_BAD_ARGUMENT,
+            "the histogram index " + std::to_string(index) + " is not one of 0 to "
+                + std::to_string(kMaxHistograms - 1));
+    if (!t.at(index))
+        return refuse("VtHstSelect", kNoCurrent, "there is no histogram " + std::to_string(index));
+    t.select(index);
+    return 0;
+}
+
+LONG vthist32::serveVtHstSetAttr(const MacroCall& call)
+{
+    HistoTask& t = taskOf();
+    HistoWindow& w = currentRecord();
+    HistogramRecord& r = w.histo;
+    const int attribute = arg16(call, 0), value = arg16(call, 1);
+    const bool on = value != 0;
+    switch (attribute) {
+    case kColourModel:
+        if (value < 0 || value > kColourYiq - 1)
+            return refuse("VtHstSetAttr", 0, "the colour model " + std::to_string(value) + " is not one of 0 to 3");
+        if (value + 1 == r.colourModel)
+            return 0;
+        r.colourModel = value + 1;
+        return recounted(w, "VtHstSetAttr");
+    case kAutoUpdate:
+        r.autoUpdate = on;
+        return on ? recounted(w, "VtHstSetAttr") : 0;
+    case kSpatialCal:
+        r.spatialCalibration = on;
+        r.yLow = r.yHigh = 0;
+        return recounted(w, "VtHstSetAttr");
+    case kIntensityCal:
+        r.intensityCalibration = on;
+        r.xLow = r.xHigh = 0;
+        return recounted(w, "VtHstSetAttr");
+    case kAccumulate:
+        if (!SetAccumulate(r, on))
+            return refuse("VtHstSetAttr", pfx::kMacroRefused, "there is no memory for the cumulative view");
+        return 0;
+    case kLineType:
+        w.bars = on;
+        return 0;
+    case kBins: {
+        HistoFault fault = HistoFault::None;
+        const int changed
+            = SetBinCount(r, static_cast<uint32_t>(static_cast<uint16_t>(value)), r.labelPosition, &fault);
+        if (changed == 0 && fault != HistoFault::None)
+            return refuse("VtHstSetAttr", 0,
+                "the bin count " + std::to_string(static_cast<uint16_t>(value))
+                    + " is refused: " + HistoFaultText(fault));
+        if (fault != HistoFault::None)
+            return refuse(
+                "VtHstSetAttr", kNoImage, std::string("the histogram is not counted: ") + HistoFaultText(fault));
+        ComputeHistogramStats(r);
+        return 0;
+    }
+    case kStatistics:
+        if (value < 0 || value > 2)
+            return refuse("VtHstSetAttr", 0, "the display mode " + std::to_string(value) + " is not one of 0 to 2");
+        r.displayMode = static_cast<DisplayMode>(value);
+        t.displayMode = static_cast<WORD>(value);
+        return 0;
+    case kGrid:
+        r.tableView = value == 1;
+        return 0;
+    default:
+        if (attribute >= kChannel1 && attribute <= kChannel3)
+            w.channelShown[static_cast<size_t>(attribute - kChannel1)] = on;
+        return 0;
+    }
+}
+
+LONG vthist32::serveVtHstUpdate(const MacroCall&)
+{
+    const LONG r = recounted(currentRecord(), "VtHstUpdate");
+    TellCollector();
+    return r;
+}
+
+LONG vthist32::serveVtHstGet(const MacroCall& call)
+{
+    HistoTask& t = taskOf();
+    const int item = arg16(call, 0);
+    const int argument = arg16(call, 1);
+    HistoWindow* w = t.current();
+    if (item == kGetWindow) {
+        const int16_t slot = static_cast<int16_t>(w ? t.currentSlot() : -1);
+        return written(output(call, 2, &slot, sizeof slot, "VtHstGet"));
+    }
+    if (!w) {
+        const CORIMG image = pfx::ActiveImage(call.mainWindow);
+        const LONG type = image >= 0 ? CorImgTypeOf(image) : -1;
+        switch (item) {
+        case kGetBins:
+        case kGetBins32:
+        case kGetChannels: {
+            if (type < 0)
+                return refuse("VtHstGet", kNoCurrent, "there is no histogram and no active image");
+            if (item == kGetChannels) {
+                const int16_t channels = static_cast<int16_t>(ChannelsOf(type));
+                return written(output(call, 2, &channels, sizeof channels, "VtHstGet"));
+            }
+            const uint32_t bins = DefaultBinCount(type, image);
+            if (item == kGetBins32) {
+                const int32_t b = static_cast<int32_t>(bins);
+                return written(output(call, 2, &b, sizeof b, "VtHstGet"));
+            }
+            // The 16-bit answer, as with a histogram: a count that does not
+            // fit gives 0.
+            const int16_t b = static_cast<int16_t>(bins >= 32768 ? 0 : bins);
+            if (!output(call, 2, &b, sizeof b, "VtHstGet"))
+                return MCR_BAD_ARGUMENT;
+            return bins >= 32768
+                ? refuse("VtHstGet", MCR_BAD_ARGUMENT, std::to_string(bins) + " bins do not fit an Integer")
+                : 0;
+        }
+        case kGetStats:
+        case kGetValues: {
+            std::vector<float> values;
+            HistoFault fault = HistoFault::None;
+            const int r = QuickHistogram(image, item, argument, values, &fault);
+            if (r != 0)
+                return refuse("VtHstGet", r == -8 ? kNoImage : r, HistoFaultText(fault));
+            if (values.empty())
+                return 0;
+            return written(output(call, 2, values.data(), values.size() * sizeof(float), "VtHstGet"));
+        }
+        default:
+            return refuse("VtHstGet", kNoCurrent, "no histogram is current");
+        }
+    }
+    const HistogramRecord& r = w->histo;
+    const int channel = r.channels >= 3 && argument >= 0 && argument <= 2 ? argument : 0;
+    switch (item) {
+    case kGetBins: {
+        const bool fits = r.binCount < 32768;
+        const int16_t b = static_cast<int16_t>(fits ? r.binCount : 0);
+        if (!output(call, 2, &b, sizeof b, "VtHstGet"))
+            return MCR_BAD_ARGUMENT;
+        return fits ? 0
+                    : refuse("VtHstGet", MCR_BAD_ARGUMENT,
+                        std::to_string(r.binCount) + " bins do not fit an Integer (HSTGET_BINS32 gives them)");
+    }
+    case kGetBins32: {
+        const int32_t b = static_cast<int32_t>(r.binCount);
+        return written(output(call, 2, &b, sizeof b, "VtHstGet"));
+    }
+    case kGetChannels: {
+        const int16_t c = static_cast<int16_t>(r.channels);
+        return written(output(call, 2, &c, sizeof c, "VtHstGet"));
+    }
+    case kGetStats: {
+        HistogramStats s {};
+        ChannelStats(r, channel, s);
+        const float five[5] = {static_cast<float>(s.mean), static_cast<float>(s.stdDev), static_cast<float>(s.sum),
+            static_cast<float>(s.minimum), static_cast<float>(s.maximum)};
+        return written(output(call, 2, five, sizeof five, "VtHstGet"));
+    }
+    case kGetRange: {
+        HistogramRangeStats s {};
+        ChannelRangeStats(r, channel, s);
+        const float eight[8] = {static_cast<float>(s.x1Value), static_cast<float>(s.x2Value),
+            static_cast<float>(s.area), static_cast<float>(s.percent), static_cast<float>(s.countX1),
+            static_cast<float>(s.countX2), static_cast<float>(s.x1Bin), static_cast<float>(s.x2Bin)};
+        return written(output(call, 2, eight, sizeof eight, "VtHstGet"));
+    }
+    case kGetValues: {
+        if (argument < -1)
+            return refuse("VtHstGet", MCR_BAD_ARGUMENT, "the count " + std::to_string(argument) + " is negative");
+        const size_t total = r.counts.size();
+        const size_t count = argument == -1 ? total : std::min(static_cast<size_t>(argument), total);
+        if (count == 0)
+            return 0;
+        std::vector<float> values(count);
+        for (size_t i = 0; i < count; ++i)
+            values[i] = static_cast<float>(r.counts[i]);
+        return written(output(call, 2, values.data(), count * sizeof(float), "VtHstGet"));
+    }
+    default:
+        return refuse("VtHstGet", MACRO_UNKNOWN_COMMAND, "the item " + std::to_string(item) + " is not served");
+    }
+}
+
+PFX_MACRO_ENTRY(MacroExecFunction, vthist::HistoTool, vthist32::kMacroExecFunctionHandlers)

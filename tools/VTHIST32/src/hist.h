@@ -1,0 +1,142 @@
+// What the histogram tool's parts share: the tool object with its table of
+// histogram records (one per image, at most kMaxHistograms), the current
+// record that macro commands address, the settings section, and the ways a
+// histogram leaves the tool (files, clipboard, data transfer).
+//
+// A record stands for its histogram window: it exists exactly while the
+// window would, and the commands that act on the window itself answer that
+// no window is shown while the window is not built.
+#ifndef VTHIST32_HIST_H
+#define VTHIST32_HIST_H
+
+#include "histo.h"
+#include "kspfx/tool.h"
+
+#include <array>
+#include <string>
+
+namespace vthist {
+
+inline constexpr int kMaxHistograms = 20;
+inline constexpr const char* kSection = "Histogram";
+inline constexpr int kHelpContext = 107;
+
+// Output flags of VtHstSave and of the output commands.
+enum : unsigned {
+    kAppend = 0x1,
+    kStats = 0x2,
+    kData = 0x4,
+    kStatsFile = 0x8,
+    kClipboard = 0x10,
+    kTable = 0x40,
+    kGraph = 0x80,
+    kHeader = 0x100,
+    kLegend = 0x200,
+    kXAxis = 0x400,
+    kDde = 0x1000,
+    kPrinter = 0x4000,
+};
+
+// The answer of a file that cannot be written.
+inline constexpr int kFileError = -992;
+
+// One histogram window's record: the histogram and what the window adds.
+struct HistoWindow {
+    HWND mainWindow = nullptr;
+    HWND imageWindow = nullptr;
+    int slot = -1;
+    bool bars = false;
+    std::array<bool, 3> channelShown {true, true, true};
+    HistogramRecord histo;
+};
+
+// The task: the table of records and the library's state beside it.
+class HistoTask : public CkPluginTask {
+public:
+    explicit HistoTask(HWND mainWindow);
+    ~HistoTask() override;
+
+    BOOL OnShowTaskDlg(BOOL) override { return FALSE; }
+    int ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
+
+    // The menu item and VtHstCreate: the record of the active image, made
+    // when there is none.  1 when the active image has a record afterwards,
+    // 0 otherwise; `why` says what stood in the way.
+    int open(bool record, std::string* why);
+    // The record of slot `slot`, null when the slot is empty or outside.
+    HistoWindow* at(int slot) const;
+    HistoWindow* current() const { return at(m_current); }
+    int currentSlot() const { return m_current; }
+    void select(int slot) { m_current = slot; }
+    // The record of the image `window` shows (null: the active image).
+    HistoWindow* forWindow(HWND window) const;
+    HistoWindow* forImage(CORIMG image) const;
+    // Ends a record as its window's end would: settings written, buffers
+    // freed, its slot cleared.
+    void close(HistoWindow* record);
+    void closeAll();
+    // Counts the histogram again and its statistics; a fault is said on the
+    // error output (the counts are then 0) and answered.
+    HistoFault recompute(HistoWindow& record);
+
+    // Library state that outlives the records.
+    WORD fileBits = 0;     // "SaveHeader": header, legend, X axis of files
+    WORD transferBits = 0; // "DDESaveHeader": the same and statistics for transfers
+    WORD displayMode = 2;  // "Display": the panel of new records
+    WORD commaFlag = 0;    // 0x800 when numbers use a decimal comma
+    // The fault of the latest count (None when it counted).
+    HistoFault lastFault = HistoFault::None;
+
+private:
+    void readLibrarySettings();
+    void writeSettings(const HistoWindow& record);
+
+    std::array<HistoWindow*, kMaxHistograms> m_table {};
+    int m_current = -1;
+};
+
+class HistoTool : public pfx::TaskTool<HistoTask> {
+public:
+    ~HistoTool() override;
+    int menu(const pfx::MenuCall& call) override;
+    LONG beginCommand(const MacroCall& call) override;
+    LONG unknownCommand(const MacroCall& call) override;
+    void dropTask() override;
+
+    // The report object, registered once the interface gave it a handle,
+    // and given back when the library goes (its handler goes with it).
+    void registerReport();
+    LONG reportObject() const { return m_report; }
+    // The data-collector source "Histogram", registered once the data
+    // collector is there.
+    void registerCollector();
+
+private:
+    LONG m_report = 0;
+    bool m_collectorRegistered = false;
+};
+
+HistoTool& tool();
+
+// Tells the data collector that the current histogram has new values.
+void TellCollector();
+
+// ---- Output (export.cpp) ----
+
+// The data text or the statistics text of `record` as the files hold it.
+std::string HistogramDataText(const HistoTask& task, const HistoWindow& record, unsigned flags);
+std::string HistogramStatsText(const HistoTask& task, const HistoWindow& record, unsigned flags);
+// The data file (with kData) or the statistics file written whole: 0, or
+// kFileError when it cannot be written (an existing file is then as it was).
+int WriteHistogramData(const HistoTask& task, const std::string& file, const HistoWindow& record, unsigned flags);
+int WriteHistogramStats(const HistoTask& task, const std::string& file, const HistoWindow& record, unsigned flags);
+// The statistics (kStats) or data text onto the clipboard; false when there
+// was nothing to put there (the clipboard keeps what it held).
+bool CopyHistogramText(const HistoTask& task, const HistoWindow& record, unsigned flags);
+// The clipboard's text sent to the spreadsheet program; false when no
+// program took it.
+bool TransferClipboard();
+
+} // namespace vthist
+
+#endif // VTHIST32_HIST_H

@@ -1,0 +1,281 @@
+// The histogram tool's frame on the kit: the tool object and its task,
+// which holds the table of histogram records (one per image window), the
+// current record of the macro commands, the settings of section
+// "Histogram", and the client procedure through which the tool follows the
+// image windows and the program's events.
+#include "hist.h"
+
+#include "corimg.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtutil/settings.h"
+
+#include <vtsys/winuser.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <new>
+
+PFX_DECLARE_CLIENT_PROC(HistoClientProc);
+
+namespace vthist {
+
+namespace {
+
+constexpr REGSAM kReadAccess = 0x20019;
+constexpr REGSAM kWriteAccess = 0x20006;
+// The message an image window gets after its pixels changed, which the
+// client procedure sees as the window's own.
+constexpr UINT kImageRedrawn = 0x403;
+
+// The settings section, open for one read or write.
+class Settings {
+public:
+    Settings(HWND mainWindow, REGSAM access)
+        : m_handle(OpenSetting(mainWindow, 1, access))
+    {
+    }
+    ~Settings() { CloseSetting(m_handle); }
+    Settings(const Settings&) = delete;
+    Settings& operator=(const Settings&) = delete;
+
+    int get(const char* key, int fallback) const { return GetSettingInt(kSection, key, fallback, m_handle); }
+    void set(const char* key, int value) const { SetSettingInt(kSection, key, value, m_handle); }
+
+private:
+    SettingHandle* m_handle;
+};
+
+} // namespace
+
+HistoTool& tool()
+{
+    return pfx::The<HistoTool>();
+}
+
+// ---- The task ----------------------------------------------------------------------------
+
+HistoTask::HistoTask(HWND mainWindow)
+    : CkPluginTask(mainWindow, kSection)
+{
+}
+
+HistoTask::~HistoTask()
+{
+    closeAll();
+    UnregisterClient();
+}
+
+HistoWindow* HistoTask::at(int slot) const
+{
+    return slot >= 0 && slot < kMaxHistograms ? m_table[static_cast<size_t>(slot)] : nullptr;
+}
+
+HistoWindow* HistoTask::forImage(CORIMG image) const
+{
+    if (image < 0)
+        return nullptr;
+    for (HistoWindow* r : m_table)
+        if (r && r->histo.image == image)
+            return r;
+    return nullptr;
+}
+
+HistoWindow* HistoTask::forWindow(HWND window) const
+{
+    return forImage(window ? pfx::WindowImage(MainWindow(), window) : pfx::ActiveImage(MainWindow()));
+}
+
+void HistoTask::readLibrarySettings()
+{
+    // Only the header, legend and X-axis bits are kept: the statistics
+    // choice of the transfer does not outlive the program.
+    const Settings s(MainWindow(), kReadAccess);
+    fileBits = static_cast<WORD>(s.get("SaveHeader", 0) & 0xFF00);
+    displayMode = static_cast<WORD>(s.get("Display", 2));
+    transferBits = static_cast<WORD>(s.get("DDESaveHeader", 0) & 0xFF00);
+}
+
+void HistoTask::writeSettings(const HistoWindow& w)
+{
+    const Settings s(MainWindow(), kWriteAccess);
+    const HistogramRecord& r = w.histo;
+    s.set("SaveHeader", fileBits);
+    s.set("Display", displayMode);
+    s.set("DDESaveHeader", transferBits);
+    s.set("SCalib", r.spatialCalibration ? 1 : 0);
+    s.set("ICalib", r.intensityCalibration ? 1 : 0);
+    s.set("ColorMode", r.colourModel);
+}
+
+int HistoTask::open(bool record, std::string* why)
+{
+    const HWND mainWindow = MainWindow();
+    lastFault = HistoFault::None;
+    const HWND window = pfx::ActiveWindow(mainWindow);
+    const CORIMG image = pfx::ActiveImage(mainWindow);
+    if (image < 0 || !window) {
+        if (why)
+            *why = "no image window is active";
+        return 0;
+    }
+    // The image's own record first: with every slot in use, a request for
+    // an image that has one is still answered by it.
+    if (HistoWindow* existing = forImage(image)) {
+        m_current = existing->slot;
+        return 1;
+    }
+    const auto freeSlot = std::find(m_table.begin(), m_table.end(), nullptr);
+    if (freeSlot == m_table.end()) {
+        if (why)
+            *why = "all " + std::to_string(kMaxHistograms) + " histograms are open";
+        return 0;
+    }
+    const int slot = static_cast<int>(freeSlot - m_table.begin());
+    if (GetClientId() < 0) {
+        commaFlag = IsCommaDecimalPt(mainWindow) ? 0x800 : 0;
+        RegisterClient(CLIENT_TYPE_FOLLOWS, &HistoClientProc);
+    }
+    readLibrarySettings();
+    auto* w = new (std::nothrow) HistoWindow;
+    if (!w) {
+        if (why)
+            *why = "there is no memory for the histogram";
+        return 0;
+    }
+    w->mainWindow = mainWindow;
+    w->imageWindow = window;
+    w->slot = slot;
+    HistogramRecord& r = w->histo;
+    {
+        const Settings s(mainWindow, kReadAccess);
+        r.spatialCalibration = s.get("SCalib", 1) != 0;
+        r.intensityCalibration = s.get("ICalib", 1) != 0;
+        const int model = s.get("ColorMode", kColourRgb);
+        r.colourModel = model >= kColourRgb && model <= kColourYiq ? model : kColourRgb;
+    }
+    r.displayMode = displayMode <= 2 ? static_cast<DisplayMode>(displayMode) : DisplayMode::Range;
+    r.windowIndex = slot;
+    if (const HistoFault f = InitHistogramRecord(r, image); f != HistoFault::None) {
+        delete w;
+        if (why)
+            *why = HistoFaultText(f);
+        return 0;
+    }
+    recompute(*w);
+    if (record)
+        pfx::Record(mainWindow, "VtHstCreate()");
+    m_current = slot;
+    m_table[static_cast<size_t>(slot)] = w;
+    TellCollector();
+    return 1;
+}
+
+HistoFault HistoTask::recompute(HistoWindow& w)
+{
+    const HistoFault f = ComputeHistogram(w.histo);
+    ComputeHistogramStats(w.histo);
+    lastFault = f;
+    if (f != HistoFault::None)
+        std::fprintf(stderr, "Vistrel Prime: histogram: %s\n", HistoFaultText(f));
+    return f;
+}
+
+void HistoTask::close(HistoWindow* w)
+{
+    if (!w)
+        return;
+    writeSettings(*w);
+    for (HistoWindow*& slot : m_table)
+        if (slot == w)
+            slot = nullptr;
+    if (m_current >= 0 && !at(m_current))
+        m_current = -1;
+    delete w;
+}
+
+void HistoTask::closeAll()
+{
+    for (HistoWindow* w : m_table)
+        close(w);
+    m_current = -1;
+}
+
+int HistoTask::ClientProc(HWND window, int, int, UINT event, WPARAM, LPARAM lParam)
+{
+    switch (event) {
+    case WM_MDIACTIVATE:
+        if (reinterpret_cast<HWND>(lParam) == window) {
+            m_current = -1;
+            if (HistoWindow* w = forWindow(nullptr))
+                m_current = w->slot;
+        }
+        return 0;
+    case kImageRedrawn:
+        if (HistoWindow* w = forWindow(window); w && w->histo.autoUpdate) {
+            m_current = w->slot;
+            recompute(*w);
+        }
+        return 0;
+    case TE_IMAGE_CLOSED:
+        close(forWindow(window));
+        return 0;
+    case TE_APP_EXIT:
+        closeAll();
+        UnregisterClient();
+        return 0;
+    case TE_FRAME_CHANGED: {
+        // The record names the window whose sequence now shows another
+        // frame; its histogram is counted again, with or without auto
+        // update.
+        const HWND changed = lParam ? *reinterpret_cast<const HWND*>(lParam) : nullptr;
+        const CORIMG image = changed ? pfx::WindowImage(MainWindow(), changed) : -1;
+        if (image < 0) {
+            MessageBeep(0xFFFFFFFF);
+            return 0;
+        }
+        if (HistoWindow* w = forImage(image)) {
+            m_current = w->slot;
+            recompute(*w);
+        }
+        return 0;
+    }
+    case TE_CLOSE_TOOLS:
+        closeAll();
+        return 0;
+    case TE_HELP_CONTEXT:
+        pfx::AnswerHelpContext(lParam, kHelpContext);
+        return 0;
+    default:
+        return 0;
+    }
+}
+
+// ---- The tool ----------------------------------------------------------------------------
+
+int HistoTool::menu(const pfx::MenuCall& call)
+{
+    Enter(call.mainWindow, call.progress);
+    registerReport();
+    registerCollector();
+    if (call.code == -1)
+        return 1;
+    HistoTask* t = task(true);
+    if (!t)
+        return 0;
+    std::string why;
+    const int opened = t->open(entryDepth() <= 1 && !pfx::MacroRunning(call.mainWindow), &why);
+    if (!opened && !why.empty() && entryDepth() <= 1)
+        std::fprintf(stderr, "Vistrel Prime: histogram: %s\n", why.c_str());
+    return opened;
+}
+
+void HistoTool::dropTask()
+{
+    m_task.drop();
+}
+
+} // namespace vthist
+
+PFX_INTERFACE_FUNCTION(vthist::HistoTool)
+PFX_CLIENT_PROC(HistoClientProc, vthist::HistoTool)
