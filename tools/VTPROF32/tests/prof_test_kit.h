@@ -63,6 +63,9 @@ inline void resetProfileSettings(HWND mainWindow)
             {"FullScale", 0}, {"Display", 2}, {"SaveHeader", 0}, {"DDESaveHeader", 0}};
     for (const auto& [key, value] : defaults)
         SetSettingInt("LineProfile", key, value, settings);
+    // No placement kept: a window opens at its own size and place.
+    for (const char* key : {"MainWinPos", "OrderWinPos"})
+        SetSettingString("LineProfile", key, "", settings);
     CloseSetting(settings);
 }
 
