@@ -351,6 +351,40 @@ inline bool writeGrayTiff(const void* px, size_t bytes, int side, int bits, cons
 }
 
 // A macro request with plain values, as a macro passes them to a tool.
+// A tool's bench image: a random 16-bit image of side x side kept in the
+// bench's folder `sub` as a TIFF and as raw samples for the peers, the same
+// image open in an image window of the program, and the tool's macro entry.
+struct ToolImage {
+    CORIMG own = -1;
+    std::vector<uint16_t> samples;
+    std::string folder, tiff, raw;
+    HWND view = nullptr;
+    MacroExecFunctionProc entry = nullptr;
+};
+
+// False, said on standard error under the bench's name, when any of it
+// cannot be had.
+inline bool openToolImage(
+    const char* bench, const char* module, int side, const PrivateRoot& root, const char* sub, ToolImage& t)
+{
+    t.own = randomImage16(side, 7, t.samples);
+    t.folder = root.folder(sub);
+    t.tiff = t.folder + "/random16.tif";
+    t.raw = t.folder + "/random16.raw";
+    if (t.own < 0 || !writeGrayTiff(t.samples.data(), t.samples.size() * 2, side, 16, t.tiff)) {
+        std::fprintf(stderr, "%s: cannot make the image in %s\n", bench, t.folder.c_str());
+        return false;
+    }
+    writeSamples(t.raw, t.samples);
+    std::vector<uint16_t> same;
+    t.view = OpenImageWindow(nullptr, randomImage16(side, 7, same), "image", 0);
+    t.entry = toolMacroEntry(bench, module, "MacroExecFunction");
+    if (!t.view || !t.entry)
+        return false;
+    pump();
+    return true;
+}
+
 struct Request {
     MacroRequest r {};
     explicit Request(std::initializer_list<LONG_PTR> values)

@@ -104,21 +104,12 @@ int main(int argc, char** argv)
     if (getloadavg(load, 3) == 3)
         std::printf("load average at the start: %.2f %.2f %.2f\n", load[0], load[1], load[2]);
 
-    std::vector<uint16_t> samples;
-    const CORIMG own = benchkit::randomImage16(kSize, 7, samples);
-    const std::string folder = root.folder("histogram");
-    const std::string tiff = folder + "/random16.tif", raw = folder + "/random16.raw";
-    if (own < 0 || !benchkit::writeGrayTiff(samples.data(), samples.size() * 2, kSize, 16, tiff)) {
-        std::fprintf(stderr, "histbench: cannot make the image in %s\n", folder.c_str());
+    benchkit::ToolImage image;
+    if (!benchkit::openToolImage("histbench", "VTHIST32", kSize, root, "histogram", image))
         return 1;
-    }
-    benchkit::writeSamples(raw, samples);
-    std::vector<uint16_t> same;
-    const HWND view = OpenImageWindow(nullptr, benchkit::randomImage16(kSize, 7, same), "image", 0);
-    const MacroExecFunctionProc entry = benchkit::toolMacroEntry("histbench", "VTHIST32", "MacroExecFunction");
-    if (!view || !entry)
-        return 1;
-    benchkit::pump();
+    const CORIMG own = image.own;
+    const std::string &folder = image.folder, &tiff = image.tiff, &raw = image.raw;
+    const MacroExecFunctionProc entry = image.entry;
     ProgressCallback none = nullptr;
     benchkit::Request create({});
     if (entry(frame, kCreate, &create.r, &none) < 0) {
