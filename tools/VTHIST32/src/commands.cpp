@@ -126,6 +126,33 @@ LONG windowCommand(const char* command)
     return refuse(command, kNoWindow, "the histogram has no window to act on");
 }
 
+// While a macro command acts on the window, the window records nothing.
+class Quiet {
+public:
+    explicit Quiet(HistoWindow& w)
+        : m_window(w)
+    {
+        ++m_window.view.quiet;
+    }
+    ~Quiet() { --m_window.view.quiet; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    HistoWindow& m_window;
+};
+
+LONG showWindow(HistoWindow& w, int how, const char* command)
+{
+    if (!w.view.dialog)
+        return windowCommand(command);
+    const Quiet quiet(w);
+    w.view.skipMove = w.view.skipSize = true;
+    ShowWindow(w.view.dialog, how);
+    w.view.skipMove = w.view.skipSize = false;
+    return 0;
+}
+
 const char* commandName(int command)
 {
     const MacroHandlerEntry* entry
@@ -184,33 +211,56 @@ LONG vthist32::serveVtHstCreate(const MacroCall&)
 LONG vthist32::serveVtHstDestroy(const MacroCall&)
 {
     HistoTask& t = taskOf();
-    t.close(t.current());
+    HistoWindow* w = t.current();
+    if (w && w->view.dialog) {
+        // The window's end closes the record; the macro's end records
+        // nothing.
+        ++w->view.quiet;
+        SendMessage(w->view.dialog, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    t.close(w);
     return 0;
 }
 
 LONG vthist32::serveVtHstMaximize(const MacroCall&)
 {
-    return windowCommand("VtHstMaximize");
+    return showWindow(currentRecord(), SW_MAXIMIZE, "VtHstMaximize");
 }
 
 LONG vthist32::serveVtHstMinimize(const MacroCall&)
 {
-    return windowCommand("VtHstMinimize");
+    return showWindow(currentRecord(), SW_MINIMIZE, "VtHstMinimize");
 }
 
-LONG vthist32::serveVtHstMove(const MacroCall&)
+LONG vthist32::serveVtHstMove(const MacroCall& call)
 {
-    return windowCommand("VtHstMove");
+    HistoWindow& w = currentRecord();
+    if (!w.view.dialog)
+        return windowCommand("VtHstMove");
+    const Quiet quiet(w);
+    SetWindowPos(
+        w.view.dialog, nullptr, arg16(call, 0), arg16(call, 1), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
 }
 
 LONG vthist32::serveVtHstRestore(const MacroCall&)
 {
-    return windowCommand("VtHstRestore");
+    return showWindow(currentRecord(), SW_RESTORE, "VtHstRestore");
 }
 
-LONG vthist32::serveVtHstSize(const MacroCall&)
+LONG vthist32::serveVtHstSize(const MacroCall& call)
 {
-    return windowCommand("VtHstSize");
+    HistoWindow& w = currentRecord();
+    if (!w.view.dialog)
+        return windowCommand("VtHstSize");
+    const int width = arg16(call, 0), height = arg16(call, 1);
+    if (width <= 0 || height <= 0)
+        return refuse("VtHstSize", MCR_BAD_ARGUMENT,
+            "the size " + std::to_string(width) + " x " + std::to_string(height) + " is not a window's");
+    const Quiet quiet(w);
+    SetWindowPos(w.view.dialog, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
 }
 
 LONG vthist32::serveVtHstSave(const MacroCall& call)
@@ -258,6 +308,7 @@ LONG vthist32::serveVtHstScale(const MacroCall& call)
         r.manualY = manual;
     }
     ValidateHistogramScale(r);
+    RefreshHistoView(currentRecord());
     return 0;
 }
 
@@ -272,12 +323,15 @@ LONG vthist32::serveVtHstSelect(const MacroCall& call)
     if (!t.at(index))
         return refuse("VtHstSelect", kNoCurrent, "there is no histogram " + std::to_string(index));
     t.select(index);
+    if (HistoWindow* w = t.at(index); w && w->view.dialog) {
+        const Quiet quiet(*w);
+        SetActiveWindow(w->view.dialog);
+    }
     return 0;
 }
 
 LONG vthist32::serveVtHstSetAttr(const MacroCall& call)
 {
-    HistoTask& t = taskOf();
     HistoWindow& w = currentRecord();
     HistogramRecord& r = w.histo;
     const int attribute = arg16(call, 0), value = arg16(call, 1);
@@ -304,9 +358,11 @@ LONG vthist32::serveVtHstSetAttr(const MacroCall& call)
     case kAccumulate:
         if (!SetAccumulate(r, on))
             return refuse("VtHstSetAttr", pfx::kMacroRefused, "there is no memory for the cumulative view");
+        RefreshHistoView(w);
         return 0;
     case kLineType:
         w.bars = on;
+        RefreshHistoView(w);
         return 0;
     case kBins: {
         HistoFault fault = HistoFault::None;
@@ -320,20 +376,23 @@ LONG vthist32::serveVtHstSetAttr(const MacroCall& call)
             return refuse(
                 "VtHstSetAttr", kNoImage, std::string("the histogram is not counted: ") + HistoFaultText(fault));
         ComputeHistogramStats(r);
+        RefreshHistoView(w);
         return 0;
     }
     case kStatistics:
         if (value < 0 || value > 2)
             return refuse("VtHstSetAttr", 0, "the display mode " + std::to_string(value) + " is not one of 0 to 2");
-        r.displayMode = static_cast<DisplayMode>(value);
-        t.displayMode = static_cast<WORD>(value);
+        SetHistoDisplayMode(w, value);
         return 0;
     case kGrid:
         r.tableView = value == 1;
+        RefreshHistoView(w);
         return 0;
     default:
-        if (attribute >= kChannel1 && attribute <= kChannel3)
+        if (attribute >= kChannel1 && attribute <= kChannel3) {
             w.channelShown[static_cast<size_t>(attribute - kChannel1)] = on;
+            RefreshHistoView(w);
+        }
         return 0;
     }
 }
