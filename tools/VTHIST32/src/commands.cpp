@@ -307,7 +307,10 @@ LONG vthist32::serveVtHstScale(const MacroCall& call)
         r.yHigh = high;
         r.manualY = manual;
     }
+    // A range that leaves the cursors outside puts them back in it: the
+    // range statistics follow them.
     ValidateHistogramScale(r);
+    ComputeHistogramStats(r);
     RefreshHistoView(currentRecord());
     return 0;
 }

@@ -286,7 +286,8 @@ void zoom(HistoWindow& w, bool toCursors)
     countRange(w, first, last, r.yLow, r.yHigh);
     r.manualY = toCursors;
     ValidateHistogramScale(r);
-    invalidateGraphArea(w);
+    ComputeHistogramStats(r);
+    RefreshHistoView(w);
     recordScale(w);
 }
 
@@ -323,8 +324,9 @@ void rotateChannel(HistoWindow& w)
     HistogramRecord& r = w.histo;
     if (r.channels < 3)
         return;
-    // The curve behind the front one comes to the front.
-    r.statsChannel = (r.statsChannel + 1) % 3;
+    // The front curve goes to the back and the one behind it comes to the
+    // front: the statistics go from blue to green to red and back.
+    r.statsChannel = (r.statsChannel + 2) % 3;
     ComputeHistogramStats(r);
     RefreshHistoView(w);
 }
@@ -335,9 +337,8 @@ void transfer(HistoWindow& w)
     const unsigned flags = task.transferBits & static_cast<unsigned>(kStats | kHeader | kLegend | kXAxis);
     if (!CopyHistogramText(task, w, flags) || !TransferClipboard()) {
         MessageBeep(MB_ICONEXCLAMATION);
-        std::fprintf(stderr,
-            "Vistrel Prime: histogram: DDE転送は完成しませんでした。 (the data transfer did not "
-            "complete)\n");
+        std::fprintf(stderr, "Vistrel Prime: histogram: the data transfer did not complete\n");
+        MessageBox(w.view.dialog, "DDE転送は完成しませんでした。", "エラー", MB_OK | MB_ICONEXCLAMATION);
         return;
     }
     std::string statement = "VtHstSave(\"\", S_DDE";
@@ -563,7 +564,6 @@ void resized(HWND dialog, HistoWindow& w, WPARAM kind)
         return;
     // A move while the window is sized is the size's (not the user's).
     ++w.view.sizing;
-    w.view.skipMove = true;
     RECT client {};
     GetClientRect(dialog, &client);
     if (HWND area = GetDlgItem(dialog, kGraphArea)) {
