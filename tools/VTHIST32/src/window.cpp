@@ -42,22 +42,25 @@ constexpr const char* kRangeLabels[] = {"X1:", "X2:", "面積:", "%:"};
 constexpr int kDialogId = 100;
 using namespace vtutil::styles;
 constexpr DWORD kValue = WS_VISIBLE | SS_LEFT;
-constexpr DWORD kRightLabel = WS_VISIBLE | SS_RIGHT;
+constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
 
+// The panel stacks each label over its value, so that a value of nine
+// digits fits the panel's width beside the graph area.
 const VtDlgItem kItems[] = {
-    {kChannelButton, "BUTTON", "Green.", kButton, 0, 4, 5, 58, 12},
-    {103, "STATIC", "Mean:", kRightLabel, 0, 0, 22, 30, 8},
-    {104, "STATIC", "0.0", kValue, 0, 32, 22, 34, 8},
-    {105, "STATIC", "Std Dev:", kRightLabel, 0, 0, 32, 30, 8},
-    {106, "STATIC", "0.0", kValue, 0, 32, 32, 34, 8},
-    {107, "STATIC", "X Min:", kRightLabel, 0, 0, 42, 30, 8},
-    {108, "STATIC", "0.0", kValue, 0, 32, 42, 34, 8},
-    {109, "STATIC", "X Max:", kRightLabel, 0, 0, 52, 30, 8},
-    {110, "STATIC", "0.0", kValue, 0, 32, 52, 34, 8},
-    {kSumLabel, "STATIC", "合計:", kRightLabel, 0, 0, 62, 30, 8},
-    {kSumValue, "STATIC", "0.0", kValue, 0, 32, 62, 34, 8},
-    {kZoomButton, "BUTTON", "ズーム", kButton, 0, 4, 78, 58, 13},
-    {kResetButton, "BUTTON", "リセット", kButton, 0, 4, 95, 58, 13},
+    {kChannelButton, "BUTTON", "Green.", kButton, 0, 4, 3, 60, 12},
+    {103, "STATIC", "Mean:", kLabel, 0, 3, 17, 63, 8},
+    {104, "STATIC", "0.0", kValue, 0, 9, 25, 57, 8},
+    {105, "STATIC", "Std Dev:", kLabel, 0, 3, 34, 63, 8},
+    {106, "STATIC", "0.0", kValue, 0, 9, 42, 57, 8},
+    {107, "STATIC", "X Min:", kLabel, 0, 3, 51, 63, 8},
+    {108, "STATIC", "0.0", kValue, 0, 9, 59, 57, 8},
+    {109, "STATIC", "X Max:", kLabel, 0, 3, 68, 63, 8},
+    {110, "STATIC", "0.0", kValue, 0, 9, 76, 57, 8},
+    {kSumLabel, "STATIC", "合計:", kLabel, 0, 3, 85, 63, 8},
+    {kSumValue, "STATIC", "0.0", kValue, 0, 9, 93, 57, 8},
+    // Zoom and reset take the total's place: they show in range mode only.
+    {kZoomButton, "BUTTON", "ズーム", kButton, 0, 4, 86, 60, 13},
+    {kResetButton, "BUTTON", "リセット", kButton, 0, 4, 101, 60, 13},
     // The graph is painted by the window into the place of this item; the
     // data table takes the item when it is shown.
     {kGraphArea, "STATIC", "", SS_LEFT, 0, 68, 3, 136, 111},
