@@ -90,6 +90,8 @@ public:
     WORD commaFlag = 0;    // 0x800 when numbers use a decimal comma
     // The fault of the latest count (None when it counted).
     HistoFault lastFault = HistoFault::None;
+    // The save dialog's remembered folder and name of each kind of file.
+    std::string dataFolder, dataName, statsFolder, statsName;
 
 private:
     void readLibrarySettings();

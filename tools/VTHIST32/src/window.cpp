@@ -3,6 +3,7 @@
 // buttons of the range cursors; its dialog procedure carries out the menu
 // and button commands and records each as the statement that repeats it.
 #include "hist.h"
+#include "savedlg.h"
 
 #include "kspfx/export.h"
 #include "ksgrid32.h"
@@ -370,6 +371,12 @@ void command(HistoWindow& w, int id)
         return;
     case kCloseWindow:
         DestroyWindow(w.view.dialog);
+        return;
+    case kSaveData:
+    case kAppendData:
+    case kSaveStats:
+    case kAppendStats:
+        SaveHistogramWithDialog(task, w, id);
         return;
     case kCopyData:
         if (CopyHistogramText(task, w, 0))

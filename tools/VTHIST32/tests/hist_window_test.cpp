@@ -16,6 +16,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <sstream>
 
 namespace histtest::window {
@@ -193,6 +195,44 @@ protected:
             EXPECT_EQ(command(kGet, {104, -1}, v.data(), static_cast<LONG>(v.size() * 4)), 0);
         }
         return {v.begin(), v.end()};
+    }
+
+    // What the save dialog showed.
+    struct Seen {
+        bool shown = false;
+        std::string title, defaultExtension;
+        bool ownerDisabled = false;
+        std::vector<int> checkedBoxes;
+    };
+
+    // The menu command `id` with the file dialog answered by `answer` (the
+    // path chosen; empty: Cancel) after the boxes `clicks` were clicked.
+    static Seen save(HWND dialog, UINT id, const std::string& answer, const std::vector<int>& clicks = {})
+    {
+        Seen seen;
+        vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog& d) {
+            seen.shown = true;
+            seen.title = d.title;
+            seen.defaultExtension = d.defaultExtension;
+            seen.ownerDisabled = !IsWindowEnabled(dialog);
+            for (const auto& c : d.hookControls)
+                if (c.onHookDialog && c.checked)
+                    seen.checkedBoxes.push_back(c.id);
+            for (int box : clicks)
+                if (d.hookDialog)
+                    SendMessage(GetDlgItem(d.hookDialog, box), BM_CLICK, 0, 0);
+            return answer.empty() ? std::vector<std::string> {} : std::vector<std::string> {answer};
+        });
+        ResetStatementBuffer();
+        click(dialog, static_cast<int>(id));
+        vtsys::harness::setFileDialogResponder(nullptr);
+        return seen;
+    }
+
+    static std::string contents(const std::filesystem::path& file)
+    {
+        std::ifstream in(file, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
     }
 
     std::vector<CORIMG> images;
@@ -609,6 +649,83 @@ TEST_F(HistogramWindowTest, ASessionInTheWindowReplaysHeadlessToTheSameCounts)
     EXPECT_EQ(s[0], 0);
     EXPECT_FLOAT_EQ(static_cast<float>(s[1]), stats[0]);
     EXPECT_FLOAT_EQ(static_cast<float>(s[2]), stats[2]);
+}
+
+TEST_F(HistogramWindowTest, TheSaveCommandsWriteWhatTheDialogChoseAndRecordIt)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vthist-window-save";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const HWND dialog = openSmall();
+    ASSERT_NE(dialog, nullptr);
+
+    // Cancel: no file, nothing recorded.
+    const std::filesystem::path data = folder / "counts.hst";
+    Seen seen = save(dialog, 1002, "");
+    EXPECT_TRUE(seen.shown);
+    EXPECT_EQ(seen.title, "ﾋｽﾄｸﾞﾗﾑを保存");
+    EXPECT_EQ(seen.defaultExtension, "hst");
+    EXPECT_TRUE(seen.ownerDisabled) << "the window waits for the dialog";
+    EXPECT_TRUE(IsWindowEnabled(dialog));
+    EXPECT_EQ(recorded(), "");
+    EXPECT_FALSE(std::filesystem::exists(data));
+
+    // The data with the header and X axis ticked: the file's rows are the
+    // bin values and the counts (numpy's bincount of 0 1 1 2 2 2 9 9).
+    seen = save(dialog, 1002, data.string(), {1313, 1315});
+    EXPECT_TRUE(seen.checkedBoxes.empty()) << "no box ticked at first";
+    EXPECT_EQ(recorded(), "VtHstSave(\"" + data.string() + "\",  S_DATA+S_HEADER+S_X_AXIS)\n") << RecordedText();
+    const HistFile f = readHistFile(data.string());
+    EXPECT_FALSE(f.headers.empty());
+    ASSERT_EQ(f.rows.size(), 256u);
+    std::vector<double> bincount(256, 0.0);
+    for (int v : {0, 1, 1, 2, 2, 2, 9, 9})
+        bincount[static_cast<size_t>(v)] += 1;
+    for (size_t i = 0; i < 256; ++i) {
+        ASSERT_EQ(f.rows[i].size(), 2u) << i;
+        EXPECT_EQ(f.rows[i][0], static_cast<double>(i));
+        EXPECT_EQ(f.rows[i][1], bincount[i]) << i;
+    }
+    // The boxes keep what was ticked; appending adds the same again.
+    const std::string first = contents(data);
+    seen = save(dialog, 1005, data.string());
+    EXPECT_EQ(seen.checkedBoxes, (std::vector<int> {1313, 1315}));
+    EXPECT_EQ(recorded(), "VtHstSave(\"" + data.string() + "\",  S_DATA+S_APPEND+S_HEADER+S_X_AXIS)\n");
+    const HistFile twice = readHistFile(data.string());
+    ASSERT_EQ(twice.rows.size(), 512u);
+    EXPECT_EQ(std::vector<std::vector<double>>(twice.rows.begin(), twice.rows.begin() + 256), f.rows);
+    EXPECT_EQ(std::vector<std::vector<double>>(twice.rows.begin() + 256, twice.rows.end()), f.rows);
+    EXPECT_EQ(contents(data).substr(0, first.size()), first) << "the first save is kept whole";
+
+    // The statistics, a name without extension getting ".hst".
+    seen = save(dialog, 1006, (folder / "stats").string(), {1313, 1315});
+    EXPECT_EQ(seen.title, "統計を保存");
+    EXPECT_EQ(recorded(), "VtHstSave(\"" + (folder / "stats.hst").string() + "\",  S_STATS)\n");
+    EXPECT_TRUE(std::filesystem::exists(folder / "stats.hst"));
+
+    // A folder that does not exist: nothing written, nothing recorded.
+    save(dialog, 1002, (folder / "missing" / "x.hst").string());
+    EXPECT_EQ(recorded(), "");
+    EXPECT_FALSE(std::filesystem::exists(folder / "missing"));
+
+    // The recorded data statement replays headless to the same file.
+    const std::filesystem::path again = folder / "again.hst";
+    const batch_run::Outcome o = batch_run::runMacro("HistSaveReplay",
+        "Sub HistSaveReplay()\r\n Dim ret As Long, hv As Long, whole(0 To 3) As Long, row(0 To 3) As Integer\r\n"
+        " ret = VtWsCreate(4, 2, 72, IMC_GRAY)\r\n whole(2) = 4: whole(3) = 2\r\n"
+        " hv = VtDocOpenVri(-3, 2, whole(0))\r\n"
+        " row(0) = 0: row(1) = 1: row(2) = 1: row(3) = 2: ret = VtDocPutLine(hv, 0, row(0), 0)\r\n"
+        " row(0) = 2: row(1) = 2: row(2) = 9: row(3) = 9: ret = VtDocPutLine(hv, 1, row(0), 0)\r\n"
+        " ret = VtDocCloseVri(hv)\r\n ret = VtHstCreate()\r\n"
+        " ret = VtHstSave(\""
+            + again.string()
+            + "\",  S_DATA+S_HEADER+S_X_AXIS)\r\n"
+              " Print \"saved \" & CStr(ret)\r\nEnd Sub\r\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "saved 0\n") << o.err;
+    const HistFile replayed = readHistFile(again.string());
+    EXPECT_EQ(replayed.rows, f.rows);
+    std::filesystem::remove_all(folder);
 }
 
 } // namespace
