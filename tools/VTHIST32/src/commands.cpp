@@ -142,6 +142,18 @@ private:
     HistoWindow& m_window;
 };
 
+// Template mode: the window's own dialog for the command decides, as the
+// menu item `menuCommand` opens it.  False outside template mode or
+// without a window.
+bool askInWindow(HistoWindow& w, int menuCommand)
+{
+    if (!tool().templateMode() || !w.view.dialog)
+        return false;
+    const Quiet quiet(w);
+    SendMessage(w.view.dialog, WM_COMMAND, MAKEWPARAM(menuCommand, BN_CLICKED), 0);
+    return true;
+}
+
 LONG showWindow(HistoWindow& w, int how, const char* command)
 {
     if (!w.view.dialog)
@@ -284,6 +296,9 @@ LONG vthist32::serveVtHstSave(const MacroCall& call)
     }
     if (!(flags & (kStats | kStatsFile)))
         flags |= kData;
+    if (askInWindow(
+            currentRecord(), (flags & kData) ? ((flags & kAppend) ? 1005 : 1002) : ((flags & kAppend) ? 1007 : 1006)))
+        return 0;
     if (file.empty())
         return refuse("VtHstSave", kFileError, "no file is named");
     const int r = (flags & kData) ? WriteHistogramData(t, file, w, flags) : WriteHistogramStats(t, file, w, flags);
@@ -294,6 +309,8 @@ LONG vthist32::serveVtHstSave(const MacroCall& call)
 
 LONG vthist32::serveVtHstScale(const MacroCall& call)
 {
+    if (askInWindow(currentRecord(), 1310))
+        return 0;
     HistogramRecord& r = currentRecord().histo;
     const int axis = arg16(call, 0);
     const bool manual = arg16(call, 1) == 0;
@@ -368,6 +385,8 @@ LONG vthist32::serveVtHstSetAttr(const MacroCall& call)
         RefreshHistoView(w);
         return 0;
     case kBins: {
+        if (askInWindow(w, 1303))
+            return 0;
         HistoFault fault = HistoFault::None;
         const int changed
             = SetBinCount(r, static_cast<uint32_t>(static_cast<uint16_t>(value)), r.labelPosition, &fault);

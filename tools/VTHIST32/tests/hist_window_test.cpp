@@ -8,6 +8,7 @@
 
 #include "corimg.h"
 #include "kspfx/host.h"
+#include "model/macroflags.h"
 #include "vtutil/files.h"
 #include "vtsys/harness.h"
 
@@ -725,6 +726,50 @@ TEST_F(HistogramWindowTest, TheSaveCommandsWriteWhatTheDialogChoseAndRecordIt)
     EXPECT_EQ(o.out, "saved 0\n") << o.err;
     const HistFile replayed = readHistFile(again.string());
     EXPECT_EQ(replayed.rows, f.rows);
+    std::filesystem::remove_all(folder);
+}
+
+TEST_F(HistogramWindowTest, InTemplateModeVtHstSaveAsksForTheFileInTheWindowsDialog)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "vthist-window-template";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    const HWND dialog = openSmall();
+    ASSERT_NE(dialog, nullptr);
+    struct Case {
+        unsigned flags;
+        const char* title; // of the dialog the window opens
+        const char* chosen;
+    };
+    const Case cases[] = {
+        {0x4, "ﾋｽﾄｸﾞﾗﾑを保存", "data.hst"},         // S_DATA
+        {0x4 | 0x1, "ﾋｽﾄｸﾞﾗﾑを保存", "more.hst"},   // S_DATA + S_APPEND
+        {0x2, "統計を保存", "stats.hst"},           // S_STATS
+        {0x2 | 0x1, "統計を保存", "morestats.hst"}, // S_STATS + S_APPEND
+    };
+    // A macro runs in template mode.
+    const int running = SetMacroRunningFlag(1);
+    SetTemplateMode(1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.chosen);
+        std::string title;
+        vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog& d) {
+            title = d.title;
+            return std::vector<std::string> {(folder / c.chosen).string()};
+        });
+        ResetStatementBuffer();
+        EXPECT_EQ(stubCommand(12080, {static_cast<LONG_PTR>(c.flags)}, (folder / "given.hst").c_str()), 0);
+        vtsys::harness::setFileDialogResponder(nullptr);
+        EXPECT_EQ(title, c.title);
+        EXPECT_TRUE(std::filesystem::exists(folder / c.chosen));
+        EXPECT_EQ(recorded(), "") << "the macro runs: nothing is recorded";
+    }
+    SetTemplateMode(0);
+    SetMacroRunningFlag(running);
+    EXPECT_FALSE(std::filesystem::exists(folder / "given.hst")) << "the user's choice serves";
+    // Outside template mode the macro's name serves, unasked.
+    EXPECT_EQ(stubCommand(12080, {0x4}, (folder / "given.hst").c_str()), 0);
+    EXPECT_TRUE(std::filesystem::exists(folder / "given.hst"));
     std::filesystem::remove_all(folder);
 }
 
