@@ -309,8 +309,6 @@ LONG vthist32::serveVtHstSave(const MacroCall& call)
 
 LONG vthist32::serveVtHstScale(const MacroCall& call)
 {
-    if (askInWindow(currentRecord(), 1310))
-        return 0;
     HistogramRecord& r = currentRecord().histo;
     const int axis = arg16(call, 0);
     const bool manual = arg16(call, 1) == 0;
@@ -385,8 +383,6 @@ LONG vthist32::serveVtHstSetAttr(const MacroCall& call)
         RefreshHistoView(w);
         return 0;
     case kBins: {
-        if (askInWindow(w, 1303))
-            return 0;
         HistoFault fault = HistoFault::None;
         const int changed
             = SetBinCount(r, static_cast<uint32_t>(static_cast<uint16_t>(value)), r.labelPosition, &fault);
