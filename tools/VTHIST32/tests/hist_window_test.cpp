@@ -264,6 +264,31 @@ TEST_F(HistogramWindowTest, OpeningShowsTheWindowUnderItsCaptionAndRecordsOnlyTh
     EXPECT_EQ(recorded(), "");
 }
 
+TEST_F(HistogramWindowTest, WithTwentyWindowsOpenAnImageThatHasOneIsAnsweredByIt)
+{
+    std::vector<HWND> views, windows;
+    for (int i = 0; i < 20; ++i) {
+        windows.push_back(openHistogram(IMC_GRAY, 8, 8));
+        views.push_back(view);
+        ASSERT_NE(windows.back(), nullptr) << i;
+    }
+    // A 21st image gets none, and says why.
+    openImage(IMC_GRAY, 8, 8);
+    EXPECT_EQ(menu(), 0);
+    EXPECT_EQ(histogramWindows().size(), 20u);
+    // The first image, active again: its own window, brought forward.
+    const HWND child = GetParent(views[0]);
+    SendMessage(GetParent(child), WM_MDIACTIVATE, reinterpret_cast<WPARAM>(child), 0);
+    vtsys::harness::pumpPending();
+    ASSERT_EQ(pfx::ActiveWindow(frame), views[0]);
+    ResetStatementBuffer();
+    EXPECT_EQ(menu(), 1);
+    EXPECT_EQ(current(), 0);
+    EXPECT_EQ(histogramWindows().size(), 20u);
+    EXPECT_EQ(recorded(), "");
+    EXPECT_TRUE(IsWindow(windows[0]));
+}
+
 TEST_F(HistogramWindowTest, UserMovesSizesAndSystemCommandsRecordTheirStatementsAndMacrosRecordNone)
 {
     const HWND dialog = openHistogram();
