@@ -12,6 +12,7 @@
 #include <vtsys/winctrl.h>
 #include <vtsys/winuser.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -116,7 +117,17 @@ void enableAxis(HWND dialog, int low, int high, bool manual)
 // that a low limit can never be typed above the high one.
 void takeScaleValue(HWND dialog, HistogramRecord& r, int id)
 {
-    const double v = editValue(dialog, id);
+    // The field may be left holding a number beyond its limits: the limits
+    // win, and the field shows what the record gets.
+    double low = 0, high = 0;
+    SendDlgItemMessage(dialog, id, KSM_GETMIN, 0, reinterpret_cast<LPARAM>(&low));
+    SendDlgItemMessage(dialog, id, KSM_GETMAX, 0, reinterpret_cast<LPARAM>(&high));
+    double v = editValue(dialog, id);
+    if (!std::isfinite(v))
+        v = low;
+    if (low <= high)
+        v = std::clamp(v, low, high);
+    setLimit(dialog, id, KSM_SETVALUE, v);
     switch (id) {
     case kScaleXLow:
         r.xLow = v;
@@ -206,6 +217,8 @@ INT_PTR scalingProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam
             return FALSE;
         }
     }
+    case WM_CLOSE:
+        return TRUE;
     default:
         return FALSE;
     }
