@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -135,6 +136,7 @@ TEST(HistogramGraph, AFullRange4096BinHistogramDraws256PointsAndKeepsAOneBinSpik
 {
     Histogram h(IMC_GRAY12, 16, 8);
     ASSERT_EQ(h.r().binCount, 4096u);
+    h.r().displayMode = DisplayMode::Statistics; // no cursor marks
     // Bin 2049 lies between the bins the points stand at (2039 and 2055):
     // only the largest count of each segment keeps it.
     h.flatWithSpike(2049, 1000);
@@ -225,6 +227,66 @@ TEST(HistogramGraph, TheRangesAreTheManualOnesOnlyWhenSensible)
     g = HistoGraphRangeOf(r, 0);
     EXPECT_EQ(g.yMin, 0);
     EXPECT_EQ(g.yMax, top);
+}
+
+TEST(HistogramGraph, FloatImagesOfOneValueOrWithNanAndInfinityDrawOnFiniteRanges)
+{
+    struct Case {
+        const char* name;
+        void (*fill)(HistoImage&);
+    };
+    const Case cases[] = {
+        {"one value", [](HistoImage& im) { im.FillAll(0.5); }},
+        {"NaN and infinities",
+            [](HistoImage& im) {
+                im.at(0, 0) = std::numeric_limits<double>::quiet_NaN();
+                im.at(1, 0) = std::numeric_limits<double>::infinity();
+                im.at(2, 0) = -std::numeric_limits<double>::infinity();
+            }},
+        {"1 x 1", [](HistoImage& im) { im.FillAll(-3.25); }},
+    };
+    for (const Case& c : cases) {
+        const bool tiny = std::string(c.name) == "1 x 1";
+        HistoImage im(IMC_FLOAT, tiny ? 1 : 16, tiny ? 1 : 8);
+        c.fill(im);
+        im.Store();
+        auto w = std::make_unique<HistoWindow>();
+        ASSERT_EQ(InitHistogramRecord(w->histo, im.handle()), HistoFault::None) << c.name;
+        ComputeHistogram(w->histo);
+        ComputeHistogramStats(w->histo);
+        ASSERT_TRUE(CreateHistoGraph(*w));
+        w->histo.displayMode = DisplayMode::Range;
+        const HistoGraphRange g = HistoGraphRangeOf(w->histo, 0);
+        EXPECT_TRUE(std::isfinite(g.xMin) && std::isfinite(g.xMax)) << c.name;
+        EXPECT_TRUE(std::isfinite(g.yMin) && std::isfinite(g.yMax)) << c.name;
+        std::vector<double> xs, ys;
+        const int n = DecimateForGraph(w->histo, 0, g.xMin, g.xMax, xs, ys);
+        EXPECT_EQ(n, std::min(256, int(w->histo.binCount))) << c.name;
+        EXPECT_TRUE(std::all_of(ys.begin(), ys.end(), [](double y) { return std::isfinite(y) && y >= 0; })) << c.name;
+        Canvas canvas(400, 240);
+        PaintHistoGraph(*w, canvas.dc(), canvas.rect());
+        EXPECT_GT(canvas.inked(0, 0, 400, 240), 0) << c.name;
+        DestroyHistoGraph(*w);
+    }
+}
+
+TEST(HistogramGraph, EachShownChannelIsPaintedInItsColourAndAHiddenOneIsNot)
+{
+    Histogram h(IMC_RGB, 32, 16);
+    h.r().displayMode = DisplayMode::Statistics; // no cursor marks
+    constexpr COLORREF kColours[3] = {0x0000FF, 0x00FF00, 0xFF0000};
+    const auto painted = [&](int c) {
+        const auto canvas = h.paint();
+        const RECT plot = HistoPlotRect(*h.w);
+        return canvas->count(plot.left, plot.top, plot.right, plot.bottom, kColours[c]);
+    };
+    for (int c = 0; c < 3; ++c)
+        EXPECT_GT(painted(c), 0) << c;
+    SetHistoCurveShown(*h.w, 1, false);
+    EXPECT_EQ(painted(1), 0);
+    EXPECT_GT(painted(0), 0);
+    SetHistoCurveShown(*h.w, 1, true);
+    EXPECT_GT(painted(1), 0);
 }
 
 // ---- Curves -------------------------------------------------------------------------------------
