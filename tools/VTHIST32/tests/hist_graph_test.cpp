@@ -35,7 +35,6 @@ using vttest::Canvas;
 
 namespace {
 
-constexpr COLORREF kWhite = RGB(255, 255, 255);
 constexpr COLORREF kRed = 0x0000FF;
 
 // A dialog with the graph area, standing for the histogram window.
