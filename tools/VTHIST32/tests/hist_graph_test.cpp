@@ -203,6 +203,18 @@ TEST(HistogramGraph, UpTo256BinsEveryBinIsAPoint)
     }
 }
 
+TEST(HistogramGraph, TheCumulativeViewIsDrawnWithItsRunningSums)
+{
+    Histogram h(IMC_GRAY12, 24, 10);
+    ASSERT_TRUE(SetAccumulate(h.r(), true));
+    h.r().yLow = h.r().yHigh = 0;
+    const Points p = pointsOf(*h.w, 0);
+    ASSERT_EQ(p.count, 256);
+    EXPECT_TRUE(std::is_sorted(p.y.begin(), p.y.end()));
+    EXPECT_EQ(p.y.back(), 24.0 * 10.0) << "the last point holds every pixel";
+    EXPECT_EQ(HistoGraphRangeOf(h.r(), 0).yMax, 240.0);
+}
+
 TEST(HistogramGraph, TheRangesAreTheManualOnesOnlyWhenSensible)
 {
     Histogram h(IMC_GRAY, 32, 16);
