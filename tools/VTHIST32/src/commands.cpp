@@ -282,12 +282,18 @@ LONG vthist32::serveVtHstSave(const MacroCall& call)
     const char* name = MacroArgText(call.request, 0);
     const std::string file = name ? name : "";
     unsigned flags = static_cast<unsigned>(argValue(call, 1)) & 0xFFFF;
-    if (flags & kPrinter)
-        return refuse("VtHstSave", kNoWindow,
-            (flags & kTable) ? "the histogram has no data table to print" : "the histogram has no graph to print");
+    if (flags & kPrinter) {
+        if (flags & kTable)
+            return refuse("VtHstSave", kNoWindow, "the histogram has no data table to print");
+        if (!PrintHistoGraph(currentRecord(), false))
+            return refuse("VtHstSave", kNoWindow, "the histogram has no graph to print");
+        return 0;
+    }
     if (flags & (kClipboard | kDde)) {
         if (!(flags & kDde) && (flags & kGraph) && !(flags & kTable))
-            return refuse("VtHstSave", kNoWindow, "the histogram has no graph to copy");
+            return CopyHistoGraph(currentRecord())
+                ? 0
+                : refuse("VtHstSave", kNoImage, "the histogram graph cannot be put on the clipboard");
         if (!CopyHistogramText(t, w, flags))
             return refuse("VtHstSave", kNoImage, "the histogram text cannot be put on the clipboard");
         if ((flags & kDde) && !TransferClipboard())
@@ -309,6 +315,8 @@ LONG vthist32::serveVtHstSave(const MacroCall& call)
 
 LONG vthist32::serveVtHstScale(const MacroCall& call)
 {
+    if (askInWindow(currentRecord(), 1310))
+        return 0;
     HistogramRecord& r = currentRecord().histo;
     const int axis = arg16(call, 0);
     const bool manual = arg16(call, 1) == 0;
@@ -361,16 +369,19 @@ LONG vthist32::serveVtHstSetAttr(const MacroCall& call)
         if (value + 1 == r.colourModel)
             return 0;
         r.colourModel = value + 1;
+        NameHistogramCurves(w);
         return recounted(w, "VtHstSetAttr");
     case kAutoUpdate:
         r.autoUpdate = on;
         return on ? recounted(w, "VtHstSetAttr") : 0;
     case kSpatialCal:
         r.spatialCalibration = on;
+        SetHistoAxisLabels(w, 1, on || r.imageType == IMC_FLOAT);
         r.yLow = r.yHigh = 0;
         return recounted(w, "VtHstSetAttr");
     case kIntensityCal:
         r.intensityCalibration = on;
+        SetHistoAxisLabels(w, 0, on);
         r.xLow = r.xHigh = 0;
         return recounted(w, "VtHstSetAttr");
     case kAccumulate:
@@ -379,10 +390,12 @@ LONG vthist32::serveVtHstSetAttr(const MacroCall& call)
         RefreshHistoView(w);
         return 0;
     case kLineType:
-        w.bars = on;
+        SetHistoGraphBars(w, on);
         RefreshHistoView(w);
         return 0;
     case kBins: {
+        if (askInWindow(w, 1303))
+            return 0;
         HistoFault fault = HistoFault::None;
         const int changed
             = SetBinCount(r, static_cast<uint32_t>(static_cast<uint16_t>(value)), r.labelPosition, &fault);
@@ -408,7 +421,7 @@ LONG vthist32::serveVtHstSetAttr(const MacroCall& call)
         return 0;
     default:
         if (attribute >= kChannel1 && attribute <= kChannel3) {
-            w.channelShown[static_cast<size_t>(attribute - kChannel1)] = on;
+            SetHistoCurveShown(w, attribute - kChannel1, on);
             RefreshHistoView(w);
         }
         return 0;

@@ -40,8 +40,7 @@ struct GraphView {
     std::vector<double> pointsX, pointsY;
 };
 
-// The graph area of the histogram window (it also hosts the data table).
-inline constexpr int kGraphArea = 101;
+// The graph area is the window's control kGraphArea (window.h).
 // The option dialogs and their controls.
 inline constexpr int kBinsDialog = 200;
 inline constexpr int kBinsEdit = 201;

@@ -230,19 +230,6 @@ void invalidateGraphArea(HistoWindow& w)
     InvalidateRect(w.view.dialog, nullptr, FALSE);
 }
 
-// The statistics channel's displayed counts from bin `first` to `last`:
-// their smallest and largest.
-void countRange(const HistoWindow& w, size_t first, size_t last, double& low, double& high)
-{
-    low = high = 0;
-    const std::span<const double> counts = w.histo.Channel(w.histo.statsChannel);
-    if (counts.empty())
-        return;
-    last = std::min(last, counts.size() - 1);
-    first = std::min(first, last);
-    MinMaxOfValues(counts.subspan(first, last - first + 1), low, high);
-}
-
 // ---- Commands ------------------------------------------------------------------------------
 
 void recordAttribute(HistoWindow& w, const char* attribute, int value)
@@ -274,25 +261,58 @@ void recount(HistoWindow& w)
 // Zoom to the range cursors, or back to every bin.
 void zoom(HistoWindow& w, bool toCursors)
 {
-    HistogramRecord& r = w.histo;
-    if (r.binCount == 0 || r.binValues.empty())
+    if (w.histo.binCount == 0 || w.histo.binValues.empty())
         return;
-    const size_t n = r.binCount;
-    size_t first = 0, last = n - 1;
-    if (toCursors) {
-        const std::array<int32_t, 2> c = SortCursorPair(r.cursors);
-        first = static_cast<size_t>(std::clamp<int32_t>(c[0], 0, static_cast<int32_t>(n - 1)));
-        last = static_cast<size_t>(std::clamp<int32_t>(c[1], 0, static_cast<int32_t>(n - 1)));
+    if (toCursors)
+        ZoomHistoToCursors(w);
+    else
+        ResetHistoZoom(w);
+    ComputeHistogramStats(w.histo);
+    UpdateHistoPanel(w);
+    recordScale(w);
+}
+
+// The bin-count dialog with the record's count and label position; after
+// OK the count is set and recorded.
+void chooseBins(HistoWindow& w)
+{
+    HistogramRecord& r = w.histo;
+    uint32_t bins = r.binCount;
+    LabelPosition position = r.labelPosition;
+    if (!ShowBinsDialog(w, bins, position))
+        return;
+    HistoFault fault = HistoFault::None;
+    const int changed = SetBinCount(r, bins, position, &fault);
+    if (fault != HistoFault::None)
+        std::fprintf(stderr, "Vistrel Prime: histogram: %s\n", HistoFaultText(fault));
+    if (changed != 0) {
+        ComputeHistogramStats(r);
+        RefreshHistoView(w);
     }
-    r.xLow = r.binValues[first];
-    r.xHigh = r.binValues[last];
-    r.manualX = toCursors;
-    countRange(w, first, last, r.yLow, r.yHigh);
-    r.manualY = toCursors;
-    ValidateHistogramScale(r);
-    ComputeHistogramStats(r);
+    recordAttribute(w, "BIN", static_cast<int>(bins));
+}
+
+void chooseScale(HistoWindow& w)
+{
+    ShowScalingDialog(w);
+    ValidateHistogramScale(w.histo);
+    ComputeHistogramStats(w.histo);
     RefreshHistoView(w);
     recordScale(w);
+}
+
+void print(HistoWindow& w)
+{
+    if (w.histo.tableView) {
+        // The data table is not built: there is nothing of it to print.
+        MessageBeep(MB_ICONEXCLAMATION);
+        std::fprintf(stderr, "Vistrel Prime: histogram: the data table cannot be printed\n");
+        return;
+    }
+    if (PrintHistoGraph(w, true))
+        RecordWindowStatement(w, "VtHstSave(\"\", S_PRINTER+S_GRAPH)");
+    else
+        std::fprintf(stderr, "Vistrel Prime: histogram: the graph could not be printed\n");
 }
 
 void toggleDisplayMode(HistoWindow& w, int mode)
@@ -318,7 +338,7 @@ void graphType(HistoWindow& w, bool bars)
         showTable(w, false);
         recordAttribute(w, "GRID", 0);
     }
-    w.bars = bars;
+    SetHistoGraphBars(w, bars);
     invalidateGraphArea(w);
     recordAttribute(w, "LINETYPE", bars ? 1 : 0);
 }
@@ -329,8 +349,8 @@ void rotateChannel(HistoWindow& w)
     if (r.channels < 3)
         return;
     // The front curve goes to the back and the one behind it comes to the
-    // front: the statistics go from blue to green to red and back.
-    r.statsChannel = (r.statsChannel + 2) % 3;
+    // front: the statistics follow the front curve.
+    RotateHistoCurves(w);
     ComputeHistogramStats(r);
     RefreshHistoView(w);
 }
@@ -368,6 +388,25 @@ void command(HistoWindow& w, int id)
     case kResetButton:
         if (!r.tableView)
             zoom(w, id == kZoomButton);
+        return;
+    case kCopyGraph:
+        if (!r.tableView && !CopyHistoGraph(w))
+            MessageBeep(MB_ICONEXCLAMATION);
+        return;
+    case kPrintData:
+        print(w);
+        return;
+    case kOrder:
+        if (ShowOrderDialog(w)) {
+            ComputeHistogramStats(r);
+            RefreshHistoView(w);
+        }
+        return;
+    case kBinsItem:
+        chooseBins(w);
+        return;
+    case kScaling:
+        chooseScale(w);
         return;
     case kCloseWindow:
         DestroyWindow(w.view.dialog);
@@ -409,6 +448,7 @@ void command(HistoWindow& w, int id)
         const int model = id - kRgb + 1;
         if (model != r.colourModel) {
             r.colourModel = model;
+            NameHistogramCurves(w);
             recount(w);
         }
         return;
@@ -416,12 +456,12 @@ void command(HistoWindow& w, int id)
     case kChannel0:
     case kChannel0 + 1:
     case kChannel2: {
-        const auto channel = static_cast<size_t>(id - kChannel0);
-        w.channelShown[channel] = !w.channelShown[channel];
+        const int channel = id - kChannel0;
+        const bool shown = !HistoCurveShown(w, channel);
+        SetHistoCurveShown(w, channel, shown);
         invalidateGraphArea(w);
-        RecordWindowStatement(w,
-            "VtHstSetAttr(CHANNEL" + std::to_string(channel + 1) + ", "
-                + std::to_string(w.channelShown[channel] ? 1 : 0) + ")");
+        RecordWindowStatement(
+            w, "VtHstSetAttr(CHANNEL" + std::to_string(channel + 1) + ", " + std::to_string(shown ? 1 : 0) + ")");
         return;
     }
     case kUpdate:
@@ -439,12 +479,14 @@ void command(HistoWindow& w, int id)
         return;
     case kSpatial:
         r.spatialCalibration = !r.spatialCalibration;
+        SetHistoAxisLabels(w, 1, r.spatialCalibration || r.imageType == IMC_FLOAT);
         r.yLow = r.yHigh = 0;
         recount(w);
         recordAttribute(w, "SCAL", r.spatialCalibration ? 1 : 0);
         return;
     case kIntensity:
         r.intensityCalibration = !r.intensityCalibration;
+        SetHistoAxisLabels(w, 0, r.intensityCalibration);
         r.xLow = r.xHigh = 0;
         recount(w);
         recordAttribute(w, "ICAL", r.intensityCalibration ? 1 : 0);
@@ -493,8 +535,8 @@ void menuState(HistoWindow& w, HMENU menu)
             const UINT id = kChannel0 + static_cast<UINT>(c);
             const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
             ModifyMenu(menu, id, MF_BYCOMMAND | MF_STRING | (state & (MF_GRAYED | MF_DISABLED)), id,
-                HistoChannelName(r.colourModel, c));
-            check(menu, id, w.channelShown[static_cast<size_t>(c)]);
+                HistoCurveName(w, c).c_str());
+            check(menu, id, HistoCurveShown(w, c));
         }
     }
     check(menu, kAccumulateItem, r.accumulate);

@@ -150,12 +150,12 @@ TEST(HistogramMacro, CommandsOnAHistogramWithGoodTooSmallAndWrongArguments)
         // answered as the bad ones, in words.
         {"SizeGood", " Show \"r\", VtHstSize(300, 200)\r\n", "create 0\nr -1000\n", "no window to act on"},
         {"MoveOffTheScreen", " Show \"r\", VtHstMove(-5000, -5000)\r\n", "create 0\nr -1000\n", "no window to act on"},
-        {"PrintTheGraph", " Show \"r\", VtHstSave(\"x.hst\", S_PRINTER + S_GRAPH)\r\n", "create 0\nr -1000\n",
-            "no graph to print"},
+        // Headless the graph is there without a window: it is printed and
+        // copied as the macro asks.
+        {"PrintTheGraph", " Show \"r\", VtHstSave(\"x.hst\", S_PRINTER + S_GRAPH)\r\n", "create 0\nr 0\n", ""},
         {"PrintTheTable", " Show \"r\", VtHstSave(\"\", S_PRINTER + S_TABLE)\r\n", "create 0\nr -1000\n",
             "no data table to print"},
-        {"CopyTheGraph", " Show \"r\", VtHstSave(\"\", S_CLIPBOARD + S_GRAPH)\r\n", "create 0\nr -1000\n",
-            "no graph to copy"},
+        {"CopyTheGraph", " Show \"r\", VtHstSave(\"\", S_CLIPBOARD + S_GRAPH)\r\n", "create 0\nr 0\n", ""},
         {"SaveWithoutAName", " Show \"r\", VtHstSave(\"\", S_DATA)\r\n", "create 0\nr -992\n", "no file is named"},
         {"SaveIntoAMissingFolder", " Show \"r\", VtHstSave(\"/nonexistent-folder/h.hst\", S_DATA)\r\n",
             "create 0\nr -992\n", "cannot be written"},

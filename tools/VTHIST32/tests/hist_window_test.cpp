@@ -508,8 +508,8 @@ TEST_F(HistogramWindowTest, AGreyImageGreysTheColourMenuAColourImageNamesItsChan
     EXPECT_TRUE(visible(colour, 113));
     EXPECT_TRUE(marked(colour, 1201));
     char name[64] = {};
-    for (const auto& [model, names] : {std::pair {1201, "Red Green Blue"}, {1202, "Hue Saturation Intensity"},
-             {1203, "Hue Saturation Value"}, {1204, "Luminance In-Phase Quadrature"}}) {
+    for (const auto& [model, names] : {std::pair {1201, "R:赤 G:緑 B:青"}, {1202, "H:色相 S:彩度 I:輝度"},
+             {1203, "H:色相 S:彩度 V:明度"}, {1204, "Y:ﾙﾐﾅﾝｽ I:同相色差 Q:直交色差"}}) {
         SCOPED_TRACE(names);
         click(colour, model);
         EXPECT_TRUE(marked(colour, static_cast<UINT>(model)));
