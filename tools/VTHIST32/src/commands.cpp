@@ -284,7 +284,9 @@ LONG vthist32::serveVtHstSave(const MacroCall& call)
     unsigned flags = static_cast<unsigned>(argValue(call, 1)) & 0xFFFF;
     if (flags & kPrinter) {
         if (flags & kTable)
-            return refuse("VtHstSave", kNoWindow, "the histogram has no data table to print");
+            return PrintHistoTable(currentRecord(), false)
+                ? 0
+                : refuse("VtHstSave", kNoWindow, "the histogram has no data table to print");
         if (!PrintHistoGraph(currentRecord(), false))
             return refuse("VtHstSave", kNoWindow, "the histogram has no graph to print");
         return 0;
@@ -416,8 +418,9 @@ LONG vthist32::serveVtHstSetAttr(const MacroCall& call)
         SetHistoDisplayMode(w, value);
         return 0;
     case kGrid:
-        r.tableView = value == 1;
-        RefreshHistoView(w);
+        if (!ShowHistoTable(w, value == 1))
+            return refuse("VtHstSetAttr", pfx::kMacroRefused, "the data table cannot be made");
+        UpdateHistoPanel(w);
         return 0;
     default:
         if (attribute >= kChannel1 && attribute <= kChannel3) {

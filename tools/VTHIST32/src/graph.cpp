@@ -7,6 +7,7 @@
 #include "hist.h"
 
 #include "kspfx/export.h"
+#include "ksgrid_grid.h"
 #include "ksgrph32.h"
 #include "vtutil/errors.h"
 
@@ -667,6 +668,92 @@ bool PrintHistoGraph(HistoWindow& w, bool ask)
     else
         gpmPrintGraphEx(owner, graphOf(w), 0);
     return true;
+}
+
+// ---- The data table -----------------------------------------------------------------------------
+
+bool ShowHistoTable(HistoWindow& w, bool on)
+{
+    HistogramRecord& r = w.histo;
+    r.tableView = on;
+    HWND area = graphArea(w);
+    if (area) {
+        GridDestroy(area);
+        // The area shows only as the table: the graph is painted by the
+        // window in its place.
+        ShowWindow(area, on ? SW_SHOW : SW_HIDE);
+    }
+    if (!on || !area) {
+        if (area) {
+            InvalidateRect(area, nullptr, TRUE);
+            InvalidateRect(w.view.dialog, nullptr, TRUE);
+        }
+        return true;
+    }
+    const int channels = r.channels >= 3 ? 3 : 1;
+    const int columns = channels + 1;
+    // The grid counts its rows in 16 bits.
+    const int rows = static_cast<int>(std::min<uint32_t>(r.binCount, 65535));
+    std::vector<float> cells;
+    std::vector<std::string> titles;
+    try {
+        cells.resize(static_cast<size_t>(rows) * static_cast<size_t>(columns));
+        titles.emplace_back("Gray Level");
+        if (channels == 1) {
+            titles.emplace_back("ピクセル");
+        } else {
+            static constexpr const char* kNames[4][3] = {{"Red", "Green", "Blue"}, {"Hue", "Saturation", "Intensity"},
+                {"Hue", "Saturation", "Value"}, {"Luminance", "In-Phase", "Quadrature"}};
+            const int m = r.colourModel >= kColourRgb && r.colourModel <= kColourYiq ? r.colourModel - 1 : 0;
+            for (int c = 0; c < 3; ++c) {
+                char title[64];
+                std::snprintf(title, sizeof title, "%10s(%s)", kNames[m][c], "ピクセル");
+                titles.emplace_back(title);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        say("there is no memory for the data table");
+        r.tableView = false;
+        return false;
+    }
+    for (int c = 0; c < channels; ++c) {
+        const std::span<const double> k = r.Channel(c);
+        for (int row = 0; row < rows && static_cast<size_t>(row) < k.size(); ++row)
+            cells[static_cast<size_t>(row * columns + c + 1)] = static_cast<float>(k[static_cast<size_t>(row)]);
+    }
+    for (int row = 0; row < rows && static_cast<size_t>(row) < r.binValues.size(); ++row)
+        cells[static_cast<size_t>(row * columns)] = static_cast<float>(r.binValues[static_cast<size_t>(row)]);
+    std::vector<const char*> pointers;
+    for (const std::string& t : titles)
+        pointers.push_back(t.c_str());
+    GridDesc desc {};
+    desc.columns = columns;
+    desc.rows = rows;
+    desc.cellWidth = 10;
+    desc.rowTitleWidth = 8;
+    desc.values = cells.data();
+    desc.columnTitles = pointers.data();
+    desc.rowFlags = GRID_TITLE_INDEX;
+    desc.caption = "ビン #";
+    if (!GridCreate(w.view.dialog, kGraphArea, &desc)) {
+        say("the data table cannot be made");
+        return false;
+    }
+    return true;
+}
+
+void LayoutHistoTable(HistoWindow& w)
+{
+    if (HWND area = graphArea(w); area && w.histo.tableView)
+        SendMessage(area, GM_LAYOUT, 0, 0);
+}
+
+bool PrintHistoTable(HistoWindow& w, bool ask)
+{
+    HWND area = graphArea(w);
+    if (!area || !w.histo.tableView)
+        return false;
+    return (ask ? GridPrint(area) : GridPrintEx(area, 0)) == 1;
 }
 
 HGLOBAL HistoGraphPicture(HistoWindow& w)

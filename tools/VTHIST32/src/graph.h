@@ -153,6 +153,15 @@ const VtDlgTemplate& BinsDialogTemplate();
 const VtDlgTemplate& ScalingDialogTemplate();
 const VtDlgTemplate& OrderDialogTemplate();
 
+// The data table in the graph area (on) or the graph again (off): one
+// row per bin (65535 for 65536 bins) with the bin value and the displayed
+// count of each channel; false when the table cannot be made.
+bool ShowHistoTable(HistoWindow& record, bool on);
+// The shown table laid out again for the graph area's size.
+void LayoutHistoTable(HistoWindow& record);
+// Prints the shown table (`ask`: with the print dialog); false without one.
+bool PrintHistoTable(HistoWindow& record, bool ask);
+
 // The graph onto the clipboard as a picture; false when it could not.
 bool CopyHistoGraph(HistoWindow& record);
 // Prints the graph (`ask`: with the print dialog, else as a macro plays

@@ -304,9 +304,10 @@ void chooseScale(HistoWindow& w)
 void print(HistoWindow& w)
 {
     if (w.histo.tableView) {
-        // The data table is not built: there is nothing of it to print.
-        MessageBeep(MB_ICONEXCLAMATION);
-        std::fprintf(stderr, "Vistrel Prime: histogram: the data table cannot be printed\n");
+        if (PrintHistoTable(w, true))
+            RecordWindowStatement(w, "VtHstSave(\"\", S_PRINTER+S_TABLE)");
+        else
+            std::fprintf(stderr, "Vistrel Prime: histogram: the data table could not be printed\n");
         return;
     }
     if (PrintHistoGraph(w, true))
@@ -324,7 +325,7 @@ void toggleDisplayMode(HistoWindow& w, int mode)
 
 void showTable(HistoWindow& w, bool on)
 {
-    w.histo.tableView = on;
+    ShowHistoTable(w, on);
     if (w.view.dialog) {
         EnableWindow(GetDlgItem(w.view.dialog, kZoomButton), on ? FALSE : TRUE);
         EnableWindow(GetDlgItem(w.view.dialog, kResetButton), on ? FALSE : TRUE);
@@ -628,6 +629,7 @@ void resized(HWND dialog, HistoWindow& w, WPARAM kind)
         SetWindowPos(
             area, nullptr, corner.x, corner.y, std::max(1, width), std::max(1, height), SWP_NOZORDER | SWP_NOACTIVATE);
         InvalidateRect(dialog, nullptr, TRUE);
+        LayoutHistoTable(w);
     }
     w.view.client = client;
     if (--w.view.sizing == 0) {
@@ -849,7 +851,10 @@ void DestroyHistoWindow(HistoWindow& w)
 
 void RefreshHistoView(HistoWindow& w)
 {
-    invalidateGraphArea(w);
+    if (w.histo.tableView && w.view.dialog)
+        ShowHistoTable(w, true);
+    else
+        invalidateGraphArea(w);
     UpdateHistoPanel(w);
 }
 
