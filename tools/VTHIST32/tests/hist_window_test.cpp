@@ -7,6 +7,7 @@
 #include "tool_in_program.h"
 
 #include "corimg.h"
+#include "ksgrid_grid.h"
 #include "kspfx/host.h"
 #include "model/macroflags.h"
 #include "vtutil/files.h"
@@ -796,6 +797,40 @@ TEST_F(HistogramWindowTest, InTemplateModeVtHstSaveAsksForTheFileInTheWindowsDia
     EXPECT_EQ(stubCommand(12080, {0x4}, (folder / "given.hst").c_str()), 0);
     EXPECT_TRUE(std::filesystem::exists(folder / "given.hst"));
     std::filesystem::remove_all(folder);
+}
+
+// The table view lists every bin with its value and the counts of each
+// channel, the ones VtHstGet reads; the line graph takes its place again.
+TEST_F(HistogramWindowTest, TheTableViewListsTheBinValuesAndTheCountsOfEachChannel)
+{
+    const HWND colour = openHistogram(IMC_RGB);
+    ASSERT_NE(colour, nullptr);
+    const std::vector<double> v = counts();
+    ASSERT_EQ(v.size(), 768u);
+    click(colour, 1311);
+    EXPECT_TRUE(marked(colour, 1311));
+    const HWND area = GetDlgItem(colour, 101);
+    ASSERT_TRUE(visible(colour, 101));
+    HGLOBAL text = GridToHandle(area, GRID_SAVE_NO_TITLES | GRID_SAVE_NO_ROW_TITLES | GRID_SAVE_NO_CAPTION);
+    ASSERT_NE(text, nullptr);
+    std::istringstream in(static_cast<const char*>(GlobalLock(text)));
+    int row = 0;
+    for (std::string line; std::getline(in, line) && row < 256; ++row) {
+        std::istringstream cells(line);
+        double bin = -1, red = -1, green = -1, blue = -1;
+        cells >> bin >> red >> green >> blue;
+        SCOPED_TRACE(line);
+        EXPECT_EQ(bin, row);
+        EXPECT_EQ(red, v[static_cast<size_t>(row)]);
+        EXPECT_EQ(green, v[static_cast<size_t>(256 + row)]);
+        EXPECT_EQ(blue, v[static_cast<size_t>(512 + row)]);
+    }
+    GlobalUnlock(text);
+    GlobalFree(text);
+    EXPECT_EQ(row, 256);
+    click(colour, 1307);
+    EXPECT_FALSE(marked(colour, 1311));
+    EXPECT_FALSE(visible(colour, 101));
 }
 
 } // namespace
