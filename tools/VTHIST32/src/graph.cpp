@@ -702,12 +702,10 @@ bool ShowHistoTable(HistoWindow& w, bool on)
         if (channels == 1) {
             titles.emplace_back("ピクセル");
         } else {
-            static constexpr const char* kNames[4][3] = {{"Red", "Green", "Blue"}, {"Hue", "Saturation", "Intensity"},
-                {"Hue", "Saturation", "Value"}, {"Luminance", "In-Phase", "Quadrature"}};
-            const int m = r.colourModel >= kColourRgb && r.colourModel <= kColourYiq ? r.colourModel - 1 : 0;
+            const int model = r.colourModel >= kColourRgb && r.colourModel <= kColourYiq ? r.colourModel : kColourRgb;
             for (int c = 0; c < 3; ++c) {
                 char title[64];
-                std::snprintf(title, sizeof title, "%10s(%s)", kNames[m][c], "ピクセル");
+                std::snprintf(title, sizeof title, "%10s(%s)", HistoChannelName(model, c), "ピクセル");
                 titles.emplace_back(title);
             }
         }
