@@ -799,6 +799,36 @@ TEST_F(HistogramWindowTest, InTemplateModeVtHstSaveAsksForTheFileInTheWindowsDia
     std::filesystem::remove_all(folder);
 }
 
+// VtHstSetAttr acts on the window's graph as its menu items do: the menu
+// marks show what the macro set.
+TEST_F(HistogramWindowTest, SetAttrChangesTheGraphAsTheMenuDoes)
+{
+    const HWND colour = openHistogram(IMC_RGB);
+    ASSERT_NE(colour, nullptr);
+    struct Row {
+        const char* what;
+        LONG attribute, value;
+        UINT item;
+        bool marked;
+    };
+    const Row rows[] = {
+        {"bars", 106, 1, 1308, true},
+        {"line", 106, 0, 1307, true},
+        {"second channel hidden", 121, 0, 1206, false},
+        {"second channel shown", 121, 1, 1206, true},
+        {"third channel hidden", 122, 0, 1207, false},
+        {"table", 113, 1, 1311, true},
+        {"graph", 113, 0, 1311, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(command(kSetAttr, {row.attribute, row.value}), 0);
+        EXPECT_EQ(marked(colour, row.item), row.marked);
+    }
+    EXPECT_EQ(command(kSetAttr, {113, 1}), 0);
+    EXPECT_TRUE(visible(colour, 101)) << "the table shows in the graph area";
+}
+
 // The table view lists every bin with its value and the counts of each
 // channel, the ones VtHstGet reads; the line graph takes its place again.
 TEST_F(HistogramWindowTest, TheTableViewListsTheBinValuesAndTheCountsOfEachChannel)
