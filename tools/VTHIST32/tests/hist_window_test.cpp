@@ -43,7 +43,11 @@ protected:
         : ToolInProgram("VTHIST32")
     {
     }
-    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool("Histogram")); }
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(openTool("Histogram"));
+        histtest::clearHistoPlacements(frame);
+    }
     void TearDown() override
     {
         for (CORIMG image : images)
