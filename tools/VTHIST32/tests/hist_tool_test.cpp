@@ -37,6 +37,8 @@ protected:
     {
         for (CORIMG image : images)
             CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+        closeImagesUnsaved();
+        histtest::clearHistoPlacements(frame);
         closeTool();
     }
 

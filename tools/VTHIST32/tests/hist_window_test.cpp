@@ -53,6 +53,9 @@ protected:
         for (CORIMG image : images)
             CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
         closeImagesUnsaved();
+        // The windows closed with their images wrote their settings: the
+        // next test starts from the first-start ones.
+        histtest::clearHistoPlacements(frame);
         closeTool();
     }
 
