@@ -126,6 +126,45 @@ LONG windowCommand(const char* command)
     return refuse(command, kNoWindow, "the histogram has no window to act on");
 }
 
+// While a macro command acts on the window, the window records nothing.
+class Quiet {
+public:
+    explicit Quiet(HistoWindow& w)
+        : m_window(w)
+    {
+        ++m_window.view.quiet;
+    }
+    ~Quiet() { --m_window.view.quiet; }
+    Quiet(const Quiet&) = delete;
+    Quiet& operator=(const Quiet&) = delete;
+
+private:
+    HistoWindow& m_window;
+};
+
+// Template mode: the window's own dialog for the command decides, as the
+// menu item `menuCommand` opens it.  False outside template mode or
+// without a window.
+bool askInWindow(HistoWindow& w, int menuCommand)
+{
+    if (!tool().templateMode() || !w.view.dialog)
+        return false;
+    const Quiet quiet(w);
+    SendMessage(w.view.dialog, WM_COMMAND, MAKEWPARAM(menuCommand, BN_CLICKED), 0);
+    return true;
+}
+
+LONG showWindow(HistoWindow& w, int how, const char* command)
+{
+    if (!w.view.dialog)
+        return windowCommand(command);
+    const Quiet quiet(w);
+    w.view.skipMove = w.view.skipSize = true;
+    ShowWindow(w.view.dialog, how);
+    w.view.skipMove = w.view.skipSize = false;
+    return 0;
+}
+
 const char* commandName(int command)
 {
     const MacroHandlerEntry* entry
@@ -184,33 +223,56 @@ LONG vthist32::serveVtHstCreate(const MacroCall&)
 LONG vthist32::serveVtHstDestroy(const MacroCall&)
 {
     HistoTask& t = taskOf();
-    t.close(t.current());
+    HistoWindow* w = t.current();
+    if (w && w->view.dialog) {
+        // The window's end closes the record; the macro's end records
+        // nothing.
+        ++w->view.quiet;
+        SendMessage(w->view.dialog, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    t.close(w);
     return 0;
 }
 
 LONG vthist32::serveVtHstMaximize(const MacroCall&)
 {
-    return windowCommand("VtHstMaximize");
+    return showWindow(currentRecord(), SW_MAXIMIZE, "VtHstMaximize");
 }
 
 LONG vthist32::serveVtHstMinimize(const MacroCall&)
 {
-    return windowCommand("VtHstMinimize");
+    return showWindow(currentRecord(), SW_MINIMIZE, "VtHstMinimize");
 }
 
-LONG vthist32::serveVtHstMove(const MacroCall&)
+LONG vthist32::serveVtHstMove(const MacroCall& call)
 {
-    return windowCommand("VtHstMove");
+    HistoWindow& w = currentRecord();
+    if (!w.view.dialog)
+        return windowCommand("VtHstMove");
+    const Quiet quiet(w);
+    SetWindowPos(
+        w.view.dialog, nullptr, arg16(call, 0), arg16(call, 1), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
 }
 
 LONG vthist32::serveVtHstRestore(const MacroCall&)
 {
-    return windowCommand("VtHstRestore");
+    return showWindow(currentRecord(), SW_RESTORE, "VtHstRestore");
 }
 
-LONG vthist32::serveVtHstSize(const MacroCall&)
+LONG vthist32::serveVtHstSize(const MacroCall& call)
 {
-    return windowCommand("VtHstSize");
+    HistoWindow& w = currentRecord();
+    if (!w.view.dialog)
+        return windowCommand("VtHstSize");
+    const int width = arg16(call, 0), height = arg16(call, 1);
+    if (width <= 0 || height <= 0)
+        return refuse("VtHstSize", MCR_BAD_ARGUMENT,
+            "the size " + std::to_string(width) + " x " + std::to_string(height) + " is not a window's");
+    const Quiet quiet(w);
+    SetWindowPos(w.view.dialog, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return 0;
 }
 
 LONG vthist32::serveVtHstSave(const MacroCall& call)
@@ -220,12 +282,20 @@ LONG vthist32::serveVtHstSave(const MacroCall& call)
     const char* name = MacroArgText(call.request, 0);
     const std::string file = name ? name : "";
     unsigned flags = static_cast<unsigned>(argValue(call, 1)) & 0xFFFF;
-    if (flags & kPrinter)
-        return refuse("VtHstSave", kNoWindow,
-            (flags & kTable) ? "the histogram has no data table to print" : "the histogram has no graph to print");
+    if (flags & kPrinter) {
+        if (flags & kTable)
+            return PrintHistoTable(currentRecord(), false)
+                ? 0
+                : refuse("VtHstSave", kNoWindow, "the histogram has no data table to print");
+        if (!PrintHistoGraph(currentRecord(), false))
+            return refuse("VtHstSave", kNoWindow, "the histogram has no graph to print");
+        return 0;
+    }
     if (flags & (kClipboard | kDde)) {
         if (!(flags & kDde) && (flags & kGraph) && !(flags & kTable))
-            return refuse("VtHstSave", kNoWindow, "the histogram has no graph to copy");
+            return CopyHistoGraph(currentRecord())
+                ? 0
+                : refuse("VtHstSave", kNoImage, "the histogram graph cannot be put on the clipboard");
         if (!CopyHistogramText(t, w, flags))
             return refuse("VtHstSave", kNoImage, "the histogram text cannot be put on the clipboard");
         if ((flags & kDde) && !TransferClipboard())
@@ -234,6 +304,9 @@ LONG vthist32::serveVtHstSave(const MacroCall& call)
     }
     if (!(flags & (kStats | kStatsFile)))
         flags |= kData;
+    if (askInWindow(
+            currentRecord(), (flags & kData) ? ((flags & kAppend) ? 1005 : 1002) : ((flags & kAppend) ? 1007 : 1006)))
+        return 0;
     if (file.empty())
         return refuse("VtHstSave", kFileError, "no file is named");
     const int r = (flags & kData) ? WriteHistogramData(t, file, w, flags) : WriteHistogramStats(t, file, w, flags);
@@ -244,6 +317,8 @@ LONG vthist32::serveVtHstSave(const MacroCall& call)
 
 LONG vthist32::serveVtHstScale(const MacroCall& call)
 {
+    if (askInWindow(currentRecord(), 1310))
+        return 0;
     HistogramRecord& r = currentRecord().histo;
     const int axis = arg16(call, 0);
     const bool manual = arg16(call, 1) == 0;
@@ -257,7 +332,11 @@ LONG vthist32::serveVtHstScale(const MacroCall& call)
         r.yHigh = high;
         r.manualY = manual;
     }
+    // A range that leaves the cursors outside puts them back in it: the
+    // range statistics follow them.
     ValidateHistogramScale(r);
+    ComputeHistogramStats(r);
+    RefreshHistoView(currentRecord());
     return 0;
 }
 
@@ -272,12 +351,15 @@ LONG vthist32::serveVtHstSelect(const MacroCall& call)
     if (!t.at(index))
         return refuse("VtHstSelect", kNoCurrent, "there is no histogram " + std::to_string(index));
     t.select(index);
+    if (HistoWindow* w = t.at(index); w && w->view.dialog) {
+        const Quiet quiet(*w);
+        SetActiveWindow(w->view.dialog);
+    }
     return 0;
 }
 
 LONG vthist32::serveVtHstSetAttr(const MacroCall& call)
 {
-    HistoTask& t = taskOf();
     HistoWindow& w = currentRecord();
     HistogramRecord& r = w.histo;
     const int attribute = arg16(call, 0), value = arg16(call, 1);
@@ -289,26 +371,33 @@ LONG vthist32::serveVtHstSetAttr(const MacroCall& call)
         if (value + 1 == r.colourModel)
             return 0;
         r.colourModel = value + 1;
+        NameHistogramCurves(w);
         return recounted(w, "VtHstSetAttr");
     case kAutoUpdate:
         r.autoUpdate = on;
         return on ? recounted(w, "VtHstSetAttr") : 0;
     case kSpatialCal:
         r.spatialCalibration = on;
+        SetHistoAxisLabels(w, 1, on || r.imageType == IMC_FLOAT);
         r.yLow = r.yHigh = 0;
         return recounted(w, "VtHstSetAttr");
     case kIntensityCal:
         r.intensityCalibration = on;
+        SetHistoAxisLabels(w, 0, on);
         r.xLow = r.xHigh = 0;
         return recounted(w, "VtHstSetAttr");
     case kAccumulate:
         if (!SetAccumulate(r, on))
             return refuse("VtHstSetAttr", pfx::kMacroRefused, "there is no memory for the cumulative view");
+        RefreshHistoView(w);
         return 0;
     case kLineType:
-        w.bars = on;
+        SetHistoGraphBars(w, on);
+        RefreshHistoView(w);
         return 0;
     case kBins: {
+        if (askInWindow(w, 1303))
+            return 0;
         HistoFault fault = HistoFault::None;
         const int changed
             = SetBinCount(r, static_cast<uint32_t>(static_cast<uint16_t>(value)), r.labelPosition, &fault);
@@ -320,20 +409,24 @@ LONG vthist32::serveVtHstSetAttr(const MacroCall& call)
             return refuse(
                 "VtHstSetAttr", kNoImage, std::string("the histogram is not counted: ") + HistoFaultText(fault));
         ComputeHistogramStats(r);
+        RefreshHistoView(w);
         return 0;
     }
     case kStatistics:
         if (value < 0 || value > 2)
             return refuse("VtHstSetAttr", 0, "the display mode " + std::to_string(value) + " is not one of 0 to 2");
-        r.displayMode = static_cast<DisplayMode>(value);
-        t.displayMode = static_cast<WORD>(value);
+        SetHistoDisplayMode(w, value);
         return 0;
     case kGrid:
-        r.tableView = value == 1;
+        if (!ShowHistoTable(w, value == 1))
+            return refuse("VtHstSetAttr", pfx::kMacroRefused, "the data table cannot be made");
+        UpdateHistoPanel(w);
         return 0;
     default:
-        if (attribute >= kChannel1 && attribute <= kChannel3)
-            w.channelShown[static_cast<size_t>(attribute - kChannel1)] = on;
+        if (attribute >= kChannel1 && attribute <= kChannel3) {
+            SetHistoCurveShown(w, attribute - kChannel1, on);
+            RefreshHistoView(w);
+        }
         return 0;
     }
 }

@@ -9,8 +9,10 @@
 #ifndef VTHIST32_HIST_H
 #define VTHIST32_HIST_H
 
+#include "graph.h"
 #include "histo.h"
 #include "kspfx/tool.h"
+#include "window.h"
 
 #include <array>
 #include <string>
@@ -48,6 +50,8 @@ struct HistoWindow {
     bool bars = false;
     std::array<bool, 3> channelShown {true, true, true};
     HistogramRecord histo;
+    WindowView view;
+    GraphView graph;
 };
 
 // The task: the table of records and the library's state beside it.
@@ -86,6 +90,8 @@ public:
     WORD commaFlag = 0;    // 0x800 when numbers use a decimal comma
     // The fault of the latest count (None when it counted).
     HistoFault lastFault = HistoFault::None;
+    // The save dialog's remembered folder and name of each kind of file.
+    std::string dataFolder, dataName, statsFolder, statsName;
 
 private:
     void readLibrarySettings();

@@ -123,6 +123,8 @@ int HistoTask::open(bool record, std::string* why)
     // an image that has one is still answered by it.
     if (HistoWindow* existing = forImage(image)) {
         m_current = existing->slot;
+        if (existing->view.dialog)
+            SetWindowPos(existing->view.dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         return 1;
     }
     const auto freeSlot = std::find(m_table.begin(), m_table.end(), nullptr);
@@ -162,11 +164,23 @@ int HistoTask::open(bool record, std::string* why)
             *why = HistoFaultText(f);
         return 0;
     }
+    if (!CreateHistoGraph(*w)) {
+        delete w;
+        if (why)
+            *why = "the histogram graph cannot be made";
+        return 0;
+    }
     recompute(*w);
     if (record)
         pfx::Record(mainWindow, "VtHstCreate()");
     m_current = slot;
     m_table[static_cast<size_t>(slot)] = w;
+    if (!CreateHistoWindow(*this, *w)) {
+        close(w);
+        if (why)
+            *why = "the histogram window cannot be made";
+        return 0;
+    }
     TellCollector();
     return 1;
 }
@@ -178,6 +192,7 @@ HistoFault HistoTask::recompute(HistoWindow& w)
     lastFault = f;
     if (f != HistoFault::None)
         std::fprintf(stderr, "Vistrel Prime: histogram: %s\n", HistoFaultText(f));
+    RefreshHistoView(w);
     return f;
 }
 
@@ -185,7 +200,15 @@ void HistoTask::close(HistoWindow* w)
 {
     if (!w)
         return;
+    if (w->view.dialog && IsWindow(w->view.dialog)) {
+        // The window's end closes the record; an end the program brings
+        // about (the image closed, the tools closed) records nothing.
+        ++w->view.quiet;
+        DestroyHistoWindow(*w);
+        return;
+    }
     writeSettings(*w);
+    DestroyHistoGraph(*w);
     for (HistoWindow*& slot : m_table)
         if (slot == w)
             slot = nullptr;
@@ -201,14 +224,22 @@ void HistoTask::closeAll()
     m_current = -1;
 }
 
-int HistoTask::ClientProc(HWND window, int, int, UINT event, WPARAM, LPARAM lParam)
+int HistoTask::ClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPARAM lParam)
 {
     switch (event) {
+    case WM_ENABLE:
+        for (HistoWindow* w : m_table)
+            if (w && w->view.dialog)
+                EnableWindow(w->view.dialog, static_cast<BOOL>(wParam));
+        return 0;
     case WM_MDIACTIVATE:
         if (reinterpret_cast<HWND>(lParam) == window) {
             m_current = -1;
-            if (HistoWindow* w = forWindow(nullptr))
+            if (HistoWindow* w = forWindow(nullptr)) {
                 m_current = w->slot;
+                if (w->view.dialog)
+                    SetWindowPos(w->view.dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+            }
         }
         return 0;
     case kImageRedrawn:

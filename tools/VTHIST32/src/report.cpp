@@ -93,8 +93,9 @@ void HistoTool::registerReport()
 
 using namespace vthist;
 
-// Availability and the item's text for the active image's histogram; no
-// picture while the histogram has no graph to draw it from.
+// Availability, the item's text and the graph's picture for the active
+// image's histogram (its graph made when a histogram without a window has
+// none yet); nothing without a histogram of the active image.
 PFX_EXPORT(
     HGLOBAL, HistoObjHandler, (const RptObjRequest* request, [[maybe_unused]] HWND owner), (request, owner), nullptr)
 {
@@ -108,5 +109,13 @@ PFX_EXPORT(
         return reinterpret_cast<HGLOBAL>(static_cast<intptr_t>(1));
     if (request->format == CF_TEXT)
         return textBlock(kItemName);
-    return nullptr;
+    // The picture is drawn from the window's graph; the window that was
+    // active before is brought back to the top afterwards.
+    HWND active = GetActiveWindow();
+    if (!HasHistoGraph(*record) && !CreateHistoGraph(*record))
+        return nullptr;
+    HGLOBAL picture = HistoGraphPicture(*record);
+    if (active)
+        SetWindowPos(active, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    return picture;
 }

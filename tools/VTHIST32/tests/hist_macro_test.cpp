@@ -146,12 +146,16 @@ TEST(HistogramMacro, CommandsOnAHistogramWithGoodTooSmallAndWrongArguments)
         {"Restore", " Show \"r\", VtHstRestore()\r\n", "create 0\nr -1000\n", "no window to act on"},
         {"Move", " Show \"r\", VtHstMove(10, 10)\r\n", "create 0\nr -1000\n", "no window to act on"},
         {"SizeTooSmall", " Show \"r\", VtHstSize(0, 0)\r\n", "create 0\nr -1000\n", "no window to act on"},
-        {"PrintTheGraph", " Show \"r\", VtHstSave(\"x.hst\", S_PRINTER + S_GRAPH)\r\n", "create 0\nr -1000\n",
-            "no graph to print"},
+        // Headless the histogram has no window: good sizes and places are
+        // answered as the bad ones, in words.
+        {"SizeGood", " Show \"r\", VtHstSize(300, 200)\r\n", "create 0\nr -1000\n", "no window to act on"},
+        {"MoveOffTheScreen", " Show \"r\", VtHstMove(-5000, -5000)\r\n", "create 0\nr -1000\n", "no window to act on"},
+        // Headless the graph is there without a window: it is printed and
+        // copied as the macro asks.
+        {"PrintTheGraph", " Show \"r\", VtHstSave(\"x.hst\", S_PRINTER + S_GRAPH)\r\n", "create 0\nr 0\n", ""},
         {"PrintTheTable", " Show \"r\", VtHstSave(\"\", S_PRINTER + S_TABLE)\r\n", "create 0\nr -1000\n",
             "no data table to print"},
-        {"CopyTheGraph", " Show \"r\", VtHstSave(\"\", S_CLIPBOARD + S_GRAPH)\r\n", "create 0\nr -1000\n",
-            "no graph to copy"},
+        {"CopyTheGraph", " Show \"r\", VtHstSave(\"\", S_CLIPBOARD + S_GRAPH)\r\n", "create 0\nr 0\n", ""},
         {"SaveWithoutAName", " Show \"r\", VtHstSave(\"\", S_DATA)\r\n", "create 0\nr -992\n", "no file is named"},
         {"SaveIntoAMissingFolder", " Show \"r\", VtHstSave(\"/nonexistent-folder/h.hst\", S_DATA)\r\n",
             "create 0\nr -992\n", "cannot be written"},
@@ -162,6 +166,19 @@ TEST(HistogramMacro, CommandsOnAHistogramWithGoodTooSmallAndWrongArguments)
     std::vector<macro_cases::Case> cases;
     for (const Row& row : rows)
         cases.push_back({row.name, row.lines, 0, row.out, row.err});
+    macro_cases::expectCases(
+        cases, kMacroKit + macro_cases::kShowHelpers, kPrelude + " Make 64, 48\r\n Show \"create\", VtHstCreate()\r\n");
+}
+
+TEST(HistogramMacro, WindowCommandsWithWrongArgumentsAreRefusedByTheMacroLanguage)
+{
+    // The language refuses them before the tool is asked: a missing place
+    // when the macro is read, a text for a size when the line runs.
+    const macro_cases::Case cases[] = {
+        {"MoveWithOneArgument", " Show \"r\", VtHstMove(10)\r\n", 3, "", "Argument not optional: 'y' of 'VtHstMove'"},
+        {"SizeWithAText", " Show \"r\", VtHstSize(\"wide\", 200)\r\n", 3, "create 0\n", "Type mismatch"},
+        {"MaximizeWithAnArgument", " Show \"r\", VtHstMaximize(1)\r\n", 3, "", "Too many arguments to 'VtHstMaximize'"},
+    };
     macro_cases::expectCases(
         cases, kMacroKit + macro_cases::kShowHelpers, kPrelude + " Make 64, 48\r\n Show \"create\", VtHstCreate()\r\n");
 }

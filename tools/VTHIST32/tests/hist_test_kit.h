@@ -5,12 +5,14 @@
 #pragma once
 
 #include "batch_run.h"
+#include "vtutil/settings.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace histtest {
@@ -65,6 +67,21 @@ inline const std::string kMacroKit
       " Next i\r\n"
       " Print s\r\n"
       "End Sub\r\n";
+
+// The tool's settings as a first start finds them, and no window
+// placement kept: what one test's windows leave when they close is not the
+// next test's start.
+inline void clearHistoPlacements(HWND mainWindow)
+{
+    SettingHandle* settings = OpenSetting(mainWindow, 1, 0x20006);
+    const std::pair<const char*, int> defaults[]
+        = {{"SaveHeader", 0}, {"Display", 2}, {"DDESaveHeader", 0}, {"SCalib", 1}, {"ICalib", 1}, {"ColorMode", 1}};
+    for (const auto& [key, value] : defaults)
+        SetSettingInt("Histogram", key, value, settings);
+    for (const char* key : {"HstWinPos", "OrderWinPos"})
+        SetSettingString("Histogram", key, "", settings);
+    CloseSetting(settings);
+}
 
 inline bool numpyPresent()
 {

@@ -37,6 +37,8 @@ protected:
     {
         for (CORIMG image : images)
             CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+        closeImagesUnsaved();
+        histtest::clearHistoPlacements(frame);
         closeTool();
     }
 
@@ -266,6 +268,7 @@ TEST_F(HistogramInProgram, TheReportObjectIsRegisteredOnceAndAnswersForTheActive
     };
     EXPECT_EQ(menu(-1), 1);
     EXPECT_EQ(ask(RPTREQ_AVAILABLE, 0), nullptr) << "no histogram";
+    EXPECT_EQ(ask(RPTREQ_PICTURE, CF_METAFILEPICT), nullptr) << "no histogram, no picture";
     ASSERT_NE(openImage(), nullptr);
     ASSERT_EQ(menu(0), 1);
     EXPECT_NE(ask(RPTREQ_AVAILABLE, 0), nullptr);
@@ -274,6 +277,14 @@ TEST_F(HistogramInProgram, TheReportObjectIsRegisteredOnceAndAnswersForTheActive
     EXPECT_STREQ(static_cast<const char*>(GlobalLock(block)), "Histo Chart");
     GlobalUnlock(block);
     GlobalFree(block);
+    // Any other format: the graph as a metafile picture.
+    HGLOBAL picture = ask(RPTREQ_PICTURE, CF_METAFILEPICT);
+    ASSERT_NE(picture, nullptr);
+    const auto* metafile = static_cast<const METAFILEPICT*>(GlobalLock(picture));
+    ASSERT_NE(metafile, nullptr);
+    EXPECT_NE(metafile->hMF, nullptr);
+    GlobalUnlock(picture);
+    GlobalFree(picture);
 
     rpttest::ReportClient generator;
     EXPECT_EQ(generator.listed("Histo Chart"), 1u) << generator.services();

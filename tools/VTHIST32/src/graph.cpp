@@ -1,0 +1,784 @@
+// The histogram's graph: one curve per channel, read by the graph library
+// through HistoDataProc from the record's counts (long histograms reduced
+// to 256 points that keep their peaks), the curve names of the colour
+// models, the channel order (the channel button and the order dialog), the
+// range cursors' marks and their dragging, zoom and reset, and the graph's
+// ways out (clipboard, report picture, printer).
+#include "hist.h"
+
+#include "kspfx/export.h"
+#include "ksgrid_grid.h"
+#include "ksgrph32.h"
+#include "vtutil/errors.h"
+
+#include <vtsys/winbase.h>
+#include <vtsys/wingdi.h>
+#include <vtsys/winuser.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+VT_EXPORT LONG WINAPI HistoDataProc(LONG code, HGRPLOT curve, GrPlotRequest* out);
+
+namespace vthist {
+
+namespace {
+
+constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
+constexpr COLORREF kMagenta = 0xFF00FF, kYellow = 0x00FFFF;
+// The graph's size where there is no window to measure (headless).
+constexpr RECT kDefaultPictureRect {0, 0, 480, 320};
+// At most this many points are drawn per curve.
+constexpr int kMaxPoints = 256;
+
+// Curve names per colour model (1 RGB and any other, 2 HSI, 3 HSV, 4 YIQ).
+constexpr const char* kCurveNames[4][3] = {
+    {"R:赤", "G:緑", "B:青"},
+    {"H:色相", "S:彩度", "I:輝度"},
+    {"H:色相", "S:彩度", "V:明度"},
+    {"Y:ﾙﾐﾅﾝｽ", "I:同相色差", "Q:直交色差"},
+};
+constexpr const char* kCreatedNames[3] = {"Red", "Green", "Blue"};
+
+HGRGRAPH graphOf(const HistoWindow& w)
+{
+    return reinterpret_cast<HGRGRAPH>(static_cast<uintptr_t>(w.graph.graph));
+}
+
+HGRPLOT plotOf(uint32_t id)
+{
+    return reinterpret_cast<HGRPLOT>(static_cast<uintptr_t>(id));
+}
+
+uint32_t idOf(const void* handle)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+}
+
+void say(const char* what)
+{
+    std::fprintf(stderr, "Vistrel Prime: histogram: %s\n", what);
+}
+
+// The record lives in the graph's first two slot words (its address is
+// wider than one word): the data callback finds it from the curve alone.
+void storeRecord(HGRGRAPH g, HistoWindow* w)
+{
+    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(w));
+    GrGraphControl(g, GRC_SLOT | GRC_SET, 0, static_cast<LONG_PTR>(static_cast<int32_t>(bits & 0xFFFFFFFFu)), nullptr);
+    GrGraphControl(g, GRC_SLOT | GRC_SET, 1, static_cast<LONG_PTR>(static_cast<int32_t>(bits >> 32)), nullptr);
+}
+
+HistoWindow* recordOf(HGRGRAPH g)
+{
+    int32_t low = 0, high = 0;
+    if (GrGraphControl(g, GRC_SLOT, 0, 0, &low) != GRE_OK || GrGraphControl(g, GRC_SLOT, 1, 0, &high) != GRE_OK)
+        return nullptr;
+    const uint64_t bits = static_cast<uint64_t>(static_cast<uint32_t>(low))
+        | (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32);
+    return reinterpret_cast<HistoWindow*>(static_cast<uintptr_t>(bits));
+}
+
+void copyText(char* to, size_t size, const std::string& text)
+{
+    const size_t n = std::min(size - 1, text.size());
+    std::memcpy(to, text.data(), n);
+    to[n] = '\0';
+}
+
+void setName(uint32_t curve, const char* name)
+{
+    GrText block {};
+    if (GrPlotControl(plotOf(curve), GRP_NAME, 0, 0, &block) != GRE_OK)
+        return;
+    copyText(block.text, sizeof block.text, name);
+    GrPlotControl(plotOf(curve), GRP_NAME | GRC_SET, 0, 0, &block);
+}
+
+std::string nameOf(HGRPLOT curve)
+{
+    GrText block {};
+    if (GrPlotControl(curve, GRP_NAME, 0, 0, &block) != GRE_OK)
+        return {};
+    block.text[sizeof block.text - 1] = '\0';
+    return block.text;
+}
+
+int32_t channelOf(HGRPLOT curve)
+{
+    int32_t v = 0;
+    GrPlotControl(curve, GRP_USERDATA, 0, 0, &v);
+    return v;
+}
+
+// The curves of the plot list, head first.
+std::vector<HGRPLOT> plotList(const HistoWindow& w)
+{
+    std::vector<HGRPLOT> list;
+    const HGRGRAPH g = graphOf(w);
+    if (!g)
+        return list;
+    HGRPLOT cur = nullptr;
+    for (size_t guard = 0; guard < 8; ++guard) {
+        HGRPLOT next = nullptr;
+        if (GrGraphControl(g, GRC_NEXTPLOT, static_cast<LONG>(idOf(cur)), 0, &next) != GRE_OK || !next)
+            break;
+        list.push_back(next);
+        cur = next;
+    }
+    return list;
+}
+
+void moveToHead(const HistoWindow& w, HGRPLOT curve)
+{
+    GrGraphControl(graphOf(w), GRC_TOPPLOT | GRC_SET, static_cast<LONG>(idOf(curve)), 0, nullptr);
+}
+
+// The statistics channel is the channel of the curve drawn in front (the
+// third of the list); one-channel images have only channel 0.
+void followPlotOrder(HistoWindow& w)
+{
+    const std::vector<HGRPLOT> list = plotList(w);
+    w.histo.statsChannel = w.histo.channels >= 3 && list.size() >= 3 ? channelOf(list[2]) : 0;
+}
+
+HWND graphArea(const HistoWindow& w)
+{
+    return w.view.dialog ? GetDlgItem(w.view.dialog, kGraphArea) : nullptr;
+}
+
+RECT pictureRect(const HistoWindow& w)
+{
+    RECT r = kDefaultPictureRect;
+    if (HWND area = graphArea(w)) {
+        RECT client {};
+        if (GetClientRect(area, &client) && client.right > client.left && client.bottom > client.top)
+            r = client;
+    }
+    return r;
+}
+
+// The graph area's top-left corner in the histogram window's client
+// coordinates.
+POINT areaOrigin(const HistoWindow& w, HWND area)
+{
+    RECT r {};
+    GetWindowRect(area, &r);
+    POINT p {r.left, r.top};
+    ScreenToClient(w.view.dialog, &p);
+    return p;
+}
+
+// round(x) of the cursor formulas: x + 0.5 truncated toward zero.
+int roundHalf(double x)
+{
+    return static_cast<int>(std::trunc(x + 0.5));
+}
+
+int32_t& cursorOf(HistoWindow& w, int cursor)
+{
+    return w.histo.cursors[cursor == 0 ? kCursor1 : kCursor2];
+}
+
+bool validChannel(const HistogramRecord& r, int channel)
+{
+    return channel >= 0 && channel < r.channels && r.binCount > 0
+        && r.counts.size() >= static_cast<size_t>(r.binCount) * static_cast<size_t>(r.channels)
+        && r.binValues.size() >= r.binCount;
+}
+
+void fillRequest(HistoWindow& w, LONG code, int channel, GrPlotRequest& out)
+{
+    HistogramRecord& r = w.histo;
+    const HistoGraphRange range = HistoGraphRangeOf(r, channel);
+    out.xMin = range.xMin;
+    out.xMax = range.xMax;
+    out.yMin = range.yMin;
+    out.yMax = range.yMax;
+    out.y2Min = out.y2Max = 0;
+    out.count = 0;
+    out.countHigh = 0;
+    out.x = out.y = out.y2 = GrDataSource {};
+    if (code == GRQ_RELEASE) {
+        w.graph.pointsX.clear();
+        w.graph.pointsY.clear();
+        return;
+    }
+    if (code != GRQ_DATA || !validChannel(r, channel))
+        return;
+    const int n = DecimateForGraph(r, channel, range.xMin, range.xMax, w.graph.pointsX, w.graph.pointsY);
+    if (n <= 0)
+        return;
+    out.count = static_cast<int16_t>(n);
+    out.x = GrDataSource {GR_DOUBLE, w.graph.pointsX.data(), 0, 8, 0, 0};
+    out.y = GrDataSource {GR_DOUBLE, w.graph.pointsY.data(), 0, 8, 0, 0};
+}
+
+} // namespace
+
+GraphView::~GraphView()
+{
+    if (graph)
+        GrGraphDestroy(reinterpret_cast<HGRGRAPH>(static_cast<uintptr_t>(graph)));
+}
+
+// ---- The graph and its curves -----------------------------------------------------------------
+
+bool CreateHistoGraph(HistoWindow& w)
+{
+    if (w.graph.graph)
+        return true;
+    GrGraph tmpl {};
+    GrGraphTemplate(&tmpl);
+    copyText(tmpl.title.text, sizeof tmpl.title.text, "Histogram");
+    copyText(tmpl.xLabel.text, sizeof tmpl.xLabel.text, "Pixel");
+    copyText(tmpl.yLabel.text, sizeof tmpl.yLabel.text, "Count");
+    copyText(tmpl.legend.text, sizeof tmpl.legend.text, "Legend");
+    tmpl.type = w.bars ? GRT_BARS : GRT_LINE;
+    const HGRGRAPH g = GrGraphCreate(&tmpl);
+    if (!g) {
+        say("the graph cannot be made (no memory)");
+        return false;
+    }
+    w.graph.graph = idOf(g);
+    storeRecord(g, &w);
+    constexpr COLORREF kColours[3] = {kRed, kGreen, kBlue};
+    const int curves = w.histo.channels >= 3 ? 3 : 1;
+    for (int c = 0; c < curves; ++c) {
+        const HGRPLOT p = GrPlotCreate(g, nullptr);
+        if (!p) {
+            say("the graph's curves cannot be made (no memory)");
+            DestroyHistoGraph(w);
+            return false;
+        }
+        GrPlot rec {};
+        GrPlotControl(p, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
+        copyText(rec.name.text, sizeof rec.name.text, kCreatedNames[c]);
+        rec.name.colour = kColours[c];
+        rec.lineStyle = PS_SOLID;
+        rec.marker = GR_MARKER_SQUARE;
+        rec.markerMode = GRM_NONE;
+        rec.autoX = rec.autoY = 1;
+        rec.userData[0] = c;
+        rec.enabled = 1;
+        rec.visible = w.channelShown[static_cast<size_t>(c)] ? 1 : 0;
+        GrPlotControl(p, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
+        GrPlotControl(p, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&HistoDataProc));
+        w.graph.curve[static_cast<size_t>(c)] = idOf(p);
+    }
+    NameHistogramCurves(w);
+    followPlotOrder(w);
+    return true;
+}
+
+void DestroyHistoGraph(HistoWindow& w)
+{
+    if (w.graph.graph)
+        GrGraphDestroy(graphOf(w));
+    w.graph.graph = 0;
+    w.graph.curve = {};
+    w.graph.hovered = 0;
+    w.graph.dragging = false;
+    w.graph.pointsX.clear();
+    w.graph.pointsY.clear();
+}
+
+bool HasHistoGraph(const HistoWindow& w)
+{
+    return w.graph.graph != 0;
+}
+
+void NameHistogramCurves(HistoWindow& w)
+{
+    const int m = w.histo.colourModel;
+    const int set = m >= kColourHsi && m <= kColourYiq ? m - 1 : 0;
+    for (size_t c = 0; c < 3; ++c)
+        if (w.graph.curve[c])
+            setName(w.graph.curve[c], kCurveNames[set][c]);
+}
+
+std::string HistoCurveName(const HistoWindow& w, int channel)
+{
+    if (channel < 0 || channel > 2 || !w.graph.curve[static_cast<size_t>(channel)])
+        return {};
+    return nameOf(plotOf(w.graph.curve[static_cast<size_t>(channel)]));
+}
+
+void SetHistoGraphBars(HistoWindow& w, bool bars)
+{
+    w.bars = bars;
+    if (w.graph.graph)
+        GrGraphControl(graphOf(w), GRC_TYPE | GRC_SET, bars ? GRT_BARS : GRT_LINE, 0, nullptr);
+}
+
+void SetHistoCurveShown(HistoWindow& w, int channel, bool shown)
+{
+    if (channel < 0 || channel > 2)
+        return;
+    w.channelShown[static_cast<size_t>(channel)] = shown;
+    if (const uint32_t curve = w.graph.curve[static_cast<size_t>(channel)])
+        GrPlotControl(plotOf(curve), GRP_VISIBLE | GRC_SET, shown ? 1 : 0, 0, nullptr);
+}
+
+bool HistoCurveShown(const HistoWindow& w, int channel)
+{
+    return channel >= 0 && channel <= 2 && w.channelShown[static_cast<size_t>(channel)];
+}
+
+void SetHistoAxisLabels(HistoWindow& w, int axis, bool fractional)
+{
+    if (w.graph.graph && (axis == GR_AXIS_X || axis == GR_AXIS_Y))
+        GrGraphControl(graphOf(w), GRC_LABELFRACTION | GRC_SET, axis, fractional ? 1 : 0, nullptr);
+}
+
+void RotateHistoCurves(HistoWindow& w)
+{
+    const std::vector<HGRPLOT> list = plotList(w);
+    if (list.size() < 3)
+        return;
+    moveToHead(w, list[2]);
+    followPlotOrder(w);
+}
+
+void FollowHistoPlotOrder(HistoWindow& w)
+{
+    followPlotOrder(w);
+}
+
+std::vector<int> HistoCurveOrder(const HistoWindow& w)
+{
+    std::vector<int> order;
+    for (HGRPLOT curve : plotList(w))
+        order.push_back(channelOf(curve));
+    return order;
+}
+
+// ---- The points ---------------------------------------------------------------------------------
+
+HistoGraphRange HistoGraphRangeOf(HistogramRecord& r, int channel)
+{
+    HistoGraphRange g;
+    const size_t n = r.binValues.size() >= r.binCount ? r.binCount : 0;
+    const double first = n ? r.binValues[0] : 0, last = n ? r.binValues[n - 1] : 0;
+    if (r.manualX && r.xHigh > r.xLow) {
+        g.xMin = r.xLow;
+        g.xMax = r.xHigh;
+    } else {
+        g.xMin = first;
+        g.xMax = last;
+        if (r.xHigh <= r.xLow) {
+            r.xLow = first;
+            r.xHigh = last;
+        }
+    }
+    double top = 0;
+    if (validChannel(r, channel)) {
+        double low = 0;
+        MinMaxOfValues(r.Channel(channel), low, top);
+    }
+    if (r.manualY && r.yHigh > r.yLow) {
+        g.yMin = r.yLow;
+        g.yMax = r.yHigh;
+    } else {
+        g.yMin = 0;
+        g.yMax = top;
+        if (r.yHigh <= r.yLow) {
+            r.yLow = 0;
+            r.yHigh = top;
+        }
+    }
+    return g;
+}
+
+int DecimateForGraph(
+    const HistogramRecord& r, int channel, double xMin, double xMax, std::vector<double>& xs, std::vector<double>& ys)
+{
+    xs.clear();
+    ys.clear();
+    if (!validChannel(r, channel))
+        return 0;
+    const int n = static_cast<int>(r.binCount);
+    const std::span<const double> k = r.Channel(channel);
+    const double* v = r.binValues.data();
+    int g = 0, f = n - 1;
+    if (n > kMaxPoints && !(xMin <= v[0] && xMax >= v[n - 1])) {
+        // The visible bins, as the visible bin range counts them (from the
+        // first at or above the minimum to the last at or below the
+        // maximum), so that the cursors, which stop there, sit on drawn
+        // points.
+        while (g < n && v[g] < xMin)
+            ++g;
+        while (f > 0 && v[f] > xMax)
+            --f;
+    }
+    if (g > f)
+        return 0;
+    const int visible = f - g + 1;
+    if (visible <= kMaxPoints) {
+        xs.assign(v + g, v + f + 1);
+        ys.assign(k.begin() + g, k.begin() + f + 1);
+        return visible;
+    }
+    // Exactly 256 points: point j stands at bin g + j d / 255 and carries
+    // the largest count from the previous point's end bin to its own end
+    // bin g + (j + 1) d / 256, both included, so no peak is lost.
+    const int64_t d = f - g;
+    xs.resize(kMaxPoints);
+    ys.resize(kMaxPoints);
+    int64_t from = g;
+    for (int j = 0; j < kMaxPoints; ++j) {
+        const int64_t at = j == kMaxPoints - 1 ? f : g + j * d / (kMaxPoints - 1);
+        const int64_t to = j == kMaxPoints - 1 ? f : g + (j + 1) * d / kMaxPoints;
+        double top = k[static_cast<size_t>(from)];
+        for (int64_t i = from + 1; i <= to; ++i)
+            top = std::max(top, k[static_cast<size_t>(i)]);
+        xs[static_cast<size_t>(j)] = v[at];
+        ys[static_cast<size_t>(j)] = top;
+        from = to;
+    }
+    return kMaxPoints;
+}
+
+// ---- Painting and the cursors -------------------------------------------------------------------
+
+RECT HistoPlotRect(const HistoWindow& w)
+{
+    int32_t r[4] = {};
+    if (!w.graph.graph || GrGraphControl(graphOf(w), GRC_PLOTRECT, 0, 0, r) != GRE_OK)
+        return {};
+    return RECT {r[0], r[1], r[2], r[3]};
+}
+
+int RangeCursorX(const RECT& plot, int bin, int first, int last, int cursor)
+{
+    if (last <= first)
+        return plot.left;
+    const int x = plot.left
+        + roundHalf(static_cast<double>(bin - first) * (plot.right - plot.left) / static_cast<double>(last - first));
+    return (x & ~1) + (cursor == 0 ? 1 : 0);
+}
+
+void DrawRangeCursor(HistoWindow& w, HDC dc, int cursor)
+{
+    const HistogramRecord& r = w.histo;
+    const int first = r.cursors[kFirstVisible], last = r.cursors[kLastVisible];
+    const RECT plot = HistoPlotRect(w);
+    if (!dc || first >= last || plot.right <= plot.left)
+        return;
+    const int x = RangeCursorX(plot, cursorOf(w, cursor), first, last, cursor);
+    const int oldMode = SetROP2(dc, R2_XORPEN);
+    const auto line = [&](COLORREF colour, int at) {
+        HPEN pen = CreatePen(PS_SOLID, 1, colour);
+        if (!pen)
+            return;
+        HGDIOBJ old = SelectObject(dc, pen);
+        MoveToEx(dc, at, plot.top, nullptr);
+        LineTo(dc, at, plot.bottom + 5);
+        SelectObject(dc, old);
+        DeleteObject(pen);
+    };
+    line(kMagenta, x - 1);
+    line(kYellow, x + 2);
+    SetROP2(dc, oldMode);
+}
+
+void PaintHistoGraph(HistoWindow& w, HDC dc, const RECT& rect)
+{
+    if (!dc || w.histo.tableView)
+        return;
+    if (!w.graph.graph) {
+        RECT r = rect;
+        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+        KsDrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
+        return;
+    }
+    GrGraphPaint(graphOf(w), dc, &rect, nullptr, 1);
+    if (w.histo.displayMode == DisplayMode::Range) {
+        DrawRangeCursor(w, dc, 0);
+        DrawRangeCursor(w, dc, 1);
+    }
+}
+
+void InvalidateHistoGraph(HistoWindow& w)
+{
+    if (!w.view.dialog)
+        return;
+    if (HWND area = graphArea(w)) {
+        RECT r {};
+        GetWindowRect(area, &r);
+        POINT corner[2] = {{r.left, r.top}, {r.right, r.bottom}};
+        ScreenToClient(w.view.dialog, &corner[0]);
+        ScreenToClient(w.view.dialog, &corner[1]);
+        const RECT inWindow {corner[0].x, corner[0].y, corner[1].x, corner[1].y};
+        InvalidateRect(w.view.dialog, &inWindow, FALSE);
+        InvalidateRect(area, nullptr, FALSE);
+    } else {
+        InvalidateRect(w.view.dialog, nullptr, FALSE);
+    }
+}
+
+int HistoCursorMouse(HistoWindow& w, UINT message, POINT client)
+{
+    HistogramRecord& r = w.histo;
+    if (!w.graph.graph || r.tableView || r.displayMode != DisplayMode::Range || !w.view.dialog)
+        return 0;
+    HWND area = graphArea(w);
+    const RECT plot = HistoPlotRect(w);
+    const int first = r.cursors[kFirstVisible], last = r.cursors[kLastVisible];
+    if (!area || plot.right <= plot.left)
+        return 0;
+    const POINT origin = areaOrigin(w, area);
+    const int width = plot.right - plot.left;
+    GraphView& v = w.graph;
+    switch (message) {
+    case WM_MOUSEMOVE:
+        if (!v.dragging) {
+            v.hovered = 0;
+            if (last > first && client.y >= plot.top + origin.y && client.y <= plot.bottom + origin.y)
+                for (int j = 0; j < 2 && !v.hovered; ++j) {
+                    const int x = roundHalf(static_cast<double>(cursorOf(w, j) - first) * width
+                                      / static_cast<double>(last - first))
+                        + plot.left + origin.x;
+                    if (std::abs(client.x - x) <= 5)
+                        v.hovered = j + 1;
+                }
+            if (!v.hovered)
+                return 0;
+            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+            return 1;
+        }
+        {
+            const int j = v.hovered - 1;
+            // The window paints the graph into the area's place: the mark
+            // is moved there, in the area's pixels.
+            HDC dc = GetDC(w.view.dialog);
+            SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+            DrawRangeCursor(w, dc, j);
+            const double at = static_cast<double>(client.x - plot.left - origin.x) * (last - first) / width;
+            cursorOf(w, j) = std::clamp(first + roundHalf(at), first, last);
+            DrawRangeCursor(w, dc, j);
+            ReleaseDC(w.view.dialog, dc);
+            ChannelRangeStats(r, r.statsChannel, r.rangeStats);
+            UpdateHistoPanel(w);
+            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+        }
+        return 1;
+    case WM_LBUTTONDOWN: {
+        if (!v.hovered)
+            return 0;
+        SetCapture(w.view.dialog);
+        POINT corner[2] = {{plot.left, plot.top}, {plot.right + 1, plot.bottom}};
+        ClientToScreen(area, &corner[0]);
+        ClientToScreen(area, &corner[1]);
+        const RECT confine {corner[0].x, corner[0].y, corner[1].x, corner[1].y};
+        KsClipCursor(&confine);
+        v.dragging = true;
+        return 1;
+    }
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        // A drag whose capture another window took ends where it is, so
+        // that the next move without the button does not drag on.
+        if (!v.dragging)
+            return 0;
+        v.dragging = false;
+        if (message == WM_LBUTTONUP)
+            ReleaseCapture();
+        KsClipCursor(nullptr);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+bool HistoCursorHovered(const HistoWindow& w)
+{
+    return w.graph.hovered != 0 || w.graph.dragging;
+}
+
+// ---- Zoom and reset -----------------------------------------------------------------------------
+
+namespace {
+
+// The lowest and highest displayed count of the statistics channel from
+// bin a to bin b, both included.
+void countRange(const HistogramRecord& r, int a, int b, double& low, double& high)
+{
+    low = high = 0;
+    if (!validChannel(r, r.statsChannel) || a > b)
+        return;
+    const std::span<const double> k = r.Channel(r.statsChannel);
+    MinMaxOfValues(k.subspan(static_cast<size_t>(a), static_cast<size_t>(b - a + 1)), low, high);
+}
+
+} // namespace
+
+void ZoomHistoToCursors(HistoWindow& w)
+{
+    HistogramRecord& r = w.histo;
+    if (!validChannel(r, r.statsChannel))
+        return;
+    const auto [a, b] = SortCursorPair(r.cursors);
+    r.xLow = r.binValues[static_cast<size_t>(a)];
+    r.xHigh = r.binValues[static_cast<size_t>(b)];
+    r.manualX = true;
+    countRange(r, a, b, r.yLow, r.yHigh);
+    r.manualY = true;
+    ValidateHistogramScale(r);
+    InvalidateHistoGraph(w);
+}
+
+void ResetHistoZoom(HistoWindow& w)
+{
+    HistogramRecord& r = w.histo;
+    if (!validChannel(r, r.statsChannel))
+        return;
+    r.xLow = r.binValues[0];
+    r.xHigh = r.binValues[r.binCount - 1];
+    r.manualX = false;
+    countRange(r, 0, static_cast<int>(r.binCount) - 1, r.yLow, r.yHigh);
+    r.manualY = false;
+    ValidateHistogramScale(r);
+    InvalidateHistoGraph(w);
+}
+
+// ---- The ways out -------------------------------------------------------------------------------
+
+bool CopyHistoGraph(HistoWindow& w)
+{
+    if (!w.graph.graph)
+        return false;
+    const RECT r = pictureRect(w);
+    if (GrGraphToClipboard(graphOf(w), w.view.dialog ? w.view.dialog : w.mainWindow, &r) != 0) {
+        say("the graph could not be put on the clipboard");
+        return false;
+    }
+    return true;
+}
+
+bool PrintHistoGraph(HistoWindow& w, bool ask)
+{
+    if (!w.graph.graph)
+        return false;
+    HWND owner = w.view.dialog ? w.view.dialog : w.mainWindow;
+    if (ask)
+        gpmPrintGraph(owner, graphOf(w));
+    else
+        gpmPrintGraphEx(owner, graphOf(w), 0);
+    return true;
+}
+
+// ---- The data table -----------------------------------------------------------------------------
+
+bool ShowHistoTable(HistoWindow& w, bool on)
+{
+    HistogramRecord& r = w.histo;
+    r.tableView = on;
+    HWND area = graphArea(w);
+    if (area) {
+        GridDestroy(area);
+        // The area shows only as the table: the graph is painted by the
+        // window in its place.
+        ShowWindow(area, on ? SW_SHOW : SW_HIDE);
+    }
+    if (!on || !area) {
+        if (area) {
+            InvalidateRect(area, nullptr, TRUE);
+            InvalidateRect(w.view.dialog, nullptr, TRUE);
+        }
+        return true;
+    }
+    const int channels = r.channels >= 3 ? 3 : 1;
+    const int columns = channels + 1;
+    // The grid counts its rows in 16 bits.
+    const int rows = static_cast<int>(std::min<uint32_t>(r.binCount, 65535));
+    std::vector<float> cells;
+    std::vector<std::string> titles;
+    try {
+        cells.resize(static_cast<size_t>(rows) * static_cast<size_t>(columns));
+        titles.emplace_back("Gray Level");
+        if (channels == 1) {
+            titles.emplace_back("ピクセル");
+        } else {
+            const int model = r.colourModel >= kColourRgb && r.colourModel <= kColourYiq ? r.colourModel : kColourRgb;
+            for (int c = 0; c < 3; ++c) {
+                char title[64];
+                std::snprintf(title, sizeof title, "%10s(%s)", HistoChannelName(model, c), "ピクセル");
+                titles.emplace_back(title);
+            }
+        }
+    } catch (const std::bad_alloc&) {
+        say("there is no memory for the data table");
+        r.tableView = false;
+        return false;
+    }
+    for (int c = 0; c < channels; ++c) {
+        const std::span<const double> k = r.Channel(c);
+        for (int row = 0; row < rows && static_cast<size_t>(row) < k.size(); ++row)
+            cells[static_cast<size_t>(row * columns + c + 1)] = static_cast<float>(k[static_cast<size_t>(row)]);
+    }
+    for (int row = 0; row < rows && static_cast<size_t>(row) < r.binValues.size(); ++row)
+        cells[static_cast<size_t>(row * columns)] = static_cast<float>(r.binValues[static_cast<size_t>(row)]);
+    std::vector<const char*> pointers;
+    for (const std::string& t : titles)
+        pointers.push_back(t.c_str());
+    GridDesc desc {};
+    desc.columns = columns;
+    desc.rows = rows;
+    desc.cellWidth = 10;
+    desc.rowTitleWidth = 8;
+    desc.values = cells.data();
+    desc.columnTitles = pointers.data();
+    desc.rowFlags = GRID_TITLE_INDEX;
+    desc.caption = "ビン #";
+    if (!GridCreate(w.view.dialog, kGraphArea, &desc)) {
+        say("the data table cannot be made");
+        return false;
+    }
+    return true;
+}
+
+void LayoutHistoTable(HistoWindow& w)
+{
+    if (HWND area = graphArea(w); area && w.histo.tableView)
+        SendMessage(area, GM_LAYOUT, 0, 0);
+}
+
+bool PrintHistoTable(HistoWindow& w, bool ask)
+{
+    HWND area = graphArea(w);
+    if (!area || !w.histo.tableView)
+        return false;
+    return (ask ? GridPrint(area) : GridPrintEx(area, 0)) == 1;
+}
+
+HGLOBAL HistoGraphPicture(HistoWindow& w)
+{
+    if (!w.graph.graph)
+        return nullptr;
+    const RECT r = pictureRect(w);
+    return GrGraphToHandle(graphOf(w), graphArea(w), &r);
+}
+
+} // namespace vthist
+
+using namespace vthist;
+
+// The curves' data callback: the X and Y ranges of the curve's channel
+// and, for the data request, its points (reduced to 256 for long
+// histograms); the release request frees the reduced points.
+PFX_EXPORT(LONG, HistoDataProc, (LONG code, HGRPLOT curve, GrPlotRequest* out), (code, curve, out), 0)
+{
+    if (!out || (code != GRQ_RANGE && code != GRQ_DATA && code != GRQ_RELEASE))
+        return 0;
+    HGRGRAPH graph = nullptr;
+    if (GrPlotControl(curve, GRP_GRAPH, 0, 0, &graph) != GRE_OK)
+        return 0;
+    HistoWindow* w = recordOf(graph);
+    if (!w || w->graph.graph != idOf(graph))
+        return 0;
+    fillRequest(*w, code, channelOf(curve), *out);
+    return 0;
+}

@@ -1,0 +1,198 @@
+// The save dialog of the histogram window's file commands.  The dialog's
+// boxes change a copy of the file-output bits: only OK makes them the
+// tool's.
+#include "savedlg.h"
+
+#include "hist.h"
+
+#include "kspfx/export.h"
+#include "kspfx/kspfx.h"
+#include "vtutil/placement.h"
+#include "vtutil/resources.h"
+
+#include <vtsys/commdlg.h>
+#include <vtsys/winbase.h>
+#include <vtsys/winctrl.h>
+#include <vtsys/winuser.h>
+
+#include <cstdio>
+#include <iterator>
+#include <utility>
+
+namespace vthist {
+
+namespace {
+
+constexpr DWORD kBaseFlags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_ENABLEHOOK;
+constexpr DWORD kExplorerFlags = OFN_EXPLORER | OFN_LONGNAMES | OFN_ENABLETEMPLATE;
+constexpr unsigned kOutputBits = kHeader | kLegend | kXAxis;
+
+using namespace vtutil::styles;
+
+const VtDlgItem kSaveItems[] = {
+    {kHeaderBox, "BUTTON", "ヘッダー", kCheck | WS_GROUP, 0, 8, 4, 50, 10},
+    {kLegendBox, "BUTTON", "凡例", kCheck, 0, 62, 4, 44, 10},
+    {kXAxisBox, "BUTTON", "X軸", kCheck, 0, 110, 4, 44, 10},
+};
+
+const VtDlgTemplate kSaveTemplate = {"SaveTemplate", 0, "", WS_CHILD | WS_VISIBLE | DS_CONTROL | DS_SETFONT, 0, 0, 204,
+    18, kSaveItems, static_cast<int>(std::size(kSaveItems)), "ＭＳ Ｐゴシック", 9};
+
+const vtutil::DialogTemplates g_saveTemplates {&kSaveTemplate};
+
+// The boxes and the bits they stand for.
+constexpr std::pair<int, unsigned> kBoxes[] = {{kHeaderBox, kHeader}, {kLegendBox, kLegend}, {kXAxisBox, kXAxis}};
+
+// What the hook works on while the dialog is open (its lCustData).
+struct DialogChoice {
+    unsigned bits = 0;
+};
+
+DialogChoice* choiceOf(HWND hook)
+{
+    return reinterpret_cast<DialogChoice*>(GetWindowLongPtr(hook, GWLP_USERDATA));
+}
+
+// Disables `window` for the life of the object (when it was enabled).
+class DisabledWhileOpen {
+public:
+    explicit DisabledWhileOpen(HWND window)
+        : m_window(window && IsWindow(window) && IsWindowEnabled(window) ? window : nullptr)
+    {
+        if (m_window)
+            EnableWindow(m_window, FALSE);
+    }
+    ~DisabledWhileOpen()
+    {
+        if (m_window && IsWindow(m_window))
+            EnableWindow(m_window, TRUE);
+    }
+    DisabledWhileOpen(const DisabledWhileOpen&) = delete;
+    DisabledWhileOpen& operator=(const DisabledWhileOpen&) = delete;
+
+private:
+    HWND m_window;
+};
+
+UINT_PTR HistoSaveHook(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const bool explorer = GetGuiStyle() == VT_GUISTYLE_WIN95;
+    switch (message) {
+    case WM_INITDIALOG: {
+        const auto* ofn = reinterpret_cast<const OPENFILENAMEA*>(lParam);
+        auto* choice = ofn ? reinterpret_cast<DialogChoice*>(ofn->lCustData) : nullptr;
+        SetWindowLongPtr(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(choice));
+        for (const auto& [id, bit] : kBoxes)
+            CheckDlgButton(dialog, id, choice && (choice->bits & bit) ? BST_CHECKED : BST_UNCHECKED);
+        if (!explorer)
+            CenterDlgBox(dialog, nullptr);
+        return 1;
+    }
+    case WM_COMMAND: {
+        const int id = LOWORD(wParam);
+        if (id < kHeaderBox || id > kXAxisBox)
+            return 0;
+        if (HIWORD(wParam) == BN_CLICKED)
+            if (DialogChoice* choice = choiceOf(dialog))
+                choice->bits ^= kBoxes[id - kHeaderBox].second;
+        return 1;
+    }
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header && header->code == CDN_INITDONE && !explorer)
+            CenterDlgBox(GetParent(dialog), nullptr);
+        return header && header->code == CDN_INITDONE ? 1 : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+std::string SaveStatement(const std::string& path, unsigned flags)
+{
+    std::string names = (flags & kStats) ? "+S_STATS" : "+S_DATA";
+    const std::pair<unsigned, const char*> kNames[]
+        = {{kAppend, "+S_APPEND"}, {kHeader, "+S_HEADER"}, {kLegend, "+S_LEGEND"}, {kXAxis, "+S_X_AXIS"}};
+    for (const auto& [bit, name] : kNames)
+        if (flags & bit)
+            names += name;
+    names[0] = ' ';
+    return "VtHstSave(" + PfxMakeQuoteString(path.c_str()) + ", " + names + ")";
+}
+
+SaveOutcome SaveHistogramWithDialog(HistoTask& task, HistoWindow& record, int command)
+{
+    const bool data = command == 1002 || command == 1005;
+    const bool append = command == 1005 || command == 1007;
+    HWND owner = record.view.dialog ? record.view.dialog : record.mainWindow;
+    std::string& folder = data ? task.dataFolder : task.statsFolder;
+    std::string& name = data ? task.dataName : task.statsName;
+
+    char file[260] = {};
+    std::snprintf(file, sizeof file, "%s", name.c_str());
+    DialogChoice choice {task.fileBits & kOutputBits};
+
+    OPENFILENAMEA ofn {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = record.mainWindow;
+    ofn.hInstance = vtsysModuleFromAddress(&kSaveTemplate);
+    ofn.lpstrFilter = "*.HST\0*.hst\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrTitle = data ? "ﾋｽﾄｸﾞﾗﾑを保存" : "統計を保存";
+    ofn.lpstrDefExt = "hst";
+    ofn.Flags
+        = kBaseFlags | (append ? 0 : OFN_OVERWRITEPROMPT) | (GetGuiStyle() == VT_GUISTYLE_WIN95 ? kExplorerFlags : 0);
+    ofn.lCustData = reinterpret_cast<LPARAM>(&choice);
+    ofn.lpfnHook = &dlgFileHistoOptions;
+    ofn.lpTemplateName = kSaveTemplate.name;
+
+    BOOL chosen = FALSE;
+    {
+        const DisabledWhileOpen disabledMain(record.mainWindow);
+        const DisabledWhileOpen disabled(owner);
+        chosen = GetSaveFileName(&ofn);
+    }
+    if (!chosen || !file[0]) {
+        if (const DWORD error = CommDlgExtendedError())
+            std::fprintf(stderr, "Vistrel Prime: histogram: the save dialog could not be shown (error %lu)\n",
+                static_cast<unsigned long>(error));
+        return SaveOutcome::Cancelled;
+    }
+
+    std::string path(file);
+    const size_t cut = path.find_last_of("\\/");
+    // A name without an extension gets the filter's.
+    if (path.find('.', cut == std::string::npos ? 0 : cut + 1) == std::string::npos)
+        path += ".hst";
+    if (cut != std::string::npos) {
+        folder = path.substr(0, cut + 1);
+        name = path.substr(cut + 1);
+    } else {
+        name = path;
+    }
+    task.fileBits = static_cast<WORD>((task.fileBits & ~kOutputBits) | (choice.bits & kOutputBits));
+
+    const unsigned flags = (data ? kData : kStats) | (append ? kAppend : 0u) | (task.fileBits & kOutputBits);
+    const int result
+        = data ? WriteHistogramData(task, path, record, flags) : WriteHistogramStats(task, path, record, flags);
+    if (result != 0) {
+        std::fprintf(stderr, "Vistrel Prime: histogram: the %s could not be written to \"%s\"\n",
+            data ? "histogram data" : "histogram statistics", path.c_str());
+        return SaveOutcome::Failed;
+    }
+    RecordWindowStatement(record, SaveStatement(path, flags));
+    return SaveOutcome::Written;
+}
+
+} // namespace vthist
+
+PFX_EXPORT(UINT_PTR, dlgFileHistoOptions, (HWND dialog, UINT message, WPARAM wParam, LPARAM lParam),
+    (dialog, message, wParam, lParam), 0)
+{
+    return vthist::HistoSaveHook(dialog, message, wParam, lParam);
+}

@@ -1,0 +1,914 @@
+// The histogram window: dialog 100 with the menu "HISTOMENU", the graph
+// area, the statistics panel, the channel button and the zoom and reset
+// buttons of the range cursors; its dialog procedure carries out the menu
+// and button commands and records each as the statement that repeats it.
+#include "hist.h"
+#include "savedlg.h"
+
+#include "kspfx/export.h"
+#include "ksgrid32.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtutil/errors.h"
+#include "vtutil/files.h"
+#include "vtutil/menurows.h"
+#include "vtutil/placement.h"
+#include "vtutil/resources.h"
+
+#include <vtsys/winbase.h>
+#include <vtsys/winctrl.h>
+#include <vtsys/wingdi.h>
+#include <vtsys/winuser.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+
+extern "C" int vtsysIsHeadless(void);
+
+VT_EXPORT INT_PTR CALLBACK HistoMainDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
+
+namespace vthist {
+
+namespace {
+
+// ---- Texts ---------------------------------------------------------------------------------
+
+constexpr const char* kCaptionPrefix = "ヒストグラム - ";
+constexpr const char* kStatisticsLabels[] = {"平均:", "標準偏差:", "X最小:", "X最大:"};
+constexpr const char* kRangeLabels[] = {"X1:", "X2:", "面積:", "%:"};
+
+// ---- Template ------------------------------------------------------------------------------
+
+constexpr int kDialogId = 100;
+using namespace vtutil::styles;
+constexpr DWORD kValue = WS_VISIBLE | SS_LEFT;
+constexpr DWORD kLabel = WS_VISIBLE | SS_LEFT;
+
+// The panel stacks each label over its value, so that a value of nine
+// digits fits the panel's width beside the graph area.
+const VtDlgItem kItems[] = {
+    {kChannelButton, "BUTTON", "Green.", kButton, 0, 4, 3, 60, 12},
+    {103, "STATIC", "Mean:", kLabel, 0, 3, 17, 63, 8},
+    {104, "STATIC", "0.0", kValue, 0, 9, 25, 57, 8},
+    {105, "STATIC", "Std Dev:", kLabel, 0, 3, 34, 63, 8},
+    {106, "STATIC", "0.0", kValue, 0, 9, 42, 57, 8},
+    {107, "STATIC", "X Min:", kLabel, 0, 3, 51, 63, 8},
+    {108, "STATIC", "0.0", kValue, 0, 9, 59, 57, 8},
+    {109, "STATIC", "X Max:", kLabel, 0, 3, 68, 63, 8},
+    {110, "STATIC", "0.0", kValue, 0, 9, 76, 57, 8},
+    {kSumLabel, "STATIC", "合計:", kLabel, 0, 3, 85, 63, 8},
+    {kSumValue, "STATIC", "0.0", kValue, 0, 9, 93, 57, 8},
+    // Zoom and reset take the total's place: they show in range mode only.
+    {kZoomButton, "BUTTON", "ズーム", kButton, 0, 4, 86, 60, 13},
+    {kResetButton, "BUTTON", "リセット", kButton, 0, 4, 101, 60, 13},
+    // The graph is painted by the window into the place of this item; the
+    // data table takes the item when it is shown.
+    {kGraphArea, "STATIC", "", SS_LEFT, 0, 68, 3, 136, 111},
+};
+
+constexpr int kGraphLeft = 68, kGraphTop = 3, kGraphWidth = 136, kGraphHeight = 111;
+
+const VtDlgTemplate kTemplate = {nullptr, kDialogId, "ヒストグラム",
+    WS_POPUP | WS_VISIBLE | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX, 40, 40, 206, 116,
+    kItems, static_cast<int>(std::size(kItems)), "ＭＳ Ｐゴシック", 9};
+
+const vtutil::DialogTemplates g_templates {&kTemplate};
+
+// ---- Menu ----------------------------------------------------------------------------------
+
+enum MenuCommand : UINT {
+    kCopyGraph = 511,
+    kPrintData = 513,
+    kHeaderBit = 514,
+    kXAxisBit = 515,
+    kStatsBit = 516,
+    kLegendBit = 517,
+    kSaveData = 1002,
+    kCloseWindow = 1004,
+    kAppendData = 1005,
+    kSaveStats = 1006,
+    kAppendStats = 1007,
+    kCopyData = 1008,
+    kTransfer = 1009,
+    kTransferOptions = 1010,
+    kRgb = 1201,
+    kYiq = 1204,
+    kChannel0 = 1205,
+    kChannel2 = 1207,
+    kOrder = 1208,
+    kUpdate = 1301,
+    kBinsItem = 1303,
+    kAccumulateItem = 1304,
+    kSpatial = 1305,
+    kIntensity = 1306,
+    kLineGraph = 1307,
+    kBarGraph = 1308,
+    kStatisticsItem = 1309,
+    kScaling = 1310,
+    kTableItem = 1311,
+    kRangeItem = 1312,
+};
+
+const MenuRow kFileMenu[] = {
+    {kSaveData, "ﾃﾞｰﾀをﾌｧｲﾙに保存(&F)"},
+    {kAppendData, "ﾃﾞｰﾀをﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&A)"},
+    {kSaveStats, "統計をﾌｧｲﾙに保存(&S)"},
+    {kAppendStats, "統計をﾌｧｲﾙにｱﾍﾟﾝﾄﾞ(&P)"},
+    {0, nullptr},
+    {kCopyData, "ﾃﾞｰﾀをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&L)"},
+    {kPrintData, "ﾃﾞｰﾀを印刷(&T)"},
+    {kCopyGraph, "ｸﾞﾗﾌをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰ(&G)"},
+    {0, nullptr},
+    {kTransfer, "データ転送(&D)"},
+    {kHeaderBit, "ヘッダー"},
+    {kLegendBit, "凡例"},
+    {kXAxisBit, "X 軸"},
+    {kStatsBit, "統計"},
+    {kTransferOptions, "データ転送のｵﾌﾟｼｮﾝ(&O)"},
+    {0, nullptr},
+    {kCloseWindow, "閉じる(&C)"},
+};
+
+const MenuRow kColourMenu[] = {
+    {kRgb, "&RGB"},
+    {kRgb + 1, "&HSI"},
+    {kRgb + 2, "HS&V"},
+    {kYiq, "&YIQ"},
+    {0, nullptr},
+    {kChannel0, "Ch &0"},
+    {kChannel0 + 1, "Ch &1"},
+    {kChannel2, "Ch &2"},
+    {0, nullptr},
+    {kOrder, "順序(&O)..."},
+};
+
+const MenuRow kReportMenu[] = {
+    {kBinsItem, "ﾋﾞﾝ(&B)..."},
+    {kAccumulateItem, "累積(&A)"},
+    {0, nullptr},
+    {kSpatial, "空間較正(&S)"},
+    {kIntensity, "輝度較正(&I)"},
+    {0, nullptr},
+    {kLineGraph, "線ｸﾞﾗﾌ(&L)"},
+    {kBarGraph, "棒ｸﾞﾗﾌ(&R)"},
+    {0, nullptr},
+    {kStatisticsItem, "統計(&C)"},
+    {kRangeItem, "ﾚﾝｼﾞ／面積(&G)"},
+    {0, nullptr},
+    {kTableItem, "表(&T)"},
+    {kScaling, "ｽｹｰﾘﾝｸﾞ(&S)"},
+};
+
+constexpr int kColourPopup = 1; // the colour popup's position in the bar
+
+HMENU createMenu()
+{
+    HMENU bar = CreateMenu();
+    if (!bar)
+        return nullptr;
+    AppendMenuPopup(bar, "ﾌｧｲﾙ(&F)", kFileMenu);
+    AppendMenuPopup(bar, "ｶﾗｰ(&C)", kColourMenu);
+    AppendMenuPopup(bar, "ﾚﾎﾟｰﾄ(&R)", kReportMenu);
+    AppendMenu(bar, MF_STRING, kUpdate, "更新(&U)");
+    return bar;
+}
+
+// ---- Small helpers -------------------------------------------------------------------------
+
+HistoWindow* recordOf(HWND dialog)
+{
+    return reinterpret_cast<HistoWindow*>(GetWindowLongPtr(dialog, GWLP_USERDATA));
+}
+
+bool colourImage(const HistoWindow& w)
+{
+    return w.histo.channels >= 3;
+}
+
+WORD numberFormat(const HistoWindow& w, WORD format)
+{
+    return static_cast<WORD>(format | (w.view.task ? w.view.task->commaFlag : 0));
+}
+
+std::string number(const HistoWindow& w, double value, WORD format = 9)
+{
+    char text[48] = {};
+    ftoa(value, text, numberFormat(w, format));
+    return text;
+}
+
+std::string formatted(const char* format, int value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+void show(HWND dialog, int id, bool on)
+{
+    if (HWND item = GetDlgItem(dialog, id))
+        ShowWindow(item, on ? SW_SHOW : SW_HIDE);
+}
+
+void check(HMENU menu, UINT id, bool on)
+{
+    CheckMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_CHECKED : MF_UNCHECKED));
+}
+
+void enable(HMENU menu, UINT id, bool on)
+{
+    EnableMenuItem(menu, id, MF_BYCOMMAND | (on ? MF_ENABLED : MF_GRAYED));
+}
+
+void invalidateGraphArea(HistoWindow& w)
+{
+    if (!w.view.dialog)
+        return;
+    if (HWND area = GetDlgItem(w.view.dialog, kGraphArea))
+        InvalidateRect(area, nullptr, FALSE);
+    InvalidateRect(w.view.dialog, nullptr, FALSE);
+}
+
+// ---- Commands ------------------------------------------------------------------------------
+
+void recordAttribute(HistoWindow& w, const char* attribute, int value)
+{
+    RecordWindowStatement(w, std::string("VtHstSetAttr(") + attribute + ", " + std::to_string(value) + ")");
+}
+
+void recordScale(HistoWindow& w)
+{
+    const HistogramRecord& r = w.histo;
+    // The numbers as ftoa writes them with nine digits and a kept zero, so
+    // that a whole number reads "10.0".
+    constexpr WORD kFormat = 0x4009;
+    char statement[160];
+    std::snprintf(statement, sizeof statement, "VtHstScale(0, %d, %s, %s)", r.manualX ? 0 : 1,
+        number(w, r.xLow, kFormat).c_str(), number(w, r.xHigh, kFormat).c_str());
+    RecordWindowStatement(w, statement);
+    std::snprintf(statement, sizeof statement, "VtHstScale(1, %d, %s, %s)", r.manualY ? 0 : 1,
+        number(w, r.yLow, kFormat).c_str(), number(w, r.yHigh, kFormat).c_str());
+    RecordWindowStatement(w, statement);
+}
+
+void recount(HistoWindow& w)
+{
+    w.view.task->recompute(w);
+    RefreshHistoView(w);
+}
+
+// Zoom to the range cursors, or back to every bin.
+void zoom(HistoWindow& w, bool toCursors)
+{
+    if (w.histo.binCount == 0 || w.histo.binValues.empty())
+        return;
+    if (toCursors)
+        ZoomHistoToCursors(w);
+    else
+        ResetHistoZoom(w);
+    ComputeHistogramStats(w.histo);
+    UpdateHistoPanel(w);
+    recordScale(w);
+}
+
+// The bin-count dialog with the record's count and label position; after
+// OK the count is set and recorded.
+void chooseBins(HistoWindow& w)
+{
+    HistogramRecord& r = w.histo;
+    uint32_t bins = r.binCount;
+    LabelPosition position = r.labelPosition;
+    if (!ShowBinsDialog(w, bins, position))
+        return;
+    HistoFault fault = HistoFault::None;
+    const int changed = SetBinCount(r, bins, position, &fault);
+    if (fault != HistoFault::None)
+        std::fprintf(stderr, "Vistrel Prime: histogram: %s\n", HistoFaultText(fault));
+    if (changed != 0) {
+        ComputeHistogramStats(r);
+        RefreshHistoView(w);
+    }
+    recordAttribute(w, "BIN", static_cast<int>(bins));
+}
+
+void chooseScale(HistoWindow& w)
+{
+    ShowScalingDialog(w);
+    ValidateHistogramScale(w.histo);
+    ComputeHistogramStats(w.histo);
+    RefreshHistoView(w);
+    recordScale(w);
+}
+
+void print(HistoWindow& w)
+{
+    if (w.histo.tableView) {
+        if (PrintHistoTable(w, true))
+            RecordWindowStatement(w, "VtHstSave(\"\", S_PRINTER+S_TABLE)");
+        else
+            std::fprintf(stderr, "Vistrel Prime: histogram: the data table could not be printed\n");
+        return;
+    }
+    if (PrintHistoGraph(w, true))
+        RecordWindowStatement(w, "VtHstSave(\"\", S_PRINTER+S_GRAPH)");
+    else
+        std::fprintf(stderr, "Vistrel Prime: histogram: the graph could not be printed\n");
+}
+
+void toggleDisplayMode(HistoWindow& w, int mode)
+{
+    const int next = static_cast<int>(w.histo.displayMode) == mode ? 0 : mode;
+    SetHistoDisplayMode(w, next);
+    recordAttribute(w, "STATISTICS", next);
+}
+
+void showTable(HistoWindow& w, bool on)
+{
+    ShowHistoTable(w, on);
+    if (w.view.dialog) {
+        EnableWindow(GetDlgItem(w.view.dialog, kZoomButton), on ? FALSE : TRUE);
+        EnableWindow(GetDlgItem(w.view.dialog, kResetButton), on ? FALSE : TRUE);
+    }
+    RefreshHistoView(w);
+}
+
+void graphType(HistoWindow& w, bool bars)
+{
+    if (w.histo.tableView) {
+        showTable(w, false);
+        recordAttribute(w, "GRID", 0);
+    }
+    SetHistoGraphBars(w, bars);
+    invalidateGraphArea(w);
+    recordAttribute(w, "LINETYPE", bars ? 1 : 0);
+}
+
+void rotateChannel(HistoWindow& w)
+{
+    HistogramRecord& r = w.histo;
+    if (r.channels < 3)
+        return;
+    // The front curve goes to the back and the one behind it comes to the
+    // front: the statistics follow the front curve.
+    RotateHistoCurves(w);
+    ComputeHistogramStats(r);
+    RefreshHistoView(w);
+}
+
+void transfer(HistoWindow& w)
+{
+    HistoTask& task = *w.view.task;
+    const unsigned flags = task.transferBits & static_cast<unsigned>(kStats | kHeader | kLegend | kXAxis);
+    if (!CopyHistogramText(task, w, flags) || !TransferClipboard()) {
+        MessageBeep(MB_ICONEXCLAMATION);
+        std::fprintf(stderr, "Vistrel Prime: histogram: the data transfer did not complete\n");
+        MessageBox(w.view.dialog, "DDE転送は完成しませんでした。", "エラー", MB_OK | MB_ICONEXCLAMATION);
+        return;
+    }
+    std::string statement = "VtHstSave(\"\", S_DDE";
+    statement += (flags & kStats) ? "+S_STATS" : "+S_DATA";
+    if (flags & kHeader)
+        statement += "+S_HEADER";
+    if (flags & kLegend)
+        statement += "+S_LEGEND";
+    if (flags & kXAxis)
+        statement += "+S_X_AXIS";
+    RecordWindowStatement(w, statement + ")");
+}
+
+void command(HistoWindow& w, int id)
+{
+    HistoTask& task = *w.view.task;
+    HistogramRecord& r = w.histo;
+    switch (id) {
+    case kChannelButton:
+        rotateChannel(w);
+        return;
+    case kZoomButton:
+    case kResetButton:
+        if (!r.tableView)
+            zoom(w, id == kZoomButton);
+        return;
+    case kCopyGraph:
+        if (!r.tableView && !CopyHistoGraph(w))
+            MessageBeep(MB_ICONEXCLAMATION);
+        return;
+    case kPrintData:
+        print(w);
+        return;
+    case kOrder:
+        if (ShowOrderDialog(w)) {
+            ComputeHistogramStats(r);
+            RefreshHistoView(w);
+        }
+        return;
+    case kBinsItem:
+        chooseBins(w);
+        return;
+    case kScaling:
+        chooseScale(w);
+        return;
+    case kCloseWindow:
+        DestroyWindow(w.view.dialog);
+        return;
+    case kSaveData:
+    case kAppendData:
+    case kSaveStats:
+    case kAppendStats:
+        SaveHistogramWithDialog(task, w, id);
+        return;
+    case kCopyData:
+        if (CopyHistogramText(task, w, 0))
+            RecordWindowStatement(w, "VtHstSave(\"\", S_CLIPBOARD)");
+        else
+            std::fprintf(stderr, "Vistrel Prime: histogram: the data could not be put on the clipboard\n");
+        return;
+    case kTransfer:
+        transfer(w);
+        return;
+    case kTransferOptions:
+        EnableWindow(w.view.dialog, FALSE);
+        DDEoptions(w.mainWindow);
+        EnableWindow(w.view.dialog, TRUE);
+        return;
+    case kHeaderBit:
+    case kXAxisBit:
+    case kStatsBit:
+    case kLegendBit: {
+        static constexpr WORD kBits[] = {kHeader, kXAxis, kStats, kLegend};
+        task.transferBits ^= kBits[id - kHeaderBit];
+        return;
+    }
+    case kRgb:
+    case kRgb + 1:
+    case kRgb + 2:
+    case kYiq: {
+        static constexpr const char* kModels[] = {"CM_RGB", "CM_HSI", "CM_HSV", "CM_YIQ"};
+        RecordWindowStatement(w, std::string("VtHstSetAttr(COLORMODEL, ") + kModels[id - kRgb] + ")");
+        const int model = id - kRgb + 1;
+        if (model != r.colourModel) {
+            r.colourModel = model;
+            NameHistogramCurves(w);
+            recount(w);
+        }
+        return;
+    }
+    case kChannel0:
+    case kChannel0 + 1:
+    case kChannel2: {
+        const int channel = id - kChannel0;
+        const bool shown = !HistoCurveShown(w, channel);
+        SetHistoCurveShown(w, channel, shown);
+        invalidateGraphArea(w);
+        RecordWindowStatement(
+            w, "VtHstSetAttr(CHANNEL" + std::to_string(channel + 1) + ", " + std::to_string(shown ? 1 : 0) + ")");
+        return;
+    }
+    case kUpdate:
+        recount(w);
+        TellCollector();
+        RecordWindowStatement(w, "VtHstUpdate()");
+        return;
+    case kAccumulateItem:
+        if (!SetAccumulate(r, !r.accumulate)) {
+            std::fprintf(stderr, "Vistrel Prime: histogram: there is no memory for the cumulative view\n");
+            return;
+        }
+        RefreshHistoView(w);
+        recordAttribute(w, "ACCUMULATE", r.accumulate ? 1 : 0);
+        return;
+    case kSpatial:
+        r.spatialCalibration = !r.spatialCalibration;
+        SetHistoAxisLabels(w, 1, r.spatialCalibration || r.imageType == IMC_FLOAT);
+        r.yLow = r.yHigh = 0;
+        recount(w);
+        recordAttribute(w, "SCAL", r.spatialCalibration ? 1 : 0);
+        return;
+    case kIntensity:
+        r.intensityCalibration = !r.intensityCalibration;
+        SetHistoAxisLabels(w, 0, r.intensityCalibration);
+        r.xLow = r.xHigh = 0;
+        recount(w);
+        recordAttribute(w, "ICAL", r.intensityCalibration ? 1 : 0);
+        return;
+    case kLineGraph:
+    case kBarGraph:
+        graphType(w, id == kBarGraph);
+        return;
+    case kStatisticsItem:
+        toggleDisplayMode(w, 1);
+        return;
+    case kRangeItem:
+        toggleDisplayMode(w, 2);
+        return;
+    case kTableItem:
+        showTable(w, !r.tableView);
+        recordAttribute(w, "GRID", r.tableView ? 1 : 0);
+        return;
+    default:
+        return;
+    }
+}
+
+// WM_INITMENU: the marks and the greyed items.
+void menuState(HistoWindow& w, HMENU menu)
+{
+    if (!menu)
+        return;
+    const HistogramRecord& r = w.histo;
+    const int mode = static_cast<int>(r.displayMode);
+    check(menu, kStatisticsItem, mode == 1);
+    check(menu, kRangeItem, mode == 2);
+    check(menu, kTableItem, r.tableView);
+    check(menu, kLineGraph, !r.tableView && !w.bars);
+    check(menu, kBarGraph, !r.tableView && w.bars);
+    // The data leaves the window only while it shows numbers.
+    const bool numbers = r.tableView || mode != 0;
+    enable(menu, kCopyData, numbers);
+    enable(menu, kTransfer, numbers);
+    enable(menu, kTransferOptions, numbers);
+    enable(menu, kCopyGraph, !r.tableView);
+    if (colourImage(w)) {
+        for (UINT id = kRgb; id <= kYiq; ++id)
+            check(menu, id, r.colourModel == static_cast<int>(id - kRgb) + 1);
+        for (int c = 0; c < 3; ++c) {
+            const UINT id = kChannel0 + static_cast<UINT>(c);
+            const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
+            ModifyMenu(menu, id, MF_BYCOMMAND | MF_STRING | (state & (MF_GRAYED | MF_DISABLED)), id,
+                HistoCurveName(w, c).c_str());
+            check(menu, id, HistoCurveShown(w, c));
+        }
+    }
+    check(menu, kAccumulateItem, r.accumulate);
+    check(menu, kSpatial, r.spatialCalibration);
+    check(menu, kIntensity, r.intensityCalibration);
+    const WORD bits = w.view.task->transferBits;
+    check(menu, kHeaderBit, bits & kHeader);
+    check(menu, kLegendBit, bits & kLegend);
+    check(menu, kXAxisBit, bits & kXAxis);
+    check(menu, kStatsBit, bits & kStats);
+}
+
+// ---- Messages ------------------------------------------------------------------------------
+
+void initialise(HWND dialog, HistoWindow& w)
+{
+    w.view.dialog = dialog;
+    w.view.skipMove = true;
+    w.view.skipSize = true;
+    SetWindowLongPtr(dialog, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(&w));
+    if (HMENU menu = createMenu()) {
+        SetMenu(dialog, menu);
+        // The menu bar takes its height from the client area: the window
+        // grows by it so that the template's layout stays in view.
+        RECT wanted {0, 0, kTemplate.cx, kTemplate.cy};
+        MapDialogRect(dialog, &wanted);
+        RECT client {}, outer {};
+        GetClientRect(dialog, &client);
+        GetWindowRect(dialog, &outer);
+        const int wider = std::max<int>(0, wanted.right - client.right);
+        const int taller = std::max<int>(0, wanted.bottom - client.bottom);
+        if (wider || taller)
+            SetWindowPos(dialog, nullptr, 0, 0, outer.right - outer.left + wider, outer.bottom - outer.top + taller,
+                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    RECT outer {};
+    GetWindowRect(dialog, &outer);
+    w.view.initialSize = {outer.right - outer.left, outer.bottom - outer.top};
+    SetWindowText(dialog, HistoCaption(pfx::WindowTitle(w.mainWindow, w.imageWindow)).c_str());
+    if (!colourImage(w)) {
+        EnableMenuItem(GetMenu(dialog), kColourPopup, MF_BYPOSITION | MF_GRAYED);
+        DrawMenuBar(dialog);
+    }
+    // The graph area as the template places it (the sizes above moved the
+    // client area under it); later sizes move it from here.
+    if (HWND area = GetDlgItem(dialog, kGraphArea)) {
+        RECT place {kGraphLeft, kGraphTop, kGraphLeft + kGraphWidth, kGraphTop + kGraphHeight};
+        MapDialogRect(dialog, &place);
+        SetWindowPos(area, nullptr, place.left, place.top, place.right - place.left, place.bottom - place.top,
+            SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    GetClientRect(dialog, &w.view.client);
+    const int mode = static_cast<int>(w.histo.displayMode);
+    w.histo.displayMode = DisplayMode::GraphOnly;
+    SetHistoDisplayMode(w, mode);
+    RefreshHistoView(w);
+    GetClientRect(dialog, &w.view.client);
+    RestoreWindowPlacement(dialog, w.mainWindow, kSection, "HstWinPos");
+}
+
+void destroyed(HWND dialog, HistoWindow& w)
+{
+    pfx::Request(w.mainWindow, REQ_SET_FRONT_WINDOW, 0);
+    RecordWindowStatement(w, formatted("VtHstSelect(%d)", w.slot));
+    RecordWindowStatement(w, "VtHstDestroy()");
+    SaveWindowPlacement(dialog, w.mainWindow, kSection, "HstWinPos");
+    SetWindowLongPtr(dialog, GWLP_USERDATA, 0);
+    w.view.dialog = nullptr;
+    HistoTask* task = w.view.task;
+    task->select(-1);
+    task->close(&w);
+}
+
+void resized(HWND dialog, HistoWindow& w, WPARAM kind)
+{
+    if (kind != SIZE_RESTORED && kind != SIZE_MAXIMIZED)
+        return;
+    // A move while the window is sized is the size's (not the user's).
+    ++w.view.sizing;
+    RECT client {};
+    GetClientRect(dialog, &client);
+    if (HWND area = GetDlgItem(dialog, kGraphArea)) {
+        RECT rect {};
+        GetWindowRect(area, &rect);
+        POINT corner {rect.left, rect.top};
+        ScreenToClient(dialog, &corner);
+        const int width = rect.right - rect.left + (client.right - w.view.client.right);
+        const int height = rect.bottom - rect.top + (client.bottom - w.view.client.bottom);
+        SetWindowPos(
+            area, nullptr, corner.x, corner.y, std::max(1, width), std::max(1, height), SWP_NOZORDER | SWP_NOACTIVATE);
+        InvalidateRect(dialog, nullptr, TRUE);
+        LayoutHistoTable(w);
+    }
+    w.view.client = client;
+    if (--w.view.sizing == 0) {
+        if (w.view.skipSize) {
+            w.view.skipSize = false;
+        } else {
+            RECT outer {};
+            GetWindowRect(dialog, &outer);
+            char statement[64];
+            std::snprintf(statement, sizeof statement, "VtHstSize(%d, %d)",
+                static_cast<int>(outer.right - outer.left + 1), static_cast<int>(outer.bottom - outer.top + 1));
+            RecordWindowStatement(w, statement);
+        }
+    }
+}
+
+void moved(HWND dialog, HistoWindow& w)
+{
+    if (IsIconic(dialog) || w.view.sizing > 0)
+        return;
+    if (w.view.skipMove) {
+        w.view.skipMove = false;
+        return;
+    }
+    // Where VtHstMove puts it back: a child window in its parent's client
+    // area, the popup where it is on the screen.
+    RECT outer {};
+    GetWindowRect(dialog, &outer);
+    if (HWND parent = GetParent(dialog); parent && (GetWindowLongPtr(dialog, GWL_STYLE) & WS_CHILD)) {
+        POINT corner {outer.left, outer.top};
+        ScreenToClient(parent, &corner);
+        outer.left = corner.x;
+        outer.top = corner.y;
+    }
+    char statement[64];
+    std::snprintf(
+        statement, sizeof statement, "VtHstMove(%d, %d)", static_cast<int>(outer.left), static_cast<int>(outer.top));
+    RecordWindowStatement(w, statement);
+}
+
+void systemCommand(HistoWindow& w, WPARAM wParam)
+{
+    switch (wParam & 0xFFF0) {
+    case SC_MINIMIZE:
+        RecordWindowStatement(w, "VtHstMinimize()");
+        break;
+    case SC_MAXIMIZE:
+        RecordWindowStatement(w, "VtHstMaximize()");
+        w.view.skipMove = w.view.skipSize = true;
+        break;
+    case SC_RESTORE:
+        RecordWindowStatement(w, formatted("VtHstSelect(%d)", w.slot));
+        RecordWindowStatement(w, "VtHstRestore()");
+        w.view.skipMove = w.view.skipSize = true;
+        break;
+    default:
+        break;
+    }
+}
+
+// The graph area's place in the window's client area.
+RECT graphArea(HWND dialog)
+{
+    RECT rect {};
+    if (HWND area = GetDlgItem(dialog, kGraphArea)) {
+        GetWindowRect(area, &rect);
+        POINT corner {rect.left, rect.top};
+        ScreenToClient(dialog, &corner);
+        rect = {corner.x, corner.y, corner.x + rect.right - rect.left, corner.y + rect.bottom - rect.top};
+    }
+    return rect;
+}
+
+void paint(HWND dialog, HistoWindow& w)
+{
+    PAINTSTRUCT ps {};
+    HDC dc = BeginPaint(dialog, &ps);
+    // Minimised, the window manager shows the window by its caption.
+    if (dc && !IsIconic(dialog)) {
+        RECT client {};
+        GetClientRect(dialog, &client);
+        KsDrawEdge(dc, &client, EDGE_ETCHED, BF_TOP);
+        if (!w.histo.tableView) {
+            // The graph is painted in the area's own pixels, where the
+            // range cursors are found and dragged.
+            const RECT area = graphArea(dialog);
+            POINT origin {};
+            SetViewportOrgEx(dc, area.left, area.top, &origin);
+            PaintHistoGraph(w, dc, RECT {0, 0, area.right - area.left, area.bottom - area.top});
+            SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+        }
+    }
+    EndPaint(dialog, &ps);
+}
+
+INT_PTR procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    if (message == WM_INITDIALOG) {
+        if (auto* w = reinterpret_cast<HistoWindow*>(lParam))
+            initialise(dialog, *w);
+        return TRUE;
+    }
+    HistoWindow* w = recordOf(dialog);
+    if (!w)
+        return FALSE;
+    switch (message) {
+    case WM_COMMAND:
+        command(*w, LOWORD(wParam));
+        return TRUE;
+    case WM_INITMENU:
+        menuState(*w, reinterpret_cast<HMENU>(wParam));
+        return TRUE;
+    case WM_PAINT:
+        paint(dialog, *w);
+        return TRUE;
+    case WM_MOVE:
+        moved(dialog, *w);
+        return FALSE;
+    case WM_SIZE:
+        resized(dialog, *w, wParam);
+        return FALSE;
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) == WA_CLICKACTIVE) {
+            w->view.task->select(w->slot);
+            RecordWindowStatement(*w, formatted("VtHstSelect(%d)", w->slot));
+        }
+        pfx::Request(w->mainWindow, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
+        pfx::Request(w->mainWindow, REQ_SET_ACTIVE_SLOT, w->view.task->GetClientId());
+        return FALSE;
+    case WM_SYSCOMMAND:
+        systemCommand(*w, wParam);
+        return FALSE;
+    case WM_GETMINMAXINFO:
+        if (auto* info = reinterpret_cast<MINMAXINFO*>(lParam); info && w->view.initialSize.cx > 0) {
+            info->ptMinTrackSize.x = w->view.initialSize.cx;
+            info->ptMinTrackSize.y = w->view.initialSize.cy;
+        }
+        return TRUE;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+        // Keys go on to the image, as they would in the main window.
+        if (HWND image = pfx::ActiveWindow(w->mainWindow))
+            SendMessage(image, message, wParam, lParam);
+        return TRUE;
+    case WM_SETCURSOR:
+        if (HistoCursorHovered(*w)) {
+            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+            SetWindowLongPtr(dialog, DWLP_MSGRESULT, TRUE);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_MOUSEMOVE:
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        return HistoCursorMouse(*w, message, {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))})
+            ? TRUE
+            : FALSE;
+    case WM_CLOSE:
+        DestroyWindow(dialog);
+        return TRUE;
+    case WM_DESTROY:
+        destroyed(dialog, *w);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+} // namespace
+
+// ---- The window's functions ------------------------------------------------------------------
+
+std::string HistoCaption(const std::string& title)
+{
+    return kCaptionPrefix + title.substr(0, 128);
+}
+
+const char* HistoChannelName(int model, int channel)
+{
+    static constexpr const char* kNames[4][3] = {{"Red", "Green", "Blue"}, {"Hue", "Saturation", "Intensity"},
+        {"Hue", "Saturation", "Value"}, {"Luminance", "In-Phase", "Quadrature"}};
+    if (model < kColourRgb || model > kColourYiq || channel < 0 || channel > 2)
+        return "";
+    return kNames[model - 1][channel];
+}
+
+void RecordWindowStatement(HistoWindow& w, const std::string& statement)
+{
+    if (w.view.quiet == 0)
+        pfx::Record(w.mainWindow, statement);
+}
+
+bool CreateHistoWindow(HistoTask& task, HistoWindow& w)
+{
+    w.view.task = &task;
+    // A macro run without a screen (the headless batch run) has no one to
+    // see the window: the record stands for it.
+    if (vtsysIsHeadless() && pfx::MacroRunning(w.mainWindow))
+        return true;
+    // Its first moves and sizes are the program's: none is recorded.
+    ++w.view.quiet;
+    HWND dialog = CreateDialogIndirectParam(
+        vtsysModuleFromAddress(&kTemplate), &kTemplate, w.mainWindow, &HistoMainDlgProc, reinterpret_cast<LPARAM>(&w));
+    if (dialog)
+        ShowWindow(dialog, SW_SHOWNOACTIVATE);
+    --w.view.quiet;
+    w.view.skipMove = w.view.skipSize = false;
+    return dialog != nullptr;
+}
+
+void DestroyHistoWindow(HistoWindow& w)
+{
+    if (w.view.dialog && IsWindow(w.view.dialog) && !w.view.closing) {
+        w.view.closing = true;
+        DestroyWindow(w.view.dialog);
+    }
+}
+
+void RefreshHistoView(HistoWindow& w)
+{
+    if (w.histo.tableView && w.view.dialog)
+        ShowHistoTable(w, true);
+    else
+        invalidateGraphArea(w);
+    UpdateHistoPanel(w);
+}
+
+void UpdateHistoPanel(HistoWindow& w)
+{
+    HWND dialog = w.view.dialog;
+    if (!dialog)
+        return;
+    const HistogramRecord& r = w.histo;
+    if (colourImage(w))
+        SetDlgItemText(dialog, kChannelButton, HistoChannelName(r.colourModel, r.statsChannel));
+    if (r.displayMode == DisplayMode::GraphOnly)
+        return;
+    const bool range = r.displayMode == DisplayMode::Range;
+    const double values[4]
+        = {range ? r.rangeStats.x1Value : r.stats.mean, range ? r.rangeStats.x2Value : r.stats.stdDev,
+            range ? r.rangeStats.area : r.stats.minimum, range ? r.rangeStats.percent : r.stats.maximum};
+    for (int i = 0; i < 4; ++i)
+        SetDlgItemText(dialog, 104 + 2 * i, number(w, values[i]).c_str());
+    if (!range)
+        SetDlgItemText(dialog, kSumValue, number(w, r.stats.sum).c_str());
+}
+
+void SetHistoDisplayMode(HistoWindow& w, int mode)
+{
+    HistogramRecord& r = w.histo;
+    const int old = static_cast<int>(r.displayMode);
+    r.displayMode = static_cast<DisplayMode>(mode);
+    if (w.view.task)
+        w.view.task->displayMode = static_cast<WORD>(mode);
+    HWND dialog = w.view.dialog;
+    if (!dialog)
+        return;
+    const bool panel = mode != 0;
+    for (int id = kMeanLabel; id <= 110; ++id)
+        show(dialog, id, panel);
+    show(dialog, kSumLabel, mode == 1);
+    show(dialog, kSumValue, mode == 1);
+    show(dialog, kZoomButton, mode == 2);
+    show(dialog, kResetButton, mode == 2);
+    show(dialog, kChannelButton, panel && colourImage(w));
+    if (panel) {
+        for (int i = 0; i < 4; ++i)
+            SetDlgItemText(dialog, kMeanLabel + 2 * i, (mode == 2 ? kRangeLabels : kStatisticsLabels)[i]);
+        UpdateHistoPanel(w);
+    }
+    // The cursor marks are drawn with the graph in range mode: the graph
+    // area painted again shows or removes them.
+    if (old != mode)
+        invalidateGraphArea(w);
+    if (panel)
+        InvalidateRect(dialog, nullptr, TRUE);
+}
+
+} // namespace vthist
+
+PFX_DIALOG_EXPORT(HistoMainDlgProc, vthist::procedure)
