@@ -15,10 +15,13 @@
 #include "measoptions.h"
 #include "vtproto/datacollector.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
+
+class CkGraphOverlay;
 
 namespace vtmsur {
 
@@ -37,6 +40,24 @@ struct MeasurementRow {
     MeasurementEntry entry;
 };
 
+// One stored feature of a measurement file, to be made again on an image.
+struct FeatureTemplate {
+    int type = 0;
+    int id = 0;
+    std::string name;
+    int measure = 0;
+    std::vector<int> points;    // x and y of each point in turn, image pixels
+    std::vector<int> parentIds; // spot count: the point count of each spot outline
+    int created = 0;            // id of the feature made for it, 0 none
+};
+
+// A measurement-table entry read from a file, naming its feature's stored id.
+struct StoredEntry {
+    int featureId = 0;
+    int code = 0;
+    MeasurementEntry entry;
+};
+
 // The state the tool window keeps: options, display settings, the armed
 // tool, the layout and page asked for.
 struct ToolState {
@@ -51,7 +72,53 @@ struct ToolState {
     int layout = 0; // 0 basic, 1 advanced
     int page = 0;   // 0 features ... 4 advanced options
     bool macroRunning = false;
-    bool templateMode = false;
+    bool templateMode = false; // the program's template mode (REQ_TEMPLATE_RUNNING)
+
+    // The mouse tools (meastools.h).  `currentTool` and `selectionArrow`
+    // above are the armed tool and the selection arrow.
+    bool selectionArmed = false;
+    int borrowedAoiTool = -1; // 4, 5 or 19 while the area-of-interest tool is borrowed
+    bool fitPointsPending = false;
+    std::vector<int> collected; // feature ids, in order
+    long rubberBand = 0;        // object id of the preview, 0 none
+    int savedMeasure = -1;
+    bool suppressToolReset = false;
+    bool perpSeries = false;
+    int deletingFeature = 0; // id of the feature being deleted, 0 none
+    // The measurement each type shows first (-1: the type's own).
+    std::array<int, kKindCount> currentMeasures = filledMeasures();
+    int currentMeasure = -1;
+    // VtMeasGetHit: the kind asked for (-2 none), the answer, the wait.
+    int hitFilter = -2;
+    int hitResult = -1;
+    int waitId = 0;
+    // The outline saved while the area-of-interest tool is borrowed.
+    std::vector<POINT> savedOutline;
+    bool savedOutlineKept = false;
+
+    // The re-creation of loaded features (recreate.cpp).
+    std::vector<FeatureTemplate> templates;
+    std::vector<StoredEntry> storedEntries;
+    int recreationMode = 0; // 0 none, 1 interactive, 2 naming during an outline import
+    int templateCount = -1;
+    int templateStep = 0;
+    int currentTemplate = -1; // index into templates
+    std::array<int, 3> savedFitCounts {};
+    bool savedAutoAdd = false;
+    bool fitRunStart = true;
+    std::string pendingName;
+    bool autoAdd = false; // add the current measurement to the table at creation
+    bool showPrompts = false;
+    int thicknessDisplay = 0; // 0 first line, 1 second, 2 both
+    bool updateOnMove = true;
+    bool promptShown = false; // the creation prompt (the tool window's) is up
+
+    static std::array<int, kKindCount> filledMeasures()
+    {
+        std::array<int, kKindCount> a {};
+        a.fill(-1);
+        return a;
+    }
 };
 
 class MeasurementTask : public CkPluginTask {
@@ -78,12 +145,35 @@ public:
     const std::map<CORIMG, std::unique_ptr<MeasurementDocument>>& documents() const { return m_documents; }
 
     std::vector<MeasurementRow> rows; // the measurement table of the current document
+
+    // The overlay of each image (owned; attached to the image under tag
+    // -887), and the image window the tool works on.
+    std::map<CORIMG, CkGraphOverlay*> overlays;
+    HWND currentWindow = nullptr;
+    MeasurementDocument* currentDocument = nullptr;
+    // The client-procedure call being handled.
+    HWND eventWindow = nullptr;
+    int eventSlot = 0;
+    int eventFlag = 0;
+    UINT eventCode = 0;
+    WPARAM eventWParam = 0;
+    LPARAM eventLParam = 0;
+    bool eventHandled = false;
+
+    // The document of an image, made when `create` (null without an image).
+    MeasurementDocument* documentFor(CORIMG image, bool create);
+    // Forgets an image's document and rows (its overlay is the caller's).
+    void forgetImage(CORIMG image);
+    // Every document and row goes (the program ends).
+    void forgetAllImages();
     // The features wait for a recalculation (the image's information changed).
     bool needsUpdate = false;
 
 private:
+public:
     void refreshCalibration(MeasurementDocument& document) const;
-    void forget(CORIMG image);
+
+private:
 
     std::unique_ptr<ToolState> m_state;
     std::map<CORIMG, std::unique_ptr<MeasurementDocument>> m_documents;

@@ -3,6 +3,7 @@
 // the tool window with the options of section "Measurements", and the
 // client procedure through which the tool follows the program's events.
 #include "meas.h"
+#include "meastools.h"
 
 #include "opxcal.h"
 #include "vtproto/appmsg.h"
@@ -82,6 +83,7 @@ MeasurementTask::MeasurementTask(HWND mainWindow)
 
 MeasurementTask::~MeasurementTask()
 {
+    DropAllOverlays(*this);
     dropState();
     UnregisterClient();
 }
@@ -134,7 +136,11 @@ MeasurementDocument* MeasurementTask::documentOf(CORIMG image) const
 
 MeasurementDocument* MeasurementTask::activeDocument(bool create)
 {
-    const CORIMG image = pfx::ActiveImage(MainWindow());
+    return documentFor(pfx::ActiveImage(MainWindow()), create);
+}
+
+MeasurementDocument* MeasurementTask::documentFor(CORIMG image, bool create)
+{
     if (image < 0)
         return nullptr;
     MeasurementDocument* d = documentOf(image);
@@ -151,7 +157,7 @@ MeasurementDocument* MeasurementTask::activeDocument(bool create)
     return d;
 }
 
-void MeasurementTask::forget(CORIMG image)
+void MeasurementTask::forgetImage(CORIMG image)
 {
     const auto it = m_documents.find(image);
     if (it == m_documents.end())
@@ -160,34 +166,15 @@ void MeasurementTask::forget(CORIMG image)
     m_documents.erase(it);
 }
 
-int MeasurementTask::ClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPARAM lParam)
+void MeasurementTask::forgetAllImages()
 {
-    switch (event) {
-    case TE_IMAGE_CLOSED:
-        if (pfx::ImageWindowCount(MainWindow()) <= 1)
-            dropState();
-        forget(pfx::WindowImage(MainWindow(), window));
-        return 0;
-    case TE_ACTIVE_INFO_CHANGED:
-        if (wParam == 1)
-            if (const MeasurementDocument* d = documentOf(pfx::ActiveImage(MainWindow())); d && d->Count() > 0)
-                needsUpdate = true;
-        return 0;
-    case TE_APP_EXIT:
-        dropState();
-        m_documents.clear();
-        rows.clear();
-        UnregisterClient();
-        return 0;
-    case TE_CLOSE_TOOLS:
-        dropState();
-        return 0;
-    case TE_HELP_CONTEXT:
-        pfx::AnswerHelpContext(lParam, kHelpContext);
-        return 0;
-    default:
-        return 0;
-    }
+    rows.clear();
+    m_documents.clear();
+}
+
+int MeasurementTask::ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    return RouteEvent(*this, window, slot, flag, event, wParam, lParam);
 }
 
 // ---- The tool ----------------------------------------------------------------------------

@@ -382,6 +382,16 @@ MeasurementFeature* MeasurementDocument::FeatureAt(int index) const
     return m_features[static_cast<size_t>(index)].get();
 }
 
+MeasurementFeature* MeasurementDocument::FindById(int id) const
+{
+    if (id <= 0)
+        return nullptr;
+    for (const auto& f : m_features)
+        if (f->id == id)
+            return f.get();
+    return nullptr;
+}
+
 int MeasurementDocument::IndexOf(const MeasurementFeature* feature) const
 {
     for (size_t i = 0; i < m_features.size(); ++i) {

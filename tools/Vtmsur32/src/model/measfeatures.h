@@ -174,7 +174,11 @@ class MeasurementDocument;
 // corners; a trace or polygon its vertices in order.
 class MeasurementFeature {
 public:
-    int id = 0; // the id of the overlay object that shows it
+    int id = 0; // unique in the document; the user data of the overlay objects that draw it
+    // The ids of the overlay objects that draw it: the object and, for a
+    // thickness, the second line (0 none); a spot count's spot outlines.
+    std::array<long, 2> objectIds {};
+    std::vector<long> spotObjectIds;
     int kind = 0;
     int shape = 0; // point objects: the marker's shape code (non-zero: an "FP" name)
     std::string name;
@@ -271,6 +275,8 @@ public:
     int Count() const { return static_cast<int>(m_features.size()); }
     MeasurementFeature* FeatureAt(int index) const;
     int IndexOf(const MeasurementFeature* feature) const;
+    // The feature of an id, null when the document holds none.
+    MeasurementFeature* FindById(int id) const;
 
     // Deletes the feature at the index with its dependants; a best-fit
     // feature that loses a point survives while it keeps its minimum.
