@@ -12,9 +12,15 @@ bool RecomputeGeometry(MeasurementTask&, MeasurementFeature&)
     return true;
 }
 
-void MovedRule(MeasurementTask&, CkGraphObj*, int) {}
-void DeleteFeature(MeasurementTask&, MeasurementFeature&, CkGraphObj*) {}
-void DeleteOne(MeasurementTask&, CkGraphObj*) {}
+void MovedRule(MeasurementTask&, CkGraphObj*, int)
+{
+}
+void DeleteFeature(MeasurementTask&, MeasurementFeature&, CkGraphObj*)
+{
+}
+void DeleteOne(MeasurementTask&, CkGraphObj*)
+{
+}
 
 int DeleteSelected(MeasurementTask&)
 {
@@ -26,9 +32,15 @@ int DeleteAll(MeasurementTask&)
     return 0;
 }
 
-void UpdateAll(MeasurementTask&) {}
-void UserDeleteSelected(MeasurementTask&) {}
-void UserDeleteAll(MeasurementTask&) {}
+void UpdateAll(MeasurementTask&)
+{
+}
+void UserDeleteSelected(MeasurementTask&)
+{
+}
+void UserDeleteAll(MeasurementTask&)
+{
+}
 
 CircleExtremes ExtremesOf(double cx, double cy, double radius)
 {

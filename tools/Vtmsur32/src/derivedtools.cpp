@@ -17,9 +17,15 @@ MeasurementFeature* CreateDerived(MeasurementTask&, int)
     return nullptr;
 }
 
-void EndPerpendicular(MeasurementTask&) {}
-void WriteValueText(MeasurementTask&, bool) {}
-void FitCountLowered(MeasurementTask&, int) {}
+void EndPerpendicular(MeasurementTask&)
+{
+}
+void WriteValueText(MeasurementTask&, bool)
+{
+}
+void FitCountLowered(MeasurementTask&, int)
+{
+}
 
 bool EligibleForTool(int, const MeasurementFeature* feature)
 {
@@ -36,7 +42,11 @@ bool RightButtonRule(MeasurementTask&)
     return false;
 }
 
-void RubberBandUpdate(MeasurementTask&, POINT) {}
-void RemoveRubberBand(MeasurementTask&) {}
+void RubberBandUpdate(MeasurementTask&, POINT)
+{
+}
+void RemoveRubberBand(MeasurementTask&)
+{
+}
 
 } // namespace vtmsur

@@ -174,7 +174,6 @@ public:
     void refreshCalibration(MeasurementDocument& document) const;
 
 private:
-
     std::unique_ptr<ToolState> m_state;
     std::map<CORIMG, std::unique_ptr<MeasurementDocument>> m_documents;
 };

@@ -37,9 +37,9 @@ inline constexpr int kTextCaption = 10051;     // "ﾏﾆｭｱﾙ測定"
 inline constexpr int kTextOutOfMemory = 10052; // "メモリ不足です"
 
 // Shapes of the auxiliary objects.
-inline constexpr int kShapeCircleBand = 31;  // best-fit circle preview
-inline constexpr int kShapePerpBand = 32;    // perpendicular preview
-inline constexpr int kShapeValueText = 33;   // the measurement text on the image
+inline constexpr int kShapeCircleBand = 31; // best-fit circle preview
+inline constexpr int kShapePerpBand = 32;   // perpendicular preview
+inline constexpr int kShapeValueText = 33;  // the measurement text on the image
 
 // ---- The overlay of each image, and the routing (overlay.cpp, routing.cpp) ----------------
 
@@ -83,6 +83,8 @@ void MeasurePointConvert(HWND view, POINT* points, int count, BOOL toWindow, UIN
 // paint messages of image windows and the overlay notifications.
 int RouteEvent(MeasurementTask& task, HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam);
 
+// The image's overlay goes with its document: the tag cleared first.
+void DropOverlay(MeasurementTask& task, CORIMG image);
 // Every overlay and document of the task goes (the task ends).
 void DropAllOverlays(MeasurementTask& task);
 

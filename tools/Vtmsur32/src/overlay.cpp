@@ -2,18 +2,106 @@
 // features, and the binding of features to the objects that draw them.
 #include "meastools.h"
 
+#include "corimg.h"
+
 #include <vtsys/winuser.h>
+
+#include <new>
 
 namespace vtmsur {
 
-CkGraphOverlay* ActiveOverlay(MeasurementTask&, bool)
+namespace {
+
+// The overlay the image's tag names, when it is one of the task's.
+CkGraphOverlay* attached(MeasurementTask& task, CORIMG image)
 {
+    if (image < 0)
+        return nullptr;
+    LONG size = 0;
+    if (CorImgGetDataSize(image, kOverlayTag, &size) != 0 || size != static_cast<LONG>(sizeof(void*)))
+        return nullptr;
+    void* pointer = nullptr;
+    if (CorImgGetData(image, kOverlayTag, &pointer) != 0 || !pointer)
+        return nullptr;
+    for (const auto& [owner, overlay] : task.overlays)
+        if (overlay == pointer)
+            return overlay;
     return nullptr;
 }
 
-CkGraphOverlay* OverlayOfEventWindow(MeasurementTask&)
+void setZoom(MeasurementTask& task, CkGraphOverlay* overlay, HWND window, BOOL recalc)
 {
-    return nullptr;
+    overlay->SetZoom(pfx::WindowZoomPercent(task.MainWindow(), window), recalc);
+}
+
+} // namespace
+
+CkGraphOverlay* ActiveOverlay(MeasurementTask& task, bool create)
+{
+    const HWND main = task.MainWindow();
+    const CORIMG image = pfx::ActiveImage(main);
+    if (image < 0)
+        return nullptr;
+    const HWND window = pfx::ActiveWindow(main);
+    if (CkGraphOverlay* overlay = attached(task, image)) {
+        task.currentWindow = window;
+        setZoom(task, overlay, window, TRUE);
+        task.currentDocument = task.documentFor(image, true);
+        return overlay;
+    }
+    if (!create || !window)
+        return nullptr;
+    MeasurementDocument* document = task.documentFor(image, true);
+    auto* overlay = new (std::nothrow) CkGraphOverlay(kOverlayKind, nullptr);
+    if (!document || !overlay) {
+        delete overlay;
+        Warn(task, kTextOutOfMemory);
+        return nullptr;
+    }
+    overlay->SetAllowEmpty(TRUE);
+    overlay->OnInitialUpdate(window, &MeasurePointConvert);
+    setZoom(task, overlay, window, FALSE);
+    overlay->OnActivateView(TRUE);
+    void* pointer = overlay;
+    if (CorImgSetLocalData(image, &pointer, static_cast<LONG>(sizeof pointer), kOverlayTag, -1) != 0) {
+        delete overlay;
+        Warn(task, kTextOutOfMemory);
+        return nullptr;
+    }
+    task.overlays[image] = overlay;
+    task.currentWindow = window;
+    task.currentDocument = document;
+    return overlay;
+}
+
+CkGraphOverlay* OverlayOfEventWindow(MeasurementTask& task)
+{
+    if (!task.eventWindow)
+        return nullptr;
+    CkGraphOverlay* overlay = attached(task, pfx::WindowImage(task.MainWindow(), task.eventWindow));
+    if (!overlay)
+        return nullptr;
+    if (!overlay->GetOwnerHwnd()) {
+        overlay->OnInitialUpdate(task.eventWindow, &MeasurePointConvert);
+        overlay->InvalObjAll();
+    }
+    setZoom(task, overlay, task.eventWindow, TRUE);
+    return overlay;
+}
+
+void DropOverlay(MeasurementTask& task, CORIMG image)
+{
+    const auto it = task.overlays.find(image);
+    if (it == task.overlays.end())
+        return;
+    void* none = nullptr;
+    CorImgSetLocalData(image, &none, static_cast<LONG>(sizeof none), kOverlayTag, -1);
+    CkGraphOverlay* overlay = it->second;
+    task.overlays.erase(it);
+    if (task.currentDocument == task.documentOf(image))
+        task.currentDocument = nullptr;
+    task.forgetImage(image);
+    delete overlay;
 }
 
 CkGraphOverlay* OverlayOfImage(MeasurementTask& task, CORIMG image)
@@ -55,8 +143,32 @@ void BindObject(CkGraphObj* object, MeasurementFeature& feature, int which)
     feature.objectIds[which] = object->GetID();
 }
 
-void CopyObjectPoints(const CkGraphObj*, MeasurementFeature&)
+void CopyObjectPoints(const CkGraphObj* object, MeasurementFeature& feature)
 {
+    if (!object)
+        return;
+    auto* o = const_cast<CkGraphObj*>(object);
+    std::vector<Point> points;
+    const bool circle = o->IsKindOf(RUNTIME_CLASS(CkGraphObjCircle2Point));
+    if (circle || (o->IsKindOf(RUNTIME_CLASS(CkGraphObjRectBase)) && !o->IsKindOf(RUNTIME_CLASS(CkGraphObjLine)))) {
+        // A box or circle: its bounding box's corners.
+        const CRect box = o->GetBoundRect();
+        points = {{box.left, box.top}, {box.right, box.bottom}};
+        if (!circle) {
+            const CPoint a = o->GetHandlePoint(1);
+            const CPoint b = o->GetHandlePoint(5);
+            points = {{a.x, a.y}, {b.x, b.y}};
+        }
+    } else {
+        std::vector<CPoint> all;
+        o->GetPointArray(all);
+        points.reserve(all.size());
+        for (const CPoint& p : all)
+            points.push_back({p.x, p.y});
+    }
+    feature.points = std::move(points);
+    if (o->IsKindOf(RUNTIME_CLASS(CkGraphObjPoly)))
+        feature.closed = static_cast<CkGraphObjPoly*>(o)->GetConnect() != FALSE;
 }
 
 void ShowFeatureLabel(MeasurementTask&, CkGraphOverlay*, MeasurementFeature&)
@@ -74,9 +186,8 @@ void MeasurePointConvert(HWND view, POINT* points, int count, BOOL toWindow, UIN
 
 void DropAllOverlays(MeasurementTask& task)
 {
-    for (auto& [image, overlay] : task.overlays)
-        delete overlay;
-    task.overlays.clear();
+    while (!task.overlays.empty())
+        DropOverlay(task, task.overlays.begin()->first);
 }
 
 void Beep()

@@ -6,13 +6,27 @@
 
 namespace vtmsur {
 
-void StartTemplates(MeasurementTask&, bool) {}
-void RecreateAutomatically(MeasurementTask&) {}
-void TemplateStep(MeasurementTask&) {}
-void AdvanceTemplate(MeasurementTask&) {}
-void AfterCreation(MeasurementTask&, MeasurementFeature*) {}
-void FinishTemplates(MeasurementTask&, bool) {}
-void RefreshTemplatePrompt(MeasurementTask&) {}
+void StartTemplates(MeasurementTask&, bool)
+{
+}
+void RecreateAutomatically(MeasurementTask&)
+{
+}
+void TemplateStep(MeasurementTask&)
+{
+}
+void AdvanceTemplate(MeasurementTask&)
+{
+}
+void AfterCreation(MeasurementTask&, MeasurementFeature*)
+{
+}
+void FinishTemplates(MeasurementTask&, bool)
+{
+}
+void RefreshTemplatePrompt(MeasurementTask&)
+{
+}
 void ClearTemplates(MeasurementTask& task)
 {
     if (ToolState* s = task.state(false)) {
@@ -27,6 +41,8 @@ bool TemplatesIdle(const MeasurementTask& task)
     return !s || (s->recreationMode != 1 && s->templateCount <= 0);
 }
 
-void ImportThicknessRecord(MeasurementTask&, const POINT*, int, int) {}
+void ImportThicknessRecord(MeasurementTask&, const POINT*, int, int)
+{
+}
 
 } // namespace vtmsur

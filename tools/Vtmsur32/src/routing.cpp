@@ -22,6 +22,7 @@ int RouteEvent(MeasurementTask& task, HWND window, int slot, int flag, UINT even
     case TE_IMAGE_CLOSED:
         if (pfx::ImageWindowCount(main) <= 1)
             task.dropState();
+        DropOverlay(task, pfx::WindowImage(main, window));
         task.forgetImage(pfx::WindowImage(main, window));
         return 0;
     case TE_ACTIVE_INFO_CHANGED:
