@@ -154,6 +154,18 @@ bool RecomputeGeometry(MeasurementTask& task, MeasurementFeature& feature);
 // An object moved (codes OVN_MOVED ... OVN_HANDLEMOVING): its feature and
 // everything derived from it recomputed.
 void MovedRule(MeasurementTask& task, CkGraphObj* object, int code);
+// The centre a derived feature measures from: a best-fit arc's fitted
+// centre, otherwise the centre of the feature's object.
+Point FeatureCentre(CkGraphOverlay* overlay, const MeasurementFeature& feature);
+// An object's line from a to b, its box from corner to corner, and its
+// removal from the overlay without a notification.
+void PlaceLine(CkGraphObj* object, Point a, Point b);
+void PlaceBox(CkGraphObj* object, Point topLeft, Point bottomRight);
+void RemoveQuietly(CkGraphOverlay* overlay, CkGraphObj* object);
+// A derived feature's geometry, values, second line and label again.
+void RecomputeDerived(MeasurementTask& task, MeasurementFeature& feature);
+// A thickness's second line onto its thickest place.
+void RefreshDerivedObjects(MeasurementTask& task, MeasurementFeature& feature);
 void DeleteFeature(MeasurementTask& task, MeasurementFeature& feature, CkGraphObj* triggeringObject);
 void DeleteOne(MeasurementTask& task, CkGraphObj* object);
 int DeleteSelected(MeasurementTask& task);
