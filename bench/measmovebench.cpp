@@ -1,0 +1,171 @@
+// measmovebench: the measurement tool following a move, and making many
+// features.
+//
+// In the same run and on one thread each:
+//   - a parent line with 200 distances derived from it (to 200 points)
+//     moved by a pixel: the tool's move rule (the line's values and every
+//     distance's geometry and values) alone, and the same followed by the
+//     redraw of the whole overlay into an offscreen bitmap.  Target: under
+//     30 ms, and the redraw with the recomputation at most 2x the
+//     recomputation alone;
+//   - 10,000 lines made on a fresh overlay: each drawn object handed to the
+//     creation rule (the feature made, added and labelled) beside creating
+//     and adding the same overlay objects alone.  Target: at most 3x.
+// The figures are in milliseconds: the first round (cold) beside the
+// median, minimum and maximum of the rounds.
+//
+//   measmovebench [rounds]   (default 15)
+#include "bench_setup.h"
+#include "bench_stats.h"
+
+#include "meastools.h"
+
+#include <vtsys/wingdi.h>
+#include <vtsys/winuser.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr int kDependants = 200;
+constexpr int kMany = 10000;
+
+CkGraphObj* drawnLine(CkGraphOverlay* overlay, int x0, int y0, int x1, int y1)
+{
+    CkGraphObj* o = overlay->CreateObj(RUNTIME_CLASS(CkGraphObjLine), 0, TRUE);
+    overlay->AddObj(o);
+    o->MoveObjTo(CPoint(x0, y0), FALSE, FALSE);
+    o->MoveHandleTo(2, CPoint(x1, y1), FALSE, FALSE);
+    o->ModifyStyle(GOS_NOTIFY, 0);
+    o->CreationDone(TRUE);
+    o->ModifyStyle(0, GOS_NOTIFY);
+    return o;
+}
+
+CkGraphObj* drawnPoint(CkGraphOverlay* overlay, int x, int y)
+{
+    CkGraphObj* o = overlay->CreateObj(RUNTIME_CLASS(CkGraphObjPoint), 0, TRUE);
+    overlay->AddObj(o);
+    o->MoveObjTo(CPoint(x, y), FALSE, FALSE);
+    o->ModifyStyle(GOS_NOTIFY, 0);
+    o->CreationDone(TRUE);
+    o->ModifyStyle(0, GOS_NOTIFY);
+    return o;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 15;
+    benchkit::PrivateRoot root;
+    HWND frame = benchkit::openBenchProgram("measmovebench", WS_OVERLAPPEDWINDOW | WS_VISIBLE, root);
+    if (!frame)
+        return 1;
+    const CORIMG image = CorImgCreateEx(1024, 1024, 1, IMC_GRAY, 0);
+    HWND view = image >= 0 ? OpenImageWindow(nullptr, image, nullptr, 0) : nullptr;
+    vtmsur::tool().Enter(frame, nullptr);
+    vtmsur::MeasurementTask* task = vtmsur::tool().task(true);
+    vtmsur::ToolState* state = task ? task->state(true) : nullptr;
+    CkGraphOverlay* overlay = state ? vtmsur::ActiveOverlay(*task, true) : nullptr;
+    if (!view || !overlay) {
+        std::fprintf(stderr, "measmovebench: no image window or no measurement overlay\n");
+        return 1;
+    }
+
+    std::mt19937 random(20270101);
+    std::uniform_int_distribution<int> coordinate(50, 970);
+    state->currentTool = vtmsur::kKindLine;
+    CkGraphObj* parentObject = drawnLine(overlay, 200, 500, 800, 520);
+    vtmsur::MeasurementFeature* parent = vtmsur::CreationRule(*task, parentObject);
+    int made = 0;
+    for (int i = 0; i < kDependants && parent; ++i) {
+        state->currentTool = vtmsur::kKindPoint;
+        vtmsur::MeasurementFeature* p
+            = vtmsur::CreationRule(*task, drawnPoint(overlay, coordinate(random), coordinate(random)));
+        if (!p)
+            break;
+        state->currentTool = vtmsur::kKindDistance;
+        state->collected = {parent->id, p->id};
+        made += vtmsur::CreateDerived(*task, vtmsur::kKindDistance) ? 1 : 0;
+    }
+    if (made != kDependants) {
+        std::fprintf(stderr, "measmovebench: %d of %d distances made\n", made, kDependants);
+        return 1;
+    }
+
+    const double load = benchstats::loadAverage();
+    std::printf("measmovebench: a line with %d distances, %d lines made, %d rounds, one thread, load %.2f\n",
+        kDependants, kMany, rounds, load);
+    std::printf("  %-52s %s\n", "", "ms median (min-max) / first");
+
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bitmap = CreateCompatibleBitmap(screen, 1024, 1024);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bitmap);
+    int step = 0;
+    auto move = [&] {
+        const int d = (step++ % 2) ? -1 : 1;
+        std::vector<CPoint> ends;
+        parentObject->GetPointArray(ends);
+        parentObject->MoveObjTo(CPoint(ends[0].x + d, ends[0].y + d), FALSE, FALSE);
+        vtmsur::MovedRule(*task, parentObject, OVN_MOVED);
+    };
+    const std::vector<benchstats::Figure> moves = benchstats::timeInTurn(rounds, {move, [&] {
+                                                                                      move();
+                                                                                      overlay->Draw(dc, GOD_WINDOW);
+                                                                                  }});
+    SelectObject(dc, old);
+    DeleteObject(bitmap);
+    DeleteDC(dc);
+    benchstats::printRow(52, "move rule: line + 200 distances recomputed", "1", moves[0]);
+    benchstats::printRow(52, "move rule and offscreen redraw", "1", moves[1],
+        benchstats::ratio(moves[1], moves[0]) + " of the recomputation (target 2x), target < 30 ms");
+
+    // Making many features: each round on a fresh image's overlay.
+    std::vector<CORIMG> images;
+    auto freshOverlay = [&]() -> CkGraphOverlay* {
+        const CORIMG fresh = CorImgCreateEx(1024, 1024, 1, IMC_GRAY, 0);
+        if (fresh < 0 || !OpenImageWindow(nullptr, fresh, nullptr, 0))
+            return nullptr;
+        images.push_back(fresh);
+        return vtmsur::ActiveOverlay(*task, true);
+    };
+    CkGraphOverlay* target = nullptr;
+    bool allMade = true;
+    const int creationRounds = std::max(2, rounds / 5);
+    const std::vector<benchstats::Figure> creation = benchstats::timeInTurn(creationRounds,
+        {[&] {
+             state->currentTool = vtmsur::kKindLine;
+             allMade = allMade && target;
+             for (int i = 0; i < kMany && target; ++i) {
+                 CkGraphObj* o = drawnLine(target, i % 1000, i / 10, i % 1000 + 20, i / 10 + 7);
+                 allMade = vtmsur::CreationRule(*task, o) != nullptr && allMade;
+             }
+         },
+            [&] {
+                for (int i = 0; i < kMany && target; ++i)
+                    drawnLine(target, i % 1000, i / 10, i % 1000 + 20, i / 10 + 7);
+            }},
+        {[&] { target = freshOverlay(); }, [&] { target = freshOverlay(); }});
+    if (!allMade) {
+        std::fprintf(stderr, "measmovebench: a feature was not made\n");
+        return 1;
+    }
+    benchstats::printRow(52, "10,000 lines through the creation rule", "1", creation[0],
+        benchstats::ratio(creation[0], creation[1]) + " of the objects alone (target 3x)");
+    benchstats::printRow(52, "10,000 line objects created and added alone", "1", creation[1]);
+
+    for (CORIMG i : images)
+        CorImgControl(i, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    vtmsur::tool().dropTask();
+    if (IsWindow(frame))
+        delete appfw::Window::fromHandle(frame);
+    SetMainWindow(nullptr);
+    return 0;
+}
