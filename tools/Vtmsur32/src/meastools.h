@@ -174,8 +174,9 @@ void UpdateAll(MeasurementTask& task);
 // The user's deletions: the Delete key or button 1065, button 1066.
 void UserDeleteSelected(MeasurementTask& task);
 void UserDeleteAll(MeasurementTask& task);
-// Extreme points of a circle (left, right, top, bottom) kept under the
-// drawing layer's limit: see derived.cpp.
+// Extreme points of a circle (left, right, top, bottom), rounded half away
+// from zero.  Our drawing layer draws and clips circles of any size (see
+// derived.cpp): they are not shrunk.
 struct CircleExtremes {
     POINT left, right, top, bottom;
 };

@@ -222,6 +222,40 @@ TEST_F(Deletion, DeletingEverythingTakesTheMeasurementTextToo)
     }
 }
 
+// A feature's other objects go with it: a spot count's spot outlines and
+// a thickness's second line.
+TEST_F(Deletion, TheFeaturesOtherObjectsGoWithIt)
+{
+    state->currentTool = kKindSpotCount;
+    CkGraphObj* box = overlay->CreateObj(RUNTIME_CLASS(CkGraphObjRect), 26, TRUE);
+    overlay->AddObj(box);
+    box->MoveObjTo(CPoint(20, 20), FALSE, FALSE);
+    box->MoveHandleTo(5, CPoint(120, 90), FALSE, FALSE);
+    MeasurementFeature* count = make(finished(box));
+    ASSERT_NE(count, nullptr);
+    std::vector<long> spots;
+    for (int i = 0; i < 2; ++i) {
+        auto* spot = static_cast<CkGraphObjPoly*>(overlay->CreateObj(RUNTIME_CLASS(CkGraphObjPoly), 5, TRUE));
+        const POINT outline[] = {{30 + 40 * i, 30}, {50 + 40 * i, 30}, {40 + 40 * i, 60}};
+        spot->AddPointArray(outline, 3, FALSE);
+        overlay->AddObj(spot);
+        spots.push_back(spot->GetID());
+    }
+    count->spotObjectIds = spots;
+    MeasurementFeature* a = makeLine(50, 150, 350, 150);
+    MeasurementFeature* b = makeLine(50, 200, 350, 230);
+    MeasurementFeature* thickness = derive(kKindVThickness, a, b);
+    ASSERT_NE(thickness, nullptr);
+    const long second = objectOf(*thickness, 1)->GetID();
+
+    DeleteOne(*task, box);
+    for (long id : spots)
+        EXPECT_EQ(overlay->GetObjectA(id), nullptr);
+    DeleteOne(*task, objectOf(*thickness));
+    EXPECT_EQ(overlay->GetObjectA(second), nullptr);
+    EXPECT_EQ(document().Count(), 2);
+}
+
 TEST_F(Deletion, UpdatingRecomputesEveryFeature)
 {
     MeasurementFeature* a = makeLine(50, 50, 150, 50);

@@ -102,6 +102,72 @@ TEST_F(DerivedTools, ADoubleClickFinishesTheFitOnlyWithItsMinimumOfPoints)
     }
 }
 
+// Lowering the fit-point count below what is collected finishes the
+// feature of the armed tool, and only that one.
+TEST_F(DerivedTools, ALoweredFitCountFinishesTheArmedToolsFeature)
+{
+    struct Case {
+        int lowered; // the tool whose count was lowered
+        int count;
+        bool made;
+    };
+    const Case cases[] = {{kKindBestFitLine, 3, true}, {kKindBestFitLine, 5, false}, {kKindBestFitCircle, 3, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.lowered) + " to " + std::to_string(c.count));
+        DeleteAll(*task);
+        state->collected.clear();
+        state->options.linePoints = 10;
+        state->currentTool = kKindBestFitLine;
+        for (const int x : {40, 120, 200, 280})
+            ASSERT_NE(make(point(x, 100 + x / 40)), nullptr);
+        (c.lowered == kKindBestFitLine ? state->options.linePoints : state->options.circlePoints) = c.count;
+        FitCountLowered(*task, c.lowered);
+        EXPECT_EQ(countKind(kKindBestFitLine), c.made ? 1 : 0);
+        if (c.made)
+            EXPECT_EQ(document().FeatureAt(document().Count() - 1)->sources.size(), 4u);
+    }
+}
+
+// The previews follow the mouse: the circle through the fit points and the
+// mouse, the perpendicular from the mouse to its foot on the base.
+TEST_F(DerivedTools, ThePreviewsFollowTheMouse)
+{
+    state->currentTool = kKindBestFitCircle;
+    make(point(120, 160));
+    make(point(210, 70));
+    CkGraphObj* band = overlay->GetObjectA(state->rubberBand);
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->GetShape(), kShapeCircleBand);
+    CPoint mouse(290, 180);
+    overlay->DocToClient(mouse, GOD_WINDOW);
+    RubberBandUpdate(*task, {mouse.x, mouse.y});
+    measoracle::Oracle oracle("derived.py");
+    const size_t q = oracle.Ask("circle3 120 160 210 70 290 180");
+    RUN_MEAS_ORACLE(oracle);
+    const std::vector<double> c = oracle.Answer(q);
+    const CRect box = band->GetBoundRect();
+    EXPECT_NEAR(box.left, c[0] - c[2], 1);
+    EXPECT_NEAR(box.right, c[0] + c[2], 1);
+    EXPECT_NEAR(box.top, c[1] - c[2], 1);
+    EXPECT_NEAR(box.bottom, c[1] + c[2], 1);
+
+    DeleteAll(*task);
+    RemoveRubberBand(*task);
+    state->collected.clear();
+    state->currentTool = kKindPerpDistance;
+    ASSERT_NE(make(line(50, 200, 350, 200)), nullptr);
+    band = overlay->GetObjectA(state->rubberBand);
+    ASSERT_NE(band, nullptr);
+    EXPECT_EQ(band->GetShape(), kShapePerpBand);
+    mouse = CPoint(170, 90);
+    overlay->DocToClient(mouse, GOD_WINDOW);
+    RubberBandUpdate(*task, {mouse.x, mouse.y});
+    const std::vector<CPoint> ends = pointsOf(band);
+    ASSERT_EQ(ends.size(), 2u);
+    EXPECT_EQ(ends[0], CPoint(170, 90));
+    EXPECT_EQ(ends[1], CPoint(170, 200));
+}
+
 TEST_F(DerivedTools, TheBestFitCircleOfThreePointsIsTheirExactCircle)
 {
     const std::vector<int> xy = {120, 160, 210, 70, 290, 180};
