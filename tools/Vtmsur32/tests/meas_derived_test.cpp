@@ -168,6 +168,29 @@ TEST_F(DerivedTools, ThePreviewsFollowTheMouse)
     EXPECT_EQ(ends[1], CPoint(170, 200));
 }
 
+// With the selection arrow a double click adds the current measurement of
+// each selected feature to the measurement table; without a selection it
+// is not handled.
+TEST_F(DerivedTools, ADoubleClickWithTheArrowAddsTheSelectedMeasurements)
+{
+    MeasurementFeature* a = makeLine(50, 50, 300, 80);
+    MeasurementFeature* b = makeLine(60, 200, 320, 150);
+    MeasurementFeature* d = derive(kKindDistance, a, b);
+    ASSERT_NE(d, nullptr);
+    state->currentTool = -1;
+    state->selectionArrow = true;
+    task->rows.clear();
+    EXPECT_FALSE(DoubleClickRule(*task));
+    overlay->Select(objectOf(*a), TRUE);
+    overlay->Select(objectOf(*d), TRUE);
+    EXPECT_TRUE(DoubleClickRule(*task));
+    ASSERT_EQ(task->rows.size(), 2u);
+    EXPECT_EQ(task->rows[0].featureId, a->id);
+    EXPECT_EQ(task->rows[0].code, a->dataCode);
+    EXPECT_EQ(task->rows[1].featureId, d->id);
+    EXPECT_EQ(task->rows[1].code, d->dataCode);
+}
+
 TEST_F(DerivedTools, TheBestFitCircleOfThreePointsIsTheirExactCircle)
 {
     const std::vector<int> xy = {120, 160, 210, 70, 290, 180};
@@ -194,6 +217,33 @@ TEST_F(DerivedTools, TheBestFitCircleOfThreePointsIsTheirExactCircle)
     EXPECT_NEAR(circle->values[MDATA_RADIUS], c[2], 1);
     // The preview of the circle went with the creation.
     EXPECT_EQ(state->rubberBand, 0);
+}
+
+TEST_F(DerivedTools, TheBestFitArcRunsOnTheCircleOfItsPoints)
+{
+    state->currentTool = kKindBestFitArc;
+    make(point(100, 200));
+    make(point(200, 100));
+    MeasurementFeature* arc = make(point(300, 200));
+    ASSERT_NE(arc, nullptr);
+    ASSERT_EQ(arc->kind, kKindBestFitArc);
+    EXPECT_EQ(arc->fit.centreX, 200);
+    EXPECT_EQ(arc->fit.centreY, 200);
+    EXPECT_NEAR(arc->fit.arcRadius, 100, 1e-9);
+    CkGraphObj* o = objectOf(*arc);
+    ASSERT_TRUE(o->IsKindOf(RUNTIME_CLASS(CkGraphObjPoly)));
+    EXPECT_EQ(o->GetShape(), 4);
+    const std::vector<CPoint> along = pointsOf(o);
+    ASSERT_GE(along.size(), 100u);
+    EXPECT_LE(along.size(), 300u);
+    for (const CPoint& p : along)
+        EXPECT_NEAR(std::hypot(p.x - 200.0, p.y - 200.0), 100, 1.5);
+    // From the first fit point over the top to the last.
+    const auto near = [](CPoint a, CPoint b) { return std::abs(a.x - b.x) <= 1 && std::abs(a.y - b.y) <= 1; };
+    EXPECT_TRUE((near(along.front(), {100, 200}) && near(along.back(), {300, 200}))
+        || (near(along.front(), {300, 200}) && near(along.back(), {100, 200})));
+    for (const CPoint& p : along)
+        EXPECT_LE(p.y, 201);
 }
 
 // A fit that fails with the perturbed points as well leaves the circle
