@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <new>
 #include <numbers>
 
 namespace vtmsur {
@@ -234,7 +235,7 @@ bool fitBestCircle(MeasurementFeature& f, CkGraphObj* o)
     return true;
 }
 
-bool fitBestArc(MeasurementFeature& f, CkGraphObj* o)
+bool fitBestArc(MeasurementTask& task, MeasurementFeature& f, CkGraphObj* o)
 {
     std::vector<Point> p = positionsOf(f);
     if (p.size() < 3)
@@ -270,7 +271,9 @@ bool fitBestArc(MeasurementFeature& f, CkGraphObj* o)
         if (ArcToPolygon(arc, n, 1, 1, polyline) < 2)
             return true;
     } catch (const std::bad_alloc&) {
-        return true; // said by the caller's recomputation: the polyline keeps its points
+        // The polyline keeps its points.
+        Warn(task, kTextOutOfMemory);
+        return true;
     }
     placePolyline(o, polyline);
     return true;
@@ -355,7 +358,7 @@ bool RecomputeGeometry(MeasurementTask& task, MeasurementFeature& feature)
         fitted = fitBestCircle(feature, object);
         break;
     case kKindBestFitArc:
-        fitted = fitBestArc(feature, object);
+        fitted = fitBestArc(task, feature, object);
         break;
     case kKindDistance:
     case kKindPerpDistance:
