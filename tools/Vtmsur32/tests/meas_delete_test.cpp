@@ -109,7 +109,9 @@ TEST_F(Deletion, AParentTakesWhatIsDerivedFromItButNotTheOtherWayRound)
             objects[name] = objectOf(*feature)->GetID();
         DeleteOne(*task, objectOf(*f[c.deleted]));
         EXPECT_EQ(document().Count(), static_cast<int>(c.left.size()));
-        for (const auto& [name, feature] : f) {
+        for (const auto& entry : f) {
+            const std::string& name = entry.first;
+            MeasurementFeature* feature = entry.second;
             const bool stays
                 = std::find_if(c.left.begin(), c.left.end(), [&](const char* n) { return name == n; }) != c.left.end();
             EXPECT_EQ(overlay->GetObjectA(objects[name]) != nullptr, stays) << name;
@@ -194,8 +196,9 @@ TEST_F(Deletion, TheUserIsAskedBeforeTheSelectionGoes)
         UserDeleteSelected(*task);
         EXPECT_EQ(document().Count(), c.left);
         ASSERT_EQ(captions.size(), 1u);
-        if (c.arrow)
+        if (c.arrow) {
             EXPECT_EQ(captions.front(), "図形を削除しますか?");
+        }
     }
 }
 

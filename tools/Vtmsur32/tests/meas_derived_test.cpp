@@ -123,8 +123,9 @@ TEST_F(DerivedTools, ALoweredFitCountFinishesTheArmedToolsFeature)
         (c.lowered == kKindBestFitLine ? state->options.linePoints : state->options.circlePoints) = c.count;
         FitCountLowered(*task, c.lowered);
         EXPECT_EQ(countKind(kKindBestFitLine), c.made ? 1 : 0);
-        if (c.made)
+        if (c.made) {
             EXPECT_EQ(document().FeatureAt(document().Count() - 1)->sources.size(), 4u);
+        }
     }
 }
 
