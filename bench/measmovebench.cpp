@@ -100,7 +100,7 @@ int main(int argc, char** argv)
     const double load = benchstats::loadAverage();
     std::printf("measmovebench: a line with %d distances, %d lines made, %d rounds, one thread, load %.2f\n",
         kDependants, kMany, rounds, load);
-    std::printf("  %-52s %s\n", "", "ms median (min-max) / first");
+    std::printf("  %-52s %s\n", "", "ms median (min-max), first run as cold");
 
     HDC screen = GetDC(nullptr);
     HDC dc = CreateCompatibleDC(screen);
