@@ -681,9 +681,8 @@ void UserDeleteAll(MeasurementTask& task)
         == IDNO)
         return;
     if (CkGraphOverlay* overlay = ActiveOverlay(task, false)) {
-        for (CkGraphObj* o : std::vector<CkGraphObj*>(overlay->GetObjList()))
-            if (o->GetShape() == kShapeValueText && o->IsKindOf(RUNTIME_CLASS(CkGraphObjText)))
-                RemoveQuietly(overlay, o);
+        while (CkGraphObj* text = overlay->GetObjectA(GO_NOLABELS, 0, RUNTIME_CLASS(CkGraphObjText), kShapeValueText))
+            RemoveQuietly(overlay, text);
     }
     DeleteAll(task);
     SelectArrow(task);

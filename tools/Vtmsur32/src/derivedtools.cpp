@@ -388,13 +388,7 @@ void WriteValueText(MeasurementTask& task, bool ask)
         ResetTool(task);
         return;
     }
-    CkGraphObj* label = nullptr;
-    for (CkGraphObj* o : overlay->GetObjList())
-        if (o->GetShape() == kShapeValueText && o->IsKindOf(RUNTIME_CLASS(CkGraphObjText)) && o->GetID() > 0
-            && !(o->GetStyle() & GOS_DEFAULTMARK) && o->GetUserData() == 0 && overlay->GetObjectA(o->GetID()) == o) {
-            label = o;
-            break;
-        }
+    CkGraphObj* label = overlay->GetObjectA(GO_NOLABELS, 0, RUNTIME_CLASS(CkGraphObjText), kShapeValueText);
     if (!label) {
         label = overlay->CreateObj(RUNTIME_CLASS(CkGraphObjText), kShapeValueText, TRUE);
         if (!label) {

@@ -8,6 +8,7 @@
 #include "meas_tools_fixture.h"
 
 #include "measoracle.h"
+#include "opxcal.h"
 
 #include <gtest/gtest.h>
 
@@ -476,6 +477,54 @@ TEST_F(DerivedTools, TheMeasurementTextWritesTheSelectedValuesWithTheirUnits)
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(std::string(static_cast<CkGraphObjText*>(text)->GetText()),
         length->name + " = 50 ﾋﾟｸｾﾙ\r\n" + upright->name + " = 0 度\r\n");
+    // Written again, the same text object takes the new values.
+    upright->selected = false;
+    state->currentTool = kKindWriteValues;
+    EXPECT_TRUE(RightButtonRule(*task));
+    EXPECT_EQ(overlay->GetObjCount(GO_NOLABELS, RUNTIME_CLASS(CkGraphObjText), kShapeValueText), 1);
+    EXPECT_EQ(overlay->GetObjectA(GO_NOLABELS, 0, RUNTIME_CLASS(CkGraphObjText), kShapeValueText), text);
+    EXPECT_EQ(std::string(static_cast<CkGraphObjText*>(text)->GetText()), length->name + " = 50 ﾋﾟｸｾﾙ\r\n");
+}
+
+// In a calibrated image the values are in its unit, areas in its square.
+TEST_F(DerivedTools, TheMeasurementTextUsesTheCalibratedUnit)
+{
+    MeasurementFeature* length = makeLine(10, 10, 60, 10);
+    state->currentTool = kKindRect;
+    MeasurementFeature* box = make([&] {
+        CkGraphObj* o = overlay->CreateObj(RUNTIME_CLASS(CkGraphObjRect), 0, TRUE);
+        overlay->AddObj(o);
+        o->MoveObjTo(CPoint(100, 100), FALSE, FALSE);
+        o->MoveHandleTo(5, CPoint(140, 130), FALSE, FALSE);
+        return finished(o);
+    }());
+    ASSERT_TRUE(length && box);
+    OPXCAL calibration = OpxCalCreateSpatial();
+    ASSERT_NE(calibration, nullptr);
+    char unit[] = "µm";
+    ASSERT_EQ(OpxCalSpatialAttr(calibration, OPXCAL_SP_SET_UNIT, 0, 0, unit), 0);
+    for (int axis : {0, 1}) {
+        double size = 0.5;
+        ASSERT_EQ(OpxCalSpatialAttr(calibration, OPXCAL_SP_SET_PIXEL_SIZE, axis, 0, &size), 0);
+    }
+    ASSERT_EQ(OpxCalSetSpatial(image, calibration), 0);
+    ASSERT_NE(ActiveOverlay(*task, false), nullptr);
+    length->selected = true;
+    length->SetDataCode(MDATA_LEN);
+    box->selected = true;
+    box->SetDataCode(MDATA_AREA);
+    state->currentTool = kKindWriteValues;
+    WriteValueText(*task, false);
+    CkGraphObj* text = overlay->GetObjectA(GO_NOLABELS, 0, RUNTIME_CLASS(CkGraphObjText), kShapeValueText);
+    ASSERT_NE(text, nullptr);
+    const std::string written = static_cast<CkGraphObjText*>(text)->GetText();
+    const std::string first = length->name + " = 25 µm\r\n";
+    EXPECT_EQ(written.substr(0, first.size()), first) << written;
+    EXPECT_EQ(written.substr(first.size(), box->name.size() + 3), box->name + " = ") << written;
+    const std::string area = " µm^2\r\n";
+    EXPECT_EQ(written.substr(written.size() - area.size()), area) << written;
+    OpxCalSetSpatial(image, nullptr);
+    OpxCalFreeSpatial(calibration);
 }
 
 TEST_F(DerivedTools, TheMeasurementTextAsksWhenNothingIsSelected)
