@@ -137,6 +137,10 @@ TEST(MeasurementMacro, CommandsWithGoodTooSmallAndWrongArguments)
         {"AngleOfAPointAndALine",
             line + point + " pts(0) = 0: pts(2) = 1: Show \"r\", VtMeasAdd(6, 2, pts(0))\r\n" + kCount,
             "r -7\ncount 2\n", "two lines"},
+        // A curved thickness takes neither a point nor a fit point.
+        {"CurvedThicknessOfALineAndAPoint",
+            line + point + " pts(0) = 0: pts(2) = 1: Show \"r\", VtMeasAdd(30, 2, pts(0))\r\n" + kCount,
+            "r -7\ncount 2\n", "takes no points"},
         {"HorizontalThicknessFromAPoint",
             point + line + " pts(0) = 0: pts(2) = 1: Show \"r\", VtMeasAdd(28, 2, pts(0))\r\n", "r -7\n",
             "starts from a line"},
@@ -164,6 +168,13 @@ TEST(MeasurementMacro, CommandsWithGoodTooSmallAndWrongArguments)
             "r 0\nn 1\n", ""},
         {"AttrNine", " Show \"r\", VtMeasAttr(9, 0)\r\n", "r -7\n", "cannot be set"},
         {"AttrUnknown", " Show \"r\", VtMeasAttr(999, 1)\r\n", "r 0\n", ""},
+        // The line fit points change, the label font stays.
+        {"AttrLinePointsLeavesTheFont",
+            " r = VtMeasAttr(54, 20): r = VtMeasAttr(55, 700): r = VtMeasAttrStr(301, 0, \"Sans\")\r\n"
+            " Show \"r\", VtMeasAttr(45, 100)\r\n r = VtMeasGet(1045, 0, n): Show \"points\", n\r\n"
+            " r = VtMeasGet(1054, 0, n): Show \"height\", n\r\n r = VtMeasGet(1055, 0, n): Show \"weight\", n\r\n"
+            " t = Space(64): r = VtMeasGet(301, 0, t): ShowText \"face\", t\r\n",
+            "r 0\npoints 100\nheight 20\nweight 700\nface [Sans]\n", ""},
         {"AttrFontHeight", " Show \"r\", VtMeasAttr(54, 20)\r\n r = VtMeasGet(1054, 0, n): Show \"n\", n\r\n",
             "r 0\nn 20\n", ""},
         {"AttrDisplayOff", " Show \"r\", VtMeasAttr(50, 0)\r\n r = VtMeasGet(1050, 0, n): Show \"n\", n\r\n",
@@ -185,6 +196,9 @@ TEST(MeasurementMacro, CommandsWithGoodTooSmallAndWrongArguments)
         {"ToolAngle", " Show \"r\", VtMeasTool(6)\r\n", "r 0\n", ""},
         {"ToolNone", " Show \"r\", VtMeasTool(-1)\r\n", "r 0\n", ""},
         {"ToolSelect", " Show \"r\", VtMeasTool(100)\r\n", "r 0\n", ""},
+        // The command table of the tool's entry chooses the tool by the
+        // kinds' macro constants, among which kind 21 (the distance tool's
+        // line) has 0; the tools' own code column has no 0: -7.
         {"ToolZero", " Show \"r\", VtMeasTool(0)\r\n", "r -7\n", "no tool has the code 0"},
         {"ToolUnknown", " Show \"r\", VtMeasTool(16)\r\n", "r -7\n", "no tool has the code 16"},
         {"ToolPerpendicular", " Show \"r\", VtMeasTool(31)\r\n", "r 0\n", ""},
