@@ -417,6 +417,23 @@ std::vector<int16_t> selectedFeatures(CkGraphOverlay& ov, const MeasurementDocum
     return selected;
 }
 
+// The display settings onto every feature of every image the tool drew on.
+void applyDisplayToAllImages(MeasurementTask& t)
+{
+    for (const auto& [image, ov] : t.overlays) {
+        MeasurementDocument* d = t.documentOf(image);
+        if (!d)
+            continue;
+        for (int i = 0; i < d->Count(); ++i) {
+            MeasurementFeature& f = *d->FeatureAt(i);
+            for (int which = 0; which < 2; ++which)
+                if (CkGraphObj* o = ObjectOfFeature(ov, f, which))
+                    ApplyDisplaySettings(t, ov, o);
+            ShowFeatureLabel(t, ov, f);
+        }
+    }
+}
+
 // ---- Waiting for the user ----
 
 // Waits in the program's nested message loop until the wait id taken here
@@ -680,6 +697,7 @@ LONG vtmsur32::serveVtMeasAttr(const MacroCall& call)
             s.fontHeight = value;
         if (attribute == 55)
             s.fontWeight = value;
+        applyDisplayToAllImages(taskOf());
         const int option = SetOptionAttribute(s.options, attribute, value);
         if (option == 0)
             return 0;
@@ -801,8 +819,14 @@ LONG vtmsur32::serveVtMeasShow(const MacroCall& call)
             t.OnShowTaskDlg(FALSE);
             return 0;
         }
-        if ((code & 6) != 0)
+        if ((code & 6) != 0) {
             s.layout = (code & 6) == 2 ? 1 : 0;
+        } else {
+            // The menu file's interface hints may ask for the basic layout.
+            const auto hints = static_cast<DWORD>(pfx::Request(t.MainWindow(), REQ_GET_MENU_OPTIONS));
+            if ((hints & 7) == 2 || (hints >> 4 & 7) == 1)
+                s.layout = 0;
+        }
         for (int bit = 0; bit < 5; ++bit)
             if (code & (8 << bit)) {
                 s.page = bit;
@@ -996,6 +1020,7 @@ LONG vtmsur32::serveVtMeasAttrStr(const MacroCall& call)
         }
         if (attribute == 301) {
             stateOf().fontFace = std::string(text).substr(0, 32);
+            applyDisplayToAllImages(taskOf());
             return 0;
         }
         return refuse(command, kBad, "the text attribute " + std::to_string(attribute) + " does not exist");
