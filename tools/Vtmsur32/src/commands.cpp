@@ -436,17 +436,27 @@ void applyDisplayToAllImages(MeasurementTask& t)
 
 // ---- Waiting for the user ----
 
-// Waits in the program's nested message loop until the wait id taken here
-// is sent back (EndWait).  False when the program offers no wait.
-bool WaitForUser(MeasurementTask& t)
+// A new wait id of the program, kept as the state's; 0 when the program
+// offers none.
+int16_t TakeWaitId(MeasurementTask& t)
 {
-    const HWND main = t.MainWindow();
-    const auto id = static_cast<int16_t>(SendMessage(main, MSG_NEXT_UNIQUE_ID, 0, 0));
+    const auto id = static_cast<int16_t>(SendMessage(t.MainWindow(), MSG_NEXT_UNIQUE_ID, 0, 0));
     ToolState* s = t.state(false);
     if (!s || id == 0)
-        return false;
+        return 0;
     s->waitId = id;
-    SendMessage(main, MSG_MACRO_MESSAGE, 2, 0);
+    return id;
+}
+
+// Waits in the program's nested message loop until the wait id taken
+// (TakeWaitId, taken here when there is none) is sent back (EndWait).
+// False when the program offers no wait.
+bool WaitForUser(MeasurementTask& t)
+{
+    const ToolState* s = t.state(false);
+    if (!s || (s->waitId == 0 && TakeWaitId(t) == 0))
+        return false;
+    SendMessage(t.MainWindow(), MSG_MACRO_MESSAGE, 2, 0);
     // The state may have gone while the user worked (the tools closed).
     if (ToolState* after = t.state(false))
         after->waitId = 0;
@@ -483,16 +493,22 @@ INT_PTR CALLBACK hitDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM 
         SetDlgItemText(dialog, kHitPrompt, reinterpret_cast<const char*>(lParam));
         return TRUE;
     case WM_COMMAND:
-        if (LOWORD(wParam) == IDCANCEL) {
-            if (MeasurementTask* t = tool().task(false))
-                CancelHit(*t);
-            return TRUE;
-        }
-        return FALSE;
-    case WM_CLOSE:
-        if (MeasurementTask* t = tool().task(false))
+        if (LOWORD(wParam) != IDCANCEL)
+            return FALSE;
+        [[fallthrough]];
+    case WM_CLOSE: {
+        MeasurementTask* t = tool().task(false);
+        const ToolState* s = t ? t->state(false) : nullptr;
+        if (s && s->waitId != 0) {
             CancelHit(*t);
+        } else if (const auto id = static_cast<LONG_PTR>(GetWindowLongPtr(dialog, GWLP_USERDATA)); id != 0) {
+            // The tool's state went while the user was asked (its last
+            // image closed): the wait the dialog keeps ends all the same.
+            SetWindowLongPtr(dialog, GWLP_USERDATA, 0);
+            SendMessage(GetWindow(dialog, GW_OWNER), MSG_MACRO_MESSAGE, static_cast<WPARAM>(id), 0);
+        }
         return TRUE;
+    }
     default:
         return FALSE;
     }
@@ -1064,6 +1080,7 @@ LONG vtmsur32::serveVtMeasGetHit(const MacroCall& call)
         }
         ShowWindow(dialog, SW_SHOW);
         s.hitResult = -1;
+        SetWindowLongPtr(dialog, GWLP_USERDATA, TakeWaitId(t));
         const bool waited = WaitForUser(t);
         DestroyWindow(dialog);
         ToolState* after = t.state(false);

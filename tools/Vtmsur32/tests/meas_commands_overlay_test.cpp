@@ -248,11 +248,30 @@ void CALLBACK cancelThePick(HWND, UINT, UINT_PTR id, DWORD)
     SendMessage(dialog, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
+bool g_guardFired = false;
+
 // Ends every wait should the dialog never come.
 void CALLBACK endAllWaits(HWND, UINT, UINT_PTR id, DWORD)
 {
     KillTimer(nullptr, id);
+    g_guardFired = true;
     SendMessage(g_main, MSG_MACRO_MESSAGE, static_cast<WPARAM>(-1), 0);
+}
+
+// Closes every image while the pick is asked for, then cancels it.
+void CALLBACK closeTheImagesAndCancel(HWND, UINT, UINT_PTR id, DWORD)
+{
+    const HWND dialog = FindWindow(nullptr, "図形を選択");
+    if (!dialog)
+        return;
+    KillTimer(nullptr, id);
+    g_seen.found = true;
+    const int32_t prompt = programSettings().prfPromptClose;
+    programSettings().prfPromptClose = 0;
+    CloseAllImages();
+    programSettings().prfPromptClose = prompt;
+    if (const HWND still = FindWindow(nullptr, "図形を選択"))
+        SendMessage(still, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
 }
 
 TEST_F(HitInProgram, ThePickDialogWaitsAndItsCancelAnswersMinus12)
@@ -296,6 +315,28 @@ void CALLBACK clickTheLine(HWND, UINT, UINT_PTR id, DWORD)
         g_seen.overMain = true; // the click did not answer
         SendMessage(still, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
     }
+}
+
+TEST_F(HitInProgram, TheCancelEndsTheWaitAlsoWhenTheImageClosedMeanwhile)
+{
+    // The last image's closing takes the tool's state, and with it the
+    // wait id it kept: the dialog's cancel still ends the wait.
+    ASSERT_NO_FATAL_FAILURE(openImage());
+    int32_t line[4] = {10, 20, 110, 20};
+    ASSERT_EQ(command(14190, {4, 2, reinterpret_cast<LONG_PTR>(line)}, -1, nullptr, sizeof line, 2), 0);
+    g_seen = {};
+    g_main = frame;
+    g_guardFired = false;
+    const UINT_PTR close = SetTimer(nullptr, 0, 50, &closeTheImagesAndCancel);
+    const UINT_PTR guard = SetTimer(nullptr, 0, 5000, &endAllWaits);
+    const LONG answer = command(14220, {100, 0}, 1, "線をクリック");
+    KillTimer(nullptr, close);
+    KillTimer(nullptr, guard);
+    images.clear();
+    EXPECT_TRUE(g_seen.found);
+    EXPECT_FALSE(g_guardFired) << "the cancel left the wait running";
+    EXPECT_EQ(answer, -12);
+    EXPECT_EQ(FindWindow(nullptr, "図形を選択"), nullptr);
 }
 
 TEST_F(HitInProgram, AClickOnAFeatureOfTheKindAnswersItsIndex)
