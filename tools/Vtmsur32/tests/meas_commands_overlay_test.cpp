@@ -163,6 +163,12 @@ TEST(MeasurementCommandsOnTheOverlay, DeletionsGoThroughTheOverlay)
                 + kCount
                 + " h = VtMeasGet(106, 0, n): Show \"first\", n\r\n h = VtMeasGet(106, 1, n): Show \"second\", n\r\n",
             "r 0\ncount 2\nfirst 4\nsecond 20\n", ""},
+        // Ten thousand features go at once; the image takes new ones after.
+        {"DeleteTenThousand",
+            " For i = 0 To 9999: pts(0) = i Mod 200: pts(1) = i \\ 200: r = VtMeasAdd(20, 1, pts(0)): Next i\r\n"
+            " Show \"r\", VtMeasDelete(-1)\r\n"
+                + kCount + kPoint + " Show \"new\", r\r\n",
+            "r 0\ncount 0\nnew 0\n", ""},
         // The measurement table's rows go with their feature.
         {"RowsGoWithTheirFeature",
             kLine

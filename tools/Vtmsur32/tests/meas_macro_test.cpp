@@ -394,4 +394,20 @@ TEST(MeasurementMacro, FeaturesOfPointsMeasureAsTheGeometryOracleSays)
     EXPECT_NEAR(shownNumber(o.out, "length"), oracle.Answer(first)[0] + oracle.Answer(second)[0], 1e-3) << o.out;
 }
 
+TEST(MeasurementMacro, TenThousandFeaturesOnOneImage)
+{
+    // Ten thousand points, each its own object: every one is counted,
+    // addressed by the index VtMeasAdd answered, selected and deselected.
+    const std::string lines
+        = " For i = 0 To 9999: pts(0) = i Mod 200: pts(1) = i \\ 200: r = VtMeasAdd(20, 1, pts(0)): Next i\r\n"
+          " Show \"last\", r\r\n"
+        + kCount
+        + " Show \"all\", VtMeasTag(-1, 1)\r\n h = VtMeasGet(204, 0, n): Show \"selected\", n\r\n"
+          " Show \"untag\", VtMeasTag(9999, 0)\r\n h = VtMeasGet(204, 0, n): Show \"selected\", n\r\n"
+          " h = VtMeasGet(102, 9999, pts(0)): Show \"x\", pts(0): Show \"y\", pts(1)\r\n";
+    const macro_cases::Case c {"TenThousand", lines, 0,
+        "last 9999\ncount 10000\nall 0\nselected 10000\nuntag 0\nselected 9999\nx 199\ny 49\n", ""};
+    macro_cases::expectCase(c, "", kPrelude + " doc = VtWsCreate(200, 200, 72, IMC_GRAY)\r\n");
+}
+
 } // namespace
