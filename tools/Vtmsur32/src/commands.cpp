@@ -937,8 +937,12 @@ LONG vtmsur32::serveVtMeasLoad(const MacroCall& call)
         // Features left for the user to draw again: the command returns
         // when the last of them is made (ReleaseMacroWait).
         MeasurementTask& t = taskOf();
-        if (mode == 1 && !TemplatesIdle(t))
+        if (mode == 1 && !TemplatesIdle(t)) {
+            // Headless nobody draws them: the command does not wait.
+            if (vtsysIsHeadless() && pfx::MacroRunning(t.MainWindow()))
+                return refuse("VtMeasLoad", kNoWindow, "drawing the loaded features again needs the screen");
             WaitForUser(t);
+        }
         return 0;
     });
 }

@@ -11,13 +11,17 @@
 #include "tool_in_program.h"
 
 #include "corimg.h"
+#include "meastools.h"
 
 #include <ksovr50.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
+
+VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int command, void* request, ProgressCallback* progress);
 
 namespace {
 
@@ -389,6 +393,115 @@ TEST_F(HitInProgram, CommandsRecordNothing)
     EXPECT_EQ(command(14130, {-1}), 0);
     EXPECT_EQ(command(14100, {0}), 0);
     EXPECT_EQ(RecordedText(), "");
+}
+
+// ---- The answer of the pick, through the tool built into this test ----
+
+class HitAnswered : public HitInProgram {
+protected:
+    void SetUp() override
+    {
+        HitInProgram::SetUp();
+        vtmsur::tool().dropTask();
+        vtmsur::tool().Enter(frame, nullptr);
+    }
+    void TearDown() override
+    {
+        vtmsur::tool().dropTask();
+        HitInProgram::TearDown();
+    }
+
+    LONG own(UINT number, std::vector<LONG_PTR> values, const char* text = nullptr, void* buffer = nullptr,
+        LONG bufferSize = 0)
+    {
+        MacroRequest r {};
+        r.size = MACRO_REQUEST_SIZE;
+        r.command = number;
+        for (LONG_PTR v : values)
+            r.values[r.argCount++] = v;
+        if (text) {
+            r.values[1] = reinterpret_cast<LONG_PTR>(text);
+            r.flags[1] = MACRO_ARG_IN_TEXT;
+            r.sizes[1] = -1;
+            r.argCount = std::max<SHORT>(r.argCount, 2);
+        }
+        if (buffer) {
+            r.values[2] = reinterpret_cast<LONG_PTR>(buffer);
+            r.flags[2] = MACRO_ARG_IN;
+            r.sizes[2] = bufferSize;
+            r.argCount = std::max<SHORT>(r.argCount, 3);
+        }
+        ProgressCallback progress = nullptr;
+        return MacroExecFunction(frame, static_cast<int>(number), &r, &progress);
+    }
+};
+
+// The answers the timer gives while the dialog is up, in turn; whether the
+// wait still ran after each.
+std::vector<int> g_answers;
+std::vector<bool> g_stillUp;
+
+void CALLBACK answerThePick(HWND, UINT, UINT_PTR id, DWORD)
+{
+    if (!FindWindow(nullptr, "図形を選択"))
+        return;
+    KillTimer(nullptr, id);
+    vtmsur::MeasurementTask* t = vtmsur::tool().task(false);
+    if (!t)
+        return;
+    for (const int index : g_answers) {
+        if (index == -100)
+            vtmsur::CancelHit(*t);
+        else
+            vtmsur::AnswerHit(*t, index);
+        const vtmsur::ToolState* state = t->state(false);
+        g_stillUp.push_back(state && state->waitId != 0);
+    }
+}
+
+TEST_F(HitAnswered, OnlyAFeatureOfTheKindAskedForEndsTheWait)
+{
+    ASSERT_NO_FATAL_FAILURE(openImage());
+    int32_t point[2] = {150, 150};
+    int32_t line[4] = {10, 20, 110, 20};
+    ASSERT_EQ(own(14190, {20, 1}, nullptr, point, sizeof point), 0);
+    ASSERT_EQ(own(14190, {4, 2}, nullptr, line, sizeof line), 1);
+    struct Pick {
+        const char* name;
+        int kind;
+        std::vector<int> answers; // -100: the dialog's cancel
+        LONG result;
+        std::vector<bool> stillUp;
+    };
+    const Pick picks[] = {
+        {"AnyKind", 100, {0}, 0, {false}},
+        {"TheLine", 4, {1}, 1, {false}},
+        // The point is not a line, nor is a feature the image has not:
+        // the wait goes on until the line is answered.
+        {"NotTheLineThenTheLine", 4, {0, 7, -1, 1}, 1, {true, true, true, false}},
+        {"NotThePointThenCancel", 20, {1, -100}, -12, {true, false}},
+    };
+    for (const Pick& p : picks) {
+        SCOPED_TRACE(p.name);
+        g_answers = p.answers;
+        g_stillUp.clear();
+        g_main = frame;
+        g_guardFired = false;
+        const UINT_PTR answer = SetTimer(nullptr, 0, 50, &answerThePick);
+        const UINT_PTR guard = SetTimer(nullptr, 0, 5000, &endAllWaits);
+        const LONG result = own(14220, {p.kind, 0}, "線をクリック");
+        KillTimer(nullptr, answer);
+        KillTimer(nullptr, guard);
+        EXPECT_FALSE(g_guardFired);
+        EXPECT_EQ(result, p.result);
+        EXPECT_EQ(g_stillUp, p.stillUp);
+        EXPECT_EQ(FindWindow(nullptr, "図形を選択"), nullptr);
+    }
+    // No pick is asked for: an answer and a cancel change nothing.
+    vtmsur::AnswerHit(*vtmsur::tool().task(false), 1);
+    vtmsur::CancelHit(*vtmsur::tool().task(false));
+    vtmsur::ReleaseMacroWait(*vtmsur::tool().task(false));
+    EXPECT_EQ(own(14140, {1, 0}, nullptr), -7) << "VtMeasGet without its output still answers";
 }
 
 } // namespace
