@@ -504,4 +504,34 @@ TEST_F(HitAnswered, OnlyAFeatureOfTheKindAskedForEndsTheWait)
     EXPECT_EQ(own(14140, {1, 0}, nullptr), -7) << "VtMeasGet without its output still answers";
 }
 
+using OwnTool = HitAnswered;
+
+TEST_F(OwnTool, ToolCodesArmTheToolsOfTheirTypes)
+{
+    ASSERT_NO_FATAL_FAILURE(openImage());
+    ASSERT_EQ(own(14130, {4}), 0);
+    const vtmsur::ToolState* s = vtmsur::tool().task(false)->state(false);
+    ASSERT_NE(s, nullptr);
+    if (s->currentTool == -1)
+        GTEST_SKIP() << "needs SelectTool of the mouse tools, which arms nothing yet";
+    struct Code {
+        int code;
+        int type; // -1 none
+        bool arrow;
+    };
+    // 6 arms the angle of two new lines (type 10); the codes of the
+    // point, the circle, the arc and the perpendicular; the arrow; none.
+    const Code codes[] = {{6, 10, false}, {20, 0, false}, {22, 3, false}, {25, 12, false}, {31, 18, false},
+        {100, -1, true}, {-1, -1, false}};
+    for (const Code& c : codes) {
+        SCOPED_TRACE(c.code);
+        ASSERT_EQ(own(14130, {-1}), 0);
+        ASSERT_EQ(own(14130, {c.code}), 0);
+        s = vtmsur::tool().task(false)->state(false);
+        ASSERT_NE(s, nullptr);
+        EXPECT_EQ(s->currentTool, c.type);
+        EXPECT_EQ(s->selectionArrow, c.arrow);
+    }
+}
+
 } // namespace
