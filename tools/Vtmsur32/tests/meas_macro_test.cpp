@@ -154,6 +154,12 @@ TEST(MeasurementMacro, CommandsWithGoodTooSmallAndWrongArguments)
         {"GetUnknownSetting", " Show \"r\", VtMeasGet(1999, 0, n)\r\n", "r -7\n", "not kept"},
         {"GetKind", line + " r = VtMeasGet(106, 0, n): Show \"kind\", n\r\n", "kind 4\n", ""},
         {"GetStatisticsOfAnUnknownSelector", line + " Show \"r\", VtMeasGet(103, 7, v(0))\r\n", "r -7\n", "not kept"},
+        // Measurements 0 to 15 are -0 to -15: -16 is none of them.
+        {"GetStatisticsOfMeasurement16", line + " Show \"r\", VtMeasGet(103, -16, v(0))\r\n", "r -7\n", "not kept"},
+        // Three selected indexes do not fit into one Integer.
+        {"GetSelectedIntoTooSmallAnOutput",
+            line + point + line + " r = VtMeasTag(-1, 1): n = -1: Show \"r\", VtMeasGet(205, 3, n): Show \"n\", n\r\n",
+            "r -7\nn -1\n", "too small"},
         {"GetPointsIntoAnInteger", line + " n = 3: Show \"r\", VtMeasGet(102, 0, n): Show \"n\", n\r\n", "r -7\nn 3\n",
             ""},
         // VtMeasAttr: the options and their limits.
@@ -233,6 +239,14 @@ TEST(MeasurementMacro, CommandsWithGoodTooSmallAndWrongArguments)
         {"HitWithoutAWindow", line + " Show \"r\", VtMeasGetHit(100, \"pick\")\r\n", "r -1000\n", "needs the screen"},
         // Files belong to the file commands.
         {"LoadBadMode", " Show \"r\", VtMeasLoad(\"x.msr\", 3)\r\n", "r -7\n", "not 1 or 2"},
+        {"LoadModeZero", " Show \"r\", VtMeasLoad(\"x.msr\", 0)\r\n", "r -7\n", "not 1 or 2"},
+        // Modes 1 and 2 pass the check; the file itself is not read yet.
+        {"LoadInteractive", " Show \"r\", VtMeasLoad(\"x.msr\", 1)\r\n", "r -1000\n", "not read or written"},
+        {"LoadReload", " Show \"r\", VtMeasLoad(\"x.msr\", 2)\r\n", "r -1000\n", "not read or written"},
+        {"LoadOutlineWithoutFeatures", " Show \"r\", VtMeasLoadOutline(\"x.out\")\r\n", "r -6\n", "no measurements"},
+        {"LoadOutline", line + " Show \"r\", VtMeasLoadOutline(\"x.out\")\r\n", "r -1000\n", "not read or written"},
+        {"SaveDataWithoutFeatures", " Show \"r\", VtMeasSaveData(\"x.txt\", 0)\r\n", "r -6\n", "no measurements"},
+        {"SaveOutlineWithoutFeatures", " Show \"r\", VtMeasSaveOutline(\"x.out\")\r\n", "r -6\n", "no measurements"},
         {"SaveWithoutFeatures", " Show \"r\", VtMeasSave(\"x.msr\")\r\n", "r -6\n", "no measurements"},
         // The measurement table.
         {"AddMeasureToAMissingFeature", " Show \"r\", VtMeasAddMeasure(0, 3, 1, 1, 1)\r\n", "r -6\n", ""},
