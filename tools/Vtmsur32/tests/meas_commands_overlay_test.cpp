@@ -118,7 +118,8 @@ TEST(MeasurementCommandsOnTheOverlay, ExistingFeaturesMakeTheDerivedOne)
     const Row rows[] = {
         {"DistanceOfALineAndAPoint", kLine + kPoint + sources + "Show \"r\", VtMeasAdd(26, 2, pts(0))\r\n" + kCount,
             "r 2\ncount 3\n", ""},
-        // VtMeasAdd(6) measures two existing lines (type 11, whose tool
+        // VtMeasAdd's kind is not the tool's code here: VtMeasAdd(6)
+        // measures two existing lines (type 11, whose tool
         // code is 27), while VtMeasTool(6) arms the tool of two new lines.
         {"AngleOfTwoExistingLines",
             kLine + pair(10, 20, 110, 120) + " r = VtMeasAdd(4, 2, pts(0))\r\n" + sources

@@ -134,6 +134,9 @@ TEST(MeasurementMacro, CommandsWithGoodTooSmallAndWrongArguments)
             "r -7\ncount 1\n", "not 1"},
         {"DistanceToItself", line + " pts(0) = 0: pts(2) = 0: Show \"r\", VtMeasAdd(26, 2, pts(0))\r\n", "r -7\n",
             "against itself"},
+        // VtMeasAdd's kinds are not the tools' codes everywhere: 6 is the
+        // angle of two existing lines here (the tool of code 6 draws two
+        // new ones), so it takes features, and a point is none of its.
         {"AngleOfAPointAndALine",
             line + point + " pts(0) = 0: pts(2) = 1: Show \"r\", VtMeasAdd(6, 2, pts(0))\r\n" + kCount,
             "r -7\ncount 2\n", "two lines"},
@@ -226,6 +229,8 @@ TEST(MeasurementMacro, CommandsWithGoodTooSmallAndWrongArguments)
         {"UnknownTextAttribute", " Show \"r\", VtMeasAttrStr(302, 0, \"x\")\r\n", "r -7\n", "does not exist"},
         // VtMeasGetHit.
         {"HitWithoutFeatures", " Show \"r\", VtMeasGetHit(100, \"pick\")\r\n", "r -10\n", "no features"},
+        // -1 is the macro constant of the kinds without a tool (the fit
+        // point first among them), yet no kind to pick: -7.
         {"HitMinusOne", line + " Show \"r\", VtMeasGetHit(-1, \"pick\")\r\n", "r -7\n", "no feature has the code"},
         {"HitOfAKindNotPresent", line + " Show \"r\", VtMeasGetHit(21, \"pick\")\r\n", "r -10\n", "no feature of"},
         // 33 is the code of the value text on the image, which is never a
