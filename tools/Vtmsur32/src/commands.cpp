@@ -1,14 +1,23 @@
-// The VtMeas macro commands: each acts on the measurement document of the
-// active image and the tool's hidden state, and answers as the command
-// table of the macro language says; every refusal is said on the error
-// output in words.  Commands from a macro record nothing.  A bad index or
-// an unsuitable source stops at the command's boundary with -7: no fault
-// of the features ends the program.
-#include "meas.h"
+// The VtMeas macro commands: each acts on the features of the active
+// image through its overlay and the mouse tools (a feature a command adds
+// is made as though drawn or selected), and on the tool's hidden state,
+// and answers as the command table of the macro language says; every
+// refusal is said on the error output in words.  Commands from a macro
+// record nothing.  A bad index or an unsuitable source stops at the
+// command's boundary with -7: no fault of the features ends the program.
+//
+// VtMeasGetHit and an interactive VtMeasLoad wait for the user in the
+// program's nested message loop (a wait id from MSG_NEXT_UNIQUE_ID, the
+// wait through MSG_MACRO_MESSAGE); AnswerHit, CancelHit and
+// ReleaseMacroWait end it.
+#include "meastools.h"
 
 #include "vtmcall32.h"
 #include "vtmsur32_macro.h"
 
+#include "vtproto/appmsg.h"
+
+#include <vtsys/winctrl.h>
 #include <vtsys/winuser.h>
 
 #include <algorithm>
@@ -19,6 +28,8 @@
 #include <string>
 #include <vector>
 
+extern "C" int vtsysIsHeadless(void);
+
 namespace vtmsur {
 
 namespace {
@@ -28,6 +39,7 @@ constexpr LONG kNoSet = -6;
 constexpr LONG kBad = -7;
 constexpr LONG kNoMemory = -8;
 constexpr LONG kNoFeatures = -10;
+constexpr LONG kCancelled = -12;
 
 constexpr int kAnyKind = 100;
 constexpr int kDeleteSelected = -2;
@@ -218,6 +230,71 @@ bool lineSource(const MeasurementFeature& f)
     return f.kind == kKindLine || f.kind == kKindBestFitLine || f.kind == kKindDistance;
 }
 
+// An object of the overlay made from points as though drawn: placed with
+// notifications off (the owner hears of it through the creation rule, not
+// through the overlay), its creation done.  Null when it cannot be made.
+template<typename Place>
+CkGraphObj* drawnObject(CkGraphOverlay& overlay, const CRuntimeClass* cls, int shape, Place&& place)
+{
+    CkGraphObj* object = overlay.CreateObj(cls, shape, TRUE);
+    if (!object)
+        return nullptr;
+    const bool notifies = object->IsStyle(GOS_NOTIFY) != FALSE;
+    object->ModifyStyle(GOS_NOTIFY, 0);
+    overlay.AddObj(object);
+    place(*object);
+    object->CreationDone(TRUE);
+    if (notifies)
+        object->ModifyStyle(0, GOS_NOTIFY);
+    return object;
+}
+
+CkGraphObj* pointObject(CkGraphOverlay& overlay, Point at, int shape)
+{
+    return drawnObject(overlay, RUNTIME_CLASS(CkGraphObjPoint), shape,
+        [&](CkGraphObj& o) { o.MoveObjTo(CPoint(at.x, at.y), FALSE, FALSE); });
+}
+
+// A line (or, with the circle's class, a circle from its centre to its rim).
+CkGraphObj* segmentObject(CkGraphOverlay& overlay, const CRuntimeClass* cls, Point from, Point to)
+{
+    return drawnObject(overlay, cls, 0, [&](CkGraphObj& o) {
+        o.MoveObjTo(CPoint(from.x, from.y), FALSE, FALSE);
+        o.MoveHandleTo(2, CPoint(to.x, to.y), FALSE, FALSE);
+    });
+}
+
+CkGraphObj* boxObject(CkGraphOverlay& overlay, Point from, Point to)
+{
+    return drawnObject(overlay, RUNTIME_CLASS(CkGraphObjRect), 0, [&](CkGraphObj& o) {
+        o.MoveObjTo(CPoint(from.x, from.y), FALSE, FALSE);
+        o.MoveHandleTo(5, CPoint(to.x, to.y), FALSE, FALSE);
+    });
+}
+
+CkGraphObj* outlineObject(CkGraphOverlay& overlay, const std::vector<Point>& points, bool closed)
+{
+    return drawnObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 0, [&](CkGraphObj& o) {
+        std::vector<POINT> all(points.size());
+        for (size_t i = 0; i < points.size(); ++i)
+            all[i] = {points[i].x, points[i].y};
+        o.MoveObjTo(CPoint(points[0].x, points[0].y), FALSE, FALSE);
+        auto& poly = static_cast<CkGraphObjPoly&>(o);
+        poly.AddPointArray(all.data(), static_cast<int>(all.size()), FALSE);
+        if (closed)
+            poly.SetConnect(TRUE);
+    });
+}
+
+// The objects a command drew: those that became no feature leave the
+// overlay again (a refused creation leaves nothing on the image).
+void removeUnbound(CkGraphOverlay& overlay, const MeasurementDocument& d, const std::vector<long>& ids)
+{
+    for (const long id : ids)
+        if (CkGraphObj* o = overlay.GetObjectA(id); o && !FeatureOfObject(d, o))
+            overlay.RemoveObj(o);
+}
+
 LONG addFeature(const MacroCall& call)
 {
     const char* command = "VtMeasAdd";
@@ -243,9 +320,13 @@ LONG addFeature(const MacroCall& call)
     for (size_t i = 0; i < p.size(); ++i)
         p[i] = {raw[2 * i], raw[2 * i + 1]};
 
-    MeasurementDocument* d = currentSet(command, true);
+    MeasurementTask& t = taskOf();
+    // The image's calibration is read before the features measure.
+    t.activeDocument(true);
+    CkGraphOverlay* ov = ActiveOverlay(t, true);
+    MeasurementDocument* d = ov ? DocumentOf(t, ov) : nullptr;
     if (!d)
-        return kNoSet;
+        return refuse(command, kNoSet, "the active image cannot hold features");
     ToolState& s = stateOf();
     MeasurementFeature* made = nullptr;
     if (k->fromFeatures) {
@@ -263,40 +344,183 @@ LONG addFeature(const MacroCall& call)
             return refuse(command, kBad, "a curved thickness takes no points");
         if ((k->kind == kKindHThickness || k->kind == kKindVThickness) && !(lineSource(*a) || a->kind == kKindTrace))
             return refuse(command, kBad, "a thickness starts from a line or a trace");
-        made = d->Add(k->kind, {}, {a, b});
-    } else if (k->kind == kKindCircle) {
-        const Point c {(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2};
-        const int32_t r = std::abs(c.y - p[0].y);
-        made = d->Add(k->kind, {{c.x - r, c.y - r}, {c.x + r, c.y + r}});
-    } else if (k->kind == kKindBestFitLine || k->kind == kKindBestFitCircle || k->kind == kKindBestFitArc) {
-        (k->kind == kKindBestFitLine            ? s.options.linePoints
-                : k->kind == kKindBestFitCircle ? s.options.circlePoints
-                                                : s.options.arcPoints)
-            = count;
-        std::vector<MeasurementFeature*> fitPoints;
-        for (const Point& q : p) {
-            MeasurementFeature* f = d->Add(kKindBestFitPoint, {q}, {}, 3);
-            if (!f)
-                return refuse(command, kNoFeatures, "the fit points cannot be made");
-            fitPoints.push_back(f);
-        }
-        made = d->Add(k->kind, {}, fitPoints);
-        if (!made)
-            for (size_t i = fitPoints.size(); i-- > 0;)
-                d->Delete(d->IndexOf(fitPoints[i]));
-    } else if (k->kind == kKindAngle) {
-        MeasurementFeature* first = d->Add(kKindLine, {p[0], p[1]});
-        MeasurementFeature* second
-            = first ? d->Add(kKindLine, {count == 3 ? p[1] : p[2], count == 3 ? p[2] : p[3]}) : nullptr;
-        made = second ? d->Add(kKindAngle, {}, {first, second}) : nullptr;
+        s.currentTool = k->kind;
+        s.collected = {a->id, b->id};
+        made = CreateDerived(t, k->kind);
+        s.collected.clear();
     } else {
-        made = d->Add(k->kind, p, {}, 0, k->kind == kKindPolygon);
+        // The tool of the kind becomes current with its measurement; each
+        // object goes through the creation rule as though drawn with it.
+        s.currentTool = k->kind;
+        s.currentMeasure = s.currentMeasures[static_cast<size_t>(k->kind)];
+        std::vector<long> drawn;
+        const auto create = [&](CkGraphObj* object) -> MeasurementFeature* {
+            if (!object)
+                return nullptr;
+            drawn.push_back(object->GetID());
+            return CreationRule(t, object);
+        };
+        if (k->kind == kKindBestFitLine || k->kind == kKindBestFitCircle || k->kind == kKindBestFitArc) {
+            (k->kind == kKindBestFitLine            ? s.options.linePoints
+                    : k->kind == kKindBestFitCircle ? s.options.circlePoints
+                                                    : s.options.arcPoints)
+                = count;
+            s.collected.clear();
+            s.savedMeasure = -1;
+            s.fitPointsPending = true;
+            for (const Point& q : p)
+                made = create(pointObject(*ov, q, 3));
+        } else if (k->kind == kKindAngle) {
+            s.collected.clear();
+            create(segmentObject(*ov, RUNTIME_CLASS(CkGraphObjLine), p[0], p[1]));
+            made = create(
+                segmentObject(*ov, RUNTIME_CLASS(CkGraphObjLine), count == 3 ? p[1] : p[2], count == 3 ? p[2] : p[3]));
+        } else if (k->kind == kKindPoint) {
+            made = create(pointObject(*ov, p[0], 0));
+        } else if (k->kind == kKindLine) {
+            made = create(segmentObject(*ov, RUNTIME_CLASS(CkGraphObjLine), p[0], p[1]));
+        } else if (k->kind == kKindRect) {
+            made = create(boxObject(*ov, p[0], p[1]));
+        } else if (k->kind == kKindCircle) {
+            // Centred at the midpoint (integer halves), the rim handle
+            // straight above or below it at the first point's height.
+            const Point c {(p[0].x + p[1].x) / 2, (p[0].y + p[1].y) / 2};
+            made = create(segmentObject(*ov, RUNTIME_CLASS(CkGraphObjCircle2Point), c, {c.x, p[0].y}));
+        } else {
+            made = create(outlineObject(*ov, p, k->kind == kKindPolygon));
+        }
+        if (!made)
+            removeUnbound(*ov, *d, drawn);
     }
-    s.currentTool = -1;
-    if (!made)
+    // The tool goes as with VtMeasTool(-1): collected fit points that made
+    // no fit go with it.
+    ResetTool(t);
+    if (!made || d->IndexOf(made) < 0)
         return refuse(command, kNoFeatures, "no feature could be made of the points");
     d->ComputeStatistics();
     return d->IndexOf(made);
+}
+
+// The indexes of the features whose objects are selected on the overlay,
+// in list order.
+std::vector<int16_t> selectedFeatures(CkGraphOverlay& ov, const MeasurementDocument& d)
+{
+    std::vector<int16_t> selected;
+    for (int i = 0; i < d.Count(); ++i) {
+        const MeasurementFeature& f = *d.FeatureAt(i);
+        for (int which = 0; which < 2; ++which)
+            if (CkGraphObj* o = ObjectOfFeature(&ov, f, which); o && ov.IsSelected(o)) {
+                selected.push_back(static_cast<int16_t>(i));
+                break;
+            }
+    }
+    return selected;
+}
+
+// The display settings onto every feature of every image the tool drew on.
+void applyDisplayToAllImages(MeasurementTask& t)
+{
+    for (const auto& [image, ov] : t.overlays) {
+        MeasurementDocument* d = t.documentOf(image);
+        if (!d)
+            continue;
+        for (int i = 0; i < d->Count(); ++i) {
+            MeasurementFeature& f = *d->FeatureAt(i);
+            for (int which = 0; which < 2; ++which)
+                if (CkGraphObj* o = ObjectOfFeature(ov, f, which))
+                    ApplyDisplaySettings(t, ov, o);
+            ShowFeatureLabel(t, ov, f);
+        }
+    }
+}
+
+// ---- Waiting for the user ----
+
+// A new wait id of the program, kept as the state's; 0 when the program
+// offers none.
+int16_t TakeWaitId(MeasurementTask& t)
+{
+    const auto id = static_cast<int16_t>(SendMessage(t.MainWindow(), MSG_NEXT_UNIQUE_ID, 0, 0));
+    ToolState* s = t.state(false);
+    if (!s || id == 0)
+        return 0;
+    s->waitId = id;
+    return id;
+}
+
+// Waits in the program's nested message loop until the wait id taken
+// (TakeWaitId, taken here when there is none) is sent back (EndWait).
+// False when the program offers no wait.
+bool WaitForUser(MeasurementTask& t)
+{
+    const ToolState* s = t.state(false);
+    if (!s || (s->waitId == 0 && TakeWaitId(t) == 0))
+        return false;
+    SendMessage(t.MainWindow(), MSG_MACRO_MESSAGE, 2, 0);
+    // The state may have gone while the user worked (the tools closed).
+    if (ToolState* after = t.state(false))
+        after->waitId = 0;
+    return true;
+}
+
+void EndWait(MeasurementTask& t)
+{
+    ToolState* s = t.state(false);
+    if (!s || s->waitId == 0)
+        return;
+    // Wait ids are negative: sign-extended, the message ends the wait.
+    const auto id = static_cast<WPARAM>(static_cast<LONG_PTR>(s->waitId));
+    s->waitId = 0;
+    SendMessage(t.MainWindow(), MSG_MACRO_MESSAGE, id, 0);
+}
+
+// ---- VtMeasGetHit: the dialog that asks the user to click a feature ----
+
+constexpr int kHitDialog = 183;
+constexpr int kHitPrompt = 2017;
+
+const VtDlgItem kHitItems[] = {
+    {kHitPrompt, "STATIC", "", WS_VISIBLE | SS_LEFT, 0, 7, 7, 146, 30},
+    {IDCANCEL, "BUTTON", "取り消し", WS_VISIBLE | BS_PUSHBUTTON | WS_TABSTOP, 0, 52, 42, 56, 14},
+};
+const VtDlgTemplate kHitTemplate = {nullptr, kHitDialog, "図形を選択", WS_POPUP | WS_CAPTION | WS_VISIBLE, 0, 0, 160,
+    62, kHitItems, 2, "MS UI Gothic", 9};
+
+INT_PTR CALLBACK hitDialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_INITDIALOG:
+        SetDlgItemText(dialog, kHitPrompt, reinterpret_cast<const char*>(lParam));
+        return TRUE;
+    case WM_COMMAND:
+        if (LOWORD(wParam) != IDCANCEL)
+            return FALSE;
+        [[fallthrough]];
+    case WM_CLOSE: {
+        MeasurementTask* t = tool().task(false);
+        const ToolState* s = t ? t->state(false) : nullptr;
+        if (s && s->waitId != 0) {
+            CancelHit(*t);
+        } else if (const auto id = static_cast<LONG_PTR>(GetWindowLongPtr(dialog, GWLP_USERDATA)); id != 0) {
+            // The tool's state went while the user was asked (its last
+            // image closed): the wait the dialog keeps ends all the same.
+            SetWindowLongPtr(dialog, GWLP_USERDATA, 0);
+            SendMessage(GetWindow(dialog, GW_OWNER), MSG_MACRO_MESSAGE, static_cast<WPARAM>(id), 0);
+        }
+        return TRUE;
+    }
+    default:
+        return FALSE;
+    }
+}
+
+// The type of a VtMeasGetHit code (100: any), -1 for a code the tools
+// do not have.
+int hitType(int code)
+{
+    if (code == kAnyKind)
+        return kAnyKind;
+    return code == MEAS_NOTOOL ? -1 : toolOfCode(code);
 }
 
 // ---- VtMeasGet ----
@@ -425,12 +649,14 @@ LONG getCommand(const MacroCall& call)
         return output(call, 2, five, sizeof five, command) ? 0 : kBad;
     }
     case 204:
-        return outputShort(call, d->SelectedCount(), command);
     case 205: {
-        std::vector<int16_t> selected;
-        for (int i = 0; i < d->Count() && static_cast<int>(selected.size()) < index; ++i)
-            if (d->FeatureAt(i)->selected)
-                selected.push_back(static_cast<int16_t>(i));
+        CkGraphOverlay* ov = ActiveOverlay(t, false);
+        if (!ov)
+            return refuse(command, kNoSet, "the active image has no features drawn");
+        const std::vector<int16_t> all = selectedFeatures(*ov, *d);
+        if (what == 204)
+            return outputShort(call, static_cast<int>(all.size()), command);
+        const std::vector<int16_t> selected(all.begin(), all.begin() + std::clamp<ptrdiff_t>(index, 0, all.size()));
         if (selected.empty())
             return 0;
         return output(call, 2, selected.data(), selected.size() * sizeof(int16_t), command) ? 0 : kBad;
@@ -479,12 +705,15 @@ LONG vtmsur32::serveVtMeasAttr(const MacroCall& call)
         const int32_t value = arg32(call, 1);
         if (attribute == 50) {
             s.displayFeatures = value != 0;
+            if (const HWND window = pfx::ActiveWindow(taskOf().MainWindow()))
+                InvalidateRect(window, nullptr, TRUE);
             return 0;
         }
         if (attribute == 54)
             s.fontHeight = value;
         if (attribute == 55)
             s.fontWeight = value;
+        applyDisplayToAllImages(taskOf());
         const int option = SetOptionAttribute(s.options, attribute, value);
         if (option == 0)
             return 0;
@@ -506,21 +735,28 @@ LONG vtmsur32::serveVtMeasDelete(const MacroCall& call)
     return serve("VtMeasDelete", [&]() -> LONG {
         const char* command = "VtMeasDelete";
         const int which = arg16(call, 0);
+        MeasurementTask& t = taskOf();
         MeasurementDocument* d = currentSet(command);
         if (!d)
             return kNoSet;
         if (d->Count() == 0)
             return refuse(command, kNoSet, "the image has no features");
+        CkGraphOverlay* ov = ActiveOverlay(t, false);
         if (which == MEAS_NOTOOL) {
-            d->DeleteAll();
+            if (DeleteAll(t) == 0)
+                return refuse(command, kBad, "no feature was deleted");
         } else if (which == kDeleteSelected) {
-            if (d->SelectedCount() == 0)
+            if (!ov || selectedFeatures(*ov, *d).empty())
                 return refuse(command, kBad, "no feature is selected");
-            d->DeleteSelected();
-        } else if (d->Delete(which) < 0) {
-            return refuse(command, kBad, "there is no feature " + std::to_string(which));
+            if (DeleteSelected(t) == 0)
+                return refuse(command, kBad, "no selected feature was deleted");
+        } else {
+            MeasurementFeature* f = featureAt(*d, which, command);
+            if (!f)
+                return kBad;
+            DeleteFeature(t, *f, nullptr);
         }
-        dropOrphanRows(taskOf());
+        dropOrphanRows(t);
         d->ComputeStatistics();
         return 0;
     });
@@ -583,15 +819,30 @@ LONG vtmsur32::serveVtMeasSaveOutline(const MacroCall&)
 
 LONG vtmsur32::serveVtMeasShow(const MacroCall& call)
 {
-    const int code = arg16(call, 0);
-    if (code == 0) {
-        taskOf().OnShowTaskDlg(FALSE);
-        return 0;
-    }
     return serve("VtMeasShow", [&]() -> LONG {
+        const int code = arg16(call, 0);
+        MeasurementTask& t = taskOf();
         ToolState& s = stateOf();
-        if ((code & 6) != 0)
+        if (code == 0) {
+            // The tool is put away: no tool, nothing selected, the state
+            // dropped with its options written back.
+            ResetTool(t);
+            if (CkGraphOverlay* ov = ActiveOverlay(t, false)) {
+                for (CkGraphObj* o : std::vector<CkGraphObj*>(ov->GetSelList()))
+                    ov->Deselect(o);
+                ov->SetToolUnknown();
+            }
+            t.OnShowTaskDlg(FALSE);
+            return 0;
+        }
+        if ((code & 6) != 0) {
             s.layout = (code & 6) == 2 ? 1 : 0;
+        } else {
+            // The menu file's interface hints may ask for the basic layout.
+            const auto hints = static_cast<DWORD>(pfx::Request(t.MainWindow(), REQ_GET_MENU_OPTIONS));
+            if ((hints & 7) == 2 || (hints >> 4 & 7) == 1)
+                s.layout = 0;
+        }
         for (int bit = 0; bit < 5; ++bit)
             if (code & (8 << bit)) {
                 s.page = bit;
@@ -620,8 +871,30 @@ LONG vtmsur32::serveVtMeasTag(const MacroCall& call)
         MeasurementDocument* d = currentSet("VtMeasTag");
         if (!d)
             return kNoSet;
-        if (d->Select(index, on) < 0)
-            return refuse("VtMeasTag", kBad, "there is no feature " + std::to_string(index));
+        MeasurementFeature* f = index == -1 ? nullptr : featureAt(*d, index, "VtMeasTag");
+        if (index != -1 && !f)
+            return kBad;
+        d->Select(index, on);
+        CkGraphOverlay* ov = ActiveOverlay(taskOf(), false);
+        if (!ov)
+            return 0;
+        if (index == -1 && !on) {
+            for (CkGraphObj* o : std::vector<CkGraphObj*>(ov->GetSelList()))
+                ov->Deselect(o);
+        } else if (index == -1) {
+            const int n = ov->GetObjCount(GO_NOLABELS);
+            std::vector<CkGraphObj*> all;
+            for (int i = 0; i < n; ++i)
+                all.push_back(ov->GetObjectA(GO_NOLABELS, i));
+            for (CkGraphObj* o : all)
+                if (o && !ov->IsSelected(o))
+                    ov->Select(o, TRUE);
+        } else if (CkGraphObj* o = ObjectOfFeature(ov, *f)) {
+            if (on && !ov->IsSelected(o))
+                ov->Select(o, TRUE);
+            else if (!on && ov->IsSelected(o))
+                ov->Deselect(o);
+        }
         return 0;
     });
 }
@@ -629,22 +902,20 @@ LONG vtmsur32::serveVtMeasTag(const MacroCall& call)
 LONG vtmsur32::serveVtMeasTool(const MacroCall& call)
 {
     return serve("VtMeasTool", [&]() -> LONG {
-        ToolState& s = stateOf();
+        MeasurementTask& t = taskOf();
         const int code = arg16(call, 0);
         if (code == MEAS_NOTOOL) {
-            s.currentTool = -1;
-            s.selectionArrow = false;
+            ResetTool(t);
             return 0;
         }
         if (code == MEAS_SELECT) {
-            s.currentTool = -1;
-            s.selectionArrow = true;
+            SelectArrow(t);
             return 0;
         }
-        const int t = toolOfCode(code);
-        if (t < 0)
+        const int type = toolOfCode(code);
+        if (type < 0)
             return refuse("VtMeasTool", kBad, "no tool has the code " + std::to_string(code));
-        s.currentTool = t;
+        SelectTool(t, type);
         return 0;
     });
 }
@@ -660,7 +931,19 @@ LONG vtmsur32::serveVtMeasLoad(const MacroCall& call)
         const int32_t mode = arg32(call, 1);
         if (mode != 1 && mode != 2)
             return refuse("VtMeasLoad", kBad, "the load mode " + std::to_string(mode) + " is not 1 or 2");
-        return notBuilt("VtMeasLoad", "measurement files");
+        const LONG loaded = notBuilt("VtMeasLoad", "measurement files");
+        if (loaded < 0)
+            return loaded;
+        // Features left for the user to draw again: the command returns
+        // when the last of them is made (ReleaseMacroWait).
+        MeasurementTask& t = taskOf();
+        if (mode == 1 && !TemplatesIdle(t)) {
+            // Headless nobody draws them: the command does not wait.
+            if (vtsysIsHeadless() && pfx::MacroRunning(t.MainWindow()))
+                return refuse("VtMeasLoad", kNoWindow, "drawing the loaded features again needs the screen");
+            WaitForUser(t);
+        }
+        return 0;
     });
 }
 
@@ -726,11 +1009,10 @@ LONG vtmsur32::serveVtMeasUpdate(const MacroCall&)
 {
     return serve("VtMeasUpdate", [&]() -> LONG {
         MeasurementTask& t = taskOf();
-        if (MeasurementDocument* d = t.activeDocument(false)) {
-            d->RecalculateAll(true);
+        ActiveOverlay(t, false);
+        UpdateAll(t);
+        if (MeasurementDocument* d = t.activeDocument(false))
             d->ComputeStatistics();
-        }
-        t.needsUpdate = false;
         return 0;
     });
 }
@@ -752,10 +1034,13 @@ LONG vtmsur32::serveVtMeasAttrStr(const MacroCall& call)
             if (!f)
                 return kBad;
             f->Rename(text);
+            if (CkGraphOverlay* ov = ActiveOverlay(taskOf(), false))
+                ShowFeatureLabel(taskOf(), ov, *f);
             return 0;
         }
         if (attribute == 301) {
             stateOf().fontFace = std::string(text).substr(0, 32);
+            applyDisplayToAllImages(taskOf());
             return 0;
         }
         return refuse(command, kBad, "the text attribute " + std::to_string(attribute) + " does not exist");
@@ -767,21 +1052,85 @@ LONG vtmsur32::serveVtMeasGetHit(const MacroCall& call)
     return serve("VtMeasGetHit", [&]() -> LONG {
         const char* command = "VtMeasGetHit";
         const int code = arg16(call, 0);
-        const MeasurementDocument* d = taskOf().activeDocument(false);
+        const char* prompt = argText(call, 1);
+        MeasurementTask& t = taskOf();
+        const MeasurementDocument* d = t.activeDocument(false);
         if (!d || d->Count() == 0)
             return refuse(command, kNoFeatures, "the image has no features to pick");
-        if (code != kAnyKind) {
-            const int kind = toolOfCode(code);
-            if (code == MEAS_NOTOOL || kind < 0 || kind == kKindWriteValues)
-                return refuse(command, kBad, "no feature has the code " + std::to_string(code));
+        const int type = hitType(code);
+        if (type < 0)
+            return refuse(command, kBad, "no feature has the code " + std::to_string(code));
+        if (type != kAnyKind) {
             bool present = false;
             for (int i = 0; i < d->Count(); ++i)
-                present = present || d->FeatureAt(i)->kind == kind;
+                present = present || d->FeatureAt(i)->kind == type;
             if (!present)
                 return refuse(command, kNoFeatures, "the image has no feature of the code " + std::to_string(code));
         }
-        return noWindow(command);
+        // A macro run without a screen (the headless batch run) has nobody
+        // to click.
+        if (vtsysIsHeadless() && pfx::MacroRunning(t.MainWindow()))
+            return refuse(command, kNoWindow, "picking a feature needs the screen: the user clicks it on the image");
+        ToolState& s = stateOf();
+        s.hitFilter = code;
+        if (!s.selectionArrow)
+            SelectArrow(t);
+        const HWND main = t.MainWindow();
+        const HWND dialog = CreateDialogIndirectParam(vtsysModuleFromAddress(&kHitTemplate), &kHitTemplate, main,
+            &hitDialogProc, reinterpret_cast<LPARAM>(prompt ? prompt : ""));
+        if (!dialog) {
+            s.hitFilter = -2;
+            return refuse(command, kNoMemory, "the window that asks for the feature cannot be made");
+        }
+        ShowWindow(dialog, SW_SHOW);
+        s.hitResult = -1;
+        SetWindowLongPtr(dialog, GWLP_USERDATA, TakeWaitId(t));
+        const bool waited = WaitForUser(t);
+        DestroyWindow(dialog);
+        ToolState* after = t.state(false);
+        const int hit = after ? after->hitResult : -1;
+        if (after)
+            after->hitFilter = -2;
+        if (!waited)
+            return refuse(command, kCancelled, "the program offers no wait for the user's click");
+        if (hit < 0)
+            return refuse(command, kCancelled, "the user cancelled the pick");
+        return hit;
     });
 }
+
+namespace vtmsur {
+
+void AnswerHit(MeasurementTask& task, int index)
+{
+    ToolState* s = task.state(false);
+    if (!s || s->hitFilter == -2 || s->waitId == 0)
+        return;
+    const MeasurementDocument* d = task.currentDocument ? task.currentDocument : task.activeDocument(false);
+    const MeasurementFeature* f = d ? d->FeatureAt(index) : nullptr;
+    // A feature of another kind leaves the wait running.
+    if (!f || (s->hitFilter != kAnyKind && f->kind != hitType(s->hitFilter)))
+        return;
+    s->hitResult = index;
+    s->hitFilter = -2;
+    EndWait(task);
+}
+
+void CancelHit(MeasurementTask& task)
+{
+    ToolState* s = task.state(false);
+    if (!s || s->hitFilter == -2)
+        return;
+    s->hitResult = -1;
+    s->hitFilter = -2;
+    EndWait(task);
+}
+
+void ReleaseMacroWait(MeasurementTask& task)
+{
+    EndWait(task);
+}
+
+} // namespace vtmsur
 
 PFX_MACRO_ENTRY(MacroExecFunction, vtmsur::MeasurementTool, vtmsur32::kMacroExecFunctionHandlers)

@@ -146,6 +146,17 @@ bool EligibleForTool(int tool, const MeasurementFeature* feature);
 // VtMeasAdd that takes them.
 std::vector<std::string> FeatureStatements(const MeasurementDocument& document, const MeasurementFeature& feature);
 
+// ---- The commands' waits for the user (commands.cpp) ---------------------------------------
+
+// VtMeasGetHit waits for a click: the feature at `index` of the current
+// document answers it when it is of the kind asked for (otherwise the wait
+// goes on); CancelHit ends it without a feature.
+void AnswerHit(MeasurementTask& task, int index);
+void CancelHit(MeasurementTask& task);
+// Ends the wait of VtMeasLoad while the user draws loaded features again
+// (ToolState::waitId), when one runs.
+void ReleaseMacroWait(MeasurementTask& task);
+
 // ---- Derived features and deletion (derived.cpp) ------------------------------------------
 
 // The drawing object of a derived feature (types 7-15) from its parents.
