@@ -5,6 +5,7 @@
 // an unsuitable source stops at the command's boundary with -7: no fault
 // of the features ends the program.
 #include "meas.h"
+#include "meastools.h"
 
 #include "vtmcall32.h"
 #include "vtmsur32_macro.h"
@@ -629,22 +630,19 @@ LONG vtmsur32::serveVtMeasTag(const MacroCall& call)
 LONG vtmsur32::serveVtMeasTool(const MacroCall& call)
 {
     return serve("VtMeasTool", [&]() -> LONG {
-        ToolState& s = stateOf();
         const int code = arg16(call, 0);
         if (code == MEAS_NOTOOL) {
-            s.currentTool = -1;
-            s.selectionArrow = false;
+            ResetTool(taskOf());
             return 0;
         }
         if (code == MEAS_SELECT) {
-            s.currentTool = -1;
-            s.selectionArrow = true;
+            SelectArrow(taskOf());
             return 0;
         }
         const int t = toolOfCode(code);
         if (t < 0)
             return refuse("VtMeasTool", kBad, "no tool has the code " + std::to_string(code));
-        s.currentTool = t;
+        SelectTool(taskOf(), t);
         return 0;
     });
 }
