@@ -707,7 +707,10 @@ bool OutlineRule(MeasurementTask& task)
     overlay->AddObj(poly);
     poly->AddPointArray(points.data(), static_cast<int>(points.size()), FALSE);
     poly->SetConnect(tool == kKindPolygon ? TRUE : FALSE);
-    CreationRule(task, poly);
+    // The object's creation was told to the owner, which made the feature;
+    // an overlay without a window to tell is served here.
+    if (MeasurementDocument* document = DocumentOf(task, overlay); document && !FeatureOfObject(*document, poly))
+        CreationRule(task, poly);
     if (task.state(false))
         reselectAoiTool(task);
     return true;
@@ -741,7 +744,10 @@ void SpotCountFinish(MeasurementTask& task)
     box->MoveObjTo(CPoint(result.left, result.top), FALSE, FALSE);
     box->MoveHandleTo(5, CPoint(result.right, result.bottom), FALSE, FALSE);
     box->CreationDone(TRUE);
-    MeasurementFeature* feature = CreationRule(task, box);
+    MeasurementDocument* document = DocumentOf(task, overlay);
+    MeasurementFeature* feature = document ? FeatureOfObject(*document, box) : nullptr;
+    if (!feature)
+        feature = CreationRule(task, box);
     if (feature) {
         box->ModifyStyle(kStyleMovable, 0);
         for (const std::vector<Point>& outline : result.outlines) {

@@ -6,6 +6,7 @@
 
 #include <vtsys/winuser.h>
 
+#include <cstdio>
 #include <new>
 
 namespace vtmsur {
@@ -195,16 +196,49 @@ void Beep()
     MessageBeep(MB_ICONWARNING);
 }
 
+namespace {
+
+// The tool's own texts of its messages.
+const char* toolText(int id)
+{
+    switch (id) {
+    case kTextCaption:
+        return "ﾏﾆｭｱﾙ測定";
+    case kTextOutOfMemory:
+        return "メモリ不足です";
+    case 10057:
+        return "間隔を測定するには画像内に2つ以上の図形が必要です";
+    case 10058:
+        return "角度を測定するには画像内に2本以上の直線が必要です";
+    case 10059:
+        return "幅を測定するには画像内に2つ以上の輪郭か直線が必要です";
+    case 10065:
+        return "2点間では幅は測定できません";
+    case 10066:
+        return "画像上に値を表示するには1つ以上の図形が必要です";
+    default:
+        return MeasText(id);
+    }
+}
+
+} // namespace
+
 void Warn(MeasurementTask& task, int textId)
 {
-    WarnText(task, MeasText(textId));
+    WarnText(task, toolText(textId));
 }
 
 void WarnText(MeasurementTask& task, const std::string& text)
 {
-    if (pfx::MacroRunning(task.MainWindow()))
+    // While a macro runs the box is a beep, the words go to the error
+    // output, and the operation goes on as after the box.
+    const ToolState* s = task.state(false);
+    if ((s && s->macroRunning) || pfx::MacroRunning(task.MainWindow())) {
         Beep();
-    pfx::Message(task.MainWindow(), task.MainWindow(), MeasText(kTextCaption), text, MB_OK | MB_ICONEXCLAMATION);
+        std::fprintf(stderr, "%s: %s\n", toolText(kTextCaption), text.c_str());
+        return;
+    }
+    pfx::Message(task.MainWindow(), task.MainWindow(), toolText(kTextCaption), text, MB_OK | MB_ICONEXCLAMATION);
 }
 
 void RecordStatement(MeasurementTask& task, const std::string& statement)

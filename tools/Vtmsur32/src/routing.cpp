@@ -145,11 +145,16 @@ int onNotify(MeasurementTask& task, LPARAM record)
             return 0;
         DeselectionRule(task, object);
         return 1;
-    case OVN_CREATED:
+    case OVN_CREATED: {
         if (!object)
             return 0;
-        CreationRule(task, object);
+        // An object the tool made for a feature it makes itself (a spot's
+        // outline) is that feature's already.
+        const MeasurementDocument* document = DocumentOf(task, overlay);
+        if (document && !FeatureOfObject(*document, object))
+            CreationRule(task, object);
         return 1;
+    }
     case OVN_DELKEY: {
         if (!object || object->GetShape() >= 30)
             return 1;
