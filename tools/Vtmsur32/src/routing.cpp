@@ -3,6 +3,7 @@
 // notifications, each handed to the rule that serves it.
 #include "meastools.h"
 
+#include "corimg.h"
 #include "opxcal.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/toolproto.h"
@@ -10,6 +11,7 @@
 #include <vtsys/wingdi.h>
 #include <vtsys/winuser.h>
 
+#include <algorithm>
 #include <cstdint>
 
 namespace vtmsur {
@@ -54,6 +56,47 @@ CPoint pointOf(LPARAM lParam)
     return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
 }
 
+// The image's extent in the window's client coordinates; false when the
+// window shows no image.
+bool imageInWindow(MeasurementTask& task, RECT& rect)
+{
+    const CORIMG image = pfx::WindowImage(task.MainWindow(), task.eventWindow);
+    WORD size[2] = {};
+    if (image < 0 || CorImgControl(image, COR_CTL_SIZE, 0, 0, size) != 0)
+        return false;
+    POINT corners[2] = {{0, 0}, {static_cast<LONG>(size[0]), static_cast<LONG>(size[1])}};
+    MeasurePointConvert(task.eventWindow, corners, 2, FALSE, 1);
+    rect = {std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+        std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
+    return rect.right > rect.left && rect.bottom > rect.top;
+}
+
+// A creation tool draws on the image only: a press beside it is refused
+// with a beep, a drag that leaves it stops at its edge.
+bool creating(const ToolState* s)
+{
+    return s && s->currentTool >= 0 && s->currentTool != kKindWriteValues && !outlineTool(s)
+        && s->currentTool != kKindDistance && s->currentTool != kKindLineAngle && s->currentTool != kKindHThickness
+        && s->currentTool != kKindVThickness && s->currentTool != kKindCThickness;
+}
+
+CPoint clampToImage(MeasurementTask& task, CPoint p)
+{
+    RECT r {};
+    if (creating(task.state(false)) && imageInWindow(task, r)) {
+        p.x = std::clamp<LONG>(p.x, r.left, r.right - 1);
+        p.y = std::clamp<LONG>(p.y, r.top, r.bottom - 1);
+    }
+    return p;
+}
+
+bool besideImage(MeasurementTask& task, CPoint p)
+{
+    RECT r {};
+    return creating(task.state(false)) && imageInWindow(task, r)
+        && (p.x < r.left || p.y < r.top || p.x >= r.right || p.y >= r.bottom);
+}
+
 int onMouse(MeasurementTask& task, UINT event, WPARAM keys, LPARAM at)
 {
     if (!displayOn(task))
@@ -62,8 +105,13 @@ int onMouse(MeasurementTask& task, UINT event, WPARAM keys, LPARAM at)
     if (!overlay)
         return 0;
     const auto flags = static_cast<UINT>(keys);
-    const BOOL handled = event == WM_LBUTTONDOWN ? overlay->OnLButtonDown(flags, pointOf(at))
-                                                 : overlay->OnLButtonUp(flags, pointOf(at));
+    if (event == WM_LBUTTONDOWN && besideImage(task, pointOf(at))) {
+        MessageBeep(MB_ICONWARNING);
+        task.eventHandled = true;
+        return 0;
+    }
+    const CPoint p = clampToImage(task, pointOf(at));
+    const BOOL handled = event == WM_LBUTTONDOWN ? overlay->OnLButtonDown(flags, p) : overlay->OnLButtonUp(flags, p);
     task.eventHandled = handled != FALSE;
     return 0;
 }
@@ -77,7 +125,7 @@ int onMouseMove(MeasurementTask& task, WPARAM keys, LPARAM at)
         return 0;
     const ToolState* s = task.state(false);
     if (!outlineTool(s))
-        task.eventHandled = overlay->OnMouseMove(static_cast<UINT>(keys), pointOf(at)) != FALSE;
+        task.eventHandled = overlay->OnMouseMove(static_cast<UINT>(keys), clampToImage(task, pointOf(at))) != FALSE;
     if (s && s->currentTool >= 0) {
         const CPoint p = pointOf(at);
         RubberBandUpdate(task, POINT {p.x, p.y});
@@ -191,10 +239,15 @@ void onActivate(MeasurementTask& task, WPARAM wParam, LPARAM lParam)
             if (s->currentTool == kKindTrace || s->currentTool == kKindPolygon)
                 StopBorrowedAoiTool(task);
         } else if (!overlay) {
-            if (s->currentTool < 0 && !s->selectionArrow)
+            if (s->currentTool < 0 && !s->selectionArrow) {
                 task.currentDocument = nullptr;
-            else
+            } else {
+                // The tool armed goes on on the image now active.
                 overlay = ActiveOverlay(task, true);
+                task.eventWindow = window;
+                if (overlay)
+                    ArmTool(task, false, true, false);
+            }
         } else {
             task.currentDocument = DocumentOf(task, overlay);
             if (task.currentDocument)
