@@ -65,7 +65,7 @@ bool imageInWindow(MeasurementTask& task, RECT& rect)
     if (image < 0 || CorImgControl(image, COR_CTL_SIZE, 0, 0, size) != 0)
         return false;
     POINT corners[2] = {{0, 0}, {static_cast<LONG>(size[0]), static_cast<LONG>(size[1])}};
-    MeasurePointConvert(task.eventWindow, corners, 2, FALSE, 1);
+    MeasurePointConvert(task.eventWindow, corners, 2, TRUE, GOD_WINDOW);
     rect = {std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
         std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
     return rect.right > rect.left && rect.bottom > rect.top;
