@@ -270,6 +270,14 @@ void PrepareDefaultObjects(MeasurementTask& task, CkGraphOverlay* overlay)
             o->SetLineEnding(0, ending);
             o->SetLineEnding(1, ending);
         }
+        if (d.cls == RUNTIME_CLASS(CkGraphObjPoint)) {
+            // The marker: a circle with a cross; fit points small with a
+            // diagonal cross, derived points with a diagonal cross.
+            auto* point = static_cast<CkGraphObjPoint*>(o);
+            point->AddElement(EK_CLEAR);
+            point->AddElement(d.shape == 3 ? EK_SMALLCIRCLE : EK_CIRCLE);
+            point->AddElement(d.shape == 3 ? EK_SMALLDIAGCROSS : d.shape == 13 ? EK_DIAGCROSS : EK_CROSS);
+        }
         o->ModifyStyle(GOS_EDITPROPS, GOS_LABEL_CENTER);
         o->SetLabelOffset(5, 5);
     }
