@@ -628,6 +628,13 @@ bool SelectionRule(MeasurementTask& task, CkGraphObj* object)
         return true;
     }
     MeasurementFeature* feature = FeatureOfObject(*document, object);
+    // While VtMeasGetHit waits, only a feature of the kind it asks for (any
+    // with MEAS_SELECT) counts.
+    const bool waiting = s->waitId != 0 && s->hitFilter != -2;
+    if (waiting && (!feature || (s->hitFilter != MEAS_SELECT && feature->kind != s->hitFilter))) {
+        overlay->Deselect(object);
+        return true;
+    }
     if (s->currentTool < 0 && s->selectionArrow) {
         if (feature) {
             feature->selected = true;
@@ -651,9 +658,7 @@ bool SelectionRule(MeasurementTask& task, CkGraphObj* object)
     } else if (feature) {
         feature->selected = true;
     }
-    // A pending VtMeasGetHit is answered by a feature of the kind it asked for.
-    if (s->waitId != 0 && feature
-        && (s->hitFilter == MEAS_SELECT || KindMacroConstant(feature->kind) == s->hitFilter)) {
+    if (waiting && feature) {
         s->hitResult = document->IndexOf(feature);
         s->waitId = 0;
     }

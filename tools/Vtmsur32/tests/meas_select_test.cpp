@@ -81,6 +81,30 @@ TEST_F(ToolButtons, EachToolRecordsItsConstantAndPressingItAgainResets)
     EXPECT_TRUE(takeStatements().empty());
 }
 
+TEST_F(ToolButtons, SelectingAndDeselectingWithTheArrowIsRecorded)
+{
+    vtmsur::SelectTool(*task, vtmsur::kKindLine);
+    drag(view, {10, 10}, {110, 10});
+    drag(view, {10, 60}, {110, 60});
+    ASSERT_EQ(features(), 2);
+    vtmsur::SelectArrow(*task);
+    takeStatements();
+    clickAt(view, {60, 60});
+    EXPECT_TRUE(task->activeDocument(false)->FeatureAt(1)->selected);
+    EXPECT_EQ(takeStatements(), std::vector<std::string> {"VtMeasTag(1, 1)"});
+    clickAt(view, {60, 120});
+    EXPECT_FALSE(task->activeDocument(false)->FeatureAt(1)->selected);
+    EXPECT_EQ(takeStatements(), std::vector<std::string> {"VtMeasTag(1, 0)"});
+
+    // While a hit is asked for lines only, a line answers it.
+    state().hitFilter = vtmsur::kKindLine;
+    state().waitId = 1;
+    clickAt(view, {60, 10});
+    EXPECT_EQ(state().waitId, 0);
+    EXPECT_EQ(state().hitResult, 0);
+    state().hitFilter = -2;
+}
+
 TEST_F(ToolButtons, SelectionToolsNeedTwoFeaturesAndTakeTheTwoSelected)
 {
     // Without features: the message, no tool, nothing recorded.
