@@ -268,5 +268,29 @@ TEST_F(MeasurementTools, ARecordedSessionReplaysHeadlessToTheSameFeatures)
     EXPECT_EQ(o.out, left) << o.err << "\n" << body;
 }
 
+TEST(MeasurementToolMacro, VtMeasToolHeadless)
+{
+    // Every tool code arms (0); a code of no tool is refused; a selection
+    // tool without two features says so on the error output and goes on
+    // without a tool.
+    const std::string body = "Sub Tools()\r\n Dim doc As Long\r\n doc = VtWsCreate(100, 80, 72, IMC_GRAY)\r\n"
+                             " Print \"length \" & CStr(VtMeasTool(MEAS_LENGTH))\r\n"
+                             " Print \"again \" & CStr(VtMeasTool(MEAS_LENGTH))\r\n"
+                             " Print \"angle \" & CStr(VtMeasTool(MEAS_ANGLE))\r\n"
+                             " Print \"newangle \" & CStr(VtMeasTool(MEAS_NEWANGLE))\r\n"
+                             " Print \"dist \" & CStr(VtMeasTool(MEAS_DIST))\r\n"
+                             " Print \"count \" & CStr(VtMeasTool(MEAS_COUNT))\r\n"
+                             " Print \"select \" & CStr(VtMeasTool(MEAS_SELECT))\r\n"
+                             " Print \"none \" & CStr(VtMeasTool(MEAS_NONE))\r\n"
+                             " Print \"bad \" & CStr(VtMeasTool(999))\r\n"
+                             "End Sub\r\n";
+    const batch_run::Outcome o = batch_run::runMacro("Tools", body);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, "length 0\nagain 0\nangle 0\nnewangle 0\ndist 0\ncount 0\nselect 0\nnone 0\nbad -7\n") << o.err;
+    EXPECT_NE(o.err.find("角度を測定するには画像内に2本以上の直線が必要です"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("間隔を測定するには画像内に2つ以上の図形が必要です"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("no tool has the code 999"), std::string::npos) << o.err;
+}
+
 } // namespace
 } // namespace meastest
