@@ -174,5 +174,31 @@ TEST_F(ToolButtons, TheOverlayTakesTheWindowsZoom)
     EXPECT_EQ(pfx::WindowZoomPercent(frame, nullptr), 100);
 }
 
+TEST_F(ToolButtons, AnOverlayAttachedBeforeItsWindowIsBoundAtTheFirstEvent)
+{
+    // An image that carries the tool's overlay before any window shows it.
+    const CORIMG image = CorImgCreateEx(120, 90, 1, IMC_GRAY, 0);
+    ASSERT_GE(image, 0);
+    images.push_back(image);
+    auto* overlay = new CkGraphOverlay(vtmsur::kOverlayKind, nullptr);
+    task->overlays[image] = overlay;
+    task->documentFor(image, true);
+    void* pointer = overlay;
+    ASSERT_EQ(CorImgSetLocalData(image, &pointer, sizeof pointer, vtmsur::kOverlayTag, -1), 0);
+    ASSERT_EQ(overlay->GetOwnerHwnd(), nullptr);
+
+    const HWND later = OpenImageWindow(nullptr, image, nullptr, 0);
+    vtsys::harness::pumpPending();
+    ASSERT_NE(later, nullptr);
+    // The first event of that window binds the overlay to it.
+    task->ClientProc(later, 0, 1, WM_PAINT, 0, 0);
+    EXPECT_EQ(overlay->GetOwnerHwnd(), later);
+    // And the tools draw on it.
+    vtmsur::SelectTool(*task, vtmsur::kKindLine);
+    drag(later, {10, 10}, {60, 40});
+    ASSERT_EQ(task->documentOf(image)->Count(), 1);
+    EXPECT_EQ(task->documentOf(image)->FeatureAt(0)->points.back().x, 60);
+}
+
 } // namespace
 } // namespace meastest
