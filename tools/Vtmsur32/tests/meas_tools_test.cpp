@@ -143,6 +143,40 @@ TEST_F(MeasurementTools, TraceAndAreaTakeTheOutlineOfTheAreaOfInterestTool)
     EXPECT_EQ(count(), 3);
 }
 
+TEST_F(MeasurementTools, ASpotCountCountsTheSpotsInsideTheDrawnOutline)
+{
+    // Five bright squares of 6 x 6 on a dark image; the outline is drawn
+    // inside the first one, which is the one spot in it.
+    const HWND view = openImage(120, 90);
+    const CORIMG image = images.back();
+    const POINT corners[] = {{10, 10}, {40, 10}, {70, 20}, {20, 50}, {90, 70}};
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    ASSERT_TRUE(area);
+    std::vector<uint8_t> row(120);
+    for (int y = 0; y < 90; ++y) {
+        std::fill(row.begin(), row.end(), uint8_t {10});
+        for (const POINT& c : corners)
+            if (y >= c.y && y < c.y + 6)
+                std::fill(row.begin() + c.x, row.begin() + c.x + 6, uint8_t {200});
+        CorImgWriteRow(area, y, row.data(), 0);
+    }
+    CorImgCloseArea(area);
+
+    ASSERT_EQ(chooseTool(32), 0);
+    const std::vector<POINT> inside = {{11, 11}, {14, 11}, {14, 14}, {11, 14}};
+    ASSERT_EQ(SetIrregularPoints(view, inside.data(), static_cast<int>(inside.size())), 0);
+    OutlineRelay relay;
+    finishOutline(relay);
+    ASSERT_EQ(count(), 1);
+    const Read r = feature(0);
+    EXPECT_EQ(r.kind, 32);
+    float values[32] = {};
+    ASSERT_EQ(stubCommand(14140, {201, 0}, nullptr, values, sizeof values), 0);
+    EXPECT_FLOAT_EQ(values[15], 1.0f) << "the number of spots";
+    // VtMeasAdd has no code for a count: nothing is recorded for it.
+    EXPECT_TRUE(takeStatements().empty());
+}
+
 TEST_F(MeasurementTools, EachToolCodeArmsItsOverlayToolAndPressingItAgainResets)
 {
     struct Case {
