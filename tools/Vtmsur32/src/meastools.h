@@ -75,6 +75,9 @@ void CopyObjectPoints(const CkGraphObj* object, MeasurementFeature& feature);
 // the feature colour, 10-29 in the measurement colour.
 void ShowFeatureLabel(MeasurementTask& task, CkGraphOverlay* overlay, MeasurementFeature& feature);
 void ApplyDisplaySettings(MeasurementTask& task, CkGraphOverlay* overlay, CkGraphObj* object);
+// The overlay's default objects, which new objects copy: colours, line
+// width, line endings, label look, the measurement text.
+void PrepareDefaultObjects(MeasurementTask& task, CkGraphOverlay* overlay);
 
 // The point conversion given to every overlay of the tool.
 void MeasurePointConvert(HWND view, POINT* points, int count, BOOL toWindow, UINT flags);

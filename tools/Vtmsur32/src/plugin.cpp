@@ -174,6 +174,9 @@ void MeasurementTask::forgetAllImages()
 
 int MeasurementTask::ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
+    // A key the image window has already passed on is told after the fact.
+    if (event == WM_KEYDOWN && flag == 1)
+        return 0;
     return RouteEvent(*this, window, slot, flag, event, wParam, lParam);
 }
 

@@ -1,0 +1,143 @@
+// The measurement tool in the program with an image window to draw on: the
+// user's mouse on the window, the tool's client procedure, and the features
+// of the active image as the VtMeas commands read them.
+#pragma once
+
+#include "tool_in_program.h"
+
+#include "corimg.h"
+#include "model/record.h"
+
+#include <vtsys/harness.h>
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace meastest {
+
+using ClientProc = int(WINAPI*)(HWND, int, int, UINT, WPARAM, LPARAM);
+
+// A feature as the commands read it: its kind's constant, its name and its
+// points (x y x y ...).
+struct Read {
+    int kind = -99;
+    std::string name;
+    std::vector<int32_t> points;
+};
+
+class MeasurementTools : public ToolInProgram {
+protected:
+    MeasurementTools()
+        : ToolInProgram("Vtmsur32")
+    {
+    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool("Measurements")); }
+    void TearDown() override
+    {
+        for (CORIMG image : images)
+            CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+        closeTool();
+    }
+
+    HWND openImage(int width = 200, int height = 150)
+    {
+        const CORIMG image = CorImgCreateEx(width, height, 1, IMC_GRAY, 0);
+        EXPECT_GE(image, 0);
+        images.push_back(image);
+        const HWND view = OpenImageWindow(nullptr, image, nullptr, 0);
+        vtsys::harness::pumpPending();
+        return view;
+    }
+
+    ClientProc proc() const { return tool<ClientProc>("MeasurementClientProc"); }
+    int event(HWND window, int flag, UINT code, WPARAM wParam, LPARAM lParam) const
+    {
+        const ClientProc p = proc();
+        return p ? p(window, 0, flag, code, wParam, lParam) : -100;
+    }
+
+    // VtMeasTool(code) as a macro sends it.
+    int chooseTool(int code) const { return stubCommand(14130, {code}); }
+
+    POINT toClient(HWND view, POINT at) const
+    {
+        POINT client {};
+        PointListRequest request {view, &at, &client, 1};
+        SendMessage(frame, MSG_APP_REQUEST, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&request));
+        return client;
+    }
+    void drag(HWND view, POINT from, POINT to) const
+    {
+        POINT p = toClient(view, from);
+        vtsys::harness::mouseDown(view, p.x, p.y);
+        const POINT q = toClient(view, to);
+        vtsys::harness::mouseMove(view, (p.x + q.x) / 2, (p.y + q.y) / 2, MK_LBUTTON);
+        vtsys::harness::mouseMove(view, q.x, q.y, MK_LBUTTON);
+        vtsys::harness::mouseUp(view, q.x, q.y);
+        vtsys::harness::pumpPending();
+    }
+    void clickAt(HWND view, POINT at) const
+    {
+        const POINT p = toClient(view, at);
+        vtsys::harness::click(view, p.x, p.y);
+        vtsys::harness::pumpPending();
+    }
+
+    int count() const
+    {
+        int16_t n = -1;
+        return stubCommand(14140, {1, 0}, nullptr, &n, sizeof n) == 0 ? n : -1;
+    }
+    Read feature(int index) const
+    {
+        Read r;
+        int16_t value = -1;
+        if (stubCommand(14140, {106, index}, nullptr, &value, sizeof value) == 0)
+            r.kind = value;
+        char name[4096] = {};
+        MacroRequest text {};
+        text.size = MACRO_REQUEST_SIZE;
+        text.command = 14140;
+        text.argCount = 3;
+        text.values[0] = 200;
+        text.values[1] = index;
+        text.values[2] = reinterpret_cast<LONG_PTR>(name);
+        text.flags[2] = MACRO_ARG_OUT_TEXT;
+        text.sizes[2] = sizeof name;
+        ProgressCallback progress = nullptr;
+        if (const auto exec = tool<MacroExecFunctionProc>("MacroExecFunction");
+            exec && exec(frame, 14140, &text, &progress) == 0)
+            r.name = name;
+        int16_t n = 0;
+        if (stubCommand(14140, {100, index}, nullptr, &n, sizeof n) == 0 && n > 0) {
+            r.points.resize(static_cast<size_t>(2 * n));
+            stubCommand(14140, {102, index}, nullptr, r.points.data(), static_cast<LONG>(r.points.size() * 4));
+        }
+        return r;
+    }
+
+    // The statements recorded since the last look, and forgotten.
+    static std::vector<std::string> takeStatements()
+    {
+        std::vector<std::string> out;
+        std::istringstream in(RecordedText());
+        for (std::string line; std::getline(in, line);) {
+            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
+                line.pop_back();
+            line.erase(0, line.find_first_not_of(" \t"));
+            if (line.rfind("ret = ", 0) == 0)
+                line = line.substr(6);
+            if (!line.empty())
+                out.push_back(line);
+        }
+        ResetStatementBuffer();
+        return out;
+    }
+
+    std::vector<CORIMG> images;
+};
+
+} // namespace meastest
