@@ -112,6 +112,21 @@ struct ToolState {
     int thicknessDisplay = 0; // 0 first line, 1 second, 2 both
     bool updateOnMove = true;
     bool promptShown = false; // the creation prompt (the tool window's) is up
+    // What the creation prompt shows in its template mode while an
+    // interactive re-creation runs: the template's type and name, the step
+    // and the number of templates.  `exists` from the start of the
+    // re-creation to its end.
+    struct TemplatePrompt {
+        bool exists = false;
+        int type = -1;
+        std::string name;
+        int step = 0;
+        int count = 0;
+    };
+    TemplatePrompt templatePrompt;
+    // The timer that runs the next step of an interactive re-creation from
+    // the event loop, 0 none.
+    UINT_PTR stepTimer = 0;
 
     static std::array<int, kKindCount> filledMeasures()
     {
