@@ -61,6 +61,12 @@ struct StoredEntry {
 // The state the tool window keeps: options, display settings, the armed
 // tool, the layout and page asked for.
 struct ToolState {
+    ToolState() = default;
+    // A step still waiting goes with the state (recreate.cpp).
+    ~ToolState();
+    ToolState(const ToolState&) = delete;
+    ToolState& operator=(const ToolState&) = delete;
+
     MeasurementOptions options;
     bool displayFeatures = true;
     std::map<int, int> attributes; // the display settings of the options pages, by code

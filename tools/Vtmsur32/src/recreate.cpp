@@ -311,6 +311,13 @@ MeasurementFeature* createdOf(const MeasurementDocument* document, const Feature
 
 } // namespace
 
+ToolState::~ToolState()
+{
+    // The timer's procedure is the library's code, which may go before the
+    // step comes.
+    stopStep(*this);
+}
+
 void StartTemplates(MeasurementTask& task, bool interactive)
 {
     ToolState* s = task.state(true);

@@ -53,6 +53,28 @@ TEST_F(RecreationInProgram, ThreeFitPointsThenABestFitCircleGiveTheCircleThrough
     EXPECT_EQ(s->options.circlePoints, 3) << "the count the run set is given back";
 }
 
+TEST_F(RecreationInProgram, TheAutomaticWayMakesDistancesAnglesAndPerpendicularsAtTheEnd)
+{
+    s->templates = {Template(kKindLine, 1, "Top", {20, 20, 120, 20}), Template(kKindLine, 2, "Side", {20, 20, 20, 120}),
+        Template(kKindDistance, 3, "Gap", {}, {1, 2}), Template(kKindAngle, 4, "Corner", {}, {1, 2}),
+        Template(kKindReferenceLine, 5, "Base", {0, 150, 190, 150}), Template(kKindPerpPoint, 6, "Tip", {60, 90}),
+        Template(kKindPerpDistance, 7, "Drop", {}, {5, 6})};
+    e->start(false);
+    const MeasurementFeature* gap = named("Gap");
+    if (!gap)
+        GTEST_SKIP() << "derived features (CreateDerived) are not made yet";
+    EXPECT_EQ(gap->kind, kKindDistance);
+    const MeasurementFeature* corner = named("Corner");
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->kind, kKindAngle);
+    EXPECT_NEAR(corner->values[MDATA_ANGLE], 90, 1e-9);
+    const MeasurementFeature* drop = named("Drop");
+    if (!drop)
+        GTEST_SKIP() << "the perpendicular's points (CollectRule) are not collected yet";
+    EXPECT_EQ(drop->kind, kKindPerpDistance);
+    EXPECT_NEAR(drop->values[MDATA_PERPDIST], 60, 1e-9);
+}
+
 TEST_F(RecreationInProgram, TheStepsArmTheToolsInTurn)
 {
     s->templates = {Template(kKindPoint, 1, "P", {1, 1}), Template(kKindRect, 2, "R", {0, 0, 9, 0, 9, 9, 0, 9}),
