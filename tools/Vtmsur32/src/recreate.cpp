@@ -328,12 +328,21 @@ void StartTemplates(MeasurementTask& task, bool interactive)
         s->recreationMode = 0;
         return;
     }
-    s->savedFitCounts = {s->options.linePoints, s->options.circlePoints, s->options.arcPoints};
-    s->savedAutoAdd = s->autoAdd;
+    if (s->recreationMode != 1) {
+        s->savedFitCounts = {s->options.linePoints, s->options.circlePoints, s->options.arcPoints};
+        s->savedAutoAdd = s->autoAdd;
+    } else {
+        // A file loaded while the user still draws the last one: the counts
+        // and auto-add to give back are those from before that one, not
+        // what its fit runs set.
+        stopStep(*s);
+    }
     s->templateStep = 0;
     s->autoAdd = false;
     s->fitRunStart = true;
     if (!interactive) {
+        s->recreationMode = 0;
+        s->templatePrompt = {};
         RecreateAutomatically(task);
         return;
     }

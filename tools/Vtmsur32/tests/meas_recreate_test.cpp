@@ -291,6 +291,31 @@ TEST_F(RecreationInProgram, AFitRunSetsTheCountOfItsBestFitTool)
     }
 }
 
+TEST_F(RecreationInProgram, AFileLoadedDuringAnInteractiveRecreationGivesBackTheOptionsFromBeforeIt)
+{
+    s->options.linePoints = 10;
+    s->autoAdd = true;
+    s->templates = {Template(kKindBestFitPoint, 1, "FP 1", {0, 0}), Template(kKindBestFitPoint, 2, "FP 2", {9, 9}),
+        Template(kKindBestFitLine, 3, "Unfinished", {})};
+    e->start(true);
+    ASSERT_TRUE(pumpToStep(2));
+    ASSERT_EQ(s->options.linePoints, 2);
+    ASSERT_FALSE(s->autoAdd);
+
+    // The next file, read while the first still waits for the user.
+    s->templates = {Template(kKindPoint, 1, "Next", {5, 5})};
+    s->storedEntries.clear();
+    e->start(false);
+    EXPECT_TRUE(e->idle());
+    EXPECT_EQ(s->options.linePoints, 10);
+    EXPECT_TRUE(s->autoAdd);
+    ASSERT_NE(named("Next"), nullptr);
+    vtsys::harness::pumpPending();
+    Sleep(30);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(s->recreationMode, 0) << "no step of the first file comes after";
+}
+
 TEST_F(RecreationInProgram, ThicknessRecordsBecomeLinesNamedByTheirNumber)
 {
     struct Case {
