@@ -113,7 +113,8 @@ struct ToolState {
     bool savedAutoAdd = false;
     bool fitRunStart = true;
     std::string pendingName;
-    bool autoAdd = false; // add the current measurement to the table at creation
+    CORIMG recreationImage = -1; // the image the re-creation makes its features on
+    bool autoAdd = false;        // add the current measurement to the table at creation
     bool showPrompts = false;
     int thicknessDisplay = 0; // 0 first line, 1 second, 2 both
     bool updateOnMove = true;

@@ -338,6 +338,7 @@ void StartTemplates(MeasurementTask& task, bool interactive)
         stopStep(*s);
     }
     s->templateStep = 0;
+    s->recreationImage = pfx::ActiveImage(task.MainWindow());
     s->autoAdd = false;
     s->fitRunStart = true;
     if (!interactive) {
@@ -567,7 +568,9 @@ void AfterCreation(MeasurementTask& task, MeasurementFeature* feature)
         FeatureTemplate& t = s->templates[static_cast<size_t>(s->currentTemplate)];
         if (feature->kind != kKindPerpDistance)
             feature->Rename(t.name);
-        t.created = feature->id;
+        // Ids are an image's own: one drawn on another image is not this
+        // re-creation's.
+        t.created = feature->document && feature->document->image == s->recreationImage ? feature->id : 0;
         AdvanceTemplate(task);
     }
 }
@@ -579,7 +582,10 @@ void FinishTemplates(MeasurementTask& task, bool automatic)
         return;
     stopStep(*s);
     CkGraphOverlay* overlay = ActiveOverlay(task, true);
-    MeasurementDocument* document = overlay ? DocumentOf(task, overlay) : nullptr;
+    // The features made are those of the re-creation's image; derived ones
+    // are made on the active image, so only while that is the same.
+    MeasurementDocument* document = task.documentOf(s->recreationImage);
+    const bool deriving = document && overlay && DocumentOf(task, overlay) == document;
     if (s->perpSeries)
         EndPerpendicular(task);
     s->templateCount = std::min(s->templateStep, static_cast<int>(s->templates.size()));
@@ -609,6 +615,10 @@ void FinishTemplates(MeasurementTask& task, bool automatic)
         }
         if (!all || t.parentIds.empty()) {
             notMade.push_back(templateText(t) + " was not made: not all of the features it is made from were made");
+            continue;
+        }
+        if (!deriving) {
+            notMade.push_back(templateText(t) + " was not made: the image of its features is no longer the active one");
             continue;
         }
         MeasurementFeature* made = CreateDerived(task, t.type);
@@ -658,6 +668,7 @@ void FinishTemplates(MeasurementTask& task, bool automatic)
     s->recreationMode = 0;
     s->templateCount = -1;
     s->currentTemplate = -1;
+    s->recreationImage = -1;
     if (s->waitId)
         ReleaseMacroWait(task);
     for (const std::string& line : notMade)

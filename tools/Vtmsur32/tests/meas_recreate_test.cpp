@@ -316,6 +316,47 @@ TEST_F(RecreationInProgram, AFileLoadedDuringAnInteractiveRecreationGivesBackThe
     EXPECT_EQ(s->recreationMode, 0) << "no step of the first file comes after";
 }
 
+TEST_F(RecreationInProgram, FeaturesDrawnOnAnotherImageAreNotTheRecreationsOwn)
+{
+    s->templates = {Template(kKindPoint, 1, "Here", {5, 5}), Template(kKindPoint, 2, "Elsewhere", {6, 6}),
+        Template(kKindDistance, 3, "Apart", {}, {1, 2})};
+    StoredEntry here, elsewhere;
+    here.featureId = 1;
+    here.code = MDATA_POS;
+    elsewhere.featureId = 2;
+    elsewhere.code = MDATA_POSY;
+    s->storedEntries = {here, elsewhere};
+    e->start(true);
+    ASSERT_TRUE(pumpToStep(0));
+    const POINT a[] = {{30, 40}}, b[] = {{70, 80}};
+    const MeasurementFeature* first = e->draw(kKindPoint, a, 1);
+    ASSERT_NE(first, nullptr);
+    const MeasurementDocument* own = first->document;
+    ASSERT_TRUE(pumpToStep(1));
+
+    // The user goes on on a second image: its first feature has the same
+    // id in its own document as the first image's first.
+    const CORIMG other = CorImgCreateEx(120, 90, 1, IMC_GRAY, 0);
+    ASSERT_GE(other, 0);
+    ASSERT_NE(OpenImageWindow(nullptr, other, nullptr, 0), nullptr);
+    const MeasurementFeature* second = e->draw(kKindPoint, b, 1);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second->document, own);
+    EXPECT_EQ(second->name, "Elsewhere") << "what the user draws is named all the same";
+    // The distance is no step of its own: the step after the last drawn ends.
+    ASSERT_TRUE(pumpUntil([&] { return e->idle(); }));
+
+    // The entry of the first image's point goes with it; the other's is dropped.
+    ASSERT_EQ(e->rows()->size(), 1u);
+    EXPECT_EQ(e->rows()->front().document, own);
+    EXPECT_EQ(e->rows()->front().featureId, first->id);
+    EXPECT_EQ(e->rows()->front().code, MDATA_POS);
+    const std::string shown = OutputText();
+    EXPECT_NE(shown.find("entry of feature 2 (measurement 1) was dropped"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("the distance \"Apart\" was not made"), std::string::npos) << shown;
+    CorImgControl(other, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+}
+
 TEST_F(RecreationInProgram, ThicknessRecordsBecomeLinesNamedByTheirNumber)
 {
     struct Case {
