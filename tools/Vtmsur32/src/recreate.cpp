@@ -96,6 +96,13 @@ int fitRun(const ToolState& s, size_t first, int& following)
     return static_cast<int>(end - first);
 }
 
+// Whether a template's type is one the measurement tools make (the
+// measurement text, 20, is none: it is written from the features).
+bool madeByATool(int type)
+{
+    return type >= kKindPoint && type <= kKindWriteValues;
+}
+
 // How many stored coordinates (x and y) a type's placement reads.
 size_t coordinatesNeeded(int type)
 {
@@ -407,7 +414,10 @@ void RecreateAutomatically(MeasurementTask& task)
             tool = s->currentTool;
             break;
         default:
-            continue; // made at the end, or not at all
+            // Derived ones are made at the end; the measurement text is none.
+            if (!madeByATool(t.type))
+                notMade.push_back(templateText(t) + " was not made: no tool makes features of its type");
+            continue;
         }
         if (t.points.size() < coordinatesNeeded(t.type)) {
             notMade.push_back(templateText(t) + " was not made: the file gives it too few points");
@@ -534,7 +544,9 @@ void TemplateStep(MeasurementTask& task)
             overlay->SetTool(RUNTIME_CLASS(CkGraphObjPoint), 16);
         break;
     default:
-        // Made at the end (or, for a type no tool draws, not at all).
+        // Made at the end; the measurement text is none.
+        if (!madeByATool(t.type))
+            sayNotMade(task, templateText(t) + " was not made: no tool makes features of its type");
         AdvanceTemplate(task);
         return;
     }
