@@ -383,6 +383,8 @@ void RecreateAutomatically(MeasurementTask& task)
             if (MeasurementFeature* fit = pendingFit ? document->FindById(pendingFit) : nullptr) {
                 fit->Rename(t.name);
                 t.created = fit->id;
+            } else {
+                notMade.push_back(templateText(t) + " was not made: its fit points did not make it");
             }
             pendingFit = 0;
             continue;
@@ -443,6 +445,7 @@ void RecreateAutomatically(MeasurementTask& task)
         MeasurementFeature* made
             = tool == kKindReferenceLine ? makeBaseLine(task, object) : CreationRule(task, object, &fitPoint);
         if (!made) {
+            notMade.push_back(templateText(t) + " was not made: no feature could be made of it");
             // Nothing measures it: the object does not stay on the image.
             if (CkGraphObj* left = overlay->GetObjectA(objectId); left && left->GetUserData() == 0)
                 overlay->RemoveObj(left);

@@ -125,7 +125,8 @@ TEST_F(RecreationInProgram, StoredEntriesFollowTheirFeaturesAndWhatWasNotMadeIsL
         Template(kKindDistance, 3, "Span", {}, {1, 99}),               // its second parent is in no template
         Template(kKindBestFitPoint, 4, "Stray", {50, 50}),             // no best-fit feature follows
         Template(kKindSpotCount, 5, "Spots", {1, 1, 5, 1, 5, 5}, {4}), // four points named, three given
-        Template(42, 6, "Future", {1, 1}), Template(kKindWriteValues, 7, "Values", {})};
+        Template(42, 6, "Future", {1, 1}), Template(kKindWriteValues, 7, "Values", {}),
+        Template(kKindBestFitLine, 8, "Pointless fit", {})}; // no fit points before it
     StoredEntry kept;
     kept.featureId = 1;
     kept.code = MDATA_LEN;
@@ -160,14 +161,14 @@ TEST_F(RecreationInProgram, StoredEntriesFollowTheirFeaturesAndWhatWasNotMadeIsL
     const std::string shown = OutputText();
     for (const char* said : {"the point \"Pointless\" was not made", "the distance \"Span\" was not made",
              "the fit point \"Stray\" was not made", "the spot count \"Spots\" was not made",
-             "the type 42 \"Future\" was not made", "entry of feature 2 (measurement 3) was dropped",
-             "entry of feature 42 (measurement 2) was dropped"}) {
+             "the type 42 \"Future\" was not made", "the best-fit line \"Pointless fit\" was not made",
+             "entry of feature 2 (measurement 3) was dropped", "entry of feature 42 (measurement 2) was dropped"}) {
         EXPECT_NE(shown.find(said), std::string::npos) << said << "\n" << shown;
         EXPECT_NE(err.find(said), std::string::npos) << said << "\n" << err;
     }
     EXPECT_EQ(shown.find("Kept"), std::string::npos) << shown;
     EXPECT_EQ(shown.find("Values"), std::string::npos) << "the measurement text is no feature\n" << shown;
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 7) << shown;
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 8) << shown;
 }
 
 TEST_F(RecreationInProgram, InteractiveStepsNameWhatTheUserDrawsAndCancelEndsThem)
