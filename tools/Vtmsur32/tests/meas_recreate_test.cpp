@@ -361,6 +361,36 @@ TEST_F(RecreationInProgram, FeaturesDrawnOnAnotherImageAreNotTheRecreationsOwn)
     CorImgControl(other, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
 }
 
+TEST_F(RecreationInProgram, WhileAnOutlineFileIsImportedItsNamesGoToTheFeaturesMade)
+{
+    // Naming mode 2 with the outline's name, none, or no naming mode.
+    struct Case {
+        int mode;
+        const char* pendingName;
+        bool takesIt;
+    } cases[] = {{2, "Outline 3", true}, {2, "", false}, {0, "Outline 4", false}};
+    int x = 10;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << " '" << c.pendingName << "'");
+        s->recreationMode = c.mode;
+        s->pendingName = c.pendingName;
+        const POINT ends[] = {{x, 10}, {x, 60}};
+        x += 20;
+        const MeasurementFeature* line = e->draw(kKindLine, ends, 2);
+        ASSERT_NE(line, nullptr);
+        if (c.takesIt) {
+            EXPECT_EQ(line->name, c.pendingName);
+        } else {
+            EXPECT_NE(line->name, "Outline 3");
+            EXPECT_NE(line->name, "Outline 4");
+            EXPECT_FALSE(line->name.empty());
+        }
+        EXPECT_TRUE(e->idle()) << "naming is no re-creation";
+    }
+    s->recreationMode = 0;
+    s->pendingName.clear();
+}
+
 TEST_F(RecreationInProgram, ThicknessRecordsBecomeLinesNamedByTheirNumber)
 {
     struct Case {
