@@ -248,6 +248,17 @@ TEST_F(RecreationInProgram, TheLastTemplateMadeEndsTheInteractiveWay)
     EXPECT_TRUE(OutputText().empty()) << OutputText();
 }
 
+TEST_F(RecreationInProgram, TheInteractiveWayPassesOverATypeNoToolMakesAndSaysSo)
+{
+    s->templates = {Template(57, 1, "Unknown", {1, 1}), Template(kKindPoint, 2, "Known", {2, 2})};
+    e->start(true);
+    ASSERT_TRUE(pumpToStep(1));
+    EXPECT_EQ(s->templatePrompt.name, "Known");
+    const std::string shown = OutputText();
+    EXPECT_NE(shown.find("the type 57 \"Unknown\" was not made"), std::string::npos) << shown;
+    e->cancel();
+}
+
 TEST_F(RecreationInProgram, LineLineAngleGoesStraightToTheAngle)
 {
     s->templates = {Template(kKindLine, 1, "Arm 1", {0, 0, 9, 9}), Template(kKindLine, 2, "Arm 2", {0, 9, 9, 0}),
