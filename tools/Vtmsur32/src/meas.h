@@ -61,6 +61,12 @@ struct StoredEntry {
 // The state the tool window keeps: options, display settings, the armed
 // tool, the layout and page asked for.
 struct ToolState {
+    ToolState() = default;
+    // A step still waiting goes with the state (recreate.cpp).
+    ~ToolState();
+    ToolState(const ToolState&) = delete;
+    ToolState& operator=(const ToolState&) = delete;
+
     MeasurementOptions options;
     bool displayFeatures = true;
     std::map<int, int> attributes; // the display settings of the options pages, by code
@@ -107,11 +113,27 @@ struct ToolState {
     bool savedAutoAdd = false;
     bool fitRunStart = true;
     std::string pendingName;
-    bool autoAdd = false; // add the current measurement to the table at creation
+    CORIMG recreationImage = -1; // the image the re-creation makes its features on
+    bool autoAdd = false;        // add the current measurement to the table at creation
     bool showPrompts = false;
     int thicknessDisplay = 0; // 0 first line, 1 second, 2 both
     bool updateOnMove = true;
     bool promptShown = false; // the creation prompt (the tool window's) is up
+    // What the creation prompt shows in its template mode while an
+    // interactive re-creation runs: the template's type and name, the step
+    // and the number of templates.  `exists` from the start of the
+    // re-creation to its end.
+    struct TemplatePrompt {
+        bool exists = false;
+        int type = -1;
+        std::string name;
+        int step = 0;
+        int count = 0;
+    };
+    TemplatePrompt templatePrompt;
+    // The timer that runs the next step of an interactive re-creation from
+    // the event loop, 0 none.
+    UINT_PTR stepTimer = 0;
 
     static std::array<int, kKindCount> filledMeasures()
     {
