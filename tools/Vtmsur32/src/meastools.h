@@ -208,9 +208,6 @@ void RefreshTemplatePrompt(MeasurementTask& task);
 void ClearTemplates(MeasurementTask& task);
 bool TemplatesIdle(const MeasurementTask& task);
 void ImportThicknessRecord(MeasurementTask& task, const POINT* points, int count, int number);
-// Ends the wait of the macro command that started the re-creation
-// (ToolState::waitId), when it waits.
-void ReleaseMacroWait(MeasurementTask& task);
 
 } // namespace vtmsur
 

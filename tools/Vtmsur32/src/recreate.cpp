@@ -750,10 +750,4 @@ void ImportThicknessRecord(MeasurementTask& task, const POINT* points, int count
         oneLine(points[2], points[3]);
 }
 
-// The wait of VtMeasLoad is the macro commands' (commands.cpp); until they
-// serve it the re-creation releases nothing.
-void ReleaseMacroWait(MeasurementTask&)
-{
-}
-
 } // namespace vtmsur
