@@ -127,20 +127,32 @@ CPoint pointOf(const FeatureTemplate& t, size_t n) // n from 1
     return CPoint(t.points[2 * (n - 1)], t.points[2 * (n - 1) + 1]);
 }
 
-// An object added and completed without telling the overlay's owner.
+// A new object that tells the overlay's owner nothing while it is placed:
+// moving a handle or adding points may complete it, and the routing would
+// hand it to the creation rule a second time.
+CkGraphObj* quietObject(CkGraphOverlay* overlay, const CRuntimeClass* cls, int shape)
+{
+    CkGraphObj* object = overlay->CreateObj(cls, shape, TRUE);
+    if (object)
+        object->ModifyStyle(GOS_NOTIFY, 0);
+    return object;
+}
+
+// An object added and completed without telling the overlay's owner; it
+// notifies afterwards as the overlay's objects of its kind do.
 void addQuietly(CkGraphOverlay* overlay, CkGraphObj* object)
 {
-    const bool notifies = object->IsStyle(GOS_NOTIFY) != FALSE;
     object->ModifyStyle(GOS_NOTIFY, 0);
     overlay->AddObj(object);
     object->CreationDone(TRUE);
-    if (notifies)
+    const CkGraphObj* kind = overlay->GetDefaultObj(object->GetRuntimeClass(), object->GetShape());
+    if (kind && kind->IsStyle(GOS_NOTIFY))
         object->ModifyStyle(0, GOS_NOTIFY);
 }
 
 CkGraphObj* makeLine(CkGraphOverlay* overlay, CPoint from, CPoint to)
 {
-    CkGraphObj* line = overlay->CreateObj(RUNTIME_CLASS(CkGraphObjLine), 0, TRUE);
+    CkGraphObj* line = quietObject(overlay, RUNTIME_CLASS(CkGraphObjLine), 0);
     if (!line)
         return nullptr;
     line->MoveObjTo(from, FALSE, FALSE);
@@ -157,8 +169,7 @@ CkGraphObj* placeObject(CkGraphOverlay* overlay, const FeatureTemplate& t)
     case kKindPoint:
     case kKindBestFitPoint:
     case kKindPerpPoint: {
-        CkGraphObj* point
-            = overlay->CreateObj(RUNTIME_CLASS(CkGraphObjPoint), t.type == kKindBestFitPoint ? 3 : 0, TRUE);
+        CkGraphObj* point = quietObject(overlay, RUNTIME_CLASS(CkGraphObjPoint), t.type == kKindBestFitPoint ? 3 : 0);
         if (point)
             point->MoveObjTo(pointOf(t, 1), FALSE, FALSE);
         return point;
@@ -173,7 +184,7 @@ CkGraphObj* placeObject(CkGraphOverlay* overlay, const FeatureTemplate& t)
         return line;
     }
     case kKindRect: {
-        CkGraphObj* box = overlay->CreateObj(RUNTIME_CLASS(CkGraphObjRect), 0, TRUE);
+        CkGraphObj* box = quietObject(overlay, RUNTIME_CLASS(CkGraphObjRect), 0);
         if (box) {
             box->MoveObjTo(pointOf(t, 1), FALSE, FALSE);
             box->MoveHandleTo(1, pointOf(t, 1), FALSE, FALSE);
@@ -182,7 +193,7 @@ CkGraphObj* placeObject(CkGraphOverlay* overlay, const FeatureTemplate& t)
         return box;
     }
     case kKindCircle: {
-        CkGraphObj* circle = overlay->CreateObj(RUNTIME_CLASS(CkGraphObjCircle2Point), 0, TRUE);
+        CkGraphObj* circle = quietObject(overlay, RUNTIME_CLASS(CkGraphObjCircle2Point), 0);
         if (circle) {
             const CPoint a = pointOf(t, 1), b = pointOf(t, 3);
             const CPoint centre((a.x + b.x) / 2, (a.y + b.y) / 2);
@@ -194,7 +205,7 @@ CkGraphObj* placeObject(CkGraphOverlay* overlay, const FeatureTemplate& t)
     }
     case kKindTrace:
     case kKindPolygon: {
-        auto* poly = static_cast<CkGraphObjPoly*>(overlay->CreateObj(RUNTIME_CLASS(CkGraphObjPoly), 0, TRUE));
+        auto* poly = static_cast<CkGraphObjPoly*>(quietObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 0));
         if (poly) {
             poly->MoveObjTo(pointOf(t, 1), FALSE, FALSE);
             std::vector<POINT> points(t.points.size() / 2);
@@ -228,7 +239,7 @@ CkGraphObj* placeSpotCount(CkGraphOverlay* overlay, const FeatureTemplate& t, st
     LONG left = 1000000, top = 1000000, right = 0, bottom = 0;
     size_t next = 0;
     for (int n : t.parentIds) {
-        auto* spot = static_cast<CkGraphObjPoly*>(overlay->CreateObj(RUNTIME_CLASS(CkGraphObjPoly), 5, TRUE));
+        auto* spot = static_cast<CkGraphObjPoly*>(quietObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 5));
         if (!spot)
             return nullptr;
         spot->ModifyStyle(GOS_DEFAULT, GOS_VISIBLE);
@@ -241,6 +252,8 @@ CkGraphObj* placeSpotCount(CkGraphOverlay* overlay, const FeatureTemplate& t, st
             right = std::max(right, p.x);
             bottom = std::max(bottom, p.y);
         }
+        // A spot's outline is part of the count, not a feature the creation
+        // rule would make of it.
         overlay->AddObj(spot);
         spot->MoveObjTo(CPoint(points[0].x, points[0].y), FALSE, FALSE);
         spot->AddPointArray(points.data(), n, FALSE);
@@ -248,7 +261,7 @@ CkGraphObj* placeSpotCount(CkGraphOverlay* overlay, const FeatureTemplate& t, st
         spot->CreationDone(TRUE);
         spots.push_back(spot->GetID());
     }
-    CkGraphObj* box = overlay->CreateObj(RUNTIME_CLASS(CkGraphObjRect), 26, TRUE);
+    CkGraphObj* box = quietObject(overlay, RUNTIME_CLASS(CkGraphObjRect), 26);
     if (box) {
         box->MoveObjTo(CPoint(left, top), FALSE, FALSE);
         box->MoveHandleTo(1, CPoint(left, top), FALSE, FALSE);
@@ -465,6 +478,9 @@ void RecreateAutomatically(MeasurementTask& task)
         }
         if (made->kind == kKindSpotCount) {
             made->spotObjectIds = spots;
+            for (long id : spots)
+                if (CkGraphObj* spot = overlay->GetObjectA(id))
+                    spot->SetUserData(static_cast<DWORD>(made->id));
             made->spotCount = static_cast<int>(spots.size());
             made->Recalculate(true);
             made->UpdateLabel(true);

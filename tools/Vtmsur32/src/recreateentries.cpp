@@ -115,7 +115,16 @@ MeasurementFeature* draw(int tool, const POINT* points, int count)
     if (!object)
         return nullptr;
     overlay->AddObj(object);
+    const long id = object->GetID();
+    // The overlay tells the task of the finished object: with a tool armed
+    // its routing hands the object to the creation rule, as after the
+    // user's drawing, and the feature is made once.
     object->CreationDone(TRUE);
+    if (overlay->GetObjectA(id) == nullptr)
+        return nullptr;
+    MeasurementDocument* d = DocumentOf(*t, overlay);
+    if (MeasurementFeature* made = d ? FeatureOfObject(*d, object) : nullptr)
+        return made;
     s->currentTool = tool;
     return CreationRule(*t, object);
 }
