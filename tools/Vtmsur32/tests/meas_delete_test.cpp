@@ -137,7 +137,10 @@ TEST_F(Deletion, DeletingTheSelectionRecordsTagOrAll)
         MeasurementFeature* b = makeLine(60, 200, 320, 150);
         MeasurementFeature* d = derive(kKindDistance, a, b);
         ASSERT_NE(d, nullptr);
-        // The parent and the distance derived from it, selected together.
+        // The parent and the distance derived from it, selected together
+        // with the selection arrow.
+        state->selectionArrow = false;
+        SelectArrow(*task);
         overlay->Select(objectOf(*a), TRUE);
         overlay->Select(objectOf(*d), TRUE);
         if (c.everything)
@@ -240,8 +243,11 @@ TEST_F(Deletion, TheFeaturesOtherObjectsGoWithIt)
     for (int i = 0; i < 2; ++i) {
         auto* spot = static_cast<CkGraphObjPoly*>(overlay->CreateObj(RUNTIME_CLASS(CkGraphObjPoly), 5, TRUE));
         const POINT outline[] = {{30 + 40 * i, 30}, {50 + 40 * i, 30}, {40 + 40 * i, 60}};
-        spot->AddPointArray(outline, 3, FALSE);
+        // The spot's outline is the count's own, as the tool makes it: the
+        // creation rule passes it by.
+        spot->SetUserData(static_cast<DWORD>(count->id));
         overlay->AddObj(spot);
+        spot->AddPointArray(outline, 3, FALSE);
         spots.push_back(spot->GetID());
     }
     count->spotObjectIds = spots;

@@ -87,7 +87,10 @@ TEST(MeasurementMacro, CommandsWithGoodTooSmallAndWrongArguments)
         {"MoveLeftmost", " Show \"r\", VtMeasMove(-307, 0)\r\n", "r -1000\n", "window is not shown"},
         {"MoveTooFarLeft", " Show \"r\", VtMeasMove(-308, 0)\r\n", "r -7\n", "outside"},
         {"MoveAboveTheScreen", " Show \"r\", VtMeasMove(0, -1)\r\n", "r -7\n", "outside"},
-        {"ShowHides", " Show \"r\", VtMeasShow(0)\r\n" + kCount, "r 0\ncount -1\n", ""},
+        // Putting the tool away drops the tool, whose arming takes the
+        // active image's overlay and set, made when missing: the image now
+        // has a set, empty.
+        {"ShowHides", " Show \"r\", VtMeasShow(0)\r\n" + kCount, "r 0\ncount 0\n", ""},
         // The hidden state goes with its options written to the settings;
         // the next command makes it again from them.
         {"ShowHidesAndTheOptionsComeBack",

@@ -75,7 +75,6 @@ TEST_F(RecreationInProgram, AutomaticPlacesPlainFeaturesAtTheirStoredCoordinates
     RUN_MEAS_ORACLE(oracle);
 
     e->start(false);
-
     ASSERT_EQ(features().size(), 8u);
     struct Case {
         const char* name;
