@@ -1101,16 +1101,22 @@ LONG vtmsur32::serveVtMeasGetHit(const MacroCall& call)
 
 namespace vtmsur {
 
+bool HitWanted(MeasurementTask& task, const MeasurementFeature& feature)
+{
+    const ToolState* s = task.state(false);
+    if (!s || s->hitFilter == -2 || s->waitId == 0)
+        return false;
+    return s->hitFilter == kAnyKind || feature.kind == hitType(s->hitFilter);
+}
+
 void AnswerHit(MeasurementTask& task, int index)
 {
-    ToolState* s = task.state(false);
-    if (!s || s->hitFilter == -2 || s->waitId == 0)
-        return;
     const MeasurementDocument* d = task.currentDocument ? task.currentDocument : task.activeDocument(false);
     const MeasurementFeature* f = d ? d->FeatureAt(index) : nullptr;
     // A feature of another kind leaves the wait running.
-    if (!f || (s->hitFilter != kAnyKind && f->kind != hitType(s->hitFilter)))
+    if (!f || !HitWanted(task, *f))
         return;
+    ToolState* s = task.state(false);
     s->hitResult = index;
     s->hitFilter = -2;
     EndWait(task);

@@ -155,6 +155,9 @@ std::vector<std::string> FeatureStatements(const MeasurementDocument& document, 
 // document answers it when it is of the kind asked for (otherwise the wait
 // goes on); CancelHit ends it without a feature.
 void AnswerHit(MeasurementTask& task, int index);
+// Whether a pending VtMeasGetHit takes a click on `feature` (of its kind, or
+// any with the code 100); false when none is pending.
+bool HitWanted(MeasurementTask& task, const MeasurementFeature& feature);
 void CancelHit(MeasurementTask& task);
 // Ends the wait of VtMeasLoad while the user draws loaded features again
 // (ToolState::waitId), when one runs.

@@ -629,9 +629,9 @@ bool SelectionRule(MeasurementTask& task, CkGraphObj* object)
     }
     MeasurementFeature* feature = FeatureOfObject(*document, object);
     // While VtMeasGetHit waits, only a feature of the kind it asks for (any
-    // with MEAS_SELECT) counts.
+    // with the code 100) counts.
     const bool waiting = s->waitId != 0 && s->hitFilter != -2;
-    if (waiting && (!feature || (s->hitFilter != MEAS_SELECT && feature->kind != s->hitFilter))) {
+    if (waiting && (!feature || !HitWanted(task, *feature))) {
         overlay->Deselect(object);
         return true;
     }
@@ -658,10 +658,8 @@ bool SelectionRule(MeasurementTask& task, CkGraphObj* object)
     } else if (feature) {
         feature->selected = true;
     }
-    if (waiting && feature) {
-        s->hitResult = document->IndexOf(feature);
-        s->waitId = 0;
-    }
+    if (waiting && feature)
+        AnswerHit(task, document->IndexOf(feature));
     return true;
 }
 

@@ -96,9 +96,10 @@ TEST_F(ToolButtons, SelectingAndDeselectingWithTheArrowIsRecorded)
     EXPECT_FALSE(task->activeDocument(false)->FeatureAt(1)->selected);
     EXPECT_EQ(takeStatements(), std::vector<std::string> {"VtMeasTag(1, 0)"});
 
-    // While a hit is asked for lines only, a line answers it.
-    state().hitFilter = vtmsur::kKindLine;
-    state().waitId = 1;
+    // While a hit is asked for lines only (VtMeasGetHit's code of the line,
+    // 4, not its type), a line answers it; wait ids are negative.
+    state().hitFilter = 4;
+    state().waitId = -32000;
     clickAt(view, {60, 10});
     EXPECT_EQ(state().waitId, 0);
     EXPECT_EQ(state().hitResult, 0);
@@ -140,8 +141,6 @@ TEST_F(ToolButtons, SelectionToolsNeedTwoFeaturesAndTakeTheTwoSelected)
     ASSERT_FALSE(recorded.empty());
     EXPECT_EQ(recorded.front(), "VtMeasTool(MEAS_DIST)");
     EXPECT_TRUE(state().collected.empty());
-    if (features() == 2)
-        GTEST_SKIP() << "the derived features are not made yet (CreateDerived): the distance itself is not checked";
     ASSERT_EQ(features(), 3);
     EXPECT_EQ(d.FeatureAt(2)->kind, vtmsur::kKindDistance);
     EXPECT_EQ(recorded.back(), "VtMeasAdd(MEAS_DIST, 2, Pts(0))");
