@@ -75,8 +75,6 @@ TEST(MeasurementCollector, FitPointsCountAsFeaturesButAreListedOnlyWhenShown)
     const batch_run::Outcome o = batch_run::runMacro("Main", body);
     ASSERT_EQ(o.status, 0) << o.err;
     // The fit points go through the collecting tool's rule.
-    if (o.out.rfind("fit -10\n", 0) == 0)
-        GTEST_SKIP() << "needs CollectRule of the mouse tools, which makes nothing yet";
     EXPECT_EQ(o.out, "fit 3\nrows 1\ncol0 1 4\nrows 5\ncol0 2 4 4\n") << o.err;
 }
 

@@ -2,10 +2,6 @@
 // (the fit points and lines the collecting tools gather, the derived
 // features of existing ones, the deletions), from BASIC macros run
 // headless; and VtMeasGetHit waiting for the user in the program.
-//
-// Each group first asks the program whether the rule it needs serves: a
-// probe macro whose answer shows a rule that makes nothing skips the
-// group, naming the rule.
 #include "batch_run.h"
 #include "macro_cases.h"
 #include "tool_in_program.h"
@@ -39,16 +35,6 @@ const std::string kCount = " n = -1: h = VtMeasGet(1, 0, n): Show \"count\", n\r
 const std::string kLine = pair(10, 20, 110, 20) + " r = VtMeasAdd(4, 2, pts(0))\r\n";
 const std::string kPoint = " pts(0) = 5: pts(1) = 6: r = VtMeasAdd(20, 1, pts(0))\r\n";
 
-// Empty when the probe's "probe" answer differs from `stubAnswer`;
-// otherwise why the group is skipped.
-std::string unserved(const char* rule, const std::string& probe, int stubAnswer)
-{
-    const batch_run::Outcome o = batch_run::runMacro("Probe", "Sub Probe()\r\n" + kPrelude + probe + "End Sub\r\n");
-    if (o.out.find("probe " + std::to_string(stubAnswer) + "\n") != std::string::npos)
-        return std::string("needs ") + rule + " of the mouse tools, which makes nothing yet";
-    return {};
-}
-
 struct Row {
     const char* name;
     std::string lines;
@@ -66,10 +52,6 @@ template<size_t N> void expectRows(const Row (&rows)[N])
 
 TEST(MeasurementCommandsOnTheOverlay, CollectedPointsAndLinesMakeTheirFeature)
 {
-    if (const std::string why
-        = unserved("CollectRule", pair(0, 0, 10, 10) + " Show \"probe\", VtMeasAdd(23, 2, pts(0))\r\n", -10);
-        !why.empty())
-        GTEST_SKIP() << why;
     const Row rows[] = {
         // A best-fit line of two points: its fit points come first, the
         // line's index is the answer and the fit-point limit follows.
@@ -109,10 +91,6 @@ TEST(MeasurementCommandsOnTheOverlay, CollectedPointsAndLinesMakeTheirFeature)
 
 TEST(MeasurementCommandsOnTheOverlay, ExistingFeaturesMakeTheDerivedOne)
 {
-    if (const std::string why = unserved("CreateDerived",
-            kLine + kPoint + " pts(0) = 0: pts(2) = 1: Show \"probe\", VtMeasAdd(26, 2, pts(0))\r\n", -10);
-        !why.empty())
-        GTEST_SKIP() << why;
     const std::string lowLine = pair(0, 50, 100, 50) + " r = VtMeasAdd(4, 2, pts(0))\r\n";
     const std::string sources = " pts(0) = 0: pts(2) = 1: ";
     const Row rows[] = {
@@ -148,13 +126,6 @@ TEST(MeasurementCommandsOnTheOverlay, ExistingFeaturesMakeTheDerivedOne)
 
 TEST(MeasurementCommandsOnTheOverlay, DeletionsGoThroughTheOverlay)
 {
-    if (const std::string why = unserved("DeleteAll", kLine + " Show \"probe\", VtMeasDelete(-1)\r\n", -7);
-        !why.empty())
-        GTEST_SKIP() << why;
-    if (const std::string why = unserved("DeleteFeature",
-            kLine + " r = VtMeasDelete(0)\r\n n = -1: r = VtMeasGet(1, 0, n): Show \"probe\", n\r\n", 1);
-        !why.empty())
-        GTEST_SKIP() << why;
     const Row rows[] = {
         {"DeleteAll", kLine + kPoint + " Show \"r\", VtMeasDelete(-1)\r\n" + kCount, "r 0\ncount 0\n", ""},
         {"DeleteTheSelectedOne",
@@ -365,6 +336,9 @@ TEST_F(HitInProgram, AClickOnAFeatureOfTheKindAnswersItsIndex)
     // kind (20) leaves the wait running until the cancel.
     for (const Pick& p : {Pick {100, 1}, Pick {4, 1}, Pick {20, -12}}) {
         SCOPED_TRACE(p.kind);
+        // A pick leaves its feature selected, as the arrow's click does:
+        // nothing is selected before the next one.
+        ASSERT_EQ(command(14120, {-1, 0}), 0);
         g_seen = {};
         g_main = frame;
         const UINT_PTR click = SetTimer(nullptr, 0, 50, &clickTheLine);
@@ -373,8 +347,6 @@ TEST_F(HitInProgram, AClickOnAFeatureOfTheKindAnswersItsIndex)
         KillTimer(nullptr, click);
         KillTimer(nullptr, guard);
         ASSERT_TRUE(g_seen.found);
-        if (p.answer >= 0 && answer == -12)
-            GTEST_SKIP() << "needs the routing to answer the pick (AnswerHit from the selection)";
         EXPECT_EQ(answer, p.answer);
         EXPECT_EQ(FindWindow(nullptr, "図形を選択"), nullptr);
     }
@@ -513,8 +485,6 @@ TEST_F(OwnTool, ToolCodesArmTheToolsOfTheirTypes)
     ASSERT_EQ(own(14130, {4}), 0);
     const vtmsur::ToolState* s = vtmsur::tool().task(false)->state(false);
     ASSERT_NE(s, nullptr);
-    if (s->currentTool == -1)
-        GTEST_SKIP() << "needs SelectTool of the mouse tools, which arms nothing yet";
     struct Code {
         int code;
         int type; // -1 none

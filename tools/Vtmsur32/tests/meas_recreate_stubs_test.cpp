@@ -2,9 +2,6 @@
 // and the routing: best-fit features from stored fit points, the tools
 // armed step by step, derived features made at a cancel, the selection
 // arrow at the end, and the program's exit refused meanwhile.
-//
-// Each case skips, saying which part it waits for, while that part does
-// not do its work yet on this branch.
 #include "recreate_kit.h"
 
 #include "vtproto/toolproto.h"
@@ -33,8 +30,7 @@ TEST_F(RecreationInProgram, ThreeFitPointsThenABestFitCircleGiveTheCircleThrough
 
     e->start(false);
     const MeasurementFeature* bore = named("Bore");
-    if (!bore)
-        GTEST_SKIP() << "the fit points' tool (CollectRule) does not make the best-fit circle yet";
+    ASSERT_NE(bore, nullptr);
     EXPECT_EQ(bore->kind, kKindBestFitCircle);
     ASSERT_EQ(bore->sources.size(), 3u);
     const char* rims[] = {"Rim 1", "Rim 2", "Rim 3"};
@@ -68,16 +64,14 @@ TEST_F(RecreationInProgram, TheAutomaticWayMakesDistancesAnglesAndPerpendiculars
         Template(kKindPerpDistance, 7, "Drop", {}, {5, 6})};
     e->start(false);
     const MeasurementFeature* gap = named("Gap");
-    if (!gap)
-        GTEST_SKIP() << "derived features (CreateDerived) are not made yet";
+    ASSERT_NE(gap, nullptr);
     EXPECT_EQ(gap->kind, kKindDistance);
     const MeasurementFeature* corner = named("Corner");
     ASSERT_NE(corner, nullptr);
     EXPECT_EQ(corner->kind, kKindAngle);
     EXPECT_NEAR(corner->values[MDATA_ANGLE], 90, 1e-9);
     const MeasurementFeature* drop = named("Drop");
-    if (!drop)
-        GTEST_SKIP() << "the perpendicular's points (CollectRule) are not collected yet";
+    ASSERT_NE(drop, nullptr);
     EXPECT_EQ(drop->kind, kKindPerpDistance);
     EXPECT_NEAR(drop->values[MDATA_PERPDIST], 60, 1e-9);
 }
@@ -88,8 +82,7 @@ TEST_F(RecreationInProgram, TheStepsArmTheToolsInTurn)
         Template(kKindCircle, 3, "C", {0, 0, 9, 0, 9, 9, 0, 9}), Template(kKindSpotCount, 4, "S", {}, {})};
     e->start(true);
     ASSERT_TRUE(pumpToStep(0));
-    if (s->currentTool != kKindPoint)
-        GTEST_SKIP() << "choosing a tool (SelectTool) does not arm it yet";
+    ASSERT_EQ(s->currentTool, kKindPoint);
     const int types[] = {kKindPoint, kKindRect, kKindCircle, kKindSpotCount};
     for (int step = 1; step < 4; ++step) {
         e->skip();
@@ -112,15 +105,13 @@ TEST_F(RecreationInProgram, CancelMakesDerivedFeaturesFromTheTemplatesReachedAnd
     ASSERT_TRUE(pumpToStep(3));
     e->cancel();
     const MeasurementFeature* height = named("Height");
-    if (!height)
-        GTEST_SKIP() << "derived features (CreateDerived) are not made yet";
+    ASSERT_NE(height, nullptr);
     EXPECT_EQ(height->kind, kKindDistance);
     EXPECT_EQ(height->dataCode, MDATA_CTRDIST);
     EXPECT_NEAR(height->values[MDATA_CTRDIST], 60, 1e-9);
     EXPECT_EQ(named("Too late"), nullptr);
     EXPECT_EQ(features().size(), 3u);
-    if (!s->selectionArrow)
-        GTEST_SKIP() << "the selection arrow (SelectArrow) is not armed yet";
+    EXPECT_TRUE(s->selectionArrow);
     EXPECT_EQ(s->currentTool, -1);
 }
 
@@ -134,8 +125,7 @@ TEST_F(RecreationInProgram, TwoFitPointsMakeTheBestFitLineAtTheSecondClick)
     e->draw(kKindBestFitLine, first, 1);
     e->draw(kKindBestFitLine, second, 1);
     const MeasurementFeature* axis = named("Axis");
-    if (!axis)
-        GTEST_SKIP() << "the fit points' tool (CollectRule) does not make the best-fit line yet";
+    ASSERT_NE(axis, nullptr);
     EXPECT_EQ(axis->kind, kKindBestFitLine);
     EXPECT_TRUE(e->idle());
 }
@@ -152,15 +142,13 @@ TEST_F(RecreationInProgram, FiveFitPointsWaitForTheDoubleClick)
         const POINT p[] = {{10 + 20 * i, 10 + 7 * i}};
         e->draw(kKindBestFitLine, p, 1);
     }
-    if (!s->fitPointsPending && features().empty())
-        GTEST_SKIP() << "the fit points' tool (CollectRule) does not collect yet";
+    EXPECT_TRUE(s->fitPointsPending);
     EXPECT_EQ(named("Slope"), nullptr) << "five points are fewer than the count of 1000";
     const auto proc = tool<ClientProc>("MeasurementClientProc");
     ASSERT_NE(proc, nullptr);
     proc(window, 0, 0, WM_LBUTTONDBLCLK, 0, MAKELPARAM(50, 50));
     const MeasurementFeature* slope = named("Slope");
-    if (!slope)
-        GTEST_SKIP() << "the double click (DoubleClickRule) does not end the fit yet";
+    ASSERT_NE(slope, nullptr);
     EXPECT_EQ(slope->sources.size(), 5u);
     EXPECT_TRUE(e->idle());
 }
@@ -178,8 +166,6 @@ TEST_F(RecreationInProgram, TheProgramMayNotCloseDuringAnInteractiveRecreation)
     ASSERT_TRUE(pumpToStep(0));
     ASSERT_FALSE(e->idle());
     proc(window, 0, 0, TE_QUERY_CLOSE_APP, 0, reinterpret_cast<LPARAM>(&mayClose));
-    if (mayClose == 1)
-        GTEST_SKIP() << "the routing does not ask TemplatesIdle at TE_QUERY_CLOSE_APP yet";
     EXPECT_EQ(mayClose, 0);
     e->cancel();
     mayClose = 1;

@@ -209,11 +209,9 @@ TEST_F(MeasurementTools, EachToolCodeArmsItsOverlayToolAndPressingItAgainResets)
             EXPECT_NE(CkGraphTool::c_nTool, 2);
         }
         // The same code again drops the tool (the perpendicular's ends its
-        // series, which the collecting tools serve).
+        // series, which drops it too).
         ASSERT_EQ(chooseTool(c.code), 0);
-        if (c.code != 31) {
-            EXPECT_NE(CkGraphTool::c_nTool, 2);
-        }
+        EXPECT_NE(CkGraphTool::c_nTool, 2);
     }
     // The selection arrow, then no tool.
     ASSERT_EQ(chooseTool(100), 0);
