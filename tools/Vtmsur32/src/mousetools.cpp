@@ -286,8 +286,9 @@ void selectToolNow(MeasurementTask& task, ToolState& s, int type)
     if (chosen.size() == 2 && overlay) {
         for (MeasurementFeature* f : chosen)
             s.collected.push_back(f->id);
-        MeasurementFeature* made = CreateDerived(task, type);
-        recordFeature(task, made);
+        // Its statements are the tool's and the selection's (VtMeasTag):
+        // replayed, they make it at once again.
+        CreateDerived(task, type);
     } else {
         deselectAll(overlay);
     }
@@ -579,7 +580,10 @@ MeasurementFeature* CreationRule(MeasurementTask& task, CkGraphObj* object, Meas
     case kKindPerpPoint:
     case kKindPerpDistance: {
         MeasurementFeature* made = CollectRule(task, object, fitPoint);
-        recordFeature(task, made);
+        // The angle's first line is made with the angle by the statements
+        // of the angle.
+        if (made && (tool != kKindAngle || made->kind == kKindAngle))
+            recordFeature(task, made);
         return made;
     }
     case kKindLine:
@@ -708,8 +712,10 @@ bool OutlineRule(MeasurementTask& task)
         return true;
     }
     overlay->AddObj(poly);
-    poly->AddPointArray(points.data(), static_cast<int>(points.size()), FALSE);
+    // Closed before its points complete it: the feature made at the
+    // completion measures the area's whole perimeter.
     poly->SetConnect(tool == kKindPolygon ? TRUE : FALSE);
+    poly->AddPointArray(points.data(), static_cast<int>(points.size()), FALSE);
     // The object's creation was told to the owner, which made the feature;
     // an overlay without a window to tell is served here.
     if (MeasurementDocument* document = DocumentOf(task, overlay); document && !FeatureOfObject(*document, poly))

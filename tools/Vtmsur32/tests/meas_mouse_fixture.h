@@ -3,6 +3,7 @@
 // of the active image as the VtMeas commands read them.
 #pragma once
 
+#include "batch_run.h"
 #include "tool_in_program.h"
 
 #include "corimg.h"
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,6 +119,59 @@ protected:
             stubCommand(14140, {102, index}, nullptr, r.points.data(), static_cast<LONG>(r.points.size() * 4));
         }
         return r;
+    }
+
+    // Each feature as the commands read it, one line each: kind, name,
+    // points and the values of area, length, angle, and the mean, minimum,
+    // maximum, centre and perpendicular distances (VtMeasGet 106, 200, 102,
+    // 201).
+    std::string listing() const
+    {
+        std::string left;
+        for (int i = 0; i < count(); ++i) {
+            const Read r = feature(i);
+            float v[32] = {};
+            stubCommand(14140, {201, i}, nullptr, v, sizeof v);
+            std::string xy;
+            for (size_t k = 0; k < r.points.size(); ++k)
+                xy += (k ? " " : "") + std::to_string(r.points[k]);
+            char numbers[160];
+            std::snprintf(numbers, sizeof numbers, "%.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", v[2], v[3], v[9], v[10],
+                v[11], v[12], v[13], v[14]);
+            left += std::to_string(r.kind) + " " + r.name + " [" + xy + "] " + numbers;
+        }
+        return left;
+    }
+    // The statements of a session replayed by a BASIC macro run headless on
+    // a fresh image of `width` x `height`, which then prints the same
+    // listing of its features.
+    static batch_run::Outcome replay(const std::vector<std::string>& session, int width, int height)
+    {
+        std::string body = "Sub Replay()\r\n Dim ret As Long, doc As Long, n As Integer, i As Integer, k As Integer\r\n"
+                           " Dim p(0 To 4095) As Long, v(0 To 31) As Single, t As String, s As String, j As Integer\r\n"
+                           " doc = VtWsCreate("
+            + std::to_string(width) + ", " + std::to_string(height) + ", 72, IMC_GRAY)\r\n";
+        int line = 0;
+        for (const std::string& statement : session)
+            body += " ret = " + statement + "\r\n If ret < 0 Then Print \"statement " + std::to_string(++line)
+                + " failed \" & CStr(ret)\r\n";
+        body += " ret = VtMeasGet(1, 0, n)\r\n"
+                " For i = 0 To n - 1\r\n"
+                "  t = Space$(4096): ret = VtMeasGet(106, i, k): ret = VtMeasGet(200, i, t): t = Left$(t, InStr(t, "
+                "Chr$(0)) - 1): ret = VtMeasGet(102, i, p(0))\r\n"
+                "  ret = VtMeasGet(100, i, j): s = \"\"\r\n"
+                "  For ret = 0 To 2 * j - 1\r\n"
+                "   If ret > 0 Then s = s & \" \"\r\n"
+                "   s = s & CStr(p(ret))\r\n"
+                "  Next\r\n"
+                "  ret = VtMeasGet(201, i, v(0))\r\n"
+                "  Print CStr(k) & \" \" & t & \" [\" & s & \"] \" & Format$(v(2), \"0.000\") & \" \" & Format$(v(3), "
+                "\"0.000\") & \" \" & Format$(v(9), \"0.000\") & \" \" & Format$(v(10), \"0.000\")"
+                " & \" \" & Format$(v(11), \"0.000\") & \" \" & Format$(v(12), \"0.000\") & \" \" & Format$(v(13), "
+                "\"0.000\") & \" \" & Format$(v(14), \"0.000\")\r\n"
+                " Next\r\n"
+                "End Sub\r\n";
+        return batch_run::runMacro("Replay", body);
     }
 
     // The statements recorded since the last look, and forgotten.

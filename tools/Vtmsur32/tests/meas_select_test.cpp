@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 namespace meastest {
 namespace {
 
@@ -143,7 +145,48 @@ TEST_F(ToolButtons, SelectionToolsNeedTwoFeaturesAndTakeTheTwoSelected)
     EXPECT_TRUE(state().collected.empty());
     ASSERT_EQ(features(), 3);
     EXPECT_EQ(d.FeatureAt(2)->kind, vtmsur::kKindDistance);
-    EXPECT_EQ(recorded.back(), "VtMeasAdd(MEAS_DIST, 2, Pts(0))");
+    // The tool's statement alone: after the selection's, it makes the
+    // distance again (a VtMeasAdd too would make it twice).
+    EXPECT_EQ(recorded, std::vector<std::string> {"VtMeasTool(MEAS_DIST)"});
+}
+
+TEST_F(ToolButtons, ADistanceMadeAtOnceReplaysHeadlessToOneDistance)
+{
+    // Two lines drawn, both selected with the arrow (the second with Ctrl),
+    // then the distance tool: its statement comes first and the distance
+    // is made at once; the session replayed makes the same features, the
+    // distance once.
+    vtmsur::SelectTool(*task, vtmsur::kKindLine);
+    drag(view, {10, 10}, {110, 10});
+    drag(view, {10, 60}, {110, 90});
+    vtmsur::SelectArrow(*task);
+    clickAt(view, {60, 10});
+    vtsys::harness::keyDown(VK_CONTROL);
+    clickAt(view, {60, 75});
+    vtsys::harness::keyUp(VK_CONTROL);
+    vtmsur::SelectTool(*task, vtmsur::kKindDistance);
+    ASSERT_EQ(features(), 3);
+    EXPECT_EQ(task->activeDocument(false)->FeatureAt(2)->kind, vtmsur::kKindDistance);
+    const std::vector<std::string> session = takeStatements();
+    ASSERT_FALSE(session.empty());
+    EXPECT_EQ(session.back(), "VtMeasTool(MEAS_DIST)");
+    // The lines' ends as drawn, the distance between their centres.
+    const batch_run::Outcome o = replay(session, 200, 150);
+    EXPECT_EQ(o.status, 0) << o.err;
+    std::vector<std::string> lines;
+    std::istringstream in(o.out);
+    for (std::string line; std::getline(in, line);)
+        lines.push_back(line.substr(0, line.find(" [")));
+    EXPECT_EQ(lines, (std::vector<std::string> {"4 L1", "4 L2", "26 D1"})) << o.out << o.err;
+    const vtmsur::MeasurementFeature& distance = *task->activeDocument(false)->FeatureAt(2);
+    std::string expected = "26 D1 [";
+    for (const auto& p : distance.points)
+        expected += (expected.back() == '[' ? "" : " ") + std::to_string(p.x) + " " + std::to_string(p.y);
+    char numbers[160];
+    std::snprintf(numbers, sizeof numbers, "] %.3f %.3f %.3f %.3f %.3f %.3f %.3f %.3f\n", distance.values[2],
+        distance.values[3], distance.values[9], distance.values[10], distance.values[11], distance.values[12],
+        distance.values[13], distance.values[14]);
+    EXPECT_NE(o.out.find(expected + numbers), std::string::npos) << expected + numbers << o.out;
 }
 
 TEST_F(ToolButtons, TheOverlayTakesTheWindowsZoom)

@@ -7,6 +7,7 @@
 
 #include "batch_run.h"
 #include "ksovr50.h"
+#include "measoracle.h"
 #include "model/aoistate.h"
 
 #include <gtest/gtest.h>
@@ -298,6 +299,100 @@ TEST_F(MeasurementTools, ARecordedSessionReplaysHeadlessToTheSameFeatures)
     const batch_run::Outcome o = batch_run::runMacro("Replay", body);
     EXPECT_EQ(o.status, 0) << o.err;
     EXPECT_EQ(o.out, left) << o.err << "\n" << body;
+}
+
+TEST_F(MeasurementTools, EveryKindTheToolsMakeReplaysHeadlessToTheSameFeature)
+{
+    const int width = 400, height = 300;
+    const HWND view = openImage(width, height);
+    // Three fit points for each best-fit tool.
+    for (int attribute : {45, 46, 47})
+        ASSERT_EQ(stubCommand(14000, {attribute, 3}), 0) << attribute;
+    ResetStatementBuffer();
+    ASSERT_EQ(chooseTool(kPointCode), 0);
+    clickAt(view, {30, 30});
+    ASSERT_EQ(chooseTool(kLineCode), 0);
+    drag(view, {20, 60}, {180, 60});
+    drag(view, {20, 120}, {180, 140});
+    drag(view, {220, 20}, {220, 120});
+    drag(view, {280, 30}, {300, 130});
+    ASSERT_EQ(chooseTool(kRectCode), 0);
+    drag(view, {200, 200}, {260, 250});
+    ASSERT_EQ(chooseTool(kCircleCode), 0);
+    drag(view, {340, 230}, {370, 230});
+    OutlineRelay relay;
+    measoracle::Oracle oracle("recreate.py");
+    size_t lengths[2] = {};
+    for (int code : {kTraceCode, kAreaCode}) {
+        ASSERT_EQ(chooseTool(code), 0);
+        std::vector<POINT> outline;
+        std::string question = code == kTraceCode ? "path" : "ring";
+        for (int i = 0; i < 12; ++i) {
+            outline.push_back({300 + 6 * i, (code == kTraceCode ? 150 : 175) + (i % 4) * 4});
+            question += " " + std::to_string(outline.back().x) + " " + std::to_string(outline.back().y);
+        }
+        lengths[code == kTraceCode ? 0 : 1] = oracle.Ask(question);
+        ASSERT_EQ(SetIrregularPoints(view, outline.data(), static_cast<int>(outline.size())), 0);
+        finishOutline(relay);
+    }
+    ASSERT_EQ(count(), 9);
+    RUN_MEAS_ORACLE(oracle);
+    // The trace's length is its path's, the area's perimeter its closed
+    // outline's.
+    for (int i = 0; i < 2; ++i) {
+        float v[32] = {};
+        ASSERT_EQ(stubCommand(14140, {201, 7 + i}, nullptr, v, sizeof v), 0);
+        EXPECT_NEAR(v[3], oracle.Answer(lengths[i])[0], 1e-3) << (i ? "area" : "trace");
+    }
+    // The best-fit line, circle and arc of three clicked points each.
+    const POINT fits[3][3] = {
+        {{20, 200}, {60, 212}, {100, 218}}, {{120, 180}, {150, 168}, {172, 200}}, {{20, 262}, {60, 284}, {100, 264}}};
+    const int fitCodes[3] = {23, 24, 25};
+    for (int f = 0; f < 3; ++f) {
+        ASSERT_EQ(chooseTool(fitCodes[f]), 0);
+        for (const POINT& p : fits[f])
+            clickAt(view, p);
+    }
+    ASSERT_EQ(count(), 9 + 12);
+    // The angle of two new lines: VtMeasTool(6) arms it, while the replay
+    // makes it with VtMeasAdd's code of two new lines, 27.
+    ASSERT_EQ(chooseTool(6), 0);
+    drag(view, {240, 140}, {330, 100});
+    drag(view, {240, 140}, {320, 60});
+    ASSERT_EQ(count(), 24);
+    // Derived from two existing lines: the distance (26), the angle of
+    // existing lines (VtMeasTool's 27; VtMeasAdd takes 6 for it) and the
+    // three thicknesses, each from a click on either line.
+    struct Pick {
+        int code;
+        POINT first, second;
+    };
+    const Pick picks[] = {{26, {40, 60}, {40, 122}}, {27, {60, 60}, {60, 125}}, {29, {140, 60}, {140, 135}},
+        {30, {160, 60}, {160, 137}}, {28, {220, 40}, {284, 50}}};
+    for (const Pick& p : picks) {
+        SCOPED_TRACE(p.code);
+        ASSERT_EQ(chooseTool(p.code), 0);
+        clickAt(view, p.first);
+        // The second is added to the selection with Ctrl held.
+        vtsys::harness::keyDown(VK_CONTROL);
+        clickAt(view, p.second);
+        vtsys::harness::keyUp(VK_CONTROL);
+    }
+    ASSERT_EQ(count(), 29);
+    const std::string left = listing();
+    const std::vector<int> kinds = {20, 4, 4, 4, 4, 21, 22, 7, 5};
+    for (size_t i = 0; i < kinds.size(); ++i)
+        EXPECT_EQ(feature(static_cast<int>(i)).kind, kinds[i]) << i;
+    for (int i : {12, 16, 20})
+        EXPECT_EQ(feature(i).kind, fitCodes[(i - 12) / 4]) << i;
+    const int derived[] = {6, 26, 27, 29, 30, 28};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(feature(23 + i).kind, derived[i]) << 23 + i;
+
+    const std::vector<std::string> session = takeStatements();
+    const batch_run::Outcome o = replay(session, width, height);
+    EXPECT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, left) << o.err;
 }
 
 TEST(MeasurementToolMacro, VtMeasToolHeadless)
