@@ -655,6 +655,25 @@ void UpdateAll(MeasurementTask& task)
     task.needsUpdate = false;
 }
 
+namespace {
+
+// The selection arrow armed again after a deletion: on it stays on (its
+// button pressed again would drop it).
+void rearmArrow(MeasurementTask& task)
+{
+    ToolState* s = task.state(false);
+    if (!s)
+        return;
+    if (!s->selectionArrow) {
+        SelectArrow(task);
+        return;
+    }
+    s->currentTool = -1;
+    ArmTool(task, true, true, false);
+}
+
+} // namespace
+
 void UserDeleteSelected(MeasurementTask& task)
 {
     ToolState* s = task.state(true);
@@ -669,7 +688,7 @@ void UserDeleteSelected(MeasurementTask& task)
                task.MainWindow(), task.MainWindow(), kAskDeleteCaption, kAskDeleteSelected, MB_YESNO | MB_ICONQUESTION)
             == IDYES)
         DeleteSelected(task);
-    SelectArrow(task);
+    rearmArrow(task);
 }
 
 void UserDeleteAll(MeasurementTask& task)
@@ -685,7 +704,7 @@ void UserDeleteAll(MeasurementTask& task)
             RemoveQuietly(overlay, text);
     }
     DeleteAll(task);
-    SelectArrow(task);
+    rearmArrow(task);
 }
 
 CircleExtremes ExtremesOf(double cx, double cy, double radius)

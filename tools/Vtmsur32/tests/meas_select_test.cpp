@@ -189,6 +189,59 @@ TEST_F(ToolButtons, ADistanceMadeAtOnceReplaysHeadlessToOneDistance)
     EXPECT_NE(o.out.find(expected + numbers), std::string::npos) << expected + numbers << o.out;
 }
 
+TEST_F(ToolButtons, TheDeleteKeyTakesTheSelectedLineWithItsDistanceOnce)
+{
+    vtmsur::SelectTool(*task, vtmsur::kKindLine);
+    drag(view, {10, 10}, {110, 10});
+    drag(view, {10, 60}, {110, 90});
+    vtmsur::SelectArrow(*task);
+    clickAt(view, {60, 10});
+    vtsys::harness::keyDown(VK_CONTROL);
+    clickAt(view, {60, 75});
+    vtsys::harness::keyUp(VK_CONTROL);
+    vtmsur::SelectTool(*task, vtmsur::kKindDistance);
+    ASSERT_EQ(features(), 3);
+    CkGraphOverlay* overlay = vtmsur::ActiveOverlay(*task, false);
+    ASSERT_NE(overlay, nullptr);
+    vtmsur::MeasurementDocument& d = *task->activeDocument(false);
+    const long first = vtmsur::ObjectOfFeature(overlay, *d.FeatureAt(0))->GetID();
+    const long distance = vtmsur::ObjectOfFeature(overlay, *d.FeatureAt(2))->GetID();
+
+    // The first line selected with the arrow, the Delete key pressed on the
+    // image window and the question answered yes: the line goes with the
+    // distance measured from it; the other line stays.
+    // (Beside the distance, which joins the lines' centres.)
+    vtmsur::SelectArrow(*task);
+    clickAt(view, {30, 10});
+    takeStatements();
+    int asked = 0;
+    vtsys::harness::setMessageBoxResponder([&](const vtsys::harness::ShownMessageBox&) {
+        ++asked;
+        return IDYES;
+    });
+    SendMessage(view, WM_KEYDOWN, VK_DELETE, 0);
+    vtsys::harness::pumpPending();
+    vtsys::harness::setMessageBoxResponder(nullptr);
+    EXPECT_EQ(asked, 1);
+    ASSERT_EQ(features(), 1);
+    EXPECT_EQ(overlay->GetObjectA(first), nullptr);
+    EXPECT_EQ(overlay->GetObjectA(distance), nullptr);
+    EXPECT_EQ(takeStatements(), std::vector<std::string> {"VtMeasDelete(MEAS_TAG)"});
+
+    // The overlay's own Delete (its notification for each selected object)
+    // deletes the feature once, and the overlay lets go of the object the
+    // tool removed.
+    // The arrow stays on after the deletion.
+    EXPECT_TRUE(state().selectionArrow);
+    clickAt(view, {30, 66});
+    ASSERT_EQ(overlay->GetSelList().size(), 1u);
+    EXPECT_TRUE(overlay->OnDelButton());
+    EXPECT_EQ(features(), 0);
+    EXPECT_TRUE(overlay->GetSelList().empty());
+    EXPECT_EQ(overlay->GetObjCount(GO_ALL), 0);
+    EXPECT_EQ(takeStatements(), (std::vector<std::string> {"VtMeasTag(0, 1)", "VtMeasDelete(0)"}));
+}
+
 TEST_F(ToolButtons, TheOverlayTakesTheWindowsZoom)
 {
     // The window's zoom step: z > 0 is z times, z < 0 one z-th (integer
