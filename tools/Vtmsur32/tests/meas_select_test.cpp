@@ -5,6 +5,7 @@
 #include "meas_mouse_fixture.h"
 
 #include "kspfx/host.h"
+#include "measoracle.h"
 #include "meastools.h"
 #include "ui/zoom.h"
 
@@ -240,6 +241,114 @@ TEST_F(ToolButtons, TheDeleteKeyTakesTheSelectedLineWithItsDistanceOnce)
     EXPECT_TRUE(overlay->GetSelList().empty());
     EXPECT_EQ(overlay->GetObjCount(GO_ALL), 0);
     EXPECT_EQ(takeStatements(), (std::vector<std::string> {"VtMeasTag(0, 1)", "VtMeasDelete(0)"}));
+}
+
+TEST_F(ToolButtons, DraggingALineRecomputesTheDistanceAndTheThicknessOnIt)
+{
+    using vtmsur::MeasurementFeature;
+    vtmsur::SelectTool(*task, vtmsur::kKindLine);
+    drag(view, {20, 40}, {120, 40}); // the base
+    drag(view, {50, 10}, {110, 10}); // the roof
+    vtmsur::SelectTool(*task, vtmsur::kKindPoint);
+    clickAt(view, {70, 120}); // the spot
+    ASSERT_EQ(features(), 3);
+    vtmsur::MeasurementDocument& d = *task->activeDocument(false);
+    // The distance of the base and the spot, then the thickness between the
+    // distance and the roof, each from the two selected with the arrow.
+    const auto deriveFrom = [&](POINT a, POINT b, int type) {
+        vtmsur::SelectArrow(*task);
+        clickAt(view, a);
+        vtsys::harness::keyDown(VK_CONTROL);
+        clickAt(view, b);
+        vtsys::harness::keyUp(VK_CONTROL);
+        vtmsur::SelectTool(*task, type);
+    };
+    deriveFrom({30, 40}, {70, 120}, vtmsur::kKindDistance);
+    ASSERT_EQ(features(), 4);
+    deriveFrom({70, 80}, {100, 10}, vtmsur::kKindCThickness);
+    ASSERT_EQ(features(), 5);
+    const MeasurementFeature* distance = d.FeatureAt(3);
+    const MeasurementFeature* thickness = d.FeatureAt(4);
+    ASSERT_EQ(distance->kind, vtmsur::kKindDistance);
+    ASSERT_EQ(thickness->kind, vtmsur::kKindCThickness);
+
+    // The base dragged by the mouse under the arrow.
+    struct Move {
+        int dx, dy;
+    };
+    const Move moves[] = {{0, -10}, {20, 10}, {-10, 25}};
+    measoracle::Oracle oracle("derived.py");
+    std::vector<size_t> toSpot, toRoof;
+    int x0 = 20, y0 = 40, x1 = 120, y1 = 40;
+    for (const Move& m : moves) {
+        x0 += m.dx, x1 += m.dx, y0 += m.dy, y1 += m.dy;
+        toSpot.push_back(oracle.Ask("segpoint " + std::to_string(x0) + " " + std::to_string(y0) + " "
+            + std::to_string(x1) + " " + std::to_string(y1) + " 70 120"));
+        // The distance's line starts at the base's centre: the roof is
+        // nearest to that end.
+        toRoof.push_back(
+            oracle.Ask("segpoint 50 10 110 10 " + std::to_string((x0 + x1) / 2) + " " + std::to_string((y0 + y1) / 2)));
+    }
+    RUN_MEAS_ORACLE(oracle);
+    vtmsur::SelectArrow(*task);
+    POINT grip {30, 40};
+    for (size_t i = 0; i < std::size(moves); ++i) {
+        SCOPED_TRACE(i);
+        const POINT to {grip.x + moves[i].dx, grip.y + moves[i].dy};
+        clickAt(view, grip);
+        drag(view, grip, to);
+        grip = to;
+        EXPECT_EQ(d.FeatureAt(0)->points.front().y, 40 + (i == 0 ? -10 : i == 1 ? 0 : 25));
+        const std::vector<double> spot = oracle.Answer(toSpot[i]);
+        EXPECT_NEAR(distance->values[vtmsur::MDATA_MINDIST], spot[0], 1e-6);
+        EXPECT_NEAR(distance->values[vtmsur::MDATA_MAXDIST], spot[1], 1e-6);
+        EXPECT_NEAR(distance->values[vtmsur::MDATA_CTRDIST], spot[2], 1e-6);
+        EXPECT_NEAR(thickness->values[vtmsur::MDATA_MINDIST], oracle.Answer(toRoof[i])[0], 1e-6);
+    }
+}
+
+TEST_F(ToolButtons, AFitThatFailsAfterADragLeavesTheCircleWhereItWas)
+{
+    // Three fit points, shown (hidden ones cannot be taken by the mouse).
+    state().options.circlePoints = 3;
+    state().options.showFitPoints = true;
+    vtmsur::SelectTool(*task, vtmsur::kKindBestFitCircle);
+    for (POINT p : {POINT {30, 30}, POINT {80, 20}, POINT {110, 60}})
+        clickAt(view, p);
+    ASSERT_EQ(features(), 4);
+    const vtmsur::MeasurementFeature* circle = task->activeDocument(false)->FeatureAt(3);
+    ASSERT_EQ(circle->kind, vtmsur::kKindBestFitCircle);
+    CkGraphOverlay* overlay = vtmsur::ActiveOverlay(*task, false);
+    CkGraphObj* drawn = vtmsur::ObjectOfFeature(overlay, *circle);
+    ASSERT_NE(drawn, nullptr);
+    const CRect before = drawn->GetBoundRect();
+    const double radius = circle->values[vtmsur::MDATA_RADIUS];
+    std::vector<std::string> said;
+    vtsys::harness::setMessageBoxResponder([&](const vtsys::harness::ShownMessageBox& box) {
+        said.push_back(box.text);
+        return IDOK;
+    });
+    ::testing::internal::CaptureStderr();
+    // The second fit point dragged onto the first: no circle passes
+    // through two points and the third, even moved by a pixel.
+    // (The circle runs through its points: the point is brought to the
+    // front, so that the press takes it and not the circle.)
+    vtmsur::SelectArrow(*task);
+    overlay->Select(vtmsur::ObjectOfFeature(overlay, *task->activeDocument(false)->FeatureAt(1)), TRUE);
+    overlay->MoveToFront();
+    // One step of the mouse: each step of a drag refits the circle.
+    const POINT from = toClient(view, {80, 20}), to = toClient(view, {30, 30});
+    vtsys::harness::mouseDown(view, from.x, from.y);
+    vtsys::harness::mouseMove(view, to.x, to.y, MK_LBUTTON);
+    vtsys::harness::mouseUp(view, to.x, to.y);
+    vtsys::harness::pumpPending();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    vtsys::harness::setMessageBoxResponder(nullptr);
+    EXPECT_EQ(task->activeDocument(false)->FeatureAt(1)->points.front().x, 30) << "the point was dragged";
+    EXPECT_EQ(drawn->GetBoundRect(), before);
+    EXPECT_NEAR(circle->values[vtmsur::MDATA_RADIUS], radius, 1e-9);
+    const std::string all = err + (said.empty() ? std::string() : said.front());
+    EXPECT_NE(all.find("fit"), std::string::npos) << all;
 }
 
 TEST_F(ToolButtons, TheOverlayTakesTheWindowsZoom)
