@@ -88,6 +88,27 @@ MeasurementTask::~MeasurementTask()
     UnregisterClient();
 }
 
+namespace {
+
+// The page and layout the tool window shows, kept with the options.
+void LoadToolPlace(HWND mainWindow, ToolState& state)
+{
+    const Store store(mainWindow, kReadAccess);
+    const int page = store.getInt("Page", 0);
+    const int layout = store.getInt("Layout", 0);
+    state.page = page >= 0 && page <= 4 ? page : 0;
+    state.layout = layout == 1 ? 1 : 0;
+}
+
+void SaveToolPlace(HWND mainWindow, const ToolState& state)
+{
+    Store store(mainWindow, kWriteAccess);
+    store.setInt("Page", state.page);
+    store.setInt("Layout", state.layout);
+}
+
+} // namespace
+
 BOOL MeasurementTask::OnShowTaskDlg(BOOL show)
 {
     if (!show) {
@@ -102,8 +123,10 @@ ToolState* MeasurementTask::state(bool create)
 {
     if (!m_state && create) {
         m_state.reset(new (std::nothrow) ToolState);
-        if (m_state)
+        if (m_state) {
             LoadToolOptions(MainWindow(), m_state->options);
+            LoadToolPlace(MainWindow(), *m_state);
+        }
     }
     return m_state.get();
 }
@@ -113,6 +136,7 @@ void MeasurementTask::dropState()
     if (!m_state)
         return;
     SaveToolOptions(MainWindow(), m_state->options);
+    SaveToolPlace(MainWindow(), *m_state);
     m_state.reset();
 }
 

@@ -351,6 +351,25 @@ TEST_F(ToolButtons, AFitThatFailsAfterADragLeavesTheCircleWhereItWas)
     EXPECT_NE(all.find("fit"), std::string::npos) << all;
 }
 
+TEST_F(ToolButtons, ThePageAndLayoutComeBackAfterTheToolWasPutAway)
+{
+    // VtMeasShow(0) drops the state; the next showing finds the page and
+    // the layout as they were.
+    struct Place {
+        int page, layout;
+    };
+    for (const Place p : {Place {3, 1}, Place {0, 0}}) {
+        SCOPED_TRACE(p.page);
+        state().page = p.page;
+        state().layout = p.layout;
+        task->OnShowTaskDlg(FALSE);
+        ASSERT_EQ(task->state(false), nullptr);
+        task->OnShowTaskDlg(TRUE);
+        EXPECT_EQ(state().page, p.page);
+        EXPECT_EQ(state().layout, p.layout);
+    }
+}
+
 TEST_F(ToolButtons, TheOverlayTakesTheWindowsZoom)
 {
     // The window's zoom step: z > 0 is z times, z < 0 one z-th (integer
