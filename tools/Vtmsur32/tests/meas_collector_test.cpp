@@ -62,6 +62,9 @@ TEST(MeasurementCollector, FitPointsCountAsFeaturesButAreListedOnlyWhenShown)
         + "Sub Main()\r\n"
           " Dim r As Long, doc As Long, pts(0 To 7) As Long\r\n"
           " doc = VtWsCreate(200, 200, 72, IMC_GRAY)\r\n"
+          // The settings are the program's, kept between runs: fit points
+          // hidden to begin with, and hidden again at the end.
+          " r = VtMeasAttr(44, 0)\r\n"
           " pts(0) = 0: pts(1) = 50: pts(2) = 10: pts(3) = 50: pts(4) = 20: pts(5) = 50\r\n"
           " Show \"fit\", VtMeasAdd(23, 3, pts(0))\r\n"
           " r = VtDcSelect(\"Measurements\", \"Feature_Count\", 0)\r\n"
@@ -71,6 +74,7 @@ TEST(MeasurementCollector, FitPointsCountAsFeaturesButAreListedOnlyWhenShown)
           " r = VtMeasAttr(44, 1)\r\n"
           " r = VtDcUpdate(DC_FETCH)\r\n"
           " ReadBack 1\r\n"
+          " r = VtMeasAttr(44, 0)\r\n"
           "End Sub\r\n";
     const batch_run::Outcome o = batch_run::runMacro("Main", body);
     ASSERT_EQ(o.status, 0) << o.err;

@@ -176,7 +176,9 @@ TEST(MeasurementMacro, CommandsWithGoodTooSmallAndWrongArguments)
         {"AttrCirclePoints21", " Show \"r\", VtMeasAttr(46, 21)\r\n r = VtMeasGet(1046, 0, n): Show \"n\", n\r\n",
             "r -7\nn 3\n", "outside"},
         {"AttrPassFail3", " Show \"r\", VtMeasAttr(48, 3)\r\n", "r -7\n", "outside"},
-        {"AttrFitPointsAnyValue", " Show \"r\", VtMeasAttr(44, 7)\r\n r = VtMeasGet(1044, 0, n): Show \"n\", n\r\n",
+        // (Put back: the settings outlive the run.)
+        {"AttrFitPointsAnyValue",
+            " Show \"r\", VtMeasAttr(44, 7)\r\n r = VtMeasGet(1044, 0, n): Show \"n\", n\r\n r = VtMeasAttr(44, 0)\r\n",
             "r 0\nn 1\n", ""},
         {"AttrNine", " Show \"r\", VtMeasAttr(9, 0)\r\n", "r -7\n", "cannot be set"},
         {"AttrUnknown", " Show \"r\", VtMeasAttr(999, 1)\r\n", "r 0\n", ""},

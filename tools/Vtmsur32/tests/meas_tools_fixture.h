@@ -26,7 +26,9 @@ protected:
     }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool());
+        // The tool's settings section emptied at the start and the end: the
+        // options a test sets do not reach the next.
+        ASSERT_NO_FATAL_FAILURE(openTool("Measurements"));
         vtmsur::tool().dropTask();
         vtmsur::tool().Enter(frame, nullptr);
         image = CorImgCreateEx(400, 300, 1, IMC_GRAY, 0);
