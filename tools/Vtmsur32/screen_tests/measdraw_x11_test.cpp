@@ -4,8 +4,9 @@
 // area outlined with the area-of-interest tool the measurement tool
 // borrows, each labelled with its name in the feature colour.  The picture
 // is kept as meas-screens/meas-features.png under the build's bin folder
-// (or VT_SCREENSHOT_DIR) for a person to look at.  Skipped without Xvfb,
-// xwd, xwininfo, openbox or xdotool.
+// (or VT_SCREENSHOT_DIR) for a person to look at; a second picture,
+// meas-every-kind.png, holds every kind of feature on one image.  Skipped
+// without Xvfb, xwd, xwininfo, openbox or xdotool.
 #include "tool_screen.h"
 
 #include "vtproto/apprequest.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 namespace measscreen {
 namespace {
@@ -146,8 +148,144 @@ int featuresOnScreen(const std::string& display)
     return run.result();
 }
 
+CORIMG widePattern()
+{
+    // The checker of the first picture, with five bright spots in the
+    // lower right for the spot count.
+    return greyImage(480, 360, [](int x, int y) {
+        for (int i = 0; i < 5; ++i) {
+            const int cx = 300 + 28 * i, cy = 300 + (i % 2) * 18;
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= 36)
+                return 250;
+        }
+        return 40 + ((x / 40 + y / 40) % 2) * 60 + (x + y) % 16;
+    });
+}
+
+// VtMeasAdd(code, points / 2, points) as a macro sends it.
+LONG add(ToolScreenBase& run, int code, std::vector<int32_t> points)
+{
+    MacroRequest r {};
+    r.size = MACRO_REQUEST_SIZE;
+    r.command = 14190;
+    r.argCount = 3;
+    r.values[0] = code;
+    r.values[1] = static_cast<LONG_PTR>(points.size() / 2);
+    r.values[2] = reinterpret_cast<LONG_PTR>(points.data());
+    r.flags[2] = MACRO_ARG_IN;
+    r.sizes[2] = static_cast<LONG>(points.size() * sizeof(int32_t));
+    const auto exec = run.lookUp<MacroExecFunctionProc>("MacroExecFunction");
+    ProgressCallback progress = nullptr;
+    return exec ? exec(run.frame, 14190, &r, &progress) : -99;
+}
+
+void clickImage(ToolScreenBase& run, const std::string& display, POINT p, bool adding = false)
+{
+    if (adding)
+        xdo(display, "mousemove " + at(run, p) + " sleep 0.2 keydown ctrl click 1 keyup ctrl sleep 0.3");
+    else
+        xdo(display, "mousemove " + at(run, p) + " sleep 0.2 click 1 sleep 0.3");
+    vttest::settle(5);
+}
+
+// Every kind of feature on one image: the plain ones, a perpendicular
+// distance and a spot count drawn with the mouse; the best-fit line,
+// circle and arc, the angle of two new lines, the distance, the angle and
+// the three thicknesses of two existing lines added as a macro adds them;
+// and the measurement text of two selected features' values.
+int everyKindOnScreen(const std::string& display)
+{
+    ToolScreenBase run(display, folder());
+    if (const int code = run.openWith(&widePattern, "Vtmsur32", SIZE {640, 520}))
+        return code;
+    if (!run.entry || run.entry(run.tool, run.frame, 0, 0, 0, 1, nullptr) != 0)
+        return 6;
+    int expected = 0;
+    const auto made = [&](const char* what, int more) {
+        expected += more;
+        if (features(run) != expected) {
+            std::fprintf(stderr, "%s: %d features, %d expected\n", what, features(run), expected);
+            run.fail("a feature was not made");
+            expected = features(run);
+        }
+    };
+    command(run, kTool, {20});
+    clickImage(run, display, {30, 30});
+    made("point", 1);
+    command(run, kTool, {4});
+    drag(run, display, {60, 30}, {200, 40});
+    drag(run, display, {60, 80}, {200, 100});
+    made("lines", 2);
+    command(run, kTool, {21});
+    drag(run, display, {20, 130}, {90, 180});
+    command(run, kTool, {22});
+    drag(run, display, {150, 160}, {180, 160});
+    made("rectangle and circle", 2);
+    command(run, kTool, {7});
+    outline(run, display, {{20, 210}, {60, 230}, {100, 205}, {140, 240}});
+    command(run, kTool, {5});
+    outline(run, display, {{150, 200}, {210, 215}, {200, 270}, {150, 255}});
+    made("trace and area", 2);
+    // The derived kinds are made by VtMeasAdd from points and features as
+    // a macro makes them: the best-fit line, circle and arc of three points,
+    // the angle of two new lines, then from the two first lines (features
+    // 1 and 2) the distance, the angle and the three thicknesses.
+    struct Added {
+        int code;
+        std::vector<int32_t> points;
+        int more;
+    };
+    const Added added[] = {
+        {23, {250, 30, 300, 45, 350, 52}, 4},
+        {24, {250, 110, 290, 85, 325, 125}, 4},
+        {25, {370, 60, 410, 30, 455, 62}, 4},
+        {27, {250, 220, 340, 200, 250, 220, 330, 160}, 3},
+        {26, {1, 0, 2, 0}, 1},
+        {6, {1, 0, 2, 0}, 1},
+        {28, {1, 0, 2, 0}, 1},
+        {29, {1, 0, 2, 0}, 1},
+        {30, {1, 0, 2, 0}, 1},
+    };
+    for (const Added& a : added) {
+        add(run, a.code, a.points);
+        made("added", a.more);
+    }
+    command(run, kTool, {31});
+    drag(run, display, {240, 340}, {460, 340});
+    clickImage(run, display, {380, 262});
+    command(run, kTool, {31});
+    made("perpendicular distance", 3);
+    command(run, kTool, {32});
+    // The outline inside the first spot picks the spots' brightness.
+    outline(run, display, {{297, 297}, {303, 297}, {303, 303}, {297, 303}});
+    made("spot count", 1);
+    // The count spans the spot inside the outline, not the whole image.
+    int32_t box[4] = {};
+    if (command(run, kGet, {102, features(run) - 1}, box, sizeof box) != 0 || box[0] < 290 || box[1] < 290
+        || box[2] > 310 || box[3] > 310) {
+        std::fprintf(stderr, "spot count box %d %d %d %d\n", box[0], box[1], box[2], box[3]);
+        run.fail("the spots were not counted inside the drawn outline");
+    }
+    // The measurement text: the tool armed, two features picked, the right
+    // button writes their values.
+    command(run, kTool, {33});
+    command(run, 14120, {1, 1});
+    command(run, 14120, {2, 1});
+    xdo(display, "mousemove " + at(run, {400, 200}) + " sleep 0.2 click 3 sleep 0.5");
+    vttest::settle(10);
+    command(run, kTool, {-1});
+
+    InvalidateRect(run.view, nullptr, FALSE);
+    vttest::settle(10);
+    vttest::XwdPicture pic;
+    if (run.shoot("meas-every-kind", pic) && countColour(pic, clientOnScreen(run.view), kRed) < 300)
+        run.fail("the features are not drawn in the feature colour");
+    return run.result();
+}
+
 } // namespace
 
 TOOL_SCREEN_TEST(MeasurementFeaturesOnX11, DrawnWithTheMouseAndLabelled, featuresOnScreen)
+TOOL_SCREEN_TEST(EveryMeasurementKindOnX11, DrawnOnOneImage, everyKindOnScreen)
 
 } // namespace measscreen

@@ -732,6 +732,9 @@ void SpotCountFinish(MeasurementTask& task)
         return;
     const CORIMG image = pfx::ActiveImage(task.MainWindow());
     CkGraphOverlay* overlay = ActiveOverlay(task, true);
+    // The outline the user drew becomes the image's area of interest, where
+    // the spots' brightness is picked and the spots are counted.
+    pfx::Request(task.MainWindow(), REQ_GET_AOI, 0);
     SpotRange range;
     SpotCountResult result;
     std::string why;
