@@ -400,7 +400,10 @@ void WriteValueText(MeasurementTask& task, bool ask)
         label->SetUserData(0);
         overlay->AddObj(label);
     }
-    static_cast<CkGraphObjText*>(label)->SetText(text.c_str(), TRUE);
+    auto* written = static_cast<CkGraphObjText*>(label);
+    written->SetText(text.c_str(), TRUE);
+    // The box takes the text's extent: an empty box would show nothing of it.
+    written->RectAutoSize(nullptr, TRUE);
     ResetTool(task);
 }
 

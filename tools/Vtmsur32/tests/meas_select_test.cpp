@@ -370,6 +370,32 @@ TEST_F(ToolButtons, ThePageAndLayoutComeBackAfterTheToolWasPutAway)
     }
 }
 
+TEST_F(ToolButtons, TheMeasurementTextShowsEveryRowOfTheSelectedValues)
+{
+    vtmsur::SelectTool(*task, vtmsur::kKindLine);
+    drag(view, {10, 10}, {110, 10});
+    drag(view, {10, 60}, {110, 90});
+    // The measurement text armed, both lines picked, the right button.
+    vtmsur::SelectTool(*task, vtmsur::kKindWriteValues);
+    CkGraphOverlay* overlay = vtmsur::ActiveOverlay(*task, false);
+    ASSERT_NE(overlay, nullptr);
+    const vtmsur::MeasurementDocument& d = *task->activeDocument(false);
+    for (int i = 0; i < 2; ++i)
+        overlay->Select(vtmsur::ObjectOfFeature(overlay, *d.FeatureAt(i)), TRUE);
+    const POINT c = toClient(view, {150, 100});
+    vtsys::harness::mouseDown(view, c.x, c.y, 1);
+    vtsys::harness::mouseUp(view, c.x, c.y, 1);
+    vtsys::harness::pumpPending();
+    auto* text = static_cast<CkGraphObjText*>(overlay->GetObjectA(GO_NOLABELS, 0, RUNTIME_CLASS(CkGraphObjText), 33));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetText(), "L1 = 100 ﾋﾟｸｾﾙ\r\nL2 = 104.403065 ﾋﾟｸｾﾙ\r\n");
+    // Its box holds both rows of the 16-pixel font: not an empty box that
+    // shows nothing of them.
+    const CRect box = text->GetBoundRect();
+    EXPECT_GT(box.Width(), 0);
+    EXPECT_GE(box.Height(), 2 * 16);
+}
+
 TEST_F(ToolButtons, TheOverlayTakesTheWindowsZoom)
 {
     // The window's zoom step: z > 0 is z times, z < 0 one z-th (integer
