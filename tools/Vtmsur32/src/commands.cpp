@@ -147,7 +147,7 @@ LONG noWindow(const char* command)
 
 LONG notBuilt(const char* command, const char* what)
 {
-    return refuse(command, kNoWindow, std::string(what) + " are not read or written by this tool yet");
+    return refuse(command, kNoWindow, std::string(what) + " are not read or written by this tool");
 }
 
 // The document of the active image, -6 said when there is none.
