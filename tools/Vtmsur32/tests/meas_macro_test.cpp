@@ -280,6 +280,22 @@ double shownNumber(const std::string& out, const std::string& label)
     return at == std::string::npos ? NAN : std::stod(out.substr(at + label.size() + 1));
 }
 
+TEST(MeasurementMacro, TheValuesOfAFeatureFillAllSixteenPlaces)
+{
+    // Item 201 gives the feature's 16 values: the last one (the count) is
+    // written too, 0 for a line, over whatever the array held.
+    const std::string lines = pair(10, 20, 110, 20)
+        + " r = VtMeasAdd(4, 2, pts(0))\r\n v(14) = 12345: v(15) = 12345\r\n"
+          " Show \"get\", VtMeasGet(201, 0, v(0))\r\n Print \"last \" & CStr(v(15))\r\n"
+          " Print \"length \" & CStr(v(3))\r\n";
+    const batch_run::Outcome o = batch_run::runMacro("Sixteen",
+        "Sub Sixteen()\r\n" + kPrelude + " doc = VtWsCreate(200, 200, 72, IMC_GRAY)\r\n" + lines + "End Sub\r\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("get 0\n"), std::string::npos) << o.out << o.err;
+    EXPECT_EQ(shownNumber(o.out, "last"), 0.0) << o.out;
+    EXPECT_NEAR(shownNumber(o.out, "length"), 100.0, 1e-4) << o.out;
+}
+
 TEST(MeasurementMacro, TheLineAt45DegreesMeasuresInCalibratedUnits)
 {
     // x 0.5 and y 1.0 µm per pixel: (0, 100)-(100, 0) is 50 by 100 µm,
