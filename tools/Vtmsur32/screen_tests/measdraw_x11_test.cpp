@@ -190,8 +190,9 @@ void clickImage(ToolScreenBase& run, const std::string& display, POINT p, bool a
 
 // Every kind of feature on one image: the plain ones, a perpendicular
 // distance and a spot count drawn with the mouse; the best-fit line,
-// circle and arc, the angle of two new lines, the distance, the angle and
-// the three thicknesses of two existing lines added as a macro adds them;
+// circle and arc, the angle of two new lines, the distance of two
+// existing lines, and the angle and the three thicknesses each of two
+// lines of its own, added as a macro adds them;
 // and the measurement text of two selected features' values.
 int everyKindOnScreen(const std::string& display)
 {
@@ -228,8 +229,9 @@ int everyKindOnScreen(const std::string& display)
     made("trace and area", 2);
     // The derived kinds are made by VtMeasAdd from points and features as
     // a macro makes them: the best-fit line, circle and arc of three points,
-    // the angle of two new lines, then from the two first lines (features
-    // 1 and 2) the distance, the angle and the three thicknesses.
+    // the angle of two new lines, the distance of the two first lines
+    // (features 1 and 2); the angle and each thickness of two lines of
+    // their own, so that each label stands at its own feature.
     struct Added {
         int code;
         std::vector<int32_t> points;
@@ -241,14 +243,27 @@ int everyKindOnScreen(const std::string& display)
         {25, {370, 60, 410, 30, 455, 62}, 4},
         {27, {250, 220, 340, 200, 250, 220, 330, 160}, 3},
         {26, {1, 0, 2, 0}, 1},
-        {6, {1, 0, 2, 0}, 1},
-        {28, {1, 0, 2, 0}, 1},
-        {29, {1, 0, 2, 0}, 1},
-        {30, {1, 0, 2, 0}, 1},
     };
     for (const Added& a : added) {
         add(run, a.code, a.points);
         made("added", a.more);
+    }
+    struct FromLines {
+        int code;
+        std::vector<int32_t> first, second;
+    };
+    const FromLines fromLines[] = {
+        {6, {370, 110, 460, 110}, {370, 110, 440, 170}},  // angle of lines meeting at (370, 110)
+        {28, {15, 285, 25, 345}, {55, 285, 65, 345}},     // horizontal thickness of two upright lines
+        {29, {85, 290, 145, 295}, {85, 335, 145, 340}},   // vertical thickness of two level lines
+        {30, {165, 285, 225, 300}, {165, 330, 225, 345}}, // thickness of two slanted lines
+    };
+    for (const FromLines& f : fromLines) {
+        const int first = features(run);
+        add(run, 4, f.first);
+        add(run, 4, f.second);
+        add(run, f.code, {first, 0, first + 1, 0});
+        made("added from two lines", 3);
     }
     command(run, kTool, {31});
     drag(run, display, {240, 340}, {460, 340});
