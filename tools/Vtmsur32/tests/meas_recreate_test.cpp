@@ -139,6 +139,10 @@ TEST_F(RecreationInProgram, SpotOutlinesAreDrawnAtTheirPointsWithoutLabelsOfThei
     CkGraphOverlay* overlay = e->overlay();
     ASSERT_NE(overlay, nullptr);
     ASSERT_EQ(dots->spotObjectIds.size(), spots.size());
+    // The kind of object the count makes its outlines of has no label.
+    CkGraphObj* kind = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjPoly), 5);
+    ASSERT_NE(kind, nullptr);
+    EXPECT_FALSE(kind->IsStyle(GOS_LABEL_MASK));
     for (size_t i = 0; i < spots.size(); ++i) {
         SCOPED_TRACE(i);
         CkGraphObj* spot = overlay->GetObjectA(dots->spotObjectIds[i]);
