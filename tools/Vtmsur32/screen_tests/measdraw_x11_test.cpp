@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -65,13 +66,19 @@ int features(ToolScreenBase& run)
     return command(run, kGet, {1, 0}, &n, sizeof n) == 0 ? n : 0;
 }
 
-std::string at(ToolScreenBase& run, POINT image)
+POINT onScreen(ToolScreenBase& run, POINT image)
 {
     POINT window {};
     PointListRequest r {run.view, &image, &window, 1};
     SendMessage(run.frame, MSG_APP_REQUEST, REQ_POINTS_TO_WINDOW, reinterpret_cast<LPARAM>(&r));
     const RECT client = clientOnScreen(run.view);
-    return std::to_string(client.left + window.x) + " " + std::to_string(client.top + window.y);
+    return {client.left + window.x, client.top + window.y};
+}
+
+std::string at(ToolScreenBase& run, POINT image)
+{
+    const POINT p = onScreen(run, image);
+    return std::to_string(p.x) + " " + std::to_string(p.y);
 }
 
 void drag(ToolScreenBase& run, const std::string& display, POINT from, POINT to)
@@ -148,14 +155,20 @@ int featuresOnScreen(const std::string& display)
     return run.result();
 }
 
+// Five bright spots of radius 20 in the lower right for the spot count.
+constexpr int kSpots = 5;
+POINT spotCentre(int i)
+{
+    return {280 + 44 * i, 296 + (i % 2) * 18};
+}
+
 CORIMG widePattern()
 {
-    // The checker of the first picture, with five bright spots in the
-    // lower right for the spot count.
+    // The checker of the first picture, with the spots.
     return greyImage(480, 360, [](int x, int y) {
-        for (int i = 0; i < 5; ++i) {
-            const int cx = 300 + 28 * i, cy = 300 + (i % 2) * 18;
-            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= 36)
+        for (int i = 0; i < kSpots; ++i) {
+            const int cx = spotCentre(i).x, cy = spotCentre(i).y;
+            if ((x - cx) * (x - cx) + (y - cy) * (y - cy) <= 400)
                 return 250;
         }
         return 40 + ((x / 40 + y / 40) % 2) * 60 + (x + y) % 16;
@@ -190,8 +203,9 @@ void clickImage(ToolScreenBase& run, const std::string& display, POINT p, bool a
 
 // Every kind of feature on one image: the plain ones, a perpendicular
 // distance and a spot count drawn with the mouse; the best-fit line,
-// circle and arc, the angle of two new lines, the distance, the angle and
-// the three thicknesses of two existing lines added as a macro adds them;
+// circle and arc, the angle of two new lines, the distance of two
+// existing lines, and the angle and the three thicknesses each of two
+// lines of its own, added as a macro adds them;
 // and the measurement text of two selected features' values.
 int everyKindOnScreen(const std::string& display)
 {
@@ -228,8 +242,9 @@ int everyKindOnScreen(const std::string& display)
     made("trace and area", 2);
     // The derived kinds are made by VtMeasAdd from points and features as
     // a macro makes them: the best-fit line, circle and arc of three points,
-    // the angle of two new lines, then from the two first lines (features
-    // 1 and 2) the distance, the angle and the three thicknesses.
+    // the angle of two new lines, the distance of the two first lines
+    // (features 1 and 2); the angle and each thickness of two lines of
+    // their own, so that each label stands at its own feature.
     struct Added {
         int code;
         std::vector<int32_t> points;
@@ -241,14 +256,27 @@ int everyKindOnScreen(const std::string& display)
         {25, {370, 60, 410, 30, 455, 62}, 4},
         {27, {250, 220, 340, 200, 250, 220, 330, 160}, 3},
         {26, {1, 0, 2, 0}, 1},
-        {6, {1, 0, 2, 0}, 1},
-        {28, {1, 0, 2, 0}, 1},
-        {29, {1, 0, 2, 0}, 1},
-        {30, {1, 0, 2, 0}, 1},
     };
     for (const Added& a : added) {
         add(run, a.code, a.points);
         made("added", a.more);
+    }
+    struct FromLines {
+        int code;
+        std::vector<int32_t> first, second;
+    };
+    const FromLines fromLines[] = {
+        {6, {370, 110, 460, 110}, {370, 110, 440, 170}},  // angle of lines meeting at (370, 110)
+        {28, {15, 285, 25, 345}, {55, 285, 65, 345}},     // horizontal thickness of two upright lines
+        {29, {85, 290, 145, 295}, {85, 335, 145, 340}},   // vertical thickness of two level lines
+        {30, {165, 285, 225, 300}, {165, 330, 225, 345}}, // thickness of two slanted lines
+    };
+    for (const FromLines& f : fromLines) {
+        const int first = features(run);
+        add(run, 4, f.first);
+        add(run, 4, f.second);
+        add(run, f.code, {first, 0, first + 1, 0});
+        made("added from two lines", 3);
     }
     command(run, kTool, {31});
     drag(run, display, {240, 340}, {460, 340});
@@ -257,14 +285,26 @@ int everyKindOnScreen(const std::string& display)
     made("perpendicular distance", 3);
     command(run, kTool, {32});
     // The outline inside the first spot picks the spots' brightness.
-    outline(run, display, {{297, 297}, {303, 297}, {303, 303}, {297, 303}});
+    outline(run, display, {{267, 283}, {293, 283}, {293, 309}, {267, 309}});
     made("spot count", 1);
-    // The count spans the spot inside the outline, not the whole image.
-    int32_t box[4] = {};
-    if (command(run, kGet, {102, features(run) - 1}, box, sizeof box) != 0 || box[0] < 290 || box[1] < 290
-        || box[2] > 310 || box[3] > 310) {
+    // The count spans the spot inside the outline (267, 283 to 293, 309, a pixel
+    // either way for the outline's pixel edges), not the whole image.
+    int32_t corners[8] = {};
+    int32_t box[4] = {0x7FFFFFFF, 0x7FFFFFFF, -1, -1};
+    const int32_t want[4] = {267, 283, 293, 309};
+    bool spans = command(run, kGet, {102, features(run) - 1}, corners, sizeof corners) == 0;
+    for (int k = 0; k < 8; k += 2)
+        if (corners[k] != 0 || corners[k + 1] != 0) {
+            box[0] = std::min(box[0], corners[k]);
+            box[1] = std::min(box[1], corners[k + 1]);
+            box[2] = std::max(box[2], corners[k]);
+            box[3] = std::max(box[3], corners[k + 1]);
+        }
+    for (int k = 0; k < 4; ++k)
+        spans = spans && std::abs(box[k] - want[k]) <= 1;
+    if (!spans) {
         std::fprintf(stderr, "spot count box %d %d %d %d\n", box[0], box[1], box[2], box[3]);
-        run.fail("the spots were not counted inside the drawn outline");
+        run.fail("the spot count's box does not span the spot inside the drawn outline");
     }
     // The measurement text: the tool armed, two features picked, the right
     // button writes their values.
@@ -278,8 +318,16 @@ int everyKindOnScreen(const std::string& display)
     InvalidateRect(run.view, nullptr, FALSE);
     vttest::settle(10);
     vttest::XwdPicture pic;
-    if (run.shoot("meas-every-kind", pic) && countColour(pic, clientOnScreen(run.view), kRed) < 300)
-        run.fail("the features are not drawn in the feature colour");
+    if (run.shoot("meas-every-kind", pic)) {
+        if (countColour(pic, clientOnScreen(run.view), kRed) < 300)
+            run.fail("the features are not drawn in the feature colour");
+        // The counted spot's outline is drawn on the white spot in the
+        // measurement colour.
+        const POINT c = onScreen(run, spotCentre(0));
+        const RECT around {c.x - 15, c.y - 15, c.x + 16, c.y + 16};
+        if (countColour(pic, around, kRed) < 12)
+            run.fail("the counted spot's outline is not drawn");
+    }
     return run.result();
 }
 

@@ -763,16 +763,23 @@ void SpotCountFinish(MeasurementTask& task)
     if (feature) {
         box->ModifyStyle(kStyleMovable, 0);
         for (const std::vector<Point>& outline : result.outlines) {
+            if (outline.empty())
+                continue;
             auto* spot = static_cast<CkGraphObjPoly*>(overlay->CreateObj(RUNTIME_CLASS(CkGraphObjPoly), 5, TRUE));
             if (!spot)
                 break;
             std::vector<POINT> vertices;
             for (const Point& p : outline)
                 vertices.push_back({p.x, p.y});
+            // A spot's outline is part of the count: no label of its own, not
+            // picked, moved or told about, but drawn.
+            spot->ModifyStyle(GOS_DEFAULT | GOS_LABEL_MASK, GOS_VISIBLE);
             spot->SetUserData(static_cast<DWORD>(feature->id));
             overlay->AddObj(spot);
+            spot->MoveObjTo(CPoint(vertices[0].x, vertices[0].y), FALSE, FALSE);
             spot->AddPointArray(vertices.data(), static_cast<int>(vertices.size()), FALSE);
             spot->SetConnect(TRUE);
+            spot->CreationDone(TRUE);
             feature->spotObjectIds.push_back(spot->GetID());
         }
         feature->spotCount = result.count;

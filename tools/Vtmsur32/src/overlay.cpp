@@ -278,6 +278,11 @@ void PrepareDefaultObjects(MeasurementTask& task, CkGraphOverlay* overlay)
             point->AddElement(d.shape == 3 ? EK_SMALLCIRCLE : EK_CIRCLE);
             point->AddElement(d.shape == 3 ? EK_SMALLDIAGCROSS : d.shape == 13 ? EK_DIAGCROSS : EK_CROSS);
         }
+        if (d.cls == RUNTIME_CLASS(CkGraphObjPoly) && d.shape == 5) {
+            // A spot's outline is part of its count: no label, not picked.
+            o->ModifyStyle(GOS_DELETABLE | GOS_NOTIFY | GOS_EDITPROPS | GOS_HITTEST | GOS_LABEL_MASK, 0);
+            continue;
+        }
         o->ModifyStyle(GOS_EDITPROPS, GOS_LABEL_CENTER);
         o->SetLabelOffset(5, 5);
     }

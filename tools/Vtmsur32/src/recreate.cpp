@@ -242,7 +242,7 @@ CkGraphObj* placeSpotCount(CkGraphOverlay* overlay, const FeatureTemplate& t, st
         auto* spot = static_cast<CkGraphObjPoly*>(quietObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 5));
         if (!spot)
             return nullptr;
-        spot->ModifyStyle(GOS_DEFAULT, GOS_VISIBLE);
+        spot->ModifyStyle(GOS_DEFAULT | GOS_LABEL_MASK, GOS_VISIBLE);
         std::vector<POINT> points(static_cast<size_t>(n));
         for (POINT& p : points) {
             p = {t.points[2 * next], t.points[2 * next + 1]};

@@ -135,7 +135,13 @@ void thickness(const POINT* points, int count, int number)
         ImportThicknessRecord(*t, points, count, number);
 }
 
-const RecreateEntries kEntries = {&state, &document, &rows, &start, &skip, &cancel, &idle, &draw, &thickness};
+CkGraphOverlay* overlay()
+{
+    MeasurementTask* t = task();
+    return t ? ActiveOverlay(*t, false) : nullptr;
+}
+
+const RecreateEntries kEntries = {&state, &document, &rows, &start, &skip, &cancel, &idle, &draw, &thickness, &overlay};
 
 } // namespace
 } // namespace vtmsur

@@ -33,6 +33,8 @@ struct RecreateEntries {
     MeasurementFeature* (*draw)(int tool, const POINT* points, int count);
     // ImportThicknessRecord.
     void (*thickness)(const POINT* points, int count, int number);
+    // The overlay of the active image, null when it has none.
+    CkGraphOverlay* (*overlay)();
 };
 
 } // namespace vtmsur

@@ -8,6 +8,7 @@
 #include "recreate_kit.h"
 
 #include <gtest/gtest.h>
+#include <ksovr50.h>
 
 #include <algorithm>
 #include <cmath>
@@ -115,6 +116,60 @@ TEST_F(RecreationInProgram, AutomaticPlacesPlainFeaturesAtTheirStoredCoordinates
     EXPECT_TRUE(s->autoAdd);
     EXPECT_TRUE(e->rows()->empty()) << "auto-add is off while the features are made";
     EXPECT_TRUE(OutputText().empty()) << OutputText();
+}
+
+TEST_F(RecreationInProgram, SpotOutlinesAreDrawnAtTheirPointsWithoutLabelsOfTheirOwn)
+{
+    // Two spots: a triangle and a square.
+    const std::vector<std::vector<POINT>> spots
+        = {{{30, 20}, {40, 20}, {40, 28}}, {{60, 10}, {66, 10}, {66, 16}, {60, 16}}};
+    std::vector<int> points;
+    std::vector<int> counts;
+    for (const auto& spot : spots) {
+        counts.push_back(static_cast<int>(spot.size()));
+        for (const POINT& p : spot) {
+            points.push_back(p.x);
+            points.push_back(p.y);
+        }
+    }
+    s->templates = {Template(kKindSpotCount, 1, "Dots", points, counts)};
+    e->start(false);
+    const MeasurementFeature* dots = named("Dots");
+    ASSERT_NE(dots, nullptr);
+    CkGraphOverlay* overlay = e->overlay();
+    ASSERT_NE(overlay, nullptr);
+    ASSERT_EQ(dots->spotObjectIds.size(), spots.size());
+    // The kind of object the count makes its outlines of has no label.
+    CkGraphObj* kind = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjPoly), 5);
+    ASSERT_NE(kind, nullptr);
+    EXPECT_FALSE(kind->IsStyle(GOS_LABEL_MASK));
+    for (size_t i = 0; i < spots.size(); ++i) {
+        SCOPED_TRACE(i);
+        CkGraphObj* spot = overlay->GetObjectA(dots->spotObjectIds[i]);
+        ASSERT_NE(spot, nullptr);
+        EXPECT_TRUE(spot->IsStyle(GOS_VISIBLE));
+        EXPECT_TRUE(spot->IsCreationDone());
+        // An outline's label would show its object number on the image.
+        EXPECT_FALSE(spot->IsStyle(GOS_LABEL_MASK));
+        EXPECT_EQ(spot->GetLabelObj(), nullptr);
+        ASSERT_EQ(spot->GetPointCount(), static_cast<int>(spots[i].size()));
+        for (int k = 0; k < spot->GetPointCount(); ++k) {
+            CPoint p;
+            spot->GetPoint(k, p);
+            EXPECT_EQ(p.x, spots[i][static_cast<size_t>(k)].x);
+            EXPECT_EQ(p.y, spots[i][static_cast<size_t>(k)].y);
+        }
+    }
+    // The box spans both spots: (30, 10) to (66, 28).
+    CkGraphObj* box = overlay->GetObjectA(dots->objectIds[0]);
+    ASSERT_NE(box, nullptr);
+    CRect bound = box->GetBoundRect();
+    bound.NormalizeRect();
+    EXPECT_LE(bound.left, 30);
+    EXPECT_LE(bound.top, 10);
+    EXPECT_GE(bound.right, 66);
+    EXPECT_GE(bound.bottom, 28);
+    EXPECT_LE(bound.Width(), 36 + 8) << "no wider than the spots and a pen";
 }
 
 TEST_F(RecreationInProgram, StoredEntriesFollowTheirFeaturesAndWhatWasNotMadeIsListed)
