@@ -334,7 +334,7 @@ TEST_F(Vocabulary, ReaderSizesFollowTheirTables)
         {VtMeasGet, 2000, 1, 1, 2},
         {VtMeasGet, 102, 1, 2, 32},
         {VtMeasGet, 205, 1, 2, 8},
-        {VtMeasGet, 201, 1, 1, 60},
+        {VtMeasGet, 201, 1, 1, 64}, // sixteen values of four bytes
         {VtMeasGet, 200, 1, 1, 4096},
         {VtTagGet, 102, 0, 1, 28},
         {VtProfGet, 104, 9, 1, 36},
