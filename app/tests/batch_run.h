@@ -287,6 +287,21 @@ inline void writeText(const std::string& path, const std::string& text)
 // Writes the macro body into a script of its own (with a helper Sub
 // Show(label, value) that prints "label value") and runs its Sub `name`,
 // with each NAME=VALUE of `extraEnv` set.
+// How long a macro run may take before it is ended as hung: below CTest's
+// limit of 120 s, and longer in the sanitizers' build, which runs several
+// times slower in whole binaries that CTest does not time.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr int kMacroBoundMs = 600000;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+inline constexpr int kMacroBoundMs = 600000;
+#else
+inline constexpr int kMacroBoundMs = 90000;
+#endif
+#else
+inline constexpr int kMacroBoundMs = 90000;
+#endif
+
 inline Outcome runMacro(const std::string& name, const std::string& body, const std::vector<std::string>& extraEnv = {})
 {
     const std::string script = dataFolder() + name + ".vtm";
@@ -295,7 +310,7 @@ inline Outcome runMacro(const std::string& name, const std::string& body, const 
                        "End Sub\r\n";
     text += body;
     writeText(script, text);
-    return runProgram({"--headless", "-S", script, "-M", name}, -1, 30000, extraEnv);
+    return runProgram({"--headless", "-S", script, "-M", name}, -1, kMacroBoundMs, extraEnv);
 }
 
 // Recorded statements (one a line) as lines of a macro: CR LF after each,
