@@ -221,6 +221,9 @@ int onNotify(MeasurementTask& task, LPARAM record)
     case OVN_HANDLEMOVING:
         if (!object || s->currentTool >= 0)
             return 1;
+        // The end of a move recomputes only with the option to update on moving.
+        if ((notice.hdr.code == OVN_MOVING || notice.hdr.code == OVN_HANDLEMOVING) && !s->updateOnMove)
+            return 1;
         MovedRule(task, object, static_cast<int>(notice.hdr.code));
         return 1;
     default:
