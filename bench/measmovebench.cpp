@@ -11,6 +11,11 @@
 //   - 10,000 lines made on a fresh overlay: each drawn object handed to the
 //     creation rule (the feature made, added and labelled) beside creating
 //     and adding the same overlay objects alone.  Target: at most 3x.
+//   - on the user's path, a BASIC macro run headless in a fresh program
+//     (VTWIN32 --headless -S FILE -M Main) making 10,000 lines with
+//     VtMeasAdd, beside the same macro making 10,000 line objects of the
+//     annotation tool (VtAnCreateObj and two VtAnMove each); the macros
+//     time their loops with Timer (steps of 3.9 ms).
 // The figures are in milliseconds: the first round (cold) beside the
 // median, minimum and maximum of the rounds.
 //
@@ -25,7 +30,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -54,6 +62,43 @@ CkGraphObj* drawnPoint(CkGraphOverlay* overlay, int x, int y)
     o->CreationDone(TRUE);
     o->ModifyStyle(0, GOS_NOTIFY);
     return o;
+}
+
+// A macro making kMany lines, one per pass of `body` (x, y its start), that
+// prints the seconds its loop took.
+std::string linesMacro(const std::string& body)
+{
+    return "Sub Main()\r\n"
+           " Dim r As Long, i As Long, doc As Long, x As Long, y As Long, t As Double\r\n"
+           " Dim pts(0 To 3) As Long\r\n"
+           " doc = VtWsCreate(1024, 1024, 72, IMC_GRAY)\r\n"
+           " t = Timer\r\n"
+           " For i = 0 To "
+        + std::to_string(kMany - 1) + "\r\n  x = i Mod 1000: y = i \\ 10\r\n" + body
+        + " Next i\r\n"
+          " Print \"seconds \" & CStr(Timer - t)\r\n"
+          "End Sub\r\n";
+}
+
+// The loop's milliseconds of one headless run in a fresh process with
+// fresh user folders below root; negative when the run failed.
+double macroRun(const std::string& root, const std::string& script)
+{
+    std::filesystem::remove_all(root + "/home");
+    std::filesystem::create_directories(root + "/home");
+    const std::vector<std::string> env = benchstats::environmentWith({"HOME=", "XDG_", "QT_QPA_PLATFORM=", "DISPLAY="},
+        {"HOME=" + root + "/home", "XDG_RUNTIME_DIR=" + root + "/runtime", "VISTREL_BACKEND=headless"});
+    const std::string out = root + "/out.txt";
+    const std::string program = benchstats::programFolder() + "VTWIN32";
+    if (benchstats::runQuiet({program, "--headless", "-S", script, "-M", "Main"}, env, out).status != 0)
+        return -1;
+    std::ifstream in(out);
+    std::string word;
+    double seconds = -1;
+    while (in >> word)
+        if (word == "seconds" && !(in >> seconds))
+            return -1;
+    return seconds < 0 ? -1 : seconds * 1000.0;
 }
 
 } // namespace
@@ -159,6 +204,42 @@ int main(int argc, char** argv)
     benchstats::printRow(52, "10,000 lines through the creation rule", "1", creation[0],
         benchstats::ratio(creation[0], creation[1]) + " of the objects alone (target 3x)");
     benchstats::printRow(52, "10,000 line objects created and added alone", "1", creation[1]);
+
+    // The user's path: the same lines by macro, each round a fresh program.
+    const std::string runs = root.root + "/macro";
+    std::filesystem::create_directories(runs + "/runtime");
+    std::filesystem::permissions(runs + "/runtime", std::filesystem::perms::owner_all);
+    const std::string measScript = runs + "/meas.vtm", anotScript = runs + "/anot.vtm";
+    std::ofstream(measScript, std::ios::binary)
+        << linesMacro("  pts(0) = x: pts(1) = y: pts(2) = x + 20: pts(3) = y + 7\r\n"
+                      "  r = VtMeasAdd(MEAS_LENGTH, 2, pts(0))\r\n");
+    std::ofstream(anotScript, std::ios::binary)
+        << linesMacro("  r = VtAnCreateObj(1): r = VtAnMove(1, x, y): r = VtAnMove(2, x + 20, y + 7)\r\n");
+    bool ran = true;
+    // The figures are the macros' own loop times, not the process's.
+    std::vector<double> measMs, anotMs;
+    double measCold = 0, anotCold = 0;
+    for (int r = 0; r <= creationRounds && ran; ++r) {
+        const double m = macroRun(runs, measScript), a = macroRun(runs, anotScript);
+        ran = m >= 0 && a >= 0;
+        if (r == 0) {
+            measCold = m;
+            anotCold = a;
+        } else {
+            measMs.push_back(m);
+            anotMs.push_back(a);
+        }
+    }
+    if (!ran) {
+        std::fprintf(stderr, "measmovebench: a headless macro run failed\n");
+        return 1;
+    }
+    benchstats::Figure measFigure = benchstats::figureOf(measMs), anotFigure = benchstats::figureOf(anotMs);
+    measFigure.cold = measCold;
+    anotFigure.cold = anotCold;
+    benchstats::printRow(52, "10,000 VtMeasAdd lines by macro (fresh program)", "1", measFigure,
+        benchstats::ratio(measFigure, anotFigure) + " of the annotation objects (target 3x)");
+    benchstats::printRow(52, "10,000 annotation lines by macro (fresh program)", "1", anotFigure);
 
     for (CORIMG i : images)
         CorImgControl(i, COR_CTL_SET_MODIFIED, 0, 0, nullptr);

@@ -69,6 +69,8 @@ CkGraphOverlay::~CkGraphOverlay()
     RemoveObj(nullptr);
     std::vector<CkGraphObj*> rest;
     rest.swap(m_objects);
+    m_byId.clear();
+    m_system.clear();
     m_selection.clear();
     for (CkGraphObj* obj : rest) {
         CkGraphTool::ForgetObject(obj);
@@ -309,19 +311,55 @@ CkGraphObj* CkGraphOverlay::CreateObj(const CRuntimeClass* cls, int shape, BOOL 
     return obj;
 }
 
+void CkGraphOverlay::AppendToList(CkGraphObj* obj)
+{
+    m_objects.push_back(obj);
+    if (isSystem(obj))
+        m_system.push_back(obj);
+    IdEntry& entry = m_byId[obj->GetID()];
+    if (entry.holders++ == 0)
+        entry.obj = obj;
+}
+
+void CkGraphOverlay::TakeFromList(std::vector<CkGraphObj*>::iterator at)
+{
+    CkGraphObj* obj = *at;
+    m_objects.erase(at);
+    if (const auto system = std::find(m_system.begin(), m_system.end(), obj); system != m_system.end())
+        m_system.erase(system);
+    const auto entry = m_byId.find(obj->GetID());
+    if (entry == m_byId.end())
+        return;
+    if (--entry->second.holders == 0) {
+        m_byId.erase(entry);
+    } else if (entry->second.obj == obj) {
+        const long id = obj->GetID();
+        entry->second.obj
+            = *std::find_if(m_objects.begin(), m_objects.end(), [id](CkGraphObj* o) { return o->GetID() == id; });
+    }
+}
+
+BOOL CkGraphOverlay::InList(const CkGraphObj* obj) const
+{
+    const auto entry = m_byId.find(obj->GetID());
+    if (entry == m_byId.end())
+        return FALSE;
+    return entry->second.holders == 1 ? entry->second.obj == obj : contains(m_objects, obj);
+}
+
 void CkGraphOverlay::AddObj(CkGraphObj* obj)
 {
-    if (obj == nullptr || contains(m_objects, obj))
+    if (obj == nullptr || InList(obj))
         return;
     if (obj->m_pOwner == nullptr)
         obj->m_pOwner = this;
-    m_objects.push_back(obj);
+    AppendToList(obj);
 }
 
 void CkGraphOverlay::AdoptObj(CkGraphObj* obj)
 {
     obj->m_pOwner = this;
-    m_objects.push_back(obj);
+    AppendToList(obj);
 }
 
 void CkGraphOverlay::RaiseIDCounter(long id)
@@ -374,7 +412,7 @@ BOOL CkGraphOverlay::RemoveSysObj(CkGraphObj* obj)
                 return FALSE;
             break;
         }
-        m_objects.erase(it);
+        TakeFromList(it);
         NotifyOwner(current, OVN_REMOVED, 0);
         RemoveFromSelection(current);
         CkGraphTool::ForgetObject(current);
@@ -414,6 +452,11 @@ CkGraphObj* CkGraphOverlay::GetObjectA(const CPoint& pt)
 
 CkGraphObj* CkGraphOverlay::GetObjectA(long id)
 {
+    const auto entry = m_byId.find(id);
+    if (entry == m_byId.end())
+        return nullptr;
+    if (entry->second.holders == 1)
+        return entry->second.obj;
     for (CkGraphObj* obj : m_objects)
         if (obj->GetID() == id)
             return obj;
@@ -475,14 +518,14 @@ CkGraphObj* findDefault(const std::vector<CkGraphObj*>& objects, DWORD kind, con
 
 CkGraphObj* CkGraphOverlay::GetDefaultObj(const CRuntimeClass* cls, int shape)
 {
-    if (CkGraphObj* user = findDefault(m_objects, CAT_USER_DEFAULT, cls, shape))
+    if (CkGraphObj* user = findDefault(m_system, CAT_USER_DEFAULT, cls, shape))
         return user;
     return GetDefaultObj_StatDefined(cls, shape);
 }
 
 CkGraphObj* CkGraphOverlay::GetDefaultObj_StatDefined(const CRuntimeClass* cls, int shape)
 {
-    if (CkGraphObj* builtIn = findDefault(m_objects, CAT_BUILTIN_DEFAULT, cls, shape))
+    if (CkGraphObj* builtIn = findDefault(m_system, CAT_BUILTIN_DEFAULT, cls, shape))
         return builtIn;
     CkGraphObj* def = CreateObj(cls, shape, FALSE);
     if (def == nullptr)
@@ -496,33 +539,33 @@ CkGraphObj* CkGraphOverlay::GetDefaultObj_StatDefined(const CRuntimeClass* cls, 
         chain.insert(chain.begin(), c);
     for (const CRuntimeClass* c : chain) {
         CkGraphObj* model = nullptr;
-        for (CkGraphObj* obj : m_objects)
-            if (isSystem(obj) && ksovr::sameClassName(obj, c) && obj->GetShape() == shape) {
+        for (CkGraphObj* obj : m_system)
+            if (ksovr::sameClassName(obj, c) && obj->GetShape() == shape) {
                 model = obj;
                 break;
             }
         if (model == nullptr)
-            for (CkGraphObj* obj : m_objects)
-                if (isSystem(obj) && ksovr::sameClassName(obj, c) && obj->GetShape() == -1) {
+            for (CkGraphObj* obj : m_system)
+                if (ksovr::sameClassName(obj, c) && obj->GetShape() == -1) {
                     model = obj;
                     break;
                 }
         if (model != nullptr)
             def->CopyParam(model);
     }
-    m_objects.push_back(def);
+    AppendToList(def);
     return def;
 }
 
 CkGraphObj* CkGraphOverlay::GetDefaultObj_UserDefined(const CRuntimeClass* cls, int shape)
 {
-    if (CkGraphObj* user = findDefault(m_objects, CAT_USER_DEFAULT, cls, shape))
+    if (CkGraphObj* user = findDefault(m_system, CAT_USER_DEFAULT, cls, shape))
         return user;
     CkGraphObj* def = CreateObj(cls, shape, FALSE);
     if (def == nullptr)
         return nullptr;
     def->m_dwCategory = CAT_SYSTEM | CAT_USER_DEFAULT;
-    m_objects.push_back(def);
+    AppendToList(def);
     return def;
 }
 

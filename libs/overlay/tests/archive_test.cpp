@@ -615,6 +615,39 @@ TEST_F(OverlayTest, StoringClearsModifiedAndSkipsBuiltInDefaults)
     EXPECT_EQ(n, 1u);
 }
 
+TEST_F(OverlayTest, ObjectsReadBesideTheirOriginalsAreFoundByIdInListOrder)
+{
+    // Reading an overlay into one that holds the same objects brings each
+    // id twice: the lookup by id answers the first in the list, and the
+    // other once the first is gone.
+    CkGraphObjRect* a = add<CkGraphObjRect>(CPoint(0, 0), CSize(5, 5));
+    CkGraphObjRect* b = add<CkGraphObjRect>(CPoint(10, 0), CSize(5, 5));
+    std::vector<uint8_t> record;
+    appfw::Archive out(record);
+    m_overlay->Serialize(out);
+    out.Close();
+    appfw::Archive in(record.data(), record.size());
+    m_overlay->Serialize(in);
+    const std::vector<CkGraphObj*> list = m_overlay->GetObjList();
+    ASSERT_EQ(list.size(), 4u);
+    CkGraphObj* copyOfA = list[2];
+    EXPECT_EQ(copyOfA->GetID(), a->GetID());
+    EXPECT_EQ(m_overlay->GetObjectA(a->GetID()), a);
+    EXPECT_EQ(m_overlay->GetObjectA(b->GetID()), b);
+    m_overlay->AddObj(a); // already there: nothing changes
+    EXPECT_EQ(m_overlay->GetObjList().size(), 4u);
+    const long idA = a->GetID();
+    m_overlay->RemoveObj(a);
+    EXPECT_EQ(m_overlay->GetObjectA(idA), copyOfA);
+    m_overlay->RemoveObj(copyOfA);
+    EXPECT_EQ(m_overlay->GetObjectA(idA), nullptr);
+    EXPECT_EQ(m_overlay->GetObjectA(b->GetID()), b);
+    // A new object takes an id no object has.
+    CkGraphObjRect* c = add<CkGraphObjRect>(CPoint(20, 0), CSize(5, 5));
+    EXPECT_EQ(m_overlay->GetObjectA(c->GetID()), c);
+    EXPECT_GT(c->GetID(), b->GetID());
+}
+
 } // namespace
 
 // ---- Markers, polygons and texts in the stored overlay ----

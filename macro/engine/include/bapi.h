@@ -102,6 +102,9 @@ struct HostCallbacks {
     // that calls nothing else: the host's chance to serve its own input
     // (a stop command among it) while a macro loops.
     std::function<void()> yield;
+    // DoEvents: everything waiting, repaints of the screen among it; when
+    // not set DoEvents calls yield.
+    std::function<void()> doEvents;
     // Text of an encoded module "*name" (the host decodes it).
     std::function<bool(const std::string& name, std::string& text)> readContent;
     // Handle (as from dlopen) of the module a Declare names; nullptr falls

@@ -31,7 +31,9 @@ void fInputBox(State& S, Value* a, int n, Value& r)
 }
 void fDoEvents(State& S, Value*, int, Value& r)
 {
-    if (S.cb.yield)
+    if (S.cb.doEvents)
+        S.cb.doEvents();
+    else if (S.cb.yield)
         S.cb.yield();
     S.checkInterrupt();
     r.setInt(0, T_INT);

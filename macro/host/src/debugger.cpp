@@ -132,7 +132,7 @@ bool onStep(const std::string& module, int line)
         showLine(module, line, h.trace != 0);
         if (h.trace) {
             UpdateWindow(frame().frame());
-            onYield();
+            onDoEvents();
         }
         return true;
     }

@@ -7,6 +7,7 @@
 #include "engine_loader.h"
 #include "vtbas32.h"
 
+#include <chrono>
 #include <map>
 #include <set>
 #include <string>
@@ -98,8 +99,9 @@ struct Host {
     HWND notifyWindow = nullptr;
     LONG savedId = 0, cancelledId = 0;
     Debugger dbg;
-    bool fontPending = true; // the saved font is applied at the first show
-    HFONT font = nullptr;    // the editor's font, when one was chosen or saved
+    bool fontPending = true;                           // the saved font is applied at the first show
+    HFONT font = nullptr;                              // the editor's font, when one was chosen or saved
+    std::chrono::steady_clock::time_point lastRepaint; // by a running macro's yield
 
     ~Host()
     {
@@ -159,7 +161,10 @@ bool saveInEditor(const std::string& path);
 // menus, the keyboard of its tool dialogs), as in the program's main loop.
 void dispatchAsTheProgramDoes(MSG& msg);
 
+// The engine's yield while a macro runs (repaints a few times a second)
+// and DoEvents (everything waiting, repaints among it).
 void onYield();
+void onDoEvents();
 
 void onErrorReport(const vtbeng::ErrorInfo& error);
 

@@ -48,6 +48,7 @@ constexpr WPARAM kSetMacroRunning = REQ_SET_RECORD_TARGET;
 // Extra retry passes over failed declaration files in the life of a process.
 constexpr int kMaxExtraPasses = 21;
 constexpr double kYieldInterval = 0.05;
+constexpr double kRepaintInterval = 0.25;
 
 // ---- engine callbacks
 
@@ -59,11 +60,21 @@ void dispatchAsTheProgramDoes(MSG& msg)
     DispatchMessage(&msg);
 }
 
-void onYield()
+// Serves what waits for the program: at most 100 messages a time, the
+// macro goes on between them.  Repaints only when asked: a macro that
+// changes the image thousands of times a second would otherwise spend its
+// time drawing what nobody has seen yet.
+void pumpMessages(bool repaint)
 {
-    // At most 100 messages a time: the macro goes on between them.
     MSG msg;
-    for (int i = 0; i < 100 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE); ++i) {
+    for (int i = 0; i < 100 && PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE); ++i) {
+        // Posted messages come before repaints and timers after them: a
+        // repaint first means only repaints and timers wait.
+        const bool taken = msg.message == WM_PAINT && !repaint
+            ? PeekMessage(&msg, nullptr, WM_PAINT + 1, ~0u, PM_REMOVE)
+            : PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE);
+        if (!taken)
+            break;
         if (msg.message == WM_QUIT) {
             // The loop that ends the program must still see it.
             PostQuitMessage(static_cast<int>(msg.wParam));
@@ -73,6 +84,21 @@ void onYield()
         }
         dispatchAsTheProgramDoes(msg);
     }
+}
+
+void onYield()
+{
+    // The windows are repainted a few times a second while a macro runs.
+    const auto now = std::chrono::steady_clock::now();
+    const bool repaint = std::chrono::duration<double>(now - host().lastRepaint).count() >= kRepaintInterval;
+    if (repaint)
+        host().lastRepaint = now;
+    pumpMessages(repaint);
+}
+
+void onDoEvents()
+{
+    pumpMessages(true);
 }
 
 static void onOutput(const std::string& line)
@@ -244,6 +270,7 @@ Engine* newEngine()
     vtbeng::HostCallbacks cb;
     cb.output = &onOutput;
     cb.yield = &onYield;
+    cb.doEvents = &onDoEvents;
     cb.msgBox = &onMsgBox;
     cb.readContent = &readEncoded;
     cb.resolveModule = &resolveModule;

@@ -328,6 +328,10 @@ LONG addFeature(const MacroCall& call)
     if (!d)
         return refuse(command, kNoSet, "the active image cannot hold features");
     ToolState& s = stateOf();
+    // With no tool armed before, only the objects this command makes need
+    // the unarmed styles afterwards.
+    const bool disarmed = ToolDisarmed(t);
+    const long lastBefore = ov->GetObjList().empty() ? 0 : ov->GetObjList().back()->GetID();
     MeasurementFeature* made = nullptr;
     if (k->fromFeatures) {
         MeasurementFeature* a = featureAt(*d, p[0].x, command);
@@ -394,10 +398,14 @@ LONG addFeature(const MacroCall& call)
     }
     // The tool goes as with VtMeasTool(-1): collected fit points that made
     // no fit go with it.
-    ResetTool(t);
+    if (disarmed)
+        ResetToolAfter(t, lastBefore);
+    else
+        ResetTool(t);
     if (!made || d->IndexOf(made) < 0)
         return refuse(command, kNoFeatures, "no feature could be made of the points");
-    d->ComputeStatistics();
+    // The statistics are computed where they are read: each feature added
+    // is not a pass over all the others.
     return d->IndexOf(made);
 }
 

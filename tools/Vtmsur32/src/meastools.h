@@ -108,6 +108,13 @@ void RecordStatement(MeasurementTask& task, const std::string& statement);
 void SelectTool(MeasurementTask& task, int type);
 void SelectArrow(MeasurementTask& task);
 void ResetTool(MeasurementTask& task);
+// Whether no tool is armed, nothing collected and nothing borrowed: the
+// state ResetTool leaves.
+bool ToolDisarmed(MeasurementTask& task);
+// ResetTool after a command made objects while no tool was armed: only the
+// objects appended after the one with id `lastBefore` (0: all) are
+// restyled, the others already are.
+void ResetToolAfter(MeasurementTask& task, long lastBefore);
 void ArmTool(MeasurementTask& task, bool clear, bool rearm, bool broadcast);
 // The borrowed area-of-interest tool of trace, area and spot count.
 void StartBorrowedAoiTool(MeasurementTask& task, int tool);

@@ -399,6 +399,40 @@ void ResetTool(MeasurementTask& task)
     ArmTool(task, true, true, false);
 }
 
+bool ToolDisarmed(MeasurementTask& task)
+{
+    const ToolState* s = task.state(false);
+    return s && s->currentTool < 0 && !s->selectionArrow && !s->selectionArmed && !s->fitPointsPending
+        && s->collected.empty() && s->borrowedAoiTool < 0 && s->rubberBand == 0;
+}
+
+void ResetToolAfter(MeasurementTask& task, long lastBefore)
+{
+    ToolState* s = task.state(false);
+    CkGraphOverlay* overlay = ActiveOverlay(task, true);
+    if (!s || !overlay || s->borrowedAoiTool >= 0 || s->rubberBand != 0
+        || (s->fitPointsPending && !s->collected.empty())) {
+        ResetTool(task);
+        return;
+    }
+    // New objects are appended: from the end back to the last one before.
+    const std::vector<CkGraphObj*>& objects = overlay->GetObjList();
+    std::vector<CkGraphObj*> fresh;
+    for (size_t i = objects.size(); i-- > 0 && objects[i]->GetID() != lastBefore;)
+        if (!objects[i]->IsCategory(CAT_LABEL))
+            fresh.push_back(objects[i]);
+    for (CkGraphObj* o : fresh)
+        o->ModifyStyle(kStyleHitDelete, 0);
+    s->currentTool = -1;
+    s->selectionArrow = false;
+    s->selectionArmed = false;
+    s->collected.clear();
+    overlay->SetToolUnknown();
+    s->borrowedAoiTool = -1;
+    s->fitPointsPending = false;
+    s->promptShown = false;
+}
+
 void ArmTool(MeasurementTask& task, bool clear, bool rearm, bool broadcast)
 {
     ToolState* state = task.state(false);

@@ -26,6 +26,7 @@
 #include "ksovr50/graphobj.h"
 
 #include <map>
+#include <unordered_map>
 #include <vector>
 
 class CkGraphTool;
@@ -275,6 +276,11 @@ protected:
     void RaiseIDCounter(long id);
     // Removes obj from the selection without notification; TRUE when it was selected.
     BOOL RemoveFromSelection(CkGraphObj* obj);
+    // Every entry into and out of m_objects goes through these two, which
+    // keep the index by id.
+    void AppendToList(CkGraphObj* obj);
+    void TakeFromList(std::vector<CkGraphObj*>::iterator at);
+    BOOL InList(const CkGraphObj* obj) const;
 
     HWND m_hView = nullptr;
     CWnd* m_pOwnerDlg = nullptr;
@@ -285,6 +291,17 @@ protected:
     BOOL m_bActive = FALSE;
     std::vector<CkGraphObj*> m_objects;
     std::vector<CkGraphObj*> m_selection;
+    // The objects of m_objects by id.  Ids repeat only when objects read
+    // from a file bring the same one: an id held by more than one object
+    // is looked up in the list, in its order.
+    struct IdEntry {
+        CkGraphObj* obj = nullptr;
+        int holders = 0;
+    };
+    std::unordered_map<long, IdEntry> m_byId;
+    // The system objects of m_objects (defaults and their labels) in its
+    // order: the defaults are looked up for every object made.
+    std::vector<CkGraphObj*> m_system;
     BOOL m_bModified = FALSE;
     double m_dZoom = 100.0;
     long m_lIDCounter = 0;

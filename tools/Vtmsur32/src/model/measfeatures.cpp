@@ -394,7 +394,8 @@ MeasurementFeature* MeasurementDocument::FindById(int id) const
 
 int MeasurementDocument::IndexOf(const MeasurementFeature* feature) const
 {
-    for (size_t i = 0; i < m_features.size(); ++i) {
+    // From the end: the feature asked for is most often the one just made.
+    for (size_t i = m_features.size(); i-- > 0;) {
         if (m_features[i].get() == feature)
             return static_cast<int>(i);
     }
