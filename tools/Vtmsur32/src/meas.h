@@ -131,6 +131,9 @@ struct ToolState {
         int count = 0;
     };
     TemplatePrompt templatePrompt;
+    // The size of the image the loaded features were saved from (0 x 0:
+    // saved without an image).
+    SIZE templateImageSize {};
     // The timer that runs the next step of an interactive re-creation from
     // the event loop, 0 none.
     UINT_PTR stepTimer = 0;
