@@ -39,6 +39,9 @@ public:
     // Ends a drag without moving anything.
     void CancelDrag();
     bool Dragging() const { return m_dragging; }
+    // Where the cursor is held while dragging (screen coordinates, the
+    // bottom edge excluded); empty when not dragging.
+    RECT CursorLimits() const { return m_dragging ? m_clip : RECT {}; }
 
     // The window procedure's handling (splitter.cpp).
     LRESULT Handle(UINT message, WPARAM wParam, LPARAM lParam);
@@ -53,6 +56,21 @@ private:
     RECT m_startRect {};
     RECT m_lastDrawn {};
     bool m_drawn = false;
+    // Distance of the press below the bar's top: the bar keeps it while
+    // it follows the cursor.
+    int m_grab = 0;
+    RECT m_clip {};
+
+    static LRESULT CALLBACK procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    bool topRange(int& low, int& high) const;
+    int barTopAt(LPARAM cursor) const;
+    RECT barRectAt(int top) const;
+    void invertFeedback(const RECT& rect) const;
+    void moveFeedback(const RECT& rect);
+    void stopDragging();
+    void paint();
+    void pressed(LPARAM where);
+    void released(LPARAM where);
 };
 
 } // namespace vtutil
