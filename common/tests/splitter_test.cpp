@@ -230,15 +230,15 @@ INSTANTIATE_TEST_SUITE_P(Drags, SplitterDragTest,
         DragCase {"PastTheBottomMinimum", 30, 150, 1, 120, kAtBottomLimit},
         DragCase {"OutOfTheParentAbove", 0, 0, 0, -900, kAtTopLimit},
         DragCase {"OutOfTheParentBelow", 0, 0, 0, 900, kAtBottomLimit},
-        // The minima leave exactly one place for the bar.
+        // The minima leave exactly one place for the bar (of 4 rows: the
+        // frame width of 4 halved on both sides of the edge).
         DragCase {"OnePlaceLeft", 150, kHeight - 150 - 4, 0, 100, kAtTopLimit}),
     [](const ::testing::TestParamInfo<DragCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SplitterTest, ParentTooSmallForBothMinimaStartsNoDrag)
 {
-    // 199 + 198 + the bar's 4 rows are one more than the parent's 400.
-    ASSERT_EQ(m_barHeight, 4);
-    attach(199, 198);
+    // The two minima and the bar are one row more than the parent's height.
+    attach(199, kHeight - 199 - m_barHeight + 1);
     const RECT bar = childRect(m_bar.Window()), upper = childRect(m_upper), lower = childRect(m_lower);
     press(20, 1);
     EXPECT_FALSE(m_bar.Dragging());
