@@ -591,9 +591,17 @@ private:
             const int low = id == kIdLinePoints ? 2 : 3;
             const int high = id == kIdLinePoints ? 1000 : 20;
             const int points = std::clamp(static_cast<int>(std::lround(value)), low, high);
-            if (points == GetAttribute(code45))
+            const int was = GetAttribute(code45);
+            if (points == was)
                 return;
             set(code45, points, true);
+            // A best-fit feature in progress with as many points already
+            // placed is made at once.
+            if (points < was)
+                FitCountLowered(m_task,
+                    id == kIdLinePoints         ? kKindBestFitLine
+                        : id == kIdCirclePoints ? kKindBestFitCircle
+                                                : kKindBestFitArc);
             return;
         }
         case kIdCountOptions:

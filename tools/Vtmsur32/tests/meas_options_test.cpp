@@ -9,10 +9,12 @@
 #include "ksedit.h"
 #include "measwindow.h"
 #include "model/record.h"
+#include "optionspage.h"
 #include "vtutil/settings.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -394,6 +396,115 @@ TEST_F(MeasOptionsPage, TheOptionsAreWrittenWithThePageWindowAndReadAgain)
     state = task->state(true);
     EXPECT_EQ(state->options.featureColour, 5);
     EXPECT_EQ(state->options.digits, 11);
+}
+
+// Lowering the circle's maximum from 5 to 3 while 3 of its points are
+// placed makes the circle at once; raising it makes nothing.
+TEST_F(MeasOptionsPage, LoweringAFitMaximumOnThePageMakesTheFeatureInProgress)
+{
+    state->options.circlePoints = 5;
+    const HWND page = makeAdvanced();
+    ASSERT_NE(page, nullptr);
+    state->currentTool = vtmsur::kKindBestFitCircle;
+    for (const POINT p : {POINT {100, 50}, POINT {150, 100}, POINT {100, 150}})
+        ASSERT_NE(make(point(p.x, p.y)), nullptr);
+    ASSERT_EQ(countKind(vtmsur::kKindBestFitCircle), 0);
+    enter(page, 2009, "6");
+    EXPECT_EQ(countKind(vtmsur::kKindBestFitCircle), 0);
+    enter(page, 2009, "3");
+    EXPECT_EQ(state->options.circlePoints, 3);
+    ASSERT_EQ(countKind(vtmsur::kKindBestFitCircle), 1);
+    const vtmsur::MeasurementFeature* circle = document().FeatureAt(document().Count() - 1);
+    EXPECT_EQ(circle->sources.size(), 3u);
+}
+
+// Best-fit points shown and hidden: the points of shape 3 and the default
+// fit point's label.
+TEST_F(MeasOptionsPage, TheFitPointsAttributeShowsAndHidesThePointsOnTheImage)
+{
+    state->options.showFitPoints = false;
+    state->currentTool = vtmsur::kKindBestFitLine;
+    for (const int x : {40, 120, 200})
+        ASSERT_NE(make(point(x, 100)), nullptr);
+    std::vector<CkGraphObj*> points;
+    for (CkGraphObj* o : overlay->GetObjList())
+        if (o->IsKindOf(RUNTIME_CLASS(CkGraphObjPoint)) && o->GetShape() == 3)
+            points.push_back(o);
+    ASSERT_GE(points.size(), 3u);
+    for (const int value : {1, 0, 5}) {
+        SCOPED_TRACE(value);
+        const vtmsur::AttributeResult r = vtmsur::SetMeasurementAttribute(state->options, 44, value);
+        ASSERT_EQ(r.result, 0);
+        vtmsur::ApplyOptionChange(*task, r.refresh);
+        const bool shown = value != 0;
+        for (CkGraphObj* o : points)
+            EXPECT_EQ((o->GetStyle() & GOS_VISIBLE) != 0, shown);
+        CkGraphObj* fit = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjPoint), 3);
+        ASSERT_NE(fit, nullptr);
+        EXPECT_EQ((fit->GetStyle() & GOS_LABELHIDDEN) != 0, !shown);
+    }
+}
+
+// The angle rule and the digits reach every document, the new ones too.
+TEST_F(MeasOptionsPage, TheAngleRuleAndTheDigitsReachTheDocuments)
+{
+    makeLine(0, 0, 10, 10);
+    const HWND page = makeOptions();
+    ASSERT_NE(page, nullptr);
+    click(page, 1080);
+    EXPECT_TRUE(document().angle180);
+    enter(page, 2066, "9");
+    EXPECT_EQ(document().significantDigits, 9);
+    const CORIMG other = CorImgCreateEx(50, 50, 1, IMC_GRAY, 0);
+    ASSERT_GE(other, 0);
+    vtmsur::MeasurementDocument* made = task->documentFor(other, true);
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(made->angle180);
+    EXPECT_EQ(made->significantDigits, 9);
+    click(page, 1080);
+    EXPECT_FALSE(document().angle180);
+    EXPECT_FALSE(made->angle180);
+    task->forgetImage(other);
+    CorImgControl(other, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
+    CorImgFree(other);
+}
+
+// The display properties taken: the font and the width replace the
+// tool's, and each value that changed is recorded (the face without
+// regard to case).
+TEST_F(MeasOptionsPage, TheDisplayPropertiesTakenRecordWhatChanged)
+{
+    state->fontFace = "Sans";
+    state->fontHeight = 12;
+    state->fontWeight = 400;
+    state->options.lineWidth = 1;
+    struct Case {
+        const char* face;
+        int height, weight, width;
+        std::vector<std::string> recorded;
+    };
+    const Case cases[] = {
+        {"SANS", 12, 400, 1, {}},
+        {"Serif", 20, 700, 3,
+            {"VtMeasAttrStr(MEASSETSTR_DISPLAYFONTFACE, 0, \"Serif\")", "VtMeasAttr(MEASSET_DISPLAYFONTSIZE, 20)",
+                "VtMeasAttr(MEASSET_DISPLAYFONTWEIGHTT, 700)", "VtMeasAttr(MEASSET_DISPLAYLINEWIDTH, 3)"}},
+        {"Serif", 20, 400, 3, {"VtMeasAttr(MEASSET_DISPLAYFONTWEIGHTT, 400)"}},
+    };
+    makeLine(0, 0, 50, 0);
+    statements();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.face);
+        vtmsur::DisplayProperties p;
+        std::snprintf(p.font.lfFaceName, sizeof p.font.lfFaceName, "%s", c.face);
+        p.font.lfHeight = c.height;
+        p.font.lfWeight = c.weight;
+        p.lineWidth = c.width;
+        vtmsur::ApplyDisplayProperties(*task, p);
+        EXPECT_EQ(statements(), c.recorded);
+        EXPECT_EQ(state->fontHeight, c.height);
+        EXPECT_EQ(state->options.lineWidth, c.width);
+        EXPECT_EQ(objectOf(*document().FeatureAt(0))->GetPenWidth(), c.width);
+    }
 }
 
 } // namespace
