@@ -292,9 +292,13 @@ TEST_F(MeasOptionsPage, TheDigitsEditSetsTheDigitsOfTheTablesAndRecordsNothing)
     makeLine(0, 0, 30, 40);
     const HWND page = makeOptions();
     ASSERT_NE(page, nullptr);
-    double shown = 0;
+    double shown = 0, low = 0, high = 0;
     SendDlgItemMessage(page, 2066, KSM_GETVALUE, 0, reinterpret_cast<LPARAM>(&shown));
+    SendDlgItemMessage(page, 2066, KSM_GETMIN, 0, reinterpret_cast<LPARAM>(&low));
+    SendDlgItemMessage(page, 2066, KSM_GETMAX, 0, reinterpret_cast<LPARAM>(&high));
     EXPECT_EQ(shown, 7);
+    EXPECT_EQ(low, 3);
+    EXPECT_EQ(high, 20);
     statements();
     struct Case {
         const char* typed;
@@ -504,6 +508,31 @@ TEST_F(MeasOptionsPage, TheDisplayPropertiesTakenRecordWhatChanged)
         EXPECT_EQ(state->fontHeight, c.height);
         EXPECT_EQ(state->options.lineWidth, c.width);
         EXPECT_EQ(objectOf(*document().FeatureAt(0))->GetPenWidth(), c.width);
+    }
+}
+
+// Both pages sit at the tab's area moved 2 pixels right and 7 x the
+// horizontal dialog base unit / 2 down, hidden until the window shows them.
+TEST_F(MeasOptionsPage, ThePagesArePlacedInsideTheTabArea)
+{
+    const int down = 7 * LOWORD(GetDialogBaseUnits()) / 2;
+    for (const bool advancedPage : {false, true}) {
+        SCOPED_TRACE(advancedPage);
+        const HWND page = advancedPage ? makeAdvanced() : makeOptions();
+        ASSERT_NE(page, nullptr);
+        RECT r {};
+        GetWindowRect(page, &r);
+        POINT at {r.left, r.top};
+        ScreenToClient(frame, &at);
+        EXPECT_EQ(at.x, 12);
+        EXPECT_EQ(at.y, 20 + down);
+        EXPECT_FALSE(IsWindowVisible(page));
+        (advancedPage ? advanced : options)->Place(RECT {30, 40, 300, 300});
+        GetWindowRect(page, &r);
+        at = {r.left, r.top};
+        ScreenToClient(frame, &at);
+        EXPECT_EQ(at.x, 32);
+        EXPECT_EQ(at.y, 40 + down);
     }
 }
 
