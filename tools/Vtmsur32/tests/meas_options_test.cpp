@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int command, void* request, ProgressCallback* progress);
+
 namespace meastest {
 namespace {
 
@@ -534,6 +536,53 @@ TEST_F(MeasOptionsPage, ThePagesArePlacedInsideTheTabArea)
         EXPECT_EQ(at.x, 32);
         EXPECT_EQ(at.y, 40 + down);
     }
+}
+
+// VtMeasAttr as a macro sends it to the tool in this process.
+LONG macroAttr(HWND frame, int code, int value)
+{
+    MacroRequest r {};
+    r.size = MACRO_REQUEST_SIZE;
+    r.command = 14000;
+    r.values[r.argCount++] = code;
+    r.values[r.argCount++] = value;
+    ProgressCallback progress = nullptr;
+    return MacroExecFunction(frame, 14000, &r, &progress);
+}
+
+// What VtMeasAttr sets is on the image when it answers: the new colour and
+// width, not the ones before it; a refused value changes nothing.
+TEST_F(MeasOptionsPage, TheAttributeCommandDrawsWithTheValueItSet)
+{
+    vtmsur::MeasurementFeature* line = makeLine(10, 10, 100, 10);
+    ASSERT_NE(line, nullptr);
+    CkGraphObj* drawn = objectOf(*line);
+    ASSERT_NE(drawn, nullptr);
+    struct Case {
+        int code, value;
+        LONG answer;
+        COLORREF colour;
+        int width;
+    };
+    const Case cases[] = {
+        {1, 2, 0, 0xFF0000, 1},
+        {53, 3, 0, 0xFF0000, 3},
+        {1, 8, -7, 0xFF0000, 3},
+        {53, 100, -7, 0xFF0000, 3},
+        {1, 4, 0, 0xFFFF00, 3},
+        {53, 1, 0, 0xFFFF00, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.code) + " " + std::to_string(c.value));
+        EXPECT_EQ(macroAttr(frame, c.code, c.value), c.answer);
+        EXPECT_EQ(drawn->GetPenColor(), c.colour);
+        EXPECT_EQ(drawn->GetPenWidth(), c.width);
+    }
+    // The measurement colour refused: the measurement lines keep theirs.
+    ASSERT_EQ(macroAttr(frame, 40, 5), 0);
+    EXPECT_EQ(macroAttr(frame, 40, 8), -7);
+    EXPECT_EQ(state->options.measureColour, 5);
+    EXPECT_EQ(overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjLine), 11)->GetPenColor(), 0xFF00FFu);
 }
 
 } // namespace
