@@ -251,10 +251,15 @@ public:
         else
             m_stale = true;
     }
-    // The options are the task's, read and written with the tool's
-    // settings.
+    // The options are the task's, read with the tool's settings; the
+    // options page writes its keys again when asked (the prompts always,
+    // the others once its window was made).
     void LoadSettings(const PageStore&) override { }
-    void SaveSettings(PageStore&) override { }
+    void SaveSettings(PageStore& store) override
+    {
+        if (&m_template == &kOptionsTemplate)
+            SaveDisplayOptions(options(), store, m_state().optionsPageMade);
+    }
     void ShowOptions() override
     {
         if (!Window())
@@ -371,7 +376,7 @@ private:
         for (int id : {kIdFeatureColour, kIdMeasureColour, kIdLabelColour}) {
             const HWND combo = GetDlgItem(m_window, id);
             for (int i = 0; i < 8; ++i)
-                SendMessage(combo, CB_ADDSTRING, 0, static_cast<LPARAM>(ColourOfIndex(i)));
+                SendMessage(combo, CB_ADDSTRING, 0, static_cast<LPARAM>(OptionColour(i)));
             AdjustComboBoxSize(combo);
         }
         setLimits(kIdDigits, 3, 20);
@@ -645,11 +650,11 @@ void ApplyOptionChange(MeasurementTask& task, unsigned refresh)
     if (refresh & kRefreshFitPoints)
         showFitPoints(task, o.showFitPoints);
     if (refresh & kRefreshFeatureColour)
-        ApplyColour(task, kColourFeatures, ColourOfIndex(o.featureColour));
+        ApplyColour(task, kColourFeatures, OptionColour(o.featureColour));
     if (refresh & kRefreshMeasureColour)
-        ApplyColour(task, kColourMeasurements, ColourOfIndex(o.measureColour));
+        ApplyColour(task, kColourMeasurements, OptionColour(o.measureColour));
     if (refresh & kRefreshLabelColour)
-        ApplyColour(task, kColourLabels, ColourOfIndex(o.labelColour));
+        ApplyColour(task, kColourLabels, OptionColour(o.labelColour));
     if (refresh & (kRefreshLabels | kRefreshLineWidth | kRefreshFeatures | kRefreshDigits))
         ApplyDisplaySettings(task);
     if (refresh & kRefreshFeatureTable)

@@ -186,7 +186,7 @@ COLORREF colour(const ToolState* s, int code)
     const int index = code == MEAS_LABELCOLOR ? o.labelColour
         : code == MEAS_MEASCOLOR              ? o.measureColour
                                               : o.featureColour;
-    return ColourOfIndex(index);
+    return OptionColour(index);
 }
 
 int lineWidth(const ToolState* s)

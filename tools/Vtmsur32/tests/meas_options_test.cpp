@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -583,6 +584,44 @@ TEST_F(MeasOptionsPage, TheAttributeCommandDrawsWithTheValueItSet)
     EXPECT_EQ(macroAttr(frame, 40, 8), -7);
     EXPECT_EQ(state->options.measureColour, 5);
     EXPECT_EQ(overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjLine), 11)->GetPenColor(), 0xFF00FFu);
+}
+
+// A store of the keys written.
+struct KeptStore : vtmsur::PageStore {
+    std::map<std::string, double> keys;
+    int getInt(const char* key, int fallback) const override
+    {
+        const auto it = keys.find(key);
+        return it != keys.end() ? static_cast<int>(it->second) : fallback;
+    }
+    double getDouble(const char* key, double fallback) const override
+    {
+        const auto it = keys.find(key);
+        return it != keys.end() ? it->second : fallback;
+    }
+    void setInt(const char* key, int value) override { keys[key] = value; }
+    void setDouble(const char* key, double value) override { keys[key] = value; }
+    bool getBinary(const char*, void*, size_t) const override { return false; }
+    void setBinary(const char*, const void*, size_t) override { }
+};
+
+TEST_F(MeasOptionsPage, ThePageWritesItsKeysOnceItsWindowWasMade)
+{
+    state->options.featureColour = 6;
+    state->options.showPrompts = false;
+    options = vtmsur::MakeOptionsPage(*task);
+    ASSERT_NE(options, nullptr);
+    KeptStore before;
+    options->SaveSettings(before);
+    EXPECT_EQ(before.keys.count("ShowFeaturePrompts"), 1u);
+    EXPECT_EQ(before.keys["ShowFeaturePrompts"], 0);
+    EXPECT_EQ(before.keys.count("FeatureColor"), 0u);
+    ASSERT_NE(options->Create(frame, RECT {0, 0, 400, 300}), nullptr);
+    KeptStore after;
+    options->SaveSettings(after);
+    EXPECT_EQ(after.keys["FeatureColor"], 6);
+    EXPECT_EQ(after.keys["SignificantDigits"], 7);
+    EXPECT_EQ(after.keys["ShowFeaturePrompts"], 0);
 }
 
 } // namespace

@@ -275,9 +275,9 @@ TEST(MeasurementOptions, TheColourIndexesGiveTheEightColours)
     // Colour references: red is the low byte.
     const uint32_t expected[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFFFF00, 0xFF00FF, 0xFFFFFF, 0x000000};
     for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(ColourOfIndex(i), expected[i]) << i;
-    EXPECT_EQ(ColourOfIndex(8), 0x0000FFu);
-    EXPECT_EQ(ColourOfIndex(-1), 0x0000FFu);
+        EXPECT_EQ(OptionColour(i), expected[i]) << i;
+    EXPECT_EQ(OptionColour(8), 0x0000FFu);
+    EXPECT_EQ(OptionColour(-1), 0x0000FFu);
 }
 
 TEST(MeasurementOptions, SetMeasurementAttributeAcceptsWhatEachCodeTakesAndChangesNothingElse)

@@ -20,7 +20,7 @@ bool isSwitch(int value)
 
 } // namespace
 
-uint32_t ColourOfIndex(int index)
+uint32_t OptionColour(int index)
 {
     return index >= 0 && index < 8 ? kColourTable[index] : kColourTable[0];
 }

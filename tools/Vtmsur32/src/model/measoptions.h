@@ -45,7 +45,7 @@ enum LabelBits : int { kLabelName = 1, kLabelValue = 2, kLabelUnit = 4 };
 inline constexpr uint32_t kColourTable[8]
     = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFFFF00, 0xFF00FF, 0xFFFFFF, 0x000000};
 // The colour of an index, red for one outside 0-7.
-uint32_t ColourOfIndex(int index);
+uint32_t OptionColour(int index);
 
 // Pass/fail types.
 enum PassFailType : int { MPF_NONE = 0, MPF_TOLERANCES = 1, MPF_MINMAX = 2 };
