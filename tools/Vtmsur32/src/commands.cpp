@@ -11,6 +11,7 @@
 // wait through MSG_MACRO_MESSAGE); AnswerHit, CancelHit and
 // ReleaseMacroWait end it.
 #include "meastools.h"
+#include "optionspage.h"
 
 #include "vtmcall32.h"
 #include "vtmsur32_macro.h"
@@ -568,17 +569,13 @@ LONG getCommand(const MacroCall& call)
     if (what >= 1000) {
         const int code = what - 1000;
         int value = 0;
-        if (GetOptionAttribute(s.options, code, value)) {
+        if (GetMeasurementAttribute(s.options, code, value)) {
         } else if (code == 50) {
             value = s.displayFeatures ? 1 : 0;
         } else if (code == 54) {
             value = s.fontHeight;
         } else if (code == 55) {
             value = s.fontWeight;
-        } else if (code == 0 || code == 1 || code == 2 || code == 3 || code == 10 || code == 40 || code == 42
-            || code == 43 || code == 51 || code == 52) {
-            const auto it = s.attributes.find(code);
-            value = it != s.attributes.end() ? it->second : 0;
         } else {
             return refuse(command, kBad, "the setting " + std::to_string(what) + " is not kept");
         }
@@ -717,23 +714,21 @@ LONG vtmsur32::serveVtMeasAttr(const MacroCall& call)
                 InvalidateRect(window, nullptr, TRUE);
             return 0;
         }
-        if (attribute == 54)
-            s.fontHeight = value;
-        if (attribute == 55)
-            s.fontWeight = value;
-        applyDisplayToAllImages(taskOf());
-        const int option = SetOptionAttribute(s.options, attribute, value);
-        if (option == 0)
+        if (attribute == 54 || attribute == 55) {
+            (attribute == 54 ? s.fontHeight : s.fontWeight) = value;
+            applyDisplayToAllImages(taskOf());
             return 0;
-        if (option == kBad)
+        }
+        const AttributeResult r = SetMeasurementAttribute(s.options, attribute, value);
+        if (r.result != 0) {
+            int low = 0, high = 0;
+            if (!AttributeLimits(attribute, low, high))
+                return refuse("VtMeasAttr", kBad, "the attribute " + std::to_string(attribute) + " cannot be set");
             return refuse("VtMeasAttr", kBad,
                 "the value " + std::to_string(value) + " is outside what attribute " + std::to_string(attribute)
-                    + " takes");
-        if (attribute == 9 || attribute == 11)
-            return refuse("VtMeasAttr", kBad, "the attribute " + std::to_string(attribute) + " cannot be set");
-        if (attribute == 0 || attribute == 1 || attribute == 2 || attribute == 10
-            || (attribute >= 40 && attribute <= 43) || (attribute >= 51 && attribute <= 53))
-            s.attributes[attribute] = value;
+                    + " takes (" + std::to_string(low) + " to " + std::to_string(high) + ")");
+        }
+        ApplyOptionChange(taskOf(), r.refresh);
         return 0;
     });
 }

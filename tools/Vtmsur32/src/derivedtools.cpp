@@ -299,9 +299,9 @@ MeasurementFeature* CreateDerived(MeasurementTask& task, int type)
     if (second) {
         second->ModifyStyle(0, GOS_NOTIFY);
         // Display mode 1 shows the second line only, 0 the first, 2 both.
-        if (s->thicknessDisplay == 1)
+        if (s->options.thicknessMode == 1)
             object->ModifyStyle(GOS_VISIBLE, 0);
-        else if (s->thicknessDisplay == 0)
+        else if (s->options.thicknessMode == 0)
             second->ModifyStyle(GOS_VISIBLE, 0);
     }
     creationDone(object);

@@ -67,9 +67,10 @@ struct ToolState {
     ToolState(const ToolState&) = delete;
     ToolState& operator=(const ToolState&) = delete;
 
+    // Every option of the options pages and of VtMeasAttr (the prompts,
+    // the thickness label, updating while dragging among them).
     MeasurementOptions options;
     bool displayFeatures = true;
-    std::map<int, int> attributes; // the display settings of the options pages, by code
     int fontHeight = 12;
     int fontWeight = 400;
     std::string fontFace = "MS UI Gothic";
@@ -115,10 +116,7 @@ struct ToolState {
     std::string pendingName;
     CORIMG recreationImage = -1; // the image the re-creation makes its features on
     bool autoAdd = false;        // add the current measurement to the table at creation
-    bool showPrompts = false;
-    int thicknessDisplay = 0; // 0 first line, 1 second, 2 both
-    bool updateOnMove = true;
-    bool promptShown = false; // the creation prompt (the tool window's) is up
+    bool promptShown = false;    // the creation prompt (the tool window's) is up
     // What the creation prompt shows in its template mode while an
     // interactive re-creation runs: the template's type and name, the step
     // and the number of templates.  `exists` from the start of the
@@ -137,6 +135,10 @@ struct ToolState {
     // The timer that runs the next step of an interactive re-creation from
     // the event loop, 0 none.
     UINT_PTR stepTimer = 0;
+
+    // The options pages (optionspage.cpp): whether the options page's
+    // window was made in this run (its keys are then written back).
+    bool optionsPageMade = false;
 
     static std::array<int, kKindCount> filledMeasures()
     {
@@ -223,7 +225,9 @@ MeasurementTool& tool();
 
 // The settings section as the options read and write it.
 void LoadToolOptions(HWND mainWindow, MeasurementOptions& options);
-void SaveToolOptions(HWND mainWindow, const MeasurementOptions& options);
+// The options page's keys but the prompts are written only when
+// `optionsPageMade`.
+void SaveToolOptions(HWND mainWindow, const MeasurementOptions& options, bool optionsPageMade = false);
 
 // Whether a feature is listed in the data collector's rows: fit points and
 // perpendicular points only while fit points are shown.

@@ -506,7 +506,7 @@ void ArmTool(MeasurementTask& task, bool clear, bool rearm, bool broadcast)
         return;
     }
     if (clear)
-        s.promptShown = s.showPrompts || !TemplatesIdle(task);
+        s.promptShown = s.options.showPrompts || !TemplatesIdle(task);
     switch (s.currentTool) {
     case kKindPoint:
         deselectAll(overlay);

@@ -177,31 +177,21 @@ void CopyObjectPoints(const CkGraphObj* object, MeasurementFeature& feature)
 
 namespace {
 
-// The display settings' colour table (index → RGB).
-constexpr COLORREF kColourTable[] = {0x0000FF, 0x00FF00, 0xFF0000, 0x00FFFF, 0xFFFF00, 0xFF00FF, 0xFFFFFF, 0};
-
-constexpr int kAttrFeatureColour = 1;
-constexpr int kAttrLabelColour = 2;
-constexpr int kAttrMeasureColour = 40;
-constexpr int kAttrLineWidth = 53;
-
-int attribute(const ToolState* s, int code, int fallback)
-{
-    if (!s)
-        return fallback;
-    const auto it = s->attributes.find(code);
-    return it != s->attributes.end() ? it->second : fallback;
-}
-
+// The colours and the line width of the options (defaults without a
+// state).
 COLORREF colour(const ToolState* s, int code)
 {
-    const int i = attribute(s, code, 0);
-    return i >= 0 && i < static_cast<int>(std::size(kColourTable)) ? kColourTable[i] : kColourTable[0];
+    const MeasurementOptions defaults;
+    const MeasurementOptions& o = s ? s->options : defaults;
+    const int index = code == MEAS_LABELCOLOR ? o.labelColour
+        : code == MEAS_MEASCOLOR              ? o.measureColour
+                                              : o.featureColour;
+    return OptionColour(index);
 }
 
 int lineWidth(const ToolState* s)
 {
-    return std::clamp(attribute(s, kAttrLineWidth, 1), 1, 99);
+    return std::clamp(s ? s->options.lineWidth : 1, 1, 99);
 }
 
 // The label font of the display settings.
@@ -221,7 +211,7 @@ void giveLabelLook(const ToolState* s, CkGraphObjText* label)
     if (!label)
         return;
     label->SetRectStyle(0);
-    label->SetTextColor(colour(s, kAttrLabelColour));
+    label->SetTextColor(colour(s, MEAS_LABELCOLOR));
     label->SetLogfont(labelFont(s));
 }
 
@@ -262,7 +252,7 @@ void PrepareDefaultObjects(MeasurementTask& task, CkGraphOverlay* overlay)
         CkGraphObj* o = overlay->GetDefaultObj(d.cls, d.shape);
         if (!o)
             continue;
-        o->SetPenColor(colour(s, d.measurement ? kAttrMeasureColour : kAttrFeatureColour));
+        o->SetPenColor(colour(s, d.measurement ? MEAS_MEASCOLOR : MEAS_DISPCOLOR));
         o->SetPenWidth(lineWidth(s));
         o->SetRectStyle(d.cls == RUNTIME_CLASS(CkGraphObjRect) && d.shape == 26 ? 3 : 0);
         if (d.cls == RUNTIME_CLASS(CkGraphObjLine) || d.cls == RUNTIME_CLASS(CkGraphObjPoly)) {
@@ -325,9 +315,9 @@ void ApplyDisplaySettings(MeasurementTask& task, CkGraphOverlay* overlay, CkGrap
     const ToolState* s = task.state(false);
     const int shape = object->GetShape();
     if (shape < 10)
-        object->SetPenColor(colour(s, kAttrFeatureColour));
+        object->SetPenColor(colour(s, MEAS_DISPCOLOR));
     else if (shape < 30)
-        object->SetPenColor(colour(s, kAttrMeasureColour));
+        object->SetPenColor(colour(s, MEAS_MEASCOLOR));
     object->SetPenWidth(lineWidth(s));
 }
 

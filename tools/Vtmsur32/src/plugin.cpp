@@ -4,6 +4,7 @@
 // client procedure through which the tool follows the program's events.
 #include "meas.h"
 #include "meastools.h"
+#include "optionspage.h"
 
 #include "opxcal.h"
 #include "vtproto/appmsg.h"
@@ -57,10 +58,11 @@ void LoadToolOptions(HWND mainWindow, MeasurementOptions& options)
     options = LoadOptions(store);
 }
 
-void SaveToolOptions(HWND mainWindow, const MeasurementOptions& options)
+void SaveToolOptions(HWND mainWindow, const MeasurementOptions& options, bool optionsPageMade)
 {
     Store store(mainWindow, kWriteAccess);
     SaveOptions(options, store);
+    SaveDisplayOptions(options, store, optionsPageMade);
 }
 
 bool ListedFeature(const MeasurementFeature& f, bool showFitPoints)
@@ -125,6 +127,8 @@ ToolState* MeasurementTask::state(bool create)
         m_state.reset(new (std::nothrow) ToolState);
         if (m_state) {
             LoadToolOptions(MainWindow(), m_state->options);
+            for (const auto& [image, document] : m_documents)
+                GiveDocumentOptions(m_state->options, *document);
             LoadToolPlace(MainWindow(), *m_state);
         }
     }
@@ -135,7 +139,7 @@ void MeasurementTask::dropState()
 {
     if (!m_state)
         return;
-    SaveToolOptions(MainWindow(), m_state->options);
+    SaveToolOptions(MainWindow(), m_state->options, m_state->optionsPageMade);
     SaveToolPlace(MainWindow(), *m_state);
     m_state.reset();
 }
@@ -173,6 +177,8 @@ MeasurementDocument* MeasurementTask::documentFor(CORIMG image, bool create)
         if (!made)
             return nullptr;
         made->image = image;
+        if (m_state)
+            GiveDocumentOptions(m_state->options, *made);
         d = made.get();
         m_documents[image] = std::move(made);
     }

@@ -222,7 +222,7 @@ int onNotify(MeasurementTask& task, LPARAM record)
         if (!object || s->currentTool >= 0)
             return 1;
         // The end of a move recomputes only with the option to update on moving.
-        if ((notice.hdr.code == OVN_MOVING || notice.hdr.code == OVN_HANDLEMOVING) && !s->updateOnMove)
+        if ((notice.hdr.code == OVN_MOVING || notice.hdr.code == OVN_HANDLEMOVING) && !s->options.dragUpdate)
             return 1;
         MovedRule(task, object, static_cast<int>(notice.hdr.code));
         return 1;

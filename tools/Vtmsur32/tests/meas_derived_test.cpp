@@ -425,7 +425,7 @@ TEST_F(DerivedTools, TheThicknessDisplayModeShowsItsLines)
     MeasurementFeature* b = makeLine(50, 160, 350, 190);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
-        state->thicknessDisplay = c.mode;
+        state->options.thicknessMode = c.mode;
         MeasurementFeature* t = derive(kKindVThickness, a, b);
         ASSERT_NE(t, nullptr);
         CkGraphObj* first = objectOf(*t, 0);
