@@ -24,7 +24,8 @@ namespace {
 
 using namespace toolscreen;
 
-constexpr uint32_t kRed = 0xFF0000;
+constexpr uint32_t kRed = 0xFF0000;    // the first-start measurement colour
+constexpr uint32_t kYellow = 0xFFFF00; // the first-start feature colour
 
 CORIMG pattern()
 {
@@ -150,7 +151,7 @@ int featuresOnScreen(const std::string& display)
     InvalidateRect(run.view, nullptr, FALSE);
     vttest::settle(10);
     vttest::XwdPicture pic;
-    if (run.shoot("meas-features", pic) && countColour(pic, clientOnScreen(run.view), kRed) < 300)
+    if (run.shoot("meas-features", pic) && countColour(pic, clientOnScreen(run.view), kYellow) < 300)
         run.fail("the features are not drawn in the feature colour");
     return run.result();
 }
@@ -319,7 +320,7 @@ int everyKindOnScreen(const std::string& display)
     vttest::settle(10);
     vttest::XwdPicture pic;
     if (run.shoot("meas-every-kind", pic)) {
-        if (countColour(pic, clientOnScreen(run.view), kRed) < 300)
+        if (countColour(pic, clientOnScreen(run.view), kYellow) < 300)
             run.fail("the features are not drawn in the feature colour");
         // The counted spot's outline is drawn on the white spot in the
         // measurement colour.
