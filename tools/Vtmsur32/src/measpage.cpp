@@ -239,7 +239,7 @@ public:
         if (m_noDocument || !CellEditable(m_shownType, row, column))
             return false;
         MeasurementDocument* d = TableDocument(m_task);
-        MeasurementRow* r = TableEntry(m_task, d, row - 1);
+        MeasurementRow* r = rowAt(row - 1);
         MeasurementFeature* f = r && d ? d->FindById(r->featureId) : nullptr;
         if (!f)
             return false;
@@ -298,7 +298,7 @@ public:
         if (!m_window || m_noDocument || !CellEditable(m_shownType, row, column))
             return false;
         MeasurementDocument* d = TableDocument(m_task);
-        MeasurementRow* r = TableEntry(m_task, d, row - 1);
+        MeasurementRow* r = rowAt(row - 1);
         MeasurementFeature* f = r && d ? d->FindById(r->featureId) : nullptr;
         if (!f)
             return false;
@@ -332,6 +332,26 @@ public:
     }
 
 private:
+    // The entry shown in a grid row: the index of the document's entries
+    // is made again whenever the entries or the document changed.
+    MeasurementRow* rowAt(int index)
+    {
+        const MeasurementDocument* d = TableDocument(m_task);
+        if (d != m_indexedDocument || m_task.rows.data() != m_indexedData || m_task.rows.size() != m_indexedSize)
+            reindex(d);
+        if (index < 0 || static_cast<size_t>(index) >= m_rowIndex.size())
+            return nullptr;
+        MeasurementRow* r = &m_task.rows[m_rowIndex[static_cast<size_t>(index)]];
+        return r->document == d ? r : nullptr;
+    }
+    void reindex(const MeasurementDocument* d)
+    {
+        m_rowIndex = TableRowsOf(m_task, d);
+        m_indexedDocument = d;
+        m_indexedData = m_task.rows.data();
+        m_indexedSize = m_task.rows.size();
+    }
+
     bool shown() const { return m_window && IsWindow(m_window) && IsWindowVisible(m_window); }
 
     void placeGrid()
@@ -358,7 +378,8 @@ private:
             return;
         const MeasurementDocument* d = TableDocument(m_task);
         m_noDocument = d == nullptr;
-        m_entryRows = static_cast<int>(TableRowsOf(m_task, d).size());
+        reindex(d);
+        m_entryRows = static_cast<int>(m_rowIndex.size());
         const int count = TableColumnCount(m_shownType);
         int32_t widest = 0;
         for (int c = 1; c < count; ++c)
@@ -440,6 +461,9 @@ private:
         case GRQ_ROW_SELECTION:
             SetFocus(m_grid);
             break;
+        case GRQ_PART_BEGIN:
+            reindex(TableDocument(m_task));
+            break;
         default:
             break;
         }
@@ -453,7 +477,7 @@ private:
             return;
         }
         const MeasurementDocument* d = TableDocument(m_task);
-        MeasurementRow* row = TableEntry(m_task, d, r.row);
+        MeasurementRow* row = rowAt(r.row);
         const MeasurementFeature* f = row && d ? d->FindById(row->featureId) : nullptr;
         if (!f)
             return;
@@ -592,6 +616,10 @@ private:
     bool m_noDocument = false;
     int m_entryRows = 0;
     ColumnWidths m_widths = kDefaultColumnWidths;
+    std::vector<size_t> m_rowIndex;
+    const MeasurementDocument* m_indexedDocument = nullptr;
+    const MeasurementRow* m_indexedData = nullptr;
+    size_t m_indexedSize = 0;
 };
 
 } // namespace

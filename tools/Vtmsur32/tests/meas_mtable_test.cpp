@@ -376,4 +376,65 @@ TEST_F(MeasurementTablePageTest, AHiddenPageIsFilledAgainWhenShown)
     EXPECT_EQ(gridText(page->Grid()).size(), 4u);
 }
 
+TEST_F(MeasurementTablePageTest, EntriesGivenWithValuesKeepTheirTolerancesInPercentMode)
+{
+    // The tolerances a macro gives are those the table recorded: taken as
+    // they are, also while new entries take a percentage.
+    MeasurementFeature* f = makeLine(10, 20, 60, 20);
+    ASSERT_NE(f, nullptr);
+    state->options.defaultTolerancePercent = true;
+    state->options.defaultTolerance = 10;
+    ASSERT_EQ(AddEntryWithValues(*task, document(), 0, MDATA_LEN, 50, 1, 2, "test"), 0);
+    float five[5] = {};
+    ASSERT_TRUE(EntryValues(*task, &document(), 0, five));
+    EXPECT_FLOAT_EQ(five[0], 50.0f);
+    EXPECT_FLOAT_EQ(five[1], 50.0f);
+    EXPECT_FLOAT_EQ(five[2], 1.0f);
+    EXPECT_FLOAT_EQ(five[3], 2.0f);
+    EXPECT_EQ(five[4], 1.0f);
+}
+
+TEST_F(MeasurementTablePageTest, TenThousandEntriesFillTheTable)
+{
+    MeasurementFeature* f = makeLine(10, 20, 110, 20);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NO_FATAL_FAILURE(showPage(MPF_TOLERANCES));
+    for (int i = 0; i < 10000; ++i)
+        ASSERT_EQ(AddEntryWithValues(*task, document(), 0, MDATA_LEN, 100 + (i % 2), 0.5, 0.5, "test"), i);
+    page->Refresh(false);
+    EXPECT_EQ(page->GridRows(), 10000);
+    const Table t = gridText(page->Grid());
+    ASSERT_EQ(t.size(), 10001u);
+    EXPECT_EQ(t[10000][0], "10000");
+    EXPECT_EQ(t[10000][4], " 101");
+    EXPECT_EQ(t[10000][7], "不合格");
+    EXPECT_EQ(t[9999][7], "合格");
+    // The last rows deleted from the table go from the entries too.
+    const int last[] = {9998, 9999};
+    ASSERT_EQ(SendMessage(page->Grid(), GM_SELROWS, 2, reinterpret_cast<LPARAM>(last)), 2);
+    ResetStatementBuffer();
+    page->RemoveSelectedEntries();
+    EXPECT_EQ(takeStatements(), (std::vector<std::string> {"VtMeasDelMeasure(9999)", "VtMeasDelMeasure(9998)"}));
+    EXPECT_EQ(TableRowsOf(*task, &document()).size(), 9998u);
+    EXPECT_EQ(page->GridRows(), 9998);
+}
+
+TEST_F(MeasurementTablePageTest, AFeatureAddedToTheTableAtItsCreationIsMeasuredAgainstItsOwnValue)
+{
+    // With the option that adds the current measurement of every new
+    // feature: the entry's nominal is the feature's value, its tolerances
+    // the default, and it passes.
+    state->autoAdd = true;
+    state->options.defaultTolerance = 0.25;
+    MeasurementFeature* f = makeLine(10, 20, 110, 20);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(TableRowsOf(*task, &document()).size(), 1u);
+    float five[5] = {};
+    ASSERT_TRUE(EntryValues(*task, &document(), 0, five));
+    EXPECT_FLOAT_EQ(five[1], static_cast<float>(f->values[static_cast<size_t>(f->dataCode)]));
+    EXPECT_FLOAT_EQ(five[2], 0.25f);
+    EXPECT_FLOAT_EQ(five[3], 0.25f);
+    EXPECT_EQ(five[4], 1.0f);
+}
+
 } // namespace
