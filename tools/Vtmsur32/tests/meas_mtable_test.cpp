@@ -437,4 +437,77 @@ TEST_F(MeasurementTablePageTest, AFeatureAddedToTheTableAtItsCreationIsMeasuredA
     EXPECT_EQ(five[4], 1.0f);
 }
 
+TEST_F(MeasurementTablePageTest, ASecondClickOnASelectedCellOrF2OpensItsEditor)
+{
+    MeasurementFeature* f = makeLine(10, 20, 110, 20);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NO_FATAL_FAILURE(showPage(MPF_TOLERANCES));
+    ASSERT_TRUE(page->AddEntry(*f, MDATA_LEN, true));
+    pump();
+    // The grid's cell pane: the first cell is the feature's name.
+    HWND cells = GetDlgItem(page->Grid(), 2);
+    ASSERT_NE(cells, nullptr);
+    auto click = [&] {
+        SendMessage(cells, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        SendMessage(cells, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        pump();
+    };
+    click();
+    EXPECT_EQ(page->Editor(), nullptr);
+    click();
+    ASSERT_NE(page->Editor(), nullptr);
+    char text[64] = {};
+    GetWindowText(page->Editor(), text, sizeof text);
+    EXPECT_EQ(std::string(text), f->name);
+    SendMessage(page->Window(), WM_COMMAND, IDCANCEL, 0);
+    EXPECT_EQ(page->Editor(), nullptr);
+    EXPECT_EQ(f->name, std::string(text));
+    // Selected again, F2 opens it.
+    click();
+    SendMessage(page->Grid(), WM_KEYDOWN, VK_F2, 0);
+    EXPECT_NE(page->Editor(), nullptr);
+}
+
+TEST_F(MeasurementTablePageTest, WhileAMacroRunsTheDeleteKeyBeepsAndDeletesNothing)
+{
+    MeasurementFeature* f = makeLine(10, 20, 110, 20);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NO_FATAL_FAILURE(showPage(MPF_TOLERANCES));
+    ASSERT_TRUE(page->AddEntry(*f, MDATA_LEN, true));
+    const int first[] = {0};
+    ASSERT_EQ(SendMessage(page->Grid(), GM_SELROWS, 1, reinterpret_cast<LPARAM>(first)), 1);
+    state->macroRunning = true;
+    vtsys::harness::clearBeeps();
+    SendMessage(page->Grid(), WM_KEYDOWN, VK_DELETE, 0);
+    state->macroRunning = false;
+    EXPECT_EQ(vtsys::harness::beepCount(), 1u);
+    EXPECT_TRUE(vtsys::harness::shownMessageBoxes().empty());
+    EXPECT_EQ(TableRowsOf(*task, &document()).size(), 1u);
+}
+
+TEST_F(MeasurementTablePageTest, TheEntriesOfAFeatureGoTogetherShownOrHidden)
+{
+    MeasurementFeature* a = makeLine(10, 20, 110, 20);
+    MeasurementFeature* b = makeLine(10, 40, 60, 40);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NO_FATAL_FAILURE(showPage(MPF_TOLERANCES));
+    for (MeasurementFeature* f : {a, b, a, b})
+        ASSERT_TRUE(page->AddEntry(*f, MDATA_LEN, true));
+    page->DeleteFeatureEntries(a->id);
+    Table t = gridText(page->Grid());
+    ASSERT_EQ(t.size(), 3u);
+    EXPECT_EQ(t[1][0], "1");
+    EXPECT_EQ(t[2][0], "2");
+    EXPECT_EQ(t[1][1], b->name);
+    EXPECT_EQ(t[2][1], b->name);
+    ShowWindow(page->Window(), SW_HIDE);
+    page->DeleteFeatureEntries(b->id);
+    EXPECT_TRUE(TableRowsOf(*task, &document()).empty());
+    EXPECT_TRUE(page->Dirty());
+    ShowWindow(page->Window(), SW_SHOW);
+    pump();
+    EXPECT_EQ(gridText(page->Grid()).size(), 1u);
+}
+
 } // namespace
