@@ -113,6 +113,8 @@ public:
             m_widths = LoadedWidths(stored);
         else
             m_widths = kDefaultColumnWidths;
+        if (m_window)
+            describeGrid();
     }
     void SaveSettings(PageStore& store) override
     {
@@ -459,7 +461,10 @@ private:
             }
             break;
         case GRQ_ROW_SELECTION:
+            // The keys reach the table; the window follows the selection
+            // (its Remove button).
             SetFocus(m_grid);
+            WindowSelectionChanged(m_task);
             break;
         case GRQ_PART_BEGIN:
             reindex(TableDocument(m_task));
