@@ -11,6 +11,7 @@
 // wait through MSG_MACRO_MESSAGE); AnswerHit, CancelHit and
 // ReleaseMacroWait end it.
 #include "meastools.h"
+#include "measpage.h"
 #include "optionspage.h"
 
 #include "vtmcall32.h"
@@ -639,18 +640,14 @@ LONG getCommand(const MacroCall& call)
     case 109:
         return outputShort(call, index - 1, command);
     case 202:
-        dropOrphanRows(t);
-        return outputShort(call, static_cast<int>(t.rows.size()), command);
+        // The entries of this image, read from the entries themselves.
+        return outputShort(call, static_cast<int>(TableRowsOf(t, d).size()), command);
     case 203: {
-        dropOrphanRows(t);
-        if (index < 0 || index >= static_cast<int>(t.rows.size()))
-            return refuse(command, kBad, "there is no measurement row " + std::to_string(index));
-        MeasurementRow& r = t.rows[static_cast<size_t>(index)];
-        const MeasurementFeature* f = featureById(*r.document, r.featureId);
-        const double value = f ? f->values[static_cast<size_t>(r.code)] : 0;
-        r.entry.TestValue(value);
-        const float five[5] = {static_cast<float>(value), static_cast<float>(r.entry.nominal),
-            static_cast<float>(r.entry.lower), static_cast<float>(r.entry.upper), r.entry.pass ? 1.0f : 0.0f};
+        float five[5] = {};
+        if (!EntryValues(t, d, index, five))
+            return refuse(command, kBad,
+                "there is no measurement row " + std::to_string(index) + " (the image has "
+                    + std::to_string(TableRowsOf(t, d).size()) + ")");
         return output(call, 2, five, sizeof five, command) ? 0 : kBad;
     }
     case 204:
@@ -963,30 +960,18 @@ LONG vtmsur32::serveVtMeasAddMeasure(const MacroCall& call)
 {
     return serve("VtMeasAddMeasure", [&]() -> LONG {
         const char* command = "VtMeasAddMeasure";
-        const int index = arg16(call, 0);
-        const int code = arg32(call, 1);
         MeasurementDocument* d = currentSet(command);
         if (!d)
             return kNoSet;
-        const MeasurementFeature* f = featureAt(*d, index, command);
-        if (!f)
-            return kBad;
-        if (code < 0 || code >= kValueCount || !KindHasValue(f->kind, code))
-            return refuse(command, kBad, "the feature " + f->name + " has no value " + std::to_string(code));
-        MeasurementRow row;
-        row.document = d;
-        row.featureId = f->id;
-        row.code = code;
-        row.entry.nominal = argSingle(call, 2);
-        const double low = argSingle(call, 3), high = argSingle(call, 4);
-        if (stateOf().options.defaultTolerancePercent)
-            row.entry.SetTolerancePercent(low, high);
-        else
-            row.entry.SetToleranceAbsolute(low, high);
-        row.entry.TestValue(f->values[static_cast<size_t>(code)]);
+        // The nominal value and the tolerances as given: the statement the
+        // table records carries the tolerances themselves.
         MeasurementTask& t = taskOf();
-        t.rows.push_back(row);
-        return static_cast<LONG>(t.rows.size()) - 1;
+        const int added = AddEntryWithValues(
+            t, *d, arg16(call, 0), arg32(call, 1), argSingle(call, 2), argSingle(call, 3), argSingle(call, 4), command);
+        if (added >= 0)
+            if (MeasurementsPage* page = MeasurementsPageOf(t))
+                page->RefreshMeasurementTable(false);
+        return added;
     });
 }
 
@@ -995,10 +980,13 @@ LONG vtmsur32::serveVtMeasDelMeasure(const MacroCall& call)
     return serve("VtMeasDelMeasure", [&]() -> LONG {
         const int index = arg16(call, 0);
         MeasurementTask& t = taskOf();
-        dropOrphanRows(t);
-        if (index < 0 || index >= static_cast<int>(t.rows.size()))
-            return refuse("VtMeasDelMeasure", kBad, "there is no measurement row " + std::to_string(index));
-        t.rows.erase(t.rows.begin() + index);
+        const MeasurementDocument* d = t.activeDocument(false);
+        if (!DeleteTableEntry(t, d, index))
+            return refuse("VtMeasDelMeasure", kBad,
+                "there is no measurement row " + std::to_string(index) + " (the image has "
+                    + std::to_string(TableRowsOf(t, d).size()) + ")");
+        if (MeasurementsPage* page = MeasurementsPageOf(t))
+            page->RefreshMeasurementTable(false);
         return 0;
     });
 }

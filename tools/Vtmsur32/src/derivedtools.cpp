@@ -4,6 +4,7 @@
 // angle of existing lines, thicknesses), their previews, and the
 // measurement text on the image.
 #include "meastools.h"
+#include "meastable.h"
 
 #include "vtutil/files.h"
 
@@ -464,6 +465,7 @@ bool DoubleClickRule(MeasurementTask& task)
             row.code = f->dataCode;
             if (f->kind == kKindDistance && !KindHasValue(f->kind, row.code))
                 row.code = MDATA_CTRDIST;
+            row.entry = NewEntry(*f, row.code, s->options); // nominal and default tolerances of a new entry
             task.rows.push_back(row);
         }
         return true;

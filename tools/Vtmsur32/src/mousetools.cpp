@@ -2,6 +2,7 @@
 // overlay for it, the borrowed area-of-interest tool, and the rules that
 // turn a drawn object, a selection or an outline into a feature.
 #include "meastools.h"
+#include "meastable.h"
 
 #include "corimg.h"
 #include "opxaoi.h"
@@ -848,6 +849,7 @@ void AddFeature(MeasurementTask& task, MeasurementFeature& feature, CkGraphObj* 
         row.document = feature.document;
         row.featureId = feature.id;
         row.code = feature.dataCode;
+        row.entry = NewEntry(feature, row.code, s->options); // nominal and default tolerances of a new entry
         task.rows.push_back(row);
     }
 }
