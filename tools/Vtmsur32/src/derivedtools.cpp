@@ -4,6 +4,7 @@
 // angle of existing lines, thicknesses), their previews, and the
 // measurement text on the image.
 #include "meastools.h"
+#include "measwindow.h"
 
 #include "vtutil/files.h"
 
@@ -347,6 +348,8 @@ void EndPerpendicular(MeasurementTask& task)
     RemoveRubberBand(task);
     s->perpSeries = false;
     s->promptShown = false;
+    if (TemplatesIdle(task))
+        ClosePrompt(task);
     s->collected.clear();
     ResetTool(task);
 }

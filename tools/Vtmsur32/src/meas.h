@@ -31,6 +31,12 @@ inline constexpr int kHelpContext = 160;
 // The answer of a command that needs the tool window, which is not shown.
 inline constexpr LONG kNoWindow = -1000;
 
+// The prompt window (prompt.cpp) and how the tool's state ends it.
+class FeaturePrompt;
+struct FeaturePromptEnd {
+    void operator()(FeaturePrompt* prompt) const;
+};
+
 // One row of the measurement table: the measured value `code` of a feature
 // against its nominal value and tolerances.
 struct MeasurementRow {
@@ -137,6 +143,14 @@ struct ToolState {
     // The timer that runs the next step of an interactive re-creation from
     // the event loop, 0 none.
     UINT_PTR stepTimer = 0;
+
+    // ---- The prompt window (prompt.cpp) ----
+    // The window object, made by the first prompt; its window exists while
+    // a prompt is shown.
+    std::unique_ptr<FeaturePrompt, FeaturePromptEnd> prompt;
+    // The loading prompt shows the layout of the stored features
+    // ("ShowFeatureLayout").
+    bool showFeatureLayout = true;
 
     static std::array<int, kKindCount> filledMeasures()
     {
