@@ -6,6 +6,8 @@
 // measured on its pixels, and what its buttons do.
 #include "meas_tools_fixture.h"
 
+#include "batch_run.h"
+
 #include "kspfx/buttonbar.h"
 #include "measwindow.h"
 #include "model/record.h"
@@ -568,10 +570,12 @@ TEST_F(MeasDialogs, TheLayoutPreviewFrameHasTheProportionsOfTheSavedImage)
         SIZE image;
         double widthOverHeight;
     };
-    const Case cases[] = {{{200, 100}, 2.0}, {{100, 200}, 0.5}, {{300, 300}, 1.0}};
+    // Saved without an image (0 x 0): the stored points' extent, here 200 x 100.
+    const Case cases[] = {{{200, 100}, 2.0}, {{100, 200}, 0.5}, {{300, 300}, 1.0}, {{0, 0}, 2.0}};
     state->showFeatureLayout = true;
     FeatureTemplate distance;
     distance.type = kKindDistance; // draws nothing
+    distance.points = {0, 0, 199, 99};
     state->templates = {distance};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.image.cx) + " x " + std::to_string(c.image.cy));
@@ -754,6 +758,18 @@ TEST_F(MeasDialogs, SkipPassesOverTheStoredFeatureAndCancelEndsTheLoad)
     EXPECT_EQ(PromptWindow(*task), nullptr);
     EXPECT_FALSE(IsWindow(prompt));
     EXPECT_EQ(document().Count(), 0);
+}
+
+// What the prompt's check box records replays in a macro run headless.
+TEST(MeasPromptMacro, TheRecordedPromptsStatementReplays)
+{
+    const batch_run::Outcome o = batch_run::runMacro("Prompts",
+        "Sub Prompts()\r\n Dim r As Long, n As Integer, doc As Long\r\n doc = VtWsCreate(64, 64, 72, IMC_GRAY)\r\n"
+        " r = VtMeasAttr(MEAS_PROMPTS, 1)\r\n r = VtMeasAttr(MEAS_PROMPTS, 0): Show \"r\", r\r\n"
+        " n = -1: r = VtMeasGet(1042, 0, n): Show \"n\", n\r\nEnd Sub\r\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_NE(o.out.find("r 0\n"), std::string::npos) << o.out << o.err;
+    EXPECT_NE(o.out.find("n 0\n"), std::string::npos) << o.out << o.err;
 }
 
 } // namespace
