@@ -5,6 +5,7 @@
 // measurement text on the image.
 #include "meastools.h"
 #include "meastable.h"
+#include "measwindow.h"
 
 #include "vtutil/files.h"
 
@@ -348,6 +349,8 @@ void EndPerpendicular(MeasurementTask& task)
     RemoveRubberBand(task);
     s->perpSeries = false;
     s->promptShown = false;
+    if (TemplatesIdle(task))
+        ClosePrompt(task);
     s->collected.clear();
     ResetTool(task);
 }

@@ -31,6 +31,12 @@ inline constexpr int kHelpContext = 160;
 // The answer of a command that needs the tool window, which is not shown.
 inline constexpr LONG kNoWindow = -1000;
 
+// The prompt window (prompt.cpp) and how the tool's state ends it.
+class FeaturePrompt;
+struct FeaturePromptEnd {
+    void operator()(FeaturePrompt* prompt) const;
+};
+
 // One row of the measurement table: the measured value `code` of a feature
 // against its nominal value and tolerances.
 struct MeasurementRow {
@@ -139,6 +145,10 @@ struct ToolState {
     // The options pages (optionspage.cpp): whether the options page's
     // window was made in this run (its keys are then written back).
     bool optionsPageMade = false;
+    // ---- The prompt window (prompt.cpp) ----
+    // The window object, made by the first prompt; its window exists while
+    // a prompt is shown.
+    std::unique_ptr<FeaturePrompt, FeaturePromptEnd> prompt;
 
     static std::array<int, kKindCount> filledMeasures()
     {

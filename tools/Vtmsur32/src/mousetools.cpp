@@ -3,6 +3,7 @@
 // turn a drawn object, a selection or an outline into a feature.
 #include "meastools.h"
 #include "meastable.h"
+#include "measwindow.h"
 
 #include "corimg.h"
 #include "opxaoi.h"
@@ -432,6 +433,8 @@ void ResetToolAfter(MeasurementTask& task, long lastBefore)
     s->borrowedAoiTool = -1;
     s->fitPointsPending = false;
     s->promptShown = false;
+    if (TemplatesIdle(task))
+        ClosePrompt(task);
 }
 
 void ArmTool(MeasurementTask& task, bool clear, bool rearm, bool broadcast)
@@ -463,8 +466,11 @@ void ArmTool(MeasurementTask& task, bool clear, bool rearm, bool broadcast)
     const std::vector<CkGraphObj*> objects = overlay->GetObjList();
     MeasurementDocument* document = DocumentOf(task, overlay);
     if (s.currentTool < 0 && s.selectionArrow) {
-        if (!s.selectionArmed)
+        if (!s.selectionArmed) {
             s.promptShown = false;
+            if (TemplatesIdle(task))
+                ClosePrompt(task);
+        }
         for (CkGraphObj* o : objects) {
             if (o->IsCategory(CAT_LABEL))
                 continue;
@@ -503,11 +509,19 @@ void ArmTool(MeasurementTask& task, bool clear, bool rearm, bool broadcast)
             s.borrowedAoiTool = -1;
             s.fitPointsPending = false;
             s.promptShown = false;
+            if (TemplatesIdle(task))
+                ClosePrompt(task);
         }
         return;
     }
     if (clear)
         s.promptShown = s.options.showPrompts || !TemplatesIdle(task);
+    if (clear && TemplatesIdle(task)) {
+        if (s.promptShown)
+            ShowCreationPrompt(task, s.currentTool);
+        else
+            ClosePrompt(task);
+    }
     switch (s.currentTool) {
     case kKindPoint:
         deselectAll(overlay);

@@ -14,6 +14,7 @@
 // without the points its placement needs) is listed, one line each, on the
 // program's output window and on the error output once it has ended.
 #include "meastools.h"
+#include "measwindow.h"
 
 #include "vtmcall32.h"
 #include "vtproto/appmsg.h"
@@ -694,6 +695,7 @@ void FinishTemplates(MeasurementTask& task, bool automatic)
     s->autoAdd = s->savedAutoAdd;
     ClearTemplates(task);
     s->templatePrompt = {};
+    ClosePrompt(task);
     setStatusText(task, "");
     SelectArrow(task);
     s->recreationMode = 0;
@@ -717,6 +719,7 @@ void RefreshTemplatePrompt(MeasurementTask& task)
     s->templatePrompt.name = t.name;
     s->templatePrompt.step = s->templateStep;
     s->templatePrompt.count = s->templateCount;
+    ShowLoadingPrompt(task, t.type, t.name, s->templateStep, s->templateCount);
 }
 
 void ClearTemplates(MeasurementTask& task)
