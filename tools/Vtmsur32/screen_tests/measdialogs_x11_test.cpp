@@ -151,7 +151,7 @@ int dialogsOnScreen(const std::string& display)
     vtmsur::ToolState* s = recreate->state();
     if (!s)
         return 8;
-    s->showPrompts = true;
+    s->options.showPrompts = true;
     command(run, kTool, {21});
     if (HWND prompt = waitForWindow("矩形を作成中")) {
         moveTo(prompt, 260, 40);
@@ -163,7 +163,7 @@ int dialogsOnScreen(const std::string& display)
         run.fail("the creation prompt did not come up");
     }
     command(run, kTool, {-1});
-    s->showPrompts = false;
+    s->options.showPrompts = false;
 
     // The loading prompt over three stored features of a 200 x 100 image.
     const auto stored = [](int type, const char* name, std::vector<int> points) {
@@ -177,7 +177,7 @@ int dialogsOnScreen(const std::string& display)
         stored(vtmsur::kKindRect, "R1", {120, 10, 190, 10, 190, 40}),
         stored(vtmsur::kKindCircle, "C1", {60, 40, 30, 65, 60, 90, 90, 65})};
     s->templateImageSize = {200, 100};
-    s->showFeatureLayout = true;
+    s->options.showLayout = true;
     recreate->start(true);
     if (HWND prompt = waitForWindow("直線をロード中(#1 / 3)")) {
         moveTo(prompt, 260, 40);
