@@ -88,6 +88,29 @@ LRESULT CALLBACK PaneHook(HWND pane, UINT message, WPARAM wParam, LPARAM lParam)
 
 LRESULT CALLBACK EditHook(HWND edit, UINT message, WPARAM wParam, LPARAM lParam);
 
+// The horizontal scroll bar of a grid item, null when it has none.
+HWND horizontalBar(HWND item)
+{
+    for (HWND child = item ? GetWindow(item, GW_CHILD) : nullptr; child; child = GetWindow(child, GW_HWNDNEXT)) {
+        char name[32] = {};
+        GetClassName(child, name, sizeof name);
+        if (std::strcmp(name, "SCROLLBAR") == 0 && !(GetWindowLongPtr(child, GWL_STYLE) & SBS_VERT))
+            return child;
+    }
+    return nullptr;
+}
+
+// The feature grid's item: its columns scrolled sideways, the statistics
+// grid follows.
+LRESULT CALLBACK FeatureItemHook(HWND item, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    const LRESULT result = DlgGridProc(item, message, wParam, lParam);
+    if (message == WM_HSCROLL && lParam && reinterpret_cast<HWND>(lParam) == horizontalBar(item))
+        if (FeaturesTablePage* page = pageOf(GetParent(item)))
+            page->FollowColumns(wParam);
+    return result;
+}
+
 } // namespace
 
 FeaturesTablePage::FeaturesTablePage(MeasurementTask& task)
@@ -153,6 +176,8 @@ HWND FeaturesTablePage::Create(HWND toolWindow, const RECT& area)
     configureGrids();
     m_grid = GetDlgItem(m_window, kFeatureGridId);
     m_stats = GetDlgItem(m_window, kStatisticsGridId);
+    if (m_grid)
+        SetWindowLongPtr(m_grid, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&FeatureItemHook));
     const int baseY = HIWORD(GetDialogBaseUnits());
     const RECT none {0, 0, 0, 0};
     if (m_splitter.Create(WS_CHILD, none, m_window, kSplitterId)) {
@@ -330,11 +355,40 @@ void FeaturesTablePage::showWidths()
         m_shown[static_cast<size_t>(c)] = m_layout.ShownWidth(c, basic);
 }
 
+void FeaturesTablePage::FollowColumns(WPARAM scroll)
+{
+    if (!m_showStatistics || !m_stats)
+        return;
+    const HWND bar = horizontalBar(m_stats);
+    if (!bar)
+        return;
+    // Both grids have the same columns: the statistics take the feature
+    // table's position.
+    const HWND featureBar = horizontalBar(m_grid);
+    const int position = LOWORD(scroll) == SB_THUMBTRACK ? HIWORD(scroll)
+        : featureBar                                     ? GetScrollPos(featureBar, SB_CTL)
+                                                         : 0;
+    SendMessage(m_stats, WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, position), reinterpret_cast<LPARAM>(bar));
+    SendMessage(m_stats, WM_HSCROLL, MAKEWPARAM(SB_ENDSCROLL, 0), reinterpret_cast<LPARAM>(bar));
+}
+
 // ---- rows ---------------------------------------------------------------------------
 
 int FeaturesTablePage::FeatureIdOfRow(int row) const
 {
     return row >= 1 && row <= RowCount() ? m_rowIds[static_cast<size_t>(row - 1)] : 0;
+}
+
+MeasurementFeature* FeaturesTablePage::featureOfRow(int row) const
+{
+    const int id = FeatureIdOfRow(row);
+    MeasurementDocument* d = document();
+    if (!id || !d)
+        return nullptr;
+    // Where the feature was when its row was made, unless features before
+    // it have gone since.
+    MeasurementFeature* f = d->FeatureAt(m_rowHints[static_cast<size_t>(row - 1)]);
+    return f && f->id == id ? f : d->FindById(id);
 }
 
 void FeaturesTablePage::RebuildFeatureTable(bool force)
@@ -346,17 +400,26 @@ void FeaturesTablePage::RebuildFeatureTable(bool force)
     if (!force && !m_pending)
         return;
     m_rowIds.clear();
+    m_rowHints.clear();
     const MeasurementDocument* d = document();
     if (d) {
-        for (int i : ListedFeatureIndexes(*d, showFitPoints()))
-            m_rowIds.push_back(d->FeatureAt(i)->id);
+        const bool all = showFitPoints();
+        m_rowIds.reserve(static_cast<size_t>(d->Count()));
+        m_rowHints.reserve(static_cast<size_t>(d->Count()));
+        for (int i = 0; i < d->Count(); ++i) {
+            const MeasurementFeature& f = *d->FeatureAt(i);
+            if (HasFeatureRow(f, all)) {
+                m_rowIds.push_back(f.id);
+                m_rowHints.push_back(i);
+            }
+        }
     }
     m_marked.clear();
     m_syncing = true;
     configureGrids();
     if (m_mode == 1 && d) {
         for (size_t r = 0; r < m_rowIds.size(); ++r) {
-            const MeasurementFeature* f = d->FindById(m_rowIds[r]);
+            const MeasurementFeature* f = d->FeatureAt(m_rowHints[r]);
             if (f && f->selected)
                 selectRow(static_cast<int>(r) + 1);
         }
@@ -384,6 +447,7 @@ void FeaturesTablePage::AppendFeatureRow(const MeasurementFeature& feature, bool
         return;
     }
     m_rowIds.push_back(feature.id);
+    m_rowHints.push_back(document() ? document()->IndexOf(&feature) : -1);
     GridAddLine(m_grid, -1, nullptr, nullptr, nullptr);
     if (refreshStatistics)
         FillStatistics();
@@ -417,6 +481,7 @@ void FeaturesTablePage::RemoveFeatureRow(int featureId)
         return;
     const int row = static_cast<int>(m_rowIds.rend() - it); // from 1
     m_rowIds.erase(std::next(it).base());
+    m_rowHints.erase(m_rowHints.begin() + (row - 1));
     GridDeleteLine(m_grid, row - 1, FALSE);
     std::vector<MarkedCell> kept;
     for (MarkedCell m : m_marked) {
@@ -467,7 +532,7 @@ std::string FeaturesTablePage::CellText(int grid, int row, int column) const
         return d ? StatisticsCell(*d, row, CodeOfColumn(column)) : std::string();
     }
     const int id = FeatureIdOfRow(row);
-    const MeasurementFeature* f = d && id ? d->FindById(id) : nullptr;
+    const MeasurementFeature* f = featureOfRow(row);
     if (column == 0)
         return id ? std::to_string(row) : std::string();
     return f ? FeatureCell(*f, row, column) : std::string();
@@ -586,8 +651,7 @@ void FeaturesTablePage::rowSelectionChanged(int row, bool selected)
         return;
     MeasurementDocument* d = document();
     CkGraphOverlay* overlay = d ? OverlayOf(m_task, d) : nullptr;
-    const int id = FeatureIdOfRow(row);
-    MeasurementFeature* f = d && id ? d->FindById(id) : nullptr;
+    MeasurementFeature* f = featureOfRow(row);
     if (!overlay || !f)
         return;
     m_syncing = true;
@@ -646,9 +710,7 @@ bool FeaturesTablePage::BeginEdit(int row, int column)
 {
     if (!MayEdit(row, column) || !m_edit || !m_window)
         return false;
-    const MeasurementDocument* d = document();
-    const int id = FeatureIdOfRow(row);
-    const MeasurementFeature* f = d && id ? d->FindById(id) : nullptr;
+    const MeasurementFeature* f = featureOfRow(row);
     if (!f)
         return false;
     // The grid draws its cells itself: the edit lies across the top of
@@ -678,9 +740,8 @@ bool FeaturesTablePage::EndEdit(int row, const std::string& name)
 {
     CancelEdit();
     MeasurementDocument* d = document();
-    const int id = FeatureIdOfRow(row);
-    MeasurementFeature* f = d && id ? d->FindById(id) : nullptr;
-    if (!f)
+    MeasurementFeature* f = featureOfRow(row);
+    if (!d || !f)
         return false;
     f->Rename(name);
     if (CkGraphOverlay* overlay = OverlayOf(m_task, d))
@@ -750,6 +811,13 @@ bool FeaturesTablePage::PaneInput(HWND pane, int grid, UINT message, WPARAM wPar
         }
         return false;
     }
+    case WM_LBUTTONDBLCLK:
+        if (grid != 0 || m_mode == 2 || m_lastRow < 1)
+            return false;
+        m_swallowRelease = true;
+        m_lastPressPane = nullptr;
+        BeginEdit(m_lastRow, 1);
+        return true;
     case WM_LBUTTONUP:
         if (m_swallowRelease) {
             m_swallowRelease = false;

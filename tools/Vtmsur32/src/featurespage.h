@@ -104,6 +104,8 @@ public:
     // true when it was taken.
     bool PaneInput(HWND pane, int grid, UINT message, WPARAM wParam, LPARAM lParam);
     bool EditInput(UINT message, WPARAM wParam);
+    // The feature table was scrolled sideways: the statistics follow.
+    void FollowColumns(WPARAM scroll);
     LRESULT CallEditProc(HWND edit, UINT message, WPARAM wParam, LPARAM lParam) const
     {
         return m_editProc ? CallWindowProc(m_editProc, edit, message, wParam, lParam)
@@ -112,6 +114,7 @@ public:
 
 private:
     MeasurementDocument* document() const;
+    MeasurementFeature* featureOfRow(int row) const;
     bool showFitPoints() const;
     bool basicLayout() const;
     bool arrowIsCurrent() const;
@@ -138,6 +141,7 @@ private:
     FeatureTableLayout m_layout;
     std::array<int32_t, kFeatureColumns> m_shown = FeatureTableLayout::kDefaultWidths;
     std::vector<int> m_rowIds;
+    std::vector<int> m_rowHints; // the feature's index in the document when its row was made
     std::vector<MarkedCell> m_marked;
     MarkedCell m_toDeselect;
     bool m_deselectPosted = false;

@@ -485,5 +485,75 @@ TEST_F(FeaturesPageTest, TenThousandFeatures)
     EXPECT_EQ(page->CellText(0, 9999, 0), "9999");
 }
 
+// A child of a grid item: its horizontal scroll bar, or its cell pane
+// (the grid's child 2).
+HWND horizontalBarOf(HWND item)
+{
+    for (HWND c = GetWindow(item, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        char name[32] = {};
+        GetClassName(c, name, sizeof name);
+        if (std::strcmp(name, "SCROLLBAR") == 0 && !(GetWindowLongPtr(c, GWL_STYLE) & SBS_VERT))
+            return c;
+    }
+    return nullptr;
+}
+
+TEST_F(FeaturesPageTest, TheStatisticsFollowTheFeatureTableSideways)
+{
+    plainLine(0, 0, 30, 40);
+    MemoryStore store;
+    store.ints["ShowFeatureStats"] = 1;
+    store.ints["FeatStatHeight"] = 120;
+    page->LoadSettings(store);
+    ASSERT_NO_FATAL_FAILURE(open());
+    const HWND fbar = horizontalBarOf(page->FeatureGrid()), sbar = horizontalBarOf(page->StatisticsGrid());
+    ASSERT_TRUE(fbar && sbar);
+    for (int i = 0; i < 3; ++i)
+        SendMessage(page->FeatureGrid(), WM_HSCROLL, SB_LINEDOWN, reinterpret_cast<LPARAM>(fbar));
+    EXPECT_EQ(GetScrollPos(fbar, SB_CTL), 3);
+    EXPECT_EQ(GetScrollPos(sbar, SB_CTL), 3);
+    SendMessage(page->FeatureGrid(), WM_HSCROLL, MAKEWPARAM(SB_THUMBTRACK, 5), reinterpret_cast<LPARAM>(fbar));
+    SendMessage(page->FeatureGrid(), WM_HSCROLL, SB_ENDSCROLL, reinterpret_cast<LPARAM>(fbar));
+    EXPECT_EQ(GetScrollPos(fbar, SB_CTL), 5);
+    EXPECT_EQ(GetScrollPos(sbar, SB_CTL), 5);
+    SendMessage(page->FeatureGrid(), WM_HSCROLL, SB_LINEUP, reinterpret_cast<LPARAM>(fbar));
+    EXPECT_EQ(GetScrollPos(sbar, SB_CTL), 4);
+}
+
+TEST_F(FeaturesPageTest, DoubleClickRenamesAndTheDeleteKeyAsksOnTheGrid)
+{
+    ASSERT_TRUE(makeLine(10, 10, 110, 10));
+    ASSERT_TRUE(makeLine(10, 60, 110, 60));
+    vtmsur::SelectArrow(*task);
+    ASSERT_NO_FATAL_FAILURE(open());
+    Recorded::takeStatements();
+    const HWND cells = GetDlgItem(page->FeatureGrid(), 2);
+    ASSERT_NE(cells, nullptr);
+    // The first data row is at the top of the cell pane.
+    vtsys::harness::doubleClick(cells, 5, 3);
+    vtsys::harness::pumpPending();
+    ASSERT_TRUE(IsWindowVisible(page->NameEdit()));
+    EXPECT_EQ(page->SelectedRows(), std::vector<int> {1}) << "the double click leaves its row selected";
+    SendMessage(page->NameEdit(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>("Edge A"));
+    vtsys::harness::keyDown(VK_RETURN);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(document().FeatureAt(0)->name, "Edge A");
+    const std::vector<std::string> recorded = Recorded::takeStatements();
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_EQ(recorded.back(), "VtMeasAttrStr(MEAS_SETNAME, 0, \"Edge A\")");
+
+    // The Delete key on the grid, row 1 still selected: the question,
+    // answered No.
+    ASSERT_EQ(page->SelectedRows(), std::vector<int> {1});
+    vtsys::harness::clearShownMessageBoxes();
+    vtsys::harness::setMessageBoxResponder([](const vtsys::harness::ShownMessageBox&) { return IDNO; });
+    SetFocus(cells);
+    vtsys::harness::keyDown(VK_DELETE);
+    vtsys::harness::pumpPending();
+    ASSERT_EQ(vtsys::harness::shownMessageBoxes().size(), 1u);
+    EXPECT_EQ(vtsys::harness::shownMessageBoxes()[0].caption, "図形を削除しますか?");
+    EXPECT_EQ(document().Count(), 2);
+}
+
 } // namespace
 } // namespace meastest
