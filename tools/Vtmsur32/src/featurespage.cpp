@@ -17,7 +17,8 @@
 
 namespace vtmsur {
 
-// Until the window writes the marked values itself.
+// until the window: the window writes the marked values (its definition
+// takes the place of this one).
 __attribute__((weak)) void WriteMarkedValues(MeasurementTask&)
 {
 }
@@ -626,8 +627,13 @@ void FeaturesTablePage::SelectFeatureRow(int index, bool selectOnly)
         m_pending = true;
         return;
     }
-    if (m_syncing || !IsWindowVisible(m_window))
+    if (m_syncing)
         return;
+    if (!IsWindowVisible(m_window)) {
+        // Shown again, the rows take the features' selection.
+        m_pending = true;
+        return;
+    }
     if (index == -1 || !selectOnly) {
         deselectAllRows();
         record("VtMeasTag(MEAS_ALL, 0)");
@@ -764,8 +770,6 @@ bool FeaturesTablePage::EditInput(UINT message, WPARAM wParam)
         }
         return true;
     }
-    if (message == WM_GETDLGCODE)
-        return false;
     return false;
 }
 
@@ -851,6 +855,17 @@ INT_PTR FeaturesTablePage::Handle(UINT message, WPARAM wParam, LPARAM lParam)
             gridRequest(id == kStatisticsGridId ? 1 : 0, *reinterpret_cast<GridRequest*>(lParam));
             return TRUE;
         }
+        if ((id == IDOK || id == IDCANCEL) && m_editRow > 0 && lParam == 0) {
+            // The dialog's keys while a name is edited.
+            if (id == IDCANCEL) {
+                CancelEdit();
+            } else {
+                char buffer[256] = {};
+                GetWindowText(m_edit, buffer, sizeof buffer);
+                EndEdit(m_editRow, buffer);
+            }
+            return TRUE;
+        }
         if (id == kNameEditId && HIWORD(wParam) == EN_KILLFOCUS && m_editRow > 0) {
             char buffer[256] = {};
             GetWindowText(m_edit, buffer, sizeof buffer);
@@ -896,6 +911,9 @@ LRESULT CALLBACK EditHook(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
         return DefWindowProc(edit, message, wParam, lParam);
     if (page->EditInput(message, wParam))
         return 0;
+    // Enter and Escape are the edit's own, not the dialog's.
+    if (message == WM_GETDLGCODE)
+        return page->CallEditProc(edit, message, wParam, lParam) | DLGC_WANTALLKEYS;
     return page->CallEditProc(edit, message, wParam, lParam);
 }
 

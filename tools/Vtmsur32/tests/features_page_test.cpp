@@ -118,6 +118,18 @@ TEST_F(FeaturesPageTest, SelectingAFeatureAfterTwoHiddenFitPointsSelectsRowOne)
     EXPECT_TRUE(page->SelectedRows().empty());
     EXPECT_EQ(Recorded::takeStatements(), std::vector<std::string> {"VtMeasTag(MEAS_ALL, 0)"});
 
+    // Hidden, the page takes the selection from the features when it is
+    // refreshed.
+    ShowWindow(page->Window(), SW_HIDE);
+    document().FeatureAt(3)->selected = true;
+    page->SelectFeatureRow(3, false);
+    EXPECT_TRUE(Recorded::takeStatements().empty());
+    EXPECT_TRUE(page->RefreshPending());
+    ShowWindow(page->Window(), SW_SHOW);
+    page->Refresh(false);
+    EXPECT_EQ(page->SelectedRows(), std::vector<int> {2});
+    document().FeatureAt(3)->selected = false;
+
     // With fit points shown every feature has its own row.
     state->options.showFitPoints = true;
     page->RebuildFeatureTable(true);
@@ -459,6 +471,24 @@ TEST_F(FeaturesPageTest, StoredWidthsWithOneBadEntryKeepTheOthers)
     vtmsur::FeaturesTablePage fresh(*task);
     fresh.LoadSettings(shortStore);
     EXPECT_EQ(fresh.Layout().widths, vtmsur::FeatureTableLayout::kDefaultWidths);
+}
+
+TEST_F(FeaturesPageTest, StatisticsShownOnlyWhenTheSettingSaysSo)
+{
+    // 0 when missing, 1 when out of range.
+    const struct {
+        bool stored;
+        int value;
+        bool shown;
+    } cases[] = {{false, 0, false}, {true, 0, false}, {true, 1, true}, {true, 7, true}, {true, -1, true}};
+    for (const auto& c : cases) {
+        MemoryStore store;
+        if (c.stored)
+            store.ints["ShowFeatureStats"] = c.value;
+        vtmsur::FeaturesTablePage fresh(*task);
+        fresh.LoadSettings(store);
+        EXPECT_EQ(fresh.StatisticsShown(), c.shown) << c.stored << " " << c.value;
+    }
 }
 
 TEST_F(FeaturesPageTest, TenThousandFeatures)
