@@ -8,7 +8,9 @@
 //     from the page;
 //   - beside it the floor: two KSGRID32 grids of the same size, columns and
 //     rows on a dialog of their own, made with the same cells given as
-//     ready texts and drawn.
+//     ready texts and drawn;
+//   - the document's statistics computed alone, the part of the refresh
+//     the floor has no share of.
 // Target: under 100 ms, and at most 1.5x the floor.  The figures are in
 // milliseconds: the first round (cold) beside the median, minimum and
 // maximum of the rounds.
@@ -178,6 +180,10 @@ int main(int argc, char** argv)
         UpdateWindow(floorDialog);
     };
     const std::vector<benchstats::Figure> figures = benchstats::timeInTurn(rounds, {refresh, direct});
+    // Apart, so that its reading the features does not warm them for the
+    // refresh.
+    const std::vector<benchstats::Figure> statistics
+        = benchstats::timeInTurn(rounds, {[&] { doc->ComputeStatistics(); }});
     const bool ok = page->RowCount() == kFeatures
         && page->CellText(1, vtmsur::kStatSamples, vtmsur::ColumnOfCode(vtmsur::MDATA_AREA)) == " 5000";
     if (!ok) {
@@ -187,6 +193,7 @@ int main(int argc, char** argv)
     benchstats::printRow(52, "features page: feature + statistics tables refreshed", "1", figures[0],
         benchstats::ratio(figures[0], figures[1]) + " of the grids filled directly (target 1.5x), target < 100 ms");
     benchstats::printRow(52, "two KSGRID32 grids made with the same cells", "1", figures[1]);
+    benchstats::printRow(52, "of the refresh: the statistics computed alone", "1", statistics[0]);
 
     DestroyWindow(floorDialog);
     made.reset();
