@@ -535,9 +535,9 @@ int hitType(int code)
 
 // ---- VtMeasGet ----
 
-// The statistics of measurement `m` as VtMeasGet 103 gives them: minimum,
-// maximum, range, mean, deviation, sum, samples, and the indexes of the
-// features that hold the minimum and the maximum.
+// The statistics of measurement `m` as VtMeasGet 103 gives them: minimum
+// and the index of the feature that holds it, maximum and its feature's
+// index, range, mean, deviation, sum, samples.
 LONG statistics(const MacroCall& call, MeasurementDocument& d, int selector)
 {
     int m = -1;
@@ -554,10 +554,10 @@ LONG statistics(const MacroCall& call, MeasurementDocument& d, int selector)
     d.ComputeStatistics();
     const MeasurementStatistics& st = d.Statistics();
     const size_t i = static_cast<size_t>(m);
-    const float nine[9] = {static_cast<float>(st.minimum[i]), static_cast<float>(st.maximum[i]),
-        static_cast<float>(st.range[i]), static_cast<float>(st.mean[i]), static_cast<float>(st.sd[i]),
-        static_cast<float>(st.sum[i]), static_cast<float>(st.samples[i]), static_cast<float>(st.minimumIndex[i]),
-        static_cast<float>(st.maximumIndex[i])};
+    const float nine[9]
+        = {static_cast<float>(st.minimum[i]), static_cast<float>(st.minimumIndex[i]), static_cast<float>(st.maximum[i]),
+            static_cast<float>(st.maximumIndex[i]), static_cast<float>(st.range[i]), static_cast<float>(st.mean[i]),
+            static_cast<float>(st.sd[i]), static_cast<float>(st.sum[i]), static_cast<float>(st.samples[i])};
     return output(call, 2, nine, sizeof nine, "VtMeasGet") ? 0 : kBad;
 }
 
@@ -593,6 +593,7 @@ LONG getCommand(const MacroCall& call)
     case 1:
         return outputShort(call, d->Count(), command);
     case 100:
+    case 101:
     case 102:
     case 104:
     case 106:
@@ -618,10 +619,33 @@ LONG getCommand(const MacroCall& call)
         if (what == 200) {
             return outputText(call, f->name, command);
         }
+        if (what == 101) {
+            // The box around the points of the feature's drawing object.
+            if (f->points.empty())
+                return refuse(command, kBad, "feature " + std::to_string(index) + " has no points");
+            int32_t box[4] = {f->points[0].x, f->points[0].y, f->points[0].x, f->points[0].y};
+            for (const Point& q : f->points) {
+                box[0] = std::min<int32_t>(box[0], q.x);
+                box[1] = std::min<int32_t>(box[1], q.y);
+                box[2] = std::max<int32_t>(box[2], q.x);
+                box[3] = std::max<int32_t>(box[3], q.y);
+            }
+            return output(call, 2, box, sizeof box, command) ? 0 : kBad;
+        }
         if (what == 104) {
-            const size_t shown = static_cast<size_t>(std::clamp(f->dataCode, 0, kValueCount - 1));
-            const float three[3] = {static_cast<float>(f->values[shown]), static_cast<float>(f->values[MDATA_POS]),
-                static_cast<float>(f->values[MDATA_POSY])};
+            // A distance: centre, minimum and maximum distance; a thickness:
+            // its mean, minimum and maximum; any other kind: length, area
+            // and angle.
+            const bool thickness
+                = f->kind == kKindHThickness || f->kind == kKindVThickness || f->kind == kKindCThickness;
+            std::array<int, 3> codes {MDATA_LEN, MDATA_AREA, MDATA_ANGLE};
+            if (f->kind == kKindDistance)
+                codes = {MDATA_CTRDIST, MDATA_MINDIST, MDATA_MAXDIST};
+            else if (thickness)
+                codes = {MDATA_AVGDIST, MDATA_MINDIST, MDATA_MAXDIST};
+            float three[3];
+            for (size_t k = 0; k < 3; ++k)
+                three[k] = static_cast<float>(f->values[static_cast<size_t>(codes[k])]);
             return output(call, 2, three, sizeof three, command) ? 0 : kBad;
         }
         // 201: the values, as many as the output holds.
