@@ -309,6 +309,9 @@ void FeaturesTablePage::Refresh(bool force)
         m_pending = true;
         return;
     }
+    // The statistics table is shown as the options say.
+    if (const ToolState* s = m_task.state(false))
+        SetStatisticsShown(s->options.showStatistics);
     RebuildFeatureTable(force);
     if (m_showStatistics && (force || m_statisticsPending))
         FillStatistics();
@@ -327,8 +330,8 @@ void FeaturesTablePage::LoadSettings(const PageStore& store)
             "back to their defaults\n",
             text(kTextManualMeasurement).c_str(), replaced);
     m_layout.LoadStatHeight(store.getInt("FeatStatHeight", 0));
-    const int stats = store.getInt("ShowFeatureStats", 0);
-    SetStatisticsShown(stats == 0 ? false : true);
+    if (const ToolState* s = m_task.state(false))
+        SetStatisticsShown(s->options.showStatistics);
     showWidths();
 }
 

@@ -199,6 +199,7 @@ TEST_F(FeaturesPageTest, StatisticsGridShowsTheDocumentsStatistics)
     plainLine(0, 0, 60, 80);
     MemoryStore store;
     store.ints["ShowFeatureStats"] = 1;
+    task->state(true)->options.showStatistics = true;
     store.ints["FeatStatHeight"] = 120;
     page->LoadSettings(store);
     ASSERT_NO_FATAL_FAILURE(open());
@@ -485,6 +486,8 @@ TEST_F(FeaturesPageTest, StatisticsShownOnlyWhenTheSettingSaysSo)
         MemoryStore store;
         if (c.stored)
             store.ints["ShowFeatureStats"] = c.value;
+        // The options keep the setting; the page shows what they say.
+        task->state(true)->options = vtmsur::LoadOptions(store);
         vtmsur::FeaturesTablePage fresh(*task);
         fresh.LoadSettings(store);
         EXPECT_EQ(fresh.StatisticsShown(), c.shown) << c.stored << " " << c.value;
@@ -497,6 +500,7 @@ TEST_F(FeaturesPageTest, TenThousandFeatures)
         ASSERT_TRUE(plainLine(0, i % 300, 3 + i % 97, i % 300));
     MemoryStore store;
     store.ints["ShowFeatureStats"] = 1;
+    task->state(true)->options.showStatistics = true;
     page->LoadSettings(store);
     vtmsur::SelectArrow(*task);
     ASSERT_NO_FATAL_FAILURE(open());
@@ -533,6 +537,7 @@ TEST_F(FeaturesPageTest, TheStatisticsFollowTheFeatureTableSideways)
     plainLine(0, 0, 30, 40);
     MemoryStore store;
     store.ints["ShowFeatureStats"] = 1;
+    task->state(true)->options.showStatistics = true;
     store.ints["FeatStatHeight"] = 120;
     page->LoadSettings(store);
     ASSERT_NO_FATAL_FAILURE(open());
