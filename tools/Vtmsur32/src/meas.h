@@ -25,6 +25,12 @@ class CkGraphOverlay;
 
 namespace vtmsur {
 
+// The tool window's parts (measdialog.h), ended in measdialog.cpp.
+struct WindowParts;
+struct WindowPartsDeleter {
+    void operator()(WindowParts* parts) const;
+};
+
 inline constexpr const char* kSection = "Measurements";
 inline constexpr int kHelpContext = 160;
 
@@ -137,6 +143,11 @@ struct ToolState {
     // The timer that runs the next step of an interactive re-creation from
     // the event loop, 0 none.
     UINT_PTR stepTimer = 0;
+
+    // The tool window (measdialog.cpp): its object and pages, made with
+    // the state and ended with it; the label font's other fields.
+    std::unique_ptr<WindowParts, WindowPartsDeleter> window;
+    LOGFONT labelFont {};
 
     static std::array<int, kKindCount> filledMeasures()
     {

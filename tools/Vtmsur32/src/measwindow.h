@@ -165,6 +165,26 @@ void ClosePrompt(MeasurementTask& task);
 // The prompt window's handle, null when none is shown.
 HWND PromptWindow(MeasurementTask& task);
 
+// ---- The look of the features on every image (measdialog.cpp) ---------------------------
+
+// Colour kinds of ApplyColour.
+enum ColourKind : int {
+    kColourFeatures = 0,     // features (shapes below 10)
+    kColourMeasurements = 1, // derived measurements (shapes 10 to 29)
+    kColourLabels = 2,       // label texts
+};
+// A colour of the options page given to every image with features: the
+// default objects of the kind's group and the objects of that group.
+void ApplyColour(MeasurementTask& task, int kind, COLORREF rgb);
+// Line width, digits, label mode and label font given to every image.
+void ApplyDisplaySettings(MeasurementTask& task);
+// The result of the display-properties dialog: the label font and line
+// width taken, applied to every image, and what changed recorded.
+void ApplyDisplayProperties(MeasurementTask& task, const DisplayProperties& properties);
+// The marked cells of the features table written as the measurement text
+// of the active image.
+void WriteMarkedValues(MeasurementTask& task);
+
 } // namespace vtmsur
 
 #endif // VTMSUR32_MEASWINDOW_H
