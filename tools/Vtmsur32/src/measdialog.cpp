@@ -901,7 +901,8 @@ MeasurementDialog* MakeWindow(MeasurementTask& task)
 {
     if (MeasurementDialog* shown = WindowOf(task))
         return shown;
-    if (vtsysIsHeadless())
+    // A macro run without a screen: nobody could see or use the window.
+    if (vtsysIsHeadless() && pfx::MacroRunning(task.MainWindow()))
         return nullptr;
     WindowParts* parts = PartsOf(task, true);
     if (!parts)
@@ -936,7 +937,9 @@ LONG ShowCommand(MeasurementTask& task, int code)
     ToolState* s = task.state(true);
     if (!s)
         return kNoWindow;
-    const int layoutBits = code & 6;
+    // Bits 1 and 2 as a number: 2 the advanced layout, 1 and 3 the basic
+    // one (MEASSHOW_SHOWADVANCED 5, MEASSHOW_SHOWBASIC 3), 0 as it is.
+    const int layoutBits = (code >> 1) & 3;
     int page = -1;
     for (int bit = 0; bit < kPageCount; ++bit)
         if (code & (8 << bit)) {

@@ -2,6 +2,7 @@
 // overlay for it, the borrowed area-of-interest tool, and the rules that
 // turn a drawn object, a selection or an outline into a feature.
 #include "meastools.h"
+#include "measwindow.h"
 
 #include "corimg.h"
 #include "opxaoi.h"
@@ -439,6 +440,7 @@ void ArmTool(MeasurementTask& task, bool clear, bool rearm, bool broadcast)
     if (!state)
         return;
     ToolState& s = *state;
+    WindowToolChanged(task);
     CkGraphOverlay* overlay = ActiveOverlay(task, true);
     if (broadcast)
         ownRequest(task, REQ_VIEW_OP_BROADCAST, task.GetClientId());
@@ -850,6 +852,7 @@ void AddFeature(MeasurementTask& task, MeasurementFeature& feature, CkGraphObj* 
         row.code = feature.dataCode;
         task.rows.push_back(row);
     }
+    WindowFeatureAdded(task, feature);
 }
 
 std::vector<std::string> FeatureStatements(const MeasurementDocument& document, const MeasurementFeature& feature)
