@@ -117,22 +117,22 @@ std::string uiText(UINT id)
 
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 const VtDlgItem kItems[] = {
-    {kIdToolsGroup, "BUTTON", "測定ツール", kChild | BS_GROUPBOX, 0, 4, 2, 100, 96},
+    {kIdToolsGroup, "BUTTON", "測定ツール", kChild | BS_GROUPBOX, 0, 4, 2, 108, 96},
     {kIdToolbarPlace, "STATIC", "", WS_CHILD | SS_LEFT, 0, 10, 12, 10, 10},
-    {kIdDisplayFeatures, "BUTTON", "測定図形を表示", kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 8, 102, 92, 10},
-    {kIdManualGroup, "BUTTON", "マニュアル測定", kChild | BS_GROUPBOX, 0, 4, 114, 100, 36},
-    {kIdChoiceLabel, "STATIC", "", kChild | SS_LEFT, 0, 8, 124, 92, 8},
-    {kIdChoice, "COMBOBOX", "", kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 8, 134, 92, 100},
+    {kIdDisplayFeatures, "BUTTON", "測定図形を表示", kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 8, 102, 100, 10},
+    {kIdManualGroup, "BUTTON", "マニュアル測定", kChild | BS_GROUPBOX, 0, 4, 114, 108, 36},
+    {kIdChoiceLabel, "STATIC", "", kChild | SS_LEFT, 0, 8, 124, 100, 8},
+    {kIdChoice, "COMBOBOX", "", kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 8, 134, 100, 100},
     {kIdAdd, "BUTTON", "追加 >", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 4, 154, 30, 14},
-    {kIdAutoAdd, "BUTTON", "自動追加", kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 36, 156, 38, 10},
-    {kIdRemove, "BUTTON", "削除 <", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 74, 154, 30, 14},
-    {kIdBasic, "BUTTON", "簡易測定", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 4, 172, 48, 14},
-    {kIdAdvanced, "BUTTON", "詳細測定...", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 4, 172, 48, 14},
-    {kIdUpdate, "BUTTON", "更新", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 56, 172, 48, 14},
-    {kIdTabs, WC_TABCONTROL, "", kChild | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 108, 2, 290, 210},
+    {kIdAutoAdd, "BUTTON", "自動追加", kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 37, 156, 44, 10},
+    {kIdRemove, "BUTTON", "削除 <", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 82, 154, 30, 14},
+    {kIdBasic, "BUTTON", "簡易測定", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 4, 172, 52, 14},
+    {kIdAdvanced, "BUTTON", "詳細測定...", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 4, 172, 52, 14},
+    {kIdUpdate, "BUTTON", "更新", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 60, 172, 52, 14},
+    {kIdTabs, WC_TABCONTROL, "", kChild | WS_TABSTOP | WS_CLIPSIBLINGS, 0, 116, 2, 290, 210},
 };
 const VtDlgTemplate kTemplate
-    = {nullptr, 1, "マニュアル測定", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN, 0, 0, 402,
+    = {nullptr, 1, "マニュアル測定", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN, 0, 0, 410,
         216, kItems, vtutil::ItemCount(kItems), "MS UI Gothic", 9};
 const vtutil::DialogTemplates g_templates {&kTemplate};
 
@@ -1000,13 +1000,20 @@ RECT MeasurementDialog::pageArea() const
 
 bool MeasurementDialog::onInitDialog()
 {
+    // At the screen's right edge unless a place of the user's is kept.
+    RECT outer {};
+    GetWindowRect(m_hwnd, &outer);
+    SetWindowPos(m_hwnd, nullptr, std::max<int>(0, GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)), 0, 0, 0,
+        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     CkTaskDlg::onInitDialog();
     m_creating = true;
     MeasurementTask& t = m_parts.task;
     ToolState* s = stateOf(t);
     m_tips = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX, 0, 0, 0, 0,
         m_hwnd, nullptr, nullptr, nullptr);
-    m_rowsTop = childRect(m_hwnd, item(kIdDisplayFeatures)).top;
+    // The group boxes under the controls they frame.
+    for (int id : {kIdManualGroup, kIdToolsGroup})
+        SetWindowPos(item(id), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     BuildLayout(true);
     if (s && t.activeDocument(false))
         ActiveOverlay(t, false);
@@ -1053,8 +1060,8 @@ void MeasurementDialog::createToolbar()
     if (HWND bar = m_toolbar.hwnd()) {
         RECT outer {};
         SendMessage(bar, pfx::kTbSetRows, MAKEWPARAM(advanced ? 10 : 5, TRUE), reinterpret_cast<LPARAM>(&outer));
-        SetWindowPos(bar, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top + 6,
-            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(
+            bar, HWND_TOP, 0, 0, outer.right - outer.left, outer.bottom - outer.top + 6, SWP_NOMOVE | SWP_NOACTIVATE);
     }
     m_pressedButton = 0;
 }

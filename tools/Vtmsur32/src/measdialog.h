@@ -194,7 +194,6 @@ private:
     HWND m_tips = nullptr;
     int m_currentPage = -1;
     UINT m_pressedButton = 0;
-    int m_rowsTop = -1; // the first control row's top at creation
     bool m_creating = false;
     std::vector<HWND> m_tipWindows;
     std::vector<std::string> m_glyphRows;
