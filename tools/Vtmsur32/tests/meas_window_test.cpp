@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <string>
@@ -495,6 +496,94 @@ TEST_F(MeasurementWindow, AColourReachesTheDefaultObjectsOfAnImageWithoutFeature
     CkGraphObj* line = second->CreateObj(RUNTIME_CLASS(CkGraphObjLine), 0, TRUE);
     EXPECT_EQ(line->GetPenColor(), 0xFFFF00u);
     delete line;
+}
+
+TEST_F(MeasurementWindow, TheChoiceListsTheToolsMeasurementsWithTheStoredOneSelected)
+{
+    ASSERT_NE(showTool(), nullptr);
+    ASSERT_EQ(show(5), 0);
+    const HWND box = item(vtmsur::kIdChoice);
+    const auto texts = [&] {
+        std::vector<std::string> out;
+        const int n = static_cast<int>(SendMessage(box, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char t[64] = {};
+            SendMessage(box, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(t));
+            out.emplace_back(t);
+        }
+        return out;
+    };
+    const auto selected = [&] {
+        const int i = static_cast<int>(SendMessage(box, CB_GETCURSEL, 0, 0));
+        const std::vector<std::string> all = texts();
+        return i >= 0 && i < static_cast<int>(all.size()) ? all[static_cast<size_t>(i)] : std::string();
+    };
+    // No tool: empty and disabled.
+    EXPECT_TRUE(texts().empty());
+    EXPECT_FALSE(IsWindowEnabled(box));
+    // The point tool: its centre as one item (the y part is left out),
+    // selected as the table's entry 0 says.
+    ASSERT_EQ(command(14130, {20}), 0);
+    std::vector<std::string> items = texts();
+    EXPECT_TRUE(IsWindowEnabled(box));
+    EXPECT_NE(std::find(items.begin(), items.end(), "中心座標"), items.end());
+    EXPECT_EQ(std::find(items.begin(), items.end(), "中心Y座標"), items.end());
+    EXPECT_EQ(selected(), "中心座標");
+    // The line tool: its length (entry 3) selected.
+    ASSERT_EQ(command(14130, {4}), 0);
+    EXPECT_EQ(selected(), "長さ");
+    // The user's choice goes into the table for lines.
+    items = texts();
+    const auto start = std::find(items.begin(), items.end(), "始点座標");
+    ASSERT_NE(start, items.end());
+    SendMessage(box, CB_SETCURSEL, static_cast<WPARAM>(start - items.begin()), 0);
+    SendMessage(vtmsur::WindowOf(*task)->hwnd(), WM_COMMAND, MAKEWPARAM(vtmsur::kIdChoice, CBN_SELCHANGE),
+        reinterpret_cast<LPARAM>(box));
+    EXPECT_EQ(task->state(false)->currentMeasures[vtmsur::kKindLine], vtmsur::MDATA_START);
+}
+
+TEST_F(MeasurementWindow, DisplayPropertiesRecordWhatChanged)
+{
+    vtmsur::MeasurementTask* t = vtmsur::tool().task(true);
+    ASSERT_NE(t, nullptr);
+    vtmsur::ToolState* s = t->state(true);
+    ASSERT_NE(s, nullptr);
+    takeStatements();
+    vtmsur::DisplayProperties p;
+    p.font = vtmsur::LabelFontOf(*s);
+    p.lineWidth = 1;
+    vtmsur::ApplyDisplayProperties(*t, p);
+    EXPECT_TRUE(takeStatements().empty()) << "nothing changed";
+
+    std::strcpy(p.font.lfFaceName, "Courier New");
+    p.font.lfHeight = 24;
+    p.font.lfWeight = 400;
+    p.lineWidth = 3;
+    vtmsur::ApplyDisplayProperties(*t, p);
+    EXPECT_EQ(takeStatements(),
+        (std::vector<std::string> {"VtMeasAttrStr(MEASSETSTR_DISPLAYFONTFACE, 0, \"Courier New\")",
+            "VtMeasAttr(MEASSET_DISPLAYFONTSIZE, 24)", "VtMeasAttr(MEASSET_DISPLAYFONTWEIGHTT, 400)",
+            "VtMeasAttr(MEASSET_DISPLAYLINEWIDTH, 3)"}));
+    EXPECT_EQ(s->fontHeight, 24);
+    EXPECT_EQ(s->fontFace, "Courier New");
+    // The face compared without regard to case: only the height changed.
+    std::strcpy(p.font.lfFaceName, "COURIER NEW");
+    p.font.lfHeight = 20;
+    vtmsur::ApplyDisplayProperties(*t, p);
+    EXPECT_EQ(takeStatements(), (std::vector<std::string> {"VtMeasAttr(MEASSET_DISPLAYFONTSIZE, 20)"}));
+    // The features take the width and the label font.
+    LONG a[] = {20, 30, 120, 60};
+    ASSERT_EQ(command(14190, {4, 2, reinterpret_cast<LONG_PTR>(a)}), 0);
+    CkGraphOverlay* overlay = vtmsur::ActiveOverlay(*t, false);
+    CkGraphObj* line = vtmsur::ObjectOfFeature(overlay, *vtmsur::DocumentOf(*t, overlay)->FeatureAt(0));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetPenWidth(), 3);
+    p.lineWidth = 5;
+    vtmsur::ApplyDisplayProperties(*t, p);
+    EXPECT_EQ(line->GetPenWidth(), 5);
+    LOGFONT font {};
+    static_cast<CkGraphObjText*>(line->GetLabelObj())->GetLogfont(font);
+    EXPECT_EQ(font.lfHeight, 20);
 }
 
 // ---- From BASIC, headless ----
