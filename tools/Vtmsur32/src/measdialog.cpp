@@ -965,6 +965,11 @@ LONG ShowCommand(MeasurementTask& task, int code)
         if (layoutBits != 0) {
             s->layout = layoutBits == 2 ? 1 : 0;
             page = PageInLayout(page, s->layout == 1);
+        } else if (s->layout == 1 && HintsWantBasic(task)) {
+            // The menu file's hints force the basic layout.
+            s->layout = 0;
+            record(task, "VtMeasShow(MEASSHOW_SHOWBASIC)");
+            page = PageInLayout(page, false);
         }
         if (page != dialog->CurrentPage())
             dialog->ShowPage(page, true);
