@@ -597,6 +597,27 @@ TEST_F(MeasurementWindow, DisplayPropertiesRecordWhatChanged)
     EXPECT_EQ(font.lfHeight, 20);
 }
 
+TEST_F(MeasurementWindow, TheCheckBoxesAndTheUpdateButtonSetAndRecord)
+{
+    ASSERT_NE(showTool(), nullptr);
+    ASSERT_EQ(show(5), 0);
+    const HWND w = vtmsur::WindowOf(*task)->hwnd();
+    takeStatements();
+    CheckDlgButton(w, vtmsur::kIdDisplayFeatures, BST_UNCHECKED);
+    click(vtmsur::kIdDisplayFeatures);
+    EXPECT_FALSE(task->state(false)->displayFeatures);
+    EXPECT_EQ(takeStatements(), (std::vector<std::string> {"VtMeasAttr(MEAS_DISPLAYFEATURES, 0)"}));
+    CheckDlgButton(w, vtmsur::kIdAutoAdd, BST_UNCHECKED);
+    click(vtmsur::kIdAutoAdd);
+    EXPECT_FALSE(task->state(false)->autoAdd);
+    EXPECT_TRUE(takeStatements().empty());
+    click(vtmsur::kIdUpdate);
+    EXPECT_EQ(takeStatements(), (std::vector<std::string> {"VtMeasUpdate()"}));
+    // Kept for the next showing: auto add off.
+    vtmsur::tool().dropTask();
+    EXPECT_EQ(vtmsur::OpenPageStore(frame, false)->getInt("AutoAdd", -1), 0);
+}
+
 // ---- From BASIC, headless ----
 
 TEST(MeasurementWindowMacro, ShowCodesWithoutAScreen)
