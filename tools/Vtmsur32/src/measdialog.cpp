@@ -514,6 +514,7 @@ COLORREF ColourOfIndex(int index)
 namespace {
 
 constexpr int kAttrFeatureColour = 1;
+constexpr int kAttrAngle180 = 10;
 constexpr int kAttrLabelColour = 2;
 constexpr int kAttrMeasureColour = 40;
 constexpr int kAttrDigits = 51;
@@ -1028,6 +1029,10 @@ bool MeasurementDialog::onInitDialog()
     check(kIdAutoAdd, s && s->autoAdd);
     FillChoice(s && s->selectionArrow ? -1 : (s ? s->currentTool : -1), nullptr);
     RefreshButtons();
+    // A tool armed before the window was made: armed again, its button
+    // pressed.
+    if (s && (s->currentTool >= 0 || s->selectionArrow))
+        ArmTool(t, false, true, false);
     m_creating = false;
     return true;
 }
@@ -1211,6 +1216,10 @@ void MeasurementDialog::ShowPage(int page, bool refresh)
     ToolState* s = stateOf(t);
     if (!s || page < 0 || page >= kPageCount)
         return;
+    // Leaving the options page: the angle option goes to the current set.
+    if (m_currentPage == kPageOptions && page != kPageOptions)
+        if (MeasurementDocument* d = t.activeDocument(false))
+            d->angle180 = attribute(s, kAttrAngle180, 0) != 0;
     if (m_currentPage >= 0 && m_currentPage != page)
         if (MeasurementPage* was = m_parts.page(m_currentPage))
             if (HWND w = was->Window())
