@@ -110,6 +110,7 @@ int featuresOnScreen(const std::string& display)
         return code;
     if (!run.entry || run.entry(run.tool, run.frame, 0, 0, 0, 1, nullptr) != 0)
         return 6;
+    command(run, 14050, {0, 540}); // the tool window below the program's (VtMeasMove)
     struct Drawn {
         const char* what;
         int code;
@@ -215,6 +216,7 @@ int everyKindOnScreen(const std::string& display)
         return code;
     if (!run.entry || run.entry(run.tool, run.frame, 0, 0, 0, 1, nullptr) != 0)
         return 6;
+    command(run, 14050, {0, 540}); // the tool window below the program's (VtMeasMove)
     int expected = 0;
     const auto made = [&](const char* what, int more) {
         expected += more;

@@ -10,6 +10,7 @@
 // program's nested message loop (a wait id from MSG_NEXT_UNIQUE_ID, the
 // wait through MSG_MACRO_MESSAGE); AnswerHit, CancelHit and
 // ReleaseMacroWait end it.
+#include "measdialog.h"
 #include "meastools.h"
 #include "measpage.h"
 #include "optionspage.h"
@@ -814,7 +815,11 @@ LONG vtmsur32::serveVtMeasMove(const MacroCall& call)
             return refuse("VtMeasMove", kBad,
                 "(" + std::to_string(x) + ", " + std::to_string(y) + ") is outside -307.." + std::to_string(width)
                     + " x 0.." + std::to_string(height));
-        return noWindow("VtMeasMove");
+        MeasurementDialog* window = WindowOf(taskOf());
+        if (!window)
+            return noWindow("VtMeasMove");
+        SetWindowPos(window->hwnd(), nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
     });
 }
 
@@ -846,33 +851,13 @@ LONG vtmsur32::serveVtMeasShow(const MacroCall& call)
     return serve("VtMeasShow", [&]() -> LONG {
         const int code = arg16(call, 0);
         MeasurementTask& t = taskOf();
-        ToolState& s = stateOf();
         if (code == 0) {
-            // The tool is put away: no tool, nothing selected, the state
-            // dropped with its options written back.
-            ResetTool(t);
-            if (CkGraphOverlay* ov = ActiveOverlay(t, false)) {
-                for (CkGraphObj* o : std::vector<CkGraphObj*>(ov->GetSelList()))
-                    ov->Deselect(o);
-                ov->SetToolUnknown();
-            }
+            // The tool is put away: no tool, nothing selected, the window
+            // and the state gone with their settings written back.
             t.OnShowTaskDlg(FALSE);
             return 0;
         }
-        if ((code & 6) != 0) {
-            s.layout = (code & 6) == 2 ? 1 : 0;
-        } else {
-            // The menu file's interface hints may ask for the basic layout.
-            const auto hints = static_cast<DWORD>(pfx::Request(t.MainWindow(), REQ_GET_MENU_OPTIONS));
-            if ((hints & 7) == 2 || (hints >> 4 & 7) == 1)
-                s.layout = 0;
-        }
-        for (int bit = 0; bit < 5; ++bit)
-            if (code & (8 << bit)) {
-                s.page = bit;
-                break;
-            }
-        return noWindow("VtMeasShow");
+        return ShowCommand(t, code);
     });
 }
 
@@ -883,7 +868,11 @@ LONG vtmsur32::serveVtMeasSize(const MacroCall& call)
         if (w < 440 || w > 10000 || h < 308 || h > 10000)
             return refuse("VtMeasSize", kBad,
                 std::to_string(w) + " x " + std::to_string(h) + " is outside 440..10000 x 308..10000");
-        return noWindow("VtMeasSize");
+        MeasurementDialog* window = WindowOf(taskOf());
+        if (!window)
+            return noWindow("VtMeasSize");
+        SetWindowPos(window->hwnd(), nullptr, 0, 0, w, h, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+        return 0;
     });
 }
 

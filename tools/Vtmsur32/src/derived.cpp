@@ -8,6 +8,7 @@
 // surface and clips there (the derived tests draw a circle of radius
 // 100000 and read the window's pixels), so the true circle is drawn.
 #include "meastools.h"
+#include "measwindow.h"
 
 #include <algorithm>
 #include <cmath>
@@ -424,6 +425,7 @@ void RecomputeDerived(MeasurementTask& task, MeasurementFeature& feature)
     RefreshDerivedObjects(task, feature);
     feature.UpdateLabel(true);
     ShowFeatureLabel(task, OverlayOf(task, feature.document), feature);
+    WindowFeatureChanged(task, feature);
 }
 
 void MovedRule(MeasurementTask& task, CkGraphObj* object, int code)
@@ -444,6 +446,7 @@ void MovedRule(MeasurementTask& task, CkGraphObj* object, int code)
     }
     feature->UpdateLabel(true);
     ShowFeatureLabel(task, overlay, *feature);
+    WindowFeatureChanged(task, *feature);
     std::vector<MeasurementFeature*> derived;
     CollectDerived(*feature, derived);
     for (MeasurementFeature* d : derived)
@@ -456,6 +459,7 @@ namespace {
 void forgetRows(MeasurementTask& task, const MeasurementFeature& f)
 {
     std::erase_if(task.rows, [&](const MeasurementRow& r) { return r.document == f.document && r.featureId == f.id; });
+    WindowFeatureRemoved(task, f.id);
 }
 
 bool objectSelected(CkGraphOverlay* overlay, const MeasurementFeature& f)
@@ -653,6 +657,7 @@ void UpdateAll(MeasurementTask& task)
     for (int i = 0; i < document->Count(); ++i)
         document->FeatureAt(i)->Recalculate(true);
     task.needsUpdate = false;
+    WindowDocumentChanged(task);
 }
 
 namespace {

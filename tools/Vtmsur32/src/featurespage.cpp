@@ -17,12 +17,6 @@
 
 namespace vtmsur {
 
-// until the window: the window writes the marked values (its definition
-// takes the place of this one).
-__attribute__((weak)) void WriteMarkedValues(MeasurementTask&)
-{
-}
-
 namespace {
 
 using namespace vtutil::styles;

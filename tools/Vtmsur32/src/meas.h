@@ -25,6 +25,12 @@ class CkGraphOverlay;
 
 namespace vtmsur {
 
+// The tool window's parts (measdialog.h), ended in measdialog.cpp.
+struct WindowParts;
+struct WindowPartsDeleter {
+    void operator()(WindowParts* parts) const;
+};
+
 inline constexpr const char* kSection = "Measurements";
 inline constexpr int kHelpContext = 160;
 
@@ -149,6 +155,10 @@ struct ToolState {
     // The window object, made by the first prompt; its window exists while
     // a prompt is shown.
     std::unique_ptr<FeaturePrompt, FeaturePromptEnd> prompt;
+    // The tool window (measdialog.cpp): its object and pages, made with
+    // the state and ended with it; the label font's other fields.
+    std::unique_ptr<WindowParts, WindowPartsDeleter> window;
+    LOGFONT labelFont {};
 
     static std::array<int, kKindCount> filledMeasures()
     {

@@ -443,6 +443,7 @@ void ArmTool(MeasurementTask& task, bool clear, bool rearm, bool broadcast)
     if (!state)
         return;
     ToolState& s = *state;
+    WindowToolChanged(task);
     CkGraphOverlay* overlay = ActiveOverlay(task, true);
     if (broadcast)
         ownRequest(task, REQ_VIEW_OP_BROADCAST, task.GetClientId());
@@ -866,6 +867,7 @@ void AddFeature(MeasurementTask& task, MeasurementFeature& feature, CkGraphObj* 
         row.entry = NewEntry(feature, row.code, s->options); // nominal and default tolerances of a new entry
         task.rows.push_back(row);
     }
+    WindowFeatureAdded(task, feature);
 }
 
 std::vector<std::string> FeatureStatements(const MeasurementDocument& document, const MeasurementFeature& feature)

@@ -667,57 +667,6 @@ void ApplyOptionChange(MeasurementTask& task, unsigned refresh)
         WindowOptionsChanged(task);
 }
 
-void ApplyDisplayProperties(MeasurementTask& task, const DisplayProperties& properties)
-{
-    ToolState* s = task.state(false);
-    if (!s)
-        return;
-    const std::string face(properties.font.lfFaceName, strnlen(properties.font.lfFaceName, LF_FACESIZE));
-    const bool faceChanged = strcasecmp(face.c_str(), s->fontFace.c_str()) != 0;
-    const bool heightChanged = properties.font.lfHeight != s->fontHeight;
-    const bool weightChanged = properties.font.lfWeight != s->fontWeight;
-    const int width = std::clamp(properties.lineWidth, 1, 99);
-    const bool widthChanged = width != s->options.lineWidth;
-    s->fontFace = face;
-    s->fontHeight = properties.font.lfHeight;
-    s->fontWeight = properties.font.lfWeight;
-    s->options.lineWidth = width;
-    ApplyDisplaySettings(task);
-    if (faceChanged)
-        RecordStatement(task, "VtMeasAttrStr(MEASSETSTR_DISPLAYFONTFACE, 0, \"" + face + "\")");
-    if (heightChanged)
-        RecordStatement(task, "VtMeasAttr(MEASSET_DISPLAYFONTSIZE, " + std::to_string(s->fontHeight) + ")");
-    if (weightChanged)
-        RecordStatement(task, "VtMeasAttr(MEASSET_DISPLAYFONTWEIGHTT, " + std::to_string(s->fontWeight) + ")");
-    if (widthChanged)
-        RecordStatement(task, "VtMeasAttr(MEASSET_DISPLAYLINEWIDTH, " + std::to_string(width) + ")");
-}
-
-// until the window
-void ApplyColour(MeasurementTask& task, int, COLORREF)
-{
-    ApplyDisplaySettings(task);
-}
-
-// until the window
-void ApplyDisplaySettings(MeasurementTask& task)
-{
-    for (const auto& [image, overlay] : task.overlays) {
-        PrepareDefaultObjects(task, overlay);
-        MeasurementDocument* d = task.documentOf(image);
-        if (!d)
-            continue;
-        for (int i = 0; i < d->Count(); ++i) {
-            MeasurementFeature& f = *d->FeatureAt(i);
-            for (int which = 0; which < 2; ++which)
-                if (CkGraphObj* o = ObjectOfFeature(overlay, f, which))
-                    ApplyDisplaySettings(task, overlay, o);
-            ShowFeatureLabel(task, overlay, f);
-        }
-        repaint(overlay);
-    }
-}
-
 std::unique_ptr<OptionsPage> MakeOptionsPage(MeasurementTask& task)
 {
     return std::make_unique<OptionsPageImpl>(task);

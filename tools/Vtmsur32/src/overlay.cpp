@@ -1,5 +1,6 @@
 // The overlay of each image window, which draws the image's measurement
 // features, and the binding of features to the objects that draw them.
+#include "measdialog.h"
 #include "meastools.h"
 
 #include "corimg.h"
@@ -175,121 +176,6 @@ void CopyObjectPoints(const CkGraphObj* object, MeasurementFeature& feature)
         feature.closed = static_cast<CkGraphObjPoly*>(o)->GetConnect() != FALSE;
 }
 
-namespace {
-
-// The colours and the line width of the options (defaults without a
-// state).
-COLORREF colour(const ToolState* s, int code)
-{
-    const MeasurementOptions defaults;
-    const MeasurementOptions& o = s ? s->options : defaults;
-    const int index = code == MEAS_LABELCOLOR ? o.labelColour
-        : code == MEAS_MEASCOLOR              ? o.measureColour
-                                              : o.featureColour;
-    return OptionColour(index);
-}
-
-int lineWidth(const ToolState* s)
-{
-    return std::clamp(s ? s->options.lineWidth : 1, 1, 99);
-}
-
-// The label font of the display settings.
-LOGFONT labelFont(const ToolState* s)
-{
-    LOGFONT font {};
-    font.lfHeight = s ? s->fontHeight : 16;
-    font.lfWeight = s ? s->fontWeight : 700;
-    font.lfCharSet = DEFAULT_CHARSET;
-    const std::string face = s ? s->fontFace : std::string();
-    std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", face.c_str());
-    return font;
-}
-
-void giveLabelLook(const ToolState* s, CkGraphObjText* label)
-{
-    if (!label)
-        return;
-    label->SetRectStyle(0);
-    label->SetTextColor(colour(s, MEAS_LABELCOLOR));
-    label->SetLogfont(labelFont(s));
-}
-
-} // namespace
-
-void PrepareDefaultObjects(MeasurementTask& task, CkGraphOverlay* overlay)
-{
-    if (!overlay)
-        return;
-    const ToolState* s = task.state(false);
-    struct Default {
-        const CRuntimeClass* cls;
-        int shape;
-        bool measurement;
-    };
-    const Default defaults[] = {
-        {RUNTIME_CLASS(CkGraphObjPoint), 0, false},
-        {RUNTIME_CLASS(CkGraphObjPoint), 3, false},
-        {RUNTIME_CLASS(CkGraphObjPoint), 16, false},
-        {RUNTIME_CLASS(CkGraphObjLine), 0, false},
-        {RUNTIME_CLASS(CkGraphObjLine), 1, false},
-        {RUNTIME_CLASS(CkGraphObjPoly), 0, false},
-        {RUNTIME_CLASS(CkGraphObjPoly), 4, false},
-        {RUNTIME_CLASS(CkGraphObjRect), 0, false},
-        {RUNTIME_CLASS(CkGraphObjCircle2Point), 0, false},
-        {RUNTIME_CLASS(CkGraphObjEllipse), 2, false},
-        {RUNTIME_CLASS(CkGraphObjPoint), 13, true},
-        {RUNTIME_CLASS(CkGraphObjLine), 11, true},
-        {RUNTIME_CLASS(CkGraphObjPoly), 12, true},
-        {RUNTIME_CLASS(CkGraphObjPoly), 5, true},
-        {RUNTIME_CLASS(CkGraphObjRect), 26, true},
-    };
-    if (CkGraphObj* generic = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObj), -1)) {
-        generic->ModifyStyle(GOS_DELETABLE, 0);
-        generic->SetPenWidth(lineWidth(s));
-    }
-    for (const Default& d : defaults) {
-        CkGraphObj* o = overlay->GetDefaultObj(d.cls, d.shape);
-        if (!o)
-            continue;
-        o->SetPenColor(colour(s, d.measurement ? MEAS_MEASCOLOR : MEAS_DISPCOLOR));
-        o->SetPenWidth(lineWidth(s));
-        o->SetRectStyle(d.cls == RUNTIME_CLASS(CkGraphObjRect) && d.shape == 26 ? 3 : 0);
-        if (d.cls == RUNTIME_CLASS(CkGraphObjLine) || d.cls == RUNTIME_CLASS(CkGraphObjPoly)) {
-            const int ending = d.cls == RUNTIME_CLASS(CkGraphObjLine) && d.shape == 0 ? GLE_LONGBAR : GLE_NONE;
-            o->SetLineEnding(0, ending);
-            o->SetLineEnding(1, ending);
-        }
-        if (d.cls == RUNTIME_CLASS(CkGraphObjPoint)) {
-            // The marker: a circle with a cross; fit points small with a
-            // diagonal cross, derived points with a diagonal cross.
-            auto* point = static_cast<CkGraphObjPoint*>(o);
-            point->AddElement(EK_CLEAR);
-            point->AddElement(d.shape == 3 ? EK_SMALLCIRCLE : EK_CIRCLE);
-            point->AddElement(d.shape == 3 ? EK_SMALLDIAGCROSS : d.shape == 13 ? EK_DIAGCROSS : EK_CROSS);
-        }
-        if (d.cls == RUNTIME_CLASS(CkGraphObjPoly) && d.shape == 5) {
-            // A spot's outline is part of its count: no label, not picked.
-            o->ModifyStyle(GOS_DELETABLE | GOS_NOTIFY | GOS_EDITPROPS | GOS_HITTEST | GOS_LABEL_MASK, 0);
-            continue;
-        }
-        o->ModifyStyle(GOS_EDITPROPS, GOS_LABEL_CENTER);
-        o->SetLabelOffset(5, 5);
-    }
-    // The measurement text: yellow Courier of height 16.
-    if (auto* text
-        = static_cast<CkGraphObjText*>(overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjText), kShapeValueText))) {
-        text->SetRectStyle(0);
-        text->SetTextColor(0x00FFFF);
-        LOGFONT font {};
-        font.lfHeight = 16;
-        font.lfPitchAndFamily = FF_MODERN;
-        std::snprintf(font.lfFaceName, sizeof font.lfFaceName, "%s", "Courier");
-        text->SetLogfont(font);
-        text->ModifyStyle(0, 0x2B00);
-    }
-}
-
 void ShowFeatureLabel(MeasurementTask& task, CkGraphOverlay* overlay, MeasurementFeature& feature)
 {
     CkGraphObj* object = ObjectOfFeature(overlay, feature);
@@ -300,7 +186,7 @@ void ShowFeatureLabel(MeasurementTask& task, CkGraphOverlay* overlay, Measuremen
     CkGraphObjText* label = object->GetLabelObj();
     if (!label)
         return;
-    giveLabelLook(task.state(false), label);
+    GiveLabelLook(task, label);
     label->SetText(feature.label.c_str(), TRUE);
     label->RectAutoSize(nullptr, TRUE);
     object->RepositionLabel();
@@ -312,13 +198,8 @@ void ApplyDisplaySettings(MeasurementTask& task, CkGraphOverlay* overlay, CkGrap
 {
     if (!overlay || !object)
         return;
-    const ToolState* s = task.state(false);
-    const int shape = object->GetShape();
-    if (shape < 10)
-        object->SetPenColor(colour(s, MEAS_DISPCOLOR));
-    else if (shape < 30)
-        object->SetPenColor(colour(s, MEAS_MEASCOLOR));
-    object->SetPenWidth(lineWidth(s));
+    object->SetPenColor(ColourOfShape(task, object->GetShape(), object->GetPenColor()));
+    object->SetPenWidth(LineWidthOf(task));
 }
 
 void MeasurePointConvert(HWND view, POINT* points, int count, BOOL toWindow, UINT flags)

@@ -3,6 +3,7 @@
 // the tool window with the options of section "Measurements", and the
 // client procedure through which the tool follows the program's events.
 #include "meas.h"
+#include "measdialog.h"
 #include "meastools.h"
 #include "optionspage.h"
 
@@ -13,7 +14,9 @@
 
 #include <vtsys/winuser.h>
 
+#include <cstring>
 #include <new>
+#include <vector>
 
 PFX_DECLARE_CLIENT_PROC(MeasurementClientProc);
 
@@ -25,7 +28,7 @@ constexpr REGSAM kReadAccess = 0x20019;
 constexpr REGSAM kWriteAccess = 0x20006;
 
 // The settings section, open for one read or write.
-class Store : public OptionStore {
+class Store : public PageStore {
 public:
     Store(HWND mainWindow, REGSAM access)
         : m_handle(OpenSetting(mainWindow, 1, access))
@@ -45,12 +48,33 @@ public:
     }
     void setInt(const char* key, int value) override { SetSettingInt(kSection, key, value, m_handle); }
     void setDouble(const char* key, double value) override { SetSettingDouble(kSection, key, value, m_handle); }
+    bool getBinary(const char* key, void* buffer, size_t size) const override
+    {
+        // Asked for one byte more: a longer value does not fit and is not
+        // taken for one of the size wanted.
+        std::vector<unsigned char> bytes(size + 1);
+        const DWORD got
+            = GetSettingBinary(kSection, key, bytes.data(), static_cast<DWORD>(bytes.size()), nullptr, 0, m_handle);
+        if (got != size)
+            return false;
+        std::memcpy(buffer, bytes.data(), size);
+        return true;
+    }
+    void setBinary(const char* key, const void* bytes, size_t size) override
+    {
+        SetSettingBinary(kSection, key, bytes, static_cast<DWORD>(size), m_handle);
+    }
 
 private:
     SettingHandle* m_handle;
 };
 
 } // namespace
+
+std::unique_ptr<PageStore> OpenPageStore(HWND mainWindow, bool write)
+{
+    return std::unique_ptr<PageStore>(new (std::nothrow) Store(mainWindow, write ? kWriteAccess : kReadAccess));
+}
 
 void LoadToolOptions(HWND mainWindow, MeasurementOptions& options)
 {
@@ -90,34 +114,32 @@ MeasurementTask::~MeasurementTask()
     UnregisterClient();
 }
 
-namespace {
-
-// The page and layout the tool window shows, kept with the options.
-void LoadToolPlace(HWND mainWindow, ToolState& state)
-{
-    const Store store(mainWindow, kReadAccess);
-    const int page = store.getInt("Page", 0);
-    const int layout = store.getInt("Layout", 0);
-    state.page = page >= 0 && page <= 4 ? page : 0;
-    state.layout = layout == 1 ? 1 : 0;
-}
-
-void SaveToolPlace(HWND mainWindow, const ToolState& state)
-{
-    Store store(mainWindow, kWriteAccess);
-    store.setInt("Page", state.page);
-    store.setInt("Layout", state.layout);
-}
-
-} // namespace
-
 BOOL MeasurementTask::OnShowTaskDlg(BOOL show)
 {
     if (!show) {
+        // The tool is put away: no tool, nothing selected, the window gone.
+        if (m_state) {
+            ResetTool(*this);
+            RecordStatement(*this, "VtMeasShow(MEASSHOW_HIDE)");
+            ClosePrompt(*this);
+            if (CkGraphOverlay* ov = ActiveOverlay(*this, false)) {
+                for (CkGraphObj* o : std::vector<CkGraphObj*>(ov->GetSelList()))
+                    ov->Deselect(o);
+                ov->SetToolUnknown();
+            }
+        }
         dropState();
         return TRUE;
     }
-    state(true);
+    ToolState* s = state(true);
+    if (!s)
+        return FALSE;
+    if (!WindowOf(*this) && HintsWantBasic(*this))
+        s->layout = 0;
+    MeasurementDialog* window = MakeWindow(*this);
+    if (!window)
+        return FALSE;
+    window->Show(true);
     return TRUE;
 }
 
@@ -129,7 +151,8 @@ ToolState* MeasurementTask::state(bool create)
             LoadToolOptions(MainWindow(), m_state->options);
             for (const auto& [image, document] : m_documents)
                 GiveDocumentOptions(m_state->options, *document);
-            LoadToolPlace(MainWindow(), *m_state);
+            m_state->window.reset(new (std::nothrow) WindowParts(*this));
+            LoadWindowSettings(*this, *m_state);
         }
     }
     return m_state.get();
@@ -140,7 +163,10 @@ void MeasurementTask::dropState()
     if (!m_state)
         return;
     SaveToolOptions(MainWindow(), m_state->options, m_state->optionsPageMade);
-    SaveToolPlace(MainWindow(), *m_state);
+    // The window goes first: its pages write their settings while the
+    // state is there.
+    DestroyWindow(*this);
+    SaveWindowSettings(*this);
     m_state.reset();
 }
 

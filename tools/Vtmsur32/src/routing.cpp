@@ -2,6 +2,7 @@
 // mouse, key and paint messages of the image windows, and the overlay
 // notifications, each handed to the rule that serves it.
 #include "meastools.h"
+#include "measwindow.h"
 
 #include "corimg.h"
 #include "opxcal.h"
@@ -187,11 +188,13 @@ int onNotify(MeasurementTask& task, LPARAM record)
         if (!object)
             return 0;
         SelectionRule(task, object);
+        WindowSelectionChanged(task);
         return 1;
     case OVN_DESELECTED:
         if (!object)
             return 0;
         DeselectionRule(task, object);
+        WindowSelectionChanged(task);
         return 1;
     case OVN_CREATED: {
         if (!object)
@@ -334,6 +337,7 @@ int RouteEvent(MeasurementTask& task, HWND window, int slot, int flag, UINT even
     switch (event) {
     case WM_MDIACTIVATE:
         onActivate(task, wParam, lParam);
+        WindowDocumentChanged(task);
         break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONUP:

@@ -318,16 +318,18 @@ TEST(MeasurementMacro, TheLineAt45DegreesMeasuresInCalibratedUnits)
 TEST(MeasurementMacro, ARowOfTheMeasurementTablePassesWithinItsTolerances)
 {
     // A line of 100 px (uncalibrated) against nominal 100 with tolerances
-    // 1 below and 2 above: passes; against 90 with 5 and 5: fails.
+    // 1 below and 2 above: passes; against 90 with 5 and 5: fails.  The
+    // line's own row comes first: a new feature's current measurement goes
+    // into the table while "AutoAdd" is on, as it is by default.
     const std::string lines = pair(10, 20, 110, 20) + " r = VtMeasAdd(4, 2, pts(0))\r\n"
         + " Show \"row0\", VtMeasAddMeasure(0, 3, 100, 1, 2)\r\n"
           " Show \"row1\", VtMeasAddMeasure(0, 3, 90, 5, 5)\r\n"
           " r = VtMeasGet(202, 0, n): Show \"rows\", n\r\n"
-          " r = VtMeasGet(203, 0, v(0)): Show \"pass0\", v(4): ShowMilli \"upper0\", v(3)\r\n"
-          " r = VtMeasGet(203, 1, v(0)): Show \"pass1\", v(4)\r\n"
-          " Show \"del\", VtMeasDelMeasure(0)\r\n r = VtMeasGet(202, 0, n): Show \"rows\", n\r\n";
+          " r = VtMeasGet(203, 1, v(0)): Show \"pass0\", v(4): ShowMilli \"upper0\", v(3)\r\n"
+          " r = VtMeasGet(203, 2, v(0)): Show \"pass1\", v(4)\r\n"
+          " Show \"del\", VtMeasDelMeasure(1)\r\n r = VtMeasGet(202, 0, n): Show \"rows\", n\r\n";
     const macro_cases::Case c {
-        "Tolerances", lines, 0, "row0 0\nrow1 1\nrows 2\npass0 1\nupper0 2000\npass1 0\ndel 0\nrows 1\n", ""};
+        "Tolerances", lines, 0, "row0 1\nrow1 2\nrows 3\npass0 1\nupper0 2000\npass1 0\ndel 0\nrows 2\n", ""};
     // That the rows go with their feature: meas_commands_overlay_test.cpp.
     SCOPED_TRACE("tolerances");
     const batch_run::Outcome o = batch_run::runMacro(c.name,
