@@ -25,7 +25,9 @@ std::string pair(int a, int b, int c, int d)
 }
 
 // A horizontal line of 100 px, feature 0.
-const std::string kLine = pair(10, 20, 110, 20) + " r = VtMeasAdd(4, 2, pts(0))\r\n";
+// A line, and the entry auto add (on at a first start) made for it deleted:
+// the table holds only the entries a case adds.
+const std::string kLine = pair(10, 20, 110, 20) + " r = VtMeasAdd(4, 2, pts(0)): r = VtMeasDelMeasure(0)\r\n";
 const std::string kRows = " n = -1: r = VtMeasGet(202, 0, n): Show \"rows\", n\r\n";
 // The five values of entry i as thousandths.
 std::string entry(int index)
@@ -98,7 +100,9 @@ TEST(MeasurementTableMacro, EntriesWithGoodTooSmallAndWrongArguments)
         {"TheEntryGoesWithItsFeature",
             kLine + " r = VtMeasAddMeasure(0, MDATA_LEN, 100, 1, 1)\r\n r = VtMeasDelete(0)\r\n" + kRows
                 + pair(10, 20, 160, 20)
-                + " r = VtMeasAdd(4, 2, pts(0))\r\n r = VtMeasAddMeasure(0, MDATA_LEN, 100, 1, 1)\r\n" + entry(0),
+                + " r = VtMeasAdd(4, 2, pts(0)): r = VtMeasDelMeasure(0)\r\n r = VtMeasAddMeasure(0, MDATA_LEN, 100, "
+                  "1, 1)\r\n"
+                + entry(0),
             "rows 0\nget0 0\nvalue 150000\nnominal 100000\nlower 1000\nupper 1000\npass 0\n", ""},
     };
     std::vector<macro_cases::Case> cases;

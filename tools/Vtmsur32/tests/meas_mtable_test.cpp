@@ -81,6 +81,9 @@ protected:
             0, "STATIC", "host", WS_POPUP | WS_VISIBLE, 0, 0, 640, 420, nullptr, nullptr, nullptr, nullptr);
         ASSERT_NE(host, nullptr);
         page = MakeMeasurementTablePage(*task);
+        // The table holds only the entries a case adds (auto add, on at a
+        // first start, adds one for every feature made).
+        state->autoAdd = false;
         ResetStatementBuffer();
     }
     void TearDown() override
