@@ -160,6 +160,15 @@ function(vt_add_test name)
   # high COST puts them first in CTest's queue, so that the chain runs
   # beside the other tests instead of alone after them (CTest starts tests
   # of higher cost first until it has timed a run of its own).
+  # Tests on a real X server (lock "screen") stay out of the sanitizers'
+  # build: they run one at a time, several times slower there, and the
+  # offscreen tests of the same windows run under the sanitizers.  The
+  # target is still declared, for the lines that configure it.
+  if(VT_SANITIZE AND A_RESOURCE_LOCK STREQUAL "screen")
+    add_executable(${name} EXCLUDE_FROM_ALL ${A_SOURCES})
+    target_link_libraries(${name} PRIVATE ${A_LIBS} vtbase vt_testmain GTest::gtest GTest::gmock)
+    return()
+  endif()
   if(A_RESOURCE_LOCK)
     set(A_RESOURCE_LOCK RESOURCE_LOCK ${A_RESOURCE_LOCK} COST 1000)
   endif()
