@@ -721,7 +721,7 @@ void ApplyColour(MeasurementTask& task, int kind, COLORREF rgb)
         return;
     }
     RemoveRubberBand(task);
-    (kind == kColourFeatures          ? s->options.featureColour
+    (kind == kColourFeatures              ? s->options.featureColour
             : kind == kColourMeasurements ? s->options.measureColour
                                           : s->options.labelColour)
         = index;
@@ -1588,6 +1588,9 @@ void WindowFeatureAdded(MeasurementTask& task, MeasurementFeature& feature)
 {
     if (FeaturesPage* p = FeaturesPageOf(task))
         p->AppendFeatureRow(feature, true);
+    // The entry auto add made for it.
+    if (MeasurementsPage* p = MeasurementsPageOf(task))
+        p->RefreshMeasurementTable(false);
     if (MeasurementDialog* w = WindowOf(task)) {
         w->FillChoice(feature.kind, &feature);
         w->RefreshButtons();

@@ -154,8 +154,13 @@ public:
             m_shownAngle = angle;
             rebuild = true;
         }
-        if (rebuild || static_cast<int>(TableRowsOf(m_task, d).size()) != m_entryRows
-            || (d == nullptr) != m_noDocument) {
+        const int rows = static_cast<int>(TableRowsOf(m_task, d).size());
+        if (!rebuild && d && !m_noDocument && m_grid && rows == m_entryRows + 1) {
+            // One entry more (auto add of a new feature): one row appended.
+            appendedRow();
+            return;
+        }
+        if (rebuild || rows != m_entryRows || (d == nullptr) != m_noDocument) {
             closeEditor(false);
             describeGrid();
         } else {

@@ -8,7 +8,9 @@
 #include "macro_cases.h"
 #include "meas_mouse_fixture.h"
 
+#include "featurespage.h"
 #include "measdialog.h"
+#include "measpage.h"
 #include "meastools.h"
 #include "vtmsur32_macro.h"
 
@@ -481,6 +483,33 @@ TEST_F(MeasurementWindow, TheFeatureColourLeavesMeasurementLinesAndLabelsAsTheyA
     vtmsur::ApplyColour(*t, vtmsur::kColourLabels, 0xFFFFFF);
     EXPECT_EQ(static_cast<CkGraphObjText*>(point->GetLabelObj())->GetTextColor(), 0xFFFFFFu);
     EXPECT_EQ(point->GetPenColor(), 0x00FF00u);
+}
+
+TEST_F(MeasurementWindow, BothTablesFollowTheFeaturesMacroCommandsMakeAndDelete)
+{
+    // The window shown on its measurements page: each line a macro makes
+    // gets its row in the feature table and, with auto add (on at a first
+    // start), its entry in the measurement table; deleting a line takes
+    // both away.
+    vtmsur::MeasurementDialog* w = showTool();
+    ASSERT_NE(w, nullptr);
+    clickTab(1);
+    auto* features = static_cast<vtmsur::FeaturesTablePage*>(vtmsur::FeaturesPageOf(*task));
+    auto* entries = static_cast<vtmsur::MeasurementTablePage*>(vtmsur::MeasurementsPageOf(*task));
+    ASSERT_NE(features, nullptr);
+    ASSERT_NE(entries, nullptr);
+    ASSERT_TRUE(task->state(false)->autoAdd);
+    for (int i = 0; i < 3; ++i) {
+        LONG line[] = {10, 10 + 20 * i, 110, 10 + 20 * i};
+        ASSERT_EQ(command(14190, {4, 2, reinterpret_cast<LONG_PTR>(line)}), i);
+    }
+    EXPECT_EQ(entries->GridRows(), 3);
+    EXPECT_EQ(command(14180, {0}), 0); // the first entry deleted
+    EXPECT_EQ(entries->GridRows(), 2);
+    EXPECT_EQ(command(14010, {1}), 0); // the second line deleted with its entry
+    EXPECT_EQ(entries->GridRows(), 1);
+    clickTab(0);
+    EXPECT_EQ(features->RowCount(), 2);
 }
 
 TEST_F(MeasurementWindow, AColourReachesTheDefaultObjectsOfAnImageWithoutFeatures)
