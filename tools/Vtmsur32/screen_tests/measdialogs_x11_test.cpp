@@ -6,6 +6,7 @@
 // current feature in red.  The pictures are kept under meas-screens in the
 // build's bin folder (or VT_SCREENSHOT_DIR).  Skipped without Xvfb, xwd,
 // xwininfo, openbox or xdotool.
+#include "meas_screen.h"
 #include "tool_screen.h"
 
 #include "dialogentries.h"
@@ -23,6 +24,8 @@ namespace measdialogscreen {
 namespace {
 
 using namespace toolscreen;
+using measscreenkit::command;
+using measscreenkit::folder;
 
 constexpr uint32_t kRed = 0xFF0000;
 constexpr uint32_t kWhite = 0xFFFFFF;
@@ -30,26 +33,6 @@ constexpr uint32_t kWhite = 0xFFFFFF;
 CORIMG pattern()
 {
     return greyImage(320, 240, [](int x, int y) { return 60 + ((x / 40 + y / 40) % 2) * 60; });
-}
-
-std::string folder()
-{
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    const std::string f = dir ? std::string(dir) : binFolder() + "/meas-screens";
-    vttest::runCommand("mkdir -p '" + f + "'");
-    return f;
-}
-
-LONG command(ToolScreenBase& run, UINT number, std::initializer_list<LONG_PTR> values)
-{
-    MacroRequest r {};
-    r.size = MACRO_REQUEST_SIZE;
-    r.command = number;
-    for (LONG_PTR v : values)
-        r.values[r.argCount++] = static_cast<SHORT>(v);
-    const auto exec = run.lookUp<MacroExecFunctionProc>("MacroExecFunction");
-    ProgressCallback progress = nullptr;
-    return exec ? exec(run.frame, static_cast<int>(number), &r, &progress) : -99;
 }
 
 constexpr UINT kTool = 14130;

@@ -7,6 +7,7 @@
 // (or VT_SCREENSHOT_DIR) for a person to look at; a second picture,
 // meas-every-kind.png, holds every kind of feature on one image.  Skipped
 // without Xvfb, xwd, xwininfo, openbox or xdotool.
+#include "meas_screen.h"
 #include "tool_screen.h"
 
 #include "vtproto/apprequest.h"
@@ -23,6 +24,8 @@ namespace measscreen {
 namespace {
 
 using namespace toolscreen;
+using measscreenkit::command;
+using measscreenkit::folder;
 
 constexpr uint32_t kRed = 0xFF0000;    // the first-start measurement colour
 constexpr uint32_t kYellow = 0xFFFF00; // the first-start feature colour
@@ -30,33 +33,6 @@ constexpr uint32_t kYellow = 0xFFFF00; // the first-start feature colour
 CORIMG pattern()
 {
     return greyImage(320, 240, [](int x, int y) { return 40 + ((x / 40 + y / 40) % 2) * 60 + (x + y) % 16; });
-}
-
-std::string folder()
-{
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    const std::string f = dir ? std::string(dir) : binFolder() + "/meas-screens";
-    vttest::runCommand("mkdir -p '" + f + "'");
-    return f;
-}
-
-LONG command(
-    ToolScreenBase& run, UINT number, std::initializer_list<LONG_PTR> values, void* out = nullptr, LONG outSize = 0)
-{
-    MacroRequest r {};
-    r.size = MACRO_REQUEST_SIZE;
-    r.command = number;
-    for (LONG_PTR v : values)
-        r.values[r.argCount++] = static_cast<SHORT>(v);
-    if (out) {
-        r.values[r.argCount] = reinterpret_cast<LONG_PTR>(out);
-        r.flags[r.argCount] = MACRO_ARG_OUT;
-        r.sizes[r.argCount] = outSize;
-        ++r.argCount;
-    }
-    const auto exec = run.lookUp<MacroExecFunctionProc>("MacroExecFunction");
-    ProgressCallback progress = nullptr;
-    return exec ? exec(run.frame, static_cast<int>(number), &r, &progress) : -99;
 }
 
 constexpr UINT kTool = 14130, kGet = 14140;

@@ -5,6 +5,7 @@
 // meas-window-basic.png under the build's bin folder (or
 // VT_SCREENSHOT_DIR) for a person to look at.  Skipped without Xvfb, xwd,
 // xwininfo, openbox or xdotool.
+#include "meas_screen.h"
 #include "tool_screen.h"
 
 #include <vtsys/winctrl.h>
@@ -19,32 +20,14 @@ namespace measwindowscreen {
 namespace {
 
 using namespace toolscreen;
+using measscreenkit::command;
+using measscreenkit::folder;
 
 constexpr int kTabs = 1020, kChoice = 1021, kAdvancedButton = 2044;
 
 CORIMG pattern()
 {
     return greyImage(240, 180, [](int x, int y) { return 60 + ((x / 30 + y / 30) % 2) * 80; });
-}
-
-std::string folder()
-{
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    const std::string f = dir ? std::string(dir) : binFolder() + "/meas-screens";
-    vttest::runCommand("mkdir -p '" + f + "'");
-    return f;
-}
-
-LONG command(ToolScreenBase& run, UINT number, std::initializer_list<LONG_PTR> values)
-{
-    MacroRequest r {};
-    r.size = MACRO_REQUEST_SIZE;
-    r.command = number;
-    for (LONG_PTR v : values)
-        r.values[r.argCount++] = v;
-    const auto exec = run.lookUp<MacroExecFunctionProc>("MacroExecFunction");
-    ProgressCallback progress = nullptr;
-    return exec ? exec(run.frame, static_cast<int>(number), &r, &progress) : -99;
 }
 
 // How many pixels of the window's rectangle differ from its face colour:

@@ -132,22 +132,7 @@ protected:
     }
 
     // The statements recorded since the last look, and forgotten.
-    static std::vector<std::string> takeStatements()
-    {
-        std::vector<std::string> out;
-        std::istringstream in(RecordedText());
-        for (std::string line; std::getline(in, line);) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-                line.pop_back();
-            line.erase(0, line.find_first_not_of(" \t"));
-            if (line.rfind("ret = ", 0) == 0)
-                line = line.substr(6);
-            if (!line.empty())
-                out.push_back(line);
-        }
-        ResetStatementBuffer();
-        return out;
-    }
+    static std::vector<std::string> takeStatements() { return meastest::TakeStatements(); }
 
     HWND host = nullptr;
     std::unique_ptr<MeasurementTablePage> page;

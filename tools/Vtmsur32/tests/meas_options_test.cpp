@@ -73,22 +73,7 @@ protected:
         SetWindowText(inner, text);
         SendMessage(page, WM_COMMAND, MAKEWPARAM(id, KSN_EDITEND), reinterpret_cast<LPARAM>(edit));
     }
-    static std::vector<std::string> statements()
-    {
-        std::vector<std::string> out;
-        std::istringstream in(RecordedText());
-        for (std::string line; std::getline(in, line);) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-                line.pop_back();
-            line.erase(0, line.find_first_not_of(" \t"));
-            if (line.rfind("ret = ", 0) == 0)
-                line = line.substr(6);
-            if (!line.empty())
-                out.push_back(line);
-        }
-        ResetStatementBuffer();
-        return out;
-    }
+    static std::vector<std::string> statements() { return meastest::TakeStatements(); }
     int attribute(int code) const
     {
         int value = -99;
