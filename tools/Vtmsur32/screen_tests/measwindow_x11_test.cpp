@@ -76,6 +76,29 @@ int windowOnScreen(const std::string& display)
     if (run.shoot("meas-window-advanced", pic) && drawnPixels(pic, place) < 2000)
         run.fail("the window's controls are not drawn");
 
+    // Three lines and the statistics: the features page with both tables
+    // and the splitter between them, the measurements page with the
+    // entries auto add made, the advanced options page.
+    LONG lines[3][4] = {{20, 30, 200, 30}, {20, 60, 120, 140}, {40, 150, 220, 90}};
+    for (auto& line : lines)
+        if (command(run, 14190, {4, 2, reinterpret_cast<LONG_PTR>(line)}) < 0) // VtMeasAdd
+            run.fail("VtMeasAdd made no line");
+    if (command(run, 14000, {0, 1}) != 0) // VtMeasAttr(MEAS_STATS, 1)
+        run.fail("VtMeasAttr(MEAS_STATS, 1) was refused");
+    vttest::settle(10);
+    GetWindowRect(window, &place);
+    if (run.shoot("meas-page-features", pic) && drawnPixels(pic, place) < 2000)
+        run.fail("the features page is not drawn");
+    for (const auto& [page, name] : {std::pair {1, "meas-page-measurements"}, std::pair {4, "meas-page-advanced"}}) {
+        if (command(run, 14100, {1 + (8 << page)}) != 0) // VtMeasShow(MEASSHOW_SHOW… of the page)
+            run.fail((std::string("the page of ") + name + " was not shown").c_str());
+        vttest::settle(10);
+        if (SendMessage(tabs, TCM_GETCURSEL, 0, 0) != page)
+            run.fail((std::string("the tab of ") + name + " is not selected").c_str());
+        if (run.shoot(name, pic) && drawnPixels(pic, place) < 2000)
+            run.fail((std::string(name) + ": the page is not drawn").c_str());
+    }
+
     // The fourth tab (options), clicked.
     RECT tab {};
     SendMessage(tabs, TCM_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&tab));

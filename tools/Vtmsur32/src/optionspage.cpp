@@ -659,7 +659,7 @@ void ApplyOptionChange(MeasurementTask& task, unsigned refresh)
         ApplyDisplaySettings(task);
     if (refresh & kRefreshFeatureTable)
         if (FeaturesPage* page = FeaturesPageOf(task))
-            page->RebuildFeatureTable(true);
+            page->Refresh(true); // the rows, and the statistics table shown or hidden
     if (refresh & kRefreshMeasurementTable)
         if (MeasurementsPage* page = MeasurementsPageOf(task))
             page->RefreshMeasurementTable(true);

@@ -510,6 +510,13 @@ TEST_F(MeasurementWindow, BothTablesFollowTheFeaturesMacroCommandsMakeAndDelete)
     EXPECT_EQ(entries->GridRows(), 1);
     clickTab(0);
     EXPECT_EQ(features->RowCount(), 2);
+    // The statistics table, switched on by the attribute, shows under the
+    // feature table.
+    ASSERT_EQ(command(14000, {0, 1}), 0);
+    EXPECT_TRUE(features->StatisticsShown());
+    EXPECT_TRUE(IsWindowVisible(features->StatisticsGrid()));
+    ASSERT_EQ(command(14000, {0, 0}), 0);
+    EXPECT_FALSE(IsWindowVisible(features->StatisticsGrid()));
 }
 
 TEST_F(MeasurementWindow, AColourReachesTheDefaultObjectsOfAnImageWithoutFeatures)
