@@ -47,7 +47,10 @@ bool paintButton(QPainter& p, HWND h, const QRect& r)
         return false;
     QStyle* st = QApplication::style();
     const QPalette pal = QApplication::palette();
-    p.fillRect(r, pal.window());
+    // A group box frames the controls inside it: it paints its frame and
+    // title only, whatever the order of the controls it surrounds.
+    if (type != BS_GROUPBOX)
+        p.fillRect(r, pal.window());
     QStyleOptionButton opt;
     opt.rect = r;
     opt.text = qtext(textOf(h));
