@@ -122,6 +122,23 @@ typedef void(CALLBACK* GridCallback)(int itemId, GridRequest* request);
 #define GM_SELCELLS 4319    /* entries: low 16 bits row, high 16 bits column */
 #define GM_DESELCELLS 4320
 #define GM_LOCKCELL 4321 /* wParam 0x04 set: unlock, clear: lock; lParam row | column << 16 */
+/* Widths of their own for the columns, in pixels: wParam count, lParam
+ * const int[count] (values taken from 0 to 10000); count 0 gives every
+ * column the one width of the description again, shared out over the
+ * pane.  With widths set, columns stand side by side from the first
+ * visible one, unstretched; a column past the count has the description's
+ * width; a column of 3 pixels or less is hidden (clicks and line scrolls
+ * pass over it) but keeps its index.  The widths stay when GridCreate
+ * fills the grid again.  Result: the number of widths taken. */
+#define GM_SETCOLUMNWIDTHS 4325
+/* wParam capacity, lParam int[]: the columns' widths in pixels as laid
+ * out; result the number stored (lParam null: the number of columns). */
+#define GM_GETCOLUMNWIDTHS 4326
+/* wParam row | column << 16, lParam RECT*: the cell's rectangle in the
+ * item's client area; 1 when some of the cell shows, 0 when it is
+ * scrolled away, hidden or out of range (only a cell in range fills the
+ * rectangle). */
+#define GM_GETCELLRECT 4327
 
 VT_EXPORT HWND GridCreate(HWND dialog, int itemId, const GridDesc* desc);
 VT_EXPORT void GridDestroy(HWND item);

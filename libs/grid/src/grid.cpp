@@ -125,11 +125,11 @@ void invalidatePanes(GridState& g)
         InvalidateRect(pane, nullptr, TRUE);
 }
 
-// One scroll bar over `count` columns or rows of which `visible` fit.
-void updateScrollBar(HWND bar, int count, int visible, int& first)
+// One scroll bar whose first visible column or row may go up to `limit`
+// (0: everything fits).
+void updateScrollBar(HWND bar, int limit, int& first)
 {
-    if (visible < count) {
-        const int limit = count - visible;
+    if (limit > 0) {
         first = std::clamp(first, 0, limit);
         SetScrollRange(bar, SB_CTL, 0, limit, FALSE);
         SetScrollPos(bar, SB_CTL, first, TRUE);
@@ -140,12 +140,56 @@ void updateScrollBar(HWND bar, int count, int visible, int& first)
     }
 }
 
+// The furthest the first visible column may go.  With widths of their
+// own, the first column from which every column to the last fits the
+// pane; otherwise columns - visible.
+int columnScrollLimit(const GridState& g)
+{
+    if (!g.hasOwnWidths())
+        return std::max(0, g.columns - g.visibleColumns);
+    const int total = g.columnOffset(g.columns);
+    if (total <= g.cellPaneWidthPx)
+        return 0;
+    int first = 0;
+    while (first < g.columns - 1 && total - g.columnOffset(first) > g.cellPaneWidthPx)
+        ++first;
+    return std::max(1, first);
+}
+
+// With widths of their own, the visible columns are those that fit whole
+// from the first visible one (at least one).
+void fitColumns(GridState& g)
+{
+    if (!g.hasOwnWidths())
+        return;
+    const int left = g.columnOffset(g.firstColumn);
+    int n = 0;
+    while (g.firstColumn + n < g.columns && g.columnOffset(g.firstColumn + n + 1) - left <= g.cellPaneWidthPx)
+        ++n;
+    g.visibleColumns = std::max(1, n);
+}
+
 // Shows each scroll bar while not everything fits and clamps the first
 // visible column and row into its range.
 void updateScrollBars(GridState& g)
 {
-    updateScrollBar(g.hScroll, g.columns, g.visibleColumns, g.firstColumn);
-    updateScrollBar(g.vScroll, g.rows, g.visibleRows, g.firstRow);
+    updateScrollBar(g.hScroll, columnScrollLimit(g), g.firstColumn);
+    fitColumns(g);
+    updateScrollBar(g.vScroll, std::max(0, g.rows - g.visibleRows), g.firstRow);
+}
+
+void makeOffsets(GridState& g)
+{
+    g.ownOffsets.clear();
+    if (!g.hasOwnWidths())
+        return;
+    g.ownOffsets.reserve(static_cast<size_t>(g.columns) + 1);
+    int x = 0;
+    g.ownOffsets.push_back(0);
+    for (int c = 0; c < g.columns; ++c) {
+        x += g.widthOf(c);
+        g.ownOffsets.push_back(x);
+    }
 }
 
 void layout(GridState& g)
@@ -205,9 +249,16 @@ void layout(GridState& g)
     MoveWindow(g.hScroll, left, clientHeight - hBarHeight, paneWidth, hBarHeight, FALSE);
     MoveWindow(g.vScroll, clientWidth - vBarWidth, g.titleHeightPx, vBarWidth, paneHeight, FALSE);
 
-    // The visible columns and rows share the pane out between them.
-    g.visibleColumns = std::clamp(paneWidth / g.columnWidthPx, 1, std::max(1, g.columns));
-    g.columnWidthPx = std::max(1, paneWidth / g.visibleColumns);
+    // The visible columns and rows share the pane out between them;
+    // columns with widths of their own keep them.
+    g.cellPaneWidthPx = paneWidth;
+    if (g.hasOwnWidths()) {
+        makeOffsets(g);
+    } else {
+        g.ownOffsets.clear();
+        g.visibleColumns = std::clamp(paneWidth / g.columnWidthPx, 1, std::max(1, g.columns));
+        g.columnWidthPx = std::max(1, paneWidth / g.visibleColumns);
+    }
     g.visibleRows = std::max(1, paneHeight / g.rowHeightPx);
     g.rowHeightPx = std::max(1, paneHeight / g.visibleRows);
     updateScrollBars(g);
@@ -226,16 +277,16 @@ void invalidateRow(GridState& g, int row)
 
 void invalidateColumn(GridState& g, int column)
 {
-    const int x = (column - g.firstColumn) * g.columnWidthPx;
-    RECT r {x, 0, x + g.columnWidthPx + 1, 32767};
+    const int x = g.columnX(column);
+    RECT r {x, 0, x + g.widthOf(column) + 1, 32767};
     InvalidateRect(g.columnPane, &r, FALSE);
     InvalidateRect(g.cellPane, &r, FALSE);
 }
 
 void invalidateCell(GridState& g, int row, int column)
 {
-    const int x = (column - g.firstColumn) * g.columnWidthPx, y = (row - g.firstRow) * g.rowHeightPx;
-    RECT r {x, y, x + g.columnWidthPx + 1, y + g.rowHeightPx + 1};
+    const int x = g.columnX(column), y = (row - g.firstRow) * g.rowHeightPx;
+    RECT r {x, y, x + g.widthOf(column) + 1, y + g.rowHeightPx + 1};
     InvalidateRect(g.cellPane, &r, FALSE);
 }
 
@@ -402,9 +453,8 @@ void repaintNow(GridState& g, bool vertical)
 void onScroll(GridState& g, bool vertical, WPARAM wParam)
 {
     const int code = LOWORD(wParam);
-    const int total = vertical ? g.rows : g.columns;
     const int visible = vertical ? g.visibleRows : g.visibleColumns;
-    const int limit = std::max(0, total - visible);
+    const int limit = vertical ? std::max(0, g.rows - g.visibleRows) : columnScrollLimit(g);
     int& first = vertical ? g.firstRow : g.firstColumn;
     HWND bar = vertical ? g.vScroll : g.hScroll;
     const int current = first;
@@ -414,11 +464,16 @@ void onScroll(GridState& g, bool vertical, WPARAM wParam)
         if (current <= 0)
             return;
         pos = current - 1;
+        // A line is a column that shows: hidden ones are passed over.
+        while (!vertical && pos > 0 && g.columnHidden(pos))
+            --pos;
         break;
     case SB_LINEDOWN:
         if (current >= limit)
             return;
         pos = current + 1;
+        while (!vertical && pos < limit && g.columnHidden(pos))
+            ++pos;
         break;
     case SB_PAGEUP:
         pos = current - visible;
@@ -442,6 +497,8 @@ void onScroll(GridState& g, bool vertical, WPARAM wParam)
     if (code != SB_THUMBTRACK)
         SetScrollPos(bar, SB_CTL, pos, TRUE);
     first = pos;
+    if (!vertical)
+        fitColumns(g);
     if (code != SB_THUMBPOSITION && code != SB_ENDSCROLL && pos != current)
         repaintNow(g, vertical);
 }
@@ -449,14 +506,16 @@ void onScroll(GridState& g, bool vertical, WPARAM wParam)
 void scrollTo(GridState& g, bool vertical, WPARAM index)
 {
     const int total = vertical ? g.rows : g.columns;
-    const int visible = vertical ? g.visibleRows : g.visibleColumns;
-    if (total <= visible || index >= static_cast<WPARAM>(total))
+    const int limit = vertical ? std::max(0, g.rows - g.visibleRows) : columnScrollLimit(g);
+    if (limit <= 0 || index >= static_cast<WPARAM>(total))
         return;
-    const int wanted = std::min(static_cast<int>(index), total - visible);
+    const int wanted = std::min(static_cast<int>(index), limit);
     int& first = vertical ? g.firstRow : g.firstColumn;
     if (wanted == first)
         return;
     first = wanted;
+    if (!vertical)
+        fitColumns(g);
     SetScrollPos(vertical ? g.vScroll : g.hScroll, SB_CTL, wanted, TRUE);
     InvalidateRect(g.cellPane, nullptr, FALSE);
     InvalidateRect(vertical ? g.rowPane : g.columnPane, nullptr, FALSE);
@@ -703,8 +762,8 @@ void paintColumnTitle(GridState& g, HDC dc, int column)
         if (r.symbol)
             align = DT_RIGHT;
     }
-    const int x = g.columnWidthPx * (column - g.firstColumn);
-    const RECT rect {x, 0, x + g.columnWidthPx + 1, g.titleHeightPx + 1};
+    const int x = g.columnX(column);
+    const RECT rect {x, 0, x + g.widthOf(column) + 1, g.titleHeightPx + 1};
     const bool sunken = !g.columnStates.empty() && (g.columnStates[c] & GRID_STATE_SELECTED);
     const int lines = g.extraTitleLines + 1;
     drawCell(dc, rect, look, sunken, text, lines, (g.titleHeightPx - 5) / lines, align);
@@ -744,8 +803,8 @@ void paintCell(GridState& g, HDC dc, int row, int column)
         text = r.hasValue ? formatValue(g, r.value, false) : std::string(r.text);
         applyAnswer(g, r, look, GetSysColor(COLOR_WINDOW), COLOR_WINDOW);
     }
-    const int x = g.columnWidthPx * (column - g.firstColumn), y = g.rowHeightPx * (row - g.firstRow);
-    const RECT rect {x, y, x + g.columnWidthPx + 1, y + g.rowHeightPx + 1};
+    const int x = g.columnX(column), y = g.rowHeightPx * (row - g.firstRow);
+    const RECT rect {x, y, x + g.widthOf(column) + 1, y + g.rowHeightPx + 1};
     const bool sunken = g.selection.contains(row, column)
         || (!g.rowStates.empty() && (g.rowStates[static_cast<size_t>(row)] & GRID_STATE_SELECTED))
         || (!g.columnStates.empty() && (g.columnStates[static_cast<size_t>(column)] & GRID_STATE_SELECTED));
@@ -791,7 +850,14 @@ void paintPane(GridState& g, HWND pane)
     const RECT& u = ps.rcPaint;
     int r0 = 0, r1 = -1, c0 = 0, c1 = -1;
     visibleRange(u.top, u.bottom, g.rowHeightPx, g.firstRow, g.visibleRows, g.rows, r0, r1);
-    visibleRange(u.left, u.right, g.columnWidthPx, g.firstColumn, g.visibleColumns, g.columns, c0, c1);
+    if (g.hasOwnWidths()) {
+        // Every column with pixels in the update rectangle, the one cut
+        // by the pane's right edge too.
+        c0 = g.columnAt(std::max(0, static_cast<int>(u.left)));
+        c1 = std::min(g.columnAt(std::max(0, static_cast<int>(u.right) - 1)), g.columns - 1);
+    } else {
+        visibleRange(u.left, u.right, g.columnWidthPx, g.firstColumn, g.visibleColumns, g.columns, c0, c1);
+    }
     if (part == GRID_PART_COLUMN_TITLES)
         for (int c = c0; c <= c1; ++c)
             paintColumnTitle(g, dc, c);
@@ -802,6 +868,13 @@ void paintPane(GridState& g, HWND pane)
         for (int r = r0; r <= r1; ++r)
             for (int c = c0; c <= c1; ++c)
                 paintCell(g, dc, r, c);
+    if (g.hasOwnWidths() && part != GRID_PART_ROW_TITLES) {
+        // Right of the last column: nothing left over from before.
+        RECT rest = clientOf(pane);
+        rest.left = g.columnX(g.columns) + 1;
+        if (rest.left < rest.right)
+            fill(dc, rest, GetSysColor(COLOR_BTNFACE));
+    }
     // Drawn last so that the cells along the edges leave it whole.
     frame(dc, clientOf(pane));
     endPart(g, part);
@@ -847,6 +920,43 @@ void paintItem(GridState& g)
 }
 
 // ---- the item's messages ----------------------------------------------------------
+
+// Widths of their own for the first `count` columns (count 0: back to
+// the one shared width).  Widths are taken from 0 to kMostWidth pixels.
+LRESULT setColumnWidths(GridState& g, WPARAM count, LPARAM list)
+{
+    constexpr int kMostWidth = 10000;
+    constexpr WPARAM kMostColumns = 65535; // their sum stays far inside an int
+    const auto* widths = reinterpret_cast<const int*>(list);
+    if (count > 0 && !widths)
+        return 0;
+    const auto n = static_cast<size_t>(std::min(count, kMostColumns));
+    std::vector<int> taken(n);
+    for (size_t i = 0; i < n; ++i)
+        taken[i] = std::clamp(widths[i], 0, kMostWidth);
+    if (taken == g.ownWidths)
+        return static_cast<LRESULT>(n); // laid out already
+    g.ownWidths = std::move(taken);
+    layout(g);
+    return static_cast<LRESULT>(n);
+}
+
+// A cell's rectangle in the item's client area: 1 when the cell is in
+// range and some of it shows in the cell pane, 0 otherwise (the rectangle
+// is still filled for a cell in range).
+LRESULT cellRect(const GridState& g, WPARAM where, RECT* out)
+{
+    const int row = LOWORD(where), column = HIWORD(where);
+    if (!out || !g.rowInRange(row) || !g.columnInRange(column))
+        return 0;
+    const RECT pane = clientOf(g.cellPane);
+    const int x = g.columnX(column), y = (row - g.firstRow) * g.rowHeightPx;
+    const int left = g.rowTitleWidthPx - 1, top = g.titleHeightPx;
+    *out = RECT {left + x, top + y, left + x + g.widthOf(column), top + y + g.rowHeightPx};
+    const bool shows = row >= g.firstRow && y < pane.bottom && x + g.widthOf(column) > 0 && x < pane.right
+        && !g.columnHidden(column);
+    return shows ? 1 : 0;
+}
 
 LRESULT gridMessage(GridState& g, UINT message, WPARAM wParam, LPARAM lParam)
 {
@@ -907,6 +1017,19 @@ LRESULT gridMessage(GridState& g, UINT message, WPARAM wParam, LPARAM lParam)
     }
     case GM_LOCKCELL:
         return lockCell(g, wParam, lParam);
+    case GM_SETCOLUMNWIDTHS:
+        return setColumnWidths(g, wParam, lParam);
+    case GM_GETCOLUMNWIDTHS: {
+        auto* out = reinterpret_cast<int*>(lParam);
+        if (!out)
+            return g.columns;
+        const int n = static_cast<int>(std::min<WPARAM>(wParam, static_cast<WPARAM>(g.columns)));
+        for (int c = 0; c < n; ++c)
+            out[c] = g.widthOf(c);
+        return n;
+    }
+    case GM_GETCELLRECT:
+        return cellRect(g, wParam, reinterpret_cast<RECT*>(lParam));
     default:
         return 0;
     }
@@ -916,7 +1039,11 @@ void onRelease(GridState& g, HWND pane, int x, int y)
 {
     if (x < 0 || y < 0)
         return;
-    const int column = x / g.columnWidthPx + g.firstColumn, row = y / g.rowHeightPx + g.firstRow;
+    int column = g.columnAt(x);
+    // A hidden column's few pixels belong to the next column shown.
+    while (column < g.columns && g.columnHidden(column))
+        ++column;
+    const int row = y / g.rowHeightPx + g.firstRow;
     switch (GetDlgCtrlID(pane)) {
     case kColumnPaneId:
         if (column < g.columns)
@@ -1160,7 +1287,8 @@ LRESULT CALLBACK itemProc(HWND item, UINT message, WPARAM wParam, LPARAM lParam)
     GridState* g = stateOf(item);
     if (!g)
         return DefWindowProc(item, message, wParam, lParam);
-    if (message >= GM_LAYOUT && message <= GM_LOCKCELL)
+    if ((message >= GM_LAYOUT && message <= GM_LOCKCELL)
+        || (message >= GM_SETCOLUMNWIDTHS && message <= GM_GETCELLRECT))
         return gridMessage(*g, message, wParam, lParam);
     switch (message) {
     case WM_ERASEBKGND:

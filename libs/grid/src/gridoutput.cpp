@@ -161,7 +161,10 @@ HGLOBAL pictureBlock(ksgrid::GridState& grid)
     const int band = std::max(th / titleLines, 1);
     const int columns = std::max(grid.columns, 0);
     const int rows = std::max(grid.rows, 0);
-    const int W = w0 + columns * cw;
+    // Each column as wide as the grid shows it (its own width when it has
+    // one), from column 0 on.
+    auto left = [&](int c) { return w0 + (grid.hasOwnWidths() ? grid.columnOffset(c) : c * cw); };
+    const int W = left(columns);
     const int H = th + rows * rh;
 
     SetWindowOrgEx(dc, 0, 0, nullptr);
@@ -192,7 +195,7 @@ HGLOBAL pictureBlock(ksgrid::GridState& grid)
 
     ksgrid::beginPart(grid, GRID_PART_COLUMN_TITLES);
     for (int c = 0; c < columns; ++c) {
-        const RECT r {w0 + c * cw, 0, w0 + (c + 1) * cw, th};
+        const RECT r {left(c), 0, left(c + 1), th};
         box(dc, r);
         const std::string title = ksgrid::columnTitle(grid, c);
         for (int h = 0; h < titleLines; ++h)
@@ -211,7 +214,7 @@ HGLOBAL pictureBlock(ksgrid::GridState& grid)
     ksgrid::beginPart(grid, GRID_PART_CELLS);
     for (int r = 0; r < rows; ++r)
         for (int c = 0; c < columns; ++c) {
-            const RECT b {w0 + c * cw, th + r * rh, w0 + (c + 1) * cw, th + (r + 1) * rh};
+            const RECT b {left(c), th + r * rh, left(c + 1), th + (r + 1) * rh};
             box(dc, b);
             boxText(dc, b, ksgrid::cellText(grid, r, c, false), b.top);
         }

@@ -210,48 +210,47 @@ void drawBox(HDC dc, int left, int top, int right, int bottom)
 }
 
 struct GridPageMetrics {
-    int rowTitleWidth; // P0
-    int columnWidth;   // Pc
-    int lineHeight;    // Ph
+    int rowTitleWidth;             // P0
+    std::vector<int> columnWidths; // Pc of each column, 0 for one not printed
+    int lineHeight;                // Ph
 };
 
 // One printed page: the label, the title lines and the rows [firstRow,
-// endRow) of the columns [firstColumn, endColumn).
-void printGridPage(ksgrid::GridState& grid, HDC dc, const GridPageMetrics& m, const ksgrid::PrintLayout& layout,
-    int columnPage, int rowPage, int firstRow, int endRow, int firstColumn, int endColumn)
+// endRow) of the page's columns.
+void printGridPage(ksgrid::GridState& grid, HDC dc, const GridPageMetrics& m, int columnPages, int rowPages,
+    int columnPage, int rowPage, int firstRow, int endRow, const std::vector<int>& columns)
 {
     const int titleLines = std::max(grid.extraTitleLines, 0);
-    const int shown = endColumn - firstColumn;
     const int Ph = m.lineHeight;
+    // Each column's left edge on the page, and the right edge of the last.
+    std::vector<int> left {m.rowTitleWidth};
+    for (int c : columns)
+        left.push_back(left.back() + m.columnWidths[static_cast<size_t>(c)]);
+    const size_t shown = columns.size();
 
     ksgrid::beginPart(grid, GRID_PART_COLUMN_TITLES);
     char label[256];
-    std::snprintf(label, sizeof label, loadText(kPageLabelString).c_str(), columnPage + 1, rowPage + 1,
-        layout.columnPages, layout.rowPages);
-    RECT labelBox {0, 0, m.rowTitleWidth + shown * m.columnWidth, Ph};
+    std::snprintf(
+        label, sizeof label, loadText(kPageLabelString).c_str(), columnPage + 1, rowPage + 1, columnPages, rowPages);
+    RECT labelBox {0, 0, left.back(), Ph};
     DrawText(dc, label, -1, &labelBox, DT_RIGHT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 
     const std::string caption = grid.caption.value_or(std::string());
     std::vector<std::string> titles;
-    titles.reserve(static_cast<size_t>(shown));
-    for (int c = firstColumn; c < endColumn; ++c)
+    titles.reserve(shown);
+    for (int c : columns)
         titles.push_back(ksgrid::columnTitle(grid, c));
     for (int h = 0; h <= titleLines; ++h) {
         const int top = Ph * (1 + h);
         drawCentred(dc, ksgrid::lineOf(caption, h), 0, top, m.rowTitleWidth, top + Ph);
-        for (int j = 0; j < shown; ++j) {
-            const int left = m.rowTitleWidth + j * m.columnWidth;
-            drawCentred(
-                dc, ksgrid::lineOf(titles[static_cast<size_t>(j)], h), left, top, left + m.columnWidth, top + Ph);
-        }
+        for (size_t j = 0; j < shown; ++j)
+            drawCentred(dc, ksgrid::lineOf(titles[j], h), left[j], top, left[j + 1], top + Ph);
     }
     ksgrid::endPart(grid, GRID_PART_COLUMN_TITLES);
     const int titleBottom = Ph * (titleLines + 2);
     drawBox(dc, 0, Ph, m.rowTitleWidth, titleBottom);
-    for (int j = 0; j < shown; ++j) {
-        const int left = m.rowTitleWidth + j * m.columnWidth;
-        drawBox(dc, left, Ph, left + m.columnWidth, titleBottom);
-    }
+    for (size_t j = 0; j < shown; ++j)
+        drawBox(dc, left[j], Ph, left[j + 1], titleBottom);
 
     for (int r = firstRow; r < endRow; ++r) {
         const int top = titleBottom + (r - firstRow) * Ph;
@@ -259,14 +258,27 @@ void printGridPage(ksgrid::GridState& grid, HDC dc, const GridPageMetrics& m, co
         ksgrid::beginPart(grid, GRID_PART_CELLS);
         drawCentred(dc, ksgrid::rowTitle(grid, r), 0, top, m.rowTitleWidth, top + Ph);
         drawBox(dc, 0, top, m.rowTitleWidth, top + Ph);
-        for (int c = firstColumn; c < endColumn; ++c) {
-            const int left = m.rowTitleWidth + (c - firstColumn) * m.columnWidth;
-            drawCentred(dc, ksgrid::cellText(grid, r, c, false), left, top, left + m.columnWidth, top + Ph);
-            drawBox(dc, left, top, left + m.columnWidth, top + Ph);
+        for (size_t j = 0; j < shown; ++j) {
+            drawCentred(dc, ksgrid::cellText(grid, r, columns[j], false), left[j], top, left[j + 1], top + Ph);
+            drawBox(dc, left[j], top, left[j + 1], top + Ph);
         }
         ksgrid::endPart(grid, GRID_PART_ROW_TITLES);
         ksgrid::endPart(grid, GRID_PART_CELLS);
     }
+}
+
+// The width on screen of a digit in the grid's font, as its layout takes it.
+int screenDigitWidth(const ksgrid::GridState& grid)
+{
+    HDC dc = GetDC(grid.item);
+    if (!dc)
+        return 1;
+    HGDIOBJ old = SelectObject(dc, grid.font);
+    SIZE digits {};
+    GetTextExtentPoint32(dc, "00000", 5, &digits);
+    SelectObject(dc, old);
+    ReleaseDC(grid.item, dc);
+    return std::max<int>(1, digits.cx / 5);
 }
 
 // Prints every page; false when the job was cancelled or a page failed.
@@ -279,10 +291,34 @@ bool printGridPages(ksgrid::GridState& grid, PrintJob& job)
     const int c = std::max<int>(tm.tmAveCharWidth, 1);
     GridPageMetrics m {};
     m.rowTitleWidth = c * (std::max(grid.rowTitleWidth, 0) + 5);
-    m.columnWidth = c * (std::max(grid.cellWidth, 0) + 5);
+    const int Pc = c * (std::max(grid.cellWidth, 0) + 5);
     m.lineHeight = std::max<int>(tm.tmInternalLeading + tm.tmHeight * 3 / 2, 1);
-    const ksgrid::PrintLayout layout = ksgrid::printLayout(GetDeviceCaps(dc, HORZRES), GetDeviceCaps(dc, VERTRES),
-        m.rowTitleWidth, m.columnWidth, m.lineHeight, grid.columns, grid.rows, grid.extraTitleLines);
+    const int pageWidth = GetDeviceCaps(dc, HORZRES);
+    const ksgrid::PrintLayout layout = ksgrid::printLayout(pageWidth, GetDeviceCaps(dc, VERTRES), m.rowTitleWidth, Pc,
+        m.lineHeight, grid.columns, grid.rows, grid.extraTitleLines);
+
+    std::vector<std::vector<int>> columnPages;
+    if (grid.hasOwnWidths()) {
+        // As many characters as the column shows on screen (less the 14
+        // pixels of its margins), and 5 more as every printed column has;
+        // a hidden column is not printed.
+        const int digit = screenDigitWidth(grid);
+        for (int column = 0; column < grid.columns; ++column) {
+            const int characters = std::max(0, grid.widthOf(column) - 14 + digit / 2) / digit;
+            m.columnWidths.push_back(grid.columnHidden(column) ? 0 : c * (characters + 5));
+        }
+        columnPages = ksgrid::columnPagesByWidth(m.columnWidths, pageWidth - m.rowTitleWidth);
+    } else {
+        m.columnWidths.assign(static_cast<size_t>(std::max(grid.columns, 0)), Pc);
+        for (int page = 0; page < layout.columnPages; ++page) {
+            std::vector<int> columns;
+            for (int column = page * layout.columnsPerPage;
+                 column < std::min(grid.columns, (page + 1) * layout.columnsPerPage); ++column)
+                columns.push_back(column);
+            columnPages.push_back(std::move(columns));
+        }
+    }
+    const int pagesAcross = static_cast<int>(columnPages.size());
 
     SetTextColor(dc, RGB(0, 0, 0));
     SetBkMode(dc, TRANSPARENT);
@@ -292,12 +328,11 @@ bool printGridPages(ksgrid::GridState& grid, PrintJob& job)
     for (int rowPage = 0; rowPage < layout.rowPages; ++rowPage) {
         const int firstRow = rowPage * layout.rowsPerPage;
         const int endRow = std::min(grid.rows, firstRow + layout.rowsPerPage);
-        for (int columnPage = 0; columnPage < layout.columnPages; ++columnPage) {
-            const int firstColumn = columnPage * layout.columnsPerPage;
-            const int endColumn = std::min(grid.columns, firstColumn + layout.columnsPerPage);
+        for (int columnPage = 0; columnPage < pagesAcross; ++columnPage) {
             if (!job.startPage())
                 return false;
-            printGridPage(grid, dc, m, layout, columnPage, rowPage, firstRow, endRow, firstColumn, endColumn);
+            printGridPage(grid, dc, m, pagesAcross, layout.rowPages, columnPage, rowPage, firstRow, endRow,
+                columnPages[static_cast<size_t>(columnPage)]);
             if (!job.endPage())
                 return false;
         }

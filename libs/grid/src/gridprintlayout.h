@@ -5,6 +5,7 @@
 #define KSGRID_GRIDPRINTLAYOUT_H
 
 #include <algorithm>
+#include <vector>
 
 namespace ksgrid {
 
@@ -37,6 +38,27 @@ inline PrintLayout printLayout(int pageWidth, int pageHeight, int rowTitleWidth,
     p.rowsPerPage = std::max(1, p.linesPerPage - std::max(titleLines, 0) - 2);
     p.rowPages = std::max(1, (rows + p.rowsPerPage - 1) / p.rowsPerPage);
     return p;
+}
+
+// Columns of their own printed widths (0: not printed) cut into pages
+// across: each page takes the columns that fit `room` side by side, at
+// least one.  Each page lists its columns' indexes; there is always one
+// page, empty when nothing is printed.
+inline std::vector<std::vector<int>> columnPagesByWidth(const std::vector<int>& widths, int room)
+{
+    std::vector<std::vector<int>> pages(1);
+    int used = 0;
+    for (size_t c = 0; c < widths.size(); ++c) {
+        if (widths[c] <= 0)
+            continue;
+        if (!pages.back().empty() && used + widths[c] > room) {
+            pages.emplace_back();
+            used = 0;
+        }
+        pages.back().push_back(static_cast<int>(c));
+        used += widths[c];
+    }
+    return pages;
 }
 
 } // namespace ksgrid

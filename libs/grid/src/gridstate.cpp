@@ -26,6 +26,47 @@ GridState* stateOf(HWND item)
     return grid && grid->item == item ? grid : nullptr;
 }
 
+int GridState::widthOf(int column) const
+{
+    if (column >= 0 && static_cast<size_t>(column) < ownWidths.size())
+        return ownWidths[static_cast<size_t>(column)];
+    return columnWidthPx;
+}
+
+int GridState::columnOffset(int column) const
+{
+    column = std::clamp(column, 0, std::max(columns, 0));
+    if (!hasOwnWidths())
+        return column * columnWidthPx;
+    if (ownOffsets.size() == static_cast<size_t>(columns) + 1)
+        return ownOffsets[static_cast<size_t>(column)];
+    int x = 0;
+    for (int c = 0; c < column; ++c)
+        x += widthOf(c);
+    return x;
+}
+
+int GridState::columnAt(int x) const
+{
+    if (!hasOwnWidths())
+        return x / std::max(1, columnWidthPx) + firstColumn;
+    const int target = x + columnOffset(firstColumn);
+    if (ownOffsets.size() == static_cast<size_t>(columns) + 1) {
+        // The last column starting at or left of the target: of columns
+        // of no width at one edge, the one that has pixels there.
+        const auto at = std::upper_bound(ownOffsets.begin(), ownOffsets.end(), target);
+        const int column = static_cast<int>(at - ownOffsets.begin()) - 1;
+        return std::clamp(column, firstColumn, columns);
+    }
+    int left = columnOffset(firstColumn);
+    for (int c = firstColumn; c < columns; ++c) {
+        left += widthOf(c);
+        if (target < left)
+            return c;
+    }
+    return columns;
+}
+
 void ask(GridState& grid, GridRequest& request)
 {
     if (grid.callback)

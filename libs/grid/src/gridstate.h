@@ -48,6 +48,13 @@ struct GridState {
     int columnWidthPx = 0, rowTitleWidthPx = 0, rowHeightPx = 0, titleHeightPx = 0;
     int visibleColumns = 1, visibleRows = 1;
     int extraTitleLines = 0;
+    // Widths the owner gave its columns (GM_SETCOLUMNWIDTHS), in pixels;
+    // a column past their end is columnWidthPx wide.  Empty: every column
+    // is columnWidthPx wide and the visible ones share the pane out.
+    // ownOffsets[c] is the left edge of column c from column 0's (one
+    // entry per column and one past the last), made again at each layout.
+    std::vector<int> ownWidths, ownOffsets;
+    int cellPaneWidthPx = 0;
     HPALETTE palette = nullptr;
     HFONT font = nullptr;
     GridCallback callback = nullptr;
@@ -61,6 +68,19 @@ struct GridState {
 
     bool rowInRange(int row) const { return row >= 0 && row < rows; }
     bool columnInRange(int column) const { return column >= 0 && column < columns; }
+    bool hasOwnWidths() const { return !ownWidths.empty(); }
+    // A column's width in pixels as laid out.
+    int widthOf(int column) const;
+    // The left edge of a column from column 0's, and from the first
+    // visible column's (the cell pane's x; negative left of it).
+    int columnOffset(int column) const;
+    int columnX(int column) const { return columnOffset(column) - columnOffset(firstColumn); }
+    // The column under x of the cell pane; `columns` when x lies right of
+    // the last column.
+    int columnAt(int x) const;
+    // A column no wider than this is not shown, though it keeps its index.
+    static constexpr int kHiddenWidth = 3;
+    bool columnHidden(int column) const { return hasOwnWidths() && widthOf(column) <= kHiddenWidth; }
     uint32_t cellState(int row, int column) const
     {
         return cellStates.empty() ? 0 : cellStates[static_cast<size_t>(row) * columns + column];

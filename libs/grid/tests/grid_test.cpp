@@ -737,6 +737,224 @@ TEST_F(GridTest, PaintShowsSelectedRowsSunkenAndSymbols)
 // Shows a grid on the screen for a person to look at (VT_SHOW_GRID set,
 // on a display): a two-line caption, titles of two lines, symbols, a
 // selected row and a locked column.
+// ---- columns of their own widths ---------------------------------------------------
+
+// The left edge of each column and one past the last: the running sums of
+// the widths from column 0.
+std::vector<int> leftEdges(const std::vector<int>& widths)
+{
+    std::vector<int> edges {0};
+    for (int w : widths)
+        edges.push_back(edges.back() + w);
+    return edges;
+}
+
+int paneWidth(HWND item)
+{
+    RECT r {};
+    GetClientRect(GetDlgItem(item, 2), &r);
+    return static_cast<int>(r.right);
+}
+
+TEST_F(GridTest, ClicksOnColumnsOfTheirOwnWidthsLandInTheColumnUnderThem)
+{
+    // Column 2 is collapsed to 3 pixels and column 4 has none: neither
+    // takes a click, their pixels go to the next column shown.
+    const std::vector<int> widths = {40, 100, 3, 60, 0, 80};
+    const std::vector<int> left = leftEdges(widths); // 0 40 140 143 203 203 283
+    struct Case {
+        int x;
+        int column; // -1: no column
+    };
+    const Case cases[] = {
+        {0, 0},
+        {39, 0},
+        {40, 1},
+        {139, 1},
+        {140, 3},
+        {142, 3},
+        {143, 3},
+        {202, 3},
+        {203, 5},
+        {282, 5},
+        {283, -1},
+    };
+    for (int paneId : {3, 2}) {
+        const bool titles = paneId == 3;
+        HWND item = make(3, 6, titles ? 0 : GRID_CELL_SELECT, 0, titles ? GRID_SELECT : 0);
+        ASSERT_GT(paneWidth(item), left.back()) << "every column fits the pane";
+        ASSERT_EQ(SendMessage(item, GM_SETCOLUMNWIDTHS, widths.size(), reinterpret_cast<LPARAM>(widths.data())), 6);
+        const int y = titles ? 5 : rowHeight(item) + 3; // row 1 of the cells
+        for (const Case& c : cases) {
+            g_gridSeen.clear();
+            click(pane(item, paneId), c.x, y);
+            const auto seen = selections();
+            if (c.column < 0) {
+                EXPECT_TRUE(seen.empty()) << "x " << c.x;
+                continue;
+            }
+            ASSERT_FALSE(seen.empty()) << "x " << c.x;
+            EXPECT_EQ(seen.back()[2], c.column) << "pane " << paneId << " x " << c.x;
+            EXPECT_EQ(seen.back()[0], titles ? GRQ_COLUMN_SELECTION : GRQ_CELL_SELECTION);
+            if (!titles) {
+                EXPECT_EQ(seen.back()[1], 1);
+            }
+            // The click toggled: a second one puts it back.
+            click(pane(item, paneId), c.x, y);
+        }
+        // The cells' rectangles follow the same edges, from the cell pane's left.
+        const RECT cells = gridChildRect(item, pane(item, 2));
+        for (int column : {0, 1, 3, 5}) {
+            RECT r {};
+            EXPECT_EQ(SendMessage(item, GM_GETCELLRECT, 2 | (column << 16), reinterpret_cast<LPARAM>(&r)), 1);
+            EXPECT_EQ(r.left, cells.left + left[static_cast<size_t>(column)]) << column;
+            EXPECT_EQ(r.right - r.left, widths[static_cast<size_t>(column)]) << column;
+            EXPECT_EQ(r.top, cells.top + 2 * rowHeight(item)) << column;
+        }
+        RECT r {};
+        EXPECT_EQ(SendMessage(item, GM_GETCELLRECT, 2 | (2 << 16), reinterpret_cast<LPARAM>(&r)), 0) << "hidden";
+        EXPECT_EQ(SendMessage(item, GM_GETCELLRECT, 3 | (1 << 16), reinterpret_cast<LPARAM>(&r)), 0) << "no row 3";
+        EXPECT_EQ(SendMessage(item, GM_GETCELLRECT, 0 | (6 << 16), reinterpret_cast<LPARAM>(&r)), 0) << "no column 6";
+        std::vector<int> got(8, -1);
+        EXPECT_EQ(SendMessage(item, GM_GETCOLUMNWIDTHS, got.size(), reinterpret_cast<LPARAM>(got.data())), 6);
+        got.resize(6);
+        EXPECT_EQ(got, widths);
+        // Everything fits: no horizontal bar.
+        EXPECT_FALSE(IsWindowVisible(pane(item, 6)));
+        GridDestroy(item);
+    }
+}
+
+TEST_F(GridTest, WidthsOfTheirOwnScrollByColumnsAndPaintWhatShows)
+{
+    HWND item = make(3, 12, 0, 0, GRID_SELECT);
+    const int P = paneWidth(item);
+    // Uneven widths, two collapsed, about two and a half panes in all.
+    std::vector<int> widths;
+    for (int c = 0; c < 12; ++c)
+        widths.push_back(c == 4 || c == 5 ? 3 : P * (c % 3 + 2) / 10);
+    const std::vector<int> left = leftEdges(widths);
+    ASSERT_GT(left.back(), 2 * P);
+    ASSERT_EQ(SendMessage(item, GM_SETCOLUMNWIDTHS, widths.size(), reinterpret_cast<LPARAM>(widths.data())), 12);
+    HWND hbar = pane(item, 6);
+    EXPECT_TRUE(IsWindowVisible(hbar));
+    // The furthest first column: the first from which the rest fits.
+    int limit = 0;
+    while (left.back() - left[static_cast<size_t>(limit)] > P)
+        ++limit;
+    int lo = -1, hi = -1;
+    GetScrollRange(hbar, SB_CTL, &lo, &hi);
+    EXPECT_EQ(lo, 0);
+    EXPECT_EQ(hi, limit);
+
+    // Painted titles: every column from the first with pixels in the pane.
+    auto paintedTitles = [&] {
+        g_gridSeen.clear();
+        InvalidateRect(pane(item, 3), nullptr, TRUE);
+        UpdateWindow(pane(item, 3));
+        std::vector<int> out;
+        for (const auto& s : g_gridSeen)
+            if (s.code == GRQ_COLUMN_TITLE)
+                out.push_back(s.column);
+        return out;
+    };
+    auto shownFrom = [&](int first) {
+        std::vector<int> out;
+        for (int c = first; c < 12 && left[static_cast<size_t>(c)] - left[static_cast<size_t>(first)] < P; ++c)
+            out.push_back(c);
+        return out;
+    };
+    auto clickedAt = [&](int x) {
+        g_gridSeen.clear();
+        click(pane(item, 3), x, 5);
+        const auto seen = selections();
+        const int column = seen.empty() ? -1 : seen.back()[2];
+        click(pane(item, 3), x, 5);
+        return column;
+    };
+    EXPECT_EQ(paintedTitles(), shownFrom(0));
+
+    struct Case {
+        WPARAM column;
+        int first;
+    };
+    const Case cases[] = {{3, 3}, {6, 6}, {11, limit}, {12, limit}, {0, 0}};
+    for (const Case& c : cases) {
+        SendMessage(item, GM_SCROLLTOCOLUMN, c.column, 0);
+        EXPECT_EQ(GetScrollPos(hbar, SB_CTL), c.first) << c.column;
+        EXPECT_EQ(paintedTitles(), shownFrom(c.first)) << c.column;
+        // The column at the pane's left edge is the first visible one; a
+        // click just right of its right edge lands in the next shown.
+        const int first = c.first;
+        EXPECT_EQ(clickedAt(1), first) << c.column;
+        int next = first + 1;
+        while (next < 12 && widths[static_cast<size_t>(next)] <= 3)
+            ++next;
+        const int edge = left[static_cast<size_t>(first) + 1] - left[static_cast<size_t>(first)];
+        if (next < 12 && left[static_cast<size_t>(next)] - left[static_cast<size_t>(first)] < P) {
+            EXPECT_EQ(clickedAt(edge + 1), next) << c.column;
+        }
+    }
+
+    // A line scroll passes over the collapsed columns 4 and 5.
+    SendMessage(item, GM_SCROLLTOCOLUMN, 3, 0);
+    SendMessage(item, WM_HSCROLL, MAKEWPARAM(SB_LINEDOWN, 0), reinterpret_cast<LPARAM>(hbar));
+    EXPECT_EQ(GetScrollPos(hbar, SB_CTL), std::min(6, limit));
+    SendMessage(item, WM_HSCROLL, MAKEWPARAM(SB_LINEUP, 0), reinterpret_cast<LPARAM>(hbar));
+    EXPECT_EQ(GetScrollPos(hbar, SB_CTL), 3);
+    for (int i = 0; i < 20; ++i)
+        SendMessage(item, WM_HSCROLL, MAKEWPARAM(SB_PAGEDOWN, 0), reinterpret_cast<LPARAM>(hbar));
+    EXPECT_EQ(GetScrollPos(hbar, SB_CTL), limit);
+}
+
+TEST_F(GridTest, CountZeroGivesTheColumnsTheSharedWidthAgain)
+{
+    HWND item = make(3, 4, 0, 0, GRID_SELECT);
+    const int shared = columnWidth(item, 4);
+    const std::vector<int> widths = {30, 3, 200, 50};
+    SendMessage(item, GM_SETCOLUMNWIDTHS, widths.size(), reinterpret_cast<LPARAM>(widths.data()));
+    std::vector<int> got(4);
+    SendMessage(item, GM_GETCOLUMNWIDTHS, 4, reinterpret_cast<LPARAM>(got.data()));
+    EXPECT_EQ(got, widths);
+    // Filled again from a description, the grid keeps the widths.
+    EXPECT_EQ(make(5, 4, 0, 0, GRID_SELECT), item);
+    SendMessage(item, GM_GETCOLUMNWIDTHS, 4, reinterpret_cast<LPARAM>(got.data()));
+    EXPECT_EQ(got, widths);
+    // A null list with a count takes nothing.
+    EXPECT_EQ(SendMessage(item, GM_SETCOLUMNWIDTHS, 2, 0), 0);
+    SendMessage(item, GM_GETCOLUMNWIDTHS, 4, reinterpret_cast<LPARAM>(got.data()));
+    EXPECT_EQ(got, widths);
+
+    EXPECT_EQ(SendMessage(item, GM_SETCOLUMNWIDTHS, 0, 0), 0);
+    SendMessage(item, GM_GETCOLUMNWIDTHS, 4, reinterpret_cast<LPARAM>(got.data()));
+    EXPECT_EQ(got, std::vector<int>(4, shared));
+    EXPECT_EQ(SendMessage(item, GM_GETCOLUMNWIDTHS, 0, 0), 4);
+    for (int c = 0; c < 4; ++c) {
+        click(pane(item, 3), c * shared + shared / 2, 5);
+        ASSERT_FALSE(selections().empty());
+        EXPECT_EQ(selections().back()[2], c);
+    }
+}
+
+TEST_F(GridTest, ColumnsPastTheGivenWidthsKeepTheDescriptionsWidthUnstretched)
+{
+    HWND item = make(2, 3, 0, 0, GRID_SELECT);
+    const int described = gridFontMetrics().digit * 8 + 14; // 8 characters
+    const int one = 70;
+    SendMessage(item, GM_SETCOLUMNWIDTHS, 1, reinterpret_cast<LPARAM>(&one));
+    std::vector<int> got(3);
+    SendMessage(item, GM_GETCOLUMNWIDTHS, 3, reinterpret_cast<LPARAM>(got.data()));
+    EXPECT_EQ(got, (std::vector<int> {70, described, described}));
+    // Widths below 0 count as 0.
+    const std::vector<int> odd = {-5, 20, 20};
+    SendMessage(item, GM_SETCOLUMNWIDTHS, 3, reinterpret_cast<LPARAM>(odd.data()));
+    SendMessage(item, GM_GETCOLUMNWIDTHS, 3, reinterpret_cast<LPARAM>(got.data()));
+    EXPECT_EQ(got, (std::vector<int> {0, 20, 20}));
+    click(pane(item, 3), 5, 5);
+    ASSERT_FALSE(selections().empty());
+    EXPECT_EQ(selections().back()[2], 1);
+}
+
 TEST_F(GridTest, ShowForALook)
 {
     if (!std::getenv("VT_SHOW_GRID"))

@@ -288,6 +288,52 @@ TEST_F(GridOutputTest, PictureOnTheClipboardIsAnAnisotropicMetafileOfTheGridsSiz
     CloseClipboard();
 }
 
+TEST_F(GridOutputTest, PictureDrawsEachColumnAtTheWidthItHas)
+{
+    const std::vector<int> widths = {60, 3, 110, 45};
+    ASSERT_EQ(SendMessage(grid.item, GM_SETCOLUMNWIDTHS, widths.size(), reinterpret_cast<LPARAM>(widths.data())), 4);
+    ksgrid::GridState* state = nullptr;
+    SendMessage(grid.item, GM_GETSTATE, 0, reinterpret_cast<LPARAM>(&state));
+    ASSERT_NE(state, nullptr);
+    const int w0 = state->rowTitleWidthPx, th = state->titleHeightPx;
+    const int H = th + 3 * state->rowHeightPx;
+    // The boxes' edges: the row titles' left and right, then the running
+    // sums of the widths.
+    std::vector<int> edges = {0, w0};
+    for (int w : widths)
+        edges.push_back(edges.back() + w);
+    const int W = edges.back();
+
+    HGLOBAL block = GridToHandle(grid.item, GRID_PICTURE);
+    ASSERT_NE(block, nullptr);
+    METAFILEPICT picture {};
+    std::memcpy(&picture, GlobalLock(block), sizeof picture);
+    GlobalUnlock(block);
+    GlobalFree(block);
+    HDC screen = GetDC(nullptr);
+    const int dpiX = GetDeviceCaps(screen, LOGPIXELSX);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP target = CreateCompatibleBitmap(screen, W + 20, H + 20);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, target);
+    const RECT all {0, 0, W + 20, H + 20};
+    FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    EXPECT_TRUE(PlayMetaFile(dc, picture.hMF));
+    EXPECT_EQ(picture.xExt, static_cast<LONG>(W) * 2540 / dpiX);
+    // Just below the top of the first row, above its texts: black exactly
+    // on the edges.
+    const int y = th + 1;
+    std::vector<int> black;
+    for (int x = 0; x < W + 20; ++x)
+        if ((GetPixel(dc, x, y) & 0xFFFFFF) == 0)
+            black.push_back(x);
+    EXPECT_EQ(black, edges);
+    SelectObject(dc, old);
+    DeleteObject(target);
+    DeleteDC(dc);
+    DeleteMetaFile(picture.hMF);
+}
+
 TEST(GridOutputEmpty, ZeroRowsSaveTheTitleLinesOnly)
 {
     Owner owner;

@@ -205,6 +205,53 @@ TEST_F(GridPrintTest, WideGridPrintsEveryRowBandOncePerColumnPageWithItsLabel)
     EXPECT_NE(last.find(std::to_string((rows - 1) * 1000 + columns - 1)), std::string::npos);
 }
 
+TEST_F(GridPrintTest, ColumnsOfTheirOwnWidthsPrintAsWideAsTheyShowAndHiddenOnesNot)
+{
+    // A screen column of k characters is digit x k + 14 pixels wide and
+    // prints k + 5 characters wide: k is chosen so that two columns fit a
+    // page across and three do not.
+    HDC screen = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(screen, GetStockObject(DEFAULT_GUI_FONT));
+    SIZE digits {};
+    GetTextExtentPoint32(screen, "00000", 5, &digits);
+    SelectObject(screen, old);
+    ReleaseDC(nullptr, screen);
+    const int digit = std::max<int>(1, digits.cx / 5);
+    const int room = metrics.pageWidth - metrics.charWidth * (6 + 5);
+    const int k = room / 2 / metrics.charWidth - 6;
+    ASSERT_GT(k, 0);
+    ASSERT_LE(2 * metrics.charWidth * (k + 5), room);
+    ASSERT_GT(3 * metrics.charWidth * (k + 5), room);
+    const int wide = digit * k + 14;
+    // Columns 1 and 4 are hidden: the printed ones are 0 2 | 3 5 | 6.
+    const std::vector<int> widths = {wide, 3, wide, wide, 0, wide, wide};
+    PrtNumberGrid numbers(3, 7);
+    Owner owner;
+    GridDialog grid(owner);
+    ASSERT_NE(grid.create(numbers.desc), nullptr);
+    SendMessage(grid.item, GM_SETCOLUMNWIDTHS, widths.size(), reinterpret_cast<LPARAM>(widths.data()));
+
+    EXPECT_EQ(GridPrintEx(grid.item, 0), 1);
+    const fs::path pdf = onlyPdf();
+    ASSERT_EQ(prtPageCount(pdf), 3);
+    if (!prtHasTool("pdftotext"))
+        GTEST_SKIP() << "pdftotext is not installed: the page texts are not checked";
+    const std::vector<std::vector<int>> printed = {{0, 2}, {3, 5}, {6}};
+    for (int page = 1; page <= 3; ++page) {
+        const std::string text = prtPageText(pdf, page);
+        EXPECT_NE(text.find(std::to_string(page) + ":1"), std::string::npos) << text;
+        EXPECT_NE(text.find("3:1"), std::string::npos) << text;
+        // Row 1's cells are 1000 + the column.
+        for (int column = 0; column < 7; ++column) {
+            const auto& on = printed[static_cast<size_t>(page - 1)];
+            const bool expected = std::find(on.begin(), on.end(), column) != on.end();
+            EXPECT_EQ(text.find(std::to_string(1000 + column)) != std::string::npos, expected)
+                << "page " << page << " column " << column << ":\n"
+                << text;
+        }
+    }
+}
+
 TEST_F(GridPrintTest, RowsThatExactlyFillPagesGiveNoExtraPage)
 {
     const PrtPages p = prtExpectedPages(metrics, 6, 8, 0);
@@ -295,6 +342,26 @@ TEST(GridPrintLayout, PagesAcrossAndDown)
 
 // Cancelling from the printing dialog stops the job: nothing is left in the
 // print folder and the grid's dialog works again.
+TEST(GridPrintLayout, ColumnsOfTheirOwnWidthsFillPagesAcrossInOrder)
+{
+    using Pages = std::vector<std::vector<int>>;
+    struct Case {
+        std::vector<int> widths;
+        int room;
+        Pages pages;
+    };
+    const Case cases[] = {
+        {{}, 100, {{}}},
+        {{0, 0}, 100, {{}}},
+        {{50, 50, 50}, 100, {{0, 1}, {2}}},
+        {{40, 0, 60, 1}, 100, {{0, 2}, {3}}},
+        {{250, 10, 10}, 100, {{0}, {1, 2}}}, // too wide for a page: a page of its own
+        {{30, 30, 30}, 0, {{0}, {1}, {2}}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ksgrid::columnPagesByWidth(c.widths, c.room), c.pages) << c.widths.size() << " " << c.room;
+}
+
 TEST_F(GridPrintTest, CancelFromThePrintingDialogStopsTheJob)
 {
     Owner owner;

@@ -1,12 +1,14 @@
 // The measurement tool's window on a real X server with a window manager,
 // in its advanced and basic layouts: the tool bar, the choice of the
 // current measurement and the tabs; a click on a tab shows its page.  The
-// pictures are kept as meas-screens/meas-window-advanced.png and
-// meas-window-basic.png under the build's bin folder (or
+// pictures are kept as meas-screens/meas-window-advanced.png,
+// meas-window-basic.png and the pictures of its pages under the build's bin folder (or
 // VT_SCREENSHOT_DIR) for a person to look at.  Skipped without Xvfb, xwd,
 // xwininfo, openbox or xdotool.
 #include "meas_screen.h"
 #include "tool_screen.h"
+
+#include "ksgrid_grid.h"
 
 #include <vtsys/winctrl.h>
 
@@ -24,6 +26,27 @@ using measscreenkit::command;
 using measscreenkit::folder;
 
 constexpr int kTabs = 1020, kChoice = 1021, kAdvancedButton = 2044;
+constexpr int kMeasurementsGrid = 1040, kFeatureGrid = 1044;
+
+// A control of the window's pages by its id, null when none.
+HWND pageControl(HWND window, int id)
+{
+    struct Search {
+        int id;
+        HWND found;
+    } search {id, nullptr};
+    EnumChildWindows(
+        window,
+        [](HWND child, LPARAM lParam) -> BOOL {
+            auto* s = reinterpret_cast<Search*>(lParam);
+            if (GetDlgCtrlID(child) != s->id)
+                return TRUE;
+            s->found = child;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
 
 CORIMG pattern()
 {
@@ -97,6 +120,17 @@ int windowOnScreen(const std::string& display)
             run.fail((std::string("the tab of ") + name + " is not selected").c_str());
         if (run.shoot(name, pic) && drawnPixels(pic, place) < 2000)
             run.fail((std::string(name) + ": the page is not drawn").c_str());
+        if (page == 1) {
+            // The table's last columns, scrolled to.
+            const HWND grid = pageControl(window, kMeasurementsGrid);
+            if (!grid)
+                run.fail("the measurement table is not there");
+            SendMessage(grid, GM_SCROLLTOCOLUMN, 6, 0);
+            vttest::settle(10);
+            if (run.shoot("meas-page-measurements-right", pic) && drawnPixels(pic, place) < 2000)
+                run.fail("the measurement table scrolled right is not drawn");
+            SendMessage(grid, GM_SCROLLTOCOLUMN, 0, 0);
+        }
     }
 
     // The fourth tab (options), clicked.
@@ -119,6 +153,18 @@ int windowOnScreen(const std::string& display)
     GetWindowRect(window, &place);
     if (run.shoot("meas-window-basic", pic) && drawnPixels(pic, place) < 2000)
         run.fail("the window's controls are not drawn");
+    // The features page of the basic layout: the position, radius, start,
+    // end, perpendicular distance and count columns collapsed.
+    if (command(run, 14100, {1 + (8 << 0)}) != 0)
+        run.fail("the features page was not shown");
+    vttest::settle(10);
+    int widths[17] = {};
+    const HWND features = pageControl(window, kFeatureGrid);
+    if (!features || SendMessage(features, GM_GETCOLUMNWIDTHS, 17, reinterpret_cast<LPARAM>(widths)) != 17
+        || widths[1] != 3 || widths[2] != 3 || widths[3] != 90)
+        run.fail("the basic layout's feature table does not collapse the position columns");
+    if (run.shoot("meas-page-features-basic", pic) && drawnPixels(pic, place) < 2000)
+        run.fail("the features page of the basic layout is not drawn");
     return run.result();
 }
 

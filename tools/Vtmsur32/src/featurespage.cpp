@@ -351,6 +351,14 @@ void FeaturesTablePage::showWidths()
     const bool basic = basicLayout();
     for (int c = 0; c < kFeatureColumns; ++c)
         m_shown[static_cast<size_t>(c)] = m_layout.ShownWidth(c, basic);
+    // The row numbers are the grids' row titles: the grids' columns are
+    // the table's from 1 on.  The statistics take the same widths, so
+    // that their columns stand under the feature table's.
+    static_assert(sizeof(int32_t) == sizeof(int));
+    const auto* widths = reinterpret_cast<const int*>(m_shown.data() + 1);
+    for (HWND grid : {m_grid, m_stats})
+        if (grid)
+            SendMessage(grid, GM_SETCOLUMNWIDTHS, kGridColumns, reinterpret_cast<LPARAM>(widths));
 }
 
 void FeaturesTablePage::FollowColumns(WPARAM scroll)
@@ -716,14 +724,18 @@ bool FeaturesTablePage::BeginEdit(int row, int column)
     const MeasurementFeature* f = featureOfRow(row);
     if (!f)
         return false;
-    // The grid draws its cells itself: the edit lies across the top of
-    // the feature table, over its column titles.
-    RECT g {};
-    GetWindowRect(m_grid, &g);
-    POINT at {g.left, g.top};
-    ScreenToClient(m_window, &at);
-    const int height = HIWORD(GetDialogBaseUnits()) + 8;
-    MoveWindow(m_edit, at.x, at.y, std::max<LONG>(120, (g.right - g.left) / 2), height, TRUE);
+    // The edit lies over the name cell, scrolled into view first.
+    const WPARAM where = static_cast<WPARAM>((row - 1) & 0xFFFF); // grid column 0: the name
+    RECT cell {};
+    if (!SendMessage(m_grid, GM_GETCELLRECT, where, reinterpret_cast<LPARAM>(&cell))) {
+        SendMessage(m_grid, GM_SCROLLTOROW, static_cast<WPARAM>(row - 1), 0);
+        SendMessage(m_grid, GM_SCROLLTOCOLUMN, 0, 0);
+        FollowColumns(SB_ENDSCROLL);
+        SendMessage(m_grid, GM_GETCELLRECT, where, reinterpret_cast<LPARAM>(&cell));
+    }
+    MapWindowPoints(m_grid, m_window, reinterpret_cast<POINT*>(&cell), 2);
+    const int height = std::max<int>(cell.bottom - cell.top, HIWORD(GetDialogBaseUnits()) + 4);
+    MoveWindow(m_edit, cell.left, cell.top, std::max<int>(cell.right - cell.left, 40), height, TRUE);
     SetWindowText(m_edit, f->name.c_str());
     m_editRow = row;
     ShowWindow(m_edit, SW_SHOW);

@@ -1197,6 +1197,9 @@ void MeasurementDialog::BuildLayout(bool creating)
     }
     setTips();
     RefreshButtons();
+    // The basic layout collapses columns of the feature table.
+    if (m_parts.features)
+        m_parts.features->ApplyColumnWidths();
     if (!creating) {
         // Tall enough for the last row of the layout, 10 pixels to spare.
         const RECT last = childRect(m_hwnd, item(advanced ? kIdManualGroup : kIdUpdate));

@@ -8,8 +8,9 @@
 // grid shows no value older than its last paint; only the number of rows
 // and columns is set by a refresh.  The grid edits nothing in place: the
 // cell editor (an edit box, a drop-down list for the value's name) opens
-// over the table's titles with F2 or a second click on a selected cell,
-// and Enter or leaving it ends the edit, Escape drops it.
+// over the cell with F2 or a second click on a selected cell, and Enter or
+// leaving it ends the edit, Escape drops it.  The grid's columns have the
+// page's widths (the row titles keep room for five digits).
 #include "measpage.h"
 
 #include "meastools.h"
@@ -309,11 +310,18 @@ public:
         MeasurementFeature* f = r && d ? d->FindById(r->featureId) : nullptr;
         if (!f)
             return false;
-        RECT at {};
-        GetWindowRect(m_grid, &at);
-        POINT corner {at.left, at.top};
-        ScreenToClient(m_window, &corner);
-        const int width = std::max<int>(60, at.right - at.left);
+        // Over the cell, scrolled into view first.
+        const WPARAM where = static_cast<WPARAM>(((row - 1) & 0xFFFF) | ((column - 1) << 16));
+        RECT cell {};
+        if (!SendMessage(m_grid, GM_GETCELLRECT, where, reinterpret_cast<LPARAM>(&cell))) {
+            SendMessage(m_grid, GM_SCROLLTOROW, static_cast<WPARAM>(row - 1), 0);
+            SendMessage(m_grid, GM_SCROLLTOCOLUMN, static_cast<WPARAM>(column - 1), 0);
+            SendMessage(m_grid, GM_GETCELLRECT, where, reinterpret_cast<LPARAM>(&cell));
+        }
+        MapWindowPoints(m_grid, m_window, reinterpret_cast<POINT*>(&cell), 2);
+        const POINT corner {cell.left, cell.top};
+        const int width = std::max<int>(40, cell.right - cell.left);
+        const int height = std::max<int>(22, cell.bottom - cell.top);
         if (column == 2) {
             m_editor = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST,
                 corner.x, corner.y, width, 200, m_window, reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditorId)),
@@ -327,7 +335,7 @@ public:
             std::string text = EntryCellText(*f, r->code, r->entry, m_shownType, row, column);
             text.erase(0, text.find_first_not_of(' '));
             m_editor = CreateWindowEx(WS_EX_CLIENTEDGE, "EDIT", text.c_str(),
-                WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, corner.x, corner.y, width, 22, m_window,
+                WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, corner.x, corner.y, width, height, m_window,
                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditorId)), nullptr, nullptr);
         }
         if (!m_editor)
@@ -370,11 +378,18 @@ private:
             MoveWindow(item, 6, 6, std::max<int>(1, client.right - 12), std::max<int>(1, client.bottom - 12), FALSE);
     }
 
+    // The widths the columns have now into the kept set; every column
+    // keeps the entry of its own index, in each pass/fail type.
     void saveWidths()
     {
-        // The grid keeps one width for all cells: the widths the page was
-        // given stay as they are.
         std::vector<int32_t> shown(m_widths.begin(), m_widths.begin() + TableColumnCount(m_shownType));
+        if (m_grid && shown.size() > 1) {
+            std::vector<int> columns(shown.size() - 1);
+            const LRESULT n
+                = SendMessage(m_grid, GM_GETCOLUMNWIDTHS, columns.size(), reinterpret_cast<LPARAM>(columns.data()));
+            for (size_t c = 0; c < columns.size() && static_cast<LRESULT>(c) < n; ++c)
+                shown[c + 1] = columns[c];
+        }
         SaveShownWidths(m_widths, m_shownType, shown);
     }
 
@@ -400,6 +415,11 @@ private:
         desc.rowFlags = m_noDocument ? 0 : (GRID_SELECT | GRID_MULTI);
         const bool made = m_grid != nullptr;
         m_grid = GridCreate(m_window, kMeasurementsGridId, &desc);
+        if (m_grid) {
+            static_assert(sizeof(int32_t) == sizeof(int));
+            SendMessage(m_grid, GM_SETCOLUMNWIDTHS, static_cast<WPARAM>(count - 1),
+                reinterpret_cast<LPARAM>(reinterpret_cast<const int*>(m_widths.data() + 1)));
+        }
         if (m_grid && !made) {
             SetWindowLongPtr(m_grid, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
             m_gridProc = reinterpret_cast<WNDPROC>(

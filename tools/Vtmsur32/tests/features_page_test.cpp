@@ -444,6 +444,83 @@ TEST_F(FeaturesPageTest, BasicLayoutCollapsesColumnsAndSavingKeepsTheirWidths)
         EXPECT_EQ(page->ColumnWidths()[static_cast<size_t>(c)], 40 + c) << c;
 }
 
+TEST_F(FeaturesPageTest, TheBasicLayoutHidesTheCollapsedColumnsFromClicksAndTheEditSitsOnTheName)
+{
+    // The default widths: 20 for the row number, 120 for the name, 90 for
+    // each value; in the basic layout the columns of codes 0, 1, 4-8, 14
+    // and 15 (table columns 2, 3, 6-10, 16, 17) are 3 pixels wide.
+    auto widthOf = [](int column, bool basic) {
+        const bool collapsed
+            = column == 2 || column == 3 || (column >= 6 && column <= 10) || column == 16 || column == 17;
+        return column == 0 ? 20 : column == 1 ? 120 : basic && collapsed ? 3 : 90;
+    };
+    plainLine(0, 0, 30, 40);
+    task->state(true)->options.showStatistics = true;
+    MemoryStore store;
+    store.ints["FeatStatHeight"] = 120;
+    state->layout = 0;
+    page->LoadSettings(store);
+    ASSERT_NO_FATAL_FAILURE(open());
+    page->SetSelectionMode(2);
+    const HWND cells = GetDlgItem(page->FeatureGrid(), 2);
+    ASSERT_NE(cells, nullptr);
+
+    for (bool basic : {true, false}) {
+        SCOPED_TRACE(basic ? "basic" : "advanced");
+        state->layout = basic ? 0 : 1;
+        page->ApplyColumnWidths();
+        // Both grids: the table's columns 1-17 at their widths.
+        std::vector<int> expected;
+        for (int c = 1; c < vtmsur::kFeatureColumns; ++c)
+            expected.push_back(widthOf(c, basic));
+        for (HWND grid : {page->FeatureGrid(), page->StatisticsGrid()}) {
+            std::vector<int> widths(17, -1);
+            SendMessage(grid, GM_GETCOLUMNWIDTHS, 17, reinterpret_cast<LPARAM>(widths.data()));
+            EXPECT_EQ(widths, expected);
+        }
+        // Where the value columns stand in the advanced layout, from the
+        // cell pane's left: x = 120 + 90 x (column - 2).
+        struct Case {
+            int advancedColumn; // the column under x in the advanced layout
+            int basicColumn;    // and in the basic one
+        };
+        const Case cases[] = {{2, 4}, {3, 5}, {4, 11}, {5, 12}};
+        for (const Case& c : cases) {
+            const int x = 120 + 90 * (c.advancedColumn - 2) + 45;
+            const int column = basic ? c.basicColumn : c.advancedColumn;
+            SendMessage(cells, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, 3));
+            SendMessage(cells, WM_LBUTTONUP, 0, MAKELPARAM(x, 3));
+            vtsys::harness::pumpPending();
+            const auto marked = page->MarkedCells();
+            ASSERT_EQ(marked.size(), 1u) << x;
+            EXPECT_EQ(marked[0].row, 1);
+            EXPECT_EQ(marked[0].column, column) << x;
+            EXPECT_EQ(marked[0].grid, 0);
+            page->MarkCell(0, 1, column); // unmarked again
+        }
+        // The pixels of a collapsed column go to the next one shown.
+        if (basic) {
+            SendMessage(cells, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(121, 3));
+            SendMessage(cells, WM_LBUTTONUP, 0, MAKELPARAM(121, 3));
+            vtsys::harness::pumpPending();
+            ASSERT_EQ(page->MarkedCells().size(), 1u);
+            EXPECT_EQ(page->MarkedCells()[0].column, 4);
+            page->MarkCell(0, 1, 4);
+        }
+    }
+
+    // The name edit lies over the name cell of its row.
+    page->SetSelectionMode(0);
+    ASSERT_TRUE(page->BeginEdit(1, 1));
+    RECT pane {}, edit {};
+    GetWindowRect(cells, &pane);
+    GetWindowRect(page->NameEdit(), &edit);
+    EXPECT_EQ(edit.left, pane.left);
+    EXPECT_EQ(edit.top, pane.top);
+    EXPECT_EQ(edit.right - edit.left, 120);
+    page->CancelEdit();
+}
+
 TEST_F(FeaturesPageTest, StoredWidthsWithOneBadEntryKeepTheOthers)
 {
     const struct {
@@ -539,6 +616,7 @@ TEST_F(FeaturesPageTest, TheStatisticsFollowTheFeatureTableSideways)
     store.ints["ShowFeatureStats"] = 1;
     task->state(true)->options.showStatistics = true;
     store.ints["FeatStatHeight"] = 120;
+    state->layout = 1; // every column at its width: more than a pane of them
     page->LoadSettings(store);
     ASSERT_NO_FATAL_FAILURE(open());
     const HWND fbar = horizontalBarOf(page->FeatureGrid()), sbar = horizontalBarOf(page->StatisticsGrid());

@@ -456,6 +456,78 @@ TEST_F(MeasurementTablePageTest, ASecondClickOnASelectedCellOrF2OpensItsEditor)
     EXPECT_NE(page->Editor(), nullptr);
 }
 
+TEST_F(MeasurementTablePageTest, TheColumnsHaveTheirWidthsAndTheEditorOpensOverTheCellClicked)
+{
+    MemoryStore store;
+    const ColumnWidths stored = {20, 80, 120, 50, 60, 70, 50, 90};
+    store.setBinary("MeasColWidths", stored.data(), sizeof stored);
+    page->LoadSettings(store);
+    MeasurementFeature* f = makeLine(10, 20, 110, 20);
+    ASSERT_NE(f, nullptr);
+    ASSERT_NO_FATAL_FAILURE(showPage(MPF_TOLERANCES));
+    ASSERT_TRUE(page->AddEntry(*f, MDATA_LEN, true));
+    pump();
+    // Table columns 1-7 are the grid's columns 0-6, each at its width.
+    std::vector<int> widths(7, -1);
+    ASSERT_EQ(SendMessage(page->Grid(), GM_GETCOLUMNWIDTHS, 7, reinterpret_cast<LPARAM>(widths.data())), 7);
+    EXPECT_EQ(widths, (std::vector<int> {80, 120, 50, 60, 70, 50, 90}));
+    HWND cells = GetDlgItem(page->Grid(), 2);
+    ASSERT_NE(cells, nullptr);
+    RECT pane {};
+    GetWindowRect(cells, &pane);
+    MapWindowPoints(nullptr, page->Window(), reinterpret_cast<POINT*>(&pane), 2);
+    ASSERT_GT(pane.right - pane.left, 520) << "the seven columns fit";
+    // Each table column's left edge in the cell pane: the widths before it.
+    int left[9] = {};
+    for (int c = 1; c < 8; ++c)
+        left[c + 1] = left[c] + stored[static_cast<size_t>(c)];
+    struct Case {
+        int x;
+        int column;       // the table column under x
+        const char* kind; // the editor's class, null: none
+    };
+    const Case cases[] = {
+        {2, 1, "EDIT"},
+        {79, 1, "EDIT"},
+        {80, 2, "COMBOBOX"},
+        {199, 2, "COMBOBOX"},
+        {200, 3, "EDIT"},
+        {280, 4, "EDIT"},
+        {345, 5, "EDIT"},
+        {400, 6, "EDIT"},
+        {470, 7, nullptr}, // the pass/fail result takes no edit
+        {519, 7, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x);
+        SendMessage(page->Window(), WM_COMMAND, IDCANCEL, 0);
+        SendMessage(cells, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(c.x, 3));
+        SendMessage(cells, WM_LBUTTONUP, 0, MAKELPARAM(c.x, 3));
+        pump();
+        SendMessage(page->Grid(), WM_KEYDOWN, VK_F2, 0);
+        if (!c.kind) {
+            EXPECT_EQ(page->Editor(), nullptr);
+            continue;
+        }
+        ASSERT_NE(page->Editor(), nullptr);
+        char name[32] = {};
+        GetClassName(page->Editor(), name, sizeof name);
+        EXPECT_STREQ(name, c.kind);
+        RECT at {};
+        GetWindowRect(page->Editor(), &at);
+        MapWindowPoints(nullptr, page->Window(), reinterpret_cast<POINT*>(&at), 2);
+        EXPECT_EQ(at.left, pane.left + left[c.column]);
+        EXPECT_EQ(at.right - at.left, stored[static_cast<size_t>(c.column)]);
+        EXPECT_EQ(at.top, pane.top);
+    }
+    SendMessage(page->Window(), WM_COMMAND, IDCANCEL, 0);
+    // Saved, the widths come back as they were given.
+    MemoryStore saved;
+    page->SaveSettings(saved);
+    page->LoadSettings(saved);
+    EXPECT_EQ(page->Widths(), stored);
+}
+
 TEST_F(MeasurementTablePageTest, WhileAMacroRunsTheDeleteKeyBeepsAndDeletesNothing)
 {
     MeasurementFeature* f = makeLine(10, 20, 110, 20);
