@@ -259,6 +259,7 @@ public:
                 ShowFeatureLabel(m_task, ov, *f);
             WindowFeatureChanged(m_task, *f);
             repaint();
+            RecordStatement(m_task, RenameStatement(d->IndexOf(f), f->name));
             return true;
         }
         if (column == 2) {
@@ -635,6 +636,12 @@ private:
 } // namespace
 
 // ---- The entries ----
+
+std::string RenameStatement(int featureIndex, const std::string& name)
+{
+    return "VtMeasAttrStr(MEAS_SETNAME, " + std::to_string(featureIndex) + ", " + PfxMakeQuoteString(name.c_str())
+        + ")";
+}
 
 MeasurementDocument* TableDocument(MeasurementTask& task)
 {
