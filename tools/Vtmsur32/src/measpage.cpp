@@ -90,6 +90,8 @@ public:
         m_grid = nullptr;
         m_shownType = -1;
         m_shownAngle = -1;
+        const ToolState* s = m_task.state(false);
+        m_rowSelection = s && s->selectionArrow && s->currentTool < 0;
         SetUpMeasurementColumns(true);
         m_dirty = true;
         RefreshMeasurementTable(true);
@@ -232,6 +234,15 @@ public:
         WindowSelectionChanged(m_task);
     }
     bool HasSelection() const override { return !selectedRows().empty(); }
+    void SetRowSelection(bool on) override
+    {
+        if (on == m_rowSelection)
+            return;
+        m_rowSelection = on;
+        // The grid described again: its row flags, no row selected.
+        if (m_grid)
+            describeGrid();
+    }
 
     // ---- what the tests read ----
     int ShownPassFailType() const override { return m_shownType; }
@@ -398,7 +409,7 @@ private:
         desc.cellWidth = charactersFor(widest, 4);
         desc.rowTitleWidth = charactersFor(m_widths[0], 5);
         desc.cellFlags = GRID_CELL_SELECT;
-        desc.rowFlags = m_noDocument ? 0 : (GRID_SELECT | GRID_MULTI);
+        desc.rowFlags = m_noDocument || !m_rowSelection ? 0 : (GRID_SELECT | GRID_MULTI);
         const bool made = m_grid != nullptr;
         m_grid = GridCreate(m_window, kMeasurementsGridId, &desc);
         if (m_grid && !made) {
@@ -625,6 +636,7 @@ private:
     int m_shownAngle = -1;
     bool m_dirty = true;
     bool m_noDocument = false;
+    bool m_rowSelection = false;
     int m_entryRows = 0;
     ColumnWidths m_widths = kDefaultColumnWidths;
     std::vector<size_t> m_rowIndex;

@@ -96,9 +96,12 @@ protected:
         MeasTools::TearDown();
     }
     // The page made and shown with the given pass/fail type.
+    // The selection arrow is the tool: the rows can be selected.
     void showPage(int type)
     {
         state->options.passFailType = type;
+        state->currentTool = -1;
+        state->selectionArrow = true;
         const RECT area {0, 0, 640, 420};
         ASSERT_NE(page->Create(host, area), nullptr);
         ShowWindow(page->Window(), SW_SHOW);
@@ -307,6 +310,39 @@ TEST_F(MeasurementTablePageTest, ARenameInTheTableIsRecordedAndReplaysHeadlessTo
         << o.err;
 }
 
+TEST_F(MeasurementTablePageTest, RowsAreSelectedOnlyWhileTheArrowIsTheTool)
+{
+    MeasurementFeature* f = makeLine(10, 20, 110, 20);
+    ASSERT_NE(f, nullptr);
+    // Made while another tool is current: no row takes a selection, and
+    // the Delete key has nothing to ask about.
+    state->options.passFailType = MPF_TOLERANCES;
+    state->currentTool = kKindLine;
+    state->selectionArrow = false;
+    ASSERT_NE(page->Create(host, RECT {0, 0, 640, 420}), nullptr);
+    ShowWindow(page->Window(), SW_SHOW);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(page->AddEntry(*f, MDATA_LEN, true));
+    page->Refresh(true);
+    const int rows[] = {0, 2};
+    EXPECT_EQ(SendMessage(page->Grid(), GM_SELROWS, 2, reinterpret_cast<LPARAM>(rows)), 0);
+    EXPECT_FALSE(page->HasSelection());
+    SendMessage(page->Grid(), WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_TRUE(vtsys::harness::shownMessageBoxes().empty());
+    // The arrow: several rows at once.
+    page->SetRowSelection(true);
+    EXPECT_EQ(SendMessage(page->Grid(), GM_SELROWS, 2, reinterpret_cast<LPARAM>(rows)), 2);
+    int selected[3] = {};
+    ASSERT_EQ(SendMessage(page->Grid(), GM_GETSELROWS, 3, reinterpret_cast<LPARAM>(selected)), 2);
+    EXPECT_EQ(selected[0], 0);
+    EXPECT_EQ(selected[1], 2);
+    // Another tool again: the selection goes, the entries stay.
+    page->SetRowSelection(false);
+    EXPECT_FALSE(page->HasSelection());
+    EXPECT_EQ(page->GridRows(), 3);
+    EXPECT_EQ(gridText(page->Grid()).size(), 4u);
+}
+
 TEST_F(MeasurementTablePageTest, TheDeleteKeyAsksThenDeletesTheSelectedRowsFromTheLast)
 {
     MeasurementFeature* f = makeLine(10, 20, 110, 20);
@@ -389,7 +425,9 @@ TEST_F(MeasurementTablePageTest, StoredWidthsOf1000OrBelowZeroResetOnlyThemselve
 TEST_F(MeasurementTablePageTest, AnImageWithoutMeasurementsSaysSoInTheTable)
 {
     ASSERT_NO_FATAL_FAILURE(showPage(MPF_TOLERANCES));
-    // Another image, without a document, becomes the active one.
+    // Another image, without a document, becomes the active one (the
+    // arrow armed would give it one).
+    state->selectionArrow = false;
     const CORIMG other = CorImgCreateEx(50, 50, 1, IMC_GRAY, 0);
     ASSERT_GE(other, 0);
     ASSERT_NE(OpenImageWindow(nullptr, other, nullptr, 0), nullptr);
