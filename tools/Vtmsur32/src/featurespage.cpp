@@ -4,6 +4,7 @@
 #include "featurespage.h"
 
 #include "ksgrid_grid.h"
+#include "measpage.h"
 #include "meastools.h"
 
 #include "kspfx/host.h"
@@ -763,7 +764,7 @@ bool FeaturesTablePage::EndEdit(int row, const std::string& name)
         ShowFeatureLabel(m_task, overlay, *f);
     WindowFeatureChanged(m_task, *f);
     redraw(m_grid);
-    record("VtMeasAttrStr(MEAS_SETNAME, " + std::to_string(d->IndexOf(f)) + ", \"" + name + "\")");
+    record(RenameStatement(d->IndexOf(f), f->name));
     return true;
 }
 

@@ -64,7 +64,7 @@ public:
     HWND StatisticsGrid() const { return m_stats; }
     HWND SplitterWindow() const { return m_splitter.Window(); }
     HWND NameEdit() const { return m_edit; }
-    int SelectionMode() const { return m_mode; }
+    int SelectionMode() const override { return m_mode; }
     // Something was asked while the page had no window: the next refresh
     // rebuilds the table.
     bool RefreshPending() const { return m_pending; }

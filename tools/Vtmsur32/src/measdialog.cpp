@@ -1653,6 +1653,31 @@ void WindowSelectionChanged(MeasurementTask& task)
     w->RefreshButtons();
 }
 
+namespace {
+
+// How the feature table's rows follow the tool: features are selected with
+// the arrow and with the tools that take two of them, the values tool
+// marks cells, the others only show.
+int featureSelectionMode(const ToolState& s)
+{
+    switch (s.currentTool) {
+    case -1:
+        return s.selectionArrow ? 1 : 0;
+    case kKindDistance:
+    case kKindLineAngle:
+    case kKindHThickness:
+    case kKindVThickness:
+    case kKindCThickness:
+        return 1;
+    case kKindWriteValues:
+        return 2;
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
 void WindowToolChanged(MeasurementTask& task)
 {
     MeasurementDialog* w = WindowOf(task);
@@ -1661,6 +1686,13 @@ void WindowToolChanged(MeasurementTask& task)
         return;
     if (!s->selectionArrow)
         w->FillChoice(s->currentTool == kKindPerpDistance ? kKindReferenceLine : s->currentTool, nullptr);
+    if (FeaturesPage* features = FeaturesPageOf(task)) {
+        const int mode = featureSelectionMode(*s);
+        if (features->SelectionMode() != mode)
+            features->SetSelectionMode(mode);
+    }
+    if (MeasurementsPage* entries = MeasurementsPageOf(task))
+        entries->SetRowSelection(s->selectionArrow && s->currentTool < 0);
     w->RefreshButtons();
 }
 

@@ -91,6 +91,8 @@ public:
         m_grid = nullptr;
         m_shownType = -1;
         m_shownAngle = -1;
+        const ToolState* s = m_task.state(false);
+        m_rowSelection = s && s->selectionArrow && s->currentTool < 0;
         SetUpMeasurementColumns(true);
         m_dirty = true;
         RefreshMeasurementTable(true);
@@ -233,6 +235,15 @@ public:
         WindowSelectionChanged(m_task);
     }
     bool HasSelection() const override { return !selectedRows().empty(); }
+    void SetRowSelection(bool on) override
+    {
+        if (on == m_rowSelection)
+            return;
+        m_rowSelection = on;
+        // The grid described again: its row flags, no row selected.
+        if (m_grid)
+            describeGrid();
+    }
 
     // ---- what the tests read ----
     int ShownPassFailType() const override { return m_shownType; }
@@ -260,6 +271,7 @@ public:
                 ShowFeatureLabel(m_task, ov, *f);
             WindowFeatureChanged(m_task, *f);
             repaint();
+            RecordStatement(m_task, RenameStatement(d->IndexOf(f), f->name));
             return true;
         }
         if (column == 2) {
@@ -412,7 +424,7 @@ private:
         desc.cellWidth = charactersFor(widest, 4);
         desc.rowTitleWidth = charactersFor(m_widths[0], 5);
         desc.cellFlags = GRID_CELL_SELECT;
-        desc.rowFlags = m_noDocument ? 0 : (GRID_SELECT | GRID_MULTI);
+        desc.rowFlags = m_noDocument || !m_rowSelection ? 0 : (GRID_SELECT | GRID_MULTI);
         const bool made = m_grid != nullptr;
         m_grid = GridCreate(m_window, kMeasurementsGridId, &desc);
         if (m_grid) {
@@ -644,6 +656,7 @@ private:
     int m_shownAngle = -1;
     bool m_dirty = true;
     bool m_noDocument = false;
+    bool m_rowSelection = false;
     int m_entryRows = 0;
     ColumnWidths m_widths = kDefaultColumnWidths;
     std::vector<size_t> m_rowIndex;
@@ -655,6 +668,12 @@ private:
 } // namespace
 
 // ---- The entries ----
+
+std::string RenameStatement(int featureIndex, const std::string& name)
+{
+    return "VtMeasAttrStr(MEAS_SETNAME, " + std::to_string(featureIndex) + ", " + PfxMakeQuoteString(name.c_str())
+        + ")";
+}
 
 MeasurementDocument* TableDocument(MeasurementTask& task)
 {

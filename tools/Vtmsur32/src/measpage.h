@@ -40,6 +40,12 @@ bool DeleteTableEntry(MeasurementTask& task, const MeasurementDocument* document
 // document has no such entry.
 bool EntryValues(MeasurementTask& task, const MeasurementDocument* document, int index, float five[5]);
 
+// The statement recorded when the user renames a feature in either table:
+// VtMeasAttrStr(MEAS_SETNAME, index, "name"), the name a string literal of
+// the macro language, so that a name holding a double quote plays back as
+// itself.
+std::string RenameStatement(int featureIndex, const std::string& name);
+
 // The measurements page with what its tests read.
 class MeasurementTablePage : public MeasurementsPage {
 public:

@@ -73,7 +73,12 @@ void CopyObjectPoints(const CkGraphObj* object, MeasurementFeature& feature);
 // The feature's label onto its object (hidden with the label mode or the
 // feature's flag); the colours of the display settings: shapes below 10 in
 // the feature colour, 10-29 in the measurement colour.
+// A thickness also writes the label of its thickest place onto its second
+// line; the label of a line that is not shown is hidden with it.
 void ShowFeatureLabel(MeasurementTask& task, CkGraphOverlay* overlay, MeasurementFeature& feature);
+// A thickness shows the lines of the thickness label mode (0 the thinnest
+// place, 1 the thickest, 2 both), each with its label.
+void ShowThicknessLines(MeasurementTask& task, CkGraphOverlay* overlay, MeasurementFeature& feature);
 void ApplyDisplaySettings(MeasurementTask& task, CkGraphOverlay* overlay, CkGraphObj* object);
 // The overlay's default objects, which new objects copy: colours, line
 // width, line endings, label look, the measurement text.

@@ -62,6 +62,7 @@ class FeaturesPage : public MeasurementPage {
 public:
     // Selection modes: 0 none, 1 feature selection, 2 marking cells.
     virtual void SetSelectionMode(int mode) = 0;
+    virtual int SelectionMode() const = 0;
     virtual void SelectFeatureRow(int index, bool selectOnly) = 0;
     virtual void AppendFeatureRow(const MeasurementFeature& feature, bool refreshStatistics) = 0;
     virtual void UpdateFeatureRow(const MeasurementFeature& feature) = 0;
@@ -95,6 +96,9 @@ public:
     // Removes the selected rows (the Remove button), recording each.
     virtual void RemoveSelectedEntries() = 0;
     virtual bool HasSelection() const = 0;
+    // Rows are selected (several at once) only while the selection arrow
+    // is the tool; turned off, the selection is dropped.
+    virtual void SetRowSelection(bool on) = 0;
 };
 
 // The options page and the advanced options page.

@@ -655,6 +655,13 @@ void ApplyOptionChange(MeasurementTask& task, unsigned refresh)
         ApplyColour(task, kColourMeasurements, OptionColour(o.measureColour));
     if (refresh & kRefreshLabelColour)
         ApplyColour(task, kColourLabels, OptionColour(o.labelColour));
+    if (refresh & kRefreshThickness)
+        for (const auto& [image, overlay] : task.overlays) {
+            MeasurementDocument* document = overlay ? DocumentOf(task, overlay) : nullptr;
+            for (int i = 0; document && i < document->Count(); ++i)
+                ShowThicknessLines(task, overlay, *document->FeatureAt(i));
+            repaint(overlay);
+        }
     if (refresh & (kRefreshLabels | kRefreshLineWidth | kRefreshFeatures | kRefreshDigits))
         ApplyDisplaySettings(task);
     if (refresh & kRefreshFeatureTable)

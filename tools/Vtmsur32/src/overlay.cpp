@@ -176,9 +176,15 @@ void CopyObjectPoints(const CkGraphObj* object, MeasurementFeature& feature)
         feature.closed = static_cast<CkGraphObjPoly*>(o)->GetConnect() != FALSE;
 }
 
-void ShowFeatureLabel(MeasurementTask& task, CkGraphOverlay* overlay, MeasurementFeature& feature)
+namespace {
+
+bool isThickness(const MeasurementFeature& feature)
 {
-    CkGraphObj* object = ObjectOfFeature(overlay, feature);
+    return feature.kind >= kKindHThickness && feature.kind <= kKindCThickness;
+}
+
+void showLabel(MeasurementTask& task, CkGraphObj* object, const std::string& text, bool hiddenByFeature)
+{
     if (!object)
         return;
     if (!object->IsStyle(GOS_LABEL_MASK))
@@ -187,11 +193,42 @@ void ShowFeatureLabel(MeasurementTask& task, CkGraphOverlay* overlay, Measuremen
     if (!label)
         return;
     GiveLabelLook(task, label);
-    label->SetText(feature.label.c_str(), TRUE);
+    label->SetText(text.c_str(), TRUE);
     label->RectAutoSize(nullptr, TRUE);
     object->RepositionLabel();
-    const bool hidden = feature.labelHidden || feature.label.empty();
+    const bool hidden = hiddenByFeature || text.empty() || !object->IsStyle(GOS_VISIBLE);
     object->ModifyStyle(hidden ? 0 : GOS_LABELHIDDEN, hidden ? GOS_LABELHIDDEN : 0);
+}
+
+} // namespace
+
+void ShowFeatureLabel(MeasurementTask& task, CkGraphOverlay* overlay, MeasurementFeature& feature)
+{
+    CkGraphObj* object = ObjectOfFeature(overlay, feature);
+    if (!object)
+        return;
+    if (!isThickness(feature)) {
+        showLabel(task, object, feature.label, feature.labelHidden);
+        return;
+    }
+    // The thinnest place's line hidden in the mode of the thickest alone
+    // shows no label either.
+    showLabel(task, object, feature.label, feature.labelHidden);
+    showLabel(task, ObjectOfFeature(overlay, feature, 1), feature.secondLabel, feature.labelHidden);
+}
+
+void ShowThicknessLines(MeasurementTask& task, CkGraphOverlay* overlay, MeasurementFeature& feature)
+{
+    if (!isThickness(feature))
+        return;
+    const ToolState* s = task.state(false);
+    const int mode = s ? s->options.thicknessMode : 0;
+    CkGraphObj* lines[2] = {ObjectOfFeature(overlay, feature, 0), ObjectOfFeature(overlay, feature, 1)};
+    const bool shown[2] = {mode != 1, mode != 0};
+    for (int i = 0; i < 2; ++i)
+        if (lines[i])
+            lines[i]->ModifyStyle(shown[i] ? 0 : GOS_VISIBLE, shown[i] ? GOS_VISIBLE : 0);
+    ShowFeatureLabel(task, overlay, feature);
 }
 
 void ApplyDisplaySettings(MeasurementTask& task, CkGraphOverlay* overlay, CkGraphObj* object)

@@ -3,6 +3,8 @@
 // and the statements it records, the stored widths, an image without
 // measurements and a page filled again when it is shown.  The grid is read
 // back as its own text output gives it (titles and cells).
+#include "batch_run.h"
+#include "macro_cases.h"
 #include "meas_tools_fixture.h"
 
 #include "measpage.h"
@@ -94,9 +96,12 @@ protected:
         MeasTools::TearDown();
     }
     // The page made and shown with the given pass/fail type.
+    // The selection arrow is the tool: the rows can be selected.
     void showPage(int type)
     {
         state->options.passFailType = type;
+        state->currentTool = -1;
+        state->selectionArrow = true;
         const RECT area {0, 0, 640, 420};
         ASSERT_NE(page->Create(host, area), nullptr);
         ShowWindow(page->Window(), SW_SHOW);
@@ -242,6 +247,102 @@ TEST_F(MeasurementTablePageTest, ToleranceCellsTakeNumbersOnlyAndTheNameCellOffe
     EXPECT_STREQ(ask(1, 1).text, "edge");
 }
 
+TEST_F(MeasurementTablePageTest, ARenameInTheTableIsRecordedAndReplaysHeadlessToTheSameTable)
+{
+    // Two lines (100 and 50 px), three entries; the second line renamed in
+    // its first row, to a name holding double quotes.
+    MeasurementFeature* a = makeLine(10, 20, 110, 20);
+    MeasurementFeature* b = makeLine(10, 40, 60, 40);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NO_FATAL_FAILURE(showPage(MPF_TOLERANCES));
+    state->options.defaultTolerance = 0.5;
+    takeStatements();
+    ASSERT_TRUE(page->AddEntry(*a, MDATA_LEN, false));
+    ASSERT_TRUE(page->AddEntry(*b, MDATA_LEN, false));
+    ASSERT_TRUE(page->AddEntry(*b, MDATA_START, false));
+    const char* typed = "rim \"B\"";
+    ASSERT_TRUE(typeInto(2, 1, typed));
+    EXPECT_EQ(b->name, typed);
+    // Every row of the feature shows the new name.
+    EXPECT_STREQ(ask(2, 1).text, typed);
+    EXPECT_STREQ(ask(3, 1).text, typed);
+    EXPECT_STREQ(ask(1, 1).text, a->name.c_str());
+    const std::vector<std::string> recorded = takeStatements();
+    ASSERT_EQ(recorded.size(), 4u);
+    EXPECT_EQ(recorded[0], "VtMeasAddMeasure(0, MDATA_LEN, 100, .5, .5)");
+    EXPECT_EQ(recorded[3], R"(VtMeasAttrStr(MEAS_SETNAME, 1, "rim ""B"""))");
+    // Renaming while a macro runs records nothing.
+    state->macroRunning = true;
+    ASSERT_TRUE(typeInto(1, 1, "edge"));
+    state->macroRunning = false;
+    EXPECT_EQ(a->name, "edge");
+    EXPECT_TRUE(takeStatements().empty());
+
+    // The session played back: the same lines, the entries auto add makes
+    // for them deleted, then what the table recorded.
+    std::string body = " doc = VtWsCreate(400, 300, 72, IMC_GRAY)\r\n"
+                       " pts(0) = 10: pts(1) = 20: pts(2) = 110: pts(3) = 20: r = VtMeasAdd(4, 2, pts(0))\r\n"
+                       " r = VtMeasDelMeasure(0)\r\n"
+                       " pts(0) = 10: pts(1) = 40: pts(2) = 60: pts(3) = 40: r = VtMeasAdd(4, 2, pts(0))\r\n"
+                       " r = VtMeasDelMeasure(0)\r\n";
+    for (const std::string& line : recorded)
+        body += " Show \"r\", " + line + "\r\n";
+    body += " r = VtMeasGet(202, 0, n): Show \"rows\", n\r\n"
+            " For i = 0 To n - 1\r\n"
+            "  r = VtMeasGet(203, i, v(0))\r\n"
+            "  ShowMilli \"value\", v(0): ShowMilli \"nominal\", v(1): ShowMilli \"lower\", v(2): ShowMilli \"upper\", "
+            "v(3)\r\n"
+            " Next i\r\n"
+            " t = Space$(64): r = VtMeasGet(200, 1, t): ShowText \"name\", t\r\n";
+    const batch_run::Outcome o = batch_run::runMacro("Replay",
+        macro_cases::kShowHelpers
+            + "Sub Replay()\r\n Dim r As Long, n As Integer, i As Integer, doc As Long, t As String\r\n"
+              " Dim pts(0 To 3) As Long, v(0 To 4) As Single\r\n"
+            + body + "End Sub\r\n");
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out,
+        "r 0\nr 1\nr 2\nr 0\nrows 3\n"
+        "value 100000\nnominal 100000\nlower 500\nupper 500\n"
+        "value 50000\nnominal 50000\nlower 500\nupper 500\n"
+        "value 10000\nnominal 10000\nlower 500\nupper 500\n"
+        "name [rim \"B\"]\n")
+        << o.err;
+}
+
+TEST_F(MeasurementTablePageTest, RowsAreSelectedOnlyWhileTheArrowIsTheTool)
+{
+    MeasurementFeature* f = makeLine(10, 20, 110, 20);
+    ASSERT_NE(f, nullptr);
+    // Made while another tool is current: no row takes a selection, and
+    // the Delete key has nothing to ask about.
+    state->options.passFailType = MPF_TOLERANCES;
+    state->currentTool = kKindLine;
+    state->selectionArrow = false;
+    ASSERT_NE(page->Create(host, RECT {0, 0, 640, 420}), nullptr);
+    ShowWindow(page->Window(), SW_SHOW);
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(page->AddEntry(*f, MDATA_LEN, true));
+    page->Refresh(true);
+    const int rows[] = {0, 2};
+    EXPECT_EQ(SendMessage(page->Grid(), GM_SELROWS, 2, reinterpret_cast<LPARAM>(rows)), 0);
+    EXPECT_FALSE(page->HasSelection());
+    SendMessage(page->Grid(), WM_KEYDOWN, VK_DELETE, 0);
+    EXPECT_TRUE(vtsys::harness::shownMessageBoxes().empty());
+    // The arrow: several rows at once.
+    page->SetRowSelection(true);
+    EXPECT_EQ(SendMessage(page->Grid(), GM_SELROWS, 2, reinterpret_cast<LPARAM>(rows)), 2);
+    int selected[3] = {};
+    ASSERT_EQ(SendMessage(page->Grid(), GM_GETSELROWS, 3, reinterpret_cast<LPARAM>(selected)), 2);
+    EXPECT_EQ(selected[0], 0);
+    EXPECT_EQ(selected[1], 2);
+    // Another tool again: the selection goes, the entries stay.
+    page->SetRowSelection(false);
+    EXPECT_FALSE(page->HasSelection());
+    EXPECT_EQ(page->GridRows(), 3);
+    EXPECT_EQ(gridText(page->Grid()).size(), 4u);
+}
+
 TEST_F(MeasurementTablePageTest, TheDeleteKeyAsksThenDeletesTheSelectedRowsFromTheLast)
 {
     MeasurementFeature* f = makeLine(10, 20, 110, 20);
@@ -324,7 +425,9 @@ TEST_F(MeasurementTablePageTest, StoredWidthsOf1000OrBelowZeroResetOnlyThemselve
 TEST_F(MeasurementTablePageTest, AnImageWithoutMeasurementsSaysSoInTheTable)
 {
     ASSERT_NO_FATAL_FAILURE(showPage(MPF_TOLERANCES));
-    // Another image, without a document, becomes the active one.
+    // Another image, without a document, becomes the active one (the
+    // arrow armed would give it one).
+    state->selectionArrow = false;
     const CORIMG other = CorImgCreateEx(50, 50, 1, IMC_GRAY, 0);
     ASSERT_GE(other, 0);
     ASSERT_NE(OpenImageWindow(nullptr, other, nullptr, 0), nullptr);

@@ -166,6 +166,54 @@ TEST_F(MeasOptionsPage, EachControlSetsItsOptionAndRecordsItsStatementWhichRepla
     }
 }
 
+TEST_F(MeasOptionsPage, TheThicknessRadiosShowTheLinesAndLabelsOfExistingThicknessesAtOnce)
+{
+    // A thickness between two lines: 60 px at its thinnest place
+    // (x = 50), 90 at its thickest (x = 350), made while the thinnest place
+    // alone is shown; the labels show the name and the value.
+    state->options.thicknessMode = 0;
+    vtmsur::MeasurementFeature* a = makeLine(50, 100, 350, 100);
+    vtmsur::MeasurementFeature* b = makeLine(50, 160, 350, 190);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const HWND page = makeOptions();
+    ASSERT_NE(page, nullptr);
+    click(page, 2045);
+    ASSERT_EQ(state->options.labelBits, 3);
+    vtmsur::MeasurementFeature* t = derive(vtmsur::kKindHThickness, a, b);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NEAR(t->values[vtmsur::MDATA_MINDIST], 60.0, 1e-9);
+    ASSERT_NEAR(t->values[vtmsur::MDATA_MAXDIST], 90.0, 1e-9);
+    struct Step {
+        int radio;
+        bool thinnest, thickest; // shown, each line with its label
+    };
+    const Step steps[] = {{2031, false, true}, {2032, true, true}, {2030, true, false}, {2032, true, true}};
+    statements();
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.radio);
+        click(page, s.radio);
+        EXPECT_EQ(state->options.thicknessMode, s.radio - 2030);
+        const bool shown[2] = {s.thinnest, s.thickest};
+        const char* value[2] = {"60", "90"};
+        for (int which = 0; which < 2; ++which) {
+            SCOPED_TRACE(which);
+            CkGraphObj* line = objectOf(*t, which);
+            ASSERT_NE(line, nullptr);
+            EXPECT_EQ(line->IsStyle(GOS_VISIBLE) != FALSE, shown[which]);
+            CkGraphObjText* label = line->GetLabelObj();
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->IsStyle(GOS_VISIBLE) != FALSE, shown[which]);
+            const std::string text = label->GetText();
+            EXPECT_NE(text.find(t->name), std::string::npos) << text;
+            EXPECT_NE(text.find(value[which]), std::string::npos) << text;
+        }
+    }
+    EXPECT_EQ(statements(),
+        (std::vector<std::string> {"VtMeasAttr(MEAS_THICKMODE, 1)", "VtMeasAttr(MEAS_THICKMODE, 2)",
+            "VtMeasAttr(MEAS_THICKMODE, 0)", "VtMeasAttr(MEAS_THICKMODE, 2)"}));
+}
+
 TEST_F(MeasOptionsPage, WhileAMacroRunsTheControlsRecordNothing)
 {
     const HWND page = makeOptions();

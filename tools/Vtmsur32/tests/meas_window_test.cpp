@@ -519,6 +519,63 @@ TEST_F(MeasurementWindow, BothTablesFollowTheFeaturesMacroCommandsMakeAndDelete)
     EXPECT_FALSE(IsWindowVisible(features->StatisticsGrid()));
 }
 
+TEST_F(MeasurementWindow, TheTablesRowSelectionFollowsTheTool)
+{
+    // Three lines with their entries; each tool in turn: how the feature
+    // table's rows take a click (0 only shown, 1 features selected, 2 cells
+    // marked) and whether the measurement table's rows can be selected,
+    // several at once.
+    vtmsur::MeasurementDialog* w = showTool();
+    ASSERT_NE(w, nullptr);
+    clickTab(1);
+    for (int i = 0; i < 3; ++i) {
+        LONG line[] = {10, 10 + 20 * i, 110, 10 + 20 * i};
+        ASSERT_EQ(command(14190, {4, 2, reinterpret_cast<LONG_PTR>(line)}), i);
+    }
+    auto* features = static_cast<vtmsur::FeaturesTablePage*>(vtmsur::FeaturesPageOf(*task));
+    auto* entries = static_cast<vtmsur::MeasurementTablePage*>(vtmsur::MeasurementsPageOf(*task));
+    ASSERT_NE(features, nullptr);
+    ASSERT_NE(entries, nullptr);
+    ASSERT_EQ(entries->GridRows(), 3);
+    struct Step {
+        const char* name;
+        int tool; // -1 the arrow, -2 no tool
+        int featureMode;
+        bool rows;
+    };
+    const Step steps[] = {
+        {"arrow", -1, 1, true},
+        {"line", vtmsur::kKindLine, 0, false},
+        {"distance", vtmsur::kKindDistance, 1, false},
+        {"thickness", vtmsur::kKindCThickness, 1, false},
+        {"values", vtmsur::kKindWriteValues, 2, false},
+        {"none", -2, 0, false},
+        {"arrow again", -1, 1, true},
+        {"point", vtmsur::kKindPoint, 0, false},
+    };
+    bool hadSelection = false;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.name);
+        if (s.tool == -1)
+            vtmsur::SelectArrow(*task);
+        else if (s.tool == -2)
+            vtmsur::ResetTool(*task);
+        else
+            vtmsur::SelectTool(*task, s.tool);
+        EXPECT_EQ(features->SelectionMode(), s.featureMode);
+        // Leaving the arrow drops the rows it selected.
+        if (hadSelection) {
+            EXPECT_EQ(entries->HasSelection(), s.rows);
+        }
+        const int chosen[] = {0, 2};
+        EXPECT_EQ(SendMessage(entries->Grid(), GM_SELROWS, 2, reinterpret_cast<LPARAM>(chosen)), s.rows ? 2 : 0);
+        int selected[3] = {};
+        EXPECT_EQ(SendMessage(entries->Grid(), GM_GETSELROWS, 3, reinterpret_cast<LPARAM>(selected)), s.rows ? 2 : 0);
+        EXPECT_EQ(entries->HasSelection(), s.rows);
+        hadSelection = s.rows;
+    }
+}
+
 TEST_F(MeasurementWindow, AColourReachesTheDefaultObjectsOfAnImageWithoutFeatures)
 {
     vtmsur::MeasurementTask* t = vtmsur::tool().task(true);

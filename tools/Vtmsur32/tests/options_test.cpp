@@ -299,7 +299,7 @@ TEST(MeasurementOptions, SetMeasurementAttributeAcceptsWhatEachCodeTakesAndChang
         {MEAS_LABELCOLOR, 8, -7, 1, 0},
         {MEAS_MEASCOLOR, 8, -7, 0, 0},
         {MEAS_MEASCOLOR, 6, 0, 6, kRefreshMeasureColour},
-        {MEAS_THICKMODE, 2, 0, 2, kRefreshFeatures},
+        {MEAS_THICKMODE, 2, 0, 2, kRefreshThickness},
         {MEAS_THICKMODE, 3, -7, 0, 0},
         {MEAS_THICKMODE, -1, -7, 0, 0},
         {MEAS_ANGLE180, -4, 0, 1, kRefreshAngleRule},

@@ -507,17 +507,22 @@ void MeasurementDocument::ComputeStatistics()
 {
     // Two passes (the mean, then the squares about it): the sum of squares
     // less n times the squared mean loses every digit of a small spread
-    // about a large value.  Each pass visits a feature once for all its
-    // values, in list order per value.
+    // about a large value.  The first visits a feature once for all its
+    // values and copies them, code by code in list order, so that the
+    // second reads them in a row and not from every feature again.
     MeasurementStatistics s;
     std::array<double, kValueCount> sum {};
     std::array<int, kValueCount> n {};
-    for (size_t i = 0; i < m_features.size(); ++i) {
+    const size_t count = m_features.size();
+    m_statisticsValues.resize(count * kValueCount);
+    double* const taken = m_statisticsValues.data();
+    for (size_t i = 0; i < count; ++i) {
         const MeasurementFeature& f = *m_features[i];
         for (size_t c = 0; c < kValueCount; ++c) {
             if (f.flags[c] == -1 || f.missing[c])
                 continue;
             const double v = f.values[c];
+            taken[c * count + static_cast<size_t>(n[c])] = v;
             if (n[c] == 0 || v < s.minimum[c]) {
                 s.minimum[c] = v;
                 s.minimumIndex[c] = static_cast<int>(i);
@@ -533,11 +538,10 @@ void MeasurementDocument::ComputeStatistics()
     std::array<double, kValueCount> mean {}, squares {};
     for (size_t c = 0; c < kValueCount; ++c)
         mean[c] = n[c] > 0 ? sum[c] / n[c] : 0;
-    for (const auto& feature : m_features) {
-        for (size_t c = 0; c < kValueCount; ++c) {
-            if (feature->flags[c] == -1 || feature->missing[c])
-                continue;
-            const double d = feature->values[c] - mean[c];
+    for (size_t c = 0; c < kValueCount; ++c) {
+        const double* values = taken + c * count;
+        for (int k = 0; k < n[c]; ++k) {
+            const double d = values[k] - mean[c];
             squares[c] += d * d;
         }
     }

@@ -324,6 +324,8 @@ private:
     int m_nextId = 1;
     Calibration m_calibration;
     MeasurementStatistics m_statistics;
+    // The values of the last statistics, code by code (kept for its room).
+    std::vector<double> m_statisticsValues;
     std::array<std::array<int, kValueCount>, kKindCount> m_valueTable {};
 };
 

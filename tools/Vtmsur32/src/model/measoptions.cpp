@@ -112,7 +112,7 @@ AttributeResult SetMeasurementAttribute(MeasurementOptions& o, int code, int val
     case MEAS_LABELCOLOR:
         return ranged(o.labelColour, 0, 7, kRefreshLabelColour);
     case MEAS_THICKMODE:
-        return ranged(o.thicknessMode, 0, 2, kRefreshFeatures);
+        return ranged(o.thicknessMode, 0, 2, kRefreshThickness);
     case 9:
     case 11:
         return refused;

@@ -120,9 +120,10 @@ enum AttributeRefresh : unsigned {
     kRefreshLabelColour = 64,
     kRefreshLabels = 128, // labels written again (contents, digits)
     kRefreshLineWidth = 256,
-    kRefreshAngleRule = 512, // the documents take the angle rule
-    kRefreshDigits = 1024,   // the documents take the digits
-    kRefreshPage = 2048,     // the options pages show the options again
+    kRefreshAngleRule = 512,  // the documents take the angle rule
+    kRefreshDigits = 1024,    // the documents take the digits
+    kRefreshPage = 2048,      // the options pages show the options again
+    kRefreshThickness = 4096, // the thickness features show the lines of the thickness label mode
 };
 
 struct AttributeResult {
