@@ -123,9 +123,11 @@ const VtDlgItem kItems[] = {
     {kIdManualGroup, "BUTTON", "マニュアル測定", kChild | BS_GROUPBOX, 0, 4, 114, 108, 36},
     {kIdChoiceLabel, "STATIC", "", kChild | SS_LEFT, 0, 8, 124, 100, 8},
     {kIdChoice, "COMBOBOX", "", kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, 0, 8, 134, 100, 100},
-    {kIdAdd, "BUTTON", "追加 >", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 4, 154, 30, 14},
-    {kIdAutoAdd, "BUTTON", "自動追加", kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 37, 156, 44, 10},
-    {kIdRemove, "BUTTON", "削除 <", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 82, 154, 30, 14},
+    // The check box between the buttons wide enough for its mark and its
+    // whole label.
+    {kIdAdd, "BUTTON", "追加 >", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 4, 154, 28, 14},
+    {kIdAutoAdd, "BUTTON", "自動追加", kChild | WS_TABSTOP | BS_AUTOCHECKBOX, 0, 34, 156, 49, 10},
+    {kIdRemove, "BUTTON", "削除 <", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 84, 154, 28, 14},
     {kIdBasic, "BUTTON", "簡易測定", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 4, 172, 52, 14},
     {kIdAdvanced, "BUTTON", "詳細測定...", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 4, 172, 52, 14},
     {kIdUpdate, "BUTTON", "更新", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 60, 172, 52, 14},
