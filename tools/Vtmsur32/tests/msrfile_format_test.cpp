@@ -4,6 +4,7 @@
 // code a loaded record takes, and counts beyond the file refused before
 // anything is made of them.
 #include "msrfile.h"
+#include "msrfile_oracle.h"
 
 #include <gtest/gtest.h>
 
@@ -50,33 +51,18 @@ Bytes& line(Bytes& b, uint32_t code = 3)
     return b.u32(1).u32(1).shortString("L1").u32(code).u32(2).u32(10).u32(20).u32(110).u32(20).u32(0);
 }
 
-// A record with its stored and loaded data code the same.
-FeatureRecord record(int32_t kind, uint32_t id, std::string name, int32_t code, std::vector<int32_t> points,
-    std::vector<uint32_t> sources = {}, std::vector<uint32_t> outlines = {})
-{
-    FeatureRecord r;
-    r.kind = kind;
-    r.id = id;
-    r.name = std::move(name);
-    r.dataCode = r.storedDataCode = code;
-    r.points = std::move(points);
-    r.sources = std::move(sources);
-    r.outlineSizes = std::move(outlines);
-    return r;
-}
-
 Contents everyKind()
 {
     Contents c;
     c.width = 640;
     c.height = 480;
     c.features = {
-        record(0, 1, "P1", 0, {5, 6}),
-        record(1, 2, "L1", 3, {-4, 7, 300, 200}),
-        record(2, 3, "R1", 2, {1, 2, 9, 2, 9, 8, 1, 8}),
-        record(5, 4, std::string(300, 'a'), 2, {0, 0, 10, 0, 10, 10}),
-        record(9, 7, "距離", 11, {}, {1, 2}),
-        record(19, 8, "SC1", 15, {0, 0, 4, 0, 4, 4, 10, 10, 12, 10, 12, 12, 10, 12}, {}, {3, 4}),
+        msrtest::Record(0, 1, "P1", 0, {5, 6}),
+        msrtest::Record(1, 2, "L1", 3, {-4, 7, 300, 200}),
+        msrtest::Record(2, 3, "R1", 2, {1, 2, 9, 2, 9, 8, 1, 8}),
+        msrtest::Record(5, 4, std::string(300, 'a'), 2, {0, 0, 10, 0, 10, 10}),
+        msrtest::Record(9, 7, "距離", 11, {}, {1, 2}),
+        msrtest::Record(19, 8, "SC1", 15, {0, 0, 4, 0, 4, 4, 10, 10, 12, 10, 12, 12, 10, 12}, {}, {3, 4}),
     };
     c.entries = {{2, 3, 1, 100.5, 0.25, 0.5}, {7, 11, 0, -1, 0, 1e300}};
     c.valueDisplay = {7, 0xFFFFFFFF, 3};
@@ -98,8 +84,9 @@ TEST(MeasurementFileBytes, TheWriterLaysOutPlainAndSpotCountRecordsEntriesAndVal
     Contents c;
     c.width = 200;
     c.height = 150;
-    c.features = {record(1, 1, "L1", 3, {10, 20, 110, 20}),
-        record(19, 2, "S", 15, {1, 2, 3, 4, 5, 6, -7, -8, 9, 10}, {}, {3, 2}), record(9, 3, "D", 11, {}, {2, 1})};
+    c.features = {msrtest::Record(1, 1, "L1", 3, {10, 20, 110, 20}),
+        msrtest::Record(19, 2, "S", 15, {1, 2, 3, 4, 5, 6, -7, -8, 9, 10}, {}, {3, 2}),
+        msrtest::Record(9, 3, "D", 11, {}, {2, 1})};
     c.entries = {{1, 3, 1, 100.0, 0.5, 0.25}};
     c.valueDisplay = {42};
     Bytes want;
@@ -260,7 +247,7 @@ TEST(MeasurementFileBytes, NamesInEveryStringForm)
     }
     // The writer uses the 16-bit form from 255 characters on.
     Contents c;
-    c.features = {record(0, 1, long2, 0, {0, 0})};
+    c.features = {msrtest::Record(0, 1, long2, 0, {0, 0})};
     const std::vector<uint8_t> bytes = Encode(c);
     ASSERT_GT(bytes.size(), 47u);
     EXPECT_EQ(bytes[44], 0xFF);

@@ -2,8 +2,12 @@
 """A reader of measurement files (*.msr) written from their layout alone,
 with struct and nothing of the tool's code.
 
-    msr_reader.py FILE...      one line per file: the file's contents as JSON,
-                               or {"error": code} (3 format, 4 version, 5 read)
+    msr_reader.py FILE...      per file: "head VERSION WIDTH HEIGHT", one line
+                               "feature KIND ID CODE NAME-IN-HEX points N x y ...
+                               sources N ... outlines N ..." a feature, one line
+                               "entry ID CODE PASS NOMINAL LOWER UPPER" an entry
+                               (reals as %.17g), "values N ...", then "end";
+                               or "error CODE" (2 open, 3 format, 4 version, 5 read)
     msr_reader.py --bench FILE ROUNDS
                                the milliseconds of each reading of FILE (opened,
                                read and parsed) and its feature count
@@ -19,7 +23,6 @@ below 255, or 0xFF and a u16 length below 0xFFFE, or 0xFF 0xFFFF and a u32
 length, then the bytes; 0xFF 0xFFFE marks UTF-16 units counted in the same
 forms.
 """
-import json
 import struct
 import sys
 import time
@@ -110,6 +113,26 @@ def read(data):
         return {'error': 5}
 
 
+def lines(got):
+    if 'error' in got:
+        return ['error %d' % got['error']]
+
+    def counted(word, values):
+        return ' '.join([word, str(len(values) // 2 if word == 'points' else len(values))] + [str(v) for v in values])
+
+    out = ['head %d %d %d' % (got['version'], got['width'], got['height'])]
+    for f in got['features']:
+        out.append(' '.join(['feature', str(f['kind']), str(f['id']), str(f['code']),
+                             f['name'].encode('utf-8', errors='surrogateescape').hex() or '-',
+                             counted('points', f['points']), counted('sources', f['sources']),
+                             counted('outlines', f['outlines'])]))
+    for e in got['entries']:
+        out.append('entry %d %d %d %.17g %.17g %.17g' % tuple(e))
+    out.append(counted('values', got['values']))
+    out.append('end')
+    return out
+
+
 def main(argv):
     if len(argv) == 4 and argv[1] == '--bench':
         for _ in range(int(argv[3])):
@@ -123,9 +146,9 @@ def main(argv):
             with open(path, 'rb') as f:
                 data = f.read()
         except OSError:
-            print(json.dumps({'error': 2}))
+            print('error 2')
             continue
-        print(json.dumps(read(data), ensure_ascii=False))
+        print('\n'.join(lines(read(data))))
     return 0
 
 
