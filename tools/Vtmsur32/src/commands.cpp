@@ -13,6 +13,7 @@
 #include "measdialog.h"
 #include "meastools.h"
 #include "measpage.h"
+#include "msrfilecmds.h"
 #include "optionspage.h"
 
 #include "vtmcall32.h"
@@ -942,15 +943,27 @@ LONG vtmsur32::serveVtMeasLoad(const MacroCall& call)
 {
     return serve("VtMeasLoad", [&]() -> LONG {
         const int32_t mode = arg32(call, 1);
-        if (mode != 1 && mode != 2)
+        if (mode != MLOAD_INTERACTIVE && mode != MLOAD_RELOAD)
             return refuse("VtMeasLoad", kBad, "the load mode " + std::to_string(mode) + " is not 1 or 2");
-        const LONG loaded = notBuilt("VtMeasLoad", "measurement files");
-        if (loaded < 0)
-            return loaded;
+        MeasurementTask& t = taskOf();
+        std::string path = argText(call, 0) ? argText(call, 0) : "";
+        // In template mode the user chooses the file; a cancel is no failure.
+        if (stateOf().templateMode) {
+            int filter = 1;
+            path = ChooseFileToLoad(t, filter);
+            if (path.empty())
+                return 0;
+        }
+        if (path.empty())
+            return refuse("VtMeasLoad", kBad, "no file is named");
+        ClearFileError(t);
+        if (!LoadMeasurementFile(t, path, mode)) {
+            ReportFileError(t, kTextLoadFeatures);
+            return refuse("VtMeasLoad", kBad, std::string(FileErrorText(LastFileError(t))) + ": " + path);
+        }
         // Features left for the user to draw again: the command returns
         // when the last of them is made (ReleaseMacroWait).
-        MeasurementTask& t = taskOf();
-        if (mode == 1 && !TemplatesIdle(t)) {
+        if (mode == MLOAD_INTERACTIVE && !TemplatesIdle(t)) {
             // Headless nobody draws them: the command does not wait.
             if (vtsysIsHeadless() && pfx::MacroRunning(t.MainWindow()))
                 return refuse("VtMeasLoad", kNoWindow, "drawing the loaded features again needs the screen");
@@ -960,12 +973,27 @@ LONG vtmsur32::serveVtMeasLoad(const MacroCall& call)
     });
 }
 
-LONG vtmsur32::serveVtMeasSave(const MacroCall&)
+LONG vtmsur32::serveVtMeasSave(const MacroCall& call)
 {
     return serve("VtMeasSave", [&]() -> LONG {
         if (!currentSet("VtMeasSave"))
             return kNoSet;
-        return notBuilt("VtMeasSave", "measurement files");
+        MeasurementTask& t = taskOf();
+        std::string path = argText(call, 0) ? argText(call, 0) : "";
+        if (stateOf().templateMode) {
+            int filter = 1;
+            path = ChooseFileToSave(t, filter);
+            if (path.empty())
+                return 0;
+        }
+        if (path.empty())
+            return refuse("VtMeasSave", kBad, "no file is named");
+        ClearFileError(t);
+        if (!SaveMeasurementFile(t, path)) {
+            ReportFileError(t, kTextSaveFeatures);
+            return refuse("VtMeasSave", kBad, std::string(FileErrorText(LastFileError(t))) + ": " + path);
+        }
+        return 0;
     });
 }
 

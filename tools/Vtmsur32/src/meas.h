@@ -144,6 +144,8 @@ struct ToolState {
     // The size of the image the loaded features were saved from (0 x 0:
     // saved without an image).
     SIZE templateImageSize {};
+    // The first failure of the last file operation (msrfilecmds.h), 0 none.
+    int lastFileError = 0;
     // The timer that runs the next step of an interactive re-creation from
     // the event loop, 0 none.
     UINT_PTR stepTimer = 0;

@@ -250,9 +250,9 @@ TEST(MeasurementMacro, CommandsWithGoodTooSmallAndWrongArguments)
         // Files belong to the file commands.
         {"LoadBadMode", " Show \"r\", VtMeasLoad(\"x.msr\", 3)\r\n", "r -7\n", "not 1 or 2"},
         {"LoadModeZero", " Show \"r\", VtMeasLoad(\"x.msr\", 0)\r\n", "r -7\n", "not 1 or 2"},
-        // Modes 1 and 2 pass the check; the file itself is not read yet.
-        {"LoadInteractive", " Show \"r\", VtMeasLoad(\"x.msr\", 1)\r\n", "r -1000\n", "not read or written"},
-        {"LoadReload", " Show \"r\", VtMeasLoad(\"x.msr\", 2)\r\n", "r -1000\n", "not read or written"},
+        // Modes 1 and 2 pass the check; then the file is missing.
+        {"LoadInteractive", " Show \"r\", VtMeasLoad(\"x.msr\", 1)\r\n", "r -7\n", "ファイルを開けません"},
+        {"LoadReload", " Show \"r\", VtMeasLoad(\"x.msr\", 2)\r\n", "r -7\n", "ファイルを開けません"},
         {"LoadOutlineWithoutFeatures", " Show \"r\", VtMeasLoadOutline(\"x.out\")\r\n", "r -6\n", "no measurements"},
         {"LoadOutline", line + " Show \"r\", VtMeasLoadOutline(\"x.out\")\r\n", "r -1000\n", "not read or written"},
         {"SaveDataWithoutFeatures", " Show \"r\", VtMeasSaveData(\"x.txt\", 0)\r\n", "r -6\n", "no measurements"},

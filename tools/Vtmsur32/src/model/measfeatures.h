@@ -311,6 +311,9 @@ public:
     int significantDigits = 7;
     CORIMG image = -1;
     int frame = 0;
+    // What the display of values on the image keeps, saved and loaded with
+    // the measurement file; empty in a new document.
+    std::vector<uint32_t> valueDisplay;
 
 private:
     void Name(MeasurementFeature& feature);
