@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 
 namespace vtmsur {
 
@@ -291,6 +292,12 @@ FileResult WriteTableFile(const std::string& path, std::string_view text, bool a
 {
     if (path.empty())
         return failure(kFileErrorOpen, ENOENT, "(no name)", "cannot open");
+    // A folder without any write bit is read-only for every user, root
+    // too, as a file is (vtbase::isWriteProtected).
+    struct stat folder { };
+    if (::stat(vtbase::SafeFile::folderOf(path).c_str(), &folder) == 0 && S_ISDIR(folder.st_mode)
+        && (folder.st_mode & 0222) == 0)
+        return failure(kFileErrorOpen, EACCES, path, "cannot create");
     vtbase::SafeFile out;
     if (const int err = vtbase::openAfterExisting(out, path, append, "\r\n")) {
         // The temporary file could not be made, or the old file read.
