@@ -19,15 +19,14 @@ namespace vtmsur {
 
 inline constexpr int kInputOutputTemplate = 151;
 
-enum InputOutputControl : int {
-    kIdLoadFeatures = 1022,
-    kIdSaveFeatures = 1023,
-    kIdOutputNow = 1024,
-    kIdTransferOptions = 1025,
-    kIdToClipboard = 1030,   // 1030-1035: the destinations 0-5
-    kIdTableFeatures = 1093, // 1093-1095: the tables 0-2
-    kIdLoadAsTemplate = 2042,
-};
+// The page's controls.
+inline constexpr int kIdLoadFeatures = 1022;
+inline constexpr int kIdSaveFeatures = 1023;
+inline constexpr int kIdOutputNow = 1024;
+inline constexpr int kIdTransferOptions = 1025;
+inline constexpr int kIdToClipboard = 1030;   // 1030-1035: the destinations 0-5
+inline constexpr int kIdTableFeatures = 1093; // 1093-1095: the tables 0-2
+inline constexpr int kIdLoadAsTemplate = 2042;
 
 // The codes of the tool's file messages besides those of measexport.h.
 inline constexpr int kFileErrorNothing = 1; // nothing to output (no table, nothing read)
