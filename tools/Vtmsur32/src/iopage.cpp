@@ -51,11 +51,9 @@ using namespace vtutil::styles;
 constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL;
 
 const VtDlgItem kItems[] = {
-    {-1, "BUTTON", "出力データ", kFrame, 0, 7, 4, 116, 52},
     {kIdTableFeatures, "BUTTON", "図形タブ", kRadio | WS_GROUP, 0, 13, 15, 100, 10},
     {kIdTableFeatures + 1, "BUTTON", "統計", kRadio, 0, 13, 27, 100, 10},
     {kIdTableFeatures + 2, "BUTTON", "測定値", kRadio, 0, 13, 39, 100, 10},
-    {-1, "BUTTON", "出力先", kFrame, 0, 130, 4, 118, 88},
     {kIdToClipboard, "BUTTON", "クリップボード", kRadio | WS_GROUP, 0, 136, 15, 106, 10},
     {kIdToClipboard + 1, "BUTTON", "ファイル...", kRadio, 0, 136, 27, 106, 10},
     {kIdToClipboard + 2, "BUTTON", "ファイル(アペンド)...", kRadio, 0, 136, 39, 106, 10},
@@ -64,10 +62,13 @@ const VtDlgItem kItems[] = {
     {kIdToClipboard + 5, "BUTTON", "アウトプットウィンドウ", kRadio, 0, 136, 75, 106, 10},
     {kIdTransferOptions, "BUTTON", "オプション...", kButton | WS_GROUP, 0, 7, 62, 56, 14},
     {kIdOutputNow, "BUTTON", "出力する", kButton, 0, 67, 62, 56, 14},
-    {-1, "BUTTON", "図形", kFrame, 0, 7, 98, 241, 42},
     {kIdLoadFeatures, "BUTTON", "ロード...", kButton, 0, 13, 110, 60, 14},
     {kIdSaveFeatures, "BUTTON", "保存...", kButton, 0, 79, 110, 60, 14},
     {kIdLoadAsTemplate, "BUTTON", "テンプレートとしてロード", kCheck, 0, 13, 127, 160, 10},
+    // The frames last, below the controls they hold.
+    {-1, "BUTTON", "出力データ", kFrame, 0, 7, 4, 116, 52},
+    {-1, "BUTTON", "出力先", kFrame, 0, 130, 4, 118, 88},
+    {-1, "BUTTON", "図形", kFrame, 0, 7, 98, 241, 42},
 };
 const VtDlgTemplate kTemplate = {nullptr, kInputOutputTemplate, "", kPageStyle, 0, 0, 256, 166, kItems,
     vtutil::ItemCount(kItems), "MS UI Gothic", 9};
