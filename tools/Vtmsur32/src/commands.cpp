@@ -10,6 +10,7 @@
 // program's nested message loop (a wait id from MSG_NEXT_UNIQUE_ID, the
 // wait through MSG_MACRO_MESSAGE); AnswerHit, CancelHit and
 // ReleaseMacroWait end it.
+#include "iopage.h"
 #include "measdialog.h"
 #include "meastools.h"
 #include "measpage.h"
@@ -829,12 +830,31 @@ LONG vtmsur32::serveVtMeasRestore(const MacroCall&)
     return 0;
 }
 
-LONG vtmsur32::serveVtMeasSaveData(const MacroCall&)
+LONG vtmsur32::serveVtMeasSaveData(const MacroCall& call)
 {
     return serve("VtMeasSaveData", [&]() -> LONG {
-        if (!currentSet("VtMeasSaveData"))
-            return kNoSet;
-        return notBuilt("VtMeasSaveData", "measurement data files");
+        const char* command = "VtMeasSaveData";
+        const SaveDataChoice choice = DecodeSaveDataFlags(arg32(call, 1));
+        if (!choice.valid)
+            return refuse(command, kBad, choice.why);
+        MeasurementTask& t = taskOf();
+        if (!TableDocument(t))
+            return refuse(command, kNoSet, "the active image has no measurements");
+        const char* given = argText(call, 0);
+        std::string path = given ? given : "";
+        const bool toFile = choice.destination == kOutFile || choice.destination == kOutAppend;
+        // A template asks the user for the file.
+        if (toFile && stateOf().templateMode) {
+            MeasurementDialog* w = WindowOf(t);
+            if (!ChooseTextFile(w ? w->hwnd() : t.MainWindow(), path, choice.destination == kOutAppend))
+                return 0;
+        }
+        if (toFile && path.empty())
+            return refuse(command, kBad, "no file is named");
+        const OutputOutcome o = SaveTableData(t, choice.kind, choice.destination, path);
+        if (!o.ok)
+            return refuse(command, kBad, o.why);
+        return 0;
     });
 }
 

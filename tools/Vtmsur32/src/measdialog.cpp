@@ -1709,11 +1709,6 @@ void WindowOptionsChanged(MeasurementTask& task)
         w->RefreshButtons();
 }
 
-std::unique_ptr<MeasurementPage> MakeInputOutputPage(MeasurementTask&)
-{
-    return std::unique_ptr<MeasurementPage>(new (std::nothrow) StandInPage(uiText(kTextNoFiles)));
-}
-
 // ---- The settings of the window ----
 
 void LoadWindowSettings(MeasurementTask& task, ToolState& s)

@@ -372,17 +372,17 @@ TEST_F(MeasurementWindow, TabsSwitchPagesAndRecordWhatTheyShow)
         EXPECT_EQ(takeStatements(), (std::vector<std::string> {c.statement}));
         EXPECT_EQ(vtmsur::OpenPageStore(frame, false)->getInt("CurrentPage", -1), c.page);
     }
-    // The input and output page says that no measurement files are kept.
+    // The input and output page shows its output button ("出力する").
     clickTab(2);
     takeStatements();
     std::string line;
     for (HWND c = GetWindow(vtmsur::WindowOf(*task)->hwnd(), GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
         char text[512] = {};
-        GetWindowText(c, text, sizeof text);
-        if (IsWindowVisible(c) && std::strstr(text, "測定ファイルを読み書きしません"))
+        GetWindowText(GetDlgItem(c, 1024), text, sizeof text);
+        if (IsWindowVisible(c) && std::strstr(text, "出力する"))
             line = text;
     }
-    EXPECT_FALSE(line.empty()) << "the input and output page shows no line";
+    EXPECT_FALSE(line.empty()) << "the input and output page shows no output button";
     // The basic button from the measurements page: the features page.
     clickTab(1);
     takeStatements();
