@@ -16,6 +16,7 @@
 #include "measpage.h"
 #include "msrfilecmds.h"
 #include "optionspage.h"
+#include "outlinefiles.h"
 
 #include "vtmcall32.h"
 #include "vtmsur32_macro.h"
@@ -27,6 +28,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <new>
 #include <stdexcept>
@@ -789,12 +791,30 @@ LONG vtmsur32::serveVtMeasDelete(const MacroCall& call)
     });
 }
 
-LONG vtmsur32::serveVtMeasLoadOutline(const MacroCall&)
+LONG vtmsur32::serveVtMeasLoadOutline(const MacroCall& call)
 {
     return serve("VtMeasLoadOutline", [&]() -> LONG {
-        if (!currentSet("VtMeasLoadOutline"))
-            return kNoSet;
-        return notBuilt("VtMeasLoadOutline", "outline files");
+        const char* command = "VtMeasLoadOutline";
+        MeasurementTask& t = taskOf();
+        std::string path = argText(call, 0) ? argText(call, 0) : "";
+        // In template mode the user picks the file; a cancelled dialog is
+        // no failure.
+        if (stateOf().templateMode && !ChooseFeatureFile(t, false, path))
+            return 0;
+        if (path.empty())
+            return refuse(command, kBad, "no outline file is named");
+        std::string why;
+        switch (LoadOutlineFile(t, path, &why)) {
+        case OutlineLoadResult::notOutline:
+            return refuse(command, kBad, why);
+        case OutlineLoadResult::empty:
+            std::fprintf(
+                stderr, "Vistrel Prime: %s: %s holds no outlines: no feature was made\n", command, path.c_str());
+            return 0;
+        case OutlineLoadResult::loaded:
+            break;
+        }
+        return 0;
     });
 }
 
@@ -858,12 +878,22 @@ LONG vtmsur32::serveVtMeasSaveData(const MacroCall& call)
     });
 }
 
-LONG vtmsur32::serveVtMeasSaveOutline(const MacroCall&)
+LONG vtmsur32::serveVtMeasSaveOutline(const MacroCall& call)
 {
     return serve("VtMeasSaveOutline", [&]() -> LONG {
-        if (!currentSet("VtMeasSaveOutline"))
+        const char* command = "VtMeasSaveOutline";
+        if (!currentSet(command))
             return kNoSet;
-        return notBuilt("VtMeasSaveOutline", "outline files");
+        MeasurementTask& t = taskOf();
+        std::string path = argText(call, 0) ? argText(call, 0) : "";
+        if (stateOf().templateMode && !ChooseFeatureFile(t, true, path))
+            return 0;
+        if (path.empty())
+            return refuse(command, kBad, "no outline file is named");
+        std::string why;
+        if (SaveOutlineFile(t, path, &why) != OutlineSaveResult::written)
+            return refuse(command, kBad, why);
+        return 0;
     });
 }
 

@@ -253,8 +253,10 @@ TEST(MeasurementMacro, CommandsWithGoodTooSmallAndWrongArguments)
         // Modes 1 and 2 pass the check; then the file is missing.
         {"LoadInteractive", " Show \"r\", VtMeasLoad(\"x.msr\", 1)\r\n", "r -7\n", "ファイルを開けません"},
         {"LoadReload", " Show \"r\", VtMeasLoad(\"x.msr\", 2)\r\n", "r -7\n", "ファイルを開けません"},
-        {"LoadOutlineWithoutFeatures", " Show \"r\", VtMeasLoadOutline(\"x.out\")\r\n", "r -6\n", "no measurements"},
-        {"LoadOutline", line + " Show \"r\", VtMeasLoadOutline(\"x.out\")\r\n", "r -1000\n", "not read or written"},
+        // An outline file that is not there: -7 with or without features.
+        {"LoadOutlineWithoutFeatures", " Show \"r\", VtMeasLoadOutline(\"x.out\")\r\n", "r -7\n",
+            "x.out cannot be loaded"},
+        {"LoadOutline", line + " Show \"r\", VtMeasLoadOutline(\"x.out\")\r\n", "r -7\n", "x.out cannot be loaded"},
         {"SaveDataWithoutFeatures", " Show \"r\", VtMeasSaveData(\"x.txt\", 0)\r\n", "r -6\n", "no measurements"},
         {"SaveOutlineWithoutFeatures", " Show \"r\", VtMeasSaveOutline(\"x.out\")\r\n", "r -6\n", "no measurements"},
         {"SaveWithoutFeatures", " Show \"r\", VtMeasSave(\"x.msr\")\r\n", "r -6\n", "no measurements"},
