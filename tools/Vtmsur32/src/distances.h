@@ -18,10 +18,10 @@
 namespace vtmsur {
 
 struct ImageDistance {
-    std::string name;   // "D1", "D2", ... or the name the user gave
-    double length = 0;  // in the image's spatial calibration
-    std::string units;  // the calibration's unit ("ﾋﾟｸｾﾙ" without one)
-    Point start;        // the line's ends, image pixels
+    std::string name;  // "D1", "D2", ... or the name the user gave
+    double length = 0; // in the image's spatial calibration
+    std::string units; // the calibration's unit ("ﾋﾟｸｾﾙ" without one)
+    Point start;       // the line's ends, image pixels
     Point end;
 };
 
