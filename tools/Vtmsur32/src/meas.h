@@ -231,7 +231,7 @@ class MeasurementTool : public pfx::TaskTool<MeasurementTask> {
 public:
     // The task goes with the library: a program that ends without telling
     // the tool leaves no task behind.
-    ~MeasurementTool() override { dropTask(); }
+    ~MeasurementTool() override;
     int menu(const pfx::MenuCall& call) override;
     LONG beginCommand(const MacroCall& call) override;
     LONG unknownCommand(const MacroCall& call) override;

@@ -2,6 +2,7 @@
 // which keeps the measurement document of every image, the hidden state of
 // the tool window with the options of section "Measurements", and the
 // client procedure through which the tool follows the program's events.
+#include "distance.h"
 #include "meas.h"
 #include "measdialog.h"
 #include "meastools.h"
@@ -92,6 +93,12 @@ void SaveToolOptions(HWND mainWindow, const MeasurementOptions& options, bool op
 bool ListedFeature(const MeasurementFeature& f, bool showFitPoints)
 {
     return showFitPoints || (f.kind != kKindBestFitPoint && f.kind != kKindPerpPoint);
+}
+
+MeasurementTool::~MeasurementTool()
+{
+    DropDistanceTask();
+    dropTask();
 }
 
 MeasurementTool& tool()
@@ -246,6 +253,13 @@ int MeasurementTool::menu(const pfx::MenuCall& call)
         pfx::Message(call.mainWindow, call.mainWindow, "ﾏﾆｭｱﾙ測定", "この図形は当ｱﾌﾟﾘｹｰｼｮﾝでは使用できません",
             MB_OK | MB_ICONEXCLAMATION);
         return -1;
+    }
+    if (call.code == 2) {
+        // The distance tool, the library's second task.
+        DistanceTask* d = TheDistanceTask(true);
+        if (!d)
+            return -1;
+        return d->OnShowTaskDlg(TRUE) ? 0 : -1;
     }
     if (call.code != 1)
         return -1;

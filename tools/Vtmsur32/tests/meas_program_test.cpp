@@ -65,11 +65,12 @@ protected:
 
 TEST_F(MeasurementInProgram, TheEntryStartsOnlyTheMeasurementTool)
 {
-    // -1 and 1001 start nothing; 2 (the distance tool) is not served here.
-    for (int code : {-1, 1001, 2, 0})
+    // -1 and 1001 start nothing; 2 starts the distance tool, and only it.
+    for (int code : {-1, 1001, 0})
         EXPECT_EQ(menu(code), -1) << code;
+    EXPECT_EQ(menu(2), 0);
     DataCollectorRequest r {};
-    EXPECT_EQ(ask(DataCollectorSizes, 0, r), 0) << "no tool state after the refused codes";
+    EXPECT_EQ(ask(DataCollectorSizes, 0, r), 0) << "no tool state after the refused codes and the distance tool";
     EXPECT_EQ(menu(1), 0);
     EXPECT_EQ(ask(DataCollectorSizes, 0, r), 1);
     EXPECT_EQ(r.rows, 1);
