@@ -50,7 +50,9 @@ DataCollectorMeasDesc descriptor(int32_t code, int32_t param, const char* label,
 MeasurementDocument* currentDocument()
 {
     MeasurementTask* t = tool().task(false);
-    return t ? t->documentOf(pfx::ActiveImage(tool().mainWindow())) : nullptr;
+    // The task knows its main window also when the collector calls outside
+    // any entry of the tool.
+    return t ? t->documentOf(pfx::ActiveImage(t->MainWindow())) : nullptr;
 }
 
 std::vector<const MeasurementFeature*> listed(const MeasurementDocument* d, bool showFitPoints)

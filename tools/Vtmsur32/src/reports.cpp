@@ -98,8 +98,7 @@ Registered& registered()
     return r;
 }
 
-template<size_t N>
-LONG registerObject(const char* title, const ItemText (&items)[N], RptObjHandlerProc handler)
+template<size_t N> LONG registerObject(const char* title, const ItemText (&items)[N], RptObjHandlerProc handler)
 {
     static_assert(N <= 3);
     auto registerFn = reinterpret_cast<RegisterObjectFn>(reportEntry("RegisterRptObject", true));
@@ -388,14 +387,14 @@ bool RegisterDistanceReport()
 
 } // namespace vtmsur
 
-PFX_EXPORT(HGLOBAL, RptObjHandler, (const RptObjRequest* request, [[maybe_unused]] HWND owner), (request, owner),
-    nullptr)
+PFX_EXPORT(
+    HGLOBAL, RptObjHandler, (const RptObjRequest* request, [[maybe_unused]] HWND owner), (request, owner), nullptr)
 {
     return vtmsur::AnswerMeasurementReport(request);
 }
 
-PFX_EXPORT(HGLOBAL, RptObjHandler2, (const RptObjRequest* request, [[maybe_unused]] HWND owner), (request, owner),
-    nullptr)
+PFX_EXPORT(
+    HGLOBAL, RptObjHandler2, (const RptObjRequest* request, [[maybe_unused]] HWND owner), (request, owner), nullptr)
 {
     vtmsur::DistanceList list;
     return vtmsur::AnswerDistanceReport(request, vtmsur::ActiveImageDistances(list) ? &list : nullptr);

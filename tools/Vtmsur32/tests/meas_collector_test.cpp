@@ -7,6 +7,8 @@
 #include "batch_run.h"
 #include "meas_tools_fixture.h"
 
+#include <vtsys/harness.h>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -131,6 +133,13 @@ TEST(MeasurementCollector, AnEmptiedSetHasNoMeasurementFrame)
 
 class CollectorHandler : public meastest::MeasTools {
 protected:
+    void SetUp() override
+    {
+        ASSERT_NO_FATAL_FAILURE(MeasTools::SetUp());
+        vtmsur::tool().Enter(frame, nullptr);
+        vtsys::harness::pumpPending();
+        ASSERT_EQ(pfx::ActiveImage(frame), image) << "the handler answers for the active image";
+    }
     static constexpr int32_t kOutline = static_cast<int32_t>(0xEE645F74u);
 
     // The outline of listed feature `index` as pairs, with the rows the

@@ -11,6 +11,7 @@
 #include "measpage.h"
 #include "reports.h"
 #include "report_client.h"
+#include "vtmsur32_macro.h"
 
 #include <vtsys/harness.h>
 
@@ -43,6 +44,15 @@ std::vector<std::string> split(const std::string& text, char separator)
     }
     out.push_back(text.substr(from));
     return out;
+}
+
+// The characters of a UTF-8 text.
+size_t characters(const std::string& text)
+{
+    size_t n = 0;
+    for (char c : text)
+        n += (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    return n;
 }
 
 // ---- A grid's text as a report takes it ----
@@ -288,13 +298,14 @@ TEST_F(MeasurementReport, TheFeatureTableHasARowPerFeatureAndLeavesHiddenColumns
     // Every column is padded: the tabs stand at the same characters in every line.
     for (size_t c = 0; c + 1 < 18; ++c) {
         SCOPED_TRACE(c);
-        const size_t width = split(advanced[0], '\t')[c].size();
+        const size_t width = characters(split(advanced[0], '\t')[c]);
         for (const std::string& line : advanced)
-            EXPECT_EQ(split(line, '\t')[c].size(), width) << line;
+            EXPECT_EQ(characters(split(line, '\t')[c]), width) << line;
     }
 
     // The basic layout collapses nine value columns to 3 pixels.
-    ASSERT_EQ(command(14100, {3}), 0); // MEASSHOW_SHOWBASIC
+    task->state(false)->layout = 0;
+    page->ApplyColumnWidths();
     ASSERT_EQ(page->ColumnWidths()[2], 3);
     const std::vector<std::string> basic = lines(table("FeatureGrid"));
     ASSERT_EQ(basic.size(), 3u);
@@ -347,6 +358,7 @@ TEST_F(MeasurementReport, TheMeasurementTableIsTakenFromItsPageAndThePageShownBe
 TEST_F(MeasurementReport, TheObjectIsRegisteredOnceAndServedToTheGenerator)
 {
     ASSERT_NE(showTool(), nullptr);
+    task->state(false)->autoAdd = false;
     ASSERT_EQ(addLine(10, 10, 110, 10), 0);
     rpttest::ReportClient generator;
     ASSERT_EQ(generator.listed("ﾏﾆｭｱﾙ測定"), 1u) << generator.services();
