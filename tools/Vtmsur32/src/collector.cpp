@@ -4,6 +4,7 @@
 // and the handler that answers the collector's requests from the
 // measurement document of the active image.
 #include "meas.h"
+#include "reports.h"
 
 #include "vtproto/datacollector.h"
 
@@ -25,6 +26,7 @@ constexpr const char* kDataSet = "Measurements";
 constexpr const char* kTitle = "ﾏﾆｭｱﾙ測定";
 // The request for the outline points of one feature (no descriptor).
 constexpr int32_t kOutlineCode = static_cast<int32_t>(0xEE645F74u);
+constexpr size_t kMostOutlinePoints = 32001;
 
 constexpr const char* kValueNames[kValueCount] = {"MDATA_POS", "MDATA_POSY", "MDATA_AREA", "MDATA_LEN", "MDATA_RADIUS",
     "MDATA_START", "MDATA_STARTY", "MDATA_END", "MDATA_ENDY", "MDATA_ANGLE", "MDATA_AVGDIST", "MDATA_MINDIST",
@@ -48,7 +50,9 @@ DataCollectorMeasDesc descriptor(int32_t code, int32_t param, const char* label,
 MeasurementDocument* currentDocument()
 {
     MeasurementTask* t = tool().task(false);
-    return t ? t->documentOf(pfx::ActiveImage(tool().mainWindow())) : nullptr;
+    // The task knows its main window also when the collector calls outside
+    // any entry of the tool.
+    return t ? t->documentOf(pfx::ActiveImage(t->MainWindow())) : nullptr;
 }
 
 std::vector<const MeasurementFeature*> listed(const MeasurementDocument* d, bool showFitPoints)
@@ -111,7 +115,8 @@ LONG sizes(DataCollectorRequest& r, const MeasurementDocument* d, const std::vec
         r.columns = 1, r.rows = n, r.valueType = DataCollectorText;
         return 1;
     case 3:
-        r.columns = 1, r.rows = d ? 1 : 0, r.valueType = DataCollectorInt32;
+        // The frame of the last feature made: none while the set is empty.
+        r.columns = 1, r.rows = d && d->Count() > 0 ? 1 : 0, r.valueType = DataCollectorInt32;
         return 1;
     case kOutlineCode:
         r.columns = 1, r.rows = n, r.valueType = DataCollectorInt32;
@@ -140,7 +145,7 @@ LONG values(DataCollectorRequest& r, MeasurementDocument* d, const std::vector<c
         setStatus(r, 0, false);
         return 1;
     case 1: {
-        if (type != DataCollectorSingle || r.param < 0 || r.param >= kValueCount)
+        if (type != DataCollectorSingle || r.param < 0 || r.param >= kValueCount || r.subIndex < 0 || r.subIndex > 7)
             return 0;
         const size_t m = static_cast<size_t>(r.param);
         auto* out = static_cast<float*>(r.data);
@@ -182,9 +187,14 @@ LONG values(DataCollectorRequest& r, MeasurementDocument* d, const std::vector<c
         setStatus(r, 0, false);
         return 1;
     case kOutlineCode: {
-        if (r.param < 0 || r.param >= static_cast<int32_t>(rows.size()))
+        if (r.param < 0 || r.param >= static_cast<int32_t>(rows.size())) {
+            r.rows = 0;
             return 1;
-        const std::vector<Point> points = outline(*rows[static_cast<size_t>(r.param)]);
+        }
+        std::vector<Point> points = outline(*rows[static_cast<size_t>(r.param)]);
+        // The requester has room for this many points and no more.
+        if (points.size() > kMostOutlinePoints)
+            points.resize(kMostOutlinePoints);
         auto* out = static_cast<int32_t*>(r.data);
         for (size_t i = 0; i < points.size(); ++i) {
             out[2 * i] = points[i].x;
@@ -203,6 +213,8 @@ LONG values(DataCollectorRequest& r, MeasurementDocument* d, const std::vector<c
 
 void MeasurementTool::registerCollector()
 {
+    // The report object too: tried again at every start until it is there.
+    RegisterMeasurementReport();
     if (m_collectorRegistered)
         return;
     HMODULE module = GetModuleHandle("VTDATA32");

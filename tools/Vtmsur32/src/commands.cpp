@@ -152,11 +152,6 @@ LONG noWindow(const char* command)
     return refuse(command, kNoWindow, "the measurement tool window is not shown");
 }
 
-LONG notBuilt(const char* command, const char* what)
-{
-    return refuse(command, kNoWindow, std::string(what) + " are not read or written by this tool");
-}
-
 // The document of the active image, -6 said when there is none.
 MeasurementDocument* currentSet(const char* command, bool create = false)
 {

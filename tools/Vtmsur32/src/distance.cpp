@@ -4,6 +4,7 @@
 #include "distance.h"
 #include "distances.h"
 #include "meastools.h"
+#include "reports.h"
 
 #include "corimg.h"
 #include "opxcal.h"
@@ -141,7 +142,16 @@ DistanceTask* TheDistanceTask(bool create)
         DropDistanceTask();
         t = nullptr;
     }
-    return create ? slot().make(tool().MainWindow()) : t;
+    if (!create)
+        return t;
+    t = slot().make(tool().MainWindow());
+    // The report object and the data set, once each, when the tool is
+    // first used (from its menu or a macro).
+    if (t) {
+        RegisterDistanceReport();
+        RegisterDistanceCollector();
+    }
+    return t;
 }
 
 void DropDistanceTask()
@@ -652,8 +662,10 @@ int DistanceTask::onNotify(LPARAM notice)
             record("VtDistTag(" + std::to_string(d.IndexOf(f)) + ", 0)");
         return 1;
     case OVN_CREATED:
-        if (object && !f && isLine(object))
-            addDistance(overlay, object, true);
+        // A distance drawn with the mouse: the data collector takes the
+        // distances again.
+        if (object && !f && isLine(object) && addDistance(overlay, object, true))
+            DistancesChanged();
         return 1;
     case OVN_DELKEY:
         if (object)
@@ -803,6 +815,37 @@ int DistanceSignificantDigits()
 {
     const DistanceTask* t = TheDistanceTask(false);
     return t ? t->settings.digits : 7;
+}
+
+bool ActiveImageDistances(DistanceList& list)
+{
+    list = DistanceList {};
+    const DistanceTask* t = TheDistanceTask(false);
+    if (!t)
+        return false;
+    list.showUnits = t->settings.showUnits;
+    list.commaDecimal = t->commaDecimal;
+    const MeasurementDocument* d = t->documentOf(pfx::ActiveImage(t->MainWindow()));
+    if (!d)
+        return true;
+    list.hasSet = true;
+    list.frame = d->frame;
+    for (int i = 0; i < d->Count(); ++i) {
+        const MeasurementFeature& f = *d->FeatureAt(i);
+        DistanceItem item;
+        item.name = f.name;
+        item.length = f.values[MDATA_LEN];
+        // The length as the label writes it, without the leading blank.
+        const std::string text = f.ValueText(MDATA_LEN);
+        item.lengthText = text.empty() || text[0] != ' ' ? text : text.substr(1);
+        item.unit = f.UnitText();
+        if (f.points.size() >= 2) {
+            item.from = {static_cast<LONG>(f.points[0].x), static_cast<LONG>(f.points[0].y)};
+            item.to = {static_cast<LONG>(f.points[1].x), static_cast<LONG>(f.points[1].y)};
+        }
+        list.items.push_back(std::move(item));
+    }
+    return true;
 }
 
 } // namespace vtmsur

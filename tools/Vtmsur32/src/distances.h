@@ -11,6 +11,8 @@
 
 #include "planegeom.h"
 
+#include <vtsys/wintypes.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -34,6 +36,29 @@ std::vector<ImageDistance> DistancesOfActiveImage();
 
 // The significant digits the tool shows lengths with (3-20).
 int DistanceSignificantDigits();
+
+// The distances of the active image as the report objects and the data
+// set read them, with the display options their texts follow.
+struct DistanceItem {
+    std::string name;
+    double length = 0;      // in the image's calibrated unit
+    std::string lengthText; // the length as the tool writes it
+    std::string unit;       // the unit text the tool writes after it
+    POINT from {};          // end points, image pixels
+    POINT to {};
+};
+
+struct DistanceList {
+    bool hasSet = false; // the active image has a set of distances
+    std::vector<DistanceItem> items;
+    bool showUnits = true;
+    bool commaDecimal = false;
+    int frame = 0; // the image's current frame when the last distance was made
+};
+
+// The distances of the active image; false when the distance tool has no
+// task (the list is then left empty).
+bool ActiveImageDistances(DistanceList& list);
 
 } // namespace vtmsur
 

@@ -3,7 +3,8 @@
 #include "iopage.h"
 
 #include "featurespage.h"
-#include "iofiles.h"
+#include "msrfilecmds.h"
+#include "outlinefiles.h"
 #include "measdialog.h"
 #include "measpage.h"
 #include "meastools.h"
@@ -37,7 +38,6 @@ constexpr const char* kCaptionSaveData = "データを保存";            // 100
 constexpr const char* kCaptionLoadFeatures = "図形をロード";        // 10043
 constexpr const char* kCaptionSaveFeatures = "図形を保存";          // 10044
 constexpr const char* kCaptionLoadOutline = "アウトラインをロード"; // 10042
-constexpr const char* kTextNotBuilt = "この版は測定ファイルとアウトラインファイルを読み書きしません";
 
 // The filters, "|" between the parts as the tool's strings keep them.
 constexpr const char* kTextFilter = "ﾃｷｽﾄﾌｧｲﾙ(*.txt)|*.txt|すべてのﾌｧｲﾙ (*.*)|*.*||";
@@ -346,77 +346,54 @@ private:
         Refresh(false);
     }
 
-    // The path chosen in the tool's open or save dialog and the filter
-    // position (1 measurement files, 2 outlines); false when cancelled.
-    bool chooseFile(bool open, std::string& path, DWORD& filterIndex)
-    {
-        const std::string filter = dialogFilter(open ? kLoadFilter : kSaveFilter);
-        char file[1024] = {};
-        OPENFILENAMEA ofn {};
-        ofn.lStructSize = sizeof ofn;
-        ofn.hwndOwner = m_window;
-        ofn.lpstrFilter = filter.c_str();
-        ofn.nFilterIndex = 1;
-        ofn.lpstrFile = file;
-        ofn.nMaxFile = sizeof file;
-        ofn.lpstrTitle = open ? kCaptionLoadFeatures : kCaptionSaveFeatures;
-        ofn.lpstrDefExt = "msr";
-        ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | (open ? OFN_FILEMUSTEXIST : OFN_OVERWRITEPROMPT)
-            | (GetGuiStyle() == VT_GUISTYLE_WIN95 ? OFN_EXPLORER : 0);
-        const BOOL chosen = open ? GetOpenFileName(&ofn) : GetSaveFileName(&ofn);
-        if (!chosen || !file[0])
-            return false;
-        path.assign(file, strnlen(file, sizeof file));
-        filterIndex = ofn.nFilterIndex;
-        return true;
-    }
-
-    void notBuilt(const char* caption)
-    {
-        if (macroRunning(m_task))
-            MessageBeep(MB_ICONWARNING);
-        else
-            MessageBox(m_window, kTextNotBuilt, caption, MB_OK | MB_ICONWARNING);
-    }
-
     void load()
     {
-        std::string path;
-        DWORD filter = 1;
-        if (!chooseFile(true, path, filter))
+        int filter = 1;
+        const std::string path = ChooseFileToLoad(m_task, filter);
+        if (path.empty())
             return;
         m_fileError = 0;
-        int probeError = 0;
-        int loaded = 0;
-        const char* caption = kCaptionLoadFeatures;
-        if (filter == 1 && IsMeasurementFile(path, probeError)) {
-            loaded = LoadMeasurementFile(m_task, path, m_loadAsTemplate, m_fileError);
+        ClearFileError(m_task);
+        const int mode = m_loadAsTemplate ? MLOAD_INTERACTIVE : MLOAD_RELOAD;
+        // A measurement file by its filter and its first bytes; otherwise
+        // an outline file, and a file that is none of those is tried as a
+        // measurement file for its message.
+        bool outline = false;
+        if (filter == 1 && IsMeasurementFile(m_task, path)) {
+            LoadMeasurementFile(m_task, path, mode);
         } else {
-            loaded = LoadOutlineFile(m_task, path, m_fileError);
-            if (loaded == 0)
-                loaded = LoadMeasurementFile(m_task, path, m_loadAsTemplate, m_fileError);
+            std::string why;
+            const OutlineLoadResult r = LoadOutlineFile(m_task, path, &why);
+            if (r == OutlineLoadResult::notOutline)
+                LoadMeasurementFile(m_task, path, mode);
             else
-                caption = kCaptionLoadOutline;
+                outline = true;
         }
-        if (loaded == kFilesNotBuilt)
-            notBuilt(kCaptionLoadFeatures);
-        else if (loaded == 0 || m_fileError)
-            ReportFileError(m_task, m_window, m_fileError, caption);
+        m_fileError = vtmsur::LastFileError(m_task);
+        if (m_fileError)
+            ReportFileError(m_task, m_window, m_fileError, outline ? kCaptionLoadOutline : kCaptionLoadFeatures);
         Refresh(false);
     }
 
     void save()
     {
-        std::string path;
-        DWORD filter = 1;
-        if (!chooseFile(false, path, filter))
+        int filter = 1;
+        const std::string path = ChooseFileToSave(m_task, filter);
+        if (path.empty())
             return;
         m_fileError = 0;
-        const int saved
-            = filter == 2 ? SaveOutlineFile(m_task, path, m_fileError) : SaveMeasurementFile(m_task, path, m_fileError);
-        if (saved == kFilesNotBuilt)
-            notBuilt(kCaptionSaveFeatures);
-        else if (saved == 0)
+        ClearFileError(m_task);
+        if (filter == 2) {
+            std::string why;
+            if (SaveOutlineFile(m_task, path, &why) == OutlineSaveResult::failed) {
+                m_fileError = kFileErrorWrite;
+                if (macroRunning(m_task))
+                    std::fprintf(stderr, "%s: %s\n", kCaptionSaveFeatures, why.c_str());
+            }
+        } else if (!SaveMeasurementFile(m_task, path)) {
+            m_fileError = vtmsur::LastFileError(m_task);
+        }
+        if (m_fileError)
             ReportFileError(m_task, m_window, m_fileError, kCaptionSaveFeatures);
     }
 
@@ -568,24 +545,6 @@ bool ChooseTextFile(HWND owner, std::string& path, bool append)
 HGLOBAL GetTableText(MeasurementTask& task, int kind)
 {
     return SaveTableData(task, kind, kOutMemory, std::string()).block;
-}
-
-const char* FileErrorText(int fileError)
-{
-    switch (fileError) {
-    case kFileErrorOpen:
-        return "ファイルを開けません";
-    case kFileErrorFormat:
-        return "選択したファイルはファイル形式が違います";
-    case kFileErrorVersion:
-        return "選択したファイルはバージョンが違います";
-    case kFileErrorRead:
-        return "ファイルを読み込めません";
-    case kFileErrorWrite:
-        return "ファイルに書き込めません";
-    default:
-        return "";
-    }
 }
 
 void ReportFileError(MeasurementTask& task, HWND owner, int fileError, const char* caption)

@@ -62,8 +62,6 @@ HGLOBAL GetTableText(MeasurementTask& task, int kind);
 // The message of a file error (2-6) with the caption, or a beep while a
 // macro runs; nothing for codes 0 and 1.
 void ReportFileError(MeasurementTask& task, HWND owner, int fileError, const char* caption);
-// The words of a file error code, empty for 0 and 1.
-const char* FileErrorText(int fileError);
 
 // The page as its tests see it.
 class InputOutputPage : public MeasurementPage {

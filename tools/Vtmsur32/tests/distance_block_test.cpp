@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+namespace distanceblock {
 namespace {
 
 using vtmsur::DecodeDistanceBlock;
@@ -171,3 +172,5 @@ TEST(DistanceSettings, ValuesOutsideTheirRangeReadAsTheDefault)
 }
 
 } // namespace
+
+} // namespace distanceblock

@@ -9,6 +9,7 @@
 
 #include <string>
 
+namespace distancemacro {
 namespace {
 
 const std::string kPrelude = " Dim r As Long, v As Long, doc As Long, t As String\r\n"
@@ -80,3 +81,5 @@ TEST(DistanceMacro, CommandsWithGoodTooSmallAndWrongArguments)
 }
 
 } // namespace
+
+} // namespace distancemacro

@@ -21,6 +21,7 @@
 #include <iterator>
 #include <string>
 
+namespace distanceprogram {
 namespace {
 
 using ClientProc = int(WINAPI*)(HWND, int, int, UINT, WPARAM, LPARAM);
@@ -175,3 +176,5 @@ TEST_F(DistanceInProgram, RefusedToolCodeLeavesTheMeasurementToolArmed)
 }
 
 } // namespace
+
+} // namespace distanceprogram

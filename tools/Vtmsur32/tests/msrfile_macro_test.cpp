@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+namespace msrfilemacro {
 namespace {
 
 const std::string kPrelude = " Dim r As Long, n As Integer, doc As Long, pts(0 To 4095) As Long\r\n";
@@ -122,3 +123,5 @@ TEST(MeasurementFileMacro, ASaveOntoAFullDiskKeepsThePreviousFile)
 }
 
 } // namespace
+
+} // namespace msrfilemacro
