@@ -2,6 +2,7 @@
 // and what a value is (IsNumeric, TypeName, VarType ...), IIf, Error, Environ.
 #include "blib.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <ctime>
@@ -93,6 +94,19 @@ void fSgn(State&, Value* a, int, Value& r)
 {
     double d = dArg(a, 0);
     r.setInt(d > 0 ? 1 : d < 0 ? -1 : 0, T_INT);
+}
+// RGB(red, green, blue): the colour as a Long, red in the lowest byte;
+// a part above 255 counts as 255, a negative one is an invalid call.
+void fRGB(State&, Value* a, int, Value& r)
+{
+    int32_t colour = 0;
+    for (int i = 2; i >= 0; --i) {
+        const int32_t part = toLong(a[i]);
+        if (part < 0)
+            raiseError(ERR_ILLEGAL_CALL);
+        colour = colour << 8 | std::min(part, 255);
+    }
+    r.setLong(colour);
 }
 void fSqr(State&, Value* a, int, Value& r)
 {
@@ -244,6 +258,7 @@ const LibEntry numbersTable[] = {
     {"fix", fFix, 1, 1, T_VARIANT, 0},
     {"abs", fAbs, 1, 1, T_VARIANT, 0},
     {"sgn", fSgn, 1, 1, T_INT, 0},
+    {"rgb", fRGB, 3, 3, T_LONG, 0},
     {"sqr", fSqr, 1, 1, T_DOUBLE, 0},
     {"sin", fSin, 1, 1, T_DOUBLE, 0},
     {"cos", fCos, 1, 1, T_DOUBLE, 0},

@@ -386,6 +386,10 @@ INSTANTIATE_TEST_SUITE_P(Strings, Library,
                           "Replace(\"abc\", \"b\", \"-\", 1, 0); "
                           "\"][\"; Replace(\"aaa\", \"aa\", \"b\"); \"]\"",
                           "a-b-c\nb-c-\na-b-cX\na-b-c\naXb-c\nbx\n[abc][ac][][][abc][ba]\n"},
+        Case {"rgb_puts_red_in_the_lowest_byte_and_caps_each_part",
+            "Print RGB(255, 0, 0); RGB(0, 255, 0); RGB(0, 0, 255); RGB(1, 2, 3); RGB(300, 0, 0); RGB(2.6, 0, 0)\n"
+            "Print RGB(-1, 0, 0)",
+            " 255  65280  16711680  197121  255  3 \nERROR 3: Invalid procedure call or argument\n"},
         Case {"val_of_a_number_too_large_is_an_overflow",
             "Print Val(\"1e-400\")\n"
             "Print Val(\"1e400\")",
