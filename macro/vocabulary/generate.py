@@ -769,9 +769,9 @@ def recorder(table):
         def fn(e):
             return "&%s::dispatch%s" % (ns, e) if e in entries else "nullptr"
 
-        out.append('    {"%s", %s, %s, %s, %s, %s},' % (module, fn("MacroExecFunction"), fn("OpsMacroExecFunction"),
-                                                        fn("RDilMacroExecFunction"), fn("SCMacroExecFunction"),
-                                                        fn("MacroExecFunction1")))
+        out.append('    {"%s", %s, %s, %s, %s, %s, %s},' % (module, fn("MacroExecFunction"), fn("OpsMacroExecFunction"),
+                                                            fn("RDilMacroExecFunction"), fn("SCMacroExecFunction"),
+                                                            fn("MacroExecFunction1"), fn("MacroExecFunction2")))
     out.append("};")
     return "\n".join(out) + "\n"
 

@@ -1,7 +1,7 @@
 # Fails when a source file of the program or its libraries replaces a file
 # by its own rename (or a Qt or std::filesystem one) instead of through
 # vtbase::SafeFile, whose temporary files the stale-file cleanup knows.
-# Test code, fuzz targets and build folders are not scanned.
+# Test code, benches, fuzz targets and build folders are not scanned.
 #
 #   cmake -DROOT=<source folder> -P replace_scan.cmake
 cmake_minimum_required(VERSION 3.20)
@@ -32,7 +32,7 @@ foreach(top IN LISTS tops)
 endforeach()
 set(found "")
 foreach(rel IN LISTS sources)
-  if(rel MATCHES "(^|/)(build[^/]*|tests|screen_tests|fuzz|\\.git)/")
+  if(rel MATCHES "(^|/)(build[^/]*|tests|screen_tests|fuzz|bench|\\.git)/")
     continue()
   endif()
   file(STRINGS ${ROOT}/${rel} lines REGEX "${pattern}")

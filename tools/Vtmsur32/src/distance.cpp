@@ -862,8 +862,7 @@ int distanceEvent(HWND window, int slot, int flag, UINT event, WPARAM wParam, LP
 
 } // namespace
 
-VT_EXPORT int WINAPI DistanceClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+PFX_CLIENT_PROC_BODY(DistanceClientProc)
 {
-    return pfx::Guarded(
-        "DistanceClientProc", 0, [&] { return distanceEvent(window, slot, flag, event, wParam, lParam); });
+    return distanceEvent(window, slot, flag, event, wParam, lParam);
 }

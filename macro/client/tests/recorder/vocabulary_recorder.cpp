@@ -23,6 +23,7 @@ struct RecorderModule {
     DispatchProc rDilMacroExecFunction;
     DispatchProc scMacroExecFunction;
     DispatchProc macroExecFunction1;
+    DispatchProc macroExecFunction2;
 };
 
 } // namespace
@@ -74,4 +75,8 @@ VT_EXPORT int WINAPI SCMacroExecFunction(HWND w, int c, void* r, ProgressCallbac
 VT_EXPORT int WINAPI MacroExecFunction1(HWND w, int c, void* r, ProgressCallback* p)
 {
     return serve(&RecorderModule::macroExecFunction1, w, c, r, p);
+}
+VT_EXPORT int WINAPI MacroExecFunction2(HWND w, int c, void* r, ProgressCallback* p)
+{
+    return serve(&RecorderModule::macroExecFunction2, w, c, r, p);
 }
