@@ -234,6 +234,25 @@ VT_EXPORT BOOL waccess(LPCSTR path)
     return !native.empty() && ::stat(native.c_str(), &st) == 0 && !S_ISDIR(st.st_mode) ? TRUE : FALSE;
 }
 
+VT_EXPORT HGLOBAL KsTextBlock(LPCSTR text, DWORD length, UINT flags, DWORD zeros)
+{
+    if (length && !text)
+        return nullptr;
+    HGLOBAL block = GlobalAlloc(flags, static_cast<SIZE_T>(length) + zeros);
+    if (!block)
+        return nullptr;
+    auto* p = static_cast<char*>(GlobalLock(block));
+    if (!p) {
+        GlobalFree(block);
+        return nullptr;
+    }
+    if (length)
+        std::memcpy(p, text, length);
+    std::memset(p + length, 0, zeros);
+    GlobalUnlock(block);
+    return block;
+}
+
 VT_EXPORT BOOL CopyTextFileToClipboard(HWND owner, LPCSTR path)
 {
     const HFILE file = KsOpenFile(path, nullptr, OF_READ);
@@ -246,14 +265,9 @@ VT_EXPORT BOOL CopyTextFileToClipboard(HWND owner, LPCSTR path)
     KsCloseFile(file);
     if (text.empty())
         return TRUE;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    HGLOBAL block = KsTextBlock(text.data(), static_cast<DWORD>(text.size()), GMEM_MOVEABLE, 1);
     if (!block)
         return TRUE;
-    if (auto* p = static_cast<char*>(GlobalLock(block))) {
-        std::memcpy(p, text.data(), text.size());
-        p[text.size()] = '\0';
-        GlobalUnlock(block);
-    }
     if (OpenClipboard(owner)) {
         EmptyClipboard();
         if (SetClipboardData(CF_TEXT, block))

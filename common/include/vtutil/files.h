@@ -70,6 +70,9 @@ VT_EXPORT BOOL KsSetCurrentDirectory(LPCSTR path);
 /* 1 when the path exists and is not a folder. */
 VT_EXPORT BOOL waccess(LPCSTR path);
 VT_EXPORT BOOL CopyTextFileToClipboard(HWND owner, LPCSTR path);
+/* A new global memory block (GlobalAlloc flags) holding the length bytes
+ * of text and `zeros` zero bytes after them; null when none can be had. */
+VT_EXPORT HGLOBAL KsTextBlock(LPCSTR text, DWORD length, UINT flags, DWORD zeros);
 
 /* Numbers and text. */
 /*

@@ -3,6 +3,7 @@
 #include "gridstate.h"
 #include "ksgrid32.h"
 #include "vtutil/errors.h"
+#include "vtutil/files.h"
 
 #include <vtbase/text.h>
 
@@ -119,18 +120,7 @@ HGLOBAL textBlock(ksgrid::GridState& grid, LONG flags)
     });
     if (text.empty())
         return nullptr;
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1);
-    if (!block)
-        return nullptr;
-    char* p = static_cast<char*>(GlobalLock(block));
-    if (!p) {
-        GlobalFree(block);
-        return nullptr;
-    }
-    std::memcpy(p, text.data(), text.size());
-    p[text.size()] = '\0';
-    GlobalUnlock(block);
-    return block;
+    return KsTextBlock(text.data(), static_cast<DWORD>(text.size()), GMEM_MOVEABLE | GMEM_ZEROINIT, 1);
 }
 
 // Text placed 4 units left of the box's right edge and 3 below its top,

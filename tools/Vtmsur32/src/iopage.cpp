@@ -8,6 +8,7 @@
 #include "measdialog.h"
 #include "measpage.h"
 #include "meastools.h"
+#include "vtutil/files.h"
 
 #include "kspfx/cliptext.h"
 #include "kspfx/host.h"
@@ -130,18 +131,7 @@ OutputOutcome failed(int fileError, std::string why)
 
 HGLOBAL textBlock(const std::string& text)
 {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_ZEROINIT, text.size() + 1);
-    if (!block)
-        return nullptr;
-    char* p = static_cast<char*>(GlobalLock(block));
-    if (!p) {
-        GlobalFree(block);
-        return nullptr;
-    }
-    std::memcpy(p, text.data(), text.size());
-    p[text.size()] = '\0';
-    GlobalUnlock(block);
-    return block;
+    return KsTextBlock(text.data(), static_cast<DWORD>(text.size()), GMEM_MOVEABLE | GMEM_ZEROINIT, 1);
 }
 
 // The grid that shows a table, its page's window made and shown first

@@ -134,17 +134,7 @@ template<size_t N> int itemOf(const RptObjRequest& request, const ItemText (&ite
 // A new block holding the text and two zero bytes; null when none can be had.
 HGLOBAL textBlock(const std::string& text)
 {
-    HGLOBAL block = GlobalAlloc(GMEM_DDESHARE | GMEM_ZEROINIT | GMEM_MOVEABLE, text.size() + 2);
-    if (!block)
-        return nullptr;
-    char* p = static_cast<char*>(GlobalLock(block));
-    if (!p) {
-        GlobalFree(block);
-        return nullptr;
-    }
-    std::memcpy(p, text.data(), text.size());
-    GlobalUnlock(block);
-    return block;
+    return KsTextBlock(text.data(), static_cast<DWORD>(text.size()), GMEM_DDESHARE | GMEM_ZEROINIT | GMEM_MOVEABLE, 2);
 }
 
 HGLOBAL available(bool yes)
