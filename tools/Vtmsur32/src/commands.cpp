@@ -232,35 +232,16 @@ bool lineSource(const MeasurementFeature& f)
     return f.kind == kKindLine || f.kind == kKindBestFitLine || f.kind == kKindDistance;
 }
 
-// An object of the overlay made from points as though drawn: placed with
-// notifications off (the owner hears of it through the creation rule, not
-// through the overlay), its creation done.  Null when it cannot be made.
-template<typename Place>
-CkGraphObj* drawnObject(CkGraphOverlay& overlay, const CRuntimeClass* cls, int shape, Place&& place)
-{
-    CkGraphObj* object = overlay.CreateObj(cls, shape, TRUE);
-    if (!object)
-        return nullptr;
-    const bool notifies = object->IsStyle(GOS_NOTIFY) != FALSE;
-    object->ModifyStyle(GOS_NOTIFY, 0);
-    overlay.AddObj(object);
-    place(*object);
-    object->CreationDone(TRUE);
-    if (notifies)
-        object->ModifyStyle(0, GOS_NOTIFY);
-    return object;
-}
-
 CkGraphObj* pointObject(CkGraphOverlay& overlay, Point at, int shape)
 {
-    return drawnObject(overlay, RUNTIME_CLASS(CkGraphObjPoint), shape,
+    return DrawnObject(overlay, RUNTIME_CLASS(CkGraphObjPoint), shape,
         [&](CkGraphObj& o) { o.MoveObjTo(CPoint(at.x, at.y), FALSE, FALSE); });
 }
 
 // A line (or, with the circle's class, a circle from its centre to its rim).
 CkGraphObj* segmentObject(CkGraphOverlay& overlay, const CRuntimeClass* cls, Point from, Point to)
 {
-    return drawnObject(overlay, cls, 0, [&](CkGraphObj& o) {
+    return DrawnObject(overlay, cls, 0, [&](CkGraphObj& o) {
         o.MoveObjTo(CPoint(from.x, from.y), FALSE, FALSE);
         o.MoveHandleTo(2, CPoint(to.x, to.y), FALSE, FALSE);
     });
@@ -268,7 +249,7 @@ CkGraphObj* segmentObject(CkGraphOverlay& overlay, const CRuntimeClass* cls, Poi
 
 CkGraphObj* boxObject(CkGraphOverlay& overlay, Point from, Point to)
 {
-    return drawnObject(overlay, RUNTIME_CLASS(CkGraphObjRect), 0, [&](CkGraphObj& o) {
+    return DrawnObject(overlay, RUNTIME_CLASS(CkGraphObjRect), 0, [&](CkGraphObj& o) {
         o.MoveObjTo(CPoint(from.x, from.y), FALSE, FALSE);
         o.MoveHandleTo(5, CPoint(to.x, to.y), FALSE, FALSE);
     });
@@ -276,7 +257,7 @@ CkGraphObj* boxObject(CkGraphOverlay& overlay, Point from, Point to)
 
 CkGraphObj* outlineObject(CkGraphOverlay& overlay, const std::vector<Point>& points, bool closed)
 {
-    return drawnObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 0, [&](CkGraphObj& o) {
+    return DrawnObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 0, [&](CkGraphObj& o) {
         std::vector<POINT> all(points.size());
         for (size_t i = 0; i < points.size(); ++i)
             all[i] = {points[i].x, points[i].y};

@@ -96,26 +96,9 @@ bool outlineOf(const MeasurementFeature& feature, CkGraphObj* object, OutlineObj
     }
 }
 
-// A new object of the overlay placed with notifications off (the creation
-// rule is called for it, not reached through the overlay), its creation done.
-template<typename Place> CkGraphObj* placedObject(CkGraphOverlay& overlay, const CRuntimeClass* cls, Place&& place)
-{
-    CkGraphObj* object = overlay.CreateObj(cls, 0, TRUE);
-    if (!object)
-        return nullptr;
-    const bool notifies = object->IsStyle(GOS_NOTIFY) != FALSE;
-    object->ModifyStyle(GOS_NOTIFY, 0);
-    overlay.AddObj(object);
-    place(*object);
-    object->CreationDone(TRUE);
-    if (notifies)
-        object->ModifyStyle(0, GOS_NOTIFY);
-    return object;
-}
-
 CkGraphObj* lineObject(CkGraphOverlay& overlay, Point from, Point to)
 {
-    return placedObject(overlay, RUNTIME_CLASS(CkGraphObjLine), [&](CkGraphObj& o) {
+    return DrawnObject(overlay, RUNTIME_CLASS(CkGraphObjLine), 0, [&](CkGraphObj& o) {
         o.MoveObjTo(CPoint(from.x, from.y), FALSE, FALSE);
         o.MoveHandleTo(2, CPoint(to.x, to.y), FALSE, FALSE);
     });
@@ -123,7 +106,7 @@ CkGraphObj* lineObject(CkGraphOverlay& overlay, Point from, Point to)
 
 CkGraphObj* polyObject(CkGraphOverlay& overlay, const std::vector<Point>& points, bool closed)
 {
-    return placedObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), [&](CkGraphObj& o) {
+    return DrawnObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 0, [&](CkGraphObj& o) {
         std::vector<POINT> all(points.size());
         for (size_t i = 0; i < points.size(); ++i)
             all[i] = {points[i].x, points[i].y};
