@@ -7,6 +7,7 @@
 #include <vtsys/winbase.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -79,24 +80,6 @@ LONG sizes(DataCollectorRequest& r, const DistanceList& list)
     }
 }
 
-// Statistic s (1 minimum ... 7 number of samples) of the lengths.
-double statistic(const DistanceList& list, int s)
-{
-    double minimum = list.items.front().length, maximum = minimum, sum = 0;
-    for (const DistanceItem& d : list.items) {
-        minimum = std::min(minimum, d.length);
-        maximum = std::max(maximum, d.length);
-        sum += d.length;
-    }
-    const double n = static_cast<double>(list.items.size());
-    const double mean = sum / n;
-    double squares = 0;
-    for (const DistanceItem& d : list.items)
-        squares += (d.length - mean) * (d.length - mean);
-    const double values[8] = {0, minimum, maximum, maximum - minimum, mean, std::sqrt(squares / n), sum, n};
-    return values[s];
-}
-
 LONG values(DataCollectorRequest& r, const DistanceList& list)
 {
     if (!list.hasSet || list.items.empty() || !r.data)
@@ -115,7 +98,7 @@ LONG values(DataCollectorRequest& r, const DistanceList& list)
             return 0;
         auto* out = static_cast<float*>(r.data);
         if (r.subIndex > 0) {
-            out[0] = static_cast<float>(statistic(list, r.subIndex));
+            out[0] = static_cast<float>(DistanceStatistics(list)[static_cast<size_t>(r.subIndex)]);
             setStatus(r, 0, false);
             return 1;
         }
@@ -165,6 +148,24 @@ LONG values(DataCollectorRequest& r, const DistanceList& list)
 bool g_registered = false;
 
 } // namespace
+
+std::array<double, 8> DistanceStatistics(const DistanceList& list)
+{
+    if (list.items.empty())
+        return {};
+    double minimum = list.items.front().length, maximum = minimum, sum = 0;
+    for (const DistanceItem& d : list.items) {
+        minimum = std::min(minimum, d.length);
+        maximum = std::max(maximum, d.length);
+        sum += d.length;
+    }
+    const double n = static_cast<double>(list.items.size());
+    const double mean = sum / n;
+    double squares = 0;
+    for (const DistanceItem& d : list.items)
+        squares += (d.length - mean) * (d.length - mean);
+    return {0, minimum, maximum, maximum - minimum, mean, std::sqrt(squares / n), sum, n};
+}
 
 LONG AnswerDistanceCollector(LONG type, DataCollectorRequest* request, const DistanceList* list)
 {

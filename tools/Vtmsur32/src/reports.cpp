@@ -18,6 +18,7 @@
 #include <vtsys/winbase.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -320,29 +321,19 @@ std::string DistanceReportText(const std::string& requested, const DistanceList&
             text += d.name + "\t" + d.lengthText + (list.showUnits ? " " + d.unit : std::string()) + "\n";
         return text;
     }
-    double minimum = list.items.front().length, maximum = minimum, sum = 0;
-    for (const DistanceItem& d : list.items) {
-        minimum = std::min(minimum, d.length);
-        maximum = std::max(maximum, d.length);
-        sum += d.length;
-    }
-    const double n = static_cast<double>(list.items.size());
-    const double mean = sum / n;
-    double squares = 0;
-    for (const DistanceItem& d : list.items)
-        squares += (d.length - mean) * (d.length - mean);
+    const std::array<double, 8> st = DistanceStatistics(list);
     const struct {
         const char* label;
         double value;
         bool unit;
     } rows[] = {
-        {"最小", minimum, true},
-        {"最大", maximum, true},
-        {"レンジ", maximum - minimum, true},
-        {"平均", mean, true},
-        {"標準偏差", std::sqrt(squares / n), true},
-        {"合計", sum, true},
-        {"サンプル数", n, false},
+        {"最小", st[1], true},
+        {"最大", st[2], true},
+        {"レンジ", st[3], true},
+        {"平均", st[4], true},
+        {"標準偏差", st[5], true},
+        {"合計", st[6], true},
+        {"サンプル数", st[7], false},
     };
     const std::string& unit = list.items.front().unit;
     for (const auto& row : rows)

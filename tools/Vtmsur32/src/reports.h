@@ -13,6 +13,7 @@
 #include "vtrpt32.h"
 
 #include <cstdint>
+#include <array>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ void RegisterDistanceCollector();
 LONG AnswerDistanceCollector(LONG type, DataCollectorRequest* request, const DistanceList* list);
 // A distance was made: the collector takes the data set again.
 void DistancesChanged();
+// The statistics of the lengths: 1 minimum, 2 maximum, 3 range, 4 mean,
+// 5 standard deviation (of the population), 6 sum, 7 number (0 unused;
+// all 0 without distances).
+std::array<double, 8> DistanceStatistics(const DistanceList& list);
 
 } // namespace vtmsur
 
