@@ -63,6 +63,28 @@ public:
         return true;
     }
 
+    // The item of `colour` selected, the last one that holds it; a colour
+    // none holds becomes the box's added item (after the eight).
+    void showColour(COLORREF colour)
+    {
+        const HWND box = hwnd() ? item(kIdColour) : nullptr;
+        if (!box)
+            return;
+        const int n = static_cast<int>(SendMessage(box, CB_GETCOUNT, 0, 0));
+        for (int i = n - 1; i >= 0; --i)
+            if (static_cast<COLORREF>(SendMessage(box, CB_GETITEMDATA, i, 0)) == colour) {
+                SendMessage(box, CB_SETCURSEL, i, 0);
+                return;
+            }
+        int added = static_cast<int>(kColours.size());
+        if (n <= added)
+            added = static_cast<int>(SendMessage(box, CB_ADDSTRING, 0, 0));
+        if (added < 0)
+            return;
+        SendMessage(box, CB_SETITEMDATA, added, static_cast<LPARAM>(colour));
+        SendMessage(box, CB_SETCURSEL, added, 0);
+    }
+
     void refreshButtons()
     {
         if (!hwnd())
@@ -229,6 +251,17 @@ void RefreshDistanceToolbar(DistanceTask& task)
 bool DistanceDialogVisible(const DistanceDialog* dialog)
 {
     return dialog && dialog->hwnd() && IsWindowVisible(dialog->hwnd());
+}
+
+HWND DistanceDialogWindow(const DistanceDialog* dialog)
+{
+    return dialog ? dialog->hwnd() : nullptr;
+}
+
+void RefreshDistanceColour(DistanceTask& task)
+{
+    if (task.dialog)
+        task.dialog->showColour(task.settings.color);
 }
 
 } // namespace vtmsur
