@@ -156,6 +156,8 @@ void RefreshDistanceToolbar(DistanceTask& task);
 bool DistanceDialogVisible(const DistanceDialog* dialog);
 // The tool window's handle, null when it has none.
 HWND DistanceDialogWindow(const DistanceDialog* dialog);
+// Its toolbar (buttons 1071, 1050, 1065 and 1066), null when none.
+HWND DistanceToolbar(const DistanceDialog* dialog);
 // The colour box after the colour changed elsewhere: the item of the
 // colour selected (added as the last item when it is none of the box's).
 void RefreshDistanceColour(DistanceTask& task);

@@ -7,6 +7,7 @@
 #include "tool_in_program.h"
 
 #include "distance.h"
+#include "kspfx/buttonbar.h"
 #include "meastools.h"
 #include "measwindow.h"
 
@@ -124,11 +125,19 @@ protected:
     HWND item(int id) const { return GetDlgItem(window, id); }
     void click(int id) const
     {
-        SendMessage(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(item(id)));
+        SendMessage(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+            reinterpret_cast<LPARAM>(vtmsur::DistanceToolbar(task->dialog)));
         harness::pumpPending();
     }
-    bool pressed(int id) const { return IsDlgButtonChecked(window, id) == BST_CHECKED; }
-    bool enabled(int id) const { return IsWindowEnabled(item(id)) != FALSE; }
+    // A toolbar button's state.
+    bool pressed(int id) const
+    {
+        return SendMessage(vtmsur::DistanceToolbar(task->dialog), pfx::kTbIsButtonChecked, id, 0) > 0;
+    }
+    bool enabled(int id) const
+    {
+        return SendMessage(vtmsur::DistanceToolbar(task->dialog), pfx::kTbIsButtonEnabled, id, 0) > 0;
+    }
 
     POINT toClient(HWND on, POINT at) const
     {
