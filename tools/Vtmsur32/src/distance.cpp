@@ -4,6 +4,7 @@
 #include "distance.h"
 #include "distances.h"
 #include "meastools.h"
+#include "measwindow.h"
 #include "reports.h"
 
 #include "corimg.h"
@@ -98,6 +99,23 @@ struct DrawRecord {
 CPoint pointOf(LPARAM lParam)
 {
     return {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+}
+
+// A text as a string literal of the macro language (quotes doubled).
+std::string quoted(const std::string& text)
+{
+    std::string out = "\"";
+    for (char c : text)
+        out += c == '"' ? std::string("\"\"") : std::string(1, c);
+    return out + "\"";
+}
+
+std::string colourStatement(COLORREF c)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "VtDistSetLong(DIST_COLOR, RGB(%d, %d, %d))", static_cast<int>(GetRValue(c)),
+        static_cast<int>(GetGValue(c)), static_cast<int>(GetBValue(c)));
+    return text;
 }
 
 } // namespace
@@ -379,6 +397,81 @@ void DistanceTask::applyToAllImages()
     }
 }
 
+void DistanceTask::showProperties(CkGraphOverlay* overlay)
+{
+    MeasurementDocument* d = overlay ? documentOf(overlay) : nullptr;
+    if (!d || overlay->GetSelList().empty())
+        return;
+    const std::vector<CkGraphObj*> selected = overlay->GetSelList();
+    MeasurementFeature* single = selected.size() == 1 ? FeatureOfObject(*d, selected.front()) : nullptr;
+    const int singleId = single ? single->id : -1;
+    DistanceProperties p;
+    p.font = settings.labelFont;
+    p.colour = settings.color;
+    p.lineWidth = settings.lineWidth;
+    p.digits = settings.digits;
+    p.showName = settings.showName;
+    p.showUnit = settings.showUnits;
+    p.single = single != nullptr;
+    if (single)
+        p.name = single->name;
+    const HWND owner = dialog && DistanceDialogWindow(dialog) ? DistanceDialogWindow(dialog) : MainWindow();
+    ShowDistancePropertiesDialog(owner, p, [&](const DistanceProperties& chosen) {
+        // The distance looked up again: the set may have changed while the
+        // dialog was up.
+        MeasurementDocument* now = documentOf(overlay);
+        MeasurementFeature* one = nullptr;
+        for (int i = 0; now && singleId >= 0 && i < now->Count(); ++i)
+            if (now->FeatureAt(i)->id == singleId)
+                one = now->FeatureAt(i);
+        applyProperties(chosen, now ? overlay : nullptr, one);
+        return true;
+    });
+}
+
+void DistanceTask::applyProperties(
+    const DistanceProperties& chosen, CkGraphOverlay* overlay, MeasurementFeature* single)
+{
+    const DistanceSettings was = settings;
+    settings.color = chosen.colour & 0xFFFFFF;
+    settings.labelFont = chosen.font;
+    settings.labelFont.lfFaceName[sizeof settings.labelFont.lfFaceName - 1] = '\0';
+    settings.showName = chosen.showName;
+    settings.showUnits = chosen.showUnit;
+    settings.digits = std::clamp(chosen.digits, 3, 20);
+    settings.lineWidth = std::clamp(chosen.lineWidth, 1, 99);
+    applyToAllImages();
+    RefreshDistanceColour(*this);
+    std::string oldName;
+    MeasurementDocument* d = overlay ? documentOf(overlay) : nullptr;
+    const bool renamed = single && d && chosen.single && !chosen.name.empty() && chosen.name != single->name;
+    if (renamed) {
+        oldName = single->name;
+        single->Rename(chosen.name);
+        refreshDistance(overlay, *single);
+    }
+    // Each change as the command that repeats it.
+    if (settings.color != was.color)
+        record(colourStatement(settings.color));
+    const auto recordLong = [&](int attribute, int before, int after) {
+        if (before != after)
+            record("VtDistSetLong(" + std::to_string(attribute) + ", " + std::to_string(after) + ")");
+    };
+    recordLong(3, was.showName ? 1 : 0, settings.showName ? 1 : 0);
+    recordLong(4, was.showUnits ? 1 : 0, settings.showUnits ? 1 : 0);
+    const std::string face = settings.labelFont.lfFaceName;
+    if (face != was.labelFont.lfFaceName)
+        record("VtDistSetStr(10, 0, " + quoted(face) + ")");
+    recordLong(5, was.labelFont.lfHeight, settings.labelFont.lfHeight);
+    recordLong(6, was.labelFont.lfWeight, settings.labelFont.lfWeight);
+    recordLong(7, was.digits, settings.digits);
+    recordLong(8, was.lineWidth, settings.lineWidth);
+    if (renamed)
+        record("VtDistSetStr(11, " + std::to_string(d->IndexOf(single)) + ", " + quoted(single->name) + ")");
+    if (HWND w = overlay ? overlay->GetOwnerHwnd() : nullptr)
+        InvalidateRect(w, nullptr, FALSE);
+}
+
 MeasurementFeature* DistanceTask::addDistance(CkGraphOverlay* overlay, CkGraphObj* line, bool adjustEnds)
 {
     MeasurementDocument* d = documentOf(overlay);
@@ -541,6 +634,7 @@ void DistanceTask::restore(HWND window, CORIMG image, const DistanceBlock& block
     if (block.colour != settings.color && block.colour <= 0xFFFFFF) {
         settings.color = block.colour;
         applyToAllImages();
+        RefreshDistanceColour(*this);
     }
     if (block.hasFont)
         if (CkGraphObj* line = defaultLine(overlay))
@@ -618,8 +712,14 @@ int DistanceTask::ClientProc(HWND window, int, int flag, UINT event, WPARAM wPar
 
 void DistanceTask::onActivate(LPARAM lParam)
 {
-    if (reinterpret_cast<HWND>(lParam) != eventWindow)
+    if (reinterpret_cast<HWND>(lParam) != eventWindow) {
+        // The window giving up the activation: its overlay hands the
+        // pointer on, so that the image activated next (this one again
+        // among them) takes the armed tool.
+        if (CkGraphOverlay* overlay = overlayOf(eventWindow, false))
+            overlay->OnActivateView(FALSE);
         return;
+    }
     activeWindow = eventWindow;
     CkGraphOverlay* overlay = overlayOf(activeWindow, false);
     if (!overlay) {
@@ -723,8 +823,10 @@ int DistanceTask::route(UINT event, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case WM_LBUTTONDBLCLK:
-        if (CkGraphOverlay* overlay = overlayOf(eventWindow, false); overlay && !overlay->GetSelList().empty())
+        if (CkGraphOverlay* overlay = overlayOf(eventWindow, false); overlay && !overlay->GetSelList().empty()) {
             eventHandled = true;
+            showProperties(overlay);
+        }
         return 0;
     case WM_SETCURSOR: {
         CkGraphOverlay* overlay = overlayOf(eventWindow, false);

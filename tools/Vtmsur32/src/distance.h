@@ -29,6 +29,8 @@ class CkGraphObj;
 
 namespace vtmsur {
 
+struct DistanceProperties;
+
 inline constexpr const char* kDistanceSection = "Distances";
 inline constexpr int kDistanceOverlayKind = -859;
 inline constexpr LONG kDistanceOverlayTag = -859;
@@ -110,6 +112,14 @@ public:
     // The properties of a distance object after an edit: label and values.
     void refreshDistance(CkGraphOverlay* overlay, MeasurementFeature& feature);
 
+    // The properties dialog over the selection of `overlay` (a double
+    // click): the settings and, with one distance selected, its name.
+    void showProperties(CkGraphOverlay* overlay);
+    // What the properties dialog applies: the settings taken and shown on
+    // every image, the name given to `single` (null: several or none
+    // selected), each change recorded as the command that repeats it.
+    void applyProperties(const DistanceProperties& chosen, CkGraphOverlay* overlay, MeasurementFeature* single);
+
     void record(const std::string& statement) const;
 
     // The stored block of the image's distances, and the distances of a
@@ -144,6 +154,13 @@ void DestroyDistanceDialog(DistanceDialog*& dialog);
 // The toolbar's buttons after a change of tool.
 void RefreshDistanceToolbar(DistanceTask& task);
 bool DistanceDialogVisible(const DistanceDialog* dialog);
+// The tool window's handle, null when it has none.
+HWND DistanceDialogWindow(const DistanceDialog* dialog);
+// Its toolbar (buttons 1071, 1050, 1065 and 1066), null when none.
+HWND DistanceToolbar(const DistanceDialog* dialog);
+// The colour box after the colour changed elsewhere: the item of the
+// colour selected (added as the last item when it is none of the box's).
+void RefreshDistanceColour(DistanceTask& task);
 
 } // namespace vtmsur
 

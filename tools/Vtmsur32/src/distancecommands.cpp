@@ -232,6 +232,7 @@ LONG vtmsur32::serveVtDistSetLong(const MacroCall& call)
             return refuse("VtDistSetLong", kBad, "the attribute " + std::to_string(attribute) + " cannot be set");
         }
         t.applyToAllImages();
+        RefreshDistanceColour(t);
         return 0;
     });
 }

@@ -3,11 +3,13 @@
 // the colour box whose colour the lines and labels take.
 #include "distance.h"
 
+#include "kspfx/buttonbar.h"
 #include "vtutil/resources.h"
 
 #include <vtsys/wingdi.h>
 #include <vtsys/winuser.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 
@@ -20,19 +22,94 @@ constexpr int kIdDraw = 1071;
 constexpr int kIdSelect = 1050;
 constexpr int kIdDeleteSelected = 1065;
 constexpr int kIdDeleteAll = 1066;
+constexpr UINT kIdBar = 0xE800;
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
-constexpr DWORD kToolButton = kChild | WS_TABSTOP | BS_AUTOCHECKBOX | BS_PUSHLIKE;
 
+// The toolbar's place (hidden) and the colour box beside it.
 const VtDlgItem kItems[] = {
-    {kIdDraw, "BUTTON", "／", kToolButton, 0, 4, 4, 16, 14},
-    {kIdSelect, "BUTTON", "↖", kToolButton, 0, 21, 4, 16, 14},
-    {kIdDeleteSelected, "BUTTON", "✕", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 42, 4, 16, 14},
-    {kIdDeleteAll, "BUTTON", "全", kChild | WS_TABSTOP | BS_PUSHBUTTON, 0, 59, 4, 16, 14},
-    {kIdColour, "COMBOBOX", "", kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 0, 80, 4, 40,
+    {-1, "STATIC", "", WS_CHILD, 0, 2, 2, 4, 4},
+    {kIdColour, "COMBOBOX", "", kChild | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED, 0, 68, 4, 40,
         120},
 };
-const VtDlgTemplate kTemplate = {nullptr, 181, "距離測定", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 126, 22, kItems,
+const VtDlgTemplate kTemplate = {nullptr, 181, "距離測定", WS_POPUP | WS_CAPTION | WS_SYSMENU, 0, 0, 114, 22, kItems,
     vtutil::ItemCount(kItems), "MS UI Gothic", 9};
+
+// The buttons' pictures, 16 x 15, one character a pixel: a distance with
+// its end bars, the selection arrow, a red cross over a line, and a red
+// cross over three lines.
+const char* const kGlyphRows[] = {
+    // 1071
+    "................",
+    "................",
+    "................",
+    "................",
+    "..#.........#...",
+    "..#.........#...",
+    "..#.........#...",
+    "..###########...",
+    "..#.........#...",
+    "..#.........#...",
+    "..#.........#...",
+    "................",
+    "................",
+    "................",
+    "................",
+    // 1050
+    "................",
+    "....#...........",
+    "....##..........",
+    "....#.#.........",
+    "....#..#........",
+    "....#...#.......",
+    "....#....#......",
+    "....#.....#.....",
+    "....#..####.....",
+    "....#.#.#.......",
+    "....##...#......",
+    "....#.....#.....",
+    "..........#.....",
+    "................",
+    "................",
+    // 1065
+    "................",
+    "................",
+    "..#.........#...",
+    "...r.....r......",
+    "....r...r.......",
+    ".....r.r........",
+    "......r.........",
+    ".....r.r........",
+    "....r...r.......",
+    "...r.....r......",
+    "..#.........#...",
+    "................",
+    "................",
+    "................",
+    "................",
+    // 1066
+    "................",
+    "..###########...",
+    "................",
+    "..#r#####r###...",
+    "....r...r.......",
+    ".....r.r........",
+    "..####r######...",
+    ".....r.r........",
+    "....r...r.......",
+    "..#r#####r###...",
+    "................",
+    "..###########...",
+    "................",
+    "................",
+    "................",
+};
+
+COLORREF glyphColour(char c, bool enabled)
+{
+    if (!enabled)
+        return GetSysColor(COLOR_GRAYTEXT);
+    return c == 'r' ? RGB(208, 0, 0) : RGB(0, 0, 0);
+}
 
 // Red, green, blue, yellow, cyan, magenta, white and black.
 constexpr std::array<COLORREF, 8> kColours = {255, 0xFF00, 0xFF0000, 0xFFFF, 0xFFFF00, 0xFF00FF, 0xFFFFFF, 0};
@@ -50,6 +127,7 @@ public:
     bool onInitDialog() override
     {
         CkTaskDlg::onInitDialog();
+        createToolbar();
         const HWND box = item(kIdColour);
         for (COLORREF c : kColours)
             SendMessage(box, CB_SETITEMDATA, SendMessage(box, CB_ADDSTRING, 0, 0), static_cast<LPARAM>(c));
@@ -63,15 +141,40 @@ public:
         return true;
     }
 
+    // The item of `colour` selected, the last one that holds it; a colour
+    // none holds becomes the box's added item (after the eight).
+    void showColour(COLORREF colour)
+    {
+        const HWND box = hwnd() ? item(kIdColour) : nullptr;
+        if (!box)
+            return;
+        const int n = static_cast<int>(SendMessage(box, CB_GETCOUNT, 0, 0));
+        for (int i = n - 1; i >= 0; --i)
+            if (static_cast<COLORREF>(SendMessage(box, CB_GETITEMDATA, i, 0)) == colour) {
+                SendMessage(box, CB_SETCURSEL, i, 0);
+                return;
+            }
+        int added = static_cast<int>(kColours.size());
+        if (n <= added)
+            added = static_cast<int>(SendMessage(box, CB_ADDSTRING, 0, 0));
+        if (added < 0)
+            return;
+        SendMessage(box, CB_SETITEMDATA, added, static_cast<LPARAM>(colour));
+        SendMessage(box, CB_SETCURSEL, added, 0);
+    }
+
     void refreshButtons()
     {
         if (!hwnd())
             return;
-        EnableWindow(item(kIdDeleteSelected), m_task.selectMode);
+        const HWND bar = m_bar.hwnd();
+        if (!bar)
+            return;
         const MeasurementDocument* d = m_task.currentSet;
-        EnableWindow(item(kIdDeleteAll), d && d->Count() > 0);
-        check(kIdDraw, m_task.drawMode);
-        check(kIdSelect, m_task.selectMode);
+        SendMessage(bar, pfx::kTbEnableButton, kIdDeleteSelected, MAKELONG(m_task.selectMode ? TRUE : FALSE, 0));
+        SendMessage(bar, pfx::kTbEnableButton, kIdDeleteAll, MAKELONG(d && d->Count() > 0 ? TRUE : FALSE, 0));
+        SendMessage(bar, pfx::kTbCheckButton, kIdDraw, MAKELONG(m_task.drawMode ? TRUE : FALSE, 0));
+        SendMessage(bar, pfx::kTbCheckButton, kIdSelect, MAKELONG(m_task.selectMode ? TRUE : FALSE, 0));
     }
 
     bool onCommand(WPARAM wParam, LPARAM lParam) override
@@ -148,7 +251,41 @@ public:
         delete this;
     }
 
+    HWND toolbar() const { return m_bar.hwnd(); }
+
 private:
+    // The four buttons with their tips, the colour box after them and the
+    // window fitted round both.
+    void createToolbar()
+    {
+        static const pfx::BarButton kButtons[] = {{kIdDraw, 0, "距離の作成"}, {kIdSelect, 1, "距離の選択"},
+            {kIdDeleteSelected, 2, "選択した距離の削除"}, {kIdDeleteAll, 3, "全ての距離の削除"}};
+        pfx::BarGlyphs glyphs;
+        glyphs.rows = kGlyphRows;
+        glyphs.count = 4;
+        glyphs.colour = &glyphColour;
+        if (!m_bar.Create(hwnd(), kIdBar, 4, 3, kButtons, 4, glyphs))
+            return;
+        RECT bar {};
+        GetWindowRect(m_bar.hwnd(), &bar);
+        const int barWidth = bar.right - bar.left, barHeight = bar.bottom - bar.top;
+        const HWND box = item(kIdColour);
+        RECT boxRect {};
+        GetWindowRect(box, &boxRect);
+        const int boxHeight = static_cast<int>(SendMessage(box, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0)) + 6;
+        const int boxWidth = boxRect.right - boxRect.left;
+        const int height = std::max(barHeight, boxHeight) + 6;
+        SetWindowPos(box, nullptr, 4 + barWidth + 6, (height - boxHeight) / 2, boxWidth, boxRect.bottom - boxRect.top,
+            SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(
+            m_bar.hwnd(), nullptr, 4, (height - barHeight) / 2, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        RECT client {0, 0, 4 + barWidth + 6 + boxWidth + 4, height};
+        AdjustWindowRectEx(&client, static_cast<DWORD>(GetWindowLong(hwnd(), GWL_STYLE)), FALSE,
+            static_cast<DWORD>(GetWindowLong(hwnd(), GWL_EXSTYLE)));
+        SetWindowPos(hwnd(), nullptr, 0, 0, client.right - client.left, client.bottom - client.top,
+            SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+
     void chooseTool(int code)
     {
         m_task.setTool(code);
@@ -179,6 +316,7 @@ private:
     }
 
     DistanceTask& m_task;
+    pfx::ButtonBar m_bar;
 };
 
 DistanceDialog* MakeDistanceDialog(DistanceTask& task)
@@ -229,6 +367,22 @@ void RefreshDistanceToolbar(DistanceTask& task)
 bool DistanceDialogVisible(const DistanceDialog* dialog)
 {
     return dialog && dialog->hwnd() && IsWindowVisible(dialog->hwnd());
+}
+
+HWND DistanceDialogWindow(const DistanceDialog* dialog)
+{
+    return dialog ? dialog->hwnd() : nullptr;
+}
+
+HWND DistanceToolbar(const DistanceDialog* dialog)
+{
+    return dialog ? dialog->toolbar() : nullptr;
+}
+
+void RefreshDistanceColour(DistanceTask& task)
+{
+    if (task.dialog)
+        task.dialog->showColour(task.settings.color);
 }
 
 } // namespace vtmsur
