@@ -917,8 +917,11 @@ namespace {
 LRESULT CALLBACK EditHook(HWND edit, UINT message, WPARAM wParam, LPARAM lParam)
 {
     FeaturesTablePage* page = pageOf(GetParent(edit));
+    // Without its page (the page's window going away first) the edit still
+    // gets every message, its destruction among them.
     if (!page)
-        return DefWindowProc(edit, message, wParam, lParam);
+        return CallWindowProc(
+            reinterpret_cast<WNDPROC>(GetClassLongPtr(edit, GCLP_WNDPROC)), edit, message, wParam, lParam);
     if (page->EditInput(message, wParam))
         return 0;
     // Enter and Escape are the edit's own, not the dialog's.
