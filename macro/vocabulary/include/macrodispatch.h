@@ -18,6 +18,7 @@
 #include "vtmcall32.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 #define MACRO_UNKNOWN_COMMAND (-5)
@@ -29,6 +30,18 @@ struct MacroCall {
     MacroRequest* request;
     ProgressCallback* progress;
 };
+
+/* Argument i of the request as the command's 16-bit (I) or 32-bit (L)
+ * value; 0 when the request carries fewer arguments. */
+inline int16_t MacroArg16(const MacroCall& call, int i)
+{
+    return call.request && call.request->argCount > i ? static_cast<int16_t>(call.request->values[i]) : 0;
+}
+
+inline int32_t MacroArg32(const MacroCall& call, int i)
+{
+    return call.request && call.request->argCount > i ? static_cast<int32_t>(call.request->values[i]) : 0;
+}
 
 typedef LONG (*MacroHandler)(const MacroCall& call);
 

@@ -58,11 +58,6 @@ LONG refuse(const char* command, LONG code, const std::string& why)
     return pfx::SayRefusal(command, code, why);
 }
 
-int16_t arg16(const MacroCall& call, int i)
-{
-    return call.request && call.request->argCount > i ? static_cast<int16_t>(call.request->values[i]) : 0;
-}
-
 LONG_PTR argValue(const MacroCall& call, int i)
 {
     return call.request && call.request->argCount > i ? call.request->values[i] : 0;
@@ -251,8 +246,8 @@ LONG vthist32::serveVtHstMove(const MacroCall& call)
     if (!w.view.dialog)
         return windowCommand("VtHstMove");
     const Quiet quiet(w);
-    SetWindowPos(
-        w.view.dialog, nullptr, arg16(call, 0), arg16(call, 1), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(w.view.dialog, nullptr, MacroArg16(call, 0), MacroArg16(call, 1), 0, 0,
+        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return 0;
 }
 
@@ -266,7 +261,7 @@ LONG vthist32::serveVtHstSize(const MacroCall& call)
     HistoWindow& w = currentRecord();
     if (!w.view.dialog)
         return windowCommand("VtHstSize");
-    const int width = arg16(call, 0), height = arg16(call, 1);
+    const int width = MacroArg16(call, 0), height = MacroArg16(call, 1);
     if (width <= 0 || height <= 0)
         return refuse("VtHstSize", MCR_BAD_ARGUMENT,
             "the size " + std::to_string(width) + " x " + std::to_string(height) + " is not a window's");
@@ -320,8 +315,8 @@ LONG vthist32::serveVtHstScale(const MacroCall& call)
     if (askInWindow(currentRecord(), 1310))
         return 0;
     HistogramRecord& r = currentRecord().histo;
-    const int axis = arg16(call, 0);
-    const bool manual = arg16(call, 1) == 0;
+    const int axis = MacroArg16(call, 0);
+    const bool manual = MacroArg16(call, 1) == 0;
     const double low = argFloat(call, 2), high = argFloat(call, 3);
     if (axis == 0) {
         r.xLow = low;
@@ -343,7 +338,7 @@ LONG vthist32::serveVtHstScale(const MacroCall& call)
 LONG vthist32::serveVtHstSelect(const MacroCall& call)
 {
     HistoTask& t = taskOf();
-    const int index = arg16(call, 0);
+    const int index = MacroArg16(call, 0);
     if (index < 0 || index >= kMaxHistograms)
         return refuse("VtHstSelect", MCR_BAD_ARGUMENT,
             "the histogram index " + std::to_string(index) + " is not one of 0 to "
@@ -362,7 +357,7 @@ LONG vthist32::serveVtHstSetAttr(const MacroCall& call)
 {
     HistoWindow& w = currentRecord();
     HistogramRecord& r = w.histo;
-    const int attribute = arg16(call, 0), value = arg16(call, 1);
+    const int attribute = MacroArg16(call, 0), value = MacroArg16(call, 1);
     const bool on = value != 0;
     switch (attribute) {
     case kColourModel:
@@ -441,8 +436,8 @@ LONG vthist32::serveVtHstUpdate(const MacroCall&)
 LONG vthist32::serveVtHstGet(const MacroCall& call)
 {
     HistoTask& t = taskOf();
-    const int item = arg16(call, 0);
-    const int argument = arg16(call, 1);
+    const int item = MacroArg16(call, 0);
+    const int argument = MacroArg16(call, 1);
     HistoWindow* w = t.current();
     if (item == kGetWindow) {
         const int16_t slot = static_cast<int16_t>(w ? t.currentSlot() : -1);

@@ -61,11 +61,6 @@ LONG refuse(const char* command, LONG code, const std::string& why)
     return pfx::SayRefusal(command, code, why);
 }
 
-int16_t arg16(const MacroCall& call, int i)
-{
-    return call.request && call.request->argCount > i ? static_cast<int16_t>(call.request->values[i]) : 0;
-}
-
 // The low 16 bits of argument i, unsigned, as the remembered line keeps
 // the coordinates.
 LONG argUnsigned16(const MacroCall& call, int i)
@@ -391,7 +386,7 @@ LONG ProfileTool::beginCommand(const MacroCall& call)
         t->remembered
             = {argUnsigned16(call, 0), argUnsigned16(call, 1), argUnsigned16(call, 2), argUnsigned16(call, 3)};
     const bool needsRecord
-        = call.command != kCreateCommand && !(call.command == kGetCommand && arg16(call, 0) == kGetWindow);
+        = call.command != kCreateCommand && !(call.command == kGetCommand && MacroArg16(call, 0) == kGetWindow);
     if (needsRecord && !t->current()) {
         const MacroHandlerEntry* entry = std::find_if(std::begin(vtprof32::kMacroExecFunctionHandlers),
             std::end(vtprof32::kMacroExecFunctionHandlers),
@@ -484,8 +479,8 @@ LONG vtprof32::serveVtProfMove(const MacroCall& call)
     if (!w.view.dialog)
         return windowCommand("VtProfMove");
     const Quiet quiet(w);
-    SetWindowPos(
-        w.view.dialog, nullptr, arg16(call, 0), arg16(call, 1), 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(w.view.dialog, nullptr, MacroArg16(call, 0), MacroArg16(call, 1), 0, 0,
+        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return 0;
 }
 
@@ -499,7 +494,7 @@ LONG vtprof32::serveVtProfSize(const MacroCall& call)
     ProfileWindow& w = currentRecord();
     if (!w.view.dialog)
         return windowCommand("VtProfSize");
-    const int width = arg16(call, 0), height = arg16(call, 1);
+    const int width = MacroArg16(call, 0), height = MacroArg16(call, 1);
     if (width <= 0 || height <= 0)
         return refuse("VtProfSize", MCR_BAD_ARGUMENT,
             "the size " + std::to_string(width) + " x " + std::to_string(height) + " is not a window's");
@@ -548,7 +543,7 @@ LONG vtprof32::serveVtProfSave(const MacroCall& call)
 LONG vtprof32::serveVtProfSelect(const MacroCall& call)
 {
     ProfileTask& t = taskOf();
-    const int index = arg16(call, 0);
+    const int index = MacroArg16(call, 0);
     if (index < 0 || index >= kMaxProfiles)
         return refuse("VtProfSelect", MCR_BAD_ARGUMENT,
             "the profile index " + std::to_string(index) + " is not one of 0 to " + std::to_string(kMaxProfiles - 1));
@@ -568,7 +563,7 @@ LONG vtprof32::serveVtProfSetAttr(const MacroCall& call)
     ProfileWindow& w = currentRecord();
     ProfileRecord& r = w.profile;
     const Quiet quiet(w);
-    const int attribute = arg16(call, 0), value = arg16(call, 1);
+    const int attribute = MacroArg16(call, 0), value = MacroArg16(call, 1);
     const bool on = value != 0;
     if (attribute == kColourModel) {
         SetProfileColorModel(t, w, value + 1);
@@ -635,8 +630,8 @@ LONG vtprof32::serveVtProfUpdate(const MacroCall&)
 LONG vtprof32::serveVtProfGet(const MacroCall& call)
 {
     ProfileTask& t = taskOf();
-    const int item = arg16(call, 0);
-    const int index = arg16(call, 1);
+    const int item = MacroArg16(call, 0);
+    const int index = MacroArg16(call, 1);
     if (item == kGetWindow) {
         const int16_t slot = static_cast<int16_t>(t.current() ? t.currentSlot() : -1);
         return output(call, 2, &slot, sizeof slot, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
@@ -689,7 +684,7 @@ LONG vtprof32::serveVtProfSetFreeForm(const MacroCall& call)
     ProfileTask& t = taskOf();
     ProfileWindow& w = currentRecord();
     const Quiet quiet(w);
-    const LONG count = arg16(call, 0);
+    const LONG count = MacroArg16(call, 0);
     const auto* points = reinterpret_cast<const POINT*>(argValue(call, 1));
     if (count < 0)
         return refuse("VtProfSetFreeForm", MCR_BAD_ARGUMENT, "the count " + std::to_string(count) + " is negative");

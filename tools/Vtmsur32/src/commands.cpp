@@ -56,16 +56,6 @@ LONG refuse(const char* command, LONG code, const std::string& why)
     return pfx::SayRefusal(command, code, why);
 }
 
-int16_t arg16(const MacroCall& call, int i)
-{
-    return call.request && call.request->argCount > i ? static_cast<int16_t>(call.request->values[i]) : 0;
-}
-
-int32_t arg32(const MacroCall& call, int i)
-{
-    return call.request && call.request->argCount > i ? static_cast<int32_t>(call.request->values[i]) : 0;
-}
-
 float argSingle(const MacroCall& call, int i)
 {
     return call.request && call.request->argCount > i
@@ -281,8 +271,8 @@ void removeUnbound(CkGraphOverlay& overlay, const MeasurementDocument& d, const 
 LONG addFeature(const MacroCall& call)
 {
     const char* command = "VtMeasAdd";
-    const int code = arg16(call, 0);
-    const int32_t count = arg32(call, 1);
+    const int code = MacroArg16(call, 0);
+    const int32_t count = MacroArg32(call, 1);
     const AddKind* k
         = std::find_if(std::begin(kAddKinds), std::end(kAddKinds), [&](const AddKind& a) { return a.code == code; });
     if (k == std::end(kAddKinds))
@@ -545,8 +535,8 @@ LONG statistics(const MacroCall& call, MeasurementDocument& d, int selector)
 LONG getCommand(const MacroCall& call)
 {
     const char* command = "VtMeasGet";
-    const int what = arg16(call, 0);
-    const int index = arg32(call, 1);
+    const int what = MacroArg16(call, 0);
+    const int index = MacroArg32(call, 1);
     ToolState& s = stateOf();
     if (what >= 1000) {
         const int code = what - 1000;
@@ -708,8 +698,8 @@ LONG vtmsur32::serveVtMeasAttr(const MacroCall& call)
 {
     return serve("VtMeasAttr", [&]() -> LONG {
         ToolState& s = stateOf();
-        const int attribute = arg16(call, 0);
-        const int32_t value = arg32(call, 1);
+        const int attribute = MacroArg16(call, 0);
+        const int32_t value = MacroArg32(call, 1);
         if (attribute == 50) {
             s.displayFeatures = value != 0;
             if (const HWND window = pfx::ActiveWindow(taskOf().MainWindow()))
@@ -739,7 +729,7 @@ LONG vtmsur32::serveVtMeasDelete(const MacroCall& call)
 {
     return serve("VtMeasDelete", [&]() -> LONG {
         const char* command = "VtMeasDelete";
-        const int which = arg16(call, 0);
+        const int which = MacroArg16(call, 0);
         MeasurementTask& t = taskOf();
         MeasurementDocument* d = currentSet(command);
         if (!d)
@@ -807,7 +797,7 @@ LONG vtmsur32::serveVtMeasMinimize(const MacroCall&)
 LONG vtmsur32::serveVtMeasMove(const MacroCall& call)
 {
     return serve("VtMeasMove", [&]() -> LONG {
-        const int32_t x = arg32(call, 0), y = arg32(call, 1);
+        const int32_t x = MacroArg32(call, 0), y = MacroArg32(call, 1);
         const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
         if (x < -307 || x > width || y < 0 || y > height)
             return refuse("VtMeasMove", kBad,
@@ -830,7 +820,7 @@ LONG vtmsur32::serveVtMeasSaveData(const MacroCall& call)
 {
     return serve("VtMeasSaveData", [&]() -> LONG {
         const char* command = "VtMeasSaveData";
-        const SaveDataChoice choice = DecodeSaveDataFlags(arg32(call, 1));
+        const SaveDataChoice choice = DecodeSaveDataFlags(MacroArg32(call, 1));
         if (!choice.valid)
             return refuse(command, kBad, choice.why);
         MeasurementTask& t = taskOf();
@@ -876,7 +866,7 @@ LONG vtmsur32::serveVtMeasSaveOutline(const MacroCall& call)
 LONG vtmsur32::serveVtMeasShow(const MacroCall& call)
 {
     return serve("VtMeasShow", [&]() -> LONG {
-        const int code = arg16(call, 0);
+        const int code = MacroArg16(call, 0);
         MeasurementTask& t = taskOf();
         if (code == 0) {
             // The tool is put away: no tool, nothing selected, the window
@@ -891,7 +881,7 @@ LONG vtmsur32::serveVtMeasShow(const MacroCall& call)
 LONG vtmsur32::serveVtMeasSize(const MacroCall& call)
 {
     return serve("VtMeasSize", [&]() -> LONG {
-        const int32_t w = arg32(call, 0), h = arg32(call, 1);
+        const int32_t w = MacroArg32(call, 0), h = MacroArg32(call, 1);
         if (w < 440 || w > 10000 || h < 308 || h > 10000)
             return refuse("VtMeasSize", kBad,
                 std::to_string(w) + " x " + std::to_string(h) + " is outside 440..10000 x 308..10000");
@@ -906,8 +896,8 @@ LONG vtmsur32::serveVtMeasSize(const MacroCall& call)
 LONG vtmsur32::serveVtMeasTag(const MacroCall& call)
 {
     return serve("VtMeasTag", [&]() -> LONG {
-        const int index = arg16(call, 0);
-        const bool on = arg32(call, 1) != 0;
+        const int index = MacroArg16(call, 0);
+        const bool on = MacroArg32(call, 1) != 0;
         MeasurementDocument* d = currentSet("VtMeasTag");
         if (!d)
             return kNoSet;
@@ -943,7 +933,7 @@ LONG vtmsur32::serveVtMeasTool(const MacroCall& call)
 {
     return serve("VtMeasTool", [&]() -> LONG {
         MeasurementTask& t = taskOf();
-        const int code = arg16(call, 0);
+        const int code = MacroArg16(call, 0);
         if (code == MEAS_NOTOOL) {
             ResetTool(t);
             return 0;
@@ -968,7 +958,7 @@ LONG vtmsur32::serveVtMeasGet(const MacroCall& call)
 LONG vtmsur32::serveVtMeasLoad(const MacroCall& call)
 {
     return serve("VtMeasLoad", [&]() -> LONG {
-        const int32_t mode = arg32(call, 1);
+        const int32_t mode = MacroArg32(call, 1);
         if (mode != MLOAD_INTERACTIVE && mode != MLOAD_RELOAD)
             return refuse("VtMeasLoad", kBad, "the load mode " + std::to_string(mode) + " is not 1 or 2");
         MeasurementTask& t = taskOf();
@@ -1033,8 +1023,8 @@ LONG vtmsur32::serveVtMeasAddMeasure(const MacroCall& call)
         // The nominal value and the tolerances as given: the statement the
         // table records carries the tolerances themselves.
         MeasurementTask& t = taskOf();
-        const int added = AddEntryWithValues(
-            t, *d, arg16(call, 0), arg32(call, 1), argSingle(call, 2), argSingle(call, 3), argSingle(call, 4), command);
+        const int added = AddEntryWithValues(t, *d, MacroArg16(call, 0), MacroArg32(call, 1), argSingle(call, 2),
+            argSingle(call, 3), argSingle(call, 4), command);
         if (added >= 0)
             if (MeasurementsPage* page = MeasurementsPageOf(t))
                 page->RefreshMeasurementTable(false);
@@ -1045,7 +1035,7 @@ LONG vtmsur32::serveVtMeasAddMeasure(const MacroCall& call)
 LONG vtmsur32::serveVtMeasDelMeasure(const MacroCall& call)
 {
     return serve("VtMeasDelMeasure", [&]() -> LONG {
-        const int index = arg16(call, 0);
+        const int index = MacroArg16(call, 0);
         MeasurementTask& t = taskOf();
         const MeasurementDocument* d = t.activeDocument(false);
         if (!DeleteTableEntry(t, d, index))
@@ -1079,8 +1069,8 @@ LONG vtmsur32::serveVtMeasAttrStr(const MacroCall& call)
 {
     return serve("VtMeasAttrStr", [&]() -> LONG {
         const char* command = "VtMeasAttrStr";
-        const int attribute = arg16(call, 0);
-        const int index = arg32(call, 1);
+        const int attribute = MacroArg16(call, 0);
+        const int index = MacroArg32(call, 1);
         const char* text = argText(call, 2);
         if (!text)
             return refuse(command, kBad, "no text is given");
@@ -1109,7 +1099,7 @@ LONG vtmsur32::serveVtMeasGetHit(const MacroCall& call)
 {
     return serve("VtMeasGetHit", [&]() -> LONG {
         const char* command = "VtMeasGetHit";
-        const int code = arg16(call, 0);
+        const int code = MacroArg16(call, 0);
         const char* prompt = argText(call, 1);
         MeasurementTask& t = taskOf();
         const MeasurementDocument* d = t.activeDocument(false);

@@ -30,16 +30,6 @@ LONG refuse(const char* command, LONG code, const std::string& why)
     return pfx::SayRefusal(command, code, why);
 }
 
-int16_t arg16(const MacroCall& call, int i)
-{
-    return call.request && call.request->argCount > i ? static_cast<int16_t>(call.request->values[i]) : 0;
-}
-
-int32_t arg32(const MacroCall& call, int i)
-{
-    return call.request && call.request->argCount > i ? static_cast<int32_t>(call.request->values[i]) : 0;
-}
-
 // The output block of argument i with room for `bytes`, null (said) otherwise.
 void* output(const MacroCall& call, int i, size_t bytes, const char* command)
 {
@@ -107,7 +97,7 @@ LONG vtmsur32::serveVtDistShow(const MacroCall&)
 LONG vtmsur32::serveVtDistTool(const MacroCall& call)
 {
     return serve([&](DistanceTask& t) -> LONG {
-        const int code = arg16(call, 0);
+        const int code = MacroArg16(call, 0);
         const int r = t.setTool(code);
         if (r < 0)
             return refuse("VtDistTool", r, "the tool " + std::to_string(code) + " is none of -1, 26 and 100");
@@ -118,8 +108,8 @@ LONG vtmsur32::serveVtDistTool(const MacroCall& call)
 LONG vtmsur32::serveVtDistTag(const MacroCall& call)
 {
     return serve([&](DistanceTask& t) -> LONG {
-        const int index = arg16(call, 0);
-        const bool select = arg16(call, 1) != 0;
+        const int index = MacroArg16(call, 0);
+        const bool select = MacroArg16(call, 1) != 0;
         if (!t.currentSet)
             return refuse("VtDistTag", kNoDistances, "the image has no distances");
         MeasurementFeature* f = index == -1 ? nullptr : distanceAt(t, index);
@@ -151,7 +141,7 @@ LONG vtmsur32::serveVtDistTag(const MacroCall& call)
 LONG vtmsur32::serveVtDistGetLong(const MacroCall& call)
 {
     return serve([&](DistanceTask& t) -> LONG {
-        const int attribute = arg16(call, 0);
+        const int attribute = MacroArg16(call, 0);
         const DistanceSettings& s = t.settings;
         int32_t value = 0;
         switch (attribute) {
@@ -193,8 +183,8 @@ LONG vtmsur32::serveVtDistGetLong(const MacroCall& call)
 LONG vtmsur32::serveVtDistSetLong(const MacroCall& call)
 {
     return serve([&](DistanceTask& t) -> LONG {
-        const int attribute = arg16(call, 0);
-        const int32_t value = arg32(call, 1);
+        const int attribute = MacroArg16(call, 0);
+        const int32_t value = MacroArg32(call, 1);
         DistanceSettings& s = t.settings;
         switch (attribute) {
         case 1:
@@ -240,7 +230,7 @@ LONG vtmsur32::serveVtDistSetLong(const MacroCall& call)
 LONG vtmsur32::serveVtDistDelete(const MacroCall& call)
 {
     return serve([&](DistanceTask& t) -> LONG {
-        const int index = arg16(call, 0);
+        const int index = MacroArg16(call, 0);
         if (!t.currentSet)
             return refuse("VtDistDelete", kNoDistances, "the image has no distances");
         if (index == -2) {
@@ -266,8 +256,8 @@ LONG vtmsur32::serveVtDistDelete(const MacroCall& call)
 LONG vtmsur32::serveVtDistGetStr(const MacroCall& call)
 {
     return serve([&](DistanceTask& t) -> LONG {
-        const int attribute = arg16(call, 0);
-        const int index = arg16(call, 1);
+        const int attribute = MacroArg16(call, 0);
+        const int index = MacroArg16(call, 1);
         char* out = call.request && call.request->argCount > 2 ? MacroArgText(call.request, 2) : nullptr;
         if (!out)
             return refuse("VtDistGetStr", kBad, "no output text is given");
@@ -296,8 +286,8 @@ LONG vtmsur32::serveVtDistGetStr(const MacroCall& call)
 LONG vtmsur32::serveVtDistSetStr(const MacroCall& call)
 {
     return serve([&](DistanceTask& t) -> LONG {
-        const int attribute = arg16(call, 0);
-        const int index = arg16(call, 1);
+        const int attribute = MacroArg16(call, 0);
+        const int index = MacroArg16(call, 1);
         const char* text = call.request && call.request->argCount > 2 ? MacroArgText(call.request, 2) : nullptr;
         if (!text)
             return refuse("VtDistSetStr", kBad, "no text is given");
@@ -323,8 +313,8 @@ LONG vtmsur32::serveVtDistSetStr(const MacroCall& call)
 LONG vtmsur32::serveVtDistGetSng(const MacroCall& call)
 {
     return serve([&](DistanceTask& t) -> LONG {
-        const int attribute = arg16(call, 0);
-        const int second = arg16(call, 1);
+        const int attribute = MacroArg16(call, 0);
+        const int second = MacroArg16(call, 1);
         if (!t.currentSet)
             return refuse("VtDistGetSng", kNoDistances, "the image has no distances");
         MeasurementDocument& d = *t.currentSet;
