@@ -26,6 +26,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace vtmsur {
@@ -325,10 +326,64 @@ MeasurementFeature* makeBaseLine(MeasurementTask& task, CkGraphObj* object)
     return feature;
 }
 
-MeasurementFeature* createdOf(const MeasurementDocument* document, const FeatureTemplate& t)
-{
-    return document && t.created ? document->FindById(t.created) : nullptr;
-}
+// The features of the re-creation's document by id, and the templates by
+// their stored ids (in list order), so that finding the features a derived
+// one or a table entry names does not go through every template and every
+// feature each time.  Features are only added while the re-creation ends;
+// those it makes are added with `add`.
+class CreatedFeatures {
+public:
+    CreatedFeatures(const MeasurementDocument* document, const std::vector<FeatureTemplate>& templates)
+        : m_templates(templates)
+    {
+        if (document) {
+            m_features.reserve(static_cast<size_t>(document->Count()));
+            for (int i = 0; i < document->Count(); ++i)
+                if (MeasurementFeature* f = document->FeatureAt(i))
+                    m_features.emplace(f->id, f); // the first of an id, as FindById finds it
+        }
+        m_byStoredId.reserve(templates.size());
+        for (size_t i = 0; i < templates.size(); ++i)
+            m_byStoredId[templates[i].id].push_back(i);
+    }
+
+    void add(MeasurementFeature* f)
+    {
+        if (f)
+            m_features.emplace(f->id, f);
+    }
+
+    MeasurementFeature* of(const FeatureTemplate& t) const
+    {
+        if (!t.created)
+            return nullptr;
+        const auto found = m_features.find(t.created);
+        return found == m_features.end() ? nullptr : found->second;
+    }
+
+    // The first template before `end` stored with `id` whose feature was
+    // made, and that feature; null when there is none.
+    const FeatureTemplate* firstMade(int id, size_t end, MeasurementFeature** feature) const
+    {
+        const auto found = m_byStoredId.find(id);
+        if (found == m_byStoredId.end())
+            return nullptr;
+        for (size_t i : found->second) {
+            if (i >= end || i >= m_templates.size())
+                break;
+            if (MeasurementFeature* f = of(m_templates[i])) {
+                *feature = f;
+                return &m_templates[i];
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    const std::vector<FeatureTemplate>& m_templates;
+    std::unordered_map<int, MeasurementFeature*> m_features;
+    std::unordered_map<int, std::vector<size_t>> m_byStoredId;
+};
 
 } // namespace
 
@@ -622,6 +677,7 @@ void FinishTemplates(MeasurementTask& task, bool automatic)
         EndPerpendicular(task);
     s->templateCount = std::min(s->templateStep, static_cast<int>(s->templates.size()));
     std::vector<std::string> notMade;
+    CreatedFeatures made(document, s->templates);
 
     for (int i = 0; i < s->templateCount; ++i) {
         FeatureTemplate& t = s->templates[static_cast<size_t>(i)];
@@ -634,12 +690,8 @@ void FinishTemplates(MeasurementTask& task, bool automatic)
         s->collected.clear();
         bool all = true;
         for (int parent : t.parentIds) {
-            const MeasurementFeature* found = nullptr;
-            for (int j = 0; j < i && !found; ++j) {
-                const FeatureTemplate& earlier = s->templates[static_cast<size_t>(j)];
-                if (earlier.id == parent)
-                    found = createdOf(document, earlier);
-            }
+            MeasurementFeature* found = nullptr;
+            made.firstMade(parent, static_cast<size_t>(i), &found);
             if (found)
                 s->collected.push_back(found->id);
             else
@@ -653,31 +705,27 @@ void FinishTemplates(MeasurementTask& task, bool automatic)
             notMade.push_back(templateText(t) + " was not made: the image of its features is no longer the active one");
             continue;
         }
-        MeasurementFeature* made = CreateDerived(task, t.type);
-        if (!made) {
+        MeasurementFeature* product = CreateDerived(task, t.type);
+        if (!product) {
             notMade.push_back(templateText(t) + " was not made: it cannot be made from its features");
             continue;
         }
-        made->Rename(t.name);
-        t.created = made->id;
-        if (t.type == kKindDistance && made->SetDataCode(t.measure) == kMeasOk)
-            made->UpdateLabel(true);
+        product->Rename(t.name);
+        t.created = product->id;
+        made.add(product);
+        if (t.type == kKindDistance && product->SetDataCode(t.measure) == kMeasOk)
+            product->UpdateLabel(true);
     }
     s->collected.clear();
 
     for (const StoredEntry& entry : s->storedEntries) {
-        const FeatureTemplate* owner = nullptr;
-        for (const FeatureTemplate& t : s->templates)
-            if (t.id == entry.featureId && createdOf(document, t)) {
-                owner = &t;
-                break;
-            }
+        MeasurementFeature* feature = nullptr;
+        const FeatureTemplate* owner = made.firstMade(entry.featureId, s->templates.size(), &feature);
         if (!owner) {
             notMade.push_back("the measurement-table entry of feature " + std::to_string(entry.featureId)
                 + " (measurement " + std::to_string(entry.code) + ") was dropped: its feature was not made");
             continue;
         }
-        MeasurementFeature* feature = createdOf(document, *owner);
         MeasurementRow row;
         row.document = document;
         row.featureId = feature->id;
