@@ -37,10 +37,11 @@ CORIMG pattern()
 
 constexpr UINT kTool = 14130;
 
-// The modal dialog of `caption` that `bringUp` runs: placed beside the
-// frame (over its disabled owner the screen shows a modal dialog's client
-// area black), left to the dialog's loop for half a second, pictured, its
-// layout checked, then cancelled.
+// The modal dialog of `caption` that `bringUp` runs: placed wholly inside
+// the measurement window, to the right of the frame (its disabled owner),
+// left to the dialog's loop for half a second, pictured, its client area
+// checked for its face colour (not black: a window wholly inside another
+// once read back so) and its layout checked, then cancelled.
 struct ModalShot {
     const char* caption = nullptr;
     int ticks = 0;
@@ -70,8 +71,17 @@ void pictureModal(ToolScreenBase& run, const char* caption, const char* name, co
     g_shot = {caption, 0, [&](HWND dialog) {
                   shown = true;
                   vttest::XwdPicture pic;
-                  if (run.shoot(name, pic))
+                  if (run.shoot(name, pic)) {
+                      const RECT client = clientOnScreen(dialog);
+                      const int area = (client.right - client.left) * (client.bottom - client.top);
+                      const uint32_t face = GetSysColor(COLOR_BTNFACE);
+                      const uint32_t faceRgb = (GetRValue(face) << 16) | (GetGValue(face) << 8) | GetBValue(face);
+                      if (countColour(pic, client, faceRgb) < area / 2)
+                          run.fail("the dialog's client area is not drawn in the face colour");
+                      if (countColour(pic, client, 0) > area / 4)
+                          run.fail("the dialog's client area shows black");
                       checkLayout(run, dialog, pic);
+                  }
                   SendMessage(dialog, WM_COMMAND, IDCANCEL, 0);
               }};
     SetTimer(nullptr, 0, 100, onShotTick);

@@ -41,6 +41,10 @@ std::vector<HWND> childrenBottomUp(HWND h);
 template<class Done> void modalLoop(Done done);
 void runModal(const std::function<bool()>& done);
 
+// On an X server, every window made from now on takes the screen's own
+// colormap (see x11_colormap.cpp); elsewhere nothing.
+void useScreenColormaps();
+
 // Fills a Qt menu from a menu of the system layer; `choose` gets the id.
 void fillMenu(QMenu* qm, HMENU menu, HWND owner, const std::function<void(UINT)>& choose);
 

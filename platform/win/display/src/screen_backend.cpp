@@ -192,6 +192,7 @@ ScreenBackend::ScreenBackend()
     if (QGuiApplication::platformName() != QLatin1String("offscreen"))
         if (const QScreen* screen = QGuiApplication::primaryScreen())
             vtsys::harness::setScreenSize(screen->geometry().width(), screen->geometry().height());
+    useScreenColormaps();
     watchClipboard();
     if (const char* shot = std::getenv("VISTREL_SCREENSHOT"); shot && *shot) {
         m_shotPending = true;

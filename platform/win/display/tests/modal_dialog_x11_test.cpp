@@ -221,13 +221,10 @@ int modalDialogsOnScreen(const std::string& display)
 
 class ModalDialogOnX11 : public vttest::ManagedScreenTest { };
 
-// Disabled while the fault it shows is open: a top-level window that lies
-// wholly inside another of the program's windows reads back black from the
-// screen (xwd -root, and xwd -id of the window manager's frame), though
-// xwd -id of the window itself gives its face and texts; one that lies
-// over the desktop or only partly over another window shows whole.  Run it
-// with --gtest_also_run_disabled_tests.
-TEST_F(ModalDialogOnX11, DISABLED_ShowsItsFaceAndTextsOverAnyWindowOrNone)
+// xwd puts its picture together window by window after their colormaps:
+// while the program's windows shared a colormap of their own, one lying
+// wholly inside another read black.
+TEST_F(ModalDialogOnX11, ShowsItsFaceAndTextsOverAnyWindowOrNone)
 {
     runInOwnProcess(modalDialogsOnScreen);
 }
