@@ -403,7 +403,18 @@ void CkGraphObj::CreateLineRegion(CRgn& rgn, CPoint p1, CPoint p2)
 
 BOOL CkGraphObj::CanInvalidate()
 {
-    return m_pOwner != nullptr && m_pOwner->GetOwnerHwnd() != nullptr && !IsCategory(CAT_SYSTEM);
+    if (m_pOwner == nullptr || IsCategory(CAT_SYSTEM))
+        return FALSE;
+    const HWND owner = m_pOwner->GetOwnerHwnd();
+    if (owner == nullptr)
+        return FALSE;
+    // Nothing is added while the whole window waits to be painted (many
+    // objects made at once): the object's rectangle is not worked out.
+    RECT pending {}, client {};
+    if (GetUpdateRect(owner, &pending, FALSE) && GetClientRect(owner, &client) && pending.left <= client.left
+        && pending.top <= client.top && pending.right >= client.right && pending.bottom >= client.bottom)
+        return FALSE;
+    return TRUE;
 }
 
 void CkGraphObj::InvalidateObjRect(const CPoint& origin, const CSize& size)

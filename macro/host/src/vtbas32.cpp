@@ -88,9 +88,12 @@ void pumpMessages(bool repaint)
 
 void onYield()
 {
-    // The windows are repainted a few times a second while a macro runs.
+    // The windows are repainted a few times a second while a macro runs;
+    // without a screen nobody sees them until the macro asks (DoEvents) or
+    // ends.
     const auto now = std::chrono::steady_clock::now();
-    const bool repaint = std::chrono::duration<double>(now - host().lastRepaint).count() >= kRepaintInterval;
+    const bool repaint
+        = !vtsysIsHeadless() && std::chrono::duration<double>(now - host().lastRepaint).count() >= kRepaintInterval;
     if (repaint)
         host().lastRepaint = now;
     pumpMessages(repaint);

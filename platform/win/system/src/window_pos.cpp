@@ -612,6 +612,7 @@ VT_EXPORT BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
         return TRUE;
     if (IsRectEmpty(&r))
         return TRUE;
+    const bool newlyPending = !w->updatePending;
     if (w->updatePending) {
         UnionRect(&w->updateRect, &w->updateRect, &r);
     } else {
@@ -622,8 +623,11 @@ VT_EXPORT BOOL InvalidateRect(HWND hwnd, const RECT* rect, BOOL erase)
     if (erase)
         w->erasePending = true;
     backend::current().windowInvalidated(hwnd, rect);
-    if (auto q = queueOf(w->threadId))
-        q->wake();
+    // The window's thread was woken when its paint became due; it finds
+    // the paint still due whenever it next asks for a message.
+    if (newlyPending)
+        if (auto q = queueOf(w->threadId))
+            q->wake();
     return TRUE;
 }
 
