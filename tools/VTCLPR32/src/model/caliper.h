@@ -1,0 +1,307 @@
+// The caliper's records: the tool's settings, edge detectors and
+// measurements (shared by all images), and the per-image state with its
+// samplers, profiles and found edges.  Plain data: overlay objects and
+// windows are opaque handles here, owned and drawn by the tool.
+#ifndef VTCLPR32_CALIPER_H
+#define VTCLPR32_CALIPER_H
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CkGraphOverlay;
+class CkGraphObj;
+
+namespace clpr {
+
+// ---- Identifiers ----
+
+// The tagged data block of a core image that holds its caliper state.
+inline constexpr int32_t kImageStateTag = -885;
+// Overlay kind of the caliper's own overlay.
+inline constexpr int kOverlayKind = -885;
+
+// Overlay tool and shape identifiers.
+inline constexpr int kToolSelect = 32771;
+inline constexpr int kToolLine = 32772;      // CLPR_LINE
+inline constexpr int kToolCwCircle = 32774;  // CLPR_CWCIRCLE
+inline constexpr int kToolCcwCircle = 32784; // CLPR_CCWCIRCLE
+inline constexpr int kToolPolyline = 32775;  // CLPR_POLYLINE
+inline constexpr int kToolMarker = 32785;    // edge marker line
+
+// Sampler types as macros give them (VtClprCreateSampler).
+enum SamplerType : int { kLine = 0, kCwCircle = 1, kCcwCircle = 2, kPolyline = 3 };
+// The shape identifier of a sampler type, or 0 for an unknown type.
+int ShapeOfType(int type);
+// The sampler type of a shape identifier, or -1.
+int TypeOfShape(int shape);
+
+// Detector kinds and derivative styles.
+enum DetectorKind : int { kNotChosen = -1, kDerivative = 0, kPatternMatch = 1 };
+enum DerivativeStyle : int { kPeak = 0, kValley = 1, kRising = 2, kFalling = 3 };
+inline constexpr int kDefaultMatchLevel = 50;
+
+// Measurement kinds.
+enum MeasurementKind : int { kPosX = 0, kPosY = 1, kDist = 2, kDist1 = 3, kDist2 = 4 };
+
+// Attribute codes of the set and get commands.
+enum Attribute : int {
+    kAutoRefresh = 200,
+    kCircleOrigin = 201,
+    kDetName = 301,
+    kDetLabel = 302,
+    kDetColor = 303,
+    kDetOffset = 304,
+    kDetStyle = 305,
+    kDetThreshold = 306,
+    kDetSens = 307,
+    kOptSmoothing = 310,
+    kOptThickness = 311,
+    kOptApplyICal = 312,
+    kOptApplySCal = 313,
+    kOptAutoScale = 314,
+    kOptShowLabel = 315,
+    kOptShowNumber = 316,
+    kOptPrecision = 317,
+    kOptLoadAsTemplate = 318,
+};
+
+// Results of the entries.
+inline constexpr long kUnknown = -5;     // unknown command or value
+inline constexpr long kNoImage = -6;     // no active image, image state or overlay
+inline constexpr long kBad = -7;         // bad argument, name or index
+inline constexpr long kNoMemory = -8;    // task, window or overlay not made
+inline constexpr long kMissing = -10;    // no such sampler, detector, measurement or table
+inline constexpr long kTooSmall = -11;   // more values than the output holds
+inline constexpr long kNotBuilt = -1000; // the command is not served yet
+
+// The name a new detector gets.
+inline constexpr const char* kUntitled = "Untitled";
+
+struct PointF {
+    float x = 0;
+    float y = 0;
+    bool operator==(const PointF&) const = default;
+};
+
+struct PointI {
+    int x = 0;
+    int y = 0;
+    bool operator==(const PointI&) const = default;
+};
+
+// ---- The tool's settings (section "Caliper") ----
+
+struct CaliperSettings {
+    int smoothing = 39;          // "Smoothing": taps of the Gaussian kernel; below 2 none
+    int thickness = 1;           // "Thickness": samples across the path averaged
+    int applyICal = 0;           // "ApplyICal": profile through the intensity calibration
+    int applySCal = 0;           // "ApplySCal": paths and distances calibrated
+    int autoScale = 0;           // "AutoScale": profile chart scaled to the profile
+    std::string nextLabel = "A"; // "Label": label of the next new detector
+    uint32_t defaultColor = 255; // "Color": COLORREF of a new detector (red)
+    int precision = 2;           // "Precision": decimals shown and written
+    int showLabel = 1;           // "ShowLabel": markers labelled
+    int showNumber = 0;          // "ShowNumber": labels carry the edge number
+    int loadAsTemplate = 0;      // "LoadAsTemplate": settings files load as a template
+    int autoRefresh = 0;         // attribute 200: every set re-evaluates (not stored)
+};
+
+// ---- Edge detectors ----
+
+struct EdgeDetector {
+    std::string name;                           // unique among the task's detectors
+    uint32_t color = 255;                       // COLORREF of its markers
+    std::string label;                          // one letter 'A'-'Z'
+    int kind = kNotChosen;                      // DetectorKind
+    int offset = 0;                             // added to every edge position, in samples
+    int sensitivity = 0;                        // contrast threshold of peaks and valleys, percent
+    int styleOrLevel = 0;                       // derivative: DerivativeStyle; pattern: level 0-100
+    std::optional<std::vector<double>> pattern; // pattern detectors: percent of the range
+
+    bool isPattern() const { return kind == kPatternMatch; }
+    // Copies the settings of `source`; its pattern only when it is a
+    // pattern detector (the target's pattern is then replaced).
+    void assign(const EdgeDetector& source);
+    // Same settings (the pattern compared for pattern detectors).
+    bool sameAs(const EdgeDetector* other) const;
+    // "name (label)".
+    std::string displayText() const;
+};
+
+// A new detector: "Untitled", the task's next label (which then advances,
+// held at 'Z'), the task's colour, kind not chosen.
+EdgeDetector NewDetector(CaliperSettings& settings);
+
+// ---- Measurements ----
+
+struct CaliperMeasurement {
+    int kind = kDist;                        // MeasurementKind
+    const EdgeDetector* detector1 = nullptr; // of the task's list
+    const EdgeDetector* detector2 = nullptr; // kDist2 only
+};
+
+// ---- What the tool shares by all images ----
+
+struct CaliperTaskData : CaliperSettings {
+    // Owned; order significant (each sampler keeps one edge list per
+    // detector in this order).  Held by pointer: measurements and markers
+    // refer to them.
+    std::vector<std::unique_ptr<EdgeDetector>> detectors;
+    std::vector<CaliperMeasurement> measurements;
+
+    // Index of a detector in `detectors`, or -1.
+    int detectorIndex(const EdgeDetector* detector) const;
+    // The detector of that name, or null.
+    EdgeDetector* detectorNamed(const std::string& name) const;
+    // Whether a measurement uses `detector`.
+    bool detectorInUse(const EdgeDetector* detector) const;
+};
+
+// ---- Samplers ----
+
+// Edge positions along a sampler as fractional sample indices.
+using EdgeList = std::vector<double>;
+
+struct CaliperImageState;
+
+struct Sampler {
+    Sampler(CaliperImageState& owner, const void* createdBy, CkGraphObj* outlineObject, int outlineShape,
+        std::string samplerName);
+    Sampler(const Sampler&) = delete;
+    Sampler& operator=(const Sampler&) = delete;
+
+    CaliperImageState* state;            // the owner
+    const void* window;                  // the caliper window that made it
+    CkGraphObj* outline;                 // the overlay object of the path
+    int shape;                           // its shape identifier (kToolLine ...)
+    std::vector<EdgeDetector> detectors; // copies taken when edges were last found
+    CkGraphObj* arrow = nullptr;         // circles: the arrowhead
+    double startAngle = 90.0;            // circles: where the path starts, degrees
+    int serial = -1;
+    std::vector<PointF> path;    // one point per sample; calibrated units when applied
+    int count = 0;               // number of samples
+    std::vector<double> profile; // count values
+    std::string name = " ";
+    std::array<double, 2> intensityRange {0, 255};
+    std::array<double, 2> profileRange {0, 255};
+    double step = 1.0; // distance between samples
+    std::vector<double> derivative1, derivative2, work;
+    std::vector<EdgeList> edges; // one per task detector, task order
+    bool derivativesHoldScores = false;
+    bool edgesEdited = false;
+
+    bool isCircle() const { return shape == kToolCwCircle || shape == kToolCcwCircle; }
+    // Forgets the found edges and the detector copies.
+    void dropDetectors();
+};
+
+// ---- Per-image state (data block -885 of the image) ----
+
+struct CaliperImageState {
+    CkGraphOverlay* overlay = nullptr;
+    std::vector<std::unique_ptr<Sampler>> samplers;
+    CkGraphObj* selectedObject = nullptr; // outline of the current sampler
+    int samplerSerial = -1;
+    int lineCount = 0, circleCount = 0, polylineCount = 0;
+    std::array<float, 2> calScale {1, 1};
+    std::array<float, 2> calOrigin {0, 0};
+    std::vector<double> kernel; // empty: none
+    int32_t image = -1;         // core image handle
+    int evaluatedFrame = 0;
+
+    // A new sampler at the end; `samplerSerial` raised and copied into it.
+    Sampler& addSampler(const void* window, CkGraphObj* outline, int shape, std::string name);
+    // Index of the current sampler (whose outline is `selectedObject`), or -1.
+    int currentIndex() const;
+    Sampler* current() const;
+    // Index of `sampler`, or -1.
+    int indexOf(const Sampler* sampler) const;
+    // The sampler whose serial is given, or null.
+    Sampler* withSerial(int serial) const;
+};
+
+// Markers and outlines carry this as their overlay user data.
+struct MarkerTag {
+    enum Kind : int { kOutline = 0, kArrow = 1, kMarker = 3 };
+    int kind = kOutline;
+    CkGraphObj* object = nullptr;
+    const EdgeDetector* detector = nullptr; // markers
+    Sampler* sampler = nullptr;
+    int edgeIndex = -1; // markers
+};
+
+// The arrowhead of a circle sampler whose outline has the bounding
+// rectangle (left, top, right, bottom): a closed polygon of five points.
+std::array<PointI, 5> ArrowPoints(int left, int top, int right, int bottom, double startAngle, bool clockwise);
+
+// ---- Implemented apart (see each file) ----
+
+// A plain grey image as sampling reads it: `width` x `height` values row by row.
+struct ImageView {
+    int width = 0;
+    int height = 0;
+    const double* values = nullptr;
+};
+
+// sampling.cpp: the Gaussian kernel of `taps` values (empty below 2).
+std::vector<double> GaussianKernel(int taps);
+// sampling.cpp: the sample points of a path of `shape` through `vertices`.
+std::vector<PointF> PathPoints(int shape, const std::vector<PointF>& vertices, double startAngle);
+// sampling.cpp: path, count, profile, ranges and step of `sampler` from the image.
+bool ReadProfile(Sampler& sampler, const ImageView& image, const CaliperTaskData& task);
+// sampling.cpp: the image point (pixels) at a fractional sample index.
+PointF PointAt(const Sampler& sampler, double position);
+
+// edges.cpp: the profile smoothed with `kernel`.
+std::vector<double> Smooth(const std::vector<double>& profile, const std::vector<double>& kernel);
+// edges.cpp: derivative1 and derivative2 of the sampler's profile.
+void Derivatives(Sampler& sampler);
+// edges.cpp: the edges `detector` finds on the sampler (drawn on its side `detectorIndex`).
+EdgeList FindEdges(Sampler& sampler, const EdgeDetector& detector, int detectorIndex);
+// edges.cpp: copies of all detectors into the sampler and every edge list found.
+void FindAllEdges(Sampler& sampler, const CaliperTaskData& task);
+
+// measure.cpp: the values of a measurement on one sampler.
+std::vector<double> MeasurementValues(
+    const CaliperMeasurement& measurement, const Sampler& sampler, const CaliperTaskData& task);
+// measure.cpp: the measurement's title ("Dist(A)" and the like).
+std::string MeasurementTitle(const CaliperMeasurement& measurement);
+
+// markers.cpp: the nearest sample to `point` on the sampler's path within
+// `tolerance` pixels, or -1.
+int NearestSample(const Sampler& sampler, PointF point, double tolerance);
+// markers.cpp: an edge of detector `detectorIndex` at `position`, kept in order; marks edgesEdited.
+bool AddEdge(Sampler& sampler, int detectorIndex, double position);
+// markers.cpp: removes edge `edgeIndex` of detector `detectorIndex`; marks edgesEdited.
+bool RemoveEdge(Sampler& sampler, int detectorIndex, int edgeIndex);
+
+// cpsfile.cpp: what a settings file holds, apart from the overlay.
+struct SamplerRecord {
+    int shape = kToolLine;
+    std::string name;
+    std::vector<PointI> vertices;
+    double startAngle = 90.0;
+    std::vector<EdgeList> edges;
+};
+struct MeasurementRecord {
+    int kind = kDist;
+    std::string detector1, detector2;
+};
+struct CaliperSettingsFile {
+    CaliperSettings settings;
+    std::vector<EdgeDetector> detectors;
+    std::vector<MeasurementRecord> measurements;
+    std::vector<SamplerRecord> samplers;
+};
+// cpsfile.cpp: reads a settings file; false with `error` in words.
+bool ReadSettingsFile(const std::string& path, CaliperSettingsFile& file, std::string& error);
+// cpsfile.cpp: writes a settings file whole (temporary file, then renamed).
+bool WriteSettingsFile(const std::string& path, const CaliperSettingsFile& file, std::string& error);
+
+} // namespace clpr
+
+#endif

@@ -1,0 +1,224 @@
+// The caliper's tool object, task and entries: InterfaceFunction shows the
+// caliper (code 1), MacroExecFunction serves the VtClpr commands through
+// the generated table, the client procedure brings the main program's
+// events to the task.  The task keeps the tool's settings under "Caliper"
+// and one state per image, attached to the image under tag -885.
+#include "clpr.h"
+
+#include "corimg.h"
+#include "vtclpr32_macro.h"
+#include "vtproto/apprequest.h"
+
+#include <algorithm>
+#include <iterator>
+#include <new>
+#include <string>
+
+PFX_DECLARE_CLIENT_PROC(Task1ClientProc);
+
+namespace clpr {
+
+void ReadSettings(HWND app, CaliperSettings& s)
+{
+    const CkSetting setting(app, kSection);
+    s.smoothing = setting.GetInt("Smoothing", s.smoothing);
+    s.thickness = setting.GetInt("Thickness", s.thickness);
+    s.applyICal = setting.GetInt("ApplyICal", s.applyICal);
+    s.applySCal = setting.GetInt("ApplySCal", s.applySCal);
+    s.autoScale = setting.GetInt("AutoScale", s.autoScale);
+    const std::string label = setting.GetString("Label", s.nextLabel.c_str());
+    const bool letter = label.size() == 1 && label[0] >= 'A' && label[0] <= 'Z';
+    s.nextLabel.assign(1, letter ? label[0] : 'A');
+    s.defaultColor = static_cast<uint32_t>(setting.GetInt("Color", static_cast<int>(s.defaultColor)));
+    s.precision = setting.GetInt("Precision", s.precision);
+    s.showLabel = setting.GetInt("ShowLabel", s.showLabel);
+    s.showNumber = setting.GetInt("ShowNumber", s.showNumber);
+    s.loadAsTemplate = setting.GetInt("LoadAsTemplate", s.loadAsTemplate);
+}
+
+void WriteSettings(HWND app, const CaliperSettings& s)
+{
+    CkSetting setting(app, kSection);
+    setting.SetInt("Smoothing", s.smoothing);
+    setting.SetInt("Thickness", s.thickness);
+    setting.SetInt("ApplyICal", s.applyICal);
+    setting.SetInt("ApplySCal", s.applySCal);
+    setting.SetInt("AutoScale", s.autoScale);
+    setting.SetString("Label", s.nextLabel.c_str());
+    setting.SetInt("Color", static_cast<int>(s.defaultColor));
+    setting.SetInt("Precision", s.precision);
+    setting.SetInt("ShowLabel", s.showLabel);
+    setting.SetInt("ShowNumber", s.showNumber);
+    setting.SetInt("LoadAsTemplate", s.loadAsTemplate);
+}
+
+LONG Refuse(const char* command, LONG code, const std::string& why)
+{
+    return pfx::SayRefusal(command, code, why);
+}
+
+// ---- The task ----
+
+CaliperTask::CaliperTask(HWND app)
+    : CkPluginTask(app, kSection)
+{
+    ReadSettings(app, *this);
+    RegisterClient(CLIENT_TYPE_FOLLOWS, &Task1ClientProc);
+}
+
+CaliperTask::~CaliperTask()
+{
+    close();
+}
+
+void CaliperTask::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    WriteSettings(MainWindow(), *this);
+    while (!m_states.empty())
+        dropState(m_states.begin()->first);
+    UnregisterClient();
+}
+
+BOOL CaliperTask::OnShowTaskDlg(BOOL show)
+{
+    if (!show)
+        shownPage = 0;
+    else if (shownPage == 0)
+        shownPage = 1;
+    return TRUE;
+}
+
+int CaliperTask::ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    return CkPluginTask::ClientProc(window, slot, flag, event, wParam, lParam);
+}
+
+LRESULT CaliperTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case TE_IMAGE_CLOSED:
+        dropState(pfx::WindowImage(MainWindow(), EventWindow()));
+        return 0;
+    case TE_APP_EXIT:
+        close();
+        return 0;
+    default:
+        return DefTaskProc(message, wParam, lParam);
+    }
+}
+
+CaliperImageState* CaliperTask::stateOf(CORIMG image, bool create)
+{
+    if (image < 0)
+        return nullptr;
+    const auto known = m_states.find(image);
+    LONG size = 0;
+    void* pointer = nullptr;
+    const bool tagged = CorImgGetDataSize(image, kImageStateTag, &size) == 0 && size == static_cast<LONG>(sizeof(void*))
+        && CorImgGetData(image, kImageStateTag, &pointer) == 0;
+    if (known != m_states.end() && tagged && pointer == known->second.get())
+        return known->second.get();
+    if (known != m_states.end())
+        m_states.erase(known); // the image lost its tag: a new state
+    if (!create)
+        return nullptr;
+    auto state = std::unique_ptr<CaliperImageState>(new (std::nothrow) CaliperImageState);
+    if (!state)
+        return nullptr;
+    state->image = image;
+    state->kernel = GaussianKernel(smoothing);
+    pointer = state.get();
+    if (CorImgSetLocalData(image, &pointer, static_cast<LONG>(sizeof pointer), kImageStateTag, -1) != 0)
+        return nullptr;
+    return m_states.emplace(image, std::move(state)).first->second.get();
+}
+
+CaliperImageState* CaliperTask::activeState(bool create)
+{
+    return stateOf(pfx::ActiveImage(MainWindow()), create);
+}
+
+void CaliperTask::dropState(CORIMG image)
+{
+    const auto it = m_states.find(image);
+    if (it == m_states.end())
+        return;
+    CorImgDeleteData(image, kImageStateTag);
+    m_states.erase(it);
+}
+
+// ---- The tool object ----
+
+CaliperTool::~CaliperTool()
+{
+    dropTask();
+}
+
+CaliperTask* CaliperTool::task(bool create)
+{
+    // A task of a main window that is gone serves nothing any more.
+    if (m_task.get() && !IsWindow(m_task.get()->MainWindow()))
+        dropTask();
+    if (!m_task.get() && create && MainWindow()) {
+        Start();
+        m_task.make(MainWindow());
+    }
+    return m_task.get();
+}
+
+void CaliperTool::dropTask()
+{
+    CaliperTask* t = m_task.release();
+    if (t)
+        t->close();
+    delete t;
+}
+
+CaliperTool& Tool()
+{
+    return pfx::The<CaliperTool>();
+}
+
+int CaliperTool::menu(const pfx::MenuCall& call)
+{
+    SetHost(call.mainWindow, call.progress);
+    if (call.code == -1)
+        return 0;
+    if (call.code != 1)
+        return -1;
+    CaliperTask* t = task(true);
+    if (!t)
+        return -1;
+    t->OnShowTaskDlg(TRUE);
+    return 0;
+}
+
+LONG CaliperTool::beginCommand(const MacroCall& call)
+{
+    if (call.mainWindow)
+        SetHost(call.mainWindow, Progress());
+    if (!task(true))
+        return Refuse("VTCLPR32", kNoMemory, "the caliper could not be started");
+    // Before any argument is looked at.
+    if (!pfx::ActiveWindow(call.mainWindow)) {
+        const auto& table = vtclpr32::kMacroExecFunctionHandlers;
+        const auto* entry = std::find_if(std::begin(table), std::end(table),
+            [&](const MacroHandlerEntry& e) { return static_cast<int>(e.command) == call.command; });
+        return Refuse(entry != std::end(table) ? entry->name : "VTCLPR32", kNoImage, "no image window is open");
+    }
+    return 0;
+}
+
+int CaliperTool::event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    return pfx::TaskEvent(task(false), window, slot, flag, event, wParam, lParam, [this] { dropTask(); });
+}
+
+} // namespace clpr
+
+PFX_INTERFACE_FUNCTION(clpr::CaliperTool)
+PFX_MACRO_ENTRY(MacroExecFunction, clpr::CaliperTool, vtclpr32::kMacroExecFunctionHandlers)
+PFX_CLIENT_PROC(Task1ClientProc, clpr::CaliperTool)
