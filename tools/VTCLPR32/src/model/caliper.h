@@ -265,19 +265,82 @@ EdgeList FindEdges(Sampler& sampler, const EdgeDetector& detector, int detectorI
 // edges.cpp: copies of all detectors into the sampler and every edge list found.
 void FindAllEdges(Sampler& sampler, const CaliperTaskData& task);
 
-// measure.cpp: the values of a measurement on one sampler.
+// measure.cpp: the values of a measurement on one sampler: positions (x or
+// y, in the path's units: calibrated when spatial calibration applies),
+// distances from the path's start, spacings of one detector's edges, or
+// from each edge of detector 1 to the next edge of detector 2.  Empty when
+// a detector it needs is not in the task's list (or the sampler has no
+// edge list for it yet) and for unknown kinds.
 std::vector<double> MeasurementValues(
     const CaliperMeasurement& measurement, const Sampler& sampler, const CaliperTaskData& task);
-// measure.cpp: the measurement's title ("Dist(A)" and the like).
+// measure.cpp: the same on the current sampler of `state`; empty without a
+// state or a current sampler.
+std::vector<double> CurrentMeasurementValues(
+    const CaliperMeasurement& measurement, const CaliperImageState* state, const CaliperTaskData& task);
+// measure.cpp: the measurement's column title ("A.x", "A.y", "A", "A - A",
+// "A - B" with the detectors' names).
 std::string MeasurementTitle(const CaliperMeasurement& measurement);
+// measure.cpp: the title right-aligned in a field of `precision` + 10 characters.
+std::string AlignedMeasurementTitle(const CaliperMeasurement& measurement, int precision);
+// measure.cpp: the measurement's line in the definition dialog, from the
+// detectors' display texts ("A (A)", "A (A)\tB (B)"); empty while a
+// detector it needs is not set.
+std::string MeasurementListText(const CaliperMeasurement& measurement);
 
-// markers.cpp: the nearest sample to `point` on the sampler's path within
-// `tolerance` pixels, or -1.
+// markers.cpp: a click in image pixels as a point in the units of the
+// state's sampler paths (calibrated with calScale and calOrigin).
+PointF ClickOnPath(const CaliperImageState& state, PointI click);
+// markers.cpp: the sample of the sampler's path nearest to `point` (in path
+// units), the last sample included, when nearer than `tolerance`; or -1.
 int NearestSample(const Sampler& sampler, PointF point, double tolerance);
-// markers.cpp: an edge of detector `detectorIndex` at `position`, kept in order; marks edgesEdited.
-bool AddEdge(Sampler& sampler, int detectorIndex, double position);
+// markers.cpp: an edge of detector `detectorIndex` at `position`, after the
+// edges at or before it; its index in the list goes to `insertedAt`.
+// Marks edgesEdited.  False when the sampler has no list for that detector.
+bool AddEdge(Sampler& sampler, int detectorIndex, double position, int* insertedAt = nullptr);
 // markers.cpp: removes edge `edgeIndex` of detector `detectorIndex`; marks edgesEdited.
 bool RemoveEdge(Sampler& sampler, int detectorIndex, int edgeIndex);
+
+// An edge marker as the marker tool sees it: its tag and the bounding
+// rectangle of its line in image pixels (corners in any order).
+struct MarkerBox {
+    MarkerTag* tag = nullptr;
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+// markers.cpp: whether `point` lies in the marker's rectangle grown by 2
+// pixels on every side.
+bool MarkerContains(const MarkerBox& marker, PointI point);
+// markers.cpp: the edgeIndex of every marker tag of `sampler` and `detector`
+// at `fromIndex` or later moves by `delta`.
+void RenumberMarkers(
+    const std::vector<MarkerBox>& markers, const Sampler* sampler, const EdgeDetector* detector, int fromIndex, int delta);
+
+// What a click with the marker tool did.
+struct MarkerToggle {
+    enum Outcome : int {
+        kNothing = 0,  // no marker and no sampler at the point, or no detector selected
+        kRemoved = 1,  // `marker` is to be taken from the overlay (its tag freed)
+        kAdded = 2,    // a marker is to be made for edge `edgeIndex` at `position`
+        kNoSample = 3, // a sampler was hit but no edge could be placed
+    };
+    Outcome outcome = kNothing;
+    const MarkerBox* marker = nullptr; // kRemoved
+    Sampler* sampler = nullptr;        // kRemoved (when it still lives), kAdded
+    int detectorIndex = -1;            // kAdded, and kRemoved when an edge was removed
+    int edgeIndex = -1;
+    double position = 0;
+
+    // The answer of the toggle command: 1 when something was hit.
+    int result() const { return outcome == kNothing ? 0 : 1; }
+};
+// markers.cpp: a click at `click` (image pixels) with the marker tool.  The
+// last marker of `markers` (overlay order) that contains the click is
+// removed with its edge, later edges of its sampler and detector renumbered;
+// else, when `outline` is the tag of the object at the click and it is a
+// sampler outline, an edge of `selected` is added at the nearest sample and
+// later markers renumbered.  The overlay objects themselves are the
+// caller's to remove or make.
+MarkerToggle ToggleMarker(CaliperImageState& state, const CaliperTaskData& task,
+    const std::vector<MarkerBox>& markers, const MarkerTag* outline, const EdgeDetector* selected, PointI click);
 
 // cpsfile.cpp: what a settings file holds, apart from the overlay.
 struct SamplerRecord {
