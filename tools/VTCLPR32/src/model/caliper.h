@@ -311,8 +311,8 @@ struct MarkerBox {
 bool MarkerContains(const MarkerBox& marker, PointI point);
 // markers.cpp: the edgeIndex of every marker tag of `sampler` and `detector`
 // at `fromIndex` or later moves by `delta`.
-void RenumberMarkers(
-    const std::vector<MarkerBox>& markers, const Sampler* sampler, const EdgeDetector* detector, int fromIndex, int delta);
+void RenumberMarkers(const std::vector<MarkerBox>& markers, const Sampler* sampler, const EdgeDetector* detector,
+    int fromIndex, int delta);
 
 // What a click with the marker tool did.
 struct MarkerToggle {
@@ -339,8 +339,8 @@ struct MarkerToggle {
 // sampler outline, an edge of `selected` is added at the nearest sample and
 // later markers renumbered.  The overlay objects themselves are the
 // caller's to remove or make.
-MarkerToggle ToggleMarker(CaliperImageState& state, const CaliperTaskData& task,
-    const std::vector<MarkerBox>& markers, const MarkerTag* outline, const EdgeDetector* selected, PointI click);
+MarkerToggle ToggleMarker(CaliperImageState& state, const CaliperTaskData& task, const std::vector<MarkerBox>& markers,
+    const MarkerTag* outline, const EdgeDetector* selected, PointI click);
 
 // cpsfile.cpp: what a settings file holds, apart from the overlay.
 struct SamplerRecord {

@@ -84,8 +84,8 @@ bool MarkerContains(const MarkerBox& marker, PointI point)
     return point.x >= left && point.x <= right && point.y >= top && point.y <= bottom;
 }
 
-void RenumberMarkers(
-    const std::vector<MarkerBox>& markers, const Sampler* sampler, const EdgeDetector* detector, int fromIndex, int delta)
+void RenumberMarkers(const std::vector<MarkerBox>& markers, const Sampler* sampler, const EdgeDetector* detector,
+    int fromIndex, int delta)
 {
     for (const MarkerBox& marker : markers) {
         MarkerTag* tag = marker.tag;
@@ -95,8 +95,8 @@ void RenumberMarkers(
     }
 }
 
-MarkerToggle ToggleMarker(CaliperImageState& state, const CaliperTaskData& task,
-    const std::vector<MarkerBox>& markers, const MarkerTag* outline, const EdgeDetector* selected, PointI click)
+MarkerToggle ToggleMarker(CaliperImageState& state, const CaliperTaskData& task, const std::vector<MarkerBox>& markers,
+    const MarkerTag* outline, const EdgeDetector* selected, PointI click)
 {
     MarkerToggle toggle;
 
