@@ -222,6 +222,7 @@ EdgeList FindEdges(Sampler& sampler, const EdgeDetector& detector, int /*detecto
 void FindAllEdges(Sampler& sampler, const CaliperTaskData& task)
 {
     sampler.dropDetectors();
+    sampler.edges.clear();
     for (size_t j = 0; j < task.detectors.size(); ++j) {
         const EdgeDetector& detector = *task.detectors[j];
         sampler.detectors.emplace_back();
