@@ -127,16 +127,20 @@ std::vector<double> Smooth(const std::vector<double>& profile, const std::vector
         return profile;
     const std::ptrdiff_t h = t / 2;
     std::vector<double> ext(static_cast<size_t>(len + t - 1));
-    for (std::ptrdiff_t i = 0; i < len + t - 1; ++i)
+    std::copy(profile.begin(), profile.end(), ext.begin() + h);
+    for (std::ptrdiff_t i = 0; i < h; ++i)
         ext[static_cast<size_t>(i)] = profile[static_cast<size_t>(Mirrored(i - h, len))];
-    std::vector<double> out(static_cast<size_t>(len));
-    const double* k = kernel.data();
-    for (std::ptrdiff_t i = 0; i < len; ++i) {
-        const double* e = ext.data() + i;
-        double sum = 0;
-        for (std::ptrdiff_t j = 0; j < t; ++j)
-            sum += e[j] * k[j];
-        out[static_cast<size_t>(i)] = sum;
+    for (std::ptrdiff_t i = h + len; i < len + t - 1; ++i)
+        ext[static_cast<size_t>(i)] = profile[static_cast<size_t>(Mirrored(i - h, len))];
+    // Tap by tap over the whole profile: each pass is one multiply-add a
+    // value, which the compiler runs several values at a time.
+    std::vector<double> out(static_cast<size_t>(len), 0.0);
+    double* __restrict o = out.data();
+    for (std::ptrdiff_t j = 0; j < t; ++j) {
+        const double k = kernel[static_cast<size_t>(j)];
+        const double* __restrict e = ext.data() + j;
+        for (std::ptrdiff_t i = 0; i < len; ++i)
+            o[i] += e[i] * k;
     }
     return out;
 }
