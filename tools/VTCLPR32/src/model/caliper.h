@@ -6,7 +6,9 @@
 #define VTCLPR32_CALIPER_H
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -240,25 +242,52 @@ std::array<PointI, 5> ArrowPoints(int left, int top, int right, int bottom, doub
 
 // ---- Implemented apart (see each file) ----
 
-// A plain grey image as sampling reads it: `width` x `height` values row by row.
+// An image as sampling reads it: either plain values (`values`, `width` x
+// `height` doubles row by row) or the core image's own pixels (`pixels`,
+// rows `rowBytes` apart, of image `type`: 1 grey 8-bit, 2 palette, 3 RGB,
+// 4 grey 12-bit, 5 float, 6 grey 16-bit, 8 and 9 36- and 48-bit colour;
+// other types read 0).  `range` is its intensity range; `intensityCal`,
+// when set, is its intensity calibration.
 struct ImageView {
     int width = 0;
     int height = 0;
     const double* values = nullptr;
+    const void* pixels = nullptr;
+    int type = 0;
+    std::ptrdiff_t rowBytes = 0;
+    std::array<double, 2> range {0, 255};
+    std::function<float(float)> intensityCal;
 };
 
 // sampling.cpp: the Gaussian kernel of `taps` values (empty below 2).
 std::vector<double> GaussianKernel(int taps);
-// sampling.cpp: the sample points of a path of `shape` through `vertices`.
+// sampling.cpp: the sample points (pixels) of a path of `shape` through
+// `vertices`: a line's or polyline's vertices, or a circle's bounding
+// rectangle as its corners (left, top) and (right, bottom).
 std::vector<PointF> PathPoints(int shape, const std::vector<PointF>& vertices, double startAngle);
-// sampling.cpp: path, count, profile, ranges and step of `sampler` from the image.
+// sampling.cpp: path, count and step of `sampler` from its outline's
+// vertices (as PathPoints takes them); with `calibrated` the path is in the
+// units of the state's calScale and calOrigin.  False for no shape known.
+bool BuildPath(Sampler& sampler, const std::vector<PointF>& vertices, bool calibrated);
+// sampling.cpp: profile, ranges, smoothing and derivatives of `sampler`
+// read along its path from the image (smoothing and thickness of `task`,
+// intensity calibration when task.applyICal and the image has one).
 bool ReadProfile(Sampler& sampler, const ImageView& image, const CaliperTaskData& task);
-// sampling.cpp: the image point (pixels) at a fractional sample index.
-PointF PointAt(const Sampler& sampler, double position);
+// sampling.cpp: the image point (pixels) at a fractional sample index, and
+// in `angle` (when given) the path's direction there, -atan2(dy, dx).
+PointF PointAt(const Sampler& sampler, double position, double* angle = nullptr);
+// sampling.cpp: the 20-pixel marker tick across the path at `position`, on
+// one side for even detector indices and on the other for odd ones.
+std::array<PointI, 2> MarkerLine(const Sampler& sampler, double position, int detectorIndex);
 
+// edges.cpp: the derivative of `values`, (v[i+1] - v[i-1]) / 3, ends copied.
+std::vector<double> Derivative(const std::vector<double>& values);
+// edges.cpp: the positions where `values` crosses or leaves zero.
+std::vector<double> ZeroCrossings(const std::vector<double>& values);
 // edges.cpp: the profile smoothed with `kernel`.
 std::vector<double> Smooth(const std::vector<double>& profile, const std::vector<double>& kernel);
-// edges.cpp: derivative1 and derivative2 of the sampler's profile.
+// edges.cpp: derivative1 and derivative2 of the sampler's profile (work
+// renewed, derivativesHoldScores cleared).
 void Derivatives(Sampler& sampler);
 // edges.cpp: the edges `detector` finds on the sampler (drawn on its side `detectorIndex`).
 EdgeList FindEdges(Sampler& sampler, const EdgeDetector& detector, int detectorIndex);
