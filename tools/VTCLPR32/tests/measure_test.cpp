@@ -1,5 +1,5 @@
 // Measurements between the edges of a sampler: the pairing of start and
-// end edges, positions, distances and spacings on a calibrated path, the
+// end edges, positions (image pixels), distances and spacings on a calibrated path, the
 // column titles and the dialog's lines.  Expected values are worked out by
 // hand in exact (dyadic) arithmetic.
 #include "caliper.h"
@@ -98,7 +98,7 @@ TEST(CaliperMeasurement, PositionsOnAnUncalibratedLine)
     EXPECT_EQ(t.values(kPosY, t.a), (std::vector<double> {20, 20, 20}));
 }
 
-TEST(CaliperMeasurement, EveryKindInCalibratedUnitsWithAnisotropicPixels)
+TEST(CaliperMeasurement, EveryKindWithAnisotropicPixels)
 {
     // A line from pixel (10, 20) to (70, 44) on an image of 5 pixels per unit
     // in x and 1.5 in y, origin (5, 5): 65 samples (length 64.6 pixels), and
@@ -114,8 +114,9 @@ TEST(CaliperMeasurement, EveryKindInCalibratedUnitsWithAnisotropicPixels)
     t.sampler->edges[0] = {8, 40.5, 63.25};
     t.sampler->edges[1] = {20, 50};
 
-    EXPECT_EQ(t.values(kPosX, t.a), (std::vector<double> {2.5, 8.59375, 12.859375}));
-    EXPECT_EQ(t.values(kPosY, t.a), (std::vector<double> {12, 20.125, 25.8125}));
+    // Positions are image pixels: unit x 5 + 5, unit y 1.5 + 5.
+    EXPECT_EQ(t.values(kPosX, t.a), (std::vector<double> {17.5, 47.96875, 69.296875}));
+    EXPECT_EQ(t.values(kPosY, t.a), (std::vector<double> {23, 35.1875, 43.71875}));
     EXPECT_EQ(t.values(kDist, t.a), (std::vector<double> {2.5, 12.65625, 19.765625}));
     EXPECT_EQ(t.values(kDist1, t.a), (std::vector<double> {10.15625, 7.109375}));
     EXPECT_EQ(t.values(kDist2, t.a, t.b), (std::vector<double> {3.75, 2.96875}));

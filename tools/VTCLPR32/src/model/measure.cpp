@@ -10,22 +10,6 @@ namespace clpr {
 
 namespace {
 
-// The path point at a fractional sample index, in the path's own units
-// (calibrated when spatial calibration applies, so that positions come out
-// in the same units as the distances).  Positions outside the path (edges
-// loaded from a file) are held at its ends.
-PointF pathPointAt(const std::vector<PointF>& path, double position)
-{
-    const double last = static_cast<double>(path.size() - 1);
-    const double x = position >= 0 ? std::min(position, last) : 0.0; // NaN reads 0
-    const auto lo = static_cast<size_t>(x);
-    const size_t hi = std::min(lo + 1, path.size() - 1);
-    const double f = x - static_cast<double>(lo);
-    const PointF a = path[lo];
-    const PointF b = path[hi];
-    return {static_cast<float>(a.x + f * (b.x - a.x)), static_cast<float>(a.y + f * (b.y - a.y))};
-}
-
 // The edge list of `detector` on the sampler, or null when the detector is
 // not in the task's list or the sampler's lists predate it.
 const EdgeList* edgesOf(const Sampler& sampler, const CaliperTaskData& task, const EdgeDetector* detector)
@@ -74,9 +58,10 @@ std::vector<double> MeasurementValues(
     case kPosY:
         if (sampler.path.empty())
             return {};
+        // The image point of each edge, in pixels whatever the calibration.
         values.reserve(first->size());
         for (const double position : *first) {
-            const PointF p = pathPointAt(sampler.path, position);
+            const PointF p = PointAt(sampler, position);
             values.push_back(measurement.kind == kPosX ? p.x : p.y);
         }
         return values;
