@@ -375,24 +375,52 @@ MarkerToggle ToggleMarker(CaliperImageState& state, const CaliperTaskData& task,
 struct SamplerRecord {
     int shape = kToolLine;
     std::string name;
+    // The defining points: the two ends of a line, two corners of a
+    // circle's square, every vertex of a polyline.
     std::vector<PointI> vertices;
     double startAngle = 90.0;
+    // One list per detector of the file, in its order (see edgesFromFile).
     std::vector<EdgeList> edges;
 };
 struct MeasurementRecord {
     int kind = kDist;
+    // The detectors' list texts ("name (label)"); empty: not set.
     std::string detector1, detector2;
 };
 struct CaliperSettingsFile {
+    // The stored options; applySCal, loadAsTemplate and autoRefresh are not
+    // part of the file (writing ignores them, reading leaves the defaults).
     CaliperSettings settings;
+    // The last files used ("SettingFile", "ProfileFile", "MeasFile").
+    std::string settingFile, profileFile, measFile;
+    // Samplers of an image are stored: section "Samplers" and the edge
+    // sections are written even for no sampler.  Reading: the file has
+    // section "Samplers".
+    bool withImage = false;
     std::vector<EdgeDetector> detectors;
     std::vector<MeasurementRecord> measurements;
     std::vector<SamplerRecord> samplers;
+    // After reading: true when the samplers' edges come from the file (a
+    // normal load of a file that stores them: markers placed or removed by
+    // hand come back as saved); their markers are built from them and no
+    // edge is searched.  False (a template load, or no stored edges): the
+    // edge lists are empty and the edges are to be found on the image.
+    bool edgesFromFile = false;
 };
-// cpsfile.cpp: reads a settings file; false with `error` in words.
-bool ReadSettingsFile(const std::string& path, CaliperSettingsFile& file, std::string& error);
-// cpsfile.cpp: writes a settings file whole (temporary file, then renamed).
+// cpsfile.cpp: reads a settings file; false with `error` in words, `file`
+// then unchanged.  Keys missing from the file take the tool's defaults.
+// As a template the stored edges are not read (edgesFromFile false).
+bool ReadSettingsFile(const std::string& path, CaliperSettingsFile& file, std::string& error, bool asTemplate = false);
+// cpsfile.cpp: writes a settings file whole (temporary file, then renamed):
+// false with `error` in words, any old file then kept as it was.
 bool WriteSettingsFile(const std::string& path, const CaliperSettingsFile& file, std::string& error);
+// cpsfile.cpp: the task's stored options, detectors and measurements as a
+// file holds them (samplers and withImage left to the caller).
+void StoreTaskInFile(const CaliperTaskData& task, CaliperSettingsFile& file);
+// cpsfile.cpp: replaces the task's stored options, detectors and
+// measurements with the file's; a measurement's detectors are the first of
+// the task's whose list text equals the stored text (none: left unset).
+void TakeTaskFromFile(const CaliperSettingsFile& file, CaliperTaskData& task);
 
 } // namespace clpr
 
