@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 
 namespace clpr {
 
@@ -44,9 +45,27 @@ public:
     // Settings written back, states dropped, client unregistered.
     void close();
 
+    // The caliper overlay of `state` on `window`, made with its default
+    // objects when `create` and there is none.
+    CkGraphOverlay* overlayOf(CaliperImageState& state, HWND window, bool create);
+    // Profiles read and edges found again on every sampler of the active
+    // image, or only on its current sampler.
+    void refreshAll(bool currentOnly);
+
     // The window's page while shown (1-4), 0 while hidden; the window
     // itself is not built yet.
     int shownPage = 0;
+    // The detector selected in the detector list, or null.
+    EdgeDetector* selectedDetector = nullptr;
+    // The chosen tool: 0 none, 1 select, 2 line, 3 clockwise circle,
+    // 4 counter-clockwise circle, 5 polyline, 6 marker.
+    int currentTool = 0;
+    // Full evaluations of the samplers run so far (all samplers, or only
+    // the current one).
+    int evaluations = 0;
+    int currentEvaluations = 0;
+    // The sampler cut or copied, for paste.
+    std::optional<SamplerRecord> clipboard;
 
 protected:
     LRESULT OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

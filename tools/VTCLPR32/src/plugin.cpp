@@ -7,9 +7,13 @@
 
 #include "corimg.h"
 #include "vtclpr32_macro.h"
+
+#include <ksovr50.h>
 #include "vtproto/apprequest.h"
 
 #include <algorithm>
+#include <cstring>
+#include <vector>
 #include <iterator>
 #include <new>
 #include <string>
@@ -147,7 +151,154 @@ void CaliperTask::dropState(CORIMG image)
     if (it == m_states.end())
         return;
     CorImgDeleteData(image, kImageStateTag);
+    CaliperImageState& state = *it->second;
+    state.samplers.clear(); // their outlines go with the overlay
+    state.selectedObject = nullptr;
+    delete state.overlay;
+    state.overlay = nullptr;
     m_states.erase(it);
+}
+
+namespace {
+
+// One pixel of a row as a grey value.
+double PixelValue(const unsigned char* row, int x, LONG type)
+{
+    switch (type) {
+    case IMC_BILEVEL:
+        return (row[x / 8] >> (7 - x % 8)) & 1;
+    case IMC_RGB:
+        return (row[3 * x] + row[3 * x + 1] + row[3 * x + 2]) / 3;
+    case IMC_GRAY12:
+    case IMC_GRAY16: {
+        uint16_t v = 0;
+        std::memcpy(&v, row + 2 * x, 2);
+        return v;
+    }
+    case IMC_RGB36:
+    case IMC_RGB48: {
+        uint16_t v[3] = {0, 0, 0};
+        std::memcpy(v, row + 6 * x, 6);
+        return (v[0] + v[1] + v[2]) / 3;
+    }
+    case IMC_FLOAT: {
+        float v = 0;
+        std::memcpy(&v, row + 4 * x, 4);
+        return v;
+    }
+    default:
+        return row[x];
+    }
+}
+
+// The image as plain grey values: RGB pixels as (r + g + b) / 3.  Kept
+// until the next call (one image is evaluated at a time).
+ImageView ImageViewOf(CORIMG image)
+{
+    static std::vector<double> values;
+    ImageView view;
+    WORD extent[2] = {0, 0};
+    if (image < 0 || CorImgControl(image, COR_CTL_SIZE, 0, 0, extent) != 0 || extent[0] == 0 || extent[1] == 0)
+        return view;
+    const SIZE size {extent[0], extent[1]};
+    LONG type = -1;
+    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
+    const CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
+    if (!area)
+        return view;
+    values.assign(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy), 0.0);
+    for (int y = 0; y < size.cy; ++y) {
+        const auto* row = static_cast<const unsigned char*>(CorImgGetRowPtr(area, y));
+        if (!row)
+            continue;
+        double* out = values.data() + static_cast<size_t>(y) * static_cast<size_t>(size.cx);
+        for (int x = 0; x < size.cx; ++x)
+            out[x] = PixelValue(row, x, type);
+    }
+    CorImgCloseArea(area);
+    view.width = size.cx;
+    view.height = size.cy;
+    view.values = values.data();
+    return view;
+}
+
+// The caliper's overlay draws in image coordinates, which the image
+// window converts itself.
+void SamplerPointConvert(HWND, POINT*, int, BOOL, UINT)
+{
+}
+
+void setLabel(CkGraphObj* object, COLORREF colour, int height)
+{
+    if (!object)
+        return;
+    if (CkGraphObjText* label = object->GetLabelObj()) {
+        label->SetTextColor(colour);
+        label->SetRectStyle(3);
+        LOGFONT font {};
+        label->GetLogfont(font);
+        font.lfHeight = height;
+        label->SetLogfont(font);
+    }
+}
+
+} // namespace
+
+CkGraphOverlay* CaliperTask::overlayOf(CaliperImageState& state, HWND window, bool create)
+{
+    if (state.overlay || !create || !window)
+        return state.overlay;
+    auto* overlay = new (std::nothrow) CkGraphOverlay(kOverlayKind, nullptr);
+    if (!overlay)
+        return nullptr;
+    overlay->SetAllowEmpty(TRUE);
+    overlay->SetSelectMode(static_cast<tagSELECTMODE>(1));
+    overlay->OnInitialUpdate(window, &SamplerPointConvert);
+    overlay->SetZoom(pfx::WindowZoomPercent(MainWindow(), window), FALSE);
+    overlay->OnActivateView(TRUE);
+    constexpr COLORREF kYellow = 0xFFFF;
+    if (CkGraphObj* any = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObj), -1)) {
+        any->SetPenColor(kYellow);
+        any->SetRectStyle(0);
+        any->SetBrushColor(0x00FF00);
+        any->ModifyStyle(0x800, 0x1000000);
+        setLabel(any, kYellow, -16);
+    }
+    if (CkGraphObj* poly = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjPoly), kToolPolyline))
+        poly->ModifyStyle(0x402, 0x1000000);
+    if (CkGraphObj* line = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjLine), kToolLine))
+        line->ModifyStyle(0, 0x1000000);
+    if (CkGraphObj* marker = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjLine), kToolMarker)) {
+        marker->ModifyStyle(0x3100, 0x4000000);
+        setLabel(marker, kYellow, -12);
+    }
+    if (auto* ellipse = static_cast<CkGraphObjEllipse*>(overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjEllipse), -1))) {
+        ellipse->SetSquare(TRUE);
+        ellipse->ModifyStyle(0, 0x1000000);
+    }
+    if (CkGraphObj* arrow = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjPoly), 1))
+        arrow->ModifyStyle(0x2402, 0x10000000);
+    state.overlay = overlay;
+    return overlay;
+}
+
+void CaliperTask::refreshAll(bool currentOnly)
+{
+    CaliperImageState* state = activeState(false);
+    if (currentOnly)
+        ++currentEvaluations;
+    else
+        ++evaluations;
+    if (!state)
+        return;
+    state->kernel = GaussianKernel(smoothing);
+    const ImageView view = ImageViewOf(state->image);
+    for (const auto& sampler : state->samplers) {
+        if (currentOnly && sampler->outline != state->selectedObject)
+            continue;
+        ReadProfile(*sampler, view, *this);
+        FindAllEdges(*sampler, *this);
+    }
 }
 
 // ---- The tool object ----

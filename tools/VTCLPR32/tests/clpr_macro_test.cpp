@@ -68,12 +68,13 @@ TEST(CaliperMacro, EveryCommandWithoutAnImageWindowAnswersMinus6)
 
 TEST(CaliperMacro, EveryCommandReachesItsHandler)
 {
-    // The commands not built yet say so with their own code; none is unknown
-    // to the caliper (-5) or lost on the way (-6).
-    std::string out = answers("-1000");
-    out.replace(out.rfind("show -1000"), 10, "show 0");
-    const macro_cases::Case c {
-        "Handlers", kImage + kEveryCommand, 0, out.c_str(), "VtClprCreateSampler: the command is not built yet"};
+    // On a new image, in this order: none is unknown to the caliper (-5)
+    // or lost on the way (-6 from the entry).
+    const char* out = "create 0\nedit 0\nselect 0\ndelete 0\nclipboard -7\nderivative 0\npattern 0\n"
+                      "selectedge 0\ndeleteedge 0\ncreatemeas -7\ndeletemeas 0\ntoggle -6\nset 0\nget 0\n"
+                      "setstr -10\ngetstr -10\nsettings -7\nsave 0\ngetdata -10\ngetintex 0\ngetstrex -7\n"
+                      "getsngex -7\ndetgetint -7\ndetgetsng -7\ngetdataex -7\nsetintex -7\ntool 0\nshow 0\n";
+    const macro_cases::Case c {"Handlers", kImage + kEveryCommand, 0, out, "VtClprClipboard: no sampler is current"};
     macro_cases::expectCase(c, "", kPrelude);
 }
 
