@@ -315,7 +315,12 @@ CaliperTask* CaliperTool::task(bool create)
         dropTask();
     if (!m_task.get() && create && MainWindow()) {
         Start();
-        m_task.make(MainWindow());
+        // The report object is offered once the tool works, and the data
+        // set as its detectors and measurements stand.
+        if (CaliperTask* made = m_task.make(MainWindow())) {
+            RegisterReportObject(*made);
+            UpdateCollectorRegistration(*made);
+        }
     }
     return m_task.get();
 }
