@@ -94,6 +94,10 @@ private:
 
 CaliperTool& Tool();
 
+// The vertices of a sampler's outline (image pixels), as BuildPath takes
+// them.
+std::vector<PointI> VerticesOf(const Sampler& sampler);
+
 // A refusal said on the error output while a macro runs headless.
 LONG Refuse(const char* command, LONG code, const std::string& why);
 

@@ -121,29 +121,6 @@ CkGraphOverlay* activeOverlay(bool create)
     return state ? taskOf().overlayOf(*state, activeWindow(), create) : nullptr;
 }
 
-// The vertices of a sampler's outline (image pixels).
-std::vector<PointI> verticesOf(const Sampler& sampler)
-{
-    std::vector<PointI> out;
-    CkGraphObj* o = sampler.outline;
-    if (!o)
-        return out;
-    if (sampler.shape == kToolPolyline) {
-        for (const CPoint& p : static_cast<CkGraphObjPoly*>(o)->GetVertices())
-            out.push_back({p.x, p.y});
-    } else if (sampler.isCircle()) {
-        const CRect r = o->GetBoundRect();
-        out.push_back({r.left, r.top});
-        out.push_back({r.right, r.bottom});
-    } else {
-        const CPoint a = o->GetHandlePoint(1);
-        const CPoint b = o->GetHandlePoint(2);
-        out.push_back({a.x, a.y});
-        out.push_back({b.x, b.y});
-    }
-    return out;
-}
-
 // The arrowhead of a circle sampler placed after its outline.
 void placeArrow(Sampler& sampler)
 {
@@ -413,7 +390,7 @@ LONG vtclpr32::serveVtClprClipboard(const MacroCall& call)
         SamplerRecord record;
         record.shape = sampler->shape;
         record.name = sampler->name;
-        record.vertices = verticesOf(*sampler);
+        record.vertices = VerticesOf(*sampler);
         record.startAngle = sampler->startAngle;
         task.clipboard = std::move(record);
         if (operation == 0) {
@@ -876,7 +853,7 @@ LONG vtclpr32::serveVtClprSettings(const MacroCall& call)
                 {m.kind, m.detector1 ? m.detector1->name : "", m.detector2 ? m.detector2->name : ""});
         if (CaliperImageState* state = activeState(false))
             for (const auto& s : state->samplers)
-                out.samplers.push_back({s->shape, s->name, verticesOf(*s), s->startAngle, s->edges});
+                out.samplers.push_back({s->shape, s->name, VerticesOf(*s), s->startAngle, s->edges});
         if (!WriteSettingsFile(file, out, error))
             return Refuse(command, kBad, std::string(file) + ": " + error);
         return 0;

@@ -159,68 +159,79 @@ void CaliperTask::dropState(CORIMG image)
     m_states.erase(it);
 }
 
+// The vertices of a sampler's outline (image pixels).
+std::vector<PointI> VerticesOf(const Sampler& sampler)
+{
+    std::vector<PointI> out;
+    CkGraphObj* o = sampler.outline;
+    if (!o)
+        return out;
+    if (sampler.shape == kToolPolyline) {
+        for (const CPoint& p : static_cast<CkGraphObjPoly*>(o)->GetVertices())
+            out.push_back({p.x, p.y});
+    } else if (sampler.isCircle()) {
+        const CRect r = o->GetBoundRect();
+        out.push_back({r.left, r.top});
+        out.push_back({r.right, r.bottom});
+    } else {
+        const CPoint a = o->GetHandlePoint(1);
+        const CPoint b = o->GetHandlePoint(2);
+        out.push_back({a.x, a.y});
+        out.push_back({b.x, b.y});
+    }
+    return out;
+}
+
 namespace {
 
-// One pixel of a row as a grey value.
-double PixelValue(const unsigned char* row, int x, LONG type)
-{
-    switch (type) {
-    case IMC_BILEVEL:
-        return (row[x / 8] >> (7 - x % 8)) & 1;
-    case IMC_RGB:
-        return (row[3 * x] + row[3 * x + 1] + row[3 * x + 2]) / 3;
-    case IMC_GRAY12:
-    case IMC_GRAY16: {
-        uint16_t v = 0;
-        std::memcpy(&v, row + 2 * x, 2);
-        return v;
+// The image's pixels as sampling reads them, straight from the opened
+// area at its row pitch, with the image's type and intensity range; the
+// area stays open while the view lives.
+class PixelView {
+public:
+    explicit PixelView(CORIMG image)
+    {
+        WORD extent[2] = {0, 0};
+        if (image < 0 || CorImgControl(image, COR_CTL_SIZE, 0, 0, extent) != 0 || extent[0] == 0 || extent[1] == 0)
+            return;
+        LONG type = -1;
+        CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
+        double range[2] = {0, 255};
+        if (CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range) != 0)
+            range[0] = 0, range[1] = 255;
+        m_area = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
+        if (!m_area)
+            return;
+        const auto* first = static_cast<const unsigned char*>(CorImgGetRowPtr(m_area, 0));
+        if (!first)
+            return;
+        std::ptrdiff_t pitch = 0;
+        if (extent[1] > 1) {
+            const auto* second = static_cast<const unsigned char*>(CorImgGetRowPtr(m_area, 1));
+            if (!second)
+                return;
+            pitch = second - first;
+        }
+        view.width = extent[0];
+        view.height = extent[1];
+        view.pixels = first;
+        view.type = static_cast<int>(type);
+        view.rowBytes = pitch;
+        view.range = {range[0], range[1]};
     }
-    case IMC_RGB36:
-    case IMC_RGB48: {
-        uint16_t v[3] = {0, 0, 0};
-        std::memcpy(v, row + 6 * x, 6);
-        return (v[0] + v[1] + v[2]) / 3;
+    ~PixelView()
+    {
+        if (m_area)
+            CorImgCloseArea(m_area);
     }
-    case IMC_FLOAT: {
-        float v = 0;
-        std::memcpy(&v, row + 4 * x, 4);
-        return v;
-    }
-    default:
-        return row[x];
-    }
-}
+    PixelView(const PixelView&) = delete;
+    PixelView& operator=(const PixelView&) = delete;
 
-// The image as plain grey values: RGB pixels as (r + g + b) / 3.  Kept
-// until the next call (one image is evaluated at a time).
-ImageView ImageViewOf(CORIMG image)
-{
-    static std::vector<double> values;
     ImageView view;
-    WORD extent[2] = {0, 0};
-    if (image < 0 || CorImgControl(image, COR_CTL_SIZE, 0, 0, extent) != 0 || extent[0] == 0 || extent[1] == 0)
-        return view;
-    const SIZE size {extent[0], extent[1]};
-    LONG type = -1;
-    CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-    const CORAREA area = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
-    if (!area)
-        return view;
-    values.assign(static_cast<size_t>(size.cx) * static_cast<size_t>(size.cy), 0.0);
-    for (int y = 0; y < size.cy; ++y) {
-        const auto* row = static_cast<const unsigned char*>(CorImgGetRowPtr(area, y));
-        if (!row)
-            continue;
-        double* out = values.data() + static_cast<size_t>(y) * static_cast<size_t>(size.cx);
-        for (int x = 0; x < size.cx; ++x)
-            out[x] = PixelValue(row, x, type);
-    }
-    CorImgCloseArea(area);
-    view.width = size.cx;
-    view.height = size.cy;
-    view.values = values.data();
-    return view;
-}
+
+private:
+    CORAREA m_area {};
+};
 
 // The caliper's overlay draws in image coordinates, which the image
 // window converts itself.
@@ -292,11 +303,19 @@ void CaliperTask::refreshAll(bool currentOnly)
     if (!state)
         return;
     state->kernel = GaussianKernel(smoothing);
-    const ImageView view = ImageViewOf(state->image);
+    const PixelView pixels(state->image);
+    const bool calibrated = applySCal != 0
+        && (state->calScale[0] != 1 || state->calScale[1] != 1 || state->calOrigin[0] != 0 || state->calOrigin[1] != 0);
+    std::vector<PointF> vertices;
     for (const auto& sampler : state->samplers) {
         if (currentOnly && sampler->outline != state->selectedObject)
             continue;
-        ReadProfile(*sampler, view, *this);
+        // The path follows the outline as it is now.
+        vertices.clear();
+        for (const PointI& p : VerticesOf(*sampler))
+            vertices.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+        BuildPath(*sampler, vertices, calibrated);
+        ReadProfile(*sampler, pixels.view, *this);
         FindAllEdges(*sampler, *this);
     }
 }
