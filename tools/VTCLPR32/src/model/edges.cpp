@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 namespace clpr {
 
@@ -132,15 +133,42 @@ std::vector<double> Smooth(const std::vector<double>& profile, const std::vector
         ext[static_cast<size_t>(i)] = profile[static_cast<size_t>(Mirrored(i - h, len))];
     for (std::ptrdiff_t i = h + len; i < len + t - 1; ++i)
         ext[static_cast<size_t>(i)] = profile[static_cast<size_t>(Mirrored(i - h, len))];
-    // Tap by tap over the whole profile: each pass is one multiply-add a
-    // value, which the compiler runs several values at a time.
-    std::vector<double> out(static_cast<size_t>(len), 0.0);
+    // Eight values at a time, their sums kept in registers over all the
+    // taps: each value still adds its taps in order from the first, so the
+    // sums are those of the plain loop to the last bit.
+    std::vector<double> out(static_cast<size_t>(len));
     double* __restrict o = out.data();
-    for (std::ptrdiff_t j = 0; j < t; ++j) {
-        const double k = kernel[static_cast<size_t>(j)];
-        const double* __restrict e = ext.data() + j;
-        for (std::ptrdiff_t i = 0; i < len; ++i)
-            o[i] += e[i] * k;
+    const double* __restrict k = kernel.data();
+    const double* __restrict e = ext.data();
+    // Two values to a vector, four vectors kept in registers.
+    typedef double Pair __attribute__((vector_size(16)));
+    auto load = [](const double* at) {
+        Pair v;
+        std::memcpy(&v, at, sizeof v);
+        return v;
+    };
+    constexpr std::ptrdiff_t kBlock = 8;
+    std::ptrdiff_t i = 0;
+    for (; i + kBlock <= len; i += kBlock) {
+        Pair s0 = {0, 0}, s1 = {0, 0}, s2 = {0, 0}, s3 = {0, 0};
+        for (std::ptrdiff_t j = 0; j < t; ++j) {
+            const Pair kj = {k[j], k[j]};
+            const double* row = e + i + j;
+            s0 += load(row) * kj;
+            s1 += load(row + 2) * kj;
+            s2 += load(row + 4) * kj;
+            s3 += load(row + 6) * kj;
+        }
+        std::memcpy(o + i, &s0, sizeof s0);
+        std::memcpy(o + i + 2, &s1, sizeof s1);
+        std::memcpy(o + i + 4, &s2, sizeof s2);
+        std::memcpy(o + i + 6, &s3, sizeof s3);
+    }
+    for (; i < len; ++i) {
+        double sum = 0;
+        for (std::ptrdiff_t j = 0; j < t; ++j)
+            sum += e[i + j] * k[j];
+        o[i] = sum;
     }
     return out;
 }
