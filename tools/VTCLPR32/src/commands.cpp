@@ -1,0 +1,1214 @@
+// The caliper's macro commands.  beginCommand (plugin.cpp) has made the
+// task and found an active image window before any of them runs.  Every
+// refusal is said on the error output in words and leaves the caliper as
+// it was; the commands record nothing.
+#include "clpr.h"
+
+#include "vtclpr32_macro.h"
+
+#include <ksovr50.h>
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace clpr {
+
+namespace {
+
+CaliperTask& taskOf()
+{
+    return *Tool().task(true); // made by beginCommand
+}
+
+HWND activeWindow()
+{
+    return pfx::ActiveWindow(taskOf().MainWindow());
+}
+
+// Argument i as a 32-bit float.
+float argSingle(const MacroCall& call, int i)
+{
+    return call.request && call.request->argCount > i
+        ? std::bit_cast<float>(static_cast<uint32_t>(call.request->values[i]))
+        : 0.0f;
+}
+
+// Input text i, or null when it is not given.
+const char* argText(const MacroCall& call, int i)
+{
+    return call.request && call.request->argCount > i ? MacroArgText(call.request, i) : nullptr;
+}
+
+bool hasText(const char* text)
+{
+    return text && *text;
+}
+
+// The input block of argument i holding at least `bytes`, or null.
+const void* input(const MacroCall& call, int i, size_t bytes)
+{
+    if (!call.request || call.request->argCount <= i)
+        return nullptr;
+    const void* in = reinterpret_cast<const void*>(call.request->values[i]);
+    const LONG size = call.request->sizes[i];
+    if (!in || size < 0 || static_cast<size_t>(size) < bytes)
+        return nullptr;
+    return in;
+}
+
+// The output block of argument i with room for `bytes`, or null.
+void* output(const MacroCall& call, int i, size_t bytes)
+{
+    if (!call.request || call.request->argCount <= i)
+        return nullptr;
+    void* out = reinterpret_cast<void*>(call.request->values[i]);
+    const LONG room = call.request->sizes[i];
+    if (!out || (room > 0 && static_cast<size_t>(room) < bytes))
+        return nullptr;
+    const int64_t capacity = VtMcallArgCapacity(out);
+    if (capacity >= 0 && static_cast<uint64_t>(capacity) < bytes)
+        return nullptr;
+    return out;
+}
+
+// Copies `text` into output text i; false when it does not fit.
+bool putText(const MacroCall& call, int i, const std::string& text)
+{
+    if (!call.request || call.request->argCount <= i)
+        return false;
+    char* out = MacroArgText(call.request, i);
+    const LONG room = call.request->sizes[i];
+    if (!out || room <= 0 || static_cast<size_t>(room) <= text.size())
+        return false;
+    const int64_t capacity = VtMcallArgCapacity(out);
+    if (capacity >= 0 && static_cast<uint64_t>(capacity) <= text.size())
+        return false;
+    std::memcpy(out, text.c_str(), text.size() + 1);
+    return true;
+}
+
+std::string str(int value)
+{
+    return std::to_string(value);
+}
+
+// A whole number of a float argument in [low, high], or false.
+bool wholeIn(float value, long low, long high, int& out)
+{
+    if (!std::isfinite(value) || value < static_cast<float>(low) - 0.5f || value >= static_cast<float>(high) + 1.0f)
+        return false;
+    out = static_cast<int>(value); // toward zero
+    return out >= low && out <= high;
+}
+
+// The state of the active image, its overlay made when `create`.
+CaliperImageState* activeState(bool create)
+{
+    return taskOf().activeState(create);
+}
+
+CkGraphOverlay* activeOverlay(bool create)
+{
+    CaliperImageState* state = activeState(create);
+    return state ? taskOf().overlayOf(*state, activeWindow(), create) : nullptr;
+}
+
+// The arrowhead of a circle sampler placed after its outline.
+void placeArrow(Sampler& sampler)
+{
+    if (!sampler.isCircle() || !sampler.arrow || !sampler.outline)
+        return;
+    CRect r = sampler.outline->GetBoundRect();
+    r.NormalizeRect();
+    const auto points
+        = ArrowPoints(r.left, r.top, r.right, r.bottom, sampler.startAngle, sampler.shape == kToolCwCircle);
+    POINT all[5];
+    for (size_t i = 0; i < points.size(); ++i)
+        all[i] = {points[i].x, points[i].y};
+    auto* arrow = static_cast<CkGraphObjPoly*>(sampler.arrow);
+    const bool notifies = arrow->IsStyle(0x1000) != FALSE;
+    arrow->ModifyStyle(0x1000, 0);
+    arrow->ClearPointArray();
+    arrow->AddPointArray(all, 5, FALSE);
+    if (notifies)
+        arrow->ModifyStyle(0, 0x1000);
+}
+
+// An object of the overlay made from points as though drawn.
+template<typename Place>
+CkGraphObj* drawnObject(CkGraphOverlay& overlay, const CRuntimeClass* cls, int shape, Place&& place)
+{
+    CkGraphObj* object = overlay.CreateObj(cls, shape, TRUE);
+    if (!object)
+        return nullptr;
+    const bool notifies = object->IsStyle(GOS_NOTIFY) != FALSE;
+    object->ModifyStyle(GOS_NOTIFY, 0);
+    overlay.AddObj(object);
+    place(*object);
+    object->CreationDone(TRUE);
+    if (notifies)
+        object->ModifyStyle(0, GOS_NOTIFY);
+    return object;
+}
+
+void setName(Sampler& sampler, const std::string& name)
+{
+    sampler.name = name;
+    if (sampler.outline)
+        if (CkGraphObjText* label = sampler.outline->GetLabelObj())
+            label->SetText(name.c_str(), TRUE);
+}
+
+// A sampler of `shape` through `points` on the active image, current and
+// named; null when its outline cannot be made.
+Sampler* makeSampler(CaliperImageState& state, CkGraphOverlay& overlay, int shape, const std::vector<PointI>& points,
+    const std::string& name, double startAngle)
+{
+    CkGraphObj* outline = nullptr;
+    if (shape == kToolLine) {
+        outline = drawnObject(overlay, RUNTIME_CLASS(CkGraphObjLine), shape, [&](CkGraphObj& o) {
+            o.MoveHandleTo(1, CPoint(points[0].x, points[0].y), FALSE, FALSE);
+            o.MoveHandleTo(2, CPoint(points[1].x, points[1].y), FALSE, FALSE);
+        });
+    } else if (shape == kToolPolyline) {
+        outline = drawnObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), shape, [&](CkGraphObj& o) {
+            std::vector<POINT> all(points.size());
+            for (size_t i = 0; i < points.size(); ++i)
+                all[i] = {points[i].x, points[i].y};
+            static_cast<CkGraphObjPoly&>(o).AddPointArray(all.data(), static_cast<int>(all.size()), FALSE);
+        });
+    } else {
+        outline = drawnObject(overlay, RUNTIME_CLASS(CkGraphObjEllipse), shape, [&](CkGraphObj& o) {
+            o.MoveHandleTo(1, CPoint(points[0].x, points[0].y), FALSE, FALSE);
+            o.MoveHandleTo(5, CPoint(points[1].x, points[1].y), FALSE, FALSE);
+            static_cast<CkGraphObjEllipse&>(o).SetSquare(TRUE);
+        });
+    }
+    if (!outline)
+        return nullptr;
+    Sampler& sampler = state.addSampler(&taskOf(), outline, shape, name);
+    sampler.startAngle = startAngle;
+    if (sampler.isCircle()) {
+        sampler.arrow = drawnObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 1, [](CkGraphObj&) {});
+        placeArrow(sampler);
+    }
+    setName(sampler, name);
+    state.selectedObject = outline;
+    overlay.Select(outline, FALSE);
+    return &sampler;
+}
+
+// The current sampler removed from the image with its outline and arrow.
+void removeSampler(CaliperImageState& state, Sampler& sampler)
+{
+    if (state.overlay) {
+        if (sampler.arrow)
+            state.overlay->RemoveObj(sampler.arrow);
+        if (sampler.outline)
+            state.overlay->RemoveObj(sampler.outline);
+    }
+    if (state.selectedObject == sampler.outline)
+        state.selectedObject = nullptr;
+    const int index = state.indexOf(&sampler);
+    if (index >= 0)
+        state.samplers.erase(state.samplers.begin() + index);
+}
+
+// A default name "L%d", "C%d" or "P%d" not used on the image.
+std::string defaultName(CaliperImageState& state, int shape)
+{
+    for (;;) {
+        std::string name;
+        if (shape == kToolLine)
+            name = "L" + str(++state.lineCount);
+        else if (shape == kToolPolyline)
+            name = "P" + str(++state.polylineCount);
+        else
+            name = "C" + str(++state.circleCount);
+        const bool used
+            = std::any_of(state.samplers.begin(), state.samplers.end(), [&](const auto& s) { return s->name == name; });
+        if (!used)
+            return name;
+    }
+}
+
+bool nameUsed(const CaliperImageState& state, const std::string& name)
+{
+    return std::any_of(state.samplers.begin(), state.samplers.end(), [&](const auto& s) { return s->name == name; });
+}
+
+void notifyCollector()
+{
+    UpdateCollectorRegistration(taskOf());
+}
+
+// The settings and a sampler index of the 16-bit argument, or -1.
+int samplerIndex(const CaliperImageState& state, int index)
+{
+    return index >= 0 && index < static_cast<int>(state.samplers.size()) ? index : -1;
+}
+
+} // namespace
+
+} // namespace clpr
+
+using namespace clpr;
+
+LONG vtclpr32::serveVtClprShow(const MacroCall& call)
+{
+    if (!call.request || call.request->argCount < 1)
+        return Refuse("VtClprShow", kBad, "the argument show is missing");
+    const int show = MacroArg16(call, 0);
+    if (show < 0 || show > 4)
+        return Refuse("VtClprShow", kUnknown, "show must be 0 (hide) or a page 1-4, not " + std::to_string(show));
+    CaliperTask* task = Tool().task(true);
+    if (!task)
+        return Refuse("VtClprShow", kNoMemory, "the caliper could not be started");
+    task->OnShowTaskDlg(show != 0 ? TRUE : FALSE);
+    task->shownPage = show;
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprCreateSampler(const MacroCall& call)
+{
+    const char* command = "VtClprCreateSampler";
+    const int type = static_cast<uint16_t>(MacroArg16(call, 0));
+    const char* name = argText(call, 1);
+    const int count = MacroArg16(call, 3);
+    if (!hasText(name))
+        return Refuse(command, kBad, "the sampler has no name");
+    if (count < 0)
+        return Refuse(command, kBad, "the point count " + str(count) + " is negative");
+    const auto* points = static_cast<const int32_t*>(input(call, 2, 8 * static_cast<size_t>(count)));
+    if (!points)
+        return Refuse(command, kBad, "the points do not hold " + str(count) + " points");
+    if (type > kPolyline)
+        return Refuse(command, kBad, "the sampler type " + str(type) + " is none of 0-3");
+    if (count < 2)
+        return Refuse(command, kBad, "a sampler needs 2 points, not " + str(count));
+    CaliperImageState* state = activeState(true);
+    CkGraphOverlay* overlay = state ? taskOf().overlayOf(*state, activeWindow(), true) : nullptr;
+    if (!overlay)
+        return Refuse(command, kNoImage, "the image has no caliper overlay");
+    if (nameUsed(*state, name))
+        return Refuse(command, kBad, std::string("a sampler of the image is already named \"") + name + "\"");
+    const int shape = ShapeOfType(type);
+    std::vector<PointI> vertices(static_cast<size_t>(shape == kToolPolyline ? count : 2));
+    for (size_t i = 0; i < vertices.size(); ++i)
+        vertices[i] = {points[2 * i], points[2 * i + 1]};
+    Sampler* sampler = makeSampler(*state, *overlay, shape, vertices, name, 90.0);
+    if (!sampler)
+        return Refuse(command, kNoMemory, "the sampler's outline could not be made");
+    taskOf().refreshAll(true);
+    notifyCollector();
+    return sampler->serial;
+}
+
+LONG vtclpr32::serveVtClprEditSampler(const MacroCall& call)
+{
+    const char* command = "VtClprEditSampler";
+    const int handle = MacroArg16(call, 0);
+    const CPoint to(MacroArg16(call, 1), MacroArg16(call, 2));
+    CaliperImageState* state = activeState(false);
+    Sampler* sampler = state ? state->current() : nullptr;
+    if (!sampler)
+        return Refuse(command, kNoImage, state ? "no sampler is current" : "the image has no samplers");
+    if (handle < 0)
+        return Refuse(command, kBad, "the handle " + str(handle) + " is negative");
+    if (sampler->isCircle() && (handle == 2 || handle == 4 || handle == 6))
+        return Refuse(command, kBad, "a circle cannot be moved by its handle " + str(handle));
+    if (handle == 0) {
+        sampler->outline->MoveObjTo(to, FALSE, FALSE);
+    } else {
+        if (handle > sampler->outline->GetHandleCount())
+            return Refuse(command, kBad, "the sampler has no handle " + str(handle));
+        sampler->outline->MoveHandleTo(handle, to, FALSE, FALSE);
+        if (sampler->isCircle())
+            static_cast<CkGraphObjEllipse*>(sampler->outline)->SetSquare(TRUE);
+    }
+    placeArrow(*sampler);
+    taskOf().refreshAll(true);
+    notifyCollector();
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprSelectSampler(const MacroCall& call)
+{
+    const char* command = "VtClprSelectSampler";
+    const int serial = MacroArg16(call, 0);
+    CkGraphOverlay* overlay = activeOverlay(false);
+    if (!overlay)
+        return Refuse(command, kNoImage, "the image has no caliper overlay");
+    if (serial < 0)
+        return Refuse(command, kBad, "the serial " + str(serial) + " is negative");
+    CaliperImageState* state = activeState(false);
+    Sampler* sampler = state ? state->withSerial(serial) : nullptr;
+    if (!sampler)
+        return Refuse(command, kBad, "no sampler has the serial " + str(serial));
+    state->selectedObject = sampler->outline;
+    overlay->Select(sampler->outline, FALSE);
+    taskOf().refreshAll(true);
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprDeleteSampler(const MacroCall&)
+{
+    const char* command = "VtClprDeleteSampler";
+    CaliperImageState* state = activeState(false);
+    if (!state)
+        return Refuse(command, kNoImage, "the image has no samplers");
+    Sampler* sampler = state->current();
+    if (!sampler)
+        return Refuse(command, kBad, "no sampler is current");
+    removeSampler(*state, *sampler);
+    notifyCollector();
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprClipboard(const MacroCall& call)
+{
+    const char* command = "VtClprClipboard";
+    const int operation = MacroArg16(call, 0);
+    if (operation < 0 || operation > 2)
+        return Refuse(command, kBad, "the operation " + str(operation) + " is none of 0 (cut), 1 (copy), 2 (paste)");
+    CaliperTask& task = taskOf();
+    if (operation != 2) {
+        CaliperImageState* state = activeState(false);
+        if (!state)
+            return Refuse(command, kNoImage, "the image has no samplers");
+        Sampler* sampler = state->current();
+        if (!sampler)
+            return Refuse(command, kBad, "no sampler is current");
+        SamplerRecord record;
+        record.shape = sampler->shape;
+        record.name = sampler->name;
+        record.vertices = VerticesOf(*sampler);
+        record.startAngle = sampler->startAngle;
+        task.clipboard = std::move(record);
+        if (operation == 0) {
+            removeSampler(*state, *sampler);
+            notifyCollector();
+        }
+        return 0;
+    }
+    if (!task.clipboard)
+        return Refuse(command, kBad, "no sampler was cut or copied");
+    CaliperImageState* state = activeState(true);
+    CkGraphOverlay* overlay = state ? task.overlayOf(*state, activeWindow(), true) : nullptr;
+    if (!overlay)
+        return Refuse(command, kNoImage, "the image has no caliper overlay");
+    const SamplerRecord& r = *task.clipboard;
+    const std::string name = nameUsed(*state, r.name) ? defaultName(*state, r.shape) : r.name;
+    if (!makeSampler(*state, *overlay, r.shape, r.vertices, name, r.startAngle))
+        return Refuse(command, kNoMemory, "the sampler's outline could not be made");
+    task.refreshAll(true);
+    notifyCollector();
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprCreateDerivativeEdge(const MacroCall& call)
+{
+    const char* command = "VtClprCreateDerivativeEdge";
+    const char* name = argText(call, 0);
+    const char* label = argText(call, 1);
+    if (!hasText(name) || !hasText(label))
+        return Refuse(command, kBad, "the detector needs a name and a label");
+    if (std::strlen(label) > 1)
+        return Refuse(command, kBad, std::string("the label \"") + label + "\" is not one letter");
+    CaliperTask& task = taskOf();
+    if (task.detectorNamed(name))
+        return Refuse(command, kBad, std::string("a detector is already named \"") + name + "\"");
+    const int style = MacroArg16(call, 4);
+    if (style < kPeak || style > kFalling)
+        return Refuse(command, kBad, "the style " + str(style) + " is none of 0-3");
+    auto d = std::make_unique<EdgeDetector>();
+    d->name = name;
+    d->label = label;
+    d->color = static_cast<uint32_t>(MacroArg32(call, 2));
+    d->kind = kDerivative;
+    d->offset = MacroArg16(call, 3);
+    d->sensitivity = 0;
+    d->styleOrLevel = style;
+    task.selectedDetector = d.get();
+    task.detectors.push_back(std::move(d));
+    task.refreshAll(false);
+    notifyCollector();
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprCreatePatternMatchEdge(const MacroCall& call)
+{
+    const char* command = "VtClprCreatePatternMatchEdge";
+    const char* name = argText(call, 0);
+    const char* label = argText(call, 1);
+    if (!hasText(name) || !hasText(label))
+        return Refuse(command, kBad, "the detector needs a name and a label");
+    if (std::strlen(label) > 1)
+        return Refuse(command, kBad, std::string("the label \"") + label + "\" is not one letter");
+    CaliperTask& task = taskOf();
+    if (task.detectorNamed(name))
+        return Refuse(command, kBad, std::string("a detector is already named \"") + name + "\"");
+    const int count = MacroArg16(call, 6);
+    if (count < 1)
+        return Refuse(command, kBad, "the pattern needs at least 1 value, not " + str(count));
+    const auto* values = static_cast<const float*>(input(call, 5, 4 * static_cast<size_t>(count)));
+    if (!values)
+        return Refuse(command, kBad, "the pattern does not hold " + str(count) + " values");
+    const int level = MacroArg16(call, 4);
+    if (level < 0 || level > 100)
+        return Refuse(command, kBad, "the matching level " + str(level) + " is not 0-100");
+    std::vector<double> pattern(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        float v = 0;
+        std::memcpy(&v, values + i, sizeof v);
+        if (!std::isfinite(v))
+            return Refuse(command, kBad, "the pattern value " + str(i) + " is not a number");
+        pattern[static_cast<size_t>(i)] = v;
+    }
+    auto d = std::make_unique<EdgeDetector>();
+    d->name = name;
+    d->label = label;
+    d->color = static_cast<uint32_t>(MacroArg32(call, 2));
+    d->kind = kPatternMatch;
+    d->offset = MacroArg16(call, 3);
+    d->styleOrLevel = level;
+    d->pattern = std::move(pattern);
+    task.selectedDetector = d.get();
+    task.detectors.push_back(std::move(d));
+    task.refreshAll(false);
+    notifyCollector();
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprSelectEdge(const MacroCall& call)
+{
+    const char* name = argText(call, 0);
+    if (!hasText(name))
+        return Refuse("VtClprSelectEdge", kBad, "no detector name is given");
+    CaliperTask& task = taskOf();
+    if (EdgeDetector* d = task.detectorNamed(name))
+        task.selectedDetector = d;
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprDeleteEdge(const MacroCall&)
+{
+    CaliperTask& task = taskOf();
+    EdgeDetector* d = task.selectedDetector;
+    const int index = task.detectorIndex(d);
+    if (index < 0)
+        return Refuse("VtClprDeleteEdge", kBad, "no detector is selected");
+    // The measurements that use it go with it (the question is answered yes).
+    std::erase_if(task.measurements, [&](const CaliperMeasurement& m) { return m.detector1 == d || m.detector2 == d; });
+    task.selectedDetector = nullptr;
+    task.detectors.erase(task.detectors.begin() + index);
+    task.refreshAll(false);
+    notifyCollector();
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprCreateMeas(const MacroCall& call)
+{
+    const char* command = "VtClprCreateMeas";
+    const int kind = MacroArg16(call, 0);
+    const char* from = argText(call, 1);
+    const char* to = argText(call, 2);
+    if (!hasText(from))
+        return Refuse(command, kBad, "no first detector is named");
+    if (kind < kPosX || kind > kDist2)
+        return Refuse(command, kBad, "the measurement kind " + str(kind) + " is none of 0-4");
+    CaliperTask& task = taskOf();
+    const EdgeDetector* first = task.detectorNamed(from);
+    if (!first)
+        return Refuse(command, kBad, std::string("no detector is named \"") + from + "\"");
+    const EdgeDetector* second = nullptr;
+    if (kind == kDist2) {
+        if (!hasText(to))
+            return Refuse(command, kBad, "the spacing between two detectors needs the second one named");
+        second = task.detectorNamed(to);
+        if (!second)
+            return Refuse(command, kBad, std::string("no detector is named \"") + to + "\"");
+    }
+    task.measurements.push_back({kind, first, second});
+    notifyCollector();
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprDeleteMeas(const MacroCall& call)
+{
+    const char* command = "VtClprDeleteMeas";
+    const int kind = MacroArg16(call, 0);
+    const char* from = argText(call, 1);
+    const char* to = argText(call, 2);
+    if (!activeState(false))
+        return Refuse(command, kNoImage, "the image has no samplers");
+    CaliperTask& task = taskOf();
+    if (kind == -1) {
+        task.measurements.clear();
+        return 0;
+    }
+    if (!hasText(from))
+        return Refuse(command, kBad, "no first detector is named");
+    if (kind == kDist2 && !hasText(to))
+        return Refuse(command, kBad, "the spacing between two detectors needs the second one named");
+    if (kind < kPosX || kind > kDist2) {
+        task.measurements.clear();
+        notifyCollector();
+        return 0;
+    }
+    const auto it = std::find_if(task.measurements.begin(), task.measurements.end(), [&](const CaliperMeasurement& m) {
+        return m.kind == kind && m.detector1 && m.detector1->name == from
+            && (!m.detector2 || (to && m.detector2->name == to));
+    });
+    if (it == task.measurements.end())
+        return Refuse(command, kBad, "no such measurement of detector \"" + std::string(from) + "\"");
+    task.measurements.erase(it);
+    notifyCollector();
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprToggleMarker(const MacroCall& call)
+{
+    const char* command = "VtClprToggleMarker";
+    const int x = MacroArg16(call, 0);
+    const int y = MacroArg16(call, 1);
+    CaliperImageState* state = activeState(false);
+    CkGraphOverlay* overlay = activeOverlay(false);
+    if (!state || !overlay)
+        return Refuse(command, kNoImage, "the image has no caliper overlay");
+    CaliperTask& task = taskOf();
+    // A marker: its 20-pixel tick across the path, its box grown by 2.
+    for (size_t s = state->samplers.size(); s-- > 0;) {
+        Sampler& sampler = *state->samplers[s];
+        const size_t lists = std::min(sampler.edges.size(), task.detectors.size());
+        for (size_t j = lists; j-- > 0;) {
+            const EdgeList& list = sampler.edges[j];
+            for (size_t k = list.size(); k-- > 0;) {
+                const PointF at = PointAt(sampler, list[k]);
+                const double lo = std::floor(list[k]);
+                const PointF a = PointAt(sampler, lo);
+                const PointF b
+                    = PointAt(sampler, std::min(lo + 1, static_cast<double>(std::max(sampler.count - 1, 0))));
+                const double angle = -std::atan2(b.y - a.y, b.x - a.x);
+                const int side = j % 2 ? -1 : 1;
+                const int x0 = static_cast<int>(at.x), y0 = static_cast<int>(at.y);
+                const int x1 = x0 - side * static_cast<int>(20 * std::sin(angle) + 0.5);
+                const int y1 = y0 - side * static_cast<int>(20 * std::cos(angle) + 0.5);
+                if (x >= std::min(x0, x1) - 2 && x <= std::max(x0, x1) + 2 && y >= std::min(y0, y1) - 2
+                    && y <= std::max(y0, y1) + 2) {
+                    RemoveEdge(sampler, static_cast<int>(j), static_cast<int>(k));
+                    sampler.edgesEdited = true;
+                    return 0;
+                }
+            }
+        }
+    }
+    const int detector = task.detectorIndex(task.selectedDetector);
+    if (detector < 0)
+        return Refuse(command, kNoImage, "no marker is there and no detector is selected");
+    CkGraphObj* hit = overlay->GetObjectA(CPoint(x, y));
+    const auto found = std::find_if(
+        state->samplers.begin(), state->samplers.end(), [&](const auto& s) { return hit && s->outline == hit; });
+    if (found == state->samplers.end())
+        return Refuse(command, kNoImage, "no sampler or marker is at (" + str(x) + ", " + str(y) + ")");
+    Sampler& sampler = **found;
+    const PointF q {static_cast<float>((x - state->calOrigin[0]) / state->calScale[0]),
+        static_cast<float>((y - state->calOrigin[1]) / state->calScale[1])};
+    const int position = NearestSample(sampler, q, std::numeric_limits<double>::infinity());
+    if (position < 0)
+        return 0; // a sampler was hit, no sample qualified
+    if (sampler.edges.size() < task.detectors.size())
+        sampler.edges.resize(task.detectors.size());
+    AddEdge(sampler, detector, position);
+    sampler.edgesEdited = true;
+    return 0;
+}
+
+namespace {
+
+bool detectorCode(int code)
+{
+    return code >= kDetColor && code <= kDetSens;
+}
+
+int* optionField(CaliperTask& t, int code)
+{
+    switch (code) {
+    case kAutoRefresh:
+        return &t.autoRefresh;
+    case kOptSmoothing:
+        return &t.smoothing;
+    case kOptThickness:
+        return &t.thickness;
+    case kOptApplyICal:
+        return &t.applyICal;
+    case kOptApplySCal:
+        return &t.applySCal;
+    case kOptAutoScale:
+        return &t.autoScale;
+    case kOptShowLabel:
+        return &t.showLabel;
+    case kOptShowNumber:
+        return &t.showNumber;
+    case kOptPrecision:
+        return &t.precision;
+    case kOptLoadAsTemplate:
+        return &t.loadAsTemplate;
+    default:
+        return nullptr;
+    }
+}
+
+// The range a macro may give an option: counts the options page offers,
+// flags 0 and 1.
+void optionRange(int code, long& low, long& high)
+{
+    switch (code) {
+    case kOptSmoothing:
+        low = 0, high = 51;
+        break;
+    case kOptThickness:
+        low = 1, high = 51;
+        break;
+    case kOptPrecision:
+        low = 0, high = 10;
+        break;
+    case kAutoRefresh:
+        low = std::numeric_limits<int>::min() + 1L, high = std::numeric_limits<int>::max();
+        break;
+    default:
+        low = 0, high = 1;
+        break;
+    }
+}
+
+} // namespace
+
+LONG vtclpr32::serveVtClprSet(const MacroCall& call)
+{
+    const char* command = "VtClprSet";
+    const int code = MacroArg16(call, 0);
+    const float value = argSingle(call, 1);
+    CaliperTask& task = taskOf();
+    if (code < kAutoRefresh || code > kOptLoadAsTemplate)
+        return Refuse(command, kUnknown, "the attribute " + str(code) + " is unknown");
+    auto bad = [&](const std::string& range) {
+        return Refuse(
+            command, kBad, "the value " + std::to_string(value) + " of attribute " + str(code) + " is not " + range);
+    };
+    if (code == kCircleOrigin) {
+        CaliperImageState* state = activeState(false);
+        Sampler* sampler = state ? state->current() : nullptr;
+        if (!sampler || !sampler->isCircle())
+            return Refuse(command, kBad, "the current sampler is no circle");
+        if (!std::isfinite(value))
+            return bad("a number of degrees");
+        if (sampler->startAngle != value) {
+            sampler->startAngle = value;
+            placeArrow(*sampler);
+        }
+    } else if (detectorCode(code)) {
+        EdgeDetector* d = task.selectedDetector;
+        if (task.detectorIndex(d) < 0)
+            return Refuse(command, kBad, "no detector is selected");
+        int v = 0;
+        switch (code) {
+        case kDetColor:
+            if (!wholeIn(value, 0, 0xFFFFFF, v))
+                return bad("a colour 0-16777215");
+            d->color = static_cast<uint32_t>(v);
+            break;
+        case kDetOffset:
+            if (!wholeIn(value, -32768, 32767, v))
+                return bad("an offset -32768-32767");
+            d->offset = v;
+            break;
+        case kDetStyle:
+        case kDetThreshold:
+            if (d->isPattern() ? !wholeIn(value, 0, 100, v) : !wholeIn(value, kPeak, kFalling, v))
+                return bad(d->isPattern() ? "a matching level 0-100" : "a style 0-3");
+            d->styleOrLevel = v;
+            break;
+        default:
+            if (!wholeIn(value, -1000000, 1000000, v))
+                return bad("a sensitivity -1000000-1000000");
+            d->sensitivity = v;
+            break;
+        }
+    } else if (int* field = optionField(task, code)) {
+        long low = 0, high = 0;
+        optionRange(code, low, high);
+        int v = 0;
+        if (!wholeIn(value, low, high, v))
+            return bad(std::to_string(low) + "-" + std::to_string(high));
+        *field = v;
+    } else {
+        return Refuse(command, kUnknown, "the attribute " + str(code) + " is unknown");
+    }
+    if (task.autoRefresh && code != kOptLoadAsTemplate)
+        task.refreshAll(false);
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprGet(const MacroCall& call)
+{
+    const char* command = "VtClprGet";
+    const int code = MacroArg16(call, 0);
+    void* out = output(call, 1, sizeof(float));
+    if (!out)
+        return Refuse(command, kBad, "no output variable is given");
+    CaliperTask& task = taskOf();
+    float value = 0;
+    if (code == kCircleOrigin) {
+        CaliperImageState* state = activeState(false);
+        Sampler* sampler = state ? state->current() : nullptr;
+        if (!sampler)
+            return 0; // left as it was
+        value = static_cast<float>(sampler->startAngle);
+    } else if (detectorCode(code)) {
+        const EdgeDetector* d = task.selectedDetector;
+        if (task.detectorIndex(d) < 0)
+            return Refuse(command, kMissing, "no detector is selected");
+        value = code == kDetColor ? static_cast<float>(d->color)
+            : code == kDetOffset  ? static_cast<float>(d->offset)
+            : code == kDetSens    ? static_cast<float>(d->sensitivity)
+                                  : static_cast<float>(d->styleOrLevel);
+    } else if (const int* field = optionField(task, code)) {
+        value = static_cast<float>(*field);
+    } else {
+        return Refuse(command, kUnknown, "the attribute " + str(code) + " is unknown");
+    }
+    std::memcpy(out, &value, sizeof value);
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprSetStr(const MacroCall& call)
+{
+    const char* command = "VtClprSetStr";
+    const int code = MacroArg16(call, 0);
+    const char* text = argText(call, 1);
+    if (!hasText(text))
+        return Refuse(command, kBad, "no text is given");
+    if (code != kDetName && code != kDetLabel)
+        return Refuse(command, kBad, "the attribute " + str(code) + " is neither 301 (name) nor 302 (label)");
+    CaliperTask& task = taskOf();
+    EdgeDetector* d = task.selectedDetector;
+    if (task.detectorIndex(d) < 0)
+        return Refuse(command, kMissing, "no detector is selected");
+    if (code == kDetName) {
+        const EdgeDetector* other = task.detectorNamed(text);
+        if (other && other != d)
+            return Refuse(command, kBad, std::string("a detector is already named \"") + text + "\"");
+        d->name = text;
+    } else {
+        if (std::strlen(text) > 1)
+            return Refuse(command, kBad, std::string("the label \"") + text + "\" is not one letter");
+        d->label = text;
+    }
+    task.refreshAll(false);
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprGetStr(const MacroCall& call)
+{
+    const char* command = "VtClprGetStr";
+    const int code = MacroArg16(call, 0);
+    if (!argText(call, 1))
+        return Refuse(command, kBad, "no output text is given");
+    if (code != kDetName && code != kDetLabel)
+        return Refuse(command, kBad, "the attribute " + str(code) + " is neither 301 (name) nor 302 (label)");
+    CaliperTask& task = taskOf();
+    const EdgeDetector* d = task.selectedDetector;
+    if (task.detectorIndex(d) < 0)
+        return Refuse(command, kMissing, "no detector is selected");
+    if (!putText(call, 1, code == kDetName ? d->name : d->label))
+        return Refuse(command, kBad, "the output text is too short");
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprSettings(const MacroCall& call)
+{
+    const char* command = "VtClprSettings";
+    const char* file = argText(call, 0);
+    const bool save = MacroArg16(call, 1) != 0;
+    if (!hasText(file))
+        return Refuse(command, kBad, "no settings file is named");
+    CaliperTask& task = taskOf();
+    std::string error;
+    if (save) {
+        CaliperSettingsFile out;
+        out.settings = task;
+        for (const auto& d : task.detectors)
+            out.detectors.push_back(*d);
+        for (const CaliperMeasurement& m : task.measurements)
+            out.measurements.push_back(
+                {m.kind, m.detector1 ? m.detector1->name : "", m.detector2 ? m.detector2->name : ""});
+        if (CaliperImageState* state = activeState(false))
+            for (const auto& s : state->samplers)
+                out.samplers.push_back({s->shape, s->name, VerticesOf(*s), s->startAngle, s->edges});
+        if (!WriteSettingsFile(file, out, error))
+            return Refuse(command, kBad, std::string(file) + ": " + error);
+        return 0;
+    }
+    CaliperSettingsFile in;
+    if (!ReadSettingsFile(file, in, error))
+        return Refuse(command, kBad, std::string(file) + ": " + error);
+    const int autoRefresh = task.autoRefresh;
+    static_cast<CaliperSettings&>(task) = in.settings;
+    task.autoRefresh = autoRefresh;
+    task.selectedDetector = nullptr;
+    task.measurements.clear();
+    task.detectors.clear();
+    for (const EdgeDetector& d : in.detectors) {
+        auto copy = std::make_unique<EdgeDetector>();
+        copy->assign(d);
+        task.detectors.push_back(std::move(copy));
+    }
+    for (const MeasurementRecord& m : in.measurements) {
+        const EdgeDetector* first = task.detectorNamed(m.detector1);
+        if (first)
+            task.measurements.push_back({m.kind, first, m.kind == kDist2 ? task.detectorNamed(m.detector2) : nullptr});
+    }
+    if (!task.loadAsTemplate && !in.samplers.empty()) {
+        CaliperImageState* state = activeState(true);
+        CkGraphOverlay* overlay = state ? task.overlayOf(*state, activeWindow(), true) : nullptr;
+        if (!overlay)
+            return Refuse(command, kNoImage, "the image has no caliper overlay for the file's samplers");
+        while (!state->samplers.empty())
+            removeSampler(*state, *state->samplers.back());
+        for (const SamplerRecord& r : in.samplers) {
+            const size_t needed = 2;
+            if (TypeOfShape(r.shape) < 0 || r.vertices.size() < needed || nameUsed(*state, r.name))
+                continue;
+            makeSampler(*state, *overlay, r.shape, r.vertices, r.name, r.startAngle);
+        }
+    }
+    task.refreshAll(false);
+    notifyCollector();
+    return 0;
+}
+
+namespace {
+
+// The text of a number with the task's decimals.
+std::string number(double value, int precision)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", std::clamp(precision, 0, 10), value);
+    return text;
+}
+
+// The profile of the current sampler, or the measurement table, as lines
+// of tab-separated text.
+std::string outputText(CaliperTask& task, bool measurements)
+{
+    std::string text;
+    CaliperImageState* state = activeState(false);
+    Sampler* sampler = state ? state->current() : nullptr;
+    if (!sampler)
+        return text;
+    if (!measurements) {
+        for (int i = 0; i < sampler->count && i < static_cast<int>(sampler->profile.size()); ++i)
+            text += number(i * sampler->step, task.precision) + "\t"
+                + number(sampler->profile[static_cast<size_t>(i)], task.precision) + "\n";
+        return text;
+    }
+    for (const CaliperMeasurement& m : task.measurements) {
+        text += MeasurementTitle(m);
+        for (double v : MeasurementValues(m, *sampler, task))
+            text += "\t" + number(v, task.precision);
+        text += "\n";
+    }
+    return text;
+}
+
+} // namespace
+
+LONG vtclpr32::serveVtClprSave(const MacroCall& call)
+{
+    const char* command = "VtClprSave";
+    const char* file = argText(call, 0);
+    const int flags = static_cast<uint16_t>(MacroArg16(call, 1));
+    if (flags & (16 | 4096 | 16384))
+        return Refuse(command, kBad, "only a file can take the output while the caliper has no window");
+    if (!hasText(file))
+        return Refuse(command, kBad, "no output file is named");
+    const std::string text = outputText(taskOf(), (flags & 8) != 0);
+    namespace fs = std::filesystem;
+    const fs::path target(file);
+    const fs::path temporary = target.string() + ".part";
+    std::error_code ec;
+    if ((flags & 1) && fs::exists(target, ec))
+        fs::copy_file(target, temporary, fs::copy_options::overwrite_existing, ec);
+    else
+        fs::remove(temporary, ec);
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::app);
+        out << text;
+        out.close();
+        if (!out) {
+            fs::remove(temporary, ec);
+            return Refuse(command, kBad, std::string(file) + ": cannot be written");
+        }
+    }
+    fs::rename(temporary, target, ec);
+    if (ec) {
+        fs::remove(temporary, ec);
+        return Refuse(command, kBad, std::string(file) + ": cannot be replaced");
+    }
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprGetData(const MacroCall& call)
+{
+    const char* command = "VtClprGetData";
+    if (!argText(call, 3))
+        return Refuse(command, kBad, "no output text is given");
+    const bool statistics = (MacroArg16(call, 0) & 0x800) != 0;
+    return Refuse(command, kMissing,
+        std::string("the ") + (statistics ? "statistics" : "measurement")
+            + " table is shown only in the caliper window");
+}
+
+LONG vtclpr32::serveVtClprGetIntEx(const MacroCall& call)
+{
+    const char* command = "VtClprGetIntEx";
+    const int code = MacroArg16(call, 0);
+    const int index = MacroArg16(call, 1);
+    void* out = output(call, 2, sizeof(int16_t));
+    if (!out)
+        return Refuse(command, kBad, "no output variable is given");
+    CaliperImageState* state = activeState(false);
+    if (!state && code != 400)
+        return Refuse(command, kMissing, "the image has no samplers");
+    CaliperTask& task = taskOf();
+    int value = 0;
+    if (code != 400 && code != 403 && code != 404 && code != 450 && samplerIndex(*state, index) < 0)
+        return Refuse(command, kBad, "there is no sampler " + str(index));
+    switch (code) {
+    case 400:
+        value = state ? static_cast<int>(state->samplers.size()) : 0;
+        break;
+    case 401:
+        value = state->samplers[static_cast<size_t>(index)]->serial;
+        break;
+    case 402:
+        value = state->samplers[static_cast<size_t>(index)]->count;
+        break;
+    case 403:
+        value = static_cast<int>(task.measurements.size());
+        break;
+    case 404: {
+        if (index < 0 || index >= static_cast<int>(task.measurements.size()))
+            return Refuse(command, kBad, "there is no measurement " + str(index));
+        const Sampler* sampler = state->current();
+        value = sampler
+            ? static_cast<int>(MeasurementValues(task.measurements[static_cast<size_t>(index)], *sampler, task).size())
+            : 0;
+        break;
+    }
+    case 450:
+        value = state->currentIndex();
+        break;
+    default:
+        return Refuse(command, kBad, "the attribute " + str(code) + " is none of 400-404 and 450");
+    }
+    const auto v16 = static_cast<int16_t>(value);
+    std::memcpy(out, &v16, sizeof v16);
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprGetStrEx(const MacroCall& call)
+{
+    const char* command = "VtClprGetStrEx";
+    const int code = MacroArg16(call, 0);
+    const int index = MacroArg16(call, 1);
+    if (!argText(call, 2))
+        return Refuse(command, kBad, "no output text is given");
+    CaliperImageState* state = activeState(false);
+    if (!state)
+        return Refuse(command, kMissing, "the image has no samplers");
+    if (samplerIndex(*state, index) < 0)
+        return Refuse(command, kBad, "there is no sampler " + str(index));
+    if (code != 500)
+        return Refuse(command, kBad, "the attribute " + str(code) + " is not 500");
+    if (!putText(call, 2, state->samplers[static_cast<size_t>(index)]->name))
+        return Refuse(command, kBad, "the output text is too short");
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprGetSngEx(const MacroCall& call)
+{
+    const char* command = "VtClprGetSngEx";
+    const int code = MacroArg16(call, 0);
+    const int index = MacroArg16(call, 1);
+    if (!call.request || call.request->argCount < 3 || !call.request->values[2])
+        return Refuse(command, kBad, "no output variable is given");
+    CaliperImageState* state = activeState(false);
+    if (!state)
+        return Refuse(command, kMissing, "the image has no samplers");
+    if (samplerIndex(*state, index) < 0)
+        return Refuse(command, kBad, "there is no sampler " + str(index));
+    if (code != 600)
+        return Refuse(command, kBad, "the attribute " + str(code) + " is not 600");
+    const Sampler& sampler = *state->samplers[static_cast<size_t>(index)];
+    const size_t n = std::min(sampler.profile.size(), static_cast<size_t>(std::max(sampler.count, 0)));
+    if (n == 0)
+        return 0;
+    void* out = output(call, 2, n * sizeof(float));
+    if (!out)
+        return Refuse(command, kBad, "the output does not hold the " + std::to_string(n) + " profile values");
+    std::vector<float> values(sampler.profile.begin(), sampler.profile.begin() + static_cast<std::ptrdiff_t>(n));
+    std::memcpy(out, values.data(), n * sizeof(float));
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprDetGetInt(const MacroCall& call)
+{
+    const char* command = "VtClprDetGetInt";
+    const int code = MacroArg16(call, 0);
+    const int index = MacroArg16(call, 1);
+    const int detector = MacroArg16(call, 2);
+    void* out = output(call, 3, sizeof(int16_t));
+    if (!out)
+        return Refuse(command, kBad, "no output variable is given");
+    CaliperImageState* state = activeState(false);
+    if (!state)
+        return Refuse(command, kMissing, "the image has no samplers");
+    if (samplerIndex(*state, index) < 0)
+        return Refuse(command, kBad, "there is no sampler " + str(index));
+    const Sampler& sampler = *state->samplers[static_cast<size_t>(index)];
+    int value = 0;
+    if (code == 700) {
+        value = static_cast<int>(sampler.detectors.size());
+    } else if (code == 701 || code == 702) {
+        if (detector < 0 || detector >= static_cast<int>(sampler.edges.size()))
+            return Refuse(command, kBad, "the sampler has no detector " + str(detector));
+        const auto d = static_cast<size_t>(detector);
+        if (code == 701 && d >= sampler.detectors.size())
+            return Refuse(command, kBad, "the sampler has no copy of detector " + str(detector));
+        value = code == 701 ? sampler.detectors[d].kind : static_cast<int>(sampler.edges[d].size());
+    } else {
+        return Refuse(command, kBad, "the attribute " + str(code) + " is none of 700-702");
+    }
+    const auto v16 = static_cast<int16_t>(value);
+    std::memcpy(out, &v16, sizeof v16);
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprDetGetSng(const MacroCall& call)
+{
+    const char* command = "VtClprDetGetSng";
+    const int code = MacroArg16(call, 0);
+    const int index = MacroArg16(call, 1);
+    const int detector = MacroArg16(call, 2);
+    const int edge = MacroArg16(call, 3);
+    void* out = output(call, 4, sizeof(float));
+    if (!out)
+        return Refuse(command, kBad, "no output variable is given");
+    CaliperImageState* state = activeState(false);
+    if (!state)
+        return Refuse(command, kMissing, "the image has no samplers");
+    if (samplerIndex(*state, index) < 0)
+        return Refuse(command, kBad, "there is no sampler " + str(index));
+    const Sampler& sampler = *state->samplers[static_cast<size_t>(index)];
+    if (detector < 0 || detector >= static_cast<int>(sampler.edges.size()))
+        return Refuse(command, kBad, "the sampler has no detector " + str(detector));
+    const EdgeList& list = sampler.edges[static_cast<size_t>(detector)];
+    if (edge < 0 || edge >= static_cast<int>(list.size()))
+        return Refuse(command, kBad, "the detector has no edge " + str(edge) + " on the sampler");
+    if (code != 800 && code != 801)
+        return Refuse(command, kBad, "the attribute " + str(code) + " is neither 800 (x) nor 801 (y)");
+    const PointF at = PointAt(sampler, list[static_cast<size_t>(edge)]);
+    const float value = code == 800 ? at.x : at.y;
+    std::memcpy(out, &value, sizeof value);
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprGetDataEx(const MacroCall& call)
+{
+    const char* command = "VtClprGetDataEx";
+    const int index = MacroArg16(call, 0);
+    const int capacity = MacroArg16(call, 1);
+    if (!call.request || call.request->argCount < 3 || !call.request->values[2])
+        return Refuse(command, kBad, "no output variable is given");
+    if (capacity < 0)
+        return Refuse(command, kBad, "the capacity " + str(capacity) + " is negative");
+    CaliperImageState* state = activeState(false);
+    if (!state)
+        return Refuse(command, kMissing, "the image has no samplers");
+    CaliperTask& task = taskOf();
+    if (index < 0 || index >= static_cast<int>(task.measurements.size()))
+        return Refuse(command, kBad, "there is no measurement " + str(index));
+    const Sampler* sampler = state->current();
+    const std::vector<double> values = sampler
+        ? MeasurementValues(task.measurements[static_cast<size_t>(index)], *sampler, task)
+        : std::vector<double> {};
+    const size_t n = std::min(values.size(), static_cast<size_t>(capacity));
+    if (n > 0) {
+        void* out = output(call, 2, n * sizeof(float));
+        if (!out)
+            return Refuse(command, kBad, "the output does not hold " + str(capacity) + " values");
+        const std::vector<float> floats(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(n));
+        std::memcpy(out, floats.data(), n * sizeof(float));
+    }
+    if (n < values.size())
+        return Refuse(command, kTooSmall,
+            "the measurement has " + std::to_string(values.size()) + " values, the output holds " + str(capacity));
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprSetIntEx(const MacroCall& call)
+{
+    const char* command = "VtClprSetIntEx";
+    const int code = MacroArg16(call, 0);
+    const int index = MacroArg16(call, 1);
+    CaliperImageState* state = activeState(false);
+    if (!state)
+        return Refuse(command, kMissing, "the image has no samplers");
+    if (code != 450)
+        return Refuse(command, kBad, "the attribute " + str(code) + " is not 450");
+    if (samplerIndex(*state, index) < 0)
+        return Refuse(command, kBad, "there is no sampler " + str(index));
+    Sampler& sampler = *state->samplers[static_cast<size_t>(index)];
+    state->selectedObject = sampler.outline;
+    if (state->overlay)
+        state->overlay->Select(sampler.outline, FALSE);
+    CaliperTask& task = taskOf();
+    task.refreshAll(true);
+    task.currentTool = 1;
+    return 0;
+}
+
+LONG vtclpr32::serveVtClprTool(const MacroCall& call)
+{
+    const char* command = "VtClprTool";
+    const int tool = MacroArg16(call, 0);
+    if (tool < 0 || tool > 6)
+        return Refuse(command, kBad, "the tool " + str(tool) + " is none of 0-6");
+    CaliperTask& task = taskOf();
+    const bool lookOnly = tool == 0 || tool == 1 || tool == 6;
+    CaliperImageState* state = activeState(!lookOnly);
+    if (!state) {
+        if (tool == 0) {
+            task.currentTool = 0;
+            return 0;
+        }
+        return Refuse(command, kMissing, "the image has no samplers");
+    }
+    CkGraphOverlay* overlay = task.overlayOf(*state, activeWindow(), true);
+    if (!overlay)
+        return Refuse(command, kNoMemory, "the image has no caliper overlay");
+    if (tool == 6 && task.detectorIndex(task.selectedDetector) < 0)
+        return Refuse(command, kNoImage, "the marker tool needs a selected detector");
+    task.currentTool = tool;
+    return 0;
+}

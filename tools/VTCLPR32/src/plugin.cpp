@@ -1,0 +1,399 @@
+// The caliper's tool object, task and entries: InterfaceFunction shows the
+// caliper (code 1), MacroExecFunction serves the VtClpr commands through
+// the generated table, the client procedure brings the main program's
+// events to the task.  The task keeps the tool's settings under "Caliper"
+// and one state per image, attached to the image under tag -885.
+#include "clpr.h"
+
+#include "corimg.h"
+#include "vtclpr32_macro.h"
+
+#include <ksovr50.h>
+#include "vtproto/apprequest.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+#include <iterator>
+#include <new>
+#include <string>
+
+PFX_DECLARE_CLIENT_PROC(Task1ClientProc);
+
+namespace clpr {
+
+void ReadSettings(HWND app, CaliperSettings& s)
+{
+    const CkSetting setting(app, kSection);
+    s.smoothing = setting.GetInt("Smoothing", s.smoothing);
+    s.thickness = setting.GetInt("Thickness", s.thickness);
+    s.applyICal = setting.GetInt("ApplyICal", s.applyICal);
+    s.applySCal = setting.GetInt("ApplySCal", s.applySCal);
+    s.autoScale = setting.GetInt("AutoScale", s.autoScale);
+    const std::string label = setting.GetString("Label", s.nextLabel.c_str());
+    const bool letter = label.size() == 1 && label[0] >= 'A' && label[0] <= 'Z';
+    s.nextLabel.assign(1, letter ? label[0] : 'A');
+    s.defaultColor = static_cast<uint32_t>(setting.GetInt("Color", static_cast<int>(s.defaultColor)));
+    s.precision = setting.GetInt("Precision", s.precision);
+    s.showLabel = setting.GetInt("ShowLabel", s.showLabel);
+    s.showNumber = setting.GetInt("ShowNumber", s.showNumber);
+    s.loadAsTemplate = setting.GetInt("LoadAsTemplate", s.loadAsTemplate);
+}
+
+void WriteSettings(HWND app, const CaliperSettings& s)
+{
+    CkSetting setting(app, kSection);
+    setting.SetInt("Smoothing", s.smoothing);
+    setting.SetInt("Thickness", s.thickness);
+    setting.SetInt("ApplyICal", s.applyICal);
+    setting.SetInt("ApplySCal", s.applySCal);
+    setting.SetInt("AutoScale", s.autoScale);
+    setting.SetString("Label", s.nextLabel.c_str());
+    setting.SetInt("Color", static_cast<int>(s.defaultColor));
+    setting.SetInt("Precision", s.precision);
+    setting.SetInt("ShowLabel", s.showLabel);
+    setting.SetInt("ShowNumber", s.showNumber);
+    setting.SetInt("LoadAsTemplate", s.loadAsTemplate);
+}
+
+LONG Refuse(const char* command, LONG code, const std::string& why)
+{
+    return pfx::SayRefusal(command, code, why);
+}
+
+// ---- The task ----
+
+CaliperTask::CaliperTask(HWND app)
+    : CkPluginTask(app, kSection)
+{
+    ReadSettings(app, *this);
+    RegisterClient(CLIENT_TYPE_FOLLOWS, &Task1ClientProc);
+}
+
+CaliperTask::~CaliperTask()
+{
+    close();
+}
+
+void CaliperTask::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    WriteSettings(MainWindow(), *this);
+    while (!m_states.empty())
+        dropState(m_states.begin()->first);
+    UnregisterClient();
+}
+
+BOOL CaliperTask::OnShowTaskDlg(BOOL show)
+{
+    if (!show)
+        shownPage = 0;
+    else if (shownPage == 0)
+        shownPage = 1;
+    return TRUE;
+}
+
+int CaliperTask::ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    return CkPluginTask::ClientProc(window, slot, flag, event, wParam, lParam);
+}
+
+LRESULT CaliperTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case TE_IMAGE_CLOSED:
+        dropState(pfx::WindowImage(MainWindow(), EventWindow()));
+        return 0;
+    case TE_APP_EXIT:
+        close();
+        return 0;
+    default:
+        return DefTaskProc(message, wParam, lParam);
+    }
+}
+
+CaliperImageState* CaliperTask::stateOf(CORIMG image, bool create)
+{
+    if (image < 0)
+        return nullptr;
+    const auto known = m_states.find(image);
+    LONG size = 0;
+    void* pointer = nullptr;
+    const bool tagged = CorImgGetDataSize(image, kImageStateTag, &size) == 0 && size == static_cast<LONG>(sizeof(void*))
+        && CorImgGetData(image, kImageStateTag, &pointer) == 0;
+    if (known != m_states.end() && tagged && pointer == known->second.get())
+        return known->second.get();
+    if (known != m_states.end())
+        m_states.erase(known); // the image lost its tag: a new state
+    if (!create)
+        return nullptr;
+    auto state = std::unique_ptr<CaliperImageState>(new (std::nothrow) CaliperImageState);
+    if (!state)
+        return nullptr;
+    state->image = image;
+    state->kernel = GaussianKernel(smoothing);
+    pointer = state.get();
+    if (CorImgSetLocalData(image, &pointer, static_cast<LONG>(sizeof pointer), kImageStateTag, -1) != 0)
+        return nullptr;
+    return m_states.emplace(image, std::move(state)).first->second.get();
+}
+
+CaliperImageState* CaliperTask::activeState(bool create)
+{
+    return stateOf(pfx::ActiveImage(MainWindow()), create);
+}
+
+void CaliperTask::dropState(CORIMG image)
+{
+    const auto it = m_states.find(image);
+    if (it == m_states.end())
+        return;
+    CorImgDeleteData(image, kImageStateTag);
+    CaliperImageState& state = *it->second;
+    state.samplers.clear(); // their outlines go with the overlay
+    state.selectedObject = nullptr;
+    delete state.overlay;
+    state.overlay = nullptr;
+    m_states.erase(it);
+}
+
+// The vertices of a sampler's outline (image pixels).
+std::vector<PointI> VerticesOf(const Sampler& sampler)
+{
+    std::vector<PointI> out;
+    CkGraphObj* o = sampler.outline;
+    if (!o)
+        return out;
+    if (sampler.shape == kToolPolyline) {
+        for (const CPoint& p : static_cast<CkGraphObjPoly*>(o)->GetVertices())
+            out.push_back({p.x, p.y});
+    } else if (sampler.isCircle()) {
+        const CRect r = o->GetBoundRect();
+        out.push_back({r.left, r.top});
+        out.push_back({r.right, r.bottom});
+    } else {
+        const CPoint a = o->GetHandlePoint(1);
+        const CPoint b = o->GetHandlePoint(2);
+        out.push_back({a.x, a.y});
+        out.push_back({b.x, b.y});
+    }
+    return out;
+}
+
+namespace {
+
+// The image's pixels as sampling reads them, straight from the opened
+// area at its row pitch, with the image's type and intensity range; the
+// area stays open while the view lives.
+class PixelView {
+public:
+    explicit PixelView(CORIMG image)
+    {
+        WORD extent[2] = {0, 0};
+        if (image < 0 || CorImgControl(image, COR_CTL_SIZE, 0, 0, extent) != 0 || extent[0] == 0 || extent[1] == 0)
+            return;
+        LONG type = -1;
+        CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
+        double range[2] = {0, 255};
+        if (CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range) != 0)
+            range[0] = 0, range[1] = 255;
+        m_area = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
+        if (!m_area)
+            return;
+        const auto* first = static_cast<const unsigned char*>(CorImgGetRowPtr(m_area, 0));
+        if (!first)
+            return;
+        std::ptrdiff_t pitch = 0;
+        if (extent[1] > 1) {
+            const auto* second = static_cast<const unsigned char*>(CorImgGetRowPtr(m_area, 1));
+            if (!second)
+                return;
+            pitch = second - first;
+        }
+        view.width = extent[0];
+        view.height = extent[1];
+        view.pixels = first;
+        view.type = static_cast<int>(type);
+        view.rowBytes = pitch;
+        view.range = {range[0], range[1]};
+    }
+    ~PixelView()
+    {
+        if (m_area)
+            CorImgCloseArea(m_area);
+    }
+    PixelView(const PixelView&) = delete;
+    PixelView& operator=(const PixelView&) = delete;
+
+    ImageView view;
+
+private:
+    CORAREA m_area {};
+};
+
+// The caliper's overlay draws in image coordinates, which the image
+// window converts itself.
+void SamplerPointConvert(HWND, POINT*, int, BOOL, UINT)
+{
+}
+
+void setLabel(CkGraphObj* object, COLORREF colour, int height)
+{
+    if (!object)
+        return;
+    if (CkGraphObjText* label = object->GetLabelObj()) {
+        label->SetTextColor(colour);
+        label->SetRectStyle(3);
+        LOGFONT font {};
+        label->GetLogfont(font);
+        font.lfHeight = height;
+        label->SetLogfont(font);
+    }
+}
+
+} // namespace
+
+CkGraphOverlay* CaliperTask::overlayOf(CaliperImageState& state, HWND window, bool create)
+{
+    if (state.overlay || !create || !window)
+        return state.overlay;
+    auto* overlay = new (std::nothrow) CkGraphOverlay(kOverlayKind, nullptr);
+    if (!overlay)
+        return nullptr;
+    overlay->SetAllowEmpty(TRUE);
+    overlay->SetSelectMode(static_cast<tagSELECTMODE>(1));
+    overlay->OnInitialUpdate(window, &SamplerPointConvert);
+    overlay->SetZoom(pfx::WindowZoomPercent(MainWindow(), window), FALSE);
+    overlay->OnActivateView(TRUE);
+    constexpr COLORREF kYellow = 0xFFFF;
+    if (CkGraphObj* any = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObj), -1)) {
+        any->SetPenColor(kYellow);
+        any->SetRectStyle(0);
+        any->SetBrushColor(0x00FF00);
+        any->ModifyStyle(0x800, 0x1000000);
+        setLabel(any, kYellow, -16);
+    }
+    if (CkGraphObj* poly = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjPoly), kToolPolyline))
+        poly->ModifyStyle(0x402, 0x1000000);
+    if (CkGraphObj* line = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjLine), kToolLine))
+        line->ModifyStyle(0, 0x1000000);
+    if (CkGraphObj* marker = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjLine), kToolMarker)) {
+        marker->ModifyStyle(0x3100, 0x4000000);
+        setLabel(marker, kYellow, -12);
+    }
+    if (auto* ellipse = static_cast<CkGraphObjEllipse*>(overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjEllipse), -1))) {
+        ellipse->SetSquare(TRUE);
+        ellipse->ModifyStyle(0, 0x1000000);
+    }
+    if (CkGraphObj* arrow = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjPoly), 1))
+        arrow->ModifyStyle(0x2402, 0x10000000);
+    state.overlay = overlay;
+    return overlay;
+}
+
+void CaliperTask::refreshAll(bool currentOnly)
+{
+    CaliperImageState* state = activeState(false);
+    if (currentOnly)
+        ++currentEvaluations;
+    else
+        ++evaluations;
+    if (!state)
+        return;
+    state->kernel = GaussianKernel(smoothing);
+    const PixelView pixels(state->image);
+    const bool calibrated = applySCal != 0
+        && (state->calScale[0] != 1 || state->calScale[1] != 1 || state->calOrigin[0] != 0 || state->calOrigin[1] != 0);
+    std::vector<PointF> vertices;
+    for (const auto& sampler : state->samplers) {
+        if (currentOnly && sampler->outline != state->selectedObject)
+            continue;
+        // The path follows the outline as it is now.
+        vertices.clear();
+        for (const PointI& p : VerticesOf(*sampler))
+            vertices.push_back({static_cast<float>(p.x), static_cast<float>(p.y)});
+        BuildPath(*sampler, vertices, calibrated);
+        ReadProfile(*sampler, pixels.view, *this);
+        FindAllEdges(*sampler, *this);
+    }
+}
+
+// ---- The tool object ----
+
+CaliperTool::~CaliperTool()
+{
+    dropTask();
+}
+
+CaliperTask* CaliperTool::task(bool create)
+{
+    // A task of a main window that is gone serves nothing any more.
+    if (m_task.get() && !IsWindow(m_task.get()->MainWindow()))
+        dropTask();
+    if (!m_task.get() && create && MainWindow()) {
+        Start();
+        // The report object is offered once the tool works, and the data
+        // set as its detectors and measurements stand.
+        if (CaliperTask* made = m_task.make(MainWindow())) {
+            RegisterReportObject(*made);
+            UpdateCollectorRegistration(*made);
+        }
+    }
+    return m_task.get();
+}
+
+void CaliperTool::dropTask()
+{
+    CaliperTask* t = m_task.release();
+    if (t)
+        t->close();
+    delete t;
+}
+
+CaliperTool& Tool()
+{
+    return pfx::The<CaliperTool>();
+}
+
+int CaliperTool::menu(const pfx::MenuCall& call)
+{
+    SetHost(call.mainWindow, call.progress);
+    if (call.code == -1)
+        return 0;
+    if (call.code != 1)
+        return -1;
+    CaliperTask* t = task(true);
+    if (!t)
+        return -1;
+    t->OnShowTaskDlg(TRUE);
+    return 0;
+}
+
+LONG CaliperTool::beginCommand(const MacroCall& call)
+{
+    if (call.mainWindow)
+        SetHost(call.mainWindow, Progress());
+    if (!task(true))
+        return Refuse("VTCLPR32", kNoMemory, "the caliper could not be started");
+    // Before any argument is looked at.
+    if (!pfx::ActiveWindow(call.mainWindow)) {
+        const auto& table = vtclpr32::kMacroExecFunctionHandlers;
+        const auto* entry = std::find_if(std::begin(table), std::end(table),
+            [&](const MacroHandlerEntry& e) { return static_cast<int>(e.command) == call.command; });
+        return Refuse(entry != std::end(table) ? entry->name : "VTCLPR32", kNoImage, "no image window is open");
+    }
+    return 0;
+}
+
+int CaliperTool::event(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
+{
+    return pfx::TaskEvent(task(false), window, slot, flag, event, wParam, lParam, [this] { dropTask(); });
+}
+
+} // namespace clpr
+
+PFX_INTERFACE_FUNCTION(clpr::CaliperTool)
+PFX_MACRO_ENTRY(MacroExecFunction, clpr::CaliperTool, vtclpr32::kMacroExecFunctionHandlers)
+PFX_CLIENT_PROC(Task1ClientProc, clpr::CaliperTool)
