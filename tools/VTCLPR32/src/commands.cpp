@@ -7,15 +7,16 @@
 #include "vtclpr32_macro.h"
 
 #include <ksovr50.h>
+#include <vtbase/safefile.h>
 
 #include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <limits>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -942,28 +943,24 @@ LONG vtclpr32::serveVtClprSave(const MacroCall& call)
     if (!hasText(file))
         return Refuse(command, kBad, "no output file is named");
     const std::string text = outputText(taskOf(), (flags & 8) != 0);
-    namespace fs = std::filesystem;
-    const fs::path target(file);
-    const fs::path temporary = target.string() + ".part";
-    std::error_code ec;
-    if ((flags & 1) && fs::exists(target, ec))
-        fs::copy_file(target, temporary, fs::copy_options::overwrite_existing, ec);
-    else
-        fs::remove(temporary, ec);
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::app);
-        out << text;
-        out.close();
-        if (!out) {
-            fs::remove(temporary, ec);
-            return Refuse(command, kBad, std::string(file) + ": cannot be written");
+    // Appending writes the old text and the new one into a new file that
+    // replaces the old one only when whole.
+    std::string old;
+    if (flags & 1) {
+        std::ifstream in(file, std::ios::binary);
+        if (in) {
+            old.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            if (in.bad())
+                return Refuse(command, kBad, std::string(file) + ": cannot be read to append to it");
         }
     }
-    fs::rename(temporary, target, ec);
-    if (ec) {
-        fs::remove(temporary, ec);
-        return Refuse(command, kBad, std::string(file) + ": cannot be replaced");
-    }
+    vtbase::SafeFile out;
+    if (const int err = out.open(file))
+        return Refuse(command, kBad, std::string(file) + ": cannot be written (" + std::strerror(err) + ")");
+    out.write(old.data(), old.size());
+    out.write(text.data(), text.size());
+    if (const int err = out.commit())
+        return Refuse(command, kBad, std::string(file) + ": cannot be written (" + std::strerror(err) + ")");
     return 0;
 }
 
