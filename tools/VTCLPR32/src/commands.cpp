@@ -246,6 +246,19 @@ bool nameUsed(const CaliperImageState& state, const std::string& name)
     return std::any_of(state.samplers.begin(), state.samplers.end(), [&](const auto& s) { return s->name == name; });
 }
 
+// The name and label of a new detector: a name no detector has and one
+// letter; 0, or the refusal said.
+LONG refuseNewDetector(const char* command, const CaliperTask& task, const char* name, const char* label)
+{
+    if (!hasText(name) || !hasText(label))
+        return Refuse(command, kBad, "the detector needs a name and a label");
+    if (std::strlen(label) > 1)
+        return Refuse(command, kBad, std::string("the label \"") + label + "\" is not one letter");
+    if (task.detectorNamed(name))
+        return Refuse(command, kBad, std::string("a detector is already named \"") + name + "\"");
+    return 0;
+}
+
 void notifyCollector()
 {
     UpdateCollectorRegistration(taskOf());
@@ -420,13 +433,9 @@ LONG vtclpr32::serveVtClprCreateDerivativeEdge(const MacroCall& call)
     const char* command = "VtClprCreateDerivativeEdge";
     const char* name = argText(call, 0);
     const char* label = argText(call, 1);
-    if (!hasText(name) || !hasText(label))
-        return Refuse(command, kBad, "the detector needs a name and a label");
-    if (std::strlen(label) > 1)
-        return Refuse(command, kBad, std::string("the label \"") + label + "\" is not one letter");
     CaliperTask& task = taskOf();
-    if (task.detectorNamed(name))
-        return Refuse(command, kBad, std::string("a detector is already named \"") + name + "\"");
+    if (const LONG refused = refuseNewDetector(command, task, name, label))
+        return refused;
     const int style = MacroArg16(call, 4);
     if (style < kPeak || style > kFalling)
         return Refuse(command, kBad, "the style " + str(style) + " is none of 0-3");
@@ -450,13 +459,9 @@ LONG vtclpr32::serveVtClprCreatePatternMatchEdge(const MacroCall& call)
     const char* command = "VtClprCreatePatternMatchEdge";
     const char* name = argText(call, 0);
     const char* label = argText(call, 1);
-    if (!hasText(name) || !hasText(label))
-        return Refuse(command, kBad, "the detector needs a name and a label");
-    if (std::strlen(label) > 1)
-        return Refuse(command, kBad, std::string("the label \"") + label + "\" is not one letter");
     CaliperTask& task = taskOf();
-    if (task.detectorNamed(name))
-        return Refuse(command, kBad, std::string("a detector is already named \"") + name + "\"");
+    if (const LONG refused = refuseNewDetector(command, task, name, label))
+        return refused;
     const int count = MacroArg16(call, 6);
     if (count < 1)
         return Refuse(command, kBad, "the pattern needs at least 1 value, not " + str(count));

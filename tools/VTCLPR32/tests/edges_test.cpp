@@ -2,6 +2,7 @@
 // contrast, rising and falling edges (their slope threshold following the
 // profile's range), pattern matching and offsets; smoothing and
 // derivatives against numpy and peaks against scipy (oracle/profile.py).
+#include "profile_oracle.h"
 #include "caliper.h"
 
 #include <gtest/gtest.h>
@@ -20,49 +21,6 @@
 namespace {
 
 using namespace clpr;
-
-// numpy's answers to questions of oracle/profile.py, asked in one run.
-std::vector<std::vector<double>> AskEdgeOracle(const std::vector<std::string>& questions, std::string& why)
-{
-    char name[] = "/tmp/clpr-sampling-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) {
-        why = "no scratch file";
-        return {};
-    }
-    close(fd);
-    {
-        std::ofstream out(name);
-        for (const std::string& q : questions)
-            out << q << '\n';
-    }
-    const std::string command
-        = "/usr/bin/python3 '" VTCLPR32_ORACLE_DIR "/profile.py' '" + std::string(name) + "' 2>&1";
-    std::vector<std::vector<double>> answers;
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            text.append(buffer, got);
-        if (pclose(pipe) != 0)
-            why = "the oracle failed: " + text;
-    } else {
-        why = "python3 cannot be started";
-    }
-    unlink(name);
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<double> values;
-        std::istringstream words(line);
-        for (std::string w; words >> w;)
-            values.push_back(w == "none" ? NAN : std::strtod(w.c_str(), nullptr));
-        answers.push_back(values);
-    }
-    if (why.empty() && answers.size() != questions.size())
-        why = "the oracle answered " + std::to_string(answers.size()) + " of " + std::to_string(questions.size());
-    return answers;
-}
 
 struct ProfileSampler {
     CaliperImageState state;
@@ -190,7 +148,7 @@ TEST(CaliperDetector, PeaksAgreeWithScipy)
         questions.push_back(q.str());
     }
     std::string why;
-    const auto answers = AskEdgeOracle(questions, why);
+    const auto answers = clprtest::AskProfileOracle(questions, why);
     ASSERT_TRUE(why.empty()) << why;
     int i = 0;
     for (const auto* v : {&twin, &bumps}) {
@@ -332,7 +290,7 @@ TEST(CaliperDetector, SmoothingAndDerivativesEqualNumpy)
     }
     // The derivatives of the first smoothed profile, asked below.
     std::string why;
-    auto answers = AskEdgeOracle(questions, why);
+    auto answers = clprtest::AskProfileOracle(questions, why);
     ASSERT_TRUE(why.empty()) << why;
     for (size_t i = 0; i < std::size(cases); ++i) {
         SCOPED_TRACE(testing::Message() << cases[i].taps << " taps over " << cases[i].profile.size());
@@ -352,7 +310,7 @@ TEST(CaliperDetector, SmoothingAndDerivativesEqualNumpy)
             q << ' ' << x;
         questions.push_back(q.str());
     }
-    answers = AskEdgeOracle(questions, why);
+    answers = clprtest::AskProfileOracle(questions, why);
     ASSERT_TRUE(why.empty()) << why;
     for (size_t i = 0; i < profiles.size(); ++i) {
         ProfileSampler p(profiles[i]);

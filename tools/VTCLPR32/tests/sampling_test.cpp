@@ -3,6 +3,7 @@
 // outside the image, calibrated), the smoothing kernel and the image point
 // and marker tick at a position.  Readings are checked against numpy
 // (oracle/profile.py).
+#include "profile_oracle.h"
 #include "caliper.h"
 
 #include <gtest/gtest.h>
@@ -20,49 +21,6 @@
 namespace {
 
 using namespace clpr;
-
-// numpy's answers to questions of oracle/profile.py, asked in one run.
-std::vector<std::vector<double>> AskNumpy(const std::vector<std::string>& questions, std::string& why)
-{
-    char name[] = "/tmp/clpr-sampling-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) {
-        why = "no scratch file";
-        return {};
-    }
-    close(fd);
-    {
-        std::ofstream out(name);
-        for (const std::string& q : questions)
-            out << q << '\n';
-    }
-    const std::string command
-        = "/usr/bin/python3 '" VTCLPR32_ORACLE_DIR "/profile.py' '" + std::string(name) + "' 2>&1";
-    std::vector<std::vector<double>> answers;
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            text.append(buffer, got);
-        if (pclose(pipe) != 0)
-            why = "the oracle failed: " + text;
-    } else {
-        why = "python3 cannot be started";
-    }
-    unlink(name);
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        std::vector<double> values;
-        std::istringstream words(line);
-        for (std::string w; words >> w;)
-            values.push_back(w == "none" ? NAN : std::strtod(w.c_str(), nullptr));
-        answers.push_back(values);
-    }
-    if (why.empty() && answers.size() != questions.size())
-        why = "the oracle answered " + std::to_string(answers.size()) + " of " + std::to_string(questions.size());
-    return answers;
-}
 
 // The test image of the oracle: (7x + 13y) mod 251.
 std::vector<double> TestImage(int w, int h)
@@ -215,7 +173,7 @@ TEST(CaliperSampler, ReadingsEqualNumpyAtTheTruncatedPoints)
         questions.push_back(q.str());
     }
     std::string why;
-    const auto answers = AskNumpy(questions, why);
+    const auto answers = clprtest::AskProfileOracle(questions, why);
     ASSERT_TRUE(why.empty()) << why;
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
