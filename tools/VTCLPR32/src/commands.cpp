@@ -143,23 +143,6 @@ void placeArrow(Sampler& sampler)
         arrow->ModifyStyle(0, 0x1000);
 }
 
-// An object of the overlay made from points as though drawn.
-template<typename Place>
-CkGraphObj* drawnObject(CkGraphOverlay& overlay, const CRuntimeClass* cls, int shape, Place&& place)
-{
-    CkGraphObj* object = overlay.CreateObj(cls, shape, TRUE);
-    if (!object)
-        return nullptr;
-    const bool notifies = object->IsStyle(GOS_NOTIFY) != FALSE;
-    object->ModifyStyle(GOS_NOTIFY, 0);
-    overlay.AddObj(object);
-    place(*object);
-    object->CreationDone(TRUE);
-    if (notifies)
-        object->ModifyStyle(0, GOS_NOTIFY);
-    return object;
-}
-
 void setName(Sampler& sampler, const std::string& name)
 {
     sampler.name = name;
@@ -175,19 +158,19 @@ Sampler* makeSampler(CaliperImageState& state, CkGraphOverlay& overlay, int shap
 {
     CkGraphObj* outline = nullptr;
     if (shape == kToolLine) {
-        outline = drawnObject(overlay, RUNTIME_CLASS(CkGraphObjLine), shape, [&](CkGraphObj& o) {
+        outline = MakePlacedObject(overlay, RUNTIME_CLASS(CkGraphObjLine), shape, [&](CkGraphObj& o) {
             o.MoveHandleTo(1, CPoint(points[0].x, points[0].y), FALSE, FALSE);
             o.MoveHandleTo(2, CPoint(points[1].x, points[1].y), FALSE, FALSE);
         });
     } else if (shape == kToolPolyline) {
-        outline = drawnObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), shape, [&](CkGraphObj& o) {
+        outline = MakePlacedObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), shape, [&](CkGraphObj& o) {
             std::vector<POINT> all(points.size());
             for (size_t i = 0; i < points.size(); ++i)
                 all[i] = {points[i].x, points[i].y};
             static_cast<CkGraphObjPoly&>(o).AddPointArray(all.data(), static_cast<int>(all.size()), FALSE);
         });
     } else {
-        outline = drawnObject(overlay, RUNTIME_CLASS(CkGraphObjEllipse), shape, [&](CkGraphObj& o) {
+        outline = MakePlacedObject(overlay, RUNTIME_CLASS(CkGraphObjEllipse), shape, [&](CkGraphObj& o) {
             o.MoveHandleTo(1, CPoint(points[0].x, points[0].y), FALSE, FALSE);
             o.MoveHandleTo(5, CPoint(points[1].x, points[1].y), FALSE, FALSE);
             static_cast<CkGraphObjEllipse&>(o).SetSquare(TRUE);
@@ -198,7 +181,7 @@ Sampler* makeSampler(CaliperImageState& state, CkGraphOverlay& overlay, int shap
     Sampler& sampler = state.addSampler(&taskOf(), outline, shape, name);
     sampler.startAngle = startAngle;
     if (sampler.isCircle()) {
-        sampler.arrow = drawnObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 1, [](CkGraphObj&) {});
+        sampler.arrow = MakePlacedObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 1, [](CkGraphObj&) {});
         placeArrow(sampler);
     }
     setName(sampler, name);

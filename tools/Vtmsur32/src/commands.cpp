@@ -224,14 +224,14 @@ bool lineSource(const MeasurementFeature& f)
 
 CkGraphObj* pointObject(CkGraphOverlay& overlay, Point at, int shape)
 {
-    return DrawnObject(overlay, RUNTIME_CLASS(CkGraphObjPoint), shape,
+    return MakePlacedObject(overlay, RUNTIME_CLASS(CkGraphObjPoint), shape,
         [&](CkGraphObj& o) { o.MoveObjTo(CPoint(at.x, at.y), FALSE, FALSE); });
 }
 
 // A line (or, with the circle's class, a circle from its centre to its rim).
 CkGraphObj* segmentObject(CkGraphOverlay& overlay, const CRuntimeClass* cls, Point from, Point to)
 {
-    return DrawnObject(overlay, cls, 0, [&](CkGraphObj& o) {
+    return MakePlacedObject(overlay, cls, 0, [&](CkGraphObj& o) {
         o.MoveObjTo(CPoint(from.x, from.y), FALSE, FALSE);
         o.MoveHandleTo(2, CPoint(to.x, to.y), FALSE, FALSE);
     });
@@ -239,7 +239,7 @@ CkGraphObj* segmentObject(CkGraphOverlay& overlay, const CRuntimeClass* cls, Poi
 
 CkGraphObj* boxObject(CkGraphOverlay& overlay, Point from, Point to)
 {
-    return DrawnObject(overlay, RUNTIME_CLASS(CkGraphObjRect), 0, [&](CkGraphObj& o) {
+    return MakePlacedObject(overlay, RUNTIME_CLASS(CkGraphObjRect), 0, [&](CkGraphObj& o) {
         o.MoveObjTo(CPoint(from.x, from.y), FALSE, FALSE);
         o.MoveHandleTo(5, CPoint(to.x, to.y), FALSE, FALSE);
     });
@@ -247,7 +247,7 @@ CkGraphObj* boxObject(CkGraphOverlay& overlay, Point from, Point to)
 
 CkGraphObj* outlineObject(CkGraphOverlay& overlay, const std::vector<Point>& points, bool closed)
 {
-    return DrawnObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 0, [&](CkGraphObj& o) {
+    return MakePlacedObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 0, [&](CkGraphObj& o) {
         std::vector<POINT> all(points.size());
         for (size_t i = 0; i < points.size(); ++i)
             all[i] = {points[i].x, points[i].y};

@@ -25,6 +25,7 @@
 #include <ksovr50.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vtmsur {
@@ -223,25 +224,6 @@ void RefreshTemplatePrompt(MeasurementTask& task);
 void ClearTemplates(MeasurementTask& task);
 bool TemplatesIdle(const MeasurementTask& task);
 void ImportThicknessRecord(MeasurementTask& task, const POINT* points, int count, int number);
-
-// An object of the overlay made from points as though drawn: placed with
-// notifications off (the owner hears of it through the creation rule, not
-// through the overlay), its creation done.  Null when it cannot be made.
-template<typename Place>
-CkGraphObj* DrawnObject(CkGraphOverlay& overlay, const CRuntimeClass* cls, int shape, Place&& place)
-{
-    CkGraphObj* object = overlay.CreateObj(cls, shape, TRUE);
-    if (!object)
-        return nullptr;
-    const bool notifies = object->IsStyle(GOS_NOTIFY) != FALSE;
-    object->ModifyStyle(GOS_NOTIFY, 0);
-    overlay.AddObj(object);
-    place(*object);
-    object->CreationDone(TRUE);
-    if (notifies)
-        object->ModifyStyle(0, GOS_NOTIFY);
-    return object;
-}
 
 } // namespace vtmsur
 

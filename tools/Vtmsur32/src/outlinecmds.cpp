@@ -98,7 +98,7 @@ bool outlineOf(const MeasurementFeature& feature, CkGraphObj* object, OutlineObj
 
 CkGraphObj* lineObject(CkGraphOverlay& overlay, Point from, Point to)
 {
-    return DrawnObject(overlay, RUNTIME_CLASS(CkGraphObjLine), 0, [&](CkGraphObj& o) {
+    return MakePlacedObject(overlay, RUNTIME_CLASS(CkGraphObjLine), 0, [&](CkGraphObj& o) {
         o.MoveObjTo(CPoint(from.x, from.y), FALSE, FALSE);
         o.MoveHandleTo(2, CPoint(to.x, to.y), FALSE, FALSE);
     });
@@ -106,7 +106,7 @@ CkGraphObj* lineObject(CkGraphOverlay& overlay, Point from, Point to)
 
 CkGraphObj* polyObject(CkGraphOverlay& overlay, const std::vector<Point>& points, bool closed)
 {
-    return DrawnObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 0, [&](CkGraphObj& o) {
+    return MakePlacedObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 0, [&](CkGraphObj& o) {
         std::vector<POINT> all(points.size());
         for (size_t i = 0; i < points.size(); ++i)
             all[i] = {points[i].x, points[i].y};

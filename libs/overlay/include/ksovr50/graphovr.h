@@ -434,6 +434,26 @@ protected:
     BOOL m_bFinish = FALSE;
 };
 
+// An object of `cls` (and `shape`) made on the overlay from points as
+// though drawn: added with its notifications off (its owner hears of it
+// from the caller, not through the overlay), placed by `place(object)`, its
+// creation done.  Null when it cannot be made.
+template<typename Place>
+CkGraphObj* MakePlacedObject(CkGraphOverlay& overlay, const CRuntimeClass* cls, int shape, Place&& place)
+{
+    CkGraphObj* object = overlay.CreateObj(cls, shape, TRUE);
+    if (!object)
+        return nullptr;
+    const bool notifies = object->IsStyle(GOS_NOTIFY) != FALSE;
+    object->ModifyStyle(GOS_NOTIFY, 0);
+    overlay.AddObj(object);
+    place(*object);
+    object->CreationDone(TRUE);
+    if (notifies)
+        object->ModifyStyle(0, GOS_NOTIFY);
+    return object;
+}
+
 // Adds the library to the caller's modules; the classes register
 // themselves when the library loads, so this only has to be called once
 // from a tool's start-up, as before.
