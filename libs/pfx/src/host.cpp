@@ -183,4 +183,12 @@ std::string AskFile(HWND owner, bool save, const char* filter, const char* folde
     return file;
 }
 
+void* EntryOf(const char* module, const char* entry, bool load)
+{
+    HMODULE m = GetModuleHandle(module);
+    if (!m && load)
+        m = LoadLibrary(module);
+    return m ? reinterpret_cast<void*>(GetProcAddress(m, entry)) : nullptr;
+}
+
 } // namespace pfx

@@ -2,6 +2,7 @@
 // (detectors, each measurement, the measured frame), registered again
 // whenever samplers, detectors or measurements change, and the handler
 // that answers the collector from the active image's samplers.
+#include "kspfx/host.h"
 #include "source.h"
 
 #include "kspfx/export.h"
@@ -62,14 +63,6 @@ DataCollectorMeasDesc descriptor(
     copyText(d.name, sizeof d.name, name);
     d.subLabels = subLabels;
     return d;
-}
-
-void* collectorEntry(const char* name)
-{
-    HMODULE module = GetModuleHandle("VTDATA32");
-    if (!module)
-        module = LoadLibrary("VTDATA32");
-    return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
 }
 
 void setStatus(const DataCollectorRequest& r, size_t i, bool missing)
@@ -246,7 +239,7 @@ void SayMissing(const std::string& what)
 
 void UpdateCollectorRegistration(CaliperTask& task)
 {
-    auto reg = reinterpret_cast<DataCollectRegisterProc>(collectorEntry("DataCollectRegister"));
+    auto reg = reinterpret_cast<DataCollectRegisterProc>(pfx::EntryOf("VTDATA32", "DataCollectRegister"));
     if (!reg)
         return;
     Registration& r = registration();
@@ -272,7 +265,7 @@ void UpdateCollectorRegistration(CaliperTask& task)
     const DataCollectorMeasDesc frame = descriptor(kFrameCode, 0, "測定ﾌﾚｰﾑ", "Frame", nullptr);
     reg(kTitle, kDataSet, &frame, 1, &DataCollectorHandler);
     if (n > 0)
-        if (auto update = reinterpret_cast<DataCollectUpdateProc>(collectorEntry("DataCollectUpdate")))
+        if (auto update = reinterpret_cast<DataCollectUpdateProc>(pfx::EntryOf("VTDATA32", "DataCollectUpdate")))
             update(kDataSet, nullptr, 0);
 }
 

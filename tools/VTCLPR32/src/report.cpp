@@ -3,6 +3,7 @@
 // and the measurement and statistics tables ("GridMeas", "GridStat", their
 // text).  The report interface (VTRPT32) is reached by module name; without
 // it nothing is registered and the registration is tried again later.
+#include "kspfx/host.h"
 #include "source.h"
 
 #include "kspfx/export.h"
@@ -50,14 +51,6 @@ struct ReportDescriptor {
 };
 static_assert(offsetof(ReportDescriptor, items) == offsetof(RptObjectDesc, items), "report descriptor layout");
 
-void* reportEntry(const char* name, bool load)
-{
-    HMODULE module = GetModuleHandle("VTRPT32");
-    if (!module && load)
-        module = LoadLibrary("VTRPT32");
-    return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
-}
-
 void copyText(char* to, size_t size, const char* text)
 {
     const size_t n = std::min(size - 1, std::strlen(text));
@@ -72,7 +65,8 @@ struct Registered {
     ~Registered()
     {
         if (object > 0)
-            if (auto drop = reinterpret_cast<decltype(&UnregisterRptObject)>(reportEntry("UnregisterRptObject", false)))
+            if (auto drop = reinterpret_cast<decltype(&UnregisterRptObject)>(
+                    pfx::EntryOf("VTRPT32", "UnregisterRptObject", false)))
                 drop(object);
     }
 };
@@ -247,9 +241,10 @@ void RegisterReportObject(CaliperTask& task)
     Registered& r = registered();
     if (r.object > 0)
         return;
-    auto registerFn = reinterpret_cast<decltype(&RegisterRptObject)>(reportEntry("RegisterRptObject", true));
-    auto handlerFn
-        = reinterpret_cast<decltype(&RegisterRptObjectHandler)>(reportEntry("RegisterRptObjectHandler", true));
+    auto registerFn
+        = reinterpret_cast<decltype(&RegisterRptObject)>(pfx::EntryOf("VTRPT32", "RegisterRptObject", true));
+    auto handlerFn = reinterpret_cast<decltype(&RegisterRptObjectHandler)>(
+        pfx::EntryOf("VTRPT32", "RegisterRptObjectHandler", true));
     if (!registerFn || !handlerFn)
         return;
     ReportDescriptor d {};

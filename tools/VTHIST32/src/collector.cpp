@@ -10,6 +10,7 @@
 // far as one column holds them (65535 rows); a histogram with more (65536
 // bins, or more than 21845 bins of a colour image) delivers the first bins
 // of each channel and says so in the column's title.
+#include "kspfx/host.h"
 #include "hist.h"
 
 #include "kspfx/export.h"
@@ -58,14 +59,6 @@ void copyText(char* to, size_t size, const std::string& from)
     const size_t n = std::min(size - 1, from.size());
     std::memcpy(to, from.data(), n);
     to[n] = '\0';
-}
-
-void* collectorEntry(const char* name, bool load = true)
-{
-    HMODULE m = GetModuleHandle("VTDATA32");
-    if (!m && load)
-        m = LoadLibrary("VTDATA32");
-    return m ? reinterpret_cast<void*>(GetProcAddress(m, name)) : nullptr;
 }
 
 int channelsOf(const HistogramRecord& r)
@@ -182,7 +175,7 @@ void HistoTool::registerCollector()
 {
     if (m_collectorRegistered)
         return;
-    auto reg = reinterpret_cast<DataCollectRegisterProc>(collectorEntry("DataCollectRegister"));
+    auto reg = reinterpret_cast<DataCollectRegisterProc>(pfx::EntryOf("VTDATA32", "DataCollectRegister"));
     if (!reg)
         return;
     DataCollectorMeasDesc d[kMeasurements] {};
@@ -197,7 +190,7 @@ void HistoTool::registerCollector()
 
 void TellCollector()
 {
-    if (auto update = reinterpret_cast<DataCollectUpdateProc>(collectorEntry("DataCollectUpdate", false)))
+    if (auto update = reinterpret_cast<DataCollectUpdateProc>(pfx::EntryOf("VTDATA32", "DataCollectUpdate", false)))
         update(kDataSet, nullptr, 0);
 }
 

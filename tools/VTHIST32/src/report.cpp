@@ -3,6 +3,7 @@
 // name; only a positive handle means the object is registered, so that a
 // registration the interface refused (or could not take) is tried again at
 // the tool's next start.
+#include "kspfx/host.h"
 #include "hist.h"
 
 #include "kspfx/export.h"
@@ -24,14 +25,6 @@ namespace {
 constexpr const char* kItemName = "Histo Chart";
 constexpr const char* kMenuText = "ヒストグラム(&H)";
 constexpr const char* kTitle = "ヒストグラム";
-
-void* reportEntry(const char* name, bool load = true)
-{
-    HMODULE m = GetModuleHandle("VTRPT32");
-    if (!m && load)
-        m = LoadLibrary("VTRPT32");
-    return m ? reinterpret_cast<void*>(GetProcAddress(m, name)) : nullptr;
-}
 
 void copyText(char* to, size_t size, const char* text)
 {
@@ -61,7 +54,8 @@ HistoTool::~HistoTool()
 {
     dropTask();
     if (m_report > 0)
-        if (auto drop = reinterpret_cast<decltype(&UnregisterRptObject)>(reportEntry("UnregisterRptObject", false)))
+        if (auto drop
+            = reinterpret_cast<decltype(&UnregisterRptObject)>(pfx::EntryOf("VTRPT32", "UnregisterRptObject", false)))
             drop(m_report);
 }
 
@@ -69,9 +63,9 @@ void HistoTool::registerReport()
 {
     if (m_report > 0)
         return;
-    auto registerObject = reinterpret_cast<decltype(&RegisterRptObject)>(reportEntry("RegisterRptObject"));
+    auto registerObject = reinterpret_cast<decltype(&RegisterRptObject)>(pfx::EntryOf("VTRPT32", "RegisterRptObject"));
     auto registerHandler
-        = reinterpret_cast<decltype(&RegisterRptObjectHandler)>(reportEntry("RegisterRptObjectHandler"));
+        = reinterpret_cast<decltype(&RegisterRptObjectHandler)>(pfx::EntryOf("VTRPT32", "RegisterRptObjectHandler"));
     if (!registerObject || !registerHandler)
         return;
     RptObjectDesc desc {};

@@ -3,6 +3,7 @@
 // feature with their statistics, the measurement frame) registered once,
 // and the handler that answers the collector's requests from the
 // measurement document of the active image.
+#include "kspfx/host.h"
 #include "meas.h"
 #include "reports.h"
 
@@ -217,11 +218,7 @@ void MeasurementTool::registerCollector()
     RegisterMeasurementReport();
     if (m_collectorRegistered)
         return;
-    HMODULE module = GetModuleHandle("VTDATA32");
-    if (!module)
-        module = LoadLibrary("VTDATA32");
-    auto reg
-        = module ? reinterpret_cast<DataCollectRegisterProc>(GetProcAddress(module, "DataCollectRegister")) : nullptr;
+    auto reg = reinterpret_cast<DataCollectRegisterProc>(pfx::EntryOf("VTDATA32", "DataCollectRegister"));
     if (!reg)
         return;
     DataCollectorMeasDesc count = descriptor(0, 0, "図形の個数", "Feature_Count", false);

@@ -2,6 +2,7 @@
 // "Distances" (their number, names, lengths with their statistics and the
 // measurement frame) registered once, and the handler that answers from
 // the distances of the active image.
+#include "kspfx/host.h"
 #include "reports.h"
 
 #include <vtsys/winbase.h>
@@ -29,14 +30,6 @@ DataCollectorMeasDesc descriptor(int32_t code, const char* label, const char* na
     std::strncpy(d.name, name, sizeof d.name - 1);
     d.subLabels = subLabels ? kSubLabels : nullptr;
     return d;
-}
-
-void* collectorEntry(const char* name)
-{
-    HMODULE module = GetModuleHandle("VTDATA32");
-    if (!module)
-        module = LoadLibrary("VTDATA32");
-    return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
 }
 
 LONG distanceHandler(LONG type, DataCollectorRequest* request)
@@ -187,7 +180,7 @@ void RegisterDistanceCollector()
 {
     if (g_registered)
         return;
-    auto reg = reinterpret_cast<DataCollectRegisterProc>(collectorEntry("DataCollectRegister"));
+    auto reg = reinterpret_cast<DataCollectRegisterProc>(pfx::EntryOf("VTDATA32", "DataCollectRegister"));
     if (!reg)
         return;
     const DataCollectorMeasDesc count = descriptor(0, "距離データのカウント", "Distance_Count", false);
@@ -201,7 +194,7 @@ void RegisterDistanceCollector()
 
 void DistancesChanged()
 {
-    if (auto update = reinterpret_cast<DataCollectUpdateProc>(collectorEntry("DataCollectUpdate")))
+    if (auto update = reinterpret_cast<DataCollectUpdateProc>(pfx::EntryOf("VTDATA32", "DataCollectUpdate")))
         update(kDataSet, nullptr, 0);
 }
 

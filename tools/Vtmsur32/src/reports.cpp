@@ -3,6 +3,7 @@
 // the distance tool ("DistanceGrid", "StatisticsGrid"), registered with the
 // report interface by module name.  Without the interface nothing is
 // registered and the registration is tried again at the next start.
+#include "kspfx/host.h"
 #include "reports.h"
 
 #include "featurespage.h"
@@ -62,14 +63,6 @@ using RegisterObjectFn = decltype(&RegisterRptObject);
 using RegisterHandlerFn = decltype(&RegisterRptObjectHandler);
 using UnregisterObjectFn = decltype(&UnregisterRptObject);
 
-void* reportEntry(const char* name, bool load)
-{
-    HMODULE module = GetModuleHandle("VTRPT32");
-    if (!module && load)
-        module = LoadLibrary("VTRPT32");
-    return module ? reinterpret_cast<void*>(GetProcAddress(module, name)) : nullptr;
-}
-
 void copyText(char* to, size_t size, const char* text)
 {
     const size_t n = std::min(size - 1, std::strlen(text));
@@ -84,7 +77,7 @@ struct Registered {
     LONG distance = 0;
     ~Registered()
     {
-        if (auto drop = reinterpret_cast<UnregisterObjectFn>(reportEntry("UnregisterRptObject", false))) {
+        if (auto drop = reinterpret_cast<UnregisterObjectFn>(pfx::EntryOf("VTRPT32", "UnregisterRptObject", false))) {
             if (measurement > 0)
                 drop(measurement);
             if (distance > 0)
@@ -102,8 +95,8 @@ Registered& registered()
 template<size_t N> LONG registerObject(const char* title, const ItemText (&items)[N], RptObjHandlerProc handler)
 {
     static_assert(N <= 3);
-    auto registerFn = reinterpret_cast<RegisterObjectFn>(reportEntry("RegisterRptObject", true));
-    auto handlerFn = reinterpret_cast<RegisterHandlerFn>(reportEntry("RegisterRptObjectHandler", true));
+    auto registerFn = reinterpret_cast<RegisterObjectFn>(pfx::EntryOf("VTRPT32", "RegisterRptObject", true));
+    auto handlerFn = reinterpret_cast<RegisterHandlerFn>(pfx::EntryOf("VTRPT32", "RegisterRptObjectHandler", true));
     if (!registerFn || !handlerFn)
         return 0;
     ReportDescriptor d {};

@@ -123,6 +123,11 @@ VTSYS_API LONG SayRefusal(const char* command, LONG code, const std::string& why
 VTSYS_API std::string AskFile(HWND owner, bool save, const char* filter, const char* folder, const char* title,
     DWORD flags, const std::string& name = {}, const char* extension = nullptr);
 
+// An exported entry of another library of the program found by module
+// name ("VTRPT32", "VTDATA32"), loading the library first when `load` and
+// it is not loaded; null when the library or the entry is not there.
+VTSYS_API void* EntryOf(const char* module, const char* entry, bool load = true);
+
 } // namespace pfx
 
 #endif // KSPFX_HOST_H
