@@ -18,6 +18,7 @@
 #include "vtmcall32.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <iterator>
 
@@ -41,6 +42,21 @@ inline int16_t MacroArg16(const MacroCall& call, int i)
 inline int32_t MacroArg32(const MacroCall& call, int i)
 {
     return call.request && call.request->argCount > i ? static_cast<int32_t>(call.request->values[i]) : 0;
+}
+
+/* Argument i as the command's 32-bit float (F); 0 when not given. */
+inline float MacroArgSingle(const MacroCall& call, int i)
+{
+    return call.request && call.request->argCount > i
+        ? std::bit_cast<float>(static_cast<uint32_t>(call.request->values[i]))
+        : 0.0f;
+}
+
+/* Input text i of the request, null when the request carries fewer
+ * arguments. */
+inline const char* MacroArgInText(const MacroCall& call, int i)
+{
+    return call.request && call.request->argCount > i ? MacroArgText(call.request, i) : nullptr;
 }
 
 typedef LONG (*MacroHandler)(const MacroCall& call);

@@ -34,20 +34,6 @@ HWND activeWindow()
     return pfx::ActiveWindow(taskOf().MainWindow());
 }
 
-// Argument i as a 32-bit float.
-float argSingle(const MacroCall& call, int i)
-{
-    return call.request && call.request->argCount > i
-        ? std::bit_cast<float>(static_cast<uint32_t>(call.request->values[i]))
-        : 0.0f;
-}
-
-// Input text i, or null when it is not given.
-const char* argText(const MacroCall& call, int i)
-{
-    return call.request && call.request->argCount > i ? MacroArgText(call.request, i) : nullptr;
-}
-
 bool hasText(const char* text)
 {
     return text && *text;
@@ -278,7 +264,7 @@ LONG vtclpr32::serveVtClprCreateSampler(const MacroCall& call)
 {
     const char* command = "VtClprCreateSampler";
     const int type = static_cast<uint16_t>(MacroArg16(call, 0));
-    const char* name = argText(call, 1);
+    const char* name = MacroArgInText(call, 1);
     const int count = MacroArg16(call, 3);
     if (!hasText(name))
         return Refuse(command, kBad, "the sampler has no name");
@@ -414,8 +400,8 @@ LONG vtclpr32::serveVtClprClipboard(const MacroCall& call)
 LONG vtclpr32::serveVtClprCreateDerivativeEdge(const MacroCall& call)
 {
     const char* command = "VtClprCreateDerivativeEdge";
-    const char* name = argText(call, 0);
-    const char* label = argText(call, 1);
+    const char* name = MacroArgInText(call, 0);
+    const char* label = MacroArgInText(call, 1);
     CaliperTask& task = taskOf();
     if (const LONG refused = refuseNewDetector(command, task, name, label))
         return refused;
@@ -440,8 +426,8 @@ LONG vtclpr32::serveVtClprCreateDerivativeEdge(const MacroCall& call)
 LONG vtclpr32::serveVtClprCreatePatternMatchEdge(const MacroCall& call)
 {
     const char* command = "VtClprCreatePatternMatchEdge";
-    const char* name = argText(call, 0);
-    const char* label = argText(call, 1);
+    const char* name = MacroArgInText(call, 0);
+    const char* label = MacroArgInText(call, 1);
     CaliperTask& task = taskOf();
     if (const LONG refused = refuseNewDetector(command, task, name, label))
         return refused;
@@ -479,7 +465,7 @@ LONG vtclpr32::serveVtClprCreatePatternMatchEdge(const MacroCall& call)
 
 LONG vtclpr32::serveVtClprSelectEdge(const MacroCall& call)
 {
-    const char* name = argText(call, 0);
+    const char* name = MacroArgInText(call, 0);
     if (!hasText(name))
         return Refuse("VtClprSelectEdge", kBad, "no detector name is given");
     CaliperTask& task = taskOf();
@@ -508,8 +494,8 @@ LONG vtclpr32::serveVtClprCreateMeas(const MacroCall& call)
 {
     const char* command = "VtClprCreateMeas";
     const int kind = MacroArg16(call, 0);
-    const char* from = argText(call, 1);
-    const char* to = argText(call, 2);
+    const char* from = MacroArgInText(call, 1);
+    const char* to = MacroArgInText(call, 2);
     if (!hasText(from))
         return Refuse(command, kBad, "no first detector is named");
     if (kind < kPosX || kind > kDist2)
@@ -535,8 +521,8 @@ LONG vtclpr32::serveVtClprDeleteMeas(const MacroCall& call)
 {
     const char* command = "VtClprDeleteMeas";
     const int kind = MacroArg16(call, 0);
-    const char* from = argText(call, 1);
-    const char* to = argText(call, 2);
+    const char* from = MacroArgInText(call, 1);
+    const char* to = MacroArgInText(call, 2);
     if (!activeState(false))
         return Refuse(command, kNoImage, "the image has no samplers");
     CaliperTask& task = taskOf();
@@ -685,7 +671,7 @@ LONG vtclpr32::serveVtClprSet(const MacroCall& call)
 {
     const char* command = "VtClprSet";
     const int code = MacroArg16(call, 0);
-    const float value = argSingle(call, 1);
+    const float value = MacroArgSingle(call, 1);
     CaliperTask& task = taskOf();
     if (code < kAutoRefresh || code > kOptLoadAsTemplate)
         return Refuse(command, kUnknown, "the attribute " + str(code) + " is unknown");
@@ -783,7 +769,7 @@ LONG vtclpr32::serveVtClprSetStr(const MacroCall& call)
 {
     const char* command = "VtClprSetStr";
     const int code = MacroArg16(call, 0);
-    const char* text = argText(call, 1);
+    const char* text = MacroArgInText(call, 1);
     if (!hasText(text))
         return Refuse(command, kBad, "no text is given");
     if (code != kDetName && code != kDetLabel)
@@ -810,7 +796,7 @@ LONG vtclpr32::serveVtClprGetStr(const MacroCall& call)
 {
     const char* command = "VtClprGetStr";
     const int code = MacroArg16(call, 0);
-    if (!argText(call, 1))
+    if (!MacroArgInText(call, 1))
         return Refuse(command, kBad, "no output text is given");
     if (code != kDetName && code != kDetLabel)
         return Refuse(command, kBad, "the attribute " + str(code) + " is neither 301 (name) nor 302 (label)");
@@ -826,7 +812,7 @@ LONG vtclpr32::serveVtClprGetStr(const MacroCall& call)
 LONG vtclpr32::serveVtClprSettings(const MacroCall& call)
 {
     const char* command = "VtClprSettings";
-    const char* file = argText(call, 0);
+    const char* file = MacroArgInText(call, 0);
     const bool save = MacroArg16(call, 1) != 0;
     if (!hasText(file))
         return Refuse(command, kBad, "no settings file is named");
@@ -924,7 +910,7 @@ std::string outputText(CaliperTask& task, bool measurements)
 LONG vtclpr32::serveVtClprSave(const MacroCall& call)
 {
     const char* command = "VtClprSave";
-    const char* file = argText(call, 0);
+    const char* file = MacroArgInText(call, 0);
     const int flags = static_cast<uint16_t>(MacroArg16(call, 1));
     if (flags & (16 | 4096 | 16384))
         return Refuse(command, kBad, "only a file can take the output while the caliper has no window");
@@ -955,7 +941,7 @@ LONG vtclpr32::serveVtClprSave(const MacroCall& call)
 LONG vtclpr32::serveVtClprGetData(const MacroCall& call)
 {
     const char* command = "VtClprGetData";
-    if (!argText(call, 3))
+    if (!MacroArgInText(call, 3))
         return Refuse(command, kBad, "no output text is given");
     const bool statistics = (MacroArg16(call, 0) & 0x800) != 0;
     return Refuse(command, kMissing,
@@ -1016,7 +1002,7 @@ LONG vtclpr32::serveVtClprGetStrEx(const MacroCall& call)
     const char* command = "VtClprGetStrEx";
     const int code = MacroArg16(call, 0);
     const int index = MacroArg16(call, 1);
-    if (!argText(call, 2))
+    if (!MacroArgInText(call, 2))
         return Refuse(command, kBad, "no output text is given");
     CaliperImageState* state = activeState(false);
     if (!state)

@@ -56,18 +56,6 @@ LONG refuse(const char* command, LONG code, const std::string& why)
     return pfx::SayRefusal(command, code, why);
 }
 
-float argSingle(const MacroCall& call, int i)
-{
-    return call.request && call.request->argCount > i
-        ? std::bit_cast<float>(static_cast<uint32_t>(call.request->values[i]))
-        : 0.0f;
-}
-
-const char* argText(const MacroCall& call, int i)
-{
-    return call.request && call.request->argCount > i ? MacroArgText(call.request, i) : nullptr;
-}
-
 MeasurementTask& taskOf()
 {
     // beginCommand made the task and its state before any handler runs.
@@ -762,7 +750,7 @@ LONG vtmsur32::serveVtMeasLoadOutline(const MacroCall& call)
     return serve("VtMeasLoadOutline", [&]() -> LONG {
         const char* command = "VtMeasLoadOutline";
         MeasurementTask& t = taskOf();
-        std::string path = argText(call, 0) ? argText(call, 0) : "";
+        std::string path = MacroArgInText(call, 0) ? MacroArgInText(call, 0) : "";
         // In template mode the user picks the file; a cancelled dialog is
         // no failure.
         if (stateOf().templateMode && !ChooseFeatureFile(t, false, path))
@@ -826,7 +814,7 @@ LONG vtmsur32::serveVtMeasSaveData(const MacroCall& call)
         MeasurementTask& t = taskOf();
         if (!TableDocument(t))
             return refuse(command, kNoSet, "the active image has no measurements");
-        const char* given = argText(call, 0);
+        const char* given = MacroArgInText(call, 0);
         std::string path = given ? given : "";
         const bool toFile = choice.destination == kOutFile || choice.destination == kOutAppend;
         // A template asks the user for the file.
@@ -851,7 +839,7 @@ LONG vtmsur32::serveVtMeasSaveOutline(const MacroCall& call)
         if (!currentSet(command))
             return kNoSet;
         MeasurementTask& t = taskOf();
-        std::string path = argText(call, 0) ? argText(call, 0) : "";
+        std::string path = MacroArgInText(call, 0) ? MacroArgInText(call, 0) : "";
         if (stateOf().templateMode && !ChooseFeatureFile(t, true, path))
             return 0;
         if (path.empty())
@@ -962,7 +950,7 @@ LONG vtmsur32::serveVtMeasLoad(const MacroCall& call)
         if (mode != MLOAD_INTERACTIVE && mode != MLOAD_RELOAD)
             return refuse("VtMeasLoad", kBad, "the load mode " + std::to_string(mode) + " is not 1 or 2");
         MeasurementTask& t = taskOf();
-        std::string path = argText(call, 0) ? argText(call, 0) : "";
+        std::string path = MacroArgInText(call, 0) ? MacroArgInText(call, 0) : "";
         // In template mode the user chooses the file; a cancel is no failure.
         if (stateOf().templateMode) {
             int filter = 1;
@@ -995,7 +983,7 @@ LONG vtmsur32::serveVtMeasSave(const MacroCall& call)
         if (!currentSet("VtMeasSave"))
             return kNoSet;
         MeasurementTask& t = taskOf();
-        std::string path = argText(call, 0) ? argText(call, 0) : "";
+        std::string path = MacroArgInText(call, 0) ? MacroArgInText(call, 0) : "";
         if (stateOf().templateMode) {
             int filter = 1;
             path = ChooseFileToSave(t, filter);
@@ -1023,8 +1011,8 @@ LONG vtmsur32::serveVtMeasAddMeasure(const MacroCall& call)
         // The nominal value and the tolerances as given: the statement the
         // table records carries the tolerances themselves.
         MeasurementTask& t = taskOf();
-        const int added = AddEntryWithValues(t, *d, MacroArg16(call, 0), MacroArg32(call, 1), argSingle(call, 2),
-            argSingle(call, 3), argSingle(call, 4), command);
+        const int added = AddEntryWithValues(t, *d, MacroArg16(call, 0), MacroArg32(call, 1), MacroArgSingle(call, 2),
+            MacroArgSingle(call, 3), MacroArgSingle(call, 4), command);
         if (added >= 0)
             if (MeasurementsPage* page = MeasurementsPageOf(t))
                 page->RefreshMeasurementTable(false);
@@ -1071,7 +1059,7 @@ LONG vtmsur32::serveVtMeasAttrStr(const MacroCall& call)
         const char* command = "VtMeasAttrStr";
         const int attribute = MacroArg16(call, 0);
         const int index = MacroArg32(call, 1);
-        const char* text = argText(call, 2);
+        const char* text = MacroArgInText(call, 2);
         if (!text)
             return refuse(command, kBad, "no text is given");
         if (attribute == 300) {
@@ -1100,7 +1088,7 @@ LONG vtmsur32::serveVtMeasGetHit(const MacroCall& call)
     return serve("VtMeasGetHit", [&]() -> LONG {
         const char* command = "VtMeasGetHit";
         const int code = MacroArg16(call, 0);
-        const char* prompt = argText(call, 1);
+        const char* prompt = MacroArgInText(call, 1);
         MeasurementTask& t = taskOf();
         const MeasurementDocument* d = t.activeDocument(false);
         if (!d || d->Count() == 0)
