@@ -303,6 +303,10 @@ void CaliperTask::refreshAll(bool currentOnly)
     if (!state)
         return;
     state->kernel = GaussianKernel(smoothing);
+    // The frame the edges are found on, as the data set reports it.
+    LONG frame = 0;
+    if (CorImgControl(state->image, COR_CTL_CURRENT_FRAME, 0, 0, &frame) == 0)
+        state->evaluatedFrame = static_cast<int>(frame);
     const PixelView pixels(state->image);
     const bool calibrated = applySCal != 0
         && (state->calScale[0] != 1 || state->calScale[1] != 1 || state->calOrigin[0] != 0 || state->calOrigin[1] != 0);
