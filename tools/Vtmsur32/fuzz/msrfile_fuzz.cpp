@@ -31,7 +31,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // A 4.4 file gains an empty value-display list; stored data codes are rewritten as loaded.
     for (FeatureRecord& f : c.features)
         f.storedDataCode = f.dataCode;
-    if (!(back == c))
+    // Tolerances may be NaN, which equals nothing: the entries are compared
+    // by the bytes they write.
+    if (back.features != c.features || back.valueDisplay != c.valueDisplay || back.width != c.width
+        || back.height != c.height || back.entries.size() != c.entries.size() || Encode(back) != again)
         std::abort();
     return 0;
 }
