@@ -301,6 +301,10 @@ TEST_F(ActivationOnX11, EnterInTheAoiManagersNameFieldRenamesAndKeepsItOpen)
     const Picture before = grabPainted(manager.id, 300);
     keepScreenshot(manager.id, "aoi-manager-before");
     ASSERT_TRUE(waitActive("AOI マネージャ")) << "the manager opened without the keys: " << activeTitle();
+    // The window manager makes the window active before the program has
+    // handed the keys to its first control: on a busy machine typing at
+    // once can come first.
+    std::this_thread::sleep_for(700ms);
     xdo("key End BackSpace BackSpace BackSpace BackSpace BackSpace");
     xdo("type --delay 30 renamed");
     xdo("key Return");
