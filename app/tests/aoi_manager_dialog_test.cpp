@@ -161,4 +161,24 @@ TEST_F(AoiManagerDialog, AMacroDeletesTheEntryOfExactlyThatNameFromTheOpenDialog
     SetMacroCommandHandler(nullptr);
 }
 
+TEST_F(AoiManagerDialog, TheNameFieldHasTheKeysAgainWhenTheManagerIsActiveAgain)
+{
+    ASSERT_EQ(AoiManager(frame), 1);
+    HWND dialog = managerDialog();
+    ASSERT_NE(dialog, nullptr);
+    HWND name = GetNextDlgTabItem(dialog, nullptr, FALSE);
+    ASSERT_NE(name, nullptr);
+    SetActiveWindow(dialog);
+    // The field hands the keys to its own edit.
+    auto inName = [&](HWND h) { return h && (h == name || IsChild(name, h)); };
+    SetFocus(name);
+    ASSERT_TRUE(inName(GetFocus()));
+    // Another window takes the activation and gives it back: Enter typed
+    // now must reach the field, not the dialog's close button.
+    SendMessage(dialog, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, 0), reinterpret_cast<LPARAM>(frame));
+    SetFocus(frame);
+    SendMessage(dialog, WM_ACTIVATE, MAKEWPARAM(WA_ACTIVE, 0), reinterpret_cast<LPARAM>(frame));
+    EXPECT_TRUE(inName(GetFocus())) << GetFocus() << " has the keys, not the name field " << name;
+}
+
 } // namespace

@@ -215,7 +215,10 @@ INT_PTR CALLBACK dialogProc(HWND dialog, UINT message, WPARAM wParam, LPARAM)
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE)
             aoi::request(REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-        return TRUE;
+        // The dialog's own handling keeps the control with the keys while
+        // the manager is inactive and gives them back when it is active
+        // again.
+        return FALSE;
     case WM_CLOSE:
         DestroyWindow(dialog);
         return TRUE;
