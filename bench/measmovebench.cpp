@@ -22,6 +22,7 @@
 //   measmovebench [rounds]   (default 15)
 #include "bench_setup.h"
 #include "bench_stats.h"
+#include "msrfilebench_macro.h"
 
 #include "meastools.h"
 
@@ -33,6 +34,7 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -84,15 +86,7 @@ std::string linesMacro(const std::string& body)
 // fresh user folders below root; negative when the run failed.
 double macroRun(const std::string& root, const std::string& script)
 {
-    std::filesystem::remove_all(root + "/home");
-    std::filesystem::create_directories(root + "/home");
-    const std::vector<std::string> env = benchstats::environmentWith({"HOME=", "XDG_", "QT_QPA_PLATFORM=", "DISPLAY="},
-        {"HOME=" + root + "/home", "XDG_RUNTIME_DIR=" + root + "/runtime", "VISTREL_BACKEND=headless"});
-    const std::string out = root + "/out.txt";
-    const std::string program = benchstats::programFolder() + "VTWIN32";
-    if (benchstats::runQuiet({program, "--headless", "-S", script, "-M", "Main"}, env, out).status != 0)
-        return -1;
-    std::ifstream in(out);
+    std::istringstream in(benchmacro::run(root, script));
     std::string word;
     double seconds = -1;
     while (in >> word)
