@@ -17,6 +17,8 @@
 
 namespace clpr {
 
+class CaliperDialog;
+
 // The settings section, also the task's name.
 inline constexpr const char* kSection = "Caliper";
 
@@ -66,6 +68,26 @@ public:
     int currentEvaluations = 0;
     // The sampler cut or copied, for paste.
     std::optional<SamplerRecord> clipboard;
+
+    // ---- The window's (window.h) ----
+    // The tool window, made on first need (dialog.cpp), owned.
+    CaliperDialog* dialog = nullptr;
+    // The last files of the settings, profile and measurement output.
+    std::string lastSettingFile, lastPlotFile, lastMeasFile;
+    // The first folder of the settings file dialogs ("SettingsFolder").
+    std::string settingsFolder;
+    // The decimal point of the output is a comma.
+    bool commaDecimal = false;
+    // The detector dialog's pattern page while it waits for a line drawn
+    // on the image (detectordialog.cpp); null otherwise.
+    void* patternCapture = nullptr;
+    // The result the current event's handler gives the main program (0 not
+    // handled).
+    LRESULT eventResult = 0;
+    // The start-angle arrow of a circle is being dragged; a press reached
+    // the overlay and the first move after it drops the current markers.
+    bool originDrag = false;
+    bool pressSeen = false;
 
 protected:
     LRESULT OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
