@@ -24,6 +24,12 @@ Mask::Mask(const QRect& b, QImage::Format format)
     image.fill(0);
 }
 
+Mask::Mask(const QRect& b, const QImage& drawn)
+    : box(b.topLeft(), drawn.size())
+    , image(drawn)
+{
+}
+
 void Mask::plot(int x, int y, QRgb what)
 {
     if (!box.contains(x, y))
@@ -101,12 +107,13 @@ void composeMask(DeviceContext& dc, const Mask& mask, bool textMode, BrushObject
         Surface& s = *t.surface;
         const uint32_t penRaw = dc.rawColor(fore), gapRaw = dc.rawColor(dc.bkColor);
         const int rop = textMode ? R2_COPYPEN : dc.rop2;
-        // Solid and null brushes take one row kernel for the whole call.
-        const MaskRowKernel kernel = !textMode && shapeFastPaths() && (brush.none || brush.style == BS_SOLID)
+        // Text (which has no fill), solid and null brushes take one row
+        // kernel for the whole call.
+        const MaskRowKernel kernel = shapeFastPaths() && (textMode || brush.none || brush.style == BS_SOLID)
             ? maskRowKernel(s.bpp, rop)
             : nullptr;
         if (kernel) {
-            const MaskColours colours {penRaw, gapRaw, brush.solid, !brush.none};
+            const MaskColours colours {penRaw, gapRaw, brush.solid, !textMode && !brush.none};
             for (const QRect& r : region)
                 prefetchRows(s, r);
             for (const QRect& r : region)

@@ -401,6 +401,8 @@ struct Mask {
     // aliased, so both formats hold the same values, and Qt fills the
     // premultiplied one without its generic (and thread-pooled) blending.
     explicit Mask(const QRect& box, QImage::Format format = QImage::Format_ARGB32);
+    // A mask drawn before, placed at the box's top left (shared, not copied).
+    Mask(const QRect& box, const QImage& drawn);
     QRect box;
     QImage image; // ARGB32 (or premultiplied), box-sized
     static constexpr QRgb kFill = 0xFFFF0000u;

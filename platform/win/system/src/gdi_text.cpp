@@ -2,11 +2,15 @@
 #include "gdi_internal.h"
 
 #include <QFontMetricsF>
+#include <QStaticText>
 #include <QString>
 
 #include <cmath>
-#include <optional>
 #include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
 
 using namespace vtsys::gdi;
 
@@ -21,11 +25,108 @@ QString textOf(LPCSTR text, int count)
     return QString::fromUtf8(text, count);
 }
 
-// Metrics are taken from a pixel-sized font, so they are in device units
-// whatever the device's resolution.
-QFontMetricsF metricsFor(const DeviceContext& dc)
+// A context's font as Qt draws it, its metrics and the widths of the texts
+// measured in it.  Making the font and shaping a text are the costly parts
+// of text output, and labels are drawn and measured again on every paint:
+// each thread keeps the fonts it used, found by what makes them.
+struct TextFont {
+    QFont font;
+    QFont aliased; // for surfaces: drawn through a mask, without smoothing
+    QFontMetricsF metrics;
+    std::unordered_map<QString, qreal> widths;
+
+    explicit TextFont(const QFont& f)
+        : font(f)
+        , aliased(f)
+        , metrics(f)
+    {
+        aliased.setStyleStrategy(QFont::NoAntialias);
+    }
+
+    qreal width(const QString& s)
+    {
+        if (s.size() > kLongest)
+            return metrics.horizontalAdvance(s);
+        if (const auto it = widths.find(s); it != widths.end())
+            return it->second;
+        if (widths.size() >= kWidths)
+            widths.clear();
+        const qreal w = metrics.horizontalAdvance(s);
+        widths.emplace(s, w);
+        return w;
+    }
+
+    // The text laid out once for drawing through a mask; null when too
+    // long to keep.
+    const QStaticText* aliasedText(const QString& s)
+    {
+        if (s.size() > kLongest)
+            return nullptr;
+        if (const auto it = laidOut.find(s); it != laidOut.end())
+            return &it->second;
+        if (laidOut.size() >= kWidths)
+            laidOut.clear();
+        QStaticText t(s);
+        t.setTextFormat(Qt::PlainText);
+        t.setPerformanceHint(QStaticText::AggressiveCaching);
+        t.prepare(QTransform(), aliased);
+        return &laidOut.emplace(s, std::move(t)).first->second;
+    }
+    std::unordered_map<QString, QStaticText> laidOut;
+
+    // The text drawn through a mask with its cell's top left at (2, 2) of
+    // the mask, as drawAt draws it at a whole device point.
+    const QImage& drawnText(const QString& s, const QRectF& cell)
+    {
+        if (const auto it = drawn.find(s); it != drawn.end())
+            return it->second;
+        if (drawn.size() >= kDrawn)
+            drawn.clear();
+        const QRect box = cell.translated(-cell.topLeft()).toAlignedRect().adjusted(-2, -2, 2, 2);
+        Mask m(box.translated(2, 2));
+        {
+            auto p = m.painter();
+            p->setFont(aliased);
+            p->setPen(QColor::fromRgba(Mask::kPen));
+            if (const QStaticText* laid = aliasedText(s))
+                p->drawStaticText(QPointF(2, 2), *laid);
+            else
+                p->drawText(QPointF(2, 2 + metrics.ascent()), s);
+        }
+        return drawn.emplace(s, m.image).first->second;
+    }
+    std::unordered_map<QString, QImage> drawn;
+
+    static constexpr qsizetype kLongest = 256;
+    static constexpr size_t kWidths = 4096;
+    static constexpr size_t kDrawn = 1024;
+};
+
+// What makes a context's font: its logical font and, for the default
+// height, the device's resolution.
+std::string fontKey(const DeviceContext& dc)
 {
-    return QFontMetricsF(qtFontFor(dc));
+    LOGFONT lf {};
+    if (const FontObject* f = findFont(dc.font))
+        lf = f->logFont;
+    const size_t face = strnlen(lf.lfFaceName, LF_FACESIZE);
+    std::memset(lf.lfFaceName + face, 0, LF_FACESIZE - face);
+    const int dpi = lf.lfHeight == 0 ? dc.dpiY() : 0;
+    std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
+    key.append(reinterpret_cast<const char*>(&dpi), sizeof dpi);
+    return key;
+}
+
+// Shared, so that a font forgotten while in use stays until its user is done.
+std::shared_ptr<TextFont> textFontFor(const DeviceContext& dc)
+{
+    thread_local std::unordered_map<std::string, std::shared_ptr<TextFont>> fonts;
+    std::string key = fontKey(dc);
+    if (const auto it = fonts.find(key); it != fonts.end())
+        return it->second;
+    if (fonts.size() >= 64)
+        fonts.clear();
+    return fonts.emplace(std::move(key), std::make_shared<TextFont>(qtFontFor(dc))).first->second;
 }
 
 QColor colorOf(COLORREF c)
@@ -40,26 +141,35 @@ void drawAt(DeviceContext& dc, qreal x, qreal y, const QString& s, const QRect* 
 {
     if (s.isEmpty() && !opaqueRect)
         return;
-    QFont font = qtFontFor(dc);
-    const QFontMetricsF fm(font);
+    const std::shared_ptr<TextFont> font = textFontFor(dc);
+    TextFont& text = *font;
+    const QFontMetricsF& fm = text.metrics;
     if (dc.surface()) {
-        font.setStyleStrategy(QFont::NoAntialias);
-        const QRectF cell(x, y, fm.horizontalAdvance(s), fm.height());
+        const QRectF cell(x, y, text.width(s), fm.height());
         QRect box = cell.toAlignedRect().adjusted(-2, -2, 2, 2);
         if (opaqueRect)
             box |= *opaqueRect;
-        Mask m(drawBox(dc, box, 0));
-        if (m.box.isEmpty())
+        if (drawBox(dc, box, 0).isEmpty())
             return;
+        // Plain text at a whole point: drawn once, combined each time.
+        if (!opaqueRect && dc.bkMode != OPAQUE && !s.isEmpty() && s.size() <= TextFont::kLongest && x == std::floor(x)
+            && y == std::floor(y)) {
+            composeMask(dc, Mask(box, text.drawnText(s, cell)), true);
+            return;
+        }
+        Mask m(drawBox(dc, box, 0));
         {
             auto p = m.painter();
             if (opaqueRect)
                 p->fillRect(*opaqueRect, QColor::fromRgba(Mask::kGap));
             if (dc.bkMode == OPAQUE && !s.isEmpty())
                 p->fillRect(cell, QColor::fromRgba(Mask::kGap));
-            p->setFont(font);
+            p->setFont(text.aliased);
             p->setPen(QColor::fromRgba(Mask::kPen));
-            p->drawText(QPointF(x, y + fm.ascent()), s);
+            if (const QStaticText* laid = s.isEmpty() ? nullptr : text.aliasedText(s))
+                p->drawStaticText(QPointF(x, y), *laid);
+            else
+                p->drawText(QPointF(x, y + fm.ascent()), s);
         }
         composeMask(dc, m, true);
         return;
@@ -67,7 +177,7 @@ void drawAt(DeviceContext& dc, qreal x, qreal y, const QString& s, const QRect* 
     QPainter* p = dc.painter();
     if (!p)
         return;
-    p->setFont(font);
+    p->setFont(text.font);
     if (opaqueRect)
         p->fillRect(*opaqueRect, colorOf(dc.resolveColor(dc.bkColor)));
     p->setPen(colorOf(dc.resolveColor(dc.textColor)));
@@ -78,11 +188,13 @@ void drawAt(DeviceContext& dc, qreal x, qreal y, const QString& s, const QRect* 
 // The device point of a text's cell top left for the context's alignment.
 QPointF alignedOrigin(DeviceContext& dc, int x, int y, const QString& s)
 {
-    const QFontMetricsF fm(qtFontFor(dc));
+    const std::shared_ptr<TextFont> font = textFontFor(dc);
+    TextFont& text = *font;
+    const QFontMetricsF& fm = text.metrics;
     QPointF at = dc.toDeviceF(x, y);
     if (dc.textAlign & TA_UPDATECP)
         at = dc.toDeviceF(dc.position.x, dc.position.y);
-    const qreal width = fm.horizontalAdvance(s);
+    const qreal width = text.width(s);
     switch (dc.textAlign & TA_CENTER) {
     case TA_RIGHT:
         at.rx() -= width;
@@ -197,7 +309,8 @@ VT_EXPORT int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format
         all = stripPrefixes(all);
     if (format & DT_EXPANDTABS)
         all.replace(QLatin1Char('\t'), QStringLiteral("        "));
-    const QFontMetricsF fm = metricsFor(*dc);
+    const std::shared_ptr<TextFont> font = textFontFor(*dc);
+    const QFontMetricsF& fm = font->metrics;
     const qreal width = rect->right - rect->left;
     // Lines: one with DT_SINGLELINE, else split at line breaks and, with
     // DT_WORDBREAK, between words that would pass the right edge.
@@ -232,7 +345,7 @@ VT_EXPORT int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format
     if (format & DT_CALCRECT) {
         qreal widest = 0;
         for (const QString& l : lines)
-            widest = std::max(widest, fm.horizontalAdvance(l));
+            widest = std::max(widest, font->width(l));
         rect->right = rect->left + static_cast<LONG>(std::lround(widest));
         rect->bottom = rect->top + total;
         return total;
@@ -250,7 +363,7 @@ VT_EXPORT int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format
     const UINT savedAlign = dc->textAlign;
     dc->textAlign = 0;
     for (const QString& l : lines) {
-        const qreal w = fm.horizontalAdvance(l);
+        const qreal w = font->width(l);
         qreal x = rect->left;
         if (format & DT_CENTER)
             x = rect->left + (width - w) / 2;
@@ -277,7 +390,8 @@ VT_EXPORT LONG TabbedTextOut(
     DeviceContext* dc = findDc(hdc);
     if (!dc || !ensureGuiApplication())
         return 0;
-    const QFontMetricsF fm = metricsFor(*dc);
+    const std::shared_ptr<TextFont> font = textFontFor(*dc);
+    const QFontMetricsF& fm = font->metrics;
     // Without tab stops a tab advances to the next multiple of eight
     // average character widths; one stop repeats at its distance.
     const qreal defaultTab = 8 * std::max<qreal>(1.0, fm.averageCharWidth());
@@ -318,8 +432,9 @@ VT_EXPORT BOOL GetTextExtentPoint32(HDC hdc, LPCSTR text, int count, LPSIZE size
     DeviceContext* dc = findDc(hdc);
     if (!dc || !size || !ensureGuiApplication())
         return FALSE;
-    const QFontMetricsF fm = metricsFor(*dc);
-    size->cx = static_cast<LONG>(std::lround(fm.horizontalAdvance(textOf(text, count))));
+    const std::shared_ptr<TextFont> font = textFontFor(*dc);
+    size->cx = static_cast<LONG>(std::lround(font->width(textOf(text, count))));
+    const QFontMetricsF& fm = font->metrics;
     size->cy = static_cast<LONG>(std::lround(fm.height()));
     return TRUE;
 }

@@ -16,10 +16,12 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <climits>
+#include <cstddef>
 #include <ctime>
 #include <cstring>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -403,6 +405,50 @@ VT_EXPORT FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
     return reinterpret_cast<FARPROC>(sym);
 }
 
+namespace {
+
+// The dynamic linker's count of objects loaded and unloaded so far: while it
+// stays the same, a name not found among the loaded objects stays missing.
+struct LoadGeneration {
+    unsigned long long adds = 0;
+    unsigned long long subs = 0;
+    bool operator==(const LoadGeneration&) const = default;
+};
+
+LoadGeneration loadGeneration()
+{
+    LoadGeneration g;
+    dl_iterate_phdr(
+        [](struct dl_phdr_info* info, size_t size, void* data) -> int {
+            if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof(info->dlpi_subs))
+                *static_cast<LoadGeneration*>(data) = {info->dlpi_adds, info->dlpi_subs};
+            return 1;
+        },
+        &g);
+    return g;
+}
+
+struct MissedNames {
+    std::mutex mutex;
+    LoadGeneration generation;
+    std::set<std::string> stems;
+};
+
+std::string lowered(std::string s)
+{
+    for (char& c : s)
+        c = vtbase::lowerAscii(c);
+    return s;
+}
+
+MissedNames& missedNames()
+{
+    static MissedNames missed;
+    return missed;
+}
+
+} // namespace
+
 VT_EXPORT HMODULE GetModuleHandle(LPCSTR lpModuleName)
 {
     if (!lpModuleName) {
@@ -422,7 +468,20 @@ VT_EXPORT HMODULE GetModuleHandle(LPCSTR lpModuleName)
             if (matches(m.path))
                 return vtHandleFromId<HMODULE>(id);
     }
-    // Loaded without us (a linked library): look through the process.
+    // Loaded without us (a linked library): look through the process,
+    // unless the same name was missed while the same objects were loaded.
+    const LoadGeneration generation = loadGeneration();
+    {
+        std::lock_guard lock(missedNames().mutex);
+        MissedNames& missed = missedNames();
+        if (missed.generation != generation) {
+            missed.generation = generation;
+            missed.stems.clear();
+        } else if (missed.stems.count(lowered(stem))) {
+            SetLastError(ERROR_MOD_NOT_FOUND);
+            return nullptr;
+        }
+    }
     struct Search {
         decltype(matches)* match;
         std::string path;
@@ -444,6 +503,11 @@ VT_EXPORT HMODULE GetModuleHandle(LPCSTR lpModuleName)
             dlclose(h);
             return vtHandleFromId<HMODULE>(m->id);
         }
+    }
+    {
+        std::lock_guard lock(missedNames().mutex);
+        if (missedNames().generation == generation)
+            missedNames().stems.insert(lowered(stem));
     }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
