@@ -111,7 +111,10 @@ void SetToolSlotWindow(HWND window, int slot)
 
 int BroadcastToolEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    if (!window || events().shuttingDown)
+    // One context for the whole broadcast; its slots are read again before
+    // each call, since a procedure may change them.
+    ToolEventContext& ev = events();
+    if (!window || ev.shuttingDown)
         return 0;
     bool activePriority = true;
     if ((event == TE_ACTIVE_INFO_CHANGED || event == TE_DOC_INFO_CHANGED)
@@ -123,10 +126,10 @@ int BroadcastToolEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM 
     }
 
     int excluded = -1;
-    if (activePriority && isMouseOrCursor(event) && used(events().activeSlot)) {
-        if (call(events().activeSlot, window, flag, event, wParam, lParam) == 1)
+    if (activePriority && isMouseOrCursor(event) && used(ev.activeSlot)) {
+        if (call(ev.activeSlot, window, flag, event, wParam, lParam) == 1)
             return 1;
-        excluded = events().activeSlot;
+        excluded = ev.activeSlot;
     }
     const bool isQuery = event == TE_QUERY_CLOSE_IMAGE || event == TE_QUERY_CLOSE_APP;
     int handled = 0;
@@ -145,27 +148,27 @@ int BroadcastToolEvent(HWND window, int flag, UINT event, WPARAM wParam, LPARAM 
     };
 
     for (int i = 0; i < TOOL_EVENT_SLOTS; ++i) {
-        if (i == excluded || !used(i) || !firstPassType(events().slots[i].type))
+        if (i == excluded || !ev.slots[i].procedure || !firstPassType(ev.slots[i].type))
             continue;
-        if (event != WM_MDIACTIVATE && events().slots[i].window != window)
+        if (event != WM_MDIACTIVATE && ev.slots[i].window != window)
             continue;
         if (const std::optional<int> result = deliver(i))
             return *result;
     }
     for (int i = 0; i < TOOL_EVENT_SLOTS; ++i) {
-        if (i == excluded || !used(i) || !secondPassType(events().slots[i].type))
+        if (i == excluded || !ev.slots[i].procedure || !secondPassType(ev.slots[i].type))
             continue;
         if (event == WM_MDIACTIVATE || event == TE_WINDOW_ACTIVATED) {
-            events().slots[i].window = window;
+            ev.slots[i].window = window;
             if (wParam == 1) {
                 if (event == TE_WINDOW_ACTIVATED)
-                    call(i, window, 1, TE_SLOT_BOUND, static_cast<WPARAM>(events().slots[i].type), 0);
+                    call(i, window, 1, TE_SLOT_BOUND, static_cast<WPARAM>(ev.slots[i].type), 0);
                 else
                     call(i, window, 1, TE_SLOT_BOUND, 1, lParam);
             } else {
                 call(i, window, 1, event, wParam, lParam);
-                if (used(i))
-                    events().slots[i].window = nullptr;
+                if (ev.slots[i].procedure)
+                    ev.slots[i].window = nullptr;
             }
             continue;
         }

@@ -258,16 +258,36 @@ void CkGraphObjText::RectAutoSize(RECT* rect, BOOL invalidate)
         std::max<LONG>(0, m_size.cy));
     if (m_pOwner == nullptr || m_strText.empty())
         return;
+    const UINT format = (GetDrawTextFormat() & ~kLowFormatBits) | DT_CALCRECT;
+    const bool same = m_measured.valid && m_measured.format == format && m_measured.text == m_strText
+        && std::memcmp(&m_measured.font, &m_logFont, sizeof m_logFont) == 0 && EqualRect(&m_measured.from, &r);
+    if (same) {
+        r.right = r.left + m_measured.width;
+        r.bottom = r.top + m_measured.height;
+    } else if (!measureText(r, format)) {
+        return;
+    }
+    const LONG w = r.Width();
+    const LONG h = r.Height();
+    if (invalidate)
+        InvalidateObj();
+    m_size = CSize(m_size.cx < 0 ? -w : w, m_size.cy < 0 ? -h : h);
+    if (invalidate)
+        InvalidateObj();
+}
+
+bool CkGraphObjText::measureText(CRect& r, UINT format)
+{
+    const CRect from = r;
     HDC screen = GetDC(nullptr);
     if (screen == nullptr)
-        return;
+        return false;
     CFont font;
     if (!font.CreateFontIndirect(&m_logFont)) {
         ReleaseDC(nullptr, screen);
-        return;
+        return false;
     }
     HGDIOBJ old = SelectObject(screen, font.GetSafeHandle());
-    const UINT format = (GetDrawTextFormat() & ~kLowFormatBits) | DT_CALCRECT;
     if ((format & DT_SINGLELINE) == 0) {
         const int rows = GetRowCount();
         for (int i = 1; i <= rows; ++i) {
@@ -281,13 +301,14 @@ void CkGraphObjText::RectAutoSize(RECT* rect, BOOL invalidate)
     DrawText(screen, m_strText.c_str(), static_cast<int>(m_strText.size()), &r, format);
     SelectObject(screen, old);
     ReleaseDC(nullptr, screen);
-    const LONG w = r.Width();
-    const LONG h = r.Height();
-    if (invalidate)
-        InvalidateObj();
-    m_size = CSize(m_size.cx < 0 ? -w : w, m_size.cy < 0 ? -h : h);
-    if (invalidate)
-        InvalidateObj();
+    m_measured.text = m_strText;
+    m_measured.font = m_logFont;
+    m_measured.format = format;
+    m_measured.from = from;
+    m_measured.width = r.Width();
+    m_measured.height = r.Height();
+    m_measured.valid = true;
+    return true;
 }
 
 void CkGraphObjText::DoDrawText(CDC* dc, const CString& text, CRect& rect, UINT format)

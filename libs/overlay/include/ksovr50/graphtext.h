@@ -68,6 +68,9 @@ protected:
     UINT GetDrawTextFormat() const;
     UINT GetTextAlign() const;
     void DoDrawText(CDC* dc, const CString& text, CRect& rect, UINT format);
+    // Sizes `r` to the text in the object's font; false without a screen
+    // or the font.
+    bool measureText(CRect& r, UINT format);
 
     CString m_strText;
     COLORREF m_rgbText = 0;
@@ -75,6 +78,20 @@ protected:
     BOOL m_bWordWrap = TRUE;
     BOOL m_bCentered = FALSE;
     BOOL m_bAutoSize = FALSE;
+
+private:
+    // What the box was last sized to: the text, font, format and starting
+    // box measured, and the size found; measured again only when one of
+    // them changed.
+    struct Measured {
+        CString text;
+        LOGFONT font {};
+        UINT format = 0;
+        RECT from {};
+        LONG width = 0, height = 0;
+        bool valid = false;
+    };
+    Measured m_measured;
 };
 
 #endif

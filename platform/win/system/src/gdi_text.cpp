@@ -1,6 +1,7 @@
 // Text output and text measurement on any device context.
 #include "gdi_internal.h"
 
+#include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QStaticText>
 #include <QString>
@@ -8,9 +9,11 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 using namespace vtsys::gdi;
 
@@ -117,16 +120,71 @@ std::string fontKey(const DeviceContext& dc)
     return key;
 }
 
+// The fonts of one thread.  Qt's fonts, laid-out texts and images must go
+// before the application object that made them: every thread's fonts are
+// forgotten when it is destroyed.
+using TextFonts = std::unordered_map<std::string, std::shared_ptr<TextFont>>;
+
+struct FontCaches {
+    std::mutex mutex;
+    std::vector<TextFonts*> threads;
+    const QCoreApplication* forgetsWith = nullptr;
+};
+
+FontCaches& fontCaches()
+{
+    static FontCaches* caches = new FontCaches; // used by threads ending after exit began
+    return *caches;
+}
+
+void forgetAllFonts()
+{
+    FontCaches& c = fontCaches();
+    std::lock_guard lock(c.mutex);
+    for (TextFonts* fonts : c.threads)
+        fonts->clear();
+    c.forgetsWith = nullptr;
+}
+
+struct ThreadFonts {
+    TextFonts fonts;
+    ThreadFonts()
+    {
+        FontCaches& c = fontCaches();
+        std::lock_guard lock(c.mutex);
+        c.threads.push_back(&fonts);
+    }
+    ~ThreadFonts()
+    {
+        FontCaches& c = fontCaches();
+        std::lock_guard lock(c.mutex);
+        std::erase(c.threads, &fonts);
+        fonts.clear();
+    }
+};
+
 // Shared, so that a font forgotten while in use stays until its user is done.
 std::shared_ptr<TextFont> textFontFor(const DeviceContext& dc)
 {
-    thread_local std::unordered_map<std::string, std::shared_ptr<TextFont>> fonts;
+    thread_local ThreadFonts mine;
+    TextFonts& fonts = mine.fonts;
     std::string key = fontKey(dc);
-    if (const auto it = fonts.find(key); it != fonts.end())
-        return it->second;
+    {
+        FontCaches& c = fontCaches();
+        std::lock_guard lock(c.mutex);
+        if (const auto it = fonts.find(key); it != fonts.end())
+            return it->second;
+        if (c.forgetsWith != QCoreApplication::instance()) {
+            qAddPostRoutine(&forgetAllFonts);
+            c.forgetsWith = QCoreApplication::instance();
+        }
+    }
+    auto made = std::make_shared<TextFont>(qtFontFor(dc));
+    FontCaches& c = fontCaches();
+    std::lock_guard lock(c.mutex);
     if (fonts.size() >= 64)
         fonts.clear();
-    return fonts.emplace(std::move(key), std::make_shared<TextFont>(qtFontFor(dc))).first->second;
+    return fonts.emplace(std::move(key), std::move(made)).first->second;
 }
 
 QColor colorOf(COLORREF c)

@@ -21,7 +21,6 @@
 #include <cstring>
 #include <map>
 #include <mutex>
-#include <set>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -407,11 +406,13 @@ VT_EXPORT FARPROC GetProcAddress(HMODULE hModule, LPCSTR lpProcName)
 
 namespace {
 
-// The dynamic linker's count of objects loaded and unloaded so far: while it
-// stays the same, a name not found among the loaded objects stays missing.
+// The dynamic linker's count of objects loaded and unloaded so far, and the
+// number of modules of our table: while they stay the same, a name not
+// found among the loaded objects stays missing.
 struct LoadGeneration {
     unsigned long long adds = 0;
     unsigned long long subs = 0;
+    size_t modules = 0;
     bool operator==(const LoadGeneration&) const = default;
 };
 
@@ -421,17 +422,19 @@ LoadGeneration loadGeneration()
     dl_iterate_phdr(
         [](struct dl_phdr_info* info, size_t size, void* data) -> int {
             if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof(info->dlpi_subs))
-                *static_cast<LoadGeneration*>(data) = {info->dlpi_adds, info->dlpi_subs};
+                *static_cast<LoadGeneration*>(data) = {info->dlpi_adds, info->dlpi_subs, 0};
             return 1;
         },
         &g);
     return g;
 }
 
+// The answers given while the same objects were loaded: the module id of
+// a name, 0 for a name not found.
 struct MissedNames {
     std::mutex mutex;
     LoadGeneration generation;
-    std::set<std::string> stems;
+    std::map<std::string, uint32_t> stems;
 };
 
 std::string lowered(std::string s)
@@ -443,8 +446,8 @@ std::string lowered(std::string s)
 
 MissedNames& missedNames()
 {
-    static MissedNames missed;
-    return missed;
+    static MissedNames* missed = new MissedNames; // also asked by destructors at exit
+    return *missed;
 }
 
 } // namespace
@@ -461,27 +464,36 @@ VT_EXPORT HMODULE GetModuleHandle(LPCSTR lpModuleName)
         return vtbase::equalNoCase(s, stem)
             || (s.size() > 3 && vtbase::equalNoCase(s.substr(0, 3), "lib") && vtbase::equalNoCase(s.substr(3), stem));
     };
+    // A name missed while the same objects were loaded stays missing.
+    LoadGeneration generation = loadGeneration();
     {
         ModuleTable& t = table();
         std::lock_guard lock(t.mutex);
-        for (auto& [id, m] : t.modules)
-            if (matches(m.path))
-                return vtHandleFromId<HMODULE>(id);
-    }
-    // Loaded without us (a linked library): look through the process,
-    // unless the same name was missed while the same objects were loaded.
-    const LoadGeneration generation = loadGeneration();
-    {
-        std::lock_guard lock(missedNames().mutex);
-        MissedNames& missed = missedNames();
-        if (missed.generation != generation) {
-            missed.generation = generation;
-            missed.stems.clear();
-        } else if (missed.stems.count(lowered(stem))) {
-            SetLastError(ERROR_MOD_NOT_FOUND);
-            return nullptr;
+        generation.modules = t.modules.size();
+        {
+            std::lock_guard missedLock(missedNames().mutex);
+            MissedNames& missed = missedNames();
+            if (missed.generation != generation) {
+                missed.generation = generation;
+                missed.stems.clear();
+            } else if (const auto known = missed.stems.find(lowered(stem)); known != missed.stems.end()) {
+                if (known->second != 0 && t.byId(known->second))
+                    return vtHandleFromId<HMODULE>(known->second);
+                if (known->second == 0) {
+                    SetLastError(ERROR_MOD_NOT_FOUND);
+                    return nullptr;
+                }
+            }
         }
+        for (auto& [id, m] : t.modules)
+            if (matches(m.path)) {
+                std::lock_guard missedLock(missedNames().mutex);
+                if (missedNames().generation == generation)
+                    missedNames().stems[lowered(stem)] = id;
+                return vtHandleFromId<HMODULE>(id);
+            }
     }
+    // Loaded without us (a linked library): look through the process.
     struct Search {
         decltype(matches)* match;
         std::string path;
@@ -507,7 +519,7 @@ VT_EXPORT HMODULE GetModuleHandle(LPCSTR lpModuleName)
     {
         std::lock_guard lock(missedNames().mutex);
         if (missedNames().generation == generation)
-            missedNames().stems.insert(lowered(stem));
+            missedNames().stems[lowered(stem)] = 0;
     }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;

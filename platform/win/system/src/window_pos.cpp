@@ -415,8 +415,20 @@ VT_EXPORT BOOL GetClientRect(HWND hwnd, LPRECT rect)
     auto w = findWindow(hwnd);
     if (!w || !rect || w->state.load() == WindowState::Destroyed)
         return FALSE;
-    const RECT c = clientScreenRect(*w);
-    *rect = RECT {0, 0, c.right - c.left, c.bottom - c.top};
+    // Only the size: where the window lies does not matter.
+    if (w->isDesktop) {
+        const RECT c = clientScreenRect(*w);
+        *rect = RECT {0, 0, c.right - c.left, c.bottom - c.top};
+        return TRUE;
+    }
+    if (w->style & WS_MINIMIZE) {
+        *rect = RECT {0, 0, 0, 0};
+        return TRUE;
+    }
+    const RECT in = clientInsets(*w);
+    const LONG width = (w->rect.right - w->rect.left) - in.left - in.right;
+    const LONG height = (w->rect.bottom - w->rect.top) - in.top - in.bottom;
+    *rect = RECT {0, 0, std::max<LONG>(0, width), std::max<LONG>(0, height)};
     return TRUE;
 }
 

@@ -386,6 +386,12 @@ MeasurementFeature* MeasurementDocument::FindById(int id) const
 {
     if (id <= 0)
         return nullptr;
+    // Features are added in the order their ids were given: the list is
+    // searched by halves, and through when a feature was added out of turn.
+    const auto at = std::lower_bound(m_features.begin(), m_features.end(), id,
+        [](const std::unique_ptr<MeasurementFeature>& f, int wanted) { return f->id < wanted; });
+    if (at != m_features.end() && (*at)->id == id)
+        return at->get();
     for (const auto& f : m_features)
         if (f->id == id)
             return f.get();
@@ -394,7 +400,14 @@ MeasurementFeature* MeasurementDocument::FindById(int id) const
 
 int MeasurementDocument::IndexOf(const MeasurementFeature* feature) const
 {
-    // From the end: the feature asked for is most often the one just made.
+    // By its id first (features are added in the order of their ids), then
+    // from the end: the feature asked for is most often the one just made.
+    if (feature) {
+        const auto at = std::lower_bound(m_features.begin(), m_features.end(), feature->id,
+            [](const std::unique_ptr<MeasurementFeature>& f, int wanted) { return f->id < wanted; });
+        if (at != m_features.end() && at->get() == feature)
+            return static_cast<int>(at - m_features.begin());
+    }
     for (size_t i = m_features.size(); i-- > 0;) {
         if (m_features[i].get() == feature)
             return static_cast<int>(i);
