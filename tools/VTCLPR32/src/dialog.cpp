@@ -644,14 +644,20 @@ CaliperDialog* dialogOf(CaliperTask& task)
     return task.dialog && task.dialog->hwnd() ? task.dialog : nullptr;
 }
 
+// A macro run without a screen: nobody could see or use the window, and
+// the commands work on the caliper's records alone.
+bool windowWanted(CaliperTask& task)
+{
+    return !(vtsysIsHeadless() && pfx::MacroRunning(task.MainWindow()));
+}
+
 } // namespace
 
 HWND MakeWindowWithPages(CaliperTask& task, WindowPages pages)
 {
     if (CaliperDialog* made = dialogOf(task))
         return made->hwnd();
-    // Without a screen nobody could see or use the window.
-    if (vtsysIsHeadless())
+    if (!windowWanted(task))
         return nullptr;
     auto* made = new (std::nothrow) CaliperDialog(task, std::move(pages));
     if (!made)
@@ -671,7 +677,7 @@ HWND WindowOf(CaliperTask& task, bool create)
 {
     if (CaliperDialog* made = dialogOf(task))
         return made->hwnd();
-    if (!create || vtsysIsHeadless())
+    if (!create || !windowWanted(task))
         return nullptr;
     WindowPages pages;
     pages.profile = MakeProfilePage(task);

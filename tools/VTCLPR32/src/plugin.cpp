@@ -140,8 +140,8 @@ BOOL CaliperTask::OnShowTaskDlg(BOOL show)
     }
     const int page = shownPage > 0 ? shownPage - 1 : std::max(WindowPage(*this), 0);
     ShowWindowPage(*this, page);
-    // Without a screen the page is kept for a window made later.
-    return WindowOf(*this, false) || vtsysIsHeadless() ? TRUE : FALSE;
+    // A macro run without a screen keeps the page for a window made later.
+    return WindowOf(*this, false) || (vtsysIsHeadless() && pfx::MacroRunning(MainWindow())) ? TRUE : FALSE;
 }
 
 int CaliperTask::ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
