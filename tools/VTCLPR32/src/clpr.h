@@ -11,6 +11,7 @@
 #include "kspfx/kspfx.h"
 #include "kspfx/tool.h"
 
+#include <array>
 #include <map>
 #include <memory>
 #include <optional>
@@ -88,6 +89,21 @@ public:
     // the overlay and the first move after it drops the current markers.
     bool originDrag = false;
     bool pressSeen = false;
+    // The window's own action is choosing a mouse tool (AnnounceToolChange).
+    bool switchingTool = false;
+    // The slot and flag of the event being handled (flag 1: after the main
+    // program's own handling).
+    int eventSlot = 0;
+    int eventFlag = 0;
+    // The state of the event window's image with its calibration read
+    // again, and its overlay while the window is shown, at that window's
+    // zoom; null without.
+    CaliperImageState* eventState();
+    CkGraphOverlay* eventOverlay();
+    // The spatial calibration of `image` as the samplers use it: scale
+    // (pixels per unit) and origin, (1, 1) and (0, 0) when not applied or
+    // there is none.
+    void calibrationOf(CORIMG image, std::array<float, 2>& scale, std::array<float, 2>& origin) const;
 
 protected:
     LRESULT OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam) override;

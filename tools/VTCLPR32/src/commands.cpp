@@ -5,6 +5,7 @@
 #include "clpr.h"
 
 #include "vtclpr32_macro.h"
+#include "window.h"
 
 #include <ksovr50.h>
 #include <vtbase/safefile.h>
@@ -255,8 +256,8 @@ LONG vtclpr32::serveVtClprShow(const MacroCall& call)
     CaliperTask* task = Tool().task(true);
     if (!task)
         return Refuse("VtClprShow", kNoMemory, "the caliper could not be started");
-    task->OnShowTaskDlg(show != 0 ? TRUE : FALSE);
-    task->shownPage = show;
+    // The page refusing to be left has said why; the window is shown.
+    ShowWindowPage(*task, show - 1);
     return 0;
 }
 
@@ -513,7 +514,7 @@ LONG vtclpr32::serveVtClprCreateMeas(const MacroCall& call)
             return Refuse(command, kBad, std::string("no detector is named \"") + to + "\"");
     }
     task.measurements.push_back({kind, first, second});
-    notifyCollector();
+    WindowRefreshMeasurements(task, true);
     return 0;
 }
 
@@ -528,6 +529,7 @@ LONG vtclpr32::serveVtClprDeleteMeas(const MacroCall& call)
     CaliperTask& task = taskOf();
     if (kind == -1) {
         task.measurements.clear();
+        WindowRefreshMeasurements(task, false);
         return 0;
     }
     if (!hasText(from))
@@ -536,7 +538,7 @@ LONG vtclpr32::serveVtClprDeleteMeas(const MacroCall& call)
         return Refuse(command, kBad, "the spacing between two detectors needs the second one named");
     if (kind < kPosX || kind > kDist2) {
         task.measurements.clear();
-        notifyCollector();
+        WindowRefreshMeasurements(task, true);
         return 0;
     }
     const auto it = std::find_if(task.measurements.begin(), task.measurements.end(), [&](const CaliperMeasurement& m) {
@@ -546,7 +548,7 @@ LONG vtclpr32::serveVtClprDeleteMeas(const MacroCall& call)
     if (it == task.measurements.end())
         return Refuse(command, kBad, "no such measurement of detector \"" + std::string(from) + "\"");
     task.measurements.erase(it);
-    notifyCollector();
+    WindowRefreshMeasurements(task, true);
     return 0;
 }
 
@@ -725,11 +727,14 @@ LONG vtclpr32::serveVtClprSet(const MacroCall& call)
         if (!wholeIn(value, low, high, v))
             return bad(std::to_string(low) + "-" + std::to_string(high));
         *field = v;
+        if (code != kAutoRefresh)
+            if (OptionsPage* page = OptionsPageOf(task))
+                page->ShowOptions();
     } else {
         return Refuse(command, kUnknown, "the attribute " + str(code) + " is unknown");
     }
     if (task.autoRefresh && code != kOptLoadAsTemplate)
-        task.refreshAll(false);
+        WindowRefreshAll(task, false);
     return 0;
 }
 
@@ -866,7 +871,10 @@ LONG vtclpr32::serveVtClprSettings(const MacroCall& call)
             makeSampler(*state, *overlay, r.shape, r.vertices, r.name, r.startAngle);
         }
     }
-    task.refreshAll(false);
+    WindowRefreshAll(task, false);
+    WindowRebuildAll(task);
+    if (OptionsPage* page = OptionsPageOf(task))
+        page->ShowOptions();
     notifyCollector();
     return 0;
 }

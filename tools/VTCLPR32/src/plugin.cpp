@@ -4,14 +4,19 @@
 // events to the task.  The task keeps the tool's settings under "Caliper"
 // and one state per image, attached to the image under tag -885.
 #include "clpr.h"
+#include "window.h"
 
 #include "corimg.h"
+#include "opxcal.h"
 #include "vtclpr32_macro.h"
+#include "vtproto/appmsg.h"
+#include "vtproto/apprequest.h"
+#include "vtutil/settings.h"
 
 #include <ksovr50.h>
-#include "vtproto/apprequest.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 #include <iterator>
@@ -19,6 +24,8 @@
 #include <string>
 
 PFX_DECLARE_CLIENT_PROC(Task1ClientProc);
+
+extern "C" int vtsysIsHeadless(void);
 
 namespace clpr {
 
@@ -63,11 +70,46 @@ LONG Refuse(const char* command, LONG code, const std::string& why)
 
 // ---- The task ----
 
+namespace {
+
+// The settings files' first folder: at most 260 characters.
+constexpr size_t kFolderLength = 260;
+
+// The record of tool event 2019, directly or relayed in event 2012: the
+// 16-bit event, its wParam, the device context.
+struct DrawRecord {
+    LONG code;
+    LONG wParam;
+    HDC dc;
+};
+
+// Drawing flags of the overlay: on the window after the program painted
+// it, into a device context the program gives (its printing, its copies).
+constexpr UINT kDrawOnWindow = 1;
+constexpr UINT kDrawIntoContext = 2;
+
+// The image window's redraw message.
+constexpr UINT kWindowRedrawn = 1027;
+// The program's idle update of the tools' windows.
+constexpr UINT kIdleUpdate = 867;
+// The caliper's help topic.
+constexpr int kHelpContext = 30;
+
+} // namespace
+
 CaliperTask::CaliperTask(HWND app)
     : CkPluginTask(app, kSection)
 {
-    ReadSettings(app, *this);
     RegisterClient(CLIENT_TYPE_FOLLOWS, &Task1ClientProc);
+    ReadSettings(app, *this);
+    // The program copies its user data folder into the buffer it is given.
+    char dataFolder[REQ_TEXT_BUFFER_SIZE] = {};
+    pfx::Request(app, REQ_GET_DATA_PATH, reinterpret_cast<LPARAM>(dataFolder));
+    dataFolder[sizeof dataFolder - 1] = '\0';
+    settingsFolder = CkSetting(app, kSection).GetString("SettingsFolder", dataFolder);
+    if (settingsFolder.size() > kFolderLength)
+        settingsFolder.resize(kFolderLength);
+    commaDecimal = IsCommaDecimalPt(app) != 0;
 }
 
 CaliperTask::~CaliperTask()
@@ -80,7 +122,9 @@ void CaliperTask::close()
     if (m_closed)
         return;
     m_closed = true;
+    DestroyCaliperWindow(*this);
     WriteSettings(MainWindow(), *this);
+    CkSetting(MainWindow(), kSection).SetString("SettingsFolder", settingsFolder.c_str());
     while (!m_states.empty())
         dropState(m_states.begin()->first);
     UnregisterClient();
@@ -88,26 +132,195 @@ void CaliperTask::close()
 
 BOOL CaliperTask::OnShowTaskDlg(BOOL show)
 {
-    if (!show)
-        shownPage = 0;
-    else if (shownPage == 0)
-        shownPage = 1;
-    return TRUE;
+    if (!pfx::MacroRunning(MainWindow()))
+        pfx::Record(MainWindow(), "VtClprShow(" + std::to_string(show ? 1 : 0) + ")");
+    if (!show) {
+        ShowWindowPage(*this, -1);
+        return TRUE;
+    }
+    const int page = shownPage > 0 ? shownPage - 1 : std::max(WindowPage(*this), 0);
+    ShowWindowPage(*this, page);
+    // A macro run without a screen keeps the page for a window made later.
+    return WindowOf(*this, false) || (vtsysIsHeadless() && pfx::MacroRunning(MainWindow())) ? TRUE : FALSE;
 }
 
 int CaliperTask::ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
-    return CkPluginTask::ClientProc(window, slot, flag, event, wParam, lParam);
+    m_eventWindow = window;
+    eventSlot = slot;
+    eventFlag = flag;
+    eventResult = 0;
+    if (event == WM_COMMAND) {
+        // The caliper's item of the image window's context menu.
+        if (LOWORD(wParam) != kCmdMoveToBack)
+            return 0;
+        CaliperImageState* state = eventState();
+        if (!state || !state->overlay)
+            state = activeState(false);
+        if (state && state->overlay)
+            state->overlay->MoveToBack();
+        return 1;
+    }
+    const LRESULT handled = OnTaskMessage(event, wParam, lParam);
+    if (event == TE_APP_EXIT)
+        return 0;
+    return static_cast<int>(eventResult != 0 ? eventResult : handled);
 }
+
+CaliperImageState* CaliperTask::eventState()
+{
+    CaliperImageState* state = stateOf(pfx::WindowImage(MainWindow(), EventWindow()), false);
+    if (state)
+        calibrationOf(state->image, state->calScale, state->calOrigin);
+    return state;
+}
+
+CkGraphOverlay* CaliperTask::eventOverlay()
+{
+    if (!WindowVisible(*this))
+        return nullptr;
+    CaliperImageState* state = eventState();
+    if (!state || !state->overlay)
+        return nullptr;
+    state->overlay->SetZoom(pfx::WindowZoomPercent(MainWindow(), EventWindow()), TRUE);
+    return state->overlay;
+}
+
+void CaliperTask::calibrationOf(CORIMG image, std::array<float, 2>& scale, std::array<float, 2>& origin) const
+{
+    scale = {1, 1};
+    origin = {0, 0};
+    if (image < 0 || !applySCal)
+        return;
+    const OPXCAL calibration = OpxCalGetSpatial(image);
+    if (!calibration)
+        return;
+    for (int axis = 0; axis < 2; ++axis) {
+        const double perUnit = OpxCalSpatialValue(calibration, OPXCAL_SP_PIXELS_PER_UNIT, axis);
+        // A scale that is no number of pixels would make every path
+        // point infinite: the image is taken as uncalibrated on that axis.
+        if (std::isfinite(perUnit) && perUnit > 0)
+            scale[static_cast<size_t>(axis)] = static_cast<float>(perUnit);
+        const double at = OpxCalSpatialValue(calibration, OPXCAL_SP_ORIGIN, axis);
+        if (std::isfinite(at))
+            origin[static_cast<size_t>(axis)] = static_cast<float>(at);
+    }
+}
+
+namespace {
+
+void drawOverlay(CaliperTask& task, HDC dc, UINT flags)
+{
+    if (!dc)
+        return;
+    if (CkGraphOverlay* overlay = task.eventOverlay())
+        overlay->Draw(dc, flags);
+}
+
+} // namespace
 
 LRESULT CaliperTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    const HWND window = EventWindow();
     switch (message) {
+    case WM_ENABLE:
+        if (HWND own = WindowOf(*this, false))
+            EnableWindow(own, wParam ? TRUE : FALSE);
+        return 0;
+    case WM_MDIACTIVATE: {
+        const bool activating = reinterpret_cast<HWND>(lParam) == window;
+        if (activating) {
+            CaliperImageState* state = eventState();
+            const CORIMG image = pfx::WindowImage(MainWindow(), window);
+            // A mouse tool chosen goes on on the image now active.
+            if ((!state || !state->overlay) && currentTool != 0 && WindowVisible(*this))
+                state = stateOf(image, true);
+            CkGraphOverlay* overlay = state ? overlayOf(*state, window, currentTool != 0) : nullptr;
+            if (overlay)
+                overlay->OnActivateView(TRUE);
+            if (WindowOf(*this, false))
+                WindowRebuildAll(*this);
+        } else if (CaliperImageState* state = eventState(); state && state->overlay) {
+            state->overlay->OnActivateView(FALSE);
+        }
+        return 0;
+    }
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_RBUTTONDOWN:
+    case WM_KEYDOWN:
+        return RouteImageInput(*this, message, wParam, lParam);
+    case WM_RBUTTONUP:
+        return 0;
+    case WM_NOTIFY:
+        return OverlayNotification(*this, lParam);
+    case WM_SETCURSOR: {
+        CkGraphOverlay* overlay = eventOverlay();
+        return overlay && overlay->OnSetCursor(reinterpret_cast<HWND>(wParam), LOWORD(lParam), HIWORD(lParam)) ? 1 : 0;
+    }
+    case WM_PAINT:
+        if (eventFlag == 1 && window) {
+            if (CkGraphOverlay* overlay = eventOverlay()) {
+                if (HDC dc = GetDC(window)) {
+                    overlay->Draw(dc, kDrawOnWindow);
+                    ReleaseDC(window, dc);
+                }
+            }
+        }
+        return 0;
     case TE_IMAGE_CLOSED:
-        dropState(pfx::WindowImage(MainWindow(), EventWindow()));
+        // The last image closing puts the caliper away.
+        if (pfx::ImageWindowCount(MainWindow()) == 1)
+            OnShowTaskDlg(FALSE);
+        dropState(pfx::WindowImage(MainWindow(), window));
+        if (WindowOf(*this, false))
+            WindowRefreshAll(*this, true);
         return 0;
     case TE_APP_EXIT:
         close();
+        return 0;
+    case kWindowRedrawn:
+    case TE_FRAME_CHANGED: {
+        CaliperImageState* state = eventState();
+        if (state && state->overlay && WindowOf(*this, false))
+            WindowRefreshAll(*this, true);
+        return 0;
+    }
+    case TE_RELAY_A: {
+        const auto* relayed = reinterpret_cast<const DrawRecord*>(lParam);
+        if (relayed && static_cast<uint16_t>(relayed->code) == TE_DRAW_OVERLAY)
+            drawOverlay(*this, relayed->dc, kDrawIntoContext);
+        return 0;
+    }
+    case TE_DRAW_OVERLAY:
+        if (const auto* draw = reinterpret_cast<const DrawRecord*>(lParam))
+            drawOverlay(*this, draw->dc, kDrawIntoContext);
+        return 0;
+    case TE_DOC_FILE_IO:
+        return 0;
+    case kIdleUpdate:
+        if (WindowOf(*this, false))
+            UpdateToolbar(*this);
+        return 0;
+    case TE_IMAGE_CHANGED:
+        // Another tool took the images: the caliper's mouse tool is
+        // dropped, unless the caliper's own choice brought the change.
+        if (WindowOf(*this, false) && !switchingTool && currentTool != 0) {
+            CaliperImageState* state = activeState(false);
+            if (state && state->overlay) {
+                state->overlay->SetToolUnknown();
+                currentTool = 0;
+                UpdateToolbar(*this);
+            }
+        }
+        return 0;
+    case TE_CLOSE_TOOLS:
+        OnShowTaskDlg(FALSE);
+        return 0;
+    case TE_HELP_CONTEXT:
+        pfx::AnswerHelpContext(lParam, kHelpContext);
         return 0;
     default:
         return DefTaskProc(message, wParam, lParam);
@@ -379,8 +592,11 @@ LONG CaliperTool::beginCommand(const MacroCall& call)
 {
     if (call.mainWindow)
         SetHost(call.mainWindow, Progress());
-    if (!task(true))
+    CaliperTask* t = task(true);
+    if (!t)
         return Refuse("VTCLPR32", kNoMemory, "the caliper could not be started");
+    // On a screen the commands work on the window, made hidden at first.
+    WindowOf(*t, true);
     // Before any argument is looked at.
     if (!pfx::ActiveWindow(call.mainWindow)) {
         const auto& table = vtclpr32::kMacroExecFunctionHandlers;

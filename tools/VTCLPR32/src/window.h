@@ -39,6 +39,7 @@ enum WindowControl : int {
     kIdToolbarFrame = 1000,
     kIdSheetFrame = 100,
     kIdToolbar = 0xE800,
+    kIdTabs = 0x3020, // the tab control over frame 100
 };
 
 // Toolbar commands besides the tools of caliper.h.
@@ -123,10 +124,31 @@ ProfilePage* ProfilePageOf(CaliperTask& task);
 MeasurementPage* MeasurementPageOf(CaliperTask& task);
 OutputPage* OutputPageOf(CaliperTask& task);
 OptionsPage* OptionsPageOf(CaliperTask& task);
-// Shows the window with page `page` active, or hides it (-1).
-void ShowWindowPage(CaliperTask& task, int page);
+// Shows the window with page `page` active, or hides it (-1); false when
+// the page shown refused to be left (it stays).  Without a screen only the
+// page is kept.
+bool ShowWindowPage(CaliperTask& task, int page);
 // The window destroyed (with the task).
 void DestroyCaliperWindow(CaliperTask& task);
+// The pages a window is made with.
+struct WindowPages {
+    std::unique_ptr<ProfilePage> profile;
+    std::unique_ptr<MeasurementPage> measurements;
+    std::unique_ptr<OutputPage> output;
+    std::unique_ptr<OptionsPage> options;
+};
+// The window made hidden with `pages` (a null page shows empty) when there
+// is none; null without a screen.
+HWND MakeWindowWithPages(CaliperTask& task, WindowPages pages);
+// The page shown (kPage…), -1 without a window.
+int WindowPage(CaliperTask& task);
+// The window's close box: recorded, the samplers of every image
+// deselected, the window hidden; false when the page shown refused.
+bool CloseCaliperWindow(CaliperTask& task);
+// Before the window's own action selects a mouse tool or uses the
+// clipboard: the other tools drop theirs, and the image change this
+// brings leaves the caliper's tool chosen.
+void AnnounceToolChange(CaliperTask& task);
 
 // Profiles, edges and measurements of the active image again (of the
 // current sampler only, or of every sampler), and the pages refreshed.
