@@ -4,6 +4,7 @@
 // events to the task.  The task keeps the tool's settings under "Caliper"
 // and one state per image, attached to the image under tag -885.
 #include "clpr.h"
+#include "window.h"
 
 #include "corimg.h"
 #include "vtclpr32_macro.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <iterator>
 #include <new>
@@ -97,6 +99,8 @@ BOOL CaliperTask::OnShowTaskDlg(BOOL show)
 
 int CaliperTask::ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam)
 {
+    eventFlag = flag;
+    eventResult = 0;
     return CkPluginTask::ClientProc(window, slot, flag, event, wParam, lParam);
 }
 
@@ -109,6 +113,17 @@ LRESULT CaliperTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case TE_APP_EXIT:
         close();
         return 0;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_LBUTTONDBLCLK:
+    case WM_MOUSEMOVE:
+    case WM_RBUTTONDOWN:
+    case WM_KEYDOWN:
+        if (const LRESULT taken = RouteImageInput(*this, message, wParam, lParam))
+            return taken;
+        return message == WM_KEYDOWN ? 0 : DefTaskProc(message, wParam, lParam);
+    case WM_NOTIFY:
+        return OverlayNotification(*this, lParam);
     default:
         return DefTaskProc(message, wParam, lParam);
     }
@@ -150,13 +165,14 @@ void CaliperTask::dropState(CORIMG image)
     const auto it = m_states.find(image);
     if (it == m_states.end())
         return;
-    CorImgDeleteData(image, kImageStateTag);
-    CaliperImageState& state = *it->second;
-    state.samplers.clear(); // their outlines go with the overlay
-    state.selectedObject = nullptr;
-    delete state.overlay;
-    state.overlay = nullptr;
+    // Known no more before its overlay goes: the overlay's last notices find
+    // no state.
+    const std::unique_ptr<CaliperImageState> state = std::move(it->second);
     m_states.erase(it);
+    CorImgDeleteData(image, kImageStateTag);
+    state->samplers.clear(); // their outlines go with the overlay
+    state->selectedObject = nullptr;
+    delete std::exchange(state->overlay, nullptr);
 }
 
 // The vertices of a sampler's outline (image pixels).
@@ -233,12 +249,6 @@ private:
     CORAREA m_area {};
 };
 
-// The caliper's overlay draws in image coordinates, which the image
-// window converts itself.
-void SamplerPointConvert(HWND, POINT*, int, BOOL, UINT)
-{
-}
-
 void setLabel(CkGraphObj* object, COLORREF colour, int height)
 {
     if (!object)
@@ -264,7 +274,10 @@ CkGraphOverlay* CaliperTask::overlayOf(CaliperImageState& state, HWND window, bo
         return nullptr;
     overlay->SetAllowEmpty(TRUE);
     overlay->SetSelectMode(static_cast<tagSELECTMODE>(1));
-    overlay->OnInitialUpdate(window, &SamplerPointConvert);
+    overlay->SetPropSheetTitle("ｷｬﾘﾊﾟｰﾃﾞｨﾃｸｼｮﾝﾌﾟﾛﾊﾟﾃｨ");
+    // The main program converts between the window and the image, a size
+    // (flag 0x2000) as the distance from the origin.
+    overlay->OnInitialUpdate(window, &ImageWindowPointConvert);
     overlay->SetZoom(pfx::WindowZoomPercent(MainWindow(), window), FALSE);
     overlay->OnActivateView(TRUE);
     constexpr COLORREF kYellow = 0xFFFF;
@@ -281,14 +294,32 @@ CkGraphOverlay* CaliperTask::overlayOf(CaliperImageState& state, HWND window, bo
         line->ModifyStyle(0, 0x1000000);
     if (CkGraphObj* marker = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjLine), kToolMarker)) {
         marker->ModifyStyle(0x3100, 0x4000000);
+        marker->SetLineEnding(0, 0);
+        marker->SetLineEnding(1, 0);
+        marker->SetZoomFlag(FALSE);
         setLabel(marker, kYellow, -12);
+        if (CkGraphObjText* label = marker->GetLabelObj()) {
+            label->SetBoolParam(2, TRUE);
+            label->SetBoolParam(3, TRUE);
+        }
     }
     if (auto* ellipse = static_cast<CkGraphObjEllipse*>(overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjEllipse), -1))) {
         ellipse->SetSquare(TRUE);
         ellipse->ModifyStyle(0, 0x1000000);
     }
-    if (CkGraphObj* arrow = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjPoly), 1))
+    if (CkGraphObj* arrow = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjPoly), 1)) {
         arrow->ModifyStyle(0x2402, 0x10000000);
+        arrow->SetLineEnding(0, 0);
+        arrow->SetLineEnding(1, 0);
+        arrow->SetZoomFlag(FALSE);
+    }
+    if (auto* text = static_cast<CkGraphObjText*>(overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjText), 0))) {
+        text->SetRectStyle(3);
+        text->SetTextColor(kYellow);
+        text->SetBoolParam(1, FALSE);
+        text->SetBoolParam(3, TRUE);
+        text->SetZoomFlag(FALSE);
+    }
     state.overlay = overlay;
     return overlay;
 }
@@ -322,6 +353,7 @@ void CaliperTask::refreshAll(bool currentOnly)
         ReadProfile(*sampler, pixels.view, *this);
         FindAllEdges(*sampler, *this);
     }
+    BuildMarkers(*this, *state, currentOnly);
 }
 
 // ---- The tool object ----
