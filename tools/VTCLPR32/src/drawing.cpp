@@ -18,6 +18,10 @@ namespace {
 
 constexpr double kPi = 3.141592654;
 
+// The object a tool has just completed: the end of the drag that drew it
+// is its creation, no edit of its own.
+const CkGraphObj* g_justCreated = nullptr;
+
 const CRuntimeClass* classOfTool(int tool)
 {
     switch (tool) {
@@ -175,9 +179,9 @@ void RunToolbarCommand(CaliperTask& task, int command)
         if (!overlay || !MarkersQuestion(task, command != kToolSelect))
             break;
         const int id = overlay->GetToolbarID();
-        const bool current = command == kToolSelect ? CkGraphOverlay::IsToolSelected_Selection(id) != FALSE
-                                                    : CkGraphOverlay::IsToolSelected(id, classOfTool(command), command)
-                != FALSE;
+        const bool current = command == kToolSelect
+            ? CkGraphOverlay::IsToolSelected_Selection(id) != FALSE
+            : CkGraphOverlay::IsToolSelected(id, classOfTool(command), command) != FALSE;
         ChooseTool(task, overlay, current ? -1 : command);
         return;
     }
@@ -274,6 +278,7 @@ LRESULT RouteImageInput(CaliperTask& task, UINT message, WPARAM wParam, LPARAM l
     CPoint at = clientPoint(lParam);
     switch (message) {
     case WM_LBUTTONDOWN: {
+        g_justCreated = nullptr;
         if (marker) {
             overlay->ClientToDoc(at);
             ToggleMarkerAt(task, {at.x, at.y});
@@ -396,20 +401,23 @@ LRESULT OverlayNotification(CaliperTask& task, LPARAM record)
         UpdateToolbar(task);
         return 1;
     case OVN_CREATED:
-        SamplerCreated(task, *state, overlay, object);
+        if (SamplerCreated(task, *state, overlay, object))
+            g_justCreated = object;
         return 1;
     case OVN_REMOVED:
+        if (object == g_justCreated)
+            g_justCreated = nullptr;
         SamplerObjectRemoved(task, *state, object, false);
         return 1;
     case OVN_MOVED:
-        if (outline) {
+        if (outline && object != g_justCreated) {
             const CPoint p = object->GetPosition();
             RecordAction(task, "VtClprEditSampler(0, " + std::to_string(p.x) + ", " + std::to_string(p.y) + ")");
             WindowRefreshAll(task, true);
         }
         return 1;
     case OVN_HANDLEMOVED:
-        if (outline) {
+        if (outline && object != g_justCreated) {
             const CPoint p = object->GetHandlePoint(notice->nValue);
             RecordAction(task,
                 "VtClprEditSampler(" + std::to_string(notice->nValue) + ", " + std::to_string(p.x) + ", "

@@ -125,20 +125,19 @@ int samplerShape(CkGraphObj& object)
 
 // The marker line of edge `edgeIndex` of detector `detectorIndex` at
 // `position` along the sampler.
-void makeMarker(CaliperTask& task, CaliperImageState& state, Sampler& sampler, int detectorIndex, int edgeIndex,
-    double position)
+void makeMarker(
+    CaliperTask& task, CaliperImageState& state, Sampler& sampler, int detectorIndex, int edgeIndex, double position)
 {
     if (!state.overlay || detectorIndex < 0 || static_cast<size_t>(detectorIndex) >= task.detectors.size()
         || sampler.path.empty())
         return;
     const EdgeDetector& detector = *task.detectors[static_cast<size_t>(detectorIndex)];
     const std::array<PointI, 2> ends = MarkerLine(sampler, position, detectorIndex);
-    CkGraphObj* line
-        = MakePlacedObject(*state.overlay, RUNTIME_CLASS(CkGraphObjLine), kToolMarker, [&](CkGraphObj& o) {
-              o.MoveHandleTo(1, CPoint(ends[0].x, ends[0].y), FALSE, FALSE);
-              o.MoveHandleTo(2, CPoint(ends[1].x, ends[1].y), FALSE, FALSE);
-              o.SetPenColor(detector.color);
-          });
+    CkGraphObj* line = MakePlacedObject(*state.overlay, RUNTIME_CLASS(CkGraphObjLine), kToolMarker, [&](CkGraphObj& o) {
+        o.MoveHandleTo(1, CPoint(ends[0].x, ends[0].y), FALSE, FALSE);
+        o.MoveHandleTo(2, CPoint(ends[1].x, ends[1].y), FALSE, FALSE);
+        o.SetPenColor(detector.color);
+    });
     if (!line)
         return;
     if (task.showLabel) {
