@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -331,6 +332,115 @@ TEST_F(CaliperDrawing, TheRecordedStatementsMakeTheSameSamplersInAMacro)
     const batch_run::Outcome run = batch_run::runMacro("Replay", body);
     EXPECT_EQ(run.status, 0) << run.err;
     EXPECT_EQ(run.out, expected) << run.err << "\n" << body;
+}
+
+TEST_F(CaliperDrawing, TheMarkerToolTakesAwayTheMarkerClickedAndRecordsTheClick)
+{
+    // Dark left of column 60, bright from it: one rising edge on a line
+    // across it.
+    CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+    for (int y = 0; y < 150; ++y) {
+        auto* row = static_cast<BYTE*>(CorImgGetRowPtr(area, y));
+        for (int x = 0; x < 200; ++x)
+            row[x] = x < 60 ? 20 : 220;
+    }
+    CorImgCloseArea(area);
+    auto d = std::make_unique<EdgeDetector>();
+    d->name = "rise";
+    d->label = "R";
+    d->kind = kDerivative;
+    d->styleOrLevel = kRising;
+    task->selectedDetector = d.get();
+    task->detectors.push_back(std::move(d));
+    line(10, 40, 130, 40);
+    task->refreshAll(false);
+    Sampler& s = *state->samplers.front();
+    ASSERT_EQ(s.edges.size(), 1u);
+    ASSERT_EQ(s.edges[0].size(), 1u);
+    // Its marker, a tick across the line near column 60.
+    std::vector<CkGraphObj*> markers;
+    for (int i = 0, n = overlay->GetObjCount(GO_NOLABELS); i < n; ++i)
+        if (CkGraphObj* o = overlay->GetObjectA(GO_NOLABELS, i); o->GetShape() == kToolMarker)
+            markers.push_back(o);
+    ASSERT_EQ(markers.size(), 1u);
+    CRect box = markers[0]->GetBoundRect();
+    box.NormalizeRect();
+    EXPECT_NEAR(box.left, 60, 2);
+    RunToolbarCommand(*task, kToolMarker);
+    EXPECT_EQ(task->currentTool, kToolMarker);
+    statements();
+    const POINT at {box.left, (box.top + box.bottom) / 2};
+    const POINT c = client(at);
+    vtsys::harness::click(view, c.x, c.y);
+    vtsys::harness::pumpPending();
+    EXPECT_TRUE(s.edges[0].empty());
+    EXPECT_TRUE(s.edgesEdited);
+    EXPECT_EQ(statements(),
+        std::vector<std::string> {"VtClprToggleMarker(" + std::to_string(at.x) + ", " + std::to_string(at.y) + ")"});
+    // A click on the line there adds the edge at the nearest sample.
+    const POINT onLine = client({at.x, 40});
+    vtsys::harness::click(view, onLine.x, onLine.y);
+    vtsys::harness::pumpPending();
+    ASSERT_EQ(s.edges[0].size(), 1u);
+    EXPECT_EQ(s.edges[0][0], at.x - 10);
+}
+
+TEST_F(CaliperDrawing, DraggingACirclesArrowSetsItsStartAngleRecordedOnce)
+{
+    complete(RUNTIME_CLASS(CkGraphObjEllipse), kToolCwCircle, {{40, 40}, {100, 100}});
+    Sampler& s = *state->samplers.front();
+    ASSERT_NE(s.arrow, nullptr);
+    CRect r = s.outline->GetBoundRect();
+    r.NormalizeRect();
+    const int cx = (r.left + r.right) / 2, cy = (r.top + r.bottom) / 2, a = (r.right - r.left) / 2;
+    const struct {
+        POINT to;
+        double angle;
+        const char* recorded;
+    } cases[] = {
+        {{cx + 40, cy}, 0.0, "VtClprSet(CLPR_CIRCLE_ORIGIN,     0.0000)"},
+        {{cx, cy + 40}, -90.0, "VtClprSet(CLPR_CIRCLE_ORIGIN,   -90.0000)"},
+        {{cx - 40, cy - 40}, 135.0, "VtClprSet(CLPR_CIRCLE_ORIGIN,   135.0000)"},
+    };
+    for (const auto& c : cases) {
+        // The arrow starts at the path's start point.
+        const double t = s.startAngle * 3.141592654 / 180;
+        const POINT tip {static_cast<LONG>(cx + a * std::cos(t) + 0.5), static_cast<LONG>(cy - a * std::sin(t) + 0.5)};
+        statements();
+        drag(tip, c.to);
+        EXPECT_FALSE(task->originDrag);
+        // Degrees from radians by the 3.141592654 the caliper takes for pi.
+        EXPECT_NEAR(s.startAngle, c.angle, 1e-6) << c.recorded;
+        std::vector<std::string> origins;
+        for (const std::string& st : statements())
+            if (st.rfind("VtClprSet(", 0) == 0)
+                origins.push_back(st);
+        EXPECT_EQ(origins, std::vector<std::string> {c.recorded});
+    }
+}
+
+TEST_F(CaliperDrawing, AnObjectOfAnotherShapeMakesNoSampler)
+{
+    complete(RUNTIME_CLASS(CkGraphObjRect), 9, {{10, 10}, {50, 50}});
+    EXPECT_TRUE(state->samplers.empty());
+    EXPECT_TRUE(statements().empty());
+    EXPECT_EQ(state->lineCount + state->circleCount + state->polylineCount, 0);
+}
+
+TEST(CaliperSamplerNames, ANameIsTheImagesOwn)
+{
+    const std::string body = "Sub Names()\r\n Dim doc As Long, other As Long, Pts(0 To 3) As Long\r\n"
+                             " Pts(0) = 4: Pts(1) = 10: Pts(2) = 40: Pts(3) = 10\r\n"
+                             " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n"
+                             " Show \"first\", VtClprCreateSampler(CLPR_LINE, \"S\", Pts(0), 2)\r\n"
+                             " Show \"again\", VtClprCreateSampler(CLPR_CWCIRCLE, \"S\", Pts(0), 2)\r\n"
+                             " other = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n"
+                             " Show \"other\", VtClprCreateSampler(CLPR_LINE, \"S\", Pts(0), 2)\r\n"
+                             "End Sub\r\n";
+    const batch_run::Outcome run = batch_run::runMacro("Names", body);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "first 0\nagain -7\nother 0\n") << run.err;
+    EXPECT_NE(run.err.find("a sampler of the image is already named \"S\""), std::string::npos) << run.err;
 }
 
 } // namespace
