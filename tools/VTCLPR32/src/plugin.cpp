@@ -124,6 +124,16 @@ LRESULT CaliperTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return message == WM_KEYDOWN ? 0 : DefTaskProc(message, wParam, lParam);
     case WM_NOTIFY:
         return OverlayNotification(*this, lParam);
+    case WM_PAINT:
+        // After the program painted the image: the samplers over it.
+        if (eventFlag == 1)
+            if (CaliperImageState* state = stateOf(pfx::WindowImage(MainWindow(), EventWindow()), false))
+                if (state->overlay && EventWindow())
+                    if (HDC dc = GetDC(EventWindow())) {
+                        state->overlay->Draw(dc, GOD_WINDOW);
+                        ReleaseDC(EventWindow(), dc);
+                    }
+        return 0;
     default:
         return DefTaskProc(message, wParam, lParam);
     }
