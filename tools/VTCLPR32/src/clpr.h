@@ -60,15 +60,14 @@ public:
     int shownPage = 0;
     // The detector selected in the detector list, or null.
     EdgeDetector* selectedDetector = nullptr;
-    // The chosen tool: 0 none, 1 select, 2 line, 3 clockwise circle,
-    // 4 counter-clockwise circle, 5 polyline, 6 marker.
-    int currentTool = 0;
+    // The caliper's mouse tool: -1 none, else its toolbar command
+    // (kToolSelect, kToolLine, kToolCwCircle, kToolCcwCircle,
+    // kToolPolyline, kToolMarker).
+    int currentTool = -1;
     // Full evaluations of the samplers run so far (all samplers, or only
     // the current one).
     int evaluations = 0;
     int currentEvaluations = 0;
-    // The sampler cut or copied, for paste.
-    std::optional<SamplerRecord> clipboard;
 
     // ---- The window's (window.h) ----
     // The tool window, made on first need (dialog.cpp), owned.
@@ -89,12 +88,16 @@ public:
     // the overlay and the first move after it drops the current markers.
     bool originDrag = false;
     bool pressSeen = false;
-    // The window's own action is choosing a mouse tool (AnnounceToolChange).
+    // The window's own action is choosing a mouse tool (AnnounceToolChange):
+    // the image-changed event this brings leaves the caliper's tool alone.
     bool switchingTool = false;
     // The slot and flag of the event being handled (flag 1: after the main
     // program's own handling).
     int eventSlot = 0;
     int eventFlag = 0;
+    // Macro commands of the tool being served: the statements of the paths
+    // they share with the window are not recorded meanwhile.
+    int commandDepth = 0;
     // The state of the event window's image with its calibration read
     // again, and its overlay while the window is shown, at that window's
     // zoom; null without.

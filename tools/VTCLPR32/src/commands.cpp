@@ -3,6 +3,7 @@
 // refusal is said on the error output in words and leaves the caliper as
 // it was; the commands record nothing.
 #include "clpr.h"
+#include "window.h"
 
 #include "vtclpr32_macro.h"
 #include "window.h"
@@ -19,6 +20,7 @@
 #include <limits>
 #include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace clpr {
@@ -109,40 +111,14 @@ CkGraphOverlay* activeOverlay(bool create)
     return state ? taskOf().overlayOf(*state, activeWindow(), create) : nullptr;
 }
 
-// The arrowhead of a circle sampler placed after its outline.
-void placeArrow(Sampler& sampler)
-{
-    if (!sampler.isCircle() || !sampler.arrow || !sampler.outline)
-        return;
-    CRect r = sampler.outline->GetBoundRect();
-    r.NormalizeRect();
-    const auto points
-        = ArrowPoints(r.left, r.top, r.right, r.bottom, sampler.startAngle, sampler.shape == kToolCwCircle);
-    POINT all[5];
-    for (size_t i = 0; i < points.size(); ++i)
-        all[i] = {points[i].x, points[i].y};
-    auto* arrow = static_cast<CkGraphObjPoly*>(sampler.arrow);
-    const bool notifies = arrow->IsStyle(0x1000) != FALSE;
-    arrow->ModifyStyle(0x1000, 0);
-    arrow->ClearPointArray();
-    arrow->AddPointArray(all, 5, FALSE);
-    if (notifies)
-        arrow->ModifyStyle(0, 0x1000);
-}
-
-void setName(Sampler& sampler, const std::string& name)
-{
-    sampler.name = name;
-    if (sampler.outline)
-        if (CkGraphObjText* label = sampler.outline->GetLabelObj())
-            label->SetText(name.c_str(), TRUE);
-}
-
-// A sampler of `shape` through `points` on the active image, current and
-// named; null when its outline cannot be made.
+// A sampler of `shape` through `points` on the active image, made by the
+// rule that makes samplers of drawn objects, then named, current and
+// selected; null when its outline cannot be made.
 Sampler* makeSampler(CaliperImageState& state, CkGraphOverlay& overlay, int shape, const std::vector<PointI>& points,
     const std::string& name, double startAngle)
 {
+    CaliperTask& task = taskOf();
+    const CommandScope scope(task);
     CkGraphObj* outline = nullptr;
     if (shape == kToolLine) {
         outline = MakePlacedObject(overlay, RUNTIME_CLASS(CkGraphObjLine), shape, [&](CkGraphObj& o) {
@@ -165,50 +141,30 @@ Sampler* makeSampler(CaliperImageState& state, CkGraphOverlay& overlay, int shap
     }
     if (!outline)
         return nullptr;
-    Sampler& sampler = state.addSampler(&taskOf(), outline, shape, name);
-    sampler.startAngle = startAngle;
-    if (sampler.isCircle()) {
-        sampler.arrow = MakePlacedObject(overlay, RUNTIME_CLASS(CkGraphObjPoly), 1, [](CkGraphObj&) {});
-        placeArrow(sampler);
+    // A macro's sampler is a sampler also while a pattern is being captured.
+    void* capture = std::exchange(task.patternCapture, nullptr);
+    Sampler* sampler = SamplerCreated(task, state, overlay, outline);
+    task.patternCapture = capture;
+    if (!sampler) {
+        overlay.RemoveObj(outline);
+        return nullptr;
     }
-    setName(sampler, name);
-    state.selectedObject = outline;
+    SetSamplerName(*sampler, name);
+    if (sampler->startAngle != startAngle) {
+        sampler->startAngle = startAngle;
+        PlaceArrow(*sampler);
+    }
     overlay.Select(outline, FALSE);
-    return &sampler;
+    state.selectedObject = outline;
+    return sampler;
 }
 
-// The current sampler removed from the image with its outline and arrow.
+// A sampler taken from the image with its outline, arrow and markers.
 void removeSampler(CaliperImageState& state, Sampler& sampler)
 {
-    if (state.overlay) {
-        if (sampler.arrow)
-            state.overlay->RemoveObj(sampler.arrow);
-        if (sampler.outline)
-            state.overlay->RemoveObj(sampler.outline);
-    }
-    if (state.selectedObject == sampler.outline)
-        state.selectedObject = nullptr;
-    const int index = state.indexOf(&sampler);
-    if (index >= 0)
-        state.samplers.erase(state.samplers.begin() + index);
-}
-
-// A default name "L%d", "C%d" or "P%d" not used on the image.
-std::string defaultName(CaliperImageState& state, int shape)
-{
-    for (;;) {
-        std::string name;
-        if (shape == kToolLine)
-            name = "L" + str(++state.lineCount);
-        else if (shape == kToolPolyline)
-            name = "P" + str(++state.polylineCount);
-        else
-            name = "C" + str(++state.circleCount);
-        const bool used
-            = std::any_of(state.samplers.begin(), state.samplers.end(), [&](const auto& s) { return s->name == name; });
-        if (!used)
-            return name;
-    }
+    CaliperTask& task = taskOf();
+    const CommandScope scope(task);
+    SamplerObjectRemoved(task, state, sampler.outline, true);
 }
 
 bool nameUsed(const CaliperImageState& state, const std::string& name)
@@ -282,6 +238,7 @@ LONG vtclpr32::serveVtClprCreateSampler(const MacroCall& call)
     CkGraphOverlay* overlay = state ? taskOf().overlayOf(*state, activeWindow(), true) : nullptr;
     if (!overlay)
         return Refuse(command, kNoImage, "the image has no caliper overlay");
+    // Names are the image's own: another image may have a sampler of it.
     if (nameUsed(*state, name))
         return Refuse(command, kBad, std::string("a sampler of the image is already named \"") + name + "\"");
     const int shape = ShapeOfType(type);
@@ -291,7 +248,7 @@ LONG vtclpr32::serveVtClprCreateSampler(const MacroCall& call)
     Sampler* sampler = makeSampler(*state, *overlay, shape, vertices, name, 90.0);
     if (!sampler)
         return Refuse(command, kNoMemory, "the sampler's outline could not be made");
-    taskOf().refreshAll(true);
+    WindowRefreshAll(taskOf(), true);
     notifyCollector();
     return sampler->serial;
 }
@@ -299,6 +256,7 @@ LONG vtclpr32::serveVtClprCreateSampler(const MacroCall& call)
 LONG vtclpr32::serveVtClprEditSampler(const MacroCall& call)
 {
     const char* command = "VtClprEditSampler";
+    const CommandScope scope(taskOf());
     const int handle = MacroArg16(call, 0);
     const CPoint to(MacroArg16(call, 1), MacroArg16(call, 2));
     CaliperImageState* state = activeState(false);
@@ -318,8 +276,8 @@ LONG vtclpr32::serveVtClprEditSampler(const MacroCall& call)
         if (sampler->isCircle())
             static_cast<CkGraphObjEllipse*>(sampler->outline)->SetSquare(TRUE);
     }
-    placeArrow(*sampler);
-    taskOf().refreshAll(true);
+    PlaceArrow(*sampler);
+    WindowRefreshAll(taskOf(), true);
     notifyCollector();
     return 0;
 }
@@ -327,20 +285,30 @@ LONG vtclpr32::serveVtClprEditSampler(const MacroCall& call)
 LONG vtclpr32::serveVtClprSelectSampler(const MacroCall& call)
 {
     const char* command = "VtClprSelectSampler";
+    CaliperTask& task = taskOf();
+    const CommandScope scope(task);
     const int serial = MacroArg16(call, 0);
     CkGraphOverlay* overlay = activeOverlay(false);
-    if (!overlay)
+    CaliperImageState* state = activeState(false);
+    if (!overlay || !state)
         return Refuse(command, kNoImage, "the image has no caliper overlay");
     if (serial < 0)
         return Refuse(command, kBad, "the serial " + str(serial) + " is negative");
-    CaliperImageState* state = activeState(false);
-    Sampler* sampler = state ? state->withSerial(serial) : nullptr;
-    if (!sampler)
-        return Refuse(command, kBad, "no sampler has the serial " + str(serial));
-    state->selectedObject = sampler->outline;
-    overlay->Select(sampler->outline, FALSE);
-    taskOf().refreshAll(true);
-    return 0;
+    // The outline drawn last of that serial.
+    for (int i = overlay->GetObjCount(GO_NOLABELS); i-- > 0;) {
+        CkGraphObj* object = overlay->GetObjectA(GO_NOLABELS, i);
+        const MarkerTag* tag = TagOf(*state, object);
+        if (!tag || tag->kind != MarkerTag::kOutline || state->indexOf(tag->sampler) < 0
+            || tag->sampler->serial != serial)
+            continue;
+        overlay->Select(object, FALSE);
+        if (state->selectedObject != object) {
+            state->selectedObject = object;
+            WindowRefreshAll(task, true);
+        }
+        return 0;
+    }
+    return Refuse(command, kBad, "no sampler has the serial " + str(serial));
 }
 
 LONG vtclpr32::serveVtClprDeleteSampler(const MacroCall&)
@@ -364,36 +332,19 @@ LONG vtclpr32::serveVtClprClipboard(const MacroCall& call)
     if (operation < 0 || operation > 2)
         return Refuse(command, kBad, "the operation " + str(operation) + " is none of 0 (cut), 1 (copy), 2 (paste)");
     CaliperTask& task = taskOf();
+    const CommandScope scope(task);
     if (operation != 2) {
         CaliperImageState* state = activeState(false);
         if (!state)
             return Refuse(command, kNoImage, "the image has no samplers");
-        Sampler* sampler = state->current();
-        if (!sampler)
+        if (!state->current())
             return Refuse(command, kBad, "no sampler is current");
-        SamplerRecord record;
-        record.shape = sampler->shape;
-        record.name = sampler->name;
-        record.vertices = VerticesOf(*sampler);
-        record.startAngle = sampler->startAngle;
-        task.clipboard = std::move(record);
-        if (operation == 0) {
-            removeSampler(*state, *sampler);
+        RunToolbarCommand(task, operation == 0 ? kCmdCut : kCmdCopy);
+        if (operation == 0)
             notifyCollector();
-        }
         return 0;
     }
-    if (!task.clipboard)
-        return Refuse(command, kBad, "no sampler was cut or copied");
-    CaliperImageState* state = activeState(true);
-    CkGraphOverlay* overlay = state ? task.overlayOf(*state, activeWindow(), true) : nullptr;
-    if (!overlay)
-        return Refuse(command, kNoImage, "the image has no caliper overlay");
-    const SamplerRecord& r = *task.clipboard;
-    const std::string name = nameUsed(*state, r.name) ? defaultName(*state, r.shape) : r.name;
-    if (!makeSampler(*state, *overlay, r.shape, r.vertices, name, r.startAngle))
-        return Refuse(command, kNoMemory, "the sampler's outline could not be made");
-    task.refreshAll(true);
+    RunToolbarCommand(task, kCmdPaste);
     notifyCollector();
     return 0;
 }
@@ -555,57 +506,13 @@ LONG vtclpr32::serveVtClprDeleteMeas(const MacroCall& call)
 LONG vtclpr32::serveVtClprToggleMarker(const MacroCall& call)
 {
     const char* command = "VtClprToggleMarker";
+    CaliperTask& task = taskOf();
+    const CommandScope scope(task);
     const int x = MacroArg16(call, 0);
     const int y = MacroArg16(call, 1);
-    CaliperImageState* state = activeState(false);
-    CkGraphOverlay* overlay = activeOverlay(false);
-    if (!state || !overlay)
-        return Refuse(command, kNoImage, "the image has no caliper overlay");
-    CaliperTask& task = taskOf();
-    // A marker: its 20-pixel tick across the path, its box grown by 2.
-    for (size_t s = state->samplers.size(); s-- > 0;) {
-        Sampler& sampler = *state->samplers[s];
-        const size_t lists = std::min(sampler.edges.size(), task.detectors.size());
-        for (size_t j = lists; j-- > 0;) {
-            const EdgeList& list = sampler.edges[j];
-            for (size_t k = list.size(); k-- > 0;) {
-                const PointF at = PointAt(sampler, list[k]);
-                const double lo = std::floor(list[k]);
-                const PointF a = PointAt(sampler, lo);
-                const PointF b
-                    = PointAt(sampler, std::min(lo + 1, static_cast<double>(std::max(sampler.count - 1, 0))));
-                const double angle = -std::atan2(b.y - a.y, b.x - a.x);
-                const int side = j % 2 ? -1 : 1;
-                const int x0 = static_cast<int>(at.x), y0 = static_cast<int>(at.y);
-                const int x1 = x0 - side * static_cast<int>(20 * std::sin(angle) + 0.5);
-                const int y1 = y0 - side * static_cast<int>(20 * std::cos(angle) + 0.5);
-                if (x >= std::min(x0, x1) - 2 && x <= std::max(x0, x1) + 2 && y >= std::min(y0, y1) - 2
-                    && y <= std::max(y0, y1) + 2) {
-                    RemoveEdge(sampler, static_cast<int>(j), static_cast<int>(k));
-                    sampler.edgesEdited = true;
-                    return 0;
-                }
-            }
-        }
-    }
-    const int detector = task.detectorIndex(task.selectedDetector);
-    if (detector < 0)
-        return Refuse(command, kNoImage, "no marker is there and no detector is selected");
-    CkGraphObj* hit = overlay->GetObjectA(CPoint(x, y));
-    const auto found = std::find_if(
-        state->samplers.begin(), state->samplers.end(), [&](const auto& s) { return hit && s->outline == hit; });
-    if (found == state->samplers.end())
-        return Refuse(command, kNoImage, "no sampler or marker is at (" + str(x) + ", " + str(y) + ")");
-    Sampler& sampler = **found;
-    const PointF q {static_cast<float>((x - state->calOrigin[0]) / state->calScale[0]),
-        static_cast<float>((y - state->calOrigin[1]) / state->calScale[1])};
-    const int position = NearestSample(sampler, q, std::numeric_limits<double>::infinity());
-    if (position < 0)
-        return 0; // a sampler was hit, no sample qualified
-    if (sampler.edges.size() < task.detectors.size())
-        sampler.edges.resize(task.detectors.size());
-    AddEdge(sampler, detector, position);
-    sampler.edgesEdited = true;
+    if (ToggleMarkerAt(task, {x, y}) == 0)
+        return Refuse(command, kNoImage,
+            "no marker is at (" + str(x) + ", " + str(y) + ") and no sampler to mark with the selected detector");
     return 0;
 }
 
@@ -690,7 +597,7 @@ LONG vtclpr32::serveVtClprSet(const MacroCall& call)
             return bad("a number of degrees");
         if (sampler->startAngle != value) {
             sampler->startAngle = value;
-            placeArrow(*sampler);
+            PlaceArrow(*sampler);
         }
     } else if (detectorCode(code)) {
         EdgeDetector* d = task.selectedDetector;
@@ -1148,6 +1055,8 @@ LONG vtclpr32::serveVtClprGetDataEx(const MacroCall& call)
 LONG vtclpr32::serveVtClprSetIntEx(const MacroCall& call)
 {
     const char* command = "VtClprSetIntEx";
+    CaliperTask& task = taskOf();
+    const CommandScope scope(task);
     const int code = MacroArg16(call, 0);
     const int index = MacroArg16(call, 1);
     CaliperImageState* state = activeState(false);
@@ -1161,24 +1070,28 @@ LONG vtclpr32::serveVtClprSetIntEx(const MacroCall& call)
     state->selectedObject = sampler.outline;
     if (state->overlay)
         state->overlay->Select(sampler.outline, FALSE);
-    CaliperTask& task = taskOf();
-    task.refreshAll(true);
-    task.currentTool = 1;
+    state->selectedObject = sampler.outline;
+    WindowRefreshAll(task, true);
+    if (!state->overlay || !CkGraphOverlay::IsToolSelected_Selection(state->overlay->GetToolbarID()))
+        ChooseTool(task, state->overlay, kToolSelect);
     return 0;
 }
 
 LONG vtclpr32::serveVtClprTool(const MacroCall& call)
 {
     const char* command = "VtClprTool";
+    // The tools by their macro numbers 0-6.
+    constexpr int kTools[] = {-1, kToolSelect, kToolLine, kToolCwCircle, kToolCcwCircle, kToolPolyline, kToolMarker};
     const int tool = MacroArg16(call, 0);
     if (tool < 0 || tool > 6)
         return Refuse(command, kBad, "the tool " + str(tool) + " is none of 0-6");
     CaliperTask& task = taskOf();
+    const CommandScope scope(task);
     const bool lookOnly = tool == 0 || tool == 1 || tool == 6;
     CaliperImageState* state = activeState(!lookOnly);
     if (!state) {
         if (tool == 0) {
-            task.currentTool = 0;
+            ChooseTool(task, nullptr, -1);
             return 0;
         }
         return Refuse(command, kMissing, "the image has no samplers");
@@ -1188,6 +1101,6 @@ LONG vtclpr32::serveVtClprTool(const MacroCall& call)
         return Refuse(command, kNoMemory, "the image has no caliper overlay");
     if (tool == 6 && task.detectorIndex(task.selectedDetector) < 0)
         return Refuse(command, kNoImage, "the marker tool needs a selected detector");
-    task.currentTool = tool;
+    ChooseTool(task, overlay, kTools[tool]);
     return 0;
 }

@@ -550,7 +550,7 @@ bool CaliperDialog::Close()
     if (CaliperImageState* state = task.activeState(false))
         if (state->overlay)
             state->overlay->SetToolUnknown();
-    task.currentTool = 0;
+    task.currentTool = -1;
     deselectAll();
     ShowWindow(m_hwnd, SW_HIDE);
     task.shownPage = 0;

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <vector>
 #include <iterator>
 #include <new>
@@ -233,9 +234,9 @@ LRESULT CaliperTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
             CaliperImageState* state = eventState();
             const CORIMG image = pfx::WindowImage(MainWindow(), window);
             // A mouse tool chosen goes on on the image now active.
-            if ((!state || !state->overlay) && currentTool != 0 && WindowVisible(*this))
+            if ((!state || !state->overlay) && currentTool != -1 && WindowVisible(*this))
                 state = stateOf(image, true);
-            CkGraphOverlay* overlay = state ? overlayOf(*state, window, currentTool != 0) : nullptr;
+            CkGraphOverlay* overlay = state ? overlayOf(*state, window, currentTool != -1) : nullptr;
             if (overlay)
                 overlay->OnActivateView(TRUE);
             if (WindowOf(*this, false))
@@ -307,11 +308,11 @@ LRESULT CaliperTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case TE_IMAGE_CHANGED:
         // Another tool took the images: the caliper's mouse tool is
         // dropped, unless the caliper's own choice brought the change.
-        if (WindowOf(*this, false) && !switchingTool && currentTool != 0) {
+        if (WindowOf(*this, false) && !switchingTool && currentTool != -1) {
             CaliperImageState* state = activeState(false);
             if (state && state->overlay) {
                 state->overlay->SetToolUnknown();
-                currentTool = 0;
+                currentTool = -1;
                 UpdateToolbar(*this);
             }
         }
@@ -363,13 +364,14 @@ void CaliperTask::dropState(CORIMG image)
     const auto it = m_states.find(image);
     if (it == m_states.end())
         return;
-    CorImgDeleteData(image, kImageStateTag);
-    CaliperImageState& state = *it->second;
-    state.samplers.clear(); // their outlines go with the overlay
-    state.selectedObject = nullptr;
-    delete state.overlay;
-    state.overlay = nullptr;
+    // Known no more before its overlay goes: the overlay's last notices find
+    // no state.
+    const std::unique_ptr<CaliperImageState> state = std::move(it->second);
     m_states.erase(it);
+    CorImgDeleteData(image, kImageStateTag);
+    state->samplers.clear(); // their outlines go with the overlay
+    state->selectedObject = nullptr;
+    delete std::exchange(state->overlay, nullptr);
 }
 
 // The vertices of a sampler's outline (image pixels).
@@ -446,12 +448,6 @@ private:
     CORAREA m_area {};
 };
 
-// The caliper's overlay draws in image coordinates, which the image
-// window converts itself.
-void SamplerPointConvert(HWND, POINT*, int, BOOL, UINT)
-{
-}
-
 void setLabel(CkGraphObj* object, COLORREF colour, int height)
 {
     if (!object)
@@ -477,7 +473,10 @@ CkGraphOverlay* CaliperTask::overlayOf(CaliperImageState& state, HWND window, bo
         return nullptr;
     overlay->SetAllowEmpty(TRUE);
     overlay->SetSelectMode(static_cast<tagSELECTMODE>(1));
-    overlay->OnInitialUpdate(window, &SamplerPointConvert);
+    overlay->SetPropSheetTitle("ｷｬﾘﾊﾟｰﾃﾞｨﾃｸｼｮﾝﾌﾟﾛﾊﾟﾃｨ");
+    // The main program converts between the window and the image, a size
+    // (flag 0x2000) as the distance from the origin.
+    overlay->OnInitialUpdate(window, &ImageWindowPointConvert);
     overlay->SetZoom(pfx::WindowZoomPercent(MainWindow(), window), FALSE);
     overlay->OnActivateView(TRUE);
     constexpr COLORREF kYellow = 0xFFFF;
@@ -494,14 +493,32 @@ CkGraphOverlay* CaliperTask::overlayOf(CaliperImageState& state, HWND window, bo
         line->ModifyStyle(0, 0x1000000);
     if (CkGraphObj* marker = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjLine), kToolMarker)) {
         marker->ModifyStyle(0x3100, 0x4000000);
+        marker->SetLineEnding(0, 0);
+        marker->SetLineEnding(1, 0);
+        marker->SetZoomFlag(FALSE);
         setLabel(marker, kYellow, -12);
+        if (CkGraphObjText* label = marker->GetLabelObj()) {
+            label->SetBoolParam(2, TRUE);
+            label->SetBoolParam(3, TRUE);
+        }
     }
     if (auto* ellipse = static_cast<CkGraphObjEllipse*>(overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjEllipse), -1))) {
         ellipse->SetSquare(TRUE);
         ellipse->ModifyStyle(0, 0x1000000);
     }
-    if (CkGraphObj* arrow = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjPoly), 1))
+    if (CkGraphObj* arrow = overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjPoly), 1)) {
         arrow->ModifyStyle(0x2402, 0x10000000);
+        arrow->SetLineEnding(0, 0);
+        arrow->SetLineEnding(1, 0);
+        arrow->SetZoomFlag(FALSE);
+    }
+    if (auto* text = static_cast<CkGraphObjText*>(overlay->GetDefaultObj(RUNTIME_CLASS(CkGraphObjText), 0))) {
+        text->SetRectStyle(3);
+        text->SetTextColor(kYellow);
+        text->SetBoolParam(1, FALSE);
+        text->SetBoolParam(3, TRUE);
+        text->SetZoomFlag(FALSE);
+    }
     state.overlay = overlay;
     return overlay;
 }
@@ -535,6 +552,7 @@ void CaliperTask::refreshAll(bool currentOnly)
         ReadProfile(*sampler, pixels.view, *this);
         FindAllEdges(*sampler, *this);
     }
+    BuildMarkers(*this, *state, currentOnly);
 }
 
 // ---- The tool object ----

@@ -173,6 +173,64 @@ void UpdateToolbar(CaliperTask& task);
 LRESULT RouteImageInput(CaliperTask& task, UINT message, WPARAM wParam, LPARAM lParam);
 // An overlay notification (WM_NOTIFY) of the caliper overlay; 1 handled.
 LRESULT OverlayNotification(CaliperTask& task, LPARAM record);
+// The caliper's mouse tool made `tool` (a tool of caliper.h, -1 none) on
+// `overlay`, the other tools of the program told to stop first; the
+// toolbar shows it.
+void ChooseTool(CaliperTask& task, CkGraphOverlay* overlay, int tool);
+
+// ---- Samplers on the image (samplers.cpp) ----
+
+// The caliper overlay of the active image (its state and overlay made when
+// `create`); null while the window is hidden.  The window's own actions
+// use it; the macro commands reach the image's overlay also headless.
+CkGraphOverlay* ActiveOverlay(CaliperTask& task, bool create);
+// The tag of a caliper object, or null.
+MarkerTag* TagOf(CaliperImageState& state, CkGraphObj* object);
+// `object` made a sampler of `state`: named after its shape, numbered,
+// recorded (unless a pattern is being captured, which gets it instead),
+// current and selected; the select tool chosen.  Null when the object is
+// of no sampler's shape (said) or went to the pattern capture.
+Sampler* SamplerCreated(CaliperTask& task, CaliperImageState& state, CkGraphOverlay& overlay, CkGraphObj* object);
+// `object` leaves the overlay: the sampler it outlines goes with its arrow
+// and markers, the object's tag is freed.  With `remove` the object is
+// taken from the overlay too.  Whether a sampler went.
+bool SamplerObjectRemoved(CaliperTask& task, CaliperImageState& state, CkGraphObj* object, bool remove);
+// The arrowhead of a circle sampler placed after its outline and start angle.
+void PlaceArrow(Sampler& sampler);
+// The sampler's name, also its outline's label.
+void SetSamplerName(Sampler& sampler, const std::string& name);
+// The edge markers of every sampler (or of the current one) made again
+// from their edge lists.
+void BuildMarkers(CaliperTask& task, CaliperImageState& state, bool currentOnly);
+// The markers of `sampler` taken from the overlay.
+void RemoveMarkers(CaliperImageState& state, const Sampler& sampler);
+// A click of the marker tool at `point` (image pixels) on the active
+// image: a marker there removed, else an edge of the selected detector
+// added on the sampler there.  Recorded.  1 when something was hit, 0 when
+// nothing was done.
+int ToggleMarkerAt(CaliperTask& task, PointI point);
+// Before samplers are added (or, `adding` false, adjusted) while markers
+// were edited by hand: whether to go on (the user asked; yes while a
+// macro runs).
+bool MarkersQuestion(CaliperTask& task, bool adding);
+// One statement recorded as the user's action, unless a macro command of
+// the tool is being served.
+void RecordAction(CaliperTask& task, const std::string& statement);
+// While one lives a macro command of the tool is being served.
+class CommandScope {
+public:
+    explicit CommandScope(CaliperTask& task)
+        : m_task(task)
+    {
+        ++m_task.commandDepth;
+    }
+    ~CommandScope() { --m_task.commandDepth; }
+    CommandScope(const CommandScope&) = delete;
+    CommandScope& operator=(const CommandScope&) = delete;
+
+private:
+    CaliperTask& m_task;
+};
 
 // ---- The detector list and the detector dialog (detectorlist.cpp, detectordialog.cpp) ----
 

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -203,6 +204,8 @@ struct Sampler {
 
 // ---- Per-image state (data block -885 of the image) ----
 
+struct MarkerTag;
+
 struct CaliperImageState {
     CkGraphOverlay* overlay = nullptr;
     std::vector<std::unique_ptr<Sampler>> samplers;
@@ -224,6 +227,13 @@ struct CaliperImageState {
     int indexOf(const Sampler* sampler) const;
     // The sampler whose serial is given, or null.
     Sampler* withSerial(int serial) const;
+
+    // The tags of the caliper's overlay objects, by the number each object
+    // keeps as its user data (0: none).  A tag counts for an object only
+    // when it names that object: a number that came with an object from
+    // elsewhere (the clipboard) finds nothing.
+    std::map<uint32_t, std::unique_ptr<MarkerTag>> tags;
+    uint32_t lastTag = 0;
 };
 
 // Markers and outlines carry this as their overlay user data.
