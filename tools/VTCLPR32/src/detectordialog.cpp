@@ -73,6 +73,7 @@ constexpr UINT kTextRising = 24;
 constexpr UINT kTextFalling = 25;
 constexpr UINT kTextPattern = 26;
 constexpr UINT kTextNoSampler = 60;
+constexpr UINT kTextNoName = 61;
 
 const VtStringEntry kStrings[] = {
     {kTextNameTaken, "指定した名前は既に使用されてます。他の名前を指定して下さい。"},
@@ -84,6 +85,7 @@ const VtStringEntry kStrings[] = {
     {kTextFalling, "立ち下がり点"},
     {kTextPattern, "パターン"},
     {kTextNoSampler, "パターンを設定するには、先に画像にサンプラーを描いて下さい。"},
+    {kTextNoName, "名前を指定して下さい。"},
 };
 
 const vtutil::StringTable g_strings(kStrings);
@@ -544,7 +546,6 @@ private:
         }
         SendDlgItemMessage(hwnd, kIdName, EM_LIMITTEXT, 20, 0);
         SendDlgItemMessage(hwnd, kIdLabel, EM_LIMITTEXT, 1, 0);
-        SendDlgItemMessage(hwnd, kIdLabelSpin, UDM_SETRANGE, 0, MAKELONG(1, -1));
         m_settingText = true;
         SetDlgItemText(hwnd, kIdName, detector.name.c_str());
         SetDlgItemText(hwnd, kIdLabel, detector.label.c_str());
@@ -558,6 +559,9 @@ private:
 
     void command(int id, int code)
     {
+        // Nothing more once the answer is given.
+        if (m_ended)
+            return;
         switch (id) {
         case kIdKindDerivative:
         case kIdKindPattern:
@@ -580,6 +584,7 @@ private:
             ok();
             break;
         case IDCANCEL:
+            m_ended = true;
             EndDialog(hwnd, IDCANCEL);
             break;
         default:
@@ -613,8 +618,8 @@ private:
         static const UINT kStyleTexts[] = {kTextPeak, kTextValley, kTextRising, kTextFalling};
         const int style = detector.styleOrLevel;
         std::string base = detector.isPattern() ? text(kTextPattern)
-            : style >= 0 && style < 4               ? text(kStyleTexts[style])
-                                                    : std::string(kUntitled);
+            : style >= 0 && style < 4           ? text(kStyleTexts[style])
+                                                : std::string(kUntitled);
         Propose(base);
         m_typeChosen = true;
         updateEnabling();
@@ -696,7 +701,7 @@ private:
         const std::string name = itemText(hwnd, kIdName).substr(0, 20);
         const std::string label = itemText(hwnd, kIdLabel).substr(0, 1);
         if (name.empty() || (name != detector.name && !IsDetectorNameFree(task, name, &detector))) {
-            tell(task, hwnd, kTextNameTaken, MB_OK | MB_ICONEXCLAMATION);
+            tell(task, hwnd, name.empty() ? kTextNoName : kTextNameTaken, MB_OK | MB_ICONEXCLAMATION);
             SetFocus(GetDlgItem(hwnd, kIdName));
             return;
         }
@@ -718,10 +723,12 @@ private:
         else
             setting.SetInt("DerivativeStyle", detector.styleOrLevel);
         m_page.reset();
+        m_ended = true;
         EndDialog(hwnd, IDOK);
     }
 
     bool m_typeChosen;
+    bool m_ended = false;
     bool m_settingText = false;
     std::string m_label;
     COLORREF m_colour = 0;
