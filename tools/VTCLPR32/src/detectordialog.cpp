@@ -190,6 +190,18 @@ std::string itemText(HWND dialog, int id)
     return buffer;
 }
 
+// The first `count` characters of a UTF-8 text (a character is never cut).
+std::string firstCharacters(const std::string& text, size_t count)
+{
+    size_t end = 0;
+    for (size_t seen = 0; end < text.size() && seen < count; ++seen) {
+        ++end;
+        while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0) == 0x80)
+            ++end;
+    }
+    return text.substr(0, end);
+}
+
 // A message of the tool over `owner`, titled "キャリパー".
 void tell(CaliperTask& task, HWND owner, UINT id, UINT flags)
 {
@@ -698,8 +710,8 @@ private:
 
     void ok()
     {
-        const std::string name = itemText(hwnd, kIdName).substr(0, 20);
-        const std::string label = itemText(hwnd, kIdLabel).substr(0, 1);
+        const std::string name = firstCharacters(itemText(hwnd, kIdName), 20);
+        const std::string label = firstCharacters(itemText(hwnd, kIdLabel), 1);
         if (name.empty() || (name != detector.name && !IsDetectorNameFree(task, name, &detector))) {
             tell(task, hwnd, name.empty() ? kTextNoName : kTextNameTaken, MB_OK | MB_ICONEXCLAMATION);
             SetFocus(GetDlgItem(hwnd, kIdName));
@@ -886,8 +898,15 @@ void DetectorPage::command(int id, int code)
         if (code == EN_CHANGE) {
             BOOL ok = FALSE;
             const int value = static_cast<int>(GetDlgItemInt(m_hwnd, kIdSensitivity, &ok, TRUE));
-            if (ok)
-                d.sensitivity = std::clamp(value, 0, 100);
+            if (!ok)
+                break;
+            d.sensitivity = std::clamp(value, 0, 100);
+            // A value past the range shows the limit it was held at.
+            if (d.sensitivity != value) {
+                m_initialising = true;
+                SetDlgItemInt(m_hwnd, kIdSensitivity, static_cast<UINT>(d.sensitivity), FALSE);
+                m_initialising = false;
+            }
         }
         break;
     case kIdCapture:

@@ -159,7 +159,8 @@ void FillDetectorList(CaliperTask& task);
 // A command of the list or its buttons (New, Edit, Delete, list
 // notifications).
 void RunDetectorCommand(CaliperTask& task, int control, int notification);
-// True when no detector other than `except` has `name`.
+// True when no detector other than `except` has `name`, nor one held by
+// the last sampler of another open image (case counts).
 bool IsDetectorNameFree(const CaliperTask& task, const std::string& name, const EdgeDetector* except);
 // The detector dialog for `edited` (a new one when `isNew`); IDOK or
 // IDCANCEL.

@@ -309,6 +309,9 @@ TEST_F(CaliperDetectors, ANewDerivativeDetectorRecordsItsCreationAndTheSensitivi
             {"VtClprCreateDerivativeEdge(\"最高点\", \"A\", 255, 0, CLPR_PEAK)", "VtClprSet(CLPRE_SENS, 30)"}},
         {kValley, "15",
             {"VtClprCreateDerivativeEdge(\"低点\", \"A\", 255, 0, CLPR_VALLEY)", "VtClprSet(CLPRE_SENS, 15)"}},
+        // Past the range: held at 100.
+        {kPeak, "150",
+            {"VtClprCreateDerivativeEdge(\"最高点\", \"A\", 255, 0, CLPR_PEAK)", "VtClprSet(CLPRE_SENS, 100)"}},
         {kRising, nullptr, {"VtClprCreateDerivativeEdge(\"立ち上がり点\", \"A\", 255, 0, CLPR_RISING)"}},
         {kFalling, nullptr, {"VtClprCreateDerivativeEdge(\"立ち下がり点\", \"A\", 255, 0, CLPR_FALLING)"}},
     };
@@ -837,6 +840,48 @@ TEST_F(CaliperDetectors, UniqueNamesTakeTheNextNumberAndLabelsTheFirstFreeLetter
     ASSERT_EQ(fresh.label.size(), 1u);
     EXPECT_GE(fresh.label[0], 'A');
     EXPECT_LE(fresh.label[0], 'Z');
+}
+
+TEST_F(CaliperDetectors, DetectorsHeldByTheActiveImagesSamplersJoinTheTasksListOnce)
+{
+    EdgeDetector& known = addDetector("Known", "A", clpr::kRising);
+    int outlines[2] = {};
+    for (int& outline : outlines) {
+        clpr::Sampler& s = state->addSampler(nullptr, reinterpret_cast<CkGraphObj*>(&outline), clpr::kToolLine, "L");
+        s.detectors.emplace_back();
+        s.detectors.back().assign(known);
+        s.detectors.emplace_back();
+        s.detectors.back().name = "Held";
+        s.detectors.back().label = "H";
+        s.detectors.back().kind = clpr::kDerivative;
+        s.detectors.back().styleOrLevel = clpr::kValley;
+    }
+    clpr::RebuildDetectorList(*task);
+    clpr::RebuildDetectorList(*task);
+    std::vector<std::string> names;
+    for (const auto& d : task->detectors)
+        names.push_back(d->name);
+    state->samplers.clear();
+    EXPECT_EQ(names, (std::vector<std::string> {"Known", "Held"}));
+    EXPECT_EQ(task->detectors[1]->styleOrLevel, clpr::kValley);
+}
+
+TEST_F(CaliperDetectors, ALongNameIsCutAtTwentyCharactersNeverInsideOne)
+{
+    newDetector([](HWND dialog) {
+        click(dialog, kChoose);
+        // 22 characters, each three bytes.
+        std::string name;
+        for (int i = 0; i < 22; ++i)
+            name += "点";
+        SetDlgItemText(dialog, kName, name.c_str());
+        click(dialog, IDOK);
+    });
+    ASSERT_EQ(task->detectors.size(), 1u);
+    std::string twenty;
+    for (int i = 0; i < 20; ++i)
+        twenty += "点";
+    EXPECT_EQ(task->detectors[0]->name, twenty);
 }
 
 TEST_F(CaliperDetectors, ANameHeldByTheLastSamplerOfAnotherImageIsNotFree)
