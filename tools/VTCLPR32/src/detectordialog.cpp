@@ -467,9 +467,6 @@ private:
     long m_lineId = 0;
 };
 
-// The page waiting for a line, when one is.
-DetectorPage* g_capturing = nullptr;
-
 // ---- The dialog ----
 
 class DetectorDialog {
@@ -751,11 +748,9 @@ private:
 
 DetectorPage::~DetectorPage()
 {
-    if (g_capturing == this) {
-        g_capturing = nullptr;
-        if (m_dialog.task.patternCapture == this)
-            m_dialog.task.patternCapture = nullptr;
-    }
+    // The task never keeps a page that is gone as its capture target.
+    if (m_dialog.task.patternCapture == this)
+        m_dialog.task.patternCapture = nullptr;
     removeLine();
     if (m_hwnd && IsWindow(m_hwnd)) {
         SetWindowLongPtr(m_hwnd, GWLP_USERDATA, 0);
@@ -1002,7 +997,6 @@ void DetectorPage::startCapture()
     }
     removeLine();
     task.patternCapture = this;
-    g_capturing = this;
     overlay->SetTool(RUNTIME_CLASS(CkGraphObjLine), kToolLine);
     Prompt::Show(m_dialog.hwnd, text(kTextDrawLine), 3000);
     Enable(false);
@@ -1069,11 +1063,10 @@ INT_PTR ShowDetectorDialog(CaliperTask& task, HWND owner, EdgeDetector& edited, 
 
 void PatternLineDrawn(CaliperTask& task, Sampler& sampler)
 {
-    DetectorPage* page = g_capturing;
-    const bool waiting = page && task.patternCapture == page;
+    // Only a page sets the capture target, and it clears it when it goes.
+    auto* page = static_cast<DetectorPage*>(task.patternCapture);
     task.patternCapture = nullptr;
-    g_capturing = nullptr;
-    if (waiting)
+    if (page)
         page->LineDrawn(task, sampler);
 }
 
