@@ -180,7 +180,7 @@ LONG refuseNewDetector(const char* command, const CaliperTask& task, const char*
         return Refuse(command, kBad, "the detector needs a name and a label");
     if (std::strlen(label) > 1)
         return Refuse(command, kBad, std::string("the label \"") + label + "\" is not one letter");
-    if (task.detectorNamed(name))
+    if (!IsDetectorNameFree(task, name, nullptr))
         return Refuse(command, kBad, std::string("a detector is already named \"") + name + "\"");
     return 0;
 }
@@ -370,6 +370,7 @@ LONG vtclpr32::serveVtClprCreateDerivativeEdge(const MacroCall& call)
     d->styleOrLevel = style;
     task.selectedDetector = d.get();
     task.detectors.push_back(std::move(d));
+    AddDetectorItem(task, *task.detectors.back());
     task.refreshAll(false);
     notifyCollector();
     return 0;
@@ -410,6 +411,7 @@ LONG vtclpr32::serveVtClprCreatePatternMatchEdge(const MacroCall& call)
     d->pattern = std::move(pattern);
     task.selectedDetector = d.get();
     task.detectors.push_back(std::move(d));
+    AddDetectorItem(task, *task.detectors.back());
     task.refreshAll(false);
     notifyCollector();
     return 0;
@@ -422,22 +424,19 @@ LONG vtclpr32::serveVtClprSelectEdge(const MacroCall& call)
         return Refuse("VtClprSelectEdge", kBad, "no detector name is given");
     CaliperTask& task = taskOf();
     if (EdgeDetector* d = task.detectorNamed(name))
-        task.selectedDetector = d;
+        SelectDetectorItem(task, d);
     return 0;
 }
 
 LONG vtclpr32::serveVtClprDeleteEdge(const MacroCall&)
 {
     CaliperTask& task = taskOf();
-    EdgeDetector* d = task.selectedDetector;
-    const int index = task.detectorIndex(d);
-    if (index < 0)
+    if (task.detectorIndex(task.selectedDetector) < 0)
         return Refuse("VtClprDeleteEdge", kBad, "no detector is selected");
-    // The measurements that use it go with it (the question is answered yes).
-    std::erase_if(task.measurements, [&](const CaliperMeasurement& m) { return m.detector1 == d || m.detector2 == d; });
-    task.selectedDetector = nullptr;
-    task.detectors.erase(task.detectors.begin() + index);
-    task.refreshAll(false);
+    // The measurements that use it go with it (the question is answered
+    // yes while a macro runs).
+    if (!DeleteSelectedDetector(task, nullptr))
+        return Refuse("VtClprDeleteEdge", kBad, "the detector was kept");
     notifyCollector();
     return 0;
 }
@@ -691,8 +690,7 @@ LONG vtclpr32::serveVtClprSetStr(const MacroCall& call)
     if (task.detectorIndex(d) < 0)
         return Refuse(command, kMissing, "no detector is selected");
     if (code == kDetName) {
-        const EdgeDetector* other = task.detectorNamed(text);
-        if (other && other != d)
+        if (!IsDetectorNameFree(task, text, d))
             return Refuse(command, kBad, std::string("a detector is already named \"") + text + "\"");
         d->name = text;
     } else {
@@ -700,6 +698,7 @@ LONG vtclpr32::serveVtClprSetStr(const MacroCall& call)
             return Refuse(command, kBad, std::string("the label \"") + text + "\" is not one letter");
         d->label = text;
     }
+    ReplaceDetectorItem(task, *d);
     task.refreshAll(false);
     return 0;
 }

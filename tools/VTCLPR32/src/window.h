@@ -239,7 +239,8 @@ void FillDetectorList(CaliperTask& task);
 // A command of the list or its buttons (New, Edit, Delete, list
 // notifications).
 void RunDetectorCommand(CaliperTask& task, int control, int notification);
-// True when no detector other than `except` has `name`.
+// True when no detector other than `except` has `name`, nor one held by
+// the last sampler of another open image (case counts).
 bool IsDetectorNameFree(const CaliperTask& task, const std::string& name, const EdgeDetector* except);
 // The detector dialog for `edited` (a new one when `isNew`); IDOK or
 // IDCANCEL.
@@ -247,6 +248,30 @@ INT_PTR ShowDetectorDialog(CaliperTask& task, HWND owner, EdgeDetector& edited, 
 // A line drawn while the detector dialog waits for a pattern: handed to
 // it instead of becoming a sampler.  `sampler` is owned by the caller.
 void PatternLineDrawn(CaliperTask& task, Sampler& sampler);
+
+// The list box `list` (sorted) filled from the task's detectors, the
+// selected detector selected; RunDetectorCommand on a list given.
+void FillDetectorListInto(CaliperTask& task, HWND list);
+void RunDetectorCommandIn(CaliperTask& task, HWND list, int control, int notification);
+// The detectors the active image's samplers hold and the task has not
+// taken into the task's list, the list filled again and the first
+// detector met selected.
+void RebuildDetectorList(CaliperTask& task);
+// The window's list (nothing without one): a new detector's item added
+// and selected; a detector's item shown again and selected; the item of
+// `detector` (null: none) selected, which also makes it the task's
+// selected detector.
+void AddDetectorItem(CaliperTask& task, EdgeDetector& detector);
+void ReplaceDetectorItem(CaliperTask& task, EdgeDetector& detector);
+void SelectDetectorItem(CaliperTask& task, EdgeDetector* detector);
+// The selected detector deleted (of `list` when given, else the task's
+// selected one) with the measurements that use it, after asking when any
+// does, and its edge lists on the active image's samplers; false when
+// there was none or the answer was no.
+bool DeleteSelectedDetector(CaliperTask& task, HWND list);
+// A name no other detector has and a letter no other of the first 26
+// uses: `base`, or `base` with a number after it.
+void UniqueNameAndLabel(const CaliperTask& task, EdgeDetector& detector, const std::string& base);
 
 } // namespace clpr
 
