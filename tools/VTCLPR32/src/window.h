@@ -151,6 +151,9 @@ void UpdateToolbar(CaliperTask& task);
 LRESULT RouteImageInput(CaliperTask& task, UINT message, WPARAM wParam, LPARAM lParam);
 // An overlay notification (WM_NOTIFY) of the caliper overlay; 1 handled.
 LRESULT OverlayNotification(CaliperTask& task, LPARAM record);
+// The edge markers of every sampler (or of the current one) made again
+// from their edge lists.
+void BuildMarkers(CaliperTask& task, CaliperImageState& state, bool currentOnly);
 
 // ---- The detector list and the detector dialog (detectorlist.cpp, detectordialog.cpp) ----
 
