@@ -311,9 +311,17 @@ private:
         if (h < m_statsHeight + b + 4)
             m_statsHeight = std::max(1, h - b - 4);
         MoveWindow(m_statsGrid, 0, h - m_statsHeight, w, m_statsHeight, TRUE);
-        MoveWindow(m_measGrid, 0, 0, w, std::max(1, h - m_statsHeight - 4), TRUE);
-        if (m_splitter.Window())
+        if (m_splitter.Window()) {
+            // The bar goes across the measurement grid's bottom edge and
+            // moves both grids' edges to its own, less the border: the
+            // grid ends where the statistics grid then starts at its
+            // height.
+            const int half = GetSystemMetrics(SM_CXFRAME) / 2, border = GetSystemMetrics(SM_CXBORDER);
+            MoveWindow(m_measGrid, 0, 0, w, std::max(1, h - m_statsHeight - half + border), TRUE);
             m_splitter.Attach(m_measGrid, m_statsGrid);
+        } else {
+            MoveWindow(m_measGrid, 0, 0, w, std::max(1, h - m_statsHeight - 4), TRUE);
+        }
         SendMessage(m_measGrid, GM_LAYOUT, 0, 0);
         SendMessage(m_statsGrid, GM_LAYOUT, 0, 0);
     }
