@@ -10,6 +10,8 @@ line each, the texts separated by "|":
     stats P COMMA V...   numpy's minimum, maximum, mean, standard deviation
                          of the population, the number of values and their
                          sum, in the same form; all 0 without values
+    title P WORDS...     the words joined by blanks, right-aligned by
+                         "%*s" in P + 10 characters
 """
 import sys
 
@@ -26,6 +28,8 @@ def text(p, comma, v):
 
 
 def answer(words):
+    if words[0] == "title":
+        return ["%*s" % (int(words[1]) + 10, " ".join(words[2:]))]
     kind, p, comma = words[0], int(words[1]), int(words[2]) != 0
     values = np.array([float(w) for w in words[3:]], dtype=np.float64)
     if kind == "fmt":
