@@ -82,8 +82,8 @@ constexpr const char* kTextNoStatisticsTable = "統計テーブルは空です�
 constexpr const char* kTextNoPrinter = "ﾌﾟﾘﾝﾀDCを生成できません";
 
 const VtDlgItem kItems[] = {
-    {-1, "STATIC", "ファイル名：", kLabel, 0, 7, 8, 40, 8},
-    {kIdSettingFile, "STATIC", "", kLabel | SS_LEFTNOWORDWRAP, 0, 48, 8, 180, 8},
+    {-1, "STATIC", "ファイル名：", kLabel, 0, 7, 8, 52, 8},
+    {kIdSettingFile, "STATIC", "", kLabel | SS_LEFTNOWORDWRAP, 0, 60, 8, 168, 8},
     {kIdLoad, "BUTTON", "ロード", kDefault, 0, 7, 20, 50, 14},
     {kIdSave, "BUTTON", "保存", kButton, 0, 61, 20, 50, 14},
     {kIdLoadAsTemplate, "BUTTON", "テンプレートとしてロード", kCheck, 0, 117, 22, 110, 10},
