@@ -727,26 +727,33 @@ LONG vtclpr32::serveVtClprSettings(const MacroCall& call)
     const bool save = MacroArg16(call, 1) != 0;
     if (!hasText(file))
         return Refuse(command, kBad, "no settings file is named");
-    CaliperTask& task = taskOf();
+    return save ? SaveCaliperSettings(taskOf(), file, command) : LoadCaliperSettings(taskOf(), file, command);
+}
+
+LONG clpr::SaveCaliperSettings(CaliperTask& task, const std::string& file, const char* command)
+{
     std::string error;
-    if (save) {
-        CaliperSettingsFile out;
-        out.settings = task;
-        for (const auto& d : task.detectors)
-            out.detectors.push_back(*d);
-        for (const CaliperMeasurement& m : task.measurements)
-            out.measurements.push_back(
-                {m.kind, m.detector1 ? m.detector1->name : "", m.detector2 ? m.detector2->name : ""});
-        if (CaliperImageState* state = activeState(false))
-            for (const auto& s : state->samplers)
-                out.samplers.push_back({s->shape, s->name, VerticesOf(*s), s->startAngle, s->edges});
-        if (!WriteSettingsFile(file, out, error))
-            return Refuse(command, kBad, std::string(file) + ": " + error);
-        return 0;
-    }
+    CaliperSettingsFile out;
+    out.settings = task;
+    for (const auto& d : task.detectors)
+        out.detectors.push_back(*d);
+    for (const CaliperMeasurement& m : task.measurements)
+        out.measurements.push_back(
+            {m.kind, m.detector1 ? m.detector1->name : "", m.detector2 ? m.detector2->name : ""});
+    if (CaliperImageState* state = activeState(false))
+        for (const auto& s : state->samplers)
+            out.samplers.push_back({s->shape, s->name, VerticesOf(*s), s->startAngle, s->edges});
+    if (!WriteSettingsFile(file, out, error))
+        return Refuse(command, kBad, file + ": " + error);
+    return 0;
+}
+
+LONG clpr::LoadCaliperSettings(CaliperTask& task, const std::string& file, const char* command)
+{
+    std::string error;
     CaliperSettingsFile in;
     if (!ReadSettingsFile(file, in, error))
-        return Refuse(command, kBad, std::string(file) + ": " + error);
+        return Refuse(command, kBad, file + ": " + error);
     const int autoRefresh = task.autoRefresh;
     static_cast<CaliperSettings&>(task) = in.settings;
     task.autoRefresh = autoRefresh;
@@ -826,6 +833,9 @@ LONG vtclpr32::serveVtClprSave(const MacroCall& call)
     const char* command = "VtClprSave";
     const char* file = MacroArgInText(call, 0);
     const int flags = static_cast<uint16_t>(MacroArg16(call, 1));
+    // With the window, the output page writes what its grids and chart show.
+    if (OutputPage* page = OutputPageOf(taskOf()))
+        return page->Output(flags, file ? file : "");
     if (flags & (16 | 4096 | 16384))
         return Refuse(command, kBad, "only a file can take the output while the caliper has no window");
     if (!hasText(file))
@@ -857,7 +867,30 @@ LONG vtclpr32::serveVtClprGetData(const MacroCall& call)
     const char* command = "VtClprGetData";
     if (!MacroArgInText(call, 3))
         return Refuse(command, kBad, "no output text is given");
-    const bool statistics = (MacroArg16(call, 0) & 0x800) != 0;
+    const int what = static_cast<uint16_t>(MacroArg16(call, 0));
+    const bool statistics = (what & 0x800) != 0;
+    if (MeasurementPage* page = MeasurementPageOf(taskOf())) {
+        std::string text;
+        const int row = MacroArg16(call, 1);
+        const int column = MacroArg16(call, 2);
+        const LONG result = page->GridData(what, row, column, text);
+        switch (result) {
+        case 0:
+            if (!putText(call, 3, text))
+                return Refuse(command, kBad, "the output text is too short");
+            return 0;
+        case kMissing:
+            return Refuse(command, kMissing,
+                std::string("the caliper window has no ") + (statistics ? "statistics" : "measurement") + " table");
+        case kBad:
+            return Refuse(command, kBad,
+                "the " + std::string(statistics ? "statistics" : "measurement") + " table has no cell (" + str(row)
+                    + ", " + str(column) + ")");
+        default:
+            return Refuse(
+                command, result, "what " + str(what & ~0x800) + " is none of 1 (rows), 2 (columns) and 3 (a cell)");
+        }
+    }
     return Refuse(command, kMissing,
         std::string("the ") + (statistics ? "statistics" : "measurement")
             + " table is shown only in the caliper window");

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace clpr {
 
@@ -87,6 +88,12 @@ public:
     // text (its bit 0x800 chooses the statistics grid); 0 or a result code
     // (-10 no grid, -7 a cell outside, -5 an unknown what).
     virtual LONG GridData(int what, int row, int column, std::string& text) = 0;
+    // The text of the measurement table (or of the statistics table) as
+    // its grid saves it: lines of tab-separated cells; false while the
+    // grid does not exist.
+    virtual bool TableText(bool statistics, std::string& text) = 0;
+    // The grid of the measurement (or statistics) table, null without.
+    virtual HWND Grid(bool statistics) const = 0;
 };
 
 // The input/output page: settings files and the data output.
@@ -95,6 +102,9 @@ public:
     // The data output of VtClprSave: `flags` as the command takes them, the
     // file for a file destination; 0 or a result code (said).
     virtual LONG Output(int flags, const std::string& file) = 0;
+    // The measurement page whose tables go out; the window's while none
+    // is set.
+    virtual void SetMeasurementPage(MeasurementPage* page) = 0;
 };
 
 // The options page.
@@ -272,6 +282,21 @@ bool DeleteSelectedDetector(CaliperTask& task, HWND list);
 // A name no other detector has and a letter no other of the first 26
 // uses: `base`, or `base` with a number after it.
 void UniqueNameAndLabel(const CaliperTask& task, EdgeDetector& detector, const std::string& base);
+
+// ---- The measurement page and the output page (measpage.cpp, measdialog.cpp, outputpage.cpp) ----
+
+// The measurement definition dialog over `owner`, editing the task's
+// measurement list in place; IDOK or IDCANCEL.
+INT_PTR ShowMeasurementDialog(CaliperTask& task, HWND owner);
+// The statements that make the task's measurement list again: the
+// delete-all statement, then one create statement per measurement.
+std::vector<std::string> MeasurementListStatements(const CaliperTaskData& task);
+// The settings file `file` loaded into the task (as a template when the
+// task's loadAsTemplate is set), or the task's settings, detectors,
+// measurements and the active image's samplers saved to it; 0 or a result
+// code, said as `command`'s refusal (commands.cpp).
+LONG LoadCaliperSettings(CaliperTask& task, const std::string& file, const char* command);
+LONG SaveCaliperSettings(CaliperTask& task, const std::string& file, const char* command);
 
 } // namespace clpr
 
