@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-namespace clprscreen {
+namespace clprdrawingscreen {
 namespace {
 
 using namespace toolscreen;
@@ -100,9 +100,16 @@ std::string at(ToolScreenBase& run, POINT image)
 int samplersOnScreen(const std::string& display)
 {
     ToolScreenBase run(display, folder());
-    if (const int code = run.openWith(&picture, "VTCLPR32", SIZE {520, 420}))
+    if (const int code = run.openWith(&picture, "VTCLPR32", SIZE {900, 420}))
         return code;
-    // A rising-edge detector in red, and the line tool (VtClprTool 2).
+    // The caliper's window shown (it takes the image's mouse only then),
+    // a rising-edge detector in red, and the line tool (VtClprTool 2).
+    if (command(run, 10010, {{1}}) != 0)
+        run.fail("the caliper window was not shown");
+    // Beside the image, not over it.
+    if (HWND caliper = FindWindow(nullptr, "キャリパー"))
+        SetWindowPos(caliper, nullptr, 560, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    vttest::settle(5);
     if (command(run, 10070, {text("rise"), text("A"), {0x0000FF}, {0}, {2}}) != 0)
         run.fail("the detector was not made");
     if (command(run, 10140, {{310}, {0}}) != 0) // no smoothing: the edges sit on the square's sides
@@ -137,4 +144,4 @@ int samplersOnScreen(const std::string& display)
 
 TOOL_SCREEN_TEST(CaliperSamplersOnX11, DrawnWithTheirMarkers, samplersOnScreen)
 
-} // namespace clprscreen
+} // namespace clprdrawingscreen

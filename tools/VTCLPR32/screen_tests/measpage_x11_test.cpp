@@ -17,7 +17,7 @@
 #include <memory>
 #include <string>
 
-namespace clprscreen {
+namespace clprmeaspagescreen {
 namespace {
 
 using namespace toolscreen;
@@ -116,7 +116,7 @@ int pagesOnScreen(const std::string& display)
     return run.result();
 }
 
-TOOL_SCREEN_TEST(CaliperPagesOnX11, GridsAndOutputChoicesShow, pagesOnScreen)
+TOOL_SCREEN_TEST(CaliperMeasurementPagesOnX11, GridsAndOutputChoicesShow, pagesOnScreen)
 
 } // namespace
-} // namespace clprscreen
+} // namespace clprmeaspagescreen

@@ -19,7 +19,7 @@
 
 VT_EXPORT int WINAPI MacroExecFunction(HWND mainWindow, int command, void* request, ProgressCallback* progress);
 
-namespace clprscreen {
+namespace clprprofilescreen {
 namespace {
 
 using namespace toolscreen;
@@ -136,6 +136,6 @@ int pagesOnScreen(const std::string& display)
 
 } // namespace
 
-TOOL_SCREEN_TEST(CaliperPagesOnX11, ProfileAndOptions, pagesOnScreen)
+TOOL_SCREEN_TEST(CaliperProfilePagesOnX11, ProfileAndOptions, pagesOnScreen)
 
-} // namespace clprscreen
+} // namespace clprprofilescreen

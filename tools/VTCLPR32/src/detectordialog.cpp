@@ -419,6 +419,15 @@ private:
 };
 
 class DetectorDialog;
+class DetectorPage;
+
+// The pages that live: the capture target the task holds is handed a line
+// only while it is one of them.
+std::vector<const DetectorPage*>& livePages()
+{
+    static std::vector<const DetectorPage*> pages;
+    return pages;
+}
 
 // ---- A page of the dialog ----
 
@@ -428,6 +437,7 @@ public:
         : m_dialog(dialog)
         , m_pattern(pattern)
     {
+        livePages().push_back(this);
     }
     ~DetectorPage();
     DetectorPage(const DetectorPage&) = delete;
@@ -748,6 +758,7 @@ private:
 
 DetectorPage::~DetectorPage()
 {
+    std::erase(livePages(), this);
     // The task never keeps a page that is gone as its capture target.
     if (m_dialog.task.patternCapture == this)
         m_dialog.task.patternCapture = nullptr;
@@ -1066,7 +1077,7 @@ void PatternLineDrawn(CaliperTask& task, Sampler& sampler)
     // Only a page sets the capture target, and it clears it when it goes.
     auto* page = static_cast<DetectorPage*>(task.patternCapture);
     task.patternCapture = nullptr;
-    if (page)
+    if (page && std::find(livePages().begin(), livePages().end(), page) != livePages().end())
         page->LineDrawn(task, sampler);
 }
 

@@ -777,9 +777,10 @@ void AnnounceToolChange(CaliperTask& task)
 
 void WindowRefreshAll(CaliperTask& task, bool currentOnly)
 {
+    // Profiles and edges read once; the chart and the grids show them.
     task.refreshAll(currentOnly);
     if (ProfilePage* p = ProfilePageOf(task))
-        p->RecomputeProfiles(currentOnly);
+        p->Refresh();
     if (MeasurementPage* p = MeasurementPageOf(task))
         p->RefreshGrids();
 }

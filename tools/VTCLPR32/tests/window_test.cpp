@@ -254,9 +254,11 @@ TEST_F(CaliperWindow, ItsControlsToolbarAndTabsAreThereWithTheirTexts)
     const RECT sheet = rectIn(item(clpr::kIdSheetFrame));
     EXPECT_EQ(rectIn(tabs).left, sheet.left);
     EXPECT_EQ(rectIn(tabs).top, sheet.top);
-    // Without a page of their own the tabs show an empty page; the pages'
-    // own objects are not there.
-    EXPECT_EQ(clpr::ProfilePageOf(*task), nullptr);
+    // Each tab has its page.
+    EXPECT_NE(clpr::ProfilePageOf(*task), nullptr);
+    EXPECT_NE(clpr::MeasurementPageOf(*task), nullptr);
+    EXPECT_NE(clpr::OutputPageOf(*task), nullptr);
+    EXPECT_NE(clpr::OptionsPageOf(*task), nullptr);
     EXPECT_EQ(clpr::WindowPage(*task), clpr::kPageProfile);
 }
 
@@ -380,7 +382,9 @@ TEST_F(CaliperWindow, TheCloseBoxRecordsHidesAndDeselectsEveryImagesSamplers)
     ASSERT_NE(state, nullptr);
     ASSERT_NE(state->overlay, nullptr);
     ASSERT_FALSE(state->overlay->GetSelList().empty());
-    // A second image without caliper data is left as it is.
+    // A second image without caliper data is left as it is (no caliper
+    // mouse tool is chosen, so activating it makes no caliper data).
+    ASSERT_EQ(command(10280, {0}), 0);
     const HWND other = openImage();
     ASSERT_NE(other, nullptr);
     takeStatements();
@@ -392,7 +396,7 @@ TEST_F(CaliperWindow, TheCloseBoxRecordsHidesAndDeselectsEveryImagesSamplers)
     EXPECT_EQ(task->stateOf(images[1], false), nullptr);
     // The samplers stay with their image; shown again the window is there.
     EXPECT_EQ(state->samplers.size(), 1u);
-    EXPECT_EQ(task->currentTool, 0);
+    EXPECT_EQ(task->currentTool, -1);
     ASSERT_EQ(command(10010, {2}), 0);
     EXPECT_TRUE(IsWindowVisible(window()));
     EXPECT_EQ(task->stateOf(images[0], false)->samplers.size(), 1u);
@@ -498,12 +502,12 @@ TEST_F(CaliperWindow, TheTasksAnswersToTheProgramsEvents)
     EXPECT_EQ(event(view, 0, WM_COMMAND, 32787, 0), 0) << "any other command is not the caliper's";
     // Another tool's image change drops the caliper's mouse tool; one the
     // caliper's own choice brings keeps it.
-    task->currentTool = 2;
+    task->currentTool = clpr::kToolLine;
     clpr::AnnounceToolChange(*task);
-    EXPECT_EQ(task->currentTool, 2);
+    EXPECT_EQ(task->currentTool, clpr::kToolLine);
     EXPECT_FALSE(task->switchingTool);
     event(view, 0, TE_IMAGE_CHANGED, 0, 0);
-    EXPECT_EQ(task->currentTool, 0);
+    EXPECT_EQ(task->currentTool, -1);
     // The program closing its tools puts the window away.
     takeStatements();
     event(view, 0, TE_CLOSE_TOOLS, 0, 0);
