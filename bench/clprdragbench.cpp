@@ -100,6 +100,11 @@ int main(int argc, char** argv)
         detector->styleOrLevel = d % 4;
         task->detectors.push_back(std::move(detector));
     }
+    // Measurements on the page: the positions of the first detector's
+    // edges, their distances, and the distances to the second detector's.
+    task->measurements.push_back({clpr::kPosX, task->detectors[0].get(), nullptr});
+    task->measurements.push_back({clpr::kDist, task->detectors[0].get(), nullptr});
+    task->measurements.push_back({clpr::kDist2, task->detectors[0].get(), task->detectors[1].get()});
     std::mt19937 random(20270102);
     std::uniform_real_distribution<double> place(0, kSize - 1), turn(0, 6.2831853);
     int made = 0;
@@ -143,8 +148,8 @@ int main(int argc, char** argv)
             }});
 
     std::printf("clprdragbench: %d line samplers of %.0f px and %d detectors on a %d x %d 8-bit image, 39 taps, "
-                "the window made, %d rounds, one thread, load %.2f, %zu edges on the dragged sampler\n",
-        kSamplers, kLength, kDetectors, kSize, kSize, rounds, benchstats::loadAverage(), edges);
+                "%zu measurements, the window made, %d rounds, one thread, load %.2f, %zu edges on the dragged sampler\n",
+        kSamplers, kLength, kDetectors, kSize, kSize, task->measurements.size(), rounds, benchstats::loadAverage(), edges);
     std::printf("  %-52s %-8s %s\n", "", "threads", "ms median (min-max)");
     benchstats::printRow(52, "drag: handle moved, window refreshes the sampler", "1", figures[0],
         benchstats::ratio(figures[0], figures[1]) + " of the floor (target 1.5x, under 30 ms)");

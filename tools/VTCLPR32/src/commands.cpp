@@ -295,9 +295,10 @@ LONG vtclpr32::serveVtClprSelectSampler(const MacroCall& call)
     if (serial < 0)
         return Refuse(command, kBad, "the serial " + str(serial) + " is negative");
     // The outline drawn last of that serial.
-    for (int i = overlay->GetObjCount(GO_NOLABELS); i-- > 0;) {
-        CkGraphObj* object = overlay->GetObjectA(GO_NOLABELS, i);
-        const MarkerTag* tag = TagOf(*state, object);
+    const std::vector<CkGraphObj*> objects = overlay->GetObjList(); // labels and defaults have no tag
+    for (auto at = objects.rbegin(); at != objects.rend(); ++at) {
+        CkGraphObj* object = *at;
+        const MarkerTag* tag = object->IsCategory(CAT_SYSTEM) ? nullptr : TagOf(*state, object);
         if (!tag || tag->kind != MarkerTag::kOutline || state->indexOf(tag->sampler) < 0
             || tag->sampler->serial != serial)
             continue;

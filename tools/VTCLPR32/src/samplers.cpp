@@ -164,10 +164,11 @@ std::vector<CkGraphObj*> objectsOf(CaliperImageState& state)
     std::vector<CkGraphObj*> out;
     if (!state.overlay)
         return out;
-    const int n = state.overlay->GetObjCount(GO_ALL);
-    out.reserve(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i)
-        if (CkGraphObj* o = state.overlay->GetObjectA(GO_ALL, i))
+    // In one walk: asking by index would walk the list again for each.
+    const std::vector<CkGraphObj*>& all = state.overlay->GetObjList();
+    out.reserve(all.size());
+    for (CkGraphObj* o : all)
+        if (!o->IsCategory(CAT_SYSTEM))
             out.push_back(o);
     return out;
 }
