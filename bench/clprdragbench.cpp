@@ -147,9 +147,11 @@ int main(int argc, char** argv)
                 task->refreshAll(true);
             }});
 
-    std::printf("clprdragbench: %d line samplers of %.0f px and %d detectors on a %d x %d 8-bit image, 39 taps, "
-                "%zu measurements, the window made, %d rounds, one thread, load %.2f, %zu edges on the dragged sampler\n",
-        kSamplers, kLength, kDetectors, kSize, kSize, task->measurements.size(), rounds, benchstats::loadAverage(), edges);
+    std::printf(
+        "clprdragbench: %d line samplers of %.0f px and %d detectors on a %d x %d 8-bit image, 39 taps, "
+        "%zu measurements, the window made, %d rounds, one thread, load %.2f, %zu edges on the dragged sampler\n",
+        kSamplers, kLength, kDetectors, kSize, kSize, task->measurements.size(), rounds, benchstats::loadAverage(),
+        edges);
     std::printf("  %-52s %-8s %s\n", "", "threads", "ms median (min-max)");
     benchstats::printRow(52, "drag: handle moved, window refreshes the sampler", "1", figures[0],
         benchstats::ratio(figures[0], figures[1]) + " of the floor (target 1.5x, under 30 ms)");
