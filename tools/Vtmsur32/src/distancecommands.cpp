@@ -214,8 +214,10 @@ LONG vtmsur32::serveVtDistSetLong(const MacroCall& call)
             s.digits = value;
             break;
         case 8:
-            if (value < 0 || value > 7)
-                return refuse("VtDistSetLong", kBad, "the line width " + std::to_string(value) + " is not 0-7");
+            // The widths the properties dialog gives (up to 99) are taken
+            // too, so that what it records plays back.
+            if (value < 0 || value > 99)
+                return refuse("VtDistSetLong", kBad, "the line width " + std::to_string(value) + " is not 0-99");
             s.lineWidth = std::max(1, value);
             break;
         default:
