@@ -506,10 +506,13 @@ QFont controlFont(HWND h, int stock)
     else if (lf.lfHeight > 0)
         pixels = std::max(1, static_cast<int>(lf.lfHeight) * 5 / 6);
     else {
-        HDC dc = GetDC(h);
+        // The screen's resolution: a context of the control itself would,
+        // once released, ask for the control to be painted again, and this
+        // runs while it is painted.
+        HDC dc = GetDC(nullptr);
         const int dpi = dc ? GetDeviceCaps(dc, LOGPIXELSY) : 96;
         if (dc)
-            ReleaseDC(h, dc);
+            ReleaseDC(nullptr, dc);
         pixels = std::max(1, 10 * (dpi > 0 ? dpi : 96) / 72);
     }
     font.setPixelSize(pixels);

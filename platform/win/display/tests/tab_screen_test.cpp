@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QEvent>
 #include <QMouseEvent>
 #include <QWidget>
 
@@ -151,6 +152,57 @@ TEST(TabsOnScreen, ASheetShowsItsPagesAsTabsAndAClickSelectsOne)
     const TabLook third = lookOf(after, dialog, tabs, 2);
     EXPECT_NEAR(third.meanGrey, looks[1].meanGrey, 12.0) << "the third tab is drawn selected now";
     DestroyWindow(dialog);
+}
+
+// Counts the paints a widget gets.
+class PaintCounter : public QObject {
+public:
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() == QEvent::Paint)
+            ++paints;
+        return false;
+    }
+};
+
+TEST(TabsOnScreen, ATabControlInAFontOfTheDefaultHeightIsPaintedOnceAndNotOverAndOver)
+{
+    ASSERT_TRUE(vtdisplay::installScreenBackend());
+    const VtDlgItem items[] = {
+        {kTabs, WC_TABCONTROL, "", WS_VISIBLE | WS_TABSTOP, 0, 4, 4, 212, 112},
+    };
+    const VtDlgTemplate tmpl {
+        nullptr, 0, "Tabs", WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, 40, 40, 220, 120, items, 1, nullptr, 0};
+    HWND dialog = CreateDialogIndirect(nullptr, &tmpl, nullptr, sheetProc);
+    ASSERT_TRUE(dialog);
+    HWND tabs = GetDlgItem(dialog, kTabs);
+    // Height 0: the device's default size, which the control works out from
+    // the screen's resolution while it is painted.
+    LOGFONT lf {};
+    std::snprintf(lf.lfFaceName, sizeof lf.lfFaceName, "%s", "MS PGothic");
+    HFONT font = CreateFontIndirect(&lf);
+    ASSERT_TRUE(font);
+    SendMessage(tabs, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    TCITEM item {};
+    item.mask = TCIF_TEXT;
+    item.pszText = const_cast<char*>("Profile");
+    ASSERT_EQ(TabCtrl_InsertItem(tabs, 0, &item), 0);
+    UpdateWindow(dialog);
+    screen_shots::pump();
+    QWidget* top = vtdisplay::widgetOf(dialog);
+    ASSERT_TRUE(top);
+    PaintCounter counter;
+    top->installEventFilter(&counter);
+    InvalidateRect(tabs, nullptr, FALSE);
+    screen_shots::pump(20, std::chrono::milliseconds(10));
+    top->removeEventFilter(&counter);
+    EXPECT_GE(counter.paints, 1) << "the control asked to be painted is painted";
+    EXPECT_LE(counter.paints, 2) << "painting it does not ask for it to be painted again";
+    DestroyWindow(dialog);
+    DeleteObject(font);
 }
 
 } // namespace tab_screen_test
