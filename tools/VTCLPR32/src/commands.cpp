@@ -134,6 +134,9 @@ Sampler* makeSampler(CaliperImageState& state, CkGraphOverlay& overlay, int shap
         });
     } else {
         outline = MakePlacedObject(overlay, RUNTIME_CLASS(CkGraphObjEllipse), shape, [&](CkGraphObj& o) {
+            // The overlay's circles keep square while a handle moves: free
+            // until both corners are placed.
+            static_cast<CkGraphObjEllipse&>(o).SetSquare(FALSE);
             o.MoveHandleTo(1, CPoint(points[0].x, points[0].y), FALSE, FALSE);
             o.MoveHandleTo(5, CPoint(points[1].x, points[1].y), FALSE, FALSE);
             static_cast<CkGraphObjEllipse&>(o).SetSquare(TRUE);
@@ -735,15 +738,14 @@ LONG clpr::SaveCaliperSettings(CaliperTask& task, const std::string& file, const
 {
     std::string error;
     CaliperSettingsFile out;
-    out.settings = task;
-    for (const auto& d : task.detectors)
-        out.detectors.push_back(*d);
-    for (const CaliperMeasurement& m : task.measurements)
-        out.measurements.push_back(
-            {m.kind, m.detector1 ? m.detector1->name : "", m.detector2 ? m.detector2->name : ""});
-    if (CaliperImageState* state = activeState(false))
+    // The measurements name their detectors by their list texts, and the
+    // active image's samplers go with their edges.
+    StoreTaskInFile(task, out);
+    if (CaliperImageState* state = activeState(false)) {
+        out.withImage = true;
         for (const auto& s : state->samplers)
             out.samplers.push_back({s->shape, s->name, VerticesOf(*s), s->startAngle, s->edges});
+    }
     if (!WriteSettingsFile(file, out, error))
         return Refuse(command, kBad, file + ": " + error);
     return 0;
@@ -755,22 +757,24 @@ LONG clpr::LoadCaliperSettings(CaliperTask& task, const std::string& file, const
     CaliperSettingsFile in;
     if (!ReadSettingsFile(file, in, error))
         return Refuse(command, kBad, file + ": " + error);
-    const int autoRefresh = task.autoRefresh;
-    static_cast<CaliperSettings&>(task) = in.settings;
-    task.autoRefresh = autoRefresh;
+    // The stored options only: the spatial calibration switch, the
+    // template choice and the automatic refresh stay the user's.
     task.selectedDetector = nullptr;
-    task.measurements.clear();
-    task.detectors.clear();
-    for (const EdgeDetector& d : in.detectors) {
-        auto copy = std::make_unique<EdgeDetector>();
-        copy->assign(d);
-        task.detectors.push_back(std::move(copy));
+    TakeTaskFromFile(in, task);
+    // A measurement names its detectors by their list texts; files that
+    // hold only the name are read too.  One without its first detector
+    // is dropped.
+    for (size_t i = 0; i < task.measurements.size() && i < in.measurements.size(); ++i) {
+        CaliperMeasurement& m = task.measurements[i];
+        const MeasurementRecord& r = in.measurements[i];
+        if (!m.detector1 && !r.detector1.empty())
+            m.detector1 = task.detectorNamed(r.detector1);
+        if (!m.detector2 && !r.detector2.empty())
+            m.detector2 = task.detectorNamed(r.detector2);
+        if (m.kind != kDist2)
+            m.detector2 = nullptr;
     }
-    for (const MeasurementRecord& m : in.measurements) {
-        const EdgeDetector* first = task.detectorNamed(m.detector1);
-        if (first)
-            task.measurements.push_back({m.kind, first, m.kind == kDist2 ? task.detectorNamed(m.detector2) : nullptr});
-    }
+    std::erase_if(task.measurements, [](const CaliperMeasurement& m) { return m.detector1 == nullptr; });
     if (!task.loadAsTemplate && !in.samplers.empty()) {
         CaliperImageState* state = activeState(true);
         CkGraphOverlay* overlay = state ? task.overlayOf(*state, activeWindow(), true) : nullptr;

@@ -218,12 +218,19 @@ public:
             {v.showLabel, was.showLabel, "CLPRO_SHOW_LABEL"},
             {v.showNumber, was.showNumber, "CLPRO_SHOW_NUMBER"},
         };
-        if (!pfx::MacroRunning(m_task.MainWindow()))
+        const bool recording = !pfx::MacroRunning(m_task.MainWindow());
+        if (recording)
             for (const Change& c : changes)
                 if (c.value != c.before)
                     PfxRecordFunction("VtClprSet(%s, %d)", c.name, c.value);
         const bool profile
             = v.smoothing != was.smoothing || v.thickness != was.thickness || v.applyICal != was.applyICal;
+        // The samplers are read again below; a replay does it too, which a
+        // set alone does only while every set refreshes.
+        if (recording && profile && !m_task.autoRefresh && m_task.activeState(false)) {
+            PfxRecordFunction("VtClprSet(CLPR_AUTO_REFRESH, 1)");
+            PfxRecordFunction("VtClprSet(CLPR_AUTO_REFRESH, 0)");
+        }
         const bool spatial = v.applySCal != was.applySCal;
         const bool display = v.autoScale != was.autoScale || v.precision != was.precision
             || v.showLabel != was.showLabel || v.showNumber != was.showNumber;

@@ -175,7 +175,11 @@ TEST_F(OptionsPageTest, LeavingRecordsWhatChangedAndSamplesAgainOnlyForTheProfil
     int evaluations = task->evaluations;
     type(kSmoothing, "11");
     EXPECT_TRUE(page->CanLeave());
-    EXPECT_EQ(TakeStatements(), std::vector<std::string> {"VtClprSet(CLPRO_SMOOTHING, 11)"});
+    // The sampling again is recorded too: a set alone does not sample
+    // again in a macro.
+    EXPECT_EQ(TakeStatements(),
+        (std::vector<std::string> {
+            "VtClprSet(CLPRO_SMOOTHING, 11)", "VtClprSet(CLPR_AUTO_REFRESH, 1)", "VtClprSet(CLPR_AUTO_REFRESH, 0)"}));
     EXPECT_EQ(task->evaluations, evaluations + 1);
     EXPECT_EQ(state()->kernel, clpr::GaussianKernel(11));
 
@@ -198,7 +202,8 @@ TEST_F(OptionsPageTest, LeavingRecordsWhatChangedAndSamplesAgainOnlyForTheProfil
     click(kApplyICal);
     EXPECT_TRUE(page->CanLeave());
     EXPECT_EQ(TakeStatements(),
-        (std::vector<std::string> {"VtClprSet(CLPRO_THICKNESS, 3)", "VtClprSet(CLPRO_APPLY_ICAL, 1)"}));
+        (std::vector<std::string> {"VtClprSet(CLPRO_THICKNESS, 3)", "VtClprSet(CLPRO_APPLY_ICAL, 1)",
+            "VtClprSet(CLPR_AUTO_REFRESH, 1)", "VtClprSet(CLPR_AUTO_REFRESH, 0)"}));
     EXPECT_EQ(task->evaluations, evaluations + 1);
 }
 
