@@ -386,6 +386,13 @@ bool CaliperDialog::onInitDialog()
     const RECT frame = childRect(m_hwnd, item(kIdSheetFrame));
     m_marginRight = client.right - frame.right;
     m_marginBottom = client.bottom - frame.bottom;
+    // At the screen's lower right corner, off the images, unless a place of
+    // the user's is kept.
+    RECT outer {};
+    GetWindowRect(m_hwnd, &outer);
+    SetWindowPos(m_hwnd, nullptr, std::max<int>(0, GetSystemMetrics(SM_CXSCREEN) - (outer.right - outer.left)),
+        std::max<int>(0, GetSystemMetrics(SM_CYSCREEN) - (outer.bottom - outer.top) - 40), 0, 0,
+        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     CkTaskDlg::onInitDialog();
     ShowWindow(item(kIdHiddenButton), SW_HIDE);
     createToolbar();

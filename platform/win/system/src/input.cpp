@@ -3,6 +3,8 @@
 #include "backend.h"
 #include "vtsys/harness.h"
 #include "wincore.h"
+#include "vtbase/text.h"
+#include "vtsys/winctrl.h"
 
 #include <algorithm>
 #include <atomic>
@@ -588,6 +590,10 @@ HWND targetAt(HWND window, POINT screen)
         for (uint32_t c : cw->children) {
             auto child = findWindowId(c);
             if (!child || !child->alive() || !(child->style & WS_VISIBLE) || (child->style & WS_DISABLED))
+                continue;
+            // A group box only frames its controls: a click in it goes to
+            // the control under it, or to the window it stands in.
+            if (child->cls && vtbase::equalNoCase(child->cls->name, "BUTTON") && (child->style & 0x0F) == BS_GROUPBOX)
                 continue;
             const RECT r = screenRect(*child);
             if (PtInRect(&r, screen)) {

@@ -182,6 +182,24 @@ TEST_F(ControlTest, ButtonsCheckAndNotify)
     EXPECT_EQ(count(22, BN_CLICKED), 1);
 }
 
+TEST_F(ControlTest, AClickInAGroupBoxReachesTheControlsItFrames)
+{
+    // The group box first, as dialog templates list it, over its buttons.
+    HWND group = make("BUTTON", 24, BS_GROUPBOX, "kind");
+    HWND radio = CreateWindowEx(0, "BUTTON", "one", WS_CHILD | WS_VISIBLE | BS_AUTORADIOBUTTON, 10, 20, 80, 16, parent,
+        reinterpret_cast<HMENU>(25), nullptr, nullptr);
+    ASSERT_TRUE(group && radio);
+    // Clicked as the screen delivers it: at a point of the parent window.
+    vtsys::harness::click(parent, 20, 28);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(SendMessage(radio, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(count(25, BN_CLICKED), 1);
+    // Where the group box frames nothing, the click is the parent's.
+    vtsys::harness::click(parent, 100, 80);
+    vtsys::harness::pumpPending();
+    EXPECT_EQ(count(24, BN_CLICKED), 0);
+}
+
 TEST_F(ControlTest, ListBoxContentsAndSelection)
 {
     HWND lb = make("LISTBOX", 30, LBS_NOTIFY | LBS_SORT);
