@@ -51,7 +51,8 @@ TEST(DistanceMacro, CommandsWithGoodTooSmallAndWrongArguments)
             " Show \"setstr12\", VtDistSetStr(12, 0, \"x\")\r\n",
             0,
             "show1 0\nshow0 0\ntoolnone 0\ntool5 -7\ncount 0\nn 0\nends 0\ne 6\ngetwidth -7\nget99 -7\n"
-            "setwidth7 0\nsetwidth8 0\nsetwidth99 0\nsetwidth100 -7\nsetends8 -7\nsetends3 0\ne 3\nsetcolor 0\nc 255\nsetname 0\nnm 0\n"
+            "setwidth7 0\nsetwidth8 0\nsetwidth99 0\nsetwidth100 -7\nsetends8 -7\nsetends3 0\ne 3\nsetcolor 0\nc "
+            "255\nsetname 0\nnm 0\n"
             "set99 -7\ntag -10\ndelete -10\nsng -10\nface 0\nSystem\nsetface 0\nArial\ngetstr12 -7\nname -10\n"
             "setname -10\nsetstr12 -7\n",
             "the tool 5 is none of -1, 26 and 100"},
