@@ -4,6 +4,7 @@
 // at OK, the kind and style controls, the pattern captured from a line
 // drawn on the image, and the preview's pixels.
 #include "detector_statements.h"
+#include "statements.h"
 #include "tool_in_program.h"
 
 #include "clpr.h"
@@ -21,7 +22,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -148,22 +148,7 @@ protected:
 
     // The statements recorded since the last look, without the "ret = "
     // before a function's, and forgotten.
-    static std::vector<std::string> statements()
-    {
-        std::vector<std::string> out;
-        std::istringstream in(RecordedText());
-        for (std::string line; std::getline(in, line);) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-                line.pop_back();
-            line.erase(0, line.find_first_not_of(" \t"));
-            if (line.rfind("ret = ", 0) == 0)
-                line = line.substr(6);
-            if (!line.empty())
-                out.push_back(line);
-        }
-        ResetStatementBuffer();
-        return out;
-    }
+    static std::vector<std::string> statements() { return clprtest::TakeStatements(); }
 
     // Runs `drive` inside the next dialog; it is cancelled when `drive`
     // left it open.

@@ -3,6 +3,7 @@
 // samplers the overlay's notices make and the statements recorded, which a
 // macro run headless turns into the same samplers.
 #include "batch_run.h"
+#include "statements.h"
 #include "tool_in_program.h"
 
 #include "clpr.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -59,22 +59,7 @@ protected:
     }
 
     // The statements recorded since the last look, without "ret = ".
-    static std::vector<std::string> statements()
-    {
-        std::vector<std::string> out;
-        std::istringstream in(RecordedText());
-        for (std::string line; std::getline(in, line);) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-                line.pop_back();
-            line.erase(0, line.find_first_not_of(" \t"));
-            if (line.rfind("ret = ", 0) == 0)
-                line = line.substr(6);
-            if (!line.empty())
-                out.push_back(line);
-        }
-        ResetStatementBuffer();
-        return out;
-    }
+    static std::vector<std::string> statements() { return clprtest::TakeStatements(); }
 
     POINT client(POINT at) const
     {

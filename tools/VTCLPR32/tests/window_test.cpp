@@ -2,6 +2,8 @@
 // controls, its layout when resized, the page shown (kept for the next
 // window, kept when the page refuses to be left), its close box, the
 // last image closing, and the task's answers to the program's events.
+#include "sampler_request.h"
+#include "statements.h"
 #include "tool_in_program.h"
 
 #include "clpr.h"
@@ -18,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,19 +28,7 @@ namespace {
 // The statements recorded since the last call, without "ret = ".
 std::vector<std::string> takeStatements()
 {
-    std::vector<std::string> out;
-    std::istringstream in(RecordedText());
-    for (std::string line; std::getline(in, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        line.erase(0, line.find_first_not_of(" \t"));
-        if (line.rfind("ret = ", 0) == 0)
-            line = line.substr(6);
-        if (!line.empty())
-            out.push_back(line);
-    }
-    ResetStatementBuffer();
-    return out;
+    return clprtest::TakeStatements();
 }
 
 // The caliper's statements among them.
@@ -155,20 +144,10 @@ protected:
     LONG line(const char* name, int x0, int y0, int x1, int y1) const
     {
         const int32_t points[4] = {x0, y0, x1, y1};
-        MacroRequest r {};
-        r.size = MACRO_REQUEST_SIZE;
-        r.command = 10020;
-        r.argCount = 4;
-        r.values[0] = 0;
-        r.values[1] = reinterpret_cast<LONG_PTR>(name);
-        r.flags[1] = MACRO_ARG_IN_TEXT;
-        r.sizes[1] = -1;
-        r.values[2] = reinterpret_cast<LONG_PTR>(points);
-        r.flags[2] = MACRO_ARG_IN;
-        r.sizes[2] = sizeof points;
-        r.values[3] = 2;
+        MacroRequest r = clprtest::LineSamplerRequest(name, points);
         ProgressCallback progress = nullptr;
-        return clpr::Tool().serve(vtclpr32::kMacroExecFunctionHandlers, frame, 10020, &r, &progress);
+        return clpr::Tool().serve(
+            vtclpr32::kMacroExecFunctionHandlers, frame, clprtest::kCreateSamplerCommand, &r, &progress);
     }
     int event(HWND at, int flag, UINT code, WPARAM wParam, LPARAM lParam) const
     {
