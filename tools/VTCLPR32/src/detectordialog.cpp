@@ -66,7 +66,6 @@ enum : int {
 };
 
 constexpr UINT kTextNameTaken = 12;
-constexpr UINT kTextCaliper = 13;
 constexpr UINT kTextDrawLine = 18;
 constexpr UINT kTextPeak = 22;
 constexpr UINT kTextValley = 23;
@@ -78,7 +77,6 @@ constexpr UINT kTextNoName = 61;
 
 const VtStringEntry kStrings[] = {
     {kTextNameTaken, "指定した名前は既に使用されてます。他の名前を指定して下さい。"},
-    {kTextCaliper, "キャリパー"},
     {kTextDrawLine, "画像内に線を引いて下さい。ﾊﾟﾀｰﾝ ﾃﾝﾌﾟﾚｰﾄが設定されます。"},
     {kTextPeak, "最高点"},
     {kTextValley, "低点"},

@@ -22,10 +22,8 @@ namespace clpr {
 namespace {
 
 constexpr UINT kTextUsedByMeasurement = 17;
-constexpr UINT kTextCaliper = 13;
 
 const VtStringEntry kStrings[] = {
-    {kTextCaliper, "キャリパー"},
     {kTextUsedByMeasurement, "このエッジディテクタは他の測定で使用されてます。削除しますか?"},
 };
 

@@ -32,7 +32,6 @@ namespace {
 // ---- Texts ----
 
 enum : UINT {
-    kTextCaption = 13,
     kTipNewDetector = 32787,
     kTipEditDetector = 32788,
     kTipDeleteDetector = 32789,
@@ -47,7 +46,7 @@ enum : UINT {
 };
 
 const VtStringEntry kStrings[] = {
-    {kTextCaption, "キャリパー"},
+    {kTextCaliper, "キャリパー"},
     {kToolSelect, "ｻﾝﾌﾟﾘﾝｸﾞﾂｰﾙを選択します"},
     {kToolLine, "直線のｻﾝﾌﾟﾘﾝｸﾞﾂｰﾙを作成します"},
     {kToolCwCircle, "時計回りの円のｻﾝﾌﾟﾘﾝｸﾞﾂｰﾙを作成します"},
@@ -790,7 +789,7 @@ int AskUser(CaliperTask& task, const std::string& text, const char* caption, UIN
 {
     if (pfx::MacroRunning(task.MainWindow()))
         return scripted;
-    const std::string title = caption && *caption ? caption : ToolText(kTextCaption);
+    const std::string title = caption && *caption ? caption : ToolText(kTextCaliper);
     HWND owner = WindowOf(task, false);
     return MessageBox(owner ? owner : task.MainWindow(), text.c_str(), title.c_str(), style);
 }

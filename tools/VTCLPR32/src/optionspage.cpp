@@ -35,12 +35,10 @@ constexpr int kIdShowNumber = 1014;
 constexpr int kIdPrecision = 1005;
 constexpr int kIdPrecisionSpin = 1081;
 
-constexpr UINT kTextCaption = 13;
 constexpr UINT kTextRange = 40;
 constexpr UINT kTextInteger = 41;
 
 const VtStringEntry kStrings[] = {
-    {kTextCaption, "キャリパー"},
     {kTextRange, "%d から %d までの整数を入力してください。"},
     {kTextInteger, "整数を入力してください。"},
 };
@@ -262,7 +260,7 @@ private:
             std::snprintf(message, sizeof message, ToolText(kTextRange).c_str(), low, high);
         else
             std::snprintf(message, sizeof message, "%s", ToolText(kTextInteger).c_str());
-        PfxMessageBox(message, ToolText(kTextCaption).c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+        PfxMessageBox(message, ToolText(kTextCaliper).c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
         if (const HWND edit = GetDlgItem(m_window, id)) {
             SetFocus(edit);
             SendMessage(edit, EM_SETSEL, 0, -1);

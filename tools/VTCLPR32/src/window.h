@@ -178,6 +178,8 @@ void RecordUnlessMacro(CaliperTask& task, const std::string& statement, int kind
 HINSTANCE ToolModule();
 // Text `id` of the tool's string tables; empty when none has it.
 std::string ToolText(UINT id);
+// The text "キャリパー": the window's caption, the title of its messages.
+inline constexpr UINT kTextCaliper = 13;
 
 // ---- Drawing samplers on the image (drawing.cpp) ----
 
