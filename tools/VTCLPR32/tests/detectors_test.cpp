@@ -5,7 +5,7 @@
 // drawn on the image, and the preview's pixels.
 #include "detector_statements.h"
 #include "statements.h"
-#include "tool_in_program.h"
+#include "caliper_in_program.h"
 
 #include "clpr.h"
 #include "corimg.h"
@@ -92,17 +92,11 @@ bool enabled(HWND window, int id)
     return IsWindowEnabled(GetDlgItem(window, id)) != FALSE;
 }
 
-class CaliperDetectors : public ToolInProgram {
+class CaliperDetectors : public clprtest::CaliperInProgram {
 protected:
-    CaliperDetectors()
-        : ToolInProgram("VTCLPR32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Caliper"));
-        clpr::Tool().dropTask();
-        clpr::Tool().Enter(frame, nullptr);
+        ASSERT_NO_FATAL_FAILURE(clprtest::CaliperInProgram::SetUp());
         // A horizontal ramp: every pixel is its x.
         image = CorImgCreateEx(200, 60, 1, IMC_GRAY, 0);
         ASSERT_GE(image, 0);
@@ -142,8 +136,7 @@ protected:
         harness::setMessageBoxResponder(nullptr);
         if (host)
             DestroyWindow(host);
-        clpr::Tool().dropTask();
-        closeTool();
+        clprtest::CaliperInProgram::TearDown();
     }
 
     // The statements recorded since the last look, without the "ret = "

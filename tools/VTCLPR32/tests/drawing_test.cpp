@@ -4,7 +4,7 @@
 // macro run headless turns into the same samplers.
 #include "batch_run.h"
 #include "statements.h"
-#include "tool_in_program.h"
+#include "caliper_in_program.h"
 
 #include "clpr.h"
 #include "corimg.h"
@@ -25,17 +25,11 @@ namespace {
 
 using namespace clpr;
 
-class CaliperDrawing : public ToolInProgram {
+class CaliperDrawing : public clprtest::CaliperInProgram {
 protected:
-    CaliperDrawing()
-        : ToolInProgram("VTCLPR32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Caliper"));
-        Tool().dropTask();
-        Tool().Enter(frame, nullptr);
+        ASSERT_NO_FATAL_FAILURE(clprtest::CaliperInProgram::SetUp());
         image = CorImgCreateEx(200, 150, 1, IMC_GRAY, 0);
         ASSERT_GE(image, 0);
         view = OpenImageWindow(nullptr, image, nullptr, 0);
@@ -54,8 +48,7 @@ protected:
     {
         task->patternCapture = nullptr;
         CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
-        Tool().dropTask();
-        closeTool();
+        clprtest::CaliperInProgram::TearDown();
     }
 
     // The statements recorded since the last look, without "ret = ".

@@ -5,7 +5,7 @@
 
 #include "sampler_request.h"
 #include "statements.h"
-#include "tool_in_program.h"
+#include "caliper_in_program.h"
 
 #include "clpr.h"
 #include "corimg.h"
@@ -27,17 +27,11 @@ namespace clprtest {
 constexpr int kImageWidth = 64;
 constexpr int kImageHeight = 48;
 
-class CaliperPage : public ToolInProgram {
+class CaliperPage : public CaliperInProgram {
 protected:
-    CaliperPage()
-        : ToolInProgram("VTCLPR32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Caliper"));
-        clpr::Tool().dropTask();
-        clpr::Tool().Enter(frame, nullptr);
+        ASSERT_NO_FATAL_FAILURE(CaliperInProgram::SetUp());
         image = CorImgCreateEx(kImageWidth, kImageHeight, 1, IMC_GRAY, 0);
         ASSERT_GE(image, 0);
         paint();
@@ -48,11 +42,7 @@ protected:
         ASSERT_NE(task, nullptr);
         ResetStatementBuffer();
     }
-    void TearDown() override
-    {
-        clpr::Tool().dropTask();
-        closeTool();
-    }
+    void TearDown() override { CaliperInProgram::TearDown(); }
 
     void paint()
     {

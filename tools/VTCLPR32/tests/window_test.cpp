@@ -4,7 +4,7 @@
 // last image closing, and the task's answers to the program's events.
 #include "sampler_request.h"
 #include "statements.h"
-#include "tool_in_program.h"
+#include "caliper_in_program.h"
 
 #include "clpr.h"
 #include "corimg.h"
@@ -75,17 +75,11 @@ private:
     HWND m_window = nullptr;
 };
 
-class CaliperWindow : public ToolInProgram {
+class CaliperWindow : public clprtest::CaliperInProgram {
 protected:
-    CaliperWindow()
-        : ToolInProgram("VTCLPR32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Caliper"));
-        clpr::Tool().dropTask();
-        clpr::Tool().Enter(frame, nullptr);
+        ASSERT_NO_FATAL_FAILURE(clprtest::CaliperInProgram::SetUp());
         view = openImage();
         task = clpr::Tool().task(true);
         ASSERT_NE(task, nullptr);
@@ -93,10 +87,9 @@ protected:
     }
     void TearDown() override
     {
-        clpr::Tool().dropTask();
         for (CORIMG image : images)
             CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
-        closeTool();
+        clprtest::CaliperInProgram::TearDown();
     }
     HWND openImage()
     {
