@@ -8,6 +8,7 @@
 // xdotool.
 #include "clpr_screen.h"
 
+#include "detector_dialog.h"
 #include "detectorentries.h"
 
 #include <gtest/gtest.h>
@@ -21,26 +22,13 @@ namespace detectordialogscreen {
 namespace {
 
 using namespace toolscreen;
+using namespace clprtest;
 
 constexpr uint32_t kRed = 0xFF0000;
-constexpr int kKindPattern = 1036, kChoose = 1062, kCapture = 1075, kPreview = 1072;
 
 CORIMG ramp()
 {
     return greyImage(320, 240, [](int x, int) { return x * 255 / 319; });
-}
-
-void click(HWND window, int id)
-{
-    SendMessage(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
-}
-
-HWND pageOf(HWND dialog)
-{
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (GetDlgItem(child, kPreview))
-            return child;
-    return nullptr;
 }
 
 struct Shot {

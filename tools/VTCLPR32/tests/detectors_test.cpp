@@ -3,6 +3,7 @@
 // labels a new detector gets, the label edit and its spin, the name check
 // at OK, the kind and style controls, the pattern captured from a line
 // drawn on the image, and the preview's pixels.
+#include "detector_dialog.h"
 #include "detector_statements.h"
 #include "statements.h"
 #include "caliper_in_program.h"
@@ -31,10 +32,6 @@ namespace {
 namespace harness = vtsys::harness;
 using clpr::EdgeDetector;
 
-constexpr int kKindDerivative = 1035, kKindPattern = 1036, kChoose = 1062, kName = 1021, kLabel = 1005,
-              kLabelSpin = 1037, kPreview = 1072, kOffset = 1064, kOffsetValue = 1063, kPeak = 1007, kValley = 1008,
-              kRising = 1009, kFalling = 1019, kSensitivity = 1094, kCapture = 1075, kLevelValue = 1074;
-
 const std::string kNameTaken = "指定した名前は既に使用されてます。他の名前を指定して下さい。";
 const std::string kCaliper = "キャリパー";
 const std::string kUsedByMeasurement = "このエッジディテクタは他の測定で使用されてます。削除しますか?";
@@ -44,11 +41,6 @@ std::string textOf(HWND window, int id)
     char buffer[256] = {};
     GetDlgItemText(window, id, buffer, sizeof buffer);
     return buffer;
-}
-
-void click(HWND window, int id)
-{
-    SendMessage(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
 }
 
 void type(HWND window, int id, const char* text)
@@ -71,15 +63,6 @@ void spin(HWND dialog, int delta)
     n.hdr.code = UDN_DELTAPOS;
     n.iDelta = delta;
     SendMessage(dialog, WM_NOTIFY, kLabelSpin, reinterpret_cast<LPARAM>(&n));
-}
-
-// The page shown in the dialog: its child that holds the preview.
-HWND pageOf(HWND dialog)
-{
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (GetDlgItem(child, kPreview))
-            return child;
-    return nullptr;
 }
 
 bool visible(HWND page, int id)
