@@ -6,8 +6,9 @@
 // The picture is kept under clpr-screens in the build's bin folder (or
 // VT_SCREENSHOT_DIR).  Skipped without Xvfb, xwd, xwininfo, openbox or
 // xdotool.
-#include "tool_screen.h"
+#include "clpr_screen.h"
 
+#include "detector_dialog.h"
 #include "detectorentries.h"
 
 #include <gtest/gtest.h>
@@ -21,34 +22,13 @@ namespace detectordialogscreen {
 namespace {
 
 using namespace toolscreen;
+using namespace clprtest;
 
 constexpr uint32_t kRed = 0xFF0000;
-constexpr int kKindPattern = 1036, kChoose = 1062, kCapture = 1075, kPreview = 1072;
-
-std::string folder()
-{
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    const std::string f = dir ? std::string(dir) : binFolder() + "/clpr-screens";
-    vttest::runCommand("mkdir -p '" + f + "'");
-    return f;
-}
 
 CORIMG ramp()
 {
     return greyImage(320, 240, [](int x, int) { return x * 255 / 319; });
-}
-
-void click(HWND window, int id)
-{
-    SendMessage(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
-}
-
-HWND pageOf(HWND dialog)
-{
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (GetDlgItem(child, kPreview))
-            return child;
-    return nullptr;
 }
 
 struct Shot {
@@ -75,7 +55,7 @@ void CALLBACK onTick(HWND, UINT, UINT_PTR id, DWORD)
 
 int dialogOnScreen(const std::string& display)
 {
-    ToolScreenBase run(display, folder());
+    ToolScreenBase run(display, clprscreen::PictureFolder());
     if (const int code = run.openWith(&ramp, "VTCLPR32", SIZE {520, 420}))
         return code;
     if (!run.entry || run.entry(run.tool, run.frame, 0, 0, 0, 1, nullptr) != 0)

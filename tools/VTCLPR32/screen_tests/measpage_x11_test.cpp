@@ -4,7 +4,7 @@
 // values and statistics with the splitter bar between them, the output
 // page its choices.  The pictures are kept as clpr-screens/*.png under the
 // build's bin folder (or VT_SCREENSHOT_DIR) for a person to look at.
-#include "tool_screen.h"
+#include "clpr_screen.h"
 
 #include "clpr.h"
 #include "window.h"
@@ -25,12 +25,6 @@ using namespace toolscreen;
 CORIMG pattern()
 {
     return greyImage(160, 120, [](int x, int) { return x < 80 ? 40 : 200; });
-}
-
-std::string folder()
-{
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    return dir ? std::string(dir) : binFolder() + "/clpr-screens";
 }
 
 // A plain top-level window that holds one page.
@@ -55,7 +49,7 @@ HWND holder(const char* title, int x)
 
 int pagesOnScreen(const std::string& display)
 {
-    ToolScreenBase run(display, folder());
+    ToolScreenBase run(display, clprscreen::PictureFolder());
     if (const int code = run.openWith(&pattern, "VTCLPR32", SIZE {300, 240}))
         return code;
     clpr::Tool().dropTask();

@@ -5,7 +5,7 @@
 // are kept as clpr-screens/profile-page.png and options-page.png under the
 // build's bin folder (or VT_SCREENSHOT_DIR) for a person to look at.
 // Skipped without Xvfb, xwd, xwininfo, openbox or xdotool.
-#include "tool_screen.h"
+#include "clpr_screen.h"
 
 #include "clpr.h"
 #include "profilechart.h"
@@ -27,14 +27,6 @@ using namespace toolscreen;
 constexpr uint32_t kLabelColour = 0xFF0000; // red, as the screen reads it
 constexpr COLORREF kDetectorColour = RGB(255, 0, 0);
 
-std::string folder()
-{
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    const std::string f = dir ? std::string(dir) : binFolder() + "/clpr-screens";
-    vttest::runCommand("mkdir -p '" + f + "'");
-    return f;
-}
-
 // Three steps up along x: 40, 120, 200 and 250.
 CORIMG steps()
 {
@@ -43,20 +35,10 @@ CORIMG steps()
 
 int drawLine(HWND frame)
 {
-    int32_t points[4] = {10, 60, 190, 60};
-    MacroRequest r {};
-    r.size = MACRO_REQUEST_SIZE;
-    r.command = 10020;
-    r.values[1] = reinterpret_cast<LONG_PTR>("L1");
-    r.flags[1] = MACRO_ARG_IN_TEXT;
-    r.sizes[1] = -1;
-    r.values[2] = reinterpret_cast<LONG_PTR>(points);
-    r.flags[2] = MACRO_ARG_IN;
-    r.sizes[2] = sizeof points;
-    r.values[3] = 2;
-    r.argCount = 4;
+    const int32_t points[4] = {10, 60, 190, 60};
+    MacroRequest r = clprtest::LineSamplerRequest("L1", points);
     ProgressCallback progress = nullptr;
-    return MacroExecFunction(frame, 10020, &r, &progress);
+    return MacroExecFunction(frame, clprtest::kCreateSamplerCommand, &r, &progress);
 }
 
 HWND host(const char* caption, int x, int y)
@@ -69,7 +51,7 @@ HWND host(const char* caption, int x, int y)
 
 int pagesOnScreen(const std::string& display)
 {
-    ToolScreenBase run(display, folder());
+    ToolScreenBase run(display, clprscreen::PictureFolder());
     if (const int code = run.openWith(&steps, "VTCLPR32", SIZE {300, 220}))
         return code;
     clpr::Tool().Enter(run.frame, nullptr);

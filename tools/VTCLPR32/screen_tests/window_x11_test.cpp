@@ -5,7 +5,7 @@
 // clpr-screens/clpr-window-page<n>.png under the build's bin folder (or
 // VT_SCREENSHOT_DIR) for a person to look at.  Skipped without Xvfb, xwd,
 // xwininfo, openbox or xdotool.
-#include "tool_screen.h"
+#include "clpr_screen.h"
 
 #include <vtsys/winctrl.h>
 
@@ -22,43 +22,13 @@ using namespace toolscreen;
 
 constexpr int kTabs = 0x3020, kDetectorList = 1002, kToolbar = 0xE800;
 
-std::string folder()
-{
-    const char* dir = std::getenv("VT_SCREENSHOT_DIR");
-    const std::string f = dir ? std::string(dir) : binFolder() + "/clpr-screens";
-    vttest::runCommand("mkdir -p '" + f + "'");
-    return f;
-}
-
-LONG command(ToolScreenBase& run, UINT number, std::initializer_list<LONG_PTR> values)
-{
-    MacroRequest r {};
-    r.size = MACRO_REQUEST_SIZE;
-    r.command = number;
-    for (LONG_PTR v : values)
-        r.values[r.argCount++] = v;
-    const auto exec = run.lookUp<MacroExecFunctionProc>("MacroExecFunction");
-    ProgressCallback progress = nullptr;
-    return exec ? exec(run.frame, static_cast<int>(number), &r, &progress) : -99;
-}
+using clprscreen::Command;
 
 // VtClprCreateSampler(CLPR_LINE, "L1", points, 2).
 LONG line(ToolScreenBase& run, const int32_t (&points)[4])
 {
-    MacroRequest r {};
-    r.size = MACRO_REQUEST_SIZE;
-    r.command = 10020;
-    r.argCount = 4;
-    r.values[1] = reinterpret_cast<LONG_PTR>("L1");
-    r.flags[1] = MACRO_ARG_IN_TEXT;
-    r.sizes[1] = -1;
-    r.values[2] = reinterpret_cast<LONG_PTR>(points);
-    r.flags[2] = MACRO_ARG_IN;
-    r.sizes[2] = sizeof points;
-    r.values[3] = 2;
-    const auto exec = run.lookUp<MacroExecFunctionProc>("MacroExecFunction");
-    ProgressCallback progress = nullptr;
-    return exec ? exec(run.frame, 10020, &r, &progress) : -99;
+    MacroRequest r = clprtest::LineSamplerRequest("L1", points);
+    return clprscreen::Serve(run, r);
 }
 
 CORIMG stripes()
@@ -82,7 +52,7 @@ int drawnPixels(const vttest::XwdPicture& pic, const RECT& r)
 
 int windowOnScreen(const std::string& display)
 {
-    ToolScreenBase run(display, folder());
+    ToolScreenBase run(display, clprscreen::PictureFolder());
     if (const int code = run.openWith(&stripes, "VTCLPR32", SIZE {300, 240}))
         return code;
     if (!run.entry || run.entry(run.tool, run.frame, 0, 0, 0, 1, nullptr) != 0)
@@ -103,7 +73,7 @@ int windowOnScreen(const std::string& display)
             run.fail("a control of the window is not shown");
     const HWND tabs = GetDlgItem(window, kTabs);
     for (int page = 1; page <= 4; ++page) {
-        if (command(run, 10010, {page}) != 0)
+        if (Command(run, 10010, {page}) != 0)
             run.fail("VtClprShow refused a page");
         vttest::settle(10);
         if (SendMessage(tabs, TCM_GETCURSEL, 0, 0) != page - 1)

@@ -6,7 +6,6 @@
 #include "window.h"
 
 #include "vtclpr32_macro.h"
-#include "window.h"
 
 #include <ksovr50.h>
 #include <vtbase/safefile.h>

@@ -7,6 +7,7 @@
 // pattern is captured from a line the user draws on the image: the page
 // waits for it as the task's capture target, and the line stays on the
 // image in red while the page lives.
+#include "pixelview.h"
 #include "window.h"
 
 #include "kspfx/host.h"
@@ -65,7 +66,6 @@ enum : int {
 };
 
 constexpr UINT kTextNameTaken = 12;
-constexpr UINT kTextCaliper = 13;
 constexpr UINT kTextDrawLine = 18;
 constexpr UINT kTextPeak = 22;
 constexpr UINT kTextValley = 23;
@@ -77,7 +77,6 @@ constexpr UINT kTextNoName = 61;
 
 const VtStringEntry kStrings[] = {
     {kTextNameTaken, "指定した名前は既に使用されてます。他の名前を指定して下さい。"},
-    {kTextCaliper, "キャリパー"},
     {kTextDrawLine, "画像内に線を引いて下さい。ﾊﾟﾀｰﾝ ﾃﾝﾌﾟﾚｰﾄが設定されます。"},
     {kTextPeak, "最高点"},
     {kTextValley, "低点"},
@@ -173,16 +172,6 @@ constexpr double kPi = 3.141592654;
 constexpr size_t kPatternLength = 50;
 constexpr UINT_PTR kPromptTimer = 10;
 
-HINSTANCE ownModule()
-{
-    return vtsysModuleFromAddress(&kDetectorTemplate);
-}
-
-std::string text(UINT id)
-{
-    return vtutil::LoadText(ownModule(), id);
-}
-
 std::string itemText(HWND dialog, int id)
 {
     char buffer[256] = {};
@@ -205,7 +194,7 @@ std::string firstCharacters(const std::string& text, size_t count)
 // A message of the tool over `owner`, titled "キャリパー".
 void tell(CaliperTask& task, HWND owner, UINT id, UINT flags)
 {
-    pfx::Message(task.MainWindow(), owner, text(kTextCaliper), text(id), flags);
+    pfx::Message(task.MainWindow(), owner, ToolText(kTextCaliper), ToolText(id), flags);
 }
 
 // ---- The prompt window ----
@@ -219,7 +208,7 @@ public:
         auto* self = new Prompt;
         self->m_period = period;
         HWND window = CreateDialogIndirectParam(
-            ownModule(), &kPromptTemplate, owner, &Prompt::Proc, reinterpret_cast<LPARAM>(self));
+            ToolModule(), &kPromptTemplate, owner, &Prompt::Proc, reinterpret_cast<LPARAM>(self));
         if (!window) {
             delete self;
             return nullptr;
@@ -371,53 +360,6 @@ void drawColourButton(const DRAWITEMSTRUCT& item, COLORREF colour)
     DeleteObject(fill);
 }
 
-// The image's pixels as sampling reads them, while the view lives.
-class ImagePixels {
-public:
-    explicit ImagePixels(CORIMG image)
-    {
-        WORD extent[2] = {0, 0};
-        if (image < 0 || CorImgControl(image, COR_CTL_SIZE, 0, 0, extent) != 0 || extent[0] == 0 || extent[1] == 0)
-            return;
-        LONG type = -1;
-        CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-        double range[2] = {0, 255};
-        if (CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range) != 0)
-            range[0] = 0, range[1] = 255;
-        m_area = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
-        if (!m_area)
-            return;
-        const auto* first = static_cast<const unsigned char*>(CorImgGetRowPtr(m_area, 0));
-        if (!first)
-            return;
-        std::ptrdiff_t pitch = 0;
-        if (extent[1] > 1) {
-            const auto* second = static_cast<const unsigned char*>(CorImgGetRowPtr(m_area, 1));
-            if (!second)
-                return;
-            pitch = second - first;
-        }
-        view.width = extent[0];
-        view.height = extent[1];
-        view.pixels = first;
-        view.type = static_cast<int>(type);
-        view.rowBytes = pitch;
-        view.range = {range[0], range[1]};
-    }
-    ~ImagePixels()
-    {
-        if (m_area)
-            CorImgCloseArea(m_area);
-    }
-    ImagePixels(const ImagePixels&) = delete;
-    ImagePixels& operator=(const ImagePixels&) = delete;
-
-    ImageView view;
-
-private:
-    CORAREA m_area {};
-};
-
 class DetectorDialog;
 class DetectorPage;
 
@@ -491,7 +433,7 @@ public:
     INT_PTR Run(HWND owner)
     {
         return DialogBoxIndirectParam(
-            ownModule(), &kDetectorTemplate, owner, &DetectorDialog::Proc, reinterpret_cast<LPARAM>(this));
+            ToolModule(), &kDetectorTemplate, owner, &DetectorDialog::Proc, reinterpret_cast<LPARAM>(this));
     }
 
     CaliperTask& task;
@@ -636,8 +578,8 @@ private:
     {
         static const UINT kStyleTexts[] = {kTextPeak, kTextValley, kTextRising, kTextFalling};
         const int style = detector.styleOrLevel;
-        std::string base = detector.isPattern() ? text(kTextPattern)
-            : style >= 0 && style < 4           ? text(kStyleTexts[style])
+        std::string base = detector.isPattern() ? ToolText(kTextPattern)
+            : style >= 0 && style < 4           ? ToolText(kStyleTexts[style])
                                                 : std::string(kUntitled);
         Propose(base);
         m_typeChosen = true;
@@ -772,7 +714,7 @@ DetectorPage::~DetectorPage()
 bool DetectorPage::Create(HWND parent, const RECT& area)
 {
     const VtDlgTemplate* t = m_pattern ? &kPatternTemplate : &kDerivativeTemplate;
-    m_hwnd = CreateDialogIndirectParam(ownModule(), t, parent, &DetectorPage::Proc, reinterpret_cast<LPARAM>(this));
+    m_hwnd = CreateDialogIndirectParam(ToolModule(), t, parent, &DetectorPage::Proc, reinterpret_cast<LPARAM>(this));
     if (!m_hwnd)
         return false;
     SetWindowPos(m_hwnd, nullptr, area.left, area.top, area.right - area.left, area.bottom - area.top,
@@ -930,7 +872,7 @@ void DetectorPage::styleChosen(int style)
     static const UINT kTexts[] = {kTextPeak, kTextValley, kTextRising, kTextFalling};
     CheckRadioButton(m_hwnd, kIdPeak, kIdFalling, kStyles[style]);
     m_dialog.detector.styleOrLevel = style;
-    m_dialog.Propose(text(kTexts[style]));
+    m_dialog.Propose(ToolText(kTexts[style]));
     showSensitivityControls();
     redrawPreview();
 }
@@ -1009,7 +951,7 @@ void DetectorPage::startCapture()
     removeLine();
     task.patternCapture = this;
     overlay->SetTool(RUNTIME_CLASS(CkGraphObjLine), kToolLine);
-    Prompt::Show(m_dialog.hwnd, text(kTextDrawLine), 3000);
+    Prompt::Show(m_dialog.hwnd, ToolText(kTextDrawLine), 3000);
     Enable(false);
     m_dialog.EnableClosing(false);
 }
@@ -1041,7 +983,7 @@ void DetectorPage::LineDrawn(CaliperTask& task, Sampler& sampler)
     settings.applyICal = 1;
     std::vector<double> values;
     if (BuildPath(sampler, vertices, false)) {
-        const ImagePixels pixels(state->image);
+        const PixelView pixels(state->image);
         ReadProfile(sampler, pixels.view, settings);
         const size_t count = std::min(static_cast<size_t>(std::max(sampler.count, 0)), sampler.profile.size());
         int start = (static_cast<int>(count) - static_cast<int>(kPatternLength)) / 2;

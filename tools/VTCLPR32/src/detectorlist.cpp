@@ -22,19 +22,12 @@ namespace clpr {
 namespace {
 
 constexpr UINT kTextUsedByMeasurement = 17;
-constexpr UINT kTextCaliper = 13;
 
 const VtStringEntry kStrings[] = {
-    {kTextCaliper, "キャリパー"},
     {kTextUsedByMeasurement, "このエッジディテクタは他の測定で使用されてます。削除しますか?"},
 };
 
 const vtutil::StringTable g_strings(kStrings);
-
-std::string text(UINT id)
-{
-    return vtutil::LoadText(vtsysModuleFromAddress(&kStrings), id);
-}
 
 // The macro constant of a derivative style; empty for any other value.
 std::string styleName(int style)
@@ -56,14 +49,6 @@ std::string styleName(int style)
 std::string quoted(const std::string& s)
 {
     return PfxMakeQuoteString(s.c_str());
-}
-
-// A statement recorded unless a macro runs (the tool then executes it).
-void record(CaliperTask& task, const std::string& statement, int kind = MACRO_KIND_RESULT)
-{
-    if (pfx::MacroRunning(task.MainWindow()))
-        return;
-    pfx::Record(task.MainWindow(), statement, kind);
 }
 
 // The detector of list item `index` when the task still has it.
@@ -152,41 +137,41 @@ void recordCreate(CaliperTask& task, const EdgeDetector& d)
                 line += " : ";
             line += buffer;
             if (i % 5 == 4 || i + 1 == values.size()) {
-                record(task, line, MACRO_KIND_PLAIN);
+                RecordUnlessMacro(task, line, MACRO_KIND_PLAIN);
                 line.clear();
             }
         }
         std::snprintf(buffer, sizeof buffer, ", %ld, %d, %d, vtPattern(0), %d)", static_cast<long>(d.color), d.offset,
             d.styleOrLevel, static_cast<int>(values.size()));
-        record(task, "VtClprCreatePatternMatchEdge(" + quoted(d.name) + ", " + quoted(d.label) + buffer);
+        RecordUnlessMacro(task, "VtClprCreatePatternMatchEdge(" + quoted(d.name) + ", " + quoted(d.label) + buffer);
         return;
     }
     std::snprintf(buffer, sizeof buffer, ", %ld, %d, ", static_cast<long>(d.color), d.offset);
-    record(task,
+    RecordUnlessMacro(task,
         "VtClprCreateDerivativeEdge(" + quoted(d.name) + ", " + quoted(d.label) + buffer + styleName(d.styleOrLevel)
             + ")");
     if (d.styleOrLevel == kPeak || d.styleOrLevel == kValley)
-        record(task, "VtClprSet(CLPRE_SENS, " + std::to_string(d.sensitivity) + ")");
+        RecordUnlessMacro(task, "VtClprSet(CLPRE_SENS, " + std::to_string(d.sensitivity) + ")");
 }
 
 // The statements of what an edit changed, `before` the saved copy.
 void recordEdit(CaliperTask& task, const EdgeDetector& before, const EdgeDetector& d)
 {
     if (d.name != before.name)
-        record(task, "VtClprSetStr(CLPRE_NAME, " + quoted(d.name) + ")");
+        RecordUnlessMacro(task, "VtClprSetStr(CLPRE_NAME, " + quoted(d.name) + ")");
     if (d.label != before.label)
-        record(task, "VtClprSetStr(CLPRE_LABEL, " + quoted(d.label) + ")");
+        RecordUnlessMacro(task, "VtClprSetStr(CLPRE_LABEL, " + quoted(d.label) + ")");
     if (d.color != before.color)
-        record(task, "VtClprSet(CLPRE_COLOR, " + std::to_string(static_cast<long>(d.color)) + ")");
+        RecordUnlessMacro(task, "VtClprSet(CLPRE_COLOR, " + std::to_string(static_cast<long>(d.color)) + ")");
     if (d.offset != before.offset)
-        record(task, "VtClprSet(CLPRE_OFFSET, " + std::to_string(d.offset) + ")");
+        RecordUnlessMacro(task, "VtClprSet(CLPRE_OFFSET, " + std::to_string(d.offset) + ")");
     if (d.sensitivity != before.sensitivity)
-        record(task, "VtClprSet(CLPRE_SENS, " + std::to_string(d.sensitivity) + ")");
+        RecordUnlessMacro(task, "VtClprSet(CLPRE_SENS, " + std::to_string(d.sensitivity) + ")");
     if (d.styleOrLevel != before.styleOrLevel) {
         if (d.isPattern())
-            record(task, "VtClprSet(CLPRE_THRESHOLD, " + std::to_string(d.styleOrLevel) + ")");
+            RecordUnlessMacro(task, "VtClprSet(CLPRE_THRESHOLD, " + std::to_string(d.styleOrLevel) + ")");
         else
-            record(task, "VtClprSet(CLPRE_STYLE, " + styleName(d.styleOrLevel) + ")");
+            RecordUnlessMacro(task, "VtClprSet(CLPRE_STYLE, " + styleName(d.styleOrLevel) + ")");
     }
 }
 
@@ -232,7 +217,7 @@ void selectionChanged(CaliperTask& task, HWND list)
     EdgeDetector* d = itemDetector(task, list, SendMessage(list, LB_GETCURSEL, 0, 0));
     task.selectedDetector = d;
     if (d)
-        record(task, "VtClprSelectEdge(" + quoted(d->name) + ")");
+        RecordUnlessMacro(task, "VtClprSelectEdge(" + quoted(d->name) + ")");
     enableButtons(list);
 }
 
@@ -315,7 +300,8 @@ bool DeleteSelectedDetector(CaliperTask& task, HWND given)
     if (index < 0)
         return false;
     if (task.detectorInUse(d)) {
-        if (AskUser(task, text(kTextUsedByMeasurement), text(kTextCaliper).c_str(), MB_YESNO | MB_ICONQUESTION, IDYES)
+        if (AskUser(task, ToolText(kTextUsedByMeasurement), ToolText(kTextCaliper).c_str(), MB_YESNO | MB_ICONQUESTION,
+                IDYES)
             != IDYES)
             return false;
         for (size_t i = task.measurements.size(); i-- > 0;) {
@@ -332,7 +318,7 @@ bool DeleteSelectedDetector(CaliperTask& task, HWND given)
                 sampler->detectors.erase(sampler->detectors.begin() + index);
         }
     }
-    record(task, "VtClprDeleteEdge()");
+    RecordUnlessMacro(task, "VtClprDeleteEdge()");
     if (task.selectedDetector == d)
         task.selectedDetector = nullptr;
     if (const int item = itemOf(list, d); item >= 0)

@@ -32,7 +32,6 @@ namespace {
 // ---- Texts ----
 
 enum : UINT {
-    kTextCaption = 13,
     kTipNewDetector = 32787,
     kTipEditDetector = 32788,
     kTipDeleteDetector = 32789,
@@ -47,7 +46,7 @@ enum : UINT {
 };
 
 const VtStringEntry kStrings[] = {
-    {kTextCaption, "キャリパー"},
+    {kTextCaliper, "キャリパー"},
     {kToolSelect, "ｻﾝﾌﾟﾘﾝｸﾞﾂｰﾙを選択します"},
     {kToolLine, "直線のｻﾝﾌﾟﾘﾝｸﾞﾂｰﾙを作成します"},
     {kToolCwCircle, "時計回りの円のｻﾝﾌﾟﾘﾝｸﾞﾂｰﾙを作成します"},
@@ -71,17 +70,6 @@ const VtStringEntry kStrings[] = {
     {kTextOptionsTab, "オプション"},
 };
 const vtutil::StringTable g_strings(kStrings);
-
-HINSTANCE module()
-{
-    static const HINSTANCE instance = vtsysModuleFromAddress(reinterpret_cast<const void*>(&module));
-    return instance;
-}
-
-std::string uiText(UINT id)
-{
-    return vtutil::LoadText(module(), id);
-}
 
 // ---- The template ----
 
@@ -267,12 +255,6 @@ private:
     HWND m_window = nullptr;
 };
 
-void record(CaliperTask& task, const std::string& statement)
-{
-    if (!pfx::MacroRunning(task.MainWindow()))
-        pfx::Record(task.MainWindow(), statement);
-}
-
 } // namespace
 
 // ---- The window ----
@@ -399,7 +381,7 @@ bool CaliperDialog::onInitDialog()
     HWND tabs = item(kIdTabs);
     constexpr UINT kCaptions[kPageCount] = {kTextProfileTab, kTextMeasurementTab, kTextOutputTab, kTextOptionsTab};
     for (int tab = 0; tab < kPageCount; ++tab) {
-        std::string caption = uiText(kCaptions[tab]);
+        std::string caption = ToolText(kCaptions[tab]);
         TCITEM tc {};
         tc.mask = TCIF_TEXT | TCIF_PARAM;
         tc.pszText = caption.data();
@@ -435,7 +417,7 @@ void CaliperDialog::createToolbar()
         const Glyph picture = glyphOf(id);
         for (const std::string& row : picture.rows())
             m_glyphRows.push_back(row);
-        m_tipTexts.push_back(uiText(id));
+        m_tipTexts.push_back(ToolText(id));
         buttons.push_back(pfx::BarButton {id, glyph++, nullptr});
     }
     for (const std::string& row : m_glyphRows)
@@ -465,7 +447,7 @@ void CaliperDialog::addTips()
     // A control's tip is the text of its own id.
     for (const auto& [id, text] : {std::pair {kIdDetectorNew, kTipNewDetector},
              std::pair {kIdDetectorEdit, kTipEditDetector}, std::pair {kIdDetectorDelete, kTipDeleteDetector}}) {
-        std::string tip = uiText(text);
+        std::string tip = ToolText(text);
         TOOLINFO ti {};
         ti.cbSize = TTTOOLINFOA_V1_SIZE;
         ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
@@ -476,7 +458,7 @@ void CaliperDialog::addTips()
     }
     HWND tabs = item(kIdTabs);
     for (int tab = 0; tab < kPageCount; ++tab) {
-        std::string tip = uiText(kTipProfileTab + static_cast<UINT>(tab));
+        std::string tip = ToolText(kTipProfileTab + static_cast<UINT>(tab));
         TOOLINFO ti {};
         ti.cbSize = TTTOOLINFOA_V1_SIZE;
         ti.uFlags = TTF_SUBCLASS;
@@ -553,7 +535,7 @@ bool CaliperDialog::Close()
 {
     if (CaliperPage* p = page(m_currentPage); p && !p->CanLeave())
         return false;
-    record(task, "VtClprShow(0)");
+    RecordUnlessMacro(task, "VtClprShow(0)");
     if (CaliperImageState* state = task.activeState(false))
         if (state->overlay)
             state->overlay->SetToolUnknown();
@@ -814,9 +796,26 @@ int AskUser(CaliperTask& task, const std::string& text, const char* caption, UIN
 {
     if (pfx::MacroRunning(task.MainWindow()))
         return scripted;
-    const std::string title = caption && *caption ? caption : uiText(kTextCaption);
+    const std::string title = caption && *caption ? caption : ToolText(kTextCaliper);
     HWND owner = WindowOf(task, false);
     return MessageBox(owner ? owner : task.MainWindow(), text.c_str(), title.c_str(), style);
+}
+
+void RecordUnlessMacro(CaliperTask& task, const std::string& statement, int kind)
+{
+    if (!pfx::MacroRunning(task.MainWindow()))
+        pfx::Record(task.MainWindow(), statement, kind);
+}
+
+HINSTANCE ToolModule()
+{
+    static const HINSTANCE instance = vtsysModuleFromAddress(reinterpret_cast<const void*>(&ToolModule));
+    return instance;
+}
+
+std::string ToolText(UINT id)
+{
+    return vtutil::LoadText(ToolModule(), id);
 }
 
 } // namespace clpr

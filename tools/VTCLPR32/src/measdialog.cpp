@@ -66,8 +66,8 @@ public:
 
     INT_PTR run(HWND owner)
     {
-        return DialogBoxIndirectParam(vtsysModuleFromAddress(&kTemplate), &kTemplate, owner, &MeasurementDialog::proc,
-            reinterpret_cast<LPARAM>(this));
+        return DialogBoxIndirectParam(
+            ToolModule(), &kTemplate, owner, &MeasurementDialog::proc, reinterpret_cast<LPARAM>(this));
     }
 
 private:

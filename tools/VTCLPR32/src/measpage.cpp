@@ -126,14 +126,13 @@ public:
     {
         if (Window())
             return m_window;
-        const HINSTANCE module = vtsysModuleFromAddress(&kPageTemplate);
         m_window = CreateDialogIndirectParam(
-            module, &kPageTemplate, toolWindow, &MeasPage::pageProc, reinterpret_cast<LPARAM>(this));
+            ToolModule(), &kPageTemplate, toolWindow, &MeasPage::pageProc, reinterpret_cast<LPARAM>(this));
         if (!m_window)
             return nullptr;
         ShowWindow(m_window, SW_HIDE);
         MoveWindow(m_window, area.left, area.top, area.right - area.left, area.bottom - area.top, FALSE);
-        makePanel(module);
+        makePanel(ToolModule());
         RefreshGrids();
         return m_window;
     }

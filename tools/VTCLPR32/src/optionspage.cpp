@@ -35,12 +35,10 @@ constexpr int kIdShowNumber = 1014;
 constexpr int kIdPrecision = 1005;
 constexpr int kIdPrecisionSpin = 1081;
 
-constexpr UINT kTextCaption = 13;
 constexpr UINT kTextRange = 40;
 constexpr UINT kTextInteger = 41;
 
 const VtStringEntry kStrings[] = {
-    {kTextCaption, "キャリパー"},
     {kTextRange, "%d から %d までの整数を入力してください。"},
     {kTextInteger, "整数を入力してください。"},
 };
@@ -78,16 +76,6 @@ const VtDlgItem kItems[] = {
 const VtDlgTemplate kTemplate = {
     nullptr, kTemplateId, "オプション", kPageStyle, 0, 0, 238, 137, kItems, vtutil::ItemCount(kItems), "MS PGothic", 9};
 const vtutil::DialogTemplates g_templates {&kTemplate};
-
-HINSTANCE ownModule()
-{
-    return vtsysModuleFromAddress(&kTemplate);
-}
-
-std::string text(UINT id)
-{
-    return vtutil::LoadText(ownModule(), id);
-}
 
 // The eight settings the page edits.
 struct PageValues {
@@ -156,7 +144,7 @@ public:
         if (Window())
             return m_window;
         m_window = CreateDialogIndirectParam(
-            ownModule(), &kTemplate, toolWindow, &OptionsPageImpl::dialogProc, reinterpret_cast<LPARAM>(this));
+            ToolModule(), &kTemplate, toolWindow, &OptionsPageImpl::dialogProc, reinterpret_cast<LPARAM>(this));
         if (!m_window)
             return nullptr;
         Place(area);
@@ -276,10 +264,10 @@ private:
         m_refusing = true;
         char message[256];
         if (number)
-            std::snprintf(message, sizeof message, text(kTextRange).c_str(), low, high);
+            std::snprintf(message, sizeof message, ToolText(kTextRange).c_str(), low, high);
         else
-            std::snprintf(message, sizeof message, "%s", text(kTextInteger).c_str());
-        PfxMessageBox(message, text(kTextCaption).c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
+            std::snprintf(message, sizeof message, "%s", ToolText(kTextInteger).c_str());
+        PfxMessageBox(message, ToolText(kTextCaliper).c_str(), MB_OK | MB_ICONEXCLAMATION, 0);
         if (const HWND edit = GetDlgItem(m_window, id)) {
             SetFocus(edit);
             SendMessage(edit, EM_SETSEL, 0, -1);

@@ -179,8 +179,8 @@ public:
     {
         if (Window())
             return m_window;
-        m_window = CreateDialogIndirectParam(vtsysModuleFromAddress(&kTemplate), &kTemplate, toolWindow,
-            &OutPage::dialogProc, reinterpret_cast<LPARAM>(this));
+        m_window = CreateDialogIndirectParam(
+            ToolModule(), &kTemplate, toolWindow, &OutPage::dialogProc, reinterpret_cast<LPARAM>(this));
         if (!m_window)
             return nullptr;
         ShowWindow(m_window, SW_HIDE);

@@ -4,6 +4,7 @@
 // events to the task.  The task keeps the tool's settings under "Caliper"
 // and one state per image, attached to the image under tag -885.
 #include "clpr.h"
+#include "pixelview.h"
 #include "window.h"
 
 #include "corimg.h"
@@ -133,8 +134,7 @@ void CaliperTask::close()
 
 BOOL CaliperTask::OnShowTaskDlg(BOOL show)
 {
-    if (!pfx::MacroRunning(MainWindow()))
-        pfx::Record(MainWindow(), "VtClprShow(" + std::to_string(show ? 1 : 0) + ")");
+    RecordUnlessMacro(*this, "VtClprShow(" + std::to_string(show ? 1 : 0) + ")");
     if (!show) {
         ShowWindowPage(*this, -1);
         return TRUE;
@@ -398,55 +398,6 @@ std::vector<PointI> VerticesOf(const Sampler& sampler)
 }
 
 namespace {
-
-// The image's pixels as sampling reads them, straight from the opened
-// area at its row pitch, with the image's type and intensity range; the
-// area stays open while the view lives.
-class PixelView {
-public:
-    explicit PixelView(CORIMG image)
-    {
-        WORD extent[2] = {0, 0};
-        if (image < 0 || CorImgControl(image, COR_CTL_SIZE, 0, 0, extent) != 0 || extent[0] == 0 || extent[1] == 0)
-            return;
-        LONG type = -1;
-        CorImgControl(image, COR_CTL_TYPE, 0, 0, &type);
-        double range[2] = {0, 255};
-        if (CorImgControl(image, COR_CTL_INTENSITY_RANGE, 0, 0, range) != 0)
-            range[0] = 0, range[1] = 255;
-        m_area = CorImgOpenArea(image, COR_ACCESS_READ, nullptr);
-        if (!m_area)
-            return;
-        const auto* first = static_cast<const unsigned char*>(CorImgGetRowPtr(m_area, 0));
-        if (!first)
-            return;
-        std::ptrdiff_t pitch = 0;
-        if (extent[1] > 1) {
-            const auto* second = static_cast<const unsigned char*>(CorImgGetRowPtr(m_area, 1));
-            if (!second)
-                return;
-            pitch = second - first;
-        }
-        view.width = extent[0];
-        view.height = extent[1];
-        view.pixels = first;
-        view.type = static_cast<int>(type);
-        view.rowBytes = pitch;
-        view.range = {range[0], range[1]};
-    }
-    ~PixelView()
-    {
-        if (m_area)
-            CorImgCloseArea(m_area);
-    }
-    PixelView(const PixelView&) = delete;
-    PixelView& operator=(const PixelView&) = delete;
-
-    ImageView view;
-
-private:
-    CORAREA m_area {};
-};
 
 void setLabel(CkGraphObj* object, COLORREF colour, int height)
 {

@@ -49,16 +49,6 @@ const VtDlgTemplate kTemplate = {nullptr, kTemplateId, "輝度プロファイル
     kItems, vtutil::ItemCount(kItems), "MS PGothic", 9};
 const vtutil::DialogTemplates g_templates {&kTemplate};
 
-HINSTANCE ownModule()
-{
-    return vtsysModuleFromAddress(&kTemplate);
-}
-
-std::string text(UINT id)
-{
-    return vtutil::LoadText(ownModule(), id);
-}
-
 // The derivative series in colours of their own beside the profile's.
 constexpr COLORREF kSeriesColour[3] = {RGB(0, 0, 255), RGB(255, 0, 0), RGB(0, 128, 0)};
 
@@ -115,7 +105,7 @@ public:
         if (!g_chartClass.ensure())
             return nullptr;
         m_window = CreateDialogIndirectParam(
-            ownModule(), &kTemplate, toolWindow, &ProfilePageImpl::dialogProc, reinterpret_cast<LPARAM>(this));
+            ToolModule(), &kTemplate, toolWindow, &ProfilePageImpl::dialogProc, reinterpret_cast<LPARAM>(this));
         if (!m_window)
             return nullptr;
         Place(area);
@@ -166,7 +156,7 @@ private:
                         return unit;
                 }
         }
-        return text(kTextPixels);
+        return ToolText(kTextPixels);
     }
 
     void fillChart()
@@ -175,8 +165,8 @@ private:
         const Sampler* sampler = state ? state->current() : nullptr;
         if (!sampler)
             return;
-        const std::string xTitle = text(kTextDistance) + " (" + distanceUnit() + ")";
-        FillProfileChart(m_chart, m_task, *sampler, DerivativeSeriesWanted(), xTitle, text(kTextIntensity));
+        const std::string xTitle = ToolText(kTextDistance) + " (" + distanceUnit() + ")";
+        FillProfileChart(m_chart, m_task, *sampler, DerivativeSeriesWanted(), xTitle, ToolText(kTextIntensity));
         showChart();
     }
 

@@ -170,6 +170,16 @@ void WindowRebuildAll(CaliperTask& task);
 // A question to the user over the window (caption "キャリパー" when
 // none); while a macro runs, `scripted` without asking.
 int AskUser(CaliperTask& task, const std::string& text, const char* caption, UINT style, int scripted);
+// One statement of the user's action recorded, unless a macro runs (the
+// macro's own statement stands for it).
+void RecordUnlessMacro(CaliperTask& task, const std::string& statement, int kind = MACRO_KIND_RESULT);
+// The tool's module, under which its files register their string tables
+// and dialog templates.
+HINSTANCE ToolModule();
+// Text `id` of the tool's string tables; empty when none has it.
+std::string ToolText(UINT id);
+// The text "キャリパー": the window's caption, the title of its messages.
+inline constexpr UINT kTextCaliper = 13;
 
 // ---- Drawing samplers on the image (drawing.cpp) ----
 

@@ -3,8 +3,10 @@
 // labels a new detector gets, the label edit and its spin, the name check
 // at OK, the kind and style controls, the pattern captured from a line
 // drawn on the image, and the preview's pixels.
+#include "detector_dialog.h"
 #include "detector_statements.h"
-#include "tool_in_program.h"
+#include "statements.h"
+#include "caliper_in_program.h"
 
 #include "clpr.h"
 #include "corimg.h"
@@ -21,7 +23,6 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,10 +31,6 @@ namespace {
 
 namespace harness = vtsys::harness;
 using clpr::EdgeDetector;
-
-constexpr int kKindDerivative = 1035, kKindPattern = 1036, kChoose = 1062, kName = 1021, kLabel = 1005,
-              kLabelSpin = 1037, kPreview = 1072, kOffset = 1064, kOffsetValue = 1063, kPeak = 1007, kValley = 1008,
-              kRising = 1009, kFalling = 1019, kSensitivity = 1094, kCapture = 1075, kLevelValue = 1074;
 
 const std::string kNameTaken = "指定した名前は既に使用されてます。他の名前を指定して下さい。";
 const std::string kCaliper = "キャリパー";
@@ -44,11 +41,6 @@ std::string textOf(HWND window, int id)
     char buffer[256] = {};
     GetDlgItemText(window, id, buffer, sizeof buffer);
     return buffer;
-}
-
-void click(HWND window, int id)
-{
-    SendMessage(window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(window, id)));
 }
 
 void type(HWND window, int id, const char* text)
@@ -73,15 +65,6 @@ void spin(HWND dialog, int delta)
     SendMessage(dialog, WM_NOTIFY, kLabelSpin, reinterpret_cast<LPARAM>(&n));
 }
 
-// The page shown in the dialog: its child that holds the preview.
-HWND pageOf(HWND dialog)
-{
-    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
-        if (GetDlgItem(child, kPreview))
-            return child;
-    return nullptr;
-}
-
 bool visible(HWND page, int id)
 {
     return IsWindowVisible(GetDlgItem(page, id)) != FALSE;
@@ -92,17 +75,11 @@ bool enabled(HWND window, int id)
     return IsWindowEnabled(GetDlgItem(window, id)) != FALSE;
 }
 
-class CaliperDetectors : public ToolInProgram {
+class CaliperDetectors : public clprtest::CaliperInProgram {
 protected:
-    CaliperDetectors()
-        : ToolInProgram("VTCLPR32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Caliper"));
-        clpr::Tool().dropTask();
-        clpr::Tool().Enter(frame, nullptr);
+        ASSERT_NO_FATAL_FAILURE(clprtest::CaliperInProgram::SetUp());
         // A horizontal ramp: every pixel is its x.
         image = CorImgCreateEx(200, 60, 1, IMC_GRAY, 0);
         ASSERT_GE(image, 0);
@@ -142,28 +119,12 @@ protected:
         harness::setMessageBoxResponder(nullptr);
         if (host)
             DestroyWindow(host);
-        clpr::Tool().dropTask();
-        closeTool();
+        clprtest::CaliperInProgram::TearDown();
     }
 
     // The statements recorded since the last look, without the "ret = "
     // before a function's, and forgotten.
-    static std::vector<std::string> statements()
-    {
-        std::vector<std::string> out;
-        std::istringstream in(RecordedText());
-        for (std::string line; std::getline(in, line);) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-                line.pop_back();
-            line.erase(0, line.find_first_not_of(" \t"));
-            if (line.rfind("ret = ", 0) == 0)
-                line = line.substr(6);
-            if (!line.empty())
-                out.push_back(line);
-        }
-        ResetStatementBuffer();
-        return out;
-    }
+    static std::vector<std::string> statements() { return clprtest::TakeStatements(); }
 
     // Runs `drive` inside the next dialog; it is cancelled when `drive`
     // left it open.

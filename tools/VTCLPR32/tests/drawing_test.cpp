@@ -3,7 +3,8 @@
 // samplers the overlay's notices make and the statements recorded, which a
 // macro run headless turns into the same samplers.
 #include "batch_run.h"
-#include "tool_in_program.h"
+#include "statements.h"
+#include "caliper_in_program.h"
 
 #include "clpr.h"
 #include "corimg.h"
@@ -17,7 +18,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -25,17 +25,11 @@ namespace {
 
 using namespace clpr;
 
-class CaliperDrawing : public ToolInProgram {
+class CaliperDrawing : public clprtest::CaliperInProgram {
 protected:
-    CaliperDrawing()
-        : ToolInProgram("VTCLPR32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Caliper"));
-        Tool().dropTask();
-        Tool().Enter(frame, nullptr);
+        ASSERT_NO_FATAL_FAILURE(clprtest::CaliperInProgram::SetUp());
         image = CorImgCreateEx(200, 150, 1, IMC_GRAY, 0);
         ASSERT_GE(image, 0);
         view = OpenImageWindow(nullptr, image, nullptr, 0);
@@ -54,27 +48,11 @@ protected:
     {
         task->patternCapture = nullptr;
         CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
-        Tool().dropTask();
-        closeTool();
+        clprtest::CaliperInProgram::TearDown();
     }
 
     // The statements recorded since the last look, without "ret = ".
-    static std::vector<std::string> statements()
-    {
-        std::vector<std::string> out;
-        std::istringstream in(RecordedText());
-        for (std::string line; std::getline(in, line);) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-                line.pop_back();
-            line.erase(0, line.find_first_not_of(" \t"));
-            if (line.rfind("ret = ", 0) == 0)
-                line = line.substr(6);
-            if (!line.empty())
-                out.push_back(line);
-        }
-        ResetStatementBuffer();
-        return out;
-    }
+    static std::vector<std::string> statements() { return clprtest::TakeStatements(); }
 
     POINT client(POINT at) const
     {

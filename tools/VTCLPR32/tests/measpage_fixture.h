@@ -4,6 +4,7 @@
 #pragma once
 
 #include "source_fixture.h"
+#include "statements.h"
 #include "table_oracle.h"
 
 #include "model/record.h"
@@ -115,22 +116,7 @@ protected:
     }
 
     // The statements recorded since the last look, without "ret = ".
-    static std::vector<std::string> statements()
-    {
-        std::vector<std::string> out;
-        std::istringstream in(RecordedText());
-        for (std::string line; std::getline(in, line);) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-                line.pop_back();
-            line.erase(0, line.find_first_not_of(" \t"));
-            if (line.rfind("ret = ", 0) == 0)
-                line = line.substr(6);
-            if (!line.empty())
-                out.push_back(line);
-        }
-        ResetStatementBuffer();
-        return out;
-    }
+    static std::vector<std::string> statements() { return clprtest::TakeStatements(); }
 
     std::unique_ptr<clpr::MeasurementPage> page;
     std::unique_ptr<clpr::OutputPage> output;

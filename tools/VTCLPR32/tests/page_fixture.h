@@ -3,7 +3,9 @@
 // made as a child of the main frame (the tool window being another's).
 #pragma once
 
-#include "tool_in_program.h"
+#include "sampler_request.h"
+#include "statements.h"
+#include "caliper_in_program.h"
 
 #include "clpr.h"
 #include "corimg.h"
@@ -14,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -26,36 +27,11 @@ namespace clprtest {
 constexpr int kImageWidth = 64;
 constexpr int kImageHeight = 48;
 
-// The statements recorded since the last look, without the "ret = " in
-// front, and forgotten.
-inline std::vector<std::string> TakeStatements()
-{
-    std::vector<std::string> out;
-    std::istringstream in(RecordedText());
-    for (std::string line; std::getline(in, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        line.erase(0, line.find_first_not_of(" \t"));
-        if (line.rfind("ret = ", 0) == 0)
-            line = line.substr(6);
-        if (!line.empty())
-            out.push_back(line);
-    }
-    ResetStatementBuffer();
-    return out;
-}
-
-class CaliperPage : public ToolInProgram {
+class CaliperPage : public CaliperInProgram {
 protected:
-    CaliperPage()
-        : ToolInProgram("VTCLPR32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Caliper"));
-        clpr::Tool().dropTask();
-        clpr::Tool().Enter(frame, nullptr);
+        ASSERT_NO_FATAL_FAILURE(CaliperInProgram::SetUp());
         image = CorImgCreateEx(kImageWidth, kImageHeight, 1, IMC_GRAY, 0);
         ASSERT_GE(image, 0);
         paint();
@@ -66,11 +42,7 @@ protected:
         ASSERT_NE(task, nullptr);
         ResetStatementBuffer();
     }
-    void TearDown() override
-    {
-        clpr::Tool().dropTask();
-        closeTool();
-    }
+    void TearDown() override { CaliperInProgram::TearDown(); }
 
     void paint()
     {
@@ -89,21 +61,10 @@ protected:
     // as a macro sends it; the command's answer.
     int drawLine(const char* name, int x0, int y0, int x1, int y1)
     {
-        int32_t points[4] = {x0, y0, x1, y1};
-        MacroRequest r {};
-        r.size = MACRO_REQUEST_SIZE;
-        r.command = 10020;
-        r.values[0] = 0;
-        r.values[1] = reinterpret_cast<LONG_PTR>(name);
-        r.flags[1] = MACRO_ARG_IN_TEXT;
-        r.sizes[1] = -1;
-        r.values[2] = reinterpret_cast<LONG_PTR>(points);
-        r.flags[2] = MACRO_ARG_IN;
-        r.sizes[2] = sizeof points;
-        r.values[3] = 2;
-        r.argCount = 4;
+        const int32_t points[4] = {x0, y0, x1, y1};
+        MacroRequest r = LineSamplerRequest(name, points);
         ProgressCallback progress = nullptr;
-        const int answer = MacroExecFunction(frame, 10020, &r, &progress);
+        const int answer = MacroExecFunction(frame, kCreateSamplerCommand, &r, &progress);
         ResetStatementBuffer();
         return answer;
     }

@@ -2,7 +2,7 @@
 // in-process), with samplers and detectors set directly in its records.
 #pragma once
 
-#include "tool_in_program.h"
+#include "caliper_in_program.h"
 
 #include "clpr.h"
 #include "corimg.h"
@@ -17,17 +17,11 @@
 
 namespace clprtest {
 
-class CaliperSource : public ToolInProgram {
+class CaliperSource : public CaliperInProgram {
 protected:
-    CaliperSource()
-        : ToolInProgram("VTCLPR32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Caliper"));
-        clpr::Tool().dropTask();
-        clpr::Tool().Enter(frame, nullptr);
+        ASSERT_NO_FATAL_FAILURE(CaliperInProgram::SetUp());
         image = CorImgCreateEx(64, 48, 1, IMC_GRAY, 0);
         ASSERT_GE(image, 0);
         ASSERT_NE(OpenImageWindow(nullptr, image, nullptr, 0), nullptr);
@@ -37,11 +31,7 @@ protected:
         state = task->activeState(true);
         ASSERT_NE(state, nullptr);
     }
-    void TearDown() override
-    {
-        clpr::Tool().dropTask();
-        closeTool();
-    }
+    void TearDown() override { CaliperInProgram::TearDown(); }
 
     clpr::EdgeDetector& addDetector(const std::string& name, const std::string& label)
     {

@@ -5,43 +5,17 @@
 #ifndef VTCLPR32_TABLE_ORACLE_H
 #define VTCLPR32_TABLE_ORACLE_H
 
-#include <cstdio>
-#include <fstream>
+#include "oracle_run.h"
+
 #include <sstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 namespace clprtest {
 
 inline std::vector<std::vector<std::string>> AskTableOracle(const std::vector<std::string>& questions, std::string& why)
 {
-    char name[] = "/tmp/clpr-tables-XXXXXX";
-    const int fd = mkstemp(name);
-    if (fd < 0) {
-        why = "no scratch file";
-        return {};
-    }
-    close(fd);
-    {
-        std::ofstream out(name);
-        for (const std::string& q : questions)
-            out << q << '\n';
-    }
-    const std::string command = "/usr/bin/python3 '" VTCLPR32_ORACLE_DIR "/tables.py' '" + std::string(name) + "' 2>&1";
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        size_t got = 0;
-        while ((got = fread(buffer, 1, sizeof buffer, pipe)) > 0)
-            text.append(buffer, got);
-        if (pclose(pipe) != 0)
-            why = "the oracle failed: " + text;
-    } else {
-        why = "python3 cannot be started";
-    }
-    unlink(name);
+    const std::string text = RunOracle("tables.py", questions, why);
     std::vector<std::vector<std::string>> answers;
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) {

@@ -2,7 +2,9 @@
 // controls, its layout when resized, the page shown (kept for the next
 // window, kept when the page refuses to be left), its close box, the
 // last image closing, and the task's answers to the program's events.
-#include "tool_in_program.h"
+#include "sampler_request.h"
+#include "statements.h"
+#include "caliper_in_program.h"
 
 #include "clpr.h"
 #include "corimg.h"
@@ -18,7 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -27,19 +28,7 @@ namespace {
 // The statements recorded since the last call, without "ret = ".
 std::vector<std::string> takeStatements()
 {
-    std::vector<std::string> out;
-    std::istringstream in(RecordedText());
-    for (std::string line; std::getline(in, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        line.erase(0, line.find_first_not_of(" \t"));
-        if (line.rfind("ret = ", 0) == 0)
-            line = line.substr(6);
-        if (!line.empty())
-            out.push_back(line);
-    }
-    ResetStatementBuffer();
-    return out;
+    return clprtest::TakeStatements();
 }
 
 // The caliper's statements among them.
@@ -86,17 +75,11 @@ private:
     HWND m_window = nullptr;
 };
 
-class CaliperWindow : public ToolInProgram {
+class CaliperWindow : public clprtest::CaliperInProgram {
 protected:
-    CaliperWindow()
-        : ToolInProgram("VTCLPR32")
-    {
-    }
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool("Caliper"));
-        clpr::Tool().dropTask();
-        clpr::Tool().Enter(frame, nullptr);
+        ASSERT_NO_FATAL_FAILURE(clprtest::CaliperInProgram::SetUp());
         view = openImage();
         task = clpr::Tool().task(true);
         ASSERT_NE(task, nullptr);
@@ -104,10 +87,9 @@ protected:
     }
     void TearDown() override
     {
-        clpr::Tool().dropTask();
         for (CORIMG image : images)
             CorImgControl(image, COR_CTL_SET_MODIFIED, 0, 0, nullptr);
-        closeTool();
+        clprtest::CaliperInProgram::TearDown();
     }
     HWND openImage()
     {
@@ -155,20 +137,10 @@ protected:
     LONG line(const char* name, int x0, int y0, int x1, int y1) const
     {
         const int32_t points[4] = {x0, y0, x1, y1};
-        MacroRequest r {};
-        r.size = MACRO_REQUEST_SIZE;
-        r.command = 10020;
-        r.argCount = 4;
-        r.values[0] = 0;
-        r.values[1] = reinterpret_cast<LONG_PTR>(name);
-        r.flags[1] = MACRO_ARG_IN_TEXT;
-        r.sizes[1] = -1;
-        r.values[2] = reinterpret_cast<LONG_PTR>(points);
-        r.flags[2] = MACRO_ARG_IN;
-        r.sizes[2] = sizeof points;
-        r.values[3] = 2;
+        MacroRequest r = clprtest::LineSamplerRequest(name, points);
         ProgressCallback progress = nullptr;
-        return clpr::Tool().serve(vtclpr32::kMacroExecFunctionHandlers, frame, 10020, &r, &progress);
+        return clpr::Tool().serve(
+            vtclpr32::kMacroExecFunctionHandlers, frame, clprtest::kCreateSamplerCommand, &r, &progress);
     }
     int event(HWND at, int flag, UINT code, WPARAM wParam, LPARAM lParam) const
     {
