@@ -98,11 +98,13 @@ std::vector<PointF> CirclePoints(double cx, double cy, double r, bool clockwise,
     return points;
 }
 
-// Pixel readers by image type: the pixel at integer (x, y) inside the image.
+// Pixel readers by image type: the pixel at integer (x, y) inside the
+// image, and its address (to ask for it ahead of the reading).
 struct ValuesReader {
     const double* values;
     int width;
-    double operator()(int x, int y) const { return values[static_cast<std::ptrdiff_t>(y) * width + x]; }
+    double operator()(int x, int y) const { return *address(x, y); }
+    const double* address(int x, int y) const { return values + static_cast<std::ptrdiff_t>(y) * width + x; }
 };
 
 template<typename T, int Channels> struct PixelReader {
@@ -110,46 +112,74 @@ template<typename T, int Channels> struct PixelReader {
     std::ptrdiff_t pitch;
     double operator()(int x, int y) const
     {
-        const unsigned char* row = base + static_cast<std::ptrdiff_t>(y) * pitch;
+        const unsigned char* at = address(x, y);
         if constexpr (Channels == 1) {
             T v;
-            std::memcpy(&v, row + static_cast<std::ptrdiff_t>(x) * sizeof(T), sizeof(T));
+            std::memcpy(&v, at, sizeof(T));
             return static_cast<double>(v);
         } else {
             T c[3];
-            std::memcpy(c, row + static_cast<std::ptrdiff_t>(x) * 3 * sizeof(T), sizeof(c));
+            std::memcpy(c, at, sizeof(c));
             return static_cast<double>((static_cast<unsigned>(c[0]) + c[1] + c[2]) / 3u);
         }
+    }
+    const unsigned char* address(int x, int y) const
+    {
+        return base + static_cast<std::ptrdiff_t>(y) * pitch + static_cast<std::ptrdiff_t>(x) * Channels * sizeof(T);
     }
 };
 
 struct ZeroReader {
     double operator()(int, int) const { return 0; }
+    const void* address(int, int) const { return nullptr; }
 };
 
+// Samples are read in runs of this many, each run handed to the smoothing
+// before the next is read; the pixels of the samples this far ahead are
+// asked for while the runs between are read and smoothed.  A path at a
+// slant meets a new image row, and so a new cache line, at nearly every
+// sample: without asking ahead each reading waits for memory in turn, and
+// the smoothing waits behind them.
+constexpr int kRun = 24;
+constexpr int kAhead = 48;
+
 template<typename Reader>
-void Sample(Sampler& sampler, const Transform& t, const ImageView& image, int thickness, const Reader& read)
+void Sample(const Sampler& sampler, const Transform& t, const ImageView& image, int thickness, const Reader& read,
+    ProfileSmoothing& smoothing)
 {
     const double outside = image.range[0];
     const double w = image.width, h = image.height;
     const bool calibrated = t.sx != 1 || t.sy != 1 || t.ox != 0 || t.oy != 0;
+    auto inside = [&](double x, double y) { return x >= 0 && y >= 0 && x < w && y < h; }; // NaN is outside
     auto reading = [&](double x, double y) {
-        if (!(x >= 0 && y >= 0 && x < w && y < h)) // NaN reads outside too
+        if (!inside(x, y))
             return outside;
         return read(static_cast<int>(x), static_cast<int>(y));
     };
     const int n = sampler.count;
     const std::vector<PointF>& path = sampler.path;
-    double* profile = sampler.profile.data();
+    double* profile = smoothing.in();
     if (thickness <= 1) {
-        if (!calibrated) {
-            for (int v = 0; v < n; ++v)
-                profile[v] = reading(path[v].x, path[v].y);
-        } else {
-            for (int v = 0; v < n; ++v) {
-                const PointF p = t.toPixels(path[v].x, path[v].y);
+        auto pixelAt = [&](int v) { return calibrated ? t.toPixels(path[v].x, path[v].y) : path[v]; };
+        // The prefetch stays in the loops: in a function of its own the
+        // optimiser counts that function free of effects and drops its calls.
+        auto pixelAddress = [&](int v) -> const void* {
+            const PointF p = pixelAt(v);
+            return inside(p.x, p.y) ? read.address(static_cast<int>(p.x), static_cast<int>(p.y)) : nullptr;
+        };
+        for (int v = 0; v < std::min(n, kAhead); ++v)
+            if (const void* at = pixelAddress(v))
+                __builtin_prefetch(at);
+        for (int v0 = 0; v0 < n; v0 += kRun) {
+            const int v1 = std::min(n, v0 + kRun);
+            for (int v = v0; v < v1; ++v) {
+                if (v + kAhead < n)
+                    if (const void* at = pixelAddress(v + kAhead))
+                        __builtin_prefetch(at);
+                const PointF p = pixelAt(v);
                 profile[v] = reading(p.x, p.y);
             }
+            smoothing.ready(static_cast<size_t>(v1));
         }
         return;
     }
@@ -170,6 +200,8 @@ void Sample(Sampler& sampler, const Transform& t, const ImageView& image, int th
         for (int j = -half; j <= half; ++j)
             sum += reading(static_cast<float>(p.x + j * cx), static_cast<float>(p.y + j * cy));
         profile[v] = sum / (2 * half + 1);
+        if ((v + 1) % kRun == 0)
+            smoothing.ready(static_cast<size_t>(v + 1));
     }
 }
 
@@ -263,49 +295,55 @@ bool ReadProfile(Sampler& sampler, const ImageView& image, const CaliperTaskData
     sampler.intensityRange = image.range;
     sampler.profileRange = image.range;
     sampler.count = static_cast<int>(sampler.path.size());
-    sampler.profile.assign(static_cast<size_t>(sampler.count), 0.0);
+    // Every sample is read below: the array only takes the path's length.
+    sampler.profile.resize(static_cast<size_t>(sampler.count));
     const Transform t = TransformOf(sampler);
     const int b = task.thickness;
+
+    // Smoothing with the state's kernel, rebuilt for another number of
+    // taps; it follows the reading run by run.
+    const int taps = task.smoothing;
+    std::vector<double> ownKernel;
+    const std::vector<double>* kernel = &ownKernel;
+    if (sampler.state) {
+        std::vector<double>& stateKernel = sampler.state->kernel;
+        if (static_cast<int>(stateKernel.size()) != (taps < 2 ? 0 : taps))
+            stateKernel = GaussianKernel(taps);
+        kernel = &stateKernel;
+    } else {
+        ownKernel = GaussianKernel(taps);
+    }
+    ProfileSmoothing smoothing(*kernel, sampler.profile.size(), sampler.profile.data());
     if (!image.pixels) {
-        Sample(sampler, t, image, b, ValuesReader {image.values, image.width});
+        Sample(sampler, t, image, b, ValuesReader {image.values, image.width}, smoothing);
     } else {
         const auto* base = static_cast<const unsigned char*>(image.pixels);
         const std::ptrdiff_t pitch = image.rowBytes;
         switch (image.type) {
         case 1:
         case 2:
-            Sample(sampler, t, image, b, PixelReader<uint8_t, 1> {base, pitch});
+            Sample(sampler, t, image, b, PixelReader<uint8_t, 1> {base, pitch}, smoothing);
             break;
         case 3:
-            Sample(sampler, t, image, b, PixelReader<uint8_t, 3> {base, pitch});
+            Sample(sampler, t, image, b, PixelReader<uint8_t, 3> {base, pitch}, smoothing);
             break;
         case 4:
         case 6:
-            Sample(sampler, t, image, b, PixelReader<uint16_t, 1> {base, pitch});
+            Sample(sampler, t, image, b, PixelReader<uint16_t, 1> {base, pitch}, smoothing);
             break;
         case 5:
-            Sample(sampler, t, image, b, PixelReader<float, 1> {base, pitch});
+            Sample(sampler, t, image, b, PixelReader<float, 1> {base, pitch}, smoothing);
             break;
         case 8:
         case 9:
-            Sample(sampler, t, image, b, PixelReader<uint16_t, 3> {base, pitch});
+            Sample(sampler, t, image, b, PixelReader<uint16_t, 3> {base, pitch}, smoothing);
             break;
         default:
-            Sample(sampler, t, image, b, ZeroReader {});
+            Sample(sampler, t, image, b, ZeroReader {}, smoothing);
             break;
         }
     }
-
-    // Smoothing with the state's kernel, rebuilt for another number of taps.
-    const int taps = task.smoothing;
-    if (sampler.state) {
-        std::vector<double>& kernel = sampler.state->kernel;
-        if (static_cast<int>(kernel.size()) != (taps < 2 ? 0 : taps))
-            kernel = GaussianKernel(taps);
-        sampler.profile = Smooth(sampler.profile, kernel);
-    } else {
-        sampler.profile = Smooth(sampler.profile, GaussianKernel(taps));
-    }
+    smoothing.finish();
     Derivatives(sampler);
 
     if (task.applyICal && image.intensityCal) {
