@@ -93,24 +93,36 @@ void Convolve(const double* __restrict ext, std::ptrdiff_t from, std::ptrdiff_t 
     }
 }
 
-// Rule D of `v` (n values) into `out` (n values, not `v`): (v[i+1] -
-// v[i-1]) / 3, the ends copied; all zero below three values, where no
-// sample has two neighbours and no slope is known.  Two quotients to a
-// division instruction: the divisions are what this costs.
-void DerivativeInto(const double* __restrict v, size_t n, double* __restrict out)
+// Rule D of `v` (n values) into `out` (not `v`) for 1 <= from <= i < to
+// <= n - 1: (v[i+1] - v[i-1]) / 3.  Two quotients to a division
+// instruction: the divisions are what this costs.
+void DerivativeRange(const double* __restrict v, size_t from, size_t to, double* __restrict out)
+{
+    const Pair three = {3.0, 3.0};
+    size_t i = from;
+    for (; i + 2 <= to; i += 2)
+        StorePair(out + i, (LoadPair(v + i + 1) - LoadPair(v + i - 1)) / three);
+    for (; i < to; ++i)
+        out[i] = (v[i + 1] - v[i - 1]) / 3.0;
+}
+
+// The ends of rule D: copies of their neighbours; all zero below three
+// values, where no sample has two neighbours and no slope is known.
+void DerivativeEnds(size_t n, double* out)
 {
     if (n < 3) {
         std::fill(out, out + n, 0.0);
         return;
     }
-    const Pair three = {3.0, 3.0};
-    size_t i = 1;
-    for (; i + 3 <= n; i += 2)
-        StorePair(out + i, (LoadPair(v + i + 1) - LoadPair(v + i - 1)) / three);
-    for (; i + 1 < n; ++i)
-        out[i] = (v[i + 1] - v[i - 1]) / 3.0;
     out[0] = out[1];
     out[n - 1] = out[n - 2];
+}
+
+void DerivativeInto(const double* __restrict v, size_t n, double* __restrict out)
+{
+    if (n >= 3)
+        DerivativeRange(v, 1, n - 1, out);
+    DerivativeEnds(n, out);
 }
 
 // derivative1 = D(values), derivative2 = D(derivative1), in the sampler's
@@ -139,6 +151,21 @@ double At(const std::vector<double>& a, double x)
 int Sign(double v)
 {
     return (v > 0) - (v < 0);
+}
+
+// Whether the eight values from `at` all have the sign `sign` (as Sign
+// gives it: a NaN counts 0).
+bool AllOfSign(const double* at, int sign)
+{
+    const Pair zero = {0, 0};
+    using Lanes = decltype(zero < zero); // -1 where true, else 0
+    const Lanes want = {sign, sign};
+    auto signs = [&](const double* x) {
+        const Pair values = LoadPair(x);
+        return (values < zero) - (values > zero);
+    };
+    const Lanes off = (signs(at) != want) | (signs(at + 2) != want) | (signs(at + 4) != want) | (signs(at + 6) != want);
+    return (off[0] | off[1]) == 0;
 }
 
 // Rising and falling edges need a slope of one intensity unit per sample
@@ -255,6 +282,12 @@ ProfileSmoothing::ProfileSmoothing(const std::vector<double>& kernel, size_t len
     m_in = m_ext + m_half;
 }
 
+void ProfileSmoothing::alsoDerive(double* first, double* second)
+{
+    m_first = first;
+    m_second = second;
+}
+
 void ProfileSmoothing::mirrorStart()
 {
     for (std::ptrdiff_t i = 0; i < m_half; ++i)
@@ -264,35 +297,67 @@ void ProfileSmoothing::mirrorStart()
 
 void ProfileSmoothing::ready(size_t count)
 {
-    if (m_taps == 0)
-        return;
     const auto r = static_cast<std::ptrdiff_t>(count);
-    if (!m_started) {
-        // The start's mirror is the values 1 to half (a shorter profile
-        // folds more than once and waits for all its values).
-        if (m_half >= m_length || r <= m_half)
-            return;
-        mirrorStart();
+    if (m_taps == 0) {
+        m_done = r;
+    } else {
+        if (!m_started) {
+            // The start's mirror is the values 1 to half (a shorter profile
+            // folds more than once and waits for all its values).
+            if (m_half >= m_length || r <= m_half)
+                return;
+            mirrorStart();
+        }
+        // Output i reads the values up to i + taps - 1 - half.
+        const std::ptrdiff_t known = r - (m_taps - 1 - m_half);
+        const std::ptrdiff_t to = m_done + (known - m_done) / kConvolveBlock * kConvolveBlock;
+        if (to > m_done) {
+            Convolve(m_ext, m_done, to, m_kernel, m_taps, m_out);
+            m_done = to;
+        }
     }
-    // Output i reads the values up to i + taps - 1 - half.
-    const std::ptrdiff_t known = r - (m_taps - 1 - m_half);
-    const std::ptrdiff_t to = m_done + (known - m_done) / kConvolveBlock * kConvolveBlock;
-    if (to > m_done) {
-        Convolve(m_ext, m_done, to, m_kernel, m_taps, m_out);
-        m_done = to;
+    derive();
+}
+
+void ProfileSmoothing::derive()
+{
+    if (!m_first)
+        return;
+    // The first derivative at i needs the results i - 1 and i + 1, the
+    // second the first's alike.
+    const std::ptrdiff_t first = std::min(m_done - 1, m_length - 1);
+    if (first > m_firstDone) {
+        DerivativeRange(m_out, static_cast<size_t>(m_firstDone), static_cast<size_t>(first), m_first);
+        m_firstDone = first;
+        m_first[0] = m_first[1]; // its start, which the second reads
+    }
+    const std::ptrdiff_t second = std::min(m_firstDone - 1, m_length - 1);
+    if (second > m_secondDone) {
+        DerivativeRange(m_first, static_cast<size_t>(m_secondDone), static_cast<size_t>(second), m_second);
+        m_secondDone = second;
     }
 }
 
 void ProfileSmoothing::finish()
 {
-    if (m_taps == 0)
-        return;
-    if (!m_started)
-        mirrorStart();
-    for (std::ptrdiff_t i = m_half + m_length; i < m_length + m_taps - 1; ++i)
-        m_ext[i] = m_in[Mirrored(i - m_half, m_length)];
-    Convolve(m_ext, m_done, m_length, m_kernel, m_taps, m_out);
+    if (m_taps != 0) {
+        if (!m_started)
+            mirrorStart();
+        for (std::ptrdiff_t i = m_half + m_length; i < m_length + m_taps - 1; ++i)
+            m_ext[i] = m_in[Mirrored(i - m_half, m_length)];
+        Convolve(m_ext, m_done, m_length, m_kernel, m_taps, m_out);
+    }
     m_done = m_length;
+    if (!m_first)
+        return;
+    // With every result known the inner samples' slopes are complete; the
+    // first derivative's ends are copied before the second reads them.
+    derive();
+    const auto n = static_cast<size_t>(m_length);
+    DerivativeEnds(n, m_first);
+    if (n >= 3)
+        DerivativeRange(m_first, static_cast<size_t>(m_secondDone), n - 1, m_second);
+    DerivativeEnds(n, m_second);
 }
 
 std::vector<double> Derivative(const std::vector<double>& v)
@@ -307,19 +372,30 @@ std::vector<double> ZeroCrossings(const std::vector<double>& v)
     std::vector<double> out;
     if (v.empty())
         return out;
-    int prev = Sign(v[0]);
+    const size_t n = v.size();
+    const double* p = v.data();
+    int prev = Sign(p[0]);
     size_t zeroStart = 0;
-    for (size_t i = 1; i < v.size(); ++i) {
-        const int s = Sign(v[i]);
-        if (s == prev)
+    for (size_t i = 1; i < n;) {
+        // A smoothed profile keeps its sign over long runs: eight values
+        // of the previous sign are passed at once.
+        if (i + 8 <= n && AllOfSign(p + i, prev)) {
+            i += 8;
             continue;
-        if (s == 0)
-            zeroStart = i;
-        else if (prev == 0)
-            out.push_back(static_cast<double>((zeroStart + i) / 2));
-        else
-            out.push_back(static_cast<double>(i - 1) + std::fabs(v[i - 1]) / (std::fabs(v[i - 1]) + std::fabs(v[i])));
-        prev = s;
+        }
+        for (const size_t end = std::min(n, i + 8); i < end; ++i) {
+            const int s = Sign(p[i]);
+            if (s == prev)
+                continue;
+            if (s == 0)
+                zeroStart = i;
+            else if (prev == 0)
+                out.push_back(static_cast<double>((zeroStart + i) / 2));
+            else
+                out.push_back(
+                    static_cast<double>(i - 1) + std::fabs(p[i - 1]) / (std::fabs(p[i - 1]) + std::fabs(p[i])));
+            prev = s;
+        }
     }
     return out;
 }

@@ -49,38 +49,58 @@ double ChainLength(const std::vector<PointF>& points)
     return length;
 }
 
-// `n` points `s` apart along the chain; points that rounding leaves
-// unemitted at the end are the chain's last point.
-std::vector<PointF> Resample(const std::vector<PointF>& points, int n, double s)
+// Two doubles, two floats to a vector (SSE2 on the x86-64 baseline): lane
+// by lane the arithmetic and the rounding of the plain expressions.
+typedef double DoublePair __attribute__((vector_size(16)));
+typedef float FloatPair __attribute__((vector_size(8)));
+
+// `n` points `s` apart along the chain into `out` (not `points`; its
+// storage is reused); points that rounding leaves unemitted at the end are
+// the chain's last point.
+void Resample(const std::vector<PointF>& points, int n, double s, std::vector<PointF>& out)
 {
-    std::vector<PointF> out;
-    if (points.empty() || n <= 0)
-        return out;
-    out.reserve(static_cast<size_t>(n));
-    out.push_back(points[0]);
+    if (points.empty() || n <= 0) {
+        out.clear();
+        return;
+    }
+    out.resize(static_cast<size_t>(n)); // every point is written below
+    PointF* o = out.data();
+    o[0] = points[0];
+    int emitted = 1;
     double carry = 0;
-    for (size_t k = 0; k + 1 < points.size() && static_cast<int>(out.size()) < n && s > 0; ++k) {
+    for (size_t k = 0; k + 1 < points.size() && emitted < n && s > 0; ++k) {
         const double dx = static_cast<double>(points[k + 1].x) - points[k].x;
         const double dy = static_cast<double>(points[k + 1].y) - points[k].y;
         const double g = std::sqrt(dx * dx + dy * dy);
         if (g == 0)
             continue;
-        const int room = n - static_cast<int>(out.size());
+        const int room = n - emitted;
         const int q = static_cast<int>(std::min<double>((g + carry) / s, room));
         if (q <= 0) {
             carry += g;
             continue;
         }
         const double ux = dx / g, uy = dy / g;
-        for (int i = 0; i < q; ++i) {
-            const double at = s - carry + i * s;
-            out.push_back({static_cast<float>(points[k].x + ux * at), static_cast<float>(points[k].y + uy * at)});
+        const double x0 = points[k].x, y0 = points[k].y;
+        // Point i lies s - carry + i * s from the segment's start.
+        const double first = s - carry;
+        PointF* segment = o + emitted;
+        int i = 0;
+        for (; i + 2 <= q; i += 2) {
+            const DoublePair at = first + DoublePair {static_cast<double>(i), static_cast<double>(i + 1)} * s;
+            const FloatPair x = __builtin_convertvector(x0 + ux * at, FloatPair);
+            const FloatPair y = __builtin_convertvector(y0 + uy * at, FloatPair);
+            segment[i] = {x[0], y[0]};
+            segment[i + 1] = {x[1], y[1]};
         }
+        for (; i < q; ++i) {
+            const double at = first + i * s;
+            segment[i] = {static_cast<float>(x0 + ux * at), static_cast<float>(y0 + uy * at)};
+        }
+        emitted += q;
         carry = carry + g - s * q;
     }
-    while (static_cast<int>(out.size()) < n)
-        out.push_back(points.back());
-    return out;
+    std::fill(o + emitted, o + n, points.back());
 }
 
 std::vector<PointF> CirclePoints(double cx, double cy, double r, bool clockwise, double startAngle)
@@ -244,44 +264,53 @@ std::vector<PointF> PathPoints(int shape, const std::vector<PointF>& vertices, d
     }
     if (shape == kToolLine || shape == kToolPolyline) {
         const int count = static_cast<int>(ChainLength(vertices)) + 1;
-        return Resample(vertices, count, 1.0);
+        std::vector<PointF> path;
+        Resample(vertices, count, 1.0, path);
+        return path;
     }
     return {};
 }
 
 bool BuildPath(Sampler& sampler, const std::vector<PointF>& vertices, bool calibrated)
 {
-    sampler.path.clear();
+    // The path is rewritten in place: its storage serves every evaluation.
     sampler.count = 0;
     sampler.step = 1.0;
     const bool circle = sampler.isCircle();
-    if (!circle && sampler.shape != kToolLine && sampler.shape != kToolPolyline)
+    if (!circle && sampler.shape != kToolLine && sampler.shape != kToolPolyline) {
+        sampler.path.clear();
         return false;
+    }
     const Transform t = TransformOf(sampler);
     if (circle) {
         std::vector<PointF> points = PathPoints(sampler.shape, vertices, sampler.startAngle);
-        if (points.empty())
+        if (points.empty()) {
+            sampler.path.clear();
             return true;
+        }
         const int count = static_cast<int>(points.size());
         if (calibrated) {
             for (PointF& p : points)
                 p = t.toUnits(p);
             sampler.step = count > 1 ? ChainLength(points) / (count - 1) : 1.0 / t.sx;
-            points = Resample(points, count, sampler.step);
+            Resample(points, count, sampler.step, sampler.path);
+        } else {
+            sampler.path = std::move(points);
         }
-        sampler.path = std::move(points);
     } else {
-        if (vertices.empty())
+        if (vertices.empty()) {
+            sampler.path.clear();
             return true;
+        }
         const int count = static_cast<int>(ChainLength(vertices)) + 1;
         if (calibrated) {
             std::vector<PointF> units(vertices.size());
             for (size_t k = 0; k < vertices.size(); ++k)
                 units[k] = t.toUnits(vertices[k]);
             sampler.step = count > 1 ? ChainLength(units) / (count - 1) : 1.0 / t.sx;
-            sampler.path = Resample(units, count, sampler.step);
+            Resample(units, count, sampler.step, sampler.path);
         } else {
-            sampler.path = Resample(vertices, count, 1.0);
+            Resample(vertices, count, 1.0, sampler.path);
         }
     }
     sampler.count = static_cast<int>(sampler.path.size());
@@ -313,7 +342,11 @@ bool ReadProfile(Sampler& sampler, const ImageView& image, const CaliperTaskData
     } else {
         ownKernel = GaussianKernel(taps);
     }
-    ProfileSmoothing smoothing(*kernel, sampler.profile.size(), sampler.profile.data());
+    const size_t n = sampler.profile.size();
+    ProfileSmoothing smoothing(*kernel, n, sampler.profile.data());
+    sampler.derivative1.resize(n);
+    sampler.derivative2.resize(n);
+    smoothing.alsoDerive(sampler.derivative1.data(), sampler.derivative2.data());
     if (!image.pixels) {
         Sample(sampler, t, image, b, ValuesReader {image.values, image.width}, smoothing);
     } else {
@@ -344,7 +377,8 @@ bool ReadProfile(Sampler& sampler, const ImageView& image, const CaliperTaskData
         }
     }
     smoothing.finish();
-    Derivatives(sampler);
+    sampler.derivativesHoldScores = false;
+    sampler.work.assign(n, 0.0);
 
     if (task.applyICal && image.intensityCal) {
         for (int i = 0; i < 2; ++i)
