@@ -82,20 +82,15 @@ void Resample(const std::vector<PointF>& points, int n, double s, std::vector<Po
         }
         const double ux = dx / g, uy = dy / g;
         const double x0 = points[k].x, y0 = points[k].y;
-        // Point i lies s - carry + i * s from the segment's start.
+        // Point i lies s - carry + i * s from the segment's start; x and y
+        // are worked out side by side.
         const double first = s - carry;
+        const DoublePair start = {x0, y0}, unit = {ux, uy};
         PointF* segment = o + emitted;
-        int i = 0;
-        for (; i + 2 <= q; i += 2) {
-            const DoublePair at = first + DoublePair {static_cast<double>(i), static_cast<double>(i + 1)} * s;
-            const FloatPair x = __builtin_convertvector(x0 + ux * at, FloatPair);
-            const FloatPair y = __builtin_convertvector(y0 + uy * at, FloatPair);
-            segment[i] = {x[0], y[0]};
-            segment[i + 1] = {x[1], y[1]};
-        }
-        for (; i < q; ++i) {
+        for (int i = 0; i < q; ++i) {
             const double at = first + i * s;
-            segment[i] = {static_cast<float>(x0 + ux * at), static_cast<float>(y0 + uy * at)};
+            const FloatPair p = __builtin_convertvector(start + unit * at, FloatPair);
+            segment[i] = {p[0], p[1]};
         }
         emitted += q;
         carry = carry + g - s * q;
@@ -119,39 +114,43 @@ std::vector<PointF> CirclePoints(double cx, double cy, double r, bool clockwise,
 }
 
 // Pixel readers by image type: the pixel at integer (x, y) inside the
-// image, and its address (to ask for it ahead of the reading).
+// image, or at an address that address(x, y) gave (found once, when the
+// pixel is asked for ahead of its reading).
 struct ValuesReader {
     const double* values;
     int width;
-    double operator()(int x, int y) const { return *address(x, y); }
-    const double* address(int x, int y) const { return values + static_cast<std::ptrdiff_t>(y) * width + x; }
+    double operator()(int x, int y) const { return at(address(x, y)); }
+    const void* address(int x, int y) const { return values + static_cast<std::ptrdiff_t>(y) * width + x; }
+    double at(const void* pixel) const { return *static_cast<const double*>(pixel); }
 };
 
 template<typename T, int Channels> struct PixelReader {
     const unsigned char* base;
     std::ptrdiff_t pitch;
-    double operator()(int x, int y) const
-    {
-        const unsigned char* at = address(x, y);
-        if constexpr (Channels == 1) {
-            T v;
-            std::memcpy(&v, at, sizeof(T));
-            return static_cast<double>(v);
-        } else {
-            T c[3];
-            std::memcpy(c, at, sizeof(c));
-            return static_cast<double>((static_cast<unsigned>(c[0]) + c[1] + c[2]) / 3u);
-        }
-    }
-    const unsigned char* address(int x, int y) const
+    double operator()(int x, int y) const { return at(address(x, y)); }
+    const void* address(int x, int y) const
     {
         return base + static_cast<std::ptrdiff_t>(y) * pitch + static_cast<std::ptrdiff_t>(x) * Channels * sizeof(T);
     }
+    double at(const void* pixel) const
+    {
+        if constexpr (Channels == 1) {
+            T v;
+            std::memcpy(&v, pixel, sizeof(T));
+            return static_cast<double>(v);
+        } else {
+            T c[3];
+            std::memcpy(c, pixel, sizeof(c));
+            return static_cast<double>((static_cast<unsigned>(c[0]) + c[1] + c[2]) / 3u);
+        }
+    }
 };
 
+// Types without a reading: every pixel inside the image reads 0.
 struct ZeroReader {
     double operator()(int, int) const { return 0; }
-    const void* address(int, int) const { return nullptr; }
+    const void* address(int, int) const { return this; }
+    double at(const void*) const { return 0; }
 };
 
 // Samples are read in runs of this many, each run handed to the smoothing
@@ -162,6 +161,7 @@ struct ZeroReader {
 // the smoothing waits behind them.
 constexpr int kRun = 24;
 constexpr int kAhead = 48;
+constexpr int kPending = 64; // addresses kept: more than kAhead
 
 template<typename Reader>
 void Sample(const Sampler& sampler, const Transform& t, const ImageView& image, int thickness, const Reader& read,
@@ -181,23 +181,26 @@ void Sample(const Sampler& sampler, const Transform& t, const ImageView& image, 
     double* profile = smoothing.in();
     if (thickness <= 1) {
         auto pixelAt = [&](int v) { return calibrated ? t.toPixels(path[v].x, path[v].y) : path[v]; };
-        // The prefetch stays in the loops: in a function of its own the
-        // optimiser counts that function free of effects and drops its calls.
+        // Each pixel's address is found once, when it is asked for, and
+        // kept until its reading (null: outside the image).  The prefetch
+        // stays in the loops: in a function of its own the optimiser counts
+        // that function free of effects and drops its calls.
+        const void* pending[kPending];
         auto pixelAddress = [&](int v) -> const void* {
             const PointF p = pixelAt(v);
             return inside(p.x, p.y) ? read.address(static_cast<int>(p.x), static_cast<int>(p.y)) : nullptr;
         };
         for (int v = 0; v < std::min(n, kAhead); ++v)
-            if (const void* at = pixelAddress(v))
-                __builtin_prefetch(at);
+            if ((pending[v % kPending] = pixelAddress(v)))
+                __builtin_prefetch(pending[v % kPending]);
         for (int v0 = 0; v0 < n; v0 += kRun) {
             const int v1 = std::min(n, v0 + kRun);
             for (int v = v0; v < v1; ++v) {
                 if (v + kAhead < n)
-                    if (const void* at = pixelAddress(v + kAhead))
-                        __builtin_prefetch(at);
-                const PointF p = pixelAt(v);
-                profile[v] = reading(p.x, p.y);
+                    if ((pending[(v + kAhead) % kPending] = pixelAddress(v + kAhead)))
+                        __builtin_prefetch(pending[(v + kAhead) % kPending]);
+                const void* pixel = pending[v % kPending];
+                profile[v] = pixel ? read.at(pixel) : outside;
             }
             smoothing.ready(static_cast<size_t>(v1));
         }
