@@ -296,6 +296,41 @@ std::vector<double> Derivative(const std::vector<double>& values);
 std::vector<double> ZeroCrossings(const std::vector<double>& values);
 // edges.cpp: the profile smoothed with `kernel`.
 std::vector<double> Smooth(const std::vector<double>& profile, const std::vector<double>& kernel);
+// edges.cpp: the same smoothing in place (nothing allocated once the
+// buffers have grown to the profile's length).
+void SmoothInPlace(std::vector<double>& values, const std::vector<double>& kernel);
+// edges.cpp: the same smoothing of a profile whose values arrive in order,
+// so that the first values are smoothed while later ones are still being
+// read from the image.  Value v goes to in()[v]; after ready(r) the results
+// that need only the first r values are in `out`, after finish() all of
+// them.  Without a kernel in() is `out` itself.  With alsoDerive the two
+// derivatives of the results (as Derivative gives them) follow alike into
+// `first` and `second` (`length` values each).  One smoothing at a time on
+// a thread (they share a buffer).
+class ProfileSmoothing {
+public:
+    ProfileSmoothing(const std::vector<double>& kernel, size_t length, double* out);
+    ProfileSmoothing(const ProfileSmoothing&) = delete;
+    ProfileSmoothing& operator=(const ProfileSmoothing&) = delete;
+    void alsoDerive(double* first, double* second);
+    double* in() const { return m_in; }
+    void ready(size_t count);
+    void finish();
+
+private:
+    void mirrorStart();
+    void derive();
+    const double* m_kernel;
+    std::ptrdiff_t m_taps, m_half, m_length;
+    double* m_out;
+    double* m_in = nullptr;
+    double* m_ext = nullptr;   // the values widened by their mirrored ends
+    std::ptrdiff_t m_done = 0; // results final
+    bool m_started = false;    // the start's mirror is there
+    double* m_first = nullptr; // the derivatives, when asked for
+    double* m_second = nullptr;
+    std::ptrdiff_t m_firstDone = 1, m_secondDone = 1; // their inner values final below these
+};
 // edges.cpp: derivative1 and derivative2 of the sampler's profile (work
 // renewed, derivativesHoldScores cleared).
 void Derivatives(Sampler& sampler);

@@ -23,6 +23,119 @@ std::ptrdiff_t Mirrored(std::ptrdiff_t i, std::ptrdiff_t len)
     return i < len ? i : period - i;
 }
 
+// Two doubles to a vector: SSE2 on the x86-64 baseline, lane by lane the
+// same arithmetic as the plain loops, so every value rounds alike.
+typedef double Pair __attribute__((vector_size(16)));
+
+inline Pair LoadPair(const double* at)
+{
+    Pair v;
+    std::memcpy(&v, at, sizeof v);
+    return v;
+}
+
+inline void StorePair(double* at, Pair v)
+{
+    std::memcpy(at, &v, sizeof v);
+}
+
+// out[i] = sum over j of ext[i + j] * kernel[j], for from <= i < to, each
+// sum taken from the first tap to the last.  Twelve sums at a time are kept
+// in registers over all the taps (six vectors: enough independent additions
+// to hide their latency), the rest four and then one at a time.  Every value
+// still adds its taps in the plain loop's order, so the sums are the same
+// to the last bit however the range is cut.
+constexpr std::ptrdiff_t kConvolveBlock = 12;
+
+void Convolve(const double* __restrict ext, std::ptrdiff_t from, std::ptrdiff_t to, const double* __restrict kernel,
+    std::ptrdiff_t t, double* __restrict out)
+{
+    std::ptrdiff_t i = from;
+    for (; i + kConvolveBlock <= to; i += kConvolveBlock) {
+        Pair s0 = {0, 0}, s1 = {0, 0}, s2 = {0, 0}, s3 = {0, 0}, s4 = {0, 0}, s5 = {0, 0};
+        const double* row = ext + i;
+        for (std::ptrdiff_t j = 0; j < t; ++j, ++row) {
+            // Opaque to the optimiser: it would otherwise keep the loads
+            // that neighbouring taps share in registers from tap to tap,
+            // run out of registers and spill the sums.
+            asm("" : "+r"(row));
+            const Pair kj = {kernel[j], kernel[j]};
+            s0 += LoadPair(row) * kj;
+            s1 += LoadPair(row + 2) * kj;
+            s2 += LoadPair(row + 4) * kj;
+            s3 += LoadPair(row + 6) * kj;
+            s4 += LoadPair(row + 8) * kj;
+            s5 += LoadPair(row + 10) * kj;
+        }
+        StorePair(out + i, s0);
+        StorePair(out + i + 2, s1);
+        StorePair(out + i + 4, s2);
+        StorePair(out + i + 6, s3);
+        StorePair(out + i + 8, s4);
+        StorePair(out + i + 10, s5);
+    }
+    for (; i + 4 <= to; i += 4) {
+        Pair s0 = {0, 0}, s1 = {0, 0};
+        const double* row = ext + i;
+        for (std::ptrdiff_t j = 0; j < t; ++j, ++row) {
+            const Pair kj = {kernel[j], kernel[j]};
+            s0 += LoadPair(row) * kj;
+            s1 += LoadPair(row + 2) * kj;
+        }
+        StorePair(out + i, s0);
+        StorePair(out + i + 2, s1);
+    }
+    for (; i < to; ++i) {
+        double sum = 0;
+        for (std::ptrdiff_t j = 0; j < t; ++j)
+            sum += ext[i + j] * kernel[j];
+        out[i] = sum;
+    }
+}
+
+// Rule D of `v` (n values) into `out` (not `v`) for 1 <= from <= i < to
+// <= n - 1: (v[i+1] - v[i-1]) / 3.  Two quotients to a division
+// instruction: the divisions are what this costs.
+void DerivativeRange(const double* __restrict v, size_t from, size_t to, double* __restrict out)
+{
+    const Pair three = {3.0, 3.0};
+    size_t i = from;
+    for (; i + 2 <= to; i += 2)
+        StorePair(out + i, (LoadPair(v + i + 1) - LoadPair(v + i - 1)) / three);
+    for (; i < to; ++i)
+        out[i] = (v[i + 1] - v[i - 1]) / 3.0;
+}
+
+// The ends of rule D: copies of their neighbours; all zero below three
+// values, where no sample has two neighbours and no slope is known.
+void DerivativeEnds(size_t n, double* out)
+{
+    if (n < 3) {
+        std::fill(out, out + n, 0.0);
+        return;
+    }
+    out[0] = out[1];
+    out[n - 1] = out[n - 2];
+}
+
+void DerivativeInto(const double* __restrict v, size_t n, double* __restrict out)
+{
+    if (n >= 3)
+        DerivativeRange(v, 1, n - 1, out);
+    DerivativeEnds(n, out);
+}
+
+// derivative1 = D(values), derivative2 = D(derivative1), in the sampler's
+// own arrays (grown only when a longer profile needs it).
+void DerivativesOf(Sampler& sampler, const std::vector<double>& values)
+{
+    const size_t n = values.size();
+    sampler.derivative1.resize(n);
+    sampler.derivative2.resize(n);
+    DerivativeInto(values.data(), n, sampler.derivative1.data());
+    DerivativeInto(sampler.derivative1.data(), n, sampler.derivative2.data());
+}
+
 // Linear interpolation of `a` at 0 <= x <= size - 1.
 double At(const std::vector<double>& a, double x)
 {
@@ -38,6 +151,21 @@ double At(const std::vector<double>& a, double x)
 int Sign(double v)
 {
     return (v > 0) - (v < 0);
+}
+
+// Whether the eight values from `at` all have the sign `sign` (as Sign
+// gives it: a NaN counts 0).
+bool AllOfSign(const double* at, int sign)
+{
+    const Pair zero = {0, 0};
+    using Lanes = decltype(zero < zero); // -1 where true, else 0
+    const Lanes want = {sign, sign};
+    auto signs = [&](const double* x) {
+        const Pair values = LoadPair(x);
+        return (values < zero) - (values > zero);
+    };
+    const Lanes off = (signs(at) != want) | (signs(at + 2) != want) | (signs(at + 4) != want) | (signs(at + 6) != want);
+    return (off[0] | off[1]) == 0;
 }
 
 // Rising and falling edges need a slope of one intensity unit per sample
@@ -104,8 +232,7 @@ void PatternEdges(Sampler& sampler, const EdgeDetector& detector, EdgeList& edge
     std::fill(score.begin(), score.begin() + first, score[static_cast<size_t>(first)]);
     std::fill(score.begin() + last + 1, score.end(), score[static_cast<size_t>(last)]);
 
-    sampler.derivative1 = Derivative(score);
-    sampler.derivative2 = Derivative(sampler.derivative1);
+    DerivativesOf(sampler, score);
     sampler.derivativesHoldScores = true;
     sampler.work.assign(static_cast<size_t>(count), 0.0);
 
@@ -122,67 +249,121 @@ void PatternEdges(Sampler& sampler, const EdgeDetector& detector, EdgeList& edge
 
 std::vector<double> Smooth(const std::vector<double>& profile, const std::vector<double>& kernel)
 {
-    const auto t = static_cast<std::ptrdiff_t>(kernel.size());
-    const auto len = static_cast<std::ptrdiff_t>(profile.size());
-    if (t <= 1 || len == 0)
-        return profile;
-    const std::ptrdiff_t h = t / 2;
-    std::vector<double> ext(static_cast<size_t>(len + t - 1));
-    std::copy(profile.begin(), profile.end(), ext.begin() + h);
-    for (std::ptrdiff_t i = 0; i < h; ++i)
-        ext[static_cast<size_t>(i)] = profile[static_cast<size_t>(Mirrored(i - h, len))];
-    for (std::ptrdiff_t i = h + len; i < len + t - 1; ++i)
-        ext[static_cast<size_t>(i)] = profile[static_cast<size_t>(Mirrored(i - h, len))];
-    // Eight values at a time, their sums kept in registers over all the
-    // taps: each value still adds its taps in order from the first, so the
-    // sums are those of the plain loop to the last bit.
-    std::vector<double> out(static_cast<size_t>(len));
-    double* __restrict o = out.data();
-    const double* __restrict k = kernel.data();
-    const double* __restrict e = ext.data();
-    // Two values to a vector, four vectors kept in registers.
-    typedef double Pair __attribute__((vector_size(16)));
-    auto load = [](const double* at) {
-        Pair v;
-        std::memcpy(&v, at, sizeof v);
-        return v;
-    };
-    constexpr std::ptrdiff_t kBlock = 8;
-    std::ptrdiff_t i = 0;
-    for (; i + kBlock <= len; i += kBlock) {
-        Pair s0 = {0, 0}, s1 = {0, 0}, s2 = {0, 0}, s3 = {0, 0};
-        for (std::ptrdiff_t j = 0; j < t; ++j) {
-            const Pair kj = {k[j], k[j]};
-            const double* row = e + i + j;
-            s0 += load(row) * kj;
-            s1 += load(row + 2) * kj;
-            s2 += load(row + 4) * kj;
-            s3 += load(row + 6) * kj;
-        }
-        std::memcpy(o + i, &s0, sizeof s0);
-        std::memcpy(o + i + 2, &s1, sizeof s1);
-        std::memcpy(o + i + 4, &s2, sizeof s2);
-        std::memcpy(o + i + 6, &s3, sizeof s3);
-    }
-    for (; i < len; ++i) {
-        double sum = 0;
-        for (std::ptrdiff_t j = 0; j < t; ++j)
-            sum += e[i + j] * k[j];
-        o[i] = sum;
-    }
+    std::vector<double> out = profile;
+    SmoothInPlace(out, kernel);
     return out;
+}
+
+void SmoothInPlace(std::vector<double>& values, const std::vector<double>& kernel)
+{
+    ProfileSmoothing smoothing(kernel, values.size(), values.data());
+    if (smoothing.in() != values.data())
+        std::copy(values.begin(), values.end(), smoothing.in());
+    smoothing.finish();
+}
+
+ProfileSmoothing::ProfileSmoothing(const std::vector<double>& kernel, size_t length, double* out)
+    : m_kernel(kernel.data())
+    , m_taps(static_cast<std::ptrdiff_t>(kernel.size()))
+    , m_half(m_taps / 2)
+    , m_length(static_cast<std::ptrdiff_t>(length))
+    , m_out(out)
+{
+    if (m_taps <= 1 || m_length == 0) {
+        m_taps = 0; // nothing to smooth: the values are the result
+        m_in = out;
+        return;
+    }
+    // The values widened by their mirrored ends, kept from call to call:
+    // every sampler's profile is smoothed on each evaluation.
+    thread_local std::vector<double> widened;
+    widened.resize(static_cast<size_t>(m_length + m_taps - 1));
+    m_ext = widened.data();
+    m_in = m_ext + m_half;
+}
+
+void ProfileSmoothing::alsoDerive(double* first, double* second)
+{
+    m_first = first;
+    m_second = second;
+}
+
+void ProfileSmoothing::mirrorStart()
+{
+    for (std::ptrdiff_t i = 0; i < m_half; ++i)
+        m_ext[i] = m_in[Mirrored(i - m_half, m_length)];
+    m_started = true;
+}
+
+void ProfileSmoothing::ready(size_t count)
+{
+    const auto r = static_cast<std::ptrdiff_t>(count);
+    if (m_taps == 0) {
+        m_done = r;
+    } else {
+        if (!m_started) {
+            // The start's mirror is the values 1 to half (a shorter profile
+            // folds more than once and waits for all its values).
+            if (m_half >= m_length || r <= m_half)
+                return;
+            mirrorStart();
+        }
+        // Output i reads the values up to i + taps - 1 - half.
+        const std::ptrdiff_t known = r - (m_taps - 1 - m_half);
+        const std::ptrdiff_t to = m_done + (known - m_done) / kConvolveBlock * kConvolveBlock;
+        if (to > m_done) {
+            Convolve(m_ext, m_done, to, m_kernel, m_taps, m_out);
+            m_done = to;
+        }
+    }
+    derive();
+}
+
+void ProfileSmoothing::derive()
+{
+    if (!m_first)
+        return;
+    // The first derivative at i needs the results i - 1 and i + 1, the
+    // second the first's alike.
+    const std::ptrdiff_t first = std::min(m_done - 1, m_length - 1);
+    if (first > m_firstDone) {
+        DerivativeRange(m_out, static_cast<size_t>(m_firstDone), static_cast<size_t>(first), m_first);
+        m_firstDone = first;
+        m_first[0] = m_first[1]; // its start, which the second reads
+    }
+    const std::ptrdiff_t second = std::min(m_firstDone - 1, m_length - 1);
+    if (second > m_secondDone) {
+        DerivativeRange(m_first, static_cast<size_t>(m_secondDone), static_cast<size_t>(second), m_second);
+        m_secondDone = second;
+    }
+}
+
+void ProfileSmoothing::finish()
+{
+    if (m_taps != 0) {
+        if (!m_started)
+            mirrorStart();
+        for (std::ptrdiff_t i = m_half + m_length; i < m_length + m_taps - 1; ++i)
+            m_ext[i] = m_in[Mirrored(i - m_half, m_length)];
+        Convolve(m_ext, m_done, m_length, m_kernel, m_taps, m_out);
+    }
+    m_done = m_length;
+    if (!m_first)
+        return;
+    // With every result known the inner samples' slopes are complete; the
+    // first derivative's ends are copied before the second reads them.
+    derive();
+    const auto n = static_cast<size_t>(m_length);
+    DerivativeEnds(n, m_first);
+    if (n >= 3)
+        DerivativeRange(m_first, static_cast<size_t>(m_secondDone), n - 1, m_second);
+    DerivativeEnds(n, m_second);
 }
 
 std::vector<double> Derivative(const std::vector<double>& v)
 {
-    const size_t n = v.size();
-    std::vector<double> out(n, 0.0);
-    if (n < 3) // no sample has two neighbours: no slope is known
-        return out;
-    for (size_t i = 1; i + 1 < n; ++i)
-        out[i] = (v[i + 1] - v[i - 1]) / 3.0;
-    out[0] = out[1];
-    out[n - 1] = out[n - 2];
+    std::vector<double> out(v.size());
+    DerivativeInto(v.data(), v.size(), out.data());
     return out;
 }
 
@@ -191,27 +372,37 @@ std::vector<double> ZeroCrossings(const std::vector<double>& v)
     std::vector<double> out;
     if (v.empty())
         return out;
-    int prev = Sign(v[0]);
+    const size_t n = v.size();
+    const double* p = v.data();
+    int prev = Sign(p[0]);
     size_t zeroStart = 0;
-    for (size_t i = 1; i < v.size(); ++i) {
-        const int s = Sign(v[i]);
-        if (s == prev)
+    for (size_t i = 1; i < n;) {
+        // A smoothed profile keeps its sign over long runs: eight values
+        // of the previous sign are passed at once.
+        if (i + 8 <= n && AllOfSign(p + i, prev)) {
+            i += 8;
             continue;
-        if (s == 0)
-            zeroStart = i;
-        else if (prev == 0)
-            out.push_back(static_cast<double>((zeroStart + i) / 2));
-        else
-            out.push_back(static_cast<double>(i - 1) + std::fabs(v[i - 1]) / (std::fabs(v[i - 1]) + std::fabs(v[i])));
-        prev = s;
+        }
+        for (const size_t end = std::min(n, i + 8); i < end; ++i) {
+            const int s = Sign(p[i]);
+            if (s == prev)
+                continue;
+            if (s == 0)
+                zeroStart = i;
+            else if (prev == 0)
+                out.push_back(static_cast<double>((zeroStart + i) / 2));
+            else
+                out.push_back(
+                    static_cast<double>(i - 1) + std::fabs(p[i - 1]) / (std::fabs(p[i - 1]) + std::fabs(p[i])));
+            prev = s;
+        }
     }
     return out;
 }
 
 void Derivatives(Sampler& sampler)
 {
-    sampler.derivative1 = Derivative(sampler.profile);
-    sampler.derivative2 = Derivative(sampler.derivative1);
+    DerivativesOf(sampler, sampler.profile);
     sampler.derivativesHoldScores = false;
     sampler.work.assign(sampler.profile.size(), 0.0);
 }

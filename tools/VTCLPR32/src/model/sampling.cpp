@@ -49,38 +49,53 @@ double ChainLength(const std::vector<PointF>& points)
     return length;
 }
 
-// `n` points `s` apart along the chain; points that rounding leaves
-// unemitted at the end are the chain's last point.
-std::vector<PointF> Resample(const std::vector<PointF>& points, int n, double s)
+// Two doubles, two floats to a vector (SSE2 on the x86-64 baseline): lane
+// by lane the arithmetic and the rounding of the plain expressions.
+typedef double DoublePair __attribute__((vector_size(16)));
+typedef float FloatPair __attribute__((vector_size(8)));
+
+// `n` points `s` apart along the chain into `out` (not `points`; its
+// storage is reused); points that rounding leaves unemitted at the end are
+// the chain's last point.
+void Resample(const std::vector<PointF>& points, int n, double s, std::vector<PointF>& out)
 {
-    std::vector<PointF> out;
-    if (points.empty() || n <= 0)
-        return out;
-    out.reserve(static_cast<size_t>(n));
-    out.push_back(points[0]);
+    if (points.empty() || n <= 0) {
+        out.clear();
+        return;
+    }
+    out.resize(static_cast<size_t>(n)); // every point is written below
+    PointF* o = out.data();
+    o[0] = points[0];
+    int emitted = 1;
     double carry = 0;
-    for (size_t k = 0; k + 1 < points.size() && static_cast<int>(out.size()) < n && s > 0; ++k) {
+    for (size_t k = 0; k + 1 < points.size() && emitted < n && s > 0; ++k) {
         const double dx = static_cast<double>(points[k + 1].x) - points[k].x;
         const double dy = static_cast<double>(points[k + 1].y) - points[k].y;
         const double g = std::sqrt(dx * dx + dy * dy);
         if (g == 0)
             continue;
-        const int room = n - static_cast<int>(out.size());
+        const int room = n - emitted;
         const int q = static_cast<int>(std::min<double>((g + carry) / s, room));
         if (q <= 0) {
             carry += g;
             continue;
         }
         const double ux = dx / g, uy = dy / g;
+        const double x0 = points[k].x, y0 = points[k].y;
+        // Point i lies s - carry + i * s from the segment's start; x and y
+        // are worked out side by side.
+        const double first = s - carry;
+        const DoublePair start = {x0, y0}, unit = {ux, uy};
+        PointF* segment = o + emitted;
         for (int i = 0; i < q; ++i) {
-            const double at = s - carry + i * s;
-            out.push_back({static_cast<float>(points[k].x + ux * at), static_cast<float>(points[k].y + uy * at)});
+            const double at = first + i * s;
+            const FloatPair p = __builtin_convertvector(start + unit * at, FloatPair);
+            segment[i] = {p[0], p[1]};
         }
+        emitted += q;
         carry = carry + g - s * q;
     }
-    while (static_cast<int>(out.size()) < n)
-        out.push_back(points.back());
-    return out;
+    std::fill(o + emitted, o + n, points.back());
 }
 
 std::vector<PointF> CirclePoints(double cx, double cy, double r, bool clockwise, double startAngle)
@@ -98,58 +113,96 @@ std::vector<PointF> CirclePoints(double cx, double cy, double r, bool clockwise,
     return points;
 }
 
-// Pixel readers by image type: the pixel at integer (x, y) inside the image.
+// Pixel readers by image type: the pixel at integer (x, y) inside the
+// image, or at an address that address(x, y) gave (found once, when the
+// pixel is asked for ahead of its reading).
 struct ValuesReader {
     const double* values;
     int width;
-    double operator()(int x, int y) const { return values[static_cast<std::ptrdiff_t>(y) * width + x]; }
+    double operator()(int x, int y) const { return at(address(x, y)); }
+    const void* address(int x, int y) const { return values + static_cast<std::ptrdiff_t>(y) * width + x; }
+    double at(const void* pixel) const { return *static_cast<const double*>(pixel); }
 };
 
 template<typename T, int Channels> struct PixelReader {
     const unsigned char* base;
     std::ptrdiff_t pitch;
-    double operator()(int x, int y) const
+    double operator()(int x, int y) const { return at(address(x, y)); }
+    const void* address(int x, int y) const
     {
-        const unsigned char* row = base + static_cast<std::ptrdiff_t>(y) * pitch;
+        return base + static_cast<std::ptrdiff_t>(y) * pitch + static_cast<std::ptrdiff_t>(x) * Channels * sizeof(T);
+    }
+    double at(const void* pixel) const
+    {
         if constexpr (Channels == 1) {
             T v;
-            std::memcpy(&v, row + static_cast<std::ptrdiff_t>(x) * sizeof(T), sizeof(T));
+            std::memcpy(&v, pixel, sizeof(T));
             return static_cast<double>(v);
         } else {
             T c[3];
-            std::memcpy(c, row + static_cast<std::ptrdiff_t>(x) * 3 * sizeof(T), sizeof(c));
+            std::memcpy(c, pixel, sizeof(c));
             return static_cast<double>((static_cast<unsigned>(c[0]) + c[1] + c[2]) / 3u);
         }
     }
 };
 
+// Types without a reading: every pixel inside the image reads 0.
 struct ZeroReader {
     double operator()(int, int) const { return 0; }
+    const void* address(int, int) const { return this; }
+    double at(const void*) const { return 0; }
 };
 
+// Samples are read in runs of this many, each run handed to the smoothing
+// before the next is read; the pixels of the samples this far ahead are
+// asked for while the runs between are read and smoothed.  A path at a
+// slant meets a new image row, and so a new cache line, at nearly every
+// sample: without asking ahead each reading waits for memory in turn, and
+// the smoothing waits behind them.
+constexpr int kRun = 24;
+constexpr int kAhead = 48;
+constexpr int kPending = 64; // addresses kept: more than kAhead
+
 template<typename Reader>
-void Sample(Sampler& sampler, const Transform& t, const ImageView& image, int thickness, const Reader& read)
+void Sample(const Sampler& sampler, const Transform& t, const ImageView& image, int thickness, const Reader& read,
+    ProfileSmoothing& smoothing)
 {
     const double outside = image.range[0];
     const double w = image.width, h = image.height;
     const bool calibrated = t.sx != 1 || t.sy != 1 || t.ox != 0 || t.oy != 0;
+    auto inside = [&](double x, double y) { return x >= 0 && y >= 0 && x < w && y < h; }; // NaN is outside
     auto reading = [&](double x, double y) {
-        if (!(x >= 0 && y >= 0 && x < w && y < h)) // NaN reads outside too
+        if (!inside(x, y))
             return outside;
         return read(static_cast<int>(x), static_cast<int>(y));
     };
     const int n = sampler.count;
     const std::vector<PointF>& path = sampler.path;
-    double* profile = sampler.profile.data();
+    double* profile = smoothing.in();
     if (thickness <= 1) {
-        if (!calibrated) {
-            for (int v = 0; v < n; ++v)
-                profile[v] = reading(path[v].x, path[v].y);
-        } else {
-            for (int v = 0; v < n; ++v) {
-                const PointF p = t.toPixels(path[v].x, path[v].y);
-                profile[v] = reading(p.x, p.y);
+        auto pixelAt = [&](int v) { return calibrated ? t.toPixels(path[v].x, path[v].y) : path[v]; };
+        // Each pixel's address is found once, when it is asked for, and
+        // kept until its reading (null: outside the image).  The prefetch
+        // stays in the loops: in a function of its own the optimiser counts
+        // that function free of effects and drops its calls.
+        const void* pending[kPending];
+        auto pixelAddress = [&](int v) -> const void* {
+            const PointF p = pixelAt(v);
+            return inside(p.x, p.y) ? read.address(static_cast<int>(p.x), static_cast<int>(p.y)) : nullptr;
+        };
+        for (int v = 0; v < std::min(n, kAhead); ++v)
+            if ((pending[v % kPending] = pixelAddress(v)))
+                __builtin_prefetch(pending[v % kPending]);
+        for (int v0 = 0; v0 < n; v0 += kRun) {
+            const int v1 = std::min(n, v0 + kRun);
+            for (int v = v0; v < v1; ++v) {
+                if (v + kAhead < n)
+                    if ((pending[(v + kAhead) % kPending] = pixelAddress(v + kAhead)))
+                        __builtin_prefetch(pending[(v + kAhead) % kPending]);
+                const void* pixel = pending[v % kPending];
+                profile[v] = pixel ? read.at(pixel) : outside;
             }
+            smoothing.ready(static_cast<size_t>(v1));
         }
         return;
     }
@@ -170,6 +223,8 @@ void Sample(Sampler& sampler, const Transform& t, const ImageView& image, int th
         for (int j = -half; j <= half; ++j)
             sum += reading(static_cast<float>(p.x + j * cx), static_cast<float>(p.y + j * cy));
         profile[v] = sum / (2 * half + 1);
+        if ((v + 1) % kRun == 0)
+            smoothing.ready(static_cast<size_t>(v + 1));
     }
 }
 
@@ -212,44 +267,53 @@ std::vector<PointF> PathPoints(int shape, const std::vector<PointF>& vertices, d
     }
     if (shape == kToolLine || shape == kToolPolyline) {
         const int count = static_cast<int>(ChainLength(vertices)) + 1;
-        return Resample(vertices, count, 1.0);
+        std::vector<PointF> path;
+        Resample(vertices, count, 1.0, path);
+        return path;
     }
     return {};
 }
 
 bool BuildPath(Sampler& sampler, const std::vector<PointF>& vertices, bool calibrated)
 {
-    sampler.path.clear();
+    // The path is rewritten in place: its storage serves every evaluation.
     sampler.count = 0;
     sampler.step = 1.0;
     const bool circle = sampler.isCircle();
-    if (!circle && sampler.shape != kToolLine && sampler.shape != kToolPolyline)
+    if (!circle && sampler.shape != kToolLine && sampler.shape != kToolPolyline) {
+        sampler.path.clear();
         return false;
+    }
     const Transform t = TransformOf(sampler);
     if (circle) {
         std::vector<PointF> points = PathPoints(sampler.shape, vertices, sampler.startAngle);
-        if (points.empty())
+        if (points.empty()) {
+            sampler.path.clear();
             return true;
+        }
         const int count = static_cast<int>(points.size());
         if (calibrated) {
             for (PointF& p : points)
                 p = t.toUnits(p);
             sampler.step = count > 1 ? ChainLength(points) / (count - 1) : 1.0 / t.sx;
-            points = Resample(points, count, sampler.step);
+            Resample(points, count, sampler.step, sampler.path);
+        } else {
+            sampler.path = std::move(points);
         }
-        sampler.path = std::move(points);
     } else {
-        if (vertices.empty())
+        if (vertices.empty()) {
+            sampler.path.clear();
             return true;
+        }
         const int count = static_cast<int>(ChainLength(vertices)) + 1;
         if (calibrated) {
             std::vector<PointF> units(vertices.size());
             for (size_t k = 0; k < vertices.size(); ++k)
                 units[k] = t.toUnits(vertices[k]);
             sampler.step = count > 1 ? ChainLength(units) / (count - 1) : 1.0 / t.sx;
-            sampler.path = Resample(units, count, sampler.step);
+            Resample(units, count, sampler.step, sampler.path);
         } else {
-            sampler.path = Resample(vertices, count, 1.0);
+            Resample(vertices, count, 1.0, sampler.path);
         }
     }
     sampler.count = static_cast<int>(sampler.path.size());
@@ -263,50 +327,61 @@ bool ReadProfile(Sampler& sampler, const ImageView& image, const CaliperTaskData
     sampler.intensityRange = image.range;
     sampler.profileRange = image.range;
     sampler.count = static_cast<int>(sampler.path.size());
-    sampler.profile.assign(static_cast<size_t>(sampler.count), 0.0);
+    // Every sample is read below: the array only takes the path's length.
+    sampler.profile.resize(static_cast<size_t>(sampler.count));
     const Transform t = TransformOf(sampler);
     const int b = task.thickness;
+
+    // Smoothing with the state's kernel, rebuilt for another number of
+    // taps; it follows the reading run by run.
+    const int taps = task.smoothing;
+    std::vector<double> ownKernel;
+    const std::vector<double>* kernel = &ownKernel;
+    if (sampler.state) {
+        std::vector<double>& stateKernel = sampler.state->kernel;
+        if (static_cast<int>(stateKernel.size()) != (taps < 2 ? 0 : taps))
+            stateKernel = GaussianKernel(taps);
+        kernel = &stateKernel;
+    } else {
+        ownKernel = GaussianKernel(taps);
+    }
+    const size_t n = sampler.profile.size();
+    ProfileSmoothing smoothing(*kernel, n, sampler.profile.data());
+    sampler.derivative1.resize(n);
+    sampler.derivative2.resize(n);
+    smoothing.alsoDerive(sampler.derivative1.data(), sampler.derivative2.data());
     if (!image.pixels) {
-        Sample(sampler, t, image, b, ValuesReader {image.values, image.width});
+        Sample(sampler, t, image, b, ValuesReader {image.values, image.width}, smoothing);
     } else {
         const auto* base = static_cast<const unsigned char*>(image.pixels);
         const std::ptrdiff_t pitch = image.rowBytes;
         switch (image.type) {
         case 1:
         case 2:
-            Sample(sampler, t, image, b, PixelReader<uint8_t, 1> {base, pitch});
+            Sample(sampler, t, image, b, PixelReader<uint8_t, 1> {base, pitch}, smoothing);
             break;
         case 3:
-            Sample(sampler, t, image, b, PixelReader<uint8_t, 3> {base, pitch});
+            Sample(sampler, t, image, b, PixelReader<uint8_t, 3> {base, pitch}, smoothing);
             break;
         case 4:
         case 6:
-            Sample(sampler, t, image, b, PixelReader<uint16_t, 1> {base, pitch});
+            Sample(sampler, t, image, b, PixelReader<uint16_t, 1> {base, pitch}, smoothing);
             break;
         case 5:
-            Sample(sampler, t, image, b, PixelReader<float, 1> {base, pitch});
+            Sample(sampler, t, image, b, PixelReader<float, 1> {base, pitch}, smoothing);
             break;
         case 8:
         case 9:
-            Sample(sampler, t, image, b, PixelReader<uint16_t, 3> {base, pitch});
+            Sample(sampler, t, image, b, PixelReader<uint16_t, 3> {base, pitch}, smoothing);
             break;
         default:
-            Sample(sampler, t, image, b, ZeroReader {});
+            Sample(sampler, t, image, b, ZeroReader {}, smoothing);
             break;
         }
     }
-
-    // Smoothing with the state's kernel, rebuilt for another number of taps.
-    const int taps = task.smoothing;
-    if (sampler.state) {
-        std::vector<double>& kernel = sampler.state->kernel;
-        if (static_cast<int>(kernel.size()) != (taps < 2 ? 0 : taps))
-            kernel = GaussianKernel(taps);
-        sampler.profile = Smooth(sampler.profile, kernel);
-    } else {
-        sampler.profile = Smooth(sampler.profile, GaussianKernel(taps));
-    }
-    Derivatives(sampler);
+    smoothing.finish();
+    sampler.derivativesHoldScores = false;
+    sampler.work.assign(n, 0.0);
 
     if (task.applyICal && image.intensityCal) {
         for (int i = 0; i < 2; ++i)
