@@ -18,7 +18,6 @@
 #include "bench_stats.h"
 
 #include "clpr.h"
-#include "sampler_request.h"
 #include "vtclpr32_macro.h"
 #include "window.h"
 
@@ -58,10 +57,19 @@ bool paint(CORIMG image)
 
 LONG createLine(HWND frame, const std::string& name, const int32_t (&points)[4])
 {
-    MacroRequest r = clprtest::LineSamplerRequest(name.c_str(), points);
+    MacroRequest r {};
+    r.size = MACRO_REQUEST_SIZE;
+    r.command = 10020;
+    r.argCount = 4;
+    r.values[1] = reinterpret_cast<LONG_PTR>(name.c_str());
+    r.flags[1] = MACRO_ARG_IN_TEXT;
+    r.sizes[1] = -1;
+    r.values[2] = reinterpret_cast<LONG_PTR>(points);
+    r.flags[2] = MACRO_ARG_IN;
+    r.sizes[2] = sizeof points;
+    r.values[3] = 2;
     ProgressCallback progress = nullptr;
-    return clpr::Tool().serve(
-        vtclpr32::kMacroExecFunctionHandlers, frame, clprtest::kCreateSamplerCommand, &r, &progress);
+    return clpr::Tool().serve(vtclpr32::kMacroExecFunctionHandlers, frame, 10020, &r, &progress);
 }
 
 } // namespace
