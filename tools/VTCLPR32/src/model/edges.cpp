@@ -1,5 +1,6 @@
 // Smoothing, derivatives and the edges each detector finds on a profile.
 #include "caliper.h"
+#include "smoothkernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -34,76 +35,11 @@ inline Pair LoadPair(const double* at)
     return v;
 }
 
-inline void StorePair(double* at, Pair v)
-{
-    std::memcpy(at, &v, sizeof v);
-}
-
-// out[i] = sum over j of ext[i + j] * kernel[j], for from <= i < to, each
-// sum taken from the first tap to the last.  Twelve sums at a time are kept
-// in registers over all the taps (six vectors: enough independent additions
-// to hide their latency), the rest four and then one at a time.  Every value
-// still adds its taps in the plain loop's order, so the sums are the same
-// to the last bit however the range is cut.
-constexpr std::ptrdiff_t kConvolveBlock = 12;
-
-void Convolve(const double* __restrict ext, std::ptrdiff_t from, std::ptrdiff_t to, const double* __restrict kernel,
-    std::ptrdiff_t t, double* __restrict out)
-{
-    std::ptrdiff_t i = from;
-    for (; i + kConvolveBlock <= to; i += kConvolveBlock) {
-        Pair s0 = {0, 0}, s1 = {0, 0}, s2 = {0, 0}, s3 = {0, 0}, s4 = {0, 0}, s5 = {0, 0};
-        const double* row = ext + i;
-        for (std::ptrdiff_t j = 0; j < t; ++j, ++row) {
-            // Opaque to the optimiser: it would otherwise keep the loads
-            // that neighbouring taps share in registers from tap to tap,
-            // run out of registers and spill the sums.
-            asm("" : "+r"(row));
-            const Pair kj = {kernel[j], kernel[j]};
-            s0 += LoadPair(row) * kj;
-            s1 += LoadPair(row + 2) * kj;
-            s2 += LoadPair(row + 4) * kj;
-            s3 += LoadPair(row + 6) * kj;
-            s4 += LoadPair(row + 8) * kj;
-            s5 += LoadPair(row + 10) * kj;
-        }
-        StorePair(out + i, s0);
-        StorePair(out + i + 2, s1);
-        StorePair(out + i + 4, s2);
-        StorePair(out + i + 6, s3);
-        StorePair(out + i + 8, s4);
-        StorePair(out + i + 10, s5);
-    }
-    for (; i + 4 <= to; i += 4) {
-        Pair s0 = {0, 0}, s1 = {0, 0};
-        const double* row = ext + i;
-        for (std::ptrdiff_t j = 0; j < t; ++j, ++row) {
-            const Pair kj = {kernel[j], kernel[j]};
-            s0 += LoadPair(row) * kj;
-            s1 += LoadPair(row + 2) * kj;
-        }
-        StorePair(out + i, s0);
-        StorePair(out + i + 2, s1);
-    }
-    for (; i < to; ++i) {
-        double sum = 0;
-        for (std::ptrdiff_t j = 0; j < t; ++j)
-            sum += ext[i + j] * kernel[j];
-        out[i] = sum;
-    }
-}
-
 // Rule D of `v` (n values) into `out` (not `v`) for 1 <= from <= i < to
-// <= n - 1: (v[i+1] - v[i-1]) / 3.  Two quotients to a division
-// instruction: the divisions are what this costs.
-void DerivativeRange(const double* __restrict v, size_t from, size_t to, double* __restrict out)
+// <= n - 1: (v[i+1] - v[i-1]) / 3, by the processor's widest kernel.
+inline void DerivativeRange(const double* __restrict v, size_t from, size_t to, double* __restrict out)
 {
-    const Pair three = {3.0, 3.0};
-    size_t i = from;
-    for (; i + 2 <= to; i += 2)
-        StorePair(out + i, (LoadPair(v + i + 1) - LoadPair(v + i - 1)) / three);
-    for (; i < to; ++i)
-        out[i] = (v[i + 1] - v[i - 1]) / 3.0;
+    smoothKernels().derive(v, from, to, out);
 }
 
 // The ends of rule D: copies of their neighbours; all zero below three
@@ -310,9 +246,10 @@ void ProfileSmoothing::ready(size_t count)
         }
         // Output i reads the values up to i + taps - 1 - half.
         const std::ptrdiff_t known = r - (m_taps - 1 - m_half);
-        const std::ptrdiff_t to = m_done + (known - m_done) / kConvolveBlock * kConvolveBlock;
+        const SmoothKernels& kernels = smoothKernels();
+        const std::ptrdiff_t to = m_done + (known - m_done) / kernels.block * kernels.block;
         if (to > m_done) {
-            Convolve(m_ext, m_done, to, m_kernel, m_taps, m_out);
+            kernels.convolve(m_ext, m_done, to, m_kernel, m_taps, m_out);
             m_done = to;
         }
     }
@@ -345,7 +282,7 @@ void ProfileSmoothing::finish()
             mirrorStart();
         for (std::ptrdiff_t i = m_half + m_length; i < m_length + m_taps - 1; ++i)
             m_ext[i] = m_in[Mirrored(i - m_half, m_length)];
-        Convolve(m_ext, m_done, m_length, m_kernel, m_taps, m_out);
+        smoothKernels().convolve(m_ext, m_done, m_length, m_kernel, m_taps, m_out);
     }
     m_done = m_length;
     if (!m_first)
