@@ -3,7 +3,6 @@
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
-#include <QStaticText>
 #include <QString>
 
 #include <cmath>
@@ -59,24 +58,6 @@ struct TextFont {
         return w;
     }
 
-    // The text laid out once for drawing through a mask; null when too
-    // long to keep.
-    const QStaticText* aliasedText(const QString& s)
-    {
-        if (s.size() > kLongest)
-            return nullptr;
-        if (const auto it = laidOut.find(s); it != laidOut.end())
-            return &it->second;
-        if (laidOut.size() >= kWidths)
-            laidOut.clear();
-        QStaticText t(s);
-        t.setTextFormat(Qt::PlainText);
-        t.setPerformanceHint(QStaticText::AggressiveCaching);
-        t.prepare(QTransform(), aliased);
-        return &laidOut.emplace(s, std::move(t)).first->second;
-    }
-    std::unordered_map<QString, QStaticText> laidOut;
-
     // The text drawn through a mask with its cell's top left at (2, 2) of
     // the mask, as drawAt draws it at a whole device point.
     const QImage& drawnText(const QString& s, const QRectF& cell)
@@ -91,10 +72,7 @@ struct TextFont {
             auto p = m.painter();
             p->setFont(aliased);
             p->setPen(QColor::fromRgba(Mask::kPen));
-            if (const QStaticText* laid = aliasedText(s))
-                p->drawStaticText(QPointF(2, 2), *laid);
-            else
-                p->drawText(QPointF(2, 2 + metrics.ascent()), s);
+            p->drawText(QPointF(2, 2 + metrics.ascent()), s);
         }
         return drawn.emplace(s, m.image).first->second;
     }
@@ -224,10 +202,7 @@ void drawAt(DeviceContext& dc, qreal x, qreal y, const QString& s, const QRect* 
                 p->fillRect(cell, QColor::fromRgba(Mask::kGap));
             p->setFont(text.aliased);
             p->setPen(QColor::fromRgba(Mask::kPen));
-            if (const QStaticText* laid = s.isEmpty() ? nullptr : text.aliasedText(s))
-                p->drawStaticText(QPointF(x, y), *laid);
-            else
-                p->drawText(QPointF(x, y + fm.ascent()), s);
+            p->drawText(QPointF(x, y + fm.ascent()), s);
         }
         composeMask(dc, m, true);
         return;

@@ -431,7 +431,7 @@ LoadGeneration loadGeneration()
 
 // The answers given while the same objects were loaded: the module id of
 // a name, 0 for a name not found.
-struct MissedNames {
+struct NameAnswers {
     std::mutex mutex;
     LoadGeneration generation;
     std::map<std::string, uint32_t> stems;
@@ -444,10 +444,10 @@ std::string lowered(std::string s)
     return s;
 }
 
-MissedNames& missedNames()
+NameAnswers& nameAnswers()
 {
-    static MissedNames* missed = new MissedNames; // also asked by destructors at exit
-    return *missed;
+    static NameAnswers* answers = new NameAnswers; // also asked by destructors at exit
+    return *answers;
 }
 
 } // namespace
@@ -464,19 +464,19 @@ VT_EXPORT HMODULE GetModuleHandle(LPCSTR lpModuleName)
         return vtbase::equalNoCase(s, stem)
             || (s.size() > 3 && vtbase::equalNoCase(s.substr(0, 3), "lib") && vtbase::equalNoCase(s.substr(3), stem));
     };
-    // A name missed while the same objects were loaded stays missing.
+    // While the same objects are loaded, a name has the answer it had.
     LoadGeneration generation = loadGeneration();
     {
         ModuleTable& t = table();
         std::lock_guard lock(t.mutex);
         generation.modules = t.modules.size();
         {
-            std::lock_guard missedLock(missedNames().mutex);
-            MissedNames& missed = missedNames();
-            if (missed.generation != generation) {
-                missed.generation = generation;
-                missed.stems.clear();
-            } else if (const auto known = missed.stems.find(lowered(stem)); known != missed.stems.end()) {
+            std::lock_guard answersLock(nameAnswers().mutex);
+            NameAnswers& answers = nameAnswers();
+            if (answers.generation != generation) {
+                answers.generation = generation;
+                answers.stems.clear();
+            } else if (const auto known = answers.stems.find(lowered(stem)); known != answers.stems.end()) {
                 if (known->second != 0 && t.byId(known->second))
                     return vtHandleFromId<HMODULE>(known->second);
                 if (known->second == 0) {
@@ -487,9 +487,9 @@ VT_EXPORT HMODULE GetModuleHandle(LPCSTR lpModuleName)
         }
         for (auto& [id, m] : t.modules)
             if (matches(m.path)) {
-                std::lock_guard missedLock(missedNames().mutex);
-                if (missedNames().generation == generation)
-                    missedNames().stems[lowered(stem)] = id;
+                std::lock_guard answersLock(nameAnswers().mutex);
+                if (nameAnswers().generation == generation)
+                    nameAnswers().stems[lowered(stem)] = id;
                 return vtHandleFromId<HMODULE>(id);
             }
     }
@@ -517,9 +517,9 @@ VT_EXPORT HMODULE GetModuleHandle(LPCSTR lpModuleName)
         }
     }
     {
-        std::lock_guard lock(missedNames().mutex);
-        if (missedNames().generation == generation)
-            missedNames().stems[lowered(stem)] = 0;
+        std::lock_guard lock(nameAnswers().mutex);
+        if (nameAnswers().generation == generation)
+            nameAnswers().stems[lowered(stem)] = 0;
     }
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
