@@ -1,0 +1,363 @@
+// What the files of the chart library share: the chart control (the drawn
+// chart and the members the library sets and reads), the toolbar, the
+// chart windows, and the task that owns them and the own data sets.
+//
+//   control.cpp   ChartControl: the chart's model and its drawing (KSGRPH32)
+//   toolbar.cpp   ChartToolBar
+//   chartbase.cpp DChartBase: window, placement, toolbar buttons, recording
+//   chartcore.cpp DChartBase: data source binding and requests, settings
+//   chart2d.cpp   DChart2D; chart3d.cpp DChart3D
+//   task.cpp      ChartTask: registry, purge, number format, events
+//   commands.cpp  the VtChrt macro commands
+//   plugin.cpp    the tool object and the exports
+//   strings.cpp   the string table
+#ifndef VTCHRT_CHART_H
+#define VTCHRT_CHART_H
+
+#include "appfw/window.h"
+#include "kspfx/kspfx.h"
+#include "model/owndata.h"
+#include "vtchrt/chartsource.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace chrt {
+
+constexpr const char* kSection = "ChartWindows";
+constexpr const char* kToolBarSection = "Chart2DToolBar";
+constexpr int kHelpTopic = 294;
+
+// Chart types of 2D charts.
+enum { CHRT_TYPE_GRAPH = 0, CHRT_TYPE_HIST = 1, CHRT_TYPE_SCAT = 2 };
+
+// Results of the library's commands.
+enum {
+    kOk = 0,
+    kNoWindow = -1,
+    kUnknown = -5,
+    kBadArgument = -7,
+    kNoTask = -8,
+};
+
+// ---- Strings (strings.cpp) ----
+
+// Texts of the library's string table (5518-5524 block words and series
+// name, 5500-5509 toolbar commands "text\ntip", ...); empty when unknown.
+std::string Text(int id);
+enum {
+    IDS_ALL_BLOCKS = 5518,
+    IDS_LAST_BLOCK = 5519,
+    IDS_BY_BLOCK = 5520,
+    IDS_BY_OBJECT = 5521,
+    IDS_MEASUREMENT = 5524,
+};
+
+// ---- The chart control (control.cpp) ----
+
+// The members of the chart that the library sets and reads, by name; the
+// table in docs/ maps each number of the original dispatch paths to one of
+// these.  Unset values keep the chart's own.
+struct ChartSeriesLook {
+    int style1[3] = {0, 0, 0}; // first style object: 1, 2 (colour), 3
+    int style3[3] = {0, 0, 0}; // second style object: 1, 2 (colour), 3
+};
+
+struct ChartAxisModel {
+    double min = 0.0, max = 100.0; // value of members 5 and 6
+    bool minAuto = true, maxAuto = true;
+    double dataMin = 0.0, dataMax = 0.0;
+    std::string title;
+    bool titleShown = false; // member 14
+    int attr17 = 0, attr18 = 0, attr19 = 0, attr20 = 0;
+    int parts = 0; // members 32-2-2 and 12-3-2
+    std::vector<std::string> pointLabels;
+};
+
+class ChartControl {
+public:
+    explicit ChartControl(bool threeD);
+    ~ChartControl();
+    ChartControl(const ChartControl&) = delete;
+    ChartControl& operator=(const ChartControl&) = delete;
+
+    // Drawing suspended while a rebuild fills the model.
+    void Suspend(bool on);
+    bool Suspended() const { return m_suspended; }
+
+    // Header, legend, object 5, 3D view, plot type.
+    std::string header;
+    bool headerShown = false;
+    bool legendShown = true;
+    int object5[2] = {0, 0};
+    int view3d[3] = {0, 0, 0};
+    int plotType = 1; // 1 plot, 5 area, 2 bar
+    ChartAxisModel x, y;
+
+    // Data: layout (1 shared X, 2 X per series), series, points.
+    int dataLayout = 1;
+    double holeValue = CHART_NO_VALUE;
+    int firstPoint = 1;
+    void SetSeriesCount(int n);
+    int SeriesCount() const;
+    void SetPointCount(int series, int n);
+    int PointCount(int series) const;
+    void SetX(int series, int point, double v);
+    void SetY(int series, int point, double v);
+    double X(int series, int point) const;
+    double Y(int series, int point) const;
+    // A whole series at once (the fast path of a rebuild).
+    void SetSeries(int series, const double* x, const double* y, int n);
+    std::vector<ChartSeriesLook> looks; // one per series, grown on demand
+    std::vector<std::string> seriesLabels;
+
+    // The picture: painted into `dc` within `rect` (nothing while
+    // suspended); rendered offscreen into a bitmap of that size for the
+    // clipboard; false when the clipboard cannot be had.
+    void Paint(HDC dc, const RECT& rect);
+    bool CopyToClipboard(HWND owner, int width, int height);
+    // The appearance (everything but the data) to and from a file; false
+    // with nothing changed when the file cannot be read or is not one.
+    bool LoadAppearance(const char* path);
+    bool SaveAppearance(const char* path) const;
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    bool m_threeD;
+    bool m_suspended = false;
+};
+
+// ---- The toolbar (toolbar.cpp) ----
+
+class ChartToolBar : public appfw::Window {
+public:
+    struct Button {
+        int image;   // index into the toolbar's pictures
+        int command; // 5500 + image; 5508 separators
+        int style;   // kButton, kCheck, kDropDown, kSeparator
+        bool hidden = false;
+        bool enabled = true;
+        bool checked = false;
+        std::string text;
+    };
+    enum { kButton = 0, kCheck = 1, kDropDown = 2, kSeparator = 3 };
+    static constexpr int kTextWidth = 84;
+    static constexpr int kIconWidth = 31;
+
+    ChartToolBar();
+    ~ChartToolBar() override;
+    bool Create(HWND parent, int id);
+    void SetButtons(std::vector<Button> buttons);
+    Button* Find(int command);
+    // The look: section read, then applied.
+    void SetSection(const char* section, bool defaultText);
+    void ShowText(bool on);
+    bool TextShown() const { return m_text; }
+    void FitRows();
+    int Rows() const { return m_rows; }
+    int Height() const;
+    // Button width as laid out, and the number of buttons that count.
+    int ButtonWidth() const;
+    // A button changed (hidden, enabled, checked): laid out and repainted.
+    void Refresh();
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    std::vector<Button> m_buttons;
+    std::string m_section;
+    bool m_text = false;
+    int m_rows = 1;
+};
+
+// Sent to the chart window by the toolbar for a drop-down button: wParam
+// the command, lParam the screen point of the button's bottom-left corner.
+constexpr UINT kDropDownMessage = 0x8110;
+
+// ---- The chart windows (chartbase.cpp, chartcore.cpp) ----
+
+class ChartTask;
+
+struct ChartRangeSettings {
+    int xAuto = 1;
+    double xMin = 0.0, xMax = 100.0;
+    int yAuto = 1;
+    double yMin = 0.0, yMax = 100.0;
+    int showLegend = 1;
+};
+
+struct ChartSeriesStyle {
+    int style1Property1 = CHART_UNSET, style1Property3 = CHART_UNSET;
+    int style3Property1 = CHART_UNSET, style3Property3 = CHART_UNSET;
+};
+
+struct ChartStyleRecord {
+    int chartType = CHART_UNSET;
+    int object5Property1 = CHART_UNSET, object5Property2 = CHART_UNSET;
+    int view3dProperty1 = CHART_UNSET, view3dProperty2 = CHART_UNSET, view3dProperty3 = CHART_UNSET;
+    std::string yAxisTitle = CHART_UNSET_TEXT;
+    int yAxisProperty17 = CHART_UNSET;
+    std::string xAxisTitle = CHART_UNSET_TEXT;
+    int xAxisProperty17 = CHART_UNSET;
+    std::vector<ChartSeriesStyle> seriesStyles;
+    // Every field unset; the series styles stay.
+    void Reset();
+};
+
+class DChartBase : public CkTaskDlg {
+public:
+    DChartBase(const VtDlgTemplate* tmpl, const char* name, ChartTask& task, int chartType, bool threeD);
+    ~DChartBase() override;
+
+    ChartTask& task() { return m_task; }
+    bool threeD() const { return m_threeD; }
+    ChartControl& control() { return *m_control; }
+
+    int chartId = -1;
+    int chartType = 0;
+    std::string name; // "CHART_2D" or "CHART_3D"
+    int initialId = -1;
+    int blockMode = CHRT_BLOCKS_LAST;
+    bool hasBlocks = false;
+    ChartDataSource source = nullptr;
+    ChartOwnData* ownData = nullptr;
+    bool suppressMove = true, suppressSize = true;
+    ChartRangeSettings rangeSettings;
+    ChartStyleRecord styleRecord;
+    std::vector<int> selectedMeasurements;
+    // The two measurement choices (first box: values; second box: X or
+    // labels) and the histogram bins, as the 2D window shows them.
+    int measChoice1 = 0, measChoice2 = 0;
+    int bins = 10;
+    std::vector<ChartSeriesRef> valueRefs, labelRefs;
+
+    // ---- Data source requests (chartcore.cpp) ----
+    int SourcePointCount(const ChartSeriesRef& ref);
+    double SourceValue(const ChartSeriesRef& ref, int point);
+    double SourceXValue(const ChartSeriesRef& ref, int point);
+    bool SourceIsSelected(const ChartSeriesRef& ref, int point);
+    int SourceFirstPoint(const ChartSeriesRef& ref);
+    int SourceXMode();
+    bool SourceHasBlocks();
+    int SourceColor(int position, int flag);
+    void SourceToggleSelection(const ChartSeriesRef& ref, const std::vector<int>& points, int flags);
+    std::string SourceValueText(const ChartSeriesRef& ref, int point, const ChartSeriesRef& labelRef);
+    std::string SourceSeriesName(const ChartSeriesRef& ref, bool withBlockWord);
+    std::string SourceXName(const ChartSeriesRef& ref, bool withBlockWord);
+    // The list codes (5, 6, 11): the answered list as references (pairs
+    // become {handle, subIndex, -1}).
+    std::vector<ChartSeriesRef> SourceList(int code, const ChartSeriesRef* of = nullptr);
+    int SourceRequest(int code, ChartDataRequest*& record);
+    // Bound to `callback` (null: the own data source without a set).
+    void BindSource(ChartDataSource callback);
+    // Closing: CDS_DETACH sent, source none.
+    void DetachSource();
+
+    // Notice reason 1: lists rebuilt and redrawn; 2: redrawn.
+    virtual void OnUpdate(int reason);
+
+    // ---- The window (chartbase.cpp) ----
+    bool Create(HWND parent);
+    void MoveTo(int x, int y);
+    void SizeTo(int width, int height);
+    void RefreshBlockButtons();
+    // The user's close: recorded, hidden, detached, chartId -1.
+    void CloseChart();
+    ChartToolBar& toolBar() { return m_toolBar; }
+    // The chart area inside the client area (below the toolbar).
+    virtual RECT ChartRect() const;
+
+    bool onInitDialog() override;
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void OnDestroy() override;
+    virtual void Layout(int width, int height);
+    void PaintChart(HDC dc);
+
+private:
+    void ensureSource();
+    ChartRequestBlock m_request {};
+    ChartTask& m_task;
+    bool m_threeD;
+    std::unique_ptr<ChartControl> m_control;
+    ChartToolBar m_toolBar;
+    HWND m_tip = nullptr;
+};
+
+// The 2D chart window (chart2d.cpp).
+class DChart2D : public DChartBase {
+public:
+    DChart2D(ChartTask& task, int chartType);
+    void OnUpdate(int reason) override;
+    // The chart's series read from its source into the control and drawn.
+    void RebuildChart();
+};
+
+// The 3D chart window (chart3d.cpp): no data source.
+class DChart3D : public DChartBase {
+public:
+    explicit DChart3D(ChartTask& task);
+};
+
+// ---- The task (task.cpp) ----
+
+class ChartTask : public CkPluginTask, public OwnDataHost {
+public:
+    explicit ChartTask(HWND app);
+    ~ChartTask() override;
+
+    BOOL OnShowTaskDlg(BOOL) override { return TRUE; }
+    int ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
+
+    int Create2D(const char* name, int chartType);
+    int Create3D(const char* name);
+    DChart2D* Find2D(int id) const;
+    DChart3D* Find3D(int position) const;
+    void PurgeCharts(bool all);
+
+    int Show2D(int id, int show);
+    int Show3D(int position, int show);
+    int Move2D(int id, int x, int y);
+    int Move3D(int position, int x, int y);
+    int Size2D(int id, int w, int h);
+    int Size3D(int position, int w, int h);
+    int Clipboard2D(int id);
+    int Clipboard3D(int position);
+    int Update2D(int id);
+
+    int NumberFormat(bool reload);
+    std::string FormatValue(double value) const;
+    std::string formatValue(double value) const override { return FormatValue(value); }
+    bool ctrlDown() const override;
+    void update(int chartId, int reason) override;
+
+    ChartOwnData* NewOwnData(int chartId);
+    bool ReleaseOwnData(int chartId);
+    const std::vector<std::unique_ptr<ChartOwnData>>& ownDataSets() const { return m_ownData; }
+    const std::vector<DChart2D*>& charts2D() const { return m_charts2D; }
+    const std::vector<DChart3D*>& charts3D() const { return m_charts3D; }
+    int clientSlot() const { return GetClientId(); }
+
+protected:
+    LRESULT OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    std::vector<DChart2D*> m_charts2D;
+    std::vector<DChart3D*> m_charts3D;
+    std::vector<std::unique_ptr<ChartOwnData>> m_ownData;
+    int m_numberFormat = 10;
+};
+
+// The one task of the library (plugin.cpp); null when there is none and
+// `create` is false or it cannot be made.
+ChartTask* Task(bool create);
+
+// The own data source (task.cpp): answers for the asking chart through its
+// own data set, 0 without a task, chart or set.
+int OwnDataSource(int code, ChartDataRequest* request);
+
+} // namespace chrt
+
+#endif // VTCHRT_CHART_H
