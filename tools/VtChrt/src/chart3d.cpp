@@ -3,8 +3,15 @@
 
 namespace chrt {
 
+namespace {
+
+constexpr DWORD kChartStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+const VtDlgTemplate k3DTemplate = {nullptr, 303, "", kChartStyle, 0, 0, 320, 220, nullptr, 0, nullptr, 0};
+
+} // namespace
+
 DChart3D::DChart3D(ChartTask& task)
-    : DChartBase(nullptr, "CHART_3D", task, 0, true)
+    : DChartBase(&k3DTemplate, "CHART_3D", task, 0, true)
 {
 }
 

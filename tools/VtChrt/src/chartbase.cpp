@@ -2,6 +2,8 @@
 // recording of moves, sizes and closing.
 #include "chart.h"
 
+#include <cstdint>
+
 namespace chrt {
 
 DChartBase::DChartBase(const VtDlgTemplate* tmpl, const char* windowName, ChartTask& task, int type, bool threeD)
@@ -16,19 +18,26 @@ DChartBase::DChartBase(const VtDlgTemplate* tmpl, const char* windowName, ChartT
 DChartBase::~DChartBase() = default;
 bool DChartBase::Create(HWND)
 {
-    return false;
+    return CkTaskDlg::Create();
 }
-void DChartBase::MoveTo(int, int)
+void DChartBase::MoveTo(int x, int y)
 {
+    suppressMove = true;
+    SetWindowPos(hwnd(), nullptr, static_cast<int16_t>(x), static_cast<int16_t>(y), 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
-void DChartBase::SizeTo(int, int)
+void DChartBase::SizeTo(int width, int height)
 {
+    suppressSize = true;
+    SetWindowPos(
+        hwnd(), nullptr, 0, 0, static_cast<int16_t>(width), static_cast<int16_t>(height), SWP_NOMOVE | SWP_NOZORDER);
 }
 void DChartBase::RefreshBlockButtons()
 {
 }
 void DChartBase::CloseChart()
 {
+    ShowWindow(hwnd(), SW_HIDE);
+    DetachSource();
     chartId = -1;
 }
 RECT DChartBase::ChartRect() const

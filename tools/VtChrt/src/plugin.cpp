@@ -16,10 +16,22 @@ public:
     ~ChartTool() override { dropTask(); }
 
     int menu(const pfx::MenuCall&) override { return -1; }
-    LONG beginCommand(const MacroCall&) override { return 0; }
+    LONG beginCommand(const MacroCall& call) override
+    {
+        if (call.mainWindow)
+            SetHost(call.mainWindow, Progress());
+        return task(true) ? 0 : kNoTask;
+    }
     int event(HWND, int, int, UINT, WPARAM, LPARAM) override { return 0; }
 
-    ChartTask* task(bool) { return m_task.get(); }
+    ChartTask* task(bool create)
+    {
+        if (!m_task.get() && create && MainWindow()) {
+            Start();
+            m_task.make(MainWindow());
+        }
+        return m_task.get();
+    }
     void dropTask() { delete m_task.release(); }
 
 private:
