@@ -304,6 +304,23 @@ VT_EXPORT HMODULE LoadLibrary(LPCSTR lpLibFileName)
     return LoadLibraryEx(lpLibFileName, nullptr, 0);
 }
 
+namespace {
+
+// Why a library that is there did not open, as the system's loader says:
+// a function or variable it needs that nothing defines, a library it needs
+// that is not there, or (anything else) its start-up that failed.
+DWORD openError(const char* why)
+{
+    const std::string text = why ? why : "";
+    if (text.find("undefined symbol") != std::string::npos)
+        return ERROR_PROC_NOT_FOUND;
+    if (text.find("cannot open shared object file") != std::string::npos)
+        return ERROR_MOD_NOT_FOUND;
+    return ERROR_DLL_INIT_FAILED;
+}
+
+} // namespace
+
 VT_EXPORT HMODULE LoadLibraryEx(LPCSTR lpLibFileName, HANDLE hFile, DWORD)
 {
     if (!lpLibFileName || !*lpLibFileName || hFile) {
@@ -317,7 +334,7 @@ VT_EXPORT HMODULE LoadLibraryEx(LPCSTR lpLibFileName, HANDLE hFile, DWORD)
             // into this table (to register their string tables).
             void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
             if (!h) {
-                error = ERROR_DLL_INIT_FAILED;
+                error = openError(dlerror());
                 continue;
             }
             const void* lm = linkMapOf(h);

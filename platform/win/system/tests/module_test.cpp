@@ -86,6 +86,11 @@ TEST_F(ModuleLoading, MissingModulesFailAndReferencesAreCounted)
     EXPECT_EQ(LoadLibrary("NOSUCHMOD.DLL"), nullptr);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_MOD_NOT_FOUND));
     EXPECT_EQ(LoadLibrary("/no/such/folder/NOSUCHMOD.DLL"), nullptr);
+    // A library that is there but needs a function nothing defines is not
+    // short of memory: it is a procedure that was not found.
+    SetLastError(0);
+    EXPECT_EQ(LoadLibrary("VTTESTBROKEN.DLL"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PROC_NOT_FOUND));
 
     HMODULE a = LoadLibrary("VTTESTMOD.DLL");
     HMODULE b = LoadLibrary("VTTESTMOD.DLL");
