@@ -17,8 +17,5 @@ DChart2D::DChart2D(ChartTask& task, int type)
 void DChart2D::OnUpdate(int)
 {
 }
-void DChart2D::RebuildChart()
-{
-}
 
 } // namespace chrt
