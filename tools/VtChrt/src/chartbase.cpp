@@ -4,9 +4,10 @@
 //
 // Moves and sizes are recorded as the window's own corner and size, the
 // values VtChrt2DMove and VtChrt2DSize set again: a recorded macro puts
-// the window back where the user left it.  The first move and the first
-// size after the window was made (and again after its initialisation) are
-// its own placing and not recorded; so is a minimised window's size.
+// the window back where the user left it.  The window's own placing while
+// it is made and initialised (its stored placement) is not recorded, nor a
+// move or size of VtChrt2DMove / VtChrt2DSize, nor a minimised window's
+// size.
 #include "chart.h"
 
 #include "kspfx/host.h"
@@ -263,6 +264,10 @@ bool DChartBase::onInitDialog()
     RECT client {};
     GetClientRect(m_hwnd, &client);
     Layout(client.right, client.bottom);
+    // The window's own placing is over: without a stored placement no move
+    // came to take the flags, and the user's first move or size would be
+    // lost from the recording.
+    suppressMove = suppressSize = false;
     return focus;
 }
 
