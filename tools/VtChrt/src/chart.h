@@ -141,16 +141,30 @@ public:
         bool enabled = true;
         bool checked = false;
         std::string text;
+        RECT rect {}; // as laid out (empty while hidden)
     };
     enum { kButton = 0, kCheck = 1, kDropDown = 2, kSeparator = 3 };
     static constexpr int kTextWidth = 84;
     static constexpr int kIconWidth = 31;
+    static constexpr int kSeparatorWidth = 8;
+    static constexpr int kIconSize = 24;
+    // The context menu and its two commands.
+    static constexpr int kMenuId = 174;
+    static constexpr UINT kCmdIconsOnly = 32781;
+    static constexpr UINT kCmdShowText = 32782;
+    static constexpr const char* kShowTextKey = "ShowButtonText";
+    // Tip texts: the part of a string entry after its first "\n" (all of
+    // it without one), at most 79 characters.
+    static constexpr size_t kTipLength = 79;
+    static std::string TipText(const std::string& entry);
 
     ChartToolBar();
     ~ChartToolBar() override;
     bool Create(HWND parent, int id);
     void SetButtons(std::vector<Button> buttons);
     Button* Find(int command);
+    const std::vector<Button>& Buttons() const { return m_buttons; }
+    std::vector<Button>& Buttons() { return m_buttons; }
     // The look: section read, then applied.
     void SetSection(const char* section, bool defaultText);
     void ShowText(bool on);
@@ -162,13 +176,27 @@ public:
     int ButtonWidth() const;
     // A button changed (hidden, enabled, checked): laid out and repainted.
     void Refresh();
+    // The context menu's choice, as the user makes it (0: none).
+    void OnContextMenu(POINT screen);
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
+    int ownWidth(const Button& b) const;
+    int buttonHeight() const;
+    void setRows(int rows);
+    void layOut();
+    void paint(HDC dc);
+    void paintButton(HDC dc, const Button& b, bool pressed);
+    int buttonAt(POINT pt) const;
+    void click(int index, POINT pt);
+    void updateTips();
+
     std::vector<Button> m_buttons;
     std::string m_section;
     bool m_text = false;
     int m_rows = 1;
+    int m_pressed = -1;
+    HWND m_tips = nullptr;
 };
 
 // Sent to the chart window by the toolbar for a drop-down button: wParam
@@ -258,6 +286,25 @@ public:
     virtual void OnUpdate(int reason);
 
     // ---- The window (chartbase.cpp) ----
+    static constexpr int kToolBarId = 111;
+    static constexpr UINT kCloseCommand = 57602;
+    enum {
+        kCmdOptions = 5500,
+        kCmdAllBlocks = 5501,
+        kCmdSaveData = 5502,
+        kCmdSelectMeas = 5503,
+        kCmdExportData = 5504,
+        kCmdSeparateBlocks = 5505,
+        kCmdBlocksOnX = 5506,
+        kCmdSeparator = 5508,
+        kCmdCopy = 5509,
+    };
+    // The toolbar's buttons for a chart of `chartType` (scatter: seven).
+    static std::vector<ChartToolBar::Button> ToolBarButtons(int chartType);
+    // The block mode the block buttons ask for (2D charts).
+    int BlockModeFromButtons();
+    // "CHART_2D1_POS": the placement key of the chart with `id`.
+    std::string PlacementKey(int id) const;
     bool Create(HWND parent);
     void MoveTo(int x, int y);
     void SizeTo(int width, int height);
@@ -275,6 +322,11 @@ protected:
     void OnDestroy() override;
     virtual void Layout(int width, int height);
     void PaintChart(HDC dc);
+    // A block button pressed (2D charts): the mode taken from the buttons,
+    // recorded, the buttons set again and the chart redrawn.
+    virtual void OnBlockCommand();
+    // One statement of the user's action (none while a macro runs).
+    void Record(const std::string& statement);
 
 private:
     void ensureSource();

@@ -14,8 +14,16 @@ DChart2D::DChart2D(ChartTask& task, int type)
     : DChartBase(&k2DTemplate, "CHART_2D", task, type, false)
 {
 }
-void DChart2D::OnUpdate(int)
+// Reason 1: the series changed, the chart is built again from its source;
+// 2: only values or selections changed; others change nothing.
+void DChart2D::OnUpdate(int reason)
 {
+    if (reason == CHART_UPDATE_CONTENTS)
+        RebuildChart();
+    if (reason == CHART_UPDATE_CONTENTS || reason == CHART_UPDATE_VALUES) {
+        const RECT area = ChartRect();
+        InvalidateRect(hwnd(), &area, FALSE);
+    }
 }
 
 } // namespace chrt

@@ -36,7 +36,9 @@ int DChartBase::SourceXMode()
 }
 bool DChartBase::SourceHasBlocks()
 {
-    return hasBlocks = false;
+    ChartDataRequest* r = nullptr;
+    SourceRequest(CDS_HAS_BLOCKS, r);
+    return hasBlocks = r->series != 0;
 }
 int DChartBase::SourceColor(int, int)
 {
@@ -61,10 +63,12 @@ std::vector<ChartSeriesRef> DChartBase::SourceList(int, const ChartSeriesRef*)
 {
     return {};
 }
-int DChartBase::SourceRequest(int, ChartDataRequest*& record)
+int DChartBase::SourceRequest(int code, ChartDataRequest*& record)
 {
+    ensureSource();
+    ChartPresetRequest(m_request, chartId, blockMode, false, false);
     record = &m_request.request;
-    return 0;
+    return source ? source(code, record) : 0;
 }
 void DChartBase::BindSource(ChartDataSource callback)
 {
@@ -72,10 +76,18 @@ void DChartBase::BindSource(ChartDataSource callback)
 }
 void DChartBase::DetachSource()
 {
+    if (source) {
+        ChartPresetRequest(m_request, chartId, blockMode, false, false);
+        source(CDS_DETACH, &m_request.request);
+    }
     source = nullptr;
 }
 void DChartBase::ensureSource()
 {
+    if (source)
+        return;
+    source = OwnDataSource;
+    ownData = m_task.NewOwnData(chartId);
 }
 void DChartBase::OnUpdate(int)
 {
