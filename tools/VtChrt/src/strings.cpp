@@ -1,16 +1,56 @@
-// The chart library's string table.
+// The chart library's string table.  Toolbar entries hold "text\ntip":
+// the button's text before the line break, its tip after it.
 #include "chart.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace chrt {
 
+namespace {
+
+struct Entry {
+    int id;
+    const char* text;
+};
+
+// Sorted by id.
+constexpr Entry kStrings[] = {
+    {5500, "ｸﾞﾗﾌ設定\nグラフの種類と表示の設定"},
+    {5501, "全ﾌﾞﾛｯｸ\n全ブロックのデータを表示"},
+    {5502, "ﾃﾞｰﾀ保存\nグラフのデータをファイルに保存"},
+    {5503, "測定項目\n表示する測定項目を選択"},
+    {5504, "ﾃﾞｰﾀ転送\nグラフのデータを転送"},
+    {5505, "ﾌﾞﾛｯｸ別\nブロックごとに別の系列で表示"},
+    {5506, "ﾌﾞﾛｯｸ番号\nX軸にブロック番号を表示"},
+    {5507, "測定項目(Y)"},
+    {5508, "ラベル(X)"},
+    {5509, "ｸﾘｯﾌﾟﾎﾞｰﾄﾞ\nグラフをクリップボードにコピー"},
+    {5511, "測定項目(X)"},
+    {5514, "測定項目(Y)"},
+    {5515, "ｵﾌﾞｼﾞｪｸﾄ番号"},
+    {IDS_ALL_BLOCKS, " [全ﾌﾞﾛｯｸ]"},
+    {IDS_LAST_BLOCK, " [最終ﾌﾞﾛｯｸのみ]"},
+    {IDS_BY_BLOCK, " [ﾌﾞﾛｯｸ別]"},
+    {IDS_BY_OBJECT, " [by obj]"},
+    {5522, "ﾌﾞﾛｯｸ %d"},
+    {5523, "ｵﾌﾞｼﾞｪｸﾄ %d"},
+    {IDS_MEASUREMENT, "Measurement"},
+    {5525, "Point=%d\nX=%.4f\nY=%.4f"},
+    {5526, "X axis values"},
+    {5527, "Point=%d\nX=%.4f\nY=%.4f"},
+    {5528, "X=%.4f; Y=%.4f\n  X=%.4f; Y=%.4f"},
+    {5529, "%.4f...%.4f"},
+};
+
+} // namespace
+
 std::string Text(int id)
 {
-    switch (id) {
-    case IDS_MEASUREMENT:
-        return "Measurement";
-    default:
-        return {};
-    }
+    const auto* end = std::end(kStrings);
+    const auto* it
+        = std::lower_bound(std::begin(kStrings), end, id, [](const Entry& e, int wanted) { return e.id < wanted; });
+    return it != end && it->id == id ? it->text : std::string();
 }
 
 } // namespace chrt
