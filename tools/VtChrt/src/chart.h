@@ -259,6 +259,8 @@ public:
     // the own data source with a new set.  Null for a chart bound to
     // another source or left without a set.
     ChartOwnData* EnsureOwnData();
+    // The chart uses `set` (shared with other charts) from now on.
+    void UseOwnData(ChartOwnData* set);
 
     // Notice reason 1: lists rebuilt and redrawn; 2: redrawn.
     virtual void OnUpdate(int reason);
@@ -371,6 +373,8 @@ private:
 // The one task of the library (plugin.cpp); null when there is none and
 // `create` is false or it cannot be made.
 ChartTask* Task(bool create);
+// The task deleted, as unloading the library deletes it.
+void DropTask();
 
 // One line on the program's output window (headless, or without the
 // window: on standard error).

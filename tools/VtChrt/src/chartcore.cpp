@@ -43,10 +43,20 @@ void DChartBase::preset(const ChartSeriesRef& ref)
 void DChartBase::send(int code)
 {
     // The callback may rebind or update this chart; it is called through a
-    // copy.
+    // copy.  A source that does not answer a code (0) may have left the
+    // record as it was, with the series handle where the answer goes: its
+    // outputs are set back to the presets, which the chart reads as
+    // nothing.
+    ChartDataRequest& r = m_request.request;
+    const double presetValue = r.value;
+    const int32_t presetSeries = code == CDS_SERIES_COLOR ? CHART_UNSET : 0;
     const ChartDataSource callback = source;
-    if (callback)
-        callback(code, &m_request.request);
+    if (callback && callback(code, &r))
+        return;
+    r.series = presetSeries;
+    r.value = presetValue;
+    m_request.text[0] = '\0';
+    m_request.list.Clear();
 }
 
 int DChartBase::SourcePointCount(const ChartSeriesRef& ref)
@@ -242,12 +252,27 @@ void DChartBase::LeaveOwnData()
 
 void DChartBase::DetachSource()
 {
-    if (!source || m_threeD)
+    if (m_threeD)
         return;
-    ChartPresetRequest(m_request, chartId, blockMode, false, false);
-    const ChartDataSource callback = source;
-    callback(CDS_DETACH, &m_request.request);
-    source = nullptr;
+    if (source) {
+        ChartPresetRequest(m_request, chartId, blockMode, false, false);
+        const ChartDataSource callback = source;
+        callback(CDS_DETACH, &m_request.request);
+        source = nullptr;
+    }
+    // A set shared with a chart bound to another source, which the detach
+    // did not reach, is left too.
+    if (ownData)
+        LeaveOwnData();
+}
+
+void DChartBase::UseOwnData(ChartOwnData* set)
+{
+    // A chart without source asks the set it now shares, not a new one of
+    // its own.
+    if (!source)
+        source = OwnDataSource;
+    ownData = set;
 }
 
 ChartOwnData* DChartBase::EnsureOwnData()

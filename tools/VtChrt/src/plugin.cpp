@@ -37,6 +37,11 @@ ChartTask* Task(bool create)
     return pfx::The<ChartTool>().task(create);
 }
 
+void DropTask()
+{
+    pfx::The<ChartTool>().dropTask();
+}
+
 } // namespace chrt
 
 PFX_INTERFACE_FUNCTION(chrt::ChartTool)

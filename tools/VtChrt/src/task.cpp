@@ -339,7 +339,7 @@ int ChartTask::Share(DChart2D& chart, int otherId)
         return kOk;
     ReleaseOwnData(chart.chartId);
     // Releasing may have freed nothing of `set`: it still has `other`.
-    chart.ownData = set;
+    chart.UseOwnData(set);
     set->users.push_back(chart.chartId);
     set->Notify(*this, CHART_UPDATE_CONTENTS);
     return kOk;
