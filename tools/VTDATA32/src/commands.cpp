@@ -3,6 +3,7 @@
 // or the settings.
 #include "collector.h"
 #include "macroargs.h"
+#include "vtchrt/chartsource.h" // the charts VtDcCreateChart will bind
 
 #include "vtmcall32_codes.h"
 

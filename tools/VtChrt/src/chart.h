@@ -281,6 +281,14 @@ public:
     void BindSource(ChartDataSource callback);
     // Closing: CDS_DETACH sent, source none.
     void DetachSource();
+    // Out of every own data set the chart uses; ownData none.
+    void LeaveOwnData();
+    // The chart's own data set; a chart without a source first installs
+    // the own data source with a new set.  Null for a chart bound to
+    // another source or left without a set.
+    ChartOwnData* EnsureOwnData();
+    // The chart uses `set` (shared with other charts) from now on.
+    void UseOwnData(ChartOwnData* set);
 
     // Notice reason 1: lists rebuilt and redrawn; 2: redrawn.
     virtual void OnUpdate(int reason);
@@ -330,6 +338,10 @@ protected:
 
 private:
     void ensureSource();
+    bool preset(bool lendText, bool lendList);
+    void preset(const ChartSeriesRef& ref);
+    void send(int code);
+    std::string nameRequest(int code, const ChartSeriesRef& ref, bool withBlockWord);
     ChartRequestBlock m_request {};
     ChartTask& m_task;
     bool m_threeD;
@@ -387,6 +399,14 @@ public:
 
     ChartOwnData* NewOwnData(int chartId);
     bool ReleaseOwnData(int chartId);
+    // `chart` leaves its own data sets and shares the one of chart
+    // `otherId`, whose charts are all told to rebuild; -7 when that chart
+    // is unknown or has no own data set.
+    int Share(DChart2D& chart, int otherId);
+    // The setting "SignificantDigits" (default 8); setting it saves it and
+    // takes it into the number format.
+    int SignificantDigits() const;
+    void SetSignificantDigits(int digits);
     const std::vector<std::unique_ptr<ChartOwnData>>& ownDataSets() const { return m_ownData; }
     const std::vector<DChart2D*>& charts2D() const { return m_charts2D; }
     const std::vector<DChart3D*>& charts3D() const { return m_charts3D; }
@@ -405,6 +425,12 @@ private:
 // The one task of the library (plugin.cpp); null when there is none and
 // `create` is false or it cannot be made.
 ChartTask* Task(bool create);
+// The task deleted, as unloading the library deletes it.
+void DropTask();
+
+// One line on the program's output window (headless, or without the
+// window: on standard error).
+void SayOnOutput(HWND app, const std::string& text);
 
 // The own data source (task.cpp): answers for the asking chart through its
 // own data set, 0 without a task, chart or set.

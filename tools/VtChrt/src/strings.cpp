@@ -1,33 +1,56 @@
-// The chart library's string table.
+// The chart library's string table.  Toolbar entries hold "text\ntip":
+// the button's text before the line break, its tip after it.
 #include "chart.h"
+
+#include <algorithm>
+#include <iterator>
 
 namespace chrt {
 
+namespace {
+
+struct Entry {
+    int id;
+    const char* text;
+};
+
+// Sorted by id.
+constexpr Entry kStrings[] = {
+    {5500, "ｵﾌﾟｼｮﾝ\nｸﾞﾗﾌのｵﾌﾟｼｮﾝを設定します"},
+    {5501, "全ﾌﾞﾛｯｸ\n全てのﾃﾞｰﾀﾌﾞﾛｯｸを表示します"},
+    {5502, "保存\nﾃﾞｰﾀをﾌｧｲﾙに保存します"},
+    {5503, "測定項目\n表示する測定項目を選択します"},
+    {5504, "ｴｸｽﾎﾟｰﾄ\nﾃﾞｰﾀをｴｸｽﾎﾟｰﾄします"},
+    {5505, "ﾌﾞﾛｯｸ別\nﾌﾞﾛｯｸごとに別のｸﾞﾗﾌで表示します"},
+    {5506, "値別\nﾌﾞﾛｯｸ番号をX軸にして値ごとに表示します"},
+    {5507, "測定項目(Y)"},
+    {5508, "ラベル(X)"},
+    {5509, "ｺﾋﾟｰ\nｸﾞﾗﾌをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰします"},
+    {5511, "測定項目(X)"},
+    {5514, "測定項目(Y)"},
+    {5515, "ｵﾌﾞｼﾞｪｸﾄ番号"},
+    {IDS_ALL_BLOCKS, " [全ﾌﾞﾛｯｸ]"},
+    {IDS_LAST_BLOCK, " [最終ﾌﾞﾛｯｸのみ]"},
+    {IDS_BY_BLOCK, " [ﾌﾞﾛｯｸ別]"},
+    {IDS_BY_OBJECT, " [by obj]"},
+    {5522, "ﾌﾞﾛｯｸ %d"},
+    {5523, "ｵﾌﾞｼﾞｪｸﾄ %d"},
+    {IDS_MEASUREMENT, "Measurement"},
+    {5525, "Point=%d\nX=%.4f\nY=%.4f"},
+    {5526, "X axis values"},
+    {5527, "Point=%d\nX=%.4f\nY=%.4f"},
+    {5528, "X=%.4f; Y=%.4f\n  X=%.4f; Y=%.4f"},
+    {5529, "%.4f...%.4f"},
+};
+
+} // namespace
+
 std::string Text(int id)
 {
-    switch (id) {
-    case IDS_MEASUREMENT:
-        return "Measurement";
-    // The toolbar's buttons: "text\ntip".
-    case 5500:
-        return "ｵﾌﾟｼｮﾝ\nｸﾞﾗﾌのｵﾌﾟｼｮﾝを設定します";
-    case 5501:
-        return "全ﾌﾞﾛｯｸ\n全てのﾃﾞｰﾀﾌﾞﾛｯｸを表示します";
-    case 5502:
-        return "保存\nﾃﾞｰﾀをﾌｧｲﾙに保存します";
-    case 5503:
-        return "測定項目\n表示する測定項目を選択します";
-    case 5504:
-        return "ｴｸｽﾎﾟｰﾄ\nﾃﾞｰﾀをｴｸｽﾎﾟｰﾄします";
-    case 5505:
-        return "ﾌﾞﾛｯｸ別\nﾌﾞﾛｯｸごとに別のｸﾞﾗﾌで表示します";
-    case 5506:
-        return "値別\nﾌﾞﾛｯｸ番号をX軸にして値ごとに表示します";
-    case 5509:
-        return "ｺﾋﾟｰ\nｸﾞﾗﾌをｸﾘｯﾌﾟﾎﾞｰﾄﾞへｺﾋﾟｰします";
-    default:
-        return {};
-    }
+    const auto* end = std::end(kStrings);
+    const auto* it
+        = std::lower_bound(std::begin(kStrings), end, id, [](const Entry& e, int wanted) { return e.id < wanted; });
+    return it != end && it->id == id ? it->text : std::string();
 }
 
 } // namespace chrt

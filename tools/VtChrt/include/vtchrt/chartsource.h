@@ -154,16 +154,26 @@ struct ChartRequestBlock {
     ChartIntList list;
 };
 
+/* Where a block's text and list lie from its record: the only offsets a
+ * chart lends, and the only ones followed (a label series' handle in the
+ * list field of CDS_VALUE_TEXT, or any other number, leads nowhere else). */
+inline constexpr uint32_t kChartTextOffset = offsetof(ChartRequestBlock, text) - offsetof(ChartRequestBlock, request);
+inline constexpr int32_t kChartListOffset
+    = static_cast<int32_t>(offsetof(ChartRequestBlock, list) - offsetof(ChartRequestBlock, request));
+
 /* The request's text buffer, null when none was lent. */
 inline char* ChartRequestText(ChartDataRequest* r)
 {
-    return r && r->text ? reinterpret_cast<char*>(r) + r->text : nullptr;
+    return r && r->text == kChartTextOffset ? reinterpret_cast<char*>(r) + r->text : nullptr;
 }
 
-/* The request's list, null when none was lent (and for CDS_VALUE_TEXT). */
+/* The request's list, null when none was lent (and for CDS_VALUE_TEXT,
+ * unless the label handle happens to equal the list's offset: the list,
+ * empty, is then found). */
 inline ChartIntList* ChartRequestList(ChartDataRequest* r)
 {
-    return r && r->list > 0 ? reinterpret_cast<ChartIntList*>(reinterpret_cast<char*>(r) + r->list) : nullptr;
+    return r && r->list == kChartListOffset ? reinterpret_cast<ChartIntList*>(reinterpret_cast<char*>(r) + r->list)
+                                            : nullptr;
 }
 
 /* A text answer: at most CHART_TEXT_SIZE - 1 characters and the NUL. */

@@ -49,7 +49,16 @@ public:
     void SetKeepLast(int k);                // every value series trimmed
     // False when `series` is not a value series.
     bool Replace(int series, std::vector<double> values);
+    // False when there is no such series.
+    bool Rename(int series, const char* name);
+    bool RenameX(int series, const char* name);
+    bool SetColour(int series, int colour);
+    // Both series lists emptied; keepLast stays.
     void Clear();
+    // The X value of `point` of value series `series`: its X series' value
+    // (one X series serves all), or without X series the point number
+    // counted from 1 after the trimmed points.
+    double XValue(int series, int point) const;
 
     // The own data source's answer for the chart asking (`request->chartId`
     // is one of the users); 1 for every code it answers, 0 for the others.
@@ -60,6 +69,8 @@ public:
 
 private:
     void trim(ChartOwnSeries& s) const;
+    void resize(std::vector<ChartOwnSeries>& list, int n, const char* format) const;
+    int toggle(ChartDataRequest* request, OwnDataHost& host);
     std::string m_defaultName;
 };
 

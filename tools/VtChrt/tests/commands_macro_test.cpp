@@ -1,0 +1,240 @@
+// The VtChrt commands from BASIC macros run headless: good, too-small and
+// wrong arguments, each case a Sub of its own, with the codes the commands
+// answer and what they say on the error output.
+#include "chart_fixture.h"
+#include "file_text.h"
+#include "macro_cases.h"
+#include "vtchrt_macro.h"
+#include "vtutil/files.h"
+
+#include <cstdio>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using macro_cases::Case;
+
+const std::string kPrelude = " Dim id As Long, r As Long, v As Double, d(0 To 2) As Double, s(0 To 2) As Integer\r\n";
+
+TEST(ChartCommands, EveryCommandWithGoodTooSmallAndWrongArguments)
+{
+    const std::string made = " id = VtChrt2DCreate(\"T\", CHRT_TYPE_GRAPH)\r\n";
+    const std::vector<Case> cases = {
+        {"Create2D", made + " Show \"id\", id\r\n Show \"id\", VtChrt2DCreate(\"U\", CHRT_TYPE_SCAT)\r\n", 0,
+            "id 1\nid 2\n", ""},
+        {"Create2DBadType", " Show \"r\", VtChrt2DCreate(\"T\", 3)\r\n", 0, "r -7\n", "chart type"},
+        {"Create3D", " Show \"p\", VtChrt3DCreate(\"A\")\r\n Show \"p\", VtChrt3DCreate(\"B\")\r\n", 0, "p 0\np 1\n",
+            ""},
+        {"ShowMoveSize",
+            made
+                + " Show \"s\", VtChrt2DShow(id, 1)\r\n Show \"m\", VtChrt2DMove(id, 70000, 20)\r\n"
+                  " Show \"z\", VtChrt2DSize(id, 300, 200)\r\n Show \"h\", VtChrt2DShow(id, 65536)\r\n"
+                  " Show \"s\", VtChrt2DShow(id + 1, 1)\r\n Show \"m\", VtChrt2DMove(0, 1, 1)\r\n"
+                  " Show \"z\", VtChrt2DSize(-1, 1, 1)\r\n",
+            0, "s 0\nm 0\nz 0\nh 0\ns -7\nm -7\nz -7\n", "no such chart: 2"},
+        {"ThreeDShowMoveSize",
+            " r = VtChrt3DCreate(\"A\")\r\n Show \"s\", VtChrt3DShow(0, 1)\r\n Show \"m\", VtChrt3DMove(0, 5, 5)\r\n"
+            " Show \"z\", VtChrt3DSize(0, 100, 100)\r\n Show \"s\", VtChrt3DShow(1, 1)\r\n"
+            " Show \"m\", VtChrt3DMove(-1, 5, 5)\r\n Show \"z\", VtChrt3DSize(1, 1, 1)\r\n",
+            0, "s 0\nm 0\nz 0\ns -7\nm -7\nz -7\n", ""},
+        {"GetControlAnswersMinus5",
+            made
+                + " Show \"c\", VtChrt2DGetControl(id)\r\n Show \"c\", VtChrt2DGetControl(9)\r\n"
+                  " Show \"c\", VtChrt3DGetControl(0)\r\n",
+            0, "c -5\nc -5\nc -5\n", "no automation object"},
+        {"OwnDataCountsAndKeptPoints",
+            made
+                + " Show \"n\", VtChrt2DSet(id, CHRT_SERIES_COUNT, 0, 3)\r\n"
+                  " Show \"k\", VtChrt2DSet(id, CHRT_KEEP_LAST, 0, 5.9)\r\n"
+                  " r = VtChrt2DGet(id, CHRT_KEEP_LAST, 0, v)\r\n Show \"kept\", CLng(v)\r\n"
+                  " Show \"x\", VtChrt2DSet(id, CHRT_X_COUNT, 0, 2)\r\n"
+                  " r = VtChrt2DGet(id, CHRT_X_COUNT, 0, v)\r\n Show \"xs\", CLng(v)\r\n"
+                  " Show \"a\", VtChrt2DSet(id, CHRT_ADD_VALUE, 7, 1)\r\n"
+                  " Show \"n\", VtChrt2DSet(id, CHRT_SERIES_COUNT, 0, 10000)\r\n"
+                  " Show \"n\", VtChrt2DSet(id, CHRT_SERIES_COUNT, 0, 0)\r\n"
+                  " Show \"n\", VtChrt2DSet(id, CHRT_SERIES_COUNT, 0, -1)\r\n"
+                  " Show \"r\", VtChrt2DSet(id, CHRT_RESET, 0, 0)\r\n"
+                  " r = VtChrt2DGet(id, CHRT_X_COUNT, 0, v)\r\n Show \"xs\", CLng(v)\r\n",
+            0, "n 0\nk 0\nkept 5\nx 0\nxs 2\na 0\nn 0\nn 0\nn -7\nr 0\nxs 0\n", "a chart holds 0 to 100000"},
+        {"SetAndGetOfTheWindowsSettings",
+            made
+                + " r = VtChrt2DSet(id, CHRT_RANGE_AUTO, 5, 0)\r\n"
+                  " r = VtChrt2DGet(id, CHRT_RANGE_AUTO, 1, v)\r\n Show \"yauto\", CLng(v)\r\n"
+                  " r = VtChrt2DGet(id, CHRT_RANGE_AUTO, 0, v)\r\n Show \"xauto\", CLng(v)\r\n"
+                  " r = VtChrt2DSet(id, CHRT_HIST_BINS, 0, 17)\r\n"
+                  " r = VtChrt2DGet(id, CHRT_HIST_BINS, 0, v)\r\n Show \"bins\", CLng(v)\r\n"
+                  " r = VtChrt2DSet(id, CHRT_SHOW_LEGEND, 0, 0)\r\n"
+                  " r = VtChrt2DGet(id, CHRT_SHOW_LEGEND, 0, v)\r\n Show \"legend\", CLng(v)\r\n"
+                  " r = VtChrt2DSet(id, CHRT_DSPL_MEAS_X, 0, -3)\r\n"
+                  " r = VtChrt2DGet(id, CHRT_DSPL_MEAS, 0, v)\r\n Show \"meas\", CLng(v)\r\n"
+                  " r = VtChrt2DSet(id, CHRT_ADD_SEL_MEAS, 0, 4)\r\n"
+                  " r = VtChrt2DGet(id, CHRT_ADD_SEL_MEAS, 0, v)\r\n Show \"sel\", CLng(v)\r\n"
+                  " Show \"sel\", VtChrt2DGet(id, CHRT_ADD_SEL_MEAS, 1, v)\r\n"
+                  " r = VtChrt2DSet(id, CHRT_RESET_SEL_MEAS, 0, 0)\r\n"
+                  " Show \"sel\", VtChrt2DGet(id, CHRT_ADD_SEL_MEAS, 0, v)\r\n"
+                  " r = VtChrt2DSet(id, CHRT_DC_BLOCKS, 0, CHRT_BLOCKS_ALL_SEPARATE)\r\n"
+                  " r = VtChrt2DGet(id, CHRT_DC_BLOCKS, 0, v)\r\n Show \"blocks\", CLng(v)\r\n"
+                  " Show \"blocks\", VtChrt2DSet(id, CHRT_DC_BLOCKS, 0, -5)\r\n"
+                  " r = VtChrt2DSet(id, CHRT_Y_AXIS_17, 0, 12)\r\n"
+                  " r = VtChrt2DGet(id, CHRT_Y_AXIS_17, 0, v)\r\n Show \"y17\", CLng(v)\r\n",
+            0, "yauto 0\nxauto 1\nbins 17\nlegend 0\nmeas -3\nsel 4\nsel -7\nsel -7\nblocks -3\nblocks -7\ny17 12\n",
+            "block mode"},
+        {"SignificantDigits",
+            made
+                + " r = VtChrt2DGet(id, CHRT_SIGNIF, 0, v)\r\n Show \"d\", CLng(v)\r\n"
+                  " Show \"r\", VtChrt2DSet(id, CHRT_SIGNIF, 0, 4)\r\n"
+                  " r = VtChrt2DGet(id, CHRT_SIGNIF, 0, v)\r\n Show \"d\", CLng(v)\r\n"
+                  " Show \"r\", VtChrt2DSet(id, CHRT_SIGNIF, 0, 30)\r\n",
+            0, "d 8\nr 0\nd 4\nr -7\n", "significant digits"},
+        {"StyleIndicesAndUnknownAttributes",
+            made
+                + " Show \"st\", VtChrt2DSet(id, CHRT_STYLE1_3, 2, 5)\r\n"
+                  " Show \"st\", VtChrt2DSet(id, CHRT_STYLE3_1, -1, 5)\r\n"
+                  " Show \"col\", VtChrt2DSet(id, CHRT_SERIES_COLOR, -1, 255)\r\n"
+                  " Show \"col\", VtChrt2DSet(id, CHRT_SERIES_COLOR, 3, 255)\r\n"
+                  " Show \"set\", VtChrt2DSet(id, 3, 0, 0)\r\n Show \"set\", VtChrt2DSet(id, 40, 0, 0)\r\n"
+                  " Show \"get\", VtChrt2DGet(id, 1, 0, v)\r\n Show \"get\", VtChrt2DGet(id, 27, 0, v)\r\n"
+                  " Show \"str\", VtChrt2DSetStr(id, 6, 0, \"x\")\r\n"
+                  " Show \"set\", VtChrt2DSet(id + 1, 0, 0, 1)\r\n Show \"get\", VtChrt2DGet(0, 0, 0, v)\r\n"
+                  " Show \"str\", VtChrt2DSetStr(-1, 5, 0, \"x\")\r\n",
+            0, "st 0\nst -7\ncol -7\ncol 0\nset -7\nset -7\nget -7\nget -7\nstr -7\nset -7\nget -7\nstr -7\n",
+            "unknown attribute 40"},
+        {"ShareData",
+            made
+                + " r = VtChrt2DCreate(\"B\", CHRT_TYPE_GRAPH)\r\n r = VtChrt2DSet(1, CHRT_SERIES_COUNT, 0, 2)\r\n"
+                  " Show \"sh\", VtChrt2DSet(2, CHRT_SHARE_DATA, 0, 1)\r\n"
+                  " Show \"sh\", VtChrt2DSet(2, CHRT_SHARE_DATA, 0, 7)\r\n"
+                  " Show \"u\", VtChrt2DUpdate(2)\r\n Show \"u\", VtChrt2DUpdate(3)\r\n",
+            0, "sh 0\nsh -7\nu 0\nu -7\n", ""},
+        {"SetArr",
+            made
+                + " r = VtChrt2DSet(id, CHRT_SERIES_COUNT, 0, 2)\r\n d(0) = 1.5: d(1) = -2: d(2) = 3\r\n"
+                  " Show \"a\", VtChrt2DSetArr(id, CHRT_DOUBLE, 1, 3, d(0))\r\n"
+                  " s(0) = -7: s(1) = 300\r\n Show \"a\", VtChrt2DSetArr(id, CHRT_INTEGER, 0, 2, s(0))\r\n"
+                  " Show \"a\", VtChrt2DSetArr(id, CHRT_DOUBLE, 0, 0, d(0))\r\n"
+                  " Show \"a\", VtChrt2DSetArr(id, 4, 0, 1, d(0))\r\n"
+                  " Show \"a\", VtChrt2DSetArr(id, CHRT_DOUBLE, 2, 1, d(0))\r\n"
+                  " Show \"a\", VtChrt2DSetArr(id, CHRT_DOUBLE, -1, 1, d(0))\r\n"
+                  " Show \"a\", VtChrt2DSetArr(9, CHRT_DOUBLE, 0, 1, d(0))\r\n",
+            0, "a 0\na 0\na 0\na -5\na -5\na -5\na -7\n", "no value series 2"},
+        {"ClipboardCommands",
+            made + " Show \"c\", VtChrt2DGraphToClipboard(9)\r\n Show \"c\", VtChrt3DGraphToClipboard(0)\r\n", 0,
+            "c -7\nc -7\n", ""},
+        {"ExportWithoutAFileOrToAFolderThatIsNot",
+            made
+                + " Show \"e\", VtChrt2DSetStr(id, CHRT_EXPORT_DATA, CHRT_FILE_CSV, \"\")\r\n"
+                  " Show \"e\", VtChrt2DSetStr(id, CHRT_EXPORT_DATA, CHRT_FILE_TAB, \"/nonexistent-folder/x.txt\")\r\n"
+                  " Show \"e\", VtChrt2DSetStr(id, CHRT_EXPORT_DATA, 4, \"/tmp/x\")\r\n",
+            0, "e -7\ne -7\ne -7\n", "cannot write /nonexistent-folder/x.txt"},
+    };
+    macro_cases::expectCases(cases, macro_cases::kShowHelpers, kPrelude);
+}
+
+// The exports write what the chart shows: per series its X and its values,
+// missing values empty, names of 129 and 130 characters whole.
+TEST(ChartCommands, ExportsWriteTheSeriesAsTabCsvAndHtml)
+{
+    const std::string folder = batch_run::dataFolder();
+    const std::string tab = folder + "chart.txt", csv = folder + "chart.csv", html = folder + "chart.htm";
+    for (const std::string& f : {tab, csv, html})
+        std::remove(f.c_str());
+    const std::string n129(129, 'a'), n130 = std::string(129, 'b') + "c";
+    const std::string lines = " id = VtChrt2DCreate(\"T\", CHRT_TYPE_GRAPH)\r\n"
+                              " r = VtChrt2DSet(id, CHRT_SERIES_COUNT, 0, 2)\r\n"
+                              " r = VtChrt2DSetStr(id, CHRT_SERIES_NAME, 0, \""
+        + n129 + "\")\r\n r = VtChrt2DSetStr(id, CHRT_SERIES_NAME, 1, \"" + n130
+        + "\")\r\n"
+          " r = VtChrt2DSetStr(id, CHRT_SERIES_NAME, 2, \"none\")\r\n"
+          " d(0) = 1.5: d(1) = 2: d(2) = 3\r\n r = VtChrt2DSetArr(id, CHRT_DOUBLE, 0, 3, d(0))\r\n"
+          " r = VtChrt2DSet(id, CHRT_ADD_VALUE, 1, 0.25)\r\n"
+          " Show \"t\", VtChrt2DSetStr(id, CHRT_EXPORT_DATA, CHRT_FILE_TAB, \""
+        + tab + "\")\r\n Show \"c\", VtChrt2DSetStr(id, CHRT_EXPORT_DATA, CHRT_FILE_CSV, \"" + csv
+        + "\")\r\n Show \"h\", VtChrt2DSetStr(id, CHRT_EXPORT_DATA, CHRT_FILE_HTML, \"" + html + "\")\r\n";
+    macro_cases::expectCase({"Exports", lines, 0, "t 0\nc 0\nh 0\n", ""}, macro_cases::kShowHelpers, kPrelude);
+    // Values as the utility library's ftoa prints them with the default
+    // number format (8 digits + 2); the second series has one point, so
+    // its X column ends there too.
+    char quarter[CHART_TEXT_SIZE] = {};
+    const std::string q = ftoa(0.25, quarter, 10);
+    EXPECT_EQ(readFile(tab), "X\t" + n129 + "\tX\t" + n130 + "\r\n1\t1.5\t1\t" + q + "\r\n2\t2\t\t\r\n3\t3\t\t\r\n");
+    EXPECT_EQ(readFile(csv), "X," + n129 + ",X," + n130 + "\r\n1,1.5,1," + q + "\r\n2,2,,\r\n3,3,,\r\n");
+    const std::string h = readFile(html);
+    EXPECT_NE(h.find("<tr><th>X</th><th>" + n129 + "</th><th>X</th><th>" + n130 + "</th></tr>"), std::string::npos)
+        << h;
+    EXPECT_NE(h.find("<tr><td>3</td><td>3</td><td></td><td></td></tr>"), std::string::npos) << h;
+}
+
+// VtChrt2DGet codes that read the chart control, served in-process on a
+// chart whose control holds the looks of two series.
+class ChartControlReads : public chrttest::ChartInProgram {
+protected:
+    LONG get(int id, int attribute, int index, double& out)
+    {
+        MacroRequest r {};
+        r.size = MACRO_REQUEST_SIZE;
+        r.argCount = 4;
+        r.values[0] = id;
+        r.values[1] = attribute;
+        r.values[2] = index;
+        r.values[3] = reinterpret_cast<LONG_PTR>(&out);
+        r.flags[3] = MACRO_ARG_OUT;
+        r.sizes[3] = sizeof(double);
+        return vtchrt::serveVtChrt2DGet(MacroCall {frame, 10190, &r, nullptr});
+    }
+};
+
+TEST_F(ChartControlReads, StyleCodesAnswerTheFirstAndSecondStyleObjects)
+{
+    chrt::DChart2D* chart = make2D();
+    chrt::ChartControl& c = chart->control();
+    c.looks.resize(2);
+    c.looks[1].style1[0] = 11;
+    c.looks[1].style1[1] = -1; // a colour read as unsigned
+    c.looks[1].style1[2] = 13;
+    c.looks[1].style3[0] = 21;
+    c.looks[1].style3[2] = 23;
+    c.plotType = 5;
+    c.y.min = -2.5;
+    c.view3d[1] = 45;
+    struct Read {
+        int attribute, index;
+        LONG result;
+        double value;
+    };
+    const std::vector<Read> reads = {
+        {26, 1, 0, 11},
+        {25, 1, 0, 4294967295.0},
+        {27, 1, 0, 13},
+        {28, 1, 0, 21},
+        {29, 1, 0, 23},
+        {27, 2, -7, -99},
+        {28, -1, -7, -99},
+        {18, 0, 0, 5},
+        {14, 3, 0, -2.5},
+        {14, 0, 0, 0},
+        {23, 0, 0, 45},
+    };
+    for (const Read& r : reads) {
+        SCOPED_TRACE(r.attribute * 100 + r.index);
+        double out = -99;
+        EXPECT_EQ(get(chart->chartId, r.attribute, r.index, out), r.result);
+        EXPECT_EQ(out, r.value);
+    }
+    // An output block smaller than a double is refused, unwritten.
+    double out = -99;
+    MacroRequest small {};
+    small.size = MACRO_REQUEST_SIZE;
+    small.argCount = 4;
+    small.values[0] = chart->chartId;
+    small.values[1] = 12;
+    small.values[3] = reinterpret_cast<LONG_PTR>(&out);
+    small.flags[3] = MACRO_ARG_OUT;
+    small.sizes[3] = 4;
+    EXPECT_EQ(vtchrt::serveVtChrt2DGet(MacroCall {frame, 10190, &small, nullptr}), chrt::kBadArgument);
+    EXPECT_EQ(out, -99);
+}
+
+} // namespace
