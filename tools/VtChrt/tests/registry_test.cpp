@@ -71,8 +71,11 @@ TEST_F(ChartRegistry, SharedSetsLiveWhileOneOfTheirChartsUsesThem)
     chrt::ChartOwnData* set = a->EnsureOwnData();
     ASSERT_NE(set, nullptr);
     ASSERT_NE(c->EnsureOwnData(), nullptr);
-    EXPECT_EQ(task->ownDataSets().size(), 2u);
+    // Each chart asked its source whether the data come in blocks when its
+    // window was made, which gave each a set of its own.
+    EXPECT_EQ(task->ownDataSets().size(), 3u);
     EXPECT_EQ(task->Share(*b, a->chartId), chrt::kOk);
+    EXPECT_EQ(task->ownDataSets().size(), 2u);
     EXPECT_EQ(b->ownData, set);
     EXPECT_EQ(set->users, (std::vector<int> {1, 2}));
     EXPECT_EQ(task->Share(*b, 99), chrt::kBadArgument);
