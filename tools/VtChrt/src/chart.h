@@ -348,6 +348,10 @@ private:
     std::unique_ptr<ChartControl> m_control;
     ChartToolBar m_toolBar;
     HWND m_tip = nullptr;
+    // The window's size at the last size message: a size message without a
+    // change (the toolbar's request to lay the window out again) records
+    // nothing.
+    SIZE m_lastSize {};
 };
 
 // The 2D chart window (chart2d.cpp).
