@@ -348,9 +348,11 @@ private:
     std::unique_ptr<ChartControl> m_control;
     ChartToolBar m_toolBar;
     HWND m_tip = nullptr;
-    // The window's size at the last size message: a size message without a
-    // change (the toolbar's request to lay the window out again) records
-    // nothing.
+    // The window's corner and size at the last move and size messages
+    // while it was not minimised: a message without a change (the
+    // toolbar's request to lay the window out again, a restore from the
+    // task bar) records nothing.
+    POINT m_lastCorner {};
     SIZE m_lastSize {};
 };
 

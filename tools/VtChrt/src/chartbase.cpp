@@ -266,6 +266,7 @@ bool DChartBase::onInitDialog()
     Layout(client.right, client.bottom);
     RECT outer {};
     GetWindowRect(m_hwnd, &outer);
+    m_lastCorner = POINT {outer.left, outer.top};
     m_lastSize = SIZE {outer.right - outer.left, outer.bottom - outer.top};
     // The window's own placing is over: without a stored placement no move
     // came to take the flags, and the user's first move or size would be
@@ -296,12 +297,13 @@ LRESULT DChartBase::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_MOVE: {
         const LRESULT done = CkTaskDlg::windowProc(msg, wParam, lParam);
         if (!IsIconic(m_hwnd)) {
-            if (!suppressMove && chartId != -1) {
-                RECT r {};
-                GetWindowRect(m_hwnd, &r);
+            RECT r {};
+            GetWindowRect(m_hwnd, &r);
+            const bool changed = r.left != m_lastCorner.x || r.top != m_lastCorner.y;
+            m_lastCorner = POINT {r.left, r.top};
+            if (!suppressMove && chartId != -1 && changed)
                 Record(
                     format(m_threeD ? "VtChrt3DMove(%d, %d, %d)" : "VtChrt2DMove(%d, %d, %d)", chartId, r.left, r.top));
-            }
             suppressMove = false;
         }
         return done;

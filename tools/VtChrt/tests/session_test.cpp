@@ -237,6 +237,12 @@ TEST_F(ChartSession, WhatTheUserDidComesBackWhenTheRecordingRunsHeadless)
     EXPECT_EQ(windowLine(one.hwnd(), "one"), before);
     EXPECT_EQ(one.blockMode, CHRT_BLOCKS_ALL_SEPARATE);
 
+    // Minimised and restored from the title bar: neither moves nor sizes.
+    SendMessage(one.hwnd(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
+    harness::pumpPending();
+    SendMessage(one.hwnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
+    harness::pumpPending();
+
     userPlaces(two.hwnd(), 60, 320, 300, 240);
     userMoves(three.hwnd(), 520, 380);
     userPlaces(three.hwnd(), 520, 380, 340, 280);
