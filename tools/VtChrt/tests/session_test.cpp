@@ -243,6 +243,11 @@ TEST_F(ChartSession, WhatTheUserDidComesBackWhenTheRecordingRunsHeadless)
     SendMessage(one.hwnd(), WM_SYSCOMMAND, SC_RESTORE, 0);
     harness::pumpPending();
 
+    // The 3D window's arrows likewise.
+    clickButton(three.toolBar(), chrt::DChartBase::kCmdExportData, true);
+    clickButton(three.toolBar(), chrt::DChartBase::kCmdOptions, true);
+    ASSERT_TRUE(IsWindowVisible(three.hwnd()));
+
     userPlaces(two.hwnd(), 60, 320, 300, 240);
     userMoves(three.hwnd(), 520, 380);
     userPlaces(three.hwnd(), 520, 380, 340, 280);
