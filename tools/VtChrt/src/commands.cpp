@@ -469,9 +469,14 @@ std::string chartTable(ChartTask& task, DChart2D& chart, int type, bool& cut)
 {
     std::vector<std::vector<std::string>> columns;
     std::vector<std::string> heads;
-    for (const ChartSeriesRef& ref : chart.SourceList(CDS_LIST_VALUE_SERIES)) {
+    const std::vector<ChartSeriesRef> refs = chart.SourceList(CDS_LIST_VALUE_SERIES);
+    // One X series serves every series: each X column is headed by its
+    // name, as the source gives it for the first series.
+    const int xMode = chart.SourceXMode();
+    const std::string sharedX = xMode == 1 && !refs.empty() ? chart.SourceXName(refs.front(), false) : "X";
+    for (const ChartSeriesRef& ref : refs) {
         const std::string name = chart.SourceSeriesName(ref, true);
-        heads.push_back(chart.SourceXMode() != 0 ? chart.SourceXName(ref, false) : "X");
+        heads.push_back(xMode == 2 ? chart.SourceXName(ref, false) : sharedX);
         heads.push_back(name);
         int count = chart.SourcePointCount(ref);
         if (count > kMaxExportPoints) {

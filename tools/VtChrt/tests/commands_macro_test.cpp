@@ -167,6 +167,45 @@ TEST(ChartCommands, ExportsWriteTheSeriesAsTabCsvAndHtml)
     EXPECT_NE(h.find("<tr><td>3</td><td>3</td><td></td><td></td></tr>"), std::string::npos) << h;
 }
 
+// With X series, every X column of the export is headed by the X series
+// that gives its values: the one X series for all, or each series' own.
+TEST(ChartCommands, ExportsHeadEachXColumnWithItsXSeries)
+{
+    const std::string folder = batch_run::dataFolder();
+    struct XCase {
+        const char* name;
+        int xSeries;
+        std::string tab;
+    };
+    const std::vector<XCase> cases = {
+        {"OneXForAll", 1, "Time\tA\tTime\tB\r\n10\t1\t10\t3\r\n20\t2\t20\t4\r\n"},
+        {"OneXEach", 2, "T1\tA\tT2\tB\r\n10\t1\t5\t3\r\n20\t2\t\t4\r\n"},
+    };
+    for (const XCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tab = folder + "chart-x.txt";
+        std::remove(tab.c_str());
+        const std::string lines = " id = VtChrt2DCreate(\"T\", CHRT_TYPE_GRAPH)\r\n"
+                                  " r = VtChrt2DSet(id, CHRT_SERIES_COUNT, 0, 2)\r\n"
+                                  " r = VtChrt2DSetStr(id, CHRT_SERIES_NAME, 0, \"A\")\r\n"
+                                  " r = VtChrt2DSetStr(id, CHRT_SERIES_NAME, 1, \"B\")\r\n"
+                                  " d(0) = 1: d(1) = 2: r = VtChrt2DSetArr(id, CHRT_DOUBLE, 0, 2, d(0))\r\n"
+                                  " d(0) = 3: d(1) = 4: r = VtChrt2DSetArr(id, CHRT_DOUBLE, 1, 2, d(0))\r\n"
+                                  " r = VtChrt2DSet(id, CHRT_X_COUNT, 0, "
+            + std::to_string(c.xSeries)
+            + ")\r\n"
+              " r = VtChrt2DSet(id, CHRT_ADD_X, 0, 10): r = VtChrt2DSet(id, CHRT_ADD_X, 0, 20)\r\n"
+              " r = VtChrt2DSet(id, CHRT_ADD_X, 1, 5)\r\n"
+              " r = VtChrt2DSetStr(id, CHRT_X_NAME, 0, \""
+            + (c.xSeries == 1 ? std::string("Time") : std::string("T1"))
+            + "\")\r\n r = VtChrt2DSetStr(id, CHRT_X_NAME, 1, \"T2\")\r\n"
+              " Show \"t\", VtChrt2DSetStr(id, CHRT_EXPORT_DATA, CHRT_FILE_TAB, \""
+            + tab + "\")\r\n";
+        macro_cases::expectCase({c.name, lines, 0, "t 0\n", ""}, macro_cases::kShowHelpers, kPrelude);
+        EXPECT_EQ(readFile(tab), c.tab);
+    }
+}
+
 // VtChrt2DGet codes that read the chart control, served in-process on a
 // chart whose control holds the looks of two series.
 class ChartControlReads : public chrttest::ChartInProgram {
