@@ -356,11 +356,17 @@ LONG getAttribute(ChartTask& task, DChart2D& chart, int attribute, int index, do
         out = index == 0 ? range.xAuto : range.yAuto;
         return kOk;
     case 14:
-        out = index == 0 ? control.x.min : control.y.min;
+    case 15: {
+        // An automatic end of an axis answers where the data put it.
+        const ChartAxisModel& a = index == 0 ? control.x : control.y;
+        double lo = 0, hi = 0;
+        const bool data = control.DataRange(index == 0, lo, hi);
+        if (attribute == 14)
+            out = a.minAuto && data ? lo : a.min;
+        else
+            out = a.maxAuto && data ? hi : a.max;
         return kOk;
-    case 15:
-        out = index == 0 ? control.x.max : control.y.max;
-        return kOk;
+    }
     case 16:
         out = range.showLegend;
         return kOk;

@@ -7,6 +7,7 @@
 #include "vtchrt_macro.h"
 #include "vtutil/files.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include <cstring>
@@ -274,6 +275,44 @@ TEST_F(ChartControlReads, StyleCodesAnswerTheFirstAndSecondStyleObjects)
     small.sizes[3] = 4;
     EXPECT_EQ(vtchrt::serveVtChrt2DGet(MacroCall {frame, 10190, &small, nullptr}), chrt::kBadArgument);
     EXPECT_EQ(out, -99);
+}
+
+// An automatic axis answers the range the series span, as it is drawn;
+// holes and values that are not finite do not count, and a fixed end
+// answers the value it was given.
+TEST_F(ChartControlReads, AutomaticAxisEndsAnswerTheRangeOfTheSeries)
+{
+    chrt::DChart2D* chart = make2D();
+    chrt::ChartControl& c = chart->control();
+    const double nan = std::nan("");
+    const double x0[] = {1, 2, 3, 4}, y0[] = {1.25, -2, CHART_NO_VALUE, 3.5};
+    const double x1[] = {0.5, 2, 9}, y1[] = {10, 30, nan};
+    c.SetSeriesCount(2);
+    c.SetSeries(0, x0, y0, 4);
+    c.SetSeries(1, x1, y1, 3);
+    c.dataLayout = 2;
+    struct Read {
+        const char* what;
+        int attribute, index;
+        double value;
+    };
+    // X: 1-4 of the first series (its hole's X counts not), 0.5 and 2 of
+    // the second (9 goes with a NaN).
+    const std::vector<Read> automatic
+        = {{"ymin", 14, 1, -2}, {"ymax", 15, 1, 30}, {"xmin", 14, 0, 0.5}, {"xmax", 15, 0, 4}};
+    for (const Read& r : automatic) {
+        SCOPED_TRACE(r.what);
+        double out = -99;
+        EXPECT_EQ(get(chart->chartId, r.attribute, r.index, out), 0);
+        EXPECT_EQ(out, r.value);
+    }
+    c.y.minAuto = false;
+    c.y.min = -5;
+    double out = -99;
+    EXPECT_EQ(get(chart->chartId, 14, 1, out), 0);
+    EXPECT_EQ(out, -5);
+    EXPECT_EQ(get(chart->chartId, 15, 1, out), 0);
+    EXPECT_EQ(out, 30);
 }
 
 } // namespace
