@@ -128,8 +128,10 @@ public:
 
 private:
     const std::vector<double>& xValuesOf(size_t series) const;
-    // The range the axis is drawn with: the data's where it is automatic.
-    void DrawnRange(bool xAxis, double& lo, double& hi);
+    // X and Y data ranges (x lo, x hi, y lo, y hi), and the ranges the axes
+    // are drawn with: the data's where they are automatic.
+    void dataRanges(double r[4]) const;
+    void drawnRanges(double xr[2], double yr[2]);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     bool m_threeD;

@@ -313,7 +313,7 @@ const std::vector<double>& ChartControl::xValuesOf(size_t s) const
     return own ? d.series[s].x : d.series[0].x;
 }
 
-bool ChartControl::DataRange(bool xAxis, double& lo, double& hi) const
+void ChartControl::dataRanges(double r[4]) const
 {
     // Holes and values that are not finite left out.
     const Impl& d = *m_impl;
@@ -332,24 +332,41 @@ bool ChartControl::DataRange(bool xAxis, double& lo, double& hi) const
             yhi = std::max(yhi, yv);
         }
     }
-    lo = xAxis ? xlo : ylo;
-    hi = xAxis ? xhi : yhi;
+    r[0] = xlo;
+    r[1] = xhi;
+    r[2] = ylo;
+    r[3] = yhi;
+}
+
+bool ChartControl::DataRange(bool xAxis, double& lo, double& hi) const
+{
+    double r[4];
+    dataRanges(r);
+    lo = r[xAxis ? 0 : 2];
+    hi = r[xAxis ? 1 : 3];
     return lo <= hi;
 }
 
-void ChartControl::DrawnRange(bool xAxis, double& lo, double& hi)
+void ChartControl::drawnRanges(double xr[2], double yr[2])
 {
-    ChartAxisModel& a = xAxis ? x : y;
-    if (!DataRange(xAxis, lo, hi)) {
-        lo = 0.0;
-        hi = 1.0;
+    double r[4];
+    dataRanges(r);
+    for (int k = 0; k < 2; ++k) {
+        ChartAxisModel& a = k == 0 ? x : y;
+        double lo = r[2 * k], hi = r[2 * k + 1];
+        if (!(lo <= hi)) {
+            lo = 0.0;
+            hi = 1.0;
+        }
+        a.dataMin = lo;
+        a.dataMax = hi;
+        lo = a.minAuto ? lo : a.min;
+        hi = a.maxAuto ? hi : a.max;
+        if (!(lo <= hi))
+            std::swap(lo, hi);
+        (k == 0 ? xr : yr)[0] = lo;
+        (k == 0 ? xr : yr)[1] = hi;
     }
-    a.dataMin = lo;
-    a.dataMax = hi;
-    lo = a.minAuto ? lo : a.min;
-    hi = a.maxAuto ? hi : a.max;
-    if (!(lo <= hi))
-        std::swap(lo, hi);
 }
 
 void ChartControl::Paint(HDC dc, const RECT& rect)
@@ -383,8 +400,7 @@ void ChartControl::Paint(HDC dc, const RECT& rect)
     // The X values a series is drawn against.
     auto xsOf = [&](size_t s) -> const std::vector<double>& { return xValuesOf(s); };
     double xr[2], yr[2];
-    DrawnRange(true, xr[0], xr[1]);
-    DrawnRange(false, yr[0], yr[1]);
+    drawnRanges(xr, yr);
     GrGraphControl(g, GRC_AXISMODE | GRC_SET, GR_AXIS_X, GRA_FIXED, nullptr);
     GrGraphControl(g, GRC_AXISMODE | GRC_SET, GR_AXIS_Y, GRA_FIXED, nullptr);
     GrGraphControl(g, GRC_AXISRANGE | GRC_SET, GR_AXIS_X, 0, xr);
