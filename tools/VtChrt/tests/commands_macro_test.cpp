@@ -315,4 +315,64 @@ TEST_F(ChartControlReads, AutomaticAxisEndsAnswerTheRangeOfTheSeries)
     EXPECT_EQ(out, 30);
 }
 
+// A chart drawing its own data set holds, after a rebuild, exactly what the
+// own data source answers point by point (CDS_VALUE, CDS_X_VALUE): holes
+// past the values of a kept-points count, X series shorter than the
+// values, one X series for all or one each, trimmed points.
+TEST_F(ChartControlReads, ARebuildFromOwnDataHoldsWhatTheDataSourceAnswers)
+{
+    struct OwnCase {
+        const char* name;
+        int keepLast, xSeries;
+        std::vector<std::vector<double>> values, xs;
+        std::vector<double> appended; // to series 0, trimmed
+    };
+    const std::vector<OwnCase> cases = {
+        {"KeptCountBeyondTheValues", 6, 0, {{1, 2, 3}, {4, 5}}, {}, {}},
+        {"OneShortXSeriesForAll", -1, 1, {{1, 2, 3}, {4, 5, 6, 7}}, {{10, 20}}, {}},
+        {"OneXSeriesEach", -1, 2, {{1, 2, 3}, {4, 5}}, {{10, 20, 30}, {-1}}, {}},
+        {"TrimmedWithoutXSeries", 3, 0, {{}, {8, 9}}, {}, {1, 2, 3, 4, 5}},
+    };
+    for (const OwnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        chrt::DChart2D* chart = make2D();
+        ASSERT_NE(chart, nullptr);
+        chrt::ChartOwnData* set = chart->EnsureOwnData();
+        ASSERT_NE(set, nullptr);
+        set->SetValueSeriesCount(static_cast<int>(c.values.size()));
+        for (size_t i = 0; i < c.values.size(); ++i)
+            set->Replace(static_cast<int>(i), c.values[i]);
+        set->SetXSeriesCount(c.xSeries);
+        for (size_t i = 0; i < c.xs.size(); ++i)
+            for (double v : c.xs[i])
+                set->AppendX(static_cast<int>(i), v);
+        set->SetKeepLast(c.keepLast);
+        for (double v : c.appended)
+            set->Append(0, v);
+        chart->OnUpdate(CHART_UPDATE_CONTENTS);
+        const chrt::ChartControl& control = chart->control();
+        ASSERT_EQ(control.SeriesCount(), static_cast<int>(c.values.size()));
+        for (int s = 0; s < control.SeriesCount(); ++s) {
+            ChartDataRequest r {};
+            r.chartId = chart->chartId;
+            r.series = s;
+            ASSERT_EQ(chrt::OwnDataSource(CDS_POINT_COUNT, &r), 1);
+            const int count = r.series;
+            ASSERT_EQ(control.PointCount(s), count) << "series " << s;
+            for (int k = 0; k < count; ++k) {
+                r.series = s;
+                r.point = k;
+                chrt::OwnDataSource(CDS_VALUE, &r);
+                EXPECT_EQ(control.Y(s, k), r.value) << "series " << s << " point " << k;
+                // The X values: the series' own with one X series each,
+                // else those of the longest series (the first here).
+                r.series = c.xSeries == 2 ? s : 0;
+                chrt::OwnDataSource(CDS_X_VALUE, &r);
+                EXPECT_EQ(control.X(c.xSeries == 2 ? s : 0, k), r.value) << "series " << s << " point " << k;
+            }
+        }
+        chart->CloseChart();
+    }
+}
+
 } // namespace
