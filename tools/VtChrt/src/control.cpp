@@ -219,8 +219,13 @@ void ChartControl::SetSeriesCount(int n)
 {
     const size_t count = static_cast<size_t>(std::max(0, n));
     m_impl->series.resize(count);
-    if (looks.size() < count)
-        looks.resize(count);
+    // A new series is drawn in the next colour of the palette until a
+    // colour is set; black (0) is a colour like any other.
+    while (looks.size() < count) {
+        ChartSeriesLook look;
+        look.style1[1] = look.style3[1] = static_cast<int>(kPalette[looks.size() % std::size(kPalette)]);
+        looks.push_back(look);
+    }
     if (seriesLabels.size() < count)
         seriesLabels.resize(count);
 }
@@ -415,7 +420,7 @@ void ChartControl::Paint(HDC dc, const RECT& rect)
         const std::string& label = s < seriesLabels.size() ? seriesLabels[s] : std::string();
         std::snprintf(record.name.text, sizeof record.name.text, "%s", label.c_str());
         const int colour = s < looks.size() ? looks[s].style1[1] : 0;
-        record.name.colour = colour == 0 || colour == CHART_UNSET || colour < 0
+        record.name.colour = colour == CHART_UNSET || colour < 0
             ? kPalette[s % std::size(kPalette)]
             : static_cast<COLORREF>(colour & 0xFFFFFF);
         record.lineStyle = PS_SOLID;
