@@ -369,6 +369,11 @@ public:
     void RebuildChart();
     // The points of the series the chart keeps (valueRefs) read again.
     void ReadPoints();
+    // The most points a chart reads of all its series together.
+    static constexpr int kMaxChartPoints = 1 << 22;
+
+private:
+    bool m_saidCut = false;
 };
 
 // The 3D chart window (chart3d.cpp): no data source.

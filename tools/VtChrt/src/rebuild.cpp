@@ -4,6 +4,7 @@
 #include "chart.h"
 
 #include <algorithm>
+#include <string>
 
 namespace chrt {
 
@@ -38,10 +39,23 @@ void DChart2D::ReadPoints()
     const int xMode = SourceXMode();
     c.dataLayout = xMode == 2 ? 2 : 1;
 
+    // A source's counts are its own: together they are read no further
+    // than kMaxChartPoints (a kept-points count of a billion makes every
+    // series of an own data set answer a billion points, nearly all
+    // missing), and the chart says once that it shows less.
     std::vector<int> counts(static_cast<size_t>(n));
     int longest = 0, m = 0;
+    long long left = kMaxChartPoints;
     for (int i = 0; i < n; ++i) {
-        counts[static_cast<size_t>(i)] = std::max(0, SourcePointCount(refs[static_cast<size_t>(i)]));
+        const int asked = std::max(0, SourcePointCount(refs[static_cast<size_t>(i)]));
+        counts[static_cast<size_t>(i)] = static_cast<int>(std::min<long long>(asked, left));
+        left -= counts[static_cast<size_t>(i)];
+        if (counts[static_cast<size_t>(i)] < asked && !m_saidCut) {
+            m_saidCut = true;
+            SayOnOutput(task().MainWindow(),
+                "Charts: chart " + std::to_string(chartId) + " shows only the first " + std::to_string(kMaxChartPoints)
+                    + " points of its series together.");
+        }
         if (counts[static_cast<size_t>(i)] > m) {
             m = counts[static_cast<size_t>(i)];
             longest = i;

@@ -432,3 +432,41 @@ TEST_F(DrawRequests, UnansweredCodesKeepThePresetsAndDrawNothing)
 }
 
 } // namespace drawreq
+
+namespace drawreq {
+
+// A source's counts are not trusted: a chart reads at most its limit of
+// points of all series together and says so once.
+TEST_F(DrawRequests, CountsBeyondTheChartsLimitAreReadToTheLimitAndSaidOnce)
+{
+    g.series = {{10, -1, {}, {}, "huge", CHART_UNSET}, {20, -1, {1, 2}, {}, "small", CHART_UNSET}};
+    g.series[0].values.resize(1); // answered below as a count of 2^31 - 1
+    g.xMode = 0;
+    g.only.clear();
+    struct Huge {
+        static int source(int code, ChartDataRequest* r)
+        {
+            if (code == CDS_POINT_COUNT && r->series == 10) {
+                r->series = 2147483647;
+                return 1;
+            }
+            if (code == CDS_VALUE || code == CDS_X_VALUE)
+                return 0; // not logged: millions of them
+            return TableSource(code, r);
+        }
+    };
+    Chrt2DSetDataSource(id, Huge::source);
+    testing::internal::CaptureStderr();
+    notice(CHART_UPDATE_CONTENTS);
+    notice(CHART_UPDATE_CONTENTS);
+    const std::string said = testing::internal::GetCapturedStderr();
+    ASSERT_EQ(chart->control().SeriesCount(), 2);
+    EXPECT_EQ(chart->control().PointCount(0), chrt::DChart2D::kMaxChartPoints);
+    EXPECT_EQ(chart->control().PointCount(1), 0);
+    EXPECT_EQ(chart->control().Y(0, chrt::DChart2D::kMaxChartPoints - 1), CHART_NO_VALUE);
+    const std::string line = "shows only the first 4194304 points";
+    ASSERT_NE(said.find(line), std::string::npos) << said;
+    EXPECT_EQ(said.find(line, said.find(line) + 1), std::string::npos) << said;
+}
+
+} // namespace drawreq
