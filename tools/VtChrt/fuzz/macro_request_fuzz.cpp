@@ -46,6 +46,7 @@ VT_EXPORT int WINAPI MacroExecFunction1(HWND mainWindow, int command, void* requ
 
 namespace {
 
+bool g_ready = false;
 HWND g_frame = nullptr;
 std::string g_folder;
 
@@ -129,13 +130,28 @@ void setUp()
     ResolveProgramPaths(path.substr(0, path.find_last_of('/') + 1));
     if (!RegisterMainFrameClass(AppInstance()))
         std::abort();
+    g_ready = true;
+}
+
+// The program's frame of one input, as the program's tests open it.
+HWND openFrame()
+{
     auto* frame = new CMainFrame;
     const RECT place {0, 0, 400, 300};
     if (!frame->createFrame("frame", WS_OVERLAPPEDWINDOW, &place))
         std::abort();
-    g_frame = frame->hwnd();
-    SetMainWindow(g_frame);
+    SetMainWindow(frame->hwnd());
     ClearToolEventTable();
+    return frame->hwnd();
+}
+
+void closeFrame(HWND frame)
+{
+    if (IsWindow(frame))
+        delete appfw::Window::fromHandle(frame);
+    SetMainWindow(nullptr);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) { }
 }
 
 } // namespace
@@ -148,8 +164,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
 {
-    if (!g_frame)
+    if (!g_ready)
         setUp();
+    g_frame = openFrame();
     // Relative file names the commands write land in the folder of the
     // target (the run's own folder is back after the input).
     char here[4096] = {};
@@ -234,16 +251,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* input, size_t size)
         if (result < 0 && result != chrt::kNoWindow && result != chrt::kUnknown && result != chrt::kBadArgument)
             std::abort();
         for (const Data& d : data)
-            if (d.input && std::memcmp(d.before.data(), d.bytes.get(), d.size) != 0)
+            if (d.input && d.size && std::memcmp(d.before.data(), d.bytes.get(), d.size) != 0)
                 std::abort();
     }
-    // The library unloaded: the task, its charts and own data sets go.
+    // The library unloaded: the task, its charts and own data sets go;
+    // then the frame.
     chrt::DropTask();
-    MSG msg;
-    while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessage(&msg);
-    }
+    closeFrame(g_frame);
+    g_frame = nullptr;
     if (chdir(here) != 0)
         std::abort();
     return 0;
