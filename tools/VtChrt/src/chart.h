@@ -299,8 +299,12 @@ public:
     // The chart uses `set` (shared with other charts) from now on.
     void UseOwnData(ChartOwnData* set);
 
-    // Notice reason 1: lists rebuilt and redrawn; 2: redrawn.
+    // Notice reason 1: lists rebuilt and redrawn; 2: points read again
+    // and redrawn.
     virtual void OnUpdate(int reason);
+    // The block word of the chart's mode (" [全ﾌﾞﾛｯｸ]" ...), empty when the
+    // source has no blocks.
+    std::string BlockWord() const;
 
     // ---- The window (chartbase.cpp) ----
     static constexpr int kToolBarId = 111;
@@ -344,6 +348,12 @@ protected:
     virtual void OnBlockCommand();
     // One statement of the user's action (none while a macro runs).
     void Record(const std::string& statement);
+    // True when a notice must wait: a request is out or an update runs
+    // (the notice is kept, a rebuild before a redraw, and acted on after).
+    bool DeferUpdate(int reason);
+    int m_requestDepth = 0;
+    int m_pendingReason = 0;
+    bool m_updating = false;
 
 private:
     void ensureSource();
@@ -372,6 +382,13 @@ public:
     void OnUpdate(int reason) override;
     // The chart's series read from its source into the control and drawn.
     void RebuildChart();
+    // The points of the series the chart keeps (valueRefs) read again.
+    void ReadPoints();
+    // The most points a chart reads of all its series together.
+    static constexpr int kMaxChartPoints = 1 << 22;
+
+private:
+    bool m_saidCut = false;
 };
 
 // The 3D chart window (chart3d.cpp): no data source.

@@ -15,15 +15,35 @@ DChart2D::DChart2D(ChartTask& task, int type)
 {
 }
 // Reason 1: the series changed, the chart is built again from its source;
-// 2: only values or selections changed; others change nothing.
+// 2: only values or selections changed, the points of the series it keeps
+// are read again; others change nothing.  A source may send a notice
+// while it is being asked (after a toggle, or in the middle of a rebuild):
+// the chart then finishes what it does and acts on the notice once after
+// it, so no rebuild runs inside another, and a source that notices on
+// every request cannot keep the chart redrawing for ever.
 void DChart2D::OnUpdate(int reason)
 {
-    if (reason == CHART_UPDATE_CONTENTS)
-        RebuildChart();
-    if (reason == CHART_UPDATE_CONTENTS || reason == CHART_UPDATE_VALUES) {
-        const RECT area = ChartRect();
-        InvalidateRect(hwnd(), &area, FALSE);
+    if (reason != CHART_UPDATE_CONTENTS && reason != CHART_UPDATE_VALUES)
+        return;
+    if (DeferUpdate(reason))
+        return;
+    m_updating = true;
+    for (int round = 0; round < 2 && reason; ++round) {
+        m_pendingReason = 0;
+        if (reason == CHART_UPDATE_CONTENTS) {
+            RebuildChart();
+        } else {
+            ChartControl& c = control();
+            c.Suspend(true);
+            ReadPoints();
+            c.Suspend(false);
+        }
+        reason = m_pendingReason;
     }
+    m_pendingReason = 0;
+    m_updating = false;
+    const RECT area = ChartRect();
+    InvalidateRect(hwnd(), &area, FALSE);
 }
 
 } // namespace chrt

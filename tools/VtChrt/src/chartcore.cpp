@@ -2,6 +2,7 @@
 #include "chart.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace chrt {
 
@@ -51,12 +52,33 @@ void DChartBase::send(int code)
     const double presetValue = r.value;
     const int32_t presetSeries = code == CDS_SERIES_COLOR ? CHART_UNSET : 0;
     const ChartDataSource callback = source;
-    if (callback && callback(code, &r))
-        return;
-    r.series = presetSeries;
-    r.value = presetValue;
-    m_request.text[0] = '\0';
-    m_request.list.Clear();
+    ++m_requestDepth;
+    const int answered = callback ? callback(code, &r) : 0;
+    --m_requestDepth;
+    if (!answered) {
+        r.series = presetSeries;
+        r.value = presetValue;
+        m_request.text[0] = '\0';
+        m_request.list.Clear();
+    }
+    // A notice the source sent while it was asked (a toggle's reason 2)
+    // is acted on now that it is done, outside an update of the chart's
+    // own; the answer waits in a copy meanwhile, for the caller to read.
+    if (m_pendingReason && m_requestDepth == 0 && !m_updating) {
+        const ChartRequestBlock answer = m_request;
+        OnUpdate(std::exchange(m_pendingReason, 0));
+        m_request = answer;
+    }
+}
+
+bool DChartBase::DeferUpdate(int reason)
+{
+    if (m_requestDepth == 0 && !m_updating)
+        return false;
+    // A rebuild covers a redraw.
+    if (m_pendingReason != CHART_UPDATE_CONTENTS)
+        m_pendingReason = reason;
+    return true;
 }
 
 int DChartBase::SourcePointCount(const ChartSeriesRef& ref)
@@ -174,25 +196,25 @@ std::string DChartBase::nameRequest(int code, const ChartSeriesRef& ref, bool wi
     m_request.text[CHART_TEXT_SIZE - 1] = '\0';
     std::string name = m_request.text;
     std::replace(name.begin(), name.end(), '\t', ':');
-    if (withBlockWord && hasBlocks) {
-        switch (blockMode) {
-        case CHRT_BLOCKS_ALL_SEP_BY_VAL:
-            name += Text(IDS_BY_OBJECT);
-            break;
-        case CHRT_BLOCKS_ALL_SEPARATE:
-            name += Text(IDS_BY_BLOCK);
-            break;
-        case CHRT_BLOCKS_ALL_IN_ONE:
-            name += Text(IDS_ALL_BLOCKS);
-            break;
-        case CHRT_BLOCKS_LAST:
-            name += Text(IDS_LAST_BLOCK);
-            break;
-        default:
-            break;
-        }
+    return withBlockWord ? name + BlockWord() : name;
+}
+
+std::string DChartBase::BlockWord() const
+{
+    if (!hasBlocks)
+        return {};
+    switch (blockMode) {
+    case CHRT_BLOCKS_ALL_SEP_BY_VAL:
+        return Text(IDS_BY_OBJECT);
+    case CHRT_BLOCKS_ALL_SEPARATE:
+        return Text(IDS_BY_BLOCK);
+    case CHRT_BLOCKS_ALL_IN_ONE:
+        return Text(IDS_ALL_BLOCKS);
+    case CHRT_BLOCKS_LAST:
+        return Text(IDS_LAST_BLOCK);
+    default:
+        return {};
     }
-    return name;
 }
 
 std::string DChartBase::SourceSeriesName(const ChartSeriesRef& ref, bool withBlockWord)
@@ -232,7 +254,10 @@ int DChartBase::SourceRequest(int code, ChartDataRequest*& record)
                 || code == CDS_TOGGLE_SELECTION))
         return 0;
     const ChartDataSource callback = source;
-    return callback ? callback(code, record) : 0;
+    ++m_requestDepth;
+    const int answered = callback ? callback(code, record) : 0;
+    --m_requestDepth;
+    return answered;
 }
 
 void DChartBase::BindSource(ChartDataSource callback)

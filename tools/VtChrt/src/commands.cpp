@@ -78,13 +78,14 @@ int32_t arg32(const MacroCall& c, int i)
     return static_cast<int32_t>(static_cast<uint32_t>(c.request->values[i] & 0xFFFFFFFF));
 }
 
-// An input text, read no further than its size (or 64 KiB when measured).
+// An input text, read no further than its size (or 64 KiB when measured,
+// size -1); a size of 0 holds no byte to read.
 std::string argText(const MacroCall& c, int i)
 {
     const char* text = MacroArgText(c.request, i);
-    if (!text)
-        return {};
     const LONG size = c.request->sizes[i];
+    if (!text || size == 0)
+        return {};
     const size_t limit = size > 0 ? static_cast<size_t>(size) : 65536;
     return std::string(text, strnlen(text, limit));
 }

@@ -420,9 +420,8 @@ void ChartControl::Paint(HDC dc, const RECT& rect)
         const std::string& label = s < seriesLabels.size() ? seriesLabels[s] : std::string();
         std::snprintf(record.name.text, sizeof record.name.text, "%s", label.c_str());
         const int colour = s < looks.size() ? looks[s].style1[1] : 0;
-        record.name.colour = colour == CHART_UNSET || colour < 0
-            ? kPalette[s % std::size(kPalette)]
-            : static_cast<COLORREF>(colour & 0xFFFFFF);
+        record.name.colour = colour == CHART_UNSET || colour < 0 ? kPalette[s % std::size(kPalette)]
+                                                                 : static_cast<COLORREF>(colour & 0xFFFFFF);
         record.lineStyle = PS_SOLID;
         record.markerMode = GRM_NONE;
         record.autoX = record.autoY = 0;

@@ -4,6 +4,7 @@
 #include "chart.h"
 
 #include <algorithm>
+#include <string>
 
 namespace chrt {
 
@@ -21,23 +22,41 @@ bool set(const std::string& v)
 
 } // namespace
 
-void DChart2D::RebuildChart()
+// What a draw asks of the source for the series the chart keeps: the X
+// mode, each series' count, the X values (one shared axis read along the
+// longest series unless every series has its own) and the values.  Nothing
+// with no series; nothing about names, colours or lists, which only a
+// rebuild reads again.
+void DChart2D::ReadPoints()
 {
     ChartControl& c = control();
-    c.Suspend(true);
-    valueRefs = SourceList(CDS_LIST_VALUE_SERIES);
-    const int xMode = SourceXMode();
-    c.dataLayout = xMode == 2 ? 2 : 1;
-    const int n = static_cast<int>(valueRefs.size());
+    const std::vector<ChartSeriesRef> refs = valueRefs;
+    const int n = static_cast<int>(refs.size());
     c.SetSeriesCount(n);
     c.holeValue = CHART_NO_VALUE;
+    if (n == 0)
+        return;
+    const int xMode = SourceXMode();
+    c.dataLayout = xMode == 2 ? 2 : 1;
 
-    // The longest series gives the shared X values.
+    // A source's counts are its own: together they are read no further
+    // than kMaxChartPoints (a kept-points count of a billion makes every
+    // series of an own data set answer a billion points, nearly all
+    // missing), and the chart says once that it shows less.
     std::vector<int> counts(static_cast<size_t>(n));
-    int longest = -1, m = 0;
+    int longest = 0, m = 0;
+    long long left = kMaxChartPoints;
     for (int i = 0; i < n; ++i) {
-        counts[static_cast<size_t>(i)] = std::max(0, SourcePointCount(valueRefs[static_cast<size_t>(i)]));
-        if (counts[static_cast<size_t>(i)] > m || longest < 0) {
+        const int asked = std::max(0, SourcePointCount(refs[static_cast<size_t>(i)]));
+        counts[static_cast<size_t>(i)] = static_cast<int>(std::min<long long>(asked, left));
+        left -= counts[static_cast<size_t>(i)];
+        if (counts[static_cast<size_t>(i)] < asked && !m_saidCut) {
+            m_saidCut = true;
+            SayOnOutput(task().MainWindow(),
+                "Charts: chart " + std::to_string(chartId) + " shows only the first " + std::to_string(kMaxChartPoints)
+                    + " points of its series together.");
+        }
+        if (counts[static_cast<size_t>(i)] > m) {
             m = counts[static_cast<size_t>(i)];
             longest = i;
         }
@@ -61,16 +80,14 @@ void DChart2D::RebuildChart()
     auto xAt
         = [&](const ChartSeriesRef& ref, int k) { return own ? own->XValue(ref.handle, k) : SourceXValue(ref, k); };
     std::vector<double> sharedX;
-    if (xMode != 2 && longest >= 0) {
+    if (xMode != 2) {
         sharedX.resize(static_cast<size_t>(m));
         for (int k = 0; k < m; ++k)
-            sharedX[static_cast<size_t>(k)] = xAt(valueRefs[static_cast<size_t>(longest)], k);
+            sharedX[static_cast<size_t>(k)] = xAt(refs[static_cast<size_t>(longest)], k);
     }
-    c.firstPoint = longest >= 0 ? std::max(0, SourceFirstPoint(valueRefs[static_cast<size_t>(longest)])) : 0;
-
     std::vector<double> xs, ys;
     for (int i = 0; i < n; ++i) {
-        const ChartSeriesRef& ref = valueRefs[static_cast<size_t>(i)];
+        const ChartSeriesRef& ref = refs[static_cast<size_t>(i)];
         const int count = counts[static_cast<size_t>(i)];
         ys.resize(static_cast<size_t>(count));
         xs.resize(static_cast<size_t>(count));
@@ -79,8 +96,27 @@ void DChart2D::RebuildChart()
             xs[static_cast<size_t>(k)] = xMode == 2 ? xAt(ref, k) : sharedX[static_cast<size_t>(k)];
         }
         c.SetSeries(i, xs.data(), ys.data(), count);
-        c.seriesLabels[static_cast<size_t>(i)] = SourceSeriesName(ref, false);
+    }
+}
 
+// A rebuild: the block buttons asked again (a source's data may have come
+// in blocks since), the value series listed, their points read, then each
+// series' colour and name.
+void DChart2D::RebuildChart()
+{
+    ChartControl& c = control();
+    c.Suspend(true);
+    RefreshBlockButtons();
+    valueRefs = SourceList(CDS_LIST_VALUE_SERIES);
+    // A notice the source sends while it is asked waits for the end of
+    // this rebuild (OnUpdate).
+    const std::vector<ChartSeriesRef> refs = valueRefs;
+    const int n = static_cast<int>(refs.size());
+    ReadPoints();
+
+    std::string firstName;
+    for (int i = 0; i < n; ++i) {
+        const ChartSeriesRef& ref = refs[static_cast<size_t>(i)];
         // The colour: the own data set's, else the source's; the style
         // fields macros set for this series over it.
         int colour = CHART_UNSET;
@@ -104,6 +140,11 @@ void DChart2D::RebuildChart()
             if (set(st.style3Property3))
                 look.style3[2] = st.style3Property3;
         }
+        // One name a series: the legend's label, and with one series the
+        // header, which adds the block word of the chart's mode.
+        c.seriesLabels[static_cast<size_t>(i)] = SourceSeriesName(ref, false);
+        if (i == 0)
+            firstName = c.seriesLabels[0];
     }
 
     // The axis ranges of the range settings.
@@ -146,7 +187,7 @@ void DChart2D::RebuildChart()
 
     // Legend and header: one series names the chart, more get a legend.
     if (n == 1) {
-        c.header = SourceSeriesName(valueRefs[0], true);
+        c.header = firstName + BlockWord();
         c.headerShown = true;
         c.legendShown = false;
     } else if (n > 1) {

@@ -143,6 +143,23 @@ TEST(ChartControlPicture, DiagonalLineRunsCornerToCornerOfThePlotArea)
     EXPECT_EQ(canvas.at(b.r, b.t), kInk);
 }
 
+TEST(ChartControlPicture, BlackIsAColourAndOnlyAnUnsetColourTakesThePalettes)
+{
+    const COLORREF firstOfPalette = RGB(0, 0, 255);
+    const std::vector<double> x {0.0, 1.0}, y {0.0, 1.0};
+    ChartControl c(false);
+    c.legendShown = false;
+    c.SetSeriesCount(1);
+    EXPECT_EQ(c.looks[0].style1[1], static_cast<int>(firstOfPalette));
+    c.SetSeries(0, x.data(), y.data(), 2);
+    for (const int colour : {0, CHART_UNSET}) {
+        c.looks[0].style1[1] = colour;
+        Canvas canvas(400, 300);
+        c.Paint(canvas.dc, canvas.rect());
+        EXPECT_EQ(canvas.find(firstOfPalette).empty(), colour == 0) << colour;
+    }
+}
+
 TEST(ChartControlPicture, PeakInTheMiddleIsTheTopOfTheLine)
 {
     ChartControl c(false);

@@ -85,7 +85,8 @@ enum {
 /* Update reasons. */
 enum { CHART_UPDATE_CONTENTS = 1, CHART_UPDATE_VALUES = 2 };
 
-#pragma pack(push, 4)
+/* The request's fields lie at their natural places (the double at 24), so
+ * the record keeps the double's alignment wherever a source copies it. */
 typedef struct ChartDataRequest {
     int32_t chartId;   /* the asking 2D chart */
     int32_t subIndex;  /* sub-value of the series' measurement; -1 none */
@@ -98,6 +99,8 @@ typedef struct ChartDataRequest {
     int32_t list;      /* offset of the lent ChartIntList (codes 5, 6, 8, 11), 0 none;
                           the label series' handle for CDS_VALUE_TEXT */
 } ChartDataRequest;
+
+#pragma pack(push, 4)
 
 /* What Chrt2DUpdate is told: the reason and two zeros. */
 typedef struct ChartUpdateNotice {
@@ -117,7 +120,7 @@ typedef struct ChartSeriesRef {
 #ifdef __cplusplus
 static_assert(sizeof(ChartDataRequest) == 40 && offsetof(ChartDataRequest, series) == 20
         && offsetof(ChartDataRequest, value) == 24 && offsetof(ChartDataRequest, text) == 32
-        && offsetof(ChartDataRequest, list) == 36,
+        && offsetof(ChartDataRequest, list) == 36 && alignof(ChartDataRequest) == alignof(double),
     "chart data request");
 static_assert(sizeof(ChartSeriesRef) == 12 && sizeof(ChartUpdateNotice) == 12, "chart records");
 #endif
