@@ -259,8 +259,10 @@ void CkGraphObjText::RectAutoSize(RECT* rect, BOOL invalidate)
     if (m_pOwner == nullptr || m_strText.empty())
         return;
     const UINT format = (GetDrawTextFormat() & ~kLowFormatBits) | DT_CALCRECT;
+    // Without word breaks the extent does not depend on the box it starts
+    // from: the same text, font and format give the same size.
     const bool same = m_measured.valid && m_measured.format == format && m_measured.text == m_strText
-        && std::memcmp(&m_measured.font, &m_logFont, sizeof m_logFont) == 0 && EqualRect(&m_measured.from, &r);
+        && std::memcmp(&m_measured.font, &m_logFont, sizeof m_logFont) == 0;
     if (same) {
         r.right = r.left + m_measured.width;
         r.bottom = r.top + m_measured.height;
@@ -278,7 +280,6 @@ void CkGraphObjText::RectAutoSize(RECT* rect, BOOL invalidate)
 
 bool CkGraphObjText::measureText(CRect& r, UINT format)
 {
-    const CRect from = r;
     HDC screen = GetDC(nullptr);
     if (screen == nullptr)
         return false;
@@ -288,23 +289,13 @@ bool CkGraphObjText::measureText(CRect& r, UINT format)
         return false;
     }
     HGDIOBJ old = SelectObject(screen, font.GetSafeHandle());
-    if ((format & DT_SINGLELINE) == 0) {
-        const int rows = GetRowCount();
-        for (int i = 1; i <= rows; ++i) {
-            CString row;
-            GetRow(row, i);
-            CRect m(0, 0, 0, 0);
-            DrawText(screen, row.c_str(), static_cast<int>(row.size()), &m, DT_CALCRECT | DT_SINGLELINE);
-            r.right = std::max(r.right, r.left + m.Width());
-        }
-    }
+    // The extent of the widest row and the height of all rows.
     DrawText(screen, m_strText.c_str(), static_cast<int>(m_strText.size()), &r, format);
     SelectObject(screen, old);
     ReleaseDC(nullptr, screen);
     m_measured.text = m_strText;
     m_measured.font = m_logFont;
     m_measured.format = format;
-    m_measured.from = from;
     m_measured.width = r.Width();
     m_measured.height = r.Height();
     m_measured.valid = true;

@@ -80,14 +80,12 @@ protected:
     BOOL m_bAutoSize = FALSE;
 
 private:
-    // What the box was last sized to: the text, font, format and starting
-    // box measured, and the size found; measured again only when one of
-    // them changed.
+    // What the box was last sized to: the text, font and format measured,
+    // and the size found; measured again only when one of them changed.
     struct Measured {
         CString text;
         LOGFONT font {};
         UINT format = 0;
-        RECT from {};
         LONG width = 0, height = 0;
         bool valid = false;
     };
