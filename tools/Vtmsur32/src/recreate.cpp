@@ -326,6 +326,34 @@ MeasurementFeature* makeBaseLine(MeasurementTask& task, CkGraphObj* object)
     return feature;
 }
 
+// The overlay's objects invalidate nothing one by one while features are
+// placed; the whole view is invalidated once at the end, when the overlay
+// is still the task's.
+class UpdateScope {
+public:
+    UpdateScope(MeasurementTask& task, CkGraphOverlay* overlay)
+        : m_task(task)
+        , m_overlay(overlay)
+    {
+        if (m_overlay)
+            m_overlay->BeginUpdate();
+    }
+    ~UpdateScope()
+    {
+        for (const auto& [image, overlay] : m_task.overlays)
+            if (overlay == m_overlay) {
+                overlay->EndUpdate();
+                return;
+            }
+    }
+    UpdateScope(const UpdateScope&) = delete;
+    UpdateScope& operator=(const UpdateScope&) = delete;
+
+private:
+    MeasurementTask& m_task;
+    CkGraphOverlay* m_overlay;
+};
+
 // The features of the re-creation's document by id, and the templates by
 // their stored ids (in list order), so that finding the features a derived
 // one or a table entry names does not go through every template and every
@@ -438,6 +466,7 @@ void RecreateAutomatically(MeasurementTask& task)
         return;
     CkGraphOverlay* overlay = ActiveOverlay(task, true);
     MeasurementDocument* document = overlay ? DocumentOf(task, overlay) : nullptr;
+    const UpdateScope updating(task, overlay);
     int pendingFit = 0; // the best-fit feature a fit run made, waiting for its template
     s->collected.clear();
     s->templateStep = 0;
@@ -735,6 +764,13 @@ void FinishTemplates(MeasurementTask& task, bool automatic)
         if (feature->SetDataCode(owner->measure) == kMeasOk)
             feature->UpdateLabel(true);
     }
+
+    // The labels on the image show the stored names and the values the
+    // entries chose, as the features have them now.
+    if (CkGraphOverlay* shown = document ? OverlayOf(task, document) : nullptr)
+        for (const FeatureTemplate& t : s->templates)
+            if (MeasurementFeature* f = made.of(t))
+                ShowFeatureLabel(task, shown, *f);
 
     WriteValueText(task, false);
     s->options.linePoints = s->savedFitCounts[0];
