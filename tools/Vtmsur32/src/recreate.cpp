@@ -178,8 +178,10 @@ CkGraphObj* placeObject(CkGraphOverlay* overlay, const FeatureTemplate& t)
     }
     case kKindLine:
     case kKindReferenceLine: {
+        // Without ends, as the creation rule leaves a measured line: set
+        // while the line still tells nobody.
         CkGraphObj* line = makeLine(overlay, pointOf(t, 1), pointOf(t, 2));
-        if (line && t.type == kKindReferenceLine) {
+        if (line) {
             line->SetLineEnding(0, GLE_NONE);
             line->SetLineEnding(1, GLE_NONE);
         }
@@ -412,6 +414,26 @@ private:
     std::unordered_map<int, MeasurementFeature*> m_features;
     std::unordered_map<int, std::vector<size_t>> m_byStoredId;
 };
+
+// Whether a label of the feature's objects shows another text than the
+// feature's (the first object the label, the second of a thickness its
+// second label).
+bool labelTextDiffers(CkGraphOverlay* overlay, const MeasurementFeature& f)
+{
+    const int labels = f.kind >= kKindHThickness && f.kind <= kKindCThickness ? 2 : 1;
+    for (int which = 0; which < labels; ++which) {
+        CkGraphObj* object = ObjectOfFeature(overlay, f, which);
+        if (!object) {
+            if (which == 0)
+                return true;
+            continue;
+        }
+        const CkGraphObjText* label = object->GetLabelObj();
+        if (!label || label->GetText() != (which == 0 ? f.label : f.secondLabel))
+            return true;
+    }
+    return false;
+}
 
 } // namespace
 
@@ -770,7 +792,8 @@ void FinishTemplates(MeasurementTask& task, bool automatic)
     if (CkGraphOverlay* shown = document ? OverlayOf(task, document) : nullptr)
         for (const FeatureTemplate& t : s->templates)
             if (MeasurementFeature* f = made.of(t))
-                ShowFeatureLabel(task, shown, *f);
+                if (labelTextDiffers(shown, *f))
+                    ShowFeatureLabel(task, shown, *f);
 
     WriteValueText(task, false);
     s->options.linePoints = s->savedFitCounts[0];
