@@ -136,7 +136,8 @@ void recordTool(MeasurementTask& task, int type)
 
 void recordFeature(MeasurementTask& task, const MeasurementFeature* feature)
 {
-    if (!feature || !feature->document)
+    // The statements are not written out when nothing would record them.
+    if (!feature || !feature->document || !RecordsStatements(task))
         return;
     for (const std::string& statement : FeatureStatements(*feature->document, *feature))
         RecordStatement(task, statement);

@@ -415,6 +415,14 @@ private:
     std::unordered_map<int, std::vector<size_t>> m_byStoredId;
 };
 
+// The data collector's measurement data set changed.
+void tellCollector()
+{
+    if (HMODULE collector = GetModuleHandle("VTDATA32"))
+        if (auto update = reinterpret_cast<DataCollectUpdateProc>(GetProcAddress(collector, "DataCollectUpdate")))
+            update(kDataSet, nullptr, 0);
+}
+
 // Whether a label of the feature's objects shows another text than the
 // feature's (the first object the label, the second of a thickness its
 // second label).
@@ -489,6 +497,7 @@ void RecreateAutomatically(MeasurementTask& task)
     CkGraphOverlay* overlay = ActiveOverlay(task, true);
     MeasurementDocument* document = overlay ? DocumentOf(task, overlay) : nullptr;
     const UpdateScope updating(task, overlay);
+    s->placingAll = true;
     int pendingFit = 0; // the best-fit feature a fit run made, waiting for its template
     s->collected.clear();
     s->templateStep = 0;
@@ -693,10 +702,11 @@ void AdvanceTemplate(MeasurementTask& task)
 
 void AfterCreation(MeasurementTask& task, MeasurementFeature* feature)
 {
-    if (HMODULE collector = GetModuleHandle("VTDATA32"))
-        if (auto update = reinterpret_cast<DataCollectUpdateProc>(GetProcAddress(collector, "DataCollectUpdate")))
-            update(kDataSet, nullptr, 0);
     ToolState* s = task.state(false);
+    if (s && s->placingAll)
+        s->collectorDue = true;
+    else
+        tellCollector();
     if (!s || !feature)
         return;
     if (s->recreationMode == 2 && !s->pendingName.empty())
@@ -794,6 +804,11 @@ void FinishTemplates(MeasurementTask& task, bool automatic)
             if (MeasurementFeature* f = made.of(t))
                 if (labelTextDiffers(shown, *f))
                     ShowFeatureLabel(task, shown, *f);
+
+    if (s->placingAll && s->collectorDue)
+        tellCollector();
+    s->placingAll = false;
+    s->collectorDue = false;
 
     WriteValueText(task, false);
     s->options.linePoints = s->savedFitCounts[0];
