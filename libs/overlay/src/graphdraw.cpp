@@ -408,6 +408,11 @@ BOOL CkGraphObj::CanInvalidate()
     const HWND owner = m_pOwner->GetOwnerHwnd();
     if (owner == nullptr)
         return FALSE;
+    if (m_pOwner->m_nUpdating > 0) {
+        // The whole view is invalidated once the update ends.
+        m_pOwner->m_bInvalidWhileUpdating = TRUE;
+        return FALSE;
+    }
     // Nothing is added while the whole window waits to be painted (many
     // objects made at once): the object's rectangle is not worked out.
     RECT pending {}, client {};

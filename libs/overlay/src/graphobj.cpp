@@ -273,12 +273,15 @@ void CkGraphObj::RepositionLabel()
         return (r == 0 && v != 0) ? 1 : r;
     };
     CPoint pos(anchor.x + toImage(m_lLabelOffsetX) * direction.cx, anchor.y + toImage(m_lLabelOffsetY) * direction.cy);
-    CRect bound = label->GetBoundRect();
-    bound.NormalizeRect();
-    if (direction.cx < 0)
-        pos.x -= toImage(bound.Width());
-    if (direction.cy < 0)
-        pos.y -= toImage(bound.Height());
+    // Only a label that extends left or up is placed by its size.
+    if (direction.cx < 0 || direction.cy < 0) {
+        CRect bound = label->GetBoundRect();
+        bound.NormalizeRect();
+        if (direction.cx < 0)
+            pos.x -= toImage(bound.Width());
+        if (direction.cy < 0)
+            pos.y -= toImage(bound.Height());
+    }
     label->MoveObjTo(pos, FALSE, FALSE);
 }
 

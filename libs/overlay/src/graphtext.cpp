@@ -5,6 +5,7 @@
 #include <vtutil/errors.h>
 
 #include <cstring>
+#include <utility>
 
 APPFW_IMPLEMENT_SERIAL(CkGraphObjText, CkGraphObjRectBase, 1)
 
@@ -52,6 +53,7 @@ CkGraphObjText::~CkGraphObjText() = default;
 
 void CkGraphObjText::Serialize(CArchive& ar)
 {
+    sizeIfDue();
     CkGraphObjRectBase::Serialize(ar);
     if (ar.IsStoring()) {
         ar.WriteString(m_strText);
@@ -108,6 +110,7 @@ void CkGraphObjText::SetLogfont(const LOGFONT& font)
 {
     if (std::memcmp(&font, &m_logFont, sizeof font) == 0)
         return;
+    sizeIfDueBefore(font, m_bWordWrap);
     const LOGFONT old = m_logFont;
     InvalidateObj();
     m_logFont = font;
@@ -131,6 +134,8 @@ void CkGraphObjText::SetLogfont(const LOGFONT& font)
 
 void CkGraphObjText::SetBoolParam(int flag, int value)
 {
+    if (flag == BP_WORDWRAP)
+        sizeIfDueBefore(m_logFont, value != 0);
     BOOL* field = nullptr;
     UINT code = 0;
     switch (flag) {
@@ -252,15 +257,65 @@ UINT CkGraphObjText::GetTextAlign() const
 
 void CkGraphObjText::RectAutoSize(RECT* rect, BOOL invalidate)
 {
-    if (rect != nullptr)
+    if (rect != nullptr || m_pOwner == nullptr || m_strText.empty())
+        return;
+    if (m_pOwner->IsUpdating() && IsCategory(CAT_LABEL)) {
+        // Sized to this text when it is placed, read or the update ends.
+        if (!m_sizeDue)
+            m_pOwner->m_labelsToSize.push_back(m_lID);
+        m_sizeDue = true;
+        m_dueText = m_strText;
+        return;
+    }
+    m_sizeDue = false;
+    sizeToText(invalidate);
+}
+
+void CkGraphObjText::sizeIfDue()
+{
+    if (!m_sizeDue)
+        return;
+    m_sizeDue = false;
+    // The text it was to be sized to, in the font and flags it has still.
+    std::swap(m_strText, m_dueText);
+    sizeToText(TRUE);
+    std::swap(m_strText, m_dueText);
+    m_dueText.clear();
+}
+
+void CkGraphObjText::sizeIfDueBefore(const LOGFONT& font, BOOL wordWrap)
+{
+    // The extent is the text's in its font; word wrap (without word breaks
+    // when measured) only splits the rows of a text with line breaks.
+    if (m_sizeDue
+        && (std::memcmp(&font, &m_logFont, sizeof font) != 0
+            || ((wordWrap != 0) != (m_bWordWrap != 0) && m_dueText.find_first_of("\r\n") != std::string::npos)))
+        sizeIfDue();
+}
+
+CRect CkGraphObjText::GetBoundRect()
+{
+    sizeIfDue();
+    return CkGraphObjRectBase::GetBoundRect();
+}
+
+int CkGraphObjText::MoveHandleTo(int handle, CPoint pt, BOOL moving, BOOL interactive)
+{
+    sizeIfDue();
+    return CkGraphObjRectBase::MoveHandleTo(handle, pt, moving, interactive);
+}
+
+void CkGraphObjText::sizeToText(BOOL invalidate)
+{
+    if (m_pOwner == nullptr || m_strText.empty())
         return;
     CRect r(std::min<LONG>(0, m_size.cx), std::min<LONG>(0, m_size.cy), std::max<LONG>(0, m_size.cx),
         std::max<LONG>(0, m_size.cy));
-    if (m_pOwner == nullptr || m_strText.empty())
-        return;
     const UINT format = (GetDrawTextFormat() & ~kLowFormatBits) | DT_CALCRECT;
+    // Without word breaks the extent does not depend on the box it starts
+    // from: the same text, font and format give the same size.
     const bool same = m_measured.valid && m_measured.format == format && m_measured.text == m_strText
-        && std::memcmp(&m_measured.font, &m_logFont, sizeof m_logFont) == 0 && EqualRect(&m_measured.from, &r);
+        && std::memcmp(&m_measured.font, &m_logFont, sizeof m_logFont) == 0;
     if (same) {
         r.right = r.left + m_measured.width;
         r.bottom = r.top + m_measured.height;
@@ -278,7 +333,6 @@ void CkGraphObjText::RectAutoSize(RECT* rect, BOOL invalidate)
 
 bool CkGraphObjText::measureText(CRect& r, UINT format)
 {
-    const CRect from = r;
     HDC screen = GetDC(nullptr);
     if (screen == nullptr)
         return false;
@@ -288,23 +342,13 @@ bool CkGraphObjText::measureText(CRect& r, UINT format)
         return false;
     }
     HGDIOBJ old = SelectObject(screen, font.GetSafeHandle());
-    if ((format & DT_SINGLELINE) == 0) {
-        const int rows = GetRowCount();
-        for (int i = 1; i <= rows; ++i) {
-            CString row;
-            GetRow(row, i);
-            CRect m(0, 0, 0, 0);
-            DrawText(screen, row.c_str(), static_cast<int>(row.size()), &m, DT_CALCRECT | DT_SINGLELINE);
-            r.right = std::max(r.right, r.left + m.Width());
-        }
-    }
+    // The extent of the widest row and the height of all rows.
     DrawText(screen, m_strText.c_str(), static_cast<int>(m_strText.size()), &r, format);
     SelectObject(screen, old);
     ReleaseDC(nullptr, screen);
     m_measured.text = m_strText;
     m_measured.font = m_logFont;
     m_measured.format = format;
-    m_measured.from = from;
     m_measured.width = r.Width();
     m_measured.height = r.Height();
     m_measured.valid = true;
@@ -352,6 +396,7 @@ void CkGraphObjText::DoDrawText(CDC* dc, const CString& text, CRect& rect, UINT 
 
 void CkGraphObjText::Draw(CDC* dc, UINT flags)
 {
+    sizeIfDue();
     if (IsEmpty())
         return;
     const LONG height = scaledFontHeight(m_logFont.lfHeight, PrepareScale(flags));
@@ -425,6 +470,7 @@ void CkGraphObjText::DrawHandle(CDC* dc, int handle)
 
 void CkGraphObjText::GetRgn(CRgn& rgn)
 {
+    sizeIfDue();
     const CRect box = GetRgnBox();
     rgn.CreateRectRgnIndirect(&box);
 }
@@ -445,6 +491,7 @@ void CkGraphObjText::CopyParam(CkGraphObj* model)
     if (model == nullptr || !ksovr::sameClassName(model, GetRuntimeClass()))
         return;
     auto* text = static_cast<CkGraphObjText*>(model);
+    sizeIfDueBefore(text->m_logFont, text->m_bWordWrap);
     m_rgbText = text->m_rgbText;
     m_logFont = text->m_logFont;
     m_bWordWrap = text->m_bWordWrap;

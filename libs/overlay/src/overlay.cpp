@@ -263,6 +263,27 @@ void CkGraphOverlay::Draw(HDC dc, UINT flags)
 
 // ---- Notifications ------------------------------------------------------------------------
 
+void CkGraphOverlay::EndUpdate()
+{
+    if (m_nUpdating <= 0)
+        return;
+    if (m_nUpdating == 1) {
+        // Sized while still updating: what they invalidate is in the view.
+        std::vector<long> labels;
+        labels.swap(m_labelsToSize);
+        for (long id : labels) {
+            CkGraphObj* obj = GetObjectA(id);
+            if (obj != nullptr && obj->IsKindOf(RUNTIME_CLASS(CkGraphObjText)))
+                static_cast<CkGraphObjText*>(obj)->sizeIfDue();
+        }
+    }
+    if (--m_nUpdating > 0)
+        return;
+    if (m_bInvalidWhileUpdating && m_hView != nullptr)
+        InvalidateRect(m_hView, nullptr, FALSE);
+    m_bInvalidWhileUpdating = FALSE;
+}
+
 void CkGraphOverlay::SendNotify(CkGraphObj* obj, UINT code, int value, DWORD userData)
 {
     OverlayNotify record {};

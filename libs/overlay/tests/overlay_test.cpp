@@ -214,3 +214,84 @@ TEST(OverlayLifetime, DestructionSendsDestroyedThenRemovedForEachObject)
 }
 
 } // namespace
+
+// Objects labelled and relabelled while the overlay updates end with the
+// labels, sizes and places they get when made one by one; the view is
+// invalidated once, whole, when the outermost update ends.
+TEST_F(OverlayTest, AnUpdateSizesLabelsOnceAndInvalidatesTheViewOnce)
+{
+    struct Made {
+        CString text;
+        CRect label;
+    };
+    const DWORD styles[]
+        = {GOS_LABEL_TOPLEFT, GOS_LABEL_TOPRIGHT, GOS_LABEL_BOTTOMLEFT, GOS_LABEL_BOTTOMRIGHT, GOS_LABEL_CENTER};
+    const auto make = [&](bool updating) {
+        CkGraphOverlay overlay("OVR=1", nullptr);
+        overlay.OnInitialUpdate(m_view, &convertAtZoom);
+        ValidateRect(m_view, nullptr);
+        if (updating) {
+            overlay.BeginUpdate();
+            overlay.BeginUpdate();
+        }
+        std::vector<CkGraphObj*> objects;
+        for (int i = 0; i < 10; ++i) {
+            auto* box = static_cast<CkGraphObjRect*>(overlay.CreateObj(RUNTIME_CLASS(CkGraphObjRect), 0, FALSE));
+            overlay.AddObj(box);
+            box->MoveObjTo(CPoint(20 * i, 10 + i), FALSE, FALSE);
+            box->MoveHandleTo(box->GetDefaultDragHandle(), CPoint(20 * i + 12, 30 + i), FALSE, FALSE);
+            box->ModifyStyle(0, styles[i % 5]);
+            if (i % 3 != 0) {
+                // Given a text of its own, as a tool names what it measures.
+                box->GetLabelObj()->SetText(
+                    i % 3 == 1 ? "L" + std::to_string(i) : "Wide label " + std::to_string(i), TRUE);
+                box->GetLabelObj()->RectAutoSize(nullptr, TRUE);
+                box->RepositionLabel();
+            }
+            if (i == 4)
+                box->MoveObjTo(CPoint(150, 60), FALSE, FALSE); // moved with its label after it was named
+            if (i == 7)
+                box->GetLabelObj()->SetText("A text the box was not sized to", TRUE);
+            if (i == 8) {
+                // A larger font the box was not sized to, then placed.
+                LOGFONT font {};
+                box->GetLabelObj()->GetLogfont(font);
+                font.lfHeight *= 2;
+                box->GetLabelObj()->SetLogfont(font);
+                box->RepositionLabel();
+            }
+            objects.push_back(box);
+        }
+        RECT pending {};
+        if (updating) {
+            overlay.EndUpdate();
+            EXPECT_FALSE(GetUpdateRect(m_view, &pending, FALSE)) << "the inner end leaves the view alone";
+            overlay.EndUpdate();
+            RECT client {};
+            GetClientRect(m_view, &client);
+            EXPECT_TRUE(GetUpdateRect(m_view, &pending, FALSE));
+            EXPECT_TRUE(EqualRect(&pending, &client)) << "the whole view is painted again";
+            EXPECT_FALSE(overlay.IsUpdating());
+        }
+        std::vector<Made> made;
+        for (CkGraphObj* obj : objects) {
+            CkGraphObjText* label = obj->GetLabelObj();
+            EXPECT_NE(label, nullptr);
+            if (label) {
+                CRect r = label->GetBoundRect();
+                r.NormalizeRect();
+                made.push_back({label->GetText(), r});
+            }
+        }
+        return made;
+    };
+    const std::vector<Made> oneByOne = make(false);
+    const std::vector<Made> updated = make(true);
+    ASSERT_EQ(oneByOne.size(), updated.size());
+    for (size_t i = 0; i < oneByOne.size(); ++i) {
+        EXPECT_EQ(updated[i].text, oneByOne[i].text) << i;
+        EXPECT_EQ(updated[i].label, oneByOne[i].label) << i << " " << oneByOne[i].text;
+        EXPECT_GT(oneByOne[i].label.Width(), 0) << i;
+    }
+    EXPECT_GT(oneByOne[2].label.Width(), oneByOne[1].label.Width()) << "labels are sized to their texts";
+}

@@ -103,6 +103,10 @@ struct ToolState {
     int savedMeasure = -1;
     bool suppressToolReset = false;
     bool perpSeries = false;
+    // While loaded features are placed at once: the data collector is told
+    // once, at the end, not of each feature made.
+    bool placingAll = false;
+    bool collectorDue = false;
     int deletingFeature = 0; // id of the feature being deleted, 0 none
     // The measurement each type shows first (-1: the type's own).
     std::array<int, kKindCount> currentMeasures = filledMeasures();

@@ -106,6 +106,8 @@ void Beep();
 
 // Records one statement unless a macro command runs or a re-creation runs.
 void RecordStatement(MeasurementTask& task, const std::string& statement);
+// Whether RecordStatement would record now.
+bool RecordsStatements(MeasurementTask& task);
 
 // ---- The mouse tools and feature creation (mousetools.cpp, derivedtools.cpp) --------------
 

@@ -136,7 +136,8 @@ void recordTool(MeasurementTask& task, int type)
 
 void recordFeature(MeasurementTask& task, const MeasurementFeature* feature)
 {
-    if (!feature || !feature->document)
+    // The statements are not written out when nothing would record them.
+    if (!feature || !feature->document || !RecordsStatements(task))
         return;
     for (const std::string& statement : FeatureStatements(*feature->document, *feature))
         RecordStatement(task, statement);
@@ -843,11 +844,22 @@ void SpotCountFinish(MeasurementTask& task)
 void AddFeature(MeasurementTask& task, MeasurementFeature& feature, CkGraphObj* object, int type, bool noAutoAdd)
 {
     ToolState* s = task.state(false);
+    bool sameGeometry = false;
     if (object) {
         BindObject(object, feature);
+        const std::vector<Point> before = feature.points;
+        const bool closedBefore = feature.closed;
         CopyObjectPoints(object, feature);
+        sameGeometry = feature.points == before && feature.closed == closedBefore;
     }
-    feature.Recalculate(true);
+    // The values of a plain feature come from its points alone: worked out
+    // from the same points (it was just made of its object's), they are
+    // not worked out again.
+    const bool plain = feature.sources.empty()
+        && (feature.kind == kKindPoint || feature.kind == kKindLine || feature.kind == kKindRect
+            || feature.kind == kKindCircle || feature.kind == kKindTrace || feature.kind == kKindPolygon);
+    if (!plain || !feature.computed || !sameGeometry)
+        feature.Recalculate(true);
     const int wanted = s && type >= 0 && type < kKindCount ? s->currentMeasures[static_cast<size_t>(type)] : -1;
     if (wanted >= 0 && KindHasValue(feature.kind, wanted))
         feature.SetDataCode(wanted);

@@ -300,10 +300,15 @@ void WarnText(MeasurementTask& task, const std::string& text)
     pfx::Message(task.MainWindow(), task.MainWindow(), toolText(kTextCaption), text, MB_OK | MB_ICONEXCLAMATION);
 }
 
-void RecordStatement(MeasurementTask& task, const std::string& statement)
+bool RecordsStatements(MeasurementTask& task)
 {
     const ToolState* s = task.state(false);
-    if ((s && s->macroRunning) || !TemplatesIdle(task))
+    return !(s && s->macroRunning) && TemplatesIdle(task);
+}
+
+void RecordStatement(MeasurementTask& task, const std::string& statement)
+{
+    if (!RecordsStatements(task))
         return;
     pfx::Record(task.MainWindow(), statement, MACRO_KIND_PLAIN);
 }

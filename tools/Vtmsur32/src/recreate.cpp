@@ -178,8 +178,10 @@ CkGraphObj* placeObject(CkGraphOverlay* overlay, const FeatureTemplate& t)
     }
     case kKindLine:
     case kKindReferenceLine: {
+        // Without ends, as the creation rule leaves a measured line: set
+        // while the line still tells nobody.
         CkGraphObj* line = makeLine(overlay, pointOf(t, 1), pointOf(t, 2));
-        if (line && t.type == kKindReferenceLine) {
+        if (line) {
             line->SetLineEnding(0, GLE_NONE);
             line->SetLineEnding(1, GLE_NONE);
         }
@@ -326,6 +328,34 @@ MeasurementFeature* makeBaseLine(MeasurementTask& task, CkGraphObj* object)
     return feature;
 }
 
+// The overlay's objects invalidate nothing one by one while features are
+// placed; the whole view is invalidated once at the end, when the overlay
+// is still the task's.
+class UpdateScope {
+public:
+    UpdateScope(MeasurementTask& task, CkGraphOverlay* overlay)
+        : m_task(task)
+        , m_overlay(overlay)
+    {
+        if (m_overlay)
+            m_overlay->BeginUpdate();
+    }
+    ~UpdateScope()
+    {
+        for (const auto& [image, overlay] : m_task.overlays)
+            if (overlay == m_overlay) {
+                overlay->EndUpdate();
+                return;
+            }
+    }
+    UpdateScope(const UpdateScope&) = delete;
+    UpdateScope& operator=(const UpdateScope&) = delete;
+
+private:
+    MeasurementTask& m_task;
+    CkGraphOverlay* m_overlay;
+};
+
 // The features of the re-creation's document by id, and the templates by
 // their stored ids (in list order), so that finding the features a derived
 // one or a table entry names does not go through every template and every
@@ -385,6 +415,34 @@ private:
     std::unordered_map<int, std::vector<size_t>> m_byStoredId;
 };
 
+// The data collector's measurement data set changed.
+void tellCollector()
+{
+    if (HMODULE collector = GetModuleHandle("VTDATA32"))
+        if (auto update = reinterpret_cast<DataCollectUpdateProc>(GetProcAddress(collector, "DataCollectUpdate")))
+            update(kDataSet, nullptr, 0);
+}
+
+// Whether a label of the feature's objects shows another text than the
+// feature's (the first object the label, the second of a thickness its
+// second label).
+bool labelTextDiffers(CkGraphOverlay* overlay, const MeasurementFeature& f)
+{
+    const int labels = f.kind >= kKindHThickness && f.kind <= kKindCThickness ? 2 : 1;
+    for (int which = 0; which < labels; ++which) {
+        CkGraphObj* object = ObjectOfFeature(overlay, f, which);
+        if (!object) {
+            if (which == 0)
+                return true;
+            continue;
+        }
+        const CkGraphObjText* label = object->GetLabelObj();
+        if (!label || label->GetText() != (which == 0 ? f.label : f.secondLabel))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 ToolState::~ToolState()
@@ -438,6 +496,8 @@ void RecreateAutomatically(MeasurementTask& task)
         return;
     CkGraphOverlay* overlay = ActiveOverlay(task, true);
     MeasurementDocument* document = overlay ? DocumentOf(task, overlay) : nullptr;
+    const UpdateScope updating(task, overlay);
+    s->placingAll = true;
     int pendingFit = 0; // the best-fit feature a fit run made, waiting for its template
     s->collected.clear();
     s->templateStep = 0;
@@ -642,10 +702,11 @@ void AdvanceTemplate(MeasurementTask& task)
 
 void AfterCreation(MeasurementTask& task, MeasurementFeature* feature)
 {
-    if (HMODULE collector = GetModuleHandle("VTDATA32"))
-        if (auto update = reinterpret_cast<DataCollectUpdateProc>(GetProcAddress(collector, "DataCollectUpdate")))
-            update(kDataSet, nullptr, 0);
     ToolState* s = task.state(false);
+    if (s && s->placingAll)
+        s->collectorDue = true;
+    else
+        tellCollector();
     if (!s || !feature)
         return;
     if (s->recreationMode == 2 && !s->pendingName.empty())
@@ -735,6 +796,19 @@ void FinishTemplates(MeasurementTask& task, bool automatic)
         if (feature->SetDataCode(owner->measure) == kMeasOk)
             feature->UpdateLabel(true);
     }
+
+    // The labels on the image show the stored names and the values the
+    // entries chose, as the features have them now.
+    if (CkGraphOverlay* shown = document ? OverlayOf(task, document) : nullptr)
+        for (const FeatureTemplate& t : s->templates)
+            if (MeasurementFeature* f = made.of(t))
+                if (labelTextDiffers(shown, *f))
+                    ShowFeatureLabel(task, shown, *f);
+
+    if (s->placingAll && s->collectorDue)
+        tellCollector();
+    s->placingAll = false;
+    s->collectorDue = false;
 
     WriteValueText(task, false);
     s->options.linePoints = s->savedFitCounts[0];

@@ -118,6 +118,54 @@ TEST_F(RecreationInProgram, AutomaticPlacesPlainFeaturesAtTheirStoredCoordinates
     EXPECT_TRUE(OutputText().empty()) << OutputText();
 }
 
+// Placed at once, every feature's label shows its stored name, its box is
+// the extent of that name in the label's font (not of the object number
+// it started with), and it lies where its object places it.
+TEST_F(RecreationInProgram, AutomaticLabelsAreSizedToTheNamesAndPlacedByTheirObjects)
+{
+    s->templates = {Template(kKindLine, 1, "A much longer name of a line", {5, 6, 45, 36}),
+        Template(kKindRect, 2, "B", {20, 30, 80, 30, 80, 70, 20, 70}),
+        Template(kKindTrace, 3, "Edge of the grain", {10, 100, 40, 112, 70, 100, 90, 130}),
+        Template(kKindPolygon, 4, "G", {100, 100, 150, 100, 150, 140, 120, 150}),
+        Template(kKindDistance, 5, "Gap between them", {}, {1, 2})};
+    e->start(false);
+    CkGraphOverlay* overlay = e->overlay();
+    ASSERT_NE(overlay, nullptr);
+    EXPECT_FALSE(overlay->IsUpdating());
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    for (const char* name : {"A much longer name of a line", "B", "Edge of the grain", "G", "Gap between them"}) {
+        SCOPED_TRACE(name);
+        const MeasurementFeature* f = named(name);
+        ASSERT_NE(f, nullptr);
+        CkGraphObj* object = overlay->GetObjectA(f->objectIds[0]);
+        ASSERT_NE(object, nullptr);
+        CkGraphObjText* label = object->GetLabelObj();
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetText(), f->label);
+        EXPECT_NE(f->label.find(name), std::string::npos);
+        // The extent of the text, measured here in the label's font.
+        LOGFONT lf {};
+        label->GetLogfont(lf);
+        HFONT font = CreateFontIndirect(&lf);
+        HGDIOBJ old = SelectObject(screen, font);
+        RECT extent {0, 0, 0, 0};
+        DrawText(screen, f->label.c_str(), static_cast<int>(f->label.size()), &extent,
+            DT_CALCRECT | DT_NOPREFIX | DT_SINGLELINE);
+        SelectObject(screen, old);
+        DeleteObject(font);
+        CRect box = label->GetBoundRect();
+        box.NormalizeRect();
+        EXPECT_EQ(box.Width(), extent.right - extent.left);
+        EXPECT_EQ(box.Height(), extent.bottom - extent.top);
+        object->RepositionLabel();
+        CRect again = label->GetBoundRect();
+        again.NormalizeRect();
+        EXPECT_EQ(again, box) << "placed where its object places it";
+    }
+    ReleaseDC(nullptr, screen);
+}
+
 TEST_F(RecreationInProgram, SpotOutlinesAreDrawnAtTheirPointsWithoutLabelsOfTheirOwn)
 {
     // Two spots: a triangle and a square.

@@ -153,6 +153,14 @@ public:
     tagSELECTMODE GetSelectMode() const { return m_nSelectMode; }
     double GetZoom() const { return m_dZoom; }
     long GetIDCounter() const { return m_lIDCounter; }
+    // Many objects made or changed at once: between BeginUpdate and the
+    // matching EndUpdate the objects invalidate nothing of the view one by
+    // one, and a label is sized to its text once, when its object places it
+    // or at EndUpdate, which then invalidates the whole view when any
+    // object wanted to.  Pairs nest.
+    void BeginUpdate() { ++m_nUpdating; }
+    void EndUpdate();
+    BOOL IsUpdating() const { return m_nUpdating > 0; }
 
     // Toolbar names.
     static void GenOvrName(CString& name, int kind);
@@ -308,8 +316,12 @@ protected:
     DWORD m_dwUserData = 0;
     BOOL m_bAllowEmpty = FALSE;
     tagSELECTMODE m_nSelectMode = 0;
+    int m_nUpdating = 0;
+    BOOL m_bInvalidWhileUpdating = FALSE;
+    std::vector<long> m_labelsToSize; // ids of the labels sized while updating
 
     friend class CkGraphObj;
+    friend class CkGraphObjText;
     friend class CkGraphTool;
     friend class CkGraphToolRect;
     friend class CkGraphToolPoly;

@@ -57,6 +57,8 @@ public:
 
     void CopyParam(CkGraphObj* model) override;
     BOOL IsParamEqual(CkGraphObj* other) override;
+    CRect GetBoundRect() override;
+    int MoveHandleTo(int handle, CPoint pt, BOOL moving, BOOL interactive) override;
     void Draw(CDC* dc, UINT flags) override;
     void DrawHandle(CDC* dc, int handle) override;
     void GetRgn(CRgn& rgn) override;
@@ -71,6 +73,12 @@ protected:
     // Sizes `r` to the text in the object's font; false without a screen
     // or the font.
     bool measureText(CRect& r, UINT format);
+    // RectAutoSize's sizing, done now.
+    void sizeToText(BOOL invalidate);
+    // The sizing a label put off while its overlay updated, done now; or
+    // before the font or word wrap change when that changes the size.
+    void sizeIfDue();
+    void sizeIfDueBefore(const LOGFONT& font, BOOL wordWrap);
 
     CString m_strText;
     COLORREF m_rgbText = 0;
@@ -80,18 +88,23 @@ protected:
     BOOL m_bAutoSize = FALSE;
 
 private:
-    // What the box was last sized to: the text, font, format and starting
-    // box measured, and the size found; measured again only when one of
-    // them changed.
+    // What the box was last sized to: the text, font and format measured,
+    // and the size found; measured again only when one of them changed.
     struct Measured {
         CString text;
         LOGFONT font {};
         UINT format = 0;
-        RECT from {};
         LONG width = 0, height = 0;
         bool valid = false;
     };
     Measured m_measured;
+    // A label sized while its overlay updates is sized to that text when it
+    // is placed, read, drawn or changed otherwise, or the update ends.
+    bool m_sizeDue = false;
+    CString m_dueText;
+
+    friend class CkGraphObj;
+    friend class CkGraphOverlay;
 };
 
 #endif
