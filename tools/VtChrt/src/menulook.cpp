@@ -227,8 +227,16 @@ void SayMenuMessage(const std::string& line)
 
 void SetMenuLook(MenuLook look)
 {
-    state().lookRead = true;
-    state().look = look;
+    LookState& s = state();
+    // The shared icons were made for the old look (with or without their
+    // variants): they are made again as the menus ask for them.
+    if (s.lookRead && s.look != look && s.shared) {
+        ImageList_Destroy(s.shared);
+        s.shared = nullptr;
+        s.sharedCommands.clear();
+    }
+    s.lookRead = true;
+    s.look = look;
 }
 
 MenuLook ActiveMenuLook()
