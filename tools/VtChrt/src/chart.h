@@ -357,7 +357,13 @@ public:
     void OnUpdate(int reason) override;
     // The chart's series read from its source into the control and drawn.
     void RebuildChart();
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
+
+// The toolbar's drop-down menus (chartdropdown.cpp): true when the message
+// was the drop-down request or the measuring or drawing of an icon menu
+// item, with its answer in `result`.
+bool HandleDropDownMessage(HWND owner, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 // The 3D chart window (chart3d.cpp): no data source.
 class DChart3D : public DChartBase {
