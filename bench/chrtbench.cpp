@@ -1,13 +1,29 @@
 // chrtbench: a 2D chart of 10 series x 100,000 points drawn as lines into
-// an 800 x 600 picture offscreen.  Ours: the series handed to the chart
-// control as a rebuild hands them, then painted (KSGRPH32, each series
-// reduced per pixel column); and the paint alone.  Floor: one min/max pass
-// over the million values, the least any drawing must read.  Peers: Qt
-// Charts (chrtbench_qtcharts, a QChart of 10 QLineSeries rendered by
-// QGraphicsScene::render into a QImage) and matplotlib's Agg backend on the
-// same data.  One thread throughout.
+// an 800 x 600 picture offscreen.
+//
+// On the user's path first, in the program's frame in this process, with
+// the macro commands travelling as a macro's do (the client stubs, the
+// frame's macro channel and dispatcher, the library loaded by name):
+// VtChrt2DCreate, VtChrt2DSize and VtChrt2DSet(CHRT_SERIES_COUNT) once,
+// then each round VtChrt2DSetArr(CHRT_DOUBLE) of the ten series,
+// VtChrt2DUpdate (the chart reads its own data set through the data source
+// protocol into its control) and VtChrt2DGraphToClipboard (the picture
+// painted offscreen and put on the clipboard).  The first round is the
+// process's first use of the charts.
+//
+// Then the chart control alone: the series handed to it as a rebuild hands
+// them, then painted (KSGRPH32, each series reduced per pixel column); and
+// the paint alone.  Floor: one min/max pass over the million values, the
+// least any drawing must read.  Peers: Qt Charts (chrtbench_qtcharts, a
+// QChart of 10 QLineSeries rendered by QGraphicsScene::render into a
+// QImage) and matplotlib's Agg backend on the same data.  One thread
+// throughout.
+//
+//   chrtbench [rounds]   (default 9)
+#include "bench_setup.h"
 #include "bench_stats.h"
 #include "chart.h"
+#include "vtmcall32_commands.h"
 
 #include <cmath>
 #include <cstdio>
@@ -24,6 +40,39 @@ double valueOf(int s, int i)
     return std::sin(i * 0.001 * (s + 1)) * 100.0 + s * 10.0 + ((i * 7919 + s * 104729) % 1000) * 0.01;
 }
 
+// The picture on the clipboard: its size and the pixels that are not
+// white, or false when there is none.
+bool clipboardPicture(HWND owner, int& width, int& height, long& inked)
+{
+    if (!OpenClipboard(owner))
+        return false;
+    bool ok = false;
+    if (HANDLE block = GetClipboardData(CF_DIB)) {
+        const size_t size = GlobalSize(block);
+        if (const auto* p = static_cast<const unsigned char*>(GlobalLock(block))) {
+            BITMAPINFOHEADER h {};
+            if (size >= sizeof h) {
+                std::memcpy(&h, p, sizeof h);
+                width = h.biWidth;
+                height = std::abs(h.biHeight);
+                const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+                if (h.biBitCount == 32 && size >= sizeof h + pixels * 4) {
+                    inked = 0;
+                    for (size_t i = 0; i < pixels; ++i) {
+                        uint32_t v;
+                        std::memcpy(&v, p + sizeof h + i * 4, 4);
+                        inked += (v & 0xFFFFFF) != 0xFFFFFF;
+                    }
+                    ok = true;
+                }
+            }
+            GlobalUnlock(block);
+        }
+    }
+    CloseClipboard();
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -36,6 +85,49 @@ int main(int argc, char** argv)
     for (int s = 0; s < kSeries; ++s)
         for (int i = 0; i < kPoints; ++i)
             ys[static_cast<size_t>(s)][static_cast<size_t>(i)] = valueOf(s, i);
+
+    // The user's path, first in this process.
+    benchkit::PrivateRoot root;
+    HWND frame = benchkit::openBenchProgram("chrtbench", WS_OVERLAPPEDWINDOW, root);
+    if (!frame)
+        return 1;
+    const benchkit::RecordingMacros macros(frame);
+    const LONG id = VtChrt2DCreate("chrtbench", 0);
+    if (id <= 0 || VtChrt2DSize(id, kWidth, kHeight) != 0 || VtChrt2DSet(id, 0, 0, kSeries) != 0) {
+        std::fprintf(stderr, "chrtbench: no chart by macro (VtChrt2DCreate answered %ld)\n", static_cast<long>(id));
+        return 1;
+    }
+    std::vector<double> setMs, updateMs, copyMs, wholeMs;
+    bool answered = true;
+    for (int r = 0; r <= rounds; ++r) {
+        const auto a = benchstats::Clock::now();
+        for (int s = 0; s < kSeries; ++s)
+            answered = VtChrt2DSetArr(id, 0, s, kPoints, ys[static_cast<size_t>(s)].data()) == 0 && answered;
+        const auto b = benchstats::Clock::now();
+        answered = VtChrt2DUpdate(id) == 0 && answered;
+        const auto c = benchstats::Clock::now();
+        answered = VtChrt2DGraphToClipboard(id) == 0 && answered;
+        const auto d = benchstats::Clock::now();
+        auto ms = [](benchstats::Clock::time_point from, benchstats::Clock::time_point to) {
+            return std::chrono::duration<double, std::milli>(to - from).count();
+        };
+        setMs.push_back(ms(a, b));
+        updateMs.push_back(ms(b, c));
+        copyMs.push_back(ms(c, d));
+        wholeMs.push_back(ms(a, d));
+    }
+    auto coldAndWarm = [](std::vector<double> t) {
+        const double cold = t.front();
+        t.erase(t.begin());
+        benchstats::Figure f = benchstats::figureOf(std::move(t));
+        f.cold = cold;
+        return f;
+    };
+    const benchstats::Figure user = coldAndWarm(wholeMs), userSet = coldAndWarm(setMs),
+                             userUpdate = coldAndWarm(updateMs), userCopy = coldAndWarm(copyMs);
+    int pictureW = 0, pictureH = 0;
+    long inked = -1;
+    const bool picture = clipboardPicture(frame, pictureW, pictureH, inked);
 
     HDC dc = CreateCompatibleDC(nullptr);
     BITMAPINFO info {};
@@ -90,6 +182,19 @@ int main(int argc, char** argv)
                 "%.2f\n",
         kSeries, kPoints, kWidth, kHeight, rounds, benchstats::loadAverage());
     std::printf("  %-44s %-8s %-26s\n", "", "threads", "ms median (min-max), first run as cold");
+    if (!answered || !picture) {
+        std::printf("  the user's path failed: a command did not answer 0 or no picture reached the clipboard\n");
+        DestroyFrameAndTools(frame);
+        return 1;
+    }
+    std::printf("  on the user's path, by macro commands; the clipboard's picture %d x %d, %ld pixels inked\n",
+        pictureW, pictureH, inked);
+    benchstats::printRow(
+        44, "user: SetArr x10 + Update + ToClipboard", "1", user, benchstats::ratio(user, f[2]) + " of floor");
+    benchstats::printRow(44, "  VtChrt2DSetArr of the 10 series", "1", userSet);
+    benchstats::printRow(44, "  VtChrt2DUpdate (own data read, rebuilt)", "1", userUpdate);
+    benchstats::printRow(44, "  VtChrt2DGraphToClipboard (painted)", "1", userCopy);
+    std::printf("  the chart control alone\n");
     benchstats::printRow(44, "ours: series set + painted", "1", f[0], benchstats::ratio(f[0], f[2]) + " of floor");
     benchstats::printRow(44, "ours: painted alone", "1", f[1], benchstats::ratio(f[1], f[2]) + " of floor");
     benchstats::printRow(44, "floor: min/max pass over the 1M values", "1", f[2]);
@@ -101,8 +206,8 @@ int main(int argc, char** argv)
     const std::vector<double> q = benchstats::numbersAfter(qt.out, "qtcharts");
     if (qt.status == 0 && q.size() == 4) {
         benchstats::Figure p {q[1], q[2], q[3], q[0], static_cast<size_t>(rounds)};
-        benchstats::printRow(
-            44, "Qt Charts: QChart rendered to a QImage", "1", p, "ours " + benchstats::ratio(f[0], p) + " of it");
+        benchstats::printRow(44, "Qt Charts: QChart rendered to a QImage", "1", p,
+            "user's path " + benchstats::ratio(user, p) + " of it");
     } else {
         std::printf("  Qt Charts: not run (chrtbench_qtcharts missing or failed)\n");
     }
@@ -133,11 +238,14 @@ int main(int argc, char** argv)
     if (m.size() == 4) {
         benchstats::Figure p {m[1], m[2], m[3], m[0], static_cast<size_t>(rounds)};
         benchstats::printRow(
-            44, "matplotlib Agg: 10 lines drawn", "1", p, "ours " + benchstats::ratio(f[0], p) + " of it");
+            44, "matplotlib Agg: 10 lines drawn", "1", p, "user's path " + benchstats::ratio(user, p) + " of it");
     } else {
         std::printf("  matplotlib: not run (python3 with matplotlib missing or failed)\n");
     }
     DeleteDC(dc);
     DeleteObject(bitmap);
+    // The program's end: the tools told and unloaded with the frame.
+    std::fflush(stdout);
+    DestroyFrameAndTools(frame);
     return 0;
 }

@@ -72,6 +72,11 @@ set(VT_LAYERS
     "tools/VTSCD32:libs/pfx"
     # The tools: everything of the floor of macro, imagefile and libs.
     "tools/*:macro/host,libs/aoi,libs/overlay,libs/grid,libs/vtmotn,reports"
+    # The chart data source protocol: declared with the charts, and the one
+    # header of a tool that another tool (the data collector) includes.
+    "tools/VtChrt/include:platform/base"
+    "tools/VtChrt:macro/host,libs/aoi,libs/overlay,libs/grid,libs/vtmotn,reports,tools/VtChrt/include"
+    "tools/VTDATA32:macro/host,libs/aoi,libs/overlay,libs/grid,libs/vtmotn,reports,tools/VtChrt/include"
     # The main program, its folders including downwards only: the model,
     # then the requests, the user interface and the shell (app/src itself).
     "app/src/model:macro/host,libs/aoi,libs/overlay,libs/grid,libs/vtmotn,reports"
@@ -81,7 +86,7 @@ set(VT_LAYERS
     # Only the program's tests live directly below app/.
     "app:app/src"
     # The benchmarks measure everything.
-    "bench:app,tools/*"
+    "bench:app,tools/*,tools/VtChrt,tools/VTDATA32"
     # Build helpers (the fuzz targets' replay main): nothing of ours.
     "cmake:")
 

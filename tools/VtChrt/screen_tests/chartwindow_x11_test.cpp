@@ -72,8 +72,14 @@ void chooseLook(ToolScreenBase& run, chrt::ChartToolBar& bar, int downs, const c
     menuPicture = picture;
     if (picture)
         SetTimer(nullptr, 0, 1500, shootMenu);
-    vttest::runCommand("(DISPLAY=" + run.display() + " xdotool mousemove " + std::to_string(r.right - 20) + " "
-        + std::to_string(r.top + 6) + " click 3 sleep 4 key" + keys + " sleep 0.3 key Return >/dev/null 2>&1 &)");
+    // The keys wait until the pop-up is on the screen (a loaded machine may
+    // take seconds to show it), for at most 20 seconds.
+    const std::string d = "DISPLAY=" + run.display() + " ";
+    vttest::runCommand("(" + d + "xdotool mousemove " + std::to_string(r.right - 20) + " " + std::to_string(r.top + 6)
+        + " click 3; for i in $(seq 100); do for w in $(" + d
+        + "xdotool search --onlyvisible --class 'Vistrel Prime' 2>/dev/null); do " + d + "xprop -id $w "
+        + "_NET_WM_WINDOW_TYPE 2>/dev/null | grep -q POPUP_MENU && break 2; done; sleep 0.2; done; sleep 0.5; " + d
+        + "xdotool key" + keys + " sleep 0.3 key Return) >/dev/null 2>&1 &");
     for (int i = 0; i < 8; ++i)
         vttest::settle(10);
 }

@@ -117,12 +117,21 @@ public:
     // clipboard; false when the clipboard cannot be had.
     void Paint(HDC dc, const RECT& rect);
     bool CopyToClipboard(HWND owner, int width, int height);
+    // The least and the greatest usable value of the series along an axis
+    // (holes and values that are not finite left out); false when there
+    // is none.  What an automatic axis spans.
+    bool DataRange(bool xAxis, double& lo, double& hi) const;
     // The appearance (everything but the data) to and from a file; false
     // with nothing changed when the file cannot be read or is not one.
     bool LoadAppearance(const char* path);
     bool SaveAppearance(const char* path) const;
 
 private:
+    const std::vector<double>& xValuesOf(size_t series) const;
+    // X and Y data ranges (x lo, x hi, y lo, y hi), and the ranges the axes
+    // are drawn with: the data's where they are automatic.
+    void dataRanges(double r[4]) const;
+    void drawnRanges(double xr[2], double yr[2]);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
     bool m_threeD;
@@ -348,6 +357,12 @@ private:
     std::unique_ptr<ChartControl> m_control;
     ChartToolBar m_toolBar;
     HWND m_tip = nullptr;
+    // The window's corner and size at the last move and size messages
+    // while it was not minimised: a message without a change (the
+    // toolbar's request to lay the window out again, a restore from the
+    // task bar) records nothing.
+    POINT m_lastCorner {};
+    SIZE m_lastSize {};
 };
 
 // The 2D chart window (chart2d.cpp).

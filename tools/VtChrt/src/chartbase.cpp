@@ -264,6 +264,10 @@ bool DChartBase::onInitDialog()
     RECT client {};
     GetClientRect(m_hwnd, &client);
     Layout(client.right, client.bottom);
+    RECT outer {};
+    GetWindowRect(m_hwnd, &outer);
+    m_lastCorner = POINT {outer.left, outer.top};
+    m_lastSize = SIZE {outer.right - outer.left, outer.bottom - outer.top};
     // The window's own placing is over: without a stored placement no move
     // came to take the flags, and the user's first move or size would be
     // lost from the recording.
@@ -277,12 +281,14 @@ LRESULT DChartBase::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_SIZE: {
         const LRESULT done = CkTaskDlg::windowProc(msg, wParam, lParam);
         if (wParam != SIZE_MINIMIZED) {
-            if (!suppressSize && chartId != -1) {
-                RECT r {};
-                GetWindowRect(m_hwnd, &r);
-                Record(format(m_threeD ? "VtChrt3DSize(%d, %d, %d)" : "VtChrt2DSize(%d, %d, %d)", chartId,
-                    r.right - r.left, r.bottom - r.top));
-            }
+            RECT r {};
+            GetWindowRect(m_hwnd, &r);
+            const SIZE now {r.right - r.left, r.bottom - r.top};
+            const bool changed = now.cx != m_lastSize.cx || now.cy != m_lastSize.cy;
+            m_lastSize = now;
+            if (!suppressSize && chartId != -1 && changed)
+                Record(format(
+                    m_threeD ? "VtChrt3DSize(%d, %d, %d)" : "VtChrt2DSize(%d, %d, %d)", chartId, now.cx, now.cy));
             suppressSize = false;
             Layout(LOWORD(lParam), HIWORD(lParam));
         }
@@ -291,12 +297,13 @@ LRESULT DChartBase::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     case WM_MOVE: {
         const LRESULT done = CkTaskDlg::windowProc(msg, wParam, lParam);
         if (!IsIconic(m_hwnd)) {
-            if (!suppressMove && chartId != -1) {
-                RECT r {};
-                GetWindowRect(m_hwnd, &r);
+            RECT r {};
+            GetWindowRect(m_hwnd, &r);
+            const bool changed = r.left != m_lastCorner.x || r.top != m_lastCorner.y;
+            m_lastCorner = POINT {r.left, r.top};
+            if (!suppressMove && chartId != -1 && changed)
                 Record(
                     format(m_threeD ? "VtChrt3DMove(%d, %d, %d)" : "VtChrt2DMove(%d, %d, %d)", chartId, r.left, r.top));
-            }
             suppressMove = false;
         }
         return done;

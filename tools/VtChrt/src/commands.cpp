@@ -356,11 +356,17 @@ LONG getAttribute(ChartTask& task, DChart2D& chart, int attribute, int index, do
         out = index == 0 ? range.xAuto : range.yAuto;
         return kOk;
     case 14:
-        out = index == 0 ? control.x.min : control.y.min;
+    case 15: {
+        // An automatic end of an axis answers where the data put it.
+        const ChartAxisModel& a = index == 0 ? control.x : control.y;
+        double lo = 0, hi = 0;
+        const bool data = control.DataRange(index == 0, lo, hi);
+        if (attribute == 14)
+            out = a.minAuto && data ? lo : a.min;
+        else
+            out = a.maxAuto && data ? hi : a.max;
         return kOk;
-    case 15:
-        out = index == 0 ? control.x.max : control.y.max;
-        return kOk;
+    }
     case 16:
         out = range.showLegend;
         return kOk;
@@ -469,9 +475,14 @@ std::string chartTable(ChartTask& task, DChart2D& chart, int type, bool& cut)
 {
     std::vector<std::vector<std::string>> columns;
     std::vector<std::string> heads;
-    for (const ChartSeriesRef& ref : chart.SourceList(CDS_LIST_VALUE_SERIES)) {
+    const std::vector<ChartSeriesRef> refs = chart.SourceList(CDS_LIST_VALUE_SERIES);
+    // One X series serves every series: each X column is headed by its
+    // name, as the source gives it for the first series.
+    const int xMode = chart.SourceXMode();
+    const std::string sharedX = xMode == 1 && !refs.empty() ? chart.SourceXName(refs.front(), false) : "X";
+    for (const ChartSeriesRef& ref : refs) {
         const std::string name = chart.SourceSeriesName(ref, true);
-        heads.push_back(chart.SourceXMode() != 0 ? chart.SourceXName(ref, false) : "X");
+        heads.push_back(xMode == 2 ? chart.SourceXName(ref, false) : sharedX);
         heads.push_back(name);
         int count = chart.SourcePointCount(ref);
         if (count > kMaxExportPoints) {

@@ -306,6 +306,69 @@ bool usable(double v, double hole)
 
 } // namespace
 
+const std::vector<double>& ChartControl::xValuesOf(size_t s) const
+{
+    const Impl& d = *m_impl;
+    const bool own = dataLayout == 2 || s == 0 || d.series[0].x.size() < d.series[s].y.size();
+    return own ? d.series[s].x : d.series[0].x;
+}
+
+void ChartControl::dataRanges(double r[4]) const
+{
+    // Holes and values that are not finite left out.
+    const Impl& d = *m_impl;
+    double xlo = HUGE_VAL, xhi = -HUGE_VAL, ylo = HUGE_VAL, yhi = -HUGE_VAL;
+    for (size_t s = 0; !m_threeD && s < d.series.size(); ++s) {
+        const std::vector<double>& xs = xValuesOf(s);
+        const std::vector<double>& ys = d.series[s].y;
+        const size_t m = std::min(xs.size(), ys.size());
+        for (size_t i = 0; i < m; ++i) {
+            const double yv = ys[i], xv = xs[i];
+            if (!usable(yv, holeValue) || !usable(xv, holeValue))
+                continue;
+            xlo = std::min(xlo, xv);
+            xhi = std::max(xhi, xv);
+            ylo = std::min(ylo, yv);
+            yhi = std::max(yhi, yv);
+        }
+    }
+    r[0] = xlo;
+    r[1] = xhi;
+    r[2] = ylo;
+    r[3] = yhi;
+}
+
+bool ChartControl::DataRange(bool xAxis, double& lo, double& hi) const
+{
+    double r[4];
+    dataRanges(r);
+    lo = r[xAxis ? 0 : 2];
+    hi = r[xAxis ? 1 : 3];
+    return lo <= hi;
+}
+
+void ChartControl::drawnRanges(double xr[2], double yr[2])
+{
+    double r[4];
+    dataRanges(r);
+    for (int k = 0; k < 2; ++k) {
+        ChartAxisModel& a = k == 0 ? x : y;
+        double lo = r[2 * k], hi = r[2 * k + 1];
+        if (!(lo <= hi)) {
+            lo = 0.0;
+            hi = 1.0;
+        }
+        a.dataMin = lo;
+        a.dataMax = hi;
+        lo = a.minAuto ? lo : a.min;
+        hi = a.maxAuto ? hi : a.max;
+        if (!(lo <= hi))
+            std::swap(lo, hi);
+        (k == 0 ? xr : yr)[0] = lo;
+        (k == 0 ? xr : yr)[1] = hi;
+    }
+}
+
 void ChartControl::Paint(HDC dc, const RECT& rect)
 {
     if (m_suspended || !dc)
@@ -335,43 +398,9 @@ void ChartControl::Paint(HDC dc, const RECT& rect)
     setText(g, GRC_LEGEND, "");
 
     // The X values a series is drawn against.
-    auto xsOf = [&](size_t s) -> const std::vector<double>& {
-        const bool own = dataLayout == 2 || s == 0 || d.series[0].x.size() < d.series[s].y.size();
-        return own ? d.series[s].x : d.series[0].x;
-    };
-    // Data ranges, holes and values that are not finite left out.
-    double xlo = HUGE_VAL, xhi = -HUGE_VAL, ylo = HUGE_VAL, yhi = -HUGE_VAL;
-    for (size_t s = 0; s < n; ++s) {
-        const std::vector<double>& xs = xsOf(s);
-        const std::vector<double>& ys = d.series[s].y;
-        const size_t m = std::min(xs.size(), ys.size());
-        for (size_t i = 0; i < m; ++i) {
-            const double yv = ys[i], xv = xs[i];
-            if (!usable(yv, holeValue) || !usable(xv, holeValue))
-                continue;
-            xlo = std::min(xlo, xv);
-            xhi = std::max(xhi, xv);
-            ylo = std::min(ylo, yv);
-            yhi = std::max(yhi, yv);
-        }
-    }
-    if (!(xlo <= xhi)) {
-        xlo = 0.0;
-        xhi = 1.0;
-    }
-    if (!(ylo <= yhi)) {
-        ylo = 0.0;
-        yhi = 1.0;
-    }
-    x.dataMin = xlo;
-    x.dataMax = xhi;
-    y.dataMin = ylo;
-    y.dataMax = yhi;
-    double xr[2] = {x.minAuto ? xlo : x.min, x.maxAuto ? xhi : x.max};
-    double yr[2] = {y.minAuto ? ylo : y.min, y.maxAuto ? yhi : y.max};
-    for (double* r : {xr, yr})
-        if (!(r[0] <= r[1]))
-            std::swap(r[0], r[1]);
+    auto xsOf = [&](size_t s) -> const std::vector<double>& { return xValuesOf(s); };
+    double xr[2], yr[2];
+    drawnRanges(xr, yr);
     GrGraphControl(g, GRC_AXISMODE | GRC_SET, GR_AXIS_X, GRA_FIXED, nullptr);
     GrGraphControl(g, GRC_AXISMODE | GRC_SET, GR_AXIS_Y, GRA_FIXED, nullptr);
     GrGraphControl(g, GRC_AXISRANGE | GRC_SET, GR_AXIS_X, 0, xr);

@@ -42,11 +42,29 @@ void DChart2D::RebuildChart()
             longest = i;
         }
     }
+    // The chart's own data set is read directly, with the values its
+    // answers to CDS_VALUE and CDS_X_VALUE would give; any other source is
+    // asked point by point.
+    ChartTask* task = Task(false);
+    const ChartOwnData* own
+        = source == OwnDataSource && ownData && chartId >= 0 && task && task->Find2D(chartId) == this ? ownData
+                                                                                                      : nullptr;
+    auto valueAt = [&](const ChartSeriesRef& ref, int k) {
+        if (!own)
+            return SourceValue(ref, k);
+        const int h = ref.handle;
+        if (h < 0 || static_cast<size_t>(h) >= own->valueSeries.size())
+            return CHART_NO_VALUE;
+        const std::vector<double>& v = own->valueSeries[static_cast<size_t>(h)].values;
+        return static_cast<size_t>(k) < v.size() ? v[static_cast<size_t>(k)] : CHART_NO_VALUE;
+    };
+    auto xAt
+        = [&](const ChartSeriesRef& ref, int k) { return own ? own->XValue(ref.handle, k) : SourceXValue(ref, k); };
     std::vector<double> sharedX;
     if (xMode != 2 && longest >= 0) {
         sharedX.resize(static_cast<size_t>(m));
         for (int k = 0; k < m; ++k)
-            sharedX[static_cast<size_t>(k)] = SourceXValue(valueRefs[static_cast<size_t>(longest)], k);
+            sharedX[static_cast<size_t>(k)] = xAt(valueRefs[static_cast<size_t>(longest)], k);
     }
     c.firstPoint = longest >= 0 ? std::max(0, SourceFirstPoint(valueRefs[static_cast<size_t>(longest)])) : 0;
 
@@ -57,8 +75,8 @@ void DChart2D::RebuildChart()
         ys.resize(static_cast<size_t>(count));
         xs.resize(static_cast<size_t>(count));
         for (int k = 0; k < count; ++k) {
-            ys[static_cast<size_t>(k)] = SourceValue(ref, k);
-            xs[static_cast<size_t>(k)] = xMode == 2 ? SourceXValue(ref, k) : sharedX[static_cast<size_t>(k)];
+            ys[static_cast<size_t>(k)] = valueAt(ref, k);
+            xs[static_cast<size_t>(k)] = xMode == 2 ? xAt(ref, k) : sharedX[static_cast<size_t>(k)];
         }
         c.SetSeries(i, xs.data(), ys.data(), count);
         c.seriesLabels[static_cast<size_t>(i)] = SourceSeriesName(ref, false);

@@ -7,6 +7,7 @@
 #include "vtchrt_macro.h"
 #include "vtutil/files.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include <cstring>
@@ -167,6 +168,45 @@ TEST(ChartCommands, ExportsWriteTheSeriesAsTabCsvAndHtml)
     EXPECT_NE(h.find("<tr><td>3</td><td>3</td><td></td><td></td></tr>"), std::string::npos) << h;
 }
 
+// With X series, every X column of the export is headed by the X series
+// that gives its values: the one X series for all, or each series' own.
+TEST(ChartCommands, ExportsHeadEachXColumnWithItsXSeries)
+{
+    const std::string folder = batch_run::dataFolder();
+    struct XCase {
+        const char* name;
+        int xSeries;
+        std::string tab;
+    };
+    const std::vector<XCase> cases = {
+        {"OneXForAll", 1, "Time\tA\tTime\tB\r\n10\t1\t10\t3\r\n20\t2\t20\t4\r\n"},
+        {"OneXEach", 2, "T1\tA\tT2\tB\r\n10\t1\t5\t3\r\n20\t2\t\t4\r\n"},
+    };
+    for (const XCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string tab = folder + "chart-x.txt";
+        std::remove(tab.c_str());
+        const std::string lines = " id = VtChrt2DCreate(\"T\", CHRT_TYPE_GRAPH)\r\n"
+                                  " r = VtChrt2DSet(id, CHRT_SERIES_COUNT, 0, 2)\r\n"
+                                  " r = VtChrt2DSetStr(id, CHRT_SERIES_NAME, 0, \"A\")\r\n"
+                                  " r = VtChrt2DSetStr(id, CHRT_SERIES_NAME, 1, \"B\")\r\n"
+                                  " d(0) = 1: d(1) = 2: r = VtChrt2DSetArr(id, CHRT_DOUBLE, 0, 2, d(0))\r\n"
+                                  " d(0) = 3: d(1) = 4: r = VtChrt2DSetArr(id, CHRT_DOUBLE, 1, 2, d(0))\r\n"
+                                  " r = VtChrt2DSet(id, CHRT_X_COUNT, 0, "
+            + std::to_string(c.xSeries)
+            + ")\r\n"
+              " r = VtChrt2DSet(id, CHRT_ADD_X, 0, 10): r = VtChrt2DSet(id, CHRT_ADD_X, 0, 20)\r\n"
+              " r = VtChrt2DSet(id, CHRT_ADD_X, 1, 5)\r\n"
+              " r = VtChrt2DSetStr(id, CHRT_X_NAME, 0, \""
+            + (c.xSeries == 1 ? std::string("Time") : std::string("T1"))
+            + "\")\r\n r = VtChrt2DSetStr(id, CHRT_X_NAME, 1, \"T2\")\r\n"
+              " Show \"t\", VtChrt2DSetStr(id, CHRT_EXPORT_DATA, CHRT_FILE_TAB, \""
+            + tab + "\")\r\n";
+        macro_cases::expectCase({c.name, lines, 0, "t 0\n", ""}, macro_cases::kShowHelpers, kPrelude);
+        EXPECT_EQ(readFile(tab), c.tab);
+    }
+}
+
 // VtChrt2DGet codes that read the chart control, served in-process on a
 // chart whose control holds the looks of two series.
 class ChartControlReads : public chrttest::ChartInProgram {
@@ -235,6 +275,104 @@ TEST_F(ChartControlReads, StyleCodesAnswerTheFirstAndSecondStyleObjects)
     small.sizes[3] = 4;
     EXPECT_EQ(vtchrt::serveVtChrt2DGet(MacroCall {frame, 10190, &small, nullptr}), chrt::kBadArgument);
     EXPECT_EQ(out, -99);
+}
+
+// An automatic axis answers the range the series span, as it is drawn;
+// holes and values that are not finite do not count, and a fixed end
+// answers the value it was given.
+TEST_F(ChartControlReads, AutomaticAxisEndsAnswerTheRangeOfTheSeries)
+{
+    chrt::DChart2D* chart = make2D();
+    chrt::ChartControl& c = chart->control();
+    const double nan = std::nan("");
+    const double x0[] = {1, 2, 3, 4}, y0[] = {1.25, -2, CHART_NO_VALUE, 3.5};
+    const double x1[] = {0.5, 2, 9}, y1[] = {10, 30, nan};
+    c.SetSeriesCount(2);
+    c.SetSeries(0, x0, y0, 4);
+    c.SetSeries(1, x1, y1, 3);
+    c.dataLayout = 2;
+    struct Read {
+        const char* what;
+        int attribute, index;
+        double value;
+    };
+    // X: 1-4 of the first series (its hole's X counts not), 0.5 and 2 of
+    // the second (9 goes with a NaN).
+    const std::vector<Read> automatic
+        = {{"ymin", 14, 1, -2}, {"ymax", 15, 1, 30}, {"xmin", 14, 0, 0.5}, {"xmax", 15, 0, 4}};
+    for (const Read& r : automatic) {
+        SCOPED_TRACE(r.what);
+        double out = -99;
+        EXPECT_EQ(get(chart->chartId, r.attribute, r.index, out), 0);
+        EXPECT_EQ(out, r.value);
+    }
+    c.y.minAuto = false;
+    c.y.min = -5;
+    double out = -99;
+    EXPECT_EQ(get(chart->chartId, 14, 1, out), 0);
+    EXPECT_EQ(out, -5);
+    EXPECT_EQ(get(chart->chartId, 15, 1, out), 0);
+    EXPECT_EQ(out, 30);
+}
+
+// A chart drawing its own data set holds, after a rebuild, exactly what the
+// own data source answers point by point (CDS_VALUE, CDS_X_VALUE): holes
+// past the values of a kept-points count, X series shorter than the
+// values, one X series for all or one each, trimmed points.
+TEST_F(ChartControlReads, ARebuildFromOwnDataHoldsWhatTheDataSourceAnswers)
+{
+    struct OwnCase {
+        const char* name;
+        int keepLast, xSeries;
+        std::vector<std::vector<double>> values, xs;
+        std::vector<double> appended; // to series 0, trimmed
+    };
+    const std::vector<OwnCase> cases = {
+        {"KeptCountBeyondTheValues", 6, 0, {{1, 2, 3}, {4, 5}}, {}, {}},
+        {"OneShortXSeriesForAll", -1, 1, {{1, 2, 3}, {4, 5, 6, 7}}, {{10, 20}}, {}},
+        {"OneXSeriesEach", -1, 2, {{1, 2, 3}, {4, 5}}, {{10, 20, 30}, {-1}}, {}},
+        {"TrimmedWithoutXSeries", 3, 0, {{}, {8, 9}}, {}, {1, 2, 3, 4, 5}},
+    };
+    for (const OwnCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        chrt::DChart2D* chart = make2D();
+        ASSERT_NE(chart, nullptr);
+        chrt::ChartOwnData* set = chart->EnsureOwnData();
+        ASSERT_NE(set, nullptr);
+        set->SetValueSeriesCount(static_cast<int>(c.values.size()));
+        for (size_t i = 0; i < c.values.size(); ++i)
+            set->Replace(static_cast<int>(i), c.values[i]);
+        set->SetXSeriesCount(c.xSeries);
+        for (size_t i = 0; i < c.xs.size(); ++i)
+            for (double v : c.xs[i])
+                set->AppendX(static_cast<int>(i), v);
+        set->SetKeepLast(c.keepLast);
+        for (double v : c.appended)
+            set->Append(0, v);
+        chart->OnUpdate(CHART_UPDATE_CONTENTS);
+        const chrt::ChartControl& control = chart->control();
+        ASSERT_EQ(control.SeriesCount(), static_cast<int>(c.values.size()));
+        for (int s = 0; s < control.SeriesCount(); ++s) {
+            ChartDataRequest r {};
+            r.chartId = chart->chartId;
+            r.series = s;
+            ASSERT_EQ(chrt::OwnDataSource(CDS_POINT_COUNT, &r), 1);
+            const int count = r.series;
+            ASSERT_EQ(control.PointCount(s), count) << "series " << s;
+            for (int k = 0; k < count; ++k) {
+                r.series = s;
+                r.point = k;
+                chrt::OwnDataSource(CDS_VALUE, &r);
+                EXPECT_EQ(control.Y(s, k), r.value) << "series " << s << " point " << k;
+                // The X values: the series' own with one X series each,
+                // else those of the longest series (the first here).
+                r.series = c.xSeries == 2 ? s : 0;
+                chrt::OwnDataSource(CDS_X_VALUE, &r);
+                EXPECT_EQ(control.X(c.xSeries == 2 ? s : 0, k), r.value) << "series " << s << " point " << k;
+            }
+        }
+        chart->CloseChart();
+    }
 }
 
 } // namespace
