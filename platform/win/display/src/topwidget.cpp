@@ -203,11 +203,15 @@ QSize measureOwnerItem(HWND owner, UINT id, ULONG_PTR data)
     mis.itemID = id;
     mis.itemData = data;
     SendMessage(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
-    const int w = static_cast<int>(std::min<UINT>(mis.itemWidth, kMaxOwnerItemWidth));
+    // The system widens every measured menu item by the room of a check
+    // mark less one pixel, as the owners expect; a width of 0 is the
+    // pop-up's width (an owner-drawn separator's).
+    const UINT room = mis.itemWidth > 0 ? static_cast<UINT>(std::max(0, GetSystemMetrics(SM_CXMENUCHECK) - 1)) : 0;
+    const int w = static_cast<int>(std::min<UINT>(mis.itemWidth + room, kMaxOwnerItemWidth));
     const int h = static_cast<int>(std::min<UINT>(mis.itemHeight, kMaxOwnerItemHeight));
-    if (w <= 0 || h <= 0)
+    if (h <= 0)
         return {};
-    return QSize(w, h);
+    return QSize(std::max(w, 1), h);
 }
 
 // The owner's picture of an owner-drawn item of `menu` in `state` (ODS_*),
@@ -444,7 +448,13 @@ void fillMenu(QMenu* qm, HMENU menu, HWND owner, const std::function<void(UINT)>
     watchMenuHover(qm, owner);
     forEachMenuItem(menu, [&](int i, const char* text, const MENUITEMINFO& mii) {
         if (mii.fType & MFT_SEPARATOR) {
-            qm->addSeparator();
+            // An owner-drawn separator shows its owner's line; it cannot
+            // be chosen.
+            QAction* line = (mii.fType & MFT_OWNERDRAW) ? addOwnerDrawnEntry(qm, menu, owner, mii) : nullptr;
+            if (line)
+                line->setEnabled(false);
+            else
+                qm->addSeparator();
             return;
         }
         const QString label = QString::fromUtf8(text);

@@ -35,6 +35,10 @@ constexpr Item kItems[] = {
     {104, 0, 110, 22},
 };
 
+// An owner-drawn separator: the pop-up's width, 6 high, this colour.
+constexpr ULONG_PTR kSeparatorData = 990;
+constexpr COLORREF kSeparatorColour = RGB(1, 2, 3);
+
 std::vector<DRAWITEMSTRUCT> g_drawn;
 std::vector<MEASUREITEMSTRUCT> g_measured;
 
@@ -63,10 +67,20 @@ LRESULT CALLBACK ownerProc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
                 m->itemWidth = static_cast<UINT>(it.width);
                 m->itemHeight = static_cast<UINT>(it.height);
             }
+        if (m->itemData == kSeparatorData) { // the pop-up's width
+            m->itemWidth = 0;
+            m->itemHeight = 6;
+        }
         return TRUE;
     }
     if (msg == WM_DRAWITEM) {
         auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
+        if (d->itemData == kSeparatorData) {
+            HBRUSH b = CreateSolidBrush(kSeparatorColour);
+            FillRect(d->hDC, &d->rcItem, b);
+            DeleteObject(b);
+            return TRUE;
+        }
         g_drawn.push_back(*d);
         HBRUSH b = CreateSolidBrush(itemColour(d->itemID, d->itemState));
         FillRect(d->hDC, &d->rcItem, b);
@@ -162,6 +176,7 @@ TEST(OwnerDrawnMenuOnScreen, ShowsTheOwnersPicturesFullWidthFollowsPointerAndKey
             AppendMenu(menu, MF_SEPARATOR, 0, nullptr);
         AppendMenu(menu, MF_OWNERDRAW | it.state, it.id, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(it.id * 10)));
     }
+    AppendMenu(menu, MF_SEPARATOR | MF_OWNERDRAW, 0, reinterpret_cast<LPCSTR>(kSeparatorData));
     AppendMenu(menu, MF_STRING, 105, "Plain text");
 
     std::map<UINT, QRect> entries; // by command
@@ -196,7 +211,7 @@ TEST(OwnerDrawnMenuOnScreen, ShowsTheOwnersPicturesFullWidthFollowsPointerAndKey
         EXPECT_EQ(m.CtlType, static_cast<UINT>(ODT_MENU));
         measured.insert(m.itemData);
     }
-    EXPECT_EQ(measured, (std::set<ULONG_PTR> {1010, 1020, 1030, 1040}));
+    EXPECT_EQ(measured, (std::set<ULONG_PTR> {1010, 1020, 1030, 1040, kSeparatorData}));
     // Drawn as menu items of this menu, with their command, data and state.
     std::set<UINT> states102;
     for (const DRAWITEMSTRUCT& d : g_drawn) {
@@ -217,8 +232,10 @@ TEST(OwnerDrawnMenuOnScreen, ShowsTheOwnersPicturesFullWidthFollowsPointerAndKey
     // The owner's pictures, as high as measured and all as wide as the
     // widest entry, each in its state; the plain item keeps its text row.
     ASSERT_FALSE(first.isNull());
+    // The widest measured item (140) and the room of a check mark less one
+    // pixel, as the system widens measured menu items.
     const int width = entries[101].width();
-    EXPECT_GE(width, 140);
+    EXPECT_GE(width, 140 + GetSystemMetrics(SM_CXMENUCHECK) - 1);
     EXPECT_FALSE(entries[105].isEmpty());
     for (const Item& it : kItems) {
         const QRect r = entries[it.id];
@@ -230,6 +247,12 @@ TEST(OwnerDrawnMenuOnScreen, ShowsTheOwnersPicturesFullWidthFollowsPointerAndKey
         EXPECT_EQ(first.pixel(r.right() - 5, r.center().y()) & 0xFFFFFF, want) << it.id;
         EXPECT_EQ(first.pixel(r.right() - 2, r.center().y()) & 0xFFFFFF, 0u) << it.id << ": cut short";
     }
+    // The owner's separator between 104 and the text item, across the
+    // pop-up.
+    const int separatorY = entries[104].bottom() + 3;
+    EXPECT_EQ(entries[105].top() - entries[104].bottom() - 1, 6);
+    EXPECT_EQ(first.pixel(entries[104].left() + 1, separatorY) & 0xFFFFFF, qColour(kSeparatorColour));
+    EXPECT_EQ(first.pixel(entries[104].right() - 1, separatorY) & 0xFFFFFF, qColour(kSeparatorColour));
     // The pointer selects 101; the key moves the selection to 102.
     const QPoint in101 = entries[101].topLeft() + QPoint(4, 1);
     const QPoint in102 = entries[102].topLeft() + QPoint(4, 1);
@@ -239,7 +262,8 @@ TEST(OwnerDrawnMenuOnScreen, ShowsTheOwnersPicturesFullWidthFollowsPointerAndKey
     EXPECT_EQ(afterKey.pixel(in102) & 0xFFFFFF, qColour(itemColour(102, ODS_CHECKED | ODS_SELECTED)));
 
     // A click on the grey item chooses nothing; from 101 the arrow key
-    // and Return choose 102.
+    // and Return choose 102; the arrow keys pass over the separator to the
+    // text item.
     const UINT byKey = trackWith(
         menu, owner,
         [&](QMenu* qm) {
@@ -258,6 +282,19 @@ TEST(OwnerDrawnMenuOnScreen, ShowsTheOwnersPicturesFullWidthFollowsPointerAndKey
         shown);
     ASSERT_TRUE(shown) << "no pop-up came up the second time";
     EXPECT_EQ(byKey, 102u);
+    const UINT pastSeparator = trackWith(
+        menu, owner,
+        [&](QMenu* qm) {
+            sendMouse(qm, QEvent::MouseMove, entryOf(qm, 104).center(), Qt::NoButton);
+            for (int key : {Qt::Key_Down, Qt::Key_Return}) {
+                QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+                QCoreApplication::sendEvent(qm, &press);
+                pump();
+            }
+        },
+        shown);
+    ASSERT_TRUE(shown) << "no pop-up came up the third time";
+    EXPECT_EQ(pastSeparator, 105u);
 
     DestroyMenu(menu);
     DestroyWindow(owner);
