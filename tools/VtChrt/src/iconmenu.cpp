@@ -343,6 +343,11 @@ BOOL CIconMenu::LoadToolbar(UINT toolbarId)
         ImageList_Destroy(temp);
         return FALSE;
     }
+    // Where each command sits, found in one walk of the tree (the items'
+    // places do not change while their icons are set).
+    std::unordered_map<UINT_PTR, std::vector<Holder>> holders;
+    collectHolders(holders);
+    const std::vector<Holder> none;
     int image = 0; // the button's image number
     for (size_t position = 0; position < commands.size(); ++position) {
         const UINT command = commands[position];
@@ -351,7 +356,9 @@ BOOL CIconMenu::LoadToolbar(UINT toolbarId)
         const int number = image++;
         if (GetMenuState(m_menu, command, MF_BYCOMMAND) == UINT(-1))
             continue;
-        ModifyIconItem(nullptr, command, temp, number > 0 ? number : int(position));
+        const auto it = holders.find(command);
+        modifyHolders(
+            it == holders.end() ? none : it->second, nullptr, command, temp, number > 0 ? number : int(position));
     }
     ImageList_Destroy(temp);
     return TRUE;
@@ -374,6 +381,42 @@ BOOL CIconMenu::ModifyIconItem(const char* text, UINT_PTR command, HIMAGELIST li
     std::vector<int> positions;
     int position = -1;
     CIconMenu* holder = FindMenuHolding(command, position);
+    while (holder) {
+        menus.push_back(holder);
+        positions.push_back(position);
+        holder = FindNextMenuHolding(command, position, menus, positions);
+    }
+    std::vector<Holder> holders;
+    for (size_t k = 0; k < menus.size(); ++k)
+        holders.push_back({menus[k], positions[k]});
+    return modifyHolders(holders, text, command, list, index);
+}
+
+void CIconMenu::collectHolders(std::unordered_map<UINT_PTR, std::vector<Holder>>& out)
+{
+    // The order FindMenuHolding and FindNextMenuHolding visit them in.
+    if (!m_menu)
+        return;
+    const int count = GetMenuItemCount(m_menu);
+    for (int i = 0; i < count; ++i) {
+        if (HMENU sub = GetSubMenu(m_menu, i)) {
+            if (CIconMenu* subMenu = FromHandlePermanent(sub))
+                subMenu->collectHolders(out);
+            continue;
+        }
+        if (GetMenuState(m_menu, UINT(i), MF_BYPOSITION) & MF_SEPARATOR)
+            continue;
+        std::vector<Holder>& found = out[GetMenuItemID(m_menu, i)];
+        // A pop-up shown in two places holds its items once.
+        if (std::none_of(
+                found.begin(), found.end(), [&](const Holder& h) { return h.menu == this && h.position == i; }))
+            found.push_back({this, i});
+    }
+}
+
+BOOL CIconMenu::modifyHolders(
+    const std::vector<Holder>& holders, const char* text, UINT_PTR command, HIMAGELIST list, int index)
+{
     CIconMenuItem* last = nullptr;
     bool iconOk = true;
     auto update = [&](CIconMenuItem& r) {
@@ -393,17 +436,13 @@ BOOL CIconMenu::ModifyIconItem(const char* text, UINT_PTR command, HIMAGELIST li
         r.command = command;
         last = &r;
     };
-    if (!holder) {
+    if (holders.empty()) {
         m_items.push_back(std::make_unique<CIconMenuItem>());
         update(*m_items.back());
     }
-    while (holder) {
-        menus.push_back(holder);
-        positions.push_back(position);
-        if (position >= 0 && size_t(position) < holder->m_items.size())
-            update(*holder->m_items[size_t(position)]);
-        holder = FindNextMenuHolding(command, position, menus, positions);
-    }
+    for (const Holder& h : holders)
+        if (h.position >= 0 && size_t(h.position) < h.menu->m_items.size())
+            update(*h.menu->m_items[size_t(h.position)]);
     if (!last)
         return FALSE;
     const BOOL done = ModifyMenu(m_menu, UINT(command), last->flags, command, reinterpret_cast<LPCSTR>(last));

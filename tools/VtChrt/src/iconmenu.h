@@ -16,6 +16,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace chrt {
@@ -204,6 +205,14 @@ public:
 
 private:
     friend struct IconMenuAccess;
+    // An item holding a command: its menu and position.
+    struct Holder {
+        CIconMenu* menu;
+        int position;
+    };
+    void collectHolders(std::unordered_map<UINT_PTR, std::vector<Holder>>& out);
+    BOOL modifyHolders(
+        const std::vector<Holder>& holders, const char* text, UINT_PTR command, HIMAGELIST list, int index);
     int addIconBitmap(HIMAGELIST list, int iconId, bool variants);
     BOOL removeOrDelete(UINT id, UINT flags, bool destroy);
     int removeOrDeleteByText(const std::string& text, int mode, bool destroy);

@@ -177,9 +177,27 @@ struct Variants {
     }
     bool make(HDC dc, HIMAGELIST list, int index)
     {
-        for (HBITMAP& b : bitmaps)
-            if (!RenderIconToBitmap(dc, list, index, &b))
-                return false;
+        // The icon drawn once, copied for the other two.
+        if (!RenderIconToBitmap(dc, list, index, &bitmaps[0]))
+            return false;
+        BITMAP bm {};
+        GetObject(bitmaps[0], sizeof bm, &bm);
+        HDC from = CreateCompatibleDC(dc);
+        HDC to = CreateCompatibleDC(dc);
+        HGDIOBJ oldFrom = SelectObject(from, bitmaps[0]);
+        bool copied = from && to;
+        for (int k = 1; k < 3 && copied; ++k) {
+            bitmaps[k] = CreateCompatibleBitmap(dc, bm.bmWidth, bm.bmHeight);
+            HGDIOBJ oldTo = bitmaps[k] ? SelectObject(to, bitmaps[k]) : nullptr;
+            copied = bitmaps[k] && BitBlt(to, 0, 0, bm.bmWidth, bm.bmHeight, from, 0, 0, SRCCOPY);
+            if (oldTo)
+                SelectObject(to, oldTo);
+        }
+        SelectObject(from, oldFrom);
+        DeleteDC(from);
+        DeleteDC(to);
+        if (!copied)
+            return false;
         MakeFadedImage(bitmaps[0]);
         MakeShadowImage(bitmaps[1]);
         MakeDisabledImage(bitmaps[2], 0);
