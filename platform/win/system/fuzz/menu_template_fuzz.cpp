@@ -30,8 +30,9 @@ void describe(HMENU menu, int depth, std::string& out)
         mii.cch = sizeof text;
         if (!GetMenuItemInfo(menu, UINT(i), TRUE, &mii))
             std::abort();
-        out += std::to_string(mii.fType) + "/" + std::to_string(mii.fState) + "/" + std::to_string(mii.wID) + ":" + text
-            + "{";
+        // A pop-up's id is its handle's: not part of what the bytes say.
+        out += std::to_string(mii.fType) + "/" + std::to_string(mii.fState) + "/"
+            + (mii.hSubMenu ? std::string("popup") : std::to_string(mii.wID)) + ":" + text + "{";
         GetMenuState(menu, UINT(i), MF_BYPOSITION);
         if (mii.hSubMenu) {
             if (GetSubMenu(menu, i) != mii.hSubMenu)
