@@ -386,10 +386,16 @@ public:
     void ReadPoints();
     // The most points a chart reads of all its series together.
     static constexpr int kMaxChartPoints = 1 << 22;
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
 private:
     bool m_saidCut = false;
 };
+
+// The toolbar's drop-down menus (chartdropdown.cpp): true when the message
+// was the drop-down request or the measuring or drawing of an icon menu
+// item, with its answer in `result`.
+bool HandleDropDownMessage(HWND owner, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& result);
 
 // The 3D chart window (chart3d.cpp): no data source.
 class DChart3D : public DChartBase {

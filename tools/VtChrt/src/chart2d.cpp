@@ -46,4 +46,13 @@ void DChart2D::OnUpdate(int reason)
     InvalidateRect(hwnd(), &area, FALSE);
 }
 
+// The drop-down menus of the toolbar; everything else as every chart window.
+LRESULT DChart2D::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
+{
+    LRESULT result = 0;
+    if (HandleDropDownMessage(hwnd(), msg, wParam, lParam, result))
+        return result;
+    return DChartBase::windowProc(msg, wParam, lParam);
+}
+
 } // namespace chrt

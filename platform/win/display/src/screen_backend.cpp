@@ -656,7 +656,12 @@ UINT ScreenBackend::trackPopupMenu(HMENU menu, HWND owner, int x, int y, UINT, b
         if (TopWidget* w = widget(rootOf(owner)))
             global = w->mapToGlobal(QPoint(x, y) - w->origin());
     bool closed = false;
-    QObject::connect(&qm, &QMenu::aboutToHide, &qm, [&closed] { closed = true; });
+    // The modal loop waiting in WaitMessage wakes to see the end (a message
+    // of the thread's own): Qt's events alone do not wake it.
+    QObject::connect(&qm, &QMenu::aboutToHide, &qm, [&closed] {
+        closed = true;
+        PostMessage(nullptr, WM_NULL, 0, 0);
+    });
     qm.popup(global);
     // Actions fire after aboutToHide: one more round of events takes them.
     runModal([&] { return closed; });

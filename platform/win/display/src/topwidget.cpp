@@ -18,8 +18,12 @@
 #include <QStyleOptionSlider>
 #include <QUrl>
 #include <QWheelEvent>
+#include <QWidgetAction>
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
+#include <vector>
 
 namespace vtdisplay {
 
@@ -119,7 +123,7 @@ template<typename Each> void forEachMenuItem(HMENU menu, Each each)
         char text[256] = "";
         MENUITEMINFO mii {};
         mii.cbSize = sizeof mii;
-        mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING;
+        mii.fMask = MIIM_FTYPE | MIIM_STATE | MIIM_ID | MIIM_SUBMENU | MIIM_STRING | MIIM_DATA;
         mii.dwTypeData = text;
         mii.cch = sizeof text;
         if (GetMenuItemInfo(menu, static_cast<UINT>(i), TRUE, &mii))
@@ -182,6 +186,169 @@ void tagMenuAction(QAction* a, HMENU menu, UINT id, UINT flags)
     a->setProperty("vtMenuId", id);
     a->setProperty("vtMenuFlags", flags);
     a->setProperty("vtMenu", static_cast<qulonglong>(reinterpret_cast<uintptr_t>(menu)));
+}
+
+// The largest owner-drawn item the screen draws (an answer beyond it is
+// cut to it).
+constexpr int kMaxOwnerItemWidth = 4096, kMaxOwnerItemHeight = 512;
+
+// The size the owner gives an owner-drawn item of `menu` (WM_MEASUREITEM);
+// empty when it gives none.
+QSize measureOwnerItem(HWND owner, UINT id, ULONG_PTR data)
+{
+    if (!owner || !IsWindow(owner))
+        return {};
+    MEASUREITEMSTRUCT mis {};
+    mis.CtlType = ODT_MENU;
+    mis.itemID = id;
+    mis.itemData = data;
+    SendMessage(owner, WM_MEASUREITEM, 0, reinterpret_cast<LPARAM>(&mis));
+    // The system widens every measured menu item by the room of a check
+    // mark less one pixel, as the owners expect; a width of 0 is the
+    // pop-up's width (an owner-drawn separator's).
+    const UINT room = mis.itemWidth > 0 ? static_cast<UINT>(std::max(0, GetSystemMetrics(SM_CXMENUCHECK) - 1)) : 0;
+    const int w = static_cast<int>(std::min<UINT>(mis.itemWidth + room, kMaxOwnerItemWidth));
+    const int h = static_cast<int>(std::min<UINT>(mis.itemHeight, kMaxOwnerItemHeight));
+    if (h <= 0)
+        return {};
+    return QSize(std::max(w, 1), h);
+}
+
+// The owner's picture of an owner-drawn item of `menu` in `state` (ODS_*),
+// drawn with WM_DRAWITEM on a memory context over the menu colour; null
+// when it cannot be drawn.
+QImage drawOwnerItem(HWND owner, HMENU menu, UINT id, ULONG_PTR data, UINT state, QSize size)
+{
+    if (!owner || !IsWindow(owner) || size.isEmpty())
+        return {};
+    HDC mem = CreateCompatibleDC(nullptr);
+    if (!mem)
+        return {};
+    BITMAPINFO bi {};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = size.width();
+    bi.bmiHeader.biHeight = -size.height(); // top down
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) {
+        if (bitmap)
+            DeleteObject(bitmap);
+        DeleteDC(mem);
+        return {};
+    }
+    HGDIOBJ old = SelectObject(mem, bitmap);
+    const RECT rc {0, 0, size.width(), size.height()};
+    FillRect(mem, &rc, GetSysColorBrush(COLOR_MENU));
+    DRAWITEMSTRUCT dis {};
+    dis.CtlType = ODT_MENU;
+    dis.itemID = id;
+    dis.itemAction = ODA_DRAWENTIRE;
+    dis.itemState = state;
+    dis.hwndItem = reinterpret_cast<HWND>(menu);
+    dis.hDC = mem;
+    dis.rcItem = rc;
+    dis.itemData = data;
+    const int saved = SaveDC(mem);
+    SendMessage(owner, WM_DRAWITEM, 0, reinterpret_cast<LPARAM>(&dis));
+    if (saved)
+        RestoreDC(mem, saved);
+    GdiFlush();
+    QImage picture(size, QImage::Format_RGB32);
+    const auto* src = static_cast<const DWORD*>(bits);
+    for (int y = 0; y < size.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(picture.scanLine(y));
+        const DWORD* row = src + static_cast<size_t>(y) * static_cast<size_t>(size.width());
+        for (int x = 0; x < size.width(); ++x)
+            line[x] = 0xFF000000u | (row[x] & 0x00FFFFFFu);
+    }
+    SelectObject(mem, old);
+    DeleteObject(bitmap);
+    DeleteDC(mem);
+    return picture;
+}
+
+// The entry of an owner-drawn item in a Qt pop-up: as wide as the pop-up,
+// as high as the owner measured it, showing what the owner draws, selected
+// while it is the pop-up's active entry.  The pop-up keeps the mouse and
+// the keys (the entry lets them through), so pointing, the arrow keys and
+// Return choose it as any other entry.
+class OwnerDrawnEntry final : public QWidget {
+public:
+    OwnerDrawnEntry(
+        QMenu* menu, QAction* action, HWND owner, HMENU hmenu, UINT id, ULONG_PTR data, UINT state, QSize size)
+        : QWidget(menu)
+        , m_menu(menu)
+        , m_action(action)
+        , m_owner(owner)
+        , m_hmenu(hmenu)
+        , m_id(id)
+        , m_data(data)
+        , m_state(state)
+        , m_size(size)
+    {
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::NoFocus);
+        setMinimumSize(size);
+        QObject::connect(menu, &QMenu::hovered, this, [this] {
+            if (selected() != m_shownSelected)
+                update();
+        });
+    }
+
+    QSize sizeHint() const override { return m_size; }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        m_shownSelected = selected();
+        const UINT state = m_state | (m_shownSelected ? ODS_SELECTED : 0);
+        QImage& cached = m_shownSelected ? m_selectedPicture : m_picture;
+        if (cached.size() != size())
+            cached = drawOwnerItem(m_owner, m_hmenu, m_id, m_data, state, size());
+        QPainter p(this);
+        if (cached.isNull())
+            p.fillRect(rect(), palette().window());
+        else
+            p.drawImage(0, 0, cached);
+    }
+
+private:
+    bool selected() const { return m_menu->activeAction() == m_action; }
+
+    QMenu* m_menu;
+    QAction* m_action;
+    HWND m_owner;
+    HMENU m_hmenu;
+    UINT m_id;
+    ULONG_PTR m_data;
+    UINT m_state;
+    QSize m_size;
+    bool m_shownSelected = false;
+    QImage m_picture, m_selectedPicture;
+};
+
+// The owner-drawn item of `menu` as an entry of `qm`: null when the owner
+// gives it no size (it shows as a text entry then).
+QAction* addOwnerDrawnEntry(QMenu* qm, HMENU menu, HWND owner, const MENUITEMINFO& mii)
+{
+    const QSize size = measureOwnerItem(owner, mii.wID, mii.dwItemData);
+    if (size.isEmpty())
+        return nullptr;
+    UINT state = 0;
+    if (mii.fState & MFS_GRAYED)
+        state |= ODS_GRAYED | ODS_DISABLED;
+    if (mii.fState & MFS_CHECKED)
+        state |= ODS_CHECKED;
+    if (mii.fState & MFS_DEFAULT)
+        state |= ODS_DEFAULT;
+    auto* action = new QWidgetAction(qm);
+    action->setDefaultWidget(new OwnerDrawnEntry(qm, action, owner, menu, mii.wID, mii.dwItemData, state, size));
+    qm->addAction(action);
+    return action;
 }
 
 } // namespace
@@ -281,16 +448,27 @@ void fillMenu(QMenu* qm, HMENU menu, HWND owner, const std::function<void(UINT)>
     watchMenuHover(qm, owner);
     forEachMenuItem(menu, [&](int i, const char* text, const MENUITEMINFO& mii) {
         if (mii.fType & MFT_SEPARATOR) {
-            qm->addSeparator();
+            // An owner-drawn separator shows its owner's line; it cannot
+            // be chosen.
+            QAction* line = (mii.fType & MFT_OWNERDRAW) ? addOwnerDrawnEntry(qm, menu, owner, mii) : nullptr;
+            if (line)
+                line->setEnabled(false);
+            else
+                qm->addSeparator();
             return;
         }
         const QString label = QString::fromUtf8(text);
+        // An owner-drawn item shows what its owner draws.
+        QAction* drawn = (mii.fType & MFT_OWNERDRAW) ? addOwnerDrawnEntry(qm, menu, owner, mii) : nullptr;
         if (mii.hSubMenu) {
-            QMenu* sub = qm->addMenu(label);
+            QMenu* sub = drawn ? new QMenu(qm) : qm->addMenu(label);
+            if (drawn)
+                drawn->setMenu(sub);
             HMENU hsub = mii.hSubMenu;
             sub->setEnabled(!(mii.fState & MFS_GRAYED));
-            tagMenuAction(
-                sub->menuAction(), menu, static_cast<UINT>(i), MF_POPUP | MF_HILITE | (mii.fState & MFS_GRAYED));
+            QAction* entry = drawn ? drawn : sub->menuAction();
+            entry->setEnabled(!(mii.fState & MFS_GRAYED));
+            tagMenuAction(entry, menu, static_cast<UINT>(i), MF_POPUP | MF_HILITE | (mii.fState & MFS_GRAYED));
             QObject::connect(sub, &QMenu::aboutToShow, sub, [sub, hsub, owner, i, choose] {
                 if (owner)
                     SendMessage(owner, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(hsub), MAKELPARAM(i, FALSE));
@@ -299,10 +477,10 @@ void fillMenu(QMenu* qm, HMENU menu, HWND owner, const std::function<void(UINT)>
             });
             return;
         }
-        QAction* a = qm->addAction(label);
+        QAction* a = drawn ? drawn : qm->addAction(label);
         a->setEnabled(!(mii.fState & MFS_GRAYED));
         tagMenuAction(a, menu, mii.wID, MF_HILITE | (mii.fState & MFS_GRAYED));
-        if (mii.fState & MFS_CHECKED) {
+        if ((mii.fState & MFS_CHECKED) && !drawn) {
             a->setCheckable(true);
             a->setChecked(true);
         }

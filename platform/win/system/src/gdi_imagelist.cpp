@@ -36,8 +36,9 @@ struct ImageList {
     UINT flags = 0;
     COLORREF background = CLR_NONE;
     int count = 0;
-    // Colours as COLORREF, image i at columns [i * cx, (i + 1) * cx); rows
-    // top first.  mask: 1 = transparent, same layout (empty without
+    // Colours as COLORREF, image after image (cx * cy each, rows top
+    // first), so that an image added at the end leaves the others where
+    // they are.  mask: 1 = transparent, same layout (empty without
     // ILC_MASK).
     std::vector<COLORREF> pixels;
     std::vector<uint8_t> mask;
@@ -47,7 +48,7 @@ struct ImageList {
     uint32_t maskBitmap = 0;
 
     bool hasMask() const { return (flags & ILC_MASK) != 0; }
-    size_t at(int image, int x, int y) const { return (static_cast<size_t>(y) * count + image) * cx + x; }
+    size_t at(int image, int x, int y) const { return (static_cast<size_t>(image) * cy + y) * cx + x; }
 };
 
 // Lists live in a table of their own; their ids sit above the kernel
@@ -79,6 +80,26 @@ bool relayout(ImageList& list, int newCount, int keep, int from, int to)
 {
     if (newCount < 0 || newCount > kMaxImages || static_cast<size_t>(newCount) * list.cx * list.cy > kMaxPixels)
         return false;
+    const size_t block = static_cast<size_t>(list.cx) * list.cy;
+    // Images added or dropped at the end: the others stay in place (the
+    // rows grow as a vector does, not image by image).
+    if (keep >= std::min(newCount, list.count) && (from >= list.count || newCount <= keep)) {
+        try {
+            list.pixels.resize(static_cast<size_t>(newCount) * block, RGB(0, 0, 0));
+            if (list.hasMask())
+                list.mask.resize(list.pixels.size(), 1);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        // Images kept past the old end come back black and transparent.
+        std::fill(list.pixels.begin() + static_cast<std::ptrdiff_t>(std::min(newCount, list.count) * block),
+            list.pixels.end(), RGB(0, 0, 0));
+        if (list.hasMask())
+            std::fill(list.mask.begin() + static_cast<std::ptrdiff_t>(std::min(newCount, list.count) * block),
+                list.mask.end(), uint8_t(1));
+        list.count = newCount;
+        return true;
+    }
     std::vector<COLORREF> pixels;
     std::vector<uint8_t> mask;
     try {
@@ -89,15 +110,13 @@ bool relayout(ImageList& list, int newCount, int keep, int from, int to)
         return false;
     }
     const auto move = [&](int src, int dst) {
-        for (int y = 0; y < list.cy; ++y) {
-            const size_t s = list.at(src, 0, y);
-            const size_t d = (static_cast<size_t>(y) * newCount + dst) * list.cx;
-            std::copy_n(list.pixels.begin() + static_cast<std::ptrdiff_t>(s), list.cx,
-                pixels.begin() + static_cast<std::ptrdiff_t>(d));
-            if (list.hasMask())
-                std::copy_n(list.mask.begin() + static_cast<std::ptrdiff_t>(s), list.cx,
-                    mask.begin() + static_cast<std::ptrdiff_t>(d));
-        }
+        const size_t s = list.at(src, 0, 0);
+        const size_t d = static_cast<size_t>(dst) * block;
+        std::copy_n(list.pixels.begin() + static_cast<std::ptrdiff_t>(s), block,
+            pixels.begin() + static_cast<std::ptrdiff_t>(d));
+        if (list.hasMask())
+            std::copy_n(list.mask.begin() + static_cast<std::ptrdiff_t>(s), block,
+                mask.begin() + static_cast<std::ptrdiff_t>(d));
     };
     for (int i = 0; i < std::min({keep, newCount, list.count}); ++i)
         move(i, i);
@@ -307,7 +326,7 @@ bool publish(ImageList& list)
         return false;
     for (int y = 0; y < list.cy; ++y)
         for (int x = 0; x < list.count * list.cx; ++x)
-            s->set(x, y, s->rawOf(list.pixels[static_cast<size_t>(y) * list.count * list.cx + x]));
+            s->set(x, y, s->rawOf(list.pixels[list.at(x / list.cx, x % list.cx, y)]));
     image->surface = std::move(s);
     if (!list.hasMask())
         return true;
@@ -319,7 +338,7 @@ bool publish(ImageList& list)
         return false;
     for (int y = 0; y < list.cy; ++y)
         for (int x = 0; x < list.count * list.cx; ++x)
-            m->set(x, y, list.mask[static_cast<size_t>(y) * list.count * list.cx + x]);
+            m->set(x, y, list.mask[list.at(x / list.cx, x % list.cx, y)]);
     mask->surface = std::move(m);
     return true;
 }

@@ -34,6 +34,12 @@ int maskBits(uint32_t mask)
     return n;
 }
 
+// 32 bits with red, green and blue a byte each, as 24 bits hold them.
+bool standardMasks32(int bpp, const uint32_t* masks)
+{
+    return bpp == 32 && masks[0] == 0xFF0000u && masks[1] == 0x00FF00u && masks[2] == 0x0000FFu;
+}
+
 // Expands a channel of n bits to 8 bits, replicating the top bits so that
 // the largest value gives 255.
 uint32_t expand(uint32_t v, int bits)
@@ -201,6 +207,8 @@ uint32_t Surface::rawOf(COLORREF rgb) const
     case 24:
         return (uint32_t(GetRValue(rgb)) << 16) | (uint32_t(GetGValue(rgb)) << 8) | GetBValue(rgb);
     default: {
+        if (standardMasks32(bpp, masks))
+            return (uint32_t(GetRValue(rgb)) << 16) | (uint32_t(GetGValue(rgb)) << 8) | GetBValue(rgb);
         uint32_t v = 0;
         const uint32_t ch[3] = {GetRValue(rgb), GetGValue(rgb), GetBValue(rgb)};
         for (int i = 0; i < 3; ++i) {
@@ -231,6 +239,8 @@ COLORREF Surface::colorOf(uint32_t raw) const
     case 24:
         return RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
     default: {
+        if (standardMasks32(bpp, masks)) // the common case, without the mask walk
+            return RGB((raw >> 16) & 0xFF, (raw >> 8) & 0xFF, raw & 0xFF);
         uint32_t ch[3];
         for (int i = 0; i < 3; ++i)
             ch[i] = expand((raw & masks[i]) >> maskShift(masks[i]), maskBits(masks[i]));

@@ -4,6 +4,7 @@
 // reserved u16, u32 offset of the pixels), then BITMAPINFOHEADER (at least
 // 40 bytes) with its colour table or bit masks, then the rows, each padded
 // to 4 bytes, bottom-up unless the height is negative.
+#include "vtsys/resources.h"
 #include "vtsys/windows.h"
 #include "vtbase/bytes.h"
 #include "vtbase/file.h"
@@ -107,6 +108,10 @@ HBITMAP loadBitmap(HINSTANCE instance, LPCSTR name, int cx, int cy, UINT flags)
             return nullptr;
         return bitmapFromFileBytes(bytes.data(), bytes.size(), cx, cy, flags);
     }
+    // A bitmap the module registered (any instance, null the executable).
+    size_t registeredSize = 0;
+    if (const void* registered = vtsysFindBitmapResource(instance, name, &registeredSize))
+        return bitmapFromFileBytes(static_cast<const uint8_t*>(registered), registeredSize, cx, cy, flags);
     if (!instance || IS_INTRESOURCE(name))
         return nullptr;
     using Export = const uint8_t* (*)(const char*, DWORD*);

@@ -385,6 +385,7 @@ VT_EXPORT BOOL FreeLibrary(HMODULE hLibModule)
         return TRUE;
     }
     dropStringTables(id);
+    dropResources(id);
     std::lock_guard lock(t.mutex);
     if (Module* m = t.byId(id); m && m->refs == 0 && !m->handle)
         t.modules.erase(id);

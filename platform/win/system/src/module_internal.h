@@ -12,5 +12,7 @@ uint32_t executableModuleId();
 
 // Called when a module is really unloaded: its tables point into it.
 void dropStringTables(uint32_t moduleId);
+// Its menu templates, toolbars and bitmaps (resources.cpp).
+void dropResources(uint32_t moduleId);
 
 } // namespace vtsys::sys

@@ -1,0 +1,742 @@
+// The icon menu: a menu whose items are owner-drawn, one record per item,
+// loaded from a menu template with its toolbar icons; finding items, texts,
+// mnemonics and accelerator columns.
+#include "iconmenu.h"
+
+#include <kspfx/kspfx.h>
+#include <vtbase/text.h>
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_map>
+
+namespace chrt {
+
+namespace {
+
+// The framework's permanent handle map: menu handle -> its object.
+std::unordered_map<HMENU, CIconMenu*>& permanentMap()
+{
+    static auto* m = new std::unordered_map<HMENU, CIconMenu*>;
+    return *m;
+}
+
+// Every pop-up handle any icon menu added.
+std::vector<HMENU>& registeredPopups()
+{
+    static auto* v = new std::vector<HMENU>;
+    return *v;
+}
+
+void unregisterPopup(HMENU menu)
+{
+    auto& v = registeredPopups();
+    v.erase(std::remove(v.begin(), v.end(), menu), v.end());
+}
+
+std::string menuString(HMENU menu, UINT position)
+{
+    char buffer[1025];
+    GetMenuString(menu, position, buffer, sizeof buffer, MF_BYPOSITION);
+    return buffer;
+}
+
+std::string lower(std::string s)
+{
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+// A device context of the main window (the desktop's without one) with
+// the menu font selected, released on destruction.
+struct MenuFontDC {
+    HWND window = nullptr;
+    HDC dc = nullptr;
+    HGDIOBJ old = nullptr;
+    MenuFontDC()
+    {
+        window = PfxMainWindow();
+        if (!window || !IsWindow(window))
+            window = nullptr;
+        dc = GetDC(window);
+        old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    }
+    ~MenuFontDC()
+    {
+        SelectObject(dc, old);
+        ReleaseDC(window, dc);
+    }
+    int width(const std::string& text) const
+    {
+        SIZE s {};
+        GetTextExtentPoint32(dc, text.c_str(), int(text.size()), &s);
+        return s.cx;
+    }
+};
+
+} // namespace
+
+CIconMenuItem::~CIconMenuItem()
+{
+    if (ownImages)
+        ImageList_Destroy(ownImages);
+}
+
+CIconMenu::CIconMenu() = default;
+
+CIconMenu::~CIconMenu()
+{
+    DestroyMenu();
+}
+
+bool CIconMenu::Attach(HMENU menu)
+{
+    if (m_menu || !menu || !IsMenu(menu))
+        return false;
+    m_menu = menu;
+    permanentMap()[menu] = this;
+    return true;
+}
+
+HMENU CIconMenu::Detach()
+{
+    HMENU menu = m_menu;
+    if (menu)
+        permanentMap().erase(menu);
+    m_menu = nullptr;
+    return menu;
+}
+
+bool CIconMenu::CreatePopupMenu()
+{
+    return Attach(::CreatePopupMenu());
+}
+
+CIconMenu* CIconMenu::FromHandlePermanent(HMENU menu)
+{
+    auto& m = permanentMap();
+    auto it = m.find(menu);
+    return it == m.end() ? nullptr : it->second;
+}
+
+bool CIconMenu::IsRegisteredSubMenu(HMENU menu)
+{
+    const auto& v = registeredPopups();
+    return menu && std::find(v.begin(), v.end(), menu) != v.end();
+}
+
+size_t CIconMenu::RegisteredSubMenuCount()
+{
+    return registeredPopups().size();
+}
+
+BOOL CIconMenu::DestroyMenu()
+{
+    if (m_menu)
+        unregisterPopup(m_menu);
+    for (auto it = m_subMenus.rbegin(); it != m_subMenus.rend(); ++it) {
+        unregisterPopup(*it);
+        if (CIconMenu* sub = FromHandlePermanent(*it))
+            delete sub;
+    }
+    m_subMenus.clear();
+    m_items.clear();
+    if (m_checkImages && !m_checkImagesBorrowed)
+        ImageList_Destroy(m_checkImages);
+    m_checkImages = nullptr;
+    m_loadedFromResource = false;
+    HMENU menu = Detach();
+    return (menu && ::DestroyMenu(menu)) ? TRUE : FALSE;
+}
+
+UINT CIconMenu::itemFlags(UINT flags, UINT_PTR command, bool insert) const
+{
+    if (command == 0)
+        return insert ? (MF_BYPOSITION | MF_SEPARATOR | MF_OWNERDRAW)
+                      : ((flags & MF_BYPOSITION) | MF_SEPARATOR | MF_OWNERDRAW);
+    return flags | MF_OWNERDRAW;
+}
+
+void CIconMenu::registerPopup(UINT flags, UINT_PTR command)
+{
+    if (!(flags & MF_POPUP))
+        return;
+    HMENU popup = reinterpret_cast<HMENU>(command);
+    registeredPopups().push_back(popup);
+    m_subMenus.push_back(popup);
+}
+
+// The icon of an item from an icon id; false when an id was given and its
+// picture could not be loaded (the item then has no icon).
+bool CIconMenu::iconFromId(CIconMenuItem& record, int iconId)
+{
+    record.iconSource = -1;
+    record.ownImageIndex = -1;
+    if (iconId < 0) {
+        record.sharedImageIndex = FindSharedMenuIcon(record.command);
+        return true;
+    }
+    int number = 0;
+    GetToolbarButtonImage(record.command, UINT(iconId), number);
+    if (record.ownImages) {
+        ImageList_Destroy(record.ownImages);
+        record.ownImages = nullptr;
+    }
+    HIMAGELIST temp = NewIconList();
+    bool ok = false;
+    if (temp && AddIconBitmap(temp, iconId)) {
+        record.sharedImageIndex = AddSharedMenuIcon(temp, number, record.command);
+        ok = record.sharedImageIndex >= 0;
+    }
+    if (temp)
+        ImageList_Destroy(temp);
+    return ok;
+}
+
+BOOL CIconMenu::AppendIconItem(const char* text, UINT flags, UINT_PTR command, int iconId)
+{
+    if (!m_menu)
+        return FALSE;
+    flags = itemFlags(flags, command, false);
+    auto record = std::make_unique<CIconMenuItem>();
+    record->text = text ? text : "";
+    record->flags = flags;
+    record->command = command;
+    const bool iconOk = iconFromId(*record, iconId);
+    CIconMenuItem* data = record.get();
+    if (!AppendMenu(m_menu, flags, command, reinterpret_cast<LPCSTR>(data)))
+        return FALSE;
+    m_items.push_back(std::move(record));
+    registerPopup(flags, command);
+    if (m_loadedFromResource)
+        RestoreTopLevelPopups();
+    return iconOk ? TRUE : kAddedWithoutIcon;
+}
+
+BOOL CIconMenu::LoadMenu(UINT id)
+{
+    return LoadMenu(MAKEINTRESOURCE(id));
+}
+
+BOOL CIconMenu::LoadMenu(LPCSTR name)
+{
+    size_t size = 0;
+    const void* bytes = vtsysFindMenuTemplate(MenuModule(), name, &size);
+    if (!bytes)
+        return FALSE;
+    const std::vector<uint8_t> copy(static_cast<const uint8_t*>(bytes), static_cast<const uint8_t*>(bytes) + size);
+    const std::string what = IS_INTRESOURCE(name) ? std::to_string(reinterpret_cast<ULONG_PTR>(name)) : name;
+    DestroyMenu();
+    if (!Attach(CreateMenu()))
+        return FALSE;
+    if (!loadTemplate(copy.data(), copy.size(), what.c_str())) {
+        DestroyMenu();
+        return FALSE;
+    }
+    m_loadedFromResource = true;
+    return TRUE;
+}
+
+// Steps 3 to 5 of loading: false (with a message naming the menu) for a
+// template cut short, whose end bits do not balance, or whose records and
+// positions disagree.
+bool CIconMenu::loadTemplate(const uint8_t* data, size_t size, const char* what)
+{
+    auto refuse = [what](const char* why) {
+        SayMenuMessage(std::string("The menu ") + what + " was not loaded: " + why + ".");
+        return false;
+    };
+    auto word = [data](size_t at) { return UINT(data[at] | (data[at + 1] << 8)); };
+    if (size < 4)
+        return refuse("its template is cut short");
+    size_t at = 4 + word(2);
+    if (at > size)
+        return refuse("its template is cut short");
+    std::vector<CIconMenu*> menus {this};
+    std::vector<bool> levelEnds {false};
+    constexpr size_t kMaxDepth = 32;
+    while (!menus.empty() && at < size) {
+        if (at + 2 > size)
+            return refuse("its template is cut short");
+        const UINT flags = word(at);
+        at += 2;
+        UINT command = 0;
+        if (!(flags & MF_POPUP)) {
+            if (at + 2 > size)
+                return refuse("its template is cut short");
+            command = word(at);
+            at += 2;
+        }
+        std::u16string text16;
+        while (at + 2 <= size && word(at) != 0) {
+            text16 += char16_t(word(at));
+            at += 2;
+        }
+        if (at + 2 > size)
+            return refuse("its template is cut short");
+        at += 2;
+        std::string text;
+        vtbase::appendUtf8FromUtf16(text, text16.size(), [&](size_t i) { return uint32_t(text16[i]); });
+        const UINT passed = flags & ~MF_END;
+        CIconMenu* top = menus.back();
+        if (flags & MF_POPUP) {
+            if (flags & MF_END)
+                levelEnds.back() = true;
+            if (menus.size() > kMaxDepth)
+                return refuse("its pop-ups nest too deep");
+            auto* popup = new CIconMenu;
+            popup->m_normalCheckId = m_normalCheckId;
+            popup->m_selectedCheckId = m_selectedCheckId;
+            popup->m_checkImages = m_checkImages;
+            popup->m_checkImagesBorrowed = true;
+            if (!popup->CreatePopupMenu()
+                || !top->AppendIconItem(text.c_str(), passed, reinterpret_cast<UINT_PTR>(popup->m_menu), -1)) {
+                delete popup;
+                return refuse("a pop-up could not be made");
+            }
+            menus.push_back(popup);
+            levelEnds.push_back(false);
+        } else {
+            if (!top->AppendIconItem(text.c_str(), passed, command, -1))
+                return refuse("an item could not be added");
+            if (flags & MF_END)
+                levelEnds.back() = true;
+            while (!menus.empty() && levelEnds.back()) {
+                menus.back()->AlignTabColumns();
+                menus.pop_back();
+                levelEnds.pop_back();
+            }
+        }
+    }
+    // Items but no end of the top level, or pop-ups still open.
+    if (!menus.empty() && !(menus.size() == 1 && m_items.empty()))
+        return refuse("its end marks do not balance");
+    const int count = GetMenuItemCount(m_menu);
+    if (count != int(m_items.size()))
+        return refuse("its items and records disagree");
+    // The top level is plain: only the pop-up levels are owner-drawn.
+    for (int i = 0; i < count; ++i) {
+        CIconMenuItem& r = *m_items[size_t(i)];
+        HMENU sub = GetSubMenu(m_menu, i);
+        if (sub) {
+            r.flags = MF_BYPOSITION | MF_POPUP;
+            ModifyMenu(m_menu, UINT(i), r.flags, reinterpret_cast<UINT_PTR>(sub), r.text.c_str());
+        } else {
+            r.flags = MF_BYPOSITION;
+            ModifyMenu(m_menu, UINT(i), r.flags, r.command, r.text.c_str());
+        }
+    }
+    return true;
+}
+
+BOOL CIconMenu::LoadToolbar(UINT toolbarId)
+{
+    const VtToolbarResource* tb = vtsysFindToolbarResource(MenuModule(), MAKEINTRESOURCE(toolbarId));
+    if (!tb || !m_menu)
+        return FALSE;
+    const std::vector<UINT> commands(tb->commands, tb->commands + tb->count);
+    HIMAGELIST temp = NewIconList();
+    if (!temp)
+        return FALSE;
+    if (!AddIconBitmap(temp, int(toolbarId))) {
+        ImageList_Destroy(temp);
+        return FALSE;
+    }
+    // Where each command sits, found in one walk of the tree (the items'
+    // places do not change while their icons are set).
+    std::unordered_map<UINT_PTR, std::vector<Holder>> holders;
+    collectHolders(holders);
+    const std::vector<Holder> none;
+    int image = 0; // the button's image number
+    for (size_t position = 0; position < commands.size(); ++position) {
+        const UINT command = commands[position];
+        if (command == 0)
+            continue;
+        const int number = image++;
+        if (GetMenuState(m_menu, command, MF_BYCOMMAND) == UINT(-1))
+            continue;
+        const auto it = holders.find(command);
+        modifyHolders(
+            it == holders.end() ? none : it->second, nullptr, command, temp, number > 0 ? number : int(position));
+    }
+    ImageList_Destroy(temp);
+    return TRUE;
+}
+
+BOOL CIconMenu::LoadToolbars(const UINT* ids, int count)
+{
+    BOOL all = TRUE;
+    for (int i = 0; ids && i < count; ++i)
+        if (!LoadToolbar(ids[i]))
+            all = FALSE;
+    return all;
+}
+
+BOOL CIconMenu::ModifyIconItem(const char* text, UINT_PTR command, HIMAGELIST list, int index)
+{
+    if (!m_menu)
+        return FALSE;
+    std::vector<CIconMenu*> menus;
+    std::vector<int> positions;
+    int position = -1;
+    CIconMenu* holder = FindMenuHolding(command, position);
+    while (holder) {
+        menus.push_back(holder);
+        positions.push_back(position);
+        holder = FindNextMenuHolding(command, position, menus, positions);
+    }
+    std::vector<Holder> holders;
+    for (size_t k = 0; k < menus.size(); ++k)
+        holders.push_back({menus[k], positions[k]});
+    return modifyHolders(holders, text, command, list, index);
+}
+
+void CIconMenu::collectHolders(std::unordered_map<UINT_PTR, std::vector<Holder>>& out)
+{
+    // The order FindMenuHolding and FindNextMenuHolding visit them in.
+    if (!m_menu)
+        return;
+    const int count = GetMenuItemCount(m_menu);
+    for (int i = 0; i < count; ++i) {
+        if (HMENU sub = GetSubMenu(m_menu, i)) {
+            if (CIconMenu* subMenu = FromHandlePermanent(sub))
+                subMenu->collectHolders(out);
+            continue;
+        }
+        if (GetMenuState(m_menu, UINT(i), MF_BYPOSITION) & MF_SEPARATOR)
+            continue;
+        std::vector<Holder>& found = out[GetMenuItemID(m_menu, i)];
+        // A pop-up shown in two places holds its items once.
+        if (std::none_of(
+                found.begin(), found.end(), [&](const Holder& h) { return h.menu == this && h.position == i; }))
+            found.push_back({this, i});
+    }
+}
+
+BOOL CIconMenu::modifyHolders(
+    const std::vector<Holder>& holders, const char* text, UINT_PTR command, HIMAGELIST list, int index)
+{
+    CIconMenuItem* last = nullptr;
+    bool iconOk = true;
+    auto update = [&](CIconMenuItem& r) {
+        if (text)
+            r.text = text;
+        r.iconSource = -1;
+        r.ownImageIndex = -1;
+        if (list) {
+            if (r.ownImages) {
+                ImageList_Destroy(r.ownImages);
+                r.ownImages = nullptr;
+            }
+            r.sharedImageIndex = AddSharedMenuIcon(list, index, command);
+            iconOk = r.sharedImageIndex >= 0;
+        }
+        r.flags = (r.flags & ~MF_BYPOSITION) | MF_OWNERDRAW;
+        r.command = command;
+        last = &r;
+    };
+    if (holders.empty()) {
+        m_items.push_back(std::make_unique<CIconMenuItem>());
+        update(*m_items.back());
+    }
+    for (const Holder& h : holders)
+        if (h.position >= 0 && size_t(h.position) < h.menu->m_items.size())
+            update(*h.menu->m_items[size_t(h.position)]);
+    if (!last)
+        return FALSE;
+    const BOOL done = ModifyMenu(m_menu, UINT(command), last->flags, command, reinterpret_cast<LPCSTR>(last));
+    return done && !iconOk ? kAddedWithoutIcon : done;
+}
+
+void CIconMenu::SetAllSynced(bool value)
+{
+    for (auto& r : m_items)
+        r->synced = value;
+}
+
+void CIconMenu::SynchronizeItems(CIconMenu* menu)
+{
+    if (menu)
+        menu->SynchronizeItems();
+}
+
+void CIconMenu::SynchronizeItems()
+{
+    if (!m_menu)
+        return;
+    SetAllSynced(false);
+    std::vector<std::unique_ptr<CIconMenuItem>> collected;
+    auto take = [this](auto&& match) -> std::unique_ptr<CIconMenuItem> {
+        for (auto& r : m_items)
+            if (r && !r->synced && match(*r)) {
+                r->synced = true;
+                return std::move(r);
+            }
+        return nullptr;
+    };
+    const int count = GetMenuItemCount(m_menu);
+    for (int i = 0; i < count; ++i) {
+        const UINT state = GetMenuState(m_menu, UINT(i), MF_BYPOSITION);
+        const std::string text = menuString(m_menu, UINT(i));
+        std::unique_ptr<CIconMenuItem> r;
+        if (HMENU sub = GetSubMenu(m_menu, i)) {
+            const auto handle = reinterpret_cast<UINT_PTR>(sub);
+            r = take([handle](const CIconMenuItem& x) { return x.command == handle; });
+            if (r) {
+                if (!text.empty())
+                    r->text = text;
+            } else {
+                r = std::make_unique<CIconMenuItem>();
+                r->flags = ((state & 0xFF) & ~MF_POPUP) | MF_BYPOSITION | MF_OWNERDRAW | MF_POPUP;
+                r->command = handle;
+                r->text = text;
+                ModifyMenu(m_menu, UINT(i), r->flags, handle, reinterpret_cast<LPCSTR>(r.get()));
+            }
+        } else if (state & MF_SEPARATOR) {
+            r = take([](const CIconMenuItem& x) { return x.command == 0; });
+            if (!r) {
+                r = std::make_unique<CIconMenuItem>();
+                r->flags = state | MF_BYPOSITION | MF_OWNERDRAW | MF_SEPARATOR;
+            }
+            ModifyMenu(m_menu, UINT(i), r->flags, 0, reinterpret_cast<LPCSTR>(r.get()));
+        } else {
+            const UINT id = GetMenuItemID(m_menu, i);
+            r = take([id](const CIconMenuItem& x) { return x.command == id; });
+            if (!r) {
+                r = std::make_unique<CIconMenuItem>();
+                r->command = id;
+            }
+            r->flags = state | MF_BYPOSITION | MF_OWNERDRAW;
+            if (!text.empty())
+                r->text = text;
+            ModifyMenu(m_menu, UINT(i), r->flags, id, reinterpret_cast<LPCSTR>(r.get()));
+        }
+        r->synced = true;
+        collected.push_back(std::move(r));
+    }
+    m_items = std::move(collected); // records left unsynced are freed
+}
+
+CIconMenu* CIconMenu::FindMenuHolding(UINT_PTR command, int& position)
+{
+    std::vector<CIconMenu*> none;
+    std::vector<int> nonePositions;
+    return FindNextMenuHolding(command, position, none, nonePositions);
+}
+
+CIconMenu* CIconMenu::FindNextMenuHolding(
+    UINT_PTR command, int& position, std::vector<CIconMenu*>& menusFound, std::vector<int>& positionsFound)
+{
+    position = -1;
+    if (!m_menu)
+        return nullptr;
+    const int count = GetMenuItemCount(m_menu);
+    for (int i = 0; i < count; ++i) {
+        if (HMENU sub = GetSubMenu(m_menu, i)) {
+            if (CIconMenu* subMenu = FromHandlePermanent(sub))
+                if (CIconMenu* found = subMenu->FindNextMenuHolding(command, position, menusFound, positionsFound))
+                    return found;
+            continue;
+        }
+        if (GetMenuItemID(m_menu, i) != command || (GetMenuState(m_menu, UINT(i), MF_BYPOSITION) & MF_SEPARATOR))
+            continue;
+        bool seen = false;
+        for (size_t k = 0; k < menusFound.size(); ++k)
+            if (menusFound[k] == this && positionsFound[k] == i)
+                seen = true;
+        if (seen)
+            continue;
+        position = i;
+        return this;
+    }
+    position = -1;
+    return nullptr;
+}
+
+CIconMenuItem* CIconMenu::FindItemByText(const std::string& text)
+{
+    if (!m_menu)
+        return nullptr;
+    const int count = GetMenuItemCount(m_menu);
+    for (int i = 0; i < count; ++i) {
+        if (HMENU sub = GetSubMenu(m_menu, i)) {
+            if (CIconMenu* subMenu = FromHandlePermanent(sub))
+                if (CIconMenuItem* found = subMenu->FindItemByText(text))
+                    return found;
+            continue;
+        }
+        for (auto& r : m_items)
+            if (r->text == text)
+                return r.get();
+    }
+    return nullptr;
+}
+
+int CIconMenu::FindItemIndexByText(const std::string& text) const
+{
+    for (size_t i = 0; i < m_items.size(); ++i)
+        if (m_items[i]->text == text)
+            return int(i);
+    return -1;
+}
+
+CIconMenu* CIconMenu::GetSubIconMenu(const std::string& text)
+{
+    CIconMenuItem* r = FindItemByText(text);
+    if (!r)
+        for (auto& own : m_items)
+            if (own->text == text && (own->flags & MF_POPUP))
+                r = own.get();
+    return r ? FromHandlePermanent(reinterpret_cast<HMENU>(r->command)) : nullptr;
+}
+
+CIconMenuItem* CIconMenu::FindItemByCommand(UINT_PTR command)
+{
+    for (auto& r : m_items)
+        if (r->command == command)
+            return r.get();
+    int position = -1;
+    CIconMenu* holder = FindMenuHolding(command, position);
+    return (holder && holder != this) ? holder->FindItemByCommand(command) : nullptr;
+}
+
+HMENU CIconMenu::FindSubMenuByText(HMENU menu, const std::string& text)
+{
+    if (!menu)
+        return nullptr;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i)
+        if (menuString(menu, UINT(i)) == text)
+            return GetSubMenu(menu, i);
+    return nullptr;
+}
+
+BOOL CIconMenu::GetItemText(UINT id, std::string& text, UINT flags)
+{
+    if (!(flags & MF_BYPOSITION)) {
+        int position = -1;
+        CIconMenu* holder = FindMenuHolding(id, position);
+        return holder ? holder->GetItemText(UINT(position), text, MF_BYPOSITION) : FALSE;
+    }
+    if (id >= m_items.size())
+        return FALSE;
+    text = m_items[id]->text;
+    return TRUE;
+}
+
+BOOL CIconMenu::SetItemText(UINT id, const char* text, UINT flags)
+{
+    if (!(flags & MF_BYPOSITION)) {
+        int position = -1;
+        CIconMenu* holder = FindMenuHolding(id, position);
+        return holder ? holder->SetItemText(UINT(position), text, MF_BYPOSITION) : FALSE;
+    }
+    if (id >= m_items.size())
+        return FALSE;
+    m_items[id]->text = text ? text : "";
+    return TRUE;
+}
+
+LRESULT CIconMenu::FindMnemonic(UINT character, UINT flags, CIconMenu* menu)
+{
+    if (!menu || !(flags & MF_POPUP) || !menu->m_menu)
+        return 0;
+    const std::string key = lower(std::string("&") + char(character & 0xFF));
+    const int count = GetMenuItemCount(menu->m_menu);
+    if (count != int(menu->m_items.size()))
+        menu->SynchronizeItems();
+    for (size_t i = 0; i < menu->m_items.size(); ++i)
+        if (lower(menu->m_items[i]->text).find(key) != std::string::npos)
+            return LRESULT(i) + 0x20000;
+    return 0;
+}
+
+void CIconMenu::AlignTabColumns()
+{
+    if (!m_menu)
+        return;
+    MenuFontDC font;
+    int widest = 0;
+    const int count = GetMenuItemCount(m_menu);
+    for (int i = 0; i < count && size_t(i) < m_items.size(); ++i) {
+        const std::string& t = m_items[size_t(i)]->text;
+        widest = std::max(widest, font.width(t.substr(0, t.find('\t')) + " "));
+    }
+    for (auto& r : m_items) {
+        const size_t tab = r->text.find('\t');
+        if (tab == std::string::npos)
+            continue;
+        std::string head = r->text.substr(0, tab);
+        // A width the font cannot reach (no advance for a space) stops.
+        for (int guard = 0; font.width(head) < widest && guard < 4096; ++guard)
+            head += ' ';
+        r->text = head + r->text.substr(tab);
+    }
+}
+
+int CIconMenu::GetTopLevelOffset()
+{
+    if (!m_loadedFromResource || !m_menu)
+        return 0;
+    const int count = GetMenuItemCount(m_menu);
+    for (int p = 0; p < count; ++p) {
+        const std::string text = menuString(m_menu, UINT(p));
+        if (text.empty())
+            continue;
+        const int r = FindItemIndexByText(text);
+        if (r >= 0)
+            return p >= r ? p - r : 0;
+    }
+    return 0;
+}
+
+void CIconMenu::RestoreTopLevelPopups()
+{
+    const int offset = GetTopLevelOffset();
+    for (size_t i = 0; i < m_items.size(); ++i) {
+        const int p = offset + int(i);
+        HMENU sub = GetSubMenu(m_menu, p);
+        if (!sub)
+            continue;
+        CIconMenuItem& r = *m_items[i];
+        r.flags = MF_BYPOSITION | MF_POPUP;
+        ModifyMenu(m_menu, UINT(p), r.flags, reinterpret_cast<UINT_PTR>(sub), r.text.c_str());
+    }
+}
+
+CIconMenuItem* CIconMenu::recordForData(ULONG_PTR data) const
+{
+    for (auto& r : m_items)
+        if (reinterpret_cast<ULONG_PTR>(r.get()) == data)
+            return r.get();
+    return nullptr;
+}
+
+bool CIconMenu::HandleOwnerMessage(UINT message, WPARAM, LPARAM lParam)
+{
+    if (message == WM_DRAWITEM) {
+        auto* draw = reinterpret_cast<LPDRAWITEMSTRUCT>(lParam);
+        if (!draw || draw->CtlType != ODT_MENU)
+            return false;
+        CIconMenu* menu = FromHandlePermanent(reinterpret_cast<HMENU>(draw->hwndItem));
+        if (!menu || !menu->recordForData(draw->itemData))
+            return false;
+        menu->DrawItem(draw);
+        return true;
+    }
+    if (message == WM_MEASUREITEM) {
+        auto* measure = reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam);
+        if (!measure || measure->CtlType != ODT_MENU)
+            return false;
+        // The item data is a record of one of the live icon menus.
+        for (auto& [handle, menu] : permanentMap())
+            if (menu->recordForData(measure->itemData)) {
+                menu->MeasureItem(measure);
+                return true;
+            }
+    }
+    return false;
+}
+
+} // namespace chrt

@@ -1,0 +1,82 @@
+// The 2D chart window's drop-down menus: the toolbar's arrows show the
+// export and chart-type menus as owner-drawn icon menus, and the item
+// chosen comes back to the window as a command.
+#include "chart.h"
+#include "iconmenu.h"
+#include "tool_in_program.h"
+
+#include <vtsys/harness.h>
+#include <vtsys/winctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+VT_EXPORT int WINAPI MacroExecFunction1(HWND mainWindow, int command, void* request, ProgressCallback* progress);
+
+namespace {
+
+class ChartDropDown : public ToolInProgram {
+protected:
+    ChartDropDown()
+        : ToolInProgram("VtChrt")
+    {
+    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(openTool(chrt::kSection)); }
+    void TearDown() override
+    {
+        vtsys::harness::setPopupMenuResponder(nullptr);
+        if (chrt::ChartTask* t = chrt::Task(false))
+            t->PurgeCharts(true);
+        closeTool();
+    }
+};
+
+TEST_F(ChartDropDown, ArrowsShowTheExportAndChartTypeMenusWithIcons)
+{
+    // VtChrt2DCreate("Chart", type) as the program serves it.
+    MacroRequest r {};
+    r.size = MACRO_REQUEST_SIZE;
+    r.command = 10040;
+    r.values[0] = reinterpret_cast<LONG_PTR>("Chart");
+    r.flags[0] = MACRO_ARG_IN_TEXT;
+    r.sizes[0] = 6;
+    r.values[1] = chrt::CHRT_TYPE_GRAPH;
+    r.argCount = 2;
+    ProgressCallback progress = nullptr;
+    const int id = MacroExecFunction1(frame, 10040, &r, &progress);
+    chrt::ChartTask* task = chrt::Task(false);
+    ASSERT_NE(task, nullptr);
+    chrt::DChart2D* chart = task->Find2D(id);
+    ASSERT_NE(chart, nullptr);
+    struct Seen {
+        std::vector<UINT> commands;
+        bool ownerDrawn = true, iconsShared = true;
+    };
+    std::vector<Seen> seen;
+    vtsys::harness::setPopupMenuResponder([&](HMENU menu) -> UINT {
+        Seen s;
+        chrt::CIconMenu* icons = chrt::CIconMenu::FromHandlePermanent(menu);
+        for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+            s.commands.push_back(GetMenuItemID(menu, i));
+            s.ownerDrawn = s.ownerDrawn && (GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_OWNERDRAW);
+            s.iconsShared = s.iconsShared && icons && icons->Items()[size_t(i)]->sharedImageIndex >= 0;
+        }
+        seen.push_back(s);
+        return s.commands.empty() ? 0 : s.commands.back();
+    });
+    const LPARAM at = MAKELPARAM(100, 120);
+    SendMessage(chart->hwnd(), chrt::kDropDownMessage, chrt::DChartBase::kCmdExportData, at);
+    SendMessage(chart->hwnd(), chrt::kDropDownMessage, chrt::DChartBase::kCmdOptions, at);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].commands, (std::vector<UINT> {40004}));
+    EXPECT_EQ(seen[1].commands, (std::vector<UINT> {40016, 40015, 40014, 40013, 40011, 40012}));
+    for (const Seen& s : seen) {
+        EXPECT_TRUE(s.ownerDrawn);
+        EXPECT_TRUE(s.iconsShared);
+    }
+    // The menus are gone once they close.
+    EXPECT_EQ(chrt::CIconMenu::RegisteredSubMenuCount(), 0u);
+}
+
+} // namespace
