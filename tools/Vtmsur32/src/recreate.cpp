@@ -134,19 +134,7 @@ CPoint pointOf(const FeatureTemplate& t, size_t n) // n from 1
 // hand it to the creation rule a second time.
 CkGraphObj* quietObject(CkGraphOverlay* overlay, const CRuntimeClass* cls, int shape)
 {
-    CkGraphObj* object = overlay->CreateObj(cls, shape, FALSE);
-    if (!object)
-        return nullptr;
-    // The kind's parameters as CreateObj copies them, without the one
-    // notice copying them gives (the rectangle style): set while the object
-    // tells nobody, copying finds it set.
-    if (CkGraphObj* kind = overlay->GetDefaultObj(cls, shape)) {
-        object->ModifyStyle(GOS_NOTIFY, 0);
-        object->SetRectStyle(kind->GetRectStyle());
-        object->CopyParam(kind);
-    }
-    object->ModifyStyle(GOS_NOTIFY, 0);
-    return object;
+    return CreateQuietly(overlay, cls, shape);
 }
 
 // An object added and completed without telling the overlay's owner; it
