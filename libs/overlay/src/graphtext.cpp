@@ -5,6 +5,7 @@
 #include <vtutil/errors.h>
 
 #include <cstring>
+#include <optional>
 #include <utility>
 
 APPFW_IMPLEMENT_SERIAL(CkGraphObjText, CkGraphObjRectBase, 1)
@@ -271,14 +272,14 @@ void CkGraphObjText::RectAutoSize(RECT* rect, BOOL invalidate)
     sizeToText(invalidate);
 }
 
-void CkGraphObjText::sizeIfDue()
+void CkGraphObjText::sizeIfDue(ksovr::TextMeasure* shared)
 {
     if (!m_sizeDue)
         return;
     m_sizeDue = false;
     // The text it was to be sized to, in the font and flags it has still.
     std::swap(m_strText, m_dueText);
-    sizeToText(TRUE);
+    sizeToText(TRUE, shared);
     std::swap(m_strText, m_dueText);
     m_dueText.clear();
 }
@@ -305,7 +306,7 @@ int CkGraphObjText::MoveHandleTo(int handle, CPoint pt, BOOL moving, BOOL intera
     return CkGraphObjRectBase::MoveHandleTo(handle, pt, moving, interactive);
 }
 
-void CkGraphObjText::sizeToText(BOOL invalidate)
+void CkGraphObjText::sizeToText(BOOL invalidate, ksovr::TextMeasure* shared)
 {
     if (m_pOwner == nullptr || m_strText.empty())
         return;
@@ -319,7 +320,7 @@ void CkGraphObjText::sizeToText(BOOL invalidate)
     if (same) {
         r.right = r.left + m_measured.width;
         r.bottom = r.top + m_measured.height;
-    } else if (!measureText(r, format)) {
+    } else if (!measureText(r, format, shared)) {
         return;
     }
     const LONG w = r.Width();
@@ -331,21 +332,16 @@ void CkGraphObjText::sizeToText(BOOL invalidate)
         InvalidateObj();
 }
 
-bool CkGraphObjText::measureText(CRect& r, UINT format)
+bool CkGraphObjText::measureText(CRect& r, UINT format, ksovr::TextMeasure* shared)
 {
-    HDC screen = GetDC(nullptr);
+    std::optional<ksovr::TextMeasure> own;
+    if (shared == nullptr)
+        shared = &own.emplace();
+    HDC screen = shared->with(m_logFont);
     if (screen == nullptr)
         return false;
-    CFont font;
-    if (!font.CreateFontIndirect(&m_logFont)) {
-        ReleaseDC(nullptr, screen);
-        return false;
-    }
-    HGDIOBJ old = SelectObject(screen, font.GetSafeHandle());
     // The extent of the widest row and the height of all rows.
     DrawText(screen, m_strText.c_str(), static_cast<int>(m_strText.size()), &r, format);
-    SelectObject(screen, old);
-    ReleaseDC(nullptr, screen);
     m_measured.text = m_strText;
     m_measured.font = m_logFont;
     m_measured.format = format;
@@ -510,3 +506,40 @@ BOOL CkGraphObjText::IsParamEqual(CkGraphObj* other)
         && m_bAutoSize == text->m_bAutoSize && std::memcmp(&m_logFont, &text->m_logFont, sizeof m_logFont) == 0
         && m_strText == text->m_strText && CkGraphObjRectBase::IsParamEqual(other);
 }
+
+namespace ksovr {
+
+TextMeasure::TextMeasure() = default;
+
+TextMeasure::~TextMeasure()
+{
+    if (m_dc != nullptr && m_original != nullptr)
+        SelectObject(m_dc, m_original);
+    if (m_font != nullptr)
+        DeleteObject(m_font);
+    if (m_dc != nullptr)
+        ReleaseDC(nullptr, m_dc);
+}
+
+HDC TextMeasure::with(const LOGFONT& font)
+{
+    if (m_dc == nullptr)
+        m_dc = GetDC(nullptr);
+    if (m_dc == nullptr)
+        return nullptr;
+    if (m_font != nullptr && std::memcmp(&font, &m_logFont, sizeof font) == 0)
+        return m_dc;
+    HFONT made = CreateFontIndirect(&font);
+    if (made == nullptr)
+        return nullptr;
+    HGDIOBJ previous = SelectObject(m_dc, made);
+    if (m_font == nullptr)
+        m_original = previous;
+    else
+        DeleteObject(m_font);
+    m_font = made;
+    m_logFont = font;
+    return m_dc;
+}
+
+} // namespace ksovr

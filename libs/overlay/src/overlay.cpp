@@ -271,10 +271,11 @@ void CkGraphOverlay::EndUpdate()
         // Sized while still updating: what they invalidate is in the view.
         std::vector<long> labels;
         labels.swap(m_labelsToSize);
+        ksovr::TextMeasure measure;
         for (long id : labels) {
             CkGraphObj* obj = GetObjectA(id);
             if (obj != nullptr && obj->IsKindOf(RUNTIME_CLASS(CkGraphObjText)))
-                static_cast<CkGraphObjText*>(obj)->sizeIfDue();
+                static_cast<CkGraphObjText*>(obj)->sizeIfDue(&measure);
         }
     }
     if (--m_nUpdating > 0)

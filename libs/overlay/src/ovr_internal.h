@@ -57,6 +57,25 @@ inline void boxLabelAnchor(const CkGraphObj& obj, CRect box, CPoint& anchor, CSi
         anchor = box.CenterPoint(), direction = CSize(1, 1);
 }
 
+// The screen's context with a font selected, for measuring many texts:
+// the font is made again only when the next text's differs.  Everything
+// is given back when it goes.
+class TextMeasure {
+public:
+    TextMeasure();
+    ~TextMeasure();
+    TextMeasure(const TextMeasure&) = delete;
+    TextMeasure& operator=(const TextMeasure&) = delete;
+    // The context with `font` selected; null without a screen or the font.
+    HDC with(const LOGFONT& font);
+
+private:
+    HDC m_dc = nullptr;
+    HFONT m_font = nullptr;
+    HGDIOBJ m_original = nullptr;
+    LOGFONT m_logFont {};
+};
+
 // Whether obj's class is exactly the class named like cls.
 bool sameClassName(const CObject* obj, const CRuntimeClass* cls);
 

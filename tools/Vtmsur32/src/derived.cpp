@@ -109,6 +109,22 @@ void RemoveQuietly(CkGraphOverlay* overlay, CkGraphObj* o)
     overlay->RemoveObj(o);
 }
 
+CkGraphObj* CreateQuietly(CkGraphOverlay* overlay, const CRuntimeClass* cls, int shape)
+{
+    CkGraphObj* o = overlay ? overlay->CreateObj(cls, shape, FALSE) : nullptr;
+    if (!o)
+        return nullptr;
+    // Copying the parameters tells of the rectangle style when it changes:
+    // it is set first, while the object tells nobody, so copying finds it.
+    o->ModifyStyle(GOS_NOTIFY, 0);
+    if (CkGraphObj* kind = overlay->GetDefaultObj(cls, shape)) {
+        o->SetRectStyle(kind->GetRectStyle());
+        o->CopyParam(kind);
+        o->ModifyStyle(GOS_NOTIFY, 0);
+    }
+    return o;
+}
+
 namespace {
 
 void placePolyline(CkGraphObj* o, const std::vector<Point>& points)

@@ -267,9 +267,9 @@ MeasurementFeature* CreateDerived(MeasurementTask& task, int type)
 
     int shape = 0;
     const CRuntimeClass* cls = classOf(type, shape);
-    CkGraphObj* object = overlay->CreateObj(cls, shape, TRUE);
+    CkGraphObj* object = CreateQuietly(overlay, cls, shape);
     const bool thickness = type >= kKindHThickness && type <= kKindCThickness;
-    CkGraphObj* second = thickness && object ? overlay->CreateObj(RUNTIME_CLASS(CkGraphObjLine), 11, TRUE) : nullptr;
+    CkGraphObj* second = thickness && object ? CreateQuietly(overlay, RUNTIME_CLASS(CkGraphObjLine), 11) : nullptr;
     // Its points until the geometry is computed: the parents' centres.
     const std::vector<Point> start
         = {FeatureCentre(overlay, *parents.front()), FeatureCentre(overlay, *parents.back())};

@@ -194,6 +194,10 @@ Point FeatureCentre(CkGraphOverlay* overlay, const MeasurementFeature& feature);
 void PlaceLine(CkGraphObj* object, Point a, Point b);
 void PlaceBox(CkGraphObj* object, Point topLeft, Point bottomRight);
 void RemoveQuietly(CkGraphOverlay* overlay, CkGraphObj* object);
+// A new object of the overlay with its kind's parameters, as CreateObj
+// makes it with them, that has told nobody of them and tells nobody until
+// its notifications are turned on again; null when it cannot be made.
+CkGraphObj* CreateQuietly(CkGraphOverlay* overlay, const CRuntimeClass* cls, int shape);
 // A derived feature's geometry, values, second line and label again.
 void RecomputeDerived(MeasurementTask& task, MeasurementFeature& feature);
 // A thickness's second line onto its thickest place.

@@ -19,6 +19,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <new>
 #include <vector>
@@ -169,7 +170,14 @@ bool readWhole(MeasurementTask& task, const std::string& path, std::vector<uint8
         return false;
     }
     try {
-        bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        // Read in blocks, the file's size only a hint: it may change while read.
+        std::error_code ignored;
+        const std::uintmax_t size = std::filesystem::file_size(path, ignored);
+        if (!ignored && size < (std::uintmax_t {1} << 30))
+            bytes.reserve(static_cast<size_t>(size));
+        std::vector<char> block(size_t {1} << 16);
+        while (in.read(block.data(), static_cast<std::streamsize>(block.size())) || in.gcount() > 0)
+            bytes.insert(bytes.end(), block.data(), block.data() + in.gcount());
     } catch (const std::bad_alloc&) {
         failed(task, msrfile::kFileCannotRead, path, "there is no memory to read the file");
         return false;

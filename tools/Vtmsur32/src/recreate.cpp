@@ -134,10 +134,7 @@ CPoint pointOf(const FeatureTemplate& t, size_t n) // n from 1
 // hand it to the creation rule a second time.
 CkGraphObj* quietObject(CkGraphOverlay* overlay, const CRuntimeClass* cls, int shape)
 {
-    CkGraphObj* object = overlay->CreateObj(cls, shape, TRUE);
-    if (object)
-        object->ModifyStyle(GOS_NOTIFY, 0);
-    return object;
+    return CreateQuietly(overlay, cls, shape);
 }
 
 // An object added and completed without telling the overlay's owner; it

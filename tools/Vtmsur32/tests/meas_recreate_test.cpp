@@ -118,6 +118,46 @@ TEST_F(RecreationInProgram, AutomaticPlacesPlainFeaturesAtTheirStoredCoordinates
     EXPECT_TRUE(OutputText().empty()) << OutputText();
 }
 
+// Every object a load places or derives has its kind's rectangle style,
+// pen and brush, as the overlay makes an object of that kind with them,
+// also when the kinds were given other ones before the load.
+TEST_F(RecreationInProgram, PlacedAndDerivedObjectsTakeTheirKindsParameters)
+{
+    // A first load gives the image its overlay.
+    s->templates = {Template(kKindPoint, 9, "first", {1, 1})};
+    e->start(false);
+    CkGraphOverlay* overlay = e->overlay();
+    ASSERT_NE(overlay, nullptr);
+    for (const CRuntimeClass* cls :
+        {RUNTIME_CLASS(CkGraphObjLine), RUNTIME_CLASS(CkGraphObjRect), RUNTIME_CLASS(CkGraphObjPoly)}) {
+        CkGraphObj* kind = overlay->GetDefaultObj(cls, 0);
+        ASSERT_NE(kind, nullptr);
+        ASSERT_TRUE(kind->SetRectStyle(kind->GetRectStyle() == 2 ? 1 : 2));
+        kind->SetBrushColor(RGB(10, 200, 30));
+    }
+    s->templates
+        = {Template(kKindLine, 1, "L", {5, 6, 45, 36}), Template(kKindRect, 2, "R", {20, 30, 80, 30, 80, 70, 20, 70}),
+            Template(kKindTrace, 3, "T", {10, 100, 40, 112, 70, 100, 90, 130}),
+            Template(kKindPolygon, 4, "P", {100, 100, 150, 100, 150, 140, 120, 150}),
+            Template(kKindDistance, 5, "D", {}, {1, 2})};
+    e->start(false);
+    for (const char* name : {"L", "R", "T", "P", "D"}) {
+        SCOPED_TRACE(name);
+        const MeasurementFeature* f = named(name);
+        ASSERT_NE(f, nullptr);
+        CkGraphObj* object = overlay->GetObjectA(f->objectIds[0]);
+        ASSERT_NE(object, nullptr);
+        CkGraphObj* model = overlay->CreateObj(object->GetRuntimeClass(), object->GetShape(), TRUE);
+        ASSERT_NE(model, nullptr);
+        EXPECT_EQ(object->GetRectStyle(), model->GetRectStyle());
+        EXPECT_EQ(object->GetPenColor(), model->GetPenColor());
+        EXPECT_EQ(object->GetPenWidth(), model->GetPenWidth());
+        EXPECT_EQ(object->GetBrushColor(), model->GetBrushColor());
+        EXPECT_TRUE(object->IsStyle(GOS_NOTIFY) == model->IsStyle(GOS_NOTIFY)) << "tells as its kind does";
+        delete model;
+    }
+}
+
 // Placed at once, every feature's label shows its stored name, its box is
 // the extent of that name in the label's font (not of the object number
 // it started with), and it lies where its object places it.

@@ -16,6 +16,10 @@
 
 #include "ksovr50/graphrect.h"
 
+namespace ksovr {
+class TextMeasure;
+}
+
 // The text flags of Get/SetBoolParam.
 enum tagBOOLPARAM {
     BP_WORDWRAP = 1,
@@ -71,13 +75,14 @@ protected:
     UINT GetTextAlign() const;
     void DoDrawText(CDC* dc, const CString& text, CRect& rect, UINT format);
     // Sizes `r` to the text in the object's font; false without a screen
-    // or the font.
-    bool measureText(CRect& r, UINT format);
+    // or the font.  Many labels sized at once share one screen context
+    // (`shared`), which keeps the font of the last one.
+    bool measureText(CRect& r, UINT format, ksovr::TextMeasure* shared = nullptr);
     // RectAutoSize's sizing, done now.
-    void sizeToText(BOOL invalidate);
+    void sizeToText(BOOL invalidate, ksovr::TextMeasure* shared = nullptr);
     // The sizing a label put off while its overlay updated, done now; or
     // before the font or word wrap change when that changes the size.
-    void sizeIfDue();
+    void sizeIfDue(ksovr::TextMeasure* shared = nullptr);
     void sizeIfDueBefore(const LOGFONT& font, BOOL wordWrap);
 
     CString m_strText;

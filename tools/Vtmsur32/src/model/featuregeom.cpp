@@ -12,6 +12,7 @@
 #include <cmath>
 #include <exception>
 #include <limits>
+#include <memory>
 #include <numbers>
 #include <optional>
 
@@ -253,10 +254,11 @@ public:
         RECT bounds {};
         if (OpxAoiGetInfo(shape, AOI_INFO_BOUNDS, 0, 0, &bounds) != AOI_OK)
             return std::nullopt;
-        std::vector<OPXAOI_RUN> runs(AOI_MAX_ROW_RUNS);
+        // Only the runs a row gives are read: the buffer is not cleared.
+        const std::unique_ptr<OPXAOI_RUN[]> runs(new OPXAOI_RUN[AOI_MAX_ROW_RUNS]);
         double count = 0;
         for (LONG row = bounds.top; row <= bounds.bottom; ++row) {
-            const LONG result = OpxAoiGetRowRuns(shape, runs.data(), row);
+            const LONG result = OpxAoiGetRowRuns(shape, runs.get(), row);
             if (result < 0)
                 return std::nullopt;
             const int n = static_cast<int>(result & 0xFFFF);
