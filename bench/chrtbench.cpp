@@ -130,13 +130,7 @@ int main(int argc, char** argv)
     const bool picture = clipboardPicture(frame, pictureW, pictureH, inked);
 
     HDC dc = CreateCompatibleDC(nullptr);
-    BITMAPINFO info {};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = kWidth;
-    info.bmiHeader.biHeight = -kHeight;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO info = vtsysTopDown32(kWidth, kHeight);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!dc || !bitmap) {

@@ -1,6 +1,8 @@
 // The host calls of the kit.
 #include "kspfx/host.h"
 
+#include "vtmcall32.h"
+#include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
 #include "vtsys/commdlg.h"
 
@@ -154,6 +156,21 @@ int Message(HWND mainWindow, HWND owner, const std::string& caption, const std::
         return buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDNO : IDCANCEL;
     }
     return MessageBox(owner, text.c_str(), caption.c_str(), flags);
+}
+
+void SayOnOutput(HWND mainWindow, const std::string& text)
+{
+    if (vtsysIsHeadless() || !mainWindow || !IsWindow(mainWindow)) {
+        std::fprintf(stderr, "Vistrel Prime: %s\n", text.c_str());
+        return;
+    }
+    constexpr UINT kOutputTextCommand = 26230; // VtOutput: a text into the output window
+    const std::string line = text + "\r\n";
+    MacroCommandArgs args {};
+    args.argCount = 2;
+    args.values[0] = reinterpret_cast<LONG_PTR>(line.c_str());
+    args.values[1] = -1;
+    SendMessage(mainWindow, MSG_MACRO_COMMAND, kOutputTextCommand, reinterpret_cast<LPARAM>(&args));
 }
 
 LONG SayRefusal(const char* command, LONG code, const std::string& why)

@@ -4,19 +4,17 @@
 // happened.
 #include "collector.h"
 
+#include "kspfx/host.h"
 #include "vtmcall32.h"
 #include "vtproto/apprequest.h"
 
 #include <cstdio>
-
-extern "C" int vtsysIsHeadless(void);
 
 namespace vtdata {
 
 namespace {
 
 constexpr int kRecentBlocksCompared = 29;
-constexpr UINT kOutputTextCommand = 26230; // VtOutput: a text into the output window
 
 HWND appOf(const CollectorTool& t)
 {
@@ -146,17 +144,7 @@ void CollectorTool::sayLostValues(const char* what) const
 {
     const std::string text
         = std::string("Data Collector: ") + what + " lost values: there was not enough memory for all of its rows.";
-    const HWND app = appOf(*this);
-    if (vtsysIsHeadless() || !app || !IsWindow(app)) {
-        std::fprintf(stderr, "Vistrel Prime: %s\n", text.c_str());
-        return;
-    }
-    const std::string line = text + "\r\n";
-    MacroCommandArgs args {};
-    args.argCount = 2;
-    args.values[0] = reinterpret_cast<LONG_PTR>(line.c_str());
-    args.values[1] = -1;
-    PfxSendAppMessage(MSG_MACRO_COMMAND, kOutputTextCommand, reinterpret_cast<LPARAM>(&args));
+    pfx::SayOnOutput(appOf(*this), text);
 }
 
 } // namespace vtdata

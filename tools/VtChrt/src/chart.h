@@ -15,6 +15,7 @@
 #define VTCHRT_CHART_H
 
 #include "appfw/window.h"
+#include "kspfx/host.h"
 #include "kspfx/kspfx.h"
 #include "model/owndata.h"
 #include "vtchrt/chartsource.h"
@@ -467,8 +468,8 @@ ChartTask* Task(bool create);
 void DropTask();
 
 // One line on the program's output window (headless, or without the
-// window: on standard error).
-void SayOnOutput(HWND app, const std::string& text);
+// window: on standard error): the kit's.
+using pfx::SayOnOutput;
 
 // The own data source (task.cpp): answers for the asking chart through its
 // own data set, 0 without a task, chart or set.

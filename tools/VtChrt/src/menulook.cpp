@@ -48,12 +48,7 @@ struct Pixels {
             return false;
         width = bm.bmWidth;
         height = bm.bmHeight;
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = width;
-        info.bmiHeader.biHeight = -height;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
+        info = vtsysTopDown32(width, height);
         data.assign(size_t(width) * size_t(height), 0);
         HDC dc = GetDC(nullptr);
         const int rows = GetDIBits(dc, bitmap, 0, UINT(height), data.data(), &info, DIB_RGB_COLORS);

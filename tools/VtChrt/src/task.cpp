@@ -17,32 +17,15 @@
 #include <cstdio>
 #include <new>
 
-extern "C" int vtsysIsHeadless(void);
-
 PFX_DECLARE_CLIENT_PROC(Task1ClientProc);
 
 namespace chrt {
 
 namespace {
 
-constexpr UINT kOutputTextCommand = 26230; // VtOutput: a text into the output window
 constexpr int kDefaultDigits = 8;
 
 } // namespace
-
-void SayOnOutput(HWND app, const std::string& text)
-{
-    if (vtsysIsHeadless() || !app || !IsWindow(app)) {
-        std::fprintf(stderr, "Vistrel Prime: %s\n", text.c_str());
-        return;
-    }
-    const std::string line = text + "\r\n";
-    MacroCommandArgs args {};
-    args.argCount = 2;
-    args.values[0] = reinterpret_cast<LONG_PTR>(line.c_str());
-    args.values[1] = -1;
-    SendMessage(app, MSG_MACRO_COMMAND, kOutputTextCommand, reinterpret_cast<LPARAM>(&args));
-}
 
 ChartTask::ChartTask(HWND app)
     : CkPluginTask(app, "Task1")

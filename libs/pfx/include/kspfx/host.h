@@ -112,6 +112,12 @@ inline void AnswerHelpContext(LPARAM answer, int context)
 // for the user to choose in.
 VTSYS_API int Message(HWND mainWindow, HWND owner, const std::string& caption, const std::string& text, UINT flags);
 
+// One line to the user on the program's output window (the macro command
+// VtOutput); in a headless run, or without a main window, on the error
+// output as "Vistrel Prime: TEXT".  For what a tool must tell although no
+// one asked (a window that could not be made, values that were lost).
+VTSYS_API void SayOnOutput(HWND mainWindow, const std::string& text);
+
 // Says on the error output why a macro command refused, in the words
 // every library uses ("Vistrel Prime: COMMAND: WHY (CODE)"); answers `code`.
 VTSYS_API LONG SayRefusal(const char* command, LONG code, const std::string& why);

@@ -224,13 +224,7 @@ QImage drawOwnerItem(HWND owner, HMENU menu, UINT id, ULONG_PTR data, UINT state
     HDC mem = CreateCompatibleDC(nullptr);
     if (!mem)
         return {};
-    BITMAPINFO bi {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = size.width();
-    bi.bmiHeader.biHeight = -size.height(); // top down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO bi = vtsysTopDown32(size.width(), size.height());
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap || !bits) {

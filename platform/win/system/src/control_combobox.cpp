@@ -98,13 +98,7 @@ LRESULT drawListEntry(HWND hwnd, ComboState* s, WPARAM index, const VTDRAWLISTIT
     HDC mem = CreateCompatibleDC(nullptr);
     if (!mem)
         return CB_ERR;
-    BITMAPINFO bi {};
-    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-    bi.bmiHeader.biWidth = req->width;
-    bi.bmiHeader.biHeight = -req->height; // top down
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
+    const BITMAPINFO bi = vtsysTopDown32(req->width, req->height);
     void* bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(mem, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!bitmap || !bits) {

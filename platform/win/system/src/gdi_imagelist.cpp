@@ -206,14 +206,9 @@ struct Dib {
     Dib(int w, int h)
         : width(w)
         , height(h)
+        , info(vtsysTopDown32(w, h))
         , bits(static_cast<size_t>(w) * h)
     {
-        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        info.bmiHeader.biWidth = w;
-        info.bmiHeader.biHeight = -h;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        info.bmiHeader.biCompression = BI_RGB;
     }
     void set(int x, int y, COLORREF c)
     {
@@ -228,7 +223,7 @@ struct Dib {
     }
     int width;
     int height;
-    BITMAPINFO info {};
+    BITMAPINFO info;
     std::vector<uint32_t> bits;
 };
 

@@ -515,13 +515,7 @@ private:
 
     static QImage stretchedBits(const std::vector<int32_t>& v, const void* info, const void* bits, int w, int h)
     {
-        BITMAPINFO target {};
-        target.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-        target.bmiHeader.biWidth = w;
-        target.bmiHeader.biHeight = -h;
-        target.bmiHeader.biPlanes = 1;
-        target.bmiHeader.biBitCount = 32;
-        target.bmiHeader.biCompression = BI_RGB;
+        const BITMAPINFO target = vtsysTopDown32(w, h);
         HDC screen = GetDC(nullptr);
         HDC dc = CreateCompatibleDC(screen);
         void* out = nullptr;

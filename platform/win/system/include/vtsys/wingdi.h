@@ -381,6 +381,23 @@ typedef struct tagDIBSECTION {
 #define BI_RLE4 2L
 #define BI_BITFIELDS 3L
 
+#ifdef __cplusplus
+/* The header of a 32-bit top-down DIB of width x height without colour
+ * table (rows from the top, pixels 0x00RRGGBB): what the system's own
+ * drawing into memory bitmaps uses. */
+inline BITMAPINFO vtsysTopDown32(int width, int height)
+{
+    BITMAPINFO info {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    return info;
+}
+#endif
+
 #define DIB_RGB_COLORS 0
 #define DIB_PAL_COLORS 1
 
