@@ -393,6 +393,11 @@ private:
     bool m_saidCut = false;
 };
 
+// A predefined chart type (0-5: plot, area, bar, each 2D then 3D) on the
+// chart's control, the chart rebuilt and the statement recorded; any other
+// type only rebuilds (commands.cpp).
+void ApplyPredefinedType(DChart2D& chart, int type);
+
 // The toolbar's drop-down menus (chartdropdown.cpp): true when the message
 // was the drop-down request or the measuring or drawing of an icon menu
 // item, with its answer in `result`.

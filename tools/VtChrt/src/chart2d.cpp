@@ -52,6 +52,16 @@ LRESULT DChart2D::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     LRESULT result = 0;
     if (HandleDropDownMessage(hwnd(), msg, wParam, lParam, result))
         return result;
+    // The chart-type menu's items: Plot 2D 40016, Area 2D 40015, Bar 2D
+    // 40014, Plot 3D 40013, Area 3D 40011, Bar 3D 40012.
+    if (msg == WM_COMMAND && HIWORD(wParam) == 0) {
+        static constexpr int kTypeOfCommand[] = {4, 5, 3, 2, 1, 0}; // 40011 ... 40016
+        const int command = LOWORD(wParam);
+        if (command >= 40011 && command <= 40016) {
+            ApplyPredefinedType(*this, kTypeOfCommand[command - 40011]);
+            return 0;
+        }
+    }
     return DChartBase::windowProc(msg, wParam, lParam);
 }
 

@@ -128,38 +128,6 @@ const char* predefinedName(int type)
     return type >= 0 && type <= 5 ? kNames[type] : nullptr;
 }
 
-// A predefined chart type on the chart control: the plot type of the first
-// plot and the 3D view, then the chart rebuilt and the statement recorded;
-// any other type only rebuilds.
-void applyPredefinedType(DChart2D& chart, int type)
-{
-    ChartControl& control = chart.control();
-    if (predefinedName(type)) {
-        control.Suspend(true);
-        control.plotType = type % 3 == 0 ? 1 : type % 3 == 1 ? 5 : 2;
-        if (type <= 2) {
-            control.view3d[0] = 0;
-        } else {
-            int depth = 0;
-            if (control.SeriesCount() > 0) {
-                if (chart.chartType == CHRT_TYPE_GRAPH) {
-                    depth = 10;
-                } else if (chart.chartType == CHRT_TYPE_HIST) {
-                    const int p = control.PointCount(0);
-                    depth = std::max(3, p <= 0 ? 70 : 70 / p + 1);
-                }
-            }
-            control.view3d[0] = depth;
-            control.view3d[1] = 45;
-            control.view3d[2] = 30;
-        }
-        control.Suspend(false);
-    }
-    chart.OnUpdate(CHART_UPDATE_CONTENTS);
-    if (const char* name = predefinedName(type))
-        PfxRecordFunction("VtChrt2DSet(%d,CHRT_PREDEF_TYPE,0,%s)", chart.chartId, name);
-}
-
 // ---- VtChrt2DSet ----
 
 LONG setAttribute(ChartTask& task, DChart2D& chart, int attribute, int index, double value)
@@ -283,7 +251,7 @@ LONG setAttribute(ChartTask& task, DChart2D& chart, int attribute, int index, do
         return kOk;
     }
     case 31:
-        applyPredefinedType(chart, n);
+        ApplyPredefinedType(chart, n);
         return kOk;
     case 32:
         if (n > CHRT_BLOCKS_LAST || n < CHRT_BLOCKS_ALL_SEP_BY_VAL)
@@ -633,6 +601,39 @@ LONG created(ChartTask& task, int result, const char* what, const std::string& t
 }
 
 } // namespace
+
+// A predefined chart type on the chart control: the plot type of the first
+// plot and the 3D view, then the chart rebuilt and the statement recorded;
+// any other type only rebuilds.
+void ApplyPredefinedType(DChart2D& chart, int type)
+{
+    ChartControl& control = chart.control();
+    if (predefinedName(type)) {
+        control.Suspend(true);
+        control.plotType = type % 3 == 0 ? 1 : type % 3 == 1 ? 5 : 2;
+        if (type <= 2) {
+            control.view3d[0] = 0;
+        } else {
+            int depth = 0;
+            if (control.SeriesCount() > 0) {
+                if (chart.chartType == CHRT_TYPE_GRAPH) {
+                    depth = 10;
+                } else if (chart.chartType == CHRT_TYPE_HIST) {
+                    const int p = control.PointCount(0);
+                    depth = std::max(3, p <= 0 ? 70 : 70 / p + 1);
+                }
+            }
+            control.view3d[0] = depth;
+            control.view3d[1] = 45;
+            control.view3d[2] = 30;
+        }
+        control.Suspend(false);
+    }
+    chart.OnUpdate(CHART_UPDATE_CONTENTS);
+    if (const char* name = predefinedName(type))
+        PfxRecordFunction("VtChrt2DSet(%d,CHRT_PREDEF_TYPE,0,%s)", chart.chartId, name);
+}
+
 } // namespace chrt
 
 using chrt::kBadArgument;

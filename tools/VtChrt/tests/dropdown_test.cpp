@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 VT_EXPORT int WINAPI MacroExecFunction1(HWND mainWindow, int command, void* request, ProgressCallback* progress);
@@ -77,6 +78,47 @@ TEST_F(ChartDropDown, ArrowsShowTheExportAndChartTypeMenusWithIcons)
     }
     // The menus are gone once they close.
     EXPECT_EQ(chrt::CIconMenu::RegisteredSubMenuCount(), 0u);
+}
+
+TEST_F(ChartDropDown, AChartTypeChosenInTheMenuIsAppliedAndRecorded)
+{
+    MacroRequest r {};
+    r.size = MACRO_REQUEST_SIZE;
+    r.command = 10040;
+    r.values[0] = reinterpret_cast<LONG_PTR>("Chart");
+    r.flags[0] = MACRO_ARG_IN_TEXT;
+    r.sizes[0] = 6;
+    r.values[1] = chrt::CHRT_TYPE_GRAPH;
+    r.argCount = 2;
+    ProgressCallback progress = nullptr;
+    const int id = MacroExecFunction1(frame, 10040, &r, &progress);
+    chrt::DChart2D* chart = chrt::Task(false) ? chrt::Task(false)->Find2D(id) : nullptr;
+    ASSERT_NE(chart, nullptr);
+    // Each item of the chart-type menu, the plot type the chart takes (1
+    // plot, 5 area, 2 bar) and the statement the choice records.
+    struct Case {
+        UINT command;
+        int plotType;
+        const char* constant;
+    };
+    const Case cases[] = {{40014, 2, "CHARTTYPE_BAR2D"}, {40015, 5, "CHARTTYPE_AREA2D"}, {40013, 1, "CHARTTYPE_PLOT3D"},
+        {40012, 2, "CHARTTYPE_BAR3D"}, {40011, 5, "CHARTTYPE_AREA3D"}, {40016, 1, "CHARTTYPE_PLOT2D"}};
+    for (const Case& c : cases) {
+        ResetStatementBuffer();
+        vtsys::harness::setPopupMenuResponder([&](HMENU) -> UINT { return c.command; });
+        SendMessage(chart->hwnd(), chrt::kDropDownMessage, chrt::DChartBase::kCmdOptions, MAKELPARAM(100, 120));
+        // The choice comes back as a posted command.
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessage(&m);
+        EXPECT_EQ(chart->control().plotType, c.plotType) << c.constant;
+        EXPECT_NE(RecordedText().find("VtChrt2DSet(" + std::to_string(id) + ",CHRT_PREDEF_TYPE,0," + c.constant + ")"),
+            std::string::npos)
+            << RecordedText();
+    }
+    // The 3D types turn the view to 45 and 30 degrees; the 2D ones give it
+    // no depth.
+    EXPECT_EQ(chart->control().view3d[0], 0);
 }
 
 } // namespace
