@@ -73,11 +73,6 @@ bool valuesAre(const MacroCall& call, int count, const char* command)
                       : slotsAre(call, {Slot::Value, Slot::Value, Slot::Value}, command);
 }
 
-int32_t arg32(const MacroCall& c, int i)
-{
-    return static_cast<int32_t>(static_cast<uint32_t>(c.request->values[i] & 0xFFFFFFFF));
-}
-
 // An input text, read no further than its size (or 64 KiB when measured,
 // size -1); a size of 0 holds no byte to read.
 std::string argText(const MacroCall& c, int i)
@@ -649,12 +644,12 @@ LONG vtchrt::serveVtChrt2DSet(const MacroCall& call)
     if (!block)
         return pfx::SayRefusal("VtChrt2DSet", kBadArgument, "the value is not an 8-byte double");
     chrt::ChartTask* task = chrt::taskOf();
-    chrt::DChart2D* chart = task ? chrt::chart2D(*task, chrt::arg32(call, 0), "VtChrt2DSet") : nullptr;
+    chrt::DChart2D* chart = task ? chrt::chart2D(*task, MacroArg32(call, 0), "VtChrt2DSet") : nullptr;
     if (!chart)
         return kBadArgument;
     double value = 0;
     std::memcpy(&value, block, sizeof value);
-    return chrt::setAttribute(*task, *chart, chrt::arg32(call, 1), chrt::arg32(call, 2), value);
+    return chrt::setAttribute(*task, *chart, MacroArg32(call, 1), MacroArg32(call, 2), value);
 }
 
 LONG vtchrt::serveVtChrt2DCreate(const MacroCall& call)
@@ -692,9 +687,9 @@ LONG vtchrt::serveVtChrt3DGetControl(const MacroCall&)
         chrt::ChartTask* task = chrt::taskOf();                                                                        \
         if (!task)                                                                                                     \
             return chrt::kNoTask;                                                                                      \
-        const int a0 = chrt::arg32(call, 0);                                                                           \
-        const int a1 = (count) > 1 ? chrt::arg32(call, 1) : 0;                                                         \
-        const int a2 = (count) > 2 ? chrt::arg32(call, 2) : 0;                                                         \
+        const int a0 = MacroArg32(call, 0);                                                                            \
+        const int a1 = (count) > 1 ? MacroArg32(call, 1) : 0;                                                          \
+        const int a2 = (count) > 2 ? MacroArg32(call, 2) : 0;                                                          \
         (void)a1;                                                                                                      \
         (void)a2;                                                                                                      \
         const LONG result = (body);                                                                                    \
@@ -729,10 +724,10 @@ LONG vtchrt::serveVtChrt2DSetStr(const MacroCall& call)
     if (!chrt::slotsAre(call, {Slot::Value, Slot::Value, Slot::Value, Slot::Text}, "VtChrt2DSetStr"))
         return kBadArgument;
     chrt::ChartTask* task = chrt::taskOf();
-    chrt::DChart2D* chart = task ? chrt::chart2D(*task, chrt::arg32(call, 0), "VtChrt2DSetStr") : nullptr;
+    chrt::DChart2D* chart = task ? chrt::chart2D(*task, MacroArg32(call, 0), "VtChrt2DSetStr") : nullptr;
     if (!chart)
         return kBadArgument;
-    return chrt::setText(*task, *chart, chrt::arg32(call, 1), chrt::arg32(call, 2), chrt::argText(call, 3));
+    return chrt::setText(*task, *chart, MacroArg32(call, 1), MacroArg32(call, 2), chrt::argText(call, 3));
 }
 
 LONG vtchrt::serveVtChrt2DSetArr(const MacroCall& call)
@@ -741,12 +736,12 @@ LONG vtchrt::serveVtChrt2DSetArr(const MacroCall& call)
     if (!chrt::slotsAre(call, {Slot::Value, Slot::Value, Slot::Value, Slot::Value, Slot::In}, kCommand))
         return kBadArgument;
     chrt::ChartTask* task = chrt::taskOf();
-    chrt::DChart2D* chart = task ? chrt::chart2D(*task, chrt::arg32(call, 0), kCommand) : nullptr;
+    chrt::DChart2D* chart = task ? chrt::chart2D(*task, MacroArg32(call, 0), kCommand) : nullptr;
     if (!chart)
         return kBadArgument;
-    const int type = chrt::arg32(call, 1);
-    const int series = chrt::arg32(call, 2);
-    const int count = chrt::arg32(call, 3);
+    const int type = MacroArg32(call, 1);
+    const int series = MacroArg32(call, 2);
+    const int count = MacroArg32(call, 3);
     const size_t size = chrt::elementSize(type);
     chrt::ChartOwnData* set = chart->EnsureOwnData();
     if (size == 0 || !set || series < 0 || static_cast<size_t>(series) >= set->valueSeries.size()) {
@@ -803,13 +798,13 @@ LONG vtchrt::serveVtChrt2DGet(const MacroCall& call)
     if (call.request->sizes[3] < static_cast<LONG>(sizeof(double)))
         return pfx::SayRefusal("VtChrt2DGet", kBadArgument, "the output holds fewer than 8 bytes");
     chrt::ChartTask* task = chrt::taskOf();
-    chrt::DChart2D* chart = task ? chrt::chart2D(*task, chrt::arg32(call, 0), "VtChrt2DGet") : nullptr;
+    chrt::DChart2D* chart = task ? chrt::chart2D(*task, MacroArg32(call, 0), "VtChrt2DGet") : nullptr;
     if (!chart)
         return kBadArgument;
     void* out = reinterpret_cast<void*>(call.request->values[3]);
     double value = 0;
     std::memcpy(&value, out, sizeof value);
-    const LONG result = chrt::getAttribute(*task, *chart, chrt::arg32(call, 1), chrt::arg32(call, 2), value);
+    const LONG result = chrt::getAttribute(*task, *chart, MacroArg32(call, 1), MacroArg32(call, 2), value);
     if (result == kOk)
         std::memcpy(out, &value, sizeof value);
     return result;
