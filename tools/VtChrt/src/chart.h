@@ -113,6 +113,48 @@ public:
     std::vector<ChartSeriesLook> looks; // one per series, grown on demand
     std::vector<std::string> seriesLabels;
 
+    // Markers: labels attached to single data points (series and point
+    // 1-based, as the rebuild adds them); marker 0 is the pattern later
+    // markers copy and stays, hidden, when all are removed.
+    struct Marker {
+        int series = 0, point = 0;
+        std::string text, font;
+        int colour1 = 0, colour2 = 0;
+        int border1 = 0, border2 = 0;
+        int member12 = 0;
+        bool shown = false;
+        int attach = 0;
+    };
+    std::vector<Marker> markers;
+
+    // Where the last paint put the chart, in the control's own client
+    // coordinates (the painted rectangle's corner is 0, 0): the chart
+    // area, the plot area inside it and the ranges the axes were drawn
+    // with.  Not valid before the first paint.
+    struct Geometry {
+        bool valid = false;
+        RECT chart {};
+        RECT plot {};
+        double xr[2] = {0.0, 1.0}, yr[2] = {0.0, 1.0};
+    };
+    const Geometry& geometry() const { return m_geometry; }
+    // Pixel to data: -100 when the pixel lies on the plot area (X and Y
+    // are then its data coordinates), 0 elsewhere; X and Y 1e308 without
+    // a geometry.
+    int PixelToData(int px, int py, double& X, double& Y) const;
+    // Data to pixel; false without a geometry.
+    bool DataToPixel(double X, double Y, int& px, int& py) const;
+    // The drawn point nearest to a pixel: series and point 1-based, point
+    // -1 when there is none; the distance in pixels.
+    void NearestPoint(int px, int py, int& series, int& point, double& distance) const;
+
+    // The 3D chart's mouse and key bindings (message, modifier, key,
+    // action), cleared and set again by each layout.
+    struct Binding {
+        int message = 0, modifier = 0, key = 0, action = 0;
+    };
+    std::vector<Binding> bindings;
+
     // The picture: painted into `dc` within `rect` (nothing while
     // suspended); rendered offscreen into a bitmap of that size for the
     // clipboard; false when the clipboard cannot be had.
@@ -137,6 +179,7 @@ private:
     std::unique_ptr<Impl> m_impl;
     bool m_threeD;
     bool m_suspended = false;
+    Geometry m_geometry;
 };
 
 // ---- The toolbar (toolbar.cpp) ----
@@ -388,6 +431,51 @@ public:
     // The most points a chart reads of all its series together.
     static constexpr int kMaxChartPoints = 1 << 22;
     LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    // ---- Chart content (rebuild.cpp) ----
+    // The chosen lists (from the two measurement choices), the effective
+    // lists (by the block mode), and the histogram's bins: centres, and
+    // per effective series per bin the value indices of all values and of
+    // the selected ones.
+    std::vector<ChartSeriesRef> chosenX, chosenY, effX, effY;
+    std::vector<int> chosenYIndex;
+    std::vector<double> binCentres;
+    std::vector<std::vector<std::vector<int>>> binAll, binSelected;
+    // The text of effective series i (of the Y side for a scatter) for the
+    // legend and the data table.
+    std::string SeriesName(int i, bool withBlockNumber, bool ySide);
+
+    // ---- The window (chart2d.cpp) and its dialogs (dialogs.cpp) ----
+    // Box 1 (values or X) or 2 (labels or Y): the first item whose data
+    // is `data` chosen; nothing when there is none.  No rebuild, no
+    // statement.
+    void SelectComboItem(int box, int data);
+    // The bin count stored and shown; no rebuild, no statement.
+    void SetBinCount(int count);
+    // The chart's template loaded or saved (the default one with
+    // `useDefault`); LoadOrSaveTemplateFile with a path of its own.
+    bool LoadTemplate(bool load, bool useDefault);
+    bool LoadOrSaveTemplateFile(bool load, const std::string& path);
+    // The measurement selection dialog; true when confirmed.
+    bool SelectMeasurements();
+
+    // ---- Data table and export (datatable.cpp) ----
+    // The data table rebuilt from the chart's effective series.
+    bool BuildDataTable();
+    // Saved as tab text (1), comma text (2) or HTML (3); an empty name
+    // asks for one (type -1: the last type chosen).  False only when the
+    // dialog was cancelled.
+    bool SaveChartData(const std::string& fileName, int type);
+    // Tab text on the clipboard, passed on to the transfer target.
+    void ExportChartData();
+    HWND dataGrid = nullptr;
+
+    // ---- Mouse selection and tooltips (selection.cpp) ----
+    // A mouse message over the chart area; true when it was the chart's.
+    bool HandleChartMouse(UINT msg, WPARAM wParam, LPARAM lParam);
+    void OnChartMouseDown(int button, int shift, int x, int y);
+    void OnChartMouseMove(int button, int shift, int x, int y);
+    void OnChartMouseUp(int button, int shift, int x, int y);
 
 private:
     bool m_saidCut = false;

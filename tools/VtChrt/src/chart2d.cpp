@@ -52,6 +52,8 @@ LRESULT DChart2D::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     LRESULT result = 0;
     if (HandleDropDownMessage(hwnd(), msg, wParam, lParam, result))
         return result;
+    if (HandleChartMouse(msg, wParam, lParam))
+        return 0;
     // The chart-type menu's items: Plot 2D 40016, Area 2D 40015, Bar 2D
     // 40014, Plot 3D 40013, Area 3D 40011, Bar 3D 40012.
     if (msg == WM_COMMAND && HIWORD(wParam) == 0) {
@@ -63,6 +65,26 @@ LRESULT DChart2D::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         }
     }
     return DChartBase::windowProc(msg, wParam, lParam);
+}
+
+void DChart2D::SelectComboItem(int box, int data)
+{
+    (box == 1 ? measChoice1 : measChoice2) = data;
+}
+
+void DChart2D::SetBinCount(int count)
+{
+    bins = count;
+}
+
+bool DChart2D::LoadTemplate(bool, bool)
+{
+    return false;
+}
+
+bool DChart2D::LoadOrSaveTemplateFile(bool load, const std::string& path)
+{
+    return load ? control().LoadAppearance(path.c_str()) : control().SaveAppearance(path.c_str());
 }
 
 } // namespace chrt

@@ -503,6 +503,23 @@ void ChartControl::Paint(HDC dc, const RECT& rect)
     GrGraphPaint(g, dc, &rect, nullptr, 1);
     d.drawX.clear();
     d.drawY.clear();
+
+    // Where this paint put the plot, for the conversions between pixels
+    // and data (the control's own coordinates: the rectangle's corner is
+    // 0, 0).  The ranges are the data values at the plot's edges.
+    GrGraph drawn {};
+    int32_t plotAt[4] = {};
+    GrGraphControl(g, GRC_RECORD, 0, reinterpret_cast<LONG_PTR>(&drawn), nullptr);
+    GrGraphControl(g, GRC_PLOTRECT, 0, 0, plotAt);
+    const PixelScale gx = scaleOf(drawn, 0, plotAt), gy = scaleOf(drawn, 1, plotAt);
+    Geometry& geo = m_geometry;
+    geo.valid = plotAt[2] >= plotAt[0] && plotAt[3] >= plotAt[1];
+    geo.chart = {0, 0, rect.right - rect.left, rect.bottom - rect.top};
+    geo.plot = {plotAt[0] - rect.left, plotAt[1] - rect.top, plotAt[2] - rect.left, plotAt[3] - rect.top};
+    geo.xr[0] = gx.v0;
+    geo.xr[1] = gx.factor != 0 ? gx.v0 + (plotAt[2] - plotAt[0] + 1) / gx.factor : gx.v0;
+    geo.yr[0] = gy.v0;
+    geo.yr[1] = gy.factor != 0 ? gy.v0 + (plotAt[1] - plotAt[3] + 1) / gy.factor : gy.v0;
 }
 
 bool ChartControl::CopyToClipboard(HWND owner, int width, int height)

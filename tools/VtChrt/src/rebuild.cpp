@@ -202,4 +202,12 @@ void DChart2D::RebuildChart()
         InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
+std::string DChart2D::SeriesName(int i, bool, bool ySide)
+{
+    const std::vector<ChartSeriesRef>& refs = ySide ? effY : effX;
+    if (i < 0 || static_cast<size_t>(i) >= refs.size())
+        return {};
+    return SourceSeriesName(refs[static_cast<size_t>(i)], false);
+}
+
 } // namespace chrt
