@@ -317,7 +317,7 @@ void buildGraph(DChart2D& chart, Reader& rd, bool full)
             m = counts[static_cast<size_t>(i)];
         }
     }
-    const int u = chart.SourceXMode();
+    const int u = n > 0 ? chart.SourceXMode() : 0; // no series: no layout to choose
     c.dataLayout = u == 2 ? 2 : 1;
     setUpSeries(chart, n, full);
     const int first = o >= 0 ? chart.SourceFirstPoint(refs[static_cast<size_t>(o)]) : 0;
