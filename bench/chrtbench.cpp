@@ -19,10 +19,23 @@
 // QImage) and matplotlib's Agg backend on the same data.  One thread
 // throughout.
 //
+// Then a scatter plot of 10^6 points into 800 x 600: on the window's path
+// (a scatter chart's own data set filled by macro, its picture painted
+// offscreen by VtChrt2DGraphToClipboard) and by the chart control alone
+// (the points reduced to the markers that paint a pixel of their own,
+// then handed to KSGRPH32), beside a floor that touches each point once
+// and matplotlib's Agg backend drawing the same points as markers.
+//
+// Last a histogram of 10^7 values in 1000 bins: the bin rule alone (the
+// range, then the counts), and a histogram chart's rebuild from its own
+// data set (VtChrt2DUpdate: range, bins with their value lists, the
+// selection), beside one pass over the values and numpy.histogram.
+//
 //   chrtbench [rounds]   (default 9)
 #include "bench_setup.h"
 #include "bench_stats.h"
 #include "chart.h"
+#include "model/histogram.h"
 #include "vtmcall32_commands.h"
 
 #include <cmath>
@@ -93,7 +106,9 @@ int main(int argc, char** argv)
         return 1;
     const benchkit::RecordingMacros macros(frame);
     const LONG id = VtChrt2DCreate("chrtbench", 0);
-    if (id <= 0 || VtChrt2DSize(id, kWidth, kHeight) != 0 || VtChrt2DSet(id, 0, 0, kSeries) != 0) {
+    // CHRT_SERIES_COUNT, then CHRT_DSPL_MEAS: all measurements drawn.
+    if (id <= 0 || VtChrt2DSize(id, kWidth, kHeight) != 0 || VtChrt2DSet(id, 0, 0, kSeries) != 0
+        || VtChrt2DSet(id, 6, 0, -3) != 0) {
         std::fprintf(stderr, "chrtbench: no chart by macro (VtChrt2DCreate answered %ld)\n", static_cast<long>(id));
         return 1;
     }
@@ -236,6 +251,145 @@ int main(int argc, char** argv)
     } else {
         std::printf("  matplotlib: not run (python3 with matplotlib missing or failed)\n");
     }
+
+    // ---- A scatter plot of 10^6 points ----
+    constexpr int kScatter = 1000000;
+    std::vector<double> sx(kScatter), sy(kScatter);
+    for (int i = 0; i < kScatter; ++i) {
+        sx[static_cast<size_t>(i)]
+            = static_cast<uint32_t>(static_cast<uint32_t>(i) * 2654435761u) / 4294967296.0 * 100.0;
+        sy[static_cast<size_t>(i)] = std::sin(i * 0.001) * 50.0 + ((static_cast<long long>(i) * 7919) % 1000) * 0.05;
+    }
+    // The window's path: a scatter chart (type 2) of its own X and Y
+    // series (CHRT_DSPL_MEAS_X 0, CHRT_DSPL_MEAS_Y 1).
+    const LONG sid = VtChrt2DCreate("chrtbench scatter", 2);
+    bool scatterAnswered = sid > 0 && VtChrt2DSize(sid, kWidth, kHeight) == 0 && VtChrt2DSet(sid, 0, 0, 2) == 0
+        && VtChrt2DSet(sid, 7, 0, 0) == 0 && VtChrt2DSet(sid, 8, 0, 1) == 0
+        && VtChrt2DSetArr(sid, 0, 0, kScatter, sx.data()) == 0 && VtChrt2DSetArr(sid, 0, 1, kScatter, sy.data()) == 0
+        && VtChrt2DUpdate(sid) == 0;
+    std::vector<double> windowMs;
+    for (int r = 0; r <= rounds && scatterAnswered; ++r) {
+        const auto a = benchstats::Clock::now();
+        scatterAnswered = VtChrt2DGraphToClipboard(sid) == 0;
+        windowMs.push_back(std::chrono::duration<double, std::milli>(benchstats::Clock::now() - a).count());
+    }
+    long scatterInked = -1;
+    int sw = 0, sh = 0;
+    const bool scatterPicture = scatterAnswered && clipboardPicture(frame, sw, sh, scatterInked);
+
+    chrt::ChartControl scatter(false);
+    scatter.scatter = true;
+    scatter.dataLayout = 2;
+    scatter.legendShown = false;
+    scatter.SetSeriesCount(1);
+    scatter.SetSeries(0, sx.data(), sy.data(), kScatter);
+    auto scatterFloor = [&]() {
+        double lo = HUGE_VAL, hi = -HUGE_VAL;
+        for (int i = 0; i < kScatter; ++i) {
+            lo = std::min({lo, sx[static_cast<size_t>(i)], sy[static_cast<size_t>(i)]});
+            hi = std::max({hi, sx[static_cast<size_t>(i)], sy[static_cast<size_t>(i)]});
+        }
+        benchstats::g_sink = benchstats::g_sink + static_cast<uint64_t>(hi - lo);
+    };
+    const std::vector<benchstats::Figure> sf = benchstats::timeInTurn(rounds,
+        {[&]() {
+             FillRect(dc, &rect, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+             scatter.Paint(dc, rect);
+             GdiFlush();
+         },
+            scatterFloor});
+    std::printf("\nchrtbench: a scatter plot of %d points into %d x %d offscreen, %d rounds, one thread\n", kScatter,
+        kWidth, kHeight, rounds);
+    if (scatterPicture) {
+        const benchstats::Figure w = coldAndWarm(windowMs);
+        benchstats::printRow(44, "window: VtChrt2DGraphToClipboard", "1", w,
+            benchstats::ratio(w, sf[1]) + " of floor; " + std::to_string(scatterInked) + " pixels inked");
+    } else {
+        std::printf("  the window's path failed: a command did not answer 0 or no picture reached the clipboard\n");
+    }
+    benchstats::printRow(
+        44, "ours: the control painted (reduced)", "1", sf[0], benchstats::ratio(sf[0], sf[1]) + " of floor");
+    benchstats::printRow(44, "floor: one min/max pass over the points", "1", sf[1]);
+    const std::string scatterScript
+        = "import matplotlib\n"
+          "matplotlib.use('Agg')\n"
+          "import matplotlib.pyplot as plt\n"
+          "import numpy as np\n"
+          "N = 1000000\n"
+          "i = np.arange(N, dtype=np.uint64)\n"
+          "x = ((i * np.uint64(2654435761)) % np.uint64(2**32)).astype(np.float64) / 4294967296.0 * 100.0\n"
+          "k = np.arange(N)\n"
+          "y = np.sin(k * 0.001) * 50.0 + ((k * 7919) % 1000) * 0.05\n"
+          "def step():\n"
+          "    fig = plt.figure(figsize=(8, 6), dpi=100)\n"
+          "    ax = fig.add_subplot(111)\n"
+          "    ax.plot(x, y, linestyle='none', marker='s', markersize=3, markerfacecolor='none')\n"
+          "    fig.canvas.draw()\n"
+          "    plt.close(fig)\n"
+          "print('matplotlib', end=' ')\n"
+          "timed(step, int(sys.argv[1]))\n";
+    const std::vector<double> ms = benchstats::numbersAfter(
+        benchstats::pythonTimed("/tmp/chrtbench_scatter.py", scatterScript, {std::to_string(rounds)}), "matplotlib");
+    if (ms.size() == 4) {
+        benchstats::Figure p {ms[1], ms[2], ms[3], ms[0], static_cast<size_t>(rounds)};
+        benchstats::printRow(
+            44, "matplotlib Agg: the points as markers", "1", p, "ours " + benchstats::ratio(sf[0], p) + " of it");
+    } else {
+        std::printf("  matplotlib: not run (python3 with matplotlib missing or failed)\n");
+    }
+
+    // ---- A histogram of 10^7 values in 1000 bins ----
+    constexpr int kValues = 10000000, kBins = 1000;
+    std::vector<double> hv(kValues);
+    for (int i = 0; i < kValues; ++i)
+        hv[static_cast<size_t>(i)] = std::sin(i * 0.0001) * 100.0 + ((static_cast<long long>(i) * 7919) % 1000) * 0.01;
+    std::vector<int64_t> counts(kBins);
+    auto binRule = [&]() {
+        double lo = 1e32, hi = -1e32;
+        chrt::WidenRange(hv.data(), hv.size(), lo, hi);
+        std::fill(counts.begin(), counts.end(), 0);
+        chrt::CountIntoBins(chrt::MakeBinRule(lo, hi, kBins), hv.data(), hv.size(), counts.data());
+        benchstats::g_sink = benchstats::g_sink + static_cast<uint64_t>(counts[kBins / 2]);
+    };
+    auto histFloor = [&]() {
+        double sum = 0;
+        for (double v : hv)
+            sum += v;
+        benchstats::g_sink = benchstats::g_sink + static_cast<uint64_t>(sum);
+    };
+    // A histogram chart (type 1) of its own data set, CHRT_HIST_BINS 1000.
+    const LONG hid = VtChrt2DCreate("chrtbench histogram", 1);
+    bool histAnswered = hid > 0 && VtChrt2DSize(hid, kWidth, kHeight) == 0 && VtChrt2DSet(hid, 0, 0, 1) == 0
+        && VtChrt2DSet(hid, 12, 0, kBins) == 0 && VtChrt2DSetArr(hid, 0, 0, kValues, hv.data()) == 0;
+    const std::vector<benchstats::Figure> hf = benchstats::timeInTurn(
+        rounds, {binRule, [&]() { histAnswered = VtChrt2DUpdate(hid) == 0 && histAnswered; }, histFloor});
+    std::printf("\nchrtbench: a histogram of %d values in %d bins, %d rounds, one thread\n", kValues, kBins, rounds);
+    benchstats::printRow(
+        44, "ours: bin rule (range + counts)", "1", hf[0], benchstats::ratio(hf[0], hf[2]) + " of floor");
+    if (histAnswered)
+        benchstats::printRow(
+            44, "ours: VtChrt2DUpdate of a histogram chart", "1", hf[1], benchstats::ratio(hf[1], hf[2]) + " of floor");
+    else
+        std::printf("  the histogram chart's path failed: a command did not answer 0\n");
+    benchstats::printRow(44, "floor: one pass over the values", "1", hf[2]);
+    const std::string histScript = "import numpy as np\n"
+                                   "N = 10000000\n"
+                                   "i = np.arange(N)\n"
+                                   "v = np.sin(i * 0.0001) * 100.0 + ((i * 7919) % 1000) * 0.01\n"
+                                   "def step():\n"
+                                   "    np.histogram(v, bins=1000)\n"
+                                   "print('numpy', end=' ')\n"
+                                   "timed(step, int(sys.argv[1]))\n";
+    const std::vector<double> hn = benchstats::numbersAfter(
+        benchstats::pythonTimed("/tmp/chrtbench_histogram.py", histScript, {std::to_string(rounds)}), "numpy");
+    if (hn.size() == 4) {
+        benchstats::Figure p {hn[1], hn[2], hn[3], hn[0], static_cast<size_t>(rounds)};
+        benchstats::printRow(44, "numpy.histogram(v, bins=1000)", "1", p,
+            "bin rule " + benchstats::ratio(hf[0], p) + ", chart " + benchstats::ratio(hf[1], p) + " of it");
+    } else {
+        std::printf("  numpy: not run (python3 with numpy missing or failed)\n");
+    }
+
     DeleteDC(dc);
     DeleteObject(bitmap);
     // The program's end: the tools told and unloaded with the frame.

@@ -40,6 +40,7 @@ const char* const kFill = " Dim id As Long, r As Long, i As Integer, p As Long\r
                           " Next i\r\n"
                           " id = VtChrt2DCreate(\"Chart Data\", CHRT_TYPE_GRAPH)\r\n"
                           " r = VtChrt2DSet(id, CHRT_SERIES_COUNT, 0, 3)\r\n"
+                          " r = VtChrt2DSet(id, CHRT_DSPL_MEAS, 0, CHDSP_MEAS_ALL)\r\n"
                           " r = VtChrt2DSetArr(id, CHRT_DOUBLE, 0, 60, a(0))\r\n"
                           " r = VtChrt2DSetArr(id, CHRT_DOUBLE, 1, 60, b(0))\r\n"
                           " r = VtChrt2DSetArr(id, CHRT_DOUBLE, 2, 60, c(0))\r\n"

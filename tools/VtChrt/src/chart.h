@@ -94,6 +94,9 @@ public:
     int object5[2] = {0, 0};
     int view3d[3] = {0, 0, 0};
     int plotType = 1; // 1 plot, 5 area, 2 bar
+    // A scatter chart's control: plot type 1 with data layout 2 draws
+    // each point as a marker, with no lines.
+    bool scatter = false;
     ChartAxisModel x, y;
 
     // Data: layout (1 shared X, 2 X per series), series, points.
@@ -426,7 +429,7 @@ public:
     void OnUpdate(int reason) override;
     // The chart's series read from its source into the control and drawn.
     void RebuildChart();
-    // The points of the series the chart keeps (valueRefs) read again.
+    // The points of the series the last rebuild chose read again.
     void ReadPoints();
     // The most points a chart reads of all its series together.
     static constexpr int kMaxChartPoints = 1 << 22;
@@ -441,6 +444,8 @@ public:
     std::vector<int> chosenYIndex;
     std::vector<double> binCentres;
     std::vector<std::vector<std::vector<int>>> binAll, binSelected;
+    // The depth of a 3D look for the data the last rebuild drew.
+    int ThreeDDepth() const;
     // The text of effective series i (of the Y side for a scatter) for the
     // legend and the data table.
     std::string SeriesName(int i, bool withBlockNumber, bool ySide);
@@ -483,7 +488,7 @@ private:
 
 // A predefined chart type (0-5: plot, area, bar, each 2D then 3D) on the
 // chart's control, the chart rebuilt and the statement recorded; any other
-// type only rebuilds (commands.cpp).
+// type only rebuilds (rebuild.cpp).
 void ApplyPredefinedType(DChart2D& chart, int type);
 
 // The toolbar's drop-down menus (chartdropdown.cpp): true when the message

@@ -116,13 +116,6 @@ DChart2D* chart2D(ChartTask& task, int id, const char* command)
     return chart;
 }
 
-const char* predefinedName(int type)
-{
-    static const char* const kNames[] = {"CHARTTYPE_PLOT2D", "CHARTTYPE_AREA2D", "CHARTTYPE_BAR2D", "CHARTTYPE_PLOT3D",
-        "CHARTTYPE_AREA3D", "CHARTTYPE_BAR3D"};
-    return type >= 0 && type <= 5 ? kNames[type] : nullptr;
-}
-
 // ---- VtChrt2DSet ----
 
 LONG setAttribute(ChartTask& task, DChart2D& chart, int attribute, int index, double value)
@@ -596,38 +589,6 @@ LONG created(ChartTask& task, int result, const char* what, const std::string& t
 }
 
 } // namespace
-
-// A predefined chart type on the chart control: the plot type of the first
-// plot and the 3D view, then the chart rebuilt and the statement recorded;
-// any other type only rebuilds.
-void ApplyPredefinedType(DChart2D& chart, int type)
-{
-    ChartControl& control = chart.control();
-    if (predefinedName(type)) {
-        control.Suspend(true);
-        control.plotType = type % 3 == 0 ? 1 : type % 3 == 1 ? 5 : 2;
-        if (type <= 2) {
-            control.view3d[0] = 0;
-        } else {
-            int depth = 0;
-            if (control.SeriesCount() > 0) {
-                if (chart.chartType == CHRT_TYPE_GRAPH) {
-                    depth = 10;
-                } else if (chart.chartType == CHRT_TYPE_HIST) {
-                    const int p = control.PointCount(0);
-                    depth = std::max(3, p <= 0 ? 70 : 70 / p + 1);
-                }
-            }
-            control.view3d[0] = depth;
-            control.view3d[1] = 45;
-            control.view3d[2] = 30;
-        }
-        control.Suspend(false);
-    }
-    chart.OnUpdate(CHART_UPDATE_CONTENTS);
-    if (const char* name = predefinedName(type))
-        PfxRecordFunction("VtChrt2DSet(%d,CHRT_PREDEF_TYPE,0,%s)", chart.chartId, name);
-}
 
 } // namespace chrt
 

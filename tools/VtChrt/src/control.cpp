@@ -13,6 +13,19 @@
 // KSGRPH32's own polyline reduction keeps (the first, the lowest, the
 // highest and the last), worked out with the graph's own value-to-pixel
 // arithmetic, so the picture is the one all points would give.
+//
+// Scatter charts.  A scatter chart's control (plot type 1, data layout 2)
+// draws each point as KSGRPH32's scattergram marker, with no lines.  Many
+// points are reduced first, per series, with the same arithmetic: points
+// that fall on one pixel draw one marker, and a marker whose every pixel
+// other markers of its series also paint is left out (a count of the
+// markers over each pixel: a marker is dropped only while each of its
+// pixels keeps another), so the picture is the one all points would give.
+//
+// On top of the graph the control draws its markers (a filled dot for a
+// selected value, a number on white in a frame for a histogram bin's count
+// of selected values) and, when the X axis shows point labels, their texts
+// under the plot in place of the axis' numbers.
 #include "appearance.h"
 #include "chart.h"
 
@@ -20,6 +33,7 @@
 #include "vtbase/safefile.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -135,6 +149,138 @@ public:
 private:
     int m_columnStart = -1;
 };
+
+// The scattergram's marker as KSGRPH32 draws it (shape, size 5): the
+// pixels it paints around its centre, found once by drawing it.
+constexpr int kScatterShape = GR_MARKER_SQUARE;
+constexpr int kScatterSize = 5;
+
+struct Footprint {
+    std::vector<POINT> offsets;
+    int reach = 0; // the largest |dx| or |dy|
+};
+
+const Footprint& scatterFootprint()
+{
+    static const Footprint f = [] {
+        Footprint out;
+        constexpr int side = 32, centre = 16;
+        HDC dc = CreateCompatibleDC(nullptr);
+        const BITMAPINFO info = vtsysTopDown32(side, side);
+        void* bits = nullptr;
+        HBITMAP bitmap = dc ? CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0) : nullptr;
+        if (bitmap && bits) {
+            HGDIOBJ oldBitmap = SelectObject(dc, bitmap);
+            const RECT all {0, 0, side, side};
+            FillRect(dc, &all, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+            HPEN pen = CreatePen(PS_SOLID, 1, RGB(0, 0, 0));
+            HGDIOBJ oldPen = SelectObject(dc, pen);
+            GrDrawMarker(dc, kScatterShape, centre, centre, kScatterSize, kScatterSize);
+            GdiFlush();
+            const auto* px = static_cast<const uint32_t*>(bits);
+            for (int y = 0; y < side; ++y)
+                for (int x = 0; x < side; ++x)
+                    if ((px[y * side + x] & 0xFFFFFF) != 0xFFFFFF) {
+                        out.offsets.push_back(POINT {x - centre, y - centre});
+                        out.reach = std::max({out.reach, std::abs(x - centre), std::abs(y - centre)});
+                    }
+            SelectObject(dc, oldPen);
+            DeleteObject(pen);
+            SelectObject(dc, oldBitmap);
+        }
+        if (bitmap)
+            DeleteObject(bitmap);
+        if (dc)
+            DeleteDC(dc);
+        if (out.offsets.empty()) // nothing learnt: every pixel of the box counts
+            for (int dy = -kScatterSize; dy <= kScatterSize; ++dy)
+                for (int dx = -kScatterSize; dx <= kScatterSize; ++dx)
+                    out.offsets.push_back(POINT {dx, dy});
+        out.reach = std::max(out.reach, out.offsets.empty() ? 0 : kScatterSize);
+        return out;
+    }();
+    return f;
+}
+
+// The points of one scatter series KSGRPH32 needs for the same picture
+// (their indices, in order): one per pixel, and of those only markers
+// that paint a pixel no other kept marker paints.
+class ScatterReducer {
+public:
+    // The centres KSGRPH32 draws: the plot area widened by the marker size.
+    void begin(const int32_t plot[4])
+    {
+        const Footprint& f = scatterFootprint();
+        m_l = plot[0] - kScatterSize;
+        m_t = plot[1] - kScatterSize;
+        m_w = plot[2] + kScatterSize - m_l + 1;
+        m_h = plot[3] + kScatterSize - m_t + 1;
+        m_reach = f.reach;
+        m_cover.assign(static_cast<size_t>(m_w + 2 * m_reach) * static_cast<size_t>(m_h + 2 * m_reach), 0);
+        m_seen.assign(static_cast<size_t>(m_w) * static_cast<size_t>(m_h), 0);
+    }
+    void clear()
+    {
+        std::fill(m_seen.begin(), m_seen.end(), 0);
+        std::fill(m_cover.begin(), m_cover.end(), 0);
+        m_cells.clear();
+    }
+    // A point at pixel (x, y); false when KSGRPH32 would not draw it.
+    void add(double x, double y, size_t index)
+    {
+        if (!(x >= m_l && x < m_l + m_w && y >= m_t && y < m_t + m_h))
+            return;
+        const size_t cell = static_cast<size_t>(y - m_t) * static_cast<size_t>(m_w) + static_cast<size_t>(x - m_l);
+        if (m_seen[cell])
+            return;
+        m_seen[cell] = 1;
+        m_cells.push_back(Cell {static_cast<int>(x) - m_l, static_cast<int>(y) - m_t, index});
+    }
+    // The indices of the markers kept.
+    void keep(std::vector<size_t>& out)
+    {
+        const Footprint& f = scatterFootprint();
+        const size_t stride = static_cast<size_t>(m_w + 2 * m_reach);
+        std::vector<ptrdiff_t> offsets;
+        for (const POINT& p : f.offsets)
+            offsets.push_back(static_cast<ptrdiff_t>(p.y) * static_cast<ptrdiff_t>(stride) + p.x);
+        auto at = [&](const Cell& c) {
+            return &m_cover[static_cast<size_t>(c.y + m_reach) * stride + static_cast<size_t>(c.x + m_reach)];
+        };
+        for (const Cell& c : m_cells) {
+            uint8_t* base = at(c);
+            for (ptrdiff_t o : offsets)
+                base[o] = static_cast<uint8_t>(base[o] + 1);
+        }
+        out.clear();
+        for (const Cell& c : m_cells) {
+            uint8_t* base = at(c);
+            bool needed = false;
+            for (ptrdiff_t o : offsets)
+                needed = needed || base[o] < 2;
+            if (needed) {
+                out.push_back(c.index);
+                continue;
+            }
+            for (ptrdiff_t o : offsets)
+                --base[o];
+        }
+    }
+
+private:
+    struct Cell {
+        int x, y;
+        size_t index;
+    };
+    int m_l = 0, m_t = 0, m_w = 0, m_h = 0, m_reach = 0;
+    std::vector<uint8_t> m_cover, m_seen;
+    std::vector<Cell> m_cells;
+};
+
+COLORREF colourOf(int v)
+{
+    return static_cast<COLORREF>(v & 0xFFFFFF);
+}
 
 } // namespace
 
@@ -393,8 +539,18 @@ void ChartControl::Paint(HDC dc, const RECT& rect)
     const size_t n = m_threeD ? 0 : d.series.size();
     if (legendShown && n > 0)
         style |= GRS_LEGEND;
+    // Point labels take the place of the X axis' numbers (whose texts the
+    // plots' callback then leaves empty).
+    const bool labelled = x.attr19 == 1 && x.attr18 == 2;
+    if (labelled)
+        style |= GRS_XLABELPROC;
     GrGraphControl(g, GRC_STYLE | GRC_SET, style, 0, nullptr);
-    const int type = m_threeD ? GRT_NONE : plotType == 2 ? GRT_BARS : plotType == 5 ? GRT_HISTOGRAM : GRT_LINE;
+    const bool scattered = scatter && dataLayout == 2 && plotType == 1;
+    const int type = m_threeD ? GRT_NONE
+        : scattered           ? GRT_SCATTERGRAM
+        : plotType == 2       ? GRT_BARS
+        : plotType == 5       ? GRT_HISTOGRAM
+                              : GRT_LINE;
     GrGraphControl(g, GRC_TYPE | GRC_SET, type, 0, nullptr);
     GrGraphControl(g, GRC_BACKGROUND | GRC_SET, 0, static_cast<LONG_PTR>(RGB(255, 255, 255)), nullptr);
     setText(g, GRC_TITLE, header);
@@ -424,6 +580,8 @@ void ChartControl::Paint(HDC dc, const RECT& rect)
                                                                  : static_cast<COLORREF>(colour & 0xFFFFFF);
         record.lineStyle = PS_SOLID;
         record.markerMode = GRM_NONE;
+        if (scattered)
+            record.marker = kScatterShape;
         record.autoX = record.autoY = 0;
         record.userData[0] = static_cast<int32_t>(s);
         GrPlotControl(plot, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&record), nullptr);
@@ -435,7 +593,7 @@ void ChartControl::Paint(HDC dc, const RECT& rect)
     // columns the points the column reduction keeps.
     const int width = rect.right - rect.left;
     bool reduce = false;
-    if (type == GRT_LINE)
+    if (type == GRT_LINE || type == GRT_SCATTERGRAM)
         for (size_t s = 0; s < n; ++s)
             reduce = reduce || d.series[s].y.size() > static_cast<size_t>(std::max(1, width));
     d.drawX.assign(n, {});
@@ -456,6 +614,10 @@ void ChartControl::Paint(HDC dc, const RECT& rect)
     }
     const PixelScale sx = scaleOf(record, 0, plotRect), sy = scaleOf(record, 1, plotRect);
     ColumnRun run;
+    ScatterReducer scatterRun;
+    if (reduce && type == GRT_SCATTERGRAM)
+        scatterRun.begin(plotRect);
+    std::vector<size_t> kept;
     for (size_t s = 0; s < n; ++s) {
         const std::vector<double>& xs = xsOf(s);
         const std::vector<double>& ys = d.series[s].y;
@@ -463,6 +625,20 @@ void ChartControl::Paint(HDC dc, const RECT& rect)
         std::vector<double>& ox = d.drawX[s];
         std::vector<double>& oy = d.drawY[s];
         const double nan = std::nan("");
+        if (reduce && type == GRT_SCATTERGRAM && m > static_cast<size_t>(std::max(1, width))) {
+            scatterRun.clear();
+            for (size_t i = 0; i < m; ++i)
+                if (usable(xs[i], holeValue) && usable(ys[i], holeValue))
+                    scatterRun.add(sx.pos(xs[i]), sy.pos(ys[i]), i);
+            scatterRun.keep(kept);
+            ox.resize(kept.size());
+            oy.resize(kept.size());
+            for (size_t k = 0; k < kept.size(); ++k) {
+                ox[k] = xs[kept[k]];
+                oy[k] = ys[kept[k]];
+            }
+            continue;
+        }
         if (!reduce || m <= static_cast<size_t>(std::max(1, width))) {
             ox.resize(m);
             oy.resize(m);
@@ -520,6 +696,80 @@ void ChartControl::Paint(HDC dc, const RECT& rect)
     geo.xr[1] = gx.factor != 0 ? gx.v0 + (plotAt[2] - plotAt[0] + 1) / gx.factor : gx.v0;
     geo.yr[0] = gy.v0;
     geo.yr[1] = gy.factor != 0 ? gy.v0 + (plotAt[1] - plotAt[3] + 1) / gy.factor : gy.v0;
+    if (n == 0 || !geo.valid)
+        return;
+
+    const int saved = SaveDC(dc);
+    SetBkMode(dc, TRANSPARENT);
+    SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    // The point labels under the plot, each centred on its point; a text
+    // that would touch the one before is left out.
+    if (labelled) {
+        const std::vector<double>& xs = xsOf(0);
+        const int top = plotAt[3] + 4;
+        long lastRight = LONG_MIN / 2;
+        SetTextColor(dc, RGB(0, 0, 0));
+        for (size_t i = 0; i < x.pointLabels.size() && i < xs.size(); ++i) {
+            const std::string& t = x.pointLabels[i];
+            if (t.empty() || !usable(xs[i], holeValue))
+                continue;
+            const double px = gx.pos(xs[i]);
+            if (!(px >= plotAt[0] && px <= plotAt[2]))
+                continue;
+            SIZE size {};
+            GetTextExtentPoint32(dc, t.c_str(), static_cast<int>(t.size()), &size);
+            const long left = static_cast<long>(px) - size.cx / 2;
+            if (left <= lastRight + 1)
+                continue;
+            TextOut(dc, static_cast<int>(left), top, t.c_str(), static_cast<int>(t.size()));
+            lastRight = left + size.cx;
+        }
+    }
+    // The markers on their points, within the plot area.
+    IntersectClipRect(dc, plotAt[0], plotAt[1], plotAt[2] + 1, plotAt[3] + 1);
+    for (const Marker& mk : markers) {
+        if (!mk.shown || mk.attach != 2 || mk.series < 1 || static_cast<size_t>(mk.series) > n || mk.point < 1)
+            continue;
+        const size_t s = static_cast<size_t>(mk.series - 1), p = static_cast<size_t>(mk.point - 1);
+        const std::vector<double>& xs = xsOf(s);
+        const std::vector<double>& ys = d.series[s].y;
+        if (p >= xs.size() || p >= ys.size() || !usable(xs[p], holeValue) || !usable(ys[p], holeValue))
+            continue;
+        const double fx = gx.pos(xs[p]), fy = gy.pos(ys[p]);
+        if (!(std::fabs(fx) < 1e6 && std::fabs(fy) < 1e6))
+            continue;
+        const int px = static_cast<int>(fx), py = static_cast<int>(fy);
+        if (mk.font == "Wingdings" && mk.text == "l") { // a filled dot
+            HBRUSH brush = CreateSolidBrush(colourOf(mk.colour2));
+            HPEN pen = CreatePen(PS_SOLID, 1, colourOf(mk.colour2));
+            HGDIOBJ oldBrush = SelectObject(dc, brush), oldPen = SelectObject(dc, pen);
+            Ellipse(dc, px - 3, py - 3, px + 4, py + 4);
+            SelectObject(dc, oldBrush);
+            SelectObject(dc, oldPen);
+            DeleteObject(brush);
+            DeleteObject(pen);
+            continue;
+        }
+        if (mk.text.empty())
+            continue;
+        // A text over its point: colour 1 on colour 2, framed when it has
+        // a border.
+        SIZE size {};
+        GetTextExtentPoint32(dc, mk.text.c_str(), static_cast<int>(mk.text.size()), &size);
+        RECT box {px - size.cx / 2 - 3, py - 4 - size.cy - 2, 0, py - 4};
+        box.right = box.left + size.cx + 6;
+        HBRUSH back = CreateSolidBrush(colourOf(mk.colour2));
+        FillRect(dc, &box, back);
+        DeleteObject(back);
+        if (mk.border2 > 0) {
+            HBRUSH frame = CreateSolidBrush(colourOf(mk.colour1));
+            FrameRect(dc, &box, frame);
+            DeleteObject(frame);
+        }
+        SetTextColor(dc, colourOf(mk.colour1));
+        TextOut(dc, box.left + 3, box.top + 1, mk.text.c_str(), static_cast<int>(mk.text.size()));
+    }
+    RestoreDC(dc, saved);
 }
 
 bool ChartControl::CopyToClipboard(HWND owner, int width, int height)

@@ -349,6 +349,7 @@ TEST_F(ChartControlReads, ARebuildFromOwnDataHoldsWhatTheDataSourceAnswers)
         set->SetKeepLast(c.keepLast);
         for (double v : c.appended)
             set->Append(0, v);
+        chart->measChoice1 = -3; // all measurements
         chart->OnUpdate(CHART_UPDATE_CONTENTS);
         const chrt::ChartControl& control = chart->control();
         ASSERT_EQ(control.SeriesCount(), static_cast<int>(c.values.size()));

@@ -145,45 +145,57 @@ Want of(int code, const Series& s, int point = 0)
     return {code, s.handle, s.subIndex, -1, point};
 }
 
-// What the protocol asks of a chart that draws the series it keeps: the X
-// mode, every series' point count, the X values (along the longest series
-// when they are shared, else per point of each series) and the values.
-std::vector<Want> points(const std::vector<Series>& list, int xMode)
+// What a graph's build asks of the source for the series it draws: each
+// series' count, the X mode, with `full` each series' colour (position,
+// flag 1 outside CHRT_BLOCKS_ALL_SEPARATE), the first point of the longest
+// series, the X values (along the longest series when they are shared),
+// then for each point of each series its X (when it has its own), its
+// value and whether it is selected.
+std::vector<Want> build(const std::vector<Series>& list, int xMode, bool full)
 {
     std::vector<Want> w;
     if (list.empty())
         return w;
-    w.push_back(plain(CDS_X_MODE));
     size_t longest = 0;
     for (size_t i = 0; i < list.size(); ++i) {
         w.push_back(of(CDS_POINT_COUNT, list[i]));
         if (list[i].values.size() > list[longest].values.size())
             longest = i;
     }
+    w.push_back(plain(CDS_X_MODE));
+    for (size_t i = 0; full && i < list.size(); ++i)
+        w.push_back({CDS_SERIES_COLOR, CHART_UNSET, -1, static_cast<int>(i), 1});
+    w.push_back(of(CDS_FIRST_POINT, list[longest]));
     if (xMode != 2)
         for (int k = 0; k < static_cast<int>(list[longest].values.size()); ++k)
             w.push_back(of(CDS_X_VALUE, list[longest], k));
     for (const Series& s : list)
         for (int k = 0; k < static_cast<int>(s.values.size()); ++k) {
-            w.push_back(of(CDS_VALUE, s, k));
             if (xMode == 2)
                 w.push_back(of(CDS_X_VALUE, s, k));
+            w.push_back(of(CDS_VALUE, s, k));
+            w.push_back(of(CDS_IS_SELECTED, s, k));
         }
     return w;
 }
 
-// A rebuild: the blocks asked, the value series listed, their points, then
-// per series its colour (position, flag 1 outside CHRT_BLOCKS_ALL_SEPARATE)
-// and its name.
+// A notice of changed values: the points read again, no list, colour or
+// name.
+std::vector<Want> points(const std::vector<Series>& list, int xMode)
+{
+    return build(list, xMode, false);
+}
+
+// A rebuild: the blocks asked, the value and the label series listed, the
+// build, then the names (one series: its name heads the chart; more: one
+// name each for the legend).
 std::vector<Want> rebuild(const std::vector<Series>& list, int xMode)
 {
-    std::vector<Want> w {plain(CDS_HAS_BLOCKS), plain(CDS_LIST_VALUE_SERIES)};
-    const std::vector<Want> p = points(list, xMode);
+    std::vector<Want> w {plain(CDS_HAS_BLOCKS), plain(CDS_LIST_VALUE_SERIES), plain(CDS_LIST_LABEL_SERIES)};
+    const std::vector<Want> p = build(list, xMode, true);
     w.insert(w.end(), p.begin(), p.end());
-    for (size_t i = 0; i < list.size(); ++i) {
-        w.push_back({CDS_SERIES_COLOR, CHART_UNSET, -1, static_cast<int>(i), 1});
-        w.push_back(of(CDS_SERIES_NAME, list[i]));
-    }
+    for (const Series& s : list)
+        w.push_back(of(CDS_SERIES_NAME, s));
     return w;
 }
 
@@ -235,6 +247,7 @@ protected:
         };
         chart = make2D();
         ASSERT_NE(chart, nullptr);
+        chart->measChoice1 = -3; // all measurements
         id = chart->chartId;
         Chrt2DSetDataSource(id, TableSource);
         g.log.clear();
@@ -263,7 +276,7 @@ protected:
     int id = 0;
 };
 
-TEST_F(DrawRequests, ShowingTheChartAsksForTheSeriesThenTheirPointsThenTheirLooks)
+TEST_F(DrawRequests, ShowingTheChartAsksForTheSeriesThenTheirLooksAndPointsThenTheirNames)
 {
     struct Case {
         int xMode;
@@ -300,9 +313,10 @@ TEST_F(DrawRequests, ShowingTheChartAsksForTheSeriesThenTheirPointsThenTheirLook
     for (const Logged& l : g.log) {
         SCOPED_TRACE(codeName(l.code));
         EXPECT_EQ(l.text, l.code == CDS_SERIES_NAME);
-        EXPECT_EQ(l.list, l.code == CDS_LIST_VALUE_SERIES);
+        EXPECT_EQ(l.list, l.code == CDS_LIST_VALUE_SERIES || l.code == CDS_LIST_LABEL_SERIES);
         EXPECT_TRUE(l.items.empty());
-        EXPECT_EQ(l.r.value, l.code == CDS_X_MODE ? 0.0 : CHART_NO_VALUE);
+        const bool zero = l.code == CDS_X_MODE || l.code == CDS_FIRST_POINT || l.code == CDS_IS_SELECTED;
+        EXPECT_EQ(l.r.value, zero ? 0.0 : CHART_NO_VALUE);
     }
 }
 
@@ -407,9 +421,10 @@ TEST_F(DrawRequests, UnansweredCodesKeepThePresetsAndDrawNothing)
     g.log.clear();
     ASSERT_EQ(task->Show2D(id, 1), chrt::kOk);
     // The X mode reads as 0 and the counts as 0: no X and no value asked.
-    std::vector<Want> want {plain(CDS_HAS_BLOCKS), plain(CDS_LIST_VALUE_SERIES), plain(CDS_X_MODE),
-        of(CDS_POINT_COUNT, g.series[0]), of(CDS_POINT_COUNT, g.series[1]), {CDS_SERIES_COLOR, CHART_UNSET, -1, 0, 1},
-        of(CDS_SERIES_NAME, g.series[0]), {CDS_SERIES_COLOR, CHART_UNSET, -1, 1, 1}, of(CDS_SERIES_NAME, g.series[1])};
+    std::vector<Want> want {plain(CDS_HAS_BLOCKS), plain(CDS_LIST_VALUE_SERIES), plain(CDS_LIST_LABEL_SERIES),
+        of(CDS_POINT_COUNT, g.series[0]), of(CDS_POINT_COUNT, g.series[1]), plain(CDS_X_MODE),
+        {CDS_SERIES_COLOR, CHART_UNSET, -1, 0, 1}, {CDS_SERIES_COLOR, CHART_UNSET, -1, 1, 1},
+        of(CDS_FIRST_POINT, g.series[0]), of(CDS_SERIES_NAME, g.series[0]), of(CDS_SERIES_NAME, g.series[1])};
     expectLog(want, id, CHRT_BLOCKS_LAST);
     ASSERT_EQ(chart->control().SeriesCount(), 2);
     EXPECT_EQ(chart->control().PointCount(0), 0);
@@ -421,12 +436,16 @@ TEST_F(DrawRequests, UnansweredCodesKeepThePresetsAndDrawNothing)
     EXPECT_TRUE(blockButtonsHidden());
 
     // Nothing answered at all (a source that knows only CDS_DETACH): the
-    // chart is empty and asks no more than the blocks and the list.
+    // chart is empty (one series of no points whose first point lies past
+    // them) and asks no more than the blocks and the lists.
     g.only = {CDS_DETACH};
     g.log.clear();
     notice(CHART_UPDATE_CONTENTS);
-    expectLog({plain(CDS_HAS_BLOCKS), plain(CDS_LIST_VALUE_SERIES)}, id, CHRT_BLOCKS_LAST);
-    EXPECT_EQ(chart->control().SeriesCount(), 0);
+    expectLog(
+        {plain(CDS_HAS_BLOCKS), plain(CDS_LIST_VALUE_SERIES), plain(CDS_LIST_LABEL_SERIES)}, id, CHRT_BLOCKS_LAST);
+    EXPECT_EQ(chart->control().SeriesCount(), 1);
+    EXPECT_EQ(chart->control().PointCount(0), 0);
+    EXPECT_EQ(chart->control().firstPoint, 2);
     EXPECT_TRUE(blockButtonsHidden());
     g.log.clear();
     notice(CHART_UPDATE_VALUES);
@@ -452,7 +471,7 @@ TEST_F(DrawRequests, CountsBeyondTheChartsLimitAreReadToTheLimitAndSaidOnce)
                 r->series = 2147483647;
                 return 1;
             }
-            if (code == CDS_VALUE || code == CDS_X_VALUE)
+            if (code == CDS_VALUE || code == CDS_X_VALUE || code == CDS_IS_SELECTED)
                 return 0; // not logged: millions of them
             return TableSource(code, r);
         }
