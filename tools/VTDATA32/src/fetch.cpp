@@ -519,12 +519,12 @@ LONG userValues(HWND app, expr::UserExpressions& x, const UserMeasurementDef& d,
     std::fill(values + n, values + room, expr::kMissing);
     std::fill(r.status + n, r.status + room, static_cast<int16_t>(ValueMissing));
     if (!outcome.parsed)
-        pfx::SayOnOutput(app, "Data Collector: the user-defined column " + describe(d)
-                + " has no values: " + outcome.message);
+        pfx::SayOnOutput(
+            app, "Data Collector: the user-defined column " + describe(d) + " has no values: " + outcome.message);
     else if (outcome.failed > 0)
-        pfx::SayOnOutput(app, "Data Collector: the user-defined column " + describe(d) + ": "
-                + std::to_string(outcome.failed) + " of " + std::to_string(n)
-                + " values could not be computed: " + outcome.message);
+        pfx::SayOnOutput(app,
+            "Data Collector: the user-defined column " + describe(d) + ": " + std::to_string(outcome.failed) + " of "
+                + std::to_string(n) + " values could not be computed: " + outcome.message);
     return 1;
 }
 
@@ -583,8 +583,8 @@ LONG userMeasurementHandler(LONG type, DataCollectorRequest* request)
     case DataCollectorValues:
         if (request->code != kUserMeasurementCode)
             return 0;
-        return userValues(tool().mainWindow() ? tool().mainWindow() : tool().MainWindow(),
-            tool().expressionsOf(*task), d, *request);
+        return userValues(
+            tool().mainWindow() ? tool().mainWindow() : tool().MainWindow(), tool().expressionsOf(*task), d, *request);
     case DataCollectorSelectObjects:
         passSelection(tool().expressionsOf(*task), d, *request);
         return 1;

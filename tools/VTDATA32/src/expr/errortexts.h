@@ -13,7 +13,7 @@ namespace vtdata::expr {
 // evaluator is number 1 with the evaluator's own words as its data.
 enum ErrorCode : int {
     kNoError = 0,
-    kOwnText = 1,              // the data is the whole message
+    kOwnText = 1, // the data is the whole message
     kMismatchedParens = 2,
     kUndefinedVariable = 3,
     kMismatchedQuotes = 8,
@@ -22,7 +22,7 @@ enum ErrorCode : int {
     kArgumentCount = 12,
     kArgumentType = 13,
     kDivisionByZero = 14,
-    kStatisticsName = 501,     // a statistics function given an unknown name
+    kStatisticsName = 501, // a statistics function given an unknown name
     kLoessName = 502,
 };
 

@@ -123,6 +123,17 @@ int ParserKit::defineVariable(const std::string& name, std::string* why)
     return static_cast<int>(m_variables.size()) - 1;
 }
 
+bool ParserKit::defineConstant(const std::string& name, double value)
+{
+    try {
+        m_parser->DefineConst(name, value);
+    } catch (const mu::ParserError&) {
+        return false;
+    }
+    m_parsed = false;
+    return true;
+}
+
 void ParserKit::setValue(int id, double value)
 {
     if (id >= 0 && id < variableCount())
@@ -181,6 +192,15 @@ bool ParserKit::parse(std::string_view expression)
     m_expression = quoteStatisticsNames(expression);
     m_parsed = false;
     clearError();
+    // The evaluator stops reading at some control characters: what follows
+    // one would be left out without a word.
+    for (size_t i = 0; i < expression.size(); ++i) {
+        const auto c = static_cast<unsigned char>(expression[i]);
+        if (c < 0x20 || c == 0x7F) {
+            setError(kOwnText, "The expression holds a control character at position " + std::to_string(i + 1));
+            return false;
+        }
+    }
     try {
         m_parser->SetExpr(m_expression);
         // The evaluator parses at its first evaluation; a statistics
@@ -263,6 +283,9 @@ bool ParserKit::evaluateBulk(std::span<double> results)
     if (results.empty())
         return true;
     try {
+        // The bulk evaluation runs the parsed form, made by one evaluation
+        // after the variables moved.
+        m_parser->Eval();
         m_parser->Eval(results.data(), static_cast<int>(results.size()));
     } catch (const mu::ParserError& e) {
         takeError(e, m_expression);

@@ -47,6 +47,8 @@ public:
     // Defines a variable; its number, or -1 when the evaluator cannot take
     // the name (the reason in `why`).
     int defineVariable(const std::string& name, std::string* why = nullptr);
+    // Defines a constant (false when the name is taken or refused).
+    bool defineConstant(const std::string& name, double value);
     void setValue(int id, double value);
     double value(int id) const;
     int variableCount() const { return static_cast<int>(m_variables.size()); }

@@ -14,24 +14,19 @@ namespace vtdata::expr {
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+constexpr const char* kBuiltInName = "the name of a built-in variable";
 
 size_t valueCountOf(const MeasurementEntry& e)
 {
     return static_cast<size_t>(std::max(e.columns, 0)) * static_cast<size_t>(std::max(e.rows, 0));
 }
 
-// The inputs of one referenced measurement: its variable, its values (no
-// more than the user measurement has) and how many it has in all.
+// One referenced measurement: its variable, its entry and how many values
+// it has.
 struct Input {
     int id;
+    const MeasurementEntry* entry;
     size_t count;
-    std::vector<double> values;
-    double at(size_t i) const
-    {
-        if (i < values.size())
-            return values[i];
-        return count == 0 ? kMissing : values.back();
-    }
 };
 
 } // namespace
@@ -83,14 +78,18 @@ void UserExpressions::rebuild(std::vector<NamedMeasurement> measurements, const 
         r.measurement = std::move(m);
         const auto [at, added] = m_byName.emplace(r.measurement.name, m_records.size());
         r.first = added;
-        if (r.first && !r.measurement.name.empty())
-            r.id = m_kit.defineVariable(r.measurement.name, &r.why);
+        const std::string& name = r.measurement.name;
+        if (name == "pi" || name == kIndexName || name == "NO_DATA")
+            r.why = kBuiltInName;
+        else if (r.first && !name.empty())
+            r.id = m_kit.defineVariable(name, &r.why);
         m_records.push_back(std::move(r));
     }
-    m_kit.setValue(m_kit.defineVariable("pi"), kPi);
+    // pi and NO_DATA never change: constants, which the evaluator folds.
+    m_kit.defineConstant("pi", kPi);
     m_index = m_kit.defineVariable(kIndexName);
     m_kit.setValue(m_index, 0);
-    m_kit.setValue(m_kit.defineVariable("NO_DATA"), kMissing);
+    m_kit.defineConstant("NO_DATA", kMissing);
 }
 
 bool UserExpressions::madeFrom(const std::vector<NamedMeasurement>& measurements) const
@@ -143,9 +142,9 @@ bool UserExpressions::parseWithHint(std::string_view expression, std::string& me
     // the expression meant.
     for (const Record& r : m_records)
         if (r.first && r.id < 0 && !r.measurement.name.empty() && occursAsWord(expression, r.measurement.name)) {
-            message = "the measurement name \"" + r.measurement.name
-                + "\" cannot be used in expressions (names are letters, digits and _, not starting with a digit): "
-                + message;
+            const bool builtIn = r.why == kBuiltInName;
+            message = "the measurement name \"" + r.measurement.name + "\" cannot be used in expressions ("
+                + (builtIn ? r.why : "names are letters, digits and _, not starting with a digit") + "): " + message;
             break;
         }
     // Evaluating nothing clears the evaluator's error state.
@@ -172,12 +171,7 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
         const int id = variableOf(m->name);
         if (id < 0)
             continue;
-        Input in {id, valueCountOf(*m->entry), {}};
-        in.values.resize(std::min(in.count, n));
-        if (m_table)
-            readLastBlock(*m_table, *m->entry, in.values);
-        else
-            std::fill(in.values.begin(), in.values.end(), kMissing);
+        Input in {id, m->entry, valueCountOf(*m->entry)};
         // Past its end a measurement of several values gives its last one,
         // and the result is marked.
         if (in.count > 1)
@@ -185,6 +179,17 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
                 status[i] = 2;
         inputs.push_back(std::move(in));
     }
+    // An input's values, no more than the user measurement has, then its
+    // last one (NO_DATA when it has none) to the end of `into`.
+    auto read = [&](const Input& in, std::span<double> into) {
+        const size_t own = std::min(in.count, into.size());
+        if (m_table)
+            readLastBlock(*m_table, *in.entry, into.first(own));
+        else
+            std::fill(into.begin(), into.begin() + static_cast<std::ptrdiff_t>(own), kMissing);
+        const double last = own == 0 ? kMissing : into[own - 1];
+        std::fill(into.begin() + static_cast<std::ptrdiff_t>(own), into.end(), last);
+    };
     auto fail = [&](size_t i) {
         out[i] = kMissing;
         if (status[i] != 2)
@@ -204,9 +209,7 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
             }
             const auto input = std::find_if(inputs.begin(), inputs.end(), [&](const Input& in) { return in.id == id; });
             if (input != inputs.end()) {
-                std::copy(input->values.begin(), input->values.end(), column.begin());
-                std::fill(column.begin() + static_cast<std::ptrdiff_t>(input->values.size()), column.end(),
-                    input->at(n));
+                read(*input, column);
             } else if (id == m_index) {
                 for (size_t i = 0; i < n; ++i)
                     column[i] = static_cast<double>(i + 1);
@@ -229,10 +232,15 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
     }
     if (!done) {
         outcome.failed = 0;
+        std::vector<std::vector<double>> values(inputs.size());
+        for (size_t k = 0; k < inputs.size(); ++k) {
+            values[k].resize(n);
+            read(inputs[k], values[k]);
+        }
         for (size_t i = 0; i < n; ++i) {
             m_kit.setValue(m_index, static_cast<double>(i + 1));
-            for (const Input& in : inputs)
-                m_kit.setValue(in.id, in.at(i));
+            for (size_t k = 0; k < inputs.size(); ++k)
+                m_kit.setValue(inputs[k].id, values[k][i]);
             const double v = m_kit.evaluate();
             if (m_kit.error() != 0) {
                 if (outcome.failed == 0)

@@ -92,9 +92,9 @@ public:
 private:
     struct Record {
         NamedMeasurement measurement;
-        int id = -1;           // the evaluator's variable; -1: none
-        bool first = true;     // the first record with its name
-        std::string why;       // why the evaluator refused the name
+        int id = -1;       // the evaluator's variable; -1: none
+        bool first = true; // the first record with its name
+        std::string why;   // why the evaluator refused the name
     };
     bool parseWithHint(std::string_view expression, std::string& message);
 
