@@ -228,7 +228,7 @@ TEST(UserExpressions, FailedValuesAndAwkwardInput)
     EXPECT_EQ(r.status, (std::vector<int16_t> {0, 1, 0}));
     EXPECT_EQ(r.outcome.failed, 1);
     EXPECT_NE(r.outcome.message.find("not a finite number"), std::string::npos) << r.outcome.message;
-    // The same through the path that evaluates value by value.
+    // The same with a statistics function in the expression.
     r = t.evaluate("Area / (Area - 4) + S_Num(Area) * 0");
     EXPECT_EQ(r.values, (std::vector<double> {-1, kMissing, 3}));
     EXPECT_EQ(r.status, (std::vector<int16_t> {0, 1, 0}));
@@ -311,24 +311,32 @@ TEST(UserExpressions, LastBlockReadAsTheTableAddressesIt)
 
 TEST(UserExpressions, AllAtOnceEqualsOneByOne)
 {
-    // Without a statistics function the values are computed all at once;
-    // adding one computes them one by one: the same numbers.
+    // Without a statistics function many values are computed all at once;
+    // adding one computes them one by one: the same numbers and statuses.
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> value(-50, 50);
-    std::vector<std::optional<double>> a(1000), b(700);
+    const size_t rows = vtdata::expr::kAllAtOnceFrom + 1000, shorter = rows - 300;
+    std::vector<std::optional<double>> a(rows), b(shorter);
     for (auto& v : a)
         v = value(random);
     for (auto& v : b)
         v = value(random);
     ExpressionTable t({{"A", 1, a}, {"B", 1, b}});
-    for (const char* e : {"A/B*pi + Index", "A MOD 7 - B^2", "A > B ? sin(A) : ln(abs(B))", "B + A*0"}) {
+    for (const char* e :
+        {"A/B*pi + Index", "A MOD 7 - B^2", "A > B ? sin(A) : ln(abs(B))", "B + A*0", "A / (Index - 500) + B"}) {
         const ExpressionTable::Result bulk = t.evaluate(e);
         const ExpressionTable::Result single = t.evaluate(std::string(e) + " + S_Num(A) * 0");
         EXPECT_EQ(bulk.values, single.values) << e;
         EXPECT_EQ(bulk.status, single.status) << e;
-        EXPECT_EQ(bulk.status[699], 0);
-        EXPECT_EQ(bulk.status[700], 2);
+        EXPECT_EQ(bulk.outcome.failed, single.outcome.failed) << e;
+        EXPECT_EQ(bulk.status[shorter - 1], 0) << e;
+        EXPECT_EQ(bulk.status[shorter], 2) << e;
     }
+    const ExpressionTable::Result r = t.evaluate("A / (Index - 500)");
+    EXPECT_EQ(r.outcome.failed, 1);
+    EXPECT_EQ(r.status[499], 1);
+    EXPECT_EQ(r.values[499], kMissing);
+    EXPECT_DOUBLE_EQ(r.values[500], *a[500]);
 }
 
 // ---- Random expressions against Python ---------------------------------------

@@ -198,7 +198,7 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
     };
 
     bool done = false;
-    if (!callsStatistics(expression)) {
+    if (n >= kAllAtOnceFrom && !callsStatistics(expression)) {
         // No function reads the evaluator's state: all values at once.
         bool ready = true;
         for (const int id : m_kit.usedVariables()) {

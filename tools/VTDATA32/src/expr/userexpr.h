@@ -25,6 +25,10 @@ class MeasurementEntry;
 namespace vtdata::expr {
 
 inline constexpr const char* kIndexName = "Index";
+// From this many values on, an expression without statistics functions is
+// computed for all values at once (below, starting the evaluator's threads
+// costs more than it saves).
+inline constexpr size_t kAllAtOnceFrom = 2048;
 
 // A column entry that carries values and the name expressions call it by.
 struct NamedMeasurement {
