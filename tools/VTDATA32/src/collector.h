@@ -9,6 +9,7 @@
 
 #include "datatable.h"
 #include "registry.h"
+#include "userexpr.h"
 
 #include "kspfx/tool.h"
 #include "vtproto/datacollector.h"
@@ -82,6 +83,8 @@ public:
     DataTable stats {7, 1};
     CollectSettings settings;
     std::vector<FetchedValues> spareBuffers;
+    // The column list as variables of user-defined measurements.
+    expr::UserExpressions expressions;
 
 protected:
     LRESULT OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -126,6 +129,10 @@ public:
     bool requestValues(MeasurementEntry& entry, FetchedValues& out, bool& lost);
     void storeValues(CollectorTask& task, std::vector<FetchedValues>& fetched, int cellCount, bool& lost);
     void registerBuiltInSources();
+    // The column list made anew into the variables of expressions (before
+    // every collection); expressionsOf rebuilds only when the list changed.
+    void rebuildExpressions(CollectorTask& task);
+    expr::UserExpressions& expressionsOf(CollectorTask& task);
 
     // ---- The collection cycle (cycle.cpp) ----
     CollectOutcome collect(CollectorTask& task, bool automatic);

@@ -35,6 +35,8 @@ CollectOutcome CollectorTool::collect(CollectorTask& task, bool automatic)
     int before = table.rowCount();
     int32_t signature = 0;
     bool replaced = false;
+    // Expressions see the column list as it is and this collection's block.
+    rebuildExpressions(task);
     if (before == 0) {
         layoutAsking(task);
         signature = pixelSum(image);

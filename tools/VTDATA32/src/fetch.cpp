@@ -474,25 +474,120 @@ LONG imageInfoHandler(LONG type, DataCollectorRequest* request)
     }
 }
 
-// The expressions of user-defined measurements are not evaluated yet: a
-// column of one stays empty in every collection.
+namespace {
+
+// The column entries that carry values (value types 1 to 5; user columns
+// filled by macros are none) with their variable names, in list order.
+std::vector<expr::NamedMeasurement> variablesOf(const MeasurementList& columns)
+{
+    std::vector<expr::NamedMeasurement> out;
+    out.reserve(static_cast<size_t>(columns.count()));
+    for (const auto& e : columns.entries())
+        if (!e->isUserColumn() && e->valueType() >= DataCollectorInt16 && e->valueType() <= DataCollectorText)
+            out.push_back({e.get(), e->variableName()});
+    return out;
+}
+
+std::string describe(const UserMeasurementDef& d)
+{
+    return "\"" + (d.name.empty() ? d.expression : d.name) + "\" (" + d.expression + ")";
+}
+
+LONG userSizes(expr::UserExpressions& x, UserMeasurementDef& d, DataCollectorRequest& r)
+{
+    const expr::ExpressionShape shape = x.shape(d.expression);
+    d.columns = std::clamp(shape.columns, 0, 65535);
+    d.rows = std::clamp(shape.rows, 0, 65535);
+    d.valueCount = d.columns * d.rows;
+    r.rows = static_cast<uint16_t>(d.rows);
+    r.columns = static_cast<uint16_t>(d.columns);
+    r.valueType = DataCollectorDouble;
+    return 1;
+}
+
+LONG userValues(HWND app, expr::UserExpressions& x, const UserMeasurementDef& d, DataCollectorRequest& r)
+{
+    if ((r.valueType & 0xFF) != DataCollectorDouble || !r.data || !r.status)
+        return 0;
+    const size_t room = size_t(r.columns) * r.rows;
+    const size_t n = std::min(room, static_cast<size_t>(std::max(d.valueCount, 0)));
+    double* values = static_cast<double*>(r.data);
+    const std::span<double> out(values, n);
+    const std::span<int16_t> status(r.status, n);
+    const expr::ValuesOutcome outcome = x.values(d.expression, out, status);
+    // Room the expression gives no value for holds none.
+    std::fill(values + n, values + room, expr::kMissing);
+    std::fill(r.status + n, r.status + room, static_cast<int16_t>(ValueMissing));
+    if (!outcome.parsed)
+        pfx::SayOnOutput(
+            app, "Data Collector: the user-defined column " + describe(d) + " has no values: " + outcome.message);
+    else if (outcome.failed > 0)
+        pfx::SayOnOutput(app,
+            "Data Collector: the user-defined column " + describe(d) + ": " + std::to_string(outcome.failed) + " of "
+                + std::to_string(n) + " values could not be computed: " + outcome.message);
+    return 1;
+}
+
+// The source's SelectObjects passed on to every measurement the
+// expression reads.
+void passSelection(expr::UserExpressions& x, const UserMeasurementDef& d, const DataCollectorRequest& r)
+{
+    for (const expr::NamedMeasurement* m : x.referenced(d.expression)) {
+        auto* target = const_cast<MeasurementEntry*>(m->entry);
+        if (!target->handler || target->userMeasurement)
+            continue;
+        DataCollectorRequest pass = requestOf(*target);
+        pass.rows = r.rows;
+        pass.columns = r.columns;
+        pass.valueType = r.valueType;
+        pass.data = r.data;
+        pass.status = r.status;
+        pass.image = r.image;
+        target->handler(DataCollectorSelectObjects, &pass);
+    }
+}
+
+} // namespace
+
+void CollectorTool::rebuildExpressions(CollectorTask& task)
+{
+    task.expressions.rebuild(variablesOf(task.columns), &task.table);
+}
+
+expr::UserExpressions& CollectorTool::expressionsOf(CollectorTask& task)
+{
+    std::vector<expr::NamedMeasurement> now = variablesOf(task.columns);
+    if (!task.expressions.madeFrom(now))
+        task.expressions.rebuild(std::move(now), &task.table);
+    return task.expressions;
+}
+
+// A user-defined measurement's sizes come from the measurements its
+// expression reads, and its values from the expression.
 LONG userMeasurementHandler(LONG type, DataCollectorRequest* request)
 {
     if (!request || !request->entry)
         return 0;
-    const auto* e = static_cast<const MeasurementEntry*>(request->entry);
+    auto* e = static_cast<MeasurementEntry*>(request->entry);
     if (!e->userMeasurement)
         return 0;
+    CollectorTask* task = tool().collector(false);
+    if (!task)
+        return 0;
+    UserMeasurementDef& d = *e->userMeasurement;
     switch (type) {
     case DataCollectorSizes:
         if (request->code != kUserMeasurementCode)
             return 0;
-        request->rows = static_cast<uint16_t>(std::clamp(e->userMeasurement->rows, 0, 65535));
-        request->columns = static_cast<uint16_t>(std::clamp(e->userMeasurement->columns, 0, 65535));
-        request->valueType = DataCollectorDouble;
-        return 1;
+        return userSizes(tool().expressionsOf(*task), d, *request);
     case DataCollectorValues:
-        return 0;
+        if (request->code != kUserMeasurementCode)
+            return 0;
+        return userValues(
+            tool().mainWindow() ? tool().mainWindow() : tool().MainWindow(), tool().expressionsOf(*task), d, *request);
+    case DataCollectorSelectObjects:
+        passSelection(tool().expressionsOf(*task), d, *request);
+        return 1;
     default:
         return 1;
     }

@@ -29,7 +29,8 @@ struct UserMeasurementDef {
     std::string name;
     std::string expression;
     int rows = 0;
-    int columns = 0;
+    int columns = 1;
+    int valueCount = 0;
 };
 
 // `text` cut to at most `bytes` bytes without splitting a UTF-8 character.

@@ -1,0 +1,170 @@
+// dcexprbench: a user-defined column of the data collector over 100,000 rows.
+//
+// Two measurements A and B of 100,000 values each in the last block of a
+// table, and the user-defined measurement "A/B*pi" computed, in the same run
+// and on the same number of threads:
+//   - ours: what the user measurement's values request runs (the shape of
+//     the expression, then its values and statuses read from the table);
+//   - muParser's own bulk evaluation of the same expression over two
+//     arrays already filled (the evaluator alone, no table to read);
+//   - numpy (python3) on the same two arrays: a / b * np.pi.
+// Beside them, for what a statistics function costs, ours with
+// "A/B*pi + S_Mean(A)*0", which computes value after value.
+// The first run (cold) beside the median, minimum and maximum of the rounds.
+//
+//   dcexprbench [rounds] [threads]   (default 9 rounds, 1 thread)
+#include "bench_stats.h"
+
+#include "datatable.h"
+#include "registry.h"
+#include "userexpr.h"
+
+#include <muParser.h>
+#include <omp.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int kRows = 100000;
+constexpr const char* kExpression = "A/B*pi";
+
+std::vector<double> numpyRatio(const std::string& folder, const std::string& a, const std::string& b, int rounds)
+{
+    const std::string out = benchstats::pythonTimed(folder + "/ratio.py",
+        "import numpy as np\n"
+        "a = np.fromfile(sys.argv[1], dtype=np.float64)\n"
+        "b = np.fromfile(sys.argv[2], dtype=np.float64)\n"
+        "rounds = int(sys.argv[3])\n"
+        "def ratio():\n"
+        "    return a / b * np.pi\n"
+        "timed(ratio, rounds)\n",
+        {a, b, std::to_string(rounds)});
+    std::istringstream words(out);
+    std::vector<double> n(4);
+    if (words >> n[0] >> n[1] >> n[2] >> n[3])
+        return n;
+    return {};
+}
+
+bool writeDoubles(const std::string& path, const std::vector<double>& v)
+{
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f)
+        return false;
+    const bool ok = std::fwrite(v.data(), sizeof(double), v.size(), f) == v.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 9;
+    const int threads = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
+    omp_set_num_threads(threads);
+
+    std::mt19937_64 random(20261231);
+    std::uniform_real_distribution<double> value(1.0, 1000.0);
+    std::vector<double> a(kRows), b(kRows);
+    vtdata::DataTable table;
+    table.startBlock();
+    table.reserveRows(0, kRows);
+    for (int r = 0; r < kRows; ++r) {
+        a[static_cast<size_t>(r)] = value(random);
+        b[static_cast<size_t>(r)] = value(random);
+        std::unique_ptr<vtdata::DataRow> row = vtdata::DataRow::create(3);
+        if (!row)
+            return 1;
+        row->setDouble(0, a[static_cast<size_t>(r)]);
+        row->setDouble(1, b[static_cast<size_t>(r)]);
+        if (!table.insertRow(std::move(row), r))
+            return 1;
+    }
+    std::vector<std::unique_ptr<vtdata::MeasurementEntry>> entries;
+    for (int c = 0; c < 2; ++c) {
+        auto e = std::make_unique<vtdata::MeasurementEntry>();
+        e->varName = std::string(1, c == 0 ? 'A' : 'B');
+        e->setValueType(DataCollectorDouble);
+        e->firstColumn = c;
+        e->columns = 1;
+        e->rows = kRows;
+        entries.push_back(std::move(e));
+    }
+    vtdata::expr::UserExpressions expressions;
+    expressions.rebuild({{entries[0].get(), "A"}, {entries[1].get(), "B"}}, &table);
+
+    // The request's buffers, as the collector allocates them.
+    std::vector<double> ours(kRows), oursOneByOne(kRows), bulk(kRows);
+    std::vector<int16_t> status(kRows);
+    bool good = true;
+    auto request = [&](const char* expression, std::vector<double>& out) {
+        const vtdata::expr::ExpressionShape shape = expressions.shape(expression);
+        const size_t n = static_cast<size_t>(shape.valueCount());
+        const vtdata::expr::ValuesOutcome o
+            = expressions.values(expression, std::span(out.data(), n), std::span(status.data(), n));
+        good = good && o.parsed && o.failed == 0 && n == kRows;
+    };
+
+    mu::Parser parser;
+    std::vector<double> pa = a, pb = b;
+    parser.DefineVar("A", pa.data());
+    parser.DefineVar("B", pb.data());
+    parser.DefineConst("pi", 3.141592653589793);
+    parser.SetExpr(kExpression);
+    parser.Eval(); // parsed: the bulk evaluation runs the parsed form
+
+    const std::vector<benchstats::Figure> figures = benchstats::timeInTurn(rounds,
+        {[&] { request(kExpression, ours); }, [&] { parser.Eval(bulk.data(), kRows); },
+            [&] { request("A/B*pi + S_Mean(A)*0", oursOneByOne); }});
+    if (!good) {
+        std::fprintf(stderr, "dcexprbench: the expression failed\n");
+        return 1;
+    }
+    size_t differ = 0;
+    for (int i = 0; i < kRows; ++i)
+        differ += ours[static_cast<size_t>(i)] != bulk[static_cast<size_t>(i)]
+            || oursOneByOne[static_cast<size_t>(i)] != bulk[static_cast<size_t>(i)];
+
+    std::vector<double> numpy;
+    char folderTemplate[] = "/tmp/dcexprbench-XXXXXX";
+    if (const char* folder = mkdtemp(folderTemplate)) {
+        const std::string fa = std::string(folder) + "/a.f64", fb = std::string(folder) + "/b.f64";
+        if (writeDoubles(fa, a) && writeDoubles(fb, b))
+            numpy = numpyRatio(folder, fa, fb, rounds);
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+
+    std::printf("dcexprbench: \"%s\" over %d rows, %d rounds, %d thread(s) for the evaluator (numpy one), load %.2f\n",
+        kExpression, kRows, rounds, threads, benchstats::loadAverage());
+    std::printf("  %-58s %s\n", "", "ms cold / median (min-max)");
+    std::printf("  %-58s %.2f / %s\n", "ours: the values request (table read, all values at once)", figures[0].cold,
+        benchstats::show(figures[0]).c_str());
+    std::printf("  %-58s %.2f / %s\n", "muParser bulk Eval over two filled arrays", figures[1].cold,
+        benchstats::show(figures[1]).c_str());
+    std::printf("  %-58s %s  (at most 1.2x)\n", "  ours / muParser bulk (medians)",
+        benchstats::ratio(figures[0], figures[1]).c_str());
+    if (numpy.size() == 4) {
+        std::printf("  %-58s %.2f / %.2f (%.2f-%.2f)\n", "numpy a / b * np.pi, one thread", numpy[0], numpy[1],
+            numpy[2], numpy[3]);
+        std::printf(
+            "  %-58s %.2fx  (at most 3x)\n", "  ours / numpy (medians)", figures[0].median / std::max(1e-9, numpy[1]));
+    } else {
+        std::printf("  %-58s %s\n", "numpy", "not run (python3 with numpy is missing)");
+    }
+    std::printf("  %-58s %.2f / %s\n", "ours with a statistics function (value after value)", figures[2].cold,
+        benchstats::show(figures[2]).c_str());
+    std::printf("  %-58s %zu\n", "values that differ from muParser's bulk results", differ);
+    return 0;
+}

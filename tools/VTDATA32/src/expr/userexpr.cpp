@@ -1,0 +1,316 @@
+#include "userexpr.h"
+
+#include "errortexts.h"
+#include "exprtext.h"
+
+#include "datatable.h"
+#include "registry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace vtdata::expr {
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+constexpr const char* kBuiltInName = "the name of a built-in variable";
+
+size_t valueCountOf(const MeasurementEntry& e)
+{
+    return static_cast<size_t>(std::max(e.columns, 0)) * static_cast<size_t>(std::max(e.rows, 0));
+}
+
+// One referenced measurement: its variable, its entry and how many values
+// it has.
+struct Input {
+    int id;
+    const MeasurementEntry* entry;
+    size_t count;
+};
+
+} // namespace
+
+void readLastBlock(const DataTable& table, const MeasurementEntry& e, std::span<double> out)
+{
+    std::fill(out.begin(), out.end(), kMissing);
+    const int columns = e.columns;
+    if (columns <= 0 || out.empty())
+        return;
+    const int first = table.lastBlockFirstRow();
+    const size_t c = static_cast<size_t>(columns);
+    const size_t rows = (out.size() + c - 1) / c;
+    for (size_t o = 0; o < rows; ++o) {
+        const long long r = static_cast<long long>(first) + static_cast<long long>(o);
+        if (r > table.lastRow())
+            break;
+        const DataRow* row = table.row(static_cast<int>(r));
+        if (!row)
+            continue;
+        const size_t end = std::min(out.size(), (o + 1) * c);
+        for (size_t i = o * c; i < end; ++i) {
+            const long long cell = static_cast<long long>(e.firstColumn) + static_cast<long long>(i - o * c);
+            if (cell < 0 || cell >= row->cellCount())
+                continue;
+            const int k = static_cast<int>(cell);
+            if (row->type(k) != CellType::Empty)
+                out[i] = row->number(k);
+        }
+    }
+}
+
+UserExpressions::UserExpressions()
+{
+    rebuild({}, nullptr);
+}
+
+void UserExpressions::rebuild(std::vector<NamedMeasurement> measurements, const DataTable* table)
+{
+    m_kit.reset();
+    m_kit.defineStatistics(this);
+    m_statistics.clear();
+    m_records.clear();
+    m_byName.clear();
+    m_table = table;
+    m_records.reserve(measurements.size());
+    for (NamedMeasurement& m : measurements) {
+        Record r;
+        r.measurement = std::move(m);
+        const auto [at, added] = m_byName.emplace(r.measurement.name, m_records.size());
+        r.first = added;
+        const std::string& name = r.measurement.name;
+        if (name == "pi" || name == kIndexName || name == "NO_DATA")
+            r.why = kBuiltInName;
+        else if (r.first && !name.empty())
+            r.id = m_kit.defineVariable(name, &r.why);
+        m_records.push_back(std::move(r));
+    }
+    // pi and NO_DATA never change: constants, which the evaluator folds.
+    m_kit.defineConstant("pi", kPi);
+    m_index = m_kit.defineVariable(kIndexName);
+    m_kit.setValue(m_index, 0);
+    m_kit.defineConstant("NO_DATA", kMissing);
+}
+
+bool UserExpressions::madeFrom(const std::vector<NamedMeasurement>& measurements) const
+{
+    if (measurements.size() != m_records.size())
+        return false;
+    for (size_t i = 0; i < measurements.size(); ++i)
+        if (measurements[i].entry != m_records[i].measurement.entry
+            || measurements[i].name != m_records[i].measurement.name)
+            return false;
+    return true;
+}
+
+int UserExpressions::variableOf(std::string_view name) const
+{
+    const auto at = m_byName.find(std::string(name));
+    return at == m_byName.end() ? -1 : m_records[at->second].id;
+}
+
+std::vector<const NamedMeasurement*> UserExpressions::referenced(std::string_view expression) const
+{
+    std::vector<const NamedMeasurement*> out;
+    for (const Record& r : m_records)
+        if (r.first && r.measurement.entry && occursAsWord(expression, r.measurement.name))
+            out.push_back(&r.measurement);
+    return out;
+}
+
+ExpressionShape UserExpressions::shape(std::string_view expression) const
+{
+    ExpressionShape s;
+    long long most = -1;
+    for (const NamedMeasurement* m : referenced(expression)) {
+        const long long n = static_cast<long long>(std::max(m->entry->columns, 0)) * std::max(m->entry->rows, 0);
+        if (n > most) {
+            most = n;
+            s.columns = std::max(m->entry->columns, 0);
+            s.rows = std::max(m->entry->rows, 0);
+        }
+    }
+    return s;
+}
+
+bool UserExpressions::parseWithHint(std::string_view expression, std::string& message)
+{
+    if (m_kit.parse(expression))
+        return true;
+    message = m_kit.message();
+    // A measurement whose name the evaluator refused is most likely what
+    // the expression meant.
+    for (const Record& r : m_records)
+        if (r.first && r.id < 0 && !r.measurement.name.empty() && occursAsWord(expression, r.measurement.name)) {
+            const bool builtIn = r.why == kBuiltInName;
+            message = "the measurement name \"" + r.measurement.name + "\" cannot be used in expressions ("
+                + (builtIn ? r.why : "names are letters, digits and _, not starting with a digit") + "): " + message;
+            break;
+        }
+    // Evaluating nothing clears the evaluator's error state.
+    m_kit.clearError();
+    return false;
+}
+
+ValuesOutcome UserExpressions::values(std::string_view expression, std::span<double> out, std::span<int16_t> status)
+{
+    ValuesOutcome outcome;
+    const size_t n = std::min(out.size(), status.size());
+    std::fill(status.begin(), status.begin() + static_cast<std::ptrdiff_t>(n), int16_t(0));
+    if (!parseWithHint(expression, outcome.message)) {
+        std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n), kMissing);
+        std::fill(status.begin(), status.begin() + static_cast<std::ptrdiff_t>(n), int16_t(1));
+        outcome.parsed = false;
+        outcome.failed = static_cast<int>(n);
+        return outcome;
+    }
+    if (n == 0)
+        return outcome;
+    std::vector<Input> inputs;
+    for (const NamedMeasurement* m : referenced(expression)) {
+        const int id = variableOf(m->name);
+        if (id < 0)
+            continue;
+        Input in {id, m->entry, valueCountOf(*m->entry)};
+        // Past its end a measurement of several values gives its last one,
+        // and the result is marked.
+        if (in.count > 1)
+            for (size_t i = in.count; i < n; ++i)
+                status[i] = 2;
+        inputs.push_back(std::move(in));
+    }
+    // An input's values, no more than the user measurement has, then its
+    // last one (NO_DATA when it has none) to the end of `into`.
+    auto read = [&](const Input& in, std::span<double> into) {
+        const size_t own = std::min(in.count, into.size());
+        if (m_table)
+            readLastBlock(*m_table, *in.entry, into.first(own));
+        else
+            std::fill(into.begin(), into.begin() + static_cast<std::ptrdiff_t>(own), kMissing);
+        const double last = own == 0 ? kMissing : into[own - 1];
+        std::fill(into.begin() + static_cast<std::ptrdiff_t>(own), into.end(), last);
+    };
+    auto fail = [&](size_t i) {
+        out[i] = kMissing;
+        if (status[i] != 2)
+            status[i] = 1;
+        ++outcome.failed;
+    };
+
+    bool done = false;
+    if (n >= kAllAtOnceFrom && !callsStatistics(expression)) {
+        // No function reads the evaluator's state: all values at once.
+        bool ready = true;
+        for (const int id : m_kit.usedVariables()) {
+            const std::span<double> column = m_kit.bulkColumn(id, n);
+            if (column.size() != n) {
+                ready = false;
+                break;
+            }
+            const auto input = std::find_if(inputs.begin(), inputs.end(), [&](const Input& in) { return in.id == id; });
+            if (input != inputs.end()) {
+                read(*input, column);
+            } else if (id == m_index) {
+                for (size_t i = 0; i < n; ++i)
+                    column[i] = static_cast<double>(i + 1);
+            } else {
+                std::fill(column.begin(), column.end(), m_kit.value(id));
+            }
+        }
+        if (ready && m_kit.evaluateBulk(out.first(n))) {
+            done = true;
+            for (size_t i = 0; i < n; ++i)
+                if (!std::isfinite(out[i])) {
+                    if (outcome.failed == 0)
+                        outcome.message = "The result is not a finite number (a division by 0, or a value outside "
+                                          "the range of a function)";
+                    fail(i);
+                }
+        } else {
+            m_kit.clearError();
+        }
+    }
+    if (!done) {
+        outcome.failed = 0;
+        std::vector<std::vector<double>> values(inputs.size());
+        for (size_t k = 0; k < inputs.size(); ++k) {
+            values[k].resize(n);
+            read(inputs[k], values[k]);
+        }
+        for (size_t i = 0; i < n; ++i) {
+            m_kit.setValue(m_index, static_cast<double>(i + 1));
+            for (size_t k = 0; k < inputs.size(); ++k)
+                m_kit.setValue(inputs[k].id, values[k][i]);
+            const double v = m_kit.evaluate();
+            if (m_kit.error() != 0) {
+                if (outcome.failed == 0)
+                    outcome.message = m_kit.message();
+                m_kit.clearError();
+                fail(i);
+            } else {
+                out[i] = v;
+            }
+        }
+    }
+    m_kit.setValue(m_index, 0);
+    return outcome;
+}
+
+std::optional<std::string> UserExpressions::check(std::string_view expression)
+{
+    if (expression.empty())
+        return std::nullopt;
+    std::string message;
+    if (parseWithHint(expression, message))
+        return std::nullopt;
+    return message;
+}
+
+const double* UserExpressions::statistics(std::string_view name)
+{
+    const auto at = m_byName.find(std::string(name));
+    if (at == m_byName.end())
+        return nullptr;
+    const size_t record = at->second;
+    if (const auto kept = m_statistics.find(record); kept != m_statistics.end())
+        return kept->second.data();
+    std::array<double, kStatisticsCount> s {};
+    const MeasurementEntry* e = m_records[record].measurement.entry;
+    const size_t n = e ? valueCountOf(*e) : 0;
+    if (n == 0 || !m_table) {
+        s.fill(kMissing);
+    } else {
+        m_scratch.resize(n);
+        readLastBlock(*m_table, *e, m_scratch);
+        double sum = 0, lowest = m_scratch[0], highest = m_scratch[0];
+        size_t lowAt = 0, highAt = 0;
+        for (size_t i = 0; i < n; ++i) {
+            const double v = m_scratch[i];
+            sum += v;
+            if (v < lowest) {
+                lowest = v;
+                lowAt = i;
+            }
+            if (v > highest) {
+                highest = v;
+                highAt = i;
+            }
+        }
+        const double mean = sum / static_cast<double>(n);
+        double squares = 0;
+        for (const double v : m_scratch)
+            squares += (v - mean) * (v - mean);
+        s[0] = mean;
+        s[1] = std::sqrt(squares / static_cast<double>(n));
+        s[2] = lowest;
+        s[3] = highest;
+        s[4] = highest - lowest;
+        s[5] = sum;
+        s[7] = static_cast<double>(n);
+        s[11] = static_cast<double>(lowAt);
+        s[12] = static_cast<double>(highAt);
+    }
+    return m_statistics.emplace(record, s).first->second.data();
+}
+
+} // namespace vtdata::expr
