@@ -57,9 +57,19 @@ HWND appOf(const CollectorTool& t)
     return t.mainWindow() ? t.mainWindow() : t.MainWindow();
 }
 
-ColumnSpan spanOf(const MeasurementEntry& e)
+// A user column is filled by macros, never fetched: its values of the last
+// block are the rows that block has (a blank separator row after them left
+// out), not the rows of a fetch it never had.
+ColumnSpan spanOf(const DataTable& table, const MeasurementEntry& e)
 {
-    return ColumnSpan {e.firstColumn, e.columns, e.rows};
+    int rows = e.rows;
+    if (e.isUserColumn() && table.lastBlock() >= 0) {
+        rows = table.rowCount() - table.lastBlockFirstRow();
+        const DataRow* last = table.row(table.lastRow());
+        if (rows > 0 && last && last->isBlank())
+            --rows;
+    }
+    return ColumnSpan {e.firstColumn, e.columns, rows};
 }
 
 int32_t handleOf(int position)
@@ -151,7 +161,8 @@ int CollectorTool::selectCells(CollectorTask& task, MeasurementEntry* entry, int
         entry = task.columns.at(0);
     if (!entry)
         return 0;
-    const CellSelection selection = task.table.selectCells(spanOf(*entry), o, m, b, indexes, setOnly, false);
+    const CellSelection selection
+        = task.table.selectCells(spanOf(task.table, *entry), o, m, b, indexes, setOnly, false);
     if (!selection.located)
         return 0;
     // The data list that scrolls to the first row and redraws is the
@@ -207,7 +218,7 @@ int CollectorTool::answerChart(int code, ChartDataRequest* r)
             if (code == CDS_LIST_VALUE_SERIES) {
                 // Texts are labels, not values; an entry without a value in
                 // the last block has nothing to plot.
-                if (table.isTextValue(spanOf(e), 0, -1))
+                if (table.isTextValue(spanOf(table, e), 0, -1))
                     continue;
                 if (e.columns >= 2 && e.rows != 1) {
                     for (int j = 0; j < e.rows; ++j, ++pairs) {
@@ -240,7 +251,7 @@ int CollectorTool::answerChart(int code, ChartDataRequest* r)
     const MeasurementEntry* e = entryOf(*task, r->series);
     if (!e)
         return 0;
-    const ColumnSpan span = spanOf(*e);
+    const ColumnSpan span = spanOf(table, *e);
     switch (code) {
     case CDS_POINT_COUNT:
         r->series = table.valueCount(span, r->subIndex, mode, r->part);
@@ -273,7 +284,8 @@ int CollectorTool::answerChart(int code, ChartDataRequest* r)
         const MeasurementEntry* label = entryOf(*task, r->list);
         if (!label)
             return 0;
-        answerText(r, table.valueText(span, r->point, r->subIndex, mode, r->part, spanOf(*label), textDigits(*task)));
+        answerText(
+            r, table.valueText(span, r->point, r->subIndex, mode, r->part, spanOf(table, *label), textDigits(*task)));
         return 1;
     }
     case CDS_LIST_PARTS: {
