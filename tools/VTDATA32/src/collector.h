@@ -12,10 +12,12 @@
 #include "userexpr.h"
 
 #include "kspfx/tool.h"
+#include "vtchrt/chartsource.h"
 #include "vtproto/datacollector.h"
 
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,12 @@ public:
     std::vector<FetchedValues> spareBuffers;
     // The column list as variables of user-defined measurements.
     expr::UserExpressions expressions;
+    // The 2D charts of the chart library that draw the table, by id in the
+    // order they were made (kept here, beside the tables, until the
+    // collector has its window); a chart leaves the list when it closes.
+    std::vector<int32_t> boundCharts;
+    // Set while a selection of cells runs (selectCells).
+    bool selecting = false;
 
 protected:
     LRESULT OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -146,6 +154,25 @@ public:
     // Says once that a collection lost values for want of memory.
     void sayLostValues(const char* what) const;
 
+    // ---- The charts of the table (chartlink.cpp) ----
+    // A 2D chart of type 0 (graph), 1 (histogram) or 2 (correlation graph)
+    // made, bound to the table and shown: its id, or -1 when none was made.
+    LONG createChart(CollectorTask& task, int type);
+    // Chrt2DUpdate(id, {reason, 0, 0}) for every bound chart, in order.
+    void notifyCharts(CollectorTask& task, int reason);
+    // Selects cells of `entry` (null: the first column) as the data list
+    // and the charts do: the linear indexes located by object offset `o`,
+    // mode `m` and block `b`; the objects sent to the entry's source unless
+    // `requestingDataSet` is the entry's own data set; `chartFlags` bit 0
+    // sets instead of toggling and keeps the other selections, bit 1
+    // leaves the charts unnotified.  1 done, 0 when a value was not found,
+    // the column list is empty or a selection is already running.
+    int selectCells(CollectorTask& task, MeasurementEntry* entry, int o, int m, int b, std::span<const int> indexes,
+        bool noScroll, const char* requestingDataSet, int chartFlags);
+    // The table's answer to one request of a chart (the data source the
+    // charts are bound to): 1 answered, 0 not.
+    int answerChart(int code, ChartDataRequest* request);
+
     // ---- The column list (columns.cpp) ----
     // The selection page's add operation: 1 added or already there, 0 not.
     int addEntry(CollectorTask& task, MeasurementEntry* registryEntry, int subIndex,
@@ -164,6 +191,7 @@ public:
 private:
     void selectObject(CollectorTask& task, const char* dataSet, const DataCollectorMeasDesc& d);
     int32_t m_userColumnCounter = 0;
+    bool m_saidNoChartLibrary = false;
 };
 
 CollectorTool& tool();

@@ -100,18 +100,16 @@ void CollectorTool::selectObject(CollectorTask& task, const char* dataSet, const
             chosen = i;
     if (chosen < 0)
         return;
-    const MeasurementEntry& e = *task.columns.at(chosen);
     const std::string label = slotText(d.label, sizeof d.label);
     const int index = static_cast<int>(std::strtol(label.c_str(), nullptr, 10));
     const int32_t image = pfx::ActiveImage(mainWindow() ? mainWindow() : MainWindow());
     const int block = task.table.findBlock(image, 0, 0, 0, task.table.blockCount());
     if (block < 0)
         return;
-    const ColumnSpan span {e.firstColumn, std::max(e.columns, 1), e.rows};
     const int indexes[] = {index};
     // The selection came from the entry's own data set: its source is not
     // told of it again.
-    task.table.selectCells(span, -1, kOneBlock, block, indexes, false, true);
+    selectCells(task, task.columns.at(chosen), -1, kOneBlock, block, indexes, false, dataSet, 0);
 }
 
 int CollectorTool::addEntry(

@@ -3,7 +3,6 @@
 // or the settings.
 #include "collector.h"
 #include "macroargs.h"
-#include "vtchrt/chartsource.h" // the charts VtDcCreateChart will bind
 
 #include "vtmcall32_codes.h"
 
@@ -554,5 +553,5 @@ LONG vtdata32::serveVtDcCreateChart(const MacroCall& call)
     if (type < 0 || type > 2)
         return refuse("VtDcCreateChart", kBadArgument,
             "type " + std::to_string(type) + " is none of CHRT_TYPE_GRAPH, CHRT_TYPE_HIST, CHRT_TYPE_SCAT (0-2)");
-    return refuse("VtDcCreateChart", kUnknownCommand, "charts of the collected data cannot be opened yet");
+    return tool().createChart(taskOf(), type);
 }

@@ -139,6 +139,7 @@ bool CollectorTool::refresh(CollectorTask& task, bool say)
     const bool ok = task.table.computeStatistics(task.stats);
     if (!ok && say)
         sayLostValues("the statistics");
+    notifyCharts(task, CHART_UPDATE_CONTENTS);
     return ok;
 }
 
