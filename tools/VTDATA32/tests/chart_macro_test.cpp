@@ -28,6 +28,11 @@ const std::string kHead = macro_cases::kShowHelpers
       " Dim d As Double, r As Long\r\n"
       " d = -1: r = VtChrt2DGet(id, CHRT_SERIES_COUNT, 0, d)\r\n"
       " Show \"series\", CLng(d)\r\n"
+      "End Sub\r\n"
+      // A chart draws its first measurement until told to draw them all.
+      "Sub DrawAll(ByVal id As Long)\r\n"
+      " Dim r As Long\r\n"
+      " r = VtChrt2DSet(id, CHRT_DSPL_MEAS, 0, CHDSP_MEAS_ALL): r = VtChrt2DUpdate(id)\r\n"
       "End Sub\r\n";
 
 const std::string kPrelude = " Dim id As Long, id2 As Long\r\n";
@@ -36,17 +41,19 @@ TEST(DcChartMacro, ChartsOfEveryTypeAndTheTypesRefused)
 {
     const macro_cases::Case cases[] = {
         {"GraphOfATable",
-            " Call Table2: id = VtDcCreateChart(CHRT_TYPE_GRAPH): Show \"made\", Abs(id >= 0): ShowSeries id\r\n", 0,
-            "made 1\nseries 2\n", ""},
+            " Call Table2: id = VtDcCreateChart(CHRT_TYPE_GRAPH): Show \"made\", Abs(id >= 0): ShowSeries id\r\n"
+            " DrawAll id: ShowSeries id\r\n",
+            0, "made 1\nseries 1\nseries 2\n", ""},
         {"HistogramAndScatter",
             " Call Table2: id = VtDcCreateChart(CHRT_TYPE_HIST): id2 = VtDcCreateChart(CHRT_TYPE_SCAT)\r\n"
-            " Show \"made\", Abs(id >= 0 And id2 >= 0 And id <> id2): ShowSeries id: ShowSeries id2\r\n",
-            0, "made 1\nseries 2\nseries 2\n", ""},
-        // A chart made over an empty table learns of the rows added later.
+            " Show \"made\", Abs(id >= 0 And id2 >= 0 And id <> id2): DrawAll id: ShowSeries id: ShowSeries id2\r\n",
+            0, "made 1\nseries 2\nseries 1\n", ""},
+        // A chart made over an empty table learns of the rows added later
+        // (an empty chart keeps one series of no points).
         {"ChartBeforeTheRows",
-            " id = VtDcCreateChart(CHRT_TYPE_SCAT): ShowSeries id: Call Table2: ShowSeries id\r\n"
+            " id = VtDcCreateChart(CHRT_TYPE_GRAPH): DrawAll id: ShowSeries id: Call Table2: ShowSeries id\r\n"
             " Show \"reset\", VtDcUpdate(DC_RESET): ShowSeries id\r\n",
-            0, "series 0\nseries 2\nreset 0\nseries 0\n", ""},
+            0, "series 1\nseries 2\nreset 0\nseries 1\n", ""},
         {"Type3", " Show \"r\", VtDcCreateChart(3)\r\n", 0, "r -7\n", "type 3 is none of"},
         {"TypeMinus1", " Call Table2: Show \"r\", VtDcCreateChart(-1)\r\n", 0, "r -7\n", "type -1 is none of"},
         {"Type100", " Show \"r\", VtDcCreateChart(100)\r\n", 0, "r -7\n", "type 100"},

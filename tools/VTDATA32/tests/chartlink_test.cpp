@@ -362,15 +362,18 @@ TEST_F(ChartLink, AClosedChartLeavesTheListAndACollectionRebuildsTheOthers)
     ASSERT_GE(a, 0);
     ASSERT_GE(b, 0);
     EXPECT_NE(a, b);
+    // The graph draws every measurement (the first one by default).
+    ASSERT_EQ(VtChrt2DSet(a, 6 /* CHRT_DSPL_MEAS */, 0, -3 /* CHDSP_MEAS_ALL */), 0);
     double series = -1;
-    ASSERT_EQ(VtChrt2DGet(b, 0, 0, &series), 0);
-    EXPECT_EQ(series, 0) << "an empty table";
+    ASSERT_EQ(VtChrt2DGet(a, 0, 0, &series), 0);
+    EXPECT_EQ(series, 1) << "an empty table: the empty chart's one series of no points";
     ASSERT_EQ(VtDcUpdate(0), 0);
-    // The collection told the chart: it lists A, B's two objects, not the text.
-    ASSERT_EQ(VtChrt2DGet(b, 0, 0, &series), 0);
-    EXPECT_EQ(series, 3);
+    // The collection told the charts: the graph lists A and B's two
+    // objects, not the text; the scatter draws one pair.
     ASSERT_EQ(VtChrt2DGet(a, 0, 0, &series), 0);
     EXPECT_EQ(series, 3);
+    ASSERT_EQ(VtChrt2DGet(b, 0, 0, &series), 0);
+    EXPECT_EQ(series, 1);
 
     EXPECT_EQ(ask(CDS_DETACH, CHRT_BLOCKS_LAST, {0, -1, -1, 0, false, false, {}, static_cast<int32_t>(a)}).answer, 1);
     EXPECT_EQ(ask(CDS_DETACH, CHRT_BLOCKS_LAST, {0, -1, -1, 0, false, false, {}, static_cast<int32_t>(a)}).answer, 0)

@@ -234,8 +234,13 @@ int ChartTask::Update2D(int id)
     DChart2D* chart = Find2D(id);
     if (!chart)
         return kBadArgument;
+    // A chart bound to another source is built again too: the window
+    // records its choices as VtChrt2DSet followed by VtChrt2DUpdate, and
+    // a replay of them must draw what the user saw.
     if (chart->ownData)
         chart->ownData->Notify(*this, CHART_UPDATE_CONTENTS);
+    else
+        chart->OnUpdate(CHART_UPDATE_CONTENTS);
     return kOk;
 }
 
