@@ -665,7 +665,8 @@ SaveResult SaveChartDataFile(DChart2D& chart, const std::string& fileName, int t
     std::string path = fileName;
     const bool asked = path.empty();
     if (asked) {
-        if (vtsysIsHeadless()) {
+        // A macro run without a screen has no one to ask.
+        if (vtsysIsHeadless() && pfx::MacroRunning(main)) {
             result.outcome = SaveResult::NoName;
             result.why = "no file is named (no file dialog without a screen)";
             return result;
