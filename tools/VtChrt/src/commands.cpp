@@ -2,13 +2,10 @@
 // must carry each argument it reads with the kind it reads: a plain value,
 // an input text, or an input or output block of the bytes read or written.
 #include "chart.h"
+#include "datatable.h"
 
-#include "kspfx/cliptext.h"
 #include "kspfx/host.h"
-#include "vtbase/safefile.h"
 #include "vtchrt_macro.h"
-
-#include <vtsys/commdlg.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,16 +16,12 @@
 #include <string>
 #include <vector>
 
-extern "C" int vtsysIsHeadless(void);
-
 namespace chrt {
 namespace {
 
 // The most series (value or X) and per-series styles a chart takes: a
 // count beyond it is refused rather than tried.
 constexpr int kMaxSeries = 100000;
-// The most points of one series that an export writes.
-constexpr int kMaxExportPoints = 1 << 24;
 
 enum class Slot { Value, Text, In, Out };
 
@@ -388,146 +381,33 @@ LONG getAttribute(ChartTask& task, DChart2D& chart, int attribute, int index, do
 
 // ---- The data export of VtChrt2DSetStr ----
 
-std::string csvField(const std::string& s)
-{
-    if (s.find_first_of(",\"\r\n") == std::string::npos)
-        return s;
-    std::string q = "\"";
-    for (char c : s) {
-        if (c == '"')
-            q += '"';
-        q += c;
-    }
-    return q + '"';
-}
-
-std::string htmlField(const std::string& s)
-{
-    std::string h;
-    for (char c : s) {
-        switch (c) {
-        case '&':
-            h += "&amp;";
-            break;
-        case '<':
-            h += "&lt;";
-            break;
-        case '>':
-            h += "&gt;";
-            break;
-        case '"':
-            h += "&quot;";
-            break;
-        default:
-            h += c;
-        }
-    }
-    return h;
-}
-
-// What the chart shows, as a table: per series an X column and a value
-// column, one row per point; missing values empty.  `type` 1 tab text
-// (and the clipboard), 2 comma-separated, 3 HTML.
-std::string chartTable(ChartTask& task, DChart2D& chart, int type, bool& cut)
-{
-    std::vector<std::vector<std::string>> columns;
-    std::vector<std::string> heads;
-    const std::vector<ChartSeriesRef> refs = chart.SourceList(CDS_LIST_VALUE_SERIES);
-    // One X series serves every series: each X column is headed by its
-    // name, as the source gives it for the first series.
-    const int xMode = chart.SourceXMode();
-    const std::string sharedX = xMode == 1 && !refs.empty() ? chart.SourceXName(refs.front(), false) : "X";
-    for (const ChartSeriesRef& ref : refs) {
-        const std::string name = chart.SourceSeriesName(ref, true);
-        heads.push_back(xMode == 2 ? chart.SourceXName(ref, false) : sharedX);
-        heads.push_back(name);
-        int count = chart.SourcePointCount(ref);
-        if (count > kMaxExportPoints) {
-            count = kMaxExportPoints;
-            cut = true;
-        }
-        std::vector<std::string> xs, ys;
-        xs.reserve(static_cast<size_t>(count));
-        ys.reserve(static_cast<size_t>(count));
-        for (int p = 0; p < count; ++p) {
-            xs.push_back(task.FormatValue(chart.SourceXValue(ref, p)));
-            ys.push_back(task.FormatValue(chart.SourceValue(ref, p)));
-        }
-        columns.push_back(std::move(xs));
-        columns.push_back(std::move(ys));
-    }
-    size_t rows = 0;
-    for (const auto& c : columns)
-        rows = std::max(rows, c.size());
-    auto cell = [&](size_t col, size_t row) -> std::string {
-        return row < columns[col].size() ? columns[col][row] : std::string();
-    };
-    std::string out;
-    if (type == 3) {
-        out = "<html><body><table border=\"1\">\r\n<tr>";
-        for (const std::string& h : heads)
-            out += "<th>" + htmlField(h) + "</th>";
-        out += "</tr>\r\n";
-        for (size_t r = 0; r < rows; ++r) {
-            out += "<tr>";
-            for (size_t c = 0; c < columns.size(); ++c)
-                out += "<td>" + htmlField(cell(c, r)) + "</td>";
-            out += "</tr>\r\n";
-        }
-        return out + "</table></body></html>\r\n";
-    }
-    const char sep = type == 2 ? ',' : '\t';
-    auto line = [&](const std::vector<std::string>& fields) {
-        for (size_t i = 0; i < fields.size(); ++i) {
-            if (i)
-                out += sep;
-            out += type == 2 ? csvField(fields[i]) : fields[i];
-        }
-        out += "\r\n";
-    };
-    line(heads);
-    std::vector<std::string> fields(columns.size());
-    for (size_t r = 0; r < rows; ++r) {
-        for (size_t c = 0; c < columns.size(); ++c)
-            fields[c] = cell(c, r);
-        line(fields);
-    }
-    return out;
-}
-
-LONG exportData(ChartTask& task, DChart2D& chart, int type, std::string path)
+// Type 0: the data table on the clipboard and passed on to the transfer
+// target; 1-3: saved as tab text, comma text or HTML (an empty name asks,
+// which no one can headless).  A write that fails keeps the old file.
+LONG exportData(DChart2D& chart, int type, const std::string& path)
 {
     static const char* const kCommand = "VtChrt2DSetStr(CHRT_EXPORT_DATA)";
     if (type < 0 || type > 3)
         return pfx::SayRefusal(kCommand, kBadArgument,
             "the file type must be CHRT_EXPORT, CHRT_FILE_TAB, CHRT_FILE_CSV or CHRT_FILE_HTML (0-3)");
-    bool cut = false;
-    const std::string table = chartTable(task, chart, type == 0 ? 1 : type, cut);
-    if (cut)
-        SayOnOutput(task.MainWindow(),
-            "Charts: the export holds the first " + std::to_string(kMaxExportPoints) + " points of each series.");
     if (type == 0) {
-        if (!pfx::putTextOnClipboard(chart.hwnd(), table))
-            return pfx::SayRefusal(kCommand, kBadArgument, "the clipboard could not be had");
+        std::string why;
+        if (!ExportChartDataText(chart, &why))
+            return pfx::SayRefusal(kCommand, kBadArgument, why);
         return kOk;
     }
-    if (path.empty()) {
-        if (vtsysIsHeadless())
-            return pfx::SayRefusal(kCommand, kBadArgument, "no file is named (no file dialog without a screen)");
-        static const char* const kFilters[] = {"", "Text (*.txt)\0*.txt\0All files (*.*)\0*.*\0",
-            "CSV (*.csv)\0*.csv\0All files (*.*)\0*.*\0", "HTML (*.htm)\0*.htm;*.html\0All files (*.*)\0*.*\0"};
-        static const char* const kExtensions[] = {"", "txt", "csv", "htm"};
-        path = pfx::AskFile(
-            chart.hwnd(), true, kFilters[type], nullptr, nullptr, OFN_OVERWRITEPROMPT, {}, kExtensions[type]);
-        if (path.empty())
-            return pfx::SayRefusal(kCommand, kBadArgument, "no file was chosen");
+    const SaveResult saved = SaveChartDataFile(chart, path, type);
+    switch (saved.outcome) {
+    case SaveResult::Written:
+        return kOk;
+    case SaveResult::Cancelled:
+        return pfx::SayRefusal(kCommand, kBadArgument, "no file was chosen");
+    default:
+        return pfx::SayRefusal(kCommand, kBadArgument, saved.why);
     }
-    if (const int err = vtbase::writeFileSafely(path, table))
-        return pfx::SayRefusal(kCommand, kBadArgument, "cannot write " + path + ": " + std::strerror(err));
-    return kOk;
 }
 
-LONG setText(ChartTask& task, DChart2D& chart, int attribute, int index, const std::string& text)
+LONG setText(ChartTask&, DChart2D& chart, int attribute, int index, const std::string& text)
 {
     static const char* const kCommand = "VtChrt2DSetStr";
     switch (attribute) {
@@ -549,7 +429,7 @@ LONG setText(ChartTask& task, DChart2D& chart, int attribute, int index, const s
         InvalidateRect(chart.hwnd(), nullptr, TRUE);
         return kOk;
     case 30:
-        return exportData(task, chart, index, text);
+        return exportData(chart, index, text);
     case 38:
         (index == 1 ? chart.styleRecord.yAxisTitle : chart.styleRecord.xAxisTitle) = text;
         return kOk;

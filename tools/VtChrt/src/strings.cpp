@@ -16,6 +16,8 @@ struct Entry {
 
 // Sorted by id.
 constexpr Entry kStrings[] = {
+    {1037, "ﾌｧｲﾙを開けません"},
+    {1038, "保存ｴﾗｰ"},
     {5500, "ｵﾌﾟｼｮﾝ\nｸﾞﾗﾌのｵﾌﾟｼｮﾝを設定します"},
     {5501, "全ﾌﾞﾛｯｸ\n全てのﾃﾞｰﾀﾌﾞﾛｯｸを表示します"},
     {5502, "保存\nﾃﾞｰﾀをﾌｧｲﾙに保存します"},
@@ -41,6 +43,13 @@ constexpr Entry kStrings[] = {
     {5527, "Point=%d\nX=%.4f\nY=%.4f"},
     {5528, "X=%.4f; Y=%.4f\n  X=%.4f; Y=%.4f"},
     {5529, "%.4f...%.4f"},
+    {22777, "Tab-delimited Files"},
+    {22778, "Save chart data"},
+    {22780, "Comma-delimited Files"},
+    {22781, "HTML Documents"},
+    {32803, "Bin #\tFrom...\t...To"},
+    {32804, "ｲﾝﾃﾞｯｸｽ"},
+    {32805, "ﾗﾍﾞﾙX軸"},
 };
 
 } // namespace
