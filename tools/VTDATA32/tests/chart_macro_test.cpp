@@ -61,8 +61,8 @@ TEST(DcChartMacro, ChartsOfEveryTypeAndTheTypesRefused)
     macro_cases::expectCases(cases, kHead, kPrelude);
 }
 
-// The points the chart draws, as its data export writes them: the X of
-// each point (its number from 1) and the value, per series.
+// The points the chart draws, as its data export writes them: the point's
+// number from 1, then the X and the Y value of each pair.
 TEST(DcChartMacro, TheChartsPointsAreTheTablesValues)
 {
     char folder[] = "/tmp/vtdata-chart-XXXXXX";
@@ -70,7 +70,9 @@ TEST(DcChartMacro, TheChartsPointsAreTheTablesValues)
     const std::string csv = std::string(folder) + "/points.csv";
     const batch_run::Outcome o = batch_run::runMacro("Main",
         kHead
-            + "Sub Main()\r\n Dim id As Long\r\n Table2\r\n id = VtDcCreateChart(CHRT_TYPE_SCAT)\r\n"
+            + "Sub Main()\r\n Dim id As Long, r As Long\r\n Table2\r\n id = VtDcCreateChart(CHRT_TYPE_SCAT)\r\n"
+              " r = VtChrt2DSet(id, CHRT_DSPL_MEAS_X, 0, 0): r = VtChrt2DSet(id, CHRT_DSPL_MEAS_Y, 0, 1)\r\n"
+              " r = VtChrt2DUpdate(id)\r\n"
               " Show \"export\", VtChrt2DSetStr(id, CHRT_EXPORT_DATA, CHRT_FILE_CSV, \""
             + csv + "\")\r\nEnd Sub\r\n");
     ASSERT_EQ(o.status, 0) << o.err;
@@ -82,7 +84,7 @@ TEST(DcChartMacro, TheChartsPointsAreTheTablesValues)
     for (std::string line; std::getline(text, line);)
         lines.push_back(line.substr(0, line.find_last_not_of('\r') + 1));
     ASSERT_EQ(lines.size(), 4u) << text.str();
-    const char* const rows[] = {"1,1.5,1,10", "2,2.5,2,20", "3,4,3,30"};
+    const char* const rows[] = {"1,1.5,10", "2,2.5,20", "3,4,30"};
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(lines[static_cast<size_t>(i) + 1], rows[i]) << text.str();
     std::remove(csv.c_str());
