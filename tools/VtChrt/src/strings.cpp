@@ -41,6 +41,7 @@ constexpr Entry kStrings[] = {
     {5527, "Point=%d\nX=%.4f\nY=%.4f"},
     {5528, "X=%.4f; Y=%.4f\n  X=%.4f; Y=%.4f"},
     {5529, "%.4f...%.4f"},
+    {5530, "Bin=%d\nItems=%d"},
 };
 
 } // namespace
