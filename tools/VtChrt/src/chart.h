@@ -503,7 +503,7 @@ public:
         POINT bandStart {}, bandEnd {};
         std::vector<POINT> lassoPoints;
         POINT lastMouse {}; // client coordinates of the last mouse message
-        int drawn = 0; // 0 nothing, 1 band, 2 lasso (drawn in XOR)
+        int drawn = 0;      // 0 nothing, 1 band, 2 lasso (drawn in XOR)
         POINT drawnStart {}, drawnEnd {};
         std::vector<POINT> drawnPoints;
         HWND tip = nullptr; // the tooltip with tool 499 over the chart

@@ -692,7 +692,8 @@ void DChart2D::SelectInBand(int x0, int y0, int x1, int y1)
             return;
         std::vector<int> list;
         if (chartType == CHRT_TYPE_HIST) {
-            if (static_cast<size_t>(s) < bins.size() && static_cast<size_t>(point - 1) < bins[static_cast<size_t>(s)].size())
+            if (static_cast<size_t>(s) < bins.size()
+                && static_cast<size_t>(point - 1) < bins[static_cast<size_t>(s)].size())
                 list = bins[static_cast<size_t>(s)][static_cast<size_t>(point - 1)];
         } else {
             list.push_back(point - 1);
@@ -722,7 +723,8 @@ void DChart2D::SelectInLasso()
     std::vector<std::vector<int>> lists(static_cast<size_t>(n));
     bool any = false;
     for (int i = 0; i < n && static_cast<size_t>(i) < yRefs.size(); ++i) {
-        const int m = std::min(SourcePointCount(refs[static_cast<size_t>(i)]), SourcePointCount(yRefs[static_cast<size_t>(i)]));
+        const int m
+            = std::min(SourcePointCount(refs[static_cast<size_t>(i)]), SourcePointCount(yRefs[static_cast<size_t>(i)]));
         const SeriesValues v = valuesOf(c, i);
         const int drawn = std::min(m, static_cast<int>(v.y.size()));
         std::vector<int>& list = lists[static_cast<size_t>(i)];
