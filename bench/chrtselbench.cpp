@@ -146,9 +146,11 @@ int main(int argc, char** argv)
     };
     auto lasso = [&]() {
         vtsys::harness::keyDown(VK_SHIFT);
+        vtsys::harness::pumpPending(); // the keyboard's state follows the key's message
         send(WM_LBUTTONDOWN, polygon[0], MK_LBUTTON | MK_SHIFT);
         send(WM_LBUTTONUP, polygon[0], MK_SHIFT);
         vtsys::harness::keyUp(VK_SHIFT);
+        vtsys::harness::pumpPending();
         for (size_t k = 1; k + 1 < polygon.size(); ++k) {
             send(WM_MOUSEMOVE, polygon[k], 0);
             send(WM_LBUTTONDOWN, polygon[k], MK_LBUTTON);

@@ -143,6 +143,21 @@ int selectOnScreen(const std::string& display)
     vttest::settle(20);
     if (!chart.mouse().dragging)
         run.fail("pressing the button on the chart started no drag");
+    // The band's range in the tooltip once the pointer rests.
+    xdo(display, "sleep 0.2 mousemove_relative 1 0 mousemove_relative -- -1 0");
+    std::string range;
+    for (int i = 0; i < 30 && range.empty(); ++i) {
+        vttest::settle(10);
+        char text[256] = {};
+        if (vtsysTooltipShownText(chart.mouse().tip, text, sizeof text) > 0)
+            range = text;
+    }
+    if (range != chart.BandRangeText() || range.find("; Y=") == std::string::npos
+        || range.find("\n  X=") == std::string::npos) {
+        std::fprintf(
+            stderr, "band tooltip: \"%s\", the band's range: \"%s\"\n", range.c_str(), chart.BandRangeText().c_str());
+        run.fail("the band's range is not the tooltip while it is dragged");
+    }
     const RECT band {
         std::min(from.x, to.x), std::min(from.y, to.y), std::max(from.x, to.x) + 1, std::max(from.y, to.y) + 1};
     if (run.shoot("chrt-select-band", during)) {
