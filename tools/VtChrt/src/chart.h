@@ -150,6 +150,11 @@ public:
     // The drawn point nearest to a pixel: series and point 1-based, point
     // -1 when there is none; the distance in pixels.
     void NearestPoint(int px, int py, int& series, int& point, double& distance) const;
+    // The nearest-point search keeps an index of the drawn points' pixels,
+    // made on the first search after the geometry or the data changed; a
+    // paint of the window drops it (the points may have changed with the
+    // same counts).
+    void ForgetPointIndex() const;
 
     // The 3D chart's mouse and key bindings (message, modifier, key,
     // action), cleared and set again by each layout.
@@ -180,6 +185,8 @@ private:
     void drawnRanges(double xr[2], double yr[2]);
     struct Impl;
     std::unique_ptr<Impl> m_impl;
+    struct PointIndex;
+    mutable std::shared_ptr<PointIndex> m_pointIndex;
     bool m_threeD;
     bool m_suspended = false;
     Geometry m_geometry;
@@ -481,9 +488,44 @@ public:
     void OnChartMouseDown(int button, int shift, int x, int y);
     void OnChartMouseMove(int button, int shift, int x, int y);
     void OnChartMouseUp(int button, int shift, int x, int y);
+    // The points under a band (x0, y0)-(x1, y1), or under a click when it
+    // spans at most 2 pixels, and those inside the lasso, sent to the
+    // source as its selection (control coordinates).
+    void SelectInBand(int x0, int y0, int x1, int y1);
+    void SelectInLasso();
+    // The data range a band covers ("" without one), the text naming the
+    // point under a pixel ("" when none is within 5 pixels), and the
+    // chart's tooltip showing a text (hidden for "").
+    std::string BandRangeText();
+    std::string PointTipText(int x, int y);
+    void ShowPointTip(int x, int y);
+    void ShowTip(const std::string& text);
+    // What the mouse is doing: a drag (band or lasso, decided when it
+    // starts), a button held, the band's corners and the lasso's vertices
+    // in control coordinates; and what of it is drawn on the screen.
+    struct MouseState {
+        bool dragging = false, lasso = false, buttonDown = false;
+        POINT bandStart {}, bandEnd {};
+        std::vector<POINT> lassoPoints;
+        POINT lastMouse {}; // client coordinates of the last mouse message
+        int drawn = 0;      // 0 nothing, 1 band, 2 lasso (drawn in XOR)
+        POINT drawnStart {}, drawnEnd {};
+        std::vector<POINT> drawnPoints;
+        HWND tip = nullptr; // the tooltip with tool 499 over the chart
+        std::string tipText;
+        bool tipActive = false;
+    };
+    const MouseState& mouse() const { return m_mouse; }
+    static constexpr UINT_PTR kTipTool = 499;
 
 private:
+    void EnsureTip();
+    POINT clientPoint(int x, int y) const;
+    void drawRubber(bool show);
+    void endDrag();
+    void sendSelection(const std::vector<ChartSeriesRef>& refs, const std::vector<std::vector<int>>& lists);
     bool m_saidCut = false;
+    MouseState m_mouse;
 };
 
 // A predefined chart type (0-5: plot, area, bar, each 2D then 3D) on the

@@ -43,6 +43,7 @@ constexpr Entry kStrings[] = {
     {5527, "Point=%d\nX=%.4f\nY=%.4f"},
     {5528, "X=%.4f; Y=%.4f\n  X=%.4f; Y=%.4f"},
     {5529, "%.4f...%.4f"},
+    {5530, "Bin=%d\nItems=%d"},
     {22777, "Tab-delimited Files"},
     {22778, "Save chart data"},
     {22780, "Comma-delimited Files"},
@@ -51,6 +52,9 @@ constexpr Entry kStrings[] = {
     {32804, "ｲﾝﾃﾞｯｸｽ"},
     {32805, "ﾗﾍﾞﾙX軸"},
 };
+
+static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),
+    [](const Entry& a, const Entry& b) { return a.id < b.id; }));
 
 } // namespace
 
