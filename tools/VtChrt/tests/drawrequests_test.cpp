@@ -175,9 +175,24 @@ std::vector<Want> points(const std::vector<Series>& list, int xMode)
 // A rebuild: the blocks asked, the value series listed, their points, then
 // per series its colour (position, flag 1 outside CHRT_BLOCKS_ALL_SEPARATE)
 // and its name.
+// Before a rebuild of changed series the window's boxes are filled: the
+// value and the label series listed, each value series named, the X mode
+// asked for the label box's first item (this source lists no label
+// series).
+std::vector<Want> fill(const std::vector<Series>& list)
+{
+    std::vector<Want> w {plain(CDS_LIST_VALUE_SERIES), plain(CDS_LIST_LABEL_SERIES)};
+    for (const Series& s : list)
+        w.push_back(of(CDS_SERIES_NAME, s));
+    w.push_back(plain(CDS_X_MODE));
+    return w;
+}
+
 std::vector<Want> rebuild(const std::vector<Series>& list, int xMode)
 {
-    std::vector<Want> w {plain(CDS_HAS_BLOCKS), plain(CDS_LIST_VALUE_SERIES)};
+    std::vector<Want> w = fill(list);
+    w.push_back(plain(CDS_HAS_BLOCKS));
+    w.push_back(plain(CDS_LIST_VALUE_SERIES));
     const std::vector<Want> p = points(list, xMode);
     w.insert(w.end(), p.begin(), p.end());
     for (size_t i = 0; i < list.size(); ++i) {
@@ -300,7 +315,7 @@ TEST_F(DrawRequests, ShowingTheChartAsksForTheSeriesThenTheirPointsThenTheirLook
     for (const Logged& l : g.log) {
         SCOPED_TRACE(codeName(l.code));
         EXPECT_EQ(l.text, l.code == CDS_SERIES_NAME);
-        EXPECT_EQ(l.list, l.code == CDS_LIST_VALUE_SERIES);
+        EXPECT_EQ(l.list, l.code == CDS_LIST_VALUE_SERIES || l.code == CDS_LIST_LABEL_SERIES);
         EXPECT_TRUE(l.items.empty());
         EXPECT_EQ(l.r.value, l.code == CDS_X_MODE ? 0.0 : CHART_NO_VALUE);
     }
@@ -410,7 +425,7 @@ TEST_F(DrawRequests, UnansweredCodesKeepThePresetsAndDrawNothing)
     std::vector<Want> want {plain(CDS_HAS_BLOCKS), plain(CDS_LIST_VALUE_SERIES), plain(CDS_X_MODE),
         of(CDS_POINT_COUNT, g.series[0]), of(CDS_POINT_COUNT, g.series[1]), {CDS_SERIES_COLOR, CHART_UNSET, -1, 0, 1},
         of(CDS_SERIES_NAME, g.series[0]), {CDS_SERIES_COLOR, CHART_UNSET, -1, 1, 1}, of(CDS_SERIES_NAME, g.series[1])};
-    expectLog(want, id, CHRT_BLOCKS_LAST);
+    expectLog(fill(g.series) + want, id, CHRT_BLOCKS_LAST);
     ASSERT_EQ(chart->control().SeriesCount(), 2);
     EXPECT_EQ(chart->control().PointCount(0), 0);
     EXPECT_EQ(chart->control().PointCount(1), 0);
@@ -425,7 +440,7 @@ TEST_F(DrawRequests, UnansweredCodesKeepThePresetsAndDrawNothing)
     g.only = {CDS_DETACH};
     g.log.clear();
     notice(CHART_UPDATE_CONTENTS);
-    expectLog({plain(CDS_HAS_BLOCKS), plain(CDS_LIST_VALUE_SERIES)}, id, CHRT_BLOCKS_LAST);
+    expectLog(fill({}) + std::vector<Want> {plain(CDS_HAS_BLOCKS), plain(CDS_LIST_VALUE_SERIES)}, id, CHRT_BLOCKS_LAST);
     EXPECT_EQ(chart->control().SeriesCount(), 0);
     EXPECT_TRUE(blockButtonsHidden());
     g.log.clear();
