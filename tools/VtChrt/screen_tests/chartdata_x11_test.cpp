@@ -203,8 +203,18 @@ int toolbarWithBlocks(const std::string& display)
     const std::string window = xWindow(display, "Chart Blocks");
     vttest::XwdPicture pic;
     shootWindow(run, window, "chrt-toolbar-blocks-icons", pic);
-    const RECT area = chart.ChartRect();
-    if (bar.Rows() != 1 || area.top != bar.Height() + 1)
+    // The graph's two measurement boxes lie right below the bar, the chart
+    // below them.
+    auto belowBoxes = [&chart, &bar]() {
+        RECT value {}, label {};
+        GetWindowRect(GetDlgItem(chart.hwnd(), chrt::DChart2D::kValueBox), &value);
+        GetWindowRect(GetDlgItem(chart.hwnd(), chrt::DChart2D::kLabelBox), &label);
+        POINT top {value.left, value.top}, bottom {label.left, label.bottom};
+        ScreenToClient(chart.hwnd(), &top);
+        ScreenToClient(chart.hwnd(), &bottom);
+        return top.y == bar.Height() && chart.ChartRect().top == bottom.y + 1;
+    };
+    if (bar.Rows() != 1 || !belowBoxes())
         run.fail("icons only: not one row above the chart");
 
     bar.ShowText(true);
@@ -216,7 +226,7 @@ int toolbarWithBlocks(const std::string& display)
     shootWindow(run, window, "chrt-toolbar-blocks-text", pic);
     if (bar.Rows() != 2)
         run.fail("with text the eight buttons and two separators should take two rows at this width");
-    if (chart.ChartRect().top != bar.Height() + 1)
+    if (!belowBoxes())
         run.fail("the chart does not start below the two rows");
     task->PurgeCharts(true);
     return run.result();

@@ -20,6 +20,7 @@
 #include "model/owndata.h"
 #include "vtchrt/chartsource.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ constexpr int kHelpTopic = 294;
 
 // Chart types of 2D charts.
 enum { CHRT_TYPE_GRAPH = 0, CHRT_TYPE_HIST = 1, CHRT_TYPE_SCAT = 2 };
+// Item data of the measurement boxes besides measurement numbers: no
+// label measurement, all measurements, the selected measurements.
+enum { CHDSP_LABEL_OBJ = -2, CHDSP_MEAS_ALL = -3, CHDSP_MEAS_SEL = -4 };
 
 // Results of the library's commands.
 enum {
@@ -260,6 +264,7 @@ private:
     int m_rows = 1;
     int m_pressed = -1;
     HWND m_tips = nullptr;
+    int m_laidHeight = -1; // the height the parent last laid its window out for
 };
 
 // Sent to the chart window by the toolbar for a drop-down button: wParam
@@ -320,7 +325,7 @@ public:
     // The two measurement choices (first box: values; second box: X or
     // labels) and the histogram bins, as the 2D window shows them.
     int measChoice1 = 0, measChoice2 = 0;
-    int bins = 10;
+    int bins = 16;
     std::vector<ChartSeriesRef> valueRefs, labelRefs;
 
     // ---- Data source requests (chartcore.cpp) ----
@@ -470,6 +475,32 @@ public:
     bool LoadOrSaveTemplateFile(bool load, const std::string& path);
     // The measurement selection dialog; true when confirmed.
     bool SelectMeasurements();
+    // The value or label (X or Y) boxes filled from the source's lists, the
+    // choices kept where they still are; no rebuild.
+    void FillComboBoxes();
+    // The item data of every item of box 1 or 2, in order (empty without
+    // the window).
+    std::vector<int> ComboItems(int box) const;
+    // The graph options dialog and what its OK changes, recorded.
+    void GraphOptions();
+    // The last predefined chart type the user applied (0-5), -1 none: the
+    // chart-type menu's check mark.
+    int predefinedType = -1;
+    // The control ids of the window.
+    enum {
+        kValueBox = 1078,
+        kLabelBox = 1079,
+        kValueCaption = 2004,
+        kLabelCaption = 2005,
+        kBinsCaption = 2006,
+        kBinsEdit = 1041,
+        kBinsSpin = 1047,
+    };
+    static constexpr int kMinBins = 1, kMaxBins = 1000;
+    static constexpr UINT kCmdCopyMenu = 40001;
+    static constexpr UINT kCmdTransferOptions = 40004;
+    RECT ChartRect() const override;
+    bool onInitDialog() override;
 
     // ---- Data table and export (datatable.cpp) ----
     // The data table rebuilt from the chart's effective series.
@@ -518,6 +549,10 @@ public:
     const MouseState& mouse() const { return m_mouse; }
     static constexpr UINT_PTR kTipTool = 499;
 
+protected:
+    void OnDestroy() override;
+    void Layout(int width, int height) override;
+
 private:
     void EnsureTip();
     POINT clientPoint(int x, int y) const;
@@ -526,6 +561,44 @@ private:
     void sendSelection(const std::vector<ChartSeriesRef>& refs, const std::vector<std::vector<int>>& lists);
     bool m_saidCut = false;
     MouseState m_mouse;
+    void onCommand(int id, int code);
+    void onValueBox();
+    void onLabelBox();
+    void onBinsEdit();
+    void onSelectMeasCommand();
+    void copyChart();
+    // The choice of box 1 or 2 restored after a fill.
+    void restoreChoice(int box, bool hadChoice, int data, int position);
+    // Set while the window writes its own fields: their notices are not
+    // the user's.
+    bool m_writing = false;
+    // A choice a macro made while the box was still empty, taken at the
+    // next fill.
+    bool m_pendingChoice[2] = {false, false};
+    int m_chartTop = 0;
+};
+
+// The controls of the graph options dialog and of the measurement
+// selection dialog (dialogs.cpp).
+struct ChartDialogIds {
+    enum : int {
+        kXAuto = 1085,
+        kXMinCaption = 1086,
+        kXMaxCaption = 1087,
+        kYAuto = 1088,
+        kYMinCaption = 1089,
+        kYMaxCaption = 1090,
+        kXMin = 1106,
+        kXMax = 1107,
+        kChartOptions = 1108,
+        kReset = 1109,
+        kYMin = 1110,
+        kYMax = 1111,
+        kLegend = 2007,
+        kMeasList = 1052,
+        kSelectAll = 1273,
+        kDeselectAll = 1274,
+    };
 };
 
 // A predefined chart type (0-5: plot, area, bar, each 2D then 3D) on the
@@ -542,6 +615,13 @@ bool HandleDropDownMessage(HWND owner, UINT msg, WPARAM wParam, LPARAM lParam, L
 class DChart3D : public DChartBase {
 public:
     explicit DChart3D(ChartTask& task);
+    static constexpr UINT kCmdCopyMenu = 40001;
+    bool onInitDialog() override;
+    LRESULT windowProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+protected:
+    void Layout(int width, int height) override;
+    void OnDestroy() override;
 };
 
 // ---- The task (task.cpp) ----

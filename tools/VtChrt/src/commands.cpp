@@ -161,11 +161,11 @@ LONG setAttribute(ChartTask& task, DChart2D& chart, int attribute, int index, do
             : pfx::SayRefusal(kCommand, kBadArgument, "no 2D chart with own data has the id " + std::to_string(n));
     case 6:
     case 7:
-        chart.measChoice1 = n;
+        chart.SelectComboItem(1, n);
         return kOk;
     case 8:
     case 9:
-        chart.measChoice2 = n;
+        chart.SelectComboItem(2, n);
         return kOk;
     case 10:
         chart.selectedMeasurements.clear();
@@ -176,7 +176,10 @@ LONG setAttribute(ChartTask& task, DChart2D& chart, int attribute, int index, do
         chart.selectedMeasurements.push_back(n);
         return kOk;
     case 12:
-        chart.bins = n;
+        if (n < DChart2D::kMinBins || n > DChart2D::kMaxBins)
+            return pfx::SayRefusal(
+                kCommand, kBadArgument, "the number of bins must lie in 1-1000, not " + std::to_string(n));
+        chart.SetBinCount(n);
         return kOk;
     case 13:
         (index == 0 ? range.xAuto : range.yAuto) = n != 0 ? 1 : 0;
@@ -420,12 +423,10 @@ LONG setText(ChartTask&, DChart2D& chart, int attribute, int index, const std::s
             set->RenameX(index, text.c_str());
         return kOk;
     case 21:
-        if (index == 0) {
-            if (!chart.control().LoadAppearance(text.c_str()))
-                return pfx::SayRefusal(kCommand, kBadArgument, "cannot read a chart appearance from " + text);
-        } else if (!chart.control().SaveAppearance(text.c_str())) {
-            return pfx::SayRefusal(kCommand, kBadArgument, "cannot write the chart appearance to " + text);
-        }
+        if (!chart.LoadOrSaveTemplateFile(index == 0, text))
+            return pfx::SayRefusal(kCommand, kBadArgument,
+                index == 0 ? "cannot read a chart appearance from " + text
+                           : "cannot write the chart appearance to " + text);
         InvalidateRect(chart.hwnd(), nullptr, TRUE);
         return kOk;
     case 30:

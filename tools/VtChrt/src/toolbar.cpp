@@ -288,6 +288,16 @@ void ChartToolBar::layOut()
         m_hwnd, nullptr, 0, 0, std::max<int>(1, client.right), Height(), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     updateTips();
     InvalidateRect(m_hwnd, nullptr, FALSE);
+    // A new height moves what the window shows below the bar: the window
+    // lays itself out again (a size message without a change of its size,
+    // which records nothing).
+    const int height = Height();
+    const bool first = m_laidHeight < 0;
+    if (height != m_laidHeight) {
+        m_laidHeight = height;
+        if (parent && !first && !IsIconic(parent))
+            SendMessage(parent, WM_SIZE, SIZE_RESTORED, MAKELPARAM(client.right, client.bottom));
+    }
 }
 
 void ChartToolBar::updateTips()

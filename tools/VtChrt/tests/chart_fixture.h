@@ -5,6 +5,7 @@
 #include "tool_in_program.h"
 
 #include "chart.h"
+#include "vtutil/settings.h"
 
 #include <gtest/gtest.h>
 
@@ -24,6 +25,7 @@ protected:
     {
         ASSERT_NO_FATAL_FAILURE(openTool(chrt::kSection));
         chrt::DropTask();
+        forgetChartSettings();
         ASSERT_EQ(InterfaceFunction(nullptr, frame, 0, 0, 0, 1, nullptr), 0);
         task = chrt::Task(false);
         ASSERT_NE(task, nullptr);
@@ -31,7 +33,18 @@ protected:
     void TearDown() override
     {
         chrt::DropTask();
+        forgetChartSettings();
         closeTool();
+    }
+    // What the charts keep in the settings store (legend flags, the bin
+    // count, placements, the toolbar's look): no test leaves them to the
+    // next.
+    void forgetChartSettings() const
+    {
+        HKEY root = OpenRootKey(frame, 1, KEY_ALL_ACCESS);
+        RegDeleteTree(root, chrt::kSection);
+        RegDeleteTree(root, chrt::kToolBarSection);
+        CloseRootKey(root);
     }
     chrt::DChart2D* make2D(const char* title = "T", int type = chrt::CHRT_TYPE_GRAPH)
     {

@@ -158,7 +158,7 @@ protected:
         chrt::DChart2D* c = make2D();
         ASSERT_NE(c, nullptr);
         c->BindSource(OneSeries);
-        c->measChoice1 = -3;
+        c->SelectComboItem(1, -3);
         c->OnUpdate(CHART_UPDATE_CONTENTS);
         const bool derived = !c->effX.empty();
         task->PurgeCharts(true);
@@ -371,7 +371,7 @@ TEST_F(ChartControlReads, ARebuildFromOwnDataHoldsWhatTheDataSourceAnswers)
         set->SetKeepLast(c.keepLast);
         for (double v : c.appended)
             set->Append(0, v);
-        chart->measChoice1 = -3; // all measurements
+        chart->SelectComboItem(1, -3); // all measurements
         chart->OnUpdate(CHART_UPDATE_CONTENTS);
         const chrt::ChartControl& control = chart->control();
         ASSERT_EQ(control.SeriesCount(), static_cast<int>(c.values.size()));

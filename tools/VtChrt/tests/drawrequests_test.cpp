@@ -186,12 +186,27 @@ std::vector<Want> points(const std::vector<Series>& list, int xMode)
     return build(list, xMode, false);
 }
 
-// A rebuild: the blocks asked, the value and the label series listed, the
-// build, then the names (one series: its name heads the chart; more: one
-// name each for the legend).
+// Before a rebuild of changed series the window's boxes are filled: the
+// value and the label series listed, each value series named, the X mode
+// asked for the label box's first item (this source lists no label
+// series).
+std::vector<Want> fill(const std::vector<Series>& list)
+{
+    std::vector<Want> w {plain(CDS_LIST_VALUE_SERIES), plain(CDS_LIST_LABEL_SERIES)};
+    for (const Series& s : list)
+        w.push_back(of(CDS_SERIES_NAME, s));
+    w.push_back(plain(CDS_X_MODE));
+    return w;
+}
+
+// A rebuild: the boxes filled, the blocks asked, the value and the label
+// series listed, the build, then the names (one series: its name heads the
+// chart; more: one name each for the legend).
 std::vector<Want> rebuild(const std::vector<Series>& list, int xMode)
 {
-    std::vector<Want> w {plain(CDS_HAS_BLOCKS), plain(CDS_LIST_VALUE_SERIES), plain(CDS_LIST_LABEL_SERIES)};
+    std::vector<Want> w = fill(list);
+    for (const Want& x : {plain(CDS_HAS_BLOCKS), plain(CDS_LIST_VALUE_SERIES), plain(CDS_LIST_LABEL_SERIES)})
+        w.push_back(x);
     const std::vector<Want> p = build(list, xMode, true);
     w.insert(w.end(), p.begin(), p.end());
     for (const Series& s : list)
@@ -247,7 +262,7 @@ protected:
         };
         chart = make2D();
         ASSERT_NE(chart, nullptr);
-        chart->measChoice1 = -3; // all measurements
+        chart->SelectComboItem(1, -3); // all measurements
         id = chart->chartId;
         Chrt2DSetDataSource(id, TableSource);
         g.log.clear();
@@ -425,7 +440,7 @@ TEST_F(DrawRequests, UnansweredCodesKeepThePresetsAndDrawNothing)
         of(CDS_POINT_COUNT, g.series[0]), of(CDS_POINT_COUNT, g.series[1]), plain(CDS_X_MODE),
         {CDS_SERIES_COLOR, CHART_UNSET, -1, 0, 1}, {CDS_SERIES_COLOR, CHART_UNSET, -1, 1, 1},
         of(CDS_FIRST_POINT, g.series[0]), of(CDS_SERIES_NAME, g.series[0]), of(CDS_SERIES_NAME, g.series[1])};
-    expectLog(want, id, CHRT_BLOCKS_LAST);
+    expectLog(fill(g.series) + want, id, CHRT_BLOCKS_LAST);
     ASSERT_EQ(chart->control().SeriesCount(), 2);
     EXPECT_EQ(chart->control().PointCount(0), 0);
     EXPECT_EQ(chart->control().PointCount(1), 0);
@@ -441,8 +456,9 @@ TEST_F(DrawRequests, UnansweredCodesKeepThePresetsAndDrawNothing)
     g.only = {CDS_DETACH};
     g.log.clear();
     notice(CHART_UPDATE_CONTENTS);
-    expectLog(
-        {plain(CDS_HAS_BLOCKS), plain(CDS_LIST_VALUE_SERIES), plain(CDS_LIST_LABEL_SERIES)}, id, CHRT_BLOCKS_LAST);
+    expectLog(fill({})
+            + std::vector<Want> {plain(CDS_HAS_BLOCKS), plain(CDS_LIST_VALUE_SERIES), plain(CDS_LIST_LABEL_SERIES)},
+        id, CHRT_BLOCKS_LAST);
     EXPECT_EQ(chart->control().SeriesCount(), 1);
     EXPECT_EQ(chart->control().PointCount(0), 0);
     EXPECT_EQ(chart->control().firstPoint, 2);

@@ -490,7 +490,9 @@ TEST_F(ChartSelection, HoverTipsNameThePointUnderTheMouse)
         {"graph, one series", chrt::CHRT_TYPE_GRAPH, 1, 1.0, 2.0, 0, "Point=3\nX=1.0000\nY=2.0000"},
         {"graph, two series", chrt::CHRT_TYPE_GRAPH, 2, 1.5, 9.0, 4, "Wid\nPoint=4\nX=1.5000\nY=9.0000"},
         {"graph, 6 px away", chrt::CHRT_TYPE_GRAPH, 1, 1.0, 2.0, 6, ""},
-        {"histogram", chrt::CHRT_TYPE_HIST, 1, 1.0, 2.0, 0, "Len\nBin=3\nItems=2"},
+        // 0, 7, 2, 4, 6 in 4 bins over 0..7: 6 and 7 in the last bin,
+        // whose centre is 6.125.
+        {"histogram", chrt::CHRT_TYPE_HIST, 1, 6.125, 2.0, 0, "Len\nBin=4\nItems=2"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -499,10 +501,13 @@ TEST_F(ChartSelection, HoverTipsNameThePointUnderTheMouse)
             g.series.push_back({4, {5, 6, 7, 9, 1}, "Wid"});
         g.listSeries = true;
         ASSERT_NO_FATAL_FAILURE(open(c.type));
+        chart->SelectComboItem(1, chrt::CHDSP_MEAS_ALL);
+        chart->SetBinCount(4);
+        chart->RebuildChart();
         chrt::ChartControl& ctl = chart->control();
         ctl.x.minAuto = ctl.x.maxAuto = ctl.y.minAuto = ctl.y.maxAuto = false;
         ctl.x.min = -1;
-        ctl.x.max = 3;
+        ctl.x.max = c.type == chrt::CHRT_TYPE_HIST ? 8 : 3;
         ctl.y.min = -1;
         ctl.y.max = 12;
         chart->effX = chart->valueRefs;

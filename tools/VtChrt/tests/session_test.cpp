@@ -25,6 +25,17 @@ VT_EXPORT int WINAPI MacroExecFunction1(HWND mainWindow, int command, void* requ
 
 namespace {
 
+// Where a control of the chart window lies in its client area.
+RECT childPlace(HWND window, int id)
+{
+    RECT r {};
+    GetWindowRect(GetDlgItem(window, id), &r);
+    POINT corner {r.left, r.top}, end {r.right, r.bottom};
+    ScreenToClient(window, &corner);
+    ScreenToClient(window, &end);
+    return RECT {corner.x, corner.y, end.x, end.y};
+}
+
 namespace harness = vtsys::harness;
 
 // A source with blocks that answers nothing else.
@@ -227,7 +238,9 @@ TEST_F(ChartSession, WhatTheUserDidComesBackWhenTheRecordingRunsHeadless)
     harness::setPopupMenuResponder([](HMENU) { return chrt::ChartToolBar::kCmdShowText; });
     clickButton(one.toolBar(), chrt::DChartBase::kCmdCopy, false, 1);
     ASSERT_TRUE(one.toolBar().TextShown());
-    EXPECT_EQ(one.ChartRect().top, one.toolBar().Height() + 1);
+    // The graph's two boxes right below the bar, the chart below them.
+    EXPECT_EQ(childPlace(one.hwnd(), chrt::DChart2D::kValueBox).top, one.toolBar().Height());
+    EXPECT_EQ(one.ChartRect().top, childPlace(one.hwnd(), chrt::DChart2D::kLabelBox).bottom + 1);
 
     // The drop-down arrows of the chart window: no menu yet, nothing
     // recorded, the window and its buttons as they were.

@@ -22,6 +22,17 @@ VT_EXPORT int WINAPI MacroExecFunction1(HWND mainWindow, int command, void* requ
 
 namespace {
 
+// Where a control of the chart window lies in its client area.
+RECT placeInWindow(HWND window, int id)
+{
+    RECT r {};
+    GetWindowRect(GetDlgItem(window, id), &r);
+    POINT corner {r.left, r.top}, end {r.right, r.bottom};
+    ScreenToClient(window, &corner);
+    ScreenToClient(window, &end);
+    return RECT {corner.x, corner.y, end.x, end.y};
+}
+
 // The codes a fake source was asked, and whether it says it has blocks.
 std::vector<int> asked;
 bool sourceHasBlocks = false;
@@ -349,7 +360,10 @@ TEST_F(ChartWindows, TextWidensTheButtonsAndWrapsThemInANarrowWindow)
                 EXPECT_EQ(b.rect.right - b.rect.left, b.style == chrt::ChartToolBar::kSeparator ? 8 : k.width);
             }
         }
-        EXPECT_EQ(c.ChartRect().top, bar.Height() + 1) << "the chart below the toolbar";
+        // The graph's two boxes right below the bar, the chart below them.
+        EXPECT_EQ(placeInWindow(c.hwnd(), chrt::DChart2D::kValueBox).top, bar.Height());
+        EXPECT_EQ(c.ChartRect().top, placeInWindow(c.hwnd(), chrt::DChart2D::kLabelBox).bottom + 1)
+            << "the chart below the toolbar and the boxes";
         EXPECT_EQ(place(bar.hwnd()).bottom - place(bar.hwnd()).top, bar.Height());
     }
     // A parent without width (minimised) leaves the rows.
