@@ -24,6 +24,9 @@ struct LookState {
     bool plainFallback = false;
     HIMAGELIST shared = nullptr;
     std::vector<UINT_PTR> sharedCommands;
+    // Beside each command's first image: what it was made from (0 when not
+    // known), so that the same icon added again is not made again.
+    std::vector<uint64_t> sharedSources;
     std::set<UINT> reportedMissing;
     MenuMessageSink sink = nullptr;
 };
@@ -158,6 +161,30 @@ struct IconPicture {
     }
 };
 
+// What a shared icon is made from: the picture and mask taken from the
+// source list, the cell size, the colours the variants use and whether they
+// are made.  Never 0.
+uint64_t sourceKey(const IconPicture& icon, bool variants)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    for (HBITMAP b : {icon.image, icon.mask}) {
+        Pixels p;
+        if (!p.read(b))
+            return 0;
+        mix(uint64_t(p.width) << 32 | uint32_t(p.height));
+        for (uint32_t v : p.data)
+            mix(v);
+    }
+    mix(uint64_t(uint32_t(MenuIconWidth())) << 32 | uint32_t(MenuIconHeight()));
+    mix(uint64_t(GetSysColor(COLOR_BTNFACE)) << 32 | GetSysColor(COLOR_BTNSHADOW));
+    mix(variants ? 1 : 2);
+    return h ? h : 1;
+}
+
 // The three variants of image `index` of a list, made on `dc`.
 struct Variants {
     HBITMAP bitmaps[3] = {nullptr, nullptr, nullptr};
@@ -247,6 +274,7 @@ void SetMenuLook(MenuLook look)
         ImageList_Destroy(s.shared);
         s.shared = nullptr;
         s.sharedCommands.clear();
+        s.sharedSources.clear();
     }
     s.lookRead = true;
     s.look = look;
@@ -470,21 +498,29 @@ int AddSharedMenuIcon(HIMAGELIST list, int index, UINT_PTR command)
     if (!s.shared || !icon.take(list, index))
         return -1;
     const bool variants = IsFlatMenuLook();
-    Variants v;
-    if (variants) {
-        HWND window = nullptr;
-        HDC dc = mainWindowDC(window);
-        const bool made = v.make(dc, list, index);
-        ReleaseDC(window, dc);
-        if (!made)
-            return -1;
-    }
     int j = -1;
     for (size_t i = 0; i < s.sharedCommands.size(); ++i)
         if (s.sharedCommands[i] == command) {
             j = int(i);
             break;
         }
+    s.sharedSources.resize(s.sharedCommands.size(), 0);
+    const uint64_t key = sourceKey(icon, variants);
+    // The same picture for the same command: the list holds it already.
+    if (j >= 0 && key && s.sharedSources[size_t(j)] == key)
+        return j;
+    Variants v;
+    if (variants) {
+        HWND window = nullptr;
+        HDC dc = mainWindowDC(window);
+        const bool made = v.make(dc, list, index);
+        ReleaseDC(window, dc);
+        if (!made) {
+            if (j >= 0)
+                s.sharedSources[size_t(j)] = 0;
+            return -1;
+        }
+    }
     // The icon is drawn into the list's cell size first when the sizes differ.
     HBITMAP cellImage = icon.image, cellMask = icon.mask;
     HBITMAP rendered = nullptr;
@@ -496,42 +532,49 @@ int AddSharedMenuIcon(HIMAGELIST list, int index, UINT_PTR command)
         cellMask = nullptr;
     }
     int result = -1;
+    bool whole = false; // everything asked for was written
     if (j < 0) {
         const int at = int(s.sharedCommands.size());
         const int added = cellMask ? ImageList_Add(s.shared, cellImage, cellMask)
                                    : ImageList_AddMasked(s.shared, cellImage, GetSysColor(COLOR_BTNFACE));
         if (added >= 0) {
             s.sharedCommands.push_back(command);
-            if (variants && v.appendTo(s.shared))
+            const bool appended = variants && v.appendTo(s.shared);
+            if (appended)
                 s.sharedCommands.insert(s.sharedCommands.end(), 3, command);
             // A list and its table stay in step even when a variant failed.
             ImageList_SetImageCount(s.shared, UINT(s.sharedCommands.size()));
             result = at;
+            whole = !variants || appended;
         }
     } else {
         if (cellMask)
-            ImageList_Replace(s.shared, j, cellImage, cellMask);
+            whole = ImageList_Replace(s.shared, j, cellImage, cellMask);
         else {
             HIMAGELIST one = NewIconList();
             ImageList_AddMasked(one, cellImage, GetSysColor(COLOR_BTNFACE));
             IconPicture p;
             if (p.take(one, 0))
-                ImageList_Replace(s.shared, j, p.image, p.mask);
+                whole = ImageList_Replace(s.shared, j, p.image, p.mask);
             ImageList_Destroy(one);
         }
         if (variants && HasSharedIconVariants(j) && size_t(j) + 3 < s.sharedCommands.size()) {
             HIMAGELIST temp = NewIconList(3);
-            if (temp && v.appendTo(temp))
+            const bool appended = temp && v.appendTo(temp);
+            whole = whole && appended;
+            if (appended)
                 for (int k = 0; k < 3; ++k) {
                     IconPicture p;
-                    if (p.take(temp, k))
-                        ImageList_Replace(s.shared, j + 1 + k, p.image, p.mask);
+                    whole = p.take(temp, k) && ImageList_Replace(s.shared, j + 1 + k, p.image, p.mask) && whole;
                 }
             if (temp)
                 ImageList_Destroy(temp);
         }
         result = j;
     }
+    s.sharedSources.resize(s.sharedCommands.size(), 0);
+    if (result >= 0)
+        s.sharedSources[size_t(result)] = whole ? key : 0;
     if (rendered)
         DeleteObject(rendered);
     return result;
