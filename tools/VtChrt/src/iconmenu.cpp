@@ -348,17 +348,26 @@ BOOL CIconMenu::LoadToolbar(UINT toolbarId)
     std::unordered_map<UINT_PTR, std::vector<Holder>> holders;
     collectHolders(holders);
     const std::vector<Holder> none;
+    const IconInk ink = CurrentIconInk();
+    // Room in the shared list for the icons of the commands it does not
+    // hold yet, made at once.
+    size_t fresh = 0;
+    for (UINT command : commands)
+        fresh += command != 0 && FindSharedMenuIcon(command) < 0 && holders.count(command) ? 1 : 0;
+    const SharedIconRoom room(fresh * (IsFlatMenuLook() ? 4 : 1));
     int image = 0; // the button's image number
     for (size_t position = 0; position < commands.size(); ++position) {
         const UINT command = commands[position];
         if (command == 0)
             continue;
         const int number = image++;
-        if (GetMenuState(m_menu, command, MF_BYCOMMAND) == UINT(-1))
-            continue;
+        // A command some item holds is in the menu; only the others are
+        // looked for (in places the walk does not reach).
         const auto it = holders.find(command);
+        if (it == holders.end() && GetMenuState(m_menu, command, MF_BYCOMMAND) == UINT(-1))
+            continue;
         modifyHolders(
-            it == holders.end() ? none : it->second, nullptr, command, temp, number > 0 ? number : int(position));
+            it == holders.end() ? none : it->second, nullptr, command, temp, number > 0 ? number : int(position), &ink);
     }
     ImageList_Destroy(temp);
     return TRUE;
@@ -414,8 +423,8 @@ void CIconMenu::collectHolders(std::unordered_map<UINT_PTR, std::vector<Holder>>
     }
 }
 
-BOOL CIconMenu::modifyHolders(
-    const std::vector<Holder>& holders, const char* text, UINT_PTR command, HIMAGELIST list, int index)
+BOOL CIconMenu::modifyHolders(const std::vector<Holder>& holders, const char* text, UINT_PTR command, HIMAGELIST list,
+    int index, const IconInk* ink)
 {
     CIconMenuItem* last = nullptr;
     bool iconOk = true;
@@ -429,7 +438,8 @@ BOOL CIconMenu::modifyHolders(
                 ImageList_Destroy(r.ownImages);
                 r.ownImages = nullptr;
             }
-            r.sharedImageIndex = AddSharedMenuIcon(list, index, command);
+            r.sharedImageIndex
+                = ink ? AddSharedMenuIcon(*ink, list, index, command) : AddSharedMenuIcon(list, index, command);
             iconOk = r.sharedImageIndex >= 0;
         }
         r.flags = (r.flags & ~MF_BYPOSITION) | MF_OWNERDRAW;
@@ -655,6 +665,10 @@ LRESULT CIconMenu::FindMnemonic(UINT character, UINT flags, CIconMenu* menu)
 void CIconMenu::AlignTabColumns()
 {
     if (!m_menu)
+        return;
+    // Only texts with a tab are padded: without one nothing is measured.
+    if (std::none_of(
+            m_items.begin(), m_items.end(), [](const auto& r) { return r->text.find('\t') != std::string::npos; }))
         return;
     MenuFontDC font;
     int widest = 0;

@@ -56,8 +56,32 @@ void MakeFadedImage(HBITMAP bitmap);
 void MakeShadowImage(HBITMAP bitmap);
 void MakeDisabledImage(HBITMAP bitmap, COLORREF replacementBackground);
 void RecolorGreyToButtonFace(HBITMAP bitmap);
+// What the icon variants are made with, read once for many icons: the
+// button face and shadow colours, the blends of the faded (per channel)
+// and disabled (per brightness) pictures, and whether bitmaps of this
+// screen keep colours as they are (the pictures are then made from the
+// lists' pixels in memory instead of through drawings).
+struct IconInk {
+    COLORREF face = 0;
+    COLORREF shadow = 0;
+    bool direct = false;
+    uint8_t faded[256] = {};
+    COLORREF disabled[256] = {};
+};
+IconInk CurrentIconInk();
 // The shared icon list, keyed by command.
 int AddSharedMenuIcon(HIMAGELIST list, int index, UINT_PTR command);
+int AddSharedMenuIcon(const IconInk& ink, HIMAGELIST list, int index, UINT_PTR command);
+// While one lives, the shared list has room for `images` more images,
+// made at once instead of one growth per icon added (it holds more images
+// than its command table then); the two are in step again after it.
+class SharedIconRoom {
+public:
+    explicit SharedIconRoom(size_t images);
+    ~SharedIconRoom();
+    SharedIconRoom(const SharedIconRoom&) = delete;
+    SharedIconRoom& operator=(const SharedIconRoom&) = delete;
+};
 int FindSharedMenuIcon(UINT_PTR command);
 bool HasSharedIconVariants(int index);
 HIMAGELIST SharedMenuIcons();
@@ -211,8 +235,8 @@ private:
         int position;
     };
     void collectHolders(std::unordered_map<UINT_PTR, std::vector<Holder>>& out);
-    BOOL modifyHolders(
-        const std::vector<Holder>& holders, const char* text, UINT_PTR command, HIMAGELIST list, int index);
+    BOOL modifyHolders(const std::vector<Holder>& holders, const char* text, UINT_PTR command, HIMAGELIST list,
+        int index, const IconInk* ink = nullptr);
     int addIconBitmap(HIMAGELIST list, int iconId, bool variants);
     BOOL removeOrDelete(UINT id, UINT flags, bool destroy);
     int removeOrDeleteByText(const std::string& text, int mode, bool destroy);
