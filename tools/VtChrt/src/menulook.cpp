@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <set>
 #include <unordered_map>
 
@@ -28,6 +29,9 @@ struct LookState {
     // Beside each command's first image: what it was made from (0 when not
     // known), so that the same icon added again is not made again.
     std::vector<uint64_t> sharedSources;
+    // Beside it: the toolbar pictures and image it was made from (see
+    // ToolbarPicturesKey), 0 when not made from a toolbar.
+    std::vector<uint64_t> sharedPictures;
     // Each command's first index in the list.
     std::unordered_map<UINT_PTR, int> sharedFirst;
     // A SharedIconRoom lives: the list may hold more images than the table.
@@ -332,6 +336,26 @@ uint64_t sourceKey(const IconInk& ink, const IconPixels& icon, bool variants)
     return h ? h : 1;
 }
 
+uint64_t pictureKey(uint64_t pictures, int image)
+{
+    const uint64_t k = (pictures ^ uint64_t(uint32_t(image))) * 1099511628211ull;
+    return k ? k : 1;
+}
+
+// What is known of entry `index`: made from a source with key `source`
+// (0: unknown), from image `image` of the toolbar pictures `pictures` (0:
+// none).
+void noteShared(int index, uint64_t source, uint64_t pictures, int image)
+{
+    LookState& s = state();
+    s.sharedSources.resize(s.sharedCommands.size(), 0);
+    s.sharedPictures.resize(s.sharedCommands.size(), 0);
+    if (index < 0 || size_t(index) >= s.sharedSources.size())
+        return;
+    s.sharedSources[size_t(index)] = source;
+    s.sharedPictures[size_t(index)] = source && pictures ? pictureKey(pictures, image) : 0;
+}
+
 void rememberShared(UINT_PTR command, int index)
 {
     state().sharedFirst.emplace(command, index);
@@ -387,6 +411,7 @@ void SetMenuLook(MenuLook look)
         s.shared = nullptr;
         s.sharedCommands.clear();
         s.sharedSources.clear();
+        s.sharedPictures.clear();
         s.sharedFirst.clear();
         s.roomOpen = false;
     }
@@ -664,8 +689,7 @@ int addSharedMenuIconDrawn(HIMAGELIST list, int index, UINT_PTR command)
         const bool made = v.make(dc, list, index);
         ReleaseDC(window, dc);
         if (!made) {
-            if (j >= 0)
-                s.sharedSources[size_t(j)] = 0;
+            noteShared(j, 0, 0, 0);
             return -1;
         }
     }
@@ -721,9 +745,7 @@ int addSharedMenuIconDrawn(HIMAGELIST list, int index, UINT_PTR command)
         }
         result = j;
     }
-    s.sharedSources.resize(s.sharedCommands.size(), 0);
-    if (result >= 0)
-        s.sharedSources[size_t(result)] = whole ? key : 0;
+    noteShared(result, whole ? key : 0, 0, 0);
     if (rendered)
         DeleteObject(rendered);
     return result;
@@ -736,7 +758,7 @@ int AddSharedMenuIcon(HIMAGELIST list, int index, UINT_PTR command)
     return AddSharedMenuIcon(CurrentIconInk(), list, index, command);
 }
 
-int AddSharedMenuIcon(const IconInk& ink, HIMAGELIST list, int index, UINT_PTR command)
+int AddSharedMenuIcon(const IconInk& ink, HIMAGELIST list, int index, UINT_PTR command, uint64_t pictures)
 {
     LookState& s = state();
     if (!s.shared)
@@ -755,8 +777,10 @@ int AddSharedMenuIcon(const IconInk& ink, HIMAGELIST list, int index, UINT_PTR c
     s.sharedSources.resize(s.sharedCommands.size(), 0);
     const uint64_t key = sourceKey(ink, icon, variants);
     // The same picture for the same command: the list holds it already.
-    if (j >= 0 && s.sharedSources[size_t(j)] == key)
+    if (j >= 0 && s.sharedSources[size_t(j)] == key) {
+        noteShared(j, key, pictures, index);
         return j;
+    }
     std::vector<COLORREF> colours;
     std::vector<BYTE> mask;
     if (variants)
@@ -784,10 +808,38 @@ int AddSharedMenuIcon(const IconInk& ink, HIMAGELIST list, int index, UINT_PTR c
             whole = vtsysImageListSetPixels(s.shared, j + 1, 3, colours.data(), mask.data()) >= 0 && whole;
         result = j;
     }
-    s.sharedSources.resize(s.sharedCommands.size(), 0);
-    if (result >= 0)
-        s.sharedSources[size_t(result)] = whole ? key : 0;
+    noteShared(result, whole ? key : 0, pictures, index);
     return result;
+}
+
+uint64_t ToolbarPicturesKey(UINT bitmapId, COLORREF maskColour, bool iconHandles, const IconInk& ink)
+{
+    size_t size = 0;
+    const void* bytes = vtsysFindBitmapResource(MenuModule(), MAKEINTRESOURCE(bitmapId), &size);
+    if (iconHandles || !ink.direct || !bytes || size == 0)
+        return 0;
+    uint64_t h = std::hash<std::string_view> {}(std::string_view(static_cast<const char*>(bytes), size));
+    auto mix = [&h](uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    mix(size);
+    mix(bitmapId);
+    mix(maskColour);
+    for (int colour : {COLOR_BTNTEXT, COLOR_BTNSHADOW, COLOR_BTNFACE, COLOR_BTNHIGHLIGHT})
+        mix(GetSysColor(colour));
+    mix(uint64_t(uint32_t(MenuIconWidth())) << 32 | uint32_t(MenuIconHeight()));
+    mix(IsFlatMenuLook() ? 1 : 2);
+    return h ? h : 1;
+}
+
+int SharedIconFromPictures(UINT_PTR command, uint64_t pictures, int image)
+{
+    const LookState& s = state();
+    const int j = FindSharedMenuIcon(command);
+    if (!pictures || j < 0 || size_t(j) >= s.sharedPictures.size())
+        return -1;
+    return s.sharedPictures[size_t(j)] == pictureKey(pictures, image) ? j : -1;
 }
 
 int FindSharedMenuIcon(UINT_PTR command)
