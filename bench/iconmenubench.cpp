@@ -4,10 +4,16 @@
 // classic look and in the flat look (which makes three variants of every
 // icon).  Beside them, the floor: the same tree built with the system
 // layer's plain menu calls alone.  One thread (the user-interface thread).
+//
+// Warm rounds build the tree again and again in one process (the shared
+// icons are there from the rounds before); the first build is also timed
+// in fresh processes (this program run again with --first LOOK KIND, one
+// build each), as a chart window's first drop-down menu meets it.
 #include "bench_stats.h"
 #include "iconmenu.h"
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -117,7 +123,47 @@ void systemTree(const Tree& t)
 
 } // namespace
 
-int main()
+// One first build in this process, its time printed as "first <ms>";
+// with `screenOnly` only the first use of the screen (a device context of
+// it taken and given back), which the first picture of any process pays.
+int firstBuild(const Tree& tree, MenuLook look, bool icons, bool screenOnly = false)
+{
+    SetMenuLook(look);
+    if (screenOnly) {
+        std::printf("first %.4f\n", benchstats::msOf([] { ReleaseDC(nullptr, GetDC(nullptr)); }));
+        return 0;
+    }
+    size_t found = 0;
+    const double ms = benchstats::msOf([&] {
+        CIconMenu menu;
+        menu.LoadMenu(kMenuId);
+        if (icons)
+            menu.LoadToolbar(kToolbarId);
+        int position = -1;
+        found = menu.FindMenuHolding(tree.commands.back(), position) ? 1 : 0;
+    });
+    std::printf("first %.4f\n", ms);
+    return found ? 0 : 1;
+}
+
+// The first build of `runs` fresh processes.
+benchstats::Figure firstBuilds(MenuLook look, const char* kind, int runs)
+{
+    std::vector<double> t;
+    const std::string program = benchstats::programFolder() + "iconmenubench";
+    for (int i = 0; i < runs; ++i) {
+        const benchstats::Run run
+            = benchstats::runChild({program, "--first", look == MenuLook::kFlat ? "flat" : "classic", kind}, {});
+        const std::vector<double> v = benchstats::numbersAfter(run.out, "first");
+        if (run.status == 0 && !v.empty())
+            t.push_back(v[0]);
+    }
+    benchstats::Figure f = benchstats::figureOf(t);
+    f.cold = t.empty() ? 0 : t.front();
+    return f;
+}
+
+int main(int argc, char** argv)
 {
     const Tree tree = makeTree();
     const std::vector<uint8_t> strip = stripFile(int(tree.commands.size()));
@@ -131,6 +177,9 @@ int main()
         return 1;
     }
     SetMenuIconSize(24, 24);
+    if (argc == 4 && std::strcmp(argv[1], "--first") == 0)
+        return firstBuild(tree, std::strcmp(argv[2], "flat") == 0 ? MenuLook::kFlat : MenuLook::kClassic,
+            std::strcmp(argv[3], "icons") == 0, std::strcmp(argv[3], "screen") == 0);
     size_t items = 0;
     auto load = [&](bool icons) {
         CIconMenu menu;
@@ -153,6 +202,14 @@ int main()
         benchstats::printRow(44, "icon menu, items without icons", "1", f[1], benchstats::ratio(f[1], f[0]) + " floor");
         benchstats::printRow(
             44, "icon menu, items with toolbar icons", "1", f[2], benchstats::ratio(f[2], f[1]) + " of without icons");
+        const benchstats::Figure screen = firstBuilds(look, "screen", 9), plain = firstBuilds(look, "plain", 9),
+                                 icons = firstBuilds(look, "icons", 9);
+        std::printf("%s look, first build in a fresh process (ms: median (min-max) of %zu processes, first of them):\n",
+            look == MenuLook::kFlat ? "flat" : "classic", icons.n);
+        benchstats::printRow(44, "first use of the screen alone (floor)", "1", screen);
+        benchstats::printRow(44, "icon menu, items without icons", "1", plain);
+        benchstats::printRow(44, "icon menu, items with toolbar icons", "1", icons,
+            benchstats::ratio(icons, plain) + " of without icons");
     }
     return items == tree.commands.size() ? 0 : 1;
 }

@@ -75,6 +75,34 @@ struct MenuFontDC {
     }
 };
 
+// Where a search of the menu by command finds each command first: the
+// system's own order (depth-first, by position, an item's id looked at
+// before its pop-up is entered; separators never match), kept from one
+// walk of the tree.
+struct FirstPlace {
+    HMENU menu;
+    int position;
+    bool popup;
+};
+
+void firstPlaces(HMENU menu, std::unordered_map<UINT, FirstPlace>& out, int depth)
+{
+    if (depth > 64)
+        return;
+    const int count = GetMenuItemCount(menu);
+    for (int i = 0; i < count; ++i) {
+        MENUITEMINFO info {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_FTYPE | MIIM_ID | MIIM_SUBMENU;
+        if (!GetMenuItemInfo(menu, UINT(i), TRUE, &info))
+            continue;
+        if (!(info.fType & MFT_SEPARATOR))
+            out.emplace(info.wID, FirstPlace {menu, i, info.hSubMenu != nullptr});
+        if (info.hSubMenu)
+            firstPlaces(info.hSubMenu, out, depth + 1);
+    }
+}
+
 } // namespace
 
 CIconMenuItem::~CIconMenuItem()
@@ -336,6 +364,60 @@ BOOL CIconMenu::LoadToolbar(UINT toolbarId)
     if (!tb || !m_menu)
         return FALSE;
     const std::vector<UINT> commands(tb->commands, tb->commands + tb->count);
+    // Where each command sits, found in one walk of the tree (the items'
+    // places do not change while their icons are set).
+    std::unordered_map<UINT_PTR, std::vector<Holder>> holders;
+    collectHolders(holders);
+    const std::vector<Holder> none;
+    const IconInk ink = CurrentIconInk();
+    const uint64_t pictures = ToolbarPicturesKey(toolbarId, maskColour(), m_iconHandles, ink);
+    // The buttons whose commands the menu holds, and whether the shared
+    // list holds all their icons as made from these same pictures (a menu
+    // built again): then the pictures need not be loaded again.
+    struct Asked {
+        UINT command;
+        int image;
+        const std::vector<Holder>* holders;
+    };
+    std::vector<Asked> asked;
+    bool known = pictures != 0;
+    size_t fresh = 0; // commands without a shared icon yet
+    int image = 0;    // the button's image number
+    for (size_t position = 0; position < commands.size(); ++position) {
+        const UINT command = commands[position];
+        if (command == 0)
+            continue;
+        const int number = image++;
+        // A command some item holds is in the menu; only the others are
+        // looked for (in places the walk does not reach).
+        const auto it = holders.find(command);
+        if (it == holders.end() && GetMenuState(m_menu, command, MF_BYCOMMAND) == UINT(-1))
+            continue;
+        asked.push_back({command, number > 0 ? number : int(position), it == holders.end() ? &none : &it->second});
+        known = known && SharedIconFromPictures(command, pictures, asked.back().image) >= 0;
+        fresh += FindSharedMenuIcon(command) < 0 ? 1 : 0;
+    }
+    // Each item is then modified where the search by command finds it,
+    // without searching: the places stay while only items change.  A
+    // pop-up found first would change the tree: from there the search is
+    // made.
+    std::unordered_map<UINT, FirstPlace> places;
+    firstPlaces(m_menu, places, 0);
+    bool placesHold = true;
+    auto modify = [&](const Asked& a, const std::function<int()>& sharedIcon) {
+        const auto at = places.find(a.command);
+        const bool direct = placesHold && at != places.end() && !at->second.popup;
+        placesHold = placesHold && (at == places.end() || !at->second.popup);
+        modifyHolders(*a.holders, nullptr, a.command, sharedIcon, direct ? at->second.menu : nullptr,
+            direct ? at->second.position : -1);
+    };
+    if (known) {
+        for (const Asked& a : asked) {
+            const int shared = SharedIconFromPictures(a.command, pictures, a.image);
+            modify(a, [shared] { return shared; });
+        }
+        return TRUE;
+    }
     HIMAGELIST temp = NewIconList();
     if (!temp)
         return FALSE;
@@ -343,22 +425,11 @@ BOOL CIconMenu::LoadToolbar(UINT toolbarId)
         ImageList_Destroy(temp);
         return FALSE;
     }
-    // Where each command sits, found in one walk of the tree (the items'
-    // places do not change while their icons are set).
-    std::unordered_map<UINT_PTR, std::vector<Holder>> holders;
-    collectHolders(holders);
-    const std::vector<Holder> none;
-    int image = 0; // the button's image number
-    for (size_t position = 0; position < commands.size(); ++position) {
-        const UINT command = commands[position];
-        if (command == 0)
-            continue;
-        const int number = image++;
-        if (GetMenuState(m_menu, command, MF_BYCOMMAND) == UINT(-1))
-            continue;
-        const auto it = holders.find(command);
-        modifyHolders(
-            it == holders.end() ? none : it->second, nullptr, command, temp, number > 0 ? number : int(position));
+    {
+        // Room in the shared list for the new commands' icons, made at once.
+        const SharedIconRoom room(fresh * (IsFlatMenuLook() ? 4 : 1));
+        for (const Asked& a : asked)
+            modify(a, [&] { return AddSharedMenuIcon(ink, temp, a.image, a.command, pictures); });
     }
     ImageList_Destroy(temp);
     return TRUE;
@@ -389,7 +460,9 @@ BOOL CIconMenu::ModifyIconItem(const char* text, UINT_PTR command, HIMAGELIST li
     std::vector<Holder> holders;
     for (size_t k = 0; k < menus.size(); ++k)
         holders.push_back({menus[k], positions[k]});
-    return modifyHolders(holders, text, command, list, index);
+    if (!list)
+        return modifyHolders(holders, text, command, nullptr);
+    return modifyHolders(holders, text, command, [&] { return AddSharedMenuIcon(list, index, command); });
 }
 
 void CIconMenu::collectHolders(std::unordered_map<UINT_PTR, std::vector<Holder>>& out)
@@ -414,8 +487,8 @@ void CIconMenu::collectHolders(std::unordered_map<UINT_PTR, std::vector<Holder>>
     }
 }
 
-BOOL CIconMenu::modifyHolders(
-    const std::vector<Holder>& holders, const char* text, UINT_PTR command, HIMAGELIST list, int index)
+BOOL CIconMenu::modifyHolders(const std::vector<Holder>& holders, const char* text, UINT_PTR command,
+    const std::function<int()>& sharedIcon, HMENU placeMenu, int placePosition)
 {
     CIconMenuItem* last = nullptr;
     bool iconOk = true;
@@ -424,12 +497,12 @@ BOOL CIconMenu::modifyHolders(
             r.text = text;
         r.iconSource = -1;
         r.ownImageIndex = -1;
-        if (list) {
+        if (sharedIcon) {
             if (r.ownImages) {
                 ImageList_Destroy(r.ownImages);
                 r.ownImages = nullptr;
             }
-            r.sharedImageIndex = AddSharedMenuIcon(list, index, command);
+            r.sharedImageIndex = sharedIcon();
             iconOk = r.sharedImageIndex >= 0;
         }
         r.flags = (r.flags & ~MF_BYPOSITION) | MF_OWNERDRAW;
@@ -445,7 +518,10 @@ BOOL CIconMenu::modifyHolders(
             update(*h.menu->m_items[size_t(h.position)]);
     if (!last)
         return FALSE;
-    const BOOL done = ModifyMenu(m_menu, UINT(command), last->flags, command, reinterpret_cast<LPCSTR>(last));
+    const BOOL done = placeMenu
+        ? ModifyMenu(
+            placeMenu, UINT(placePosition), last->flags | MF_BYPOSITION, command, reinterpret_cast<LPCSTR>(last))
+        : ModifyMenu(m_menu, UINT(command), last->flags, command, reinterpret_cast<LPCSTR>(last));
     return done && !iconOk ? kAddedWithoutIcon : done;
 }
 
@@ -655,6 +731,10 @@ LRESULT CIconMenu::FindMnemonic(UINT character, UINT flags, CIconMenu* menu)
 void CIconMenu::AlignTabColumns()
 {
     if (!m_menu)
+        return;
+    // Only texts with a tab are padded: without one nothing is measured.
+    if (std::none_of(
+            m_items.begin(), m_items.end(), [](const auto& r) { return r->text.find('\t') != std::string::npos; }))
         return;
     MenuFontDC font;
     int widest = 0;

@@ -14,6 +14,7 @@
 #include <vtsys/resources.h>
 #include <vtsys/windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -56,8 +57,42 @@ void MakeFadedImage(HBITMAP bitmap);
 void MakeShadowImage(HBITMAP bitmap);
 void MakeDisabledImage(HBITMAP bitmap, COLORREF replacementBackground);
 void RecolorGreyToButtonFace(HBITMAP bitmap);
+// What the icon variants are made with, read once for many icons: the
+// button face and shadow colours, the blends of the faded (per channel)
+// and disabled (per brightness) pictures, and whether bitmaps of this
+// screen keep colours as they are (the pictures are then made from the
+// lists' pixels in memory instead of through drawings).
+struct IconInk {
+    COLORREF face = 0;
+    COLORREF shadow = 0;
+    bool direct = false;
+    uint8_t faded[256] = {};
+    COLORREF disabled[256] = {};
+};
+IconInk CurrentIconInk();
 // The shared icon list, keyed by command.
 int AddSharedMenuIcon(HIMAGELIST list, int index, UINT_PTR command);
+// With `pictures` (a ToolbarPicturesKey, 0 for none): the list's images
+// are that toolbar's pictures, and the icon made from image `index` is
+// remembered as made from them.
+int AddSharedMenuIcon(const IconInk& ink, HIMAGELIST list, int index, UINT_PTR command, uint64_t pictures = 0);
+// What the pictures of a toolbar's bitmap are made from for a menu with
+// this mask colour (the resource's bytes, the button colours, the cell
+// size, the look); 0 when that is not known.
+uint64_t ToolbarPicturesKey(UINT bitmapId, COLORREF maskColour, bool iconHandles, const IconInk& ink);
+// The shared index of the command's icon when it was made from image
+// `image` of the pictures with that key and not changed since; else -1.
+int SharedIconFromPictures(UINT_PTR command, uint64_t pictures, int image);
+// While one lives, the shared list has room for `images` more images,
+// made at once instead of one growth per icon added (it holds more images
+// than its command table then); the two are in step again after it.
+class SharedIconRoom {
+public:
+    explicit SharedIconRoom(size_t images);
+    ~SharedIconRoom();
+    SharedIconRoom(const SharedIconRoom&) = delete;
+    SharedIconRoom& operator=(const SharedIconRoom&) = delete;
+};
 int FindSharedMenuIcon(UINT_PTR command);
 bool HasSharedIconVariants(int index);
 HIMAGELIST SharedMenuIcons();
@@ -211,8 +246,12 @@ private:
         int position;
     };
     void collectHolders(std::unordered_map<UINT_PTR, std::vector<Holder>>& out);
-    BOOL modifyHolders(
-        const std::vector<Holder>& holders, const char* text, UINT_PTR command, HIMAGELIST list, int index);
+    // Steps 2 and 3 of ModifyIconItem for the items found; `sharedIcon`,
+    // when given, answers the items' index in the shared list.  With a
+    // place menu, the item the search by command would find is at that
+    // position of it.
+    BOOL modifyHolders(const std::vector<Holder>& holders, const char* text, UINT_PTR command,
+        const std::function<int()>& sharedIcon, HMENU placeMenu = nullptr, int placePosition = -1);
     int addIconBitmap(HIMAGELIST list, int iconId, bool variants);
     BOOL removeOrDelete(UINT id, UINT flags, bool destroy);
     int removeOrDeleteByText(const std::string& text, int mode, bool destroy);

@@ -8,7 +8,9 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <set>
+#include <unordered_map>
 
 namespace chrt {
 
@@ -24,6 +26,16 @@ struct LookState {
     bool plainFallback = false;
     HIMAGELIST shared = nullptr;
     std::vector<UINT_PTR> sharedCommands;
+    // Beside each command's first image: what it was made from (0 when not
+    // known), so that the same icon added again is not made again.
+    std::vector<uint64_t> sharedSources;
+    // Beside it: the toolbar pictures and image it was made from (see
+    // ToolbarPicturesKey), 0 when not made from a toolbar.
+    std::vector<uint64_t> sharedPictures;
+    // Each command's first index in the list.
+    std::unordered_map<UINT_PTR, int> sharedFirst;
+    // A SharedIconRoom lives: the list may hold more images than the table.
+    bool roomOpen = false;
     std::set<UINT> reportedMissing;
     MenuMessageSink sink = nullptr;
 };
@@ -158,6 +170,30 @@ struct IconPicture {
     }
 };
 
+// What a shared icon is made from: the picture and mask taken from the
+// source list, the cell size, the colours the variants use and whether they
+// are made.  Never 0.
+uint64_t sourceKey(const IconPicture& icon, bool variants)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    for (HBITMAP b : {icon.image, icon.mask}) {
+        Pixels p;
+        if (!p.read(b))
+            return 0;
+        mix(uint64_t(p.width) << 32 | uint32_t(p.height));
+        for (uint32_t v : p.data)
+            mix(v);
+    }
+    mix(uint64_t(uint32_t(MenuIconWidth())) << 32 | uint32_t(MenuIconHeight()));
+    mix(uint64_t(GetSysColor(COLOR_BTNFACE)) << 32 | GetSysColor(COLOR_BTNSHADOW));
+    mix(variants ? 1 : 2);
+    return h ? h : 1;
+}
+
 // The three variants of image `index` of a list, made on `dc`.
 struct Variants {
     HBITMAP bitmaps[3] = {nullptr, nullptr, nullptr};
@@ -207,6 +243,133 @@ struct Variants {
     }
 };
 
+// An image of a list as its pixels (COLORREF values, rows top first) and
+// its mask (1 = transparent), read without drawing it.
+struct IconPixels {
+    int width = 0, height = 0;
+    std::vector<COLORREF> colours;
+    std::vector<BYTE> mask;
+    bool read(HIMAGELIST list, int index)
+    {
+        if (!list || index < 0 || index >= ImageList_GetImageCount(list)
+            || !ImageList_GetIconSize(list, &width, &height))
+            return false;
+        colours.resize(size_t(width) * size_t(height));
+        mask.resize(colours.size());
+        return vtsysImageListGetPixels(list, index, 1, colours.data(), mask.data());
+    }
+};
+
+// Whether a list's images have the icon cell size, so that pictures made
+// from them need no stretching.
+bool cellSized(HIMAGELIST list)
+{
+    int w = 0, h = 0;
+    return list && ImageList_GetIconSize(list, &w, &h) && w == MenuIconWidth() && h == MenuIconHeight();
+}
+
+// The faded, shadow and disabled variants of an icon, three images after
+// one another, as the pixel procedures make them from the icon drawn over
+// the button face and as a list then adds them masked by that face.
+void makeVariantPixels(
+    const IconInk& ink, const IconPixels& icon, std::vector<COLORREF>& colours, std::vector<BYTE>& mask)
+{
+    const size_t n = icon.colours.size();
+    colours.assign(3 * n, RGB(0, 0, 0));
+    mask.assign(3 * n, 1);
+    const auto put = [&](size_t at, COLORREF c) {
+        if (c != ink.face) {
+            colours[at] = c;
+            mask[at] = 0;
+        }
+    };
+    for (size_t i = 0; i < n; ++i) {
+        const COLORREF p = icon.mask[i] ? ink.face : (icon.colours[i] & 0xFFFFFF);
+        if (p == ink.face)
+            continue; // the background of all three: left alone, then transparent
+        const int r = GetRValue(p), g = GetGValue(p), b = GetBValue(p);
+        put(i, RGB(ink.faded[r], ink.faded[g], ink.faded[b]));
+        put(n + i, ink.shadow);
+        put(2 * n + i, ink.disabled[(r + g + b) / 3]);
+    }
+}
+
+// The variants of image 0 of a list appended to it (the last step of
+// loading an icon); false when they could not all be added.
+bool appendVariantsOfFirst(const IconInk& ink, HIMAGELIST list)
+{
+    if (ink.direct && cellSized(list)) {
+        IconPixels icon;
+        if (!icon.read(list, 0))
+            return false;
+        std::vector<COLORREF> colours;
+        std::vector<BYTE> mask;
+        makeVariantPixels(ink, icon, colours, mask);
+        return vtsysImageListSetPixels(list, ImageList_GetImageCount(list), 3, colours.data(), mask.data()) >= 0;
+    }
+    HWND window = nullptr;
+    HDC dc = mainWindowDC(window);
+    Variants v;
+    const bool done = v.make(dc, list, 0) && v.appendTo(list);
+    ReleaseDC(window, dc);
+    return done;
+}
+
+// The key sourceKey gives for the picture and mask of an icon read in
+// memory.
+uint64_t sourceKey(const IconInk& ink, const IconPixels& icon, bool variants)
+{
+    uint64_t h = 1469598103934665603ull;
+    auto mix = [&h](uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    mix(uint64_t(icon.width) << 32 | uint32_t(icon.height));
+    for (COLORREF c : icon.colours)
+        mix(Pixels::value(c));
+    mix(uint64_t(icon.width) << 32 | uint32_t(icon.height));
+    for (BYTE m : icon.mask)
+        mix(m ? 0xFFFFFFu : 0u);
+    mix(uint64_t(uint32_t(MenuIconWidth())) << 32 | uint32_t(MenuIconHeight()));
+    mix(uint64_t(ink.face) << 32 | ink.shadow);
+    mix(variants ? 1 : 2);
+    return h ? h : 1;
+}
+
+uint64_t pictureKey(uint64_t pictures, int image)
+{
+    const uint64_t k = (pictures ^ uint64_t(uint32_t(image))) * 1099511628211ull;
+    return k ? k : 1;
+}
+
+// What is known of entry `index`: made from a source with key `source`
+// (0: unknown), from image `image` of the toolbar pictures `pictures` (0:
+// none).
+void noteShared(int index, uint64_t source, uint64_t pictures, int image)
+{
+    LookState& s = state();
+    s.sharedSources.resize(s.sharedCommands.size(), 0);
+    s.sharedPictures.resize(s.sharedCommands.size(), 0);
+    if (index < 0 || size_t(index) >= s.sharedSources.size())
+        return;
+    s.sharedSources[size_t(index)] = source;
+    s.sharedPictures[size_t(index)] = source && pictures ? pictureKey(pictures, image) : 0;
+}
+
+void rememberShared(UINT_PTR command, int index)
+{
+    state().sharedFirst.emplace(command, index);
+}
+
+// The shared list as many images as its table (the room given back).
+void closeRoom()
+{
+    LookState& s = state();
+    if (s.roomOpen && s.shared)
+        ImageList_SetImageCount(s.shared, UINT(s.sharedCommands.size()));
+    s.roomOpen = false;
+}
+
 void readLook()
 {
     LookState& s = state();
@@ -247,6 +410,10 @@ void SetMenuLook(MenuLook look)
         ImageList_Destroy(s.shared);
         s.shared = nullptr;
         s.sharedCommands.clear();
+        s.sharedSources.clear();
+        s.sharedPictures.clear();
+        s.sharedFirst.clear();
+        s.roomOpen = false;
     }
     s.lookRead = true;
     s.look = look;
@@ -451,6 +618,25 @@ void RecolorGreyToButtonFace(HBITMAP bitmap)
     eachPixel(bitmap, [ref, face](uint32_t v) { return v == ref ? face : v; });
 }
 
+IconInk CurrentIconInk()
+{
+    IconInk ink;
+    ink.face = GetSysColor(COLOR_BTNFACE) & 0xFFFFFF;
+    ink.shadow = GetSysColor(COLOR_BTNSHADOW) & 0xFFFFFF;
+    HDC screen = GetDC(nullptr);
+    const int bits = GetDeviceCaps(screen, BITSPIXEL);
+    ReleaseDC(nullptr, screen);
+    // Bitmaps of the screen keep every colour as it is (no palette, no
+    // snapping), the face included: a picture drawn into one and read back
+    // is the list's pixels.
+    ink.direct = bits > 8 && storedColour(ink.face, 2, 2) == Pixels::value(ink.face);
+    for (int c = 0; c < 256; ++c) {
+        ink.faded[c] = GetRValue(BlendTowardWhite(RGB(c, 0, 0), 0.3));
+        ink.disabled[c] = BlendTowardWhite(ink.shadow, c / 255.0);
+    }
+    return ink;
+}
+
 HIMAGELIST NewIconList(int initial)
 {
     return ImageList_Create(MenuIconWidth(), MenuIconHeight(), ILC_COLOR24 | ILC_MASK, initial, 1);
@@ -458,33 +644,55 @@ HIMAGELIST NewIconList(int initial)
 
 HIMAGELIST SharedMenuIcons()
 {
+    closeRoom();
     return state().shared;
 }
 
-int AddSharedMenuIcon(HIMAGELIST list, int index, UINT_PTR command)
+SharedIconRoom::SharedIconRoom(size_t images)
 {
     LookState& s = state();
+    if (s.roomOpen || images == 0)
+        return;
     if (!s.shared)
         s.shared = NewIconList();
+    if (s.shared && images <= 65536)
+        s.roomOpen = ImageList_SetImageCount(s.shared, UINT(s.sharedCommands.size() + images));
+}
+
+SharedIconRoom::~SharedIconRoom()
+{
+    closeRoom();
+}
+
+namespace {
+
+// AddSharedMenuIcon through drawings, for a screen that changes colours
+// or images that need stretching to the cell.
+int addSharedMenuIconDrawn(HIMAGELIST list, int index, UINT_PTR command)
+{
+    LookState& s = state();
+    closeRoom(); // images are added at the list's end
     IconPicture icon;
     if (!s.shared || !icon.take(list, index))
         return -1;
     const bool variants = IsFlatMenuLook();
+    const int j = FindSharedMenuIcon(command);
+    s.sharedSources.resize(s.sharedCommands.size(), 0);
+    const uint64_t key = sourceKey(icon, variants);
+    // The same picture for the same command: the list holds it already.
+    if (j >= 0 && key && s.sharedSources[size_t(j)] == key)
+        return j;
     Variants v;
     if (variants) {
         HWND window = nullptr;
         HDC dc = mainWindowDC(window);
         const bool made = v.make(dc, list, index);
         ReleaseDC(window, dc);
-        if (!made)
+        if (!made) {
+            noteShared(j, 0, 0, 0);
             return -1;
-    }
-    int j = -1;
-    for (size_t i = 0; i < s.sharedCommands.size(); ++i)
-        if (s.sharedCommands[i] == command) {
-            j = int(i);
-            break;
         }
+    }
     // The icon is drawn into the list's cell size first when the sizes differ.
     HBITMAP cellImage = icon.image, cellMask = icon.mask;
     HBITMAP rendered = nullptr;
@@ -496,54 +704,149 @@ int AddSharedMenuIcon(HIMAGELIST list, int index, UINT_PTR command)
         cellMask = nullptr;
     }
     int result = -1;
+    bool whole = false; // everything asked for was written
     if (j < 0) {
         const int at = int(s.sharedCommands.size());
         const int added = cellMask ? ImageList_Add(s.shared, cellImage, cellMask)
                                    : ImageList_AddMasked(s.shared, cellImage, GetSysColor(COLOR_BTNFACE));
         if (added >= 0) {
             s.sharedCommands.push_back(command);
-            if (variants && v.appendTo(s.shared))
+            rememberShared(command, at);
+            const bool appended = variants && v.appendTo(s.shared);
+            if (appended)
                 s.sharedCommands.insert(s.sharedCommands.end(), 3, command);
             // A list and its table stay in step even when a variant failed.
             ImageList_SetImageCount(s.shared, UINT(s.sharedCommands.size()));
             result = at;
+            whole = !variants || appended;
         }
     } else {
         if (cellMask)
-            ImageList_Replace(s.shared, j, cellImage, cellMask);
+            whole = ImageList_Replace(s.shared, j, cellImage, cellMask);
         else {
             HIMAGELIST one = NewIconList();
             ImageList_AddMasked(one, cellImage, GetSysColor(COLOR_BTNFACE));
             IconPicture p;
             if (p.take(one, 0))
-                ImageList_Replace(s.shared, j, p.image, p.mask);
+                whole = ImageList_Replace(s.shared, j, p.image, p.mask);
             ImageList_Destroy(one);
         }
         if (variants && HasSharedIconVariants(j) && size_t(j) + 3 < s.sharedCommands.size()) {
             HIMAGELIST temp = NewIconList(3);
-            if (temp && v.appendTo(temp))
+            const bool appended = temp && v.appendTo(temp);
+            whole = whole && appended;
+            if (appended)
                 for (int k = 0; k < 3; ++k) {
                     IconPicture p;
-                    if (p.take(temp, k))
-                        ImageList_Replace(s.shared, j + 1 + k, p.image, p.mask);
+                    whole = p.take(temp, k) && ImageList_Replace(s.shared, j + 1 + k, p.image, p.mask) && whole;
                 }
             if (temp)
                 ImageList_Destroy(temp);
         }
         result = j;
     }
+    noteShared(result, whole ? key : 0, 0, 0);
     if (rendered)
         DeleteObject(rendered);
     return result;
 }
 
+} // namespace
+
+int AddSharedMenuIcon(HIMAGELIST list, int index, UINT_PTR command)
+{
+    return AddSharedMenuIcon(CurrentIconInk(), list, index, command);
+}
+
+int AddSharedMenuIcon(const IconInk& ink, HIMAGELIST list, int index, UINT_PTR command, uint64_t pictures)
+{
+    LookState& s = state();
+    if (!s.shared)
+        s.shared = NewIconList();
+    if (!s.shared)
+        return -1;
+    // The pictures made from the list's pixels in memory, as the drawings
+    // would give them.
+    if (!ink.direct || !cellSized(list) || !cellSized(s.shared))
+        return addSharedMenuIconDrawn(list, index, command);
+    IconPixels icon;
+    if (!icon.read(list, index))
+        return -1;
+    const bool variants = IsFlatMenuLook();
+    const int j = FindSharedMenuIcon(command);
+    s.sharedSources.resize(s.sharedCommands.size(), 0);
+    const uint64_t key = sourceKey(ink, icon, variants);
+    // The same picture for the same command: the list holds it already.
+    if (j >= 0 && s.sharedSources[size_t(j)] == key) {
+        noteShared(j, key, pictures, index);
+        return j;
+    }
+    std::vector<COLORREF> colours;
+    std::vector<BYTE> mask;
+    if (variants)
+        makeVariantPixels(ink, icon, colours, mask);
+    int result = -1;
+    bool whole = false; // everything asked for was written
+    if (j < 0) {
+        const int at = int(s.sharedCommands.size());
+        if (vtsysImageListSetPixels(s.shared, at, 1, icon.colours.data(), icon.mask.data()) >= 0) {
+            s.sharedCommands.push_back(command);
+            rememberShared(command, at);
+            const bool appended
+                = variants && vtsysImageListSetPixels(s.shared, at + 1, 3, colours.data(), mask.data()) >= 0;
+            if (appended)
+                s.sharedCommands.insert(s.sharedCommands.end(), 3, command);
+            // A list and its table stay in step even when a variant failed.
+            if (!s.roomOpen)
+                ImageList_SetImageCount(s.shared, UINT(s.sharedCommands.size()));
+            result = at;
+            whole = !variants || appended;
+        }
+    } else {
+        whole = vtsysImageListSetPixels(s.shared, j, 1, icon.colours.data(), icon.mask.data()) >= 0;
+        if (variants && HasSharedIconVariants(j) && size_t(j) + 3 < s.sharedCommands.size())
+            whole = vtsysImageListSetPixels(s.shared, j + 1, 3, colours.data(), mask.data()) >= 0 && whole;
+        result = j;
+    }
+    noteShared(result, whole ? key : 0, pictures, index);
+    return result;
+}
+
+uint64_t ToolbarPicturesKey(UINT bitmapId, COLORREF maskColour, bool iconHandles, const IconInk& ink)
+{
+    size_t size = 0;
+    const void* bytes = vtsysFindBitmapResource(MenuModule(), MAKEINTRESOURCE(bitmapId), &size);
+    if (iconHandles || !ink.direct || !bytes || size == 0)
+        return 0;
+    uint64_t h = std::hash<std::string_view> {}(std::string_view(static_cast<const char*>(bytes), size));
+    auto mix = [&h](uint64_t v) {
+        h ^= v;
+        h *= 1099511628211ull;
+    };
+    mix(size);
+    mix(bitmapId);
+    mix(maskColour);
+    for (int colour : {COLOR_BTNTEXT, COLOR_BTNSHADOW, COLOR_BTNFACE, COLOR_BTNHIGHLIGHT})
+        mix(GetSysColor(colour));
+    mix(uint64_t(uint32_t(MenuIconWidth())) << 32 | uint32_t(MenuIconHeight()));
+    mix(IsFlatMenuLook() ? 1 : 2);
+    return h ? h : 1;
+}
+
+int SharedIconFromPictures(UINT_PTR command, uint64_t pictures, int image)
+{
+    const LookState& s = state();
+    const int j = FindSharedMenuIcon(command);
+    if (!pictures || j < 0 || size_t(j) >= s.sharedPictures.size())
+        return -1;
+    return s.sharedPictures[size_t(j)] == pictureKey(pictures, image) ? j : -1;
+}
+
 int FindSharedMenuIcon(UINT_PTR command)
 {
-    const auto& c = state().sharedCommands;
-    for (size_t i = 0; i < c.size(); ++i)
-        if (c[i] == command)
-            return int(i);
-    return -1;
+    const auto& first = state().sharedFirst;
+    const auto it = first.find(command);
+    return it == first.end() ? -1 : it->second;
 }
 
 bool HasSharedIconVariants(int index)
@@ -582,14 +885,8 @@ bool CopyIconToOwnList(HIMAGELIST source, int index, HIMAGELIST* destination)
     *destination = ImageList_Create(icon.width, icon.height, ILC_COLOR24 | ILC_MASK, 1, 1);
     if (!*destination || ImageList_Add(*destination, icon.image, icon.mask) < 0)
         return false;
-    if (IsFlatMenuLook()) {
-        HWND window = nullptr;
-        HDC dc = mainWindowDC(window);
-        Variants v;
-        if (v.make(dc, *destination, 0))
-            v.appendTo(*destination);
-        ReleaseDC(window, dc);
-    }
+    if (IsFlatMenuLook())
+        appendVariantsOfFirst(CurrentIconInk(), *destination);
     return true;
 }
 
@@ -661,14 +958,8 @@ int CIconMenu::addIconBitmap(HIMAGELIST list, int iconId, bool variants)
         ImageList_SetImageCount(list, UINT(before));
         return 0;
     }
-    if (variants) {
-        HWND window = nullptr;
-        HDC dc = mainWindowDC(window);
-        Variants v;
-        if (v.make(dc, list, 0))
-            v.appendTo(list);
-        ReleaseDC(window, dc);
-    }
+    if (variants)
+        appendVariantsOfFirst(CurrentIconInk(), list);
     return 1;
 }
 

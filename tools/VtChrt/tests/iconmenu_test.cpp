@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -552,6 +553,219 @@ TEST_P(IconMenuTest, IconItemsShowTheirPictureAndItsVariants)
         EXPECT_EQ(checked.at(0, 1), GetSysColor(COLOR_BTNSHADOW)); // the sunken box, no tick
         EXPECT_EQ(checked.at(2 + 23, 3 + 0), BlendTowardWhite(GetSysColor(COLOR_MENU), 0.6));
     }
+}
+
+// Image `index` of a list drawn over `back`: its 24 x 24 pixels, rows top
+// first.
+std::vector<COLORREF> listImage(HIMAGELIST list, int index, COLORREF back)
+{
+    HDC screen = GetDC(nullptr);
+    HDC dc = CreateCompatibleDC(screen);
+    HBITMAP bm = CreateCompatibleBitmap(screen, 24, 24);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(dc, bm);
+    HBRUSH b = CreateSolidBrush(back);
+    const RECT all {0, 0, 24, 24};
+    FillRect(dc, &all, b);
+    DeleteObject(b);
+    ImageList_Draw(list, index, dc, 0, 0, ILD_TRANSPARENT);
+    std::vector<COLORREF> out;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 24; ++x)
+            out.push_back(GetPixel(dc, x, y));
+    SelectObject(dc, old);
+    DeleteObject(bm);
+    DeleteDC(dc);
+    return out;
+}
+
+// Every pixel of the faded, shadow and disabled pictures of the chart-type
+// icons, worked out from the icon's own pixels: over the button face, a
+// pixel that is not the face becomes c + 0.3 (255 - c) per channel, the
+// shadow colour, and the shadow colour blended toward white by the
+// pixel's brightness (r + g + b) / 3 / 255; the face itself is
+// transparent in all three.
+TEST_P(IconMenuTest, VariantsFollowTheirRulesInEveryPixel)
+{
+    if (!flat())
+        GTEST_SKIP() << "the classic look makes no variants";
+    CIconMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(kChartTypesMenuId));
+    ASSERT_TRUE(menu.LoadToolbar(kChartTypesToolbarId));
+    CIconMenu* types = CIconMenu::FromHandlePermanent(GetSubMenu(menu.GetSafeHmenu(), 0));
+    ASSERT_NE(types, nullptr);
+    const COLORREF face = GetSysColor(COLOR_BTNFACE), shadow = GetSysColor(COLOR_BTNSHADOW);
+    const COLORREF b1 = RGB(1, 2, 3), b2 = RGB(254, 253, 252);
+    auto ch = [](int c, double f) { return int(c + f * (255 - c)); };
+    auto white
+        = [&](COLORREF c, double f) { return RGB(ch(GetRValue(c), f), ch(GetGValue(c), f), ch(GetBValue(c), f)); };
+    auto shown = [&](COLORREF v) { return v == face ? b1 : v; };
+    for (const auto& item : types->Items()) {
+        const int index = item->sharedImageIndex;
+        ASSERT_GE(index, 0) << item->text;
+        ASSERT_TRUE(HasSharedIconVariants(index)) << item->text;
+        const std::vector<COLORREF> over1 = listImage(SharedMenuIcons(), index, b1),
+                                    over2 = listImage(SharedMenuIcons(), index, b2);
+        const std::vector<COLORREF> faded = listImage(SharedMenuIcons(), index + 1, b1),
+                                    shade = listImage(SharedMenuIcons(), index + 2, b1),
+                                    disabled = listImage(SharedMenuIcons(), index + 3, b1);
+        int inked = 0;
+        for (size_t i = 0; i < over1.size(); ++i) {
+            const bool transparent = over1[i] == b1 && over2[i] == b2;
+            const COLORREF p = transparent ? face : over1[i];
+            COLORREF wantFaded = b1, wantShade = b1, wantDisabled = b1;
+            if (p != face) {
+                ++inked;
+                const int brightness = (GetRValue(p) + GetGValue(p) + GetBValue(p)) / 3;
+                wantFaded = shown(white(p, 0.3));
+                wantShade = shown(shadow);
+                wantDisabled = shown(white(shadow, brightness / 255.0));
+            }
+            ASSERT_EQ(faded[i], wantFaded) << item->text << " pixel " << i % 24 << "," << i / 24;
+            ASSERT_EQ(shade[i], wantShade) << item->text << " pixel " << i % 24 << "," << i / 24;
+            ASSERT_EQ(disabled[i], wantDisabled) << item->text << " pixel " << i % 24 << "," << i / 24;
+        }
+        EXPECT_GT(inked, 24) << item->text; // a picture, not an empty cell
+    }
+}
+
+// A menu built again shows its toolbar's pictures, also after the shared
+// icon of one of its commands was replaced, and a menu with another mask
+// colour makes them anew.
+TEST_P(IconMenuTest, AMenuBuiltAgainShowsItsToolbarPictures)
+{
+    const COLORREF back = RGB(1, 2, 3), red = RGB(255, 0, 0);
+    const int images = flat() ? 4 : 1;
+    auto build = [](CIconMenu& menu, const COLORREF* mask) {
+        ASSERT_TRUE(menu.LoadMenu(kChartTypesMenuId));
+        if (mask)
+            menu.SetMaskColor(*mask);
+        ASSERT_TRUE(menu.LoadToolbar(kChartTypesToolbarId));
+    };
+    auto bar = [](CIconMenu& menu) {
+        return CIconMenu::FromHandlePermanent(GetSubMenu(menu.GetSafeHmenu(), 0))->Items()[2]->sharedImageIndex;
+    };
+    CIconMenu first;
+    build(first, nullptr);
+    const int index = bar(first);
+    ASSERT_GE(index, 0);
+    std::vector<std::vector<COLORREF>> pictures;
+    for (int k = 0; k < images; ++k)
+        pictures.push_back(listImage(SharedMenuIcons(), index + k, back));
+    EXPECT_EQ(pictures[0][15 * 24 + 5], red);
+
+    // Another picture for the bar command: a blue square.
+    const std::vector<uint8_t> blue = bitmapFile(24, 24, 24, [](int, int) { return RGB(0, 0, 255); });
+    ASSERT_TRUE(vtsysRegisterBitmapResource(&kTestAnchor, 960, blue.data(), blue.size()));
+    HBITMAP square = LoadBitmap(MenuModule(), MAKEINTRESOURCE(960));
+    ASSERT_NE(square, nullptr);
+    HIMAGELIST other = NewIconList();
+    ASSERT_EQ(ImageList_Add(other, square, nullptr), 0);
+    DeleteObject(square);
+    ASSERT_EQ(AddSharedMenuIcon(other, 0, 40014), index);
+    ImageList_Destroy(other);
+    EXPECT_EQ(listPixel(SharedMenuIcons(), index, 5, 15, back), RGB(0, 0, 255));
+
+    CIconMenu second;
+    build(second, nullptr);
+    ASSERT_EQ(bar(second), index);
+    for (int k = 0; k < images; ++k)
+        EXPECT_EQ(listImage(SharedMenuIcons(), index + k, back), pictures[size_t(k)]) << k;
+
+    // Red as the mask colour: the bar picture's red is transparent.
+    CIconMenu masked;
+    build(masked, &red);
+    ASSERT_EQ(bar(masked), index);
+    EXPECT_EQ(listPixel(SharedMenuIcons(), index, 5, 15, back), back);
+
+    CIconMenu again;
+    build(again, nullptr);
+    for (int k = 0; k < images; ++k)
+        EXPECT_EQ(listImage(SharedMenuIcons(), index + k, back), pictures[size_t(k)]) << k;
+}
+
+// A command held by two items: both records take the icon, and the item
+// the search by command finds first (the first pop-up's) is given the
+// last record as its data.
+TEST_P(IconMenuTest, AToolbarCommandInTwoPlaces)
+{
+    Template t;
+    t.popup("Top", true);
+    t.popup("First", false);
+    t.item(1, "One", false);
+    t.item(40014, "Bar here", true);
+    t.popup("Second", true);
+    t.item(40014, "Bar there", false);
+    t.item(2, "Two", true);
+    ASSERT_TRUE(vtsysRegisterMenuTemplate(&kTestAnchor, 970, t.bytes.data(), t.bytes.size()));
+    CIconMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(970));
+    ASSERT_TRUE(menu.LoadToolbar(kChartTypesToolbarId));
+    HMENU top = GetSubMenu(menu.GetSafeHmenu(), 0);
+    HMENU first = GetSubMenu(top, 0), second = GetSubMenu(top, 1);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    CIconMenu* a = CIconMenu::FromHandlePermanent(first);
+    CIconMenu* b = CIconMenu::FromHandlePermanent(second);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    const int shared = FindSharedMenuIcon(40014);
+    ASSERT_GE(shared, 0);
+    EXPECT_EQ(a->Items()[1]->sharedImageIndex, shared);
+    EXPECT_EQ(b->Items()[0]->sharedImageIndex, shared);
+    auto data = [](HMENU m, UINT position) {
+        MENUITEMINFO info {};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_DATA;
+        GetMenuItemInfo(m, position, TRUE, &info);
+        return info.dwItemData;
+    };
+    EXPECT_EQ(data(first, 1), reinterpret_cast<ULONG_PTR>(b->Items()[0].get()));
+    EXPECT_EQ(data(second, 0), reinterpret_cast<ULONG_PTR>(b->Items()[0].get()));
+}
+
+// Loading pads the text before a tab until it is as wide as the widest
+// such text of its level plus a space; a level without tabs keeps its
+// texts.
+TEST_P(IconMenuTest, LoadingAlignsTheAcceleratorColumn)
+{
+    Template t;
+    t.popup("Edit", false);
+    t.item(11, "Cut\tCtrl+X", false);
+    t.item(12, "Paste special\tCtrl+Alt+V", false);
+    t.item(13, "Plain", true);
+    t.popup("View", true);
+    t.item(21, "Zoom", false);
+    t.item(22, "Zoom  out", true);
+    ASSERT_TRUE(vtsysRegisterMenuTemplate(&kTestAnchor, 971, t.bytes.data(), t.bytes.size()));
+    CIconMenu menu;
+    ASSERT_TRUE(menu.LoadMenu(971));
+    CIconMenu* edit = CIconMenu::FromHandlePermanent(GetSubMenu(menu.GetSafeHmenu(), 0));
+    CIconMenu* view = CIconMenu::FromHandlePermanent(GetSubMenu(menu.GetSafeHmenu(), 1));
+    ASSERT_NE(edit, nullptr);
+    ASSERT_NE(view, nullptr);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    auto width = [dc](const std::string& s) {
+        SIZE z {};
+        GetTextExtentPoint32(dc, s.c_str(), int(s.size()), &z);
+        return int(z.cx);
+    };
+    const int widest = std::max({width("Cut "), width("Paste special "), width("Plain ")});
+    for (size_t i = 0; i < 2; ++i) {
+        const std::string& text = edit->Items()[i]->text;
+        const size_t tab = text.find('\t');
+        ASSERT_NE(tab, std::string::npos) << text;
+        const std::string head = text.substr(0, tab);
+        EXPECT_GE(width(head), widest) << text;
+        EXPECT_LT(width(head.substr(0, head.size() - 1)), widest) << text; // not one space more
+        EXPECT_EQ(text.substr(tab), i == 0 ? "\tCtrl+X" : "\tCtrl+Alt+V");
+    }
+    EXPECT_EQ(edit->Items()[2]->text, "Plain");
+    EXPECT_EQ(view->Items()[0]->text, "Zoom");
+    EXPECT_EQ(view->Items()[1]->text, "Zoom  out");
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
 }
 
 } // namespace

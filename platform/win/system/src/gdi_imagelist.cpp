@@ -150,14 +150,27 @@ BitmapReader readerOf(HBITMAP bitmap)
     return BitmapReader {bm ? bm->surface.get() : nullptr};
 }
 
+// A plain 32-bit surface (a byte each for red, green and blue, no palette
+// and no snapping to standard colours): its colours are read straight
+// from the rows.
+bool plain32(const Surface& s)
+{
+    return s.bpp == 32 && !s.mono && !s.systemPalette && !s.sixteenColours && s.masks[0] == 0xFF0000u
+        && s.masks[1] == 0x00FF00u && s.masks[2] == 0x0000FFu;
+}
+
 // Copies images [first, first + n) of the bitmaps into list images from
 // `index` on.  Pixels outside the source bitmap are black and, with a
 // mask, transparent.
 void copyImages(
     ImageList& list, int index, int n, const BitmapReader& image, const BitmapReader* mask, const COLORREF* maskColour)
 {
+    const bool direct = plain32(*image.surface);
     for (int i = 0; i < n; ++i)
-        for (int y = 0; y < list.cy; ++y)
+        for (int y = 0; y < list.cy; ++y) {
+            const uint32_t* row = direct && y < image.surface->height
+                ? reinterpret_cast<const uint32_t*>(image.surface->row(y))
+                : nullptr;
             for (int x = 0; x < list.cx; ++x) {
                 const int sx = i * list.cx + x;
                 const size_t d = list.at(index + i, x, y);
@@ -167,7 +180,8 @@ void copyImages(
                         list.mask[d] = 1;
                     continue;
                 }
-                COLORREF c = image.color(sx, y);
+                COLORREF c
+                    = row ? RGB((row[sx] >> 16) & 0xFF, (row[sx] >> 8) & 0xFF, row[sx] & 0xFF) : image.color(sx, y);
                 bool transparent = false;
                 if (maskColour)
                     transparent = c == (*maskColour & 0x00FFFFFF);
@@ -182,6 +196,7 @@ void copyImages(
                 }
                 list.pixels[d] = c;
             }
+        }
 }
 
 int addImages(HIMAGELIST handle, HBITMAP image, HBITMAP mask, const COLORREF* maskColour)
@@ -528,4 +543,49 @@ VT_EXPORT COLORREF ImageList_GetBkColor(HIMAGELIST handle)
 {
     const ImageList* list = findList(handle);
     return list ? list->background : CLR_NONE;
+}
+
+VT_EXPORT BOOL vtsysImageListGetPixels(HIMAGELIST handle, int first, int count, COLORREF* colours, BYTE* mask)
+{
+    const ImageList* list = findList(handle);
+    if (!list || first < 0 || count < 0 || count > list->count - first)
+        return FALSE;
+    const size_t block = static_cast<size_t>(list->cx) * list->cy;
+    const size_t from = static_cast<size_t>(first) * block, n = static_cast<size_t>(count) * block;
+    if (colours)
+        std::copy_n(list->pixels.begin() + static_cast<std::ptrdiff_t>(from), n, colours);
+    if (mask) {
+        if (list->hasMask())
+            std::copy_n(list->mask.begin() + static_cast<std::ptrdiff_t>(from), n, mask);
+        else
+            std::fill_n(mask, n, BYTE(0));
+    }
+    return TRUE;
+}
+
+VT_EXPORT int vtsysImageListSetPixels(
+    HIMAGELIST handle, int first, int count, const COLORREF* colours, const BYTE* mask)
+{
+    ImageList* list = findList(handle);
+    if (!list || !colours || first < 0 || first > list->count || count <= 0 || count > kMaxImages - first)
+        return -1;
+    try {
+        const int old = list->count;
+        if (first + count > old && !relayout(*list, first + count, old, old, old))
+            return -1;
+    } catch (...) {
+        return -1;
+    }
+    const size_t block = static_cast<size_t>(list->cx) * list->cy;
+    const size_t at = static_cast<size_t>(first) * block, n = static_cast<size_t>(count) * block;
+    for (size_t i = 0; i < n; ++i)
+        list->pixels[at + i] = colours[i] & 0x00FFFFFF;
+    if (list->hasMask()) {
+        if (mask)
+            for (size_t i = 0; i < n; ++i)
+                list->mask[at + i] = mask[i] ? 1 : 0;
+        else
+            std::fill_n(list->mask.begin() + static_cast<std::ptrdiff_t>(at), n, uint8_t(0));
+    }
+    return first;
 }

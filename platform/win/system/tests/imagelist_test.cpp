@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -594,6 +595,73 @@ TEST(ImageListScreen, TransparentAndBackgroundDrawsOnEveryScreenDepth)
         DestroyWindow(hwnd);
     }
     vtsys::harness::setScreenBitDepth(32);
+}
+
+// The pixels handed out and taken directly: colours as added (the key
+// colour stored black), the mask 1 where transparent, ranges inside the
+// list only, and written images drawn like added ones.
+TEST_F(ImageListDraw, PixelsAreHandedOutAndTakenDirectly)
+{
+    const size_t block = size_t(kW) * kH;
+    std::vector<COLORREF> colours(block * kImages, RGB(9, 9, 9));
+    std::vector<BYTE> mask(block * kImages, 7);
+    ASSERT_TRUE(vtsysImageListGetPixels(m_list, 0, kImages, colours.data(), mask.data()));
+    for (int i = 0; i < kImages; ++i)
+        for (int y = 0; y < kH; ++y)
+            for (int x = 0; x < kW; ++x) {
+                const size_t at = size_t(i) * block + size_t(y) * kW + size_t(x);
+                const bool hole = imageTransparent(i, x, y);
+                EXPECT_EQ(mask[at], hole ? 1 : 0) << i << ":" << x << "," << y;
+                EXPECT_EQ(colours[at], hole ? RGB(0, 0, 0) : imageColour(i, x, y)) << i << ":" << x << "," << y;
+            }
+    // Either pointer may be missing; the range must lie in the list.
+    EXPECT_TRUE(vtsysImageListGetPixels(m_list, 1, 2, nullptr, mask.data()));
+    EXPECT_TRUE(vtsysImageListGetPixels(m_list, kImages, 0, colours.data(), nullptr));
+    struct Range {
+        int first, count;
+    };
+    for (const Range r : {Range {-1, 1}, Range {0, -1}, Range {2, 2}, Range {kImages, 1}})
+        EXPECT_FALSE(vtsysImageListGetPixels(m_list, r.first, r.count, colours.data(), mask.data()))
+            << r.first << "+" << r.count;
+    EXPECT_FALSE(vtsysImageListGetPixels(nullptr, 0, 1, colours.data(), mask.data()));
+
+    // Image 1 written with image 2's pixels and the inverse of its mask.
+    std::vector<COLORREF> two(colours.begin() + std::ptrdiff_t(2 * block), colours.end());
+    std::vector<BYTE> inverse(block);
+    for (size_t i = 0; i < block; ++i) {
+        inverse[i] = mask[2 * block + i] ? 0 : 1;
+        if (!inverse[i])
+            two[i] = imageColour(2, int(i % kW), int(i / kW)) | 0xFF000000u; // the top byte is dropped
+    }
+    ASSERT_EQ(vtsysImageListSetPixels(m_list, 1, 1, two.data(), inverse.data()), 1);
+    EXPECT_EQ(ImageList_GetImageCount(m_list), kImages);
+    Canvas c(kW, kH);
+    c.fill(destColour);
+    ASSERT_TRUE(ImageList_Draw(m_list, 1, c.dc, 0, 0, ILD_TRANSPARENT));
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            EXPECT_EQ(c.at(x, y), imageTransparent(2, x, y) ? imageColour(2, x, y) : destColour(x, y)) << x << "," << y;
+
+    // Written at the end the list grows; a null mask is opaque; past the
+    // end, without pixels or without images nothing is written.
+    ASSERT_EQ(vtsysImageListSetPixels(m_list, kImages, 2, colours.data(), nullptr), kImages);
+    EXPECT_EQ(ImageList_GetImageCount(m_list), kImages + 2);
+    std::vector<BYTE> grown(block * 2, 9);
+    ASSERT_TRUE(vtsysImageListGetPixels(m_list, kImages, 2, nullptr, grown.data()));
+    EXPECT_EQ(std::count(grown.begin(), grown.end(), BYTE(0)), std::ptrdiff_t(grown.size()));
+    EXPECT_EQ(vtsysImageListSetPixels(m_list, kImages + 3, 1, colours.data(), nullptr), -1);
+    EXPECT_EQ(vtsysImageListSetPixels(m_list, 0, 1, nullptr, nullptr), -1);
+    EXPECT_EQ(vtsysImageListSetPixels(m_list, 0, 0, colours.data(), nullptr), -1);
+    EXPECT_EQ(vtsysImageListSetPixels(m_list, -1, 1, colours.data(), nullptr), -1);
+    EXPECT_EQ(ImageList_GetImageCount(m_list), kImages + 2);
+
+    // A list without a mask hands out an opaque one.
+    HIMAGELIST plain = ImageList_Create(kW, kH, ILC_COLOR24, 1, 1);
+    ASSERT_EQ(vtsysImageListSetPixels(plain, 0, 1, colours.data(), mask.data()), 0);
+    std::vector<BYTE> none(block, 5);
+    ASSERT_TRUE(vtsysImageListGetPixels(plain, 0, 1, nullptr, none.data()));
+    EXPECT_EQ(std::count(none.begin(), none.end(), BYTE(0)), std::ptrdiff_t(block));
+    ImageList_Destroy(plain);
 }
 
 } // namespace

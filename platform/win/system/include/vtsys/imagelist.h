@@ -113,4 +113,17 @@ VT_EXPORT BOOL ImageList_SetIconSize(HIMAGELIST list, int cx, int cy);
 VT_EXPORT COLORREF ImageList_SetBkColor(HIMAGELIST list, COLORREF colour);
 VT_EXPORT COLORREF ImageList_GetBkColor(HIMAGELIST list);
 
+/* This system's own: the pixels of images [first, first + count) without a
+ * drawing, for code that makes images from images.  Colours are COLORREF
+ * values, image after image, each cx * cy of them in rows top first; the
+ * mask bytes, in the same layout, are 1 where an image is transparent (0
+ * everywhere for a list without ILC_MASK).  Either pointer may be null.
+ * FALSE when the range is not in the list. */
+VT_EXPORT BOOL vtsysImageListGetPixels(HIMAGELIST list, int first, int count, COLORREF* colours, BYTE* mask);
+/* Writes images [first, first + count) from such pixels (a null mask: all
+ * opaque), the list growing when they pass its end; first is at most the
+ * image count.  The index of the first image written, -1 on failure (the
+ * list is then as it was). */
+VT_EXPORT int vtsysImageListSetPixels(HIMAGELIST list, int first, int count, const COLORREF* colours, const BYTE* mask);
+
 #endif /* VTSYS_IMAGELIST_H */
