@@ -6,6 +6,7 @@
 #include "kspfx/kspfx.h"
 #include "model/macroflags.h"
 #include "model/record.h"
+#include "report_client.h"
 #include "ui/output.h"
 #include "vtrpt32.h"
 
@@ -237,6 +238,23 @@ TEST_F(CollectorWindowTest, TheReportObjectsAnswerTheirNamesAsTextAndNoPictureWi
     }
     // Names are compared exactly.
     EXPECT_EQ(ask(handler, RPTREQ_AVAILABLE, RPT_FORMAT_AVAILABILITY, "ksdatacollectordata"), nullptr);
+}
+
+TEST_F(CollectorWindowTest, TheWindowServesTheTwoItemsToTheReportGenerator)
+{
+    ASSERT_NE(open(-1), nullptr);
+    open(-1); // a second look at the window registers nothing more
+    vtsys::harness::pumpPending();
+    rpttest::ReportClient generator;
+    EXPECT_EQ(generator.listed("データコレクタ"), 1u) << generator.services();
+    HCONV conv = generator.object("データコレクタ");
+    if (!conv)
+        GTEST_SKIP() << "the object was registered under an earlier frame, whose servers are shut down";
+    EXPECT_EQ(generator.text(conv, "Data Objects"),
+        "KsDataCollectorData,データコレクタ.データコレクタ表,データコレクタ表,1;"
+        "KsDataCollectorStats,データコレクタ.データコレクタ統計,データコレクタ統計,1;");
+    EXPECT_EQ(generator.text(conv, "KsDataCollectorData", RPT_FORMAT_AVAILABILITY), "False");
+    DdeDisconnect(conv);
 }
 
 class ListStartsSources : public CollectorWindowTest {

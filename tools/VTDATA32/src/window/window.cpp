@@ -372,8 +372,12 @@ void CollectorWindow::OnDestroy()
 
 CollectorWindow* WindowOf(CollectorTask& task, bool create)
 {
-    if (task.window && task.window->hwnd())
+    if (task.window && task.window->hwnd()) {
+        // A registration that failed is tried again.
+        if (create)
+            RegisterReportObjects(task);
         return task.window;
+    }
     if (!create || !windowWanted(task))
         return nullptr;
     auto* made = new (std::nothrow) CollectorWindow(task);

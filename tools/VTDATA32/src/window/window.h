@@ -157,7 +157,8 @@ private:
 // ---- What the other parts ask (window.cpp) ----
 
 // The window, made hidden when `create` and there is none (and a screen is
-// wanted); null without.  Making it registers the report objects.
+// wanted); null without.  Asked with `create`, it also registers the report
+// objects when they are not registered yet.
 CollectorWindow* WindowOf(CollectorTask& task, bool create);
 // The window shown (made when needed) and activated, or hidden.
 BOOL ShowCollectorWindow(CollectorTask& task, BOOL show);
