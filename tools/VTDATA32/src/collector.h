@@ -1,9 +1,9 @@
 // The data collector on the tool kit: the tool object holds the registry of
 // every measurement that sources registered; its task ("Data Collector")
 // holds the column list, the data table, the statistics table and the
-// settings of the collection cycle.  The task stands where the collector's
-// window will stand: while it exists, registrations reach the column list
-// and updates collect.
+// settings of the collection cycle, which its window (window/window.h)
+// shows.  While the task exists, registrations reach the column list and
+// updates collect, with or without the window.
 #ifndef VTDATA32_COLLECTOR_H
 #define VTDATA32_COLLECTOR_H
 
@@ -72,12 +72,15 @@ struct FetchedValues {
     std::vector<unsigned char> values;
 };
 
+class CollectorWindow;
+
 class CollectorTask : public CkPluginTask {
 public:
     explicit CollectorTask(HWND mainWindow);
     ~CollectorTask() override;
 
-    // Nothing is shown yet: the collector has no window of its own.
+    // The window shown (made at its first showing) and activated, or
+    // hidden; FALSE when it cannot be made.
     BOOL OnShowTaskDlg(BOOL show) override;
 
     MeasurementList columns;
@@ -93,6 +96,11 @@ public:
     std::vector<int32_t> boundCharts;
     // Set while a selection of cells runs (selectCells).
     bool selecting = false;
+    // The tool window, null until it is first needed and after it is gone.
+    CollectorWindow* window = nullptr;
+    // Above 0 while a macro command of the collector is served: the
+    // window records nothing of what the command does.
+    int commandDepth = 0;
 
 protected:
     LRESULT OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -116,6 +124,12 @@ public:
 
     int menu(const pfx::MenuCall& call) override;
     LONG beginCommand(const MacroCall& call) override;
+
+    // Starts the tool that owns the known data set `dataSet` (it is then
+    // expected to register its measurements): 1 when its InterfaceFunction
+    // was called, 0 for an unknown data set or a tool that is not there
+    // (said on the output window).
+    int startSource(const std::string& dataSet);
 
     // ---- The source protocol ----
     void registerMeasurements(const char* title, const char* dataSet, const DataCollectorMeasDesc* descriptors,
@@ -195,6 +209,22 @@ private:
 };
 
 CollectorTool& tool();
+
+// While one lives the collector serves a macro command of its own.
+class ServingCommand {
+public:
+    explicit ServingCommand(CollectorTask& task)
+        : m_task(task)
+    {
+        ++m_task.commandDepth;
+    }
+    ~ServingCommand() { --m_task.commandDepth; }
+    ServingCommand(const ServingCommand&) = delete;
+    ServingCommand& operator=(const ServingCommand&) = delete;
+
+private:
+    CollectorTask& m_task;
+};
 
 // The source handlers of the two built-in sources.
 LONG imageInfoHandler(LONG type, DataCollectorRequest* request);

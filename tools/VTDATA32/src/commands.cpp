@@ -3,6 +3,7 @@
 // or the settings.
 #include "collector.h"
 #include "macroargs.h"
+#include "window/window.h"
 
 #include "vtmcall32_codes.h"
 
@@ -162,8 +163,9 @@ LONG vtdata32::serveVtDcShow(const MacroCall& call)
 {
     if (!slotsAre(call, {Slot::Value}, "VtDcShow"))
         return kBadArgument;
-    // The collector has no window yet: nothing to show or hide.
-    taskOf().OnShowTaskDlg(arg16(call, 0) != 0);
+    CollectorTask& t = taskOf();
+    const ServingCommand serving(t);
+    ShowCollectorPage(t, arg16(call, 0));
     return 0;
 }
 
@@ -176,14 +178,10 @@ LONG vtdata32::serveVtDcSet(const MacroCall& call)
     const int code = arg16(call, 0);
     const int32_t value = arg32(call, 1);
     switch (code) {
-    case 10: // DC_AUTO
-        if (value == 1 || value == 2) {
-            s.autoCollect = true;
-            s.collectMode = value - 1;
-        } else {
-            s.autoCollect = false;
-        }
-        return 0;
+    case 10: { // DC_AUTO
+        const ServingCommand serving(t);
+        return SetAutoCollect(t, value);
+    }
     case 11: // DC_AUTOMODE
         s.collectImage = (value & 1) != 0;
         s.collectBitmap = (value & 2) != 0;

@@ -18,45 +18,6 @@ namespace {
 constexpr const char* kCommand = "VtDcMeasList";
 constexpr const char* kLoadError = "File Load Error";
 
-// The tools that own the data sets a list may name, started when a list
-// needs their measurements before they registered them.
-struct KnownSource {
-    const char* dataSet;
-    const char* module;
-    int code;
-};
-constexpr KnownSource kKnownSources[] = {
-    {"Count_Size", "vtblob32.dll", 1000},
-    {"3D_Man_Measurements", "VtRend32", 1},
-    {"3D_Vol_Measurements", "VtRend32", 1},
-    {"Histogram", "vthist32", 0},
-    {"Caliper", "vtclpr32", 1},
-    {"Manual_Tag", "vtmtag32", 0},
-    {"Measurements", "Vtmsur32", 1},
-    {"Tracking_Measurements", "VtTrack32", 1},
-    {"Colocalization", "VtCoLoc32", 1},
-};
-
-// Starts the tool of a known data set: whether its InterfaceFunction ran.
-bool startSource(HWND mainWindow, const std::string& dataSet)
-{
-    for (const KnownSource& s : kKnownSources) {
-        if (dataSet != s.dataSet)
-            continue;
-        HMODULE module = LoadLibrary(s.module);
-        if (!module)
-            return false;
-        auto start = reinterpret_cast<InterfaceFunctionProc>(GetProcAddress(module, "InterfaceFunction"));
-        if (!start)
-            return false;
-        return pfx::Guarded("InterfaceFunction", false, [&] {
-            start(nullptr, mainWindow, static_cast<UINT>(s.code), 0, 0, s.code, nullptr);
-            return true;
-        });
-    }
-    return false;
-}
-
 // A message box for the user; while a macro runs nobody reads one (the
 // command's refusal says it on the error output).
 void tell(CollectorTool& t, const std::string& text)
@@ -105,7 +66,7 @@ std::string addListed(CollectorTool& t, CollectorTask& task, const DclEntry& d)
     if (task.columns.find(d.name, d.dataSet.c_str(), d.subIndex) >= 0)
         return {};
     int r = t.registry.find(d.name, d.dataSet.c_str(), -1);
-    if (r < 0 && startSource(t.mainWindow(), d.dataSet))
+    if (r < 0 && t.startSource(d.dataSet))
         r = t.registry.find(d.name, d.dataSet.c_str(), -1);
     if (r >= 0) {
         t.addEntry(task, t.registry.at(r), d.subIndex, nullptr);
