@@ -210,6 +210,16 @@ private:
 
 CollectorTool& tool();
 
+// The selection page of the window (when there is one) shows the column
+// list again, or the registry and the column list.
+void ShowColumnsChanged(CollectorTask& task);
+void ShowRegistryChanged(CollectorTask& task);
+
+// The measurement list file saved from the column list, or loaded into it,
+// as VtDcMeasList does: 0, or the command's refusal.
+LONG SaveMeasurementList(CollectorTask& task, const std::string& path);
+LONG LoadMeasurementList(CollectorTask& task, const std::string& path);
+
 // While one lives the collector serves a macro command of its own.
 class ServingCommand {
 public:

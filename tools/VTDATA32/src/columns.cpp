@@ -69,6 +69,8 @@ void CollectorTool::registerMeasurements(const char* title, const char* dataSet,
                 sendSelected(column);
         }
     }
+    if (task)
+        ShowRegistryChanged(*task);
 }
 
 void CollectorTool::update(const char* dataSet, const DataCollectorMeasDesc* descriptors, LONG count)
@@ -136,6 +138,7 @@ int CollectorTool::addEntry(
         column->userMeasurement = std::move(definition);
     }
     sendSelected(*column);
+    ShowColumnsChanged(task);
     if (column->userMeasurement)
         record(std::string("VtDcSelect(") + PfxMakeQuoteString(column->dataSet.c_str()) + ", "
             + PfxMakeQuoteString((column->userMeasurement->name + ":" + column->userMeasurement->expression).c_str())
@@ -156,6 +159,7 @@ void CollectorTool::removeColumn(CollectorTask& task, int index)
     record(std::string("VtDcUnSelect(") + PfxMakeQuoteString(e->dataSet.c_str()) + ", "
         + PfxMakeQuoteString(e->name.value_or("").c_str()) + ", " + std::to_string(e->subIndex) + ")");
     task.columns.remove(index);
+    ShowColumnsChanged(task);
 }
 
 bool CollectorTool::addPlaceholder(
@@ -169,6 +173,7 @@ bool CollectorTool::addPlaceholder(
     if (!task.columns.append(std::move(entry)))
         return false;
     task.columns.layout();
+    ShowColumnsChanged(task);
     return true;
 }
 

@@ -434,6 +434,7 @@ LONG vtdata32::serveVtDcAddCol(const MacroCall& call)
         return refuse("VtDcAddCol", kNoMemory, "the column could not be made");
     t.columns.layout();
     tl.reset(t);
+    ShowColumnsChanged(t);
     return id;
 }
 
@@ -517,6 +518,7 @@ LONG vtdata32::serveVtDcDeleteCol(const MacroCall& call)
     if (i < 0)
         return refuse("VtDcDeleteCol", kBadArgument, "no user column has the identifier " + std::to_string(id));
     t.columns.remove(i);
+    ShowColumnsChanged(t);
     return 0;
 }
 

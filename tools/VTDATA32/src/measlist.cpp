@@ -122,6 +122,16 @@ LONG load(CollectorTool& t, CollectorTask& task, const std::string& path)
 
 } // namespace
 
+LONG SaveMeasurementList(CollectorTask& task, const std::string& path)
+{
+    return save(tool(), task, path);
+}
+
+LONG LoadMeasurementList(CollectorTask& task, const std::string& path)
+{
+    return load(tool(), task, path);
+}
+
 } // namespace vtdata
 
 using namespace vtdata;

@@ -253,6 +253,15 @@ void MeasurementList::remove(int i)
     layout();
 }
 
+bool MeasurementList::swap(int i, int j)
+{
+    if (i < 0 || j < 0 || i >= count() || j >= count())
+        return false;
+    std::swap(m_entries[static_cast<size_t>(i)], m_entries[static_cast<size_t>(j)]);
+    layout();
+    return true;
+}
+
 void MeasurementList::deleteAll()
 {
     while (!m_entries.empty())

@@ -115,6 +115,9 @@ public:
     MeasurementEntry* appendCopyOf(const MeasurementEntry& entry);
     // Deletes entry i and lays the list out again without Sizes requests.
     void remove(int i);
+    // Entries i and j change places and the list is laid out again; false
+    // when either is outside the list.
+    bool swap(int i, int j);
     void deleteAll();
     // Lays the entries out: each starts where the previous ones end.
     void layout();
