@@ -7,15 +7,18 @@
 #include "model/macroflags.h"
 #include "model/record.h"
 
+#include <vtsys/commdlg.h>
 #include <vtsys/harness.h>
 #include <vtsys/winctrl.h>
 #include <vtsys/winuser.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace collectortest {
@@ -76,6 +79,7 @@ protected:
     {
         vtsys::harness::setDialogResponder(nullptr);
         vtsys::harness::setMessageBoxResponder(nullptr);
+        vtsys::harness::setFileDialogResponder(nullptr);
         SetMacroRunningFlag(0);
         CollectorInProgram::TearDown();
     }
@@ -477,6 +481,51 @@ TEST_F(SelectionPageTest, AUserColumnOfAMacroIsListedAndCannotBeChosen)
     EXPECT_TRUE(enabled(kRemove));
     ASSERT_EQ(VtDcDeleteCol(id), 0);
     EXPECT_EQ(columnLines().size(), 1u);
+}
+
+TEST_F(SelectionPageTest, SavingAnEmptyListSaysSoAndAListIsSavedThroughTheFileDialogAndLoadedBack)
+{
+    constexpr int kLoad = 1011, kSave = 1012;
+    int dialogs = 0;
+    std::vector<vtsys::harness::ShownFileDialog> shown;
+    const std::string path = "/tmp/vtdata-page-" + std::to_string(getpid()) + ".dcl";
+    vtsys::harness::setFileDialogResponder([&](const vtsys::harness::ShownFileDialog& d) {
+        ++dialogs;
+        shown.push_back(d);
+        return std::vector<std::string> {path};
+    });
+    answerQuestions(IDOK);
+    click(kSave);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0].text, "保存する｢収集する項目｣がありません。収集する項目を追加してからやり直して下さい。");
+    EXPECT_EQ(asked[0].caption, "ファイル保存ｴﾗｰ");
+    EXPECT_EQ(asked[0].type & 0xF0, static_cast<UINT>(MB_ICONWARNING));
+    EXPECT_EQ(dialogs, 0);
+
+    add("Fake", "Area");
+    add("Fake", "Roundness");
+    takeStatements();
+    click(kSave);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_TRUE(shown[0].save);
+    EXPECT_EQ(shown[0].filter, (std::vector<std::string> {"Data Collector Measurements list (*.dcl)", "*.dcl"}));
+    EXPECT_EQ(shown[0].defaultExtension, "dcl");
+    const DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT | OFN_PATHMUSTEXIST | OFN_EXPLORER;
+    EXPECT_EQ(shown[0].flags & flags, flags);
+    EXPECT_EQ(takeStatements(), (Statements {"VtDcMeasList(DC_SAVE,\"" + path + "\")"}));
+
+    // Loaded back after the list was emptied: the page shows both again.
+    ASSERT_EQ(VtDcUnSelect("<all>", "", 0), 0);
+    EXPECT_TRUE(columnLines().empty());
+    takeStatements();
+    click(kLoad);
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_FALSE(shown[1].save);
+    EXPECT_EQ(columnLines(), (std::vector<std::string> {"Area\tFake", "Roundness\tFake"}));
+    const Statements said = takeStatements();
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back(), "VtDcMeasList(DC_LOAD,\"" + path + "\")");
+    std::remove(path.c_str());
 }
 
 } // namespace
