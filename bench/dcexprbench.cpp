@@ -12,12 +12,17 @@
 // "A/B*pi + S_Mean(A)*0", which computes value after value.
 // The first run (cold) beside the median, minimum and maximum of the rounds.
 //
-//   dcexprbench [rounds] [threads]   (default 9 rounds, 1 thread)
+// Beside them the table read alone: both measurements' values read out of
+// the table into two arrays in one pass (what ours adds to the evaluator).
+//
+//   dcexprbench [rounds] [threads]   (default 9 rounds, 1 thread; the
+//   program's thread setting and muParser's OpenMP both get `threads`)
 #include "bench_stats.h"
 
 #include "datatable.h"
 #include "registry.h"
 #include "userexpr.h"
+#include "vtimg/threadpool.h"
 
 #include <muParser.h>
 #include <omp.h>
@@ -73,6 +78,7 @@ int main(int argc, char** argv)
     const int rounds = argc > 1 ? std::max(2, std::atoi(argv[1])) : 9;
     const int threads = argc > 2 ? std::max(1, std::atoi(argv[2])) : 1;
     omp_set_num_threads(threads);
+    vtimg::setPoolThreads(threads);
 
     std::mt19937_64 random(20261231);
     std::uniform_real_distribution<double> value(1.0, 1000.0);
@@ -124,9 +130,12 @@ int main(int argc, char** argv)
     parser.SetExpr(kExpression);
     parser.Eval(); // parsed: the bulk evaluation runs the parsed form
 
+    std::vector<double> readA(kRows), readB(kRows);
+    const vtdata::ColumnRead reads[] = {{0, 1, readA}, {1, 1, readB}};
     const std::vector<benchstats::Figure> figures = benchstats::timeInTurn(rounds,
         {[&] { request(kExpression, ours); }, [&] { parser.Eval(bulk.data(), kRows); },
-            [&] { request("A/B*pi + S_Mean(A)*0", oursOneByOne); }});
+            [&] { request("A/B*pi + S_Mean(A)*0", oursOneByOne); },
+            [&] { table.readValues(table.lastBlockFirstRow(), reads, vtdata::kNoData); }});
     if (!good) {
         std::fprintf(stderr, "dcexprbench: the expression failed\n");
         return 1;
@@ -134,6 +143,7 @@ int main(int argc, char** argv)
     size_t differ = 0;
     for (int i = 0; i < kRows; ++i)
         differ += ours[static_cast<size_t>(i)] != bulk[static_cast<size_t>(i)]
+            || readA[static_cast<size_t>(i)] != a[static_cast<size_t>(i)]
             || oursOneByOne[static_cast<size_t>(i)] != bulk[static_cast<size_t>(i)];
 
     std::vector<double> numpy;
@@ -146,8 +156,9 @@ int main(int argc, char** argv)
         std::filesystem::remove_all(folder, ignored);
     }
 
-    std::printf("dcexprbench: \"%s\" over %d rows, %d rounds, %d thread(s) for the evaluator (numpy one), load %.2f\n",
-        kExpression, kRows, rounds, threads, benchstats::loadAverage());
+    std::printf("dcexprbench: \"%s\" over %d rows, %d rounds, %d thread(s) for the evaluator (program setting %d, "
+                "numpy one), load %.2f\n",
+        kExpression, kRows, rounds, threads, vtimg::poolThreads(), benchstats::loadAverage());
     std::printf("  %-58s %s\n", "", "ms cold / median (min-max)");
     std::printf("  %-58s %.2f / %s\n", "ours: the values request (table read, all values at once)", figures[0].cold,
         benchstats::show(figures[0]).c_str());
@@ -163,6 +174,8 @@ int main(int argc, char** argv)
     } else {
         std::printf("  %-58s %s\n", "numpy", "not run (python3 with numpy is missing)");
     }
+    std::printf("  %-58s %.2f / %s\n", "  of ours: the table read alone (both columns, one pass)", figures[3].cold,
+        benchstats::show(figures[3]).c_str());
     std::printf("  %-58s %.2f / %s\n", "ours with a statistics function (value after value)", figures[2].cold,
         benchstats::show(figures[2]).c_str());
     std::printf("  %-58s %zu\n", "values that differ from muParser's bulk results", differ);

@@ -7,12 +7,14 @@
 
 #include "errortexts.h"
 #include "exprtext.h"
+#include "vtimg/threadpool.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -337,6 +339,43 @@ TEST(UserExpressions, AllAtOnceEqualsOneByOne)
     EXPECT_EQ(r.status[499], 1);
     EXPECT_EQ(r.values[499], kMissing);
     EXPECT_DOUBLE_EQ(r.values[500], *a[500]);
+}
+
+// The threads of this process now.
+int processThreads()
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& each : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+TEST(UserExpressions, AllAtOnceRunsOnNoMoreThreadsThanTheSetting)
+{
+    // Each test runs in a process of its own: the evaluator's threads are
+    // started here, and once started they stay.
+    std::vector<std::optional<double>> a(200000);
+    for (size_t i = 0; i < a.size(); ++i)
+        a[i] = static_cast<double>(i);
+    ExpressionTable t({{"A", 1, a}});
+    struct Setting {
+        int threads;
+        int newThreadsAtMost;
+    };
+    for (const Setting s : {Setting {1, 0}, Setting {2, 1}, Setting {3, 2}}) {
+        vtimg::setPoolThreads(s.threads);
+        const int before = processThreads();
+        const ExpressionTable::Result r = t.evaluate("A*2+1");
+        EXPECT_LE(processThreads() - before, s.newThreadsAtMost) << s.threads << " thread(s)";
+        ASSERT_EQ(r.values.size(), a.size());
+        EXPECT_EQ(r.outcome.failed, 0);
+        EXPECT_EQ(r.values[199999], 399999.0);
+    }
+    // The caller's own count is left as it was.
+    const int callers = vtdata::expr::ParserKit::bulkThreads();
+    t.evaluate("A*3");
+    EXPECT_EQ(vtdata::expr::ParserKit::bulkThreads(), callers);
+    vtimg::setPoolThreads(0);
 }
 
 // ---- Random expressions against Python ---------------------------------------

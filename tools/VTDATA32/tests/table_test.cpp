@@ -14,6 +14,7 @@ namespace vtdatatest {
 namespace {
 
 using vtdata::CellType;
+using vtdata::ColumnRead;
 using vtdata::ColumnSpan;
 using vtdata::DataRow;
 using vtdata::DataTable;
@@ -521,6 +522,58 @@ TEST(DataTable, ReadNumbersFromTheReadRowSkipsEmptyAndTextCells)
     EXPECT_EQ(table.readNumbers(0, out), 0);
     table.setReadRow(-1);
     EXPECT_EQ(table.readNumbers(0, out), 0);
+}
+
+TEST(DataTable, ReadValuesOfSeveralMeasurementsInOnePass)
+{
+    // Rows 0-1 an older block; from row 2: typed cells, a text, an empty
+    // cell, a short row, an empty slot, a blank row, then the end.
+    DataTable table;
+    appendBlock(table, {{99, 99, 99}, {99, 99, 99}});
+    std::unique_ptr<DataRow> r2 = DataRow::create(3);
+    r2->setInt16(0, -7);
+    r2->setInt32(1, 70000);
+    r2->setSingle(2, 0.5f);
+    ASSERT_TRUE(table.insertRow(std::move(r2), 2));
+    std::unique_ptr<DataRow> r3 = DataRow::create(3);
+    r3->setText(0, "12.5 mm");
+    r3->setDouble(2, 3.25);
+    ASSERT_TRUE(table.insertRow(std::move(r3), 3));
+    ASSERT_TRUE(table.insertRow(rowOf({4.0}), 4));
+    ASSERT_TRUE(table.insertRow(DataRow::create(0), 6));
+    ASSERT_TRUE(table.insertRow(rowOf({8.0, 8.5, 9.0}), 7));
+    constexpr double m = -1; // the missing value asked for
+    struct Case {
+        int firstColumn, columns;
+        std::vector<double> expected;
+    };
+    const std::vector<Case> cases = {
+        {0, 1, {-7, 12.5, 4, m, m, 8, m}},
+        {1, 1, {70000, m, m, m, m, 8.5}},
+        {1, 2, {70000, 0.5, m, 3.25, m, m, m, m, m, m, 8.5, 9, m, m, m}},
+        {2, 1, {0.5, 3.25}},
+        {-1, 2, {m, -7, m, 12.5}},
+        {3, 1, {m, m}},
+        {0, 0, {m, m, m}},
+    };
+    std::vector<std::vector<double>> outs;
+    std::vector<ColumnRead> reads;
+    for (const Case& c : cases)
+        outs.emplace_back(c.expected.size(), 42.0);
+    for (size_t k = 0; k < cases.size(); ++k)
+        reads.push_back({cases[k].firstColumn, cases[k].columns, outs[k]});
+    table.readValues(2, reads, m);
+    for (size_t k = 0; k < cases.size(); ++k)
+        EXPECT_EQ(outs[k], cases[k].expected) << "read " << k;
+
+    // From a row past the end, and from below row 0: nothing there.
+    std::vector<double> out(3, 42.0);
+    const ColumnRead past {0, 1, out};
+    table.readValues(8, std::span(&past, 1), m);
+    EXPECT_EQ(out, std::vector<double>(3, m));
+    std::fill(out.begin(), out.end(), 42.0);
+    table.readValues(-2, std::span(&past, 1), m);
+    EXPECT_EQ(out, (std::vector<double> {m, m, 99}));
 }
 
 TEST(DataTable, ReadTextOfTheReadRow)

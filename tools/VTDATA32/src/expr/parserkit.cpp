@@ -5,8 +5,11 @@
 
 #include <muParser.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
+
+#include <dlfcn.h>
 
 namespace vtdata::expr {
 
@@ -33,7 +36,59 @@ double remainderOf(double a, double b)
 constexpr const char* kNotFinite = "The result is not a finite number (a division by 0, or a value outside the range "
                                    "of a function)";
 
+// The thread count of the OpenMP runtime the evaluator's bulk evaluation
+// runs on: the one the evaluator's library brought into the process (none
+// when it was built without one).  Asked in the process rather than linked,
+// so that a program built with another OpenMP never sets a second runtime.
+struct OpenMpThreads {
+    int (*get)() = nullptr;
+    void (*set)(int) = nullptr;
+};
+
+const OpenMpThreads& openMpThreads()
+{
+    static const OpenMpThreads runtime = [] {
+        OpenMpThreads r;
+        r.get = reinterpret_cast<int (*)()>(dlsym(RTLD_DEFAULT, "omp_get_max_threads"));
+        r.set = reinterpret_cast<void (*)(int)>(dlsym(RTLD_DEFAULT, "omp_set_num_threads"));
+        if (!r.get || !r.set)
+            r = OpenMpThreads {};
+        return r;
+    }();
+    return runtime;
+}
+
+// For its lifetime, parallel regions the calling thread starts use at most
+// `threads` threads; the count before is restored after.
+class ThreadLimit {
+public:
+    explicit ThreadLimit(int threads)
+    {
+        const OpenMpThreads& omp = openMpThreads();
+        if (!omp.set)
+            return;
+        m_before = omp.get();
+        omp.set(std::max(threads, 1));
+    }
+    ~ThreadLimit()
+    {
+        if (m_before > 0)
+            openMpThreads().set(m_before);
+    }
+    ThreadLimit(const ThreadLimit&) = delete;
+    ThreadLimit& operator=(const ThreadLimit&) = delete;
+
+private:
+    int m_before = 0;
+};
+
 } // namespace
+
+int ParserKit::bulkThreads()
+{
+    const OpenMpThreads& omp = openMpThreads();
+    return omp.get ? omp.get() : 1;
+}
 
 ParserKit::ParserKit()
 {
@@ -273,7 +328,7 @@ std::span<double> ParserKit::bulkColumn(int id, size_t n)
     return std::span<double>(v.slots.data(), n);
 }
 
-bool ParserKit::evaluateBulk(std::span<double> results)
+bool ParserKit::evaluateBulk(std::span<double> results, int threads)
 {
     if (!m_parsed) {
         if (m_error == 0)
@@ -286,6 +341,7 @@ bool ParserKit::evaluateBulk(std::span<double> results)
         // The bulk evaluation runs the parsed form, made by one evaluation
         // after the variables moved.
         m_parser->Eval();
+        const ThreadLimit limit(threads);
         m_parser->Eval(results.data(), static_cast<int>(results.size()));
     } catch (const mu::ParserError& e) {
         takeError(e, m_expression);

@@ -69,8 +69,12 @@ public:
     // each used variable's values taken from its bulk column (which must
     // hold as many); the results as the evaluator gives them, not finite
     // ones included.  The parsed expression must call no statistics
-    // function.  Whether it ran (false: the error state is set).
-    bool evaluateBulk(std::span<double> results);
+    // function.  It runs on at most `threads` threads (the evaluator may
+    // take fewer).  Whether it ran (false: the error state is set).
+    bool evaluateBulk(std::span<double> results, int threads);
+    // The count of threads a parallel region started now on the calling
+    // thread would have (1 when the evaluator has no threads).
+    static int bulkThreads();
 
     int error() const { return m_error; }
     const std::string& errorData() const { return m_errorData; }

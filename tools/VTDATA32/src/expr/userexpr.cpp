@@ -5,6 +5,7 @@
 
 #include "datatable.h"
 #include "registry.h"
+#include "vtimg/threadpool.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,30 +34,8 @@ struct Input {
 
 void readLastBlock(const DataTable& table, const MeasurementEntry& e, std::span<double> out)
 {
-    std::fill(out.begin(), out.end(), kMissing);
-    const int columns = e.columns;
-    if (columns <= 0 || out.empty())
-        return;
-    const int first = table.lastBlockFirstRow();
-    const size_t c = static_cast<size_t>(columns);
-    const size_t rows = (out.size() + c - 1) / c;
-    for (size_t o = 0; o < rows; ++o) {
-        const long long r = static_cast<long long>(first) + static_cast<long long>(o);
-        if (r > table.lastRow())
-            break;
-        const DataRow* row = table.row(static_cast<int>(r));
-        if (!row)
-            continue;
-        const size_t end = std::min(out.size(), (o + 1) * c);
-        for (size_t i = o * c; i < end; ++i) {
-            const long long cell = static_cast<long long>(e.firstColumn) + static_cast<long long>(i - o * c);
-            if (cell < 0 || cell >= row->cellCount())
-                continue;
-            const int k = static_cast<int>(cell);
-            if (row->type(k) != CellType::Empty)
-                out[i] = row->number(k);
-        }
-    }
+    const ColumnRead read {e.firstColumn, e.columns, out};
+    table.readValues(table.lastBlockFirstRow(), std::span(&read, 1), kMissing);
 }
 
 UserExpressions::UserExpressions()
@@ -156,7 +135,6 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
 {
     ValuesOutcome outcome;
     const size_t n = std::min(out.size(), status.size());
-    std::fill(status.begin(), status.begin() + static_cast<std::ptrdiff_t>(n), int16_t(0));
     if (!parseWithHint(expression, outcome.message)) {
         std::fill(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(n), kMissing);
         std::fill(status.begin(), status.begin() + static_cast<std::ptrdiff_t>(n), int16_t(1));
@@ -167,40 +145,48 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
     if (n == 0)
         return outcome;
     std::vector<Input> inputs;
+    // Past its end a measurement of several values gives its last one, and
+    // the result is marked: every value from the shortest such end on.
+    size_t markedFrom = n;
     for (const NamedMeasurement* m : referenced(expression)) {
         const int id = variableOf(m->name);
         if (id < 0)
             continue;
-        Input in {id, m->entry, valueCountOf(*m->entry)};
-        // Past its end a measurement of several values gives its last one,
-        // and the result is marked.
+        const Input in {id, m->entry, valueCountOf(*m->entry)};
         if (in.count > 1)
-            for (size_t i = in.count; i < n; ++i)
-                status[i] = 2;
-        inputs.push_back(std::move(in));
+            markedFrom = std::min(markedFrom, in.count);
+        inputs.push_back(in);
     }
-    // An input's values, no more than the user measurement has, then its
-    // last one (NO_DATA when it has none) to the end of `into`.
-    auto read = [&](const Input& in, std::span<double> into) {
-        const size_t own = std::min(in.count, into.size());
+    // The inputs' values into `into` (one per input, n values each) in one
+    // pass over the table: an input's own values, no more than the user
+    // measurement has, then its last one (NO_DATA when it has none).
+    auto read = [&](std::span<const Input* const> of, std::span<const std::span<double>> into) {
+        std::vector<ColumnRead> reads;
+        reads.reserve(of.size());
+        for (size_t k = 0; k < of.size(); ++k) {
+            const size_t own = std::min(of[k]->count, n);
+            if (m_table)
+                reads.push_back({of[k]->entry->firstColumn, of[k]->entry->columns, into[k].first(own)});
+            else
+                std::fill(into[k].begin(), into[k].begin() + static_cast<std::ptrdiff_t>(own), kMissing);
+        }
         if (m_table)
-            readLastBlock(*m_table, *in.entry, into.first(own));
-        else
-            std::fill(into.begin(), into.begin() + static_cast<std::ptrdiff_t>(own), kMissing);
-        const double last = own == 0 ? kMissing : into[own - 1];
-        std::fill(into.begin() + static_cast<std::ptrdiff_t>(own), into.end(), last);
+            m_table->readValues(m_table->lastBlockFirstRow(), reads, kMissing);
+        for (size_t k = 0; k < of.size(); ++k) {
+            const size_t own = std::min(of[k]->count, n);
+            const double last = own == 0 ? kMissing : into[k][own - 1];
+            std::fill(into[k].begin() + static_cast<std::ptrdiff_t>(own), into[k].end(), last);
+        }
     };
-    auto fail = [&](size_t i) {
-        out[i] = kMissing;
-        if (status[i] != 2)
-            status[i] = 1;
-        ++outcome.failed;
-    };
+    auto statusOf = [&](size_t i, bool failed) -> int16_t { return i >= markedFrom ? 2 : failed ? 1 : 0; };
 
     bool done = false;
     if (n >= kAllAtOnceFrom && !callsStatistics(expression)) {
-        // No function reads the evaluator's state: all values at once.
+        // No function reads the evaluator's state: all values at once, each
+        // variable's values read straight into the evaluator's column.
         bool ready = true;
+        std::vector<const Input*> of;
+        std::vector<std::span<double>> into;
         for (const int id : m_kit.usedVariables()) {
             const std::span<double> column = m_kit.bulkColumn(id, n);
             if (column.size() != n) {
@@ -209,7 +195,8 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
             }
             const auto input = std::find_if(inputs.begin(), inputs.end(), [&](const Input& in) { return in.id == id; });
             if (input != inputs.end()) {
-                read(*input, column);
+                of.push_back(&*input);
+                into.push_back(column);
             } else if (id == m_index) {
                 for (size_t i = 0; i < n; ++i)
                     column[i] = static_cast<double>(i + 1);
@@ -217,36 +204,49 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
                 std::fill(column.begin(), column.end(), m_kit.value(id));
             }
         }
-        if (ready && m_kit.evaluateBulk(out.first(n))) {
+        if (ready)
+            read(of, into);
+        if (ready && m_kit.evaluateBulk(out.first(n), vtimg::poolThreads())) {
             done = true;
-            for (size_t i = 0; i < n; ++i)
-                if (!std::isfinite(out[i])) {
+            // Results and statuses in one pass.
+            for (size_t i = 0; i < n; ++i) {
+                const bool failed = !std::isfinite(out[i]);
+                status[i] = statusOf(i, failed);
+                if (failed) {
                     if (outcome.failed == 0)
                         outcome.message = "The result is not a finite number (a division by 0, or a value outside "
                                           "the range of a function)";
-                    fail(i);
+                    out[i] = kMissing;
+                    ++outcome.failed;
                 }
+            }
         } else {
             m_kit.clearError();
         }
     }
     if (!done) {
         outcome.failed = 0;
-        std::vector<std::vector<double>> values(inputs.size());
+        std::vector<std::vector<double>> values(inputs.size(), std::vector<double>(n));
+        std::vector<const Input*> of;
+        std::vector<std::span<double>> into;
         for (size_t k = 0; k < inputs.size(); ++k) {
-            values[k].resize(n);
-            read(inputs[k], values[k]);
+            of.push_back(&inputs[k]);
+            into.push_back(values[k]);
         }
+        read(of, into);
         for (size_t i = 0; i < n; ++i) {
             m_kit.setValue(m_index, static_cast<double>(i + 1));
             for (size_t k = 0; k < inputs.size(); ++k)
                 m_kit.setValue(inputs[k].id, values[k][i]);
             const double v = m_kit.evaluate();
-            if (m_kit.error() != 0) {
+            const bool failed = m_kit.error() != 0;
+            status[i] = statusOf(i, failed);
+            if (failed) {
                 if (outcome.failed == 0)
                     outcome.message = m_kit.message();
                 m_kit.clearError();
-                fail(i);
+                out[i] = kMissing;
+                ++outcome.failed;
             } else {
                 out[i] = v;
             }

@@ -512,6 +512,83 @@ int DataTable::readNumbers(int column, std::span<float> out) const
     return static_cast<int>(read);
 }
 
+void DataTable::readValues(int firstRow, std::span<const ColumnRead> reads, double missing) const
+{
+    // Rows each read takes values from: the last one may be partly taken.
+    size_t rows = 0;
+    for (const ColumnRead& read : reads)
+        if (read.columns > 0)
+            rows = std::max(rows, (read.out.size() + static_cast<size_t>(read.columns) - 1) / read.columns);
+        else
+            std::fill(read.out.begin(), read.out.end(), missing);
+    // Reads of one column each (most measurements) take their value without
+    // the loop over a read's columns.
+    const bool single
+        = std::all_of(reads.begin(), reads.end(), [](const ColumnRead& read) { return read.columns == 1; });
+    for (size_t o = 0; o < rows; ++o) {
+        const long long r = static_cast<long long>(firstRow) + static_cast<long long>(o);
+        const bool there = r >= 0 && r <= m_lastRow;
+        // The rows are allocations of their own: ask for the ones a few
+        // rows on while this one is read.
+        if (const long long ahead = r + 8; ahead >= 0 && ahead <= m_lastRow)
+            __builtin_prefetch(m_rows[static_cast<size_t>(ahead)].get());
+        const DataRow* each = there ? m_rows[static_cast<size_t>(r)].get() : nullptr;
+        if (single && each) {
+            const int count = each->m_cellCount;
+            for (const ColumnRead& read : reads) {
+                if (o >= read.out.size())
+                    continue;
+                const int k = read.firstColumn;
+                double v = missing;
+                if (k >= 0 && k < count) {
+                    const CellType type = each->m_types[k];
+                    if (type == CellType::Double || type == CellType::Single)
+                        v = each->m_values[k].real;
+                    else if (type == CellType::Text)
+                        v = leadingNumber(each->m_values[k].text);
+                    else if (type != CellType::Empty)
+                        v = each->numberOf(k);
+                }
+                read.out[o] = v;
+            }
+            continue;
+        }
+        for (const ColumnRead& read : reads) {
+            if (read.columns <= 0)
+                continue;
+            const size_t c = static_cast<size_t>(read.columns);
+            const size_t from = o * c;
+            if (from >= read.out.size())
+                continue;
+            const size_t to = std::min(read.out.size(), from + c);
+            double* out = read.out.data();
+            if (!each) {
+                std::fill(out + from, out + to, missing);
+                continue;
+            }
+            long long cell = read.firstColumn;
+            for (size_t i = from; i < to; ++i, ++cell) {
+                if (cell < 0 || cell >= each->m_cellCount) {
+                    out[i] = missing;
+                    continue;
+                }
+                const int k = static_cast<int>(cell);
+                switch (each->m_types[k]) {
+                case CellType::Empty:
+                    out[i] = missing;
+                    break;
+                case CellType::Text:
+                    out[i] = leadingNumber(each->m_values[k].text);
+                    break;
+                default:
+                    out[i] = each->numberOf(k);
+                    break;
+                }
+            }
+        }
+    }
+}
+
 std::string DataTable::readText(int column, int length, int digits) const
 {
     if (length <= 0)

@@ -272,6 +272,15 @@ enum StatisticRow {
     kStatRows = 7,
 };
 
+// One measurement's share of a column read (DataTable::readValues):
+// `columns` adjacent cells from `firstColumn` in each row, row after row,
+// as many values as `out` holds.
+struct ColumnRead {
+    int firstColumn = 0;
+    int columns = 1;
+    std::span<double> out;
+};
+
 // The modes of measurement value addressing.
 enum AddressMode {
     kFromLastBlock = -1, // the last block's rows to the end of the table
@@ -401,6 +410,11 @@ public:
     // From readRow down, the numbers of the non-empty, non-text cells of
     // `column`, at most out.size(), as single values; how many were read.
     int readNumbers(int column, std::span<float> out) const;
+    // Every read's values in one pass over the rows from `firstRow` on:
+    // value i of a read is cell firstColumn + i % columns of row firstRow +
+    // i / columns, as a double (a text gives the number it starts with); a
+    // row or cell that is not there and an empty cell give `missing`.
+    void readValues(int firstRow, std::span<const ColumnRead> reads, double missing) const;
     // The readRow cell of `column` as text of at most length - 1 bytes
     // (length 0 means 130), cut at a character boundary: a text as it is, a
     // number by ftoa with `digits` and the comma when commaDecimal is set,
