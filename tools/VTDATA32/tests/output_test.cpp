@@ -242,6 +242,13 @@ TEST_F(OutputTest, TheAutoSaveLogGetsTheTitlesOnceAndEachNewBlockAfterward)
         (Statements {"VtDcSet(DC_AUTO, 0)", "VtDcUpdate(DC_FETCH)", "VtDcSet(DC_AUTO, 0)", "VtDcUpdate(DC_FETCH)"}))
         << "the log records nothing";
 
+    // A log that cannot be written stops no collection.
+    ASSERT_EQ(VtDcSetStr(18, (folder.path + "/no such folder/log.txt").c_str()), 0);
+    ASSERT_EQ(VtDcUpdate(0), 0);
+    EXPECT_EQ(get(102), 4) << "the block is collected";
+    ASSERT_EQ(VtDcSetStr(18, log.c_str()), 0);
+    EXPECT_EQ(readFile(log), first + rowLine(5, 3, "1000") + rowLine(6, 3, "1010"));
+
     // Off: the log stays as it is.
     ASSERT_EQ(VtDcSet(17, 0), 0);
     const std::string kept = readFile(log);
