@@ -30,7 +30,6 @@ using namespace collectortest;
 
 using Statements = std::vector<std::string>;
 
-constexpr int kTabs = 0x3020;
 constexpr int kStats = 0x2, kClipboard = 0x10, kRowTitles = 0x400, kColumnTitles = 0x800;
 
 Statements takeStatements()
@@ -291,6 +290,13 @@ TEST_F(OutputTest, TheOutputPageSendsWhatItShowsAndRecordsIt)
             EXPECT_EQ(clipboardText(), c.clipboard);
         }
     }
+
+    // The command does the same while the window is there; a name given
+    // with the clipboard is not the statement's.
+    takeStatements();
+    EXPECT_EQ(VtDcSaveData("ignored.txt", kClipboard | kColumnTitles), 0);
+    EXPECT_EQ(takeStatements(), (Statements {"VtDcSaveData(\"\",  S_Y_AXIS + S_CLIPBOARD)"}));
+    EXPECT_FALSE(std::filesystem::exists("ignored.txt"));
 
     // To a file the user names; a cancelled dialog writes and records
     // nothing.
