@@ -54,6 +54,9 @@ struct CollectSettings {
     int significantDigits = 9;
     int autoSave = 0;
     std::string logName;
+    // The output page's title check boxes, which the auto-save log follows.
+    bool saveColumnTitles = true;
+    bool saveRowTitles = true;
     int retainLast = 0;
     int bufferLength = 50;
 
@@ -235,6 +238,32 @@ public:
 private:
     CollectorTask& m_task;
 };
+
+// ---- The output of the tables (savedata.cpp) ----
+
+// Where the output goes.
+enum OutputDestination : int {
+    kToFile = 0,
+    kAppendToFile = 1,
+    kToClipboard = 2,
+    kToPrinter = 3,
+    kToSpreadsheet = 4,
+};
+// Flags of the grid text: no column titles, no row titles, only the rows
+// of the newest block (the auto-save log).
+inline constexpr int kGridNoColumnTitles = 0x1, kGridNoRowTitles = 0x2, kGridNewestBlock = 0x20;
+
+// The data list (or the statistics) to `destination`; a file destination
+// without a name asks for one.  Recorded as VtDcSaveData unless for the
+// log.  0; kCancelled when no file was chosen; kBadArgument when the file
+// could not be written (said, the old file kept); kUnknownCommand when the
+// destination needs a window there is not.
+LONG OutputTable(CollectorTask& task, std::string path, bool statistics, int destination, int gridFlags);
+// The statement that repeats that output.
+std::string SaveDataStatement(const std::string& path, bool statistics, int destination, int gridFlags);
+// After a collection: the newest block appended to the log file, when the
+// auto-save log is on and has a name.
+void WriteAutoSaveLog(CollectorTask& task);
 
 // The source handlers of the two built-in sources.
 LONG imageInfoHandler(LONG type, DataCollectorRequest* request);

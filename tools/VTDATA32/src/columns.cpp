@@ -92,6 +92,7 @@ void CollectorTool::update(const char* dataSet, const DataCollectorMeasDesc* des
     const CollectOutcome outcome = collect(*task, true);
     if (!refresh(*task, false) || outcome.lostValues)
         sayLostValues("the automatic collection");
+    WriteAutoSaveLog(*task);
 }
 
 void CollectorTool::selectObject(CollectorTask& task, const char* dataSet, const DataCollectorMeasDesc& d)

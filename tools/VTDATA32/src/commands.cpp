@@ -177,6 +177,8 @@ LONG vtdata32::serveVtDcSet(const MacroCall& call)
     CollectSettings& s = t.settings;
     const int code = arg16(call, 0);
     const int32_t value = arg32(call, 1);
+    // The pages show the setting once it is made.
+    const ShowingSettings showing(t);
     switch (code) {
     case 10: { // DC_AUTO
         const ServingCommand serving(t);
@@ -541,6 +543,7 @@ LONG vtdata32::serveVtDcSetStr(const MacroCall& call)
     if (code != 18)
         return refuse("VtDcSetStr", kBadArgument, "code " + std::to_string(code) + " is not DC_LOG_NAME (18)");
     // A path of at most 259 characters, as the output page keeps it.
+    const ShowingSettings showing(taskOf());
     taskOf().settings.logName = std::string(cutText(argText(call, 1), MAX_PATH - 1));
     return 0;
 }

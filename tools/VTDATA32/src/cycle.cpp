@@ -3,6 +3,7 @@
 // many blocks are kept, and the event that tells the tools a collection
 // happened.
 #include "collector.h"
+#include "window/window.h"
 
 #include "kspfx/host.h"
 #include "vtmcall32.h"
@@ -116,6 +117,7 @@ bool CollectorTool::collectNow(CollectorTask& task)
     const bool lost = !refresh(task, false) || outcome.lostValues;
     if (lost)
         sayLostValues("the collection");
+    WriteAutoSaveLog(task);
     record("VtDcUpdate(DC_FETCH)");
     return lost;
 }
@@ -139,6 +141,10 @@ bool CollectorTool::refresh(CollectorTask& task, bool say)
     const bool ok = task.table.computeStatistics(task.stats);
     if (!ok && say)
         sayLostValues("the statistics");
+    if (CollectorWindow* w = WindowOf(task, false))
+        for (int i = 0; i < kPageCount; ++i)
+            if (CollectorPage* p = w->page(i))
+                p->refresh();
     notifyCharts(task, CHART_UPDATE_CONTENTS);
     return ok;
 }

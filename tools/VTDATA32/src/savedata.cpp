@@ -1,21 +1,28 @@
-// VtDcSaveData: the data list or the statistics written to a text file as
-// the grids write them: a title line (the caption and the column titles),
-// then one line per row (its row title and cells), fields separated by TAB
-// and right-aligned in the column width (the row titles in theirs), lines
-// ended by CR LF.  The file is replaced, or appended to after a CR LF,
-// through the program's one safe writer.  Without the collector's window
-// there is nothing to print, copy or send to a spreadsheet yet.
+// The output of the data list or the statistics: to a text file (written
+// anew or appended to), the clipboard, the printer or a spreadsheet, for
+// the output page, the auto-save log and VtDcSaveData.  The file text is
+// the text the grids write: a title line (the caption and the column
+// titles), then one line per row (its row title and cells), fields
+// separated by TAB and right-aligned in the column width (the row titles in
+// theirs), lines ended by CR LF.  Every file goes through the program's one
+// safe writer: an appended file is copied with the new lines into a
+// temporary file beside it, which then replaces it, so a failure leaves the
+// old file whole.
 #include "collector.h"
 #include "macroargs.h"
+#include "window/window.h"
+
+#include "ksgrid32.h"
 
 #include "vtbase/safefile.h"
 #include "vtutil/files.h"
 
 #include <vtsys/commdlg.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <sstream>
+#include <sys/stat.h>
 
 namespace vtdata {
 
@@ -123,7 +130,8 @@ std::string rowTitle(const DataTable& table, int r, int parts)
 }
 
 // The text of the data list or the statistics as the grid writes it.
-std::string gridText(const CollectorTask& t, bool stats, bool columnTitles, bool rowTitles)
+// `firstRow`: the data list from that row on.
+std::string gridText(const CollectorTask& t, bool stats, bool columnTitles, bool rowTitles, int firstRow = 0)
 {
     const CollectSettings& s = t.settings;
     const int columns = t.columns.columnCount();
@@ -139,7 +147,7 @@ std::string gridText(const CollectorTask& t, bool stats, bool columnTitles, bool
         = {"最小値", "最大値", "平均", "標準偏差", "合計値", "サンプル数", "ﾃﾞｰﾀﾌﾞﾛｯｸ数"};
     const DataTable& table = stats ? t.stats : t.table;
     const int rows = stats ? kStatRows : table.rowCount();
-    for (int r = 0; r < rows; ++r) {
+    for (int r = stats ? 0 : std::max(firstRow, 0); r < rows; ++r) {
         std::string line;
         if (rowTitles)
             line = field(stats ? kStatTitles[r] : rowTitle(table, r, s.rowTitles), titleWidth) + "\t";
@@ -154,19 +162,178 @@ std::string gridText(const CollectorTask& t, bool stats, bool columnTitles, bool
     return out;
 }
 
-std::string flagNames(int flags)
+// The text on the clipboard, as the grid would put it there; false when
+// the clipboard could not be had.
+bool textToClipboard(HWND owner, const std::string& text)
 {
-    std::string list = flags & kStats ? "S_STATS" : "";
-    if (flags & kColumnTitles)
-        list += " + S_Y_AXIS";
-    if (flags & kRowTitles)
-        list += " + S_X_AXIS";
-    if (list.rfind(" +", 0) == 0)
-        list.erase(0, 2);
-    return list;
+    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, text.size() + 1);
+    if (!block)
+        return false;
+    if (auto* p = static_cast<char*>(GlobalLock(block))) {
+        std::memcpy(p, text.c_str(), text.size() + 1);
+        GlobalUnlock(block);
+    }
+    if (!OpenClipboard(owner)) {
+        GlobalFree(block);
+        return false;
+    }
+    EmptyClipboard();
+    const bool set = SetClipboardData(CF_TEXT, block) != nullptr;
+    CloseClipboard();
+    if (!set)
+        GlobalFree(block);
+    return set;
+}
+
+HWND gridOf(CollectorTask& t, bool stats)
+{
+    CollectorWindow* w = WindowOf(t, false);
+    CollectorPage* p = w ? w->page(stats ? kPageStatistics : kPageDataList) : nullptr;
+    return p ? p->grid() : nullptr;
+}
+
+// The file's bytes copied into `out`: 0, or the errno of the failure.
+// *copied tells whether there were any.
+int copyInto(const std::string& path, vtbase::SafeFile& out, bool& copied)
+{
+    copied = false;
+    FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in)
+        return errno == ENOENT ? 0 : (errno ? errno : EIO);
+    char buffer[1 << 16];
+    int error = 0;
+    for (;;) {
+        const size_t n = std::fread(buffer, 1, sizeof buffer, in);
+        if (n > 0) {
+            copied = true;
+            if (!out.write(buffer, n)) {
+                error = ENOSPC;
+                break;
+            }
+        }
+        if (n < sizeof buffer) {
+            if (std::ferror(in))
+                error = errno ? errno : EIO;
+            break;
+        }
+    }
+    std::fclose(in);
+    return error;
+}
+
+bool fileHoldsBytes(const std::string& path)
+{
+    struct stat st { };
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+// Why a file could not be written, said: in a box over the window (nobody
+// is asked while a macro runs) and on the error output; the auto-save log
+// says it on the output window, once for each file and reason.
+void sayNotWritten(CollectorTask& t, const std::string& path, int error, bool log)
+{
+    const std::string why = "the file \"" + path + "\" cannot be written (" + std::strerror(error) + ")";
+    if (log) {
+        static std::string lastSaid;
+        const std::string said = path + '\n' + std::to_string(error);
+        if (said != lastSaid)
+            pfx::SayOnOutput(t.MainWindow(), "Data Collector: the auto-save log: " + why);
+        lastSaid = said;
+        return;
+    }
+    std::fprintf(stderr, "Vistrel Prime: Data Collector: %s\n", why.c_str());
+    messageBox(t, "Data Collector: " + why + ".", nullptr, MB_OK | MB_ICONEXCLAMATION, IDOK);
 }
 
 } // namespace
+
+std::string SaveDataStatement(const std::string& path, bool stats, int destination, int gridFlags)
+{
+    std::string list = stats ? "S_STATS" : "";
+    if (!(gridFlags & kGridNoColumnTitles))
+        list += " + S_Y_AXIS";
+    if (!(gridFlags & kGridNoRowTitles))
+        list += " + S_X_AXIS";
+    static constexpr const char* kDestinations[] = {"", " + S_APPEND", " + S_CLIPBOARD", " + S_PRINTER", " + S_DDE"};
+    if (destination >= 0 && destination <= kToSpreadsheet)
+        list += kDestinations[destination];
+    if (list.rfind(" +", 0) == 0)
+        list.erase(0, 2);
+    // A file written anew without titles: the flags are none.
+    if (list.empty())
+        list = "0";
+    return "VtDcSaveData(" + PfxMakeQuoteString(path.c_str()) + ", " + list + ")";
+}
+
+LONG OutputTable(CollectorTask& t, std::string path, bool stats, int destination, int gridFlags)
+{
+    const bool log = (gridFlags & kGridNewestBlock) != 0;
+    HWND owner = t.window && t.window->hwnd() ? t.window->hwnd() : t.MainWindow();
+    if (destination >= kToClipboard && destination <= kToSpreadsheet) {
+        path.clear();
+        HWND grid = gridOf(t, stats);
+        if (destination == kToPrinter) {
+            if (!grid)
+                return pfx::SayRefusal(kCommand, kUnknownCommand,
+                    "the table can be printed only from the collector's window, once its page has been shown");
+            GridPrint(grid);
+        } else {
+            if (grid)
+                GridToClipboard(grid, gridFlags);
+            else if (!WindowOf(t, false))
+                return pfx::SayRefusal(kCommand, kUnknownCommand,
+                    "the table can be saved to a file only: printing, the clipboard and spreadsheets need the "
+                    "collector's window");
+            else if (!textToClipboard(owner,
+                         gridText(t, stats, !(gridFlags & kGridNoColumnTitles), !(gridFlags & kGridNoRowTitles))))
+                return pfx::SayRefusal(kCommand, kBadArgument, "the clipboard could not be opened");
+            if (destination == kToSpreadsheet)
+                DDEclipboard();
+        }
+    } else {
+        if (path.empty()) {
+            path = pfx::AskFile(owner, true, "ﾃｷｽﾄﾌｧｲﾙ(*.txt)|*.txt|すべてのファイル(*.*)|*.*|", nullptr, nullptr,
+                OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, {}, "txt");
+            if (path.empty())
+                return kCancelled;
+        }
+        const bool append = destination == kAppendToFile;
+        const DataTable& table = t.table;
+        if (log && fileHoldsBytes(path) && table.lastBlockFirstRow() != 0)
+            gridFlags |= kGridNoColumnTitles;
+        vtbase::SafeFile out;
+        int error = out.open(path);
+        if (error == 0 && append) {
+            bool copied = false;
+            error = copyInto(path, out, copied);
+            if (error == 0 && copied && !log)
+                out.write("\r\n");
+        }
+        if (error == 0) {
+            out.write(gridText(t, stats, !(gridFlags & kGridNoColumnTitles), !(gridFlags & kGridNoRowTitles),
+                log ? table.lastBlockFirstRow() : 0));
+            error = out.commit();
+        } else {
+            out.abandon();
+        }
+        if (error != 0) {
+            sayNotWritten(t, path, error, log);
+            return kBadArgument;
+        }
+    }
+    if (!log)
+        RecordWindowStatement(t, SaveDataStatement(path, stats, destination, gridFlags));
+    return 0;
+}
+
+void WriteAutoSaveLog(CollectorTask& t)
+{
+    const CollectSettings& s = t.settings;
+    if (!s.autoSave || s.logName.empty() || t.table.empty())
+        return;
+    OutputTable(t, s.logName, false, kAppendToFile,
+        (s.saveColumnTitles ? 0 : kGridNoColumnTitles) | (s.saveRowTitles ? 0 : kGridNoRowTitles) | kGridNewestBlock);
+}
 
 } // namespace vtdata
 
@@ -180,11 +347,14 @@ LONG vtdata32::serveVtDcSaveData(const MacroCall& call)
     CollectorTask& t = *tl.collector(true);
     std::string path = argText(call, 0);
     const int flags = arg16(call, 1) & 0xFFFF;
-    if (flags & (kSpreadsheet | kPrinter | kClipboard))
-        return pfx::SayRefusal(kCommand, kUnknownCommand,
-            "the table can be saved to a file only: printing, the clipboard and spreadsheets need the collector's "
-            "window");
-    if (path.empty() || tl.templateMode()) {
+    const int destination = flags & kSpreadsheet ? kToSpreadsheet
+        : flags & kPrinter                       ? kToPrinter
+        : flags & kClipboard                     ? kToClipboard
+        : flags & kAppend                        ? kAppendToFile
+                                                 : kToFile;
+    const int gridFlags
+        = (flags & kColumnTitles ? 0 : kGridNoColumnTitles) | (flags & kRowTitles ? 0 : kGridNoRowTitles);
+    if (destination <= kAppendToFile && (path.empty() || tl.templateMode())) {
         path = pfx::AskFile(tl.mainWindow(), true, "ﾃｷｽﾄﾌｧｲﾙ(*.txt)|*.txt|", nullptr, nullptr,
             OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, path, "txt");
         if (path.empty())
@@ -194,23 +364,13 @@ LONG vtdata32::serveVtDcSaveData(const MacroCall& call)
         return pfx::SayRefusal(kCommand, kEmptyTable, "the table holds no rows");
     if (!t.table.computeStatistics(t.stats))
         tl.sayLostValues("the statistics");
-    std::string text = gridText(t, flags & kStats, flags & kColumnTitles, flags & kRowTitles);
-    if (flags & kAppend) {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream kept;
-        kept << in.rdbuf();
-        if (in.is_open())
-            text = kept.str() + "\r\n" + text;
+    LONG result = 0;
+    {
+        const ServingCommand serving(t);
+        result = OutputTable(t, path, (flags & kStats) != 0, destination, gridFlags);
     }
-    vtbase::SafeFile out;
-    int error = out.open(path);
-    if (error == 0) {
-        out.write(text);
-        error = out.commit();
-    }
-    if (error != 0)
-        return pfx::SayRefusal(
-            kCommand, kBadArgument, "the file \"" + path + "\" cannot be written (" + std::strerror(error) + ")");
-    tl.record("VtDcSaveData(" + PfxMakeQuoteString(path.c_str()) + ", " + flagNames(flags) + ")");
-    return 0;
+    if (result == 0)
+        tl.record(SaveDataStatement(
+            destination <= kAppendToFile ? path : std::string(), (flags & kStats) != 0, destination, gridFlags));
+    return result;
 }

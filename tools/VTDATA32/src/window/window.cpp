@@ -331,6 +331,11 @@ LRESULT CollectorWindow::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
     switch (msg) {
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        // The page being left may refuse what it holds (it said why).
+        if (header && header->idFrom == static_cast<UINT_PTR>(kIdTabs) && header->code == TCN_SELCHANGING) {
+            CollectorPage* was = page(m_activePage);
+            return was && was->window() && !was->acceptInput() ? TRUE : FALSE;
+        }
         if (header && header->idFrom == static_cast<UINT_PTR>(kIdTabs) && header->code == TCN_SELCHANGE) {
             showPage(static_cast<int>(SendMessage(item(kIdTabs), TCM_GETCURSEL, 0, 0)));
             return 0;

@@ -108,6 +108,27 @@ std::unique_ptr<CollectorPage> MakeSelectionPage(CollectorTask& task);
 std::unique_ptr<CollectorPage> MakeOutputPage(CollectorTask& task);
 std::unique_ptr<CollectorPage> MakeOptionsPage(CollectorTask& task);
 
+// The options' settings read from the tool's settings (values out of
+// range moved to the nearest bound), and stored (page5.cpp).
+void LoadOptionSettings(CollectorTask& task);
+void StoreOptionSettings(CollectorTask& task);
+
+// While one lives a macro command changes settings: when it ends, the
+// output and options pages show them (page5.cpp).
+class ShowingSettings {
+public:
+    explicit ShowingSettings(CollectorTask& task)
+        : m_task(task)
+    {
+    }
+    ~ShowingSettings();
+    ShowingSettings(const ShowingSettings&) = delete;
+    ShowingSettings& operator=(const ShowingSettings&) = delete;
+
+private:
+    CollectorTask& m_task;
+};
+
 // The dialog style every page's template has.
 inline constexpr DWORD kPageStyle = WS_CHILD | DS_CONTROL;
 
