@@ -169,6 +169,27 @@ TEST_F(CollectorWindowTest, TheCheckBoxShowsDcAutoAndRecordsTheStateItMakes)
     }
 }
 
+// The three chart buttons open a chart of the table each, bound to the
+// collector and recorded as the command that makes it.
+TEST_F(CollectorWindowTest, TheChartButtonsOpenChartsOfTheTableAndRecordThem)
+{
+    const HWND window = open(-1);
+    ASSERT_NE(window, nullptr);
+    takeStatements();
+    const std::pair<int, const char*> buttons[] = {{1048, "VtDcCreateChart(CHRT_TYPE_GRAPH)"},
+        {1049, "VtDcCreateChart(CHRT_TYPE_HIST)"}, {1050, "VtDcCreateChart(CHRT_TYPE_SCAT)"}};
+    for (const auto& [id, statement] : buttons) {
+        SCOPED_TRACE(id);
+        click(window, id);
+        EXPECT_EQ(takeStatements(), Statements {statement});
+    }
+    // Each is a chart of its own: the chart library knows ids 1 to 3.
+    double series = -1;
+    for (LONG id = 1; id <= 3; ++id) {
+        EXPECT_EQ(VtChrt2DGet(id, 0, 0, &series), 0) << id;
+    }
+}
+
 TEST_F(CollectorWindowTest, ShowingRecordsThePageAndANewWindowOpensOnTheSelectionPage)
 {
     HWND window = open(1);

@@ -282,9 +282,11 @@ bool CollectorWindow::close()
     return true;
 }
 
-void CollectorWindow::OpenChart(int)
+// A 2D chart of the collected data that follows every collection (the
+// statement is the chart link's: VtDcCreateChart).
+void CollectorWindow::OpenChart(int chartType)
 {
-    // The chart link opens the chart of the collected data here.
+    tool().createChart(task, chartType);
 }
 
 bool CollectorWindow::onCommand(WPARAM wParam, LPARAM lParam)
