@@ -649,6 +649,9 @@ void ApplyPredefinedType(DChart2D& chart, int type)
     ChartControl& control = chart.control();
     const char* name = predefinedName(type);
     if (name) {
+        // The chart-type menu checks the type the chart has, however it
+        // came (a menu item or a macro).
+        chart.predefinedType = type;
         control.Suspend(true);
         control.plotType = type % 3 == 0 ? 1 : type % 3 == 1 ? 5 : 2;
         if (type <= 2) {
