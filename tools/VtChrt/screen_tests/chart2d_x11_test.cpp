@@ -12,7 +12,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <sstream>
 #include <string>
+#include <vector>
 
 VT_EXPORT int WINAPI MacroExecFunction1(HWND mainWindow, int command, void* request, ProgressCallback* progress);
 
@@ -73,6 +76,21 @@ int plotSource(int code, ChartDataRequest* r)
 bool recorded(const std::string& statement)
 {
     return RecordedText().find(statement) != std::string::npos;
+}
+
+// The chart statements recorded, one a line.
+std::vector<std::string> statements()
+{
+    std::vector<std::string> out;
+    std::istringstream in(RecordedText());
+    for (std::string line; std::getline(in, line);) {
+        while (!line.empty() && (line.back() == '\r' || line.back() == ' '))
+            line.pop_back();
+        const size_t at = line.find("VtChrt");
+        if (at != std::string::npos)
+            out.push_back(line.substr(at));
+    }
+    return out;
 }
 
 // A modal dialog of the chart, found by its caption from a timer inside
@@ -197,7 +215,9 @@ int chartsWithData(const std::string& display)
     if (!options.shown)
         run.fail("the options button opened no dialog");
 
-    // The selection dialog: items 2 and 0 ticked with the pointer, OK.
+    // The selection dialog: it opens with the measurements the value box
+    // shows (all three) ticked; items 2 and 0 unticked with the pointer,
+    // OK: measurement 1 is left.
     ResetStatementBuffer();
     DialogShot select;
     select.run = &run;
@@ -222,8 +242,15 @@ int chartsWithData(const std::string& display)
     clickForDialog(run, *graph, chrt::DChartBase::kCmdSelectMeas, select);
     if (!select.shown)
         run.fail("the selection button opened no dialog");
-    else if (!recorded("VtChrt2DSet(1,CHRT_ADD_SEL_MEAS,0,2)") || !recorded("VtChrt2DSet(1,CHRT_ADD_SEL_MEAS,0,0)"))
+    else if (statements()
+            != std::vector<std::string> {"VtChrt2DSet(1,CHRT_RESET_SEL_MEAS,0,0)",
+                "VtChrt2DSet(1,CHRT_ADD_SEL_MEAS,0,1)", "VtChrt2DSet(1,CHRT_DSPL_MEAS,0,CHDSP_MEAS_SEL)",
+                "VtChrt2DUpdate(1)"}
+        || graph->selectedMeasurements != std::vector<int> {1}) {
+        for (const std::string& st : statements())
+            std::fprintf(stderr, "recorded: %s\n", st.c_str());
         run.fail("the ticks made with the pointer were not recorded");
+    }
     vttest::settle(10);
     run.shoot("chrt2d-graph-selected", pic);
 

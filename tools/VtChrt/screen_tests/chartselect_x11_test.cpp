@@ -52,6 +52,15 @@ std::vector<std::vector<int>> toggled; // the lists the source was sent, in orde
 int GridSource(int code, ChartDataRequest* r)
 {
     switch (code) {
+    case CDS_LIST_VALUE_SERIES:
+        // Area (handle 1) and Perimeter (handle 2), the measurements the
+        // window's boxes offer.
+        for (int handle : {1, 2}) {
+            ChartRequestList(r)->Add(handle);
+            ChartRequestList(r)->Add(-1);
+        }
+        r->series = 2;
+        return 1;
     case CDS_POINT_COUNT:
         r->series = r->series == 1 || r->series == 2 ? static_cast<int>(xs.size()) : 0;
         return 1;
@@ -105,16 +114,18 @@ int selectOnScreen(const std::string& display)
     chart.MoveTo(320, 10);
     chart.SizeTo(480, 380);
     task->Show2D(id, 1);
-    // The scatter's content as the chart shows it: one pair, fixed axes.
+    // Area against Perimeter chosen in the window's boxes, the axes fixed
+    // at 0 to 12 as the options dialog would set them, then the chart built
+    // as the window builds it.
     chrt::ChartControl& c = chart.control();
-    c.SetSeriesCount(1);
-    c.dataLayout = 2;
-    c.SetSeries(0, xs.data(), ys.data(), static_cast<int>(xs.size()));
-    c.x.minAuto = c.x.maxAuto = c.y.minAuto = c.y.maxAuto = false;
-    c.x.min = c.y.min = 0;
-    c.x.max = c.y.max = 12;
-    chart.effX = {{1, -1, -1}};
-    chart.effY = {{2, -1, -1}};
+    chart.rangeSettings.xAuto = chart.rangeSettings.yAuto = 0;
+    chart.rangeSettings.xMin = chart.rangeSettings.yMin = 0;
+    chart.rangeSettings.xMax = chart.rangeSettings.yMax = 12;
+    chart.SelectComboItem(1, 0);
+    chart.SelectComboItem(2, 1);
+    chart.RebuildChart();
+    if (chart.effX.size() != 1 || chart.effY.size() != 1)
+        run.fail("the boxes did not choose one pair");
     InvalidateRect(chart.hwnd(), nullptr, TRUE);
     vttest::settle(20);
     if (!c.geometry().valid) {

@@ -493,8 +493,7 @@ LRESULT DChart2D::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
         // 40014, Plot 3D 40013, Area 3D 40011, Bar 3D 40012.
         static constexpr int kTypeOfCommand[] = {4, 5, 3, 2, 1, 0}; // 40011 ... 40016
         if (command >= 40011 && command <= 40016) {
-            predefinedType = kTypeOfCommand[command - 40011];
-            ApplyPredefinedType(*this, predefinedType);
+            ApplyPredefinedType(*this, kTypeOfCommand[command - 40011]);
             return 0;
         }
         switch (command) {

@@ -498,8 +498,11 @@ void legendAndHeader(DChart2D& chart)
 {
     ChartControl& c = chart.control();
     const size_t n = chart.effX.size();
-    if (n == 0)
+    if (n == 0) {
+        // Nothing drawn, nothing to name: no lone legend entry.
+        c.legendShown = false;
         return;
+    }
     std::fill(c.seriesLabels.begin(), c.seriesLabels.end(), std::string());
     const bool perBlock = chart.blockMode == CHRT_BLOCKS_ALL_SEPARATE || chart.blockMode == CHRT_BLOCKS_ALL_SEP_BY_VAL;
     if (n == 1) {
@@ -531,9 +534,9 @@ void scatterTitlesAndLegend(DChart2D& chart)
     c.y.titleShown = !c.y.title.empty();
     std::fill(c.seriesLabels.begin(), c.seriesLabels.end(), std::string());
     const size_t n = std::min(chart.effX.size(), chart.effY.size());
-    if (n == 1) {
+    if (n <= 1) {
         c.legendShown = false;
-    } else if (n > 1) {
+    } else {
         c.legendShown = true;
         for (size_t i = 0; i < n && i < c.seriesLabels.size(); ++i)
             c.seriesLabels[i] = chart.SeriesName(static_cast<int>(i), false, false);
@@ -649,6 +652,9 @@ void ApplyPredefinedType(DChart2D& chart, int type)
     ChartControl& control = chart.control();
     const char* name = predefinedName(type);
     if (name) {
+        // The chart-type menu checks the type the chart has, however it
+        // came (a menu item or a macro).
+        chart.predefinedType = type;
         control.Suspend(true);
         control.plotType = type % 3 == 0 ? 1 : type % 3 == 1 ? 5 : 2;
         if (type <= 2) {

@@ -504,6 +504,9 @@ void DChart2D::OnChartMouseUp(int, int, int x, int y)
     m.dragging = false;
     ReleaseCapture();
     drawRubber(false);
+    // The band's range goes with the band: a tip left up could lie under
+    // the pointer's next place and keep the chart from hearing of it.
+    ShowTip({});
     SelectInBand(m.bandStart.x, m.bandStart.y, m.bandEnd.x, m.bandEnd.y);
 }
 

@@ -428,6 +428,14 @@ TEST_F(ChartContent, GraphLegendAndHeaderByTheNumberOfSeries)
     EXPECT_FALSE(control.headerShown);
     EXPECT_FALSE(control.legendShown);
     c->rangeSettings.showLegend = 1; // the window keeps it as the next charts' setting
+
+    // Nothing chosen: the empty chart names nothing, no legend entry shows.
+    c->measChoice1 = -3;
+    c->RebuildChart();
+    ASSERT_TRUE(control.legendShown);
+    c->measChoice1 = -1;
+    c->RebuildChart();
+    EXPECT_FALSE(control.legendShown);
 }
 
 TEST_F(ChartContent, SeparateBlocksDrawTheFirstChosenMeasurementOneSeriesPerBlock)

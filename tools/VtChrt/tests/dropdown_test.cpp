@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 VT_EXPORT int WINAPI MacroExecFunction1(HWND mainWindow, int command, void* request, ProgressCallback* progress);
@@ -119,6 +120,49 @@ TEST_F(ChartDropDown, AChartTypeChosenInTheMenuIsAppliedAndRecorded)
     // The 3D types turn the view to 45 and 30 degrees; the 2D ones give it
     // no depth.
     EXPECT_EQ(chart->control().view3d[0], 0);
+}
+
+// A chart type set by a macro is the one the chart-type menu checks, as
+// one chosen in the menu is.
+TEST_F(ChartDropDown, TheChartTypeMenuChecksTheTypeAMacroSet)
+{
+    MacroRequest r {};
+    r.size = MACRO_REQUEST_SIZE;
+    r.command = 10040;
+    r.values[0] = reinterpret_cast<LONG_PTR>("Chart");
+    r.flags[0] = MACRO_ARG_IN_TEXT;
+    r.sizes[0] = 6;
+    r.values[1] = chrt::CHRT_TYPE_GRAPH;
+    r.argCount = 2;
+    ProgressCallback progress = nullptr;
+    const int id = MacroExecFunction1(frame, 10040, &r, &progress);
+    chrt::DChart2D* chart = chrt::Task(false) ? chrt::Task(false)->Find2D(id) : nullptr;
+    ASSERT_NE(chart, nullptr);
+    // CHARTTYPE_AREA3D (4) is the menu's item 40011, CHARTTYPE_BAR2D (2)
+    // its item 40014.
+    for (const auto& [type, item] : {std::pair {4, 40011u}, std::pair {2, 40014u}}) {
+        double value = type;
+        MacroRequest set {};
+        set.size = MACRO_REQUEST_SIZE;
+        set.command = 10020; // VtChrt2DSet(id, CHRT_PREDEF_TYPE, 0, type)
+        set.values[0] = id;
+        set.values[1] = 31;
+        set.values[2] = 0;
+        set.values[3] = reinterpret_cast<LONG_PTR>(&value);
+        set.flags[3] = MACRO_ARG_IN;
+        set.sizes[3] = sizeof value;
+        set.argCount = 4;
+        ASSERT_EQ(MacroExecFunction1(frame, 10020, &set, &progress), 0) << type;
+        std::vector<UINT> checked;
+        vtsys::harness::setPopupMenuResponder([&](HMENU menu) -> UINT {
+            for (int i = 0; i < GetMenuItemCount(menu); ++i)
+                if (GetMenuState(menu, UINT(i), MF_BYPOSITION) & MF_CHECKED)
+                    checked.push_back(GetMenuItemID(menu, i));
+            return 0;
+        });
+        SendMessage(chart->hwnd(), chrt::kDropDownMessage, chrt::DChartBase::kCmdOptions, MAKELPARAM(100, 120));
+        EXPECT_EQ(checked, std::vector<UINT> {item}) << type;
+    }
 }
 
 } // namespace

@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -306,6 +308,159 @@ TEST_F(ChartSession, WhatTheUserDidComesBackWhenTheRecordingRunsHeadless)
     EXPECT_EQ(replay.status, 0) << replay.err;
     EXPECT_EQ(replay.out.find("failed"), std::string::npos) << replay.out;
     EXPECT_EQ(lines(replay.out), report) << replay.err << "\n" << body;
+}
+
+// The second session: a graph, a histogram and a scatter of one own data
+// set made by a macro; the user chooses a measurement in the graph's value
+// box, types the histogram's bin count, drags a band over three points of
+// the scatter and saves the graph's and the histogram's data as CSV.  The
+// macro and the recorded statements run headless give the same choice,
+// the same bin count and the same two files.
+const double kSeries[3][6] = {{2, 4, 6, 8, 10, 12}, {1, 3, 5, 7, 9, 11}, {5, 1, 4, 2, 6, 3}};
+
+std::string ownDataMacro()
+{
+    std::string m = " Dim d(0 To 5) As Double\r\n";
+    m += " ret = VtChrt2DCreate(\"Graph\", CHRT_TYPE_GRAPH)\r\n";
+    m += " ret = VtChrt2DSet(1, CHRT_SERIES_COUNT, 0, 3)\r\n";
+    for (int s = 0; s < 3; ++s) {
+        for (int k = 0; k < 6; ++k)
+            m += " d(" + std::to_string(k) + ") = " + std::to_string(static_cast<int>(kSeries[s][k])) + "\r\n";
+        m += " ret = VtChrt2DSetArr(1, CHRT_DOUBLE, " + std::to_string(s) + ", 6, d(0))\r\n";
+    }
+    m += " ret = VtChrt2DCreate(\"Histogram\", CHRT_TYPE_HIST)\r\n";
+    m += " ret = VtChrt2DSet(2, CHRT_SHARE_DATA, 0, 1)\r\n";
+    m += " ret = VtChrt2DCreate(\"Scatter\", CHRT_TYPE_SCAT)\r\n";
+    m += " ret = VtChrt2DSet(3, CHRT_SHARE_DATA, 0, 1)\r\n";
+    for (int id = 1; id <= 3; ++id)
+        m += " ret = VtChrt2DUpdate(" + std::to_string(id) + ")\r\n ret = VtChrt2DShow(" + std::to_string(id)
+            + ", 1)\r\n";
+    return m;
+}
+
+TEST_F(ChartSession, ChoicesBinsAndSavedDataComeBackWhenTheRecordingRunsHeadless)
+{
+    ProgressCallback progress = nullptr;
+    auto request = [&](UINT command, std::vector<LONG_PTR> values, const char* text = nullptr, const void* in = nullptr,
+                       int inSize = 0) {
+        MacroRequest r {};
+        r.size = MACRO_REQUEST_SIZE;
+        r.command = command;
+        if (text) {
+            r.values[r.argCount] = reinterpret_cast<LONG_PTR>(text);
+            r.flags[r.argCount] = MACRO_ARG_IN_TEXT;
+            r.sizes[r.argCount++] = -1;
+        }
+        for (LONG_PTR v : values)
+            r.values[r.argCount++] = v;
+        if (in) {
+            r.values[r.argCount] = reinterpret_cast<LONG_PTR>(in);
+            r.flags[r.argCount] = MACRO_ARG_IN;
+            r.sizes[r.argCount++] = inSize;
+        }
+        return MacroExecFunction1(frame, static_cast<int>(command), &r, &progress);
+    };
+    auto set = [&](int id, int attribute, double value) {
+        return request(10020, {id, attribute, 0}, nullptr, &value, 8);
+    };
+    // The macro's part, in-process as the program serves it.
+    ASSERT_EQ(request(10040, {chrt::CHRT_TYPE_GRAPH}, "Graph"), 1);
+    ASSERT_EQ(set(1, 0, 3), 0);
+    for (int s = 0; s < 3; ++s)
+        ASSERT_EQ(request(10170, {1, 0, s, 6}, nullptr, kSeries[s], 6 * 8), 0) << s;
+    ASSERT_EQ(request(10040, {chrt::CHRT_TYPE_HIST}, "Histogram"), 2);
+    ASSERT_EQ(set(2, 4, 1), 0);
+    ASSERT_EQ(request(10040, {chrt::CHRT_TYPE_SCAT}, "Scatter"), 3);
+    ASSERT_EQ(set(3, 4, 1), 0);
+    for (int id = 1; id <= 3; ++id) {
+        ASSERT_EQ(request(10180, {id}), 0);
+        ASSERT_EQ(request(10060, {id, 1}), 0);
+    }
+    harness::pumpPending();
+    ResetStatementBuffer();
+    chrt::DChart2D& graph = *task().Find2D(1);
+    chrt::DChart2D& hist = *task().Find2D(2);
+    chrt::DChart2D& scatter = *task().Find2D(3);
+
+    // The graph's value box: the second measurement.
+    HWND box = GetDlgItem(graph.hwnd(), chrt::DChart2D::kValueBox);
+    ASSERT_GE(SendMessage(box, CB_GETCOUNT, 0, 0), 3);
+    SendMessage(box, CB_SETCURSEL, 1, 0);
+    SendMessage(
+        graph.hwnd(), WM_COMMAND, MAKEWPARAM(chrt::DChart2D::kValueBox, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+    ASSERT_EQ(graph.measChoice1, 1);
+    // The histogram's bin count typed.
+    SetDlgItemText(hist.hwnd(), chrt::DChart2D::kBinsEdit, "4");
+    ASSERT_EQ(hist.bins, 4);
+
+    // A band over the pairs (4, 3), (6, 5), (8, 7) of the scatter (the
+    // first measurement against the second).
+    InvalidateRect(scatter.hwnd(), nullptr, FALSE);
+    UpdateWindow(scatter.hwnd());
+    ASSERT_TRUE(scatter.control().geometry().valid);
+    ASSERT_EQ(scatter.effX.size(), 1u);
+    ASSERT_EQ(scatter.effY.size(), 1u);
+    const RECT area = scatter.ChartRect();
+    auto at = [&](double X, double Y) {
+        int px = 0, py = 0;
+        scatter.control().DataToPixel(X, Y, px, py);
+        return MAKELPARAM(px + area.left, py + area.top);
+    };
+    SendMessage(scatter.hwnd(), WM_LBUTTONDOWN, MK_LBUTTON, at(3, 8));
+    SendMessage(scatter.hwnd(), WM_MOUSEMOVE, MK_LBUTTON, at(6, 5));
+    SendMessage(scatter.hwnd(), WM_MOUSEMOVE, MK_LBUTTON, at(9, 2));
+    SendMessage(scatter.hwnd(), WM_LBUTTONUP, 0, at(9, 2));
+    harness::pumpPending();
+    std::vector<int> selected;
+    for (int k = 0; k < 6; ++k)
+        if (scatter.SourceIsSelected(scatter.effX[0], k))
+            selected.push_back(k);
+    EXPECT_EQ(selected, (std::vector<int> {1, 2, 3}));
+
+    // Both tables saved as CSV through the save dialog.
+    const std::string folder = batch_run::freshFolder("chartsession");
+    const std::string graphFile = folder + "/graph.csv", histFile = folder + "/histogram.csv";
+    std::string chosen;
+    harness::setFileDialogResponder([&](const harness::ShownFileDialog& d) {
+        d.chooseType(2);
+        return std::vector<std::string> {chosen};
+    });
+    chosen = graphFile;
+    ASSERT_TRUE(graph.SaveChartData("", -1));
+    chosen = histFile;
+    ASSERT_TRUE(hist.SaveChartData("", -1));
+    harness::setFileDialogResponder(nullptr);
+    const std::string graphText = batch_run::readBytes(graphFile), histText = batch_run::readBytes(histFile);
+    // The graph holds the second measurement's values; the histogram four
+    // bins of the first's over 2 to 12, 2.5 wide: 2, 1, 1, 2 values.
+    for (const char* v : {"1", "3", "5", "7", "9", "11"})
+        EXPECT_NE(graphText.find(std::string(", ") + v + "\n"), std::string::npos) << v << "\n" << graphText;
+    EXPECT_EQ(std::count(histText.begin(), histText.end(), '\n'), 5) << histText;
+    for (const char* row : {"1,2,4.5, 2\n", "2,4.5,7, 1\n", "3,7,9.5, 1\n", "4,9.5,12, 2\n"})
+        EXPECT_NE(histText.find(row), std::string::npos) << row << "\n" << histText;
+
+    const std::vector<std::string> recorded = lines(RecordedText());
+    ResetStatementBuffer();
+    std::remove(graphFile.c_str());
+    std::remove(histFile.c_str());
+
+    std::string body = "Sub ChartReplay()\r\n Dim ret As Long, v As Double\r\n" + ownDataMacro();
+    for (const std::string& st : recorded) {
+        std::string quoted;
+        for (char ch : st.substr(std::min<size_t>(6, st.size())))
+            quoted += ch == '"' ? std::string("\"\"") : std::string(1, ch);
+        body += " " + st + "\r\n";
+        body += " If ret < 0 Then Print \"failed: " + quoted + " \" & ret\r\n";
+    }
+    body += " ret = VtChrt2DGet(1, CHRT_DSPL_MEAS, 0, v)\r\n Print \"choice \" & CStr(v)\r\n";
+    body += " ret = VtChrt2DGet(2, CHRT_HIST_BINS, 0, v)\r\n Print \"bins \" & CStr(v)\r\n";
+    body += "End Sub\r\n";
+    const batch_run::Outcome replay = batch_run::runMacro("ChartReplay", body);
+    EXPECT_EQ(replay.status, 0) << replay.err;
+    EXPECT_EQ(replay.out.find("failed"), std::string::npos) << replay.out << "\n" << body;
+    EXPECT_EQ(lines(replay.out), (std::vector<std::string> {"choice 1", "bins 4"})) << replay.err << "\n" << body;
+    EXPECT_EQ(batch_run::readBytes(graphFile), graphText) << body;
+    EXPECT_EQ(batch_run::readBytes(histFile), histText) << body;
 }
 
 } // namespace

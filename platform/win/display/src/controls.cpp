@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QStyleOptionButton>
 #include <QStyleOptionFocusRect>
@@ -17,6 +18,7 @@
 #include <QStyledItemDelegate>
 #include <QTextLayout>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -774,8 +776,11 @@ QAbstractItemDelegate* ownerDrawListDelegate(HWND combo, QObject* parent)
 }
 
 // The tooltip control: the tip's text (its window text) on the tooltip
-// colours inside a one-pixel border, wrapped when the control has a
-// maximum width.
+// colours inside a one-pixel border.  The lines are laid out as the
+// control measured them for its size: one at each line break and, when
+// the control has a maximum width, between words that would pass it; each
+// line drawn in its own row, so a line a pixel wider here than measured
+// is not wrapped again and pushes no other line out.
 static bool paintTooltip(QPainter& p, HWND h, const QRect& r)
 {
     const QPalette pal = QApplication::palette();
@@ -784,12 +789,38 @@ static bool paintTooltip(QPainter& p, HWND h, const QRect& r)
     p.drawRect(r.adjusted(0, 0, -1, -1));
     char text[1024] = {};
     GetWindowText(h, text, sizeof text);
-    p.setFont(controlFont(h, DEFAULT_GUI_FONT));
-    const bool wraps = SendMessage(h, TTM_GETMAXTIPWIDTH, 0, 0) > 0;
+    const QFont font = controlFont(h, DEFAULT_GUI_FONT);
+    p.setFont(font);
+    const QFontMetricsF fm(font);
+    const auto maxWidth = static_cast<int>(SendMessage(h, TTM_GETMAXTIPWIDTH, 0, 0));
+    QString all = QString::fromLocal8Bit(text);
+    all.replace(QLatin1Char('\t'), QStringLiteral("        "));
+    QStringList lines;
+    if (maxWidth <= 0) {
+        lines << all.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
+    } else {
+        all.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        for (const QString& para : all.split(QLatin1Char('\n'))) {
+            QString current;
+            for (const QString& word : para.split(QLatin1Char(' '))) {
+                const QString trial = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+                if (!current.isEmpty() && fm.horizontalAdvance(trial) > maxWidth) {
+                    lines << current;
+                    current = word;
+                } else {
+                    current = trial;
+                }
+            }
+            lines << current;
+        }
+    }
     constexpr int kPadX = 4, kPadY = 3; // the border and the room inside it
-    p.drawText(r.adjusted(kPadX, kPadY, -kPadX, -kPadY),
-        Qt::AlignLeft | Qt::AlignVCenter | (wraps ? Qt::TextWordWrap : Qt::TextSingleLine),
-        QString::fromLocal8Bit(text));
+    const QRect inside = r.adjusted(kPadX, kPadY, -kPadX, -kPadY);
+    const qreal row = std::max<qreal>(1, static_cast<qreal>(inside.height()) / std::max<qsizetype>(1, lines.size()));
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QRectF line(inside.left(), inside.top() + row * static_cast<qreal>(i), inside.width(), row);
+        p.drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine | Qt::TextDontClip, lines[i]);
+    }
     return true;
 }
 

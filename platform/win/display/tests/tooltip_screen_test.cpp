@@ -16,6 +16,7 @@
 #include <QPalette>
 #include <QWidget>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <string>
 #include <sys/stat.h>
 #include <thread>
+#include <vector>
 #include <unistd.h>
 
 namespace tooltip_screen_test {
@@ -135,6 +137,70 @@ TEST(TooltipOnScreen, RestingOnAToolShowsItsTipInTheTooltipColours)
     DestroyWindow(tip);
     DestroyWindow(owner);
     UnregisterClass("VtTipScreenOwner", nullptr);
+}
+
+// A tip of three lines (a maximum width set, as multi-line tips need) is
+// sized to them and painted as three rows of ink: the first line is not
+// wrapped again, the last not cut off at the bottom, no line passes the
+// right border.
+TEST(TooltipOnScreen, AMultiLineTipShowsEachLineWhole)
+{
+    ASSERT_TRUE(vtdisplay::installScreenBackend());
+    WNDCLASS wc {};
+    wc.lpfnWndProc = ownerProc;
+    wc.lpszClassName = "VtTipScreenOwner3";
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND owner = CreateWindowEx(0, "VtTipScreenOwner3", "Tools", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 320, 200,
+        nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(owner);
+    HWND tip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tip);
+    SendMessage(tip, TTM_SETMAXTIPWIDTH, 0, 32767);
+    char text[] = "Point=21 of the chosen series\nX=10.0000\nY=2.0000";
+    TOOLINFO ti {};
+    ti.cbSize = sizeof ti;
+    ti.uFlags = TTF_SUBCLASS;
+    ti.hwnd = owner;
+    ti.uId = 1;
+    ti.rect = RECT {20, 20, 60, 60};
+    ti.lpszText = text;
+    ASSERT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+    SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(20, 0));
+    pumpFor(50);
+    QWidget* top = vtdisplay::widgetOf(owner);
+    ASSERT_TRUE(top);
+    const QPoint where = vtdisplay::clientOffsetIn(owner, owner) + QPoint(40, 40);
+    QMouseEvent move(QEvent::MouseMove, where, top->mapToGlobal(where), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(top, &move);
+    pumpFor(300);
+    ASSERT_GE(vtsysTooltipShownText(tip, nullptr, 0), 0) << "no tip shows";
+
+    QImage shot = vtdisplay::grabWindow(tip).convertToFormat(QImage::Format_RGB32);
+    ASSERT_FALSE(shot.isNull());
+    const QRgb base = QApplication::palette().color(QPalette::ToolTipBase).rgb() & 0xFFFFFF;
+    // Rows and columns with ink inside the border.
+    std::vector<bool> inkedRow(static_cast<size_t>(shot.height()), false);
+    int rightmost = -1;
+    for (int y = 1; y < shot.height() - 1; ++y)
+        for (int x = 1; x < shot.width() - 1; ++x)
+            if (qAbs(qGray(shot.pixel(x, y)) - qGray(base)) > 60) {
+                inkedRow[static_cast<size_t>(y)] = true;
+                rightmost = std::max(rightmost, x);
+            }
+    int bands = 0;
+    for (int y = 1; y < shot.height() - 1; ++y)
+        bands += inkedRow[static_cast<size_t>(y)] && !inkedRow[static_cast<size_t>(y - 1)];
+    EXPECT_EQ(bands, 3) << "three lines of text, each in a row of its own";
+    EXPECT_FALSE(inkedRow[static_cast<size_t>(shot.height() - 2)]) << "the last line is not cut at the bottom";
+    EXPECT_LT(rightmost, shot.width() - 2) << "no line runs into the right border";
+    const std::string kept = screen_shots::folder() + "/tooltip-lines.png";
+    EXPECT_TRUE(shot.save(QString::fromStdString(kept)));
+
+    DestroyWindow(tip);
+    DestroyWindow(owner);
+    UnregisterClass("VtTipScreenOwner3", nullptr);
 }
 
 } // namespace tooltip_screen_test
