@@ -144,6 +144,9 @@ std::string programFolder(HWND mainWindow, UINT request)
 DChart2D::DChart2D(ChartTask& task, int type)
     : DChartBase(&k2DTemplate, "CHART_2D", task, type, false)
 {
+    // Until a template says otherwise a histogram is drawn as bars.
+    if (type == CHRT_TYPE_HIST)
+        control().plotType = 2;
 }
 
 bool DChart2D::onInitDialog()

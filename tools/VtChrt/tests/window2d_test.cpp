@@ -185,6 +185,8 @@ TEST_F(ChartWindow2D, EachChartTypeLaysItsBoxesOutAtTheirPixels)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.type);
         chrt::DChart2D& c = shown(k.type);
+        // Without a template a histogram draws bars, the others lines.
+        EXPECT_EQ(c.control().plotType, k.type == chrt::CHRT_TYPE_HIST ? 2 : 1);
         HWND w = c.hwnd();
         RECT outer {}, client {};
         GetWindowRect(w, &outer);
