@@ -3,6 +3,7 @@
 // many blocks are kept, and the event that tells the tools a collection
 // happened.
 #include "collector.h"
+#include "window/window.h"
 
 #include "kspfx/host.h"
 #include "vtmcall32.h"
@@ -140,6 +141,7 @@ bool CollectorTool::refresh(CollectorTask& task, bool say)
     if (!ok && say)
         sayLostValues("the statistics");
     notifyCharts(task, CHART_UPDATE_CONTENTS);
+    RefreshGrids(task);
     return ok;
 }
 
