@@ -10,6 +10,7 @@
 // grid asks them while it draws, prints or writes.
 #include "collector_fixture.h"
 #include "ksgrid_grid.h"
+#include "vtrpt32.h"
 
 #include <vtsys/harness.h>
 #include <vtsys/winbase.h>
@@ -401,6 +402,31 @@ TEST_F(DataListTest, AMillionRowsAreDrawnPageByPageFromTheTable)
     clickColumn(0);
     EXPECT_EQ(cell(0, 0), std::to_string(1000 + 10 * 62499));
     EXPECT_EQ(cell(999999, 0), "1000");
+}
+
+TEST_F(DataListTest, TheReportObjectsAreAvailableWithTheirGridsAndGiveTheirPictures)
+{
+    const auto handler = tool<HGLOBAL(WINAPI*)(const RptObjRequest*, HWND)>("ReportGeneratorHandler");
+    ASSERT_NE(handler, nullptr);
+    auto askReport = [&](LONG kind, DWORD format, const char* name) {
+        const RptObjRequest r {kind, format, name, name};
+        return handler(&r, nullptr);
+    };
+    ASSERT_NO_FATAL_FAILURE(selectA());
+    ASSERT_NO_FATAL_FAILURE(collect(3));
+    struct Case {
+        int page;
+        const char* name;
+    };
+    for (const Case& c : {Case {1, "KsDataCollectorData"}, Case {2, "KsDataCollectorStats"}}) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(showPage(c.page), nullptr);
+        EXPECT_NE(askReport(RPTREQ_AVAILABLE, RPT_FORMAT_AVAILABILITY, c.name), nullptr);
+        HGLOBAL picture = askReport(RPTREQ_PICTURE, CF_METAFILEPICT, c.name);
+        EXPECT_NE(picture, nullptr);
+        if (picture)
+            GlobalFree(picture);
+    }
 }
 
 } // namespace datalisttest
