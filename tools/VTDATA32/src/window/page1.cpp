@@ -73,8 +73,10 @@ public:
     // The list scrolled to show table row `row`.
     void showRow(int row) const
     {
-        if (m_grid && row >= 0)
-            SendMessage(m_grid, GM_SCROLLTOROW, static_cast<WPARAM>(m_sort.displayRow(row)), 0);
+        if (!m_grid || row < 0)
+            return;
+        const int shown = m_sort.displayRow(row);
+        SendMessage(m_grid, GM_SCROLLTOROW, static_cast<WPARAM>(shown >= 0 ? shown : row), 0);
     }
 
     // Forgets the sort and describes the grid again for the table as it is.
