@@ -10,6 +10,7 @@
 // text buffer and the list it lends, and those only through the protocol's
 // own helpers.
 #include "collector.h"
+#include "window/window.h"
 
 #include "kspfx/export.h"
 #include "kspfx/host.h"
@@ -165,9 +166,9 @@ int CollectorTool::selectCells(CollectorTask& task, MeasurementEntry* entry, int
         = task.table.selectCells(spanOf(task.table, *entry), o, m, b, indexes, setOnly, false);
     if (!selection.located)
         return 0;
-    // The data list that scrolls to the first row and redraws is the
-    // window's; the collector has none yet.
-    (void)noScroll;
+    // The data list shows the marks (scrolled to the first row unless
+    // `noScroll`).
+    ShowSelectedRows(task, noScroll ? -1 : selection.firstRow);
     const bool fromItsOwnSet = requestingDataSet && entry->dataSet == requestingDataSet;
     if (entry->handler && !fromItsOwnSet) {
         // The request counts its objects in 16 bits.

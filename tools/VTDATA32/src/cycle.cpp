@@ -146,6 +146,7 @@ bool CollectorTool::refresh(CollectorTask& task, bool say)
             if (CollectorPage* p = w->page(i))
                 p->refresh();
     notifyCharts(task, CHART_UPDATE_CONTENTS);
+    RefreshGrids(task);
     return ok;
 }
 

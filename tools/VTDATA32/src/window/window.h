@@ -202,6 +202,16 @@ HINSTANCE Module();
 // Text `id` of the library's string table; empty when it has none.
 std::string Text(UINT id);
 
+// ---- The grids of the data list and the statistics (page1.cpp) ----
+
+// Both grids described again for the task's tables as they are now (after
+// a collection, a deletion or a change of the settings that shape them);
+// nothing while their pages have not been shown.
+void RefreshGrids(CollectorTask& task);
+// The data list scrolled to show table row `row` (-1: where it is) and
+// redrawn, after a selection of cells.
+void ShowSelectedRows(CollectorTask& task, int row);
+
 // ---- The report objects (report.cpp) ----
 
 // The report objects registered (or, when they are, updated); tried again
