@@ -4,6 +4,7 @@
 // old file kept, the auto-save log across collections, the output page's
 // controls, and the options page's load rules and statements.
 #include "collector_fixture.h"
+#include "statements.h"
 #include "kspfx/kspfx.h"
 #include "model/macroflags.h"
 #include "model/record.h"
@@ -26,28 +27,13 @@
 namespace outputtest {
 namespace {
 
+using collectortest::takeStatements;
+
 using namespace collectortest;
 
 using Statements = std::vector<std::string>;
 
 constexpr int kStats = 0x2, kClipboard = 0x10, kRowTitles = 0x400, kColumnTitles = 0x800;
-
-Statements takeStatements()
-{
-    Statements out;
-    std::istringstream in(RecordedText());
-    for (std::string line; std::getline(in, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        line.erase(0, line.find_first_not_of(" \t"));
-        if (line.rfind("ret = ", 0) == 0)
-            line = line.substr(6);
-        if (!line.empty())
-            out.push_back(line);
-    }
-    ResetStatementBuffer();
-    return out;
-}
 
 std::string blanks(size_t n)
 {

@@ -3,6 +3,7 @@
 // Cancel or OK), user-defined measurements through the expression editor,
 // removing, moving, naming a variable, and the statements each records.
 #include "collector_fixture.h"
+#include "statements.h"
 #include "kspfx/kspfx.h"
 #include "model/macroflags.h"
 #include "model/record.h"
@@ -32,23 +33,6 @@ constexpr int kVarMeasurement = 1229, kVarName = 1041;
 constexpr const char* kClearTable = "データテーブルから全ての行を削除します";
 
 using Statements = std::vector<std::string>;
-
-Statements takeStatements()
-{
-    Statements out;
-    std::istringstream in(RecordedText());
-    for (std::string line; std::getline(in, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        line.erase(0, line.find_first_not_of(" \t"));
-        if (line.rfind("ret = ", 0) == 0)
-            line = line.substr(6);
-        if (!line.empty())
-            out.push_back(line);
-    }
-    ResetStatementBuffer();
-    return out;
-}
 
 std::string textOf(HWND dialog, int id)
 {

@@ -3,6 +3,7 @@
 // macro runs), the check box after DC_AUTO, the page it opens on, the
 // report objects' answers, and the tools a measurement list starts.
 #include "collector_fixture.h"
+#include "statements.h"
 #include "kspfx/kspfx.h"
 #include "model/macroflags.h"
 #include "model/record.h"
@@ -29,24 +30,6 @@ namespace {
 constexpr int kClose = 1, kAutoCollect = 1022, kTabs = 0x3020;
 constexpr UINT kAppExit = 2004;
 constexpr const char* kKeepCollecting = "自動収集がオンです。ダイアログを閉じても継続してデータを収集しますか?";
-
-// The statements recorded since the last call, without "ret = ".
-std::vector<std::string> takeStatements()
-{
-    std::vector<std::string> out;
-    std::istringstream in(RecordedText());
-    for (std::string line; std::getline(in, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        line.erase(0, line.find_first_not_of(" \t"));
-        if (line.rfind("ret = ", 0) == 0)
-            line = line.substr(6);
-        if (!line.empty())
-            out.push_back(line);
-    }
-    ResetStatementBuffer();
-    return out;
-}
 
 using Statements = std::vector<std::string>;
 
