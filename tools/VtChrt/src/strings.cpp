@@ -55,8 +55,8 @@ constexpr Entry kStrings[] = {
     {32805, "ﾗﾍﾞﾙX軸"},
 };
 
-static_assert(std::is_sorted(std::begin(kStrings), std::end(kStrings),
-    [](const Entry& a, const Entry& b) { return a.id < b.id; }));
+static_assert(std::is_sorted(
+    std::begin(kStrings), std::end(kStrings), [](const Entry& a, const Entry& b) { return a.id < b.id; }));
 
 } // namespace
 
