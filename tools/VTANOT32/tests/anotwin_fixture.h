@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "recorded_statements.h"
+
 namespace anotwintest {
 
 inline constexpr const char* kCaption = "注釈";
@@ -153,22 +155,7 @@ protected:
 
     // The statements recorded since the last look (without "ret = "), and
     // forgotten.
-    static std::vector<std::string> takeStatements()
-    {
-        std::vector<std::string> out;
-        std::istringstream in(RecordedText());
-        for (std::string line; std::getline(in, line);) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-                line.pop_back();
-            line.erase(0, line.find_first_not_of(" \t"));
-            if (line.rfind("ret = ", 0) == 0)
-                line = line.substr(6);
-            if (!line.empty())
-                out.push_back(line);
-        }
-        ResetStatementBuffer();
-        return out;
-    }
+    static std::vector<std::string> takeStatements() { return recorded::TakeStatements(); }
 };
 
 } // namespace anotwintest

@@ -1,31 +1,10 @@
 // The statements the program recorded, as the tests read them.
 #pragma once
 
-#include "model/record.h"
-
-#include <sstream>
-#include <string>
-#include <vector>
+#include "recorded_statements.h"
 
 namespace clprtest {
 
-// The statements recorded since the last look, without the "ret = " in
-// front of a function's, and forgotten.
-inline std::vector<std::string> TakeStatements()
-{
-    std::vector<std::string> out;
-    std::istringstream in(RecordedText());
-    for (std::string line; std::getline(in, line);) {
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-        line.erase(0, line.find_first_not_of(" \t"));
-        if (line.rfind("ret = ", 0) == 0)
-            line = line.substr(6);
-        if (!line.empty())
-            out.push_back(line);
-    }
-    ResetStatementBuffer();
-    return out;
-}
+using recorded::TakeStatements;
 
 } // namespace clprtest

@@ -6,6 +6,7 @@
 // measurements; the settings saved through the input/output page and
 // loaded by a fresh caliper measure each frame of a sequence as the window
 // did.  The pictures are painted here, so the edges are known.
+#include "recorded_statements.h"
 #include "batch_run.h"
 #include "tool_in_program.h"
 
@@ -217,22 +218,7 @@ protected:
     }
 
     // The statements recorded since the last look, without "ret = ".
-    static std::vector<std::string> statements()
-    {
-        std::vector<std::string> out;
-        std::istringstream in(RecordedText());
-        for (std::string line; std::getline(in, line);) {
-            while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-                line.pop_back();
-            line.erase(0, line.find_first_not_of(" \t"));
-            if (line.rfind("ret = ", 0) == 0)
-                line = line.substr(6);
-            if (!line.empty())
-                out.push_back(line);
-        }
-        ResetStatementBuffer();
-        return out;
-    }
+    static std::vector<std::string> statements() { return recorded::TakeStatements(); }
 
     // ---- The user's hands ----
 
