@@ -45,9 +45,9 @@ def guarded(f):
 
 
 def ln(x):
-    if x == 0:
-        return -math.inf
-    if x < 0 or math.isnan(x):
+    # Outside the domain (0 included) the value fails, whatever is done
+    # with it after.
+    if x <= 0 or math.isnan(x):
         return math.nan
     return math.log(x)
 
