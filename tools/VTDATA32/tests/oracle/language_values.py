@@ -17,7 +17,8 @@ A = [2.0, 4.0, 6.0]
 
 
 def idiv(a, b):
-    return float(math.trunc(a / b))
+    q = a / b
+    return math.copysign(float(math.trunc(q)), q)
 
 
 def fact(x):
