@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -327,6 +328,41 @@ TEST(ExpressionLanguage, StatisticsFunctionsInAnyCase)
     }
     EXPECT_EQ(t.expressions.check("S_MEAN(Nope)").value_or(""), "Non valid variable name in RStats function: Nope");
     EXPECT_EQ(t.expressions.check("S_SUMS(Area)").value_or(""), "Undefined function: S_SUMS");
+}
+
+TEST(ExpressionLanguage, ManyValuesAtOnceFailOnlyOutsideTheDomain)
+{
+    // 3000 values of -1000 to 1999: computed all at once, the negative
+    // ones fail under SQR and the others are their square roots.
+    std::vector<std::optional<double>> values;
+    for (int i = 0; i < 3000; ++i)
+        values.push_back(static_cast<double>(i - 1000));
+    ExpressionTable t({{"Area", 1, values}});
+    ExpressionTable::Result r = t.evaluate("SQR(Area) + 1");
+    ASSERT_EQ(r.values.size(), 3000u);
+    EXPECT_EQ(r.outcome.failed, 1000);
+    for (size_t i = 0; i < 3000; ++i) {
+        const double area = static_cast<double>(i) - 1000;
+        if (area < 0) {
+            EXPECT_EQ(r.status[i], 1) << area;
+            EXPECT_EQ(r.values[i], kMissing) << area;
+        } else {
+            EXPECT_EQ(r.status[i], 0) << area;
+            EXPECT_EQ(r.values[i], std::sqrt(area) + 1) << area;
+        }
+    }
+    // With a statistics function in capitals, value after value: the
+    // error's own words, and the mean (499.5) in every value.
+    r = t.evaluate("S_MEAN(Area) + SQR(Area) * 0");
+    EXPECT_EQ(r.outcome.failed, 1000);
+    EXPECT_EQ(r.outcome.message, "Invalid value for SQR");
+    EXPECT_EQ(r.values[2999], 499.5);
+    EXPECT_EQ(r.status[2999], 0);
+    // A random number for each value, all in [0, 1), not all the same.
+    r = t.evaluate("RND() + Area * 0");
+    EXPECT_EQ(r.outcome.failed, 0);
+    EXPECT_TRUE(std::all_of(r.values.begin(), r.values.end(), [](double v) { return v >= 0 && v < 1; }));
+    EXPECT_NE(*std::min_element(r.values.begin(), r.values.end()), *std::max_element(r.values.begin(), r.values.end()));
 }
 
 TEST(ExpressionLanguage, TextAsTheEvaluatorTakesIt)
