@@ -26,14 +26,21 @@ constexpr bool isNameByte(unsigned char c)
 // byte (anywhere, quoted texts included).
 bool occursAsWord(std::string_view text, std::string_view name);
 
-// Whether the text calls one of the statistics functions (a function name
-// followed by an opening parenthesis, outside quoted texts).
+// Whether the text calls one of the statistics functions (a function name,
+// in any mix of cases, followed by an opening parenthesis, outside quoted
+// texts).
 bool callsStatistics(std::string_view text);
 
 // The text with every bare name that is the first argument of a statistics
 // function put in double quotes: S_Mean(Area) becomes S_Mean("Area"),
 // Stats(Area, 4) becomes Stats("Area", 4).  Everything else stays as it is.
 std::string quoteStatisticsNames(std::string_view text);
+
+// The text as the evaluator takes it: function names in any mix of cases
+// in the spelling it knows (s_mean( as S_Mean(, Sqr( as SQR(), a lone =
+// as the comparison ==, the postfix factorial x! as FACT(x), and the bare
+// names of statistics functions quoted.
+std::string evaluatorText(std::string_view text);
 
 } // namespace vtdata::expr
 

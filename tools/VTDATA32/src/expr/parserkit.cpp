@@ -1,5 +1,6 @@
 #include "parserkit.h"
 
+#include "builtins.h"
 #include "errortexts.h"
 #include "exprtext.h"
 
@@ -102,6 +103,7 @@ void ParserKit::reset()
     m_parser = std::make_unique<mu::Parser>();
     m_parser->DefineNameChars(nameCharacters().c_str());
     m_parser->DefineOprt("MOD", &remainderOf, mu::prMUL_DIV, mu::oaLEFT, true);
+    defineBuiltins(*m_parser);
     m_variables.clear();
     m_source = nullptr;
     m_expression.clear();
@@ -244,7 +246,7 @@ void ParserKit::takeError(const mu::ParserError& e, std::string_view expression)
 
 bool ParserKit::parse(std::string_view expression)
 {
-    m_expression = quoteStatisticsNames(expression);
+    m_expression = evaluatorText(expression);
     m_parsed = false;
     clearError();
     // The evaluator stops reading at some control characters: what follows
@@ -292,7 +294,10 @@ double ParserKit::evaluate()
     if (m_error != 0)
         return kMissing;
     if (!std::isfinite(v)) {
-        setError(kOwnText, kNotFinite);
+        if (const int code = domainErrorOf(v))
+            setError(code, std::string());
+        else
+            setError(kOwnText, kNotFinite);
         return kMissing;
     }
     return v;

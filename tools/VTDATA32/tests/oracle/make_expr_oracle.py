@@ -14,7 +14,10 @@ The expressions are fully parenthesised so that the evaluation order is the
 tree's; the rules Python follows are the collector's: a user measurement has
 as many values as its referenced measurement with most values (the first of
 equals); past its end a measurement gives its last value; MOD is C's fmod;
-the statistics functions are computed over a measurement's values in order
+\\ and DIV truncate the quotient toward zero; comparisons and AND, OR, XOR give
+1 or 0; a function outside its domain (SQR, LN, LOG10 of a negative
+number, integer division by 0) fails the value, whatever is done with it
+after; the statistics functions are computed over a measurement's values in order
 (the mean, the population standard deviation, ...); IEEE arithmetic, where
 dividing by zero gives an infinity and a non-finite result fails."""
 import math
@@ -45,11 +48,33 @@ def guarded(f):
 
 
 def ln(x):
-    if x == 0:
-        return -math.inf
-    if x < 0 or math.isnan(x):
+    # Outside the domain (0 included) the value fails, whatever is done
+    # with it after.
+    if x <= 0 or math.isnan(x):
         return math.nan
     return math.log(x)
+
+
+def nan_kept(f):
+    """f over operands none of which failed; a failed one fails the result."""
+    def g(*args):
+        for a in args:
+            if math.isnan(a):
+                return a
+        return f(*args)
+    return g
+
+
+def integer_quotient(a, b):
+    if b == 0:
+        return math.nan
+    q = ieee_div(a, b)
+    # The sign of a zero quotient stays (-0.3 truncates to -0.0).
+    return q if not math.isfinite(q) else math.copysign(float(math.trunc(q)), q)
+
+
+def sign(x):
+    return x if math.isnan(x) else float((x > 0) - (x < 0))
 
 
 FUNCTIONS = {
@@ -59,6 +84,13 @@ FUNCTIONS = {
     "sqrt": lambda x: math.nan if x < 0 else math.sqrt(x),
     "ln": ln,
     "abs": abs,
+    "SQR": lambda x: math.nan if x < 0 else math.sqrt(x),
+    "INT": nan_kept(guarded(lambda x: float(math.floor(x)))),
+    "CEIL": nan_kept(guarded(lambda x: float(math.ceil(x)))),
+    "SGN": sign,
+    "LOG10": lambda x: math.nan if x <= 0 or math.isnan(x) else math.log10(x),
+    "ATN": guarded(math.atan),
+    "EXP2": guarded(lambda x: 2.0 ** x),
 }
 BINARY = {
     "+": lambda a, b: a + b,
@@ -66,6 +98,13 @@ BINARY = {
     "*": lambda a, b: a * b,
     "/": ieee_div,
     "MOD": guarded(math.fmod),
+    "\\": integer_quotient,
+    "DIV": integer_quotient,
+    "<>": nan_kept(lambda a, b: float(a != b)),
+    "=>": nan_kept(lambda a, b: float(a >= b)),
+    "AND": nan_kept(lambda a, b: float(a != 0 and b != 0)),
+    "OR": nan_kept(lambda a, b: float(a != 0 or b != 0)),
+    "XOR": nan_kept(lambda a, b: float((a != 0) != (b != 0))),
 }
 
 
