@@ -341,6 +341,7 @@ TEST(ExpressionLanguage, ManyValuesAtOnceFailOnlyOutsideTheDomain)
     ExpressionTable::Result r = t.evaluate("SQR(Area) + 1");
     ASSERT_EQ(r.values.size(), 3000u);
     EXPECT_EQ(r.outcome.failed, 1000);
+    EXPECT_EQ(r.outcome.message, "Invalid value for SQR") << "all at once, the function's own words too";
     for (size_t i = 0; i < 3000; ++i) {
         const double area = static_cast<double>(i) - 1000;
         if (area < 0) {

@@ -1,5 +1,6 @@
 #include "userexpr.h"
 
+#include "builtins.h"
 #include "errortexts.h"
 #include "exprtext.h"
 
@@ -213,9 +214,15 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
                 const bool failed = !std::isfinite(out[i]);
                 status[i] = statusOf(i, failed);
                 if (failed) {
-                    if (outcome.failed == 0)
-                        outcome.message = "The result is not a finite number (a division by 0, or a value outside "
-                                          "the range of a function)";
+                    if (outcome.failed == 0) {
+                        // A function's own failure names itself (the
+                        // number its result carries), as value by value.
+                        const int code = domainErrorOf(out[i]);
+                        const std::optional<std::string> words = code ? errorMessage(code, {}) : std::nullopt;
+                        outcome.message = words ? *words
+                                                : "The result is not a finite number (a division by 0, or a value "
+                                                  "outside the range of a function)";
+                    }
                     out[i] = kMissing;
                     ++outcome.failed;
                 }
