@@ -99,6 +99,9 @@ public:
     std::vector<int32_t> boundCharts;
     // Set while a selection of cells runs (selectCells).
     bool selecting = false;
+    // The sub-item the selection page last chose, kept while the collector
+    // runs.
+    int lastSubItem = 0;
     // The tool window, null until it is first needed and after it is gone.
     CollectorWindow* window = nullptr;
     // Above 0 while a macro command of the collector is served: the

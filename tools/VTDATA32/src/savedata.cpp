@@ -292,7 +292,7 @@ LONG OutputTable(CollectorTask& t, std::string path, bool stats, int destination
         }
     } else {
         if (path.empty()) {
-            path = pfx::AskFile(owner, true, "ﾃｷｽﾄﾌｧｲﾙ(*.txt)|*.txt|すべてのファイル(*.*)|*.*|", nullptr, nullptr,
+            path = pfx::AskFile(owner, true, "ﾃｷｽﾄﾌｧｲﾙ(*.txt)\0*.txt\0すべてのファイル(*.*)\0*.*\0", nullptr, nullptr,
                 OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, {}, "txt");
             if (path.empty())
                 return kCancelled;
@@ -355,7 +355,7 @@ LONG vtdata32::serveVtDcSaveData(const MacroCall& call)
     const int gridFlags
         = (flags & kColumnTitles ? 0 : kGridNoColumnTitles) | (flags & kRowTitles ? 0 : kGridNoRowTitles);
     if (destination <= kAppendToFile && (path.empty() || tl.templateMode())) {
-        path = pfx::AskFile(tl.mainWindow(), true, "ﾃｷｽﾄﾌｧｲﾙ(*.txt)|*.txt|", nullptr, nullptr,
+        path = pfx::AskFile(tl.mainWindow(), true, "ﾃｷｽﾄﾌｧｲﾙ(*.txt)\0*.txt\0", nullptr, nullptr,
             OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT, path, "txt");
         if (path.empty())
             return pfx::SayRefusal(kCommand, kCancelled, "no file was chosen");

@@ -136,7 +136,9 @@ protected:
 
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(openTool());
+        // The collector's settings as a new user has them (a page stores
+        // what a test set when its window goes).
+        ASSERT_NO_FATAL_FAILURE(openTool("Data Collector"));
         reg = tool<DataCollectRegisterProc>("DataCollectRegister");
         update = tool<DataCollectUpdateProc>("DataCollectUpdate");
         ASSERT_NE(reg, nullptr);
@@ -160,6 +162,9 @@ protected:
         registered.clear();
         if (slot >= 0)
             SendMessage(frame, MSG_APP_REQUEST, REQ_UNREGISTER_CLIENT, slot);
+        // The task ends as at the program's exit: the next test of the
+        // process starts with a new one (its settings, columns, window).
+        BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
         closeTool();
     }
 

@@ -96,9 +96,6 @@ std::string asColumnName(std::string name)
     return name;
 }
 
-// The sub-item last chosen, kept while the library is loaded.
-int g_subItem = 0;
-
 RECT childRect(HWND parent, HWND child)
 {
     RECT r {};
@@ -238,7 +235,7 @@ private:
             if (code == CBN_SELCHANGE) {
                 const auto i = SendDlgItemMessage(window(), kIdSubItem, CB_GETCURSEL, 0, 0);
                 if (i >= 0)
-                    g_subItem = static_cast<int>(i);
+                    m_task.lastSubItem = static_cast<int>(i);
             }
             return true;
         case kIdColumns:
@@ -330,7 +327,7 @@ private:
         for (const std::string& s : *r->subLabels)
             SendDlgItemMessage(window(), kIdSubItem, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s.c_str()));
         enable(kIdSubItem, true);
-        const int shown = g_subItem < static_cast<int>(r->subLabels->size()) ? g_subItem : 0;
+        const int shown = m_task.lastSubItem < static_cast<int>(r->subLabels->size()) ? m_task.lastSubItem : 0;
         SendDlgItemMessage(window(), kIdSubItem, CB_SETCURSEL, static_cast<WPARAM>(shown), 0);
     }
 

@@ -41,7 +41,7 @@ enum : int {
 // The destinations in the order of their setting.
 constexpr int kDestinationIds[] = {kIdToFile, kIdAppendToFile, kIdToClipboard, kIdToPrinter, kIdToSpreadsheet};
 
-constexpr const char* kFilter = "ﾃｷｽﾄﾌｧｲﾙ(*.txt)|*.txt|すべてのファイル(*.*)|*.*|";
+constexpr const char* kFilter = "ﾃｷｽﾄﾌｧｲﾙ(*.txt)\0*.txt\0すべてのファイル(*.*)\0*.*\0";
 
 using namespace vtutil::styles;
 constexpr DWORD kChild = WS_CHILD;
