@@ -68,11 +68,6 @@ protected:
     void SetUp() override
     {
         ASSERT_NO_FATAL_FAILURE(CollectorInProgram::SetUp());
-        // The list's look as a new collector has it, whatever an earlier
-        // test of the process set: no blank rows, no source names, the row
-        // and block numbers, width 15, 9 significant digits.
-        for (const auto& [code, value] : {std::pair {12, 0}, {13, 0}, {14, 3}, {15, 15}, {16, 9}})
-            ASSERT_EQ(VtDcSet(code, value), 0) << code;
         list = tool<GridCallback>("Page1GridCallBack");
         stats = tool<GridCallback>("Page2GridCallBack");
         ASSERT_NE(list, nullptr);

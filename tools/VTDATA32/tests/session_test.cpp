@@ -27,13 +27,15 @@ TEST_F(Session, InterfaceFunctionStartsTheTaskForItsCodesOnly)
 
 TEST_F(Session, ToolEventsHelpTopicAndExitEndTheTask)
 {
-    // The first user column of the process has id 1, later ones count on.
-    ASSERT_GE(VtDcAddCol("c"), 1);
+    // User columns are numbered on from 1 through the process.
+    const LONG first = VtDcAddCol("c");
+    ASSERT_GE(first, 1);
+    ASSERT_EQ(VtDcAddCol("d"), first + 1);
     int topic = 77;
     BroadcastToolEvent(frame, 1, TE_HELP_CONTEXT, 0, reinterpret_cast<LPARAM>(&topic));
     EXPECT_EQ(topic, 0) << "no help topic of its own";
     BroadcastToolEvent(frame, 1, TE_CLOSE_TOOLS, 0, 0);
-    EXPECT_EQ(get(108), 1) << "closing the tools keeps the columns";
+    EXPECT_EQ(get(108), 2) << "closing the tools keeps the columns";
     BroadcastToolEvent(frame, 1, TE_APP_EXIT, 0, 0);
     EXPECT_EQ(get(108), 0) << "a new task after the exit: no user column";
 }
