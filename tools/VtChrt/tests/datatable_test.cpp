@@ -463,6 +463,17 @@ protected:
     void SetUp() override
     {
         ChartInProgram::SetUp();
+        // The save dialog's remembered folder and type as a new user has them
+        // (other tests save too).
+        if (HKEY root = OpenRootKey(frame, 1, KEY_ALL_ACCESS)) {
+            HKEY section = nullptr;
+            if (RegOpenKeyEx(root, "FilePreferences", 0, KEY_ALL_ACCESS, &section) == ERROR_SUCCESS) {
+                RegDeleteValue(section, "LastChartDataPath");
+                RegDeleteValue(section, "LastChartFileType");
+                RegCloseKey(section);
+            }
+            CloseRootKey(root);
+        }
         fakeSeries = {{"A", {1.5, 2, 0.25}, 5}, {"B", {3, 4}, 0}, {"Lab", {7, 8, 9}, 0}};
     }
     void TearDown() override
