@@ -706,9 +706,14 @@ int ScreenBackend::trackDropList(
         if (QListWidgetItem* item = list.currentItem())
             choose(item);
     };
-    // The list is as high as its rows: no empty band under the last item.
-    const int hint = list.sizeHintForRow(0);
-    const int rowHeight = hint > 0 ? hint : list.fontMetrics().height() + 2;
+    // The list is as high as its rows: no empty band under the last item,
+    // and no scroll bar when every item fits (a row of another script can be
+    // taller than the first, its font being another).
+    int rowHeight = 0;
+    for (int i = 0; i < std::min(list.count(), 256); ++i)
+        rowHeight = std::max(rowHeight, list.sizeHintForRow(i));
+    if (rowHeight <= 0)
+        rowHeight = list.fontMetrics().height() + 2;
     list.resize(width, rows * rowHeight + 2 * list.frameWidth());
     QPoint at = top->mapToGlobal(QPoint(below.left, below.bottom) - top->origin());
     // Above the field when the screen ends below it.

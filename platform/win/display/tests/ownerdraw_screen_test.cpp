@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTimer>
@@ -238,6 +240,60 @@ TEST(OwnerDrawOnScreen, FieldAndDroppedListShowTheParentsDrawingAndTheSpinSitsBe
     const std::string kept = pictureFolder() + "/ownerdraw-screen.png";
     EXPECT_TRUE(picture.save(QString::fromStdString(kept)));
     std::printf("screenshot: %s\n", kept.c_str());
+    DestroyWindow(frame);
+}
+
+// A plain drop-down list whose entries mix half-width katakana with kanji
+// (another font, taller rows than the first entry's): the dropped list is as
+// high as all its entries and needs no scroll bar, so that a click on the
+// last entry chooses it instead of scrolling the list.
+TEST(OwnerDrawOnScreen, ADroppedListOfMixedScriptsShowsEveryEntryWithoutScrolling)
+{
+    ASSERT_TRUE(vtdisplay::installScreenBackend());
+    WNDCLASS wc {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "VtMixedDropListTest";
+    RegisterClass(&wc);
+    HWND frame = CreateWindowEx(0, "VtMixedDropListTest", "Sources", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 320, 240,
+        nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(frame);
+    HWND combo = CreateWindowEx(0, "COMBOBOX", "", WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, 20, 20, 180, 200, frame,
+        reinterpret_cast<HMENU>(1031), nullptr, nullptr);
+    ASSERT_TRUE(combo);
+    const char* const entries[] = {"ｶｳﾝﾄ/ｻｲｽﾞ", "画像情報", "ﾕｰｻﾞ定義測定項目"};
+    for (const char* e : entries)
+        SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e));
+    SendMessage(combo, CB_SETCURSEL, 0, 0);
+    UpdateWindow(frame);
+    pumpUntil([] { return false; });
+
+    int rows = -1, scrollRange = -1;
+    QTimer finder;
+    int tries = 0;
+    QObject::connect(&finder, &QTimer::timeout, [&] {
+        QListWidget* popup = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && (top->windowFlags() & Qt::Popup) == Qt::Popup)
+                popup = qobject_cast<QListWidget*>(top);
+        if (!popup) {
+            if (++tries > 100)
+                finder.stop();
+            return;
+        }
+        finder.stop();
+        QCoreApplication::processEvents();
+        rows = popup->count();
+        scrollRange = popup->verticalScrollBar()->maximum();
+        popup->close();
+    });
+    finder.start(30);
+    QWidget* w = vtdisplay::widgetOf(frame);
+    const QPoint at = vtdisplay::clientOffsetIn(frame, combo) + QPoint(20, 8);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    pumpUntil([&] { return rows >= 0; });
+    ASSERT_EQ(rows, 3) << "no dropped list came up";
+    EXPECT_EQ(scrollRange, 0) << "the list scrolls: an entry is hidden";
     DestroyWindow(frame);
 }
 
