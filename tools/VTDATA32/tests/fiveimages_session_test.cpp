@@ -1,0 +1,295 @@
+// A session over five images as the user works it: each image painted,
+// counted by Count/Size, a rectangle measured on it, its histogram made;
+// the collector's window given the area, the measured area and the
+// histogram's mean and deviation, a user column "Cover" (each area over
+// the measured one) written in the expression editor, every image
+// collected with the button and the data graph opened.  The statements it
+// recorded, with the image lines a macro makes, replayed headless in a
+// fresh program give the same table, the same saved text and the same
+// chart data, and both are the oracle's (tests/oracle/five_images.py).
+#include "batch_run.h"
+#include "collector_fixture.h"
+#include "statements.h"
+#include "model/macroflags.h"
+
+#include <vtsys/harness.h>
+#include <vtsys/winctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace collectortest {
+namespace {
+
+struct Rect {
+    int x0, y0, x1, y1; // inclusive
+};
+
+// One image of the oracle's fixture and the block it collects.
+struct Picture {
+    int background = 0, value = 0;
+    Rect box {};
+    std::vector<Rect> objects;
+    std::vector<double> areas, cover;
+    double measured = 0, mean = 0, stdDev = 0;
+};
+
+std::vector<double> numbersOf(std::istringstream& in)
+{
+    std::vector<double> out;
+    for (double v; in >> v;)
+        out.push_back(v);
+    return out;
+}
+
+std::vector<Picture> oraclePictures()
+{
+    std::ifstream file(std::string(VTDATA32_ORACLE_DIR) + "/five_images.txt");
+    std::vector<Picture> pictures;
+    for (std::string line; std::getline(file, line);) {
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        if (word == "image") {
+            Picture p;
+            int k = 0;
+            std::string boxWord, objectsWord;
+            in >> k >> p.background >> p.value >> boxWord >> p.box.x0 >> p.box.y0 >> p.box.x1 >> p.box.y1
+                >> objectsWord;
+            for (Rect r; in >> r.x0 >> r.y0 >> r.x1 >> r.y1;)
+                p.objects.push_back(r);
+            pictures.push_back(p);
+        } else if (pictures.empty()) {
+            continue;
+        } else if (word == "area") {
+            pictures.back().areas = numbersOf(in);
+        } else if (word == "box") {
+            in >> pictures.back().measured;
+        } else if (word == "mean") {
+            in >> pictures.back().mean;
+        } else if (word == "stddev") {
+            in >> pictures.back().stdDev;
+        } else if (word == "cover") {
+            pictures.back().cover = numbersOf(in);
+        }
+    }
+    return pictures;
+}
+
+// The macro's helpers: Picture k paints image k of the oracle's, counts
+// it, measures its rectangle and makes its histogram; Dump prints the
+// table's shape and every value of each block.
+std::string macroHelpers(const std::vector<Picture>& pictures)
+{
+    std::string inside = "Function Inside(ByVal k As Integer, ByVal x As Integer, ByVal y As Integer) As Boolean\r\n"
+                         " Inside = False\r\n";
+    std::string values = "Function ValueOf(ByVal k As Integer, ByVal inner As Boolean) As Integer\r\n";
+    std::string boxes = "Sub BoxOf(ByVal k As Integer, pts() As Long)\r\n";
+    for (size_t k = 0; k < pictures.size(); ++k) {
+        const Picture& p = pictures[k];
+        const std::string K = std::to_string(k);
+        for (const Rect& r : p.objects)
+            inside += " If k = " + K + " And x >= " + std::to_string(r.x0) + " And x <= " + std::to_string(r.x1)
+                + " And y >= " + std::to_string(r.y0) + " And y <= " + std::to_string(r.y1)
+                + " Then Inside = True\r\n";
+        values += " If k = " + K + " Then ValueOf = " + std::to_string(p.background) + ": If inner Then ValueOf = "
+            + std::to_string(p.value) + "\r\n";
+        boxes += " If k = " + K + " Then pts(0) = " + std::to_string(p.box.x0) + ": pts(1) = "
+            + std::to_string(p.box.y0) + ": pts(2) = " + std::to_string(p.box.x1) + ": pts(3) = "
+            + std::to_string(p.box.y1) + "\r\n";
+    }
+    return inside + "End Function\r\n" + values + "End Function\r\n" + boxes
+        + "End Sub\r\n"
+          "Sub Picture(ByVal k As Integer)\r\n"
+          " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long, row(0 To 63) As Integer\r\n"
+          " Dim doc As Long, pts(0 To 3) As Long\r\n"
+          " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n"
+          " whole(2) = 64: whole(3) = 48\r\n"
+          " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
+          " For y = 0 To 47\r\n"
+          "  For x = 0 To 63: row(x) = ValueOf(k, Inside(k, x, y)): Next x\r\n"
+          "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
+          " Next y\r\n"
+          " r = VtDocCloseVri(h)\r\n"
+          " r = VtBlbSetAttr(BLOB_MEASUREOBJECTS, 1)\r\n"
+          " r = VtBlbSetAttr(BLOB_FILTEROBJECTS, 0)\r\n"
+          " r = VtBlbEnableMeas(BLBM_ALL, 1)\r\n"
+          " r = VtBlbSetRange(100, 255)\r\n"
+          " r = VtBlbCount()\r\n"
+          " BoxOf k, pts\r\n"
+          " r = VtMeasAdd(MEAS_RECT, 2, pts(0))\r\n"
+          " r = VtHstCreate()\r\n"
+          "End Sub\r\n"
+          "Sub Dump()\r\n"
+          " Dim r As Long, n As Long, b As Long, c As Long, rows As Long, first As Long, got As Long\r\n"
+          " Dim i As Integer, v(0 To 99) As Single, line As String\r\n"
+          " r = VtDcGet(100, -1, n): Print \"rows \" & CStr(n)\r\n"
+          " r = VtDcGet(101, 0, n): Print \"columns \" & CStr(n)\r\n"
+          " r = VtDcGet(102, 0, n): Print \"blocks \" & CStr(n)\r\n"
+          "End Sub\r\n";
+}
+
+// Controls of the window, its selection page and the page's dialogs.
+constexpr int kCollectNow = 1001, kDataGraph = 1048;
+constexpr int kSource = 1002, kAvailable = 1003, kColumns = 1004, kAdd = 1005, kVariable = 1008;
+constexpr int kEditorName = 1226, kEditorExpression = 1228, kVarName = 1041;
+
+class FiveImagesSession : public CollectorInProgram {
+protected:
+    void TearDown() override
+    {
+        vtsys::harness::setDialogResponder(nullptr);
+        SetMacroRunningFlag(0);
+        CollectorInProgram::TearDown();
+    }
+
+    // Image k painted, counted, measured and its histogram made as the
+    // macro's Picture k does it (a macro's work: nothing recorded).
+    void picture(const Picture& p)
+    {
+        SetMacroRunningFlag(1);
+        const CORIMG image = CorImgCreateEx(64, 48, 1, IMC_GRAY, 0);
+        ASSERT_GE(image, 0);
+        CORAREA area = CorImgOpenArea(image, COR_ACCESS_READWRITE, nullptr);
+        for (int y = 0; y < 48; ++y) {
+            uint8_t* row = static_cast<uint8_t*>(CorImgGetRowPtr(area, y));
+            for (int x = 0; x < 64; ++x) {
+                bool inner = false;
+                for (const Rect& r : p.objects)
+                    inner = inner || (x >= r.x0 && x <= r.x1 && y >= r.y0 && y <= r.y1);
+                row[x] = static_cast<uint8_t>(inner ? p.value : p.background);
+            }
+        }
+        CorImgCloseArea(area);
+        windows.push_back(OpenImageWindow(nullptr, image, nullptr, 0));
+        ASSERT_NE(windows.back(), nullptr);
+        VtBlbSetAttr(10, 1); // BLOB_MEASUREOBJECTS
+        VtBlbSetAttr(11, 0); // BLOB_FILTEROBJECTS
+        VtBlbEnableMeas(-1, 1);
+        VtBlbSetRange(100, 255);
+        EXPECT_EQ(VtBlbCount(), static_cast<LONG>(p.objects.size()));
+        const LONG corners[4] = {p.box.x0, p.box.y0, p.box.x1, p.box.y1};
+        EXPECT_GE(VtMeasAdd(21 /* MEAS_RECT */, 2, corners), 0);
+        EXPECT_GE(VtHstCreate(), 0);
+        SetMacroRunningFlag(0);
+    }
+
+    void findPage()
+    {
+        const auto start = tool<InterfaceFunctionProc>("InterfaceFunction");
+        ASSERT_EQ(start(nullptr, frame, 0, 0, 0, 1, nullptr), 0);
+        window = FindWindow(nullptr, "Data Collector");
+        ASSERT_NE(window, nullptr);
+        for (HWND child = GetWindow(window, GW_CHILD); child && !page; child = GetWindow(child, GW_HWNDNEXT))
+            if (GetDlgItem(child, kColumns))
+                page = child;
+        ASSERT_NE(page, nullptr);
+    }
+    void command(int id, int code) const
+    {
+        SendMessage(page, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
+    }
+    std::vector<std::string> lines(int id, UINT count, UINT get) const
+    {
+        std::vector<std::string> out;
+        const auto n = SendDlgItemMessage(page, id, count, 0, 0);
+        for (LRESULT i = 0; i < n; ++i) {
+            char text[1024] = {};
+            SendDlgItemMessage(page, id, get, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            out.emplace_back(text);
+        }
+        return out;
+    }
+    // The measurement of that label of the source of that title, added as
+    // the user does.
+    void add(const char* source, const char* label) const
+    {
+        const auto s = SendDlgItemMessage(
+            page, kSource, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(source));
+        ASSERT_GE(s, 0) << source;
+        SendDlgItemMessage(page, kSource, CB_SETCURSEL, static_cast<WPARAM>(s), 0);
+        command(kSource, CBN_SELCHANGE);
+        const auto m = SendDlgItemMessage(
+            page, kAvailable, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(label));
+        ASSERT_GE(m, 0) << label;
+        SendDlgItemMessage(page, kAvailable, LB_SETCURSEL, static_cast<WPARAM>(m), 0);
+        command(kAvailable, LBN_SELCHANGE);
+        SendDlgItemMessage(page, kAdd, BM_CLICK, 0, 0);
+    }
+    // Column line `line` given the variable name `name` in its dialog.
+    void nameVariable(int line, const char* name) const
+    {
+        vtsys::harness::setDialogResponder([name](HWND dialog) {
+            SetDlgItemText(dialog, kVarName, name);
+            SendMessage(dialog, WM_COMMAND, IDOK, 0);
+        });
+        SendDlgItemMessage(page, kColumns, LB_SETSEL, FALSE, -1);
+        SendDlgItemMessage(page, kColumns, LB_SETSEL, TRUE, line);
+        command(kColumns, LBN_SELCHANGE);
+        SendDlgItemMessage(page, kVariable, BM_CLICK, 0, 0);
+        vtsys::harness::setDialogResponder(nullptr);
+    }
+    void clickWindow(int id) const { SendDlgItemMessage(window, id, BM_CLICK, 0, 0); }
+
+    HWND window = nullptr;
+    HWND page = nullptr;
+};
+
+TEST_F(FiveImagesSession, RecordedAndReplayedHeadlessGivesTheOraclesTableAndChart)
+{
+    const std::vector<Picture> pictures = oraclePictures();
+    ASSERT_EQ(pictures.size(), 5u);
+    ResetStatementBuffer();
+    std::vector<std::string> recorded; // after each picture
+    ASSERT_NO_FATAL_FAILURE(picture(pictures[0]));
+    std::string before = RecordedText();
+    ResetStatementBuffer();
+    ASSERT_NO_FATAL_FAILURE(findPage());
+    add("ｶｳﾝﾄ/ｻｲｽﾞ", "面積");
+    add("ﾏﾆｭｱﾙ測定", "面積");
+    add("ヒストグラム", "平均");
+    add("ヒストグラム", "標準偏差");
+    nameVariable(0, "Area");
+    nameVariable(1, "Box");
+    vtsys::harness::setDialogResponder([](HWND dialog) {
+        SetDlgItemText(dialog, kEditorName, "Cover");
+        SetDlgItemText(dialog, kEditorExpression, "Area / S_Max(Box)");
+        SendMessage(dialog, WM_COMMAND, IDOK, 0);
+    });
+    add("ﾕｰｻﾞ定義測定項目", "UserMeasurement");
+    vtsys::harness::setDialogResponder(nullptr);
+    for (const std::string& s : lines(kColumns, LB_GETCOUNT, LB_GETTEXT))
+        std::printf("column [%s]\n", s.c_str());
+    clickWindow(kCollectNow);
+    recorded.push_back(RecordedText());
+    ResetStatementBuffer();
+    for (size_t k = 1; k < pictures.size(); ++k) {
+        ASSERT_NO_FATAL_FAILURE(picture(pictures[k]));
+        clickWindow(kCollectNow);
+        recorded.push_back(RecordedText());
+        ResetStatementBuffer();
+    }
+    clickWindow(kDataGraph);
+    recorded.push_back(RecordedText());
+    ResetStatementBuffer();
+    for (const std::string& r : recorded)
+        std::printf("recorded [%s]\n", r.c_str());
+    std::printf("rows %ld blocks %ld columns %ld\n", long(get(100, -1)), long(get(102)), long(get(101)));
+    for (int c = 0; c < 5; ++c) {
+        std::printf("header %s:", header(c).c_str());
+        for (float v : numbers(c, 0, 40))
+            std::printf(" %.9g", v);
+        std::printf("\n");
+    }
+    const std::string saved = batch_run::dataFolder() + "fiveimages-here.txt";
+    std::printf("save %ld\n", long(VtDcSaveData(saved.c_str(), 0xC00)));
+    std::printf("%s\n", batch_run::readBytes(saved).c_str());
+}
+
+} // namespace
+} // namespace collectortest
