@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -95,13 +96,12 @@ std::string macroHelpers(const std::vector<Picture>& pictures)
         const std::string K = std::to_string(k);
         for (const Rect& r : p.objects)
             inside += " If k = " + K + " And x >= " + std::to_string(r.x0) + " And x <= " + std::to_string(r.x1)
-                + " And y >= " + std::to_string(r.y0) + " And y <= " + std::to_string(r.y1)
-                + " Then Inside = True\r\n";
-        values += " If k = " + K + " Then ValueOf = " + std::to_string(p.background) + ": If inner Then ValueOf = "
-            + std::to_string(p.value) + "\r\n";
-        boxes += " If k = " + K + " Then pts(0) = " + std::to_string(p.box.x0) + ": pts(1) = "
-            + std::to_string(p.box.y0) + ": pts(2) = " + std::to_string(p.box.x1) + ": pts(3) = "
-            + std::to_string(p.box.y1) + "\r\n";
+                + " And y >= " + std::to_string(r.y0) + " And y <= " + std::to_string(r.y1) + " Then Inside = True\r\n";
+        values += " If k = " + K + " Then ValueOf = " + std::to_string(p.background)
+            + ": If inner Then ValueOf = " + std::to_string(p.value) + "\r\n";
+        boxes += " If k = " + K + " Then pts(0) = " + std::to_string(p.box.x0)
+            + ": pts(1) = " + std::to_string(p.box.y0) + ": pts(2) = " + std::to_string(p.box.x1)
+            + ": pts(3) = " + std::to_string(p.box.y1) + "\r\n";
     }
     return inside + "End Function\r\n" + values + "End Function\r\n" + boxes
         + "End Sub\r\n"
@@ -126,11 +126,14 @@ std::string macroHelpers(const std::vector<Picture>& pictures)
           " r = VtHstCreate()\r\n"
           "End Sub\r\n"
           "Sub Dump()\r\n"
-          " Dim r As Long, n As Long, b As Long, c As Long, rows As Long, first As Long, got As Long\r\n"
-          " Dim i As Integer, v(0 To 99) As Single, line As String\r\n"
+          " Dim r As Long, n As Long, b As Long, rows As Long, first As Long\r\n"
           " r = VtDcGet(100, -1, n): Print \"rows \" & CStr(n)\r\n"
           " r = VtDcGet(101, 0, n): Print \"columns \" & CStr(n)\r\n"
           " r = VtDcGet(102, 0, n): Print \"blocks \" & CStr(n)\r\n"
+          " For b = 0 To n - 1\r\n"
+          "  r = VtDcGet(100, b, rows): r = VtDcGet(106, b, first)\r\n"
+          "  Print \"block \" & CStr(b) & \" rows \" & CStr(rows) & \" first \" & CStr(first)\r\n"
+          " Next b\r\n"
           "End Sub\r\n";
 }
 
@@ -234,21 +237,61 @@ protected:
         SendDlgItemMessage(page, kVariable, BM_CLICK, 0, 0);
         vtsys::harness::setDialogResponder(nullptr);
     }
+    // The ids of the charts there are.
+    static std::vector<LONG> charts()
+    {
+        std::vector<LONG> ids;
+        for (LONG id = 0; id < 16; ++id) {
+            double series = -1;
+            if (VtChrt2DGet(id, 0, 0, &series) == 0)
+                ids.push_back(id);
+        }
+        return ids;
+    }
     void clickWindow(int id) const { SendDlgItemMessage(window, id, BM_CLICK, 0, 0); }
 
     HWND window = nullptr;
     HWND page = nullptr;
 };
 
+// The table's shape as the replay's Dump prints it.
+std::string shapeHere()
+{
+    auto get = [](int code, int param) {
+        LONG v = -1;
+        return VtDcGet(code, param, &v) < 0 ? -1L : long(v);
+    };
+    std::string text = "rows " + std::to_string(get(100, -1)) + "\ncolumns " + std::to_string(get(101, 0)) + "\nblocks "
+        + std::to_string(get(102, 0)) + "\n";
+    for (long b = 0; b < get(102, 0); ++b)
+        text += "block " + std::to_string(b) + " rows " + std::to_string(get(100, int(b))) + " first "
+            + std::to_string(get(106, int(b))) + "\n";
+    return text;
+}
+
+// The chart's exported data: the first measurement's values in the last
+// block (the graph's defaults), the ftoa way whole numbers print.
+std::string chartCsvOf(const Picture& last)
+{
+    std::string text = "ｲﾝﾃﾞｯｸｽ, 面積 (値):ｶｳﾝﾄ/ｻｲｽﾞ [最終ﾌﾞﾛｯｸのみ]\n";
+    for (size_t i = 0; i < last.areas.size(); ++i)
+        text += std::to_string(i + 1) + ", " + std::to_string(long(last.areas[i])) + "\n";
+    return text;
+}
+
 TEST_F(FiveImagesSession, RecordedAndReplayedHeadlessGivesTheOraclesTableAndChart)
 {
     const std::vector<Picture> pictures = oraclePictures();
     ASSERT_EQ(pictures.size(), 5u);
+    const std::string folder = batch_run::freshFolder("fiveimages");
+    const std::string hereTable = folder + "/here.txt", hereChart3 = folder + "/here3.csv",
+                      hereChart4 = folder + "/here4.csv";
+
+    // The first image, then the columns chosen and named, the user column
+    // written, and the image collected.
     ResetStatementBuffer();
-    std::vector<std::string> recorded; // after each picture
     ASSERT_NO_FATAL_FAILURE(picture(pictures[0]));
-    std::string before = RecordedText();
-    ResetStatementBuffer();
+    ASSERT_EQ(RecordedText(), std::string()) << "a macro's work is not recorded";
     ASSERT_NO_FATAL_FAILURE(findPage());
     add("ｶｳﾝﾄ/ｻｲｽﾞ", "面積");
     add("ﾏﾆｭｱﾙ測定", "面積");
@@ -263,32 +306,123 @@ TEST_F(FiveImagesSession, RecordedAndReplayedHeadlessGivesTheOraclesTableAndChar
     });
     add("ﾕｰｻﾞ定義測定項目", "UserMeasurement");
     vtsys::harness::setDialogResponder(nullptr);
-    for (const std::string& s : lines(kColumns, LB_GETCOUNT, LB_GETTEXT))
-        std::printf("column [%s]\n", s.c_str());
+    EXPECT_EQ(lines(kColumns, LB_GETCOUNT, LB_GETTEXT),
+        (std::vector<std::string> {"面積 (値)\tｶｳﾝﾄ/ｻｲｽﾞ", "面積 (ﾏﾆｭｱﾙ測定)\tﾏﾆｭｱﾙ測定", "平均\tヒストグラム",
+            "標準偏差\tヒストグラム", "Cover\tﾕｰｻﾞ定義測定項目"}));
     clickWindow(kCollectNow);
-    recorded.push_back(RecordedText());
+    // Each part of the replay: the recorded statements after image k (the
+    // chart's after image 3).
+    std::vector<std::string> recorded {RecordedText()};
     ResetStatementBuffer();
+    LONG chart = -1;
     for (size_t k = 1; k < pictures.size(); ++k) {
         ASSERT_NO_FATAL_FAILURE(picture(pictures[k]));
         clickWindow(kCollectNow);
         recorded.push_back(RecordedText());
         ResetStatementBuffer();
+        if (k == 3) {
+            // The data graph opened: it shows the last block, and follows
+            // the next collection.
+            const std::vector<LONG> before = charts();
+            clickWindow(kDataGraph);
+            for (LONG id : charts())
+                if (std::find(before.begin(), before.end(), id) == before.end())
+                    chart = id;
+            ASSERT_GE(chart, 0) << "the button made a chart";
+            recorded.push_back(RecordedText());
+            ResetStatementBuffer();
+            SetMacroRunningFlag(1);
+            EXPECT_EQ(VtChrt2DSetStr(chart, 30 /* CHRT_EXPORT_DATA */, 2 /* CHRT_FILE_CSV */, hereChart3.c_str()), 0);
+            SetMacroRunningFlag(0);
+        }
     }
-    clickWindow(kDataGraph);
-    recorded.push_back(RecordedText());
-    ResetStatementBuffer();
-    for (const std::string& r : recorded)
-        std::printf("recorded [%s]\n", r.c_str());
-    std::printf("rows %ld blocks %ld columns %ld\n", long(get(100, -1)), long(get(102)), long(get(101)));
-    for (int c = 0; c < 5; ++c) {
-        std::printf("header %s:", header(c).c_str());
-        for (float v : numbers(c, 0, 40))
-            std::printf(" %.9g", v);
-        std::printf("\n");
+    SetMacroRunningFlag(1);
+    double series = -1;
+    EXPECT_EQ(VtChrt2DGet(chart, 0, 0, &series), 0);
+    EXPECT_EQ(series, 1) << "one series: the first measurement";
+    EXPECT_EQ(VtChrt2DSetStr(chart, 30, 2, hereChart4.c_str()), 0);
+    ASSERT_EQ(VtDcSaveData(hereTable.c_str(), 0xC00 /* S_X_AXIS + S_Y_AXIS */), 0);
+    SetMacroRunningFlag(0);
+
+    // What was recorded: the window's statements alone.
+    ASSERT_EQ(recorded.size(), 6u);
+    const std::string collect = "\tret = VtDcSet(DC_AUTO, 0)\n\tret = VtDcUpdate(DC_FETCH)\n";
+    EXPECT_EQ(recorded[0],
+        "\tret = VtDcShow(3)\n"
+        "\tret = VtDcSelect(\"Count_Size\", \"BLBM_AREA\", 0)\n"
+        "\tret = VtDcSelect(\"Measurements\", \"MDATA_AREA\", 0)\n"
+        "\tret = VtDcSelect(\"Histogram\", \"Mean\", 0)\n"
+        "\tret = VtDcSelect(\"Histogram\", \"StdDev\", 0)\n"
+        "\tret = VtDcSetVarName(\"Count_Size\", \"BLBM_AREA\", 0, \"Area\")\n"
+        "\tret = VtDcSetVarName(\"Measurements\", \"MDATA_AREA\", 0, \"Box\")\n"
+        "\tret = VtDcSelect(\"UserDefModuleID\", \"Cover:Area / S_Max(Box)\", 0)\n"
+            + collect);
+    for (size_t i : {1, 2, 3, 5})
+        EXPECT_EQ(recorded[i], collect) << i;
+    EXPECT_EQ(recorded[4], "\tret = VtDcCreateChart(CHRT_TYPE_GRAPH)\n");
+
+    // The table against the oracle: a block per image, each image's
+    // objects, its one measured rectangle and histogram row, and the user
+    // column computed for every object.
+    EXPECT_EQ(get(102), 5);
+    EXPECT_EQ(get(101), 5);
+    int first = 0;
+    for (int b = 0; b < 5; ++b) {
+        SCOPED_TRACE("block " + std::to_string(b));
+        const Picture& p = pictures[static_cast<size_t>(b)];
+        const int rows = static_cast<int>(p.areas.size());
+        ASSERT_EQ(get(100, b), rows);
+        ASSERT_EQ(get(106, b), first);
+        const std::vector<float> areas = numbers(0, first, rows);
+        EXPECT_EQ(std::vector<double>(areas.begin(), areas.end()), p.areas);
+        EXPECT_EQ(numbers(1, first, 1), (std::vector<float> {float(p.measured)}));
+        const std::vector<float> mean = numbers(2, first, 1), deviation = numbers(3, first, 1);
+        ASSERT_EQ(mean.size(), 1u);
+        ASSERT_EQ(deviation.size(), 1u);
+        EXPECT_FLOAT_EQ(mean[0], float(p.mean));
+        EXPECT_FLOAT_EQ(deviation[0], float(p.stdDev));
+        for (int row = first + 1; row < first + rows; ++row)
+            for (int c : {1, 2, 3})
+                EXPECT_EQ(cellText(c, row), "") << "one row of column " << c << ", row " << row << " empty";
+        const std::vector<float> cover = numbers(4, first, rows);
+        ASSERT_EQ(cover.size(), p.cover.size());
+        for (size_t i = 0; i < cover.size(); ++i)
+            EXPECT_FLOAT_EQ(cover[i], float(p.cover[i])) << i;
+        first += rows;
     }
-    const std::string saved = batch_run::dataFolder() + "fiveimages-here.txt";
-    std::printf("save %ld\n", long(VtDcSaveData(saved.c_str(), 0xC00)));
-    std::printf("%s\n", batch_run::readBytes(saved).c_str());
+    EXPECT_EQ(get(100, -1), first);
+    EXPECT_EQ(batch_run::readBytes(hereChart3), chartCsvOf(pictures[3]));
+    EXPECT_EQ(batch_run::readBytes(hereChart4), chartCsvOf(pictures[4]));
+    const std::string shape = shapeHere();
+
+    // The replay: each image made as the macro makes it, then what was
+    // recorded after it, in a fresh program.
+    const std::string replayTable = folder + "/replay.txt", replayChart3 = folder + "/replay3.csv",
+                      replayChart4 = folder + "/replay4.csv";
+    std::string main = "Sub Main()\r\n Dim ret As Long, chart As Long\r\n";
+    for (size_t k = 0, part = 0; k < pictures.size(); ++k) {
+        main += " Picture " + std::to_string(k) + "\r\n" + batch_run::macroLines(recorded[part++]);
+        if (k == 3)
+            main += batch_run::macroLines(recorded[part++]) + " chart = ret\r\n"
+                + " ret = VtChrt2DSetStr(chart, CHRT_EXPORT_DATA, CHRT_FILE_CSV, \"" + replayChart3 + "\")\r\n";
+    }
+    main += " Dump\r\n"
+            " Show \"save\", VtDcSaveData(\""
+        + replayTable
+        + "\", S_X_AXIS + S_Y_AXIS)\r\n"
+          " Show \"export\", VtChrt2DSetStr(chart, CHRT_EXPORT_DATA, CHRT_FILE_CSV, \""
+        + replayChart4 + "\")\r\nEnd Sub\r\n";
+    const batch_run::Outcome o = batch_run::runMacro("Main", macroHelpers(pictures) + main);
+    ASSERT_EQ(o.status, 0) << o.err;
+    EXPECT_EQ(o.out, shape + "save 0\nexport 0\n") << o.err;
+    const std::string table = batch_run::readBytes(hereTable);
+    EXPECT_NE(table.find("Cover"), std::string::npos) << table;
+    EXPECT_EQ(batch_run::readBytes(replayTable), table);
+    EXPECT_EQ(batch_run::readBytes(replayChart3), chartCsvOf(pictures[3]));
+    EXPECT_EQ(batch_run::readBytes(replayChart4), chartCsvOf(pictures[4]));
+    EXPECT_EQ(o.err.find("Data Collector"), std::string::npos) << o.err;
+    EXPECT_EQ(batch_run::namesIn(folder),
+        (std::vector<std::string> {"here.txt", "here3.csv", "here4.csv", "replay.txt", "replay3.csv", "replay4.csv"}));
 }
 
 } // namespace
