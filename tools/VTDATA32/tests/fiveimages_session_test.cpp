@@ -425,5 +425,77 @@ TEST_F(FiveImagesSession, RecordedAndReplayedHeadlessGivesTheOraclesTableAndChar
         (std::vector<std::string> {"here.txt", "here3.csv", "here4.csv", "replay.txt", "replay3.csv", "replay4.csv"}));
 }
 
+// Wrong input in the same work, headless: a user column naming a variable
+// there is not keeps its cells empty and says so once per collection, the
+// rest collected; a chart of a type there is not is refused in words, and
+// the table goes on.
+TEST(FiveImagesSessionErrors, UnknownVariablesAndChartTypesAreToldAndTheWorkGoesOn)
+{
+    const std::vector<Picture> pictures = oraclePictures();
+    ASSERT_EQ(pictures.size(), 5u);
+    const std::string select = " r = VtDcSelect(\"Count_Size\", \"BLBM_AREA\", 0)\r\n"
+                               " r = VtDcSetVarName(\"Count_Size\", \"BLBM_AREA\", 0, \"Area\")\r\n";
+    // Cells of column c in the last block, then its rows.
+    const std::string cells
+        = "Sub Cells(ByVal c As Long)\r\n"
+          " Dim r As Long, n As Long, rows As Long, first As Long, v(0 To 99) As Single\r\n"
+          " r = VtDcGet(102, 0, n): r = VtDcGet(100, n - 1, rows): r = VtDcGet(106, n - 1, first)\r\n"
+          " r = VtDcSet(50, c): r = VtDcSet(51, first)\r\n"
+          " Print \"cells \" & CStr(VtDcGet(107, rows, v(0))) & \" of \" & CStr(rows)\r\n"
+          "End Sub\r\n";
+    struct Case {
+        const char* name;
+        std::string lines;
+        int status;
+        std::string out;
+        std::string err;  // a part of every line said, or ""
+        size_t saidTimes; // how many lines say it
+    };
+    const Case cases[] = {
+        {"UnknownVariable",
+            select
+                + " r = VtDcSelect(\"UserDefModuleID\", \"Ratio:Area / Box\", 0)\r\n"
+                  " Picture 0: Show \"collect\", VtDcUpdate(DC_FETCH): Cells 0: Cells 1\r\n"
+                  " Picture 1: Show \"collect\", VtDcUpdate(DC_FETCH): Cells 0: Cells 1\r\n",
+            0, "collect 0\ncells 3 of 3\ncells 0 of 3\ncollect 0\ncells 2 of 2\ncells 0 of 2\n",
+            "the user-defined column \"Ratio\" (Area / Box) has no values: Undefined variable: Box\n", 2},
+        {"UnknownVariableOfAStatistic",
+            select
+                + " r = VtDcSelect(\"UserDefModuleID\", \"Cover:Area / S_Max(Box)\", 0)\r\n"
+                  " Picture 0: Show \"collect\", VtDcUpdate(DC_FETCH): Cells 1\r\n"
+                  " Picture 1: Show \"collect\", VtDcUpdate(DC_FETCH): Cells 1\r\n"
+                  " Picture 2: Show \"collect\", VtDcUpdate(DC_FETCH): Cells 1\r\n",
+            0, "collect 0\ncells 0 of 3\ncollect 0\ncells 0 of 2\ncollect 0\ncells 0 of 4\n",
+            "\"Cover\" (Area / S_Max(Box)) has no values: Non valid variable name in RStats function: Box\n", 3},
+        // The variable is there once its measurement is chosen and named.
+        {"VariableAddedLater",
+            select
+                + " r = VtDcSelect(\"UserDefModuleID\", \"Cover:Area / S_Max(Box)\", 0)\r\n"
+                  " Picture 0: Show \"collect\", VtDcUpdate(DC_FETCH): Cells 1\r\n"
+                  " r = VtDcUpdate(DC_RESET)\r\n"
+                  " r = VtDcSelect(\"Measurements\", \"MDATA_AREA\", 0)\r\n"
+                  " r = VtDcSetVarName(\"Measurements\", \"MDATA_AREA\", 0, \"Box\")\r\n"
+                  " Picture 1: Show \"collect\", VtDcUpdate(DC_FETCH): Cells 1\r\n",
+            0, "collect 0\ncells 0 of 3\ncollect 0\ncells 2 of 2\n", "has no values", 1},
+        {"ChartTypes",
+            select
+                + " Picture 0\r\n"
+                  " Show \"three\", VtDcCreateChart(3): Show \"below\", VtDcCreateChart(-1)\r\n"
+                  " Show \"collect\", VtDcUpdate(DC_FETCH): Cells 0\r\n",
+            0, "three -7\nbelow -7\ncollect 0\ncells 3 of 3\n",
+            "is none of CHRT_TYPE_GRAPH, CHRT_TYPE_HIST, CHRT_TYPE_SCAT (0-2)", 2},
+        {"ChartTypeText", select + " Show \"text\", VtDcCreateChart(\"graph\")\r\n", 3, "", "Type mismatch", 1},
+        {"ChartTypeBeyondItsSixteenBits", select + " Show \"big\", VtDcCreateChart(65536)\r\n", 3, "", "Overflow", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const batch_run::Outcome o = batch_run::runMacro(c.name,
+            macroHelpers(pictures) + cells + "Sub " + c.name + "()\r\n Dim r As Long\r\n" + c.lines + "End Sub\r\n");
+        EXPECT_EQ(o.status, c.status) << o.err;
+        EXPECT_EQ(o.out, c.out) << o.err;
+        EXPECT_EQ(batch_run::occurrences(o.err, c.err), c.saidTimes) << o.err;
+    }
+}
+
 } // namespace
 } // namespace collectortest
