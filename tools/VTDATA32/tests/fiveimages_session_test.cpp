@@ -84,7 +84,7 @@ std::vector<Picture> oraclePictures()
 
 // The macro's helpers: Picture k paints image k of the oracle's, counts
 // it, measures its rectangle and makes its histogram; Dump prints the
-// table's shape and every value of each block.
+// table's shape: its rows, columns, blocks and each block's rows.
 std::string macroHelpers(const std::vector<Picture>& pictures)
 {
     std::string inside = "Function Inside(ByVal k As Integer, ByVal x As Integer, ByVal y As Integer) As Boolean\r\n"
@@ -237,11 +237,12 @@ protected:
         SendDlgItemMessage(page, kVariable, BM_CLICK, 0, 0);
         vtsys::harness::setDialogResponder(nullptr);
     }
-    // The ids of the charts there are.
+    // The ids of the charts there are (each test's frame starts without
+    // any, their ids counted from 1).
     static std::vector<LONG> charts()
     {
         std::vector<LONG> ids;
-        for (LONG id = 0; id < 16; ++id) {
+        for (LONG id = 1; id <= 8; ++id) {
             double series = -1;
             if (VtChrt2DGet(id, 0, 0, &series) == 0)
                 ids.push_back(id);

@@ -6,7 +6,12 @@ standard deviation of the pixels, and the user column "Cover", each area
 over the block's largest measured rectangle area.
 
 Each image is 64 x 48 grey: its background value, and filled rectangles
-(inclusive corners) of its object value.  Prints fixture five_images.txt."""
+(inclusive corners) of its object value.  Prints the fixture
+five_images.txt: per image a line "image k background value box x0 y0 x1 y1
+objects x0 y0 x1 y1 ..." (the test paints and measures from it), then its
+block's lines.
+
+    /usr/bin/python3 five_images.py > five_images.txt"""
 import numpy as np
 from skimage.measure import label, regionprops
 
