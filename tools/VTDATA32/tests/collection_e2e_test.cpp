@@ -5,6 +5,7 @@
 // collected again, and the same collection made automatically by the
 // counts themselves.
 #include "batch_run.h"
+#include "count_macro.h"
 
 #include <gtest/gtest.h>
 
@@ -37,30 +38,11 @@ std::string helpers()
                 + " And x <= " + std::to_string(r.x1) + " And y >= " + std::to_string(r.y0)
                 + " And y <= " + std::to_string(r.y1) + " Then Inside = True\r\n";
     inside += "End Function\r\n";
-    return inside
-        + "Sub Paint(ByVal k As Integer)\r\n"
-          " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long, row(0 To 63) As Integer\r\n"
-          " Dim doc As Long\r\n"
-          " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n"
-          " whole(2) = 64: whole(3) = 48\r\n"
-          " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-          " For y = 0 To 47\r\n"
-          "  For x = 0 To 63\r\n"
-          "   row(x) = 0\r\n"
-          "   If Inside(k, x, y) Then row(x) = 200\r\n"
-          "  Next x\r\n"
-          "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
-          " Next y\r\n"
-          " r = VtDocCloseVri(h)\r\n"
-          "End Sub\r\n"
-          "Sub CountImage(ByVal k As Integer)\r\n"
+    return collectortest::kCountAboveHundred + collectortest::kPaintInside + inside
+        + "Sub CountImage(ByVal k As Integer)\r\n"
           " Dim r As Long\r\n"
           " Paint k\r\n"
-          " r = VtBlbSetAttr(BLOB_MEASUREOBJECTS, 1)\r\n"
-          " r = VtBlbSetAttr(BLOB_FILTEROBJECTS, 0)\r\n"
-          " r = VtBlbEnableMeas(BLBM_ALL, 1)\r\n"
-          " r = VtBlbSetRange(100, 255)\r\n"
-          " Show \"count\", VtBlbCount()\r\n"
+          " Show \"count\", CountAboveHundred()\r\n"
           "End Sub\r\n"
           // Every block's areas sorted, the statistics of the area column in
           // thousandths, the headers and the image information.

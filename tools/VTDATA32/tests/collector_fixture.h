@@ -116,6 +116,29 @@ struct FakeSource {
     }
 };
 
+// The page of the collector's window that holds the control `id`.
+inline HWND pageHolding(HWND window, int id)
+{
+    for (HWND child = GetWindow(window, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT))
+        if (GetDlgItem(child, id))
+            return child;
+    return nullptr;
+}
+
+// The lines of a dialog's list or combo box: `count` and `get` are its
+// messages (LB_GETCOUNT and LB_GETTEXT, or CB_GETCOUNT and CB_GETLBTEXT).
+inline std::vector<std::string> itemLines(HWND dialog, int id, UINT count, UINT get)
+{
+    std::vector<std::string> out;
+    const auto n = SendDlgItemMessage(dialog, id, count, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char text[1024] = {};
+        SendDlgItemMessage(dialog, id, get, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        out.emplace_back(text);
+    }
+    return out;
+}
+
 inline DataCollectorMeasDesc descriptor(int32_t code, const char* name, const char* label, const char* subs = nullptr)
 {
     DataCollectorMeasDesc d {};

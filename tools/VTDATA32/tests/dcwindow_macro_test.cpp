@@ -2,6 +2,7 @@
 // too small, too large and wrong arguments, each case a macro of its own.
 // Automatic collection is seen through Count/Size, whose every count hands
 // its one object to the collector while automatic collection is on.
+#include "count_macro.h"
 #include "macro_cases.h"
 
 #include <gtest/gtest.h>
@@ -11,32 +12,32 @@ namespace {
 
 // CountNew: a new 16 x 16 image with one object of 4 x 4 pixels, counted.
 // CountAgain: the active image counted again.  Rows: the table's rows.
-const std::string kHead = "Sub CountAgain()\r\n"
-                          " Dim r As Long\r\n"
-                          " r = VtBlbSetAttr(BLOB_MEASUREOBJECTS, 1): r = VtBlbSetAttr(BLOB_FILTEROBJECTS, 0)\r\n"
-                          " r = VtBlbEnableMeas(BLBM_ALL, 1): r = VtBlbSetRange(100, 255): r = VtBlbCount()\r\n"
-                          "End Sub\r\n"
-                          "Sub CountNew()\r\n"
-                          " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
-                          " Dim row(0 To 15) As Integer, doc As Long\r\n"
-                          " doc = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n"
-                          " whole(2) = 16: whole(3) = 16\r\n"
-                          " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-                          " For y = 0 To 15\r\n"
-                          "  For x = 0 To 15\r\n"
-                          "   row(x) = 0\r\n"
-                          "   If x > 3 And x < 8 And y > 3 And y < 8 Then row(x) = 200\r\n"
-                          "  Next x\r\n"
-                          "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
-                          " Next y\r\n"
-                          " r = VtDocCloseVri(h)\r\n"
-                          " CountAgain\r\n"
-                          "End Sub\r\n"
-                          "Function Rows() As Long\r\n"
-                          " Dim n As Long, r As Long\r\n"
-                          " r = VtDcGet(100, -1, n)\r\n"
-                          " Rows = n\r\n"
-                          "End Function\r\n";
+const std::string kHead = collectortest::kCountAboveHundred
+    + "Sub CountAgain()\r\n"
+      " Dim r As Long\r\n"
+      " r = CountAboveHundred()\r\n"
+      "End Sub\r\n"
+      "Sub CountNew()\r\n"
+      " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long\r\n"
+      " Dim row(0 To 15) As Integer, doc As Long\r\n"
+      " doc = VtWsCreate(16, 16, 72, IMC_GRAY)\r\n"
+      " whole(2) = 16: whole(3) = 16\r\n"
+      " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
+      " For y = 0 To 15\r\n"
+      "  For x = 0 To 15\r\n"
+      "   row(x) = 0\r\n"
+      "   If x > 3 And x < 8 And y > 3 And y < 8 Then row(x) = 200\r\n"
+      "  Next x\r\n"
+      "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
+      " Next y\r\n"
+      " r = VtDocCloseVri(h)\r\n"
+      " CountAgain\r\n"
+      "End Sub\r\n"
+      "Function Rows() As Long\r\n"
+      " Dim n As Long, r As Long\r\n"
+      " r = VtDcGet(100, -1, n)\r\n"
+      " Rows = n\r\n"
+      "End Function\r\n";
 
 // The area of Count/Size as the one column.
 const std::string kPrelude = " Dim r As Long\r\n"

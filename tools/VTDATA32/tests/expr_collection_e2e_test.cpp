@@ -4,6 +4,7 @@
 // column with a typo keeps its cells empty and says so on stderr once per
 // collection.
 #include "batch_run.h"
+#include "count_macro.h"
 
 #include <gtest/gtest.h>
 
@@ -15,51 +16,37 @@ namespace {
 std::string helpers()
 {
     // The rectangles of tests/oracle/count_areas.py.
-    return "Function Inside(ByVal k As Integer, ByVal x As Integer, ByVal y As Integer) As Boolean\r\n"
-           " Inside = False\r\n"
-           " If k = 0 And ((x >= 2 And x <= 5 And y >= 2 And y <= 5) Or (x >= 10 And x <= 19 And y >= 3 And y <= 7)"
-           " Or (x >= 30 And x <= 32 And y >= 10 And y <= 30)) Then Inside = True\r\n"
-           " If k = 1 And ((x >= 5 And x <= 6 And y >= 5 And y <= 6) Or (x >= 40 And x <= 50 And y >= 20 And y <= 40))"
-           " Then Inside = True\r\n"
-           " If k = 2 And ((x = 1 And y = 1) Or (x >= 20 And x <= 28 And y >= 2 And y <= 9)"
-           " Or (x >= 3 And x <= 12 And y >= 30 And y <= 31) Or (x >= 50 And x <= 60 And y >= 40 And y <= 45))"
-           " Then Inside = True\r\n"
-           "End Function\r\n"
-           "Sub CountImage(ByVal k As Integer)\r\n"
-           " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long, row(0 To 63) As Integer\r\n"
-           " Dim doc As Long\r\n"
-           " doc = VtWsCreate(64, 48, 72, IMC_GRAY)\r\n"
-           " whole(2) = 64: whole(3) = 48\r\n"
-           " h = VtDocOpenVri(-3, 2, whole(0))\r\n"
-           " For y = 0 To 47\r\n"
-           "  For x = 0 To 63\r\n"
-           "   row(x) = 0\r\n"
-           "   If Inside(k, x, y) Then row(x) = 200\r\n"
-           "  Next x\r\n"
-           "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
-           " Next y\r\n"
-           " r = VtDocCloseVri(h)\r\n"
-           " r = VtBlbSetAttr(BLOB_MEASUREOBJECTS, 1)\r\n"
-           " r = VtBlbSetAttr(BLOB_FILTEROBJECTS, 0)\r\n"
-           " r = VtBlbEnableMeas(BLBM_ALL, 1)\r\n"
-           " r = VtBlbSetRange(100, 255)\r\n"
-           " r = VtBlbCount()\r\n"
-           "End Sub\r\n"
-           // Column c of block b sorted, in thousandths.
-           "Function Sorted(ByVal c As Long, ByVal b As Long) As String\r\n"
-           " Dim r As Long, rows As Long, first As Long, got As Long, i As Integer, j As Integer\r\n"
-           " Dim w As Single, v(0 To 99) As Single, line As String\r\n"
-           " r = VtDcGet(100, b, rows): r = VtDcGet(106, b, first)\r\n"
-           " r = VtDcSet(50, c): r = VtDcSet(51, first): got = VtDcGet(107, rows, v(0))\r\n"
-           " For i = 0 To got - 2\r\n"
-           "  For j = 0 To got - 2 - i\r\n"
-           "   If v(j) > v(j + 1) Then w = v(j): v(j) = v(j + 1): v(j + 1) = w\r\n"
-           "  Next j\r\n"
-           " Next i\r\n"
-           " line = CStr(got) & \":\"\r\n"
-           " For i = 0 To got - 1: line = line & \" \" & CStr(CLng(v(i) * 1000)): Next i\r\n"
-           " Sorted = line\r\n"
-           "End Function\r\n";
+    return collectortest::kCountAboveHundred + collectortest::kPaintInside
+        + "Function Inside(ByVal k As Integer, ByVal x As Integer, ByVal y As Integer) As Boolean\r\n"
+          " Inside = False\r\n"
+          " If k = 0 And ((x >= 2 And x <= 5 And y >= 2 And y <= 5) Or (x >= 10 And x <= 19 And y >= 3 And y <= 7)"
+          " Or (x >= 30 And x <= 32 And y >= 10 And y <= 30)) Then Inside = True\r\n"
+          " If k = 1 And ((x >= 5 And x <= 6 And y >= 5 And y <= 6) Or (x >= 40 And x <= 50 And y >= 20 And y <= 40))"
+          " Then Inside = True\r\n"
+          " If k = 2 And ((x = 1 And y = 1) Or (x >= 20 And x <= 28 And y >= 2 And y <= 9)"
+          " Or (x >= 3 And x <= 12 And y >= 30 And y <= 31) Or (x >= 50 And x <= 60 And y >= 40 And y <= 45))"
+          " Then Inside = True\r\n"
+          "End Function\r\n"
+          "Sub CountImage(ByVal k As Integer)\r\n"
+          " Dim r As Long\r\n"
+          " Paint k\r\n"
+          " r = CountAboveHundred()\r\n"
+          "End Sub\r\n"
+          // Column c of block b sorted, in thousandths.
+          "Function Sorted(ByVal c As Long, ByVal b As Long) As String\r\n"
+          " Dim r As Long, rows As Long, first As Long, got As Long, i As Integer, j As Integer\r\n"
+          " Dim w As Single, v(0 To 99) As Single, line As String\r\n"
+          " r = VtDcGet(100, b, rows): r = VtDcGet(106, b, first)\r\n"
+          " r = VtDcSet(50, c): r = VtDcSet(51, first): got = VtDcGet(107, rows, v(0))\r\n"
+          " For i = 0 To got - 2\r\n"
+          "  For j = 0 To got - 2 - i\r\n"
+          "   If v(j) > v(j + 1) Then w = v(j): v(j) = v(j + 1): v(j + 1) = w\r\n"
+          "  Next j\r\n"
+          " Next i\r\n"
+          " line = CStr(got) & \":\"\r\n"
+          " For i = 0 To got - 1: line = line & \" \" & CStr(CLng(v(i) * 1000)): Next i\r\n"
+          " Sorted = line\r\n"
+          "End Function\r\n";
 }
 
 TEST(ExpressionCollectionE2e, RatioColumnFilledTypoColumnEmptyAndTold)

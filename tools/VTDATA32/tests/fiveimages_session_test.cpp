@@ -9,6 +9,7 @@
 // chart data, and both are the oracle's (tests/oracle/five_images.py).
 #include "batch_run.h"
 #include "collector_fixture.h"
+#include "count_macro.h"
 #include "statements.h"
 #include "model/macroflags.h"
 
@@ -103,7 +104,7 @@ std::string macroHelpers(const std::vector<Picture>& pictures)
             + ": pts(1) = " + std::to_string(p.box.y0) + ": pts(2) = " + std::to_string(p.box.x1)
             + ": pts(3) = " + std::to_string(p.box.y1) + "\r\n";
     }
-    return inside + "End Function\r\n" + values + "End Function\r\n" + boxes
+    return collectortest::kCountAboveHundred + inside + "End Function\r\n" + values + "End Function\r\n" + boxes
         + "End Sub\r\n"
           "Sub Picture(ByVal k As Integer)\r\n"
           " Dim h As Long, y As Integer, x As Integer, r As Long, whole(0 To 3) As Long, row(0 To 63) As Integer\r\n"
@@ -116,11 +117,7 @@ std::string macroHelpers(const std::vector<Picture>& pictures)
           "  r = VtDocPutLine(h, y, row(0), 0)\r\n"
           " Next y\r\n"
           " r = VtDocCloseVri(h)\r\n"
-          " r = VtBlbSetAttr(BLOB_MEASUREOBJECTS, 1)\r\n"
-          " r = VtBlbSetAttr(BLOB_FILTEROBJECTS, 0)\r\n"
-          " r = VtBlbEnableMeas(BLBM_ALL, 1)\r\n"
-          " r = VtBlbSetRange(100, 255)\r\n"
-          " r = VtBlbCount()\r\n"
+          " r = CountAboveHundred()\r\n"
           " BoxOf k, pts\r\n"
           " r = VtMeasAdd(MEAS_RECT, 2, pts(0))\r\n"
           " r = VtHstCreate()\r\n"
@@ -188,26 +185,14 @@ protected:
         ASSERT_EQ(start(nullptr, frame, 0, 0, 0, 1, nullptr), 0);
         window = FindWindow(nullptr, "Data Collector");
         ASSERT_NE(window, nullptr);
-        for (HWND child = GetWindow(window, GW_CHILD); child && !page; child = GetWindow(child, GW_HWNDNEXT))
-            if (GetDlgItem(child, kColumns))
-                page = child;
+        page = pageHolding(window, kColumns);
         ASSERT_NE(page, nullptr);
     }
     void command(int id, int code) const
     {
         SendMessage(page, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(GetDlgItem(page, id)));
     }
-    std::vector<std::string> lines(int id, UINT count, UINT get) const
-    {
-        std::vector<std::string> out;
-        const auto n = SendDlgItemMessage(page, id, count, 0, 0);
-        for (LRESULT i = 0; i < n; ++i) {
-            char text[1024] = {};
-            SendDlgItemMessage(page, id, get, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-            out.emplace_back(text);
-        }
-        return out;
-    }
+    std::vector<std::string> lines(int id, UINT count, UINT get) const { return itemLines(page, id, count, get); }
     // The measurement of that label of the source of that title, added as
     // the user does.
     void add(const char* source, const char* label) const

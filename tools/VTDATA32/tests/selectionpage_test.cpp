@@ -53,9 +53,7 @@ protected:
         ASSERT_EQ(start(nullptr, frame, 0, 0, 0, 1, nullptr), 0);
         window = FindWindow(nullptr, "Data Collector");
         ASSERT_NE(window, nullptr);
-        for (HWND child = GetWindow(window, GW_CHILD); child && !page; child = GetWindow(child, GW_HWNDNEXT))
-            if (GetDlgItem(child, kColumns))
-                page = child;
+        page = pageHolding(window, kColumns);
         ASSERT_NE(page, nullptr);
         takeStatements();
     }
@@ -104,17 +102,7 @@ protected:
             SendDlgItemMessage(page, kColumns, LB_SETSEL, TRUE, line);
         command(kColumns, LBN_SELCHANGE);
     }
-    std::vector<std::string> lines(int id, UINT count, UINT get) const
-    {
-        std::vector<std::string> out;
-        const auto n = SendDlgItemMessage(page, id, count, 0, 0);
-        for (LRESULT i = 0; i < n; ++i) {
-            char text[1024] = {};
-            SendDlgItemMessage(page, id, get, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
-            out.emplace_back(text);
-        }
-        return out;
-    }
+    std::vector<std::string> lines(int id, UINT count, UINT get) const { return itemLines(page, id, count, get); }
     std::vector<std::string> columnLines() const { return lines(kColumns, LB_GETCOUNT, LB_GETTEXT); }
     std::vector<int> selectedLines() const
     {

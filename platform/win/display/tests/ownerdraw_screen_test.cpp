@@ -89,6 +89,40 @@ template<class F> void pumpUntil(F done)
     }
 }
 
+// Presses the mouse on the combo box's field as the user does and hands
+// the dropped list to `look` while it is up (the screen's modal loop runs),
+// then closes it; gives up after a few seconds so that a list that never
+// comes cannot hold the test.  Whether a list came up.
+template<class F> bool lookAtDroppedList(HWND frame, HWND combo, F look)
+{
+    bool seen = false;
+    QTimer finder;
+    int tries = 0;
+    QObject::connect(&finder, &QTimer::timeout, [&] {
+        QWidget* popup = nullptr;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->isVisible() && (top->windowFlags() & Qt::Popup) == Qt::Popup)
+                popup = top;
+        if (!popup) {
+            if (++tries > 100)
+                finder.stop();
+            return;
+        }
+        finder.stop();
+        QCoreApplication::processEvents(); // let it paint its rows
+        look(*popup);
+        seen = true;
+        popup->close();
+    });
+    finder.start(30);
+    QWidget* w = vtdisplay::widgetOf(frame);
+    const QPoint at = vtdisplay::clientOffsetIn(frame, combo) + QPoint(20, 8);
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &press);
+    pumpUntil([&] { return seen || !finder.isActive(); });
+    return seen;
+}
+
 TEST(OwnerDrawOnScreen, FieldAndDroppedListShowTheParentsDrawingAndTheSpinSitsBesideItsEdit)
 {
     ASSERT_TRUE(vtdisplay::installScreenBackend());
@@ -182,34 +216,12 @@ TEST(OwnerDrawOnScreen, FieldAndDroppedListShowTheParentsDrawingAndTheSpinSitsBe
     // selected one highlighted.
     QImage dropped;
     QPoint droppedAt;
-    // Looks for the list while it is up (the screen's modal loop runs);
-    // gives up after a few seconds so that a list that never comes cannot
-    // hold the test.
-    QTimer finder;
-    int tries = 0;
-    QObject::connect(&finder, &QTimer::timeout, [&] {
-        QWidget* popup = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && (top->windowFlags() & Qt::Popup) == Qt::Popup)
-                popup = top;
-        if (!popup) {
-            if (++tries > 100)
-                finder.stop();
-            return;
-        }
-        finder.stop();
-        QCoreApplication::processEvents(); // let it paint its rows
-        dropped = popup->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        droppedAt = popup->pos() - vtdisplay::widgetOf(frame)->mapToGlobal(QPoint(0, 0));
-        popup->close();
-    });
-    finder.start(30);
-    QWidget* w = vtdisplay::widgetOf(frame);
-    const QPoint at = field + QPoint(20, 8);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     g_drawn.clear();
-    QCoreApplication::sendEvent(w, &press);
-    pumpUntil([&] { return !dropped.isNull(); });
+    const bool up = lookAtDroppedList(frame, combo, [&](QWidget& popup) {
+        dropped = popup.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        droppedAt = popup.pos() - vtdisplay::widgetOf(frame)->mapToGlobal(QPoint(0, 0));
+    });
+    ASSERT_TRUE(up);
     ASSERT_FALSE(dropped.isNull()) << "no dropped list came up";
     std::set<UINT> entries;
     for (const DRAWITEMSTRUCT& d : g_drawn)
@@ -268,31 +280,13 @@ TEST(OwnerDrawOnScreen, ADroppedListOfMixedScriptsShowsEveryEntryWithoutScrollin
     pumpUntil([] { return false; });
 
     int rows = -1, scrollRange = -1;
-    QTimer finder;
-    int tries = 0;
-    QObject::connect(&finder, &QTimer::timeout, [&] {
-        QListWidget* popup = nullptr;
-        for (QWidget* top : QApplication::topLevelWidgets())
-            if (top->isVisible() && (top->windowFlags() & Qt::Popup) == Qt::Popup)
-                popup = qobject_cast<QListWidget*>(top);
-        if (!popup) {
-            if (++tries > 100)
-                finder.stop();
-            return;
+    ASSERT_TRUE(lookAtDroppedList(frame, combo, [&](QWidget& popup) {
+        if (auto* list = qobject_cast<QListWidget*>(&popup)) {
+            rows = list->count();
+            scrollRange = list->verticalScrollBar()->maximum();
         }
-        finder.stop();
-        QCoreApplication::processEvents();
-        rows = popup->count();
-        scrollRange = popup->verticalScrollBar()->maximum();
-        popup->close();
-    });
-    finder.start(30);
-    QWidget* w = vtdisplay::widgetOf(frame);
-    const QPoint at = vtdisplay::clientOffsetIn(frame, combo) + QPoint(20, 8);
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(w, &press);
-    pumpUntil([&] { return rows >= 0; });
-    ASSERT_EQ(rows, 3) << "no dropped list came up";
+    })) << "no dropped list came up";
+    ASSERT_EQ(rows, 3);
     EXPECT_EQ(scrollRange, 0) << "the list scrolls: an entry is hidden";
     DestroyWindow(frame);
 }
