@@ -83,6 +83,25 @@ private:
     int m_before = 0;
 };
 
+// Whether the evaluator's text may assign to a variable: an "=" that is
+// not part of "==", "<=", ">=" or "!=".
+bool assigns(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '=')
+            continue;
+        const char before = i > 0 ? text[i - 1] : ' ';
+        const char after = i + 1 < text.size() ? text[i + 1] : ' ';
+        if (after == '=') {
+            ++i;
+            continue;
+        }
+        if (before != '<' && before != '>' && before != '!')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int ParserKit::bulkThreads()
@@ -107,6 +126,7 @@ void ParserKit::reset()
     m_variables.clear();
     m_source = nullptr;
     m_expression.clear();
+    m_assigns = false;
     m_parsed = false;
     m_lastName = nullptr;
     m_lastStatistics = nullptr;
@@ -193,8 +213,39 @@ bool ParserKit::defineConstant(const std::string& name, double value)
 
 void ParserKit::setValue(int id, double value)
 {
-    if (id >= 0 && id < variableCount())
-        m_variables[static_cast<size_t>(id)].slots[0] = value;
+    if (id >= 0 && id < variableCount()) {
+        Variable& v = m_variables[static_cast<size_t>(id)];
+        // The value lives in the bulk column's first slot: a marked
+        // column keeps its first value aside for the next bulkColumn.
+        if (v.bulkMark != 0 && !v.firstAside) {
+            v.first = v.slots[0];
+            v.firstAside = true;
+        }
+        v.slots[0] = value;
+    }
+}
+
+void ParserKit::forgetBulkIfAssigning()
+{
+    if (m_assigns)
+        for (Variable& v : m_variables) {
+            v.bulkMark = 0;
+            v.firstAside = false;
+        }
+}
+
+uint64_t ParserKit::bulkMark(int id) const
+{
+    return id >= 0 && id < variableCount() ? m_variables[static_cast<size_t>(id)].bulkMark : 0;
+}
+
+void ParserKit::setBulkMark(int id, uint64_t mark)
+{
+    if (id >= 0 && id < variableCount()) {
+        Variable& v = m_variables[static_cast<size_t>(id)];
+        v.bulkMark = mark;
+        v.firstAside = false;
+    }
 }
 
 double ParserKit::value(int id) const
@@ -258,6 +309,8 @@ bool ParserKit::parse(std::string_view expression)
             return false;
         }
     }
+    m_assigns = assigns(m_expression);
+    forgetBulkIfAssigning();
     try {
         m_parser->SetExpr(m_expression);
         // The evaluator parses at its first evaluation; a statistics
@@ -285,6 +338,7 @@ double ParserKit::evaluate()
         return kMissing;
     }
     double v = kMissing;
+    forgetBulkIfAssigning();
     try {
         v = m_parser->Eval();
     } catch (const mu::ParserError& e) {
@@ -326,9 +380,14 @@ std::span<double> ParserKit::bulkColumn(int id, size_t n)
     Variable& v = m_variables[static_cast<size_t>(id)];
     if (v.slots.size() < n) {
         v.slots.resize(n);
+        v.bulkMark = 0;
+        v.firstAside = false;
         // The evaluator reads the variable at its new place from now on
         // (it parses the expression again at its next evaluation).
         m_parser->DefineVar(v.name, v.slots.data());
+    } else if (v.firstAside) {
+        v.slots[0] = v.first;
+        v.firstAside = false;
     }
     return std::span<double>(v.slots.data(), n);
 }
@@ -347,6 +406,7 @@ bool ParserKit::evaluateBulk(std::span<double> results, int threads)
         // after the variables moved.
         m_parser->Eval();
         const ThreadLimit limit(threads);
+        forgetBulkIfAssigning();
         m_parser->Eval(results.data(), static_cast<int>(results.size()));
     } catch (const mu::ParserError& e) {
         takeError(e, m_expression);

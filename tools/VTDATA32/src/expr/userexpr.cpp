@@ -9,6 +9,7 @@
 #include "vtimg/threadpool.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace vtdata::expr {
@@ -31,6 +32,33 @@ struct Input {
     size_t count;
 };
 
+// The reads as one readValues from `firstRow`, split into bands of rows
+// that the pool's threads share on a long read.
+void readInBands(const DataTable& table, int firstRow, std::span<const ColumnRead> reads)
+{
+    // Rows a band reads: a few hundred kilobytes of rows.
+    constexpr size_t kBandRows = 4096;
+    size_t rows = 0;
+    for (const ColumnRead& read : reads)
+        rows = std::max(rows, (read.out.size() + static_cast<size_t>(read.columns) - 1) / read.columns);
+    if (rows <= kBandRows || rows > static_cast<size_t>(INT_MAX) || firstRow < 0) {
+        table.readValues(firstRow, reads, kMissing);
+        return;
+    }
+    vtimg::forEachBand(static_cast<int>(rows), static_cast<int>(kBandRows), [&](int, int y0, int y1) {
+        std::vector<ColumnRead> band;
+        band.reserve(reads.size());
+        for (const ColumnRead& read : reads) {
+            const size_t c = static_cast<size_t>(read.columns);
+            const size_t from = std::min(read.out.size(), static_cast<size_t>(y0) * c);
+            const size_t to = std::min(read.out.size(), static_cast<size_t>(y1) * c);
+            band.push_back({read.firstColumn, read.columns, read.out.subspan(from, to - from)});
+        }
+        table.readValues(
+            static_cast<int>(std::min<long long>(static_cast<long long>(firstRow) + y0, INT_MAX)), band, kMissing);
+    });
+}
+
 } // namespace
 
 void readLastBlock(const DataTable& table, const MeasurementEntry& e, std::span<double> out)
@@ -47,6 +75,7 @@ UserExpressions::UserExpressions()
 void UserExpressions::rebuild(std::vector<NamedMeasurement> measurements, const DataTable* table)
 {
     m_kit.reset();
+    m_filled.clear();
     m_kit.defineStatistics(this);
     m_statistics.clear();
     m_records.clear();
@@ -166,13 +195,13 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
         reads.reserve(of.size());
         for (size_t k = 0; k < of.size(); ++k) {
             const size_t own = std::min(of[k]->count, n);
-            if (m_table)
+            if (m_table && of[k]->entry->columns > 0)
                 reads.push_back({of[k]->entry->firstColumn, of[k]->entry->columns, into[k].first(own)});
             else
                 std::fill(into[k].begin(), into[k].begin() + static_cast<std::ptrdiff_t>(own), kMissing);
         }
-        if (m_table)
-            m_table->readValues(m_table->lastBlockFirstRow(), reads, kMissing);
+        if (m_table && !reads.empty())
+            readInBands(*m_table, m_table->lastBlockFirstRow(), reads);
         for (size_t k = 0; k < of.size(); ++k) {
             const size_t own = std::min(of[k]->count, n);
             const double last = own == 0 ? kMissing : into[k][own - 1];
@@ -185,9 +214,14 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
     if (n >= kAllAtOnceFrom && !callsStatistics(expression)) {
         // No function reads the evaluator's state: all values at once, each
         // variable's values read straight into the evaluator's column.
+        // A column that still holds what this request would read into it
+        // (the same table unchanged since, the same cells, as many values)
+        // is used as it is.
         bool ready = true;
         std::vector<const Input*> of;
         std::vector<std::span<double>> into;
+        std::vector<std::pair<int, FilledColumn>> filling;
+        const int firstRow = m_table ? m_table->lastBlockFirstRow() : 0;
         for (const int id : m_kit.usedVariables()) {
             const std::span<double> column = m_kit.bulkColumn(id, n);
             if (column.size() != n) {
@@ -195,37 +229,62 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
                 break;
             }
             const auto input = std::find_if(inputs.begin(), inputs.end(), [&](const Input& in) { return in.id == id; });
+            FilledColumn key {0, m_table, m_table ? m_table->changes() : 0, firstRow, -1, 0, 0, n};
+            if (input != inputs.end()) {
+                key.firstColumn = input->entry->firstColumn;
+                key.columns = input->entry->columns;
+                key.own = std::min(input->count, n);
+            } else if (id == m_index) {
+                key = FilledColumn {0, nullptr, 0, 0, -1, 0, 0, n};
+            } else {
+                std::fill(column.begin(), column.end(), m_kit.value(id));
+                continue;
+            }
+            if (holds(id, key))
+                continue;
+            filling.emplace_back(id, key);
             if (input != inputs.end()) {
                 of.push_back(&*input);
                 into.push_back(column);
-            } else if (id == m_index) {
+            } else {
                 for (size_t i = 0; i < n; ++i)
                     column[i] = static_cast<double>(i + 1);
-            } else {
-                std::fill(column.begin(), column.end(), m_kit.value(id));
             }
         }
-        if (ready)
+        if (ready) {
             read(of, into);
+            for (auto& [id, key] : filling)
+                remember(id, key);
+        }
         if (ready && m_kit.evaluateBulk(out.first(n), vtimg::poolThreads())) {
             done = true;
-            // Results and statuses in one pass.
-            for (size_t i = 0; i < n; ++i) {
-                const bool failed = !std::isfinite(out[i]);
-                status[i] = statusOf(i, failed);
-                if (failed) {
-                    if (outcome.failed == 0) {
-                        // A function's own failure names itself (the
-                        // number its result carries), as value by value.
-                        const int code = domainErrorOf(out[i]);
-                        const std::optional<std::string> words = code ? errorMessage(code, {}) : std::nullopt;
-                        outcome.message = words ? *words
-                                                : "The result is not a finite number (a division by 0, or a value "
-                                                  "outside the range of a function)";
-                    }
-                    out[i] = kMissing;
-                    ++outcome.failed;
+            // The statuses in a pass the compiler makes wide; what failed
+            // gets its message and NO_DATA in a second one, when any did.
+            const size_t unmarked = std::min(markedFrom, n);
+            size_t failed = 0;
+            for (size_t i = 0; i < unmarked; ++i) {
+                const bool bad = !std::isfinite(out[i]);
+                failed += bad;
+                status[i] = static_cast<int16_t>(bad);
+            }
+            for (size_t i = unmarked; i < n; ++i) {
+                failed += !std::isfinite(out[i]);
+                status[i] = 2;
+            }
+            for (size_t i = 0; failed != 0 && i < n; ++i) {
+                if (std::isfinite(out[i]))
+                    continue;
+                if (outcome.failed == 0) {
+                    // A function's own failure names itself (the number its
+                    // result carries), as value by value.
+                    const int code = domainErrorOf(out[i]);
+                    const std::optional<std::string> words = code ? errorMessage(code, {}) : std::nullopt;
+                    outcome.message = words ? *words
+                                            : "The result is not a finite number (a division by 0, or a value "
+                                              "outside the range of a function)";
                 }
+                out[i] = kMissing;
+                ++outcome.failed;
             }
         } else {
             m_kit.clearError();
@@ -261,6 +320,22 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
     }
     m_kit.setValue(m_index, 0);
     return outcome;
+}
+
+bool UserExpressions::holds(int id, const FilledColumn& key) const
+{
+    const uint64_t mark = m_kit.bulkMark(id);
+    if (mark == 0)
+        return false;
+    const auto at = m_filled.find(id);
+    return at != m_filled.end() && at->second.mark == mark && at->second.sameCells(key);
+}
+
+void UserExpressions::remember(int id, FilledColumn key)
+{
+    key.mark = ++m_marks;
+    m_kit.setBulkMark(id, key.mark);
+    m_filled[id] = key;
 }
 
 std::optional<std::string> UserExpressions::check(std::string_view expression)

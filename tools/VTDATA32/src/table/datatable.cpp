@@ -169,6 +169,7 @@ bool DataRow::setText(int i, std::string_view text)
 {
     if (!inside(i))
         return false;
+    changed();
     freeText(i);
     char* copy = new (std::nothrow) char[text.size() + 1];
     if (!copy) {
@@ -196,6 +197,7 @@ void DataTable::clear()
 {
     std::vector<std::unique_ptr<DataRow>>().swap(m_rows);
     std::vector<DataBlock>().swap(m_blocks);
+    ++m_changes;
     m_lastRow = -1;
     m_lastBlock = -1;
     m_readColumn = 0;
@@ -230,6 +232,8 @@ bool DataTable::insertRow(std::unique_ptr<DataRow> row, int index)
         }
     }
     row->m_block = blockOfRow(index);
+    row->m_changes = &m_changes;
+    ++m_changes;
     m_rows[static_cast<size_t>(index)] = std::move(row);
     m_lastRow = std::max(m_lastRow, index);
     return true;
@@ -407,6 +411,7 @@ void DataTable::deleteLastBlock()
     if (m_lastBlock < 0)
         return;
     const int first = m_blocks[static_cast<size_t>(m_lastBlock)].firstRow;
+    ++m_changes;
     for (int r = first; r <= m_lastRow; ++r)
         m_rows[static_cast<size_t>(r)].reset();
     m_lastRow = std::min(m_lastRow, first - 1);
@@ -419,6 +424,7 @@ void DataTable::removeOldestBlock()
         return;
     const int first = m_blocks[0].firstRow;
     const int removed = std::max(m_lastBlock >= 1 ? m_blocks[1].firstRow - first : m_lastRow - first + 1, 0);
+    ++m_changes;
     for (int r = first; r < first + removed && r <= m_lastRow; ++r)
         m_rows[static_cast<size_t>(r)].reset();
     for (int r = first + removed; r <= m_lastRow; ++r) {
@@ -514,6 +520,9 @@ int DataTable::readNumbers(int column, std::span<float> out) const
 
 void DataTable::readValues(int firstRow, std::span<const ColumnRead> reads, double missing) const
 {
+    // Rows ahead of the one read whose memory is asked for: about what
+    // the memory's latency covers at a few nanoseconds a row.
+    constexpr long long kReadAhead = 24;
     // Rows each read takes values from: the last one may be partly taken.
     size_t rows = 0;
     for (const ColumnRead& read : reads)
@@ -528,10 +537,14 @@ void DataTable::readValues(int firstRow, std::span<const ColumnRead> reads, doub
     for (size_t o = 0; o < rows; ++o) {
         const long long r = static_cast<long long>(firstRow) + static_cast<long long>(o);
         const bool there = r >= 0 && r <= m_lastRow;
-        // The rows are allocations of their own: ask for the ones a few
-        // rows on while this one is read.
-        if (const long long ahead = r + 8; ahead >= 0 && ahead <= m_lastRow)
-            __builtin_prefetch(m_rows[static_cast<size_t>(ahead)].get());
+        // The rows are allocations of their own: ask for the ones some
+        // rows on while this one is read, the row's fields and the line of
+        // its cells after them (a row of a few cells spans two lines).
+        if (const long long ahead = r + kReadAhead; ahead >= 0 && ahead <= m_lastRow)
+            if (const DataRow* later = m_rows[static_cast<size_t>(ahead)].get()) {
+                __builtin_prefetch(later);
+                __builtin_prefetch(reinterpret_cast<const char*>(later) + 64);
+            }
         const DataRow* each = there ? m_rows[static_cast<size_t>(r)].get() : nullptr;
         if (single && each) {
             const int count = each->m_cellCount;

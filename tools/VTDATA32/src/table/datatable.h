@@ -163,6 +163,7 @@ public:
     // itself: the same without the check of i.
     void storeInt16(int i, int16_t value)
     {
+        changed();
         freeText(i);
         m_values[i].real = 0;
         m_values[i].int16 = value;
@@ -170,6 +171,7 @@ public:
     }
     void storeInt32(int i, int32_t value)
     {
+        changed();
         freeText(i);
         m_values[i].real = 0;
         m_values[i].int32 = value;
@@ -177,18 +179,21 @@ public:
     }
     void storeSingle(int i, float value)
     {
+        changed();
         freeText(i);
         m_values[i].real = value;
         m_types[i] = CellType::Single;
     }
     void storeDouble(int i, double value)
     {
+        changed();
         freeText(i);
         m_values[i].real = value;
         m_types[i] = CellType::Double;
     }
     void storeEmpty(int i)
     {
+        changed();
         freeText(i);
         m_values[i].real = 0;
         m_types[i] = CellType::Empty;
@@ -225,6 +230,12 @@ private:
     // Bytes of a row of `cells` cells with its arrays.
     static size_t bytesOf(int cells);
     bool inside(int i) const { return i >= 0 && i < m_cellCount; }
+    // Counted in the table that holds the row (see DataTable::changes).
+    void changed()
+    {
+        if (m_changes)
+            ++*m_changes;
+    }
     void freeText(int i)
     {
         if (m_types[i] == CellType::Text)
@@ -251,6 +262,8 @@ private:
     Cell* m_values = nullptr;
     CellType* m_types = nullptr;
     uint8_t* m_marks = nullptr;
+    // The change count of the table that holds the row; null outside one.
+    uint64_t* m_changes = nullptr;
 };
 
 struct DataBlock {
@@ -333,6 +346,11 @@ public:
     // the block array, texts): a collection compares the count before and
     // after itself to learn that it lost values.
     int failedAllocations() const { return m_failedAllocations; }
+    // A count that moves on with every change of what the rows hold (a
+    // cell's value or type, a row stored, freed or moved; not marks, not
+    // blocks' fields): while it stays, every read of values gives what it
+    // gave, so a reader may keep what it read.
+    uint64_t changes() const { return m_changes; }
 
     // ---- Rows ------------------------------------------------------------
     // Deletes every row and frees both arrays: capacity 0, lastRow -1,
@@ -471,6 +489,7 @@ private:
     int m_readRow = 0;
     bool m_commaDecimal = false;
     int m_failedAllocations = 0;
+    uint64_t m_changes = 0;
 };
 
 // The signature of an image: the wrapping 32-bit sum of the bytes at even
