@@ -13,7 +13,10 @@
 // The first run (cold) beside the median, minimum and maximum of the rounds.
 //
 // Beside them the table read alone: both measurements' values read out of
-// the table into two arrays in one pass (what ours adds to the evaluator).
+// the table into two arrays in one pass (what ours adds to the evaluator),
+// and ours right after one cell of the table changed: a request after a
+// change reads the table again, one on an unchanged table uses the values
+// it read before.
 //
 //   dcexprbench [rounds] [threads]   (default 9 rounds, 1 thread; the
 //   program's thread setting and muParser's OpenMP both get `threads`)
@@ -132,10 +135,17 @@ int main(int argc, char** argv)
 
     std::vector<double> readA(kRows), readB(kRows);
     const vtdata::ColumnRead reads[] = {{0, 1, readA}, {1, 1, readB}};
+    std::vector<double> oursChanged(kRows);
+    vtdata::DataRow* firstRow = table.row(table.lastBlockFirstRow());
+    const auto noPreparation = [] {};
     const std::vector<benchstats::Figure> figures = benchstats::timeInTurn(rounds,
         {[&] { request(kExpression, ours); }, [&] { parser.Eval(bulk.data(), kRows); },
             [&] { request("A/B*pi + S_Mean(A)*0", oursOneByOne); },
-            [&] { table.readValues(table.lastBlockFirstRow(), reads, vtdata::kNoData); }});
+            [&] { table.readValues(table.lastBlockFirstRow(), reads, vtdata::kNoData); },
+            [&] { request(kExpression, oursChanged); }},
+        {noPreparation, noPreparation, noPreparation, noPreparation,
+            // The same value written again: a change as the table counts it.
+            [&] { firstRow->setDouble(0, a[0]); }});
     if (!good) {
         std::fprintf(stderr, "dcexprbench: the expression failed\n");
         return 1;
@@ -144,7 +154,8 @@ int main(int argc, char** argv)
     for (int i = 0; i < kRows; ++i)
         differ += ours[static_cast<size_t>(i)] != bulk[static_cast<size_t>(i)]
             || readA[static_cast<size_t>(i)] != a[static_cast<size_t>(i)]
-            || oursOneByOne[static_cast<size_t>(i)] != bulk[static_cast<size_t>(i)];
+            || oursOneByOne[static_cast<size_t>(i)] != bulk[static_cast<size_t>(i)]
+            || oursChanged[static_cast<size_t>(i)] != bulk[static_cast<size_t>(i)];
 
     std::vector<double> numpy;
     char folderTemplate[] = "/tmp/dcexprbench-XXXXXX";
@@ -156,28 +167,41 @@ int main(int argc, char** argv)
         std::filesystem::remove_all(folder, ignored);
     }
 
-    std::printf("dcexprbench: \"%s\" over %d rows, %d rounds, %d thread(s) for the evaluator (program setting %d, "
-                "numpy one), load %.2f\n",
-        kExpression, kRows, rounds, threads, vtimg::poolThreads(), benchstats::loadAverage());
-    std::printf("  %-58s %s\n", "", "ms cold / median (min-max)");
-    std::printf("  %-58s %.2f / %s\n", "ours: the values request (table read, all values at once)", figures[0].cold,
+    const auto verdict = [](double r, double most) { return r <= most ? "met" : "missed"; };
+    const double toBulk = figures[0].median / std::max(1e-9, figures[1].median);
+    const double changedToBulk = figures[4].median / std::max(1e-9, figures[1].median);
+    std::printf("dcexprbench: \"%s\" over %d rows, %d rounds, %d thread(s) for the evaluator and the table read "
+                "(program setting %d, muParser's OpenMP %d; numpy one), load %.2f\n",
+        kExpression, kRows, rounds, threads, vtimg::poolThreads(), omp_get_max_threads(), benchstats::loadAverage());
+    std::printf("  %-62s %s\n", "", "ms cold / median (min-max)");
+    std::printf("  %-62s %.2f / %s\n", "ours: the values request, table unchanged since the last", figures[0].cold,
         benchstats::show(figures[0]).c_str());
-    std::printf("  %-58s %.2f / %s\n", "muParser bulk Eval over two filled arrays", figures[1].cold,
+    std::printf("  %-62s %.2f / %s\n", "ours: the values request after one cell changed (reads again)", figures[4].cold,
+        benchstats::show(figures[4]).c_str());
+    std::printf("  %-62s %.2f / %s\n", "muParser bulk Eval over two filled arrays (the floor)", figures[1].cold,
         benchstats::show(figures[1]).c_str());
-    std::printf("  %-58s %s  (at most 1.2x)\n", "  ours / muParser bulk (medians)",
-        benchstats::ratio(figures[0], figures[1]).c_str());
+    std::printf("  %-62s %.2f / %s\n", "the table read alone (both columns, one pass, one thread)", figures[3].cold,
+        benchstats::show(figures[3]).c_str());
+    std::printf("  %-62s %.2fx  at most 1.2x: %s\n", "  ours unchanged / muParser bulk (medians)", toBulk,
+        verdict(toBulk, 1.2));
+    std::printf("  %-62s %.2fx  at most 1.2x: %s\n", "  ours after a change / muParser bulk (medians)", changedToBulk,
+        verdict(changedToBulk, 1.2));
     if (numpy.size() == 4) {
-        std::printf("  %-58s %.2f / %.2f (%.2f-%.2f)\n", "numpy a / b * np.pi, one thread", numpy[0], numpy[1],
+        const double toNumpy = figures[0].median / std::max(1e-9, numpy[1]);
+        const double changedToNumpy = figures[4].median / std::max(1e-9, numpy[1]);
+        std::printf("  %-62s %.2f / %.2f (%.2f-%.2f)\n", "numpy a / b * np.pi, one thread", numpy[0], numpy[1],
             numpy[2], numpy[3]);
         std::printf(
-            "  %-58s %.2fx  (at most 3x)\n", "  ours / numpy (medians)", figures[0].median / std::max(1e-9, numpy[1]));
+            "  %-62s %.2fx  at most 3x: %s\n", "  ours unchanged / numpy (medians)", toNumpy, verdict(toNumpy, 3.0));
+        std::printf("  %-62s %.2fx  at most 3x: %s\n", "  ours after a change / numpy (medians)", changedToNumpy,
+            verdict(changedToNumpy, 3.0));
+        std::printf(
+            "  %-62s %.2fx\n", "  muParser bulk alone / numpy (medians)", figures[1].median / std::max(1e-9, numpy[1]));
     } else {
-        std::printf("  %-58s %s\n", "numpy", "not run (python3 with numpy is missing)");
+        std::printf("  %-62s %s\n", "numpy", "not run (python3 with numpy is missing)");
     }
-    std::printf("  %-58s %.2f / %s\n", "  of ours: the table read alone (both columns, one pass)", figures[3].cold,
-        benchstats::show(figures[3]).c_str());
-    std::printf("  %-58s %.2f / %s\n", "ours with a statistics function (value after value)", figures[2].cold,
+    std::printf("  %-62s %.2f / %s\n", "ours with a statistics function (value after value)", figures[2].cold,
         benchstats::show(figures[2]).c_str());
-    std::printf("  %-58s %zu\n", "values that differ from muParser's bulk results", differ);
+    std::printf("  %-62s %zu\n", "values that differ from muParser's bulk results", differ);
     return 0;
 }
