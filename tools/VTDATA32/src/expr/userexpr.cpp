@@ -200,8 +200,13 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
             else
                 std::fill(into[k].begin(), into[k].begin() + static_cast<std::ptrdiff_t>(own), kMissing);
         }
-        if (m_table && !reads.empty())
+        if (m_table && !reads.empty()) {
+            // The table keeps these columns beside its rows from now on:
+            // the next requests copy them.
+            m_table->keepColumns(
+                reads, [&](int first, std::span<const ColumnRead> all) { readInBands(*m_table, first, all); });
             readInBands(*m_table, m_table->lastBlockFirstRow(), reads);
+        }
         for (size_t k = 0; k < of.size(); ++k) {
             const size_t own = std::min(of[k]->count, n);
             const double last = own == 0 ? kMissing : into[k][own - 1];

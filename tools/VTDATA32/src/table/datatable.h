@@ -21,6 +21,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -28,6 +29,8 @@
 #include <vector>
 
 namespace vtdata {
+
+class DataTable;
 
 // The missing value of lookups, user-defined measurements and statistics
 // functions.
@@ -163,40 +166,40 @@ public:
     // itself: the same without the check of i.
     void storeInt16(int i, int16_t value)
     {
-        changed();
         freeText(i);
         m_values[i].real = 0;
         m_values[i].int16 = value;
         m_types[i] = CellType::Int16;
+        changed(i);
     }
     void storeInt32(int i, int32_t value)
     {
-        changed();
         freeText(i);
         m_values[i].real = 0;
         m_values[i].int32 = value;
         m_types[i] = CellType::Int32;
+        changed(i);
     }
     void storeSingle(int i, float value)
     {
-        changed();
         freeText(i);
         m_values[i].real = value;
         m_types[i] = CellType::Single;
+        changed(i);
     }
     void storeDouble(int i, double value)
     {
-        changed();
         freeText(i);
         m_values[i].real = value;
         m_types[i] = CellType::Double;
+        changed(i);
     }
     void storeEmpty(int i)
     {
-        changed();
         freeText(i);
         m_values[i].real = 0;
         m_types[i] = CellType::Empty;
+        changed(i);
     }
     void storeMark(int i, uint8_t mark) { m_marks[i] = mark; }
 
@@ -230,12 +233,14 @@ private:
     // Bytes of a row of `cells` cells with its arrays.
     static size_t bytesOf(int cells);
     bool inside(int i) const { return i >= 0 && i < m_cellCount; }
-    // Counted in the table that holds the row (see DataTable::changes).
-    void changed()
+    // Told to the table that holds the row (its change count, its kept
+    // columns) after cell i changed.
+    void changed(int i)
     {
-        if (m_changes)
-            ++*m_changes;
+        if (m_table)
+            tellTable(i);
     }
+    void tellTable(int i);
     void freeText(int i)
     {
         if (m_types[i] == CellType::Text)
@@ -262,8 +267,10 @@ private:
     Cell* m_values = nullptr;
     CellType* m_types = nullptr;
     uint8_t* m_marks = nullptr;
-    // The change count of the table that holds the row; null outside one.
-    uint64_t* m_changes = nullptr;
+    // The table that holds the row and the row's slot in it; null, -1
+    // outside one.
+    DataTable* m_table = nullptr;
+    int m_row = -1;
 };
 
 struct DataBlock {
@@ -433,6 +440,21 @@ public:
     // i / columns, as a double (a text gives the number it starts with); a
     // row or cell that is not there and an empty cell give `missing`.
     void readValues(int firstRow, std::span<const ColumnRead> reads, double missing) const;
+    // Keeps the values of the reads' columns beside the rows, column after
+    // column (what readValues gives with missing = kNoData, for every row),
+    // and keeps them up to date through every change, so that a later
+    // readValues of them with kNoData copies them instead of visiting the
+    // rows.  At most kKeptColumns columns (the one read longest ago gives
+    // way); one that cannot be allocated is not kept.  Not to be called
+    // while a readValues runs on another thread.
+    // `reader`, when given, reads the rows for the columns not kept yet as
+    // readValues(firstRow, reads, kNoData) would (in bands on several
+    // threads, say).
+    static constexpr size_t kKeptColumns = 8;
+    using RowsReader = std::function<void(int firstRow, std::span<const ColumnRead> reads)>;
+    void keepColumns(std::span<const ColumnRead> reads, const RowsReader& reader = {}) const;
+    // The columns kept now, in no order.
+    std::vector<int> keptColumns() const;
     // The readRow cell of `column` as text of at most length - 1 bytes
     // (length 0 means 130), cut at a character boundary: a text as it is, a
     // number by ftoa with `digits` and the comma when commaDecimal is set,
@@ -475,6 +497,25 @@ public:
         const ColumnSpan& entry, int o, int m, int b, std::span<const int> indexes, bool setOnly, bool clearFirst);
 
 private:
+    friend class DataRow;
+    // A cell of row `row` changed (DataRow::changed).
+    void cellChanged(int row, int cell);
+    struct KeptColumn {
+        int column = 0;
+        std::vector<double> values; // by row; kNoData past the end
+        uint64_t used = 0;          // when keepColumns asked for it last
+    };
+    const KeptColumn* kept(int column) const;
+    KeptColumn* keptColumn(int column) const;
+    // Cell `cell` of `row` as readValues reads it.
+    static double cellValue(const DataRow& row, int cell, double missing);
+    // readValues from the rows themselves.
+    void readRows(int firstRow, std::span<const ColumnRead> reads, double missing) const;
+    // The read's rows whose cells are all kept, copied; false (nothing
+    // written) when one of its columns is not kept.
+    bool readKept(int firstRow, const ColumnRead& read) const;
+    // The kept values of slot `index` from the row now there.
+    void keepRow(int index);
     // The first and one past the last row that mode m searches in block
     // `blockArg` (modes -3 and -4), or false.
     bool modeRows(int m, int blockArg, int& first, int& end) const;
@@ -490,6 +531,8 @@ private:
     bool m_commaDecimal = false;
     int m_failedAllocations = 0;
     uint64_t m_changes = 0;
+    mutable std::vector<KeptColumn> m_kept;
+    mutable uint64_t m_keptAsks = 0;
 };
 
 // The signature of an image: the wrapping 32-bit sum of the bytes at even
