@@ -627,29 +627,35 @@ void DataTable::keepColumns(std::span<const ColumnRead> reads, const RowsReader&
     }
 }
 
+bool DataTable::keepCell(KeptColumn& k, int index, const DataRow* each)
+{
+    const size_t at = static_cast<size_t>(index);
+    const double v = each ? cellValue(*each, k.column, kNoData) : kNoData;
+    if (at >= k.values.size()) {
+        if (v == kNoData)
+            return true; // past the end is kNoData already
+        try {
+            // As far as the row array reaches: one growth a step.
+            k.values.resize(std::max(at + 1, m_rows.size()), kNoData);
+        } catch (const std::bad_alloc&) {
+            ++m_failedAllocations;
+            return false;
+        }
+    }
+    k.values[at] = v;
+    return true;
+}
+
 void DataTable::keepRow(int index)
 {
     const DataRow* each = row(index);
     bool refused = false;
-    for (KeptColumn& k : m_kept) {
-        const size_t at = static_cast<size_t>(index);
-        const double v = each ? cellValue(*each, k.column, kNoData) : kNoData;
-        if (at >= k.values.size()) {
-            if (v == kNoData)
-                continue; // past the end is kNoData already
-            try {
-                // As far as the row array reaches: one growth a step.
-                k.values.resize(std::max(at + 1, m_rows.size()), kNoData);
-            } catch (const std::bad_alloc&) {
-                // Kept no more: what it holds would be out of date.
-                ++m_failedAllocations;
-                k.column = -1;
-                refused = true;
-                continue;
-            }
+    for (KeptColumn& k : m_kept)
+        if (!keepCell(k, index, each)) {
+            // Kept no more: what it holds would be out of date.
+            k.column = -1;
+            refused = true;
         }
-        k.values[at] = v;
-    }
     if (refused)
         std::erase_if(m_kept, [](const KeptColumn& k) { return k.column < 0; });
 }
@@ -657,9 +663,12 @@ void DataTable::keepRow(int index)
 void DataTable::cellChanged(int row, int cell)
 {
     ++m_changes;
-    for (const KeptColumn& k : m_kept)
+    for (KeptColumn& k : m_kept)
         if (k.column == cell) {
-            keepRow(row);
+            if (!keepCell(k, row, this->row(row))) {
+                k.column = -1;
+                std::erase_if(m_kept, [](const KeptColumn& each) { return each.column < 0; });
+            }
             return;
         }
 }

@@ -514,7 +514,9 @@ private:
     // The read's rows whose cells are all kept, copied; false (nothing
     // written) when one of its columns is not kept.
     bool readKept(int firstRow, const ColumnRead& read) const;
-    // The kept values of slot `index` from the row now there.
+    // The kept values of slot `index` from the row now there (`each`);
+    // false when k's values cannot grow to it.
+    bool keepCell(KeptColumn& k, int index, const DataRow* each);
     void keepRow(int index);
     // The first and one past the last row that mode m searches in block
     // `blockArg` (modes -3 and -4), or false.
