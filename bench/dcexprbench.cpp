@@ -15,7 +15,8 @@
 // Ours three times: on a table unchanged since the last request (the
 // values read then are used again), right after one cell changed (the
 // table keeps the columns read once beside its rows, up to date through
-// every change: they are copied), and the first request for the columns
+// every change, and which rows changed: only those are read again), and
+// the first request for the columns
 // (the table just filled: every row is visited).  Beside them what the
 // table's rows cost: both columns read out of the rows in one pass, and
 // filling the table with and without its columns kept.
@@ -151,6 +152,7 @@ int main(int argc, char** argv)
     std::vector<double> readA(kRows), readB(kRows);
     const vtdata::ColumnRead reads[] = {{0, 1, readA}, {1, 1, readB}};
     std::unique_ptr<vtdata::DataTable> filled;
+    bool flipped = false;
     const auto noPreparation = [] {};
     enum {
         kUnchanged,
@@ -177,8 +179,11 @@ int main(int argc, char** argv)
                 good = fill(*filled, a, b) && good;
             }},
         {noPreparation, noPreparation, noPreparation, noPreparation,
-            // The same value written again: a change as the table counts it.
-            [&] { table.row(table.lastBlockFirstRow())->setDouble(0, a[0]); },
+            // The first value of A changed (to a[0] + 1 and back, in turn).
+            [&] {
+                flipped = !flipped;
+                table.row(table.lastBlockFirstRow())->setDouble(0, flipped ? a[0] + 1 : a[0]);
+            },
             // The table filled afresh: no column kept.
             [&] {
                 table.clear();
@@ -189,11 +194,12 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "dcexprbench: the expression failed\n");
         return 1;
     }
-    size_t differ = 0;
+    // Ours after the change: its first value from the table's value then.
+    size_t differ = oursChanged[0] != (flipped ? a[0] + 1 : a[0]) / b[0] * 3.141592653589793;
     for (int i = 0; i < kRows; ++i) {
         const size_t k = static_cast<size_t>(i);
         differ += ours[k] != bulk[k] || readA[k] != a[k] || readB[k] != b[k] || oursOneByOne[k] != bulk[k]
-            || oursChanged[k] != bulk[k] || oursFirst[k] != bulk[k];
+            || (k != 0 && oursChanged[k] != bulk[k]) || oursFirst[k] != bulk[k];
     }
 
     std::vector<double> numpy;

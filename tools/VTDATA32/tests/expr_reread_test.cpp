@@ -198,6 +198,45 @@ TEST(UserExpressionsReread, ValuesFollowEveryChangeOfTheTable)
     }
 }
 
+TEST(UserExpressionsReread, PastAMeasurementsEndItsLastValueFollowsChanges)
+{
+    // C: the first kRows - 500 values of B's column.
+    TwoColumns t;
+    constexpr int kShort = kRows - 500;
+    t.entries.push_back(entryOf("C", 1, 1, kShort));
+    t.expressions.rebuild({{t.entries[0].get(), "A"}, {t.entries[2].get(), "C"}}, &t.table);
+    struct Step {
+        const char* what;
+        int row;      // of the last block, in column 1
+        double value; // written there
+        double last;  // C's last value then
+    };
+    const Step steps[] = {
+        {"nothing changed yet", 0, 0.0, 3.0 * (kShort - 1)},
+        {"C's last value changed", kShort - 1, -8.5, -8.5},
+        {"a cell past C's end changed", kRows - 100, 1e6, -8.5},
+        {"C's first value changed", 0, 2.25, -8.5},
+        {"C's last value changed again", kShort - 1, 16.0, 16.0},
+    };
+    std::vector<double> c(kShort);
+    for (int r = 0; r < kShort; ++r)
+        c[static_cast<size_t>(r)] = 3.0 * r;
+    for (const Step& s : steps) {
+        if (s.row != 0 || s.value != 0.0) {
+            t.row(s.row).setDouble(1, s.value);
+            if (s.row < kShort)
+                c[static_cast<size_t>(s.row)] = s.value;
+        }
+        const Result r = evaluate(t.expressions, "A - C");
+        ASSERT_EQ(r.values.size(), static_cast<size_t>(kRows)) << s.what;
+        for (int i = 0; i < kRows; ++i) {
+            const double expected = (i + 0.5) - (i < kShort ? c[static_cast<size_t>(i)] : s.last);
+            ASSERT_EQ(r.values[static_cast<size_t>(i)], expected) << s.what << ": value " << i;
+            ASSERT_EQ(r.status[static_cast<size_t>(i)], i < kShort ? 0 : 2) << s.what << ": value " << i;
+        }
+    }
+}
+
 // A cell of the long table: what row r of the last block holds in cell c.
 void storeCell(DataRow& row, int r, int c)
 {

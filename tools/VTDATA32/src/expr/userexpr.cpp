@@ -227,6 +227,16 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
         std::vector<std::span<double>> into;
         std::vector<std::pair<int, FilledColumn>> filling;
         const int firstRow = m_table ? m_table->lastBlockFirstRow() : 0;
+        if (m_table) {
+            // The table keeps the inputs' columns from now on; a column's
+            // version then tells whether it changed and which rows did.
+            std::vector<ColumnRead> wanted;
+            for (const Input& in : inputs)
+                if (in.entry->columns > 0)
+                    wanted.push_back({in.entry->firstColumn, in.entry->columns, {}});
+            m_table->keepColumns(
+                wanted, [&](int first, std::span<const ColumnRead> all) { readInBands(*m_table, first, all); });
+        }
         for (const int id : m_kit.usedVariables()) {
             const std::span<double> column = m_kit.bulkColumn(id, n);
             if (column.size() != n) {
@@ -239,6 +249,10 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
                 key.firstColumn = input->entry->firstColumn;
                 key.columns = input->entry->columns;
                 key.own = std::min(input->count, n);
+                if (const uint64_t version = key.columns == 1 ? m_table->keptVersion(key.firstColumn) : 0) {
+                    key.changes = version;
+                    key.kept = true;
+                }
             } else if (id == m_index) {
                 key = FilledColumn {0, nullptr, 0, 0, -1, 0, 0, n};
             } else {
@@ -247,6 +261,10 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
             }
             if (holds(id, key))
                 continue;
+            if (patch(id, key, column)) {
+                remember(id, key);
+                continue;
+            }
             filling.emplace_back(id, key);
             if (input != inputs.end()) {
                 of.push_back(&*input);
@@ -334,6 +352,39 @@ bool UserExpressions::holds(int id, const FilledColumn& key) const
         return false;
     const auto at = m_filled.find(id);
     return at != m_filled.end() && at->second.mark == mark && at->second.sameCells(key);
+}
+
+bool UserExpressions::patch(int id, const FilledColumn& key, std::span<double> column)
+{
+    if (!key.kept || !m_table)
+        return false;
+    const uint64_t mark = m_kit.bulkMark(id);
+    const auto at = m_filled.find(id);
+    if (mark == 0 || at == m_filled.end() || at->second.mark != mark)
+        return false;
+    FilledColumn before = at->second;
+    before.changes = key.changes;
+    before.mark = 0;
+    if (!before.kept
+        || !before.sameCells(
+            {0, key.table, key.changes, key.firstRow, key.firstColumn, key.columns, key.own, key.n, key.kept}))
+        return false;
+    std::vector<int> rows;
+    if (!m_table->keptChangesSince(key.firstColumn, at->second.changes, rows))
+        return false;
+    bool last = false;
+    for (const int r : rows) {
+        const long long o = static_cast<long long>(r) - key.firstRow;
+        if (o < 0 || o >= static_cast<long long>(key.own))
+            continue;
+        const ColumnRead one {key.firstColumn, 1, column.subspan(static_cast<size_t>(o), 1)};
+        m_table->readValues(r, std::span(&one, 1), kMissing);
+        last = last || static_cast<size_t>(o) + 1 == key.own;
+    }
+    // Past the measurement's end its last value.
+    if (last)
+        std::fill(column.begin() + static_cast<std::ptrdiff_t>(key.own), column.end(), column[key.own - 1]);
+    return true;
 }
 
 void UserExpressions::remember(int id, FilledColumn key)

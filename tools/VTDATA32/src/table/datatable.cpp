@@ -421,9 +421,11 @@ void DataTable::deleteLastBlock()
         return;
     const int first = m_blocks[static_cast<size_t>(m_lastBlock)].firstRow;
     ++m_changes;
-    for (KeptColumn& k : m_kept)
+    for (KeptColumn& k : m_kept) {
         if (static_cast<size_t>(std::max(first, 0)) < k.values.size())
             k.values.resize(static_cast<size_t>(std::max(first, 0)));
+        k.changedWhole(m_changes);
+    }
     for (int r = first; r <= m_lastRow; ++r)
         m_rows[static_cast<size_t>(r)].reset();
     m_lastRow = std::min(m_lastRow, first - 1);
@@ -442,6 +444,7 @@ void DataTable::removeOldestBlock()
         const size_t to = std::min(k.values.size(), from + static_cast<size_t>(removed));
         k.values.erase(
             k.values.begin() + static_cast<std::ptrdiff_t>(from), k.values.begin() + static_cast<std::ptrdiff_t>(to));
+        k.changedWhole(m_changes);
     }
     for (int r = first; r < first + removed && r <= m_lastRow; ++r)
         m_rows[static_cast<size_t>(r)].reset();
@@ -595,6 +598,7 @@ void DataTable::keepColumns(std::span<const ColumnRead> reads, const RowsReader&
             KeptColumn one;
             one.column = column;
             one.used = m_keptAsks;
+            one.changedWhole(m_changes);
             try {
                 one.values.assign(static_cast<size_t>(m_lastRow + 1), kNoData);
                 made.push_back(std::move(one));
@@ -631,9 +635,10 @@ bool DataTable::keepCell(KeptColumn& k, int index, const DataRow* each)
 {
     const size_t at = static_cast<size_t>(index);
     const double v = each ? cellValue(*each, k.column, kNoData) : kNoData;
+    const double was = at < k.values.size() ? k.values[at] : kNoData;
+    if (std::memcmp(&v, &was, sizeof v) == 0)
+        return true; // no change (past the end is kNoData already)
     if (at >= k.values.size()) {
-        if (v == kNoData)
-            return true; // past the end is kNoData already
         try {
             // As far as the row array reaches: one growth a step.
             k.values.resize(std::max(at + 1, m_rows.size()), kNoData);
@@ -643,6 +648,33 @@ bool DataTable::keepCell(KeptColumn& k, int index, const DataRow* each)
         }
     }
     k.values[at] = v;
+    if (k.log.size() < kLoggedRows) {
+        try {
+            k.log.emplace_back(m_changes, index);
+            k.version = m_changes;
+            return true;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    k.changedWhole(m_changes);
+    return true;
+}
+
+uint64_t DataTable::keptVersion(int column) const
+{
+    const KeptColumn* k = kept(column);
+    return k ? k->version : 0;
+}
+
+bool DataTable::keptChangesSince(int column, uint64_t since, std::vector<int>& rows) const
+{
+    const KeptColumn* k = kept(column);
+    if (!k || since < k->since)
+        return false;
+    rows.clear();
+    for (const auto& [version, row] : k->log)
+        if (version > since)
+            rows.push_back(row);
     return true;
 }
 

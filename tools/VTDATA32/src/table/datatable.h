@@ -26,6 +26,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vtdata {
@@ -455,6 +456,15 @@ public:
     void keepColumns(std::span<const ColumnRead> reads, const RowsReader& reader = {}) const;
     // The columns kept now, in no order.
     std::vector<int> keptColumns() const;
+    // The version of kept column `column`: the change count when its
+    // values last changed (a value written again as it was is no change);
+    // 0 when the column is not kept.
+    uint64_t keptVersion(int column) const;
+    // The rows whose kept value in `column` changed after its version
+    // `since`, into `rows` (repeats possible); false when the column is
+    // not kept or not every such row is known (then it changed whole:
+    // rows freed or moved, or too many rows changed).
+    bool keptChangesSince(int column, uint64_t since, std::vector<int>& rows) const;
     // The readRow cell of `column` as text of at most length - 1 bytes
     // (length 0 means 130), cut at a character boundary: a text as it is, a
     // number by ftoa with `digits` and the comma when commaDecimal is set,
@@ -504,7 +514,20 @@ private:
         int column = 0;
         std::vector<double> values; // by row; kNoData past the end
         uint64_t used = 0;          // when keepColumns asked for it last
+        // The change count at the values' last change, and since when the
+        // rows changed (with the count then) are all in `log`.
+        uint64_t version = 0;
+        uint64_t since = 0;
+        std::vector<std::pair<uint64_t, int>> log;
+        // Forgets the rows changed: from now on all of it changed.
+        void changedWhole(uint64_t now)
+        {
+            version = since = now;
+            log.clear();
+        }
     };
+    // Rows of a kept column's log; past it the column changed whole.
+    static constexpr size_t kLoggedRows = 256;
     const KeptColumn* kept(int column) const;
     KeptColumn* keptColumn(int column) const;
     // Cell `cell` of `row` as readValues reads it.
