@@ -287,6 +287,9 @@ void DataTable::reserveRows(int first, int count)
         wanted = std::max(wanted + m_growth, std::max<long long>(first, wanted) + 1);
     try {
         m_rows.reserve(static_cast<size_t>(std::min<long long>(wanted, INT_MAX)));
+        // The kept columns grow with the row array.
+        for (KeptColumn& k : m_kept)
+            k.values.reserve(static_cast<size_t>(std::min<long long>(wanted, INT_MAX)));
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }

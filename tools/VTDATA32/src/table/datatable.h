@@ -380,7 +380,8 @@ public:
     // Takes now the memory of the row array that rows first .. first +
     // count - 1, stored one by one, will grow it to, so that storing them
     // moves no row; capacity() does not change.  Refused, nothing happens:
-    // the array then grows one step at a time.
+    // the array then grows one step at a time.  The kept columns (see
+    // keepColumns) take theirs too.
     void reserveRows(int first, int count);
     // A row of `cells` empty cells (null when it cannot be allocated); the
     // table counts a refusal.
