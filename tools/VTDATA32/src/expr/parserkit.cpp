@@ -34,6 +34,8 @@ double remainderOf(double a, double b)
     return std::fmod(a, b);
 }
 
+constexpr const char* kNoMemory = "There is not enough memory for the expression evaluator";
+
 constexpr const char* kNotFinite = "The result is not a finite number (a division by 0, or a value outside the range "
                                    "of a function)";
 
@@ -119,10 +121,18 @@ ParserKit::~ParserKit() = default;
 
 void ParserKit::reset()
 {
-    m_parser = std::make_unique<mu::Parser>();
-    m_parser->DefineNameChars(nameCharacters().c_str());
-    m_parser->DefineOprt("MOD", &remainderOf, mu::prMUL_DIV, mu::oaLEFT, true);
-    defineBuiltins(*m_parser);
+    // Without the memory for an evaluator the kit has none: every
+    // expression then fails with words, and nothing stops.
+    std::unique_ptr<mu::Parser> fresh;
+    try {
+        fresh = std::make_unique<mu::Parser>();
+        fresh->DefineNameChars(nameCharacters().c_str());
+        fresh->DefineOprt("MOD", &remainderOf, mu::prMUL_DIV, mu::oaLEFT, true);
+        defineBuiltins(*fresh);
+    } catch (const std::bad_alloc&) {
+        fresh.reset();
+    }
+    m_parser = std::move(fresh);
     m_variables.clear();
     m_source = nullptr;
     m_expression.clear();
@@ -172,6 +182,8 @@ void ParserKit::defineStatistics(StatisticsSource* source)
     m_source = source;
     m_lastName = nullptr;
     m_lastStatistics = nullptr;
+    if (!m_parser)
+        return;
     // Never folded into constants: their values change with the table.
     m_parser->DefineFunUserData("Stats", &ParserKit::stats, this, false);
     m_parser->DefineFunUserData("S_Min", &ParserKit::statisticOf<2>, this, false);
@@ -187,24 +199,35 @@ void ParserKit::defineStatistics(StatisticsSource* source)
 
 int ParserKit::defineVariable(const std::string& name, std::string* why)
 {
-    Variable v {name, std::vector<double>(1, 0.0)};
     try {
+        if (!m_parser)
+            throw std::bad_alloc();
+        Variable v {name, std::vector<double>(1, 0.0)};
+        m_variables.reserve(m_variables.size() + 1);
         m_parser->DefineVar(name, v.slots.data());
+        m_parsed = false;
+        m_variables.push_back(std::move(v));
     } catch (const mu::ParserError& e) {
         if (why)
             *why = e.GetMsg();
         return -1;
+    } catch (const std::bad_alloc&) {
+        if (why)
+            *why = kNoMemory;
+        return -1;
     }
-    m_parsed = false;
-    m_variables.push_back(std::move(v));
     return static_cast<int>(m_variables.size()) - 1;
 }
 
 bool ParserKit::defineConstant(const std::string& name, double value)
 {
     try {
+        if (!m_parser)
+            return false;
         m_parser->DefineConst(name, value);
     } catch (const mu::ParserError&) {
+        return false;
+    } catch (const std::bad_alloc&) {
         return false;
     }
     m_parsed = false;
@@ -311,6 +334,10 @@ bool ParserKit::parse(std::string_view expression)
     }
     m_assigns = assigns(m_expression);
     forgetBulkIfAssigning();
+    if (!m_parser) {
+        setError(kOwnText, kNoMemory);
+        return false;
+    }
     try {
         m_parser->SetExpr(m_expression);
         // The evaluator parses at its first evaluation; a statistics
@@ -324,6 +351,9 @@ bool ParserKit::parse(std::string_view expression)
         }
     } catch (const mu::ParserError& e) {
         takeError(e, m_expression);
+        return false;
+    } catch (const std::bad_alloc&) {
+        setError(kOwnText, kNoMemory);
         return false;
     }
     m_parsed = true;

@@ -81,18 +81,25 @@ void UserExpressions::rebuild(std::vector<NamedMeasurement> measurements, const 
     m_records.clear();
     m_byName.clear();
     m_table = table;
-    m_records.reserve(measurements.size());
-    for (NamedMeasurement& m : measurements) {
-        Record r;
-        r.measurement = std::move(m);
-        const auto [at, added] = m_byName.emplace(r.measurement.name, m_records.size());
-        r.first = added;
-        const std::string& name = r.measurement.name;
-        if (name == "pi" || name == kIndexName || name == "NO_DATA")
-            r.why = kBuiltInName;
-        else if (r.first && !name.empty())
-            r.id = m_kit.defineVariable(name, &r.why);
-        m_records.push_back(std::move(r));
+    try {
+        m_records.reserve(measurements.size());
+        for (NamedMeasurement& m : measurements) {
+            Record r;
+            r.measurement = std::move(m);
+            const auto [at, added] = m_byName.emplace(r.measurement.name, m_records.size());
+            r.first = added;
+            const std::string& name = r.measurement.name;
+            if (name == "pi" || name == kIndexName || name == "NO_DATA")
+                r.why = kBuiltInName;
+            else if (r.first && !name.empty())
+                r.id = m_kit.defineVariable(name, &r.why);
+            m_records.push_back(std::move(r));
+        }
+    } catch (const std::bad_alloc&) {
+        // Out of memory: no measurement is a variable (expressions that
+        // name one fail with words) rather than a half-made list.
+        m_records.clear();
+        m_byName.clear();
     }
     // pi and NO_DATA never change: constants, which the evaluator folds.
     m_kit.defineConstant("pi", kPi);
