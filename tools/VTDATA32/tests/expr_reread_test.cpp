@@ -237,6 +237,20 @@ TEST(UserExpressionsReread, PastAMeasurementsEndItsLastValueFollowsChanges)
     }
 }
 
+TEST(UserExpressionsReread, WithoutATableEveryValueIsNoData)
+{
+    const auto a = entryOf("A", 0, 1, kRows);
+    UserExpressions expressions;
+    expressions.rebuild({{a.get(), "A"}}, nullptr);
+    for (int round = 0; round < 2; ++round) {
+        const Result r = evaluate(expressions, "A * 2 + Index");
+        ASSERT_EQ(r.values.size(), static_cast<size_t>(kRows));
+        EXPECT_EQ(r.outcome.failed, 0) << r.outcome.message;
+        for (size_t i = 0; i < r.values.size(); ++i)
+            ASSERT_EQ(r.values[i], kMissing * 2 + static_cast<double>(i + 1)) << "round " << round << ", value " << i;
+    }
+}
+
 // A cell of the long table: what row r of the last block holds in cell c.
 void storeCell(DataRow& row, int r, int c)
 {

@@ -256,7 +256,7 @@ ValuesOutcome UserExpressions::values(std::string_view expression, std::span<dou
                 key.firstColumn = input->entry->firstColumn;
                 key.columns = input->entry->columns;
                 key.own = std::min(input->count, n);
-                if (const uint64_t version = key.columns == 1 ? m_table->keptVersion(key.firstColumn) : 0) {
+                if (const uint64_t version = m_table && key.columns == 1 ? m_table->keptVersion(key.firstColumn) : 0) {
                     key.changes = version;
                     key.kept = true;
                 }
