@@ -12,8 +12,14 @@
 // "A/B*pi + S_Mean(A)*0", which computes value after value.
 // The first run (cold) beside the median, minimum and maximum of the rounds.
 //
-// Beside them the table read alone: both measurements' values read out of
-// the table into two arrays in one pass (what ours adds to the evaluator).
+// Ours three times: on a table unchanged since the last request (the
+// values read then are used again), right after one cell changed (the
+// table keeps the columns read once beside its rows, up to date through
+// every change, and which rows changed: only those are read again), and
+// the first request for the columns
+// (the table just filled: every row is visited).  Beside them what the
+// table's rows cost: both columns read out of the rows in one pass, and
+// filling the table with and without its columns kept.
 //
 //   dcexprbench [rounds] [threads]   (default 9 rounds, 1 thread; the
 //   program's thread setting and muParser's OpenMP both get `threads`)
@@ -62,6 +68,24 @@ std::vector<double> numpyRatio(const std::string& folder, const std::string& a, 
     return {};
 }
 
+// The last block of `table`: kRows rows of three cells, a and b in the
+// first two.
+bool fill(vtdata::DataTable& table, const std::vector<double>& a, const std::vector<double>& b)
+{
+    table.startBlock();
+    table.reserveRows(0, kRows);
+    for (int r = 0; r < kRows; ++r) {
+        std::unique_ptr<vtdata::DataRow> row = vtdata::DataRow::create(3);
+        if (!row)
+            return false;
+        row->setDouble(0, a[static_cast<size_t>(r)]);
+        row->setDouble(1, b[static_cast<size_t>(r)]);
+        if (!table.insertRow(std::move(row), r))
+            return false;
+    }
+    return true;
+}
+
 bool writeDoubles(const std::string& path, const std::vector<double>& v)
 {
     std::FILE* f = std::fopen(path.c_str(), "wb");
@@ -83,20 +107,15 @@ int main(int argc, char** argv)
     std::mt19937_64 random(20261231);
     std::uniform_real_distribution<double> value(1.0, 1000.0);
     std::vector<double> a(kRows), b(kRows);
-    vtdata::DataTable table;
-    table.startBlock();
-    table.reserveRows(0, kRows);
     for (int r = 0; r < kRows; ++r) {
         a[static_cast<size_t>(r)] = value(random);
         b[static_cast<size_t>(r)] = value(random);
-        std::unique_ptr<vtdata::DataRow> row = vtdata::DataRow::create(3);
-        if (!row)
-            return 1;
-        row->setDouble(0, a[static_cast<size_t>(r)]);
-        row->setDouble(1, b[static_cast<size_t>(r)]);
-        if (!table.insertRow(std::move(row), r))
-            return 1;
     }
+    // `table` is the one the requests read; `rowsOnly` the same rows never
+    // asked to keep a column (the rows' own read).
+    vtdata::DataTable table, rowsOnly;
+    if (!fill(table, a, b) || !fill(rowsOnly, a, b))
+        return 1;
     std::vector<std::unique_ptr<vtdata::MeasurementEntry>> entries;
     for (int c = 0; c < 2; ++c) {
         auto e = std::make_unique<vtdata::MeasurementEntry>();
@@ -111,7 +130,7 @@ int main(int argc, char** argv)
     expressions.rebuild({{entries[0].get(), "A"}, {entries[1].get(), "B"}}, &table);
 
     // The request's buffers, as the collector allocates them.
-    std::vector<double> ours(kRows), oursOneByOne(kRows), bulk(kRows);
+    std::vector<double> ours(kRows), oursChanged(kRows), oursFirst(kRows), oursOneByOne(kRows), bulk(kRows);
     std::vector<int16_t> status(kRows);
     bool good = true;
     auto request = [&](const char* expression, std::vector<double>& out) {
@@ -132,19 +151,56 @@ int main(int argc, char** argv)
 
     std::vector<double> readA(kRows), readB(kRows);
     const vtdata::ColumnRead reads[] = {{0, 1, readA}, {1, 1, readB}};
+    std::unique_ptr<vtdata::DataTable> filled;
+    bool flipped = false;
+    const auto noPreparation = [] {};
+    enum {
+        kUnchanged,
+        kBulk,
+        kOneByOne,
+        kRowsRead,
+        kChanged,
+        kFirst,
+        kFillKept,
+        kFillPlain,
+    };
     const std::vector<benchstats::Figure> figures = benchstats::timeInTurn(rounds,
         {[&] { request(kExpression, ours); }, [&] { parser.Eval(bulk.data(), kRows); },
             [&] { request("A/B*pi + S_Mean(A)*0", oursOneByOne); },
-            [&] { table.readValues(table.lastBlockFirstRow(), reads, vtdata::kNoData); }});
+            [&] { rowsOnly.readValues(rowsOnly.lastBlockFirstRow(), reads, vtdata::kNoData); },
+            [&] { request(kExpression, oursChanged); }, [&] { request(kExpression, oursFirst); },
+            [&] {
+                filled = std::make_unique<vtdata::DataTable>();
+                filled->keepColumns(reads);
+                good = fill(*filled, a, b) && good;
+            },
+            [&] {
+                filled = std::make_unique<vtdata::DataTable>();
+                good = fill(*filled, a, b) && good;
+            }},
+        {noPreparation, noPreparation, noPreparation, noPreparation,
+            // The first value of A changed (to a[0] + 1 and back, in turn).
+            [&] {
+                flipped = !flipped;
+                table.row(table.lastBlockFirstRow())->setDouble(0, flipped ? a[0] + 1 : a[0]);
+            },
+            // The table filled afresh: no column kept.
+            [&] {
+                table.clear();
+                good = fill(table, a, b) && good;
+            },
+            [&] { filled.reset(); }, [&] { filled.reset(); }});
     if (!good) {
         std::fprintf(stderr, "dcexprbench: the expression failed\n");
         return 1;
     }
-    size_t differ = 0;
-    for (int i = 0; i < kRows; ++i)
-        differ += ours[static_cast<size_t>(i)] != bulk[static_cast<size_t>(i)]
-            || readA[static_cast<size_t>(i)] != a[static_cast<size_t>(i)]
-            || oursOneByOne[static_cast<size_t>(i)] != bulk[static_cast<size_t>(i)];
+    // Ours after the change: its first value from the table's value then.
+    size_t differ = oursChanged[0] != (flipped ? a[0] + 1 : a[0]) / b[0] * 3.141592653589793;
+    for (int i = 0; i < kRows; ++i) {
+        const size_t k = static_cast<size_t>(i);
+        differ += ours[k] != bulk[k] || readA[k] != a[k] || readB[k] != b[k] || oursOneByOne[k] != bulk[k]
+            || (k != 0 && oursChanged[k] != bulk[k]) || oursFirst[k] != bulk[k];
+    }
 
     std::vector<double> numpy;
     char folderTemplate[] = "/tmp/dcexprbench-XXXXXX";
@@ -156,28 +212,44 @@ int main(int argc, char** argv)
         std::filesystem::remove_all(folder, ignored);
     }
 
-    std::printf("dcexprbench: \"%s\" over %d rows, %d rounds, %d thread(s) for the evaluator (program setting %d, "
-                "numpy one), load %.2f\n",
-        kExpression, kRows, rounds, threads, vtimg::poolThreads(), benchstats::loadAverage());
-    std::printf("  %-58s %s\n", "", "ms cold / median (min-max)");
-    std::printf("  %-58s %.2f / %s\n", "ours: the values request (table read, all values at once)", figures[0].cold,
-        benchstats::show(figures[0]).c_str());
-    std::printf("  %-58s %.2f / %s\n", "muParser bulk Eval over two filled arrays", figures[1].cold,
-        benchstats::show(figures[1]).c_str());
-    std::printf("  %-58s %s  (at most 1.2x)\n", "  ours / muParser bulk (medians)",
-        benchstats::ratio(figures[0], figures[1]).c_str());
-    if (numpy.size() == 4) {
-        std::printf("  %-58s %.2f / %.2f (%.2f-%.2f)\n", "numpy a / b * np.pi, one thread", numpy[0], numpy[1],
-            numpy[2], numpy[3]);
-        std::printf(
-            "  %-58s %.2fx  (at most 3x)\n", "  ours / numpy (medians)", figures[0].median / std::max(1e-9, numpy[1]));
-    } else {
-        std::printf("  %-58s %s\n", "numpy", "not run (python3 with numpy is missing)");
+    const auto verdict = [](double r, double most) { return r <= most ? "met" : "missed"; };
+    const auto line = [&](const char* name, int f) {
+        std::printf("  %-62s %.2f / %s\n", name, figures[static_cast<size_t>(f)].cold,
+            benchstats::show(figures[static_cast<size_t>(f)]).c_str());
+    };
+    std::printf("dcexprbench: \"%s\" over %d rows, %d rounds, %d thread(s) for the evaluator and the table read "
+                "(program setting %d, muParser's OpenMP %d; numpy one), load %.2f\n",
+        kExpression, kRows, rounds, threads, vtimg::poolThreads(), omp_get_max_threads(), benchstats::loadAverage());
+    std::printf("  %-62s %s\n", "", "ms cold / median (min-max)");
+    line("ours: values request, table unchanged since the last", kUnchanged);
+    line("ours: values request after one cell changed", kChanged);
+    line("ours: first request for the columns (every row visited)", kFirst);
+    line("muParser bulk Eval over two filled arrays (the floor)", kBulk);
+    struct Ratio {
+        const char* name;
+        int ours;
+    };
+    const Ratio ratios[] = {{"unchanged", kUnchanged}, {"after a change", kChanged}, {"first request", kFirst}};
+    for (const Ratio& r : ratios) {
+        const double x = figures[static_cast<size_t>(r.ours)].median / std::max(1e-9, figures[kBulk].median);
+        std::printf("    ours %-15s / muParser bulk (medians) %26.2fx  at most 1.2x: %s\n", r.name, x, verdict(x, 1.2));
     }
-    std::printf("  %-58s %.2f / %s\n", "  of ours: the table read alone (both columns, one pass)", figures[3].cold,
-        benchstats::show(figures[3]).c_str());
-    std::printf("  %-58s %.2f / %s\n", "ours with a statistics function (value after value)", figures[2].cold,
-        benchstats::show(figures[2]).c_str());
-    std::printf("  %-58s %zu\n", "values that differ from muParser's bulk results", differ);
+    if (numpy.size() == 4) {
+        std::printf("  %-62s %.2f / %.2f (%.2f-%.2f)\n", "numpy a / b * np.pi, one thread", numpy[0], numpy[1],
+            numpy[2], numpy[3]);
+        for (const Ratio& r : ratios) {
+            const double x = figures[static_cast<size_t>(r.ours)].median / std::max(1e-9, numpy[1]);
+            std::printf("    ours %-15s / numpy (medians) %34.2fx  at most 3x: %s\n", r.name, x, verdict(x, 3.0));
+        }
+        std::printf("    %-60s %.2fx\n", "muParser bulk alone / numpy (medians)",
+            figures[kBulk].median / std::max(1e-9, numpy[1]));
+    } else {
+        std::printf("  %-62s %s\n", "numpy", "not run (python3 with numpy is missing)");
+    }
+    line("the rows' own read: both columns, one pass, one thread", kRowsRead);
+    line("filling the table, its two columns kept", kFillKept);
+    line("filling the table, no column kept", kFillPlain);
+    line("ours with a statistics function (value after value)", kOneByOne);
+    std::printf("  %-62s %zu\n", "values that differ from muParser's bulk results", differ);
     return 0;
 }

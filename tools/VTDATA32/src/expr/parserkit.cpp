@@ -34,6 +34,8 @@ double remainderOf(double a, double b)
     return std::fmod(a, b);
 }
 
+constexpr const char* kNoMemory = "There is not enough memory for the expression evaluator";
+
 constexpr const char* kNotFinite = "The result is not a finite number (a division by 0, or a value outside the range "
                                    "of a function)";
 
@@ -83,6 +85,25 @@ private:
     int m_before = 0;
 };
 
+// Whether the evaluator's text may assign to a variable: an "=" that is
+// not part of "==", "<=", ">=" or "!=".
+bool assigns(std::string_view text)
+{
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '=')
+            continue;
+        const char before = i > 0 ? text[i - 1] : ' ';
+        const char after = i + 1 < text.size() ? text[i + 1] : ' ';
+        if (after == '=') {
+            ++i;
+            continue;
+        }
+        if (before != '<' && before != '>' && before != '!')
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 int ParserKit::bulkThreads()
@@ -100,13 +121,22 @@ ParserKit::~ParserKit() = default;
 
 void ParserKit::reset()
 {
-    m_parser = std::make_unique<mu::Parser>();
-    m_parser->DefineNameChars(nameCharacters().c_str());
-    m_parser->DefineOprt("MOD", &remainderOf, mu::prMUL_DIV, mu::oaLEFT, true);
-    defineBuiltins(*m_parser);
+    // Without the memory for an evaluator the kit has none: every
+    // expression then fails with words, and nothing stops.
+    std::unique_ptr<mu::Parser> fresh;
+    try {
+        fresh = std::make_unique<mu::Parser>();
+        fresh->DefineNameChars(nameCharacters().c_str());
+        fresh->DefineOprt("MOD", &remainderOf, mu::prMUL_DIV, mu::oaLEFT, true);
+        defineBuiltins(*fresh);
+    } catch (const std::bad_alloc&) {
+        fresh.reset();
+    }
+    m_parser = std::move(fresh);
     m_variables.clear();
     m_source = nullptr;
     m_expression.clear();
+    m_assigns = false;
     m_parsed = false;
     m_lastName = nullptr;
     m_lastStatistics = nullptr;
@@ -152,6 +182,8 @@ void ParserKit::defineStatistics(StatisticsSource* source)
     m_source = source;
     m_lastName = nullptr;
     m_lastStatistics = nullptr;
+    if (!m_parser)
+        return;
     // Never folded into constants: their values change with the table.
     m_parser->DefineFunUserData("Stats", &ParserKit::stats, this, false);
     m_parser->DefineFunUserData("S_Min", &ParserKit::statisticOf<2>, this, false);
@@ -167,24 +199,35 @@ void ParserKit::defineStatistics(StatisticsSource* source)
 
 int ParserKit::defineVariable(const std::string& name, std::string* why)
 {
-    Variable v {name, std::vector<double>(1, 0.0)};
     try {
+        if (!m_parser)
+            throw std::bad_alloc();
+        Variable v {name, std::vector<double>(1, 0.0)};
+        m_variables.reserve(m_variables.size() + 1);
         m_parser->DefineVar(name, v.slots.data());
+        m_parsed = false;
+        m_variables.push_back(std::move(v));
     } catch (const mu::ParserError& e) {
         if (why)
             *why = e.GetMsg();
         return -1;
+    } catch (const std::bad_alloc&) {
+        if (why)
+            *why = kNoMemory;
+        return -1;
     }
-    m_parsed = false;
-    m_variables.push_back(std::move(v));
     return static_cast<int>(m_variables.size()) - 1;
 }
 
 bool ParserKit::defineConstant(const std::string& name, double value)
 {
     try {
+        if (!m_parser)
+            return false;
         m_parser->DefineConst(name, value);
     } catch (const mu::ParserError&) {
+        return false;
+    } catch (const std::bad_alloc&) {
         return false;
     }
     m_parsed = false;
@@ -193,8 +236,39 @@ bool ParserKit::defineConstant(const std::string& name, double value)
 
 void ParserKit::setValue(int id, double value)
 {
-    if (id >= 0 && id < variableCount())
-        m_variables[static_cast<size_t>(id)].slots[0] = value;
+    if (id >= 0 && id < variableCount()) {
+        Variable& v = m_variables[static_cast<size_t>(id)];
+        // The value lives in the bulk column's first slot: a marked
+        // column keeps its first value aside for the next bulkColumn.
+        if (v.bulkMark != 0 && !v.firstAside) {
+            v.first = v.slots[0];
+            v.firstAside = true;
+        }
+        v.slots[0] = value;
+    }
+}
+
+void ParserKit::forgetBulkIfAssigning()
+{
+    if (m_assigns)
+        for (Variable& v : m_variables) {
+            v.bulkMark = 0;
+            v.firstAside = false;
+        }
+}
+
+uint64_t ParserKit::bulkMark(int id) const
+{
+    return id >= 0 && id < variableCount() ? m_variables[static_cast<size_t>(id)].bulkMark : 0;
+}
+
+void ParserKit::setBulkMark(int id, uint64_t mark)
+{
+    if (id >= 0 && id < variableCount()) {
+        Variable& v = m_variables[static_cast<size_t>(id)];
+        v.bulkMark = mark;
+        v.firstAside = false;
+    }
 }
 
 double ParserKit::value(int id) const
@@ -258,6 +332,12 @@ bool ParserKit::parse(std::string_view expression)
             return false;
         }
     }
+    m_assigns = assigns(m_expression);
+    forgetBulkIfAssigning();
+    if (!m_parser) {
+        setError(kOwnText, kNoMemory);
+        return false;
+    }
     try {
         m_parser->SetExpr(m_expression);
         // The evaluator parses at its first evaluation; a statistics
@@ -272,6 +352,9 @@ bool ParserKit::parse(std::string_view expression)
     } catch (const mu::ParserError& e) {
         takeError(e, m_expression);
         return false;
+    } catch (const std::bad_alloc&) {
+        setError(kOwnText, kNoMemory);
+        return false;
     }
     m_parsed = true;
     return true;
@@ -285,6 +368,7 @@ double ParserKit::evaluate()
         return kMissing;
     }
     double v = kMissing;
+    forgetBulkIfAssigning();
     try {
         v = m_parser->Eval();
     } catch (const mu::ParserError& e) {
@@ -326,9 +410,14 @@ std::span<double> ParserKit::bulkColumn(int id, size_t n)
     Variable& v = m_variables[static_cast<size_t>(id)];
     if (v.slots.size() < n) {
         v.slots.resize(n);
+        v.bulkMark = 0;
+        v.firstAside = false;
         // The evaluator reads the variable at its new place from now on
         // (it parses the expression again at its next evaluation).
         m_parser->DefineVar(v.name, v.slots.data());
+    } else if (v.firstAside) {
+        v.slots[0] = v.first;
+        v.firstAside = false;
     }
     return std::span<double>(v.slots.data(), n);
 }
@@ -347,6 +436,7 @@ bool ParserKit::evaluateBulk(std::span<double> results, int threads)
         // after the variables moved.
         m_parser->Eval();
         const ThreadLimit limit(threads);
+        forgetBulkIfAssigning();
         m_parser->Eval(results.data(), static_cast<int>(results.size()));
     } catch (const mu::ParserError& e) {
         takeError(e, m_expression);

@@ -6,6 +6,7 @@
 #ifndef VTDATA32_EXPR_PARSERKIT_H
 #define VTDATA32_EXPR_PARSERKIT_H
 
+#include <cstdint>
 #include <memory>
 #include <span>
 #include <string>
@@ -72,6 +73,14 @@ public:
     // function.  It runs on at most `threads` threads (the evaluator may
     // take fewer).  Whether it ran (false: the error state is set).
     bool evaluateBulk(std::span<double> results, int threads);
+    // A caller's mark of what variable `id`'s bulk column holds, so that a
+    // column filled before can be used again: 0 (nothing known) until set,
+    // and 0 again once the column's values may have changed (a bulkColumn
+    // that moves it, an expression that assigns, reset).  The value that
+    // setValue gives a marked variable lives in the column's first slot
+    // until the next bulkColumn puts the column's own first value back.
+    uint64_t bulkMark(int id) const;
+    void setBulkMark(int id, uint64_t mark);
     // The count of threads a parallel region started now on the calling
     // thread would have (1 when the evaluator has no threads).
     static int bulkThreads();
@@ -88,17 +97,23 @@ private:
     struct Variable {
         std::string name;
         std::vector<double> slots; // slot 0 the value; all of them in bulk
+        uint64_t bulkMark = 0;
+        double first = 0;        // the marked column's first value while
+        bool firstAside = false; // setValue uses its slot
     };
     static double statistic(void* kit, const char* name, int field);
     template<int Field> static double statisticOf(void* kit, const char* name);
     static double stats(void* kit, const char* name, double field);
     void takeError(const mu::ParserError& e, std::string_view expression);
+    // Every bulk mark cleared when the parsed text may assign to a variable.
+    void forgetBulkIfAssigning();
 
     std::unique_ptr<mu::Parser> m_parser;
     std::vector<Variable> m_variables;
     StatisticsSource* m_source = nullptr;
     std::string m_expression; // as the evaluator got it
     bool m_parsed = false;
+    bool m_assigns = false; // the evaluator's text may assign to a variable
     int m_error = 0;
     std::string m_errorData;
     std::string m_message;

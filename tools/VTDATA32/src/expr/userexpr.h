@@ -101,6 +101,34 @@ private:
         std::string why;   // why the evaluator refused the name
     };
     bool parseWithHint(std::string_view expression, std::string& message);
+    // What a variable's bulk column was filled with: the kit's mark of the
+    // fill, then the table, its change count (`kept`: the version of the
+    // column the table keeps), the first row and the cells read
+    // (firstColumn -1: "Index"), the values read and the values.
+    struct FilledColumn {
+        uint64_t mark = 0;
+        const DataTable* table = nullptr;
+        uint64_t changes = 0;
+        int firstRow = 0;
+        int firstColumn = -1;
+        int columns = 0;
+        size_t own = 0;
+        size_t n = 0;
+        bool kept = false;
+        bool sameCells(const FilledColumn& o) const
+        {
+            return table == o.table && changes == o.changes && firstRow == o.firstRow && firstColumn == o.firstColumn
+                && columns == o.columns && own == o.own && n == o.n && kept == o.kept;
+        }
+    };
+    // Whether variable id's bulk column holds what `key` reads.
+    bool holds(int id, const FilledColumn& key) const;
+    // Brings variable id's bulk column, filled before from the same kept
+    // column, up to `key` by reading again only the rows that changed
+    // since; false when it cannot (then it is read whole).
+    bool patch(int id, const FilledColumn& key, std::span<double> column);
+    // Marks variable id's bulk column as filled by `key`.
+    void remember(int id, FilledColumn key);
 
     ParserKit m_kit;
     const DataTable* m_table = nullptr;
@@ -109,6 +137,8 @@ private:
     std::unordered_map<size_t, std::array<double, kStatisticsCount>> m_statistics;
     int m_index = -1;
     std::vector<double> m_scratch;
+    std::unordered_map<int, FilledColumn> m_filled; // by variable
+    uint64_t m_marks = 0;                           // fills marked so far
 };
 
 } // namespace vtdata::expr

@@ -174,6 +174,7 @@ bool DataRow::setText(int i, std::string_view text)
     if (!copy) {
         m_values[i].real = 0;
         m_types[i] = CellType::Empty;
+        changed(i);
         return false;
     }
     if (!text.empty())
@@ -181,7 +182,13 @@ bool DataRow::setText(int i, std::string_view text)
     copy[text.size()] = '\0';
     m_values[i].text = copy;
     m_types[i] = CellType::Text;
+    changed(i);
     return true;
+}
+
+void DataRow::tellTable(int i)
+{
+    m_table->cellChanged(m_row, i);
 }
 
 // ---- DataTable: rows -------------------------------------------------------
@@ -196,6 +203,8 @@ void DataTable::clear()
 {
     std::vector<std::unique_ptr<DataRow>>().swap(m_rows);
     std::vector<DataBlock>().swap(m_blocks);
+    std::vector<KeptColumn>().swap(m_kept);
+    ++m_changes;
     m_lastRow = -1;
     m_lastBlock = -1;
     m_readColumn = 0;
@@ -230,8 +239,12 @@ bool DataTable::insertRow(std::unique_ptr<DataRow> row, int index)
         }
     }
     row->m_block = blockOfRow(index);
+    row->m_table = this;
+    row->m_row = index;
+    ++m_changes;
     m_rows[static_cast<size_t>(index)] = std::move(row);
     m_lastRow = std::max(m_lastRow, index);
+    keepRow(index);
     return true;
 }
 
@@ -274,6 +287,9 @@ void DataTable::reserveRows(int first, int count)
         wanted = std::max(wanted + m_growth, std::max<long long>(first, wanted) + 1);
     try {
         m_rows.reserve(static_cast<size_t>(std::min<long long>(wanted, INT_MAX)));
+        // The kept columns grow with the row array.
+        for (KeptColumn& k : m_kept)
+            k.values.reserve(static_cast<size_t>(std::min<long long>(wanted, INT_MAX)));
     } catch (const std::bad_alloc&) {
     } catch (const std::length_error&) {
     }
@@ -407,6 +423,12 @@ void DataTable::deleteLastBlock()
     if (m_lastBlock < 0)
         return;
     const int first = m_blocks[static_cast<size_t>(m_lastBlock)].firstRow;
+    ++m_changes;
+    for (KeptColumn& k : m_kept) {
+        if (static_cast<size_t>(std::max(first, 0)) < k.values.size())
+            k.values.resize(static_cast<size_t>(std::max(first, 0)));
+        k.changedWhole(m_changes);
+    }
     for (int r = first; r <= m_lastRow; ++r)
         m_rows[static_cast<size_t>(r)].reset();
     m_lastRow = std::min(m_lastRow, first - 1);
@@ -419,13 +441,23 @@ void DataTable::removeOldestBlock()
         return;
     const int first = m_blocks[0].firstRow;
     const int removed = std::max(m_lastBlock >= 1 ? m_blocks[1].firstRow - first : m_lastRow - first + 1, 0);
+    ++m_changes;
+    for (KeptColumn& k : m_kept) {
+        const size_t from = std::min(k.values.size(), static_cast<size_t>(std::max(first, 0)));
+        const size_t to = std::min(k.values.size(), from + static_cast<size_t>(removed));
+        k.values.erase(
+            k.values.begin() + static_cast<std::ptrdiff_t>(from), k.values.begin() + static_cast<std::ptrdiff_t>(to));
+        k.changedWhole(m_changes);
+    }
     for (int r = first; r < first + removed && r <= m_lastRow; ++r)
         m_rows[static_cast<size_t>(r)].reset();
     for (int r = first + removed; r <= m_lastRow; ++r) {
         std::unique_ptr<DataRow>& moved = m_rows[static_cast<size_t>(r - removed)];
         moved = std::move(m_rows[static_cast<size_t>(r)]);
-        if (moved)
+        if (moved) {
             moved->m_block = std::max(moved->m_block - 1, 0);
+            moved->m_row = r - removed;
+        }
     }
     for (int b = 1; b <= m_lastBlock; ++b) {
         m_blocks[static_cast<size_t>(b) - 1] = m_blocks[static_cast<size_t>(b)];
@@ -512,8 +544,230 @@ int DataTable::readNumbers(int column, std::span<float> out) const
     return static_cast<int>(read);
 }
 
+double DataTable::cellValue(const DataRow& row, int cell, double missing)
+{
+    if (cell < 0 || cell >= row.m_cellCount)
+        return missing;
+    switch (row.m_types[cell]) {
+    case CellType::Empty:
+        return missing;
+    case CellType::Text:
+        return leadingNumber(row.m_values[cell].text);
+    default:
+        return row.numberOf(cell);
+    }
+}
+
+DataTable::KeptColumn* DataTable::keptColumn(int column) const
+{
+    for (KeptColumn& k : m_kept)
+        if (k.column == column)
+            return &k;
+    return nullptr;
+}
+
+const DataTable::KeptColumn* DataTable::kept(int column) const
+{
+    for (const KeptColumn& k : m_kept)
+        if (k.column == column)
+            return &k;
+    return nullptr;
+}
+
+std::vector<int> DataTable::keptColumns() const
+{
+    std::vector<int> columns;
+    for (const KeptColumn& k : m_kept)
+        columns.push_back(k.column);
+    return columns;
+}
+
+void DataTable::keepColumns(std::span<const ColumnRead> reads, const RowsReader& reader) const
+{
+    // The columns asked for that are not kept yet, made in one read.
+    std::vector<KeptColumn> made;
+    for (const ColumnRead& read : reads)
+        for (long long c = read.firstColumn; c < static_cast<long long>(read.firstColumn) + read.columns; ++c) {
+            if (c < 0 || c > INT_MAX)
+                continue;
+            const int column = static_cast<int>(c);
+            ++m_keptAsks;
+            if (KeptColumn* k = keptColumn(column)) {
+                k->used = m_keptAsks;
+                continue;
+            }
+            if (std::any_of(made.begin(), made.end(), [&](const KeptColumn& m) { return m.column == column; }))
+                continue;
+            KeptColumn one;
+            one.column = column;
+            one.used = m_keptAsks;
+            one.changedWhole(m_changes);
+            try {
+                one.values.assign(static_cast<size_t>(m_lastRow + 1), kNoData);
+                made.push_back(std::move(one));
+            } catch (const std::bad_alloc&) {
+            }
+        }
+    if (made.empty())
+        return;
+    // At most kKeptColumns: the ones asked for now first.
+    if (made.size() > kKeptColumns)
+        made.resize(kKeptColumns);
+    std::vector<ColumnRead> all;
+    for (KeptColumn& k : made)
+        all.push_back({k.column, 1, k.values});
+    if (reader)
+        reader(0, all);
+    else
+        readRows(0, all, kNoData);
+    for (KeptColumn& k : made) {
+        if (m_kept.size() < kKeptColumns) {
+            try {
+                m_kept.push_back(std::move(k));
+            } catch (const std::bad_alloc&) {
+            }
+            continue;
+        }
+        const auto oldest = std::min_element(
+            m_kept.begin(), m_kept.end(), [](const KeptColumn& x, const KeptColumn& y) { return x.used < y.used; });
+        *oldest = std::move(k);
+    }
+}
+
+bool DataTable::keepCell(KeptColumn& k, int index, const DataRow* each)
+{
+    const size_t at = static_cast<size_t>(index);
+    const double v = each ? cellValue(*each, k.column, kNoData) : kNoData;
+    const double was = at < k.values.size() ? k.values[at] : kNoData;
+    if (std::memcmp(&v, &was, sizeof v) == 0)
+        return true; // no change (past the end is kNoData already)
+    if (at >= k.values.size()) {
+        try {
+            // As far as the row array reaches: one growth a step.
+            k.values.resize(std::max(at + 1, m_rows.size()), kNoData);
+        } catch (const std::bad_alloc&) {
+            ++m_failedAllocations;
+            return false;
+        }
+    }
+    k.values[at] = v;
+    if (k.log.size() < kLoggedRows) {
+        try {
+            k.log.emplace_back(m_changes, index);
+            k.version = m_changes;
+            return true;
+        } catch (const std::bad_alloc&) {
+        }
+    }
+    k.changedWhole(m_changes);
+    return true;
+}
+
+uint64_t DataTable::keptVersion(int column) const
+{
+    const KeptColumn* k = kept(column);
+    return k ? k->version : 0;
+}
+
+bool DataTable::keptChangesSince(int column, uint64_t since, std::vector<int>& rows) const
+{
+    const KeptColumn* k = kept(column);
+    if (!k || since < k->since)
+        return false;
+    rows.clear();
+    for (const auto& [version, row] : k->log)
+        if (version > since)
+            rows.push_back(row);
+    return true;
+}
+
+void DataTable::keepRow(int index)
+{
+    const DataRow* each = row(index);
+    bool refused = false;
+    for (KeptColumn& k : m_kept)
+        if (!keepCell(k, index, each)) {
+            // Kept no more: what it holds would be out of date.
+            k.column = -1;
+            refused = true;
+        }
+    if (refused)
+        std::erase_if(m_kept, [](const KeptColumn& k) { return k.column < 0; });
+}
+
+void DataTable::cellChanged(int row, int cell)
+{
+    ++m_changes;
+    for (KeptColumn& k : m_kept)
+        if (k.column == cell) {
+            if (!keepCell(k, row, this->row(row))) {
+                k.column = -1;
+                std::erase_if(m_kept, [](const KeptColumn& each) { return each.column < 0; });
+            }
+            return;
+        }
+}
+
+bool DataTable::readKept(int firstRow, const ColumnRead& read) const
+{
+    if (read.columns <= 0)
+        return false;
+    const size_t c = static_cast<size_t>(read.columns);
+    std::vector<const KeptColumn*> columns;
+    for (size_t k = 0; k < c; ++k) {
+        const long long column = static_cast<long long>(read.firstColumn) + static_cast<long long>(k);
+        const KeptColumn* each = column >= 0 && column <= INT_MAX ? kept(static_cast<int>(column)) : nullptr;
+        if (!each)
+            return false;
+        columns.push_back(each);
+    }
+    double* out = read.out.data();
+    const size_t n = read.out.size();
+    if (c == 1) {
+        // The rows from firstRow that the kept column has, copied; the
+        // rest (before row 0, past its end) is kNoData.
+        const std::vector<double>& values = columns[0]->values;
+        const long long first = firstRow;
+        const size_t skip = first < 0 ? static_cast<size_t>(std::min<long long>(-first, static_cast<long long>(n))) : 0;
+        std::fill(out, out + skip, kNoData);
+        const size_t from = first < 0 ? 0 : static_cast<size_t>(first);
+        const size_t have = from < values.size() ? std::min(values.size() - from, n - skip) : 0;
+        if (have != 0)
+            std::memcpy(out + skip, values.data() + from, have * sizeof(double));
+        std::fill(out + skip + have, out + n, kNoData);
+        return true;
+    }
+    for (size_t i = 0; i < n; ++i) {
+        const long long r = static_cast<long long>(firstRow) + static_cast<long long>(i / c);
+        const std::vector<double>& values = columns[i % c]->values;
+        out[i] = r >= 0 && static_cast<size_t>(r) < values.size() ? values[static_cast<size_t>(r)] : kNoData;
+    }
+    return true;
+}
+
 void DataTable::readValues(int firstRow, std::span<const ColumnRead> reads, double missing) const
 {
+    if (!m_kept.empty() && std::memcmp(&missing, &kNoData, sizeof missing) == 0) {
+        // The reads of kept columns copied, the others from the rows.
+        std::vector<ColumnRead> rest;
+        for (const ColumnRead& read : reads)
+            if (!readKept(firstRow, read))
+                rest.push_back(read);
+        if (rest.empty())
+            return;
+        if (rest.size() != reads.size()) {
+            readRows(firstRow, rest, missing);
+            return;
+        }
+    }
+    readRows(firstRow, reads, missing);
+}
+
+void DataTable::readRows(int firstRow, std::span<const ColumnRead> reads, double missing) const
+{
+    // Rows ahead of the one read whose memory is asked for: about what
+    // the memory's latency covers at a few nanoseconds a row.
+    constexpr long long kReadAhead = 24;
     // Rows each read takes values from: the last one may be partly taken.
     size_t rows = 0;
     for (const ColumnRead& read : reads)
@@ -528,10 +782,14 @@ void DataTable::readValues(int firstRow, std::span<const ColumnRead> reads, doub
     for (size_t o = 0; o < rows; ++o) {
         const long long r = static_cast<long long>(firstRow) + static_cast<long long>(o);
         const bool there = r >= 0 && r <= m_lastRow;
-        // The rows are allocations of their own: ask for the ones a few
-        // rows on while this one is read.
-        if (const long long ahead = r + 8; ahead >= 0 && ahead <= m_lastRow)
-            __builtin_prefetch(m_rows[static_cast<size_t>(ahead)].get());
+        // The rows are allocations of their own: ask for the ones some
+        // rows on while this one is read, the row's fields and the line of
+        // its cells after them (a row of a few cells spans two lines).
+        if (const long long ahead = r + kReadAhead; ahead >= 0 && ahead <= m_lastRow)
+            if (const DataRow* later = m_rows[static_cast<size_t>(ahead)].get()) {
+                __builtin_prefetch(later);
+                __builtin_prefetch(reinterpret_cast<const char*>(later) + 64);
+            }
         const DataRow* each = there ? m_rows[static_cast<size_t>(r)].get() : nullptr;
         if (single && each) {
             const int count = each->m_cellCount;

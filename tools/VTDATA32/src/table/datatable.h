@@ -21,13 +21,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace vtdata {
+
+class DataTable;
 
 // The missing value of lookups, user-defined measurements and statistics
 // functions.
@@ -167,6 +171,7 @@ public:
         m_values[i].real = 0;
         m_values[i].int16 = value;
         m_types[i] = CellType::Int16;
+        changed(i);
     }
     void storeInt32(int i, int32_t value)
     {
@@ -174,24 +179,28 @@ public:
         m_values[i].real = 0;
         m_values[i].int32 = value;
         m_types[i] = CellType::Int32;
+        changed(i);
     }
     void storeSingle(int i, float value)
     {
         freeText(i);
         m_values[i].real = value;
         m_types[i] = CellType::Single;
+        changed(i);
     }
     void storeDouble(int i, double value)
     {
         freeText(i);
         m_values[i].real = value;
         m_types[i] = CellType::Double;
+        changed(i);
     }
     void storeEmpty(int i)
     {
         freeText(i);
         m_values[i].real = 0;
         m_types[i] = CellType::Empty;
+        changed(i);
     }
     void storeMark(int i, uint8_t mark) { m_marks[i] = mark; }
 
@@ -225,6 +234,14 @@ private:
     // Bytes of a row of `cells` cells with its arrays.
     static size_t bytesOf(int cells);
     bool inside(int i) const { return i >= 0 && i < m_cellCount; }
+    // Told to the table that holds the row (its change count, its kept
+    // columns) after cell i changed.
+    void changed(int i)
+    {
+        if (m_table)
+            tellTable(i);
+    }
+    void tellTable(int i);
     void freeText(int i)
     {
         if (m_types[i] == CellType::Text)
@@ -251,6 +268,10 @@ private:
     Cell* m_values = nullptr;
     CellType* m_types = nullptr;
     uint8_t* m_marks = nullptr;
+    // The table that holds the row and the row's slot in it; null, -1
+    // outside one.
+    DataTable* m_table = nullptr;
+    int m_row = -1;
 };
 
 struct DataBlock {
@@ -333,6 +354,11 @@ public:
     // the block array, texts): a collection compares the count before and
     // after itself to learn that it lost values.
     int failedAllocations() const { return m_failedAllocations; }
+    // A count that moves on with every change of what the rows hold (a
+    // cell's value or type, a row stored, freed or moved; not marks, not
+    // blocks' fields): while it stays, every read of values gives what it
+    // gave, so a reader may keep what it read.
+    uint64_t changes() const { return m_changes; }
 
     // ---- Rows ------------------------------------------------------------
     // Deletes every row and frees both arrays: capacity 0, lastRow -1,
@@ -354,7 +380,8 @@ public:
     // Takes now the memory of the row array that rows first .. first +
     // count - 1, stored one by one, will grow it to, so that storing them
     // moves no row; capacity() does not change.  Refused, nothing happens:
-    // the array then grows one step at a time.
+    // the array then grows one step at a time.  The kept columns (see
+    // keepColumns) take theirs too.
     void reserveRows(int first, int count);
     // A row of `cells` empty cells (null when it cannot be allocated); the
     // table counts a refusal.
@@ -415,6 +442,30 @@ public:
     // i / columns, as a double (a text gives the number it starts with); a
     // row or cell that is not there and an empty cell give `missing`.
     void readValues(int firstRow, std::span<const ColumnRead> reads, double missing) const;
+    // Keeps the values of the reads' columns beside the rows, column after
+    // column (what readValues gives with missing = kNoData, for every row),
+    // and keeps them up to date through every change, so that a later
+    // readValues of them with kNoData copies them instead of visiting the
+    // rows.  At most kKeptColumns columns (the one read longest ago gives
+    // way); one that cannot be allocated is not kept.  Not to be called
+    // while a readValues runs on another thread.
+    // `reader`, when given, reads the rows for the columns not kept yet as
+    // readValues(firstRow, reads, kNoData) would (in bands on several
+    // threads, say).
+    static constexpr size_t kKeptColumns = 8;
+    using RowsReader = std::function<void(int firstRow, std::span<const ColumnRead> reads)>;
+    void keepColumns(std::span<const ColumnRead> reads, const RowsReader& reader = {}) const;
+    // The columns kept now, in no order.
+    std::vector<int> keptColumns() const;
+    // The version of kept column `column`: the change count when its
+    // values last changed (a value written again as it was is no change);
+    // 0 when the column is not kept.
+    uint64_t keptVersion(int column) const;
+    // The rows whose kept value in `column` changed after its version
+    // `since`, into `rows` (repeats possible); false when the column is
+    // not kept or not every such row is known (then it changed whole:
+    // rows freed or moved, or too many rows changed).
+    bool keptChangesSince(int column, uint64_t since, std::vector<int>& rows) const;
     // The readRow cell of `column` as text of at most length - 1 bytes
     // (length 0 means 130), cut at a character boundary: a text as it is, a
     // number by ftoa with `digits` and the comma when commaDecimal is set,
@@ -457,6 +508,40 @@ public:
         const ColumnSpan& entry, int o, int m, int b, std::span<const int> indexes, bool setOnly, bool clearFirst);
 
 private:
+    friend class DataRow;
+    // A cell of row `row` changed (DataRow::changed).
+    void cellChanged(int row, int cell);
+    struct KeptColumn {
+        int column = 0;
+        std::vector<double> values; // by row; kNoData past the end
+        uint64_t used = 0;          // when keepColumns asked for it last
+        // The change count at the values' last change, and since when the
+        // rows changed (with the count then) are all in `log`.
+        uint64_t version = 0;
+        uint64_t since = 0;
+        std::vector<std::pair<uint64_t, int>> log;
+        // Forgets the rows changed: from now on all of it changed.
+        void changedWhole(uint64_t now)
+        {
+            version = since = now;
+            log.clear();
+        }
+    };
+    // Rows of a kept column's log; past it the column changed whole.
+    static constexpr size_t kLoggedRows = 256;
+    const KeptColumn* kept(int column) const;
+    KeptColumn* keptColumn(int column) const;
+    // Cell `cell` of `row` as readValues reads it.
+    static double cellValue(const DataRow& row, int cell, double missing);
+    // readValues from the rows themselves.
+    void readRows(int firstRow, std::span<const ColumnRead> reads, double missing) const;
+    // The read's rows whose cells are all kept, copied; false (nothing
+    // written) when one of its columns is not kept.
+    bool readKept(int firstRow, const ColumnRead& read) const;
+    // The kept values of slot `index` from the row now there (`each`);
+    // false when k's values cannot grow to it.
+    bool keepCell(KeptColumn& k, int index, const DataRow* each);
+    void keepRow(int index);
     // The first and one past the last row that mode m searches in block
     // `blockArg` (modes -3 and -4), or false.
     bool modeRows(int m, int blockArg, int& first, int& end) const;
@@ -471,6 +556,9 @@ private:
     int m_readRow = 0;
     bool m_commaDecimal = false;
     int m_failedAllocations = 0;
+    uint64_t m_changes = 0;
+    mutable std::vector<KeptColumn> m_kept;
+    mutable uint64_t m_keptAsks = 0;
 };
 
 // The signature of an image: the wrapping 32-bit sum of the bytes at even
