@@ -52,6 +52,8 @@ struct Job {
     std::string wisdom;
 };
 
+struct Banded;
+
 // FFTW's planner is not thread-safe (only executing a finished plan is):
 // planning, destroying plans, wisdom and the thread count of new plans are
 // guarded by `planner`.  The plan table has a lock of its own, taken after
@@ -77,6 +79,8 @@ struct State {
         Plan plan;
         bool estimated = false; // to be measured once it is used
         bool destroysInput = false;
+        // In place of `plan` until the size is measured.
+        std::shared_ptr<const Banded> banded;
     };
     std::map<Key, Entry> table;
 
@@ -308,6 +312,170 @@ Plan own(fftwf_plan p)
     });
 }
 
+// A two-dimensional transform of a size not yet measured, run as
+// one-dimensional transforms: the rows in groups of kRows, then the
+// columns kCols at a time, copied into a buffer of kCols interleaved
+// columns that stays in the cache while FFTW transforms them side by side.
+// FFTW estimates plans of one dimension well (an estimated plan of the
+// whole two-dimensional problem runs 3-4 times slower than a measured one;
+// this runs within about 1.3 times of it), and the groups are the image
+// libraries' bands on their threads.  Only the plans' alignment matters
+// when they run on other arrays: a group of kRows rows starts 32 bytes
+// after a multiple of 32 from the first.
+struct Banded {
+    static constexpr int kRows = 8, kCols = 8;
+    int kind = 0, w = 0, h = 0, threads = 1;
+    fftwf_plan rows = nullptr;     // kRows rows
+    fftwf_plan rowsRest = nullptr; // the h % kRows rows left at the end
+    fftwf_plan cols = nullptr;     // kCols interleaved columns, in place; none when h == 1
+    Banded() = default;
+    Banded(const Banded&) = delete;
+    Banded& operator=(const Banded&) = delete;
+    ~Banded()
+    {
+        State& s = state();
+        std::lock_guard l(s.queueLock);
+        for (fftwf_plan p : {rows, rowsRest, cols})
+            if (p)
+                s.retired.push_back(p);
+    }
+};
+
+// The row plan of `count` rows of a kind (planner lock held).
+fftwf_plan rowPlan(int kind, int w, int count)
+{
+    const int cw = w / 2 + 1;
+    FftwBuffer<float> real;
+    FftwBuffer<fftwf_complex> cplx = fftwBuffer<fftwf_complex>(size_t(w) * size_t(count)), cplx2;
+    switch (kind) {
+    case R2C:
+        real = fftwBuffer<float>(size_t(w) * size_t(count));
+        return fftwf_plan_many_dft_r2c(
+            1, &w, count, real.get(), nullptr, 1, w, cplx.get(), nullptr, 1, cw, FFTW_ESTIMATE);
+    case C2R:
+        real = fftwBuffer<float>(size_t(w) * size_t(count));
+        return fftwf_plan_many_dft_c2r(
+            1, &w, count, cplx.get(), nullptr, 1, cw, real.get(), nullptr, 1, w, FFTW_ESTIMATE);
+    default:
+        cplx2 = fftwBuffer<fftwf_complex>(size_t(w) * size_t(count));
+        return fftwf_plan_many_dft(
+            1, &w, count, cplx.get(), nullptr, 1, w, cplx2.get(), nullptr, 1, w, FFTW_BACKWARD, FFTW_ESTIMATE);
+    }
+}
+
+// The one-dimensional plans of a two-dimensional size (planner lock held);
+// null when FFTW makes none.
+std::shared_ptr<const Banded> makeBanded(const Key& key)
+{
+    const auto [kind, w, h, threads] = key;
+    fftwf_plan_with_nthreads(1);
+    auto b = std::make_shared<Banded>();
+    b->kind = kind;
+    b->w = w;
+    b->h = h;
+    b->threads = threads;
+    if (h >= Banded::kRows && !(b->rows = rowPlan(kind, w, Banded::kRows)))
+        return nullptr;
+    if (h % Banded::kRows && !(b->rowsRest = rowPlan(kind, w, h % Banded::kRows)))
+        return nullptr;
+    if (h > 1) {
+        auto buf = fftwBuffer<fftwf_complex>(size_t(Banded::kCols) * size_t(h));
+        b->cols = fftwf_plan_many_dft(1, &h, Banded::kCols, buf.get(), nullptr, Banded::kCols, 1, buf.get(), nullptr,
+            Banded::kCols, 1, kind == R2C ? FFTW_FORWARD : FFTW_BACKWARD, FFTW_ESTIMATE);
+        if (!b->cols)
+            return nullptr;
+    }
+    return b;
+}
+
+// f(u0, u1) over `units` units, in bands of `per` units on the image
+// libraries' threads (on this thread alone for one thread).
+template<typename F> void inBands(int units, int per, int threads, F&& f)
+{
+    if (threads <= 1) {
+        f(0, units);
+        return;
+    }
+    vtimg::forEachBand(units, per, [&](int, int u0, int u1) { f(u0, u1); });
+}
+
+// The rows of a banded transform, `in` to `out` (kinds as the plans').
+void bandedRows(const Banded& b, void* in, void* out)
+{
+    const int groups = vtimg::bandCount(b.h, Banded::kRows);
+    const size_t cw = size_t(b.w / 2 + 1), w = size_t(b.w);
+    inBands(groups, 8, b.threads, [&](int g0, int g1) {
+        for (int g = g0; g < g1; ++g) {
+            const size_t y = size_t(g) * Banded::kRows;
+            const fftwf_plan p = int(y) + Banded::kRows <= b.h ? b.rows : b.rowsRest;
+            switch (b.kind) {
+            case R2C:
+                fftwf_execute_dft_r2c(p, static_cast<float*>(in) + y * w, static_cast<fftwf_complex*>(out) + y * cw);
+                break;
+            case C2R:
+                fftwf_execute_dft_c2r(p, static_cast<fftwf_complex*>(in) + y * cw, static_cast<float*>(out) + y * w);
+                break;
+            default:
+                fftwf_execute_dft(p, static_cast<fftwf_complex*>(in) + y * w, static_cast<fftwf_complex*>(out) + y * w);
+            }
+        }
+    });
+}
+
+// The columns of a banded transform, in place on `data` of `width`
+// complex values a row.
+void bandedColumns(const Banded& b, fftwf_complex* data, int width)
+{
+    if (!b.cols)
+        return;
+    constexpr int K = Banded::kCols;
+    const int blocks = vtimg::bandCount(width, K);
+    const size_t h = size_t(b.h), stride = size_t(width);
+    inBands(blocks, 8, b.threads, [&](int k0, int k1) {
+        // Kept by the thread: a few hundred KB that every band reuses.
+        thread_local FftwBuffer<fftwf_complex> buffer;
+        thread_local size_t held = 0;
+        if (held < K * h) {
+            buffer.reset();
+            held = 0;
+            buffer = fftwBuffer<fftwf_complex>(K * h);
+            held = K * h;
+        }
+        fftwf_complex* buf = buffer.get();
+        for (int k = k0; k < k1; ++k) {
+            const size_t x = size_t(k) * K, n = std::min<size_t>(K, stride - x);
+            const size_t bytes = sizeof(fftwf_complex) * n;
+            for (size_t y = 0; y < h; ++y) {
+                std::memcpy(buf + y * K, data + y * stride + x, bytes);
+                if (n < K)
+                    std::memset(buf + y * K + n, 0, sizeof(fftwf_complex) * (K - n));
+            }
+            fftwf_execute_dft(b.cols, buf, buf);
+            for (size_t y = 0; y < h; ++y)
+                std::memcpy(data + y * stride + x, buf + y * K, bytes);
+        }
+    });
+}
+
+// Runs a banded transform (the arrays as the kind's entry takes them).
+void runBanded(const Banded& b, void* in, void* out)
+{
+    const int cw = b.w / 2 + 1;
+    switch (b.kind) {
+    case R2C:
+        bandedRows(b, in, out);
+        bandedColumns(b, static_cast<fftwf_complex*>(out), cw);
+        break;
+    case C2R:
+        bandedColumns(b, static_cast<fftwf_complex*>(in), cw);
+        bandedRows(b, in, out);
+        break;
+    default:
+        bandedRows(b, in, out);
+        bandedColumns(b, static_cast<fftwf_complex*>(out), b.w);
+    }
+}
+
 // A new plan (planner lock held); null when FFTW makes none (with
 // FFTW_WISDOM_ONLY: the wisdom does not have it).
 fftwf_plan makePlan(const Key& key, unsigned flags)
@@ -360,7 +528,7 @@ void measure(State& s, const Job& job)
     const Plan measured = own(p);
     {
         std::lock_guard t(s.tableLock);
-        s.table[job.key] = {measured, false, false};
+        s.table[job.key] = {measured, false, false, nullptr};
     }
     saveWisdom(job.wisdom);
 }
@@ -386,7 +554,7 @@ void adoptMeasured(State& s, const std::vector<Job>& jobs)
             continue;
         const Plan measured = own(p);
         std::lock_guard t(s.tableLock);
-        s.table[job.key] = {measured, false, false};
+        s.table[job.key] = {measured, false, false, nullptr};
     }
 }
 
@@ -476,6 +644,10 @@ State::Entry newEntry(const Key& key)
     // FFTW_MEASURE is no bit (0): a plan is measured unless it is estimated.
     if (!(flags & FFTW_ESTIMATE)) {
         p = makePlan(key, flags | FFTW_WISDOM_ONLY);
+        if (!p && kind != R2C_PADDED) {
+            if (auto banded = makeBanded(key))
+                return {nullptr, true, false, std::move(banded)};
+        }
         if (!p) {
             // Allowed to use up its input, FFTW's estimate for a large
             // forward transform runs on threads about as fast as a measured
@@ -487,7 +659,7 @@ State::Entry newEntry(const Key& key)
         p = makePlan(key, flags);
     if (!p)
         throw std::bad_alloc();
-    return {own(p), estimated, estimated && kind == R2C};
+    return {own(p), estimated, estimated && kind == R2C, nullptr};
 }
 
 // The plan of a size: the one made before, or a new one.  An estimated plan
@@ -574,6 +746,10 @@ void initFftw()
 void forwardR2C(int w, int h, const float* in, bool scratch, fftwf_complex* out, bool padded)
 {
     transform(R2C, w, h, [&](const State::Entry& e) {
+        if (e.banded) {
+            runBanded(*e.banded, const_cast<float*>(in), out); // the rows' plans leave their input alone
+            return;
+        }
         if (!e.destroysInput || scratch) {
             fftwf_execute_dft_r2c(e.plan.get(), const_cast<float*>(in), out);
             return;
@@ -596,11 +772,21 @@ void forwardR2C(int w, int h, const float* in, bool scratch, fftwf_complex* out,
 }
 void inverseC2R(int w, int h, fftwf_complex* in, float* out)
 {
-    transform(C2R, w, h, [&](const State::Entry& e) { fftwf_execute_dft_c2r(e.plan.get(), in, out); });
+    transform(C2R, w, h, [&](const State::Entry& e) {
+        if (e.banded)
+            runBanded(*e.banded, in, out);
+        else
+            fftwf_execute_dft_c2r(e.plan.get(), in, out);
+    });
 }
 void inverseC2C(int w, int h, fftwf_complex* in, fftwf_complex* out)
 {
-    transform(C2C_BACK, w, h, [&](const State::Entry& e) { fftwf_execute_dft(e.plan.get(), in, out); });
+    transform(C2C_BACK, w, h, [&](const State::Entry& e) {
+        if (e.banded)
+            runBanded(*e.banded, in, out);
+        else
+            fftwf_execute_dft(e.plan.get(), in, out);
+    });
 }
 void forward1D(int n, fftwf_complex* in, fftwf_complex* out)
 {

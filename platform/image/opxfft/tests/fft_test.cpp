@@ -21,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
@@ -947,4 +948,130 @@ TEST(OpxFft, TheMeasuringProgramHoldsNoFileOfTheProcess)
     EXPECT_EQ(std::system(rm.c_str()), 0);
     CorImgFree(d);
     CorImgFree(img);
+}
+
+namespace {
+
+double rms(const std::vector<double>& v)
+{
+    double s = 0;
+    for (double x : v)
+        s += x * x;
+    return std::sqrt(s / double(std::max<size_t>(v.size(), 1)));
+}
+
+// The largest difference of two sequences over the root mean square of the
+// second (rounding leaves it near 1e-6; a value taken from the wrong row,
+// column or sign, near 1).
+double relativeDifference(const std::vector<double>& got, const std::vector<double>& want)
+{
+    if (got.size() != want.size())
+        return 1e9;
+    double d = 0;
+    for (size_t i = 0; i < got.size(); ++i)
+        d = std::max(d, std::abs(got[i] - want[i]));
+    return d / std::max(rms(want), 1e-30);
+}
+
+// The complex values of half-plane data, re and im in turn, row by row.
+std::vector<double> halfPlane(CORIMG d, int w, int h)
+{
+    const int cw = w / 2 + 1;
+    std::vector<double> out;
+    CORAREA a = CorImgOpenArea(d, COR_ACCESS_READ, nullptr);
+    for (int y = 0; y < h; ++y) {
+        const auto* row = static_cast<const float*>(CorImgGetRowPtr(a, y));
+        out.insert(out.end(), row, row + 2 * cw);
+    }
+    CorImgCloseArea(a);
+    return out;
+}
+
+} // namespace
+
+// Sizes whose plans were never measured (a fresh cache folder) run on plans
+// of their rows and columns until a measurement is at hand: their spectra
+// and the ways back from half and full planes are FFTW's own
+// two-dimensional transforms of the same values to within rounding, for
+// powers of two, primes, odd composites, single rows and single columns,
+// on one thread and on many (sizes past 262144 pixels use the threads).
+TEST(OpxFft, UnmeasuredSizesAreFftwsTwoDimensionalTransforms)
+{
+    ASSERT_NE(OpxFftInit(), 0);
+    // A file where the library's cache folder would go: no measurement can
+    // be saved, so that the sizes stay on their first plans meanwhile.
+    char dir[] = "/tmp/opxfft-unmeasured-XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::ofstream(std::string(dir) + "/vistrel") << "not a folder\n";
+    const char* was = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = was ? was : "";
+    setenv("XDG_CACHE_HOME", dir, 1);
+
+    struct Case {
+        int w, h; // sizes no other test uses
+    };
+    for (const Case c : {Case {256, 272}, {257, 263}, {300, 243}, {243, 300}, {65537, 1}, {1, 65537}, {1023, 97},
+             {640, 481}, {1031, 257}}) {
+        for (const int poolThreads : {1, 8}) {
+            SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " on " << poolThreads << " threads");
+            vtimg::setPoolThreads(poolThreads);
+            vtimg::setPoolAlwaysShares(poolThreads > 1);
+            const int cw = c.w / 2 + 1;
+            const size_t n = size_t(c.w) * size_t(c.h), cn = size_t(cw) * size_t(c.h);
+            std::vector<double> v = noise(int(n), 2000, unsigned(c.w * 3 + c.h));
+            for (double& x : v)
+                x -= 1000; // no zero frequency far above the rest
+            const CORIMG src = make(IMC_FLOAT, c.w, c.h, v);
+            const CORIMG half = forward(src, 1);
+            const CORIMG full = forward(src, 0);
+            ASSERT_GE(half, 0);
+            ASSERT_GE(full, 0);
+
+            // FFTW's forward transform of the same floats.
+            auto* real = static_cast<float*>(fftwf_malloc(sizeof(float) * n));
+            auto* spec = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * cn));
+            const fftwf_plan fwd = fftwf_plan_dft_r2c_2d(c.h, c.w, real, spec, FFTW_ESTIMATE);
+            for (size_t i = 0; i < n; ++i)
+                real[i] = float(v[i]);
+            fftwf_execute(fwd);
+            fftwf_destroy_plan(fwd);
+            const auto* sf = reinterpret_cast<const float*>(spec);
+            const std::vector<double> want(sf, sf + 2 * cn);
+            const std::vector<double> got = halfPlane(half, c.w, c.h);
+            EXPECT_LT(relativeDifference(got, want), 1e-4);
+
+            // FFTW's way back from the library's half plane, scaled.
+            for (size_t i = 0; i < cn; ++i) {
+                spec[i][0] = float(got[2 * i]);
+                spec[i][1] = float(got[2 * i + 1]);
+            }
+            const fftwf_plan inv = fftwf_plan_dft_c2r_2d(c.h, c.w, spec, real, FFTW_ESTIMATE);
+            fftwf_execute(inv);
+            fftwf_destroy_plan(inv);
+            std::vector<double> back(n);
+            for (size_t i = 0; i < n; ++i)
+                back[i] = double(real[i]) / double(n);
+            for (const CORIMG d : {half, full}) {
+                SCOPED_TRACE(d == half ? "from the half plane" : "from the full plane");
+                const CORIMG dst = CorImgCreate(c.w, c.h, IMC_FLOAT, 0);
+                CORAREA a = CorImgOpenArea(dst, COR_ACCESS_READWRITE, nullptr);
+                ASSERT_EQ(OpxFftToArea(a, d, nullptr), 0);
+                CorImgCloseArea(a);
+                EXPECT_LT(relativeDifference(readAnyWidth(dst), back), 1e-4);
+                EXPECT_LT(relativeDifference(readAnyWidth(dst), v), 1e-4);
+                CorImgFree(dst);
+            }
+            vtimg::setPoolThreads(0);
+            vtimg::setPoolAlwaysShares(false);
+            fftwf_free(real);
+            fftwf_free(spec);
+            for (CORIMG i : {src, half, full})
+                CorImgFree(i);
+        }
+    }
+    if (was)
+        setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
+    std::filesystem::remove_all(dir);
 }
