@@ -432,7 +432,8 @@ void bandedColumns(const Banded& b, fftwf_complex* data, int width)
     const int blocks = vtimg::bandCount(width, K);
     const size_t h = size_t(b.h), stride = size_t(width);
     inBands(blocks, 8, b.threads, [&](int k0, int k1) {
-        // Kept by the thread: a few hundred KB that every band reuses.
+        // Kept by the thread for the next bands when it is small (a few
+        // hundred KB for columns of thousands of values).
         thread_local FftwBuffer<fftwf_complex> buffer;
         thread_local size_t held = 0;
         if (held < K * h) {
@@ -453,6 +454,10 @@ void bandedColumns(const Banded& b, fftwf_complex* data, int width)
             fftwf_execute_dft(b.cols, buf, buf);
             for (size_t y = 0; y < h; ++y)
                 std::memcpy(data + y * stride + x, buf + y * K, bytes);
+        }
+        if (held * sizeof(fftwf_complex) > (size_t(1) << 20)) {
+            buffer.reset();
+            held = 0;
         }
     });
 }
