@@ -27,8 +27,9 @@
 // The load average of the machine is printed at the start and the end, and
 // each 8-thread row is set beside its 1-thread row.
 //
-//   fftbench [rounds] [cold rounds] [--trip]   (default 7 and 3; --trip:
-//                                               the round trip only)
+//   fftbench [rounds] [cold rounds] [--trip | --sizes]   (default 7 and 3;
+//       --trip: the round trip only; --sizes: the first use of other sizes
+//       in a running process beside their warm rounds)
 #include "bench_stats.h"
 #include "fft_roundtrip.h"
 #include "corimg.h"
@@ -255,6 +256,85 @@ void roundTrip(const char* self, const std::string& warmCache, int rounds, int c
     CorImgFree(img);
 }
 
+// Other sizes users have (--sizes), each first used in this process with
+// no plan saved for it (a fresh cache folder): the first use beside the
+// warm rounds once the background measurement ended and beside FFTW with
+// that plan, and the first result beside FFTW's (largest difference over
+// the largest value).  The first use here pays no process start, which
+// the 4096 x 4096 cold rows above do.
+void otherSizes(int rounds)
+{
+    struct Size {
+        int w, h;
+    };
+    const int machine = vtimg::poolThreads();
+    std::vector<int> threadCounts {1};
+    if (machine > 1)
+        threadCounts.push_back(machine);
+    std::printf("other sizes, forward half plane, first use in a running process with no plan saved, %d warm rounds, "
+                "ms: median (min-max)\n",
+        rounds);
+    for (int threads : threadCounts) {
+        vtimg::setPoolThreads(threads);
+        std::printf("threads %d\n", threads);
+        for (const Size z : {Size {256, 256}, {1024, 1024}, {2048, 2048}, {8192, 8192}, {1536, 1536}, {3000, 2000},
+                 {2560, 1920}, {1280, 960}}) {
+            const CORIMG img = CorImgCreate(z.w, z.h, IMC_FLOAT, 0);
+            CORAREA area = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
+            auto* pixels = static_cast<float*>(CorImgGetDataPtr(area));
+            const size_t n = size_t(z.w) * size_t(z.h), cn = size_t(z.w / 2 + 1) * size_t(z.h);
+            std::mt19937 rng(2);
+            for (size_t i = 0; i < n; ++i)
+                pixels[i] = float(rng() % 4096);
+            const long long before = mtimeOf(wisdomFile());
+            CORIMG first = -1;
+            const double firstMs = msOf([&] { first = OpxFftForward(area, 1, nullptr); });
+            const bool measured = waitForWisdom(before);
+            // The library adopts the plan once the measuring program ended.
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            auto* in = static_cast<float*>(fftwf_malloc(sizeof(float) * n));
+            auto* out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * cn));
+            fftwf_plan_with_nthreads(threads);
+            fftwf_plan plan = fftwf_plan_dft_r2c_2d(z.h, z.w, in, out, FFTW_MEASURE | FFTW_WISDOM_ONLY);
+            if (!plan)
+                plan = fftwf_plan_dft_r2c_2d(z.h, z.w, in, out, FFTW_ESTIMATE);
+            std::memcpy(in, pixels, sizeof(float) * n);
+            CORIMG last = -1;
+            const auto f = timeInTurn(
+                rounds, {[&] { last = OpxFftForward(area, 1, nullptr); }, [&] { fftwf_execute(plan); }}, {[&] {
+                    if (last >= 0)
+                        CorImgFree(last);
+                    last = -1;
+                }});
+            double most = 0, largest = 0;
+            if (first >= 0) {
+                CORAREA r = CorImgOpenArea(first, COR_ACCESS_READ, nullptr);
+                const auto* ours = static_cast<const float*>(CorImgGetDataPtr(r));
+                const auto* theirs = reinterpret_cast<const float*>(out);
+                for (size_t i = 0; i < 2 * cn; ++i) {
+                    most = std::max(most, double(std::fabs(ours[i] - theirs[i])));
+                    largest = std::max(largest, double(std::fabs(theirs[i])));
+                }
+                CorImgCloseArea(r);
+                CorImgFree(first);
+            }
+            if (last >= 0)
+                CorImgFree(last);
+            std::printf("  %5dx%-5d first use %8.1f  warm ours %-22s FFTW %-22s first/warm %s  target <= 2x: %s  "
+                        "first result vs FFTW: %.2g of the largest value%s\n",
+                z.w, z.h, firstMs, shown(f[0]).c_str(), shown(f[1]).c_str(), ratio(figureOf({firstMs}), f[0]).c_str(),
+                firstMs <= 2 * f[0].median ? "met" : "MISSED", largest > 0 ? most / largest : 0.0,
+                measured ? "" : "  (the background measurement did not end)");
+            std::fflush(stdout);
+            fftwf_destroy_plan(plan);
+            fftwf_free(in);
+            fftwf_free(out);
+            CorImgCloseArea(area);
+            CorImgFree(img);
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -265,11 +345,13 @@ int main(int argc, char** argv)
         return fftround::coldTripChild(testImage(), std::atoi(argv[2]), argv[3]);
     if (argc > 3 && std::strcmp(argv[1], "--has-trip") == 0)
         return fftround::wisdomHasTrip(argv[2], std::atoi(argv[3])) ? 0 : 1;
-    bool tripOnly = false;
+    bool tripOnly = false, sizesOnly = false;
     std::vector<char*> plain;
     for (int i = 0; i < argc; ++i)
         if (std::strcmp(argv[i], "--trip") == 0)
             tripOnly = true;
+        else if (std::strcmp(argv[i], "--sizes") == 0)
+            sizesOnly = true;
         else
             plain.push_back(argv[i]);
     argc = int(plain.size());
@@ -283,6 +365,14 @@ int main(int argc, char** argv)
         return 1;
     ::setenv("XDG_CACHE_HOME", dir, 1);
     printLoad("at the start");
+    if (sizesOnly) {
+        OpxFftInit();
+        otherSizes(rounds);
+        printLoad("at the end");
+        fftround::waitForMeasuring(dir, 30);
+        fftround::removeFolder(dir);
+        return 0;
+    }
     if (tripOnly) {
         roundTrip(argv[0], dir, rounds, coldRounds);
         printLoad("at the end");

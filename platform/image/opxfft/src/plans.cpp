@@ -639,7 +639,9 @@ void queueMeasurement(State& s, const Key& key)
 }
 
 // A plan of a new size: from the wisdom, or for a size to be measured that
-// the wisdom lacks, an estimated one (planner lock held).
+// the wisdom lacks, its rows and columns on estimated plans of one
+// dimension (FFTW's estimate of the whole where those cannot be made)
+// (planner lock held).
 State::Entry newEntry(const Key& key)
 {
     const auto [kind, w, h, threads] = key;

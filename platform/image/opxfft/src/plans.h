@@ -1,8 +1,10 @@
 // FFTW plans of the library: made once per size, kind and thread count and
 // kept for the process.  A large size is measured once, in the background
 // by the library's measuring program (vtfftplan), with the result kept as
-// wisdom in the user's cache folder; until then it runs on an estimated
-// plan.  Buffers come from fftwf_malloc so that every
+// wisdom in the user's cache folder; until then it runs as transforms of
+// its rows and then its columns, on estimated plans of one dimension
+// (FFTW's estimate of the whole two-dimensional problem, where those
+// cannot be made).  Buffers come from fftwf_malloc so that every
 // plan runs on them.
 #pragma once
 
