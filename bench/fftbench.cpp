@@ -99,13 +99,13 @@ std::string shown(const Figure& f)
 using benchstats::ratio;
 
 // The test image: the same pixels in every process.
-CORIMG testImage()
+CORIMG testImage(int w = kW, int h = kH)
 {
-    const CORIMG img = CorImgCreate(kW, kH, IMC_FLOAT, 0);
+    const CORIMG img = CorImgCreate(w, h, IMC_FLOAT, 0);
     CORAREA area = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
     auto* pixels = static_cast<float*>(CorImgGetDataPtr(area));
     std::mt19937 rng(1);
-    for (size_t i = 0; i < size_t(kW) * kH; ++i)
+    for (size_t i = 0; i < size_t(w) * size_t(h); ++i)
         pixels[i] = float(rng() % 4096);
     CorImgCloseArea(area);
     return img;
@@ -147,9 +147,9 @@ std::string benchkitProgram(const char* self)
 }
 
 // One cold first use in this process: prints its ms.
-int coldChild(const std::string& side, int threads)
+int coldChild(const std::string& side, int threads, int w = kW, int h = kH)
 {
-    const CORIMG img = testImage();
+    const CORIMG img = testImage(w, h);
     CORAREA area = CorImgOpenArea(img, COR_ACCESS_READ, nullptr);
     double ms = 0;
     if (side == "ours") {
@@ -162,19 +162,19 @@ int coldChild(const std::string& side, int threads)
         if (d < 0)
             return 1;
     } else if (side == "fftw") {
-        auto* in = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(kW) * kH));
-        auto* out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(kW / 2 + 1) * kH));
+        auto* in = static_cast<float*>(fftwf_malloc(sizeof(float) * size_t(w) * size_t(h)));
+        auto* out = static_cast<fftwf_complex*>(fftwf_malloc(sizeof(fftwf_complex) * size_t(w / 2 + 1) * size_t(h)));
         ms = msOf([&] {
             fftwf_init_threads();
             fftwf_plan_with_nthreads(threads);
-            fftwf_plan p = fftwf_plan_dft_r2c_2d(kH, kW, in, out, FFTW_MEASURE);
-            std::memcpy(in, CorImgGetDataPtr(area), sizeof(float) * size_t(kW) * kH);
+            fftwf_plan p = fftwf_plan_dft_r2c_2d(h, w, in, out, FFTW_MEASURE);
+            std::memcpy(in, CorImgGetDataPtr(area), sizeof(float) * size_t(w) * size_t(h));
             fftwf_execute(p);
         });
     } else {
 #ifdef BENCH_HAVE_OPENCV
         cv::setNumThreads(threads);
-        cv::Mat src(kH, kW, CV_32F, CorImgGetDataPtr(area)), dst;
+        cv::Mat src(h, w, CV_32F, CorImgGetDataPtr(area)), dst;
         ms = msOf([&] { cv::dft(src, dst); });
 #else
         return 1;
@@ -188,7 +188,8 @@ int coldChild(const std::string& side, int threads)
 
 // `rounds` cold first uses, each in a fresh process with a fresh wisdom
 // folder, empty or holding a copy of `wisdom`.
-Figure coldRuns(const char* self, const std::string& side, int threads, int rounds, const std::string& wisdom = {})
+Figure coldRuns(const char* self, const std::string& side, int threads, int rounds, const std::string& wisdom = {},
+    int w = kW, int h = kH)
 {
     std::vector<double> t;
     for (int r = 0; r < rounds; ++r) {
@@ -201,8 +202,8 @@ Figure coldRuns(const char* self, const std::string& side, int threads, int roun
             if (std::system(cp.c_str()) != 0)
                 std::fprintf(stderr, "could not copy %s\n", wisdom.c_str());
         }
-        const std::string cmd
-            = std::string("XDG_CACHE_HOME=") + dir + " '" + self + "' --cold " + side + " " + std::to_string(threads);
+        const std::string cmd = std::string("XDG_CACHE_HOME=") + dir + " '" + self + "' --cold " + side + " "
+            + std::to_string(threads) + " " + std::to_string(w) + " " + std::to_string(h);
         if (FILE* p = ::popen(cmd.c_str(), "r")) {
             double ms = 0;
             if (std::fscanf(p, "%lf", &ms) == 1)
@@ -260,9 +261,9 @@ void roundTrip(const char* self, const std::string& warmCache, int rounds, int c
 // no plan saved for it (a fresh cache folder): the first use beside the
 // warm rounds once the background measurement ended and beside FFTW with
 // that plan, and the first result beside FFTW's (largest difference over
-// the largest value).  The first use here pays no process start, which
-// the 4096 x 4096 cold rows above do.
-void otherSizes(int rounds)
+// the largest value); then, as the 4096 x 4096 cold rows do, first uses in
+// fresh processes with the measured plan saved and with none.
+void otherSizes(const char* self, int rounds, int coldRounds)
 {
     struct Size {
         int w, h;
@@ -320,11 +321,17 @@ void otherSizes(int rounds)
             }
             if (last >= 0)
                 CorImgFree(last);
-            std::printf("  %5dx%-5d first use %8.1f  warm ours %-22s FFTW %-22s first/warm %s  target <= 2x: %s  "
-                        "first result vs FFTW: %.2g of the largest value%s\n",
-                z.w, z.h, firstMs, shown(f[0]).c_str(), shown(f[1]).c_str(), ratio(figureOf({firstMs}), f[0]).c_str(),
-                firstMs <= 2 * f[0].median ? "met" : "MISSED", largest > 0 ? most / largest : 0.0,
+            std::printf("  %5dx%-5d first use %.1f  warm ours %-20s FFTW %-20s first result vs FFTW "
+                        "%.2g of the largest value%s\n",
+                z.w, z.h, firstMs, shown(f[0]).c_str(), shown(f[1]).c_str(), largest > 0 ? most / largest : 0.0,
                 measured ? "" : "  (the background measurement did not end)");
+            std::fflush(stdout);
+            const Figure planned = coldRuns(self, "ours", threads, coldRounds, wisdomFile(), z.w, z.h);
+            const Figure none = coldRuns(self, "ours", threads, coldRounds, {}, z.w, z.h);
+            std::printf("               fresh process: first use, plan saved %-20s no plan saved %-20s (n=%zu) "
+                        "/planned %s  target <= 2x: %s\n",
+                shown(planned).c_str(), shown(none).c_str(), none.n, ratio(none, planned).c_str(),
+                none.n && planned.n && none.median <= 2 * planned.median ? "met" : "MISSED");
             std::fflush(stdout);
             fftwf_destroy_plan(plan);
             fftwf_free(in);
@@ -339,6 +346,8 @@ void otherSizes(int rounds)
 
 int main(int argc, char** argv)
 {
+    if (argc > 5 && std::strcmp(argv[1], "--cold") == 0)
+        return coldChild(argv[2], std::atoi(argv[3]), std::max(1, std::atoi(argv[4])), std::max(1, std::atoi(argv[5])));
     if (argc > 3 && std::strcmp(argv[1], "--cold") == 0)
         return coldChild(argv[2], std::atoi(argv[3]));
     if (argc > 3 && std::strcmp(argv[1], "--cold-trip") == 0)
@@ -367,7 +376,7 @@ int main(int argc, char** argv)
     printLoad("at the start");
     if (sizesOnly) {
         OpxFftInit();
-        otherSizes(rounds);
+        otherSizes(argv[0], rounds, coldRounds);
         printLoad("at the end");
         fftround::waitForMeasuring(dir, 30);
         fftround::removeFolder(dir);
