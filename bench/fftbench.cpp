@@ -280,6 +280,8 @@ void otherSizes(const char* self, int rounds, int coldRounds)
         std::printf("threads %d\n", threads);
         for (const Size z : {Size {256, 256}, {1024, 1024}, {2048, 2048}, {8192, 8192}, {1536, 1536}, {3000, 2000},
                  {2560, 1920}, {1280, 960}}) {
+            if (threads > 1 && size_t(z.w) * size_t(z.h) < (size_t(1) << 18))
+                continue; // transformed on one thread whatever the count: done above
             const CORIMG img = CorImgCreate(z.w, z.h, IMC_FLOAT, 0);
             CORAREA area = CorImgOpenArea(img, COR_ACCESS_READWRITE, nullptr);
             auto* pixels = static_cast<float*>(CorImgGetDataPtr(area));
