@@ -53,6 +53,8 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 
@@ -186,6 +188,24 @@ int coldChild(const std::string& side, int threads, int w = kW, int h = kH)
     std::_Exit(0);
 }
 
+// Waits (at most a minute) while a measuring program holds `lock`, when
+// one started within half a second (a run that ended at once may have
+// started none).
+void waitForLeftMeasuring(const std::string& lock)
+{
+    int fd = -1;
+    for (int i = 0; i < 5 && fd < 0; ++i) {
+        fd = ::open(lock.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    if (fd < 0)
+        return;
+    for (int i = 0; i < 600 && ::flock(fd, LOCK_EX | LOCK_NB) != 0; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    ::close(fd);
+}
+
 // `rounds` cold first uses, each in a fresh process with a fresh wisdom
 // folder, empty or holding a copy of `wisdom`.
 Figure coldRuns(const char* self, const std::string& side, int threads, int rounds, const std::string& wisdom = {},
@@ -210,6 +230,9 @@ Figure coldRuns(const char* self, const std::string& side, int threads, int roun
                 t.push_back(ms);
             ::pclose(p);
         }
+        // The measurement the run left behind ends before the next run, so
+        // that it does not take the processors from it.
+        waitForLeftMeasuring(std::string(dir) + "/vistrel/fftw-wisdom-f.measuring");
         const std::string rm = std::string("rm -rf '") + dir + "'";
         if (std::system(rm.c_str()) != 0)
             std::fprintf(stderr, "could not remove %s\n", dir);
