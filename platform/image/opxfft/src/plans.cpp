@@ -320,8 +320,8 @@ Plan own(fftwf_plan p)
 // whole two-dimensional problem runs 3-4 times slower than a measured one;
 // this runs within about 1.3 times of it), and the groups are the image
 // libraries' bands on their threads.  Only the plans' alignment matters
-// when they run on other arrays: a group of kRows rows starts 32 bytes
-// after a multiple of 32 from the first.
+// when they run on other arrays: a group of kRows rows starts a multiple
+// of 32 bytes after the first row.
 struct Banded {
     static constexpr int kRows = 8, kCols = 8;
     int kind = 0, w = 0, h = 0, threads = 1;
