@@ -3,6 +3,7 @@
 // messages and drawn with Qt's style, so they look native and need no
 // drawing code of their own.  Owner-drawn controls show their surface.
 #include "screen.h"
+#include "text_lines.h"
 
 #include "vtsys/wingdi.h"
 
@@ -799,20 +800,7 @@ static bool paintTooltip(QPainter& p, HWND h, const QRect& r)
     if (maxWidth <= 0) {
         lines << all.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
     } else {
-        all.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        for (const QString& para : all.split(QLatin1Char('\n'))) {
-            QString current;
-            for (const QString& word : para.split(QLatin1Char(' '))) {
-                const QString trial = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
-                if (!current.isEmpty() && fm.horizontalAdvance(trial) > maxWidth) {
-                    lines << current;
-                    current = word;
-                } else {
-                    current = trial;
-                }
-            }
-            lines << current;
-        }
+        lines = vtsys::breakTextLines(all, fm, maxWidth, true);
     }
     constexpr int kPadX = 4, kPadY = 3; // the border and the room inside it
     const QRect inside = r.adjusted(kPadX, kPadY, -kPadX, -kPadY);

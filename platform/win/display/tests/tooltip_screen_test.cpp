@@ -48,40 +48,74 @@ LRESULT CALLBACK ownerProc(HWND h, UINT m, WPARAM w, LPARAM l)
     return DefWindowProc(h, m, w, l);
 }
 
-TEST(TooltipOnScreen, RestingOnAToolShowsItsTipInTheTooltipColours)
+// A window with one tool (20,20)-(60,60) of text `text`, its tooltip
+// control, and the mouse moved onto the tool and resting there as the user
+// does.  `maxWidth` > 0 is set as the tip's maximum width (multi-line tips
+// need one).  The active window before the move is kept, for a test of
+// whether the tip takes the activation.
+struct RestingTip {
+    HWND owner = nullptr;
+    HWND tip = nullptr;
+    QWidget* top = nullptr;
+    QPoint where;
+    HWND activeBefore = nullptr;
+    std::string className;
+    ~RestingTip()
+    {
+        if (tip)
+            DestroyWindow(tip);
+        if (owner)
+            DestroyWindow(owner);
+        if (!className.empty())
+            UnregisterClass(className.c_str(), nullptr);
+    }
+};
+
+void restOnTool(RestingTip& r, const char* className, char* text, int maxWidth)
 {
     ASSERT_TRUE(vtdisplay::installScreenBackend());
     WNDCLASS wc {};
     wc.lpfnWndProc = ownerProc;
-    wc.lpszClassName = "VtTipScreenOwner";
+    wc.lpszClassName = className;
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     ASSERT_NE(RegisterClass(&wc), 0);
-    HWND owner = CreateWindowEx(0, "VtTipScreenOwner", "Tools", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 320, 200,
-        nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(owner);
-    HWND tip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(tip);
-    char text[] = "Measure the distance between two points";
+    r.className = className;
+    r.owner = CreateWindowEx(
+        0, className, "Tools", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 320, 200, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(r.owner);
+    r.tip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, r.owner, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(r.tip);
+    if (maxWidth > 0)
+        SendMessage(r.tip, TTM_SETMAXTIPWIDTH, 0, maxWidth);
     TOOLINFO ti {};
     ti.cbSize = sizeof ti;
     ti.uFlags = TTF_SUBCLASS;
-    ti.hwnd = owner;
+    ti.hwnd = r.owner;
     ti.uId = 1;
     ti.rect = RECT {20, 20, 60, 60};
     ti.lpszText = text;
-    ASSERT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
-    SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(20, 0));
+    ASSERT_TRUE(SendMessage(r.tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
+    SendMessage(r.tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(20, 0));
     pumpFor(50);
-
-    const HWND activeBefore = GetActiveWindow();
-    // The user moves the mouse onto the tool and rests there.
-    QWidget* top = vtdisplay::widgetOf(owner);
-    ASSERT_TRUE(top);
-    const QPoint where = vtdisplay::clientOffsetIn(owner, owner) + QPoint(40, 40);
-    QMouseEvent move(QEvent::MouseMove, where, top->mapToGlobal(where), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(top, &move);
+    r.activeBefore = GetActiveWindow();
+    r.top = vtdisplay::widgetOf(r.owner);
+    ASSERT_TRUE(r.top);
+    r.where = vtdisplay::clientOffsetIn(r.owner, r.owner) + QPoint(40, 40);
+    QMouseEvent move(
+        QEvent::MouseMove, r.where, r.top->mapToGlobal(r.where), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(r.top, &move);
     pumpFor(300);
+}
+
+TEST(TooltipOnScreen, RestingOnAToolShowsItsTipInTheTooltipColours)
+{
+    char text[] = "Measure the distance between two points";
+    RestingTip r;
+    ASSERT_NO_FATAL_FAILURE(restOnTool(r, "VtTipScreenOwner", text, 0));
+    const HWND tip = r.tip, activeBefore = r.activeBefore;
+    QWidget* top = r.top;
+    const QPoint where = r.where;
 
     char showing[128] = {};
     ASSERT_GE(vtsysTooltipShownText(tip, showing, sizeof showing), 0) << "no tip shows";
@@ -133,10 +167,6 @@ TEST(TooltipOnScreen, RestingOnAToolShowsItsTipInTheTooltipColours)
     pumpFor(50);
     EXPECT_EQ(vtsysTooltipShownText(tip, nullptr, 0), -1);
     EXPECT_FALSE(popup->isVisible());
-
-    DestroyWindow(tip);
-    DestroyWindow(owner);
-    UnregisterClass("VtTipScreenOwner", nullptr);
 }
 
 // A tip of three lines (a maximum width set, as multi-line tips need) is
@@ -145,36 +175,10 @@ TEST(TooltipOnScreen, RestingOnAToolShowsItsTipInTheTooltipColours)
 // right border.
 TEST(TooltipOnScreen, AMultiLineTipShowsEachLineWhole)
 {
-    ASSERT_TRUE(vtdisplay::installScreenBackend());
-    WNDCLASS wc {};
-    wc.lpfnWndProc = ownerProc;
-    wc.lpszClassName = "VtTipScreenOwner3";
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    ASSERT_NE(RegisterClass(&wc), 0);
-    HWND owner = CreateWindowEx(0, "VtTipScreenOwner3", "Tools", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 60, 60, 320, 200,
-        nullptr, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(owner);
-    HWND tip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-        CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, owner, nullptr, nullptr, nullptr);
-    ASSERT_TRUE(tip);
-    SendMessage(tip, TTM_SETMAXTIPWIDTH, 0, 32767);
     char text[] = "Point=21 of the chosen series\nX=10.0000\nY=2.0000";
-    TOOLINFO ti {};
-    ti.cbSize = sizeof ti;
-    ti.uFlags = TTF_SUBCLASS;
-    ti.hwnd = owner;
-    ti.uId = 1;
-    ti.rect = RECT {20, 20, 60, 60};
-    ti.lpszText = text;
-    ASSERT_TRUE(SendMessage(tip, TTM_ADDTOOL, 0, reinterpret_cast<LPARAM>(&ti)));
-    SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(20, 0));
-    pumpFor(50);
-    QWidget* top = vtdisplay::widgetOf(owner);
-    ASSERT_TRUE(top);
-    const QPoint where = vtdisplay::clientOffsetIn(owner, owner) + QPoint(40, 40);
-    QMouseEvent move(QEvent::MouseMove, where, top->mapToGlobal(where), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
-    QCoreApplication::sendEvent(top, &move);
-    pumpFor(300);
+    RestingTip r;
+    ASSERT_NO_FATAL_FAILURE(restOnTool(r, "VtTipScreenOwner3", text, 32767));
+    const HWND tip = r.tip;
     ASSERT_GE(vtsysTooltipShownText(tip, nullptr, 0), 0) << "no tip shows";
 
     QImage shot = vtdisplay::grabWindow(tip).convertToFormat(QImage::Format_RGB32);
@@ -197,10 +201,6 @@ TEST(TooltipOnScreen, AMultiLineTipShowsEachLineWhole)
     EXPECT_LT(rightmost, shot.width() - 2) << "no line runs into the right border";
     const std::string kept = screen_shots::folder() + "/tooltip-lines.png";
     EXPECT_TRUE(shot.save(QString::fromStdString(kept)));
-
-    DestroyWindow(tip);
-    DestroyWindow(owner);
-    UnregisterClass("VtTipScreenOwner3", nullptr);
 }
 
 } // namespace tooltip_screen_test

@@ -1,5 +1,6 @@
 // Text output and text measurement on any device context.
 #include "gdi_internal.h"
+#include "text_lines.h"
 
 #include <QCoreApplication>
 #include <QFontMetricsF>
@@ -332,6 +333,31 @@ QString stripPrefixes(const QString& s)
 
 } // namespace
 
+QStringList vtsys::breakTextLines(const QString& text, const QFontMetricsF& fm, qreal width, bool wordBreak)
+{
+    QString norm = text;
+    norm.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines;
+    for (const QString& para : norm.split(QLatin1Char('\n'))) {
+        if (!wordBreak) {
+            lines << para;
+            continue;
+        }
+        QString current;
+        for (const QString& word : para.split(QLatin1Char(' '))) {
+            const QString trial = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
+            if (!current.isEmpty() && fm.horizontalAdvance(trial) > width) {
+                lines << current;
+                current = word;
+            } else {
+                current = trial;
+            }
+        }
+        lines << current;
+    }
+    return lines;
+}
+
 VT_EXPORT int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format)
 {
     DeviceContext* dc = findDc(hdc);
@@ -353,25 +379,7 @@ VT_EXPORT int DrawText(HDC hdc, LPCSTR text, int count, LPRECT rect, UINT format
         one.replace(QLatin1Char('\r'), QString()).replace(QLatin1Char('\n'), QLatin1Char(' '));
         lines << one;
     } else {
-        QString norm = all;
-        norm.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(QLatin1Char('\r'), QLatin1Char('\n'));
-        for (const QString& para : norm.split(QLatin1Char('\n'))) {
-            if (!(format & DT_WORDBREAK)) {
-                lines << para;
-                continue;
-            }
-            QString current;
-            for (const QString& word : para.split(QLatin1Char(' '))) {
-                const QString trial = current.isEmpty() ? word : current + QLatin1Char(' ') + word;
-                if (!current.isEmpty() && fm.horizontalAdvance(trial) > width) {
-                    lines << current;
-                    current = word;
-                } else {
-                    current = trial;
-                }
-            }
-            lines << current;
-        }
+        lines = vtsys::breakTextLines(all, fm, width, (format & DT_WORDBREAK) != 0);
     }
     const qreal lineHeight = fm.height() + ((format & DT_EXTERNALLEADING) ? std::max<qreal>(0, fm.leading()) : 0);
     const int total = static_cast<int>(std::lround(lineHeight * lines.size()));
