@@ -506,8 +506,11 @@ TEST(OpxFft, MeasuredPlansAreKeptInTheCacheFolder)
             unsetenv("XDG_CACHE_HOME");
         EXPECT_GE(d, 0);
         const std::string path = cache + "/vistrel/fftw-wisdom-f";
+        // The measuring program takes the sizes queued before these first
+        // (other tests' sizes, one after another; slow under sanitizers):
+        // up to three minutes.
         std::string text;
-        for (int i = 0; i < 1200 && text.find("fftwf_wisdom") == std::string::npos; ++i) {
+        for (int i = 0; i < 3600 && text.find("fftwf_wisdom") == std::string::npos; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             std::ifstream file(path);
             text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
