@@ -149,6 +149,29 @@ void* needOutput(const MacroCall& call, int i, LONG bytes, const char* command)
     return out;
 }
 
+// Hands every object of the overlay to `each`, the last first, so that
+// removing one leaves the places of those still to come.  An overlay
+// without objects is said and answers `none`; an object that cannot be
+// found, or that `each` refuses, is said as "cannot be <what>" and stops
+// the run with MCR_UNKNOWN_COMMAND.
+template<typename Each>
+LONG everyObject(CkGraphOverlay& overlay, const char* command, LONG none, const char* what, Each each)
+{
+    const int count = overlay.GetObjCount(GO_ALL);
+    if (count == 0) {
+        say(command, "the image has no annotation objects");
+        return none;
+    }
+    for (int i = count - 1; i >= 0; --i) {
+        CkGraphObj* obj = overlay.GetObjectA(GO_ALL, i);
+        if (!obj || !each(obj)) {
+            say(command, "object %d of %d cannot be %s", i + 1, count, what);
+            return MCR_UNKNOWN_COMMAND;
+        }
+    }
+    return 0;
+}
+
 void setFaceName(LOGFONT& font, const char* face)
 {
     std::memset(font.lfFaceName, 0, sizeof font.lfFaceName);
@@ -429,21 +452,12 @@ LONG vtanot32::serveVtAnDeleteAll(const MacroCall&)
     CkGraphOverlay* overlay = commandOverlay(kName);
     if (!overlay)
         return MCR_NO_IMAGE;
-    const int count = overlay->GetObjCount(GO_ALL);
-    if (count == 0) {
-        say(kName, "the image has no annotation objects");
-        return MCR_NO_IMAGE;
-    }
-    for (int i = count - 1; i >= 0; --i) {
-        CkGraphObj* obj = overlay->GetObjectA(GO_ALL, i);
-        if (!obj || !overlay->RemoveObj(obj)) {
-            say(kName, "object %d of %d cannot be deleted", i + 1, count);
-            overlay->SetUserData(0);
-            return MCR_UNKNOWN_COMMAND;
-        }
-    }
-    overlay->SetUserData(0);
-    return 0;
+    const LONG result = everyObject(
+        *overlay, kName, MCR_NO_IMAGE, "deleted", [&](CkGraphObj* obj) { return overlay->RemoveObj(obj) != FALSE; });
+    // After a deletion run, even one stopped part way, no object is active.
+    if (result != MCR_NO_IMAGE)
+        overlay->SetUserData(0);
+    return result;
 }
 
 LONG vtanot32::serveVtAnMove(const MacroCall& call)
@@ -862,20 +876,10 @@ LONG vtanot32::serveVtAnActivateAll(const MacroCall&)
     CkGraphOverlay* overlay = commandOverlay(kName);
     if (!overlay)
         return MCR_NO_IMAGE;
-    const int count = overlay->GetObjCount(GO_ALL);
-    if (count == 0) {
-        say(kName, "the image has no annotation objects");
-        return MCR_UNKNOWN_COMMAND;
-    }
-    for (int i = count - 1; i >= 0; --i) {
-        CkGraphObj* obj = overlay->GetObjectA(GO_ALL, i);
-        if (!obj) {
-            say(kName, "object %d of %d cannot be found", i + 1, count);
-            return MCR_UNKNOWN_COMMAND;
-        }
+    return everyObject(*overlay, kName, MCR_UNKNOWN_COMMAND, "found", [&](CkGraphObj* obj) {
         overlay->Select(obj, TRUE);
-    }
-    return 0;
+        return true;
+    });
 }
 
 // ---- Defaults ----
