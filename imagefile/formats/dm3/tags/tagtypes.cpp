@@ -75,6 +75,23 @@ bool structFields(const std::vector<int32_t>& w, size_t& i, uint32_t& fields)
     return true;
 }
 
+// Walks the fields of the struct type whose code 15 lies just before i:
+// `field(at)` walks the field type at i, laid `at` bytes into the struct,
+// and answers its size.  Answers the struct's size (0 when the header runs
+// out); fields claimed beyond the last word are not walked.
+template<typename Field> uint64_t structWalk(const std::vector<int32_t>& w, size_t& i, Field field)
+{
+    uint32_t fields = 0;
+    if (!structFields(w, i, fields))
+        return 0;
+    uint64_t total = 0;
+    for (uint32_t f = 0; f < fields && i < w.size(); ++f) {
+        ++i; // the field name's length
+        total = addSize(total, field(total));
+    }
+    return total;
+}
+
 // Size of the type whose first word is at i; i moves past it.  Running out
 // of words contributes 0, so a struct claiming more fields than words
 // remain stops at the last word.
@@ -86,18 +103,8 @@ uint64_t sizeWalk(const std::vector<int32_t>& w, size_t& i, int depth)
     const int32_t code = w[i++];
     if (const uint32_t width = simpleWidth(code))
         return width;
-    if (code == 15) {
-        // 15, name length, n, then n times (field name length, field type)
-        uint32_t fields = 0;
-        if (!structFields(w, i, fields))
-            return 0;
-        uint64_t total = 0;
-        for (uint32_t f = 0; f < fields && i < w.size(); ++f) {
-            ++i;
-            total = addSize(total, sizeWalk(w, i, depth + 1));
-        }
-        return total;
-    }
+    if (code == 15) // 15, name length, n, then n times (field name length, field type)
+        return structWalk(w, i, [&](uint64_t) { return sizeWalk(w, i, depth + 1); });
     if (code == 20) {
         // 20, element type, count
         const uint64_t element = sizeWalk(w, i, depth + 1);
@@ -157,18 +164,8 @@ uint64_t swapWalk(const std::vector<int32_t>& w, size_t& i, int depth, uint8_t* 
         }
         return width;
     }
-    if (code == 15) {
-        uint32_t fields = 0;
-        if (!structFields(w, i, fields))
-            return 0;
-        uint64_t total = 0;
-        for (uint32_t f = 0; f < fields && i < w.size(); ++f) {
-            ++i;
-            const uint64_t at = offset + total;
-            total = addSize(total, swapWalk(w, i, depth + 1, data, at, limit, plan));
-        }
-        return total;
-    }
+    if (code == 15)
+        return structWalk(w, i, [&](uint64_t at) { return swapWalk(w, i, depth + 1, data, offset + at, limit, plan); });
     if (code == 20) {
         const size_t element = i;
         size_t after = i;
