@@ -149,6 +149,23 @@ template<typename Body> LONG onSelected(const MacroCall& call, Body&& body)
     return body(*t, cal);
 }
 
+// A command on the calibration its first argument names, taking `count`
+// arguments: `body` serves it with the task in its macro mark and the
+// calibration of that name.
+template<typename Body> LONG onNamed(const MacroCall& call, int count, Body&& body)
+{
+    if (!hasArguments(call, count))
+        return tooFew(call, count);
+    const char* name = text(call, 0);
+    if (!name)
+        return refuse(call, kBadArgument, "no name is given");
+    InMacro t;
+    const CalHandle cal = t->findByName(name);
+    if (cal == 0)
+        return refuse(call, kBadArgument, std::string("no intensity calibration is named \"") + name + "\"");
+    return body(*t, cal);
+}
+
 // A name or unit name: given, and short enough to be kept whole.
 bool goodText(const MacroCall& call, const char* s, const char* what, LONG& code)
 {
@@ -265,17 +282,10 @@ LONG serveVtICalReset(const MacroCall& call)
 
 LONG serveVtICalSelect(const MacroCall& call)
 {
-    if (!hasArguments(call, 1))
-        return tooFew(call, 1);
-    const char* name = text(call, 0);
-    if (!name)
-        return refuse(call, kBadArgument, "no name is given");
-    InMacro t;
-    const CalHandle cal = t->findByName(name);
-    if (cal == 0)
-        return refuse(call, kBadArgument, std::string("no intensity calibration is named \"") + name + "\"");
-    t->setCurrent(cal);
-    return 0;
+    return onNamed(call, 1, [](IntensityCalTask& t, CalHandle cal) -> LONG {
+        t.setCurrent(cal);
+        return 0;
+    });
 }
 
 LONG serveVtICalSetName(const MacroCall& call)
@@ -624,17 +634,10 @@ LONG serveVtICalSetSystem(const MacroCall& call)
 
 LONG serveVtICalSetSystemByName(const MacroCall& call)
 {
-    if (!hasArguments(call, 2))
-        return tooFew(call, 2);
-    const char* name = text(call, 0);
-    if (!name)
-        return refuse(call, kBadArgument, "no name is given");
-    InMacro t;
-    const CalHandle cal = t->findByName(name);
-    if (cal == 0)
-        return refuse(call, kBadArgument, std::string("no intensity calibration is named \"") + name + "\"");
-    makeSystem(*t, cal, shortValue(call, 1));
-    return 0;
+    return onNamed(call, 2, [&](IntensityCalTask& t, CalHandle cal) -> LONG {
+        makeSystem(t, cal, shortValue(call, 1));
+        return 0;
+    });
 }
 
 LONG serveVtICalCalibValues(const MacroCall& call)
