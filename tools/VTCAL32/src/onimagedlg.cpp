@@ -92,6 +92,26 @@ constexpr const char* kNoCalibration
 constexpr const char* kNoKnownLength = "既知の長さには 0 より大きい数値を入力して下さい。";
 constexpr double kDefaultKnownLength = 10.0;
 
+// The marker overlay's events that the tool keeps for itself: the
+// selection, creation, deletion key and the moves of objects and handles.
+bool isMarkerEvent(UINT code)
+{
+    switch (code) {
+    case 0:
+    case OVN_SELECTED:
+    case OVN_DESELECTED:
+    case OVN_CREATED:
+    case OVN_DELKEY:
+    case OVN_MOVED:
+    case OVN_HANDLEMOVED:
+    case OVN_MOVING:
+    case OVN_HANDLEMOVING:
+        return true;
+    default:
+        return false;
+    }
+}
+
 constexpr DWORD kChild = WS_CHILD | WS_VISIBLE;
 constexpr DWORD kButton = kChild | WS_TABSTOP | BS_PUSHBUTTON;
 constexpr DWORD kPopup = WS_POPUP | WS_CAPTION | WS_SYSMENU;
@@ -282,20 +302,7 @@ public:
             return 0;
         if (m_kind != OnImageKind::Scale)
             return 1;
-        switch (code) {
-        case 0:
-        case OVN_SELECTED:
-        case OVN_DESELECTED:
-        case OVN_CREATED:
-        case OVN_DELKEY:
-        case OVN_MOVED:
-        case OVN_HANDLEMOVED:
-        case OVN_MOVING:
-        case OVN_HANDLEMOVING:
-            return 1;
-        default:
-            return 0;
-        }
+        return isMarkerEvent(code) ? 1 : 0;
     }
 
     void setPenColour(COLORREF colour)
@@ -581,20 +588,7 @@ int OnImageOverlayEvent(SpatialCalTask& task, const OverlayNotify* notify)
     if (OnImageSubDialog* dialog = task.drawingDialogs().onImage)
         if (const int answer = dialog->owns(notify->hdr.code, notify->pObj))
             return answer;
-    switch (notify->hdr.code) {
-    case 0:
-    case OVN_SELECTED:
-    case OVN_DESELECTED:
-    case OVN_CREATED:
-    case OVN_DELKEY:
-    case OVN_MOVED:
-    case OVN_HANDLEMOVED:
-    case OVN_MOVING:
-    case OVN_HANDLEMOVING:
-        return 1;
-    default:
-        return 0;
-    }
+    return isMarkerEvent(notify->hdr.code) ? 1 : 0;
 }
 
 void OnImageSetPenColour(SpatialCalTask& task, COLORREF colour)
