@@ -207,14 +207,21 @@ void binaryFill(HWND dialog)
     dialogState().filling = false;
 }
 
+// The end of either dialog: the active image shown again, the dialog's
+// place kept under `placement`.
+void endDialog(HWND dialog, const char* placement, INT_PTR result)
+{
+    invalidateActive(dialogState().app);
+    SaveWindowPlacement(dialog, dialogState().app, kBinarizeSection, placement);
+    EndDialog(dialog, result);
+}
+
 // Cancel, and the end of OK: the image gets the pseudo-colour it had back.
 void binaryClose(HWND dialog, INT_PTR result)
 {
     SetImagePseudoTable(dialogState().app, dialogState().keptPseudo, dialogState().image, kPreviewDivisions);
     dialogState().keptPseudo = nullptr;
-    invalidateActive(dialogState().app);
-    SaveWindowPlacement(dialog, dialogState().app, kBinarizeSection, kBinaryPlacement);
-    EndDialog(dialog, result);
+    endDialog(dialog, kBinaryPlacement, result);
 }
 
 void binaryOk(HWND dialog)
@@ -288,9 +295,7 @@ void stretchRestoreTable()
 
 void stretchClose(HWND dialog, INT_PTR result)
 {
-    invalidateActive(dialogState().app);
-    SaveWindowPlacement(dialog, dialogState().app, kBinarizeSection, kStretchPlacement);
-    EndDialog(dialog, result);
+    endDialog(dialog, kStretchPlacement, result);
 }
 
 void stretchOk(HWND dialog)
