@@ -13,6 +13,7 @@
 #include "itask.h"
 #include "steptablet.h"
 
+#include "kspfx/dialogitems.h"
 #include "kspfx/host.h"
 #include "ksedit.h"
 #include "ksgrph32.h"
@@ -453,17 +454,6 @@ private:
         return text;
     }
 
-    static std::string comboText(HWND combo, int index)
-    {
-        const auto length = SendMessage(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-        if (length <= 0)
-            return {};
-        std::string text(static_cast<size_t>(length) + 1, '\0');
-        SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-        text.resize(std::char_traits<char>::length(text.c_str()));
-        return text;
-    }
-
     // The active image gets `cal` (none: 0), made for its type.
     void applyToActiveImage(CalHandle cal)
     {
@@ -550,7 +540,7 @@ private:
             if (index < 0)
                 return;
             const auto cal = static_cast<CalHandle>(SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(index), 0));
-            const std::string text = index == 0 ? std::string(kNone) : comboText(combo, index);
+            const std::string text = index == 0 ? std::string(kNone) : pfx::ComboItemText(combo, index);
             m_task.setCurrent(cal);
             applyToActiveImage(cal);
             record("VtICalSelect(" + PfxMakeQuoteString(text.c_str()) + ")");
@@ -764,16 +754,7 @@ private:
         m_plots[0] = m_plots[1] = nullptr;
     }
 
-    RECT graphArea() const
-    {
-        RECT r {};
-        const HWND area = item(kICalGraph);
-        if (!area)
-            return r;
-        GetWindowRect(area, &r);
-        ScreenToClientRect(m_hwnd, &r);
-        return r;
-    }
+    RECT graphArea() const { return pfx::ItemClientRect(m_hwnd, kICalGraph); }
 
     void redrawGraph()
     {

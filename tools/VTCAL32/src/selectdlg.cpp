@@ -7,6 +7,7 @@
 #include "marker.h"
 #include "task.h"
 
+#include "kspfx/dialogitems.h"
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
 #include "vtproto/appmsg.h"
@@ -143,21 +144,10 @@ private:
         const int32_t image = pfx::ActiveImage(main);
         if (image >= 0) {
             m_task.attach(pfx::ActiveWindow(main), image, cal);
-            std::string text = index == 0 ? std::string(vtcal::kSelectNoneText) : itemTextAt(combo, index);
+            std::string text = index == 0 ? std::string(vtcal::kSelectNoneText) : pfx::ComboItemText(combo, index);
             pfx::Record(main, "VtSCalSelect(" + PfxMakeQuoteString(text.c_str()) + ")");
         }
         EnableWindow(item(vtcal::kSelectMarker), cal ? TRUE : FALSE);
-    }
-
-    static std::string itemTextAt(HWND combo, int index)
-    {
-        const auto length = SendMessage(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-        if (length <= 0)
-            return {};
-        std::string text(static_cast<size_t>(length) + 1, '\0');
-        SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-        text.resize(static_cast<size_t>(length));
-        return text;
     }
 
     vtcal::SpatialCalTask& m_task;

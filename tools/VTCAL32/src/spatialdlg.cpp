@@ -15,6 +15,7 @@
 #include "units.h"
 
 #include "corimg.h"
+#include "kspfx/dialogitems.h"
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
 #include "ksedit.h"
@@ -157,17 +158,6 @@ std::string fixed(double v)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%f", v);
-    return text;
-}
-
-std::string comboText(HWND combo, int index)
-{
-    const auto length = SendMessage(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length <= 0)
-        return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(std::char_traits<char>::length(text.c_str()));
     return text;
 }
 
@@ -712,7 +702,7 @@ private:
             if (index < 0)
                 return;
             m_unitTyped = false;
-            changeUnit(cal, comboText(combo, index), true);
+            changeUnit(cal, pfx::ComboItemText(combo, index), true);
             return;
         }
         case CBN_EDITCHANGE:
@@ -825,7 +815,7 @@ private:
         m_selectionMade = true;
         m_nameEdited = false;
         const CalHandle cal = CalComboItem(combo, index);
-        const std::string text = index == 0 ? std::string(kSelectNoneText) : comboText(combo, index);
+        const std::string text = index == 0 ? std::string(kSelectNoneText) : pfx::ComboItemText(combo, index);
         // As VtSCalSelect does: onto the active image, which makes it
         // current; without one it only becomes current.
         const HWND main = m_task.MainWindow();

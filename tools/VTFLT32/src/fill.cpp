@@ -5,6 +5,7 @@
 // One state a main window (a configuration block "FILLENVPTRLO"), made when
 // the dialog opens or a command runs; a command frees the state it made.
 #include "tool.h"
+#include "kspfx/dialogitems.h"
 #include "kspfx/host.h"
 #include "kspfx/tool.h"
 #include "fill.h"
@@ -620,21 +621,11 @@ COLORREF swatchColour(const FillToolState& s, int source, CORIMG image)
     return packed(c.grey, c.grey, c.grey);
 }
 
-RECT controlRect(HWND dialog, int id)
-{
-    RECT r {};
-    if (HWND control = GetDlgItem(dialog, id)) {
-        GetWindowRect(control, &r);
-        ScreenToClientRect(dialog, &r);
-    }
-    return r;
-}
-
 // The swatch under a point of the dialog's client area, -1 when none.
 int swatchAt(HWND dialog, POINT p)
 {
     for (int source = kSourceForeground; source <= kSourceBlack; ++source) {
-        const RECT r = controlRect(dialog, kSwatchFirst + source);
+        const RECT r = pfx::ItemClientRect(dialog, kSwatchFirst + source);
         if (PtInRect(&r, p))
             return source;
     }
@@ -671,7 +662,7 @@ void paintSwatches(HWND dialog, HDC dc, FillToolState& s)
 {
     const CORIMG image = ActiveImage(s.app);
     for (int source = kSourceForeground; source <= kSourceBlack; ++source) {
-        RECT r = controlRect(dialog, kSwatchFirst + source);
+        RECT r = pfx::ItemClientRect(dialog, kSwatchFirst + source);
         KsDrawEdge(dc, &r, source == s.source ? kEdgeSunken : kEdgeRaised, kEdgeAllSides);
         const int width = int(r.right - r.left) - 4;
         const int height = int(r.bottom - r.top) - 4;

@@ -13,6 +13,7 @@
 #include "curvegeom.h"
 #include "lutfile.h"
 
+#include "kspfx/dialogitems.h"
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
 #include "ksslider.h"
@@ -267,7 +268,7 @@ void paint(HWND dialog, DialogData& data)
         PaintCurveEditor(state, dc, data.pens, enabled);
         PaintResponseGraph(state, dc, data.pens, GetBkgndColor(dialog));
         for (int which = 0; which < 3; ++which)
-            paintIcon(dc, controlRect(dialog, kLutBrightnessIcon + which), which);
+            paintIcon(dc, pfx::ItemClientRect(dialog, kLutBrightnessIcon + which), which);
         paintValues(dialog, data, dc);
     }
     EndPaint(dialog, &ps);
@@ -326,7 +327,7 @@ void makeControls(HWND dialog, DialogData& data)
     for (int which = 0; which < 3; ++which) {
         RECT size {0, 0, 14, 43};
         MapDialogRect(dialog, &size);
-        const RECT icon = controlRect(dialog, kLutBrightnessIcon + which);
+        const RECT icon = pfx::ItemClientRect(dialog, kLutBrightnessIcon + which);
         const int x = (icon.left + icon.right) / 2 - size.right / 2;
         RECT gap {0, 0, 0, 3};
         MapDialogRect(dialog, &gap);
@@ -342,7 +343,7 @@ void makeControls(HWND dialog, DialogData& data)
         setSlider(data.sliders[which], which, recordValue(nullptr, which));
     }
     // The channel buttons above Apply.
-    const RECT apply = controlRect(dialog, kLutApply);
+    const RECT apply = pfx::ItemClientRect(dialog, kLutApply);
     const int baseY = HIWORD(GetDialogBaseUnits());
     RECT unit {0, 0, 4, 8};
     MapDialogRect(dialog, &unit);
@@ -841,9 +842,9 @@ void LutDialogValuesFromRecord(ContrastToolState& state)
         if (button)
             InvalidateRect(button, nullptr, FALSE);
     // The value texts under the controls.
-    RECT texts = controlRect(state.dialog, kLutBrightnessIcon);
-    const RECT graph = controlRect(state.dialog, kLutResponse);
-    texts.right = controlRect(state.dialog, kLutGammaIcon).right + 8;
+    RECT texts = pfx::ItemClientRect(state.dialog, kLutBrightnessIcon);
+    const RECT graph = pfx::ItemClientRect(state.dialog, kLutResponse);
+    texts.right = pfx::ItemClientRect(state.dialog, kLutGammaIcon).right + 8;
     texts.left -= 8;
     texts.bottom = graph.top;
     InvalidateRect(state.dialog, &texts, TRUE);
@@ -1092,7 +1093,7 @@ void LutDialogFullSize(ContrastToolState& state)
 
 RECT LutDialogControlRect(const ContrastToolState& state, int id)
 {
-    return dataOf(state.dialog) ? controlRect(state.dialog, id) : RECT {};
+    return dataOf(state.dialog) ? pfx::ItemClientRect(state.dialog, id) : RECT {};
 }
 
 INT_PTR MainDialogProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)

@@ -11,6 +11,7 @@
 #include "lutio.h"
 #include "tool.h"
 
+#include "kspfx/dialogitems.h"
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
 #include "vtproto/appmsg.h"
@@ -110,17 +111,6 @@ bool saveFrom(HWND main, const std::string& path)
     return true;
 }
 
-std::string itemText(HWND combo, int index)
-{
-    const auto length = SendMessage(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length <= 0)
-        return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(static_cast<size_t>(length));
-    return text;
-}
-
 void fillDevices(HWND dialog, const DeviceDialogRecord& r)
 {
     const HWND combo = GetDlgItem(dialog, kDeviceList);
@@ -142,7 +132,7 @@ bool chosen(HWND dialog, const DeviceDialogRecord& r)
     const auto index = static_cast<int>(SendMessage(combo, CB_GETCURSEL, 0, 0));
     if (index < 0)
         return false;
-    const std::string name = itemText(combo, index).substr(0, kDeviceNameLimit);
+    const std::string name = pfx::ComboItemText(combo, index).substr(0, kDeviceNameLimit);
     const std::string file = isScanner(r.mode) ? ScannerMapFile(r.ini, name) : PrinterMapFile(r.ini, name);
     if (file.empty())
         return false;

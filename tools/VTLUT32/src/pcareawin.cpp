@@ -9,6 +9,7 @@
 #include "pcarea.h"
 #include "tool.h"
 
+#include "kspfx/dialogitems.h"
 #include "kspfx/export.h"
 #include "kspfx/host.h"
 #include "ksgrid32.h"
@@ -474,7 +475,7 @@ void buildGraph(HWND dialog)
 // The rectangle of the area control in the dialog's client coordinates.
 RECT areaRect(HWND dialog)
 {
-    return controlRect(dialog, kAreaItem);
+    return pfx::ItemClientRect(dialog, kAreaItem);
 }
 
 COLORREF divisionColour(const PseudoColorState& s, int k)

@@ -14,6 +14,7 @@
 #include "pctable.h"
 #include "tool.h"
 
+#include "kspfx/dialogitems.h"
 #include "kspfx/export.h"
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
@@ -284,7 +285,7 @@ void repaintMarker()
 {
     if (!parts().pc.dialog)
         return;
-    RECT lane = controlRect(parts().pc.dialog, kPcDivisionBar);
+    RECT lane = pfx::ItemClientRect(parts().pc.dialog, kPcDivisionBar);
     lane.left = lane.right;
     lane.right += kMarkerWidth + 4;
     lane.top -= kMarkerHeight;
@@ -662,7 +663,7 @@ void paintDialog(HWND dialog)
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(dialog, &ps);
     const PseudoColorState& s = state();
-    RECT level = controlRect(dialog, kPcLevelBar), division = controlRect(dialog, kPcDivisionBar);
+    RECT level = pfx::ItemClientRect(dialog, kPcLevelBar), division = pfx::ItemClientRect(dialog, kPcDivisionBar);
     for (RECT* r : {&level, &division}) {
         RECT edge = *r;
         InflateRect(&edge, 2, 2);
@@ -684,7 +685,7 @@ void selectAt(int y)
 {
     PseudoColorState& s = state();
     const int division
-        = pcbar::DivisionAtRow(divisionsOf(s), stripOf(controlRect(parts().pc.dialog, kPcDivisionBar)), y);
+        = pcbar::DivisionAtRow(divisionsOf(s), stripOf(pfx::ItemClientRect(parts().pc.dialog, kPcDivisionBar)), y);
     if (division >= 1 && division != s.currentDivision) {
         s.currentDivision = division;
         repaintMarker();
@@ -693,7 +694,7 @@ void selectAt(int y)
 
 bool onDivisionBar(HWND dialog, LPARAM lParam)
 {
-    return inside(controlRect(dialog, kPcDivisionBar), POINT {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    return inside(pfx::ItemClientRect(dialog, kPcDivisionBar), POINT {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
 }
 
 // ---- Opening ----
@@ -867,7 +868,7 @@ void editorFill(HWND dialog)
     setSliderValue(dialog, kPeRange, KSSM_SETVALUE, shown.first);
     parts().ed.filling = false;
     editorTexts(dialog);
-    RECT swatch = controlRect(dialog, kPeSwatch);
+    RECT swatch = pfx::ItemClientRect(dialog, kPeSwatch);
     InflateRect(&swatch, 2, 2);
     InvalidateRect(dialog, &swatch, TRUE);
 }
@@ -919,7 +920,7 @@ void colourChanged(HWND dialog, int id, int code)
         rgb[id - kPeRed] = value;
         setColour(i, rgb[0], rgb[1], rgb[2]);
         parts().ed.colourPending = true;
-        RECT swatch = controlRect(dialog, kPeSwatch);
+        RECT swatch = pfx::ItemClientRect(dialog, kPeSwatch);
         InvalidateRect(dialog, &swatch, FALSE);
         repaintOwner();
     }
@@ -1032,7 +1033,7 @@ void paintEditor(HWND dialog)
 {
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(dialog, &ps);
-    RECT swatch = controlRect(dialog, kPeSwatch);
+    RECT swatch = pfx::ItemClientRect(dialog, kPeSwatch);
     RECT edge = swatch;
     InflateRect(&edge, 2, 2);
     KsDrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
@@ -1067,7 +1068,7 @@ INT_PTR CALLBACK editorProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lPa
         paintEditor(dialog);
         return TRUE;
     case WM_LBUTTONDBLCLK:
-        if (inside(controlRect(dialog, kPeSwatch), POINT {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
+        if (inside(pfx::ItemClientRect(dialog, kPeSwatch), POINT {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}))
             editColour(dialog);
         return TRUE;
     case WM_COMMAND: {
@@ -1168,22 +1169,22 @@ void paintSpread(HWND dialog)
     PAINTSTRUCT ps;
     HDC dc = BeginPaint(dialog, &ps);
     const PseudoColorState& s = state();
-    RECT preview = controlRect(dialog, kPsPreview);
+    RECT preview = pfx::ItemClientRect(dialog, kPsPreview);
     RECT edge = preview;
     InflateRect(&edge, 2, 2);
     KsDrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
     paintDivisionBar(dc, s, preview);
-    paintSwatch(dc, controlRect(dialog, kPsStart), s.startColour);
-    paintSwatch(dc, controlRect(dialog, kPsEnd), s.endColour);
+    paintSwatch(dc, pfx::ItemClientRect(dialog, kPsStart), s.startColour);
+    paintSwatch(dc, pfx::ItemClientRect(dialog, kPsEnd), s.endColour);
     EndPaint(dialog, &ps);
 }
 
 int swatchAt(HWND dialog, LPARAM lParam)
 {
     const POINT p {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-    if (inside(controlRect(dialog, kPsStart), p))
+    if (inside(pfx::ItemClientRect(dialog, kPsStart), p))
         return kPsStart;
-    if (inside(controlRect(dialog, kPsEnd), p))
+    if (inside(pfx::ItemClientRect(dialog, kPsEnd), p))
         return kPsEnd;
     return 0;
 }

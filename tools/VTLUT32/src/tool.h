@@ -159,21 +159,6 @@ void RefreshLutDisplay(HWND mainWindow);
 // The name of a control kind's macro constant ("LUT_ALL" outside 0-6).
 const char* KindName(int kind);
 
-// The rectangle of the dialog's item `id` in the dialog's client
-// coordinates; empty when the dialog has no such item.
-inline RECT controlRect(HWND dialog, int id)
-{
-    RECT r {};
-    const HWND control = GetDlgItem(dialog, id);
-    if (!control)
-        return r;
-    GetWindowRect(control, &r);
-    POINT corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
-    ScreenToClient(dialog, &corners[0]);
-    ScreenToClient(dialog, &corners[1]);
-    return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
-}
-
 } // namespace vtlut
 
 #endif // VTLUT32_TOOL_H

@@ -10,6 +10,7 @@
 #include "rngemarkers.h"
 #include "tool.h"
 
+#include "kspfx/dialogitems.h"
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
 #include "ksedit.h"
@@ -202,16 +203,7 @@ public:
 
     // ---- The graph ----
 
-    RECT graphArea() const
-    {
-        RECT r {};
-        const HWND area = item(kDrGraph);
-        if (!area)
-            return r;
-        GetWindowRect(area, &r);
-        ScreenToClientRect(m_hwnd, &r);
-        return r;
-    }
+    RECT graphArea() const { return pfx::ItemClientRect(m_hwnd, kDrGraph); }
 
     void repaintGraph()
     {
