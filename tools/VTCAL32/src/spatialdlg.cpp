@@ -818,10 +818,7 @@ private:
         const std::string text = index == 0 ? std::string(kSelectNoneText) : pfx::ComboItemText(combo, index);
         // As VtSCalSelect does: onto the active image, which makes it
         // current; without one it only becomes current.
-        const HWND main = m_task.MainWindow();
-        const HWND window = pfx::ActiveWindow(main);
-        const int32_t image = pfx::ActiveImage(main);
-        if (!window || image < 0 || !m_task.attach(window, image, cal))
+        if (m_task.attachToActive(cal) != SpatialCalTask::Attached::Done)
             m_task.setCurrent(cal);
         record("VtSCalSelect(" + PfxMakeQuoteString(text.c_str()) + ")");
         refreshValues();
@@ -917,12 +914,8 @@ private:
 
     void apply()
     {
-        const HWND main = m_task.MainWindow();
-        const HWND window = pfx::ActiveWindow(main);
-        const int32_t image = pfx::ActiveImage(main);
-        if (!window || image < 0)
+        if (m_task.attachToActive(m_task.current()) == SpatialCalTask::Attached::NoActiveImage)
             return;
-        m_task.attach(window, image, m_task.current());
         record("VtSCalSetLong(SCAL_CURRENT_CAL, SCAL_APPLY, 0)");
         updateStates();
     }

@@ -171,13 +171,9 @@ private:
     // The system reference calibration onto the active image, recorded.
     void apply()
     {
-        const HWND main = m_task.MainWindow();
-        const HWND window = pfx::ActiveWindow(main);
-        const int32_t image = pfx::ActiveImage(main);
-        if (!window || image < 0)
+        if (m_task.attachToActive(m_task.system()) == SpatialCalTask::Attached::NoActiveImage)
             return;
-        m_task.attach(window, image, m_task.system());
-        pfx::Record(main, "VtSCalSetLong(SCAL_SYSTEM_CAL, SCAL_APPLY, 0)");
+        pfx::Record(m_task.MainWindow(), "VtSCalSetLong(SCAL_SYSTEM_CAL, SCAL_APPLY, 0)");
     }
 
     SpatialCalTask& m_task;

@@ -316,6 +316,16 @@ CalHandle SpatialCalTask::create()
     return cal;
 }
 
+SpatialCalTask::Attached SpatialCalTask::attachToActive(CalHandle cal)
+{
+    const HWND main = MainWindow();
+    const HWND window = pfx::ActiveWindow(main);
+    const int32_t image = pfx::ActiveImage(main);
+    if (!window || image < 0)
+        return Attached::NoActiveImage;
+    return attach(window, image, cal) ? Attached::Done : Attached::Refused;
+}
+
 bool SpatialCalTask::attach(HWND window, int32_t image, CalHandle cal)
 {
     if (image < 0 || OpxCalSetSpatial(image, toOpx(cal)) != 0)

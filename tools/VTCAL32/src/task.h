@@ -116,6 +116,9 @@ public:
     // modified, the calibration becomes current when `window` is the active
     // one, and the change is announced.  Whether the image took it.
     bool attach(HWND window, int32_t image, CalHandle cal);
+    // The same onto the active image window.
+    enum class Attached { NoActiveImage, Refused, Done };
+    Attached attachToActive(CalHandle cal);
     void setCurrent(CalHandle cal);
     // Appends `cal` to the list unless an equal one is there; whether it
     // was appended.
