@@ -4,6 +4,8 @@
 
 #include <vtsys/windows.h>
 
+#include <span>
+
 namespace vtcal {
 
 // A control of a dialog and the text of its tip.
@@ -19,6 +21,11 @@ HWND MakeDialogTips(HWND dialog);
 // `tool`, a control of `dialog`, shows `text` in `tips`; nothing when
 // `tool` is null.
 void AddDialogTip(HWND tips, HWND dialog, HWND tool, const char* text);
+
+// The tooltip window of `dialog` with `tips` over their controls, shown;
+// a control for which `isNumericEdit(id)` answers true carries its tip
+// over its own edit field too.  Null when it could not be made.
+HWND ShowDialogTips(HWND dialog, std::span<const DialogTip> tips, bool (*isNumericEdit)(int id) = nullptr);
 
 } // namespace vtcal
 

@@ -1075,17 +1075,7 @@ private:
 
     void makeTips()
     {
-        m_tips = MakeDialogTips(m_hwnd);
-        if (!m_tips)
-            return;
-        auto add = [this](HWND tool, const char* text) { AddDialogTip(m_tips, m_hwnd, tool, text); };
-        for (const DialogTip& tip : kTips) {
-            add(item(tip.id), tip.text);
-            // The numeric edits' own fields carry the same text.
-            if (GetDlgItem(m_hwnd, tip.id) && tip.id >= kSCalScaleX && tip.id <= kSCalAngle)
-                add(reinterpret_cast<HWND>(SendDlgItemMessage(m_hwnd, tip.id, KSM_GETEDIT, 0, 0)), tip.text);
-        }
-        SendMessage(m_tips, TTM_ACTIVATE, TRUE, 0);
+        m_tips = ShowDialogTips(m_hwnd, kTips, [](int id) { return id >= kSCalScaleX && id <= kSCalAngle; });
     }
 
     SpatialCalTask& m_task;

@@ -146,15 +146,7 @@ private:
             SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
 
-    void makeTips()
-    {
-        m_tips = MakeDialogTips(m_hwnd);
-        if (!m_tips)
-            return;
-        for (const DialogTip& tip : kTips)
-            AddDialogTip(m_tips, m_hwnd, item(tip.id), tip.text);
-        SendMessage(m_tips, TTM_ACTIVATE, TRUE, 0);
-    }
+    void makeTips() { m_tips = ShowDialogTips(m_hwnd, kTips); }
 
     // The chosen item's calibration (none for item 0) is the system
     // reference calibration; nothing is recorded.
