@@ -324,15 +324,22 @@ public:
         return RefLine {static_cast<int>(a.x), static_cast<int>(a.y), static_cast<int>(b.x), static_cast<int>(b.y)};
     }
 
-    void move(const RefLine& line)
+    // The object onto `line`: a line kind's ends on its ends, a point on
+    // its first end.
+    void lay(const RefLine& line)
     {
-        if (!m_object)
-            return;
         m_object->MoveObjTo(CPoint(line.x1, line.y1), FALSE, FALSE);
         if (isLineKind(m_kind)) {
             m_object->MoveHandleTo(1, CPoint(line.x1, line.y1), FALSE, FALSE);
             m_object->MoveHandleTo(2, CPoint(line.x2, line.y2), FALSE, FALSE);
         }
+    }
+
+    void move(const RefLine& line)
+    {
+        if (!m_object)
+            return;
+        lay(line);
         if (m_window)
             InvalidateRect(m_window, nullptr, TRUE);
     }
@@ -403,11 +410,7 @@ private:
         m_object = m_overlay->CreateObj(cls, shape, TRUE);
         if (!m_object)
             return;
-        m_object->MoveObjTo(CPoint(line.x1, line.y1), FALSE, FALSE);
-        if (isLineKind(m_kind)) {
-            m_object->MoveHandleTo(1, CPoint(line.x1, line.y1), FALSE, FALSE);
-            m_object->MoveHandleTo(2, CPoint(line.x2, line.y2), FALSE, FALSE);
-        }
+        lay(line);
         m_overlay->AddObj(m_object);
         m_object->ModifyStyle(0x2800, 0);
         m_object->CreationDone(FALSE);
