@@ -930,10 +930,8 @@ PFX_DIALOG_PROC(dlgFill)
         InvalidateRect(dialog, nullptr, FALSE);
         return TRUE;
     case WM_ACTIVATE:
-        if (s && LOWORD(wParam) != WA_INACTIVE) {
-            pfx::Request(s->app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-            pfx::Request(s->app, REQ_SET_ACTIVE_SLOT, s->clientSlot);
-        }
+        if (s && LOWORD(wParam) != WA_INACTIVE)
+            FrontToolDialog(dialog, s->app, s->clientSlot);
         return FALSE;
     case WM_COMMAND: {
         if (!s)

@@ -362,6 +362,9 @@ HWND ClientMainWindow(HWND window);
 // for it released and its closing `statement` recorded.
 void EndToolDialog(HWND dialog, HWND app, const char* section, const char* key, const char* statement,
     const std::function<void()>& free);
+// A modeless dialog of the tool becoming active: the program's front window,
+// with the tool's client `slot` the active one.
+void FrontToolDialog(HWND dialog, HWND app, int slot);
 // Registers a client procedure with the main program: its slot, or -1 when
 // the program gave none.
 int RegisterClient(HWND app, ToolClientProc procedure);

@@ -209,8 +209,7 @@ void OpsDialogActivated(HWND dialog, const OpsToolState& state, WPARAM wParam, i
         return;
     if (state.ops)
         state.ops->lastActive = lastActive;
-    pfx::Request(state.app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
-    pfx::Request(state.app, REQ_SET_ACTIVE_SLOT, state.clientSlot);
+    FrontToolDialog(dialog, state.app, state.clientSlot);
 }
 
 } // namespace flt

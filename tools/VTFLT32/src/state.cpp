@@ -233,6 +233,12 @@ void EndToolDialog(HWND dialog, HWND app, const char* section, const char* key, 
     pfx::Record(app, statement, MACRO_KIND_RESULT);
 }
 
+void FrontToolDialog(HWND dialog, HWND app, int slot)
+{
+    pfx::Request(app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
+    pfx::Request(app, REQ_SET_ACTIVE_SLOT, slot);
+}
+
 HWND ClientMainWindow(HWND window)
 {
     const HWND app = GetHwndAppFromWs(window);
