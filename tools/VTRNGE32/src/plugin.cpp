@@ -234,6 +234,19 @@ bool RangeTask::sampleSpot(LPARAM position)
     return true;
 }
 
+RangeState* RangeTask::refreshActive()
+{
+    RangeState* state = tool().stateOf(pfx::ActiveImage(MainWindow()));
+    if (!state)
+        return nullptr;
+    DrRefresh(*state, DialogStatisticsChannel());
+    if (DialogIsOpen()) {
+        DialogRefreshTexts();
+        DialogRepaint();
+    }
+    return state;
+}
+
 LRESULT RangeTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
     RangeTool& t = tool();
@@ -260,16 +273,11 @@ LRESULT RangeTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     case kImageDataChanged: {
-        RangeState* state = t.stateOf(pfx::ActiveImage(MainWindow()));
-        if (!state)
-            return 0;
         // The range the image has is kept exactly (whoever set it last):
         // the markers snap to the bins, the levels written stay the image's.
-        DrRefresh(*state, DialogStatisticsChannel());
-        if (DialogIsOpen()) {
-            DialogRefreshTexts();
-            DialogRepaint();
-        }
+        RangeState* state = refreshActive();
+        if (!state)
+            return 0;
         COR_DISPLAY_RANGE record {};
         if (DrGetRange(state->image, record))
             DrApplyLevels(*state, record.low, record.high);
@@ -278,14 +286,7 @@ LRESULT RangeTask::OnTaskMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case kImageRefreshed: {
         if (t.takeSelfRefresh())
             return 0;
-        RangeState* state = t.stateOf(pfx::ActiveImage(MainWindow()));
-        if (!state)
-            return 0;
-        DrRefresh(*state, DialogStatisticsChannel());
-        if (DialogIsOpen()) {
-            DialogRefreshTexts();
-            DialogRepaint();
-        }
+        refreshActive();
         return 0;
     }
     case TE_IMAGE_CLOSED: {

@@ -29,6 +29,10 @@ private:
     // Shift and the right button released on an image window: the range
     // set around the sampled spot; whether it was handled.
     bool sampleSpot(LPARAM position);
+    // The active image's histogram and statistics read again and, with the
+    // dialog open, its texts and graph shown again; the image's state, null
+    // when it has none.
+    RangeState* refreshActive();
 
     WPARAM m_wParam = 0;
     LPARAM m_lParam = 0;
