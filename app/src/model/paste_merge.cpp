@@ -78,6 +78,19 @@ void readPalette(int image, std::array<uint8_t, 768>& palette)
     CorImgControl(image, COR_CTL_PALETTE, 0, 0, palette.data());
 }
 
+// What the rows of one image of a merge or a preview are read with: the
+// first bit of a bilevel image's rows in `area` (left as it is when the
+// area does not say), a palette image's palette, the intensity range.
+void readRowForm(int image, int type, CORAREA area, int& bit, std::array<uint8_t, 768>& palette, double range[2])
+{
+    LONG first = 0;
+    if (type == IMC_BILEVEL && CorImgAreaInfo(area, COR_AREA_BIT_OFFSET, 0, 0, &first) == 0)
+        bit = first;
+    if (type == IMC_PALETTE)
+        readPalette(image, palette);
+    readRange(image, range);
+}
+
 // ---- Blending -----------------------------------------------------------------
 
 // y / 100 for every 16-bit y: (y / 4) / 25 by a multiply-high, so the
@@ -676,18 +689,8 @@ int mergeImages(int target, int source, const RECT& place, const PasteOptions& o
     plan.bilevelMethod = options.bilevelMethod;
     plan.bilevelLevel = options.bilevelLevel;
     plan.inPlace = plan.blend && blendsInPlace(plan) && plan.sourceType == plan.types.source;
-    LONG bit = 0;
-    if (plan.targetType == IMC_BILEVEL && CorImgAreaInfo(areas.target, COR_AREA_BIT_OFFSET, 0, 0, &bit) == 0)
-        plan.targetBit = bit;
-    bit = 0;
-    if (plan.sourceType == IMC_BILEVEL && CorImgAreaInfo(areas.source, COR_AREA_BIT_OFFSET, 0, 0, &bit) == 0)
-        plan.sourceBit = bit;
-    if (plan.sourceType == IMC_PALETTE)
-        readPalette(source, plan.sourcePalette);
-    if (plan.targetType == IMC_PALETTE)
-        readPalette(target, plan.targetPalette);
-    readRange(source, plan.sourceRange);
-    readRange(target, plan.targetRange);
+    readRowForm(target, plan.targetType, areas.target, plan.targetBit, plan.targetPalette, plan.targetRange);
+    readRowForm(source, plan.sourceType, areas.source, plan.sourceBit, plan.sourcePalette, plan.sourceRange);
     try {
         plan.targetRows.resize(static_cast<size_t>(plan.height));
         plan.sourceRows.resize(static_cast<size_t>(plan.height));
@@ -1144,18 +1147,8 @@ int DrawBlendedPreview(PasteRendering& rendering, ImageWindowRecord* record, int
     p.width = width;
     p.percent = options.sourcePercent;
     p.applyType = options.applyType;
-    LONG bit = 0;
-    if (r.sourceType == IMC_BILEVEL && CorImgAreaInfo(areas.source, COR_AREA_BIT_OFFSET, 0, 0, &bit) == 0)
-        p.sourceBit = bit;
-    bit = 0;
-    if (r.targetType == IMC_BILEVEL && CorImgAreaInfo(areas.target, COR_AREA_BIT_OFFSET, 0, 0, &bit) == 0)
-        p.targetBit = bit;
-    if (r.sourceType == IMC_PALETTE)
-        readPalette(source, p.sourcePalette);
-    if (r.targetType == IMC_PALETTE)
-        readPalette(record->image, p.targetPalette);
-    readRange(source, p.sourceRange);
-    readRange(record->image, p.targetRange);
+    readRowForm(source, r.sourceType, areas.source, p.sourceBit, p.sourcePalette, p.sourceRange);
+    readRowForm(record->image, r.targetType, areas.target, p.targetBit, p.targetPalette, p.targetRange);
     BilevelWriter bilevel(options.bilevelMethod, options.bilevelLevel, width);
     if (r.targetType == IMC_BILEVEL && !bilevel.valid())
         return -1;
