@@ -142,10 +142,7 @@ double fieldBlackLevel(HWND dialog)
 
 void closeDialog(HWND dialog, HWND app)
 {
-    if (!dialog || !IsWindow(dialog))
-        return;
-    SaveWindowPlacement(dialog, app, kPlacementSection, kPlacementKey);
-    DestroyWindow(dialog);
+    CloseToolDialog(dialog, app, kPlacementSection, kPlacementKey);
 }
 
 // ---- The correction --------------------------------------------------------------------

@@ -362,6 +362,10 @@ HWND ClientMainWindow(HWND window);
 // for it released and its closing `statement` recorded.
 void EndToolDialog(HWND dialog, HWND app, const char* section, const char* key, const char* statement,
     const std::function<void()>& free);
+// Closes a modeless dialog of the tool, its place kept under `section` and
+// `key` first (its WM_DESTROY then ends it); nothing for a window that has
+// gone.
+void CloseToolDialog(HWND dialog, HWND app, const char* section, const char* key);
 // A modeless dialog of the tool becoming active: the program's front window,
 // with the tool's client `slot` the active one.
 void FrontToolDialog(HWND dialog, HWND app, int slot);

@@ -249,8 +249,7 @@ void refresh(HWND dialog, OpsSettings& settings, bool rebuild)
 
 void closeDialog(HWND dialog, HWND app)
 {
-    SaveWindowPlacement(dialog, app, kPlacementSection, kPlacementKey);
-    DestroyWindow(dialog);
+    CloseToolDialog(dialog, app, kPlacementSection, kPlacementKey);
 }
 
 bool isOperationButton(int id)

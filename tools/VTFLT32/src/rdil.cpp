@@ -411,10 +411,8 @@ int OpenRstrDilateTool(HWND app, ProgressCallback callback)
 
 void CloseRstrDilateDialog(RstrDilateToolState& s)
 {
-    if (s.record && s.record->dialog && IsWindow(s.record->dialog)) {
-        SaveWindowPlacement(s.record->dialog, s.app, kPlacementSection, kPlacementKey);
-        DestroyWindow(s.record->dialog);
-    }
+    if (s.record)
+        CloseToolDialog(s.record->dialog, s.app, kPlacementSection, kPlacementKey);
 }
 
 } // namespace flt

@@ -278,13 +278,7 @@ public:
         return appfw::PropertySheet::windowProc(msg, wParam, lParam);
     }
 
-    void close()
-    {
-        if (!m_hwnd)
-            return;
-        SaveWindowPlacement(m_hwnd, m_app, kPlacementSection, kPlacementKey);
-        DestroyWindow(m_hwnd);
-    }
+    void close() { CloseToolDialog(m_hwnd, m_app, kPlacementSection, kPlacementKey); }
 
 private:
     // OK goes; Undo takes Cancel's place with OK's size, Cancel (now Close)

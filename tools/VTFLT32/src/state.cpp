@@ -233,6 +233,14 @@ void EndToolDialog(HWND dialog, HWND app, const char* section, const char* key, 
     pfx::Record(app, statement, MACRO_KIND_RESULT);
 }
 
+void CloseToolDialog(HWND dialog, HWND app, const char* section, const char* key)
+{
+    if (!dialog || !IsWindow(dialog))
+        return;
+    SaveWindowPlacement(dialog, app, section, key);
+    DestroyWindow(dialog);
+}
+
 void FrontToolDialog(HWND dialog, HWND app, int slot)
 {
     pfx::Request(app, REQ_SET_FRONT_WINDOW, reinterpret_cast<LPARAM>(dialog));
