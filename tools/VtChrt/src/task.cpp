@@ -167,40 +167,38 @@ int ChartTask::Show3D(int position, int show)
     return kOk;
 }
 
-int ChartTask::Move2D(int id, int x, int y)
+namespace {
+
+// A macro's move or size of a chart: the numbers arrive as the short
+// integers the commands carry; no chart at that id or place is refused.
+int placeChart(DChartBase* chart, int a, int b, void (DChartBase::*place)(int, int))
 {
-    DChart2D* chart = Find2D(id);
     if (!chart)
         return kBadArgument;
-    chart->MoveTo(static_cast<int16_t>(x), static_cast<int16_t>(y));
+    (chart->*place)(static_cast<int16_t>(a), static_cast<int16_t>(b));
     return kOk;
+}
+
+} // namespace
+
+int ChartTask::Move2D(int id, int x, int y)
+{
+    return placeChart(Find2D(id), x, y, &DChartBase::MoveTo);
 }
 
 int ChartTask::Move3D(int position, int x, int y)
 {
-    DChart3D* chart = Find3D(position);
-    if (!chart)
-        return kBadArgument;
-    chart->MoveTo(static_cast<int16_t>(x), static_cast<int16_t>(y));
-    return kOk;
+    return placeChart(Find3D(position), x, y, &DChartBase::MoveTo);
 }
 
 int ChartTask::Size2D(int id, int w, int h)
 {
-    DChart2D* chart = Find2D(id);
-    if (!chart)
-        return kBadArgument;
-    chart->SizeTo(static_cast<int16_t>(w), static_cast<int16_t>(h));
-    return kOk;
+    return placeChart(Find2D(id), w, h, &DChartBase::SizeTo);
 }
 
 int ChartTask::Size3D(int position, int w, int h)
 {
-    DChart3D* chart = Find3D(position);
-    if (!chart)
-        return kBadArgument;
-    chart->SizeTo(static_cast<int16_t>(w), static_cast<int16_t>(h));
-    return kOk;
+    return placeChart(Find3D(position), w, h, &DChartBase::SizeTo);
 }
 
 namespace {
