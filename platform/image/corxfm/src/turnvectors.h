@@ -21,6 +21,21 @@
 
 namespace corxfm {
 
+// One stage of the transpose: in each group of G registers, the pairs
+// (2k, 2k + 1) interleaved at `Bits` bits, the low halves into k and the
+// high halves into k + G / 2 of the same group of `out`.
+template<class V, int Bits, int G, int B>
+__attribute__((always_inline)) inline void interleavePairs(const typename V::Reg* in, typename V::Reg* out)
+{
+#pragma GCC unroll 16
+    for (int g = 0; g < B; g += G)
+#pragma GCC unroll 16
+        for (int k = 0; k < G / 2; ++k) {
+            out[g + k] = V::template unpackLo<Bits>(in[g + 2 * k], in[g + 2 * k + 1]);
+            out[g + k + G / 2] = V::template unpackHi<Bits>(in[g + 2 * k], in[g + 2 * k + 1]);
+        }
+}
+
 // Transposes squares of 16 x 16 bytes or 8 x 8 words held in r, one square
 // per lane: row i, pixel c becomes row c, pixel i.  Each stage interleaves
 // pairs of rows at twice the width of the stage before.
@@ -29,52 +44,15 @@ template<class V, int N> __attribute__((always_inline)) inline void transposeLan
     using Reg = typename V::Reg;
     if constexpr (N == 1) {
         Reg a[16], b[16], c[16];
-#pragma GCC unroll 16
-        for (int i = 0; i < 8; ++i) {
-            a[i] = V::template unpackLo<8>(r[2 * i], r[2 * i + 1]);     // rows 2i, 2i+1; columns 0-7
-            a[i + 8] = V::template unpackHi<8>(r[2 * i], r[2 * i + 1]); // columns 8-15
-        }
-#pragma GCC unroll 16
-        for (int h = 0; h < 2; ++h)
-#pragma GCC unroll 16
-            for (int k = 0; k < 4; ++k) {
-                b[h * 8 + k] = V::template unpackLo<16>(a[h * 8 + 2 * k], a[h * 8 + 2 * k + 1]);
-                b[h * 8 + k + 4] = V::template unpackHi<16>(a[h * 8 + 2 * k], a[h * 8 + 2 * k + 1]);
-            }
-#pragma GCC unroll 16
-        // b[q * 4 + k]: columns 4q..4q+3 of rows 4k..4k+3.
-        for (int q = 0; q < 4; ++q)
-#pragma GCC unroll 16
-            for (int m = 0; m < 2; ++m) {
-                c[q * 4 + m] = V::template unpackLo<32>(b[q * 4 + 2 * m], b[q * 4 + 2 * m + 1]);
-                c[q * 4 + m + 2] = V::template unpackHi<32>(b[q * 4 + 2 * m], b[q * 4 + 2 * m + 1]);
-            }
-#pragma GCC unroll 16
-        // c[e * 2 + m]: columns 2e, 2e+1 of rows 8m..8m+7.
-        for (int e = 0; e < 8; ++e) {
-            r[2 * e] = V::template unpackLo<64>(c[2 * e], c[2 * e + 1]);
-            r[2 * e + 1] = V::template unpackHi<64>(c[2 * e], c[2 * e + 1]);
-        }
+        interleavePairs<V, 8, 16, 16>(r, a); // a[i], a[i + 8]: columns 0-7, 8-15 of rows 2i, 2i+1
+        interleavePairs<V, 16, 8, 16>(a, b); // b[q * 4 + k]: columns 4q..4q+3 of rows 4k..4k+3
+        interleavePairs<V, 32, 4, 16>(b, c); // c[e * 2 + m]: columns 2e, 2e+1 of rows 8m..8m+7
+        interleavePairs<V, 64, 2, 16>(c, r);
     } else {
         Reg a[8], b[8];
-#pragma GCC unroll 16
-        for (int i = 0; i < 4; ++i) {
-            a[i] = V::template unpackLo<16>(r[2 * i], r[2 * i + 1]);     // rows 2i, 2i+1; columns 0-3
-            a[i + 4] = V::template unpackHi<16>(r[2 * i], r[2 * i + 1]); // columns 4-7
-        }
-#pragma GCC unroll 16
-        for (int h = 0; h < 2; ++h)
-#pragma GCC unroll 16
-            for (int k = 0; k < 2; ++k) {
-                b[h * 4 + k] = V::template unpackLo<32>(a[h * 4 + 2 * k], a[h * 4 + 2 * k + 1]);
-                b[h * 4 + k + 2] = V::template unpackHi<32>(a[h * 4 + 2 * k], a[h * 4 + 2 * k + 1]);
-            }
-#pragma GCC unroll 16
-        // b[e * 2 + m]: columns 2e, 2e+1 of rows 4m..4m+3.
-        for (int e = 0; e < 4; ++e) {
-            r[2 * e] = V::template unpackLo<64>(b[2 * e], b[2 * e + 1]);
-            r[2 * e + 1] = V::template unpackHi<64>(b[2 * e], b[2 * e + 1]);
-        }
+        interleavePairs<V, 16, 8, 8>(r, a); // a[i], a[i + 4]: columns 0-3, 4-7 of rows 2i, 2i+1
+        interleavePairs<V, 32, 4, 8>(a, b); // b[e * 2 + m]: columns 2e, 2e+1 of rows 4m..4m+3
+        interleavePairs<V, 64, 2, 8>(b, r);
     }
 }
 
