@@ -152,44 +152,20 @@ void ButtonBar::paint(HDC dc)
     }
 }
 
+void ButtonBar::released(int index, POINT)
+{
+    // A click counts only while the button is enabled.
+    if (m_buttons[static_cast<size_t>(index)].enabled)
+        SendMessage(GetParent(m_hwnd), WM_COMMAND, MAKEWPARAM(m_buttons[static_cast<size_t>(index)].id, BN_CLICKED),
+            reinterpret_cast<LPARAM>(m_hwnd));
+}
+
 LRESULT ButtonBar::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT answer = 0;
+    if (barMessage(msg, wParam, lParam, answer))
+        return answer;
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps {};
-        HDC dc = BeginPaint(m_hwnd, &ps);
-        if (dc)
-            paint(dc);
-        EndPaint(m_hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_LBUTTONDOWN: {
-        const POINT pt {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        m_pressed = buttonAt(pt);
-        if (m_pressed >= 0) {
-            SetCapture(m_hwnd);
-            InvalidateRect(m_hwnd, nullptr, FALSE);
-        }
-        return 0;
-    }
-    case WM_LBUTTONUP: {
-        const POINT pt {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        const int pressed = m_pressed;
-        m_pressed = -1;
-        if (GetCapture() == m_hwnd)
-            ReleaseCapture();
-        InvalidateRect(m_hwnd, nullptr, FALSE);
-        // Only a release over the pressed button, while it is enabled.
-        if (pressed >= 0 && buttonAt(pt) == pressed && m_buttons[static_cast<size_t>(pressed)].enabled)
-            SendMessage(GetParent(m_hwnd), WM_COMMAND,
-                MAKEWPARAM(m_buttons[static_cast<size_t>(pressed)].id, BN_CLICKED), reinterpret_cast<LPARAM>(m_hwnd));
-        return 0;
-    }
     case WM_DESTROY:
         if (m_tips) {
             DestroyWindow(m_tips);

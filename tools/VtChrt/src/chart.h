@@ -15,6 +15,7 @@
 #define VTCHRT_CHART_H
 
 #include "appfw/window.h"
+#include "kspfx/drawnbar.h"
 #include "kspfx/host.h"
 #include "kspfx/kspfx.h"
 #include "model/owndata.h"
@@ -198,7 +199,7 @@ private:
 
 // ---- The toolbar (toolbar.cpp) ----
 
-class ChartToolBar : public appfw::Window {
+class ChartToolBar : public pfx::DrawnBar {
 public:
     struct Button {
         int image;   // index into the toolbar's pictures
@@ -252,17 +253,16 @@ private:
     int buttonHeight() const;
     void setRows(int rows);
     void layOut();
-    void paint(HDC dc);
+    void paint(HDC dc) override;
     void paintButton(HDC dc, const Button& b, bool pressed);
-    int buttonAt(POINT pt) const;
-    void click(int index, POINT pt);
+    int buttonAt(POINT pt) const override;
+    void released(int index, POINT pt) override;
     void updateTips();
 
     std::vector<Button> m_buttons;
     std::string m_section;
     bool m_text = false;
     int m_rows = 1;
-    int m_pressed = -1;
     HWND m_tips = nullptr;
     int m_laidHeight = -1; // the height the parent last laid its window out for
 };

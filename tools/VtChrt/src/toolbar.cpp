@@ -388,7 +388,7 @@ void ChartToolBar::paint(HDC dc)
 // A release over the pressed button: a check button flips, a drop-down
 // arrow tells the parent where to open the button's menu, any other part
 // sends the command.
-void ChartToolBar::click(int index, POINT pt)
+void ChartToolBar::released(int index, POINT pt)
 {
     Button& b = m_buttons[static_cast<size_t>(index)];
     if (!b.enabled)
@@ -428,40 +428,10 @@ void ChartToolBar::OnContextMenu(POINT screen)
 
 LRESULT ChartToolBar::windowProc(UINT msg, WPARAM wParam, LPARAM lParam)
 {
+    LRESULT answer = 0;
+    if (barMessage(msg, wParam, lParam, answer))
+        return answer;
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps {};
-        HDC dc = BeginPaint(m_hwnd, &ps);
-        if (dc)
-            paint(dc);
-        EndPaint(m_hwnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_ERASEBKGND:
-        return 1;
-    case WM_LBUTTONDOWN: {
-        const POINT pt {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        m_pressed = buttonAt(pt);
-        if (m_pressed >= 0) {
-            SetCapture(m_hwnd);
-            InvalidateRect(m_hwnd, nullptr, FALSE);
-        }
-        return 0;
-    }
-    case WM_LBUTTONUP: {
-        const POINT pt {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-        const int pressed = m_pressed;
-        m_pressed = -1;
-        if (GetCapture() == m_hwnd)
-            ReleaseCapture();
-        InvalidateRect(m_hwnd, nullptr, FALSE);
-        if (pressed >= 0 && buttonAt(pt) == pressed)
-            click(pressed, pt);
-        return 0;
-    }
     case WM_RBUTTONUP: {
         POINT pt {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
         ClientToScreen(m_hwnd, &pt);

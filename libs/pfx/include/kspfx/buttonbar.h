@@ -14,7 +14,7 @@
 #ifndef KSPFX_BUTTONBAR_H
 #define KSPFX_BUTTONBAR_H
 
-#include "appfw/window.h"
+#include "kspfx/drawnbar.h"
 #include "vtproto/toolproto.h"
 
 #include <string>
@@ -61,7 +61,7 @@ struct BarGlyphs {
     COLORREF (*colour)(char c, bool enabled) = nullptr;
 };
 
-class VTSYS_API ButtonBar : public appfw::Window {
+class VTSYS_API ButtonBar : public DrawnBar {
 public:
     static constexpr int kButtonWidth = 23;
     static constexpr int kButtonHeight = 22;
@@ -86,17 +86,17 @@ private:
         RECT rect {};
     };
     int indexOf(UINT id) const;
-    int buttonAt(POINT pt) const;
+    int buttonAt(POINT pt) const override;
     // The buttons in `rows` rows of equal length, a separator ending a row
     // early; the bar takes their size.
     void layOut(int rows);
-    void paint(HDC dc);
+    void paint(HDC dc) override;
+    void released(int index, POINT pt) override;
     void addTips();
 
     std::vector<Button> m_buttons;
     BarGlyphs m_glyphs;
     int m_rows = 1;
-    int m_pressed = -1;
     HWND m_tips = nullptr;
 };
 
