@@ -1,6 +1,7 @@
 // The font page of a text box: face, size, bold, italic, underline,
 // transparency, word wrap, alignment, auto-size and scale with image.
 #include "prop_internal.h"
+#include "vtutil/fieldnumbers.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -11,20 +12,6 @@ namespace {
 using namespace ksovr;
 
 const int kSizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
-
-// A decimal integer with nothing but spaces around it; false otherwise.
-bool parseSize(const std::string& text, long& value)
-{
-    const char* begin = text.c_str();
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtol(begin, &end, 10);
-    if (end == begin || errno == ERANGE)
-        return false;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    return *end == '\0';
-}
 
 } // namespace
 
@@ -145,7 +132,7 @@ BOOL CkGraphPageFont::OnSetActive()
 void CkGraphPageFont::CommitSizeText()
 {
     long size = 0;
-    if (parseSize(itemText(IDC_FONT_SIZE), size) && size > 0 && size <= kMaxFontSize)
+    if (vtutil::ParseFieldLong(itemText(IDC_FONT_SIZE), size) && size > 0 && size <= kMaxFontSize)
         m_logFont.lfHeight = size;
     else
         setItemInt(IDC_FONT_SIZE, static_cast<int>(m_logFont.lfHeight));

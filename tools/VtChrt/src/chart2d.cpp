@@ -13,6 +13,7 @@
 
 #include "kspfx/host.h"
 #include "ksgrid32.h"
+#include "vtutil/fieldnumbers.h"
 
 #include <vtsys/winctrl.h>
 #include <vtsys/winuser.h>
@@ -91,25 +92,6 @@ void addItem(HWND box, const std::string& text, int data)
     const LRESULT at = SendMessage(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
     if (at >= 0)
         SendMessage(box, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(data));
-}
-
-// The bin count of a text: the whole text an integer (blanks around it
-// allowed); false for anything else.
-bool parseCount(const std::string& text, long& value)
-{
-    const char* begin = text.c_str();
-    while (*begin == ' ' || *begin == '\t')
-        ++begin;
-    if (!*begin)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtol(begin, &end, 10);
-    if (end == begin || errno == ERANGE)
-        return false;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    return *end == '\0';
 }
 
 const char* templateName(int chartType)
@@ -389,7 +371,7 @@ void DChart2D::onBinsEdit()
     char text[64] = {};
     GetDlgItemText(hwnd(), kBinsEdit, text, sizeof text);
     long count = 0;
-    if (!parseCount(text, count) || count < kMinBins || count > kMaxBins) {
+    if (!vtutil::ParseFieldLong(text, count) || count < kMinBins || count > kMaxBins) {
         std::string caption(256, '\0');
         caption.resize(static_cast<size_t>(std::max(0, GetWindowText(hwnd(), caption.data(), 256))));
         pfx::Message(task().MainWindow(), hwnd(), caption, kBinsMessage, MB_OK | MB_ICONEXCLAMATION);

@@ -11,6 +11,7 @@
 #include "chart.h"
 
 #include "kspfx/host.h"
+#include "vtutil/fieldnumbers.h"
 
 #include <vtsys/wingdi.h>
 #include <vtsys/winctrl.h>
@@ -79,27 +80,6 @@ std::string limitText(double v)
     char text[64];
     std::snprintf(text, sizeof text, "%.15g", v);
     return text;
-}
-
-// A whole text that is a finite number (blanks around it allowed).
-bool parseNumber(const std::string& text, double& value)
-{
-    const char* begin = text.c_str();
-    while (*begin == ' ' || *begin == '\t')
-        ++begin;
-    if (!*begin)
-        return false;
-    char* end = nullptr;
-    errno = 0;
-    const double v = std::strtod(begin, &end);
-    if (end == begin || !std::isfinite(v))
-        return false;
-    while (*end == ' ' || *end == '\t')
-        ++end;
-    if (*end)
-        return false;
-    value = v;
-    return true;
 }
 
 // A limit in a statement: "%f" as the statements have always written it,
@@ -210,7 +190,7 @@ private:
 
     bool limit(int id, double& value)
     {
-        if (parseNumber(itemText(id), value))
+        if (vtutil::ParseFieldDouble(itemText(id), value))
             return true;
         pfx::Message(m_chart.task().MainWindow(), m_hwnd, "グラフのｵﾌﾟｼｮﾝ", "Please enter a number.",
             MB_OK | MB_ICONEXCLAMATION);
