@@ -690,11 +690,8 @@ HMENU CIconMenu::FindSubMenuByText(HMENU menu, const std::string& text)
 
 BOOL CIconMenu::GetItemText(UINT id, std::string& text, UINT flags)
 {
-    if (!(flags & MF_BYPOSITION)) {
-        int position = -1;
-        CIconMenu* holder = FindMenuHolding(id, position);
-        return holder ? holder->GetItemText(UINT(position), text, MF_BYPOSITION) : FALSE;
-    }
+    if (!(flags & MF_BYPOSITION))
+        return onHolder(id, [&](CIconMenu& menu, UINT at) { return menu.GetItemText(at, text, MF_BYPOSITION); });
     if (id >= m_items.size())
         return FALSE;
     text = m_items[id]->text;
@@ -703,11 +700,8 @@ BOOL CIconMenu::GetItemText(UINT id, std::string& text, UINT flags)
 
 BOOL CIconMenu::SetItemText(UINT id, const char* text, UINT flags)
 {
-    if (!(flags & MF_BYPOSITION)) {
-        int position = -1;
-        CIconMenu* holder = FindMenuHolding(id, position);
-        return holder ? holder->SetItemText(UINT(position), text, MF_BYPOSITION) : FALSE;
-    }
+    if (!(flags & MF_BYPOSITION))
+        return onHolder(id, [&](CIconMenu& menu, UINT at) { return menu.SetItemText(at, text, MF_BYPOSITION); });
     if (id >= m_items.size())
         return FALSE;
     m_items[id]->text = text ? text : "";

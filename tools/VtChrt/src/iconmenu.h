@@ -239,6 +239,15 @@ public:
     static bool HandleOwnerMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
 private:
+    // A call naming its item by command, made again by position on the
+    // menu that holds the item (this one or a pop-up below it); FALSE when
+    // none holds it.
+    template<class Call> BOOL onHolder(UINT_PTR command, Call call)
+    {
+        int position = -1;
+        CIconMenu* holder = FindMenuHolding(command, position);
+        return holder ? call(*holder, UINT(position)) : FALSE;
+    }
     friend struct IconMenuAccess;
     // An item holding a command: its menu and position.
     struct Holder {

@@ -42,11 +42,10 @@ void emptyOwnImages(CIconMenuItem& r, int initial)
 
 BOOL CIconMenu::InsertIconItem(UINT position, const char* text, UINT flags, UINT_PTR command, int iconId)
 {
-    if (!(flags & MF_BYPOSITION)) {
-        int at = -1;
-        CIconMenu* holder = FindMenuHolding(position, at);
-        return holder ? holder->InsertIconItem(UINT(at), text, flags | MF_BYPOSITION, command, iconId) : FALSE;
-    }
+    if (!(flags & MF_BYPOSITION))
+        return onHolder(position, [&](CIconMenu& menu, UINT at) {
+            return menu.InsertIconItem(at, text, flags | MF_BYPOSITION, command, iconId);
+        });
     if (!m_menu)
         return FALSE;
     const UINT itemFlagsNow = itemFlags(flags, command, true);
@@ -75,11 +74,10 @@ BOOL CIconMenu::InsertIconItem(UINT position, const char* text, UINT flags, UINT
 BOOL CIconMenu::InsertIconItem(
     UINT position, const char* text, UINT flags, UINT_PTR command, HIMAGELIST list, int index)
 {
-    if (!(flags & MF_BYPOSITION)) {
-        int at = -1;
-        CIconMenu* holder = FindMenuHolding(position, at);
-        return holder ? holder->InsertIconItem(UINT(at), text, flags | MF_BYPOSITION, command, list, index) : FALSE;
-    }
+    if (!(flags & MF_BYPOSITION))
+        return onHolder(position, [&](CIconMenu& menu, UINT at) {
+            return menu.InsertIconItem(at, text, flags | MF_BYPOSITION, command, list, index);
+        });
     if (!m_menu)
         return FALSE;
     const UINT itemFlagsNow = itemFlags(flags, command, true);
