@@ -121,22 +121,6 @@ LONG windowCommand(const char* command)
     return refuse(command, kNoWindow, "the histogram has no window to act on");
 }
 
-// While a macro command acts on the window, the window records nothing.
-class Quiet {
-public:
-    explicit Quiet(HistoWindow& w)
-        : m_window(w)
-    {
-        ++m_window.view.quiet;
-    }
-    ~Quiet() { --m_window.view.quiet; }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-private:
-    HistoWindow& m_window;
-};
-
 // Template mode: the window's own dialog for the command decides, as the
 // menu item `menuCommand` opens it.  False outside template mode or
 // without a window.
@@ -144,20 +128,14 @@ bool askInWindow(HistoWindow& w, int menuCommand)
 {
     if (!tool().templateMode() || !w.view.dialog)
         return false;
-    const Quiet quiet(w);
+    const graphwin::Quiet quiet(w.view);
     SendMessage(w.view.dialog, WM_COMMAND, MAKEWPARAM(menuCommand, BN_CLICKED), 0);
     return true;
 }
 
 LONG showWindow(HistoWindow& w, int how, const char* command)
 {
-    if (!w.view.dialog)
-        return windowCommand(command);
-    const Quiet quiet(w);
-    w.view.skipMove = w.view.skipSize = true;
-    ShowWindow(w.view.dialog, how);
-    w.view.skipMove = w.view.skipSize = false;
-    return 0;
+    return graphwin::ShowFromMacro(w.view, how) ? 0 : windowCommand(command);
 }
 
 const char* commandName(int command)
@@ -219,13 +197,8 @@ LONG vthist32::serveVtHstDestroy(const MacroCall&)
 {
     HistoTask& t = taskOf();
     HistoWindow* w = t.current();
-    if (w && w->view.dialog) {
-        // The window's end closes the record; the macro's end records
-        // nothing.
-        ++w->view.quiet;
-        SendMessage(w->view.dialog, WM_CLOSE, 0, 0);
+    if (w && graphwin::CloseFromMacro(w->view))
         return 0;
-    }
     t.close(w);
     return 0;
 }
@@ -243,12 +216,7 @@ LONG vthist32::serveVtHstMinimize(const MacroCall&)
 LONG vthist32::serveVtHstMove(const MacroCall& call)
 {
     HistoWindow& w = currentRecord();
-    if (!w.view.dialog)
-        return windowCommand("VtHstMove");
-    const Quiet quiet(w);
-    SetWindowPos(w.view.dialog, nullptr, MacroArg16(call, 0), MacroArg16(call, 1), 0, 0,
-        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    return 0;
+    return graphwin::MoveFromMacro(w.view, MacroArg16(call, 0), MacroArg16(call, 1)) ? 0 : windowCommand("VtHstMove");
 }
 
 LONG vthist32::serveVtHstRestore(const MacroCall&)
@@ -265,8 +233,7 @@ LONG vthist32::serveVtHstSize(const MacroCall& call)
     if (width <= 0 || height <= 0)
         return refuse("VtHstSize", MCR_BAD_ARGUMENT,
             "the size " + std::to_string(width) + " x " + std::to_string(height) + " is not a window's");
-    const Quiet quiet(w);
-    SetWindowPos(w.view.dialog, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    graphwin::SizeFromMacro(w.view, width, height);
     return 0;
 }
 
@@ -347,7 +314,7 @@ LONG vthist32::serveVtHstSelect(const MacroCall& call)
         return refuse("VtHstSelect", kNoCurrent, "there is no histogram " + std::to_string(index));
     t.select(index);
     if (HistoWindow* w = t.at(index); w && w->view.dialog) {
-        const Quiet quiet(*w);
+        const graphwin::Quiet quiet(w->view);
         SetActiveWindow(w->view.dialog);
     }
     return 0;

@@ -125,31 +125,9 @@ LONG windowCommand(const char* command)
     return refuse(command, kNoWindow, "the profile has no window to act on");
 }
 
-// While a macro command acts on the window, the window records nothing.
-class Quiet {
-public:
-    explicit Quiet(ProfileWindow& w)
-        : m_window(w)
-    {
-        ++m_window.view.quiet;
-    }
-    ~Quiet() { --m_window.view.quiet; }
-    Quiet(const Quiet&) = delete;
-    Quiet& operator=(const Quiet&) = delete;
-
-private:
-    ProfileWindow& m_window;
-};
-
 LONG showWindow(ProfileWindow& w, int how, const char* command)
 {
-    if (!w.view.dialog)
-        return windowCommand(command);
-    const Quiet quiet(w);
-    w.view.skipMove = w.view.skipSize = true;
-    ShowWindow(w.view.dialog, how);
-    w.view.skipMove = w.view.skipSize = false;
-    return 0;
+    return graphwin::ShowFromMacro(w.view, how) ? 0 : windowCommand(command);
 }
 
 // The free-form path of the record as it was, put back when a new one is
@@ -424,13 +402,8 @@ LONG vtprof32::serveVtProfDestroy(const MacroCall&)
 {
     ProfileTask& t = taskOf();
     ProfileWindow* w = t.current();
-    if (w && w->view.dialog) {
-        // The window's end closes the record; the macro's end records
-        // nothing.
-        ++w->view.quiet;
-        SendMessage(w->view.dialog, WM_CLOSE, 0, 0);
+    if (w && graphwin::CloseFromMacro(w->view))
         return 0;
-    }
     t.close(w);
     return 0;
 }
@@ -476,12 +449,7 @@ LONG vtprof32::serveVtProfMinimize(const MacroCall&)
 LONG vtprof32::serveVtProfMove(const MacroCall& call)
 {
     ProfileWindow& w = currentRecord();
-    if (!w.view.dialog)
-        return windowCommand("VtProfMove");
-    const Quiet quiet(w);
-    SetWindowPos(w.view.dialog, nullptr, MacroArg16(call, 0), MacroArg16(call, 1), 0, 0,
-        SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    return 0;
+    return graphwin::MoveFromMacro(w.view, MacroArg16(call, 0), MacroArg16(call, 1)) ? 0 : windowCommand("VtProfMove");
 }
 
 LONG vtprof32::serveVtProfRestore(const MacroCall&)
@@ -498,8 +466,7 @@ LONG vtprof32::serveVtProfSize(const MacroCall& call)
     if (width <= 0 || height <= 0)
         return refuse("VtProfSize", MCR_BAD_ARGUMENT,
             "the size " + std::to_string(width) + " x " + std::to_string(height) + " is not a window's");
-    const Quiet quiet(w);
-    SetWindowPos(w.view.dialog, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    graphwin::SizeFromMacro(w.view, width, height);
     return 0;
 }
 
@@ -551,7 +518,7 @@ LONG vtprof32::serveVtProfSelect(const MacroCall& call)
         return refuse("VtProfSelect", -2, "there is no profile " + std::to_string(index));
     t.select(index);
     if (ProfileWindow* w = t.at(index); w && w->view.dialog) {
-        const Quiet quiet(*w);
+        const graphwin::Quiet quiet(w->view);
         SetActiveWindow(w->view.dialog);
     }
     return 0;
@@ -562,7 +529,7 @@ LONG vtprof32::serveVtProfSetAttr(const MacroCall& call)
     ProfileTask& t = taskOf();
     ProfileWindow& w = currentRecord();
     ProfileRecord& r = w.profile;
-    const Quiet quiet(w);
+    const graphwin::Quiet quiet(w.view);
     const int attribute = MacroArg16(call, 0), value = MacroArg16(call, 1);
     const bool on = value != 0;
     if (attribute == kColourModel) {
@@ -683,7 +650,7 @@ LONG vtprof32::serveVtProfSetFreeForm(const MacroCall& call)
 {
     ProfileTask& t = taskOf();
     ProfileWindow& w = currentRecord();
-    const Quiet quiet(w);
+    const graphwin::Quiet quiet(w.view);
     const LONG count = MacroArg16(call, 0);
     const auto* points = reinterpret_cast<const POINT*>(argValue(call, 1));
     if (count < 0)
