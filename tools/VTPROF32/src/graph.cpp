@@ -12,6 +12,7 @@
 
 #include "kspfx/export.h"
 #include "ksgrid_grid.h"
+#include "graphwin/graph.h"
 #include "ksgrph32.h"
 #include "opxcal.h"
 #include "vtutil/errors.h"
@@ -37,8 +38,6 @@ constexpr COLORREF kMagenta = 0xFF00FF, kDarkGreen = 0x008000, kCyan = 0xFFFF00;
 constexpr int32_t kFrozenBit = 0x8000;
 // Bit 0 of a frozen curve's line style: its line is dashed.
 constexpr uint16_t kFrozenStyle = 0x0001;
-// The graph's size where there is no window to measure (headless).
-constexpr RECT kDefaultPictureRect {0, 0, 480, 320};
 
 // Curve names of colour models 1 to 4: live 0, 1, 2, frozen 0, 1, 2.
 constexpr int kCurveNames[4][6] = {
@@ -48,19 +47,15 @@ constexpr int kCurveNames[4][6] = {
     {10061, 10062, 10063, 10068, 10069, 10070},
 };
 
+using graphwin::CopyText;
+using graphwin::CurveName;
+using graphwin::CurveUserValue;
+using graphwin::IdOf;
+using graphwin::PlotOf;
+
 HGRGRAPH graphOf(const ProfileWindow& w)
 {
-    return reinterpret_cast<HGRGRAPH>(static_cast<uintptr_t>(w.graph.graph));
-}
-
-HGRPLOT plotOf(uint32_t id)
-{
-    return reinterpret_cast<HGRPLOT>(static_cast<uintptr_t>(id));
-}
-
-uint32_t idOf(const void* handle)
-{
-    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+    return graphwin::GraphOf(w.graph.graph);
 }
 
 void say(const char* what)
@@ -68,78 +63,10 @@ void say(const char* what)
     std::fprintf(stderr, "Vistrel Prime: line profile: %s\n", what);
 }
 
-// The record lives in the graph's first two slot words (its address is
-// wider than one word): the data callback finds it from the curve alone.
-void storeRecord(HGRGRAPH g, ProfileWindow* w)
-{
-    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(w));
-    GrGraphControl(g, GRC_SLOT | GRC_SET, 0, static_cast<LONG_PTR>(static_cast<int32_t>(bits & 0xFFFFFFFFu)), nullptr);
-    GrGraphControl(g, GRC_SLOT | GRC_SET, 1, static_cast<LONG_PTR>(static_cast<int32_t>(bits >> 32)), nullptr);
-}
-
-ProfileWindow* recordOf(HGRGRAPH g)
-{
-    int32_t low = 0, high = 0;
-    if (GrGraphControl(g, GRC_SLOT, 0, 0, &low) != GRE_OK || GrGraphControl(g, GRC_SLOT, 1, 0, &high) != GRE_OK)
-        return nullptr;
-    const uint64_t bits = static_cast<uint64_t>(static_cast<uint32_t>(low))
-        | (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32);
-    return reinterpret_cast<ProfileWindow*>(static_cast<uintptr_t>(bits));
-}
-
-void copyText(char* to, size_t size, const std::string& text)
-{
-    const size_t n = std::min(size - 1, text.size());
-    std::memcpy(to, text.data(), n);
-    to[n] = '\0';
-}
-
-void setName(uint32_t curve, const char* name)
-{
-    GrText block {};
-    if (GrPlotControl(plotOf(curve), GRP_NAME, 0, 0, &block) != GRE_OK)
-        return;
-    copyText(block.text, sizeof block.text, name);
-    GrPlotControl(plotOf(curve), GRP_NAME | GRC_SET, 0, 0, &block);
-}
-
-std::string nameOf(HGRPLOT curve)
-{
-    GrText block {};
-    if (GrPlotControl(curve, GRP_NAME, 0, 0, &block) != GRE_OK)
-        return {};
-    block.text[sizeof block.text - 1] = '\0';
-    return block.text;
-}
-
-int32_t userValue(HGRPLOT curve)
-{
-    int32_t v = 0;
-    GrPlotControl(curve, GRP_USERDATA, 0, 0, &v);
-    return v;
-}
-
 // The curves of the plot list, head first.
 std::vector<HGRPLOT> plotList(const ProfileWindow& w)
 {
-    std::vector<HGRPLOT> list;
-    const HGRGRAPH g = graphOf(w);
-    if (!g)
-        return list;
-    HGRPLOT cur = nullptr;
-    for (size_t guard = 0; guard < 64; ++guard) {
-        HGRPLOT next = nullptr;
-        if (GrGraphControl(g, GRC_NEXTPLOT, static_cast<LONG>(idOf(cur)), 0, &next) != GRE_OK || !next)
-            break;
-        list.push_back(next);
-        cur = next;
-    }
-    return list;
-}
-
-void moveToHead(const ProfileWindow& w, HGRPLOT curve)
-{
-    GrGraphControl(graphOf(w), GRC_TOPPLOT | GRC_SET, static_cast<LONG>(idOf(curve)), 0, nullptr);
+    return graphwin::PlotList(graphOf(w), 64);
 }
 
 void syncPlotOrder(ProfileWindow& w)
@@ -279,13 +206,7 @@ HWND graphControl(const ProfileWindow& w)
 
 RECT pictureRect(const ProfileWindow& w)
 {
-    RECT r = kDefaultPictureRect;
-    if (HWND control = graphControl(w)) {
-        RECT client {};
-        if (GetClientRect(control, &client) && client.right > client.left && client.bottom > client.top)
-            r = client;
-    }
-    return r;
+    return graphwin::PictureRect(graphControl(w));
 }
 
 // The mark position of the cursor formula without the odd/even step:
@@ -302,17 +223,6 @@ int markPosition(const RECT& plot, int index, int count)
 int& cursorIndex(ProfileWindow& w, int cursor)
 {
     return cursor == 0 ? w.profile.cursorX1 : w.profile.cursorX2;
-}
-
-// The graph control's top-left corner in the profile window's client
-// coordinates.
-POINT controlOrigin(const ProfileWindow& w, HWND control)
-{
-    RECT r {};
-    GetWindowRect(control, &r);
-    POINT p {r.left, r.top};
-    ScreenToClient(w.view.dialog, &p);
-    return p;
 }
 
 void fillRequest(const ProfileWindow& w, LONG code, int32_t user, GrPlotRequest& out)
@@ -363,7 +273,7 @@ void setDistanceTitle(ProfileWindow& w)
     const std::string unit = u.spatial ? u.distanceUnit : std::string(ProfileString(10011));
     char title[sizeof block.text];
     std::snprintf(title, sizeof title, ProfileString(10130), unit.c_str());
-    copyText(block.text, sizeof block.text, title);
+    CopyText(block.text, sizeof block.text, title);
     GrGraphControl(g, GRC_XLABEL | GRC_SET, 0, 0, &block);
 }
 
@@ -377,29 +287,23 @@ const char* ChannelName(int model, int channel)
     return ProfileString(10110 + 3 * (m - 1) + std::clamp(channel, 0, 2));
 }
 
-GraphView::~GraphView()
-{
-    if (graph)
-        GrGraphDestroy(reinterpret_cast<HGRGRAPH>(static_cast<uintptr_t>(graph)));
-}
-
 bool CreateProfileGraph(ProfileWindow& w)
 {
     if (w.graph.graph)
         return true;
     GrGraph tmpl {};
     GrGraphTemplate(&tmpl);
-    copyText(tmpl.title.text, sizeof tmpl.title.text, ProfileString(10010));
-    copyText(tmpl.xLabel.text, sizeof tmpl.xLabel.text, ProfileString(10011));
-    copyText(tmpl.yLabel.text, sizeof tmpl.yLabel.text, ProfileString(10115));
-    copyText(tmpl.legend.text, sizeof tmpl.legend.text, ProfileString(10005));
+    CopyText(tmpl.title.text, sizeof tmpl.title.text, ProfileString(10010));
+    CopyText(tmpl.xLabel.text, sizeof tmpl.xLabel.text, ProfileString(10011));
+    CopyText(tmpl.yLabel.text, sizeof tmpl.yLabel.text, ProfileString(10115));
+    CopyText(tmpl.legend.text, sizeof tmpl.legend.text, ProfileString(10005));
     const HGRGRAPH g = GrGraphCreate(&tmpl);
     if (!g) {
         say("the graph cannot be made (no memory)");
         return false;
     }
-    w.graph.graph = idOf(g);
-    storeRecord(g, &w);
+    w.graph.graph = IdOf(g);
+    graphwin::StoreRecord(g, &w);
     const bool colour = w.profile.channels >= 3;
     const int curves = colour ? 3 : 1;
     constexpr COLORREF kLive[3] = {kRed, kGreen, kBlue};
@@ -414,7 +318,7 @@ bool CreateProfileGraph(ProfileWindow& w)
         }
         GrPlot& rec = templates[c];
         GrPlotControl(p, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
-        copyText(rec.name.text, sizeof rec.name.text, ProfileString(kCurveNames[0][c]));
+        CopyText(rec.name.text, sizeof rec.name.text, ProfileString(kCurveNames[0][c]));
         rec.name.colour = kLive[c];
         rec.lineStyle = PS_SOLID;
         // No markers on the curve; the legend shows its colour in a square.
@@ -426,7 +330,7 @@ bool CreateProfileGraph(ProfileWindow& w)
         rec.visible = w.channelShown[static_cast<size_t>(c)] ? 1 : 0;
         GrPlotControl(p, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
         GrPlotControl(p, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&ProfileDataProc));
-        w.graph.live[static_cast<size_t>(c)] = idOf(p);
+        w.graph.live[static_cast<size_t>(c)] = IdOf(p);
     }
     for (int c = 0; c < curves && made; ++c) {
         const HGRPLOT p = GrPlotCreate(g, nullptr);
@@ -435,7 +339,7 @@ bool CreateProfileGraph(ProfileWindow& w)
             break;
         }
         GrPlot rec = templates[c];
-        copyText(rec.name.text, sizeof rec.name.text, ProfileString(kCurveNames[0][3 + c]));
+        CopyText(rec.name.text, sizeof rec.name.text, ProfileString(kCurveNames[0][3 + c]));
         rec.name.colour = frozenColours[c];
         rec.lineStyle = static_cast<uint16_t>(rec.lineStyle | kFrozenStyle);
         rec.userData[0] = kFrozenBit + c;
@@ -445,7 +349,7 @@ bool CreateProfileGraph(ProfileWindow& w)
         rec.enabled = 0;
         GrPlotControl(p, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
         GrPlotControl(p, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&ProfileDataProc));
-        w.graph.frozen[static_cast<size_t>(c)] = idOf(p);
+        w.graph.frozen[static_cast<size_t>(c)] = IdOf(p);
     }
     if (!made) {
         say("the graph's curves cannot be made (no memory)");
@@ -485,9 +389,9 @@ void NameCurves(ProfileWindow& w)
         return;
     for (size_t c = 0; c < 3; ++c) {
         if (w.graph.live[c])
-            setName(w.graph.live[c], ProfileString(kCurveNames[m - 1][c]));
+            graphwin::SetCurveName(w.graph.live[c], ProfileString(kCurveNames[m - 1][c]));
         if (w.graph.frozen[c])
-            setName(w.graph.frozen[c], ProfileString(kCurveNames[m - 1][3 + c]));
+            graphwin::SetCurveName(w.graph.frozen[c], ProfileString(kCurveNames[m - 1][3 + c]));
     }
 }
 
@@ -495,7 +399,7 @@ std::string LiveCurveName(const ProfileWindow& w, int channel)
 {
     if (channel < 0 || channel > 2 || !w.graph.live[static_cast<size_t>(channel)])
         return {};
-    return nameOf(plotOf(w.graph.live[static_cast<size_t>(channel)]));
+    return CurveName(PlotOf(w.graph.live[static_cast<size_t>(channel)]));
 }
 
 bool LiveCurveShown(const ProfileWindow& w, int channel)
@@ -511,15 +415,15 @@ void SetLiveCurveShown(ProfileWindow& w, int channel, bool shown)
         return;
     w.channelShown[static_cast<size_t>(channel)] = shown;
     if (const uint32_t curve = w.graph.live[static_cast<size_t>(channel)])
-        GrPlotControl(plotOf(curve), GRP_VISIBLE | GRC_SET, shown ? 1 : 0, 0, nullptr);
+        GrPlotControl(PlotOf(curve), GRP_VISIBLE | GRC_SET, shown ? 1 : 0, 0, nullptr);
 }
 
 void SetFrozenCurvesShown(ProfileWindow& w, bool shown)
 {
     for (const uint32_t curve : w.graph.frozen)
         if (curve) {
-            GrPlotControl(plotOf(curve), GRP_VISIBLE | GRC_SET, shown ? 1 : 0, 0, nullptr);
-            GrPlotControl(plotOf(curve), GRP_ENABLED | GRC_SET, shown ? 1 : 0, 0, nullptr);
+            GrPlotControl(PlotOf(curve), GRP_VISIBLE | GRC_SET, shown ? 1 : 0, 0, nullptr);
+            GrPlotControl(PlotOf(curve), GRP_ENABLED | GRC_SET, shown ? 1 : 0, 0, nullptr);
         }
 }
 
@@ -537,7 +441,7 @@ void RotateCurves(ProfileWindow& w)
     const std::vector<HGRPLOT> list = plotList(w);
     if (list.size() < 3)
         return;
-    moveToHead(w, list[2]);
+    graphwin::MoveToHead(graphOf(w), list[2]);
     syncPlotOrder(w);
 }
 
@@ -545,7 +449,7 @@ std::vector<int> CurvePlotOrder(const ProfileWindow& w)
 {
     std::vector<int> order;
     for (HGRPLOT curve : plotList(w))
-        order.push_back(userValue(curve));
+        order.push_back(CurveUserValue(curve));
     return order;
 }
 
@@ -553,10 +457,7 @@ std::vector<int> CurvePlotOrder(const ProfileWindow& w)
 
 RECT ProfilePlotRect(const ProfileWindow& w)
 {
-    int32_t r[4] = {};
-    if (!w.graph.graph || GrGraphControl(graphOf(w), GRC_PLOTRECT, 0, 0, r) != GRE_OK)
-        return {};
-    return RECT {r[0], r[1], r[2], r[3]};
+    return graphwin::PlotRect(w.graph.graph);
 }
 
 int CursorMarkX(const RECT& plot, int index, int count, int cursor)
@@ -596,7 +497,7 @@ int GraphCursorMouse(ProfileWindow& w, UINT message, POINT client)
     const int n = w.profile.sampleCount;
     if (!control || n < 1 || plot.right <= plot.left)
         return 0;
-    const POINT origin = controlOrigin(w, control);
+    const POINT origin = graphwin::ItemOrigin(w.view.dialog, control);
     GraphView& v = w.graph;
     switch (message) {
     case WM_MOUSEMOVE:
@@ -633,13 +534,7 @@ int GraphCursorMouse(ProfileWindow& w, UINT message, POINT client)
     case WM_LBUTTONDOWN: {
         if (!v.hovered)
             return 0;
-        SetCapture(w.view.dialog);
-        POINT corner[2] = {{plot.left, plot.top}, {plot.right + 1, plot.bottom}};
-        ClientToScreen(control, &corner[0]);
-        ClientToScreen(control, &corner[1]);
-        const RECT confine {corner[0].x, corner[0].y, corner[1].x, corner[1].y};
-        KsClipCursor(&confine);
-        v.dragging = true;
+        graphwin::BeginCursorDrag(w.view.dialog, control, plot, v);
         InvalidateRangeCursors(w, v.hovered == 1 ? 1 : 2);
         return 1;
     }
@@ -651,9 +546,7 @@ int GraphCursorMouse(ProfileWindow& w, UINT message, POINT client)
             return 0;
         v.dragging = false;
         DrawRangeCursors(w);
-        if (message == WM_LBUTTONUP)
-            ReleaseCapture();
-        KsClipCursor(nullptr);
+        graphwin::EndCursorDrag(v, message == WM_LBUTTONUP);
         return 1;
     default:
         return 0;
@@ -682,9 +575,7 @@ void PaintProfileGraph(ProfileWindow& w, HDC dc, const RECT& rect)
     }
     if (!w.graph.graph) {
         // A free-form path not drawn yet: an empty, framed area.
-        RECT r = rect;
-        FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
-        KsDrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
+        graphwin::PaintEmptyArea(dc, rect);
         return;
     }
     GrGraphPaint(graphOf(w), dc, &rect, nullptr, 1);
@@ -729,11 +620,7 @@ bool PrintProfileAs(ProfileWindow& w, bool table, bool ask)
     }
     if (!w.graph.graph)
         return false;
-    HWND owner = w.view.dialog ? w.view.dialog : w.mainWindow;
-    if (ask)
-        gpmPrintGraph(owner, graphOf(w));
-    else
-        gpmPrintGraphEx(owner, graphOf(w), 0);
+    graphwin::PrintGraph(w.graph.graph, w.view.dialog ? w.view.dialog : w.mainWindow, ask);
     return true;
 }
 
@@ -893,8 +780,8 @@ HGRPLOT curveNamed(const ProfileWindow& w, const std::string& name)
 {
     for (const auto* set : {&w.graph.live, &w.graph.frozen})
         for (const uint32_t curve : *set)
-            if (curve && nameOf(plotOf(curve)) == name)
-                return plotOf(curve);
+            if (curve && CurveName(PlotOf(curve)) == name)
+                return PlotOf(curve);
     return nullptr;
 }
 
@@ -906,10 +793,10 @@ void applyOrder(HWND dialog, ProfileWindow& w)
         entries.push_back(listText(dialog, i));
     for (const std::string& e : entries)
         if (HGRPLOT curve = curveNamed(w, e + ProfileString(10060)))
-            moveToHead(w, curve);
+            graphwin::MoveToHead(graphOf(w), curve);
     for (const std::string& e : entries)
         if (HGRPLOT curve = curveNamed(w, e))
-            moveToHead(w, curve);
+            graphwin::MoveToHead(graphOf(w), curve);
     syncPlotOrder(w);
 }
 
@@ -927,7 +814,7 @@ INT_PTR orderProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
         if (w) {
             const std::vector<HGRPLOT> list = plotList(*w);
             for (size_t i = 0; i < list.size() && i < 3; ++i) {
-                const std::string name = nameOf(list[i]);
+                const std::string name = CurveName(list[i]);
                 SendDlgItemMessage(dialog, kOrderList, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
             }
         }
@@ -997,15 +884,8 @@ using namespace vtprof;
 // or frozen values.
 PFX_EXPORT(LONG, ProfileDataProc, (LONG code, HGRPLOT curve, GrPlotRequest* out), (code, curve, out), 0)
 {
-    if (!out || (code != GRQ_RANGE && code != GRQ_DATA && code != GRQ_RELEASE))
-        return 0;
-    HGRGRAPH graph = nullptr;
-    if (GrPlotControl(curve, GRP_GRAPH, 0, 0, &graph) != GRE_OK)
-        return 0;
-    const ProfileWindow* w = recordOf(graph);
-    if (!w || w->graph.graph != idOf(graph))
-        return 0;
-    fillRequest(*w, code, userValue(curve), *out);
+    if (const ProfileWindow* w = graphwin::RecordOfRequest<ProfileWindow>(code, curve, out))
+        fillRequest(*w, code, CurveUserValue(curve), *out);
     return 0;
 }
 

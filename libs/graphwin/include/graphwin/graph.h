@@ -1,0 +1,88 @@
+// The graph library's handles behind a graph window's graph: the graph a
+// record owns, the record found again from the graph (the curves' data
+// callback gets only a curve), the curves' names, user values and plot
+// list, the plot rectangle, the picture's rectangle, and the graph's ways
+// out (clipboard, printer) and its empty area.
+#ifndef GRAPHWIN_GRAPH_H
+#define GRAPHWIN_GRAPH_H
+
+#include "ksgrph32.h"
+
+#include <vtsys/windows.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace graphwin {
+
+// What a record keeps of its graph.  The graph goes with it.
+struct GraphState {
+    GraphState() = default;
+    GraphState(const GraphState&) = delete;
+    GraphState& operator=(const GraphState&) = delete;
+    ~GraphState();
+
+    uint32_t graph = 0;    // the graph library's handle; 0 none
+    int hovered = 0;       // the range cursor under the mouse: 0 none, 1 X1, 2 X2
+    bool dragging = false; // a range cursor is being dragged
+};
+
+// The handles kept as 32-bit numbers, and back.
+HGRGRAPH GraphOf(uint32_t id);
+HGRPLOT PlotOf(uint32_t id);
+uint32_t IdOf(const void* handle);
+
+// The record kept in the graph's first two slot words (its address is
+// wider than one word), so that the data callback finds it from the curve.
+void StoreRecord(HGRGRAPH graph, void* record);
+void* StoredRecord(HGRGRAPH graph);
+
+// The record of the data callback's `curve`: null for a request it does
+// not serve (not a range, data or release request, or no answer block), or
+// where the curve's graph is not the record's (record.graph.graph).
+template<typename Record> Record* RecordOfRequest(LONG code, HGRPLOT curve, const GrPlotRequest* out)
+{
+    if (!out || (code != GRQ_RANGE && code != GRQ_DATA && code != GRQ_RELEASE))
+        return nullptr;
+    HGRGRAPH graph = nullptr;
+    if (GrPlotControl(curve, GRP_GRAPH, 0, 0, &graph) != GRE_OK)
+        return nullptr;
+    auto* record = static_cast<Record*>(StoredRecord(graph));
+    return record && record->graph.graph == IdOf(graph) ? record : nullptr;
+}
+
+// `text` into the fixed block `to` of `size` bytes, cut to fit, ended.
+void CopyText(char* to, size_t size, const std::string& text);
+void SetCurveName(uint32_t curve, const char* name);
+std::string CurveName(HGRPLOT curve);
+// The curve's first user word (its channel, or the tool's own mark).
+int32_t CurveUserValue(HGRPLOT curve);
+
+// The curves of the graph's plot list, head first, at most `most`.
+std::vector<HGRPLOT> PlotList(HGRGRAPH graph, size_t most);
+void MoveToHead(HGRGRAPH graph, HGRPLOT curve);
+
+// The plot rectangle of the graph's last paint (empty without a graph).
+RECT PlotRect(uint32_t graph);
+// The graph's picture as big as `area`'s client area, 480 x 320 where there
+// is no area to measure (headless).
+RECT PictureRect(HWND area);
+// `item`'s top-left corner in `dialog`'s client coordinates.
+POINT ItemOrigin(HWND dialog, HWND item);
+// The area without a graph: white, with an etched frame.
+void PaintEmptyArea(HDC dc, const RECT& rect);
+// The printer's dialog asked first (`ask`), or the default printer.
+void PrintGraph(uint32_t graph, HWND owner, bool ask);
+
+// A range cursor's drag: the mouse confined to the plot (in `area`'s
+// client coordinates) while the window holds the capture; the end lets
+// both go (the capture only where the button came up: another window that
+// took it keeps it).
+void BeginCursorDrag(HWND dialog, HWND area, const RECT& plot, GraphState& graph);
+void EndCursorDrag(GraphState& graph, bool buttonUp);
+
+} // namespace graphwin
+
+#endif // GRAPHWIN_GRAPH_H

@@ -1,0 +1,167 @@
+// The graph library's handles behind a graph window's graph.
+#include "graphwin/graph.h"
+
+#include "vtutil/errors.h"
+
+#include <vtsys/wingdi.h>
+#include <vtsys/winuser.h>
+
+#include <algorithm>
+#include <cstring>
+
+namespace graphwin {
+
+GraphState::~GraphState()
+{
+    if (graph)
+        GrGraphDestroy(GraphOf(graph));
+}
+
+HGRGRAPH GraphOf(uint32_t id)
+{
+    return reinterpret_cast<HGRGRAPH>(static_cast<uintptr_t>(id));
+}
+
+HGRPLOT PlotOf(uint32_t id)
+{
+    return reinterpret_cast<HGRPLOT>(static_cast<uintptr_t>(id));
+}
+
+uint32_t IdOf(const void* handle)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(handle));
+}
+
+void StoreRecord(HGRGRAPH g, void* record)
+{
+    const auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(record));
+    GrGraphControl(g, GRC_SLOT | GRC_SET, 0, static_cast<LONG_PTR>(static_cast<int32_t>(bits & 0xFFFFFFFFu)), nullptr);
+    GrGraphControl(g, GRC_SLOT | GRC_SET, 1, static_cast<LONG_PTR>(static_cast<int32_t>(bits >> 32)), nullptr);
+}
+
+void* StoredRecord(HGRGRAPH g)
+{
+    int32_t low = 0, high = 0;
+    if (GrGraphControl(g, GRC_SLOT, 0, 0, &low) != GRE_OK || GrGraphControl(g, GRC_SLOT, 1, 0, &high) != GRE_OK)
+        return nullptr;
+    const uint64_t bits = static_cast<uint64_t>(static_cast<uint32_t>(low))
+        | (static_cast<uint64_t>(static_cast<uint32_t>(high)) << 32);
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(bits));
+}
+
+void CopyText(char* to, size_t size, const std::string& text)
+{
+    const size_t n = std::min(size - 1, text.size());
+    std::memcpy(to, text.data(), n);
+    to[n] = '\0';
+}
+
+void SetCurveName(uint32_t curve, const char* name)
+{
+    GrText block {};
+    if (GrPlotControl(PlotOf(curve), GRP_NAME, 0, 0, &block) != GRE_OK)
+        return;
+    CopyText(block.text, sizeof block.text, name);
+    GrPlotControl(PlotOf(curve), GRP_NAME | GRC_SET, 0, 0, &block);
+}
+
+std::string CurveName(HGRPLOT curve)
+{
+    GrText block {};
+    if (GrPlotControl(curve, GRP_NAME, 0, 0, &block) != GRE_OK)
+        return {};
+    block.text[sizeof block.text - 1] = '\0';
+    return block.text;
+}
+
+int32_t CurveUserValue(HGRPLOT curve)
+{
+    int32_t v = 0;
+    GrPlotControl(curve, GRP_USERDATA, 0, 0, &v);
+    return v;
+}
+
+std::vector<HGRPLOT> PlotList(HGRGRAPH g, size_t most)
+{
+    std::vector<HGRPLOT> list;
+    if (!g)
+        return list;
+    HGRPLOT cur = nullptr;
+    for (size_t guard = 0; guard < most; ++guard) {
+        HGRPLOT next = nullptr;
+        if (GrGraphControl(g, GRC_NEXTPLOT, static_cast<LONG>(IdOf(cur)), 0, &next) != GRE_OK || !next)
+            break;
+        list.push_back(next);
+        cur = next;
+    }
+    return list;
+}
+
+void MoveToHead(HGRGRAPH g, HGRPLOT curve)
+{
+    GrGraphControl(g, GRC_TOPPLOT | GRC_SET, static_cast<LONG>(IdOf(curve)), 0, nullptr);
+}
+
+RECT PlotRect(uint32_t graph)
+{
+    int32_t r[4] = {};
+    if (!graph || GrGraphControl(GraphOf(graph), GRC_PLOTRECT, 0, 0, r) != GRE_OK)
+        return {};
+    return RECT {r[0], r[1], r[2], r[3]};
+}
+
+RECT PictureRect(HWND area)
+{
+    RECT r {0, 0, 480, 320};
+    if (area) {
+        RECT client {};
+        if (GetClientRect(area, &client) && client.right > client.left && client.bottom > client.top)
+            r = client;
+    }
+    return r;
+}
+
+POINT ItemOrigin(HWND dialog, HWND item)
+{
+    RECT r {};
+    GetWindowRect(item, &r);
+    POINT p {r.left, r.top};
+    ScreenToClient(dialog, &p);
+    return p;
+}
+
+void PaintEmptyArea(HDC dc, const RECT& rect)
+{
+    RECT r = rect;
+    FillRect(dc, &r, static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    KsDrawEdge(dc, &r, EDGE_ETCHED, BF_RECT);
+}
+
+void PrintGraph(uint32_t graph, HWND owner, bool ask)
+{
+    if (ask)
+        gpmPrintGraph(owner, GraphOf(graph));
+    else
+        gpmPrintGraphEx(owner, GraphOf(graph), 0);
+}
+
+void BeginCursorDrag(HWND dialog, HWND area, const RECT& plot, GraphState& graph)
+{
+    SetCapture(dialog);
+    POINT corner[2] = {{plot.left, plot.top}, {plot.right + 1, plot.bottom}};
+    ClientToScreen(area, &corner[0]);
+    ClientToScreen(area, &corner[1]);
+    const RECT confine {corner[0].x, corner[0].y, corner[1].x, corner[1].y};
+    KsClipCursor(&confine);
+    graph.dragging = true;
+}
+
+void EndCursorDrag(GraphState& graph, bool buttonUp)
+{
+    graph.dragging = false;
+    if (buttonUp)
+        ReleaseCapture();
+    KsClipCursor(nullptr);
+}
+
+} // namespace graphwin
