@@ -6,9 +6,9 @@
 #include "hist.h"
 
 #include "corimg.h"
+#include "kspfx/settingsection.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
-#include "vtutil/settings.h"
 
 #include <vtsys/winuser.h>
 
@@ -22,29 +22,9 @@ namespace vthist {
 
 namespace {
 
-constexpr REGSAM kReadAccess = 0x20019;
-constexpr REGSAM kWriteAccess = 0x20006;
 // The message an image window gets after its pixels changed, which the
 // client procedure sees as the window's own.
 constexpr UINT kImageRedrawn = 0x403;
-
-// The settings section, open for one read or write.
-class Settings {
-public:
-    Settings(HWND mainWindow, REGSAM access)
-        : m_handle(OpenSetting(mainWindow, 1, access))
-    {
-    }
-    ~Settings() { CloseSetting(m_handle); }
-    Settings(const Settings&) = delete;
-    Settings& operator=(const Settings&) = delete;
-
-    int get(const char* key, int fallback) const { return GetSettingInt(kSection, key, fallback, m_handle); }
-    void set(const char* key, int value) const { SetSettingInt(kSection, key, value, m_handle); }
-
-private:
-    SettingHandle* m_handle;
-};
 
 } // namespace
 
@@ -90,7 +70,7 @@ void HistoTask::readLibrarySettings()
 {
     // Only the header, legend and X-axis bits are kept: the statistics
     // choice of the transfer does not outlive the program.
-    const Settings s(MainWindow(), kReadAccess);
+    const pfx::SettingsSection s(MainWindow(), kSection, pfx::SettingsSection::kRead);
     fileBits = static_cast<WORD>(s.get("SaveHeader", 0) & 0xFF00);
     displayMode = static_cast<WORD>(s.get("Display", 2));
     transferBits = static_cast<WORD>(s.get("DDESaveHeader", 0) & 0xFF00);
@@ -98,7 +78,7 @@ void HistoTask::readLibrarySettings()
 
 void HistoTask::writeSettings(const HistoWindow& w)
 {
-    const Settings s(MainWindow(), kWriteAccess);
+    const pfx::SettingsSection s(MainWindow(), kSection, pfx::SettingsSection::kWrite);
     const HistogramRecord& r = w.histo;
     s.set("SaveHeader", fileBits);
     s.set("Display", displayMode);
@@ -150,7 +130,7 @@ int HistoTask::open(bool record, std::string* why)
     w->slot = slot;
     HistogramRecord& r = w->histo;
     {
-        const Settings s(mainWindow, kReadAccess);
+        const pfx::SettingsSection s(mainWindow, kSection, pfx::SettingsSection::kRead);
         r.spatialCalibration = s.get("SCalib", 1) != 0;
         r.intensityCalibration = s.get("ICalib", 1) != 0;
         const int model = s.get("ColorMode", kColourRgb);

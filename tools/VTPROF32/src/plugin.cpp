@@ -6,9 +6,9 @@
 #include "prof.h"
 
 #include "corimg.h"
+#include "kspfx/settingsection.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
-#include "vtutil/settings.h"
 
 #include <vtsys/winuser.h>
 
@@ -22,29 +22,9 @@ namespace vtprof {
 
 namespace {
 
-constexpr REGSAM kReadAccess = 0x20019;
 // The message an image window gets after its pixels changed, which the
 // client procedure sees as the window's own.
 constexpr UINT kImageRedrawn = 0x403;
-constexpr REGSAM kWriteAccess = 0x20006;
-
-// The settings section, open for one read or write.
-class Settings {
-public:
-    Settings(HWND mainWindow, REGSAM access)
-        : m_handle(OpenSetting(mainWindow, 1, access))
-    {
-    }
-    ~Settings() { CloseSetting(m_handle); }
-    Settings(const Settings&) = delete;
-    Settings& operator=(const Settings&) = delete;
-
-    int get(const char* key, int fallback) const { return GetSettingInt(kSection, key, fallback, m_handle); }
-    void set(const char* key, int value) const { SetSettingInt(kSection, key, value, m_handle); }
-
-private:
-    SettingHandle* m_handle;
-};
 
 // The visible part of `window`'s image: its client rectangle in image
 // coordinates, clipped to the image.
@@ -108,7 +88,7 @@ ProfileWindow* ProfileTask::forWindow(HWND window) const
 
 void ProfileTask::readLibrarySettings()
 {
-    const Settings s(MainWindow(), kReadAccess);
+    const pfx::SettingsSection s(MainWindow(), kSection, pfx::SettingsSection::kRead);
     fileBits = static_cast<WORD>(s.get("SaveHeader", 0));
     displayMode = static_cast<WORD>(s.get("Display", 2));
     transferBits = static_cast<WORD>(s.get("DDESaveHeader", 0));
@@ -116,7 +96,7 @@ void ProfileTask::readLibrarySettings()
 
 void ProfileTask::writeSettings(const ProfileWindow& w)
 {
-    const Settings s(MainWindow(), kWriteAccess);
+    const pfx::SettingsSection s(MainWindow(), kSection, pfx::SettingsSection::kWrite);
     const ProfileRecord& r = w.profile;
     s.set("SaveHeader", fileBits);
     s.set("Display", displayMode);
@@ -169,7 +149,7 @@ int ProfileTask::open(bool record, std::string* why)
     w->displayMode = displayMode;
     ProfileRecord& r = w->profile;
     {
-        const Settings s(mainWindow, kReadAccess);
+        const pfx::SettingsSection s(mainWindow, kSection, pfx::SettingsSection::kRead);
         const int geometry = s.get("ProfileType", static_cast<int>(ProfileGeometry::Line));
         r.geometry = geometry == static_cast<int>(ProfileGeometry::Circle) ? ProfileGeometry::Circle
             : geometry == static_cast<int>(ProfileGeometry::FreeForm)      ? ProfileGeometry::FreeForm
