@@ -10,6 +10,7 @@
 #define VTHIST32_HIST_H
 
 #include "graph.h"
+#include "graphwin/recordtask.h"
 #include "histo.h"
 #include "kspfx/tool.h"
 #include "window.h"
@@ -55,23 +56,17 @@ struct HistoWindow {
 };
 
 // The task: the table of records and the library's state beside it.
-class HistoTask : public CkPluginTask {
+class HistoTask : public graphwin::RecordTask<HistoWindow, kMaxHistograms> {
 public:
     explicit HistoTask(HWND mainWindow);
     ~HistoTask() override;
 
-    BOOL OnShowTaskDlg(BOOL) override { return FALSE; }
     int ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 
     // The menu item and VtHstCreate: the record of the active image, made
     // when there is none.  1 when the active image has a record afterwards,
     // 0 otherwise; `why` says what stood in the way.
     int open(bool record, std::string* why);
-    // The record of slot `slot`, null when the slot is empty or outside.
-    HistoWindow* at(int slot) const;
-    HistoWindow* current() const { return at(m_current); }
-    int currentSlot() const { return m_current; }
-    void select(int slot) { m_current = slot; }
     // The record of the image `window` shows (null: the active image).
     HistoWindow* forWindow(HWND window) const;
     HistoWindow* forImage(CORIMG image) const;
@@ -96,9 +91,6 @@ public:
 private:
     void readLibrarySettings();
     void writeSettings(const HistoWindow& record);
-
-    std::array<HistoWindow*, kMaxHistograms> m_table {};
-    int m_current = -1;
 };
 
 class HistoTool : public pfx::TaskTool<HistoTask> {

@@ -36,7 +36,7 @@ HistoTool& tool()
 // ---- The task ----------------------------------------------------------------------------
 
 HistoTask::HistoTask(HWND mainWindow)
-    : CkPluginTask(mainWindow, kSection)
+    : RecordTask(mainWindow, kSection)
 {
 }
 
@@ -44,11 +44,6 @@ HistoTask::~HistoTask()
 {
     closeAll();
     UnregisterClient();
-}
-
-HistoWindow* HistoTask::at(int slot) const
-{
-    return slot >= 0 && slot < kMaxHistograms ? m_table[static_cast<size_t>(slot)] : nullptr;
 }
 
 HistoWindow* HistoTask::forImage(CORIMG image) const
@@ -107,13 +102,12 @@ int HistoTask::open(bool record, std::string* why)
             SetWindowPos(existing->view.dialog, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         return 1;
     }
-    const auto freeSlot = std::find(m_table.begin(), m_table.end(), nullptr);
-    if (freeSlot == m_table.end()) {
+    const int slot = freeSlot();
+    if (slot < 0) {
         if (why)
             *why = "all " + std::to_string(kMaxHistograms) + " histograms are open";
         return 0;
     }
-    const int slot = static_cast<int>(freeSlot - m_table.begin());
     if (GetClientId() < 0) {
         commaFlag = IsCommaDecimalPt(mainWindow) ? 0x800 : 0;
         RegisterClient(CLIENT_TYPE_FOLLOWS, &HistoClientProc);
@@ -153,8 +147,7 @@ int HistoTask::open(bool record, std::string* why)
     recompute(*w);
     if (record)
         pfx::Record(mainWindow, "VtHstCreate()");
-    m_current = slot;
-    m_table[static_cast<size_t>(slot)] = w;
+    place(slot, w);
     if (!CreateHistoWindow(*this, *w)) {
         close(w);
         if (why)
@@ -189,11 +182,7 @@ void HistoTask::close(HistoWindow* w)
     }
     writeSettings(*w);
     DestroyHistoGraph(*w);
-    for (HistoWindow*& slot : m_table)
-        if (slot == w)
-            slot = nullptr;
-    if (m_current >= 0 && !at(m_current))
-        m_current = -1;
+    forget(w);
     delete w;
 }
 

@@ -60,7 +60,7 @@ ProfileTool& tool()
 // ---- The task ----------------------------------------------------------------------------
 
 ProfileTask::ProfileTask(HWND mainWindow)
-    : CkPluginTask(mainWindow, kSection)
+    : RecordTask(mainWindow, kSection)
 {
 }
 
@@ -68,11 +68,6 @@ ProfileTask::~ProfileTask()
 {
     closeAll();
     UnregisterClient();
-}
-
-ProfileWindow* ProfileTask::at(int slot) const
-{
-    return slot >= 0 && slot < kMaxProfiles ? m_table[static_cast<size_t>(slot)] : nullptr;
 }
 
 ProfileWindow* ProfileTask::forWindow(HWND window) const
@@ -125,13 +120,12 @@ int ProfileTask::open(bool record, std::string* why)
         m_current = existing->slot;
         return 1;
     }
-    const auto freeSlot = std::find(m_table.begin(), m_table.end(), nullptr);
-    if (freeSlot == m_table.end()) {
+    const int slot = freeSlot();
+    if (slot < 0) {
         if (why)
             *why = "all " + std::to_string(kMaxProfiles) + " profiles are open";
         return 0;
     }
-    const int slot = static_cast<int>(freeSlot - m_table.begin());
     if (GetClientId() < 0) {
         commaFlag = IsCommaDecimalPt(mainWindow) ? 0x800 : 0;
         RegisterClient(CLIENT_TYPE_FOLLOWS, &ProfileClientProc);
@@ -201,8 +195,7 @@ int ProfileTask::open(bool record, std::string* why)
     }
     if (record)
         pfx::Record(mainWindow, "VtProfCreate()");
-    m_current = slot;
-    m_table[static_cast<size_t>(slot)] = w;
+    place(slot, w);
     if (!CreateProfileWindow(*this, *w)) {
         close(w);
         if (why)
@@ -240,11 +233,7 @@ void ProfileTask::close(ProfileWindow* w)
     w->overlay.suppressed = true;
     InvalidateProfileOverlay(*w);
     DestroyProfileGraph(*w);
-    for (ProfileWindow*& slot : m_table)
-        if (slot == w)
-            slot = nullptr;
-    if (m_current >= 0 && !at(m_current))
-        m_current = -1;
+    forget(w);
     delete w;
 }
 

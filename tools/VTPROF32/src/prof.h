@@ -10,6 +10,7 @@
 #define VTPROF32_PROF_H
 
 #include "graph.h"
+#include "graphwin/recordtask.h"
 #include "kspfx/tool.h"
 #include "overlay.h"
 #include "pathedit.h"
@@ -65,23 +66,17 @@ struct ProfileWindow {
 };
 
 // The task: the table of records and the library's state beside it.
-class ProfileTask : public CkPluginTask {
+class ProfileTask : public graphwin::RecordTask<ProfileWindow, kMaxProfiles> {
 public:
     explicit ProfileTask(HWND mainWindow);
     ~ProfileTask() override;
 
-    BOOL OnShowTaskDlg(BOOL) override { return FALSE; }
     int ClientProc(HWND window, int slot, int flag, UINT event, WPARAM wParam, LPARAM lParam) override;
 
     // The menu item and VtProfCreate: the record of the active image, made
     // when there is none.  1 when the active image has a record afterwards,
     // 0 otherwise; `why` says what stood in the way.
     int open(bool record, std::string* why);
-    // The record of slot `slot`, null when the slot is empty or outside.
-    ProfileWindow* at(int slot) const;
-    ProfileWindow* current() const { return at(m_current); }
-    int currentSlot() const { return m_current; }
-    void select(int slot) { m_current = slot; }
     // The record of the image `window` shows (0: the active image).
     ProfileWindow* forWindow(HWND window) const;
     // Ends a record as its window's end would: settings written, buffers
@@ -108,9 +103,6 @@ public:
 private:
     void readLibrarySettings();
     void writeSettings(const ProfileWindow& record);
-
-    std::array<ProfileWindow*, kMaxProfiles> m_table {};
-    int m_current = -1;
 };
 
 class ProfileTool : public pfx::TaskTool<ProfileTask> {
