@@ -5,6 +5,7 @@
 #include "hist.h"
 #include "savedlg.h"
 
+#include "graphwin/procedure.h"
 #include "kspfx/export.h"
 #include "ksgrid32.h"
 #include "vtproto/appmsg.h"
@@ -575,95 +576,21 @@ void resized(HWND dialog, HistoWindow& w, WPARAM kind)
     });
 }
 
-void paint(HWND dialog, HistoWindow& w)
-{
-    PAINTSTRUCT ps {};
-    HDC dc = BeginPaint(dialog, &ps);
-    // Minimised, the window manager shows the window by its caption.
-    if (dc && !IsIconic(dialog)) {
-        RECT client {};
-        GetClientRect(dialog, &client);
-        KsDrawEdge(dc, &client, EDGE_ETCHED, BF_TOP);
-        if (!w.histo.tableView) {
-            // The graph is painted in the area's own pixels, where the
-            // range cursors are found and dragged.
-            const RECT area = graphwin::ItemPlace(dialog, kGraphArea);
-            POINT origin {};
-            SetViewportOrgEx(dc, area.left, area.top, &origin);
-            PaintHistoGraph(w, dc, RECT {0, 0, area.right - area.left, area.bottom - area.top});
-            SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-        }
-    }
-    EndPaint(dialog, &ps);
-}
-
-INT_PTR procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG) {
-        if (auto* w = reinterpret_cast<HistoWindow*>(lParam))
-            initialise(dialog, *w);
-        return TRUE;
-    }
-    HistoWindow* w = graphwin::RecordOf<HistoWindow>(dialog);
-    if (!w)
-        return FALSE;
-    switch (message) {
-    case WM_COMMAND:
-        command(*w, LOWORD(wParam));
-        return TRUE;
-    case WM_INITMENU:
-        menuState(*w, reinterpret_cast<HMENU>(wParam));
-        return TRUE;
-    case WM_PAINT:
-        paint(dialog, *w);
-        return TRUE;
-    case WM_MOVE:
-        graphwin::RecordMove(dialog, statements(*w));
-        return FALSE;
-    case WM_SIZE:
-        resized(dialog, *w, wParam);
-        return FALSE;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_CLICKACTIVE) {
-            w->view.task->select(w->slot);
-            statements(*w).select();
-        }
-        graphwin::TellActivated(w->mainWindow, dialog, w->view.task->GetClientId());
-        return FALSE;
-    case WM_SYSCOMMAND:
-        graphwin::RecordSystemCommand(statements(*w), wParam);
-        return FALSE;
-    case WM_GETMINMAXINFO:
-        graphwin::LimitTrackSize(w->view, lParam);
-        return TRUE;
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-        graphwin::PassKeyToImage(w->mainWindow, message, wParam, lParam);
-        return TRUE;
-    case WM_SETCURSOR:
-        if (HistoCursorHovered(*w)) {
-            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-            SetWindowLongPtr(dialog, DWLP_MSGRESULT, TRUE);
-            return TRUE;
-        }
-        return FALSE;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        return HistoCursorMouse(*w, message, {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))})
-            ? TRUE
-            : FALSE;
-    case WM_CLOSE:
-        DestroyWindow(dialog);
-        return TRUE;
-    case WM_DESTROY:
-        destroyed(dialog, *w);
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
+// The histogram window's own parts of the graph window's procedure.
+struct HistoWindowKind {
+    using Record = HistoWindow;
+    static constexpr int kGraphArea = vthist::kGraphArea;
+    static graphwin::Statements statements(HistoWindow& w) { return vthist::statements(w); }
+    static void initialise(HWND dialog, HistoWindow& w) { vthist::initialise(dialog, w); }
+    static void command(HistoWindow& w, int id) { vthist::command(w, id); }
+    static void menuState(HistoWindow& w, HMENU menu) { vthist::menuState(w, menu); }
+    static void resized(HWND dialog, HistoWindow& w, WPARAM kind) { vthist::resized(dialog, w, kind); }
+    static void destroyed(HWND dialog, HistoWindow& w) { vthist::destroyed(dialog, w); }
+    static bool graphShown(const HistoWindow& w) { return !w.histo.tableView; }
+    static void paintGraph(HistoWindow& w, HDC dc, const RECT& rect) { PaintHistoGraph(w, dc, rect); }
+    static bool cursorHovered(const HistoWindow& w) { return HistoCursorHovered(w); }
+    static int cursorMouse(HistoWindow& w, UINT message, POINT at) { return HistoCursorMouse(w, message, at); }
+};
 
 } // namespace
 
@@ -761,4 +688,4 @@ void SetHistoDisplayMode(HistoWindow& w, int mode)
 
 } // namespace vthist
 
-PFX_DIALOG_EXPORT(HistoMainDlgProc, vthist::procedure)
+PFX_DIALOG_EXPORT(HistoMainDlgProc, graphwin::GraphWindowProcedure<vthist::HistoWindowKind>)

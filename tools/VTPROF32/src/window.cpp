@@ -5,6 +5,7 @@
 #include "prof.h"
 #include "savedlg.h"
 
+#include "graphwin/procedure.h"
 #include "kspfx/export.h"
 #include "vtproto/appmsg.h"
 #include "vtproto/apprequest.h"
@@ -576,99 +577,30 @@ INT_PTR paintArea(ProfileWindow& w, HDC dc, HWND area)
     return reinterpret_cast<INT_PTR>(GetStockObject(NULL_BRUSH));
 }
 
-void paint(HWND dialog, ProfileWindow& w)
-{
-    PAINTSTRUCT ps {};
-    HDC dc = BeginPaint(dialog, &ps);
-    if (dc && !IsIconic(dialog)) {
-        RECT client {};
-        GetClientRect(dialog, &client);
-        KsDrawEdge(dc, &client, EDGE_ETCHED, BF_TOP);
-        const RECT area = graphwin::ItemPlace(dialog, kGraphArea);
-        if (!w.tableShown) {
-            // The graph (or the empty area without one) is painted in the
-            // area's own pixels, as the range cursors are found and
-            // dragged there.
-            POINT origin {};
-            SetViewportOrgEx(dc, area.left, area.top, &origin);
-            PaintProfileGraph(w, dc, RECT {0, 0, area.right - area.left, area.bottom - area.top});
-            SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-        }
+// The profile window's own parts of the graph window's procedure.
+struct ProfileWindowKind {
+    using Record = ProfileWindow;
+    static constexpr int kGraphArea = vtprof::kGraphArea;
+    static graphwin::Statements statements(ProfileWindow& w) { return vtprof::statements(w); }
+    static void initialise(HWND dialog, ProfileWindow& w) { vtprof::initialise(dialog, w); }
+    static void command(ProfileWindow& w, int id) { vtprof::command(w, id); }
+    static void menuState(ProfileWindow& w, HMENU menu) { vtprof::menuState(w, menu); }
+    static void resized(HWND dialog, ProfileWindow& w, WPARAM kind) { vtprof::resized(dialog, w, kind); }
+    static void destroyed(HWND dialog, ProfileWindow& w) { vtprof::destroyed(dialog, w); }
+    // The graph (or the empty area without one) unless the table is shown.
+    static bool graphShown(const ProfileWindow& w) { return !w.tableShown; }
+    static void paintGraph(ProfileWindow& w, HDC dc, const RECT& rect) { PaintProfileGraph(w, dc, rect); }
+    static bool cursorHovered(const ProfileWindow& w) { return GraphCursorHovered(w); }
+    static int cursorMouse(ProfileWindow& w, UINT message, POINT at) { return GraphCursorMouse(w, message, at); }
+    // The graph area's own paint (WM_CTLCOLORSTATIC).
+    static bool message(HWND dialog, ProfileWindow& w, UINT message, WPARAM wParam, LPARAM lParam, INT_PTR& answer)
+    {
+        if (message != WM_CTLCOLORSTATIC || reinterpret_cast<HWND>(lParam) != GetDlgItem(dialog, kGraphArea))
+            return false;
+        answer = paintArea(w, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
+        return true;
     }
-    EndPaint(dialog, &ps);
-}
-
-INT_PTR procedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    if (message == WM_INITDIALOG) {
-        if (auto* w = reinterpret_cast<ProfileWindow*>(lParam))
-            initialise(dialog, *w);
-        return TRUE;
-    }
-    ProfileWindow* w = graphwin::RecordOf<ProfileWindow>(dialog);
-    if (!w)
-        return FALSE;
-    switch (message) {
-    case WM_COMMAND:
-        command(*w, LOWORD(wParam));
-        return TRUE;
-    case WM_INITMENU:
-        menuState(*w, reinterpret_cast<HMENU>(wParam));
-        return TRUE;
-    case WM_CTLCOLORSTATIC:
-        if (reinterpret_cast<HWND>(lParam) == GetDlgItem(dialog, kGraphArea))
-            return paintArea(*w, reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam));
-        return FALSE;
-    case WM_PAINT:
-        paint(dialog, *w);
-        return TRUE;
-    case WM_MOVE:
-        graphwin::RecordMove(dialog, statements(*w));
-        return FALSE;
-    case WM_SIZE:
-        resized(dialog, *w, wParam);
-        return FALSE;
-    case WM_ACTIVATE:
-        if (LOWORD(wParam) == WA_CLICKACTIVE) {
-            statements(*w).select();
-            w->view.task->select(w->slot);
-        }
-        graphwin::TellActivated(w->mainWindow, dialog, w->view.task->GetClientId());
-        return FALSE;
-    case WM_SYSCOMMAND:
-        graphwin::RecordSystemCommand(statements(*w), wParam);
-        return FALSE;
-    case WM_GETMINMAXINFO:
-        graphwin::LimitTrackSize(w->view, lParam);
-        return TRUE;
-    case WM_KEYDOWN:
-    case WM_KEYUP:
-        graphwin::PassKeyToImage(w->mainWindow, message, wParam, lParam);
-        return TRUE;
-    case WM_SETCURSOR:
-        if (GraphCursorHovered(*w)) {
-            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-            SetWindowLongPtr(dialog, DWLP_MSGRESULT, TRUE);
-            return TRUE;
-        }
-        return FALSE;
-    case WM_MOUSEMOVE:
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        return GraphCursorMouse(*w, message, {static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))})
-            ? TRUE
-            : FALSE;
-    case WM_CLOSE:
-        DestroyWindow(dialog);
-        return TRUE;
-    case WM_DESTROY:
-        destroyed(dialog, *w);
-        return TRUE;
-    default:
-        return FALSE;
-    }
-}
+};
 
 } // namespace
 
@@ -822,4 +754,4 @@ void ShowProfileGeometry(ProfileWindow& w)
 
 } // namespace vtprof
 
-PFX_DIALOG_EXPORT(ProfileMainDlgProc, vtprof::procedure)
+PFX_DIALOG_EXPORT(ProfileMainDlgProc, graphwin::GraphWindowProcedure<vtprof::ProfileWindowKind>)
