@@ -63,8 +63,9 @@ set(VT_LAYERS
     # with the file library's file dialog.
     "libs/grid:imagefile"
     # The graph window of the tools with one such window per image: the
-    # tool kit's host calls and the graph control.
-    "libs/graphwin:libs/pfx"
+    # tool kit's host calls, the graph control, and the report interface
+    # for the report object of the graph's picture.
+    "libs/graphwin:libs/pfx,reports"
     # The macro host and the tools served beside it (insert, overlay plots,
     # demo player, menu editor): the engine only through its C interface
     # (bapi.h, loaded at run time), the file library's dialogs, the grid.

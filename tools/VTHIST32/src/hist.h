@@ -11,6 +11,7 @@
 
 #include "graph.h"
 #include "graphwin/recordtask.h"
+#include "graphwin/report.h"
 #include "histo.h"
 #include "kspfx/tool.h"
 #include "window.h"
@@ -104,13 +105,13 @@ public:
     // The report object, registered once the interface gave it a handle,
     // and given back when the library goes (its handler goes with it).
     void registerReport();
-    LONG reportObject() const { return m_report; }
+    LONG reportObject() const { return m_report.handle(); }
     // The data-collector source "Histogram", registered once the data
     // collector is there.
     void registerCollector();
 
 private:
-    LONG m_report = 0;
+    graphwin::PictureReport m_report;
     bool m_collectorRegistered = false;
 };
 

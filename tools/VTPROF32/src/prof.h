@@ -11,6 +11,7 @@
 
 #include "graph.h"
 #include "graphwin/recordtask.h"
+#include "graphwin/report.h"
 #include "kspfx/tool.h"
 #include "overlay.h"
 #include "pathedit.h"
@@ -116,10 +117,10 @@ public:
     // The report object, registered once the interface gave it a handle,
     // and given back when the library goes (its handler goes with it).
     void registerReport();
-    LONG reportObject() const { return m_report; }
+    LONG reportObject() const { return m_report.handle(); }
 
 private:
-    LONG m_report = 0;
+    graphwin::PictureReport m_report;
 };
 
 ProfileTool& tool();
