@@ -4,6 +4,7 @@
 // record nothing: what the user does in the profile window records them.
 #include "prof.h"
 
+#include "graphwin/output.h"
 #include "vtmcall32.h"
 #include "opxhst.h"
 #include "vtproto/appmsg.h"
@@ -481,9 +482,7 @@ LONG vtprof32::serveVtProfSave(const MacroCall& call)
         if (!CopyProfileToClipboard(t, w, flags))
             return refuse("VtProfSave", -1, "the profile has no samples to copy");
         if (flags & kDde) {
-            auto transfer = reinterpret_cast<LONG (*)()>(GetProcAddress(
-                GetModuleHandle("KSGRID32") ? GetModuleHandle("KSGRID32") : LoadLibrary("KSGRID32"), "DDEclipboard"));
-            if (!transfer || transfer() != 0)
+            if (!graphwin::TransferClipboard())
                 return refuse("VtProfSave", -1, "no program takes the data over the transfer");
         }
         return 0;
