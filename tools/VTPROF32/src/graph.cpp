@@ -13,6 +13,7 @@
 #include "kspfx/export.h"
 #include "ksgrid_grid.h"
 #include "graphwin/graph.h"
+#include "graphwin/orderdlg.h"
 #include "ksgrph32.h"
 #include "opxcal.h"
 #include "vtutil/errors.h"
@@ -735,45 +736,6 @@ const VtDlgTemplate kOrderTemplate
     = {nullptr, kOrderDialog, "ラインプロファイル表示の順序", WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 30,
         30, 190, 98, kOrderItems, static_cast<int>(sizeof kOrderItems / sizeof kOrderItems[0]), "MS Sans Serif", 8};
 
-ProfileWindow* dialogRecord(HWND dialog)
-{
-    return reinterpret_cast<ProfileWindow*>(GetWindowLongPtr(dialog, DWLP_USER));
-}
-
-std::string listText(HWND dialog, int index)
-{
-    const auto length = SendDlgItemMessage(dialog, kOrderList, LB_GETTEXTLEN, static_cast<WPARAM>(index), 0);
-    if (length < 0)
-        return {};
-    std::string text(static_cast<size_t>(length) + 1, '\0');
-    SendDlgItemMessage(
-        dialog, kOrderList, LB_GETTEXT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
-    text.resize(std::strlen(text.c_str()));
-    return text;
-}
-
-void updateOrderButtons(HWND dialog)
-{
-    const auto selected = SendDlgItemMessage(dialog, kOrderList, LB_GETCURSEL, 0, 0);
-    EnableWindow(GetDlgItem(dialog, kOrderForward), selected == 1 || selected == 2);
-    EnableWindow(GetDlgItem(dialog, kOrderBack), selected == 0 || selected == 1);
-}
-
-void moveEntry(HWND dialog, int by)
-{
-    const auto selected = static_cast<int>(SendDlgItemMessage(dialog, kOrderList, LB_GETCURSEL, 0, 0));
-    const int count = static_cast<int>(SendDlgItemMessage(dialog, kOrderList, LB_GETCOUNT, 0, 0));
-    const int to = selected + by;
-    if (selected < 0 || to < 0 || to >= count)
-        return;
-    const std::string text = listText(dialog, selected);
-    SendDlgItemMessage(dialog, kOrderList, LB_DELETESTRING, static_cast<WPARAM>(selected), 0);
-    SendDlgItemMessage(
-        dialog, kOrderList, LB_INSERTSTRING, static_cast<WPARAM>(to), reinterpret_cast<LPARAM>(text.c_str()));
-    SendDlgItemMessage(dialog, kOrderList, LB_SETCURSEL, static_cast<WPARAM>(to), 0);
-    updateOrderButtons(dialog);
-}
-
 // The curve named `name` among live 0, 1, 2 and frozen 0, 1, 2, first
 // match; null when none is.
 HGRPLOT curveNamed(const ProfileWindow& w, const std::string& name)
@@ -785,78 +747,36 @@ HGRPLOT curveNamed(const ProfileWindow& w, const std::string& name)
     return nullptr;
 }
 
-void applyOrder(HWND dialog, ProfileWindow& w)
-{
-    const int count = static_cast<int>(SendDlgItemMessage(dialog, kOrderList, LB_GETCOUNT, 0, 0));
-    std::vector<std::string> entries;
-    for (int i = 0; i < count; ++i)
-        entries.push_back(listText(dialog, i));
-    for (const std::string& e : entries)
-        if (HGRPLOT curve = curveNamed(w, e + ProfileString(10060)))
-            graphwin::MoveToHead(graphOf(w), curve);
-    for (const std::string& e : entries)
-        if (HGRPLOT curve = curveNamed(w, e))
-            graphwin::MoveToHead(graphOf(w), curve);
-    syncPlotOrder(w);
-}
+// The profile's curves in the order dialog.
+struct ProfileCurveOrderKind {
+    using Record = ProfileWindow;
+    static constexpr int kList = kOrderList;
+    static constexpr int kForward = kOrderForward;
+    static constexpr int kBack = kOrderBack;
+    static constexpr const char* kSection = vtprof::kSection;
 
-void savePlacement(HWND dialog, const ProfileWindow* w)
-{
-    SaveWindowPlacement(dialog, w ? w->mainWindow : nullptr, kSection, "OrderWinPos");
-}
+    // The first three curves of the plot list.
+    static std::vector<std::string> names(const ProfileWindow& w)
+    {
+        std::vector<std::string> names;
+        const std::vector<HGRPLOT> list = plotList(w);
+        for (size_t i = 0; i < list.size() && i < 3; ++i)
+            names.push_back(CurveName(list[i]));
+        return names;
+    }
 
-INT_PTR orderProcedure(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    switch (message) {
-    case WM_INITDIALOG: {
-        SetWindowLongPtr(dialog, DWLP_USER, lParam);
-        auto* w = reinterpret_cast<ProfileWindow*>(lParam);
-        if (w) {
-            const std::vector<HGRPLOT> list = plotList(*w);
-            for (size_t i = 0; i < list.size() && i < 3; ++i) {
-                const std::string name = CurveName(list[i]);
-                SendDlgItemMessage(dialog, kOrderList, LB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(name.c_str()));
-            }
-        }
-        EnableWindow(GetDlgItem(dialog, kOrderForward), FALSE);
-        EnableWindow(GetDlgItem(dialog, kOrderBack), FALSE);
-        RestoreWindowPlacement(dialog, w ? w->mainWindow : nullptr, kSection, "OrderWinPos");
-        return TRUE;
+    // Each entry's frozen curve, then its live one, to the head of the list.
+    static void apply(ProfileWindow& w, const std::vector<std::string>& entries)
+    {
+        for (const std::string& e : entries)
+            if (HGRPLOT curve = curveNamed(w, e + ProfileString(10060)))
+                graphwin::MoveToHead(graphOf(w), curve);
+        for (const std::string& e : entries)
+            if (HGRPLOT curve = curveNamed(w, e))
+                graphwin::MoveToHead(graphOf(w), curve);
+        syncPlotOrder(w);
     }
-    case WM_COMMAND:
-        switch (LOWORD(wParam)) {
-        case kOrderList:
-            if (HIWORD(wParam) == LBN_SELCHANGE) {
-                updateOrderButtons(dialog);
-            } else if (HIWORD(wParam) == LBN_SELCANCEL) {
-                EnableWindow(GetDlgItem(dialog, kOrderForward), FALSE);
-                EnableWindow(GetDlgItem(dialog, kOrderBack), FALSE);
-            }
-            return TRUE;
-        case kOrderForward:
-            moveEntry(dialog, -1);
-            return TRUE;
-        case kOrderBack:
-            moveEntry(dialog, 1);
-            return TRUE;
-        case IDOK:
-            if (ProfileWindow* w = dialogRecord(dialog)) {
-                applyOrder(dialog, *w);
-                savePlacement(dialog, w);
-            }
-            EndDialog(dialog, 1);
-            return TRUE;
-        case IDCANCEL:
-            savePlacement(dialog, dialogRecord(dialog));
-            EndDialog(dialog, 0);
-            return TRUE;
-        default:
-            return FALSE;
-        }
-    default:
-        return FALSE;
-    }
-}
+};
 
 } // namespace
 
@@ -889,4 +809,4 @@ PFX_EXPORT(LONG, ProfileDataProc, (LONG code, HGRPLOT curve, GrPlotRequest* out)
     return 0;
 }
 
-PFX_DIALOG_EXPORT(ProfileOrderDlgProc, orderProcedure)
+PFX_DIALOG_EXPORT(ProfileOrderDlgProc, graphwin::CurveOrderProcedure<vtprof::ProfileCurveOrderKind>)
