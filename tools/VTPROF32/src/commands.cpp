@@ -5,6 +5,7 @@
 #include "prof.h"
 
 #include "graphwin/output.h"
+#include "kspfx/macroargs.h"
 #include "vtmcall32.h"
 #include "opxhst.h"
 #include "vtproto/appmsg.h"
@@ -69,11 +70,6 @@ LONG argUnsigned16(const MacroCall& call, int i)
     return call.request && call.request->argCount > i ? static_cast<LONG>(call.request->values[i] & 0xFFFF) : 0;
 }
 
-LONG_PTR argValue(const MacroCall& call, int i)
-{
-    return call.request && call.request->argCount > i ? call.request->values[i] : 0;
-}
-
 ProfileTask& taskOf()
 {
     // beginCommand made the task before any handler runs.
@@ -83,25 +79,6 @@ ProfileTask& taskOf()
 ProfileWindow& currentRecord()
 {
     return *taskOf().current();
-}
-
-// Writes `value` into the output buffer of argument i when it holds
-// `bytes`; false (said) otherwise.
-bool output(const MacroCall& call, int i, const void* value, size_t bytes, const char* command)
-{
-    auto* out = reinterpret_cast<void*>(argValue(call, i));
-    if (!out) {
-        refuse(command, MCR_BAD_ARGUMENT, "no output variable is given");
-        return false;
-    }
-    const LONG room = call.request->sizes[i];
-    if (room > 0 && static_cast<size_t>(room) < bytes) {
-        refuse(command, MCR_DOES_NOT_FIT,
-            "the output holds " + std::to_string(room) + " bytes, the answer needs " + std::to_string(bytes));
-        return false;
-    }
-    std::memcpy(out, value, bytes);
-    return true;
 }
 
 // The path set from a macro: -1000 with the reason when it is refused.
@@ -477,7 +454,7 @@ LONG vtprof32::serveVtProfSave(const MacroCall& call)
     ProfileWindow& w = currentRecord();
     const char* name = MacroArgText(call.request, 0);
     const std::string file = name ? name : "";
-    unsigned flags = static_cast<unsigned>(argValue(call, 1)) & 0xFFFF;
+    unsigned flags = static_cast<unsigned>(pfx::ArgValue(call, 1)) & 0xFFFF;
     if (flags & (kClipboard | kDde)) {
         if (!CopyProfileToClipboard(t, w, flags))
             return refuse("VtProfSave", -1, "the profile has no samples to copy");
@@ -570,8 +547,8 @@ LONG vtprof32::serveVtProfSetAttr(const MacroCall& call)
         RefreshProfileView(w);
     } else if (attribute == kGeometry) {
         if (value == static_cast<int>(ProfileGeometry::FreeForm)) {
-            const auto* points = reinterpret_cast<const POINT*>(argValue(call, 2));
-            return setFreeForm(t, w, points, static_cast<LONG>(argValue(call, 3)), "VtProfSetAttr");
+            const auto* points = reinterpret_cast<const POINT*>(pfx::ArgValue(call, 2));
+            return setFreeForm(t, w, points, static_cast<LONG>(pfx::ArgValue(call, 3)), "VtProfSetAttr");
         }
         if (value == static_cast<int>(ProfileGeometry::Line) || value == static_cast<int>(ProfileGeometry::Circle)) {
             if (const ProfileFault f = SwitchGeometry(t, w, static_cast<ProfileGeometry>(value), true);
@@ -600,17 +577,17 @@ LONG vtprof32::serveVtProfGet(const MacroCall& call)
     const int index = MacroArg16(call, 1);
     if (item == kGetWindow) {
         const int16_t slot = static_cast<int16_t>(t.current() ? t.currentSlot() : -1);
-        return output(call, 2, &slot, sizeof slot, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+        return pfx::WriteArgOutput(call, 2, &slot, sizeof slot, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
     }
     const ProfileRecord& r = currentRecord().profile;
     const int n = r.sampleCount;
     if (item == kGetSamples || item == kGetChannels) {
         const int16_t v = static_cast<int16_t>(item == kGetSamples ? n : r.channels);
-        return output(call, 2, &v, sizeof v, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+        return pfx::WriteArgOutput(call, 2, &v, sizeof v, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
     }
     if (item == kGetLine) {
         const int32_t line[4] = {r.path.left, r.path.top, r.path.right, r.path.bottom};
-        return output(call, 2, line, sizeof line, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+        return pfx::WriteArgOutput(call, 2, line, sizeof line, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
     }
     const int channel = r.channels >= 3 ? std::clamp(index, 0, r.channels - 1) : 0;
     if (item == kGetStats) {
@@ -620,7 +597,7 @@ LONG vtprof32::serveVtProfGet(const MacroCall& call)
             OpxHstArrayStats(v.data(), static_cast<int>(v.size()), &s.sum);
         const float five[5] = {static_cast<float>(s.mean), static_cast<float>(s.stdDev), static_cast<float>(s.sum),
             static_cast<float>(s.minimum), static_cast<float>(s.maximum)};
-        return output(call, 2, five, sizeof five, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+        return pfx::WriteArgOutput(call, 2, five, sizeof five, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
     }
     if (item == kGetValues) {
         if (index < 0)
@@ -632,7 +609,7 @@ LONG vtprof32::serveVtProfGet(const MacroCall& call)
             values[i] = static_cast<float>(r.values[i]);
         if (count == 0)
             return 0;
-        return output(call, 2, values.data(), count * sizeof(float), "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+        return pfx::WriteArgOutput(call, 2, values.data(), count * sizeof(float), "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
     }
     if (item == kGetRange) {
         ProfileRangeStats s {};
@@ -640,7 +617,7 @@ LONG vtprof32::serveVtProfGet(const MacroCall& call)
         const float eight[8] = {static_cast<float>(s.lowDistance), static_cast<float>(s.highDistance),
             static_cast<float>(s.area), static_cast<float>(s.percent), static_cast<float>(s.lowValue),
             static_cast<float>(s.highValue), static_cast<float>(s.low), static_cast<float>(s.high)};
-        return output(call, 2, eight, sizeof eight, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
+        return pfx::WriteArgOutput(call, 2, eight, sizeof eight, "VtProfGet") ? 0 : MCR_BAD_ARGUMENT;
     }
     return refuse("VtProfGet", MACRO_UNKNOWN_COMMAND, "the item " + std::to_string(item) + " is not served");
 }
@@ -651,7 +628,7 @@ LONG vtprof32::serveVtProfSetFreeForm(const MacroCall& call)
     ProfileWindow& w = currentRecord();
     const graphwin::Quiet quiet(w.view);
     const LONG count = MacroArg16(call, 0);
-    const auto* points = reinterpret_cast<const POINT*>(argValue(call, 1));
+    const auto* points = reinterpret_cast<const POINT*>(pfx::ArgValue(call, 1));
     if (count < 0)
         return refuse("VtProfSetFreeForm", MCR_BAD_ARGUMENT, "the count " + std::to_string(count) + " is negative");
     return setFreeForm(t, w, points, count, "VtProfSetFreeForm");
