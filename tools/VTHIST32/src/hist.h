@@ -69,12 +69,11 @@ public:
     // 0 otherwise; `why` says what stood in the way.
     int open(bool record, std::string* why);
     // The record of the image `window` shows (null: the active image).
-    HistoWindow* forWindow(HWND window) const;
+    HistoWindow* forWindow(HWND window) const override;
     HistoWindow* forImage(CORIMG image) const;
     // Ends a record as its window's end would: settings written, buffers
     // freed, its slot cleared.
-    void close(HistoWindow* record);
-    void closeAll();
+    void close(HistoWindow* record) override;
     // Counts the histogram again and its statistics; a fault is said on the
     // error output (the counts are then 0) and answered.
     HistoFault recompute(HistoWindow& record);
@@ -83,7 +82,6 @@ public:
     WORD fileBits = 0;     // "SaveHeader": header, legend, X axis of files
     WORD transferBits = 0; // "DDESaveHeader": the same and statistics for transfers
     WORD displayMode = 2;  // "Display": the panel of new records
-    WORD commaFlag = 0;    // 0x800 when numbers use a decimal comma
     // The fault of the latest count (None when it counted).
     HistoFault lastFault = HistoFault::None;
     // The save dialog's remembered folder and name of each kind of file.

@@ -108,20 +108,14 @@ int HistoTask::open(bool record, std::string* why)
             *why = "all " + std::to_string(kMaxHistograms) + " histograms are open";
         return 0;
     }
-    if (GetClientId() < 0) {
-        commaFlag = IsCommaDecimalPt(mainWindow) ? 0x800 : 0;
-        RegisterClient(CLIENT_TYPE_FOLLOWS, &HistoClientProc);
-    }
+    followImages(&HistoClientProc);
     readLibrarySettings();
-    auto* w = new (std::nothrow) HistoWindow;
+    HistoWindow* w = newRecord(slot, window);
     if (!w) {
         if (why)
             *why = "there is no memory for the histogram";
         return 0;
     }
-    w->mainWindow = mainWindow;
-    w->imageWindow = window;
-    w->slot = slot;
     HistogramRecord& r = w->histo;
     {
         const pfx::SettingsSection s(mainWindow, kSection, pfx::SettingsSection::kRead);
@@ -173,24 +167,12 @@ void HistoTask::close(HistoWindow* w)
 {
     if (!w)
         return;
-    if (w->view.dialog && IsWindow(w->view.dialog)) {
-        // The window's end closes the record; an end the program brings
-        // about (the image closed, the tools closed) records nothing.
-        ++w->view.quiet;
-        DestroyHistoWindow(*w);
+    if (endWithWindow(*w))
         return;
-    }
     writeSettings(*w);
     DestroyHistoGraph(*w);
     forget(w);
     delete w;
-}
-
-void HistoTask::closeAll()
-{
-    for (HistoWindow* w : m_table)
-        close(w);
-    m_current = -1;
 }
 
 int HistoTask::ClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPARAM lParam)
@@ -217,13 +199,6 @@ int HistoTask::ClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPAR
             recompute(*w);
         }
         return 0;
-    case TE_IMAGE_CLOSED:
-        close(forWindow(window));
-        return 0;
-    case TE_APP_EXIT:
-        closeAll();
-        UnregisterClient();
-        return 0;
     case TE_FRAME_CHANGED: {
         // The record names the window whose sequence now shows another
         // frame; its histogram is counted again, with or without auto
@@ -240,13 +215,8 @@ int HistoTask::ClientProc(HWND window, int, int, UINT event, WPARAM wParam, LPAR
         }
         return 0;
     }
-    case TE_CLOSE_TOOLS:
-        closeAll();
-        return 0;
-    case TE_HELP_CONTEXT:
-        pfx::AnswerHelpContext(lParam, kHelpContext);
-        return 0;
     default:
+        answerCommonEvent(window, event, lParam, kHelpContext);
         return 0;
     }
 }

@@ -621,11 +621,6 @@ bool CreateHistoWindow(HistoTask& task, HistoWindow& w)
     return graphwin::CreateGraphWindow(w.mainWindow, w.view, kTemplate, &HistoMainDlgProc, &w);
 }
 
-void DestroyHistoWindow(HistoWindow& w)
-{
-    graphwin::DestroyGraphWindow(w.view);
-}
-
 void RefreshHistoView(HistoWindow& w)
 {
     if (w.histo.tableView && w.view.dialog)

@@ -37,8 +37,6 @@ struct WindowView : graphwin::WindowState {
 // when it cannot be made.  Without a screen no window is made and the
 // record stands for it.
 bool CreateHistoWindow(HistoTask& task, HistoWindow& record);
-// Ends the window (its end closes the record as the task's close does).
-void DestroyHistoWindow(HistoWindow& record);
 // After the counts changed: the table rebuilt when it is shown, else the
 // graph area repainted; then the statistics panel.
 void RefreshHistoView(HistoWindow& record);

@@ -126,20 +126,14 @@ int ProfileTask::open(bool record, std::string* why)
             *why = "all " + std::to_string(kMaxProfiles) + " profiles are open";
         return 0;
     }
-    if (GetClientId() < 0) {
-        commaFlag = IsCommaDecimalPt(mainWindow) ? 0x800 : 0;
-        RegisterClient(CLIENT_TYPE_FOLLOWS, &ProfileClientProc);
-    }
+    followImages(&ProfileClientProc);
     readLibrarySettings();
-    auto* w = new (std::nothrow) ProfileWindow;
+    ProfileWindow* w = newRecord(slot, window);
     if (!w) {
         if (why)
             *why = "there is no memory for the profile";
         return 0;
     }
-    w->mainWindow = mainWindow;
-    w->imageWindow = window;
-    w->slot = slot;
     w->displayMode = displayMode;
     ProfileRecord& r = w->profile;
     {
@@ -222,26 +216,14 @@ void ProfileTask::close(ProfileWindow* w)
 {
     if (!w)
         return;
-    if (w->view.dialog && IsWindow(w->view.dialog)) {
-        // The window's end closes the record; an end the program brings
-        // about (the image closed, the tools closed) records nothing.
-        ++w->view.quiet;
-        DestroyProfileWindow(*w);
+    if (endWithWindow(*w))
         return;
-    }
     writeSettings(*w);
     w->overlay.suppressed = true;
     InvalidateProfileOverlay(*w);
     DestroyProfileGraph(*w);
     forget(w);
     delete w;
-}
-
-void ProfileTask::closeAll()
-{
-    for (ProfileWindow* w : m_table)
-        close(w);
-    m_current = -1;
 }
 
 // Moves a path by (dx, dy) pixels, kept inside the image: the arrow keys.
@@ -324,13 +306,6 @@ int ProfileTask::ClientProc(HWND window, int, int flag, UINT event, WPARAM wPara
         if (ProfileWindow* w = forWindow(window); w && w->autoUpdate)
             recompute(*w);
         return 0;
-    case TE_IMAGE_CLOSED:
-        close(forWindow(window));
-        return 0;
-    case TE_APP_EXIT:
-        closeAll();
-        UnregisterClient();
-        return 0;
     case TE_AOI_CHANGED:
         mouseSuspended = wParam == REQ_SET_AOI && lParam == 0;
         return 0;
@@ -347,13 +322,8 @@ int ProfileTask::ClientProc(HWND window, int, int flag, UINT event, WPARAM wPara
         }
         return 0;
     }
-    case TE_CLOSE_TOOLS:
-        closeAll();
-        return 0;
-    case TE_HELP_CONTEXT:
-        pfx::AnswerHelpContext(lParam, kHelpContext);
-        return 0;
     default:
+        answerCommonEvent(window, event, lParam, kHelpContext);
         return 0;
     }
 }

@@ -79,11 +79,10 @@ public:
     // 0 otherwise; `why` says what stood in the way.
     int open(bool record, std::string* why);
     // The record of the image `window` shows (0: the active image).
-    ProfileWindow* forWindow(HWND window) const;
+    ProfileWindow* forWindow(HWND window) const override;
     // Ends a record as its window's end would: settings written, buffers
     // freed, its slot cleared.
-    void close(ProfileWindow* record);
-    void closeAll();
+    void close(ProfileWindow* record) override;
     // Samples the profile again and its statistics; a fault is said on the
     // error output (the values are then cleared).
     ProfileFault recompute(ProfileWindow& record);
@@ -94,7 +93,6 @@ public:
     WORD fileBits = 0;     // "SaveHeader": header, legend, axis, coordinates of files
     WORD transferBits = 0; // "DDESaveHeader": the same and statistics for transfers
     WORD displayMode = 2;  // "Display": the statistics panel of new records
-    WORD commaFlag = 0;    // 0x800 when numbers use a decimal comma
     bool mouseSuspended = false;
     RECT remembered {-1, -1, -1, -1}; // the last path set in any profile
     std::string outputFolder;

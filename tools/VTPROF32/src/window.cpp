@@ -622,11 +622,6 @@ bool CreateProfileWindow(ProfileTask& task, ProfileWindow& w)
     return graphwin::CreateGraphWindow(w.mainWindow, w.view, kTemplate, &ProfileMainDlgProc, &w);
 }
 
-void DestroyProfileWindow(ProfileWindow& w)
-{
-    graphwin::DestroyGraphWindow(w.view);
-}
-
 void RefreshProfileView(ProfileWindow& w)
 {
     if (w.tableShown)

@@ -41,8 +41,6 @@ struct WindowView : graphwin::WindowState {
 // when it cannot be made.  Without a screen no window is made and the
 // record stands for it.
 bool CreateProfileWindow(ProfileTask& task, ProfileWindow& record);
-// Ends the window (its end closes the record as the task's close does).
-void DestroyProfileWindow(ProfileWindow& record);
 // After the values changed: the table rebuilt when it is shown, else the
 // graph area repainted; then the statistics panel.
 void RefreshProfileView(ProfileWindow& record);
