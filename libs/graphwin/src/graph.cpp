@@ -49,6 +49,58 @@ void* StoredRecord(HGRGRAPH g)
     return reinterpret_cast<void*>(static_cast<uintptr_t>(bits));
 }
 
+HGRGRAPH CreateGraph(void* record, const char* title, const char* xLabel, const char* yLabel, const char* legend,
+    std::optional<LONG> type)
+{
+    GrGraph tmpl {};
+    GrGraphTemplate(&tmpl);
+    CopyText(tmpl.title.text, sizeof tmpl.title.text, title);
+    CopyText(tmpl.xLabel.text, sizeof tmpl.xLabel.text, xLabel);
+    CopyText(tmpl.yLabel.text, sizeof tmpl.yLabel.text, yLabel);
+    CopyText(tmpl.legend.text, sizeof tmpl.legend.text, legend);
+    if (type)
+        tmpl.type = *type;
+    const HGRGRAPH g = GrGraphCreate(&tmpl);
+    if (g)
+        StoreRecord(g, record);
+    return g;
+}
+
+HGRPLOT AddCurve(
+    HGRGRAPH graph, const char* name, COLORREF colour, int32_t user, bool visible, GrPlotProc data, GrPlot* made)
+{
+    const HGRPLOT p = GrPlotCreate(graph, nullptr);
+    if (!p)
+        return nullptr;
+    GrPlot rec {};
+    GrPlotControl(p, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
+    CopyText(rec.name.text, sizeof rec.name.text, name);
+    rec.name.colour = colour;
+    rec.lineStyle = PS_SOLID;
+    rec.marker = GR_MARKER_SQUARE;
+    rec.markerMode = GRM_NONE;
+    rec.autoX = rec.autoY = 1;
+    rec.userData[0] = user;
+    rec.enabled = 1;
+    rec.visible = visible ? 1 : 0;
+    GrPlotControl(p, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
+    GrPlotControl(p, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(data));
+    if (made)
+        *made = rec;
+    return p;
+}
+
+HGRPLOT AddCurveFrom(HGRGRAPH graph, const GrPlot& record, GrPlotProc data)
+{
+    const HGRPLOT p = GrPlotCreate(graph, nullptr);
+    if (!p)
+        return nullptr;
+    GrPlot rec = record;
+    GrPlotControl(p, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
+    GrPlotControl(p, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(data));
+    return p;
+}
+
 void CopyText(char* to, size_t size, const std::string& text)
 {
     const size_t n = std::min(size - 1, text.size());

@@ -134,42 +134,22 @@ bool CreateHistoGraph(HistoWindow& w)
 {
     if (w.graph.graph)
         return true;
-    GrGraph tmpl {};
-    GrGraphTemplate(&tmpl);
-    CopyText(tmpl.title.text, sizeof tmpl.title.text, "Histogram");
-    CopyText(tmpl.xLabel.text, sizeof tmpl.xLabel.text, "Pixel");
-    CopyText(tmpl.yLabel.text, sizeof tmpl.yLabel.text, "Count");
-    CopyText(tmpl.legend.text, sizeof tmpl.legend.text, "Legend");
-    tmpl.type = w.bars ? GRT_BARS : GRT_LINE;
-    const HGRGRAPH g = GrGraphCreate(&tmpl);
+    const HGRGRAPH g = graphwin::CreateGraph(&w, "Histogram", "Pixel", "Count", "Legend", w.bars ? GRT_BARS : GRT_LINE);
     if (!g) {
         say("the graph cannot be made (no memory)");
         return false;
     }
     w.graph.graph = IdOf(g);
-    graphwin::StoreRecord(g, &w);
     constexpr COLORREF kColours[3] = {kRed, kGreen, kBlue};
     const int curves = w.histo.channels >= 3 ? 3 : 1;
     for (int c = 0; c < curves; ++c) {
-        const HGRPLOT p = GrPlotCreate(g, nullptr);
+        const HGRPLOT p = graphwin::AddCurve(
+            g, kCreatedNames[c], kColours[c], c, w.channelShown[static_cast<size_t>(c)], &HistoDataProc);
         if (!p) {
             say("the graph's curves cannot be made (no memory)");
             DestroyHistoGraph(w);
             return false;
         }
-        GrPlot rec {};
-        GrPlotControl(p, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
-        CopyText(rec.name.text, sizeof rec.name.text, kCreatedNames[c]);
-        rec.name.colour = kColours[c];
-        rec.lineStyle = PS_SOLID;
-        rec.marker = GR_MARKER_SQUARE;
-        rec.markerMode = GRM_NONE;
-        rec.autoX = rec.autoY = 1;
-        rec.userData[0] = c;
-        rec.enabled = 1;
-        rec.visible = w.channelShown[static_cast<size_t>(c)] ? 1 : 0;
-        GrPlotControl(p, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
-        GrPlotControl(p, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&HistoDataProc));
         w.graph.curve[static_cast<size_t>(c)] = IdOf(p);
     }
     NameHistogramCurves(w);

@@ -292,19 +292,13 @@ bool CreateProfileGraph(ProfileWindow& w)
 {
     if (w.graph.graph)
         return true;
-    GrGraph tmpl {};
-    GrGraphTemplate(&tmpl);
-    CopyText(tmpl.title.text, sizeof tmpl.title.text, ProfileString(10010));
-    CopyText(tmpl.xLabel.text, sizeof tmpl.xLabel.text, ProfileString(10011));
-    CopyText(tmpl.yLabel.text, sizeof tmpl.yLabel.text, ProfileString(10115));
-    CopyText(tmpl.legend.text, sizeof tmpl.legend.text, ProfileString(10005));
-    const HGRGRAPH g = GrGraphCreate(&tmpl);
+    const HGRGRAPH g = graphwin::CreateGraph(
+        &w, ProfileString(10010), ProfileString(10011), ProfileString(10115), ProfileString(10005));
     if (!g) {
         say("the graph cannot be made (no memory)");
         return false;
     }
     w.graph.graph = IdOf(g);
-    graphwin::StoreRecord(g, &w);
     const bool colour = w.profile.channels >= 3;
     const int curves = colour ? 3 : 1;
     constexpr COLORREF kLive[3] = {kRed, kGreen, kBlue};
@@ -312,33 +306,15 @@ bool CreateProfileGraph(ProfileWindow& w)
     GrPlot templates[3] {};
     bool made = true;
     for (int c = 0; c < curves && made; ++c) {
-        const HGRPLOT p = GrPlotCreate(g, nullptr);
+        const HGRPLOT p = graphwin::AddCurve(g, ProfileString(kCurveNames[0][c]), kLive[c], c,
+            w.channelShown[static_cast<size_t>(c)], &ProfileDataProc, &templates[c]);
         if (!p) {
             made = false;
             break;
         }
-        GrPlot& rec = templates[c];
-        GrPlotControl(p, GRP_RECORD, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
-        CopyText(rec.name.text, sizeof rec.name.text, ProfileString(kCurveNames[0][c]));
-        rec.name.colour = kLive[c];
-        rec.lineStyle = PS_SOLID;
-        // No markers on the curve; the legend shows its colour in a square.
-        rec.marker = GR_MARKER_SQUARE;
-        rec.markerMode = GRM_NONE;
-        rec.autoX = rec.autoY = 1;
-        rec.userData[0] = c;
-        rec.enabled = 1;
-        rec.visible = w.channelShown[static_cast<size_t>(c)] ? 1 : 0;
-        GrPlotControl(p, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
-        GrPlotControl(p, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&ProfileDataProc));
         w.graph.live[static_cast<size_t>(c)] = IdOf(p);
     }
     for (int c = 0; c < curves && made; ++c) {
-        const HGRPLOT p = GrPlotCreate(g, nullptr);
-        if (!p) {
-            made = false;
-            break;
-        }
         GrPlot rec = templates[c];
         CopyText(rec.name.text, sizeof rec.name.text, ProfileString(kCurveNames[0][3 + c]));
         rec.name.colour = frozenColours[c];
@@ -348,8 +324,11 @@ bool CreateProfileGraph(ProfileWindow& w)
         // zeros would otherwise stretch the value axis down to 0.
         rec.visible = 0;
         rec.enabled = 0;
-        GrPlotControl(p, GRP_RECORD | GRC_SET, 0, reinterpret_cast<LONG_PTR>(&rec), nullptr);
-        GrPlotControl(p, GRP_CALLBACK | GRC_SET, 0, 0, reinterpret_cast<void*>(&ProfileDataProc));
+        const HGRPLOT p = graphwin::AddCurveFrom(g, rec, &ProfileDataProc);
+        if (!p) {
+            made = false;
+            break;
+        }
         w.graph.frozen[static_cast<size_t>(c)] = IdOf(p);
     }
     if (!made) {

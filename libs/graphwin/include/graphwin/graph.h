@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,19 @@ template<typename Record> Record* RecordOfRequest(LONG code, HGRPLOT curve, cons
     auto* record = static_cast<Record*>(StoredRecord(graph));
     return record && record->graph.graph == IdOf(graph) ? record : nullptr;
 }
+
+// A graph of the four texts (its type the template's unless given), the
+// record kept in it; null without memory.
+HGRGRAPH CreateGraph(void* record, const char* title, const char* xLabel, const char* yLabel, const char* legend,
+    std::optional<LONG> type = std::nullopt);
+// A curve of `graph` drawn from `data`: solid, without markers (the
+// legend shows its colour in a square), on axes that follow its values,
+// enabled, named `name` in `colour`, `user` its first user word; the
+// record it was given in `made`.  Null without memory.
+HGRPLOT AddCurve(HGRGRAPH graph, const char* name, COLORREF colour, int32_t user, bool visible, GrPlotProc data,
+    GrPlot* made = nullptr);
+// A curve of `graph` with the record `record`, drawn from `data`.
+HGRPLOT AddCurveFrom(HGRGRAPH graph, const GrPlot& record, GrPlotProc data);
 
 // `text` into the fixed block `to` of `size` bytes, cut to fit, ended.
 void CopyText(char* to, size_t size, const std::string& text);
