@@ -35,6 +35,34 @@ void Statements::select() const
     record(std::string(prefix) + Formatted("Select(%d)", slot));
 }
 
+void Statements::setAttr(std::string_view attribute, std::string_view value) const
+{
+    std::string statement(prefix);
+    statement += "SetAttr(";
+    statement += attribute;
+    statement += ", ";
+    statement += value;
+    statement += ")";
+    record(statement);
+}
+
+void Statements::setAttr(std::string_view attribute, int value) const
+{
+    setAttr(attribute, std::to_string(value));
+}
+
+void Statements::setColourModel(int model) const
+{
+    static constexpr const char* kModels[] = {"CM_RGB", "CM_HSI", "CM_HSV", "CM_YIQ"};
+    if (model >= 1 && model <= 4)
+        setAttr("COLORMODEL", kModels[model - 1]);
+}
+
+void Statements::setChannelShown(int channel, bool shown) const
+{
+    setAttr("CHANNEL" + std::to_string(channel + 1), shown ? 1 : 0);
+}
+
 bool CreateGraphWindow(
     HWND mainWindow, WindowState& state, const VtDlgTemplate& dialogTemplate, DLGPROC procedure, void* record)
 {

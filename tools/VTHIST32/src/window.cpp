@@ -5,6 +5,7 @@
 #include "hist.h"
 #include "savedlg.h"
 
+#include "graphwin/menus.h"
 #include "graphwin/procedure.h"
 #include "kspfx/export.h"
 #include "ksgrid32.h"
@@ -129,19 +130,6 @@ const MenuRow kFileMenu[] = {
     {kCloseWindow, "閉じる(&C)"},
 };
 
-const MenuRow kColourMenu[] = {
-    {kRgb, "&RGB"},
-    {kRgb + 1, "&HSI"},
-    {kRgb + 2, "HS&V"},
-    {kYiq, "&YIQ"},
-    {0, nullptr},
-    {kChannel0, "Ch &0"},
-    {kChannel0 + 1, "Ch &1"},
-    {kChannel2, "Ch &2"},
-    {0, nullptr},
-    {kOrder, "順序(&O)..."},
-};
-
 const MenuRow kReportMenu[] = {
     {kBinsItem, "ﾋﾞﾝ(&B)..."},
     {kAccumulateItem, "累積(&A)"},
@@ -167,7 +155,7 @@ HMENU createMenu()
     if (!bar)
         return nullptr;
     AppendMenuPopup(bar, "ﾌｧｲﾙ(&F)", kFileMenu);
-    AppendMenuPopup(bar, "ｶﾗｰ(&C)", kColourMenu);
+    graphwin::AppendColourMenu(bar, kRgb, kChannel0, kOrder);
     AppendMenuPopup(bar, "ﾚﾎﾟｰﾄ(&R)", kReportMenu);
     AppendMenu(bar, MF_STRING, kUpdate, "更新(&U)");
     return bar;
@@ -212,11 +200,6 @@ void invalidateGraphArea(HistoWindow& w)
 }
 
 // ---- Commands ------------------------------------------------------------------------------
-
-void recordAttribute(HistoWindow& w, const char* attribute, int value)
-{
-    RecordWindowStatement(w, std::string("VtHstSetAttr(") + attribute + ", " + std::to_string(value) + ")");
-}
 
 void recordScale(HistoWindow& w)
 {
@@ -270,7 +253,7 @@ void chooseBins(HistoWindow& w)
         ComputeHistogramStats(r);
         RefreshHistoView(w);
     }
-    recordAttribute(w, "BIN", static_cast<int>(bins));
+    statements(w).setAttr("BIN", static_cast<int>(bins));
 }
 
 void chooseScale(HistoWindow& w)
@@ -301,7 +284,7 @@ void toggleDisplayMode(HistoWindow& w, int mode)
 {
     const int next = static_cast<int>(w.histo.displayMode) == mode ? 0 : mode;
     SetHistoDisplayMode(w, next);
-    recordAttribute(w, "STATISTICS", next);
+    statements(w).setAttr("STATISTICS", next);
 }
 
 void showTable(HistoWindow& w, bool on)
@@ -318,11 +301,11 @@ void graphType(HistoWindow& w, bool bars)
 {
     if (w.histo.tableView) {
         showTable(w, false);
-        recordAttribute(w, "GRID", 0);
+        statements(w).setAttr("GRID", 0);
     }
     SetHistoGraphBars(w, bars);
     invalidateGraphArea(w);
-    recordAttribute(w, "LINETYPE", bars ? 1 : 0);
+    statements(w).setAttr("LINETYPE", bars ? 1 : 0);
 }
 
 void rotateChannel(HistoWindow& w)
@@ -425,8 +408,7 @@ void command(HistoWindow& w, int id)
     case kRgb + 1:
     case kRgb + 2:
     case kYiq: {
-        static constexpr const char* kModels[] = {"CM_RGB", "CM_HSI", "CM_HSV", "CM_YIQ"};
-        RecordWindowStatement(w, std::string("VtHstSetAttr(COLORMODEL, ") + kModels[id - kRgb] + ")");
+        statements(w).setColourModel(static_cast<int>(id - kRgb) + 1);
         const int model = id - kRgb + 1;
         if (model != r.colourModel) {
             r.colourModel = model;
@@ -442,8 +424,7 @@ void command(HistoWindow& w, int id)
         const bool shown = !HistoCurveShown(w, channel);
         SetHistoCurveShown(w, channel, shown);
         invalidateGraphArea(w);
-        RecordWindowStatement(
-            w, "VtHstSetAttr(CHANNEL" + std::to_string(channel + 1) + ", " + std::to_string(shown ? 1 : 0) + ")");
+        statements(w).setChannelShown(channel, shown);
         return;
     }
     case kUpdate:
@@ -457,21 +438,21 @@ void command(HistoWindow& w, int id)
             return;
         }
         RefreshHistoView(w);
-        recordAttribute(w, "ACCUMULATE", r.accumulate ? 1 : 0);
+        statements(w).setAttr("ACCUMULATE", r.accumulate ? 1 : 0);
         return;
     case kSpatial:
         r.spatialCalibration = !r.spatialCalibration;
         SetHistoAxisLabels(w, 1, r.spatialCalibration || r.imageType == IMC_FLOAT);
         r.yLow = r.yHigh = 0;
         recount(w);
-        recordAttribute(w, "SCAL", r.spatialCalibration ? 1 : 0);
+        statements(w).setAttr("SCAL", r.spatialCalibration ? 1 : 0);
         return;
     case kIntensity:
         r.intensityCalibration = !r.intensityCalibration;
         SetHistoAxisLabels(w, 0, r.intensityCalibration);
         r.xLow = r.xHigh = 0;
         recount(w);
-        recordAttribute(w, "ICAL", r.intensityCalibration ? 1 : 0);
+        statements(w).setAttr("ICAL", r.intensityCalibration ? 1 : 0);
         return;
     case kLineGraph:
     case kBarGraph:
@@ -485,7 +466,7 @@ void command(HistoWindow& w, int id)
         return;
     case kTableItem:
         showTable(w, !r.tableView);
-        recordAttribute(w, "GRID", r.tableView ? 1 : 0);
+        statements(w).setAttr("GRID", r.tableView ? 1 : 0);
         return;
     default:
         return;
@@ -513,13 +494,9 @@ void menuState(HistoWindow& w, HMENU menu)
     if (colourImage(w)) {
         for (UINT id = kRgb; id <= kYiq; ++id)
             CheckMenuMark(menu, id, r.colourModel == static_cast<int>(id - kRgb) + 1);
-        for (int c = 0; c < 3; ++c) {
-            const UINT id = kChannel0 + static_cast<UINT>(c);
-            const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
-            ModifyMenu(menu, id, MF_BYCOMMAND | MF_STRING | (state & (MF_GRAYED | MF_DISABLED)), id,
-                HistoCurveName(w, c).c_str());
-            CheckMenuMark(menu, id, HistoCurveShown(w, c));
-        }
+        for (int c = 0; c < 3; ++c)
+            graphwin::ShowChannelItem(
+                menu, kChannel0 + static_cast<UINT>(c), HistoCurveName(w, c), HistoCurveShown(w, c));
     }
     CheckMenuMark(menu, kAccumulateItem, r.accumulate);
     CheckMenuMark(menu, kSpatial, r.spatialCalibration);

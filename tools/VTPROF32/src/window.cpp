@@ -5,6 +5,7 @@
 #include "prof.h"
 #include "savedlg.h"
 
+#include "graphwin/menus.h"
 #include "graphwin/procedure.h"
 #include "kspfx/export.h"
 #include "vtproto/appmsg.h"
@@ -138,19 +139,6 @@ const MenuRow kFileMenu[] = {
     {kCloseWindow, "閉じる(&C)"},
 };
 
-const MenuRow kColourMenu[] = {
-    {kRgb, "&RGB"},
-    {kRgb + 1, "&HSI"},
-    {kRgb + 2, "HS&V"},
-    {kYiq, "&YIQ"},
-    {0, nullptr},
-    {kChannel0, "Ch &0"},
-    {kChannel0 + 1, "Ch &1"},
-    {kChannel2, "Ch &2"},
-    {0, nullptr},
-    {kOrder, "順序(&O)..."},
-};
-
 const MenuRow kReportHead[] = {
     {kFreeze, "ﾌﾘｰｽﾞ(&F)"},
     {0, nullptr},
@@ -184,7 +172,7 @@ HMENU createMenu()
     if (!bar)
         return nullptr;
     AppendMenuPopup(bar, "ﾌｧｲﾙ(&F)", kFileMenu);
-    AppendMenuPopup(bar, "ｶﾗｰ(&C)", kColourMenu);
+    graphwin::AppendColourMenu(bar, kRgb, kChannel0, kOrder);
     if (HMENU report = AppendMenuPopup(bar, "ﾚﾎﾟｰﾄ(&R)", kReportHead)) {
         if (HMENU options = CreatePopupMenu()) {
             AppendMenuRows(options, kThickOptions);
@@ -244,16 +232,11 @@ void refreshGraph(ProfileWindow& w)
 
 // ---- Commands ------------------------------------------------------------------------------
 
-void recordAttribute(ProfileWindow& w, const char* attribute, int value)
-{
-    RecordWindowStatement(w, std::string("VtProfSetAttr(") + attribute + ", " + std::to_string(value) + ")");
-}
-
 void toggleDisplayMode(ProfileWindow& w, int mode)
 {
     const int next = w.displayMode == mode ? 0 : mode;
     SetProfileDisplayMode(w, next);
-    recordAttribute(w, "STATISTICS", next);
+    statements(w).setAttr("STATISTICS", next);
 }
 
 void deleteFreeForm(ProfileWindow& w)
@@ -316,7 +299,7 @@ void command(ProfileWindow& w, int id)
         if (!shown)
             return;
         SetProfileReference(task, w, !r.referenceOn);
-        recordAttribute(w, "REFERENCE", r.referenceOn ? 1 : 0);
+        statements(w).setAttr("REFERENCE", r.referenceOn ? 1 : 0);
         return;
     case kCloseWindow:
         DestroyWindow(w.view.dialog);
@@ -325,10 +308,9 @@ void command(ProfileWindow& w, int id)
     case kRgb + 1:
     case kRgb + 2:
     case kYiq: {
-        static const char* const kModels[] = {"CM_RGB", "CM_HSI", "CM_HSV", "CM_YIQ"};
         if (shown)
             SetProfileColorModel(task, w, static_cast<int>(id - kRgb) + 1);
-        RecordWindowStatement(w, std::string("VtProfSetAttr(COLORMODEL, ") + kModels[id - kRgb] + ")");
+        statements(w).setColourModel(static_cast<int>(id - kRgb) + 1);
         return;
     }
     case kChannel0:
@@ -338,8 +320,7 @@ void command(ProfileWindow& w, int id)
         const bool visible = !LiveCurveShown(w, channel);
         SetLiveCurveShown(w, channel, visible);
         invalidateGraphArea(w);
-        RecordWindowStatement(
-            w, "VtProfSetAttr(CHANNEL" + std::to_string(channel + 1) + ", " + std::to_string(visible ? 1 : 0) + ")");
+        statements(w).setChannelShown(channel, visible);
         return;
     }
     case kOrder:
@@ -365,13 +346,13 @@ void command(ProfileWindow& w, int id)
             recomputeAll(w);
             RefreshProfileView(w);
         }
-        recordAttribute(w, "AUTOUPDATE", w.autoUpdate ? 1 : 0);
+        statements(w).setAttr("AUTOUPDATE", w.autoUpdate ? 1 : 0);
         return;
     case kFreeze:
         if (!shown)
             return;
         SetProfileFreeze(task, w, !r.freezeOn);
-        recordAttribute(w, "FREEZE", r.freezeOn ? 1 : 0);
+        statements(w).setAttr("FREEZE", r.freezeOn ? 1 : 0);
         return;
     case kNormal:
     case kHorizontal:
@@ -401,20 +382,20 @@ void command(ProfileWindow& w, int id)
         if (!shown)
             return;
         SetSpatialCal(task, w, !r.spatialCalibration);
-        recordAttribute(w, "SCAL", r.spatialCalibration ? 1 : 0);
+        statements(w).setAttr("SCAL", r.spatialCalibration ? 1 : 0);
         return;
     case kIntensity:
         if (!shown)
             return;
         SetIntensityCal(task, w, !r.intensityCalibration);
-        recordAttribute(w, "ICAL", r.intensityCalibration ? 1 : 0);
+        statements(w).setAttr("ICAL", r.intensityCalibration ? 1 : 0);
         return;
     case kFullScale:
         if (!shown)
             return;
         w.fullScale = !w.fullScale;
         invalidateGraphArea(w);
-        recordAttribute(w, "ORIGIN", w.fullScale ? 1 : 0);
+        statements(w).setAttr("ORIGIN", w.fullScale ? 1 : 0);
         return;
     case kStatisticsItem:
         toggleDisplayMode(w, 1);
@@ -427,7 +408,7 @@ void command(ProfileWindow& w, int id)
             return;
         if (!ShowTableInWindow(w, !w.tableShown))
             std::fprintf(stderr, "Vistrel Prime: line profile: the data table cannot be shown\n");
-        recordAttribute(w, "GRID", w.tableShown ? 1 : 0);
+        statements(w).setAttr("GRID", w.tableShown ? 1 : 0);
         return;
     case kSaveData:
     case kAppendData:
@@ -484,15 +465,9 @@ void menuState(ProfileWindow& w, HMENU menu)
             CheckMenuMark(menu, id, false);
         if (r.colourModel <= 4)
             CheckMenuMark(menu, r.colourModel >= 2 ? kRgb + static_cast<UINT>(r.colourModel) - 1 : kRgb, true);
-        for (int c = 0; c < 3; ++c) {
-            const UINT id = kChannel0 + static_cast<UINT>(c);
-            const std::string name = LiveCurveName(w, c);
-            if (!name.empty()) {
-                const UINT state = GetMenuState(menu, id, MF_BYCOMMAND);
-                ModifyMenu(menu, id, MF_BYCOMMAND | MF_STRING | (state & (MF_GRAYED | MF_DISABLED)), id, name.c_str());
-            }
-            CheckMenuMark(menu, id, LiveCurveShown(w, c));
-        }
+        for (int c = 0; c < 3; ++c)
+            graphwin::ShowChannelItem(
+                menu, kChannel0 + static_cast<UINT>(c), LiveCurveName(w, c), LiveCurveShown(w, c));
     }
     CheckMenuMark(menu, kFreeze, r.freezeOn);
     CheckMenuMark(menu, kSpatial, r.spatialCalibration);

@@ -44,6 +44,13 @@ struct Statements {
     void call(std::string_view name) const;
     // "<prefix>Select(<slot>)".
     void select() const;
+    // "<prefix>SetAttr(<attribute>, <value>)".
+    void setAttr(std::string_view attribute, std::string_view value) const;
+    void setAttr(std::string_view attribute, int value) const;
+    // "<prefix>SetAttr(COLORMODEL, CM_RGB)" ... CM_YIQ for models 1 to 4.
+    void setColourModel(int model) const;
+    // "<prefix>SetAttr(CHANNEL<1-3>, 0|1)" for channel 0 to 2.
+    void setChannelShown(int channel, bool shown) const;
 };
 
 // ---- Making and ending the window ------------------------------------------------------
