@@ -473,7 +473,7 @@ LONG vtprof32::serveVtProfSave(const MacroCall& call)
                 table ? "the profile shows no data table to print" : "the profile has no graph to print");
         return 0;
     }
-    if (!(flags & (kStats | kStatsOrRange)))
+    if (!(flags & (kStats | kStatsFile)))
         flags |= kData;
     if (file.empty())
         return refuse("VtProfSave", kFileError, "no file is named");

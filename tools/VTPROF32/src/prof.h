@@ -10,6 +10,7 @@
 #define VTPROF32_PROF_H
 
 #include "graph.h"
+#include "graphwin/output.h"
 #include "graphwin/recordtask.h"
 #include "graphwin/report.h"
 #include "kspfx/tool.h"
@@ -27,25 +28,10 @@ inline constexpr int kMaxProfiles = 20;
 inline constexpr const char* kSection = "LineProfile";
 inline constexpr int kHelpContext = 137;
 
-// Output flags of VtProfSave and of the output commands.
-enum : unsigned {
-    kAppend = 0x1,
-    kStats = 0x2,
-    kData = 0x4,
-    kStatsOrRange = 0x8,
-    kClipboard = 0x10,
-    kTable = 0x40,
-    kGraph = 0x80,
-    kHeader = 0x100,
-    kLegend = 0x200,
-    kXAxis = 0x400,
-    kCoords = 0x800,
-    kDde = 0x1000,
-    kPrinter = 0x4000,
-};
-
-// The answer of a file that cannot be written.
-inline constexpr int kFileError = -992;
+// Output flags of VtProfSave and of the output commands, and the answer of a
+// file that cannot be written.
+using namespace graphwin::output_flags;
+using graphwin::kFileError;
 
 class ProfileTool;
 

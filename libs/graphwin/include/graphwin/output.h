@@ -14,6 +14,29 @@
 
 namespace graphwin {
 
+// The flags of the tools' save commands and output commands (S_APPEND ...
+// S_PRINTER of the macro language), for `using namespace` in a tool.
+namespace output_flags {
+enum : unsigned {
+    kAppend = 0x1,
+    kStats = 0x2,
+    kData = 0x4,
+    kStatsFile = 0x8, // the statistics (or the range values) to a file
+    kClipboard = 0x10,
+    kTable = 0x40,
+    kGraph = 0x80,
+    kHeader = 0x100,
+    kLegend = 0x200,
+    kXAxis = 0x400,
+    kCoords = 0x800,
+    kDde = 0x1000,
+    kPrinter = 0x4000,
+};
+} // namespace output_flags
+
+// The answer of a file that cannot be written.
+inline constexpr int kFileError = -992;
+
 // printf into a string of any length.
 std::string Printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
