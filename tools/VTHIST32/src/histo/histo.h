@@ -23,6 +23,7 @@
 
 #include "corimg.h"
 #include "graphwin/corearray.h"
+#include "graphwin/valuestats.h"
 
 #include <array>
 #include <cstddef>
@@ -95,14 +96,7 @@ using graphwin::CoreArray;
 // Five doubles: the total of the counts, the lowest and the highest bin
 // value with a count, the standard deviation and the mean of the bin
 // values weighted by their counts.  All 0 when every count is 0.
-struct HistogramStats {
-    double sum = 0;
-    double minimum = 0;
-    double maximum = 0;
-    double stdDev = 0;
-    double mean = 0;
-};
-static_assert(sizeof(HistogramStats) == 5 * sizeof(double));
+using HistogramStats = graphwin::ValueStats;
 
 // The statistics between the two range cursors, in the order the macro
 // command HSTGET_RANGE gives them.  X1 is always the lower cursor.

@@ -22,6 +22,7 @@
 
 #include "corimg.h"
 #include "graphwin/corearray.h"
+#include "graphwin/valuestats.h"
 #include "vtsys/wintypes.h"
 
 #include <array>
@@ -89,14 +90,7 @@ using graphwin::CoreArray;
 // ---- Statistics -------------------------------------------------------------
 
 // Five doubles in the order OpxHstArrayStats fills them.
-struct ProfileStats {
-    double sum = 0;
-    double minimum = 0;
-    double maximum = 0;
-    double stdDev = 0;
-    double mean = 0;
-};
-static_assert(sizeof(ProfileStats) == 5 * sizeof(double));
+using ProfileStats = graphwin::ValueStats;
 
 // The statistics between the two range cursors, in the order the macro
 // command PROFGET_RANGE gives them.
