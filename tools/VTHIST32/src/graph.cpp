@@ -398,6 +398,38 @@ void InvalidateHistoGraph(HistoWindow& w)
     }
 }
 
+namespace {
+
+// The range cursors X1 and X2 on the visible bins, for the mouse.
+struct RangeCursors {
+    HistoWindow& w;
+    RECT plot;
+    int first, last;
+
+    bool hoverable() const { return last > first; }
+    int markX(int j) const
+    {
+        return roundHalf(
+            static_cast<double>(cursorOf(w, j) - first) * (plot.right - plot.left) / static_cast<double>(last - first));
+    }
+    void draw(HDC dc, int j) { DrawRangeCursor(w, dc, j); }
+    void moveTo(int j, int x)
+    {
+        const double at = static_cast<double>(x) * (last - first) / (plot.right - plot.left);
+        cursorOf(w, j) = std::clamp(first + roundHalf(at), first, last);
+    }
+    void moved()
+    {
+        HistogramRecord& r = w.histo;
+        ChannelRangeStats(r, r.statsChannel, r.rangeStats);
+        UpdateHistoPanel(w);
+    }
+    void grabbed(int) { }
+    void released() { }
+};
+
+} // namespace
+
 int HistoCursorMouse(HistoWindow& w, UINT message, POINT client)
 {
     HistogramRecord& r = w.histo;
@@ -405,62 +437,10 @@ int HistoCursorMouse(HistoWindow& w, UINT message, POINT client)
         return 0;
     HWND area = graphArea(w);
     const RECT plot = HistoPlotRect(w);
-    const int first = r.cursors[kFirstVisible], last = r.cursors[kLastVisible];
     if (!area || plot.right <= plot.left)
         return 0;
-    const POINT origin = graphwin::ItemOrigin(w.view.dialog, area);
-    const int width = plot.right - plot.left;
-    GraphView& v = w.graph;
-    switch (message) {
-    case WM_MOUSEMOVE:
-        if (!v.dragging) {
-            v.hovered = 0;
-            if (last > first && client.y >= plot.top + origin.y && client.y <= plot.bottom + origin.y)
-                for (int j = 0; j < 2 && !v.hovered; ++j) {
-                    const int x = roundHalf(static_cast<double>(cursorOf(w, j) - first) * width
-                                      / static_cast<double>(last - first))
-                        + plot.left + origin.x;
-                    if (std::abs(client.x - x) <= 5)
-                        v.hovered = j + 1;
-                }
-            if (!v.hovered)
-                return 0;
-            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-            return 1;
-        }
-        {
-            const int j = v.hovered - 1;
-            // The window paints the graph into the area's place: the mark
-            // is moved there, in the area's pixels.
-            HDC dc = GetDC(w.view.dialog);
-            SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-            DrawRangeCursor(w, dc, j);
-            const double at = static_cast<double>(client.x - plot.left - origin.x) * (last - first) / width;
-            cursorOf(w, j) = std::clamp(first + roundHalf(at), first, last);
-            DrawRangeCursor(w, dc, j);
-            ReleaseDC(w.view.dialog, dc);
-            ChannelRangeStats(r, r.statsChannel, r.rangeStats);
-            UpdateHistoPanel(w);
-            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-        }
-        return 1;
-    case WM_LBUTTONDOWN: {
-        if (!v.hovered)
-            return 0;
-        graphwin::BeginCursorDrag(w.view.dialog, area, plot, v);
-        return 1;
-    }
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        // A drag whose capture another window took ends where it is, so
-        // that the next move without the button does not drag on.
-        if (!v.dragging)
-            return 0;
-        graphwin::EndCursorDrag(v, message == WM_LBUTTONUP);
-        return 1;
-    default:
-        return 0;
-    }
+    RangeCursors cursors {w, plot, r.cursors[kFirstVisible], r.cursors[kLastVisible]};
+    return graphwin::CursorMouse(w.view.dialog, area, plot, w.graph, message, client, cursors);
 }
 
 bool HistoCursorHovered(const HistoWindow& w)

@@ -468,6 +468,33 @@ void DrawCursorMark(ProfileWindow& w, HDC dc, int cursor)
     DeleteObject(pen);
 }
 
+namespace {
+
+// The range cursors X1 and X2 on the samples, for the mouse.
+struct RangeCursors {
+    ProfileWindow& w;
+    RECT plot;
+    int n;
+
+    bool hoverable() const { return true; }
+    int markX(int j) const { return markPosition(plot, cursorIndex(w, j), n) - plot.left; }
+    void draw(HDC dc, int j) { DrawCursorMark(w, dc, j); }
+    void moveTo(int j, int x)
+    {
+        const double at = static_cast<double>(x) * (n - 1) / static_cast<double>(plot.right - plot.left);
+        cursorIndex(w, j) = static_cast<int>(std::clamp(std::trunc(at + 0.5), 0.0, static_cast<double>(n - 1)));
+    }
+    void moved()
+    {
+        ComputeRangeStats(w.profile, StatsChannel(w.profile), w.profile.rangeStats);
+        UpdateStatsPanel(w);
+    }
+    void grabbed(int j) { InvalidateRangeCursors(w, j == 0 ? 1 : 2); }
+    void released() { DrawRangeCursors(w); }
+};
+
+} // namespace
+
 int GraphCursorMouse(ProfileWindow& w, UINT message, POINT client)
 {
     if (!w.graph.graph || w.tableShown || w.displayMode != 2 || !w.view.dialog)
@@ -477,60 +504,8 @@ int GraphCursorMouse(ProfileWindow& w, UINT message, POINT client)
     const int n = w.profile.sampleCount;
     if (!control || n < 1 || plot.right <= plot.left)
         return 0;
-    const POINT origin = graphwin::ItemOrigin(w.view.dialog, control);
-    GraphView& v = w.graph;
-    switch (message) {
-    case WM_MOUSEMOVE:
-        if (!v.dragging) {
-            v.hovered = 0;
-            if (client.y >= plot.top + origin.y && client.y <= plot.bottom + origin.y)
-                for (int j = 0; j < 2 && !v.hovered; ++j)
-                    if (std::abs(client.x - (markPosition(plot, cursorIndex(w, j), n) + origin.x)) <= 5)
-                        v.hovered = j + 1;
-            if (!v.hovered)
-                return 0;
-            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-            return 1;
-        }
-        {
-            const int j = v.hovered - 1;
-            // The window paints the graph into the control's place (the
-            // control itself stays hidden): the marks are drawn there, in
-            // the control's pixels.
-            HDC dc = GetDC(w.view.dialog);
-            SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
-            DrawCursorMark(w, dc, j);
-            const double at = static_cast<double>(client.x - plot.left - origin.x) * (n - 1)
-                / static_cast<double>(plot.right - plot.left);
-            const int index = static_cast<int>(std::clamp(std::trunc(at + 0.5), 0.0, static_cast<double>(n - 1)));
-            cursorIndex(w, j) = index;
-            DrawCursorMark(w, dc, j);
-            ReleaseDC(w.view.dialog, dc);
-            ComputeRangeStats(w.profile, StatsChannel(w.profile), w.profile.rangeStats);
-            UpdateStatsPanel(w);
-            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
-        }
-        return 1;
-    case WM_LBUTTONDOWN: {
-        if (!v.hovered)
-            return 0;
-        graphwin::BeginCursorDrag(w.view.dialog, control, plot, v);
-        InvalidateRangeCursors(w, v.hovered == 1 ? 1 : 2);
-        return 1;
-    }
-    case WM_LBUTTONUP:
-    case WM_CAPTURECHANGED:
-        // A drag whose capture another window took ends where it is, so
-        // that the next move without the button does not drag on.
-        if (!v.dragging)
-            return 0;
-        v.dragging = false;
-        DrawRangeCursors(w);
-        graphwin::EndCursorDrag(v, message == WM_LBUTTONUP);
-        return 1;
-    default:
-        return 0;
-    }
+    RangeCursors cursors {w, plot, n};
+    return graphwin::CursorMouse(w.view.dialog, control, plot, w.graph, message, client, cursors);
 }
 
 bool GraphCursorHovered(const ProfileWindow& w)

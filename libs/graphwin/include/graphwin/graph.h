@@ -9,8 +9,11 @@
 #include "ksgrph32.h"
 
 #include <vtsys/windows.h>
+#include <vtsys/wingdi.h>
+#include <vtsys/winuser.h>
 
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -96,6 +99,71 @@ void PrintGraph(uint32_t graph, HWND owner, bool ask);
 // took it keeps it).
 void BeginCursorDrag(HWND dialog, HWND area, const RECT& plot, GraphState& graph);
 void EndCursorDrag(GraphState& graph, bool buttonUp);
+
+// The mouse on the range cursors of a graph painted into `area`'s place in
+// `dialog` (in the area's pixels; the plot rectangle `plot` there): a
+// cursor's mark is hovered within 5 pixels, dragged with the button held,
+// the mouse confined to the plot meanwhile.  1 when the message was the
+// cursors', else 0.  `cursors` gives
+//   bool hoverable() const;       the marks can be found at all
+//   int markX(int j) const;       cursor j's mark, x from the plot's left
+//   void draw(HDC dc, int j);     cursor j's mark drawn (XOR), area pixels
+//   void moveTo(int j, int x);    cursor j to x from the plot's left
+//   void moved();                 after a move: statistics and panel
+//   void grabbed(int j);          the drag of cursor j began
+//   void released();              the drag ended
+template<typename Cursors>
+int CursorMouse(HWND dialog, HWND area, const RECT& plot, GraphState& v, UINT message, POINT client, Cursors& cursors)
+{
+    const POINT origin = ItemOrigin(dialog, area);
+    switch (message) {
+    case WM_MOUSEMOVE:
+        if (!v.dragging) {
+            v.hovered = 0;
+            if (cursors.hoverable() && client.y >= plot.top + origin.y && client.y <= plot.bottom + origin.y)
+                for (int j = 0; j < 2 && !v.hovered; ++j)
+                    if (std::abs(client.x - (cursors.markX(j) + plot.left + origin.x)) <= 5)
+                        v.hovered = j + 1;
+            if (!v.hovered)
+                return 0;
+            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+            return 1;
+        }
+        {
+            const int j = v.hovered - 1;
+            // The window paints the graph into the area's place (the area
+            // itself shows only as the data table): the mark is moved
+            // there, in the area's pixels.
+            HDC dc = GetDC(dialog);
+            SetViewportOrgEx(dc, origin.x, origin.y, nullptr);
+            cursors.draw(dc, j);
+            cursors.moveTo(j, client.x - plot.left - origin.x);
+            cursors.draw(dc, j);
+            ReleaseDC(dialog, dc);
+            cursors.moved();
+            SetCursor(LoadCursor(nullptr, IDC_SIZEWE));
+        }
+        return 1;
+    case WM_LBUTTONDOWN:
+        if (!v.hovered)
+            return 0;
+        BeginCursorDrag(dialog, area, plot, v);
+        cursors.grabbed(v.hovered - 1);
+        return 1;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+        // A drag whose capture another window took ends where it is, so
+        // that the next move without the button does not drag on.
+        if (!v.dragging)
+            return 0;
+        v.dragging = false;
+        cursors.released();
+        EndCursorDrag(v, message == WM_LBUTTONUP);
+        return 1;
+    default:
+        return 0;
+    }
+}
 
 } // namespace graphwin
 
