@@ -119,6 +119,15 @@ void DetachGraphWindow(HWND dialog, WindowState& state)
     state.dialog = nullptr;
 }
 
+void InvalidateGraphArea(const WindowState& state, int id, bool erase)
+{
+    if (!state.dialog)
+        return;
+    if (HWND area = GetDlgItem(state.dialog, id))
+        InvalidateRect(area, nullptr, erase ? TRUE : FALSE);
+    InvalidateRect(state.dialog, nullptr, erase ? TRUE : FALSE);
+}
+
 void PlaceItem(HWND dialog, int id, RECT units)
 {
     if (HWND item = GetDlgItem(dialog, id)) {

@@ -192,11 +192,7 @@ std::string number(const HistoWindow& w, double value, WORD format = 9)
 
 void invalidateGraphArea(HistoWindow& w)
 {
-    if (!w.view.dialog)
-        return;
-    if (HWND area = GetDlgItem(w.view.dialog, kGraphArea))
-        InvalidateRect(area, nullptr, FALSE);
-    InvalidateRect(w.view.dialog, nullptr, FALSE);
+    graphwin::InvalidateGraphArea(w.view, kGraphArea, false);
 }
 
 // ---- Commands ------------------------------------------------------------------------------

@@ -210,11 +210,7 @@ std::string number(double value)
 
 void invalidateGraphArea(ProfileWindow& w)
 {
-    if (!w.view.dialog)
-        return;
-    if (HWND area = GetDlgItem(w.view.dialog, kGraphArea))
-        InvalidateRect(area, nullptr, TRUE);
-    InvalidateRect(w.view.dialog, nullptr, TRUE);
+    graphwin::InvalidateGraphArea(w.view, kGraphArea, true);
 }
 
 // The record's values sampled again with the distances and statistics.

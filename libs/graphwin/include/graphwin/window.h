@@ -78,6 +78,9 @@ template<typename Record> Record* RecordOf(HWND dialog)
 // The record let go at the window's end.
 void DetachGraphWindow(HWND dialog, WindowState& state);
 
+// The graph area (item `id`) and the window painted again, erased first
+// with `erase`; nothing while the window is not made.
+void InvalidateGraphArea(const WindowState& state, int id, bool erase);
 // Item `id` placed at `units` (dialog units, as the template places it).
 void PlaceItem(HWND dialog, int id, RECT units);
 // Item `id`'s rectangle in the dialog's client coordinates (empty without it).
