@@ -2,9 +2,9 @@
 // histogram, the line profile): a modeless dialog over a record of the
 // tool's.  What the window keeps of itself, the statements that repeat the
 // user's moves, sizes and system commands (each tool's own prefix, as
-// "VtHstMove(10, 20)"), its first layout, its placement on the screen, the
-// messages every such window answers alike, and the macro commands that
-// move, size, show and close it without recording.
+// "VtHstMove(10, 20)"), its first layout, the messages every such window
+// answers alike, and the macro commands that move, size, show and close it
+// without recording.
 #ifndef GRAPHWIN_WINDOW_H
 #define GRAPHWIN_WINDOW_H
 
