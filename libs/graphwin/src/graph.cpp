@@ -154,6 +154,29 @@ void MoveToHead(HGRGRAPH g, HGRPLOT curve)
     GrGraphControl(g, GRC_TOPPLOT | GRC_SET, static_cast<LONG>(IdOf(curve)), 0, nullptr);
 }
 
+std::vector<int> PlotOrder(HGRGRAPH g, size_t most)
+{
+    std::vector<int> order;
+    for (HGRPLOT curve : PlotList(g, most))
+        order.push_back(CurveUserValue(curve));
+    return order;
+}
+
+bool RotateCurves(HGRGRAPH g, size_t most)
+{
+    const std::vector<HGRPLOT> list = PlotList(g, most);
+    if (list.size() < 3)
+        return false;
+    MoveToHead(g, list[2]);
+    return true;
+}
+
+void ShowCurve(uint32_t curve, bool shown)
+{
+    if (curve)
+        GrPlotControl(PlotOf(curve), GRP_VISIBLE | GRC_SET, shown ? 1 : 0, 0, nullptr);
+}
+
 RECT PlotRect(uint32_t graph)
 {
     int32_t r[4] = {};

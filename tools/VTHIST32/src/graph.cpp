@@ -29,6 +29,8 @@ namespace {
 
 constexpr COLORREF kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000;
 constexpr COLORREF kMagenta = 0xFF00FF, kYellow = 0x00FFFF;
+// The plot list is read no further than this (the graph has three curves).
+constexpr size_t kMostCurves = 8;
 // At most this many points are drawn per curve.
 constexpr int kMaxPoints = 256;
 
@@ -60,7 +62,7 @@ void say(const char* what)
 // The curves of the plot list, head first.
 std::vector<HGRPLOT> plotList(const HistoWindow& w)
 {
-    return graphwin::PlotList(graphOf(w), 8);
+    return graphwin::PlotList(graphOf(w), kMostCurves);
 }
 
 // The statistics channel is the channel of the curve drawn in front (the
@@ -202,8 +204,7 @@ void SetHistoCurveShown(HistoWindow& w, int channel, bool shown)
     if (channel < 0 || channel > 2)
         return;
     w.channelShown[static_cast<size_t>(channel)] = shown;
-    if (const uint32_t curve = w.graph.curve[static_cast<size_t>(channel)])
-        GrPlotControl(PlotOf(curve), GRP_VISIBLE | GRC_SET, shown ? 1 : 0, 0, nullptr);
+    graphwin::ShowCurve(w.graph.curve[static_cast<size_t>(channel)], shown);
 }
 
 bool HistoCurveShown(const HistoWindow& w, int channel)
@@ -219,11 +220,8 @@ void SetHistoAxisLabels(HistoWindow& w, int axis, bool fractional)
 
 void RotateHistoCurves(HistoWindow& w)
 {
-    const std::vector<HGRPLOT> list = plotList(w);
-    if (list.size() < 3)
-        return;
-    graphwin::MoveToHead(graphOf(w), list[2]);
-    followPlotOrder(w);
+    if (graphwin::RotateCurves(graphOf(w), kMostCurves))
+        followPlotOrder(w);
 }
 
 void FollowHistoPlotOrder(HistoWindow& w)
@@ -233,10 +231,7 @@ void FollowHistoPlotOrder(HistoWindow& w)
 
 std::vector<int> HistoCurveOrder(const HistoWindow& w)
 {
-    std::vector<int> order;
-    for (HGRPLOT curve : plotList(w))
-        order.push_back(CurveUserValue(curve));
-    return order;
+    return graphwin::PlotOrder(graphOf(w), kMostCurves);
 }
 
 // ---- The points ---------------------------------------------------------------------------------

@@ -39,6 +39,8 @@ constexpr COLORREF kMagenta = 0xFF00FF, kDarkGreen = 0x008000, kCyan = 0xFFFF00;
 constexpr int32_t kFrozenBit = 0x8000;
 // Bit 0 of a frozen curve's line style: its line is dashed.
 constexpr uint16_t kFrozenStyle = 0x0001;
+// The plot list is read no further than this (the graph has six curves).
+constexpr size_t kMostCurves = 64;
 
 // Curve names of colour models 1 to 4: live 0, 1, 2, frozen 0, 1, 2.
 constexpr int kCurveNames[4][6] = {
@@ -67,7 +69,7 @@ void say(const char* what)
 // The curves of the plot list, head first.
 std::vector<HGRPLOT> plotList(const ProfileWindow& w)
 {
-    return graphwin::PlotList(graphOf(w), 64);
+    return graphwin::PlotList(graphOf(w), kMostCurves);
 }
 
 void syncPlotOrder(ProfileWindow& w)
@@ -394,15 +396,14 @@ void SetLiveCurveShown(ProfileWindow& w, int channel, bool shown)
     if (channel < 0 || channel > 2)
         return;
     w.channelShown[static_cast<size_t>(channel)] = shown;
-    if (const uint32_t curve = w.graph.live[static_cast<size_t>(channel)])
-        GrPlotControl(PlotOf(curve), GRP_VISIBLE | GRC_SET, shown ? 1 : 0, 0, nullptr);
+    graphwin::ShowCurve(w.graph.live[static_cast<size_t>(channel)], shown);
 }
 
 void SetFrozenCurvesShown(ProfileWindow& w, bool shown)
 {
     for (const uint32_t curve : w.graph.frozen)
         if (curve) {
-            GrPlotControl(PlotOf(curve), GRP_VISIBLE | GRC_SET, shown ? 1 : 0, 0, nullptr);
+            graphwin::ShowCurve(curve, shown);
             GrPlotControl(PlotOf(curve), GRP_ENABLED | GRC_SET, shown ? 1 : 0, 0, nullptr);
         }
 }
@@ -418,19 +419,13 @@ void SetCalibratedAxis(ProfileWindow& w, int axis, bool on)
 
 void RotateCurves(ProfileWindow& w)
 {
-    const std::vector<HGRPLOT> list = plotList(w);
-    if (list.size() < 3)
-        return;
-    graphwin::MoveToHead(graphOf(w), list[2]);
-    syncPlotOrder(w);
+    if (graphwin::RotateCurves(graphOf(w), kMostCurves))
+        syncPlotOrder(w);
 }
 
 std::vector<int> CurvePlotOrder(const ProfileWindow& w)
 {
-    std::vector<int> order;
-    for (HGRPLOT curve : plotList(w))
-        order.push_back(CurveUserValue(curve));
-    return order;
+    return graphwin::PlotOrder(graphOf(w), kMostCurves);
 }
 
 // ---- Cursors ----------------------------------------------------------------------------------

@@ -80,6 +80,13 @@ int32_t CurveUserValue(HGRPLOT curve);
 // The curves of the graph's plot list, head first, at most `most`.
 std::vector<HGRPLOT> PlotList(HGRGRAPH graph, size_t most);
 void MoveToHead(HGRGRAPH graph, HGRPLOT curve);
+// The first user word of each curve of the plot list, head first.
+std::vector<int> PlotOrder(HGRGRAPH graph, size_t most);
+// The curve drawn in front (the third of the list) goes to the head of the
+// list, behind the others; false (nothing moved) with fewer than three.
+bool RotateCurves(HGRGRAPH graph, size_t most);
+// The curve (0: none) shown or hidden.
+void ShowCurve(uint32_t curve, bool shown);
 
 // The plot rectangle of the graph's last paint (empty without a graph).
 RECT PlotRect(uint32_t graph);
